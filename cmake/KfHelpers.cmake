@@ -1,0 +1,29 @@
+# kf_windows_path(OUT path): the path as the Windows programs of the build see
+# it under Wine (drive Z: maps the host's root).
+function(kf_windows_path out path)
+  string(REPLACE "/" "\\\\" win "${path}")
+  set(${out} "Z:${win}" PARENT_SCOPE)
+endfunction()
+
+# kf_library(NAME DIR DEPS...): a static library of all sources of one folder.
+function(kf_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# kf_test(NAME DEPS...): one GoogleTest program of all sources of one test
+# folder, run through wine-run by ctest.
+function(kf_test name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  kf_windows_path(fixtures "${CMAKE_CURRENT_BINARY_DIR}/fixtures")
+  kf_windows_path(sources_dir "${CMAKE_SOURCE_DIR}/tests/fixtures")
+  target_compile_definitions(${name} PRIVATE
+    KF_BUILT_FIXTURES=L"${fixtures}" KF_SOURCE_FIXTURES=L"${sources_dir}")
+  add_test(NAME ${name} COMMAND ${name})
+endfunction()

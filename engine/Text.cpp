@@ -1,0 +1,103 @@
+#include "engine/Text.h"
+
+#include <windows.h>
+
+#include <cwctype>
+
+namespace kf {
+
+namespace {
+
+std::wstring DecodeCodePage(UINT codePage, std::string_view bytes) {
+    if (bytes.empty()) return {};
+    int n = MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    std::wstring out(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), out.data(), n);
+    return out;
+}
+
+std::string EncodeCodePage(UINT codePage, std::wstring_view text) {
+    if (text.empty()) return {};
+    int n = WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                nullptr, nullptr);
+    std::string out(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr,
+                        nullptr);
+    return out;
+}
+
+std::wstring MapCase(std::wstring_view text, DWORD flag) {
+    std::wstring out(text);
+    if (!out.empty())
+        LCMapStringW(LOCALE_INVARIANT, flag, out.data(), static_cast<int>(out.size()), out.data(),
+                     static_cast<int>(out.size()));
+    return out;
+}
+
+}  // namespace
+
+std::wstring Utf8ToWide(std::string_view utf8) { return DecodeCodePage(CP_UTF8, utf8); }
+std::string WideToUtf8(std::wstring_view wide) { return EncodeCodePage(CP_UTF8, wide); }
+std::wstring AnsiToWide(std::string_view ansi) { return DecodeCodePage(CP_ACP, ansi); }
+std::string WideToAnsi(std::wstring_view wide) { return EncodeCodePage(CP_ACP, wide); }
+
+std::wstring UpperCase(std::wstring_view text) { return MapCase(text, LCMAP_UPPERCASE); }
+std::wstring LowerCase(std::wstring_view text) { return MapCase(text, LCMAP_LOWERCASE); }
+
+bool SameText(std::wstring_view a, std::wstring_view b) {
+    return a.size() == b.size() && UpperCase(a) == UpperCase(b);
+}
+
+size_t FindText(std::wstring_view haystack, std::wstring_view needle, size_t from) {
+    return UpperCase(haystack).find(UpperCase(needle), from);
+}
+
+bool StartsWithText(std::wstring_view text, std::wstring_view prefix) {
+    return text.size() >= prefix.size() && SameText(text.substr(0, prefix.size()), prefix);
+}
+
+bool EndsWithText(std::wstring_view text, std::wstring_view suffix) {
+    return text.size() >= suffix.size() && SameText(text.substr(text.size() - suffix.size()), suffix);
+}
+
+std::wstring Trim(std::wstring_view text) {
+    size_t b = 0, e = text.size();
+    while (b < e && text[b] <= L' ') ++b;
+    while (e > b && text[e - 1] <= L' ') --e;
+    return std::wstring(text.substr(b, e - b));
+}
+
+std::wstring ReplaceAll(std::wstring_view text, std::wstring_view from, std::wstring_view to,
+                        bool ignoreCase) {
+    if (from.empty()) return std::wstring(text);
+    std::wstring upperText = ignoreCase ? UpperCase(text) : std::wstring();
+    std::wstring upperFrom = ignoreCase ? UpperCase(from) : std::wstring();
+    std::wstring_view searched = ignoreCase ? std::wstring_view(upperText) : text;
+    std::wstring_view wanted = ignoreCase ? std::wstring_view(upperFrom) : from;
+    std::wstring out;
+    size_t pos = 0;
+    for (size_t hit; (hit = searched.find(wanted, pos)) != std::wstring_view::npos; pos = hit + from.size()) {
+        out.append(text.substr(pos, hit - pos));
+        out.append(to);
+    }
+    out.append(text.substr(pos));
+    return out;
+}
+
+std::wstring IntToText(long long value) { return std::to_wstring(value); }
+
+bool TryTextToInt(std::wstring_view text, long long& value) {
+    std::wstring t = Trim(text);
+    if (t.empty()) return false;
+    size_t i = (t[0] == L'-' || t[0] == L'+') ? 1 : 0;
+    if (i == t.size()) return false;
+    long long v = 0;
+    for (; i < t.size(); ++i) {
+        if (!iswdigit(t[i])) return false;
+        v = v * 10 + (t[i] - L'0');
+    }
+    value = t[0] == L'-' ? -v : v;
+    return true;
+}
+
+}  // namespace kf

@@ -1,0 +1,34 @@
+#pragma once
+// Text is UTF-16 (std::wstring), as the engine's strings are. Every
+// conversion to and from UTF-8 and code pages goes through this unit.
+#include <string>
+#include <string_view>
+
+namespace kf {
+
+std::wstring Utf8ToWide(std::string_view utf8);
+std::string WideToUtf8(std::wstring_view wide);
+// Text in the system's ANSI code page (plug-in interfaces, old files).
+std::wstring AnsiToWide(std::string_view ansi);
+std::string WideToAnsi(std::wstring_view wide);
+
+// Case rules of the engine: comparisons "without regard to case" use the
+// system's upper-casing of the whole UTF-16 text.
+std::wstring UpperCase(std::wstring_view text);
+std::wstring LowerCase(std::wstring_view text);
+bool SameText(std::wstring_view a, std::wstring_view b);
+// Position of Needle in Haystack ignoring case, or npos.
+size_t FindText(std::wstring_view haystack, std::wstring_view needle, size_t from = 0);
+bool StartsWithText(std::wstring_view text, std::wstring_view prefix);
+bool EndsWithText(std::wstring_view text, std::wstring_view suffix);
+
+std::wstring Trim(std::wstring_view text);
+// Every occurrence of From in Text replaced by To; IgnoreCase compares as SameText.
+std::wstring ReplaceAll(std::wstring_view text, std::wstring_view from, std::wstring_view to,
+                        bool ignoreCase = false);
+
+std::wstring IntToText(long long value);
+// Decimal integer of the whole (trimmed) text; false when it is none.
+bool TryTextToInt(std::wstring_view text, long long& value);
+
+}  // namespace kf
