@@ -1,0 +1,59 @@
+#pragma once
+// The script-level variable operations every subsystem calls: writes with a
+// context and command-line protection, reads, expansion for plain use, for
+// expressions and for paths, comma text for plug-ins, and the small text
+// conventions ("TRUE"/"FALSE", "$NEWLINE$") that sit on top of variables.
+// All of them work on the one process-wide store.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kf {
+
+class TVariableManager;
+
+// The process-wide store (names without regard to case, reads locked).
+TVariableManager& GlobalVariables();
+
+// Filled by the main block from the command line: pairs of upper-cased name
+// (even positions) and value (odd positions). NAME=VALUE and NAME:VALUE.
+extern std::vector<std::wstring> CommandLineOverrides;
+extern std::vector<std::wstring> CommandLineOverridesEx;
+// The process-wide silent flag ("s"/"qn" switches, re-read from "SILENT").
+bool IsSilent();
+void SetSilent(bool silent);
+
+inline constexpr std::wstring_view kInjectOverrideContext = L"Inject Override Command Line";
+inline constexpr std::wstring_view kInjectOverrideExContext = L"Inject Override Command Line Ex";
+
+std::wstring GetScriptVariable(std::wstring_view name);
+void SetScriptVariable(std::wstring_view name, std::wstring_view value, std::wstring_view context);
+void OverrideScriptVariable(std::wstring_view name, std::wstring_view value, std::wstring_view context);
+void DeleteScriptVariable(std::wstring_view name);
+bool ScriptVariableExists(std::wstring_view name);
+// Run set-up: the command-line overrides written through the protection.
+void InjectCommandLineOverrides();
+
+std::wstring StripVariableMarks(std::wstring_view text);
+std::wstring GetExpandedVariable(std::wstring_view nameOrReference);
+std::wstring GetVariableForDialog(std::wstring_view nameOrReference);
+std::wstring ExpandScriptVariables(std::wstring_view text);
+std::wstring ExpandVariablesQuoted(std::wstring_view text);
+std::wstring ExpandScriptPath(std::wstring_view text);
+
+std::wstring ExportVariablesCommaText();
+void ImportVariablesCommaText(std::wstring_view text);
+void ClearAllVariables();
+
+// Comma text of a list of items and back (quotes, doubled quotes, an empty
+// single item written as "").
+std::wstring ToCommaText(const std::vector<std::wstring>& items);
+std::vector<std::wstring> FromCommaText(std::wstring_view text);
+std::wstring SafeCommaText(std::wstring_view text);
+
+bool IsTrueText(std::wstring_view text);
+std::wstring BoolToText(bool flag);
+std::wstring NewlineTokensToCrlf(std::wstring_view text);
+std::wstring CrlfToNewlineTokens(std::wstring_view text);
+
+}  // namespace kf
