@@ -17,4 +17,10 @@ private:
     std::wstring message_;
 };
 
+// A value that cannot be converted or assigned as asked.
+class EConvertError : public EEngineError {
+public:
+    using EEngineError::EEngineError;
+};
+
 }  // namespace kf
