@@ -236,7 +236,8 @@ void TCustomHashTable::Clear() {
 
 void TCustomHashTable::Assign(const TCustomHashTable* source) {
     if (!source) throw EConvertError(AssignError(L"nil", ClassName()));
-    source->AssignTo(*this);
+    // Assigning a table to itself would clear it before copying.
+    if (source != this) source->AssignTo(*this);
 }
 
 void TCustomHashTable::AssignTo(TCustomHashTable& dest) const {
@@ -285,7 +286,7 @@ TStringHashTable::TPairEnumerator TStringHashTable::GetEnumerator() const { retu
 
 void TStringHashTable::AssignTo(TCustomHashTable& dest) const {
     auto* target = dynamic_cast<TStringHashTable*>(&dest);
-    if (!target) TCustomHashTable::AssignTo(dest);
+    if (!target) return TCustomHashTable::AssignTo(dest);
     target->Clear();
     for (TPairEnumerator walk(*this); walk.MoveNext();) target->AddOrSetValue(walk.CurrentKey(), walk.CurrentValue());
 }

@@ -147,6 +147,8 @@ TEST(StringHashTable, Assign) {
     dest.AddOrSetValue(L"old", L"x");
     dest.Assign(&source);
     EXPECT_EQ(Contents(dest), Contents(source));
+    dest.Assign(&dest);
+    EXPECT_EQ(Contents(dest), Contents(source)) << "self-assignment keeps the content";
     EXPECT_EQ(MessageOf([&] { dest.Assign(nullptr); }), L"Cannot assign a nil to a TStringHashTable");
 }
 
