@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include <cwctype>
+#include <limits>
 
 namespace kf {
 
@@ -91,12 +91,20 @@ bool TryTextToInt(std::wstring_view text, long long& value) {
     if (t.empty()) return false;
     size_t i = (t[0] == L'-' || t[0] == L'+') ? 1 : 0;
     if (i == t.size()) return false;
+    // Accumulate negatively so that the most negative value fits too.
+    const long long lowest = std::numeric_limits<long long>::min();
     long long v = 0;
     for (; i < t.size(); ++i) {
-        if (!iswdigit(t[i])) return false;
-        v = v * 10 + (t[i] - L'0');
+        if (t[i] < L'0' || t[i] > L'9') return false;
+        int digit = t[i] - L'0';
+        if (v < (lowest + digit) / 10) return false;
+        v = v * 10 - digit;
     }
-    value = t[0] == L'-' ? -v : v;
+    if (t[0] != L'-') {
+        if (v == lowest) return false;
+        v = -v;
+    }
+    value = v;
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace kf;
 
 TEST(Text, Utf8RoundTripKeepsNonAscii) {
@@ -22,5 +24,10 @@ TEST(Text, IntegerParsing) {
     long long v = 0;
     EXPECT_TRUE(TryTextToInt(L" -12 ", v));
     EXPECT_EQ(v, -12);
-    for (const wchar_t* bad : {L"", L"-", L"1x", L"x"}) EXPECT_FALSE(TryTextToInt(bad, v)) << bad;
+    EXPECT_TRUE(TryTextToInt(L"-9223372036854775808", v));
+    EXPECT_EQ(v, std::numeric_limits<long long>::min());
+    EXPECT_TRUE(TryTextToInt(L"9223372036854775807", v));
+    EXPECT_EQ(v, std::numeric_limits<long long>::max());
+    for (const wchar_t* bad : {L"", L"-", L"1x", L"x", L"9223372036854775808", L"99999999999999999999"})
+        EXPECT_FALSE(TryTextToInt(bad, v)) << bad;
 }
