@@ -38,6 +38,28 @@ std::wstring MapCase(std::wstring_view text, DWORD flag) {
 
 std::wstring Utf8ToWide(std::string_view utf8) { return DecodeCodePage(CP_UTF8, utf8); }
 std::string WideToUtf8(std::wstring_view wide) { return EncodeCodePage(CP_UTF8, wide); }
+
+bool TryUtf8ToWide(std::string_view utf8, std::wstring& wide) {
+    if (utf8.empty()) {
+        wide.clear();
+        return true;
+    }
+    int size = static_cast<int>(utf8.size());
+    int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, nullptr, 0);
+    if (n <= 0) return false;
+    std::wstring out(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, out.data(), n);
+    wide = std::move(out);
+    return true;
+}
+
+std::string WideToAscii(std::wstring_view wide) {
+    std::string out(wide.size(), '?');
+    for (size_t i = 0; i < wide.size(); ++i)
+        if (wide[i] < 0x80) out[i] = static_cast<char>(wide[i]);
+    return out;
+}
+
 std::wstring AnsiToWide(std::string_view ansi) { return DecodeCodePage(CP_ACP, ansi); }
 std::string WideToAnsi(std::wstring_view wide) { return EncodeCodePage(CP_ACP, wide); }
 

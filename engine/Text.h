@@ -8,6 +8,11 @@ namespace kf {
 
 std::wstring Utf8ToWide(std::string_view utf8);
 std::string WideToUtf8(std::wstring_view wide);
+// Strict form for files the engine reads: false when the bytes are not
+// well-formed UTF-8 (Wide is then unchanged).
+bool TryUtf8ToWide(std::string_view utf8, std::wstring& wide);
+// 7-bit ASCII: every character above U+007F becomes "?".
+std::string WideToAscii(std::wstring_view wide);
 // Text in the system's ANSI code page (plug-in interfaces, old files).
 std::wstring AnsiToWide(std::string_view ansi);
 std::string WideToAnsi(std::wstring_view wide);

@@ -1,0 +1,42 @@
+#pragma once
+// The trace file: the engine's one diagnostic file, UTF-16LE text without a
+// byte-order mark, one CR LF ended line per call, written by the main thread
+// and the workers alike under one lock. The first write of the process
+// empties the file; a file named later is only appended to.
+#include <windows.h>
+
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace kf {
+
+class TTraceLog {
+public:
+    // Empty: nothing is written. Set from "/l=" and, between commands, from
+    // the variable "LOGGED".
+    void SetFileName(std::wstring_view fileName);
+    std::wstring FileName() const;
+
+    // Appends Text and CR LF; never raises. A line that cannot be written is
+    // lost and the next line tries again.
+    void Append(std::wstring_view text) noexcept;
+
+    // For a writer that sets up the trace file itself (the Windows Installer
+    // runner): true when no line has been written yet, and from then on false.
+    bool TakeFirstWrite();
+
+private:
+    mutable std::mutex lock_;
+    std::wstring fileName_;
+    bool firstWrite_ = true;
+};
+
+// The process-wide trace.
+TTraceLog& Trace();
+void AppendLogLine(std::wstring_view text) noexcept;
+
+// Writes Text's UTF-16 code units and CR LF to an open file.
+bool WriteLogText(HANDLE file, std::wstring_view text);
+
+}  // namespace kf

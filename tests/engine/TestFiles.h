@@ -1,0 +1,46 @@
+#pragma once
+// Files for tests: a fresh folder under the temporary folder, removed with
+// everything in it when the test ends, and whole-file reads and writes.
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace kf::test {
+
+class TempDir {
+public:
+    TempDir() {
+        static unsigned counter = 0;
+        path_ = std::filesystem::temp_directory_path() /
+                (L"kftest-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter));
+        std::filesystem::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    std::wstring operator/(std::wstring_view name) const { return (path_ / name).wstring(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+inline void WriteBytes(const std::wstring& path, const std::string& bytes) {
+    std::ofstream(std::filesystem::path(path), std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+inline std::string ReadBytes(const std::wstring& path) {
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline bool FileExists(const std::wstring& path) { return std::filesystem::exists(std::filesystem::path(path)); }
+
+}  // namespace kf::test
