@@ -27,3 +27,20 @@ function(kf_test name)
     KF_BUILT_FIXTURES=L"${fixtures}" KF_SOURCE_FIXTURES=L"${sources_dir}")
   add_test(NAME ${name} COMMAND ${name})
 endfunction()
+
+# kf_compiled_script(TARGET SOURCE OUTPUT [OPTIONS ...]): the compiled script
+# OUTPUT, written by tools/mkscript.py from the readable SOURCE (relative to
+# tests/fixtures) into the test program's built fixtures folder before the
+# program is built. OPTIONS go to the writer (for example --no-bom).
+function(kf_compiled_script target source output)
+  cmake_parse_arguments(ARG "" "" "OPTIONS" ${ARGN})
+  set(in ${CMAKE_SOURCE_DIR}/tests/fixtures/${source})
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/fixtures/${output})
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/mkscript.py ${in} -o ${out}
+            --depfile ${out}.d ${ARG_OPTIONS}
+    DEPENDS ${in} ${CMAKE_SOURCE_DIR}/tools/mkscript.py
+    DEPFILE ${out}.d
+    COMMENT "Compiled script fixtures/${output}")
+  target_sources(${target} PRIVATE ${out})
+endfunction()

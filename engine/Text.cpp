@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace kf {
@@ -68,6 +69,12 @@ std::wstring LowerCase(std::wstring_view text) { return MapCase(text, LCMAP_LOWE
 
 bool SameText(std::wstring_view a, std::wstring_view b) {
     return a.size() == b.size() && UpperCase(a) == UpperCase(b);
+}
+
+bool SameTextAscii(std::wstring_view a, std::wstring_view b) {
+    auto fold = [](wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - 32) : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](wchar_t x, wchar_t y) { return fold(x) == fold(y); });
 }
 
 size_t FindText(std::wstring_view haystack, std::wstring_view needle, size_t from) {

@@ -22,6 +22,8 @@ std::string WideToAnsi(std::wstring_view wide);
 std::wstring UpperCase(std::wstring_view text);
 std::wstring LowerCase(std::wstring_view text);
 bool SameText(std::wstring_view a, std::wstring_view b);
+// Equal when only the case of ASCII letters differs.
+bool SameTextAscii(std::wstring_view a, std::wstring_view b);
 // Position of Needle in Haystack ignoring case, or npos.
 size_t FindText(std::wstring_view haystack, std::wstring_view needle, size_t from = 0);
 bool StartsWithText(std::wstring_view text, std::wstring_view prefix);
@@ -33,7 +35,8 @@ std::wstring ReplaceAll(std::wstring_view text, std::wstring_view from, std::wst
                         bool ignoreCase = false);
 
 std::wstring IntToText(long long value);
-// Decimal integer of the whole (trimmed) text; false when it is none.
+// Decimal integer of the whole (trimmed) text; false when it is none or
+// does not fit in 64 bits.
 bool TryTextToInt(std::wstring_view text, long long& value);
 
 }  // namespace kf

@@ -1,0 +1,336 @@
+#!/usr/bin/env python3
+"""Compiled-script writer: turns a readable script source (.kfs, described in
+tools/README.md) into the compiled script that the engine reads, byte for
+byte: UTF-8 with a byte-order mark, CR LF lines, 15 sections.
+
+    mkscript.py SOURCE -o OUTPUT [--no-bom] [--depfile FILE]
+
+Other tools import compile_source() and scramble().
+"""
+import argparse
+import datetime
+import os
+import re
+import sys
+
+LIST_END = "$"
+DOLLAR_PLACEHOLDER = "$DOLLAR$"
+DEFAULT_GUID = "{00000000-0000-0000-0000-000000000000}"
+
+PRODUCT_FIELDS = {
+    "code": DEFAULT_GUID,
+    "title": "",
+    "revision": DEFAULT_GUID,
+    "build-mode": "0",
+    "language-dialog": "FALSE",
+    "default-language": "",
+    "code-page": "1252",
+    "progress-total": "0",
+    "build-date": None,  # SOURCE_DATE_EPOCH or today
+}
+INTEGER_FIELDS = {"build-mode": 32, "code-page": 32, "progress-total": 64}
+UNINSTALL_FIELDS = ["publisher", "contact", "help-link", "update-info", "comments", "display-version"]
+PAIR_SECTIONS = {"values", "constants", "components"}
+ROW_SECTIONS = {"payload-files": 3, "payload-headers": 2}
+SECTIONS = {"product", "uninstall", "plugins", "script"} | PAIR_SECTIONS | set(ROW_SECTIONS)
+
+
+class SourceError(Exception):
+    pass
+
+
+def scramble(text):
+    """The inverse of the engine's DescrambleHexText: UTF-8 byte i XOR-ed
+    with (0x5A + 0x3D * i) mod 256, as two upper-case hex digits. It hides
+    the value from a casual look at the file; it protects nothing."""
+    data = text.encode("utf-8")
+    return "".join("%02X" % (b ^ ((0x5A + 0x3D * i) & 0xFF)) for i, b in enumerate(data))
+
+
+class Where:
+    def __init__(self, path, number):
+        self.path, self.number = path, number
+
+    def error(self, message):
+        return SourceError("%s:%d: %s" % (self.path, self.number + 1, message))
+
+
+def check_integer(where, text, bits):
+    if not re.fullmatch(r"[+-]?[0-9]+", text.strip()) or not -(2 ** (bits - 1)) <= int(text) < 2 ** (bits - 1):
+        raise where.error("%r is not a %d-bit decimal integer" % (text, bits))
+
+
+def check_line(where, text):
+    if "\r" in text or "\n" in text:
+        raise where.error("a value cannot hold a line break (use $NEWLINE$)")
+
+
+def check_list_line(where, text):
+    check_line(where, text)
+    if text == LIST_END:
+        raise where.error('a list cannot hold a line "$" here')
+
+
+class ScriptLine:
+    def __init__(self, command, where, include_ref, media):
+        self.command = command
+        self.where = where
+        self.params = None  # None: the line has no parameters
+        self.key = None
+        self.flag = ""
+        self.header = None
+        self.media = media
+        self.source = "%s*%d" % (os.path.basename(where.path), where.number)
+        self.include_ref = include_ref
+
+    def add_param(self, text):
+        check_line(self.where, text)
+        if self.params is None:
+            self.params = []
+        self.params.append(text)
+
+
+class Compiler:
+    def __init__(self):
+        self.product = dict(PRODUCT_FIELDS)
+        self.uninstall = {name: "" for name in UNINSTALL_FIELDS}
+        self.plugins = []
+        self.pairs = {name: [] for name in PAIR_SECTIONS}
+        self.rows = {name: [] for name in ROW_SECTIONS}
+        self.lines = []
+        self.files = []
+
+    # -- reading -----------------------------------------------------------
+
+    def read_file(self, path, include_stack=()):
+        real = os.path.realpath(path)
+        if real in include_stack:
+            raise SourceError("%s: included from itself" % path)
+        try:
+            with open(path, encoding="utf-8-sig") as f:
+                text = f.read()
+        except OSError as e:
+            raise SourceError("%s: %s" % (path, e.strerror))
+        except UnicodeDecodeError:
+            raise SourceError("%s: not UTF-8 text" % path)
+        self.files.append(path)
+        return real, text.split("\n")
+
+    def read_main(self, path):
+        real, source_lines = self.read_file(path)
+        section = None
+        script_block = []
+        for number, raw in enumerate(source_lines):
+            where = Where(path, number)
+            line = raw.rstrip("\r")
+            stripped = line.strip()
+            if not stripped or stripped.startswith(";"):
+                continue
+            header = re.fullmatch(r"\[([a-z-]+)\]", stripped)
+            if header:
+                section = header.group(1)
+                if section not in SECTIONS:
+                    raise where.error("unknown section [%s]" % section)
+                continue
+            if section is None:
+                raise where.error("text before the first [section]")
+            if section == "script":
+                script_block.append((where, line))
+            else:
+                self.read_data_line(section, where, stripped)
+        self.read_script(script_block, (real,), "0", 0, "")
+
+    def read_data_line(self, section, where, text):
+        if section == "plugins":
+            check_list_line(where, text)
+            self.plugins.append(text)
+        elif section in ROW_SECTIONS:
+            cells = [cell.strip() for cell in text.split("|")]
+            if len(cells) != ROW_SECTIONS[section]:
+                raise where.error("[%s] rows have %d cells separated by |" % (section, ROW_SECTIONS[section]))
+            for cell in cells:
+                check_list_line(where, cell)
+            self.rows[section].append(cells)
+        else:
+            name, sep, value = text.partition("=")
+            if not sep:
+                raise where.error("expected NAME = VALUE")
+            name, value = name.strip(), value.strip()
+            check_line(where, value)
+            self.set_field(section, where, name, value)
+
+    def set_field(self, section, where, name, value):
+        if section == "product":
+            if name not in PRODUCT_FIELDS:
+                raise where.error("unknown product field %r" % name)
+            if name in INTEGER_FIELDS:
+                check_integer(where, value, INTEGER_FIELDS[name])
+            self.product[name] = value
+        elif section == "uninstall":
+            if name not in self.uninstall:
+                raise where.error("unknown uninstall field %r" % name)
+            self.uninstall[name] = value
+        else:
+            if section == "values":
+                value = scramble(value)
+            if section == "components":
+                check_integer(where, value, 64)
+            check_list_line(where, name)
+            check_list_line(where, value)
+            self.pairs[section].append((name, value))
+
+    def read_script(self, block, include_stack, include_name, depth, media):
+        current = None
+        for where, line in block:
+            text = line.strip()
+            if text.startswith("|"):
+                if current is None:
+                    raise where.error("a parameter line needs a command before it")
+                value = line.lstrip()[1:]
+                current.add_param(value[1:] if value.startswith(" ") else value)
+            elif text.startswith("@"):
+                if current is None:
+                    raise where.error("an attribute needs a command before it")
+                self.apply_attribute(current, where, text[1:])
+            elif text == "end media":
+                media = ""
+            elif re.match(r"media\s", text):
+                media = text[5:].strip()
+                media = media if media.endswith("\\") else media + "\\"
+            elif re.match(r"include\s", text):
+                current = None
+                self.include(where, text[7:].strip(), include_stack, depth, media)
+            else:
+                current = self.command_line(where, text, "%s*%d" % (include_name, depth), media)
+
+    def command_line(self, where, text, include_ref, media):
+        command, sep, params = text.partition(":")
+        command = command.strip()
+        if not command:
+            raise where.error("a script line needs a command name")
+        check_list_line(where, command)
+        line = ScriptLine(command, where, include_ref, media)
+        if sep:
+            for param in params.split("|"):
+                line.add_param(param.strip())
+        self.lines.append(line)
+        return line
+
+    def apply_attribute(self, line, where, text):
+        name, _, value = text.partition(" ")
+        value = value.strip()
+        if name == "commented" and not value:
+            line.flag = "C"
+        elif name == "key" and value:
+            line.key = value
+        elif name == "header":
+            if value and not re.fullmatch(r"[0-9A-Fa-f]{8}", value):
+                raise where.error("a header id is eight hexadecimal digits")
+            line.header = value or ""
+        elif name == "media":
+            line.media = value if not value or value.endswith("\\") else value + "\\"
+        elif name == "source" and value:
+            line.source = value
+        else:
+            raise where.error("unknown attribute @%s" % text)
+        check_list_line(where, value)
+
+    def include(self, where, text, include_stack, depth, media):
+        match = re.fullmatch(r"(.+?)(?:\s+into\s+(\S+))?", text)
+        path = os.path.join(os.path.dirname(where.path), match.group(1))
+        real, source_lines = self.read_file(path, include_stack)
+        block = []
+        for number, raw in enumerate(source_lines):
+            line = raw.rstrip("\r")
+            if line.strip() and not line.strip().startswith(";"):
+                block.append((Where(path, number), line))
+        self.read_script(block, include_stack + (real,), match.group(2) or "", depth + 1, media)
+
+    # -- writing -----------------------------------------------------------
+
+    def sections(self):
+        lines = self.lines
+        keys = [line.key or "{4B465343-0000-0000-0000-%012X}" % (i + 1) for i, line in enumerate(lines)]
+        store, headers = [], []
+        for i, line in enumerate(lines):
+            if line.params is not None:
+                store.append(keys[i])
+                store.extend(DOLLAR_PLACEHOLDER if p == LIST_END else p for p in line.params)
+            if line.header is not None:
+                headers += [line.header or "%08X" % i, str(i)]
+        p, u = self.product, self.uninstall
+        return [
+            [l.command for l in lines], LIST_END, keys, LIST_END, store, LIST_END,
+            [l.flag for l in lines], LIST_END,
+            p["code"], p["title"], self.plugins, LIST_END,
+            [u[name] for name in UNINSTALL_FIELDS], self.flat_pairs("values"), LIST_END,
+            [l.media for l in lines], LIST_END,
+            p["build-mode"], self.flat_pairs("components"), LIST_END,
+            p["revision"], [cell for row in self.rows["payload-files"] for cell in row], LIST_END,
+            p["language-dialog"], p["default-language"], headers, LIST_END,
+            self.flat_pairs("constants"), LIST_END,
+            p["code-page"], [l.source for l in lines], LIST_END,
+            p["progress-total"], self.payload_headers(), LIST_END,
+            [l.include_ref for l in lines], LIST_END,
+            p["build-date"] or build_date(),
+        ]
+
+    def flat_pairs(self, section):
+        return [text for pair in self.pairs[section] for text in pair]
+
+    def payload_headers(self):
+        return [text for header, path in self.rows["payload-headers"] for text in (header, "NEWHEADER", path, "")]
+
+
+def build_date():
+    epoch = os.environ.get("SOURCE_DATE_EPOCH")
+    when = datetime.datetime.fromtimestamp(int(epoch), datetime.timezone.utc) if epoch else datetime.date.today()
+    return when.strftime("%Y%m%d")
+
+
+def flatten(sections):
+    for item in sections:
+        if isinstance(item, list):
+            yield from item
+        else:
+            yield item
+
+
+def compile_source(path, bom=True):
+    """Returns (bytes of the compiled script, list of the files read)."""
+    compiler = Compiler()
+    compiler.read_main(path)
+    text = "".join(line + "\r\n" for line in flatten(compiler.sections()))
+    return (b"\xef\xbb\xbf" if bom else b"") + text.encode("utf-8"), compiler.files
+
+
+def write_atomic(path, data):
+    temporary = path + ".tmp"
+    with open(temporary, "wb") as f:
+        f.write(data)
+    os.replace(temporary, path)
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description="Write a compiled setup script from its readable source.")
+    parser.add_argument("source")
+    parser.add_argument("-o", "--output", required=True)
+    parser.add_argument("--no-bom", action="store_true", help="leave out the UTF-8 byte-order mark")
+    parser.add_argument("--depfile", help="write a make-style list of the files read (for CMake)")
+    args = parser.parse_args(argv)
+    try:
+        data, files = compile_source(args.source, bom=not args.no_bom)
+    except SourceError as e:
+        print("mkscript: %s" % e, file=sys.stderr)
+        return 1
+    os.makedirs(os.path.dirname(os.path.abspath(args.output)), exist_ok=True)
+    write_atomic(args.output, data)
+    if args.depfile:
+        escape = lambda p: os.path.abspath(p).replace(" ", "\\ ")
+        rule = "%s: %s\n" % (escape(args.output), " ".join(escape(f) for f in files))
+        write_atomic(args.depfile, rule.encode("utf-8"))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
