@@ -19,7 +19,8 @@ class TTextList {
 public:
     static constexpr ptrdiff_t npos = -1;
 
-    explicit TTextList(bool hashed = false) : hashed_(hashed) {}
+    TTextList() = default;
+    explicit TTextList(bool hashed) : hashed_(hashed) {}
 
     bool Hashed() const { return hashed_; }
     size_t Count() const { return lines_.size(); }
@@ -39,7 +40,7 @@ private:
     void RebuildIndex() const;
 
     std::vector<std::wstring> lines_;
-    bool hashed_;
+    bool hashed_ = false;
     // Upper-cased entry to its last position; rebuilt lazily after Set.
     mutable std::unordered_map<std::wstring, size_t> index_;
     mutable bool indexStale_ = false;
