@@ -71,6 +71,12 @@ def check_list_line(where, text):
         raise where.error('a list cannot hold a line "$" here')
 
 
+def block_folder(name):
+    """A web media block folder as the engine expects it: with a trailing
+    backslash, or empty for none."""
+    return name if not name or name.endswith("\\") else name + "\\"
+
+
 class ScriptLine:
     def __init__(self, command, where, include_ref, media):
         self.command = command
@@ -103,6 +109,8 @@ class Compiler:
     # -- reading -----------------------------------------------------------
 
     def read_file(self, path, include_stack=()):
+        """The file's lines that are neither blank nor comments, each with
+        its place, and the file's real path (for the include cycle test)."""
         real = os.path.realpath(path)
         if real in include_stack:
             raise SourceError("%s: included from itself" % path)
@@ -114,27 +122,23 @@ class Compiler:
         except UnicodeDecodeError:
             raise SourceError("%s: not UTF-8 text" % path)
         self.files.append(path)
-        return real, text.split("\n")
+        lines = [(Where(path, number), line) for number, line in enumerate(text.split("\n"))]
+        return real, [(where, line) for where, line in lines if line.strip() and not line.strip().startswith(";")]
 
     def read_main(self, path):
-        real, source_lines = self.read_file(path)
+        real, lines = self.read_file(path)
         section = None
         script_block = []
-        for number, raw in enumerate(source_lines):
-            where = Where(path, number)
-            line = raw.rstrip("\r")
+        for where, line in lines:
             stripped = line.strip()
-            if not stripped or stripped.startswith(";"):
-                continue
             header = re.fullmatch(r"\[([a-z-]+)\]", stripped)
             if header:
                 section = header.group(1)
                 if section not in SECTIONS:
                     raise where.error("unknown section [%s]" % section)
-                continue
-            if section is None:
+            elif section is None:
                 raise where.error("text before the first [section]")
-            if section == "script":
+            elif section == "script":
                 script_block.append((where, line))
             else:
                 self.read_data_line(section, where, stripped)
@@ -195,8 +199,7 @@ class Compiler:
             elif text == "end media":
                 media = ""
             elif re.match(r"media\s", text):
-                media = text[5:].strip()
-                media = media if media.endswith("\\") else media + "\\"
+                media = block_folder(text[5:].strip())
             elif re.match(r"include\s", text):
                 current = None
                 self.include(where, text[7:].strip(), include_stack, depth, media)
@@ -217,7 +220,7 @@ class Compiler:
         return line
 
     def apply_attribute(self, line, where, text):
-        name, _, value = text.partition(" ")
+        name, value = (text.split(None, 1) + ["", ""])[:2]
         value = value.strip()
         if name == "commented" and not value:
             line.flag = "C"
@@ -228,7 +231,7 @@ class Compiler:
                 raise where.error("a header id is eight hexadecimal digits")
             line.header = value or ""
         elif name == "media":
-            line.media = value if not value or value.endswith("\\") else value + "\\"
+            line.media = block_folder(value)
         elif name == "source" and value:
             line.source = value
         else:
@@ -238,13 +241,11 @@ class Compiler:
     def include(self, where, text, include_stack, depth, media):
         match = re.fullmatch(r"(.+?)(?:\s+into\s+(\S+))?", text)
         path = os.path.join(os.path.dirname(where.path), match.group(1))
-        real, source_lines = self.read_file(path, include_stack)
-        block = []
-        for number, raw in enumerate(source_lines):
-            line = raw.rstrip("\r")
-            if line.strip() and not line.strip().startswith(";"):
-                block.append((Where(path, number), line))
-        self.read_script(block, include_stack + (real,), match.group(2) or "", depth + 1, media)
+        real, lines = self.read_file(path, include_stack)
+        for line_where, line in lines:
+            if line.strip().startswith("["):
+                raise line_where.error("an included file holds script lines only, without sections")
+        self.read_script(lines, include_stack + (real,), match.group(2) or "", depth + 1, media)
 
     # -- writing -----------------------------------------------------------
 
