@@ -69,17 +69,17 @@ private:
 
 // A list line "$" cannot be stored as such: the writer stores either
 // placeholder, and the reader turns both back into "$".
-void RestoreDollarLines(TTextList& store) {
-    for (std::wstring_view placeholder : {L"$WILD_DOLLAR$", L"$DOLLAR$"})
-        for (size_t i = 0; i < store.Count(); ++i)
-            if (SameText(store.At(i), placeholder)) store.Set(i, std::wstring(kListEnd));
+void ReadParameterStore(SectionReader& in, TTextList& store) {
+    TTextList stored;
+    in.List(3, L"parameter store", stored);
+    for (const std::wstring& line : stored.Lines())
+        store.Add(SameText(line, L"$WILD_DOLLAR$") || SameText(line, L"$DOLLAR$") ? std::wstring(kListEnd) : line);
 }
 
 void ReadScriptLineSections(SectionReader& in, ScriptLists& lists) {
     in.List(1, L"command names", lists.CommandNames);
     in.List(2, L"parameter keys", lists.ParameterKeys);
-    in.List(3, L"parameter store", lists.ParameterStore);
-    RestoreDollarLines(lists.ParameterStore);
+    ReadParameterStore(in, lists.ParameterStore);
     in.List(4, L"line flags", lists.LineFlags);
 }
 

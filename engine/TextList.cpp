@@ -19,19 +19,18 @@ const std::wstring& TTextList::At(long long index) const { return lines_[Checked
 
 void TTextList::Set(long long index, std::wstring line) {
     lines_[CheckedIndex(index, lines_.size())] = std::move(line);
-    indexStale_ = hashed_;
+    if (hashed_) RebuildIndex();
 }
 
 void TTextList::Add(std::wstring line) {
-    // An appended entry is the last of its kind, so the index stays true.
-    if (hashed_ && !indexStale_) index_[UpperCase(line)] = lines_.size();
+    // An appended entry is the last of its kind.
+    if (hashed_) index_[UpperCase(line)] = lines_.size();
     lines_.push_back(std::move(line));
 }
 
 void TTextList::Clear() {
     lines_.clear();
     index_.clear();
-    indexStale_ = false;
 }
 
 ptrdiff_t TTextList::IndexOf(std::wstring_view text) const {
@@ -40,15 +39,13 @@ ptrdiff_t TTextList::IndexOf(std::wstring_view text) const {
             if (SameText(lines_[i], text)) return static_cast<ptrdiff_t>(i);
         return npos;
     }
-    if (indexStale_) RebuildIndex();
     auto found = index_.find(UpperCase(text));
     return found == index_.end() ? npos : static_cast<ptrdiff_t>(found->second);
 }
 
-void TTextList::RebuildIndex() const {
+void TTextList::RebuildIndex() {
     index_.clear();
     for (size_t i = 0; i < lines_.size(); ++i) index_[UpperCase(lines_[i])] = i;
-    indexStale_ = false;
 }
 
 std::wstring PairValue(const TTextList& pairs, std::wstring_view name) {

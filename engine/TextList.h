@@ -37,13 +37,13 @@ public:
     ptrdiff_t IndexOf(std::wstring_view text) const;
 
 private:
-    void RebuildIndex() const;
+    void RebuildIndex();
 
     std::vector<std::wstring> lines_;
     bool hashed_ = false;
-    // Upper-cased entry to its last position; rebuilt lazily after Set.
-    mutable std::unordered_map<std::wstring, size_t> index_;
-    mutable bool indexStale_ = false;
+    // Upper-cased entry to its last position. Kept up to date by every
+    // change, so that lookups never write and can run on several threads.
+    std::unordered_map<std::wstring, size_t> index_;
 };
 
 // In a list of name/value pairs, the value after the first name (even
