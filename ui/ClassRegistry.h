@@ -1,0 +1,18 @@
+#pragma once
+// The classes that form files may name: class names, without regard to
+// case, to their descriptions (and through them to their factories).
+#include <initializer_list>
+#include <string_view>
+
+namespace kf {
+
+struct TClassInfo;
+
+// Registering the same class again does nothing; another class under a
+// registered name is refused (EComponentError).
+void RegisterClass(const TClassInfo& type);
+void RegisterClasses(std::initializer_list<const TClassInfo*> types);
+void UnregisterClass(const TClassInfo& type);
+const TClassInfo* FindClass(std::wstring_view name);
+
+}  // namespace kf

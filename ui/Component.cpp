@@ -1,0 +1,155 @@
+#include "ui/Component.h"
+
+#include <algorithm>
+
+#include "engine/Text.h"
+#include "ui/UiError.h"
+
+namespace kf {
+
+namespace {
+
+bool IsIdentStart(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || c == L'_'; }
+
+// GUI thread only.
+std::vector<TComponent*>& GlobalComponents() {
+    static std::vector<TComponent*> list;
+    return list;
+}
+
+}  // namespace
+
+bool IsValidIdent(std::wstring_view text) {
+    if (text.empty() || !IsIdentStart(text[0])) return false;
+    return std::all_of(text.begin(), text.end(),
+                       [](wchar_t c) { return IsIdentStart(c) || (c >= L'0' && c <= L'9'); });
+}
+
+void AddGlobalComponent(TComponent* component) { GlobalComponents().push_back(component); }
+
+void RemoveGlobalComponent(TComponent* component) { std::erase(GlobalComponents(), component); }
+
+TComponent* FindGlobalComponent(std::wstring_view name) {
+    for (TComponent* c : GlobalComponents())
+        if (!name.empty() && SameText(c->Name(), name)) return c;
+    return nullptr;
+}
+
+const TClassInfo& TComponent::StaticClassInfo() {
+    static const TPropInfo props[] = {
+        Prop<&TComponent::Name, &TComponent::SetName>(L"Name", TypeString),
+        Prop<&TComponent::Tag, &TComponent::SetTag>(L"Tag", TypeInteger, 0),
+    };
+    static const TClassInfo info{L"TComponent", &TPersistent::StaticClassInfo(), nullptr, props};
+    return info;
+}
+
+TComponent::TComponent(TComponent* owner) {
+    if (owner) owner->InsertComponent(this);
+}
+
+TComponent::~TComponent() {
+    Destroying();
+    while (!freeNotifies_.empty()) {
+        TComponent* other = freeNotifies_.back();
+        freeNotifies_.pop_back();
+        std::erase(other->freeNotifies_, this);
+        other->Notification(this, TOperation::Remove);
+    }
+    DestroyComponents();
+    if (owner_) owner_->RemoveComponent(this);
+}
+
+void TComponent::Destroying() {
+    if (state_ & csDestroying) return;
+    state_ |= csDestroying;
+    for (TComponent* c : components_) c->Destroying();
+}
+
+void TComponent::SetName(const std::wstring& name) {
+    if (name == name_) return;
+    if (!name.empty() && !IsValidIdent(name))
+        throw EComponentError(L"\"" + name + L"\" is not a valid component name");
+    if (owner_) owner_->ValidateRename(this, name_, name);
+    name_ = name;
+}
+
+void TComponent::ValidateRename(TComponent* component, const std::wstring& current,
+                                const std::wstring& wanted) const {
+    if (component && component->owner_ == this && !SameText(current, wanted) && FindComponent(wanted))
+        throw EComponentError(L"A component named " + wanted + L" already exists");
+}
+
+int TComponent::ComponentIndex() const {
+    if (!owner_) return -1;
+    auto& list = owner_->components_;
+    return static_cast<int>(std::find(list.begin(), list.end(), this) - list.begin());
+}
+
+TComponent* TComponent::FindComponent(std::wstring_view name) const {
+    if (name.empty()) return nullptr;
+    for (TComponent* c : components_)
+        if (SameText(c->name_, name)) return c;
+    return nullptr;
+}
+
+void TComponent::InsertComponent(TComponent* component) {
+    if (component->owner_) component->owner_->RemoveComponent(component);
+    ValidateRename(component, L"", component->name_);
+    components_.push_back(component);
+    component->owner_ = this;
+    Notification(component, TOperation::Insert);
+}
+
+void TComponent::RemoveComponent(TComponent* component) {
+    Notification(component, TOperation::Remove);
+    std::erase(components_, component);
+    component->owner_ = nullptr;
+}
+
+void TComponent::DestroyComponents() {
+    while (!components_.empty()) {
+        TComponent* last = components_.back();
+        RemoveComponent(last);
+        delete last;
+    }
+}
+
+void TComponent::FreeNotification(TComponent* component) {
+    if (!component || component == this) return;
+    if (std::find(freeNotifies_.begin(), freeNotifies_.end(), component) == freeNotifies_.end())
+        freeNotifies_.push_back(component);
+    if (std::find(component->freeNotifies_.begin(), component->freeNotifies_.end(), this) ==
+        component->freeNotifies_.end())
+        component->freeNotifies_.push_back(this);
+}
+
+void TComponent::RemoveFreeNotification(TComponent* component) {
+    std::erase(freeNotifies_, component);
+    if (component) std::erase(component->freeNotifies_, this);
+}
+
+void TComponent::SetLoading(bool loading) {
+    state_ = loading ? (state_ | csLoading) : (state_ & ~csLoading);
+}
+
+void TComponent::SetReading(bool reading) {
+    state_ = reading ? (state_ | csReading) : (state_ & ~csReading);
+}
+
+void TComponent::Loaded() { SetLoading(false); }
+
+void TComponent::Notification(TComponent* component, TOperation operation) {
+    if (operation == TOperation::Remove && component) RemoveFreeNotification(component);
+    NotifyOwned(component, operation);
+}
+
+void TComponent::NotifyOwned(TComponent* component, TOperation operation) {
+    // A notified component may free others: walk a copy and skip the gone.
+    std::vector<TComponent*> owned = components_;
+    for (TComponent* c : owned)
+        if (c != component && std::find(components_.begin(), components_.end(), c) != components_.end())
+            c->Notification(component, operation);
+}
+
+}  // namespace kf

@@ -1,0 +1,93 @@
+#pragma once
+// Components: objects with an owner, a name unique among the owner's
+// components (compared without regard to case) and a tag. An owner frees the
+// components it owns; components that want to hear of another's end ask for
+// a free notification.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ui/ClassInfo.h"
+
+namespace kf {
+
+enum class TOperation { Insert, Remove };
+
+enum TComponentStateFlags : uint32_t {
+    csLoading = 1,     // being read from a stream; Loaded has not run yet
+    csReading = 2,     // its properties are being read
+    csDestroying = 4,  // its destruction has begun
+    csDesigning = 8,   // edited by a form designer
+};
+
+bool IsValidIdent(std::wstring_view text);
+
+class TComponent;
+// The application's global components (its forms): the names that a root
+// read from a stream must not take.
+void AddGlobalComponent(TComponent* component);
+void RemoveGlobalComponent(TComponent* component);
+TComponent* FindGlobalComponent(std::wstring_view name);
+
+class TComponent : public TPersistent {
+    KF_CLASS_INFO
+public:
+    explicit TComponent(TComponent* owner);
+    ~TComponent() override;
+
+    TComponent* Owner() const { return owner_; }
+    const std::wstring& Name() const { return name_; }
+    // Raises EComponentError for a name that is no identifier or that another
+    // component of the owner has.
+    virtual void SetName(const std::wstring& name);
+    int Tag() const { return tag_; }
+    void SetTag(int tag) { tag_ = tag; }
+    uint32_t ComponentState() const { return state_; }
+    bool InState(uint32_t flags) const { return (state_ & flags) != 0; }
+
+    int ComponentCount() const { return static_cast<int>(components_.size()); }
+    TComponent* Components(int index) const { return components_.at(static_cast<size_t>(index)); }
+    int ComponentIndex() const;
+    TComponent* FindComponent(std::wstring_view name) const;
+    void InsertComponent(TComponent* component);
+    void RemoveComponent(TComponent* component);
+    // Frees every owned component, last first.
+    void DestroyComponents();
+
+    // Both components hear of each other's removal (Notification).
+    void FreeNotification(TComponent* component);
+    void RemoveFreeNotification(TComponent* component);
+
+    // Reading from a stream: the reader marks and unmarks the loading state
+    // and calls Loaded once the whole stream is read.
+    void SetLoading(bool loading);
+    void SetReading(bool reading);
+    virtual void Loaded();
+    // The component that contains this one on screen (the parent control).
+    virtual TComponent* GetParentComponent() const { return nullptr; }
+    virtual void SetParentComponent(TComponent*) {}
+
+    // Called for every component inserted into or removed from this one's
+    // owned list, and for the removal of components that asked for a free
+    // notification; the base passes it on to the owned components.
+    virtual void Notification(TComponent* component, TOperation operation);
+
+protected:
+    // Marks this component and the ones it owns as being destroyed; the
+    // first destructor of a class tree that needs the mark calls it.
+    void Destroying();
+    virtual void ValidateRename(TComponent* component, const std::wstring& current,
+                                const std::wstring& wanted) const;
+
+private:
+    void NotifyOwned(TComponent* component, TOperation operation);
+
+    TComponent* owner_ = nullptr;
+    std::wstring name_;
+    int tag_ = 0;
+    uint32_t state_ = 0;
+    std::vector<TComponent*> components_;
+    std::vector<TComponent*> freeNotifies_;
+};
+
+}  // namespace kf

@@ -1,0 +1,32 @@
+#pragma once
+// Errors of the GUI class layer, all of the engine's one exception base.
+#include "engine/EngineError.h"
+
+namespace kf {
+
+// Reading a component stream or a form file failed.
+class EReadError : public EEngineError {
+    using EEngineError::EEngineError;
+};
+// The text form of a form file could not be parsed.
+class EParserError : public EReadError {
+    using EReadError::EReadError;
+};
+// A component name, owner or class registration was refused.
+class EComponentError : public EEngineError {
+    using EEngineError::EEngineError;
+};
+// A value could not be converted from or to its text.
+class EConvertError : public EEngineError {
+    using EEngineError::EEngineError;
+};
+// An operation that the object's state does not allow.
+class EInvalidOperation : public EEngineError {
+    using EEngineError::EEngineError;
+};
+
+// The message of every refused component stream: damaged, truncated, or
+// carrying a length or count beyond its end.
+inline constexpr wchar_t InvalidStreamFormat[] = L"Invalid stream format";
+
+}  // namespace kf
