@@ -16,10 +16,6 @@ class EParserError : public EReadError {
 class EComponentError : public EEngineError {
     using EEngineError::EEngineError;
 };
-// A value could not be converted from or to its text.
-class EConvertError : public EEngineError {
-    using EEngineError::EEngineError;
-};
 // An operation that the object's state does not allow.
 class EInvalidOperation : public EEngineError {
     using EEngineError::EEngineError;
