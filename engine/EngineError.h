@@ -23,4 +23,15 @@ public:
     using EEngineError::EEngineError;
 };
 
+// An input/output failure that carries the system's error code.
+class EInOutError : public EEngineError {
+public:
+    EInOutError(std::wstring message, unsigned long errorCode)
+        : EEngineError(std::move(message)), errorCode_(errorCode) {}
+    unsigned long ErrorCode() const { return errorCode_; }
+
+private:
+    unsigned long errorCode_;
+};
+
 }  // namespace kf

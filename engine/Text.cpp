@@ -137,4 +137,27 @@ bool TryTextToInt(std::wstring_view text, long long& value) {
     return true;
 }
 
+size_t FindTextPosition(std::wstring_view subText, std::wstring_view text, bool caseSensitive, long long offset,
+                        bool forward) {
+    if (subText.empty() || text.empty()) return 0;
+    std::wstring sub = caseSensitive ? std::wstring(subText) : UpperCase(subText);
+    std::wstring whole = caseSensitive ? std::wstring(text) : UpperCase(text);
+    size_t hit = std::wstring::npos;
+    if (forward) {
+        if (offset < 1) return 0;
+        hit = whole.find(sub, static_cast<size_t>(offset - 1));
+    } else {
+        long long start = offset == 0 ? static_cast<long long>(whole.size()) : offset;
+        if (start < 1) return 0;
+        hit = whole.rfind(sub, static_cast<size_t>(start - 1));
+    }
+    return hit == std::wstring::npos ? 0 : hit + 1;
+}
+
+std::pair<std::wstring, std::wstring> SplitAtSeparator(std::wstring_view text, std::wstring_view separator) {
+    size_t at = separator.empty() ? std::wstring_view::npos : text.find(separator);
+    if (at == std::wstring_view::npos) return {std::wstring(text), std::wstring()};
+    return {std::wstring(text.substr(0, at)), std::wstring(text.substr(at + separator.size()))};
+}
+
 }  // namespace kf

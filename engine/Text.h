@@ -3,6 +3,7 @@
 // conversion to and from UTF-8 and code pages goes through this unit.
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace kf {
 
@@ -33,6 +34,16 @@ std::wstring Trim(std::wstring_view text);
 // Every occurrence of From in Text replaced by To; IgnoreCase compares as SameText.
 std::wstring ReplaceAll(std::wstring_view text, std::wstring_view from, std::wstring_view to,
                         bool ignoreCase = false);
+
+// 1-based position of SubText in Text, 0 when none. Forward: the first
+// occurrence starting at or after Offset (0 for an Offset below 1). Backward:
+// the last one starting at or before Offset (the end for Offset 0). Without
+// CaseSensitive both texts are compared upper-cased.
+size_t FindTextPosition(std::wstring_view subText, std::wstring_view text, bool caseSensitive, long long offset,
+                        bool forward);
+// Head and tail around the first occurrence of Separator (case-sensitive);
+// the whole text and an empty tail when there is none.
+std::pair<std::wstring, std::wstring> SplitAtSeparator(std::wstring_view text, std::wstring_view separator);
 
 std::wstring IntToText(long long value);
 // Decimal integer of the whole (trimmed) text; false when it is none or

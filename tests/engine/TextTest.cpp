@@ -31,3 +31,33 @@ TEST(Text, IntegerParsing) {
     for (const wchar_t* bad : {L"", L"-", L"1x", L"x", L"9223372036854775808", L"99999999999999999999"})
         EXPECT_FALSE(TryTextToInt(bad, v)) << bad;
 }
+
+TEST(Text, FindTextPositionBothWays) {
+    struct Case {
+        const wchar_t* sub;
+        const wchar_t* text;
+        bool caseSensitive;
+        long long offset;
+        bool forward;
+        size_t expected;
+    };
+    const Case cases[] = {
+        {L"ab", L"xabab", true, 0, false, 4},  {L"ab", L"xabab", true, 0, true, 0},
+        {L"ab", L"xabab", true, 3, true, 4},   {L"ab", L"xabab", true, 1, true, 2},
+        {L"AB", L"xabab", false, 1, true, 2},  {L"AB", L"xabab", true, 1, true, 0},
+        {L"ab", L"xabab", true, 3, false, 2},  {L"ab", L"xabab", true, 5, false, 4},
+        {L"", L"xabab", true, 1, true, 0},     {L"ab", L"", true, 1, true, 0},
+        {L"abc", L"xabab", true, 0, false, 0}, {L"ab", L"xabab", true, 9, true, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FindTextPosition(c.sub, c.text, c.caseSensitive, c.offset, c.forward), c.expected)
+            << c.sub << " in " << c.text << " offset " << c.offset << (c.forward ? " forward" : " backward");
+}
+
+TEST(Text, SplitAtSeparator) {
+    using Pair = std::pair<std::wstring, std::wstring>;
+    EXPECT_EQ(SplitAtSeparator(L"a=b", L"="), Pair(L"a", L"b"));
+    EXPECT_EQ(SplitAtSeparator(L"a=b=c", L"="), Pair(L"a", L"b=c"));
+    EXPECT_EQ(SplitAtSeparator(L"abc", L"="), Pair(L"abc", L""));
+    EXPECT_EQ(SplitAtSeparator(L"abc", L""), Pair(L"abc", L""));
+}

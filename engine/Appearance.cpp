@@ -1,0 +1,36 @@
+#include "engine/Appearance.h"
+
+#include "engine/Platform.h"
+#include "engine/RegistryRead.h"
+#include "engine/ScriptVariables.h"
+#include "engine/Text.h"
+#include "engine/WinHandle.h"
+
+namespace kf {
+
+std::wstring GetMicaSupportText() { return BoolToText(IsWindows11()); }
+
+bool IsMicaRequested() {
+    std::wstring value = UpperCase(GetScriptVariable(L"MICA"));
+    for (const wchar_t* word : {L"TRUE", L"MICA", L"AUTO", L"UNTINTED", L"ACRYLIC"})
+        if (value == word) return true;
+    return false;
+}
+
+std::wstring GetDarkModeText() {
+    auto light = ReadRegistryDWord(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
+                                   L"AppsUseLightTheme");
+    return BoolToText(light && *light == 0);
+}
+
+bool IsDesktopCompositionEnabled() {
+    if (ReadVersionRecord().major < 6) return false;
+    TModule dwm(LoadLibraryW(L"dwmapi.dll"));
+    if (!dwm) return false;
+    using TDwmIsCompositionEnabled = HRESULT(WINAPI*)(BOOL*);
+    auto isEnabled = reinterpret_cast<TDwmIsCompositionEnabled>(GetProcAddress(dwm.Get(), "DwmIsCompositionEnabled"));
+    BOOL enabled = FALSE;
+    return isEnabled && isEnabled(&enabled) == S_OK && enabled;
+}
+
+}  // namespace kf

@@ -1,0 +1,40 @@
+#pragma once
+// File and folder facts and small operations: existence on the long form,
+// short and long path forms, free space, NTFS compression, deletion at the
+// next restart and file version numbers. Failures come back as results.
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kf {
+
+// The entry exists (asked on the "\\?\" form) and is not a folder.
+bool FileExistsLongPath(std::wstring_view path);
+// The 8.3 form of Path; Path itself when it has none.
+std::wstring GetShortPath(std::wstring_view path);
+// Path without quotes and trailing "\", each existing element in the letter
+// case and long form the file system stores; unchanged from the first
+// element that does not exist.
+std::wstring ExpandToLongPath(std::wstring_view path);
+// Bytes available to the caller on Path's drive; 0 when unknown.
+uint64_t GetDriveFreeSpace(std::wstring_view path);
+// Compresses (LZNT1) or decompresses a file or folder; the outcome is not reported.
+void SetNtfsCompression(std::wstring_view path, bool compress);
+// Deletes the file at the next restart.
+void DeleteFileOnReboot(std::wstring_view path);
+
+struct TFileVersion {
+    WORD major = 0;
+    WORD minor = 0;
+    WORD release = 0;
+    WORD build = 0;
+    DWORD versionMS = 0;
+    DWORD versionLS = 0;
+};
+// True when the file has version information; the numbers stay 0 when its
+// fixed part cannot be read.
+bool ReadFileVersion(std::wstring_view fileName, TFileVersion& version);
+
+}  // namespace kf

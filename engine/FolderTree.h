@@ -1,0 +1,17 @@
+#pragma once
+// Emptying and deleting folder trees, repairing ownership on the way.
+// Junctions and symbolic links inside a tree are removed as links: never
+// entered, and nothing is changed through them.
+#include <string_view>
+
+namespace kf {
+
+// Deletes everything in and below Folder and leaves Folder existing and empty
+// (created when it did not exist). An empty Folder raises EInOutError.
+void EmptyFolder(std::wstring_view folder);
+// Deletes the folder that Pattern (a folder path with a trailing "\" and
+// "*.*") names, with everything below it. A step that fails is passed over;
+// whatever resists stays, and then so does its folder.
+void DeleteTree(std::wstring_view pattern);
+
+}  // namespace kf

@@ -1,0 +1,53 @@
+#include "engine/FileSearch.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace kf;
+using kf::test::TTestFolder;
+using kf::test::WriteTestFile;
+
+namespace {
+
+// x\a.txt, x\sub\b.txt, x\sub\deep\c.txt, x\hid (hidden)\h.txt, x\skip.log
+class FileSearchTree : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const wchar_t* folder : {L"sub", L"sub\\deep", L"hid"}) CreateDirectoryW((root / folder).c_str(), nullptr);
+        SetFileAttributesW((root / L"hid").c_str(), FILE_ATTRIBUTE_HIDDEN);
+        for (const wchar_t* file : {L"a.txt", L"sub\\b.txt", L"sub\\deep\\c.txt", L"hid\\h.txt", L"skip.log"})
+            WriteTestFile(root / file);
+        SetFileAttributesW((root / L"a.txt").c_str(), FILE_ATTRIBUTE_HIDDEN);
+    }
+    std::vector<std::wstring> Paths(std::initializer_list<const wchar_t*> relative) {
+        std::vector<std::wstring> paths;
+        for (const wchar_t* r : relative) paths.push_back(root / r);
+        return paths;
+    }
+    TTestFolder root;
+};
+
+}  // namespace
+
+TEST_F(FileSearchTree, DeeperMatchesComeFirst) {
+    EXPECT_EQ(FindFilesByMask(root / L"*.txt", true), Paths({L"sub\\deep\\c.txt", L"sub\\b.txt", L"a.txt"}));
+    EXPECT_EQ(FindFilesByMask(root / L"*.txt", false), Paths({L"a.txt"})) << "hidden files are found";
+    EXPECT_TRUE(FindFilesByMask(root / L"*.none", true).empty());
+}
+
+TEST_F(FileSearchTree, TheWideSearchEntersHiddenFoldersAtTheFirstLevel) {
+    auto found = FindFilesByMaskW(root / L"*.txt", true);
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, Paths({L"a.txt", L"hid\\h.txt", L"sub\\b.txt", L"sub\\deep\\c.txt"}));
+    EXPECT_EQ(ListSubfolders(root.Path()), Paths({L"sub"}));
+}
+
+TEST_F(FileSearchTree, ShortNamesKeepTheFolderAsWritten) {
+    WriteTestFile(root / L"sub\\a long file name.text");
+    auto found = ListFilesWithShortNames(root / L"sub\\*.text", false);
+    ASSERT_EQ(found.size(), 1u);
+    std::wstring name = found[0].substr(found[0].rfind(L'\\') + 1);
+    EXPECT_EQ(found[0], root / L"sub\\" + name);
+    EXPECT_LE(name.size(), 12u) << "an 8.3 name: " << name;
+}

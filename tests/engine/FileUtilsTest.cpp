@@ -1,0 +1,44 @@
+#include "engine/FileUtils.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace kf;
+using kf::test::TTestFolder;
+
+TEST(FileUtils, ShortAndLongForms) {
+    TTestFolder root;
+    std::wstring folder = root / L"A Long Folder Name";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    std::wstring shortForm = GetShortPath(folder);
+    ASSERT_NE(shortForm, folder) << "the folder has a short form";
+    EXPECT_EQ(ExpandToLongPath(L"\"" + shortForm + L"\\\""), folder);
+    EXPECT_EQ(ExpandToLongPath(L"\"" + folder + L"\\no such\\file\""), folder + L"\\no such\\file");
+
+    std::wstring missing = L"C:\\no such folder\\x";
+    EXPECT_EQ(GetShortPath(missing), missing);
+    EXPECT_EQ(ExpandToLongPath(L"C:\\"), L"C:");
+}
+
+TEST(FileUtils, ReadFileVersionOfASystemLibrary) {
+    TFileVersion version;
+    version.versionMS = 77;
+    wchar_t system[MAX_PATH];
+    GetSystemDirectoryW(system, MAX_PATH);
+    ASSERT_TRUE(ReadFileVersion(std::wstring(system) + L"\\kernel32.dll", version));
+    EXPECT_GT(version.major, 0);
+    EXPECT_EQ(version.versionMS, DWORD(version.major) << 16 | version.minor);
+
+    TFileVersion none;
+    none.versionMS = 77;
+    TTestFolder root;
+    kf::test::WriteTestFile(root / L"plain.txt");
+    EXPECT_FALSE(ReadFileVersion(root / L"plain.txt", none));
+    EXPECT_EQ(none.versionMS, 77u) << "left as it was";
+}
+
+TEST(FileUtils, DriveFreeSpace) {
+    EXPECT_GT(GetDriveFreeSpace(L"C:\\windows"), 0u);
+    EXPECT_EQ(GetDriveFreeSpace(L"relative\\path"), 0u);
+}

@@ -1,0 +1,117 @@
+#include "engine/EngineError.h"
+#include "engine/FolderTree.h"
+#include "engine/LongPath.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace kf;
+using kf::test::TTestFolder;
+using kf::test::WriteTestFile;
+
+namespace {
+
+// A path of well over 300 characters below Root, in levels of 50.
+std::wstring DeepPath(const std::wstring& root) {
+    std::wstring path = root;
+    for (int level = 0; path.size() < 320; ++level) path += L"\\" + std::wstring(48, L'a' + level) + L"x";
+    return path;
+}
+
+DWORD LinkCount(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    BY_HANDLE_FILE_INFORMATION info{};
+    GetFileInformationByHandle(file, &info);
+    CloseHandle(file);
+    return info.nNumberOfLinks;
+}
+
+}  // namespace
+
+TEST(LongPath, DeepPathIsCreatedSizedAndDeleted) {
+    TTestFolder root;
+    std::wstring deep = DeepPath(root.Path());
+    ASSERT_GT(deep.size(), 300u);
+    ASSERT_TRUE(ForceDirectoriesLongPath(deep));
+    EXPECT_TRUE(CreateDirectoryLongPath(deep)) << "an existing folder counts as created";
+    EXPECT_TRUE(IsExistingFolder(ExtendedLengthPath(deep)));
+
+    std::wstring file = ExtendedLengthPath(deep + L"\\payload.bin");
+    WriteTestFile(file, std::string(1234, 'p'));
+    EXPECT_EQ(GetFileSize64(deep + L"\\payload.bin"), 1234u);
+
+    std::wstring top = root / std::wstring(48, L'a') + L"x";
+    DeleteTree(ExtendedLengthPath(top) + L"\\*.*");
+    EXPECT_FALSE(IsExistingFolder(ExtendedLengthPath(top)));
+}
+
+TEST(LongPath, ForceDirectoriesEdges) {
+    EXPECT_TRUE(ForceDirectoriesLongPath(L"C:\\"));
+    EXPECT_TRUE(ForceDirectoriesLongPath(L"C:"));
+    try {
+        ForceDirectoriesLongPath(L"");
+        FAIL() << "an empty path must raise";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.Message(), L"Unable to create directory");
+        EXPECT_EQ(e.ErrorCode(), 3u);
+    }
+    TTestFolder root;
+    WriteTestFile(root / L"file");
+    EXPECT_FALSE(ForceDirectoriesLongPath(root / L"file\\below\\deeper"));
+}
+
+TEST(LongPath, ShortPathFallsBackToTheLongPath) {
+    std::wstring missing = L"C:\\no such folder\\no such file.text";
+    wchar_t buffer[MAX_PATH];
+    EXPECT_EQ(ShortPathNameWithFallback(missing, buffer, MAX_PATH), missing.size());
+    EXPECT_EQ(std::wstring(buffer), missing);
+    wchar_t small[8];
+    EXPECT_EQ(ShortPathNameWithFallback(missing, small, 8), missing.size() + 1);
+}
+
+TEST(LongPath, HardLinkOnOneDriveCopyAcrossDrives) {
+    TTestFolder root;
+    std::wstring source = root / L"source.txt";
+    std::wstring linked = root / L"linked.txt";
+    WriteTestFile(source, "source");
+    WriteTestFile(linked, "old");
+
+    SetLastError(0);
+    EXPECT_FALSE(HardLinkOrCopyFile(source, linked, true));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    EXPECT_EQ(kf::test::ReadTestFile(linked), "old");
+
+    DeleteFileW(linked.c_str());
+    ASSERT_TRUE(HardLinkOrCopyFile(source, linked, false));
+    EXPECT_EQ(LinkCount(linked), 2u);
+
+    // The build folder lies on another drive than the temporary folder.
+    std::wstring other = std::wstring(KF_BUILT_FIXTURES) + L"\\copied.txt";
+    ASSERT_NE(towupper(other[0]), towupper(source[0]));
+    CreateDirectoryW(KF_BUILT_FIXTURES, nullptr);
+    DeleteFileW(other.c_str());
+    ASSERT_TRUE(HardLinkOrCopyFile(source, other, true));
+    EXPECT_EQ(LinkCount(other), 1u);
+    EXPECT_EQ(kf::test::ReadTestFile(other), "source");
+    EXPECT_FALSE(HardLinkOrCopyFile(source, other, true)) << "the copy honours FailIfExists too";
+    DeleteFileW(other.c_str());
+}
+
+TEST(LongPath, SizesAndExistence) {
+    TTestFolder root;
+    std::wstring big = root / L"big.bin";
+    HANDLE file = CreateFileW(big.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    LARGE_INTEGER end;
+    end.QuadPart = 5LL << 30;  // 5 GiB: the high half of the size matters
+    SetFilePointerEx(file, end, nullptr, FILE_BEGIN);
+    SetEndOfFile(file);
+    CloseHandle(file);
+    EXPECT_EQ(GetFileSize64(big), 5ULL << 30);
+    EXPECT_EQ(GetFileSize64(root / L"missing.bin"), 0u);
+
+    EXPECT_TRUE(IsExistingFile(big));
+    EXPECT_FALSE(IsExistingFolder(big));
+    EXPECT_TRUE(IsExistingFolder(root.Path()));
+    EXPECT_FALSE(IsExistingFile(root.Path()));
+}
