@@ -30,7 +30,7 @@ struct TEntrySecurity {
 };
 
 DWORD ReadSecurity(const std::wstring& path, TEntrySecurity& security) {
-    TFileHandle entry = OpenEntryItself(path, READ_CONTROL);
+    UniqueHandle entry = OpenEntryItself(path, READ_CONTROL);
     if (!entry) return GetLastError();
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     DWORD error = GetSecurityInfo(entry.Get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
@@ -40,7 +40,7 @@ DWORD ReadSecurity(const std::wstring& path, TEntrySecurity& security) {
 }
 
 DWORD WriteSecurity(const std::wstring& path, DWORD access, SECURITY_INFORMATION what, PSID owner, PACL dacl) {
-    TFileHandle entry = OpenEntryItself(path, access);
+    UniqueHandle entry = OpenEntryItself(path, access);
     if (!entry) return GetLastError();
     return SetSecurityInfo(entry.Get(), SE_FILE_OBJECT, what, owner, nullptr, dacl, nullptr);
 }
@@ -62,10 +62,10 @@ DWORD GrantFullAccess(const std::wstring& path, PACL current, PSID user, bool fo
 
 }  // namespace
 
-TFileHandle OpenEntryItself(std::wstring_view path, DWORD access, DWORD share) {
+UniqueHandle OpenEntryItself(std::wstring_view path, DWORD access, DWORD share) {
     std::wstring name(path);
     DWORD ownAttributes = GetFileAttributesW(name.c_str());
-    TFileHandle entry(CreateFileW(name.c_str(), access, share, nullptr, OPEN_EXISTING,
+    UniqueHandle entry(CreateFileW(name.c_str(), access, share, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!entry || ownAttributes == INVALID_FILE_ATTRIBUTES) return entry;
     // A system that follows links regardless of the flag hands out the target,
@@ -96,14 +96,14 @@ bool TakeOwnershipAndGrantAccess(std::wstring_view path) {
 }
 
 bool ClearEntryAttributes(std::wstring_view path) {
-    TFileHandle entry = OpenEntryItself(path, FILE_WRITE_ATTRIBUTES);
+    UniqueHandle entry = OpenEntryItself(path, FILE_WRITE_ATTRIBUTES);
     FILE_BASIC_INFO info{};  // zero times leave the times unchanged
     info.FileAttributes = FILE_ATTRIBUTE_NORMAL;
     return entry && SetFileInformationByHandle(entry.Get(), FileBasicInfo, &info, sizeof info);
 }
 
 bool DeleteEntryOnClose(std::wstring_view path) {
-    TFileHandle entry = OpenEntryItself(path, DELETE, 0);
+    UniqueHandle entry = OpenEntryItself(path, DELETE, 0);
     FILE_DISPOSITION_INFO disposition{TRUE};
     return entry && SetFileInformationByHandle(entry.Get(), FileDispositionInfo, &disposition, sizeof disposition);
 }

@@ -10,7 +10,7 @@ namespace kf {
 
 // A handle to the entry itself; invalid when it cannot be opened or when the
 // system would only open a link's target.
-TFileHandle OpenEntryItself(std::wstring_view path, DWORD access,
+UniqueHandle OpenEntryItself(std::wstring_view path, DWORD access,
                             DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
 
 // Makes the process's user the owner of the entry and grants that user full

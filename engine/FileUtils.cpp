@@ -43,7 +43,7 @@ uint64_t GetDriveFreeSpace(std::wstring_view path) {
 }
 
 void SetNtfsCompression(std::wstring_view path, bool compress) {
-    TFileHandle entry(CreateFileW(std::wstring(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+    UniqueHandle entry(CreateFileW(std::wstring(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!entry) return;
     USHORT format = compress ? COMPRESSION_FORMAT_LZNT1 : COMPRESSION_FORMAT_NONE;

@@ -13,7 +13,7 @@ namespace {
 
 constexpr DWORD kWaitStep = 1000;
 
-THandle ShellStart(const std::wstring& file, const std::wstring& parameters, const std::wstring* directory,
+UniqueHandle ShellStart(const std::wstring& file, const std::wstring& parameters, const std::wstring* directory,
                    bool show, bool& started) {
     for (const wchar_t* verb : {L"open", static_cast<const wchar_t*>(nullptr)}) {
         SHELLEXECUTEINFOW info{};
@@ -26,14 +26,14 @@ THandle ShellStart(const std::wstring& file, const std::wstring& parameters, con
         info.nShow = show ? SW_SHOW : SW_HIDE;
         if (ShellExecuteExW(&info)) {
             started = true;
-            return THandle(info.hProcess);
+            return UniqueHandle(info.hProcess);
         }
     }
     return {};
 }
 
 // The file as a program of its own, in a console of its own.
-THandle CreateProcessStart(const std::wstring& file, const std::wstring& parameters, const std::wstring& directory,
+UniqueHandle CreateProcessStart(const std::wstring& file, const std::wstring& parameters, const std::wstring& directory,
                            bool show, bool& started) {
     std::wstring commandLine = L"\"" + file + L"\" " + parameters;
     STARTUPINFOW startup{};
@@ -45,10 +45,10 @@ THandle CreateProcessStart(const std::wstring& file, const std::wstring& paramet
                              directory.empty() ? nullptr : directory.c_str(), &startup, &process);
     if (!started) return {};
     CloseHandle(process.hThread);
-    return THandle(process.hProcess);
+    return UniqueHandle(process.hProcess);
 }
 
-long ExitCodeOf(const THandle& process, bool wait) {
+long ExitCodeOf(const UniqueHandle& process, bool wait) {
     // A file handed to a program that was already running leaves no process to ask.
     if (!process) return 0;
     HANDLE handle = process.Get();
@@ -66,7 +66,7 @@ long ExitCodeOf(const THandle& process, bool wait) {
 
 long ShellExecuteAndWait(std::wstring_view fileName, std::wstring_view parameters, bool show, bool wait) {
     bool started = false;
-    THandle process = ShellStart(std::wstring(fileName), std::wstring(parameters), nullptr, show, started);
+    UniqueHandle process = ShellStart(std::wstring(fileName), std::wstring(parameters), nullptr, show, started);
     return started ? ExitCodeOf(process, wait) : -1;
 }
 
@@ -74,7 +74,7 @@ long ShellExecuteInFolderAndWait(std::wstring_view fileName, std::wstring_view p
                                  std::wstring_view directory, bool show, bool wait) {
     std::wstring file(fileName), params(parameters), folder(directory);
     bool started = false;
-    THandle process = ShellStart(file, params, &folder, show, started);
+    UniqueHandle process = ShellStart(file, params, &folder, show, started);
     if (!started && GetLastError() == ERROR_NO_ASSOCIATION)
         process = CreateProcessStart(file, params, folder, show, started);
     return started ? ExitCodeOf(process, wait) : -1;

@@ -28,6 +28,12 @@ public:
         if (Valid()) CloseHandle(handle_);
         handle_ = handle;
     }
+    HANDLE Release() { return std::exchange(handle_, nullptr); }
+    // For calls that hand a new handle out through a pointer.
+    HANDLE* Receive() {
+        Reset();
+        return &handle_;
+    }
 
 private:
     HANDLE handle_ = nullptr;

@@ -9,15 +9,15 @@ namespace kf {
 
 namespace {
 
-THandle OpenOwnProcessToken(DWORD access) {
-    THandle token;
+UniqueHandle OpenOwnProcessToken(DWORD access) {
+    UniqueHandle token;
     OpenProcessToken(GetCurrentProcess(), access, token.Receive());
     return token;
 }
 
 // The token of the calling thread when it impersonates, else the process's.
-THandle OpenEffectiveToken() {
-    THandle token;
+UniqueHandle OpenEffectiveToken() {
+    UniqueHandle token;
     if (OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, token.Receive())) return token;
     if (GetLastError() != ERROR_NO_TOKEN) return token;
     return OpenOwnProcessToken(TOKEN_QUERY);
@@ -42,7 +42,7 @@ struct TSidFree {
 }  // namespace
 
 std::vector<BYTE> ProcessUserSid() {
-    THandle token = OpenOwnProcessToken(TOKEN_QUERY);
+    UniqueHandle token = OpenOwnProcessToken(TOKEN_QUERY);
     std::vector<BYTE> info = token ? TokenInformation(token.Get(), TokenUser) : std::vector<BYTE>();
     if (info.empty()) return {};
     PSID sid = reinterpret_cast<TOKEN_USER*>(info.data())->User.Sid;
@@ -65,7 +65,7 @@ std::wstring GetUserOrDomainName(bool wantUser) {
 }
 
 bool IsProcessElevated() {
-    THandle token = OpenOwnProcessToken(TOKEN_QUERY);
+    UniqueHandle token = OpenOwnProcessToken(TOKEN_QUERY);
     TOKEN_ELEVATION elevation{};
     DWORD size = 0;
     return token && GetTokenInformation(token.Get(), TokenElevation, &elevation, sizeof elevation, &size) &&
@@ -73,7 +73,7 @@ bool IsProcessElevated() {
 }
 
 bool IsBuiltinGroupMember(DWORD rid) {
-    THandle token = OpenEffectiveToken();
+    UniqueHandle token = OpenEffectiveToken();
     std::vector<BYTE> info = token ? TokenInformation(token.Get(), TokenGroups) : std::vector<BYTE>();
     if (info.empty()) return false;
     SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
@@ -98,7 +98,7 @@ bool IsAdministrator() {
 }
 
 bool SetTokenPrivilege(std::wstring_view name, bool enable) {
-    THandle token = OpenOwnProcessToken(TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY);
+    UniqueHandle token = OpenOwnProcessToken(TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY);
     TOKEN_PRIVILEGES wanted{1, {{{}, enable ? DWORD(SE_PRIVILEGE_ENABLED) : 0}}};
     if (!token || !LookupPrivilege(name, wanted.Privileges[0].Luid)) return false;
     // AdjustTokenPrivileges succeeds with ERROR_NOT_ALL_ASSIGNED for a privilege the token lacks.
@@ -106,7 +106,7 @@ bool SetTokenPrivilege(std::wstring_view name, bool enable) {
 }
 
 TScopedPrivilege::TScopedPrivilege(std::wstring_view name) {
-    THandle token = OpenOwnProcessToken(TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY);
+    UniqueHandle token = OpenOwnProcessToken(TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY);
     TOKEN_PRIVILEGES wanted{1, {{{}, SE_PRIVILEGE_ENABLED}}};
     if (!token || !LookupPrivilege(name, wanted.Privileges[0].Luid)) return;
     DWORD size = sizeof previous_;

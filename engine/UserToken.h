@@ -44,7 +44,7 @@ public:
     bool Enabled() const { return enabled_; }
 
 private:
-    THandle token_;
+    UniqueHandle token_;
     TOKEN_PRIVILEGES previous_{};
     bool enabled_ = false;
 };

@@ -1,6 +1,8 @@
 #pragma once
-// Owning wrappers for Windows handles: one small movable, non-copyable type
-// per kind of handle, so that no path leaks one.
+// Owning wrappers for the Windows handles other than kernel handles (those
+// are UniqueHandle's): one small movable, non-copyable type per kind.
+#include "engine/UniqueHandle.h"
+
 #include <windows.h>
 
 #include <utility>
@@ -42,16 +44,6 @@ private:
     Type value_ = Traits::Invalid();
 };
 
-struct TKernelHandleTraits {  // CreateFile, CreateToolhelp32Snapshot: invalid is -1
-    using Type = HANDLE;
-    static Type Invalid() { return INVALID_HANDLE_VALUE; }
-    static void Close(Type h) { CloseHandle(h); }
-};
-struct TObjectHandleTraits {  // OpenProcess, CreateThread, OpenProcessToken: invalid is null
-    using Type = HANDLE;
-    static Type Invalid() { return nullptr; }
-    static void Close(Type h) { CloseHandle(h); }
-};
 struct TFindHandleTraits {
     using Type = HANDLE;
     static Type Invalid() { return INVALID_HANDLE_VALUE; }
@@ -78,8 +70,6 @@ struct TLocalMemoryTraits {  // buffers the system allocates with LocalAlloc
     static void Close(Type h) { LocalFree(h); }
 };
 
-using TFileHandle = TUniqueResource<TKernelHandleTraits>;
-using THandle = TUniqueResource<TObjectHandleTraits>;
 using TFindHandle = TUniqueResource<TFindHandleTraits>;
 using TRegKey = TUniqueResource<TRegKeyTraits>;
 using TModule = TUniqueResource<TModuleTraits>;

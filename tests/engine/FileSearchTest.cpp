@@ -1,12 +1,11 @@
 #include "engine/FileSearch.h"
 
-#include "TestSupport.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
 using namespace kf;
-using kf::test::TTestFolder;
-using kf::test::WriteTestFile;
+using kf::test::TempDir;
 
 namespace {
 
@@ -17,7 +16,7 @@ protected:
         for (const wchar_t* folder : {L"sub", L"sub\\deep", L"hid"}) CreateDirectoryW((root / folder).c_str(), nullptr);
         SetFileAttributesW((root / L"hid").c_str(), FILE_ATTRIBUTE_HIDDEN);
         for (const wchar_t* file : {L"a.txt", L"sub\\b.txt", L"sub\\deep\\c.txt", L"hid\\h.txt", L"skip.log"})
-            WriteTestFile(root / file);
+            kf::test::WriteBytes(root / file, "x");
         SetFileAttributesW((root / L"a.txt").c_str(), FILE_ATTRIBUTE_HIDDEN);
     }
     std::vector<std::wstring> Paths(std::initializer_list<const wchar_t*> relative) {
@@ -25,7 +24,7 @@ protected:
         for (const wchar_t* r : relative) paths.push_back(root / r);
         return paths;
     }
-    TTestFolder root;
+    TempDir root;
 };
 
 }  // namespace
@@ -44,7 +43,7 @@ TEST_F(FileSearchTree, TheWideSearchEntersHiddenFoldersAtTheFirstLevel) {
 }
 
 TEST_F(FileSearchTree, ShortNamesKeepTheFolderAsWritten) {
-    WriteTestFile(root / L"sub\\a long file name.text");
+    kf::test::WriteBytes(root / L"sub\\a long file name.text", "x");
     auto found = ListFilesWithShortNames(root / L"sub\\*.text", false);
     ASSERT_EQ(found.size(), 1u);
     std::wstring name = found[0].substr(found[0].rfind(L'\\') + 1);

@@ -1,14 +1,14 @@
 #include "engine/FileUtils.h"
 
-#include "TestSupport.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
 using namespace kf;
-using kf::test::TTestFolder;
+using kf::test::TempDir;
 
 TEST(FileUtils, ShortAndLongForms) {
-    TTestFolder root;
+    TempDir root;
     std::wstring folder = root / L"A Long Folder Name";
     CreateDirectoryW(folder.c_str(), nullptr);
     std::wstring shortForm = GetShortPath(folder);
@@ -32,8 +32,8 @@ TEST(FileUtils, ReadFileVersionOfASystemLibrary) {
 
     TFileVersion none;
     none.versionMS = 77;
-    TTestFolder root;
-    kf::test::WriteTestFile(root / L"plain.txt");
+    TempDir root;
+    kf::test::WriteBytes(root / L"plain.txt", "x");
     EXPECT_FALSE(ReadFileVersion(root / L"plain.txt", none));
     EXPECT_EQ(none.versionMS, 77u) << "left as it was";
 }

@@ -3,7 +3,7 @@
 #include "engine/LongPath.h"
 #include "engine/Text.h"
 
-#include "TestSupport.h"
+#include "TestFiles.h"
 
 #include <aclapi.h>
 #include <sddl.h>
@@ -14,8 +14,7 @@
 #include <vector>
 
 using namespace kf;
-using kf::test::TTestFolder;
-using kf::test::WriteTestFile;
+using kf::test::TempDir;
 
 namespace {
 
@@ -129,21 +128,21 @@ class FolderTreeWithLink : public ::testing::Test {
 protected:
     void SetUp() override {
         CreateDirectoryW(target.c_str(), nullptr);
-        WriteTestFile(target + L"\\keep.txt", "keep", FILE_ATTRIBUTE_READONLY);
+        kf::test::WriteFileWithAttributes(target + L"\\keep.txt", "keep", FILE_ATTRIBUTE_READONLY);
         targetSecurity = SecurityText(target);
         keepAttributes = GetFileAttributesW((target + L"\\keep.txt").c_str());
         CreateDirectoryW(tree.c_str(), nullptr);
         CreateDirectoryW((tree + L"\\sub").c_str(), nullptr);
         CreateDirectoryW((tree + L"\\sub\\deep").c_str(), nullptr);
-        WriteTestFile(tree + L"\\readonly.txt", "r", FILE_ATTRIBUTE_READONLY);
-        WriteTestFile(tree + L"\\sub\\hidden.txt", "h", FILE_ATTRIBUTE_HIDDEN);
-        WriteTestFile(tree + L"\\sub\\deep\\system.txt", "s", FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY);
+        kf::test::WriteFileWithAttributes(tree + L"\\readonly.txt", "r", FILE_ATTRIBUTE_READONLY);
+        kf::test::WriteFileWithAttributes(tree + L"\\sub\\hidden.txt", "h", FILE_ATTRIBUTE_HIDDEN);
+        kf::test::WriteFileWithAttributes(tree + L"\\sub\\deep\\system.txt", "s", FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY);
         ASSERT_TRUE(MakeFolderLink(tree, L"link", target)) << "cannot make a link to test with";
     }
     void TearDown() override { RemoveLeftoverLink(tree + L"\\link"); }
 
     void ExpectTargetUntouched() {
-        EXPECT_EQ(kf::test::ReadTestFile(target + L"\\keep.txt"), "keep");
+        EXPECT_EQ(kf::test::ReadBytes(target + L"\\keep.txt"), "keep");
         EXPECT_EQ(GetFileAttributesW((target + L"\\keep.txt").c_str()), keepAttributes);
         EXPECT_EQ(SecurityText(target), targetSecurity);
     }
@@ -157,7 +156,7 @@ protected:
             EXPECT_TRUE(left.empty());
     }
 
-    TTestFolder root;
+    TempDir root;
     std::wstring target = root / L"target";
     std::wstring tree = root / L"tree";
     std::wstring targetSecurity;
@@ -180,7 +179,7 @@ TEST_F(FolderTreeWithLink, EmptyFolderLeavesTheFolderEmpty) {
 }
 
 TEST(FolderTree, EmptyFolderCreatesAMissingFolderAndRejectsAnEmptyName) {
-    TTestFolder root;
+    TempDir root;
     std::wstring fresh = root / L"new\\level";
     EmptyFolder(fresh);
     EXPECT_TRUE(IsExistingFolder(fresh));
@@ -188,12 +187,12 @@ TEST(FolderTree, EmptyFolderCreatesAMissingFolderAndRejectsAnEmptyName) {
 }
 
 TEST(FolderTree, DeletingALinkItselfLeavesItsTarget) {
-    TTestFolder root;
+    TempDir root;
     std::wstring target = root / L"target";
     CreateDirectoryW(target.c_str(), nullptr);
-    WriteTestFile(target + L"\\keep.txt", "keep");
+    kf::test::WriteBytes(target + L"\\keep.txt", "keep");
     ASSERT_TRUE(MakeFolderLink(root.Path(), L"link", target));
     DeleteTree(root / L"link\\*.*");
-    EXPECT_EQ(kf::test::ReadTestFile(target + L"\\keep.txt"), "keep");
+    EXPECT_EQ(kf::test::ReadBytes(target + L"\\keep.txt"), "keep");
     RemoveLeftoverLink(root / L"link");
 }

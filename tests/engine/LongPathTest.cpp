@@ -2,13 +2,12 @@
 #include "engine/FolderTree.h"
 #include "engine/LongPath.h"
 
-#include "TestSupport.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
 using namespace kf;
-using kf::test::TTestFolder;
-using kf::test::WriteTestFile;
+using kf::test::TempDir;
 
 namespace {
 
@@ -30,7 +29,7 @@ DWORD LinkCount(const std::wstring& path) {
 }  // namespace
 
 TEST(LongPath, DeepPathIsCreatedSizedAndDeleted) {
-    TTestFolder root;
+    TempDir root;
     std::wstring deep = DeepPath(root.Path());
     ASSERT_GT(deep.size(), 300u);
     ASSERT_TRUE(ForceDirectoriesLongPath(deep));
@@ -38,7 +37,7 @@ TEST(LongPath, DeepPathIsCreatedSizedAndDeleted) {
     EXPECT_TRUE(IsExistingFolder(ExtendedLengthPath(deep)));
 
     std::wstring file = ExtendedLengthPath(deep + L"\\payload.bin");
-    WriteTestFile(file, std::string(1234, 'p'));
+    kf::test::WriteBytes(file, std::string(1234, 'p'));
     EXPECT_EQ(GetFileSize64(deep + L"\\payload.bin"), 1234u);
 
     std::wstring top = root / std::wstring(48, L'a') + L"x";
@@ -56,8 +55,8 @@ TEST(LongPath, ForceDirectoriesEdges) {
         EXPECT_EQ(e.Message(), L"Unable to create directory");
         EXPECT_EQ(e.ErrorCode(), 3u);
     }
-    TTestFolder root;
-    WriteTestFile(root / L"file");
+    TempDir root;
+    kf::test::WriteBytes(root / L"file", "x");
     EXPECT_FALSE(ForceDirectoriesLongPath(root / L"file\\below\\deeper"));
 }
 
@@ -71,16 +70,16 @@ TEST(LongPath, ShortPathFallsBackToTheLongPath) {
 }
 
 TEST(LongPath, HardLinkOnOneDriveCopyAcrossDrives) {
-    TTestFolder root;
+    TempDir root;
     std::wstring source = root / L"source.txt";
     std::wstring linked = root / L"linked.txt";
-    WriteTestFile(source, "source");
-    WriteTestFile(linked, "old");
+    kf::test::WriteBytes(source, "source");
+    kf::test::WriteBytes(linked, "old");
 
     SetLastError(0);
     EXPECT_FALSE(HardLinkOrCopyFile(source, linked, true));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
-    EXPECT_EQ(kf::test::ReadTestFile(linked), "old");
+    EXPECT_EQ(kf::test::ReadBytes(linked), "old");
 
     DeleteFileW(linked.c_str());
     ASSERT_TRUE(HardLinkOrCopyFile(source, linked, false));
@@ -93,13 +92,13 @@ TEST(LongPath, HardLinkOnOneDriveCopyAcrossDrives) {
     DeleteFileW(other.c_str());
     ASSERT_TRUE(HardLinkOrCopyFile(source, other, true));
     EXPECT_EQ(LinkCount(other), 1u);
-    EXPECT_EQ(kf::test::ReadTestFile(other), "source");
+    EXPECT_EQ(kf::test::ReadBytes(other), "source");
     EXPECT_FALSE(HardLinkOrCopyFile(source, other, true)) << "the copy honours FailIfExists too";
     DeleteFileW(other.c_str());
 }
 
 TEST(LongPath, SizesAndExistence) {
-    TTestFolder root;
+    TempDir root;
     std::wstring big = root / L"big.bin";
     HANDLE file = CreateFileW(big.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     LARGE_INTEGER end;

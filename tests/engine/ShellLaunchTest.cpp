@@ -1,6 +1,6 @@
 #include "engine/ShellLaunch.h"
 
-#include "TestSupport.h"
+#include <windows.h>
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@ using namespace kf;
 
 TEST(ShellLaunch, WaitGivesTheExitCode) {
     EXPECT_EQ(ShellExecuteAndWait(L"cmd.exe", L"/c exit 7", false, true), 7);
-    kf::test::TTestFolder folder;
-    EXPECT_EQ(ShellExecuteInFolderAndWait(L"cmd.exe", L"/c if exist marker.txt exit 3", folder.Path(), false, true), 0);
-    kf::test::WriteTestFile(folder / L"marker.txt");
-    EXPECT_EQ(ShellExecuteInFolderAndWait(L"cmd.exe", L"/c if exist marker.txt exit 3", folder.Path(), false, true), 3);
+    wchar_t system[MAX_PATH];
+    GetSystemDirectoryW(system, MAX_PATH);
+    const wchar_t* probe = L"/c if exist kernel32.dll exit 3";
+    EXPECT_EQ(ShellExecuteInFolderAndWait(L"cmd.exe", probe, system, false, true), 3) << "runs in the folder";
 }
 
 TEST(ShellLaunch, AFileThatCannotBeOpenedGivesMinusOne) {

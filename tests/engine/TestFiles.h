@@ -1,6 +1,10 @@
 #pragma once
 // Files for tests: a fresh folder under the temporary folder, removed with
-// everything in it when the test ends, and whole-file reads and writes.
+// everything in it when the test ends (read-only files, long paths and
+// links included), and whole-file reads and writes.
+#include "engine/FolderTree.h"
+#include "engine/LongPath.h"
+
 #include <windows.h>
 
 #include <filesystem>
@@ -18,14 +22,12 @@ public:
                 (L"kftest-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter));
         std::filesystem::create_directories(path_);
     }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
+    ~TempDir() { DeleteTree(ExtendedLengthPath(path_.wstring()) + L"\\*.*"); }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
     std::wstring operator/(std::wstring_view name) const { return (path_ / name).wstring(); }
+    std::wstring Path() const { return path_.wstring(); }
 
 private:
     std::filesystem::path path_;
@@ -40,6 +42,15 @@ inline std::string ReadBytes(const std::wstring& path) {
     std::ifstream in(std::filesystem::path(path), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+// Creates (or replaces) a file with the given bytes and attributes.
+inline void WriteFileWithAttributes(const std::wstring& path, const std::string& bytes, DWORD attributes) {
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    WriteBytes(path, bytes);
+    SetFileAttributesW(path.c_str(), attributes);
+}
+
+inline bool RunningUnderWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
 
 inline bool FileExists(const std::wstring& path) { return std::filesystem::exists(std::filesystem::path(path)); }
 
