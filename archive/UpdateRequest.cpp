@@ -1,0 +1,112 @@
+#include "archive/UpdateRequest.h"
+
+#include "archive/ArchiveErrors.h"
+#include "archive/ArchiveOpener.h"
+#include "archive/MemberSelection.h"
+#include "archive/UpdateCallback.h"
+
+namespace kf::zov {
+
+namespace {
+
+const wchar_t* CommandOf(const UpdateRequest& request)
+{
+    if (request.Deleting)
+        return L"d";
+    switch (request.Update) {
+    case kUpdateAdd: return L"a";
+    case kUpdateNewer:
+    case kUpdateFreshen: return L"u";
+    default: throw ArchiveFailure(kArchiveErrorInvalidArgument);
+    }
+}
+
+// An exclude entry without a folder part is a name pattern that applies
+// at every depth; one with a folder part applies where it points.
+UString ExcludeSwitch(const UString& entry)
+{
+    const bool hasFolder = entry.Find(L'\\') >= 0 || entry.Find(L'/') >= 0;
+    return UString(hasFolder ? L"-x!" : L"-xr!") + entry;
+}
+
+// The command line: command, the caller's switches, the type and exact
+// archive name (no ".7z" appended), the exclusions, then after "--" the
+// archive and the entries, so that no entry is read as a switch.
+UStringVector CommandLineOf(const UpdateRequest& request)
+{
+    UStringVector words;
+    words.Add(UString(CommandOf(request)));
+    UStringVector switches;
+    NCommandLineParser::SplitCommandLine(UString(request.Switches ? request.Switches : L""), switches);
+    words += switches;
+    words.Add(UString(L"-t7z"));
+    words.Add(UString(L"-sae"));
+    const UStringVector excluded = EntriesOf(request.Exclude);
+    FOR_VECTOR (i, excluded)
+        words.Add(ExcludeSwitch(excluded[i]));
+    words.Add(UString(L"--"));
+    words.Add(UString(request.Archive));
+    words += EntriesOf(request.Entries);
+    return words;
+}
+
+// Modes that need a console or other files than the archive are refused.
+void RequireLibraryMode(const CArcCmdLineOptions& options)
+{
+    const CUpdateOptions& update = options.UpdateOptions;
+    if (options.StdInMode || options.StdOutMode || update.StdInMode || update.StdOutMode || update.SfxMode ||
+        update.EMailMode || !update.VolumesSizes.IsEmpty() || !options.Command.IsFromUpdateGroup())
+        throw ArchiveFailure(kArchiveErrorBadSwitches);
+}
+
+void ParseCommandLine(const UpdateRequest& request, CArcCmdLineOptions& options)
+{
+    try {
+        CArcCmdLineParser parser;
+        parser.Parse1(CommandLineOf(request), options);
+        parser.Parse2(options);
+    } catch (const CArcCmdLineException&) {
+        throw ArchiveFailure(kArchiveErrorBadSwitches);
+    }
+    RequireLibraryMode(options);
+    if (request.Update == kUpdateFreshen && !request.Deleting)
+        options.UpdateOptions.Commands[0].ActionSet = NUpdateArchive::k_ActionSet_Fresh;
+}
+
+uint32_t UpdateFailureCode(HRESULT result, const UpdateCallback& callback, const CUpdateErrorInfo& error)
+{
+    if (result == E_OUTOFMEMORY)
+        return kArchiveErrorOutOfMemory;
+    if (callback.Failure() != kArchiveErrorNone)
+        return callback.Failure();
+    if (result == E_ABORT)
+        return kArchiveErrorCancelled;
+    if (result == E_INVALIDARG)  // 7-Zip refused a method or property of the switches
+        return kArchiveErrorBadSwitches;
+    if (error.ThereIsError())
+        return kArchiveErrorCannotWrite;
+    return ErrorFromResult(result);
+}
+
+}  // namespace
+
+void RunUpdate(const UpdateRequest& request, PasswordSource& password)
+{
+    if (!request.Archive || !*request.Archive)
+        throw ArchiveFailure(kArchiveErrorInvalidArgument);
+    CArcCmdLineOptions options;
+    ParseCommandLine(request, options);
+    if (password.Get().IsEmpty() && options.PasswordEnabled && !options.Password.IsEmpty())
+        password = PasswordSource(options.Password.Ptr(), nullptr);
+    CObjectVector<COpenType> types;
+    if (!ParseOpenTypes(LinkedCodecs(), options.ArcType, types))
+        throw ArchiveFailure(kArchiveErrorBadSwitches);
+    UpdateCallback callback(password, request.Progress, request.Query);
+    CUpdateErrorInfo error;
+    const HRESULT result = UpdateArchive(&LinkedCodecs(), types, options.ArchiveName, options.Censor,
+                                         options.UpdateOptions, error, &callback, &callback, true);
+    if (result != S_OK || callback.Failure() != kArchiveErrorNone)
+        throw ArchiveFailure(UpdateFailureCode(result, callback, error));
+}
+
+}  // namespace kf::zov
