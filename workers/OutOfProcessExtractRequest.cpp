@@ -1,0 +1,173 @@
+#include "workers/OutOfProcessExtractRequest.h"
+
+#include "engine/EngineError.h"
+#include "engine/Text.h"
+#include "engine/UniqueHandle.h"
+
+#include <windows.h>
+#include <wincrypt.h>
+
+namespace kf {
+
+namespace {
+
+const std::string kByteOrderMark = "\xEF\xBB\xBF";
+
+void WriteNewFile(const std::wstring& path, const std::string& bytes, DWORD disposition)
+{
+    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_TEMPORARY,
+                                  nullptr));
+    DWORD written = 0;
+    if (!file || !WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+        written != bytes.size())
+        throw EEngineError(L"The extraction request cannot be written: " + path);
+}
+
+bool ReadWholeFile(const std::wstring& path, std::string& bytes)
+{
+    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file)
+        return false;
+    char buffer[16384];
+    DWORD read = 0;
+    while (ReadFile(file.Get(), buffer, sizeof buffer, &read, nullptr) && read > 0)
+        bytes.append(buffer, read);
+    return true;
+}
+
+std::string JoinLines(const std::vector<std::wstring>& lines)
+{
+    std::string text;
+    for (const std::wstring& line : lines)
+        text += WideToUtf8(line) + "\r\n";
+    return text;
+}
+
+std::vector<std::wstring> SplitLines(std::string bytes)
+{
+    if (bytes.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0)
+        bytes.erase(0, kByteOrderMark.size());
+    std::vector<std::wstring> lines;
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = bytes.find('\n', start);
+        if (end == std::string::npos)
+            end = bytes.size();
+        size_t stop = end > start && bytes[end - 1] == '\r' ? end - 1 : end;
+        lines.push_back(Utf8ToWide(std::string_view(bytes).substr(start, stop - start)));
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string Hex(const BYTE* data, DWORD size)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text;
+    for (DWORD i = 0; i < size; ++i) {
+        text += digits[data[i] >> 4];
+        text += digits[data[i] & 15];
+    }
+    return text;
+}
+
+std::wstring ProtectPassword(const std::wstring& password)
+{
+    if (password.empty())
+        return L"";
+    DATA_BLOB plain{static_cast<DWORD>(password.size() * sizeof(wchar_t)),
+                    reinterpret_cast<BYTE*>(const_cast<wchar_t*>(password.data()))};
+    DATA_BLOB sealed{};
+    if (!CryptProtectData(&plain, L"archive password", nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &sealed))
+        throw EEngineError(L"The archive password cannot be protected for the extraction request");
+    const std::string text = Hex(sealed.pbData, sealed.cbData);
+    LocalFree(sealed.pbData);
+    return Utf8ToWide(text);
+}
+
+int HexDigit(wchar_t c)
+{
+    if (c >= L'0' && c <= L'9')
+        return c - L'0';
+    if (c >= L'A' && c <= L'F')
+        return c - L'A' + 10;
+    return -1;
+}
+
+std::vector<BYTE> Unhex(const std::wstring& hex)
+{
+    std::vector<BYTE> bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+        const int high = HexDigit(hex[i]), low = HexDigit(hex[i + 1]);
+        if (high < 0 || low < 0)
+            break;
+        bytes.push_back(static_cast<BYTE>(high * 16 + low));
+    }
+    return bytes.size() * 2 == hex.size() ? bytes : std::vector<BYTE>();
+}
+
+std::wstring UnprotectPassword(const std::wstring& hex)
+{
+    if (hex.empty())
+        return L"";
+    std::vector<BYTE> bytes = Unhex(hex);
+    DATA_BLOB sealed{static_cast<DWORD>(bytes.size()), bytes.data()};
+    DATA_BLOB plain{};
+    if (bytes.empty() ||
+        !CryptUnprotectData(&sealed, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &plain))
+        throw EEngineError(L"The archive password of the extraction request cannot be read");
+    std::wstring password(reinterpret_cast<wchar_t*>(plain.pbData), plain.cbData / sizeof(wchar_t));
+    SecureZeroMemory(plain.pbData, plain.cbData);
+    LocalFree(plain.pbData);
+    return password;
+}
+
+}  // namespace
+
+std::wstring ExtractRequestItemsPath(std::wstring_view path) { return std::wstring(path) + L"items"; }
+
+void WriteExtractRequest(const std::wstring& path, const ExtractRequestFile& request)
+{
+    const std::vector<std::wstring> lines = {request.Archive, ProtectPassword(request.Password),
+                                             request.TargetFolder, request.ExtractOption ? L"TRUE" : L"FALSE",
+                                             request.OverwriteAll ? L"TRUE" : L"FALSE"};
+    WriteNewFile(path, JoinLines(lines), CREATE_NEW);
+    WriteNewFile(ExtractRequestItemsPath(path), JoinLines(request.Members), CREATE_NEW);
+}
+
+bool ReadExtractRequest(const std::wstring& path, ExtractRequestFile& request)
+{
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes))
+        return false;
+    std::vector<std::wstring> lines = SplitLines(bytes);
+    if (lines.size() < 5)
+        throw EEngineError(L"The extraction request is incomplete: " + path);
+    std::string items;
+    ReadWholeFile(ExtractRequestItemsPath(path), items);
+    request = {lines[0], UnprotectPassword(lines[1]), lines[2], SameText(lines[3], L"TRUE"),
+               SameText(lines[4], L"TRUE"), SplitLines(items)};
+    return true;
+}
+
+void WriteExtractResult(const std::wstring& path, std::wstring_view errorText)
+{
+    WriteNewFile(path, WideToUtf8(errorText) + "\r\n", CREATE_ALWAYS);
+}
+
+std::wstring ReadExtractResult(const std::wstring& path)
+{
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes))
+        return L"";
+    const std::vector<std::wstring> lines = SplitLines(bytes);
+    return lines.empty() ? L"" : lines.front();
+}
+
+void DeleteExtractRequest(const std::wstring& path)
+{
+    DeleteFileW(path.c_str());
+    DeleteFileW(ExtractRequestItemsPath(path).c_str());
+}
+
+}  // namespace kf
