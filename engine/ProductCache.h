@@ -1,0 +1,35 @@
+#pragma once
+// Where an installed product keeps its private cache (a copy of the setup,
+// its state file, its native install logs) and how later runs find it: the
+// cache root and its candidates, and the registry record per product code
+// under "SOFTWARE\Pellowbrin\Kestrelforge\Ident.Cache\".
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace kf {
+
+inline constexpr std::wstring_view kIdentCacheKey = L"SOFTWARE\\Pellowbrin\\Kestrelforge\\Ident.Cache\\";
+
+// The root under which product cache folders live, with a trailing
+// backslash ("OVERRIDECACHE" comes back as written). For an all-users
+// product the per-user record is not consulted.
+std::wstring GetCacheRoot(bool allUsers);
+// Whether the all-users root serves this run: false only when the per-user
+// state file exists and PackagePath's folder holds no cached setup.
+bool UseCommonCacheRoot(std::wstring_view packagePath);
+// The ".dat" file of a cached setup in Folder (zov.lib beside B.dat, B.exe,
+// B.res and B.par), or empty.
+std::wstring FindCachedSetupDat(std::wstring_view folder);
+// The registered cache folder of Code followed by Code, or empty.
+std::wstring GetIdentCacheEntry(std::wstring_view code);
+// The product's cache folder for "ALLUSERS", created when missing; an
+// all-users folder is created writable by administrators only.
+std::wstring GetProductCacheFolder();
+
+// The default value of the Ident.Cache key of Code under Root; false when
+// the key cannot be opened.
+bool ReadIdentCacheFolder(HKEY root, std::wstring_view code, std::wstring& folder);
+
+}  // namespace kf

@@ -1,0 +1,72 @@
+#pragma once
+// The state file: what a setup run decided (component table, target folder,
+// all-users choice, start-menu folder, kept variables, 64-bit mode, cache
+// override, engine choice, whether an install was applied), so that a later
+// run of the product starts from it. UTF-8 lines: six lists each closed by
+// a line "$", four value lines, then name/value pairs.
+#include "engine/ComponentTable.h"
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace kf {
+
+// The names of the variables the state file carries (no repeats, case
+// ignored). Main thread only.
+std::vector<std::wstring>& PersistentVariables();
+void AddPersistentVariable(std::wstring_view name);
+
+// The engine values of the trailer that do not live in variables.
+struct TStateTrailer {
+    std::wstring SetupPlatform = L"Win32";
+    bool ApplyInstallCalled = false;
+};
+
+// The values of a save besides the component lists.
+struct TStateValues {
+    std::wstring TargetDir, AllUsers, StartMenu;
+    std::wstring ShortDataDir;  // empty for a save without source
+    std::vector<std::pair<std::wstring, std::wstring>> Persistent;
+    std::wstring OverrideCache, NativeEngine;
+    TStateTrailer Trailer;
+};
+
+// A value with every line break (CR LF, CR or LF) as "$NEWLINE$", so that
+// it stays one line.
+std::wstring EncodeStateValue(std::wstring_view value);
+
+// The lines of a whole file.
+std::vector<std::wstring> FormatStateFile(const TComponentTable& table, const TStateValues& values);
+// An old file's six lists and four value lines kept line for line, the
+// rest rewritten from Values; an old file with fewer than six lists comes
+// back unchanged.
+std::vector<std::wstring> RewriteStateTail(const std::vector<std::wstring>& old, const TStateValues& values);
+
+// A file read back: the six lists, the three used value lines, the pairs.
+struct TStateFileContent {
+    std::vector<std::wstring> Lists[6];
+    bool HasTail = false;
+    std::wstring TargetDir, AllUsers, StartMenu;
+    std::vector<std::pair<std::wstring, std::wstring>> Pairs;
+};
+TStateFileContent ParseStateFile(const std::vector<std::wstring>& lines);
+
+// Puts a read file into the engine: lists appended to the table (Merge off;
+// OldData drops the sizes) or states merged by name and the deleted, hidden
+// and locked lists replaced (Merge on); variables set with the context
+// "LoadComponents"; the trailer's engine values into Trailer. A state list
+// shorter than the names raises EEngineError when merging.
+void ApplyStateFile(const TStateFileContent& content, bool merge, bool oldData, TComponentTable& table,
+                    TStateTrailer& trailer);
+
+// File level. Save: whole file (atomically) or, with WholeFile off, the
+// tail of an existing file (nothing when it does not exist); I/O errors
+// raise EEngineError. Load: nothing when the file does not exist; with
+// Merge off a missing file is looked for as a cached setup's state file in
+// its folder.
+void SaveStateFile(std::wstring_view path, const TComponentTable& table, const TStateValues& values, bool wholeFile);
+void LoadStateFile(std::wstring_view path, bool merge, bool oldData, TComponentTable& table, TStateTrailer& trailer);
+
+}  // namespace kf

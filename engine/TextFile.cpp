@@ -1,0 +1,100 @@
+#include "engine/TextFile.h"
+
+#include "engine/EngineError.h"
+#include "engine/Text.h"
+#include "engine/UniqueHandle.h"
+
+#include <windows.h>
+
+namespace kf {
+
+namespace {
+
+std::wstring PathText(std::wstring_view path) { return std::wstring(path); }
+
+EEngineError FileError(std::wstring_view what, std::wstring_view path) {
+    return EEngineError(std::wstring(what) + L" " + std::wstring(path) + L" (error " +
+                        IntToText(GetLastError()) + L")");
+}
+
+bool ReadWholeFile(std::wstring_view path, std::string& bytes) {
+    UniqueHandle file(CreateFileW(PathText(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER size{};
+    if (!file || !GetFileSizeEx(file.Get(), &size) || size.QuadPart > 0x7FFFFFFF) return false;
+    bytes.assign(static_cast<size_t>(size.QuadPart), '\0');
+    DWORD read = 0;
+    return bytes.empty() ||
+           (ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) && read == bytes.size());
+}
+
+std::string JoinLines(const std::vector<std::wstring>& lines) {
+    std::string bytes;
+    for (const auto& line : lines) bytes += WideToUtf8(line) + "\r\n";
+    return bytes;
+}
+
+bool WriteAll(HANDLE file, const std::string& bytes) {
+    DWORD written = 0;
+    return bytes.empty() ||
+           (WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size());
+}
+
+}  // namespace
+
+std::vector<std::wstring> SplitUtf8Lines(std::string_view bytes) {
+    if (bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom) bytes.remove_prefix(kUtf8Bom.size());
+    std::vector<std::wstring> lines;
+    while (!bytes.empty()) {
+        size_t end = bytes.find('\n');
+        std::string_view line = bytes.substr(0, end);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(Utf8ToWide(line));
+        if (end == std::string_view::npos) break;
+        bytes.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+bool ReadUtf8Lines(std::wstring_view path, std::vector<std::wstring>& lines) {
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes)) return false;
+    lines = SplitUtf8Lines(bytes);
+    return true;
+}
+
+std::vector<std::wstring> LoadUtf8Lines(std::wstring_view path) {
+    std::vector<std::wstring> lines;
+    if (!ReadUtf8Lines(path, lines)) throw FileError(L"Cannot read file", path);
+    return lines;
+}
+
+void SaveUtf8Lines(std::wstring_view path, const std::vector<std::wstring>& lines, bool withBom) {
+    std::wstring target = PathText(path);
+    std::wstring temporary = target + L".new~";
+    {
+        UniqueHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file) throw FileError(L"Cannot create file", temporary);
+        std::string bytes = (withBom ? std::string(kUtf8Bom) : std::string()) + JoinLines(lines);
+        if (!WriteAll(file.Get(), bytes) || !FlushFileBuffers(file.Get())) {
+            EEngineError error = FileError(L"Cannot write file", temporary);
+            file.Reset();
+            DeleteFileW(temporary.c_str());
+            throw error;
+        }
+    }
+    if (!MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        EEngineError error = FileError(L"Cannot replace file", target);
+        DeleteFileW(temporary.c_str());
+        throw error;
+    }
+}
+
+bool AppendUtf8Lines(std::wstring_view path, const std::vector<std::wstring>& lines) {
+    UniqueHandle file(CreateFileW(PathText(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    return file && WriteAll(file.Get(), JoinLines(lines));
+}
+
+}  // namespace kf

@@ -1,0 +1,28 @@
+#pragma once
+// The engine's own text files: UTF-8 lines ended by CR LF. Readers skip a
+// leading byte-order mark and accept LF alone; a file written whole replaces
+// the old one atomically (written beside it first, then moved over it), so
+// that a failure leaves either the old file or the new one, never half.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kf {
+
+inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+// False when the file cannot be opened or read (Lines is then unchanged).
+bool ReadUtf8Lines(std::wstring_view path, std::vector<std::wstring>& lines);
+// As ReadUtf8Lines, but a failure raises EEngineError naming the file.
+std::vector<std::wstring> LoadUtf8Lines(std::wstring_view path);
+// Each line followed by CR LF, behind a byte-order mark when WithBom is
+// set. Raises EEngineError on failure; the old file then stays.
+void SaveUtf8Lines(std::wstring_view path, const std::vector<std::wstring>& lines, bool withBom);
+// Appends the lines at the end, creating the file (without a byte-order
+// mark) when missing. False when the file cannot be opened or written.
+bool AppendUtf8Lines(std::wstring_view path, const std::vector<std::wstring>& lines);
+
+// Lines of UTF-8 text (byte-order mark skipped, CR LF or LF ends a line).
+std::vector<std::wstring> SplitUtf8Lines(std::string_view bytes);
+
+}  // namespace kf
