@@ -1,8 +1,13 @@
 #include "engine/ProductCache.h"
 
 #include "engine/EngineValues.h"
+#include "engine/FileSearch.h"
+#include "engine/LongPath.h"
+#include "engine/PathText.h"
+#include "engine/RegistryRead.h"
 #include "engine/ScriptVariables.h"
 #include "engine/Text.h"
+#include "engine/UserToken.h"
 
 #include <sddl.h>
 #include <shlobj.h>
@@ -11,41 +16,14 @@ namespace kf {
 
 namespace {
 
-std::wstring WithBackslash(std::wstring text) {
-    if (!text.empty() && text.back() != L'\\') text += L'\\';
-    return text;
-}
-
-std::wstring WithoutBackslash(std::wstring text) {
-    if (!text.empty() && text.back() == L'\\') text.pop_back();
-    return text;
-}
-
-bool FolderExists(const std::wstring& path) {
-    DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool FileExists(const std::wstring& path) {
-    DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 std::wstring ShellFolder(int csidl) {
     wchar_t path[MAX_PATH] = {};
     return SUCCEEDED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path)) ? path : L"";
 }
 
-std::wstring ParentFolder(const std::wstring& path) {
-    std::wstring trimmed = WithoutBackslash(path);
-    size_t slash = trimmed.find_last_of(L'\\');
-    return slash == std::wstring::npos ? std::wstring() : trimmed.substr(0, slash + 1);
-}
+std::wstring ParentFolder(std::wstring_view path) { return ExtractFilePath(ExcludeTrailingBackslash(path)); }
 
-std::wstring LastFolderName(const std::wstring& path) {
-    std::wstring trimmed = WithoutBackslash(path);
-    return trimmed.substr(trimmed.find_last_of(L'\\') + 1);
-}
+std::wstring LastFolderName(std::wstring_view path) { return ExtractFileName(ExcludeTrailingBackslash(path)); }
 
 // The per-user record, or the machine record when the per-user one is
 // missing or names a folder that is gone (the per-user one is skipped
@@ -53,7 +31,7 @@ std::wstring LastFolderName(const std::wstring& path) {
 std::wstring RegisteredFolder(std::wstring_view code, bool skipUser) {
     std::wstring folder;
     bool userOpened = !skipUser && ReadIdentCacheFolder(HKEY_CURRENT_USER, code, folder);
-    if (!userOpened || !FolderExists(folder)) {
+    if (!userOpened || !IsExistingFolder(folder)) {
         std::wstring machine;
         if (ReadIdentCacheFolder(HKEY_LOCAL_MACHINE, code, machine)) folder = machine;
     }
@@ -70,7 +48,7 @@ std::wstring RegisteredRoot(bool allUsers) {
 std::wstring DefaultRoot(bool allUsers) {
     std::wstring root = ShellFolder(allUsers ? CSIDL_COMMON_APPDATA : CSIDL_LOCAL_APPDATA);
     if (root.empty() && !allUsers) root = ShellFolder(CSIDL_APPDATA);
-    if (!root.empty()) return WithBackslash(root);
+    if (!root.empty()) return IncludeTrailingBackslash(root);
     return ParentFolder(ShellFolder(CSIDL_DESKTOP)) + L"Application Data\\";
 }
 
@@ -86,26 +64,19 @@ bool CreateAdminOnlyFolder(const std::wstring& path) {
     return created;
 }
 
-void CreateFolderTree(const std::wstring& path, bool adminOnlyLeaf) {
-    std::wstring folder = WithoutBackslash(path);
-    if (folder.empty() || FolderExists(folder)) return;
-    std::wstring parent = WithoutBackslash(ParentFolder(folder));
-    if (!parent.empty() && parent != folder && parent.back() != L':') CreateFolderTree(parent, false);
-    if (!adminOnlyLeaf || !CreateAdminOnlyFolder(folder)) CreateDirectoryW(folder.c_str(), nullptr);
+void CreateCacheFolder(const std::wstring& path, bool adminOnly) {
+    std::wstring folder = ExcludeTrailingBackslash(path);
+    if (IsExistingFolder(folder)) return;
+    ForceDirectoriesLongPath(ParentFolder(folder));
+    if (!adminOnly || !CreateAdminOnlyFolder(folder)) CreateDirectoryLongPath(folder);
 }
 
 }  // namespace
 
 bool ReadIdentCacheFolder(HKEY root, std::wstring_view code, std::wstring& folder) {
-    HKEY key = nullptr;
     std::wstring path = std::wstring(kIdentCacheKey) + std::wstring(code);
-    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-    wchar_t buffer[1024] = {};
-    DWORD size = sizeof(buffer) - sizeof(wchar_t);
-    DWORD type = 0;
-    LONG status = RegQueryValueExW(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
-    RegCloseKey(key);
-    folder = status == ERROR_SUCCESS && (type == REG_SZ || type == REG_EXPAND_SZ) ? buffer : L"";
+    if (!OpenKeyForRead(root, path)) return false;
+    folder = ReadRegistryText(root, path, L"").value_or(L"");
     return true;
 }
 
@@ -117,31 +88,20 @@ std::wstring GetCacheRoot(bool allUsers) {
 }
 
 bool UseCommonCacheRoot(std::wstring_view packagePath) {
-    std::wstring package(packagePath);
-    size_t slash = package.find_last_of(L'\\');
-    std::wstring folder = package.substr(0, slash == std::wstring::npos ? 0 : slash + 1);
-    std::wstring name = package.substr(folder.size());
-    std::wstring base = name.substr(0, name.find_last_of(L'.'));
-    std::wstring userState = GetCacheRoot(false) + Engine().Script.RevisionCode + L"\\" + base + L".dat";
-    return !FileExists(userState) || !FindCachedSetupDat(folder).empty();
+    std::wstring userState =
+        GetCacheRoot(false) + Engine().Script.RevisionCode + L"\\" + ExtractFileBaseName(packagePath) + L".dat";
+    return !IsExistingFile(userState) || !FindCachedSetupDat(ExtractFilePath(packagePath)).empty();
 }
 
 std::wstring FindCachedSetupDat(std::wstring_view folderPath) {
-    std::wstring folder = WithBackslash(std::wstring(folderPath));
-    if (!FolderExists(folder) || !FileExists(folder + L"zov.lib")) return {};
-    WIN32_FIND_DATAW found{};
-    HANDLE search = FindFirstFileW((folder + L"*.dat").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return {};
-    std::wstring result;
-    do {
-        std::wstring name = found.cFileName;
-        std::wstring base = folder + name.substr(0, name.find_last_of(L'.'));
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && FileExists(base + L".exe") &&
-            FileExists(base + L".res") && FileExists(base + L".par"))
-            result = folder + name;
-    } while (result.empty() && FindNextFileW(search, &found));
-    FindClose(search);
-    return result;
+    std::wstring folder = IncludeTrailingBackslash(folderPath);
+    if (!IsExistingFolder(folder) || !IsExistingFile(folder + L"zov.lib")) return {};
+    for (const auto& found : FindFilesByMaskW(folder + L"*.dat", false)) {
+        std::wstring base = folder + ExtractFileBaseName(found);
+        if (IsExistingFile(base + L".exe") && IsExistingFile(base + L".res") && IsExistingFile(base + L".par"))
+            return folder + ExtractFileName(found);
+    }
+    return {};
 }
 
 std::wstring GetIdentCacheEntry(std::wstring_view code) {
@@ -152,8 +112,15 @@ std::wstring GetIdentCacheEntry(std::wstring_view code) {
 std::wstring GetProductCacheFolder() {
     bool allUsers = IsTrueText(GetScriptVariable(L"ALLUSERS"));
     std::wstring folder = GetCacheRoot(allUsers) + Engine().Script.RevisionCode + L"\\";
-    CreateFolderTree(folder, allUsers);
+    CreateCacheFolder(folder, allUsers);
     return folder;
 }
+
+std::wstring GetDefaultInstallRoot() {
+    if (IsAdministrator()) return IncludeTrailingBackslash(ShellFolder(CSIDL_PROGRAM_FILES));
+    return IncludeTrailingBackslash(ParentFolder(ShellFolder(CSIDL_PERSONAL)));
+}
+
+bool IsNtAdministrator() { return IsAdministrator(); }
 
 }  // namespace kf

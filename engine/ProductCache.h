@@ -28,6 +28,11 @@ std::wstring GetIdentCacheEntry(std::wstring_view code);
 // all-users folder is created writable by administrators only.
 std::wstring GetProductCacheFolder();
 
+// Program files for an administrator, else the user's profile folder;
+// trailing backslash.
+std::wstring GetDefaultInstallRoot();
+bool IsNtAdministrator();
+
 // The default value of the Ident.Cache key of Code under Root; false when
 // the key cannot be opened.
 bool ReadIdentCacheFolder(HKEY root, std::wstring_view code, std::wstring& folder);

@@ -1,12 +1,12 @@
 #include "engine/StateFile.h"
 
 #include "engine/EngineError.h"
+#include "engine/LongPath.h"
+#include "engine/PathText.h"
 #include "engine/ProductCache.h"
 #include "engine/ScriptVariables.h"
 #include "engine/Text.h"
 #include "engine/TextFile.h"
-
-#include <windows.h>
 
 #include <algorithm>
 
@@ -158,32 +158,19 @@ void ApplyStateFile(const TStateFileContent& content, bool merge, bool oldData, 
     }
 }
 
-namespace {
-
-bool PathExists(std::wstring_view path) {
-    return GetFileAttributesW(std::wstring(path).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-std::wstring FolderOf(std::wstring_view path) {
-    size_t slash = path.find_last_of(L'\\');
-    return std::wstring(path.substr(0, slash == std::wstring_view::npos ? 0 : slash + 1));
-}
-
-}  // namespace
-
 void SaveStateFile(std::wstring_view path, const TComponentTable& table, const TStateValues& values, bool wholeFile) {
     if (wholeFile) {
         SaveUtf8Lines(path, FormatStateFile(table, values), false);
-    } else if (PathExists(path)) {
+    } else if (IsExistingFile(path)) {
         SaveUtf8Lines(path, RewriteStateTail(LoadUtf8Lines(path), values), false);
     }
 }
 
 void LoadStateFile(std::wstring_view path, bool merge, bool oldData, TComponentTable& table, TStateTrailer& trailer) {
     std::wstring file(path);
-    if (!PathExists(file)) {
+    if (!IsExistingFile(file)) {
         if (merge) return;
-        file = FindCachedSetupDat(FolderOf(path));
+        file = FindCachedSetupDat(ExtractFilePath(path));
         if (file.empty()) return;
     }
     ApplyStateFile(ParseStateFile(LoadUtf8Lines(file)), merge, oldData, table, trailer);
