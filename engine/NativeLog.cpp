@@ -1,0 +1,336 @@
+#include "engine/NativeLog.h"
+
+#include "engine/EngineError.h"
+#include "engine/EngineValues.h"
+#include "engine/LongPath.h"
+#include "engine/PathText.h"
+#include "engine/ProductCache.h"
+#include "engine/RegistryRead.h"
+#include "engine/ScriptVariables.h"
+#include "engine/Text.h"
+#include "engine/TextFile.h"
+#include "engine/WinHandle.h"
+#include "engine/Wow64.h"
+
+#include <algorithm>
+#include <array>
+#include <iterator>
+
+namespace kf {
+
+namespace {
+
+constexpr TNativeLogAction kActions[] = {
+    {L"Write Registry", L"Delete Registry", 512},
+    {L"Create File", L"Delete File", 1024},
+    {L"Register File", L"Unregister File", 102400},
+    {L"Share File", L"Unshare File", 512},
+    {L"Share Self Registering File", L"Unshare Self Registering File", 102912},
+    {L"Install Assembly", L"Remove Assembly", 102400},
+    {L"Create Service", L"Delete Service", 5120},
+    {L"Install ODBC Driver", L"Delete ODBC Driver", 10240},
+    {L"Set Environment", L"Delete Environment", 1024},
+    {L"Edit INI File", L"Remove INI Entry", 10240},
+    {L"Create ODBC DSN", L"Remove ODBC DSN", 5120},
+    {L"Create Folder", L"Delete Folder", 1024},
+};
+constexpr long long kKeyWeight = 512;
+constexpr long long kFolderWeight = 1024;
+
+const std::array<std::pair<HKEY, std::wstring_view>, 4> kRoots = {{
+    {HKEY_CLASSES_ROOT, L"HKEY_CLASSES_ROOT"},
+    {HKEY_CURRENT_USER, L"HKEY_CURRENT_USER"},
+    {HKEY_LOCAL_MACHINE, L"HKEY_LOCAL_MACHINE"},
+    {HKEY_USERS, L"HKEY_USERS"},
+}};
+
+constexpr std::wstring_view kLogSuffixes[] = {L".native.elements.log", L".native.data.log", L".native.weight.log",
+                                              L".native.bitness.log"};
+
+class TSystemProbe : public INativeLogProbe {
+public:
+    bool RegistryKeyExists(HKEY root, std::wstring_view computer, std::wstring_view key) override {
+        TRegKey remote;
+        if (!computer.empty() && RegConnectRegistryW(std::wstring(computer).c_str(), root, remote.Receive()) != 0)
+            return false;
+        TRegKey opened;
+        return RegOpenKeyExW(remote ? remote.Get() : root, std::wstring(key).c_str(), 0,
+                             KEY_READ | RegistryViewFlag(), opened.Receive()) == ERROR_SUCCESS;
+    }
+    bool FolderExists(std::wstring_view folder) override { return IsExistingFolder(folder); }
+};
+
+TSystemProbe systemProbe;
+INativeLogProbe* probe = &systemProbe;
+
+// The text up to the last backslash; Fallback when there is none.
+std::wstring ParentPath(const std::wstring& path, const std::wstring& fallback) {
+    size_t slash = path.find_last_of(L'\\');
+    return slash == std::wstring::npos ? fallback : path.substr(0, slash);
+}
+
+// Adds the keys the write will create, deepest first.
+long long AddMissingKeys(std::vector<std::wstring>& items) {
+    std::wstring root = items.size() > 0 ? items[0] : L"";
+    std::wstring computer;
+    if (size_t bar = root.find(L'|'); bar != std::wstring::npos) {
+        computer = root.substr(bar + 1);
+        root.erase(bar);
+    }
+    HKEY rootKey = RootKeyFromText(root);
+    if (rootKey != HKEY_LOCAL_MACHINE && rootKey != HKEY_USERS) computer.clear();
+    long long weight = kKeyWeight;
+    std::wstring key = ExcludeTrailingBackslash(items.size() > 1 ? items[1] : L"");
+    while (!key.empty() && !probe->RegistryKeyExists(rootKey, computer, key)) {
+        std::wstring parent = ParentPath(key, L"");
+        if (parent == key) break;
+        items.push_back(key);
+        key = parent;
+        weight += kKeyWeight;
+    }
+    return weight;
+}
+
+// The folders the creation will make, deepest first.
+long long AddMissingFolders(std::wstring_view data, std::vector<std::wstring>& items) {
+    long long weight = 0;
+    std::wstring folder = ExcludeTrailingBackslash(data);
+    while (!folder.empty() && !probe->FolderExists(folder)) {
+        std::wstring parent = ParentPath(folder, folder);
+        if (parent == folder) break;
+        items.push_back(folder);
+        folder = parent;
+        weight += kFolderWeight;
+    }
+    return weight;
+}
+
+void AppendEntry(TNativeLogLists& log, std::wstring_view undo, const std::vector<std::wstring>& items,
+                 long long weight) {
+    log.Elements.emplace_back(undo);
+    log.Data.push_back(ToCommaText(items));
+    log.Weight.push_back(IntToText(weight));
+    log.Bitness.push_back(GetSetupPlatform());
+}
+
+std::vector<std::wstring>* ListsOf(TNativeLogLists& lists, size_t index) {
+    std::vector<std::wstring>* all[] = {&lists.Elements, &lists.Data, &lists.Weight, &lists.Bitness};
+    return all[index];
+}
+
+bool AllFilesExist(const std::vector<std::wstring>& files) {
+    return std::all_of(files.begin(), files.end(), [](const auto& f) { return IsExistingFile(f); });
+}
+
+TNativeLogLists& LoadedNativeLog() {
+    static TNativeLogLists lists;
+    return lists;
+}
+std::wstring loadedNativeLogBase;
+
+}  // namespace
+
+void TNativeLogLists::Clear() {
+    for (auto* list : {&Elements, &Data, &Weight, &Bitness}) list->clear();
+}
+
+const TNativeLogAction* FindNativeLogAction(std::wstring_view operation) {
+    auto found = std::find_if(std::begin(kActions), std::end(kActions),
+                              [&](const TNativeLogAction& a) { return a.Operation == operation; });
+    return found == std::end(kActions) ? nullptr : found;
+}
+
+std::wstring RootKeyText(HKEY root) {
+    return IntToText(static_cast<LONG>(static_cast<ULONG_PTR>(reinterpret_cast<uintptr_t>(root))));
+}
+
+HKEY RootKeyFromText(std::wstring_view text) {
+    for (const auto& [root, name] : kRoots)
+        if (RootKeyText(root) == Trim(text)) return root;
+    return nullptr;
+}
+
+std::wstring RootKeyName(HKEY root) {
+    for (const auto& [key, name] : kRoots)
+        if (key == root) return std::wstring(name);
+    return {};
+}
+
+void SetNativeLogProbe(INativeLogProbe* replacement) { probe = replacement ? replacement : &systemProbe; }
+
+TNativeLogLists& PendingNativeLog() {
+    static TNativeLogLists lists;
+    return lists;
+}
+
+bool IsNativeLoggingOff() { return SameText(GetScriptVariable(L"NATIVE_LOGGING"), L"FALSE"); }
+
+void WriteNativeLogEntry(std::wstring_view operation, std::wstring_view data) {
+    const TNativeLogAction* action = FindNativeLogAction(operation);
+    if (IsNativeLoggingOff() || !action) return;
+    std::vector<std::wstring> items;
+    long long weight = action->Weight;
+    if (operation == L"Write Registry") {
+        items = FromCommaText(data);
+        if (items.size() > 3) items.resize(3);
+        weight = AddMissingKeys(items);
+    } else if (operation == L"Create Folder") {
+        weight = AddMissingFolders(data, items);
+        if (items.empty()) return;  // nothing will be created, nothing to undo
+    } else {
+        items.emplace_back(data);
+    }
+    AppendEntry(PendingNativeLog(), action->Undo, items, weight);
+}
+
+void RemoveLastNativeLogEntry() {
+    TNativeLogLists& log = PendingNativeLog();
+    if (IsNativeLoggingOff()) return;
+    for (size_t i = 0; i < 4; ++i)
+        if (!ListsOf(log, i)->empty()) ListsOf(log, i)->pop_back();
+}
+
+std::vector<std::wstring> NativeLogFileNames(std::wstring_view base) {
+    std::vector<std::wstring> names;
+    for (auto suffix : kLogSuffixes) names.push_back(std::wstring(base) + std::wstring(suffix));
+    return names;
+}
+
+std::wstring DefaultNativeLogBase() {
+    return GetCacheRoot(UseCommonCacheRoot(SetupPackagePath())) + Engine().Script.RevisionCode + L"\\" +
+           Engine().Script.ProductCode;
+}
+
+std::wstring GetNativeLogBase() {
+    std::wstring base = GetScriptVariable(L"NATIVE_LOGGING");
+    if (!base.empty() && !SameText(base, L"FALSE") && IsExistingFolder(ExtractFilePath(base)) &&
+        EnsureNativeLogFiles(base, false))
+        return base;
+    return DefaultNativeLogBase();
+}
+
+void AppendNativeLogs(std::wstring_view base, std::wstring& createdFolder) {
+    createdFolder.clear();
+    TNativeLogLists& pending = PendingNativeLog();
+    std::wstring folder = ExtractFilePath(base);
+    if (!IsExistingFolder(folder)) {
+        if (pending.Elements.empty()) return;
+        ForceDirectoriesLongPath(folder);
+        createdFolder = IncludeTrailingBackslash(folder);
+    }
+    auto files = NativeLogFileNames(base);
+    for (size_t i = 0; i < 4; ++i) {
+        AppendUtf8Lines(files[i], *ListsOf(pending, i));  // write errors are not reported
+        ListsOf(pending, i)->clear();
+    }
+    RepairNativeLogFiles(base);
+}
+
+bool TrimListsToCommonCount(TNativeLogLists& lists) {
+    size_t common = lists.Elements.size();
+    for (size_t i = 1; i < 4; ++i) common = std::min(common, ListsOf(lists, i)->size());
+    bool differed = false;
+    for (size_t i = 0; i < 4; ++i) {
+        if (ListsOf(lists, i)->size() == common) continue;
+        differed = true;
+        ListsOf(lists, i)->resize(common);
+    }
+    return differed;
+}
+
+void RepairNativeLogFiles(std::wstring_view base, bool alreadyRepaired) {
+    auto files = NativeLogFileNames(base);
+    TNativeLogLists lists;
+    for (size_t i = 0; i < 4; ++i) ReadUtf8Lines(files[i], *ListsOf(lists, i));
+    if (!TrimListsToCommonCount(lists)) return;
+    for (size_t i = 0; i < 4; ++i) {
+        try {
+            SaveUtf8Lines(files[i], *ListsOf(lists, i), true);
+        } catch (const EEngineError&) {
+            // The next append, load or save repairs the set again.
+        }
+    }
+    if (!alreadyRepaired) RepairNativeLogFiles(base, true);
+}
+
+bool EnsureNativeLogFiles(std::wstring_view base, bool create) {
+    if (ExtractFilePath(base).empty()) return false;
+    auto files = NativeLogFileNames(base);
+    if (AllFilesExist(files)) return true;
+    if (!create || std::any_of(files.begin(), files.end(), [](const auto& f) { return IsExistingFile(f); }))
+        return false;
+    for (const auto& file : files) AppendUtf8Lines(file, {});
+    return true;
+}
+
+TNativeLogLists ReadNativeLogSet(std::wstring_view base) {
+    auto files = NativeLogFileNames(base);
+    TNativeLogLists lists;
+    for (size_t i = 0; i < 4; ++i) *ListsOf(lists, i) = LoadUtf8Lines(files[i]);
+    TrimListsToCommonCount(lists);
+    return lists;
+}
+
+void WriteNativeLogSet(std::wstring_view base, const TNativeLogLists& lists) {
+    ForceDirectoriesLongPath(ExtractFilePath(base));
+    auto files = NativeLogFileNames(base);
+    TNativeLogLists copy = lists;
+    for (size_t i = 0; i < 4; ++i) SaveUtf8Lines(files[i], *ListsOf(copy, i), true);
+    RepairNativeLogFiles(base);
+}
+
+void LoadNativeLogs() {
+    loadedNativeLogBase = GetNativeLogBase();
+    LoadedNativeLog() = ReadNativeLogSet(loadedNativeLogBase);
+}
+
+void SaveNativeLogs() {
+    WriteNativeLogSet(loadedNativeLogBase, LoadedNativeLog());
+    LoadedNativeLog().Clear();
+}
+
+bool HasNativeLogs(std::wstring_view productCode) {
+    std::wstring base = GetIdentCacheEntry(productCode);
+    return !base.empty() && AllFilesExist(NativeLogFileNames(base));
+}
+
+bool IsNativeInstallPresent() {
+    if (!AllFilesExist(NativeLogFileNames(GetNativeLogBase()))) return false;
+    const auto& script = Engine().Script;
+    bool allUsers = UseCommonCacheRoot(SetupPackagePath());
+    HKEY first = allUsers ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+    std::wstring folder;
+    bool opened = ReadIdentCacheFolder(first, script.ProductCode, folder);
+    bool accepted = opened && IsExistingFolder(folder) &&
+                    AllFilesExist(NativeLogFileNames(folder + script.ProductCode)) &&
+                    IsExistingFile(folder + L"zov.lib");
+    if (!accepted) {
+        std::wstring other;
+        if (ReadIdentCacheFolder(allUsers ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE, script.ProductCode, other))
+            folder = other;
+    }
+    return !folder.empty() && ExtractFileName(ExcludeTrailingBackslash(folder)) == script.RevisionCode;
+}
+
+int QueryNativeProductState(std::wstring_view productCode) {
+    return HasNativeLogs(productCode) ? kProductInstalled : kProductAbsent;
+}
+
+int QueryMsiProductState(std::wstring_view productCode) {
+    using QueryFn = INT(WINAPI*)(LPCWSTR);
+    TModule msi(LoadLibraryW(L"msi.dll"));
+    auto query = msi ? reinterpret_cast<QueryFn>(GetProcAddress(msi.Get(), "MsiQueryProductStateW")) : nullptr;
+    return query ? query(std::wstring(productCode).c_str()) : -1;  // INSTALLSTATE_UNKNOWN
+}
+
+int QueryProductStateAnyEngine(std::wstring_view productCode) {
+    return IsNativeInstallPresent() ? kProductInstalled : QueryMsiProductState(productCode);
+}
+
+std::wstring SetupPackagePath() {
+    wchar_t module[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, module, MAX_PATH);
+    return Engine().SupportDir + ExtractFileBaseName(module) + L".msi";
+}
+
+}  // namespace kf

@@ -1,0 +1,103 @@
+#pragma once
+// The native engine's undo record. Before each change to the system the
+// engine writes one entry: the undo operation's name, its data items (one
+// comma text), a progress weight and the setup platform in force. Entries
+// collect in memory (the pending log) and are appended to four parallel
+// UTF-8 files that share one base path: base + ".native.elements.log",
+// ".native.data.log", ".native.weight.log" and ".native.bitness.log".
+// Line N of the four files is entry N, oldest first.
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kf {
+
+struct TNativeLogLists {
+    std::vector<std::wstring> Elements, Data, Weight, Bitness;
+    size_t Count() const { return Elements.size(); }
+    void Clear();
+};
+
+// An operation the engine performs and the undo written for it.
+struct TNativeLogAction {
+    std::wstring_view Operation;
+    std::wstring_view Undo;
+    long long Weight;
+};
+// The twelve actions; null for a name outside the table (case significant).
+const TNativeLogAction* FindNativeLogAction(std::wstring_view operation);
+
+// The root key handles as the log writes them: the handle value read as a
+// signed 32-bit number (HKEY_LOCAL_MACHINE is -2147483646).
+std::wstring RootKeyText(HKEY root);
+// Null for a text that names none of the four predefined roots.
+HKEY RootKeyFromText(std::wstring_view text);
+std::wstring RootKeyName(HKEY root);
+
+// What an entry depends on: the keys and folders that do not exist yet are
+// the ones the operation will create. The default asks the system.
+class INativeLogProbe {
+public:
+    virtual ~INativeLogProbe() = default;
+    virtual bool RegistryKeyExists(HKEY root, std::wstring_view computer, std::wstring_view key) = 0;
+    virtual bool FolderExists(std::wstring_view folder) = 0;
+};
+// Null restores the system probe (tests).
+void SetNativeLogProbe(INativeLogProbe* probe);
+
+// The entries written since the last append. Written on the native engine's
+// thread while the main thread waits; not locked.
+TNativeLogLists& PendingNativeLog();
+
+// "NATIVE_LOGGING" equal to "FALSE" (any case) turns recording off.
+bool IsNativeLoggingOff();
+void WriteNativeLogEntry(std::wstring_view operation, std::wstring_view data);
+// Drops the last pending entry (the operation did not take place).
+void RemoveLastNativeLogEntry();
+
+// The four file names of a base.
+std::vector<std::wstring> NativeLogFileNames(std::wstring_view base);
+// "NATIVE_LOGGING" when it names a base whose four files exist, else the
+// product cache's base (cache root + revision code + "\" + product code).
+std::wstring GetNativeLogBase();
+std::wstring DefaultNativeLogBase();
+
+// Appends the pending entries to Base's files (creating its folder when
+// there is something to write; CreatedFolder then names it) and empties
+// the pending lists; then repairs the set.
+void AppendNativeLogs(std::wstring_view base, std::wstring& createdFolder);
+// Reads the four files (missing ones as empty) and, when their line counts
+// differ, writes them back trimmed; checks the result once more.
+void RepairNativeLogFiles(std::wstring_view base, bool alreadyRepaired = false);
+// Cuts every list to the shortest; true when their lengths differed.
+bool TrimListsToCommonCount(TNativeLogLists& lists);
+// True when the four files exist; with Create, makes all four when none
+// exists (a partial set is never completed).
+bool EnsureNativeLogFiles(std::wstring_view base, bool create);
+// Reads a set (trimmed to a common count); a missing file raises EEngineError.
+TNativeLogLists ReadNativeLogSet(std::wstring_view base);
+// Writes a set whole (with byte-order marks), then repairs it.
+void WriteNativeLogSet(std::wstring_view base, const TNativeLogLists& lists);
+
+// "Apply Changes" carries a product's set across the removal of its cache
+// folder with these two.
+void LoadNativeLogs();
+void SaveNativeLogs();
+
+bool HasNativeLogs(std::wstring_view productCode);
+// The running setup's own product has its log set and registered cache.
+bool IsNativeInstallPresent();
+// Windows Installer's states: 5 installed, 2 absent.
+inline constexpr int kProductInstalled = 5;
+inline constexpr int kProductAbsent = 2;
+int QueryNativeProductState(std::wstring_view productCode);
+int QueryMsiProductState(std::wstring_view productCode);
+int QueryProductStateAnyEngine(std::wstring_view productCode);
+
+// The setup's Windows Installer package path in the support folder (support
+// folder + setup base name + ".msi"), which decides the cache root.
+std::wstring SetupPackagePath();
+
+}  // namespace kf

@@ -1,0 +1,166 @@
+#include "engine/NativeLog.h"
+
+#include "engine/EngineValues.h"
+#include "engine/ScriptVariables.h"
+#include "engine/TextFile.h"
+#include "engine/Wow64.h"
+#include "tests/engine/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace kf {
+namespace {
+
+class FakeProbe : public INativeLogProbe {
+public:
+    std::set<std::wstring> keys, folders;
+    bool RegistryKeyExists(HKEY, std::wstring_view, std::wstring_view key) override {
+        return key.empty() || keys.count(std::wstring(key));
+    }
+    bool FolderExists(std::wstring_view folder) override { return folders.count(std::wstring(folder)); }
+};
+
+class NativeLogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetNativeLogProbe(&probe);
+        PendingNativeLog().Clear();
+        SetScriptVariable(L"NATIVE_LOGGING", L"", L"test");
+        SetSetupPlatform(L"Win32");
+    }
+    void TearDown() override {
+        SetNativeLogProbe(nullptr);
+        PendingNativeLog().Clear();
+    }
+    std::vector<std::wstring> Last() {
+        auto& log = PendingNativeLog();
+        return {log.Elements.back(), log.Data.back(), log.Weight.back(), log.Bitness.back()};
+    }
+    FakeProbe probe;
+    test::TempDir dir;
+};
+
+TEST_F(NativeLogTest, EntriesAndWeights) {
+    probe.folders = {L"C:\\A", L"C:\\Exists"};
+    probe.keys = {L"Software", L"Software\\Vendor"};
+    std::wstring hklm = RootKeyText(HKEY_LOCAL_MACHINE);
+    EXPECT_EQ(hklm, L"-2147483646");
+
+    WriteNativeLogEntry(L"Create Folder", L"C:\\Exists\\");
+    EXPECT_EQ(PendingNativeLog().Count(), 0u);
+
+    struct Case {
+        const wchar_t* operation;
+        std::wstring data;
+        std::vector<std::wstring> entry;
+    } cases[] = {
+        {L"Create Folder", L"C:\\A\\B\\C", {L"Delete Folder", L"C:\\A\\B\\C,C:\\A\\B", L"2048", L"Win32"}},
+        {L"Write Registry", ToCommaText({hklm, L"Software\\Vendor", L"Name", L"value"}),
+         {L"Delete Registry", hklm + L",Software\\Vendor,Name", L"512", L"Win32"}},
+        {L"Write Registry", ToCommaText({hklm + L"|\\\\pc", L"Software\\Vendor\\App\\Sub\\", L""}),
+         {L"Delete Registry", ToCommaText({hklm + L"|\\\\pc", L"Software\\Vendor\\App\\Sub\\", L"",
+                                           L"Software\\Vendor\\App\\Sub", L"Software\\Vendor\\App"}),
+          L"1536", L"Win32"}},
+        {L"Create File", L"C:\\A\\x, y.txt", {L"Delete File", L"\"C:\\A\\x, y.txt\"", L"1024", L"Win32"}},
+        {L"Share Self Registering File", L"C:\\A\\s.dll",
+         {L"Unshare Self Registering File", L"C:\\A\\s.dll", L"102912", L"Win32"}},
+        {L"Edit INI File", ToCommaText({L"C:\\a.ini", L"S", L"K", L"B"}),
+         {L"Remove INI Entry", L"\"C:\\a.ini,S,K,B\"", L"10240", L"Win32"}},
+    };
+    for (const auto& c : cases) {
+        WriteNativeLogEntry(c.operation, c.data);
+        EXPECT_EQ(Last(), c.entry) << c.operation;
+    }
+    SetSetupPlatform(L"x64");
+    WriteNativeLogEntry(L"Create Service", L"svc");
+    EXPECT_EQ(Last()[3], L"x64");
+    WriteNativeLogEntry(L"Unknown Operation", L"x");
+    EXPECT_EQ(PendingNativeLog().Count(), 7u);
+}
+
+TEST_F(NativeLogTest, LoggingOffWritesAndRemovesNothing) {
+    WriteNativeLogEntry(L"Create File", L"C:\\a");
+    SetScriptVariable(L"NATIVE_LOGGING", L"false", L"test");
+    WriteNativeLogEntry(L"Create File", L"C:\\b");
+    RemoveLastNativeLogEntry();
+    EXPECT_EQ(PendingNativeLog().Count(), 1u);
+    SetScriptVariable(L"NATIVE_LOGGING", L"", L"test");
+    RemoveLastNativeLogEntry();
+    EXPECT_EQ(PendingNativeLog().Count(), 0u);
+    EXPECT_TRUE(PendingNativeLog().Bitness.empty());
+}
+
+TEST_F(NativeLogTest, AppendCreatesFolderOnlyWithEntriesAndTrimsUnevenSets) {
+    std::wstring base = dir / L"cache\\PRODUCT";
+    std::wstring created = L"x";
+    AppendNativeLogs(base, created);
+    EXPECT_EQ(created, L"");
+    EXPECT_FALSE(IsExistingFolder(dir / L"cache"));
+
+    WriteNativeLogEntry(L"Create File", L"C:\\one");
+    WriteNativeLogEntry(L"Create File", L"C:\\two");
+    AppendNativeLogs(base, created);
+    EXPECT_EQ(created, dir / L"cache\\");
+    EXPECT_EQ(PendingNativeLog().Count(), 0u);
+    EXPECT_EQ(ReadNativeLogSet(base).Data, (std::vector<std::wstring>{L"C:\\one", L"C:\\two"}));
+
+    auto files = NativeLogFileNames(base);
+    SaveUtf8Lines(files[2], {L"1024"}, false);  // weight file one line short
+    WriteNativeLogEntry(L"Create File", L"C:\\three");
+    AppendNativeLogs(base, created);
+    EXPECT_EQ(created, L"");
+    auto set = ReadNativeLogSet(base);
+    EXPECT_EQ(set.Data, (std::vector<std::wstring>{L"C:\\one", L"C:\\two"}));
+    EXPECT_EQ(LoadUtf8Lines(files[0]).size(), 2u);
+    EXPECT_EQ(test::ReadBytes(files[0]).substr(0, 3), std::string(kUtf8Bom));  // rewritten whole
+}
+
+TEST_F(NativeLogTest, EnsureNeverCompletesAPartialSet) {
+    std::wstring base = dir / L"logs";
+    EXPECT_FALSE(EnsureNativeLogFiles(L"nofolder", true));
+    auto files = NativeLogFileNames(base);
+    test::WriteBytes(files[1], "");
+    EXPECT_FALSE(EnsureNativeLogFiles(base, true));
+    EXPECT_FALSE(IsExistingFile(files[0]));
+    DeleteFileW(files[1].c_str());
+    EXPECT_FALSE(EnsureNativeLogFiles(base, false));
+    EXPECT_TRUE(EnsureNativeLogFiles(base, true));
+    EXPECT_TRUE(EnsureNativeLogFiles(base, false));
+}
+
+TEST_F(NativeLogTest, LogBaseNeedsAllFourFiles) {
+    Engine().Script.ProductCode = L"{P}";
+    Engine().Script.RevisionCode = L"R";
+    SetScriptVariable(L"OVERRIDECACHE", dir.Path() + L"\\", L"test");
+    std::wstring other = dir / L"other";
+    SetScriptVariable(L"NATIVE_LOGGING", other, L"test");
+    test::WriteBytes(NativeLogFileNames(other)[0], "");
+    EXPECT_EQ(GetNativeLogBase(), dir / L"R\\{P}");
+    for (const auto& file : NativeLogFileNames(other)) test::WriteBytes(file, "");
+    EXPECT_EQ(GetNativeLogBase(), other);
+    SetScriptVariable(L"NATIVE_LOGGING", L"", L"test");
+    SetScriptVariable(L"OVERRIDECACHE", L"", L"test");
+}
+
+TEST_F(NativeLogTest, ProductStateNeedsTheWholeRegisteredSet) {
+    std::wstring code = L"{KF-NATIVELOG-TEST}";
+    std::wstring folder = dir.Path() + L"\\";
+    HKEY key = nullptr;
+    std::wstring keyPath = std::wstring(L"SOFTWARE\\Pellowbrin\\Kestrelforge\\Ident.Cache\\") + code;
+    RegCreateKeyExW(HKEY_CURRENT_USER, keyPath.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
+    RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                   DWORD((folder.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+    auto files = NativeLogFileNames(folder + code);
+    for (size_t i = 0; i < 3; ++i) test::WriteBytes(files[i], "");
+    EXPECT_EQ(QueryNativeProductState(code), kProductAbsent);
+    test::WriteBytes(files[3], "");
+    EXPECT_EQ(QueryNativeProductState(code), kProductInstalled);
+    RegDeleteKeyW(HKEY_CURRENT_USER, keyPath.c_str());
+    EXPECT_EQ(QueryNativeProductState(code), kProductAbsent);
+}
+
+}  // namespace
+}  // namespace kf
