@@ -1,0 +1,15 @@
+#pragma once
+// GUID texts: new GUIDs in the registry form ("{8-4-4-4-12}") and the packed
+// form that Windows Installer uses in its registry keys.
+#include <string>
+#include <string_view>
+
+namespace kf {
+
+std::wstring NewGuidText();
+std::wstring NewUpperGuid();
+// The 32 digits of a registry-form GUID: the first three groups reversed, the
+// characters of each pair of the last two groups swapped.
+std::wstring GuidToPackedGuid(std::wstring_view guid);
+
+}  // namespace kf

@@ -1,0 +1,132 @@
+#include "engine/Registration.h"
+
+#include "engine/LongPath.h"
+#include "engine/PathText.h"
+#include "engine/SystemError.h"
+#include "engine/Text.h"
+#include "engine/WinHandle.h"
+
+#include <oleauto.h>
+#include <wrl/client.h>
+
+#include <string>
+
+namespace kf {
+
+namespace {
+
+void CheckOle(HRESULT result) {
+    if (FAILED(result)) throw EOSError(static_cast<unsigned long>(result));
+}
+
+// The type library's attributes, released with the library's own call.
+class TLibAttributes {
+public:
+    explicit TLibAttributes(ITypeLib* library) : library_(library) { CheckOle(library->GetLibAttr(&attributes_)); }
+    TLibAttributes(const TLibAttributes&) = delete;
+    TLibAttributes& operator=(const TLibAttributes&) = delete;
+    ~TLibAttributes() { library_->ReleaseTLibAttr(attributes_); }
+    const TLIBATTR& Get() const { return *attributes_; }
+
+private:
+    ITypeLib* library_;
+    TLIBATTR* attributes_ = nullptr;
+};
+
+std::wstring HelpFolderOf(ITypeLib* library) {
+    BSTR helpFile = nullptr;
+    library->GetDocumentation(-1, nullptr, nullptr, nullptr, &helpFile);
+    std::wstring folder = helpFile ? ExtractFilePath(helpFile) : std::wstring();
+    SysFreeString(helpFile);
+    return folder;
+}
+
+// The current folder for the lifetime of the object.
+class TCurrentFolder {
+public:
+    explicit TCurrentFolder(const std::wstring& folder) {
+        DWORD n = GetCurrentDirectoryW(0, nullptr);
+        saved_.resize(n);
+        saved_.resize(GetCurrentDirectoryW(n, saved_.data()));
+        if (!folder.empty()) SetCurrentDirectoryW(folder.c_str());
+    }
+    TCurrentFolder(const TCurrentFolder&) = delete;
+    TCurrentFolder& operator=(const TCurrentFolder&) = delete;
+    ~TCurrentFolder() { SetCurrentDirectoryW(saved_.c_str()); }
+
+private:
+    std::wstring saved_;
+};
+
+class TOleInit {
+public:
+    TOleInit() : result_(OleInitialize(nullptr)) {}
+    TOleInit(const TOleInit&) = delete;
+    TOleInit& operator=(const TOleInit&) = delete;
+    ~TOleInit() {
+        if (SUCCEEDED(result_)) OleUninitialize();
+    }
+
+private:
+    HRESULT result_;
+};
+
+}  // namespace
+
+bool RegisterLibraryFile(std::wstring_view path, bool doRegister) {
+    TOleInit ole;
+    TCurrentFolder folder(ExtractFilePath(path));
+    try {
+        std::wstring extension = UpperCase(ExtractFileExtNoDot(path));
+        if (extension == L"TLB") return RegisterTypeLibraryFile(path, doRegister);
+        if (extension == L"EXE") return RunServerRegistration(path, doRegister);
+        return CallDllRegistration(path, doRegister);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool RegisterTypeLibraryFile(std::wstring_view path, bool doRegister) {
+    std::wstring file(path);
+    if (!IsExistingFile(file)) return false;
+    ITypeLib* raw = nullptr;
+    CheckOle(LoadTypeLib(file.c_str(), &raw));
+    Microsoft::WRL::ComPtr<ITypeLib> library;
+    library.Attach(raw);
+    TLibAttributes attributes(library.Get());
+    if (doRegister) {
+        std::wstring helpFolder = HelpFolderOf(library.Get());
+        CheckOle(RegisterTypeLib(library.Get(), file.data(), helpFolder.empty() ? nullptr : helpFolder.data()));
+    } else {
+        const TLIBATTR& a = attributes.Get();
+        CheckOle(UnRegisterTypeLib(a.guid, a.wMajorVerNum, a.wMinorVerNum, a.lcid, a.syskind));
+    }
+    return true;
+}
+
+bool RunServerRegistration(std::wstring_view exePath, bool doRegister) {
+    std::wstring application(exePath);
+    // Quoted, so that the server finds its own name whole in a path with spaces.
+    std::wstring commandLine = L"\"" + application + L"\"" + (doRegister ? L" /regserver" : L" /unregserver");
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                        &startup, &process))
+        RaiseLastOSError();
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
+bool CallDllRegistration(std::wstring_view path, bool doRegister) {
+    TModule library(LoadLibraryW(std::wstring(path).c_str()));
+    if (!library) return false;
+    using TEntry = HRESULT(STDAPICALLTYPE*)();
+    auto entry = reinterpret_cast<TEntry>(
+        GetProcAddress(library.Get(), doRegister ? "DllRegisterServer" : "DllUnregisterServer"));
+    if (!entry) return false;
+    return entry() == S_OK;
+}
+
+}  // namespace kf

@@ -1,0 +1,96 @@
+#include "engine/Processes.h"
+#include "engine/Shutdown.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace kf;
+
+namespace {
+
+std::wstring OwnExeName() {
+    wchar_t path[MAX_PATH];
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring name = path;
+    return name.substr(name.rfind(L'\\') + 1);
+}
+
+std::wstring AsciiUpper(std::wstring text) {
+    for (wchar_t& c : text)
+        if (c >= L'a' && c <= L'z') c = c - L'a' + L'A';
+    return text;
+}
+
+}  // namespace
+
+TEST(Processes, FindsProcessesByExecutableName) {
+    EXPECT_TRUE(IsProcessRunning(AsciiUpper(OwnExeName())));
+    EXPECT_NE(FindProcessId(OwnExeName()), 0u);
+    EXPECT_FALSE(IsProcessRunning(L"no-such-program.exe"));
+    EXPECT_EQ(FindProcessId(L"no-such-program.exe"), 0u);
+}
+
+TEST(Processes, RemoteTerminationEndsTheProcessWithItsCode) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child{};
+    wchar_t command[] = L"cmd.exe /c ping -n 60 127.0.0.1";
+    ASSERT_TRUE(CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                               &child));
+    EXPECT_TRUE(TerminateProcessRemote(child.dwProcessId, 42));
+    EXPECT_EQ(WaitForSingleObject(child.hProcess, 5000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    GetExitCodeProcess(child.hProcess, &code);
+    EXPECT_EQ(code, 42u);
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+
+    EXPECT_FALSE(TerminateProcessRemote(0x7FFFFFF0, 1)) << "no such process";
+}
+
+TEST(Processes, ServiceStates) {
+    EXPECT_EQ(QueryServiceState(L"", L"no such service"), -1);
+    EXPECT_EQ(QueryServiceState(L"", L"PlugPlay"), SERVICE_RUNNING);
+}
+
+TEST(Processes, FindOrCloseWindowByParts) {
+    EXPECT_FALSE(FindOrCloseWindow(L"", L"", false));
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.lpszClassName = L"KfProbeWindowClass";
+    RegisterClassW(&windowClass);
+    HWND window = CreateWindowW(L"KfProbeWindowClass", L"Probe title 7", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                                nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(FindOrCloseWindow(L"ProbeWindow", L"", false));
+    EXPECT_TRUE(FindOrCloseWindow(L"", L"title 7", false));
+    EXPECT_FALSE(FindOrCloseWindow(L"ProbeWindow", L"Title 7", false)) << "case-sensitive";
+    EXPECT_TRUE(FindOrCloseWindow(L"KfProbe", L"Probe", true));
+    MSG message;
+    while (IsWindow(window) && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    EXPECT_FALSE(IsWindow(window)) << "the posted close destroyed it";
+    UnregisterClassW(L"KfProbeWindowClass", nullptr);
+}
+
+namespace {
+
+class TRecordingShutdown : public ISystemShutdown {
+public:
+    bool EndSession(UINT flags) override {
+        asked = flags;
+        return false;
+    }
+    UINT asked = 0;
+};
+
+}  // namespace
+
+TEST(Processes, ShutdownGoesThroughTheSeamAndSetsTheFlag) {
+    TRecordingShutdown shutdown;
+    SetSystemShutdown(&shutdown);
+    EXPECT_FALSE(ExitWindowsPrivileged(EWX_REBOOT));
+    EXPECT_EQ(shutdown.asked, UINT(EWX_REBOOT));
+    EXPECT_TRUE(IsShutdownRequested());
+    SetSystemShutdown(nullptr);
+}
