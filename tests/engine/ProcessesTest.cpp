@@ -32,12 +32,21 @@ TEST(Processes, FindsProcessesByExecutableName) {
 }
 
 TEST(Processes, RemoteTerminationEndsTheProcessWithItsCode) {
+    // The child waits for a line on a pipe that nobody writes to (and starts
+    // no process of its own that could outlive the test).
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, &inherit, 0));
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = readEnd;
     PROCESS_INFORMATION child{};
-    wchar_t command[] = L"cmd.exe /c ping -n 60 127.0.0.1";
-    ASSERT_TRUE(CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+    wchar_t command[] = L"cmd.exe /c set /p line=";
+    ASSERT_TRUE(CreateProcessW(nullptr, command, nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
                                &child));
+    CloseHandle(readEnd);
+    EXPECT_EQ(WaitForSingleObject(child.hProcess, 200), static_cast<DWORD>(WAIT_TIMEOUT)) << "the child waits";
     EXPECT_TRUE(TerminateProcessRemote(child.dwProcessId, 42));
     EXPECT_EQ(WaitForSingleObject(child.hProcess, 5000), WAIT_OBJECT_0);
     DWORD code = 0;
@@ -45,6 +54,7 @@ TEST(Processes, RemoteTerminationEndsTheProcessWithItsCode) {
     EXPECT_EQ(code, 42u);
     CloseHandle(child.hThread);
     CloseHandle(child.hProcess);
+    CloseHandle(writeEnd);
 
     EXPECT_FALSE(TerminateProcessRemote(0x7FFFFFF0, 1)) << "no such process";
 }
