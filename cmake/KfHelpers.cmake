@@ -44,3 +44,18 @@ function(kf_compiled_script target source output)
     COMMENT "Compiled script fixtures/${output}")
   target_sources(${target} PRIVATE ${out})
 endfunction()
+
+# kf_form_file(TARGET SOURCE OUTPUT [OPTIONS ...]): the binary form file
+# OUTPUT, written by tools/mkform.py from the text form SOURCE (relative to
+# tests/fixtures) into the test program's built fixtures folder before the
+# program is built. OPTIONS go to the writer (for example --header 32).
+function(kf_form_file target source output)
+  cmake_parse_arguments(ARG "" "" "OPTIONS" ${ARGN})
+  set(in ${CMAKE_SOURCE_DIR}/tests/fixtures/${source})
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/fixtures/${output})
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/mkform.py ${in} -o ${out} ${ARG_OPTIONS}
+    DEPENDS ${in} ${CMAKE_SOURCE_DIR}/tools/mkform.py ${CMAKE_SOURCE_DIR}/tools/mkscript.py
+    COMMENT "Form file fixtures/${output}")
+  target_sources(${target} PRIVATE ${out})
+endfunction()

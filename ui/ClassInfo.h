@@ -130,10 +130,11 @@ T FromValue(const TValue& v) {
     else return static_cast<T>(std::get<int64_t>(v));
 }
 
+// A getter may be non-const (it may create what it reports, like a window).
 template <auto M, typename C>
 decltype(auto) ReadMember(const C& object) {
     if constexpr (std::is_member_object_pointer_v<decltype(M)>) return (object.*M);
-    else return (object.*M)();
+    else return (const_cast<C&>(object).*M)();
 }
 
 template <typename M> struct MemberValue;
@@ -141,6 +142,9 @@ template <typename C, typename T> struct MemberValue<T C::*> {
     using Type = std::remove_cvref_t<T>;
 };
 template <typename C, typename R> struct MemberValue<R (C::*)() const> {
+    using Type = std::remove_cvref_t<R>;
+};
+template <typename C, typename R> struct MemberValue<R (C::*)()> {
     using Type = std::remove_cvref_t<R>;
 };
 template <typename C, typename A> struct MemberValue<void (C::*)(A)> {

@@ -81,4 +81,11 @@ int64_t EnumValue(const TTypeInfo& type, std::wstring_view name);
 bool IdentToInt(const TTypeInfo& type, std::wstring_view ident, int64_t& value);
 bool IntToIdent(const TTypeInfo& type, int64_t value, std::wstring& ident);
 
+// An integer as form texts write it: decimal, or "$" and hexadecimal digits
+// (up to 16, read as the 64-bit pattern).
+bool TryTextToInteger(std::wstring_view text, int64_t& value);
+// An identifier of Type, else an integer within Type's bounds; raises
+// EConvertError "'Text' is not a valid integer value" for anything else.
+int64_t IdentOrIntegerValue(const TTypeInfo& type, std::wstring_view text);
+
 }  // namespace kf

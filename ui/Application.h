@@ -1,0 +1,47 @@
+#pragma once
+// The application: the message loop of the GUI thread, the hidden
+// application window, and the boundary where exceptions escaping a message
+// handler end up.
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "ui/Component.h"
+
+namespace kf {
+
+class TApplication : public TComponent {
+    KF_CLASS_INFO
+public:
+    TApplication() : TComponent(nullptr) {}
+    ~TApplication() override;
+
+    // The hidden top-level window of class "TApplication", titled with the
+    // program file's base name; created when first asked for.
+    HWND Handle();
+    bool HandleAllocated() const { return handle_ != nullptr; }
+
+    // Dispatches every pending message and returns.
+    void ProcessMessages();
+    // Waits for one message and dispatches it.
+    void HandleMessage();
+    bool Terminated() const { return terminated_; }
+    void Terminate();
+
+    // Called inside a catch block: hands the exception to OnException when
+    // set, else shows its message in a message box.
+    void HandleException();
+    std::function<void(const std::wstring& message)> OnException;
+
+private:
+    bool ProcessMessage(MSG& msg);
+    static bool PreviewKey(const MSG& msg);
+
+    HWND handle_ = nullptr;
+    bool terminated_ = false;
+};
+
+TApplication& Application();
+
+}  // namespace kf

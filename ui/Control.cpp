@@ -1,0 +1,89 @@
+#include "ui/Control.h"
+
+#include "ui/UiError.h"
+#include "ui/WinControl.h"
+
+namespace kf {
+
+TShiftState KeyboardShiftState() {
+    TShiftState state = 0;
+    if (GetKeyState(VK_SHIFT) < 0) state |= 1u << ssShift;
+    if (GetKeyState(VK_MENU) < 0) state |= 1u << ssAlt;
+    if (GetKeyState(VK_CONTROL) < 0) state |= 1u << ssCtrl;
+    return state;
+}
+
+const TClassInfo& TControl::StaticClassInfo() {
+    static const TPropInfo props[] = {ControlProps::Left, ControlProps::Top, ControlProps::Width,
+                                      ControlProps::Height, ControlProps::Cursor, ControlProps::Hint};
+    static const TClassInfo info{L"TControl", &TComponent::StaticClassInfo(), nullptr, props};
+    return info;
+}
+
+TControl::TControl(TComponent* owner) : TComponent(owner) {
+    font_.OnChange = TNotifyEvent::Bind<&TControl::OnFontChange>(this);
+}
+
+TControl::~TControl() {
+    Destroying();
+    font_.OnChange = {};
+    if (parent_) parent_->RemoveControl(this);
+}
+
+void TControl::SetParent(TWinControl* parent) {
+    if (parent == parent_) return;
+    if (parent == this) throw EInvalidOperation(L"A control cannot have itself as its parent");
+    if (parent_) parent_->RemoveControl(this);
+    if (parent) parent->InsertControl(this);
+}
+
+TComponent* TControl::GetParentComponent() const { return parent_; }
+
+void TControl::SetParentComponent(TComponent* parent) {
+    if (auto* winControl = dynamic_cast<TWinControl*>(parent)) SetParent(winControl);
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+    if (parent_ && visible_) parent_->InvalidateRect(BoundsRect());
+    SetBoundsFields(left, top, width, height);
+    Invalidate();
+}
+
+void TControl::SetBoundsFields(int left, int top, int width, int height) {
+    left_ = left;
+    top_ = top;
+    width_ = width;
+    height_ = height;
+}
+
+void TControl::SetText(const std::wstring& text) {
+    if (text == text_) return;
+    text_ = text;
+    Invalidate();
+}
+
+void TControl::SetVisible(bool visible) {
+    if (visible == visible_) return;
+    visible_ = visible;
+    if (parent_) parent_->InvalidateRect(BoundsRect());
+}
+
+void TControl::SetEnabled(bool enabled) {
+    if (enabled == enabled_) return;
+    enabled_ = enabled;
+    Invalidate();
+}
+
+void TControl::SetColor(TColor color) {
+    if (color == color_) return;
+    color_ = color;
+    ColorChanged();
+}
+
+void TControl::Click() { OnClick(this); }
+
+void TControl::Invalidate() {
+    if (parent_ && visible_) parent_->InvalidateRect(BoundsRect());
+}
+
+}  // namespace kf

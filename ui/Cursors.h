@@ -1,0 +1,20 @@
+#pragma once
+// Cursor numbers as form files store them: 0 the default, negative numbers
+// the standard cursors (crHandPoint), each with its identifier.
+#include <string>
+
+#include "ui/TypeInfo.h"
+
+namespace kf {
+
+using TCursor = int;
+inline constexpr TCursor crDefault = 0, crArrow = -2, crHourGlass = -11, crHandPoint = -21;
+
+extern const TTypeInfo TypeCursor;
+
+// The identifier, else the decimal number.
+std::wstring CursorToString(TCursor cursor);
+// An identifier or an integer; raises EConvertError otherwise.
+TCursor StringToCursor(std::wstring_view text);
+
+}  // namespace kf

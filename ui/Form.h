@@ -1,0 +1,110 @@
+#pragma once
+// Forms: top-level windowed controls, registered as the application's
+// global components. A form class that handles its own events runs
+// DoCreate at the end of its constructor and DoDestroy at the start of its
+// destructor, while the whole object still exists.
+#include "ui/WinControl.h"
+
+namespace kf {
+
+enum class TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+enum TBorderIcon { biSystemMenu, biMinimize, biMaximize, biHelp };
+using TBorderIcons = uint32_t;  // bits by TBorderIcon
+enum class TPosition {
+    poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter, poMainFormCenter,
+    poOwnerFormCenter,
+};
+enum class TWindowState { wsNormal, wsMinimized, wsMaximized };
+enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+
+// Posted to a form that closes with caFree: it frees itself once the
+// message that closed it is done.
+inline constexpr UINT CM_RELEASE = 0xB021;
+
+using TModalResult = int;
+inline constexpr TTypeInfo TypeModalResult{L"TModalResult", TTypeKind::Integer, INT32_MIN, INT32_MAX};
+
+inline constexpr TTypeInfo TypeCloseEvent = MethodType(L"TCloseEvent");
+inline constexpr TTypeInfo TypeCloseQueryEvent = MethodType(L"TCloseQueryEvent");
+inline constexpr TTypeInfo TypeCanResizeEvent = MethodType(L"TCanResizeEvent");
+inline constexpr TTypeInfo TypeHelpEvent = MethodType(L"THelpEvent");
+using TCloseEvent = TEvent<TypeCloseEvent, TObject*, TCloseAction&>;
+using TCloseQueryEvent = TEvent<TypeCloseQueryEvent, TObject*, bool&>;
+using TCanResizeEvent = TEvent<TypeCanResizeEvent, TObject*, int&, int&, bool&>;
+// Command, Data, var CallHelp, var Handled.
+using THelpEvent = TEvent<TypeHelpEvent, uint16_t, intptr_t, bool&, bool&>;
+
+class TCustomForm : public TWinControl {
+    KF_CLASS_INFO
+public:
+    explicit TCustomForm(TComponent* owner);
+    ~TCustomForm() override;
+
+    TFormBorderStyle BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(TFormBorderStyle style);
+    TBorderIcons BorderIcons() const { return borderIcons_; }
+    void SetBorderIcons(TBorderIcons icons);
+    TPosition Position() const { return position_; }
+    void SetPosition(TPosition position) { position_ = position; }
+    TWindowState WindowState() const { return windowState_; }
+    void SetWindowState(TWindowState state);
+    int ClientWidth();
+    int ClientHeight();
+    void SetClientWidth(int width);
+    void SetClientHeight(int height);
+    bool KeyPreview() const { return keyPreview_; }
+    void SetKeyPreview(bool preview) { keyPreview_ = preview; }
+
+    void Show();
+    void Hide();
+    // Asks OnCloseQuery, then acts as OnClose decides (hide by default).
+    void Close();
+    void SetVisible(bool visible) override;
+    void KeyDown(uint16_t& key, TShiftState shift);
+    void Loaded() override;
+
+    // Stream compatibility: kept, not acted on (no scaling is done).
+    bool OldCreateOrder = false;
+    int PixelsPerInch = 96;
+    int TextHeight = 13;
+    bool Scaled = true;
+
+    TNotifyEvent OnCreate, OnDestroy, OnShow, OnHide, OnActivate, OnDeactivate, OnPaint, OnResize;
+    TCloseEvent OnClose;
+    TCloseQueryEvent OnCloseQuery;
+    TCanResizeEvent OnCanResize;
+    THelpEvent OnHelp;
+    TKeyEvent OnKeyDown;
+    TMouseEvent OnMouseDown;
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void Paint(HDC dc) override { OnPaint(this); }
+    void DoCreate() { OnCreate(this); }
+    void DoDestroy() { OnDestroy(this); }
+
+private:
+    SIZE FrameSize();
+    void PlaceAtShow();
+    bool CanResize(WINDOWPOS& pos);
+    LRESULT MouseDown(TMouseButton button, WPARAM wParam, LPARAM lParam);
+
+    TFormBorderStyle borderStyle_ = TFormBorderStyle::bsSizeable;
+    TBorderIcons borderIcons_ = (1u << biSystemMenu) | (1u << biMinimize) | (1u << biMaximize);
+    TPosition position_ = TPosition::poDesigned;
+    TWindowState windowState_ = TWindowState::wsNormal;
+    bool keyPreview_ = false;
+    bool showWhenLoaded_ = false;
+};
+
+class TForm : public TCustomForm {
+    KF_CLASS_INFO
+public:
+    explicit TForm(TComponent* owner) : TCustomForm(owner) {}
+};
+
+// The form that contains Control (Control itself when it is a form).
+TCustomForm* GetParentForm(TControl* control);
+
+}  // namespace kf

@@ -1,0 +1,312 @@
+#include "ui/WinControl.h"
+
+#include <commctrl.h>
+
+#include <set>
+
+#include <utility>
+
+#include "engine/Text.h"
+#include "ui/Application.h"
+#include "ui/UiError.h"
+
+namespace kf {
+
+namespace {
+
+constexpr wchar_t ControlProperty[] = L"KestrelforgeControl";
+
+[[noreturn]] void RaiseWindowError(const std::wstring& what) {
+    throw EInvalidOperation(what + L" (error " + IntToText(static_cast<long long>(GetLastError())) + L")");
+}
+
+HWND ChildOf(UINT message, LPARAM lParam) {
+    switch (message) {
+    case WM_NOTIFY: return reinterpret_cast<const NMHDR*>(lParam)->hwndFrom;
+    case WM_DRAWITEM: {
+        auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        return item->CtlType == ODT_MENU ? nullptr : item->hwndItem;
+    }
+    case WM_COMMAND:
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC: return reinterpret_cast<HWND>(lParam);
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
+const TClassInfo& TWinControl::StaticClassInfo() {
+    static const TClassInfo info{L"TWinControl", &TControl::StaticClassInfo()};
+    return info;
+}
+
+TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
+
+TWinControl::~TWinControl() {
+    Destroying();
+    // Child controls go with their parent, whoever owns them.
+    while (!controls_.empty()) {
+        TControl* child = controls_.back();
+        RemoveControl(child);
+        delete child;
+    }
+    DestroyHandle();
+    if (brush_) DeleteObject(brush_);
+}
+
+HWND TWinControl::Handle() {
+    if (!handle_) CreateWnd();
+    return handle_;
+}
+
+TWinControl* TWinControl::FindControl(HWND window) {
+    return window ? static_cast<TWinControl*>(GetPropW(window, ControlProperty)) : nullptr;
+}
+
+void TWinControl::CreateParams(TCreateParams& params) {
+    if (!Parent()) throw EInvalidOperation(L"Control '" + Name() + L"' has no parent window");
+    params.WindowClass = ClassName();
+    params.Style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+    if (Visible()) params.Style |= WS_VISIBLE;
+    if (!Enabled()) params.Style |= WS_DISABLED;
+    if (tabStop_) params.Style |= WS_TABSTOP;
+    params.X = Left();
+    params.Y = Top();
+    params.Width = Width();
+    params.Height = Height();
+    params.Parent = Parent()->Handle();
+    params.Caption = TControl::Text();
+}
+
+void TWinControl::CreateWnd() {
+    TCreateParams params;
+    CreateParams(params);
+    systemClass_ = params.SystemClass;
+    if (!systemClass_) RegisterOwnClass(params);
+    HWND window = CreateWindowExW(params.ExStyle, params.WindowClass.c_str(), params.Caption.c_str(), params.Style,
+                                  params.X, params.Y, params.Width, params.Height, params.Parent, nullptr,
+                                  GetModuleHandleW(nullptr), this);
+    if (!window) RaiseWindowError(L"Error creating window " + params.WindowClass);
+    if (systemClass_) Attach(window);
+    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(Font().Handle()), FALSE);
+    UpdateBoundsFromWindow();
+    for (TControl* child : controls_)
+        if (auto* windowed = dynamic_cast<TWinControl*>(child); windowed && !windowed->InState(csLoading))
+            windowed->HandleNeeded();
+}
+
+void TWinControl::RegisterOwnClass(const TCreateParams& params) const {
+    static std::set<std::wstring> registered;
+    if (registered.count(params.WindowClass)) return;
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = &OwnClassProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = params.WindowClass.c_str();
+    if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+        RaiseWindowError(L"Error registering window class " + params.WindowClass);
+    registered.insert(params.WindowClass);
+}
+
+void TWinControl::Attach(HWND window) {
+    handle_ = window;
+    SetPropW(window, ControlProperty, this);
+    if (systemClass_) SetWindowSubclass(window, &SubclassProc, 1, reinterpret_cast<DWORD_PTR>(this));
+}
+
+void TWinControl::Detach() {
+    RemovePropW(handle_, ControlProperty);
+    if (systemClass_) RemoveWindowSubclass(handle_, &SubclassProc, 1);
+    handle_ = nullptr;
+}
+
+LRESULT CALLBACK TWinControl::OwnClassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* control = static_cast<TWinControl*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        control->Attach(window);
+    }
+    TWinControl* control = FindControl(window);
+    return control ? Dispatch(control, message, wParam, lParam) : DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK TWinControl::SubclassProc(HWND, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                           DWORD_PTR data) {
+    return Dispatch(reinterpret_cast<TWinControl*>(data), message, wParam, lParam);
+}
+
+LRESULT TWinControl::Dispatch(TWinControl* control, UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT result = 0;
+    try {
+        result = control->WndProc(message, wParam, lParam);
+    } catch (...) {
+        Application().HandleException();
+    }
+    if (message == WM_NCDESTROY) control->Detach();
+    return result;
+}
+
+LRESULT TWinControl::Perform(UINT message, WPARAM wParam, LPARAM lParam) { return WndProc(message, wParam, lParam); }
+
+LRESULT TWinControl::DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!handle_) return 0;
+    return systemClass_ ? DefSubclassProc(handle_, message, wParam, lParam)
+                        : DefWindowProcW(handle_, message, wParam, lParam);
+}
+
+LRESULT TWinControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT result = 0;
+    if (ReflectToChild(message, wParam, lParam, result)) return result;
+    switch (message) {
+    case WM_ERASEBKGND:
+        if (systemClass_) break;
+        EraseBackground(reinterpret_cast<HDC>(wParam));
+        return 1;
+    case WM_PAINT:
+        if (systemClass_) break;
+        PaintMessage();
+        return 0;
+    case WM_WINDOWPOSCHANGED:
+        result = DefaultHandler(message, wParam, lParam);
+        UpdateBoundsFromWindow();
+        return result;
+    case CN_BASE + WM_CTLCOLORBTN:
+    case CN_BASE + WM_CTLCOLOREDIT:
+    case CN_BASE + WM_CTLCOLORLISTBOX:
+    case CN_BASE + WM_CTLCOLORSTATIC: return CtlColor(reinterpret_cast<HDC>(wParam));
+    default:
+        if (message >= CN_BASE && message < CN_BASE + 0x400) return 0;  // reflected, unhandled
+    }
+    return DefaultHandler(message, wParam, lParam);
+}
+
+bool TWinControl::ReflectToChild(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    TWinControl* child = FindControl(ChildOf(message, lParam));
+    if (!child || child == this) return false;
+    result = child->Perform(CN_BASE + message, wParam, lParam);
+    return true;
+}
+
+void TWinControl::UpdateBoundsFromWindow() {
+    RECT r;
+    if (!handle_ || !GetWindowRect(handle_, &r)) return;
+    if (HWND parent = GetParent(handle_); parent && (GetWindowLongPtrW(handle_, GWL_STYLE) & WS_CHILD))
+        MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    SetBoundsFields(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+HBRUSH TWinControl::BackgroundBrush() {
+    if (!brush_) brush_ = CreateSolidBrush(ColorToRGB(Color()));
+    return brush_;
+}
+
+LRESULT TWinControl::CtlColor(HDC dc) {
+    SetTextColor(dc, ColorToRGB(Font().Color()));
+    SetBkColor(dc, ColorToRGB(Color()));
+    return reinterpret_cast<LRESULT>(BackgroundBrush());
+}
+
+void TWinControl::EraseBackground(HDC dc) {
+    RECT r;
+    GetClientRect(handle_, &r);
+    FillRect(dc, &r, BackgroundBrush());
+}
+
+void TWinControl::PaintMessage() {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(handle_, &ps);
+    Paint(dc);
+    EndPaint(handle_, &ps);
+}
+
+void TWinControl::DestroyHandle() {
+    if (handle_) DestroyWindow(handle_);  // WM_NCDESTROY detaches
+}
+
+void TWinControl::RecreateWnd() {
+    if (!handle_) return;
+    DestroyHandle();
+    HandleNeeded();
+}
+
+void TWinControl::InsertControl(TControl* control) {
+    controls_.push_back(control);
+    control->parent_ = this;
+    auto* windowed = dynamic_cast<TWinControl*>(control);
+    if (windowed && handle_ && !windowed->InState(csLoading)) windowed->HandleNeeded();
+    else control->Invalidate();
+}
+
+void TWinControl::RemoveControl(TControl* control) {
+    control->Invalidate();
+    if (auto* windowed = dynamic_cast<TWinControl*>(control)) windowed->DestroyHandle();
+    std::erase(controls_, control);
+    control->parent_ = nullptr;
+}
+
+void TWinControl::InvalidateRect(const RECT& rect) {
+    if (handle_) ::InvalidateRect(handle_, &rect, TRUE);
+}
+
+void TWinControl::SetBounds(int left, int top, int width, int height) {
+    SetBoundsFields(left, top, width, height);
+    if (handle_) SetWindowPos(handle_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+std::wstring TWinControl::Text() const {
+    if (!handle_) return TControl::Text();
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(handle_)) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(handle_, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+void TWinControl::SetText(const std::wstring& text) {
+    SetTextField(text);
+    if (handle_) SetWindowTextW(handle_, text.c_str());
+}
+
+void TWinControl::SetVisible(bool visible) {
+    TControl::SetVisible(visible);
+    if (handle_) ShowWindow(handle_, visible ? SW_SHOWNA : SW_HIDE);
+}
+
+void TWinControl::SetEnabled(bool enabled) {
+    TControl::SetEnabled(enabled);
+    if (handle_) EnableWindow(handle_, enabled);
+}
+
+void TWinControl::SetTabStop(bool stop) {
+    tabStop_ = stop;
+    if (!handle_) return;
+    LONG_PTR style = GetWindowLongPtrW(handle_, GWL_STYLE);
+    SetWindowLongPtrW(handle_, GWL_STYLE, stop ? (style | WS_TABSTOP) : (style & ~WS_TABSTOP));
+}
+
+RECT TWinControl::ClientRect() {
+    RECT r{0, 0, Width(), Height()};
+    if (handle_) GetClientRect(handle_, &r);
+    return r;
+}
+
+void TWinControl::Loaded() {
+    TControl::Loaded();
+    if (Parent() && Parent()->HandleAllocated()) HandleNeeded();
+}
+
+void TWinControl::FontChanged() {
+    if (handle_) SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(Font().Handle()), TRUE);
+}
+
+void TWinControl::ColorChanged() {
+    if (brush_) DeleteObject(std::exchange(brush_, nullptr));
+    if (handle_) ::InvalidateRect(handle_, nullptr, TRUE);
+}
+
+}  // namespace kf
