@@ -40,6 +40,10 @@ void TVariableManager::Unlock(bool writing) const {
     if (writing || lockReads_) lock_.unlock();
 }
 
+bool TVariableManager::TryLock(bool writing) const {
+    return !(writing || lockReads_) || lock_.try_lock();
+}
+
 std::wstring TVariableManager::GetItem(std::wstring_view varName) const {
     std::wstring value;
     TryLookup(varName, value);

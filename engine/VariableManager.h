@@ -39,6 +39,8 @@ public:
     // Enter and leave the lock when Writing is set or reads are locked.
     void Lock(bool writing) const;
     void Unlock(bool writing) const;
+    // As Lock, but never waits; false when another thread holds the lock.
+    bool TryLock(bool writing) const;
     // For callers that work on the table directly under Lock.
     TStringHashTable& Table() { return table_; }
 

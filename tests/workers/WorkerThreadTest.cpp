@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/ScriptVariables.h"
+#include "engine/Text.h"
+#include "engine/ThreadSync.h"
+#include "engine/VariableManager.h"
+#include "workers/Watchdog.h"
+#include "workers/WorkerThread.h"
+#include "workers/WorkerWait.h"
+
+namespace kf {
+namespace {
+
+// A worker whose work is a function; its result is published to Published.
+class TProbeWorker : public TWorkerThread {
+public:
+    TProbeWorker(TWorkerSlot& slot, std::function<std::wstring(TProbeWorker&)> work, bool onlyWaits = false)
+        : TWorkerThread(slot), work_(std::move(work)), onlyWaits_(onlyWaits) {}
+
+    std::wstring* Published = nullptr;
+    bool PublishedOnMainThread = false;
+
+protected:
+    void Execute() override { result_ = work_(*this); }
+    void PublishResults() override {
+        PublishedOnMainThread = IsMainThread();
+        if (Published) *Published = result_;
+    }
+    bool OnlyWaits() const override { return onlyWaits_; }
+
+private:
+    std::function<std::wstring(TProbeWorker&)> work_;
+    bool onlyWaits_;
+    std::wstring result_;
+};
+
+void StampProgress() { GlobalVariables().SetItem(L"VRYN_LastDelegateTick", IntToText(GetTickCount64())); }
+
+// Blocks the calling worker for good; only a kill ends it.
+void HangForever() {
+    for (;;) Sleep(1000);
+}
+
+bool ThreadHasEnded(const TWorkerSlot& slot) { return WaitForSingleObject(slot.Thread->Handle(), 0) == WAIT_OBJECT_0; }
+
+class WorkerTest : public testing::Test {
+protected:
+    void SetUp() override { SetCancelled(false); }
+    void TearDown() override {
+        SetCancelled(false);
+        SetSilent(false);
+    }
+    static void SetCancelled(bool cancelled) { GlobalVariables().SetItem(L"VRYN_IsCancelled", BoolToText(cancelled)); }
+
+    std::shared_ptr<TProbeWorker> StartProbe(std::function<std::wstring(TProbeWorker&)> work, bool onlyWaits = false) {
+        auto worker = std::make_shared<TProbeWorker>(slot_, std::move(work), onlyWaits);
+        worker->Published = &published_;
+        slot_.Start(worker);
+        return worker;
+    }
+
+    TWorkerSlot slot_;
+    std::wstring published_;
+};
+
+TEST_F(WorkerTest, ResultsArePublishedOnTheMainThreadBeforeTheFlagIsSeen) {
+    auto worker = StartProbe([](TProbeWorker&) { return std::wstring(L"done"); });
+    TWatchdog watchdog(slot_, TWatchdogKind::Rearming);
+    EXPECT_FALSE(WaitForWorker(slot_, watchdog));
+    EXPECT_TRUE(slot_.Finished);
+    EXPECT_EQ(published_, L"done");
+    EXPECT_TRUE(worker->PublishedOnMainThread);
+}
+
+TEST_F(WorkerTest, AWorkerEndingByAnErrorStillSetsItsFlag) {
+    StartProbe([](TProbeWorker&) -> std::wstring { throw std::runtime_error("broken"); });
+    TWatchdog watchdog(slot_, TWatchdogKind::Rearming);
+    WaitForWorker(slot_, watchdog);
+    EXPECT_TRUE(slot_.Finished);
+}
+
+TEST_F(WorkerTest, SilentWaitServesCallsAndSentMessagesOfTheWorker) {
+    SetSilent(true);
+    DWORD mainThreadOfCall = 0;
+    StartProbe([&](TProbeWorker&) {
+        Synchronize([&] { mainThreadOfCall = GetCurrentThreadId(); });
+        SendMessageW(ApplicationWindow(), WM_NULL, 0, 0);
+        return std::wstring(L"asked");
+    });
+    TWatchdog watchdog(slot_, TWatchdogKind::Rearming);
+    WaitForWorker(slot_, watchdog);
+    EXPECT_EQ(published_, L"asked");
+    EXPECT_EQ(mainThreadOfCall, GetCurrentThreadId());
+}
+
+TEST_F(WorkerTest, AnErrorOfASynchronisedCallReachesTheWorker) {
+    StartProbe([](TProbeWorker&) {
+        try {
+            Synchronize([] { throw std::runtime_error("main thread said no"); });
+        } catch (const std::runtime_error&) {
+            return std::wstring(L"caught");
+        }
+        return std::wstring(L"missed");
+    });
+    TWatchdog watchdog(slot_, TWatchdogKind::Rearming);
+    WaitForWorker(slot_, watchdog);
+    EXPECT_EQ(published_, L"caught");
+}
+
+TEST_F(WorkerTest, WithoutACancelTheWatchdogStaysOff) {
+    TWatchdog watchdog(slot_, TWatchdogKind::KillAtOnce);
+    watchdog.SetInterval(20);
+    StartProbe([](TProbeWorker&) {
+        Sleep(200);
+        return std::wstring(L"slept");
+    });
+    EXPECT_FALSE(WaitForWorker(slot_, watchdog));
+    EXPECT_EQ(published_, L"slept");
+}
+
+TEST_F(WorkerTest, AReportingWorkerSurvivesTicksAndIsKilledAfterItStops) {
+    std::atomic<bool> stoppedReporting = false;
+    SetCancelled(true);
+    StartProbe([&](TProbeWorker&) {
+        for (ULONGLONG start = GetTickCount64(); GetTickCount64() - start < 800; Sleep(20)) StampProgress();
+        stoppedReporting = true;
+        HangForever();
+        return std::wstring();
+    });
+    TWatchdog watchdog(slot_, TWatchdogKind::Rearming);
+    watchdog.SetInterval(100);
+    EXPECT_TRUE(WaitForWorker(slot_, watchdog));
+    EXPECT_TRUE(stoppedReporting);
+    EXPECT_TRUE(slot_.Finished);
+    EXPECT_TRUE(ThreadHasEnded(slot_));
+    EXPECT_FALSE(watchdog.Enabled());
+    EXPECT_EQ(published_, L"") << "a killed worker publishes nothing";
+}
+
+TEST_F(WorkerTest, AWorkerIsNeverKilledWhileItHoldsTheVariableStoreLock) {
+    std::atomic<bool> released = false;
+    SetCancelled(true);
+    StartProbe([&](TProbeWorker&) {
+        GlobalVariables().Lock(true);
+        Sleep(400);
+        released = true;
+        GlobalVariables().Unlock(true);
+        HangForever();
+        return std::wstring();
+    });
+    TWatchdog watchdog(slot_, TWatchdogKind::KillAtOnce);
+    watchdog.SetInterval(30);
+    WaitForWorker(slot_, watchdog);
+    EXPECT_TRUE(released);
+    ASSERT_TRUE(GlobalVariables().TryLock(true)) << "the store's lock died with the worker";
+    GlobalVariables().Unlock(true);
+}
+
+TEST_F(WorkerTest, AWaitingWorkerIsAbandonedAndItsLateEndTouchesNoNewerWorker) {
+    SetCancelled(true);
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    auto waiting = StartProbe(
+        [&](TProbeWorker&) {
+            WaitForSingleObject(release, 10000);
+            return std::wstring(L"late");
+        },
+        true);
+    TWatchdog watchdog(slot_, TWatchdogKind::KillAtOnce);
+    watchdog.SetInterval(50);
+    WaitForWorker(slot_, watchdog);
+    EXPECT_TRUE(slot_.Finished);
+    EXPECT_EQ(WaitForSingleObject(waiting->Handle(), 0), WAIT_TIMEOUT) << "abandoned, not killed";
+
+    SetCancelled(false);
+    StartProbe([&](TProbeWorker&) {
+        SetEvent(release);
+        WaitForSingleObject(waiting->Handle(), 10000);
+        return std::wstring(L"newer");
+    });
+    WaitForWorker(slot_, watchdog);
+    EXPECT_EQ(published_, L"newer");
+    CloseHandle(release);
+}
+
+TEST(ServiceTimer, EnablingAnEnabledTimerDoesNotPutItsTickOff) {
+    int ticks = 0;
+    TServiceTimer timer(200, [&] { ++ticks; });
+    timer.SetEnabled(true);
+    for (ULONGLONG start = GetTickCount64(); ticks == 0 && GetTickCount64() - start < 3000;) {
+        timer.SetEnabled(true);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        Sleep(10);
+    }
+    EXPECT_GT(ticks, 0);
+}
+
+}  // namespace
+}  // namespace kf

@@ -1,0 +1,43 @@
+#pragma once
+// The hidden service form: a holder, on the main thread, of what the rest of
+// the engine needs from a window that is never shown. Its heart are the
+// watchdog timers, one per worker kind, that end a worker after the user
+// cancelled and the worker stopped reporting.
+#include <memory>
+
+#include "workers/Watchdog.h"
+#include "workers/WorkerSlots.h"
+
+namespace kf {
+
+class TImageListPool {
+public:
+    TImageListPool() = default;
+    TImageListPool(const TImageListPool&) = delete;
+    TImageListPool& operator=(const TImageListPool&) = delete;
+
+    // Re-arming watchdogs: for workers that report progress.
+    TWatchdog spoolTimer{NativeWorker, TWatchdogKind::Rearming};
+    TWatchdog tcemTimer{DirectCompressWorker, TWatchdogKind::Rearming};
+    TWatchdog tdemTimer{DirectExtractWorker, TWatchdogKind::Rearming};
+    TWatchdog teemTimer{DirectDeleteWorker, TWatchdogKind::Rearming};
+    TWatchdog tfafTimer{FindAllFilesWorker, TWatchdogKind::Rearming};
+    TWatchdog tfahTimer{FindAllHotfixesWorker, TWatchdogKind::Rearming};
+    TWatchdog thrmTimer{RestartWorker, TWatchdogKind::Rearming};
+    TWatchdog thxTimer{ExtractMediaWorker, TWatchdogKind::Rearming};
+    TWatchdog thyTimer{GrabMediaWorker, TWatchdogKind::Rearming};
+    TWatchdog thzTimer{CopyMediaWorker, TWatchdogKind::Rearming};
+    TWatchdog plugTimer{ScriptWorker, TWatchdogKind::Rearming};
+    // Kill-at-once watchdogs: for workers that never report.
+    TWatchdog sTimer{SleepWorker, TWatchdogKind::KillAtOnce};
+    TWatchdog tcfTimer{CompressFileWorker, TWatchdogKind::KillAtOnce};
+    TWatchdog traTimer{RunAppWorker, TWatchdogKind::KillAtOnce};
+    TWatchdog traxTimer{RunAsWorker, TWatchdogKind::KillAtOnce};
+};
+
+// The one instance, created on the main thread at its first use (the dialog
+// runtime's start creates it), and freed with the dialog runtime.
+TImageListPool& ImageListPool();
+void FreeImageListPool();
+
+}  // namespace kf

@@ -1,0 +1,49 @@
+#include "workers/Watchdog.h"
+
+#include <string>
+
+#include "engine/ScriptVariables.h"
+#include "engine/VariableManager.h"
+#include "workers/WorkerThread.h"
+
+namespace kf {
+
+namespace {
+
+// When the worker holds a lock the main thread shares with it, the end is
+// tried again this much later.
+constexpr UINT kLockRetryMs = 20;
+
+}  // namespace
+
+TWatchdog::TWatchdog(TWorkerSlot& slot, TWatchdogKind kind)
+    : slot_(slot), kind_(kind), timer_(kDefaultInterval, [this] { Tick(); }) {}
+
+void TWatchdog::SetInterval(UINT interval) {
+    interval_ = interval;
+    timer_.SetInterval(interval);
+}
+
+void TWatchdog::Tick() {
+    timer_.SetEnabled(false);
+    timer_.SetInterval(interval_);
+    if (kind_ == TWatchdogKind::Rearming && WorkerReportedSinceLastCheck()) {
+        timer_.SetEnabled(true);
+    } else if (!slot_.EndStalledWorker()) {
+        timer_.SetInterval(kLockRetryMs);
+        timer_.SetEnabled(true);
+    }
+}
+
+// Compared as texts; a report landing between the two reads only delays
+// the end by one interval.
+bool TWatchdog::WorkerReportedSinceLastCheck() {
+    TVariableManager& store = GlobalVariables();
+    std::wstring lastActive = store.GetItem(L"VRYN_LastActiveTick");
+    std::wstring lastDelegate = store.GetItem(L"VRYN_LastDelegateTick");
+    if (lastActive == lastDelegate) return false;
+    store.SetItem(L"VRYN_LastActiveTick", lastDelegate);
+    return true;
+}
+
+}  // namespace kf

@@ -1,0 +1,116 @@
+#include "workers/WorkerThread.h"
+
+#include "engine/EngineError.h"
+#include "engine/ScriptVariables.h"
+#include "engine/ThreadSync.h"
+#include "engine/TraceLog.h"
+#include "engine/VariableManager.h"
+
+namespace kf {
+
+namespace {
+
+// How long the killer waits for the kernel to finish off a killed thread
+// before it lets go of the shared locks.
+constexpr DWORD kKillSettleMs = 2000;
+
+// A lock taken only if it is free at once, released at the end of scope.
+template <typename TryLock, typename Unlock>
+class TTryHold {
+public:
+    TTryHold(TryLock tryLock, Unlock unlock) : unlock_(unlock), held_(tryLock()) {}
+    ~TTryHold() {
+        if (held_) unlock_();
+    }
+    TTryHold(const TTryHold&) = delete;
+    TTryHold& operator=(const TTryHold&) = delete;
+    bool Held() const { return held_; }
+
+private:
+    Unlock unlock_;
+    bool held_;
+};
+
+}  // namespace
+
+void TWorkerSlot::Start(std::shared_ptr<TWorkerThread> thread) {
+    Finished = false;
+    Thread = thread;
+    // The thread keeps its own reference until it ends, so a worker that a
+    // newer one replaced (or that was abandoned) never runs on a freed object.
+    auto* self = new std::shared_ptr<TWorkerThread>(thread);
+    HANDLE handle = CreateThread(nullptr, 0, TWorkerThread::ThreadProc, self, CREATE_SUSPENDED, &thread->threadId_);
+    if (!handle) {
+        delete self;
+        Finished = true;
+        throw EEngineError(L"Unable to start a worker thread");
+    }
+    thread->handle_.Reset(handle);
+    ResumeThread(handle);
+}
+
+bool TWorkerSlot::EndStalledWorker() {
+    // A worker that is just ending gets its completion run first.
+    CheckSynchronize();
+    if (Thread && !Finished) {
+        if (Thread->OnlyWaits()) {
+            Thread->ended_ = true;
+        } else if (!Thread->KillHoldingSharedLocks()) {
+            return false;
+        }
+    }
+    Finished = true;
+    return true;
+}
+
+TWorkerThread::TWorkerThread(TWorkerSlot& slot, HWND notifyWindow) : slot_(slot), notifyWindow_(notifyWindow) {
+    ApplicationWindow();  // created on the main thread before any worker needs it
+}
+
+DWORD WINAPI TWorkerThread::ThreadProc(void* parameter) {
+    std::unique_ptr<std::shared_ptr<TWorkerThread>> self(static_cast<std::shared_ptr<TWorkerThread>*>(parameter));
+    (*self)->Run();
+    return 0;
+}
+
+void TWorkerThread::Run() {
+    try {
+        Execute();
+    } catch (...) {
+        // The work ended by an error; the creator reads whatever results
+        // the worker left.
+    }
+    Complete();
+}
+
+void TWorkerThread::Complete() {
+    try {
+        Synchronize([this] {
+            if (ended_ || slot_.Thread.get() != this) return;
+            PublishResults();
+            slot_.Finished = true;
+        });
+    } catch (...) {
+        // Publishing failed; the null message still wakes the creator.
+    }
+    if (HWND window = ApplicationWindow()) SendMessageW(window, WM_NULL, 0, 0);
+    if (notifyWindow_) SendMessageW(notifyWindow_, WM_NULL, 0, 0);
+}
+
+// The main thread first takes every lock it shares with workers (the call
+// queue, the variable store, the trace file), so the thread dies at most
+// waiting for one of them, never holding one.
+bool TWorkerThread::KillHoldingSharedLocks() {
+    TCallQueueHold calls;
+    TVariableManager& store = GlobalVariables();
+    TTryHold variables([&] { return store.TryLock(true); }, [&] { store.Unlock(true); });
+    TTryHold trace([] { return Trace().TryLock(); }, [] { Trace().Unlock(); });
+    if (!calls.Held() || !variables.Held() || !trace.Held()) return false;
+    TerminateThread(handle_.Get(), 0);
+    WaitForSingleObject(handle_.Get(), kKillSettleMs);
+    calls.DropCallsOf(threadId_);
+    ended_ = true;
+    return true;
+}
+
+}  // namespace kf

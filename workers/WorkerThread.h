@@ -1,0 +1,77 @@
+#pragma once
+// The worker-thread convention. Every blocking operation runs on a thread
+// of its own class while the main thread keeps the wizard alive: the
+// creator writes the inputs into the unit's variables, clears the finished
+// flag and starts the thread (its constructor takes a copy of the inputs);
+// the thread reports progress through the variable store, and at its end
+// publishes its results and sets the finished flag in a call synchronised
+// with the main thread, then wakes the main thread with the null message.
+#include <windows.h>
+
+#include <atomic>
+#include <memory>
+
+#include "engine/UniqueHandle.h"
+
+namespace kf {
+
+class TWorkerThread;
+
+// What a worker kind keeps at unit level besides its inputs and results:
+// its last thread object and its finished flag. Main thread only.
+struct TWorkerSlot {
+    std::shared_ptr<TWorkerThread> Thread;
+    bool Finished = true;
+
+    // Clears the flag, makes Thread the kind's current worker and runs it.
+    void Start(std::shared_ptr<TWorkerThread> thread);
+    // The watchdog's end of a worker after a cancel: a worker that only
+    // waits is abandoned, any other is killed; then the flag is set. False
+    // (nothing done) while the worker holds a lock that the main thread
+    // shares with it: ask again a moment later.
+    bool EndStalledWorker();
+};
+
+class TWorkerThread : public std::enable_shared_from_this<TWorkerThread> {
+public:
+    virtual ~TWorkerThread() = default;
+    TWorkerThread(const TWorkerThread&) = delete;
+    TWorkerThread& operator=(const TWorkerThread&) = delete;
+
+    // Sets the terminated flag, nothing more; Execute looks at it at its
+    // safe points.
+    void Terminate() { terminated_ = true; }
+    bool Terminated() const { return terminated_; }
+    HANDLE Handle() const { return handle_.Get(); }
+
+protected:
+    // NotifyWindow: a window of the creator's that also gets the null message.
+    explicit TWorkerThread(TWorkerSlot& slot, HWND notifyWindow = nullptr);
+
+    // The work, on the worker thread. An exception ends the work; the
+    // finished flag is set all the same.
+    virtual void Execute() = 0;
+    // On the main thread at the end: copy the results into the unit's
+    // variables. Skipped for a worker that was abandoned or killed, or that
+    // a newer worker of its kind replaced.
+    virtual void PublishResults() {}
+    // A worker that only waits (a sleep, a launched program) holds nothing
+    // that others need; after a cancel it is abandoned rather than killed.
+    virtual bool OnlyWaits() const { return false; }
+
+private:
+    friend struct TWorkerSlot;
+    static DWORD WINAPI ThreadProc(void* parameter);
+    void Run();
+    void Complete();
+    bool KillHoldingSharedLocks();
+
+    TWorkerSlot& slot_;
+    HWND notifyWindow_;
+    std::atomic<bool> terminated_{false};
+    bool ended_ = false;  // abandoned or killed; main thread only
+    UniqueHandle handle_;
+    DWORD threadId_ = 0;
+};
+
+}  // namespace kf

@@ -1,0 +1,50 @@
+#include "workers/WorkerWait.h"
+
+#include "engine/ScriptVariables.h"
+#include "engine/ThreadSync.h"
+#include "engine/VariableManager.h"
+#include "workers/Watchdog.h"
+#include "workers/WorkerThread.h"
+
+namespace kf {
+
+namespace {
+
+void HandOverToWatchdog(TWorkerSlot& slot, TWatchdog& watchdog) {
+    if (watchdog.Kind() == TWatchdogKind::Rearming) {
+        TVariableManager& store = GlobalVariables();
+        store.SetItem(L"VRYN_LastActiveTick", store.GetItem(L"VRYN_LastDelegateTick"));
+    }
+    if (slot.Thread) slot.Thread->Terminate();
+    watchdog.SetEnabled(true);
+}
+
+// A thread that is gone without having set its flag (its completion could
+// not be handed to the main thread) would otherwise be waited for forever.
+void FinishIfThreadIsGone(TWorkerSlot& slot) {
+    HANDLE thread = slot.Thread ? slot.Thread->Handle() : nullptr;
+    if (slot.Finished || (thread && WaitForSingleObject(thread, 0) == WAIT_TIMEOUT)) return;
+    CheckSynchronize();
+    slot.Finished = true;
+}
+
+}  // namespace
+
+bool WaitForWorker(TWorkerSlot& slot, TWatchdog& watchdog, const std::function<void()>& eachPass) {
+    bool cancelSeen = false;
+    while (!slot.Finished) {
+        // Looked at before the step: a cancel that stood before the worker
+        // started must arm the watchdog even when no message ever arrives.
+        if (IsTrueText(GlobalVariables().GetItem(L"VRYN_IsCancelled"))) {
+            cancelSeen = true;
+            HandOverToWatchdog(slot, watchdog);
+        }
+        if (eachPass) eachPass();
+        WaitThreadPumping(slot.Thread ? slot.Thread->Handle() : nullptr);
+        FinishIfThreadIsGone(slot);
+    }
+    watchdog.SetEnabled(false);
+    return cancelSeen;
+}
+
+}  // namespace kf

@@ -1,0 +1,19 @@
+#pragma once
+// The creator's side of the worker-thread convention: the wait on the main
+// thread that keeps the wizard alive and turns a cancel into a watchdog.
+#include <functional>
+
+namespace kf {
+
+struct TWorkerSlot;
+class TWatchdog;
+
+// Waits until Slot's worker finished, one wait step (WaitThreadPumping) at a
+// time. EachPass runs before every step (the kill-at-once waits re-report the
+// shown progress there). After a step in which "VRYN_IsCancelled" reads true
+// it asks the worker to terminate and enables Watchdog, copying
+// "VRYN_LastDelegateTick" into "VRYN_LastActiveTick" first when Watchdog is a
+// re-arming one. Disables Watchdog at the end. True when a cancel was seen.
+bool WaitForWorker(TWorkerSlot& slot, TWatchdog& watchdog, const std::function<void()>& eachPass = {});
+
+}  // namespace kf
