@@ -1,7 +1,9 @@
 #pragma once
 // Calls that worker threads hand to the main thread: the worker waits until
 // the main thread has run the call (errors travel back to the worker). The
-// main thread runs them whenever it waits for a worker.
+// main thread runs them whenever it waits for a worker, and whenever its
+// application window receives the null message, so that any message loop
+// (a message box's too) serves them.
 #include <windows.h>
 
 #include <functional>
@@ -15,5 +17,27 @@ void RunOnMainThread(const std::function<void()>& call);
 bool RunPendingMainThreadCalls();
 // Signalled while calls wait for the main thread.
 HANDLE MainThreadCallsPending();
+
+// The application's hidden window, which workers wake with the null message.
+// The main thread creates it on its first call; other threads get null
+// until then.
+HWND ApplicationWindow();
+
+// Held by the code that ends a stalled worker: while it is held no worker is
+// inside the queue of calls, and the calls a dead thread left are dropped
+// unrun (they would refer to its stack).
+class TMainThreadCallsHold {
+public:
+    TMainThreadCallsHold();  // takes the queue's lock only if it is free
+    ~TMainThreadCallsHold();
+    TMainThreadCallsHold(const TMainThreadCallsHold&) = delete;
+    TMainThreadCallsHold& operator=(const TMainThreadCallsHold&) = delete;
+
+    bool Held() const { return held_; }
+    void DropCallsOf(DWORD threadId);
+
+private:
+    bool held_;
+};
 
 }  // namespace kf

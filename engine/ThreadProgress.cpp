@@ -74,6 +74,19 @@ void ApplyProgressMode(TTaskbarMemory& memory, bool suspend, bool isError) {
     TaskbarButton().SetProgressState(TaskbarStateOf(Stored(L"PROGRESSMODE")));
 }
 
+// The silent wait also answers messages sent to the main thread's windows:
+// a worker sends the null message at its end and waits for the answer.
+void WaitServingWorkers(HANDLE thread, HANDLE pending) {
+    HANDLE handles[] = {thread, pending};
+    for (;;) {
+        DWORD woken = MsgWaitForMultipleObjectsEx(2, handles, INFINITE, QS_SENDMESSAGE, MWMO_INPUTAVAILABLE);
+        if (woken == WAIT_OBJECT_0 || woken == WAIT_FAILED) return;
+        RunPendingMainThreadCalls();
+        MSG message;
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+}
+
 }  // namespace
 
 void ReportThreadProgress(std::wstring_view text, int64_t position, int64_t maximum, int64_t minimum) {
@@ -101,9 +114,7 @@ void ReportThreadProgress(std::wstring_view text, int64_t position, int64_t maxi
 void WaitThreadPumping(HANDLE thread) {
     HANDLE pending = MainThreadCallsPending();
     if (IsSilent()) {
-        if (!thread) return;
-        HANDLE handles[] = {thread, pending};
-        while (WaitForMultipleObjects(2, handles, FALSE, INFINITE) == WAIT_OBJECT_0 + 1) RunPendingMainThreadCalls();
+        if (thread) WaitServingWorkers(thread, pending);
         return;
     }
     if (ProcessOneMessage() || RunPendingMainThreadCalls()) return;

@@ -2,7 +2,7 @@
 
 #include "engine/EngineError.h"
 #include "engine/ScriptVariables.h"
-#include "engine/ThreadSync.h"
+#include "engine/MainThreadCalls.h"
 #include "engine/TraceLog.h"
 #include "engine/VariableManager.h"
 
@@ -51,7 +51,7 @@ void TWorkerSlot::Start(std::shared_ptr<TWorkerThread> thread) {
 
 bool TWorkerSlot::EndStalledWorker() {
     // A worker that is just ending gets its completion run first.
-    CheckSynchronize();
+    RunPendingMainThreadCalls();
     if (Thread && !Finished) {
         if (Thread->OnlyWaits()) {
             Thread->ended_ = true;
@@ -85,7 +85,7 @@ void TWorkerThread::Run() {
 
 void TWorkerThread::Complete() {
     try {
-        Synchronize([this] {
+        RunOnMainThread([this] {
             if (ended_ || slot_.Thread.get() != this) return;
             PublishResults();
             slot_.Finished = true;
@@ -101,7 +101,7 @@ void TWorkerThread::Complete() {
 // queue, the variable store, the trace file), so the thread dies at most
 // waiting for one of them, never holding one.
 bool TWorkerThread::KillHoldingSharedLocks() {
-    TCallQueueHold calls;
+    TMainThreadCallsHold calls;
     TVariableManager& store = GlobalVariables();
     TTryHold variables([&] { return store.TryLock(true); }, [&] { store.Unlock(true); });
     TTryHold trace([] { return Trace().TryLock(); }, [] { Trace().Unlock(); });

@@ -1,7 +1,8 @@
 #include "workers/WorkerWait.h"
 
 #include "engine/ScriptVariables.h"
-#include "engine/ThreadSync.h"
+#include "engine/MainThreadCalls.h"
+#include "engine/ThreadProgress.h"
 #include "engine/VariableManager.h"
 #include "workers/Watchdog.h"
 #include "workers/WorkerThread.h"
@@ -10,8 +11,11 @@ namespace kf {
 
 namespace {
 
+// The tick is taken as the starting point only when the watchdog is armed:
+// taking it again on every pass would let a pass that happens just before a
+// tick condemn a worker that reported moments earlier.
 void HandOverToWatchdog(TWorkerSlot& slot, TWatchdog& watchdog) {
-    if (watchdog.Kind() == TWatchdogKind::Rearming) {
+    if (watchdog.Kind() == TWatchdogKind::Rearming && !watchdog.Enabled()) {
         TVariableManager& store = GlobalVariables();
         store.SetItem(L"VRYN_LastActiveTick", store.GetItem(L"VRYN_LastDelegateTick"));
     }
@@ -24,7 +28,7 @@ void HandOverToWatchdog(TWorkerSlot& slot, TWatchdog& watchdog) {
 void FinishIfThreadIsGone(TWorkerSlot& slot) {
     HANDLE thread = slot.Thread ? slot.Thread->Handle() : nullptr;
     if (slot.Finished || (thread && WaitForSingleObject(thread, 0) == WAIT_TIMEOUT)) return;
-    CheckSynchronize();
+    RunPendingMainThreadCalls();
     slot.Finished = true;
 }
 

@@ -10,10 +10,11 @@ class TWatchdog;
 
 // Waits until Slot's worker finished, one wait step (WaitThreadPumping) at a
 // time. EachPass runs before every step (the kill-at-once waits re-report the
-// shown progress there). After a step in which "VRYN_IsCancelled" reads true
-// it asks the worker to terminate and enables Watchdog, copying
-// "VRYN_LastDelegateTick" into "VRYN_LastActiveTick" first when Watchdog is a
-// re-arming one. Disables Watchdog at the end. True when a cancel was seen.
+// shown progress there). On every pass on which "VRYN_IsCancelled" reads true
+// it asks the worker to terminate and enables Watchdog; arming a re-arming
+// one copies "VRYN_LastDelegateTick" into "VRYN_LastActiveTick" first, so
+// that its tick spares a worker that reported during the last interval.
+// Disables Watchdog at the end. True when a cancel was seen.
 bool WaitForWorker(TWorkerSlot& slot, TWatchdog& watchdog, const std::function<void()>& eachPass = {});
 
 }  // namespace kf

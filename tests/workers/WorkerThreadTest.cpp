@@ -7,7 +7,7 @@
 
 #include "engine/ScriptVariables.h"
 #include "engine/Text.h"
-#include "engine/ThreadSync.h"
+#include "engine/MainThreadCalls.h"
 #include "engine/VariableManager.h"
 #include "workers/Watchdog.h"
 #include "workers/WorkerThread.h"
@@ -88,7 +88,7 @@ TEST_F(WorkerTest, SilentWaitServesCallsAndSentMessagesOfTheWorker) {
     SetSilent(true);
     DWORD mainThreadOfCall = 0;
     StartProbe([&](TProbeWorker&) {
-        Synchronize([&] { mainThreadOfCall = GetCurrentThreadId(); });
+        RunOnMainThread([&] { mainThreadOfCall = GetCurrentThreadId(); });
         SendMessageW(ApplicationWindow(), WM_NULL, 0, 0);
         return std::wstring(L"asked");
     });
@@ -101,7 +101,7 @@ TEST_F(WorkerTest, SilentWaitServesCallsAndSentMessagesOfTheWorker) {
 TEST_F(WorkerTest, AnErrorOfASynchronisedCallReachesTheWorker) {
     StartProbe([](TProbeWorker&) {
         try {
-            Synchronize([] { throw std::runtime_error("main thread said no"); });
+            RunOnMainThread([] { throw std::runtime_error("main thread said no"); });
         } catch (const std::runtime_error&) {
             return std::wstring(L"caught");
         }
@@ -127,13 +127,13 @@ TEST_F(WorkerTest, AReportingWorkerSurvivesTicksAndIsKilledAfterItStops) {
     std::atomic<bool> stoppedReporting = false;
     SetCancelled(true);
     StartProbe([&](TProbeWorker&) {
-        for (ULONGLONG start = GetTickCount64(); GetTickCount64() - start < 800; Sleep(20)) StampProgress();
+        for (ULONGLONG start = GetTickCount64(); GetTickCount64() - start < 1600; Sleep(20)) StampProgress();
         stoppedReporting = true;
         HangForever();
         return std::wstring();
     });
     TWatchdog watchdog(slot_, TWatchdogKind::Rearming);
-    watchdog.SetInterval(100);
+    watchdog.SetInterval(400);  // several ticks while it reports
     EXPECT_TRUE(WaitForWorker(slot_, watchdog));
     EXPECT_TRUE(stoppedReporting);
     EXPECT_TRUE(slot_.Finished);
