@@ -5,6 +5,53 @@
 
 namespace kf {
 
-bool IsNativeEngine() { return SameText(GetScriptVariable(L"NATIVE_ENGINE"), L"TRUE"); }
+std::atomic<bool> ApplyInstallCalled{false};
+
+namespace {
+
+bool VariableIs(std::wstring_view name, std::wstring_view word) { return SameText(GetScriptVariable(name), word); }
+
+}  // namespace
+
+bool IsNativeEngine() { return VariableIs(L"NATIVE_ENGINE", L"TRUE"); }
+bool IsDelayUntilApplyChanges() { return VariableIs(L"DELAYUNTIL_APPLYCHANGES", L"TRUE"); }
+
+TNativeOverwriteMode GetNativeOverwriteMode() {
+    TNativeOverwriteMode mode;
+    mode.Older = VariableIs(L"NATIVE_OVERWRITE_OLDER", L"TRUE");
+    std::wstring value = GetScriptVariable(L"NATIVE_OVERWRITE");
+    if (SameText(value, L"ALWAYS")) {
+        mode.Always = true;
+    } else if (SameText(value, L"NEVER")) {
+        mode.Never = true;
+    } else {
+        mode.Prompt = true;
+    }
+    return mode;
+}
+
+TNativeErrorMode GetNativeErrorMode() {
+    TNativeErrorMode mode;
+    std::wstring value = GetScriptVariable(L"NATIVE_ERROR");
+    if (SameText(value, L"ABORT")) {
+        mode.Abort = true;
+    } else if (SameText(value, L"RETRY")) {
+        mode.Retry = true;
+    } else if (SameText(value, L"IGNORE")) {
+        mode.Ignore = true;
+    } else {
+        mode.Prompt = true;
+    }
+    return mode;
+}
+
+bool IsNativeRollbackEnabled() { return !VariableIs(L"NATIVE_ROLLBACK", L"FALSE") && !ApplyInstallCalled; }
+
+std::vector<std::wstring>& DeferredCommandList() {
+    static std::vector<std::wstring> list;
+    return list;
+}
+
+void AddDeferredCommandLine(std::wstring_view text) { DeferredCommandList().push_back(CrlfToNewlineTokens(text)); }
 
 }  // namespace kf

@@ -1,10 +1,45 @@
 #pragma once
 // The script variables that choose and tune the native install engine,
-// read at every use (nothing is cached).
+// read at every use (nothing is cached), the engine's run flags, and the
+// recording of install commands for Windows Installer when the native
+// engine is off. A value "without regard to case" is compared whole: a
+// leading blank makes it another value.
+#include <atomic>
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace kf {
 
 // "NATIVE_ENGINE" equals "TRUE" without regard to case; anything else,
 // "-1" and the empty text included, is off.
 bool IsNativeEngine();
+// "DELAYUNTIL_APPLYCHANGES" equals "TRUE": queue operations until "Apply Changes".
+bool IsDelayUntilApplyChanges();
+
+// "NATIVE_OVERWRITE": exactly one of Never, Always and Prompt;
+// "NATIVE_OVERWRITE_OLDER" sets Older besides.
+struct TNativeOverwriteMode {
+    bool Older = false, Never = false, Always = false, Prompt = false;
+};
+TNativeOverwriteMode GetNativeOverwriteMode();
+
+// "NATIVE_ERROR": exactly one of the four.
+struct TNativeErrorMode {
+    bool Abort = false, Retry = false, Ignore = false, Prompt = false;
+};
+TNativeErrorMode GetNativeErrorMode();
+
+// Set by "Apply Changes" after a completed install (and carried by the
+// state file); while set there is no native rollback.
+extern std::atomic<bool> ApplyInstallCalled;
+// "NATIVE_ROLLBACK" is not "FALSE" and no install was applied.
+bool IsNativeRollbackEnabled();
+
+// The commands recorded for Windows Installer while the native engine is
+// off: name line, value line, ... with each CR LF as "$NEWLINE$". Lives for
+// one script run (the run set-up empties it) and in the ".par" file.
+std::vector<std::wstring>& DeferredCommandList();
+void AddDeferredCommandLine(std::wstring_view text);
 
 }  // namespace kf

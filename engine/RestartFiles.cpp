@@ -1,0 +1,100 @@
+#include "engine/RestartFiles.h"
+
+#include "engine/FileUtils.h"
+#include "engine/LongPath.h"
+#include "engine/PathText.h"
+#include "engine/ProductCache.h"
+#include "engine/ScriptVariables.h"
+#include "engine/Text.h"
+#include "engine/TextFile.h"
+#include "engine/UniqueHandle.h"
+#include "engine/WinHandle.h"
+#include "engine/Wow64.h"
+
+#include <windows.h>
+
+#include <objbase.h>
+
+namespace kf {
+
+std::atomic<bool> RebootNeeded{false};
+
+namespace {
+
+bool EntryExists(const std::wstring& path) {
+    return GetFileAttributesW(ExtendedLengthPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Locked: it cannot be opened without sharing, or it survives the deletion.
+bool DeleteUnlessLocked(const std::wstring& path) {
+    std::wstring longPath = ExtendedLengthPath(path);
+    {
+        UniqueHandle file(CreateFileW(longPath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file) return true;
+    }
+    SetFileAttributesW(longPath.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(longPath.c_str());
+    return IsExistingFile(path);
+}
+
+}  // namespace
+
+std::wstring FirstFreeNumberedName(std::wstring_view path) {
+    for (long long n = 0;; ++n) {
+        std::wstring candidate = std::wstring(path) + L"." + IntToText(n);
+        if (!EntryExists(candidate)) return candidate;
+    }
+}
+
+bool DeleteOrRenameLockedFile(std::wstring_view path, bool setAside, bool& moved) {
+    moved = false;
+    std::wstring file(path);
+    if (!IsExistingFile(file)) return false;
+    bool locked = DeleteUnlessLocked(file);
+    if (!setAside || !locked) return locked;
+    std::wstring aside = FirstFreeNumberedName(file);
+    if (!MoveFileExW(ExtendedLengthPath(file).c_str(), ExtendedLengthPath(aside).c_str(), 0)) return true;
+    moved = true;
+    DeleteFileOnReboot(aside);
+    return false;
+}
+
+void MoveFileOnReboot(std::wstring_view source, std::wstring_view dest) {
+    std::wstring from(source), to(dest);
+    // The outcome is not reported: the restart does what it can.
+    if (to.empty()) {
+        MoveFileExW(from.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    } else {
+        MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING);
+    }
+}
+
+std::wstring CreateMoveLogFile() {
+    std::wstring path = FirstFreeNumberedName(GetProductCacheFolder() + L"move");
+    AppendUtf8Lines(path, {});
+    return path;
+}
+
+std::wstring RunOnceRegistrationCommand(std::wstring_view program, std::wstring_view file) {
+    std::wstring quoted = L"\"" + std::wstring(file) + L"\"";
+    if (SameText(ExtractFileExtNoDot(file), L"exe")) return quoted + L" /regserver";
+    return std::wstring(program) + L" " + quoted + L" /s";
+}
+
+void ScheduleRunOnceRegistration(std::wstring_view program, std::wstring_view file) {
+    HKEY root = IsTrueText(GetScriptVariable(L"ALLUSERS")) ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+    TRegKey key;
+    if (RegCreateKeyExW(root, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce\\", 0, nullptr, 0,
+                        KEY_WRITE | RegistryViewFlag(), nullptr, key.Receive(), nullptr) != ERROR_SUCCESS)
+        return;
+    GUID guid{};
+    CoCreateGuid(&guid);
+    wchar_t name[9] = {};
+    swprintf(name, 9, L"%08lX", static_cast<unsigned long>(guid.Data1));
+    std::wstring command = RunOnceRegistrationCommand(program, file);
+    RegSetValueExW(key.Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                   static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
+}
+
+}  // namespace kf
