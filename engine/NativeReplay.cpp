@@ -1,0 +1,145 @@
+#include "engine/NativeReplay.h"
+
+#include "engine/EngineError.h"
+#include "engine/EngineValues.h"
+#include "engine/FolderTree.h"
+#include "engine/LongPath.h"
+#include "engine/NativeLog.h"
+#include "engine/NativeUndoActions.h"
+#include "engine/PathText.h"
+#include "engine/ScriptVariables.h"
+#include "engine/Text.h"
+#include "engine/TraceLog.h"
+#include "engine/VariableManager.h"
+#include "engine/WinHandle.h"
+#include "engine/Wow64.h"
+
+#include <climits>
+
+namespace kf {
+
+namespace {
+
+long long ReadWeight(const std::wstring& line) {
+    long long weight = 0;
+    if (!TryTextToInt(line, weight) || weight < INT_MIN || weight > INT_MAX)
+        throw EEngineError(L"'" + line + L"' is not a valid integer value");
+    return weight;
+}
+
+// The values a replay changes and puts back at its end, whatever happens.
+class TSavedReplayValues {
+public:
+    TSavedReplayValues()
+        : progress_(GetScriptVariable(L"NATIVE_PROGRESS")),
+          platform_(GetSetupPlatform()),
+          total_(Engine().Script.NativeProgressTotal) {}
+    ~TSavedReplayValues() {
+        GlobalVariables().SetItem(L"NATIVE_PROGRESS", progress_);
+        SetSetupPlatform(platform_);
+        Engine().Script.NativeProgressTotal = total_;
+    }
+    TSavedReplayValues(const TSavedReplayValues&) = delete;
+    TSavedReplayValues& operator=(const TSavedReplayValues&) = delete;
+
+private:
+    std::wstring progress_;
+    std::wstring platform_;
+    long long total_;
+};
+
+// The entry's platform in force (redirection, registry view) while it runs.
+class TEntryPlatform {
+public:
+    explicit TEntryPlatform(const std::wstring& platform) {
+        SetSetupPlatform(platform);
+        DisableWow64Redirection(true);
+        ApplyRegistryView();
+    }
+    ~TEntryPlatform() {
+        UseRegistryView32();
+        RevertWow64Redirection(true);
+    }
+    TEntryPlatform(const TEntryPlatform&) = delete;
+    TEntryPlatform& operator=(const TEntryPlatform&) = delete;
+};
+
+// One entry: its trace block, its undo. True when the replay must stop.
+bool ReplayEntry(INativeReplayHost& host, const TNativeLogLists& log, size_t index, bool stopOnCancel) {
+    const std::wstring& operation = log.Elements[index];
+    AppendLogLine(L"        <" + operation + L">");
+    TUndoStep step(host, {}, ReadWeight(log.Weight[index]), log.Bitness[index]);
+    {
+        TEntryPlatform platform(log.Bitness[index]);
+        step.Fields = FromCommaText(log.Data[index]);
+        AppendLogLine(L"        < " + log.Data[index] + L" >");
+        if (const TUndoOperation* undo = FindUndoOperation(operation)) {
+            if (undo->Unwrap) step.Unwrap();
+            try {
+                undo->Action(step);
+            } catch (...) {
+                AppendLogLine(L"        </" + operation + L">");
+                throw;
+            }
+        }
+    }
+    AppendLogLine(L"        </" + operation + L">");
+    return step.Abort || (step.Stopped && stopOnCancel);
+}
+
+void RemoveCreatedLogFolder(const std::wstring& createdFolder) {
+    if (createdFolder.empty()) return;
+    for (const auto& file : NativeLogFileNames(GetNativeLogBase())) DeleteFileW(ExtendedLengthPath(file).c_str());
+    RemoveDirectoryW(ExtendedLengthPath(ExcludeTrailingBackslash(createdFolder)).c_str());
+}
+
+}  // namespace
+
+int UndoNativeLog(INativeReplayHost& host, bool stopOnCancel) {
+    std::wstring createdFolder;
+    AppendNativeLogs(GetNativeLogBase(), createdFolder);
+    struct TCleanUp {
+        const std::wstring& folder;
+        ~TCleanUp() { RemoveCreatedLogFolder(folder); }
+    } cleanUp{createdFolder};
+    TNativeLogLists log = ReadNativeLogSet(GetNativeLogBase());
+    long long total = 0;
+    for (const auto& line : log.Weight) total += ReadWeight(line);
+
+    TSavedReplayValues saved;
+    GlobalVariables().SetItem(L"NATIVE_PROGRESS", L"0");
+    Engine().Script.NativeProgressTotal = total;
+    for (size_t i = log.Count(); i-- > 0;)
+        if (ReplayEntry(host, log, i, stopOnCancel)) return 0;
+    return 1;
+}
+
+bool IsRegistryKeyEmpty(HKEY root, std::wstring_view key, std::wstring_view computer) {
+    TRegKey remote;
+    if (!computer.empty() && RegConnectRegistryW(std::wstring(computer).c_str(), root, remote.Receive()) != 0)
+        return false;
+    TRegKey opened;
+    if (RegOpenKeyExW(remote ? remote.Get() : root, std::wstring(key).c_str(), 0, KEY_READ | RegistryViewFlag(),
+                      opened.Receive()) != ERROR_SUCCESS)
+        return false;
+    DWORD subKeys = 0, values = 0;
+    if (RegQueryInfoKeyW(opened.Get(), nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr,
+                         nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+        return false;
+    // The default value is counted among the values.
+    return subKeys == 0 && values == 0;
+}
+
+bool IsFolderEmpty(std::wstring_view folder) {
+    WIN32_FIND_DATAW found{};
+    TFindHandle search(
+        FindFirstFileW(ExtendedLengthPath(IncludeTrailingBackslash(folder) + L"*.*").c_str(), &found));
+    if (!search) return false;
+    do {
+        std::wstring_view name = found.cFileName;
+        if (name != L"." && name != L"..") return false;
+    } while (FindNextFileW(search.Get(), &found));
+    return true;
+}
+
+}  // namespace kf

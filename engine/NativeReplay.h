@@ -1,0 +1,35 @@
+#pragma once
+// Uninstall and rollback of a native install: the log set replayed from
+// the newest entry to the oldest, each entry's undo operation performed,
+// with a trace block per entry, weighted progress and the native error
+// policy deciding on every failure.
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace kf {
+
+// What the replay needs of the native engine's thread.
+class INativeReplayHost {
+public:
+    virtual ~INativeReplayHost() = default;
+    // Adds Amount to "NATIVE_PROGRESS" and reports Text; false once the
+    // thread has been asked to stop.
+    virtual bool AddNativeProgress(std::wstring_view text, long long amount) = 0;
+    // Decides on a failed action (Text: the error and the object): true to
+    // abort; Retry to try the action again.
+    virtual bool HandleOperationError(std::wstring_view text, bool& retry, DWORD errorCode) = 0;
+};
+
+// 1 when every entry was replayed, 0 when the replay stopped early (an
+// abort, or with StopOnCancel a stop request). A log set that cannot be
+// read or a weight that is no 32-bit integer raises EEngineError.
+int UndoNativeLog(INativeReplayHost& host, bool stopOnCancel);
+
+// No subkeys, no named values and no default value.
+bool IsRegistryKeyEmpty(HKEY root, std::wstring_view key, std::wstring_view computer);
+// False when the folder cannot be listed (a missing folder included).
+bool IsFolderEmpty(std::wstring_view folder);
+
+}  // namespace kf

@@ -1,0 +1,415 @@
+#include "engine/NativeUndoActions.h"
+
+#include "engine/ExecutableImage.h"
+#include "engine/LongPath.h"
+#include "engine/NativeLog.h"
+#include "engine/PathText.h"
+#include "engine/RegistryRead.h"
+#include "engine/Registration.h"
+#include "engine/RestartFiles.h"
+#include "engine/ScriptVariables.h"
+#include "engine/ShellLaunch.h"
+#include "engine/SystemError.h"
+#include "engine/Text.h"
+#include "engine/TraceLog.h"
+#include "engine/UserToken.h"
+#include "engine/WinHandle.h"
+#include "engine/Wow64.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace kf {
+
+namespace {
+
+constexpr std::wstring_view kSharedDllsKey = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDlls";
+constexpr std::wstring_view kOdbcInstKey = L"SOFTWARE\\ODBC\\ODBCINST.INI\\";
+constexpr int kMaxUnwrap = 314;
+
+// A registry root, on the local computer or on another one.
+struct TRegistryTarget {
+    explicit TRegistryTarget(HKEY root) : Root(root) {}
+    HKEY Root;
+    std::wstring Computer;
+
+    std::wstring Name() const { return IncludeTrailingBackslash(RootKeyName(Root)); }
+    DWORD Open(std::wstring_view key, REGSAM access, TRegKey& opened) const {
+        TRegKey remote;
+        if (!Computer.empty()) {
+            DWORD status = RegConnectRegistryW(Computer.c_str(), Root, remote.Receive());
+            if (status != ERROR_SUCCESS) return status;
+        }
+        return RegOpenKeyExW(remote ? remote.Get() : Root, std::wstring(key).c_str(), 0, access | RegistryViewFlag(),
+                             opened.Receive());
+    }
+    bool KeyExists(std::wstring_view key) const {
+        TRegKey opened;
+        return Open(key, KEY_READ, opened) == ERROR_SUCCESS;
+    }
+    bool ValueExists(std::wstring_view key, std::wstring_view value) const {
+        TRegKey opened;
+        return Open(key, KEY_READ, opened) == ERROR_SUCCESS &&
+               RegQueryValueExW(opened.Get(), std::wstring(value).c_str(), nullptr, nullptr, nullptr, nullptr) ==
+                   ERROR_SUCCESS;
+    }
+    DWORD DeleteValue(std::wstring_view key, std::wstring_view value) const {
+        TRegKey opened;
+        DWORD status = Open(key, KEY_SET_VALUE, opened);
+        return status ? status : RegDeleteValueW(opened.Get(), std::wstring(value).c_str());
+    }
+    DWORD DeleteKey(std::wstring_view key) const {
+        std::wstring parent = ExcludeTrailingBackslash(key);
+        size_t slash = parent.find_last_of(L'\\');
+        std::wstring name = slash == std::wstring::npos ? parent : parent.substr(slash + 1);
+        parent = slash == std::wstring::npos ? L"" : parent.substr(0, slash);
+        TRegKey opened;
+        DWORD status = Open(parent, KEY_WRITE, opened);
+        return status ? status : RegDeleteKeyExW(opened.Get(), name.c_str(), RegistryViewFlag(), 0);
+    }
+    DWORD SetText(std::wstring_view key, std::wstring_view value, std::wstring_view text, DWORD type) const {
+        TRegKey opened;
+        DWORD status = Open(key, KEY_SET_VALUE, opened);
+        std::wstring data(text);
+        return status ? status
+                      : RegSetValueExW(opened.Get(), std::wstring(value).c_str(), 0, type,
+                                       reinterpret_cast<const BYTE*>(data.c_str()),
+                                       static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
+    }
+    DWORD SetNumber(std::wstring_view key, std::wstring_view value, DWORD number) const {
+        TRegKey opened;
+        DWORD status = Open(key, KEY_SET_VALUE, opened);
+        return status ? status
+                      : RegSetValueExW(opened.Get(), std::wstring(value).c_str(), 0, REG_DWORD,
+                                       reinterpret_cast<const BYTE*>(&number), sizeof(number));
+    }
+};
+
+// Item 1 of a registry entry: the root number, "|" and the computer name,
+// which counts only for HKEY_LOCAL_MACHINE and HKEY_USERS.
+TRegistryTarget ParseTarget(const std::wstring& item) {
+    size_t bar = item.find(L'|');
+    TRegistryTarget target(RootKeyFromText(item.substr(0, bar)));
+    std::wstring computer = bar == std::wstring::npos ? L"" : item.substr(bar + 1);
+    if (!computer.empty() && (target.Root == HKEY_LOCAL_MACHINE || target.Root == HKEY_USERS))
+        target.Computer = computer.rfind(L"\\\\", 0) == 0 ? computer : L"\\\\" + computer;
+    return target;
+}
+
+const TRegistryTarget kLocalMachine(HKEY_LOCAL_MACHINE);
+
+void DeleteRegistry(TUndoStep& step) {
+    TRegistryTarget target = ParseTarget(step.Field(0));
+    std::wstring key = step.Field(1), value = step.Field(2);
+    std::wstring valueText = target.Name() + IncludeTrailingBackslash(key) + value;
+    if (target.Root) {
+        if (step.RetryLoop(valueText, [&] { return target.DeleteValue(key, value); },
+                           [&] { return target.ValueExists(key, value); }))
+            DetailLine(valueText, true);
+        for (size_t i = 3; i < step.Fields.size() && !step.Abort; ++i) {
+            const std::wstring& created = step.Fields[i];
+            if (!IsRegistryKeyEmpty(target.Root, created, target.Computer)) break;
+            std::wstring keyText = target.Name() + IncludeTrailingBackslash(created);
+            if (step.RetryLoop(keyText, [&] { return target.DeleteKey(created); },
+                               [&] { return target.KeyExists(created); }))
+                DetailLine(keyText, true);
+        }
+    }
+    step.Progress(valueText);
+}
+
+void DeleteFileEntry(TUndoStep& step) {
+    step.RemoveFile(step.Field(0));
+    DetailLine(step.Field(0), true);
+    step.Progress(step.Field(0));
+}
+
+// An elevated uninstall runs unregistration programs only for files of the
+// product's own folder: a log set can name any file.
+bool MayUnregister(const std::wstring& path) {
+    if (!IsProcessElevated()) return true;
+    std::wstring target = IncludeTrailingBackslash(ExpandScriptPath(GetScriptVariable(L"TARGETDIR")));
+    return target.size() > 1 && StartsWithText(path, target);
+}
+
+void UnshareFile(TUndoStep& step, bool selfRegistering) {
+    std::wstring path = step.Field(0);
+    step.Progress(L"HKEY_LOCAL_MACHINE\\" + std::wstring(kSharedDllsKey) + L"\\" + path);
+    if (!kLocalMachine.ValueExists(kSharedDllsKey, path)) return;
+    DWORD count = 10000;
+    TRegKey key;
+    DWORD size = sizeof(count), type = 0;
+    if (kLocalMachine.Open(kSharedDllsKey, KEY_READ, key) != ERROR_SUCCESS ||
+        RegQueryValueExW(key.Get(), path.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&count), &size) !=
+            ERROR_SUCCESS)
+        count = 10000;
+    --count;
+    std::wstring object = L"HKEY_LOCAL_MACHINE\\" + std::wstring(kSharedDllsKey) + L"\\" + path;
+    step.RetryLoop(object, [&] {
+        return count ? kLocalMachine.SetNumber(kSharedDllsKey, path, count)
+                     : kLocalMachine.DeleteValue(kSharedDllsKey, path);
+    });
+    if (count == 0) {
+        if (selfRegistering) {
+            step.Progress(L"unregsvr32 " + path, 0);
+            step.RunUnregistration(path);
+        }
+        step.RemoveFile(path);
+    }
+    DetailLine(path, false);
+}
+
+void UnshareFileEntry(TUndoStep& step) { UnshareFile(step, false); }
+void UnshareSelfRegisteringEntry(TUndoStep& step) { UnshareFile(step, true); }
+
+void UnregisterFileEntry(TUndoStep& step) {
+    step.Progress(L"unregsvr32 " + step.Field(0));
+    step.RunUnregistration(step.Field(0));
+    DetailLine(step.Field(0), false);
+}
+
+// The global assembly cache is not reachable from here yet: the entry makes
+// its progress step and reports nothing, as a failed removal does.
+void RemoveAssemblyEntry(TUndoStep& step) { step.Progress(L"GAC: " + step.Field(0)); }
+
+void DeleteServiceEntry(TUndoStep& step) {
+    std::wstring name = step.Field(0);
+    TServiceHandle manager, service;
+    bool gone = false;
+    bool deleted =
+        step.RetryLoop(name, [&] {
+            manager.Reset(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+            return manager ? 0 : GetLastError();
+        }) &&
+        step.RetryLoop(name, [&] {
+            service.Reset(OpenServiceW(manager.Get(), name.c_str(), SERVICE_ALL_ACCESS));
+            // A service already deleted is done.
+            gone = !service && GetLastError() == ERROR_SERVICE_DOES_NOT_EXIST;
+            return service || gone ? 0 : GetLastError();
+        }) &&
+        (gone || step.RetryLoop(name, [&] { return DeleteService(service.Get()) ? 0 : GetLastError(); }));
+    if (deleted) DetailLine(name, false);
+    step.Progress(name);
+}
+
+void DeleteOdbcDriverEntry(TUndoStep& step) {
+    std::wstring name = step.Field(0);
+    step.Progress(name);
+    std::wstring key = std::wstring(kOdbcInstKey) + name;
+    long long usage = 0;
+    if (kLocalMachine.KeyExists(key)) {
+        TRegKey opened;
+        DWORD count = 0, size = sizeof(count), type = 0;
+        bool read = kLocalMachine.Open(key, KEY_READ, opened) == ERROR_SUCCESS &&
+                    RegQueryValueExW(opened.Get(), L"UsageCount", nullptr, &type, reinterpret_cast<BYTE*>(&count),
+                                     &size) == ERROR_SUCCESS &&
+                    type == REG_DWORD;
+        usage = read ? count : 1;
+    }
+    --usage;
+    if (usage > 0) {
+        std::wstring object = L"HKEY_LOCAL_MACHINE\\" + IncludeTrailingBackslash(key) + L"UsageCount\\" + IntToText(usage);
+        if (step.RetryLoop(object, [&] { return kLocalMachine.SetNumber(key, L"UsageCount", DWORD(usage)); }))
+            DetailLine(object, true);
+        return;
+    }
+    // A driver whose key is already gone is treated as removed: its files go too.
+    step.RemoveFile(step.Field(1));
+    DetailLine(step.Field(1), true);
+    if (!step.Field(2).empty()) {
+        step.RemoveFile(step.Field(2));
+        DetailLine(step.Field(2), true);
+    }
+    std::wstring drivers = std::wstring(kOdbcInstKey) + L"ODBC Drivers";
+    if (step.RetryLoop(key, [&] { return kLocalMachine.KeyExists(key) ? kLocalMachine.DeleteKey(key) : 0; }) &&
+        step.RetryLoop(key, [&] {
+            return kLocalMachine.ValueExists(drivers, name) ? kLocalMachine.DeleteValue(drivers, name) : 0;
+        }))
+        DetailLine(name, true);
+}
+
+void RemoveOdbcDsnEntry(TUndoStep& step) {
+    std::wstring name = step.Field(0);
+    step.Progress(name);
+    using ConfigFn = BOOL(WINAPI*)(HWND, WORD, LPCWSTR, LPCWSTR);
+    TModule odbc(LoadLibraryW(L"odbccp32.dll"));
+    auto config = odbc ? reinterpret_cast<ConfigFn>(GetProcAddress(odbc.Get(), "SQLConfigDataSourceW")) : nullptr;
+    std::wstring attributes = L"DSN=" + name + std::wstring(2, L'\0');
+    WORD request = IsTrueText(step.Field(2)) ? 6 : 3;  // ODBC_REMOVE_SYS_DSN, ODBC_REMOVE_DSN
+    if (config && config(nullptr, request, step.Field(1).c_str(), attributes.c_str())) DetailLine(name, false);
+}
+
+void BroadcastEnvironmentChange() {
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"Environment"),
+                        SMTO_ABORTIFHUNG, 5000, &result);
+}
+
+std::wstring ReadStoredText(HKEY root, const std::wstring& key, const std::wstring& value) {
+    return ReadRegistryText(root, key, value, RegistryViewFlag()).value_or(L"");
+}
+
+void DeleteEnvironmentEntry(TUndoStep& step) {
+    TRegistryTarget target(RootKeyFromText(step.Field(0)));
+    std::wstring key = step.Field(1), name = step.Field(2), added = step.Field(3);
+    DWORD type = step.Field(4) == L"1" ? REG_SZ : REG_EXPAND_SZ;
+    bool createdWhole = IsTrueText(step.Field(5));
+    std::wstring newValue;
+    if (!target.Root) return;
+    if (!createdWhole) {
+        std::wstring stored = ReadStoredText(target.Root, key, name);
+        size_t at = stored.find(added);
+        if (stored.empty() || added.empty() || at == std::wstring::npos) return;
+        newValue = stored.erase(at, added.size());
+    }
+    std::wstring object = name + L"=" + newValue;
+    if (step.RetryLoop(object, [&] {
+            return createdWhole || newValue.empty() ? target.DeleteValue(key, name)
+                                                    : target.SetText(key, name, newValue, type);
+        })) {
+        DetailLine(object, false);
+        BroadcastEnvironmentChange();
+    }
+    step.Progress(object);
+}
+
+// The value without the appended text and its separator; false when the
+// entry has nothing to take out.
+bool ValueWithoutAppended(const std::wstring& value, const std::wstring& appended, std::wstring& result) {
+    if (value.empty() || value.find(appended) == std::wstring::npos) return false;
+    for (const std::wstring& form : {appended + L", ", appended + L",", L", " + appended, L"," + appended}) {
+        size_t at = value.find(form);
+        if (at == std::wstring::npos) continue;
+        result = value;
+        result.erase(at, form.size());
+        return true;
+    }
+    result.clear();
+    return SameText(Trim(value), appended);
+}
+
+void RemoveIniEntry(TUndoStep& step) {
+    std::wstring file = step.Field(0), section = step.Field(1), key = step.Field(2), appended = step.Field(3);
+    std::wstring newValue;
+    if (!appended.empty()) {
+        std::wstring value(266240, L'\0');
+        value.resize(GetPrivateProfileStringW(section.c_str(), key.c_str(), L"", value.data(),
+                                              static_cast<DWORD>(value.size()), file.c_str()));
+        if (!ValueWithoutAppended(value, appended, newValue)) return;
+    }
+    std::wstring object = file + L": [" + section + L"] " + key + L"=" + newValue;
+    if (step.RetryLoop(object, [&] {
+            bool written = WritePrivateProfileStringW(section.c_str(), key.c_str(),
+                                                      newValue.empty() ? nullptr : newValue.c_str(), file.c_str());
+            return written ? 0 : GetLastError();
+        }))
+        DetailLine(object, false);
+    step.Progress(object);
+}
+
+void DeleteFolderEntry(TUndoStep& step) {
+    for (const auto& folder : step.Fields) {
+        if (step.Abort) break;
+        // A folder already gone counts as removed; removal goes on upward.
+        if (!IsExistingFolder(folder)) continue;
+        if (!IsFolderEmpty(folder)) break;
+        std::wstring longPath = ExtendedLengthPath(folder);
+        if (step.RetryLoop(folder, [&] { return RemoveDirectoryW(longPath.c_str()) ? 0 : GetLastError(); },
+                           [&] { return IsExistingFolder(folder); }))
+            DetailLine(folder, true);
+    }
+    step.Progress(step.Field(0));
+}
+
+const TUndoOperation kOperations[] = {
+    {L"Delete Registry", true, DeleteRegistry},
+    {L"Delete File", false, DeleteFileEntry},
+    {L"Unshare File", false, UnshareFileEntry},
+    {L"Unshare Self Registering File", false, UnshareSelfRegisteringEntry},
+    {L"Unregister File", false, UnregisterFileEntry},
+    {L"Remove Assembly", false, RemoveAssemblyEntry},
+    {L"Delete Service", false, DeleteServiceEntry},
+    {L"Delete ODBC Driver", true, DeleteOdbcDriverEntry},
+    {L"Remove ODBC DSN", true, RemoveOdbcDsnEntry},
+    {L"Delete Environment", true, DeleteEnvironmentEntry},
+    {L"Remove INI Entry", true, RemoveIniEntry},
+    {L"Delete Folder", false, DeleteFolderEntry},
+};
+
+}  // namespace
+
+TUndoStep::TUndoStep(INativeReplayHost& host, std::vector<std::wstring> fields, long long weight,
+                     std::wstring platform)
+    : Fields(std::move(fields)), host_(host), weight_(weight), platform_(std::move(platform)) {}
+
+void TUndoStep::Unwrap() {
+    for (int i = 0; i < kMaxUnwrap && Fields.size() == 1; ++i) {
+        auto inner = FromCommaText(Fields[0]);
+        if (inner == Fields) break;
+        Fields = std::move(inner);
+    }
+}
+
+bool TUndoStep::RetryLoop(std::wstring_view object, const std::function<DWORD()>& action,
+                          const std::function<bool()>& stillPresent) {
+    for (;;) {
+        DWORD code = action();
+        if (code == 0 || (stillPresent && !stillPresent())) return true;
+        bool retry = false;
+        Abort = host_.HandleOperationError(SystemErrorText(code) + L"\r\r" + std::wstring(object), retry, code);
+        if (Abort || !retry) return false;
+    }
+}
+
+void TUndoStep::Progress(std::wstring_view text, long long weight) {
+    if (!host_.AddNativeProgress(text, weight)) Stopped = true;
+}
+
+void TUndoStep::RemoveFile(const std::wstring& path) {
+    std::wstring longPath = ExtendedLengthPath(path);
+    if (SetFileAttributesW(longPath.c_str(), FILE_ATTRIBUTE_NORMAL) && DeleteFileW(longPath.c_str())) return;
+    if (!IsExistingFile(path)) return;
+    bool moved = false;
+    if (DeleteOrRenameLockedFile(path, true, moved)) {
+        MoveFileOnReboot(path, L"");
+        RebootNeeded = true;
+    }
+}
+
+void TUndoStep::RunUnregistration(const std::wstring& path) {
+    if (!MayUnregister(path)) return;
+    RevertWow64Redirection(true);
+    if (SameText(ExtractFileExtNoDot(path), L"EXE")) {
+        DisableWow64Redirection(true);
+        try {
+            RunServerRegistration(path, false);
+        } catch (const std::exception&) {
+            // The unregistration's outcome is not examined.
+        }
+        RevertWow64Redirection(true);
+    } else {
+        std::wstring saved = GetSetupPlatform();
+        SetSetupPlatform(IsExecutable64Bit(path) ? L"x64" : L"Win32");
+        DisableWow64Redirection(true);
+        wchar_t system[MAX_PATH] = {};
+        GetSystemDirectoryW(system, MAX_PATH);
+        ShellExecuteInFolderAndWait(IncludeTrailingBackslash(system) + L"regsvr32.exe", L"\"" + path + L"\" /u /s",
+                                    ExtractFilePath(path), false, true);
+        RevertWow64Redirection(true);
+        SetSetupPlatform(saved);
+    }
+    SetSetupPlatform(platform_);
+    DisableWow64Redirection(true);
+}
+
+const TUndoOperation* FindUndoOperation(std::wstring_view name) {
+    auto found = std::find_if(std::begin(kOperations), std::end(kOperations),
+                              [&](const TUndoOperation& op) { return op.Name == name; });
+    return found == std::end(kOperations) ? nullptr : found;
+}
+
+void DetailLine(std::wstring_view object, bool deeper) {
+    AppendLogLine(std::wstring(deeper ? 10 : 8, L' ') + L"< " + std::wstring(object) + L" >");
+}
+
+}  // namespace kf

@@ -1,0 +1,227 @@
+#include "engine/NativeReplay.h"
+
+#include "engine/EngineError.h"
+#include "engine/EngineValues.h"
+#include "engine/LongPath.h"
+#include "engine/NativeLog.h"
+#include "engine/RegistryRead.h"
+#include "engine/ScriptVariables.h"
+#include "engine/TextFile.h"
+#include "engine/TraceLog.h"
+#include "engine/UniqueHandle.h"
+#include "engine/Wow64.h"
+#include "tests/engine/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+namespace kf {
+namespace {
+
+constexpr wchar_t kTestKey[] = L"Software\\KfReplayTest";
+const std::wstring kSharedDlls = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDlls";
+
+class RecordingHost : public INativeReplayHost {
+public:
+    std::vector<std::wstring> progress, errors;
+    bool keepGoing = true;
+    bool abortOnError = false;
+    bool AddNativeProgress(std::wstring_view text, long long amount) override {
+        progress.push_back(std::wstring(text) + L"=" + std::to_wstring(amount));
+        return keepGoing;
+    }
+    bool HandleOperationError(std::wstring_view text, bool& retry, DWORD) override {
+        errors.emplace_back(text);
+        retry = false;
+        return abortOnError;
+    }
+};
+
+void SetText(HKEY root, const std::wstring& key, const std::wstring& name, const std::wstring& value) {
+    HKEY opened = nullptr;
+    RegCreateKeyExW(root, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &opened, nullptr);
+    RegSetValueExW(opened, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   DWORD((value.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(opened);
+}
+
+void SetNumber(HKEY root, const std::wstring& key, const std::wstring& name, DWORD value) {
+    HKEY opened = nullptr;
+    RegCreateKeyExW(root, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &opened, nullptr);
+    RegSetValueExW(opened, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+    RegCloseKey(opened);
+}
+
+bool KeyExists(HKEY root, const std::wstring& key) { return bool(OpenKeyForRead(root, key)); }
+
+class NativeReplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Engine().Script.ProductCode = L"{REPLAY}";
+        Engine().Script.RevisionCode = L"REV";
+        SetScriptVariable(L"OVERRIDECACHE", dir.Path() + L"\\", L"test");
+        SetScriptVariable(L"NATIVE_LOGGING", L"", L"test");
+        SetScriptVariable(L"NATIVE_PROGRESS", L"7", L"test");
+        SetSetupPlatform(L"Win32");
+        PendingNativeLog().Clear();
+        Trace().SetFileName(dir / L"trace.log");
+    }
+    void TearDown() override {
+        Trace().SetFileName(L"");
+        RegDeleteTreeW(HKEY_CURRENT_USER, kTestKey);
+        SetScriptVariable(L"OVERRIDECACHE", L"", L"test");
+    }
+    std::wstring TraceText() {
+        std::string bytes = test::ReadBytes(dir / L"trace.log");
+        return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / 2);
+    }
+    void MakeLogFolder() { CreateDirectoryW((dir / L"REV").c_str(), nullptr); }
+    test::TempDir dir;
+    RecordingHost host;
+};
+
+TEST_F(NativeReplayTest, EmptySetReplaysNothing) {
+    MakeLogFolder();
+    EnsureNativeLogFiles(dir / L"REV\\{REPLAY}", true);
+    EXPECT_EQ(UndoNativeLog(host, true), 1);
+    EXPECT_TRUE(host.progress.empty());
+    EXPECT_EQ(TraceText(), L"");
+    EXPECT_EQ(GetScriptVariable(L"NATIVE_PROGRESS"), L"7");
+}
+
+TEST_F(NativeReplayTest, MissingSetWithNothingPendingFails) {
+    EXPECT_THROW(UndoNativeLog(host, true), EEngineError);
+}
+
+TEST_F(NativeReplayTest, RollbackUndoesNewestFirstAndRemovesTheLogFolderItMade) {
+    std::wstring app = dir / L"App", sub = dir / L"App\\Sub", file = dir / L"App\\Sub\\a.txt";
+    WriteNativeLogEntry(L"Create Folder", sub);
+    ForceDirectoriesLongPath(sub);
+    WriteNativeLogEntry(L"Create File", file);
+    test::WriteBytes(file, "x");
+    test::WriteBytes(dir / L"App\\kept.txt", "not ours");  // App must stay
+
+    SetSetupPlatform(L"x64");
+    EXPECT_EQ(UndoNativeLog(host, false), 1);
+    EXPECT_FALSE(IsExistingFile(file));
+    EXPECT_FALSE(IsExistingFolder(sub));
+    EXPECT_TRUE(IsExistingFile(dir / L"App\\kept.txt"));
+    EXPECT_FALSE(IsExistingFolder(dir / L"REV"));  // made by the replay's own append
+    EXPECT_EQ(GetSetupPlatform(), L"x64");
+    EXPECT_EQ(host.progress, (std::vector<std::wstring>{file + L"=1024", sub + L"=2048"}));
+    std::wstring expected = L"        <Delete File>\r\n        < " + file + L" >\r\n          < " + file +
+                            L" >\r\n        </Delete File>\r\n        <Delete Folder>\r\n        < " + sub + L"," +
+                            app + L" >\r\n          < " + sub + L" >\r\n        </Delete Folder>\r\n";
+    EXPECT_EQ(TraceText(), expected);
+}
+
+TEST_F(NativeReplayTest, RegistryKeepsKeysOthersStillUse) {
+    MakeLogFolder();
+    std::wstring key = std::wstring(kTestKey) + L"\\A\\B";
+    std::wstring root = RootKeyText(HKEY_CURRENT_USER);
+    WriteNativeLogEntry(L"Write Registry", ToCommaText({root, key, L"Mine"}));
+    SetText(HKEY_CURRENT_USER, key, L"Mine", L"1");
+    SetText(HKEY_CURRENT_USER, std::wstring(kTestKey) + L"\\A", L"Theirs", L"2");
+    EXPECT_EQ(UndoNativeLog(host, true), 1);
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, key));  // emptied by our value's removal
+    EXPECT_TRUE(ReadRegistryText(HKEY_CURRENT_USER, std::wstring(kTestKey) + L"\\A", L"Theirs"));
+    EXPECT_EQ(host.progress.size(), 1u);
+    EXPECT_EQ(host.progress[0], L"HKEY_CURRENT_USER\\" + key + L"\\Mine=2048");  // three keys made
+}
+
+TEST_F(NativeReplayTest, SharedCountsGoDownAndTheLastRemovesTheFile) {
+    MakeLogFolder();
+    SetSetupPlatform(L"x64");  // the entries use the 64-bit registry view the test writes to
+    std::wstring three = dir / L"three.dll", one = dir / L"one.dll", missing = dir / L"missing.dll";
+    for (const auto& f : {three, one, missing}) {
+        test::WriteBytes(f, "dll");
+        WriteNativeLogEntry(L"Share File", f);
+    }
+    SetNumber(HKEY_LOCAL_MACHINE, kSharedDlls, three, 3);
+    SetNumber(HKEY_LOCAL_MACHINE, kSharedDlls, one, 1);
+    EXPECT_EQ(UndoNativeLog(host, true), 1);
+    EXPECT_EQ(ReadRegistryDWord(HKEY_LOCAL_MACHINE, kSharedDlls, three), 2u);
+    EXPECT_TRUE(IsExistingFile(three));
+    EXPECT_FALSE(ReadRegistryDWord(HKEY_LOCAL_MACHINE, kSharedDlls, one));
+    EXPECT_FALSE(IsExistingFile(one));
+    EXPECT_TRUE(IsExistingFile(missing));
+    EXPECT_EQ(host.progress.size(), 3u);
+    HKEY key = nullptr;
+    RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSharedDlls.c_str(), 0, KEY_WRITE, &key);
+    RegDeleteValueW(key, three.c_str());
+    RegCloseKey(key);
+}
+
+TEST_F(NativeReplayTest, EnvironmentAndIniAdditionsAreTakenOut) {
+    MakeLogFolder();
+    std::wstring root = RootKeyText(HKEY_CURRENT_USER);
+    std::wstring envKey = std::wstring(kTestKey) + L"\\Env";
+    SetText(HKEY_CURRENT_USER, envKey, L"PATH", L"C:\\Bin;C:\\Tools;D:\\X");
+    WriteNativeLogEntry(L"Set Environment", ToCommaText({root, envKey, L"PATH", L";C:\\Tools", L"1", L"FALSE"}));
+    std::wstring ini = dir / L"app.ini";
+    WritePrivateProfileStringW(L"S", L"Two", L"A, B", ini.c_str());
+    WritePrivateProfileStringW(L"S", L"One", L"B", ini.c_str());
+    WriteNativeLogEntry(L"Edit INI File", ToCommaText({ini, L"S", L"Two", L"B"}));
+    WriteNativeLogEntry(L"Edit INI File", ToCommaText({ini, L"S", L"One", L"B"}));
+    EXPECT_EQ(UndoNativeLog(host, true), 1);
+    EXPECT_EQ(ReadRegistryText(HKEY_CURRENT_USER, envKey, L"PATH"), L"C:\\Bin;D:\\X");
+    wchar_t value[64] = {};
+    GetPrivateProfileStringW(L"S", L"Two", L"none", value, 64, ini.c_str());
+    EXPECT_STREQ(value, L"A");
+    GetPrivateProfileStringW(L"S", L"One", L"none", value, 64, ini.c_str());
+    EXPECT_STREQ(value, L"none");
+}
+
+TEST_F(NativeReplayTest, CancelStopsAnUninstallButNotARollback) {
+    MakeLogFolder();
+    for (const wchar_t* name : {L"a.txt", L"b.txt"}) {
+        WriteNativeLogEntry(L"Create File", dir / name);
+        test::WriteBytes(dir / name, "x");
+    }
+    host.keepGoing = false;
+    std::wstring created;
+    AppendNativeLogs(dir / L"REV\\{REPLAY}", created);
+    EXPECT_EQ(UndoNativeLog(host, true), 0);
+    EXPECT_TRUE(IsExistingFile(dir / L"a.txt"));
+    EXPECT_FALSE(IsExistingFile(dir / L"b.txt"));
+    EXPECT_EQ(UndoNativeLog(host, false), 1);
+    EXPECT_FALSE(IsExistingFile(dir / L"a.txt"));
+}
+
+TEST_F(NativeReplayTest, FailuresGoThroughTheErrorPolicyAndAbortStops) {
+    MakeLogFolder();
+    WriteNativeLogEntry(L"Create File", dir / L"first.txt");
+    test::WriteBytes(dir / L"first.txt", "x");
+    std::wstring busy = dir / L"Busy";
+    WriteNativeLogEntry(L"Create Folder", busy);
+    CreateDirectoryW(busy.c_str(), nullptr);
+    {
+        // Held open without delete sharing: the removal fails while the folder stays.
+        UniqueHandle held(CreateFileW(busy.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        ASSERT_TRUE(held);
+        EXPECT_EQ(UndoNativeLog(host, false), 1);  // ignored: the replay goes on
+        EXPECT_FALSE(IsExistingFile(dir / L"first.txt"));
+        ASSERT_EQ(host.errors.size(), 1u);
+        EXPECT_NE(host.errors[0].find(L"\r\r" + busy), std::wstring::npos);
+
+        test::WriteBytes(dir / L"first.txt", "x");
+        host.abortOnError = true;
+        EXPECT_EQ(UndoNativeLog(host, false), 0);
+        EXPECT_TRUE(IsExistingFile(dir / L"first.txt"));
+    }
+    EXPECT_TRUE(IsExistingFolder(busy));
+}
+
+TEST_F(NativeReplayTest, FolderAlreadyGoneCountsAsRemoved) {
+    MakeLogFolder();
+    std::wstring deep = dir / L"P\\Q";
+    WriteNativeLogEntry(L"Create Folder", deep);
+    ForceDirectoriesLongPath(deep);
+    RemoveDirectoryW(deep.c_str());
+    EXPECT_EQ(UndoNativeLog(host, true), 1);
+    EXPECT_FALSE(IsExistingFolder(dir / L"P"));
+    EXPECT_EQ(host.progress.size(), 1u);
+}
+
+}  // namespace
+}  // namespace kf
