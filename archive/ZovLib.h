@@ -6,7 +6,9 @@
 //
 // Contract shared by every function: a zero result means failure, and then
 // GetLastArchiveError on the same thread gives the code (kArchiveError*).
-// No exception crosses the boundary. Callbacks run on the calling thread.
+// No exception crosses the boundary. The progress and query callbacks may be
+// called on the library's coder threads (calls of one callback never
+// overlap); the others are called on the calling thread.
 #include <windows.h>
 
 #include <cstddef>

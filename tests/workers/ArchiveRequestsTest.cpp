@@ -185,3 +185,24 @@ TEST_F(ArchiveRequests, DeletionLeavesTheOtherMembers)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ArchiveRequests, DeletionKeepsHeadersEncrypted)
+{
+    const std::wstring archive = FreshMadePath(L"deleted-encrypted.7z");
+    ArchiveList include = {kTree + L"\\*"};
+    ASSERT_TRUE(CreateArchiveFiles(archive, Password(), ArchiveCompressionSwitches(L"1", true), 0, 0, error,
+                                   &include, nullptr))
+        << error;
+    const ArchiveList members = {L"zero.bin"};
+    ASSERT_TRUE(DeleteArchiveFiles(archive, Password(), error, &members)) << error;
+    ArchiveList names;
+    EXPECT_FALSE(ListArchiveContents(archive, L"", error, names));
+    EXPECT_EQ(error, L"#1004");
+    ASSERT_TRUE(ListArchiveContents(archive, Password(), error, names)) << error;
+    EXPECT_EQ(names.size(), 7u);
+    WriteNamesFile(archive + L".names", names);
+}
+
+}  // namespace
