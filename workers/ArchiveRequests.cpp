@@ -1,6 +1,7 @@
 #include "workers/ArchiveRequests.h"
 
 #include "engine/EngineError.h"
+#include "engine/GuidText.h"
 #include "engine/PathText.h"
 #include "engine/ShellLaunch.h"
 #include "engine/Text.h"
@@ -10,7 +11,6 @@
 #include "workers/OutOfProcessExtractRequest.h"
 #include "workers/SevenZipWrap.h"
 
-#include <objbase.h>
 #include <shellapi.h>
 
 #include <mutex>
@@ -80,11 +80,9 @@ long RunHelper(const std::wstring& requestPath)
 std::wstring NewRequestPath()
 {
     wchar_t folder[MAX_PATH + 1] = L"";
-    GUID guid{};
-    wchar_t guidText[40] = L"";
-    if (!GetTempPathW(MAX_PATH + 1, folder) || FAILED(CoCreateGuid(&guid)) || !StringFromGUID2(guid, guidText, 40))
+    if (!GetTempPathW(MAX_PATH + 1, folder))
         throw EEngineError(L"No extraction request file can be named");
-    return IncludeTrailingBackslash(folder) + UpperCase(guidText);
+    return IncludeTrailingBackslash(folder) + NewUpperGuid();
 }
 
 // Both request files are deleted whatever happens.
