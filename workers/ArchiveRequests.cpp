@@ -199,6 +199,21 @@ void UseOutOfProcessRunner(OutOfProcessRunner runner)
     Runner() = std::move(runner);
 }
 
+int PerformOutOfProcessExtract(const std::wstring& requestPath)
+{
+    ExtractRequestFile request;
+    if (!ReadExtractRequest(requestPath, request))
+        return 1;
+    if (GetFileAttributesW(request.Archive.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return 2;
+    std::wstring errorText;
+    ExtractArchiveFiles(request.Archive, request.Password, request.TargetFolder, request.ExtractOption,
+                        request.OverwriteAll, errorText, request.Members.empty() ? nullptr : &request.Members);
+    SecureZeroMemory(request.Password.data(), request.Password.size() * sizeof(wchar_t));
+    WriteExtractResult(requestPath, errorText);
+    return 0;
+}
+
 bool CreateArchiveFiles(const std::wstring& archive, const std::wstring& password, const std::wstring& switches,
                         int32_t mode, int32_t update, std::wstring& errorText, ArchiveList* include,
                         ArchiveList* exclude, ArchiveProgressCallback progress, ArchiveQueryCallback query)

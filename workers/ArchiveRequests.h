@@ -55,6 +55,13 @@ void TrimWorkingSet();
 // first argument is exactly "OutOfProcessExtract").
 bool IsOutOfProcessExtractHelper();
 
+// The helper run: performs the extraction that the request file at
+// RequestPath describes (an empty member list meaning all members) and
+// answers in that file. The process's exit code: 1 when there is no request
+// file, 2 when the archive does not exist, else 0. Raises EEngineError for a
+// damaged request.
+int PerformOutOfProcessExtract(const std::wstring& requestPath);
+
 // Runs the helper on a written request file and gives its exit code (-1
 // when it did not start). The default starts this executable hidden with
 // "OutOfProcessExtract" and the quoted path, and waits. Tests replace it.

@@ -1,7 +1,8 @@
 #pragma once
 // The request file of the out-of-process extraction: the engine writes it,
 // starts itself with "OutOfProcessExtract" and the file's path, and the
-// helper run reads it, extracts, and answers in the same file.
+// helper run (PerformOutOfProcessExtract) reads it, extracts, and answers in
+// the same file.
 //
 // Format (UTF-8, CR LF, no byte-order mark; a reader skips one):
 //   Path          five lines: archive, protected password, target folder

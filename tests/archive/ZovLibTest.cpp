@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,29 @@ TEST_F(ZovLib, ListingGivesNamesSizesAndFolders)
     EXPECT_TRUE(lib.CloseListArchive(listing));
     EXPECT_FALSE(lib.CloseListArchive(listing));  // no longer live
     EXPECT_EQ(lib.GetLastArchiveError(), kArchiveErrorInvalidArgument);
+}
+
+struct ProgressSeen {
+    std::vector<std::wstring> names;
+    bool withinTotal = true;
+} progressSeen;
+BOOL ZOV_API RecordProgress(const wchar_t* name, int64_t done, int64_t total)
+{
+    if (progressSeen.names.empty() || progressSeen.names.back() != name)
+        progressSeen.names.emplace_back(name);
+    progressSeen.withinTotal = progressSeen.withinTotal && done >= 0 && done <= total;
+    return TRUE;
+}
+
+TEST_F(ZovLib, ProgressNamesEachMemberWithinTheTotal)
+{
+    ASSERT_TRUE(Create(L"-m0=LZMA2"));
+    progressSeen = {};
+    ASSERT_TRUE(Extract(ScratchFolder(root, L"out"), L"", RecordProgress));
+    EXPECT_TRUE(progressSeen.withinTotal);
+    for (const wchar_t* member : {L"readme.txt", L"sub dir\\data.bin", L"sub dir\\zero.bin"})
+        EXPECT_NE(std::find(progressSeen.names.begin(), progressSeen.names.end(), member), progressSeen.names.end())
+            << "no report for a member";
 }
 
 int stopAfter = 0;

@@ -4,6 +4,7 @@
 // (check_made_archives.sh).
 #include "engine/Text.h"
 #include "tests/TestTrees.h"
+#include "workers/ArchiveLibrary.h"
 #include "workers/ArchivePresets.h"
 #include "workers/ArchiveRequests.h"
 
@@ -203,6 +204,50 @@ TEST_F(ArchiveRequests, DeletionKeepsHeadersEncrypted)
     ASSERT_TRUE(ListArchiveContents(archive, Password(), error, names)) << error;
     EXPECT_EQ(names.size(), 7u);
     WriteNamesFile(archive + L".names", names);
+}
+
+}  // namespace
+
+namespace {
+
+// The out-of-process road end to end, the helper run in this process: the
+// library runs out of memory twice (a fake), the helper extracts with the
+// real library from the request file, password and Unicode names included.
+uint32_t fakeCode = 0;
+BOOL ZOV_API OutOfMemoryExtract(const wchar_t*, int32_t, const wchar_t*, const TSZW_TARGETFILES*, int32_t,
+                                const wchar_t*, ArchivePasswordCallback, ArchiveProgressCallback,
+                                ArchiveQueryCallback, ArchiveOverwriteCallback)
+{
+    fakeCode = kArchiveErrorOutOfMemory;
+    return FALSE;
+}
+uint32_t ZOV_API FakeLastError() { return fakeCode; }
+
+TEST_F(ArchiveRequests, HelperRunExtractsWhatTheRequestNames)
+{
+    ArchiveLibrary outOfMemory = TheArchiveLibrary();
+    outOfMemory.ExtractArchive = OutOfMemoryExtract;
+    outOfMemory.GetLastArchiveError = FakeLastError;
+    UseArchiveLibrary(&outOfMemory);
+    std::vector<int> exitCodes;
+    UseOutOfProcessRunner([&](const std::wstring& path) {
+        UseArchiveLibrary(nullptr);
+        exitCodes.push_back(PerformOutOfProcessExtract(path));
+        UseArchiveLibrary(&outOfMemory);
+        return static_cast<long>(exitCodes.back());
+    });
+    const ArchiveList members = {L"\u00fcn\u00efc\u00f8d\u00e9\\\u65e5\u672c\u8a9e.txt", L"readme.txt"};
+    EXPECT_TRUE(ExtractArchiveFiles(kFixtures + L"aes.7z", Password(), scratch, true, false, error, &members))
+        << error;
+    EXPECT_EQ(ReadTree(scratch).size(), 3u);
+    EXPECT_FALSE(ExtractArchiveFiles(kFixtures + L"aes.7z", L"wrong", scratch, true, false, error, &members));
+    EXPECT_EQ(error, L"#1004");  // the helper's own error, handed back
+    EXPECT_FALSE(ExtractArchiveFiles(kFixtures + L"missing.7z", L"", scratch, true, false, error, &members));
+    EXPECT_EQ(error, L"#1016");
+    EXPECT_EQ(exitCodes, (std::vector<int>{0, 0, 2}));
+    UseArchiveLibrary(nullptr);
+    UseOutOfProcessRunner(nullptr);
+    EXPECT_EQ(PerformOutOfProcessExtract(scratch + L"\\no request"), 1);
 }
 
 }  // namespace
