@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "StreamHelpers.h"
+#include "engine/Text.h"
+#include "tests/engine/TestFiles.h"
 #include "ui/UiError.h"
 
 using namespace kf;
@@ -14,71 +16,26 @@ using kf::test::Bytes;
 namespace {
 
 // One of every value type the text form can carry, nested objects, an
-// inherited object with a child position, an ordered collection item.
-const wchar_t* const Rich = LR"(
-object Page: TPage
-  Small = -7
-  Medium = 1000
-  Large = 70000
-  Huge = -5000000000
-  Ext = 1.25
-  Sng = 0.1s
-  Dbl = 1e+300f
-  Cur = -12.3456c
-  Day = 45000.25d
-  Short = 'It''s'#13#10
-  Wide = 'caf'#233' '#26085
-  Long = 'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa' +
-    'bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb'
-  Empty = ''
-  Ident = clBtnFace
-  Yes = True
-  No = false
-  Nothing = nil
-  Gone = Null
-  Styles = [fsBold, fsItalic]
-  NoStyles = []
-  Data = {
-    000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1F
-    FF}
-  NoData = {}
-  Items.Strings = (
-    'one'
-    2
-    (
-      'nested'))
-  Columns = <
-    item
-      Width = 10
-    end
-    item [3]
-    end>
-  NoColumns = <>
-  object Panel1: TPanel
-    object Button1: TButton
-      Caption = 'OK'
-    end
-  end
-  inherited Old: TOld [2]
-  end
-  inline Frame1: TFrame1
-  end
-  object TUnnamed
-  end
-end
-)";
+// inherited object with a child position, an ordered collection item; the
+// host's form-file writer makes its stream too (rich.bin).
+std::wstring RichText() { return Utf8ToWide(test::ReadBytes(std::wstring(KF_SOURCE_FIXTURES) + L"\\forms\\rich.txt")); }
 
 }  // namespace
 
 TEST(ComponentStream, BinaryTextBinaryRoundTripIsIdentical) {
-    std::string binary = Binary(Rich);
+    std::string binary = Binary(RichText());
     std::wstring text = ObjectBinaryToText(Bytes(binary));
     EXPECT_EQ(ObjectTextToBinary(text), binary);
     EXPECT_EQ(ObjectBinaryToText(Bytes(ObjectTextToBinary(text))), text);
 }
 
+TEST(ComponentStream, HostWriterMakesTheSameStream) {
+    std::string written = test::ReadBytes(std::wstring(KF_BUILT_FIXTURES) + L"\\rich.bin");
+    EXPECT_EQ(written, Binary(RichText()));
+}
+
 TEST(ComponentStream, ValuesKeepTheirTypesAndContents) {
-    TStreamObject root = ParseBinaryStream(Bytes(Binary(Rich)));
+    TStreamObject root = ParseBinaryStream(Bytes(Binary(RichText())));
     auto value = [&](std::wstring_view name) -> const TStreamValue& {
         for (const TStreamProperty& p : root.Properties)
             if (p.Name == name) return p.Value;
@@ -111,7 +68,7 @@ TEST(ComponentStream, ValuesKeepTheirTypesAndContents) {
 }
 
 TEST(ComponentStream, EveryTruncationIsRefused) {
-    std::string binary = Binary(Rich);
+    std::string binary = Binary(RichText());
     for (size_t n = 0; n < binary.size(); ++n) {
         std::string cut = binary.substr(0, n);
         try {
