@@ -54,23 +54,23 @@ std::wstring FileText(const std::string& data) {
 std::string NormalisedStream(const std::string& data, bool isText) {
     if (isText) return ObjectTextToBinary(FileText(data));
     auto bytes = std::span(reinterpret_cast<const uint8_t*>(data.data()), data.size());
-    size_t offset = ComponentStreamOffset(bytes.first(std::min(bytes.size(), HeaderExamined)));
+    uint64_t offset = ComponentStreamOffset(bytes.first(std::min(bytes.size(), HeaderExamined)));
     if (offset > bytes.size()) InvalidFormat();
-    return ObjectTextToBinary(ObjectBinaryToText(bytes.subspan(offset)));
+    return ObjectTextToBinary(ObjectBinaryToText(bytes.subspan(static_cast<size_t>(offset))));
 }
 
 }  // namespace
 
-size_t ComponentStreamOffset(std::span<const uint8_t> head) {
+uint64_t ComponentStreamOffset(std::span<const uint8_t> head) {
     if (head.size() > HeaderExamined) head = head.first(HeaderExamined);
     if (head.size() >= 33 && std::memcmp(head.data(), EmptyResourceEntry, 32) == 0) {
         if (head.size() < 44 || std::memcmp(head.data() + 40, RcDataByOrdinal, 4) != 0) InvalidFormat();
-        return 32 + static_cast<size_t>(Dword(head.data() + 36));
+        return 32 + uint64_t{Dword(head.data() + 36)};
     }
     if (head.size() < 3 || head[0] != 0xFF || head[1] != 0x0A || head[2] != 0x00) InvalidFormat();
     const uint8_t* nameEnd = static_cast<const uint8_t*>(std::memchr(head.data() + 3, 0, head.size() - 3));
     if (!nameEnd) InvalidFormat();
-    return static_cast<size_t>(nameEnd - head.data()) + 1 + 2 + 4;
+    return static_cast<uint64_t>(nameEnd - head.data()) + 1 + 2 + 4;
 }
 
 const TClassInfo& TCustomFormDesigner::StaticClassInfo() {

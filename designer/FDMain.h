@@ -87,6 +87,6 @@ void RepairComponentName(TComponent& component, const std::wstring& requestedNam
 // first (at most 255) bytes: after a 32-bit resource file's first entry or
 // after a 16-bit resource header; raises EReadError "Invalid stream format"
 // when neither fits.
-size_t ComponentStreamOffset(std::span<const uint8_t> head);
+uint64_t ComponentStreamOffset(std::span<const uint8_t> head);
 
 }  // namespace kf
