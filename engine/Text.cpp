@@ -89,6 +89,11 @@ bool EndsWithText(std::wstring_view text, std::wstring_view suffix) {
     return text.size() >= suffix.size() && SameText(text.substr(text.size() - suffix.size()), suffix);
 }
 
+void WipeText(std::wstring& text) {
+    SecureZeroMemory(text.data(), text.size() * sizeof(wchar_t));
+    text.clear();
+}
+
 std::wstring Trim(std::wstring_view text) {
     size_t b = 0, e = text.size();
     while (b < e && text[b] <= L' ') ++b;

@@ -31,6 +31,9 @@ bool StartsWithText(std::wstring_view text, std::wstring_view prefix);
 bool EndsWithText(std::wstring_view text, std::wstring_view suffix);
 
 std::wstring Trim(std::wstring_view text);
+// Overwrites the characters (a password's, say) before emptying the text, so
+// that they do not stay behind in freed memory.
+void WipeText(std::wstring& text);
 // Every occurrence of From in Text replaced by To; IgnoreCase compares as SameText.
 std::wstring ReplaceAll(std::wstring_view text, std::wstring_view from, std::wstring_view to,
                         bool ignoreCase = false);

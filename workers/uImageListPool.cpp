@@ -1,4 +1,4 @@
-#include "workers/ImageListPool.h"
+#include "workers/uImageListPool.h"
 
 namespace kf {
 

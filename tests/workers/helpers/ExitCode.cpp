@@ -1,0 +1,30 @@
+// A program for launch tests: "ExitCode CODE [MILLISECONDS]" sleeps, then
+// exits with CODE. CODE "env:NAME" takes the code from the environment
+// variable NAME; "exists:FILE" exits 0 when FILE exists (relative to the
+// working folder), else 1. A windowless program: no console appears.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cwchar>
+#include <string>
+
+namespace {
+
+int CodeOf(const std::wstring& argument) {
+    if (argument.rfind(L"env:", 0) == 0) {
+        wchar_t value[64] = L"";
+        GetEnvironmentVariableW(argument.substr(4).c_str(), value, 64);
+        return _wtoi(value);
+    }
+    if (argument.rfind(L"exists:", 0) == 0) return GetFileAttributesW(argument.substr(7).c_str()) == INVALID_FILE_ATTRIBUTES;
+    return _wtoi(argument.c_str());
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    int count = 0;
+    wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (count > 2) Sleep(static_cast<DWORD>(_wtoi(arguments[2])));
+    return count > 1 ? CodeOf(arguments[1]) : 0;
+}
