@@ -1,0 +1,205 @@
+#include "workers/NativeThread.h"
+
+#include "engine/EngineValues.h"
+#include "engine/LongPath.h"
+#include "engine/NativeLog.h"
+#include "engine/ScriptVariables.h"
+#include "engine/TraceLog.h"
+#include "engine/Wow64.h"
+#include "tests/engine/TestFiles.h"
+#include "workers/NativeQueue.h"
+#include "workers/NativeSpooler.h"
+#include "workers/WorkerSlots.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace kf {
+namespace {
+
+class FakePrompts : public INativePrompts {
+public:
+    std::vector<TPromptAnswer> answers;
+    int asked = 0;
+    TPromptAnswer AskError(const std::wstring&) override { return Next(); }
+    TPromptAnswer AskOverwrite(const std::wstring&) override { return Next(); }
+    TPromptAnswer Next() { return answers.at(asked++); }
+};
+
+// Script lines whose parameters the spooler reads: line N holds Params[N-1].
+class ScriptLines {
+public:
+    void Add(const std::vector<std::wstring>& params) {
+        std::wstring key = L"L" + std::to_wstring(keys.Count() + 1);
+        store.Add(key);
+        for (const auto& p : params) store.Add(p);
+        for (size_t i = params.size(); i < 15; ++i) store.Add(L"");
+        keys.Add(key);
+    }
+    ListSet Lists() const { return {&store}; }
+    TTextList store{true};
+    TTextList keys;
+};
+
+class NativeThreadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetSilent(true);
+        SetNativePrompts(&prompts);
+        Engine().Script.ProductCode = L"{NATIVE-THREAD}";
+        Engine().Script.RevisionCode = L"REV";
+        Engine().Script.NativeProgressTotal = 100000;
+        SetScriptVariable(L"OVERRIDECACHE", dir / L"cache\\", L"test");
+        for (const wchar_t* name : {L"NATIVE_LOGGING", L"NATIVE_ERROR", L"NATIVE_OVERWRITE", L"VRYN_IsCancelled",
+                                    L"ABORTONERROR", L"ABORTEDONERROR", L"NATIVE_OVERWRITE_OLDER"})
+            SetScriptVariable(name, L"", L"test");
+        SetScriptVariable(L"NATIVE_ENGINE", L"TRUE", L"test");
+        SetScriptVariable(L"NATIVE_PROGRESS", L"0", L"test");
+        PendingNativeLog().Clear();
+        NativeQueue() = TNativeQueue{};
+        NativeResult = 1;
+        Trace().SetFileName(dir / L"trace.log");
+    }
+    void TearDown() override {
+        Trace().SetFileName(L"");
+        SetNativePrompts(nullptr);
+        SetSilent(false);
+        PendingNativeLog().Clear();
+        NativeQueue() = TNativeQueue{};
+        SetScriptVariable(L"OVERRIDECACHE", L"", L"test");
+    }
+    std::wstring TraceText() {
+        std::string bytes = test::ReadBytes(dir / L"trace.log");
+        return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / 2);
+    }
+    bool Run(const wchar_t* operation, bool queue, int line) {
+        return RunNativeSpooler(operation, lines.Lists(), &lines.keys, queue, line);
+    }
+    test::TempDir dir;
+    FakePrompts prompts;
+    ScriptLines lines;
+};
+
+TEST_F(NativeThreadTest, ImmediateOperationWritesItsTagsAndUndoRecord) {
+    std::wstring folder = dir / L"App\\Data";
+    lines.Add({folder});
+    EXPECT_TRUE(Run(L"Create Folder", false, 1));
+    EXPECT_EQ(NativeResult, 1);
+    EXPECT_TRUE(IsExistingFolder(folder));
+    EXPECT_EQ(TraceText(), L"      <NATIVE INSTALL>\r\n        <Create Folder>\r\n        < " + folder +
+                               L" >\r\n        </Create Folder>\r\n      </NATIVE INSTALL>\r\n");
+    ASSERT_EQ(PendingNativeLog().Count(), 1u);
+    EXPECT_EQ(PendingNativeLog().Data[0], ToCommaText({folder, dir / L"App"}));
+    EXPECT_EQ(GetScriptVariable(L"NATIVE_PROGRESS"), L"1024");
+}
+
+TEST_F(NativeThreadTest, FailedDelayedInstallRollsBackToTheStateBefore) {
+    std::wstring source = dir / L"src", target = dir / L"Target";
+    ForceDirectoriesLongPath(source + L"\\sub");
+    test::WriteBytes(source + L"\\a.txt", "aaa");
+    test::WriteBytes(source + L"\\sub\\b.txt", "bb");
+    ForceDirectoriesLongPath(target);
+    test::WriteBytes(target + L"\\old.txt", "keep me");
+    test::WriteBytes(dir / L"blocker", "a file where a folder is wanted");
+
+    lines.Add({target + L"\\New"});                                                  // Create Folder
+    lines.Add({source, L"*.txt", target + L"\\New", L"", L"TRUE", L"|TRUE"});        // Copy/Move
+    lines.Add({dir / L"blocker\\inside"});                                           // fails
+    lines.Add({target, L"old.txt"});                                                 // never runs
+    EXPECT_TRUE(Run(L"Create Folder", true, 1));
+    EXPECT_TRUE(Run(L"Copy/Move Local Files", true, 2));
+    EXPECT_TRUE(Run(L"Create Folder", true, 3));
+    EXPECT_TRUE(Run(L"Delete Files", true, 4));
+    EXPECT_EQ(NativeQueue().Weight, 1024u + 5u + 1024u + 102400u);
+
+    SetScriptVariable(L"NATIVE_ERROR", L"ABORT", L"test");
+    SetScriptVariable(L"ABORTONERROR", L"TRUE", L"test");
+    SetSetupPlatform(L"Win32");
+    EXPECT_FALSE(Run(L"DELAYEDINSTALL", false, 0));  // cancelled by the abort, script ends
+    EXPECT_EQ(NativeResult, 0);
+    EXPECT_TRUE(IsExistingFile(target + L"\\New\\sub\\b.txt"));
+    EXPECT_TRUE(IsExistingFile(target + L"\\old.txt"));
+    EXPECT_EQ(Engine().Script.NativeProgressTotal, 100000);
+
+    SetScriptVariable(L"VRYN_IsCancelled", L"TRUE", L"test");
+    RunNativeRollback();
+    EXPECT_EQ(GetScriptVariable(L"VRYN_IsCancelled"), L"TRUE");
+    EXPECT_FALSE(IsExistingFolder(target + L"\\New"));
+    EXPECT_TRUE(IsExistingFile(target + L"\\old.txt"));
+    EXPECT_TRUE(IsExistingFile(source + L"\\sub\\b.txt"));
+    EXPECT_FALSE(IsExistingFolder(dir / L"cache\\REV"));  // the log folder the rollback made is gone
+    std::wstring trace = TraceText();
+    for (const wchar_t* line : {L"      <NATIVE DELAYEDINSTALL>", L"        <NATIVE ERROR>", L"      <NATIVE ROLLBACK>",
+                                L"        <Delete File>", L"        <Delete Folder>", L"      </NATIVE ROLLBACK>"})
+        EXPECT_NE(trace.find(line), std::wstring::npos) << line;
+    EXPECT_EQ(trace.find(L"</NATIVE DELAYEDINSTALL>"), std::wstring::npos);
+    EXPECT_EQ(trace.find(L"<Delete Files>"), std::wstring::npos);
+}
+
+TEST_F(NativeThreadTest, SilentOverwriteCopiesOnlyANewerSource) {
+    std::wstring source = dir / L"src", target = dir / L"dst";
+    ForceDirectoriesLongPath(source);
+    ForceDirectoriesLongPath(target);
+    test::WriteBytes(source + L"\\new.txt", "new source");
+    test::WriteBytes(target + L"\\new.txt", "old target");
+    test::WriteBytes(source + L"\\old.txt", "old source");
+    test::WriteBytes(target + L"\\old.txt", "new target");
+    auto setTime = [](const std::wstring& path, ULONGLONG ticks) {
+        HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        FILETIME time{DWORD(ticks), DWORD(ticks >> 32)};
+        SetFileTime(file, nullptr, nullptr, &time);
+        CloseHandle(file);
+    };
+    setTime(source + L"\\new.txt", 133000000000000000ULL);
+    setTime(target + L"\\new.txt", 132000000000000000ULL);
+    setTime(source + L"\\old.txt", 132000000000000000ULL);
+    setTime(target + L"\\old.txt", 133000000000000000ULL);
+    TFileAge age;
+    EXPECT_TRUE(IsSourceNewer(source + L"\\new.txt", target + L"\\new.txt", age));
+    EXPECT_FALSE(IsSourceNewer(source + L"\\old.txt", target + L"\\old.txt", age));
+    EXPECT_EQ(age.SourceVersion, L"<no version information>");
+
+    lines.Add({source, L"*.txt", target, L"TRUE", L"", L"FALSE"});
+    SetScriptVariable(L"NATIVE_OVERWRITE_OLDER", L"TRUE", L"test");  // would prompt
+    EXPECT_TRUE(Run(L"Copy/Move Local Files", false, 1));
+    EXPECT_EQ(prompts.asked, 0);
+    EXPECT_EQ(test::ReadBytes(target + L"\\new.txt"), "new source");
+    EXPECT_EQ(test::ReadBytes(target + L"\\old.txt"), "new target");
+}
+
+TEST_F(NativeThreadTest, ErrorPolicyAndPromptAnswers) {
+    TNativeThread thread(NativeWorker, L"Create Folder", L"", {}, nullptr, 0);
+    bool retry = true;
+    EXPECT_FALSE(thread.HandleOperationError(L"x", retry, 0));
+    EXPECT_FALSE(retry);
+    struct Case {
+        const wchar_t* mode;
+        bool silent;
+        TPromptAnswer answer;
+        bool abort, retry;
+        const wchar_t* remembered;
+    } cases[] = {
+        {L"RETRY", true, {}, false, true, L"RETRY"},
+        {L"ignore", true, {}, false, false, L"ignore"},
+        {L"ABORT", true, {}, true, false, L"ABORT"},
+        {L"", true, {}, false, false, L""},
+        {L"", false, TPromptAnswer::Yes, false, true, L""},
+        {L"", false, TPromptAnswer::NoToAll, false, false, L"IGNORE"},
+        {L"", false, TPromptAnswer::Cancel, true, false, L""},
+    };
+    for (const auto& c : cases) {
+        SetScriptVariable(L"NATIVE_ERROR", c.mode, L"test");
+        SetScriptVariable(L"VRYN_IsCancelled", L"", L"test");
+        SetSilent(c.silent);
+        prompts.answers = {c.answer};
+        prompts.asked = 0;
+        EXPECT_EQ(thread.HandleOperationError(L"failed", retry, 5), c.abort) << c.mode << int(c.answer);
+        EXPECT_EQ(retry, c.retry) << c.mode << int(c.answer);
+        EXPECT_EQ(GetScriptVariable(L"NATIVE_ERROR"), c.remembered);
+        EXPECT_EQ(IsTrueText(GetScriptVariable(L"VRYN_IsCancelled")), c.abort);
+    }
+}
+
+}  // namespace
+}  // namespace kf

@@ -1,0 +1,18 @@
+#pragma once
+// The entry of the install commands into the native engine: an operation
+// runs at once on a new engine thread while the main thread waits, or is
+// queued for "Apply Changes".
+#include "engine/TextList.h"
+
+#include <string_view>
+
+namespace kf {
+
+// False only when the run was cancelled and "ABORTONERROR" reads true.
+bool RunNativeSpooler(std::wstring_view operation, const ListSet& lists, const TTextList* keys, bool queue,
+                      int lineIndex);
+// The abort convention's rollback: with the native engine on and rollback
+// enabled, "ROLLBACK" runs at once and is waited for.
+void RunNativeRollback();
+
+}  // namespace kf
