@@ -31,7 +31,11 @@ private:
     bool held_;
 };
 
+thread_local const TWorkerThread* currentWorker = nullptr;
+
 }  // namespace
+
+bool TWorkerThread::CurrentTerminated() { return currentWorker && currentWorker->Terminated(); }
 
 void TWorkerSlot::Start(std::shared_ptr<TWorkerThread> thread) {
     Finished = false;
@@ -69,6 +73,7 @@ TWorkerThread::TWorkerThread(TWorkerSlot& slot, HWND notifyWindow) : slot_(slot)
 
 DWORD WINAPI TWorkerThread::ThreadProc(void* parameter) {
     std::unique_ptr<std::shared_ptr<TWorkerThread>> self(static_cast<std::shared_ptr<TWorkerThread>*>(parameter));
+    currentWorker = self->get();
     (*self)->Run();
     return 0;
 }

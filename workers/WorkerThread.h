@@ -43,6 +43,9 @@ public:
     void Terminate() { terminated_ = true; }
     bool Terminated() const { return terminated_; }
     HANDLE Handle() const { return handle_.Get(); }
+    // On a worker thread: whether that worker was asked to terminate (for
+    // progress callbacks handed to outside code); false on other threads.
+    static bool CurrentTerminated();
 
 protected:
     // NotifyWindow: a window of the creator's that also gets the null message.

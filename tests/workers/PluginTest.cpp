@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/ScriptVariables.h"
+#include "engine/VariableManager.h"
+#include "workers/PluginRunner.h"
+#include "workers/WorkerWait.h"
+#include "workers/mscriptexecthread.h"
+#include "workers/uImageListPool.h"
+
+namespace kf {
+namespace {
+
+std::wstring PluginPath(const wchar_t* name) { return std::wstring(KF_BUILT_FIXTURES) + L"\\plugins\\" + name; }
+
+std::wstring Get(const wchar_t* name) { return GlobalVariables().GetItem(name); }
+
+// What a plug-in command does around the thread: the snapshot, the run,
+// and the returned variables applied.
+void RunPlugin(const std::wstring& file, const std::wstring& parameters) {
+    PluginFile = file;
+    PluginVariables = ExportVariablesCommaText();
+    PluginParameters = parameters;
+    ScriptWorker.Start(std::make_shared<TScriptThread>());
+    WaitForWorker(ScriptWorker, ImageListPool().plugTimer);
+    if (!PluginResult.empty()) ImportVariablesCommaText(PluginResult);
+}
+
+class PluginTest : public testing::Test {
+protected:
+    void SetUp() override {
+        for (const wchar_t* name : {L"KF_OUT", L"KF_SAW_IN", L"KF_GO_ON", L"KF_STOPPED"}) GlobalVariables().Delete(name);
+        GlobalVariables().SetItem(L"KF_IN", L"given");
+        GlobalVariables().SetItem(L"VRYN_thCancelled", L"FALSE");
+        GlobalVariables().SetItem(L"VRYN_IsCancelled", L"FALSE");
+    }
+};
+
+TEST_F(PluginTest, EntriesAndFailuresGiveTheVariablesOfTheirCase) {
+    struct Case {
+        const wchar_t* library;
+        bool applies;  // a working entry returns the variables; a failure applies nothing
+    };
+    const Case cases[] = {
+        {L"wide.dll", true}, {L"ansi.dll", true}, {L"none.dll", false},
+        {L"fails.dll", false}, {L"raises.dll", false}, {L"missing.dll", false},
+    };
+    const std::wstring parameters = L"a b,\"c\"";
+    for (const Case& c : cases) {
+        SetUp();
+        RunPlugin(PluginPath(c.library), parameters);
+        EXPECT_EQ(Get(L"KF_OUT"), c.applies ? SafeCommaText(parameters) : L"") << c.library;
+        EXPECT_EQ(Get(L"KF_SAW_IN"), c.applies ? L"TRUE" : L"") << c.library;
+        EXPECT_EQ(Get(L"KF_GO_ON"), c.applies ? L"TRUE" : L"") << c.library;
+        EXPECT_EQ(Get(L"KF_IN"), L"given") << c.library;
+        EXPECT_TRUE(ScriptWorker.Finished);
+    }
+}
+
+TEST_F(PluginTest, ProgressIsReportedAndACancelReachesThePlugin) {
+    GlobalVariables().SetItem(L"VRYN_thCancelled", L"TRUE");
+    RunPlugin(PluginPath(L"wide.dll"), L"loop");
+    EXPECT_EQ(Get(L"KF_GO_ON"), L"FALSE");
+    EXPECT_EQ(Get(L"KF_STOPPED"), L"TRUE");
+    EXPECT_EQ(Get(L"PROGRESS"), L"75");
+    EXPECT_EQ(Get(L"PROGRESSTEXT"), L"looping");
+}
+
+TEST(PluginRunner, AMissingFailingOrRaisingEntryLeavesTheResult) {
+    std::wstring result = L"untouched";
+    TPluginProgressW progress = PluginProgressWide;
+    EXPECT_EQ(CallPluginWide(nullptr, PluginPath(L"none.dll"), L"", L"", progress, nullptr, result), 0);
+    EXPECT_EQ(CallPluginWide(nullptr, PluginPath(L"fails.dll"), L"", L"", progress, nullptr, result), -1);
+    EXPECT_EQ(CallPluginWide(nullptr, PluginPath(L"raises.dll"), L"", L"", progress, nullptr, result), -1);
+    EXPECT_EQ(result, L"untouched");
+    EXPECT_EQ(CallPluginAnsi(nullptr, PluginPath(L"none.dll"), L"", L"", PluginProgressAnsi, nullptr, result), -1);
+}
+
+}  // namespace
+}  // namespace kf

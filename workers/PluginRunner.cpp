@@ -1,0 +1,82 @@
+#include "workers/PluginRunner.h"
+
+#include <memory>
+#include <new>
+#include <string>
+
+#include "engine/Text.h"
+#include "workers/GuardedCall.h"
+
+namespace kf {
+
+namespace {
+
+template <typename Char, typename Progress>
+using TRunTimeExecute = int32_t(__stdcall*)(HWND handle, const Char* variables, const Char* parameters,
+                                           Progress progress, int32_t* userData, Char* buffer);
+
+struct TLibraryFree {
+    void operator()(HMODULE library) const { FreeLibrary(library); }
+};
+using TLibrary = std::unique_ptr<std::remove_pointer_t<HMODULE>, TLibraryFree>;
+
+TLibrary LoadPlugin(std::wstring_view libraryPath) {
+    std::wstring path(libraryPath);
+    wchar_t full[MAX_PATH * 4];
+    DWORD length = GetFullPathNameW(path.c_str(), MAX_PATH * 4, full, nullptr);
+    if (length == 0 || length >= MAX_PATH * 4) return nullptr;
+    // Its own folder is searched for the libraries it needs, the current
+    // folder is not.
+    return TLibrary(LoadLibraryExW(full, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+}
+
+// The two calls of the protocol: the length first, then the text into a
+// buffer with room for its terminator (the plug-in's own terminator is not
+// relied on).
+template <typename Char, typename Progress>
+int32_t CallPlugin(const char* entryName, HWND handle, std::wstring_view libraryPath, const std::basic_string<Char>& variables,
+                   const std::basic_string<Char>& parameters, Progress progress, int32_t* userData,
+                   std::basic_string<Char>& text) {
+    TLibrary library = LoadPlugin(libraryPath);
+    auto entry = library ? reinterpret_cast<TRunTimeExecute<Char, Progress>>(GetProcAddress(library.get(), entryName))
+                         : nullptr;
+    if (!entry) return 0;
+    int32_t length = -1;
+    bool completed = CallGuarded([&] {
+        length = entry(handle, variables.c_str(), parameters.c_str(), progress, userData, nullptr);
+    });
+    if (!completed || length < 0) return -1;
+    try {
+        std::basic_string<Char> buffer(static_cast<size_t>(length) + 1, Char());
+        completed = CallGuarded([&] {
+            entry(handle, variables.c_str(), parameters.c_str(), progress, userData, buffer.data());
+        });
+        buffer[static_cast<size_t>(length)] = Char();
+        if (completed) text = buffer.c_str();
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    return length;
+}
+
+}  // namespace
+
+int32_t CallPluginWide(HWND handle, std::wstring_view libraryPath, std::wstring_view variables,
+                       std::wstring_view parameters, TPluginProgressW progress, int32_t* userData,
+                       std::wstring& result) {
+    return CallPlugin("RunTimeExecuteW", handle, libraryPath, std::wstring(variables), std::wstring(parameters),
+                      progress, userData, result);
+}
+
+int32_t CallPluginAnsi(HWND handle, std::wstring_view libraryPath, std::wstring_view variables,
+                       std::wstring_view parameters, TPluginProgressA progress, int32_t* userData,
+                       std::wstring& result) {
+    std::string text;
+    int32_t answer = CallPlugin("RunTimeExecute", handle, libraryPath, WideToAnsi(variables), WideToAnsi(parameters),
+                                progress, userData, text);
+    if (answer == 0) return -1;  // no entry: the last resort failed
+    if (answer > 0) result = AnsiToWide(text);
+    return answer;
+}
+
+}  // namespace kf

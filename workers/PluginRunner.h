@@ -1,0 +1,37 @@
+#pragma once
+// The plug-in execution interface: a plug-in library exports
+// "RunTimeExecuteW" (UTF-16 texts) or "RunTimeExecute" (texts in the system
+// ANSI code page), both stdcall:
+//   int32 RunTimeExecuteW(HWND Handle, Variables, Parameters,
+//                         PluginProgressCallback Progress, int32* UserData, Buffer)
+// Variables: all script variables as comma text of names and values;
+// Parameters: the command's parameter text. Called with Buffer null it
+// answers the length of its result in characters, or -1 for failure; called
+// again with a buffer it writes its result there: a comma text of names and
+// values of the variables to set. Progress (Percent, Text) answers whether
+// the plug-in is to go on.
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kf {
+
+using TPluginProgressW = unsigned char(__stdcall*)(int32_t percent, const wchar_t* text);
+using TPluginProgressA = unsigned char(__stdcall*)(int32_t percent, const char* text);
+
+// The library is loaded by its full path (a relative path is made full) for
+// the call and freed after it. The result: 0 when the library lacks the
+// entry (Result unchanged); -1 when the plug-in failed, including an
+// exception that it did not handle itself (Result unchanged); otherwise the
+// length it answered, with Result the text it wrote.
+int32_t CallPluginWide(HWND handle, std::wstring_view libraryPath, std::wstring_view variables,
+                       std::wstring_view parameters, TPluginProgressW progress, int32_t* userData,
+                       std::wstring& result);
+// The same through "RunTimeExecute"; a library without that entry gives -1.
+int32_t CallPluginAnsi(HWND handle, std::wstring_view libraryPath, std::wstring_view variables,
+                       std::wstring_view parameters, TPluginProgressA progress, int32_t* userData,
+                       std::wstring& result);
+
+}  // namespace kf
