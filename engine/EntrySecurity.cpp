@@ -40,7 +40,8 @@ DWORD ReadSecurity(const std::wstring& path, TEntrySecurity& security) {
 }
 
 DWORD WriteSecurity(const std::wstring& path, DWORD access, SECURITY_INFORMATION what, PSID owner, PACL dacl) {
-    UniqueHandle entry = OpenEntryItself(path, access);
+    // Writing merges with what is there, which takes reading it.
+    UniqueHandle entry = OpenEntryItself(path, access | READ_CONTROL);
     if (!entry) return GetLastError();
     return SetSecurityInfo(entry.Get(), SE_FILE_OBJECT, what, owner, nullptr, dacl, nullptr);
 }

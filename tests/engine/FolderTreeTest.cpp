@@ -109,6 +109,21 @@ std::wstring SecurityText(const std::wstring& path) {
     return result;
 }
 
+// A protected access list that grants the user nothing of its own: a change
+// made through a link would show in it.
+void RestrictAccess(const std::wstring& path) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)", SDDL_REVISION_1,
+                                                         &descriptor, nullptr);
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL dacl = nullptr;
+    GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted);
+    SetNamedSecurityInfoW(const_cast<wchar_t*>(path.c_str()), SE_FILE_OBJECT,
+                          DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr, dacl,
+                          nullptr);
+    LocalFree(descriptor);
+}
+
 std::vector<std::wstring> EntriesOf(const std::wstring& folder) {
     std::vector<std::wstring> names;
     WIN32_FIND_DATAW entry;
@@ -129,7 +144,10 @@ protected:
     void SetUp() override {
         CreateDirectoryW(target.c_str(), nullptr);
         kf::test::WriteFileWithAttributes(target + L"\\keep.txt", "keep", FILE_ATTRIBUTE_READONLY);
+        RestrictAccess(target);
+        SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
         targetSecurity = SecurityText(target);
+        targetAttributes = GetFileAttributesW(target.c_str());
         keepAttributes = GetFileAttributesW((target + L"\\keep.txt").c_str());
         CreateDirectoryW(tree.c_str(), nullptr);
         CreateDirectoryW((tree + L"\\sub").c_str(), nullptr);
@@ -145,6 +163,7 @@ protected:
         EXPECT_EQ(kf::test::ReadBytes(target + L"\\keep.txt"), "keep");
         EXPECT_EQ(GetFileAttributesW((target + L"\\keep.txt").c_str()), keepAttributes);
         EXPECT_EQ(SecurityText(target), targetSecurity);
+        EXPECT_EQ(GetFileAttributesW(target.c_str()), targetAttributes);
     }
 
     // What is left of the tree: nothing, or under Wine the link alone, which
@@ -161,6 +180,7 @@ protected:
     std::wstring tree = root / L"tree";
     std::wstring targetSecurity;
     DWORD keepAttributes = 0;
+    DWORD targetAttributes = 0;
 };
 
 }  // namespace
