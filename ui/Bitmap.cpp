@@ -1,0 +1,167 @@
+#include "ui/Bitmap.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace kf {
+
+namespace {
+
+template <typename T>
+T ReadStruct(std::span<const uint8_t> data, size_t offset) {
+    T value{};
+    if (offset > data.size() || data.size() - offset < sizeof(T)) throw EInvalidGraphic(L"Bitmap image is not valid");
+    std::memcpy(&value, data.data() + offset, sizeof(T));
+    return value;
+}
+
+// The bytes the bits of an uncompressed bitmap take.
+uint64_t PlainBitsSize(const BITMAPINFOHEADER& h) {
+    uint64_t stride = ((static_cast<uint64_t>(h.biWidth) * h.biBitCount + 31) / 32) * 4;
+    return stride * static_cast<uint64_t>(h.biHeight < 0 ? -static_cast<int64_t>(h.biHeight) : h.biHeight);
+}
+
+void CheckDibHeader(const BITMAPINFOHEADER& h, size_t bitsAvailable) {
+    int64_t height = h.biHeight < 0 ? -static_cast<int64_t>(h.biHeight) : h.biHeight;
+    bool sane = h.biSize >= sizeof(BITMAPINFOHEADER) && h.biWidth > 0 && height > 0 && h.biPlanes == 1 &&
+                static_cast<int64_t>(h.biWidth) * height <= MaxBitmapPixels;
+    bool compressed = h.biCompression == BI_RLE8 || h.biCompression == BI_RLE4;
+    uint64_t needed = compressed ? h.biSizeImage : PlainBitsSize(h);
+    if (!sane || needed > bitsAvailable || (h.biCompression != BI_RGB && h.biCompression != BI_BITFIELDS && !compressed))
+        throw EInvalidGraphic(L"Bitmap image is not valid");
+}
+
+// A 32-bit top-down bitmap's header.
+BITMAPINFOHEADER DibHeader(int width, int height) {
+    BITMAPINFOHEADER h{};
+    h.biSize = sizeof h;
+    h.biWidth = width;
+    h.biHeight = -height;
+    h.biPlanes = 1;
+    h.biBitCount = 32;
+    h.biCompression = BI_RGB;
+    return h;
+}
+
+}  // namespace
+
+const TClassInfo& TBitmap::StaticClassInfo() {
+    static const TClassInfo info{L"TBitmap", &TGraphic::StaticClassInfo()};
+    return info;
+}
+
+TBitmap::~TBitmap() { FreeCanvas(); }
+
+void TBitmap::FreeCanvas() {
+    canvas_.reset();
+    if (!canvasDc_) return;
+    SelectObject(canvasDc_, canvasOld_);
+    DeleteDC(std::exchange(canvasDc_, nullptr));
+}
+
+void TBitmap::SetSize(int width, int height) {
+    if (width < 0 || height < 0 || static_cast<int64_t>(width) * height > MaxBitmapPixels)
+        throw EInvalidGraphic(L"Bitmap image is not valid");
+    FreeCanvas();
+    bitmap_.Reset();
+    bits_ = nullptr;
+    width_ = width;
+    height_ = height;
+    if (width > 0 && height > 0) {
+        BITMAPINFO info{};
+        info.bmiHeader = DibHeader(width, height);
+        void* bits = nullptr;
+        bitmap_.Reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+        if (!bitmap_) throw EInvalidGraphic(L"Out of system resources");
+        bits_ = static_cast<uint32_t*>(bits);
+    }
+    Changed();
+}
+
+uint32_t* TBitmap::ScanLine(int y) const { return bits_ + static_cast<size_t>(y) * static_cast<size_t>(width_); }
+
+TCanvas& TBitmap::Canvas() {
+    if (!canvas_) {
+        canvasDc_ = CreateCompatibleDC(nullptr);
+        canvasOld_ = SelectObject(canvasDc_, bitmap_.Get());
+        canvas_ = std::make_unique<TCanvas>(canvasDc_);
+    }
+    GdiFlush();
+    return *canvas_;
+}
+
+void TBitmap::SetTransparent(bool transparent) {
+    if (transparent == transparent_) return;
+    transparent_ = transparent;
+    Changed();
+}
+
+void TBitmap::Draw(TCanvas& canvas, const RECT& r) const {
+    if (!bitmap_) return;
+    GdiFlush();
+    TMemoryDC source;
+    TSelectObject select(source.Get(), bitmap_.Get());
+    int w = r.right - r.left, h = r.bottom - r.top;
+    if (transparent_) {
+        uint32_t key = ScanLine(height_ - 1)[0];  // 0xAARRGGBB
+        UINT rgb = RGB((key >> 16) & 0xFF, (key >> 8) & 0xFF, key & 0xFF);
+        TransparentBlt(canvas.Handle(), r.left, r.top, w, h, source.Get(), 0, 0, width_, height_, rgb);
+        return;
+    }
+    SetStretchBltMode(canvas.Handle(), COLORONCOLOR);
+    StretchBlt(canvas.Handle(), r.left, r.top, w, h, source.Get(), 0, 0, width_, height_, SRCCOPY);
+}
+
+void TBitmap::LoadFromBytes(std::span<const uint8_t> data) {
+    auto file = ReadStruct<BITMAPFILEHEADER>(data, 0);
+    if (file.bfType != 0x4D42 || file.bfOffBits > data.size() || file.bfOffBits < sizeof file)
+        throw EInvalidGraphic(L"Bitmap image is not valid");
+    LoadFromDib(data.subspan(sizeof file), file.bfOffBits - sizeof file);
+}
+
+void TBitmap::LoadFromDib(std::span<const uint8_t> dib, size_t bitsOffset) {
+    auto header = ReadStruct<BITMAPINFOHEADER>(dib, 0);
+    if (bitsOffset > dib.size()) throw EInvalidGraphic(L"Bitmap image is not valid");
+    CheckDibHeader(header, dib.size() - bitsOffset);
+    // The colour table and masks sit between the header and the bits.
+    std::vector<uint8_t> info(dib.begin(), dib.begin() + static_cast<ptrdiff_t>(bitsOffset));
+    info.resize(std::max(info.size(), sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD)));
+    int height = header.biHeight < 0 ? -header.biHeight : header.biHeight;
+    SetSize(header.biWidth, height);
+    int lines = SetDIBitsToDevice(Canvas().Handle(), 0, 0, header.biWidth, height, 0, 0, 0, height,
+                                  dib.data() + bitsOffset, reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS);
+    if (lines == 0) throw EInvalidGraphic(L"Bitmap image is not valid");
+    GdiFlush();
+    Changed();
+}
+
+std::string TBitmap::SaveToBytes() const {
+    GdiFlush();
+    size_t bitsSize = static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4;
+    BITMAPFILEHEADER file{0x4D42, 0, 0, 0, sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER)};
+    file.bfSize = static_cast<DWORD>(file.bfOffBits + bitsSize);
+    BITMAPINFOHEADER header = DibHeader(width_, height_);
+    std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
+    bytes.append(reinterpret_cast<const char*>(&header), sizeof header);
+    if (bits_) bytes.append(reinterpret_cast<const char*>(bits_), bitsSize);
+    return bytes;
+}
+
+void TBitmap::ReadData(std::span<const uint8_t> data) {
+    auto size = ReadStruct<uint32_t>(data, 0);
+    if (size > data.size() - 4) throw EInvalidGraphic(L"Bitmap image is not valid");
+    LoadFromBytes(data.subspan(4, size));
+}
+
+void TBitmap::Assign(const TPersistent& source) {
+    auto* other = dynamic_cast<const TBitmap*>(&source);
+    if (!other) return TPersistent::Assign(source);
+    SetSize(other->width_, other->height_);
+    GdiFlush();
+    if (bits_) std::memcpy(bits_, other->bits_, static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
+    transparent_ = other->transparent_;
+    Changed();
+}
+
+}  // namespace kf

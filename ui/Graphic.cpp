@@ -1,0 +1,134 @@
+#include "ui/Graphic.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "engine/Text.h"
+#include "ui/StreamValue.h"
+#include "ui/UiError.h"
+
+namespace kf {
+
+namespace {
+
+struct TGraphicClass {
+    std::wstring ClassName;
+    std::wstring Extension;
+    TGraphicFactory Create;
+};
+
+// GUI thread only.
+std::vector<TGraphicClass>& GraphicClasses() {
+    static std::vector<TGraphicClass> classes;
+    return classes;
+}
+
+constexpr uint64_t MaxPictureFileSize = 256u << 20;
+
+void ReadPictureData(TObject& picture, const TStreamValue& value) {
+    if (value.Type != TValueType::Binary) throw EReadError(L"Invalid property value");
+    const auto* bytes = reinterpret_cast<const uint8_t*>(value.Bytes.data());
+    static_cast<TPicture&>(picture).ReadData({bytes, value.Bytes.size()});
+}
+
+}  // namespace
+
+const TClassInfo& TGraphic::StaticClassInfo() {
+    static const TClassInfo info{L"TGraphic", &TPersistent::StaticClassInfo()};
+    return info;
+}
+
+void TGraphic::LoadFromFile(const std::wstring& path) {
+    std::string bytes = ReadPictureFile(path);
+    LoadFromBytes({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+}
+
+void TGraphic::SaveToFile(const std::wstring& path) const {
+    std::string bytes = SaveToBytes();
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) throw EEngineError(L"Cannot create file \"" + path + L"\"");
+    DWORD written = 0;
+    BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+    if (!ok || written != bytes.size()) throw EEngineError(L"Cannot write file \"" + path + L"\"");
+}
+
+void RegisterGraphicClass(std::wstring_view className, std::wstring_view extension, TGraphicFactory create) {
+    for (TGraphicClass& c : GraphicClasses())
+        if (SameText(c.ClassName, className)) {
+            c = {std::wstring(className), std::wstring(extension), create};
+            return;
+        }
+    GraphicClasses().push_back({std::wstring(className), std::wstring(extension), create});
+}
+
+std::unique_ptr<TGraphic> CreateGraphicByClassName(std::wstring_view className) {
+    for (const TGraphicClass& c : GraphicClasses())
+        if (SameText(c.ClassName, className)) return c.Create();
+    throw EInvalidGraphic(L"Unknown picture format " + std::wstring(className));
+}
+
+std::unique_ptr<TGraphic> CreateGraphicByExtension(std::wstring_view extension) {
+    for (const TGraphicClass& c : GraphicClasses())
+        if (!c.Extension.empty() && SameText(c.Extension, extension)) return c.Create();
+    throw EInvalidGraphic(L"Unknown picture file extension (." + std::wstring(extension) + L")");
+}
+
+std::string ReadPictureFile(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) throw EEngineError(L"Cannot open file \"" + path + L"\"");
+    LARGE_INTEGER size{};
+    std::string bytes;
+    bool ok = GetFileSizeEx(file, &size) && static_cast<uint64_t>(size.QuadPart) <= MaxPictureFileSize;
+    if (ok) {
+        bytes.resize(static_cast<size_t>(size.QuadPart));
+        DWORD read = 0;
+        ok = ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) && read == bytes.size();
+    }
+    CloseHandle(file);
+    if (!ok) throw EEngineError(L"Cannot read file \"" + path + L"\"");
+    return bytes;
+}
+
+const TClassInfo& TPicture::StaticClassInfo() {
+    static const TDefinedProp defined[] = {{L"Data", &ReadPictureData}};
+    static const TClassInfo info{L"TPicture", &TPersistent::StaticClassInfo(), nullptr, {}, defined};
+    return info;
+}
+
+void TPicture::SetGraphic(std::unique_ptr<TGraphic> graphic) {
+    graphic_ = std::move(graphic);
+    if (graphic_) graphic_->OnChange = TNotifyEvent::Bind<&TPicture::GraphicChanged>(this);
+    OnChange(this);
+}
+
+void TPicture::LoadFromFile(const std::wstring& path) {
+    size_t dot = path.find_last_of(L'.');
+    std::wstring extension = dot == std::wstring::npos ? L"" : path.substr(dot + 1);
+    std::unique_ptr<TGraphic> graphic = CreateGraphicByExtension(extension);
+    graphic->LoadFromFile(path);
+    SetGraphic(std::move(graphic));
+}
+
+void TPicture::ReadData(std::span<const uint8_t> data) {
+    if (data.empty()) return SetGraphic(nullptr);
+    size_t nameLength = data[0];
+    if (nameLength + 1 > data.size()) throw EInvalidGraphic(L"Invalid picture data");
+    std::wstring className(data.begin() + 1, data.begin() + 1 + static_cast<ptrdiff_t>(nameLength));
+    std::unique_ptr<TGraphic> graphic = CreateGraphicByClassName(className);
+    graphic->ReadData(data.subspan(nameLength + 1));
+    SetGraphic(std::move(graphic));
+}
+
+void TPicture::Assign(const TPersistent& source) {
+    auto* other = dynamic_cast<const TPicture*>(&source);
+    if (!other) return TPersistent::Assign(source);
+    if (!other->graphic_) return SetGraphic(nullptr);
+    std::string bytes = other->graphic_->SaveToBytes();
+    std::unique_ptr<TGraphic> copy = CreateGraphicByClassName(other->graphic_->ClassName());
+    copy->LoadFromBytes({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+    SetGraphic(std::move(copy));
+}
+
+}  // namespace kf

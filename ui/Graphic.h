@@ -1,0 +1,88 @@
+#pragma once
+// Graphics: pictures that know their size, draw themselves stretched into
+// a rectangle and read and write their file format. TPicture holds one of
+// any registered graphic class; form files carry it as the defined
+// property "Data": the graphic's class name (a length byte and the name)
+// followed by that class's picture data.
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "engine/EngineError.h"
+#include "ui/ClassInfo.h"
+
+namespace kf {
+
+class TCanvas;
+
+// A picture that cannot be read: damaged data, an unknown format.
+class EInvalidGraphic : public EEngineError {
+    using EEngineError::EEngineError;
+};
+
+class TGraphic : public TPersistent {
+    KF_CLASS_INFO
+public:
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+    bool Empty() const { return Width() <= 0 || Height() <= 0; }
+    virtual void Draw(TCanvas& canvas, const RECT& rect) const = 0;
+
+    // The file format; LoadFromBytes raises EInvalidGraphic on bad data.
+    virtual void LoadFromBytes(std::span<const uint8_t> data) = 0;
+    virtual std::string SaveToBytes() const = 0;
+    void LoadFromFile(const std::wstring& path);
+    void SaveToFile(const std::wstring& path) const;
+    // The picture data of a form file; the base takes the file format.
+    virtual void ReadData(std::span<const uint8_t> data) { LoadFromBytes(data); }
+
+    TNotifyEvent OnChange;
+
+protected:
+    void Changed() { OnChange(this); }
+};
+
+using TGraphicFactory = std::unique_ptr<TGraphic> (*)();
+
+template <typename G>
+std::unique_ptr<TGraphic> CreateGraphic() {
+    return std::make_unique<G>();
+}
+
+// Graphic classes by the name picture data carries and by file extension
+// (without the dot; empty: not chosen by extension). Registering a name
+// again replaces its entry.
+void RegisterGraphicClass(std::wstring_view className, std::wstring_view extension, TGraphicFactory create);
+std::unique_ptr<TGraphic> CreateGraphicByClassName(std::wstring_view className);
+std::unique_ptr<TGraphic> CreateGraphicByExtension(std::wstring_view extension);
+
+// The file bytes, refused beyond a size no picture of a setup reaches.
+std::string ReadPictureFile(const std::wstring& path);
+
+class TPicture : public TPersistent {
+    KF_CLASS_INFO
+public:
+    TGraphic* Graphic() const { return graphic_.get(); }
+    void SetGraphic(std::unique_ptr<TGraphic> graphic);
+    int Width() const { return graphic_ ? graphic_->Width() : 0; }
+    int Height() const { return graphic_ ? graphic_->Height() : 0; }
+    // The graphic class comes from the file's extension.
+    void LoadFromFile(const std::wstring& path);
+    // "Data" of a form file (see above).
+    void ReadData(std::span<const uint8_t> data);
+    void Assign(const TPersistent& source) override;
+
+    TNotifyEvent OnChange;
+
+private:
+    void GraphicChanged(TObject*) { OnChange(this); }
+
+    std::unique_ptr<TGraphic> graphic_;
+};
+
+inline constexpr TTypeInfo TypePicture = ClassTypeInfo(L"TPicture", &TPicture::StaticClassInfo);
+
+}  // namespace kf
