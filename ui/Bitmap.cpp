@@ -97,20 +97,25 @@ void TBitmap::SetTransparent(bool transparent) {
     Changed();
 }
 
-void TBitmap::Draw(TCanvas& canvas, const RECT& r) const {
+void TBitmap::Draw(TCanvas& canvas, const RECT& r) const { DrawPart(canvas, r, {0, 0, width_, height_}); }
+
+void TBitmap::DrawPart(TCanvas& canvas, const RECT& r, const RECT& s) const {
     if (!bitmap_) return;
     GdiFlush();
-    TMemoryDC source;
-    TSelectObject select(source.Get(), bitmap_.Get());
-    int w = r.right - r.left, h = r.bottom - r.top;
+    // A bitmap is selected into one context at a time: draw from the canvas's
+    // own context when it has one.
+    TMemoryDC temporary;
+    HDC source = canvasDc_ ? canvasDc_ : temporary.Get();
+    TSelectObject select(temporary.Get(), canvasDc_ ? nullptr : bitmap_.Get());
+    int w = r.right - r.left, h = r.bottom - r.top, sw = s.right - s.left, sh = s.bottom - s.top;
     if (transparent_) {
         uint32_t key = ScanLine(height_ - 1)[0];  // 0xAARRGGBB
         UINT rgb = RGB((key >> 16) & 0xFF, (key >> 8) & 0xFF, key & 0xFF);
-        TransparentBlt(canvas.Handle(), r.left, r.top, w, h, source.Get(), 0, 0, width_, height_, rgb);
+        TransparentBlt(canvas.Handle(), r.left, r.top, w, h, source, s.left, s.top, sw, sh, rgb);
         return;
     }
     SetStretchBltMode(canvas.Handle(), COLORONCOLOR);
-    StretchBlt(canvas.Handle(), r.left, r.top, w, h, source.Get(), 0, 0, width_, height_, SRCCOPY);
+    StretchBlt(canvas.Handle(), r.left, r.top, w, h, source, s.left, s.top, sw, sh, SRCCOPY);
 }
 
 void TBitmap::LoadFromBytes(std::span<const uint8_t> data) {

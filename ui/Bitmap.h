@@ -33,6 +33,8 @@ public:
     void SetTransparent(bool transparent);
 
     void Draw(TCanvas& canvas, const RECT& rect) const override;
+    // Draws the Source part of the bitmap stretched into Dest.
+    void DrawPart(TCanvas& canvas, const RECT& dest, const RECT& source) const;
     void LoadFromBytes(std::span<const uint8_t> data) override;
     std::string SaveToBytes() const override;
     // Picture data of a form file: a 32-bit size, then the file.
@@ -54,6 +56,8 @@ private:
     HGDIOBJ canvasOld_ = nullptr;
     std::unique_ptr<TCanvas> canvas_;
 };
+
+inline constexpr TTypeInfo TypeBitmap = ClassTypeInfo(L"TBitmap", &TBitmap::StaticClassInfo);
 
 // Largest bitmap made from outside data, in pixels.
 inline constexpr int64_t MaxBitmapPixels = 64LL << 20;

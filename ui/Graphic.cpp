@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/Text.h"
@@ -32,10 +33,17 @@ void ReadPictureData(TObject& picture, const TStreamValue& value) {
     static_cast<TPicture&>(picture).ReadData({bytes, value.Bytes.size()});
 }
 
+void ReadGraphicData(TObject& graphic, const TStreamValue& value) {
+    if (value.Type != TValueType::Binary) throw EReadError(L"Invalid property value");
+    const auto* bytes = reinterpret_cast<const uint8_t*>(value.Bytes.data());
+    static_cast<TGraphic&>(graphic).ReadData({bytes, value.Bytes.size()});
+}
+
 }  // namespace
 
 const TClassInfo& TGraphic::StaticClassInfo() {
-    static const TClassInfo info{L"TGraphic", &TPersistent::StaticClassInfo()};
+    static const TDefinedProp defined[] = {{L"Data", &ReadGraphicData}};
+    static const TClassInfo info{L"TGraphic", &TPersistent::StaticClassInfo(), nullptr, {}, defined};
     return info;
 }
 
@@ -71,7 +79,12 @@ std::unique_ptr<TGraphic> CreateGraphicByClassName(std::wstring_view className) 
 
 std::unique_ptr<TGraphic> CreateGraphicByExtension(std::wstring_view extension) {
     for (const TGraphicClass& c : GraphicClasses())
-        if (!c.Extension.empty() && SameText(c.Extension, extension)) return c.Create();
+        for (size_t start = 0; start < c.Extension.size();) {
+            size_t end = std::min(c.Extension.find(L';', start), c.Extension.size());
+            if (SameText(std::wstring_view(c.Extension).substr(start, end - start), extension) && end > start)
+                return c.Create();
+            start = end + 1;
+        }
     throw EInvalidGraphic(L"Unknown picture file extension (." + std::wstring(extension) + L")");
 }
 

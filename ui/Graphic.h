@@ -52,10 +52,10 @@ std::unique_ptr<TGraphic> CreateGraphic() {
     return std::make_unique<G>();
 }
 
-// Graphic classes by the name picture data carries and by file extension
-// (without the dot; empty: not chosen by extension). Registering a name
+// Graphic classes by the name picture data carries and by file extensions
+// (without the dot, separated by ";"; empty: not chosen by extension). Registering a name
 // again replaces its entry.
-void RegisterGraphicClass(std::wstring_view className, std::wstring_view extension, TGraphicFactory create);
+void RegisterGraphicClass(std::wstring_view className, std::wstring_view extensions, TGraphicFactory create);
 std::unique_ptr<TGraphic> CreateGraphicByClassName(std::wstring_view className);
 std::unique_ptr<TGraphic> CreateGraphicByExtension(std::wstring_view extension);
 
@@ -83,6 +83,7 @@ private:
     std::unique_ptr<TGraphic> graphic_;
 };
 
+inline constexpr TTypeInfo TypeGraphic = ClassTypeInfo(L"TGraphic", &TGraphic::StaticClassInfo);
 inline constexpr TTypeInfo TypePicture = ClassTypeInfo(L"TPicture", &TPicture::StaticClassInfo);
 
 }  // namespace kf

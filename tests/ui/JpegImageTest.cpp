@@ -1,11 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-
-#include <jpeglib.h>
-
 #include "tests/ui/StreamHelpers.h"
+#include "tests/ui/TestImages.h"
 #include "ui/JpegImage.h"
 
 namespace kf {
@@ -13,38 +9,9 @@ namespace {
 
 using test::Bytes;
 
-// A 16 x 8 JPEG: the left 8 x 8 block red, the right one blue. Written by
-// libjpeg itself at full quality, so the decoder reads what an encoder made.
+// A 16 x 8 JPEG: the left 8 x 8 block red, the right one blue.
 std::string TwoBlockJpeg() {
-    jpeg_compress_struct info;
-    jpeg_error_mgr error;
-    info.err = jpeg_std_error(&error);
-    jpeg_create_compress(&info);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &out, &size);
-    info.image_width = 16;
-    info.image_height = 8;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 100, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    JSAMPLE row[16 * 3];
-    for (int x = 0; x < 16; ++x) {
-        row[x * 3] = x < 8 ? 255 : 0;
-        row[x * 3 + 1] = 0;
-        row[x * 3 + 2] = x < 8 ? 0 : 255;
-    }
-    while (info.next_scanline < 8) {
-        JSAMPROW rows[] = {row};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::string file(reinterpret_cast<char*>(out), size);
-    std::free(out);
-    return file;
+    return test::MakeJpeg(16, 8, [](int x, int) { return x < 8 ? 0xFF0000u : 0x0000FFu; });
 }
 
 bool Near(uint32_t pixel, uint32_t rgb) {

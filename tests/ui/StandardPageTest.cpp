@@ -1,0 +1,289 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <functional>
+#include <memory>
+
+#include "engine/Text.h"
+#include "tests/ui/StreamHelpers.h"
+#include "tests/ui/TestImages.h"
+#include "ui/Application.h"
+#include "ui/Buttons.h"
+#include "ui/ClassRegistry.h"
+#include "ui/ComCtrls.h"
+#include "ui/Edit.h"
+#include "ui/FileControls.h"
+#include "ui/Graphic.h"
+#include "ui/Icon.h"
+#include "ui/JpegImage.h"
+#include "ui/Label.h"
+#include "ui/ListView.h"
+#include "ui/Menus.h"
+#include "ui/PageControl.h"
+#include "ui/Panels.h"
+#include "ui/Reader.h"
+#include "ui/Screenshot.h"
+#include "ui/Shapes.h"
+#include "ui/StdClasses.h"
+#include "ui/Timer.h"
+#include "ui/TreeView.h"
+
+namespace kf {
+namespace {
+
+// The page of the fixture: it publishes the handlers the file binds.
+class TStandardPage : public TForm {
+    KF_CLASS_INFO
+public:
+    using TForm::TForm;
+    void ButtonClick(TObject*) { ++clicks; }
+    void EditChange(TObject*) { ++changes; }
+    void TimerTick(TObject*) { ++ticks; }
+    int clicks = 0, changes = 0, ticks = 0;
+};
+
+const TClassInfo& TStandardPage::StaticClassInfo() {
+    static const TMethodInfo methods[] = {
+        PublishedMethod<TNotifyEvent, &TStandardPage::ButtonClick>(L"ButtonClick"),
+        PublishedMethod<TNotifyEvent, &TStandardPage::EditChange>(L"EditChange"),
+        PublishedMethod<TNotifyEvent, &TStandardPage::TimerTick>(L"TimerTick"),
+    };
+    static const TClassInfo info{L"TStandardPage", &TForm::StaticClassInfo(), &Construct<TStandardPage>, {}, {}, methods};
+    return info;
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at; (at = text.find(from)) != std::string::npos;) text.replace(at, from.size(), to);
+    return text;
+}
+
+// Two top nodes; the first has two children.
+std::string TreeNodeData() {
+    std::string data;
+    auto int32 = [&](int32_t v) { data.append(reinterpret_cast<const char*>(&v), 4); };
+    auto node = [&](const std::wstring& text, int children) {
+        int32(static_cast<int32_t>(25 + text.size() * 2));
+        for (int32_t v : {0, 0, -1, -1, 0, children}) int32(v);
+        data.push_back(static_cast<char>(text.size()));
+        data.append(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+    };
+    int32(2);
+    node(L"Root", 2);
+    node(L"Child A", 0);
+    node(L"Child B", 0);
+    node(L"Second root", 0);
+    return data;
+}
+
+std::string PageText() {
+    using namespace test;
+    std::string text = ReadPictureFile(std::wstring(KF_SOURCE_FIXTURES) + L"\\forms\\standard.txt");
+    auto gradient = [](int x, int y) { return static_cast<uint32_t>((x * 8) << 16 | (y * 8) << 8 | 0xC0); };
+    auto disc = [](int x, int y) { return static_cast<uint8_t>((x - 16) * (x - 16) + (y - 16) * (y - 16) < 256 ? 255 : 0); };
+    std::string png = MakePng(32, 32, gradient, disc);
+    auto glyph = [](int x, int y) { return x == 0 && y == 15 ? 0xFF00FFu : (x + y > 12 && x + y < 18) || x == y ? 0x008000u : 0xFF00FFu; };
+    auto checks = [](int x, int y) { return ((x / 8 + y / 8) % 2) ? 0x2060C0u : 0xF0F0F0u; };
+    text = Replace(text, "%PNG%", Hex(PictureData("TPngImage", png)));
+    text = Replace(text, "%ICON%", Hex(PictureData("TIcon", MakePngIcon(png, 32))));
+    text = Replace(text, "%JPEG%", Hex(PictureData("TJPEGImage", SizePrefixed(MakeJpeg(64, 48, gradient)))));
+    text = Replace(text, "%BITMAP%", Hex(PictureData("TBitmap", SizePrefixed(MakeBitmapFile(48, 48, checks)))));
+    text = Replace(text, "%GLYPH%", Hex(SizePrefixed(MakeBitmapFile(16, 16, glyph))));
+    text = Replace(text, "%TREE%", Hex(TreeNodeData()));
+    return text;
+}
+
+void Pump(int milliseconds) {
+    DWORD end = GetTickCount() + static_cast<DWORD>(milliseconds);
+    do {
+        Application().ProcessMessages();
+        Sleep(5);
+    } while (GetTickCount() < end);
+}
+
+class StandardPage : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        RegisterStandardClasses();
+        RegisterClasses({&TStandardPage::StaticClassInfo()});
+        std::string binary = ObjectTextToBinary(Utf8ToWide(PageText()));
+        page = new TStandardPage(nullptr);
+        TReader reader(test::Bytes(binary));
+        reader.ReadRootComponent(*page);
+        page->Show();
+        Pump(300);
+        SaveWindowScreenshot(page->Handle(), std::wstring(KF_BUILT_FIXTURES) + L"\\..\\standard-page.png");
+    }
+    static void TearDownTestSuite() {
+        delete page;
+        page = nullptr;
+    }
+
+    template <typename T>
+    static T& Find(const wchar_t* name) {
+        auto* found = dynamic_cast<T*>(page->FindComponent(name));
+        if (!found) throw std::runtime_error("no component " + WideToUtf8(name));
+        return *found;
+    }
+    static HWND Window(const wchar_t* name) { return Find<TWinControl>(name).Handle(); }
+    static LRESULT Send(const wchar_t* name, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+        return SendMessageW(Window(name), message, wParam, lParam);
+    }
+    static bool HasStyle(const wchar_t* name, LONG_PTR style) {
+        return (GetWindowLongPtrW(Window(name), GWL_STYLE) & style) == style;
+    }
+    static std::wstring WindowText(const wchar_t* name) {
+        wchar_t text[256] = {};
+        GetWindowTextW(Window(name), text, 256);
+        return text;
+    }
+    static std::wstring ListText(const wchar_t* name, UINT message, int index) {
+        wchar_t text[256] = {};
+        Send(name, message, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text));
+        return text;
+    }
+
+    static inline TStandardPage* page = nullptr;
+};
+
+struct TWindowCase {
+    const char* What;  // class and property
+    std::function<bool()> Holds;
+};
+
+TEST_F(StandardPage, StreamedPropertiesReachTheWindows) {
+    using S = StandardPage;
+    const TWindowCase cases[] = {
+        {"TEdit Text", [] { return S::WindowText(L"Edit1") == L"Edit text"; }},
+        {"TEdit MaxLength", [] { return S::Send(L"Edit1", EM_GETLIMITTEXT) == 20; }},
+        {"TMaskEdit EditMask limits the length", [] { return S::Send(L"MaskEdit1", EM_GETLIMITTEXT) == 7; }},
+        {"TMemo Lines", [] { return S::WindowText(L"Memo1") == L"Memo line 1\r\nMemo line 2"; }},
+        {"TMemo ScrollBars", [] { return S::HasStyle(L"Memo1", WS_VSCROLL | ES_MULTILINE); }},
+        {"TRichEdit Lines", [] { return S::WindowText(L"RichEdit1") == L"Rich edit text"; }},
+        {"TButton Caption", [] { return S::WindowText(L"Button1") == L"&Button"; }},
+        {"TButton Default", [] { return S::HasStyle(L"Button1", BS_DEFPUSHBUTTON); }},
+        {"TBitBtn Kind gives caption", [] { return S::WindowText(L"BitBtn1") == L"OK"; }},
+        {"TBitBtn Kind gives modal result", [] { return S::Find<TBitBtn>(L"BitBtn1").ModalResult() == 1; }},
+        {"TBitBtn Glyph", [] { return S::Find<TBitBtn>(L"BitBtn1").GlyphObject()->Width() == 16; }},
+        {"TSpeedButton Down", [] { return S::Find<TSpeedButton>(L"SpeedButton1").Down(); }},
+        {"TCheckBox Checked", [] { return S::Send(L"CheckBox1", BM_GETCHECK) == BST_CHECKED; }},
+        {"TRadioButton Checked", [] {
+             return S::Send(L"RadioButton1", BM_GETCHECK) == BST_UNCHECKED &&
+                    S::Send(L"RadioButton2", BM_GETCHECK) == BST_CHECKED;
+         }},
+        {"TStaticText BorderStyle", [] { return S::HasStyle(L"StaticText1", SS_SUNKEN); }},
+        {"TListBox Items sorted", [] {
+             return S::Send(L"ListBox1", LB_GETCOUNT) == 3 && S::ListText(L"ListBox1", LB_GETTEXT, 0) == L"alpha";
+         }},
+        {"TListBox ItemIndex", [] { return S::Send(L"ListBox1", LB_GETCURSEL) == 1; }},
+        {"TCheckListBox Items", [] { return S::ListText(L"CheckListBox1", LB_GETTEXT, 1) == L"Option two"; }},
+        {"TComboBox Style", [] { return S::HasStyle(L"ComboBox1", CBS_DROPDOWNLIST); }},
+        {"TComboBox ItemIndex", [] { return S::WindowText(L"ComboBox1") == L"Second"; }},
+        {"TGroupBox Caption", [] { return S::WindowText(L"GroupBox1") == L"Group box"; }},
+        {"TLabel in a group box", [] {
+             auto& label = S::Find<TLabel>(L"Label2");
+             return label.Parent() == &S::Find<TGroupBox>(L"GroupBox1") && label.Font().Color() == clRed;
+         }},
+        {"TRadioGroup Items and ItemIndex", [] {
+             auto& group = S::Find<TRadioGroup>(L"RadioGroup1");
+             return group.ControlCount() == 3 && group.Button(1)->Checked() &&
+                    SendMessageW(group.Button(1)->Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED;
+         }},
+        {"TPanel Caption", [] { return S::WindowText(L"Panel1") == L"Panel caption"; }},
+        {"TPanel Color", [] { return S::Find<TPanel>(L"Panel1").Color() == 0xF0FBFF; }},
+        {"TTrackBar Max and Position", [] {
+             return S::Send(L"TrackBar1", TBM_GETRANGEMAX) == 20 && S::Send(L"TrackBar1", TBM_GETPOS) == 5;
+         }},
+        {"TProgressBar Position", [] { return S::Send(L"ProgressBar1", PBM_GETPOS) == 60; }},
+        {"TProgressBar Smooth", [] { return S::HasStyle(L"ProgressBar1", PBS_SMOOTH); }},
+        {"TUpDown Associate", [] {
+             return reinterpret_cast<HWND>(S::Send(L"UpDown1", UDM_GETBUDDY)) == S::Window(L"Edit2") &&
+                    S::Send(L"UpDown1", UDM_GETPOS32) == 7;
+         }},
+        {"TAnimate CommonAVI", [] { return S::Find<TAnimate>(L"Animate1").CommonAVI() == TCommonAVI::aviCopyFiles; }},
+        {"TPageControl pages", [] { return S::Send(L"PageControl1", TCM_GETITEMCOUNT) == 2; }},
+        {"TPageControl ActivePage", [] {
+             return S::Send(L"PageControl1", TCM_GETCURSEL) == 0 && IsWindowVisible(S::Window(L"TabSheet1")) &&
+                    !IsWindowVisible(S::Window(L"TabSheet2"));
+         }},
+        {"TTreeView Items", [] { return S::Send(L"TreeView1", TVM_GETCOUNT) == 4; }},
+        {"TListView ViewStyle", [] { return S::HasStyle(L"ListView1", LVS_REPORT); }},
+        {"TListView Columns", [] {
+             HWND header = reinterpret_cast<HWND>(S::Send(L"ListView1", LVM_GETHEADER));
+             return SendMessageW(header, HDM_GETITEMCOUNT, 0, 0) == 2;
+         }},
+        {"TDirectoryListBox Directory", [] { return S::ListText(L"DirectoryListBox1", LB_GETTEXT, 0) == L"C:\\"; }},
+        {"TFileListBox Mask from the filter", [] {
+             int count = static_cast<int>(S::Send(L"FileListBox1", LB_GETCOUNT));
+             for (int i = 0; i < count; ++i)
+                 if (!EndsWithText(S::ListText(L"FileListBox1", LB_GETTEXT, i), L".ini")) return false;
+             return count > 0;
+         }},
+        {"TFilterComboBox Filter", [] { return S::Send(L"FilterComboBox1", CB_GETCOUNT) == 2; }},
+        {"TDriveComboBox drives", [] { return S::Send(L"DriveComboBox1", CB_GETCOUNT) > 0; }},
+        {"TLabel Font and AutoSize", [] {
+             auto& label = S::Find<TLabel>(L"Label1");
+             return label.Font().Style() == (1u << fsBold) && label.Width() > 60 && label.Height() > 10;
+         }},
+        {"TImage PNG picture", [] { return S::Find<TImage>(L"Image1").Picture().Graphic()->ClassName() == L"TPngImage"; }},
+        {"TImage icon picture", [] { return S::Find<TImage>(L"Image2").Picture().Width() == 32; }},
+        {"TImage JPEG picture", [] { return S::Find<TImage>(L"Image3").Picture().Width() == 64; }},
+        {"TImage bitmap picture", [] { return S::Find<TImage>(L"Image4").Picture().Height() == 48; }},
+        {"TShape Brush and Shape", [] {
+             auto& shape = S::Find<TShape>(L"Shape1");
+             return shape.Brush().Color == clYellow && shape.Shape() == TShapeType::stEllipse;
+         }},
+        {"TGauge Progress", [] { return S::Find<TGauge>(L"Gauge1").PercentDone() == 40; }},
+        {"TTimer Interval", [] { return S::Find<TTimer>(L"Timer1").Interval() == 20; }},
+        {"TMenuItem ShortCut", [] { return S::Find<TMenuItem>(L"Open1").ShortCut == (scCtrl | 'O'); }},
+        {"TMainMenu items", [] { return S::Find<TMainMenu>(L"MainMenu1").Items().Items(0)->Count() == 1; }},
+    };
+    for (const TWindowCase& c : cases) EXPECT_TRUE(c.Holds()) << c.What;
+}
+
+TEST_F(StandardPage, AlignAnchorsAndTabOrder) {
+    auto& bottom = Find<TPanel>(L"Panel2");
+    RECT client = page->ClientRect();
+    EXPECT_EQ(bottom.Top(), client.bottom - 24);
+    EXPECT_EQ(bottom.Width(), client.right);
+
+    auto& anchored = Find<TButton>(L"Button2");
+    int top = anchored.Top();
+    page->SetClientHeight(page->ClientHeight() + 40);
+    Pump(50);
+    EXPECT_EQ(anchored.Top(), top + 40);
+    EXPECT_EQ(Find<TPanel>(L"Panel2").Top(), page->ClientHeight() - 24);
+    page->SetClientHeight(page->ClientHeight() - 40);
+
+    // Windows follow TabOrder: Button1 (0) before Edit1 (1) before MaskEdit1 (2).
+    HWND first = GetWindow(page->Handle(), GW_CHILD);
+    EXPECT_EQ(first, Window(L"Button1"));
+    EXPECT_EQ(GetWindow(first, GW_HWNDNEXT), Window(L"Edit1"));
+    EXPECT_EQ(GetWindow(Window(L"Edit1"), GW_HWNDNEXT), Window(L"MaskEdit1"));
+}
+
+TEST_F(StandardPage, EventsAreBoundByName) {
+    int clicks = page->clicks, changes = page->changes;
+    Send(L"Button1", BM_CLICK);
+    SetWindowTextW(Window(L"Edit1"), L"changed");
+    Pump(150);
+    EXPECT_EQ(page->clicks, clicks + 1);
+    EXPECT_EQ(page->changes, changes + 1);
+    EXPECT_GT(page->ticks, 0);
+    Find<TMenuItem>(L"Open1").Click();
+    EXPECT_EQ(page->clicks, clicks + 2);
+}
+
+TEST_F(StandardPage, ParentFontAndColourFollowTheParent) {
+    auto& inside = Find<TLabel>(L"Label3");
+    EXPECT_EQ(inside.Font().Name(), L"Tahoma");
+    page->Font().SetHeight(-14);
+    EXPECT_EQ(inside.Font().Height(), -14);
+    EXPECT_EQ(Find<TLabel>(L"Label1").Font().Height(), -12);  // its own font
+    page->Font().SetHeight(-11);
+}
+
+}  // namespace
+}  // namespace kf

@@ -1,0 +1,90 @@
+#pragma once
+// File-system lists: TFileListBox (the files of a folder matching a mask),
+// TDirectoryListBox (a folder's path and subfolders), TDriveComboBox (the
+// drives) and TFilterComboBox (the entries of a filter text). Linked lists
+// follow each other: the drive sets the folder list, the folder list and
+// the filter set the file list.
+#include "ui/ListControls.h"
+
+namespace kf {
+
+class TFileListBox : public TListBox {
+    KF_CLASS_INFO
+public:
+    explicit TFileListBox(TComponent* owner);
+    const std::wstring& Directory() const { return directory_; }
+    void SetDirectory(const std::wstring& directory);
+    // Masks separated by ";" ("*.txt;*.log").
+    const std::wstring& Mask() const { return mask_; }
+    void SetMask(const std::wstring& mask);
+    void Loaded() override;
+
+private:
+    void ReadDirectory();
+
+    std::wstring directory_;
+    std::wstring mask_ = L"*.*";
+};
+
+class TDirectoryListBox : public TListBox {
+    KF_CLASS_INFO
+public:
+    explicit TDirectoryListBox(TComponent* owner);
+    const std::wstring& Directory() const { return directory_; }
+    void SetDirectory(const std::wstring& directory);
+    TFileListBox* FileList() const { return fileList_; }
+    void SetFileList(TFileListBox* list);
+    void Loaded() override;
+    void Notification(TComponent* component, TOperation operation) override;
+
+private:
+    void ReadDirectory();
+
+    std::wstring directory_;
+    TFileListBox* fileList_ = nullptr;
+};
+
+class TDriveComboBox : public TComboBox {
+    KF_CLASS_INFO
+public:
+    explicit TDriveComboBox(TComponent* owner);
+    wchar_t Drive() const { return drive_; }
+    void SetDrive(wchar_t drive);
+    TDirectoryListBox* DirList() const { return dirList_; }
+    void SetDirList(TDirectoryListBox* list);
+    void Loaded() override;
+    void Notification(TComponent* component, TOperation operation) override;
+
+protected:
+    LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void ReadDrives();
+
+    wchar_t drive_ = L'C';
+    TDirectoryListBox* dirList_ = nullptr;
+};
+
+class TFilterComboBox : public TComboBox {
+    KF_CLASS_INFO
+public:
+    explicit TFilterComboBox(TComponent* owner);
+    // "Description|mask|Description|mask..."
+    const std::wstring& Filter() const { return filter_; }
+    void SetFilter(const std::wstring& filter);
+    // The mask of the chosen entry.
+    std::wstring Mask() const;
+    TFileListBox* FileList() const { return fileList_; }
+    void SetFileList(TFileListBox* list);
+    void Notification(TComponent* component, TOperation operation) override;
+
+protected:
+    LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    std::wstring filter_;
+    std::vector<std::wstring> masks_;
+    TFileListBox* fileList_ = nullptr;
+};
+
+}  // namespace kf

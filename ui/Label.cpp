@@ -1,0 +1,208 @@
+#include "ui/Label.h"
+
+#include "ui/GdiObject.h"
+#include "ui/PropList.h"
+
+namespace kf {
+
+namespace {
+
+constexpr std::wstring_view StaticBorderNames[] = {L"sbsNone", L"sbsSingle", L"sbsSunken"};
+constexpr TTypeInfo TypeStaticBorderStyle = EnumType(L"TStaticBorderStyle", StaticBorderNames);
+constexpr TTypeInfo TypeWinControl = ClassTypeInfo(L"TWinControl", &TWinControl::StaticClassInfo);
+
+using L = TCustomLabel;
+constexpr auto LabelPropTable = JoinProps(CommonControlProps, std::array<TPropInfo, 10>{
+    ControlProps::Caption,
+    Prop<&L::AutoSize, &L::SetAutoSize>(L"AutoSize", TypeBoolean, 1),
+    Prop<&L::Alignment, &L::SetAlignment>(L"Alignment", TypeAlignment, 0),
+    Prop<&L::Layout, &L::SetLayout>(L"Layout", TypeTextLayout, 0),
+    Prop<&L::WordWrap, &L::SetWordWrap>(L"WordWrap", TypeBoolean, 0),
+    Prop<&L::Transparent, &L::SetTransparent>(L"Transparent", TypeBoolean, 0),
+    Prop<&L::ShowAccelChar, &L::SetShowAccelChar>(L"ShowAccelChar", TypeBoolean, 1),
+    Prop<&L::EllipsisPosition, &L::SetEllipsisPosition>(L"EllipsisPosition", TypeEllipsisPosition, 0),
+    Prop<&L::FocusControl, &L::SetFocusControl>(L"FocusControl", TypeWinControl),
+    Prop<&TGraphicControl::OnDblClick>(L"OnDblClick", TypeNotifyEvent),
+});
+
+constexpr UINT EllipsisFlags[] = {0, DT_PATH_ELLIPSIS, DT_END_ELLIPSIS, DT_WORD_ELLIPSIS};
+
+}  // namespace
+
+const std::span<const TPropInfo> LabelProps = LabelPropTable;
+
+const TClassInfo& TCustomLabel::StaticClassInfo() {
+    static const TClassInfo info{L"TCustomLabel", &TGraphicControl::StaticClassInfo()};
+    return info;
+}
+
+const TClassInfo& TLabel::StaticClassInfo() {
+    static const TClassInfo info{L"TLabel", &TCustomLabel::StaticClassInfo(), &Construct<TLabel>, LabelPropTable};
+    return info;
+}
+
+TCustomLabel::TCustomLabel(TComponent* owner) : TGraphicControl(owner) { SetBounds(0, 0, 65, 17); }
+
+void TCustomLabel::Changed() {
+    AdjustBounds();
+    Invalidate();
+}
+
+void TCustomLabel::SetText(const std::wstring& text) {
+    TGraphicControl::SetText(text);
+    AdjustBounds();
+}
+
+void TCustomLabel::SetAutoSize(bool autoSize) {
+    if (autoSize == autoSize_) return;
+    autoSize_ = autoSize;
+    Changed();
+}
+
+void TCustomLabel::SetAlignment(TAlignment alignment) {
+    alignment_ = alignment;
+    Invalidate();
+}
+
+void TCustomLabel::SetLayout(TTextLayout layout) {
+    layout_ = layout;
+    Invalidate();
+}
+
+void TCustomLabel::SetWordWrap(bool wordWrap) {
+    if (wordWrap == wordWrap_) return;
+    wordWrap_ = wordWrap;
+    Changed();
+}
+
+void TCustomLabel::SetTransparent(bool transparent) {
+    transparent_ = transparent;
+    Invalidate();
+}
+
+void TCustomLabel::SetShowAccelChar(bool show) {
+    if (show == showAccelChar_) return;
+    showAccelChar_ = show;
+    Changed();
+}
+
+void TCustomLabel::SetEllipsisPosition(TEllipsisPosition position) {
+    ellipsis_ = position;
+    Invalidate();
+}
+
+void TCustomLabel::SetFocusControl(TWinControl* control) {
+    focusControl_ = control;
+    if (control) control->FreeNotification(this);
+}
+
+void TCustomLabel::Notification(TComponent* component, TOperation operation) {
+    TGraphicControl::Notification(component, operation);
+    if (operation == TOperation::Remove && component == focusControl_) focusControl_ = nullptr;
+}
+
+void TCustomLabel::Loaded() {
+    TGraphicControl::Loaded();
+    AdjustBounds();
+}
+
+void TCustomLabel::FontChanged() {
+    TGraphicControl::FontChanged();
+    AdjustBounds();
+}
+
+SIZE TCustomLabel::MeasureCaption(const RECT& bounds) {
+    TScreenDC screen;
+    TCanvas canvas(screen.Get());
+    RECT r{0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top};
+    DoDrawText(canvas, r, DT_EXPANDTABS | DT_CALCRECT | (wordWrap_ ? DT_WORDBREAK : 0));
+    return {r.right - r.left, r.bottom - r.top};
+}
+
+void TCustomLabel::AdjustBounds() {
+    if (InState(csLoading | csReading) || !autoSize_) return;
+    RECT r = BoundsRect();
+    SIZE size = MeasureCaption(r);
+    if (alignment_ == TAlignment::taRightJustify) r.left = r.right - size.cx;
+    SetBounds(r.left, r.top, size.cx, size.cy);
+}
+
+void TCustomLabel::DoDrawText(TCanvas& canvas, RECT& rect, UINT flags) {
+    std::wstring text = Text();
+    if ((flags & DT_CALCRECT) && (text.empty() || (showAccelChar_ && text == L"&"))) text += L" ";
+    if (!showAccelChar_) flags |= DT_NOPREFIX;
+    canvas.Font().Assign(Font());
+    if (ellipsis_ != TEllipsisPosition::epNone && !autoSize_)
+        flags = (flags & ~DT_EXPANDTABS) | EllipsisFlags[static_cast<int>(ellipsis_)];
+    if (Enabled() || (flags & DT_CALCRECT)) return DrawCaption(canvas, text, rect, flags);
+    OffsetRect(&rect, 1, 1);
+    canvas.Font().SetColor(SystemColor(COLOR_BTNHIGHLIGHT));
+    DrawCaption(canvas, text, rect, flags);
+    OffsetRect(&rect, -1, -1);
+    canvas.Font().SetColor(SystemColor(COLOR_BTNSHADOW));
+    DrawCaption(canvas, text, rect, flags);
+}
+
+void TCustomLabel::DrawCaption(TCanvas& canvas, const std::wstring& text, RECT& rect, UINT flags) {
+    canvas.DrawText(text, rect, flags);
+}
+
+void TCustomLabel::Paint(TCanvas& canvas) {
+    RECT r = ClientRect();
+    if (!transparent_) {
+        canvas.Brush().Color = Color();
+        canvas.FillRect(r);
+    }
+    UINT flags = DT_EXPANDTABS | (wordWrap_ ? DT_WORDBREAK : 0) | AlignmentTextFlag(alignment_);
+    if (layout_ != TTextLayout::tlTop) {
+        RECT measured = r;
+        DoDrawText(canvas, measured, flags | DT_CALCRECT);
+        int free = (r.bottom - r.top) - (measured.bottom - measured.top);
+        r.top += layout_ == TTextLayout::tlCenter ? free / 2 : free;
+    }
+    DoDrawText(canvas, r, flags);
+}
+
+const TClassInfo& TStaticText::StaticClassInfo() {
+    using S = TStaticText;
+    static constexpr auto props = JoinProps(CommonWinControlProps, std::array<TPropInfo, 3>{
+        ControlProps::Caption,
+        Prop<&S::Alignment, &S::SetAlignment>(L"Alignment", TypeAlignment, 0),
+        Prop<&S::BorderStyle, &S::SetBorderStyle>(L"BorderStyle", TypeStaticBorderStyle, 0),
+    });
+    static const TPropInfo more[] = {Prop<&S::ShowAccelChar, &S::SetShowAccelChar>(L"ShowAccelChar", TypeBoolean, 1)};
+    static const TClassInfo base{L"TCustomStaticText", &TWinControl::StaticClassInfo(), nullptr, more};
+    static const TClassInfo info{L"TStaticText", &base, &Construct<TStaticText>, props};
+    return info;
+}
+
+TStaticText::TStaticText(TComponent* owner) : TWinControl(owner) { SetBounds(0, 0, 65, 17); }
+
+void TStaticText::CreateParams(TCreateParams& params) {
+    TWinControl::CreateParams(params);
+    params.WindowClass = L"STATIC";
+    params.SystemClass = true;
+    params.Style |= SS_NOTIFY | (alignment_ == TAlignment::taCenter         ? SS_CENTER
+                                 : alignment_ == TAlignment::taRightJustify ? SS_RIGHT
+                                                                            : SS_LEFT);
+    if (!showAccelChar_) params.Style |= SS_NOPREFIX;
+    if (borderStyle_ == TStaticBorderStyle::sbsSingle) params.Style |= WS_BORDER;
+    if (borderStyle_ == TStaticBorderStyle::sbsSunken) params.Style |= SS_SUNKEN;
+}
+
+void TStaticText::SetAlignment(TAlignment alignment) {
+    alignment_ = alignment;
+    RecreateWnd();
+}
+
+void TStaticText::SetBorderStyle(TStaticBorderStyle style) {
+    borderStyle_ = style;
+    RecreateWnd();
+}
+
+void TStaticText::SetShowAccelChar(bool show) {
+    showAccelChar_ = show;
+    RecreateWnd();
+}
+
+}  // namespace kf

@@ -1,0 +1,291 @@
+#include "ui/ListControls.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+
+#include "engine/EngineError.h"
+#include "engine/Text.h"
+#include "ui/Canvas.h"
+#include "ui/PropList.h"
+
+namespace kf {
+
+namespace {
+
+constexpr std::wstring_view ComboStyleNames[] = {L"csDropDown", L"csSimple", L"csDropDownList", L"csOwnerDrawFixed",
+                                                 L"csOwnerDrawVariable"};
+constexpr TTypeInfo TypeComboBoxStyle = EnumType(L"TComboBoxStyle", ComboStyleNames);
+constexpr int CheckBoxSize = 13;
+
+// The order in which a sorted list window keeps its items.
+bool SortsBefore(const std::wstring& a, const std::wstring& b) {
+    return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.c_str(), -1, b.c_str(), -1) == CSTR_LESS_THAN;
+}
+
+[[noreturn]] void IndexError(int index) {
+    throw EEngineError(L"List index out of bounds (" + IntToText(index) + L")");
+}
+
+}  // namespace
+
+const TListMessages ListBoxMessages{LB_RESETCONTENT, LB_ADDSTRING, LB_INSERTSTRING, LB_DELETESTRING, LB_SETCURSEL,
+                                    LB_GETCURSEL};
+const TListMessages ComboBoxMessages{CB_RESETCONTENT, CB_ADDSTRING, CB_INSERTSTRING, CB_DELETESTRING, CB_SETCURSEL,
+                                     CB_GETCURSEL};
+
+std::wstring TListItems::Get(int index) const {
+    CheckIndex(index, false);
+    return items_[static_cast<size_t>(index)];
+}
+
+void TListItems::CheckIndex(int index, bool forInsert) const {
+    if (index < 0 || index > Count() - (forInsert ? 0 : 1)) IndexError(index);
+}
+
+int TListItems::SortedPosition(const std::wstring& text) const {
+    auto at = std::upper_bound(items_.begin(), items_.end(), text, &SortsBefore);
+    return static_cast<int>(at - items_.begin());
+}
+
+void TListItems::Put(int index, const std::wstring& text) {
+    CheckIndex(index, false);
+    Delete(index);
+    Insert(index, text);
+}
+
+void TListItems::Insert(int index, const std::wstring& text) {
+    CheckIndex(index, true);
+    if (sorted_) index = SortedPosition(text);
+    items_.insert(items_.begin() + index, text);
+    if (control_.HandleAllocated())
+        SendMessageW(control_.Handle(), messages_.InsertString, static_cast<WPARAM>(index),
+                     reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void TListItems::Delete(int index) {
+    CheckIndex(index, false);
+    items_.erase(items_.begin() + index);
+    if (control_.HandleAllocated()) SendMessageW(control_.Handle(), messages_.DeleteString, static_cast<WPARAM>(index), 0);
+}
+
+void TListItems::Clear() {
+    items_.clear();
+    if (control_.HandleAllocated()) SendMessageW(control_.Handle(), messages_.ResetContent, 0, 0);
+}
+
+void TListItems::SetSorted(bool sorted) {
+    sorted_ = sorted;
+    if (!sorted) return;
+    std::stable_sort(items_.begin(), items_.end(), &SortsBefore);
+    FillWindow();
+}
+
+void TListItems::FillWindow() {
+    if (!control_.HandleAllocated()) return;
+    SendMessageW(control_.Handle(), messages_.ResetContent, 0, 0);
+    for (const std::wstring& item : items_)
+        SendMessageW(control_.Handle(), messages_.InsertString, static_cast<WPARAM>(-1),
+                     reinterpret_cast<LPARAM>(item.c_str()));
+}
+
+struct ListProps {
+    using C = TCustomListControl;
+    static constexpr auto List = JoinProps(CommonWinControlProps, std::array<TPropInfo, 4>{
+        ReadOnlyProp<&C::ItemsObject>(L"Items", TypeStrings),
+        Prop<&C::ItemIndex, &C::SetItemIndex>(L"ItemIndex", TypeInteger, -1),
+        Prop<&C::Sorted, &C::SetSorted>(L"Sorted", TypeBoolean, 0),
+        Prop<&C::OnChange>(L"OnChange", TypeNotifyEvent),
+    });
+};
+
+const TClassInfo& TCustomListControl::StaticClassInfo() {
+    static const TClassInfo info{L"TCustomListControl", &TWinControl::StaticClassInfo(), nullptr, ListProps::List};
+    return info;
+}
+
+TCustomListControl::TCustomListControl(TComponent* owner, const TListMessages& messages)
+    : TWinControl(owner), items_(*this, messages), messages_(messages) {
+    SetTabStop(true);
+    SetColor(clWindow);
+}
+
+void TCustomListControl::CreateWnd() {
+    TWinControl::CreateWnd();
+    items_.FillWindow();
+    SendMessageW(Handle(), messages_.SetCurSel, static_cast<WPARAM>(itemIndex_), 0);
+}
+
+int TCustomListControl::ItemIndex() const {
+    if (!HandleAllocated()) return itemIndex_;
+    return static_cast<int>(SendMessageW(const_cast<TCustomListControl*>(this)->Handle(), messages_.GetCurSel, 0, 0));
+}
+
+void TCustomListControl::SetItemIndex(int index) {
+    itemIndex_ = index;
+    if (HandleAllocated()) SendMessageW(Handle(), messages_.SetCurSel, static_cast<WPARAM>(index), 0);
+}
+
+void TCustomListControl::SetSorted(bool sorted) {
+    sorted_ = sorted;
+    items_.SetSorted(sorted);
+}
+
+const TClassInfo& TListBox::StaticClassInfo() {
+    using B = TListBox;
+    static const TPropInfo props[] = {
+        Prop<&B::MultiSelect, &B::SetMultiSelect>(L"MultiSelect", TypeBoolean, 0),
+        Prop<&B::ItemHeight, &B::SetItemHeight>(L"ItemHeight", TypeInteger, 13),
+    };
+    static const TClassInfo info{L"TListBox", &TCustomListControl::StaticClassInfo(), &Construct<TListBox>, props};
+    return info;
+}
+
+TListBox::TListBox(TComponent* owner) : TCustomListControl(owner, ListBoxMessages) { SetBounds(0, 0, 121, 97); }
+
+void TListBox::CreateParams(TCreateParams& params) {
+    TCustomListControl::CreateParams(params);
+    params.WindowClass = L"LISTBOX";
+    params.SystemClass = true;
+    params.Style |= LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | (multiSelect_ ? LBS_EXTENDEDSEL : 0);
+    if (sorted_) params.Style |= LBS_SORT;
+    params.ExStyle |= WS_EX_CLIENTEDGE;
+}
+
+LRESULT TListBox::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == CN_COMMAND) {
+        if (HIWORD(wParam) == LBN_SELCHANGE) {
+            itemIndex_ = ItemIndex();
+            OnChange(this);
+            Click();
+        }
+        return 0;
+    }
+    return TCustomListControl::WndProc(message, wParam, lParam);
+}
+
+void TListBox::SetMultiSelect(bool multi) {
+    multiSelect_ = multi;
+    RecreateWnd();
+}
+
+const TClassInfo& TCheckListBox::StaticClassInfo() {
+    static const TPropInfo props[] = {Prop<&TCheckListBox::OnClickCheck>(L"OnClickCheck", TypeNotifyEvent)};
+    static const TClassInfo info{L"TCheckListBox", &TListBox::StaticClassInfo(), &Construct<TCheckListBox>, props};
+    return info;
+}
+
+bool TCheckListBox::Checked(int index) const {
+    if (index < 0 || index >= items_.Count()) IndexError(index);
+    return static_cast<size_t>(index) < checked_.size() && checked_[static_cast<size_t>(index)];
+}
+
+void TCheckListBox::SetChecked(int index, bool checked) {
+    if (index < 0 || index >= items_.Count()) IndexError(index);
+    if (checked_.size() < static_cast<size_t>(items_.Count())) checked_.resize(static_cast<size_t>(items_.Count()));
+    checked_[static_cast<size_t>(index)] = checked;
+    if (HandleAllocated()) ::InvalidateRect(Handle(), nullptr, FALSE);
+}
+
+void TCheckListBox::CreateParams(TCreateParams& params) {
+    TListBox::CreateParams(params);
+    params.Style = (params.Style & ~LBS_SORT) | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS;
+}
+
+LRESULT TCheckListBox::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case CN_BASE + WM_DRAWITEM: DrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)); return TRUE;
+    case WM_LBUTTONDOWN: ToggleAt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); break;
+    case WM_CHAR:
+        if (wParam == L' ' && ItemIndex() >= 0) {
+            SetChecked(ItemIndex(), !Checked(ItemIndex()));
+            OnClickCheck(this);
+            return 0;
+        }
+        break;
+    }
+    return TListBox::WndProc(message, wParam, lParam);
+}
+
+void TCheckListBox::ToggleAt(int x, int y) {
+    LRESULT hit = SendMessageW(Handle(), LB_ITEMFROMPOINT, 0, MAKELPARAM(x, y));
+    int index = LOWORD(hit);
+    if (HIWORD(hit) || index >= items_.Count() || x > CheckBoxSize + 4) return;
+    SetChecked(index, !Checked(index));
+    OnClickCheck(this);
+}
+
+void TCheckListBox::DrawItem(const DRAWITEMSTRUCT& item) {
+    if (item.itemID == static_cast<UINT>(-1)) return;
+    int index = static_cast<int>(item.itemID);
+    TCanvas canvas(item.hDC);
+    bool selected = item.itemState & ODS_SELECTED;
+    canvas.Brush().Color = selected ? SystemColor(COLOR_HIGHLIGHT) : Color();
+    canvas.FillRect(item.rcItem);
+    int top = (item.rcItem.top + item.rcItem.bottom - CheckBoxSize) / 2;
+    RECT box{item.rcItem.left + 2, top, item.rcItem.left + 2 + CheckBoxSize, top + CheckBoxSize};
+    DrawFrameControl(item.hDC, &box, DFC_BUTTON, DFCS_BUTTONCHECK | (Checked(index) ? DFCS_CHECKED : 0));
+    RECT text = item.rcItem;
+    text.left = box.right + 4;
+    canvas.Font().Assign(Font());
+    if (selected) canvas.Font().SetColor(SystemColor(COLOR_HIGHLIGHTTEXT));
+    canvas.DrawText(items_.Get(index), text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    if (item.itemState & ODS_FOCUS) DrawFocusRect(item.hDC, &item.rcItem);
+}
+
+const TClassInfo& TComboBox::StaticClassInfo() {
+    using C = TComboBox;
+    static const TPropInfo props[] = {
+        ControlProps::Text,
+        Prop<&C::Style, &C::SetStyle>(L"Style", TypeComboBoxStyle, 0),
+        Prop<&C::DropDownCount, &C::SetDropDownCount>(L"DropDownCount", TypeInteger, 8),
+        Prop<&C::MaxLength, &C::SetMaxLength>(L"MaxLength", TypeInteger, 0),
+    };
+    static const TClassInfo info{L"TComboBox", &TCustomListControl::StaticClassInfo(), &Construct<TComboBox>, props};
+    return info;
+}
+
+TComboBox::TComboBox(TComponent* owner) : TCustomListControl(owner, ComboBoxMessages) { SetBounds(0, 0, 145, 21); }
+
+void TComboBox::CreateParams(TCreateParams& params) {
+    TCustomListControl::CreateParams(params);
+    params.WindowClass = L"COMBOBOX";
+    params.SystemClass = true;
+    params.Style |= WS_VSCROLL | CBS_AUTOHSCROLL;
+    params.Style |= style_ == TComboBoxStyle::csSimple         ? CBS_SIMPLE
+                    : style_ == TComboBoxStyle::csDropDownList ? CBS_DROPDOWNLIST
+                                                               : CBS_DROPDOWN;
+    if (sorted_) params.Style |= CBS_SORT;
+    // The height of a drop-down combo box's window includes its list.
+    if (style_ != TComboBoxStyle::csSimple) params.Height = Height() + dropDownCount_ * 16;
+}
+
+void TComboBox::CreateWnd() {
+    std::wstring text = TControl::Text();
+    TCustomListControl::CreateWnd();
+    if (maxLength_) SendMessageW(Handle(), CB_LIMITTEXT, static_cast<WPARAM>(maxLength_), 0);
+    if (itemIndex_ < 0 && style_ != TComboBoxStyle::csDropDownList) SetWindowTextW(Handle(), text.c_str());
+}
+
+LRESULT TComboBox::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == CN_COMMAND) {
+        WORD code = HIWORD(wParam);
+        if (code == CBN_SELCHANGE) itemIndex_ = ItemIndex();
+        if (code == CBN_SELCHANGE || code == CBN_EDITCHANGE) OnChange(this);
+        if (code == CBN_SELCHANGE) Click();
+        return 0;
+    }
+    return TCustomListControl::WndProc(message, wParam, lParam);
+}
+
+void TComboBox::SetStyle(TComboBoxStyle style) {
+    style_ = style;
+    RecreateWnd();
+}
+
+void TComboBox::SetMaxLength(int length) {
+    maxLength_ = length;
+    if (HandleAllocated()) SendMessageW(Handle(), CB_LIMITTEXT, static_cast<WPARAM>(length), 0);
+}
+
+}  // namespace kf

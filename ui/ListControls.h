@@ -1,0 +1,128 @@
+#pragma once
+// List and combo boxes: TListBox, TCheckListBox (an owner-drawn list box
+// with a check box per item) and TComboBox. Their items are kept in the
+// object and mirrored into the window whenever it exists.
+#include "ui/StringList.h"
+#include "ui/WinControl.h"
+
+namespace kf {
+
+// Messages of the list window kind: list box or combo box.
+struct TListMessages {
+    UINT ResetContent, AddString, InsertString, DeleteString, SetCurSel, GetCurSel;
+};
+
+// Items of a list or combo box. Sorted lists keep their items in the order
+// that the window sorts them in (without regard to case).
+class TListItems : public TStrings {
+public:
+    TListItems(TWinControl& control, const TListMessages& messages) : control_(control), messages_(messages) {}
+    int Count() const override { return static_cast<int>(items_.size()); }
+    std::wstring Get(int index) const override;
+    void Put(int index, const std::wstring& text) override;
+    void Insert(int index, const std::wstring& text) override;
+    void Delete(int index) override;
+    void Clear() override;
+    void SetSorted(bool sorted);
+    // Fills a new window with the items.
+    void FillWindow();
+
+private:
+    void CheckIndex(int index, bool forInsert) const;
+    int SortedPosition(const std::wstring& text) const;
+
+    TWinControl& control_;
+    const TListMessages& messages_;
+    std::vector<std::wstring> items_;
+    bool sorted_ = false;
+};
+
+class TCustomListControl : public TWinControl {
+    KF_CLASS_INFO
+public:
+    TCustomListControl(TComponent* owner, const TListMessages& messages);
+    TStrings& Items() { return items_; }
+    int ItemIndex() const;
+    void SetItemIndex(int index);
+    bool Sorted() const { return sorted_; }
+    void SetSorted(bool sorted);
+    TNotifyEvent OnChange;
+
+protected:
+    void CreateWnd() override;
+    TStrings* ItemsObject() const { return const_cast<TListItems*>(&items_); }
+    friend struct ListProps;
+
+    TListItems items_;
+    int itemIndex_ = -1;
+    bool sorted_ = false;
+    const TListMessages& messages_;
+};
+
+class TListBox : public TCustomListControl {
+    KF_CLASS_INFO
+public:
+    explicit TListBox(TComponent* owner);
+    bool MultiSelect() const { return multiSelect_; }
+    void SetMultiSelect(bool multi);
+    int ItemHeight() const { return itemHeight_; }
+    void SetItemHeight(int height) { itemHeight_ = height; }
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    bool multiSelect_ = false;
+    int itemHeight_ = 13;
+};
+
+// Check boxes of the items: the defined property "Checked"-less stream
+// form keeps them all clear; they are set by index.
+class TCheckListBox : public TListBox {
+    KF_CLASS_INFO
+public:
+    using TListBox::TListBox;
+    bool Checked(int index) const;
+    void SetChecked(int index, bool checked);
+    TNotifyEvent OnClickCheck;
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void DrawItem(const DRAWITEMSTRUCT& item);
+    void ToggleAt(int x, int y);
+
+    std::vector<bool> checked_;
+};
+
+enum class TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
+
+class TComboBox : public TCustomListControl {
+    KF_CLASS_INFO
+public:
+    explicit TComboBox(TComponent* owner);
+    TComboBoxStyle Style() const { return style_; }
+    void SetStyle(TComboBoxStyle style);
+    int DropDownCount() const { return dropDownCount_; }
+    void SetDropDownCount(int count) { dropDownCount_ = count; }
+    int MaxLength() const { return maxLength_; }
+    void SetMaxLength(int length);
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void CreateWnd() override;
+    LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    TComboBoxStyle style_ = TComboBoxStyle::csDropDown;
+    int dropDownCount_ = 8;
+    int maxLength_ = 0;
+};
+
+extern const TListMessages ListBoxMessages;
+extern const TListMessages ComboBoxMessages;
+
+}  // namespace kf

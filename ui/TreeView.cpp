@@ -1,0 +1,165 @@
+#include "ui/TreeView.h"
+
+#include <commctrl.h>
+
+#include <cstring>
+
+#include "engine/Text.h"
+#include "ui/ComCtrls.h"
+#include "ui/PropList.h"
+#include "ui/StreamValue.h"
+#include "ui/UiError.h"
+
+namespace kf {
+
+namespace {
+
+constexpr int MaxTreeDepth = 64;
+constexpr size_t NodeHeaderSize = 6 * 4 + 1;
+
+[[noreturn]] void Damaged() { throw EReadError(InvalidStreamFormat); }
+
+class TNodeReader {
+public:
+    TNodeReader(std::span<const uint8_t> data, bool wide) : data_(data), wide_(wide) {}
+
+    int32_t Int32() {
+        if (data_.size() - pos_ < 4) Damaged();
+        int32_t v;
+        std::memcpy(&v, data_.data() + pos_, 4);
+        pos_ += 4;
+        return v;
+    }
+
+    void ReadNode(TTreeNodes& nodes, TTreeNode* parent, int depth) {
+        if (depth > MaxTreeDepth) Damaged();
+        size_t size = static_cast<uint32_t>(Int32());
+        if (size < NodeHeaderSize || size > data_.size() - pos_) Damaged();
+        std::span<const uint8_t> record = data_.subspan(pos_, size);
+        pos_ += size;
+        int32_t fields[6];
+        std::memcpy(fields, record.data(), sizeof fields);
+        size_t length = record[24];
+        if (size != NodeHeaderSize + length * (wide_ ? 2 : 1)) Damaged();
+        TTreeNode& node = nodes.AddChild(parent, Text(record.subspan(NodeHeaderSize), length));
+        node.ImageIndex = fields[0], node.SelectedIndex = fields[1], node.StateIndex = fields[2];
+        node.OverlayIndex = fields[3];
+        int32_t children = fields[5];
+        if (children < 0 || static_cast<size_t>(children) > data_.size() - pos_) Damaged();
+        for (int32_t i = 0; i < children; ++i) ReadNode(nodes, &node, depth + 1);
+    }
+
+    bool AtEnd() const { return pos_ == data_.size(); }
+
+private:
+    std::wstring Text(std::span<const uint8_t> bytes, size_t length) const {
+        if (!wide_) return AnsiToWide(std::string_view(reinterpret_cast<const char*>(bytes.data()), length));
+        std::wstring text(length, L'\0');
+        std::memcpy(text.data(), bytes.data(), length * 2);
+        return text;
+    }
+
+    std::span<const uint8_t> data_;
+    bool wide_;
+    size_t pos_ = 0;
+};
+
+template <bool Wide>
+void ReadNodes(TObject& object, const TStreamValue& value) {
+    if (value.Type != TValueType::Binary) Damaged();
+    static_cast<TTreeNodes&>(object).ReadData({reinterpret_cast<const uint8_t*>(value.Bytes.data()), value.Bytes.size()},
+                                              Wide);
+}
+
+}  // namespace
+
+const TClassInfo& TTreeNodes::StaticClassInfo() {
+    static const TDefinedProp defined[] = {{L"NodeData", &ReadNodes<true>}, {L"Data", &ReadNodes<false>}};
+    static const TClassInfo info{L"TTreeNodes", &TPersistent::StaticClassInfo(), nullptr, {}, defined};
+    return info;
+}
+
+TTreeNode& TTreeNodes::AddChild(TTreeNode* parent, const std::wstring& text) {
+    auto node = std::make_unique<TTreeNode>();
+    node->Text = text;
+    node->Parent = parent;
+    TTreeNode& added = *node;
+    (parent ? parent->Children : roots_).push_back(std::move(node));
+    owner_.InsertItem(added);
+    return added;
+}
+
+void TTreeNodes::Clear() {
+    roots_.clear();
+    if (owner_.HandleAllocated()) TreeView_DeleteAllItems(owner_.Handle());
+}
+
+void TTreeNodes::ReadData(std::span<const uint8_t> data, bool wide) {
+    TNodeReader reader(data, wide);
+    int32_t count = reader.Int32();
+    if (count < 0 || static_cast<size_t>(count) > data.size()) Damaged();
+    Clear();
+    for (int32_t i = 0; i < count; ++i) reader.ReadNode(*this, nullptr, 0);
+    if (!reader.AtEnd()) Damaged();
+}
+
+struct TreeViewProps {
+    using T = TTreeView;
+    static constexpr TTypeInfo TypeTreeNodes = ClassTypeInfo(L"TTreeNodes", &TTreeNodes::StaticClassInfo);
+    static constexpr auto List = JoinProps(CommonWinControlProps, std::array<TPropInfo, 5>{
+        ReadOnlyProp<&T::ItemsObject>(L"Items", TypeTreeNodes),
+        Prop<&T::ShowLines, &T::SetShowLines>(L"ShowLines", TypeBoolean, 1),
+        Prop<&T::ShowRoot, &T::SetShowRoot>(L"ShowRoot", TypeBoolean, 1),
+        Prop<&T::ShowButtons, &T::SetShowButtons>(L"ShowButtons", TypeBoolean, 1),
+        Prop<&T::ReadOnly, &T::SetReadOnly>(L"ReadOnly", TypeBoolean, 0),
+    });
+};
+
+const TClassInfo& TTreeView::StaticClassInfo() {
+    static const TClassInfo info{L"TTreeView", &TWinControl::StaticClassInfo(), &Construct<TTreeView>,
+                                 TreeViewProps::List};
+    return info;
+}
+
+TTreeView::TTreeView(TComponent* owner) : TWinControl(owner) {
+    SetBounds(0, 0, 121, 97);
+    SetTabStop(true);
+    SetColor(clWindow);
+}
+
+void TTreeView::CreateParams(TCreateParams& params) {
+    InitCommonControlClasses(ICC_TREEVIEW_CLASSES);
+    TWinControl::CreateParams(params);
+    params.WindowClass = WC_TREEVIEWW;
+    params.SystemClass = true;
+    params.ExStyle |= WS_EX_CLIENTEDGE;
+    if (showLines_) params.Style |= TVS_HASLINES;
+    if (showRoot_) params.Style |= TVS_LINESATROOT;
+    if (showButtons_) params.Style |= TVS_HASBUTTONS;
+    if (!readOnly_) params.Style |= TVS_EDITLABELS;
+}
+
+void TTreeView::CreateWnd() {
+    TWinControl::CreateWnd();
+    for (const auto& root : items_.Roots()) InsertItem(*root);
+}
+
+void TTreeView::InsertItem(TTreeNode& node) {
+    if (!HandleAllocated()) return;
+    TVINSERTSTRUCTW insert{};
+    insert.hParent = node.Parent ? node.Parent->Item : TVI_ROOT;
+    insert.hInsertAfter = TVI_LAST;
+    insert.item.mask = TVIF_TEXT;
+    insert.item.pszText = node.Text.data();
+    node.Item = reinterpret_cast<HTREEITEM>(
+        SendMessageW(Handle(), TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
+    for (const auto& child : node.Children) InsertItem(*child);
+    if (node.Parent && node.Parent->Item) TreeView_Expand(Handle(), node.Parent->Item, TVE_EXPAND);
+}
+
+void TTreeView::SetShowLines(bool show) { showLines_ = show, RecreateWnd(); }
+void TTreeView::SetShowRoot(bool show) { showRoot_ = show, RecreateWnd(); }
+void TTreeView::SetShowButtons(bool show) { showButtons_ = show, RecreateWnd(); }
+void TTreeView::SetReadOnly(bool readOnly) { readOnly_ = readOnly, RecreateWnd(); }
+
+}  // namespace kf

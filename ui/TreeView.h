@@ -1,0 +1,76 @@
+#pragma once
+// Tree views: nodes with a text and image indexes, shown in a tree-view
+// window. Form files carry the nodes as the defined property "NodeData"
+// of Items (UTF-16 texts) or, from older files, "Data" (8-bit texts): a
+// 32-bit count of top nodes, then each node as a 32-bit record size and
+// the record (image, selected, state and overlay indexes, a 32-bit data
+// value, the 32-bit count of its children, the text's length as one byte
+// and the text), followed by its children.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <memory>
+#include <vector>
+
+#include "ui/WinControl.h"
+
+namespace kf {
+
+class TTreeView;
+
+struct TTreeNode {
+    std::wstring Text;
+    int ImageIndex = -1, SelectedIndex = -1, StateIndex = -1, OverlayIndex = -1;
+    TTreeNode* Parent = nullptr;
+    std::vector<std::unique_ptr<TTreeNode>> Children;
+    HTREEITEM Item = nullptr;  // its item while the window exists
+};
+
+class TTreeNodes : public TPersistent {
+    KF_CLASS_INFO
+public:
+    explicit TTreeNodes(TTreeView& owner) : owner_(owner) {}
+    int Count() const { return static_cast<int>(roots_.size()); }
+    TTreeNode& Root(int index) const { return *roots_.at(static_cast<size_t>(index)); }
+    // Parent null: a top node.
+    TTreeNode& AddChild(TTreeNode* parent, const std::wstring& text);
+    void Clear();
+    // Reads the stream form described above; raises EReadError for damaged data.
+    void ReadData(std::span<const uint8_t> data, bool wide);
+    const std::vector<std::unique_ptr<TTreeNode>>& Roots() const { return roots_; }
+
+private:
+    TTreeView& owner_;
+    std::vector<std::unique_ptr<TTreeNode>> roots_;
+};
+
+class TTreeView : public TWinControl {
+    KF_CLASS_INFO
+public:
+    explicit TTreeView(TComponent* owner);
+    TTreeNodes& Items() { return items_; }
+    bool ShowLines() const { return showLines_; }
+    void SetShowLines(bool show);
+    bool ShowRoot() const { return showRoot_; }
+    void SetShowRoot(bool show);
+    bool ShowButtons() const { return showButtons_; }
+    void SetShowButtons(bool show);
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool readOnly);
+    // Adds Node's item (and its children's) to the window.
+    void InsertItem(TTreeNode& node);
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void CreateWnd() override;
+
+private:
+    TTreeNodes* ItemsObject() const { return const_cast<TTreeNodes*>(&items_); }
+    friend struct TreeViewProps;
+
+    TTreeNodes items_{*this};
+    bool showLines_ = true, showRoot_ = true, showButtons_ = true, readOnly_ = false;
+};
+
+}  // namespace kf
