@@ -5,6 +5,18 @@
 
 namespace kf {
 
+namespace {
+
+constexpr std::wstring_view AlignNames[] = {L"alNone", L"alTop", L"alBottom", L"alLeft", L"alRight", L"alClient",
+                                            L"alCustom"};
+constexpr std::wstring_view AnchorNames[] = {L"akLeft", L"akTop", L"akRight", L"akBottom"};
+constexpr TTypeInfo TypeAnchorKind = EnumType(L"TAnchorKind", AnchorNames);
+
+}  // namespace
+
+const TTypeInfo TypeAlign = EnumType(L"TAlign", AlignNames);
+const TTypeInfo TypeAnchors = SetType(L"TAnchors", TypeAnchorKind);
+
 TShiftState KeyboardShiftState() {
     TShiftState state = 0;
     if (GetKeyState(VK_SHIFT) < 0) state |= 1u << ssShift;
@@ -35,6 +47,7 @@ void TControl::SetParent(TWinControl* parent) {
     if (parent == this) throw EInvalidOperation(L"A control cannot have itself as its parent");
     if (parent_) parent_->RemoveControl(this);
     if (parent) parent->InsertControl(this);
+    TakeParentLook();
 }
 
 TComponent* TControl::GetParentComponent() const { return parent_; }
@@ -75,9 +88,42 @@ void TControl::SetEnabled(bool enabled) {
 }
 
 void TControl::SetColor(TColor color) {
+    if (!takingParentLook_) parentColor_ = false;
     if (color == color_) return;
     color_ = color;
     ColorChanged();
+}
+
+void TControl::OnFontChange(TObject*) {
+    if (!takingParentLook_) parentFont_ = false;
+    FontChanged();
+}
+
+void TControl::SetAlign(TAlign align) {
+    if (align == align_) return;
+    align_ = align;
+    if (parent_) parent_->AlignControls();
+}
+
+void TControl::SetParentFont(bool parentFont) {
+    parentFont_ = parentFont;
+    if (parentFont) TakeParentLook();
+}
+
+void TControl::SetParentColor(bool parentColor) {
+    parentColor_ = parentColor;
+    if (parentColor) TakeParentLook();
+}
+
+void TControl::TakeParentLook() {
+    if (!parent_) return;
+    takingParentLook_ = true;
+    if (parentFont_) font_.Assign(parent_->Font());
+    if (parentColor_ && color_ != parent_->Color()) {
+        color_ = parent_->Color();
+        ColorChanged();
+    }
+    takingParentLook_ = false;
 }
 
 void TControl::Click() { OnClick(this); }

@@ -25,6 +25,15 @@ inline constexpr TTypeInfo TypeMouseEvent = MethodType(L"TMouseEvent");
 using TKeyEvent = TEvent<TypeKeyEvent, TObject*, uint16_t&, TShiftState>;
 using TMouseEvent = TEvent<TypeMouseEvent, TObject*, TMouseButton, TShiftState, int, int>;
 
+// Placement inside the parent: docked to an edge or the client area, or
+// kept at fixed distances from the anchored edges when the parent resizes.
+enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
+enum TAnchorKind { akLeft, akTop, akRight, akBottom };
+using TAnchors = uint32_t;  // bits by TAnchorKind
+inline constexpr TAnchors DefaultAnchors = (1u << akLeft) | (1u << akTop);
+extern const TTypeInfo TypeAlign;
+extern const TTypeInfo TypeAnchors;
+
 class TControl : public TComponent {
     KF_CLASS_INFO
 public:
@@ -65,6 +74,21 @@ public:
     TCursor Cursor() const { return cursor_; }
     void SetCursor(TCursor cursor) { cursor_ = cursor; }
 
+    TAlign Align() const { return align_; }
+    void SetAlign(TAlign align);
+    TAnchors Anchors() const { return anchors_; }
+    void SetAnchors(TAnchors anchors) { anchors_ = anchors; }
+    // The font and colour follow the parent's while these are true; giving
+    // the control its own font or colour clears them.
+    bool ParentFont() const { return parentFont_; }
+    void SetParentFont(bool parentFont);
+    bool ParentColor() const { return parentColor_; }
+    void SetParentColor(bool parentColor);
+    bool ParentShowHint() const { return parentShowHint_; }
+    void SetParentShowHint(bool parentShowHint) { parentShowHint_ = parentShowHint; }
+    // Takes the parent's font and colour where the control follows them.
+    void TakeParentLook();
+
     // Runs OnClick.
     virtual void Click();
     void Invalidate();
@@ -79,7 +103,7 @@ protected:
 
 private:
     TFont* FontObject() const { return const_cast<TFont*>(&font_); }
-    void OnFontChange(TObject*) { FontChanged(); }
+    void OnFontChange(TObject*);
     friend struct ControlProps;
     friend class TWinControl;  // keeps parent_ and its list of controls in step
 
@@ -93,6 +117,10 @@ private:
     TFont font_;
     TColor color_ = clBtnFace;
     TCursor cursor_ = crDefault;
+    TAlign align_ = TAlign::alNone;
+    TAnchors anchors_ = DefaultAnchors;
+    bool parentFont_ = true, parentColor_ = true, parentShowHint_ = true;
+    bool takingParentLook_ = false;
 };
 
 // The published properties of controls, declared once; each class's table
@@ -112,6 +140,11 @@ struct ControlProps {
     static constexpr TPropInfo Color = Prop<&TControl::Color, &TControl::SetColor>(L"Color", TypeColor);
     static constexpr TPropInfo Cursor = Prop<&TControl::Cursor, &TControl::SetCursor>(L"Cursor", TypeCursor, 0);
     static constexpr TPropInfo OnClick = Prop<&TControl::OnClick>(L"OnClick", TypeNotifyEvent);
+    static constexpr TPropInfo Align = Prop<&TControl::Align, &TControl::SetAlign>(L"Align", TypeAlign, 0);
+    static constexpr TPropInfo Anchors = Prop<&TControl::Anchors, &TControl::SetAnchors>(L"Anchors", TypeAnchors, DefaultAnchors);
+    static constexpr TPropInfo ParentFont = Prop<&TControl::ParentFont, &TControl::SetParentFont>(L"ParentFont", TypeBoolean, 1);
+    static constexpr TPropInfo ParentColor = Prop<&TControl::ParentColor, &TControl::SetParentColor>(L"ParentColor", TypeBoolean, 1);
+    static constexpr TPropInfo ParentShowHint = Prop<&TControl::ParentShowHint, &TControl::SetParentShowHint>(L"ParentShowHint", TypeBoolean, 1);
 };
 
 }  // namespace kf

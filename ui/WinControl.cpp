@@ -7,7 +7,9 @@
 #include <utility>
 
 #include "engine/Text.h"
+#include "ui/Align.h"
 #include "ui/Application.h"
+#include "ui/GraphicControl.h"
 #include "ui/UiError.h"
 
 namespace kf {
@@ -99,6 +101,8 @@ void TWinControl::CreateWnd() {
     for (TControl* child : controls_)
         if (auto* windowed = dynamic_cast<TWinControl*>(child); windowed && !windowed->InState(csLoading))
             windowed->HandleNeeded();
+    AlignControls();
+    ApplyTabOrder(*this);
 }
 
 void TWinControl::RegisterOwnClass(const TCreateParams& params) const {
@@ -176,7 +180,15 @@ LRESULT TWinControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_WINDOWPOSCHANGED:
         result = DefaultHandler(message, wParam, lParam);
         UpdateBoundsFromWindow();
+        AlignControls();
         return result;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+        if (!systemClass_ && RouteMouseToGraphicControl(*this, message, wParam, lParam)) return 0;
+        break;
     case CN_BASE + WM_CTLCOLORBTN:
     case CN_BASE + WM_CTLCOLOREDIT:
     case CN_BASE + WM_CTLCOLORLISTBOX:
@@ -223,6 +235,7 @@ void TWinControl::PaintMessage() {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(handle_, &ps);
     Paint(dc);
+    PaintGraphicControls(*this, dc);
     EndPaint(handle_, &ps);
 }
 
@@ -258,6 +271,7 @@ void TWinControl::InvalidateRect(const RECT& rect) {
 void TWinControl::SetBounds(int left, int top, int width, int height) {
     SetBoundsFields(left, top, width, height);
     if (handle_) SetWindowPos(handle_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    else AlignControls();
 }
 
 std::wstring TWinControl::Text() const {
@@ -298,15 +312,28 @@ RECT TWinControl::ClientRect() {
 void TWinControl::Loaded() {
     TControl::Loaded();
     if (Parent() && Parent()->HandleAllocated()) HandleNeeded();
+    AlignControls();
+    if (handle_) ApplyTabOrder(*this);
+}
+
+void TWinControl::AlignControls() {
+    if (InState(csLoading)) return;
+    RECT r = ClientRect();
+    SIZE now{r.right - r.left, r.bottom - r.top};
+    // Anchors count from the first layout of the real window.
+    AlignChildren(*this, handle_ ? alignedSize_ : SIZE{}, now);
+    if (handle_) alignedSize_ = now;
 }
 
 void TWinControl::FontChanged() {
     if (handle_) SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(Font().Handle()), TRUE);
+    for (TControl* child : controls_) child->TakeParentLook();
 }
 
 void TWinControl::ColorChanged() {
     if (brush_) DeleteObject(std::exchange(brush_, nullptr));
     if (handle_) ::InvalidateRect(handle_, nullptr, TRUE);
+    for (TControl* child : controls_) child->TakeParentLook();
 }
 
 }  // namespace kf

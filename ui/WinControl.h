@@ -62,6 +62,8 @@ public:
     void SetTabStop(bool stop);
     RECT ClientRect();
     void Loaded() override;
+    // Lays out the aligned and anchored children (see Align.h).
+    void AlignControls();
 
 protected:
     virtual void CreateParams(TCreateParams& params);
@@ -96,6 +98,7 @@ private:
     int tabOrder_ = -1;
     bool tabStop_ = false;
     HBRUSH brush_ = nullptr;
+    SIZE alignedSize_{};
 };
 
 struct WinControlProps {
