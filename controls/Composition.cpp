@@ -1,0 +1,89 @@
+#include "controls/Composition.h"
+
+#include "engine/Platform.h"
+#include "ui/Bitmap.h"
+#include "ui/GdiObject.h"
+
+namespace kf {
+
+namespace {
+
+using DwmSetWindowAttributeFn = HRESULT(WINAPI*)(HWND, DWORD, LPCVOID, DWORD);
+using DwmIsCompositionEnabledFn = HRESULT(WINAPI*)(BOOL*);
+using DwmExtendFrameFn = HRESULT(WINAPI*)(HWND, const MARGINS*);
+using IsThemeActiveFn = BOOL(WINAPI*)();
+using OpenThemeDataFn = HTHEME(WINAPI*)(HWND, LPCWSTR);
+using CloseThemeDataFn = HRESULT(WINAPI*)(HTHEME);
+using DrawThemeTextExFn = HRESULT(WINAPI*)(HTHEME, HDC, int, int, LPCWSTR, int, DWORD, LPRECT, const DTTOPTS*);
+
+// A function of a system library, loaded on first use; null when missing.
+template <typename Fn>
+Fn Bind(const wchar_t* library, const char* name) {
+    HMODULE module = LoadLibraryExW(library, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    return module ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
+}
+
+class TRealComposition : public IComposition {
+public:
+    DWORD WindowsMajorVersion() override { return GetWindowsVersion().major; }
+
+    HRESULT SetWindowAttribute(HWND window, DWORD attribute, const void* value, DWORD size) override {
+        static auto fn = Bind<DwmSetWindowAttributeFn>(L"dwmapi.dll", "DwmSetWindowAttribute");
+        return fn ? fn(window, attribute, value, size) : E_NOTIMPL;
+    }
+
+    bool CompositionEnabled() override {
+        static auto fn = Bind<DwmIsCompositionEnabledFn>(L"dwmapi.dll", "DwmIsCompositionEnabled");
+        BOOL enabled = FALSE;
+        return fn && SUCCEEDED(fn(&enabled)) && enabled;
+    }
+
+    bool ThemeActive() override {
+        static auto fn = Bind<IsThemeActiveFn>(L"uxtheme.dll", "IsThemeActive");
+        return fn && fn();
+    }
+
+    HRESULT ExtendFrameIntoClientArea(HWND window, const MARGINS& margins) override {
+        static auto fn = Bind<DwmExtendFrameFn>(L"dwmapi.dll", "DwmExtendFrameIntoClientArea");
+        return fn ? fn(window, &margins) : E_NOTIMPL;
+    }
+
+    bool DrawCompositedText(HDC dc, const std::wstring& text, RECT& rect, UINT format, COLORREF color,
+                            int glowSize) override {
+        static auto open = Bind<OpenThemeDataFn>(L"uxtheme.dll", "OpenThemeData");
+        static auto close = Bind<CloseThemeDataFn>(L"uxtheme.dll", "CloseThemeData");
+        static auto draw = Bind<DrawThemeTextExFn>(L"uxtheme.dll", "DrawThemeTextEx");
+        if (!open || !close || !draw) return false;
+        HTHEME theme = open(nullptr, L"EDIT");
+        if (!theme) return false;
+        // Composited text must go through a 32-bit bitmap, then be blended.
+        int width = rect.right - rect.left, height = rect.bottom - rect.top;
+        TBitmap layer(width, height);
+        HDC layerDc = layer.Canvas().Handle();
+        TSelectObject font(layerDc, GetCurrentObject(dc, OBJ_FONT));
+        DTTOPTS options{};
+        options.dwSize = sizeof options;
+        options.dwFlags = DTT_COMPOSITED | DTT_TEXTCOLOR | (glowSize > 0 ? DTT_GLOWSIZE : 0);
+        options.crText = color;
+        options.iGlowSize = glowSize;
+        RECT local{0, 0, width, height};
+        HRESULT result = draw(theme, layerDc, 1, 1, text.c_str(), -1, format, &local, &options);
+        close(theme);
+        if (FAILED(result)) return false;
+        BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        return AlphaBlend(dc, rect.left, rect.top, width, height, layerDc, 0, 0, width, height, blend);
+    }
+};
+
+IComposition* Fake = nullptr;  // GUI thread only
+
+}  // namespace
+
+IComposition& Composition() {
+    static TRealComposition real;
+    return Fake ? *Fake : real;
+}
+
+void SetComposition(IComposition* fake) { Fake = fake; }
+
+}  // namespace kf

@@ -1,0 +1,17 @@
+#include "controls/DialogControls.h"
+
+#include "controls/AeroPngImage.h"
+#include "controls/GlowLabel.h"
+#include "controls/PngFunctions.h"
+#include "ui/ClassRegistry.h"
+#include "ui/StdClasses.h"
+
+namespace kf {
+
+void RegisterDialogControlClasses() {
+    RegisterStandardClasses();
+    RegisterClasses({&TGlowLabel::StaticClassInfo(), &TAeroPngImage::StaticClassInfo()});
+    RegisterPngObjectFormat();
+}
+
+}  // namespace kf
