@@ -143,10 +143,11 @@ TEST_F(WorkerTest, AReportingWorkerSurvivesTicksAndIsKilledAfterItStops) {
 }
 
 TEST_F(WorkerTest, AWorkerIsNeverKilledWhileItHoldsTheVariableStoreLock) {
-    std::atomic<bool> released = false;
+    std::atomic<bool> holding = false, released = false;
     SetCancelled(true);
     StartProbe([&](TProbeWorker&) {
         GlobalVariables().Lock(true);
+        holding = true;
         Sleep(400);
         released = true;
         GlobalVariables().Unlock(true);
@@ -155,6 +156,7 @@ TEST_F(WorkerTest, AWorkerIsNeverKilledWhileItHoldsTheVariableStoreLock) {
     });
     TWatchdog watchdog(slot_, TWatchdogKind::KillAtOnce);
     watchdog.SetInterval(30);
+    while (!holding) Sleep(1);
     WaitForWorker(slot_, watchdog);
     EXPECT_TRUE(released);
     ASSERT_TRUE(GlobalVariables().TryLock(true)) << "the store's lock died with the worker";
