@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes the PNG test images: a small image of every colour type and an
 interlaced one, each pixel given by the formulas below, so that a test can
-compute what every pixel must decode to. The writer is independent of the
-engine's PNG code on purpose.
+compute what every pixel must decode to; and the start-up window's logo
+"kestrelforge.png" (32 x 32, a shaded disc). The writer is independent of
+the engine's PNG code on purpose.
 
 usage: mkpng.py OUTDIR
 """
@@ -71,6 +72,21 @@ def png(color_type, depth, pixel, extra=b"", interlace=False):
             chunk(b"IDAT", data[:7]) + chunk(b"IDAT", data[7:]) + chunk(b"IEND", b""))
 
 
+def logo():
+    size = 32
+    raw = bytearray()
+    for y in range(size):
+        raw.append(0)
+        for x in range(size):
+            d = ((x - 15.5) ** 2 + (y - 15.5) ** 2) ** 0.5
+            inside = max(0.0, min(1.0, 15.0 - d))
+            shade = max(0.3, 1.0 - d / 28.0)
+            raw += bytes((int(230 * shade), int(120 * shade), int(30 * shade), int(255 * inside)))
+    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw))) +
+            chunk(b"IEND", b""))
+
+
 def main():
     out = Path(sys.argv[1])
     out.mkdir(parents=True, exist_ok=True)
@@ -81,6 +97,7 @@ def main():
         "alpha.png": png(6, 8, lambda x, y: [red(x, y), green(x, y), blue(x, y), alpha(x, y)]),
         "interlaced.png": png(2, 16, lambda x, y: [red(x, y), green(x, y), blue(x, y)], interlace=True),
     }
+    images["kestrelforge.png"] = logo()
     for name, data in images.items():
         (out / name).write_bytes(data)
 

@@ -1,0 +1,83 @@
+#include "engine/startwindow/StartupWindows.h"
+
+namespace kf {
+
+namespace {
+
+SIZE ScreenSize() { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+
+void PaintNow(TWinControl& control) {
+    if (control.HandleAllocated()) UpdateWindow(control.Handle());
+}
+
+void CentreOnScreen(TControl& control) {
+    SIZE screen = ScreenSize();
+    control.SetBounds((screen.cx - control.Width()) / 2, (screen.cy - control.Height()) / 2, control.Width(),
+                      control.Height());
+}
+
+}  // namespace
+
+POINT PlaceBelowSplash(const RECT& splash, SIZE screen, SIZE window) {
+    LONG width = splash.right - splash.left, height = splash.bottom - splash.top;
+    POINT at{splash.left + width / 2 + 50, splash.top + height + 25};
+    if (at.y > screen.cy - 45 - window.cy) at.y = screen.cy - 45 - window.cy;
+    if (at.x > screen.cx - 25 - window.cx) at.x = screen.cx - 25 - window.cx;
+    return at;
+}
+
+TStartupWindows::TStartupWindows(const TStartupPlatform& platform, HMODULE resources)
+    : platform_(platform), resources_(resources) {}
+
+TStartupWindows::~TStartupWindows() { Close(); }
+
+void TStartupWindows::Show(const std::wstring& exeFolder, const std::wstring& supportDir) {
+    splash_ = std::make_unique<TSetupSplash>(nullptr);
+    init_ = std::make_unique<TSetupInit>(nullptr, supportDir, platform_, resources_);
+    init_->HandleNeeded();  // its real size, frame included, for the placement
+    const std::wstring picture = exeFolder + L"setup.bmp";
+    if (GetFileAttributesW(picture.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        splash_->LoadPicture(picture);
+        CentreOnScreen(*splash_);
+        splash_->Show();
+        PaintNow(*splash_);
+        splashShown_ = true;
+        POINT at = PlaceBelowSplash(splash_->BoundsRect(), ScreenSize(), {init_->Width(), init_->Height()});
+        init_->SetBounds(at.x, at.y, init_->Width(), init_->Height());
+    } else {
+        CentreOnScreen(*init_);
+    }
+    init_->Show();
+    PaintNow(*init_);
+}
+
+HWND TStartupWindows::Window() const { return init_ && init_->HandleAllocated() ? init_->Handle() : nullptr; }
+
+void TStartupWindows::ReloadLogo(const std::wstring& pngFile) {
+    if (init_) init_->ReloadLogo(pngFile);
+}
+
+void TStartupWindows::SetProgressRange(int count) {
+    if (!init_) return;
+    init_->ProgressBar->SetMin(0);
+    init_->ProgressBar->SetMax(count);
+    init_->ProgressBar->SetPosition(1);
+    PaintNow(*init_);
+}
+
+void TStartupWindows::StepProgress() {
+    if (!init_) return;
+    init_->ProgressBar->SetPosition(init_->ProgressBar->Position() + 1);
+    PaintNow(*init_);
+    if (splashShown_) PaintNow(*splash_);
+}
+
+void TStartupWindows::Close() {
+    if (init_) init_->Hide();
+    init_.reset();
+    if (splashShown_) splash_->Hide();
+    splash_.reset();
+    splashShown_ = false;
+}
+
+}  // namespace kf

@@ -1,0 +1,51 @@
+#pragma once
+// What the main block does with the splash and the start-up window: show
+// them (the splash only when the executable's folder holds "setup.bmp"),
+// count the preloaded pages on the progress bar, reload the logo after the
+// payload extraction, and close both before the wizard.
+#include <memory>
+#include <string>
+
+#include "engine/startwindow/uSetupInit.h"
+#include "engine/startwindow/uSetupSplash.h"
+
+namespace kf {
+
+// The start-up window's top-left corner below a splash at SplashRect:
+// half the splash's width plus 50 to the right of its left edge, 25 below
+// it, pulled back on screen at the right and the bottom (no lower bound).
+POINT PlaceBelowSplash(const RECT& splashRect, SIZE screen, SIZE window);
+
+class TStartupWindows {
+public:
+    // Resources: the module that carries the logo (the executable by default).
+    explicit TStartupWindows(const TStartupPlatform& platform = CurrentStartupPlatform(), HMODULE resources = nullptr);
+    ~TStartupWindows();
+    TStartupWindows(const TStartupWindows&) = delete;
+    TStartupWindows& operator=(const TStartupWindows&) = delete;
+
+    // A "setup.bmp" that cannot be read raises, as does a logo that cannot
+    // be written or read.
+    void Show(const std::wstring& exeFolder, const std::wstring& supportDir);
+    // The start-up window, owner of the start-up error boxes; null when none.
+    HWND Window() const;
+    void ReloadLogo(const std::wstring& pngFile);
+    // Minimum 0, maximum Count, position 1, painted.
+    void SetProgressRange(int count);
+    // Position + 1; paints the start-up window and a shown splash.
+    void StepProgress();
+    // Hides and frees the start-up window and a shown splash.
+    void Close();
+
+    TSetupInit* Init() const { return init_.get(); }
+    TSetupSplash* Splash() const { return splashShown_ ? splash_.get() : nullptr; }
+
+private:
+    TStartupPlatform platform_;
+    HMODULE resources_;
+    std::unique_ptr<TSetupSplash> splash_;
+    std::unique_ptr<TSetupInit> init_;
+    bool splashShown_ = false;
+};
+
+}  // namespace kf

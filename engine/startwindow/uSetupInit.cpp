@@ -1,0 +1,197 @@
+#include "engine/startwindow/uSetupInit.h"
+
+#include "controls/Composition.h"
+#include "controls/DialogControls.h"
+#include "engine/MessageTable.h"
+#include "engine/Platform.h"
+#include "ui/FormText.h"
+#include "ui/Reader.h"
+
+namespace kf {
+
+namespace {
+
+constexpr wchar_t InitForm[] = LR"(object SetupInit: TSetupInit
+  BorderIcons = []
+  BorderStyle = bsSingle
+  Caption = 'Kestrelforge Wizard'
+  ClientHeight = 89
+  ClientWidth = 369
+  Color = clBtnFace
+  Font.Charset = DEFAULT_CHARSET
+  Font.Color = clWindowText
+  Font.Height = -11
+  Font.Name = 'Tahoma'
+  Font.Style = []
+  object Image1: TImage
+    Left = 16
+    Top = 16
+    Width = 32
+    Height = 32
+    AutoSize = True
+    Visible = False
+  end
+  object ProgressBar: TProgressBar
+    Left = 16
+    Top = 56
+    Width = 337
+    Height = 17
+    TabOrder = 0
+  end
+  object Image2: TImage
+    Left = 16
+    Top = 16
+    Width = 32
+    Height = 32
+    AutoSize = True
+    Visible = False
+  end
+  object GlowLabel1: TGlowLabel
+    Left = 50
+    Top = 10
+    Width = 309
+    Height = 45
+    AutoSize = False
+    Caption = 'Preparing'
+    Visible = False
+    WordWrap = True
+    Glow = True
+    GlowSize = 10
+  end
+  object Label1: TLabel
+    Left = 56
+    Top = 16
+    Width = 297
+    Height = 33
+    AutoSize = False
+    Caption = 'Kestrelforge is preparing the Kestrelforge Wizard which will install this application. Please wait.'
+    Visible = False
+    WordWrap = True
+  end
+end
+)";
+
+constexpr BYTE Windows8Alpha = 224;
+constexpr int RoundedCorners = 2;
+
+bool IsWindows10OrLater(const TStartupPlatform& p) { return p.Major >= 10; }
+bool IsXpOrLater(const TStartupPlatform& p) { return p.Major > 5 || (p.Major == 5 && p.Minor >= 1); }
+bool IsWindows8(const TStartupPlatform& p) { return p.Major < 10 && (p.Major > 6 || (p.Major == 6 && p.Minor >= 2)); }
+
+// The accent blur behind the window (SetWindowCompositionAttribute with
+// ACCENT_ENABLE_BLURBEHIND); systems without it keep the plain background.
+void EnableWindowAccentBlur(HWND window) {
+    struct AccentPolicy {
+        int State, Flags, Color, AnimationId;
+    } accent{3, 0, 0, 0};
+    struct CompositionData {
+        DWORD Attribute;
+        void* Data;
+        SIZE_T Size;
+    } data{19, &accent, sizeof accent};
+    using SetFn = BOOL(WINAPI*)(HWND, CompositionData*);
+    static auto set = reinterpret_cast<SetFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetWindowCompositionAttribute")));
+    if (set) set(window, &data);
+}
+
+}  // namespace
+
+TStartupPlatform CurrentStartupPlatform() {
+    TWindowsVersion version = GetWindowsVersion();
+    return {version.major, version.minor, Composition().CompositionEnabled(), Composition().ThemeActive()};
+}
+
+bool ExtractStartupLogo(const std::wstring& path, HMODULE module) {
+    if (!module) module = GetModuleHandleW(nullptr);
+    HRSRC found = FindResourceW(module, L"ANTIVB", MAKEINTRESOURCEW(10));  // RT_RCDATA
+    HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+    const void* bytes = loaded ? LockResource(loaded) : nullptr;
+    if (!bytes) throw EEngineError(L"The resource ANTIVB is missing from the executable");
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) throw EEngineError(L"Cannot create file \"" + path + L"\"");
+    DWORD size = SizeofResource(module, found), written = 0;
+    BOOL ok = WriteFile(file, bytes, size, &written, nullptr);
+    CloseHandle(file);
+    if (!ok || written != size) throw EEngineError(L"Cannot write file \"" + path + L"\"");
+    return true;
+}
+
+bool AvoidDoubleBuffering(const TStartupPlatform& p) { return p.Major >= 6 && !p.CompositionEnabled && p.ThemeActive; }
+
+const TClassInfo& TSetupInit::StaticClassInfo() {
+    static const TClassInfo info{L"TSetupInit", &Win11Forms::TForm::StaticClassInfo()};
+    return info;
+}
+
+TSetupInit::TSetupInit(TComponent* owner, const std::wstring& supportDir, const TStartupPlatform& platform,
+                       HMODULE resources)
+    : Win11Forms::TForm(owner), platform_(platform), supportDir_(supportDir), resources_(resources) {
+    RegisterDialogControlClasses();
+    std::string stream = ObjectTextToBinary(InitForm);
+    TReader reader({reinterpret_cast<const uint8_t*>(stream.data()), stream.size()});
+    reader.ReadRootComponent(*this);
+    Image1 = static_cast<TImage*>(FindComponent(L"Image1"));
+    Image2 = static_cast<TImage*>(FindComponent(L"Image2"));
+    ProgressBar = static_cast<TProgressBar*>(FindComponent(L"ProgressBar"));
+    GlowLabel1 = static_cast<TGlowLabel*>(FindComponent(L"GlowLabel1"));
+    Label1 = static_cast<TLabel*>(FindComponent(L"Label1"));
+    OnShow = TNotifyEvent::Bind<&TSetupInit::FormShow>(this);
+    FormCreate();
+}
+
+void TSetupInit::FormCreate() {
+    if (IsWindows10OrLater(platform_)) {
+        Label1->Font().SetColor(clWhite);
+        GlowLabel1->Font().SetColor(clWhite);
+        // No caption and no border: the blurred background is the frame.
+        SetBorderStyle(TFormBorderStyle::bsNone);
+    }
+    Image1->SetVisible(IsXpOrLater(platform_));
+    Image2->SetVisible(!Image1->Visible());
+    if (Image1->Visible()) {
+        GlowLabel1->SetVisible(true);
+        Label1->SetVisible(false);
+        Image1->SetVisible(false);
+        LogoImage = new TAeroPngImage(this);
+        LogoImage->SetParent(this);
+        LogoImage->SetName(L"AeroPngImage1");
+        LogoImage->SetBounds(16, 16, LogoImage->Width(), LogoImage->Height());
+        std::wstring logo = supportDir_ + L"kestrelforge.png";
+        ExtractStartupLogo(logo, resources_);
+        LogoImage->PngImage().LoadFromFile(logo);
+        LogoImage->SetVisible(true);
+    } else {
+        Label1->SetVisible(true);
+    }
+    if (IsWindows8(platform_)) alphaBlend_ = Windows8Alpha;
+    SetCornerPreference(RoundedCorners);
+    SetSheetOfGlass(true);
+}
+
+void TSetupInit::FormShow(TObject*) {
+    SetText(IsWindows10OrLater(platform_) ? L"" : MessageText(kMsgStartupCaption));
+    GlowLabel1->SetText(MessageText(kMsgStartupText));
+}
+
+void TSetupInit::CreateParams(TCreateParams& params) {
+    Win11Forms::TForm::CreateParams(params);
+    if (alphaBlend_) params.ExStyle |= WS_EX_LAYERED;
+}
+
+void TSetupInit::CreateWnd() {
+    Win11Forms::TForm::CreateWnd();
+    if (alphaBlend_) SetLayeredWindowAttributes(Handle(), 0, alphaBlend_, LWA_ALPHA);
+    if (IsWindows10OrLater(platform_)) EnableWindowAccentBlur(Handle());
+}
+
+void TSetupInit::ReloadLogo(const std::wstring& pngFile) {
+    if (!LogoImage) return;
+    LogoImage->PngImage().LoadFromFile(pngFile);
+    if (HandleAllocated()) {
+        ::InvalidateRect(Handle(), nullptr, TRUE);
+        UpdateWindow(Handle());
+    }
+}
+
+}  // namespace kf

@@ -1,0 +1,61 @@
+#pragma once
+// The start-up window: a small window with the logo, a "preparing" text
+// and a progress bar that counts the preloaded pages. Its look follows the
+// Windows version (see FormCreate); the support folder receives the logo
+// file "kestrelforge.png" from the executable's resource "ANTIVB".
+#include "controls/AeroPngImage.h"
+#include "controls/GlowLabel.h"
+#include "controls/Win11Forms.h"
+#include "ui/ComCtrls.h"
+#include "ui/Label.h"
+#include "ui/Shapes.h"
+
+namespace kf {
+
+// The Windows version the window's look depends on.
+struct TStartupPlatform {
+    DWORD Major = 10, Minor = 0;
+    bool CompositionEnabled = false;
+    bool ThemeActive = false;
+};
+TStartupPlatform CurrentStartupPlatform();
+
+// Writes the resource "ANTIVB" of Module (the executable by default) to
+// Path, creating or replacing it; raises EEngineError when it cannot.
+bool ExtractStartupLogo(const std::wstring& path, HMODULE module = nullptr);
+// Windows Vista or later with composition off and visual styles on.
+bool AvoidDoubleBuffering(const TStartupPlatform& platform);
+
+class TSetupInit : public Win11Forms::TForm {
+    KF_CLASS_INFO
+public:
+    // Reads the form and runs FormCreate; the logo goes to SupportDir.
+    TSetupInit(TComponent* owner, const std::wstring& supportDir, const TStartupPlatform& platform,
+               HMODULE resources = nullptr);
+
+    TImage* Image1 = nullptr;
+    TProgressBar* ProgressBar = nullptr;
+    TImage* Image2 = nullptr;
+    TGlowLabel* GlowLabel1 = nullptr;
+    TLabel* Label1 = nullptr;
+    TAeroPngImage* LogoImage = nullptr;  // created by FormCreate on XP and later
+
+    // Loads the logo again (the payload may have replaced the file).
+    void ReloadLogo(const std::wstring& pngFile);
+    BYTE AlphaBlendValue() const { return alphaBlend_; }
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void CreateWnd() override;
+
+private:
+    void FormCreate();
+    void FormShow(TObject*);
+
+    TStartupPlatform platform_;
+    std::wstring supportDir_;
+    HMODULE resources_;
+    BYTE alphaBlend_ = 0;  // 0: not layered
+};
+
+}  // namespace kf

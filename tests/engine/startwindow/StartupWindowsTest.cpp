@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include "engine/MessageTable.h"
+#include "engine/startwindow/StartupWindows.h"
+#include "tests/engine/TestFiles.h"
+#include "ui/Application.h"
+#include "ui/Bitmap.h"
+#include "ui/Screenshot.h"
+
+namespace kf {
+namespace {
+
+TEST(StartupWindows, PlacedBelowTheSplashAndKeptOnScreen) {
+    const struct {
+        const char* What;
+        RECT Splash;
+        SIZE Screen, Window;
+        POINT Expected;
+    } cases[] = {
+        {"centred 400 x 300 splash on 1920 x 1080", {760, 390, 1160, 690}, {1920, 1080}, {375, 120}, {1010, 715}},
+        {"tall splash: top pulled up", {362, 34, 662, 734}, {1024, 768}, {375, 120}, {562, 768 - 45 - 120}},
+        {"splash at the right edge: left pulled back", {1400, 10, 1900, 110}, {1920, 1080}, {375, 120},
+         {1920 - 25 - 375, 135}},
+        {"odd width: half truncated", {0, 0, 401, 100}, {1920, 1080}, {375, 120}, {250, 125}},
+    };
+    for (const auto& c : cases) {
+        POINT at = PlaceBelowSplash(c.Splash, c.Screen, c.Window);
+        EXPECT_EQ(at.x, c.Expected.x) << c.What;
+        EXPECT_EQ(at.y, c.Expected.y) << c.What;
+    }
+}
+
+class StartupWindowsShown : public testing::Test {
+protected:
+    test::TempDir exeFolder, supportDir;
+    std::wstring Folder(const test::TempDir& dir) const { return dir.Path() + L"\\"; }
+    void Pump() {
+        for (int i = 0; i < 20; ++i) Application().ProcessMessages(), Sleep(5);
+    }
+};
+
+TEST_F(StartupWindowsShown, WithoutSetupBmpOnlyTheStartupWindowShows) {
+    TStartupWindows windows({10, 0, false, false});
+    windows.Show(Folder(exeFolder), Folder(supportDir));
+    TSetupInit& init = *windows.Init();
+    EXPECT_EQ(windows.Splash(), nullptr);
+    EXPECT_TRUE(IsWindowVisible(windows.Window()));
+    EXPECT_EQ(GetFileAttributesW((Folder(supportDir) + L"kestrelforge.png").c_str()) != INVALID_FILE_ATTRIBUTES, true);
+    ASSERT_NE(init.LogoImage, nullptr);
+    EXPECT_EQ(init.LogoImage->Name(), L"AeroPngImage1");
+    EXPECT_EQ(init.LogoImage->BoundsRect().left, 16);
+    EXPECT_EQ(init.LogoImage->Width(), 32);
+    EXPECT_TRUE(init.GlowLabel1->Visible());
+    EXPECT_FALSE(init.Label1->Visible());
+    EXPECT_EQ(init.GlowLabel1->Text(), DefaultMessageText(kMsgStartupText));
+    // Windows 10 and later: no caption, no border, white text.
+    EXPECT_EQ(init.Text(), L"");
+    EXPECT_EQ(GetWindowLongPtrW(windows.Window(), GWL_STYLE) & WS_CAPTION, 0);
+    EXPECT_EQ(init.GlowLabel1->Font().Color(), clWhite);
+    EXPECT_EQ(init.GetCornerPreference(), 2);
+
+    windows.SetProgressRange(5);
+    HWND bar = init.ProgressBar->Handle();
+    EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, FALSE, 0), 5);
+    EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 1);
+    windows.StepProgress();
+    EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 2);
+    HWND window = windows.Window();
+    windows.Close();
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(windows.Window(), nullptr);
+}
+
+TEST_F(StartupWindowsShown, OlderWindowsKeepTheCaptionAndWindows8Fades) {
+    TStartupWindows seven({6, 1, false, true});
+    seven.Show(Folder(exeFolder), Folder(supportDir));
+    EXPECT_EQ(seven.Init()->Text(), DefaultMessageText(kMsgStartupCaption));
+    EXPECT_EQ(seven.Init()->AlphaBlendValue(), 0);
+    EXPECT_NE(GetWindowLongPtrW(seven.Window(), GWL_STYLE) & WS_CAPTION, 0);
+    seven.Close();
+
+    TStartupWindows eight({6, 2, false, true});
+    eight.Show(Folder(exeFolder), Folder(supportDir));
+    EXPECT_EQ(eight.Init()->AlphaBlendValue(), 224);
+    EXPECT_NE(GetWindowLongPtrW(eight.Window(), GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+}
+
+TEST_F(StartupWindowsShown, SplashFromSetupBmpAndTheWindowBelowIt) {
+    TBitmap picture(400, 300);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x) picture.ScanLine(y)[x] = 0x203060u + static_cast<uint32_t>((x / 2) << 16 | (y / 2));
+    picture.SaveToFile(Folder(exeFolder) + L"setup.bmp");
+    TStartupWindows windows({6, 1, false, true});
+    windows.Show(Folder(exeFolder), Folder(supportDir));
+    ASSERT_NE(windows.Splash(), nullptr);
+    TSetupSplash& splash = *windows.Splash();
+    EXPECT_EQ(splash.ClientWidth(), 400);
+    EXPECT_EQ(splash.ClientHeight(), 300);
+    POINT at = PlaceBelowSplash(splash.BoundsRect(), {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)},
+                                {windows.Init()->Width(), windows.Init()->Height()});
+    EXPECT_EQ(windows.Init()->Left(), at.x);
+    EXPECT_EQ(windows.Init()->Top(), at.y);
+    windows.SetProgressRange(3);
+    Pump();
+    RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    SaveScreenshot(area, std::wstring(KF_BUILT_FIXTURES) + L"\\..\\startup-windows.png");
+    windows.Close();
+    EXPECT_EQ(windows.Splash(), nullptr);
+}
+
+TEST_F(StartupWindowsShown, UnreadablePicturesAndAMissingLogoRaise) {
+    {
+        test::WriteBytes(exeFolder / L"setup.bmp", "BMnot a bitmap");
+        TStartupWindows windows({10, 0, false, false});
+        EXPECT_THROW(windows.Show(Folder(exeFolder), Folder(supportDir)), EEngineError);
+    }
+    TStartupWindows noLogo({10, 0, false, false}, GetModuleHandleW(L"kernel32.dll"));
+    EXPECT_THROW(noLogo.Show(Folder(supportDir), Folder(supportDir)), EEngineError);
+}
+
+}  // namespace
+}  // namespace kf
