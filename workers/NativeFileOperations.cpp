@@ -1,5 +1,7 @@
 #include "workers/NativeOperations.h"
 
+#include "engine/EngineError.h"
+#include "engine/EngineValues.h"
 #include "engine/FileSearch.h"
 #include "engine/LongPath.h"
 #include "engine/NativeLog.h"
@@ -13,9 +15,14 @@
 
 #include <windows.h>
 
+#include <functional>
+
 namespace kf {
 
 namespace {
+
+constexpr std::wstring_view kNewHeader = L"NEWHEADER";
+constexpr wchar_t kSharedDllsKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDlls";
 
 // File work sees the setup's own platform, without redirection.
 class TRedirectionOff {
@@ -90,29 +97,92 @@ DWORD CopyOrMoveOnce(TNativeThread& thread, const std::wstring& file, const std:
                                        MOVEFILE_COPY_ALLOWED | MOVEFILE_REPLACE_EXISTING));
 }
 
-// The result of one file of "Copy/Move Local Files".
-enum class TFileOutcome { Done, Skipped, Stop };
+enum class TCopyOutcome { Copied, NotCopied, Stop };
 
-TFileOutcome CopyOneLocalFile(TNativeThread& thread, const std::wstring& file, const std::wstring& folder,
-                              const std::wstring& newName, bool copy) {
-    if (!IsExistingFolder(folder) && !thread.PerformNested(L"Create Folder", ToCommaText({folder})))
-        return TFileOutcome::Stop;
-    std::wstring target = folder + (newName.empty() ? ExtractFileName(file) : newName);
+// The copy step every file operation shares: overwrite decision, a target
+// in use replaced at the next restart, the undo record (when Record) before
+// the copy, the retry loop. Attempt copies to the destination it is given.
+TCopyOutcome PlaceFile(TNativeThread& thread, const std::wstring& source, const std::wstring& target, bool record,
+                       const std::wstring& details, const std::function<DWORD(const std::wstring&)>& attempt,
+                       std::wstring& destination) {
     bool doCopy = true;
-    if (thread.AskOverwrite(file, target, doCopy)) return TFileOutcome::Stop;
-    if (!doCopy) return TFileOutcome::Skipped;
-    std::wstring destination = CopyDestination(target);
-    WriteNativeLogEntry(L"Create File", target);
+    if (thread.AskOverwrite(source, target, doCopy)) return TCopyOutcome::Stop;
+    if (!doCopy) return TCopyOutcome::NotCopied;
+    destination = CopyDestination(target);
+    std::wstring folder = ExtractFilePath(target);
+    if (!IsExistingFolder(folder) && !thread.PerformNested(L"Create Folder", ToCommaText({folder})))
+        return TCopyOutcome::Stop;
+    if (record) WriteNativeLogEntry(L"Create File", target);
     bool abort = false;
     // A copy that failed never counts as done because the destination exists.
-    bool done = thread.RetryLoop(file + L"\r->\r" + destination,
-                                 [&] { return CopyOrMoveOnce(thread, file, destination, copy); }, abort);
-    if (done) {
-        OperationLine(file + L" -> " + destination);
-    } else {
-        RemoveLastNativeLogEntry();
+    if (thread.RetryLoop(details + destination, [&] { return attempt(destination); }, abort))
+        return TCopyOutcome::Copied;
+    if (record) RemoveLastNativeLogEntry();
+    return abort ? TCopyOutcome::Stop : TCopyOutcome::NotCopied;
+}
+
+bool CopyOneLocalFile(TNativeThread& thread, const std::wstring& file, const std::wstring& folder,
+                      const std::wstring& newName, bool copy) {
+    if (!IsExistingFolder(folder) && !thread.PerformNested(L"Create Folder", ToCommaText({folder}))) return false;
+    std::wstring target = folder + (newName.empty() ? ExtractFileName(file) : newName);
+    std::wstring destination;
+    auto outcome = PlaceFile(thread, file, target, true, file + L"\r->\r",
+                             [&](const std::wstring& to) { return CopyOrMoveOnce(thread, file, to, copy); },
+                             destination);
+    if (outcome == TCopyOutcome::Copied) OperationLine(file + L" -> " + destination);
+    return outcome != TCopyOutcome::Stop;
+}
+
+// The payload files of a header: pairs of path (below the source folder)
+// and subfolder, after the header's id and "NEWHEADER".
+std::vector<std::pair<std::wstring, std::wstring>> HeaderFiles(std::wstring_view id) {
+    const auto& lines = Engine().Script.PayloadHeaders.Lines();
+    std::vector<std::pair<std::wstring, std::wstring>> files;
+    for (size_t i = 0; i + 1 < lines.size(); i += 2) {
+        if (lines[i] != id || lines[i + 1] != kNewHeader) continue;
+        for (size_t k = i + 2; k + 1 < lines.size() && lines[k] != kNewHeader && lines[k + 1] != kNewHeader; k += 2)
+            files.emplace_back(lines[k], lines[k + 1]);
+        break;
     }
-    return abort ? TFileOutcome::Stop : TFileOutcome::Done;
+    return files;
+}
+
+DWORD IncrementSharedCount(const std::wstring& target, bool existedBefore) {
+    HKEY key = nullptr;
+    DWORD status = RegCreateKeyExW(HKEY_LOCAL_MACHINE, kSharedDllsKey, 0, nullptr, 0,
+                                   KEY_READ | KEY_SET_VALUE | RegistryViewFlag(), nullptr, &key, nullptr);
+    if (status != ERROR_SUCCESS) return status;
+    DWORD count = 0, size = sizeof(count), type = 0;
+    bool counted = RegQueryValueExW(key, target.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&count), &size) ==
+                   ERROR_SUCCESS;
+    count = counted ? count + 1 : existedBefore ? 2 : 1;
+    status = RegSetValueExW(key, target.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), sizeof(count));
+    RegCloseKey(key);
+    return status;
+}
+
+bool ShareFile(TNativeThread& thread, const std::wstring& target, bool existedBefore, bool selfRegister,
+               bool permanent) {
+    std::wstring object = L"HKEY_LOCAL_MACHINE\\" + std::wstring(kSharedDllsKey) + L"\\" + target;
+    ApplyRegistryView();
+    bool abort = false;
+    bool done = thread.RetryLoop(object, [&] { return IncrementSharedCount(target, existedBefore); }, abort);
+    UseRegistryView32();
+    if (abort) return false;
+    if (done && !permanent)
+        WriteNativeLogEntry(selfRegister ? L"Share Self Registering File" : L"Share File", target);
+    AppendLogLine(L"          < share " + target + L" >");
+    return thread.AddNativeProgress(object, 0);
+}
+
+bool SetInstalledAttributes(TNativeThread& thread, const std::wstring& target, const std::wstring& destination,
+                            DWORD attributes) {
+    if (attributes == FILE_ATTRIBUTE_NORMAL) return true;
+    bool abort = false;
+    thread.RetryLoop(destination, [&] { return ResultOf(SetFileAttributesW(destination.c_str(), attributes)); },
+                     abort);
+    if (!abort) AppendLogLine(L"          < attributes " + target + L" >");
+    return !abort;
 }
 
 }  // namespace
@@ -160,11 +230,48 @@ bool NativeCopyMoveLocalFiles(TNativeThread& thread, const TNativeItems& items) 
     std::wstring summary = sourceRoot + mask + L" -> " + destinationRoot;
     if (!thread.Delayed && !thread.AddNativeProgress(summary, 1048576)) return false;
     for (const auto& file : FindFilesByMask(sourceRoot + mask, IsTrueText(Item(items, 4)))) {
-        auto outcome = CopyOneLocalFile(thread, file, DestinationFolder(file, sourceRoot, destinationRoot), newName, copy);
-        if (outcome == TFileOutcome::Stop) return false;
+        if (!CopyOneLocalFile(thread, file, DestinationFolder(file, sourceRoot, destinationRoot), newName, copy))
+            return false;
     }
     OperationLine(summary);
     return true;
 }
+
+bool NativeInstallFiles(TNativeThread& thread, const TNativeItems& items) {
+    thread.CountCopiedBytes = true;
+    TRedirectionOff redirection;
+    bool vital = IsTrueText(Item(items, 5)), shared = IsTrueText(Item(items, 7));
+    bool permanent = IsTrueText(Item(items, 8)), keepExisting = IsTrueText(Item(items, 9));
+    DWORD attributes = FILE_ATTRIBUTE_NORMAL | (IsTrueText(Item(items, 2)) ? FILE_ATTRIBUTE_READONLY : 0) |
+                       (IsTrueText(Item(items, 3)) ? FILE_ATTRIBUTE_HIDDEN : 0) |
+                       (IsTrueText(Item(items, 4)) ? FILE_ATTRIBUTE_SYSTEM : 0);
+    for (const auto& [path, subfolder] : HeaderFiles(Item(items, 0))) {
+        std::wstring source = NativeSourceFolder() + path;
+        std::wstring target =
+            IncludeTrailingBackslash(IncludeTrailingBackslash(Item(items, 1)) + subfolder) + ExtractFileName(source);
+        if (!thread.AddNativeProgress(target, 0)) return false;
+        bool existed = IsExistingFile(target);
+        if (keepExisting && existed) continue;
+        std::wstring destination;
+        auto outcome = PlaceFile(thread, source, target, !permanent && !shared, L"",
+                                 [&](const std::wstring& to) { return CopyOrMoveOnce(thread, source, to, true); },
+                                 destination);
+        if (outcome == TCopyOutcome::Stop || (outcome == TCopyOutcome::NotCopied && vital)) return false;
+        // A shared file left as it was is still used by this product: its
+        // count goes up, or the first product's removal would delete it.
+        if (outcome == TCopyOutcome::NotCopied) {
+            if (shared && existed && !ShareFile(thread, target, existed, false, permanent)) return false;
+            continue;
+        }
+        if (IsTrueText(Item(items, 6)))
+            throw EEngineError(L"Self-registration of installed files is not available");
+        if (shared && !ShareFile(thread, target, existed, false, permanent)) return false;
+        if (!SetInstalledAttributes(thread, target, destination, attributes)) return false;
+        OperationLine(target);
+    }
+    return true;
+}
+
+std::wstring NativeSourceFolder() { return IncludeTrailingBackslash(GetScriptVariable(L"DATADIR")); }
 
 }  // namespace kf

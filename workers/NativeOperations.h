@@ -10,8 +10,14 @@ namespace kf {
 class TNativeThread;
 using TNativeItems = std::vector<std::wstring>;
 
+// Copies the payload files of a header (item 0) into a folder; shared files
+// are counted under SharedDlls.
+bool NativeInstallFiles(TNativeThread& thread, const TNativeItems& items);
 bool NativeCreateFolder(TNativeThread& thread, const TNativeItems& items);
 bool NativeDeleteFiles(TNativeThread& thread, const TNativeItems& items);
 bool NativeCopyMoveLocalFiles(TNativeThread& thread, const TNativeItems& items);
+
+// The folder the payload files of "Install Files" come from ("DATADIR").
+std::wstring NativeSourceFolder();
 
 }  // namespace kf

@@ -42,7 +42,7 @@ struct TOperationEntry {
 
 // Dispatch by exact name, in the engine's order.
 const TOperationEntry kOperations[] = {
-    {L"Write Registry", nullptr},       {L"Install Files", nullptr},     {L"Install Assembly", nullptr},
+    {L"Write Registry", nullptr},       {L"Install Files", NativeInstallFiles},     {L"Install Assembly", nullptr},
     {L"Install Service", nullptr},      {L"Control Service", nullptr},   {L"Configure Service", nullptr},
     {L"Configure Service Failure", nullptr}, {L"Create Shortcut", nullptr}, {L"Create File Type", nullptr},
     {L"Install ODBC Driver", nullptr},  {L"Set Environment", nullptr},   {L"Create ODBC DSN", nullptr},

@@ -3,6 +3,7 @@
 #include "engine/EngineValues.h"
 #include "engine/LongPath.h"
 #include "engine/NativeLog.h"
+#include "engine/PathText.h"
 #include "engine/ScriptVariables.h"
 #include "engine/TraceLog.h"
 #include "engine/Wow64.h"
@@ -199,6 +200,61 @@ TEST_F(NativeThreadTest, ErrorPolicyAndPromptAnswers) {
         EXPECT_EQ(GetScriptVariable(L"NATIVE_ERROR"), c.remembered);
         EXPECT_EQ(IsTrueText(GetScriptVariable(L"VRYN_IsCancelled")), c.abort);
     }
+}
+
+TEST_F(NativeThreadTest, InstallFilesCountsSharedFilesPerProduct) {
+    std::wstring source = dir / L"data", target = dir / L"Program";
+    ForceDirectoriesLongPath(source + L"\\lib");
+    test::WriteBytes(source + L"\\lib\\shared.dll", "shared library");
+    test::WriteBytes(source + L"\\readme.txt", "read me");
+    SetScriptVariable(L"DATADIR", source, L"test");
+    Engine().Script.PayloadHeaders = TTextList();
+    for (const wchar_t* line : {L"H1", L"NEWHEADER", L"lib\\shared.dll", L"bin", L"H2", L"NEWHEADER",
+                                L"readme.txt", L"", L"H3", L"NEWHEADER"})
+        Engine().Script.PayloadHeaders.Add(line);
+    SetSetupPlatform(L"x64");  // the count lives in the 64-bit view the test reads
+    const std::wstring sharedDlls = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDlls";
+    std::wstring dll = target + L"\\bin\\shared.dll";
+    auto count = [&] {
+        DWORD value = 0, size = sizeof(value);
+        return RegGetValueW(HKEY_LOCAL_MACHINE, sharedDlls.c_str(), dll.c_str(), RRF_RT_REG_DWORD, nullptr, &value,
+                            &size) == 0 ? int(value) : 0;
+    };
+    lines.Add({L"", L"", target, L"TRUE", L"", L"", L"", L"", L"", L"TRUE", L"", L""});  // shared, read-only
+    lines.Add({L"", L"", target});
+    std::wstring first = dir / L"logs1\\P", second = dir / L"logs2\\P";
+    for (const auto& base : {first, second}) {
+        ForceDirectoriesLongPath(ExtractFilePath(base));
+        EnsureNativeLogFiles(base, true);
+        SetScriptVariable(L"NATIVE_LOGGING", base, L"test");
+        NativeQueue().PreArguments = {L"H1"};
+        EXPECT_TRUE(Run(L"Install Files", false, 1));
+        NativeQueue().PreArguments = {L"H2"};
+        EXPECT_TRUE(Run(L"Install Files", false, 2));
+        std::wstring created;
+        AppendNativeLogs(base, created);
+    }
+    EXPECT_EQ(count(), 2);  // the second product left the file as it was
+    EXPECT_TRUE(GetFileAttributesW(dll.c_str()) & FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(test::ReadBytes(target + L"\\readme.txt"), "read me");
+
+    SetScriptVariable(L"NATIVE_LOGGING", second, L"test");
+    EXPECT_TRUE(Run(L"UNINSTALL", false, 0));
+    EXPECT_EQ(NativeResult, 1);
+    EXPECT_EQ(count(), 1);
+    EXPECT_TRUE(IsExistingFile(dll));
+    EXPECT_TRUE(IsExistingFile(target + L"\\readme.txt"));  // the second product did not create it
+    SetScriptVariable(L"NATIVE_LOGGING", first, L"test");
+    EXPECT_TRUE(Run(L"UNINSTALL", false, 0));
+    EXPECT_EQ(count(), 0);
+    EXPECT_FALSE(IsExistingFile(dll));
+    EXPECT_FALSE(IsExistingFile(target + L"\\readme.txt"));
+
+    NativeQueue().PreArguments = {L"H3"};  // a header without files completes at once
+    EXPECT_TRUE(Run(L"Install Files", false, 2));
+    EXPECT_EQ(NativeResult, 1);
+    NativeQueue().PreArguments.clear();
+    SetSetupPlatform(L"Win32");
 }
 
 }  // namespace
