@@ -31,6 +31,20 @@ constexpr UINT EllipsisFlags[] = {0, DT_PATH_ELLIPSIS, DT_END_ELLIPSIS, DT_WORD_
 
 const std::span<const TPropInfo> LabelProps = LabelPropTable;
 
+std::wstring FitWithEllipsis(TCanvas& canvas, std::wstring text, const RECT& rect, UINT flags, int clientHeight) {
+    int dots = canvas.TextExtent(L"...").cx, fontHeight = canvas.TextExtent(L"0").cy;
+    while (!text.empty()) {
+        RECT r = rect;
+        r.right -= dots;
+        canvas.DrawText(text + L"...", r, flags | DT_CALCRECT);
+        int height = r.bottom - r.top;
+        if (height <= clientHeight || height <= fontHeight) break;
+        size_t cut = text.find_last_of(L" \t");
+        text.erase(cut == std::wstring::npos ? text.size() - 1 : cut);
+    }
+    return text.empty() ? text : text + L"...";
+}
+
 const TClassInfo& TCustomLabel::StaticClassInfo() {
     static const TClassInfo info{L"TCustomLabel", &TGraphicControl::StaticClassInfo()};
     return info;
@@ -132,8 +146,11 @@ void TCustomLabel::DoDrawText(TCanvas& canvas, RECT& rect, UINT flags) {
     if ((flags & DT_CALCRECT) && (text.empty() || (showAccelChar_ && text == L"&"))) text += L" ";
     if (!showAccelChar_) flags |= DT_NOPREFIX;
     canvas.Font().Assign(Font());
-    if (ellipsis_ != TEllipsisPosition::epNone && !autoSize_)
+    if (ellipsis_ != TEllipsisPosition::epNone && !autoSize_) {
         flags = (flags & ~DT_EXPANDTABS) | EllipsisFlags[static_cast<int>(ellipsis_)];
+        bool wordCut = ellipsis_ == TEllipsisPosition::epEndEllipsis || ellipsis_ == TEllipsisPosition::epWordEllipsis;
+        if (wordWrap_ && wordCut && !(flags & DT_CALCRECT)) text = FitWithEllipsis(canvas, text, rect, flags, Height());
+    }
     if (Enabled() || (flags & DT_CALCRECT)) return DrawCaption(canvas, text, rect, flags);
     OffsetRect(&rect, 1, 1);
     canvas.Font().SetColor(SystemColor(COLOR_BTNHIGHLIGHT));

@@ -64,6 +64,11 @@ public:
     using TCustomLabel::TCustomLabel;
 };
 
+// The caption cut at its last words so that it fits Rect in one client
+// height (or one line) with "..." appended; empty when nothing fits.
+// Flags: the word-wrapping DrawText flags it is measured with.
+std::wstring FitWithEllipsis(TCanvas& canvas, std::wstring text, const RECT& rect, UINT flags, int clientHeight);
+
 // The label's published properties, for its descendants' tables.
 extern const std::span<const TPropInfo> LabelProps;
 
