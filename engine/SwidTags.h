@@ -1,0 +1,26 @@
+#pragma once
+// Software identification tags (ISO/IEC 19770-2:2008): a small XML file
+// describing an installed product, written into its installation folder
+// and into a common folder named after the maker's registration
+// identifier (the build constant "#SWID#"), and removed with the product.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kf {
+
+// The regid; empty when the build defines no "#SWID#".
+std::wstring GetSwidRegId();
+// The target folder (InTarget) or the common folder, created; empty when
+// it cannot be made.
+std::wstring GetSwidTagFolder(bool inTarget);
+bool CanWriteSwidTags();
+// The tag's lines; every value is XML-escaped.
+std::vector<std::wstring> FormatSwidTag(std::wstring_view regId);
+void WriteSwidTag(std::wstring_view path);
+void CreateSwidTags();
+void RemoveSwidTags();
+// A setup started from a drive that is not fixed whose "EXEDIR" is gone.
+bool IsSetupMediumRemoved();
+
+}  // namespace kf
