@@ -1,5 +1,7 @@
 #include "engine/startwindow/StartupWindows.h"
 
+#include "ui/Application.h"
+
 namespace kf {
 
 namespace {
@@ -74,8 +76,12 @@ void TStartupWindows::StepProgress() {
 
 void TStartupWindows::Close() {
     if (init_) init_->Hide();
-    init_.reset();
     if (splashShown_) splash_->Hide();
+    // Wine's X11 driver finishes hiding a window through its message
+    // queue; freeing the window first leaves it unmapping a window that no
+    // longer exists.
+    Application().ProcessMessages();
+    init_.reset();
     splash_.reset();
     splashShown_ = false;
 }
