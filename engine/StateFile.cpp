@@ -1,12 +1,15 @@
 #include "engine/StateFile.h"
 
 #include "engine/EngineError.h"
+#include "engine/FileUtils.h"
 #include "engine/LongPath.h"
+#include "engine/NativeSettings.h"
 #include "engine/PathText.h"
 #include "engine/ProductCache.h"
 #include "engine/ScriptVariables.h"
 #include "engine/Text.h"
 #include "engine/TextFile.h"
+#include "engine/Wow64.h"
 
 #include <algorithm>
 
@@ -174,6 +177,26 @@ void LoadStateFile(std::wstring_view path, bool merge, bool oldData, TComponentT
         if (file.empty()) return;
     }
     ApplyStateFile(ParseStateFile(LoadUtf8Lines(file)), merge, oldData, table, trailer);
+}
+
+void SaveFeatureSelections(std::wstring_view path, bool noSource, bool wholeFile) {
+    TStateValues values;
+    values.TargetDir = GetScriptVariable(L"TARGETDIR");
+    values.AllUsers = GetScriptVariable(L"ALLUSERS");
+    values.StartMenu = GetScriptVariable(L"STARTMENU");
+    if (!noSource) values.ShortDataDir = GetShortPath(GetScriptVariable(L"DATADIR"));
+    for (const auto& name : PersistentVariables()) values.Persistent.emplace_back(name, GetScriptVariable(name));
+    values.OverrideCache = GetScriptVariable(L"OVERRIDECACHE");
+    values.NativeEngine = GetScriptVariable(L"NATIVE_ENGINE");
+    values.Trailer = {GetSetupPlatform(), ApplyInstallCalled};
+    SaveStateFile(path, Components(), values, wholeFile);
+}
+
+void LoadFeatureSelections(std::wstring_view path, bool merge, bool oldData) {
+    TStateTrailer trailer{GetSetupPlatform(), ApplyInstallCalled};
+    LoadStateFile(path, merge, oldData, Components(), trailer);
+    SetSetupPlatform(trailer.SetupPlatform);
+    ApplyInstallCalled = trailer.ApplyInstallCalled;
 }
 
 }  // namespace kf

@@ -69,4 +69,11 @@ void ApplyStateFile(const TStateFileContent& content, bool merge, bool oldData, 
 void SaveStateFile(std::wstring_view path, const TComponentTable& table, const TStateValues& values, bool wholeFile);
 void LoadStateFile(std::wstring_view path, bool merge, bool oldData, TComponentTable& table, TStateTrailer& trailer);
 
+// The engine's calls: the component table, the variables ("TARGETDIR",
+// "ALLUSERS", "STARTMENU", the kept ones, "OVERRIDECACHE", "NATIVE_ENGINE"),
+// the 8.3 form of "DATADIR" (none with NoSource), the setup platform and
+// whether an install was applied.
+void SaveFeatureSelections(std::wstring_view path, bool noSource, bool wholeFile);
+void LoadFeatureSelections(std::wstring_view path, bool merge, bool oldData);
+
 }  // namespace kf

@@ -2,7 +2,9 @@
 
 #include "engine/EngineError.h"
 #include "engine/ScriptVariables.h"
+#include "engine/NativeSettings.h"
 #include "engine/TextFile.h"
+#include "engine/Wow64.h"
 #include "tests/engine/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +128,34 @@ TEST(StateFile, AppendingLoadTwiceDuplicatesAndOldDataDropsSizes) {
     EXPECT_EQ(table.Names.size(), 4u);
     EXPECT_TRUE(table.Sizes.empty());
     EXPECT_EQ(table.FindComponentIndex(L"tools"), 1);
+}
+
+TEST(StateFile, EngineCallsCarryPlatformAndAppliedFlag) {
+    test::TempDir dir;
+    std::wstring path = dir / L"setup.dat";
+    Components() = SampleTable();
+    PersistentVariables() = {L"KEPT"};
+    SetScriptVariable(L"KEPT", L"a\r\nb", L"test");
+    SetScriptVariable(L"DATADIR", dir.Path(), L"test");
+    SetSetupPlatform(L"x64");
+    ApplyInstallCalled = true;
+    SaveFeatureSelections(path, true, true);
+    auto lines = LoadUtf8Lines(path);
+    EXPECT_EQ(lines[std::find(lines.begin(), lines.end(), L"KEPT") - lines.begin() - 1], L"");  // no source
+    EXPECT_EQ(lines.back(), L"TRUE");
+
+    Components() = TComponentTable{};
+    SetSetupPlatform(L"Win32");
+    ApplyInstallCalled = false;
+    LoadFeatureSelections(path, false, false);
+    EXPECT_EQ(GetSetupPlatform(), L"x64");
+    EXPECT_TRUE(ApplyInstallCalled);
+    EXPECT_EQ(Components().Names, SampleTable().Names);
+    EXPECT_EQ(GetScriptVariable(L"KEPT"), L"a$NEWLINE$b");
+    SetSetupPlatform(L"Win32");
+    ApplyInstallCalled = false;
+    Components() = TComponentTable{};
+    PersistentVariables().clear();
 }
 
 }  // namespace
