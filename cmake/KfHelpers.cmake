@@ -59,3 +59,21 @@ function(kf_form_file target source output)
     COMMENT "Form file fixtures/${output}")
   target_sources(${target} PRIVATE ${out})
 endfunction()
+
+# kf_package(TARGET SOURCE OUTPUT): the setup package that tools/mkpackage
+# assembles from the package source tests/fixtures/SOURCE, with this build's
+# stub and archive library, into the test program's built fixtures folder
+# OUTPUT before the program is built.
+function(kf_package target source output)
+  set(in ${CMAKE_SOURCE_DIR}/tests/fixtures/${source})
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/fixtures/${output})
+  file(GLOB_RECURSE inputs CONFIGURE_DEPENDS ${in}/*)
+  add_custom_command(OUTPUT ${out}.stamp
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${out}
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/mkpackage ${in} ${out}
+            --stub $<TARGET_FILE:zovstub> --library $<TARGET_FILE:zov>
+    COMMAND ${CMAKE_COMMAND} -E touch ${out}.stamp
+    DEPENDS ${inputs} zovstub zov ${CMAKE_SOURCE_DIR}/tools/mkpackage ${CMAKE_SOURCE_DIR}/tools/mkscript.py
+    COMMENT "Setup package fixtures/${output}")
+  target_sources(${target} PRIVATE ${out}.stamp)
+endfunction()

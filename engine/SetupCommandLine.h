@@ -1,0 +1,33 @@
+#pragma once
+// The setup's command line: switches, NAME=VALUE and NAME:VALUE overrides,
+// and the raw tail after the program's own name. Parsing is pure; the main
+// block applies the result to the process-wide start-up values.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kf {
+
+struct TCommandLineOptions {
+    bool Silent = false;      // "s" or "qn" after "/" or "-"
+    bool UpdateMode = false;  // "update" or "updatesetup": no splash, no start-up window
+    // Value switches, lower-cased, without their three-character prefix;
+    // the first matching argument wins.
+    std::wstring TraceFile;    // "/l=" or "-l="
+    std::wstring GpoValue;     // "/g="
+    std::wstring SfxValue;     // "/m="
+    std::wstring PatchSource;  // "/p=" or "-p="
+    // Pairs: upper-cased name (even positions), value (odd positions).
+    std::vector<std::wstring> Overrides;    // NAME=VALUE
+    std::vector<std::wstring> OverridesEx;  // NAME:VALUE
+};
+
+// Arguments 1 to n as the system splits them (quotes removed; no program name).
+TCommandLineOptions ParseCommandLineArguments(const std::vector<std::wstring>& arguments);
+
+// The raw command line without the program's own name: a quoted name loses
+// its quotes and the one character after them, an unquoted name everything
+// up to and including the first space.
+std::wstring CommandLineTail(std::wstring_view rawCommandLine);
+
+}  // namespace kf

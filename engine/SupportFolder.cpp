@@ -1,0 +1,31 @@
+#include "engine/SupportFolder.h"
+
+#include "engine/EngineError.h"
+#include "engine/FolderTree.h"
+#include "engine/LongPath.h"
+#include "engine/Text.h"
+
+#include <windows.h>
+
+namespace kf {
+
+std::wstring CreateSupportFolder(const std::wstring& tempDir) {
+    for (long long n = 1;; ++n) {
+        std::wstring candidate = tempDir + L"zov" + IntToText(n);
+        if (IsExistingFolder(candidate) || IsExistingFile(candidate)) continue;
+        // Claimed by creating it: a setup started at the same moment that
+        // created the same name first makes this one move on.
+        if (CreateDirectoryW(candidate.c_str(), nullptr)) return candidate + L"\\";
+        if (GetLastError() == ERROR_ALREADY_EXISTS) continue;
+        if (!ForceDirectoriesLongPath(candidate)) throw EEngineError(L"Unable to create directory " + candidate);
+        return candidate + L"\\";
+    }
+}
+
+void RemoveSupportFolder(const std::wstring& supportDir) {
+    if (supportDir.empty() || !IsExistingFolder(supportDir)) return;
+    for (int pass = 0; pass < 3; ++pass) EmptyFolder(supportDir);
+    RemoveDirectoryW(ExtendedLengthPath(supportDir).c_str());
+}
+
+}  // namespace kf

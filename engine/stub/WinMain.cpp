@@ -1,0 +1,47 @@
+// Entry of the setup executable: binds the main block to the parts that
+// serve it and runs it.
+#include "engine/CommandLine.h"
+#include "engine/StartSettings.h"
+#include "engine/SafeDLLPath.h"
+#include "engine/StubImage.h"
+#include "engine/zovstub.h"
+#include "workers/ArchiveRequests.h"
+#include "workers/ExtractionMode.h"
+
+#include <windows.h>
+
+namespace {
+
+// The library search is hardened before any other start step of the
+// process runs.
+struct TStartHardening {
+    TStartHardening() { kf::HardenDllSearchPath(); }
+};
+TStartHardening startHardening __attribute__((init_priority(101)));
+
+// Arguments 1 to n, without the program name.
+std::vector<std::wstring> ProcessArguments() {
+    std::vector<std::wstring> arguments = kf::SplitCommandLine(GetCommandLineW());
+    if (!arguments.empty()) arguments.erase(arguments.begin());
+    return arguments;
+}
+
+// The payload: every member, overwriting what is there.
+bool ExtractPayload(const std::wstring& archive, const std::wstring& targetFolder, std::wstring& errorText) {
+    return kf::ExtractArchiveFiles(archive, L"", targetFolder, true, true, errorText);
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    kf::ApplyProcessStartSettings();
+    kf::TMainBlockInput input;
+    input.ExePath = kf::CommandLineParam(0);
+    input.StubSize = kf::GetStubSize(GetModuleHandleW(nullptr));
+    input.RawCommandLine = GetCommandLineW();
+    input.Arguments = ProcessArguments();
+    kf::TStartupServices services;
+    services.ExtractPayload = ExtractPayload;
+    services.RunExtractionMode = kf::RunExtractionMode;
+    return kf::RunMainBlock(input, services);
+}

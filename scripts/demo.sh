@@ -1,0 +1,66 @@
+#!/bin/sh
+# The README's main command: builds the 64-bit engine, assembles the demo
+# package from examples/demo/ with tools/mkpackage, runs it under Wine and
+# says what happened.
+set -eu
+cd "$(dirname "$0")/.."
+ROOT=$(pwd)
+OUT=$ROOT/build/demo
+
+if [ "$(id -u)" = 0 ]; then sh scripts/setup.sh; else sudo sh scripts/setup.sh; fi
+cmake --preset win64 >/dev/null
+cmake --build --preset win64 --target zovstub zov
+
+rm -rf "$OUT"
+mkdir -p "$OUT"
+python3 tools/mkpackage examples/demo "$OUT/package"
+
+# Windows paths of the build folder (Wine maps the host's root to Z:).
+winpath() { printf 'Z:%s' "$1" | tr / '\\'; }
+TRACE=$OUT/trace.log
+WINE_TEMP=$(scripts/wine-run cmd /c 'echo %TEMP%' 2>/dev/null | tr -d '\r')
+support_folders() { scripts/wine-run cmd /c "dir /b \"$WINE_TEMP\\zov*\"" 2>/dev/null | tr -d '\r' || true; }
+
+echo "== The package ($OUT/package)"
+ls -l "$OUT/package"
+echo "   payload setup.res:"
+7zz l -ba "$OUT/package/setup.res" | sed 's/^/     /'
+
+echo
+echo "== Running setup.exe under Wine (trace: build/demo/trace.log)"
+BEFORE=$(support_folders)
+set +e
+timeout 300 scripts/wine-run "$OUT/package/setup.exe" "/l=$(winpath "$TRACE")"
+CODE=$?
+set -e
+case $CODE in
+    0) MEANING="a normal end" ;;
+    11) MEANING="an error raised during start-up or the script run" ;;
+    13) MEANING="no compiled script appended" ;;
+    14) MEANING="the payload archive is missing" ;;
+    15) MEANING="the payload archive could not be extracted" ;;
+    124) MEANING="it did not end within 5 minutes" ;;
+    *) MEANING="set by the script" ;;
+esac
+echo "   exit code: $CODE ($MEANING)"
+echo "   trace file:"
+iconv -f UTF-16LE -t UTF-8 "$TRACE" | tr -d '\r' | sed 's/^/     /'
+AFTER=$(support_folders)
+if [ "$BEFORE" = "$AFTER" ]; then
+    printf '   support folder (zov and a number in %s): removed at the end\n' "$WINE_TEMP"
+else
+    printf '   support folder left behind in %s: %s\n' "$WINE_TEMP" "$AFTER"
+fi
+
+echo
+echo "== Extraction mode: setup.exe OutOfProcessExtract REQUEST"
+REQUEST=$OUT/extract.request
+printf '%s\r\n\r\n%s\r\nTRUE\r\nTRUE\r\n' "$(winpath "$OUT/package/setup.res")" "$(winpath "$OUT/extracted/")" >"$REQUEST"
+set +e
+timeout 120 scripts/wine-run "$OUT/package/setup.exe" OutOfProcessExtract "$(winpath "$REQUEST")"
+XCODE=$?
+set -e
+printf '   exit code: %s; error text: "%s"\n' "$XCODE" "$(tr -d '\r\n' <"$REQUEST")"
+echo "   extracted into build/demo/extracted:"
+(cd "$OUT/extracted" 2>/dev/null && find . -type f | sort | sed 's/^/     /') || echo "     nothing"
+[ "$CODE" = 0 ] && [ "$XCODE" = 0 ]

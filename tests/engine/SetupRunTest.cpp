@@ -1,0 +1,238 @@
+// The setup executable end to end: packages built by tools/mkpackage, run
+// under Wine as a child process with a private temporary folder.
+#include "engine/Text.h"
+
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace kf;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr DWORD kTimeoutMs = 60000;
+
+// One package copied into a fresh folder, run with its own temporary folder.
+class TPackageRun {
+public:
+    explicit TPackageRun(const wchar_t* fixture) {
+        fs::copy(std::wstring(KF_BUILT_FIXTURES) + L"\\packages\\" + fixture, (folder_ / L"pkg"),
+                 fs::copy_options::recursive);
+        fs::create_directories(folder_ / L"tmp");
+        fs::create_directories(folder_ / L"cwd");
+    }
+
+    std::wstring Package(const std::wstring& name) const { return folder_ / (L"pkg\\" + name); }
+    std::wstring Temp() const { return folder_ / L"tmp"; }
+    std::wstring CurrentFolder() const { return folder_ / L"cwd"; }
+
+    // Starts setup.exe with Arguments; the child sees TMP and TEMP as Temp().
+    PROCESS_INFORMATION Start(const std::wstring& arguments) {
+        std::wstring commandLine = L"\"" + Package(L"setup.exe") + L"\" " + arguments;
+        std::wstring environment = EnvironmentWithTemp();
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
+        PROCESS_INFORMATION process{};
+        BOOL started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE,
+                                      CREATE_UNICODE_ENVIRONMENT, environment.data(), CurrentFolder().c_str(),
+                                      &startup, &process);
+        EXPECT_TRUE(started) << GetLastError();
+        return process;
+    }
+
+    DWORD Run(const std::wstring& arguments) { return Finish(Start(arguments)); }
+
+    static DWORD Finish(PROCESS_INFORMATION process) {
+        DWORD exitCode = 0xDEAD;
+        if (WaitForSingleObject(process.hProcess, kTimeoutMs) != WAIT_OBJECT_0) {
+            ADD_FAILURE() << "the setup did not end (a window waiting for a user?)";
+            TerminateProcess(process.hProcess, 0xDEAD);
+        } else {
+            GetExitCodeProcess(process.hProcess, &exitCode);
+        }
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        return exitCode;
+    }
+
+    // What the run left in its temporary folder (support folder, script
+    // copy, language file): nothing, after every exit.
+    std::vector<std::wstring> TempLeftovers() const {
+        std::vector<std::wstring> names;
+        for (const auto& entry : fs::directory_iterator(Temp())) names.push_back(entry.path().filename().wstring());
+        return names;
+    }
+
+private:
+    std::wstring EnvironmentWithTemp() const {
+        std::wstring block;
+        wchar_t* strings = GetEnvironmentStringsW();
+        for (const wchar_t* p = strings; *p; p += wcslen(p) + 1) {
+            std::wstring_view entry(p);
+            if (StartsWithText(entry, L"TMP=") || StartsWithText(entry, L"TEMP=")) continue;
+            block.append(entry).push_back(L'\0');
+        }
+        FreeEnvironmentStringsW(strings);
+        for (const wchar_t* name : {L"TMP=", L"TEMP="}) block.append(name + Temp()).push_back(L'\0');
+        block.push_back(L'\0');
+        return block;
+    }
+
+    test::TempDir folder_;
+};
+
+// The trace file's bytes for these lines: UTF-16LE, CR LF, no byte-order mark.
+std::string TraceBytes(const std::vector<std::wstring>& lines) {
+    std::string bytes;
+    for (const std::wstring& line : lines) {
+        for (wchar_t c : line + L"\r\n") {
+            bytes.push_back(static_cast<char>(c & 0xFF));
+            bytes.push_back(static_cast<char>(c >> 8));
+        }
+    }
+    return bytes;
+}
+
+const std::vector<std::wstring> kStartOfRun = {L"<Kestrelforge>", L"    <SupportDir>", L"    </SupportDir>",
+                                               L"    <StubSize>"};
+const std::vector<std::wstring> kScriptReadLines = {
+    L"    </StubSize>", L"    <StubData>", L"    </StubData>", L"    <GlobalLists>", L"  <SetupSplash>",
+    L"    </GlobalLists>", L"    <ExtractArchive>"};
+const std::vector<std::wstring> kRunLines = {
+    L"    </ExtractArchive>", L"    <ResourcePath>", L"    </ResourcePath>", L"    <Dialogs>",
+    L"    </Dialogs>", L"  </SetupSplash>", L"  <RunScript>", L"  </RunScript>", L"  <Free>", L"  </Free>"};
+const std::vector<std::wstring> kEndOfRun = {L"  <CachedSupportDir>", L"  </CachedSupportDir>", L"</Kestrelforge>"};
+
+std::vector<std::wstring> Join(std::initializer_list<std::vector<std::wstring>> parts) {
+    std::vector<std::wstring> lines;
+    for (const auto& part : parts) lines.insert(lines.end(), part.begin(), part.end());
+    return lines;
+}
+
+struct TBoxSearch {
+    DWORD processId;
+    HWND found;
+};
+
+BOOL CALLBACK TakeMessageBox(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<TBoxSearch*>(param);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    wchar_t className[32];
+    GetClassNameW(window, className, 32);
+    if (owner != search->processId || wcscmp(className, L"#32770") != 0 || !IsWindowVisible(window)) return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+// The shown top-level window of Process with the class of a message box.
+HWND FindMessageBox(DWORD processId) {
+    TBoxSearch search{processId, nullptr};
+    EnumWindows(TakeMessageBox, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// Waits for the child's message box, reads it and presses OK.
+std::pair<std::wstring, std::wstring> AnswerMessageBox(const PROCESS_INFORMATION& process) {
+    for (DWORD waited = 0; waited < kTimeoutMs; waited += 50) {
+        if (HWND box = FindMessageBox(process.dwProcessId)) {
+            wchar_t caption[256], text[1024];
+            GetWindowTextW(box, caption, 256);
+            GetDlgItemTextW(box, 0xFFFF, text, 1024);
+            PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            return {caption, text};
+        }
+        if (WaitForSingleObject(process.hProcess, 50) == WAIT_OBJECT_0) break;
+    }
+    return {};
+}
+
+}  // namespace
+
+TEST(SetupRun, NormalRunTracesEveryStepAndLeavesNothingBehind) {
+    const std::vector<std::wstring> expected = Join({kStartOfRun, kScriptReadLines, kRunLines, kEndOfRun});
+    TPackageRun run(L"plain");
+    std::wstring absolute = run.Package(L"trace.log");
+    EXPECT_EQ(run.Run(L"/s /l=\"" + absolute + L"\""), 0u);
+    EXPECT_EQ(test::ReadBytes(absolute), TraceBytes(expected));
+    EXPECT_TRUE(run.TempLeftovers().empty()) << fs::path(run.TempLeftovers().front()).string();
+
+    // A relative name is taken from the current folder at start.
+    EXPECT_EQ(run.Run(L"/S -l=Trace.LOG"), 0u);
+    EXPECT_EQ(test::ReadBytes(run.CurrentFolder() + L"\\trace.log"), TraceBytes(expected));
+    EXPECT_TRUE(run.TempLeftovers().empty());
+}
+
+TEST(SetupRun, StartupFailuresEndWithTheirCodesAndRemoveTheSupportFolder) {
+    struct Case {
+        const wchar_t* name;
+        const wchar_t* fixture;
+        void (*damage)(const TPackageRun&);
+        DWORD exitCode;
+        std::vector<std::wstring> trace;
+    } cases[] = {
+        {L"no script", L"bare", [](const TPackageRun&) {}, 13, kStartOfRun},
+        {L"no payload", L"plain", [](const TPackageRun& r) { fs::remove(r.Package(L"setup.res")); }, 14,
+         Join({kStartOfRun, kScriptReadLines})},
+        {L"corrupt payload", L"plain",
+         [](const TPackageRun& r) { test::WriteBytes(r.Package(L"setup.res"), "7z\xBC\xAF\x27\x1C not really"); }, 15,
+         Join({kStartOfRun, kScriptReadLines})},
+        {L"corrupt script", L"bare",
+         [](const TPackageRun& r) {
+             test::WriteBytes(r.Package(L"setup.exe"), test::ReadBytes(r.Package(L"setup.exe")) + "no script\r\n");
+         },
+         11, Join({kStartOfRun, {L"    </StubSize>", L"    <StubData>", L"    </StubData>", L"    <GlobalLists>"},
+                   kEndOfRun})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fs::path(c.name).string());
+        TPackageRun run(c.fixture);
+        c.damage(run);
+        EXPECT_EQ(run.Run(L"/qn /l=" + run.Package(L"trace.log")), c.exitCode);
+        EXPECT_EQ(test::ReadBytes(run.Package(L"trace.log")), TraceBytes(c.trace));
+        EXPECT_TRUE(run.TempLeftovers().empty());
+    }
+}
+
+TEST(SetupRun, InteractiveFailuresShowTheirMessageBox) {
+    TPackageRun bare(L"bare");
+    PROCESS_INFORMATION process = bare.Start(L"");
+    auto [caption, text] = AnswerMessageBox(process);
+    EXPECT_EQ(caption, L"Kestrelforge Wizard");
+    EXPECT_EQ(text, L"For internal use only");
+    EXPECT_EQ(TPackageRun::Finish(process), 13u);
+    EXPECT_TRUE(bare.TempLeftovers().empty());
+
+    // The texts come from the language file appended to the archive library.
+    TPackageRun plain(L"plain");
+    fs::remove(plain.Package(L"setup.res"));
+    process = plain.Start(L"");
+    std::tie(caption, text) = AnswerMessageBox(process);
+    EXPECT_EQ(text, L"Setup resource not found (language file)");
+    EXPECT_EQ(TPackageRun::Finish(process), 14u);
+    EXPECT_TRUE(plain.TempLeftovers().empty());
+}
+
+TEST(SetupRun, ExtractionMode) {
+    TPackageRun run(L"plain");
+    EXPECT_EQ(run.Run(L"OutOfProcessExtract"), 1u);
+    EXPECT_EQ(run.Run(L"OutOfProcessExtract \"" + run.Package(L"none.req") + L"\""), 1u);
+
+    const std::wstring request = run.Package(L"{REQUEST}");
+    const std::wstring target = run.Package(L"out\\");
+    auto writeRequest = [&](const std::wstring& archive) {
+        test::WriteBytes(request, WideToUtf8(archive + L"\r\n\r\n" + target + L"\r\nTRUE\r\nTRUE\r\n"));
+    };
+    writeRequest(run.Package(L"missing.res"));
+    EXPECT_EQ(run.Run(L"OutOfProcessExtract \"" + request + L"\""), 2u);
+
+    writeRequest(run.Package(L"setup.res"));
+    EXPECT_EQ(run.Run(L"OutOfProcessExtract \"" + request + L"\""), 0u);
+    EXPECT_EQ(test::ReadBytes(request), "\r\n");
+    EXPECT_EQ(test::ReadBytes(target + L"readme.txt"), "Read me.\r\n");
+    EXPECT_EQ(test::ReadBytes(target + L"docs\\note.txt"), "A file in a folder of the payload.\r\n");
+    EXPECT_TRUE(run.TempLeftovers().empty()) << "extraction mode creates no support folder";
+}

@@ -1,0 +1,83 @@
+#include "engine/StubImage.h"
+
+#include "TestFiles.h"
+
+#include "engine/EngineError.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace kf;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A module handle of a file mapped as data: its headers, nothing run.
+class TDataModule {
+public:
+    explicit TDataModule(const std::wstring& path)
+        : module_(LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE)) {}
+    ~TDataModule() {
+        if (module_) FreeLibrary(module_);
+    }
+    HMODULE Get() const { return module_; }
+
+private:
+    HMODULE module_;
+};
+
+std::wstring StubPath(const wchar_t* preset) {
+    return std::wstring(KF_BUILD_ROOT) + L"\\" + preset + L"\\engine\\stub\\zovstub.exe";
+}
+
+}  // namespace
+
+TEST(StubImage, StubSizeIsTheFileSizeOfTheStrippedStubInBothBuilds) {
+    for (const wchar_t* preset : {L"win64", L"win32"}) {
+        std::wstring stub = StubPath(preset);
+        if (!fs::exists(stub)) {
+            ADD_FAILURE() << "not built: " << fs::path(stub).string();
+            continue;
+        }
+        TDataModule module(stub);
+        ASSERT_TRUE(module.Get()) << fs::path(stub).string();
+        EXPECT_EQ(GetStubSize(module.Get()), fs::file_size(stub)) << fs::path(stub).string();
+    }
+}
+
+TEST(StubImage, CopyFileTailCopiesWhatFollowsTheStub) {
+    test::TempDir folder;
+    std::wstring stub = StubPath(L"win64");
+    TDataModule module(stub);
+    std::string stubBytes = test::ReadBytes(stub);
+    std::wstring joined = folder / L"setup.exe";
+    test::WriteBytes(joined, stubBytes + "compiled\r\nscript");
+
+    EXPECT_TRUE(CopyFileTail(joined, (folder / L"tail"), module.Get(), 0));
+    EXPECT_EQ(test::ReadBytes(folder / L"tail"), "compiled\r\nscript");
+    EXPECT_TRUE(CopyFileTail(joined, (folder / L"sized"), nullptr, static_cast<uint32_t>(stubBytes.size()) + 10));
+    EXPECT_EQ(test::ReadBytes(folder / L"sized"), "script");
+
+    EXPECT_FALSE(CopyFileTail(stub, (folder / L"none"), module.Get(), 0));
+    EXPECT_FALSE(fs::exists(folder / L"none"));
+    EXPECT_THROW(CopyFileTail((folder / L"missing"), (folder / L"x"), nullptr, 1), EEngineError);
+    EXPECT_THROW(CopyFileTail(joined, (folder / L"no\\such\\folder"), module.Get(), 0), EEngineError);
+}
+
+TEST(StubImage, AttachEngineStubPutsThisExecutableInFront) {
+    test::TempDir folder;
+    std::wstring script = folder / L"light.dat";
+    test::WriteBytes(script, "light mode script");
+    ASSERT_TRUE(AttachEngineStub(script));
+
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::string stub = test::ReadBytes(self).substr(0, GetStubSize(GetModuleHandleW(nullptr)));
+    EXPECT_EQ(test::ReadBytes(script), stub + "light mode script");
+    EXPECT_EQ(test::ReadBytes(script + L".nox"), "light mode script");
+    EXPECT_FALSE(fs::exists(script + L".to"));
+
+    EXPECT_FALSE(AttachEngineStub(folder / L"missing.dat"));
+    EXPECT_FALSE(fs::exists(folder / L"missing.dat.to"));
+}

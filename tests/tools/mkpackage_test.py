@@ -1,0 +1,99 @@
+"""The package assembler: what each part of a package source becomes. The
+packages themselves run under Wine in tests/engine (SetupRunTest)."""
+import importlib.machinery
+import importlib.util
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+TOOLS = os.path.join(os.path.dirname(__file__), "..", "..", "tools")
+sys.path.insert(0, TOOLS)
+loader = importlib.machinery.SourceFileLoader("mkpackage", os.path.join(TOOLS, "mkpackage"))
+spec = importlib.util.spec_from_loader("mkpackage", loader)
+mkpackage = importlib.util.module_from_spec(spec)
+loader.exec_module(mkpackage)
+
+FORM = "object Welcome: TPoolTemplate\n  Caption = 'Welcome'\nend\n"
+
+
+class MkpackageTest(unittest.TestCase):
+    def setUp(self):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        self.root = folder.name
+        self.stub = self.write("build/stub.exe", b"MZ stub bytes")
+        self.library = self.write("build/zov.lib", b"MZ library bytes")
+
+    def write(self, name, data):
+        path = os.path.join(self.root, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data.encode("utf-8") if isinstance(data, str) else data)
+        return path
+
+    def read(self, name):
+        with open(os.path.join(self.root, name), "rb") as f:
+            return f.read()
+
+    def assemble(self):
+        mkpackage.assemble(os.path.join(self.root, "src"), os.path.join(self.root, "out"), self.stub, self.library)
+
+    def members(self, name):
+        listing = subprocess.run(["7zz", "l", "-ba", "-slt", os.path.join(self.root, "out", name)],
+                                 capture_output=True, text=True, check=True).stdout
+        return sorted(line[7:] for line in listing.splitlines() if line.startswith("Path = "))
+
+    def test_every_part_of_the_source(self):
+        self.write("src/package.ini", "[package]\nname = demo ; the base name\n")
+        self.write("src/setup.kfs", "[product]\ntitle = Demo\n[script]\nSet Variable: A | 1\n")
+        self.write("src/support/readme.txt", "read me")
+        self.write("src/support/docs/.hidden", "hidden too")
+        self.write("src/forms/welcome.txt", FORM)
+        self.write("src/forms/welcome.dfm.zovf", "rules")
+        self.write("src/lang.loc", "language file")
+        self.write("src/installer.msi", "msi")
+        self.write("src/installer.msp", "msp")
+        self.write("src/data/media/block.7zip", "data")
+        self.write("src/setup.bmp", "BM")
+        self.assemble()
+
+        exe = self.read("out/demo.exe")
+        compiled, _ = mkpackage.mkscript.compile_source(os.path.join(self.root, "src", "setup.kfs"))
+        self.assertEqual(exe, b"MZ stub bytes" + compiled)
+        self.assertEqual(self.read("out/zov.lib"), b"MZ library bytes" + b"language file")
+        self.assertEqual(self.members("demo.res"),
+                         ["docs", "docs/.hidden", "readme.txt", "welcome.dfm", "welcome.dfm.zovf"])
+        self.assertEqual(self.read("out/demo.msi"), b"msi")
+        self.assertEqual(self.read("out/demo.msp"), b"msp")
+        self.assertEqual(self.read("out/data/media/block.7zip"), b"data")
+        self.assertEqual(self.read("out/setup.bmp"), b"BM")
+
+    def test_an_empty_source_gives_the_bare_stub_and_an_empty_payload(self):
+        os.makedirs(os.path.join(self.root, "src"))
+        self.assemble()
+        self.assertEqual(sorted(os.listdir(os.path.join(self.root, "out"))), ["setup.exe", "setup.res", "zov.lib"])
+        self.assertEqual(self.read("out/setup.exe"), b"MZ stub bytes")
+        self.assertEqual(self.members("setup.res"), [])
+
+    def test_errors_are_reported_and_write_no_executable(self):
+        cases = [
+            ("src/package.ini", "[package]\nname = a/b\n", "invalid package name"),
+            ("src/setup.kfs", "[bogus]\n", "unknown section"),
+            ("src/forms/bad.txt", "object X\n", ""),
+        ]
+        for name, text, message in cases:
+            with self.subTest(name=name):
+                self.write(name, text)
+                with self.assertRaisesRegex(Exception, message):
+                    self.assemble()
+                os.remove(os.path.join(self.root, name))
+        self.assertFalse(os.path.exists(os.path.join(self.root, "out", "setup.exe")))
+        os.remove(self.library)
+        with self.assertRaisesRegex(mkpackage.PackageError, "not built"):
+            self.assemble()
+
+
+if __name__ == "__main__":
+    unittest.main()
