@@ -126,6 +126,16 @@ void TControl::TakeParentLook() {
     takingParentLook_ = false;
 }
 
+void TControl::SetPopupMenu(TPopupMenu* menu) {
+    popupMenu_ = menu;
+    if (menu) menu->FreeNotification(this);
+}
+
+void TControl::Notification(TComponent* component, TOperation operation) {
+    TComponent::Notification(component, operation);
+    if (operation == TOperation::Remove && component == popupMenu_) popupMenu_ = nullptr;
+}
+
 void TControl::Click() { OnClick(this); }
 
 void TControl::Invalidate() {

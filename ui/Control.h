@@ -9,6 +9,7 @@
 #include "ui/Component.h"
 #include "ui/Cursors.h"
 #include "ui/Font.h"
+#include "ui/Menus.h"
 
 namespace kf {
 
@@ -88,6 +89,10 @@ public:
     void SetParentShowHint(bool parentShowHint) { parentShowHint_ = parentShowHint; }
     // Takes the parent's font and colour where the control follows them.
     void TakeParentLook();
+    // The menu shown on a right click (or the menu key) over the control.
+    TPopupMenu* PopupMenu() const { return popupMenu_; }
+    void SetPopupMenu(TPopupMenu* menu);
+    void Notification(TComponent* component, TOperation operation) override;
 
     // Runs OnClick.
     virtual void Click();
@@ -121,7 +126,10 @@ private:
     TAnchors anchors_ = DefaultAnchors;
     bool parentFont_ = true, parentColor_ = true, parentShowHint_ = true;
     bool takingParentLook_ = false;
+    TPopupMenu* popupMenu_ = nullptr;
 };
+
+inline constexpr TTypeInfo TypePopupMenu = ClassTypeInfo(L"TPopupMenu", &TPopupMenu::StaticClassInfo);
 
 // The published properties of controls, declared once; each class's table
 // lists the ones it publishes.
@@ -144,6 +152,7 @@ struct ControlProps {
     static constexpr TPropInfo Anchors = Prop<&TControl::Anchors, &TControl::SetAnchors>(L"Anchors", TypeAnchors, DefaultAnchors);
     static constexpr TPropInfo ParentFont = Prop<&TControl::ParentFont, &TControl::SetParentFont>(L"ParentFont", TypeBoolean, 1);
     static constexpr TPropInfo ParentColor = Prop<&TControl::ParentColor, &TControl::SetParentColor>(L"ParentColor", TypeBoolean, 1);
+    static constexpr TPropInfo PopupMenu = Prop<&TControl::PopupMenu, &TControl::SetPopupMenu>(L"PopupMenu", TypePopupMenu);
     static constexpr TPropInfo ParentShowHint = Prop<&TControl::ParentShowHint, &TControl::SetParentShowHint>(L"ParentShowHint", TypeBoolean, 1);
 };
 

@@ -16,13 +16,14 @@ constexpr std::array<TPropInfo, N + M> JoinProps(const std::array<TPropInfo, N>&
 }
 
 // What every visible control of the standard set publishes.
-inline constexpr std::array<TPropInfo, 11> CommonControlProps = {
+inline constexpr std::array<TPropInfo, 12> CommonControlProps = {
     ControlProps::Align,      ControlProps::Anchors,        ControlProps::Color,    ControlProps::Enabled,
     ControlProps::Font,       ControlProps::ParentColor,    ControlProps::ParentFont,
     ControlProps::ParentShowHint, ControlProps::ShowHint,   ControlProps::Visible,  ControlProps::OnClick,
+    ControlProps::PopupMenu,
 };
 // ... and a windowed one adds its place in the tab order.
-inline constexpr std::array<TPropInfo, 13> CommonWinControlProps =
+inline constexpr std::array<TPropInfo, 14> CommonWinControlProps =
     JoinProps(CommonControlProps, std::array<TPropInfo, 2>{WinControlProps::TabOrder, WinControlProps::TabStop});
 
 }  // namespace kf

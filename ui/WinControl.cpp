@@ -1,6 +1,7 @@
 #include "ui/WinControl.h"
 
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include <set>
 
@@ -182,6 +183,9 @@ LRESULT TWinControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         UpdateBoundsFromWindow();
         AlignControls();
         return result;
+    case WM_CONTEXTMENU:
+        if (ShowPopupMenu(lParam)) return 0;
+        break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
     case WM_LBUTTONDBLCLK:
@@ -314,6 +318,28 @@ void TWinControl::Loaded() {
     if (Parent() && Parent()->HandleAllocated()) HandleNeeded();
     AlignControls();
     if (handle_) ApplyTabOrder(*this);
+}
+
+bool TWinControl::ShowPopupMenu(LPARAM screenPoint) {
+    POINT at{GET_X_LPARAM(screenPoint), GET_Y_LPARAM(screenPoint)};
+    if (at.x == -1 && at.y == -1) {  // from the keyboard: at the control's corner
+        at = {0, 0};
+        ClientToScreen(handle_, &at);
+    }
+    POINT client = at;
+    ScreenToClient(handle_, &client);
+    TControl* target = this;
+    for (int i = ControlCount() - 1; i >= 0; --i) {
+        TControl* child = Controls(i);
+        RECT r = child->BoundsRect();
+        if (!dynamic_cast<TWinControl*>(child) && child->Visible() && child->PopupMenu() && PtInRect(&r, client)) {
+            target = child;
+            break;
+        }
+    }
+    if (!target->PopupMenu()) return false;
+    target->PopupMenu()->Popup(at.x, at.y, handle_);
+    return true;
 }
 
 void TWinControl::AlignControls() {

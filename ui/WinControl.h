@@ -64,6 +64,9 @@ public:
     void Loaded() override;
     // Lays out the aligned and anchored children (see Align.h).
     void AlignControls();
+    // Shows the popup menu of the control (or of a windowless child) under
+    // the screen point of a WM_CONTEXTMENU; false when there is none.
+    bool ShowPopupMenu(LPARAM screenPoint);
 
 protected:
     virtual void CreateParams(TCreateParams& params);

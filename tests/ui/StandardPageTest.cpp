@@ -158,6 +158,7 @@ TEST_F(StandardPage, StreamedPropertiesReachTheWindows) {
     const TWindowCase cases[] = {
         {"TEdit Text", [] { return S::WindowText(L"Edit1") == L"Edit text"; }},
         {"TEdit MaxLength", [] { return S::Send(L"Edit1", EM_GETLIMITTEXT) == 20; }},
+        {"TEdit PopupMenu", [] { return S::Find<TEdit>(L"Edit1").PopupMenu() == &S::Find<TPopupMenu>(L"PopupMenu1"); }},
         {"TMaskEdit EditMask limits the length", [] { return S::Send(L"MaskEdit1", EM_GETLIMITTEXT) == 7; }},
         {"TMemo Lines", [] { return S::WindowText(L"Memo1") == L"Memo line 1\r\nMemo line 2"; }},
         {"TMemo ScrollBars", [] { return S::HasStyle(L"Memo1", WS_VSCROLL | ES_MULTILINE); }},
