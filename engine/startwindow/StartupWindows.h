@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/StartupServices.h"
 #include "engine/startwindow/uSetupInit.h"
 #include "engine/startwindow/uSetupSplash.h"
 
@@ -16,26 +17,26 @@ namespace kf {
 // it, pulled back on screen at the right and the bottom (no lower bound).
 POINT PlaceBelowSplash(const RECT& splashRect, SIZE screen, SIZE window);
 
-class TStartupWindows {
+class TStartupWindows : public IStartupWindows {
 public:
     // Resources: the module that carries the logo (the executable by default).
     explicit TStartupWindows(const TStartupPlatform& platform = CurrentStartupPlatform(), HMODULE resources = nullptr);
-    ~TStartupWindows();
+    ~TStartupWindows() override;
     TStartupWindows(const TStartupWindows&) = delete;
     TStartupWindows& operator=(const TStartupWindows&) = delete;
 
     // A "setup.bmp" that cannot be read raises, as does a logo that cannot
     // be written or read.
-    void Show(const std::wstring& exeFolder, const std::wstring& supportDir);
+    void Show(const std::wstring& exeFolder, const std::wstring& supportDir) override;
     // The start-up window, owner of the start-up error boxes; null when none.
-    HWND Window() const;
-    void ReloadLogo(const std::wstring& pngFile);
+    HWND Window() const override;
+    void ReloadLogo(const std::wstring& pngFile) override;
     // Minimum 0, maximum Count, position 1, painted.
-    void SetProgressRange(int count);
+    void SetProgressRange(int count) override;
     // Position + 1; paints the start-up window and a shown splash.
-    void StepProgress();
+    void StepProgress() override;
     // Hides and frees the start-up window and a shown splash.
-    void Close();
+    void Close() override;
 
     TSetupInit* Init() const { return init_.get(); }
     TSetupSplash* Splash() const { return splashShown_ ? splash_.get() : nullptr; }

@@ -4,6 +4,7 @@
 #include "engine/StartSettings.h"
 #include "engine/SafeDLLPath.h"
 #include "engine/StubImage.h"
+#include "engine/startwindow/StartupWindows.h"
 #include "engine/zovstub.h"
 #include "workers/ArchiveRequests.h"
 #include "workers/ExtractionMode.h"
@@ -43,5 +44,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     kf::TStartupServices services;
     services.ExtractPayload = ExtractPayload;
     services.RunExtractionMode = kf::RunExtractionMode;
+    kf::TStartupWindows startupWindows;
+    services.Windows = &startupWindows;
     return kf::RunMainBlock(input, services);
 }
