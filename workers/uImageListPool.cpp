@@ -1,12 +1,62 @@
 #include "workers/uImageListPool.h"
 
+#include <algorithm>
+
+#include "engine/LongPath.h"
+#include "engine/Platform.h"
+
 namespace kf {
+
+std::mutex NoPinShortcutLock;
+std::vector<std::wstring> NoPinShortcutList;
 
 namespace {
 
 std::unique_ptr<TImageListPool> pool;
 
+std::vector<std::wstring> ListedShortcuts() {
+    std::lock_guard guard(NoPinShortcutLock);
+    return NoPinShortcutList;
+}
+
+void Unlist(const std::vector<std::wstring>& done) {
+    std::lock_guard guard(NoPinShortcutLock);
+    for (const std::wstring& shortcut : done) {
+        auto found = std::find(NoPinShortcutList.begin(), NoPinShortcutList.end(), shortcut);
+        if (found != NoPinShortcutList.end()) NoPinShortcutList.erase(found);
+    }
+}
+
 }  // namespace
+
+bool TImageListPool::IsWindows8OrLater() {
+    TWindowsVersion version = GetWindowsVersion();
+    return version.major > 6 || (version.major == 6 && version.minor >= 2);
+}
+
+// The list is copied under the lock and the shell work done outside it, so
+// that "Create Shortcut" never waits for a slow shell call.
+void TImageListPool::BrannockTimer() {
+    Brannock.SetEnabled(false);
+    if (!PinOptionsExist() || !SetNoPinOnInstall) return;
+    std::vector<std::wstring> marked;
+    for (const std::wstring& shortcut : ListedShortcuts()) {
+        if (!IsExistingFile(shortcut)) continue;
+        SetNoPinOnInstall(shortcut);
+        marked.push_back(shortcut);
+    }
+    Unlist(marked);
+    // Nothing left to wait for: the next listed shortcut enables it again.
+    if (!ListedShortcuts().empty()) Brannock.SetEnabled(true);
+}
+
+void AddNoPinShortcut(const std::wstring& shortcut) {
+    {
+        std::lock_guard guard(NoPinShortcutLock);
+        NoPinShortcutList.push_back(shortcut);
+    }
+    ImageListPool().Brannock.SetEnabled(true);
+}
 
 TImageListPool& ImageListPool() {
     if (!pool) pool = std::make_unique<TImageListPool>();

@@ -3,8 +3,13 @@
 // the engine needs from a window that is never shown. Its heart are the
 // watchdog timers, one per worker kind, that end a worker after the user
 // cancelled and the worker stopped reporting.
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
+#include "workers/ServiceTimer.h"
 #include "workers/Watchdog.h"
 #include "workers/WorkerSlots.h"
 
@@ -33,7 +38,29 @@ public:
     TWatchdog tcfTimer{CompressFileWorker, TWatchdogKind::KillAtOnce};
     TWatchdog traTimer{RunAppWorker, TWatchdogKind::KillAtOnce};
     TWatchdog traxTimer{RunAsWorker, TWatchdogKind::KillAtOnce};
+
+    // Applies the deferred no-pin-on-install marks every 100 ms while shortcuts
+    // wait for them (Windows 8 and later; on older systems it stops at its
+    // first tick). A shortcut that does not exist yet stays listed.
+    TServiceTimer Brannock{100, [this] { BrannockTimer(); }};
+    // The system services' routine that sets a shortcut's start-pin option;
+    // while none is given, listed shortcuts wait.
+    std::function<void(const std::wstring& shortcut)> SetNoPinOnInstall;
+    // Whether the system is Windows 8 (6.2) or later; replaceable for tests.
+    std::function<bool()> PinOptionsExist = IsWindows8OrLater;
+
+private:
+    static bool IsWindows8OrLater();
+    void BrannockTimer();
 };
+
+// Shortcut files still waiting for their no-pin-on-install mark, guarded by
+// NoPinShortcutLock ("Create Shortcut" and the native engine add to it; the
+// pin steps of the install engines read it).
+extern std::mutex NoPinShortcutLock;
+extern std::vector<std::wstring> NoPinShortcutList;
+// What "Create Shortcut" does: lists the shortcut and enables Brannock.
+void AddNoPinShortcut(const std::wstring& shortcut);
 
 // The one instance, created on the main thread at its first use (the dialog
 // runtime's start creates it), and freed with the dialog runtime.
