@@ -135,15 +135,23 @@ HWND FindMessageBox(DWORD processId) {
     return search.found;
 }
 
+struct TShownBox {
+    std::wstring caption, text;
+    bool owned = false;  // by another window of the same process
+};
+
 // Waits for the child's message box, reads it and presses OK.
-std::pair<std::wstring, std::wstring> AnswerMessageBox(const PROCESS_INFORMATION& process) {
+TShownBox AnswerMessageBox(const PROCESS_INFORMATION& process) {
     for (DWORD waited = 0; waited < kTimeoutMs; waited += 50) {
         if (HWND box = FindMessageBox(process.dwProcessId)) {
             wchar_t caption[256], text[1024];
             GetWindowTextW(box, caption, 256);
             GetDlgItemTextW(box, 0xFFFF, text, 1024);
+            DWORD ownerProcess = 0;
+            HWND owner = GetWindow(box, GW_OWNER);
+            if (owner) GetWindowThreadProcessId(owner, &ownerProcess);
             PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-            return {caption, text};
+            return {caption, text, ownerProcess == process.dwProcessId};
         }
         if (WaitForSingleObject(process.hProcess, 50) == WAIT_OBJECT_0) break;
     }
@@ -160,8 +168,9 @@ TEST(SetupRun, NormalRunTracesEveryStepAndLeavesNothingBehind) {
     EXPECT_EQ(test::ReadBytes(absolute), TraceBytes(expected));
     EXPECT_TRUE(run.TempLeftovers().empty()) << fs::path(run.TempLeftovers().front()).string();
 
-    // A relative name is taken from the current folder at start.
-    EXPECT_EQ(run.Run(L"/S -l=Trace.LOG"), 0u);
+    // A relative name is taken from the current folder at start; shown, the
+    // start-up window changes nothing of the trace.
+    EXPECT_EQ(run.Run(L"-l=Trace.LOG"), 0u);
     EXPECT_EQ(test::ReadBytes(run.CurrentFolder() + L"\\trace.log"), TraceBytes(expected));
     EXPECT_TRUE(run.TempLeftovers().empty());
 }
@@ -200,18 +209,21 @@ TEST(SetupRun, StartupFailuresEndWithTheirCodesAndRemoveTheSupportFolder) {
 TEST(SetupRun, InteractiveFailuresShowTheirMessageBox) {
     TPackageRun bare(L"bare");
     PROCESS_INFORMATION process = bare.Start(L"");
-    auto [caption, text] = AnswerMessageBox(process);
-    EXPECT_EQ(caption, L"Kestrelforge Wizard");
-    EXPECT_EQ(text, L"For internal use only");
+    TShownBox box = AnswerMessageBox(process);
+    EXPECT_EQ(box.caption, L"Kestrelforge Wizard");
+    EXPECT_EQ(box.text, L"For internal use only");
+    EXPECT_FALSE(box.owned);
     EXPECT_EQ(TPackageRun::Finish(process), 13u);
     EXPECT_TRUE(bare.TempLeftovers().empty());
 
-    // The texts come from the language file appended to the archive library.
+    // The texts come from the language file appended to the archive library;
+    // the box belongs to the start-up window.
     TPackageRun plain(L"plain");
     fs::remove(plain.Package(L"setup.res"));
     process = plain.Start(L"");
-    std::tie(caption, text) = AnswerMessageBox(process);
-    EXPECT_EQ(text, L"Setup resource not found (language file)");
+    box = AnswerMessageBox(process);
+    EXPECT_EQ(box.text, L"Setup resource not found (language file)");
+    EXPECT_TRUE(box.owned);
     EXPECT_EQ(TPackageRun::Finish(process), 14u);
     EXPECT_TRUE(plain.TempLeftovers().empty());
 }
