@@ -163,10 +163,18 @@ TShownBox AnswerMessageBox(const PROCESS_INFORMATION& process) {
 TEST(SetupRun, NormalRunTracesEveryStepAndLeavesNothingBehind) {
     const std::vector<std::wstring> expected = Join({kStartOfRun, kScriptReadLines, kRunLines, kEndOfRun});
     TPackageRun run(L"plain");
+    RegDeleteKeyW(HKEY_CLASSES_ROOT, L"Applications\\setup.exe");
     std::wstring absolute = run.Package(L"trace.log");
     EXPECT_EQ(run.Run(L"/s /l=\"" + absolute + L"\""), 0u);
     EXPECT_EQ(test::ReadBytes(absolute), TraceBytes(expected));
     EXPECT_TRUE(run.TempLeftovers().empty()) << fs::path(run.TempLeftovers().front()).string();
+    // Windows 7 and later: the executable is registered as a host application.
+    wchar_t value[8] = L"unset";
+    DWORD size = sizeof(value);
+    EXPECT_EQ(RegGetValueW(HKEY_CLASSES_ROOT, L"Applications\\setup.exe", L"IsHostApp", RRF_RT_REG_SZ, nullptr,
+                           value, &size),
+              ERROR_SUCCESS);
+    EXPECT_STREQ(value, L"");
 
     // A relative name is taken from the current folder at start; shown, the
     // start-up window changes nothing of the trace.
