@@ -48,6 +48,9 @@ public:
     void SetProgressState(TTaskbarProgress state) override {
         WithTaskbarList([&](ITaskbarList3& list) { list.SetProgressState(ModelessPageWindow(), ShellState(state)); });
     }
+    void SetProgressValue(uint64_t completed, uint64_t total) override {
+        WithTaskbarList([&](ITaskbarList3& list) { list.SetProgressValue(ModelessPageWindow(), completed, total); });
+    }
     void SetOverlayIcon(bool show, std::wstring_view description) override {
         std::wstring text(description);
         WithTaskbarList([&](ITaskbarList3& list) {

@@ -4,6 +4,7 @@
 // default is the shell's taskbar list (Windows 7 and later).
 #include <windows.h>
 
+#include <cstdint>
 #include <string_view>
 
 namespace kf {
@@ -16,6 +17,8 @@ public:
     // False before Windows 7 or when the shell's taskbar list is missing.
     virtual bool Available() = 0;
     virtual void SetProgressState(TTaskbarProgress state) = 0;
+    // Completed out of Total on the button.
+    virtual void SetProgressValue(uint64_t completed, uint64_t total) = 0;
     // With Show the overlay image and Description, else no overlay.
     virtual void SetOverlayIcon(bool show, std::wstring_view description) = 0;
 };

@@ -11,6 +11,8 @@ namespace kf {
 
 inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
+// The whole file; false when it cannot be opened or read, or is 2 GB or more.
+bool ReadWholeFile(std::wstring_view path, std::string& bytes);
 // False when the file cannot be opened or read (Lines is then unchanged).
 bool ReadUtf8Lines(std::wstring_view path, std::vector<std::wstring>& lines);
 // As ReadUtf8Lines, but a failure raises EEngineError naming the file.

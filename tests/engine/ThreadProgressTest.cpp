@@ -78,6 +78,7 @@ class TFakeTaskbar : public ITaskbarButton {
 public:
     bool Available() override { return available; }
     void SetProgressState(TTaskbarProgress state) override { states.push_back(state); }
+    void SetProgressValue(uint64_t, uint64_t) override {}
     void SetOverlayIcon(bool show, std::wstring_view description) override {
         overlays.push_back(show ? std::wstring(description) : L"<none>");
     }

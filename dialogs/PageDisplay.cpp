@@ -1,0 +1,128 @@
+#include "dialogs/PageDisplay.h"
+
+#include "dialogs/PagePreparation.h"
+#include "dialogs/WorkingFolder.h"
+#include "dialogs/uDlgAPI.h"
+#include "dialogs/uPool.h"
+#include "engine/EngineError.h"
+#include "engine/ScriptVariables.h"
+#include "engine/Taskbar.h"
+#include "ui/Application.h"
+
+namespace kf {
+
+namespace {
+
+struct TDisplayState {
+    POINT SavedPosition{};
+    SIZE SavedSize{};
+    bool Recentre = true;
+    HWND ShownWindow = nullptr;
+};
+
+TDisplayState& Display() {
+    static TDisplayState state;
+    return state;
+}
+
+void ResetCancelled() { OverrideScriptVariable(L"VRYN_IsCancelled", L"FALSE", L"ShowDesign"); }
+
+void HideWindow(HWND window) {
+    if (window && IsWindow(window)) ShowWindow(window, SW_HIDE);
+}
+
+// The first page and a page of another size than the last centred one are
+// centred; any other opens where the user left the previous page.
+void PlacePage(TPoolTemplate& page) {
+    TDisplayState& state = Display();
+    if (page.Width() != state.SavedSize.cx || page.Height() != state.SavedSize.cy) state.Recentre = true;
+    if (state.Recentre) {
+        RECT work{};
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+        page.SetPosition(TPosition::poDesigned);
+        page.SetBounds(work.left + (work.right - work.left - page.Width()) / 2,
+                       work.top + (work.bottom - work.top - page.Height()) / 2, page.Width(), page.Height());
+        state.SavedSize = {page.Width(), page.Height()};
+    } else {
+        page.SetPosition(TPosition::poDesigned);
+        page.SetBounds(state.SavedPosition.x, state.SavedPosition.y, page.Width(), page.Height());
+    }
+    state.Recentre = false;
+}
+
+void ShowPage(TPoolTemplate& page) {
+    page.Show();
+    SetForegroundWindow(page.Handle());
+    SetModelessPageWindow(page.Handle());
+    if (page.WatchedMemo) page.WatchEndOfText(*page.WatchedMemo);
+    if (page.WatchedRichEdit) page.WatchEndOfText(*page.WatchedRichEdit);
+}
+
+// The page shown before leaves the screen.
+void TakeDownPrevious(TPoolTemplate& page) {
+    TPoolTemplate* previous = ShownPage();
+    if (previous && previous != &page) {
+        previous->CanClosePage = true;
+        previous->Hide();
+    }
+    HideWindow(previous && previous != &page ? Display().ShownWindow : nullptr);
+    if (DetachedPageWindow() != page.Handle()) HideWindow(DetachedPageWindow());
+}
+
+void Remember(TPoolTemplate& page) {
+    Display().SavedPosition = {page.Left(), page.Top()};
+}
+
+}  // namespace
+
+void RecentreNextPage() { Display().Recentre = true; }
+
+intptr_t ShowDialogPage(const std::wstring& name, std::wstring& actionName, bool wait) {
+    ResetCancelled();
+    TWorkingFolder folder(DialogFolder());
+    SetCurrentPageName(name);
+    if (IsSilent()) return kPageResultNext;
+    TPoolTemplate* found = GetDialogPage(name, true);
+    if (!found) throw EEngineError(L"The dialog page \"" + name + L"\" cannot be loaded.");
+    TPoolTemplate& page = *found;
+    PlacePage(page);
+    ResetCancelled();
+    page.RecreateWnd();
+    if (wait) page.PageResult = kPageWaiting;
+    page.CanClosePage = false;
+    const intptr_t handle = reinterpret_cast<intptr_t>(page.Handle());
+    ShowPage(page);
+    TakeDownPrevious(page);
+    SetShownPage(&page);
+    Display().ShownWindow = page.Handle();
+    if (!wait) {
+        Remember(page);
+        return handle;
+    }
+    while (page.PageResult == kPageWaiting) Application().HandleMessage();
+    actionName = page.PageResult == kPageResultNamed ? page.ResultControlName : L"";
+    SetCurrentPageName(L"");
+    Remember(page);
+    return page.PageResult;
+}
+
+void HideDialogPage(const std::wstring& name) {
+    for (const std::wstring& pageName : {GetCurrentPageName(), name}) {
+        TPoolTemplate* page = pageName.empty() ? nullptr : GetDialogPage(pageName, true);
+        if (!page) continue;
+        page->CanClosePage = true;
+        page->Hide();
+        SetModelessPageWindow(nullptr);
+        HideWindow(Display().ShownWindow);
+        HideWindow(DetachedPageWindow());
+        Application().ProcessMessages();
+        if (page == ShownPage()) {
+            SetShownPage(nullptr);
+            Display().ShownWindow = nullptr;
+        }
+        SetCurrentPageName(L"");
+        Remember(*page);
+    }
+}
+
+}  // namespace kf

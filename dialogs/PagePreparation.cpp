@@ -1,0 +1,360 @@
+#include "dialogs/PagePreparation.h"
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "controls/GlowLabel.h"
+#include "dialogs/PageHandlers.h"
+#include "dialogs/uDlgAPI.h"
+#include "dialogs/uPool.h"
+#include "engine/EngineError.h"
+#include "engine/MessageTable.h"
+#include "engine/ScriptVariables.h"
+#include "engine/Text.h"
+#include "engine/TextFile.h"
+#include "ui/Buttons.h"
+#include "ui/ComCtrls.h"
+#include "ui/Edit.h"
+#include "ui/Label.h"
+#include "ui/ListControls.h"
+#include "ui/Panels.h"
+#include "ui/Shapes.h"
+
+namespace kf {
+
+namespace {
+
+std::map<std::wstring, std::wstring>& TextCache() {
+    static std::map<std::wstring, std::wstring> cache;
+    return cache;
+}
+
+HWND detachedPageWindow = nullptr;
+
+std::wstring CacheKey(const std::wstring& form, const std::wstring& component) {
+    return UpperCase(form) + L"." + UpperCase(component);
+}
+
+bool IsExistingFile(const std::wstring& path) {
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// A control's value variable: its Hint names a variable that exists.
+bool BoundValue(const TControl& control, std::wstring& value) {
+    if (control.Hint().empty() || GetVariableForDialog(control.Hint()) == L"$VRYNNX$") return false;
+    value = GetExpandedVariable(control.Hint());
+    return true;
+}
+
+// The base text, remembered at the first preparation and expanded afresh
+// at every one.
+void PrepareCaption(TControl& control, const std::wstring& form, const std::wstring& key) {
+    RememberOriginalText(form, key, control.Text());
+    control.SetText(ExpandScriptVariables(GetCachedText(form, key)));
+}
+
+void PrepareFormCaption(TPoolTemplate& page) {
+    PrepareCaption(page, page.Hint(), page.Hint());
+    std::wstring caption = page.Text();
+    const std::wstring suffix = GetWizardTitleSuffix();
+    size_t at = suffix.empty() ? std::wstring::npos : caption.find(suffix);
+    if (IsTrueText(GetScriptVariable(L"VRYNLOGO")) && SameText(GetScriptVariable(L"VRYNLOGO"), L"TRUE")) {
+        if (at != std::wstring::npos) caption.erase(at, suffix.size());
+    } else if (at == std::wstring::npos) {
+        caption += suffix;
+    }
+    page.SetText(caption);
+}
+
+// A support text file: UTF-8 when it reads as such (a byte-order mark
+// skipped), else the system's code page.
+std::wstring ReadSupportText(const std::wstring& path) {
+    std::string bytes;
+    ReadWholeFile(path, bytes);
+    std::string_view body = bytes;
+    if (body.starts_with(kUtf8Bom)) body.remove_prefix(kUtf8Bom.size());
+    std::wstring text;
+    return TryUtf8ToWide(body, text) ? text : AnsiToWide(body);
+}
+
+// The readme (Tag 1) or licence (Tag 2) text of the dialog folder, in the
+// current language when there is one.
+void LoadSupportText(TCustomMemo& memo, bool richEdit) {
+    const std::wstring base = memo.Tag() == 1 ? L"readme" : L"license";
+    const std::wstring language = GetScriptVariable(L"LANGUAGE");
+    std::vector<std::wstring> candidates;
+    for (const wchar_t* ext : richEdit ? std::vector<const wchar_t*>{L".rtf", L".txt"} : std::vector<const wchar_t*>{L".txt"}) {
+        candidates.push_back(base + L"." + language + ext);
+        candidates.push_back(base + ext);
+    }
+    for (const std::wstring& name : candidates) {
+        std::wstring path = DialogFolder() + name;
+        if (!IsExistingFile(path)) continue;
+        memo.Lines().SetText(ReadSupportText(path));
+        return;
+    }
+    std::wstring message = L"Add a " + base + L"." + language + (richEdit ? L".rtf or " : L".txt or ") + base +
+                           (richEdit ? L".rtf, or " + base + L"." + language + L".txt or " + base + L".txt" : L".txt") +
+                           L" file to your project as a support file/creative to display it here.";
+    memo.Lines().SetText(message);
+}
+
+void PrepareMemo(TPoolTemplate& page, TCustomMemo& memo) {
+    const bool richEdit = dynamic_cast<TRichEdit*>(&memo) != nullptr;
+    RememberOriginalText(page.Hint(), memo.Name(), memo.Text());
+    memo.SetText(GetCachedText(page.Hint(), memo.Name()));
+    memo.SetReadOnly(memo.Hint().empty());
+    if (!memo.Hint().empty())
+        memo.OnChange = TNotifyEvent::Bind<&TPoolTemplate::Memo1Change>(&page);
+    if (richEdit) memo.SetScrollBars(TScrollStyle::ssVertical);
+    if ((memo.Tag() == 1 || memo.Tag() == 2) && memo.MaxLength() < 1048576) memo.SetMaxLength(1048576);
+    std::wstring value;
+    if (BoundValue(memo, value)) memo.SetText(NewlineTokensToCrlf(CollapseDoubleBackslashes(value)));
+    else if (memo.Hint().empty()) memo.SetText(NewlineTokensToCrlf(ExpandScriptVariables(memo.Text())));
+    if (memo.Tag() == 1 || memo.Tag() == 2) LoadSupportText(memo, richEdit);
+    TCustomMemo*& slot = richEdit ? page.WatchedRichEdit : page.WatchedMemo;
+    if (memo.ReadOnly() && !slot) slot = &memo;
+}
+
+void PrepareEdit(TPoolTemplate& page, TCustomEdit& edit, bool collapse) {
+    RememberOriginalText(page.Hint(), edit.Name(), edit.Text());
+    std::wstring text = GetCachedText(page.Hint(), edit.Name());
+    std::wstring value;
+    if (BoundValue(edit, value)) text = collapse ? CollapseDoubleBackslashes(value) : value;
+    if (text.empty()) {
+        static const wchar_t* const defaults[] = {L"$STARTMENU$", L"$TARGETDIR$", L"$USERNAME$", L"$USERCOMPANY$"};
+        if (edit.Tag() >= 1 && edit.Tag() <= 4) text = ExpandScriptVariables(defaults[edit.Tag() - 1]);
+        if (collapse) text = CollapseDoubleBackslashes(text);
+    }
+    edit.SetText(text);
+}
+
+// The items as one text through the caption procedure; blank items go.
+void PrepareItems(TPoolTemplate& page, TCustomListControl& list) {
+    RememberOriginalText(page.Hint(), list.Name(), list.Items().Text());
+    list.Items().SetText(ExpandScriptVariables(GetCachedText(page.Hint(), list.Name())));
+    for (int i = list.Items().Count() - 1; i >= 0; --i)
+        if (list.Items().Get(i).empty()) list.Items().Delete(i);
+}
+
+std::vector<std::wstring> ValueLines(const std::wstring& value) {
+    std::vector<std::wstring> lines;
+    std::wstring text = NewlineTokensToCrlf(value);
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(L"\r\n", start);
+        if (end == std::wstring::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+void PrepareList(TPoolTemplate& page, TCustomListControl& list) {
+    PrepareItems(page, list);
+    std::wstring value;
+    auto* checkList = dynamic_cast<TCheckListBox*>(&list);
+    if (checkList) {
+        checkList->OnClickCheck = TNotifyEvent::Bind<&TPoolTemplate::CheckListBox1ClickCheck>(&page);
+        if (BoundValue(list, value))
+            for (const std::wstring& line : ValueLines(value))
+                for (int i = 0; i < list.Items().Count(); ++i)
+                    if (list.Items().Get(i) == line) checkList->SetChecked(i, true);
+        return;
+    }
+    list.OnClick = TNotifyEvent::Bind<&TPoolTemplate::ListBox1Click>(&page);
+    if (list.Hint().empty()) return;
+    for (const std::wstring& line : ValueLines(GetExpandedVariable(list.Hint())))
+        for (int i = 0; i < list.Items().Count(); ++i)
+            if (list.Items().Get(i) == line) list.Perform(LB_SETSEL, TRUE, i);
+}
+
+void PrepareCombo(TPoolTemplate& page, TComboBox& combo) {
+    PrepareItems(page, combo);
+    combo.OnChange = TNotifyEvent::Bind<&TPoolTemplate::ComboBox1Change>(&page);
+    if (combo.Hint().empty()) return;
+    combo.OnClick = TNotifyEvent::Bind<&TPoolTemplate::ComboBox1Click>(&page);
+    std::wstring value;
+    if (!BoundValue(combo, value)) return;
+    if (combo.Style() != TComboBoxStyle::csDropDownList) {
+        combo.SetText(value);
+        return;
+    }
+    for (int i = 0; i < combo.Items().Count(); ++i) {
+        if (!SameText(combo.Items().Get(i), value)) continue;
+        combo.SetItemIndex(i);
+        return;
+    }
+}
+
+// A progress value of 0 to 100; a value that is no integer counts as 100.
+int ProgressPercent(const std::wstring& text) {
+    long long value = 0;
+    if (!TryTextToInt(text, value)) return 100;
+    return static_cast<int>(std::clamp(value, 0LL, 100LL));
+}
+
+void PrepareCheck(TPoolTemplate& page, TButtonControl& box, TNotifyEvent handler) {
+    box.OnClick = handler;
+    std::wstring value;
+    bool bound = BoundValue(box, value);
+    if (auto* check = dynamic_cast<TCheckBox*>(&box); check && bound) check->SetChecked(IsTrueText(value));
+    if (auto* radio = dynamic_cast<TRadioButton*>(&box); radio && bound) radio->SetChecked(IsTrueText(value));
+    PrepareCaption(box, page.Hint(), box.Name());
+}
+
+// Each component's work by its class; the first matching class counts.
+void PrepareComponent(TPoolTemplate& page, TComponent* component) {
+    const std::wstring& form = page.Hint();
+    if (auto* glow = dynamic_cast<TGlowLabel*>(component)) {
+        PrepareCaption(*glow, form, glow->Name());
+        if (glow->Tag() == 1) glow->SetText(ExpandScriptVariables(L"$PROGRESSTEXT$"));
+    } else if (auto* label = dynamic_cast<TLabel*>(component)) {
+        label->OnClick = TNotifyEvent::Bind<&TPoolTemplate::Label1Click>(&page);
+        PrepareCaption(*label, form, label->Name());
+    } else if (auto* panel = dynamic_cast<TCustomPanel*>(component)) {
+        PrepareCaption(*panel, form, panel->Name());
+    } else if (auto* group = dynamic_cast<TCustomGroupBox*>(component)) {
+        PrepareCaption(*group, form, group->Name());
+    } else if (auto* text = dynamic_cast<TStaticText*>(component)) {
+        PrepareCaption(*text, form, text->Name());
+        if (text->Tag() == 1) text->SetText(ExpandScriptVariables(L"$PROGRESSTEXT$"));
+    } else if (auto* bar = dynamic_cast<TProgressBar*>(component)) {
+        std::wstring progress = ExpandScriptVariables(L"$PROGRESS$");
+        if (bar->Tag() == 1 && !progress.empty()) bar->SetPosition(ProgressPercent(progress));
+    } else if (auto* gauge = dynamic_cast<TGauge*>(component)) {
+        if (gauge->Tag() == 1 && ScriptVariableExists(L"PROGRESS"))
+            gauge->SetProgress(ProgressPercent(GetScriptVariable(L"PROGRESS")));
+    } else if (auto* track = dynamic_cast<TTrackBar*>(component)) {
+        track->OnChange = TNotifyEvent::Bind<&TPoolTemplate::TrackBar1Change>(&page);
+        // A value that is no integer leaves the position: it must not end
+        // the script.
+        std::wstring value;
+        long long position = 0;
+        if (BoundValue(*track, value) && TryTextToInt(value, position)) track->SetPosition(static_cast<int>(position));
+    } else if (auto* bitBtn = dynamic_cast<TBitBtn*>(component)) {
+        bitBtn->OnClick = TNotifyEvent::Bind<&TPoolTemplate::BitBtn1Click>(&page);
+        PrepareCaption(*bitBtn, form, bitBtn->Name());
+    } else if (auto* button = dynamic_cast<TButton*>(component)) {
+        button->OnClick = TNotifyEvent::Bind<&TPoolTemplate::Button1Click>(&page);
+        PrepareCaption(*button, form, button->Name());
+    } else if (auto* speed = dynamic_cast<TSpeedButton*>(component)) {
+        speed->OnClick = TNotifyEvent::Bind<&TPoolTemplate::SpeedButton1Click>(&page);
+        PrepareCaption(*speed, form, speed->Name());
+    } else if (auto* image = dynamic_cast<TImage*>(component)) {
+        image->OnClick = TNotifyEvent::Bind<&TPoolTemplate::Image1Click>(&page);
+        std::wstring file = ExpandScriptVariables(L"$" + image->Name() + L"$");
+        if (IsExistingFile(file)) image->Picture().LoadFromFile(file);
+    } else if (auto* shape = dynamic_cast<TShape*>(component)) {
+        shape->OnMouseUp = TMouseEvent::Bind<&TPoolTemplate::Shape1MouseUp>(&page);
+    } else if (auto* memo = dynamic_cast<TCustomMemo*>(component)) {
+        PrepareMemo(page, *memo);
+    } else if (auto* check = dynamic_cast<TCheckBox*>(component)) {
+        PrepareCheck(page, *check, TNotifyEvent::Bind<&TPoolTemplate::CheckBox1Click>(&page));
+    } else if (auto* radio = dynamic_cast<TRadioButton*>(component)) {
+        PrepareCheck(page, *radio, TNotifyEvent::Bind<&TPoolTemplate::RadioButton1Click>(&page));
+    } else if (auto* combo = dynamic_cast<TComboBox*>(component)) {
+        PrepareCombo(page, *combo);
+    } else if (auto* list = dynamic_cast<TCustomListControl*>(component)) {
+        PrepareList(page, *list);
+    } else if (auto* mask = dynamic_cast<TMaskEdit*>(component)) {
+        mask->OnChange = TNotifyEvent::Bind<&TPoolTemplate::MaskEdit1Change>(&page);
+        PrepareEdit(page, *mask, false);
+    } else if (auto* edit = dynamic_cast<TCustomEdit*>(component)) {
+        edit->OnChange = TNotifyEvent::Bind<&TPoolTemplate::Edit1Change>(&page);
+        PrepareEdit(page, *edit, true);
+    }
+}
+
+// The page's components (its designer aside), in ownership order.
+std::vector<TComponent*> WorkList(TPoolTemplate& page) {
+    std::vector<TComponent*> list;
+    for (int i = 0; i < page.ComponentCount(); ++i)
+        if (page.Components(i) != page.Designer()) list.push_back(page.Components(i));
+    return list;
+}
+
+// Clears what preparation attached, so that a page that is left does not
+// answer its controls any more.
+void DetachComponent(TPoolTemplate& page, TComponent* component) {
+    if (auto* memo = dynamic_cast<TCustomMemo*>(component)) {
+        memo->OnChange = {};
+        if (page.WatchedMemo == memo) page.WatchedMemo = nullptr;
+        if (page.WatchedRichEdit == memo) page.WatchedRichEdit = nullptr;
+        page.StopWatching(*memo);
+    } else if (auto* edit = dynamic_cast<TCustomEdit*>(component)) {
+        edit->OnChange = {};
+    } else if (auto* track = dynamic_cast<TTrackBar*>(component)) {
+        track->OnChange = {};
+    } else if (auto* combo = dynamic_cast<TComboBox*>(component)) {
+        combo->OnChange = {};
+    } else if (auto* shape = dynamic_cast<TShape*>(component)) {
+        shape->OnMouseUp = {};
+    } else if (auto* control = dynamic_cast<TControl*>(component); control && !dynamic_cast<TGlowLabel*>(control)) {
+        control->OnClick = {};
+    }
+}
+
+class THandlersSuspended {
+public:
+    THandlersSuspended() { PageHandlersSuspended = true; }
+    ~THandlersSuspended() { PageHandlersSuspended = false; }
+};
+
+TPoolTemplate& RequirePage(const std::wstring& name) {
+    TPoolTemplate* page = GetDialogPage(name, true);
+    if (!page) throw EEngineError(L"The dialog page \"" + name + L"\" cannot be loaded.");
+    return *page;
+}
+
+}  // namespace
+
+void RememberOriginalText(const std::wstring& form, const std::wstring& component, const std::wstring& text) {
+    TextCache().try_emplace(CacheKey(form, component), text);
+}
+
+std::wstring GetCachedText(const std::wstring& form, const std::wstring& component) {
+    auto found = TextCache().find(CacheKey(form, component));
+    return found == TextCache().end() ? std::wstring() : found->second;
+}
+
+void ClearTextCache() { TextCache().clear(); }
+
+void RefreshControlCaption(TControl& control, const std::wstring& form) {
+    std::wstring caption = ExpandScriptVariables(GetCachedText(form, control.Name()));
+    if (control.Text() != caption) control.SetText(caption);
+}
+
+std::wstring CollapseDoubleBackslashes(const std::wstring& text) {
+    std::wstring collapsed = ReplaceAll(text, L"\\\\", L"\\", true);
+    if (text.starts_with(L"\\\\")) collapsed.insert(0, L"\\");
+    return collapsed;
+}
+
+HWND DetachedPageWindow() { return detachedPageWindow; }
+
+void PrepareDialogPage(const std::wstring& name) {
+    if (IsSilent()) return;
+    TPoolTemplate& page = RequirePage(name);
+    {
+        THandlersSuspended suspended;
+        for (TComponent* component : WorkList(page)) PrepareComponent(page, component);
+        PrepareFormCaption(page);
+        page.RefreshInfoTexts();
+        page.ApplyPageRules();
+    }
+}
+
+void DetachDialogPage(const std::wstring& name) {
+    if (IsSilent()) return;
+    TPoolTemplate& page = RequirePage(name);
+    detachedPageWindow = page.HandleAllocated() ? page.Handle() : nullptr;
+    THandlersSuspended suspended;
+    for (TComponent* component : WorkList(page)) DetachComponent(page, component);
+    page.RefreshInfoTexts();
+    page.ApplyPageRules();
+}
+
+}  // namespace kf

@@ -1,0 +1,37 @@
+#pragma once
+// Before a page shows, it is brought up to the script's state: each
+// control's base text (its text at the page's first preparation, kept in a
+// text cache) is expanded afresh, bound controls take their variable's
+// value, readme and licence texts are loaded from the dialog folder, the
+// page form's handlers are attached by control class, and the page rules
+// run. Detaching undoes the handler attachments of the page being left.
+#include <windows.h>
+
+#include <string>
+
+namespace kf {
+
+class TControl;
+class TPoolTemplate;
+
+// Nothing in a silent run. A name that is not registered raises.
+void PrepareDialogPage(const std::wstring& name);
+void DetachDialogPage(const std::wstring& name);
+
+// The text cache, keyed by the page's Hint and the control's Name; an entry
+// is written once and never replaced.
+void RememberOriginalText(const std::wstring& form, const std::wstring& component, const std::wstring& text);
+std::wstring GetCachedText(const std::wstring& form, const std::wstring& component);
+void ClearTextCache();
+
+// The control's cached base text with variable references expanded, as its
+// caption (used by the progress refresh).
+void RefreshControlCaption(TControl& control, const std::wstring& form);
+
+// Every "\\" made single; a leading "\\" (a UNC path) stays.
+std::wstring CollapseDoubleBackslashes(const std::wstring& text);
+
+// The window handle of the page detached last; the next display hides it.
+HWND DetachedPageWindow();
+
+}  // namespace kf

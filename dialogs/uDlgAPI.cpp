@@ -1,0 +1,143 @@
+#include "dialogs/uDlgAPI.h"
+
+#include <memory>
+#include <vector>
+
+#include "dialogs/PageDisplay.h"
+#include "dialogs/PagePreparation.h"
+#include "dialogs/PageRules.h"
+#include "dialogs/uPool.h"
+#include "dialogs/WorkingFolder.h"
+#include "engine/PathText.h"
+#include "engine/ScriptVariables.h"
+#include "engine/Taskbar.h"
+#include "engine/Text.h"
+#include "ui/Application.h"
+#include "workers/uImageListPool.h"
+
+namespace kf {
+
+namespace {
+
+struct TPageSlot {
+    std::wstring Name;  // upper-cased
+    std::wstring FormFile;
+    std::unique_ptr<TPoolTemplate> Page;
+};
+
+struct TDialogRuntime {
+    std::wstring DialogFolder;
+    std::vector<TPageSlot> Pages;  // a page's index never changes
+    std::wstring CurrentPageName;
+    TPoolTemplate* ShownPage = nullptr;
+};
+
+TDialogRuntime& Runtime() {
+    static TDialogRuntime runtime;
+    return runtime;
+}
+
+TPageSlot* FindSlot(const std::wstring& name) {
+    std::wstring key = UpperCase(name);
+    for (TPageSlot& slot : Runtime().Pages)
+        if (slot.Name == key) return &slot;
+    return nullptr;
+}
+
+void FreePage(TPageSlot& slot) {
+    if (!slot.Page) return;
+    if (slot.Page->HandleAllocated()) ShowWindow(slot.Page->Handle(), SW_HIDE);
+    if (Runtime().ShownPage == slot.Page.get()) Runtime().ShownPage = nullptr;
+    slot.Page.reset();
+    Application().ProcessMessages();
+}
+
+// Builds the page form of the slot and reads its rules; a form that cannot
+// be built leaves the slot empty (false), a rules file that cannot be read
+// raises after the form is kept.
+bool LoadSlot(TPageSlot& slot) {
+    TWorkingFolder folder(ExtractFilePath(slot.FormFile));
+    try {
+        slot.Page = std::make_unique<TPoolTemplate>(slot.FormFile);
+    } catch (const std::exception&) {
+        slot.Page.reset();
+        return false;
+    }
+    slot.Page->Rules = LoadPageRulesFile(slot.FormFile);
+    return true;
+}
+
+bool IsOnScreen(const TPoolTemplate& page) {
+    TPoolTemplate& form = const_cast<TPoolTemplate&>(page);
+    return &page == Runtime().ShownPage || (form.HandleAllocated() && form.Handle() == ModelessPageWindow());
+}
+
+// Frees the first loaded page that is not on screen; false when none is.
+bool FreeOtherPage(const TPageSlot& wanted) {
+    for (TPageSlot& slot : Runtime().Pages) {
+        if (&slot == &wanted || !slot.Page || IsOnScreen(*slot.Page)) continue;
+        FreePage(slot);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+const std::wstring& DialogFolder() { return Runtime().DialogFolder; }
+const std::wstring& GetCurrentPageName() { return Runtime().CurrentPageName; }
+void SetCurrentPageName(const std::wstring& name) { Runtime().CurrentPageName = name; }
+TPoolTemplate* ShownPage() { return Runtime().ShownPage; }
+void SetShownPage(TPoolTemplate* page) { Runtime().ShownPage = page; }
+
+void InitDialogRuntime(const std::wstring& dialogFolder) {
+    TDialogRuntime& runtime = Runtime();
+    runtime.DialogFolder = IncludeTrailingBackslash(dialogFolder);
+    runtime.Pages.clear();
+    runtime.CurrentPageName.clear();
+    runtime.ShownPage = nullptr;
+    RecentreNextPage();
+    ImageListPool();
+    OverrideScriptVariable(L"VRYN_IsCancelled", L"FALSE", L"ShowDesign");
+}
+
+void FreeDialogRuntime() {
+    TDialogRuntime& runtime = Runtime();
+    for (TPageSlot& slot : runtime.Pages) slot.Page.reset();
+    runtime.Pages.clear();
+    runtime.ShownPage = nullptr;
+    runtime.CurrentPageName.clear();
+    FreeImageListPool();
+    ClearTextCache();
+}
+
+intptr_t RegisterDialogPage(const std::wstring& name, const std::wstring& formFile) {
+    TPageSlot* slot = FindSlot(name);
+    if (slot) {
+        FreePage(*slot);
+    } else {
+        Runtime().Pages.push_back({UpperCase(name), L"", nullptr});
+        slot = &Runtime().Pages.back();
+    }
+    slot->FormFile = formFile;
+    if (!LoadSlot(*slot)) return -1;
+    return reinterpret_cast<intptr_t>(slot->Page->Handle());
+}
+
+TPoolTemplate* GetDialogPage(const std::wstring& name, bool retry) {
+    TPageSlot* slot = FindSlot(name);
+    if (!slot) return nullptr;
+    if (slot->Page) return slot->Page.get();
+    if (!FreeOtherPage(*slot)) return nullptr;
+    if (retry) {
+        if (TPoolTemplate* page = GetDialogPage(name, false)) return page;
+    }
+    if (!LoadSlot(*slot)) return GetDialogPage(name, true);
+    return slot->Page.get();
+}
+
+void UnloadDialogPage(const std::wstring& name) {
+    if (TPageSlot* slot = FindSlot(name)) FreePage(*slot);
+}
+
+}  // namespace kf

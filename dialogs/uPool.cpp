@@ -1,0 +1,338 @@
+#include "dialogs/uPool.h"
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include "dialogs/PageHandlers.h"
+#include "dialogs/PageProgress.h"
+#include "dialogs/PageRules.h"
+#include "dialogs/uDlgAPI.h"
+#include "engine/MessageTable.h"
+#include "dialogs/WorkingFolder.h"
+#include "engine/PathText.h"
+#include "engine/ScriptVariables.h"
+#include "engine/Shutdown.h"
+#include "engine/Taskbar.h"
+#include "engine/Text.h"
+#include "engine/ThreadProgress.h"
+#include "controls/DialogControls.h"
+#include "ui/Application.h"
+#include "ui/ClassRegistry.h"
+#include "ui/Buttons.h"
+#include "ui/ComCtrls.h"
+#include "ui/Edit.h"
+#include "ui/FileControls.h"
+#include "ui/Label.h"
+#include "ui/ListControls.h"
+#include "ui/PageControl.h"
+#include "ui/Shapes.h"
+#include "ui/StdClasses.h"
+#include "ui/TreeView.h"
+
+namespace kf {
+
+bool PageHandlersSuspended = false;
+
+namespace {
+
+constexpr UINT_PTR kEndOfTextWatch = 0x4B46;
+
+// Controls with a text cursor or a selection of their own: the arrow keys
+// are theirs, not the page's.
+bool OwnsArrowKeys(TWinControl* control) {
+    return dynamic_cast<TCustomEdit*>(control) || dynamic_cast<TCustomListControl*>(control) ||
+           dynamic_cast<TPageControl*>(control) || dynamic_cast<TTrackBar*>(control) ||
+           dynamic_cast<TUpDown*>(control) || dynamic_cast<TTreeView*>(control) ||
+           dynamic_cast<TFileListBox*>(control) || dynamic_cast<TDirectoryListBox*>(control) ||
+           dynamic_cast<TDriveComboBox*>(control) || dynamic_cast<TFilterComboBox*>(control);
+}
+
+// The page's control that has the keyboard focus (a combo box's inner edit
+// counts as the combo box).
+TWinControl* FocusedControl() {
+    for (HWND window = GetFocus(); window; window = GetParent(window))
+        if (TWinControl* control = TWinControl::FindControl(window)) return control;
+    return nullptr;
+}
+
+bool IsClickable(TComponent* component) {
+    return dynamic_cast<TLabel*>(component) || dynamic_cast<TButton*>(component) ||
+           dynamic_cast<TBitBtn*>(component) || dynamic_cast<TSpeedButton*>(component) ||
+           dynamic_cast<TImage*>(component) || dynamic_cast<TShape*>(component);
+}
+
+// A text counts as read to its end once its view reaches the last line.
+bool ViewAtEnd(HWND window) {
+    SCROLLINFO info{sizeof(info), SIF_ALL};
+    if (!GetScrollInfo(window, SB_VERT, &info)) return true;
+    int left = info.nMax - info.nPos;
+    return left < 0 || static_cast<int>(info.nPage) >= left;
+}
+
+LRESULT CALLBACK EndOfTextProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+    LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+    if (message != WM_KEYDOWN && message != WM_VSCROLL && message != WM_MOUSEWHEEL) return result;
+    auto* page = reinterpret_cast<TPoolTemplate*>(data);
+    auto* memo = dynamic_cast<TCustomMemo*>(TWinControl::FindControl(window));
+    if (!memo || memo->MaxLength() == kReadToEnd || !ViewAtEnd(window)) return result;
+    try {
+        memo->SetMaxLength(kReadToEnd);
+        page->ApplyPageRules();
+    } catch (...) {
+        Application().HandleException();
+    }
+    return result;
+}
+
+}  // namespace
+
+const TClassInfo& TPoolTemplate::StaticClassInfo() {
+    using P = TPoolTemplate;
+    static const TMethodInfo methods[] = {
+        PublishedMethod<TNotifyEvent, &P::Button1Click>(L"Button1Click"),
+        PublishedMethod<TNotifyEvent, &P::AeroButton1Click>(L"AeroButton1Click"),
+        PublishedMethod<TNotifyEvent, &P::AeroBackButton1Click>(L"AeroBackButton1Click"),
+        PublishedMethod<TNotifyEvent, &P::AeroPngButton1Click>(L"AeroPngButton1Click"),
+        PublishedMethod<TNotifyEvent, &P::QzBmpButton1Click>(L"QzBmpButton1Click"),
+        PublishedMethod<TNotifyEvent, &P::Label1Click>(L"Label1Click"),
+        PublishedMethod<TNotifyEvent, &P::GlowLabel1Click>(L"GlowLabel1Click"),
+        PublishedMethod<TNotifyEvent, &P::BitBtn1Click>(L"BitBtn1Click"),
+        PublishedMethod<TNotifyEvent, &P::SpeedButton1Click>(L"SpeedButton1Click"),
+        PublishedMethod<TNotifyEvent, &P::Image1Click>(L"Image1Click"),
+        PublishedMethod<TMouseEvent, &P::Shape1MouseUp>(L"Shape1MouseUp"),
+        PublishedMethod<TNotifyEvent, &P::Edit1Change>(L"Edit1Change"),
+        PublishedMethod<TNotifyEvent, &P::MaskEdit1Change>(L"MaskEdit1Change"),
+        PublishedMethod<TKeyEvent, &P::MaskEdit1KeyUp>(L"MaskEdit1KeyUp"),
+        PublishedMethod<TNotifyEvent, &P::Memo1Change>(L"Memo1Change"),
+        PublishedMethod<TNotifyEvent, &P::RichEdit1Change>(L"RichEdit1Change"),
+        PublishedMethod<TNotifyEvent, &P::CheckBox1Click>(L"CheckBox1Click"),
+        PublishedMethod<TNotifyEvent, &P::RadioButton1Click>(L"RadioButton1Click"),
+        PublishedMethod<TNotifyEvent, &P::ListBox1Click>(L"ListBox1Click"),
+        PublishedMethod<TNotifyEvent, &P::CheckListBox1ClickCheck>(L"CheckListBox1ClickCheck"),
+        PublishedMethod<TNotifyEvent, &P::ComboBox1Change>(L"ComboBox1Change"),
+        PublishedMethod<TNotifyEvent, &P::ComboBox1Click>(L"ComboBox1Click"),
+        PublishedMethod<TNotifyEvent, &P::TrackBar1Change>(L"TrackBar1Change"),
+        PublishedMethod<TKeyEvent, &P::FormKeyDown>(L"FormKeyDown"),
+        PublishedMethod<TCloseQueryEvent, &P::FormCloseQuery>(L"FormCloseQuery"),
+        PublishedMethod<TNotifyEvent, &P::FormShow>(L"FormShow"),
+        PublishedMethod<TCanResizeEvent, &P::FormCanResize>(L"FormCanResize"),
+        PublishedMethod<THelpEvent, &P::FormHelp>(L"FormHelp"),
+        PublishedMethod<TNotifyEvent, &P::Timer1Timer>(L"Timer1Timer"),
+    };
+    static const TClassInfo info{L"TPoolTemplate", &Win11Forms::TForm::StaticClassInfo(), nullptr, {}, {}, methods};
+    return info;
+}
+
+TPoolTemplate::TPoolTemplate(const std::wstring& formFile)
+    : Win11Forms::TForm(nullptr), designer_(new TRFDesigner(this)), timer1_(nullptr) {
+    // The classes that page files may name.
+    RegisterStandardClasses();
+    RegisterDialogControlClasses();
+    RegisterClasses({&TRFDesigner::StaticClassInfo()});
+    designer_->SetName(L"Designer");
+    designer_->SetClearBeforeLoad(false);
+    SetBorderStyle(TFormBorderStyle::bsDialog);
+    SetPosition(TPosition::poScreenCenter);
+    SetText(L"PoolTemplate");
+    OnCloseQuery = TCloseQueryEvent::Bind<&TPoolTemplate::FormCloseQuery>(this);
+    OnCanResize = TCanResizeEvent::Bind<&TPoolTemplate::FormCanResize>(this);
+    OnHelp = THelpEvent::Bind<&TPoolTemplate::FormHelp>(this);
+    OnKeyDown = TKeyEvent::Bind<&TPoolTemplate::FormKeyDown>(this);
+    OnShow = TNotifyEvent::Bind<&TPoolTemplate::FormShow>(this);
+    {
+        TWorkingFolder folder(ExtractFilePath(formFile));
+        designer_->LoadFormFromFile(formFile, false);
+    }
+    designer_->SetShowNonVisual(false);
+    // Created after the load, so that a page file naming a component
+    // "Timer1" cannot collide with it.
+    timer1_ = new TTimer(this);
+    timer1_->OnTimer = TNotifyEvent::Bind<&TPoolTemplate::Timer1Timer>(this);
+    timer1_->SetInterval(1000);
+    SetHint(ExtractFileName(formFile));
+    SetKeyPreview(true);
+}
+
+TPoolTemplate::~TPoolTemplate() = default;
+
+void TPoolTemplate::CreateParams(TCreateParams& params) {
+    Win11Forms::TForm::CreateParams(params);
+    params.ExStyle |= WS_EX_APPWINDOW;
+}
+
+LRESULT TPoolTemplate::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE) {
+        // The application's hidden window never shows beside a page.
+        if (Application().HandleAllocated() && Application().Handle() != Handle())
+            ShowWindow(Application().Handle(), SW_HIDE);
+        SetTaskbarOverlayIcon(true, true);
+    }
+    return Win11Forms::TForm::WndProc(message, wParam, lParam);
+}
+
+void TPoolTemplate::ApplyPageRules() { kf::ApplyPageRules(*this, Rules); }
+void TPoolTemplate::RefreshInfoTexts() { kf::RefreshInfoTexts(*this, SelectedFeature); }
+
+void TPoolTemplate::Button1Click(TObject* sender) {
+    if (auto* control = dynamic_cast<TControl*>(sender)) ClickByTag(*this, *control, false);
+}
+
+void TPoolTemplate::Label1Click(TObject* sender) {
+    if (auto* control = dynamic_cast<TControl*>(sender)) ClickByTag(*this, *control, true);
+}
+
+void TPoolTemplate::WriteValue(TControl& control, const std::wstring& value, std::wstring_view context) {
+    SetScriptVariable(UpperCase(control.Hint()), value, context);
+}
+
+void TPoolTemplate::Edit1Change(TObject* sender) {
+    auto* edit = dynamic_cast<TCustomEdit*>(sender);
+    if (PageHandlersSuspended || !edit) return;
+    WriteValue(*edit, edit->Text(), L"Edit1Change");
+    RefreshInfoTexts();
+    RefreshPathControls(*this);
+    ApplyPageRules();
+    if (edit->MaxLength() != 0 && static_cast<int>(edit->Text().size()) == edit->MaxLength())
+        FocusNextTabOrder(*this, *edit);
+}
+
+void TPoolTemplate::MaskEdit1Change(TObject* sender) {
+    auto* edit = dynamic_cast<TCustomEdit*>(sender);
+    if (PageHandlersSuspended || !edit) return;
+    WriteValue(*edit, edit->Text(), L"MaskEdit1Change");
+    RefreshInfoTexts();
+    RefreshPathControls(*this);
+    ApplyPageRules();
+}
+
+void TPoolTemplate::MaskEdit1KeyUp(TObject* sender, uint16_t&, TShiftState) {
+    auto* edit = dynamic_cast<TCustomEdit*>(sender);
+    if (!edit || !edit->HandleAllocated()) return;
+    DWORD start = 0, end = 0;
+    SendMessageW(edit->Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    if (start == end) FocusNextTabOrder(*this, *edit);
+}
+
+void TPoolTemplate::Memo1Change(TObject* sender) {
+    auto* memo = dynamic_cast<TCustomMemo*>(sender);
+    if (PageHandlersSuspended || !memo) return;
+    std::wstring text = memo->Text();
+    if (dynamic_cast<TRichEdit*>(memo)) {
+        text.clear();
+        for (int i = 0; i < memo->Lines().Count(); ++i) text += memo->Lines().Get(i) + L"\r\n";
+    }
+    WriteValue(*memo, CrlfToNewlineTokens(text), dynamic_cast<TRichEdit*>(memo) ? L"RichEdit1Change" : L"Memo1Change");
+    RefreshInfoTexts();
+    ApplyPageRules();
+}
+
+void TPoolTemplate::CheckBox1Click(TObject* sender) {
+    auto* box = dynamic_cast<TCheckBox*>(sender);
+    if (PageHandlersSuspended || !box) return;
+    WriteValue(*box, BoolToText(box->Checked()), L"CheckBox1Click");
+    ApplyPageRules();
+}
+
+void TPoolTemplate::RadioButton1Click(TObject* sender) {
+    if (PageHandlersSuspended) return;
+    for (int i = 0; i < ComponentCount(); ++i) {
+        auto* radio = dynamic_cast<TRadioButton*>(Components(i));
+        if (radio && !radio->Hint().empty()) WriteValue(*radio, BoolToText(radio->Checked()), L"RadioButton1Click");
+    }
+    ApplyPageRules();
+}
+
+void TPoolTemplate::ListBox1Click(TObject* sender) {
+    auto* list = dynamic_cast<TCustomListControl*>(sender);
+    if (PageHandlersSuspended || !list) return;
+    WriteValue(*list, ListItemsText(*list, false), L"ListBox1Click");
+    ApplyPageRules();
+}
+
+void TPoolTemplate::CheckListBox1ClickCheck(TObject* sender) {
+    auto* list = dynamic_cast<TCheckListBox*>(sender);
+    if (!list) return;
+    WriteValue(*list, ListItemsText(*list, true), L"CheckListBox1ClickCheck");
+    ApplyPageRules();
+}
+
+void TPoolTemplate::ComboBox1Change(TObject* sender) {
+    auto* combo = dynamic_cast<TComboBox*>(sender);
+    if (PageHandlersSuspended || !combo) return;
+    WriteValue(*combo, combo->Text(), L"ComboBox1Change");
+    ApplyPageRules();
+}
+
+void TPoolTemplate::TrackBar1Change(TObject* sender) {
+    auto* bar = dynamic_cast<TTrackBar*>(sender);
+    if (PageHandlersSuspended || !bar) return;
+    WriteValue(*bar, IntToText(bar->Position()), L"TrackBar1Change");
+    ApplyPageRules();
+}
+
+// The right and left arrow keys act as the page's next and back controls,
+// unless the focused control uses them itself.
+void TPoolTemplate::FormKeyDown(TObject*, uint16_t& key, TShiftState) {
+    if ((key != VK_RIGHT && key != VK_LEFT) || PageHandlersSuspended) return;
+    TWinControl* focused = FocusedControl();
+    if (focused && OwnsArrowKeys(focused)) return;
+    for (int i = 0; i < ComponentCount(); ++i) {
+        auto* control = dynamic_cast<TControl*>(Components(i));
+        if (!control || !IsClickable(control)) continue;
+        PageResult = kPageWaiting;
+        if (control->Tag() == 1 && key == VK_RIGHT && control->Enabled()) PageResult = kPageResultNext;
+        if (control->Tag() == 2 && key == VK_LEFT && control->Enabled()) PageResult = kPageResultBack;
+        if (PageResult != kPageWaiting) return;
+    }
+}
+
+// The close box asks the cancel question, unless the runtime itself closes
+// the page or the engine shuts Windows down.
+void TPoolTemplate::FormCloseQuery(TObject*, bool& canClose) {
+    canClose = CanClosePage;
+    if (canClose) return;
+    if (HWND window = ModelessPageWindow()) {
+        ShowWindow(window, SW_SHOW);
+        BringWindowToTop(window);
+        SendMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+        SetForegroundWindow(window);
+    }
+    if (IsShutdownRequested()) return;
+    if (AskCancelQuestion(*this)) {
+        SetEnabled(false);
+        PageResult = kPageResultCancel;
+    }
+}
+
+void TPoolTemplate::FormShow(TObject*) {
+    RememberTargetFolder();
+    for (int i = 0; i < ComponentCount(); ++i) {
+        auto* memo = dynamic_cast<TCustomMemo*>(Components(i));
+        if (!memo || !memo->HandleAllocated()) continue;
+        // A text that fits without scrolling counts as read to its end.
+        if (!(GetWindowLongPtrW(memo->Handle(), GWL_STYLE) & WS_VSCROLL) || ViewAtEnd(memo->Handle())) {
+            memo->SetMaxLength(kReadToEnd);
+            ApplyPageRules();
+        }
+    }
+}
+
+// Once a second while a worker runs: the shown page follows its progress
+// and the workers see the user's cancel request.
+void TPoolTemplate::Timer1Timer(TObject*) {
+    timer1_->SetEnabled(false);
+    if (WorkerBusy) UpdateDialogProgress(std::wstring(kProgressFromVariables), true, 0, 0, 0);
+    timer1_->SetEnabled(true);
+}
+
+void TPoolTemplate::WatchEndOfText(TCustomMemo& memo) {
+    if (memo.HandleAllocated())
+        SetWindowSubclass(memo.Handle(), &EndOfTextProc, kEndOfTextWatch, reinterpret_cast<DWORD_PTR>(this));
+}
+
+void TPoolTemplate::StopWatching(TCustomMemo& memo) {
+    if (memo.HandleAllocated()) RemoveWindowSubclass(memo.Handle(), &EndOfTextProc, kEndOfTextWatch);
+}
+
+}  // namespace kf

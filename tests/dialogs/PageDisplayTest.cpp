@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "PageFixture.h"
+#include "dialogs/PageDisplay.h"
+#include "dialogs/PagePreparation.h"
+#include "dialogs/uPool.h"
+#include "engine/MessageBoxSeam.h"
+#include "engine/MessageTable.h"
+#include "ui/Buttons.h"
+#include "ui/Edit.h"
+#include "ui/Label.h"
+
+using namespace kf;
+using namespace kf::test;
+
+namespace {
+
+// Answers every message box and keeps what it was asked.
+class TAnswerBox : public IMessageBoxSeam {
+public:
+    int Show(HWND, const std::wstring& text, const std::wstring& caption, UINT style) override {
+        asked.push_back(text + L"|" + caption);
+        return answer;
+    }
+    int answer = IDNO;
+    std::vector<std::wstring> asked;
+};
+
+// Runs the steps one by one, a few milliseconds apart, from inside the
+// message loop of a waiting page.
+class TUserSteps {
+public:
+    explicit TUserSteps(std::vector<std::function<void()>> steps) : steps_(std::move(steps)) {
+        current = this;
+        id_ = SetTimer(nullptr, 0, 30, &TUserSteps::Tick);
+    }
+    ~TUserSteps() {
+        KillTimer(nullptr, id_);
+        current = nullptr;
+    }
+
+private:
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+        if (!current || current->next_ >= current->steps_.size()) return;
+        current->steps_[current->next_++]();
+    }
+    static inline TUserSteps* current = nullptr;
+    std::vector<std::function<void()>> steps_;
+    size_t next_ = 0;
+    UINT_PTR id_;
+};
+
+class PageDisplay : public PageTest {
+protected:
+    void SetUp() override {
+        PageTest::SetUp();
+        previousBox = SetMessageBoxSeam(&box);
+        OverrideScriptVariable(L"PRODUCT", L"Alpha", L"test");
+        ASSERT_NE(RegisterDialogPage(L"0", AddPageFile(L"licence.dfm")), -1);
+        page = GetDialogPage(L"0");
+    }
+    void TearDown() override {
+        SetMessageBoxSeam(previousBox);
+        PageTest::TearDown();
+    }
+
+    HWND Control(const wchar_t* name) { return dynamic_cast<TWinControl*>(page->FindComponent(name))->Handle(); }
+    std::function<void()> Click(const wchar_t* name) {
+        return [this, name] { SendMessageW(Control(name), BM_CLICK, 0, 0); };
+    }
+    std::function<void()> Key(const wchar_t* focus, WPARAM key) {
+        return [this, focus, key] {
+            SetFocus(Control(focus));
+            PostMessageW(Control(focus), WM_KEYDOWN, key, 0);
+        };
+    }
+    int ShowWaiting(std::wstring& action) {
+        PrepareDialogPage(L"0");
+        return static_cast<int>(ShowDialogPage(L"0", action, true));
+    }
+
+    TAnswerBox box;
+    IMessageBoxSeam* previousBox = nullptr;
+    TPoolTemplate* page = nullptr;
+};
+
+}  // namespace
+
+TEST_F(PageDisplay, TheClickedControlsTagGivesThePageResult) {
+    struct Case {
+        const wchar_t* name;
+        std::vector<std::function<void()>> steps;
+        int answer;
+        int result;
+        std::wstring action;
+    };
+    const Case cases[] = {
+        {L"next", {Click(L"NextButton")}, IDNO, kPageResultNext, L""},
+        {L"back", {Click(L"BackButton")}, IDNO, kPageResultBack, L""},
+        {L"named", {Click(L"btnRepair")}, IDNO, kPageResultNamed, L"btnRepair"},
+        {L"cancel confirmed", {Click(L"CancelButton")}, IDYES, kPageResultCancel, L""},
+        {L"cancel refused, then next", {Click(L"CancelButton"), Click(L"NextButton")}, IDNO, kPageResultNext, L""},
+        {L"close box", {[this] { PostMessageW(page->Handle(), WM_CLOSE, 0, 0); }}, IDYES, kPageResultCancel, L""},
+        {L"right arrow", {Key(L"BackButton", VK_RIGHT)}, IDNO, kPageResultNext, L""},
+        {L"left arrow", {Key(L"NextButton", VK_LEFT)}, IDNO, kPageResultBack, L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.name)));
+        box.answer = c.answer;
+        std::wstring action = L"stale";
+        TUserSteps user(c.steps);
+        EXPECT_EQ(ShowWaiting(action), c.result);
+        EXPECT_EQ(action, c.action);
+        EXPECT_EQ(GetScriptVariable(L"VRYN_IsCancelled"), c.result == kPageResultCancel ? L"TRUE" : L"FALSE");
+    }
+    // The cancel question (twice by the button, once by the close box): the
+    // message table's text under the wizard title.
+    EXPECT_EQ(box.asked, std::vector<std::wstring>(3, MessageText(kMsgConfirmCancel) + L"|" + GetWizardTitle()));
+}
+
+TEST_F(PageDisplay, CaptionsAreExpandedAfreshAtEveryShowing) {
+    auto* heading = dynamic_cast<TLabel*>(page->FindComponent(L"Heading"));
+    std::wstring action;
+    TUserSteps first({Click(L"NextButton")});
+    ShowWaiting(action);
+    EXPECT_EQ(heading->Text(), L"Please read the licence of Alpha");
+    EXPECT_EQ(page->Text(), L"Licence of Alpha" + GetWizardTitleSuffix());
+
+    OverrideScriptVariable(L"PRODUCT", L"Beta", L"test");
+    TUserSteps second({Click(L"NextButton")});
+    ShowWaiting(action);
+    EXPECT_EQ(heading->Text(), L"Please read the licence of Beta");
+    EXPECT_EQ(page->Text(), L"Licence of Beta" + GetWizardTitleSuffix());
+}
+
+TEST_F(PageDisplay, ABoundCheckBoxWritesItsVariableAndTheLicenceRuleEnablesIt) {
+    page->Rules = {L"IF (LicenceText.MaxLength = 2147483647)  THEN  Accept.Enabled := True;"};
+    std::wstring longText;
+    for (int i = 0; i < 200; ++i) longText += L"Licence line " + std::to_wstring(i) + L"\r\n";
+    WriteBytes(folder / L"license.txt", WideToUtf8(longText));
+    auto* accept = dynamic_cast<TCheckBox*>(page->FindComponent(L"Accept"));
+    bool enabledBeforeScroll = true;
+    std::wstring action;
+    TUserSteps user({[&] { enabledBeforeScroll = accept->Enabled(); },
+                     [&] { SendMessageW(Control(L"LicenceText"), WM_VSCROLL, SB_BOTTOM, 0); },
+                     Click(L"Accept"), Click(L"NextButton")});
+    EXPECT_EQ(ShowWaiting(action), kPageResultNext);
+    EXPECT_FALSE(enabledBeforeScroll);
+    EXPECT_TRUE(accept->Enabled());
+    EXPECT_EQ(GetScriptVariable(L"ACCEPTED"), L"TRUE");
+}
+
+TEST_F(PageDisplay, ASilentRunShowsNothingAndGoesOn) {
+    SetSilent(true);
+    wchar_t before[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, before);
+    std::wstring action = L"kept";
+    PrepareDialogPage(L"0");
+    EXPECT_EQ(ShowDialogPage(L"0", action, true), kPageResultNext);
+    EXPECT_EQ(action, L"kept");
+    EXPECT_FALSE(page->HandleAllocated() && IsWindowVisible(page->Handle()));
+    wchar_t after[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, after);
+    EXPECT_STREQ(before, after);
+}
+
+TEST_F(PageDisplay, ANextPageOfTheSameSizeOpensWhereTheUserLeftThePreviousOne) {
+    ASSERT_NE(RegisterDialogPage(L"1", AddPageFile(L"second.dfm")), -1);
+    std::wstring action;
+    TUserSteps user({[this] { SetWindowPos(page->Handle(), nullptr, 40, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER); },
+                     Click(L"NextButton")});
+    ShowWaiting(action);
+    TPoolTemplate* second = GetDialogPage(L"1");
+    PrepareDialogPage(L"1");
+    HWND window = reinterpret_cast<HWND>(ShowDialogPage(L"1", action, false));
+    RECT r;
+    GetWindowRect(window, &r);
+    EXPECT_EQ(r.left, 40);
+    EXPECT_EQ(r.top, 50);
+    EXPECT_FALSE(IsWindowVisible(page->Handle()));
+    EXPECT_EQ(GetCurrentPageName(), L"1");
+    HideDialogPage(L"temp");
+    EXPECT_FALSE(IsWindowVisible(second->Handle()));
+    EXPECT_EQ(GetCurrentPageName(), L"");
+}

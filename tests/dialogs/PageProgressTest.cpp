@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "PageFixture.h"
+#include "dialogs/PageDisplay.h"
+#include "dialogs/PagePreparation.h"
+#include "dialogs/PageProgress.h"
+#include "dialogs/uPool.h"
+#include "engine/MessageTable.h"
+#include "engine/Taskbar.h"
+#include "engine/ThreadProgress.h"
+#include "ui/Application.h"
+#include "ui/ComCtrls.h"
+#include "ui/Label.h"
+
+using namespace kf;
+using namespace kf::test;
+
+namespace {
+
+class TRecordingTaskbar : public ITaskbarButton {
+public:
+    bool Available() override { return true; }
+    void SetProgressState(TTaskbarProgress state) override { states.push_back(state); }
+    void SetProgressValue(uint64_t completed, uint64_t total) override { values.push_back({completed, total}); }
+    void SetOverlayIcon(bool, std::wstring_view) override {}
+    std::vector<TTaskbarProgress> states;
+    std::vector<std::pair<uint64_t, uint64_t>> values;
+};
+
+// A page shown without waiting, as the script shows its progress page.
+class PageProgress : public PageTest {
+protected:
+    void SetUp() override {
+        PageTest::SetUp();
+        SetTaskbarButton(&taskbar);
+        for (const wchar_t* name : {L"PROGRESSMODE", L"CUSTOM_TASKBAR_PROGRESS_ENABLED", L"PERCENT"})
+            DeleteScriptVariable(name);
+        ASSERT_NE(RegisterDialogPage(L"0", AddPageFile(L"licence.dfm")), -1);
+        PrepareDialogPage(L"0");
+        std::wstring action;
+        ShowDialogPage(L"0", action, false);
+        page = GetDialogPage(L"0");
+        bar = dynamic_cast<TProgressBar*>(page->FindComponent(L"Bar"));
+        percent = dynamic_cast<TProgressBar*>(page->FindComponent(L"Percent"));
+        status = dynamic_cast<TStaticText*>(page->FindComponent(L"Status"));
+    }
+    void TearDown() override {
+        WorkerBusy = false;
+        HideDialogPage(L"temp");
+        SetTaskbarButton(nullptr);
+        PageTest::TearDown();
+    }
+    // Processes messages until Done holds or two and a half seconds passed.
+    template <typename Done>
+    bool PumpUntil(Done done) {
+        for (DWORD start = GetTickCount(); GetTickCount() - start < 2500; Sleep(20)) {
+            Application().ProcessMessages();
+            if (done()) return true;
+        }
+        return false;
+    }
+
+    TRecordingTaskbar taskbar;
+    TPoolTemplate* page = nullptr;
+    TProgressBar* bar = nullptr;
+    TProgressBar* percent = nullptr;
+    TStaticText* status = nullptr;
+};
+
+}  // namespace
+
+TEST_F(PageProgress, TheOnceASecondRefreshFollowsABusyWorker) {
+    WorkerBusy = true;
+    std::thread worker([] { ReportThreadProgress(L"Copying files", 30, 60, 0); });
+    worker.join();
+    OverrideScriptVariable(L"VRYN_IsCancelled", L"TRUE", L"test");
+    ASSERT_TRUE(PumpUntil([&] { return bar->Position() == 30; }));
+    EXPECT_EQ(bar->Max(), 60);
+    EXPECT_EQ(status->Text(), L"Copying files");
+    EXPECT_EQ(GetScriptVariable(L"VRYN_thCancelled"), L"TRUE");
+    EXPECT_EQ(taskbar.values.back(), (std::pair<uint64_t, uint64_t>{30, 60}));
+
+    // Without a busy worker nothing is refreshed.
+    WorkerBusy = false;
+    ReportThreadProgress(L"Idle", 10, 60, 0);
+    EXPECT_FALSE(PumpUntil([&] { return bar->Position() == 10; }));
+}
+
+TEST_F(PageProgress, SixtyFourBitRangesAreScaledToTheControls) {
+    OverrideScriptVariable(L"VRYN_thProgressText", L"big", L"test");
+    OverrideScriptVariable(L"VRYN_thMax", L"6442450941", L"test");  // three times the 32-bit maximum
+    OverrideScriptVariable(L"VRYN_thMin", L"0", L"test");
+    OverrideScriptVariable(L"VRYN_thProgress", L"3221225470", L"test");
+    UpdateDialogProgress(L"$VRYN$", true, 0, 0, 0);
+    EXPECT_EQ(bar->Max(), 6442450941 / 1024);
+    EXPECT_EQ(bar->Position(), 3221225470 / 1024);
+    // A number that is no integer ends the reading: the rest keep the arguments.
+    OverrideScriptVariable(L"VRYN_thMax", L"lots", L"test");
+    UpdateDialogProgress(L"$VRYN$", false, 0, 500, 0);
+    EXPECT_EQ(bar->Max(), 500);
+}
+
+TEST_F(PageProgress, PercentControlsFollowTheirVariable) {
+    OverrideScriptVariable(L"PERCENT", L"40", L"test");
+    UpdateDialogProgress(L"text", false, 0, 100, 0);
+    EXPECT_EQ(percent->Position(), 40);
+    OverrideScriptVariable(L"PERCENT", L"abc", L"test");
+    UpdateDialogProgress(L"text", false, 0, 100, 0);
+    EXPECT_EQ(percent->Position(), 100);
+}
+
+TEST_F(PageProgress, TheTaskbarButtonShowsTheModeAndTheScriptsOwnValue) {
+    struct Case {
+        const wchar_t* mode;
+        TTaskbarProgress last;
+    };
+    const Case cases[] = {{L"MARQUEE", TTaskbarProgress::Indeterminate},
+                          {L"marquee", TTaskbarProgress::Normal},
+                          {L"ERROR", TTaskbarProgress::Error},
+                          {L"PAUSE", TTaskbarProgress::Paused}};
+    for (const Case& c : cases) {
+        OverrideScriptVariable(L"PROGRESSMODE", c.mode, L"test");
+        UpdateDialogProgress(L"text", false, 1, 4, 0);
+        EXPECT_EQ(taskbar.states.back(), c.last) << testing::PrintToString(std::wstring(c.mode));
+    }
+    OverrideScriptVariable(L"PROGRESSMODE", L"", L"test");
+    OverrideScriptVariable(L"CUSTOM_TASKBAR_PROGRESS_ENABLED", L"true", L"test");
+    OverrideScriptVariable(L"CUSTOM_TASKBAR_PROGRESS_PERCENT", L"30", L"test");
+    OverrideScriptVariable(L"CUSTOM_TASKBAR_PROGRESS_MAX", L"60", L"test");
+    UpdateDialogProgress(L"text", false, 90, 100, 0);
+    EXPECT_EQ(taskbar.values.back(), (std::pair<uint64_t, uint64_t>{30, 60}));
+    EXPECT_EQ(bar->Position(), 90);
+}
+
+TEST_F(PageProgress, TheCancelRequestIsReportedAlsoWhenNothingIsShown) {
+    HideDialogPage(L"temp");
+    OverrideScriptVariable(L"VRYN_IsCancelled", L"TRUE", L"test");
+    SetSilent(true);
+    EXPECT_TRUE(UpdateDialogProgress(L"$VRYN$", true, 0, 0, 0));
+    EXPECT_EQ(GetScriptVariable(L"VRYN_thCancelled"), L"TRUE");
+    SetSilent(false);
+    OverrideScriptVariable(L"VRYN_IsCancelled", L"FALSE", L"test");
+    EXPECT_FALSE(UpdateDialogProgress(L"$VRYN$", true, 0, 0, 0));
+    EXPECT_EQ(GetScriptVariable(L"VRYN_thCancelled"), L"FALSE");
+}
