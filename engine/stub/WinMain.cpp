@@ -1,5 +1,6 @@
 // Entry of the setup executable: binds the main block to the parts that
 // serve it and runs it.
+#include "dialogs/PageRuntime.h"
 #include "engine/CommandLine.h"
 #include "engine/StartSettings.h"
 #include "engine/SafeDLLPath.h"
@@ -46,5 +47,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     services.RunExtractionMode = kf::RunExtractionMode;
     kf::TStartupWindows startupWindows;
     services.Windows = &startupWindows;
+    kf::TDialogPreloader preloader;
+    services.Preloader = &preloader;
     return kf::RunMainBlock(input, services);
 }

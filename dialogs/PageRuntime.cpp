@@ -1,0 +1,13 @@
+#include "dialogs/PageRuntime.h"
+
+#include "dialogs/uDlgAPI.h"
+
+namespace kf {
+
+void TDialogPreloader::InitDialogRuntime(const std::wstring& dialogFolder) { kf::InitDialogRuntime(dialogFolder); }
+
+intptr_t TDialogPreloader::RegisterDialogPage(const std::wstring& pageName, const std::wstring& formFile) {
+    return kf::RegisterDialogPage(pageName, formFile);
+}
+
+}  // namespace kf
