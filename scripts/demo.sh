@@ -15,6 +15,7 @@ rm -rf "$OUT"
 mkdir -p "$OUT"
 python3 tools/mkpackage examples/demo "$OUT/package"
 
+# Wine's own messages go to build/demo/wine.log.
 # Windows paths of the build folder (Wine maps the host's root to Z:).
 winpath() { printf 'Z:%s' "$1" | tr / '\\'; }
 TRACE=$OUT/trace.log
@@ -30,7 +31,7 @@ echo
 echo "== Running setup.exe under Wine (trace: build/demo/trace.log)"
 BEFORE=$(support_folders)
 set +e
-timeout 300 scripts/wine-run "$OUT/package/setup.exe" "/l=$(winpath "$TRACE")"
+timeout 300 scripts/wine-run "$OUT/package/setup.exe" "/l=$(winpath "$TRACE")" 2>>"$OUT/wine.log"
 CODE=$?
 set -e
 case $CODE in
@@ -57,7 +58,7 @@ echo "== Extraction mode: setup.exe OutOfProcessExtract REQUEST"
 REQUEST=$OUT/extract.request
 printf '%s\r\n\r\n%s\r\nTRUE\r\nTRUE\r\n' "$(winpath "$OUT/package/setup.res")" "$(winpath "$OUT/extracted/")" >"$REQUEST"
 set +e
-timeout 120 scripts/wine-run "$OUT/package/setup.exe" OutOfProcessExtract "$(winpath "$REQUEST")"
+timeout 120 scripts/wine-run "$OUT/package/setup.exe" OutOfProcessExtract "$(winpath "$REQUEST")" 2>>"$OUT/wine.log"
 XCODE=$?
 set -e
 printf '   exit code: %s; error text: "%s"\n' "$XCODE" "$(tr -d '\r\n' <"$REQUEST")"
