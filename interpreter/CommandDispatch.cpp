@@ -1,0 +1,85 @@
+#include "interpreter/CommandDispatch.h"
+
+#include "engine/EngineError.h"
+#include "engine/EngineValues.h"
+#include "engine/MessageTable.h"
+#include "engine/ScriptVariables.h"
+#include "interpreter/CommandTable.h"
+#include "interpreter/InterpreterServices.h"
+
+#include <unordered_map>
+#include <unordered_set>
+
+namespace kf {
+
+namespace {
+
+// The commands dispatched before the End and Else handling; every other
+// name passes through it first.
+const std::unordered_set<std::wstring_view> kBeforeEndElse = {
+    L"Web Media Block", L"Return from Include Script", L"If", L"Else If", L"While", L"Until", L"Wend",
+    L"Repeat", L"For Each", L"Next", L"Break", L"Continue", L"Wizard Loop", L"GoTo Label",
+};
+
+using HandlerIndex = std::unordered_map<std::wstring_view, CommandHandler>;
+
+const HandlerIndex& Handlers() {
+    static const HandlerIndex index = [] {
+        HandlerIndex built;
+        for (auto family : {ControlFlowCommands(), LoopCommands(), VariableCommands(), TextFileCommands(),
+                            DialogCommands(), ProcessCommands(), WebMediaCommands(), UnavailableCommands()})
+            for (const TCommandEntry& entry : family) built.emplace(entry.Name, entry.Handler);
+        return built;
+    }();
+    return index;
+}
+
+// Closes If blocks and Else branches; true when it took the line.
+bool HandleEndAndElse(TScriptRun& run) {
+    const std::wstring& command = run.CurrentCommand;
+    if (command == L"End" && run.EndFromSkip) {
+        --run.OpenBranchCount;
+        run.EndFromSkip = false;
+        return true;
+    }
+    if (command == L"Else") {
+        run.SkipToEnd = true;
+        return true;
+    }
+    if (run.OpenBranchCount > 0 && !run.WizardLeaving) {
+        if (command == L"Else If") {
+            run.SkipToEnd = true;
+            return true;
+        }
+        if (command == L"End") {
+            --run.OpenBranchCount;
+            return true;
+        }
+    }
+    run.WizardLeaving = false;
+    return false;
+}
+
+// The plug-in's returned variables are applied directly; a failed plug-in
+// ends the run when errors abort it.
+void RunPluginAction() {
+    std::wstring result = InterpreterServices().Plugins->RunPluginCommand();
+    if (!result.empty()) {
+        ImportVariablesCommaText(result);
+    } else if (IsTrueText(GetScriptVariable(L"ABORTONERROR"))) {
+        throw EEngineError(MessageText(kMsgGeneralSetupFailure));
+    }
+}
+
+}  // namespace
+
+void DispatchCommand(TScriptRun& run) {
+    if (Engine().Script.PluginCommands.IndexOf(run.CurrentCommand) != TTextList::npos) return RunPluginAction();
+    const HandlerIndex& handlers = Handlers();
+    auto found = handlers.find(run.CurrentCommand);
+    bool early = kBeforeEndElse.contains(run.CurrentCommand);
+    if (!early && HandleEndAndElse(run)) return;
+    if (found != handlers.end()) found->second(run);
+}
+
+}  // namespace kf

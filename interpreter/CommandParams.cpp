@@ -1,0 +1,58 @@
+#include "interpreter/CommandParams.h"
+
+#include "engine/EngineError.h"
+#include "engine/ScriptParameters.h"
+#include "engine/ScriptVariables.h"
+#include "engine/Text.h"
+#include "engine/Wow64.h"
+
+namespace kf {
+
+std::wstring Param(const TScriptRun& run, int n) {
+    return LookupScriptParameter(*run.Parameters, run.Lists->ParameterKeys.At(run.ProgramCounter - 1), n);
+}
+
+std::wstring ParamText(const TScriptRun& run, int n) { return ExpandScriptVariables(Param(run, n)); }
+
+std::wstring ParamPath(const TScriptRun& run, int n) { return ExpandScriptPath(ParamText(run, n)); }
+
+std::wstring ParamPathOnce(const TScriptRun& run, int n) { return ExpandScriptPath(Param(run, n)); }
+
+bool ParamFlag(const TScriptRun& run, int n) { return IsTrueText(Param(run, n)); }
+
+long long ParamNumber(const TScriptRun& run, int n) { return TextToNumber(Param(run, n)); }
+
+std::wstring ParamLocalized(const TScriptRun& run, int n, int offset) {
+    std::wstring text = Param(run, n);
+    if (!run.CurrentLanguage.empty()) text = LocalizeParameter(text, Param(run, 0), offset);
+    return ExpandScriptVariables(text);
+}
+
+long long TextToNumber(std::wstring_view text) {
+    long long value = 0;
+    if (!TryTextToInt(text, value)) throw EConvertError(L"'" + std::wstring(text) + L"' is not a valid integer value");
+    return value;
+}
+
+std::wstring VariableName(std::wstring_view parameter) {
+    std::wstring name = StripVariableMarks(parameter);
+    return name.empty() ? std::wstring(parameter) : name;
+}
+
+std::wstring ActionContext(const TScriptRun& run) { return run.CurrentCommand + L" Action"; }
+
+void CreateResultVariable(const TScriptRun& run, std::wstring_view name) {
+    if (!name.empty() && !ScriptVariableExists(name)) SetScriptVariable(UpperCase(name), L"", ActionContext(run));
+}
+
+void SetCommandResult(const TScriptRun& run, std::wstring_view name, std::wstring_view value) {
+    if (name.empty()) return;
+    CreateResultVariable(run, name);
+    OverrideScriptVariable(name, value, ActionContext(run));
+}
+
+TRedirectionOffFrame::TRedirectionOffFrame() { DisableWow64Redirection(false); }
+
+TRedirectionOffFrame::~TRedirectionOffFrame() { RevertWow64Redirection(false); }
+
+}  // namespace kf

@@ -1,0 +1,55 @@
+#pragma once
+// How a command handler reads the parameters of its line and writes its
+// result variable. Parameter N is the N-th line after the line's key in the
+// compiled script's parameter store (parameter 0 is the localisation key);
+// each handler treats the raw text as one of the kinds below.
+#include "interpreter/ScriptRun.h"
+
+#include <string>
+#include <string_view>
+
+namespace kf {
+
+// The raw text of parameter N of the current line.
+std::wstring Param(const TScriptRun& run, int n);
+// Variable references expanded.
+std::wstring ParamText(const TScriptRun& run, int n);
+// Expanded, then expanded as a path (doubled backslashes folded).
+std::wstring ParamPath(const TScriptRun& run, int n);
+// Expanded as a path only.
+std::wstring ParamPathOnce(const TScriptRun& run, int n);
+// "TRUE" in any letter case or "-1", not expanded.
+bool ParamFlag(const TScriptRun& run, int n);
+// A decimal integer, not expanded; EConvertError when it is none.
+long long ParamNumber(const TScriptRun& run, int n);
+// A text shown to the user: translated while a language is loaded (Offset
+// counts the line's translatable texts from 1), then expanded.
+std::wstring ParamLocalized(const TScriptRun& run, int n, int offset);
+
+// EConvertError "'Text' is not a valid integer value" unless Text is a
+// decimal integer.
+long long TextToNumber(std::wstring_view text);
+
+// The variable a parameter names: the name inside "$" marks, or the text
+// itself when it has none.
+std::wstring VariableName(std::wstring_view parameter);
+// The write context of the current command: its name and " Action".
+std::wstring ActionContext(const TScriptRun& run);
+// Creates the variable empty (upper-cased name, the action context) when it
+// does not exist yet.
+void CreateResultVariable(const TScriptRun& run, std::wstring_view name);
+// A missing variable is created empty, then the value is written through
+// the command-line protection; nothing for an empty name.
+void SetCommandResult(const TScriptRun& run, std::wstring_view name, std::wstring_view value);
+
+// The handler frame of commands that work with files: WOW64 file-system
+// redirection off while the handler runs, back on however it ends.
+class TRedirectionOffFrame {
+public:
+    TRedirectionOffFrame();
+    ~TRedirectionOffFrame();
+    TRedirectionOffFrame(const TRedirectionOffFrame&) = delete;
+    TRedirectionOffFrame& operator=(const TRedirectionOffFrame&) = delete;
+};
+
+}  // namespace kf

@@ -1,0 +1,30 @@
+#pragma once
+// The built-in commands: one static table of names and handlers per command
+// family, each in the family's own file. Every handler has the same
+// signature; it reads its parameters through CommandParams.h and ends at the
+// loop test by returning (or sets LeaveLoop for the exit part).
+#include "interpreter/ScriptRun.h"
+
+#include <span>
+#include <string_view>
+
+namespace kf {
+
+using CommandHandler = void (*)(TScriptRun& run);
+
+struct TCommandEntry {
+    std::wstring_view Name;
+    CommandHandler Handler;
+};
+
+std::span<const TCommandEntry> ControlFlowCommands();
+std::span<const TCommandEntry> LoopCommands();
+std::span<const TCommandEntry> VariableCommands();
+std::span<const TCommandEntry> TextFileCommands();
+std::span<const TCommandEntry> DialogCommands();
+std::span<const TCommandEntry> ProcessCommands();
+std::span<const TCommandEntry> WebMediaCommands();
+// The commands whose back-ends this engine does not have yet.
+std::span<const TCommandEntry> UnavailableCommands();
+
+}  // namespace kf

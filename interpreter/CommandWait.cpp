@@ -1,0 +1,48 @@
+#include "interpreter/CommandWait.h"
+
+#include "engine/MessageTable.h"
+#include "engine/ScriptVariables.h"
+#include "engine/ThreadProgress.h"
+#include "interpreter/CommandParams.h"
+#include "interpreter/InterpreterServices.h"
+#include "workers/WorkerWait.h"
+
+namespace kf {
+
+namespace {
+
+bool CancelRequested() { return IsTrueText(GetScriptVariable(L"VRYN_IsCancelled")); }
+
+// Keeps the shown values and stamps the tick of the last report.
+void ReportShownProgress() {
+    ReportThreadProgress(GetScriptVariable(L"PROGRESSTEXT"), TextToNumber(GetScriptVariable(L"PROGRESS")), 100, 0);
+}
+
+}  // namespace
+
+void WaitForCommandWorker(TWorkerSlot& slot, TWatchdog& watchdog, std::shared_ptr<TWorkerThread> worker) {
+    WorkerBusy.store(true);
+    slot.Start(std::move(worker));
+    if (watchdog.Kind() == TWatchdogKind::KillAtOnce)
+        WaitForWorker(slot, watchdog, ReportShownProgress);
+    else
+        WaitForWorker(slot, watchdog);
+}
+
+bool AbortCancelledCommand(TScriptRun& run, std::wstring_view cancelContext) {
+    if (!CancelRequested()) return true;
+    if (!IsTrueText(GetScriptVariable(L"ABORTEDONERROR")) && !IsSilent()) {
+        SetProgressMode(true, true, false);
+        InterpreterServices().Host->ShowMessageBox(run.ModelessPageWindow, MessageText(kMsgSetupCancelled),
+                                                   GetWizardTitle(), MB_ICONERROR | MB_OK);
+        SetProgressMode(false, false, false);
+    }
+    if (IsTrueText(GetScriptVariable(L"ABORTONERROR"))) {
+        run.LeaveLoop = true;
+        return false;
+    }
+    OverrideScriptVariable(L"ABORTEDONERROR", L"TRUE", cancelContext);
+    return true;
+}
+
+}  // namespace kf

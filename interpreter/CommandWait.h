@@ -1,0 +1,26 @@
+#pragma once
+// How a blocking command waits for its worker while the wizard stays alive,
+// and what follows when the user cancelled during the wait.
+#include "interpreter/ScriptRun.h"
+#include "workers/Watchdog.h"
+#include "workers/WorkerThread.h"
+
+#include <memory>
+#include <string_view>
+
+namespace kf {
+
+// Sets the worker-busy flag (the caller clears it), starts Worker in Slot
+// and waits until it finished. While a cancel stands the worker is asked to
+// stop and Watchdog armed. A kill-at-once wait reports the shown progress
+// ("PROGRESSTEXT", "PROGRESS") again on every pass; a "PROGRESS" that is no
+// integer raises.
+void WaitForCommandWorker(TWorkerSlot& slot, TWatchdog& watchdog, std::shared_ptr<TWorkerThread> worker);
+
+// After the wait: nothing unless the user cancelled. Then, unless silent or
+// already reported, the "Setup cancelled" box; with "ABORTONERROR" true the
+// run ends (LeaveLoop set, the result is false: the handler stops here),
+// otherwise "ABORTEDONERROR" becomes "TRUE" under CancelContext.
+bool AbortCancelledCommand(TScriptRun& run, std::wstring_view cancelContext);
+
+}  // namespace kf

@@ -1,0 +1,69 @@
+#include "interpreter/Expressions.h"
+
+#include "engine/ConditionEvaluator.h"
+#include "engine/ScriptVariables.h"
+#include "engine/Text.h"
+#include "engine/VersionText.h"
+#include "interpreter/CommandParams.h"
+
+namespace kf {
+
+namespace {
+
+std::wstring QuotedOperand(std::wstring_view value) { return L'"' + ReplaceAll(value, L"\"", L"\"\"") + L'"'; }
+
+// Sign of the comparison: as numbers when both are integer texts, else as
+// upper-cased texts.
+int Compare(const std::wstring& a, const std::wstring& b) {
+    long long x = 0, y = 0;
+    if (TryTextToInt(a, x) && TryTextToInt(b, y)) return x < y ? -1 : x > y ? 1 : 0;
+    return UpperCase(a).compare(UpperCase(b));
+}
+
+bool Holds(std::wstring_view left, std::wstring_view op, std::wstring_view right) {
+    if (op == L"5") return EvaluateExpression(left) == L"TRUE";
+    std::wstring value = GetExpandedVariable(VariableName(left));
+    std::wstring other = ExpandScriptVariables(right);
+    if (op == L"0") return Compare(value, other) == 0;
+    if (op == L"1") return FindText(value, other) != std::wstring::npos;
+    if (op == L"2") return Compare(value, other) > 0;
+    if (op == L"3") return Compare(value, other) < 0;
+    if (op == L"4") return StartsWithText(value, other);
+    if (op == L"6") return IsVersionGreater(value, other);
+    return false;
+}
+
+}  // namespace
+
+std::wstring ExpandExpressionOperands(std::wstring_view expression) {
+    std::wstring result;
+    size_t pos = 0;
+    for (;;) {
+        size_t start = expression.find(L'$', pos);
+        size_t close = start == std::wstring_view::npos ? start : expression.find(L'$', start + 1);
+        if (close == std::wstring_view::npos) break;
+        std::wstring_view name = expression.substr(start + 1, close - start - 1);
+        result.append(expression.substr(pos, start - pos));
+        if (!name.empty() && ScriptVariableExists(name)) {
+            result += QuotedOperand(ExpandScriptVariables(GetScriptVariable(name)));
+            pos = close + 1;
+        } else {
+            // Not a reference: its closing "$" may open the next one.
+            result += L'$';
+            result.append(name);
+            pos = close;
+        }
+    }
+    result.append(expression.substr(pos));
+    return result;
+}
+
+std::wstring EvaluateExpression(std::wstring_view expression) {
+    return EvaluateCondition(ExpandExpressionOperands(expression));
+}
+
+bool EvaluateLineCondition(std::wstring_view left, std::wstring_view op, std::wstring_view right, bool negate) {
+    return Holds(left, op, right) != negate;
+}
+
+}  // namespace kf

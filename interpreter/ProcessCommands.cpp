@@ -1,0 +1,35 @@
+// Processes: "Sleep" (the other process commands come with the program
+// launch workers).
+#include "engine/MessageTable.h"
+#include "engine/Text.h"
+#include "interpreter/CommandParams.h"
+#include "interpreter/CommandTable.h"
+#include "interpreter/CommandWait.h"
+#include "workers/uImageListPool.h"
+#include "workers/WorkerSlots.h"
+#include "workers/uSleep.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace kf {
+
+namespace {
+
+// A negative time sleeps not at all: no text can make the run hang.
+void Sleep(TScriptRun& run) {
+    SleepMilliseconds = static_cast<int32_t>(std::clamp(ParamNumber(run, 1), 0LL, static_cast<long long>(INT32_MAX)));
+    WaitForCommandWorker(SleepWorker, ImageListPool().sTimer, std::make_shared<TSleep>());
+    AbortCancelledCommand(run, L"Cancel at Run-Program Time");
+    WorkerBusy.store(false);
+}
+
+constexpr TCommandEntry kCommands[] = {
+    {L"Sleep", Sleep},
+};
+
+}  // namespace
+
+std::span<const TCommandEntry> ProcessCommands() { return kCommands; }
+
+}  // namespace kf

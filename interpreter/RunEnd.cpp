@@ -1,0 +1,57 @@
+#include "interpreter/RunEnd.h"
+
+#include "engine/EngineValues.h"
+#include "engine/MessageTable.h"
+#include "engine/ScriptParameters.h"
+#include "engine/ScriptVariables.h"
+#include "engine/Text.h"
+#include "engine/ThreadProgress.h"
+#include "engine/TraceLog.h"
+#include "interpreter/InterpreterServices.h"
+
+namespace kf {
+
+namespace {
+
+// The message of the runtime-error box; the separators are bare carriage
+// returns. Before the first line ran there is no line to name.
+std::wstring RuntimeErrorText(const TScriptRun& run, const std::wstring& message) {
+    std::wstring text = MessageText(kMsgRuntimeErrorInSetupScript) + L"\r\r";
+    const TTextList& sources = Engine().Script.SourceRefs;
+    if (run.ProgramCounter >= 1 && run.ProgramCounter <= static_cast<long long>(sources.Count())) {
+        const std::wstring& source = sources.At(run.ProgramCounter - 1);
+        text += L"Source File: " + GetSourceRefName(source, false) + L"\r";
+        text += L"Line Number: " + IntToText(GetSourceRefNumber(source) + 1LL) + L"\r\r";
+    }
+    return text + message;
+}
+
+}  // namespace
+
+void ExitScript(TScriptRun& run) {
+    // Closing the handle deletes the lock file (it was opened delete-on-close).
+    run.InstanceLock.Reset();
+    run.ReadText = TReadTextFile();
+    InterpreterServices().Pages->FreeDialogRuntime();
+    run.WebMedia = TWebMediaDeclaration();
+}
+
+void RunExitPart(TScriptRun& run) {
+    AppendLogLine(L"    </vryn>");
+    AppendLogLine(L"    <ExitScript>");
+    ExitScript(run);
+    AppendLogLine(L"    </ExitScript>");
+}
+
+void HandleRuntimeError(TScriptRun& run, const std::wstring& message) {
+    if (!IsSilent()) {
+        SetProgressMode(true, true, false);
+        InterpreterServices().Host->ShowMessageBox(nullptr, RuntimeErrorText(run, message), GetWizardTitle(),
+                                                   MB_ICONERROR | MB_OK);
+    }
+    ExitScript(run);
+    // A run that failed never reports success, also in silent mode.
+    if (run.ExitCode == 0) run.ExitCode = kRuntimeErrorExitCode;
+}
+
+}  // namespace kf

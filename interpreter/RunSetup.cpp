@@ -1,0 +1,167 @@
+// The run set-up of ExecuteScript: validation, the run's variables, the
+// bootstrap, the label index and the single-instance lock, then the guarded
+// part: predefined variables, resume clean-up, language choice and the
+// command-line overrides, the command loop and the run end.
+#include "interpreter/ScriptInterpreter.h"
+
+#include "engine/BuildConstants.h"
+#include "engine/EngineError.h"
+#include "engine/EngineValues.h"
+#include "engine/PathText.h"
+#include "engine/ScriptParameters.h"
+#include "engine/ScriptVariables.h"
+#include "engine/Text.h"
+#include "engine/TraceLog.h"
+#include "engine/ComponentTable.h"
+#include "engine/NativeSettings.h"
+#include "engine/ProductCache.h"
+#include "engine/Wow64.h"
+#include "engine/VariableManager.h"
+#include "interpreter/CommandLoop.h"
+#include "interpreter/InterpreterServices.h"
+#include "interpreter/LanguageChoice.h"
+#include "interpreter/PredefinedVariables.h"
+#include "interpreter/RunEnd.h"
+#include "interpreter/ScriptValidation.h"
+
+namespace kf {
+
+namespace {
+
+// The engine values a run starts from, whatever an earlier run left.
+void ResetRunValues() {
+    DeferredCommandList().clear();
+    ApplyInstallCalled.store(false);
+    SetSetupPlatform(L"Win32");
+}
+
+void EndInvalidScript(int line, const std::wstring& message) {
+    std::wstring where = line == kUnbalancedBlocks ? std::wstring() : L" (line " + IntToText(line + 1LL) + L")";
+    AppendLogLine(L"      Script validation failed" + where + L": " + message);
+    InterpreterServices().Host->EndProcess(kInvalidScriptExitCode);
+}
+
+void ValidateScript(TScriptRun& run) {
+    AppendLogLine(L"    <CompileScript>");
+    std::wstring message;
+    int result = TryCompileScript(run, message);
+    if (result != kScriptValid) EndInvalidScript(result, message);
+    AppendLogLine(L"    </CompileScript>");
+}
+
+// Written directly into the store: the workers' progress, cancel and tick
+// values.
+void StoreThreadVariables() {
+    TVariableManager& store = GlobalVariables();
+    const std::wstring tick = IntToText(GetTickCount());
+    for (auto [name, value] : {std::pair<std::wstring_view, std::wstring_view>{L"VRYN_thProgress", L"0"},
+                               {L"VRYN_thMax", L"100"}, {L"VRYN_thMin", L"0"}, {L"VRYN_thProgressText", L""},
+                               {L"VRYN_thFinished", L"FALSE"}, {L"VRYN_thCancelled", L"FALSE"},
+                               {L"VRYN_IsCancelled", L"FALSE"}, {L"VRYN_LastDelegateTick", tick},
+                               {L"VRYN_LastActiveTick", tick}})
+        store.Add(name, value);
+}
+
+// Label names (commented-out labels too), each followed by its line's index.
+void BuildLabelIndex(TScriptRun& run) {
+    run.LabelIndex.clear();
+    for (long long line = 1; line <= run.LineCount(); ++line) {
+        if (run.CommandAt(line) != L"Label") continue;
+        const std::wstring& key = run.Lists->ParameterKeys.At(line - 1);
+        run.LabelIndex.push_back(UpperCase(LookupScriptParameter(*run.Parameters, key, 1)));
+        run.LabelIndex.push_back(IntToText(line - 1));
+    }
+}
+
+// The lock is a file opened without sharing and deleted when closed: it
+// lives exactly as long as this process holds it, so a killed run leaves no
+// lock behind. False when another run holds it.
+bool TakeInstanceLock(TScriptRun& run, const std::wstring& tempDir) {
+    if (!SameText(ExpandBuildConstants(L"#SINGLEINSTANCE#"), L"TRUE")) return true;
+    std::wstring path = tempDir + Engine().Script.RevisionCode + L".zov";
+    run.InstanceLock.Reset(CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
+                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    // Any other failure to create it is no reason to stop the setup.
+    return run.InstanceLock.Valid() || GetLastError() != ERROR_SHARING_VIOLATION;
+}
+
+void ResetControlFlow(TScriptRun& run) {
+    run.OpenBranchCount = 0;
+    run.SkipToBranch = run.SkipToEnd = run.EndFromSkip = run.WizardMode = run.WizardLeaving = false;
+    run.WizardDirection = 0;
+    run.ModelessPageWindow = nullptr;
+}
+
+// Entries that "Reboot and Resume" or "Reboot and Login" left for this
+// product; errors are of no consequence.
+void ClearResumeEntries() {
+    const std::wstring& code = Engine().Script.ProductCode;
+    if (code.size() < 9) return;
+    const std::wstring value = code.substr(1, 8);
+    for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+        for (const wchar_t* key : {L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce\\",
+                                   L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run\\"}) {
+            HKEY opened = nullptr;
+            if (RegCreateKeyExW(root, key, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &opened, nullptr) !=
+                ERROR_SUCCESS)
+                continue;
+            RegDeleteValueW(opened, value.c_str());
+            RegCloseKey(opened);
+        }
+    }
+}
+
+// Everything from the "<vryn>" trace line on; false when the language
+// choice was cancelled (the run has ended).
+bool PrepareGuardedRun(TScriptRun& run, const TScriptRunInputs& inputs) {
+    Components().DefineComponent(kPredefinedComponent, L"", true);
+    PublishPredefinedVariables(run, inputs);
+    ClearResumeEntries();
+    if (!ChooseRunLanguage(run)) return false;
+    InjectCommandLineOverrides();
+    run.LastPumpTick = GetTickCount();
+    run.IncludeLevel = 0;
+    return true;
+}
+
+void RunGuarded(TScriptRun& run, const TScriptRunInputs& inputs) {
+    AppendLogLine(L"    <vryn>");
+    try {
+        if (!PrepareGuardedRun(run, inputs)) return;
+        RunCommandLoop(run);
+        RunExitPart(run);
+    } catch (const EEngineError& error) {
+        HandleRuntimeError(run, error.Message());
+    } catch (const std::exception& error) {
+        HandleRuntimeError(run, Utf8ToWide(error.what()));
+    }
+}
+
+}  // namespace
+
+TScriptRunResult ExecuteScript(const ScriptLists& lists, const ListSet& parameters, const std::wstring& packagePath,
+                               const TScriptRunInputs& inputs) {
+    ResetScriptRun(lists, parameters, packagePath);
+    TScriptRun& run = ScriptRun();
+    AppendLogLine(L"    <Variables>");
+    ResetRunValues();
+    run.SetupSourceMarker = Engine().Script.ProductCode;
+    AppendLogLine(L"    </Variables>");
+    ValidateScript(run);
+    ClearAllVariables();
+    Components().ClearComponents();
+    StoreThreadVariables();
+    SetScriptVariable(L"TARGETDIR", L"", L"Pre-Initialization");
+    SetScriptVariable(L"STARTMENU", Engine().Script.ProductTitle, L"Pre-Initialization");
+    SetScriptVariable(L"ALLUSERS", BoolToText(IsNtAdministrator()), L"Pre-Initialization");
+    AppendLogLine(L"    <BootStrap>");
+    InterpreterServices().BootStrap->RunBootStrap();
+    AppendLogLine(L"    </BootStrap>");
+    ResetControlFlow(run);
+    BuildLabelIndex(run);
+    if (!TakeInstanceLock(run, inputs.TempDir)) return {0, true};
+    RunGuarded(run, inputs);
+    return {run.ExitCode, false};
+}
+
+}  // namespace kf

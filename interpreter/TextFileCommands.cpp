@@ -1,0 +1,183 @@
+// Text and binary files and paths: "Read from Text File", "Write to Text
+// File", "Read from Binary File", "Write to Binary File", "Convert Path".
+#include "engine/EngineError.h"
+#include "engine/FileUtils.h"
+#include "engine/LongPath.h"
+#include "engine/PathText.h"
+#include "engine/ScriptVariables.h"
+#include "engine/Text.h"
+#include "engine/TextFile.h"
+#include "engine/UniqueHandle.h"
+#include "interpreter/CommandParams.h"
+#include "interpreter/CommandTable.h"
+#include "interpreter/RunEnvironment.h"
+
+#include <windows.h>
+
+namespace kf {
+
+namespace {
+
+constexpr std::wstring_view kReadAllPrefix = L"#READALL\\";
+
+// Opens Path for the script's reads; false when it cannot be read.
+bool OpenTextFile(TReadTextFile& file, const std::wstring& path) {
+    file = TReadTextFile();
+    if (!ReadUtf8Lines(path, file.Lines)) return false;
+    file.Name = path;
+    return true;
+}
+
+// Consecutive reads of one path give consecutive lines; the file is closed
+// at its end, so the read after the last line starts over.
+void ReadFromTextFile(TScriptRun& run) {
+    TRedirectionOffFrame frame;
+    std::wstring path = ParamPath(run, 1);
+    const bool readAll = path.starts_with(kReadAllPrefix);
+    if (readAll) path.erase(0, kReadAllPrefix.size());
+    const std::wstring lineVariable = Param(run, 2), endVariable = Param(run, 3);
+    CreateResultVariable(run, lineVariable);
+    CreateResultVariable(run, endVariable);
+    TReadTextFile& file = run.ReadText;
+    if (!SameText(path, file.Name) && !OpenTextFile(file, path)) return SetCommandResult(run, endVariable, L"TRUE");
+    if (!file.AtEnd()) {
+        std::wstring text = file.Lines[file.Next++];
+        while (readAll && !file.AtEnd()) text += L"$NEWLINE$" + file.Lines[file.Next++];
+        SetCommandResult(run, lineVariable, text);
+    }
+    const bool atEnd = file.AtEnd();
+    if (atEnd) file = TReadTextFile();
+    SetCommandResult(run, endVariable, BoolToText(atEnd));
+}
+
+// The lines of an existing file, read whole and right; false when it cannot
+// be read or is not well-formed UTF-8 text.
+bool ReadExistingLines(const std::wstring& path, std::vector<std::wstring>& lines) {
+    std::string bytes;
+    std::wstring ignored;
+    try {
+        bytes = ReadFileBytes(path);
+    } catch (const EEngineError&) {
+        return false;
+    }
+    if (bytes.starts_with(kUtf8Bom)) bytes.erase(0, kUtf8Bom.size());
+    if (!TryUtf8ToWide(bytes, ignored)) return false;
+    lines = SplitUtf8Lines(bytes);
+    return true;
+}
+
+// A file that exists but cannot be read as UTF-8 text is left as it is:
+// replacing it with the one new line would lose its content.
+void WriteToTextFile(TScriptRun& run) {
+    TRedirectionOffFrame frame;
+    const std::wstring path = ParamPath(run, 1);
+    const std::wstring line = ParamText(run, 2);
+    const bool atTop = IsTrueText(ParamText(run, 3));
+    if (SameText(path, run.ReadText.Name)) run.ReadText = TReadTextFile();
+    std::vector<std::wstring> lines;
+    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES && !ReadExistingLines(path, lines)) return;
+    lines.insert(atTop ? lines.begin() : lines.end(), line);
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    try {
+        SaveUtf8Lines(path, lines, true);
+    } catch (const EEngineError&) {
+        // A file that cannot be written is not reported; the old one stays.
+    }
+}
+
+// The bytes up to the first zero, in the ANSI code page, trimmed; or one
+// of the failure texts.
+std::wstring ReadBinaryText(const std::wstring& path, long long offset, unsigned long count) {
+    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return L"VRYN_OPEN_FAILED";
+    const long long size = static_cast<long long>(GetFileSize64(path));
+    LARGE_INTEGER position{};
+    position.QuadPart = offset;
+    if (offset >= size || !SetFilePointerEx(file.Get(), position, nullptr, FILE_BEGIN)) return L"VRYN_SEEK_FAILED";
+    // Checked before the buffer is reserved: a count past the end never
+    // allocates.
+    if (count == 0 || offset + static_cast<long long>(count) > size) return L"VRYN_READ_FAILED";
+    std::string buffer(count, '\0');
+    DWORD read = 0;
+    if (!ReadFile(file.Get(), buffer.data(), count, &read, nullptr) || read != count) return L"VRYN_READ_FAILED";
+    buffer.resize(buffer.find('\0') == std::string::npos ? buffer.size() : buffer.find('\0'));
+    return Trim(AnsiToWide(buffer));
+}
+
+void ReadFromBinaryFile(TScriptRun& run) {
+    TRedirectionOffFrame frame;
+    const std::wstring path = ParamPathOnce(run, 1);
+    const long long offset = ParamNumber(run, 3);
+    const unsigned long count = static_cast<unsigned long>(ParamNumber(run, 4));
+    SetCommandResult(run, Param(run, 2), ReadBinaryText(path, offset, count));
+}
+
+// Writes the text (and a zero byte when asked) into an existing file at the
+// offset; nothing is reported.
+void WriteToBinaryFile(TScriptRun& run) {
+    TRedirectionOffFrame frame;
+    const std::wstring path = ParamPathOnce(run, 1);
+    std::wstring text = ParamText(run, 2);
+    LARGE_INTEGER position{};
+    position.QuadPart = ParamNumber(run, 3);
+    if (ParamFlag(run, 4)) text += L'\0';
+    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                  nullptr));
+    if (!file || !SetFilePointerEx(file.Get(), position, nullptr, FILE_BEGIN)) return;
+    // All bytes of the conversion: a double-byte character is never cut.
+    std::string bytes = WideToAnsi(text);
+    DWORD written = 0;
+    WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
+std::wstring FullPath(const std::wstring& path) {
+    DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (length == 0) return {};
+    std::wstring full(length, L'\0');
+    length = GetFullPathNameW(path.c_str(), length, full.data(), nullptr);
+    full.resize(length);
+    return full;
+}
+
+std::wstring ExpandEnvironmentText(const std::wstring& text) {
+    DWORD length = ExpandEnvironmentStringsW(text.c_str(), nullptr, 0);
+    if (length == 0) return {};
+    std::wstring expanded(length, L'\0');
+    length = ExpandEnvironmentStringsW(text.c_str(), expanded.data(), length);
+    expanded.resize(length > 0 ? length - 1 : 0);
+    return expanded;
+}
+
+// The variable's path made absolute (relative to "SETUPPATH") and written
+// in its short or long form; empty when it names nothing that exists.
+void ConvertPath(TScriptRun& run) {
+    TRedirectionOffFrame frame;
+    const std::wstring name = Param(run, 1);
+    std::wstring path = ExpandScriptPath(GetScriptVariable(name));
+    std::wstring environment = ExpandEnvironmentText(path);
+    if (!environment.empty()) path = environment;
+    if (ExtractFileDrive(path).empty())
+        path = AddTrailingBackslash(ExpandScriptPath(GetScriptVariable(L"SETUPPATH"))) + path;
+    std::wstring full = FullPath(path);
+    if (!full.empty()) path = full;
+    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+        path.clear();
+    else
+        path = ParamFlag(run, 2) ? GetShortPath(path) : ExpandToLongPath(path);
+    OverrideScriptVariable(name, path, ActionContext(run));
+}
+
+constexpr TCommandEntry kCommands[] = {
+    {L"Read from Binary File", ReadFromBinaryFile},
+    {L"Write to Binary File", WriteToBinaryFile},
+    {L"Convert Path", ConvertPath},
+    {L"Read from Text File", ReadFromTextFile},
+    {L"Write to Text File", WriteToTextFile},
+};
+
+}  // namespace
+
+std::span<const TCommandEntry> TextFileCommands() { return kCommands; }
+
+}  // namespace kf

@@ -1,0 +1,93 @@
+// The commands whose back-ends this engine does not have yet. A command
+// with a result variable reports "ERROR" there and the script goes on, as
+// it would after a failed command; one without a result variable (or whose
+// result parameter the line leaves empty) ends the run with a runtime
+// error, so that no setup reports success for work it did not do.
+#include "engine/EngineError.h"
+#include "engine/Text.h"
+#include "interpreter/CommandParams.h"
+#include "interpreter/CommandTable.h"
+
+#include <algorithm>
+#include <array>
+
+namespace kf {
+
+namespace {
+
+struct TUnavailableCommand {
+    std::wstring_view Name;
+    int ResultParameter;  // 0: none
+};
+
+// The result variable of a registry command is the part before "|".
+constexpr int kRegistryResult = -1;
+
+constexpr TUnavailableCommand kUnavailable[] = {
+    {L"Create Group", 0}, {L"Create User", 0}, {L"Delete User", 0}, {L"Delete Group", 0},
+    {L"Create Media Center", 0}, {L"Delete Media Center", 0}, {L"Create Games Explorer", 0},
+    {L"Delete Games Explorer", 0}, {L"Create Share", 0}, {L"Set Access Control", 0}, {L"Delete Share", 0},
+    {L"Check Process", 2}, {L"Check Computer", 2}, {L"System Restore", 3}, {L"Terminate Process", 2},
+    {L"Check Service", 3}, {L"Delete Registry", 0}, {L"Is File Locked", 2}, {L"Is MSI Setup Installed", 2},
+    {L"Is Native Setup Installed", 2}, {L"Is Hotfix Installed", 2}, {L"Write Registry", 0},
+    {L"Create File Type", 0}, {L"Advertised File Type", 0}, {L"Terminate Program", 0}, {L"Create Folder", 0},
+    {L"Create Shortcut", 0}, {L"Advertised Shortcut", 0}, {L"Copy/Move Local Files", 0}, {L"Delete Files", 0},
+    {L"Edit INI File", 0}, {L"Edit XML File", 0}, {L"Set Environment", 0}, {L"Delete Scheduled Task", 0},
+    {L"Schedule Task", 0}, {L"Install Files", 0}, {L"Install Assembly", 0}, {L"Control Service", 0},
+    {L"Configure Service", 0}, {L"Accelerate Windows Installer", 0}, {L"Restart Applications", 5},
+    {L"Configure Service Failure", 0}, {L"Create ODBC DSN", 0}, {L"Install ODBC Driver", 0},
+    {L"Install Service", 0}, {L"Generate Native Images", 0}, {L"Run .NET Installer Class", 0},
+    {L"Register Assembly", 0}, {L"Set 64 Bit Mode", 0}, {L"Transform Instance", 0},
+    {L"Save Feature Selections", 0}, {L"Load Feature Selections", 0}, {L"Apply Changes", 2},
+    {L"Apply Patch", 1}, {L"Get Environment", 2}, {L"Get String Length", 2}, {L"Get String Position", 1},
+    {L"Match Regular Expression", 1}, {L"Format String", 1}, {L"Get IIS Site List", 1},
+    {L"Get IIS Site Index", 2}, {L"Get File Version", 2}, {L"Get IIS Property", 1}, {L"Set IIS Property", 0},
+    {L"Get Temporary File", 1}, {L"Generate GUID", 1}, {L"Generate System ID", 1},
+    {L"Localization Variable", 1}, {L"Does File/Folder Exist", 1}, {L"Run Program As", 8},
+    {L"Extract 7Zip Archive", 3}, {L"Compress 7Zip Archive", 10}, {L"Delete 7Zip Archive", 4},
+    {L"Test 7Zip Archive", 3}, {L"List 7Zip Archive", 3}, {L"Run Light Mode Setup", 2}, {L"Run Program", 5},
+    {L"Prompt for Text", 2}, {L"Browse for Folder", 3}, {L"Browse for File", 4}, {L"Run Script", 6},
+    {L"Check Disk Space", 1}, {L"Delete Files Recursive", 0}, {L"Remove Directory", 0},
+    {L"Find All Files", 4}, {L"Find All Hotfixes", 1}, {L"Get INI File Settings", 1},
+    {L"Get XML File Settings", 1}, {L"Evaluate XPath Query", 3}, {L"Create IIS Site", 0},
+    {L"Create Virtual Folder", 0}, {L"Delete IIS Site", 0}, {L"Delete Virtual Folder", 0},
+    {L"Control IIS Site", 0}, {L"Remote Run Program", 6}, {L"Find All Computers", 1},
+    {L"Find All Registry", 1}, {L"Read Registry", kRegistryResult}, {L"Check Registry", kRegistryResult},
+    {L"Get OS or SP Level", 1}, {L"Get System Settings", 1}, {L"Check File Version", 1},
+    {L"Verify Code Signature", 3}, {L"Get Folder Location", 1}, {L"Get Component Space", 2},
+    {L"Get Component State", 2}, {L"IIS Anonymous User", 1}, {L"Set Component State", 0},
+    {L"Set Component Space", 0}, {L"Set Component Choice", 0}, {L"Set Component Visibility", 0},
+    {L"Delete Component", 0}, {L"Define Component", 0}, {L"Register Library", 3}, {L"System Tray", 0},
+    {L"Get File Size", 1}, {L"Set File Attributes", 0}, {L"Set File Compression", 0}, {L"Play Sound", 0},
+    {L"Rename File/Folder", 0}, {L"MessageBox", 5}, {L"Task Dialog", 15}, {L"MessageBalloon", 0},
+    {L"Refresh Shell", 0}, {L"Remove Assemblies", 0}, {L"Reboot Computer", 0}, {L"Reboot and Resume", 0},
+    {L"Reboot and Login", 0},
+};
+
+std::wstring ResultVariable(const TScriptRun& run, int parameter) {
+    if (parameter == 0) return {};
+    if (parameter != kRegistryResult) return Param(run, parameter);
+    std::wstring text = Param(run, 1);
+    return text.substr(0, text.find(L'|'));
+}
+
+void ReportUnavailable(TScriptRun& run) {
+    auto same = [&](const TUnavailableCommand& c) { return c.Name == run.CurrentCommand; };
+    const TUnavailableCommand* command = std::find_if(std::begin(kUnavailable), std::end(kUnavailable), same);
+    std::wstring result = ResultVariable(run, command->ResultParameter);
+    if (result.empty())
+        throw EEngineError(L"The command \"" + run.CurrentCommand + L"\" is not available in this engine");
+    SetCommandResult(run, VariableName(result), L"ERROR");
+}
+
+constexpr auto kCommands = [] {
+    std::array<TCommandEntry, std::size(kUnavailable)> entries{};
+    for (size_t i = 0; i < entries.size(); ++i) entries[i] = {kUnavailable[i].Name, ReportUnavailable};
+    return entries;
+}();
+
+}  // namespace
+
+std::span<const TCommandEntry> UnavailableCommands() { return kCommands; }
+
+}  // namespace kf

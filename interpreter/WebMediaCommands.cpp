@@ -1,0 +1,48 @@
+// Web media: "Web Media Block" declares the block that the following
+// install lines belong to (nothing is fetched here); "Use Download Engine"
+// names a download plug-in.
+#include "engine/PathText.h"
+#include "engine/ScriptVariables.h"
+#include "engine/SetupValuePairs.h"
+#include "interpreter/CommandParams.h"
+#include "interpreter/CommandTable.h"
+#include "interpreter/RunEnvironment.h"
+
+namespace kf {
+
+namespace {
+
+// The folder the block archives are taken from: the data folder.
+std::wstring MediaFolder() {
+    std::wstring folder = GetScriptVariable(L"DATADIR");
+    return folder.empty() ? ExtractFilePath(ExecutablePath()) + L"data\\" : AddTrailingBackslash(folder);
+}
+
+void WebMediaBlock(TScriptRun& run) {
+    const std::wstring name = Param(run, 1);
+    run.WebMedia.MirrorUrls = SplitLines(ParamText(run, 2));
+    run.WebMedia.ArchivePath = MediaFolder() + name + L".7zip";
+    std::wstring stored = LookupPairValue(name);
+    if (stored.empty()) stored = LookupPairValue(L"offline");
+    run.WebMedia.ArchivePassword = DescrambleHexText(stored);
+}
+
+void UseDownloadEngine(TScriptRun& run) {
+    if (Param(run, 1).empty()) {
+        run.Download.DownloadEngineParameter.clear();
+        return;
+    }
+    run.Download.DownloadEnginePath = ExpandScriptPath(ExpandScriptVariables(L"$SUPPORTDIR$\\" + Param(run, 3)));
+    run.Download.DownloadEngineParameter = ParamPath(run, 2);
+}
+
+constexpr TCommandEntry kCommands[] = {
+    {L"Web Media Block", WebMediaBlock},
+    {L"Use Download Engine", UseDownloadEngine},
+};
+
+}  // namespace
+
+std::span<const TCommandEntry> WebMediaCommands() { return kCommands; }
+
+}  // namespace kf

@@ -1,0 +1,101 @@
+#include "engine/ScriptVariables.h"
+#include "interpreter/ScriptRun.h"
+#include "tests/interpreter/ScriptRunner.h"
+
+#include <gtest/gtest.h>
+
+namespace kf::test {
+namespace {
+
+struct TExpected {
+    const wchar_t* Name;
+    const wchar_t* Value;
+};
+
+void ExpectVariables(std::initializer_list<TExpected> expected) {
+    for (const TExpected& e : expected) EXPECT_EQ(TScriptRunner::Var(e.Name), e.Value) << e.Name;
+}
+
+TEST(ControlFlow, BranchesOfIfElseIfElse) {
+    TScriptRunner runner;
+    runner.Run(L"branches");
+    ExpectVariables({{L"R1", L"elseif"}, {L"R2", L"if"}, {L"R3", L"else"}, {L"R4", L"else"}, {L"R5", L"untouched"},
+                     {L"R6", L"inner"}, {L"R7", L"negated"}});
+}
+
+TEST(ControlFlow, ConditionOperators) {
+    TScriptRunner runner;
+    runner.Run(L"conditions");
+    ExpectVariables({{L"C1", L"TRUE"}, {L"C2", L"TRUE"}, {L"C3", L"<absent>"}, {L"C4", L"TRUE"}, {L"C5", L"TRUE"},
+                     {L"C6", L"TRUE"}, {L"C7", L"<absent>"}, {L"C8", L"TRUE"}});
+}
+
+TEST(ControlFlow, LoopsWithBreakAndContinue) {
+    TScriptRunner runner;
+    runner.Run(L"loops");
+    ExpectVariables({{L"I", L"3"}, {L"W", L"xxx"}, {L"NEVER", L"untouched"}, {L"J", L"4"}, {L"OUT", L"ac"},
+                     {L"ITEM", L"d"}, {L"K", L"2"}, {L"N", L"4"}, {L"M", L"2"}, {L"LAST", L"2"}});
+    EXPECT_TRUE(ScriptRun().LoopStack.empty());
+    EXPECT_TRUE(ScriptRun().ForEachStack.empty());
+}
+
+TEST(ControlFlow, GoToLabel) {
+    TScriptRunner runner;
+    runner.Run(L"labels");
+    ExpectVariables({{L"G", L"3"}, {L"SKIPPED", L"<absent>"}, {L"AFTER", L"3"}});
+}
+
+TEST(ControlFlow, IncludesAndReturn) {
+    TScriptRunner runner;
+    runner.Run(L"include-main");
+    ExpectVariables({{L"BEFORE", L"1"}, {L"RESULT", L"5"}, {L"AFTER", L"5"}, {L"NOTREACHED", L"<absent>"},
+                     {L"PLAIN", L"in"}, {L"PLAINAFTER", L"<absent>"}, {L"FINISHED", L"yes"}});
+    EXPECT_EQ(ScriptRun().IncludeLevel, 0);
+    EXPECT_TRUE(ScriptRun().IncludeStack.empty());
+}
+
+// Page keys are the 0-based lines of the "Display Dialog" commands: 2, 4, 5.
+TEST(ControlFlow, WizardLoopNavigation) {
+    struct TCase {
+        const char* Name;
+        std::vector<intptr_t> Results;
+        bool ShowB;
+        std::vector<std::wstring> Shown;
+        const wchar_t* Action;
+    };
+    const TCase cases[] = {
+        {"next through all pages", {6, 6, 6}, true, {L"2", L"4", L"5"}, L"NEXT"},
+        {"back to the first page and past it", {6, 7, 7}, true, {L"2", L"4", L"2"}, L"BACK"},
+        {"cancel leaves at once", {6, 2}, true, {L"2", L"4"}, L"CANCEL"},
+        {"a hidden page is passed both ways", {6, 7, 6, 6}, false, {L"2", L"5", L"2", L"5"}, L"NEXT"},
+        {"a named control keeps the direction", {12, 6, 6}, true, {L"2", L"4", L"5"}, L"NEXT"},
+    };
+    for (const TCase& c : cases) {
+        TScriptRunner runner;
+        runner.Pages.Results.assign(c.Results.begin(), c.Results.end());
+        runner.Pages.ControlNames = {L"btnRepair"};
+        runner.Inputs.CommandLineTail.clear();
+        CommandLineOverridesEx = {L"SHOWB", c.ShowB ? L"TRUE" : L"FALSE"};
+        runner.Run(L"wizard");
+        EXPECT_EQ(runner.Pages.Shown, c.Shown) << c.Name;
+        EXPECT_EQ(TScriptRunner::Var(L"AFTER"), c.Action) << c.Name;
+        EXPECT_FALSE(ScriptRun().WizardMode) << c.Name;
+    }
+}
+
+TEST(ControlFlow, DialogsOutsideAWizard) {
+    TScriptRunner runner;
+    runner.Pages.Results = {kPageNext, kPageNamedControl};
+    runner.Pages.ControlNames = {L"btnRepair"};
+    runner.Run(L"dialogs");
+    EXPECT_EQ(runner.Pages.Shown, (std::vector<std::wstring>{L"~1", L"4", L"6"}));
+    ExpectVariables({{L"MODELESS", L"NOTMODAL"}, {L"HANDLE", L"4660"}, {L"WINDOWHANDLE", L"0"}, {L"SHOWN", L"NEXT"},
+                     {L"NOTSHOWN", L"<absent>"}, {L"NAMED", L"BTNREPAIR"}});
+    // The page hidden without waiting is detached before the next one is prepared.
+    EXPECT_EQ(runner.Pages.Events[0], L"prepare 1");
+    EXPECT_EQ(runner.Pages.Events[1], L"detach 1");
+    EXPECT_EQ(runner.Pages.Hidden, 1);
+}
+
+}  // namespace
+}  // namespace kf::test

@@ -1,0 +1,169 @@
+// Text and binary files, "Convert Path" and "Sleep".
+#include "engine/MessageTable.h"
+#include "engine/ScriptVariables.h"
+#include "engine/Text.h"
+#include "interpreter/ScriptRun.h"
+#include "workers/uImageListPool.h"
+#include "tests/interpreter/ScriptRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace kf::test {
+namespace {
+
+void WriteFile(const std::wstring& path, const std::string& bytes) {
+    std::ofstream(std::filesystem::path(path), std::ios::binary) << bytes;
+}
+
+std::string ReadFile(const std::wstring& path) {
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TLine ReadLine(const std::wstring& path) { return {L"Read from Text File", {path, L"LINE", L"EOF"}}; }
+
+TEST(FileCommands, ReadFromTextFileLineByLine) {
+    TScriptRunner runner;
+    const std::wstring file = runner.Inputs.TempDir + L"three.txt";
+    WriteFile(file, "\xEF\xBB\xBF" "one\r\ntwo\nthree\r\n");
+    std::vector<TLine> lines;
+    for (int i = 1; i <= 4; ++i) {
+        lines.push_back(ReadLine(file));
+        lines.push_back({L"Set Variable", {L"L" + std::to_wstring(i), L"$LINE$:$EOF$"}});
+    }
+    lines.push_back(ReadLine(L"#READALL\\" + file));
+    lines.push_back({L"Set Variable", {L"ALL", L"$EOF$"}});
+    runner.RunLines(lines);
+    EXPECT_EQ(TScriptRunner::Var(L"L1"), L"one:FALSE");
+    EXPECT_EQ(TScriptRunner::Var(L"L2"), L"two:FALSE");
+    EXPECT_EQ(TScriptRunner::Var(L"L3"), L"three:TRUE");
+    EXPECT_EQ(TScriptRunner::Var(L"L4"), L"one:FALSE");
+    // Without its prefix the path is the open file's: the rest is read.
+    EXPECT_EQ(TScriptRunner::Var(L"LINE"), L"two$NEWLINE$three");
+    EXPECT_EQ(TScriptRunner::Var(L"ALL"), L"TRUE");
+    EXPECT_TRUE(ScriptRun().ReadText.Name.empty());
+}
+
+TEST(FileCommands, ReadFromAMissingTextFile) {
+    TScriptRunner runner;
+    runner.RunLines({{L"Set Variable", {L"LINE", L"kept"}}, ReadLine(runner.Inputs.TempDir + L"missing.txt")});
+    EXPECT_EQ(TScriptRunner::Var(L"LINE"), L"kept");
+    EXPECT_EQ(TScriptRunner::Var(L"EOF"), L"TRUE");
+}
+
+TEST(FileCommands, WriteToTextFile) {
+    TScriptRunner runner;
+    const std::wstring file = runner.Inputs.TempDir + L"log.txt";
+    const std::wstring foreign = runner.Inputs.TempDir + L"foreign.txt";
+    WriteFile(foreign, "caf\xE9\r\n");  // not UTF-8: kept as it is
+    runner.RunLines({{L"Write to Text File", {file, L"middle", L"FALSE"}},
+                     {L"Write to Text File", {file, L"last", L"FALSE"}},
+                     {L"Write to Text File", {file, L"first", L"TRUE"}},
+                     {L"Write to Text File", {foreign, L"more", L"FALSE"}}});
+    EXPECT_EQ(ReadFile(file), "\xEF\xBB\xBF" "first\r\nmiddle\r\nlast\r\n");
+    EXPECT_EQ(ReadFile(foreign), "caf\xE9\r\n");
+}
+
+TEST(FileCommands, WriteClosesTheFileBeingRead) {
+    TScriptRunner runner;
+    const std::wstring file = runner.Inputs.TempDir + L"list.txt";
+    WriteFile(file, "a\r\nb\r\n");
+    runner.RunLines({ReadLine(file), {L"Write to Text File", {file, L"c", L"FALSE"}}, ReadLine(file)});
+    EXPECT_EQ(TScriptRunner::Var(L"LINE"), L"a");
+    EXPECT_EQ(TScriptRunner::Var(L"EOF"), L"FALSE");
+}
+
+TEST(FileCommands, ReadFromBinaryFile) {
+    TScriptRunner runner;
+    const std::wstring file = runner.Inputs.TempDir + L"data.bin";
+    WriteFile(file, std::string("AB\0CDEFG 12 ", 12));
+    struct TCase {
+        const wchar_t *Offset, *Count, *Result;
+    } cases[] = {
+        {L"0", L"8", L"AB"},          {L"8", L"4", L"12"},          {L"12", L"1", L"VRYN_SEEK_FAILED"},
+        {L"-1", L"1", L"VRYN_SEEK_FAILED"}, {L"9", L"4", L"VRYN_READ_FAILED"}, {L"0", L"0", L"VRYN_READ_FAILED"},
+        {L"0", L"-1", L"VRYN_READ_FAILED"},
+    };
+    for (const TCase& c : cases) {
+        runner.RunLines({{L"Read from Binary File", {file, L"R", c.Offset, c.Count}}});
+        EXPECT_EQ(TScriptRunner::Var(L"R"), c.Result) << c.Offset << L" " << c.Count;
+    }
+    runner.RunLines({{L"Read from Binary File", {runner.Inputs.TempDir + L"none.bin", L"R", L"0", L"1"}}});
+    EXPECT_EQ(TScriptRunner::Var(L"R"), L"VRYN_OPEN_FAILED");
+}
+
+TEST(FileCommands, WriteToBinaryFile) {
+    TScriptRunner runner;
+    const std::wstring file = runner.Inputs.TempDir + L"data.bin";
+    const std::wstring missing = runner.Inputs.TempDir + L"none.bin";
+    WriteFile(file, "0123456789");
+    runner.RunLines({{L"Write to Binary File", {file, L"ab", L"2", L"TRUE"}},
+                     {L"Write to Binary File", {file, L"XY", L"9", L"FALSE"}},
+                     {L"Write to Binary File", {missing, L"ab", L"0", L"FALSE"}}});
+    EXPECT_EQ(ReadFile(file), std::string("01ab\0" "5678XY", 11));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(missing)));
+}
+
+TEST(FileCommands, ConvertPath) {
+    TScriptRunner runner;
+    const std::wstring media = runner.Inputs.TempDir + L"Media Folder";
+    std::filesystem::create_directories(std::filesystem::path(media));
+    WriteFile(media + L"\\setup.ini", "x");
+    CommandLineOverridesEx = {L"SETUPPATH", media};
+    runner.RunLines({{L"Set Variable", {L"FOUND", L"setup.ini"}},
+                     {L"Set Variable", {L"MISSING", L"nothing.ini"}},
+                     {L"Set Variable", {L"SHORT", media + L"\\..\\Media Folder\\setup.ini"}},
+                     {L"Convert Path", {L"FOUND", L"FALSE"}},
+                     {L"Convert Path", {L"MISSING", L"FALSE"}},
+                     {L"Convert Path", {L"SHORT", L"TRUE"}}});
+    EXPECT_TRUE(SameText(TScriptRunner::Var(L"FOUND"), media + L"\\setup.ini")) << TScriptRunner::Var(L"FOUND");
+    EXPECT_EQ(TScriptRunner::Var(L"MISSING"), L"");
+    std::wstring shortPath = TScriptRunner::Var(L"SHORT");
+    EXPECT_TRUE(shortPath.ends_with(L"\\SETUP.INI") || shortPath.ends_with(L"\\setup.ini")) << shortPath;
+    EXPECT_EQ(shortPath.find(L".."), std::wstring::npos);
+}
+
+TEST(FileCommands, SleepAndCancel) {
+    struct TCase {
+        const char* Name;
+        bool Silent;
+        const wchar_t* AbortOnError;
+        size_t Boxes;
+        const wchar_t* Aborted;
+        const wchar_t* After;
+    } cases[] = {
+        {"cancel, going on", false, L"FALSE", 1, L"TRUE", L"yes"},
+        {"cancel, ending the run", false, L"TRUE", 1, L"FALSE", L"<absent>"},
+        {"silent: no box", true, L"FALSE", 0, L"TRUE", L"yes"},
+    };
+    // The sleep only waits: its watchdog abandons it at the first tick.
+    ImageListPool().sTimer.SetInterval(20);
+    for (const TCase& c : cases) {
+        TScriptRunner runner;
+        SetSilent(c.Silent);
+        TScriptRunResult result = runner.RunLines({{L"Set Variable", {L"ABORTONERROR", c.AbortOnError}},
+                                                   {L"Set Variable", {L"VRYN_IsCancelled", L"TRUE"}},
+                                                   {L"Sleep", {L"60000"}},
+                                                   {L"Sleep", {L"60000"}},
+                                                   {L"Set Variable", {L"AFTER", L"yes"}}});
+        EXPECT_EQ(result.ExitCode, 0) << c.Name;
+        EXPECT_EQ(runner.Host.Boxes.size(), c.Boxes) << c.Name;
+        EXPECT_EQ(TScriptRunner::Var(L"ABORTEDONERROR"), c.Aborted) << c.Name;
+        EXPECT_EQ(TScriptRunner::Var(L"AFTER"), c.After) << c.Name;
+    }
+}
+
+TEST(FileCommands, SleepWaits) {
+    TScriptRunner runner;
+    DWORD start = GetTickCount();
+    runner.RunLines({{L"Sleep", {L"200"}}, {L"Sleep", {L"-5"}}});
+    EXPECT_GE(GetTickCount() - start, 150u);
+    EXPECT_FALSE(WorkerBusy.load());
+}
+
+}  // namespace
+}  // namespace kf::test

@@ -1,0 +1,232 @@
+// A run from its set-up to its end: trace lines, validation failure,
+// runtime errors, exit codes, the single-instance lock, command-line
+// overrides, the language choice, dispatch rules.
+#include "engine/BuildConstants.h"
+#include "engine/EngineValues.h"
+#include "engine/ScriptVariables.h"
+#include "interpreter/ScriptRun.h"
+#include "tests/interpreter/ScriptRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+namespace kf::test {
+namespace {
+
+bool Contains(const std::vector<std::wstring>& lines, const std::wstring& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+void Touch(const std::wstring& path, const std::string& content = "") {
+    std::ofstream(std::filesystem::path(path), std::ios::binary) << content;
+}
+
+TEST(Run, TraceLinesOfANormalRun) {
+    TScriptRunner runner;
+    runner.RunLines({{L"Set Variable", {L"A", L"1"}}});
+    const std::vector<std::wstring> expected = {
+        L"    <Variables>",  L"    </Variables>", L"    <CompileScript>", L"    </CompileScript>",
+        L"    <BootStrap>",  L"    </BootStrap>", L"    <vryn>",          L"    </vryn>",
+        L"    <ExitScript>", L"    </ExitScript>",
+    };
+    EXPECT_EQ(runner.TraceLines(), expected);
+    EXPECT_EQ(runner.Pages.Freed, 1);
+}
+
+TEST(Run, AnInvalidScriptEndsTheProcessWith314) {
+    TScriptRunner runner;
+    try {
+        runner.RunLines({{L"Set Variable", {L"A", L"1"}}, {L"End", {}}});
+        FAIL() << "the process was not ended";
+    } catch (const TProcessEnded& ended) {
+        EXPECT_EQ(ended.Code, 314u);
+    }
+    std::vector<std::wstring> trace = runner.TraceLines();
+    EXPECT_FALSE(Contains(trace, L"    </CompileScript>"));
+    EXPECT_TRUE(Contains(trace,
+                         L"      Script validation failed (line 2): IF conditional closed outside of IF conditional scope"));
+}
+
+TEST(Run, ARuntimeErrorNamesTheLineAndEndsWith11) {
+    for (bool silent : {false, true}) {
+        TScriptRunner runner;
+        SetSilent(silent);
+        TScriptRunResult result = runner.Run(L"runtime-error");
+        EXPECT_EQ(result.ExitCode, 11);
+        EXPECT_EQ(TScriptRunner::Var(L"FIRST"), L"yes");
+        EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"<absent>");
+        EXPECT_FALSE(Contains(runner.TraceLines(), L"    </vryn>"));
+        EXPECT_EQ(runner.Pages.Freed, 1);
+        if (silent) {
+            EXPECT_TRUE(runner.Host.Boxes.empty());
+            continue;
+        }
+        ASSERT_EQ(runner.Host.Boxes.size(), 1u);
+        EXPECT_EQ(runner.Host.Boxes[0].Text,
+                  L"Runtime error in setup script:\r\rSource File: runtime-error\rLine Number: 5\r\r"
+                  L"'soon' is not a valid integer value");
+        EXPECT_EQ(runner.Host.Boxes[0].Style, static_cast<UINT>(MB_ICONERROR | MB_OK));
+    }
+}
+
+TEST(Run, ExitCodes) {
+    struct TCase {
+        const wchar_t* Code;
+        int Expected;
+    } cases[] = {{L"7", 7}, {L"3010", 3010}, {L"", 0}, {L"abc", 0}, {L"-1", -1}};
+    for (const TCase& c : cases) {
+        TScriptRunner runner;
+        TScriptRunResult result = runner.RunLines(
+            {{L"Terminate with Exit Code", {c.Code}}, {L"Set Variable", {L"AFTER", L"yes"}}});
+        EXPECT_EQ(result.ExitCode, c.Expected) << c.Code;
+        EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"<absent>");
+        EXPECT_TRUE(Contains(runner.TraceLines(), L"    </ExitScript>"));
+    }
+    TScriptRunner runner;
+    TScriptRunResult result = runner.RunLines({{L"Terminate Install", {}}, {L"Set Variable", {L"AFTER", L"yes"}}});
+    EXPECT_EQ(result.ExitCode, 0);
+    EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"<absent>");
+}
+
+TEST(Run, SingleInstanceLock) {
+    TScriptRunner runner;
+    const std::wstring lock = runner.Inputs.TempDir + L"{0A1B2C3D-0000-4000-8000-0000000000AA}.zov";
+    // A lock file nobody holds (left by a crashed run) does not stop a run,
+    // and the run removes it.
+    Touch(lock);
+    EXPECT_FALSE(runner.Run(L"single-instance").SingleInstanceHeld);
+    EXPECT_EQ(TScriptRunner::Var(L"RAN"), L"yes");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(lock)));
+    // Another run holding it: this one ends at once.
+    HANDLE held = CreateFileW(lock.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    TScriptRunResult result = runner.Run(L"single-instance");
+    CloseHandle(held);
+    EXPECT_TRUE(result.SingleInstanceHeld);
+    EXPECT_EQ(result.ExitCode, 0);
+    EXPECT_EQ(TScriptRunner::Var(L"RAN"), L"<absent>");
+}
+
+// NAME:VALUE protects a variable in every mode, NAME=VALUE only in silent
+// runs; both replace the predefined values.
+TEST(Run, CommandLineOverrides) {
+    for (bool silent : {false, true}) {
+        TScriptRunner runner;
+        SetSilent(silent);
+        CommandLineOverrides = {L"FX", L"NONE", L"PLAIN", L"given"};
+        CommandLineOverridesEx = {L"WIZARD", L"BACK", L"STRICT", L"given"};
+        runner.RunLines({{L"Set Variable", {L"SEENFX", L"$FX$"}},
+                         {L"Set Variable", {L"PLAIN", L"script"}},
+                         {L"Set Variable", {L"STRICT", L"script"}}});
+        EXPECT_EQ(TScriptRunner::Var(L"SEENFX"), L"NONE");
+        EXPECT_EQ(TScriptRunner::Var(L"WIZARD"), L"BACK");
+        EXPECT_EQ(TScriptRunner::Var(L"PLAIN"), silent ? L"given" : L"script");
+        EXPECT_EQ(TScriptRunner::Var(L"STRICT"), L"given");
+    }
+}
+
+TEST(Run, PredefinedVariables) {
+    TScriptRunner runner;
+    runner.Inputs.CommandLineTail = L"/s NAME=1";
+    runner.Inputs.SfxValue = L"C:\\media\\setup.exe";
+    runner.RunLines({{L"Comment", {L"nothing"}}});
+    EXPECT_EQ(TScriptRunner::Var(L"NEWLINE"), L"\r\n");
+    EXPECT_EQ(TScriptRunner::Var(L"CMDLINE"), L"/s NAME=1");
+    EXPECT_EQ(TScriptRunner::Var(L"SFXPATH"), L"C:\\media\\");
+    EXPECT_EQ(TScriptRunner::Var(L"SFXFILE"), L"setup.exe");
+    EXPECT_EQ(TScriptRunner::Var(L"SETUPPATH"), L"$SFXPATH$");
+    EXPECT_EQ(TScriptRunner::Var(L"TEMPDIR"), runner.Inputs.TempDir);
+    EXPECT_EQ(TScriptRunner::Var(L"SUPPORTDIR"), runner.SupportDir);
+    EXPECT_EQ(TScriptRunner::Var(L"MSIFILE"), runner.SupportDir + L"setup.msi");
+    EXPECT_EQ(TScriptRunner::Var(L"VRYN_thMax"), L"100");
+    EXPECT_EQ(TScriptRunner::Var(L"ABORTONERROR"), L"TRUE");
+    EXPECT_FALSE(TScriptRunner::Var(L"DATE").empty());
+    EXPECT_EQ(TScriptRunner::Var(L"ENGINECACHE").back(), L'\\');
+}
+
+TEST(Run, DispatchRules) {
+    TScriptRunner runner;
+    runner.RunLines({
+        {L"if", {L"A", L"0", L"1", L"FALSE"}},  // no command: names are exact
+        {L"Code Folding Region", {L"x"}},
+        {L"Label", {L"here"}},
+        {L"Set Variable", {L"VRYN_IsCancelled", L"TRUE"}},
+        {L"Set Variable", {L"SEENABORT", L"$ABORT$"}},
+        {L"Set Variable", {L"IGNORED", L"yes"}, true},
+        {L"Ignore", {}},
+        {L"Set Variable", {L"LAST", L"yes"}, true},
+    });
+    EXPECT_EQ(TScriptRunner::Var(L"SEENABORT"), L"TRUE");
+    EXPECT_EQ(TScriptRunner::Var(L"IGNORED"), L"<absent>");
+    EXPECT_EQ(TScriptRunner::Var(L"LAST"), L"<absent>");
+}
+
+TEST(Run, PluginCommandsWhateverTheirCase) {
+    TScriptRunner runner;
+    runner.Plugins.Result = L"A,1";
+    runner.Run(L"plugins");
+    EXPECT_EQ(runner.Plugins.Ran, (std::vector<std::wstring>{L"FROBNICATE widget"}));
+    EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"1");
+
+    // A failed plug-in ends the run while errors abort it.
+    TScriptRunner failing;
+    EXPECT_EQ(failing.Run(L"plugins").ExitCode, 11);
+    ASSERT_EQ(failing.Host.Boxes.size(), 1u);
+    EXPECT_NE(failing.Host.Boxes[0].Text.find(L"General setup failure"), std::wstring::npos);
+}
+
+TEST(Run, CommandsWithoutBackEnd) {
+    TScriptRunner runner;
+    TScriptRunResult result = runner.RunLines({{L"Get Environment", {L"PATH", L"R"}},
+                                               {L"Read Registry", {L"REG|HKLM\\x", L"", L""}},
+                                               {L"Install Files", {L"C:\\src\\*.*", L"", L"C:\\to"}},
+                                               {L"Set Variable", {L"AFTER", L"yes"}}});
+    EXPECT_EQ(TScriptRunner::Var(L"R"), L"ERROR");
+    EXPECT_EQ(TScriptRunner::Var(L"REG"), L"ERROR");
+    EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"<absent>");
+    EXPECT_EQ(result.ExitCode, 11);
+}
+
+TEST(Run, LanguageChoice) {
+    struct TCase {
+        const char* Name;
+        const wchar_t* Script;
+        bool KeysFile;
+        bool Cancel;
+        const wchar_t* Seen;
+    } cases[] = {
+        {"the default language", L"languages", true, false, L"German"},
+        {"no key file, no language", L"languages", false, false, L""},
+        {"the dialog's choice", L"languages-dialog", true, false, L"German"},
+        {"the dialog cancelled", L"languages-dialog", true, true, L"<absent>"},
+    };
+    for (const TCase& c : cases) {
+        TScriptRunner runner;
+        for (const wchar_t* file : {L"translations.Map", L"translations.Original", L"translations.English",
+                                    L"translations.German", L"shared.translations.German"})
+            Touch(runner.SupportDir + file);
+        if (c.KeysFile) Touch(runner.SupportDir + L"Lang.mtx");
+        runner.Host.CancelLanguage = c.Cancel;
+        runner.Host.LanguageChosen = L"German";
+        TScriptRunResult result = runner.Run(c.Script);
+        EXPECT_EQ(result.ExitCode, 0) << c.Name;
+        EXPECT_EQ(TScriptRunner::Var(L"SEEN"), c.Seen) << c.Name;
+        if (c.Cancel) continue;
+        // A language without translation files empties "LANGUAGE".
+        EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"") << c.Name;
+    }
+    TScriptRunner runner;
+    for (const wchar_t* file : {L"translations.English", L"translations.German", L"Lang.mtx"})
+        Touch(runner.SupportDir + file);
+    runner.Run(L"languages-dialog");
+    std::vector<std::wstring> offered = runner.Host.LanguagesOffered;
+    std::sort(offered.begin(), offered.end());
+    EXPECT_EQ(offered, (std::vector<std::wstring>{L"English", L"German"}));
+}
+
+}  // namespace
+}  // namespace kf::test

@@ -1,0 +1,138 @@
+#include "tests/interpreter/ScriptRunner.h"
+
+#include "engine/EngineValues.h"
+#include "engine/StateFile.h"
+#include "engine/ScriptVariables.h"
+#include "engine/Text.h"
+#include "engine/TraceLog.h"
+#include "interpreter/ScriptRun.h"
+
+#include <windows.h>
+
+#include <cstring>
+#include <cwchar>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace kf::test {
+
+namespace {
+
+std::wstring NewTempFolder() {
+    static unsigned counter = 0;
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 (L"kfinterp-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                  std::to_wstring(++counter));
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path / L"support");
+    return path.wstring() + L"\\";
+}
+
+}  // namespace
+
+std::wstring BuiltFixture(const std::wstring& name) { return std::wstring(KF_BUILT_FIXTURES) + L"\\" + name; }
+
+intptr_t TFakePages::ShowDialogPage(const std::wstring& key, std::wstring& controlName, bool modal) {
+    Shown.push_back(modal ? key : L"~" + key);
+    if (!modal) return 0x1234;
+    intptr_t result = kPageNext;
+    if (!Results.empty()) {
+        result = Results.front();
+        Results.pop_front();
+    }
+    if (result == kPageNamedControl && !ControlNames.empty()) {
+        controlName = ControlNames.front();
+        ControlNames.pop_front();
+    }
+    return result;
+}
+
+std::wstring TFakePlugins::RunPluginCommand() {
+    Ran.push_back(ScriptRun().CurrentCommand);
+    return Result;
+}
+
+void TFakePages::UpdateDialogProgress(const std::wstring& text, long long position) {
+    Events.push_back(L"progress " + text + L" " + IntToText(position));
+}
+
+TScriptRunner::TScriptRunner() {
+    std::wstring folder = NewTempFolder();
+    SupportDir = folder + L"support\\";
+    traceFile_ = folder + L"trace.log";
+    Inputs.TempDir = folder;
+    previous_ = SetInterpreterServices({&Pages, nullptr, &Plugins, &Host});
+    SetSilent(false);
+    CommandLineOverrides.clear();
+    CommandLineOverridesEx.clear();
+    PersistentVariables().clear();
+    Engine().Translations = TranslationLists();
+    Engine().SupportDir = SupportDir;
+    Trace().SetFileName(traceFile_);
+}
+
+TScriptRunner::~TScriptRunner() {
+    SetInterpreterServices(previous_);
+    Trace().SetFileName(L"");
+    SetSilent(false);
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::path(Inputs.TempDir), ignored);
+}
+
+ScriptLists BuildScript(const std::vector<TLine>& lines) {
+    ScriptLists lists;
+    CompiledScriptValues& values = Engine().Script;
+    values = CompiledScriptValues();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        wchar_t key[64];
+        swprintf(key, 64, L"{4B465343-0000-0000-0000-%012zX}", i + 1);
+        lists.CommandNames.Add(lines[i].Command);
+        lists.ParameterKeys.Add(key);
+        lists.LineFlags.Add(lines[i].Commented ? L"C" : L"");
+        lists.WebMediaBlocks.Add(L"");
+        values.SourceRefs.Add(L"C:\\src\\test.kfs*" + IntToText(static_cast<long long>(i)));
+        values.IncludeRefs.Add(L"0*0");
+        if (lines[i].Params.empty()) continue;
+        lists.ParameterStore.Add(key);
+        for (const std::wstring& param : lines[i].Params) lists.ParameterStore.Add(param);
+    }
+    return lists;
+}
+
+TScriptRunResult TScriptRunner::Run(const std::wstring& name) {
+    ReadCompiledScript(BuiltFixture(name + L".kfc"), lists_, Engine().Script);
+    return RunLists();
+}
+
+TScriptRunResult TScriptRunner::RunLines(const std::vector<TLine>& lines) {
+    lists_ = BuildScript(lines);
+    return RunLists();
+}
+
+TScriptRunResult TScriptRunner::RunLists() {
+    parameters_ = {&lists_.ParameterStore};
+    return ExecuteScript(lists_, parameters_, SupportDir + L"setup.msi", Inputs);
+}
+
+std::wstring TScriptRunner::Var(const std::wstring& name) {
+    return ScriptVariableExists(name) ? GetScriptVariable(name) : L"<absent>";
+}
+
+// UTF-16LE lines with CR LF ends.
+std::vector<std::wstring> TScriptRunner::TraceLines() const {
+    std::ifstream in(std::filesystem::path(traceFile_), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::wstring text(bytes.size() / 2, L'\0');
+    std::memcpy(text.data(), bytes.data(), text.size() * 2);
+    std::vector<std::wstring> lines;
+    for (size_t pos = 0; pos < text.size();) {
+        size_t end = text.find(L"\r\n", pos);
+        if (end == std::wstring::npos) end = text.size();
+        lines.push_back(text.substr(pos, end - pos));
+        pos = end + 2;
+    }
+    return lines;
+}
+
+}  // namespace kf::test

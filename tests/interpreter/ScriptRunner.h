@@ -1,0 +1,116 @@
+#pragma once
+// Runs a compiled script (fixtures built by the compiled-script writer)
+// inside the test program, with fakes for the pages, the message boxes and
+// the process end, so that handler tests need neither a package nor the
+// start-up.
+#include "engine/CompiledScript.h"
+#include "interpreter/InterpreterServices.h"
+#include "interpreter/ScriptInterpreter.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace kf::test {
+
+// The process end a test host turns into an exception.
+struct TProcessEnded {
+    unsigned Code;
+};
+
+class TFakePages : public IPageRuntime {
+public:
+    // Results handed out by waiting pages, in order; NEXT when none is left.
+    std::deque<intptr_t> Results;
+    std::deque<std::wstring> ControlNames;
+    std::vector<std::wstring> Shown;  // page keys, "~" prefixed when not waited for
+    std::vector<std::wstring> Events;
+    int Hidden = 0;
+    int Freed = 0;
+
+    void DetachDialogPage(const std::wstring& key) override { Events.push_back(L"detach " + key); }
+    void PrepareDialogPage(const std::wstring& key) override { Events.push_back(L"prepare " + key); }
+    intptr_t ShowDialogPage(const std::wstring& key, std::wstring& controlName, bool modal) override;
+    void HideDialogPage(const std::wstring&) override { ++Hidden; }
+    void UpdateDialogProgress(const std::wstring& text, long long position) override;
+    void FreeDialogRuntime() override { ++Freed; }
+};
+
+class TFakePlugins : public IPluginRunner {
+public:
+    std::wstring Result;  // handed back by every plug-in command
+    std::vector<std::wstring> Ran;  // the command names
+    std::wstring RunPluginCommand() override;
+};
+
+class TFakeHost : public IInterpreterHost {
+public:
+    struct TBox {
+        std::wstring Text, Caption;
+        UINT Style;
+    };
+    std::vector<TBox> Boxes;
+    int Pumps = 0;
+    bool CancelLanguage = false;
+    std::wstring LanguageChosen;  // empty: the preselection stays
+    std::vector<std::wstring> LanguagesOffered;
+
+    void ProcessMessages() override { ++Pumps; }
+    int ShowMessageBox(HWND, const std::wstring& text, const std::wstring& caption, UINT style) override {
+        Boxes.push_back({text, caption, style});
+        return IDOK;
+    }
+    bool ChooseLanguage(const std::vector<std::wstring>& names, size_t& selected) override {
+        LanguagesOffered = names;
+        for (size_t i = 0; i < names.size(); ++i)
+            if (names[i] == LanguageChosen) selected = i;
+        return !CancelLanguage;
+    }
+    [[noreturn]] void EndProcess(unsigned code) override { throw TProcessEnded{code}; }
+};
+
+// One line of a script built in memory, as the writer would compile it.
+struct TLine {
+    std::wstring Command;
+    std::vector<std::wstring> Params;
+    bool Commented = false;
+};
+
+// The lists of a script of Lines, and the engine values a run reads per
+// line (source and include references).
+ScriptLists BuildScript(const std::vector<TLine>& lines);
+
+class TScriptRunner {
+public:
+    TScriptRunner();
+    ~TScriptRunner();
+    TScriptRunner(const TScriptRunner&) = delete;
+    TScriptRunner& operator=(const TScriptRunner&) = delete;
+
+    // Runs fixtures/<Name>.kfc (built from tests/fixtures/interpreter/<Name>.kfs).
+    TScriptRunResult Run(const std::wstring& name);
+    // Runs a script built in memory.
+    TScriptRunResult RunLines(const std::vector<TLine>& lines);
+    // The value of a variable after the run; "<absent>" when it does not exist.
+    static std::wstring Var(const std::wstring& name);
+    // The trace file's lines.
+    std::vector<std::wstring> TraceLines() const;
+
+    TFakePages Pages;
+    TFakeHost Host;
+    TFakePlugins Plugins;
+    TScriptRunInputs Inputs;
+    std::wstring SupportDir;  // with trailing backslash, emptied per runner
+
+private:
+    TScriptRunResult RunLists();
+
+    ScriptLists lists_;
+    ListSet parameters_;
+    TInterpreterServices previous_;
+    std::wstring traceFile_;
+};
+
+std::wstring BuiltFixture(const std::wstring& name);
+
+}  // namespace kf::test
