@@ -155,6 +155,7 @@ TEST(FileCommands, SleepAndCancel) {
         EXPECT_EQ(TScriptRunner::Var(L"ABORTEDONERROR"), c.Aborted) << c.Name;
         EXPECT_EQ(TScriptRunner::Var(L"AFTER"), c.After) << c.Name;
     }
+    ImageListPool().sTimer.SetInterval(TWatchdog::kDefaultInterval);
 }
 
 TEST(FileCommands, SleepWaits) {
