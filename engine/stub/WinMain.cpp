@@ -7,6 +7,7 @@
 #include "engine/StubImage.h"
 #include "engine/startwindow/StartupWindows.h"
 #include "engine/zovstub.h"
+#include "interpreter/ScriptRunStep.h"
 #include "workers/ArchiveRequests.h"
 #include "workers/ExtractionMode.h"
 
@@ -49,5 +50,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     services.Windows = &startupWindows;
     kf::TDialogPreloader preloader;
     services.Preloader = &preloader;
+    kf::TScriptRunStep scriptRun;
+    services.Runner = &scriptRun;
     return kf::RunMainBlock(input, services);
 }

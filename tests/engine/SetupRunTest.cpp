@@ -103,7 +103,11 @@ const std::vector<std::wstring> kScriptReadLines = {
     L"    </GlobalLists>", L"    <ExtractArchive>"};
 const std::vector<std::wstring> kRunLines = {
     L"    </ExtractArchive>", L"    <ResourcePath>", L"    </ResourcePath>", L"    <Dialogs>",
-    L"    </Dialogs>", L"  </SetupSplash>", L"  <RunScript>", L"  </RunScript>", L"  <Free>", L"  </Free>"};
+    L"    </Dialogs>", L"  </SetupSplash>", L"  <RunScript>",
+    // The interpreter's run of the (empty) script.
+    L"    <Variables>", L"    </Variables>", L"    <CompileScript>", L"    </CompileScript>", L"    <BootStrap>",
+    L"    </BootStrap>", L"    <vryn>", L"    </vryn>", L"    <ExitScript>", L"    </ExitScript>",
+    L"  </RunScript>", L"  <Free>", L"  </Free>"};
 const std::vector<std::wstring> kEndOfRun = {L"  <CachedSupportDir>", L"  </CachedSupportDir>", L"</Kestrelforge>"};
 
 std::vector<std::wstring> Join(std::initializer_list<std::vector<std::wstring>> parts) {

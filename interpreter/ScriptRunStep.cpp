@@ -1,0 +1,81 @@
+#include "interpreter/ScriptRunStep.h"
+
+#include "engine/BuildConstants.h"
+#include "engine/EngineValues.h"
+#include "engine/FileSearch.h"
+#include "engine/FileUtils.h"
+#include "engine/FolderTree.h"
+#include "engine/LongPath.h"
+#include "engine/NativeSettings.h"
+#include "engine/PathText.h"
+#include "engine/ProductCache.h"
+#include "engine/ScriptVariables.h"
+#include "engine/StartupValues.h"
+#include "engine/StateFile.h"
+#include "engine/Text.h"
+#include "interpreter/ScriptInterpreter.h"
+
+#include <windows.h>
+
+namespace kf {
+
+namespace {
+
+std::wstring ProductCacheFolder(const std::wstring& packagePath) {
+    return GetCacheRoot(UseCommonCacheRoot(packagePath)) + Engine().Script.RevisionCode + L"\\";
+}
+
+// A web build that keeps no sources removes the blocks it downloaded;
+// offline blocks stay. Nothing here may fail the run.
+void RemoveDownloadedMedia(const std::wstring& packagePath) {
+    try {
+        std::wstring keep = ExpandBuildConstants(L"#CACHESOURCES#");
+        if (keep.empty() || UpperCase(keep) != L"FALSE" || Engine().Script.BuildMode != kWebBuild) return;
+        for (const std::wstring& folder : ListSubfolders(ProductCacheFolder(packagePath))) {
+            if (SameText(ExtractFileName(folder), L"OFFLINE")) continue;
+            for (int pass = 0; pass < 3; ++pass) EmptyFolder(folder);
+            RemoveDirectoryW(folder.c_str());
+        }
+    } catch (...) {
+    }
+}
+
+// The state of the run for its next one, unless the product was removed;
+// written only when there is something to keep.
+void SaveRunState(const std::wstring& packagePath) {
+    if (Startup().ProductRemoved) return;
+    const std::wstring folder = ProductCacheFolder(packagePath);
+    const bool compress = IsTrueText(GetScriptVariable(L"VRYN_COMPRESS_INSTALLER_CACHE"));
+    SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_HIDDEN);
+    SetNtfsCompression(folder, compress);
+    const bool applied = ApplyInstallCalled.load();
+    if (PersistentVariables().empty() && !applied) return;
+    if (!ForceDirectoriesLongPath(folder)) return;
+    SetNtfsCompression(folder, compress);
+    SaveFeatureSelections(folder + ExtractFileBaseName(packagePath) + L".dat", false, applied);
+}
+
+void FinishRun(const std::wstring& packagePath) {
+    RemoveDownloadedMedia(packagePath);
+    SaveRunState(packagePath);
+}
+
+}  // namespace
+
+void TScriptRunStep::RunSetupScript(ScriptLists& lists, const ListSet& listSet, const std::wstring& packagePath) {
+    const TStartupValues& startup = Startup();
+    TScriptRunInputs inputs{startup.CommandLineTail, startup.SfxValue, startup.GpoValue, startup.TempDir};
+    TScriptRunResult result;
+    try {
+        result = ExecuteScript(lists, listSet, packagePath, inputs);
+    } catch (...) {
+        FinishRun(packagePath);
+        throw;
+    }
+    Startup().ExitCode = result.ExitCode;
+    Startup().SingleInstanceHeld = result.SingleInstanceHeld;
+    // The run that holds the lock owns the product's cache meanwhile.
+    if (!result.SingleInstanceHeld) FinishRun(packagePath);
+}
+
+}  // namespace kf
