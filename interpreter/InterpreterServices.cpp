@@ -1,27 +1,29 @@
 #include "interpreter/InterpreterServices.h"
 
-#include "engine/EngineError.h"
 #include "engine/MessagePump.h"
-#include "engine/ScriptVariables.h"
+#include "dialogs/PageDisplay.h"
+#include "dialogs/PagePreparation.h"
+#include "dialogs/PageProgress.h"
+#include "dialogs/uDlgAPI.h"
 
 
 namespace kf {
 
 namespace {
 
-// Until the dialog page runtime is part of the engine: a silent run needs
-// no page (the runtime answers "next" there too); showing one fails.
-class TNoPageRuntime : public IPageRuntime {
+// The dialog page runtime of the engine.
+class TDialogPageRuntime : public IPageRuntime {
 public:
-    void DetachDialogPage(const std::wstring&) override {}
-    void PrepareDialogPage(const std::wstring&) override {}
-    intptr_t ShowDialogPage(const std::wstring&, std::wstring&, bool) override {
-        if (IsSilent()) return kPageNext;
-        throw EEngineError(L"Dialog pages cannot be shown: this engine has no dialog page runtime");
+    void DetachDialogPage(const std::wstring& key) override { kf::DetachDialogPage(key); }
+    void PrepareDialogPage(const std::wstring& key) override { kf::PrepareDialogPage(key); }
+    intptr_t ShowDialogPage(const std::wstring& key, std::wstring& controlName, bool modal) override {
+        return kf::ShowDialogPage(key, controlName, modal);
     }
-    void HideDialogPage(const std::wstring&) override {}
-    void UpdateDialogProgress(const std::wstring&, long long) override {}
-    void FreeDialogRuntime() override {}
+    void HideDialogPage(const std::wstring& name) override { kf::HideDialogPage(name); }
+    void UpdateDialogProgress(const std::wstring& text, long long position) override {
+        kf::UpdateDialogProgress(text, false, position, 100, 0);
+    }
+    void FreeDialogRuntime() override { kf::FreeDialogRuntime(); }
 };
 
 // Until the maintenance detection is part of the engine every run is a
@@ -55,7 +57,7 @@ public:
 };
 
 TInterpreterServices WithDefaults(const TInterpreterServices& services) {
-    static TNoPageRuntime pages;
+    static TDialogPageRuntime pages;
     static TFirstInstallBootStrap bootStrap;
     static TNoPluginRunner plugins;
     static TProcessHost host;

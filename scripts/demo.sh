@@ -46,6 +46,9 @@ esac
 echo "   exit code: $CODE ($MEANING)"
 echo "   trace file:"
 iconv -f UTF-16LE -t UTF-8 "$TRACE" | tr -d '\r' | sed 's/^/     /'
+echo "   the script's log (%TEMP%\\kestrelforge-demo.log):"
+scripts/wine-run cmd /c 'type %TEMP%\kestrelforge-demo.log' 2>/dev/null | tr -d '\r' | sed 's/^\xEF\xBB\xBF//; s/^/     /' || true
+scripts/wine-run cmd /c 'del %TEMP%\kestrelforge-demo.log' >/dev/null 2>&1 || true
 AFTER=$(support_folders)
 if [ "$BEFORE" = "$AFTER" ]; then
     printf '   support folder (zov and a number in %s): removed at the end\n' "$WINE_TEMP"
