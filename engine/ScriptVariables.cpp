@@ -94,9 +94,8 @@ TVariableManager& GlobalVariables() {
 bool IsSilent() { return silentFlag.load(); }
 void SetSilent(bool silent) { silentFlag.store(silent); }
 
-std::wstring GetScriptVariable(std::wstring_view name) {
-    return ScriptVariableExists(name) ? GlobalVariables().GetItem(name) : std::wstring();
-}
+// One lookup: the store answers an absent name with the empty text.
+std::wstring GetScriptVariable(std::wstring_view name) { return GlobalVariables().GetItem(name); }
 
 void SetScriptVariable(std::wstring_view name, std::wstring_view value, std::wstring_view context) {
     if (name.empty()) return;

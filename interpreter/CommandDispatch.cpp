@@ -23,6 +23,19 @@ const std::unordered_set<std::wstring_view> kBeforeEndElse = {
 
 using HandlerIndex = std::unordered_map<std::wstring_view, CommandHandler>;
 
+// The families whose commands change nothing but variables, pages and the
+// files a script names: after them the system's state is as it was.
+const std::unordered_set<std::wstring_view>& SystemNeutralCommands() {
+    static const std::unordered_set<std::wstring_view> names = [] {
+        std::unordered_set<std::wstring_view> built;
+        for (auto family : {ControlFlowCommands(), LoopCommands(), VariableCommands(), TextFileCommands(),
+                            DialogCommands(), ProcessCommands(), WebMediaCommands(), UnavailableCommands()})
+            for (const TCommandEntry& entry : family) built.insert(entry.Name);
+        return built;
+    }();
+    return names;
+}
+
 const HandlerIndex& Handlers() {
     static const HandlerIndex index = [] {
         HandlerIndex built;
@@ -74,12 +87,17 @@ void RunPluginAction() {
 }  // namespace
 
 void DispatchCommand(TScriptRun& run) {
-    if (Engine().Script.PluginCommands.IndexOf(run.CurrentCommand) != TTextList::npos) return RunPluginAction();
+    if (Engine().Script.PluginCommands.IndexOf(run.CurrentCommand) != TTextList::npos) {
+        run.SystemMayHaveChanged = true;
+        return RunPluginAction();
+    }
     const HandlerIndex& handlers = Handlers();
     auto found = handlers.find(run.CurrentCommand);
     bool early = kBeforeEndElse.contains(run.CurrentCommand);
     if (!early && HandleEndAndElse(run)) return;
-    if (found != handlers.end()) found->second(run);
+    if (found == handlers.end()) return;
+    if (!SystemNeutralCommands().contains(run.CurrentCommand)) run.SystemMayHaveChanged = true;
+    found->second(run);
 }
 
 }  // namespace kf

@@ -4,6 +4,7 @@
 #include "engine/EngineValues.h"
 #include "engine/ForceDirectories.h"
 #include "engine/MessageTable.h"
+#include "engine/PathText.h"
 #include "engine/ProductCache.h"
 #include "engine/TextFile.h"
 #include "engine/ScriptVariables.h"
@@ -91,24 +92,29 @@ void FollowLanguage(TScriptRun& run) {
     SetScriptVariable(L"LANGUAGE", run.CurrentLanguage, kInitializationContext);
 }
 
-std::wstring ExecutableFileName() {
-    std::wstring path = ExecutablePath();
-    return path.substr(path.find_last_of(L"\\/") + 1);
-}
-
-void SetEngineCacheVariables() {
+// "UNINSTALLLINK" and "ENGINECACHE": the product cache under the cache root,
+// or in a patch build the installed product's uninstall program and its
+// folder. Asking the system for them costs far more than a command, so they
+// are asked again only when their inputs or the system may have changed.
+void SetEngineCacheVariables(TScriptRun& run) {
     const CompiledScriptValues& script = Engine().Script;
-    std::wstring link, cache;
-    if (script.BuildMode == kPatchBuild) {
-        link = InstalledUninstallProgram();
-        cache = link.empty() ? std::wstring() : link.substr(0, link.find_last_of(L'\\') + 1);
-    } else {
-        bool allUsers = IsTrueText(GetScriptVariable(L"ALLUSERS"));
-        cache = GetCacheRoot(allUsers) + script.RevisionCode + L"\\";
-        link = cache + ExecutableFileName();
+    std::wstring inputs = GetScriptVariable(L"OVERRIDECACHE") + L"|" + GetScriptVariable(L"ALLUSERS") + L"|" +
+                          GetScriptVariable(L"TITLE") + L"|" + script.ProductCode + L"|" + script.RevisionCode +
+                          L"|" + IntToText(script.BuildMode);
+    if (run.SystemMayHaveChanged || inputs != run.EngineCacheInputs) {
+        run.EngineCacheInputs = inputs;
+        run.SystemMayHaveChanged = false;
+        if (script.BuildMode == kPatchBuild) {
+            run.EngineCacheLink = InstalledUninstallProgram();
+            run.EngineCacheFolder = run.EngineCacheLink.empty() ? std::wstring() : ExtractFilePath(run.EngineCacheLink);
+        } else {
+            bool allUsers = IsTrueText(GetScriptVariable(L"ALLUSERS"));
+            run.EngineCacheFolder = GetCacheRoot(allUsers) + script.RevisionCode + L"\\";
+            run.EngineCacheLink = run.EngineCacheFolder + ExtractFileName(ExecutablePath());
+        }
     }
-    SetScriptVariable(L"UNINSTALLLINK", link, kInitializationContext);
-    SetScriptVariable(L"ENGINECACHE", cache, kInitializationContext);
+    SetScriptVariable(L"UNINSTALLLINK", run.EngineCacheLink, kInitializationContext);
+    SetScriptVariable(L"ENGINECACHE", run.EngineCacheFolder, kInitializationContext);
 }
 
 }  // namespace
@@ -146,7 +152,7 @@ void RefreshLoopVariables(TScriptRun& run) {
     ApplyCacheOverride(run);
     UpdateDateAndTime();
     FollowLanguage(run);
-    SetEngineCacheVariables();
+    SetEngineCacheVariables(run);
 }
 
 }  // namespace kf

@@ -10,6 +10,7 @@
 #include "engine/PathText.h"
 #include "engine/ScriptParameters.h"
 #include "engine/ScriptVariables.h"
+#include "engine/SupportFolder.h"
 #include "engine/Text.h"
 #include "engine/TraceLog.h"
 #include "engine/ComponentTable.h"
@@ -38,6 +39,8 @@ void ResetRunValues() {
 void EndInvalidScript(int line, const std::wstring& message) {
     std::wstring where = line == kUnbalancedBlocks ? std::wstring() : L" (line " + IntToText(line + 1LL) + L")";
     AppendLogLine(L"      Script validation failed" + where + L": " + message);
+    // The process ends here, but the extracted payload does not stay behind.
+    RemoveSupportFolder(Engine().SupportDir);
     InterpreterServices().Host->EndProcess(kInvalidScriptExitCode);
 }
 

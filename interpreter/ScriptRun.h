@@ -91,6 +91,14 @@ struct TScriptRun {
     std::vector<std::wstring> ActionLineStates;
 
     std::wstring LastOverrideCache;
+    // The engine cache variables as last computed, and what they were
+    // computed from. A command that may change the system (the registry,
+    // folders) makes them stale; commands that only work on variables,
+    // pages and texts do not.
+    std::wstring EngineCacheInputs;
+    std::wstring EngineCacheLink;
+    std::wstring EngineCacheFolder;
+    bool SystemMayHaveChanged = true;
     std::wstring CurrentLanguage;
     std::wstring LoadedLanguage = L"ZILCH";
     HWND ModelessPageWindow = nullptr;

@@ -5,6 +5,7 @@
 #include "engine/EngineValues.h"
 #include "engine/ScriptVariables.h"
 #include "interpreter/ScriptRun.h"
+#include "tests/engine/TestFiles.h"
 #include "tests/interpreter/ScriptRunner.h"
 
 #include <gtest/gtest.h>
@@ -146,6 +147,25 @@ TEST(Run, PredefinedVariables) {
     EXPECT_EQ(TScriptRunner::Var(L"ABORTONERROR"), L"TRUE");
     EXPECT_FALSE(TScriptRunner::Var(L"DATE").empty());
     EXPECT_EQ(TScriptRunner::Var(L"ENGINECACHE").back(), L'\\');
+}
+
+// A new cache root is tried out (created, then removed again), reruns the
+// bootstrap once and moves the engine cache variables; the same text again
+// does nothing. One that cannot be created is emptied.
+TEST(Run, CacheOverride) {
+    TScriptRunner runner;
+    const std::wstring root = runner.Inputs.TempDir + L"cache\\root";
+    test::WriteBytes(runner.Inputs.TempDir + L"file", "x");
+    runner.RunLines({{L"Set Variable", {L"OVERRIDECACHE", root}},
+                     {L"Set Variable", {L"SEEN", L"$ENGINECACHE$"}},
+                     {L"Set Variable", {L"OVERRIDECACHE", root + L"\\"}},
+                     {L"Set Variable", {L"OVERRIDECACHE", runner.Inputs.TempDir + L"file\\sub"}},
+                     {L"Set Variable", {L"FAILED", L"$OVERRIDECACHE$"}}});
+    EXPECT_EQ(runner.BootStrap.Runs, 2);  // the set-up's and one for the new root
+    // The cache root, then the (here empty) revision code and a backslash.
+    EXPECT_EQ(TScriptRunner::Var(L"SEEN"), root + L"\\\\");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(runner.Inputs.TempDir + L"cache")));
+    EXPECT_EQ(TScriptRunner::Var(L"FAILED"), L"");
 }
 
 TEST(Run, DispatchRules) {

@@ -62,7 +62,7 @@ TScriptRunner::TScriptRunner() {
     SupportDir = folder + L"support\\";
     traceFile_ = folder + L"trace.log";
     Inputs.TempDir = folder;
-    previous_ = SetInterpreterServices({&Pages, nullptr, &Plugins, &Host});
+    previous_ = SetInterpreterServices({&Pages, &BootStrap, &Plugins, &Host});
     SetSilent(false);
     CommandLineOverrides.clear();
     CommandLineOverridesEx.clear();

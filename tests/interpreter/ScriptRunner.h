@@ -36,6 +36,12 @@ public:
     void FreeDialogRuntime() override { ++Freed; }
 };
 
+class TFakeBootStrap : public IBootStrap {
+public:
+    int Runs = 0;
+    void RunBootStrap() override { ++Runs; }
+};
+
 class TFakePlugins : public IPluginRunner {
 public:
     std::wstring Result;  // handed back by every plug-in command
@@ -99,6 +105,7 @@ public:
     TFakePages Pages;
     TFakeHost Host;
     TFakePlugins Plugins;
+    TFakeBootStrap BootStrap;
     TScriptRunInputs Inputs;
     std::wstring SupportDir;  // with trailing backslash, emptied per runner
 

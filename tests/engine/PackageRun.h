@@ -1,0 +1,88 @@
+#pragma once
+// A setup package built by tools/mkpackage, copied into a fresh folder and
+// run under Wine as a child process with a private temporary folder. The
+// packages are fixtures of the test program (KF_BUILT_FIXTURES\packages).
+#include "engine/Text.h"
+#include "tests/engine/TestFiles.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kf::test {
+
+inline constexpr DWORD kPackageTimeoutMs = 60000;
+
+// One package copied into a fresh folder, run with its own temporary folder.
+class TPackageRun {
+public:
+    explicit TPackageRun(const wchar_t* fixture) {
+        std::filesystem::copy(std::wstring(KF_BUILT_FIXTURES) + L"\\packages\\" + fixture, folder_ / L"pkg",
+                              std::filesystem::copy_options::recursive);
+        std::filesystem::create_directories(folder_ / L"tmp");
+        std::filesystem::create_directories(folder_ / L"cwd");
+    }
+
+    std::wstring Package(const std::wstring& name) const { return folder_ / (L"pkg\\" + name); }
+    std::wstring Temp() const { return folder_ / L"tmp"; }
+    std::wstring CurrentFolder() const { return folder_ / L"cwd"; }
+
+    // Starts setup.exe with Arguments; the child sees TMP and TEMP as Temp().
+    PROCESS_INFORMATION Start(const std::wstring& arguments) {
+        std::wstring commandLine = L"\"" + Package(L"setup.exe") + L"\" " + arguments;
+        std::wstring environment = EnvironmentWithTemp();
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
+        PROCESS_INFORMATION process{};
+        BOOL started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE,
+                                      CREATE_UNICODE_ENVIRONMENT, environment.data(), CurrentFolder().c_str(),
+                                      &startup, &process);
+        EXPECT_TRUE(started) << GetLastError();
+        return process;
+    }
+
+    DWORD Run(const std::wstring& arguments) { return Finish(Start(arguments)); }
+
+    static DWORD Finish(PROCESS_INFORMATION process) {
+        DWORD exitCode = 0xDEAD;
+        if (WaitForSingleObject(process.hProcess, kPackageTimeoutMs) != WAIT_OBJECT_0) {
+            ADD_FAILURE() << "the setup did not end (a window waiting for a user?)";
+            TerminateProcess(process.hProcess, 0xDEAD);
+        } else {
+            GetExitCodeProcess(process.hProcess, &exitCode);
+        }
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        return exitCode;
+    }
+
+    // What the run left in its temporary folder (support folder, script
+    // copy, language file): nothing, after every exit.
+    std::vector<std::wstring> TempLeftovers() const {
+        std::vector<std::wstring> names;
+        for (const auto& entry : std::filesystem::directory_iterator(Temp())) names.push_back(entry.path().filename().wstring());
+        return names;
+    }
+
+private:
+    std::wstring EnvironmentWithTemp() const {
+        std::wstring block;
+        wchar_t* strings = GetEnvironmentStringsW();
+        for (const wchar_t* p = strings; *p; p += wcslen(p) + 1) {
+            std::wstring_view entry(p);
+            if (StartsWithText(entry, L"TMP=") || StartsWithText(entry, L"TEMP=")) continue;
+            block.append(entry).push_back(L'\0');
+        }
+        FreeEnvironmentStringsW(strings);
+        for (const wchar_t* name : {L"TMP=", L"TEMP="}) block.append(name + Temp()).push_back(L'\0');
+        block.push_back(L'\0');
+        return block;
+    }
+
+    TempDir folder_;
+};
+
+}  // namespace kf::test

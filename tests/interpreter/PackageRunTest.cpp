@@ -1,0 +1,94 @@
+// Scripts run by the setup executable end to end: packages built by
+// tools/mkpackage, started under Wine as child processes.
+#include "engine/Text.h"
+#include "tests/engine/PackageRun.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace kf::test {
+namespace {
+
+std::vector<std::wstring> TraceLines(const std::wstring& path) {
+    std::string bytes = ReadBytes(path);
+    std::wstring text(bytes.size() / 2, L'\0');
+    for (size_t i = 0; i < text.size(); ++i)
+        text[i] = static_cast<wchar_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                       static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+    std::vector<std::wstring> lines;
+    for (size_t pos = 0; pos < text.size();) {
+        size_t end = text.find(L"\r\n", pos);
+        if (end == std::wstring::npos) end = text.size();
+        lines.push_back(text.substr(pos, end - pos));
+        pos = end + 2;
+    }
+    return lines;
+}
+
+bool Contains(const std::vector<std::wstring>& lines, const std::wstring& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+TEST(PackageRun, TerminateWithExitCode) {
+    TPackageRun run(L"script-exit");
+    EXPECT_EQ(run.Run(L"/s"), 7u);
+    EXPECT_TRUE(run.TempLeftovers().empty());
+}
+
+TEST(PackageRun, AnInvalidScriptEndsWith314AndSaysWhyInTheTrace) {
+    TPackageRun run(L"script-invalid");
+    const std::wstring trace = run.Package(L"trace.log");
+    EXPECT_EQ(run.Run(L"/s /l=" + trace), 314u);
+    std::vector<std::wstring> lines = TraceLines(trace);
+    EXPECT_TRUE(Contains(lines, L"    <CompileScript>"));
+    EXPECT_FALSE(Contains(lines, L"    </CompileScript>"));
+    EXPECT_TRUE(Contains(lines, L"      Script validation failed (line 2): IF conditional closed outside of IF "
+                                L"conditional scope"));
+    EXPECT_TRUE(run.TempLeftovers().empty());
+}
+
+// In a silent run no box waits for an answer: the run ends at once.
+TEST(PackageRun, ARuntimeErrorEndsASilentRunWith11) {
+    TPackageRun run(L"script-error");
+    EXPECT_EQ(run.Run(L"/s"), 11u);
+    EXPECT_TRUE(run.TempLeftovers().empty());
+}
+
+TEST(PackageRun, OneRunAtATimeAndNoLockAfterAKilledRun) {
+    TPackageRun run(L"script-lock");
+    const std::wstring lock = run.Temp() + L"\\{4B465343-4C4F-434B-0000-000000000001}.zov";
+    PROCESS_INFORMATION holder = run.Start(L"/s NAP=long");
+    for (int waited = 0; waited < 600 && !std::filesystem::exists(lock); ++waited) Sleep(50);
+    ASSERT_TRUE(std::filesystem::exists(lock));
+
+    const std::wstring second = run.Package(L"second.log");
+    EXPECT_EQ(run.Run(L"/s /l=" + second), 0u);
+    EXPECT_FALSE(Contains(TraceLines(second), L"    <vryn>"));
+
+    TerminateProcess(holder.hProcess, 99);
+    EXPECT_EQ(TPackageRun::Finish(holder), 99u);
+    const std::wstring third = run.Package(L"third.log");
+    EXPECT_EQ(run.Run(L"/s /l=" + third), 0u);
+    EXPECT_TRUE(Contains(TraceLines(third), L"    </vryn>"));
+    EXPECT_FALSE(std::filesystem::exists(lock));
+}
+
+// NAME:VALUE holds in every mode, NAME=VALUE only in a silent run.
+TEST(PackageRun, CommandLineValuesReachTheScript) {
+    struct TCase {
+        const wchar_t* Mode;
+        const char* Expected;
+    } cases[] = {
+        {L"/s ", "FX=NONE PLAIN=cmd STRICT=cmd\r\n"},
+        {L"", "FX=NONE PLAIN=script STRICT=cmd\r\n"},
+    };
+    for (const TCase& c : cases) {
+        TPackageRun run(L"script-overrides");
+        EXPECT_EQ(run.Run(std::wstring(c.Mode) + L"FX=NONE PLAIN=cmd STRICT:cmd"), 0u);
+        EXPECT_EQ(ReadBytes(run.Temp() + L"\\values.txt"), std::string("\xEF\xBB\xBF") + c.Expected) << c.Mode;
+    }
+}
+
+}  // namespace
+}  // namespace kf::test
