@@ -67,6 +67,9 @@ struct EngineValues {
     // Set by the run set-up while it registers the headers of all install
     // lines: a missing command header then gives an empty text.
     bool HeaderLookupTolerant = false;
+    // In a patch build: the revision code (cache folder name) of the
+    // installed product that the patch applies to; set by the run set-up.
+    std::wstring PatchedRevisionCode;
 };
 
 EngineValues& Engine();

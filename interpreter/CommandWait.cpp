@@ -5,6 +5,7 @@
 #include "engine/ThreadProgress.h"
 #include "interpreter/CommandParams.h"
 #include "interpreter/InterpreterServices.h"
+#include "workers/NativeSpooler.h"
 #include "workers/WorkerWait.h"
 
 namespace kf {
@@ -38,6 +39,7 @@ bool AbortCancelledCommand(TScriptRun& run, std::wstring_view cancelContext) {
         SetProgressMode(false, false, false);
     }
     if (IsTrueText(GetScriptVariable(L"ABORTONERROR"))) {
+        RunNativeRollback();
         run.LeaveLoop = true;
         return false;
     }

@@ -19,7 +19,8 @@ void WaitForCommandWorker(TWorkerSlot& slot, TWatchdog& watchdog, std::shared_pt
 
 // After the wait: nothing unless the user cancelled. Then, unless silent or
 // already reported, the "Setup cancelled" box; with "ABORTONERROR" true the
-// run ends (LeaveLoop set, the result is false: the handler stops here),
+// native rollback runs and the run ends (LeaveLoop set, the result is false:
+// the handler stops here),
 // otherwise "ABORTEDONERROR" becomes "TRUE" under CancelContext.
 bool AbortCancelledCommand(TScriptRun& run, std::wstring_view cancelContext);
 

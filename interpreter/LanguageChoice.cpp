@@ -11,7 +11,9 @@
 #include "engine/Text.h"
 #include "engine/UiLanguage.h"
 #include "interpreter/InterpreterServices.h"
+#include "interpreter/PatchPreparation.h"
 #include "interpreter/RunEnd.h"
+#include "interpreter/RunStateSave.h"
 
 #include <algorithm>
 
@@ -46,15 +48,10 @@ size_t Preselection(const std::vector<std::wstring>& names) {
     return fallback != names.rend() ? static_cast<size_t>(names.rend() - fallback - 1) : 0;
 }
 
-bool PatchPackageExists(const TScriptRun& run) {
-    return IsExistingFile(ExtractFilePath(run.PackagePath) + ExtractFileBaseName(run.PackagePath) + L".msp");
-}
-
 // The language an installed product was set up in: the first line of its
 // ".lan" file in the product cache.
 void ReadKeptLanguage(TScriptRun& run) {
-    std::wstring file = GetCacheRoot(UseCommonCacheRoot(run.PackagePath)) + Engine().Script.RevisionCode + L"\\" +
-                        ExtractFileBaseName(run.PackagePath) + L".lan";
+    std::wstring file = RunProductCacheFolder(run.PackagePath) + ExtractFileBaseName(run.PackagePath) + L".lan";
     if (!IsExistingFile(file)) return;
     std::vector<std::wstring> lines = LoadUtf8Lines(file);
     run.CurrentLanguage = lines.empty() ? std::wstring() : lines.front();
@@ -69,7 +66,7 @@ bool ChooseRunLanguage(TScriptRun& run) {
     if (!IsExistingFile(Engine().SupportDir + Engine().Script.ScriptProductTitle + L".mtx")) return true;
     std::vector<std::wstring> files = TranslationFiles(run);
     if (files.empty()) return true;
-    const bool maintenance = IsTrueText(GetScriptVariable(L"MAINTENANCE")) || PatchPackageExists(run);
+    const bool maintenance = IsTrueText(GetScriptVariable(L"MAINTENANCE")) || IsPatchPackagePresent(run);
     if (Engine().Script.LanguageDialog && !maintenance) {
         std::vector<std::wstring> names;
         for (const std::wstring& file : files) names.push_back(ExtractFileExtNoDot(file));

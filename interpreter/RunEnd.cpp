@@ -4,10 +4,13 @@
 #include "engine/MessageTable.h"
 #include "engine/ScriptParameters.h"
 #include "engine/ScriptVariables.h"
+#include "engine/SupportFolder.h"
+#include "engine/SwidTags.h"
 #include "engine/Text.h"
 #include "engine/ThreadProgress.h"
 #include "engine/TraceLog.h"
 #include "interpreter/InterpreterServices.h"
+#include "interpreter/RunStateSave.h"
 
 namespace kf {
 
@@ -26,6 +29,26 @@ std::wstring RuntimeErrorText(const TScriptRun& run, const std::wstring& message
     return text + message;
 }
 
+// The setup medium is gone: the start-up's end steps cannot run from it, so
+// the state is saved and the support folder removed here, and the process
+// ends. No file step reports a failure.
+void EndOnRemovedMedium(TScriptRun& run) {
+    try {
+        SaveRunState(run.PackagePath);
+    } catch (...) {
+    }
+    AppendLogLine(L"  </RunScript>");
+    AppendLogLine(L"  <Free>");
+    AppendLogLine(L"  </Free>");
+    AppendLogLine(L"  <CachedSupportDir>");
+    RemoveSupportFolder(Engine().SupportDir);
+    AppendLogLine(L"  </CachedSupportDir>");
+    AppendLogLine(L"  <RemovableMediaPrematureEject>");
+    AppendLogLine(L"  </RemovableMediaPrematureEject>");
+    AppendLogLine(L"</Kestrelforge>");
+    InterpreterServices().Host->EndProcess(static_cast<unsigned>(run.ExitCode));
+}
+
 }  // namespace
 
 void ExitScript(TScriptRun& run) {
@@ -41,6 +64,7 @@ void RunExitPart(TScriptRun& run) {
     AppendLogLine(L"    <ExitScript>");
     ExitScript(run);
     AppendLogLine(L"    </ExitScript>");
+    if (IsSetupMediumRemoved()) EndOnRemovedMedium(run);
 }
 
 void HandleRuntimeError(TScriptRun& run, const std::wstring& message) {

@@ -21,6 +21,7 @@
 #include "interpreter/CommandLoop.h"
 #include "interpreter/InterpreterServices.h"
 #include "interpreter/LanguageChoice.h"
+#include "interpreter/PatchPreparation.h"
 #include "interpreter/PredefinedVariables.h"
 #include "interpreter/RunEnd.h"
 #include "interpreter/ScriptValidation.h"
@@ -119,6 +120,7 @@ void ClearResumeEntries() {
 bool PrepareGuardedRun(TScriptRun& run, const TScriptRunInputs& inputs) {
     Components().DefineComponent(kPredefinedComponent, L"", true);
     PublishPredefinedVariables(run, inputs);
+    if (IsPatchPackagePresent(run)) PreparePatchBuild(run);
     ClearResumeEntries();
     if (!ChooseRunLanguage(run)) return false;
     InjectCommandLineOverrides();

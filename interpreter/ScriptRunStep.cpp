@@ -3,16 +3,11 @@
 #include "engine/BuildConstants.h"
 #include "engine/EngineValues.h"
 #include "engine/FileSearch.h"
-#include "engine/FileUtils.h"
 #include "engine/FolderTree.h"
-#include "engine/LongPath.h"
-#include "engine/NativeSettings.h"
 #include "engine/PathText.h"
-#include "engine/ProductCache.h"
-#include "engine/ScriptVariables.h"
 #include "engine/StartupValues.h"
-#include "engine/StateFile.h"
 #include "engine/Text.h"
+#include "interpreter/RunStateSave.h"
 #include "interpreter/ScriptInterpreter.h"
 
 #include <windows.h>
@@ -21,38 +16,19 @@ namespace kf {
 
 namespace {
 
-std::wstring ProductCacheFolder(const std::wstring& packagePath) {
-    return GetCacheRoot(UseCommonCacheRoot(packagePath)) + Engine().Script.RevisionCode + L"\\";
-}
-
 // A web build that keeps no sources removes the blocks it downloaded;
 // offline blocks stay. Nothing here may fail the run.
 void RemoveDownloadedMedia(const std::wstring& packagePath) {
     try {
         std::wstring keep = ExpandBuildConstants(L"#CACHESOURCES#");
         if (keep.empty() || UpperCase(keep) != L"FALSE" || Engine().Script.BuildMode != kWebBuild) return;
-        for (const std::wstring& folder : ListSubfolders(ProductCacheFolder(packagePath))) {
+        for (const std::wstring& folder : ListSubfolders(RunProductCacheFolder(packagePath))) {
             if (SameText(ExtractFileName(folder), L"OFFLINE")) continue;
             for (int pass = 0; pass < 3; ++pass) EmptyFolder(folder);
             RemoveDirectoryW(folder.c_str());
         }
     } catch (...) {
     }
-}
-
-// The state of the run for its next one, unless the product was removed;
-// written only when there is something to keep.
-void SaveRunState(const std::wstring& packagePath) {
-    if (Startup().ProductRemoved) return;
-    const std::wstring folder = ProductCacheFolder(packagePath);
-    const bool compress = IsTrueText(GetScriptVariable(L"VRYN_COMPRESS_INSTALLER_CACHE"));
-    SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_HIDDEN);
-    SetNtfsCompression(folder, compress);
-    const bool applied = ApplyInstallCalled.load();
-    if (PersistentVariables().empty() && !applied) return;
-    if (!ForceDirectoriesLongPath(folder)) return;
-    SetNtfsCompression(folder, compress);
-    SaveFeatureSelections(folder + ExtractFileBaseName(packagePath) + L".dat", false, applied);
 }
 
 void FinishRun(const std::wstring& packagePath) {

@@ -3,6 +3,8 @@
 // overrides, the language choice, dispatch rules.
 #include "engine/BuildConstants.h"
 #include "engine/EngineValues.h"
+#include "engine/NativeSettings.h"
+#include "engine/ProductCache.h"
 #include "engine/ScriptVariables.h"
 #include "interpreter/ScriptRun.h"
 #include "tests/engine/TestFiles.h"
@@ -92,6 +94,24 @@ TEST(Run, ExitCodes) {
     EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"<absent>");
 }
 
+// A setup whose medium is gone ends the process itself after the run, with
+// the script's exit code, leaving no support folder.
+TEST(Run, RemovedSetupMedium) {
+    TScriptRunner runner;
+    CommandLineOverridesEx = {L"EXEDIR", L"Q:\\removed\\"};
+    try {
+        runner.RunLines({{L"Terminate with Exit Code", {L"5"}}});
+        FAIL() << "the process was not ended";
+    } catch (const TProcessEnded& ended) {
+        EXPECT_EQ(ended.Code, 5u);
+    }
+    std::vector<std::wstring> trace = runner.TraceLines();
+    ASSERT_GE(trace.size(), 3u);
+    EXPECT_EQ(trace[trace.size() - 3], L"  <RemovableMediaPrematureEject>");
+    EXPECT_EQ(trace.back(), L"</Kestrelforge>");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(runner.SupportDir)));
+}
+
 TEST(Run, SingleInstanceLock) {
     TScriptRunner runner;
     const std::wstring lock = runner.Inputs.TempDir + L"{0A1B2C3D-0000-4000-8000-0000000000AA}.zov";
@@ -166,6 +186,29 @@ TEST(Run, CacheOverride) {
     EXPECT_EQ(TScriptRunner::Var(L"SEEN"), root + L"\\\\");
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(runner.Inputs.TempDir + L"cache")));
     EXPECT_EQ(TScriptRunner::Var(L"FAILED"), L"");
+}
+
+TEST(Run, PatchBuildStartsFromTheInstalledProduct) {
+    TScriptRunner runner;
+    const std::wstring installed = L"{4B465343-5041-5443-0000-00000000000A}";
+    const std::wstring key = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Patch Test";
+    const std::wstring program = L"C:\\cache\\" + installed + L"\\setup.exe";
+    const std::wstring uninstall = L"\"" + program + L"\" /remove";
+    RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), L"UninstallString", REG_SZ, uninstall.c_str(),
+                    static_cast<DWORD>((uninstall.size() + 1) * sizeof(wchar_t)));
+    const std::wstring cache = GetCacheRoot(true) + installed;
+    std::filesystem::create_directories(std::filesystem::path(cache));
+    test::WriteBytes(cache + L"\\setup.par", "first\r\nsecond\r\n");
+    test::WriteBytes(runner.SupportDir + L"setup.msp", "");
+    // A per-user product: its uninstall entry is the current user's.
+    CommandLineOverridesEx = {L"ALLUSERS", L"FALSE"};
+    runner.Run(L"patch");
+    RegDeleteKeyW(HKEY_CURRENT_USER, key.c_str());
+    std::filesystem::remove_all(std::filesystem::path(cache));
+    EXPECT_EQ(Engine().PatchedRevisionCode, installed);
+    EXPECT_EQ(Engine().Script.RevisionCode, L"{4B465343-5041-5443-0000-00000000000B}");
+    EXPECT_EQ(DeferredCommandList(), (std::vector<std::wstring>{L"first", L"second"}));
+    EXPECT_EQ(TScriptRunner::Var(L"LINK"), program);
 }
 
 TEST(Run, DispatchRules) {

@@ -1,0 +1,63 @@
+#include "interpreter/PatchPreparation.h"
+
+#include "engine/ComponentTable.h"
+#include "engine/EngineValues.h"
+#include "engine/LongPath.h"
+#include "engine/NativeSettings.h"
+#include "engine/PathText.h"
+#include "engine/ProductCache.h"
+#include "engine/ScriptVariables.h"
+#include "engine/StateFile.h"
+#include "engine/TextFile.h"
+#include "interpreter/RunEnvironment.h"
+
+namespace kf {
+
+namespace {
+
+// The name of the folder that holds the installed product's uninstall
+// program: its cache folder, named after its revision code.
+std::wstring InstalledRevisionCode() {
+    std::wstring program = UninstallProgramUnder(HKEY_CURRENT_USER);
+    if (program.empty()) program = UninstallProgramUnder(HKEY_LOCAL_MACHINE);
+    return ExtractFileName(ExcludeTrailingBackslash(ExtractFilePath(program)));
+}
+
+long long SelectedSize(const TComponentTable& table) {
+    long long size = 0;
+    for (size_t i = 0; i < table.Names.size() && i < table.States.size(); ++i)
+        if (IsTrueText(table.States[i]) && !table.IsComponentDeleted(table.Names[i]))
+            size += table.GetComponentSize(table.Names[i]);
+    return size;
+}
+
+void LoadInstalledState(const TScriptRun& run) {
+    const std::wstring folder =
+        GetCacheRoot(UseCommonCacheRoot(run.PackagePath)) + Engine().Script.RevisionCode + L"\\";
+    const std::wstring base = folder + ExtractFileBaseName(run.PackagePath);
+    LoadFeatureSelections(base + L".dat", false, false);
+    Components().BaselineSize += SelectedSize(Components());
+    if (IsExistingFile(base + L".par")) DeferredCommandList() = LoadUtf8Lines(base + L".par");
+}
+
+}  // namespace
+
+bool IsPatchPackagePresent(const TScriptRun& run) {
+    return IsExistingFile(ExtractFilePath(run.PackagePath) + ExtractFileBaseName(run.PackagePath) + L".msp");
+}
+
+void PreparePatchBuild(const TScriptRun& run) {
+    std::wstring& revision = Engine().Script.RevisionCode;
+    const std::wstring own = revision;
+    try {
+        revision = InstalledRevisionCode();
+        Engine().PatchedRevisionCode = revision;
+        LoadInstalledState(run);
+    } catch (...) {
+        revision = own;
+        throw;
+    }
+    revision = own;
+}
+
+}  // namespace kf

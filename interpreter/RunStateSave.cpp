@@ -1,0 +1,39 @@
+#include "interpreter/RunStateSave.h"
+
+#include "engine/EngineValues.h"
+#include "engine/FileUtils.h"
+#include "engine/LongPath.h"
+#include "engine/NativeSettings.h"
+#include "engine/PathText.h"
+#include "engine/ProductCache.h"
+#include "engine/ScriptVariables.h"
+#include "engine/StartupValues.h"
+#include "engine/StateFile.h"
+
+#include <windows.h>
+
+namespace kf {
+
+const std::wstring& RunCacheRevisionCode() {
+    const CompiledScriptValues& script = Engine().Script;
+    return script.BuildMode == kPatchBuild ? Engine().PatchedRevisionCode : script.RevisionCode;
+}
+
+std::wstring RunProductCacheFolder(const std::wstring& packagePath) {
+    return GetCacheRoot(UseCommonCacheRoot(packagePath)) + RunCacheRevisionCode() + L"\\";
+}
+
+void SaveRunState(const std::wstring& packagePath) {
+    if (Startup().ProductRemoved) return;
+    const std::wstring folder = RunProductCacheFolder(packagePath);
+    const bool compress = IsTrueText(GetScriptVariable(L"VRYN_COMPRESS_INSTALLER_CACHE"));
+    SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_HIDDEN);
+    SetNtfsCompression(folder, compress);
+    const bool applied = ApplyInstallCalled.load();
+    if (PersistentVariables().empty() && !applied) return;
+    if (!ForceDirectoriesLongPath(folder)) return;
+    SetNtfsCompression(folder, compress);
+    SaveFeatureSelections(folder + ExtractFileBaseName(packagePath) + L".dat", false, applied);
+}
+
+}  // namespace kf
