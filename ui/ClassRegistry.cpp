@@ -17,9 +17,7 @@ std::vector<const TClassInfo*>& Registered() {
     return classes;
 }
 
-}  // namespace
-
-void RegisterClass(const TClassInfo& type) {
+void RegisterOne(const TClassInfo& type) {
     if (const TClassInfo* known = FindClass(type.Name)) {
         if (known == &type) return;
         throw EComponentError(L"A class named " + std::wstring(type.Name) + L" already exists");
@@ -27,11 +25,11 @@ void RegisterClass(const TClassInfo& type) {
     Registered().push_back(&type);
 }
 
-void RegisterClasses(std::initializer_list<const TClassInfo*> types) {
-    for (const TClassInfo* t : types) RegisterClass(*t);
-}
+}  // namespace
 
-void UnregisterClass(const TClassInfo& type) { std::erase(Registered(), &type); }
+void RegisterClasses(std::initializer_list<const TClassInfo*> types) {
+    for (const TClassInfo* t : types) RegisterOne(*t);
+}
 
 const TClassInfo* FindClass(std::wstring_view name) {
     auto& all = Registered();

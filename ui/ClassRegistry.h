@@ -10,9 +10,7 @@ struct TClassInfo;
 
 // Registering the same class again does nothing; another class under a
 // registered name is refused (EComponentError).
-void RegisterClass(const TClassInfo& type);
 void RegisterClasses(std::initializer_list<const TClassInfo*> types);
-void UnregisterClass(const TClassInfo& type);
 const TClassInfo* FindClass(std::wstring_view name);
 
 }  // namespace kf
