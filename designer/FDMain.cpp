@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/SystemError.h"
 #include "engine/Text.h"
 #include "engine/UniqueHandle.h"
 #include "ui/FormText.h"
@@ -19,27 +20,18 @@ constexpr uint8_t RcDataByOrdinal[4] = {0xFF, 0xFF, 0x0A, 0x00};
 
 uint32_t Dword(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
 
-std::wstring SystemMessage(DWORD code) {
-    wchar_t* text = nullptr;
-    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                   code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring message = text ? Trim(text) : L"Error " + IntToText(code);
-    LocalFree(text);
-    return message;
-}
-
 std::string ReadWholeFile(const std::wstring& fileName) {
     UniqueHandle file(CreateFileW(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     LARGE_INTEGER size{};
     if (!file || !GetFileSizeEx(file.Get(), &size))
-        throw EReadError(L"Cannot open file \"" + fileName + L"\". " + SystemMessage(GetLastError()));
+        throw EReadError(L"Cannot open file \"" + fileName + L"\". " + SystemErrorText(GetLastError()));
     if (size.QuadPart > INT32_MAX) InvalidFormat();
     std::string data(static_cast<size_t>(size.QuadPart), '\0');
     DWORD got = 0;
     if (!data.empty() && (!ReadFile(file.Get(), data.data(), static_cast<DWORD>(data.size()), &got, nullptr) ||
                           got != data.size()))
-        throw EReadError(L"Error reading file \"" + fileName + L"\". " + SystemMessage(GetLastError()));
+        throw EReadError(L"Error reading file \"" + fileName + L"\". " + SystemErrorText(GetLastError()));
     return data;
 }
 
