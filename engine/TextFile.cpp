@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 namespace kf {
 
 namespace {
@@ -23,7 +25,7 @@ std::string JoinLines(const std::vector<std::wstring>& lines) {
     return bytes;
 }
 
-bool WriteAll(HANDLE file, const std::string& bytes) {
+bool WriteAll(HANDLE file, std::string_view bytes) {
     DWORD written = 0;
     return bytes.empty() ||
            (WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size());
@@ -31,11 +33,12 @@ bool WriteAll(HANDLE file, const std::string& bytes) {
 
 }  // namespace
 
-bool ReadWholeFile(std::wstring_view path, std::string& bytes) {
+bool ReadWholeFile(std::wstring_view path, std::string& bytes, uint64_t maxSize) {
     UniqueHandle file(CreateFileW(PathText(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     LARGE_INTEGER size{};
-    if (!file || !GetFileSizeEx(file.Get(), &size) || size.QuadPart > 0x7FFFFFFF) return false;
+    maxSize = std::min<uint64_t>(maxSize, 0x7FFFFFFF);
+    if (!file || !GetFileSizeEx(file.Get(), &size) || static_cast<uint64_t>(size.QuadPart) > maxSize) return false;
     bytes.assign(static_cast<size_t>(size.QuadPart), '\0');
     DWORD read = 0;
     return bytes.empty() ||
@@ -70,13 +73,16 @@ std::vector<std::wstring> LoadUtf8Lines(std::wstring_view path) {
 }
 
 void SaveUtf8Lines(std::wstring_view path, const std::vector<std::wstring>& lines, bool withBom) {
+    SaveWholeFile(path, (withBom ? std::string(kUtf8Bom) : std::string()) + JoinLines(lines));
+}
+
+void SaveWholeFile(std::wstring_view path, std::string_view bytes) {
     std::wstring target = PathText(path);
     std::wstring temporary = target + L".new~";
     {
         UniqueHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                       FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file) throw FileError(L"Cannot create file", temporary);
-        std::string bytes = (withBom ? std::string(kUtf8Bom) : std::string()) + JoinLines(lines);
         if (!WriteAll(file.Get(), bytes) || !FlushFileBuffers(file.Get())) {
             EEngineError error = FileError(L"Cannot write file", temporary);
             file.Reset();

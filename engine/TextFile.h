@@ -3,6 +3,7 @@
 // leading byte-order mark and accept LF alone; a file written whole replaces
 // the old one atomically (written beside it first, then moved over it), so
 // that a failure leaves either the old file or the new one, never half.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,8 +12,12 @@ namespace kf {
 
 inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
-// The whole file; false when it cannot be opened or read, or is 2 GB or more.
-bool ReadWholeFile(std::wstring_view path, std::string& bytes);
+// The whole file; false when it cannot be opened or read, or is larger
+// than MaxSize (2 GB at the most).
+bool ReadWholeFile(std::wstring_view path, std::string& bytes, uint64_t maxSize = 0x7FFFFFFF);
+// Bytes as the whole file, replacing the old one atomically. Raises
+// EEngineError on failure; the old file then stays.
+void SaveWholeFile(std::wstring_view path, std::string_view bytes);
 // False when the file cannot be opened or read (Lines is then unchanged).
 bool ReadUtf8Lines(std::wstring_view path, std::vector<std::wstring>& lines);
 // As ReadUtf8Lines, but a failure raises EEngineError naming the file.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Text.h"
+#include "engine/TextFile.h"
 #include "ui/StreamValue.h"
 #include "ui/UiError.h"
 
@@ -53,13 +54,7 @@ void TGraphic::LoadFromFile(const std::wstring& path) {
 }
 
 void TGraphic::SaveToFile(const std::wstring& path) const {
-    std::string bytes = SaveToBytes();
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) throw EEngineError(L"Cannot create file \"" + path + L"\"");
-    DWORD written = 0;
-    BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
-    if (!ok || written != bytes.size()) throw EEngineError(L"Cannot write file \"" + path + L"\"");
+    SaveWholeFile(path, SaveToBytes());
 }
 
 void RegisterGraphicClass(std::wstring_view className, std::wstring_view extension, TGraphicFactory create) {
@@ -89,18 +84,8 @@ std::unique_ptr<TGraphic> CreateGraphicByExtension(std::wstring_view extension) 
 }
 
 std::string ReadPictureFile(const std::wstring& path) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) throw EEngineError(L"Cannot open file \"" + path + L"\"");
-    LARGE_INTEGER size{};
     std::string bytes;
-    bool ok = GetFileSizeEx(file, &size) && static_cast<uint64_t>(size.QuadPart) <= MaxPictureFileSize;
-    if (ok) {
-        bytes.resize(static_cast<size_t>(size.QuadPart));
-        DWORD read = 0;
-        ok = ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) && read == bytes.size();
-    }
-    CloseHandle(file);
-    if (!ok) throw EEngineError(L"Cannot read file \"" + path + L"\"");
+    if (!ReadWholeFile(path, bytes, MaxPictureFileSize)) throw EEngineError(L"Cannot read file \"" + path + L"\"");
     return bytes;
 }
 

@@ -4,6 +4,7 @@
 #include "controls/DialogControls.h"
 #include "engine/MessageTable.h"
 #include "engine/Platform.h"
+#include "engine/TextFile.h"
 #include "ui/FormText.h"
 #include "ui/Reader.h"
 
@@ -108,12 +109,7 @@ bool ExtractStartupLogo(const std::wstring& path, HMODULE module) {
     HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
     const void* bytes = loaded ? LockResource(loaded) : nullptr;
     if (!bytes) throw EEngineError(L"The resource ANTIVB is missing from the executable");
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) throw EEngineError(L"Cannot create file \"" + path + L"\"");
-    DWORD size = SizeofResource(module, found), written = 0;
-    BOOL ok = WriteFile(file, bytes, size, &written, nullptr);
-    CloseHandle(file);
-    if (!ok || written != size) throw EEngineError(L"Cannot write file \"" + path + L"\"");
+    SaveWholeFile(path, {static_cast<const char*>(bytes), SizeofResource(module, found)});
     return true;
 }
 
