@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-#include "engine/EngineError.h"
-#include "engine/Text.h"
 #include "ui/Canvas.h"
 #include "ui/PropList.h"
 
@@ -23,10 +21,6 @@ bool SortsBefore(const std::wstring& a, const std::wstring& b) {
     return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.c_str(), -1, b.c_str(), -1) == CSTR_LESS_THAN;
 }
 
-[[noreturn]] void IndexError(int index) {
-    throw EEngineError(L"List index out of bounds (" + IntToText(index) + L")");
-}
-
 }  // namespace
 
 const TListMessages ListBoxMessages{LB_RESETCONTENT, LB_ADDSTRING, LB_INSERTSTRING, LB_DELETESTRING, LB_SETCURSEL,
@@ -37,10 +31,6 @@ const TListMessages ComboBoxMessages{CB_RESETCONTENT, CB_ADDSTRING, CB_INSERTSTR
 std::wstring TListItems::Get(int index) const {
     CheckIndex(index, false);
     return items_[static_cast<size_t>(index)];
-}
-
-void TListItems::CheckIndex(int index, bool forInsert) const {
-    if (index < 0 || index > Count() - (forInsert ? 0 : 1)) IndexError(index);
 }
 
 int TListItems::SortedPosition(const std::wstring& text) const {
@@ -126,11 +116,6 @@ void TCustomListControl::SetItemIndex(int index) {
     if (HandleAllocated()) SendMessageW(Handle(), messages_.SetCurSel, static_cast<WPARAM>(index), 0);
 }
 
-void TCustomListControl::SetSorted(bool sorted) {
-    sorted_ = sorted;
-    items_.SetSorted(sorted);
-}
-
 const TClassInfo& TListBox::StaticClassInfo() {
     using B = TListBox;
     static const TPropInfo props[] = {
@@ -148,7 +133,7 @@ void TListBox::CreateParams(TCreateParams& params) {
     params.WindowClass = L"LISTBOX";
     params.SystemClass = true;
     params.Style |= LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | (multiSelect_ ? LBS_EXTENDEDSEL : 0);
-    if (sorted_) params.Style |= LBS_SORT;
+    if (Sorted()) params.Style |= LBS_SORT;
     params.ExStyle |= WS_EX_CLIENTEDGE;
 }
 
@@ -176,12 +161,12 @@ const TClassInfo& TCheckListBox::StaticClassInfo() {
 }
 
 bool TCheckListBox::Checked(int index) const {
-    if (index < 0 || index >= items_.Count()) IndexError(index);
+    items_.CheckIndex(index, false);
     return static_cast<size_t>(index) < checked_.size() && checked_[static_cast<size_t>(index)];
 }
 
 void TCheckListBox::SetChecked(int index, bool checked) {
-    if (index < 0 || index >= items_.Count()) IndexError(index);
+    items_.CheckIndex(index, false);
     if (checked_.size() < static_cast<size_t>(items_.Count())) checked_.resize(static_cast<size_t>(items_.Count()));
     checked_[static_cast<size_t>(index)] = checked;
     if (HandleAllocated()) ::InvalidateRect(Handle(), nullptr, FALSE);
@@ -255,7 +240,7 @@ void TComboBox::CreateParams(TCreateParams& params) {
     params.Style |= style_ == TComboBoxStyle::csSimple         ? CBS_SIMPLE
                     : style_ == TComboBoxStyle::csDropDownList ? CBS_DROPDOWNLIST
                                                                : CBS_DROPDOWN;
-    if (sorted_) params.Style |= CBS_SORT;
+    if (Sorted()) params.Style |= CBS_SORT;
     // The height of a drop-down combo box's window includes its list.
     if (style_ != TComboBoxStyle::csSimple) params.Height = Height() + dropDownCount_ * 16;
 }

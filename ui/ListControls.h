@@ -23,12 +23,12 @@ public:
     void Insert(int index, const std::wstring& text) override;
     void Delete(int index) override;
     void Clear() override;
+    bool Sorted() const { return sorted_; }
     void SetSorted(bool sorted);
     // Fills a new window with the items.
     void FillWindow();
 
 private:
-    void CheckIndex(int index, bool forInsert) const;
     int SortedPosition(const std::wstring& text) const;
 
     TWinControl& control_;
@@ -44,8 +44,8 @@ public:
     TStrings& Items() { return items_; }
     int ItemIndex() const;
     void SetItemIndex(int index);
-    bool Sorted() const { return sorted_; }
-    void SetSorted(bool sorted);
+    bool Sorted() const { return items_.Sorted(); }
+    void SetSorted(bool sorted) { items_.SetSorted(sorted); }
     TNotifyEvent OnChange;
 
 protected:
@@ -55,7 +55,6 @@ protected:
 
     TListItems items_;
     int itemIndex_ = -1;
-    bool sorted_ = false;
     const TListMessages& messages_;
 };
 

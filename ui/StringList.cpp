@@ -77,6 +77,11 @@ void TStrings::SetLines(const std::vector<std::wstring>& lines) {
     EndUpdate();
 }
 
+void TStrings::CheckIndex(int index, bool forInsert) const {
+    if (index < 0 || index > Count() || (!forInsert && index == Count()))
+        throw EInvalidOperation(L"List index out of bounds (" + IntToText(index) + L")");
+}
+
 void TStrings::BeginUpdate() {
     if (updateCount_++ == 0) SetUpdateState(true);
 }
@@ -93,11 +98,6 @@ void TStrings::Assign(const TPersistent& source) {
 const TClassInfo& TStringList::StaticClassInfo() {
     static const TClassInfo info{L"TStringList", &TStrings::StaticClassInfo()};
     return info;
-}
-
-void TStringList::CheckIndex(int index, bool forInsert) const {
-    if (index < 0 || index > Count() || (!forInsert && index == Count()))
-        throw EInvalidOperation(L"List index out of bounds (" + IntToText(index) + L")");
 }
 
 std::wstring TStringList::Get(int index) const {

@@ -19,6 +19,9 @@ public:
     virtual void Delete(int index) = 0;
     virtual void Clear() = 0;
 
+    // Raises EInvalidOperation unless Index names a line (or, ForInsert, the end).
+    void CheckIndex(int index, bool forInsert) const;
+
     int Add(const std::wstring& text);
     int IndexOf(std::wstring_view text) const;  // without regard to case
     // The lines joined by CR LF (each one ended by it); setting splits at
@@ -58,7 +61,6 @@ protected:
 
 private:
     void Changed();
-    void CheckIndex(int index, bool forInsert) const;
 
     std::vector<std::wstring> items_;
 };
