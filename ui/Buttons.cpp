@@ -76,8 +76,7 @@ TButtonControl::TButtonControl(TComponent* owner) : TWinControl(owner) { SetTabS
 
 void TButtonControl::CreateParams(TCreateParams& params) {
     TWinControl::CreateParams(params);
-    params.WindowClass = L"BUTTON";
-    params.SystemClass = true;
+    params.UseSystemClass(L"BUTTON");
 }
 
 LRESULT TButtonControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {

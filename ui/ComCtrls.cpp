@@ -50,8 +50,7 @@ TProgressBar::TProgressBar(TComponent* owner) : TWinControl(owner) { SetBounds(0
 void TProgressBar::CreateParams(TCreateParams& params) {
     InitCommonControlClasses(ICC_PROGRESS_CLASS);
     TWinControl::CreateParams(params);
-    params.WindowClass = PROGRESS_CLASSW;
-    params.SystemClass = true;
+    params.UseSystemClass(PROGRESS_CLASSW);
     if (smooth_) params.Style |= PBS_SMOOTH;
     if (orientation_ == TOrientation::Vertical) params.Style |= PBS_VERTICAL;
 }
@@ -120,8 +119,7 @@ TTrackBar::TTrackBar(TComponent* owner) : TWinControl(owner) {
 void TTrackBar::CreateParams(TCreateParams& params) {
     InitCommonControlClasses(ICC_BAR_CLASSES);
     TWinControl::CreateParams(params);
-    params.WindowClass = TRACKBAR_CLASSW;
-    params.SystemClass = true;
+    params.UseSystemClass(TRACKBAR_CLASSW);
     params.Style |= TBS_AUTOTICKS | (orientation_ == TOrientation::Vertical ? TBS_VERT : TBS_HORZ);
 }
 
@@ -193,8 +191,7 @@ TUpDown::TUpDown(TComponent* owner) : TWinControl(owner) { SetBounds(0, 0, 17, 2
 void TUpDown::CreateParams(TCreateParams& params) {
     InitCommonControlClasses(ICC_UPDOWN_CLASS);
     TWinControl::CreateParams(params);
-    params.WindowClass = UPDOWN_CLASSW;
-    params.SystemClass = true;
+    params.UseSystemClass(UPDOWN_CLASSW);
     params.Style |= UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS | (wrap_ ? UDS_WRAP : 0);
     if (orientation_ == TOrientation::Horizontal) params.Style |= UDS_HORZ;
 }
@@ -286,8 +283,7 @@ TAnimate::TAnimate(TComponent* owner) : TWinControl(owner) { SetBounds(0, 0, 100
 void TAnimate::CreateParams(TCreateParams& params) {
     InitCommonControlClasses(ICC_ANIMATE_CLASS);
     TWinControl::CreateParams(params);
-    params.WindowClass = ANIMATE_CLASSW;
-    params.SystemClass = true;
+    params.UseSystemClass(ANIMATE_CLASSW);
     if (center_) params.Style |= ACS_CENTER;
     if (transparent_) params.Style |= ACS_TRANSPARENT;
 }

@@ -65,8 +65,7 @@ TCustomEdit::TCustomEdit(TComponent* owner) : TWinControl(owner) {
 
 void TCustomEdit::CreateParams(TCreateParams& params) {
     TWinControl::CreateParams(params);
-    params.WindowClass = L"EDIT";
-    params.SystemClass = true;
+    params.UseSystemClass(L"EDIT");
     params.Style |= ES_AUTOHSCROLL | (alignment_ == TAlignment::taCenter         ? ES_CENTER
                                       : alignment_ == TAlignment::taRightJustify ? ES_RIGHT
                                                                                  : ES_LEFT);

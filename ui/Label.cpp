@@ -197,8 +197,7 @@ TStaticText::TStaticText(TComponent* owner) : TWinControl(owner) { SetBounds(0, 
 
 void TStaticText::CreateParams(TCreateParams& params) {
     TWinControl::CreateParams(params);
-    params.WindowClass = L"STATIC";
-    params.SystemClass = true;
+    params.UseSystemClass(L"STATIC");
     params.Style |= SS_NOTIFY | (alignment_ == TAlignment::taCenter         ? SS_CENTER
                                  : alignment_ == TAlignment::taRightJustify ? SS_RIGHT
                                                                             : SS_LEFT);

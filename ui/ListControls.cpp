@@ -130,8 +130,7 @@ TListBox::TListBox(TComponent* owner) : TCustomListControl(owner, ListBoxMessage
 
 void TListBox::CreateParams(TCreateParams& params) {
     TCustomListControl::CreateParams(params);
-    params.WindowClass = L"LISTBOX";
-    params.SystemClass = true;
+    params.UseSystemClass(L"LISTBOX");
     params.Style |= LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | (multiSelect_ ? LBS_EXTENDEDSEL : 0);
     if (Sorted()) params.Style |= LBS_SORT;
     params.ExStyle |= WS_EX_CLIENTEDGE;
@@ -234,8 +233,7 @@ TComboBox::TComboBox(TComponent* owner) : TCustomListControl(owner, ComboBoxMess
 
 void TComboBox::CreateParams(TCreateParams& params) {
     TCustomListControl::CreateParams(params);
-    params.WindowClass = L"COMBOBOX";
-    params.SystemClass = true;
+    params.UseSystemClass(L"COMBOBOX");
     params.Style |= WS_VSCROLL | CBS_AUTOHSCROLL;
     params.Style |= style_ == TComboBoxStyle::csSimple         ? CBS_SIMPLE
                     : style_ == TComboBoxStyle::csDropDownList ? CBS_DROPDOWNLIST

@@ -55,8 +55,7 @@ TListView::TListView(TComponent* owner) : TWinControl(owner) {
 void TListView::CreateParams(TCreateParams& params) {
     InitCommonControlClasses(ICC_LISTVIEW_CLASSES);
     TWinControl::CreateParams(params);
-    params.WindowClass = WC_LISTVIEWW;
-    params.SystemClass = true;
+    params.UseSystemClass(WC_LISTVIEWW);
     params.ExStyle |= WS_EX_CLIENTEDGE;
     params.Style |= ViewStyles[static_cast<int>(viewStyle_)] | LVS_SHAREIMAGELISTS;
     if (!showColumnHeaders_) params.Style |= LVS_NOCOLUMNHEADER;

@@ -89,8 +89,7 @@ TPageControl::TPageControl(TComponent* owner) : TWinControl(owner) {
 void TPageControl::CreateParams(TCreateParams& params) {
     InitCommonControlClasses(ICC_TAB_CLASSES);
     TWinControl::CreateParams(params);
-    params.WindowClass = WC_TABCONTROLW;
-    params.SystemClass = true;
+    params.UseSystemClass(WC_TABCONTROLW);
 }
 
 void TPageControl::CreateWnd() {

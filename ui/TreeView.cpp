@@ -130,8 +130,7 @@ TTreeView::TTreeView(TComponent* owner) : TWinControl(owner) {
 void TTreeView::CreateParams(TCreateParams& params) {
     InitCommonControlClasses(ICC_TREEVIEW_CLASSES);
     TWinControl::CreateParams(params);
-    params.WindowClass = WC_TREEVIEWW;
-    params.SystemClass = true;
+    params.UseSystemClass(WC_TREEVIEWW);
     params.ExStyle |= WS_EX_CLIENTEDGE;
     if (showLines_) params.Style |= TVS_HASLINES;
     if (showRoot_) params.Style |= TVS_LINESATROOT;

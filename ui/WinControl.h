@@ -23,6 +23,10 @@ inline constexpr UINT CN_NOTIFY = CN_BASE + WM_NOTIFY;
 struct TCreateParams {
     std::wstring WindowClass;  // a system class, or the name to register
     bool SystemClass = false;
+    void UseSystemClass(const wchar_t* name) {
+        WindowClass = name;
+        SystemClass = true;
+    }
     DWORD Style = 0;
     DWORD ExStyle = 0;
     int X = 0, Y = 0, Width = 0, Height = 0;

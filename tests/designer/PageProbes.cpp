@@ -21,8 +21,7 @@ const TClassInfo& TProbeButton::StaticClassInfo() {
 
 void TProbeButton::CreateParams(TCreateParams& params) {
     TWinControl::CreateParams(params);
-    params.WindowClass = L"BUTTON";
-    params.SystemClass = true;
+    params.UseSystemClass(L"BUTTON");
     params.Style |= BS_PUSHBUTTON;
 }
 
@@ -41,8 +40,7 @@ const TClassInfo& TProbeEdit::StaticClassInfo() {
 
 void TProbeEdit::CreateParams(TCreateParams& params) {
     TWinControl::CreateParams(params);
-    params.WindowClass = L"EDIT";
-    params.SystemClass = true;
+    params.UseSystemClass(L"EDIT");
     params.Style |= WS_BORDER | ES_AUTOHSCROLL;
 }
 
