@@ -20,8 +20,6 @@ constexpr TTypeInfo TypeWinControl = ClassTypeInfo(L"TWinControl", &TWinControl:
 // The clips' resource numbers in shell32.dll.
 constexpr int CommonAviResources[] = {0, 150, 151, 152, 160, 161, 162, 163, 164};
 
-HWND HandleOf(const TWinControl& control) { return const_cast<TWinControl&>(control).Handle(); }
-
 }  // namespace
 
 void InitCommonControlClasses(DWORD flags) {
@@ -73,7 +71,7 @@ void TProgressBar::SetMax(int value) {
 }
 
 int TProgressBar::Position() const {
-    return HandleAllocated() ? static_cast<int>(SendMessageW(HandleOf(*this), PBM_GETPOS, 0, 0)) : position_;
+    return HandleAllocated() ? static_cast<int>(SendMessageW(ExistingHandle(), PBM_GETPOS, 0, 0)) : position_;
 }
 
 void TProgressBar::SetPosition(int value) {
@@ -151,7 +149,7 @@ void TTrackBar::SetMax(int value) {
 }
 
 int TTrackBar::Position() const {
-    return HandleAllocated() ? static_cast<int>(SendMessageW(HandleOf(*this), TBM_GETPOS, 0, 0)) : position_;
+    return HandleAllocated() ? static_cast<int>(SendMessageW(ExistingHandle(), TBM_GETPOS, 0, 0)) : position_;
 }
 
 void TTrackBar::SetPosition(int value) {
@@ -236,7 +234,7 @@ LRESULT TUpDown::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 int TUpDown::Position() const {
     if (!HandleAllocated()) return position_;
-    return static_cast<int>(SendMessageW(HandleOf(*this), UDM_GETPOS32, 0, 0));
+    return static_cast<int>(SendMessageW(ExistingHandle(), UDM_GETPOS32, 0, 0));
 }
 
 void TUpDown::SetMin(int value) { min_ = value, ApplyRange(); }

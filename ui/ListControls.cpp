@@ -108,7 +108,7 @@ void TCustomListControl::CreateWnd() {
 
 int TCustomListControl::ItemIndex() const {
     if (!HandleAllocated()) return itemIndex_;
-    return static_cast<int>(SendMessageW(const_cast<TCustomListControl*>(this)->Handle(), messages_.GetCurSel, 0, 0));
+    return static_cast<int>(SendMessageW(ExistingHandle(), messages_.GetCurSel, 0, 0));
 }
 
 void TCustomListControl::SetItemIndex(int index) {

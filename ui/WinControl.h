@@ -43,6 +43,8 @@ public:
     // The window, created when first asked for.
     HWND Handle();
     bool HandleAllocated() const { return handle_ != nullptr; }
+    // The window if it exists (for const queries; never creates it).
+    HWND ExistingHandle() const { return handle_; }
     void HandleNeeded() { Handle(); }
     void DestroyHandle();
     void RecreateWnd();
