@@ -1,12 +1,12 @@
 #include "engine/Collections.h"
 
 #include "engine/Text.h"
+#include "engine/TextFile.h"
 
 #include <windows.h>
 
 #include <cmath>
 #include <iterator>
-#include <memory>
 #include <sstream>
 
 namespace kf {
@@ -45,44 +45,6 @@ bool EqualsExactly(std::wstring_view a, std::wstring_view b) { return CompareInv
 
 std::wstring AssignError(std::wstring_view source, std::wstring_view dest) {
     return L"Cannot assign a " + std::wstring(source) + L" to a " + std::wstring(dest);
-}
-
-struct HandleCloser {
-    void operator()(HANDLE h) const { CloseHandle(h); }
-};
-using FileHandle = std::unique_ptr<void, HandleCloser>;
-
-FileHandle OpenFile(const std::wstring& name, DWORD access, DWORD share, DWORD disposition) {
-    HANDLE h = CreateFileW(name.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        throw EEngineError(L"Cannot open file \"" + name + L"\" (error " + IntToText(GetLastError()) + L")");
-    return FileHandle(h);
-}
-
-std::string ReadWholeFile(const std::wstring& name) {
-    FileHandle file = OpenFile(name, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
-    std::string bytes;
-    char chunk[65536];
-    DWORD got = 0;
-    while (ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.append(chunk, got);
-    return bytes;
-}
-
-void WriteWholeFile(const std::wstring& name, const std::string& bytes) {
-    std::wstring temporary = name + L".tmp";
-    {
-        FileHandle file = OpenFile(temporary, GENERIC_WRITE, 0, CREATE_ALWAYS);
-        DWORD written = 0;
-        if (!WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
-            written != bytes.size())
-            throw EEngineError(L"Cannot write file \"" + temporary + L"\" (error " +
-                               IntToText(GetLastError()) + L")");
-    }
-    if (!MoveFileExW(temporary.c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        DWORD error = GetLastError();
-        DeleteFileW(temporary.c_str());
-        throw EEngineError(L"Cannot replace file \"" + name + L"\" (error " + IntToText(error) + L")");
-    }
 }
 
 // Bounds-checked reader of the record stream: every length is checked
@@ -245,14 +207,17 @@ void TCustomHashTable::AssignTo(TCustomHashTable& dest) const {
 }
 
 void TCustomHashTable::LoadFromFile(const std::wstring& fileName) {
-    std::istringstream stream(ReadWholeFile(fileName));
+    std::string bytes;
+    if (!ReadWholeFile(fileName, bytes))
+        throw EEngineError(L"Cannot open file \"" + fileName + L"\" (error " + IntToText(GetLastError()) + L")");
+    std::istringstream stream(bytes);
     LoadFromStream(stream);
 }
 
 void TCustomHashTable::SaveToFile(const std::wstring& fileName) const {
     std::ostringstream stream;
     SaveToStream(stream);
-    WriteWholeFile(fileName, stream.str());
+    SaveWholeFile(fileName, stream.str());
 }
 
 // --- TCustomStringHashTable -------------------------------------------------

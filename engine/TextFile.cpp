@@ -19,12 +19,6 @@ EEngineError FileError(std::wstring_view what, std::wstring_view path) {
                         IntToText(GetLastError()) + L")");
 }
 
-std::string JoinLines(const std::vector<std::wstring>& lines) {
-    std::string bytes;
-    for (const auto& line : lines) bytes += WideToUtf8(line) + "\r\n";
-    return bytes;
-}
-
 bool WriteAll(HANDLE file, std::string_view bytes) {
     DWORD written = 0;
     return bytes.empty() ||
@@ -66,14 +60,16 @@ bool ReadUtf8Lines(std::wstring_view path, std::vector<std::wstring>& lines) {
     return true;
 }
 
+std::string JoinUtf8Lines(const std::vector<std::wstring>& lines) {
+    std::string bytes;
+    for (const auto& line : lines) bytes += WideToUtf8(line) + "\r\n";
+    return bytes;
+}
+
 std::vector<std::wstring> LoadUtf8Lines(std::wstring_view path) {
     std::vector<std::wstring> lines;
     if (!ReadUtf8Lines(path, lines)) throw FileError(L"Cannot read file", path);
     return lines;
-}
-
-void SaveUtf8Lines(std::wstring_view path, const std::vector<std::wstring>& lines, bool withBom) {
-    SaveWholeFile(path, (withBom ? std::string(kUtf8Bom) : std::string()) + JoinLines(lines));
 }
 
 void SaveWholeFile(std::wstring_view path, std::string_view bytes) {
@@ -97,10 +93,14 @@ void SaveWholeFile(std::wstring_view path, std::string_view bytes) {
     }
 }
 
+void SaveUtf8Lines(std::wstring_view path, const std::vector<std::wstring>& lines, bool withBom) {
+    SaveWholeFile(path, (withBom ? std::string(kUtf8Bom) : std::string()) + JoinUtf8Lines(lines));
+}
+
 bool AppendUtf8Lines(std::wstring_view path, const std::vector<std::wstring>& lines) {
     UniqueHandle file(CreateFileW(PathText(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
-    return file && WriteAll(file.Get(), JoinLines(lines));
+    return file && WriteAll(file.Get(), JoinUtf8Lines(lines));
 }
 
 }  // namespace kf

@@ -31,5 +31,7 @@ bool AppendUtf8Lines(std::wstring_view path, const std::vector<std::wstring>& li
 
 // Lines of UTF-8 text (byte-order mark skipped, CR LF or LF ends a line).
 std::vector<std::wstring> SplitUtf8Lines(std::string_view bytes);
+// Each line in UTF-8 followed by CR LF.
+std::string JoinUtf8Lines(const std::vector<std::wstring>& lines);
 
 }  // namespace kf
