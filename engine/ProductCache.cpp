@@ -6,20 +6,15 @@
 #include "engine/PathText.h"
 #include "engine/RegistryRead.h"
 #include "engine/ScriptVariables.h"
+#include "engine/ShellFolders.h"
 #include "engine/Text.h"
 #include "engine/UserToken.h"
 
 #include <sddl.h>
-#include <shlobj.h>
 
 namespace kf {
 
 namespace {
-
-std::wstring ShellFolder(int csidl) {
-    wchar_t path[MAX_PATH] = {};
-    return SUCCEEDED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path)) ? path : L"";
-}
 
 std::wstring ParentFolder(std::wstring_view path) { return ExtractFilePath(ExcludeTrailingBackslash(path)); }
 
@@ -46,10 +41,10 @@ std::wstring RegisteredRoot(bool allUsers) {
 }
 
 std::wstring DefaultRoot(bool allUsers) {
-    std::wstring root = ShellFolder(allUsers ? CSIDL_COMMON_APPDATA : CSIDL_LOCAL_APPDATA);
-    if (root.empty() && !allUsers) root = ShellFolder(CSIDL_APPDATA);
+    std::wstring root = GetShellFolder(allUsers ? CSIDL_COMMON_APPDATA : CSIDL_LOCAL_APPDATA);
+    if (root.empty() && !allUsers) root = GetShellFolder(CSIDL_APPDATA);
     if (!root.empty()) return IncludeTrailingBackslash(root);
-    return ParentFolder(ShellFolder(CSIDL_DESKTOP)) + L"Application Data\\";
+    return ParentFolder(GetShellFolder(CSIDL_DESKTOP)) + L"Application Data\\";
 }
 
 // Administrators and the system may change it; users may only read it.
@@ -117,8 +112,8 @@ std::wstring GetProductCacheFolder() {
 }
 
 std::wstring GetDefaultInstallRoot() {
-    if (IsAdministrator()) return IncludeTrailingBackslash(ShellFolder(CSIDL_PROGRAM_FILES));
-    return IncludeTrailingBackslash(ParentFolder(ShellFolder(CSIDL_PERSONAL)));
+    if (IsAdministrator()) return IncludeTrailingBackslash(GetShellFolder(CSIDL_PROGRAM_FILES));
+    return IncludeTrailingBackslash(ParentFolder(GetShellFolder(CSIDL_PERSONAL)));
 }
 
 bool IsNtAdministrator() { return IsAdministrator(); }
