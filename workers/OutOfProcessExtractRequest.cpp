@@ -2,6 +2,7 @@
 
 #include "engine/EngineError.h"
 #include "engine/Text.h"
+#include "engine/TextFile.h"
 #include "engine/UniqueHandle.h"
 
 #include <windows.h>
@@ -11,8 +12,6 @@ namespace kf {
 
 namespace {
 
-const std::string kByteOrderMark = "\xEF\xBB\xBF";
-
 void WriteNewFile(const std::wstring& path, const std::string& bytes, DWORD disposition)
 {
     UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_TEMPORARY,
@@ -21,43 +20,6 @@ void WriteNewFile(const std::wstring& path, const std::string& bytes, DWORD disp
     if (!file || !WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
         written != bytes.size())
         throw EEngineError(L"The extraction request cannot be written: " + path);
-}
-
-bool ReadWholeFile(const std::wstring& path, std::string& bytes)
-{
-    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!file)
-        return false;
-    char buffer[16384];
-    DWORD read = 0;
-    while (ReadFile(file.Get(), buffer, sizeof buffer, &read, nullptr) && read > 0)
-        bytes.append(buffer, read);
-    return true;
-}
-
-std::string JoinLines(const std::vector<std::wstring>& lines)
-{
-    std::string text;
-    for (const std::wstring& line : lines)
-        text += WideToUtf8(line) + "\r\n";
-    return text;
-}
-
-std::vector<std::wstring> SplitLines(std::string bytes)
-{
-    if (bytes.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0)
-        bytes.erase(0, kByteOrderMark.size());
-    std::vector<std::wstring> lines;
-    size_t start = 0;
-    while (start < bytes.size()) {
-        size_t end = bytes.find('\n', start);
-        if (end == std::string::npos)
-            end = bytes.size();
-        size_t stop = end > start && bytes[end - 1] == '\r' ? end - 1 : end;
-        lines.push_back(Utf8ToWide(std::string_view(bytes).substr(start, stop - start)));
-        start = end + 1;
-    }
-    return lines;
 }
 
 std::string Hex(const BYTE* data, DWORD size)
@@ -131,22 +93,21 @@ void WriteExtractRequest(const std::wstring& path, const ExtractRequestFile& req
     const std::vector<std::wstring> lines = {request.Archive, ProtectPassword(request.Password),
                                              request.TargetFolder, request.ExtractOption ? L"TRUE" : L"FALSE",
                                              request.OverwriteAll ? L"TRUE" : L"FALSE"};
-    WriteNewFile(path, JoinLines(lines), CREATE_NEW);
-    WriteNewFile(ExtractRequestItemsPath(path), JoinLines(request.Members), CREATE_NEW);
+    WriteNewFile(path, JoinUtf8Lines(lines), CREATE_NEW);
+    WriteNewFile(ExtractRequestItemsPath(path), JoinUtf8Lines(request.Members), CREATE_NEW);
 }
 
 bool ReadExtractRequest(const std::wstring& path, ExtractRequestFile& request)
 {
-    std::string bytes;
-    if (!ReadWholeFile(path, bytes))
+    std::vector<std::wstring> lines;
+    if (!ReadUtf8Lines(path, lines))
         return false;
-    std::vector<std::wstring> lines = SplitLines(bytes);
     if (lines.size() < 5)
         throw EEngineError(L"The extraction request is incomplete: " + path);
-    std::string items;
-    ReadWholeFile(ExtractRequestItemsPath(path), items);
+    std::vector<std::wstring> items;
+    ReadUtf8Lines(ExtractRequestItemsPath(path), items);
     request = {lines[0], UnprotectPassword(lines[1]), lines[2], SameText(lines[3], L"TRUE"),
-               SameText(lines[4], L"TRUE"), SplitLines(items)};
+               SameText(lines[4], L"TRUE"), std::move(items)};
     return true;
 }
 
@@ -157,10 +118,9 @@ void WriteExtractResult(const std::wstring& path, std::wstring_view errorText)
 
 std::wstring ReadExtractResult(const std::wstring& path)
 {
-    std::string bytes;
-    if (!ReadWholeFile(path, bytes))
+    std::vector<std::wstring> lines;
+    if (!ReadUtf8Lines(path, lines))
         return L"";
-    const std::vector<std::wstring> lines = SplitLines(bytes);
     return lines.empty() ? L"" : lines.front();
 }
 
