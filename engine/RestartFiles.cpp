@@ -1,6 +1,7 @@
 #include "engine/RestartFiles.h"
 
 #include "engine/FileUtils.h"
+#include "engine/GuidText.h"
 #include "engine/LongPath.h"
 #include "engine/PathText.h"
 #include "engine/ProductCache.h"
@@ -12,8 +13,6 @@
 #include "engine/Wow64.h"
 
 #include <windows.h>
-
-#include <objbase.h>
 
 namespace kf {
 
@@ -88,12 +87,10 @@ void ScheduleRunOnceRegistration(std::wstring_view program, std::wstring_view fi
     if (RegCreateKeyExW(root, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce\\", 0, nullptr, 0,
                         KEY_WRITE | RegistryViewFlag(), nullptr, key.Receive(), nullptr) != ERROR_SUCCESS)
         return;
-    GUID guid{};
-    CoCreateGuid(&guid);
-    wchar_t name[9] = {};
-    swprintf(name, 9, L"%08lX", static_cast<unsigned long>(guid.Data1));
+    // The first group of a new GUID: eight hex digits, unique enough.
+    std::wstring name = NewGuidText().substr(1, 8);
     std::wstring command = RunOnceRegistrationCommand(program, file);
-    RegSetValueExW(key.Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+    RegSetValueExW(key.Get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
                    static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
 }
 
