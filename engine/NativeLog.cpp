@@ -1,5 +1,6 @@
 #include "engine/NativeLog.h"
 
+#include "engine/CommandLine.h"
 #include "engine/EngineError.h"
 #include "engine/EngineValues.h"
 #include "engine/LongPath.h"
@@ -328,9 +329,7 @@ int QueryProductStateAnyEngine(std::wstring_view productCode) {
 }
 
 std::wstring SetupPackagePath() {
-    wchar_t module[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, module, MAX_PATH);
-    return Engine().SupportDir + ExtractFileBaseName(module) + L".msi";
+    return Engine().SupportDir + ExtractFileBaseName(CommandLineParam(0)) + L".msi";
 }
 
 }  // namespace kf

@@ -1,5 +1,6 @@
 #include "workers/ArchiveLibrary.h"
 
+#include "engine/CommandLine.h"
 #include "engine/EngineError.h"
 
 #include <atomic>
@@ -15,17 +16,9 @@ std::atomic<const ArchiveLibrary*> fakeLibrary{nullptr};
 
 std::wstring LibraryPath()
 {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0)
-            throw EEngineError(L"The archive library cannot be located");
-        if (length < path.size()) {
-            path.resize(length);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
+    const std::wstring path = CommandLineParam(0);
+    if (path.empty())
+        throw EEngineError(L"The archive library cannot be located");
     return path.substr(0, path.find_last_of(L'\\') + 1) + L"zov.lib";
 }
 

@@ -1,5 +1,6 @@
 #include "workers/ArchiveRequests.h"
 
+#include "engine/CommandLine.h"
 #include "engine/EngineError.h"
 #include "engine/GuidText.h"
 #include "engine/PathText.h"
@@ -59,13 +60,6 @@ OutOfProcessRunner& Runner()
     return runner;
 }
 
-std::wstring OwnExecutable()
-{
-    std::wstring path(32768, L'\0');
-    path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
-    return path;
-}
-
 long RunHelper(const std::wstring& requestPath)
 {
     std::unique_lock guard(runnerLock);
@@ -73,7 +67,7 @@ long RunHelper(const std::wstring& requestPath)
     guard.unlock();
     if (runner)
         return runner(requestPath);
-    return ShellExecuteAndWait(OwnExecutable(), std::wstring(kHelperArgument) + L" \"" + requestPath + L"\"",
+    return ShellExecuteAndWait(CommandLineParam(0), std::wstring(kHelperArgument) + L" \"" + requestPath + L"\"",
                                false, true);
 }
 
