@@ -8,20 +8,17 @@
 # The compile definitions below must match archive/CMakeLists.txt: some of
 # them change the layout of 7-Zip's classes.
 set -eu
+# shellcheck source=scripts/deps/common.inc
+. "$(dirname "$0")/common.inc"
 VERSION=$(dpkg-query -W -f='${Version}' 7zip)
 BUNDLE=CPP/7zip/Bundles/Alone7z
 # Objects of the console front end, left out of the library.
 CONSOLE_OBJS="BenchCon ConsoleClose ExtractCallbackConsole HashCon List Main MainAr
   OpenCallbackConsole PercentPrinter UpdateCallbackConsole UserInputUtils resource"
 
-done_for() { [ -f "$CACHE/7zip-$VERSION/$1/.done" ]; }
-if done_for x86_64-w64-mingw32 && done_for i686-w64-mingw32; then exit 0; fi
-
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-(cd "$WORK" && apt-get source -qq "7zip=$VERSION" >/dev/null 2>&1)
-SRC=$(find "$WORK" -mindepth 1 -maxdepth 1 -type d -name '7zip-*' | head -n 1)
-[ -n "$SRC" ] || { echo "7zip.sh: apt-get source 7zip=$VERSION failed" >&2; exit 1; }
+targets_built 7zip "$VERSION" && exit 0
+make_work_dir
+fetch_source 7zip "$VERSION"
 
 install_headers() {
     (cd "$SRC" && find C CPP -name '*.h') | while read -r h; do
@@ -30,9 +27,8 @@ install_headers() {
     done
 }
 
-for triple in x86_64-w64-mingw32 i686-w64-mingw32; do
-    done_for "$triple" && continue
-    PREFIX="$CACHE/7zip-$VERSION/$triple"
+build() {
+    triple=$1 PREFIX=$2
     OBJ="$WORK/obj-$triple"
     mkdir -p "$OBJ"
     # IS_MINGW selects the Windows sources; MSYSTEM makes the makefile use
@@ -40,7 +36,6 @@ for triple in x86_64-w64-mingw32 i686-w64-mingw32; do
     make -s -C "$SRC/$BUNDLE" -f makefile.gcc -j"$(nproc)" \
         IS_MINGW=1 MSYSTEM=1 O="$OBJ" CFLAGS_WARN_WALL=-w \
         CC="$triple-gcc-posix" CXX="$triple-g++-posix" RC="$triple-windres" >/dev/null
-    rm -rf "$PREFIX"
     mkdir -p "$PREFIX/lib" "$PREFIX/bin"
     objs=$(ls "$OBJ"/*.o)
     for c in $CONSOLE_OBJS; do objs=$(echo "$objs" | grep -v "/$c\.o\$"); done
@@ -48,5 +43,5 @@ for triple in x86_64-w64-mingw32 i686-w64-mingw32; do
     "$triple-ar" rcs "$PREFIX/lib/lib7zip.a" $objs
     cp "$OBJ/7zr.exe" "$PREFIX/bin/7zr.exe"
     install_headers "$PREFIX"
-    touch "$PREFIX/.done"
-done
+}
+build_targets 7zip "$VERSION" build
