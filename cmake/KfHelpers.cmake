@@ -26,6 +26,9 @@ function(kf_test name)
   target_compile_definitions(${name} PRIVATE
     KF_BUILT_FIXTURES=L"${fixtures}" KF_SOURCE_FIXTURES=L"${sources_dir}")
   add_test(NAME ${name} COMMAND ${name})
+  # A test that waits forever (a window nobody answers, a hung worker) fails
+  # the run instead of stalling it.
+  set_tests_properties(${name} PROPERTIES TIMEOUT 1200)
 endfunction()
 
 # kf_compiled_script(TARGET SOURCE OUTPUT [OPTIONS ...]): the compiled script
