@@ -102,7 +102,9 @@ bool AttachEngineStub(const std::wstring& file) {
     } catch (const EEngineError&) {
         return false;
     }
-    if (!MoveFileExW(file.c_str(), original.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    // An existing ".nox" may be the user's file left by an earlier run that
+    // never ended: it is never replaced.
+    if (!MoveFileW(file.c_str(), original.c_str())) {
         DeleteFileW(joined.c_str());
         return false;
     }

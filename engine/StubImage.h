@@ -22,7 +22,8 @@ bool CopyFileTail(const std::wstring& source, const std::wstring& target, HMODUL
 
 // Makes File an executable setup: File + ".to" receives this executable's
 // stub followed by File's content, File is renamed to File + ".nox" and the
-// new file takes its place. False on any error; File is then left as it was.
+// new file takes its place. False on any error (an existing File + ".nox"
+// is one); File is then left as it was.
 bool AttachEngineStub(const std::wstring& file);
 
 }  // namespace kf

@@ -1,11 +1,8 @@
 #include "interpreter/CommandDispatch.h"
 
-#include "engine/EngineError.h"
 #include "engine/EngineValues.h"
-#include "engine/MessageTable.h"
-#include "engine/ScriptVariables.h"
 #include "interpreter/CommandTable.h"
-#include "interpreter/InterpreterServices.h"
+#include "interpreter/PluginCommand.h"
 
 #include <unordered_map>
 #include <unordered_set>
@@ -40,7 +37,8 @@ const HandlerIndex& Handlers() {
     static const HandlerIndex index = [] {
         HandlerIndex built;
         for (auto family : {ControlFlowCommands(), LoopCommands(), VariableCommands(), TextFileCommands(),
-                            DialogCommands(), ProcessCommands(), WebMediaCommands(), UnavailableCommands()})
+                            DialogCommands(), ProcessCommands(), LaunchCommands(), WebMediaCommands(),
+                            UnavailableCommands()})
             for (const TCommandEntry& entry : family) built.emplace(entry.Name, entry.Handler);
         return built;
     }();
@@ -73,23 +71,12 @@ bool HandleEndAndElse(TScriptRun& run) {
     return false;
 }
 
-// The plug-in's returned variables are applied directly; a failed plug-in
-// ends the run when errors abort it.
-void RunPluginAction() {
-    std::wstring result = InterpreterServices().Plugins->RunPluginCommand();
-    if (!result.empty()) {
-        ImportVariablesCommaText(result);
-    } else if (IsTrueText(GetScriptVariable(L"ABORTONERROR"))) {
-        throw EEngineError(MessageText(kMsgGeneralSetupFailure));
-    }
-}
-
 }  // namespace
 
 void DispatchCommand(TScriptRun& run) {
     if (Engine().Script.PluginCommands.IndexOf(run.CurrentCommand) != TTextList::npos) {
         run.SystemMayHaveChanged = true;
-        return RunPluginAction();
+        return RunPluginCommand(run);
     }
     const HandlerIndex& handlers = Handlers();
     auto found = handlers.find(run.CurrentCommand);

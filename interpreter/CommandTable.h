@@ -23,6 +23,7 @@ std::span<const TCommandEntry> VariableCommands();
 std::span<const TCommandEntry> TextFileCommands();
 std::span<const TCommandEntry> DialogCommands();
 std::span<const TCommandEntry> ProcessCommands();
+std::span<const TCommandEntry> LaunchCommands();
 std::span<const TCommandEntry> WebMediaCommands();
 // The commands whose back-ends this engine does not have yet.
 std::span<const TCommandEntry> UnavailableCommands();

@@ -21,13 +21,11 @@ void ReportShownProgress() {
 
 }  // namespace
 
-void WaitForCommandWorker(TWorkerSlot& slot, TWatchdog& watchdog, std::shared_ptr<TWorkerThread> worker) {
+bool WaitForCommandWorker(TWorkerSlot& slot, TWatchdog& watchdog, std::shared_ptr<TWorkerThread> worker) {
     WorkerBusy.store(true);
     slot.Start(std::move(worker));
-    if (watchdog.Kind() == TWatchdogKind::KillAtOnce)
-        WaitForWorker(slot, watchdog, ReportShownProgress);
-    else
-        WaitForWorker(slot, watchdog);
+    if (watchdog.Kind() == TWatchdogKind::KillAtOnce) return WaitForWorker(slot, watchdog, ReportShownProgress);
+    return WaitForWorker(slot, watchdog);
 }
 
 bool AbortCancelledCommand(TScriptRun& run, std::wstring_view cancelContext) {

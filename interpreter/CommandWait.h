@@ -14,8 +14,8 @@ namespace kf {
 // and waits until it finished. While a cancel stands the worker is asked to
 // stop and Watchdog armed. A kill-at-once wait reports the shown progress
 // ("PROGRESSTEXT", "PROGRESS") again on every pass; a "PROGRESS" that is no
-// integer raises.
-void WaitForCommandWorker(TWorkerSlot& slot, TWatchdog& watchdog, std::shared_ptr<TWorkerThread> worker);
+// integer raises. True when a cancel was seen during the wait.
+bool WaitForCommandWorker(TWorkerSlot& slot, TWatchdog& watchdog, std::shared_ptr<TWorkerThread> worker);
 
 // After the wait: nothing unless the user cancelled. Then, unless silent or
 // already reported, the "Setup cancelled" box; with "ABORTONERROR" true the

@@ -5,6 +5,13 @@
 #include "dialogs/PagePreparation.h"
 #include "dialogs/PageProgress.h"
 #include "dialogs/uDlgAPI.h"
+#include "interpreter/CommandWait.h"
+#include "workers/SignatureCheck.h"
+#include "workers/WorkerSlots.h"
+#include "workers/mscriptexecthread.h"
+#include "workers/uImageListPool.h"
+
+#include <memory>
 
 
 namespace kf {
@@ -33,10 +40,23 @@ public:
     void RunBootStrap() override {}
 };
 
-// Until plug-ins can be loaded every plug-in command fails.
-class TNoPluginRunner : public IPluginRunner {
+// Plug-in libraries run on the plug-in worker; the signature check is the
+// system's.
+class TPluginThreadRunner : public IPluginRunner {
 public:
-    std::wstring RunPluginCommand() override { return {}; }
+    bool IsSignedBy(const std::wstring& library, const std::wstring& signer) override {
+        return IsFileSignedBy(library, signer);
+    }
+    std::wstring RunPlugin(const TPluginCall& call) override {
+        PluginFile = call.Library;
+        PluginVariables = call.Variables;
+        PluginParameters = call.Parameters;
+        PluginWindow = call.Window;
+        // A worker that ends without publishing leaves nothing to apply.
+        PluginResult.clear();
+        WaitForCommandWorker(ScriptWorker, ImageListPool().plugTimer, std::make_shared<TScriptThread>());
+        return PluginResult;
+    }
 };
 
 class TProcessHost : public IInterpreterHost {
@@ -59,7 +79,7 @@ public:
 TInterpreterServices WithDefaults(const TInterpreterServices& services) {
     static TDialogPageRuntime pages;
     static TFirstInstallBootStrap bootStrap;
-    static TNoPluginRunner plugins;
+    static TPluginThreadRunner plugins;
     static TProcessHost host;
     return {services.Pages ? services.Pages : &pages, services.BootStrap ? services.BootStrap : &bootStrap,
             services.Plugins ? services.Plugins : &plugins, services.Host ? services.Host : &host};

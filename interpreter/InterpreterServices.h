@@ -1,6 +1,6 @@
 #pragma once
 // What the interpreter calls of the parts built elsewhere or of the host
-// process: the dialog page runtime, the bootstrap, plug-in commands, and the
+// process: the dialog page runtime, the bootstrap, plug-in libraries, and the
 // calls that would block a test or end the process. The setup executable
 // binds the real ones; tests bind fakes (SetInterpreterServices).
 #include <windows.h>
@@ -46,12 +46,25 @@ public:
     virtual void RunBootStrap() = 0;
 };
 
-// Runs the plug-in command of the current line. Result: the variables the
-// plug-in returned as comma text; empty when it failed.
+// What a plug-in command hands to its library.
+struct TPluginCall {
+    std::wstring Library;     // full path
+    std::wstring Variables;   // all variables as comma text, taken before the run
+    std::wstring Parameters;  // parameter 1 of the line, raw
+    HWND Window = nullptr;    // the page shown without waiting, if any
+};
+
+// Loads and runs the libraries of plug-in commands.
 class IPluginRunner {
 public:
     virtual ~IPluginRunner() = default;
-    virtual std::wstring RunPluginCommand() = 0;
+    // True when Library carries a signature Windows trusts, made by Signer.
+    virtual bool IsSignedBy(const std::wstring& library, const std::wstring& signer) = 0;
+    // Runs the library's execution entry on the plug-in worker and waits for
+    // it; a cancel reaches the library through its progress callback. Sets
+    // the worker-busy flag (the caller clears it). Result: the variables the
+    // plug-in returned as comma text; empty when it failed.
+    virtual std::wstring RunPlugin(const TPluginCall& call) = 0;
 };
 
 // The host process: message processing, message boxes, ending the process.

@@ -1,5 +1,5 @@
-// Processes: "Sleep" (the other process commands come with the program
-// launch workers).
+// Processes: "Sleep". The program launches are a family of their own
+// (LaunchCommands): they may change the system, a sleep does not.
 #include "engine/MessageTable.h"
 #include "engine/Text.h"
 #include "interpreter/CommandParams.h"

@@ -10,6 +10,7 @@
 #include "engine/ThreadProgress.h"
 #include "engine/TraceLog.h"
 #include "interpreter/InterpreterServices.h"
+#include "interpreter/LightModeSetup.h"
 #include "interpreter/RunStateSave.h"
 
 namespace kf {
@@ -57,6 +58,9 @@ void ExitScript(TScriptRun& run) {
     run.ReadText = TReadTextFile();
     InterpreterServices().Pages->FreeDialogRuntime();
     run.WebMedia = TWebMediaDeclaration();
+    // A light-mode setup the script did not wait for still holds the user's
+    // file renamed: the run ends only after it was put back.
+    FinishLightModeRestores();
 }
 
 void RunExitPart(TScriptRun& run) {

@@ -230,6 +230,7 @@ TEST(Run, DispatchRules) {
 
 TEST(Run, PluginCommandsWhateverTheirCase) {
     TScriptRunner runner;
+    std::ofstream(std::filesystem::path(runner.SupportDir + L"frob.dll")).put('x');
     runner.Plugins.Result = L"A,1";
     runner.Run(L"plugins");
     EXPECT_EQ(runner.Plugins.Ran, (std::vector<std::wstring>{L"FROBNICATE widget"}));
@@ -237,6 +238,7 @@ TEST(Run, PluginCommandsWhateverTheirCase) {
 
     // A failed plug-in ends the run while errors abort it.
     TScriptRunner failing;
+    std::ofstream(std::filesystem::path(failing.SupportDir + L"frob.dll")).put('x');
     EXPECT_EQ(failing.Run(L"plugins").ExitCode, 11);
     ASSERT_EQ(failing.Host.Boxes.size(), 1u);
     EXPECT_NE(failing.Host.Boxes[0].Text.find(L"General setup failure"), std::wstring::npos);

@@ -48,8 +48,9 @@ intptr_t TFakePages::ShowDialogPage(const std::wstring& key, std::wstring& contr
     return result;
 }
 
-std::wstring TFakePlugins::RunPluginCommand() {
+std::wstring TFakePlugins::RunPlugin(const TPluginCall& call) {
     Ran.push_back(ScriptRun().CurrentCommand);
+    Calls.push_back(call);
     return Result;
 }
 
@@ -80,6 +81,8 @@ TScriptRunner::~TScriptRunner() {
     std::filesystem::remove_all(std::filesystem::path(Inputs.TempDir), ignored);
 }
 
+void TScriptRunner::UseRealPlugins() { SetInterpreterServices({&Pages, &BootStrap, nullptr, &Host}); }
+
 ScriptLists BuildScript(const std::vector<TLine>& lines) {
     ScriptLists lists;
     CompiledScriptValues& values = Engine().Script;
@@ -90,7 +93,7 @@ ScriptLists BuildScript(const std::vector<TLine>& lines) {
         lists.CommandNames.Add(lines[i].Command);
         lists.ParameterKeys.Add(key);
         lists.LineFlags.Add(lines[i].Commented ? L"C" : L"");
-        lists.WebMediaBlocks.Add(L"");
+        lists.WebMediaBlocks.Add(lines[i].Block);
         values.SourceRefs.Add(L"C:\\src\\test.kfs*" + IntToText(static_cast<long long>(i)));
         values.IncludeRefs.Add(L"0*0");
         if (lines[i].Params.empty()) continue;
@@ -107,6 +110,7 @@ TScriptRunResult TScriptRunner::Run(const std::wstring& name) {
 
 TScriptRunResult TScriptRunner::RunLines(const std::vector<TLine>& lines) {
     lists_ = BuildScript(lines);
+    if (ScriptValues) ScriptValues(Engine().Script);
     return RunLists();
 }
 

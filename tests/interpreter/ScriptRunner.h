@@ -8,6 +8,7 @@
 #include "interpreter/ScriptInterpreter.h"
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,15 @@ class TFakePlugins : public IPluginRunner {
 public:
     std::wstring Result;  // handed back by every plug-in command
     std::vector<std::wstring> Ran;  // the command names
-    std::wstring RunPluginCommand() override;
+    std::vector<TPluginCall> Calls;
+    bool Signed = true;  // the answer of every signature check
+    std::vector<std::wstring> SignatureChecks;  // "library|signer"
+
+    bool IsSignedBy(const std::wstring& library, const std::wstring& signer) override {
+        SignatureChecks.push_back(library + L"|" + signer);
+        return Signed;
+    }
+    std::wstring RunPlugin(const TPluginCall& call) override;
 };
 
 class TFakeHost : public IInterpreterHost {
@@ -80,6 +89,7 @@ struct TLine {
     std::wstring Command;
     std::vector<std::wstring> Params;
     bool Commented = false;
+    std::wstring Block = {};  // the line's media block folder
 };
 
 // The lists of a script of Lines, and the engine values a run reads per
@@ -97,6 +107,9 @@ public:
     TScriptRunResult Run(const std::wstring& name);
     // Runs a script built in memory.
     TScriptRunResult RunLines(const std::vector<TLine>& lines);
+    // Plug-in commands load and run their libraries for real (the engine's
+    // own plug-in runner) instead of through Plugins.
+    void UseRealPlugins();
     // The value of a variable after the run; "<absent>" when it does not exist.
     static std::wstring Var(const std::wstring& name);
     // The trace file's lines.
@@ -107,6 +120,9 @@ public:
     TFakePlugins Plugins;
     TFakeBootStrap BootStrap;
     TScriptRunInputs Inputs;
+    // Applied to the compiled script's values of a script built in memory
+    // (plug-in names, build mode, named values).
+    std::function<void(CompiledScriptValues&)> ScriptValues;
     std::wstring SupportDir;  // with trailing backslash, emptied per runner
 
 private:

@@ -1,0 +1,141 @@
+// Program launches: "Run Program", "Run Program As" and "Run Light Mode
+// Setup" start the program on their workers; "Remote Run Program" asks WMI
+// on the main thread.
+#include "engine/MessageTable.h"
+#include "engine/PathText.h"
+#include "engine/ScriptVariables.h"
+#include "engine/SystemInfo.h"
+#include "engine/Text.h"
+#include "interpreter/CommandParams.h"
+#include "interpreter/CommandTable.h"
+#include "interpreter/CommandWait.h"
+#include "interpreter/LightModeSetup.h"
+#include "workers/RemoteProcess.h"
+#include "workers/WorkerSlots.h"
+#include "workers/uImageListPool.h"
+#include "workers/uRunApp.h"
+#include "workers/uRunAppAs.h"
+
+#include <memory>
+
+namespace kf {
+
+namespace {
+
+// The exit code a kill-at-once command reports after a cancel.
+constexpr int32_t kCancelledExitCode = -314;
+
+// The engine's current folder moves to Folder for the object's life (an
+// empty Folder leaves it alone); failures of either change are ignored.
+class TCurrentFolderFrame {
+public:
+    explicit TCurrentFolderFrame(const std::wstring& folder) {
+        if (folder.empty()) return;
+        wchar_t current[MAX_PATH * 4];
+        DWORD length = GetCurrentDirectoryW(MAX_PATH * 4, current);
+        if (length == 0 || length >= MAX_PATH * 4) return;
+        previous_.assign(current, length);
+        SetCurrentDirectoryW(folder.c_str());
+    }
+    ~TCurrentFolderFrame() {
+        if (!previous_.empty()) SetCurrentDirectoryW(previous_.c_str());
+    }
+    TCurrentFolderFrame(const TCurrentFolderFrame&) = delete;
+    TCurrentFolderFrame& operator=(const TCurrentFolderFrame&) = delete;
+
+private:
+    std::wstring previous_;
+};
+
+// Starts TRunApp with the inputs set and waits; the exit code, or -314 after
+// a cancel. False when the abort step ended the run.
+bool RunAppAndWait(TScriptRun& run, std::wstring_view cancelContext, int32_t& exitCode) {
+    bool cancelled = WaitForCommandWorker(RunAppWorker, ImageListPool().traTimer, std::make_shared<TRunApp>());
+    exitCode = cancelled ? kCancelledExitCode : RunAppExitCode;
+    bool goOn = AbortCancelledCommand(run, cancelContext);
+    WorkerBusy.store(false);
+    return goOn;
+}
+
+void RunProgram(TScriptRun& run) {
+    RunAppFile = ParamPath(run, 1);
+    RunAppHidden = ParamFlag(run, 2);
+    RunAppParameters = ParamPath(run, 3);
+    RunAppWait = ParamFlag(run, 4);
+    int32_t exitCode = -1;
+    {
+        TCurrentFolderFrame folder(ExtractFilePath(RunAppFile));
+        if (!RunAppAndWait(run, L"Cancel at Run-Program Time", exitCode)) return;
+    }
+    SetCommandResult(run, Param(run, 5), IntToText(exitCode));
+}
+
+void RunProgramAs(TScriptRun& run) {
+    RunAsFile = ParamPath(run, 1);
+    RunAsFolder = ParamPath(run, 2);
+    RunAsParameters = ParamPath(run, 3);
+    RunAsShow = static_cast<int32_t>(ParamNumber(run, 4));
+    RunAsUser = ParamPath(run, 5);
+    RunAsPassword = ParamPath(run, 6);  // the worker takes it and wipes this copy
+    RunAsDomain = ParamPath(run, 7);
+    RunAsWait = ParamFlag(run, 9);
+    RunAsEnvironment = ParamPath(run, 10);
+    TCurrentFolderFrame folder(RunAsFolder);
+    bool cancelled = WaitForCommandWorker(RunAsWorker, ImageListPool().traxTimer, std::make_shared<TRunAs>());
+    int32_t exitCode = cancelled ? kCancelledExitCode : RunAsExitCode;
+    bool goOn = AbortCancelledCommand(run, L"Cancel at Run-As Time");
+    WorkerBusy.store(false);
+    if (goOn) SetCommandResult(run, Param(run, 8), IntToText(exitCode));
+}
+
+// The user's file is put back however the run goes on: at once when the
+// setup has ended, else once it ends.
+void RunLightModeSetup(TScriptRun& run) {
+    const std::wstring file = ParamPath(run, 1);
+    TLightModeSetup setup;
+    if (!setup.Prepare(file)) return SetCommandResult(run, Param(run, 2), L"-1");
+    RunAppFile = file;
+    RunAppParameters = ParamPath(run, 3);
+    RunAppHidden = false;
+    RunAppWait = ParamFlag(run, 4);
+    int32_t exitCode = -1;
+    bool goOn = RunAppAndWait(run, L"Cancel at Light-Mode Time", exitCode);
+    if (!setup.TryRestore()) RestoreWhenEnded(std::move(setup));
+    if (goOn) SetCommandResult(run, Param(run, 2), IntToText(exitCode));
+}
+
+// The local computer by its full DNS name takes no credentials.
+bool NamesLocalComputer(const std::wstring& computer) {
+    wchar_t domain[256] = L"";
+    DWORD length = GetEnvironmentVariableW(L"USERDNSDOMAIN", domain, 256);
+    std::wstring local = GetLocalComputerName() + L"." + std::wstring(domain, length < 256 ? length : 0);
+    return SameText(computer, local);
+}
+
+void RemoteRunProgram(TScriptRun& run) {
+    std::wstring user = ParamPath(run, 3);
+    std::wstring password = ParamPath(run, 4);
+    std::wstring computer = ParamPath(run, 5);
+    if (computer.starts_with(L"\\\\")) computer.erase(0, 2);
+    if (NamesLocalComputer(computer)) {
+        user.clear();
+        WipeText(password);
+    }
+    std::wstring commandLine = L"\"" + ParamPath(run, 1) + L"\" " + ParamPath(run, 2);
+    std::wstring error = WmiCreateRemoteProcess(commandLine, computer, user, password);
+    WipeText(password);
+    SetScriptVariable(UpperCase(VariableName(Param(run, 6))), error, ActionContext(run));
+}
+
+constexpr TCommandEntry kCommands[] = {
+    {L"Run Program", RunProgram},
+    {L"Run Program As", RunProgramAs},
+    {L"Run Light Mode Setup", RunLightModeSetup},
+    {L"Remote Run Program", RemoteRunProgram},
+};
+
+}  // namespace
+
+std::span<const TCommandEntry> LaunchCommands() { return kCommands; }
+
+}  // namespace kf

@@ -1,0 +1,171 @@
+#include "interpreter/PluginCommand.h"
+
+#include "engine/EngineError.h"
+#include "engine/EngineValues.h"
+#include "engine/FileUtils.h"
+#include "engine/FolderBrowse.h"
+#include "engine/MessageTable.h"
+#include "engine/PathText.h"
+#include "engine/Platform.h"
+#include "engine/RegistryRead.h"
+#include "engine/ScriptVariables.h"
+#include "engine/SetupValuePairs.h"
+#include "engine/StartupValues.h"
+#include "engine/Text.h"
+#include "engine/ThreadProgress.h"
+#include "engine/TraceLog.h"
+#include "engine/Wow64.h"
+#include "interpreter/CommandParams.h"
+#include "interpreter/CommandWait.h"
+#include "interpreter/InterpreterServices.h"
+#include "workers/mscriptexecthread.h"
+
+namespace kf {
+
+namespace {
+
+constexpr wchar_t kMissingLibraryText[] =
+    L"Unable to load plug-in library. Please rebuild your project and make sure all required plug-ins are "
+    L"installed.\r\rAction skipped";
+constexpr wchar_t kUninstallKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+// The compiled script's name of the expected signer.
+constexpr wchar_t kSignerValue[] = L"vryntfx";
+
+struct TPluginLibrary {
+    std::wstring Path;
+    // Downloaded or picked by the user: its signature is checked.
+    bool FromOutside = false;
+};
+
+void ShowError(const TScriptRun& run, const std::wstring& text, bool errorMode) {
+    SetProgressMode(true, errorMode, false);
+    InterpreterServices().Host->ShowMessageBox(run.ModelessPageWindow, text, GetWizardTitle(), MB_ICONERROR | MB_OK);
+    SetProgressMode(false, false, false);
+}
+
+// The folder of the installed product's uninstall program.
+std::wstring InstalledProductFolder() {
+    HKEY root = IsTrueText(GetScriptVariable(L"ALLUSERS")) ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+    std::wstring command =
+        ReadRegistryText(root, kUninstallKey + GetScriptVariable(L"TITLE"), L"UninstallString").value_or(L"");
+    size_t quote = command.find(L'"');
+    if (quote != std::wstring::npos) command.erase(quote, 1);
+    quote = command.find(L'"');
+    if (quote != std::wstring::npos) command.erase(quote);
+    std::wstring folder = ExtractFilePath(command);
+    return folder.empty() ? folder : AddTrailingBackslash(folder);
+}
+
+// A patch build finds the media of the product it patches: the "/p=" folder,
+// else the installed product's folder; the data folder when it holds the
+// setup sources.
+void UsePatchSourceFolder(const TScriptRun& run) {
+    std::wstring folder = InstalledProductFolder();
+    if (!Startup().PatchSourceOverride.empty()) folder = AddTrailingBackslash(Startup().PatchSourceOverride);
+    if (FileExistsLongPath(Startup().DataDir + run.SetupSourceMarker)) folder = Startup().DataDir;
+    Startup().DataDir = folder;
+}
+
+// The folder of Chosen that holds the setup sources: Chosen itself or its
+// "data\" folder; empty when neither does.
+std::wstring SourcesIn(const TScriptRun& run, const std::wstring& chosen) {
+    std::wstring folder = AddTrailingBackslash(chosen);
+    if (FileExistsLongPath(folder + run.SetupSourceMarker)) return folder;
+    if (FileExistsLongPath(folder + L"data\\" + run.SetupSourceMarker)) return folder + L"data\\";
+    return {};
+}
+
+// Asks the user for the original setup sources until a folder holds them;
+// true with the data folder moved there. A silent run asks nobody.
+bool LocateSetupSources(const TScriptRun& run) {
+    if (IsSilent()) return false;
+    for (;;) {
+        std::wstring chosen;
+        SetProgressMode(true, false, false);
+        bool picked = BrowseForFolder(MessageText(kMsgLocateOriginalSources), L"", chosen, run.ModelessPageWindow);
+        SetProgressMode(false, false, false);
+        if (!picked) return false;
+        std::wstring sources = SourcesIn(run, chosen);
+        if (sources.empty()) continue;
+        Startup().DataDir = sources;
+        return true;
+    }
+}
+
+TPluginLibrary LocateBlockLibrary(const TScriptRun& run, const std::wstring& block, const std::wstring& name) {
+    auto inMedia = [&] { return Startup().DataDir + block + name; };
+    // The block of a web build was downloaded into the media folder.
+    if (Engine().Script.BuildMode == kWebBuild) return {inMedia(), true};
+    if (Engine().Script.BuildMode == kPatchBuild && !FileExistsLongPath(inMedia())) UsePatchSourceFolder(run);
+    if (FileExistsLongPath(inMedia())) return {inMedia(), false};
+    if (LocateSetupSources(run)) return {inMedia(), true};
+    if (IsTrueText(GetScriptVariable(L"ABORTONERROR"))) throw EEngineError(MessageText(kMsgOriginalSourcesNotFound));
+    return {inMedia(), false};
+}
+
+TPluginLibrary LocatePluginLibrary(const TScriptRun& run) {
+    const std::wstring& block = run.Lists->WebMediaBlocks.At(run.ProgramCounter - 1);
+    // Only the file name counts for a library of the support folder.
+    if (block.empty()) return {Engine().SupportDir + ExtractFileName(Param(run, 2)), false};
+    return LocateBlockLibrary(run, block, Param(run, 2));
+}
+
+// A library from outside runs only with the signer the build names.
+bool MayLoad(const TPluginLibrary& library) {
+    if (!library.FromOutside) return true;
+    std::wstring signer = DescrambleHexText(LookupPairValue(kSignerValue));
+    if (signer.empty() || InterpreterServices().Plugins->IsSignedBy(library.Path, signer)) return true;
+    AppendLogLine(L"      Plug-in library not signed by the expected signer: " + library.Path);
+    return false;
+}
+
+// WOW64 redirection off and the setup's registry view while a plug-in runs;
+// the engine's Windows Installer plug-in chooses for itself from Windows 7 on.
+class TPluginViewFrame {
+public:
+    explicit TPluginViewFrame(const std::wstring& library)
+        : active_(!(SameText(ExtractFileName(library), kMsiExecutionPlugin) && IsWindows7OrLater())) {
+        if (!active_) return;
+        DisableWow64Redirection(false);
+        ApplyRegistryView();
+    }
+    ~TPluginViewFrame() {
+        if (!active_) return;
+        UseRegistryView32();
+        RevertWow64Redirection(false);
+    }
+    TPluginViewFrame(const TPluginViewFrame&) = delete;
+    TPluginViewFrame& operator=(const TPluginViewFrame&) = delete;
+
+private:
+    bool active_;
+};
+
+// Runs the library; false when a cancel ended the run.
+bool RunLibrary(TScriptRun& run, const TPluginCall& call, std::wstring& result) {
+    TPluginViewFrame view(call.Library);
+    result = InterpreterServices().Plugins->RunPlugin(call);
+    bool goOn = AbortCancelledCommand(run, L"Cancel at Plug-In Time");
+    WorkerBusy.store(false);
+    return goOn;
+}
+
+}  // namespace
+
+void RunPluginCommand(TScriptRun& run) {
+    TPluginLibrary library = LocatePluginLibrary(run);
+    TPluginCall call{library.Path, ExportVariablesCommaText(), Param(run, 1), run.ModelessPageWindow};
+    if (!FileExistsLongPath(call.Library)) {
+        if (!IsSilent()) ShowError(run, kMissingLibraryText, false);
+        return;
+    }
+    std::wstring result;
+    if (MayLoad(library) && !RunLibrary(run, call, result)) return;
+    if (!result.empty()) {
+        ImportVariablesCommaText(result);
+    } else if (IsTrueText(GetScriptVariable(L"ABORTONERROR"))) {
+        throw EEngineError(MessageText(kMsgGeneralSetupFailure));
+    }
+}
+
+}  // namespace kf

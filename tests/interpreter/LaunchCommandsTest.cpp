@@ -1,0 +1,142 @@
+#include "engine/SystemInfo.h"
+#include "tests/engine/TestFiles.h"
+#include "tests/interpreter/ScriptRunner.h"
+#include "workers/Watchdog.h"
+#include "workers/uImageListPool.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace kf::test {
+namespace {
+
+std::wstring ExitCodeProgram() { return std::wstring(KF_WORKERS_FIXTURES) + L"\\ExitCode.exe"; }
+
+std::wstring CurrentFolder() { return std::filesystem::current_path().wstring(); }
+
+TEST(LaunchCommands, RunProgramGivesTheExitCode) {
+    struct Case {
+        std::wstring program, parameters, wait, expected;
+    };
+    const Case cases[] = {
+        {ExitCodeProgram(), L"7", L"TRUE", L"7"},
+        {ExitCodeProgram(), L"7 3000", L"FALSE", L"259"},  // still running
+        {ExitCodeProgram() + L".missing", L"", L"TRUE", L"-1"},
+    };
+    for (const Case& c : cases) {
+        TScriptRunner runner;
+        const std::wstring before = CurrentFolder();
+        runner.RunLines({{L"Run Program", {c.program, L"TRUE", c.parameters, c.wait, L"RESULT"}}});
+        EXPECT_EQ(TScriptRunner::Var(L"RESULT"), c.expected) << c.parameters;
+        EXPECT_EQ(CurrentFolder(), before);
+    }
+}
+
+TEST(LaunchCommands, CancelledRunReportsMinus314AndGoesOn) {
+    ImageListPool().traTimer.SetInterval(50);
+    TScriptRunner runner;
+    runner.RunLines({
+        {L"Set Variable", {L"ABORTONERROR", L"FALSE"}},
+        {L"Set Variable", {L"VRYN_IsCancelled", L"TRUE"}},
+        {L"Run Program", {ExitCodeProgram(), L"TRUE", L"7 3000", L"TRUE", L"RESULT"}},
+        {L"Set Variable", {L"AFTER", L"yes"}},
+    });
+    ImageListPool().traTimer.SetInterval(TWatchdog::kDefaultInterval);
+    EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"-314");
+    EXPECT_EQ(TScriptRunner::Var(L"ABORTEDONERROR"), L"TRUE");
+    EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"yes");
+    ASSERT_EQ(runner.Host.Boxes.size(), 1u);
+    EXPECT_EQ(runner.Host.Boxes[0].Text, L"Setup cancelled");
+}
+
+// The program starts in the given folder (it finds its marker file there
+// only); the engine's own current folder is the same before and after.
+TEST(LaunchCommands, RunProgramAsStartsInTheWorkingFolder) {
+    TempDir folder;
+    WriteBytes(folder / L"marker.txt", "x");
+    TScriptRunner runner;
+    const std::wstring before = CurrentFolder();
+    runner.RunLines({{L"Run Program As", {ExitCodeProgram(), folder.Path(), L"exists:marker.txt", L"1", L"", L"",
+                                          L"", L"RESULT", L"TRUE", L""}},
+                     {L"Run Program As", {ExitCodeProgram(), L"", L"exists:marker.txt", L"1", L"", L"", L"",
+                                          L"ELSEWHERE", L"TRUE", L""}}});
+    EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"0");
+    EXPECT_EQ(TScriptRunner::Var(L"ELSEWHERE"), L"1");
+    EXPECT_EQ(CurrentFolder(), before);
+}
+
+// Started as the light-mode setup below (this program with a filter as its
+// command line): still running when the command that did not wait returns.
+TEST(LightModeChild, DISABLED_RunsForASecond) { Sleep(1000); }
+
+class LightModeSetupTest : public testing::Test {
+protected:
+    // The user's setup file, and the library beside it when Existing is set.
+    void SetUp() override { WriteBytes(setup_, "light-mode data"); }
+
+    void Run(const std::wstring& parameters, bool wait) {
+        runner_.RunLines({{L"Run Light Mode Setup", {setup_, L"RESULT", parameters, wait ? L"TRUE" : L"FALSE"}}});
+    }
+    void ExpectUserFilesBack() {
+        EXPECT_EQ(ReadBytes(setup_), "light-mode data");
+        EXPECT_FALSE(FileExists(setup_ + L".nox"));
+    }
+
+    TempDir folder_;
+    std::wstring setup_ = folder_ / L"light.exe";
+    TScriptRunner runner_;
+};
+
+TEST_F(LightModeSetupTest, WaitedSetupGivesItsCodeAndEverythingIsPutBack) {
+    Run(L"--gtest_filter=NoSuchTest.Anywhere", true);
+    EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"0");
+    ExpectUserFilesBack();
+    EXPECT_FALSE(FileExists(folder_ / L"zov.lib"));  // the copy it placed is gone
+}
+
+TEST_F(LightModeSetupTest, SetupNotWaitedForIsPutBackWhenItEnds) {
+    WriteBytes(folder_ / L"zov.lib", "the user's own library");
+    Run(L"--gtest_also_run_disabled_tests --gtest_filter=LightModeChild.DISABLED_RunsForASecond", false);
+    // The run ended only after the setup did and its file was put back.
+    EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"259");
+    ExpectUserFilesBack();
+    EXPECT_EQ(ReadBytes(folder_ / L"zov.lib"), "the user's own library");
+}
+
+TEST_F(LightModeSetupTest, FileThatCannotBeJoinedGivesMinusOneAndStaysAsItWas) {
+    WriteBytes(setup_ + L".nox", "left by an earlier run");
+    Run(L"", true);
+    EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"-1");
+    EXPECT_EQ(ReadBytes(setup_), "light-mode data");
+    EXPECT_EQ(ReadBytes(setup_ + L".nox"), "left by an earlier run");
+    EXPECT_FALSE(FileExists(folder_ / L"zov.lib"));
+}
+
+// The request's error reaches the result variable, whose "$" marks are
+// stripped.
+TEST(LaunchCommands, RemoteRunProgramReportsTheRequestsError) {
+    TScriptRunner runner;
+    runner.RunLines({{L"Remote Run Program",
+                      {ExitCodeProgram(), L"0", L"someone", L"secret", L"\\\\no-such-host.invalid", L"$REMOTE$"}}});
+    EXPECT_NE(TScriptRunner::Var(L"REMOTE"), L"");
+    EXPECT_NE(TScriptRunner::Var(L"REMOTE"), L"<absent>");
+}
+
+// Without a computer name the request goes to this computer, which runs
+// the command line.
+TEST(LaunchCommands, RemoteRunProgramStartsTheProcess) {
+    TempDir folder;
+    wchar_t system[MAX_PATH];
+    GetSystemDirectoryW(system, MAX_PATH);
+    TScriptRunner runner;
+    runner.RunLines({{L"Remote Run Program", {std::wstring(system) + L"\\cmd.exe", L"/c echo x> " + (folder / L"out.txt"),
+                                              L"", L"", L"", L"RESULT"}}});
+    EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"");
+    for (int i = 0; i < 100 && !FileExists(folder / L"out.txt"); ++i) Sleep(50);
+    EXPECT_TRUE(FileExists(folder / L"out.txt"));
+}
+
+}  // namespace
+}  // namespace kf::test

@@ -1,0 +1,205 @@
+#include "engine/EngineValues.h"
+#include "engine/FolderBrowse.h"
+#include "engine/ScriptVariables.h"
+#include "engine/StartupValues.h"
+#include "tests/engine/TestFiles.h"
+#include "tests/interpreter/ScriptRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace kf::test {
+namespace {
+
+constexpr wchar_t kMarker[] = L"{5E7A1F00-0000-4000-8000-00000000C0DE}";
+constexpr wchar_t kSigner[] = L"Kestrel Test Signer";
+constexpr wchar_t kParameter[] = L"a b,\"c\"";
+
+std::wstring TestPlugin(const std::wstring& name) { return std::wstring(KF_WORKERS_FIXTURES) + L"\\plugins\\" + name; }
+
+// The stored form of a named value, as the authoring tool writes it.
+std::wstring Scrambled(const std::string& text) {
+    std::wstring hex;
+    for (size_t i = 0; i < text.size(); ++i) {
+        wchar_t digits[3];
+        swprintf(digits, 3, L"%02X", (static_cast<unsigned char>(text[i]) ^ ((0x5A + 0x3D * i) & 0xFF)) & 0xFF);
+        hex += digits;
+    }
+    return hex;
+}
+
+// The picker the user answers: each answer once, then cancel.
+class TScriptedPicker : public IFolderPicker {
+public:
+    std::vector<std::wstring> Answers;
+    int Shown = 0;
+    bool PickFolder(std::wstring_view, std::wstring_view, HWND, std::wstring& path) override {
+        if (Shown >= static_cast<int>(Answers.size())) return false;
+        path = Answers[Shown++];
+        return true;
+    }
+};
+
+class PluginCommandTest : public testing::Test {
+protected:
+    void SetUp() override {
+        SetFolderPicker(&picker_);
+        savedDataDir_ = Startup().DataDir;
+        Startup().DataDir = AddSlash(media_.Path());
+        runner_.ScriptValues = [this](CompiledScriptValues& values) {
+            values.PluginCommands.Add(L"Kf Plugin");
+            values.ProductCode = kMarker;
+            if (!signer_.empty()) {
+                values.SetupValuePairs.Add(L"vryntfx");
+                values.SetupValuePairs.Add(Scrambled(signer_));
+            }
+        };
+    }
+    void TearDown() override {
+        SetFolderPicker(nullptr);
+        Startup().DataDir = savedDataDir_;
+    }
+
+    static std::wstring AddSlash(const std::wstring& path) { return path + L"\\"; }
+
+    // The plug-in line between the settings and a line that shows the run went on.
+    TScriptRunResult Run(const std::wstring& abortOnError, const std::wstring& library,
+                         const std::wstring& block = L"", const std::wstring& parameter = kParameter) {
+        TLine plugin{L"KF PLUGIN", {parameter, library}};
+        plugin.Block = block;
+        return runner_.RunLines({{L"Set Variable", {L"ABORTONERROR", abortOnError}},
+                                 {L"Set Variable", {L"KF_IN", L"given"}},
+                                 plugin,
+                                 {L"Set Variable", {L"AFTER", L"yes"}}});
+    }
+
+    bool SawBox(const std::wstring& part) const {
+        for (const auto& box : runner_.Host.Boxes)
+            if (box.Text.find(part) != std::wstring::npos) return true;
+        return false;
+    }
+
+    TScriptRunner runner_;
+    TScriptedPicker picker_;
+    TempDir media_;
+    std::string signer_;
+    std::wstring savedDataDir_;
+};
+
+// Each test library through the interpreter: working entries hand their
+// variables back; failures apply nothing and end the run only while errors
+// abort it.
+TEST_F(PluginCommandTest, TestLibrariesGiveTheVariablesOfTheirCase) {
+    struct Case {
+        const wchar_t* library;
+        bool works;
+    };
+    const Case cases[] = {
+        {L"wide.dll", true}, {L"ansi.dll", true}, {L"none.dll", false}, {L"fails.dll", false}, {L"raises.dll", false},
+    };
+    runner_.UseRealPlugins();
+    for (const Case& c : cases) {
+        for (const wchar_t* abortOnError : {L"FALSE", L"TRUE"}) {
+            runner_.Host.Boxes.clear();
+            CopyFileW(TestPlugin(c.library).c_str(), (runner_.SupportDir + c.library).c_str(), FALSE);
+            // Only the file name counts for a library of the support folder.
+            TScriptRunResult result = Run(abortOnError, std::wstring(L"some\\folder\\") + c.library);
+            const std::wstring label = std::wstring(c.library) + L" " + abortOnError;
+            EXPECT_EQ(TScriptRunner::Var(L"KF_OUT"), c.works ? SafeCommaText(kParameter) : L"<absent>") << label;
+            EXPECT_EQ(TScriptRunner::Var(L"KF_SAW_IN"), c.works ? L"TRUE" : L"<absent>") << label;
+            EXPECT_EQ(TScriptRunner::Var(L"KF_GO_ON"), c.works ? L"TRUE" : L"<absent>") << label;
+            bool ended = !c.works && std::wstring(abortOnError) == L"TRUE";
+            EXPECT_EQ(result.ExitCode, ended ? 11 : 0) << label;
+            EXPECT_EQ(TScriptRunner::Var(L"AFTER"), ended ? L"<absent>" : L"yes") << label;
+            EXPECT_EQ(SawBox(L"General setup failure"), ended) << label;
+        }
+    }
+}
+
+TEST_F(PluginCommandTest, MissingLibrarySkipsTheLineAfterABox) {
+    Run(L"TRUE", L"missing.dll");
+    EXPECT_TRUE(runner_.Plugins.Calls.empty());
+    EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"yes");
+    ASSERT_EQ(runner_.Host.Boxes.size(), 1u);
+    EXPECT_EQ(runner_.Host.Boxes[0].Text.find(L"Unable to load plug-in library."), 0u);
+    EXPECT_NE(runner_.Host.Boxes[0].Text.find(L"\r\rAction skipped"), std::wstring::npos);
+}
+
+// The plug-in's progress callback answers "stop" once the user cancelled;
+// what it returns is still applied and the run goes on.
+TEST_F(PluginCommandTest, CancelReachesThePlugin) {
+    runner_.UseRealPlugins();
+    CopyFileW(TestPlugin(L"wide.dll").c_str(), (runner_.SupportDir + L"wide.dll").c_str(), FALSE);
+    runner_.RunLines({{L"Set Variable", {L"ABORTONERROR", L"FALSE"}},
+                      {L"Set Variable", {L"VRYN_thCancelled", L"TRUE"}},
+                      {L"Set Variable", {L"VRYN_IsCancelled", L"TRUE"}},
+                      {L"KF PLUGIN", {L"loop", L"wide.dll"}},
+                      {L"Set Variable", {L"AFTER", L"yes"}}});
+    EXPECT_EQ(TScriptRunner::Var(L"KF_GO_ON"), L"FALSE");
+    EXPECT_EQ(TScriptRunner::Var(L"KF_STOPPED"), L"TRUE");
+    EXPECT_EQ(TScriptRunner::Var(L"ABORTEDONERROR"), L"TRUE");
+    EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"yes");
+    EXPECT_TRUE(SawBox(L"Setup cancelled"));
+}
+
+// A block library missing from the media: the user points to the original
+// sources, whose "data\" folder holds the marker; a library found there
+// runs only with the build's signer.
+TEST_F(PluginCommandTest, LibraryOnPickedSourcesRunsOnlyWithTheSigner) {
+    TempDir sources;
+    std::filesystem::create_directories(std::filesystem::path(sources / L"data\\OFFLINE"));
+    WriteBytes(sources / L"data\\" + kMarker, "");
+    WriteBytes(sources / L"data\\OFFLINE\\tool.dll", "x");
+    const std::wstring expected = sources / L"data\\OFFLINE\\tool.dll";
+    signer_ = "Kestrel Test Signer";
+    for (bool isSigned : {false, true}) {
+        picker_.Shown = 0;
+        picker_.Answers = {media_.Path(), sources.Path()};  // the first holds no sources
+        Startup().DataDir = AddSlash(media_.Path());
+        runner_.Plugins = TFakePlugins();
+        runner_.Plugins.Signed = isSigned;
+        runner_.Plugins.Result = L"KF_OUT,ran";
+        Run(L"FALSE", L"tool.dll", L"OFFLINE\\");
+        EXPECT_EQ(picker_.Shown, 2);
+        EXPECT_EQ(Startup().DataDir, sources / L"data\\");
+        EXPECT_EQ(runner_.Plugins.SignatureChecks, (std::vector<std::wstring>{expected + L"|" + kSigner}));
+        EXPECT_EQ(runner_.Plugins.Calls.size(), isSigned ? 1u : 0u);
+        EXPECT_EQ(TScriptRunner::Var(L"KF_OUT"), isSigned ? L"ran" : L"<absent>");
+    }
+}
+
+// The real check under Wine: the unsigned test library is refused, and
+// with errors aborting the run ends with the general failure.
+TEST_F(PluginCommandTest, UnsignedLibraryOnPickedSourcesIsRefused) {
+    TempDir sources;
+    std::filesystem::create_directories(std::filesystem::path(sources / L"OFFLINE"));
+    WriteBytes(sources / kMarker, "");
+    CopyFileW(TestPlugin(L"wide.dll").c_str(), (sources / L"OFFLINE\\wide.dll").c_str(), FALSE);
+    signer_ = "Kestrel Test Signer";
+    picker_.Answers = {sources.Path()};
+    runner_.UseRealPlugins();
+    EXPECT_EQ(Run(L"TRUE", L"wide.dll", L"OFFLINE\\").ExitCode, 11);
+    EXPECT_EQ(TScriptRunner::Var(L"KF_OUT"), L"<absent>");
+    EXPECT_TRUE(SawBox(L"General setup failure"));
+}
+
+// Nobody to ask: the sources are not found, which ends the run while
+// errors abort it and skips the line otherwise.
+TEST_F(PluginCommandTest, SilentRunDoesNotAskForTheSources) {
+    SetSilent(true);
+    for (const wchar_t* abortOnError : {L"TRUE", L"FALSE"}) {
+        TScriptRunResult result = Run(abortOnError, L"tool.dll", L"OFFLINE\\");
+        bool aborts = std::wstring(abortOnError) == L"TRUE";
+        EXPECT_EQ(result.ExitCode, aborts ? 11 : 0);
+        EXPECT_EQ(TScriptRunner::Var(L"AFTER"), aborts ? L"<absent>" : L"yes");
+    }
+    EXPECT_EQ(picker_.Shown, 0);
+    EXPECT_TRUE(runner_.Host.Boxes.empty());
+    EXPECT_TRUE(runner_.Plugins.Calls.empty());
+}
+
+}  // namespace
+}  // namespace kf::test

@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <softpub.h>
+#include <wintrust.h>
+
+#include <string>
+
+#include "workers/SignatureCheck.h"
+
+namespace kf {
+namespace {
+
+std::wstring Plugin(const wchar_t* name) { return std::wstring(KF_BUILT_FIXTURES) + L"\\plugins\\" + name; }
+
+// What the trust check handed to the system.
+struct TTrustRequest {
+    HWND Window = nullptr;
+    GUID Action{};
+    WINTRUST_DATA Data{};
+    WINTRUST_FILE_INFO File{};
+    std::wstring Path;
+    LONG Answer = 0;
+};
+TTrustRequest recorded;
+
+LONG WINAPI RecordingTrustCall(HWND window, GUID* action, void* data) {
+    recorded.Window = window;
+    recorded.Action = *action;
+    recorded.Data = *static_cast<WINTRUST_DATA*>(data);
+    recorded.File = *recorded.Data.pFile;
+    recorded.Path = recorded.File.pcwszFilePath;
+    return recorded.Answer;
+}
+
+TEST(SignatureCheck, TrustIsAskedWithoutInterfaceAndWithRevocationAlongTheChain) {
+    SetWinVerifyTrustCall(RecordingTrustCall);
+    recorded.Answer = 0;
+    EXPECT_TRUE(VerifyFileTrust(L"C:\\setup\\tool.dll"));
+    recorded.Answer = static_cast<LONG>(TRUST_E_NOSIGNATURE);
+    EXPECT_FALSE(VerifyFileTrust(L"C:\\setup\\tool.dll"));
+    SetWinVerifyTrustCall(nullptr);
+
+    GUID generic = WINTRUST_ACTION_GENERIC_VERIFY_V2;
+    EXPECT_EQ(recorded.Window, static_cast<HWND>(INVALID_HANDLE_VALUE));
+    EXPECT_TRUE(IsEqualGUID(recorded.Action, generic));
+    EXPECT_EQ(recorded.Data.cbStruct, sizeof(WINTRUST_DATA));
+    EXPECT_EQ(recorded.Data.dwUIChoice, static_cast<DWORD>(WTD_UI_NONE));
+    EXPECT_EQ(recorded.Data.fdwRevocationChecks, static_cast<DWORD>(WTD_REVOKE_WHOLECHAIN));
+    EXPECT_EQ(recorded.Data.dwUnionChoice, static_cast<DWORD>(WTD_CHOICE_FILE));
+    EXPECT_EQ(recorded.Data.dwProvFlags, static_cast<DWORD>(WTD_REVOCATION_CHECK_CHAIN));
+    EXPECT_EQ(recorded.Data.dwStateAction, 0u);
+    EXPECT_EQ(recorded.File.cbStruct, sizeof(WINTRUST_FILE_INFO));
+    EXPECT_EQ(recorded.File.hFile, nullptr);
+    EXPECT_EQ(recorded.Path, L"C:\\setup\\tool.dll");
+}
+
+// The system's answers for an unsigned library and a missing file.
+TEST(SignatureCheck, UnsignedAndMissingFilesAreNeitherTrustedNorSigned) {
+    for (const std::wstring& file : {Plugin(L"wide.dll"), Plugin(L"missing.dll")}) {
+        EXPECT_FALSE(VerifyFileTrust(file)) << file;
+        EXPECT_FALSE(CheckFileSigner(file, L"Kestrel Test Signer")) << file;
+        EXPECT_FALSE(IsFileSignedBy(file, L"Kestrel Test Signer")) << file;
+    }
+}
+
+}  // namespace
+}  // namespace kf
