@@ -64,11 +64,16 @@ function(kf_form_file target source output)
 endfunction()
 
 # kf_package(TARGET SOURCE OUTPUT): the setup package that tools/mkpackage
-# assembles from the package source tests/fixtures/SOURCE, with this build's
-# stub and archive library, into the test program's built fixtures folder
-# OUTPUT before the program is built.
+# assembles from the package source tests/fixtures/SOURCE (or the absolute
+# SOURCE, such as the demo's), with this build's stub and archive library,
+# into the test program's built fixtures folder OUTPUT before the program is
+# built.
 function(kf_package target source output)
-  set(in ${CMAKE_SOURCE_DIR}/tests/fixtures/${source})
+  if(IS_ABSOLUTE ${source})
+    set(in ${source})
+  else()
+    set(in ${CMAKE_SOURCE_DIR}/tests/fixtures/${source})
+  endif()
   set(out ${CMAKE_CURRENT_BINARY_DIR}/fixtures/${output})
   file(GLOB_RECURSE inputs CONFIGURE_DEPENDS ${in}/*)
   add_custom_command(OUTPUT ${out}.stamp

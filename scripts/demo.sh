@@ -1,7 +1,9 @@
 #!/bin/sh
 # The README's main command: builds the 64-bit engine, assembles the demo
 # package from examples/demo/ with tools/mkpackage, runs it under Wine and
-# says what happened.
+# says what happened. With a display the wizard waits for you; without one
+# a driver clicks through it and saves a screenshot of every page into
+# build/demo/screenshots.
 set -eu
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -9,7 +11,7 @@ OUT=$ROOT/build/demo
 
 if [ "$(id -u)" = 0 ]; then sh scripts/setup.sh; else sudo sh scripts/setup.sh; fi
 cmake --preset win64 >/dev/null
-cmake --build --preset win64 --target zovstub zov
+cmake --build --preset win64 --target zovstub zov demo_wizard_driver
 
 rm -rf "$OUT"
 mkdir -p "$OUT"
@@ -31,8 +33,17 @@ echo
 echo "== Running setup.exe under Wine (trace: build/demo/trace.log)"
 BEFORE=$(support_folders)
 set +e
-timeout 300 scripts/wine-run "$OUT/package/setup.exe" "/l=$(winpath "$TRACE")" 2>>"$OUT/wine.log"
-CODE=$?
+if [ -n "${DISPLAY:-}" ]; then
+    echo "   the wizard is on your display: click through it"
+    timeout 900 scripts/wine-run "$OUT/package/setup.exe" "/l=$(winpath "$TRACE")" 2>>"$OUT/wine.log"
+    CODE=$?
+else
+    echo "   no display: a driver clicks through the wizard (screenshots: build/demo/screenshots)"
+    mkdir -p "$OUT/screenshots"
+    timeout 300 scripts/wine-run build/win64/tests/dialogs/demo_wizard_driver.exe "$(winpath "$OUT/screenshots")" \
+        "$(winpath "$OUT/package/setup.exe")" "/l=$(winpath "$TRACE")" 2>>"$OUT/wine.log"
+    CODE=$?
+fi
 set -e
 case $CODE in
     0) MEANING="a normal end" ;;
@@ -40,7 +51,8 @@ case $CODE in
     13) MEANING="no compiled script appended" ;;
     14) MEANING="the payload archive is missing" ;;
     15) MEANING="the payload archive could not be extracted" ;;
-    124) MEANING="it did not end within 5 minutes" ;;
+    124) MEANING="it did not end in time" ;;
+    66) MEANING="1602, cut to 8 bits by Wine: the wizard was cancelled" ;;
     *) MEANING="set by the script" ;;
 esac
 echo "   exit code: $CODE ($MEANING)"
@@ -49,6 +61,10 @@ iconv -f UTF-16LE -t UTF-8 "$TRACE" | tr -d '\r' | sed 's/^/     /'
 echo "   the script's log (%TEMP%\\kestrelforge-demo.log):"
 scripts/wine-run cmd /c 'type %TEMP%\kestrelforge-demo.log' 2>/dev/null | tr -d '\r' | sed 's/^\xEF\xBB\xBF//; s/^/     /' || true
 scripts/wine-run cmd /c 'del %TEMP%\kestrelforge-demo.log' >/dev/null 2>&1 || true
+if [ -d "$OUT/screenshots" ]; then
+    echo "   screenshots of the pages (build/demo/screenshots):"
+    ls "$OUT/screenshots" | sed 's/^/     /'
+fi
 AFTER=$(support_folders)
 if [ "$BEFORE" = "$AFTER" ]; then
     printf '   support folder (zov and a number in %s): removed at the end\n' "$WINE_TEMP"

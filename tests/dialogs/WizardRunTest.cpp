@@ -1,0 +1,134 @@
+// The demo package's wizard end to end: setup.exe runs under Wine as a child
+// process, this test drives its real page windows by window messages, and
+// checks what the script received in the log the script writes.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "tests/dialogs/driver/WizardDriver.h"
+#include "engine/Text.h"
+#include "engine/TextFile.h"
+#include "tests/engine/PackageRun.h"
+
+namespace kf::test {
+namespace {
+
+const std::wstring kDefaultFolder = L"C:\\Program Files\\Kestrelforge Demo";
+
+// The lines the script wrote after its first one (the readme report).
+std::vector<std::wstring> WizardLog(const TPackageRun& run) {
+    std::vector<std::wstring> lines;
+    if (ReadUtf8Lines(run.Temp() + L"\\kestrelforge-demo.log", lines) && !lines.empty()) lines.erase(lines.begin());
+    return lines;
+}
+
+// Screenshots for reviewers, beside the test program.
+std::wstring Shot(const wchar_t* page) { return std::wstring(KF_BUILT_FIXTURES) + L"\\..\\wizard-" + page + L".png"; }
+
+// Runs the steps against a started setup; a step that fails ends the setup
+// so that the test never waits for a window nobody answers.
+DWORD Drive(PROCESS_INFORMATION process, const std::function<void(const TWizardDriver&)>& steps) {
+    try {
+        steps(TWizardDriver(process.dwProcessId));
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+        TerminateProcess(process.hProcess, 0xDEAD);
+    }
+    return TPackageRun::Finish(process);
+}
+
+HWND Button(const TWizardDriver& user, HWND page, std::wstring_view caption) {
+    return user.Child(page, L"Button", caption);
+}
+
+HWND NextFromWelcome(const TWizardDriver& user) {
+    user.Click(Button(user, user.WaitForPage(L"Welcome"), L"&Next >"));
+    return user.WaitForPage(L"Licence agreement");
+}
+
+TEST(DemoWizard, NextBackAndANamedButtonThroughTheRealPages) {
+    TPackageRun run(L"demo");
+    DWORD exitCode = Drive(run.Start(L""), [](const TWizardDriver& user) {
+        HWND welcome = user.WaitForPage(L"Welcome");
+        user.Screenshot(welcome, Shot(L"welcome"));
+        user.Click(Button(user, welcome, L"Read &me first"));
+        HWND readme = user.WaitForPage(L"Read me");
+        EXPECT_TRUE(WindowText(user.OnlyChild(readme, L"Edit")).starts_with(L"Kestrelforge Demo\r\n"));
+        user.Screenshot(readme, Shot(L"readme"));
+        user.Click(Button(user, readme, L"< &Back"));
+
+        // The licence: "I accept" waits for the end of the text, Next for the tick.
+        HWND licence = NextFromWelcome(user);
+        HWND accept = Button(user, licence, L"I &accept the licence");
+        HWND next = Button(user, licence, L"&Next >");
+        EXPECT_FALSE(IsWindowEnabled(accept));
+        EXPECT_FALSE(IsWindowEnabled(next));
+        user.Screenshot(licence, Shot(L"licence"));
+        user.ScrollToEnd(user.OnlyChild(licence, L"Edit"));
+        user.WaitUntil([&] { return IsWindowEnabled(accept); }, "I accept enabled");
+        EXPECT_FALSE(IsWindowEnabled(next));
+        user.Click(accept);
+        user.WaitUntil([&] { return IsWindowEnabled(next); }, "Next enabled");
+        user.Screenshot(licence, Shot(L"licence-accepted"));
+        user.Click(Button(user, licence, L"< &Back"));
+
+        // Shown again, the page keeps the answer.
+        licence = NextFromWelcome(user);
+        EXPECT_EQ(SendMessageW(Button(user, licence, L"I &accept the licence"), BM_GETCHECK, 0, 0), BST_CHECKED);
+        next = Button(user, licence, L"&Next >");
+        EXPECT_TRUE(IsWindowEnabled(next));
+        user.Click(next);
+
+        HWND folder = user.WaitForPage(L"Destination folder");
+        HWND edit = user.OnlyChild(folder, L"Edit");
+        next = Button(user, folder, L"&Next >");
+        EXPECT_EQ(WindowText(edit), kDefaultFolder);
+        user.Type(edit, L"");
+        user.WaitUntil([&] { return !IsWindowEnabled(next); }, "Next disabled without a folder");
+        user.Type(edit, L"C:\\Demo Target");
+        user.WaitUntil([&] { return IsWindowEnabled(next); }, "Next enabled with a folder");
+        user.Screenshot(folder, Shot(L"folder"));
+        user.Click(next);
+    });
+    EXPECT_EQ(exitCode, 0u);
+    EXPECT_EQ(WizardLog(run), (std::vector<std::wstring>{
+                                  L"page 1: BTNREADME", L"readme: BACK", L"page 1: NEXT", L"page 2: BACK",
+                                  L"page 1: NEXT", L"page 2: NEXT", L"page 3: NEXT",
+                                  L"wizard: NEXT, licence accepted TRUE, folder C:\\Demo Target"}));
+}
+
+// Cancel asks first: "No" stays on the page; the close box asks again and
+// "Yes" ends the run.
+TEST(DemoWizard, CancelAsksAndEndsTheRun) {
+    TPackageRun run(L"demo");
+    DWORD exitCode = Drive(run.Start(L""), [](const TWizardDriver& user) {
+        HWND licence = NextFromWelcome(user);
+        user.Click(Button(user, licence, L"Cancel"));
+        HWND box = user.WaitForMessageBox();
+        user.Click(Button(user, box, L"&No"));
+        user.WaitUntil([&] { return !IsWindow(box); }, "the question closed");
+        EXPECT_TRUE(IsWindowVisible(licence));
+        user.CloseBox(licence);
+        user.Click(Button(user, user.WaitForMessageBox(), L"&Yes"));
+    });
+    EXPECT_EQ(exitCode, 1602u);
+    EXPECT_EQ(WizardLog(run), (std::vector<std::wstring>{
+                                  L"page 1: NEXT", L"page 2: CANCEL",
+                                  L"wizard: CANCEL, licence accepted FALSE, folder " + kDefaultFolder}));
+}
+
+TEST(DemoWizard, ASilentRunShowsNoPageAndGoesOnAtOnce) {
+    TPackageRun run(L"demo");
+    PROCESS_INFORMATION process = run.Start(L"/s");
+    TWizardDriver watcher(process.dwProcessId);
+    bool shown = false;
+    while (WaitForSingleObject(process.hProcess, 10) == WAIT_TIMEOUT && !shown) shown = watcher.ShowsAWindow();
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(TPackageRun::Finish(process), 0u);
+    EXPECT_EQ(WizardLog(run), (std::vector<std::wstring>{
+                                  L"page 1: NEXT", L"page 2: NEXT", L"page 3: NEXT",
+                                  L"wizard: NEXT, licence accepted FALSE, folder " + kDefaultFolder}));
+}
+
+}  // namespace
+}  // namespace kf::test

@@ -1,0 +1,138 @@
+#include "tests/dialogs/driver/WizardDriver.h"
+
+#include <stdexcept>
+#include <vector>
+
+#include "engine/Text.h"
+#include "ui/Screenshot.h"
+
+namespace kf::test {
+
+namespace {
+
+constexpr DWORD kWaitMs = 30000;
+constexpr DWORD kPollMs = 20;
+
+struct TSearch {
+    const std::function<bool(HWND)>* Wanted;
+    HWND Found = nullptr;
+};
+
+BOOL CALLBACK Visit(HWND window, LPARAM data) {
+    auto* search = reinterpret_cast<TSearch*>(data);
+    if (!(*search->Wanted)(window)) return TRUE;
+    search->Found = window;
+    return FALSE;
+}
+
+std::wstring ClassOf(HWND window) {
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    return name;
+}
+
+// Waits until the window's thread has handled what was sent before.
+void Settle(HWND window) {
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kWaitMs, &ignored);
+}
+
+}  // namespace
+
+std::wstring WindowText(HWND window) {
+    DWORD_PTR length = 0;
+    SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kWaitMs, &length);
+    std::wstring text(length + 1, L'\0');
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
+                        kWaitMs, &copied);
+    text.resize(copied);
+    return text;
+}
+
+HWND TWizardDriver::FindTopLevel(const std::function<bool(HWND)>& wanted) const {
+    std::function<bool(HWND)> ours = [&](HWND window) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        return owner == processId_ && IsWindowVisible(window) && wanted(window);
+    };
+    TSearch search{&ours};
+    EnumWindows(Visit, reinterpret_cast<LPARAM>(&search));
+    return search.Found;
+}
+
+void TWizardDriver::WaitUntil(const std::function<bool()>& condition, std::string_view waiting) const {
+    for (DWORD waited = 0; !condition(); waited += kPollMs) {
+        if (waited >= kWaitMs) throw std::runtime_error("timed out waiting for " + std::string(waiting));
+        Sleep(kPollMs);
+    }
+}
+
+HWND TWizardDriver::WaitForPage(std::wstring_view caption) const {
+    HWND page = nullptr;
+    WaitUntil([&] { return (page = FindTopLevel([&](HWND w) { return StartsWithText(WindowText(w), caption); })); },
+              "the page " + WideToUtf8(caption));
+    Settle(page);
+    return page;
+}
+
+bool TWizardDriver::ShowsAWindow() const {
+    return FindTopLevel([](HWND) { return true; }) != nullptr;
+}
+
+HWND TWizardDriver::WaitForMessageBox() const {
+    HWND box = nullptr;
+    WaitUntil([&] { return (box = FindTopLevel([](HWND w) { return ClassOf(w) == L"#32770"; })); }, "a message box");
+    Settle(box);
+    return box;
+}
+
+HWND TWizardDriver::Child(HWND parent, const wchar_t* windowClass, std::wstring_view text) const {
+    std::vector<HWND> found = Children(parent, windowClass);
+    std::erase_if(found, [&](HWND w) { return WindowText(w) != text; });
+    if (found.empty()) throw std::runtime_error("no " + WideToUtf8(windowClass) + " \"" + WideToUtf8(text) + "\"");
+    return found.front();
+}
+
+HWND TWizardDriver::OnlyChild(HWND parent, const wchar_t* windowClass) const {
+    std::vector<HWND> found = Children(parent, windowClass);
+    if (found.size() != 1) throw std::runtime_error("not exactly one " + WideToUtf8(windowClass));
+    return found.front();
+}
+
+std::vector<HWND> TWizardDriver::Children(HWND parent, const wchar_t* windowClass) {
+    std::vector<HWND> found;
+    std::function<bool(HWND)> collect = [&](HWND w) {
+        if (SameText(ClassOf(w), windowClass)) found.push_back(w);
+        return false;
+    };
+    TSearch search{&collect};
+    EnumChildWindows(parent, Visit, reinterpret_cast<LPARAM>(&search));
+    return found;
+}
+
+void TWizardDriver::Click(HWND button) const { PostMessageW(button, BM_CLICK, 0, 0); }
+
+void TWizardDriver::ScrollToEnd(HWND memo) const {
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(memo, WM_VSCROLL, SB_BOTTOM, 0, SMTO_ABORTIFHUNG, kWaitMs, &ignored);
+}
+
+void TWizardDriver::Type(HWND edit, std::wstring_view text) const {
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(edit, EM_SETSEL, 0, -1, SMTO_ABORTIFHUNG, kWaitMs, &ignored);
+    for (wchar_t c : text) PostMessageW(edit, WM_CHAR, c, 1);
+    WaitUntil([&] { return WindowText(edit) == text; }, "the typed text " + WideToUtf8(text));
+}
+
+void TWizardDriver::CloseBox(HWND window) const { PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0); }
+
+void TWizardDriver::Screenshot(HWND window, const std::wstring& pngPath) const {
+    Settle(window);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Settle(window);
+    Sleep(200);
+    SaveWindowScreenshot(window, pngPath);
+}
+
+}  // namespace kf::test

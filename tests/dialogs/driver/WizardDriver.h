@@ -1,0 +1,57 @@
+#pragma once
+// Drives the wizard pages of another process the way a user would, through
+// window messages only: finds the shown page by its caption, clicks, scrolls,
+// types, answers message boxes and saves screenshots. Every wait is bounded
+// and raises std::runtime_error with what it was waiting for.
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kf::test {
+
+class TWizardDriver {
+public:
+    explicit TWizardDriver(DWORD processId) : processId_(processId) {}
+
+    // The visible top-level window of the process whose caption starts with
+    // Caption.
+    HWND WaitForPage(std::wstring_view caption) const;
+    // Whether the process shows any top-level window.
+    bool ShowsAWindow() const;
+    // The visible message box of the process.
+    HWND WaitForMessageBox() const;
+    // The child window of Parent of the system class WindowClass whose text
+    // is Text (among all its descendants); raises when there is none.
+    HWND Child(HWND parent, const wchar_t* windowClass, std::wstring_view text) const;
+    // The one child of that class (a page's only edit); raises unless there
+    // is exactly one.
+    HWND OnlyChild(HWND parent, const wchar_t* windowClass) const;
+
+    // A click as the button's own BM_CLICK; posted, so that a click that
+    // opens a message box does not block the driver.
+    void Click(HWND button) const;
+    // Scrolls a multi-line edit to its last line.
+    void ScrollToEnd(HWND memo) const;
+    // Selects the edit's whole text and types Text over it, character by
+    // character, then waits until the edit shows it.
+    void Type(HWND edit, std::wstring_view text) const;
+    // Asks the window to close as its close box does.
+    void CloseBox(HWND window) const;
+
+    // Waits until Condition holds; Waiting names it in the error.
+    void WaitUntil(const std::function<bool()>& condition, std::string_view waiting) const;
+    // Saves the window's screenshot once its queue is idle.
+    void Screenshot(HWND window, const std::wstring& pngPath) const;
+
+private:
+    HWND FindTopLevel(const std::function<bool(HWND)>& wanted) const;
+    static std::vector<HWND> Children(HWND parent, const wchar_t* windowClass);
+    DWORD processId_;
+};
+
+std::wstring WindowText(HWND window);
+
+}  // namespace kf::test
