@@ -173,6 +173,8 @@ void TEditLines::Delete(int index) {
 
 void TEditLines::Clear() { edit_.SetText(L""); }
 
+void TEditLines::SetLines(const std::vector<std::wstring>& lines) { edit_.SetText(JoinLines(lines)); }
+
 struct MemoProps {
     using M = TCustomMemo;
     static constexpr auto List = JoinProps(EditPropTable, std::array<TPropInfo, 5>{

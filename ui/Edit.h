@@ -76,6 +76,9 @@ public:
     void Insert(int index, const std::wstring& text) override;
     void Delete(int index) override;
     void Clear() override;
+    // One write of the whole text: line by line, a blank line at the end
+    // would be lost before the next one is added.
+    void SetLines(const std::vector<std::wstring>& lines) override;
 
 private:
     TWinControl& edit_;

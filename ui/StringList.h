@@ -29,7 +29,7 @@ public:
     std::wstring Text() const;
     void SetText(std::wstring_view text);
     std::vector<std::wstring> Lines() const;
-    void SetLines(const std::vector<std::wstring>& lines);
+    virtual void SetLines(const std::vector<std::wstring>& lines);
 
     // Changes between BeginUpdate and EndUpdate are reported once, at the end.
     void BeginUpdate();

@@ -121,6 +121,8 @@ void TWizardDriver::ScrollToEnd(HWND memo) const {
 void TWizardDriver::Type(HWND edit, std::wstring_view text) const {
     DWORD_PTR ignored = 0;
     SendMessageTimeoutW(edit, EM_SETSEL, 0, -1, SMTO_ABORTIFHUNG, kWaitMs, &ignored);
+    // A backspace clears the selection, also when nothing is typed after it.
+    PostMessageW(edit, WM_CHAR, VK_BACK, 1);
     for (wchar_t c : text) PostMessageW(edit, WM_CHAR, c, 1);
     WaitUntil([&] { return WindowText(edit) == text; }, "the typed text " + WideToUtf8(text));
 }

@@ -35,8 +35,8 @@ public:
     void Click(HWND button) const;
     // Scrolls a multi-line edit to its last line.
     void ScrollToEnd(HWND memo) const;
-    // Selects the edit's whole text and types Text over it, character by
-    // character, then waits until the edit shows it.
+    // Selects the edit's whole text, deletes it and types Text, character
+    // by character, then waits until the edit shows it.
     void Type(HWND edit, std::wstring_view text) const;
     // Asks the window to close as its close box does.
     void CloseBox(HWND window) const;
