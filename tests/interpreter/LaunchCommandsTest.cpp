@@ -67,6 +67,15 @@ TEST(LaunchCommands, RunProgramAsStartsInTheWorkingFolder) {
     EXPECT_EQ(CurrentFolder(), before);
 }
 
+// Wine starts an elevated program like any other; not waiting gives 0 once
+// it started.
+TEST(LaunchCommands, ElevatedRunNotWaitedForGivesZero) {
+    TScriptRunner runner;
+    runner.RunLines({{L"Run Program As", {ExitCodeProgram(), L"", L"7 2000", L"1", L"$VRYN_UACEX$", L"", L"",
+                                          L"RESULT", L"FALSE", L""}}});
+    EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"0");
+}
+
 // Started as the light-mode setup below (this program with a filter as its
 // command line): still running when the command that did not wait returns.
 TEST(LightModeChild, DISABLED_RunsForASecond) { Sleep(1000); }

@@ -186,6 +186,33 @@ TEST_F(PluginCommandTest, UnsignedLibraryOnPickedSourcesIsRefused) {
     EXPECT_TRUE(SawBox(L"General setup failure"));
 }
 
+// A patch build whose block library is not in its media takes the media of
+// the installed product it patches, found through its uninstall entry.
+TEST_F(PluginCommandTest, PatchBuildFindsTheInstalledProductsMedia) {
+    TempDir installed;
+    std::filesystem::create_directories(std::filesystem::path(installed / L"OFFLINE"));
+    WriteBytes(installed / L"OFFLINE\\tool.dll", "x");
+    const std::wstring key = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KfPatchTestProduct";
+    const std::wstring command = L"\"" + (installed / L"uninstall.exe") + L"\" /remove";
+    RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), L"UninstallString", REG_SZ, command.c_str(),
+                    static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
+    auto script = runner_.ScriptValues;
+    runner_.ScriptValues = [script](CompiledScriptValues& values) {
+        script(values);
+        values.BuildMode = kPatchBuild;
+    };
+    runner_.Plugins.Result = L"KF_OUT,ran";
+    runner_.RunLines({{L"Set Variable", {L"ALLUSERS", L"FALSE"}},
+                      {L"Set Variable", {L"TITLE", L"KfPatchTestProduct"}},
+                      {L"KF PLUGIN", {L"", L"tool.dll"}, false, L"OFFLINE\\"}});
+    RegDeleteKeyW(HKEY_CURRENT_USER, key.c_str());
+    EXPECT_EQ(Startup().DataDir, installed.Path() + L"\\");
+    ASSERT_EQ(runner_.Plugins.Calls.size(), 1u);
+    EXPECT_EQ(runner_.Plugins.Calls[0].Library, installed / L"OFFLINE\\tool.dll");
+    EXPECT_TRUE(runner_.Plugins.SignatureChecks.empty());
+    EXPECT_EQ(TScriptRunner::Var(L"KF_OUT"), L"ran");
+}
+
 // Nobody to ask: the sources are not found, which ends the run while
 // errors abort it and skips the line otherwise.
 TEST_F(PluginCommandTest, SilentRunDoesNotAskForTheSources) {
