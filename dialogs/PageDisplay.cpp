@@ -8,6 +8,7 @@
 #include "engine/ScriptVariables.h"
 #include "engine/Taskbar.h"
 #include "ui/Application.h"
+#include "workers/uImageListPool.h"
 
 namespace kf {
 
@@ -54,6 +55,7 @@ void ShowPage(TPoolTemplate& page) {
     page.Show();
     SetForegroundWindow(page.Handle());
     SetModelessPageWindow(page.Handle());
+    ImageListPool().TimerWin7.SetEnabled(true);
     if (page.WatchedMemo) page.WatchEndOfText(*page.WatchedMemo);
     if (page.WatchedRichEdit) page.WatchEndOfText(*page.WatchedRichEdit);
 }

@@ -29,6 +29,7 @@
 #include "ui/Shapes.h"
 #include "ui/StdClasses.h"
 #include "ui/TreeView.h"
+#include "workers/uImageListPool.h"
 
 namespace kf {
 
@@ -161,6 +162,20 @@ void TPoolTemplate::CreateParams(TCreateParams& params) {
     params.ExStyle |= WS_EX_APPWINDOW;
 }
 
+namespace {
+
+MSG AsMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    MSG result{};
+    result.hwnd = window;
+    result.message = message;
+    result.wParam = wParam;
+    result.lParam = lParam;
+    return result;
+}
+
+}  // namespace
+
+// A page is the taskbar window: the About button's clicks come to it.
 LRESULT TPoolTemplate::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE) {
         // The application's hidden window never shows beside a page.
@@ -168,6 +183,8 @@ LRESULT TPoolTemplate::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
             ShowWindow(Application().Handle(), SW_HIDE);
         SetTaskbarOverlayIcon(true, true);
     }
+    if (message == WM_COMMAND && ImageListPool().ApplicationEventsMessage(AsMessage(Handle(), message, wParam, lParam)))
+        return 0;
     return Win11Forms::TForm::WndProc(message, wParam, lParam);
 }
 

@@ -58,6 +58,20 @@ public:
                                 show ? text.c_str() : nullptr);
         });
     }
+    bool AddThumbButton(HIMAGELIST images, unsigned image, std::wstring_view tooltip) override {
+        THUMBBUTTON button{};
+        button.dwMask = THB_FLAGS | THB_BITMAP | THB_TOOLTIP;
+        button.iBitmap = image;
+        tooltip.copy(button.szTip, std::size(button.szTip) - 1);
+        button.dwFlags = THBF_DISMISSONCLICK;
+        bool added = false;
+        WithTaskbarList([&](ITaskbarList3& list) {
+            HWND window = ModelessPageWindow();
+            added = SUCCEEDED(list.ThumbBarSetImageList(window, images)) &&
+                    SUCCEEDED(list.ThumbBarAddButtons(window, 1, &button));
+        });
+        return added;
+    }
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 // through a small interface so that tests never touch the shell; the
 // default is the shell's taskbar list (Windows 7 and later).
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdint>
 #include <string_view>
@@ -21,6 +22,10 @@ public:
     virtual void SetProgressValue(uint64_t completed, uint64_t total) = 0;
     // With Show the overlay image and Description, else no overlay.
     virtual void SetOverlayIcon(bool show, std::wstring_view description) = 0;
+    // Gives the button's thumbnail toolbar one button (id 0): image Image of
+    // Images with Tooltip, closing the thumbnail when clicked. False when the
+    // shell refused either call.
+    virtual bool AddThumbButton(HIMAGELIST images, unsigned image, std::wstring_view tooltip) = 0;
 };
 
 ITaskbarButton& TaskbarButton();

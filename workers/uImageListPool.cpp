@@ -4,6 +4,7 @@
 
 #include "engine/LongPath.h"
 #include "engine/Platform.h"
+#include "workers/TaskbarAbout.h"
 
 namespace kf {
 
@@ -48,6 +49,17 @@ void TImageListPool::BrannockTimer() {
     Unlist(marked);
     // Nothing left to wait for: the next listed shortcut enables it again.
     if (!ListedShortcuts().empty()) Brannock.SetEnabled(true);
+}
+
+void TImageListPool::TimerWin7Timer() {
+    TimerWin7.SetEnabled(false);
+    if (!AddAboutThumbButton()) TimerWin7.SetEnabled(true);
+}
+
+bool TImageListPool::ApplicationEventsMessage(const MSG& message) {
+    if (!IsAboutButtonClick(message)) return false;
+    ShowAboutBox();
+    return true;
 }
 
 void AddNoPinShortcut(const std::wstring& shortcut) {

@@ -49,9 +49,18 @@ public:
     // Whether the system is Windows 8 (6.2) or later; replaceable for tests.
     std::function<bool()> PinOptionsExist = IsWindows8OrLater;
 
+    // Adds the About button to the shown page's taskbar thumbnail 314 ms
+    // after the page showed (the page enables it); a refused attempt is
+    // made again 314 ms later.
+    TServiceTimer TimerWin7{314, [this] { TimerWin7Timer(); }};
+    // Answers a click on the About button with the about box; true when
+    // Message was that click.
+    bool ApplicationEventsMessage(const MSG& message);
+
 private:
     static bool IsWindows8OrLater();
     void BrannockTimer();
+    void TimerWin7Timer();
 };
 
 // Shortcut files still waiting for their no-pin-on-install mark, guarded by

@@ -25,6 +25,7 @@ public:
     void SetProgressState(TTaskbarProgress state) override { states.push_back(state); }
     void SetProgressValue(uint64_t completed, uint64_t total) override { values.push_back({completed, total}); }
     void SetOverlayIcon(bool, std::wstring_view) override {}
+    bool AddThumbButton(HIMAGELIST, unsigned, std::wstring_view) override { return true; }
     std::vector<TTaskbarProgress> states;
     std::vector<std::pair<uint64_t, uint64_t>> values;
 };

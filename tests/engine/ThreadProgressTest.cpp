@@ -82,6 +82,7 @@ public:
     void SetOverlayIcon(bool show, std::wstring_view description) override {
         overlays.push_back(show ? std::wstring(description) : L"<none>");
     }
+    bool AddThumbButton(HIMAGELIST, unsigned, std::wstring_view) override { return true; }
     bool available = true;
     std::vector<TTaskbarProgress> states;
     std::vector<std::wstring> overlays;

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <shobjidl.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/MessageBoxSeam.h"
+#include "engine/MessagePump.h"
+#include "engine/Taskbar.h"
+#include "workers/uImageListPool.h"
+
+namespace kf {
+namespace {
+
+// A taskbar whose thumbnail toolbar refuses the first Refusals buttons.
+class TThumbTaskbar : public ITaskbarButton {
+public:
+    int Refusals = 0;
+    int Attempts = 0;
+    std::wstring Tooltip;
+    HIMAGELIST Images = nullptr;
+    std::vector<TTaskbarProgress> States;
+
+    bool Available() override { return true; }
+    void SetProgressState(TTaskbarProgress state) override { States.push_back(state); }
+    void SetProgressValue(uint64_t, uint64_t) override {}
+    void SetOverlayIcon(bool, std::wstring_view) override {}
+    bool AddThumbButton(HIMAGELIST images, unsigned image, std::wstring_view tooltip) override {
+        ++Attempts;
+        if (Attempts <= Refusals) return false;
+        Images = images;
+        Tooltip = std::wstring(tooltip) + L"#" + std::to_wstring(image);
+        return true;
+    }
+};
+
+class TRecordingBoxes : public IMessageBoxSeam {
+public:
+    struct TBox {
+        HWND Owner;
+        std::wstring Text, Caption;
+        UINT Style;
+    };
+    std::vector<TBox> Shown;
+    int Show(HWND owner, const std::wstring& text, const std::wstring& caption, UINT style) override {
+        Shown.push_back({owner, text, caption, style});
+        return IDOK;
+    }
+};
+
+class TaskbarAboutTest : public testing::Test {
+protected:
+    void SetUp() override {
+        SetTaskbarButton(&taskbar_);
+        previousBoxes_ = SetMessageBoxSeam(&boxes_);
+        SetModelessPageWindow(page_);
+    }
+    void TearDown() override {
+        SetModelessPageWindow(nullptr);
+        SetMessageBoxSeam(previousBoxes_);
+        SetTaskbarButton(nullptr);
+        DestroyWindow(page_);
+    }
+
+    static MSG Command(HWND window, WORD code) {
+        MSG message{};
+        message.hwnd = window;
+        message.message = WM_COMMAND;
+        message.wParam = MAKEWPARAM(0, code);
+        return message;
+    }
+
+    TThumbTaskbar taskbar_;
+    TRecordingBoxes boxes_;
+    IMessageBoxSeam* previousBoxes_ = nullptr;
+    HWND page_ = CreateWindowExW(0, L"STATIC", L"page", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+};
+
+// A refused button is asked for again at the next tick; once it is there
+// the timer stops.
+TEST_F(TaskbarAboutTest, ButtonIsAddedAgainUntilTheShellTakesIt) {
+    taskbar_.Refusals = 1;
+    TServiceTimer& timer = ImageListPool().TimerWin7;
+    timer.SetInterval(20);
+    timer.SetEnabled(true);
+    for (DWORD start = GetTickCount(); timer.Enabled() && GetTickCount() - start < 3000;) {
+        ProcessPendingMessages();
+        Sleep(5);
+    }
+    timer.SetInterval(314);
+    EXPECT_FALSE(timer.Enabled());
+    EXPECT_EQ(taskbar_.Attempts, 2);
+    EXPECT_EQ(taskbar_.Tooltip, L"About Kestrelforge#0");
+    ASSERT_NE(taskbar_.Images, nullptr);
+    EXPECT_EQ(ImageList_GetImageCount(taskbar_.Images), 1);
+}
+
+TEST_F(TaskbarAboutTest, OnlyAClickOnTheButtonShowsTheAboutBox) {
+    EXPECT_FALSE(ImageListPool().ApplicationEventsMessage(Command(page_, 0)));
+    EXPECT_FALSE(ImageListPool().ApplicationEventsMessage(Command(nullptr, THBN_CLICKED)));
+    EXPECT_TRUE(boxes_.Shown.empty());
+
+    EXPECT_TRUE(ImageListPool().ApplicationEventsMessage(Command(page_, THBN_CLICKED)));
+    ASSERT_EQ(boxes_.Shown.size(), 1u);
+    EXPECT_EQ(boxes_.Shown[0].Owner, page_);
+    EXPECT_EQ(boxes_.Shown[0].Caption, L"Kestrelforge Wizard");
+    EXPECT_EQ(boxes_.Shown[0].Text.rfind(L"Kestrelforge Wizard", 0), 0u);
+    EXPECT_EQ(boxes_.Shown[0].Style, static_cast<UINT>(MB_ICONINFORMATION | MB_OK));
+    // Paused while the box shows, then back.
+    ASSERT_GE(taskbar_.States.size(), 2u);
+    EXPECT_EQ(taskbar_.States[taskbar_.States.size() - 2], TTaskbarProgress::Paused);
+}
+
+}  // namespace
+}  // namespace kf
