@@ -2,6 +2,7 @@
 #include "tests/engine/TestFiles.h"
 #include "tests/interpreter/ScriptRunner.h"
 #include "workers/Watchdog.h"
+#include "workers/WorkerSlots.h"
 #include "workers/uImageListPool.h"
 
 #include <gtest/gtest.h>
@@ -35,15 +36,21 @@ TEST(LaunchCommands, RunProgramGivesTheExitCode) {
 }
 
 TEST(LaunchCommands, CancelledRunReportsMinus314AndGoesOn) {
+    const std::wstring before = CurrentFolder();
     ImageListPool().traTimer.SetInterval(50);
     TScriptRunner runner;
     runner.RunLines({
         {L"Set Variable", {L"ABORTONERROR", L"FALSE"}},
         {L"Set Variable", {L"VRYN_IsCancelled", L"TRUE"}},
-        {L"Run Program", {ExitCodeProgram(), L"TRUE", L"7 3000", L"TRUE", L"RESULT"}},
+        {L"Run Program", {ExitCodeProgram(), L"TRUE", L"7 1000", L"TRUE", L"RESULT"}},
         {L"Set Variable", {L"AFTER", L"yes"}},
     });
     ImageListPool().traTimer.SetInterval(TWatchdog::kDefaultInterval);
+    // The abandoned worker runs on. Wine's shell moves the process's current
+    // folder while it starts a program, and puts back what it found, which
+    // may be the program's folder still: wait for the worker, then restore.
+    WaitForSingleObject(RunAppWorker.Thread->Handle(), 10000);
+    SetCurrentDirectoryW(before.c_str());
     EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"-314");
     EXPECT_EQ(TScriptRunner::Var(L"ABORTEDONERROR"), L"TRUE");
     EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"yes");
