@@ -64,5 +64,14 @@ TEST(SignatureCheck, UnsignedAndMissingFilesAreNeitherTrustedNorSigned) {
     }
 }
 
+// A library signed with a self-signed test certificate: its one certificate
+// names the signer, compared exactly. (Whether the system trusts such a
+// signature is its own business: Windows does not, Wine does.)
+TEST(SignatureCheck, SignerIsReadFromTheOneEmbeddedCertificate) {
+    EXPECT_TRUE(CheckFileSigner(Plugin(L"signed.dll"), L"Kestrel Test Signer"));
+    EXPECT_FALSE(CheckFileSigner(Plugin(L"signed.dll"), L"kestrel test signer"));
+    EXPECT_FALSE(CheckFileSigner(Plugin(L"signed.dll"), L"Kestrel Test"));
+}
+
 }  // namespace
 }  // namespace kf
