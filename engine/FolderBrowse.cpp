@@ -15,7 +15,8 @@ namespace {
 
 using Microsoft::WRL::ComPtr;
 
-bool PickWithFileDialog(const std::wstring& title, const std::wstring& startFolder, std::wstring& path) {
+// Owned by Owner, so that the window it asks for stays disabled meanwhile.
+bool PickWithFileDialog(const std::wstring& title, const std::wstring& startFolder, HWND owner, std::wstring& path) {
     ComPtr<IFileOpenDialog> dialog;
     if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&dialog))))
         return false;
@@ -28,7 +29,7 @@ bool PickWithFileDialog(const std::wstring& title, const std::wstring& startFold
         dialog->SetDefaultFolder(start.Get());
     ComPtr<IShellItem> chosen;
     wchar_t* name = nullptr;
-    if (FAILED(dialog->Show(nullptr)) || FAILED(dialog->GetResult(&chosen)) ||
+    if (FAILED(dialog->Show(owner)) || FAILED(dialog->GetResult(&chosen)) ||
         FAILED(chosen->GetDisplayName(SIGDN_FILESYSPATH, &name)))
         return false;
     path = name;
@@ -71,7 +72,7 @@ public:
         TComInit com;
         std::wstring caption(title), start(startFolder);
         if (IsPreVistaWindows()) return PickWithFolderBrowser(caption, start, owner, path);
-        return PickWithFileDialog(caption, start, path);
+        return PickWithFileDialog(caption, start, owner, path);
     }
 };
 

@@ -46,7 +46,7 @@ HWND NextFromWelcome(const TWizardDriver& user) {
     return user.WaitForPage(L"Licence agreement");
 }
 
-TEST(DemoWizard, NextBackAndANamedButtonThroughTheRealPages) {
+TEST(DemoWizard, NextBackBrowseAndANamedButtonOnTheRealPages) {
     TPackageRun run(L"demo");
     DWORD exitCode = Drive(run.Start(L""), [](const TWizardDriver& user) {
         HWND welcome = user.WaitForPage(L"Welcome");
@@ -83,6 +83,15 @@ TEST(DemoWizard, NextBackAndANamedButtonThroughTheRealPages) {
         HWND edit = user.OnlyChild(folder, L"Edit");
         next = Button(user, folder, L"&Next >");
         EXPECT_EQ(WindowText(edit), kDefaultFolder);
+        // Browse: the picker keeps the page disabled; the chosen folder
+        // takes the product's own folder name.
+        user.Click(Button(user, folder, L"B&rowse..."));
+        HWND picker = user.WaitForDialogBox();
+        EXPECT_EQ(GetWindow(picker, GW_OWNER), folder);
+        EXPECT_FALSE(IsWindowEnabled(folder));
+        user.Type(user.Child(picker, L"Edit", L""), L"C:\\windows");
+        user.Click(Button(user, picker, L"&Open"));
+        user.WaitUntil([&] { return WindowText(edit) == L"C:\\windows\\Kestrelforge Demo"; }, "the browsed folder");
         user.Type(edit, L"");
         user.WaitUntil([&] { return !IsWindowEnabled(next); }, "Next disabled without a folder");
         user.Type(edit, L"C:\\Demo Target");
@@ -104,12 +113,12 @@ TEST(DemoWizard, CancelAsksAndEndsTheRun) {
     DWORD exitCode = Drive(run.Start(L""), [](const TWizardDriver& user) {
         HWND licence = NextFromWelcome(user);
         user.Click(Button(user, licence, L"Cancel"));
-        HWND box = user.WaitForMessageBox();
+        HWND box = user.WaitForDialogBox();
         user.Click(Button(user, box, L"&No"));
         user.WaitUntil([&] { return !IsWindow(box); }, "the question closed");
         EXPECT_TRUE(IsWindowVisible(licence));
         user.CloseBox(licence);
-        user.Click(Button(user, user.WaitForMessageBox(), L"&Yes"));
+        user.Click(Button(user, user.WaitForDialogBox(), L"&Yes"));
     });
     EXPECT_EQ(exitCode, 1602u);
     EXPECT_EQ(WizardLog(run), (std::vector<std::wstring>{

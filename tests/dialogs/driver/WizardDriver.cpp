@@ -80,9 +80,9 @@ bool TWizardDriver::ShowsAWindow() const {
     return FindTopLevel([](HWND) { return true; }) != nullptr;
 }
 
-HWND TWizardDriver::WaitForMessageBox() const {
+HWND TWizardDriver::WaitForDialogBox() const {
     HWND box = nullptr;
-    WaitUntil([&] { return (box = FindTopLevel([](HWND w) { return ClassOf(w) == L"#32770"; })); }, "a message box");
+    WaitUntil([&] { return (box = FindTopLevel([](HWND w) { return ClassOf(w) == L"#32770"; })); }, "a dialog box");
     Settle(box);
     return box;
 }

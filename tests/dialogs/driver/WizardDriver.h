@@ -21,8 +21,9 @@ public:
     HWND WaitForPage(std::wstring_view caption) const;
     // Whether the process shows any top-level window.
     bool ShowsAWindow() const;
-    // The visible message box of the process.
-    HWND WaitForMessageBox() const;
+    // The visible system dialog box of the process (a message box, the
+    // folder picker).
+    HWND WaitForDialogBox() const;
     // The child window of Parent of the system class WindowClass whose text
     // is Text (among all its descendants); raises when there is none.
     HWND Child(HWND parent, const wchar_t* windowClass, std::wstring_view text) const;
