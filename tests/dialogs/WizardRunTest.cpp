@@ -46,7 +46,7 @@ HWND NextFromWelcome(const TWizardDriver& user) {
     return user.WaitForPage(L"Licence agreement");
 }
 
-TEST(DemoWizard, NextBackBrowseAndANamedButtonOnTheRealPages) {
+TEST(DemoWizard, AUserWalksThroughTheRealPages) {
     TPackageRun run(L"demo");
     DWORD exitCode = Drive(run.Start(L""), [](const TWizardDriver& user) {
         HWND welcome = user.WaitForPage(L"Welcome");
@@ -72,8 +72,9 @@ TEST(DemoWizard, NextBackBrowseAndANamedButtonOnTheRealPages) {
         user.Screenshot(licence, Shot(L"licence-accepted"));
         user.Click(Button(user, licence, L"< &Back"));
 
-        // Shown again, the page keeps the answer.
-        licence = NextFromWelcome(user);
+        // The right arrow is Next; shown again, the page keeps the answer.
+        user.PressKey(Button(user, user.WaitForPage(L"Welcome"), L"&Next >"), VK_RIGHT);
+        licence = user.WaitForPage(L"Licence agreement");
         EXPECT_EQ(SendMessageW(Button(user, licence, L"I &accept the licence"), BM_GETCHECK, 0, 0), BST_CHECKED);
         next = Button(user, licence, L"&Next >");
         EXPECT_TRUE(IsWindowEnabled(next));
@@ -94,8 +95,13 @@ TEST(DemoWizard, NextBackBrowseAndANamedButtonOnTheRealPages) {
         user.WaitUntil([&] { return WindowText(edit) == L"C:\\windows\\Kestrelforge Demo"; }, "the browsed folder");
         user.Type(edit, L"");
         user.WaitUntil([&] { return !IsWindowEnabled(next); }, "Next disabled without a folder");
-        user.Type(edit, L"C:\\Demo Target");
+        user.Type(edit, L"C:\\Demo Targt");
         user.WaitUntil([&] { return IsWindowEnabled(next); }, "Next enabled with a folder");
+        // In the edit the arrows move the caret and leave the page alone.
+        user.ClickInto(edit);
+        for (WORD key : {VK_END, VK_LEFT, VK_LEFT, VK_RIGHT}) user.PressKey(edit, key);
+        PostMessageW(edit, WM_CHAR, L'e', 1);
+        user.WaitUntil([&] { return WindowText(edit) == L"C:\\Demo Target"; }, "the letter typed after the arrows");
         user.Screenshot(folder, Shot(L"folder"));
         user.Click(next);
     });

@@ -113,6 +113,16 @@ std::vector<HWND> TWizardDriver::Children(HWND parent, const wchar_t* windowClas
 
 void TWizardDriver::Click(HWND button) const { PostMessageW(button, BM_CLICK, 0, 0); }
 
+void TWizardDriver::ClickInto(HWND window) const {
+    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+}
+
+void TWizardDriver::PressKey(HWND window, WORD key) const {
+    PostMessageW(window, WM_KEYDOWN, key, 1);
+    PostMessageW(window, WM_KEYUP, key, 0xC0000001);
+}
+
 void TWizardDriver::ScrollToEnd(HWND memo) const {
     DWORD_PTR ignored = 0;
     SendMessageTimeoutW(memo, WM_VSCROLL, SB_BOTTOM, 0, SMTO_ABORTIFHUNG, kWaitMs, &ignored);

@@ -34,6 +34,10 @@ public:
     // A click as the button's own BM_CLICK; posted, so that a click that
     // opens a message box does not block the driver.
     void Click(HWND button) const;
+    // A left click into the window (an edit takes the focus).
+    void ClickInto(HWND window) const;
+    // A key pressed and released in the window, as the keyboard posts them.
+    void PressKey(HWND window, WORD key) const;
     // Scrolls a multi-line edit to its last line.
     void ScrollToEnd(HWND memo) const;
     // Selects the edit's whole text, deletes it and types Text, character
