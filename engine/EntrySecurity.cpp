@@ -1,5 +1,6 @@
 #include "engine/EntrySecurity.h"
 
+#include "engine/Text.h"
 #include "engine/UserToken.h"
 
 #include <aclapi.h>
@@ -22,26 +23,13 @@ bool Fail(DWORD error) {
     return false;
 }
 
-// Security of the entry: its owner and access list, freed with the descriptor.
-struct TEntrySecurity {
-    PSID owner = nullptr;
-    PACL dacl = nullptr;
-    TLocalMemory descriptor;
-};
-
-DWORD ReadSecurity(const std::wstring& path, TEntrySecurity& security) {
-    UniqueHandle entry = OpenEntryItself(path, READ_CONTROL);
-    if (!entry) return GetLastError();
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    DWORD error = GetSecurityInfo(entry.Get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
-                                  &security.owner, nullptr, &security.dacl, nullptr, &descriptor);
-    security.descriptor.Reset(descriptor);
-    return error;
-}
-
 DWORD WriteSecurity(const std::wstring& path, DWORD access, SECURITY_INFORMATION what, PSID owner, PACL dacl) {
+    // Handing ownership to someone else, or taking it without the right to,
+    // takes these privileges: held only for this write.
+    TScopedPrivilege takeOwnership(L"SeTakeOwnershipPrivilege"), restore(L"SeRestorePrivilege");
     // Writing merges with what is there, which takes reading it.
     UniqueHandle entry = OpenEntryItself(path, access | READ_CONTROL);
+    if (!entry && owner && !dacl) entry = OpenEntryItself(path, access);
     if (!entry) return GetLastError();
     return SetSecurityInfo(entry.Get(), SE_FILE_OBJECT, what, owner, nullptr, dacl, nullptr);
 }
@@ -61,7 +49,66 @@ DWORD GrantFullAccess(const std::wstring& path, PACL current, PSID user, bool fo
     return WriteSecurity(path, WRITE_DAC, DACL_SECURITY_INFORMATION, nullptr, updated);
 }
 
+std::wstring WithoutExtendedPrefix(std::wstring_view path) {
+    if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) return L"\\\\" + std::wstring(path.substr(8));
+    if (path.rfind(L"\\\\?\\", 0) == 0) return std::wstring(path.substr(4));
+    return std::wstring(path);
+}
+
+// Ownership is taken only of the entry the path names: not of a link's
+// target, nor of anything a link on the way leads to.
+DWORD CheckReachedWithoutLink(const std::wstring& path) {
+    UniqueHandle entry = OpenEntryItself(path, READ_CONTROL);
+    if (!entry) entry = OpenEntryItself(path, FILE_READ_ATTRIBUTES);
+    if (!entry) return GetLastError();
+    std::wstring full(MAX_PATH, L'\0');
+    DWORD length = GetFullPathNameW(path.c_str(), DWORD(full.size()), full.data(), nullptr);
+    full.resize(length < full.size() ? length : 0);
+    return IsSameEntryPath(full.empty() ? path : full, FinalPathOf(entry.Get())) ? 0
+                                                                                   : ERROR_REPARSE_ATTRIBUTE_CONFLICT;
+}
+
 }  // namespace
+
+DWORD ReadEntrySecurity(std::wstring_view path, TEntrySecurity& security) {
+    UniqueHandle entry = OpenEntryItself(path, READ_CONTROL);
+    if (!entry) return GetLastError();
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    DWORD error = GetSecurityInfo(entry.Get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                  &security.Owner, nullptr, &security.Dacl, nullptr, &descriptor);
+    security.Descriptor.Reset(descriptor);
+    return error;
+}
+
+SECURITY_INFORMATION ReadSecurityParts(const TEntrySecurity& security) {
+    return (security.Owner ? OWNER_SECURITY_INFORMATION : 0) | (security.Dacl ? DACL_SECURITY_INFORMATION : 0);
+}
+
+DWORD WriteEntrySecurity(std::wstring_view path, const TEntrySecurity& security) {
+    SECURITY_INFORMATION what = ReadSecurityParts(security);
+    if (!what) return ERROR_SUCCESS;
+    TScopedPrivilege takeOwnership(L"SeTakeOwnershipPrivilege"), restore(L"SeRestorePrivilege");
+    DWORD access = (security.Owner ? WRITE_OWNER : 0) | (security.Dacl ? WRITE_DAC : 0);
+    UniqueHandle entry = OpenEntryItself(path, access);
+    if (!entry) return GetLastError();
+    // The descriptor as read: its control bits keep a protected list protected.
+    return SetKernelObjectSecurity(entry.Get(), what, security.Descriptor.Get()) ? ERROR_SUCCESS : GetLastError();
+}
+
+bool IsSameEntryPath(std::wstring_view given, std::wstring_view reached) {
+    return !reached.empty() && SameText(WithoutExtendedPrefix(given), WithoutExtendedPrefix(reached));
+}
+
+std::wstring FinalPathOf(HANDLE handle) {
+    std::wstring path(MAX_PATH, L'\0');
+    DWORD length = GetFinalPathNameByHandleW(handle, path.data(), DWORD(path.size()), FILE_NAME_NORMALIZED);
+    if (length >= path.size()) {
+        path.resize(length + 1);
+        length = GetFinalPathNameByHandleW(handle, path.data(), DWORD(path.size()), FILE_NAME_NORMALIZED);
+    }
+    path.resize(length < path.size() ? length : 0);
+    return path;
+}
 
 UniqueHandle OpenEntryItself(std::wstring_view path, DWORD access, DWORD share) {
     std::wstring name(path);
@@ -80,19 +127,25 @@ UniqueHandle OpenEntryItself(std::wstring_view path, DWORD access, DWORD share) 
     return entry;
 }
 
-bool TakeOwnershipAndGrantAccess(std::wstring_view path) {
+bool TakeOwnershipAndGrantAccess(std::wstring_view path, bool grantAccess) {
     std::wstring name(path);
     std::vector<BYTE> user = ProcessUserSid();
     if (user.empty()) return false;
+    if (DWORD error = CheckReachedWithoutLink(name)) return Fail(error);
     TEntrySecurity security;
-    if (DWORD error = ReadSecurity(name, security)) return Fail(error);
-    if (!security.owner || !EqualSid(security.owner, user.data())) {
-        DWORD error = WriteSecurity(name, WRITE_OWNER, OWNER_SECURITY_INFORMATION, user.data(), nullptr);
-        if (error) return Fail(error);
+    DWORD error = ReadEntrySecurity(name, security);
+    if (error == ERROR_ACCESS_DENIED) {
+        // Unreadable to this user: take it first, then read it as its owner.
+        error = WriteSecurity(name, WRITE_OWNER, OWNER_SECURITY_INFORMATION, user.data(), nullptr);
+        if (!error) error = ReadEntrySecurity(name, security);
+    } else if (!error && (!security.Owner || !EqualSid(security.Owner, user.data()))) {
+        error = WriteSecurity(name, WRITE_OWNER, OWNER_SECURITY_INFORMATION, user.data(), nullptr);
     }
+    if (error) return Fail(error);
+    if (!grantAccess) return true;
     DWORD attributes = GetFileAttributesW(name.c_str());
     bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-    if (DWORD error = GrantFullAccess(name, security.dacl, user.data(), folder)) return Fail(error);
+    if (DWORD error = GrantFullAccess(name, security.Dacl, user.data(), folder)) return Fail(error);
     return true;
 }
 

@@ -4,6 +4,7 @@
 // that nothing outside a tree is touched by work on the tree.
 #include "engine/WinHandle.h"
 
+#include <string>
 #include <string_view>
 
 namespace kf {
@@ -13,10 +14,32 @@ namespace kf {
 UniqueHandle OpenEntryItself(std::wstring_view path, DWORD access,
                             DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
 
-// Makes the process's user the owner of the entry and grants that user full
+// An entry's owner and access list; both point into the descriptor, and
+// either is null when it was not read.
+struct TEntrySecurity {
+    PSID Owner = nullptr;
+    PACL Dacl = nullptr;
+    TLocalMemory Descriptor;
+};
+// Reads the entry's owner and access list; a system error code, 0 on success.
+DWORD ReadEntrySecurity(std::wstring_view path, TEntrySecurity& security);
+// The parts of Security that were read: owner and list where not null.
+SECURITY_INFORMATION ReadSecurityParts(const TEntrySecurity& security);
+// Writes those parts back onto the entry as they were read (the list's
+// inheritance state included); a system error code, 0 on success.
+DWORD WriteEntrySecurity(std::wstring_view path, const TEntrySecurity& security);
+
+// Makes the process's user the owner of the entry (also of one whose
+// security it may not read) and, with GrantAccess, grants that user full
 // access (inherited by subfolders for a folder). False with the failing
 // step's error as the thread's last error.
-bool TakeOwnershipAndGrantAccess(std::wstring_view path);
+bool TakeOwnershipAndGrantAccess(std::wstring_view path, bool grantAccess = true);
+
+// Whether an entry opened as Given was reached as Reached (the handle's
+// final path): true when no link on the way led elsewhere.
+bool IsSameEntryPath(std::wstring_view given, std::wstring_view reached);
+// The final path of an open handle, empty when it cannot be read.
+std::wstring FinalPathOf(HANDLE handle);
 // Sets the entry's attributes to normal (clears read-only, hidden, system).
 bool ClearEntryAttributes(std::wstring_view path);
 // Marks the entry for deletion once its last handle closes.

@@ -10,6 +10,8 @@
 #include "engine/ScriptVariables.h"
 #include "engine/Text.h"
 #include "engine/TraceLog.h"
+#include "engine/TrustedEntries.h"
+#include "engine/UserToken.h"
 #include "engine/VariableManager.h"
 #include "engine/WinHandle.h"
 #include "engine/Wow64.h"
@@ -87,6 +89,20 @@ bool ReplayEntry(INativeReplayHost& host, const TNativeLogLists& log, size_t ind
     return step.Abort || (step.Stopped && stopOnCancel);
 }
 
+// An elevated replay acts with rights no ordinary user has: it refuses a
+// log set that one could have written, since the set names what is deleted.
+void RequireTrustedLogSet(const std::wstring& base) {
+    if (!IsProcessElevated()) return;
+    std::vector<std::wstring> entries = NativeLogFileNames(base);
+    entries.push_back(ExcludeTrailingBackslash(ExtractFilePath(base)));
+    for (const auto& entry : entries) {
+        if (GetFileAttributesW(ExtendedLengthPath(entry).c_str()) == INVALID_FILE_ATTRIBUTES) continue;
+        if (IsEntryWritableOnlyByTrusted(entry)) continue;
+        AppendLogLine(L"        Log set refused, others could have written it: " + entry);
+        throw EEngineError(L"The uninstall log set " + entry + L" could have been written by other users");
+    }
+}
+
 void RemoveCreatedLogFolder(const std::wstring& createdFolder) {
     if (createdFolder.empty()) return;
     for (const auto& file : NativeLogFileNames(GetNativeLogBase())) DeleteFileW(ExtendedLengthPath(file).c_str());
@@ -102,6 +118,7 @@ int UndoNativeLog(INativeReplayHost& host, bool stopOnCancel) {
         const std::wstring& folder;
         ~TCleanUp() { RemoveCreatedLogFolder(folder); }
     } cleanUp{createdFolder};
+    RequireTrustedLogSet(GetNativeLogBase());
     TNativeLogLists log = ReadNativeLogSet(GetNativeLogBase());
     long long total = 0;
     for (const auto& line : log.Weight) total += ReadWeight(line);

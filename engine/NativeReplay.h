@@ -24,7 +24,9 @@ public:
 
 // 1 when every entry was replayed, 0 when the replay stopped early (an
 // abort, or with StopOnCancel a stop request). A log set that cannot be
-// read or a weight that is no 32-bit integer raises EEngineError.
+// read or a weight that is no 32-bit integer raises EEngineError; so does,
+// in an elevated process, a log set that others than the administrators
+// and the process's user could have written (nothing is replayed then).
 int UndoNativeLog(INativeReplayHost& host, bool stopOnCancel);
 
 // No subkeys, no named values and no default value.

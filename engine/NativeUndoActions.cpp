@@ -4,6 +4,7 @@
 #include "engine/LongPath.h"
 #include "engine/NativeLog.h"
 #include "engine/PathText.h"
+#include "engine/PermissionOverride.h"
 #include "engine/RegistryRead.h"
 #include "engine/Registration.h"
 #include "engine/RestartFiles.h"
@@ -103,23 +104,27 @@ void DeleteRegistry(TUndoStep& step) {
     std::wstring key = step.Field(1), value = step.Field(2);
     std::wstring valueText = target.Name() + IncludeTrailingBackslash(key) + value;
     if (target.Root) {
-        if (step.RetryLoop(valueText, [&] { return target.DeleteValue(key, value); },
-                           [&] { return target.ValueExists(key, value); }))
-            DetailLine(valueText, true);
+        TSavedSecurity saved = OverrideRegistryKeyPermissions(target.Root, key, target.Computer);
+        bool deleted = step.RetryLoop(valueText, [&] { return target.DeleteValue(key, value); },
+                                      [&] { return target.ValueExists(key, value); });
+        RestorePermissions(saved);
+        if (deleted) DetailLine(valueText, true);
         for (size_t i = 3; i < step.Fields.size() && !step.Abort; ++i) {
             const std::wstring& created = step.Fields[i];
             if (!IsRegistryKeyEmpty(target.Root, created, target.Computer)) break;
             std::wstring keyText = target.Name() + IncludeTrailingBackslash(created);
-            if (step.RetryLoop(keyText, [&] { return target.DeleteKey(created); },
-                               [&] { return target.KeyExists(created); }))
-                DetailLine(keyText, true);
+            TSavedSecurity keySaved = OverrideRegistryKeyPermissions(target.Root, created, target.Computer);
+            bool gone = step.RetryLoop(keyText, [&] { return target.DeleteKey(created); },
+                                       [&] { return target.KeyExists(created); });
+            if (target.KeyExists(created)) RestorePermissions(keySaved);
+            if (gone) DetailLine(keyText, true);
         }
     }
     step.Progress(valueText);
 }
 
 void DeleteFileEntry(TUndoStep& step) {
-    step.RemoveFile(step.Field(0));
+    step.RemoveFile(step.Field(0), true);
     DetailLine(step.Field(0), true);
     step.Progress(step.Field(0));
 }
@@ -365,10 +370,12 @@ void TUndoStep::Progress(std::wstring_view text, long long weight) {
     if (!host_.AddNativeProgress(text, weight)) Stopped = true;
 }
 
-void TUndoStep::RemoveFile(const std::wstring& path) {
+void TUndoStep::RemoveFile(const std::wstring& path, bool overridePermissions) {
     std::wstring longPath = ExtendedLengthPath(path);
+    TSavedSecurity saved = overridePermissions ? OverrideFilePermissions(path) : nullptr;
     if (SetFileAttributesW(longPath.c_str(), FILE_ATTRIBUTE_NORMAL) && DeleteFileW(longPath.c_str())) return;
     if (!IsExistingFile(path)) return;
+    RestorePermissions(saved);
     bool moved = false;
     if (DeleteOrRenameLockedFile(path, true, moved)) {
         MoveFileOnReboot(path, L"");

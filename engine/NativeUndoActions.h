@@ -32,7 +32,8 @@ public:
     void Progress(std::wstring_view text, long long weight);
     void Progress(std::wstring_view text) { Progress(text, weight_); }
     // Deletes a file; one in use is set aside or deleted at the next restart.
-    void RemoveFile(const std::wstring& path);
+    // With OverridePermissions the user takes the file over for the attempt.
+    void RemoveFile(const std::wstring& path, bool overridePermissions = false);
     // regsvr32 /u (or "/unregserver" for a program); results not examined.
     void RunUnregistration(const std::wstring& path);
 

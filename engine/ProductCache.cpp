@@ -82,9 +82,14 @@ std::wstring GetCacheRoot(bool allUsers) {
     return root;
 }
 
+const std::wstring& CacheRevisionCode() {
+    const CompiledScriptValues& script = Engine().Script;
+    return script.BuildMode == kPatchBuild ? Engine().PatchedRevisionCode : script.RevisionCode;
+}
+
 bool UseCommonCacheRoot(std::wstring_view packagePath) {
     std::wstring userState =
-        GetCacheRoot(false) + Engine().Script.RevisionCode + L"\\" + ExtractFileBaseName(packagePath) + L".dat";
+        GetCacheRoot(false) + CacheRevisionCode() + L"\\" + ExtractFileBaseName(packagePath) + L".dat";
     return !IsExistingFile(userState) || !FindCachedSetupDat(ExtractFilePath(packagePath)).empty();
 }
 

@@ -16,6 +16,9 @@ inline constexpr std::wstring_view kIdentCacheKey = L"SOFTWARE\\Pellowbrin\\Kest
 // backslash ("OVERRIDECACHE" comes back as written). For an all-users
 // product the per-user record is not consulted.
 std::wstring GetCacheRoot(bool allUsers);
+// The revision code that names the run's product cache folder: in a patch
+// build the patched product's.
+const std::wstring& CacheRevisionCode();
 // Whether the all-users root serves this run: false only when the per-user
 // state file exists and PackagePath's folder holds no cached setup.
 bool UseCommonCacheRoot(std::wstring_view packagePath);

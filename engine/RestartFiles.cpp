@@ -24,8 +24,9 @@ bool EntryExists(const std::wstring& path) {
     return GetFileAttributesW(ExtendedLengthPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// Locked: it cannot be opened without sharing, or it survives the deletion.
-bool DeleteUnlessLocked(const std::wstring& path) {
+// Locked: it cannot be opened without sharing, or it survives the deletion
+// (it then gets its own permissions back).
+bool DeleteUnlessLocked(const std::wstring& path, TSavedSecurity& backup) {
     std::wstring longPath = ExtendedLengthPath(path);
     {
         UniqueHandle file(CreateFileW(longPath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
@@ -34,7 +35,9 @@ bool DeleteUnlessLocked(const std::wstring& path) {
     }
     SetFileAttributesW(longPath.c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileW(longPath.c_str());
-    return IsExistingFile(path);
+    if (!IsExistingFile(path)) return false;
+    RestorePermissions(backup, {}, true);
+    return true;
 }
 
 }  // namespace
@@ -46,11 +49,13 @@ std::wstring FirstFreeNumberedName(std::wstring_view path) {
     }
 }
 
-bool DeleteOrRenameLockedFile(std::wstring_view path, bool setAside, bool& moved) {
+bool DeleteOrRenameLockedFile(std::wstring_view path, bool setAside, bool& moved, TSavedSecurity* backup) {
     moved = false;
     std::wstring file(path);
     if (!IsExistingFile(file)) return false;
-    bool locked = DeleteUnlessLocked(file);
+    TSavedSecurity saved = OverrideFilePermissions(file);
+    bool locked = DeleteUnlessLocked(file, saved);
+    if (backup) *backup = std::move(saved);
     if (!setAside || !locked) return locked;
     std::wstring aside = FirstFreeNumberedName(file);
     if (!MoveFileExW(ExtendedLengthPath(file).c_str(), ExtendedLengthPath(aside).c_str(), 0)) return true;

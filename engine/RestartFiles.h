@@ -3,6 +3,8 @@
 // deletions registered for the next restart, the staging files of
 // replacements at restart, and self-registration at the next logon. Shared
 // by the native engine's thread and the native replay.
+#include "engine/PermissionOverride.h"
+
 #include <atomic>
 #include <string>
 #include <string_view>
@@ -16,8 +18,10 @@ extern std::atomic<bool> RebootNeeded;
 // Deletes Path; a file that is locked (cannot be opened without sharing,
 // or stays after the deletion) is, with SetAside, moved to Path + "." + N
 // (first free N from 0) and that file deleted at the next restart. True
-// exactly when a file is still present at Path afterwards.
-bool DeleteOrRenameLockedFile(std::wstring_view path, bool setAside, bool& moved);
+// exactly when a file is still present at Path afterwards. Backup receives
+// the file's saved permissions when they were overridden (see
+// OverrideFilePermissions); a file that stays has them written back.
+bool DeleteOrRenameLockedFile(std::wstring_view path, bool setAside, bool& moved, TSavedSecurity* backup = nullptr);
 // The first Path + "." + N (N from 0) that names no existing entry.
 std::wstring FirstFreeNumberedName(std::wstring_view path);
 

@@ -14,13 +14,8 @@
 
 namespace kf {
 
-const std::wstring& RunCacheRevisionCode() {
-    const CompiledScriptValues& script = Engine().Script;
-    return script.BuildMode == kPatchBuild ? Engine().PatchedRevisionCode : script.RevisionCode;
-}
-
 std::wstring RunProductCacheFolder(const std::wstring& packagePath) {
-    return GetCacheRoot(UseCommonCacheRoot(packagePath)) + RunCacheRevisionCode() + L"\\";
+    return GetCacheRoot(UseCommonCacheRoot(packagePath)) + CacheRevisionCode() + L"\\";
 }
 
 void SaveRunState(const std::wstring& packagePath) {

@@ -6,9 +6,6 @@
 
 namespace kf {
 
-// The revision code that names the run's product cache folder: in a patch
-// build the patched product's.
-const std::wstring& RunCacheRevisionCode();
 // The product cache folder of the run (cache root, revision code, "\").
 std::wstring RunProductCacheFolder(const std::wstring& packagePath);
 

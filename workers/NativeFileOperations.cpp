@@ -51,9 +51,10 @@ bool HasWildcard(std::wstring_view text) { return text.find_first_of(L"?*") != s
 
 // Where the new file goes: Target itself, or, for a target in use that
 // cannot be set aside, a staging file that replaces it at the next restart.
-std::wstring CopyDestination(const std::wstring& target) {
+// Backup receives the target's permissions when they were overridden.
+std::wstring CopyDestination(const std::wstring& target, TSavedSecurity& backup) {
     bool moved = false;
-    if (!DeleteOrRenameLockedFile(target, true, moved)) return target;
+    if (!DeleteOrRenameLockedFile(target, true, moved, &backup)) return target;
     std::wstring staging = CreateMoveLogFile();
     MoveFileOnReboot(staging, target);
     DeleteFileW(staging.c_str());
@@ -108,15 +109,19 @@ TCopyOutcome PlaceFile(TNativeThread& thread, const std::wstring& source, const 
     bool doCopy = true;
     if (thread.AskOverwrite(source, target, doCopy)) return TCopyOutcome::Stop;
     if (!doCopy) return TCopyOutcome::NotCopied;
-    destination = CopyDestination(target);
+    TSavedSecurity backup;
+    destination = CopyDestination(target, backup);
     std::wstring folder = ExtractFilePath(target);
     if (!IsExistingFolder(folder) && !thread.PerformNested(L"Create Folder", ToCommaText({folder})))
         return TCopyOutcome::Stop;
     if (record) WriteNativeLogEntry(L"Create File", target);
     bool abort = false;
     // A copy that failed never counts as done because the destination exists.
-    if (thread.RetryLoop(details + destination, [&] { return attempt(destination); }, abort))
+    if (thread.RetryLoop(details + destination, [&] { return attempt(destination); }, abort)) {
+        // The new file (and a replaced file still in place) gets the former permissions.
+        RestorePermissions(backup, destination == target ? L"" : destination);
         return TCopyOutcome::Copied;
+    }
     if (record) RemoveLastNativeLogEntry();
     return abort ? TCopyOutcome::Stop : TCopyOutcome::NotCopied;
 }

@@ -9,8 +9,12 @@
 #include "engine/TextFile.h"
 #include "engine/TraceLog.h"
 #include "engine/UniqueHandle.h"
+#include "engine/UserToken.h"
+#include "engine/WinHandle.h"
 #include "engine/Wow64.h"
 #include "tests/engine/TestFiles.h"
+
+#include <sddl.h>
 
 #include <gtest/gtest.h>
 
@@ -210,6 +214,30 @@ TEST_F(NativeReplayTest, FailuresGoThroughTheErrorPolicyAndAbortStops) {
         EXPECT_TRUE(IsExistingFile(dir / L"first.txt"));
     }
     EXPECT_TRUE(IsExistingFolder(busy));
+}
+
+TEST_F(NativeReplayTest, ElevatedReplayRefusesALogSetOthersCouldWrite) {
+    if (!IsProcessElevated()) GTEST_SKIP() << "needs an elevated process";
+    MakeLogFolder();
+    std::wstring file = dir / L"ours.txt";
+    WriteNativeLogEntry(L"Create File", file);
+    test::WriteBytes(file, "x");
+    std::wstring created;
+    AppendNativeLogs(dir / L"REV\\{REPLAY}", created);
+    auto setAccess = [&](const wchar_t* sddl) {
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor, nullptr));
+        TLocalMemory memory(descriptor);
+        ASSERT_TRUE(SetFileSecurityW((dir / L"REV").c_str(), DACL_SECURITY_INFORMATION, descriptor));
+    };
+    setAccess(L"D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;FA;;;WD)");  // everyone may write
+    EXPECT_THROW(UndoNativeLog(host, true), EEngineError);
+    EXPECT_TRUE(IsExistingFile(file));
+    EXPECT_NE(TraceText().find(L"Log set refused"), std::wstring::npos);
+
+    setAccess(L"D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;FR;;;WD)");
+    EXPECT_EQ(UndoNativeLog(host, true), 1);
+    EXPECT_FALSE(IsExistingFile(file));
 }
 
 TEST_F(NativeReplayTest, FolderAlreadyGoneCountsAsRemoved) {

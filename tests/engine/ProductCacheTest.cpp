@@ -71,6 +71,16 @@ TEST_F(ProductCacheTest, PerUserStateWithoutCachedSetupUsesUserRoot) {
     EXPECT_TRUE(UseCommonCacheRoot(package));
     Touch(dir / L"REV-2\\setup.dat");
     EXPECT_FALSE(UseCommonCacheRoot(package));
+
+    // A patch build looks for the patched product's state, not its own.
+    Engine().Script.BuildMode = kPatchBuild;
+    Engine().PatchedRevisionCode = L"REV-1";
+    EXPECT_TRUE(UseCommonCacheRoot(package));
+    CreateDirectoryW((dir / L"REV-1").c_str(), nullptr);
+    Touch(dir / L"REV-1\\setup.dat");
+    EXPECT_FALSE(UseCommonCacheRoot(package));
+    Engine().Script.BuildMode = 0;
+    Engine().PatchedRevisionCode.clear();
 }
 
 TEST_F(ProductCacheTest, ProductCacheFolderIsCreated) {

@@ -5,7 +5,9 @@
 #include "engine/NativeLog.h"
 #include "engine/PathText.h"
 #include "engine/ScriptVariables.h"
+#include "engine/RestartFiles.h"
 #include "engine/TraceLog.h"
+#include "engine/UniqueHandle.h"
 #include "engine/Wow64.h"
 #include "tests/engine/TestFiles.h"
 #include "workers/NativeQueue.h"
@@ -255,6 +257,65 @@ TEST_F(NativeThreadTest, InstallFilesCountsSharedFilesPerProduct) {
     EXPECT_EQ(NativeResult, 1);
     NativeQueue().PreArguments.clear();
     SetSetupPlatform(L"Win32");
+}
+
+// The restart's pending moves, as raw text (NUL-separated).
+std::wstring PendingRenames() {
+    std::wstring value(32768, L'\0');
+    DWORD size = DWORD(value.size() * sizeof(wchar_t));
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager",
+                     L"PendingFileRenameOperations", RRF_RT_REG_MULTI_SZ, nullptr, value.data(), &size) != 0)
+        return L"";
+    value.resize(size / sizeof(wchar_t));
+    return value;
+}
+
+void SetPendingRenames(const std::wstring& value) {
+    HKEY key = nullptr;
+    RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager", 0, KEY_SET_VALUE, &key);
+    if (value.empty()) {
+        RegDeleteValueW(key, L"PendingFileRenameOperations");
+    } else {
+        RegSetValueExW(key, L"PendingFileRenameOperations", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(value.data()),
+                       DWORD(value.size() * sizeof(wchar_t)));
+    }
+    RegCloseKey(key);
+}
+
+TEST_F(NativeThreadTest, ALockedTargetIsReplacedAtTheNextRestart) {
+    std::wstring pendingBefore = PendingRenames();
+    std::wstring source = dir / L"data", target = dir / L"Program\\app.dll";
+    ForceDirectoriesLongPath(source);
+    ForceDirectoriesLongPath(dir / L"Program");
+    test::WriteBytes(source + L"\\app.dll", "new version");
+    test::WriteBytes(target, "old version");
+    SetScriptVariable(L"DATADIR", source, L"test");
+    SetScriptVariable(L"NATIVE_OVERWRITE", L"ALWAYS", L"test");
+    SetScriptVariable(L"NATIVE_OVERWRITE_OLDER", L"TRUE", L"test");  // also over a newer target
+    Engine().Script.PayloadHeaders = TTextList();
+    for (const wchar_t* line : {L"H1", L"NEWHEADER", L"app.dll", L""}) Engine().Script.PayloadHeaders.Add(line);
+    lines.Add({L"", L"", dir / L"Program"});
+    NativeQueue().PreArguments = {L"H1"};
+    RebootNeeded = false;
+    {
+        // Held open without sharing: neither deleted nor moved aside now.
+        UniqueHandle held(CreateFileW(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(held);
+        EXPECT_TRUE(Run(L"Install Files", false, 1));
+    }
+    NativeQueue().PreArguments.clear();
+    EXPECT_EQ(NativeResult, 1);
+    EXPECT_TRUE(RebootNeeded);
+    EXPECT_EQ(test::ReadBytes(target), "old version");
+    std::wstring staging = dir / L"cache\\REV\\move.0";
+    EXPECT_EQ(test::ReadBytes(staging), "new version");
+    std::wstring pending = PendingRenames();
+    size_t from = pending.find(staging);
+    ASSERT_NE(from, std::wstring::npos);
+    EXPECT_NE(pending.find(target, from), std::wstring::npos);  // the move over the target follows
+    EXPECT_NE(TraceText().find(L"        < " + target + L" >"), std::wstring::npos);
+    RebootNeeded = false;
+    SetPendingRenames(pendingBefore);
 }
 
 }  // namespace

@@ -1,0 +1,85 @@
+// Installs every file of a folder for bench/native_install.sh, in one of
+// three ways: "engine" (the native engine's "Install Files" from that
+// folder as the extracted payload, hard links allowed as by default),
+// "engine-copy" (the same with "NATIVE_HARDLINK" off, so every file is
+// copied) and "copy" (a plain CopyFileW of each file). Exit code 0 on success.
+#include "engine/EngineValues.h"
+#include "engine/FileSearch.h"
+#include "engine/ForceDirectories.h"
+#include "engine/NativeLog.h"
+#include "engine/PathText.h"
+#include "engine/ScriptVariables.h"
+#include "engine/Text.h"
+#include "engine/TextList.h"
+#include "workers/NativeQueue.h"
+#include "workers/NativeSpooler.h"
+#include "workers/NativeThread.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace kf;
+
+// Each file below Source as its path relative to Source.
+std::vector<std::wstring> RelativeFiles(const std::wstring& source) {
+    std::vector<std::wstring> files;
+    for (const auto& file : FindFilesByMask(source + L"*", true)) files.push_back(file.substr(source.size()));
+    return files;
+}
+
+bool PlainCopy(const std::wstring& source, const std::wstring& target) {
+    for (const auto& file : RelativeFiles(source)) {
+        std::wstring to = target + file;
+        ForceDirectoriesLongPath(ExtractFilePath(to));
+        if (!CopyFileW((source + file).c_str(), to.c_str(), FALSE)) return false;
+    }
+    return true;
+}
+
+bool EngineInstall(const std::wstring& source, const std::wstring& target, const std::wstring& cache, bool links) {
+    SetSilent(true);
+    Engine().Script.ProductCode = L"{KF-BENCH}";
+    Engine().Script.RevisionCode = L"BENCH";
+    SetScriptVariable(L"NATIVE_ENGINE", L"TRUE", L"bench");
+    SetScriptVariable(L"NATIVE_HARDLINK", links ? L"TRUE" : L"FALSE", L"bench");
+    SetScriptVariable(L"OVERRIDECACHE", cache, L"bench");
+    SetScriptVariable(L"DATADIR", source, L"bench");
+    TTextList& headers = Engine().Script.PayloadHeaders;
+    headers.Add(L"B");
+    headers.Add(L"NEWHEADER");
+    for (const auto& file : RelativeFiles(source)) {
+        headers.Add(file);
+        headers.Add(ExcludeTrailingBackslash(ExtractFilePath(file)));
+    }
+    // One script line: "Install Files" into Target (its third parameter).
+    TTextList store(true), keys;
+    store.Add(L"L1");
+    for (const auto& param : std::vector<std::wstring>{L"", L"", target, L"", L"", L"", L"", L"", L"", L"", L""})
+        store.Add(param);
+    keys.Add(L"L1");
+    NativeQueue().PreArguments = {L"B"};
+    if (!RunNativeSpooler(L"Install Files", {&store}, &keys, false, 1) || NativeResult != 1) return false;
+    std::wstring created;
+    AppendNativeLogs(GetNativeLogBase(), created);
+    return true;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc != 5) {
+        fputs("usage: native_install_bench engine|engine-copy|copy SOURCE TARGET CACHE\n", stderr);
+        return 2;
+    }
+    std::wstring mode = argv[1];
+    std::wstring source = IncludeTrailingBackslash(argv[2]), target = IncludeTrailingBackslash(argv[3]);
+    bool done = mode == L"copy" ? PlainCopy(source, target)
+                                : EngineInstall(source, target, IncludeTrailingBackslash(argv[4]), mode == L"engine");
+    if (!done) fprintf(stderr, "install failed (%s)\n", WideToUtf8(NativeErrorText()).c_str());
+    return done ? 0 : 1;
+}

@@ -1,0 +1,76 @@
+#!/bin/sh
+# Native install benchmark (not a test: it prints, it never fails on a
+# figure). Two file sets, 10,000 small files (1-8 KB) and 1 GB in eight
+# large files, installed under wine64 by:
+#   engine       the native engine's "Install Files" from the extracted
+#                payload, as a setup runs it (hard links allowed, the default)
+#   engine-copy  the same with "NATIVE_HARDLINK" off: every file copied
+#   msiexec      Windows Installer with a package of the same files built by
+#                wixl (msitools), cabinet embedded, silent (/qn)
+#   copy         a plain CopyFileW of each extracted file (the floor)
+# The payload lies on drive C like a setup's support folder. Each figure is
+# the best of RUNS whole-process wall times with a warm wineserver; the
+# ratios are the other ways' times over the engine's.
+#
+# usage: bench/native_install.sh [RUNS]   (after a win64 build)
+set -eu
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+RUNS=${1:-2}
+WORK=$ROOT/build/bench/install
+BENCH=$ROOT/build/win64/bench/native_install_bench.exe
+WINE=/usr/lib/wine/wine64
+export WINEPREFIX=$ROOT/build/wineprefix WINEDEBUG=-all
+DRIVE_C=$WINEPREFIX/drive_c
+[ -x "$BENCH" ] || { echo "build the win64 preset first ($BENCH missing)" >&2; exit 1; }
+command -v wixl >/dev/null || { echo "wixl missing (Debian package wixl)" >&2; exit 1; }
+"$ROOT/scripts/wine-run" cmd /c exit 0 >/dev/null 2>&1  # the prefix exists
+/usr/lib/wine/wineserver -p 600 2>/dev/null || true
+
+now() { date +%s.%N; }
+# best_of CLEAN COMMAND...: the shortest wall time of RUNS runs in seconds;
+# CLEAN (a shell command) runs before each run, untimed.
+best_of() {
+    clean=$1
+    shift
+    best=
+    for _ in $(seq "$RUNS"); do
+        sh -c "$clean"
+        start=$(now)
+        "$@" >/dev/null
+        took=$(awk "BEGIN { printf \"%.2f\", $(now) - $start }")
+        best=$(awk "BEGIN { print (\"$best\" == \"\" || $took < ${best:-0}) ? $took : ${best:-0} }")
+    done
+    echo "$best"
+}
+ratio() { awk "BEGIN { printf \"%.2f\", $1 / $2 }"; }
+
+mkdir -p "$WORK"
+for kind in small large; do
+    set_dir=$WORK/$kind
+    if [ ! -f "$set_dir/package.msi" ]; then
+        rm -rf "$set_dir" && mkdir -p "$set_dir"
+        python3 "$ROOT/bench/make_install_bench.py" "$set_dir" "$kind"
+        (cd "$set_dir" && wixl -o package.msi package.wxs 2>/dev/null)
+    fi
+    payload=kfbench\\payload-$kind
+    rm -rf "$DRIVE_C/kfbench/payload-$kind"
+    mkdir -p "$DRIVE_C/kfbench"
+    cp -r "$set_dir/files" "$DRIVE_C/kfbench/payload-$kind"
+    out=$DRIVE_C/kfbench/out
+    clean="rm -rf '$out' '$DRIVE_C/kfbench/cache'"
+
+    engine=$(best_of "$clean" "$WINE" "$BENCH" engine "C:\\$payload" 'C:\kfbench\out' 'C:\kfbench\cache')
+    engine_copy=$(best_of "$clean" "$WINE" "$BENCH" engine-copy "C:\\$payload" 'C:\kfbench\out' 'C:\kfbench\cache')
+    copy=$(best_of "$clean" "$WINE" "$BENCH" copy "C:\\$payload" 'C:\kfbench\out' 'C:\kfbench\cache')
+    msi="Z:$(echo "$set_dir/package.msi" | tr / '\\\\')"
+    uninstall="$WINE msiexec /x '$msi' /qn; rm -rf '$out'"
+    msiexec=$(best_of "$uninstall" "$WINE" msiexec /i "$msi" /qn 'INSTALLDIR=C:\kfbench\out\')
+    sh -c "$uninstall"
+
+    echo "$kind ($(du -sm "$set_dir/files" | cut -f1) MB, $(find "$set_dir/files" -type f | wc -l) files):"
+    echo "  engine ${engine}s   engine-copy ${engine_copy}s   msiexec ${msiexec}s   plain copy ${copy}s"
+    echo "  msiexec time / engine-copy time: $(ratio "$msiexec" "$engine_copy")" \
+         "  plain copy time / engine-copy time: $(ratio "$copy" "$engine_copy")" \
+         "  engine (links) time / engine-copy time: $(ratio "$engine" "$engine_copy")"
+    rm -rf "$DRIVE_C/kfbench/payload-$kind"
+done

@@ -1,0 +1,135 @@
+#include "engine/PermissionOverride.h"
+
+#include "engine/ScriptVariables.h"
+#include "engine/Text.h"
+#include "engine/UserToken.h"
+#include "engine/Wow64.h"
+
+#include <aclapi.h>
+
+#include <vector>
+
+namespace kf {
+
+namespace {
+
+bool OverrideEnabled() { return IsTrueText(GetScriptVariable(L"NATIVE_OVERRIDE_PERMISSIONS")); }
+
+// Security that cannot be read may still be overridden when the script
+// accepts that it is not put back.
+bool MayOverrideUnreadable(DWORD readError) {
+    return readError == ERROR_ACCESS_DENIED &&
+           IsTrueText(GetScriptVariable(L"NATIVE_OVERRIDE_NON_RESTORABLE_PERMISSIONS"));
+}
+
+TSavedSecurity Failed(DWORD error) {
+    SetLastError(error);
+    return nullptr;
+}
+
+DWORD WriteKeySecurity(HKEY key, SECURITY_INFORMATION what, PSID owner, PACL dacl) {
+    TScopedPrivilege takeOwnership(L"SeTakeOwnershipPrivilege"), restore(L"SeRestorePrivilege");
+    return SetSecurityInfo(key, SE_REGISTRY_KEY, what, owner, nullptr, dacl, nullptr);
+}
+
+DWORD OpenKeyItself(HKEY root, const std::wstring& key, REGSAM access, TRegKey& opened) {
+    // A link key is opened as the link: its target keeps its security.
+    return RegOpenKeyExW(root, key.c_str(), REG_OPTION_OPEN_LINK, access | RegistryViewFlag(), opened.Receive());
+}
+
+// Opens the key with Access; one the user may not open so is first made the
+// user's own.
+DWORD OpenKeyAsOwner(HKEY root, const std::wstring& key, REGSAM access, TRegKey& opened) {
+    DWORD status = OpenKeyItself(root, key, access, opened);
+    if (status != ERROR_ACCESS_DENIED) return status;
+    std::vector<BYTE> user = ProcessUserSid();
+    TRegKey owning;
+    {
+        TScopedPrivilege takeOwnership(L"SeTakeOwnershipPrivilege");
+        status = OpenKeyItself(root, key, WRITE_OWNER, owning);
+    }
+    if (status == ERROR_SUCCESS) status = WriteKeySecurity(owning.Get(), OWNER_SECURITY_INFORMATION, user.data(), nullptr);
+    return status ? status : OpenKeyItself(root, key, access, opened);
+}
+
+DWORD ReadKeySecurity(HKEY key, TEntrySecurity& security) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    DWORD error = GetSecurityInfo(key, SE_REGISTRY_KEY, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                  &security.Owner, nullptr, &security.Dacl, nullptr, &descriptor);
+    security.Descriptor.Reset(descriptor);
+    return error;
+}
+
+// Full access for the user, inherited by the subkeys.
+DWORD GrantKeyAccess(HKEY key, PACL current) {
+    std::vector<BYTE> user = ProcessUserSid();
+    if (user.empty()) return GetLastError();
+    EXPLICIT_ACCESSW grant{};
+    grant.grfAccessPermissions = KEY_ALL_ACCESS;
+    grant.grfAccessMode = GRANT_ACCESS;
+    grant.grfInheritance = SUB_CONTAINERS_ONLY_INHERIT;
+    grant.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+    grant.Trustee.TrusteeType = TRUSTEE_IS_USER;
+    grant.Trustee.ptstrName = static_cast<LPWSTR>(static_cast<PSID>(user.data()));
+    PACL updated = nullptr;
+    DWORD error = SetEntriesInAclW(1, &grant, current, &updated);
+    TLocalMemory updatedMemory(updated);
+    return error ? error : WriteKeySecurity(key, DACL_SECURITY_INFORMATION, nullptr, updated);
+}
+
+}  // namespace
+
+TSavedSecurity OverrideFilePermissions(std::wstring_view path, bool ownerOnly) {
+    if (!OverrideEnabled()) return nullptr;
+    auto saved = std::make_unique<TSecurityStuff>();
+    saved->ObjectName = path;
+    DWORD error = ReadEntrySecurity(path, saved->Saved);
+    if (error && !MayOverrideUnreadable(error)) return Failed(error);
+    if (error) saved->Saved = {};
+    if (!TakeOwnershipAndGrantAccess(path, !ownerOnly)) return Failed(GetLastError());
+    return saved;
+}
+
+TSavedSecurity OverrideRegistryKeyPermissions(HKEY root, std::wstring_view key, std::wstring_view computer) {
+    if (!OverrideEnabled()) return nullptr;
+    TRegKey remote;
+    if (!computer.empty()) {
+        DWORD status = RegConnectRegistryW(std::wstring(computer).c_str(), root, remote.Receive());
+        if (status != ERROR_SUCCESS) return Failed(status);
+        root = remote.Get();
+    }
+    std::wstring name(key);
+    auto saved = std::make_unique<TSecurityStuff>();
+    TRegKey reader;
+    DWORD error = OpenKeyAsOwner(root, name, READ_CONTROL, reader);
+    if (!error) error = ReadKeySecurity(reader.Get(), saved->Saved);
+    if (error && !MayOverrideUnreadable(error)) return Failed(error);
+    if (error) saved->Saved = {};
+    error = OpenKeyAsOwner(root, name, WRITE_DAC | WRITE_OWNER | READ_CONTROL, saved->KeyHandle);
+    if (!error) error = GrantKeyAccess(saved->KeyHandle.Get(), saved->Saved.Dacl);
+    return error ? Failed(error) : std::move(saved);
+}
+
+bool RestorePermissions(TSavedSecurity& saved, std::wstring_view secondPath, bool keep) {
+    if (!saved || !OverrideEnabled()) return false;
+    const TEntrySecurity& security = saved->Saved;
+    DWORD error = ERROR_SUCCESS;
+    if (saved->KeyHandle) {
+        // The descriptor as read: its control bits keep a protected list protected.
+        TScopedPrivilege restore(L"SeRestorePrivilege");
+        SECURITY_INFORMATION what = ReadSecurityParts(security);
+        error = what ? RegSetKeySecurity(saved->KeyHandle.Get(), what, security.Descriptor.Get()) : ERROR_SUCCESS;
+        saved->KeyHandle.Reset();
+    } else {
+        error = WriteEntrySecurity(saved->ObjectName, security);
+        if (!secondPath.empty()) {
+            OverrideFilePermissions(secondPath, true);
+            error = WriteEntrySecurity(secondPath, security);
+        }
+    }
+    if (error) SetLastError(error);
+    if (!keep) saved.reset();
+    return error == ERROR_SUCCESS;
+}
+
+}  // namespace kf
