@@ -5,7 +5,7 @@
 // copied) and "copy" (a plain CopyFileW of each file). Exit code 0 on success.
 #include "engine/EngineValues.h"
 #include "engine/FileSearch.h"
-#include "engine/ForceDirectories.h"
+#include "engine/LongPath.h"
 #include "engine/NativeLog.h"
 #include "engine/PathText.h"
 #include "engine/ScriptVariables.h"

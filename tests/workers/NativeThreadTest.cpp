@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 
 namespace kf {
@@ -257,6 +258,51 @@ TEST_F(NativeThreadTest, InstallFilesCountsSharedFilesPerProduct) {
     EXPECT_EQ(NativeResult, 1);
     NativeQueue().PreArguments.clear();
     SetSetupPlatform(L"Win32");
+}
+
+// Every entry below Root with the content of each file, for comparing states.
+std::map<std::wstring, std::string> TreeState(const std::wstring& root) {
+    std::map<std::wstring, std::string> state;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        state[entry.path().wstring()] = entry.is_directory() ? "<dir>" : test::ReadBytes(entry.path().wstring());
+    return state;
+}
+
+TEST_F(NativeThreadTest, AnUnwritableTargetMidInstallRollsBackExactly) {
+    std::wstring source = dir / L"data", target = dir / L"Program";
+    ForceDirectoriesLongPath(source);
+    ForceDirectoriesLongPath(target + L"\\b.txt");  // a folder where the file must go
+    test::WriteBytes(source + L"\\a.txt", "a");
+    test::WriteBytes(source + L"\\b.txt", "b");
+    test::WriteBytes(target + L"\\old.txt", "not ours");
+    SetScriptVariable(L"DATADIR", source, L"test");
+    Engine().Script.PayloadHeaders = TTextList();
+    for (const wchar_t* line : {L"H1", L"NEWHEADER", L"a.txt", L"New", L"b.txt", L""})
+        Engine().Script.PayloadHeaders.Add(line);
+    lines.Add({target + L"\\New\\Deeper"});
+    lines.Add({L"", L"", target});
+    EXPECT_TRUE(Run(L"Create Folder", true, 1));
+    NativeQueue().PreArguments = {L"H1"};
+    EXPECT_TRUE(Run(L"Install Files", true, 2));
+    NativeQueue().PreArguments.clear();
+    auto before = TreeState(target);
+
+    SetScriptVariable(L"NATIVE_ERROR", L"ABORT", L"test");
+    SetScriptVariable(L"ABORTONERROR", L"TRUE", L"test");
+    SetSetupPlatform(L"Win32");
+    EXPECT_FALSE(Run(L"DELAYEDINSTALL", false, 0));
+    EXPECT_EQ(test::ReadBytes(target + L"\\New\\a.txt"), "a");  // the first file went in
+    RunNativeRollback();
+    EXPECT_EQ(TreeState(target), before);
+    std::wstring trace = TraceText();
+    size_t at = 0;
+    for (const std::wstring& line : std::vector<std::wstring>{
+             L"      <NATIVE DELAYEDINSTALL>", L"        <Create Folder>", L"        <Install Files>",
+          L"        < " + target + L"\\New\\a.txt >", L"        <NATIVE ERROR>", L"      <NATIVE ROLLBACK>",
+          L"        <Delete File>", L"        <Delete Folder>", L"      </NATIVE ROLLBACK>"}) {
+        at = trace.find(line, at);
+        EXPECT_NE(at, std::wstring::npos) << line;
+    }
 }
 
 // The restart's pending moves, as raw text (NUL-separated).
