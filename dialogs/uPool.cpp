@@ -65,7 +65,9 @@ bool IsClickable(TComponent* component) {
 
 // A text counts as read to its end once its view reaches the last line.
 bool ViewAtEnd(HWND window) {
-    SCROLLINFO info{sizeof(info), SIF_ALL};
+    SCROLLINFO info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SIF_ALL;
     if (!GetScrollInfo(window, SB_VERT, &info)) return true;
     int left = info.nMax - info.nPos;
     return left < 0 || static_cast<int>(info.nPage) >= left;
