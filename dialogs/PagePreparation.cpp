@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "controls/GlowLabel.h"
+#include "dialogs/FeatureLists.h"
 #include "dialogs/PageHandlers.h"
 #include "dialogs/uDlgAPI.h"
 #include "dialogs/uPool.h"
@@ -20,6 +21,7 @@
 #include "ui/ListControls.h"
 #include "ui/Panels.h"
 #include "ui/Shapes.h"
+#include "ui/TreeView.h"
 
 namespace kf {
 
@@ -152,18 +154,45 @@ std::vector<std::wstring> ValueLines(const std::wstring& value) {
     return lines;
 }
 
+void PrepareCheckList(TPoolTemplate& page, TCheckListBox& list) {
+    PrepareItems(page, list);
+    list.OnClick = TNotifyEvent::Bind<&TPoolTemplate::CheckListBox1Click>(&page);
+    std::wstring value;
+    if (BoundValue(list, value))
+        for (const std::wstring& line : ValueLines(value))
+            for (int i = 0; i < list.Items().Count(); ++i)
+                if (list.Items().Get(i) == line) list.SetChecked(i, true);
+    if (list.Tag() == 1) FillFeatureCheckList(list);
+    if (list.Tag() == 1 || !list.Hint().empty())
+        list.OnClickCheck = TNotifyEvent::Bind<&TPoolTemplate::CheckListBox1ClickCheck>(&page);
+}
+
+void ExpandNodeTexts(TTreeView& tree, TTreeNode& node) {
+    tree.SetNodeText(node, ExpandScriptVariables(node.Text));
+    for (const auto& child : node.Children) ExpandNodeTexts(tree, *child);
+}
+
+void PrepareTree(TPoolTemplate& page, TTreeView& tree) {
+    tree.OnChange = TTVChangedEvent::Bind<&TPoolTemplate::TreeView1Change>(&page);
+    tree.SetReadOnly(true);
+    for (const auto& root : tree.Items().Roots()) ExpandNodeTexts(tree, *root);
+    if (tree.Tag() == 1) FillFeatureTree(tree);
+}
+
+// Tree views and check lists act once on the prepared state.
+void RunListHandlers(TPoolTemplate& page, const std::vector<TComponent*>& components) {
+    for (TComponent* component : components) {
+        if (auto* tree = dynamic_cast<TTreeView*>(component)) {
+            page.TreeView1Change(tree, tree->Selected());
+        } else if (auto* list = dynamic_cast<TCheckListBox*>(component)) {
+            page.CheckListBox1Click(list);
+            if (list->Tag() == 1 || !list->Hint().empty()) page.CheckListBox1ClickCheck(list);
+        }
+    }
+}
+
 void PrepareList(TPoolTemplate& page, TCustomListControl& list) {
     PrepareItems(page, list);
-    std::wstring value;
-    auto* checkList = dynamic_cast<TCheckListBox*>(&list);
-    if (checkList) {
-        checkList->OnClickCheck = TNotifyEvent::Bind<&TPoolTemplate::CheckListBox1ClickCheck>(&page);
-        if (BoundValue(list, value))
-            for (const std::wstring& line : ValueLines(value))
-                for (int i = 0; i < list.Items().Count(); ++i)
-                    if (list.Items().Get(i) == line) checkList->SetChecked(i, true);
-        return;
-    }
     list.OnClick = TNotifyEvent::Bind<&TPoolTemplate::ListBox1Click>(&page);
     if (list.Hint().empty()) return;
     for (const std::wstring& line : ValueLines(GetExpandedVariable(list.Hint())))
@@ -255,6 +284,10 @@ void PrepareComponent(TPoolTemplate& page, TComponent* component) {
         PrepareCheck(page, *check, TNotifyEvent::Bind<&TPoolTemplate::CheckBox1Click>(&page));
     } else if (auto* radio = dynamic_cast<TRadioButton*>(component)) {
         PrepareCheck(page, *radio, TNotifyEvent::Bind<&TPoolTemplate::RadioButton1Click>(&page));
+    } else if (auto* tree = dynamic_cast<TTreeView*>(component)) {
+        PrepareTree(page, *tree);
+    } else if (auto* checkList = dynamic_cast<TCheckListBox*>(component)) {
+        PrepareCheckList(page, *checkList);
     } else if (auto* combo = dynamic_cast<TComboBox*>(component)) {
         PrepareCombo(page, *combo);
     } else if (auto* list = dynamic_cast<TCustomListControl*>(component)) {
@@ -292,6 +325,9 @@ void DetachComponent(TPoolTemplate& page, TComponent* component) {
         combo->OnChange = {};
     } else if (auto* shape = dynamic_cast<TShape*>(component)) {
         shape->OnMouseUp = {};
+    } else if (auto* tree = dynamic_cast<TTreeView*>(component)) {
+        tree->OnChange = {};
+        tree->SetReadOnly(true);
     } else if (auto* control = dynamic_cast<TControl*>(component); control && !dynamic_cast<TGlowLabel*>(control)) {
         control->OnClick = {};
     }
@@ -338,13 +374,15 @@ HWND DetachedPageWindow() { return detachedPageWindow; }
 void PrepareDialogPage(const std::wstring& name) {
     if (IsSilent()) return;
     TPoolTemplate& page = RequirePage(name);
+    const std::vector<TComponent*> components = WorkList(page);
     {
         THandlersSuspended suspended;
-        for (TComponent* component : WorkList(page)) PrepareComponent(page, component);
+        for (TComponent* component : components) PrepareComponent(page, component);
         PrepareFormCaption(page);
         page.RefreshInfoTexts();
         page.ApplyPageRules();
     }
+    RunListHandlers(page, components);
 }
 
 void DetachDialogPage(const std::wstring& name) {

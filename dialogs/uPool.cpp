@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 
+#include "dialogs/FeatureLists.h"
 #include "dialogs/PageHandlers.h"
 #include "dialogs/PageProgress.h"
 #include "dialogs/PageRules.h"
@@ -112,7 +113,9 @@ const TClassInfo& TPoolTemplate::StaticClassInfo() {
         PublishedMethod<TNotifyEvent, &P::CheckBox1Click>(L"CheckBox1Click"),
         PublishedMethod<TNotifyEvent, &P::RadioButton1Click>(L"RadioButton1Click"),
         PublishedMethod<TNotifyEvent, &P::ListBox1Click>(L"ListBox1Click"),
+        PublishedMethod<TNotifyEvent, &P::CheckListBox1Click>(L"CheckListBox1Click"),
         PublishedMethod<TNotifyEvent, &P::CheckListBox1ClickCheck>(L"CheckListBox1ClickCheck"),
+        PublishedMethod<TTVChangedEvent, &P::TreeView1Change>(L"TreeView1Change"),
         PublishedMethod<TNotifyEvent, &P::ComboBox1Change>(L"ComboBox1Change"),
         PublishedMethod<TNotifyEvent, &P::ComboBox1Click>(L"ComboBox1Click"),
         PublishedMethod<TNotifyEvent, &P::TrackBar1Change>(L"TrackBar1Change"),
@@ -269,10 +272,38 @@ void TPoolTemplate::ListBox1Click(TObject* sender) {
     ApplyPageRules();
 }
 
+// In a feature list (Tag 1) the chosen item names the feature that the
+// information texts describe.
+void TPoolTemplate::CheckListBox1Click(TObject* sender) {
+    auto* list = dynamic_cast<TCheckListBox*>(sender);
+    if (PageHandlersSuspended || !list || list->ItemIndex() < 0) return;
+    if (list->Tag() == 1) {
+        SelectedFeature = list->Items().Get(list->ItemIndex());
+        RefreshInfoTexts();
+    }
+    ApplyPageRules();
+}
+
 void TPoolTemplate::CheckListBox1ClickCheck(TObject* sender) {
     auto* list = dynamic_cast<TCheckListBox*>(sender);
     if (!list) return;
-    WriteValue(*list, ListItemsText(*list, true), L"CheckListBox1ClickCheck");
+    if (list->Tag() == 1) {
+        StoreFeatureChecks(*list);
+        RefreshInfoTexts();
+    } else {
+        WriteValue(*list, ListItemsText(*list, true), L"CheckListBox1ClickCheck");
+    }
+    ApplyPageRules();
+}
+
+void TPoolTemplate::TreeView1Change(TObject* sender, TTreeNode* node) {
+    auto* tree = dynamic_cast<TTreeView*>(sender);
+    if (PageHandlersSuspended || !tree || !node) return;
+    WriteValue(*tree, node->Text, L"TreeView1Change");
+    if (tree->Tag() == 1) {
+        SelectedFeature = TTreeView::NodePath(*node, L'\\');
+        RefreshInfoTexts();
+    }
     ApplyPageRules();
 }
 

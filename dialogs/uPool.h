@@ -17,6 +17,7 @@
 namespace kf {
 
 class TCustomMemo;
+struct TTreeNode;
 
 // Results of a shown page.
 enum : int {
@@ -83,7 +84,9 @@ public:
     void CheckBox1Click(TObject* sender);
     void RadioButton1Click(TObject* sender);
     void ListBox1Click(TObject* sender);
+    void CheckListBox1Click(TObject* sender);
     void CheckListBox1ClickCheck(TObject* sender);
+    void TreeView1Change(TObject* sender, TTreeNode* node);
     void ComboBox1Change(TObject* sender);
     void ComboBox1Click(TObject* sender) { ComboBox1Change(sender); }
     void TrackBar1Change(TObject* sender);

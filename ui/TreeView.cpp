@@ -90,8 +90,10 @@ TTreeNode& TTreeNodes::AddChild(TTreeNode* parent, const std::wstring& text) {
 }
 
 void TTreeNodes::Clear() {
-    roots_.clear();
+    owner_.selected_ = nullptr;
     if (owner_.HandleAllocated()) TreeView_DeleteAllItems(owner_.Handle());
+    owner_.selected_ = nullptr;
+    roots_.clear();
 }
 
 void TTreeNodes::ReadData(std::span<const uint8_t> data, bool wide) {
@@ -106,12 +108,15 @@ void TTreeNodes::ReadData(std::span<const uint8_t> data, bool wide) {
 struct TreeViewProps {
     using T = TTreeView;
     static constexpr TTypeInfo TypeTreeNodes = ClassTypeInfo(L"TTreeNodes", &TTreeNodes::StaticClassInfo);
-    static constexpr auto List = JoinProps(CommonWinControlProps, std::array<TPropInfo, 5>{
+    static constexpr auto List = JoinProps(CommonWinControlProps, std::array<TPropInfo, 8>{
         ReadOnlyProp<&T::ItemsObject>(L"Items", TypeTreeNodes),
         Prop<&T::ShowLines, &T::SetShowLines>(L"ShowLines", TypeBoolean, 1),
         Prop<&T::ShowRoot, &T::SetShowRoot>(L"ShowRoot", TypeBoolean, 1),
         Prop<&T::ShowButtons, &T::SetShowButtons>(L"ShowButtons", TypeBoolean, 1),
         Prop<&T::ReadOnly, &T::SetReadOnly>(L"ReadOnly", TypeBoolean, 0),
+        Prop<&T::OnChange>(L"OnChange", TypeTVChangedEvent),
+        Prop<&T::OnMouseUp>(L"OnMouseUp", TypeMouseEvent),
+        Prop<&T::OnKeyUp>(L"OnKeyUp", TypeKeyEvent),
     });
 };
 
@@ -141,6 +146,77 @@ void TTreeView::CreateParams(TCreateParams& params) {
 void TTreeView::CreateWnd() {
     TWinControl::CreateWnd();
     for (const auto& root : items_.Roots()) InsertItem(*root);
+    if (selected_ && selected_->Item) TreeView_SelectItem(Handle(), selected_->Item);
+}
+
+void TTreeView::SetSelected(TTreeNode* node) {
+    if (HandleAllocated() && node && node->Item) {
+        // The window's change notice raises OnChange.
+        TreeView_SelectItem(Handle(), node->Item);
+        return;
+    }
+    selected_ = node;
+    OnChange(this, node);
+}
+
+namespace {
+
+void ExpandAll(HWND window, const TTreeNode& node) {
+    if (node.Item && !node.Children.empty()) TreeView_Expand(window, node.Item, TVE_EXPAND);
+    for (const auto& child : node.Children) ExpandAll(window, *child);
+}
+
+}  // namespace
+
+void TTreeView::FullExpand() {
+    if (!HandleAllocated()) return;
+    for (const auto& root : items_.Roots()) ExpandAll(Handle(), *root);
+}
+
+std::wstring TTreeView::NodePath(const TTreeNode& node, wchar_t separator) {
+    std::wstring path = node.Text;
+    for (const TTreeNode* parent = node.Parent; parent; parent = parent->Parent) path = parent->Text + separator + path;
+    return path;
+}
+
+RECT TTreeView::NodeTextRect(const TTreeNode& node) {
+    RECT rect{};
+    if (!HandleAllocated() || !node.Item || !TreeView_GetItemRect(Handle(), node.Item, &rect, TRUE)) return RECT{};
+    MapWindowPoints(Handle(), nullptr, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+bool TTreeView::HitsNodeIcon(const TTreeNode& node, int x, int y) {
+    if (!HandleAllocated() || !node.Item) return false;
+    TVHITTESTINFO hit{};
+    hit.pt = {x, y};
+    TreeView_HitTest(Handle(), &hit);
+    return hit.hItem == node.Item && (hit.flags & (TVHT_ONITEMICON | TVHT_ONITEMSTATEICON));
+}
+
+void TTreeView::MouseUp(TMouseButton button, LPARAM lParam) {
+    TShiftState shift = KeyboardShiftState();
+    OnMouseUp(this, button, shift, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+}
+
+LRESULT TTreeView::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case CN_NOTIFY: {
+        auto* notice = reinterpret_cast<NMTREEVIEWW*>(lParam);
+        if (notice->hdr.code != TVN_SELCHANGEDW) break;
+        selected_ = reinterpret_cast<TTreeNode*>(notice->itemNew.lParam);
+        OnChange(this, selected_);
+        return 0;
+    }
+    case WM_LBUTTONUP: MouseUp(TMouseButton::mbLeft, lParam); break;
+    case WM_RBUTTONUP: MouseUp(TMouseButton::mbRight, lParam); break;
+    case WM_KEYUP: {
+        auto key = static_cast<uint16_t>(wParam);
+        OnKeyUp(this, key, KeyboardShiftState());
+        break;
+    }
+    }
+    return TWinControl::WndProc(message, wParam, lParam);
 }
 
 void TTreeView::InsertItem(TTreeNode& node) {
@@ -148,8 +224,9 @@ void TTreeView::InsertItem(TTreeNode& node) {
     TVINSERTSTRUCTW insert{};
     insert.hParent = node.Parent ? node.Parent->Item : TVI_ROOT;
     insert.hInsertAfter = TVI_LAST;
-    insert.item.mask = TVIF_TEXT;
+    insert.item.mask = TVIF_TEXT | TVIF_PARAM;
     insert.item.pszText = node.Text.data();
+    insert.item.lParam = reinterpret_cast<LPARAM>(&node);
     node.Item = reinterpret_cast<HTREEITEM>(
         SendMessageW(Handle(), TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
     for (const auto& child : node.Children) InsertItem(*child);
@@ -159,6 +236,21 @@ void TTreeView::InsertItem(TTreeNode& node) {
 void TTreeView::SetShowLines(bool show) { showLines_ = show, RecreateWnd(); }
 void TTreeView::SetShowRoot(bool show) { showRoot_ = show, RecreateWnd(); }
 void TTreeView::SetShowButtons(bool show) { showButtons_ = show, RecreateWnd(); }
-void TTreeView::SetReadOnly(bool readOnly) { readOnly_ = readOnly, RecreateWnd(); }
+void TTreeView::SetReadOnly(bool readOnly) {
+    readOnly_ = readOnly;
+    if (!HandleAllocated()) return;
+    LONG_PTR style = GetWindowLongPtrW(Handle(), GWL_STYLE);
+    SetWindowLongPtrW(Handle(), GWL_STYLE, readOnly ? style & ~TVS_EDITLABELS : style | TVS_EDITLABELS);
+}
+
+void TTreeView::SetNodeText(TTreeNode& node, const std::wstring& text) {
+    node.Text = text;
+    if (!HandleAllocated() || !node.Item) return;
+    TVITEMW item{};
+    item.mask = TVIF_TEXT;
+    item.hItem = node.Item;
+    item.pszText = node.Text.data();
+    SendMessageW(Handle(), TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+}
 
 }  // namespace kf

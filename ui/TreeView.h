@@ -22,6 +22,7 @@ class TTreeView;
 struct TTreeNode {
     std::wstring Text;
     int ImageIndex = -1, SelectedIndex = -1, StateIndex = -1, OverlayIndex = -1;
+    intptr_t Data = 0;
     TTreeNode* Parent = nullptr;
     std::vector<std::unique_ptr<TTreeNode>> Children;
     HTREEITEM Item = nullptr;  // its item while the window exists
@@ -45,11 +46,29 @@ private:
     std::vector<std::unique_ptr<TTreeNode>> roots_;
 };
 
+inline constexpr TTypeInfo TypeTVChangedEvent = MethodType(L"TTVChangedEvent");
+using TTVChangedEvent = TEvent<TypeTVChangedEvent, TObject*, TTreeNode*>;
+
 class TTreeView : public TWinControl {
     KF_CLASS_INFO
 public:
     explicit TTreeView(TComponent* owner);
     TTreeNodes& Items() { return items_; }
+    // The selected node, or null; selecting raises OnChange.
+    TTreeNode* Selected() const { return selected_; }
+    void SetSelected(TTreeNode* node);
+    void SetNodeText(TTreeNode& node, const std::wstring& text);
+    // Every node shown with its subtree open.
+    void FullExpand();
+    // The node's texts from its top node down, joined by Separator.
+    static std::wstring NodePath(const TTreeNode& node, wchar_t separator);
+    // The screen rectangle of the node's text; empty while it is not shown.
+    RECT NodeTextRect(const TTreeNode& node);
+    // Whether the client point lies on the node's icon.
+    bool HitsNodeIcon(const TTreeNode& node, int x, int y);
+    TTVChangedEvent OnChange;
+    TMouseEvent OnMouseUp;
+    TKeyEvent OnKeyUp;
     bool ShowLines() const { return showLines_; }
     void SetShowLines(bool show);
     bool ShowRoot() const { return showRoot_; }
@@ -64,12 +83,16 @@ public:
 protected:
     void CreateParams(TCreateParams& params) override;
     void CreateWnd() override;
+    LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     TTreeNodes* ItemsObject() const { return const_cast<TTreeNodes*>(&items_); }
     friend struct TreeViewProps;
+    friend class TTreeNodes;
+    void MouseUp(TMouseButton button, LPARAM lParam);
 
     TTreeNodes items_{*this};
+    TTreeNode* selected_ = nullptr;
     bool showLines_ = true, showRoot_ = true, showButtons_ = true, readOnly_ = false;
 };
 

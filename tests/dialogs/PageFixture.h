@@ -27,10 +27,12 @@ protected:
         SetSilent(false);
     }
 
-    // The licence page as FileName in the folder with Rules as its side file.
-    std::wstring AddPageFile(const std::wstring& fileName, const std::vector<std::wstring>& rules = {}) {
+    // The built page Fixture (the licence page by default) as FileName in
+    // the folder with Rules as its side file.
+    std::wstring AddPageFile(const std::wstring& fileName, const std::vector<std::wstring>& rules = {},
+                             const wchar_t* fixture = L"licence.dfm") {
         std::wstring path = folder / fileName;
-        CopyFileW(BuiltFixture(L"licence.dfm").c_str(), path.c_str(), FALSE);
+        CopyFileW(BuiltFixture(fixture).c_str(), path.c_str(), FALSE);
         std::string text;
         for (const std::wstring& rule : rules) text += WideToUtf8(rule) + "\r\n";
         WriteBytes(path + L".zovf", text);

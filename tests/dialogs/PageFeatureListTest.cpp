@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include "PageFixture.h"
+#include "dialogs/PagePreparation.h"
+#include "dialogs/uPool.h"
+#include "engine/ComponentTable.h"
+#include "ui/ListControls.h"
+#include "ui/TreeView.h"
+
+using namespace kf;
+using namespace kf::test;
+
+namespace {
+
+class PageFeatureList : public PageTest {
+protected:
+    void SetUp() override {
+        PageTest::SetUp();
+        Components().ClearComponents();
+        Components().Sizes.clear();
+        ASSERT_NE(RegisterDialogPage(L"0", AddPageFile(L"features.dfm", {}, L"features.dfm")), -1);
+        page = GetDialogPage(L"0");
+        page->HandleNeeded();
+        tree = dynamic_cast<TTreeView*>(page->FindComponent(L"FeatureTree"));
+        features = dynamic_cast<TCheckListBox*>(page->FindComponent(L"FeatureList"));
+        chosen = dynamic_cast<TCheckListBox*>(page->FindComponent(L"Chosen"));
+        ASSERT_TRUE(tree && features && chosen);
+    }
+    void TearDown() override {
+        Components().ClearComponents();
+        PageTest::TearDown();
+    }
+    std::wstring Caption(const wchar_t* name) { return dynamic_cast<TControl*>(page->FindComponent(name))->Text(); }
+    // A click on the check box of the list's item, as the user makes it.
+    static void ClickCheckBox(TCheckListBox& list, int index) {
+        RECT item{};
+        SendMessageW(list.Handle(), LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+        SendMessageW(list.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, (item.top + item.bottom) / 2));
+        SendMessageW(list.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(5, (item.top + item.bottom) / 2));
+    }
+    std::vector<std::wstring> Items(TCheckListBox& list) {
+        std::vector<std::wstring> items;
+        for (int i = 0; i < list.Items().Count(); ++i)
+            items.push_back(list.Items().Get(i) + (list.Checked(i) ? L"+" : L"-"));
+        return items;
+    }
+
+    TPoolTemplate* page = nullptr;
+    TTreeView* tree = nullptr;
+    TCheckListBox* features = nullptr;
+    TCheckListBox* chosen = nullptr;
+};
+
+}  // namespace
+
+TEST_F(PageFeatureList, TheTreeShowsTheFeaturesAndItsChosenNodeNamesTheDescribedFeature) {
+    Components().DefineComponent(L"Core", L"Core files", true);
+    Components().DefineComponent(L"Tools", L"Tools", false);
+    Components().DefineComponent(L"Tools\\Help", L"The help$NEWLINE$files", true);
+    PrepareDialogPage(L"0");
+
+    ASSERT_EQ(tree->Items().Count(), 2);
+    TTreeNode& tools = tree->Items().Root(1);
+    ASSERT_EQ(tools.Children.size(), 1u);
+    TTreeNode& help = *tools.Children[0];
+    EXPECT_EQ(help.Text, L"Help");
+    EXPECT_EQ(help.Data, 3);
+    EXPECT_TRUE(TreeView_GetItemState(tree->Handle(), tools.Item, TVIS_EXPANDED) & TVIS_EXPANDED);
+    // Preparation selects the first node and the handler acts on it once.
+    EXPECT_EQ(tree->Selected(), &tree->Items().Root(0));
+    EXPECT_EQ(page->SelectedFeature, L"Core");
+    EXPECT_EQ(Caption(L"Description"), L"Core files");
+    EXPECT_EQ(GetScriptVariable(L"FEATURENODE"), L"Core");
+
+    tree->SetSelected(&help);
+    EXPECT_EQ(page->SelectedFeature, L"Tools\\Help");
+    EXPECT_EQ(Caption(L"Description"), L"The help\r\nfiles");
+    EXPECT_EQ(GetScriptVariable(L"FEATURENODE"), L"Help");
+
+    // A change made while the handlers are suspended is not taken.
+    PageHandlersSuspended = true;
+    tree->SetSelected(&tools);
+    PageHandlersSuspended = false;
+    EXPECT_EQ(page->SelectedFeature, L"Tools\\Help");
+
+    // The check list shows the top-level features; its chosen item is described.
+    EXPECT_EQ(Items(*features), (std::vector<std::wstring>{L"Core+", L"Tools-"}));
+    features->SetItemIndex(0);
+    page->CheckListBox1Click(features);
+    EXPECT_EQ(page->SelectedFeature, L"Core");
+}
+
+TEST_F(PageFeatureList, ACheckChangesItsOwnFeatureAndThoseBelowItOnly) {
+    Components().DefineComponent(L"Help", L"", false);
+    Components().DefineComponent(L"Help\\Index", L"", false);
+    Components().DefineComponent(L"HelpFiles", L"", false);
+    Components().Sizes = {L"Help", L"100", L"Help\\Index", L"20", L"HelpFiles", L"5000"};
+    PrepareDialogPage(L"0");
+    ASSERT_EQ(Items(*features), (std::vector<std::wstring>{L"Help-", L"HelpFiles-"}));
+
+    ClickCheckBox(*features, 0);
+    EXPECT_EQ(Components().States, (std::vector<std::wstring>{L"TRUE", L"TRUE", L"FALSE"}));
+    EXPECT_EQ(Items(*features), (std::vector<std::wstring>{L"Help+", L"HelpFiles-"}));
+    EXPECT_EQ(Caption(L"Size"), GetRequiredSpaceText());
+    EXPECT_EQ(Components().GetRequiredSpace(), 120);
+
+    ClickCheckBox(*features, 1);
+    ClickCheckBox(*features, 0);
+    EXPECT_EQ(Components().States, (std::vector<std::wstring>{L"FALSE", L"FALSE", L"TRUE"}));
+}
+
+TEST_F(PageFeatureList, APlainCheckListWritesItsCheckedItemsToItsVariable) {
+    OverrideScriptVariable(L"CHOSEN", L"Alpha$NEWLINE$Gamma", L"test");
+    PrepareDialogPage(L"0");
+    // The blank item is gone; the bound value checked two items.
+    EXPECT_EQ(Items(*chosen), (std::vector<std::wstring>{L"Alpha+", L"Beta-", L"Gamma+"}));
+    EXPECT_EQ(GetScriptVariable(L"CHOSEN"), L"Alpha$NEWLINE$Gamma$NEWLINE$");
+
+    ClickCheckBox(*chosen, 1);
+    EXPECT_EQ(GetScriptVariable(L"CHOSEN"), L"Alpha$NEWLINE$Beta$NEWLINE$Gamma$NEWLINE$");
+}
