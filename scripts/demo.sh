@@ -2,8 +2,8 @@
 # The README's main command: builds the 64-bit engine, assembles the demo
 # package from examples/demo/ with tools/mkpackage, runs it under Wine and
 # says what happened. With a display the wizard waits for you; without one
-# a driver clicks through it and saves a screenshot of every page into
-# build/demo/screenshots.
+# a driver clicks through it and saves a screenshot of the start-up window
+# and of every page into build/demo/screenshots.
 set -eu
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -38,7 +38,7 @@ if [ -n "${DISPLAY:-}" ]; then
     timeout 900 scripts/wine-run "$OUT/package/setup.exe" "/l=$(winpath "$TRACE")" 2>>"$OUT/wine.log"
     CODE=$?
 else
-    echo "   no display: a driver clicks through the wizard (screenshots: build/demo/screenshots)"
+    echo "   no display: a driver watches the start-up window and clicks through the wizard (screenshots: build/demo/screenshots)"
     mkdir -p "$OUT/screenshots"
     timeout 300 scripts/wine-run build/win64/tests/dialogs/demo_wizard_driver.exe "$(winpath "$OUT/screenshots")" \
         "$(winpath "$OUT/package/setup.exe")" "/l=$(winpath "$TRACE")" 2>>"$OUT/wine.log"
@@ -62,7 +62,7 @@ echo "   the script's log (%TEMP%\\kestrelforge-demo.log):"
 scripts/wine-run cmd /c 'type %TEMP%\kestrelforge-demo.log' 2>/dev/null | tr -d '\r' | sed 's/^\xEF\xBB\xBF//; s/^/     /' || true
 scripts/wine-run cmd /c 'del %TEMP%\kestrelforge-demo.log' >/dev/null 2>&1 || true
 if [ -d "$OUT/screenshots" ]; then
-    echo "   screenshots of the pages (build/demo/screenshots):"
+    echo "   screenshots of the start-up window and the pages (build/demo/screenshots):"
     ls "$OUT/screenshots" | sed 's/^/     /'
 fi
 AFTER=$(support_folders)

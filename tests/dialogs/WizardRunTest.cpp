@@ -3,12 +3,15 @@
 // checks what the script received in the log the script writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "tests/dialogs/driver/WizardDriver.h"
 #include "engine/Text.h"
 #include "engine/TextFile.h"
 #include "tests/engine/PackageRun.h"
+#include "ui/Bitmap.h"
+#include "ui/PngImage.h"
 
 namespace kf::test {
 namespace {
@@ -23,7 +26,8 @@ std::vector<std::wstring> WizardLog(const TPackageRun& run) {
 }
 
 // Screenshots for reviewers, beside the test program.
-std::wstring Shot(const wchar_t* page) { return std::wstring(KF_BUILT_FIXTURES) + L"\\..\\wizard-" + page + L".png"; }
+const std::wstring kShotFolder = std::wstring(KF_BUILT_FIXTURES) + L"\\..";
+std::wstring Shot(const wchar_t* page) { return kShotFolder + L"\\wizard-" + page + L".png"; }
 
 // Runs the steps against a started setup; a step that fails ends the setup
 // so that the test never waits for a window nobody answers.
@@ -130,6 +134,36 @@ TEST(DemoWizard, CancelAsksAndEndsTheRun) {
     EXPECT_EQ(WizardLog(run), (std::vector<std::wstring>{
                                   L"page 1: NEXT", L"page 2: CANCEL",
                                   L"wizard: CANCEL, licence accepted FALSE, folder " + kDefaultFolder}));
+}
+
+// "setup.bmp" beside the setup brings the splash; it and the start-up
+// window show, painted, while the setup prepares its pages, and both are
+// gone when the first page shows.
+TEST(DemoWizard, TheSplashAndTheStartupWindowAreGoneBeforeTheFirstPage) {
+    TPackageRun run(L"demo");
+    const TPngRgb splashColour{0x30, 0x60, 0x90};
+    TBitmap splash(240, 160);
+    for (int y = 0; y < splash.Height(); ++y) std::fill_n(splash.ScanLine(y), splash.Width(), 0x306090u);
+    splash.SaveToFile(run.Package(L"setup.bmp"));
+    for (const wchar_t* name : {L"\\splash.png", L"\\startup-window.png"}) DeleteFileW((kShotFolder + name).c_str());
+
+    TStartupSighting seen;
+    DWORD exitCode = Drive(run.Start(L""), [&](const TWizardDriver& user) {
+        HWND welcome = user.WaitForFirstPage(L"Welcome", kShotFolder, seen);
+        user.Click(Button(user, welcome, L"Cancel"));
+        user.Click(Button(user, user.WaitForDialogBox(), L"&Yes"));
+    });
+    EXPECT_EQ(exitCode, 1602u);
+    EXPECT_TRUE(seen.Splash);
+    EXPECT_TRUE(seen.StartupWindow);
+    EXPECT_FALSE(seen.LeftOpen);
+    TPngImage shown;
+    shown.LoadFromFile(kShotFolder + L"\\splash.png");
+    EXPECT_EQ(shown.PixelColor(shown.Width() / 2, shown.Height() / 2), splashColour);
+    // Painted: its progress bar stands out from the face below it.
+    shown.LoadFromFile(kShotFolder + L"\\startup-window.png");
+    EXPECT_NE(shown.PixelColor(shown.Width() / 2, shown.Height() - 30),
+              shown.PixelColor(shown.Width() / 2, shown.Height() - 8));
 }
 
 TEST(DemoWizard, ASilentRunShowsNoPageAndGoesOnAtOnce) {

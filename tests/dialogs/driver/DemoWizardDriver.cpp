@@ -1,8 +1,8 @@
 // Walks the demo's wizard where nobody can (scripts/demo.sh without a
-// display): starts the setup, answers each page as a user would (the readme
-// opened and closed, the licence read to its end and accepted, the folder
-// kept), saves a screenshot of every page, and ends with the setup's exit
-// code.
+// display): starts the setup, watches its splash and start-up window, answers
+// each page as a user would (the readme opened and closed, the licence read
+// to its end and accepted, the folder kept), saves a screenshot of every
+// window, and ends with the setup's exit code.
 //
 //     demo_wizard_driver SCREENSHOT-FOLDER SETUP.EXE [SETUP ARGUMENTS...]
 #include <windows.h>
@@ -23,8 +23,20 @@ HWND Button(const TWizardDriver& user, HWND page, std::wstring_view caption) {
     return user.Child(page, L"Button", caption);
 }
 
+using kf::test::TStartupSighting;
+
+// A start-up window left open beside the wizard fails the walk.
+void ReportStartup(const TStartupSighting& seen) {
+    std::printf("   start-up window: %s; splash: %s\n", seen.StartupWindow ? "shown" : "not seen",
+                seen.Splash ? "shown" : "not shown (no setup.bmp)");
+    if (seen.LeftOpen) throw std::runtime_error("a start-up window is still shown beside the first page");
+    if (seen.StartupWindow) std::puts("   gone before the first page");
+}
+
 void Walk(const TWizardDriver& user, const std::wstring& shots) {
-    HWND welcome = user.WaitForPage(L"Welcome");
+    TStartupSighting seen;
+    HWND welcome = user.WaitForFirstPage(L"Welcome", shots, seen);
+    ReportStartup(seen);
     user.Screenshot(welcome, shots + L"\\1-welcome.png");
     user.Click(Button(user, welcome, L"Read &me first"));
     HWND readme = user.WaitForPage(L"Read me");

@@ -1,5 +1,6 @@
 #include "tests/dialogs/driver/WizardDriver.h"
 
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -11,7 +12,9 @@ namespace kf::test {
 namespace {
 
 constexpr DWORD kWaitMs = 30000;
-constexpr DWORD kPollMs = 20;
+// Short enough to see the start-up window, which shows for a tenth of a
+// second or less, more than once.
+constexpr DWORD kPollMs = 5;
 
 struct TSearch {
     const std::function<bool(HWND)>* Wanted;
@@ -36,6 +39,22 @@ void Settle(HWND window) {
     DWORD_PTR ignored = 0;
     SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kWaitMs, &ignored);
 }
+
+// The caption as the window manager keeps it: asking the window would wait
+// for a setup that is busy and does not answer messages meanwhile.
+std::wstring Caption(HWND window) {
+    wchar_t text[256] = {};
+    InternalGetWindowText(window, text, 256);
+    return text;
+}
+
+// A start-up window by its form class, with the last picture taken of it.
+struct TWatchedWindow {
+    const wchar_t* FormClass;
+    const wchar_t* ShotName;
+    bool TStartupSighting::*Seen;
+    std::unique_ptr<TBitmap> LastShot = nullptr;
+};
 
 }  // namespace
 
@@ -68,10 +87,44 @@ void TWizardDriver::WaitUntil(const std::function<bool()>& condition, std::strin
     }
 }
 
+HWND TWizardDriver::FindPage(std::wstring_view caption) const {
+    return FindTopLevel([&](HWND w) { return StartsWithText(Caption(w), caption); });
+}
+
+HWND TWizardDriver::FindOfClass(const wchar_t* windowClass) const {
+    return FindTopLevel([&](HWND w) { return ClassOf(w) == windowClass; });
+}
+
 HWND TWizardDriver::WaitForPage(std::wstring_view caption) const {
     HWND page = nullptr;
-    WaitUntil([&] { return (page = FindTopLevel([&](HWND w) { return StartsWithText(WindowText(w), caption); })); },
-              "the page " + WideToUtf8(caption));
+    WaitUntil([&] { return (page = FindPage(caption)); }, "the page " + WideToUtf8(caption));
+    Settle(page);
+    return page;
+}
+
+HWND TWizardDriver::WaitForFirstPage(std::wstring_view caption, const std::wstring& shotFolder,
+                                     TStartupSighting& seen) const {
+    TWatchedWindow watched[] = {{L"TSetupSplash", L"splash.png", &TStartupSighting::Splash},
+                                {L"TSetupInit", L"startup-window.png", &TStartupSighting::StartupWindow}};
+    // The setup paints these windows without answering messages, so they
+    // are read from the screen while they show, never asked.
+    auto look = [&](TWatchedWindow& w) {
+        HWND window = FindOfClass(w.FormClass);
+        RECT r;
+        if (!window || !GetWindowRect(window, &r)) return;
+        seen.*w.Seen = true;
+        std::unique_ptr<TBitmap> shot = CaptureScreen(r);
+        if (IsWindowVisible(window)) w.LastShot = std::move(shot);
+    };
+    HWND page = nullptr;
+    WaitUntil([&] {
+        for (TWatchedWindow& w : watched) look(w);
+        if (!(page = FindPage(caption))) return false;
+        for (TWatchedWindow& w : watched) seen.LeftOpen |= FindOfClass(w.FormClass) != nullptr;
+        return true;
+    }, "the page " + WideToUtf8(caption));
+    for (TWatchedWindow& w : watched)
+        if (w.LastShot) SaveCapture(*w.LastShot, shotFolder + L"\\" + w.ShotName);
     Settle(page);
     return page;
 }

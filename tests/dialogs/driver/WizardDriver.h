@@ -12,6 +12,14 @@
 
 namespace kf::test {
 
+// The setup's splash and start-up window as the driver saw them before the
+// first page.
+struct TStartupSighting {
+    bool StartupWindow = false;
+    bool Splash = false;
+    bool LeftOpen = false;  // one of them still shown beside the first page
+};
+
 class TWizardDriver {
 public:
     explicit TWizardDriver(DWORD processId) : processId_(processId) {}
@@ -19,6 +27,10 @@ public:
     // The visible top-level window of the process whose caption starts with
     // Caption.
     HWND WaitForPage(std::wstring_view caption) const;
+    // WaitForPage for the first page, watching the splash and the start-up
+    // window meanwhile: the last picture of each taken while it showed is
+    // saved into ShotFolder as splash.png and startup-window.png.
+    HWND WaitForFirstPage(std::wstring_view caption, const std::wstring& shotFolder, TStartupSighting& seen) const;
     // Whether the process shows any top-level window.
     bool ShowsAWindow() const;
     // The visible system dialog box of the process (a message box, the
@@ -53,6 +65,8 @@ public:
 
 private:
     HWND FindTopLevel(const std::function<bool(HWND)>& wanted) const;
+    HWND FindPage(std::wstring_view caption) const;
+    HWND FindOfClass(const wchar_t* windowClass) const;
     static std::vector<HWND> Children(HWND parent, const wchar_t* windowClass);
     DWORD processId_;
 };
