@@ -23,6 +23,22 @@ ptrdiff_t FirstIndex(const TextVector& list, std::wstring_view name) {
 
 bool Contains(const TextVector& list, std::wstring_view name) { return FirstIndex(list, name) >= 0; }
 
+// The first name line of the sizes pairs equal to Name; -1 when none.
+ptrdiff_t SizeNameLine(const TextVector& sizes, std::wstring_view name) {
+    for (size_t i = 0; i < sizes.size(); i += 2)
+        if (SameText(sizes[i], name)) return static_cast<ptrdiff_t>(i);
+    return -1;
+}
+
+void AddOnce(TextVector& list, std::wstring_view name) {
+    if (!Contains(list, name)) list.emplace_back(name);
+}
+
+void RemoveFirst(TextVector& list, std::wstring_view name) {
+    ptrdiff_t index = FirstIndex(list, name);
+    if (index >= 0) list.erase(list.begin() + index);
+}
+
 // Name, then each parent path up to the first level.
 bool ContainsPathOrParent(const TextVector& list, std::wstring_view name) {
     std::wstring path(name);
@@ -88,8 +104,7 @@ bool TComponentTable::IsComponentChoiceLockedUp(std::wstring_view name) const {
 void TComponentTable::DefineComponent(std::wstring_view name, std::wstring_view description, bool selected) {
     int index = FindComponentIndex(name);
     if (index >= 0) {
-        ptrdiff_t deleted = FirstIndex(Deleted, name);
-        if (deleted >= 0) Deleted.erase(Deleted.begin() + deleted);
+        RemoveFirst(Deleted, name);
     } else {
         Names.emplace_back(name);
         States.emplace_back();
@@ -97,7 +112,7 @@ void TComponentTable::DefineComponent(std::wstring_view name, std::wstring_view 
     }
     if (Descriptions.size() <= static_cast<size_t>(index)) Descriptions.resize(static_cast<size_t>(index) + 1);
     Descriptions[static_cast<size_t>(index)] = description;
-    if (!Contains(Sizes, name)) {
+    if (!HasComponentSize(name)) {
         Sizes.emplace_back(name);
         Sizes.emplace_back(L"0");
     }
@@ -109,6 +124,26 @@ void TComponentTable::DefineComponent(std::wstring_view name, std::wstring_view 
 void TComponentTable::SetComponentState(std::wstring_view name, bool selected) {
     int index = FindComponentIndex(name);
     if (index >= 0) SetComponentStateAt(static_cast<size_t>(index), selected);
+}
+
+void TComponentTable::DeleteComponent(std::wstring_view name) {
+    if (IsComponentDefined(name)) AddOnce(Deleted, name);
+}
+
+void TComponentTable::SetComponentChoice(std::wstring_view name, bool allowed) {
+    if (allowed) {
+        RemoveFirst(ChoiceLocked, name);
+    } else if (IsComponentDefined(name)) {
+        AddOnce(ChoiceLocked, name);
+    }
+}
+
+void TComponentTable::SetComponentVisibility(std::wstring_view name, bool visible) {
+    if (visible) {
+        RemoveFirst(Hidden, name);
+    } else if (IsComponentDefined(name)) {
+        AddOnce(Hidden, name);
+    }
 }
 
 void TComponentTable::SetComponentStateAt(size_t index, bool selected) {
@@ -132,12 +167,27 @@ void TComponentTable::ClearComponents() {
 }
 
 long long TComponentTable::GetComponentSize(std::wstring_view name) const {
-    ptrdiff_t line = FirstIndex(Sizes, name);
+    ptrdiff_t line = SizeNameLine(Sizes, name);
     if (line < 0) return 0;
     long long size = 0;
     std::wstring text = static_cast<size_t>(line) + 1 < Sizes.size() ? Sizes[static_cast<size_t>(line) + 1] : L"";
     if (!TryTextToInt(text, size)) throw EConvertError(L"'" + text + L"' is not a valid integer value");
     return size;
+}
+
+bool TComponentTable::HasComponentSize(std::wstring_view name) const { return SizeNameLine(Sizes, name) >= 0; }
+
+void TComponentTable::SetComponentSize(std::wstring_view name, long long size) {
+    if (!IsComponentDefined(name)) return;
+    ptrdiff_t line = SizeNameLine(Sizes, name);
+    if (line < 0) {
+        Sizes.emplace_back(name);
+        Sizes.emplace_back(IntToText(size));
+    } else if (static_cast<size_t>(line) + 1 < Sizes.size()) {
+        Sizes[static_cast<size_t>(line) + 1] = IntToText(size);
+    } else {
+        Sizes.push_back(IntToText(size));
+    }
 }
 
 long long TComponentTable::GetRequiredSpace() const {

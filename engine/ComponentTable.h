@@ -52,15 +52,26 @@ public:
     // Defines a component, or revives a deleted one keeping its state.
     void DefineComponent(std::wstring_view name, std::wstring_view description, bool selected);
     void SetComponentState(std::wstring_view name, bool selected);
+    // Each adds a defined component to its list once; the opposite call
+    // takes the first entry out again.
+    void DeleteComponent(std::wstring_view name);
+    void SetComponentChoice(std::wstring_view name, bool allowed);
+    void SetComponentVisibility(std::wstring_view name, bool visible);
     void SetComponentStateAt(size_t index, bool selected);
     bool GetComponentState(std::wstring_view name) const;
     std::wstring GetComponentDescription(std::wstring_view name) const;
     // Empties every list but the sizes.
     void ClearComponents();
 
+    // Sizes are looked up on the name lines of the pairs only, so that a
+    // component named like a number never takes a size line for its name.
     // 0 when the sizes list has no such name; a size that is no integer
     // raises EConvertError.
     long long GetComponentSize(std::wstring_view name) const;
+    bool HasComponentSize(std::wstring_view name) const;
+    // Replaces the size of a defined component's pair or appends a pair;
+    // nothing for an undefined component.
+    void SetComponentSize(std::wstring_view name, long long size);
     // Sizes of the selected, not deleted components, minus the baseline.
     long long GetRequiredSpace() const;
 

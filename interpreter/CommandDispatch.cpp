@@ -26,7 +26,8 @@ const std::unordered_set<std::wstring_view>& SystemNeutralCommands() {
     static const std::unordered_set<std::wstring_view> names = [] {
         std::unordered_set<std::wstring_view> built;
         for (auto family : {ControlFlowCommands(), LoopCommands(), VariableCommands(), TextFileCommands(),
-                            DialogCommands(), ProcessCommands(), WebMediaCommands(), UnavailableCommands()})
+                            DialogCommands(), ProcessCommands(), WebMediaCommands(), ComponentCommands(),
+                            UnavailableCommands()})
             for (const TCommandEntry& entry : family) built.insert(entry.Name);
         return built;
     }();
@@ -38,7 +39,7 @@ const HandlerIndex& Handlers() {
         HandlerIndex built;
         for (auto family : {ControlFlowCommands(), LoopCommands(), VariableCommands(), TextFileCommands(),
                             DialogCommands(), ProcessCommands(), LaunchCommands(), WebMediaCommands(),
-                            UnavailableCommands()})
+                            ComponentCommands(), UnavailableCommands()})
             for (const TCommandEntry& entry : family) built.emplace(entry.Name, entry.Handler);
         return built;
     }();

@@ -25,6 +25,7 @@ std::span<const TCommandEntry> DialogCommands();
 std::span<const TCommandEntry> ProcessCommands();
 std::span<const TCommandEntry> LaunchCommands();
 std::span<const TCommandEntry> WebMediaCommands();
+std::span<const TCommandEntry> ComponentCommands();
 // The commands whose back-ends this engine does not have yet.
 std::span<const TCommandEntry> UnavailableCommands();
 
