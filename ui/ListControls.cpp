@@ -28,23 +28,23 @@ const TListMessages ListBoxMessages{LB_RESETCONTENT, LB_ADDSTRING, LB_INSERTSTRI
 const TListMessages ComboBoxMessages{CB_RESETCONTENT, CB_ADDSTRING, CB_INSERTSTRING, CB_DELETESTRING, CB_SETCURSEL,
                                      CB_GETCURSEL};
 
-std::wstring TListItems::Get(int index) const {
+std::wstring TListBoxStrings::Get(int index) const {
     CheckIndex(index, false);
     return items_[static_cast<size_t>(index)];
 }
 
-int TListItems::SortedPosition(const std::wstring& text) const {
+int TListBoxStrings::SortedPosition(const std::wstring& text) const {
     auto at = std::upper_bound(items_.begin(), items_.end(), text, &SortsBefore);
     return static_cast<int>(at - items_.begin());
 }
 
-void TListItems::Put(int index, const std::wstring& text) {
+void TListBoxStrings::Put(int index, const std::wstring& text) {
     CheckIndex(index, false);
     Delete(index);
     Insert(index, text);
 }
 
-void TListItems::Insert(int index, const std::wstring& text) {
+void TListBoxStrings::Insert(int index, const std::wstring& text) {
     CheckIndex(index, true);
     if (sorted_) index = SortedPosition(text);
     items_.insert(items_.begin() + index, text);
@@ -53,25 +53,25 @@ void TListItems::Insert(int index, const std::wstring& text) {
                      reinterpret_cast<LPARAM>(text.c_str()));
 }
 
-void TListItems::Delete(int index) {
+void TListBoxStrings::Delete(int index) {
     CheckIndex(index, false);
     items_.erase(items_.begin() + index);
     if (control_.HandleAllocated()) SendMessageW(control_.Handle(), messages_.DeleteString, static_cast<WPARAM>(index), 0);
 }
 
-void TListItems::Clear() {
+void TListBoxStrings::Clear() {
     items_.clear();
     if (control_.HandleAllocated()) SendMessageW(control_.Handle(), messages_.ResetContent, 0, 0);
 }
 
-void TListItems::SetSorted(bool sorted) {
+void TListBoxStrings::SetSorted(bool sorted) {
     sorted_ = sorted;
     if (!sorted) return;
     std::stable_sort(items_.begin(), items_.end(), &SortsBefore);
     FillWindow();
 }
 
-void TListItems::FillWindow() {
+void TListBoxStrings::FillWindow() {
     if (!control_.HandleAllocated()) return;
     SendMessageW(control_.Handle(), messages_.ResetContent, 0, 0);
     for (const std::wstring& item : items_)

@@ -14,9 +14,9 @@ struct TListMessages {
 
 // Items of a list or combo box. Sorted lists keep their items in the order
 // that the window sorts them in (without regard to case).
-class TListItems : public TStrings {
+class TListBoxStrings : public TStrings {
 public:
-    TListItems(TWinControl& control, const TListMessages& messages) : control_(control), messages_(messages) {}
+    TListBoxStrings(TWinControl& control, const TListMessages& messages) : control_(control), messages_(messages) {}
     int Count() const override { return static_cast<int>(items_.size()); }
     std::wstring Get(int index) const override;
     void Put(int index, const std::wstring& text) override;
@@ -50,10 +50,10 @@ public:
 
 protected:
     void CreateWnd() override;
-    TStrings* ItemsObject() const { return const_cast<TListItems*>(&items_); }
+    TStrings* ItemsObject() const { return const_cast<TListBoxStrings*>(&items_); }
     friend struct ListProps;
 
-    TListItems items_;
+    TListBoxStrings items_;
     int itemIndex_ = -1;
     const TListMessages& messages_;
 };

@@ -1,7 +1,9 @@
 #include "ui/ListView.h"
 
 #include "ui/ComCtrls.h"
+#include "ui/DataCursor.h"
 #include "ui/PropList.h"
+#include "ui/StreamValue.h"
 
 namespace kf {
 
@@ -12,7 +14,60 @@ constexpr TTypeInfo TypeViewStyle = EnumType(L"TViewStyle", ViewStyleNames);
 constexpr DWORD ViewStyles[] = {LVS_ICON, LVS_SMALLICON, LVS_LIST, LVS_REPORT};
 constexpr int ColumnFormats[] = {LVCFMT_LEFT, LVCFMT_RIGHT, LVCFMT_CENTER};
 
+TListItem ReadItem(TDataCursor& data, bool wide) {
+    TListItem item;
+    item.ImageIndex = data.Int32();
+    // The state and overlay indexes: these list views have no state or
+    // overlay images.
+    data.Int32(), data.Int32();
+    int32_t subItems = data.Int32();
+    data.Int32();  // the data value, a pointer of the program that wrote it
+    item.Caption = data.Text(data.Byte(), wide);
+    if (subItems < 0 || static_cast<size_t>(subItems) > data.Remaining()) DamagedData();
+    for (int32_t i = 0; i < subItems; ++i) item.SubItems.push_back(data.Text(data.Byte(), wide));
+    return item;
+}
+
+template <bool Wide>
+void ReadItems(TObject& object, const TStreamValue& value) {
+    if (value.Type != TValueType::Binary) DamagedData();
+    std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(value.Bytes.data()), value.Bytes.size());
+    static_cast<TListItems&>(object).ReadData(data, Wide);
+}
+
 }  // namespace
+
+const TClassInfo& TListItems::StaticClassInfo() {
+    static const TDefinedProp defined[] = {{L"ItemData", &ReadItems<true>}, {L"Data", &ReadItems<false>}};
+    static const TClassInfo info{L"TListItems", &TPersistent::StaticClassInfo(), nullptr, {}, defined};
+    return info;
+}
+
+void TListItems::Add(const TListItem& item) {
+    items_.push_back(item);
+    owner_.InsertItem(Count() - 1);
+}
+
+void TListItems::Clear() {
+    items_.clear();
+    if (owner_.HandleAllocated()) SendMessageW(owner_.Handle(), LVM_DELETEALLITEMS, 0, 0);
+}
+
+void TListItems::ReadData(std::span<const uint8_t> data, bool wide) {
+    TDataCursor cursor(data);
+    if (static_cast<uint32_t>(cursor.Int32()) != data.size()) DamagedData();
+    int32_t count = cursor.Int32();
+    if (count < 0 || static_cast<size_t>(count) > cursor.Remaining()) DamagedData();
+    std::vector<TListItem> read;
+    for (int32_t i = 0; i < count; ++i) read.push_back(ReadItem(cursor, wide));
+    if (!cursor.AtEnd()) {
+        for (TListItem& item : read)
+            for (size_t i = 0; i < item.SubItems.size(); ++i) item.SubItemImages.push_back(cursor.Int32());
+    }
+    if (!cursor.AtEnd()) DamagedData();
+    Clear();
+    for (const TListItem& item : read) Add(item);
+}
 
 const TClassInfo& TListColumn::StaticClassInfo() {
     using C = TListColumn;
@@ -28,8 +83,10 @@ const TClassInfo& TListColumn::StaticClassInfo() {
 
 struct ListViewProps {
     using V = TListView;
-    static constexpr auto List = JoinProps(CommonWinControlProps, std::array<TPropInfo, 7>{
+    static constexpr TTypeInfo TypeListItems = ClassTypeInfo(L"TListItems", &TListItems::StaticClassInfo);
+    static constexpr auto List = JoinProps(CommonWinControlProps, std::array<TPropInfo, 8>{
         ReadOnlyProp<&V::ColumnsObject>(L"Columns", TypeCollection),
+        ReadOnlyProp<&V::ItemsObject>(L"Items", TypeListItems),
         Prop<&V::ViewStyle, &V::SetViewStyle>(L"ViewStyle", TypeViewStyle, 0),
         Prop<&V::RowSelect, &V::SetRowSelect>(L"RowSelect", TypeBoolean, 0),
         Prop<&V::GridLines, &V::SetGridLines>(L"GridLines", TypeBoolean, 0),
@@ -66,15 +123,16 @@ void TListView::CreateWnd() {
     TWinControl::CreateWnd();
     ApplyExtendedStyle();
     InsertColumns();
-    for (int i = 0; i < ItemCount(); ++i) InsertItem(i);
+    for (int i = 0; i < items_.Count(); ++i) InsertItem(i);
 }
 
 void TListView::ApplyExtendedStyle() {
     if (!HandleAllocated()) return;
-    DWORD style = (rowSelect_ ? LVS_EX_FULLROWSELECT : 0) | (gridLines_ ? LVS_EX_GRIDLINES : 0) |
+    // Sub-items show their images, when they have any.
+    DWORD style = LVS_EX_SUBITEMIMAGES | (rowSelect_ ? LVS_EX_FULLROWSELECT : 0) | (gridLines_ ? LVS_EX_GRIDLINES : 0) |
                   (checkboxes_ ? LVS_EX_CHECKBOXES : 0);
-    SendMessageW(Handle(), LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_CHECKBOXES,
-                 style);
+    SendMessageW(Handle(), LVM_SETEXTENDEDLISTVIEWSTYLE,
+                 LVS_EX_SUBITEMIMAGES | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_CHECKBOXES, style);
 }
 
 void TListView::ColumnsChanged(TObject*) {
@@ -96,19 +154,9 @@ void TListView::InsertColumns() {
     }
 }
 
-void TListView::AddItem(const TListItem& item) {
-    items_.push_back(item);
-    InsertItem(ItemCount() - 1);
-}
-
-void TListView::ClearItems() {
-    items_.clear();
-    if (HandleAllocated()) SendMessageW(Handle(), LVM_DELETEALLITEMS, 0, 0);
-}
-
 void TListView::InsertItem(int index) {
     if (!HandleAllocated()) return;
-    TListItem& source = items_[static_cast<size_t>(index)];
+    TListItem source = items_.Item(index);
     LVITEMW item{};
     item.mask = LVIF_TEXT | LVIF_IMAGE;
     item.iItem = index;
@@ -116,10 +164,13 @@ void TListView::InsertItem(int index) {
     item.iImage = source.ImageIndex;
     SendMessageW(Handle(), LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
     for (size_t sub = 0; sub < source.SubItems.size(); ++sub) {
-        LVITEMW text{};
-        text.iSubItem = static_cast<int>(sub + 1);
-        text.pszText = source.SubItems[sub].data();
-        SendMessageW(Handle(), LVM_SETITEMTEXTW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&text));
+        LVITEMW subItem{};
+        subItem.mask = LVIF_TEXT | (sub < source.SubItemImages.size() ? LVIF_IMAGE : 0);
+        subItem.iItem = index;
+        subItem.iSubItem = static_cast<int>(sub + 1);
+        subItem.pszText = source.SubItems[sub].data();
+        if (subItem.mask & LVIF_IMAGE) subItem.iImage = source.SubItemImages[sub];
+        SendMessageW(Handle(), LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&subItem));
     }
     if (checkboxes_) ListView_SetCheckState(Handle(), index, source.Checked);
 }

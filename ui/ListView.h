@@ -1,6 +1,13 @@
 #pragma once
 // List views: columns (a collection in form files) and items with sub-items
-// shown in a list-view window in one of its four views.
+// shown in a list-view window in one of its four views. Form files carry the
+// items as the defined property "ItemData" of Items (UTF-16 texts) or, from
+// older files, "Data" (8-bit texts): the 32-bit size of the whole data and
+// the 32-bit item count; then each item as its image, state and overlay
+// indexes, its sub-item count and a data value (32 bits each), its caption
+// as a one-byte length and the text, and each sub-item's text the same way;
+// at the end, optionally, a 32-bit image index for every sub-item of every
+// item in turn.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -26,8 +33,28 @@ public:
 struct TListItem {
     std::wstring Caption;
     std::vector<std::wstring> SubItems;
+    std::vector<int> SubItemImages;  // none, or one per sub-item
     int ImageIndex = -1;
     bool Checked = false;
+};
+
+class TListView;
+
+class TListItems : public TPersistent {
+    KF_CLASS_INFO
+public:
+    explicit TListItems(TListView& owner) : owner_(owner) {}
+    int Count() const { return static_cast<int>(items_.size()); }
+    const TListItem& Item(int index) const { return items_.at(static_cast<size_t>(index)); }
+    void Add(const TListItem& item);
+    void Clear();
+    // Reads the stream form described above; damaged data raises EReadError
+    // and leaves the items as they were.
+    void ReadData(std::span<const uint8_t> data, bool wide);
+
+private:
+    TListView& owner_;
+    std::vector<TListItem> items_;
 };
 
 enum class TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
@@ -38,10 +65,7 @@ public:
     explicit TListView(TComponent* owner);
     TCollection& Columns() { return columns_; }
     TListColumn& Column(int index) const { return static_cast<TListColumn&>(*columns_.Items(index)); }
-    int ItemCount() const { return static_cast<int>(items_.size()); }
-    const TListItem& Item(int index) const { return items_.at(static_cast<size_t>(index)); }
-    void AddItem(const TListItem& item);
-    void ClearItems();
+    TListItems& Items() { return items_; }
     TViewStyle ViewStyle() const { return viewStyle_; }
     void SetViewStyle(TViewStyle style);
     bool RowSelect() const { return rowSelect_; }
@@ -61,14 +85,17 @@ protected:
 
 private:
     TCollection* ColumnsObject() const { return const_cast<TCollection*>(&columns_); }
+    TListItems* ItemsObject() const { return const_cast<TListItems*>(&items_); }
     void ColumnsChanged(TObject*);
     void InsertColumns();
+    // Adds the item at Index of Items to the window.
     void InsertItem(int index);
     void ApplyExtendedStyle();
     friend struct ListViewProps;
+    friend class TListItems;
 
     TCollection columns_{this, &CreateCollectionItem<TListColumn>};
-    std::vector<TListItem> items_;
+    TListItems items_{*this};
     TViewStyle viewStyle_ = TViewStyle::vsIcon;
     bool rowSelect_ = false, gridLines_ = false, checkboxes_ = false, showColumnHeaders_ = true, readOnly_ = false;
 };

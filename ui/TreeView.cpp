@@ -2,71 +2,36 @@
 
 #include <commctrl.h>
 
-#include <cstring>
-
-#include "engine/Text.h"
 #include "ui/ComCtrls.h"
+#include "ui/DataCursor.h"
 #include "ui/PropList.h"
 #include "ui/StreamValue.h"
-#include "ui/UiError.h"
 
 namespace kf {
 
 namespace {
 
 constexpr int MaxTreeDepth = 64;
-constexpr size_t NodeHeaderSize = 6 * 4 + 1;
 
-[[noreturn]] void Damaged() { throw EReadError(InvalidStreamFormat); }
-
-class TNodeReader {
-public:
-    TNodeReader(std::span<const uint8_t> data, bool wide) : data_(data), wide_(wide) {}
-
-    int32_t Int32() {
-        if (data_.size() - pos_ < 4) Damaged();
-        int32_t v;
-        std::memcpy(&v, data_.data() + pos_, 4);
-        pos_ += 4;
-        return v;
-    }
-
-    void ReadNode(TTreeNodes& nodes, TTreeNode* parent, int depth) {
-        if (depth > MaxTreeDepth) Damaged();
-        size_t size = static_cast<uint32_t>(Int32());
-        if (size < NodeHeaderSize || size > data_.size() - pos_) Damaged();
-        std::span<const uint8_t> record = data_.subspan(pos_, size);
-        pos_ += size;
-        int32_t fields[6];
-        std::memcpy(fields, record.data(), sizeof fields);
-        size_t length = record[24];
-        if (size != NodeHeaderSize + length * (wide_ ? 2 : 1)) Damaged();
-        TTreeNode& node = nodes.AddChild(parent, Text(record.subspan(NodeHeaderSize), length));
-        node.ImageIndex = fields[0], node.SelectedIndex = fields[1], node.StateIndex = fields[2];
-        node.OverlayIndex = fields[3];
-        int32_t children = fields[5];
-        if (children < 0 || static_cast<size_t>(children) > data_.size() - pos_) Damaged();
-        for (int32_t i = 0; i < children; ++i) ReadNode(nodes, &node, depth + 1);
-    }
-
-    bool AtEnd() const { return pos_ == data_.size(); }
-
-private:
-    std::wstring Text(std::span<const uint8_t> bytes, size_t length) const {
-        if (!wide_) return AnsiToWide(std::string_view(reinterpret_cast<const char*>(bytes.data()), length));
-        std::wstring text(length, L'\0');
-        std::memcpy(text.data(), bytes.data(), length * 2);
-        return text;
-    }
-
-    std::span<const uint8_t> data_;
-    bool wide_;
-    size_t pos_ = 0;
-};
+// Reads one node record and, after it, its children.
+void ReadNode(TDataCursor& data, TTreeNodes& nodes, TTreeNode* parent, int depth, bool wide) {
+    if (depth > MaxTreeDepth) DamagedData();
+    TDataCursor record(data.Bytes(static_cast<uint32_t>(data.Int32())));
+    int32_t fields[6];
+    for (int32_t& field : fields) field = record.Int32();
+    std::wstring text = record.Text(record.Byte(), wide);
+    if (!record.AtEnd()) DamagedData();
+    TTreeNode& node = nodes.AddChild(parent, text);
+    node.ImageIndex = fields[0], node.SelectedIndex = fields[1], node.StateIndex = fields[2];
+    node.OverlayIndex = fields[3];
+    int32_t children = fields[5];
+    if (children < 0 || static_cast<size_t>(children) > data.Remaining()) DamagedData();
+    for (int32_t i = 0; i < children; ++i) ReadNode(data, nodes, &node, depth + 1, wide);
+}
 
 template <bool Wide>
 void ReadNodes(TObject& object, const TStreamValue& value) {
-    if (value.Type != TValueType::Binary) Damaged();
+    if (value.Type != TValueType::Binary) DamagedData();
     static_cast<TTreeNodes&>(object).ReadData({reinterpret_cast<const uint8_t*>(value.Bytes.data()), value.Bytes.size()},
                                               Wide);
 }
@@ -97,12 +62,12 @@ void TTreeNodes::Clear() {
 }
 
 void TTreeNodes::ReadData(std::span<const uint8_t> data, bool wide) {
-    TNodeReader reader(data, wide);
-    int32_t count = reader.Int32();
-    if (count < 0 || static_cast<size_t>(count) > data.size()) Damaged();
+    TDataCursor cursor(data);
+    int32_t count = cursor.Int32();
+    if (count < 0 || static_cast<size_t>(count) > data.size()) DamagedData();
     Clear();
-    for (int32_t i = 0; i < count; ++i) reader.ReadNode(*this, nullptr, 0);
-    if (!reader.AtEnd()) Damaged();
+    for (int32_t i = 0; i < count; ++i) ReadNode(cursor, *this, nullptr, 0, wide);
+    if (!cursor.AtEnd()) DamagedData();
 }
 
 struct TreeViewProps {

@@ -92,6 +92,8 @@ std::string PageText() {
     text = Replace(text, "%BITMAP%", Hex(PictureData("TBitmap", SizePrefixed(MakeBitmapFile(48, 48, checks)))));
     text = Replace(text, "%GLYPH%", Hex(SizePrefixed(MakeBitmapFile(16, 16, glyph))));
     text = Replace(text, "%TREE%", Hex(TreeNodeData()));
+    text = Replace(text, "%LISTITEMS%", Hex(ListItemData({{L"alpha.txt", {L"1 KB"}, {4}, 2},
+                                                          {L"beta.txt", {L"2 KB"}, {5}, 3}})));
     return text;
 }
 
@@ -138,6 +140,18 @@ protected:
         wchar_t text[256] = {};
         GetWindowTextW(Window(name), text, 256);
         return text;
+    }
+    // Text and image of an item of ListView1 (Column 0: the caption).
+    static std::pair<std::wstring, int> ListViewCell(int item, int column) {
+        wchar_t text[64] = {};
+        LVITEMW cell{};
+        cell.mask = LVIF_TEXT | LVIF_IMAGE;
+        cell.iItem = item;
+        cell.iSubItem = column;
+        cell.pszText = text;
+        cell.cchTextMax = 64;
+        Send(L"ListView1", LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&cell));
+        return {text, cell.iImage};
     }
     static std::wstring ListText(const wchar_t* name, UINT message, int index) {
         wchar_t text[256] = {};
@@ -211,6 +225,11 @@ TEST_F(StandardPage, StreamedPropertiesReachTheWindows) {
          }},
         {"TTreeView Items", [] { return S::Send(L"TreeView1", TVM_GETCOUNT) == 4; }},
         {"TListView ViewStyle", [] { return S::HasStyle(L"ListView1", LVS_REPORT); }},
+        {"TListView Items: captions, sub-items, image indexes", [] {
+             using C = std::pair<std::wstring, int>;
+             return S::Send(L"ListView1", LVM_GETITEMCOUNT) == 2 && S::ListViewCell(0, 0) == C{L"alpha.txt", 2} &&
+                    S::ListViewCell(1, 0) == C{L"beta.txt", 3} && S::ListViewCell(1, 1) == C{L"2 KB", 5};
+         }},
         {"TListView Columns", [] {
              HWND header = reinterpret_cast<HWND>(S::Send(L"ListView1", LVM_GETHEADER));
              return SendMessageW(header, HDM_GETITEMCOUNT, 0, 0) == 2;
