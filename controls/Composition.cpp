@@ -14,6 +14,8 @@ using DwmExtendFrameFn = HRESULT(WINAPI*)(HWND, const MARGINS*);
 using IsThemeActiveFn = BOOL(WINAPI*)();
 using OpenThemeDataFn = HTHEME(WINAPI*)(HWND, LPCWSTR);
 using CloseThemeDataFn = HRESULT(WINAPI*)(HTHEME);
+using SetWindowThemeAttributeFn = HRESULT(WINAPI*)(HWND, int, PVOID, DWORD);
+using ChangeWindowMessageFilterExFn = BOOL(WINAPI*)(HWND, UINT, DWORD, void*);
 using DrawThemeTextExFn = HRESULT(WINAPI*)(HTHEME, HDC, int, int, LPCWSTR, int, DWORD, LPRECT, const DTTOPTS*);
 
 // A function of a system library, loaded on first use; null when missing.
@@ -26,6 +28,11 @@ Fn Bind(const wchar_t* library, const char* name) {
 class TRealComposition : public IComposition {
 public:
     DWORD WindowsMajorVersion() override { return GetWindowsVersion().major; }
+
+    DWORD WindowsBuild() override {
+        TVersionRecord record = ReadVersionRecord();
+        return record.valid ? record.build : 0;
+    }
 
     HRESULT SetWindowAttribute(HWND window, DWORD attribute, const void* value, DWORD size) override {
         static auto fn = Bind<DwmSetWindowAttributeFn>(L"dwmapi.dll", "DwmSetWindowAttribute");
@@ -72,6 +79,27 @@ public:
         if (FAILED(result)) return false;
         BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
         return AlphaBlend(dc, rect.left, rect.top, width, height, layerDc, 0, 0, width, height, blend);
+    }
+
+    HRESULT SetWindowThemeAttribute(HWND window, int type, const void* attributes, DWORD size) override {
+        static auto fn = Bind<SetWindowThemeAttributeFn>(L"uxtheme.dll", "SetWindowThemeAttribute");
+        return fn ? fn(window, type, const_cast<void*>(attributes), size) : E_NOTIMPL;
+    }
+
+    bool SetWindowCompositionAttribute(HWND window, DWORD attribute, void* data, DWORD size) override {
+        struct TCompositionData {
+            DWORD Attribute;
+            void* Data;
+            SIZE_T Size;
+        } record{attribute, data, size};
+        using SetFn = BOOL(WINAPI*)(HWND, TCompositionData*);
+        static auto fn = Bind<SetFn>(L"user32.dll", "SetWindowCompositionAttribute");
+        return fn && fn(window, &record);
+    }
+
+    bool ChangeWindowMessageFilter(HWND window, UINT message, DWORD action) override {
+        static auto fn = Bind<ChangeWindowMessageFilterExFn>(L"user32.dll", "ChangeWindowMessageFilterEx");
+        return fn && fn(window, message, action, nullptr);
     }
 };
 

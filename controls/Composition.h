@@ -1,9 +1,10 @@
 #pragma once
-// The Desktop Window Manager and visual-style calls of the dialog controls,
-// reached through one seam: the default binds dwmapi.dll and uxtheme.dll at
-// run time on first use (systems without them start all the same), tests
-// put a recording fake in its place. Every call reports failure rather than
-// raising; the controls ignore what the Parts let them ignore.
+// The Desktop Window Manager, visual-style and window-manager calls of the
+// dialog controls and pages, reached through one seam: the default binds
+// dwmapi.dll, uxtheme.dll and the newer user32.dll entries at run time on
+// first use (systems without them start all the same), tests put a
+// recording fake in its place. Every call reports failure rather than
+// raising; the callers ignore what they may ignore.
 #include <windows.h>
 
 #include <uxtheme.h>
@@ -16,6 +17,8 @@ class IComposition {
 public:
     virtual ~IComposition() = default;
     virtual DWORD WindowsMajorVersion() = 0;
+    // 0 when the version query fails.
+    virtual DWORD WindowsBuild() = 0;
     virtual HRESULT SetWindowAttribute(HWND window, DWORD attribute, const void* value, DWORD size) = 0;
     virtual bool CompositionEnabled() = 0;
     virtual bool ThemeActive() = 0;
@@ -25,6 +28,14 @@ public:
     // in Color with a glow of GlowSize (0: none) onto Dc; false when it failed.
     virtual bool DrawCompositedText(HDC dc, const std::wstring& text, RECT& rect, UINT format, COLORREF color,
                                     int glowSize) = 0;
+    // SetWindowThemeAttribute; E_NOTIMPL without it.
+    virtual HRESULT SetWindowThemeAttribute(HWND window, int type, const void* attributes, DWORD size) = 0;
+    // SetWindowCompositionAttribute (undocumented) with Attribute and its
+    // Size bytes of Data; false when it failed or is missing.
+    virtual bool SetWindowCompositionAttribute(HWND window, DWORD attribute, void* data, DWORD size) = 0;
+    // ChangeWindowMessageFilterEx for one message of one window; false when
+    // it failed or is missing (before Windows 7).
+    virtual bool ChangeWindowMessageFilter(HWND window, UINT message, DWORD action) = 0;
 };
 
 // The seam in force; null restores the real calls.

@@ -1,6 +1,7 @@
 #include "dialogs/PageDisplay.h"
 
 #include "dialogs/PagePreparation.h"
+#include "dialogs/Transition.h"
 #include "dialogs/WorkingFolder.h"
 #include "dialogs/uDlgAPI.h"
 #include "dialogs/uPool.h"
@@ -112,6 +113,7 @@ void HideDialogPage(const std::wstring& name) {
     for (const std::wstring& pageName : {GetCurrentPageName(), name}) {
         TPoolTemplate* page = pageName.empty() ? nullptr : GetDialogPage(pageName, true);
         if (!page) continue;
+        if (page->HandleAllocated()) EnableFormTransitions(page->Handle());
         page->CanClosePage = true;
         page->Hide();
         SetModelessPageWindow(nullptr);

@@ -6,6 +6,7 @@
 #include "dialogs/PageDisplay.h"
 #include "dialogs/PagePreparation.h"
 #include "dialogs/PageRules.h"
+#include "dialogs/Transition.h"
 #include "dialogs/uPool.h"
 #include "dialogs/WorkingFolder.h"
 #include "engine/PathText.h"
@@ -103,7 +104,10 @@ void InitDialogRuntime(const std::wstring& dialogFolder) {
 
 void FreeDialogRuntime() {
     TDialogRuntime& runtime = Runtime();
-    for (TPageSlot& slot : runtime.Pages) slot.Page.reset();
+    for (TPageSlot& slot : runtime.Pages) {
+        if (slot.Page && slot.Page->HandleAllocated()) EnableFormTransitions(slot.Page->Handle());
+        slot.Page.reset();
+    }
     runtime.Pages.clear();
     runtime.ShownPage = nullptr;
     runtime.CurrentPageName.clear();

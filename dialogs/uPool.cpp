@@ -4,11 +4,13 @@
 
 #include <commctrl.h>
 
+#include "dialogs/PageDecoration.h"
 #include "dialogs/FeatureLists.h"
 #include "dialogs/PageHandlers.h"
 #include "dialogs/PageProgress.h"
 #include "dialogs/PageRules.h"
 #include "dialogs/uDlgAPI.h"
+#include "engine/BuildConstants.h"
 #include "engine/MessageTable.h"
 #include "dialogs/WorkingFolder.h"
 #include "engine/PathText.h"
@@ -30,6 +32,7 @@
 #include "ui/Shapes.h"
 #include "ui/StdClasses.h"
 #include "ui/TreeView.h"
+#include "workers/TaskbarAbout.h"
 #include "workers/uImageListPool.h"
 
 namespace kf {
@@ -141,6 +144,10 @@ TPoolTemplate::TPoolTemplate(const std::wstring& formFile)
     SetBorderStyle(TFormBorderStyle::bsDialog);
     SetPosition(TPosition::poScreenCenter);
     SetText(L"PoolTemplate");
+    // A missing disk or a crash of a plug-in must not stop the wizard with a
+    // system error box.
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOALIGNMENTFAULTEXCEPT);
+    SetCornerPreference(CornerPreferenceFor(ExpandBuildConstants(L"#ROUNDING#")));
     OnCloseQuery = TCloseQueryEvent::Bind<&TPoolTemplate::FormCloseQuery>(this);
     OnCanResize = TCanResizeEvent::Bind<&TPoolTemplate::FormCanResize>(this);
     OnHelp = THelpEvent::Bind<&TPoolTemplate::FormHelp>(this);
@@ -164,7 +171,12 @@ TPoolTemplate::~TPoolTemplate() = default;
 
 void TPoolTemplate::CreateParams(TCreateParams& params) {
     Win11Forms::TForm::CreateParams(params);
-    params.ExStyle |= WS_EX_APPWINDOW;
+    AddPageWindowStyles(*this, params);
+}
+
+void TPoolTemplate::CreateWnd() {
+    Win11Forms::TForm::CreateWnd();
+    DecoratePageWindow(*this);
 }
 
 namespace {
@@ -188,6 +200,11 @@ LRESULT TPoolTemplate::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
             ShowWindow(Application().Handle(), SW_HIDE);
         SetTaskbarOverlayIcon(true, true);
     }
+    if (message == WM_SYSCOMMAND && wParam == kAboutCommand) {
+        ShowAboutBox();
+        return 0;
+    }
+    if (message == WM_ERASEBKGND && PageSkipsErase()) return 0;
     if (message == WM_COMMAND && ImageListPool().ApplicationEventsMessage(AsMessage(Handle(), message, wParam, lParam)))
         return 0;
     return Win11Forms::TForm::WndProc(message, wParam, lParam);
@@ -356,6 +373,7 @@ void TPoolTemplate::FormCloseQuery(TObject*, bool& canClose) {
 }
 
 void TPoolTemplate::FormShow(TObject*) {
+    PreparePageWindowAtShow(*this);
     RememberTargetFolder();
     for (int i = 0; i < ComponentCount(); ++i) {
         auto* memo = dynamic_cast<TCustomMemo*>(Components(i));

@@ -2,6 +2,7 @@
 
 #include "controls/Composition.h"
 #include "controls/DialogControls.h"
+#include "controls/WindowEffects.h"
 #include "engine/MessageTable.h"
 #include "engine/Platform.h"
 #include "engine/TextFile.h"
@@ -78,23 +79,6 @@ constexpr int RoundedCorners = 2;
 bool IsWindows10OrLater(const TStartupPlatform& p) { return p.Major >= 10; }
 bool IsXpOrLater(const TStartupPlatform& p) { return p.Major > 5 || (p.Major == 5 && p.Minor >= 1); }
 bool IsWindows8(const TStartupPlatform& p) { return p.Major < 10 && (p.Major > 6 || (p.Major == 6 && p.Minor >= 2)); }
-
-// The accent blur behind the window (SetWindowCompositionAttribute with
-// ACCENT_ENABLE_BLURBEHIND); systems without it keep the plain background.
-void EnableWindowAccentBlur(HWND window) {
-    struct AccentPolicy {
-        int State, Flags, Color, AnimationId;
-    } accent{3, 0, 0, 0};
-    struct CompositionData {
-        DWORD Attribute;
-        void* Data;
-        SIZE_T Size;
-    } data{19, &accent, sizeof accent};
-    using SetFn = BOOL(WINAPI*)(HWND, CompositionData*);
-    static auto set = reinterpret_cast<SetFn>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetWindowCompositionAttribute")));
-    if (set) set(window, &data);
-}
 
 }  // namespace
 

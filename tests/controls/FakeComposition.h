@@ -14,15 +14,36 @@ public:
         DWORD Value;
         DWORD Size;
     };
+    struct Accent {
+        HWND Window;
+        DWORD Attribute;
+        DWORD State, Flags, Color, AnimationId;
+        DWORD Size;
+    };
+    struct ThemeAttribute {
+        HWND Window;
+        int Type;
+        DWORD Flags, Mask, Size;
+    };
+    struct MessageFilter {
+        HWND Window;
+        UINT Message;
+        DWORD Action;
+    };
     DWORD Major = 10;
+    DWORD Build = 19045;
     bool Composited = false;
     std::vector<Attribute> Attributes;
     std::vector<int> GlowSizes;
+    std::vector<Accent> Accents;
+    std::vector<ThemeAttribute> ThemeAttributes;
+    std::vector<MessageFilter> MessageFilters;
 
     TFakeComposition() { SetComposition(this); }
     ~TFakeComposition() override { SetComposition(nullptr); }
 
     DWORD WindowsMajorVersion() override { return Major; }
+    DWORD WindowsBuild() override { return Build; }
     HRESULT SetWindowAttribute(HWND window, DWORD attribute, const void* value, DWORD size) override {
         Attributes.push_back({window, attribute, *static_cast<const DWORD*>(value), size});
         return E_INVALIDARG;  // as a Windows 10 build that does not know the attribute
@@ -32,6 +53,20 @@ public:
     HRESULT ExtendFrameIntoClientArea(HWND, const MARGINS&) override { return S_OK; }
     bool DrawCompositedText(HDC, const std::wstring&, RECT&, UINT, COLORREF, int glowSize) override {
         GlowSizes.push_back(glowSize);
+        return true;
+    }
+    HRESULT SetWindowThemeAttribute(HWND window, int type, const void* attributes, DWORD size) override {
+        auto* words = static_cast<const DWORD*>(attributes);
+        ThemeAttributes.push_back({window, type, words[0], words[1], size});
+        return S_OK;
+    }
+    bool SetWindowCompositionAttribute(HWND window, DWORD attribute, void* data, DWORD size) override {
+        auto* words = static_cast<const DWORD*>(data);
+        Accents.push_back({window, attribute, words[0], words[1], words[2], words[3], size});
+        return true;
+    }
+    bool ChangeWindowMessageFilter(HWND window, UINT message, DWORD action) override {
+        MessageFilters.push_back({window, message, action});
         return true;
     }
 };

@@ -1,0 +1,142 @@
+#include "dialogs/PageDecoration.h"
+
+#include "controls/Composition.h"
+#include "controls/WindowEffects.h"
+#include "dialogs/Transition.h"
+#include "dialogs/uDlgAPI.h"
+#include "dialogs/uPool.h"
+#include "engine/Appearance.h"
+#include "engine/BuildConstants.h"
+#include "engine/Platform.h"
+#include "engine/ScriptVariables.h"
+#include "engine/Text.h"
+#include "ui/Application.h"
+#include "ui/ComCtrls.h"
+#include "ui/Edit.h"
+#include "ui/FileControls.h"
+#include "ui/ListControls.h"
+
+namespace kf {
+
+namespace {
+
+constexpr DWORD kDarkModeBuild = 19041;
+constexpr DWORD kWindows11Build = 22000;
+constexpr DWORD kMicaEffectBuild = 22494;
+constexpr DWORD kSystemBackdropBuild = 22523;
+constexpr DWORD kSystemBackdropAttribute = 38;
+constexpr DWORD kMicaEffectAttribute = 2;
+constexpr DWORD kEarlyMicaAttribute = 1029;
+
+const wchar_t kAboutItem[] = L"About Kestrelforge Wizard...";
+
+// The application window's menu gets its About item once per process.
+bool appMenuPending = true;
+
+DWORD BackdropValue(std::wstring_view mica) {
+    static const struct {
+        const wchar_t* word;
+        DWORD value;
+    } kBackdrops[] = {{L"AUTO", 0}, {L"DISABLE", 1}, {L"MICA", 2}, {L"TRUE", 2}, {L"ACRYLIC", 3}, {L"UNTINTED", 4}};
+    for (const auto& backdrop : kBackdrops)
+        if (SameText(mica, backdrop.word)) return backdrop.value;
+    return 1;
+}
+
+// The HTML viewer is known here only by its class name.
+bool IsHtmlViewer(const TComponent& component) {
+    for (const TClassInfo* type = &component.ClassInfo(); type; type = type->Parent)
+        if (type->Name == L"THtmlViewer") return true;
+    return false;
+}
+
+// Pages holding these controls are not composited: they paint themselves
+// in ways composited painting garbles.
+bool HasUncomposableControl(TPoolTemplate& page) {
+    for (int i = 0; i < page.ComponentCount(); ++i) {
+        TComponent* c = page.Components(i);
+        if (dynamic_cast<TRichEdit*>(c) || dynamic_cast<TCheckListBox*>(c) || dynamic_cast<TFileListBox*>(c) ||
+            dynamic_cast<TDirectoryListBox*>(c) || IsHtmlViewer(*c))
+            return true;
+    }
+    return false;
+}
+
+void AppendAboutItem(HWND window) {
+    HMENU menu = GetSystemMenu(window, FALSE);
+    if (!menu) return;
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING, kAboutCommand, kAboutItem);
+}
+
+// Tag-2 edits and Tag-100 edits whose Hint names a control of the page take
+// folders.
+void EnableFolderCompletion(TPoolTemplate& page) {
+    for (int i = 0; i < page.ComponentCount(); ++i) {
+        auto* edit = dynamic_cast<TEdit*>(page.Components(i));
+        if (!edit || !edit->HandleAllocated()) continue;
+        bool pathEdit = edit->Tag() == 100 && !edit->Hint().empty() && page.FindComponent(edit->Hint());
+        if (edit->Tag() == 2 || pathEdit) EnableFolderAutoComplete(edit->Handle());
+    }
+}
+
+}  // namespace
+
+uint8_t CornerPreferenceFor(std::wstring_view rounding) {
+    if (SameText(rounding, L"TRUE")) return 2;
+    if (SameText(rounding, L"FALSE")) return 1;
+    if (SameText(rounding, L"SMALL")) return 3;
+    return 0;
+}
+
+std::vector<TWindowAttribute> DecorationAttributes(DWORD build, bool dark, std::wstring_view mica,
+                                                   bool micaRequested) {
+    std::vector<TWindowAttribute> attributes;
+    if (dark) attributes.push_back({build >= kDarkModeBuild ? 20u : 19u, 1});
+    if (build < kWindows11Build || !micaRequested) return attributes;
+    if (build >= kSystemBackdropBuild) attributes.push_back({kSystemBackdropAttribute, BackdropValue(mica)});
+    else attributes.push_back({build >= kMicaEffectBuild ? kMicaEffectAttribute : kEarlyMicaAttribute, 1});
+    return attributes;
+}
+
+void AddPageWindowStyles(TPoolTemplate& page, TCreateParams& params) {
+    params.ExStyle |= WS_EX_APPWINDOW;
+    if (Composition().WindowsMajorVersion() >= 10 && IsPageGlassActive(page, false) &&
+        page.BorderStyle() == TFormBorderStyle::bsNone)
+        params.Style |= WS_SYSMENU;
+    if (SameText(ExpandBuildConstants(L"#ENABLE_COMPOSER#"), L"False") || HasUncomposableControl(page)) return;
+    // Layered only while a transition fades the page: an opaque page is
+    // composited alone.
+    params.ExStyle |= WS_EX_COMPOSITED;
+}
+
+void DecoratePageWindow(TPoolTemplate& page) {
+    const HWND window = page.Handle();
+    const DWORD build = Composition().WindowsBuild();
+    if (IsPageGlassActive(page, false) && !(IsMicaRequested() && build >= kWindows11Build))
+        EnableWindowAccentBlur(window);
+    bool dark = SameText(GetScriptVariable(L"DARK"), L"TRUE");
+    // Older systems refuse attributes they do not know; the page then keeps
+    // the system's look.
+    for (TWindowAttribute attribute :
+         DecorationAttributes(build, dark, GetScriptVariable(L"MICA"), IsMicaRequested()))
+        Composition().SetWindowAttribute(window, attribute.Id, &attribute.Value, sizeof attribute.Value);
+    if (ShownPage()) DisableFormTransitions(window);
+}
+
+void PreparePageWindowAtShow(TPoolTemplate& page) {
+    // The taskbar's thumbnail button clicks arrive as WM_COMMAND from the
+    // shell, which runs below an elevated setup; nothing else is let in.
+    if (IsWindows7OrLater()) Composition().ChangeWindowMessageFilter(page.Handle(), WM_COMMAND, MSGFLT_ALLOW);
+    AppendAboutItem(page.Handle());
+    if (appMenuPending) {
+        appMenuPending = false;
+        AppendAboutItem(Application().Handle());
+    }
+    HideGlassCaption(page);
+    EnableFolderCompletion(page);
+}
+
+bool PageSkipsErase() { return SameText(ExpandBuildConstants(L"#NO_ERASE#"), L"TRUE"); }
+
+}  // namespace kf

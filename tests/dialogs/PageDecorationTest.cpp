@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include "PageFixture.h"
+#include "dialogs/PageDecoration.h"
+#include "dialogs/PageDisplay.h"
+#include "dialogs/PagePreparation.h"
+#include "dialogs/Transition.h"
+#include "dialogs/uPool.h"
+#include "engine/EngineValues.h"
+#include "engine/MessageBoxSeam.h"
+#include "tests/controls/FakeComposition.h"
+#include "ui/ListControls.h"
+
+using namespace kf;
+using namespace kf::test;
+
+namespace {
+
+TEST(PageDecoration, RoundingAndBackdropFollowTheBuildAndTheScript) {
+    EXPECT_EQ(CornerPreferenceFor(L"small"), 3);
+    EXPECT_EQ(CornerPreferenceFor(L"True"), 2);
+    EXPECT_EQ(CornerPreferenceFor(L"FALSE"), 1);
+    EXPECT_EQ(CornerPreferenceFor(L"#ROUNDING#"), 0);
+
+    using A = std::vector<std::pair<DWORD, DWORD>>;
+    const struct {
+        const char* What;
+        DWORD Build;
+        bool Dark;
+        const wchar_t* Mica;
+        bool Requested;
+        A Expected;
+    } cases[] = {
+        {"dark title bar", 19041, true, L"", false, {{20, 1}}},
+        {"dark title bar of older builds", 18363, true, L"", false, {{19, 1}}},
+        {"a backdrop asked for before Windows 11", 19045, false, L"MICA", true, {}},
+        {"DISABLE is no request: nothing written", 22621, false, L"DISABLE", false, {}},
+        {"system backdrop", 22621, false, L"acrylic", true, {{38, 3}}},
+        {"system backdrop, automatic", 22523, true, L"AUTO", true, {{20, 1}, {38, 0}}},
+        {"mica effect builds always write 1", 22494, false, L"UNTINTED", true, {{2, 1}}},
+        {"first Windows 11 builds", 22000, false, L"ACRYLIC", true, {{1029, 1}}},
+    };
+    for (const auto& c : cases) {
+        A written;
+        for (TWindowAttribute a : DecorationAttributes(c.Build, c.Dark, c.Mica, c.Requested))
+            written.push_back({a.Id, a.Value});
+        EXPECT_EQ(written, c.Expected) << c.What;
+    }
+}
+
+TEST(WindowManagerBindings, TransitionsAreSwitchedOnlyWithComposition) {
+    HWND window = reinterpret_cast<HWND>(0x4321);
+    const struct {
+        const char* What;
+        DWORD Major;
+        bool Composited;
+        size_t Calls;
+    } cases[] = {{"Windows XP", 5, true, 0}, {"composition off", 10, false, 0}, {"composition on", 6, true, 2}};
+    for (const auto& c : cases) {
+        TFakeComposition fake;
+        fake.Major = c.Major;
+        fake.Composited = c.Composited;
+        EXPECT_EQ(IsCompositionEnabled(), c.Calls != 0) << c.What;
+        DisableFormTransitions(window);
+        EnableFormTransitions(window);
+        ASSERT_EQ(fake.Attributes.size(), c.Calls) << c.What;
+        for (size_t i = 0; i < c.Calls; ++i) {
+            EXPECT_EQ(fake.Attributes[i].Window, window);
+            EXPECT_EQ(fake.Attributes[i].Id, kTransitionsForceDisabledAttribute);
+            EXPECT_EQ(fake.Attributes[i].Value, i == 0 ? 1u : 0u);
+            EXPECT_EQ(fake.Attributes[i].Size, 4u);
+        }
+    }
+}
+
+TEST(WindowManagerBindings, OnlyAGlassFormLosesItsCaption) {
+    TFakeComposition fake;
+    fake.Composited = true;
+    Win11Forms::TForm form(nullptr);
+    form.HandleNeeded();
+    HideGlassCaption(form);
+    EXPECT_TRUE(fake.ThemeAttributes.empty());
+    form.SetSheetOfGlass(true);
+    HideGlassCaption(form);
+    ASSERT_EQ(fake.ThemeAttributes.size(), 1u);
+    EXPECT_EQ(fake.ThemeAttributes[0].Window, form.Handle());
+    EXPECT_EQ(fake.ThemeAttributes[0].Type, 1);
+    EXPECT_EQ(fake.ThemeAttributes[0].Flags, 3u);
+    EXPECT_EQ(fake.ThemeAttributes[0].Mask, 3u);
+    EXPECT_EQ(fake.ThemeAttributes[0].Size, 8u);
+}
+
+class TAboutBox : public IMessageBoxSeam {
+public:
+    int Show(HWND, const std::wstring& text, const std::wstring& caption, UINT) override {
+        shown.push_back(caption);
+        return IDOK;
+    }
+    std::vector<std::wstring> shown;
+};
+
+class PageWindow : public PageTest {
+protected:
+    void SetUp() override {
+        PageTest::SetUp();
+        previousBox = SetMessageBoxSeam(&box);
+        ASSERT_NE(RegisterDialogPage(L"0", AddPageFile(L"licence.dfm")), -1);
+        page = GetDialogPage(L"0");
+    }
+    void TearDown() override {
+        HideDialogPage(L"temp");
+        SetMessageBoxSeam(previousBox);
+        Engine().Script.BuildConstants.Clear();
+        DeleteScriptVariable(L"DARK");
+        PageTest::TearDown();
+    }
+    HWND ShowModeless() {
+        PrepareDialogPage(L"0");
+        std::wstring action;
+        return reinterpret_cast<HWND>(ShowDialogPage(L"0", action, false));
+    }
+    int AboutItems(HWND window) {
+        HMENU menu = GetSystemMenu(window, FALSE);
+        int found = 0;
+        for (int i = 0; i < GetMenuItemCount(menu); ++i) found += GetMenuItemID(menu, i) == kAboutCommand;
+        return found;
+    }
+    LONG_PTR ExStyle() { return GetWindowLongPtrW(page->Handle(), GWL_EXSTYLE); }
+
+    TFakeComposition fake;
+    TAboutBox box;
+    IMessageBoxSeam* previousBox = nullptr;
+    TPoolTemplate* page = nullptr;
+};
+
+}  // namespace
+
+TEST_F(PageWindow, EveryShowingLetsOnlyTheTaskbarsCommandsInAndAddsOneAboutItem) {
+    for (int showing = 0; showing < 2; ++showing) {
+        fake.MessageFilters.clear();
+        HWND window = ShowModeless();
+        ASSERT_EQ(fake.MessageFilters.size(), 1u);
+        EXPECT_EQ(fake.MessageFilters[0].Window, window);
+        EXPECT_EQ(fake.MessageFilters[0].Message, static_cast<UINT>(WM_COMMAND));
+        EXPECT_EQ(fake.MessageFilters[0].Action, static_cast<DWORD>(MSGFLT_ALLOW));
+        EXPECT_EQ(AboutItems(window), 1);
+        HideDialogPage(L"temp");
+    }
+    SendMessageW(page->Handle(), WM_SYSCOMMAND, kAboutCommand, 0);
+    EXPECT_EQ(box.shown, std::vector<std::wstring>{L"Kestrelforge Wizard"});
+}
+
+TEST_F(PageWindow, TheWindowFollowsTheBuildConstantsAndTheDarkVariable) {
+    Engine().Script.BuildConstants.Add(L"ROUNDING");
+    Engine().Script.BuildConstants.Add(L"small");
+    OverrideScriptVariable(L"DARK", L"true", L"test");
+    fake.Build = 19045;
+    ASSERT_NE(RegisterDialogPage(L"0", AddPageFile(L"rounded.dfm")), -1);
+    page = GetDialogPage(L"0");
+    HWND window = ShowModeless();
+    bool rounded = false, dark = false;
+    for (const auto& a : fake.Attributes) {
+        if (a.Window != window) continue;
+        rounded |= a.Id == 33 && a.Value == 3;
+        dark |= a.Id == 20 && a.Value == 1;
+    }
+    EXPECT_TRUE(rounded);
+    EXPECT_TRUE(dark);
+    EXPECT_TRUE(ExStyle() & WS_EX_APPWINDOW);
+    EXPECT_TRUE(ExStyle() & WS_EX_COMPOSITED);
+}
+
+TEST_F(PageWindow, APageWithACheckListOrAComposerSwitchedOffIsNotComposited) {
+    auto* list = new TCheckListBox(page);
+    list->SetParent(page);
+    page->RecreateWnd();
+    page->HandleNeeded();
+    EXPECT_FALSE(ExStyle() & WS_EX_COMPOSITED);
+    delete list;
+    Engine().Script.BuildConstants.Add(L"ENABLE_COMPOSER");
+    Engine().Script.BuildConstants.Add(L"false");
+    page->RecreateWnd();
+    page->HandleNeeded();
+    EXPECT_FALSE(ExStyle() & WS_EX_COMPOSITED);
+}
