@@ -3,6 +3,7 @@
 #include "controls/AeroPngImage.h"
 #include "controls/GlowLabel.h"
 #include "controls/PngFunctions.h"
+#include "controls/ShellControls.h"
 #include "ui/ClassRegistry.h"
 #include "ui/StdClasses.h"
 
@@ -12,6 +13,7 @@ void RegisterDialogControlClasses() {
     RegisterStandardClasses();
     RegisterClasses({&TGlowLabel::StaticClassInfo(), &TAeroPngImage::StaticClassInfo()});
     RegisterPngObjectFormat();
+    RegisterShellControlClasses();
 }
 
 }  // namespace kf

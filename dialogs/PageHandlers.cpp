@@ -1,6 +1,7 @@
 #include "dialogs/PageHandlers.h"
 
 #include "controls/GlowLabel.h"
+#include "dialogs/PathControls.h"
 #include "dialogs/uPool.h"
 #include "engine/ComponentTable.h"
 #include "engine/FolderBrowse.h"
@@ -145,10 +146,10 @@ void RefreshPathControls(TPoolTemplate& page) {
     bool suspended = PageHandlersSuspended;
     PageHandlersSuspended = true;
     for (int i = 0; i < page.ComponentCount(); ++i) {
-        auto* edit = dynamic_cast<TCustomEdit*>(page.Components(i));
-        if (!edit || edit->Tag() != 100 || dynamic_cast<TCustomMemo*>(edit)) continue;
+        auto* control = dynamic_cast<TControl*>(page.Components(i));
+        if (!control || control->Tag() != 100) continue;
         try {
-            edit->SetText(ExpandScriptPath(GetScriptVariable(edit->Hint())));
+            ShowPathInControl(*control, ExpandScriptPath(GetScriptVariable(control->Hint())));
         } catch (const std::exception&) {
         }
     }

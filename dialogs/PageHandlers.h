@@ -39,7 +39,7 @@ std::wstring NearestExistingFolder(std::wstring path);
 // Static texts and glow labels with Tags 2 to 6: the selected feature's
 // description and size, required, available and remaining space.
 void RefreshInfoTexts(TPoolTemplate& page, const std::wstring& selectedFeature);
-// Tag-100 edits show their variable's path again.
+// Tag-100 controls show their variable's path again.
 void RefreshPathControls(TPoolTemplate& page);
 
 // The focus to the page-level control whose tab order follows Control's.

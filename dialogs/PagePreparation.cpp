@@ -7,6 +7,7 @@
 #include "controls/GlowLabel.h"
 #include "dialogs/FeatureLists.h"
 #include "dialogs/PageHandlers.h"
+#include "dialogs/PathControls.h"
 #include "dialogs/uDlgAPI.h"
 #include "dialogs/uPool.h"
 #include "engine/EngineError.h"
@@ -41,13 +42,6 @@ std::wstring CacheKey(const std::wstring& form, const std::wstring& component) {
 bool IsExistingFile(const std::wstring& path) {
     DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-// A control's value variable: its Hint names a variable that exists.
-bool BoundValue(const TControl& control, std::wstring& value) {
-    if (control.Hint().empty() || GetVariableForDialog(control.Hint()) == L"$VRYNNX$") return false;
-    value = GetExpandedVariable(control.Hint());
-    return true;
 }
 
 // The base text, remembered at the first preparation and expanded afresh
@@ -174,6 +168,7 @@ void ExpandNodeTexts(TTreeView& tree, TTreeNode& node) {
 
 void PrepareTree(TPoolTemplate& page, TTreeView& tree) {
     tree.OnChange = TTVChangedEvent::Bind<&TPoolTemplate::TreeView1Change>(&page);
+    tree.SetHideSelection(false);
     tree.SetReadOnly(true);
     for (const auto& root : tree.Items().Roots()) ExpandNodeTexts(tree, *root);
     if (tree.Tag() == 1) FillFeatureTree(tree);
@@ -236,6 +231,7 @@ void PrepareCheck(TPoolTemplate& page, TButtonControl& box, TNotifyEvent handler
 
 // Each component's work by its class; the first matching class counts.
 void PrepareComponent(TPoolTemplate& page, TComponent* component) {
+    if (PreparePathControl(page, *component)) return;
     const std::wstring& form = page.Hint();
     if (auto* glow = dynamic_cast<TGlowLabel*>(component)) {
         PrepareCaption(*glow, form, glow->Name());
@@ -312,6 +308,7 @@ std::vector<TComponent*> WorkList(TPoolTemplate& page) {
 // Clears what preparation attached, so that a page that is left does not
 // answer its controls any more.
 void DetachComponent(TPoolTemplate& page, TComponent* component) {
+    if (DetachPathControl(*component)) return;
     if (auto* memo = dynamic_cast<TCustomMemo*>(component)) {
         memo->OnChange = {};
         if (page.WatchedMemo == memo) page.WatchedMemo = nullptr;
@@ -346,6 +343,12 @@ TPoolTemplate& RequirePage(const std::wstring& name) {
 }
 
 }  // namespace
+
+bool BoundValue(const TControl& control, std::wstring& value) {
+    if (control.Hint().empty() || GetVariableForDialog(control.Hint()) == L"$VRYNNX$") return false;
+    value = GetExpandedVariable(control.Hint());
+    return true;
+}
 
 void RememberOriginalText(const std::wstring& form, const std::wstring& component, const std::wstring& text) {
     TextCache().try_emplace(CacheKey(form, component), text);

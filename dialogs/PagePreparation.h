@@ -28,6 +28,10 @@ void ClearTextCache();
 // caption (used by the progress refresh).
 void RefreshControlCaption(TControl& control, const std::wstring& form);
 
+// A control's value: the expanded variable its Hint names, when that
+// variable exists.
+bool BoundValue(const TControl& control, std::wstring& value);
+
 // Every "\\" made single; a leading "\\" (a UNC path) stays.
 std::wstring CollapseDoubleBackslashes(const std::wstring& text);
 

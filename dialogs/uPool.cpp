@@ -20,6 +20,7 @@
 #include "engine/Text.h"
 #include "engine/ThreadProgress.h"
 #include "controls/DialogControls.h"
+#include "controls/ShellControls.h"
 #include "ui/Application.h"
 #include "ui/ClassRegistry.h"
 #include "ui/Buttons.h"
@@ -119,6 +120,13 @@ const TClassInfo& TPoolTemplate::StaticClassInfo() {
         PublishedMethod<TNotifyEvent, &P::CheckListBox1Click>(L"CheckListBox1Click"),
         PublishedMethod<TNotifyEvent, &P::CheckListBox1ClickCheck>(L"CheckListBox1ClickCheck"),
         PublishedMethod<TTVChangedEvent, &P::TreeView1Change>(L"TreeView1Change"),
+        PublishedMethod<TNotifyEvent, &P::FileListBox1Change>(L"FileListBox1Change"),
+        PublishedMethod<TNotifyEvent, &P::DirectoryListBox1Change>(L"DirectoryListBox1Change"),
+        PublishedMethod<TNotifyEvent, &P::DriveComboBox1Change>(L"DriveComboBox1Change"),
+        PublishedMethod<TTVChangedEvent, &P::PTShellTree1Change>(L"PTShellTree1Change"),
+        PublishedMethod<TLVChangeEvent, &P::PTShellList1Change>(L"PTShellList1Change"),
+        PublishedMethod<TNotifyEvent, &P::PTShellList1FolderChanged>(L"PTShellList1FolderChanged"),
+        PublishedMethod<TNotifyEvent, &P::PTShellCombo1Change>(L"PTShellCombo1Change"),
         PublishedMethod<TNotifyEvent, &P::ComboBox1Change>(L"ComboBox1Change"),
         PublishedMethod<TNotifyEvent, &P::ComboBox1Click>(L"ComboBox1Click"),
         PublishedMethod<TNotifyEvent, &P::TrackBar1Change>(L"TrackBar1Change"),
@@ -336,6 +344,60 @@ void TPoolTemplate::TrackBar1Change(TObject* sender) {
     if (PageHandlersSuspended || !bar) return;
     WriteValue(*bar, IntToText(bar->Position()), L"TrackBar1Change");
     ApplyPageRules();
+}
+
+void TPoolTemplate::PathChosen(TObject* sender, const std::wstring& path, const std::wstring& folder,
+                               std::wstring_view context) {
+    auto* control = dynamic_cast<TControl*>(sender);
+    if (PageHandlersSuspended || !control) return;
+    WriteValue(*control, path, context);
+    RefreshPathControls(*this);
+    if (control->Tag() == 1) ApplyBrowsedFolder(*this, folder);
+    ApplyPageRules();
+}
+
+void TPoolTemplate::FileListBox1Change(TObject* sender) {
+    auto* list = dynamic_cast<TFileListBox*>(sender);
+    if (list) PathChosen(sender, list->FileName(), ExtractFilePath(list->FileName()), L"FileListBox1Change");
+}
+
+void TPoolTemplate::DirectoryListBox1Change(TObject* sender) {
+    if (auto* list = dynamic_cast<TDirectoryListBox*>(sender))
+        PathChosen(sender, list->Directory(), list->Directory(), L"DirectoryListBox1Change");
+}
+
+void TPoolTemplate::DriveComboBox1Change(TObject* sender) {
+    auto* combo = dynamic_cast<TDriveComboBox*>(sender);
+    if (!combo) return;
+    std::wstring root = std::wstring(1, combo->Drive()) + L":\\";
+    PathChosen(sender, root, root, L"DriveComboBox1Change");
+}
+
+void TPoolTemplate::PTShellTree1Change(TObject* sender, TTreeNode*) {
+    if (auto* tree = dynamic_cast<TPTShellTree*>(sender))
+        PathChosen(sender, tree->GetSelectedPath(), tree->GetSelectedPath(), L"PTShellTree1Change");
+}
+
+// A chosen file, not a folder (folders are opened, not chosen); the
+// target-folder edits get the file's folder.
+void TPoolTemplate::PTShellList1Change(TObject* sender, int item, TItemChange change) {
+    auto* list = dynamic_cast<TPTShellList*>(sender);
+    if (!list || change != TItemChange::ctState || item < 0 || item != list->ItemIndex()) return;
+    std::wstring path = list->ItemPath(item);
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    if (!path.empty() && !folder) PathChosen(sender, path, ExtractFilePath(path), L"PTShellList1Change");
+}
+
+void TPoolTemplate::PTShellList1FolderChanged(TObject* sender) {
+    auto* list = dynamic_cast<TPTShellList*>(sender);
+    if (list && !list->Folder().GetPath().empty())
+        PathChosen(sender, list->Folder().GetPath(), list->Folder().GetPath(), L"PTShellList1FolderChanged");
+}
+
+void TPoolTemplate::PTShellCombo1Change(TObject* sender) {
+    if (auto* combo = dynamic_cast<TPTShellCombo*>(sender))
+        PathChosen(sender, combo->GetFolder().GetPath(), combo->GetFolder().GetPath(), L"PTShellCombo1Change");
 }
 
 // The right and left arrow keys act as the page's next and back controls,

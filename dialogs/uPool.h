@@ -18,6 +18,7 @@ namespace kf {
 
 class TCustomMemo;
 struct TTreeNode;
+enum class TItemChange;
 
 // Results of a shown page.
 enum : int {
@@ -87,6 +88,13 @@ public:
     void CheckListBox1Click(TObject* sender);
     void CheckListBox1ClickCheck(TObject* sender);
     void TreeView1Change(TObject* sender, TTreeNode* node);
+    void FileListBox1Change(TObject* sender);
+    void DirectoryListBox1Change(TObject* sender);
+    void DriveComboBox1Change(TObject* sender);
+    void PTShellTree1Change(TObject* sender, TTreeNode* node);
+    void PTShellList1Change(TObject* sender, int item, TItemChange change);
+    void PTShellList1FolderChanged(TObject* sender);
+    void PTShellCombo1Change(TObject* sender);
     void ComboBox1Change(TObject* sender);
     void ComboBox1Click(TObject* sender) { ComboBox1Change(sender); }
     void TrackBar1Change(TObject* sender);
@@ -108,6 +116,9 @@ protected:
 
 private:
     void WriteValue(TControl& control, const std::wstring& value, std::wstring_view context);
+    // A path chosen in a file, folder, drive or shell control; with Tag 1
+    // its folder goes to the target-folder edits too.
+    void PathChosen(TObject* sender, const std::wstring& path, const std::wstring& folder, std::wstring_view context);
 
     TRFDesigner* designer_;
     TTimer* timer1_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/Text.h"
 #include "ui/PropList.h"
 
 namespace kf {
@@ -22,8 +23,18 @@ std::wstring CurrentFolder() {
     return length && length < MAX_PATH ? std::wstring(buffer, length) : L"C:\\";
 }
 
-// Names in Folder matching Pattern, files or folders, sorted.
-std::vector<std::wstring> FindNames(const std::wstring& folder, const std::wstring& pattern, bool folders) {
+std::vector<std::wstring> SplitAt(const std::wstring& text, wchar_t separator) {
+    std::vector<std::wstring> parts;
+    size_t start = 0;
+    for (size_t bar; (bar = text.find(separator, start)) != std::wstring::npos; start = bar + 1)
+        parts.push_back(text.substr(start, bar - start));
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+}  // namespace
+
+std::vector<std::wstring> FolderEntries(const std::wstring& folder, const std::wstring& pattern, bool folders) {
     std::vector<std::wstring> names;
     WIN32_FIND_DATAW data;
     HANDLE find = FindFirstFileW((WithSlash(folder) + pattern).c_str(), &data);
@@ -38,16 +49,13 @@ std::vector<std::wstring> FindNames(const std::wstring& folder, const std::wstri
     return names;
 }
 
-std::vector<std::wstring> SplitAt(const std::wstring& text, wchar_t separator) {
-    std::vector<std::wstring> parts;
-    size_t start = 0;
-    for (size_t bar; (bar = text.find(separator, start)) != std::wstring::npos; start = bar + 1)
-        parts.push_back(text.substr(start, bar - start));
-    parts.push_back(text.substr(start));
-    return parts;
+std::vector<std::wstring> DriveRoots() {
+    std::vector<std::wstring> roots;
+    wchar_t buffer[512];
+    DWORD length = GetLogicalDriveStringsW(512, buffer);
+    for (const wchar_t* p = buffer; length && length < 512 && *p; p += wcslen(p) + 1) roots.emplace_back(p);
+    return roots;
 }
-
-}  // namespace
 
 const TClassInfo& TFileListBox::StaticClassInfo() {
     using F = TFileListBox;
@@ -71,6 +79,27 @@ void TFileListBox::SetMask(const std::wstring& mask) {
     ReadDirectory();
 }
 
+std::wstring TFileListBox::FileName() const {
+    int index = ItemIndex();
+    return index >= 0 ? WithSlash(directory_) + items_.Get(index) : std::wstring();
+}
+
+void TFileListBox::SetFileName(const std::wstring& path) {
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        SetDirectory(path);
+        return;
+    }
+    size_t slash = path.find_last_of(L'\\');
+    if (slash == std::wstring::npos) return;
+    SetDirectory(path.substr(0, slash + 1));
+    const std::wstring name = path.substr(slash + 1);
+    for (int i = 0; i < items_.Count(); ++i)
+        if (SameText(items_.Get(i), name)) SetItemIndex(i);
+    OnChange(this);
+}
+
 void TFileListBox::Loaded() {
     TListBox::Loaded();
     ReadDirectory();
@@ -82,7 +111,7 @@ void TFileListBox::ReadDirectory() {
     Items().Clear();
     std::vector<std::wstring> names;
     for (const std::wstring& pattern : SplitAt(mask_, L';'))
-        for (const std::wstring& name : FindNames(directory_, pattern, false))
+        for (const std::wstring& name : FolderEntries(directory_, pattern, false))
             if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
     for (const std::wstring& name : names) Items().Add(name);
     Items().EndUpdate();
@@ -102,9 +131,29 @@ const TClassInfo& TDirectoryListBox::StaticClassInfo() {
 TDirectoryListBox::TDirectoryListBox(TComponent* owner) : TListBox(owner), directory_(CurrentFolder()) {}
 
 void TDirectoryListBox::SetDirectory(const std::wstring& directory) {
+    bool changed = !SameText(directory_, directory);
     directory_ = directory;
     ReadDirectory();
     if (fileList_) fileList_->SetDirectory(directory);
+    if (changed && !InState(csLoading)) OnChange(this);
+}
+
+std::wstring TDirectoryListBox::LinePath(int index) const {
+    if (index < 0 || index >= items_.Count()) return {};
+    std::wstring path;
+    for (size_t i = 0; i < levels_.size() && i <= static_cast<size_t>(index); ++i) path = WithSlash(path) + levels_[i];
+    if (static_cast<size_t>(index) >= levels_.size()) path = WithSlash(path) + items_.Get(index).substr(levels_.size() * 2);
+    return WithSlash(path);
+}
+
+LRESULT TDirectoryListBox::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != CN_COMMAND) return TListBox::WndProc(message, wParam, lParam);
+    if (HIWORD(wParam) == LBN_SELCHANGE) {
+        itemIndex_ = ItemIndex();
+        Click();
+    }
+    if (HIWORD(wParam) == LBN_DBLCLK && ItemIndex() >= 0) SetDirectory(LinePath(ItemIndex()));
+    return 0;
 }
 
 void TDirectoryListBox::SetFileList(TFileListBox* list) {
@@ -130,14 +179,15 @@ void TDirectoryListBox::ReadDirectory() {
     if (InState(csLoading)) return;
     Items().BeginUpdate();
     Items().Clear();
-    std::vector<std::wstring> levels = SplitAt(directory_, L'\\');
+    levels_.clear();
+    for (const std::wstring& level : SplitAt(directory_, L'\\'))
+        if (!level.empty()) levels_.push_back(level);
     int depth = 0;
-    for (const std::wstring& level : levels) {
-        if (level.empty()) continue;
+    for (const std::wstring& level : levels_) {
         Items().Add(std::wstring(static_cast<size_t>(depth) * 2, L' ') + level + (depth == 0 ? L"\\" : L""));
         ++depth;
     }
-    for (const std::wstring& name : FindNames(directory_, L"*", true))
+    for (const std::wstring& name : FolderEntries(directory_, L"*", true))
         Items().Add(std::wstring(static_cast<size_t>(depth) * 2, L' ') + name);
     Items().EndUpdate();
     SetItemIndex(depth - 1);
@@ -162,10 +212,8 @@ TDriveComboBox::TDriveComboBox(TComponent* owner) : TComboBox(owner) {
 void TDriveComboBox::ReadDrives() {
     Items().BeginUpdate();
     Items().Clear();
-    wchar_t buffer[512];
-    DWORD length = GetLogicalDriveStringsW(512, buffer);
-    for (const wchar_t* p = buffer; length && length < 512 && *p; p += wcslen(p) + 1)
-        Items().Add(std::wstring(1, static_cast<wchar_t>(towlower(p[0]))) + L":");
+    for (const std::wstring& root : DriveRoots())
+        Items().Add(std::wstring(1, static_cast<wchar_t>(towlower(root[0]))) + L":");
     Items().EndUpdate();
     for (int i = 0; i < Items().Count(); ++i)
         if (towupper(Items().Get(i)[0]) == towupper(drive_)) SetItemIndex(i);

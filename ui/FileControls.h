@@ -8,6 +8,13 @@
 
 namespace kf {
 
+// The names in Folder matching Pattern, of folders or of files, sorted;
+// "." and ".." left out.
+std::vector<std::wstring> FolderEntries(const std::wstring& folder, const std::wstring& pattern, bool folders);
+
+// The roots of the drives ("C:\\"), in the system's order.
+std::vector<std::wstring> DriveRoots();
+
 class TFileListBox : public TListBox {
     KF_CLASS_INFO
 public:
@@ -17,6 +24,10 @@ public:
     // Masks separated by ";" ("*.txt;*.log").
     const std::wstring& Mask() const { return mask_; }
     void SetMask(const std::wstring& mask);
+    // The chosen file's path; empty while none is chosen.
+    std::wstring FileName() const;
+    // A folder becomes the directory; a file's folder does, and the file is chosen.
+    void SetFileName(const std::wstring& path);
     void Loaded() override;
 
 private:
@@ -26,21 +37,28 @@ private:
     std::wstring mask_ = L"*.*";
 };
 
+// OnChange follows the directory, which a double click on a line opens.
 class TDirectoryListBox : public TListBox {
     KF_CLASS_INFO
 public:
     explicit TDirectoryListBox(TComponent* owner);
     const std::wstring& Directory() const { return directory_; }
     void SetDirectory(const std::wstring& directory);
+    // The folder that line Index stands for.
+    std::wstring LinePath(int index) const;
     TFileListBox* FileList() const { return fileList_; }
     void SetFileList(TFileListBox* list);
     void Loaded() override;
     void Notification(TComponent* component, TOperation operation) override;
 
+protected:
+    LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
 private:
     void ReadDirectory();
 
     std::wstring directory_;
+    std::vector<std::wstring> levels_;  // the path's folders, from the drive down
     TFileListBox* fileList_ = nullptr;
 };
 

@@ -73,12 +73,13 @@ void TTreeNodes::ReadData(std::span<const uint8_t> data, bool wide) {
 struct TreeViewProps {
     using T = TTreeView;
     static constexpr TTypeInfo TypeTreeNodes = ClassTypeInfo(L"TTreeNodes", &TTreeNodes::StaticClassInfo);
-    static constexpr auto List = JoinProps(CommonWinControlProps, std::array<TPropInfo, 8>{
+    static constexpr auto List = JoinProps(CommonWinControlProps, std::array<TPropInfo, 9>{
         ReadOnlyProp<&T::ItemsObject>(L"Items", TypeTreeNodes),
         Prop<&T::ShowLines, &T::SetShowLines>(L"ShowLines", TypeBoolean, 1),
         Prop<&T::ShowRoot, &T::SetShowRoot>(L"ShowRoot", TypeBoolean, 1),
         Prop<&T::ShowButtons, &T::SetShowButtons>(L"ShowButtons", TypeBoolean, 1),
         Prop<&T::ReadOnly, &T::SetReadOnly>(L"ReadOnly", TypeBoolean, 0),
+        Prop<&T::HideSelection, &T::SetHideSelection>(L"HideSelection", TypeBoolean, 1),
         Prop<&T::OnChange>(L"OnChange", TypeTVChangedEvent),
         Prop<&T::OnMouseUp>(L"OnMouseUp", TypeMouseEvent),
         Prop<&T::OnKeyUp>(L"OnKeyUp", TypeKeyEvent),
@@ -106,6 +107,7 @@ void TTreeView::CreateParams(TCreateParams& params) {
     if (showRoot_) params.Style |= TVS_LINESATROOT;
     if (showButtons_) params.Style |= TVS_HASBUTTONS;
     if (!readOnly_) params.Style |= TVS_EDITLABELS;
+    if (!hideSelection_) params.Style |= TVS_SHOWSELALWAYS;
 }
 
 void TTreeView::CreateWnd() {
@@ -192,6 +194,7 @@ void TTreeView::InsertItem(TTreeNode& node) {
     insert.item.mask = TVIF_TEXT | TVIF_PARAM;
     insert.item.pszText = node.Text.data();
     insert.item.lParam = reinterpret_cast<LPARAM>(&node);
+    if (node.HasChildren) insert.item.mask |= TVIF_CHILDREN, insert.item.cChildren = 1;
     node.Item = reinterpret_cast<HTREEITEM>(
         SendMessageW(Handle(), TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
     for (const auto& child : node.Children) InsertItem(*child);
@@ -206,6 +209,13 @@ void TTreeView::SetReadOnly(bool readOnly) {
     if (!HandleAllocated()) return;
     LONG_PTR style = GetWindowLongPtrW(Handle(), GWL_STYLE);
     SetWindowLongPtrW(Handle(), GWL_STYLE, readOnly ? style & ~TVS_EDITLABELS : style | TVS_EDITLABELS);
+}
+
+void TTreeView::SetHideSelection(bool hide) {
+    hideSelection_ = hide;
+    if (!HandleAllocated()) return;
+    LONG_PTR style = GetWindowLongPtrW(Handle(), GWL_STYLE);
+    SetWindowLongPtrW(Handle(), GWL_STYLE, hide ? style & ~TVS_SHOWSELALWAYS : style | TVS_SHOWSELALWAYS);
 }
 
 void TTreeView::SetNodeText(TTreeNode& node, const std::wstring& text) {

@@ -23,6 +23,8 @@ struct TTreeNode {
     std::wstring Text;
     int ImageIndex = -1, SelectedIndex = -1, StateIndex = -1, OverlayIndex = -1;
     intptr_t Data = 0;
+    // Shows an expand button before its children are added.
+    bool HasChildren = false;
     TTreeNode* Parent = nullptr;
     std::vector<std::unique_ptr<TTreeNode>> Children;
     HTREEITEM Item = nullptr;  // its item while the window exists
@@ -77,6 +79,8 @@ public:
     void SetShowButtons(bool show);
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool readOnly);
+    bool HideSelection() const { return hideSelection_; }
+    void SetHideSelection(bool hide);
     // Adds Node's item (and its children's) to the window.
     void InsertItem(TTreeNode& node);
 
@@ -93,7 +97,7 @@ private:
 
     TTreeNodes items_{*this};
     TTreeNode* selected_ = nullptr;
-    bool showLines_ = true, showRoot_ = true, showButtons_ = true, readOnly_ = false;
+    bool showLines_ = true, showRoot_ = true, showButtons_ = true, readOnly_ = false, hideSelection_ = true;
 };
 
 }  // namespace kf
