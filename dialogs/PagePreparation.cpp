@@ -1,7 +1,6 @@
 #include "dialogs/PagePreparation.h"
 
 #include <algorithm>
-#include <map>
 #include <vector>
 
 #include "controls/GlowLabel.h"
@@ -28,27 +27,17 @@ namespace kf {
 
 namespace {
 
-std::map<std::wstring, std::wstring>& TextCache() {
-    static std::map<std::wstring, std::wstring> cache;
-    return cache;
-}
-
 HWND detachedPageWindow = nullptr;
-
-std::wstring CacheKey(const std::wstring& form, const std::wstring& component) {
-    return UpperCase(form) + L"." + UpperCase(component);
-}
 
 bool IsExistingFile(const std::wstring& path) {
     DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// The base text, remembered at the first preparation and expanded afresh
-// at every one.
+// The base text (or its translation), remembered at the first preparation
+// and expanded afresh at every one.
 void PrepareCaption(TControl& control, const std::wstring& form, const std::wstring& key) {
-    RememberOriginalText(form, key, control.Text());
-    control.SetText(ExpandScriptVariables(GetCachedText(form, key)));
+    control.SetText(PreparedCaption(form, key, control.Text()));
 }
 
 void PrepareFormCaption(TPoolTemplate& page) {
@@ -117,6 +106,7 @@ void PrepareMemo(TPoolTemplate& page, TCustomMemo& memo) {
 void PrepareEdit(TPoolTemplate& page, TCustomEdit& edit, bool collapse) {
     RememberOriginalText(page.Hint(), edit.Name(), edit.Text());
     std::wstring text = GetCachedText(page.Hint(), edit.Name());
+    if (IsLanguageSelected()) text = TranslateText(page.Hint(), edit.Name());
     std::wstring value;
     if (BoundValue(edit, value)) text = collapse ? CollapseDoubleBackslashes(value) : value;
     if (text.empty()) {
@@ -129,8 +119,7 @@ void PrepareEdit(TPoolTemplate& page, TCustomEdit& edit, bool collapse) {
 
 // The items as one text through the caption procedure; blank items go.
 void PrepareItems(TPoolTemplate& page, TCustomListControl& list) {
-    RememberOriginalText(page.Hint(), list.Name(), list.Items().Text());
-    list.Items().SetText(ExpandScriptVariables(GetCachedText(page.Hint(), list.Name())));
+    list.Items().SetText(PreparedCaption(page.Hint(), list.Name(), list.Items().Text()));
     for (int i = list.Items().Count() - 1; i >= 0; --i)
         if (list.Items().Get(i).empty()) list.Items().Delete(i);
 }
@@ -350,28 +339,6 @@ bool BoundValue(const TControl& control, std::wstring& value) {
     return true;
 }
 
-void RememberOriginalText(const std::wstring& form, const std::wstring& component, const std::wstring& text) {
-    TextCache().try_emplace(CacheKey(form, component), text);
-}
-
-std::wstring GetCachedText(const std::wstring& form, const std::wstring& component) {
-    auto found = TextCache().find(CacheKey(form, component));
-    return found == TextCache().end() ? std::wstring() : found->second;
-}
-
-void ClearTextCache() { TextCache().clear(); }
-
-void RefreshControlCaption(TControl& control, const std::wstring& form) {
-    std::wstring caption = ExpandScriptVariables(GetCachedText(form, control.Name()));
-    if (control.Text() != caption) control.SetText(caption);
-}
-
-std::wstring CollapseDoubleBackslashes(const std::wstring& text) {
-    std::wstring collapsed = ReplaceAll(text, L"\\\\", L"\\", true);
-    if (text.starts_with(L"\\\\")) collapsed.insert(0, L"\\");
-    return collapsed;
-}
-
 HWND DetachedPageWindow() { return detachedPageWindow; }
 
 void PrepareDialogPage(const std::wstring& name) {
@@ -380,7 +347,11 @@ void PrepareDialogPage(const std::wstring& name) {
     const std::vector<TComponent*> components = WorkList(page);
     {
         THandlersSuspended suspended;
-        for (TComponent* component : components) PrepareComponent(page, component);
+        for (TComponent* component : components) {
+            ApplyCharsetOverride(*component);
+            PrepareComponent(page, component);
+        }
+        ApplyCharsetOverride(page);
         PrepareFormCaption(page);
         page.RefreshInfoTexts();
         page.ApplyPageRules();

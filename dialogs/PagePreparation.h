@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "dialogs/PageTexts.h"
+
 namespace kf {
 
 class TControl;
@@ -18,22 +20,9 @@ class TPoolTemplate;
 void PrepareDialogPage(const std::wstring& name);
 void DetachDialogPage(const std::wstring& name);
 
-// The text cache, keyed by the page's Hint and the control's Name; an entry
-// is written once and never replaced.
-void RememberOriginalText(const std::wstring& form, const std::wstring& component, const std::wstring& text);
-std::wstring GetCachedText(const std::wstring& form, const std::wstring& component);
-void ClearTextCache();
-
-// The control's cached base text with variable references expanded, as its
-// caption (used by the progress refresh).
-void RefreshControlCaption(TControl& control, const std::wstring& form);
-
 // A control's value: the expanded variable its Hint names, when that
 // variable exists.
 bool BoundValue(const TControl& control, std::wstring& value);
-
-// Every "\\" made single; a leading "\\" (a UNC path) stays.
-std::wstring CollapseDoubleBackslashes(const std::wstring& text);
 
 // The window handle of the page detached last; the next display hides it.
 HWND DetachedPageWindow();
