@@ -20,6 +20,7 @@ constexpr std::wstring_view PositionNames[] = {L"poDesigned", L"poDefault", L"po
 constexpr TTypeInfo TypePosition = EnumType(L"TPosition", PositionNames);
 constexpr std::wstring_view WindowStateNames[] = {L"wsNormal", L"wsMinimized", L"wsMaximized"};
 constexpr TTypeInfo TypeWindowState = EnumType(L"TWindowState", WindowStateNames);
+constexpr TTypeInfo TypeMainMenu = ClassTypeInfo(L"TMainMenu", &TMainMenu::StaticClassInfo);
 
 bool Has(TBorderIcons icons, TBorderIcon icon) { return (icons & (1u << icon)) != 0; }
 
@@ -37,6 +38,7 @@ struct FormProps {
         Prop<&F::ClientWidth, &F::SetClientWidth>(L"ClientWidth", TypeInteger),
         Prop<&F::ClientHeight, &F::SetClientHeight>(L"ClientHeight", TypeInteger),
         Prop<&F::KeyPreview, &F::SetKeyPreview>(L"KeyPreview", TypeBoolean, 0),
+        Prop<&F::Menu, &F::SetMenu>(L"Menu", TypeMainMenu),
         Prop<&F::OldCreateOrder>(L"OldCreateOrder", TypeBoolean),
         Prop<&F::PixelsPerInch>(L"PixelsPerInch", TypeInteger),
         Prop<&F::TextHeight>(L"TextHeight", TypeInteger),
@@ -128,7 +130,7 @@ SIZE TCustomForm::FrameSize() {
     }
     TCreateParams params;
     CreateParams(params);
-    AdjustWindowRectEx(&r, params.Style, FALSE, params.ExStyle);
+    AdjustWindowRectEx(&r, params.Style, menu_ != nullptr, params.ExStyle);
     return {r.right - r.left, r.bottom - r.top};
 }
 
@@ -136,6 +138,44 @@ int TCustomForm::ClientWidth() { return Width() - FrameSize().cx; }
 int TCustomForm::ClientHeight() { return Height() - FrameSize().cy; }
 void TCustomForm::SetClientWidth(int width) { SetWidth(width + FrameSize().cx); }
 void TCustomForm::SetClientHeight(int height) { SetHeight(height + FrameSize().cy); }
+
+void TCustomForm::CreateWnd() {
+    TWinControl::CreateWnd();
+    RefreshMenu();
+}
+
+void TCustomForm::SetMenu(TMainMenu* menu) {
+    if (menu == menu_) return;
+    int width = ClientWidth(), height = ClientHeight();
+    if (menu_) menu_->RemoveFreeNotification(this);
+    menu_ = menu;
+    if (menu_) menu_->FreeNotification(this);
+    RefreshMenu();
+    SetClientWidth(width);
+    SetClientHeight(height);
+}
+
+void TCustomForm::RefreshMenu() {
+    if (!HandleAllocated()) return;
+    HMENU old = GetMenu(Handle());
+    ::SetMenu(Handle(), menu_ ? menu_->Items().BuildMenu(false) : nullptr);
+    if (old) DestroyMenu(old);
+}
+
+void TCustomForm::Notification(TComponent* component, TOperation operation) {
+    TWinControl::Notification(component, operation);
+    if (operation != TOperation::Remove || component != menu_) return;
+    menu_ = nullptr;
+    RefreshMenu();
+}
+
+// A menu bar command (not a control's or an accelerator's) runs its item.
+bool TCustomForm::MenuCommand(WPARAM wParam, LPARAM lParam) {
+    if (lParam != 0 || HIWORD(wParam) != 0 || !menu_) return false;
+    TMenuItem* item = menu_->FindItem(LOWORD(wParam));
+    if (item) item->Click();
+    return item != nullptr;
+}
 
 void TCustomForm::SetBorderStyle(TFormBorderStyle style) {
     if (style == borderStyle_) return;
@@ -230,6 +270,9 @@ LRESULT TCustomForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CLOSE: Close(); return 0;
     case CM_RELEASE: delete this; return 0;
+    case WM_COMMAND:
+        if (MenuCommand(wParam, lParam)) return 0;
+        break;
     case WM_ACTIVATE:
         (LOWORD(wParam) == WA_INACTIVE ? OnDeactivate : OnActivate)(this);
         break;

@@ -54,6 +54,12 @@ public:
     void SetClientHeight(int height);
     bool KeyPreview() const { return keyPreview_; }
     void SetKeyPreview(bool preview) { keyPreview_ = preview; }
+    // The main menu, shown as the window's menu bar; the client area keeps
+    // its size, the window grows or shrinks by the bar.
+    TMainMenu* Menu() const { return menu_; }
+    void SetMenu(TMainMenu* menu);
+    // Builds the menu bar again from the menu's items.
+    void RefreshMenu();
 
     void Show();
     void Hide();
@@ -62,6 +68,7 @@ public:
     void SetVisible(bool visible) override;
     void KeyDown(uint16_t& key, TShiftState shift);
     void Loaded() override;
+    void Notification(TComponent* component, TOperation operation) override;
 
     // Stream compatibility: kept, not acted on (no scaling is done).
     bool OldCreateOrder = false;
@@ -79,6 +86,7 @@ public:
 
 protected:
     void CreateParams(TCreateParams& params) override;
+    void CreateWnd() override;
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void Paint(HDC dc) override { OnPaint(this); }
     void DoCreate() { OnCreate(this); }
@@ -89,6 +97,7 @@ private:
     void PlaceAtShow();
     bool CanResize(WINDOWPOS& pos);
     LRESULT MouseDown(TMouseButton button, WPARAM wParam, LPARAM lParam);
+    bool MenuCommand(WPARAM wParam, LPARAM lParam);
 
     TFormBorderStyle borderStyle_ = TFormBorderStyle::bsSizeable;
     TBorderIcons borderIcons_ = (1u << biSystemMenu) | (1u << biMinimize) | (1u << biMaximize);
@@ -96,6 +105,7 @@ private:
     TWindowState windowState_ = TWindowState::wsNormal;
     bool keyPreview_ = false;
     bool showWhenLoaded_ = false;
+    TMainMenu* menu_ = nullptr;
 };
 
 class TForm : public TCustomForm {

@@ -259,6 +259,15 @@ TEST_F(StandardPage, StreamedPropertiesReachTheWindows) {
         {"TTimer Interval", [] { return S::Find<TTimer>(L"Timer1").Interval() == 20; }},
         {"TMenuItem ShortCut", [] { return S::Find<TMenuItem>(L"Open1").ShortCut == (scCtrl | 'O'); }},
         {"TMainMenu items", [] { return S::Find<TMainMenu>(L"MainMenu1").Items().Items(0)->Count() == 1; }},
+        {"TForm Menu: the menu bar, the client size kept", [] {
+             HMENU bar = GetMenu(S::page->Handle());
+             wchar_t text[32] = {};
+             GetMenuStringW(bar, 0, text, 32, MF_BYPOSITION);
+             RECT client;
+             GetClientRect(S::page->Handle(), &client);
+             return S::page->Menu() == &S::Find<TMainMenu>(L"MainMenu1") && GetMenuItemCount(bar) == 1 &&
+                    std::wstring(text) == L"&File" && client.bottom == 540;
+         }},
     };
     for (const TWindowCase& c : cases) EXPECT_TRUE(c.Holds()) << c.What;
 }
@@ -294,6 +303,10 @@ TEST_F(StandardPage, EventsAreBoundByName) {
     EXPECT_GT(page->ticks, 0);
     Find<TMenuItem>(L"Open1").Click();
     EXPECT_EQ(page->clicks, clicks + 2);
+    // File, Exit on the menu bar.
+    UINT exit = GetMenuItemID(GetSubMenu(GetMenu(page->Handle()), 0), 0);
+    SendMessageW(page->Handle(), WM_COMMAND, exit, 0);
+    EXPECT_EQ(page->clicks, clicks + 3);
 }
 
 TEST_F(StandardPage, ParentFontAndColourFollowTheParent) {
