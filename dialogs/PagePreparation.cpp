@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "controls/Composition.h"
 #include "controls/GlowLabel.h"
 #include "dialogs/FeatureLists.h"
 #include "dialogs/PageHandlers.h"
@@ -218,6 +219,14 @@ void PrepareCheck(TPoolTemplate& page, TButtonControl& box, TNotifyEvent handler
     PrepareCaption(box, page.Hint(), box.Name());
 }
 
+// A clip that cannot be played leaves the control still.
+void StartAnimation(TAnimate& animate) {
+    try {
+        animate.SetActive(true);
+    } catch (const std::exception&) {
+    }
+}
+
 // Each component's work by its class; the first matching class counts.
 void PrepareComponent(TPoolTemplate& page, TComponent* component) {
     if (PreparePathControl(page, *component)) return;
@@ -225,6 +234,11 @@ void PrepareComponent(TPoolTemplate& page, TComponent* component) {
     if (auto* glow = dynamic_cast<TGlowLabel*>(component)) {
         PrepareCaption(*glow, form, glow->Name());
         if (glow->Tag() == 1) glow->SetText(ExpandScriptVariables(L"$PROGRESSTEXT$"));
+        // Without visual styles there is no glow: bold stands in for it.
+        if (glow->Glow() && (!Composition().ThemeActive() || Composition().WindowsMajorVersion() < 6))
+            glow->Font().SetStyle(glow->Font().Style() | (1u << fsBold));
+    } else if (auto* animate = dynamic_cast<TAnimate*>(component)) {
+        StartAnimation(*animate);
     } else if (auto* label = dynamic_cast<TLabel*>(component)) {
         label->OnClick = TNotifyEvent::Bind<&TPoolTemplate::Label1Click>(&page);
         PrepareCaption(*label, form, label->Name());
