@@ -3,6 +3,7 @@
 // folder as the extracted payload, hard links allowed as by default),
 // "engine-copy" (the same with "NATIVE_HARDLINK" off, so every file is
 // copied) and "copy" (a plain CopyFileW of each file). Exit code 0 on success.
+#include "engine/EngineError.h"
 #include "engine/EngineValues.h"
 #include "engine/FileSearch.h"
 #include "engine/LongPath.h"
@@ -56,11 +57,10 @@ bool EngineInstall(const std::wstring& source, const std::wstring& target, const
         headers.Add(file);
         headers.Add(ExcludeTrailingBackslash(ExtractFilePath(file)));
     }
-    // One script line: "Install Files" into Target (its third parameter).
+    // One script line of 15 parameters: "Install Files" into Target (its third).
     TTextList store(true), keys;
     store.Add(L"L1");
-    for (const auto& param : std::vector<std::wstring>{L"", L"", target, L"", L"", L"", L"", L"", L"", L"", L""})
-        store.Add(param);
+    for (int param = 1; param <= 15; ++param) store.Add(param == 3 ? target : L"");
     keys.Add(L"L1");
     NativeQueue().PreArguments = {L"B"};
     if (!RunNativeSpooler(L"Install Files", {&store}, &keys, false, 1) || NativeResult != 1) return false;
@@ -78,8 +78,13 @@ int wmain(int argc, wchar_t** argv) {
     }
     std::wstring mode = argv[1];
     std::wstring source = IncludeTrailingBackslash(argv[2]), target = IncludeTrailingBackslash(argv[3]);
-    bool done = mode == L"copy" ? PlainCopy(source, target)
-                                : EngineInstall(source, target, IncludeTrailingBackslash(argv[4]), mode == L"engine");
-    if (!done) fprintf(stderr, "install failed (%s)\n", WideToUtf8(NativeErrorText()).c_str());
-    return done ? 0 : 1;
+    try {
+        bool done = mode == L"copy" ? PlainCopy(source, target)
+                                    : EngineInstall(source, target, IncludeTrailingBackslash(argv[4]), mode == L"engine");
+        if (!done) fprintf(stderr, "install failed (%s)\n", WideToUtf8(NativeErrorText()).c_str());
+        return done ? 0 : 1;
+    } catch (const EEngineError& error) {
+        fprintf(stderr, "install failed: %s\n", WideToUtf8(error.Message()).c_str());
+        return 1;
+    }
 }
