@@ -260,8 +260,26 @@ bool EnsureNativeLogFiles(std::wstring_view base, bool create) {
     if (AllFilesExist(files)) return true;
     if (!create || std::any_of(files.begin(), files.end(), [](const auto& f) { return IsExistingFile(f); }))
         return false;
-    for (const auto& file : files) AppendUtf8Lines(file, {});
+    // A set that cannot be made whole is taken back, so that no partial set
+    // blocks a later attempt.
+    for (size_t made = 0; made < files.size(); ++made) {
+        if (AppendUtf8Lines(files[made], {})) continue;
+        while (made-- > 0) DeleteFileW(files[made].c_str());
+        return false;
+    }
     return true;
+}
+
+std::wstring ChangeNativeLogging(std::wstring_view value) {
+    std::wstring createdFolder;
+    if (value.empty()) {
+        AppendNativeLogs(GetNativeLogBase(), createdFolder);
+        return {};
+    }
+    if (SameText(value, L"FALSE")) return std::wstring(value);
+    if (!EnsureNativeLogFiles(value, true)) return {};
+    if (PendingNativeLog().Count() > 0) AppendNativeLogs(GetNativeLogBase(), createdFolder);
+    return std::wstring(value);
 }
 
 TNativeLogLists ReadNativeLogSet(std::wstring_view base) {

@@ -74,8 +74,14 @@ void RepairNativeLogFiles(std::wstring_view base, bool alreadyRepaired = false);
 // Cuts every list to the shortest; true when their lengths differed.
 bool TrimListsToCommonCount(TNativeLogLists& lists);
 // True when the four files exist; with Create, makes all four when none
-// exists (a partial set is never completed).
+// exists (a partial set is never completed, and none is left behind when
+// one of the four cannot be made).
 bool EnsureNativeLogFiles(std::wstring_view base, bool create);
+// A script's change of "NATIVE_LOGGING" to Value: the pending entries go to
+// the set of the base in use before the change (for a new base path only
+// once its four files exist). Returns the value to store: empty when the new
+// base's files cannot be made.
+std::wstring ChangeNativeLogging(std::wstring_view value);
 // Reads a set (trimmed to a common count); a missing file raises EEngineError.
 TNativeLogLists ReadNativeLogSet(std::wstring_view base);
 // Writes a set whole (with byte-order marks), then repairs it.

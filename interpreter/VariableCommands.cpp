@@ -4,6 +4,7 @@
 #include "engine/PathText.h"
 
 #include <algorithm>
+#include "engine/NativeLog.h"
 #include "engine/StateFile.h"
 #include "engine/ScriptVariables.h"
 #include "engine/Text.h"
@@ -26,7 +27,10 @@ void SetVariable(TScriptRun& run) {
     size_t marker = name.find(kKeepMarker);
     bool keep = marker != std::wstring::npos && name.substr(marker + kKeepMarker.size()) == L"TRUE";
     if (marker != std::wstring::npos) name.resize(marker);
-    SetScriptVariable(UpperCase(name), ParamText(run, 2), ActionContext(run));
+    std::wstring value = ParamText(run, 2);
+    if (SameText(name, L"NATIVE_LOGGING") && value != GetScriptVariable(L"NATIVE_LOGGING"))
+        value = ChangeNativeLogging(value);
+    SetScriptVariable(UpperCase(name), value, ActionContext(run));
     if (keep) AddPersistentVariable(name);
     if (SameText(name, L"PROGRESS") || SameText(name, L"PROGRESSTEXT")) {
         long long position = 0;

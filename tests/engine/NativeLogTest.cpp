@@ -130,6 +130,44 @@ TEST_F(NativeLogTest, EnsureNeverCompletesAPartialSet) {
     EXPECT_TRUE(EnsureNativeLogFiles(base, false));
 }
 
+TEST_F(NativeLogTest, EnsureTakesBackASetItCouldNotFinish) {
+    std::wstring base = dir / L"logs";
+    auto files = NativeLogFileNames(base);
+    CreateDirectoryW(files[2].c_str(), nullptr);  // the weight file cannot be made
+    EXPECT_FALSE(EnsureNativeLogFiles(base, true));
+    EXPECT_FALSE(IsExistingFile(files[0]));
+    EXPECT_FALSE(IsExistingFile(files[1]));
+}
+
+// A script's change of the log base: pending entries go to the set in use
+// before the change, a new base first gets its four files, and a base whose
+// files cannot be made is not taken.
+TEST_F(NativeLogTest, ChangingTheLogBase) {
+    Engine().Script.ProductCode = L"{P}";
+    Engine().Script.RevisionCode = L"R";
+    SetScriptVariable(L"OVERRIDECACHE", dir.Path() + L"\\", L"test");
+    std::wstring defaultBase = dir / L"R\\{P}", newBase = dir / L"new";
+    WriteNativeLogEntry(L"Create File", L"C:\\one");
+
+    EXPECT_EQ(ChangeNativeLogging(dir / L"missing\\set"), L"");
+    EXPECT_EQ(PendingNativeLog().Count(), 1u);
+    EXPECT_EQ(ChangeNativeLogging(L"False"), L"False");
+    EXPECT_EQ(PendingNativeLog().Count(), 1u);
+
+    EXPECT_EQ(ChangeNativeLogging(newBase), newBase);
+    EXPECT_TRUE(EnsureNativeLogFiles(newBase, false));
+    EXPECT_EQ(ReadNativeLogSet(newBase).Count(), 0u);
+    EXPECT_EQ(ReadNativeLogSet(defaultBase).Data, std::vector<std::wstring>{L"C:\\one"});
+
+    SetScriptVariable(L"NATIVE_LOGGING", newBase, L"test");
+    WriteNativeLogEntry(L"Create File", L"C:\\two");
+    EXPECT_EQ(ChangeNativeLogging(L""), L"");
+    EXPECT_EQ(ReadNativeLogSet(newBase).Data, std::vector<std::wstring>{L"C:\\two"});
+    EXPECT_EQ(PendingNativeLog().Count(), 0u);
+    SetScriptVariable(L"NATIVE_LOGGING", L"", L"test");
+    SetScriptVariable(L"OVERRIDECACHE", L"", L"test");
+}
+
 TEST_F(NativeLogTest, LogBaseNeedsAllFourFiles) {
     Engine().Script.ProductCode = L"{P}";
     Engine().Script.RevisionCode = L"R";

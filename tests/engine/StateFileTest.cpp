@@ -29,7 +29,7 @@ TStateValues SampleValues() {
     values.StartMenu = L"App";
     values.ShortDataDir = L"C:\\SETUP~1\\data\\";
     values.Persistent = {{L"NOTE", L"line one\r\nline two\nthree"}, {L"USER", L"ann"}};
-    values.OverrideCache = L"";
+    values.OverrideCache = L"C:\\cache\r\nsecond line";
     values.NativeEngine = L"TRUE";
     values.Trailer = {L"x64", true};
     return values;
@@ -48,14 +48,19 @@ TEST(StateFile, SaveLoadSaveIsByteIdentical) {
     EXPECT_TRUE(trailer.ApplyInstallCalled);
     EXPECT_EQ(GetScriptVariable(L"NOTE"), L"line one$NEWLINE$line two$NEWLINE$three");
     EXPECT_EQ(GetScriptVariable(L"TARGETDIR"), L"C:\\Program Files\\App");
+    // A value with a line break stays one line: the pairs after it do not shift.
+    EXPECT_EQ(GetScriptVariable(L"OVERRIDECACHE"), L"C:\\cache$NEWLINE$second line");
+    EXPECT_EQ(GetScriptVariable(L"NATIVE_ENGINE"), L"TRUE");
     EXPECT_EQ(PersistentVariables(), (std::vector<std::wstring>{L"NOTE", L"USER"}));
 
     TStateValues again = SampleValues();
+    again.OverrideCache = GetScriptVariable(L"OVERRIDECACHE");
     again.Persistent.clear();
     for (const auto& name : PersistentVariables()) again.Persistent.emplace_back(name, GetScriptVariable(name));
     SaveStateFile(second, loaded, again, true);
     EXPECT_EQ(test::ReadBytes(first), test::ReadBytes(second));
     EXPECT_EQ(test::ReadBytes(first).substr(0, 6), "Main\r\n");  // no byte-order mark
+    SetScriptVariable(L"OVERRIDECACHE", L"", L"test");
 }
 
 TEST(StateFile, TailRewriteKeepsListsAndReplacesVariables) {
@@ -70,8 +75,8 @@ TEST(StateFile, TailRewriteKeepsListsAndReplacesVariables) {
     auto lines = LoadUtf8Lines(path);
     auto expected = FormatStateFile(SampleTable(), SampleValues());
     expected.resize(std::find(expected.begin(), expected.end(), L"NOTE") - expected.begin());
-    for (const wchar_t* line : {L"ONLY", L"1", L"VRYN64WOW", L"x64", L"OVERRIDECACHE", L"", L"NATIVE_ENGINE", L"TRUE",
-                                L"ANAPPLYINSTALLWASCALLED", L"FALSE"})
+    for (const wchar_t* line : {L"ONLY", L"1", L"VRYN64WOW", L"x64", L"OVERRIDECACHE", L"C:\\cache$NEWLINE$second line",
+                                L"NATIVE_ENGINE", L"TRUE", L"ANAPPLYINSTALLWASCALLED", L"FALSE"})
         expected.push_back(line);
     EXPECT_EQ(lines, expected);
     EXPECT_FALSE(test::FileExists(path + L".new~"));

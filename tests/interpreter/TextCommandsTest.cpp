@@ -1,5 +1,6 @@
 // "Parse String", "Mathematics", "Evaluate Expression", "Set Variable" and
 // the in-place conversions, each as a table of one-line scripts.
+#include "engine/NativeLog.h"
 #include "engine/StateFile.h"
 #include "tests/interpreter/ScriptRunner.h"
 
@@ -120,6 +121,18 @@ TEST(TextCommands, SetVariable) {
     EXPECT_EQ(TScriptRunner::Var(L"SELF"), L"");
     EXPECT_EQ(PersistentVariables(), (std::vector<std::wstring>{L"GREETING"}));
     EXPECT_EQ(runner.Pages.Events, (std::vector<std::wstring>{L"progress  40"}));
+}
+
+// A new native log base is taken only once its four files could be made.
+TEST(TextCommands, SetVariableNativeLogging) {
+    TScriptRunner runner;
+    std::wstring base = runner.Inputs.TempDir + L"logs";
+    runner.RunLines({{L"Set Variable", {L"NATIVE_LOGGING", runner.Inputs.TempDir + L"missing\\logs"}},
+                     {L"Set Variable", {L"FAILED", L"$NATIVE_LOGGING$"}},
+                     {L"Set Variable", {L"NATIVE_LOGGING", base}}});
+    EXPECT_EQ(TScriptRunner::Var(L"FAILED"), L"");
+    EXPECT_EQ(TScriptRunner::Var(L"NATIVE_LOGGING"), base);
+    EXPECT_TRUE(EnsureNativeLogFiles(base, false));
 }
 
 TEST(TextCommands, InPlaceConversions) {

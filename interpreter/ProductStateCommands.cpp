@@ -1,0 +1,43 @@
+// The product's recorded state and identity: "Load Feature Selections" and
+// "Save Feature Selections" (the state file at a path the script names) and
+// "Transform Instance" (a new instance of an installed product).
+#include "engine/EngineValues.h"
+#include "engine/GuidText.h"
+#include "engine/ScriptVariables.h"
+#include "engine/StateFile.h"
+#include "interpreter/CommandParams.h"
+#include "interpreter/CommandTable.h"
+#include "interpreter/InterpreterServices.h"
+#include "interpreter/PatchPreparation.h"
+
+namespace kf {
+
+namespace {
+
+// The file's states are merged into the defined components by name.
+void LoadFeatureSelectionsCommand(TScriptRun& run) { LoadFeatureSelections(ParamText(run, 1), true, false); }
+
+void SaveFeatureSelectionsCommand(TScriptRun& run) { SaveFeatureSelections(ParamText(run, 1), true, true); }
+
+// A product installed already (or to be upgraded) is installed once more
+// beside it under new codes; the bootstrap then decides afresh for them. A
+// patch applies to the installed instance and keeps its codes.
+void TransformInstance(TScriptRun& run) {
+    if (!IsTrueText(GetScriptVariable(L"NEWINSTANCE")) || IsPatchPackagePresent(run)) return;
+    CompiledScriptValues& script = Engine().Script;
+    script.ProductCode = NewUpperGuid();
+    script.RevisionCode = NewUpperGuid();
+    InterpreterServices().BootStrap->RunBootStrap();
+}
+
+constexpr TCommandEntry kCommands[] = {
+    {L"Load Feature Selections", LoadFeatureSelectionsCommand},
+    {L"Save Feature Selections", SaveFeatureSelectionsCommand},
+    {L"Transform Instance", TransformInstance},
+};
+
+}  // namespace
+
+std::span<const TCommandEntry> ProductStateCommands() { return kCommands; }
+
+}  // namespace kf
