@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "engine/SystemError.h"
+#include "ui/TaskDialog.h"
+
+namespace kf {
+namespace {
+
+// Records what would be shown, answers as told and can click a link.
+class TRecordingTaskDialog : public ITaskDialogSeam {
+public:
+    HRESULT Show(const TASKDIALOGCONFIG& config, int* button, int* radioButton, BOOL* verified) override {
+        Config = config;
+        for (UINT i = 0; i < config.cButtons; ++i) ButtonTexts.push_back(config.pButtons[i].pszButtonText);
+        for (UINT i = 0; i < config.cRadioButtons; ++i) RadioButtons.push_back(config.pRadioButtons[i]);
+        if (!Link.empty()) config.pfCallback(nullptr, TDN_HYPERLINK_CLICKED, 0, reinterpret_cast<LPARAM>(Link.c_str()),
+                                             config.lpCallbackData);
+        *button = Pressed;
+        *radioButton = config.pRadioButtons ? config.pRadioButtons[1].nButtonID : 0;
+        *verified = TRUE;
+        return Result;
+    }
+    TASKDIALOGCONFIG Config{};
+    std::vector<std::wstring> ButtonTexts;
+    std::vector<TASKDIALOG_BUTTON> RadioButtons;  // their texts are gone after the call
+    std::wstring Link;
+    int Pressed = IDOK;
+    HRESULT Result = S_OK;
+};
+
+struct TLinkListener : TObject {
+    void Clicked(TObject* sender) { Url = static_cast<TTaskDialog*>(sender)->URL(); }
+    std::wstring Url;
+};
+
+class TaskDialogTest : public testing::Test {
+protected:
+    void SetUp() override { previous = SetTaskDialogSeam(&fake); }
+    void TearDown() override { SetTaskDialogSeam(previous); }
+    TRecordingTaskDialog fake;
+    ITaskDialogSeam* previous = nullptr;
+};
+
+TEST_F(TaskDialogTest, CommandLinksRadioButtonsAndResults) {
+    TTaskDialog dialog(nullptr);
+    dialog.Caption = L"Kestrelforge Wizard";
+    dialog.Title = L"Choose";
+    dialog.Text = L"See <a href=\"https://example.test/\">the notes</a>";
+    dialog.CommonButtons = (1u << tcbOk) | (1u << tcbCancel);
+    dialog.Flags = (1u << tfEnableHyperlinks) | (1u << tfUseCommandLinks);
+    dialog.MainIcon = TTaskDialogIcon::tdiWarning;
+    dialog.Buttons = {{L"Repair", L"Puts back missing files", 0}, {L"Remove", L"", 10, true, true}};
+    dialog.RadioButtons = {{L"Typical"}, {L"Custom", true}};
+    dialog.VerificationText = L"Do not ask again";
+    TLinkListener listener;
+    dialog.OnHyperlinkClicked = TNotifyEvent::Bind<&TLinkListener::Clicked>(&listener);
+    fake.Link = L"https://example.test/";
+    fake.Pressed = 10;
+
+    HWND owner = GetDesktopWindow();
+    ASSERT_TRUE(dialog.Execute(owner));
+    const TASKDIALOGCONFIG& c = fake.Config;  // its pointers: only the dialog's own texts are still valid
+    EXPECT_EQ(c.hwndParent, owner);
+    EXPECT_EQ(c.dwFlags, static_cast<DWORD>(TDF_ENABLE_HYPERLINKS | TDF_USE_COMMAND_LINKS));
+    EXPECT_EQ(c.dwCommonButtons, static_cast<DWORD>(TDCBF_OK_BUTTON | TDCBF_CANCEL_BUTTON));
+    EXPECT_STREQ(c.pszWindowTitle, L"Kestrelforge Wizard");
+    EXPECT_STREQ(c.pszMainInstruction, L"Choose");
+    EXPECT_EQ(c.pszMainIcon, TD_WARNING_ICON);
+    EXPECT_EQ(c.pszFooterIcon, nullptr);
+    EXPECT_STREQ(c.pszVerificationText, L"Do not ask again");
+    EXPECT_EQ(fake.ButtonTexts, (std::vector<std::wstring>{L"Repair\nPuts back missing files", L"Remove"}));
+    EXPECT_EQ(c.nDefaultButton, 10);
+    ASSERT_EQ(fake.RadioButtons.size(), 2u);
+    EXPECT_EQ(c.nDefaultRadioButton, fake.RadioButtons[1].nButtonID);
+
+    EXPECT_EQ(listener.Url, L"https://example.test/");
+    EXPECT_EQ(dialog.ModalResult(), 10);
+    EXPECT_EQ(dialog.RadioButton(), 1);
+    EXPECT_NE(dialog.Flags & (1u << tfVerificationFlagChecked), 0u);
+}
+
+TEST_F(TaskDialogTest, ARefusedDialogRaises) {
+    TTaskDialog dialog(nullptr);
+    fake.Result = E_INVALIDARG;
+    EXPECT_THROW(dialog.Execute(nullptr), EOSError);
+}
+
+TEST(TaskDialog, CommonControlsWithoutTaskDialogsAreAnError) {
+    EXPECT_THROW(FindTaskDialogIndirect(GetModuleHandleW(L"kernel32.dll")), EEngineError);
+}
+
+// The system's own dialog under Wine: shown, and answered by a click on
+// Cancel from another thread.
+TEST(TaskDialog, TheSystemDialogShowsAndAnswers) {
+    TTaskDialog dialog(nullptr);
+    dialog.Title = L"A real task dialog";
+    dialog.CommonButtons = (1u << tcbOk) | (1u << tcbCancel);
+    std::atomic<bool> done = false;
+    std::thread user([&] {
+        for (int i = 0; i < 1000 && !done; ++i) {
+            if (HWND window = dialog.Handle()) PostMessageW(window, TDM_CLICK_BUTTON, IDCANCEL, 0);
+            Sleep(10);
+        }
+    });
+    try {
+        EXPECT_TRUE(dialog.Execute(nullptr));
+        EXPECT_EQ(dialog.ModalResult(), IDCANCEL);
+    } catch (const EEngineError& e) {
+        ADD_FAILURE() << std::string(e.Message().begin(), e.Message().end());
+    }
+    done = true;
+    user.join();
+}
+
+}  // namespace
+}  // namespace kf
