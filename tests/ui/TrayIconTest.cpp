@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ui/TrayIcon.h"
+
+namespace kf {
+namespace {
+
+// Records every shell call; refuses the ones it is told to.
+class TRecordingShell : public INotifyIconSeam {
+public:
+    BOOL Notify(DWORD message, const NOTIFYICONDATAW& data) override {
+        Calls.push_back({message, data});
+        return message != Refuse;
+    }
+    struct TCall {
+        DWORD Message;
+        NOTIFYICONDATAW Data;
+    };
+    std::vector<TCall> Calls;
+    DWORD Refuse = ~0u;
+};
+
+// What the icon's events reported, in order.
+struct TEventLog : TObject {
+    void Click(TObject*) { Events.push_back(L"click"); }
+    void DblClick(TObject*) { Events.push_back(L"double click"); }
+    void MouseUp(TObject*, TMouseButton button, TShiftState, int, int) {
+        Events.push_back(button == TMouseButton::mbLeft ? L"left up" : L"other up");
+    }
+    std::vector<std::wstring> Events;
+};
+
+class TrayIconTest : public testing::Test {
+protected:
+    void SetUp() override { previous = SetNotifyIconSeam(&shell); }
+    void TearDown() override { SetNotifyIconSeam(previous); }
+    void Mouse(TTrayIcon& icon, UINT message) { SendMessageW(icon.Handle(), WM_TRAYICON, 0, message); }
+    TRecordingShell shell;
+    INotifyIconSeam* previous = nullptr;
+};
+
+TEST_F(TrayIconTest, ShownWithItsWindowTipAndBalloon) {
+    {
+        TTrayIcon icon(nullptr);
+        icon.SetVisible(true);
+        ASSERT_EQ(shell.Calls.size(), 1u);
+        const NOTIFYICONDATAW& added = shell.Calls[0].Data;
+        EXPECT_EQ(shell.Calls[0].Message, static_cast<DWORD>(NIM_ADD));
+        EXPECT_EQ(added.cbSize, static_cast<DWORD>(NOTIFYICONDATAW_V2_SIZE));
+        EXPECT_EQ(added.hWnd, icon.Handle());
+        EXPECT_EQ(added.uCallbackMessage, WM_TRAYICON);
+        EXPECT_EQ(added.uFlags & (NIF_MESSAGE | NIF_ICON), static_cast<UINT>(NIF_MESSAGE | NIF_ICON));
+        EXPECT_NE(added.hIcon, nullptr);
+
+        icon.SetHint(std::wstring(200, L'h'));
+        EXPECT_EQ(std::wstring(shell.Calls.back().Data.szTip), std::wstring(127, L'h'));
+        size_t calls = shell.Calls.size();
+        icon.SetHint(std::wstring(200, L'h'));  // unchanged: nothing sent
+        EXPECT_EQ(shell.Calls.size(), calls);
+
+        icon.SetBalloonTitle(L"Setup");
+        icon.SetBalloonHint(L"Still working");
+        icon.BalloonFlags = TBalloonFlags::bfWarning;
+        icon.ShowBalloonHint();
+        const NOTIFYICONDATAW& balloon = shell.Calls.back().Data;
+        EXPECT_EQ(balloon.uFlags & NIF_INFO, static_cast<UINT>(NIF_INFO));
+        EXPECT_EQ(balloon.dwInfoFlags, static_cast<DWORD>(NIIF_WARNING));
+        EXPECT_STREQ(balloon.szInfo, L"Still working");
+        EXPECT_STREQ(balloon.szInfoTitle, L"Setup");
+        Mouse(icon, NIN_BALLOONTIMEOUT);
+        icon.SetHint(L"After the balloon");
+        EXPECT_EQ(shell.Calls.back().Data.uFlags & NIF_INFO, 0u);
+    }
+    EXPECT_EQ(shell.Calls.back().Message, static_cast<DWORD>(NIM_DELETE));  // freed while shown
+}
+
+TEST_F(TrayIconTest, AShellRestartBringsBackOnlyAShownIcon) {
+    const UINT taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+    TTrayIcon icon(nullptr);
+    SendMessageW(icon.Handle(), taskbarCreated, 0, 0);
+    EXPECT_TRUE(shell.Calls.empty());
+    icon.SetVisible(true);
+    SendMessageW(icon.Handle(), taskbarCreated, 0, 0);
+    ASSERT_EQ(shell.Calls.size(), 2u);
+    EXPECT_EQ(shell.Calls[1].Message, static_cast<DWORD>(NIM_ADD));
+}
+
+TEST_F(TrayIconTest, RefusedAddAndRemoveRaise) {
+    TTrayIcon icon(nullptr);
+    shell.Refuse = NIM_ADD;
+    EXPECT_THROW(icon.SetVisible(true), EOutOfResources);
+    shell.Refuse = NIM_DELETE;
+    EXPECT_THROW(icon.SetVisible(false), EOutOfResources);
+}
+
+// A click is a left button that went down on the icon and came up there,
+// reported before the button's up event.
+TEST_F(TrayIconTest, ClicksNeedTheButtonDownOnTheIcon) {
+    TTrayIcon icon(nullptr);
+    TEventLog log;
+    icon.OnClick = TNotifyEvent::Bind<&TEventLog::Click>(&log);
+    icon.OnDblClick = TNotifyEvent::Bind<&TEventLog::DblClick>(&log);
+    icon.OnMouseUp = TMouseEvent::Bind<&TEventLog::MouseUp>(&log);
+    for (UINT message : {WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_RBUTTONUP})
+        Mouse(icon, message);
+    EXPECT_EQ(log.Events,
+              (std::vector<std::wstring>{L"left up", L"click", L"left up", L"double click", L"other up"}));
+}
+
+// The shell of Wine takes the icon and lets it go.
+TEST(TrayIcon, TheSystemShellTakesTheIcon) {
+    TTrayIcon icon(nullptr);
+    icon.SetHint(L"Kestrelforge");
+    EXPECT_NO_THROW(icon.SetVisible(true));
+    EXPECT_NO_THROW(icon.SetVisible(false));
+}
+
+}  // namespace
+}  // namespace kf

@@ -1,0 +1,93 @@
+#pragma once
+// A notification-area icon: one icon with its tool tip and balloon tip,
+// mouse activity on it reported as events, and a popup menu on a right
+// click. A hidden window of its own receives the shell's notices; the icon
+// comes back by itself when the shell restarts. Tests replace the shell
+// call through SetNotifyIconSeam.
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include "ui/Control.h"
+#include "ui/Icon.h"
+
+namespace kf {
+
+// Shell_NotifyIconW, argument for argument.
+class INotifyIconSeam {
+public:
+    virtual ~INotifyIconSeam() = default;
+    virtual BOOL Notify(DWORD message, const NOTIFYICONDATAW& data) = 0;
+};
+// Replaces the seam (null restores the real call); returns the previous one.
+INotifyIconSeam* SetNotifyIconSeam(INotifyIconSeam* seam);
+
+// Adding or removing the icon failed.
+class EOutOfResources : public EEngineError {
+public:
+    using EEngineError::EEngineError;
+};
+
+enum class TBalloonFlags { bfNone, bfInfo, bfWarning, bfError };  // NIIF_NONE to NIIF_ERROR
+
+inline constexpr TTypeInfo TypeMouseMoveEvent = MethodType(L"TMouseMoveEvent");
+using TMouseMoveEvent = TEvent<TypeMouseMoveEvent, TObject*, TShiftState, int, int>;
+
+// The message the shell sends to the hidden window for mouse activity.
+inline constexpr UINT WM_TRAYICON = WM_USER + 1;
+
+class TTrayIcon : public TComponent {
+    KF_CLASS_INFO
+public:
+    explicit TTrayIcon(TComponent* owner);
+    ~TTrayIcon() override;
+
+    bool Visible() const { return visible_; }
+    // Raises EOutOfResources when the shell refuses to add or remove it.
+    void SetVisible(bool visible);
+    const std::wstring& Hint() const { return hint_; }
+    // The tool tip: its first 127 characters.
+    void SetHint(const std::wstring& hint);
+    const std::wstring& BalloonHint() const { return balloonHint_; }
+    void SetBalloonHint(const std::wstring& text);
+    const std::wstring& BalloonTitle() const { return balloonTitle_; }
+    void SetBalloonTitle(const std::wstring& title);
+    unsigned BalloonTimeout() const { return data_.uTimeout; }
+    void SetBalloonTimeout(unsigned milliseconds) { data_.uTimeout = milliseconds; }
+    TBalloonFlags BalloonFlags = TBalloonFlags::bfNone;
+    // The icon shown; empty: the program's own.
+    TIcon& Icon() { return icon_; }
+    void IconChanged();
+    TPopupMenu* PopupMenu() const { return popupMenu_; }
+    void SetPopupMenu(TPopupMenu* menu);
+    // Shows the balloon with BalloonHint, BalloonTitle and BalloonFlags.
+    void ShowBalloonHint();
+
+    TNotifyEvent OnClick, OnDblClick;
+    TMouseEvent OnMouseDown, OnMouseUp;
+    TMouseMoveEvent OnMouseMove;
+
+    // The hidden window that the shell's notices go to.
+    HWND Handle() const { return data_.hWnd; }
+    void Notification(TComponent* component, TOperation operation) override;
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void MouseMessage(UINT message);
+    void ShowPopupMenu(POINT at);
+    BOOL Notify(DWORD message);
+    // The icon to show: Icon, else the program's own.
+    void TakeIcon();
+    // Takes the icon and tells the shell of changes while shown.
+    void Refresh();
+
+    NOTIFYICONDATAW data_{};
+    bool visible_ = false;
+    bool clicked_ = false;  // the left button went down on the icon
+    std::wstring hint_, balloonHint_, balloonTitle_;
+    TIcon icon_;
+    TPopupMenu* popupMenu_ = nullptr;
+};
+
+}  // namespace kf
