@@ -220,10 +220,12 @@ void AppendNativeLogs(std::wstring_view base, std::wstring& createdFolder) {
         createdFolder = IncludeTrailingBackslash(folder);
     }
     auto files = NativeLogFileNames(base);
-    for (size_t i = 0; i < 4; ++i) {
-        AppendUtf8Lines(files[i], *ListsOf(pending, i));  // write errors are not reported
-        ListsOf(pending, i)->clear();
-    }
+    bool written = true;
+    for (size_t i = 0; i < 4; ++i) written = AppendUtf8Lines(files[i], *ListsOf(pending, i)) && written;
+    // Entries that did not reach all four files stay pending: the repair
+    // takes them out of the files that got them, the next append writes
+    // them again.
+    if (written) pending.Clear();
     RepairNativeLogFiles(base);
 }
 
@@ -242,7 +244,10 @@ bool TrimListsToCommonCount(TNativeLogLists& lists) {
 void RepairNativeLogFiles(std::wstring_view base, bool alreadyRepaired) {
     auto files = NativeLogFileNames(base);
     TNativeLogLists lists;
-    for (size_t i = 0; i < 4; ++i) ReadUtf8Lines(files[i], *ListsOf(lists, i));
+    // A file that is there but cannot be read now (held open by another
+    // process) is not an empty one: trimming to it would lose the set.
+    for (size_t i = 0; i < 4; ++i)
+        if (!ReadUtf8Lines(files[i], *ListsOf(lists, i)) && IsExistingFile(files[i])) return;
     if (!TrimListsToCommonCount(lists)) return;
     for (size_t i = 0; i < 4; ++i) {
         try {

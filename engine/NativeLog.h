@@ -66,10 +66,11 @@ std::wstring DefaultNativeLogBase();
 
 // Appends the pending entries to Base's files (creating its folder when
 // there is something to write; CreatedFolder then names it) and empties
-// the pending lists; then repairs the set.
+// the pending lists once all four files took them; then repairs the set.
 void AppendNativeLogs(std::wstring_view base, std::wstring& createdFolder);
 // Reads the four files (missing ones as empty) and, when their line counts
-// differ, writes them back trimmed; checks the result once more.
+// differ, writes them back trimmed; checks the result once more. Nothing
+// when a file that exists cannot be read.
 void RepairNativeLogFiles(std::wstring_view base, bool alreadyRepaired = false);
 // Cuts every list to the shortest; true when their lengths differed.
 bool TrimListsToCommonCount(TNativeLogLists& lists);

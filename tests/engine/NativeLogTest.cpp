@@ -117,6 +117,27 @@ TEST_F(NativeLogTest, AppendCreatesFolderOnlyWithEntriesAndTrimsUnevenSets) {
     EXPECT_EQ(test::ReadBytes(files[0]).substr(0, 3), std::string(kUtf8Bom));  // rewritten whole
 }
 
+// A log file held open by another process: the entries stay pending, the
+// set keeps what it had, and the next append writes them once.
+TEST_F(NativeLogTest, AnAppendThatMissesAFileKeepsItsEntries) {
+    std::wstring base = dir / L"set", created;
+    auto files = NativeLogFileNames(base);
+    WriteNativeLogEntry(L"Create File", L"C:\\one");
+    AppendNativeLogs(base, created);
+    WriteNativeLogEntry(L"Create File", L"C:\\two");
+    HANDLE held = CreateFileW(files[2].c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    AppendNativeLogs(base, created);
+    CloseHandle(held);
+    EXPECT_EQ(PendingNativeLog().Count(), 1u);
+    EXPECT_EQ(LoadUtf8Lines(files[0]).size(), 2u);  // left for the next repair
+
+    AppendNativeLogs(base, created);
+    EXPECT_EQ(PendingNativeLog().Count(), 0u);
+    for (const auto& file : files) EXPECT_EQ(LoadUtf8Lines(file).size(), 2u) << file;
+    EXPECT_EQ(ReadNativeLogSet(base).Data, (std::vector<std::wstring>{L"C:\\one", L"C:\\two"}));
+}
+
 TEST_F(NativeLogTest, EnsureNeverCompletesAPartialSet) {
     std::wstring base = dir / L"logs";
     EXPECT_FALSE(EnsureNativeLogFiles(L"nofolder", true));
