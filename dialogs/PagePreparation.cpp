@@ -7,6 +7,7 @@
 #include "controls/GlowLabel.h"
 #include "dialogs/FeatureLists.h"
 #include "dialogs/PageHandlers.h"
+#include "dialogs/PageHtml.h"
 #include "dialogs/PathControls.h"
 #include "dialogs/uDlgAPI.h"
 #include "dialogs/uPool.h"
@@ -15,6 +16,7 @@
 #include "engine/ScriptVariables.h"
 #include "engine/Text.h"
 #include "engine/TextFile.h"
+#include "html/HtmlViewer.h"
 #include "ui/Buttons.h"
 #include "ui/ComCtrls.h"
 #include "ui/Edit.h"
@@ -283,6 +285,8 @@ void PrepareComponent(TPoolTemplate& page, TComponent* component) {
         PrepareCheck(page, *check, TNotifyEvent::Bind<&TPoolTemplate::CheckBox1Click>(&page));
     } else if (auto* radio = dynamic_cast<TRadioButton*>(component)) {
         PrepareCheck(page, *radio, TNotifyEvent::Bind<&TPoolTemplate::RadioButton1Click>(&page));
+    } else if (auto* viewer = dynamic_cast<THtmlViewer*>(component)) {
+        PrepareHtmlViewer(page, *viewer);
     } else if (auto* tree = dynamic_cast<TTreeView*>(component)) {
         PrepareTree(page, *tree);
     } else if (auto* checkList = dynamic_cast<TCheckListBox*>(component)) {
@@ -325,6 +329,9 @@ void DetachComponent(TPoolTemplate& page, TComponent* component) {
         combo->OnChange = {};
     } else if (auto* shape = dynamic_cast<TShape*>(component)) {
         shape->OnMouseUp = {};
+    } else if (auto* viewer = dynamic_cast<THtmlViewer*>(component)) {
+        viewer->OnMetaRefresh = {};
+        viewer->OnHotSpotClick = {};
     } else if (auto* tree = dynamic_cast<TTreeView*>(component)) {
         tree->OnChange = {};
         tree->SetReadOnly(true);

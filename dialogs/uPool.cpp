@@ -7,6 +7,7 @@
 #include "dialogs/PageDecoration.h"
 #include "dialogs/FeatureLists.h"
 #include "dialogs/PageHandlers.h"
+#include "dialogs/PageHtml.h"
 #include "dialogs/PageProgress.h"
 #include "dialogs/PageRules.h"
 #include "dialogs/uDlgAPI.h"
@@ -18,6 +19,7 @@
 #include "engine/Shutdown.h"
 #include "engine/Taskbar.h"
 #include "engine/Text.h"
+#include "html/HtmlViewer.h"
 #include "engine/ThreadProgress.h"
 #include "controls/DialogControls.h"
 #include "controls/ShellControls.h"
@@ -51,7 +53,8 @@ bool OwnsArrowKeys(TWinControl* control) {
            dynamic_cast<TPageControl*>(control) || dynamic_cast<TTrackBar*>(control) ||
            dynamic_cast<TUpDown*>(control) || dynamic_cast<TTreeView*>(control) ||
            dynamic_cast<TFileListBox*>(control) || dynamic_cast<TDirectoryListBox*>(control) ||
-           dynamic_cast<TDriveComboBox*>(control) || dynamic_cast<TFilterComboBox*>(control);
+           dynamic_cast<TDriveComboBox*>(control) || dynamic_cast<TFilterComboBox*>(control) ||
+           dynamic_cast<THtmlViewer*>(control);
 }
 
 // The page's control that has the keyboard focus (a combo box's inner edit
@@ -127,6 +130,9 @@ const TClassInfo& TPoolTemplate::StaticClassInfo() {
         PublishedMethod<TLVChangeEvent, &P::PTShellList1Change>(L"PTShellList1Change"),
         PublishedMethod<TNotifyEvent, &P::PTShellList1FolderChanged>(L"PTShellList1FolderChanged"),
         PublishedMethod<TNotifyEvent, &P::PTShellCombo1Change>(L"PTShellCombo1Change"),
+        PublishedMethod<THotSpotClickEvent, &P::htmlLite1HotSpotClick>(L"htmlLite1HotSpotClick"),
+        PublishedMethod<TMetaRefreshEvent, &P::htmlLite1MetaRefresh>(L"htmlLite1MetaRefresh"),
+        PublishedMethod<TNotifyEvent, &P::MetaTimerTimer>(L"MetaTimerTimer"),
         PublishedMethod<TNotifyEvent, &P::ComboBox1Change>(L"ComboBox1Change"),
         PublishedMethod<TNotifyEvent, &P::ComboBox1Click>(L"ComboBox1Click"),
         PublishedMethod<TNotifyEvent, &P::TrackBar1Change>(L"TrackBar1Change"),
@@ -142,10 +148,11 @@ const TClassInfo& TPoolTemplate::StaticClassInfo() {
 }
 
 TPoolTemplate::TPoolTemplate(const std::wstring& formFile)
-    : Win11Forms::TForm(nullptr), designer_(new TRFDesigner(this)), timer1_(nullptr) {
+    : Win11Forms::TForm(nullptr), designer_(new TRFDesigner(this)), timer1_(nullptr), metaTimer_(nullptr) {
     // The classes that page files may name.
     RegisterStandardClasses();
     RegisterDialogControlClasses();
+    RegisterHtmlViewerClass();
     RegisterClasses({&TRFDesigner::StaticClassInfo()});
     designer_->SetName(L"Designer");
     designer_->SetClearBeforeLoad(false);
@@ -171,6 +178,9 @@ TPoolTemplate::TPoolTemplate(const std::wstring& formFile)
     timer1_ = new TTimer(this);
     timer1_->OnTimer = TNotifyEvent::Bind<&TPoolTemplate::Timer1Timer>(this);
     timer1_->SetInterval(1000);
+    metaTimer_ = new TTimer(this);
+    metaTimer_->SetEnabled(false);
+    metaTimer_->OnTimer = TNotifyEvent::Bind<&TPoolTemplate::MetaTimerTimer>(this);
     SetHint(ExtractFileName(formFile));
     SetKeyPreview(true);
 }
@@ -398,6 +408,40 @@ void TPoolTemplate::PTShellList1FolderChanged(TObject* sender) {
 void TPoolTemplate::PTShellCombo1Change(TObject* sender) {
     if (auto* combo = dynamic_cast<TPTShellCombo*>(sender))
         PathChosen(sender, combo->GetFolder().GetPath(), combo->GetFolder().GetPath(), L"PTShellCombo1Change");
+}
+
+// Errors of a link are the link's own: the page goes on.
+void TPoolTemplate::htmlLite1HotSpotClick(TObject* sender, const std::wstring& source, bool& handled) {
+    handled = false;
+    auto* viewer = dynamic_cast<THtmlViewer*>(sender);
+    if (!viewer) return;
+    try {
+        handled = PerformHotSpot(ResolveHotSpot(source, [viewer](const std::wstring& file) {
+            return viewer->ExpandLinkFileName(file);
+        }));
+    } catch (const std::exception&) {
+    }
+}
+
+void TPoolTemplate::htmlLite1MetaRefresh(TObject* sender, int delay, const std::wstring& url) {
+    auto* viewer = dynamic_cast<THtmlViewer*>(sender);
+    std::wstring target = MetaRefreshTarget(DialogFolder(), url);
+    if (!viewer || target.empty()) return;
+    metaRefreshTarget_ = target;
+    metaRefreshOrigin_ = MetaRefreshDocument = viewer->GetCurrentFile();
+    metaRefreshViewer_ = viewer;
+    metaTimer_->SetInterval(std::max(1u, static_cast<unsigned>(std::max(delay, 0)) * 1000u));
+    metaTimer_->SetEnabled(true);
+}
+
+void TPoolTemplate::MetaTimerTimer(TObject*) {
+    metaTimer_->SetEnabled(false);
+    if (!metaRefreshViewer_ || metaRefreshViewer_->GetCurrentFile() != metaRefreshOrigin_) return;
+    try {
+        metaRefreshViewer_->LoadFromFile(metaRefreshTarget_);
+        SetText(metaRefreshViewer_->GetDocumentTitle());
+    } catch (const std::exception&) {
+    }
 }
 
 // The right and left arrow keys act as the page's next and back controls,

@@ -17,6 +17,7 @@
 namespace kf {
 
 class TCustomMemo;
+class THtmlViewer;
 struct TTreeNode;
 enum class TItemChange;
 
@@ -95,6 +96,13 @@ public:
     void PTShellList1Change(TObject* sender, int item, TItemChange change);
     void PTShellList1FolderChanged(TObject* sender);
     void PTShellCombo1Change(TObject* sender);
+    void htmlLite1HotSpotClick(TObject* sender, const std::wstring& source, bool& handled);
+    void htmlLite1MetaRefresh(TObject* sender, int delay, const std::wstring& url);
+    void MetaTimerTimer(TObject* sender);
+
+    // The document a meta refresh was armed from; preparation shows it
+    // again when the page is prepared anew.
+    std::wstring MetaRefreshDocument;
     void ComboBox1Change(TObject* sender);
     void ComboBox1Click(TObject* sender) { ComboBox1Change(sender); }
     void TrackBar1Change(TObject* sender);
@@ -122,6 +130,11 @@ private:
 
     TRFDesigner* designer_;
     TTimer* timer1_;
+    // A pending meta refresh: the document to load into the viewer, fired
+    // once, and only while the viewer still shows the document it came from.
+    TTimer* metaTimer_;
+    std::wstring metaRefreshTarget_, metaRefreshOrigin_;
+    THtmlViewer* metaRefreshViewer_ = nullptr;
 };
 
 }  // namespace kf

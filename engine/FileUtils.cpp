@@ -35,6 +35,16 @@ std::wstring ExpandToLongPath(std::wstring_view path) {
     return folder.empty() ? std::wstring(entry.cFileName) : ExpandToLongPath(folder) + L"\\" + entry.cFileName;
 }
 
+std::wstring ExpandFileName(std::wstring_view path) {
+    std::wstring text(path);
+    DWORD length = GetFullPathNameW(text.c_str(), 0, nullptr, nullptr);
+    std::wstring full(length, L'\0');
+    length = GetFullPathNameW(text.c_str(), length, full.data(), nullptr);
+    if (length == 0 || length >= full.size()) return text;
+    full.resize(length);
+    return full;
+}
+
 uint64_t GetDriveFreeSpace(std::wstring_view path) {
     ULARGE_INTEGER available{};
     std::wstring drive = IncludeTrailingBackslash(ExtractFileDrive(path));

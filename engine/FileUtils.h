@@ -18,6 +18,9 @@ std::wstring GetShortPath(std::wstring_view path);
 // case and long form the file system stores; unchanged from the first
 // element that does not exist.
 std::wstring ExpandToLongPath(std::wstring_view path);
+// Path made absolute against the current folder, with "." and ".." levels
+// resolved (GetFullPathNameW); Path itself when that fails.
+std::wstring ExpandFileName(std::wstring_view path);
 // Bytes available to the caller on Path's drive; 0 when unknown.
 uint64_t GetDriveFreeSpace(std::wstring_view path);
 // Compresses (LZNT1) or decompresses a file or folder; the outcome is not reported.

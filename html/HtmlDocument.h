@@ -1,0 +1,53 @@
+#pragma once
+// The document model of the page HTML viewer: the text of an HTML page as
+// runs of words, some of them links, with line breaks where blocks end, its
+// title and its meta refresh. Scripts, styles and the rest of the head are
+// left out; tags the viewer does not know are skipped.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kf {
+
+struct THtmlRun {
+    std::wstring Text;  // collapsed white space; empty for a break
+    std::wstring Href;  // the link target; empty for plain text
+    bool Break = false;
+};
+
+struct TMetaRefresh {
+    int Delay = 0;  // seconds
+    std::wstring Url;
+};
+
+struct THtmlDocument {
+    std::wstring Title;
+    std::vector<THtmlRun> Runs;
+    std::optional<TMetaRefresh> Refresh;
+};
+
+// The outcome of a parse: on failure, what is wrong and the offset (in
+// characters) where the parser found it.
+struct THtmlParseResult {
+    bool Ok = true;
+    size_t ErrorOffset = 0;
+    std::wstring Error;
+};
+
+// The largest document the viewer takes, in characters.
+inline constexpr size_t kMaxHtmlLength = 4 * 1024 * 1024;
+
+// Reads Text into Document. A tag or comment that is never closed, a NUL
+// character or a document over kMaxHtmlLength fails, leaving Document as it
+// was.
+THtmlParseResult ParseHtml(std::wstring_view text, THtmlDocument& document);
+
+// A document of plain text: each line a run, each line end a break.
+THtmlDocument PlainTextDocument(std::wstring_view text);
+
+// The value of a meta refresh's content attribute ("5; url=next.htm");
+// none when it does not start with a number.
+std::optional<TMetaRefresh> ParseMetaRefresh(std::wstring_view content);
+
+}  // namespace kf

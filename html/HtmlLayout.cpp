@@ -1,0 +1,66 @@
+#include "html/HtmlLayout.h"
+
+namespace kf {
+
+namespace {
+
+class TLineBuilder {
+public:
+    TLineBuilder(int width, const THtmlMeasure& measure)
+        : width_(width), measure_(measure), spaceWidth_(measure(L" ").cx), lineHeight_(measure(L" ").cy) {}
+
+    void AddWord(const std::wstring& word, const std::wstring& href, bool spaceBefore) {
+        SIZE size = measure_(word);
+        int gap = spaceBefore && x_ > 0 ? spaceWidth_ : 0;
+        if (x_ > 0 && x_ + gap + size.cx > width_) NewLine(), gap = 0;
+        x_ += gap;
+        boxes_.push_back({word, href, RECT{x_, y_, x_ + size.cx, y_ + size.cy}});
+        x_ += size.cx;
+        height_ = std::max(height_, static_cast<int>(size.cy));
+    }
+
+    void NewLine() {
+        y_ += x_ > 0 ? height_ : lineHeight_;
+        x_ = 0;
+        height_ = 0;
+    }
+
+    std::vector<THtmlBox> Take() { return std::move(boxes_); }
+
+private:
+    int width_;
+    const THtmlMeasure& measure_;
+    int spaceWidth_, lineHeight_;
+    int x_ = 0, y_ = 0, height_ = 0;
+    std::vector<THtmlBox> boxes_;
+};
+
+}  // namespace
+
+std::vector<THtmlBox> LayoutHtml(const THtmlDocument& document, int width, const THtmlMeasure& measure) {
+    TLineBuilder lines(width, measure);
+    for (const THtmlRun& run : document.Runs) {
+        if (run.Break) {
+            lines.NewLine();
+            continue;
+        }
+        size_t start = 0;
+        while (start < run.Text.size()) {
+            bool spaceBefore = run.Text[start] == L' ';
+            while (start < run.Text.size() && run.Text[start] == L' ') ++start;
+            size_t end = run.Text.find(L' ', start);
+            if (end == std::wstring::npos) end = run.Text.size();
+            if (end > start) lines.AddWord(run.Text.substr(start, end - start), run.Href, spaceBefore || start > 0);
+            start = end;
+        }
+    }
+    return lines.Take();
+}
+
+std::wstring HrefAt(const std::vector<THtmlBox>& boxes, POINT point) {
+    for (const THtmlBox& box : boxes)
+        if (!box.Href.empty() && PtInRect(&box.Bounds, point)) return box.Href;
+    return {};
+}
+
+}  // namespace kf

@@ -1,0 +1,195 @@
+#include "html/HtmlViewer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/EngineError.h"
+#include "engine/FileUtils.h"
+#include "engine/PathText.h"
+#include "engine/Text.h"
+#include "engine/TextFile.h"
+#include "ui/Canvas.h"
+#include "ui/ClassRegistry.h"
+#include "ui/GdiObject.h"
+#include "ui/PropList.h"
+
+namespace kf {
+
+namespace {
+
+constexpr int kMargin = 4;
+constexpr TColor kLinkColor = 0xCC0000;  // blue, in the GUI library's order
+
+UINT CodePageOf(int charSet) {
+    CHARSETINFO info{};
+    if (charSet != DEFAULT_CHARSET &&
+        TranslateCharsetInfo(reinterpret_cast<DWORD*>(static_cast<uintptr_t>(charSet)), &info, TCI_SRCCHARSET))
+        return info.ciACP;
+    return CP_ACP;
+}
+
+// UTF-16 or UTF-8 by their byte-order marks, UTF-8 when the bytes read as
+// such, else the code page of the character set.
+std::wstring DecodeDocument(std::string_view bytes, int charSet) {
+    if (bytes.starts_with("\xFF\xFE")) {
+        std::wstring text((bytes.size() - 2) / 2, L'\0');
+        std::memcpy(text.data(), bytes.data() + 2, text.size() * 2);
+        return text;
+    }
+    if (bytes.starts_with(kUtf8Bom)) bytes.remove_prefix(kUtf8Bom.size());
+    std::wstring text;
+    if (TryUtf8ToWide(bytes, text)) return text;
+    int length = MultiByteToWideChar(CodePageOf(charSet), 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    text.assign(static_cast<size_t>(std::max(length, 0)), L'\0');
+    MultiByteToWideChar(CodePageOf(charSet), 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), length);
+    return text;
+}
+
+bool IsTextFile(const std::wstring& file) { return SameText(ExtractFileExtNoDot(file), L"txt"); }
+
+bool IsLocalDocument(const std::wstring& file) {
+    std::wstring ext = ExtractFileExtNoDot(file);
+    return SameText(ext, L"htm") || SameText(ext, L"html") || SameText(ext, L"txt");
+}
+
+}  // namespace
+
+const TClassInfo& THtmlViewer::StaticClassInfo() {
+    using V = THtmlViewer;
+    static constexpr auto props = JoinProps(CommonWinControlProps, std::array<TPropInfo, 3>{
+        Prop<&V::CharSet, &V::SetCharSet>(L"CharSet", TypeInteger, 1),
+        Prop<&V::OnHotSpotClick>(L"OnHotSpotClick", TypeHotSpotClickEvent),
+        Prop<&V::OnMetaRefresh>(L"OnMetaRefresh", TypeMetaRefreshEvent),
+    });
+    static const TClassInfo info{L"THtmlViewer", &TWinControl::StaticClassInfo(), &Construct<THtmlViewer>, props};
+    return info;
+}
+
+THtmlViewer::THtmlViewer(TComponent* owner) : TWinControl(owner) {
+    SetBounds(0, 0, 150, 150);
+    SetTabStop(true);
+    SetColor(clWindow);
+}
+
+void THtmlViewer::LoadFromFile(const std::wstring& fileName) {
+    std::wstring path = ExpandFileName(fileName);
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes, kMaxHtmlLength * 4))
+        throw EEngineError(L"The document \"" + path + L"\" cannot be read.");
+    std::wstring text = DecodeDocument(bytes, charSet_);
+    if (IsTextFile(path)) return Show(PlainTextDocument(text), path);
+    THtmlDocument document;
+    THtmlParseResult result = ParseHtml(text, document);
+    if (!result.Ok)
+        throw EEngineError(L"The document \"" + path + L"\" cannot be shown: " + result.Error + L" (character " +
+                           std::to_wstring(result.ErrorOffset + 1) + L")");
+    Show(std::move(document), path);
+}
+
+void THtmlViewer::LoadTextFromString(const std::wstring& text) { Show(PlainTextDocument(text), L""); }
+
+void THtmlViewer::Show(THtmlDocument document, const std::wstring& file) {
+    document_ = std::move(document);
+    currentFile_ = file;
+    scroll_ = 0;
+    Relayout();
+    if (document_.Refresh) OnMetaRefresh(this, document_.Refresh->Delay, document_.Refresh->Url);
+}
+
+std::wstring THtmlViewer::ExpandLinkFileName(const std::wstring& fileName) const {
+    std::wstring name = ReplaceAll(fileName, L"/", L"\\", false);
+    bool absolute = (name.size() >= 2 && name[1] == L':') || name.starts_with(L"\\");
+    if (absolute || currentFile_.empty()) return name;
+    return ExpandFileName(ExtractFilePath(currentFile_) + name);
+}
+
+void THtmlViewer::FollowLink(const std::wstring& href) {
+    bool handled = false;
+    OnHotSpotClick(this, href, handled);
+    if (handled) return;
+    std::wstring file = href.substr(0, href.find(L'#'));
+    size_t colon = file.find(L':');
+    if (file.empty() || (colon != std::wstring::npos && colon != 1) || !IsLocalDocument(file)) return;
+    try {
+        LoadFromFile(ExpandLinkFileName(file));
+    } catch (const EEngineError& error) {
+        LoadTextFromString(error.Message());
+    }
+}
+
+void THtmlViewer::CreateParams(TCreateParams& params) {
+    TWinControl::CreateParams(params);
+    params.Style |= WS_VSCROLL;
+    params.ExStyle |= WS_EX_CLIENTEDGE;
+}
+
+void THtmlViewer::Relayout() {
+    if (!HandleAllocated()) return;
+    RECT client = ClientRect();
+    TScreenDC screen;
+    TCanvas canvas(screen.Get());
+    canvas.Font().Assign(Font());
+    boxes_ = LayoutHtml(document_, std::max(1, static_cast<int>(client.right) - 2 * kMargin),
+                        [&](const std::wstring& text) { return canvas.TextExtent(text); });
+    contentHeight_ = 0;
+    for (const THtmlBox& box : boxes_) contentHeight_ = std::max(contentHeight_, static_cast<int>(box.Bounds.bottom));
+    contentHeight_ += 2 * kMargin;
+    SCROLLINFO info{sizeof(info), SIF_RANGE | SIF_PAGE, 0, contentHeight_, static_cast<UINT>(client.bottom), 0, 0};
+    SetScrollInfo(Handle(), SB_VERT, &info, TRUE);
+    ScrollTo(scroll_);
+}
+
+void THtmlViewer::ScrollTo(int position) {
+    RECT client = ClientRect();
+    scroll_ = std::clamp(position, 0, std::max(0, contentHeight_ - static_cast<int>(client.bottom)));
+    SetScrollPos(Handle(), SB_VERT, scroll_, TRUE);
+    ::InvalidateRect(Handle(), nullptr, TRUE);
+}
+
+void THtmlViewer::Paint(HDC dc) {
+    TCanvas canvas(dc);
+    canvas.Brush().Color = Color();
+    RECT client = ClientRect();
+    canvas.FillRect(client);
+    SetBkMode(dc, TRANSPARENT);
+    for (const THtmlBox& box : boxes_) {
+        canvas.Font().Assign(Font());
+        if (!box.Href.empty()) {
+            canvas.Font().SetColor(kLinkColor);
+            canvas.Font().SetStyle(canvas.Font().Style() | (1u << fsUnderline));
+        }
+        canvas.TextOut(box.Bounds.left + kMargin, box.Bounds.top + kMargin - scroll_, box.Text);
+    }
+}
+
+LRESULT THtmlViewer::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_SIZE: Relayout(); break;
+    case WM_LBUTTONDOWN: SetFocus(Handle()); break;
+    case WM_LBUTTONUP: {
+        POINT point{static_cast<short>(LOWORD(lParam)) - kMargin, static_cast<short>(HIWORD(lParam)) - kMargin + scroll_};
+        std::wstring href = HrefAt(boxes_, point);
+        if (!href.empty()) FollowLink(href);
+        return 0;
+    }
+    case WM_MOUSEWHEEL: ScrollTo(scroll_ - GET_WHEEL_DELTA_WPARAM(wParam) / 2); return 0;
+    case WM_VSCROLL: {
+        RECT client = ClientRect();
+        int page = static_cast<int>(client.bottom), line = 16;
+        switch (LOWORD(wParam)) {
+        case SB_LINEUP: ScrollTo(scroll_ - line); break;
+        case SB_LINEDOWN: ScrollTo(scroll_ + line); break;
+        case SB_PAGEUP: ScrollTo(scroll_ - page); break;
+        case SB_PAGEDOWN: ScrollTo(scroll_ + page); break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: ScrollTo(HIWORD(wParam)); break;
+        }
+        return 0;
+    }
+    }
+    return TWinControl::WndProc(message, wParam, lParam);
+}
+
+void RegisterHtmlViewerClass() { RegisterClasses({&THtmlViewer::StaticClassInfo()}); }
+
+}  // namespace kf

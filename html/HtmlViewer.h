@@ -1,0 +1,67 @@
+#pragma once
+// THtmlViewer: shows an HTML document file (or a text) with its links, in
+// a scrolling window. A click on a link goes to OnHotSpotClick first; what
+// that leaves is the viewer's own: a local HTML or text document opens in
+// its place. A document's meta refresh is reported by OnMetaRefresh after
+// it loads; the viewer itself never follows it.
+#include <string>
+#include <vector>
+
+#include "html/HtmlDocument.h"
+#include "html/HtmlLayout.h"
+#include "ui/WinControl.h"
+
+namespace kf {
+
+inline constexpr TTypeInfo TypeHotSpotClickEvent = MethodType(L"THotSpotClickEvent");
+inline constexpr TTypeInfo TypeMetaRefreshEvent = MethodType(L"TMetaRefreshEvent");
+// Sender, the link's target as written, Handled (set when the link was taken care of).
+using THotSpotClickEvent = TEvent<TypeHotSpotClickEvent, TObject*, const std::wstring&, bool&>;
+// Sender, the delay in seconds, the target as written.
+using TMetaRefreshEvent = TEvent<TypeMetaRefreshEvent, TObject*, int, const std::wstring&>;
+
+class THtmlViewer : public TWinControl {
+    KF_CLASS_INFO
+public:
+    explicit THtmlViewer(TComponent* owner);
+
+    // Raises EEngineError naming the file when it cannot be read or is no
+    // document the viewer takes (the shown document then stays).
+    void LoadFromFile(const std::wstring& fileName);
+    // Shows Text as a plain-text document.
+    void LoadTextFromString(const std::wstring& text);
+    const std::wstring& GetCurrentFile() const { return currentFile_; }
+    const std::wstring& GetDocumentTitle() const { return document_.Title; }
+    const THtmlDocument& Document() const { return document_; }
+    // A link's file name against the current document's folder.
+    std::wstring ExpandLinkFileName(const std::wstring& fileName) const;
+    // What a click on a link with target Href does.
+    void FollowLink(const std::wstring& href);
+    // The character set of documents that do not declare their encoding.
+    int CharSet() const { return charSet_; }
+    void SetCharSet(int charSet) { charSet_ = charSet; }
+
+    THotSpotClickEvent OnHotSpotClick;
+    TMetaRefreshEvent OnMetaRefresh;
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void Paint(HDC dc) override;
+
+private:
+    void Show(THtmlDocument document, const std::wstring& file);
+    void Relayout();
+    void ScrollTo(int position);
+
+    THtmlDocument document_;
+    std::wstring currentFile_;
+    std::vector<THtmlBox> boxes_;
+    int contentHeight_ = 0;
+    int scroll_ = 0;
+    int charSet_ = 1;  // DEFAULT_CHARSET
+};
+
+void RegisterHtmlViewerClass();
+
+}  // namespace kf

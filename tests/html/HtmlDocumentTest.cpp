@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include "html/HtmlDocument.h"
+#include "html/HtmlLayout.h"
+
+using namespace kf;
+
+namespace {
+
+// The runs as one text: links as [text](href), breaks as "|".
+std::wstring Shape(const THtmlDocument& document) {
+    std::wstring shape;
+    for (const THtmlRun& run : document.Runs)
+        shape += run.Break ? L"|" : run.Href.empty() ? run.Text : L"[" + run.Text + L"](" + run.Href + L")";
+    return shape;
+}
+
+}  // namespace
+
+TEST(HtmlDocument, TextLinksAndBreaks) {
+    const struct {
+        const wchar_t* html;
+        const wchar_t* shape;
+    } cases[] = {
+        {L"  Hello \r\n  world  ", L"Hello world"},
+        {L"<p>One</p><p>Two</p>", L"One|Two|"},
+        {L"a<br>b<br><br>c", L"a|b||c"},
+        {L"See <a href=\"next.htm\">the next page</a>.", L"See [the next page](next.htm)."},
+        {L"<A HREF='x.htm'>x</A> <a href=y.htm>y</a>", L"[x](x.htm) [y](y.htm)"},
+        {L"&lt;b&gt; &amp; &#233;&#x41;&copy; &bogus; &#;", L"<b> & \u00E9A\u00A9 &bogus; &#;"},
+        {L"<head><title> The  title </title><style>p{}</style><script>if (a<b) x();</script></head>Body",
+         L"Body"},
+        {L"<!-- a <p> comment -->text<!DOCTYPE html><?xml x?>", L"text"},
+        {L"1 < 2 and 3 > 2", L"1 < 2 and 3 > 2"},
+        {L"<unknown attr=\"a>b\">kept</unknown>", L"kept"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.html)));
+        THtmlDocument document;
+        ASSERT_TRUE(ParseHtml(c.html, document).Ok);
+        EXPECT_EQ(Shape(document), c.shape);
+    }
+    THtmlDocument titled;
+    ParseHtml(L"<title> The \n title </title>", titled);
+    EXPECT_EQ(titled.Title, L"The title");
+}
+
+TEST(HtmlDocument, BadInputIsRefusedWithItsPlaceAndLeavesTheDocument) {
+    const struct {
+        std::wstring html;
+        size_t offset;
+    } cases[] = {
+        {L"text <a href=\"x", 5},
+        {L"text <p", 5},
+        {L"ab<!-- never closed", 2},
+        {L"<script>while(1);", 0},
+        {L"<title>no end", 0},
+        {std::wstring(L"nul\0here", 8), 3},
+        {std::wstring(kMaxHtmlLength + 1, L'a'), kMaxHtmlLength},
+        {std::wstring(100000, L'<') + L"a", 99999},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.html.substr(0, 40)));
+        THtmlDocument document;
+        ParseHtml(L"<title>kept</title>old", document);
+        THtmlParseResult result = ParseHtml(c.html, document);
+        EXPECT_FALSE(result.Ok);
+        EXPECT_FALSE(result.Error.empty());
+        EXPECT_EQ(result.ErrorOffset, c.offset);
+        EXPECT_EQ(document.Title, L"kept");
+        EXPECT_EQ(Shape(document), L"old");
+    }
+}
+
+TEST(HtmlDocument, MetaRefresh) {
+    const struct {
+        const wchar_t* content;
+        bool present;
+        int delay;
+        const wchar_t* url;
+    } cases[] = {
+        {L"5; url=next.htm", true, 5, L"next.htm"},
+        {L" 0;URL='page two.htm' ", true, 0, L"page two.htm"},
+        {L"3, url = \"a.htm\"", true, 3, L"a.htm"},
+        {L"10", true, 10, L""},
+        {L"99999999999; url=x", true, 999999, L"x"},
+        {L"soon; url=x", false, 0, L""},
+        {L"", false, 0, L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.content)));
+        auto refresh = ParseMetaRefresh(c.content);
+        ASSERT_EQ(refresh.has_value(), c.present);
+        if (!refresh) continue;
+        EXPECT_EQ(refresh->Delay, c.delay);
+        EXPECT_EQ(refresh->Url, c.url);
+    }
+    THtmlDocument document;
+    ParseHtml(L"<meta http-equiv=\"Refresh\" content=\"2; url=b.htm\"><meta http-equiv=refresh content=\"1; url=c.htm\">",
+              document);
+    ASSERT_TRUE(document.Refresh);
+    EXPECT_EQ(document.Refresh->Url, L"b.htm");
+}
+
+TEST(HtmlLayout, WordsWrapAtTheWidthAndLinksAreFoundWhereTheyAre) {
+    // Every character 10 wide and 20 high.
+    THtmlMeasure measure = [](const std::wstring& text) { return SIZE{static_cast<LONG>(text.size()) * 10, 20}; };
+    THtmlDocument document;
+    ParseHtml(L"aaa bbb <a href=\"l.htm\">ccc</a><br><br>dddddddddddd e", document);
+    std::vector<THtmlBox> boxes = LayoutHtml(document, 75, measure);
+    ASSERT_EQ(boxes.size(), 5u);
+    EXPECT_EQ(boxes[1].Bounds.left, 40);  // after "aaa" and a space
+    EXPECT_EQ(boxes[2].Bounds.top, 20);   // "ccc" wraps
+    EXPECT_EQ(boxes[3].Bounds.top, 60);   // below an empty line
+    EXPECT_EQ(boxes[3].Bounds.right, 120);  // a word wider than the line keeps a line to itself
+    EXPECT_EQ(boxes[4].Bounds.top, 80);
+    EXPECT_EQ(HrefAt(boxes, POINT{5, 25}), L"l.htm");
+    EXPECT_EQ(HrefAt(boxes, POINT{5, 5}), L"");
+}

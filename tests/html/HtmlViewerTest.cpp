@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include "engine/EngineError.h"
+#include "html/HtmlViewer.h"
+#include "tests/engine/TestFiles.h"
+
+using namespace kf;
+using namespace kf::test;
+
+namespace {
+
+struct TRecorder : TObject {
+    void Refresh(TObject*, int delay, const std::wstring& url) { refreshes.push_back(std::to_wstring(delay) + L" " + url); }
+    void HotSpot(TObject*, const std::wstring& source, bool& handled) {
+        clicked.push_back(source);
+        handled = handles;
+    }
+    std::vector<std::wstring> refreshes, clicked;
+    bool handles = false;
+};
+
+class HtmlViewerFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CreateDirectoryW((folder / L"sub").c_str(), nullptr);
+        WriteBytes(folder / L"index.htm",
+                   "<title>Welcome</title><meta http-equiv=refresh content=\"3; url=sub/two.htm\">"
+                   "<a href=\"sub/two.htm#top\">on</a>");
+        WriteBytes(folder / L"sub\\two.htm", "\xEF\xBB\xBF<title>Caf\xC3\xA9</title>two");
+        WriteBytes(folder / L"bad.htm", "<title>Bad</title><!-- never closed");
+        viewer.OnMetaRefresh = TMetaRefreshEvent::Bind<&TRecorder::Refresh>(&recorder);
+        viewer.OnHotSpotClick = THotSpotClickEvent::Bind<&TRecorder::HotSpot>(&recorder);
+    }
+    TempDir folder;
+    THtmlViewer viewer{nullptr};
+    TRecorder recorder;
+};
+
+}  // namespace
+
+TEST_F(HtmlViewerFiles, ADocumentLoadsWithItsTitleAndReportsItsRefresh) {
+    viewer.LoadFromFile(folder / L"index.htm");
+    EXPECT_EQ(viewer.GetDocumentTitle(), L"Welcome");
+    EXPECT_EQ(viewer.GetCurrentFile(), folder / L"index.htm");
+    EXPECT_EQ(recorder.refreshes, std::vector<std::wstring>{L"3 sub/two.htm"});
+    EXPECT_EQ(viewer.ExpandLinkFileName(L"sub/two.htm"), folder / L"sub\\two.htm");
+    EXPECT_EQ(viewer.ExpandLinkFileName(L"../x.htm"), folder.Path().substr(0, folder.Path().find_last_of(L'\\')) + L"\\x.htm");
+}
+
+TEST_F(HtmlViewerFiles, ALinkGoesToTheHandlerFirstAndElseOpensTheLocalDocument) {
+    viewer.LoadFromFile(folder / L"index.htm");
+    recorder.handles = true;
+    viewer.FollowLink(L"sub/two.htm#top");
+    EXPECT_EQ(viewer.GetDocumentTitle(), L"Welcome");
+    recorder.handles = false;
+    viewer.FollowLink(L"sub/two.htm#top");
+    EXPECT_EQ(viewer.GetDocumentTitle(), L"Caf\u00E9");
+    // Addresses with a scheme and other file types are not the viewer's.
+    for (const wchar_t* link : {L"https://example.com/a.htm", L"x.pdf", L""}) {
+        viewer.FollowLink(link);
+        EXPECT_EQ(viewer.GetDocumentTitle(), L"Caf\u00E9");
+    }
+    EXPECT_EQ(recorder.clicked.size(), 5u);
+}
+
+TEST_F(HtmlViewerFiles, ADocumentThatCannotBeShownRaisesAClearErrorAndKeepsTheShownOne) {
+    viewer.LoadFromFile(folder / L"index.htm");
+    for (const std::wstring& file : {folder / L"bad.htm", folder / L"missing.htm"}) {
+        SCOPED_TRACE(testing::PrintToString(file));
+        try {
+            viewer.LoadFromFile(file);
+            ADD_FAILURE() << "no error";
+        } catch (const EEngineError& error) {
+            EXPECT_NE(error.Message().find(file), std::wstring::npos) << testing::PrintToString(error.Message());
+        }
+        EXPECT_EQ(viewer.GetDocumentTitle(), L"Welcome");
+    }
+    // A broken link target shows why instead of the document.
+    viewer.FollowLink(L"bad.htm");
+    EXPECT_EQ(viewer.GetCurrentFile(), L"");
+    ASSERT_FALSE(viewer.Document().Runs.empty());
+    EXPECT_NE(viewer.Document().Runs[0].Text.find(L"comment is not closed"), std::wstring::npos);
+}
