@@ -4,9 +4,39 @@
 
 namespace kf::Win11Forms {
 
-const TClassInfo& TForm::StaticClassInfo() {
-    static const TClassInfo info{L"TForm", &::kf::TForm::StaticClassInfo()};
+const TClassInfo& TGlassFrame::StaticClassInfo() {
+    using G = TGlassFrame;
+    static const TPropInfo props[] = {
+        Prop<&G::Enabled, &G::SetEnabled>(L"Enabled", TypeBoolean, 0),
+        Prop<&G::Left, &G::SetLeft>(L"Left", TypeInteger, 0),
+        Prop<&G::Top, &G::SetTop>(L"Top", TypeInteger, 0),
+        Prop<&G::Right, &G::SetRight>(L"Right", TypeInteger, 0),
+        Prop<&G::Bottom, &G::SetBottom>(L"Bottom", TypeInteger, 0),
+        Prop<&G::SheetOfGlass, &G::SetSheetOfGlass>(L"SheetOfGlass", TypeBoolean, 0),
+    };
+    static const TClassInfo info{L"TGlassFrame", &TPersistent::StaticClassInfo(), nullptr, props};
     return info;
+}
+
+void TGlassFrame::Assign(const TPersistent& source) {
+    auto* other = dynamic_cast<const TGlassFrame*>(&source);
+    if (!other) return TPersistent::Assign(source);
+    enabled_ = other->enabled_;
+    sheetOfGlass_ = other->sheetOfGlass_;
+    margins_ = other->margins_;
+    OnChange(this);
+}
+
+const TClassInfo& TForm::StaticClassInfo() {
+    static const TPropInfo props[] = {
+        ReadOnlyProp<&TForm::GlassFrameObject>(L"GlassFrame", TypeGlassFrame),
+    };
+    static const TClassInfo info{L"TForm", &::kf::TForm::StaticClassInfo(), nullptr, props};
+    return info;
+}
+
+TForm::TForm(TComponent* owner) : ::kf::TForm(owner) {
+    glassFrame_.OnChange = TNotifyEvent::Bind<&TForm::GlassFrameChanged>(this);
 }
 
 void TForm::CreateWnd() {
@@ -31,13 +61,13 @@ void TForm::ApplyCornerPreference() {
 }
 
 void TForm::SetSheetOfGlass(bool sheet) {
-    sheetOfGlass_ = sheet;
-    ApplyGlassFrame();
+    glassFrame_.SetEnabled(sheet);
+    glassFrame_.SetSheetOfGlass(sheet);
 }
 
 void TForm::ApplyGlassFrame() {
-    if (!sheetOfGlass_ || !HandleAllocated() || !Composition().CompositionEnabled()) return;
-    Composition().ExtendFrameIntoClientArea(Handle(), MARGINS{-1, -1, -1, -1});
+    if (!glassFrame_.Enabled() || !HandleAllocated() || !Composition().CompositionEnabled()) return;
+    Composition().ExtendFrameIntoClientArea(Handle(), glassFrame_.FrameMargins());
 }
 
 bool IsOnGlassFrame(const TControl& control) {

@@ -63,8 +63,7 @@ bool IsWindows10Build17134OrLater() { return Composition().WindowsBuild() >= kAc
 bool IsWindows11OrLater() { return Composition().WindowsBuild() >= kWindows11Build; }
 
 bool IsPageGlassActive(Win11Forms::TForm& page, bool ignoreComposition) {
-    // The sheet of glass is the glass frame that the form class carries.
-    if (Composition().WindowsMajorVersion() < 6 || !page.SheetOfGlass()) return false;
+    if (Composition().WindowsMajorVersion() < 6 || !page.GlassFrame().Enabled()) return false;
     if (!ignoreComposition) return Composition().CompositionEnabled();
     return Composition().ThemeActive();
 }

@@ -2,6 +2,7 @@
 
 #include "controls/Composition.h"
 #include "controls/WindowEffects.h"
+#include "dialogs/PageGlass.h"
 #include "dialogs/Transition.h"
 #include "dialogs/uDlgAPI.h"
 #include "dialogs/uPool.h"
@@ -101,7 +102,7 @@ std::vector<TWindowAttribute> DecorationAttributes(DWORD build, bool dark, std::
 
 void AddPageWindowStyles(TPoolTemplate& page, TCreateParams& params) {
     params.ExStyle |= WS_EX_APPWINDOW;
-    if (Composition().WindowsMajorVersion() >= 10 && IsPageGlassActive(page, false) &&
+    if (Composition().WindowsMajorVersion() >= 10 && IsPageGlassActive(page, false) && page.SheetOfGlass() &&
         page.BorderStyle() == TFormBorderStyle::bsNone)
         params.Style |= WS_SYSMENU;
     if (SameText(ExpandBuildConstants(L"#ENABLE_COMPOSER#"), L"False") || HasUncomposableControl(page)) return;
@@ -133,6 +134,7 @@ void PreparePageWindowAtShow(TPoolTemplate& page) {
         appMenuPending = false;
         AppendAboutItem(Application().Handle());
     }
+    ScaleGlassMargins(page);
     HideGlassCaption(page);
     EnableFolderCompletion(page);
 }

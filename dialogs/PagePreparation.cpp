@@ -6,6 +6,7 @@
 #include "controls/Composition.h"
 #include "controls/GlowLabel.h"
 #include "dialogs/FeatureLists.h"
+#include "dialogs/PageGlass.h"
 #include "dialogs/PageHandlers.h"
 #include "dialogs/PageHtml.h"
 #include "dialogs/PathControls.h"
@@ -374,6 +375,7 @@ void PrepareDialogPage(const std::wstring& name) {
         }
         ApplyCharsetOverride(page);
         PrepareFormCaption(page);
+        PrepareGlassFrame(page);
         page.RefreshInfoTexts();
         page.ApplyPageRules();
     }

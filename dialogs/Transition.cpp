@@ -26,7 +26,10 @@ void ShowFormNoActivate(TCustomForm& form, bool visible) {
 }
 
 void HideGlassCaption(Win11Forms::TForm& form) {
-    if (!form.SheetOfGlass() || !form.HandleAllocated() || !Composition().ThemeActive()) return;
+    const auto& glass = form.GlassFrame();
+    if (!glass.Enabled() || (glass.Top() < 1 && !glass.SheetOfGlass()) || !form.HandleAllocated() ||
+        !Composition().ThemeActive())
+        return;
     const DWORD options[2] = {kNoCaptionTextOrIcon, kNoCaptionTextOrIcon};  // flags, mask
     Composition().SetWindowThemeAttribute(form.Handle(), kNonClientThemeAttribute, options, sizeof options);
 }

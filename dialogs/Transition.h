@@ -30,8 +30,8 @@ void EnableFormTransitions(HWND window);
 // Shows (or, with Visible false, hides) the form without activating it or
 // changing its place in the z-order.
 void ShowFormNoActivate(TCustomForm& form, bool visible = true);
-// A form drawn as a sheet of glass loses its caption text and icon (when
-// visual styles are on).
+// A form with a glass frame (a top margin or a sheet of glass) loses its
+// caption text and icon (when visual styles are on).
 void HideGlassCaption(Win11Forms::TForm& form);
 
 }  // namespace kf

@@ -3,8 +3,10 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include "dialogs/PageDecoration.h"
+#include "dialogs/PageGlass.h"
 #include "dialogs/FeatureLists.h"
 #include "dialogs/PageHandlers.h"
 #include "dialogs/PageHtml.h"
@@ -139,6 +141,7 @@ const TClassInfo& TPoolTemplate::StaticClassInfo() {
         PublishedMethod<TKeyEvent, &P::FormKeyDown>(L"FormKeyDown"),
         PublishedMethod<TCloseQueryEvent, &P::FormCloseQuery>(L"FormCloseQuery"),
         PublishedMethod<TNotifyEvent, &P::FormShow>(L"FormShow"),
+        PublishedMethod<TMouseEvent, &P::FormMouseDown>(L"FormMouseDown"),
         PublishedMethod<TCanResizeEvent, &P::FormCanResize>(L"FormCanResize"),
         PublishedMethod<THelpEvent, &P::FormHelp>(L"FormHelp"),
         PublishedMethod<TNotifyEvent, &P::Timer1Timer>(L"Timer1Timer"),
@@ -197,6 +200,13 @@ void TPoolTemplate::CreateWnd() {
     DecoratePageWindow(*this);
 }
 
+void TPoolTemplate::Paint(HDC dc) {
+    PaintGlassFrame(*this, dc);
+    Win11Forms::TForm::Paint(dc);
+}
+
+void TPoolTemplate::FormMouseDown(TObject*, TMouseButton, TShiftState, int x, int y) { DragByGlass(*this, {x, y}); }
+
 namespace {
 
 MSG AsMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -212,6 +222,15 @@ MSG AsMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 // A page is the taskbar window: the About button's clicks come to it.
 LRESULT TPoolTemplate::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCHITTEST) {
+        LRESULT answer = Win11Forms::TForm::WndProc(message, wParam, lParam);
+        return GlassHitTest(*this, answer, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    }
+    if (message == WM_MOVE) ResetGlassOnMove(*this);
+    if (message == WM_ACTIVATE) {
+        PageIsActive = LOWORD(wParam) != WA_INACTIVE;
+        if (HandleAllocated()) ::InvalidateRect(Handle(), nullptr, TRUE);
+    }
     if (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE) {
         // The application's hidden window never shows beside a page.
         if (Application().HandleAllocated() && Application().Handle() != Handle())

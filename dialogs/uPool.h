@@ -18,6 +18,7 @@ namespace kf {
 
 class TCustomMemo;
 class THtmlViewer;
+class TShape;
 struct TTreeNode;
 enum class TItemChange;
 
@@ -58,6 +59,12 @@ public:
     // watched (one of each kind per page).
     TCustomMemo* WatchedMemo = nullptr;
     TCustomMemo* WatchedRichEdit = nullptr;
+
+    // The page window is the active window.
+    bool PageIsActive = false;
+    // The line under the glass frame's top margin where no glass is drawn.
+    TShape* SmartShape = nullptr;
+    bool GlassMarginsScaled = false;
 
     // The feature chosen in a feature tree or check list.
     std::wstring SelectedFeature;
@@ -109,6 +116,7 @@ public:
     void FormKeyDown(TObject* sender, uint16_t& key, TShiftState shift);
     void FormCloseQuery(TObject* sender, bool& canClose);
     void FormShow(TObject* sender);
+    void FormMouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
     void FormCanResize(TObject*, int&, int&, bool& resize) { resize = false; }
     void FormHelp(uint16_t, intptr_t, bool& callHelp, bool&) { callHelp = false; }
     void Timer1Timer(TObject* sender);
@@ -120,6 +128,7 @@ public:
 protected:
     void CreateParams(TCreateParams& params) override;
     void CreateWnd() override;
+    void Paint(HDC dc) override;
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:

@@ -1,5 +1,6 @@
 #pragma once
 // A recording stand-in for the composition calls.
+#include <optional>
 #include <vector>
 
 #include "controls/Composition.h"
@@ -33,11 +34,13 @@ public:
     DWORD Major = 10;
     DWORD Build = 19045;
     bool Composited = false;
+    std::optional<bool> Themed;  // visual styles; by default as Composited
     std::vector<Attribute> Attributes;
     std::vector<int> GlowSizes;
     std::vector<Accent> Accents;
     std::vector<ThemeAttribute> ThemeAttributes;
     std::vector<MessageFilter> MessageFilters;
+    std::vector<std::pair<HWND, MARGINS>> Frames;
 
     TFakeComposition() { SetComposition(this); }
     ~TFakeComposition() override { SetComposition(nullptr); }
@@ -49,8 +52,11 @@ public:
         return E_INVALIDARG;  // as a Windows 10 build that does not know the attribute
     }
     bool CompositionEnabled() override { return Composited; }
-    bool ThemeActive() override { return Composited; }
-    HRESULT ExtendFrameIntoClientArea(HWND, const MARGINS&) override { return S_OK; }
+    bool ThemeActive() override { return Themed.value_or(Composited); }
+    HRESULT ExtendFrameIntoClientArea(HWND window, const MARGINS& margins) override {
+        Frames.push_back({window, margins});
+        return S_OK;
+    }
     bool DrawCompositedText(HDC, const std::wstring&, RECT&, UINT, COLORREF, int glowSize) override {
         GlowSizes.push_back(glowSize);
         return true;

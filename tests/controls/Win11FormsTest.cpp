@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "controls/Win11Forms.h"
+#include "ui/FormText.h"
+#include "ui/Reader.h"
 #include "tests/controls/FakeComposition.h"
 
 namespace kf {
@@ -46,6 +48,34 @@ TEST(Win11Forms, PreferenceBeforeTheWindowWaitsForIt) {
     EXPECT_EQ(fake.Attributes[0].Value, 3u);
     form.RecreateWnd();
     EXPECT_EQ(fake.Attributes.size(), 2u);
+}
+
+TEST(Win11Forms, TheGlassFrameStreamedFromAFormFileExtendsTheFrameWhileComposited) {
+    std::string stream = ObjectTextToBinary(LR"(object Glass: TForm
+  GlassFrame.Enabled = True
+  GlassFrame.Top = 40
+  GlassFrame.Bottom = 8
+end
+)");
+    test::TFakeComposition fake;
+    TForm form(nullptr);
+    TReader reader({reinterpret_cast<const uint8_t*>(stream.data()), stream.size()});
+    reader.ReadRootComponent(form);
+    EXPECT_TRUE(form.GlassFrame().Enabled());
+    EXPECT_FALSE(form.SheetOfGlass());
+    form.HandleNeeded();
+    EXPECT_TRUE(fake.Frames.empty());  // composition off: nothing to extend
+    fake.Composited = true;
+    form.RecreateWnd();
+    form.HandleNeeded();
+    form.GlassFrame().SetSheetOfGlass(true);
+    ASSERT_EQ(fake.Frames.size(), 2u);
+    EXPECT_EQ(fake.Frames[0].first, form.Handle());
+    EXPECT_EQ(fake.Frames[0].second.cyTopHeight, 40);
+    EXPECT_EQ(fake.Frames[0].second.cyBottomHeight, 8);
+    EXPECT_EQ(fake.Frames[0].second.cxLeftWidth, 0);
+    EXPECT_EQ(fake.Frames[1].second.cxLeftWidth, -1);
+    EXPECT_TRUE(form.SheetOfGlass());
 }
 
 TEST(Win11Forms, RealCallFailureUnderWineIsTolerated) {

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include "PageFixture.h"
+#include "dialogs/PageDisplay.h"
+#include "dialogs/PagePreparation.h"
+#include "dialogs/uPool.h"
+#include "tests/controls/FakeComposition.h"
+#include "ui/Shapes.h"
+
+using namespace kf;
+using namespace kf::test;
+
+namespace {
+
+// The licence page with a glass frame of a 20-pixel top margin.
+class PageGlass : public PageTest {
+protected:
+    void SetUp() override {
+        PageTest::SetUp();
+        ASSERT_NE(RegisterDialogPage(L"0", AddPageFile(L"licence.dfm")), -1);
+        page = GetDialogPage(L"0");
+        page->GlassFrame().SetEnabled(true);
+        page->GlassFrame().SetTop(20);
+    }
+    void TearDown() override {
+        HideDialogPage(L"temp");
+        PageTest::TearDown();
+    }
+    std::vector<TShape*> SmartShapes() {
+        std::vector<TShape*> shapes;
+        for (int i = 0; i < page->ComponentCount(); ++i)
+            if (page->Components(i)->Name() == L"VrynSmartShape") shapes.push_back(dynamic_cast<TShape*>(page->Components(i)));
+        return shapes;
+    }
+    LRESULT HitTest(int x, int y) {
+        POINT point{x, y};
+        ClientToScreen(page->Handle(), &point);
+        return SendMessageW(page->Handle(), WM_NCHITTEST, 0, MAKELPARAM(point.x, point.y));
+    }
+
+    TFakeComposition fake;
+    TPoolTemplate* page = nullptr;
+};
+
+}  // namespace
+
+TEST_F(PageGlass, WithoutVisualStylesAWhitePageTurnsButtonFaceAndGetsOneLineUnderItsMargin) {
+    page->SetColor(clWhite);
+    PrepareDialogPage(L"0");
+    PrepareDialogPage(L"0");
+    EXPECT_EQ(page->Color(), clBtnFace);
+    std::vector<TShape*> shapes = SmartShapes();
+    ASSERT_EQ(shapes.size(), 1u);
+    EXPECT_EQ(shapes[0]->Top(), 20);
+    EXPECT_EQ(shapes[0]->Height(), 1);
+    EXPECT_EQ(shapes[0]->Width(), page->Width());
+    EXPECT_EQ(shapes[0]->Pen().Color, 0xDFDFDF);
+    EXPECT_EQ(shapes[0]->Brush().Color, 0xDFDFDF);
+}
+
+TEST_F(PageGlass, GlassWantedButNotComposedWidensASingleBorderOnce) {
+    fake.Themed = true;
+    page->SetBorderStyle(TFormBorderStyle::bsSingle);
+    const int width = page->Width(), height = page->Height();
+    PrepareDialogPage(L"0");
+    PrepareDialogPage(L"0");
+    EXPECT_EQ(page->BorderStyle(), TFormBorderStyle::bsSizeable);
+    EXPECT_EQ(page->Width(), width + 10);
+    EXPECT_EQ(page->Height(), height + 10);
+    ASSERT_EQ(SmartShapes().size(), 1u);
+    EXPECT_EQ(SmartShapes()[0]->Pen().Color, 0xD6BFA9);
+}
+
+TEST_F(PageGlass, TheMarginsAndASheetOfGlassDragTheWindow) {
+    PrepareDialogPage(L"0");
+    std::wstring action;
+    ShowDialogPage(L"0", action, false);
+    EXPECT_EQ(HitTest(100, 5), HTCAPTION);
+    EXPECT_EQ(HitTest(100, 100), HTCLIENT);
+    page->GlassFrame().SetSheetOfGlass(true);
+    EXPECT_EQ(HitTest(100, 100), HTCAPTION);
+    page->GlassFrame().SetEnabled(false);
+    EXPECT_EQ(HitTest(100, 5), HTCLIENT);
+}
