@@ -16,6 +16,8 @@
 #include "ui/Edit.h"
 #include "ui/FileControls.h"
 #include "ui/ListControls.h"
+#include "ui/ListView.h"
+#include "workers/TaskbarAbout.h"
 
 namespace kf {
 
@@ -81,6 +83,18 @@ void EnableFolderCompletion(TPoolTemplate& page) {
     }
 }
 
+// List views paint through a buffer where the system offers one (after
+// Windows XP); the window is new at every showing.
+void BufferListViews(TPoolTemplate& page) {
+    TWindowsVersion version = GetWindowsVersion();
+    if (version.major < 5 || (version.major == 5 && version.minor <= 1)) return;
+    for (int i = 0; i < page.ComponentCount(); ++i) {
+        auto* view = dynamic_cast<TListView*>(page.Components(i));
+        if (view && view->HandleAllocated())
+            SetListViewExStyle(view->Handle(), GetListViewExStyle(view->Handle()) | LVS_EX_DOUBLEBUFFER);
+    }
+}
+
 }  // namespace
 
 uint8_t CornerPreferenceFor(std::wstring_view rounding) {
@@ -123,6 +137,7 @@ void DecoratePageWindow(TPoolTemplate& page) {
          DecorationAttributes(build, dark, GetScriptVariable(L"MICA"), IsMicaRequested()))
         Composition().SetWindowAttribute(window, attribute.Id, &attribute.Value, sizeof attribute.Value);
     if (ShownPage()) DisableFormTransitions(window);
+    BufferListViews(page);
 }
 
 void PreparePageWindowAtShow(TPoolTemplate& page) {
@@ -137,6 +152,32 @@ void PreparePageWindowAtShow(TPoolTemplate& page) {
     ScaleGlassMargins(page);
     HideGlassCaption(page);
     EnableFolderCompletion(page);
+}
+
+void RunAppMenuCommand(TPoolTemplate& page, UINT command) {
+    switch (command) {
+        case kAboutCommand: ShowAboutBox(); break;
+        case SC_MINIMIZE: SendMessageW(page.Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0); break;
+        case SC_CLOSE: SendMessageW(page.Handle(), WM_CLOSE, 0, 0); break;
+        case SC_RESTORE: SendMessageW(page.Handle(), WM_ACTIVATE, WA_ACTIVE, 0); break;
+        default: break;
+    }
+}
+
+void ShowAppSystemMenu(TPoolTemplate& page, int x, int y) {
+    HWND application = Application().Handle();
+    HMENU menu = GetSystemMenu(application, FALSE);
+    if (!menu) return;
+    EnableMenuItem(menu, SC_RESTORE, MF_BYCOMMAND | MF_GRAYED);
+    UINT command = static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_BOTTOMALIGN, x, y, 0, application, nullptr));
+    RunAppMenuCommand(page, command);
+}
+
+void AppMenuOnRightClick(TPoolTemplate& page, POINT screen) {
+    if (!page.SheetOfGlass() || page.BorderStyle() != TFormBorderStyle::bsNone) return;
+    POINT client = screen;
+    ScreenToClient(page.Handle(), &client);
+    if (client.y <= GetSystemMetrics(SM_CYCAPTION)) ShowAppSystemMenu(page, screen.x, screen.y);
 }
 
 bool PageSkipsErase() { return SameText(ExpandBuildConstants(L"#NO_ERASE#"), L"TRUE"); }

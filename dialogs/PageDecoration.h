@@ -41,6 +41,14 @@ void DecoratePageWindow(TPoolTemplate& page);
 // When the page shows: the commands the taskbar sends it, the About item,
 // the glass caption and folder completion.
 void PreparePageWindowAtShow(TPoolTemplate& page);
+// The application window's system menu at (X, Y) for a page drawn as a
+// sheet of glass without a border (a right click on its caption area), and
+// what its commands do to the page.
+void ShowAppSystemMenu(TPoolTemplate& page, int x, int y);
+void RunAppMenuCommand(TPoolTemplate& page, UINT command);
+// WM_NCRBUTTONUP at the screen point, after the default handling.
+void AppMenuOnRightClick(TPoolTemplate& page, POINT screen);
+
 // The build constant "#NO_ERASE#" asks pages not to erase their background.
 bool PageSkipsErase();
 

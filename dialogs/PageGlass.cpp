@@ -115,6 +115,11 @@ void PaintGlassFrame(TPoolTemplate& page, HDC dc) {
     RestoreDC(dc, saved);
 }
 
+bool WantsGlassReset(TPoolTemplate& page) {
+    return Composition().WindowsMajorVersion() >= 10 && IsBlurOnlyBuild() && IsPageGlassActive(page, false) &&
+           page.SheetOfGlass() && page.BorderStyle() != TFormBorderStyle::bsNone;
+}
+
 void ResetGlassOnMove(TPoolTemplate& page) {
     if (Composition().WindowsMajorVersion() < 10 || !IsBlurOnlyBuild() || !IsPageGlassActive(page, false) ||
         !page.SheetOfGlass())

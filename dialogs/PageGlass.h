@@ -25,5 +25,7 @@ void PaintGlassFrame(TPoolTemplate& page, HDC dc);
 // WM_MOVE: on the Windows 10 builds that blur behind a sheet of glass, the
 // frame is drawn by the blur, not extended.
 void ResetGlassOnMove(TPoolTemplate& page);
+// A new window of such a page resets its frame shortly after it is made.
+bool WantsGlassReset(TPoolTemplate& page);
 
 }  // namespace kf

@@ -145,13 +145,14 @@ const TClassInfo& TPoolTemplate::StaticClassInfo() {
         PublishedMethod<TCanResizeEvent, &P::FormCanResize>(L"FormCanResize"),
         PublishedMethod<THelpEvent, &P::FormHelp>(L"FormHelp"),
         PublishedMethod<TNotifyEvent, &P::Timer1Timer>(L"Timer1Timer"),
+        PublishedMethod<TNotifyEvent, &P::TimerWin11Timer>(L"TimerWin11Timer"),
     };
     static const TClassInfo info{L"TPoolTemplate", &Win11Forms::TForm::StaticClassInfo(), nullptr, {}, {}, methods};
     return info;
 }
 
 TPoolTemplate::TPoolTemplate(const std::wstring& formFile)
-    : Win11Forms::TForm(nullptr), designer_(new TRFDesigner(this)), timer1_(nullptr), metaTimer_(nullptr) {
+    : Win11Forms::TForm(nullptr), designer_(new TRFDesigner(this)), timer1_(nullptr), timerWin11_(nullptr), metaTimer_(nullptr) {
     // The classes that page files may name.
     RegisterStandardClasses();
     RegisterDialogControlClasses();
@@ -177,7 +178,11 @@ TPoolTemplate::TPoolTemplate(const std::wstring& formFile)
     }
     designer_->SetShowNonVisual(false);
     // Created after the load, so that a page file naming a component
-    // "Timer1" cannot collide with it.
+    // "Timer1" cannot collide with them.
+    timerWin11_ = new TTimer(this);
+    timerWin11_->SetEnabled(false);
+    timerWin11_->SetInterval(100);
+    timerWin11_->OnTimer = TNotifyEvent::Bind<&TPoolTemplate::TimerWin11Timer>(this);
     timer1_ = new TTimer(this);
     timer1_->OnTimer = TNotifyEvent::Bind<&TPoolTemplate::Timer1Timer>(this);
     timer1_->SetInterval(1000);
@@ -198,6 +203,12 @@ void TPoolTemplate::CreateParams(TCreateParams& params) {
 void TPoolTemplate::CreateWnd() {
     Win11Forms::TForm::CreateWnd();
     DecoratePageWindow(*this);
+    if (timerWin11_ && WantsGlassReset(*this)) timerWin11_->SetEnabled(true);
+}
+
+void TPoolTemplate::TimerWin11Timer(TObject*) {
+    timerWin11_->SetEnabled(false);
+    ResetGlassOnMove(*this);
 }
 
 void TPoolTemplate::Paint(HDC dc) {
@@ -227,6 +238,11 @@ LRESULT TPoolTemplate::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return GlassHitTest(*this, answer, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
     }
     if (message == WM_MOVE) ResetGlassOnMove(*this);
+    if (message == WM_NCRBUTTONUP) {
+        LRESULT result = Win11Forms::TForm::WndProc(message, wParam, lParam);
+        AppMenuOnRightClick(*this, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        return result;
+    }
     if (message == WM_ACTIVATE) {
         PageIsActive = LOWORD(wParam) != WA_INACTIVE;
         if (HandleAllocated()) ::InvalidateRect(Handle(), nullptr, TRUE);

@@ -120,6 +120,7 @@ public:
     void FormCanResize(TObject*, int&, int&, bool& resize) { resize = false; }
     void FormHelp(uint16_t, intptr_t, bool& callHelp, bool&) { callHelp = false; }
     void Timer1Timer(TObject* sender);
+    void TimerWin11Timer(TObject* sender);
 
     // Routes a watched text's window messages through the end-of-text watch.
     void WatchEndOfText(TCustomMemo& memo);
@@ -139,6 +140,7 @@ private:
 
     TRFDesigner* designer_;
     TTimer* timer1_;
+    TTimer* timerWin11_;
     // A pending meta refresh: the document to load into the viewer, fired
     // once, and only while the viewer still shows the document it came from.
     TTimer* metaTimer_;

@@ -8,8 +8,11 @@
 #include "dialogs/uPool.h"
 #include "engine/EngineValues.h"
 #include "engine/MessageBoxSeam.h"
+#include "engine/MessageTable.h"
 #include "tests/controls/FakeComposition.h"
+#include "ui/Application.h"
 #include "ui/ListControls.h"
+#include "ui/ListView.h"
 
 using namespace kf;
 using namespace kf::test;
@@ -182,4 +185,41 @@ TEST_F(PageWindow, APageWithACheckListOrAComposerSwitchedOffIsNotComposited) {
     page->RecreateWnd();
     page->HandleNeeded();
     EXPECT_FALSE(ExStyle() & WS_EX_COMPOSITED);
+}
+
+TEST_F(PageWindow, ListViewsPaintThroughABufferInEveryNewWindow) {
+    auto* view = new TListView(page);
+    view->SetParent(page);
+    for (int showing = 0; showing < 2; ++showing) {
+        ShowModeless();
+        EXPECT_TRUE(SendMessageW(view->Handle(), LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_DOUBLEBUFFER);
+        HideDialogPage(L"temp");
+    }
+}
+
+// Windows 10 from 19H1 on blurs behind a sheet of glass: the page asks for
+// the blur and, shortly after its window is made, puts the frame back.
+TEST_F(PageWindow, ASheetOfGlassOnTheBlurringBuildsGetsTheBlurAndItsFrameReset) {
+    fake.Composited = true;
+    fake.Build = 19045;
+    page->SetSheetOfGlass(true);
+    HWND window = ShowModeless();
+    ASSERT_FALSE(fake.Accents.empty());
+    EXPECT_EQ(fake.Accents.back().Window, window);
+    auto reset = [&] {
+        for (const auto& frame : fake.Frames)
+            if (frame.first == window && frame.second.cxLeftWidth == 0 && frame.second.cyTopHeight == 0) return true;
+        return false;
+    };
+    for (DWORD start = GetTickCount(); !reset() && GetTickCount() - start < 2000; Sleep(20))
+        Application().ProcessMessages();
+    EXPECT_TRUE(reset());
+}
+
+TEST_F(PageWindow, TheApplicationMenusCommandsActOnThePage) {
+    ShowModeless();
+    RunAppMenuCommand(*page, kAboutCommand);
+    RunAppMenuCommand(*page, SC_CLOSE);  // the cancel question, answered OK (not Yes)
+    EXPECT_EQ(box.shown, (std::vector<std::wstring>{L"Kestrelforge Wizard", GetWizardTitle()}));
+    EXPECT_EQ(page->PageResult, kPageWaiting);
 }
