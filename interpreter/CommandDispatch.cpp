@@ -39,7 +39,8 @@ const HandlerIndex& Handlers() {
         HandlerIndex built;
         for (auto family : {ControlFlowCommands(), LoopCommands(), VariableCommands(), TextFileCommands(),
                             DialogCommands(), ProcessCommands(), LaunchCommands(), WebMediaCommands(),
-                            ComponentCommands(), ProductStateCommands(), UnavailableCommands()})
+                            ComponentCommands(), ProductStateCommands(), InstallCommands(),
+                            UnavailableCommands()})
             for (const TCommandEntry& entry : family) built.emplace(entry.Name, entry.Handler);
         return built;
     }();

@@ -3,7 +3,6 @@
 #include "engine/EngineError.h"
 #include "engine/EngineValues.h"
 #include "engine/FileUtils.h"
-#include "engine/FolderBrowse.h"
 #include "engine/MessageTable.h"
 #include "engine/PathText.h"
 #include "engine/Platform.h"
@@ -18,6 +17,7 @@
 #include "interpreter/CommandParams.h"
 #include "interpreter/CommandWait.h"
 #include "interpreter/InterpreterServices.h"
+#include "interpreter/SetupSources.h"
 #include "workers/mscriptexecthread.h"
 
 namespace kf {
@@ -64,32 +64,6 @@ void UsePatchSourceFolder(const TScriptRun& run) {
     if (!Startup().PatchSourceOverride.empty()) folder = AddTrailingBackslash(Startup().PatchSourceOverride);
     if (FileExistsLongPath(Startup().DataDir + run.SetupSourceMarker)) folder = Startup().DataDir;
     Startup().DataDir = folder;
-}
-
-// The folder of Chosen that holds the setup sources: Chosen itself or its
-// "data\" folder; empty when neither does.
-std::wstring SourcesIn(const TScriptRun& run, const std::wstring& chosen) {
-    std::wstring folder = AddTrailingBackslash(chosen);
-    if (FileExistsLongPath(folder + run.SetupSourceMarker)) return folder;
-    if (FileExistsLongPath(folder + L"data\\" + run.SetupSourceMarker)) return folder + L"data\\";
-    return {};
-}
-
-// Asks the user for the original setup sources until a folder holds them;
-// true with the data folder moved there. A silent run asks nobody.
-bool LocateSetupSources(const TScriptRun& run) {
-    if (IsSilent()) return false;
-    for (;;) {
-        std::wstring chosen;
-        SetProgressMode(true, false, false);
-        bool picked = BrowseForFolder(MessageText(kMsgLocateOriginalSources), L"", chosen, run.ModelessPageWindow);
-        SetProgressMode(false, false, false);
-        if (!picked) return false;
-        std::wstring sources = SourcesIn(run, chosen);
-        if (sources.empty()) continue;
-        Startup().DataDir = sources;
-        return true;
-    }
 }
 
 TPluginLibrary LocateBlockLibrary(const TScriptRun& run, const std::wstring& block, const std::wstring& name) {

@@ -1,0 +1,87 @@
+// Install commands of files and folders: "Install Files", "Create Folder",
+// "Copy/Move Local Files" and "Delete Files". With the native engine on
+// they run at once or are queued (NativeQueuedActions); with it off they
+// are recorded for Windows Installer as deferred command pairs.
+#include "engine/NativeSettings.h"
+#include "engine/ScriptParameters.h"
+#include "engine/ScriptVariables.h"
+#include "engine/Text.h"
+#include "interpreter/CommandParams.h"
+#include "interpreter/CommandTable.h"
+#include "interpreter/NativeQueuedActions.h"
+#include "workers/NativeQueue.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <iterator>
+#include <string_view>
+
+namespace kf {
+
+namespace {
+
+struct TInstallCommand {
+    std::wstring_view Name;
+    bool PayloadHeaderFirst;  // the line's payload header leads the native arguments
+    // The parameters recorded for Windows Installer, numbered from 1 in this order.
+    std::initializer_list<int> Recordable;
+};
+
+const TInstallCommand kInstallCommands[] = {
+    {L"Install Files", true, {3}},
+    {L"Create Folder", false, {1}},
+    {L"Copy/Move Local Files", false, {1, 2, 3, 4}},
+    {L"Delete Files", false, {1, 2}},
+};
+
+const TInstallCommand& Described(const TScriptRun& run) {
+    return *std::find_if(std::begin(kInstallCommands), std::end(kInstallCommands),
+                         [&](const TInstallCommand& c) { return c.Name == run.CurrentCommand; });
+}
+
+std::wstring LineHeader(const TScriptRun& run) {
+    return GetCommandHeader(run.Lists->CommandNames, run.ProgramCounter - 1);
+}
+
+void AddDeferredPair(std::wstring_view name, std::wstring_view value) {
+    AddDeferredCommandLine(name);
+    AddDeferredCommandLine(value);
+}
+
+// The line ran: Windows Installer performs its action, with the parameters
+// that hold variable references as the run expanded them.
+void RecordForWindowsInstaller(const TScriptRun& run, const TInstallCommand& command) {
+    const std::wstring header = LineHeader(run);
+    AddDeferredPair(L"A" + header, L"TRUE");
+    int number = 0;
+    for (int n : command.Recordable) {
+        ++number;
+        std::wstring text = Param(run, n);
+        if (text.find(L'$') != std::wstring::npos)
+            AddDeferredPair(L"P" + header + L"_" + IntToText(number), ExpandScriptVariables(text));
+    }
+}
+
+void RunInstallCommand(TScriptRun& run) {
+    const TInstallCommand& command = Described(run);
+    run.ActionLineStates.at(static_cast<size_t>(run.ProgramCounter - 1)) = L"TRUE";
+    if (!IsNativeEngine()) return RecordForWindowsInstaller(run, command);
+    std::vector<std::wstring>& pre = NativeQueue().PreArguments;
+    pre.clear();
+    if (command.PayloadHeaderFirst) pre.push_back(LineHeader(run));
+    // A failed or cancelled native run ends the script as "Terminate Install" does.
+    if (!RunNativeCommand(run)) run.LeaveLoop = true;
+}
+
+constexpr TCommandEntry kCommands[] = {
+    {L"Install Files", RunInstallCommand},
+    {L"Create Folder", RunInstallCommand},
+    {L"Copy/Move Local Files", RunInstallCommand},
+    {L"Delete Files", RunInstallCommand},
+};
+
+}  // namespace
+
+std::span<const TCommandEntry> InstallCommands() { return kCommands; }
+
+}  // namespace kf

@@ -1,0 +1,58 @@
+#include "interpreter/NativeQueuedActions.h"
+
+#include "engine/EngineValues.h"
+#include "engine/FileUtils.h"
+#include "engine/MessageTable.h"
+#include "engine/NativeSettings.h"
+#include "engine/ScriptVariables.h"
+#include "engine/StartupValues.h"
+#include "interpreter/SetupSources.h"
+#include "workers/NativeSpooler.h"
+
+#include <array>
+#include <string_view>
+
+namespace kf {
+
+namespace {
+
+constexpr std::array<std::wstring_view, 4> kPayloadCommands = {L"Install Files", L"Install Assembly",
+                                                               L"Install Service", L"Install ODBC Driver"};
+
+bool CarriesPayload(const std::wstring& command) {
+    for (auto name : kPayloadCommands)
+        if (name == command) return true;
+    return false;
+}
+
+// The spooler's result; a failure rolls back when rollback is enabled.
+bool RunOrRollBack(std::wstring_view operation, const TScriptRun& run, bool queue, int line) {
+    bool result = RunNativeSpooler(operation, *run.Parameters, &run.Lists->ParameterKeys, queue, line);
+    if (!result && IsNativeRollbackEnabled()) RunNativeSpooler(L"ROLLBACK", {}, nullptr, false, 0);
+    return result;
+}
+
+bool SourcesNotFound() {
+    OverrideScriptVariable(L"LASTERROR", MessageText(kMsgOriginalSourcesNotFound), L"Native Engine Source Acquisition");
+    return false;
+}
+
+}  // namespace
+
+bool AcquireNativeSource(const TScriptRun& run) {
+    if (FileExistsLongPath(Startup().DataDir + run.SetupSourceMarker)) return true;
+    if (!IsTrueText(GetScriptVariable(L"MAINTENANCE")) || Engine().Script.BuildMode == kWebBuild) return true;
+    if (!LocateSetupSources(run)) return SourcesNotFound();
+    // The payload files of "Install Files" are read from "DATADIR".
+    SetScriptVariable(L"DATADIR", Startup().DataDir, L"Native Engine Source Acquisition");
+    return true;
+}
+
+bool RunNativeCommand(const TScriptRun& run) {
+    if (!IsDelayUntilApplyChanges() && CarriesPayload(run.CurrentCommand) && !AcquireNativeSource(run)) return false;
+    return RunOrRollBack(run.CurrentCommand, run, IsDelayUntilApplyChanges(), static_cast<int>(run.ProgramCounter));
+}
+
+bool RunNativeDelayedInstall(const TScriptRun& run) { return RunOrRollBack(L"DELAYEDINSTALL", run, false, 0); }
+
+}  // namespace kf

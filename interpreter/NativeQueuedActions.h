@@ -1,0 +1,21 @@
+#pragma once
+// The hand-over of install commands to the native engine: the current line
+// runs at once or is queued until "Apply Changes" ("DELAYUNTIL_APPLYCHANGES"),
+// the queued block runs when "Apply Changes" installs, and a failed run is
+// rolled back when rollback is enabled.
+#include "interpreter/ScriptRun.h"
+
+namespace kf {
+
+// True when the script goes on; false when it is to end (no source for a
+// payload-carrying command, or a run cancelled with "ABORTONERROR" true).
+bool RunNativeCommand(const TScriptRun& run);
+// Runs the queued operations; true on success.
+bool RunNativeDelayedInstall(const TScriptRun& run);
+// Makes the native engine's source file reachable before a payload-carrying
+// command runs at once: in a maintenance run whose data folder lacks it the
+// user is asked where the setup sources are. False (with "LASTERROR" set)
+// when they cannot be found.
+bool AcquireNativeSource(const TScriptRun& run);
+
+}  // namespace kf

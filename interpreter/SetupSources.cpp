@@ -1,0 +1,35 @@
+#include "interpreter/SetupSources.h"
+
+#include "engine/FileUtils.h"
+#include "engine/FolderBrowse.h"
+#include "engine/MessageTable.h"
+#include "engine/PathText.h"
+#include "engine/ScriptVariables.h"
+#include "engine/StartupValues.h"
+#include "engine/ThreadProgress.h"
+
+namespace kf {
+
+std::wstring SourcesIn(const TScriptRun& run, const std::wstring& chosen) {
+    std::wstring folder = AddTrailingBackslash(chosen);
+    if (FileExistsLongPath(folder + run.SetupSourceMarker)) return folder;
+    if (FileExistsLongPath(folder + L"data\\" + run.SetupSourceMarker)) return folder + L"data\\";
+    return {};
+}
+
+bool LocateSetupSources(const TScriptRun& run) {
+    if (IsSilent()) return false;
+    for (;;) {
+        std::wstring chosen;
+        SetProgressMode(true, false, false);
+        bool picked = BrowseForFolder(MessageText(kMsgLocateOriginalSources), L"", chosen, run.ModelessPageWindow);
+        SetProgressMode(false, false, false);
+        if (!picked) return false;
+        std::wstring sources = SourcesIn(run, chosen);
+        if (sources.empty()) continue;
+        Startup().DataDir = sources;
+        return true;
+    }
+}
+
+}  // namespace kf

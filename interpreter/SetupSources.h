@@ -1,0 +1,20 @@
+#pragma once
+// The original setup sources: the data folder that holds the file named by
+// the run's setup source marker (the product code at the start of the run),
+// and the prompt that asks the user where they are when a maintenance run
+// needs them.
+#include "interpreter/ScriptRun.h"
+
+#include <string>
+
+namespace kf {
+
+// The folder of Chosen that holds the setup sources: Chosen itself or its
+// "data\" folder (trailing backslash); empty when neither does.
+std::wstring SourcesIn(const TScriptRun& run, const std::wstring& chosen);
+
+// Asks the user for the original setup sources until a folder holds them;
+// true with the data folder moved there. A silent run asks nobody.
+bool LocateSetupSources(const TScriptRun& run);
+
+}  // namespace kf

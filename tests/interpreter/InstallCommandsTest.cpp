@@ -1,0 +1,139 @@
+// The install commands of files and folders, run through the native engine
+// at once or queued, or recorded for Windows Installer.
+#include "engine/EngineValues.h"
+#include "engine/LongPath.h"
+#include "engine/NativeLog.h"
+#include "engine/NativeSettings.h"
+#include "engine/ScriptVariables.h"
+#include "engine/StartupValues.h"
+#include "interpreter/ScriptRun.h"
+#include "tests/interpreter/ScriptRunner.h"
+#include "workers/NativeQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace kf::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class InstallCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        data = runner.Inputs.TempDir + L"data\\";
+        target = runner.Inputs.TempDir + L"app\\";
+        WriteFile(fs::path(data) / L"B1\\H1\\1\\a.txt", "a");
+        WriteFile(fs::path(data) / L"B1\\H1\\2\\b.txt", "b");
+        runner.ScriptValues = [](CompiledScriptValues& values) {
+            values.ProductCode = L"{INSTALL-COMMANDS}";
+            for (const wchar_t* line : {L"H1", L"NEWHEADER", L"B1\\H1\\1\\a.txt", L"", L"B1\\H1\\2\\b.txt", L"docs"})
+                values.PayloadHeaders.Add(line);
+        };
+        PendingNativeLog().Clear();
+        dataDir = Startup().DataDir;
+    }
+    void TearDown() override {
+        PendingNativeLog().Clear();
+        Startup().DataDir = dataDir;
+    }
+
+    // The lines that turn the native engine on and name the payload's folder.
+    std::vector<TLine> NativeStart(bool delayed) const {
+        return {{L"Set Variable", {L"NATIVE_ENGINE", L"TRUE"}},
+                {L"Set Variable", {L"DELAYUNTIL_APPLYCHANGES", delayed ? L"TRUE" : L"FALSE"}},
+                {L"Set Variable", {L"DATADIR", data}},
+                {L"Set Variable", {L"TARGETDIR", target}}};
+    }
+    static TLine InstallFiles() {
+        return {L"Install Files", {L"C:\\src\\*.*", L"", L"$TARGETDIR$", L"FALSE", L"FALSE", L"FALSE", L"FALSE", L"",
+                                   L"FALSE", L"FALSE", L"FALSE", L"FALSE"}};
+    }
+    void HeaderAt(size_t line, const wchar_t* header) {
+        auto values = runner.ScriptValues;
+        runner.ScriptValues = [=](CompiledScriptValues& script) {
+            values(script);
+            script.CommandHeaders.Add(header);
+            script.CommandHeaders.Add(std::to_wstring(line));
+        };
+    }
+
+    TScriptRunner runner;
+    std::wstring data, target, dataDir;
+};
+
+TEST_F(InstallCommandsTest, RunAtOnceThroughTheNativeEngine) {
+    std::vector<TLine> lines = NativeStart(false);
+    HeaderAt(lines.size() + 1, L"H1");
+    lines.push_back({L"Create Folder", {L"$TARGETDIR$empty"}});
+    lines.push_back(InstallFiles());
+    lines.push_back({L"Copy/Move Local Files", {L"$TARGETDIR$", L"a.txt", L"$TARGETDIR$copies", L"", L"TRUE", L""}});
+    lines.push_back({L"Delete Files", {L"$TARGETDIR$docs", L"*.txt", L"TRUE"}});
+    lines.push_back({L"Set Variable", {L"AFTER", L"ran"}});
+    runner.RunLines(lines);
+
+    EXPECT_TRUE(IsExistingFolder(target + L"empty"));
+    EXPECT_TRUE(IsExistingFile(target + L"a.txt"));
+    EXPECT_TRUE(IsExistingFile(target + L"copies\\a.txt"));
+    EXPECT_FALSE(IsExistingFile(target + L"docs\\b.txt"));  // installed, then deleted
+    EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"ran");
+    for (size_t line = 4; line < 8; ++line) EXPECT_EQ(ScriptRun().ActionLineStates.at(line), L"TRUE") << line;
+    // The undo record of what was made waits for "Apply Changes".
+    EXPECT_GE(PendingNativeLog().Count(), 4u);
+}
+
+TEST_F(InstallCommandsTest, DelayedUntilApplyChangesOnlyQueues) {
+    std::vector<TLine> lines = NativeStart(true);
+    HeaderAt(lines.size() + 1, L"H1");
+    lines.push_back({L"Create Folder", {L"$TARGETDIR$empty"}});
+    lines.push_back(InstallFiles());
+    size_t queued = NativeQueue().Entries.size();
+    runner.RunLines(lines);
+
+    EXPECT_FALSE(IsExistingFolder(target));
+    const auto& entries = NativeQueue().Entries;
+    ASSERT_EQ(entries.size(), queued + 8);
+    EXPECT_EQ(entries[queued], L"Create Folder");
+    EXPECT_EQ(entries[queued + 2], target + L"empty");
+    EXPECT_EQ(entries[queued + 4], L"Install Files");
+    EXPECT_EQ(entries[queued + 5], L"6");
+    EXPECT_TRUE(entries[queued + 6].starts_with(L"H1,")) << entries[queued + 6];
+}
+
+TEST_F(InstallCommandsTest, MaintenanceWithoutSourcesEndsTheScript) {
+    SetSilent(true);
+    std::vector<TLine> lines = NativeStart(false);
+    HeaderAt(lines.size() + 1, L"H1");
+    lines.push_back({L"Set Variable", {L"MAINTENANCE", L"TRUE"}});
+    lines.push_back(InstallFiles());
+    lines.push_back({L"Set Variable", {L"AFTER", L"ran"}});
+    Startup().DataDir = data;  // holds no source file named by the product code
+    runner.RunLines(lines);
+
+    EXPECT_FALSE(IsExistingFile(target + L"a.txt"));
+    EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"<absent>");
+    EXPECT_EQ(TScriptRunner::Var(L"LASTERROR"), L"Original setup sources required to complete operation, sources not found");
+}
+
+TEST_F(InstallCommandsTest, WithoutTheNativeEngineTheLinesAreRecorded) {
+    std::vector<TLine> lines = {{L"Set Variable", {L"TARGETDIR", target}}};
+    HeaderAt(1, L"0000000A");
+    HeaderAt(2, L"0000000B");
+    lines.push_back(InstallFiles());
+    lines.push_back({L"Create Folder", {L"C:\\fixed"}});
+    runner.RunLines(lines);
+
+    EXPECT_FALSE(IsExistingFolder(target));
+    std::vector<std::wstring> expected = {L"A0000000A", L"TRUE", L"P0000000A_1", target, L"A0000000B", L"TRUE"};
+    EXPECT_EQ(DeferredCommandList(), expected);
+}
+
+}  // namespace
+}  // namespace kf::test
