@@ -5,6 +5,7 @@
 #include "dialogs/PagePreparation.h"
 #include "dialogs/PageProgress.h"
 #include "dialogs/uDlgAPI.h"
+#include "interpreter/BootStrap.h"
 #include "interpreter/CommandWait.h"
 #include "workers/SignatureCheck.h"
 #include "workers/WorkerSlots.h"
@@ -31,13 +32,6 @@ public:
         kf::UpdateDialogProgress(text, false, position, 100, 0);
     }
     void FreeDialogRuntime() override { kf::FreeDialogRuntime(); }
-};
-
-// Until the maintenance detection is part of the engine every run is a
-// first install with the compiled script's identity.
-class TFirstInstallBootStrap : public IBootStrap {
-public:
-    void RunBootStrap() override {}
 };
 
 // Plug-in libraries run on the plug-in worker; the signature check is the
@@ -78,7 +72,7 @@ public:
 
 TInterpreterServices WithDefaults(const TInterpreterServices& services) {
     static TDialogPageRuntime pages;
-    static TFirstInstallBootStrap bootStrap;
+    static TEngineBootStrap bootStrap;
     static TPluginThreadRunner plugins;
     static TProcessHost host;
     return {services.Pages ? services.Pages : &pages, services.BootStrap ? services.BootStrap : &bootStrap,

@@ -1,0 +1,215 @@
+#include "interpreter/BootStrap.h"
+
+#include "engine/BuildConstants.h"
+#include "engine/CommandLine.h"
+#include "engine/ComponentTable.h"
+#include "engine/EngineValues.h"
+#include "engine/FileSearch.h"
+#include "engine/LongPath.h"
+#include "engine/NativeLog.h"
+#include "engine/NativeSettings.h"
+#include "engine/PathText.h"
+#include "engine/ProductCache.h"
+#include "engine/ScriptVariables.h"
+#include "engine/StartupValues.h"
+#include "engine/StateFile.h"
+#include "engine/Text.h"
+#include "engine/TextFile.h"
+#include "engine/WinHandle.h"
+#include "interpreter/ScriptRun.h"
+
+#include <windows.h>
+
+#include <set>
+
+namespace kf {
+
+namespace {
+
+constexpr std::wstring_view kContext = L"Bootstrap";
+
+class TSystemBootStrap : public IBootStrapSystem {
+public:
+    std::wstring ExecutableFolder() override { return ExtractFilePath(CommandLineParam(0)); }
+    int ProductState(std::wstring_view code) override { return QueryProductStateAnyEngine(code); }
+    int MsiProductState(std::wstring_view code) override { return QueryMsiProductState(code); }
+    bool PackageCodeMatches(std::wstring_view code, std::wstring_view packageCode) override {
+        using InfoFn = UINT(WINAPI*)(LPCWSTR, LPCWSTR, LPWSTR, LPDWORD);
+        TModule msi(LoadLibraryW(L"msi.dll"));
+        auto info = msi ? reinterpret_cast<InfoFn>(GetProcAddress(msi.Get(), "MsiGetProductInfoW")) : nullptr;
+        wchar_t held[64] = {};
+        DWORD size = 64;
+        if (!info || info(std::wstring(code).c_str(), L"PackageCode", held, &size) != ERROR_SUCCESS) return false;
+        return SameText(held, packageCode);
+    }
+};
+
+TSystemBootStrap systemBootStrap;
+IBootStrapSystem* bootStrapSystem = &systemBootStrap;
+
+std::wstring InstanceFile() { return bootStrapSystem->ExecutableFolder() + L"instance.dat"; }
+
+// A missing line gives an empty value.
+void ReadInstanceFile() {
+    std::vector<std::wstring> lines;
+    if (!IsExistingFile(InstanceFile()) || !ReadUtf8Lines(InstanceFile(), lines)) return;
+    lines.resize(3);
+    CompiledScriptValues& script = Engine().Script;
+    script.ProductCode = lines[0];
+    script.RevisionCode = lines[1];
+    script.ProductTitle = lines[2];
+}
+
+void PublishCacheFolders() {
+    const std::wstring folder = GetCacheRoot(IsNtAdministrator()) + Engine().Script.RevisionCode + L"\\";
+    SetScriptVariable(L"UNINSTALLLINK", folder + ExtractFileName(CommandLineParam(0)), kContext);
+    SetScriptVariable(L"ENGINECACHE", folder, kContext);
+    if (Engine().Script.BuildMode == kWebBuild) {
+        Startup().SourceDataDir = bootStrapSystem->ExecutableFolder() + L"data\\";
+        Startup().DataDir = folder;
+    }
+    SetScriptVariable(L"DATADIR", Startup().DataDir, kContext);
+}
+
+bool Installed(const std::wstring& code) { return bootStrapSystem->ProductState(code) == kProductInstalled; }
+
+// Installed, and Windows Installer holds it from another package.
+bool NeedsUpgrade(const std::wstring& code) {
+    try {
+        return Installed(code) && !bootStrapSystem->PackageCodeMatches(code, Engine().Script.RevisionCode) &&
+               bootStrapSystem->MsiProductState(code) == kProductInstalled;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool LoadOldDataRequested() { return SameText(ExpandBuildConstants(L"#LOADOLDDATA#"), L"TRUE"); }
+
+// Sets "MAINTENANCE"; true when the old build's data are to be loaded.
+bool DecideMaintenance(const std::wstring& code) {
+    bool maintenance = false, oldData = false;
+    try {
+        if (!ScriptVariableExists(L"NEEDSUPGRADE") || GetScriptVariable(L"NEEDSUPGRADE") == L"FALSE") {
+            maintenance = Installed(code);
+        } else {
+            oldData = LoadOldDataRequested();
+        }
+    } catch (const std::exception&) {
+        maintenance = false;
+    }
+    SetScriptVariable(L"MAINTENANCE", BoolToText(maintenance), kContext);
+    return oldData;
+}
+
+// The space the installed product already takes. A component listed twice
+// (a rerun appends the state file's lists again) counts once.
+long long InstalledSize(const TComponentTable& table) {
+    long long size = 0;
+    std::set<std::wstring> counted;
+    for (const std::wstring& name : table.Names) {
+        if (!counted.insert(UpperCase(name)).second) continue;
+        if (table.GetComponentState(name) && !table.IsComponentDeleted(name)) size += table.GetComponentSize(name);
+    }
+    return size;
+}
+
+void LoadDeferredCommands(const std::wstring& file) {
+    std::vector<std::wstring> lines;
+    if (IsExistingFile(file) && ReadUtf8Lines(file, lines)) DeferredCommandList() = lines;
+}
+
+void LoadProductState(const std::wstring& packagePath) {
+    const CompiledScriptValues& script = Engine().Script;
+    const std::wstring folder = GetCacheRoot(UseCommonCacheRoot(packagePath)) + script.RevisionCode + L"\\";
+    const std::wstring base = folder + ExtractFileBaseName(packagePath);
+    TComponentTable& table = Components();
+    table.BaselineSize = 0;
+    if (IsTrueText(GetScriptVariable(L"MAINTENANCE"))) {
+        LoadFeatureSelections(base + L".dat", false, false);
+        table.BaselineSize = InstalledSize(table);
+        LoadDeferredCommands(base + L".par");
+        return;
+    }
+    table.ClearComponents();
+    table.DefineComponent(kPredefinedComponent, L"", true);
+    DeferredCommandList().clear();
+    SetScriptVariable(L"TARGETDIR", GetDefaultInstallRoot() + script.ProductTitle + L"\\", kContext);
+    SetScriptVariable(L"STARTMENU", script.ProductTitle, kContext);
+    SetScriptVariable(L"ALLUSERS", BoolToText(IsNtAdministrator()), kContext);
+    LoadFeatureSelections(base + L".dat", false, false);
+}
+
+// The cache folder an earlier build of the product registered. For an
+// all-users product the per-user record is not consulted.
+std::wstring RegisteredFolder(const std::wstring& code) {
+    try {
+        std::wstring user, machine;
+        bool userOpened =
+            !IsTrueText(GetScriptVariable(L"ALLUSERS")) && ReadIdentCacheFolder(HKEY_CURRENT_USER, code, user);
+        ReadIdentCacheFolder(HKEY_LOCAL_MACHINE, code, machine);
+        bool takeUser = userOpened && IsExistingFolder(user) &&
+                        (EnsureNativeLogFiles(user + code, false) || !EnsureNativeLogFiles(machine + code, false));
+        return takeUser ? user : machine;
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+// The old build's state file in Folder: the only ".dat" besides the
+// instance file, else the one of a cached setup.
+std::wstring OldStateFile(const std::wstring& folder) {
+    std::vector<std::wstring> candidates;
+    for (const std::wstring& found : FindFilesByMaskW(folder + L"*.dat", false))
+        if (!SameText(ExtractFileName(found), L"instance.dat")) candidates.push_back(folder + ExtractFileName(found));
+    if (candidates.size() == 1) return candidates.front();
+    for (const std::wstring& candidate : candidates) {
+        std::wstring base = folder + ExtractFileBaseName(candidate);
+        if (IsExistingFile(base + L".exe") && IsExistingFile(base + L".res") && IsExistingFile(base + L".par"))
+            return candidate;
+    }
+    return {};
+}
+
+void FindOlderBuild(const std::wstring& code, bool oldData) {
+    const std::wstring registered = RegisteredFolder(code);
+    const std::wstring folder = registered.empty() ? registered : AddTrailingBackslash(registered);
+    SetScriptVariable(L"NATIVE_OLDLOG", L"", kContext);
+    if (!folder.empty() && EnsureNativeLogFiles(folder + code, false) &&
+        ExtractFileName(ExcludeTrailingBackslash(folder)) != Engine().Script.RevisionCode)
+        SetScriptVariable(L"NATIVE_OLDLOG", folder + code, kContext);
+    std::wstring oldState = !folder.empty() && IsExistingFolder(folder) ? OldStateFile(folder) : L"";
+    if (oldData && !oldState.empty()) {
+        LoadFeatureSelections(oldState, false, true);
+        oldState.clear();
+    }
+    bool older = !GetScriptVariable(L"NATIVE_OLDLOG").empty();
+    SetScriptVariable(L"RECOMMENDEDUPGRADE", BoolToText(older), kContext);
+    if (older && LoadOldDataRequested() && !oldState.empty()) LoadFeatureSelections(oldState, false, true);
+}
+
+void DecideNewInstance(bool hadInstanceFile) {
+    SetScriptVariable(L"NEWINSTANCE", L"FALSE", L"Initialization");
+    if (hadInstanceFile) return;
+    bool installedBuild = IsTrueText(GetScriptVariable(L"MAINTENANCE")) || IsTrueText(GetScriptVariable(L"NEEDSUPGRADE"));
+    if (installedBuild) SetScriptVariable(L"NEWINSTANCE", L"TRUE", L"Initialization");
+}
+
+}  // namespace
+
+void SetBootStrapSystem(IBootStrapSystem* system) { bootStrapSystem = system ? system : &systemBootStrap; }
+
+void RunBootStrap() {
+    const bool hadInstanceFile = IsExistingFile(InstanceFile());
+    ReadInstanceFile();
+    const std::wstring code = Engine().Script.ProductCode;
+    SetScriptVariable(L"PRODUCTCODE", code, kContext);
+    SetScriptVariable(L"REVISIONCODE", Engine().Script.RevisionCode, kContext);
+    PublishCacheFolders();
+    SetScriptVariable(L"NEEDSUPGRADE", BoolToText(NeedsUpgrade(code)), kContext);
+    bool oldData = DecideMaintenance(code);
+    LoadProductState(ScriptRun().PackagePath);
+    FindOlderBuild(code, oldData);
+    DecideNewInstance(hadInstanceFile);
+}
+
+}  // namespace kf

@@ -1,0 +1,194 @@
+// The bootstrap's decisions with a fake system: first install, maintenance
+// and upgrade, the instance file, older builds in the installed-product
+// cache.
+#include "interpreter/BootStrap.h"
+
+#include "engine/ComponentTable.h"
+#include "engine/EngineValues.h"
+#include "engine/NativeLog.h"
+#include "engine/ProductCache.h"
+#include "engine/ScriptVariables.h"
+#include "engine/StateFile.h"
+#include "engine/VariableManager.h"
+#include "interpreter/ScriptRun.h"
+#include "tests/engine/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+namespace kf::test {
+namespace {
+
+constexpr wchar_t kCode[] = L"{KF-BOOTSTRAP}";
+constexpr wchar_t kRevision[] = L"{REV-NEW}";
+
+class FakeSystem : public IBootStrapSystem {
+public:
+    std::wstring Folder;
+    bool Installed = false, MsiHolds = false, SamePackage = true;
+    std::wstring ExecutableFolder() override { return Folder; }
+    int ProductState(std::wstring_view) override { return Installed ? kProductInstalled : kProductAbsent; }
+    int MsiProductState(std::wstring_view) override { return MsiHolds ? kProductInstalled : kProductAbsent; }
+    bool PackageCodeMatches(std::wstring_view, std::wstring_view) override { return SamePackage; }
+};
+
+void Register(HKEY root, const std::wstring& folder) {
+    HKEY key = nullptr;
+    std::wstring path = std::wstring(kIdentCacheKey) + kCode;
+    ASSERT_EQ(RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr), 0);
+    RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                   DWORD((folder.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+}
+
+class BootStrapTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        system.Folder = dir / L"exe\\";
+        std::filesystem::create_directories(system.Folder);
+        SetBootStrapSystem(&system);
+        ClearAllVariables();
+        Engine().Script = CompiledScriptValues();
+        Engine().Script.ProductCode = kCode;
+        Engine().Script.RevisionCode = kRevision;
+        Engine().Script.ProductTitle = L"Boot Product";
+        ScriptRun().PackagePath = dir / L"support\\setup.msi";
+        SetScriptVariable(L"OVERRIDECACHE", cache, L"test");
+        Components().ClearComponents();
+        Components().Sizes = {L"Main", L"1000", L"Extra", L"500"};
+    }
+    void TearDown() override {
+        SetBootStrapSystem(nullptr);
+        for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
+            RegDeleteKeyW(root, (std::wstring(kIdentCacheKey) + kCode).c_str());
+        DeleteFileW((cache + kRevision + L"\\setup.dat").c_str());
+        Components().ClearComponents();
+        Components().Sizes.clear();
+        Components().BaselineSize = 0;
+        ClearAllVariables();
+    }
+
+    // The installed product's state file: Main selected, Extra not.
+    void SaveInstalledState(const std::wstring& allUsers) {
+        TComponentTable& table = Components();
+        table.DefineComponent(L"Main", L"", true);
+        table.DefineComponent(L"Extra", L"", false);
+        SetScriptVariable(L"TARGETDIR", L"D:\\Installed\\", L"test");
+        SetScriptVariable(L"ALLUSERS", allUsers, L"test");
+        std::filesystem::create_directories(cache + kRevision);
+        SaveFeatureSelections(cache + kRevision + L"\\setup.dat", true, true);
+        table.ClearComponents();
+        SetScriptVariable(L"TARGETDIR", L"", L"test");
+    }
+
+    // An older build's cache folder holding the product's native log set.
+    std::wstring OlderBuild(const std::wstring& under) {
+        std::wstring folder = dir / (under + L"\\{REV-OLD}\\");
+        std::filesystem::create_directories(folder);
+        EXPECT_TRUE(EnsureNativeLogFiles(folder + kCode, true));
+        return folder;
+    }
+
+    static std::wstring Var(const wchar_t* name) { return GetScriptVariable(name); }
+
+    TempDir dir;
+    std::wstring cache = dir / L"cache\\";
+    FakeSystem system;
+};
+
+TEST_F(BootStrapTest, DecisionTable) {
+    struct Case {
+        bool installed, msiOtherPackage, stateFile;
+        const wchar_t *needsUpgrade, *maintenance, *targetDir;
+        long long baseline;
+    };
+    const std::wstring defaultTarget = GetDefaultInstallRoot() + L"Boot Product\\";
+    const Case cases[] = {
+        {false, false, false, L"FALSE", L"FALSE", defaultTarget.c_str(), 0},
+        {false, false, true, L"FALSE", L"FALSE", L"D:\\Installed\\", 0},  // over the defaults
+        {true, false, true, L"FALSE", L"TRUE", L"D:\\Installed\\", 1000},
+        {true, true, false, L"TRUE", L"FALSE", defaultTarget.c_str(), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.installed << c.msiOtherPackage << c.stateFile);
+        SetUp();
+        if (c.stateFile) SaveInstalledState(L"TRUE");
+        system.Installed = c.installed;
+        system.MsiHolds = c.msiOtherPackage;
+        system.SamePackage = !c.msiOtherPackage;
+        RunBootStrap();
+        EXPECT_EQ(Var(L"NEEDSUPGRADE"), c.needsUpgrade);
+        EXPECT_EQ(Var(L"MAINTENANCE"), c.maintenance);
+        EXPECT_EQ(Var(L"TARGETDIR"), c.targetDir);
+        EXPECT_EQ(Components().BaselineSize, c.baseline);
+        EXPECT_EQ(Var(L"PRODUCTCODE"), kCode);
+        EXPECT_EQ(Var(L"ENGINECACHE"), cache + kRevision + L"\\");
+        EXPECT_EQ(Var(L"RECOMMENDEDUPGRADE"), L"FALSE");
+        // Without an instance file a run of an installed product starts a new instance.
+        EXPECT_EQ(Var(L"NEWINSTANCE"), c.installed ? L"TRUE" : L"FALSE");
+        TearDown();
+    }
+}
+
+TEST_F(BootStrapTest, MaintenanceRerunCountsTheInstalledSizeOnce) {
+    SaveInstalledState(L"TRUE");
+    system.Installed = true;
+    RunBootStrap();
+    EXPECT_EQ(Components().BaselineSize, 1000);
+    RunBootStrap();  // as after a change of "OVERRIDECACHE": the lists are appended again
+    EXPECT_EQ(Components().BaselineSize, 1000);
+}
+
+TEST_F(BootStrapTest, InstanceFileGivesTheIdentity) {
+    const std::wstring file = system.Folder + L"instance.dat";
+    for (const char* bom : {"", "\xEF\xBB\xBF"}) {
+        test::WriteBytes(file, std::string(bom) + "{CODE-I}\r\n{REV-I}\r\nInstance Title\r\n");
+        system.Installed = true;
+        RunBootStrap();
+        EXPECT_EQ(Engine().Script.ProductCode, L"{CODE-I}");
+        EXPECT_EQ(Engine().Script.RevisionCode, L"{REV-I}");
+        EXPECT_EQ(Engine().Script.ProductTitle, L"Instance Title");
+        EXPECT_EQ(Var(L"NEWINSTANCE"), L"FALSE");  // an instance never starts another by itself
+    }
+    test::WriteBytes(file, "{CODE-ONE}\r\n");
+    RunBootStrap();
+    EXPECT_EQ(Engine().Script.ProductCode, L"{CODE-ONE}");
+    EXPECT_EQ(Engine().Script.RevisionCode, L"");
+    EXPECT_EQ(Engine().Script.ProductTitle, L"");
+}
+
+TEST_F(BootStrapTest, OlderRegisteredBuildRecommendsAnUpgrade) {
+    std::wstring older = OlderBuild(L"old");
+    test::WriteBytes(older + L"instance.dat", "");
+    Register(HKEY_LOCAL_MACHINE, older);
+    RunBootStrap();
+    EXPECT_EQ(Var(L"NATIVE_OLDLOG"), older + kCode);
+    EXPECT_EQ(Var(L"RECOMMENDEDUPGRADE"), L"TRUE");
+
+    // The folder of this very revision is no older build.
+    std::wstring same = dir / (std::wstring(L"same\\") + kRevision + L"\\");
+    std::filesystem::create_directories(same);
+    ASSERT_TRUE(EnsureNativeLogFiles(same + kCode, true));
+    Register(HKEY_LOCAL_MACHINE, same);
+    RunBootStrap();
+    EXPECT_EQ(Var(L"NATIVE_OLDLOG"), L"");
+    EXPECT_EQ(Var(L"RECOMMENDEDUPGRADE"), L"FALSE");
+}
+
+TEST_F(BootStrapTest, AllUsersProductIgnoresThePerUserRecord) {
+    Register(HKEY_CURRENT_USER, OlderBuild(L"user"));
+    system.Installed = true;
+    SaveInstalledState(L"FALSE");
+    RunBootStrap();
+    EXPECT_EQ(Var(L"NATIVE_OLDLOG"), dir / L"user\\{REV-OLD}\\" + kCode);
+
+    SetUp();
+    Register(HKEY_CURRENT_USER, OlderBuild(L"user"));
+    system.Installed = true;
+    SaveInstalledState(L"TRUE");
+    RunBootStrap();
+    EXPECT_EQ(Var(L"ALLUSERS"), L"TRUE");
+    EXPECT_EQ(Var(L"NATIVE_OLDLOG"), L"");
+}
+
+}  // namespace
+}  // namespace kf::test
