@@ -1,9 +1,13 @@
 #include "workers/uImageListPool.h"
 
 #include <algorithm>
+#include <utility>
+
+#include <shellapi.h>
 
 #include "engine/LongPath.h"
 #include "engine/Platform.h"
+#include "engine/Taskbar.h"
 #include "workers/TaskbarAbout.h"
 
 namespace kf {
@@ -29,6 +33,32 @@ void Unlist(const std::vector<std::wstring>& done) {
 }
 
 }  // namespace
+
+TImageListPool::TImageListPool() {
+    Tray.OnClick = TNotifyEvent::Bind<&TImageListPool::TrayClick>(this);
+    Tray.OnDblClick = TNotifyEvent::Bind<&TImageListPool::TrayClick>(this);
+    TaskDialog.CommonButtons = 1u << tcbOk;
+    TaskDialog.Flags = (1u << tfEnableHyperlinks) | (1u << tfAllowDialogCancellation);
+    TaskDialog.OnHyperlinkClicked = TNotifyEvent::Bind<&TImageListPool::TaskDialogHyperlinkClicked>(this);
+}
+
+void TImageListPool::RestoreMainWindow() {
+    HWND page = ModelessPageWindow();
+    bool fromTray = std::exchange(TrayRestore, false);
+    if (!page) return;
+    ShowWindow(page, SW_SHOW);
+    BringWindowToTop(page);
+    if (fromTray) SendMessageW(page, WM_SYSCOMMAND, SC_RESTORE, 0);
+    SetForegroundWindow(page);
+}
+
+void TImageListPool::OpenWithShell(HWND owner, const std::wstring& url) {
+    ShellExecuteW(owner, L"open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void TImageListPool::TaskDialogHyperlinkClicked(TObject* sender) {
+    if (auto* dialog = dynamic_cast<TTaskDialog*>(sender)) OpenLink(dialog->Handle(), dialog->URL());
+}
 
 bool TImageListPool::IsWindows8OrLater() {
     TWindowsVersion version = GetWindowsVersion();

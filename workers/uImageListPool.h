@@ -2,24 +2,28 @@
 // The hidden service form: a holder, on the main thread, of what the rest of
 // the engine needs from a window that is never shown. Its heart are the
 // watchdog timers, one per worker kind, that end a worker after the user
-// cancelled and the worker stopped reporting.
+// cancelled and the worker stopped reporting. It also holds the
+// notification-area icon that brings the setup back from the tray and the
+// task dialog of the interpreter's boxes.
+#include <windows.h>
+
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "ui/TaskDialog.h"
+#include "ui/TrayIcon.h"
 #include "workers/ServiceTimer.h"
 #include "workers/Watchdog.h"
 #include "workers/WorkerSlots.h"
 
 namespace kf {
 
-class TImageListPool {
+class TImageListPool : public TObject {
 public:
-    TImageListPool() = default;
-    TImageListPool(const TImageListPool&) = delete;
-    TImageListPool& operator=(const TImageListPool&) = delete;
+    TImageListPool();
 
     // Re-arming watchdogs: for workers that report progress.
     TWatchdog spoolTimer{NativeWorker, TWatchdogKind::Rearming};
@@ -57,7 +61,25 @@ public:
     // Message was that click.
     bool ApplicationEventsMessage(const MSG& message);
 
+    // The notification-area icon; a click or double click on it brings the
+    // setup back (RestoreMainWindow).
+    TTrayIcon Tray{nullptr};
+    // Set when the page was minimised into the notification area.
+    bool TrayRestore = false;
+    // Shows the page shown without waiting again; after a minimising into
+    // the notification area also restores it from its minimised state.
+    void RestoreMainWindow();
+
+    // The interpreter's message and task dialogs: OK, hyperlinks, Escape
+    // cancels. A clicked link opens with OpenLink.
+    TTaskDialog TaskDialog{nullptr};
+    // Opens a link's address for the dialog Owner; replaceable for tests.
+    std::function<void(HWND owner, const std::wstring& url)> OpenLink = OpenWithShell;
+
 private:
+    static void OpenWithShell(HWND owner, const std::wstring& url);
+    void TrayClick(TObject*) { RestoreMainWindow(); }
+    void TaskDialogHyperlinkClicked(TObject* sender);
     static bool IsWindows8OrLater();
     void BrannockTimer();
     void TimerWin7Timer();

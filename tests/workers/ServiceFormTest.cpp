@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "engine/Taskbar.h"
 #include "workers/uImageListPool.h"
 
 namespace kf {
@@ -72,6 +73,54 @@ TEST_F(BrannockTest, BeforeWindows8ItStopsAtItsFirstTick) {
     EXPECT_FALSE(ImageListPool().Brannock.Enabled());
     EXPECT_EQ(NoPinShortcutList.size(), 1u);
     DeleteFileW(present.c_str());
+}
+
+// A click on the notification-area icon shows the page again; after a
+// minimising into the notification area it also leaves the minimised state.
+TEST(ServiceForm, TheTrayIconBringsThePageBack) {
+    const struct {
+        bool FromTray;
+        bool StaysMinimised;
+    } cases[] = {{true, false}, {false, true}};
+    for (const auto& c : cases) {
+        HWND page = CreateWindowExW(0, L"STATIC", L"page", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
+                                    nullptr, nullptr);
+        ShowWindow(page, SW_MINIMIZE);
+        ShowWindow(page, SW_HIDE);
+        SetModelessPageWindow(page);
+        TImageListPool& pool = ImageListPool();
+        pool.TrayRestore = c.FromTray;
+        for (UINT mouse : {WM_LBUTTONDOWN, WM_LBUTTONUP}) SendMessageW(pool.Tray.Handle(), WM_TRAYICON, 0, mouse);
+        EXPECT_TRUE(IsWindowVisible(page)) << c.FromTray;
+        EXPECT_EQ(IsIconic(page) != FALSE, c.StaysMinimised) << c.FromTray;
+        EXPECT_FALSE(pool.TrayRestore);
+        SetModelessPageWindow(nullptr);
+        DestroyWindow(page);
+        FreeImageListPool();
+    }
+}
+
+// Shows nothing: clicks the dialog's first link at once and presses OK.
+class TLinkClickingDialog : public ITaskDialogSeam {
+public:
+    HRESULT Show(const TASKDIALOGCONFIG& config, int* button, int*, BOOL*) override {
+        config.pfCallback(nullptr, TDN_HYPERLINK_CLICKED, 0, reinterpret_cast<LPARAM>(L"https://example.test/kf"),
+                          config.lpCallbackData);
+        *button = IDOK;
+        return S_OK;
+    }
+};
+
+TEST(ServiceForm, ALinkInTheTaskDialogOpensItsAddress) {
+    TLinkClickingDialog fake;
+    ITaskDialogSeam* previous = SetTaskDialogSeam(&fake);
+    std::wstring opened;
+    ImageListPool().OpenLink = [&](HWND, const std::wstring& url) { opened = url; };
+    ImageListPool().TaskDialog.Text = L"See <a href=\"https://example.test/kf\">the notes</a>";
+    EXPECT_TRUE(ImageListPool().TaskDialog.Execute(nullptr));
+    EXPECT_EQ(opened, L"https://example.test/kf");
+    SetTaskDialogSeam(previous);
+    FreeImageListPool();
 }
 
 }  // namespace
