@@ -60,6 +60,12 @@ void WidenForMissingGlass(TPoolTemplate& page) {
 
 }  // namespace
 
+void FitBorderToGlass(TPoolTemplate& page) {
+    if (Composition().WindowsMajorVersion() < 10 && page.SheetOfGlass() &&
+        page.BorderStyle() == TFormBorderStyle::bsNone)
+        page.SetBorderStyle(TFormBorderStyle::bsSingle);
+}
+
 void ScaleGlassMargins(TPoolTemplate& page) {
     if (page.GlassMarginsScaled) return;
     page.GlassMarginsScaled = true;

@@ -10,6 +10,9 @@ namespace kf {
 
 class TPoolTemplate;
 
+// Before Windows 10 a borderless sheet of glass keeps a single border,
+// without which the page could be neither seen as a window nor moved.
+void FitBorderToGlass(TPoolTemplate& page);
 // Once per page: the margins from 96 dots per inch to the screen's.
 void ScaleGlassMargins(TPoolTemplate& page);
 // Preparation of a page with a glass frame: where glass is wanted but not

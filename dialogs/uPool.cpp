@@ -196,6 +196,7 @@ TPoolTemplate::TPoolTemplate(const std::wstring& formFile)
 TPoolTemplate::~TPoolTemplate() = default;
 
 void TPoolTemplate::CreateParams(TCreateParams& params) {
+    FitBorderToGlass(*this);
     Win11Forms::TForm::CreateParams(params);
     AddPageWindowStyles(*this, params);
 }

@@ -82,3 +82,15 @@ TEST_F(PageGlass, TheMarginsAndASheetOfGlassDragTheWindow) {
     page->GlassFrame().SetEnabled(false);
     EXPECT_EQ(HitTest(100, 5), HTCLIENT);
 }
+
+TEST_F(PageGlass, ABorderlessSheetOfGlassKeepsASingleBorderBeforeWindows10) {
+    page->SetBorderStyle(TFormBorderStyle::bsNone);
+    page->SetSheetOfGlass(true);
+    fake.Major = 10;
+    page->RecreateWnd();
+    EXPECT_EQ(page->BorderStyle(), TFormBorderStyle::bsNone);
+    fake.Major = 6;
+    page->RecreateWnd();
+    EXPECT_EQ(page->BorderStyle(), TFormBorderStyle::bsSingle);
+    EXPECT_TRUE(GetWindowLongPtrW(page->Handle(), GWL_STYLE) & WS_BORDER);
+}
