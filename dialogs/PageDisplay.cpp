@@ -53,12 +53,15 @@ void PlacePage(TPoolTemplate& page) {
 }
 
 void ShowPage(TPoolTemplate& page) {
-    page.Show();
-    SetForegroundWindow(page.Handle());
     SetModelessPageWindow(page.Handle());
-    ImageListPool().TimerWin7.SetEnabled(true);
     if (page.WatchedMemo) page.WatchEndOfText(*page.WatchedMemo);
     if (page.WatchedRichEdit) page.WatchEndOfText(*page.WatchedRichEdit);
+    // While the setup sits in the notification area the page waits there
+    // until the tray icon brings it back.
+    if (ImageListPool().TrayRestore) return;
+    page.Show();
+    SetForegroundWindow(page.Handle());
+    ImageListPool().TimerWin7.SetEnabled(true);
 }
 
 // The page shown before leaves the screen.
@@ -79,6 +82,12 @@ void Remember(TPoolTemplate& page) {
 }  // namespace
 
 void RecentreNextPage() { Display().Recentre = true; }
+
+void MinimisePageToTray() {
+    if (!ImageListPool().Tray.Visible()) return;
+    HideWindow(ModelessPageWindow());
+    ImageListPool().TrayRestore = true;
+}
 
 intptr_t ShowDialogPage(const std::wstring& name, std::wstring& actionName, bool wait) {
     ResetCancelled();

@@ -17,5 +17,8 @@ intptr_t ShowDialogPage(const std::wstring& name, std::wstring& actionName, bool
 void HideDialogPage(const std::wstring& name);
 // The next page shown is centred.
 void RecentreNextPage();
+// After the page was minimised: with the notification-area icon shown, the
+// setup goes there (and pages shown meanwhile wait for the icon's click).
+void MinimisePageToTray();
 
 }  // namespace kf

@@ -6,6 +6,7 @@
 #include <windowsx.h>
 
 #include "dialogs/PageDecoration.h"
+#include "dialogs/PageDisplay.h"
 #include "dialogs/PageGlass.h"
 #include "dialogs/FeatureLists.h"
 #include "dialogs/PageHandlers.h"
@@ -259,6 +260,11 @@ LRESULT TPoolTemplate::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     if (message == WM_ERASEBKGND && PageSkipsErase()) return 0;
+    if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_MINIMIZE) {
+        LRESULT result = Win11Forms::TForm::WndProc(message, wParam, lParam);
+        MinimisePageToTray();
+        return result;
+    }
     if (message == WM_COMMAND && ImageListPool().ApplicationEventsMessage(AsMessage(Handle(), message, wParam, lParam)))
         return 0;
     return Win11Forms::TForm::WndProc(message, wParam, lParam);

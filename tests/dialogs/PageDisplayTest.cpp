@@ -11,6 +11,7 @@
 #include "ui/Buttons.h"
 #include "ui/Edit.h"
 #include "ui/Label.h"
+#include "workers/uImageListPool.h"
 
 using namespace kf;
 using namespace kf::test;
@@ -184,4 +185,25 @@ TEST_F(PageDisplay, ANextPageOfTheSameSizeOpensWhereTheUserLeftThePreviousOne) {
     HideDialogPage(L"temp");
     EXPECT_FALSE(IsWindowVisible(second->Handle()));
     EXPECT_EQ(GetCurrentPageName(), L"");
+}
+
+TEST_F(PageDisplay, MinimisedIntoTheNotificationAreaPagesWaitForTheTrayIcon) {
+    ASSERT_NE(RegisterDialogPage(L"1", AddPageFile(L"second.dfm")), -1);
+    std::wstring action;
+    PrepareDialogPage(L"0");
+    ShowDialogPage(L"0", action, false);
+    ImageListPool().Tray.SetVisible(true);
+    SendMessageW(page->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_FALSE(IsWindowVisible(page->Handle()));
+    EXPECT_TRUE(ImageListPool().TrayRestore);
+
+    TPoolTemplate* second = GetDialogPage(L"1");
+    PrepareDialogPage(L"1");
+    ShowDialogPage(L"1", action, false);
+    EXPECT_FALSE(IsWindowVisible(second->Handle()));
+    ImageListPool().RestoreMainWindow();
+    EXPECT_TRUE(IsWindowVisible(second->Handle()));
+    EXPECT_FALSE(IsWindowVisible(page->Handle()));
+    ImageListPool().Tray.SetVisible(false);
+    HideDialogPage(L"temp");
 }
