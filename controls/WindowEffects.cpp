@@ -24,8 +24,7 @@ std::optional<DWORD> UserAccentColor() {
 
 }  // namespace
 
-TAccentPolicy AccentPolicyFor(DWORD build, const DWORD* accentColor) {
-    const bool acrylic = build >= kAcrylicBuild;
+TAccentPolicy AccentPolicyFor(bool acrylic, const DWORD* accentColor) {
     TAccentPolicy policy;
     policy.AccentState = acrylic ? 4 : 3;
     if (accentColor) {
@@ -38,7 +37,7 @@ TAccentPolicy AccentPolicyFor(DWORD build, const DWORD* accentColor) {
 void EnableWindowAccentBlur(HWND window) {
     if (Composition().WindowsMajorVersion() < 10) return;
     std::optional<DWORD> color = UserAccentColor();
-    TAccentPolicy policy = AccentPolicyFor(Composition().WindowsBuild(), color ? &*color : nullptr);
+    TAccentPolicy policy = AccentPolicyFor(IsWindows10Build17134OrLater(), color ? &*color : nullptr);
     // Undocumented: where it is missing the window keeps its own background.
     Composition().SetWindowCompositionAttribute(window, kAccentPolicyAttribute, &policy, sizeof policy);
 }

@@ -23,10 +23,10 @@ struct TAccentPolicy {
 };
 inline constexpr DWORD kAccentPolicyAttribute = 19;
 
-// The policy for a build and the user's accent colour ("StartColorMenu",
-// else "AccentColorMenu"; none when the user has neither): acrylic from
-// build 17134 on, else blur; the colour tints it without its top bit.
-TAccentPolicy AccentPolicyFor(DWORD build, const DWORD* accentColor);
+// The policy for the user's accent colour ("StartColorMenu", else
+// "AccentColorMenu"; none when the user has neither): acrylic (from build
+// 17134 on) or blur; the colour tints it without its top bit.
+TAccentPolicy AccentPolicyFor(bool acrylic, const DWORD* accentColor);
 
 // From Windows 10 on, the user's accent blur behind Window; nothing where
 // the system lacks the call.

@@ -128,7 +128,7 @@ void AddPageWindowStyles(TPoolTemplate& page, TCreateParams& params) {
 void DecoratePageWindow(TPoolTemplate& page) {
     const HWND window = page.Handle();
     const DWORD build = Composition().WindowsBuild();
-    if (IsPageGlassActive(page, false) && !(IsMicaRequested() && build >= kWindows11Build))
+    if (IsPageGlassActive(page, false) && !(IsMicaRequested() && IsWindows11OrLater()))
         EnableWindowAccentBlur(window);
     bool dark = SameText(GetScriptVariable(L"DARK"), L"TRUE");
     // Older systems refuse attributes they do not know; the page then keeps

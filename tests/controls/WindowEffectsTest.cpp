@@ -11,17 +11,17 @@ TEST(WindowEffects, AccentPolicyFollowsTheBuildAndTheUsersColour) {
     const DWORD topBitSet = 0x80D77800, plain = 0x00123456;
     const struct {
         const char* What;
-        DWORD Build;
+        bool Acrylic;
         const DWORD* Color;
         TAccentPolicy Expected;
     } cases[] = {
-        {"acrylic, colour without its top bit", 17134, &topBitSet, {4, 0x1E0, 0x00D77800, 0}},
-        {"blur before build 17134", 17133, &plain, {3, 2, 0x00123456, 0}},
-        {"no accent key: state only", 15063, nullptr, {3, 0, 0, 0}},
-        {"no accent key on a later build", 22621, nullptr, {4, 0, 0, 0}},
+        {"acrylic, colour without its top bit", true, &topBitSet, {4, 0x1E0, 0x00D77800, 0}},
+        {"blur before build 17134", false, &plain, {3, 2, 0x00123456, 0}},
+        {"no accent key: state only", false, nullptr, {3, 0, 0, 0}},
+        {"no accent key on a later build", true, nullptr, {4, 0, 0, 0}},
     };
     for (const auto& c : cases) {
-        TAccentPolicy p = AccentPolicyFor(c.Build, c.Color);
+        TAccentPolicy p = AccentPolicyFor(c.Acrylic, c.Color);
         EXPECT_EQ(p.AccentState, c.Expected.AccentState) << c.What;
         EXPECT_EQ(p.AccentFlags, c.Expected.AccentFlags) << c.What;
         EXPECT_EQ(p.GradientColor, c.Expected.GradientColor) << c.What;
@@ -43,7 +43,7 @@ TEST(WindowEffects, AccentBlurHandsTheUsersColourToTheSystemFromWindows10On) {
     EnableWindowAccentBlur(window);
     EXPECT_TRUE(fake.Accents.empty());
     fake.Major = 10;
-    fake.Build = 19045;
+    fake.Build = 17134;
     EnableWindowAccentBlur(window);
     RegDeleteValueW(key, L"AccentColorMenu");
     RegCloseKey(key);

@@ -12,6 +12,7 @@
 #include "tests/controls/FakeComposition.h"
 #include "ui/Application.h"
 #include "ui/ListControls.h"
+#include "ui/Form.h"
 #include "ui/ListView.h"
 
 using namespace kf;
@@ -91,6 +92,16 @@ TEST(WindowManagerBindings, OnlyAGlassFormLosesItsCaption) {
     EXPECT_EQ(fake.ThemeAttributes[0].Flags, 3u);
     EXPECT_EQ(fake.ThemeAttributes[0].Mask, 3u);
     EXPECT_EQ(fake.ThemeAttributes[0].Size, 8u);
+}
+
+TEST(WindowManagerBindings, AFormShownWithoutActivationLeavesTheActiveWindowActive) {
+    TForm active(nullptr), quiet(nullptr);
+    active.Show();
+    ShowFormNoActivate(quiet);
+    EXPECT_TRUE(IsWindowVisible(quiet.Handle()));
+    EXPECT_EQ(GetActiveWindow(), active.Handle());
+    ShowFormNoActivate(quiet, false);
+    EXPECT_FALSE(IsWindowVisible(quiet.Handle()));
 }
 
 class TAboutBox : public IMessageBoxSeam {
