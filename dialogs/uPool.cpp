@@ -206,6 +206,9 @@ void TPoolTemplate::CreateWnd() {
     Win11Forms::TForm::CreateWnd();
     DecoratePageWindow(*this);
     if (timerWin11_ && WantsGlassReset(*this)) timerWin11_->SetEnabled(true);
+    // A page shown again while on screen gets a new window without a new
+    // OnShow: the window's share of the showing follows it here.
+    if (Visible()) PreparePageWindowAtShow(*this);
 }
 
 void TPoolTemplate::TimerWin11Timer(TObject*) {

@@ -149,8 +149,10 @@ protected:
 
 }  // namespace
 
+// Shown, hidden, shown again, and shown once more while still on screen:
+// each showing's new window gets its own.
 TEST_F(PageWindow, EveryShowingLetsOnlyTheTaskbarsCommandsInAndAddsOneAboutItem) {
-    for (int showing = 0; showing < 2; ++showing) {
+    for (int showing = 0; showing < 3; ++showing) {
         fake.MessageFilters.clear();
         HWND window = ShowModeless();
         ASSERT_EQ(fake.MessageFilters.size(), 1u);
@@ -158,7 +160,7 @@ TEST_F(PageWindow, EveryShowingLetsOnlyTheTaskbarsCommandsInAndAddsOneAboutItem)
         EXPECT_EQ(fake.MessageFilters[0].Message, static_cast<UINT>(WM_COMMAND));
         EXPECT_EQ(fake.MessageFilters[0].Action, static_cast<DWORD>(MSGFLT_ALLOW));
         EXPECT_EQ(AboutItems(window), 1);
-        HideDialogPage(L"temp");
+        if (showing == 0) HideDialogPage(L"temp");
     }
     SendMessageW(page->Handle(), WM_SYSCOMMAND, kAboutCommand, 0);
     EXPECT_EQ(box.shown, std::vector<std::wstring>{L"Kestrelforge Wizard"});
