@@ -11,7 +11,7 @@ namespace {
 void AddFeatureNodes(TTreeView& tree, TTreeNode* parent, const std::vector<TComponentNode>& nodes) {
     for (const TComponentNode& feature : nodes) {
         TTreeNode& node = tree.Items().AddChild(parent, feature.Caption);
-        node.ImageIndex = node.SelectedIndex = feature.Image;
+        tree.SetNodeImage(node, feature.Image);
         node.Data = feature.Data;
         AddFeatureNodes(tree, &node, feature.Children);
     }

@@ -6,6 +6,7 @@
 #include "controls/Composition.h"
 #include "controls/GlowLabel.h"
 #include "dialogs/FeatureLists.h"
+#include "dialogs/FeaturePopup.h"
 #include "dialogs/PageGlass.h"
 #include "dialogs/PageHandlers.h"
 #include "dialogs/PageHtml.h"
@@ -164,7 +165,11 @@ void PrepareTree(TPoolTemplate& page, TTreeView& tree) {
     tree.SetHideSelection(false);
     tree.SetReadOnly(true);
     for (const auto& root : tree.Items().Roots()) ExpandNodeTexts(tree, *root);
-    if (tree.Tag() == 1) FillFeatureTree(tree);
+    if (tree.Tag() != 1) return;
+    tree.SetImages(&FeatureImages());
+    FillFeatureTree(tree);
+    tree.OnMouseUp = TMouseEvent::Bind<&TPoolTemplate::TreeView1MouseUp>(&page);
+    tree.OnKeyUp = TKeyEvent::Bind<&TPoolTemplate::TreeView1KeyUp>(&page);
 }
 
 // Tree views and check lists act once on the prepared state.

@@ -9,6 +9,7 @@
 #include "dialogs/PageDisplay.h"
 #include "dialogs/PageGlass.h"
 #include "dialogs/FeatureLists.h"
+#include "dialogs/FeaturePopup.h"
 #include "dialogs/PageHandlers.h"
 #include "dialogs/PageHtml.h"
 #include "dialogs/PageProgress.h"
@@ -126,6 +127,8 @@ const TClassInfo& TPoolTemplate::StaticClassInfo() {
         PublishedMethod<TNotifyEvent, &P::CheckListBox1Click>(L"CheckListBox1Click"),
         PublishedMethod<TNotifyEvent, &P::CheckListBox1ClickCheck>(L"CheckListBox1ClickCheck"),
         PublishedMethod<TTVChangedEvent, &P::TreeView1Change>(L"TreeView1Change"),
+        PublishedMethod<TMouseEvent, &P::TreeView1MouseUp>(L"TreeView1MouseUp"),
+        PublishedMethod<TKeyEvent, &P::TreeView1KeyUp>(L"TreeView1KeyUp"),
         PublishedMethod<TNotifyEvent, &P::FileListBox1Change>(L"FileListBox1Change"),
         PublishedMethod<TNotifyEvent, &P::DirectoryListBox1Change>(L"DirectoryListBox1Change"),
         PublishedMethod<TNotifyEvent, &P::DriveComboBox1Change>(L"DriveComboBox1Change"),
@@ -408,6 +411,30 @@ void TPoolTemplate::PathChosen(TObject* sender, const std::wstring& path, const 
     WriteValue(*control, path, context);
     RefreshPathControls(*this);
     if (control->Tag() == 1) ApplyBrowsedFolder(*this, folder);
+    ApplyPageRules();
+}
+
+// A click on a feature's icon, or the application key, opens the feature
+// menu, unless the script locked the feature's choice.
+void TPoolTemplate::TreeView1MouseUp(TObject* sender, TMouseButton, TShiftState, int x, int y) {
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    OpenFeatureMenuAt(sender, cursor, true, x, y);
+}
+
+void TPoolTemplate::TreeView1KeyUp(TObject* sender, uint16_t& key, TShiftState) {
+    auto* tree = dynamic_cast<TTreeView*>(sender);
+    if (key != VK_APPS || !tree || !tree->Selected()) return;
+    RECT text = tree->NodeTextRect(*tree->Selected());
+    OpenFeatureMenuAt(sender, POINT{text.right, text.bottom}, false, 0, 0);
+}
+
+void TPoolTemplate::OpenFeatureMenuAt(TObject* sender, POINT screen, bool byMouse, int x, int y) {
+    auto* tree = dynamic_cast<TTreeView*>(sender);
+    TTreeNode* node = tree ? tree->Selected() : nullptr;
+    if (!node || !CanChooseFeature(*node) || (byMouse && !tree->HitsNodeIcon(*node, x, y))) return;
+    OpenFeatureMenu(*tree, *node, screen);
+    RefreshInfoTexts();
     ApplyPageRules();
 }
 

@@ -96,6 +96,8 @@ public:
     void CheckListBox1Click(TObject* sender);
     void CheckListBox1ClickCheck(TObject* sender);
     void TreeView1Change(TObject* sender, TTreeNode* node);
+    void TreeView1MouseUp(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
+    void TreeView1KeyUp(TObject* sender, uint16_t& key, TShiftState shift);
     void FileListBox1Change(TObject* sender);
     void DirectoryListBox1Change(TObject* sender);
     void DriveComboBox1Change(TObject* sender);
@@ -136,6 +138,8 @@ private:
     void WriteValue(TControl& control, const std::wstring& value, std::wstring_view context);
     // A path chosen in a file, folder, drive or shell control; with Tag 1
     // its folder goes to the target-folder edits too.
+    // The feature menu over the tree's selected feature, at Screen.
+    void OpenFeatureMenuAt(TObject* sender, POINT screen, bool byMouse, int x, int y);
     void PathChosen(TObject* sender, const std::wstring& path, const std::wstring& folder, std::wstring_view context);
 
     TRFDesigner* designer_;

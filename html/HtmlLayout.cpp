@@ -1,5 +1,7 @@
 #include "html/HtmlLayout.h"
 
+#include <algorithm>
+
 namespace kf {
 
 namespace {
@@ -39,18 +41,22 @@ private:
 
 std::vector<THtmlBox> LayoutHtml(const THtmlDocument& document, int width, const THtmlMeasure& measure) {
     TLineBuilder lines(width, measure);
+    bool space = false;  // a space seen since the last word, also at a run's end
     for (const THtmlRun& run : document.Runs) {
         if (run.Break) {
             lines.NewLine();
+            space = false;
             continue;
         }
-        size_t start = 0;
-        while (start < run.Text.size()) {
-            bool spaceBefore = run.Text[start] == L' ';
-            while (start < run.Text.size() && run.Text[start] == L' ') ++start;
-            size_t end = run.Text.find(L' ', start);
-            if (end == std::wstring::npos) end = run.Text.size();
-            if (end > start) lines.AddWord(run.Text.substr(start, end - start), run.Href, spaceBefore || start > 0);
+        for (size_t start = 0; start < run.Text.size();) {
+            if (run.Text[start] == L' ') {
+                space = true;
+                ++start;
+                continue;
+            }
+            size_t end = std::min(run.Text.find(L' ', start), run.Text.size());
+            lines.AddWord(run.Text.substr(start, end - start), run.Href, space);
+            space = false;
             start = end;
         }
     }

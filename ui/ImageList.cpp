@@ -57,6 +57,7 @@ HIMAGELIST TImageList::Handle() {
 int TImageList::Count() const { return handle_ ? ImageList_GetImageCount(handle_) : 0; }
 
 int TImageList::AddIcon(HICON icon) { return ImageList_AddIcon(Handle(), icon); }
+int TImageList::AddMasked(HBITMAP image, HBITMAP mask) { return ImageList_Add(Handle(), image, mask); }
 
 void TImageList::ReadBitmap(std::span<const uint8_t> data) {
     InitCommonControlClasses(ICC_WIN95_CLASSES);

@@ -25,6 +25,8 @@ public:
     HIMAGELIST Handle();
     // Adds an image (icons keep their mask; other graphics are drawn opaque).
     int AddIcon(HICON icon);
+    // Adds an image whose mask's white pixels are transparent.
+    int AddMasked(HBITMAP image, HBITMAP mask);
     // Reads the stream form; raises EInvalidGraphic for damaged data.
     void ReadBitmap(std::span<const uint8_t> data);
     void Draw(HDC dc, int x, int y, int index) const;

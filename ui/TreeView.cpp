@@ -4,6 +4,7 @@
 
 #include "ui/ComCtrls.h"
 #include "ui/DataCursor.h"
+#include "ui/ImageList.h"
 #include "ui/PropList.h"
 #include "ui/StreamValue.h"
 
@@ -112,6 +113,7 @@ void TTreeView::CreateParams(TCreateParams& params) {
 
 void TTreeView::CreateWnd() {
     TWinControl::CreateWnd();
+    if (images_) TreeView_SetImageList(Handle(), images_->Handle(), TVSIL_NORMAL);
     for (const auto& root : items_.Roots()) InsertItem(*root);
     if (selected_ && selected_->Item) TreeView_SelectItem(Handle(), selected_->Item);
 }
@@ -191,7 +193,9 @@ void TTreeView::InsertItem(TTreeNode& node) {
     TVINSERTSTRUCTW insert{};
     insert.hParent = node.Parent ? node.Parent->Item : TVI_ROOT;
     insert.hInsertAfter = TVI_LAST;
-    insert.item.mask = TVIF_TEXT | TVIF_PARAM;
+    insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+    insert.item.iImage = node.ImageIndex;
+    insert.item.iSelectedImage = node.SelectedIndex;
     insert.item.pszText = node.Text.data();
     insert.item.lParam = reinterpret_cast<LPARAM>(&node);
     if (node.HasChildren) insert.item.mask |= TVIF_CHILDREN, insert.item.cChildren = 1;
@@ -209,6 +213,21 @@ void TTreeView::SetReadOnly(bool readOnly) {
     if (!HandleAllocated()) return;
     LONG_PTR style = GetWindowLongPtrW(Handle(), GWL_STYLE);
     SetWindowLongPtrW(Handle(), GWL_STYLE, readOnly ? style & ~TVS_EDITLABELS : style | TVS_EDITLABELS);
+}
+
+void TTreeView::SetNodeImage(TTreeNode& node, int index) {
+    node.ImageIndex = node.SelectedIndex = index;
+    if (!HandleAllocated() || !node.Item) return;
+    TVITEMW item{};
+    item.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+    item.hItem = node.Item;
+    item.iImage = item.iSelectedImage = index;
+    SendMessageW(Handle(), TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+}
+
+void TTreeView::SetImages(TImageList* images) {
+    images_ = images;
+    if (HandleAllocated()) TreeView_SetImageList(Handle(), images ? images->Handle() : nullptr, TVSIL_NORMAL);
 }
 
 void TTreeView::SetHideSelection(bool hide) {

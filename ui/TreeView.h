@@ -17,6 +17,7 @@
 
 namespace kf {
 
+class TImageList;
 class TTreeView;
 
 struct TTreeNode {
@@ -60,6 +61,10 @@ public:
     TTreeNode* Selected() const { return selected_; }
     void SetSelected(TTreeNode* node);
     void SetNodeText(TTreeNode& node, const std::wstring& text);
+    // The node's image and selected image.
+    void SetNodeImage(TTreeNode& node, int index);
+    // The images of the nodes (not owned); null for none.
+    void SetImages(TImageList* images);
     // Every node shown with its subtree open.
     void FullExpand();
     // The node's texts from its top node down, joined by Separator.
@@ -97,6 +102,7 @@ private:
 
     TTreeNodes items_{*this};
     TTreeNode* selected_ = nullptr;
+    TImageList* images_ = nullptr;
     bool showLines_ = true, showRoot_ = true, showButtons_ = true, readOnly_ = false, hideSelection_ = true;
 };
 

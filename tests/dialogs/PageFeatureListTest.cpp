@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PageFixture.h"
+#include "dialogs/FeaturePopup.h"
 #include "dialogs/PagePreparation.h"
 #include "dialogs/uPool.h"
 #include "engine/ComponentTable.h"
@@ -66,6 +67,12 @@ TEST_F(PageFeatureList, TheTreeShowsTheFeaturesAndItsChosenNodeNamesTheDescribed
     EXPECT_EQ(help.Text, L"Help");
     EXPECT_EQ(help.Data, 3);
     EXPECT_TRUE(TreeView_GetItemState(tree->Handle(), tools.Item, TVIS_EXPANDED) & TVIS_EXPANDED);
+    // The features' icons: 0 selected, 1 left out.
+    TVITEMW item{};
+    item.mask = TVIF_IMAGE;
+    item.hItem = tools.Item;
+    TreeView_GetItem(tree->Handle(), &item);
+    EXPECT_EQ(item.iImage, 1);
     // Preparation selects the first node and the handler acts on it once.
     EXPECT_EQ(tree->Selected(), &tree->Items().Root(0));
     EXPECT_EQ(page->SelectedFeature, L"Core");
@@ -118,4 +125,91 @@ TEST_F(PageFeatureList, APlainCheckListWritesItsCheckedItemsToItsVariable) {
 
     ClickCheckBox(*chosen, 1);
     EXPECT_EQ(GetScriptVariable(L"CHOSEN"), L"Alpha$NEWLINE$Beta$NEWLINE$Gamma$NEWLINE$");
+}
+
+namespace {
+
+class PageFeatureMenu : public PageFeatureList {
+protected:
+    void SetUp() override {
+        PageFeatureList::SetUp();
+        Components().DefineComponent(L"Tools", L"", false);
+        Components().DefineComponent(L"Tools\\Help", L"", false);
+        Components().DefineComponent(L"Tools\\Help\\Index", L"", false);
+        Components().DefineComponent(L"Tools\\Locked", L"", true);
+        Components().ChoiceLocked = {L"Tools\\Locked"};
+        Components().Sizes = {L"Tools", L"1", L"Tools\\Help", L"10", L"Tools\\Help\\Index", L"100"};
+        previous = SetFeatureMenuShow([this](TTreeView&, POINT) {
+            ++shown;
+            return choice;
+        });
+        PrepareDialogPage(L"0");
+    }
+    void TearDown() override {
+        SetFeatureMenuShow(previous);
+        PageFeatureList::TearDown();
+    }
+    TTreeNode& Node(const std::vector<size_t>& path) {
+        TTreeNode* node = &tree->Items().Root(static_cast<int>(path[0]));
+        for (size_t i = 1; i < path.size(); ++i) node = node->Children[path[i]].get();
+        return *node;
+    }
+
+    TFeatureMenuShow previous;
+    std::optional<TFeatureChoice> choice;
+    int shown = 0;
+};
+
+}  // namespace
+
+TEST_F(PageFeatureMenu, AChoiceSetsTheFeatureItsParentsOrItsUnlockedSubFeatures) {
+    using C = TFeatureChoice;
+    const struct {
+        const char* name;
+        std::vector<size_t> node;
+        C choice;
+        std::vector<std::wstring> states;  // Tools, Help, Index, Locked
+    } cases[] = {
+        {"install only: the parents too", {0, 0}, C::InstallOnly, {L"TRUE", L"TRUE", L"FALSE", L"TRUE"}},
+        {"whole feature", {0}, C::InstallWithSubFeatures, {L"TRUE", L"TRUE", L"TRUE", L"TRUE"}},
+        {"unavailable: a locked sub-feature stays", {0}, C::Unavailable, {L"FALSE", L"FALSE", L"FALSE", L"TRUE"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ApplyFeatureChoice(*tree, Node(c.node), c.choice);
+        EXPECT_EQ(Components().States, c.states);
+        // Icon 0 shows a selected feature, 1 one left out, in the window too.
+        TVITEMW item{};
+        item.mask = TVIF_IMAGE;
+        item.hItem = Node({0, 0}).Item;
+        TreeView_GetItem(tree->Handle(), &item);
+        EXPECT_EQ(item.iImage, c.states[1] == L"TRUE" ? 0 : 1);
+    }
+}
+
+TEST_F(PageFeatureMenu, TheApplicationKeyOrAClickOnTheIconOpensTheMenuUnlessTheFeatureIsLocked) {
+    choice = TFeatureChoice::InstallWithSubFeatures;
+    tree->SetSelected(&Node({0, 1}));  // Tools\Locked
+    uint16_t key = VK_APPS;
+    page->TreeView1KeyUp(tree, key, 0);
+    EXPECT_EQ(shown, 0);
+
+    tree->SetSelected(&Node({0, 0}));  // Tools\Help
+    page->TreeView1KeyUp(tree, key, 0);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(Components().States, (std::vector<std::wstring>{L"TRUE", L"TRUE", L"TRUE", L"TRUE"}));
+    EXPECT_EQ(Caption(L"Size"), GetRequiredSpaceText());
+
+    // The mouse counts on the node's icon only.
+    RECT text{};
+    TreeView_GetItemRect(tree->Handle(), Node({0, 0}).Item, &text, TRUE);
+    int y = (text.top + text.bottom) / 2;
+    page->TreeView1MouseUp(tree, TMouseButton::mbLeft, 0, text.left + 2, y);
+    EXPECT_EQ(shown, 1);
+    for (int x = text.left - 1; x >= 0; --x) {
+        if (!tree->HitsNodeIcon(Node({0, 0}), x, y)) continue;
+        page->TreeView1MouseUp(tree, TMouseButton::mbLeft, 0, x, y);
+        break;
+    }
+    EXPECT_EQ(shown, 2);
 }

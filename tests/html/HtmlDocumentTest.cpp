@@ -116,4 +116,9 @@ TEST(HtmlLayout, WordsWrapAtTheWidthAndLinksAreFoundWhereTheyAre) {
     EXPECT_EQ(boxes[4].Bounds.top, 80);
     EXPECT_EQ(HrefAt(boxes, POINT{5, 25}), L"l.htm");
     EXPECT_EQ(HrefAt(boxes, POINT{5, 5}), L"");
+    // The space between a word and a following link stays.
+    ParseHtml(L"x <a href=\"l.htm\">y</a>", document);
+    boxes = LayoutHtml(document, 1000, measure);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].Bounds.left, 20);
 }
