@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <shlobj.h>
+
 #include "PageFixture.h"
 #include "controls/ShellControls.h"
 #include "dialogs/PageHandlers.h"
@@ -55,6 +57,10 @@ TEST_F(PagePathControls, FeatureControlsStartAtTheTargetFoldersNearestExistingFo
     EXPECT_TRUE(SameText(Control<TPTShellCombo>(L"ShellCombo").GetFolder().GetPath(), base));
     EXPECT_EQ(towupper(Control<TDriveComboBox>(L"Drives").Drive()), towupper(base[0]));
     EXPECT_EQ(Target(), base + L"Product\\App");
+    // A place stored in the form file as an item ID list: here the desktop's.
+    wchar_t desktop[MAX_PATH] = {};
+    SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, 0, desktop);
+    EXPECT_TRUE(SameText(Control<TPTShellList>(L"StoredList").Folder().GetPath(), IncludeTrailingBackslash(desktop)));
 }
 
 TEST_F(PagePathControls, AChosenFolderGoesToItsVariableAndBelowItTheProductFolderToTheTarget) {
