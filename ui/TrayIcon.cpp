@@ -114,13 +114,15 @@ void TTrayIcon::Refresh() {
     if (visible_) Notify(NIM_MODIFY);
 }
 
+// A refused change leaves Visible as it was, so that the icon's state
+// never claims what the shell did not do.
 void TTrayIcon::SetVisible(bool visible) {
     if (visible == visible_) return;
-    visible_ = visible;
     TakeIcon();
     if (visible && !Notify(NIM_ADD)) throw EOutOfResources(L"Cannot create shell notification icon");
     if (!visible && !InState(csLoading) && !Notify(NIM_DELETE))
         throw EOutOfResources(L"Cannot remove shell notification icon");
+    visible_ = visible;
 }
 
 void TTrayIcon::SetHint(const std::wstring& hint) {

@@ -43,7 +43,8 @@ public:
     ~TTrayIcon() override;
 
     bool Visible() const { return visible_; }
-    // Raises EOutOfResources when the shell refuses to add or remove it.
+    // Raises EOutOfResources, and stays as it was, when the shell refuses to
+    // add or remove the icon.
     void SetVisible(bool visible);
     const std::wstring& Hint() const { return hint_; }
     // The tool tip: its first 127 characters.

@@ -88,12 +88,15 @@ TEST_F(TrayIconTest, AShellRestartBringsBackOnlyAShownIcon) {
     EXPECT_EQ(shell.Calls[1].Message, static_cast<DWORD>(NIM_ADD));
 }
 
-TEST_F(TrayIconTest, RefusedAddAndRemoveRaise) {
+TEST_F(TrayIconTest, RefusedAddAndRemoveRaiseAndChangeNothing) {
     TTrayIcon icon(nullptr);
     shell.Refuse = NIM_ADD;
     EXPECT_THROW(icon.SetVisible(true), EOutOfResources);
+    EXPECT_FALSE(icon.Visible());
     shell.Refuse = NIM_DELETE;
+    icon.SetVisible(true);
     EXPECT_THROW(icon.SetVisible(false), EOutOfResources);
+    EXPECT_TRUE(icon.Visible());
 }
 
 // A click is a left button that went down on the icon and came up there,
@@ -110,12 +113,21 @@ TEST_F(TrayIconTest, ClicksNeedTheButtonDownOnTheIcon) {
               (std::vector<std::wstring>{L"left up", L"click", L"left up", L"double click", L"other up"}));
 }
 
-// The shell of Wine takes the icon and lets it go.
-TEST(TrayIcon, TheSystemShellTakesTheIcon) {
+// Wine's shell takes the icon once its notification area is up, and
+// refuses it before: either way the icon tells what the shell did.
+TEST(TrayIcon, TheSystemShellTakesTheIconOrRefusesItWithAnError) {
     TTrayIcon icon(nullptr);
     icon.SetHint(L"Kestrelforge");
-    EXPECT_NO_THROW(icon.SetVisible(true));
-    EXPECT_NO_THROW(icon.SetVisible(false));
+    bool taken = true;
+    try {
+        icon.SetVisible(true);
+    } catch (const EOutOfResources&) {
+        taken = false;
+    }
+    EXPECT_EQ(icon.Visible(), taken);
+    if (taken) {
+        EXPECT_NO_THROW(icon.SetVisible(false));
+    }
 }
 
 }  // namespace
