@@ -86,7 +86,7 @@ bool TApplication::ProcessMessage(MSG& msg) {
         return false;
     }
     try {
-        if (PreviewKey(msg)) return true;
+        if (PreviewKey(msg) || MenuShortCut(msg)) return true;
     } catch (...) {
         HandleException();
         return true;
@@ -105,6 +105,13 @@ bool TApplication::PreviewKey(const MSG& msg) {
     WORD key = static_cast<WORD>(msg.wParam);
     form->KeyDown(key, KeyboardShiftState());
     return key == 0;
+}
+
+// A key pressed in a form that its main menu has as a shortcut.
+bool TApplication::MenuShortCut(const MSG& msg) {
+    if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return false;
+    TCustomForm* form = GetParentForm(TWinControl::FindControl(msg.hwnd));
+    return form && form->IsShortCut(static_cast<uint16_t>(msg.wParam), KeyboardShiftState());
 }
 
 void TApplication::HandleException() {

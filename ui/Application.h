@@ -37,6 +37,7 @@ public:
 private:
     bool ProcessMessage(MSG& msg);
     static bool PreviewKey(const MSG& msg);
+    static bool MenuShortCut(const MSG& msg);
 
     HWND handle_ = nullptr;
     bool terminated_ = false;

@@ -60,6 +60,9 @@ public:
     void SetMenu(TMainMenu* menu);
     // Builds the menu bar again from the menu's items.
     void RefreshMenu();
+    // A key pressed in the form that is a shortcut of its main menu clicks
+    // the item; false when it is none.
+    bool IsShortCut(uint16_t key, TShiftState shift);
 
     void Show();
     void Hide();

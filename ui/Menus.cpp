@@ -23,6 +23,16 @@ TMenuItem* FindById(TMenuItem& item, UINT id) {
     return nullptr;
 }
 
+TMenuItem* FindByShortCut(TMenuItem& item, TShortCut shortCut) {
+    for (int i = 0; i < item.Count(); ++i) {
+        TMenuItem* child = item.Items(i);
+        if (!child->Visible || !child->Enabled) continue;
+        if (child->Count() == 0 && child->ShortCut == shortCut) return child;
+        if (TMenuItem* found = FindByShortCut(*child, shortCut)) return found;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 const TClassInfo& TMenuItem::StaticClassInfo() {
@@ -97,6 +107,12 @@ const TClassInfo& TMenu::StaticClassInfo() {
 TMenu::TMenu(TComponent* owner) : TComponent(owner), items_(new TMenuItem(this)) {}
 
 TMenuItem* TMenu::FindItem(UINT id) { return FindById(*items_, id); }
+
+bool TMenu::IsShortCut(TShortCut shortCut) {
+    TMenuItem* item = shortCut ? FindByShortCut(*items_, shortCut) : nullptr;
+    if (item) item->Click();
+    return item != nullptr;
+}
 
 const TClassInfo& TMainMenu::StaticClassInfo() {
     static const TClassInfo info{L"TMainMenu", &TMenu::StaticClassInfo(), &Construct<TMainMenu>};

@@ -50,6 +50,9 @@ public:
     TMenuItem& Items() { return *items_; }
     // The item with menu command Id while a menu built from this one exists.
     TMenuItem* FindItem(UINT id);
+    // Clicks the visible, enabled item (under visible, enabled items) whose
+    // ShortCut this is; false when there is none.
+    bool IsShortCut(TShortCut shortCut);
 
 private:
     TMenuItem* items_;

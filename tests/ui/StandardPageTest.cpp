@@ -307,6 +307,10 @@ TEST_F(StandardPage, EventsAreBoundByName) {
     UINT exit = GetMenuItemID(GetSubMenu(GetMenu(page->Handle()), 0), 0);
     SendMessageW(page->Handle(), WM_COMMAND, exit, 0);
     EXPECT_EQ(page->clicks, clicks + 3);
+    // Its shortcut F5, pressed in a control of the form.
+    PostMessageW(Window(L"Edit1"), WM_KEYDOWN, VK_F5, 1);
+    Pump(50);
+    EXPECT_EQ(page->clicks, clicks + 4);
 }
 
 TEST_F(StandardPage, ParentFontAndColourFollowTheParent) {
