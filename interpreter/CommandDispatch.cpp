@@ -40,7 +40,7 @@ const HandlerIndex& Handlers() {
         for (auto family : {ControlFlowCommands(), LoopCommands(), VariableCommands(), TextFileCommands(),
                             DialogCommands(), ProcessCommands(), LaunchCommands(), WebMediaCommands(),
                             ComponentCommands(), ProductStateCommands(), InstallCommands(),
-                            UnavailableCommands()})
+                            ApplyChangesCommands(), UnavailableCommands()})
             for (const TCommandEntry& entry : family) built.emplace(entry.Name, entry.Handler);
         return built;
     }();

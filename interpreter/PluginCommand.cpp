@@ -17,6 +17,7 @@
 #include "interpreter/CommandParams.h"
 #include "interpreter/CommandWait.h"
 #include "interpreter/InterpreterServices.h"
+#include "interpreter/ProductRegistration.h"
 #include "interpreter/SetupSources.h"
 #include "workers/mscriptexecthread.h"
 
@@ -27,7 +28,6 @@ namespace {
 constexpr wchar_t kMissingLibraryText[] =
     L"Unable to load plug-in library. Please rebuild your project and make sure all required plug-ins are "
     L"installed.\r\rAction skipped";
-constexpr wchar_t kUninstallKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 // The compiled script's name of the expected signer.
 constexpr wchar_t kSignerValue[] = L"vryntfx";
 

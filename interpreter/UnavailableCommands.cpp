@@ -38,7 +38,7 @@ constexpr TUnavailableCommand kUnavailable[] = {
     {L"Configure Service Failure", 0}, {L"Create ODBC DSN", 0}, {L"Install ODBC Driver", 0},
     {L"Install Service", 0}, {L"Generate Native Images", 0}, {L"Run .NET Installer Class", 0},
     {L"Register Assembly", 0}, {L"Set 64 Bit Mode", 0},
-    {L"Apply Changes", 2},
+   
     {L"Apply Patch", 1}, {L"Get Environment", 2}, {L"Get String Length", 2}, {L"Get String Position", 1},
     {L"Match Regular Expression", 1}, {L"Format String", 1}, {L"Get IIS Site List", 1},
     {L"Get IIS Site Index", 2}, {L"Get File Version", 2}, {L"Get IIS Property", 1}, {L"Set IIS Property", 0},

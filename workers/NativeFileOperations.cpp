@@ -139,15 +139,18 @@ bool CopyOneLocalFile(TNativeThread& thread, const std::wstring& file, const std
 }
 
 // The payload files of a header: pairs of path (below the source folder)
-// and subfolder, after the header's id and "NEWHEADER".
+// and subfolder, after the header's id and "NEWHEADER". The compiled
+// script gives each file a group of its own under the same id: every group
+// of the id counts.
 std::vector<std::pair<std::wstring, std::wstring>> HeaderFiles(std::wstring_view id) {
     const auto& lines = Engine().Script.PayloadHeaders.Lines();
     std::vector<std::pair<std::wstring, std::wstring>> files;
     for (size_t i = 0; i + 1 < lines.size(); i += 2) {
         if (lines[i] != id || lines[i + 1] != kNewHeader) continue;
-        for (size_t k = i + 2; k + 1 < lines.size() && lines[k] != kNewHeader && lines[k + 1] != kNewHeader; k += 2)
+        size_t k = i + 2;
+        for (; k + 1 < lines.size() && lines[k] != kNewHeader && lines[k + 1] != kNewHeader; k += 2)
             files.emplace_back(lines[k], lines[k + 1]);
-        break;
+        i = k - 2;
     }
     return files;
 }

@@ -25,6 +25,10 @@ std::vector<std::wstring> WizardLog(const TPackageRun& run) {
     return lines;
 }
 
+// The demo installs itself at the end of its wizard: each test that gets
+// that far removes it again, so that the next run is a first install.
+void RemoveDemo(TPackageRun& run) { EXPECT_EQ(run.Run(L"/s REMOVE=TRUE"), 0u); }
+
 // Screenshots for reviewers, beside the test program.
 const std::wstring kShotFolder = std::wstring(KF_BUILT_FIXTURES) + L"\\..";
 std::wstring Shot(const wchar_t* page) { return kShotFolder + L"\\wizard-" + page + L".png"; }
@@ -113,7 +117,9 @@ TEST(DemoWizard, AUserWalksThroughTheRealPages) {
     EXPECT_EQ(WizardLog(run), (std::vector<std::wstring>{
                                   L"page 1: BTNREADME", L"readme: BACK", L"page 1: NEXT", L"page 2: BACK",
                                   L"page 1: NEXT", L"page 2: NEXT", L"page 3: NEXT",
-                                  L"wizard: NEXT, licence accepted TRUE, folder C:\\Demo Target"}));
+                                  L"wizard: NEXT, licence accepted TRUE, folder C:\\Demo Target",
+                                  L"installed: SUCCESS"}));
+    RemoveDemo(run);
 }
 
 // Cancel asks first: "No" stays on the page; the close box asks again and
@@ -176,7 +182,9 @@ TEST(DemoWizard, ASilentRunShowsNoPageAndGoesOnAtOnce) {
     EXPECT_EQ(TPackageRun::Finish(process), 0u);
     EXPECT_EQ(WizardLog(run), (std::vector<std::wstring>{
                                   L"page 1: NEXT", L"page 2: NEXT", L"page 3: NEXT",
-                                  L"wizard: NEXT, licence accepted FALSE, folder " + kDefaultFolder}));
+                                  L"wizard: NEXT, licence accepted FALSE, folder " + kDefaultFolder,
+                                  L"installed: SUCCESS"}));
+    RemoveDemo(run);
 }
 
 }  // namespace

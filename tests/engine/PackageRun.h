@@ -32,7 +32,11 @@ public:
 
     // Starts setup.exe with Arguments; the child sees TMP and TEMP as Temp().
     PROCESS_INFORMATION Start(const std::wstring& arguments) {
-        std::wstring commandLine = L"\"" + Package(L"setup.exe") + L"\" " + arguments;
+        return StartCommand(L"\"" + Package(L"setup.exe") + L"\" " + arguments);
+    }
+
+    // Starts a whole command line (another copy of the setup) the same way.
+    PROCESS_INFORMATION StartCommand(std::wstring commandLine) {
         std::wstring environment = EnvironmentWithTemp();
         STARTUPINFOW startup{};
         startup.cb = sizeof(startup);

@@ -210,10 +210,12 @@ TEST_F(NativeThreadTest, InstallFilesCountsSharedFilesPerProduct) {
     ForceDirectoriesLongPath(source + L"\\lib");
     test::WriteBytes(source + L"\\lib\\shared.dll", "shared library");
     test::WriteBytes(source + L"\\readme.txt", "read me");
+    test::WriteBytes(source + L"\\notes.txt", "notes");
     SetScriptVariable(L"DATADIR", source, L"test");
     Engine().Script.PayloadHeaders = TTextList();
+    // The compiled script gives every file of a header a group of its own.
     for (const wchar_t* line : {L"H1", L"NEWHEADER", L"lib\\shared.dll", L"bin", L"H2", L"NEWHEADER",
-                                L"readme.txt", L"", L"H3", L"NEWHEADER"})
+                                L"readme.txt", L"", L"H2", L"NEWHEADER", L"notes.txt", L"", L"H3", L"NEWHEADER"})
         Engine().Script.PayloadHeaders.Add(line);
     SetSetupPlatform(L"x64");  // the count lives in the 64-bit view the test reads
     const std::wstring sharedDlls = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDlls";
@@ -240,6 +242,7 @@ TEST_F(NativeThreadTest, InstallFilesCountsSharedFilesPerProduct) {
     EXPECT_EQ(count(), 2);  // the second product left the file as it was
     EXPECT_TRUE(GetFileAttributesW(dll.c_str()) & FILE_ATTRIBUTE_READONLY);
     EXPECT_EQ(test::ReadBytes(target + L"\\readme.txt"), "read me");
+    EXPECT_EQ(test::ReadBytes(target + L"\\notes.txt"), "notes");
 
     SetScriptVariable(L"NATIVE_LOGGING", second, L"test");
     EXPECT_TRUE(Run(L"UNINSTALL", false, 0));

@@ -1,0 +1,150 @@
+// "Apply Changes": completes an install (the queued native operations, the
+// product cache with the cached setup and state, the undo record, the
+// uninstall entry, the IdentCache record and the identification tags) or
+// removes the installed product (the native uninstall replay, the cache,
+// the records and tags). Parameter 1 reads true for an install, else a
+// removal; parameter 2 names the result variable ("SUCCESS", "REBOOT" when
+// a file waits for the next restart, "ERROR"); an install whose parameters
+// 3 or 4 read true writes no identification tags.
+#include "engine/EngineError.h"
+#include "engine/EngineValues.h"
+#include "engine/FolderTree.h"
+#include "engine/LongPath.h"
+#include "engine/NativeLog.h"
+#include "engine/NativeSettings.h"
+#include "engine/PathText.h"
+#include "engine/ProductCache.h"
+#include "engine/RestartFiles.h"
+#include "engine/ScriptVariables.h"
+#include "engine/StartupValues.h"
+#include "engine/SwidTags.h"
+#include "engine/Text.h"
+#include "interpreter/CommandParams.h"
+#include "interpreter/CommandTable.h"
+#include "interpreter/NativeQueuedActions.h"
+#include "interpreter/ProductCacheUpdate.h"
+#include "interpreter/ProductRegistration.h"
+#include "workers/NativeSpooler.h"
+#include "workers/NativeThread.h"
+
+#include <array>
+#include <utility>
+
+namespace kf {
+
+namespace {
+
+enum class TOutcome { Success, Reboot, Failure };
+
+constexpr std::wstring_view kForeignLogContext = L"Native Foreign Log Processor";
+constexpr std::array<std::wstring_view, 5> kNativeSettings = {
+    L"NATIVE_ERROR", L"NATIVE_OVERWRITE", L"NATIVE_OVERWRITE_OLDER", L"NATIVE_OVERRIDE_PERMISSIONS",
+    L"NATIVE_OVERRIDE_NON_RESTORABLE_PERMISSIONS"};
+
+std::wstring OutcomeText(TOutcome outcome) {
+    switch (outcome) {
+        case TOutcome::Success: return L"SUCCESS";
+        case TOutcome::Reboot: return L"REBOOT";
+        case TOutcome::Failure: break;
+    }
+    return L"ERROR";
+}
+
+TOutcome Completed() { return RebootNeeded ? TOutcome::Reboot : TOutcome::Success; }
+
+std::wstring InstalledCacheFolder() {
+    return GetCacheRoot(IsTrueText(GetScriptVariable(L"ALLUSERS"))) + Engine().Script.RevisionCode + L"\\";
+}
+
+TOutcome Install(const TScriptRun& run) {
+    if (IsDelayUntilApplyChanges() && !RunNativeDelayedInstall(run)) return TOutcome::Failure;
+    const std::wstring folder = GetProductCacheFolder();
+    FillProductCache({folder, ExtractFileBaseName(run.PackagePath), run.CurrentLanguage});
+    // The state file is in place: the log set goes beside it.
+    std::wstring createdFolder;
+    AppendNativeLogs(GetNativeLogBase(), createdFolder);
+    ApplyInstallCalled = true;
+    Startup().ProductRemoved = false;
+    RegisterProduct(folder);
+    WriteInstanceFile(folder);
+    return Completed();
+}
+
+bool UsesForeignLog() {
+    std::wstring logging = GetScriptVariable(L"NATIVE_LOGGING");
+    return !logging.empty() && !SameText(logging, L"FALSE");
+}
+
+// A foreign log set has served its removal: its files go, or its whole
+// folder when that is the older build's.
+void DropForeignLogSet() {
+    const std::wstring base = GetScriptVariable(L"NATIVE_LOGGING");
+    const std::wstring folder = ExtractFilePath(base);
+    if (!folder.empty() && SameText(folder, ExtractFilePath(GetScriptVariable(L"NATIVE_OLDLOG")))) {
+        DeleteTree(IncludeTrailingBackslash(folder) + L"*.*");
+        return;
+    }
+    for (const std::wstring& file : NativeLogFileNames(base)) DeleteFileW(file.c_str());
+}
+
+bool KeepsCacheData() {
+    return SameText(GetScriptVariable(L"SAVEDATA"), L"TRUE") ||
+           (SameText(GetScriptVariable(L"MODIFY"), L"TRUE") && IsNativeEngine());
+}
+
+// The undo record of an uninstall that did not finish stays in the cache,
+// with the product's records, so that the removal can be run again.
+TOutcome Remove(const TScriptRun& run) {
+    if (IsNativeEngine()) {
+        RunNativeSpooler(L"UNINSTALL", *run.Parameters, &run.Lists->ParameterKeys, false, 0);
+        if (NativeResult != 1) {
+            SetScriptVariable(L"LASTERROR", NativeErrorText(), ActionContext(run));
+            return TOutcome::Failure;
+        }
+        if (UsesForeignLog()) DropForeignLogSet();
+    }
+    if (!KeepsCacheData()) RemoveProductCache(InstalledCacheFolder());
+    Startup().ProductRemoved = true;
+    RemoveSwidTags();
+    UnregisterProduct();
+    return Completed();
+}
+
+std::vector<std::pair<std::wstring_view, std::wstring>> SaveNativeSettings() {
+    std::vector<std::pair<std::wstring_view, std::wstring>> saved;
+    for (auto name : kNativeSettings) saved.emplace_back(name, GetScriptVariable(name));
+    return saved;
+}
+
+void ApplyChanges(TScriptRun& run) {
+    const bool install = ParamFlag(run, 1);
+    const std::wstring result = VariableName(Param(run, 2));
+    run.ActionLineStates.at(static_cast<size_t>(run.ProgramCounter - 1)) = L"TRUE";
+    if (!IsNativeEngine()) {
+        if (result.empty()) throw EEngineError(L"Windows Installer runs are not available in this engine");
+        return SetCommandResult(run, result, L"ERROR");
+    }
+    const bool foreign = !install && UsesForeignLog();
+    const auto settings = SaveNativeSettings();
+    TOutcome outcome = install ? Install(run) : Remove(run);
+    if (foreign)
+        for (const auto& [name, value] : settings) SetScriptVariable(name, value, kForeignLogContext);
+    if (install && outcome != TOutcome::Failure) {
+        if (!ParamFlag(run, 3) && !ParamFlag(run, 4)) {
+            CreateSwidTags();
+        } else {
+            RemoveSwidTags();
+        }
+    }
+    SetCommandResult(run, result, OutcomeText(outcome));
+}
+
+constexpr TCommandEntry kCommands[] = {
+    {L"Apply Changes", ApplyChanges},
+};
+
+}  // namespace
+
+std::span<const TCommandEntry> ApplyChangesCommands() { return kCommands; }
+
+}  // namespace kf

@@ -1,0 +1,84 @@
+#include "interpreter/ProductCacheUpdate.h"
+
+#include "engine/CommandLine.h"
+#include "engine/EngineError.h"
+#include "engine/EngineValues.h"
+#include "engine/FileUtils.h"
+#include "engine/FolderTree.h"
+#include "engine/LongPath.h"
+#include "engine/NativeSettings.h"
+#include "engine/PathText.h"
+#include "engine/RestartFiles.h"
+#include "engine/ScriptVariables.h"
+#include "engine/StateFile.h"
+#include "engine/SystemError.h"
+#include "engine/Text.h"
+#include "engine/TextFile.h"
+
+#include <windows.h>
+
+namespace kf {
+
+namespace {
+
+// Over a target first set to normal attributes; a file the setup does not
+// have (no package, no splash picture) is not copied. The running copy in
+// the cache is its own target and stays as it is. A copy that fails
+// raises: the cache would not hold what the product's removal needs.
+void CopyBeside(const std::wstring& source, const std::wstring& target) {
+    if (!IsExistingFile(source) || SameText(source, target)) return;
+    SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (!CopyFileW(source.c_str(), target.c_str(), FALSE))
+        throw EEngineError(SystemErrorText(GetLastError()) + L"\r\r" + target);
+}
+
+void CopySetupFiles(const TCachedSetup& setup) {
+    const std::wstring program = CommandLineParam(0);
+    const std::wstring from = ExtractFilePath(program);
+    CopyBeside(program, setup.Folder + ExtractFileName(program));
+    for (const std::wstring& name : {setup.Base + L".msi", setup.Base + L".res", std::wstring(L"zov.lib"),
+                                     std::wstring(L"setup.bmp")})
+        CopyBeside(from + name, setup.Folder + name);
+}
+
+void WriteLanguageFile(const TCachedSetup& setup) {
+    const std::wstring file = setup.Folder + setup.Base + L".lan";
+    if (setup.Language.empty()) {
+        DeleteFileW(file.c_str());
+        return;
+    }
+    SaveUtf8Lines(file, {setup.Language}, false);
+}
+
+std::wstring FreeSiblingName(const std::wstring& folder) {
+    const std::wstring parent = ExtractFilePath(folder);
+    for (int n = 0;; ++n) {
+        std::wstring candidate = parent + L"~" + IntToText(n);
+        if (!IsExistingFolder(candidate) && !IsExistingFile(candidate)) return candidate;
+    }
+}
+
+}  // namespace
+
+void FillProductCache(const TCachedSetup& setup) {
+    SetNtfsCompression(setup.Folder, IsTrueText(GetScriptVariable(L"VRYN_COMPRESS_INSTALLER_CACHE")));
+    if (Engine().Script.BuildMode == kWebBuild) SaveWholeFile(setup.Folder + Engine().Script.ProductCode, "");
+    CopySetupFiles(setup);
+    SaveFeatureSelections(setup.Folder + setup.Base + L".dat", false, true);
+    SaveUtf8Lines(setup.Folder + setup.Base + L".par", DeferredCommandList(), false);
+    WriteLanguageFile(setup);
+}
+
+void RemoveProductCache(const std::wstring& folder) {
+    const std::wstring path = ExcludeTrailingBackslash(folder);
+    if (Engine().Script.BuildMode == kWebBuild) DeleteFileW((folder + Engine().Script.ProductCode).c_str());
+    DeleteTree(folder + L"*.*");
+    if (!IsExistingFolder(path)) return;
+    const std::wstring renamed = FreeSiblingName(path);
+    const std::wstring moved = MoveFileW(path.c_str(), renamed.c_str()) ? renamed + L"\\" : folder;
+    DeleteFileOnReboot(moved + ExtractFileName(CommandLineParam(0)));
+    DeleteFileOnReboot(moved + L"zov.lib");
+    DeleteFileOnReboot(ExcludeTrailingBackslash(moved));
+}
+
+}  // namespace kf

@@ -1,0 +1,27 @@
+#pragma once
+// The installed product's records outside its files: the uninstall entry
+// that the system's program list shows (the Uninstall key followed by
+// "TITLE"), the IdentCache record that later runs find the product cache
+// by, and the instance file in the cache. The keys are under
+// HKEY_LOCAL_MACHINE when "ALLUSERS" is true, else HKEY_CURRENT_USER.
+#include <windows.h>
+
+#include <string>
+
+namespace kf {
+
+inline constexpr wchar_t kUninstallKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+
+HKEY ProductRegistrationRoot();
+
+// Writes the uninstall entry and the IdentCache record for the product
+// cache folder CacheFolder (trailing backslash). Raises EEngineError when a
+// key cannot be written.
+void RegisterProduct(const std::wstring& cacheFolder);
+// Deletes both keys; a key already gone is no error.
+void UnregisterProduct();
+
+// "instance.dat" in CacheFolder: product code, revision code, "TITLE".
+void WriteInstanceFile(const std::wstring& cacheFolder);
+
+}  // namespace kf

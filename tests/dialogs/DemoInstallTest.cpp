@@ -1,0 +1,103 @@
+// The demo package installs its files natively, registers the product and
+// keeps its cached setup; a second run is a maintenance run; the uninstall
+// entry removes what the setup made and nothing else. Silent runs under
+// Wine, as child processes.
+#include "engine/FolderTree.h"
+#include "engine/LongPath.h"
+#include "engine/PathText.h"
+#include "engine/ProductCache.h"
+#include "engine/RegistryRead.h"
+#include "engine/TextFile.h"
+#include "tests/engine/PackageRun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace kf::test {
+namespace {
+
+const std::wstring kTarget = L"C:\\Program Files\\Kestrelforge Demo\\";
+const std::wstring kCode = L"{6B657374-7265-6C00-0000-00000000DE01}";
+const std::wstring kUninstall = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kestrelforge Demo";
+const std::wstring kTag = L"regid.2026-12.org.kestrelforge_Kestrelforge Demo.swidtag";
+
+std::vector<std::wstring> Log(const TPackageRun& run) {
+    std::vector<std::wstring> lines;
+    ReadUtf8Lines(run.Temp() + L"\\kestrelforge-demo.log", lines);
+    return lines;
+}
+
+// The moves and deletions Windows makes at its next start, as one text.
+std::wstring PendingRestartOperations() {
+    const wchar_t* key = L"System\\CurrentControlSet\\Control\\Session Manager";
+    DWORD size = 0;
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, key, L"PendingFileRenameOperations", RRF_RT_REG_MULTI_SZ, nullptr, nullptr,
+                     &size) != ERROR_SUCCESS)
+        return {};
+    std::wstring text(size / sizeof(wchar_t), L'\0');
+    RegGetValueW(HKEY_LOCAL_MACHINE, key, L"PendingFileRenameOperations", RRF_RT_REG_MULTI_SZ, nullptr, text.data(),
+                 &size);
+    return text;
+}
+
+bool Logged(const TPackageRun& run, const std::wstring& line) {
+    auto lines = Log(run);
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+std::wstring Registered(const std::wstring& key, const wchar_t* value) {
+    return ReadRegistryText(HKEY_LOCAL_MACHINE, key, value).value_or(L"<none>");
+}
+
+TEST(DemoInstall, InstallMaintainAndRemove) {
+    TPackageRun run(L"demo");
+    ASSERT_EQ(run.Run(L"/s"), 0u);
+    EXPECT_TRUE(Logged(run, L"installed: SUCCESS"));
+    for (const wchar_t* file : {L"program.txt", L"licence.txt", L"config\\settings.ini", kTag.c_str()})
+        EXPECT_TRUE(IsExistingFile(kTarget + file)) << file;
+    EXPECT_TRUE(IsExistingFolder(kTarget + L"logs"));
+
+    // The records of an all-users product (the test runs as an administrator).
+    const std::wstring cache = Registered(std::wstring(kIdentCacheKey) + kCode, L"");
+    EXPECT_EQ(Registered(kUninstall, L"DisplayName"), L"Kestrelforge Demo");
+    EXPECT_EQ(Registered(kUninstall, L"InstallLocation"), L"C:\\Program Files\\Kestrelforge Demo");
+    const std::wstring uninstall = Registered(kUninstall, L"UninstallString");
+    EXPECT_EQ(uninstall, L"\"" + cache + L"setup.exe\" REMOVE=TRUE");
+    for (const std::wstring& file : std::vector<std::wstring>{L"setup.exe", L"setup.res", L"zov.lib", L"setup.dat", L"setup.par",
+                                     L"instance.dat", kCode + L".native.elements.log", kCode + L".native.data.log"})
+        EXPECT_TRUE(IsExistingFile(cache + file)) << file;
+    std::vector<std::wstring> instance;
+    ReadUtf8Lines(cache + L"instance.dat", instance);
+    EXPECT_EQ(instance, (std::vector<std::wstring>{kCode, L"{6B657374-7265-6C00-0000-00000000DE02}",
+                                                   L"Kestrelforge Demo"}));
+
+    ASSERT_EQ(run.Run(L"/s"), 0u);
+    EXPECT_TRUE(Logged(run, L"maintenance run"));
+
+    // A file the user put beside the product is not the setup's to remove.
+    WriteBytes(kTarget + L"mine.txt", "mine");
+    EXPECT_EQ(TPackageRun::Finish(run.StartCommand(uninstall + L" /s")), 0u);
+    EXPECT_TRUE(Logged(run, L"removed: SUCCESS"));
+    for (const wchar_t* file : {L"program.txt", L"licence.txt", L"config\\settings.ini", kTag.c_str()})
+        EXPECT_FALSE(IsExistingFile(kTarget + file)) << file;
+    EXPECT_FALSE(IsExistingFolder(kTarget + L"logs"));
+    EXPECT_FALSE(IsExistingFolder(kTarget + L"config"));
+    EXPECT_TRUE(IsExistingFile(kTarget + L"mine.txt"));
+    EXPECT_EQ(Registered(kUninstall, L"DisplayName"), L"<none>");
+    EXPECT_EQ(Registered(std::wstring(kIdentCacheKey) + kCode, L""), L"<none>");
+    // The cached setup that ran the removal could not delete itself: its
+    // folder went aside, to be deleted at the next restart.
+    EXPECT_FALSE(IsExistingFolder(cache));
+    std::wstring aside = ExtractFilePath(ExcludeTrailingBackslash(cache)) + L"~0";
+    EXPECT_TRUE(IsExistingFile(aside + L"\\setup.exe"));
+    EXPECT_NE(PendingRestartOperations().find(aside + L"\\setup.exe"), std::wstring::npos);
+
+    DeleteTree(aside + L"\\*.*");
+    DeleteFileW((kTarget + L"mine.txt").c_str());
+    RemoveDirectoryW(kTarget.c_str());
+}
+
+}  // namespace
+}  // namespace kf::test
