@@ -11,6 +11,7 @@
 #include "ui/Buttons.h"
 #include "ui/Edit.h"
 #include "ui/Label.h"
+#include "ui/TrayIcon.h"
 #include "workers/uImageListPool.h"
 
 using namespace kf;
@@ -187,7 +188,19 @@ TEST_F(PageDisplay, ANextPageOfTheSameSizeOpensWhereTheUserLeftThePreviousOne) {
     EXPECT_EQ(GetCurrentPageName(), L"");
 }
 
+// The notification area without the shell.
+class TAcceptingTray : public INotifyIconSeam {
+public:
+    TAcceptingTray() { previous_ = SetNotifyIconSeam(this); }
+    ~TAcceptingTray() override { SetNotifyIconSeam(previous_); }
+    BOOL Notify(DWORD, const NOTIFYICONDATAW&) override { return TRUE; }
+
+private:
+    INotifyIconSeam* previous_;
+};
+
 TEST_F(PageDisplay, MinimisedIntoTheNotificationAreaPagesWaitForTheTrayIcon) {
+    TAcceptingTray tray;
     ASSERT_NE(RegisterDialogPage(L"1", AddPageFile(L"second.dfm")), -1);
     std::wstring action;
     PrepareDialogPage(L"0");
