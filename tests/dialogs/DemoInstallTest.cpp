@@ -42,6 +42,16 @@ std::wstring PendingRestartOperations() {
     return text;
 }
 
+// The SharedDlls count of the demo's shared file (the 32-bit setup's view).
+int SharedCount() {
+    const std::wstring file = kTarget + L"shared\\kfshared.dll";
+    DWORD count = 0, size = sizeof(count);
+    LSTATUS status =
+        RegGetValueW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDlls", file.c_str(),
+                     RRF_RT_REG_DWORD | RRF_SUBKEY_WOW6432KEY, nullptr, &count, &size);
+    return status == ERROR_SUCCESS ? int(count) : 0;
+}
+
 bool Logged(const TPackageRun& run, const std::wstring& line) {
     auto lines = Log(run);
     return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -55,7 +65,8 @@ TEST(DemoInstall, InstallMaintainAndRemove) {
     TPackageRun run(L"demo");
     ASSERT_EQ(run.Run(L"/s"), 0u);
     EXPECT_TRUE(Logged(run, L"installed: SUCCESS"));
-    for (const wchar_t* file : {L"program.txt", L"licence.txt", L"config\\settings.ini", kTag.c_str()})
+    for (const wchar_t* file :
+         {L"program.txt", L"licence.txt", L"config\\settings.ini", L"shared\\kfshared.dll", kTag.c_str()})
         EXPECT_TRUE(IsExistingFile(kTarget + file)) << file;
     EXPECT_TRUE(IsExistingFolder(kTarget + L"logs"));
 
@@ -80,7 +91,8 @@ TEST(DemoInstall, InstallMaintainAndRemove) {
     WriteBytes(kTarget + L"mine.txt", "mine");
     EXPECT_EQ(TPackageRun::Finish(run.StartCommand(uninstall + L" /s")), 0u);
     EXPECT_TRUE(Logged(run, L"removed: SUCCESS"));
-    for (const wchar_t* file : {L"program.txt", L"licence.txt", L"config\\settings.ini", kTag.c_str()})
+    for (const wchar_t* file :
+         {L"program.txt", L"licence.txt", L"config\\settings.ini", L"shared\\kfshared.dll", kTag.c_str()})
         EXPECT_FALSE(IsExistingFile(kTarget + file)) << file;
     EXPECT_FALSE(IsExistingFolder(kTarget + L"logs"));
     EXPECT_FALSE(IsExistingFolder(kTarget + L"config"));
@@ -97,6 +109,22 @@ TEST(DemoInstall, InstallMaintainAndRemove) {
     DeleteTree(aside + L"\\*.*");
     DeleteFileW((kTarget + L"mine.txt").c_str());
     RemoveDirectoryW(kTarget.c_str());
+}
+
+TEST(DemoInstall, ASharedFileIsCountedPerProduct) {
+    TPackageRun demo(L"demo"), second(L"second-product");
+    ASSERT_EQ(demo.Run(L"/s"), 0u);
+    EXPECT_EQ(SharedCount(), 1);
+    ASSERT_EQ(second.Run(L"/s"), 0u);
+    EXPECT_EQ(SharedCount(), 2);
+
+    EXPECT_EQ(second.Run(L"/s REMOVE=TRUE"), 0u);
+    EXPECT_EQ(SharedCount(), 1);
+    EXPECT_TRUE(IsExistingFile(kTarget + L"shared\\kfshared.dll"));  // still the demo's
+    EXPECT_EQ(demo.Run(L"/s REMOVE=TRUE"), 0u);
+    EXPECT_EQ(SharedCount(), 0);
+    EXPECT_FALSE(IsExistingFile(kTarget + L"shared\\kfshared.dll"));
+    EXPECT_FALSE(IsExistingFolder(kTarget));
 }
 
 }  // namespace
