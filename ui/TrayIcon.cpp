@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::wstring_view BalloonFlagNames[] = {L"bfNone", L"bfInfo", L"bfWarning", L"bfError"};
 constexpr TTypeInfo TypeBalloonFlags = EnumType(L"TBalloonFlags", BalloonFlagNames);
+constexpr TTypeInfo TypeImageList = ClassTypeInfo(L"TImageList", &TImageList::StaticClassInfo);
 constexpr wchar_t WindowClass[] = L"TTrayIconWindow";
 // The shell tells every top-level window that it started again.
 const UINT TaskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
@@ -71,18 +72,25 @@ const TClassInfo& TTrayIcon::StaticClassInfo() {
         Prop<&T::BalloonTimeout, &T::SetBalloonTimeout>(L"BalloonTimeout", TypeCardinal, 3000),
         Prop<&T::BalloonFlags>(L"BalloonFlags", TypeBalloonFlags, 0),
         Prop<&T::PopupMenu, &T::SetPopupMenu>(L"PopupMenu", TypePopupMenu),
+        Prop<&T::Animate, &T::SetAnimate>(L"Animate", TypeBoolean, 0),
+        Prop<&T::AnimateInterval, &T::SetAnimateInterval>(L"AnimateInterval", TypeCardinal, 1000),
+        Prop<&T::Icons, &T::SetIcons>(L"Icons", TypeImageList),
+        Prop<&T::IconIndex, &T::SetIconIndex>(L"IconIndex", TypeInteger, 0),
         Prop<&T::Visible, &T::SetVisible>(L"Visible", TypeBoolean, 0),
         Prop<&T::OnClick>(L"OnClick", TypeNotifyEvent),
         Prop<&T::OnDblClick>(L"OnDblClick", TypeNotifyEvent),
         Prop<&T::OnMouseMove>(L"OnMouseMove", TypeMouseMoveEvent),
         Prop<&T::OnMouseUp>(L"OnMouseUp", TypeMouseEvent),
         Prop<&T::OnMouseDown>(L"OnMouseDown", TypeMouseEvent),
+        Prop<&T::OnAnimate>(L"OnAnimate", TypeNotifyEvent),
     };
     static const TClassInfo info{L"TTrayIcon", &TComponent::StaticClassInfo(), &Construct<TTrayIcon>, props};
     return info;
 }
 
-TTrayIcon::TTrayIcon(TComponent* owner) : TComponent(owner) {
+TTrayIcon::TTrayIcon(TComponent* owner) : TComponent(owner), timer_(new TTimer(this)) {
+    timer_->SetEnabled(false);
+    timer_->OnTimer = TNotifyEvent::Bind<&TTrayIcon::AnimateTick>(this);
     data_.cbSize = NOTIFYICONDATAW_V2_SIZE;
     data_.hWnd = CreateNoticeWindow(this);
     data_.uID = static_cast<UINT>(reinterpret_cast<uintptr_t>(data_.hWnd));
@@ -105,7 +113,9 @@ TTrayIcon::~TTrayIcon() {
 BOOL TTrayIcon::Notify(DWORD message) { return currentSeam->Notify(message, data_); }
 
 void TTrayIcon::TakeIcon() {
-    data_.hIcon = icon_.Handle() ? icon_.Handle() : LoadIconW(GetModuleHandleW(nullptr), L"MAINICON");
+    data_.hIcon = listIcon_ ? listIcon_.Get()
+                  : icon_.Handle() ? icon_.Handle()
+                                   : LoadIconW(GetModuleHandleW(nullptr), L"MAINICON");
     if (!data_.hIcon) data_.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
 }
 
@@ -123,6 +133,34 @@ void TTrayIcon::SetVisible(bool visible) {
     if (!visible && !InState(csLoading) && !Notify(NIM_DELETE))
         throw EOutOfResources(L"Cannot remove shell notification icon");
     visible_ = visible;
+    RunAnimation();
+}
+
+void TTrayIcon::SetIcons(TImageList* icons) {
+    if (icons_) icons_->RemoveFreeNotification(this);
+    icons_ = icons;
+    if (icons_) icons_->FreeNotification(this);
+    SetIconIndex(iconIndex_);
+}
+
+void TTrayIcon::SetIconIndex(int index) {
+    iconIndex_ = index;
+    bool inList = icons_ && index >= 0 && index < icons_->Count();
+    listIcon_.Reset(inList ? ImageList_GetIcon(icons_->Handle(), index, ILD_NORMAL) : nullptr);
+    Refresh();
+}
+
+void TTrayIcon::SetAnimate(bool animate) {
+    if (animate == animate_) return;
+    animate_ = animate;
+    RunAnimation();
+}
+
+void TTrayIcon::RunAnimation() { timer_->SetEnabled(animate_ && visible_ && icons_ && icons_->Count() > 0); }
+
+void TTrayIcon::AnimateTick(TObject*) {
+    OnAnimate(this);
+    SetIconIndex(icons_ && iconIndex_ + 1 < icons_->Count() ? iconIndex_ + 1 : 0);
 }
 
 void TTrayIcon::SetHint(const std::wstring& hint) {
@@ -156,7 +194,13 @@ void TTrayIcon::SetPopupMenu(TPopupMenu* menu) {
 
 void TTrayIcon::Notification(TComponent* component, TOperation operation) {
     TComponent::Notification(component, operation);
-    if (operation == TOperation::Remove && component == popupMenu_) popupMenu_ = nullptr;
+    if (operation != TOperation::Remove) return;
+    if (component == popupMenu_) popupMenu_ = nullptr;
+    if (component == icons_) {
+        icons_ = nullptr;
+        SetIconIndex(iconIndex_);
+        RunAnimation();
+    }
 }
 
 void TTrayIcon::ShowBalloonHint() {

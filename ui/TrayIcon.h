@@ -1,15 +1,19 @@
 #pragma once
 // A notification-area icon: one icon with its tool tip and balloon tip,
-// mouse activity on it reported as events, and a popup menu on a right
-// click. A hidden window of its own receives the shell's notices; the icon
-// comes back by itself when the shell restarts. Tests replace the shell
-// call through SetNotifyIconSeam.
+// mouse activity on it reported as events, a popup menu on a right click,
+// and an animation through the images of an image list. A hidden window of
+// its own receives the shell's notices; the icon comes back by itself when
+// the shell restarts. Tests replace the shell call through
+// SetNotifyIconSeam.
 #include <windows.h>
 
 #include <shellapi.h>
 
+#include "engine/WinHandle.h"
 #include "ui/Control.h"
 #include "ui/Icon.h"
+#include "ui/ImageList.h"
+#include "ui/Timer.h"
 
 namespace kf {
 
@@ -32,6 +36,12 @@ enum class TBalloonFlags { bfNone, bfInfo, bfWarning, bfError };  // NIIF_NONE t
 
 inline constexpr TTypeInfo TypeMouseMoveEvent = MethodType(L"TMouseMoveEvent");
 using TMouseMoveEvent = TEvent<TypeMouseMoveEvent, TObject*, TShiftState, int, int>;
+
+struct TIconHandleTraits {
+    using Type = HICON;
+    static HICON Invalid() { return nullptr; }
+    static void Close(HICON icon) { DestroyIcon(icon); }
+};
 
 // The message the shell sends to the hidden window for mouse activity.
 inline constexpr UINT WM_TRAYICON = WM_USER + 1;
@@ -61,10 +71,22 @@ public:
     void IconChanged();
     TPopupMenu* PopupMenu() const { return popupMenu_; }
     void SetPopupMenu(TPopupMenu* menu);
+    // The images the animation steps through (not owned); IconIndex is the
+    // one shown, in place of Icon.
+    TImageList* Icons() const { return icons_; }
+    void SetIcons(TImageList* icons);
+    int IconIndex() const { return iconIndex_; }
+    void SetIconIndex(int index);
+    // While shown with Icons, steps to the next image every AnimateInterval
+    // milliseconds (after the last, the first), raising OnAnimate first.
+    bool Animate() const { return animate_; }
+    void SetAnimate(bool animate);
+    unsigned AnimateInterval() const { return timer_->Interval(); }
+    void SetAnimateInterval(unsigned milliseconds) { timer_->SetInterval(milliseconds); }
     // Shows the balloon with BalloonHint, BalloonTitle and BalloonFlags.
     void ShowBalloonHint();
 
-    TNotifyEvent OnClick, OnDblClick;
+    TNotifyEvent OnClick, OnDblClick, OnAnimate;
     TMouseEvent OnMouseDown, OnMouseUp;
     TMouseMoveEvent OnMouseMove;
 
@@ -78,8 +100,11 @@ private:
     void MouseMessage(UINT message);
     void ShowPopupMenu(POINT at);
     BOOL Notify(DWORD message);
-    // The icon to show: Icon, else the program's own.
+    // The icon to show: the image of Icons at IconIndex, else Icon, else the
+    // program's own.
     void TakeIcon();
+    void AnimateTick(TObject*);
+    void RunAnimation();
     // Takes the icon and tells the shell of changes while shown.
     void Refresh();
 
@@ -89,6 +114,11 @@ private:
     std::wstring hint_, balloonHint_, balloonTitle_;
     TIcon icon_;
     TPopupMenu* popupMenu_ = nullptr;
+    TImageList* icons_ = nullptr;
+    int iconIndex_ = 0;
+    bool animate_ = false;
+    TUniqueResource<TIconHandleTraits> listIcon_;  // the image of Icons shown
+    TTimer* timer_;                                  // owned
 };
 
 }  // namespace kf

@@ -27,11 +27,20 @@ public:
 struct TEventLog : TObject {
     void Click(TObject*) { Events.push_back(L"click"); }
     void DblClick(TObject*) { Events.push_back(L"double click"); }
+    void Animate(TObject* sender) { Frames.push_back(static_cast<TTrayIcon*>(sender)->IconIndex()); }
     void MouseUp(TObject*, TMouseButton button, TShiftState, int, int) {
         Events.push_back(button == TMouseButton::mbLeft ? L"left up" : L"other up");
     }
     std::vector<std::wstring> Events;
+    std::vector<int> Frames;
 };
+
+void PumpFor(DWORD milliseconds) {
+    for (ULONGLONG start = GetTickCount64(); GetTickCount64() - start < milliseconds; Sleep(5)) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    }
+}
 
 class TrayIconTest : public testing::Test {
 protected:
@@ -111,6 +120,33 @@ TEST_F(TrayIconTest, ClicksNeedTheButtonDownOnTheIcon) {
         Mouse(icon, message);
     EXPECT_EQ(log.Events,
               (std::vector<std::wstring>{L"left up", L"click", L"left up", L"double click", L"other up"}));
+}
+
+// Three images cycle 0, 1, 2, 0 while the icon shows; hidden, it stops.
+TEST_F(TrayIconTest, AnAnimationCyclesThroughTheImagesWhileShown) {
+    TImageList images(nullptr);
+    for (LPCWSTR icon : {IDI_INFORMATION, IDI_WARNING, IDI_ERROR}) images.AddIcon(LoadIconW(nullptr, icon));
+    TTrayIcon icon(nullptr);
+    TEventLog log;
+    icon.OnAnimate = TNotifyEvent::Bind<&TEventLog::Animate>(&log);
+    icon.SetIcons(&images);
+    icon.SetAnimateInterval(20);
+    icon.SetAnimate(true);
+    PumpFor(100);
+    EXPECT_TRUE(log.Frames.empty()) << "hidden";
+    icon.SetVisible(true);
+    for (int waited = 0; waited < 3000 && log.Frames.size() < 4; waited += 20) PumpFor(20);
+    ASSERT_GE(log.Frames.size(), 4u);
+    EXPECT_EQ(std::vector<int>(log.Frames.begin(), log.Frames.begin() + 4), (std::vector<int>{0, 1, 2, 0}));
+    std::vector<HICON> shown;
+    for (const auto& call : shell.Calls)
+        if (call.Message == NIM_MODIFY) shown.push_back(call.Data.hIcon);
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_NE(shown[0], shown[1]);
+    icon.SetVisible(false);
+    size_t frames = log.Frames.size();
+    PumpFor(100);
+    EXPECT_EQ(log.Frames.size(), frames);
 }
 
 // Wine's shell takes the icon once its notification area is up, and
