@@ -18,6 +18,7 @@ namespace kf {
 namespace {
 
 constexpr int kMargin = 4;
+constexpr int kLine = 16;  // pixels scrolled by a line step
 constexpr TColor kLinkColor = 0xCC0000;  // blue, in the GUI library's order
 
 UINT CodePageOf(int charSet) {
@@ -167,27 +168,56 @@ LRESULT THtmlViewer::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE: Relayout(); break;
     case WM_LBUTTONDOWN: SetFocus(Handle()); break;
     case WM_LBUTTONUP: {
-        POINT point{static_cast<short>(LOWORD(lParam)) - kMargin, static_cast<short>(HIWORD(lParam)) - kMargin + scroll_};
-        std::wstring href = HrefAt(boxes_, point);
+        POINT client{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        std::wstring href = HrefAt(boxes_, ToDocument(client));
         if (!href.empty()) FollowLink(href);
         return 0;
     }
     case WM_MOUSEWHEEL: ScrollTo(scroll_ - GET_WHEEL_DELTA_WPARAM(wParam) / 2); return 0;
-    case WM_VSCROLL: {
-        RECT client = ClientRect();
-        int page = static_cast<int>(client.bottom), line = 16;
+    case WM_GETDLGCODE: return DLGC_WANTARROWS;
+    case WM_KEYDOWN:
+        if (ScrollByKey(static_cast<UINT>(wParam))) return 0;
+        break;
+    case WM_SETCURSOR:
+        if (LOWORD(lParam) == HTCLIENT && !HrefAt(boxes_, CursorInDocument()).empty()) {
+            ::SetCursor(LoadCursorW(nullptr, IDC_HAND));
+            return TRUE;
+        }
+        break;
+    case WM_VSCROLL:
         switch (LOWORD(wParam)) {
-        case SB_LINEUP: ScrollTo(scroll_ - line); break;
-        case SB_LINEDOWN: ScrollTo(scroll_ + line); break;
-        case SB_PAGEUP: ScrollTo(scroll_ - page); break;
-        case SB_PAGEDOWN: ScrollTo(scroll_ + page); break;
+        case SB_LINEUP: ScrollTo(scroll_ - kLine); break;
+        case SB_LINEDOWN: ScrollTo(scroll_ + kLine); break;
+        case SB_PAGEUP: ScrollTo(scroll_ - ClientRect().bottom); break;
+        case SB_PAGEDOWN: ScrollTo(scroll_ + ClientRect().bottom); break;
         case SB_THUMBTRACK:
         case SB_THUMBPOSITION: ScrollTo(HIWORD(wParam)); break;
         }
         return 0;
     }
-    }
     return TWinControl::WndProc(message, wParam, lParam);
+}
+
+POINT THtmlViewer::ToDocument(POINT client) const { return POINT{client.x - kMargin, client.y - kMargin + scroll_}; }
+
+POINT THtmlViewer::CursorInDocument() {
+    POINT point{};
+    GetCursorPos(&point);
+    ScreenToClient(Handle(), &point);
+    return ToDocument(point);
+}
+
+bool THtmlViewer::ScrollByKey(UINT key) {
+    const int page = static_cast<int>(ClientRect().bottom);
+    switch (key) {
+    case VK_UP: ScrollTo(scroll_ - kLine); return true;
+    case VK_DOWN: ScrollTo(scroll_ + kLine); return true;
+    case VK_PRIOR: ScrollTo(scroll_ - page); return true;
+    case VK_NEXT: ScrollTo(scroll_ + page); return true;
+    case VK_HOME: ScrollTo(0); return true;
+    case VK_END: ScrollTo(contentHeight_); return true;
+    }
+    return false;
 }
 
 void RegisterHtmlViewerClass() { RegisterClasses({&THtmlViewer::StaticClassInfo()}); }

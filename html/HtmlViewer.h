@@ -1,9 +1,10 @@
 #pragma once
 // THtmlViewer: shows an HTML document file (or a text) with its links, in
-// a scrolling window. A click on a link goes to OnHotSpotClick first; what
-// that leaves is the viewer's own: a local HTML or text document opens in
-// its place. A document's meta refresh is reported by OnMetaRefresh after
-// it loads; the viewer itself never follows it.
+// a scrolling window (scroll bar, wheel, arrow, page and Home/End keys). A
+// click on a link goes to OnHotSpotClick first; what that leaves is the
+// viewer's own: a local HTML or text document opens in its place. A
+// document's meta refresh is reported by OnMetaRefresh after it loads; the
+// viewer itself never follows it.
 #include <string>
 #include <vector>
 
@@ -53,6 +54,10 @@ private:
     void Show(THtmlDocument document, const std::wstring& file);
     void Relayout();
     void ScrollTo(int position);
+    bool ScrollByKey(UINT key);
+    // A client point, or the cursor's place, in document coordinates.
+    POINT ToDocument(POINT client) const;
+    POINT CursorInDocument();
 
     THtmlDocument document_;
     std::wstring currentFile_;

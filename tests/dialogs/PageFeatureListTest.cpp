@@ -75,6 +75,8 @@ TEST_F(PageFeatureList, TheTreeShowsTheFeaturesAndItsChosenNodeNamesTheDescribed
     EXPECT_EQ(item.iImage, 1);
     // Preparation selects the first node and the handler acts on it once.
     EXPECT_EQ(tree->Selected(), &tree->Items().Root(0));
+    EXPECT_EQ(TreeView_GetSelection(tree->Handle()), tree->Items().Root(0).Item);
+    EXPECT_TRUE(GetWindowLongPtrW(tree->Handle(), GWL_STYLE) & TVS_SHOWSELALWAYS);
     EXPECT_EQ(page->SelectedFeature, L"Core");
     EXPECT_EQ(Caption(L"Description"), L"Core files");
     EXPECT_EQ(GetScriptVariable(L"FEATURENODE"), L"Core");

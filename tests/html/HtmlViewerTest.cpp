@@ -2,6 +2,7 @@
 
 #include "engine/EngineError.h"
 #include "html/HtmlViewer.h"
+#include "ui/Form.h"
 #include "tests/engine/TestFiles.h"
 
 using namespace kf;
@@ -80,4 +81,24 @@ TEST_F(HtmlViewerFiles, ADocumentThatCannotBeShownRaisesAClearErrorAndKeepsTheSh
     EXPECT_EQ(viewer.GetCurrentFile(), L"");
     ASSERT_FALSE(viewer.Document().Runs.empty());
     EXPECT_NE(viewer.Document().Runs[0].Text.find(L"comment is not closed"), std::wstring::npos);
+}
+
+TEST_F(HtmlViewerFiles, KeysScrollALongDocumentAndAClickOnALinkFollowsIt) {
+    std::string html = "<a href=\"sub/two.htm\">first line</a>";
+    for (int i = 0; i < 200; ++i) html += "<br>line";
+    WriteBytes(folder / L"long.htm", html);
+    TForm form(nullptr);
+    viewer.SetParent(&form);
+    viewer.SetBounds(0, 0, 200, 100);
+    viewer.LoadFromFile(folder / L"long.htm");
+    const std::pair<UINT, bool> keys[] = {{VK_END, true}, {VK_HOME, false}, {VK_NEXT, true}, {VK_UP, true}, {VK_PRIOR, false}};
+    for (const auto& [key, down] : keys) {
+        SendMessageW(viewer.Handle(), WM_KEYDOWN, key, 0);
+        EXPECT_EQ(GetScrollPos(viewer.Handle(), SB_VERT) > 0, down) << key;
+    }
+    // At the top, the first line is the link.
+    SendMessageW(viewer.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(10, 8));
+    EXPECT_EQ(recorder.clicked, std::vector<std::wstring>{L"sub/two.htm"});
+    EXPECT_EQ(viewer.GetDocumentTitle(), L"Caf\u00E9");
+    viewer.SetParent(nullptr);
 }
