@@ -56,8 +56,18 @@ std::wstring InstalledCacheFolder() {
     return GetCacheRoot(IsTrueText(GetScriptVariable(L"ALLUSERS"))) + Engine().Script.RevisionCode + L"\\";
 }
 
+// The queued operations: a run that failed without being cancelled (a
+// vital file not copied) is rolled back too, so that no half-installed
+// product is left without its undo record.
+bool RunQueuedOperations(const TScriptRun& run) {
+    if (!RunNativeDelayedInstall(run)) return false;
+    if (NativeResult == 1) return true;
+    RunNativeRollback();
+    return false;
+}
+
 TOutcome Install(const TScriptRun& run) {
-    if (IsDelayUntilApplyChanges() && !RunNativeDelayedInstall(run)) return TOutcome::Failure;
+    if (IsDelayUntilApplyChanges() && !RunQueuedOperations(run)) return TOutcome::Failure;
     const std::wstring folder = GetProductCacheFolder();
     FillProductCache({folder, ExtractFileBaseName(run.PackagePath), run.CurrentLanguage});
     // The state file is in place: the log set goes beside it.

@@ -25,6 +25,7 @@
 #include "interpreter/PredefinedVariables.h"
 #include "interpreter/RunEnd.h"
 #include "interpreter/ScriptValidation.h"
+#include "workers/NativeQueue.h"
 
 namespace kf {
 
@@ -33,6 +34,7 @@ namespace {
 // The engine values a run starts from, whatever an earlier run left.
 void ResetRunValues() {
     DeferredCommandList().clear();
+    NativeQueue().Entries.clear();
     ApplyInstallCalled.store(false);
     SetSetupPlatform(L"Win32");
 }
