@@ -1,9 +1,8 @@
 #include "dialogs/FeaturePopup.h"
 
-#include <memory>
-
 #include "engine/ComponentTable.h"
 #include "engine/MessageTable.h"
+#include "ui/GdiObject.h"
 #include "ui/ImageList.h"
 #include "ui/Menus.h"
 #include "ui/TreeView.h"
@@ -17,47 +16,39 @@ constexpr int kSelectedImage = 0, kLeftOutImage = 1;
 // A 32 by 16 image with its mask: a drive for a selected feature, a red
 // cross for one left out. Shape draws in colour (Mask false) and in black
 // on the white mask (Mask true).
-template <typename Shape>
-void AddGlyph(TImageList& images, Shape shape) {
+void AddGlyph(TImageList& images, void (*shape)(HDC dc, bool mask)) {
     constexpr int kWidth = 32, kHeight = 16;
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP color = CreateCompatibleBitmap(screen, kWidth, kHeight);
-    HBITMAP mask = CreateBitmap(kWidth, kHeight, 1, 1, nullptr);
-    RECT all{0, 0, kWidth, kHeight};
-    HGDIOBJ old = SelectObject(dc, mask);
-    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    shape(dc, true);
-    SelectObject(dc, color);
-    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    shape(dc, false);
-    SelectObject(dc, old);
-    images.AddMasked(color, mask);
-    DeleteObject(color);
-    DeleteObject(mask);
-    DeleteDC(dc);
-    ReleaseDC(nullptr, screen);
+    TScreenDC screen;
+    TMemoryDC dc;
+    TGdiObject<HBITMAP> color(CreateCompatibleBitmap(screen.Get(), kWidth, kHeight));
+    TGdiObject<HBITMAP> mask(CreateBitmap(kWidth, kHeight, 1, 1, nullptr));
+    const RECT all{0, 0, kWidth, kHeight};
+    {
+        TSelectObject selected(dc.Get(), mask.Get());
+        FillRect(dc.Get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        shape(dc.Get(), true);
+    }
+    {
+        TSelectObject selected(dc.Get(), color.Get());
+        FillRect(dc.Get(), &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        shape(dc.Get(), false);
+    }
+    images.AddMasked(color.Get(), mask.Get());
 }
 
 void DrawDrive(HDC dc, bool mask) {
-    HBRUSH body = CreateSolidBrush(mask ? RGB(0, 0, 0) : RGB(192, 192, 192));
-    HPEN edge = CreatePen(PS_SOLID, 1, mask ? RGB(0, 0, 0) : RGB(64, 64, 64));
-    HGDIOBJ oldBrush = SelectObject(dc, body), oldPen = SelectObject(dc, edge);
+    TGdiObject<HBRUSH> body(CreateSolidBrush(mask ? RGB(0, 0, 0) : RGB(192, 192, 192)));
+    TGdiObject<HPEN> edge(CreatePen(PS_SOLID, 1, mask ? RGB(0, 0, 0) : RGB(64, 64, 64)));
+    TSelectObject brush(dc, body.Get()), pen(dc, edge.Get());
     Rectangle(dc, 1, 4, 15, 12);
-    SelectObject(dc, oldBrush);
-    SelectObject(dc, oldPen);
-    DeleteObject(body);
-    DeleteObject(edge);
     if (!mask) SetPixel(dc, 12, 9, RGB(0, 192, 0)), SetPixel(dc, 11, 9, RGB(0, 192, 0));
 }
 
 void DrawCross(HDC dc, bool mask) {
-    HPEN pen = CreatePen(PS_SOLID, 2, mask ? RGB(0, 0, 0) : RGB(208, 0, 0));
-    HGDIOBJ old = SelectObject(dc, pen);
+    TGdiObject<HPEN> line(CreatePen(PS_SOLID, 2, mask ? RGB(0, 0, 0) : RGB(208, 0, 0)));
+    TSelectObject pen(dc, line.Get());
     MoveToEx(dc, 3, 3, nullptr), LineTo(dc, 13, 13);
     MoveToEx(dc, 13, 3, nullptr), LineTo(dc, 3, 13);
-    SelectObject(dc, old);
-    DeleteObject(pen);
 }
 
 // The menu: its items record the choice made.

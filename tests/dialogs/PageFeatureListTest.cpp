@@ -5,6 +5,8 @@
 #include "dialogs/PagePreparation.h"
 #include "dialogs/uPool.h"
 #include "engine/ComponentTable.h"
+#include "ui/GdiObject.h"
+#include "ui/ImageList.h"
 #include "ui/ListControls.h"
 #include "ui/TreeView.h"
 
@@ -214,4 +216,25 @@ TEST_F(PageFeatureMenu, TheApplicationKeyOrAClickOnTheIconOpensTheMenuUnlessTheF
         break;
     }
     EXPECT_EQ(shown, 2);
+}
+
+// The state icons on a white ground: a grey drive, a red cross, the rest
+// transparent.
+TEST(FeatureImages, ShowTheDriveAndTheCrossOnATransparentGround) {
+    TMemoryDC dc;
+    TScreenDC screen;
+    TGdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(screen.Get(), 32, 16));
+    TSelectObject selected(dc.Get(), bitmap.Get());
+    const RECT all{0, 0, 32, 16};
+    const struct {
+        int index;
+        POINT inside;
+        COLORREF color;
+    } cases[] = {{0, {5, 8}, RGB(192, 192, 192)}, {1, {8, 8}, RGB(208, 0, 0)}};
+    for (const auto& c : cases) {
+        FillRect(dc.Get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        ASSERT_TRUE(ImageList_Draw(FeatureImages().Handle(), c.index, dc.Get(), 0, 0, ILD_NORMAL));
+        EXPECT_EQ(GetPixel(dc.Get(), c.inside.x, c.inside.y), c.color) << c.index;
+        EXPECT_EQ(GetPixel(dc.Get(), 28, 1), RGB(255, 255, 255)) << c.index;
+    }
 }
