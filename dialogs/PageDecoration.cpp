@@ -12,7 +12,6 @@
 #include "engine/ScriptVariables.h"
 #include "engine/Text.h"
 #include "ui/Application.h"
-#include "ui/ComCtrls.h"
 #include "ui/Edit.h"
 #include "ui/FileControls.h"
 #include "ui/ListControls.h"
@@ -128,7 +127,7 @@ void AddPageWindowStyles(TPoolTemplate& page, TCreateParams& params) {
 void DecoratePageWindow(TPoolTemplate& page) {
     const HWND window = page.Handle();
     const DWORD build = Composition().WindowsBuild();
-    if (IsPageGlassActive(page, false) && !(IsMicaRequested() && IsWindows11OrLater()))
+    if (IsPageGlassActive(page, false) && page.SheetOfGlass() && !(IsMicaRequested() && IsWindows11OrLater()))
         EnableWindowAccentBlur(window);
     bool dark = SameText(GetScriptVariable(L"DARK"), L"TRUE");
     // Older systems refuse attributes they do not know; the page then keeps

@@ -215,6 +215,11 @@ TEST_F(PageWindow, ListViewsPaintThroughABufferInEveryNewWindow) {
 TEST_F(PageWindow, ASheetOfGlassOnTheBlurringBuildsGetsTheBlurAndItsFrameReset) {
     fake.Composited = true;
     fake.Build = 19045;
+    page->GlassFrame().SetEnabled(true);
+    page->GlassFrame().SetTop(20);
+    ShowModeless();
+    EXPECT_TRUE(fake.Accents.empty());  // a glass margin alone is extended, not blurred
+    HideDialogPage(L"temp");
     page->SetSheetOfGlass(true);
     HWND window = ShowModeless();
     ASSERT_FALSE(fake.Accents.empty());
