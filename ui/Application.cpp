@@ -107,11 +107,16 @@ bool TApplication::PreviewKey(const MSG& msg) {
     return key == 0;
 }
 
-// A key pressed in a form that its main menu has as a shortcut.
+// A key that is a shortcut of a popup menu of the control or one of its
+// parents, or else of the form's main menu, clicks that item.
 bool TApplication::MenuShortCut(const MSG& msg) {
     if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return false;
-    TCustomForm* form = GetParentForm(TWinControl::FindControl(msg.hwnd));
-    return form && form->IsShortCut(static_cast<uint16_t>(msg.wParam), KeyboardShiftState());
+    TWinControl* control = TWinControl::FindControl(msg.hwnd);
+    TShortCut shortCut = ShortCutOf(static_cast<uint16_t>(msg.wParam), KeyboardShiftState());
+    for (TControl* c = control; c; c = c->Parent())
+        if (c->PopupMenu() && c->PopupMenu()->IsShortCut(shortCut)) return true;
+    TCustomForm* form = GetParentForm(control);
+    return form && form->IsShortCut(shortCut);
 }
 
 void TApplication::HandleException() {

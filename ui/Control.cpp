@@ -25,6 +25,11 @@ TShiftState KeyboardShiftState() {
     return state;
 }
 
+TShortCut ShortCutOf(uint16_t key, TShiftState shift) {
+    auto with = [&](TShiftStateBit bit, TShortCut modifier) { return (shift & (1u << bit)) ? modifier : 0; };
+    return static_cast<TShortCut>(key | with(ssShift, scShift) | with(ssCtrl, scCtrl) | with(ssAlt, scAlt));
+}
+
 const TClassInfo& TControl::StaticClassInfo() {
     static const TPropInfo props[] = {ControlProps::Left, ControlProps::Top, ControlProps::Width,
                                       ControlProps::Height, ControlProps::Cursor, ControlProps::Hint};

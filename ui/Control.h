@@ -20,6 +20,8 @@ using TShiftState = uint32_t;  // bits by TShiftStateBit
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
 // The modifier keys held down now.
 TShiftState KeyboardShiftState();
+// The shortcut of Key pressed with the modifier keys of Shift.
+TShortCut ShortCutOf(uint16_t key, TShiftState shift);
 
 inline constexpr TTypeInfo TypeKeyEvent = MethodType(L"TKeyEvent");
 inline constexpr TTypeInfo TypeMouseEvent = MethodType(L"TMouseEvent");

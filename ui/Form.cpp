@@ -169,13 +169,6 @@ void TCustomForm::Notification(TComponent* component, TOperation operation) {
     RefreshMenu();
 }
 
-bool TCustomForm::IsShortCut(uint16_t key, TShiftState shift) {
-    if (!menu_) return false;
-    auto shortCut = static_cast<TShortCut>(key | (shift & (1u << ssShift) ? scShift : 0) |
-                                           (shift & (1u << ssCtrl) ? scCtrl : 0) | (shift & (1u << ssAlt) ? scAlt : 0));
-    return menu_->IsShortCut(shortCut);
-}
-
 // A menu bar command (not a control's or an accelerator's) runs its item.
 bool TCustomForm::MenuCommand(WPARAM wParam, LPARAM lParam) {
     if (lParam != 0 || HIWORD(wParam) != 0 || !menu_) return false;

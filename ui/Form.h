@@ -60,9 +60,8 @@ public:
     void SetMenu(TMainMenu* menu);
     // Builds the menu bar again from the menu's items.
     void RefreshMenu();
-    // A key pressed in the form that is a shortcut of its main menu clicks
-    // the item; false when it is none.
-    bool IsShortCut(uint16_t key, TShiftState shift);
+    // A shortcut of its main menu clicks the item; false when it is none.
+    bool IsShortCut(TShortCut shortCut) { return menu_ && menu_->IsShortCut(shortCut); }
 
     void Show();
     void Hide();

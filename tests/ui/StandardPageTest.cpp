@@ -307,10 +307,20 @@ TEST_F(StandardPage, EventsAreBoundByName) {
     UINT exit = GetMenuItemID(GetSubMenu(GetMenu(page->Handle()), 0), 0);
     SendMessageW(page->Handle(), WM_COMMAND, exit, 0);
     EXPECT_EQ(page->clicks, clicks + 3);
-    // Its shortcut F5, pressed in a control of the form.
+    // Its shortcut F5, pressed in a control of the form; Ctrl+O of the
+    // edit's popup menu.
     PostMessageW(Window(L"Edit1"), WM_KEYDOWN, VK_F5, 1);
     Pump(50);
     EXPECT_EQ(page->clicks, clicks + 4);
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] |= 0x80;
+    SetKeyboardState(keys);
+    PostMessageW(Window(L"Edit1"), WM_KEYDOWN, 'O', 1);
+    Pump(50);
+    keys[VK_CONTROL] &= ~0x80;
+    SetKeyboardState(keys);
+    EXPECT_EQ(page->clicks, clicks + 5);
 }
 
 TEST_F(StandardPage, ParentFontAndColourFollowTheParent) {
