@@ -12,6 +12,7 @@
 #include "engine/ScriptVariables.h"
 #include "engine/Text.h"
 #include "ui/Application.h"
+#include "ui/Bitmap.h"
 #include "ui/Edit.h"
 #include "ui/FileControls.h"
 #include "ui/ListControls.h"
@@ -64,11 +65,30 @@ bool HasUncomposableControl(TPoolTemplate& page) {
     return false;
 }
 
+// The About item's picture, checked or not: the system's information icon
+// on the menu's colour, made once for the process.
+HBITMAP AboutItemBitmap() {
+    struct TAboutPicture {
+        TBitmap Bitmap{GetSystemMetrics(SM_CXMENUCHECK), GetSystemMetrics(SM_CYMENUCHECK)};
+        TAboutPicture() {
+            HDC dc = Bitmap.Canvas().Handle();
+            RECT all{0, 0, Bitmap.Width(), Bitmap.Height()};
+            FillRect(dc, &all, GetSysColorBrush(COLOR_MENU));
+            auto icon = static_cast<HICON>(
+                LoadImageW(nullptr, IDI_INFORMATION, IMAGE_ICON, Bitmap.Width(), Bitmap.Height(), LR_SHARED));
+            if (icon) DrawIconEx(dc, 0, 0, icon, Bitmap.Width(), Bitmap.Height(), 0, nullptr, DI_NORMAL);
+        }
+    };
+    static TAboutPicture picture;
+    return picture.Bitmap.Handle();
+}
+
 void AppendAboutItem(HWND window) {
     HMENU menu = GetSystemMenu(window, FALSE);
     if (!menu) return;
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu, MF_STRING, kAboutCommand, kAboutItem);
+    SetMenuItemBitmaps(menu, kAboutCommand, MF_BYCOMMAND, AboutItemBitmap(), AboutItemBitmap());
 }
 
 // Tag-2 edits and Tag-100 edits whose Hint names a control of the page take

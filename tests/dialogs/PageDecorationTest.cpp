@@ -133,10 +133,18 @@ protected:
         std::wstring action;
         return reinterpret_cast<HWND>(ShowDialogPage(L"0", action, false));
     }
+    // The About items of the window's system menu, each with its picture.
     int AboutItems(HWND window) {
         HMENU menu = GetSystemMenu(window, FALSE);
         int found = 0;
-        for (int i = 0; i < GetMenuItemCount(menu); ++i) found += GetMenuItemID(menu, i) == kAboutCommand;
+        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+            if (GetMenuItemID(menu, i) != kAboutCommand) continue;
+            MENUITEMINFOW item{};
+            item.cbSize = sizeof item;
+            item.fMask = MIIM_CHECKMARKS;
+            GetMenuItemInfoW(menu, i, TRUE, &item);
+            found += item.hbmpChecked && item.hbmpUnchecked;
+        }
         return found;
     }
     LONG_PTR ExStyle() { return GetWindowLongPtrW(page->Handle(), GWL_EXSTYLE); }
