@@ -73,6 +73,34 @@ else
 fi
 
 echo
+echo "== What the setup installed (natively, with \"Apply Changes\")"
+DRIVE_C=$ROOT/build/wineprefix/drive_c
+TARGET="$DRIVE_C/Program Files/Kestrelforge Demo"
+CACHE="$DRIVE_C/ProgramData/{6B657374-7265-6C00-0000-00000000DE02}"
+UNINSTALL_KEY='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Kestrelforge Demo'
+show_installed() {
+    echo "   files in C:\\Program Files\\Kestrelforge Demo:"
+    (cd "$TARGET" 2>/dev/null && find . | sort | sed 's/^/     /') || echo "     none"
+    echo "   product cache C:\\ProgramData\\{...DE02}:"
+    (cd "$CACHE" 2>/dev/null && ls -A | sed 's/^/     /') || echo "     none"
+    echo "   uninstall entry:"
+    ENTRY=$(scripts/wine-run reg query "$UNINSTALL_KEY" 2>/dev/null | tr -d '\r' | grep REG_ || true)
+    if [ -n "$ENTRY" ]; then printf '%s\n' "$ENTRY" | sed 's/^ */     /'; else echo "     none"; fi
+}
+show_installed
+if [ -x "$CACHE/setup.exe" ]; then
+    echo
+    echo "== Removal: the cached setup with REMOVE=TRUE, as the uninstall entry runs it"
+    set +e
+    timeout 300 scripts/wine-run "$CACHE/setup.exe" REMOVE=TRUE /s 2>>"$OUT/wine.log"
+    echo "   exit code: $?"
+    set -e
+    show_installed
+    echo "   the cached setup could not delete itself while it ran: its folder waits for the next restart in"
+    ls -d "$DRIVE_C/ProgramData/"~* 2>/dev/null | sed "s|^$DRIVE_C/|     C:/|" || echo "     (nothing left)"
+fi
+
+echo
 echo "== Extraction mode: setup.exe OutOfProcessExtract REQUEST"
 REQUEST=$OUT/extract.request
 printf '%s\r\n\r\n%s\r\nTRUE\r\nTRUE\r\n' "$(winpath "$OUT/package/setup.res")" "$(winpath "$OUT/extracted/")" >"$REQUEST"

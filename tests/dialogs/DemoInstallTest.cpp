@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 namespace kf::test {
 namespace {
@@ -50,6 +51,14 @@ int SharedCount() {
         RegGetValueW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDlls", file.c_str(),
                      RRF_RT_REG_DWORD | RRF_SUBKEY_WOW6432KEY, nullptr, &count, &size);
     return status == ERROR_SUCCESS ? int(count) : 0;
+}
+
+// The folders set aside ("~" and a number) in Parent.
+std::set<std::wstring> AsideFolders(const std::wstring& parent) {
+    std::set<std::wstring> names;
+    for (const auto& entry : std::filesystem::directory_iterator(parent))
+        if (entry.path().filename().wstring().starts_with(L"~")) names.insert(entry.path().filename().wstring());
+    return names;
 }
 
 bool Logged(const TPackageRun& run, const std::wstring& line) {
@@ -89,6 +98,8 @@ TEST(DemoInstall, InstallMaintainAndRemove) {
 
     // A file the user put beside the product is not the setup's to remove.
     WriteBytes(kTarget + L"mine.txt", "mine");
+    const std::wstring parent = ExtractFilePath(ExcludeTrailingBackslash(cache));
+    const std::set<std::wstring> asideBefore = AsideFolders(parent);
     EXPECT_EQ(TPackageRun::Finish(run.StartCommand(uninstall + L" /s")), 0u);
     EXPECT_TRUE(Logged(run, L"removed: SUCCESS"));
     for (const wchar_t* file :
@@ -102,7 +113,10 @@ TEST(DemoInstall, InstallMaintainAndRemove) {
     // The cached setup that ran the removal could not delete itself: its
     // folder went aside, to be deleted at the next restart.
     EXPECT_FALSE(IsExistingFolder(cache));
-    std::wstring aside = ExtractFilePath(ExcludeTrailingBackslash(cache)) + L"~0";
+    std::set<std::wstring> asideAfter = AsideFolders(parent);
+    for (const std::wstring& old : asideBefore) asideAfter.erase(old);
+    ASSERT_EQ(asideAfter.size(), 1u);
+    const std::wstring aside = parent + *asideAfter.begin();
     EXPECT_TRUE(IsExistingFile(aside + L"\\setup.exe"));
     EXPECT_NE(PendingRestartOperations().find(aside + L"\\setup.exe"), std::wstring::npos);
 
