@@ -8,6 +8,7 @@
 #include "engine/LongPath.h"
 #include "engine/Platform.h"
 #include "engine/Taskbar.h"
+#include "services/ShortcutProperties.h"
 #include "workers/TaskbarAbout.h"
 
 namespace kf {
@@ -65,11 +66,15 @@ bool TImageListPool::IsWindows8OrLater() {
     return version.major > 6 || (version.major == 6 && version.minor >= 2);
 }
 
+// A shortcut that cannot take the mark is still unlisted: it stays usable,
+// and trying it again every 100 ms would not change the outcome.
+void TImageListPool::MarkNoPinOnInstall(const std::wstring& shortcut) { kf::SetNoPinOnInstall(shortcut); }
+
 // The list is copied under the lock and the shell work done outside it, so
 // that "Create Shortcut" never waits for a slow shell call.
 void TImageListPool::BrannockTimer() {
     Brannock.SetEnabled(false);
-    if (!PinOptionsExist() || !SetNoPinOnInstall) return;
+    if (!PinOptionsExist()) return;
     std::vector<std::wstring> marked;
     for (const std::wstring& shortcut : ListedShortcuts()) {
         if (!IsExistingFile(shortcut)) continue;

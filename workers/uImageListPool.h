@@ -47,9 +47,8 @@ public:
     // wait for them (Windows 8 and later; on older systems it stops at its
     // first tick). A shortcut that does not exist yet stays listed.
     TServiceTimer Brannock{100, [this] { BrannockTimer(); }};
-    // The system services' routine that sets a shortcut's start-pin option;
-    // while none is given, listed shortcuts wait.
-    std::function<void(const std::wstring& shortcut)> SetNoPinOnInstall;
+    // Sets a shortcut's start-pin option; replaceable for tests.
+    std::function<void(const std::wstring& shortcut)> SetNoPinOnInstall = MarkNoPinOnInstall;
     // Whether the system is Windows 8 (6.2) or later; replaceable for tests.
     std::function<bool()> PinOptionsExist = IsWindows8OrLater;
 
@@ -81,6 +80,7 @@ private:
     void TrayClick(TObject*) { RestoreMainWindow(); }
     void TaskDialogHyperlinkClicked(TObject* sender);
     static bool IsWindows8OrLater();
+    static void MarkNoPinOnInstall(const std::wstring& shortcut);
     void BrannockTimer();
     void TimerWin7Timer();
 };

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/Taskbar.h"
+#include "tests/services/RecordingShellLink.h"
 #include "workers/uImageListPool.h"
 
 namespace kf {
@@ -73,6 +74,21 @@ TEST_F(BrannockTest, BeforeWindows8ItStopsAtItsFirstTick) {
     EXPECT_FALSE(ImageListPool().Brannock.Enabled());
     EXPECT_EQ(NoPinShortcutList.size(), 1u);
     DeleteFileW(present.c_str());
+}
+
+// Without a replacement the timer marks through the shortcut's property store.
+TEST(ServiceForm, BrannockSetsTheStartPinOptionOfAListedShortcut) {
+    test::TRecordingShellLink link;
+    NoPinShortcutList.clear();
+    ImageListPool().PinOptionsExist = [] { return true; };
+    std::wstring shortcut = MakeShortcutFile(L"kf_marked.lnk");
+    AddNoPinShortcut(shortcut);
+    PumpFor(300);
+    ASSERT_EQ(link.Calls.size(), 4u);
+    EXPECT_EQ(link.Calls[3], L"Save " + shortcut + L" 1");
+    EXPECT_TRUE(NoPinShortcutList.empty());
+    FreeImageListPool();
+    DeleteFileW(shortcut.c_str());
 }
 
 // A click on the notification-area icon shows the page again; after a
