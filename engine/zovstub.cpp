@@ -5,6 +5,7 @@
 #include "engine/CompatibilityValues.h"
 #include "engine/EngineError.h"
 #include "engine/EngineValues.h"
+#include "engine/FileUtils.h"
 #include "engine/GuidText.h"
 #include "engine/LongPath.h"
 #include "engine/MessageBoxSeam.h"
@@ -53,15 +54,6 @@ public:
 private:
     std::wstring path_;
 };
-
-std::wstring FullPathName(const std::wstring& path) {
-    DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    std::wstring full(length, L'\0');
-    length = GetFullPathNameW(path.c_str(), length, full.data(), nullptr);
-    if (length == 0 || length >= full.size()) return path;
-    full.resize(length);
-    return full;
-}
 
 std::wstring ScriptCopyName() {
     std::wstring guid = NewGuidText();
@@ -165,7 +157,7 @@ void TMainBlock::ReadCommandLine() {
     CommandLineOverridesEx = std::move(options.OverridesEx);
     // A relative trace name is fixed now: the current folder changes while
     // pages load, and the trace must not follow it.
-    Trace().SetFileName(options.TraceFile.empty() ? options.TraceFile : FullPathName(options.TraceFile));
+    Trace().SetFileName(options.TraceFile.empty() ? options.TraceFile : ExpandFileName(options.TraceFile));
 }
 
 void TMainBlock::RunGuardedSteps() {

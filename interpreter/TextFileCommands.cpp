@@ -131,15 +131,6 @@ void WriteToBinaryFile(TScriptRun& run) {
     WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
 
-std::wstring FullPath(const std::wstring& path) {
-    DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (length == 0) return {};
-    std::wstring full(length, L'\0');
-    length = GetFullPathNameW(path.c_str(), length, full.data(), nullptr);
-    full.resize(length);
-    return full;
-}
-
 std::wstring ExpandEnvironmentText(const std::wstring& text) {
     DWORD length = ExpandEnvironmentStringsW(text.c_str(), nullptr, 0);
     if (length == 0) return {};
@@ -159,8 +150,7 @@ void ConvertPath(TScriptRun& run) {
     if (!environment.empty()) path = environment;
     if (ExtractFileDrive(path).empty())
         path = AddTrailingBackslash(ExpandScriptPath(GetScriptVariable(L"SETUPPATH"))) + path;
-    std::wstring full = FullPath(path);
-    if (!full.empty()) path = full;
+    path = ExpandFileName(path);
     if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
         path.clear();
     else
