@@ -8,6 +8,7 @@
 #include "engine/NativeLog.h"
 #include "engine/ProductCache.h"
 #include "engine/ScriptVariables.h"
+#include "engine/StartupValues.h"
 #include "engine/StateFile.h"
 #include "engine/VariableManager.h"
 #include "interpreter/ScriptRun.h"
@@ -154,6 +155,15 @@ TEST_F(BootStrapTest, InstanceFileGivesTheIdentity) {
     EXPECT_EQ(Engine().Script.ProductCode, L"{CODE-ONE}");
     EXPECT_EQ(Engine().Script.RevisionCode, L"");
     EXPECT_EQ(Engine().Script.ProductTitle, L"");
+}
+
+TEST_F(BootStrapTest, AWebBuildKeepsItsDataInTheEngineCache) {
+    const TStartupValues saved = Startup();
+    Engine().Script.BuildMode = kWebBuild;
+    RunBootStrap();
+    EXPECT_EQ(Var(L"DATADIR"), Var(L"ENGINECACHE"));
+    EXPECT_EQ(Startup().SourceDataDir, system.Folder + L"data\\");
+    Startup() = saved;
 }
 
 TEST_F(BootStrapTest, OlderRegisteredBuildRecommendsAnUpgrade) {
