@@ -34,6 +34,7 @@ protected:
         WriteFile(fs::path(data) / L"B1\\H1\\2\\b.txt", "b");
         runner.ScriptValues = [](CompiledScriptValues& values) {
             values.ProductCode = L"{INSTALL-COMMANDS}";
+            values.RevisionCode = L"{INSTALL-REVISION}";
             for (const wchar_t* line : {L"H1", L"NEWHEADER", L"B1\\H1\\1\\a.txt", L"", L"B1\\H1\\2\\b.txt", L"docs"})
                 values.PayloadHeaders.Add(line);
         };
@@ -120,6 +121,38 @@ TEST_F(InstallCommandsTest, MaintenanceWithoutSourcesEndsTheScript) {
     EXPECT_FALSE(IsExistingFile(target + L"a.txt"));
     EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"<absent>");
     EXPECT_EQ(TScriptRunner::Var(L"LASTERROR"), L"Original setup sources required to complete operation, sources not found");
+}
+
+// A vital file that cannot be copied, with the error policy "ABORT" and
+// "ABORTONERROR" true: the script ends, rolled back as "NATIVE_ROLLBACK" says.
+TEST_F(InstallCommandsTest, AnAbortedImmediateCommandEndsTheScript) {
+    SetSilent(true);
+    const std::wstring cache = runner.Inputs.TempDir + L"cache\\";
+    for (bool rollback : {true, false}) {
+        SCOPED_TRACE(rollback);
+        std::vector<TLine> lines = NativeStart(false);
+        HeaderAt(lines.size() + 5, L"H2");
+        auto values = runner.ScriptValues;
+        runner.ScriptValues = [=](CompiledScriptValues& script) {
+            values(script);
+            for (const wchar_t* line : {L"H2", L"NEWHEADER", L"missing.txt", L""}) script.PayloadHeaders.Add(line);
+        };
+        for (auto [name, value] : {std::pair{L"NATIVE_ERROR", L"ABORT"}, {L"ABORTONERROR", L"TRUE"},
+                                   {L"NATIVE_ROLLBACK", rollback ? L"TRUE" : L"FALSE"},
+                                   {L"OVERRIDECACHE", cache.c_str()}})
+            lines.push_back({L"Set Variable", {name, value}});
+        lines.push_back({L"Create Folder", {L"$TARGETDIR$made"}});
+        TLine install = InstallFiles();
+        install.Params[6] = L"TRUE";  // vital
+        lines.push_back(install);
+        lines.push_back({L"Set Variable", {L"AFTER", L"ran"}});
+        runner.RunLines(lines);
+
+        EXPECT_EQ(IsExistingFolder(target + L"made"), !rollback);
+        EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"<absent>");
+        RemoveDirectoryW((target + L"made").c_str());
+        PendingNativeLog().Clear();
+    }
 }
 
 TEST_F(InstallCommandsTest, WithoutTheNativeEngineTheLinesAreRecorded) {
