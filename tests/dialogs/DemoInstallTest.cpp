@@ -66,34 +66,52 @@ bool Logged(const TPackageRun& run, const std::wstring& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-std::wstring Registered(const std::wstring& key, const wchar_t* value) {
-    return ReadRegistryText(HKEY_LOCAL_MACHINE, key, value).value_or(L"<none>");
+std::wstring Registered(HKEY root, const std::wstring& key, const wchar_t* value) {
+    return ReadRegistryText(root, key, value).value_or(L"<none>");
 }
 
-TEST(DemoInstall, InstallMaintainAndRemove) {
+// The tag in the common folder named by the maker's registration identifier.
+const std::wstring kCommonTag = L"C:\\ProgramData\\regid.2026-12.org.kestrelforge\\" + kTag;
+
+// The test runs as an administrator: by default an all-users product, with
+// ALLUSERS=FALSE a per-user one.
+struct TInstallKind {
+    const wchar_t* Arguments;
+    HKEY Root;
+    HKEY OtherRoot;
+};
+
+class DemoInstall : public ::testing::TestWithParam<TInstallKind> {};
+
+TEST_P(DemoInstall, InstallMaintainAndRemove) {
+    const HKEY root = GetParam().Root;
+    const std::wstring arguments = GetParam().Arguments;
     TPackageRun run(L"demo");
-    ASSERT_EQ(run.Run(L"/s"), 0u);
+    ASSERT_EQ(run.Run(arguments), 0u);
     EXPECT_TRUE(Logged(run, L"installed: SUCCESS"));
     for (const wchar_t* file :
          {L"program.txt", L"licence.txt", L"config\\settings.ini", L"shared\\kfshared.dll", kTag.c_str()})
         EXPECT_TRUE(IsExistingFile(kTarget + file)) << file;
     EXPECT_TRUE(IsExistingFolder(kTarget + L"logs"));
 
-    // The records of an all-users product (the test runs as an administrator).
-    const std::wstring cache = Registered(std::wstring(kIdentCacheKey) + kCode, L"");
-    EXPECT_EQ(Registered(kUninstall, L"DisplayName"), L"Kestrelforge Demo");
-    EXPECT_EQ(Registered(kUninstall, L"InstallLocation"), L"C:\\Program Files\\Kestrelforge Demo");
-    const std::wstring uninstall = Registered(kUninstall, L"UninstallString");
+    EXPECT_TRUE(IsExistingFile(kCommonTag));
+
+    const std::wstring cache = Registered(root, std::wstring(kIdentCacheKey) + kCode, L"");
+    EXPECT_EQ(Registered(GetParam().OtherRoot, kUninstall, L"DisplayName"), L"<none>");
+    EXPECT_EQ(Registered(root, kUninstall, L"DisplayName"), L"Kestrelforge Demo");
+    EXPECT_EQ(Registered(root, kUninstall, L"InstallLocation"), L"C:\\Program Files\\Kestrelforge Demo");
+    const std::wstring uninstall = Registered(root, kUninstall, L"UninstallString");
     EXPECT_EQ(uninstall, L"\"" + cache + L"setup.exe\" REMOVE=TRUE");
-    for (const std::wstring& file : std::vector<std::wstring>{L"setup.exe", L"setup.res", L"zov.lib", L"setup.dat", L"setup.par",
-                                     L"instance.dat", kCode + L".native.elements.log", kCode + L".native.data.log"})
+    for (const std::wstring& file :
+         std::vector<std::wstring>{L"setup.exe", L"setup.res", L"zov.lib", L"setup.dat", L"setup.par", L"instance.dat",
+                                   kCode + L".native.elements.log", kCode + L".native.data.log"})
         EXPECT_TRUE(IsExistingFile(cache + file)) << file;
     std::vector<std::wstring> instance;
     ReadUtf8Lines(cache + L"instance.dat", instance);
     EXPECT_EQ(instance, (std::vector<std::wstring>{kCode, L"{6B657374-7265-6C00-0000-00000000DE02}",
                                                    L"Kestrelforge Demo"}));
 
-    ASSERT_EQ(run.Run(L"/s"), 0u);
+    ASSERT_EQ(run.Run(arguments), 0u);
     EXPECT_TRUE(Logged(run, L"maintenance run"));
 
     // A file the user put beside the product is not the setup's to remove.
@@ -108,8 +126,9 @@ TEST(DemoInstall, InstallMaintainAndRemove) {
     EXPECT_FALSE(IsExistingFolder(kTarget + L"logs"));
     EXPECT_FALSE(IsExistingFolder(kTarget + L"config"));
     EXPECT_TRUE(IsExistingFile(kTarget + L"mine.txt"));
-    EXPECT_EQ(Registered(kUninstall, L"DisplayName"), L"<none>");
-    EXPECT_EQ(Registered(std::wstring(kIdentCacheKey) + kCode, L""), L"<none>");
+    EXPECT_FALSE(IsExistingFile(kCommonTag));
+    EXPECT_EQ(Registered(root, kUninstall, L"DisplayName"), L"<none>");
+    EXPECT_EQ(Registered(root, std::wstring(kIdentCacheKey) + kCode, L""), L"<none>");
     // The cached setup that ran the removal could not delete itself: its
     // folder went aside, to be deleted at the next restart.
     EXPECT_FALSE(IsExistingFolder(cache));
@@ -125,7 +144,12 @@ TEST(DemoInstall, InstallMaintainAndRemove) {
     RemoveDirectoryW(kTarget.c_str());
 }
 
-TEST(DemoInstall, ASharedFileIsCountedPerProduct) {
+INSTANTIATE_TEST_SUITE_P(Kinds, DemoInstall,
+                         ::testing::Values(TInstallKind{L"/s", HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER},
+                                           TInstallKind{L"/s ALLUSERS=FALSE", HKEY_CURRENT_USER,
+                                                        HKEY_LOCAL_MACHINE}));
+
+TEST(DemoInstallShared, ASharedFileIsCountedPerProduct) {
     TPackageRun demo(L"demo"), second(L"second-product");
     ASSERT_EQ(demo.Run(L"/s"), 0u);
     EXPECT_EQ(SharedCount(), 1);
