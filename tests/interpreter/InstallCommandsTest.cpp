@@ -1,9 +1,11 @@
 // The install commands of files and folders, run through the native engine
 // at once or queued, or recorded for Windows Installer.
 #include "engine/EngineValues.h"
+#include "engine/FolderBrowse.h"
 #include "engine/LongPath.h"
 #include "engine/NativeLog.h"
 #include "engine/NativeSettings.h"
+#include "engine/PathText.h"
 #include "engine/ScriptVariables.h"
 #include "engine/StartupValues.h"
 #include "interpreter/ScriptRun.h"
@@ -121,6 +123,41 @@ TEST_F(InstallCommandsTest, MaintenanceWithoutSourcesEndsTheScript) {
     EXPECT_FALSE(IsExistingFile(target + L"a.txt"));
     EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"<absent>");
     EXPECT_EQ(TScriptRunner::Var(L"LASTERROR"), L"Original setup sources required to complete operation, sources not found");
+}
+
+class ChosenFolder : public IFolderPicker {
+public:
+    std::wstring Folder;
+    int Asked = 0;
+    bool PickFolder(std::wstring_view, std::wstring_view, HWND, std::wstring& path) override {
+        ++Asked;
+        path = Folder;
+        return true;
+    }
+};
+
+// In a maintenance run whose data folder lacks the sources the user points
+// to a folder whose "data\" holds them: the payload is read from there.
+TEST_F(InstallCommandsTest, MaintenanceAsksWhereTheSourcesAre) {
+    const std::wstring media = runner.Inputs.TempDir + L"media\\";
+    fs::create_directories(fs::path(media));
+    fs::rename(fs::path(data), fs::path(media) / L"data");
+    WriteFile(fs::path(media) / L"data" / L"{INSTALL-COMMANDS}", "");
+    ChosenFolder picker;
+    picker.Folder = ExcludeTrailingBackslash(media);
+    SetFolderPicker(&picker);
+    std::vector<TLine> lines = NativeStart(false);
+    HeaderAt(lines.size() + 1, L"H1");
+    lines.push_back({L"Set Variable", {L"MAINTENANCE", L"TRUE"}});
+    lines.push_back(InstallFiles());
+    Startup().DataDir = data;
+    runner.RunLines(lines);
+    SetFolderPicker(nullptr);
+
+    EXPECT_EQ(picker.Asked, 1);
+    EXPECT_EQ(Startup().DataDir, media + L"data\\");
+    EXPECT_EQ(TScriptRunner::Var(L"DATADIR"), media + L"data\\");
+    EXPECT_TRUE(IsExistingFile(target + L"a.txt"));
 }
 
 // A vital file that cannot be copied, with the error policy "ABORT" and
