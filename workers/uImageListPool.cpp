@@ -41,6 +41,7 @@ TImageListPool::TImageListPool() {
     TaskDialog.CommonButtons = 1u << tcbOk;
     TaskDialog.Flags = (1u << tfEnableHyperlinks) | (1u << tfAllowDialogCancellation);
     TaskDialog.OnHyperlinkClicked = TNotifyEvent::Bind<&TImageListPool::TaskDialogHyperlinkClicked>(this);
+    TaskScheduler.Duplicate = tdActivateFirst;
 }
 
 void TImageListPool::RestoreMainWindow() {

@@ -3,8 +3,8 @@
 // the engine needs from a window that is never shown. Its heart are the
 // watchdog timers, one per worker kind, that end a worker after the user
 // cancelled and the worker stopped reporting. It also holds the
-// notification-area icon that brings the setup back from the tray and the
-// task dialog of the interpreter's boxes.
+// notification-area icon that brings the setup back from the tray, the
+// task dialog of the interpreter's boxes and the Task Scheduler.
 #include <windows.h>
 
 #include <functional>
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "services/saTask.h"
 #include "ui/TaskDialog.h"
 #include "ui/TrayIcon.h"
 #include "workers/ServiceTimer.h"
@@ -68,6 +69,10 @@ public:
     // Shows the page shown without waiting again; after a minimising into
     // the notification area also restores it from its minimised state.
     void RestoreMainWindow();
+
+    // The scheduled-task commands' scheduler: inactive until a command opens
+    // it; a task name that exists is taken rather than refused.
+    TTaskScheduler TaskScheduler{nullptr};
 
     // The interpreter's message and task dialogs: OK, hyperlinks, Escape
     // cancels. A clicked link opens with OpenLink.
