@@ -132,6 +132,7 @@ public:
     void Save();
     TTriggers& GetTriggers();
 
+    // The bound task; ETaskError when the item is not bound.
     ITask& Task();
 
 private:
@@ -186,6 +187,7 @@ public:
     // Asked for each task that Refresh finds; CanAdd starts true.
     std::function<void(TTaskScheduler& sender, TTaskItem& task, bool& canAdd)> OnBeforeTaskAdded;
 
+    // The open scheduler; ESchedulerError when not active.
     ITaskScheduler& Scheduler();
 
 private:
