@@ -265,7 +265,9 @@ LRESULT TPoolTemplate::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         ShowAboutBox();
         return 0;
     }
-    if (message == WM_ERASEBKGND && PageSkipsErase()) return 0;
+    // Skipping the erase keeps the screen from flickering; the off-screen
+    // bitmap of a double-buffered page must still be erased.
+    if (message == WM_ERASEBKGND && PageSkipsErase() && !IsBufferErase(wParam, lParam)) return 0;
     if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_MINIMIZE) {
         LRESULT result = Win11Forms::TForm::WndProc(message, wParam, lParam);
         MinimisePageToTray();

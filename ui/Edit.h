@@ -130,6 +130,8 @@ public:
 protected:
     void CreateParams(TCreateParams& params) override;
     void CreateWnd() override;
+    // The rich edit window always paints on screen.
+    bool PaintsIntoGivenDC() const override { return false; }
 
 private:
     bool plainText_ = false;

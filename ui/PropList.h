@@ -22,8 +22,11 @@ inline constexpr std::array<TPropInfo, 12> CommonControlProps = {
     ControlProps::ParentShowHint, ControlProps::ShowHint,   ControlProps::Visible,  ControlProps::OnClick,
     ControlProps::PopupMenu,
 };
-// ... and a windowed one adds its place in the tab order.
-inline constexpr std::array<TPropInfo, 14> CommonWinControlProps =
-    JoinProps(CommonControlProps, std::array<TPropInfo, 2>{WinControlProps::TabOrder, WinControlProps::TabStop});
+// ... and a windowed one adds its place in the tab order and its double
+// buffering.
+inline constexpr std::array<TPropInfo, 16> CommonWinControlProps =
+    JoinProps(CommonControlProps, std::array<TPropInfo, 4>{WinControlProps::TabOrder, WinControlProps::TabStop,
+                                                           WinControlProps::DoubleBuffered,
+                                                           WinControlProps::ParentDoubleBuffered});
 
 }  // namespace kf

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <algorithm>
 #include <set>
 
 #include <utility>
@@ -10,6 +11,7 @@
 #include "engine/Text.h"
 #include "ui/Align.h"
 #include "ui/Application.h"
+#include "ui/GdiObject.h"
 #include "ui/GraphicControl.h"
 #include "ui/UiError.h"
 
@@ -171,12 +173,17 @@ LRESULT TWinControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (ReflectToChild(message, wParam, lParam, result)) return result;
     switch (message) {
     case WM_ERASEBKGND:
+        if (PaintsBuffered() && !IsBufferErase(wParam, lParam)) return 1;  // the buffer is erased instead
         if (systemClass_) break;
         EraseBackground(reinterpret_cast<HDC>(wParam));
         return 1;
     case WM_PAINT:
-        if (systemClass_) break;
-        PaintMessage();
+        if (PaintsBuffered() && !wParam) {
+            PaintBuffered();
+            return 0;
+        }
+        if (systemClass_) break;  // paints into the DC of wParam when one is given
+        PaintMessage(reinterpret_cast<HDC>(wParam));
         return 0;
     case WM_WINDOWPOSCHANGED:
         result = DefaultHandler(message, wParam, lParam);
@@ -235,11 +242,32 @@ void TWinControl::EraseBackground(HDC dc) {
     FillRect(dc, &r, BackgroundBrush());
 }
 
-void TWinControl::PaintMessage() {
+void TWinControl::PaintMessage(HDC given) {
     PAINTSTRUCT ps;
-    HDC dc = BeginPaint(handle_, &ps);
+    HDC dc = given ? given : BeginPaint(handle_, &ps);
     Paint(dc);
     PaintGraphicControls(*this, dc);
+    if (!given) EndPaint(handle_, &ps);
+}
+
+// The whole client area is drawn into a bitmap (background, then the
+// control's own painting, either of which a subclass or the system class
+// may handle) and the part to update is copied to the screen at once.
+void TWinControl::PaintBuffered() {
+    PAINTSTRUCT ps;
+    HDC screen = BeginPaint(handle_, &ps);
+    RECT client;
+    GetClientRect(handle_, &client);
+    TGdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(screen, std::max(client.right, 1L), std::max(client.bottom, 1L)));
+    TMemoryDC memory;
+    if (bitmap && memory.Get()) {
+        TSelectObject selected(memory.Get(), bitmap.Get());
+        WPARAM dc = reinterpret_cast<WPARAM>(memory.Get());
+        Perform(WM_ERASEBKGND, dc, static_cast<LPARAM>(dc));
+        Perform(WM_PAINT, dc, 0);
+        const RECT& r = ps.rcPaint;
+        BitBlt(screen, r.left, r.top, r.right - r.left, r.bottom - r.top, memory.Get(), r.left, r.top, SRCCOPY);
+    }
     EndPaint(handle_, &ps);
 }
 
@@ -257,6 +285,9 @@ void TWinControl::InsertControl(TControl* control) {
     controls_.push_back(control);
     control->parent_ = this;
     auto* windowed = dynamic_cast<TWinControl*>(control);
+    // A control being read takes its parent's value once its own
+    // settings are in (Loaded).
+    if (windowed && !windowed->InState(csLoading)) windowed->TakeParentDoubleBuffered();
     if (windowed && handle_ && !windowed->InState(csLoading)) windowed->HandleNeeded();
     else control->Invalidate();
 }
@@ -307,6 +338,27 @@ void TWinControl::SetTabStop(bool stop) {
     SetWindowLongPtrW(handle_, GWL_STYLE, stop ? (style | WS_TABSTOP) : (style & ~WS_TABSTOP));
 }
 
+void TWinControl::SetDoubleBuffered(bool buffered) {
+    parentDoubleBuffered_ = false;
+    ApplyDoubleBuffered(buffered);
+}
+
+void TWinControl::SetParentDoubleBuffered(bool follow) {
+    parentDoubleBuffered_ = follow;
+    TakeParentDoubleBuffered();
+}
+
+void TWinControl::TakeParentDoubleBuffered() {
+    if (parentDoubleBuffered_ && Parent()) ApplyDoubleBuffered(Parent()->DoubleBuffered());
+}
+
+void TWinControl::ApplyDoubleBuffered(bool buffered) {
+    if (buffered == doubleBuffered_) return;
+    doubleBuffered_ = buffered;
+    for (TControl* child : controls_)
+        if (auto* windowed = dynamic_cast<TWinControl*>(child)) windowed->TakeParentDoubleBuffered();
+}
+
 RECT TWinControl::ClientRect() {
     RECT r{0, 0, Width(), Height()};
     if (handle_) GetClientRect(handle_, &r);
@@ -315,6 +367,7 @@ RECT TWinControl::ClientRect() {
 
 void TWinControl::Loaded() {
     TControl::Loaded();
+    TakeParentDoubleBuffered();
     if (Parent() && Parent()->HandleAllocated()) HandleNeeded();
     AlignControls();
     if (handle_) ApplyTabOrder(*this);

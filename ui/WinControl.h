@@ -20,6 +20,11 @@ inline constexpr UINT CN_BASE = 0xBC00;
 inline constexpr UINT CN_COMMAND = CN_BASE + WM_COMMAND;
 inline constexpr UINT CN_NOTIFY = CN_BASE + WM_NOTIFY;
 
+// A double-buffered control erases into its off-screen bitmap with a
+// WM_ERASEBKGND whose lParam repeats the memory DC of wParam; an erase of
+// the screen (lParam 0) is skipped.
+inline bool IsBufferErase(WPARAM wParam, LPARAM lParam) { return wParam != 0 && static_cast<LPARAM>(wParam) == lParam; }
+
 struct TCreateParams {
     std::wstring WindowClass;  // a system class, or the name to register
     bool SystemClass = false;
@@ -67,6 +72,13 @@ public:
     bool TabStop() const { return tabStop_; }
     void SetTabStop(bool stop);
     RECT ClientRect();
+    // Painted off screen and copied in one piece, so that it does not
+    // flicker. The value follows the parent's while ParentDoubleBuffered
+    // is true; setting DoubleBuffered clears ParentDoubleBuffered.
+    bool DoubleBuffered() const { return doubleBuffered_; }
+    void SetDoubleBuffered(bool buffered);
+    bool ParentDoubleBuffered() const { return parentDoubleBuffered_; }
+    void SetParentDoubleBuffered(bool follow);
     void Loaded() override;
     // Lays out the aligned and anchored children (see Align.h).
     void AlignControls();
@@ -83,6 +95,9 @@ protected:
     LRESULT DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam);
     // Paints a window of the control's own class (WM_PAINT).
     virtual void Paint(HDC dc) {}
+    // False for a window class that ignores the DC a WM_PAINT hands it: such
+    // a control paints on screen even when DoubleBuffered is set.
+    virtual bool PaintsIntoGivenDC() const { return true; }
     void FontChanged() override;
     void ColorChanged() override;
     HBRUSH BackgroundBrush();
@@ -99,13 +114,19 @@ private:
     void UpdateBoundsFromWindow();
     LRESULT CtlColor(HDC dc);
     void EraseBackground(HDC dc);
-    void PaintMessage();
+    void PaintMessage(HDC given);
+    void PaintBuffered();
+    bool PaintsBuffered() const { return doubleBuffered_ && PaintsIntoGivenDC(); }
+    void TakeParentDoubleBuffered();
+    void ApplyDoubleBuffered(bool buffered);
 
     HWND handle_ = nullptr;
     bool systemClass_ = false;
     std::vector<TControl*> controls_;
     int tabOrder_ = -1;
     bool tabStop_ = false;
+    bool doubleBuffered_ = false;
+    bool parentDoubleBuffered_ = true;
     HBRUSH brush_ = nullptr;
     SIZE alignedSize_{};
 };
@@ -114,6 +135,10 @@ struct WinControlProps {
     static constexpr TPropInfo TabOrder =
         Prop<&TWinControl::TabOrder, &TWinControl::SetTabOrder>(L"TabOrder", TypeInteger, -1);
     static constexpr TPropInfo TabStop = Prop<&TWinControl::TabStop, &TWinControl::SetTabStop>(L"TabStop", TypeBoolean, 0);
+    static constexpr TPropInfo DoubleBuffered =
+        Prop<&TWinControl::DoubleBuffered, &TWinControl::SetDoubleBuffered>(L"DoubleBuffered", TypeBoolean, 0);
+    static constexpr TPropInfo ParentDoubleBuffered = Prop<&TWinControl::ParentDoubleBuffered, &TWinControl::SetParentDoubleBuffered>(
+        L"ParentDoubleBuffered", TypeBoolean, 1);
 };
 
 }  // namespace kf

@@ -16,6 +16,7 @@
 #include "ui/ComCtrls.h"
 #include "ui/Edit.h"
 #include "ui/FileControls.h"
+#include "ui/GdiObject.h"
 #include "ui/Graphic.h"
 #include "ui/Icon.h"
 #include "ui/JpegImage.h"
@@ -321,6 +322,39 @@ TEST_F(StandardPage, EventsAreBoundByName) {
     keys[VK_CONTROL] &= ~0x80;
     SetKeyboardState(keys);
     EXPECT_EQ(page->clicks, clicks + 5);
+}
+
+// The page covered with magenta and painted anew, as the screen shows it.
+std::unique_ptr<TBitmap> RepaintedPage(TForm& form) {
+    HWND window = form.Handle();
+    RECT client;
+    GetClientRect(window, &client);
+    HDC dc = GetDCEx(window, nullptr, DCX_CACHE);  // over the children too
+    TGdiObject<HBRUSH> magenta(CreateSolidBrush(RGB(255, 0, 255)));
+    FillRect(dc, &client, magenta.Get());
+    ReleaseDC(window, dc);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    Pump(100);
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    return CaptureScreen(client);
+}
+
+// Painted off screen, every control looks as it does painted directly.
+TEST_F(StandardPage, DoubleBufferedPaintingLooksTheSame) {
+    SetFocus(page->Handle());  // no caret blinking in an edit
+    std::unique_ptr<TBitmap> direct = RepaintedPage(*page);
+    page->SetDoubleBuffered(true);  // every windowed control follows
+    ASSERT_TRUE(Find<TEdit>(L"Edit1").DoubleBuffered());
+    std::unique_ptr<TBitmap> buffered = RepaintedPage(*page);
+    page->SetDoubleBuffered(false);
+    SaveCapture(*buffered, std::wstring(KF_BUILT_FIXTURES) + L"\\..\\standard-page-buffered.png");
+    int differing = 0;
+    POINT first{-1, -1};
+    for (int y = 0; y < direct->Height(); ++y)
+        for (int x = 0; x < direct->Width(); ++x)
+            if ((direct->ScanLine(y)[x] & 0xFFFFFF) != (buffered->ScanLine(y)[x] & 0xFFFFFF) && differing++ == 0)
+                first = {x, y};
+    EXPECT_EQ(differing, 0) << differing << " first at " << first.x << "," << first.y;
 }
 
 TEST_F(StandardPage, ParentFontAndColourFollowTheParent) {
