@@ -1,5 +1,6 @@
 #include "dialogs/PageDisplay.h"
 
+#include "dialogs/PageBuffering.h"
 #include "dialogs/PagePreparation.h"
 #include "dialogs/Transition.h"
 #include "dialogs/WorkingFolder.h"
@@ -97,6 +98,7 @@ intptr_t ShowDialogPage(const std::wstring& name, std::wstring& actionName, bool
     TPoolTemplate* found = GetDialogPage(name, true);
     if (!found) throw EEngineError(L"The dialog page \"" + name + L"\" cannot be loaded.");
     TPoolTemplate& page = *found;
+    const bool wasVisible = page.Visible();
     PlacePage(page);
     ResetCancelled();
     page.RecreateWnd();
@@ -104,9 +106,13 @@ intptr_t ShowDialogPage(const std::wstring& name, std::wstring& actionName, bool
     page.CanClosePage = false;
     const intptr_t handle = reinterpret_cast<intptr_t>(page.Handle());
     ShowPage(page);
+    // A page shown again without a new OnShow takes the buffering it needs
+    // now; one that needs none paints directly once the previous is gone.
+    if (wasVisible && PageWantsDoubleBuffer(page)) page.SetDoubleBuffered(true);
     TakeDownPrevious(page);
     SetShownPage(&page);
     Display().ShownWindow = page.Handle();
+    if (!PageWantsDoubleBuffer(page)) page.SetDoubleBuffered(false);
     if (!wait) {
         Remember(page);
         return handle;

@@ -7,6 +7,7 @@
 #include "controls/GlowLabel.h"
 #include "dialogs/FeatureLists.h"
 #include "dialogs/FeaturePopup.h"
+#include "dialogs/PageBuffering.h"
 #include "dialogs/PageGlass.h"
 #include "dialogs/PageHandlers.h"
 #include "dialogs/PageHtml.h"
@@ -376,6 +377,7 @@ void PrepareDialogPage(const std::wstring& name) {
         THandlersSuspended suspended;
         for (TComponent* component : components) {
             ApplyCharsetOverride(*component);
+            PrepareDoubleBuffer(page, *component);
             PrepareComponent(page, component);
         }
         ApplyCharsetOverride(page);

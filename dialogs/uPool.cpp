@@ -5,6 +5,7 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include "dialogs/PageBuffering.h"
 #include "dialogs/PageDecoration.h"
 #include "dialogs/PageDisplay.h"
 #include "dialogs/PageGlass.h"
@@ -564,6 +565,7 @@ void TPoolTemplate::FormShow(TObject*) {
             ApplyPageRules();
         }
     }
+    SetDoubleBuffered(PageWantsDoubleBuffer(*this));
 }
 
 // Once a second while a worker runs: the shown page follows its progress
