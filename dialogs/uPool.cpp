@@ -26,8 +26,10 @@
 #include "engine/Text.h"
 #include "html/HtmlViewer.h"
 #include "engine/ThreadProgress.h"
+#include "controls/Composition.h"
 #include "controls/DialogControls.h"
 #include "controls/ShellControls.h"
+#include "controls/WindowEffects.h"
 #include "ui/Application.h"
 #include "ui/ClassRegistry.h"
 #include "ui/Buttons.h"
@@ -145,7 +147,10 @@ const TClassInfo& TPoolTemplate::StaticClassInfo() {
         PublishedMethod<TNotifyEvent, &P::TrackBar1Change>(L"TrackBar1Change"),
         PublishedMethod<TKeyEvent, &P::FormKeyDown>(L"FormKeyDown"),
         PublishedMethod<TCloseQueryEvent, &P::FormCloseQuery>(L"FormCloseQuery"),
+        PublishedMethod<TNotifyEvent, &P::FormCreate>(L"FormCreate"),
         PublishedMethod<TNotifyEvent, &P::FormShow>(L"FormShow"),
+        PublishedMethod<TNotifyEvent, &P::FormPaint>(L"FormPaint"),
+        PublishedMethod<TNotifyEvent, &P::FormDestroy>(L"FormDestroy"),
         PublishedMethod<TMouseEvent, &P::FormMouseDown>(L"FormMouseDown"),
         PublishedMethod<TCanResizeEvent, &P::FormCanResize>(L"FormCanResize"),
         PublishedMethod<THelpEvent, &P::FormHelp>(L"FormHelp"),
@@ -158,20 +163,17 @@ const TClassInfo& TPoolTemplate::StaticClassInfo() {
 
 TPoolTemplate::TPoolTemplate(const std::wstring& formFile)
     : Win11Forms::TForm(nullptr), designer_(new TRFDesigner(this)), timer1_(nullptr), timerWin11_(nullptr), metaTimer_(nullptr) {
-    // The classes that page files may name.
-    RegisterStandardClasses();
-    RegisterDialogControlClasses();
-    RegisterHtmlViewerClass();
     RegisterClasses({&TRFDesigner::StaticClassInfo()});
     designer_->SetName(L"Designer");
     designer_->SetClearBeforeLoad(false);
     SetBorderStyle(TFormBorderStyle::bsDialog);
     SetPosition(TPosition::poScreenCenter);
     SetText(L"PoolTemplate");
-    // A missing disk or a crash of a plug-in must not stop the wizard with a
-    // system error box.
-    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOALIGNMENTFAULTEXCEPT);
-    SetCornerPreference(CornerPreferenceFor(ExpandBuildConstants(L"#ROUNDING#")));
+    OldCreateOrder = true;
+    OnCreate = TNotifyEvent::Bind<&TPoolTemplate::FormCreate>(this);
+    OnPaint = TNotifyEvent::Bind<&TPoolTemplate::FormPaint>(this);
+    OnDestroy = TNotifyEvent::Bind<&TPoolTemplate::FormDestroy>(this);
+    DoCreate();
     OnCloseQuery = TCloseQueryEvent::Bind<&TPoolTemplate::FormCloseQuery>(this);
     OnCanResize = TCanResizeEvent::Bind<&TPoolTemplate::FormCanResize>(this);
     OnHelp = THelpEvent::Bind<&TPoolTemplate::FormHelp>(this);
@@ -196,6 +198,22 @@ TPoolTemplate::TPoolTemplate(const std::wstring& formFile)
     metaTimer_->OnTimer = TNotifyEvent::Bind<&TPoolTemplate::MetaTimerTimer>(this);
     SetHint(ExtractFileName(formFile));
     SetKeyPreview(true);
+    // A page file that asks for the newer creation order gets its OnCreate
+    // once more, now with its own glass frame and border.
+    if (!OldCreateOrder) DoCreate();
+}
+
+void TPoolTemplate::FormCreate(TObject*) {
+    GlassMarginsScaled = false;
+    // A missing disk or a crash of a plug-in must not stop the wizard with a
+    // system error box.
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOALIGNMENTFAULTEXCEPT);
+    // The classes that page files may name.
+    RegisterStandardClasses();
+    RegisterDialogControlClasses();
+    RegisterHtmlViewerClass();
+    SetCornerPreference(CornerPreferenceFor(ExpandBuildConstants(L"#ROUNDING#")));
+    if (Composition().WindowsMajorVersion() >= 10 && IsPageGlassActive(*this, false) && SheetOfGlass()) RecreateWnd();
 }
 
 TPoolTemplate::~TPoolTemplate() = default;
@@ -221,8 +239,13 @@ void TPoolTemplate::TimerWin11Timer(TObject*) {
 }
 
 void TPoolTemplate::Paint(HDC dc) {
-    PaintGlassFrame(*this, dc);
+    paintDc_ = dc;
     Win11Forms::TForm::Paint(dc);
+    paintDc_ = nullptr;
+}
+
+void TPoolTemplate::FormPaint(TObject*) {
+    if (paintDc_) PaintGlassFrame(*this, paintDc_);
 }
 
 void TPoolTemplate::FormMouseDown(TObject*, TMouseButton, TShiftState, int x, int y) { DragByGlass(*this, {x, y}); }

@@ -117,7 +117,10 @@ public:
     void TrackBar1Change(TObject* sender);
     void FormKeyDown(TObject* sender, uint16_t& key, TShiftState shift);
     void FormCloseQuery(TObject* sender, bool& canClose);
+    void FormCreate(TObject* sender);
     void FormShow(TObject* sender);
+    void FormPaint(TObject* sender);
+    void FormDestroy(TObject*) {}
     void FormMouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
     void FormCanResize(TObject*, int&, int&, bool& resize) { resize = false; }
     void FormHelp(uint16_t, intptr_t, bool& callHelp, bool&) { callHelp = false; }
@@ -148,6 +151,7 @@ private:
     // A pending meta refresh: the document to load into the viewer, fired
     // once, and only while the viewer still shows the document it came from.
     TTimer* metaTimer_;
+    HDC paintDc_ = nullptr;  // the device context of the paint in progress, for FormPaint
     std::wstring metaRefreshTarget_, metaRefreshOrigin_;
     THtmlViewer* metaRefreshViewer_ = nullptr;
 };

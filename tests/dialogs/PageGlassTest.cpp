@@ -94,3 +94,23 @@ TEST_F(PageGlass, ABorderlessSheetOfGlassKeepsASingleBorderBeforeWindows10) {
     EXPECT_EQ(page->BorderStyle(), TFormBorderStyle::bsSingle);
     EXPECT_TRUE(GetWindowLongPtrW(page->Handle(), GWL_STYLE) & WS_BORDER);
 }
+
+// A page file of the newer creation order that names the form's own
+// handlers: they bind, and its glass margin is painted through OnPaint.
+TEST_F(PageTest, APageFileNamingTheFormHandlersPaintsItsGlassThroughThem) {
+    TFakeComposition fake;
+    fake.Themed = true;
+    ASSERT_NE(RegisterDialogPage(L"0", AddPageFile(L"glass.dfm", {}, L"glass.dfm")), -1);
+    TPoolTemplate* page = GetDialogPage(L"0");
+    EXPECT_FALSE(page->OldCreateOrder);
+    std::wstring action;
+    ShowDialogPage(L"0", action, false);
+    UpdateWindow(page->Handle());
+    HDC dc = GetDC(page->Handle());
+    COLORREF margin = GetPixel(dc, 200, 10), below = GetPixel(dc, 200, 120);
+    ReleaseDC(page->Handle(), dc);
+    HideDialogPage(L"temp");
+    EXPECT_TRUE(margin == ColorToRGB(clGradientActiveCaption) || margin == ColorToRGB(clGradientInactiveCaption))
+        << std::hex << margin;
+    EXPECT_NE(below, margin);
+}
