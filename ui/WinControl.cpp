@@ -253,6 +253,7 @@ void TWinControl::PaintMessage(HDC given) {
 // The whole client area is drawn into a bitmap (background, then the
 // control's own painting, either of which a subclass or the system class
 // may handle) and the part to update is copied to the screen at once.
+// Without a bitmap (no memory for it) the control paints on screen.
 void TWinControl::PaintBuffered() {
     PAINTSTRUCT ps;
     HDC screen = BeginPaint(handle_, &ps);
@@ -260,14 +261,13 @@ void TWinControl::PaintBuffered() {
     GetClientRect(handle_, &client);
     TGdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(screen, std::max(client.right, 1L), std::max(client.bottom, 1L)));
     TMemoryDC memory;
-    if (bitmap && memory.Get()) {
-        TSelectObject selected(memory.Get(), bitmap.Get());
-        WPARAM dc = reinterpret_cast<WPARAM>(memory.Get());
-        Perform(WM_ERASEBKGND, dc, static_cast<LPARAM>(dc));
-        Perform(WM_PAINT, dc, 0);
-        const RECT& r = ps.rcPaint;
-        BitBlt(screen, r.left, r.top, r.right - r.left, r.bottom - r.top, memory.Get(), r.left, r.top, SRCCOPY);
-    }
+    const bool buffered = bitmap && memory.Get();
+    TSelectObject selected(memory.Get(), buffered ? bitmap.Get() : nullptr);
+    WPARAM dc = reinterpret_cast<WPARAM>(buffered ? memory.Get() : screen);
+    Perform(WM_ERASEBKGND, dc, static_cast<LPARAM>(dc));
+    Perform(WM_PAINT, dc, 0);
+    const RECT& r = ps.rcPaint;
+    if (buffered) BitBlt(screen, r.left, r.top, r.right - r.left, r.bottom - r.top, memory.Get(), r.left, r.top, SRCCOPY);
     EndPaint(handle_, &ps);
 }
 
