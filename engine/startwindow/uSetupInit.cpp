@@ -133,6 +133,8 @@ void TSetupInit::FormCreate() {
         GlowLabel1->SetVisible(true);
         Label1->SetVisible(false);
         Image1->SetVisible(false);
+        SetDoubleBuffered(!AvoidDoubleBuffering(platform_));
+        ProgressBar->SetDoubleBuffered(false);
         LogoImage = new TAeroPngImage(this);
         LogoImage->SetParent(this);
         LogoImage->SetName(L"AeroPngImage1");

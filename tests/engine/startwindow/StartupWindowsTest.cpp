@@ -62,6 +62,8 @@ TEST_F(StartupWindowsShown, WithoutSetupBmpOnlyTheStartupWindowShows) {
     EXPECT_EQ(GetWindowLongPtrW(windows.Window(), GWL_STYLE) & WS_CAPTION, 0);
     EXPECT_EQ(init.GlowLabel1->Font().Color(), clWhite);
     EXPECT_EQ(init.GetCornerPreference(), 2);
+    EXPECT_TRUE(init.DoubleBuffered());
+    EXPECT_FALSE(init.ProgressBar->DoubleBuffered());
 
     windows.SetProgressRange(5);
     HWND bar = init.ProgressBar->Handle();
@@ -80,6 +82,7 @@ TEST_F(StartupWindowsShown, OlderWindowsKeepTheCaptionAndWindows8Fades) {
     seven.Show(Folder(exeFolder), Folder(supportDir));
     EXPECT_EQ(seven.Init()->Text(), DefaultMessageText(kMsgStartupCaption));
     EXPECT_EQ(seven.Init()->AlphaBlendValue(), 0);
+    EXPECT_FALSE(seven.Init()->DoubleBuffered());  // themed, without composition
     EXPECT_NE(GetWindowLongPtrW(seven.Window(), GWL_STYLE) & WS_CAPTION, 0);
     seven.Close();
 
