@@ -247,7 +247,9 @@ bool TTaskScheduler::FindTask(const std::wstring& name, size_t& index) const {
     ptrdiff_t low = 0, high = ptrdiff_t(items_.size()) - 1;
     while (high >= low) {
         ptrdiff_t middle = (low + high) / 2;
-        int order = SaCompareStr(items_[size_t(middle)]->Name(), name);
+        // Without case, as the list is sorted and as the scheduler names its
+        // tasks: a search with case missed "App.job" for "app" and listed it twice.
+        int order = SaCompareText(items_[size_t(middle)]->Name(), name);
         if (order < 0) {
             low = middle + 1;
         } else {

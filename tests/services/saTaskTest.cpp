@@ -187,7 +187,7 @@ TEST_F(WineTaskTest, ANameThatExistsIsRefusedOrTakenAsTheDuplicateRuleSays) {
                           L"Task with the name \"kf-dup\" already exists.");
                 scheduler.ActivateTask(L"kf-dup");
             } else {
-                EXPECT_TRUE(scheduler.NewTask(L"kf-dup").Bound()) << pass;
+                EXPECT_TRUE(scheduler.NewTask(pass == 0 ? L"kf-dup" : L"KF-Dup").Bound()) << pass;
                 EXPECT_EQ(scheduler.Count(), 1);
             }
         }
