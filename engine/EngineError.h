@@ -9,12 +9,14 @@ namespace kf {
 
 class EEngineError : public std::exception {
 public:
-    explicit EEngineError(std::wstring message) : message_(std::move(message)) {}
+    explicit EEngineError(std::wstring message);
     const std::wstring& Message() const { return message_; }
-    const char* what() const noexcept override { return "engine error"; }
+    // The message in UTF-8, so that whatever reports an uncaught error names it.
+    const char* what() const noexcept override { return what_.c_str(); }
 
 private:
     std::wstring message_;
+    std::string what_;
 };
 
 // A value that cannot be converted or assigned as asked.
