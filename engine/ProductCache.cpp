@@ -59,14 +59,14 @@ bool CreateAdminOnlyFolder(const std::wstring& path) {
     return created;
 }
 
+}  // namespace
+
 void CreateCacheFolder(const std::wstring& path, bool adminOnly) {
     std::wstring folder = ExcludeTrailingBackslash(path);
     if (IsExistingFolder(folder)) return;
     ForceDirectoriesLongPath(ParentFolder(folder));
     if (!adminOnly || !CreateAdminOnlyFolder(folder)) CreateDirectoryLongPath(folder);
 }
-
-}  // namespace
 
 bool ReadIdentCacheFolder(HKEY root, std::wstring_view code, std::wstring& folder) {
     std::wstring path = std::wstring(kIdentCacheKey) + std::wstring(code);

@@ -27,6 +27,9 @@ bool UseCommonCacheRoot(std::wstring_view packagePath);
 std::wstring FindCachedSetupDat(std::wstring_view folder);
 // The registered cache folder of Code followed by Code, or empty.
 std::wstring GetIdentCacheEntry(std::wstring_view code);
+// Path as a cache folder, with its missing parents, when it is missing;
+// with AdminOnly writable by administrators and the system only.
+void CreateCacheFolder(const std::wstring& path, bool adminOnly);
 // The product's cache folder for "ALLUSERS", created when missing; an
 // all-users folder is created writable by administrators only.
 std::wstring GetProductCacheFolder();

@@ -26,7 +26,10 @@ void SaveRunState(const std::wstring& packagePath) {
     SetNtfsCompression(folder, compress);
     const bool applied = ApplyInstallCalled.load();
     if (PersistentVariables().empty() && !applied) return;
-    if (!ForceDirectoriesLongPath(folder)) return;
+    // As protected as the folder "Apply Changes" makes: an elevated removal
+    // refuses a log set in a folder that others could write.
+    CreateCacheFolder(folder, UseCommonCacheRoot(packagePath));
+    if (!IsExistingFolder(folder)) return;
     SetNtfsCompression(folder, compress);
     SaveFeatureSelections(folder + ExtractFileBaseName(packagePath) + L".dat", false, applied);
 }
