@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "engine/LongPath.h"
 #include "engine/PathText.h"
 #include "engine/Text.h"
 #include "ui/ClassRegistry.h"
@@ -15,11 +16,6 @@
 namespace kf {
 
 namespace {
-
-bool IsFolder(const std::wstring& path) {
-    DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 std::wstring IdListToPath(LPCITEMIDLIST list) {
     wchar_t buffer[MAX_PATH];
@@ -190,7 +186,7 @@ LRESULT TPTShellList::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         OnItemChange(this, index, TItemChange::ctState);
         Click();
     }
-    if (HIWORD(wParam) == LBN_DBLCLK && IsFolder(ItemPath(index))) folder_.SetPath(ItemPath(index));
+    if (HIWORD(wParam) == LBN_DBLCLK && IsExistingFolder(ItemPath(index))) folder_.SetPath(ItemPath(index));
     return 0;
 }
 
