@@ -13,6 +13,7 @@
 #include "dialogs/uPool.h"
 #include "engine/EngineError.h"
 #include "engine/FileUtils.h"
+#include "engine/LongPath.h"
 #include "engine/PathText.h"
 #include "engine/ScriptVariables.h"
 #include "engine/Text.h"
@@ -51,11 +52,6 @@ TRealLinkActions realActions;
 ILinkActions* linkActions = &realActions;
 
 int HexValue(wchar_t c) { return std::iswdigit(c) ? c - L'0' : (c | 0x20) - L'a' + 10; }
-
-bool IsExistingFile(const std::wstring& path) {
-    DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 void LoadPreview(THtmlViewer& viewer, const std::wstring& file) {
     try {
@@ -155,9 +151,7 @@ std::wstring MetaRefreshTarget(const std::wstring& folder, const std::wstring& u
     const std::wstring root = IncludeTrailingBackslash(ExpandFileName(folder));
     const std::wstring target = ExpandFileName(root + path);
     if (target.size() <= root.size() || !StartsWithNoCase(target, root)) return {};
-    DWORD attributes = GetFileAttributesW(target.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return {};
-    return target;
+    return IsExistingFile(target) ? target : std::wstring();
 }
 
 }  // namespace kf

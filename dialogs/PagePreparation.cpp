@@ -15,6 +15,7 @@
 #include "dialogs/uDlgAPI.h"
 #include "dialogs/uPool.h"
 #include "engine/EngineError.h"
+#include "engine/LongPath.h"
 #include "engine/MessageTable.h"
 #include "engine/ScriptVariables.h"
 #include "engine/Text.h"
@@ -34,11 +35,6 @@ namespace kf {
 namespace {
 
 HWND detachedPageWindow = nullptr;
-
-bool IsExistingFile(const std::wstring& path) {
-    DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 // The base text (or its translation), remembered at the first preparation
 // and expanded afresh at every one.

@@ -1,12 +1,11 @@
 #include "dialogs/PathControls.h"
 
-#include <windows.h>
-
 #include "controls/ShellControls.h"
 #include "dialogs/PageHandlers.h"
 #include "dialogs/PagePreparation.h"
 #include "dialogs/uDlgAPI.h"
 #include "dialogs/uPool.h"
+#include "engine/LongPath.h"
 #include "engine/PathText.h"
 #include "engine/ScriptVariables.h"
 #include "ui/Edit.h"
@@ -15,13 +14,6 @@
 namespace kf {
 
 namespace {
-
-bool Exists(const std::wstring& path, bool folder) {
-    DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) == folder;
-}
-
-bool IsFolder(const std::wstring& path) { return !path.empty() && Exists(path, true); }
 
 std::wstring DriveRootOf(const std::wstring& path) { return path.empty() ? L"" : path.substr(0, 1) + L":\\"; }
 
@@ -33,30 +25,31 @@ std::wstring TargetFolderSeed() {
 // The seed when it exists, else its folder part when that exists.
 std::wstring SeedOrItsFolder() {
     std::wstring seed = TargetFolderSeed();
-    if (IsFolder(seed)) return seed;
+    if (IsExistingFolder(seed)) return seed;
     std::wstring parent = ExtractFilePath(seed);
-    return IsFolder(parent) ? parent : L"";
+    return IsExistingFolder(parent) ? parent : L"";
 }
 
 void PrepareFileList(TPoolTemplate& page, TFileListBox& list) {
     list.OnChange = TNotifyEvent::Bind<&TPoolTemplate::FileListBox1Change>(&page);
     std::wstring value;
-    if (BoundValue(list, value) && IsFolder(ExtractFilePath(value))) list.SetDirectory(ExtractFilePath(value));
-    if (list.Tag() == 1 && IsFolder(TargetFolderSeed())) list.SetDirectory(TargetFolderSeed());
+    if (BoundValue(list, value) && IsExistingFolder(ExtractFilePath(value))) list.SetDirectory(ExtractFilePath(value));
+    if (list.Tag() == 1 && IsExistingFolder(TargetFolderSeed())) list.SetDirectory(TargetFolderSeed());
 }
 
 void PrepareShellList(TPoolTemplate& page, TPTShellList& list) {
     list.OnItemChange = TLVChangeEvent::Bind<&TPoolTemplate::PTShellList1Change>(&page);
     list.OnFolderChanged = TNotifyEvent::Bind<&TPoolTemplate::PTShellList1FolderChanged>(&page);
     std::wstring value;
-    if (BoundValue(list, value) && IsFolder(ExtractFilePath(value))) list.Folder().SetPath(ExtractFilePath(value));
-    if (list.Tag() == 1 && IsFolder(TargetFolderSeed())) list.Folder().SetPath(TargetFolderSeed());
+    if (BoundValue(list, value) && IsExistingFolder(ExtractFilePath(value)))
+        list.Folder().SetPath(ExtractFilePath(value));
+    if (list.Tag() == 1 && IsExistingFolder(TargetFolderSeed())) list.Folder().SetPath(TargetFolderSeed());
 }
 
 void PrepareDirectoryList(TPoolTemplate& page, TDirectoryListBox& list) {
     list.OnChange = TNotifyEvent::Bind<&TPoolTemplate::DirectoryListBox1Change>(&page);
     std::wstring value;
-    if (BoundValue(list, value) && IsFolder(value)) list.SetDirectory(value);
+    if (BoundValue(list, value) && IsExistingFolder(value)) list.SetDirectory(value);
     if (list.Tag() == 1 && !SeedOrItsFolder().empty()) list.SetDirectory(SeedOrItsFolder());
 }
 
@@ -64,15 +57,15 @@ void PrepareShellTree(TPoolTemplate& page, TPTShellTree& tree) {
     tree.SetHideSelection(false);
     tree.OnChange = TTVChangedEvent::Bind<&TPoolTemplate::PTShellTree1Change>(&page);
     std::wstring value;
-    if (BoundValue(tree, value) && IsFolder(value)) tree.SetSelectedPath(value);
+    if (BoundValue(tree, value) && IsExistingFolder(value)) tree.SetSelectedPath(value);
     if (tree.Tag() == 1 && !SeedOrItsFolder().empty()) tree.SetSelectedPath(SeedOrItsFolder());
 }
 
 void PrepareDriveCombo(TPoolTemplate& page, TDriveComboBox& combo) {
     combo.OnChange = TNotifyEvent::Bind<&TPoolTemplate::DriveComboBox1Change>(&page);
     std::wstring value;
-    if (BoundValue(combo, value) && IsFolder(DriveRootOf(value))) combo.SetDrive(value[0]);
-    if (combo.Tag() == 1 && IsFolder(TargetFolderSeed())) combo.SetDrive(TargetFolderSeed()[0]);
+    if (BoundValue(combo, value) && IsExistingFolder(DriveRootOf(value))) combo.SetDrive(value[0]);
+    if (combo.Tag() == 1 && IsExistingFolder(TargetFolderSeed())) combo.SetDrive(TargetFolderSeed()[0]);
 }
 
 // With Tag 1 the combo shows the target folder's nearest existing folder
@@ -80,8 +73,8 @@ void PrepareDriveCombo(TPoolTemplate& page, TDriveComboBox& combo) {
 void PrepareShellCombo(TPoolTemplate& page, TPTShellCombo& combo) {
     combo.OnChange = TNotifyEvent::Bind<&TPoolTemplate::PTShellCombo1Change>(&page);
     std::wstring value;
-    if (BoundValue(combo, value) && IsFolder(value)) combo.GetFolder().SetPath(value);
-    if (combo.Tag() == 1 && IsFolder(TargetFolderSeed())) combo.GetFolder().SetPath(TargetFolderSeed());
+    if (BoundValue(combo, value) && IsExistingFolder(value)) combo.GetFolder().SetPath(value);
+    if (combo.Tag() == 1 && IsExistingFolder(TargetFolderSeed())) combo.GetFolder().SetPath(TargetFolderSeed());
 }
 
 }  // namespace
@@ -90,17 +83,17 @@ void ShowPathInControl(TComponent& component, const std::wstring& path) {
     if (auto* edit = dynamic_cast<TCustomEdit*>(&component); edit && !dynamic_cast<TCustomMemo*>(edit)) {
         edit->SetText(path);
     } else if (auto* files = dynamic_cast<TFileListBox*>(&component)) {
-        if (Exists(path, false) || IsFolder(path)) files->SetFileName(path);
+        if (IsExistingFile(path) || IsExistingFolder(path)) files->SetFileName(path);
     } else if (auto* folders = dynamic_cast<TDirectoryListBox*>(&component)) {
-        if (IsFolder(path)) folders->SetDirectory(path);
+        if (IsExistingFolder(path)) folders->SetDirectory(path);
     } else if (auto* drives = dynamic_cast<TDriveComboBox*>(&component)) {
-        if (IsFolder(DriveRootOf(path))) drives->SetDrive(path[0]);
+        if (IsExistingFolder(DriveRootOf(path))) drives->SetDrive(path[0]);
     } else if (auto* tree = dynamic_cast<TPTShellTree*>(&component)) {
-        if (IsFolder(path)) tree->SetSelectedPath(path);
+        if (IsExistingFolder(path)) tree->SetSelectedPath(path);
     } else if (auto* list = dynamic_cast<TPTShellList*>(&component)) {
-        if (IsFolder(path)) list->Folder().SetPath(path);
+        if (IsExistingFolder(path)) list->Folder().SetPath(path);
     } else if (auto* combo = dynamic_cast<TPTShellCombo*>(&component)) {
-        if (IsFolder(path)) combo->GetFolder().SetPath(path);
+        if (IsExistingFolder(path)) combo->GetFolder().SetPath(path);
     }
 }
 

@@ -17,6 +17,7 @@
 #include "dialogs/PageRules.h"
 #include "dialogs/uDlgAPI.h"
 #include "engine/BuildConstants.h"
+#include "engine/LongPath.h"
 #include "engine/MessageTable.h"
 #include "dialogs/WorkingFolder.h"
 #include "engine/PathText.h"
@@ -492,9 +493,8 @@ void TPoolTemplate::PTShellList1Change(TObject* sender, int item, TItemChange ch
     auto* list = dynamic_cast<TPTShellList*>(sender);
     if (!list || change != TItemChange::ctState || item < 0 || item != list->ItemIndex()) return;
     std::wstring path = list->ItemPath(item);
-    DWORD attributes = GetFileAttributesW(path.c_str());
-    bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-    if (!path.empty() && !folder) PathChosen(sender, path, ExtractFilePath(path), L"PTShellList1Change");
+    if (!path.empty() && !IsExistingFolder(path))
+        PathChosen(sender, path, ExtractFilePath(path), L"PTShellList1Change");
 }
 
 void TPoolTemplate::PTShellList1FolderChanged(TObject* sender) {
