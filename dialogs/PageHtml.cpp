@@ -36,10 +36,6 @@ bool IsProgramType(const std::wstring& file) {
     return false;
 }
 
-bool StartsWithNoCase(std::wstring_view text, std::wstring_view prefix) {
-    return text.size() >= prefix.size() && SameText(text.substr(0, prefix.size()), prefix);
-}
-
 class TRealLinkActions : public ILinkActions {
 public:
     void PlayWave(const std::wstring& file) override { sndPlaySoundW(file.c_str(), SND_ASYNC | SND_NODEFAULT); }
@@ -88,14 +84,14 @@ THotSpot ResolveHotSpot(const std::wstring& source, const std::function<std::wst
         size_t cut = text.find(L' ');
         if (cut == std::wstring::npos) cut = text.find(L'?');
         std::wstring file = text.substr(0, cut);
-        if (StartsWithNoCase(file, L"file:")) file = FileUrlToPath(file);
+        if (StartsWithText(file, L"file:")) file = FileUrlToPath(file);
         file = expand(file);
         if (SameText(ExtractFileExtNoDot(file), L"WAV")) return {THotSpotAction::PlayWave, file};
         // A page's link opens documents only: a program it names is not started.
         if (IsProgramType(file)) return {THotSpotAction::Refuse, file};
         return {};
     }
-    if (StartsWithNoCase(source, L"http:") || StartsWithNoCase(source, L"mailto:"))
+    if (StartsWithText(source, L"http:") || StartsWithText(source, L"mailto:"))
         return {THotSpotAction::OpenWithShell, source};
     return {};
 }
@@ -135,8 +131,8 @@ std::wstring DecodePercentEscapes(std::wstring_view text) {
 std::wstring FileUrlToPath(std::wstring_view url) {
     std::wstring path = DecodePercentEscapes(url);
     if (path.find(L'/') == std::wstring::npos) return path;
-    if (StartsWithNoCase(path, L"file:///")) path.erase(0, 8);
-    else if (StartsWithNoCase(path, L"file://")) path.erase(0, 7);
+    if (StartsWithText(path, L"file:///")) path.erase(0, 8);
+    else if (StartsWithText(path, L"file://")) path.erase(0, 7);
     for (wchar_t& c : path) {
         if (c == L'|') c = L':';
         if (c == L'/') c = L'\\';
@@ -150,7 +146,7 @@ std::wstring MetaRefreshTarget(const std::wstring& folder, const std::wstring& u
     if (path.empty() || path.find(L':') != std::wstring::npos || path.starts_with(L"\\")) return {};
     const std::wstring root = IncludeTrailingBackslash(ExpandFileName(folder));
     const std::wstring target = ExpandFileName(root + path);
-    if (target.size() <= root.size() || !StartsWithNoCase(target, root)) return {};
+    if (target.size() <= root.size() || !StartsWithText(target, root)) return {};
     return IsExistingFile(target) ? target : std::wstring();
 }
 
