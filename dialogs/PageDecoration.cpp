@@ -11,6 +11,7 @@
 #include "engine/Platform.h"
 #include "engine/ScriptVariables.h"
 #include "engine/Text.h"
+#include "html/HtmlViewer.h"
 #include "ui/Application.h"
 #include "ui/Bitmap.h"
 #include "ui/Edit.h"
@@ -46,20 +47,13 @@ DWORD BackdropValue(std::wstring_view mica) {
     return 1;
 }
 
-// The HTML viewer is known here only by its class name.
-bool IsHtmlViewer(const TComponent& component) {
-    for (const TClassInfo* type = &component.ClassInfo(); type; type = type->Parent)
-        if (type->Name == L"THtmlViewer") return true;
-    return false;
-}
-
 // Pages holding these controls are not composited: they paint themselves
 // in ways composited painting garbles.
 bool HasUncomposableControl(TPoolTemplate& page) {
     for (int i = 0; i < page.ComponentCount(); ++i) {
         TComponent* c = page.Components(i);
         if (dynamic_cast<TRichEdit*>(c) || dynamic_cast<TCheckListBox*>(c) || dynamic_cast<TFileListBox*>(c) ||
-            dynamic_cast<TDirectoryListBox*>(c) || IsHtmlViewer(*c))
+            dynamic_cast<TDirectoryListBox*>(c) || dynamic_cast<THtmlViewer*>(c))
             return true;
     }
     return false;
