@@ -7,6 +7,7 @@
 #include "dialogs/uPool.h"
 #include "engine/SystemInfo.h"
 #include "ui/Colors.h"
+#include "ui/GdiObject.h"
 #include "ui/Shapes.h"
 
 namespace kf {
@@ -115,9 +116,9 @@ void PaintGlassFrame(TPoolTemplate& page, HDC dc) {
     if (!glass.SheetOfGlass())
         ExcludeClipRect(dc, client.left + glass.Left(), client.top + glass.Top(), client.right - glass.Right(),
                         client.bottom - glass.Bottom());
-    HBRUSH brush = CreateSolidBrush(ColorToRGB(page.PageIsActive ? clGradientActiveCaption : clGradientInactiveCaption));
-    FillRect(dc, &client, brush);
-    DeleteObject(brush);
+    TGdiObject<HBRUSH> brush(
+        CreateSolidBrush(ColorToRGB(page.PageIsActive ? clGradientActiveCaption : clGradientInactiveCaption)));
+    FillRect(dc, &client, brush.Get());
     RestoreDC(dc, saved);
 }
 
