@@ -139,10 +139,10 @@ protected:
 
 private:
     void WriteValue(TControl& control, const std::wstring& value, std::wstring_view context);
-    // A path chosen in a file, folder, drive or shell control; with Tag 1
-    // its folder goes to the target-folder edits too.
     // The feature menu over the tree's selected feature, at Screen.
     void OpenFeatureMenuAt(TObject* sender, POINT screen, bool byMouse, int x, int y);
+    // A path chosen in a file, folder, drive or shell control; with Tag 1
+    // its folder goes to the target-folder edits too.
     void PathChosen(TObject* sender, const std::wstring& path, const std::wstring& folder, std::wstring_view context);
 
     TRFDesigner* designer_;
