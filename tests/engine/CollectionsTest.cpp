@@ -1,10 +1,10 @@
 #include "engine/Collections.h"
+#include "tests/engine/RaisedMessage.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
-#include <functional>
 #include <map>
 #include <sstream>
 
@@ -33,15 +33,6 @@ void Load(TStringHashTable& table, const std::string& bytes) {
     table.LoadFromStream(in);
 }
 
-std::wstring MessageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const EEngineError& e) {
-        return e.Message();
-    }
-    return L"(no error)";
-}
-
 }  // namespace
 
 TEST(StringHashTable, GrowsByDoublingWhenCountReachesThreshold) {
@@ -66,7 +57,7 @@ TEST(StringHashTable, GrowsByDoublingWhenCountReachesThreshold) {
 
 TEST(StringHashTable, LoadFactorBounds) {
     for (double bad : {0.05, 7.01, -1.0})
-        EXPECT_EQ(MessageOf([&] { TStringHashTable t(false, 0, bad); }), L"Argument out of range") << bad;
+        EXPECT_EQ(test::RaisedMessage([&] { TStringHashTable t(false, 0, bad); }), L"Argument out of range") << bad;
     for (double good : {0.1, 7.0}) EXPECT_NO_THROW(TStringHashTable(false, 0, good)) << good;
 }
 
@@ -127,12 +118,12 @@ TEST(StringHashTable, RefusesChangesWhileAnyEnumeratorLives) {
         ASSERT_TRUE(outer.MoveNext());
         {
             auto inner = table.GetEnumerator();
-            EXPECT_EQ(MessageOf([&] { table.AddOrSetValue(L"c", L"3"); }), refused);
+            EXPECT_EQ(test::RaisedMessage([&] { table.AddOrSetValue(L"c", L"3"); }), refused);
         }
         // The inner walk has ended but the outer one still guards the table.
-        EXPECT_EQ(MessageOf([&] { table.AddOrSetValue(L"a", L"changed"); }), refused);
-        EXPECT_EQ(MessageOf([&] { table.Remove(L"a"); }), refused);
-        EXPECT_EQ(MessageOf([&] { table.Clear(); }), refused);
+        EXPECT_EQ(test::RaisedMessage([&] { table.AddOrSetValue(L"a", L"changed"); }), refused);
+        EXPECT_EQ(test::RaisedMessage([&] { table.Remove(L"a"); }), refused);
+        EXPECT_EQ(test::RaisedMessage([&] { table.Clear(); }), refused);
         EXPECT_TRUE(outer.MoveNext());
         EXPECT_FALSE(outer.MoveNext());
     }
@@ -149,7 +140,7 @@ TEST(StringHashTable, Assign) {
     EXPECT_EQ(Contents(dest), Contents(source));
     dest.Assign(&dest);
     EXPECT_EQ(Contents(dest), Contents(source)) << "self-assignment keeps the content";
-    EXPECT_EQ(MessageOf([&] { dest.Assign(nullptr); }), L"Cannot assign a nil to a TStringHashTable");
+    EXPECT_EQ(test::RaisedMessage([&] { dest.Assign(nullptr); }), L"Cannot assign a nil to a TStringHashTable");
 }
 
 TEST(StringHashTable, StreamFormatIsCountedUtf16Records) {

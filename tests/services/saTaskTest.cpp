@@ -9,20 +9,13 @@
 #include "engine/ComInit.h"
 #include "services/OleError.h"
 #include "services/saTask.h"
+#include "tests/engine/RaisedMessage.h"
 #include "tests/services/WineNamedScheduler.h"
 
 namespace kf {
 namespace {
 
-template <typename Error>
-std::wstring RaisedMessage(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const Error& error) {
-        return error.Message();
-    }
-    return L"(nothing raised)";
-}
+using test::RaisedMessage;
 
 TEST(TaskNames, JobIsAddedOnceInAnyCaseAndTakenOffForMessages) {
     const struct {
