@@ -191,8 +191,8 @@ public:
     ITaskScheduler& Scheduler();
 
 private:
-    // The binary search of the list by name (with case); Index is where the
-    // name is or would be inserted.
+    // The binary search of the list by name (without case); Index is where
+    // the name is or would be inserted.
     bool FindTask(const std::wstring& name, size_t& index) const;
     TTaskItem& InsertItem(size_t index, const std::wstring& name);
     void AddTaskIfExists(const std::wstring& name);
