@@ -9,6 +9,7 @@
 #include "engine/RegistryRead.h"
 #include "engine/TextFile.h"
 #include "tests/engine/PackageRun.h"
+#include "tests/engine/PendingRestartOperations.h"
 
 #include <gtest/gtest.h>
 
@@ -28,19 +29,6 @@ std::vector<std::wstring> Log(const TPackageRun& run) {
     std::vector<std::wstring> lines;
     ReadUtf8Lines(run.Temp() + L"\\kestrelforge-demo.log", lines);
     return lines;
-}
-
-// The moves and deletions Windows makes at its next start, as one text.
-std::wstring PendingRestartOperations() {
-    const wchar_t* key = L"System\\CurrentControlSet\\Control\\Session Manager";
-    DWORD size = 0;
-    if (RegGetValueW(HKEY_LOCAL_MACHINE, key, L"PendingFileRenameOperations", RRF_RT_REG_MULTI_SZ, nullptr, nullptr,
-                     &size) != ERROR_SUCCESS)
-        return {};
-    std::wstring text(size / sizeof(wchar_t), L'\0');
-    RegGetValueW(HKEY_LOCAL_MACHINE, key, L"PendingFileRenameOperations", RRF_RT_REG_MULTI_SZ, nullptr, text.data(),
-                 &size);
-    return text;
 }
 
 // The SharedDlls count of the demo's shared file (the 32-bit setup's view).

@@ -9,6 +9,7 @@
 #include "engine/TraceLog.h"
 #include "engine/UniqueHandle.h"
 #include "engine/Wow64.h"
+#include "tests/engine/PendingRestartOperations.h"
 #include "tests/engine/TestFiles.h"
 #include "workers/NativeQueue.h"
 #include "workers/NativeSpooler.h"
@@ -308,31 +309,8 @@ TEST_F(NativeThreadTest, AnUnwritableTargetMidInstallRollsBackExactly) {
     }
 }
 
-// The restart's pending moves, as raw text (NUL-separated).
-std::wstring PendingRenames() {
-    std::wstring value(32768, L'\0');
-    DWORD size = DWORD(value.size() * sizeof(wchar_t));
-    if (RegGetValueW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager",
-                     L"PendingFileRenameOperations", RRF_RT_REG_MULTI_SZ, nullptr, value.data(), &size) != 0)
-        return L"";
-    value.resize(size / sizeof(wchar_t));
-    return value;
-}
-
-void SetPendingRenames(const std::wstring& value) {
-    HKEY key = nullptr;
-    RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager", 0, KEY_SET_VALUE, &key);
-    if (value.empty()) {
-        RegDeleteValueW(key, L"PendingFileRenameOperations");
-    } else {
-        RegSetValueExW(key, L"PendingFileRenameOperations", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(value.data()),
-                       DWORD(value.size() * sizeof(wchar_t)));
-    }
-    RegCloseKey(key);
-}
-
 TEST_F(NativeThreadTest, ALockedTargetIsReplacedAtTheNextRestart) {
-    std::wstring pendingBefore = PendingRenames();
+    std::wstring pendingBefore = test::PendingRestartOperations();
     std::wstring source = dir / L"data", target = dir / L"Program\\app.dll";
     ForceDirectoriesLongPath(source);
     ForceDirectoriesLongPath(dir / L"Program");
@@ -358,13 +336,13 @@ TEST_F(NativeThreadTest, ALockedTargetIsReplacedAtTheNextRestart) {
     EXPECT_EQ(test::ReadBytes(target), "old version");
     std::wstring staging = dir / L"cache\\REV\\move.0";
     EXPECT_EQ(test::ReadBytes(staging), "new version");
-    std::wstring pending = PendingRenames();
+    std::wstring pending = test::PendingRestartOperations();
     size_t from = pending.find(staging);
     ASSERT_NE(from, std::wstring::npos);
     EXPECT_NE(pending.find(target, from), std::wstring::npos);  // the move over the target follows
     EXPECT_NE(TraceText().find(L"        < " + target + L" >"), std::wstring::npos);
     RebootNeeded = false;
-    SetPendingRenames(pendingBefore);
+    test::SetPendingRestartOperations(pendingBefore);
 }
 
 }  // namespace
