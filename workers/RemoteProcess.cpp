@@ -3,6 +3,7 @@
 #include "engine/ComInit.h"
 #include "engine/SystemError.h"
 #include "engine/Text.h"
+#include "services/OleError.h"
 
 #include <wbemcli.h>
 #include <wrl/client.h>
@@ -14,15 +15,6 @@ namespace kf {
 namespace {
 
 using Microsoft::WRL::ComPtr;
-
-// A failed step of the request; the message is what the caller reports.
-struct TWmiFailure {
-    HRESULT Result;
-};
-
-void Check(HRESULT result) {
-    if (FAILED(result)) throw TWmiFailure{result};
-}
 
 class TBstr {
 public:
@@ -82,28 +74,28 @@ struct TIdentity {
 
 ComPtr<IWbemServices> Connect(const std::wstring& computer, const std::wstring& user, const std::wstring& password) {
     ComPtr<IWbemLocator> locator;
-    Check(CoCreateInstance(CLSID_WbemLocator, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&locator)));
+    OleCheck(CoCreateInstance(CLSID_WbemLocator, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&locator)));
     TBstr path(L"\\\\" + (computer.empty() ? std::wstring(L".") : computer) + L"\\root\\CIMV2");
     TBstr userName(user), secret(password);
     ComPtr<IWbemServices> services;
-    Check(locator->ConnectServer(path.Get(), user.empty() ? nullptr : userName.Get(),
-                                 user.empty() ? nullptr : secret.Get(), nullptr, WBEM_FLAG_CONNECT_USE_MAX_WAIT,
-                                 nullptr, nullptr, &services));
+    OleCheck(locator->ConnectServer(path.Get(), user.empty() ? nullptr : userName.Get(),
+                                    user.empty() ? nullptr : secret.Get(), nullptr, WBEM_FLAG_CONNECT_USE_MAX_WAIT,
+                                    nullptr, nullptr, &services));
     return services;
 }
 
 void CreateProcessThrough(IWbemServices* services, const std::wstring& commandLine) {
     TBstr className(L"Win32_Process"), methodName(L"Create");
     ComPtr<IWbemClassObject> processClass, inputs, parameters, outputs;
-    Check(services->GetObject(className.Get(), 0, nullptr, &processClass, nullptr));
-    Check(processClass->GetMethod(methodName.Get(), 0, &inputs, nullptr));
-    Check(inputs->SpawnInstance(0, &parameters));
+    OleCheck(services->GetObject(className.Get(), 0, nullptr, &processClass, nullptr));
+    OleCheck(processClass->GetMethod(methodName.Get(), 0, &inputs, nullptr));
+    OleCheck(inputs->SpawnInstance(0, &parameters));
     TBstr line(commandLine);
     VARIANT value;
     value.vt = VT_BSTR;
     value.bstrVal = line.Get();
-    Check(parameters->Put(L"CommandLine", 0, &value, 0));
-    Check(services->ExecMethod(className.Get(), methodName.Get(), 0, nullptr, parameters.Get(), &outputs, nullptr));
+    OleCheck(parameters->Put(L"CommandLine", 0, &value, 0));
+    OleCheck(services->ExecMethod(className.Get(), methodName.Get(), 0, nullptr, parameters.Get(), &outputs, nullptr));
 }
 
 }  // namespace
@@ -114,13 +106,13 @@ std::wstring WmiCreateRemoteProcess(const std::wstring& commandLine, const std::
     try {
         ComPtr<IWbemServices> services = Connect(computer, user, password);
         TIdentity identity(user, password);
-        Check(CoSetProxyBlanket(services.Get(), RPC_C_AUTHN_DEFAULT, RPC_C_AUTHZ_DEFAULT, COLE_DEFAULT_PRINCIPAL,
-                                RPC_C_AUTHN_LEVEL_DEFAULT, RPC_C_IMP_LEVEL_IMPERSONATE,
-                                user.empty() ? nullptr : &identity.Value, EOAC_NONE));
+        OleCheck(CoSetProxyBlanket(services.Get(), RPC_C_AUTHN_DEFAULT, RPC_C_AUTHZ_DEFAULT, COLE_DEFAULT_PRINCIPAL,
+                                   RPC_C_AUTHN_LEVEL_DEFAULT, RPC_C_IMP_LEVEL_IMPERSONATE,
+                                   user.empty() ? nullptr : &identity.Value, EOAC_NONE));
         CreateProcessThrough(services.Get(), commandLine);
         return {};
-    } catch (const TWmiFailure& failure) {
-        return FailureText(failure.Result);
+    } catch (const EOleSysError& failure) {
+        return FailureText(failure.ErrorCode());
     }
 }
 
