@@ -139,6 +139,9 @@ std::vector<std::wstring> ValueLines(const std::wstring& value) {
     return lines;
 }
 
+// A feature list, or one bound to a variable, reports its checks.
+bool ReportsChecks(const TCheckListBox& list) { return list.Tag() == 1 || !list.Hint().empty(); }
+
 void PrepareCheckList(TPoolTemplate& page, TCheckListBox& list) {
     PrepareItems(page, list);
     list.OnClick = TNotifyEvent::Bind<&TPoolTemplate::CheckListBox1Click>(&page);
@@ -148,8 +151,7 @@ void PrepareCheckList(TPoolTemplate& page, TCheckListBox& list) {
             for (int i = 0; i < list.Items().Count(); ++i)
                 if (list.Items().Get(i) == line) list.SetChecked(i, true);
     if (list.Tag() == 1) FillFeatureCheckList(list);
-    if (list.Tag() == 1 || !list.Hint().empty())
-        list.OnClickCheck = TNotifyEvent::Bind<&TPoolTemplate::CheckListBox1ClickCheck>(&page);
+    if (ReportsChecks(list)) list.OnClickCheck = TNotifyEvent::Bind<&TPoolTemplate::CheckListBox1ClickCheck>(&page);
 }
 
 void ExpandNodeTexts(TTreeView& tree, TTreeNode& node) {
@@ -176,7 +178,7 @@ void RunListHandlers(TPoolTemplate& page, const std::vector<TComponent*>& compon
             page.TreeView1Change(tree, tree->Selected());
         } else if (auto* list = dynamic_cast<TCheckListBox*>(component)) {
             page.CheckListBox1Click(list);
-            if (list->Tag() == 1 || !list->Hint().empty()) page.CheckListBox1ClickCheck(list);
+            if (ReportsChecks(*list)) page.CheckListBox1ClickCheck(list);
         }
     }
 }
