@@ -121,7 +121,8 @@ bool IsCharsetOverridden() {
 
 void ApplyCharsetOverride(TComponent& component) {
     auto* control = dynamic_cast<TControl*>(&component);
-    if (!control || !TakesCharset(component) || !IsCharsetOverridden()) return;
+    // The class table is the costlier test, so it comes last.
+    if (!control || !IsCharsetOverridden() || !TakesCharset(component)) return;
     control->Font().SetCharset(CharsetOverrideValue());
 }
 
