@@ -64,6 +64,20 @@ bool TakesCharset(const TComponent& component) {
     return false;
 }
 
+std::wstring CharsetOverrideName() {
+    return UpperCase(CollapseDoubleBackslashes(ExpandScriptVariables(L"$CHARSET_OVERRIDE$")));
+}
+
+int CharsetValueOf(const std::wstring& name) {
+    // Only the names count, not character-set numbers.
+    if (!name.ends_with(L"_CHARSET")) return 0;
+    try {
+        return IdentToCharset(name);
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
 }  // namespace
 
 void RememberOriginalText(const std::wstring& form, const std::wstring& component, const std::wstring& text) {
@@ -103,20 +117,11 @@ std::wstring CollapseDoubleBackslashes(const std::wstring& text) {
     return collapsed;
 }
 
-int CharsetOverrideValue() {
-    std::wstring name = UpperCase(CollapseDoubleBackslashes(ExpandScriptVariables(L"$CHARSET_OVERRIDE$")));
-    // Only the names count, not character-set numbers.
-    if (!name.ends_with(L"_CHARSET")) return 0;
-    try {
-        return IdentToCharset(name);
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
+int CharsetOverrideValue() { return CharsetValueOf(CharsetOverrideName()); }
 
 bool IsCharsetOverridden() {
-    std::wstring name = UpperCase(CollapseDoubleBackslashes(ExpandScriptVariables(L"$CHARSET_OVERRIDE$")));
-    return name == L"ANSI_CHARSET" || CharsetOverrideValue() != 0;
+    std::wstring name = CharsetOverrideName();
+    return name == L"ANSI_CHARSET" || CharsetValueOf(name) != 0;
 }
 
 void ApplyCharsetOverride(TComponent& component) {
