@@ -210,9 +210,7 @@ void TTreeView::SetShowRoot(bool show) { showRoot_ = show, RecreateWnd(); }
 void TTreeView::SetShowButtons(bool show) { showButtons_ = show, RecreateWnd(); }
 void TTreeView::SetReadOnly(bool readOnly) {
     readOnly_ = readOnly;
-    if (!HandleAllocated()) return;
-    LONG_PTR style = GetWindowLongPtrW(Handle(), GWL_STYLE);
-    SetWindowLongPtrW(Handle(), GWL_STYLE, readOnly ? style & ~TVS_EDITLABELS : style | TVS_EDITLABELS);
+    SetStyleBits(TVS_EDITLABELS, !readOnly);
 }
 
 void TTreeView::SetNodeImage(TTreeNode& node, int index) {
@@ -232,9 +230,7 @@ void TTreeView::SetImages(TImageList* images) {
 
 void TTreeView::SetHideSelection(bool hide) {
     hideSelection_ = hide;
-    if (!HandleAllocated()) return;
-    LONG_PTR style = GetWindowLongPtrW(Handle(), GWL_STYLE);
-    SetWindowLongPtrW(Handle(), GWL_STYLE, hide ? style & ~TVS_SHOWSELALWAYS : style | TVS_SHOWSELALWAYS);
+    SetStyleBits(TVS_SHOWSELALWAYS, !hide);
 }
 
 void TTreeView::SetNodeText(TTreeNode& node, const std::wstring& text) {

@@ -333,9 +333,13 @@ void TWinControl::SetEnabled(bool enabled) {
 
 void TWinControl::SetTabStop(bool stop) {
     tabStop_ = stop;
+    SetStyleBits(WS_TABSTOP, stop);
+}
+
+void TWinControl::SetStyleBits(LONG_PTR bits, bool on) {
     if (!handle_) return;
     LONG_PTR style = GetWindowLongPtrW(handle_, GWL_STYLE);
-    SetWindowLongPtrW(handle_, GWL_STYLE, stop ? (style | WS_TABSTOP) : (style & ~WS_TABSTOP));
+    SetWindowLongPtrW(handle_, GWL_STYLE, on ? (style | bits) : (style & ~bits));
 }
 
 void TWinControl::SetDoubleBuffered(bool buffered) {

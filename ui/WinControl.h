@@ -98,6 +98,8 @@ protected:
     // False for a window class that ignores the DC a WM_PAINT hands it: such
     // a control paints on screen even when DoubleBuffered is set.
     virtual bool PaintsIntoGivenDC() const { return true; }
+    // Sets or clears Bits of the window's style while the window exists.
+    void SetStyleBits(LONG_PTR bits, bool on);
     void FontChanged() override;
     void ColorChanged() override;
     HBRUSH BackgroundBrush();
