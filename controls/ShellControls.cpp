@@ -8,10 +8,10 @@
 #include "engine/PathText.h"
 #include "engine/Text.h"
 #include "ui/ClassRegistry.h"
+#include "ui/DataCursor.h"
 #include "ui/FileControls.h"
 #include "ui/PropList.h"
 #include "ui/StreamValue.h"
-#include "ui/UiError.h"
 
 namespace kf {
 
@@ -45,9 +45,7 @@ std::vector<std::wstring> PathLevels(const std::wstring& path) {
 }
 
 void ReadPidl(TObject& object, const TStreamValue& value) {
-    if (value.Type != TValueType::Binary) throw EReadError(InvalidStreamFormat);
-    auto& locator = static_cast<TPTShellLocator&>(object);
-    locator.SetPath(IdListBytesToPath({reinterpret_cast<const uint8_t*>(value.Bytes.data()), value.Bytes.size()}));
+    static_cast<TPTShellLocator&>(object).SetPath(IdListBytesToPath(BinaryData(value)));
 }
 
 }  // namespace

@@ -3,11 +3,17 @@
 #include <cstring>
 
 #include "engine/Text.h"
+#include "ui/StreamValue.h"
 #include "ui/UiError.h"
 
 namespace kf {
 
 void DamagedData() { throw EReadError(InvalidStreamFormat); }
+
+std::span<const uint8_t> BinaryData(const TStreamValue& value) {
+    if (value.Type != TValueType::Binary) DamagedData();
+    return {reinterpret_cast<const uint8_t*>(value.Bytes.data()), value.Bytes.size()};
+}
 
 std::span<const uint8_t> TDataCursor::Bytes(size_t count) {
     if (count > Remaining()) DamagedData();

@@ -27,4 +27,8 @@ private:
 // Raises EReadError for data that does not have its form.
 [[noreturn]] void DamagedData();
 
+struct TStreamValue;
+// The bytes of a binary stream value; raises EReadError for any other value.
+std::span<const uint8_t> BinaryData(const TStreamValue& value);
+
 }  // namespace kf

@@ -30,9 +30,7 @@ TListItem ReadItem(TDataCursor& data, bool wide) {
 
 template <bool Wide>
 void ReadItems(TObject& object, const TStreamValue& value) {
-    if (value.Type != TValueType::Binary) DamagedData();
-    std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(value.Bytes.data()), value.Bytes.size());
-    static_cast<TListItems&>(object).ReadData(data, Wide);
+    static_cast<TListItems&>(object).ReadData(BinaryData(value), Wide);
 }
 
 }  // namespace

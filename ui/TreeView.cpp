@@ -32,9 +32,7 @@ void ReadNode(TDataCursor& data, TTreeNodes& nodes, TTreeNode* parent, int depth
 
 template <bool Wide>
 void ReadNodes(TObject& object, const TStreamValue& value) {
-    if (value.Type != TValueType::Binary) DamagedData();
-    static_cast<TTreeNodes&>(object).ReadData({reinterpret_cast<const uint8_t*>(value.Bytes.data()), value.Bytes.size()},
-                                              Wide);
+    static_cast<TTreeNodes&>(object).ReadData(BinaryData(value), Wide);
 }
 
 }  // namespace
