@@ -9,11 +9,11 @@ namespace {
 class TLineBuilder {
 public:
     TLineBuilder(int width, const THtmlMeasure& measure)
-        : width_(width), measure_(measure), spaceWidth_(measure(L" ").cx), lineHeight_(measure(L" ").cy) {}
+        : width_(width), measure_(measure), space_(measure(L" ")) {}
 
     void AddWord(const std::wstring& word, const std::wstring& href, bool spaceBefore) {
         SIZE size = measure_(word);
-        int gap = spaceBefore && x_ > 0 ? spaceWidth_ : 0;
+        int gap = spaceBefore && x_ > 0 ? space_.cx : 0;
         if (x_ > 0 && x_ + gap + size.cx > width_) NewLine(), gap = 0;
         x_ += gap;
         boxes_.push_back({word, href, RECT{x_, y_, x_ + size.cx, y_ + size.cy}});
@@ -22,7 +22,7 @@ public:
     }
 
     void NewLine() {
-        y_ += x_ > 0 ? height_ : lineHeight_;
+        y_ += x_ > 0 ? height_ : space_.cy;
         x_ = 0;
         height_ = 0;
     }
@@ -32,7 +32,7 @@ public:
 private:
     int width_;
     const THtmlMeasure& measure_;
-    int spaceWidth_, lineHeight_;
+    SIZE space_;  // a space: its width, and the height of an empty line
     int x_ = 0, y_ = 0, height_ = 0;
     std::vector<THtmlBox> boxes_;
 };
