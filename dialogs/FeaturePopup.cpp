@@ -95,10 +95,6 @@ std::optional<TFeatureChoice> ShowRealMenu(TTreeView& tree, POINT screen) {
     return menu.Show(tree, screen);
 }
 
-}  // namespace
-
-namespace {
-
 bool HasFeature(const TTreeNode& node) {
     return node.Data > 0 && static_cast<size_t>(node.Data) <= Components().Names.size();
 }
