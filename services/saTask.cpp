@@ -243,22 +243,13 @@ std::wstring TTaskScheduler::GetTargetComputer() {
 }
 
 bool TTaskScheduler::FindTask(const std::wstring& name, size_t& index) const {
-    bool found = false;
-    ptrdiff_t low = 0, high = ptrdiff_t(items_.size()) - 1;
-    while (high >= low) {
-        ptrdiff_t middle = (low + high) / 2;
-        // Without case, as the list is sorted and as the scheduler names its
-        // tasks: a search with case missed "App.job" for "app" and listed it twice.
-        int order = SaCompareText(items_[size_t(middle)]->Name(), name);
-        if (order < 0) {
-            low = middle + 1;
-        } else {
-            high = middle - 1;
-            if (order == 0) low = middle, found = true;
-        }
-    }
-    index = size_t(low);
-    return found;
+    // Without case, as the list is sorted and as the scheduler names its
+    // tasks: a search with case missed "App.job" for "app" and listed it twice.
+    auto at = std::lower_bound(items_.begin(), items_.end(), name, [](const auto& item, const std::wstring& wanted) {
+        return SaCompareText(item->Name(), wanted) < 0;
+    });
+    index = size_t(at - items_.begin());
+    return at != items_.end() && SaCompareText((*at)->Name(), name) == 0;
 }
 
 TTaskItem& TTaskScheduler::InsertItem(size_t index, const std::wstring& name) {
