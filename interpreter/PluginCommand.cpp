@@ -6,7 +6,6 @@
 #include "engine/MessageTable.h"
 #include "engine/PathText.h"
 #include "engine/Platform.h"
-#include "engine/RegistryRead.h"
 #include "engine/ScriptVariables.h"
 #include "engine/SetupValuePairs.h"
 #include "engine/StartupValues.h"
@@ -17,7 +16,7 @@
 #include "interpreter/CommandParams.h"
 #include "interpreter/CommandWait.h"
 #include "interpreter/InterpreterServices.h"
-#include "interpreter/ProductRegistration.h"
+#include "interpreter/RunEnvironment.h"
 #include "interpreter/SetupSources.h"
 #include "workers/mscriptexecthread.h"
 
@@ -45,14 +44,7 @@ void ShowError(const TScriptRun& run, const std::wstring& text, bool errorMode) 
 
 // The folder of the installed product's uninstall program.
 std::wstring InstalledProductFolder() {
-    HKEY root = IsTrueText(GetScriptVariable(L"ALLUSERS")) ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
-    std::wstring command =
-        ReadRegistryText(root, kUninstallKey + GetScriptVariable(L"TITLE"), L"UninstallString").value_or(L"");
-    size_t quote = command.find(L'"');
-    if (quote != std::wstring::npos) command.erase(quote, 1);
-    quote = command.find(L'"');
-    if (quote != std::wstring::npos) command.erase(quote);
-    std::wstring folder = ExtractFilePath(command);
+    std::wstring folder = ExtractFilePath(InstalledUninstallProgram());
     return folder.empty() ? folder : AddTrailingBackslash(folder);
 }
 

@@ -5,6 +5,7 @@
 #include "engine/ScriptVariables.h"
 #include "engine/Text.h"
 #include "engine/UniqueHandle.h"
+#include "interpreter/ProductRegistration.h"
 
 namespace kf {
 
@@ -49,7 +50,7 @@ std::string ReadFileBytes(const std::wstring& path) {
 }
 
 std::wstring UninstallProgramUnder(HKEY root) {
-    std::wstring key = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + GetScriptVariable(L"TITLE");
+    std::wstring key = kUninstallKey + GetScriptVariable(L"TITLE");
     std::wstring program = ReadRegistryText(root, key, L"UninstallString").value_or(L"");
     // The first quote goes, and everything from the next one on.
     size_t quote = program.find(L'"');
@@ -60,7 +61,7 @@ std::wstring UninstallProgramUnder(HKEY root) {
 }
 
 std::wstring InstalledUninstallProgram() {
-    return UninstallProgramUnder(IsTrueText(GetScriptVariable(L"ALLUSERS")) ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER);
+    return UninstallProgramUnder(ProductRegistrationRoot());
 }
 
 }  // namespace kf
