@@ -1,5 +1,6 @@
 #include "engine/EntrySecurity.h"
 
+#include "engine/FileUtils.h"
 #include "engine/Text.h"
 #include "engine/UserToken.h"
 
@@ -61,11 +62,7 @@ DWORD CheckReachedWithoutLink(const std::wstring& path) {
     UniqueHandle entry = OpenEntryItself(path, READ_CONTROL);
     if (!entry) entry = OpenEntryItself(path, FILE_READ_ATTRIBUTES);
     if (!entry) return GetLastError();
-    std::wstring full(MAX_PATH, L'\0');
-    DWORD length = GetFullPathNameW(path.c_str(), DWORD(full.size()), full.data(), nullptr);
-    full.resize(length < full.size() ? length : 0);
-    return IsSameEntryPath(full.empty() ? path : full, FinalPathOf(entry.Get())) ? 0
-                                                                                   : ERROR_REPARSE_ATTRIBUTE_CONFLICT;
+    return IsSameEntryPath(ExpandFileName(path), FinalPathOf(entry.Get())) ? 0 : ERROR_REPARSE_ATTRIBUTE_CONFLICT;
 }
 
 }  // namespace
