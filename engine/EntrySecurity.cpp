@@ -67,14 +67,18 @@ DWORD CheckReachedWithoutLink(const std::wstring& path) {
 
 }  // namespace
 
-DWORD ReadEntrySecurity(std::wstring_view path, TEntrySecurity& security) {
-    UniqueHandle entry = OpenEntryItself(path, READ_CONTROL);
-    if (!entry) return GetLastError();
+DWORD ReadObjectSecurity(HANDLE object, SE_OBJECT_TYPE type, TEntrySecurity& security) {
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    DWORD error = GetSecurityInfo(entry.Get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+    DWORD error = GetSecurityInfo(object, type, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
                                   &security.Owner, nullptr, &security.Dacl, nullptr, &descriptor);
     security.Descriptor.Reset(descriptor);
     return error;
+}
+
+DWORD ReadEntrySecurity(std::wstring_view path, TEntrySecurity& security) {
+    UniqueHandle entry = OpenEntryItself(path, READ_CONTROL);
+    if (!entry) return GetLastError();
+    return ReadObjectSecurity(entry.Get(), SE_FILE_OBJECT, security);
 }
 
 SECURITY_INFORMATION ReadSecurityParts(const TEntrySecurity& security) {

@@ -4,6 +4,8 @@
 // that nothing outside a tree is touched by work on the tree.
 #include "engine/WinHandle.h"
 
+#include <accctrl.h>
+
 #include <string>
 #include <string_view>
 
@@ -21,6 +23,9 @@ struct TEntrySecurity {
     PACL Dacl = nullptr;
     TLocalMemory Descriptor;
 };
+// Reads the owner and access list of an object open with READ_CONTROL; a
+// system error code, 0 on success.
+DWORD ReadObjectSecurity(HANDLE object, SE_OBJECT_TYPE type, TEntrySecurity& security);
 // Reads the entry's owner and access list; a system error code, 0 on success.
 DWORD ReadEntrySecurity(std::wstring_view path, TEntrySecurity& security);
 // The parts of Security that were read: owner and list where not null.

@@ -52,14 +52,6 @@ DWORD OpenKeyAsOwner(HKEY root, const std::wstring& key, REGSAM access, TRegKey&
     return status ? status : OpenKeyItself(root, key, access, opened);
 }
 
-DWORD ReadKeySecurity(HKEY key, TEntrySecurity& security) {
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    DWORD error = GetSecurityInfo(key, SE_REGISTRY_KEY, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
-                                  &security.Owner, nullptr, &security.Dacl, nullptr, &descriptor);
-    security.Descriptor.Reset(descriptor);
-    return error;
-}
-
 // Full access for the user, inherited by the subkeys.
 DWORD GrantKeyAccess(HKEY key, PACL current) {
     std::vector<BYTE> user = ProcessUserSid();
@@ -102,7 +94,7 @@ TSavedSecurity OverrideRegistryKeyPermissions(HKEY root, std::wstring_view key, 
     auto saved = std::make_unique<TSecurityStuff>();
     TRegKey reader;
     DWORD error = OpenKeyAsOwner(root, name, READ_CONTROL, reader);
-    if (!error) error = ReadKeySecurity(reader.Get(), saved->Saved);
+    if (!error) error = ReadObjectSecurity(reader.Get(), SE_REGISTRY_KEY, saved->Saved);
     if (error && !MayOverrideUnreadable(error)) return Failed(error);
     if (error) saved->Saved = {};
     error = OpenKeyAsOwner(root, name, WRITE_DAC | WRITE_OWNER | READ_CONTROL, saved->KeyHandle);
