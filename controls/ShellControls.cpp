@@ -31,19 +31,6 @@ std::wstring ParsedPath(const std::wstring& path) {
     return parsed;
 }
 
-// The folders from the drive down: "C:", "Program Files", ...
-std::vector<std::wstring> PathLevels(const std::wstring& path) {
-    std::vector<std::wstring> levels;
-    size_t start = 0;
-    while (start < path.size()) {
-        size_t slash = path.find(L'\\', start);
-        if (slash == std::wstring::npos) slash = path.size();
-        if (slash > start) levels.push_back(path.substr(start, slash - start));
-        start = slash + 1;
-    }
-    return levels;
-}
-
 void ReadPidl(TObject& object, const TStreamValue& value) {
     static_cast<TPTShellLocator&>(object).SetPath(IdListBytesToPath(BinaryData(value)));
 }

@@ -1,6 +1,7 @@
 #include "ui/FileControls.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/Text.h"
 #include "ui/PropList.h"
@@ -47,6 +48,13 @@ std::vector<std::wstring> FolderEntries(const std::wstring& folder, const std::w
     FindClose(find);
     std::sort(names.begin(), names.end());
     return names;
+}
+
+std::vector<std::wstring> PathLevels(const std::wstring& path) {
+    std::vector<std::wstring> levels;
+    for (std::wstring& level : SplitAt(path, L'\\'))
+        if (!level.empty()) levels.push_back(std::move(level));
+    return levels;
 }
 
 std::vector<std::wstring> DriveRoots() {
@@ -179,9 +187,7 @@ void TDirectoryListBox::ReadDirectory() {
     if (InState(csLoading)) return;
     Items().BeginUpdate();
     Items().Clear();
-    levels_.clear();
-    for (const std::wstring& level : SplitAt(directory_, L'\\'))
-        if (!level.empty()) levels_.push_back(level);
+    levels_ = PathLevels(directory_);
     int depth = 0;
     for (const std::wstring& level : levels_) {
         Items().Add(std::wstring(static_cast<size_t>(depth) * 2, L' ') + level + (depth == 0 ? L"\\" : L""));

@@ -12,6 +12,9 @@ namespace kf {
 // "." and ".." left out.
 std::vector<std::wstring> FolderEntries(const std::wstring& folder, const std::wstring& pattern, bool folders);
 
+// The folders of Path from the drive down: "C:", "Program Files", ...
+std::vector<std::wstring> PathLevels(const std::wstring& path);
+
 // The roots of the drives ("C:\\"), in the system's order.
 std::vector<std::wstring> DriveRoots();
 
