@@ -5,6 +5,7 @@
 #include "dialogs/uPool.h"
 #include "engine/ComponentTable.h"
 #include "engine/FolderBrowse.h"
+#include "engine/LongPath.h"
 #include "engine/MessageBoxSeam.h"
 #include "engine/MessageTable.h"
 #include "engine/PathText.h"
@@ -21,11 +22,6 @@ namespace {
 
 std::wstring targetFolderAtShow;
 std::wstring targetFolderTail;
-
-bool IsExistingFolder(const std::wstring& path) {
-    DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 HWND OwnerWindow(TPoolTemplate& page) { return page.HandleAllocated() ? page.Handle() : nullptr; }
 
