@@ -88,12 +88,10 @@ void TPTShellTree::LoadChildren(TTreeNode& node) {
     node.Data = 1;
     for (const std::wstring& name : FolderEntries(IncludeTrailingBackslash(NodePath(node, L'\\')), L"*", true))
         AddFolder(&node, name);
-    if (node.Children.empty() && node.Item) {
-        TVITEMW item{};
-        item.mask = TVIF_CHILDREN;
-        item.hItem = node.Item;
-        SendMessageW(Handle(), TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-    }
+    if (!node.Children.empty()) return;
+    TVITEMW item{};
+    item.mask = TVIF_CHILDREN;
+    UpdateNodeItem(node, item);
 }
 
 void TPTShellTree::SetSelectedPath(const std::wstring& path) {

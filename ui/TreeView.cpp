@@ -213,12 +213,10 @@ void TTreeView::SetReadOnly(bool readOnly) {
 
 void TTreeView::SetNodeImage(TTreeNode& node, int index) {
     node.ImageIndex = node.SelectedIndex = index;
-    if (!HandleAllocated() || !node.Item) return;
     TVITEMW item{};
     item.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE;
-    item.hItem = node.Item;
     item.iImage = item.iSelectedImage = index;
-    SendMessageW(Handle(), TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    UpdateNodeItem(node, item);
 }
 
 void TTreeView::SetImages(TImageList* images) {
@@ -233,11 +231,15 @@ void TTreeView::SetHideSelection(bool hide) {
 
 void TTreeView::SetNodeText(TTreeNode& node, const std::wstring& text) {
     node.Text = text;
-    if (!HandleAllocated() || !node.Item) return;
     TVITEMW item{};
     item.mask = TVIF_TEXT;
-    item.hItem = node.Item;
     item.pszText = node.Text.data();
+    UpdateNodeItem(node, item);
+}
+
+void TTreeView::UpdateNodeItem(const TTreeNode& node, TVITEMW item) {
+    if (!HandleAllocated() || !node.Item) return;
+    item.hItem = node.Item;
     SendMessageW(Handle(), TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
 }
 

@@ -93,6 +93,8 @@ protected:
     void CreateParams(TCreateParams& params) override;
     void CreateWnd() override;
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Hands the fields of Item's mask to the node's window item, while it has one.
+    void UpdateNodeItem(const TTreeNode& node, TVITEMW item);
 
 private:
     TTreeNodes* ItemsObject() const { return const_cast<TTreeNodes*>(&items_); }
