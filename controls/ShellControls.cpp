@@ -57,10 +57,8 @@ const TClassInfo& TPTShellLocator::StaticClassInfo() {
     return info;
 }
 
-void TPTShellLocator::SetPath(const std::wstring& path) { SetParsedPath(ParsedPath(path)); }
-
-void TPTShellLocator::SetParsedPath(const std::wstring& path) {
-    path_ = path;
+void TPTShellLocator::SetPath(const std::wstring& path) {
+    path_ = ParsedPath(path);
     if (OnChange) OnChange();
 }
 

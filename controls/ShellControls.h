@@ -31,9 +31,6 @@ public:
     std::function<void()> OnChange;
 
 private:
-    friend struct ShellLocatorProps;
-    void SetParsedPath(const std::wstring& path);
-
     std::wstring path_;
 };
 
