@@ -102,9 +102,7 @@ void TFileListBox::SetFileName(const std::wstring& path) {
     size_t slash = path.find_last_of(L'\\');
     if (slash == std::wstring::npos) return;
     SetDirectory(path.substr(0, slash + 1));
-    const std::wstring name = path.substr(slash + 1);
-    for (int i = 0; i < items_.Count(); ++i)
-        if (SameText(items_.Get(i), name)) SetItemIndex(i);
+    if (int index = items_.IndexOf(path.substr(slash + 1)); index >= 0) SetItemIndex(index);
     OnChange(this);
 }
 
