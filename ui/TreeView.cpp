@@ -54,7 +54,6 @@ TTreeNode& TTreeNodes::AddChild(TTreeNode* parent, const std::wstring& text) {
 }
 
 void TTreeNodes::Clear() {
-    owner_.selected_ = nullptr;
     if (owner_.HandleAllocated()) TreeView_DeleteAllItems(owner_.Handle());
     owner_.selected_ = nullptr;
     roots_.clear();
