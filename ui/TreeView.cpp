@@ -1,6 +1,7 @@
 #include "ui/TreeView.h"
 
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include "ui/ComCtrls.h"
 #include "ui/DataCursor.h"
@@ -161,8 +162,7 @@ bool TTreeView::HitsNodeIcon(const TTreeNode& node, int x, int y) {
 }
 
 void TTreeView::MouseUp(TMouseButton button, LPARAM lParam) {
-    TShiftState shift = KeyboardShiftState();
-    OnMouseUp(this, button, shift, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+    OnMouseUp(this, button, KeyboardShiftState(), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
 }
 
 LRESULT TTreeView::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
