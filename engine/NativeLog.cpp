@@ -198,8 +198,7 @@ std::vector<std::wstring> NativeLogFileNames(std::wstring_view base) {
 }
 
 std::wstring DefaultNativeLogBase() {
-    return GetCacheRoot(UseCommonCacheRoot(SetupPackagePath())) + Engine().Script.RevisionCode + L"\\" +
-           Engine().Script.ProductCode;
+    return ProductCacheFolderIn(UseCommonCacheRoot(SetupPackagePath())) + Engine().Script.ProductCode;
 }
 
 std::wstring GetNativeLogBase() {

@@ -109,9 +109,13 @@ std::wstring GetIdentCacheEntry(std::wstring_view code) {
     return folder.empty() ? folder : folder + std::wstring(code);
 }
 
+std::wstring ProductCacheFolderIn(bool allUsers) {
+    return GetCacheRoot(allUsers) + Engine().Script.RevisionCode + L"\\";
+}
+
 std::wstring GetProductCacheFolder() {
     bool allUsers = IsTrueText(GetScriptVariable(L"ALLUSERS"));
-    std::wstring folder = GetCacheRoot(allUsers) + Engine().Script.RevisionCode + L"\\";
+    std::wstring folder = ProductCacheFolderIn(allUsers);
     CreateCacheFolder(folder, allUsers);
     return folder;
 }

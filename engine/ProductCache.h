@@ -30,6 +30,9 @@ std::wstring GetIdentCacheEntry(std::wstring_view code);
 // Path as a cache folder, with its missing parents, when it is missing;
 // with AdminOnly writable by administrators and the system only.
 void CreateCacheFolder(const std::wstring& path, bool adminOnly);
+// The product's cache folder (its revision code, trailing backslash) under
+// the all-users or the per-user cache root.
+std::wstring ProductCacheFolderIn(bool allUsers);
 // The product's cache folder for "ALLUSERS", created when missing; an
 // all-users folder is created writable by administrators only.
 std::wstring GetProductCacheFolder();

@@ -61,7 +61,7 @@ void ReadInstanceFile() {
 }
 
 void PublishCacheFolders() {
-    const std::wstring folder = GetCacheRoot(IsNtAdministrator()) + Engine().Script.RevisionCode + L"\\";
+    const std::wstring folder = ProductCacheFolderIn(IsNtAdministrator());
     SetScriptVariable(L"UNINSTALLLINK", folder + ExtractFileName(CommandLineParam(0)), kContext);
     SetScriptVariable(L"ENGINECACHE", folder, kContext);
     if (Engine().Script.BuildMode == kWebBuild) {
@@ -120,7 +120,7 @@ void LoadDeferredCommands(const std::wstring& file) {
 
 void LoadProductState(const std::wstring& packagePath) {
     const CompiledScriptValues& script = Engine().Script;
-    const std::wstring folder = GetCacheRoot(UseCommonCacheRoot(packagePath)) + script.RevisionCode + L"\\";
+    const std::wstring folder = ProductCacheFolderIn(UseCommonCacheRoot(packagePath));
     const std::wstring base = folder + ExtractFileBaseName(packagePath);
     TComponentTable& table = Components();
     table.BaselineSize = 0;

@@ -108,8 +108,7 @@ void SetEngineCacheVariables(TScriptRun& run) {
             run.EngineCacheLink = InstalledUninstallProgram();
             run.EngineCacheFolder = run.EngineCacheLink.empty() ? std::wstring() : ExtractFilePath(run.EngineCacheLink);
         } else {
-            bool allUsers = IsTrueText(GetScriptVariable(L"ALLUSERS"));
-            run.EngineCacheFolder = GetCacheRoot(allUsers) + script.RevisionCode + L"\\";
+            run.EngineCacheFolder = ProductCacheFolderIn(IsTrueText(GetScriptVariable(L"ALLUSERS")));
             run.EngineCacheLink = run.EngineCacheFolder + ExtractFileName(ExecutablePath());
         }
     }

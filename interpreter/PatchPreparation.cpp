@@ -32,8 +32,7 @@ long long SelectedSize(const TComponentTable& table) {
 }
 
 void LoadInstalledState(const TScriptRun& run) {
-    const std::wstring folder =
-        GetCacheRoot(UseCommonCacheRoot(run.PackagePath)) + Engine().Script.RevisionCode + L"\\";
+    const std::wstring folder = ProductCacheFolderIn(UseCommonCacheRoot(run.PackagePath));
     const std::wstring base = folder + ExtractFileBaseName(run.PackagePath);
     LoadFeatureSelections(base + L".dat", false, false);
     Components().BaselineSize += SelectedSize(Components());
