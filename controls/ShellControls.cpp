@@ -73,7 +73,7 @@ TPTShellTree::TPTShellTree(TComponent* owner) : TTreeView(owner) {
 }
 
 void TPTShellTree::AddFolder(TTreeNode* parent, const std::wstring& text) {
-    Items().AddChild(parent, text).HasChildren = true;
+    SetNodeHasChildren(Items().AddChild(parent, text), true);
 }
 
 std::wstring TPTShellTree::GetSelectedPath() const {
@@ -86,10 +86,7 @@ void TPTShellTree::LoadChildren(TTreeNode& node) {
     node.Data = 1;
     for (const std::wstring& name : FolderEntries(IncludeTrailingBackslash(NodePath(node, L'\\')), L"*", true))
         AddFolder(&node, name);
-    if (!node.Children.empty()) return;
-    TVITEMW item{};
-    item.mask = TVIF_CHILDREN;
-    UpdateNodeItem(node, item);
+    if (node.Children.empty()) SetNodeHasChildren(node, false);
 }
 
 void TPTShellTree::SetSelectedPath(const std::wstring& path) {

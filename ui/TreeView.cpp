@@ -218,6 +218,14 @@ void TTreeView::SetNodeImage(TTreeNode& node, int index) {
     UpdateNodeItem(node, item);
 }
 
+void TTreeView::SetNodeHasChildren(TTreeNode& node, bool hasChildren) {
+    node.HasChildren = hasChildren;
+    TVITEMW item{};
+    item.mask = TVIF_CHILDREN;
+    item.cChildren = hasChildren ? 1 : 0;
+    UpdateNodeItem(node, item);
+}
+
 void TTreeView::SetImages(TImageList* images) {
     images_ = images;
     if (HandleAllocated()) TreeView_SetImageList(Handle(), images ? images->Handle() : nullptr, TVSIL_NORMAL);

@@ -63,6 +63,8 @@ public:
     void SetNodeText(TTreeNode& node, const std::wstring& text);
     // The node's image and selected image.
     void SetNodeImage(TTreeNode& node, int index);
+    // Whether the node shows an expand button before its children are added.
+    void SetNodeHasChildren(TTreeNode& node, bool hasChildren);
     // The images of the nodes (not owned); null for none.
     void SetImages(TImageList* images);
     // Every node shown with its subtree open.

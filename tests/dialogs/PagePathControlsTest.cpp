@@ -118,3 +118,24 @@ TEST_F(PagePathControls, PathBoundControlsFollowTheirVariableQuietly) {
     EXPECT_TRUE(SameText(Control<TPTShellTree>(L"MirrorTree").GetSelectedPath(), base + L"tools\\"));
     EXPECT_EQ(GetScriptVariable(L"CHOSENDIR"), before);
 }
+
+// Folders read after the tree's window exists still show their expand
+// buttons; a folder opened and found empty loses its button.
+TEST_F(PagePathControls, FoldersReadIntoAShownShellTreeCanBeOpenedFurther) {
+    auto* tree = new TPTShellTree(page);
+    tree->SetParent(page);
+    tree->HandleNeeded();
+    auto expandable = [&](const TTreeNode& node) {
+        TVITEMW item{};
+        item.mask = TVIF_CHILDREN;
+        item.hItem = node.Item;
+        SendMessageW(tree->Handle(), TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        return item.cChildren != 0;
+    };
+    tree->SetSelectedPath(base);
+    ASSERT_NE(tree->Selected(), nullptr);
+    ASSERT_EQ(tree->Selected()->Children.size(), 2u);
+    for (const auto& child : tree->Selected()->Children) EXPECT_TRUE(expandable(*child)) << child->Text;
+    tree->SetSelectedPath(base + L"docs");
+    EXPECT_FALSE(expandable(*tree->Selected()));
+}
