@@ -108,11 +108,12 @@ intptr_t ShowDialogPage(const std::wstring& name, std::wstring& actionName, bool
     ShowPage(page);
     // A page shown again without a new OnShow takes the buffering it needs
     // now; one that needs none paints directly once the previous is gone.
-    if (wasVisible && PageWantsDoubleBuffer(page)) page.SetDoubleBuffered(true);
+    const bool wantsBuffer = PageWantsDoubleBuffer(page);
+    if (wasVisible && wantsBuffer) page.SetDoubleBuffered(true);
     TakeDownPrevious(page);
     SetShownPage(&page);
     Display().ShownWindow = page.Handle();
-    if (!PageWantsDoubleBuffer(page)) page.SetDoubleBuffered(false);
+    if (!wantsBuffer) page.SetDoubleBuffered(false);
     if (!wait) {
         Remember(page);
         return handle;
