@@ -2,7 +2,7 @@
 
 #include "controls/ShellControls.h"
 #include "controls/WindowEffects.h"
-#include "dialogs/uPool.h"
+#include "dialogs/PageForm.h"
 #include "engine/BuildConstants.h"
 #include "engine/Text.h"
 #include "html/HtmlViewer.h"

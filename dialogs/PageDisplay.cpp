@@ -4,13 +4,13 @@
 #include "dialogs/PagePreparation.h"
 #include "dialogs/Transition.h"
 #include "dialogs/WorkingFolder.h"
-#include "dialogs/uDlgAPI.h"
-#include "dialogs/uPool.h"
+#include "dialogs/PageRegistry.h"
+#include "dialogs/PageForm.h"
 #include "engine/EngineError.h"
 #include "engine/ScriptVariables.h"
 #include "engine/Taskbar.h"
 #include "ui/Application.h"
-#include "workers/uImageListPool.h"
+#include "workers/ServiceForm.h"
 
 namespace kf {
 

@@ -4,7 +4,7 @@
 
 #include "controls/Composition.h"
 #include "controls/WindowEffects.h"
-#include "dialogs/uPool.h"
+#include "dialogs/PageForm.h"
 #include "engine/SystemInfo.h"
 #include "ui/Colors.h"
 #include "ui/GdiObject.h"

@@ -2,7 +2,7 @@
 
 #include "controls/GlowLabel.h"
 #include "dialogs/PathControls.h"
-#include "dialogs/uPool.h"
+#include "dialogs/PageForm.h"
 #include "engine/ComponentTable.h"
 #include "engine/FolderBrowse.h"
 #include "engine/LongPath.h"

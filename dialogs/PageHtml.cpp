@@ -9,8 +9,8 @@
 #include <cwctype>
 
 #include "dialogs/PageTexts.h"
-#include "dialogs/uDlgAPI.h"
-#include "dialogs/uPool.h"
+#include "dialogs/PageRegistry.h"
+#include "dialogs/PageForm.h"
 #include "engine/EngineError.h"
 #include "engine/FileUtils.h"
 #include "engine/LongPath.h"

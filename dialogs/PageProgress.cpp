@@ -6,8 +6,8 @@
 
 #include "controls/GlowLabel.h"
 #include "dialogs/PagePreparation.h"
-#include "dialogs/uDlgAPI.h"
-#include "dialogs/uPool.h"
+#include "dialogs/PageRegistry.h"
+#include "dialogs/PageForm.h"
 #include "engine/ScriptVariables.h"
 #include "engine/Taskbar.h"
 #include "engine/Text.h"

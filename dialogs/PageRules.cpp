@@ -1,6 +1,6 @@
 #include "dialogs/PageRules.h"
 
-#include "designer/PropIntf.h"
+#include "designer/PropertyInterface.h"
 #include "engine/EngineError.h"
 #include "engine/Text.h"
 #include "engine/TextFile.h"

@@ -1,6 +1,6 @@
 #include "dialogs/PageRuntime.h"
 
-#include "dialogs/uDlgAPI.h"
+#include "dialogs/PageRegistry.h"
 
 namespace kf {
 

@@ -4,13 +4,13 @@
 #include "dialogs/PageDisplay.h"
 #include "dialogs/PagePreparation.h"
 #include "dialogs/PageProgress.h"
-#include "dialogs/uDlgAPI.h"
+#include "dialogs/PageRegistry.h"
 #include "interpreter/BootStrap.h"
 #include "interpreter/CommandWait.h"
 #include "workers/SignatureCheck.h"
 #include "workers/WorkerSlots.h"
-#include "workers/mscriptexecthread.h"
-#include "workers/uImageListPool.h"
+#include "workers/PluginThread.h"
+#include "workers/ServiceForm.h"
 
 #include <memory>
 

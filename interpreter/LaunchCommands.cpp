@@ -12,9 +12,9 @@
 #include "interpreter/LightModeSetup.h"
 #include "workers/RemoteProcess.h"
 #include "workers/WorkerSlots.h"
-#include "workers/uImageListPool.h"
-#include "workers/uRunApp.h"
-#include "workers/uRunAppAs.h"
+#include "workers/ServiceForm.h"
+#include "workers/RunAppThread.h"
+#include "workers/RunAsThread.h"
 
 #include <memory>
 

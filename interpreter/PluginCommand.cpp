@@ -18,7 +18,7 @@
 #include "interpreter/InterpreterServices.h"
 #include "interpreter/RunEnvironment.h"
 #include "interpreter/SetupSources.h"
-#include "workers/mscriptexecthread.h"
+#include "workers/PluginThread.h"
 
 namespace kf {
 

@@ -5,9 +5,9 @@
 #include "interpreter/CommandParams.h"
 #include "interpreter/CommandTable.h"
 #include "interpreter/CommandWait.h"
-#include "workers/uImageListPool.h"
+#include "workers/ServiceForm.h"
 #include "workers/WorkerSlots.h"
-#include "workers/uSleep.h"
+#include "workers/SleepThread.h"
 
 #include <algorithm>
 #include <climits>

@@ -5,7 +5,7 @@
 #include "engine/NativeSettings.h"
 #include "engine/ScriptVariables.h"
 #include "engine/ThreadProgress.h"
-#include "workers/uImageListPool.h"
+#include "workers/ServiceForm.h"
 #include "workers/NativeQueue.h"
 #include "workers/NativeThread.h"
 #include "workers/WorkerSlots.h"

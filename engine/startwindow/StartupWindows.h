@@ -7,8 +7,8 @@
 #include <string>
 
 #include "engine/StartupServices.h"
-#include "engine/startwindow/uSetupInit.h"
-#include "engine/startwindow/uSetupSplash.h"
+#include "engine/startwindow/StartupForm.h"
+#include "engine/startwindow/SplashForm.h"
 
 namespace kf {
 

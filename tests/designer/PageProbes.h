@@ -1,7 +1,7 @@
 #pragma once
 // Small windowed controls over system and own window classes, and a page
 // form that carries a designer as the wizard's pages do, for the loader tests.
-#include "designer/RunFus.h"
+#include "designer/PageDesigner.h"
 
 namespace kf::probe {
 

@@ -3,7 +3,7 @@
 #include "PageFixture.h"
 #include "dialogs/PageDisplay.h"
 #include "dialogs/PagePreparation.h"
-#include "dialogs/uPool.h"
+#include "dialogs/PageForm.h"
 #include "engine/EngineValues.h"
 #include "tests/controls/FakeComposition.h"
 #include "ui/ComCtrls.h"

@@ -5,7 +5,7 @@
 #include "dialogs/PageDisplay.h"
 #include "dialogs/PagePreparation.h"
 #include "dialogs/Transition.h"
-#include "dialogs/uPool.h"
+#include "dialogs/PageForm.h"
 #include "engine/EngineValues.h"
 #include "engine/MessageBoxSeam.h"
 #include "engine/MessageTable.h"

@@ -5,14 +5,14 @@
 #include "PageFixture.h"
 #include "dialogs/PageDisplay.h"
 #include "dialogs/PagePreparation.h"
-#include "dialogs/uPool.h"
+#include "dialogs/PageForm.h"
 #include "engine/MessageBoxSeam.h"
 #include "engine/MessageTable.h"
 #include "ui/Buttons.h"
 #include "ui/Edit.h"
 #include "ui/Label.h"
 #include "ui/TrayIcon.h"
-#include "workers/uImageListPool.h"
+#include "workers/ServiceForm.h"
 
 using namespace kf;
 using namespace kf::test;

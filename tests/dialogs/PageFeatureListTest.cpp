@@ -3,7 +3,7 @@
 #include "PageFixture.h"
 #include "dialogs/FeaturePopup.h"
 #include "dialogs/PagePreparation.h"
-#include "dialogs/uPool.h"
+#include "dialogs/PageForm.h"
 #include "engine/ComponentTable.h"
 #include "ui/GdiObject.h"
 #include "ui/ImageList.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/uDlgAPI.h"
+#include "dialogs/PageRegistry.h"
 #include "engine/ScriptVariables.h"
 #include "engine/Text.h"
 #include "tests/engine/TestFiles.h"

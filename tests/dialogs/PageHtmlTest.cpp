@@ -3,7 +3,7 @@
 #include "PageFixture.h"
 #include "dialogs/PageHtml.h"
 #include "dialogs/PagePreparation.h"
-#include "dialogs/uPool.h"
+#include "dialogs/PageForm.h"
 #include "engine/PathText.h"
 #include "html/HtmlViewer.h"
 

@@ -6,7 +6,7 @@
 #include "controls/ShellControls.h"
 #include "dialogs/PageHandlers.h"
 #include "dialogs/PagePreparation.h"
-#include "dialogs/uPool.h"
+#include "dialogs/PageForm.h"
 #include "engine/PathText.h"
 #include "ui/Edit.h"
 #include "ui/FileControls.h"

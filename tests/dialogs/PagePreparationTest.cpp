@@ -2,7 +2,7 @@
 
 #include "PageFixture.h"
 #include "dialogs/PagePreparation.h"
-#include "dialogs/uPool.h"
+#include "dialogs/PageForm.h"
 #include "ui/ComCtrls.h"
 
 using namespace kf;

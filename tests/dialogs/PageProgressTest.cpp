@@ -6,7 +6,7 @@
 #include "dialogs/PageDisplay.h"
 #include "dialogs/PagePreparation.h"
 #include "dialogs/PageProgress.h"
-#include "dialogs/uPool.h"
+#include "dialogs/PageForm.h"
 #include "engine/MessageTable.h"
 #include "engine/Taskbar.h"
 #include "engine/ThreadProgress.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "PageFixture.h"
-#include "dialogs/uDlgAPI.h"
-#include "dialogs/uPool.h"
+#include "dialogs/PageRegistry.h"
+#include "dialogs/PageForm.h"
 #include "engine/EngineError.h"
 
 using namespace kf;

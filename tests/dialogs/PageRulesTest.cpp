@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "PageFixture.h"
-#include "designer/PropList.h"
+#include "designer/PropertyList.h"
 #include "dialogs/PageRules.h"
-#include "dialogs/uPool.h"
+#include "dialogs/PageForm.h"
 #include "engine/EngineError.h"
 #include "engine/Text.h"
 #include "ui/Buttons.h"

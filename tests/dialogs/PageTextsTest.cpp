@@ -3,7 +3,7 @@
 #include "PageFixture.h"
 #include "dialogs/PagePreparation.h"
 #include "dialogs/PageTexts.h"
-#include "dialogs/uPool.h"
+#include "dialogs/PageForm.h"
 #include "engine/EngineValues.h"
 #include "engine/MessageTable.h"
 #include "ui/Buttons.h"

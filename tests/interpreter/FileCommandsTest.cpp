@@ -3,7 +3,7 @@
 #include "engine/ScriptVariables.h"
 #include "engine/Text.h"
 #include "interpreter/ScriptRun.h"
-#include "workers/uImageListPool.h"
+#include "workers/ServiceForm.h"
 #include "tests/interpreter/ScriptRunner.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "tests/interpreter/ScriptRunner.h"
 #include "workers/Watchdog.h"
 #include "workers/WorkerSlots.h"
-#include "workers/uImageListPool.h"
+#include "workers/ServiceForm.h"
 
 #include <gtest/gtest.h>
 

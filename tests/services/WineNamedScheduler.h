@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "services/saTask.h"
+#include "services/TaskScheduler.h"
 
 namespace kf::test {
 

@@ -6,10 +6,10 @@
 #include "engine/ScriptVariables.h"
 #include "engine/VariableManager.h"
 #include "workers/WorkerWait.h"
-#include "workers/uImageListPool.h"
-#include "workers/uRunApp.h"
-#include "workers/uRunAppAs.h"
-#include "workers/uSleep.h"
+#include "workers/ServiceForm.h"
+#include "workers/RunAppThread.h"
+#include "workers/RunAsThread.h"
+#include "workers/SleepThread.h"
 
 namespace kf {
 namespace {

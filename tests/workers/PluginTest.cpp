@@ -7,8 +7,8 @@
 #include "engine/VariableManager.h"
 #include "workers/PluginRunner.h"
 #include "workers/WorkerWait.h"
-#include "workers/mscriptexecthread.h"
-#include "workers/uImageListPool.h"
+#include "workers/PluginThread.h"
+#include "workers/ServiceForm.h"
 
 namespace kf {
 namespace {

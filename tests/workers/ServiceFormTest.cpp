@@ -7,7 +7,7 @@
 
 #include "engine/Taskbar.h"
 #include "tests/services/RecordingShellLink.h"
-#include "workers/uImageListPool.h"
+#include "workers/ServiceForm.h"
 
 namespace kf {
 namespace {

@@ -1,4 +1,4 @@
-#include "workers/uRunAppAs.h"
+#include "workers/RunAsThread.h"
 
 #include <shellapi.h>
 #include <objbase.h>

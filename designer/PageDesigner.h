@@ -1,7 +1,7 @@
 #pragma once
 // The designer class that page forms carry (their component "Designer").
 // Linking it to an object inspector comes with the inspector.
-#include "designer/FDMain.h"
+#include "designer/FormDesigner.h"
 
 namespace kf {
 

@@ -1,4 +1,4 @@
-#include "designer/FDMain.h"
+#include "designer/FormDesigner.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "engine/startwindow/uSetupSplash.h"
+#include "engine/startwindow/SplashForm.h"
 
 #include "ui/FormText.h"
 #include "ui/Reader.h"

@@ -1,4 +1,4 @@
-#include "workers/uRunApp.h"
+#include "workers/RunAppThread.h"
 
 #include "engine/PathText.h"
 #include "engine/ShellLaunch.h"

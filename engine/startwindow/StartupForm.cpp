@@ -1,4 +1,4 @@
-#include "engine/startwindow/uSetupInit.h"
+#include "engine/startwindow/StartupForm.h"
 
 #include "controls/Composition.h"
 #include "controls/DialogControls.h"

@@ -1,4 +1,4 @@
-#include "dialogs/uPool.h"
+#include "dialogs/PageForm.h"
 
 #include <windows.h>
 
@@ -15,7 +15,7 @@
 #include "dialogs/PageHtml.h"
 #include "dialogs/PageProgress.h"
 #include "dialogs/PageRules.h"
-#include "dialogs/uDlgAPI.h"
+#include "dialogs/PageRegistry.h"
 #include "engine/BuildConstants.h"
 #include "engine/LongPath.h"
 #include "engine/MessageTable.h"
@@ -44,7 +44,7 @@
 #include "ui/StdClasses.h"
 #include "ui/TreeView.h"
 #include "workers/TaskbarAbout.h"
-#include "workers/uImageListPool.h"
+#include "workers/ServiceForm.h"
 
 namespace kf {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "services/saTask.h"
+#include "services/TaskScheduler.h"
 #include "ui/TaskDialog.h"
 #include "ui/TrayIcon.h"
 #include "workers/ServiceTimer.h"

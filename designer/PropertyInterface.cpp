@@ -1,4 +1,4 @@
-#include "designer/PropIntf.h"
+#include "designer/PropertyInterface.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "services/saUtils.h"
+#include "services/LocaleCompare.h"
 
 #include <windows.h>
 

@@ -8,7 +8,7 @@
 
 #include "engine/ComInit.h"
 #include "services/OleError.h"
-#include "services/saTask.h"
+#include "services/TaskScheduler.h"
 #include "tests/engine/RaisedMessage.h"
 #include "tests/services/WineNamedScheduler.h"
 

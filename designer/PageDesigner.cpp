@@ -1,4 +1,4 @@
-#include "designer/RunFus.h"
+#include "designer/PageDesigner.h"
 
 namespace kf {
 

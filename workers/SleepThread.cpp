@@ -1,4 +1,4 @@
-#include "workers/uSleep.h"
+#include "workers/SleepThread.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "workers/uImageListPool.h"
+#include "workers/ServiceForm.h"
 
 #include <algorithm>
 #include <utility>

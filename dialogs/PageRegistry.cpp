@@ -1,4 +1,4 @@
-#include "dialogs/uDlgAPI.h"
+#include "dialogs/PageRegistry.h"
 
 #include <memory>
 #include <vector>
@@ -7,14 +7,14 @@
 #include "dialogs/PagePreparation.h"
 #include "dialogs/PageRules.h"
 #include "dialogs/Transition.h"
-#include "dialogs/uPool.h"
+#include "dialogs/PageForm.h"
 #include "dialogs/WorkingFolder.h"
 #include "engine/PathText.h"
 #include "engine/ScriptVariables.h"
 #include "engine/Taskbar.h"
 #include "engine/Text.h"
 #include "ui/Application.h"
-#include "workers/uImageListPool.h"
+#include "workers/ServiceForm.h"
 
 namespace kf {
 

@@ -1,4 +1,4 @@
-#include "services/saTask.h"
+#include "services/TaskScheduler.h"
 
 #include <algorithm>
 #include <atomic>
@@ -6,7 +6,7 @@
 
 #include "engine/WinHandle.h"
 #include "services/OleError.h"
-#include "services/saUtils.h"
+#include "services/LocaleCompare.h"
 
 namespace kf {
 

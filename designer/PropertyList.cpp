@@ -1,4 +1,4 @@
-#include "designer/PropList.h"
+#include "designer/PropertyList.h"
 
 #include <windows.h>
 

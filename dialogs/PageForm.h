@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "controls/Win11Forms.h"
-#include "designer/RunFus.h"
+#include "designer/PageDesigner.h"
 #include "ui/Timer.h"
 
 namespace kf {

@@ -1,4 +1,4 @@
-#include "workers/mscriptexecthread.h"
+#include "workers/PluginThread.h"
 
 #include <optional>
 

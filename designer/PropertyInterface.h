@@ -3,7 +3,7 @@
 // reads and writes properties by name (the page rules).
 #include <memory>
 
-#include "designer/PropList.h"
+#include "designer/PropertyList.h"
 
 namespace kf {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "KindProbe.h"
-#include "designer/PropIntf.h"
+#include "designer/PropertyInterface.h"
 #include "ui/FormatSettings.h"
 
 using namespace kf;
