@@ -5,7 +5,7 @@
 #include "engine/StartSettings.h"
 #include "engine/SafeDLLPath.h"
 #include "engine/StubImage.h"
-#include "engine/startwindow/StartupWindows.h"
+#include "startwindow/StartupWindows.h"
 #include "engine/zovstub.h"
 #include "interpreter/ScriptRunStep.h"
 #include "workers/ArchiveRequests.h"

@@ -5,7 +5,7 @@
 #include <commctrl.h>
 
 #include "engine/MessageTable.h"
-#include "engine/startwindow/StartupWindows.h"
+#include "startwindow/StartupWindows.h"
 #include "tests/engine/TestFiles.h"
 #include "ui/Application.h"
 #include "ui/Bitmap.h"

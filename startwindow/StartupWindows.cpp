@@ -1,4 +1,4 @@
-#include "engine/startwindow/StartupWindows.h"
+#include "startwindow/StartupWindows.h"
 
 #include "ui/Application.h"
 

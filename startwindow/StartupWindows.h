@@ -7,8 +7,8 @@
 #include <string>
 
 #include "engine/StartupServices.h"
-#include "engine/startwindow/StartupForm.h"
-#include "engine/startwindow/SplashForm.h"
+#include "startwindow/StartupForm.h"
+#include "startwindow/SplashForm.h"
 
 namespace kf {
 

@@ -1,4 +1,4 @@
-#include "engine/startwindow/SplashForm.h"
+#include "startwindow/SplashForm.h"
 
 #include "ui/FormText.h"
 #include "ui/Reader.h"

@@ -1,4 +1,4 @@
-#include "engine/startwindow/StartupForm.h"
+#include "startwindow/StartupForm.h"
 
 #include "controls/Composition.h"
 #include "controls/DialogControls.h"
