@@ -28,7 +28,7 @@ private:
 };
 
 std::wstring StubPath(const wchar_t* preset) {
-    return std::wstring(KF_BUILD_ROOT) + L"\\" + preset + L"\\engine\\stub\\zovstub.exe";
+    return std::wstring(KF_BUILD_ROOT) + L"\\" + preset + L"\\stub\\zovstub.exe";
 }
 
 }  // namespace
