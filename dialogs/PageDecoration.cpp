@@ -18,7 +18,7 @@
 #include "ui/FileControls.h"
 #include "ui/ListControls.h"
 #include "ui/ListView.h"
-#include "workers/TaskbarAbout.h"
+#include "dialogs/TaskbarAbout.h"
 
 namespace kf {
 

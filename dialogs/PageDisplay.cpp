@@ -10,7 +10,7 @@
 #include "engine/ScriptVariables.h"
 #include "engine/Taskbar.h"
 #include "ui/Application.h"
-#include "workers/ServiceForm.h"
+#include "dialogs/ServiceForm.h"
 
 namespace kf {
 

@@ -43,8 +43,8 @@
 #include "ui/Shapes.h"
 #include "ui/StdClasses.h"
 #include "ui/TreeView.h"
-#include "workers/TaskbarAbout.h"
-#include "workers/ServiceForm.h"
+#include "dialogs/TaskbarAbout.h"
+#include "dialogs/ServiceForm.h"
 
 namespace kf {
 

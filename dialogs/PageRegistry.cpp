@@ -14,7 +14,8 @@
 #include "engine/Taskbar.h"
 #include "engine/Text.h"
 #include "ui/Application.h"
-#include "workers/ServiceForm.h"
+#include "dialogs/ServiceForm.h"
+#include "workers/WorkerWatchdogs.h"
 
 namespace kf {
 
@@ -99,6 +100,7 @@ void InitDialogRuntime(const std::wstring& dialogFolder) {
     runtime.ShownPage = nullptr;
     RecentreNextPage();
     ImageListPool();
+    WorkerWatchdogs();
     OverrideScriptVariable(L"VRYN_IsCancelled", L"FALSE", L"ShowDesign");
 }
 
@@ -112,6 +114,7 @@ void FreeDialogRuntime() {
     runtime.ShownPage = nullptr;
     runtime.CurrentPageName.clear();
     FreeImageListPool();
+    FreeWorkerWatchdogs();
     ClearTextCache();
 }
 

@@ -10,7 +10,7 @@
 #include "workers/SignatureCheck.h"
 #include "workers/WorkerSlots.h"
 #include "workers/PluginThread.h"
-#include "workers/ServiceForm.h"
+#include "workers/WorkerWatchdogs.h"
 
 #include <memory>
 
@@ -48,7 +48,7 @@ public:
         PluginWindow = call.Window;
         // A worker that ends without publishing leaves nothing to apply.
         PluginResult.clear();
-        WaitForCommandWorker(ScriptWorker, ImageListPool().plugTimer, std::make_shared<TScriptThread>());
+        WaitForCommandWorker(ScriptWorker, WorkerWatchdogs().plugTimer, std::make_shared<TScriptThread>());
         return PluginResult;
     }
 };

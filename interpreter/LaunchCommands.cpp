@@ -12,7 +12,7 @@
 #include "interpreter/LightModeSetup.h"
 #include "workers/RemoteProcess.h"
 #include "workers/WorkerSlots.h"
-#include "workers/ServiceForm.h"
+#include "workers/WorkerWatchdogs.h"
 #include "workers/RunAppThread.h"
 #include "workers/RunAsThread.h"
 
@@ -50,7 +50,7 @@ private:
 // Starts TRunApp with the inputs set and waits; the exit code, or -314 after
 // a cancel. False when the abort step ended the run.
 bool RunAppAndWait(TScriptRun& run, std::wstring_view cancelContext, int32_t& exitCode) {
-    bool cancelled = WaitForCommandWorker(RunAppWorker, ImageListPool().traTimer, std::make_shared<TRunApp>());
+    bool cancelled = WaitForCommandWorker(RunAppWorker, WorkerWatchdogs().traTimer, std::make_shared<TRunApp>());
     exitCode = cancelled ? kCancelledExitCode : RunAppExitCode;
     bool goOn = AbortCancelledCommand(run, cancelContext);
     WorkerBusy.store(false);
@@ -81,7 +81,7 @@ void RunProgramAs(TScriptRun& run) {
     RunAsWait = ParamFlag(run, 9);
     RunAsEnvironment = ParamPath(run, 10);
     TCurrentFolderFrame folder(RunAsFolder);
-    bool cancelled = WaitForCommandWorker(RunAsWorker, ImageListPool().traxTimer, std::make_shared<TRunAs>());
+    bool cancelled = WaitForCommandWorker(RunAsWorker, WorkerWatchdogs().traxTimer, std::make_shared<TRunAs>());
     int32_t exitCode = cancelled ? kCancelledExitCode : RunAsExitCode;
     bool goOn = AbortCancelledCommand(run, L"Cancel at Run-As Time");
     WorkerBusy.store(false);

@@ -5,7 +5,7 @@
 #include "interpreter/CommandParams.h"
 #include "interpreter/CommandTable.h"
 #include "interpreter/CommandWait.h"
-#include "workers/ServiceForm.h"
+#include "workers/WorkerWatchdogs.h"
 #include "workers/WorkerSlots.h"
 #include "workers/SleepThread.h"
 
@@ -19,7 +19,7 @@ namespace {
 // A negative time sleeps not at all: no text can make the run hang.
 void Sleep(TScriptRun& run) {
     SleepMilliseconds = static_cast<int32_t>(std::clamp(ParamNumber(run, 1), 0LL, static_cast<long long>(INT32_MAX)));
-    WaitForCommandWorker(SleepWorker, ImageListPool().sTimer, std::make_shared<TSleep>());
+    WaitForCommandWorker(SleepWorker, WorkerWatchdogs().sTimer, std::make_shared<TSleep>());
     AbortCancelledCommand(run, L"Cancel at Run-Program Time");
     WorkerBusy.store(false);
 }

@@ -5,7 +5,7 @@
 #include "engine/NativeSettings.h"
 #include "engine/ScriptVariables.h"
 #include "engine/ThreadProgress.h"
-#include "workers/ServiceForm.h"
+#include "workers/WorkerWatchdogs.h"
 #include "workers/NativeQueue.h"
 #include "workers/NativeThread.h"
 #include "workers/WorkerSlots.h"
@@ -46,7 +46,7 @@ bool RunNow(std::wstring_view operation, const ListSet& lists, const TTextList* 
     std::wstring arguments = keys ? BuildNativeArguments(operation, lists, *keys, lineIndex) : L"";
     NativeWorker.Start(std::make_shared<TNativeThread>(NativeWorker, std::wstring(operation), arguments, lists, keys,
                                                        lineIndex));
-    WaitForWorker(NativeWorker, ImageListPool().spoolTimer);
+    WaitForWorker(NativeWorker, WorkerWatchdogs().spoolTimer);
     bool result = !Cancelled() || AfterCancel(operation);
     if (suspendedCancel) SetScriptVariable(L"VRYN_IsCancelled", L"TRUE", kSpoolerContext);
     WorkerBusy = false;

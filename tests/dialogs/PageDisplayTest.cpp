@@ -12,7 +12,7 @@
 #include "ui/Edit.h"
 #include "ui/Label.h"
 #include "ui/TrayIcon.h"
-#include "workers/ServiceForm.h"
+#include "dialogs/ServiceForm.h"
 
 using namespace kf;
 using namespace kf::test;

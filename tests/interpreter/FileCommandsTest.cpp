@@ -3,7 +3,7 @@
 #include "engine/ScriptVariables.h"
 #include "engine/Text.h"
 #include "interpreter/ScriptRun.h"
-#include "workers/ServiceForm.h"
+#include "workers/WorkerWatchdogs.h"
 #include "tests/interpreter/ScriptRunner.h"
 
 #include <gtest/gtest.h>
@@ -141,7 +141,7 @@ TEST(FileCommands, SleepAndCancel) {
         {"silent: no box", true, L"FALSE", 0, L"TRUE", L"yes"},
     };
     // The sleep only waits: its watchdog abandons it at the first tick.
-    ImageListPool().sTimer.SetInterval(20);
+    WorkerWatchdogs().sTimer.SetInterval(20);
     for (const TCase& c : cases) {
         TScriptRunner runner;
         SetSilent(c.Silent);
@@ -155,7 +155,7 @@ TEST(FileCommands, SleepAndCancel) {
         EXPECT_EQ(TScriptRunner::Var(L"ABORTEDONERROR"), c.Aborted) << c.Name;
         EXPECT_EQ(TScriptRunner::Var(L"AFTER"), c.After) << c.Name;
     }
-    ImageListPool().sTimer.SetInterval(TWatchdog::kDefaultInterval);
+    WorkerWatchdogs().sTimer.SetInterval(TWatchdog::kDefaultInterval);
 }
 
 TEST(FileCommands, SleepWaits) {

@@ -3,7 +3,7 @@
 #include "tests/interpreter/ScriptRunner.h"
 #include "workers/Watchdog.h"
 #include "workers/WorkerSlots.h"
-#include "workers/ServiceForm.h"
+#include "workers/WorkerWatchdogs.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ TEST(LaunchCommands, RunProgramGivesTheExitCode) {
 
 TEST(LaunchCommands, CancelledRunReportsMinus314AndGoesOn) {
     const std::wstring before = CurrentFolder();
-    ImageListPool().traTimer.SetInterval(50);
+    WorkerWatchdogs().traTimer.SetInterval(50);
     TScriptRunner runner;
     runner.RunLines({
         {L"Set Variable", {L"ABORTONERROR", L"FALSE"}},
@@ -45,7 +45,7 @@ TEST(LaunchCommands, CancelledRunReportsMinus314AndGoesOn) {
         {L"Run Program", {ExitCodeProgram(), L"TRUE", L"7 1000", L"TRUE", L"RESULT"}},
         {L"Set Variable", {L"AFTER", L"yes"}},
     });
-    ImageListPool().traTimer.SetInterval(TWatchdog::kDefaultInterval);
+    WorkerWatchdogs().traTimer.SetInterval(TWatchdog::kDefaultInterval);
     // The abandoned worker runs on. Wine's shell moves the process's current
     // folder while it starts a program, and puts back what it found, which
     // may be the program's folder still: wait for the worker, then restore.

@@ -6,7 +6,7 @@
 #include "engine/ScriptVariables.h"
 #include "engine/VariableManager.h"
 #include "workers/WorkerWait.h"
-#include "workers/ServiceForm.h"
+#include "workers/WorkerWatchdogs.h"
 #include "workers/RunAppThread.h"
 #include "workers/RunAsThread.h"
 #include "workers/SleepThread.h"
@@ -48,7 +48,7 @@ TEST_F(LaunchTest, RunAppGivesTheExitCodeOfTheProgram) {
         RunAppParameters = c.parameters;
         RunAppHidden = true;
         RunAppWait = c.wait;
-        RunWorker<TRunApp>(RunAppWorker, ImageListPool().traTimer);
+        RunWorker<TRunApp>(RunAppWorker, WorkerWatchdogs().traTimer);
         EXPECT_EQ(RunAppExitCode, c.exitCode) << c.parameters;
     }
 }
@@ -56,13 +56,13 @@ TEST_F(LaunchTest, RunAppGivesTheExitCodeOfTheProgram) {
 TEST_F(LaunchTest, ACancelledSleepIsAbandonedAtTheFirstTick) {
     SetCancelled(true);
     SleepMilliseconds = 20000;
-    ImageListPool().sTimer.SetInterval(100);
+    WorkerWatchdogs().sTimer.SetInterval(100);
     ULONGLONG start = GetTickCount64();
-    RunWorker<TSleep>(SleepWorker, ImageListPool().sTimer);
+    RunWorker<TSleep>(SleepWorker, WorkerWatchdogs().sTimer);
     EXPECT_TRUE(SleepWorker.Finished);
     EXPECT_LT(GetTickCount64() - start, 5000u);
     EXPECT_EQ(WaitForSingleObject(SleepWorker.Thread->Handle(), 0), WAIT_TIMEOUT) << "abandoned, still sleeping";
-    ImageListPool().sTimer.SetInterval(TWatchdog::kDefaultInterval);
+    WorkerWatchdogs().sTimer.SetInterval(TWatchdog::kDefaultInterval);
 }
 
 TEST_F(LaunchTest, RunAsLaunchFormsAndTheirResults) {
@@ -88,7 +88,7 @@ TEST_F(LaunchTest, RunAsLaunchFormsAndTheirResults) {
         RunAsEnvironment = L"KF_CODE=42\r\nOTHER=1";
         RunAsWait = c.wait;
         RunAsShow = 1;
-        RunWorker<TRunAs>(RunAsWorker, ImageListPool().traxTimer);
+        RunWorker<TRunAs>(RunAsWorker, WorkerWatchdogs().traxTimer);
         EXPECT_EQ(RunAsExitCode, c.exitCode) << c.user;
         EXPECT_EQ(RunAsPassword, L"") << "taken and cleared by the worker";
     }

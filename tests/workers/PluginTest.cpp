@@ -8,7 +8,7 @@
 #include "workers/PluginRunner.h"
 #include "workers/WorkerWait.h"
 #include "workers/PluginThread.h"
-#include "workers/ServiceForm.h"
+#include "workers/WorkerWatchdogs.h"
 
 namespace kf {
 namespace {
@@ -24,7 +24,7 @@ void RunPlugin(const std::wstring& file, const std::wstring& parameters) {
     PluginVariables = ExportVariablesCommaText();
     PluginParameters = parameters;
     ScriptWorker.Start(std::make_shared<TScriptThread>());
-    WaitForWorker(ScriptWorker, ImageListPool().plugTimer);
+    WaitForWorker(ScriptWorker, WorkerWatchdogs().plugTimer);
     if (!PluginResult.empty()) ImportVariablesCommaText(PluginResult);
 }
 

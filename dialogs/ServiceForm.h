@@ -1,10 +1,10 @@
 #pragma once
 // The hidden service form: a holder, on the main thread, of what the rest of
-// the engine needs from a window that is never shown. Its heart are the
-// watchdog timers, one per worker kind, that end a worker after the user
-// cancelled and the worker stopped reporting. It also holds the
-// notification-area icon that brings the setup back from the tray, the
-// task dialog of the interpreter's boxes and the Task Scheduler.
+// the engine needs from a window that is never shown: the notification-area
+// icon that brings the setup back from the tray, the taskbar's About button,
+// the deferred no-pin-on-install marks, the task dialog of the interpreter's
+// boxes and the Task Scheduler. Its watchdog timers live with the workers
+// (workers/WorkerWatchdogs.h).
 #include <windows.h>
 
 #include <functional>
@@ -17,32 +17,12 @@
 #include "ui/TaskDialog.h"
 #include "ui/TrayIcon.h"
 #include "workers/ServiceTimer.h"
-#include "workers/Watchdog.h"
-#include "workers/WorkerSlots.h"
 
 namespace kf {
 
 class TImageListPool : public TObject {
 public:
     TImageListPool();
-
-    // Re-arming watchdogs: for workers that report progress.
-    TWatchdog spoolTimer{NativeWorker, TWatchdogKind::Rearming};
-    TWatchdog tcemTimer{DirectCompressWorker, TWatchdogKind::Rearming};
-    TWatchdog tdemTimer{DirectExtractWorker, TWatchdogKind::Rearming};
-    TWatchdog teemTimer{DirectDeleteWorker, TWatchdogKind::Rearming};
-    TWatchdog tfafTimer{FindAllFilesWorker, TWatchdogKind::Rearming};
-    TWatchdog tfahTimer{FindAllHotfixesWorker, TWatchdogKind::Rearming};
-    TWatchdog thrmTimer{RestartWorker, TWatchdogKind::Rearming};
-    TWatchdog thxTimer{ExtractMediaWorker, TWatchdogKind::Rearming};
-    TWatchdog thyTimer{GrabMediaWorker, TWatchdogKind::Rearming};
-    TWatchdog thzTimer{CopyMediaWorker, TWatchdogKind::Rearming};
-    TWatchdog plugTimer{ScriptWorker, TWatchdogKind::Rearming};
-    // Kill-at-once watchdogs: for workers that never report.
-    TWatchdog sTimer{SleepWorker, TWatchdogKind::KillAtOnce};
-    TWatchdog tcfTimer{CompressFileWorker, TWatchdogKind::KillAtOnce};
-    TWatchdog traTimer{RunAppWorker, TWatchdogKind::KillAtOnce};
-    TWatchdog traxTimer{RunAsWorker, TWatchdogKind::KillAtOnce};
 
     // Applies the deferred no-pin-on-install marks every 100 ms while shortcuts
     // wait for them (Windows 8 and later; on older systems it stops at its

@@ -9,7 +9,7 @@
 #include "engine/MessageBoxSeam.h"
 #include "engine/MessagePump.h"
 #include "engine/Taskbar.h"
-#include "workers/ServiceForm.h"
+#include "dialogs/ServiceForm.h"
 
 namespace kf {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "engine/Taskbar.h"
 #include "tests/services/RecordingShellLink.h"
-#include "workers/ServiceForm.h"
+#include "dialogs/ServiceForm.h"
 
 namespace kf {
 namespace {

@@ -1,4 +1,4 @@
-#include "workers/ServiceForm.h"
+#include "dialogs/ServiceForm.h"
 
 #include <algorithm>
 #include <utility>
@@ -9,7 +9,7 @@
 #include "engine/Platform.h"
 #include "engine/Taskbar.h"
 #include "services/ShortcutProperties.h"
-#include "workers/TaskbarAbout.h"
+#include "dialogs/TaskbarAbout.h"
 
 namespace kf {
 

@@ -1,4 +1,4 @@
-#include "workers/TaskbarAbout.h"
+#include "dialogs/TaskbarAbout.h"
 
 #include "engine/MessageBoxSeam.h"
 #include "engine/Taskbar.h"
