@@ -3,7 +3,7 @@
 #include "dialogs/PageBuffering.h"
 #include "dialogs/PagePreparation.h"
 #include "dialogs/Transition.h"
-#include "dialogs/WorkingFolder.h"
+#include "engine/CurrentFolder.h"
 #include "dialogs/PageRegistry.h"
 #include "dialogs/PageForm.h"
 #include "engine/EngineError.h"
@@ -92,7 +92,7 @@ void MinimisePageToTray() {
 
 intptr_t ShowDialogPage(const std::wstring& name, std::wstring& actionName, bool wait) {
     ResetCancelled();
-    TWorkingFolder folder(DialogFolder());
+    TCurrentFolderFrame folder(DialogFolder());
     SetCurrentPageName(name);
     if (IsSilent()) return kPageResultNext;
     TPoolTemplate* found = GetDialogPage(name, true);

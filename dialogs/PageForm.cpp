@@ -19,7 +19,7 @@
 #include "engine/BuildConstants.h"
 #include "engine/LongPath.h"
 #include "engine/MessageTable.h"
-#include "dialogs/WorkingFolder.h"
+#include "engine/CurrentFolder.h"
 #include "engine/PathText.h"
 #include "engine/ScriptVariables.h"
 #include "engine/Shutdown.h"
@@ -181,7 +181,7 @@ TPoolTemplate::TPoolTemplate(const std::wstring& formFile)
     OnKeyDown = TKeyEvent::Bind<&TPoolTemplate::FormKeyDown>(this);
     OnShow = TNotifyEvent::Bind<&TPoolTemplate::FormShow>(this);
     {
-        TWorkingFolder folder(ExtractFilePath(formFile));
+        TCurrentFolderFrame folder(ExtractFilePath(formFile));
         designer_->LoadFormFromFile(formFile, false);
     }
     designer_->SetShowNonVisual(false);

@@ -8,7 +8,7 @@
 #include "dialogs/PageRules.h"
 #include "dialogs/Transition.h"
 #include "dialogs/PageForm.h"
-#include "dialogs/WorkingFolder.h"
+#include "engine/CurrentFolder.h"
 #include "engine/PathText.h"
 #include "engine/ScriptVariables.h"
 #include "engine/Taskbar.h"
@@ -58,7 +58,7 @@ void FreePage(TPageSlot& slot) {
 // be built leaves the slot empty (false), a rules file that cannot be read
 // raises after the form is kept.
 bool LoadSlot(TPageSlot& slot) {
-    TWorkingFolder folder(ExtractFilePath(slot.FormFile));
+    TCurrentFolderFrame folder(ExtractFilePath(slot.FormFile));
     try {
         slot.Page = std::make_unique<TPoolTemplate>(slot.FormFile);
     } catch (const std::exception&) {

@@ -1,5 +1,6 @@
 #include "engine/Registration.h"
 
+#include "engine/CurrentFolder.h"
 #include "engine/LongPath.h"
 #include "engine/PathText.h"
 #include "engine/SystemError.h"
@@ -41,23 +42,6 @@ std::wstring HelpFolderOf(ITypeLib* library) {
     return folder;
 }
 
-// The current folder for the lifetime of the object.
-class TCurrentFolder {
-public:
-    explicit TCurrentFolder(const std::wstring& folder) {
-        DWORD n = GetCurrentDirectoryW(0, nullptr);
-        saved_.resize(n);
-        saved_.resize(GetCurrentDirectoryW(n, saved_.data()));
-        if (!folder.empty()) SetCurrentDirectoryW(folder.c_str());
-    }
-    TCurrentFolder(const TCurrentFolder&) = delete;
-    TCurrentFolder& operator=(const TCurrentFolder&) = delete;
-    ~TCurrentFolder() { SetCurrentDirectoryW(saved_.c_str()); }
-
-private:
-    std::wstring saved_;
-};
-
 class TOleInit {
 public:
     TOleInit() : result_(OleInitialize(nullptr)) {}
@@ -75,7 +59,7 @@ private:
 
 bool RegisterLibraryFile(std::wstring_view path, bool doRegister) {
     TOleInit ole;
-    TCurrentFolder folder(ExtractFilePath(path));
+    TCurrentFolderFrame folder(ExtractFilePath(path));
     try {
         std::wstring extension = UpperCase(ExtractFileExtNoDot(path));
         if (extension == L"TLB") return RegisterTypeLibraryFile(path, doRegister);

@@ -1,6 +1,7 @@
 // Program launches: "Run Program", "Run Program As" and "Run Light Mode
 // Setup" start the program on their workers; "Remote Run Program" asks WMI
 // on the main thread.
+#include "engine/CurrentFolder.h"
 #include "engine/MessageTable.h"
 #include "engine/PathText.h"
 #include "engine/ScriptVariables.h"
@@ -24,28 +25,6 @@ namespace {
 
 // The exit code a kill-at-once command reports after a cancel.
 constexpr int32_t kCancelledExitCode = -314;
-
-// The engine's current folder moves to Folder for the object's life (an
-// empty Folder leaves it alone); failures of either change are ignored.
-class TCurrentFolderFrame {
-public:
-    explicit TCurrentFolderFrame(const std::wstring& folder) {
-        if (folder.empty()) return;
-        wchar_t current[MAX_PATH * 4];
-        DWORD length = GetCurrentDirectoryW(MAX_PATH * 4, current);
-        if (length == 0 || length >= MAX_PATH * 4) return;
-        previous_.assign(current, length);
-        SetCurrentDirectoryW(folder.c_str());
-    }
-    ~TCurrentFolderFrame() {
-        if (!previous_.empty()) SetCurrentDirectoryW(previous_.c_str());
-    }
-    TCurrentFolderFrame(const TCurrentFolderFrame&) = delete;
-    TCurrentFolderFrame& operator=(const TCurrentFolderFrame&) = delete;
-
-private:
-    std::wstring previous_;
-};
 
 // Starts TRunApp with the inputs set and waits; the exit code, or -314 after
 // a cancel. False when the abort step ended the run.
