@@ -2,6 +2,7 @@
 
 #include "controls/Composition.h"
 #include "controls/WindowEffects.h"
+#include "dialogs/PageCommandGuard.h"
 #include "dialogs/PageGlass.h"
 #include "dialogs/Transition.h"
 #include "dialogs/PageRegistry.h"
@@ -155,7 +156,9 @@ void DecoratePageWindow(TPoolTemplate& page) {
 
 void PreparePageWindowAtShow(TPoolTemplate& page) {
     // The taskbar's thumbnail button clicks arrive as WM_COMMAND from the
-    // shell, which runs below an elevated setup; nothing else is let in.
+    // shell, which runs below an elevated setup; the guard keeps every other
+    // command from outside away from the page.
+    GuardPageCommands();
     if (IsWindows7OrLater()) Composition().ChangeWindowMessageFilter(page.Handle(), WM_COMMAND, MSGFLT_ALLOW);
     AppendAboutItem(page.Handle());
     if (appMenuPending) {

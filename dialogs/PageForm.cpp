@@ -6,6 +6,7 @@
 #include <windowsx.h>
 
 #include "dialogs/PageBuffering.h"
+#include "dialogs/PageCommandGuard.h"
 #include "dialogs/PageDecoration.h"
 #include "dialogs/PageDisplay.h"
 #include "dialogs/PageGlass.h"
@@ -298,8 +299,10 @@ LRESULT TPoolTemplate::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         MinimisePageToTray();
         return result;
     }
-    if (message == WM_COMMAND && ImageListPool().ApplicationEventsMessage(AsMessage(Handle(), message, wParam, lParam)))
-        return 0;
+    if (message == WM_COMMAND) {
+        if (ImageListPool().ApplicationEventsMessage(AsMessage(Handle(), message, wParam, lParam))) return 0;
+        if (CommandSentFromOutside()) return 0;
+    }
     return Win11Forms::TForm::WndProc(message, wParam, lParam);
 }
 

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <shobjidl.h>
+
+#include <atomic>
+#include <thread>
+
 #include "PageFixture.h"
 #include "dialogs/PageDecoration.h"
 #include "dialogs/PageDisplay.h"
@@ -172,6 +178,42 @@ TEST_F(PageWindow, EveryShowingLetsOnlyTheTaskbarsCommandsInAndAddsOneAboutItem)
     }
     SendMessageW(page->Handle(), WM_SYSCOMMAND, kAboutCommand, 0);
     EXPECT_EQ(box.shown, std::vector<std::wstring>{L"Kestrelforge Wizard"});
+}
+
+// Commands from another thread stand for those of another process: only
+// the taskbar's About click is taken from there, sent or posted; the
+// page's own button still works.
+TEST_F(PageWindow, OnlyTheTaskbarsAboutClickIsTakenFromOutside) {
+    HWND window = ShowModeless();
+    HWND next = dynamic_cast<TWinControl*>(page->FindComponent(L"NextButton"))->Handle();
+    const WPARAM click = MAKEWPARAM(GetDlgCtrlID(next), BN_CLICKED);
+    const WPARAM about = MAKEWPARAM(0, THBN_CLICKED);
+    auto sendFromAnotherThread = [&](WPARAM wParam, LPARAM lParam) {
+        std::atomic<bool> done = false;
+        std::thread sender([&] {
+            SendMessageW(window, WM_COMMAND, wParam, lParam);
+            done = true;
+        });
+        while (!done) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+            Application().ProcessMessages();
+        }
+        sender.join();
+    };
+
+    sendFromAnotherThread(click, reinterpret_cast<LPARAM>(next));
+    PostMessageW(window, WM_COMMAND, click, reinterpret_cast<LPARAM>(next));
+    Application().ProcessMessages();
+    EXPECT_EQ(page->PageResult, kPageWaiting);
+    EXPECT_TRUE(box.shown.empty());
+
+    sendFromAnotherThread(about, 0);
+    PostMessageW(window, WM_COMMAND, about, 0);
+    Application().ProcessMessages();
+    EXPECT_EQ(box.shown.size(), 2u);
+
+    SendMessageW(next, BM_CLICK, 0, 0);
+    EXPECT_EQ(page->PageResult, kPageResultNext);
 }
 
 TEST_F(PageWindow, TheWindowFollowsTheBuildConstantsAndTheDarkVariable) {
