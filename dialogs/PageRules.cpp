@@ -101,11 +101,15 @@ std::wstring ResolvePropertyReference(TComponent& page, const std::wstring& valu
     std::wstring_view control = std::wstring_view(value).substr(0, dot);
     std::wstring_view property = std::wstring_view(value).substr(dot + 1);
     if (!IsValidIdent(control) || !IsValidIdent(property)) return value;
+    // A file name such as "readme.txt" has the same form: only a control and
+    // property the page has make the value a reference.
+    std::wstring resolved = value;
     try {
-        return GetControlProperty(page, control, property);
+        WithControlProperty(page, control, property, [&](TProperty& found) { resolved = found.Value(); });
     } catch (const std::exception&) {
-        return {};
+        return value;
     }
+    return resolved;
 }
 
 void ApplyPageRules(TComponent& page, const std::vector<std::wstring>& rules) {

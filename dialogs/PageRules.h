@@ -42,8 +42,9 @@ std::wstring GetControlProperty(TComponent& page, std::wstring_view control, std
 // does not fit the property.
 void SetControlProperty(TComponent& page, std::wstring_view control, std::wstring_view property,
                         const std::wstring& value);
-// Value itself, or the text of the property it names when it has the form
-// Control.Property (two identifiers).
+// The text of the property Value names when it has the form
+// Control.Property (two identifiers) and the page has that control and
+// property; else Value itself.
 std::wstring ResolvePropertyReference(TComponent& page, const std::wstring& value);
 
 // Applies the rules in order; later rules see what earlier ones wrote. A

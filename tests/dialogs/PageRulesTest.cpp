@@ -93,6 +93,29 @@ TEST_F(PageRules, ValuesNamingAPropertyStandForItsText) {
     EXPECT_EQ(GetControlProperty(*page, L"Heading", L"Caption"), L"chained");
 }
 
+TEST_F(PageRules, OnlyAControlAndPropertyOfThePageMakeAValueAReference) {
+    dynamic_cast<TEdit*>(page->FindComponent(L"TargetEdit"))->SetText(L"");
+    const struct {
+        const wchar_t* Value;
+        const wchar_t* Expected;
+    } cases[] = {
+        {L"Heading.Caption", L"Please read the licence of $PRODUCT$"},
+        {L"nextbutton.CAPTION", L"&Next >"},
+        {L"TargetEdit.Text", L""},
+        {L"readme.txt", L"readme.txt"},
+        {L"Setup.exe", L"Setup.exe"},
+        {L"Heading.exe", L"Heading.exe"},
+        {L"Heading.Font.Name", L"Heading.Font.Name"},
+        {L"1.5", L"1.5"},
+        {L"plain", L"plain"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ResolvePropertyReference(*page, c.Value), c.Expected) << c.Value;
+
+    page->Rules = {L"IF (Heading.Tag = 0)  THEN  Status.Caption := readme.txt;"};
+    page->ApplyPageRules();
+    EXPECT_EQ(GetControlProperty(*page, L"Status", L"Caption"), L"readme.txt");
+}
+
 TEST_F(PageRules, AWriteThatDoesNotFitEndsThePass) {
     page->Rules = {L"IF (Heading.Caption <> x)  THEN  Accept.Enabled := Perhaps;",
                    L"IF (Heading.Caption <> x)  THEN  Status.Caption := reached;"};
