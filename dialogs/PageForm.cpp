@@ -379,7 +379,7 @@ void TPoolTemplate::RadioButton1Click(TObject* sender) {
 }
 
 void TPoolTemplate::ListBox1Click(TObject* sender) {
-    auto* list = dynamic_cast<TCustomListControl*>(sender);
+    auto* list = dynamic_cast<TListBox*>(sender);
     if (PageHandlersSuspended || !list) return;
     WriteValue(*list, ListItemsText(*list, false), L"ListBox1Click");
     ApplyPageRules();

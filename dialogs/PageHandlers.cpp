@@ -161,12 +161,11 @@ void FocusNextTabOrder(TPoolTemplate& page, TWinControl& control) {
     }
 }
 
-std::wstring ListItemsText(TCustomListControl& list, bool checked) {
+std::wstring ListItemsText(TListBox& list, bool checked) {
     auto* checkList = dynamic_cast<TCheckListBox*>(&list);
     std::wstring text;
     for (int i = 0; i < list.Items().Count(); ++i) {
-        bool taken = checked && checkList ? checkList->Checked(i)
-                                          : list.HandleAllocated() && list.Perform(LB_GETSEL, i, 0) > 0;
+        bool taken = checked && checkList ? checkList->Checked(i) : list.Selected(i);
         if (taken) text += list.Items().Get(i) + L"$NEWLINE$";
     }
     return text;

@@ -11,7 +11,7 @@ namespace kf {
 class TControl;
 class TPoolTemplate;
 class TWinControl;
-class TCustomListControl;
+class TListBox;
 
 // The click of a control by its Tag: 1 next, 2 back, 3 the cancel
 // question, 4 browse for the target folder (an empty choice applied only
@@ -47,6 +47,6 @@ void FocusNextTabOrder(TPoolTemplate& page, TWinControl& control);
 
 // The selected (or, with Checked, the checked) items, each followed by
 // "$NEWLINE$".
-std::wstring ListItemsText(TCustomListControl& list, bool checked);
+std::wstring ListItemsText(TListBox& list, bool checked);
 
 }  // namespace kf

@@ -183,13 +183,13 @@ void RunListHandlers(TPoolTemplate& page, const std::vector<TComponent*>& compon
     }
 }
 
-void PrepareList(TPoolTemplate& page, TCustomListControl& list) {
+void PrepareList(TPoolTemplate& page, TListBox& list) {
     PrepareItems(page, list);
     list.OnClick = TNotifyEvent::Bind<&TPoolTemplate::ListBox1Click>(&page);
     if (list.Hint().empty()) return;
     for (const std::wstring& line : ValueLines(GetExpandedVariable(list.Hint())))
         for (int i = 0; i < list.Items().Count(); ++i)
-            if (list.Items().Get(i) == line) list.Perform(LB_SETSEL, TRUE, i);
+            if (list.Items().Get(i) == line) list.SetSelected(i, true);
 }
 
 void PrepareCombo(TPoolTemplate& page, TComboBox& combo) {
@@ -298,7 +298,7 @@ void PrepareComponent(TPoolTemplate& page, TComponent* component) {
         PrepareCheckList(page, *checkList);
     } else if (auto* combo = dynamic_cast<TComboBox*>(component)) {
         PrepareCombo(page, *combo);
-    } else if (auto* list = dynamic_cast<TCustomListControl*>(component)) {
+    } else if (auto* list = dynamic_cast<TListBox*>(component)) {
         PrepareList(page, *list);
     } else if (auto* mask = dynamic_cast<TMaskEdit*>(component)) {
         mask->OnChange = TNotifyEvent::Bind<&TPoolTemplate::MaskEdit1Change>(&page);

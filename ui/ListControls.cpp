@@ -136,7 +136,38 @@ void TListBox::CreateParams(TCreateParams& params) {
     params.ExStyle |= WS_EX_CLIENTEDGE;
 }
 
+void TListBox::CreateWnd() {
+    TCustomListControl::CreateWnd();
+    if (!multiSelect_) return;
+    for (size_t i = 0; i < selected_.size() && i < static_cast<size_t>(items_.Count()); ++i)
+        if (selected_[i]) SendMessageW(Handle(), LB_SETSEL, TRUE, static_cast<LPARAM>(i));
+}
+
+bool TListBox::Selected(int index) const {
+    items_.CheckIndex(index, false);
+    if (!multiSelect_) return ItemIndex() == index;
+    if (HandleAllocated()) return SendMessageW(ExistingHandle(), LB_GETSEL, static_cast<WPARAM>(index), 0) > 0;
+    return static_cast<size_t>(index) < selected_.size() && selected_[static_cast<size_t>(index)];
+}
+
+void TListBox::SetSelected(int index, bool selected) {
+    items_.CheckIndex(index, false);
+    if (!multiSelect_) {
+        if (selected) SetItemIndex(index);
+        else if (ItemIndex() == index) SetItemIndex(-1);
+        return;
+    }
+    if (selected_.size() < static_cast<size_t>(items_.Count())) selected_.resize(static_cast<size_t>(items_.Count()));
+    selected_[static_cast<size_t>(index)] = selected;
+    if (HandleAllocated()) SendMessageW(Handle(), LB_SETSEL, selected, index);
+}
+
 LRESULT TListBox::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DESTROY && multiSelect_) {
+        selected_.assign(static_cast<size_t>(items_.Count()), false);
+        for (int i = 0; i < items_.Count(); ++i)
+            selected_[static_cast<size_t>(i)] = SendMessageW(ExistingHandle(), LB_GETSEL, static_cast<WPARAM>(i), 0) > 0;
+    }
     if (message == CN_COMMAND) {
         if (HIWORD(wParam) == LBN_SELCHANGE) {
             itemIndex_ = ItemIndex();

@@ -66,14 +66,22 @@ public:
     void SetMultiSelect(bool multi);
     int ItemHeight() const { return itemHeight_; }
     void SetItemHeight(int height) { itemHeight_ = height; }
+    // Whether item Index is chosen. A box without MultiSelect has one
+    // chosen item, its ItemIndex: choosing another moves it there.
+    bool Selected(int index) const;
+    void SetSelected(int index, bool selected);
 
 protected:
     void CreateParams(TCreateParams& params) override;
+    void CreateWnd() override;
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     bool multiSelect_ = false;
     int itemHeight_ = 13;
+    // A MultiSelect box's choices while it has no window; a window made
+    // again shows them.
+    std::vector<bool> selected_;
 };
 
 // Check boxes of the items: the defined property "Checked"-less stream
