@@ -7,6 +7,7 @@
 #include "controls/GlowLabel.h"
 #include "dialogs/FeatureLists.h"
 #include "dialogs/FeaturePopup.h"
+#include "dialogs/MemoScrollBars.h"
 #include "dialogs/PageBuffering.h"
 #include "dialogs/PageGlass.h"
 #include "dialogs/PageHandlers.h"
@@ -103,6 +104,7 @@ void PrepareMemo(TPoolTemplate& page, TCustomMemo& memo) {
     if (memo.Tag() == 1 || memo.Tag() == 2) LoadSupportText(memo, richEdit);
     TCustomMemo*& slot = richEdit ? page.WatchedRichEdit : page.WatchedMemo;
     if (memo.ReadOnly() && !slot) slot = &memo;
+    if (!richEdit) FitMemoScrollBars(memo);
 }
 
 void PrepareEdit(TPoolTemplate& page, TCustomEdit& edit, bool collapse) {

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "PageFixture.h"
+#include "dialogs/MemoScrollBars.h"
 #include "dialogs/PageDisplay.h"
 #include "dialogs/PagePreparation.h"
 #include "dialogs/PageForm.h"
 #include "ui/Application.h"
 #include "ui/ComCtrls.h"
+#include "ui/Edit.h"
+#include "ui/Form.h"
 #include "ui/ListControls.h"
 #include "ui/Screenshot.h"
 
@@ -70,3 +73,76 @@ TEST_F(PagePreparation, ListBoxesShowTheChoiceTheirVariablesHold) {
     DeleteScriptVariable(L"EXTRAS");
 }
 
+TEST(MemoScrollBars, AMemoGetsTheBarsItsTextNeeds) {
+    using S = TScrollStyle;
+    std::wstring manyLines, paragraphs;
+    for (int i = 0; i < 30; ++i) manyLines += L"line " + std::to_wstring(i) + L"\r\n";
+    for (int i = 0; i < 3; ++i) {
+        for (int word = 0; word < 60; ++word) paragraphs += L"word ";
+        paragraphs += L"\r\n";
+    }
+    const std::wstring longLine(300, L'x');
+    const struct {
+        const char* What;
+        std::wstring Text;
+        bool WordWrap;
+        S Designed;
+        S Expected;
+    } cases[] = {
+        {"a text that fits", L"one\r\ntwo", true, S::ssNone, S::ssNone},
+        {"an empty memo", L"", false, S::ssNone, S::ssNone},
+        {"more lines than the box holds", manyLines, true, S::ssNone, S::ssVertical},
+        {"few paragraphs, wrapped into many lines", paragraphs, true, S::ssNone, S::ssVertical},
+        {"a line wider than the box, not wrapped", longLine, false, S::ssNone, S::ssHorizontal},
+        {"both too long and too wide", manyLines + longLine, false, S::ssNone, S::ssBoth},
+        {"a horizontal bar gains the vertical one", manyLines, false, S::ssHorizontal, S::ssBoth},
+        {"a bar the memo has stays", L"one", true, S::ssVertical, S::ssVertical},
+    };
+    TForm form(nullptr);
+    for (const auto& c : cases) {
+        TMemo memo(&form);
+        memo.SetParent(&form);
+        memo.SetBounds(0, 0, 200, 60);
+        memo.SetWordWrap(c.WordWrap);
+        memo.SetScrollBars(c.Designed);
+        memo.SetText(c.Text);
+        FitMemoScrollBars(memo);
+        EXPECT_EQ(memo.ScrollBars(), c.Expected) << c.What;
+        EXPECT_EQ(memo.Text(), c.Text) << c.What;
+    }
+    TCharSize size = MeasureFontCharSize(form.Font());
+    EXPECT_GT(size.Width, 1.0);
+    EXPECT_GT(size.Height, 1);
+}
+
+// A licence memo designed without a bar: a long licence gets one and must
+// be read to its end before "I accept" is enabled; a short one counts as
+// read at once.
+TEST_F(PagePreparation, ALongLicenceMustBeScrolledToItsEnd) {
+    for (int lines : {40, 2}) {
+        SCOPED_TRACE(lines);
+        std::string licence;
+        for (int i = 0; i < lines; ++i) licence += "Licence line " + std::to_string(i) + "\r\n";
+        WriteBytes(folder / L"license.txt", licence);
+        ASSERT_NE(RegisterDialogPage(L"0", AddPageFile(L"licence.dfm", {L"IF (LicenceText.MaxLength = 2147483647)  THEN  Accept.Enabled := True;"})), -1);
+        TPoolTemplate* page = GetDialogPage(L"0");
+        auto* memo = dynamic_cast<TMemo*>(page->FindComponent(L"LicenceText"));
+        auto* accept = dynamic_cast<TControl*>(page->FindComponent(L"Accept"));
+        memo->SetScrollBars(TScrollStyle::ssNone);
+        PrepareDialogPage(L"0");
+        std::wstring action;
+        auto window = reinterpret_cast<HWND>(ShowDialogPage(L"0", action, false));
+        Application().ProcessMessages();
+        const bool barred = (GetWindowLongPtrW(memo->Handle(), GWL_STYLE) & WS_VSCROLL) != 0;
+        EXPECT_EQ(barred, lines == 40);
+        EXPECT_EQ(accept->Enabled(), lines == 2);
+        if (lines == 40) {
+            SaveWindowScreenshot(window, std::wstring(KF_BUILT_FIXTURES) + L"\\..\\long-licence-page.png");
+            SendMessageW(memo->Handle(), WM_VSCROLL, SB_BOTTOM, 0);
+            EXPECT_TRUE(accept->Enabled());
+        }
+        HideDialogPage(L"temp");
+        FreeDialogRuntime();
+        InitDialogRuntime(folder.Path());
+    }
+}
