@@ -6,7 +6,6 @@
 #include "engine/CurrentFolder.h"
 #include "dialogs/PageRegistry.h"
 #include "dialogs/PageForm.h"
-#include "engine/EngineError.h"
 #include "engine/ScriptVariables.h"
 #include "engine/Taskbar.h"
 #include "ui/Application.h"
@@ -95,9 +94,7 @@ intptr_t ShowDialogPage(const std::wstring& name, std::wstring& actionName, bool
     TCurrentFolderFrame folder(DialogFolder());
     SetCurrentPageName(name);
     if (IsSilent()) return kPageResultNext;
-    TPoolTemplate* found = GetDialogPage(name, true);
-    if (!found) throw EEngineError(L"The dialog page \"" + name + L"\" cannot be loaded.");
-    TPoolTemplate& page = *found;
+    TPoolTemplate& page = RequireDialogPage(name);
     const bool wasVisible = page.Visible();
     PlacePage(page);
     ResetCancelled();

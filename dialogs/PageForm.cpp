@@ -28,6 +28,7 @@
 #include "engine/Text.h"
 #include "html/HtmlViewer.h"
 #include "engine/ThreadProgress.h"
+#include "engine/TraceLog.h"
 #include "controls/Composition.h"
 #include "controls/DialogControls.h"
 #include "controls/ShellControls.h"
@@ -164,7 +165,8 @@ const TClassInfo& TPoolTemplate::StaticClassInfo() {
 }
 
 TPoolTemplate::TPoolTemplate(const std::wstring& formFile)
-    : Win11Forms::TForm(nullptr), designer_(new TRFDesigner(this)), timer1_(nullptr), timerWin11_(nullptr), metaTimer_(nullptr) {
+    : Win11Forms::TForm(nullptr), designer_(new TRFDesigner(this)), timer1_(nullptr), timerWin11_(nullptr),
+      metaTimer_(nullptr), formFileName_(ExtractFileName(formFile)) {
     RegisterClasses({&TRFDesigner::StaticClassInfo()});
     designer_->SetName(L"Designer");
     designer_->SetClearBeforeLoad(false);
@@ -181,6 +183,7 @@ TPoolTemplate::TPoolTemplate(const std::wstring& formFile)
     OnHelp = THelpEvent::Bind<&TPoolTemplate::FormHelp>(this);
     OnKeyDown = TKeyEvent::Bind<&TPoolTemplate::FormKeyDown>(this);
     OnShow = TNotifyEvent::Bind<&TPoolTemplate::FormShow>(this);
+    designer_->OnReadError = TReaderError::Bind<&TPoolTemplate::LogReadError>(this);
     {
         TCurrentFolderFrame folder(ExtractFilePath(formFile));
         designer_->LoadFormFromFile(formFile, false);
@@ -203,6 +206,13 @@ TPoolTemplate::TPoolTemplate(const std::wstring& formFile)
     // A page file that asks for the newer creation order gets its OnCreate
     // once more, now with its own glass frame and border.
     if (!OldCreateOrder) DoCreate();
+}
+
+// A page file naming a class or property this engine lacks still loads,
+// without that part; the trace says what was left out.
+void TPoolTemplate::LogReadError(TReader*, const std::wstring& message, bool& handled) {
+    AppendLogLine(L"      Dialog page \"" + formFileName_ + L"\": " + message);
+    handled = true;
 }
 
 void TPoolTemplate::FormCreate(TObject*) {

@@ -138,6 +138,7 @@ protected:
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    void LogReadError(TReader* reader, const std::wstring& message, bool& handled);
     void WriteValue(TControl& control, const std::wstring& value, std::wstring_view context);
     // The feature menu over the tree's selected feature, at Screen.
     void OpenFeatureMenuAt(TObject* sender, POINT screen, bool byMouse, int x, int y);
@@ -154,6 +155,7 @@ private:
     HDC paintDc_ = nullptr;  // the device context of the paint in progress, for FormPaint
     std::wstring metaRefreshTarget_, metaRefreshOrigin_;
     THtmlViewer* metaRefreshViewer_ = nullptr;
+    std::wstring formFileName_;
 };
 
 }  // namespace kf

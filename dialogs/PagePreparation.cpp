@@ -15,7 +15,6 @@
 #include "dialogs/PathControls.h"
 #include "dialogs/PageRegistry.h"
 #include "dialogs/PageForm.h"
-#include "engine/EngineError.h"
 #include "engine/LongPath.h"
 #include "engine/MessageTable.h"
 #include "engine/ScriptVariables.h"
@@ -353,12 +352,6 @@ public:
     ~THandlersSuspended() { PageHandlersSuspended = false; }
 };
 
-TPoolTemplate& RequirePage(const std::wstring& name) {
-    TPoolTemplate* page = GetDialogPage(name, true);
-    if (!page) throw EEngineError(L"The dialog page \"" + name + L"\" cannot be loaded.");
-    return *page;
-}
-
 }  // namespace
 
 bool BoundValue(const TControl& control, std::wstring& value) {
@@ -371,7 +364,7 @@ HWND DetachedPageWindow() { return detachedPageWindow; }
 
 void PrepareDialogPage(const std::wstring& name) {
     if (IsSilent()) return;
-    TPoolTemplate& page = RequirePage(name);
+    TPoolTemplate& page = RequireDialogPage(name);
     const std::vector<TComponent*> components = WorkList(page);
     {
         THandlersSuspended suspended;
@@ -391,7 +384,7 @@ void PrepareDialogPage(const std::wstring& name) {
 
 void DetachDialogPage(const std::wstring& name) {
     if (IsSilent()) return;
-    TPoolTemplate& page = RequirePage(name);
+    TPoolTemplate& page = RequireDialogPage(name);
     detachedPageWindow = page.HandleAllocated() ? page.Handle() : nullptr;
     THandlersSuspended suspended;
     for (TComponent* component : WorkList(page)) DetachComponent(page, component);

@@ -9,6 +9,7 @@
 #include "dialogs/Transition.h"
 #include "dialogs/PageForm.h"
 #include "engine/CurrentFolder.h"
+#include "engine/EngineError.h"
 #include "engine/PathText.h"
 #include "engine/ScriptVariables.h"
 #include "engine/Taskbar.h"
@@ -25,6 +26,7 @@ struct TPageSlot {
     std::wstring Name;  // upper-cased
     std::wstring FormFile;
     std::unique_ptr<TPoolTemplate> Page;
+    std::wstring LoadError;  // why the form could not be built last time
 };
 
 struct TDialogRuntime {
@@ -61,10 +63,14 @@ bool LoadSlot(TPageSlot& slot) {
     TCurrentFolderFrame folder(ExtractFilePath(slot.FormFile));
     try {
         slot.Page = std::make_unique<TPoolTemplate>(slot.FormFile);
-    } catch (const std::exception&) {
-        slot.Page.reset();
+    } catch (const EEngineError& e) {
+        slot.LoadError = e.Message();
+        return false;
+    } catch (const std::exception& e) {
+        slot.LoadError = Utf8ToWide(e.what());
         return false;
     }
+    slot.LoadError.clear();
     slot.Page->Rules = LoadPageRulesFile(slot.FormFile);
     return true;
 }
@@ -123,7 +129,7 @@ intptr_t RegisterDialogPage(const std::wstring& name, const std::wstring& formFi
     if (slot) {
         FreePage(*slot);
     } else {
-        Runtime().Pages.push_back({UpperCase(name), L"", nullptr});
+        Runtime().Pages.push_back({UpperCase(name), L"", nullptr, L""});
         slot = &Runtime().Pages.back();
     }
     slot->FormFile = formFile;
@@ -141,6 +147,16 @@ TPoolTemplate* GetDialogPage(const std::wstring& name, bool retry) {
     }
     if (!LoadSlot(*slot)) return GetDialogPage(name, true);
     return slot->Page.get();
+}
+
+TPoolTemplate& RequireDialogPage(const std::wstring& name) {
+    if (TPoolTemplate* page = GetDialogPage(name, true)) return *page;
+    std::wstring message = L"The dialog page \"" + name + L"\" cannot be loaded";
+    if (const TPageSlot* slot = FindSlot(name)) {
+        message += L" from \"" + ExtractFileName(slot->FormFile) + L"\"";
+        if (!slot->LoadError.empty()) message += L": " + slot->LoadError;
+    }
+    throw EEngineError(message + L".");
 }
 
 void UnloadDialogPage(const std::wstring& name) {

@@ -27,6 +27,9 @@ intptr_t RegisterDialogPage(const std::wstring& name, const std::wstring& formFi
 // page that is not on screen. Null for an unknown name or when no page can
 // be freed (or the reload keeps failing).
 TPoolTemplate* GetDialogPage(const std::wstring& name, bool retry = true);
+// GetDialogPage, or an EEngineError that names the page's form file and
+// why it could not be built.
+TPoolTemplate& RequireDialogPage(const std::wstring& name);
 
 // The page being shown (empty when none); set and cleared by page display.
 const std::wstring& GetCurrentPageName();

@@ -23,10 +23,15 @@ public:
     size_t Position() const { return pos_; }
 
 private:
-    [[noreturn]] static void Fail() { throw EReadError(InvalidStreamFormat); }
-
+    // The refusals say where: a damaged stream where the parser stopped, a
+    // cut one where it ends.
+    [[noreturn]] void Fail() const {
+        throw EReadError(std::wstring(InvalidStreamFormat) + L" at offset " + IntToText(static_cast<long long>(pos_)));
+    }
     void Need(uint64_t count) const {
-        if (count > data_.size() - pos_) Fail();
+        if (count > data_.size() - pos_)
+            throw EReadError(std::wstring(InvalidStreamFormat) + L": the stream ends at offset " +
+                             IntToText(static_cast<long long>(data_.size())));
     }
     uint8_t Byte() {
         Need(1);

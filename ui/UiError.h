@@ -21,8 +21,9 @@ class EInvalidOperation : public EEngineError {
     using EEngineError::EEngineError;
 };
 
-// The message of every refused component stream: damaged, truncated, or
-// carrying a length or count beyond its end.
+// The start of the message of every refused component stream: damaged,
+// truncated, or carrying a length or count beyond its end (the parser adds
+// the offset).
 inline constexpr wchar_t InvalidStreamFormat[] = L"Invalid stream format";
 
 }  // namespace kf

@@ -226,7 +226,7 @@ TEST(FormLoad, DamagedFilesLeaveTheFormAsItWas) {
             page.designer->LoadFormFromFile(path, false);
             ADD_FAILURE() << "loaded a damaged file";
         } catch (const EReadError& e) {
-            EXPECT_EQ(e.Message(), c.Message);
+            EXPECT_TRUE(e.Message().starts_with(c.Message)) << WideToUtf8(e.Message());
         }
         EXPECT_EQ(page.ComponentCount(), 1);
         EXPECT_EQ(page.Name(), L"Before");

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "PageFixture.h"
+#include "dialogs/PagePreparation.h"
 #include "dialogs/PageRegistry.h"
 #include "dialogs/PageForm.h"
 #include "engine/EngineError.h"
+#include "engine/TraceLog.h"
 
 using namespace kf;
 using namespace kf::test;
@@ -57,4 +59,42 @@ TEST_F(PageRegistry, ThePageOnScreenIsNeverFreedForAReload) {
     EXPECT_EQ(GetDialogPage(L"wanted"), nullptr);
     EXPECT_EQ(GetDialogPage(L"shown"), shown);
     SetShownPage(nullptr);
+}
+
+// A cut page file: the error names the file and where its stream ends.
+TEST_F(PageRegistry, APageThatCannotBeLoadedSaysWhy) {
+    std::string whole = ReadBytes(BuiltFixture(L"licence.dfm"));
+    std::wstring cut = folder / L"cut.dfm";
+    WriteBytes(cut, whole.substr(0, whole.size() - 40));
+    WriteBytes(cut + L".zovf", "");
+    EXPECT_EQ(RegisterDialogPage(L"37", cut), -1);
+    const struct {
+        const wchar_t* Page;
+        std::wstring Message;
+    } cases[] = {
+        {L"37", L"The dialog page \"37\" cannot be loaded from \"cut.dfm\": Invalid stream format: the stream ends at offset "},
+        {L"38", L"The dialog page \"38\" cannot be loaded."},
+    };
+    for (const auto& c : cases) {
+        try {
+            PrepareDialogPage(c.Page);
+            ADD_FAILURE() << "prepared page " << WideToUtf8(c.Page);
+        } catch (const EEngineError& e) {
+            EXPECT_TRUE(e.Message().starts_with(c.Message)) << WideToUtf8(e.Message());
+        }
+    }
+}
+
+// What this engine lacks is left out of the page, and the trace says what.
+TEST_F(PageRegistry, AClassOrPropertyTheEngineLacksGoesToTheTrace) {
+    std::wstring trace = folder / L"trace.log";
+    Trace().SetFileName(trace);
+    ASSERT_NE(RegisterDialogPage(L"0", AddPageFile(L"strange.dfm", {}, L"strange.dfm")), -1);
+    Trace().SetFileName(L"");
+    std::string bytes = ReadBytes(trace);
+    std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+    EXPECT_NE(text.find(L"Dialog page \"strange.dfm\": Class TFancyButton not found\r\n"), std::wstring::npos);
+    EXPECT_NE(text.find(L"Dialog page \"strange.dfm\": Error reading Heading.Glitter: Property Glitter does not exist\r\n"),
+              std::wstring::npos);
+    EXPECT_NE(GetDialogPage(L"0")->FindComponent(L"Heading"), nullptr);
 }

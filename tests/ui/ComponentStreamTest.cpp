@@ -75,7 +75,8 @@ TEST(ComponentStream, EveryTruncationIsRefused) {
             ParseBinaryStream(Bytes(cut));
             ADD_FAILURE() << "accepted a stream cut at " << n;
         } catch (const EReadError& e) {
-            ASSERT_EQ(e.Message(), InvalidStreamFormat) << n;
+            ASSERT_EQ(e.Message(), std::wstring(InvalidStreamFormat) + L": the stream ends at offset " +
+                                       std::to_wstring(n));
         }
     }
 }
@@ -109,7 +110,7 @@ TEST(ComponentStream, HostileStreamsAreRefused) {
             ParseBinaryStream(Bytes(cases[i]));
             ADD_FAILURE() << "accepted case " << i;
         } catch (const EReadError& e) {
-            EXPECT_EQ(e.Message(), InvalidStreamFormat) << i;
+            EXPECT_TRUE(e.Message().starts_with(InvalidStreamFormat)) << i;
         }
     }
 }
