@@ -304,6 +304,11 @@ LRESULT TPoolTemplate::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     // Skipping the erase keeps the screen from flickering; the off-screen
     // bitmap of a double-buffered page must still be erased.
     if (message == WM_ERASEBKGND && PageSkipsErase() && !IsBufferErase(wParam, lParam)) return 0;
+    // A list box draws in its own colours on glass; elsewhere in the
+    // system's.
+    if (message == WM_CTLCOLORLISTBOX && !GlassFrame().Enabled() &&
+        dynamic_cast<TListBox*>(TWinControl::FindControl(reinterpret_cast<HWND>(lParam))))
+        return 0;
     if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_MINIMIZE) {
         LRESULT result = Win11Forms::TForm::WndProc(message, wParam, lParam);
         MinimisePageToTray();

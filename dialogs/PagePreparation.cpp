@@ -5,6 +5,7 @@
 
 #include "controls/Composition.h"
 #include "controls/GlowLabel.h"
+#include "controls/WindowEffects.h"
 #include "dialogs/FeatureLists.h"
 #include "dialogs/FeaturePopup.h"
 #include "dialogs/MemoScrollBars.h"
@@ -15,6 +16,7 @@
 #include "dialogs/PathControls.h"
 #include "dialogs/PageRegistry.h"
 #include "dialogs/PageForm.h"
+#include "engine/Appearance.h"
 #include "engine/LongPath.h"
 #include "engine/MessageTable.h"
 #include "engine/ScriptVariables.h"
@@ -24,8 +26,10 @@
 #include "ui/Buttons.h"
 #include "ui/ComCtrls.h"
 #include "ui/Edit.h"
+#include "ui/FileControls.h"
 #include "ui/Label.h"
 #include "ui/ListControls.h"
+#include "ui/PageControl.h"
 #include "ui/Panels.h"
 #include "ui/Shapes.h"
 #include "ui/TreeView.h"
@@ -227,6 +231,28 @@ void PrepareCheck(TPoolTemplate& page, TButtonControl& box, TNotifyEvent handler
     PrepareCaption(box, page.Hint(), box.Name());
 }
 
+// Black text on dark glass cannot be read: a label in the window-text
+// colour turns white on Windows 10 and later when the page's glass shows,
+// as a sheet of glass or under the dark title bar, and (under Windows 11's
+// backdrop) only with the dark title bar.
+bool WantsWhiteGlowText(TPoolTemplate& page, const TGlowLabel& glow) {
+    if (Composition().WindowsMajorVersion() < 10 || glow.Font().Color() != clWindowText ||
+        !IsPageGlassActive(page, false))
+        return false;
+    const bool dark = SameText(GetScriptVariable(L"DARK"), L"TRUE");
+    if (!page.SheetOfGlass() && !dark) return false;
+    return dark || !(IsMicaRequested() && IsWindows11OrLater());
+}
+
+void PrepareGlowLabel(TPoolTemplate& page, TGlowLabel& glow) {
+    PrepareCaption(glow, page.Hint(), glow.Name());
+    if (glow.Tag() == 1) glow.SetText(ExpandScriptVariables(L"$PROGRESSTEXT$"));
+    // Without visual styles there is no glow: bold stands in for it.
+    if (glow.Glow() && (!Composition().ThemeActive() || Composition().WindowsMajorVersion() < 6))
+        glow.Font().SetStyle(glow.Font().Style() | (1u << fsBold));
+    if (WantsWhiteGlowText(page, glow)) glow.Font().SetColor(clWhite);
+}
+
 // A clip that cannot be played leaves the control still.
 void StartAnimation(TAnimate& animate) {
     try {
@@ -240,11 +266,12 @@ void PrepareComponent(TPoolTemplate& page, TComponent* component) {
     if (PreparePathControl(page, *component)) return;
     const std::wstring& form = page.Hint();
     if (auto* glow = dynamic_cast<TGlowLabel*>(component)) {
-        PrepareCaption(*glow, form, glow->Name());
-        if (glow->Tag() == 1) glow->SetText(ExpandScriptVariables(L"$PROGRESSTEXT$"));
-        // Without visual styles there is no glow: bold stands in for it.
-        if (glow->Glow() && (!Composition().ThemeActive() || Composition().WindowsMajorVersion() < 6))
-            glow->Font().SetStyle(glow->Font().Style() | (1u << fsBold));
+        PrepareGlowLabel(page, *glow);
+    } else if (dynamic_cast<TFilterComboBox*>(component)) {
+        // A filter list of a file list: its items are masks, not texts of
+        // the script, and it writes no variable.
+    } else if (auto* sheet = dynamic_cast<TTabSheet*>(component)) {
+        PrepareCaption(*sheet, form, sheet->Name());
     } else if (auto* animate = dynamic_cast<TAnimate*>(component)) {
         StartAnimation(*animate);
     } else if (auto* label = dynamic_cast<TLabel*>(component)) {

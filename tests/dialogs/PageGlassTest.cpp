@@ -5,6 +5,9 @@
 #include "dialogs/PagePreparation.h"
 #include "dialogs/PageForm.h"
 #include "tests/controls/FakeComposition.h"
+#include "controls/GlowLabel.h"
+#include "engine/ScriptVariables.h"
+#include "ui/ListControls.h"
 #include "ui/Shapes.h"
 
 using namespace kf;
@@ -56,6 +59,62 @@ TEST_F(PageGlass, WithoutVisualStylesAWhitePageTurnsButtonFaceAndGetsOneLineUnde
     EXPECT_EQ(shapes[0]->Width(), page->Width());
     EXPECT_EQ(shapes[0]->Pen().Color, 0xDFDFDF);
     EXPECT_EQ(shapes[0]->Brush().Color, 0xDFDFDF);
+}
+
+// Black text cannot be read on dark glass: a label in the window-text
+// colour turns white where the glass shows dark.
+TEST_F(PageGlass, AGlowLabelTurnsWhiteOnDarkGlass) {
+    fake.Composited = true;
+    const struct {
+        const char* What;
+        DWORD Major, Build;
+        bool Sheet;
+        const wchar_t *Dark, *Mica;
+        TColor Designed;
+        bool White;
+    } cases[] = {
+        {"a sheet of glass", 10, 19045, true, L"", L"", clWindowText, true},
+        {"a frame of glass with the dark title bar", 10, 19045, false, L"true", L"", clWindowText, true},
+        {"a frame of glass in the light title bar", 10, 19045, false, L"", L"", clWindowText, false},
+        {"Windows 11's backdrop without the dark title bar", 10, 22621, true, L"", L"MICA", clWindowText, false},
+        {"Windows 11's backdrop with the dark title bar", 10, 22621, true, L"TRUE", L"MICA", clWindowText, true},
+        {"a colour of the page file's own", 10, 19045, true, L"", L"", clNavy, false},
+        {"Windows 7", 6, 7601, true, L"TRUE", L"", clWindowText, false},
+    };
+    page->GlassFrame().SetTop(40);
+    for (const auto& c : cases) {
+        fake.Major = c.Major;
+        fake.Build = c.Build;
+        page->GlassFrame().SetSheetOfGlass(c.Sheet);
+        OverrideScriptVariable(L"DARK", c.Dark, L"test");
+        OverrideScriptVariable(L"MICA", c.Mica, L"test");
+        auto* glow = new TGlowLabel(page);
+        glow->Font().SetColor(c.Designed);
+        PrepareDialogPage(L"0");
+        EXPECT_EQ(glow->Font().Color(), c.White ? clWhite : c.Designed) << c.What;
+        delete glow;
+    }
+    DeleteScriptVariable(L"DARK");
+    DeleteScriptVariable(L"MICA");
+}
+
+// On glass a list box draws in its own colours; elsewhere in the system's.
+TEST_F(PageGlass, AListBoxTakesItsOwnColoursOnlyOnGlass) {
+    auto* list = new TListBox(page);
+    list->SetParent(page);
+    list->SetColor(clYellow);
+    list->Font().SetColor(clRed);
+    HDC dc = CreateCompatibleDC(nullptr);
+    auto colour = [&] {
+        return SendMessageW(page->Handle(), WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(dc),
+                            reinterpret_cast<LPARAM>(list->Handle()));
+    };
+    EXPECT_NE(colour(), 0);
+    EXPECT_EQ(GetBkColor(dc), static_cast<COLORREF>(clYellow));
+    EXPECT_EQ(GetTextColor(dc), static_cast<COLORREF>(clRed));
+    page->GlassFrame().SetEnabled(false);
+    EXPECT_EQ(colour(), 0);
+    DeleteDC(dc);
 }
 
 TEST_F(PageGlass, GlassWantedButNotComposedWidensASingleBorderOnce) {

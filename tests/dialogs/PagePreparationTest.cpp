@@ -8,6 +8,7 @@
 #include "ui/Application.h"
 #include "ui/ComCtrls.h"
 #include "ui/Edit.h"
+#include "ui/FileControls.h"
 #include "ui/Form.h"
 #include "ui/ListControls.h"
 #include "ui/Screenshot.h"
@@ -41,6 +42,26 @@ TEST_F(PagePreparation, ATrackBarTakesAnIntegerValueAndIgnoresAnyOther) {
         EXPECT_EQ(track->Position(), c.Position);
     }
     DeleteScriptVariable(L"VOLUME");
+}
+
+// A filter list chooses a file list's mask: preparation leaves its items,
+// its choice and its events alone, whatever variable its Hint names.
+TEST_F(PagePreparation, AFilterComboIsNoPlainCombo) {
+    ASSERT_NE(RegisterDialogPage(L"0", AddPageFile(L"licence.dfm")), -1);
+    TPoolTemplate* page = GetDialogPage(L"0");
+    auto* filter = new TFilterComboBox(page);
+    filter->SetName(L"Types");
+    filter->SetParent(page);
+    filter->SetHint(L"TYPES");
+    filter->SetFilter(L"Text files (*.txt)|*.txt|All files|*.*");
+    filter->SetItemIndex(0);
+    OverrideScriptVariable(L"TYPES", L"All files", L"test");
+    PrepareDialogPage(L"0");
+    EXPECT_EQ(filter->Items().Count(), 2);
+    EXPECT_EQ(filter->Mask(), L"*.txt");
+    EXPECT_FALSE(filter->OnChange);
+    EXPECT_FALSE(filter->OnClick);
+    DeleteScriptVariable(L"TYPES");
 }
 
 // Page display makes the page's windows anew for the showing: the lists

@@ -9,6 +9,7 @@
 #include "ui/Buttons.h"
 #include "ui/Edit.h"
 #include "ui/Label.h"
+#include "ui/PageControl.h"
 
 using namespace kf;
 using namespace kf::test;
@@ -37,14 +38,22 @@ protected:
 }  // namespace
 
 TEST_F(PageTexts, ASelectedLanguageTranslatesCaptionsFromTheMapAndExpandsThemAtEveryShowing) {
+    auto* tabs = new TPageControl(page);
+    tabs->SetParent(page);
+    for (const wchar_t* name : {L"Options", L"Details"}) {
+        auto* sheet = new TTabSheet(page);
+        sheet->SetName(name);
+        sheet->SetPageControl(tabs);
+        sheet->SetText(std::wstring(name) + L" of $PRODUCT$");
+    }
     TranslationLists& lists = Engine().Translations;
     // The map's lines stand beside the language's texts; script texts have
     // no map line.
     for (const wchar_t* line : {L"", L"LICENCE.DFM.heading", L"licence.dfm.licence.dfm", L"licence.dfm.TargetEdit",
-                                L"licence.dfm.Status"})
+                                L"licence.dfm.Status", L"licence.dfm.Options"})
         lists.Map.Add(line);
     for (const wchar_t* text : {L"Skripttext", L"Bitte lesen Sie die Lizenz von $PRODUCT$", L"Lizenz von $PRODUCT$",
-                                L"$PROGRAMFILES$\\Demo", L""})
+                                L"$PROGRAMFILES$\\Demo", L"", L"Optionen von $PRODUCT$"})
         lists.Texts.Add(text);
     OverrideScriptVariable(L"LANGUAGE", L"German", L"test");
 
@@ -56,9 +65,14 @@ TEST_F(PageTexts, ASelectedLanguageTranslatesCaptionsFromTheMapAndExpandsThemAtE
     // An edit's translation is its text as written.
     EXPECT_EQ(Text(L"TargetEdit"), L"$PROGRAMFILES$\\Demo");
 
+    // Tab sheets too.
+    EXPECT_EQ(Text(L"Options"), L"Optionen von Alpha");
+    EXPECT_EQ(Text(L"Details"), L"Details of Alpha");
+
     OverrideScriptVariable(L"PRODUCT", L"Beta", L"test");
     PrepareDialogPage(L"0");
     EXPECT_EQ(Text(L"Heading"), L"Bitte lesen Sie die Lizenz von Beta");
+    EXPECT_EQ(Text(L"Details"), L"Details of Beta");
     EXPECT_EQ(page->Text(), L"Lizenz von Beta" + GetWizardTitleSuffix());
 }
 
