@@ -16,6 +16,7 @@
 #include "ui/Buttons.h"
 #include "ui/ComCtrls.h"
 #include "ui/Label.h"
+#include "ui/PageControl.h"
 #include "ui/Panels.h"
 #include "ui/Shapes.h"
 
@@ -146,8 +147,15 @@ void UpdateControls(TPoolTemplate& page, const std::wstring& text, const TProgre
             UpdateBar(*bar, range);
         } else if (auto* gauge = dynamic_cast<TGauge*>(component)) {
             UpdateGauge(*gauge, range);
-        } else if (dynamic_cast<TLabel*>(component) || dynamic_cast<TCustomPanel*>(component) ||
-                   dynamic_cast<TButton*>(component)) {
+        } else if (auto* label = dynamic_cast<TLabel*>(component)) {
+            // A page left by a later display lost its handlers when it was
+            // detached; the page that shows progress takes clicks again.
+            label->OnClick = TNotifyEvent::Bind<&TPoolTemplate::Label1Click>(&page);
+            RefreshControlCaption(*label, page.Hint());
+        } else if (auto* button = dynamic_cast<TButton*>(component)) {
+            button->OnClick = TNotifyEvent::Bind<&TPoolTemplate::Button1Click>(&page);
+            RefreshControlCaption(*button, page.Hint());
+        } else if (dynamic_cast<TCustomPanel*>(component) || dynamic_cast<TTabSheet*>(component)) {
             RefreshControlCaption(*dynamic_cast<TControl*>(component), page.Hint());
         }
     }

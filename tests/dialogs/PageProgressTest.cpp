@@ -11,6 +11,7 @@
 #include "engine/Taskbar.h"
 #include "engine/ThreadProgress.h"
 #include "ui/Application.h"
+#include "ui/Buttons.h"
 #include "ui/ComCtrls.h"
 #include "ui/Label.h"
 
@@ -145,4 +146,17 @@ TEST_F(PageProgress, TheCancelRequestIsReportedAlsoWhenNothingIsShown) {
     OverrideScriptVariable(L"VRYN_IsCancelled", L"FALSE", L"test");
     EXPECT_FALSE(UpdateDialogProgress(L"$VRYN$", true, 0, 0, 0));
     EXPECT_EQ(GetScriptVariable(L"VRYN_thCancelled"), L"FALSE");
+}
+
+// A page shown without waiting and later detached (a later display left
+// it) takes clicks again once its progress is refreshed.
+TEST_F(PageProgress, ARefreshGivesADetachedPageItsClickHandlersBack) {
+    DetachDialogPage(L"0");
+    auto* next = dynamic_cast<TButton*>(page->FindComponent(L"NextButton"));
+    auto* heading = dynamic_cast<TLabel*>(page->FindComponent(L"Heading"));
+    ASSERT_FALSE(next->OnClick);
+    UpdateDialogProgress(L"Copying", false, 10, 100, 0);
+    EXPECT_TRUE(heading->OnClick);
+    SendMessageW(next->Handle(), BM_CLICK, 0, 0);
+    EXPECT_EQ(page->PageResult, kPageResultNext);
 }
