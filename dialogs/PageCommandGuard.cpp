@@ -25,9 +25,10 @@ LRESULT CALLBACK DropPostedCommands(int code, WPARAM removal, LPARAM lParam) {
 
 }  // namespace
 
-void GuardPageCommands() {
-    static HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, DropPostedCommands, nullptr, GetCurrentThreadId());
-    (void)hook;
+bool GuardPageCommands() {
+    // Kept for the life of the GUI thread.
+    static const HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, DropPostedCommands, nullptr, GetCurrentThreadId());
+    return hook != nullptr;
 }
 
 bool CommandSentFromOutside() { return (InSendMessageEx(nullptr) & ISMEX_SEND) != 0; }

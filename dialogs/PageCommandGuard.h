@@ -9,8 +9,9 @@
 namespace kf {
 
 // Drops commands posted to a page window, in every message loop of the
-// calling thread (the GUI thread), from now on. Installed once.
-void GuardPageCommands();
+// calling thread (the GUI thread), from now on. Installed once; false when
+// the system refused it.
+bool GuardPageCommands();
 
 // In a page's window procedure: the command being handled was sent by
 // another thread, so another process may have sent it.
