@@ -7,7 +7,7 @@
 
 #include "controls/Composition.h"
 #include "controls/Win11Forms.h"
-#include "engine/RegistryRead.h"
+#include "engine/RegistryAccess.h"
 
 namespace kf {
 

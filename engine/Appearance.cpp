@@ -1,7 +1,7 @@
 #include "engine/Appearance.h"
 
 #include "engine/Platform.h"
-#include "engine/RegistryRead.h"
+#include "engine/RegistryAccess.h"
 #include "engine/ScriptVariables.h"
 #include "engine/Text.h"
 #include "engine/WinHandle.h"

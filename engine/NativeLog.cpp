@@ -6,7 +6,7 @@
 #include "engine/LongPath.h"
 #include "engine/PathText.h"
 #include "engine/ProductCache.h"
-#include "engine/RegistryRead.h"
+#include "engine/RegistryAccess.h"
 #include "engine/ScriptVariables.h"
 #include "engine/Text.h"
 #include "engine/TextFile.h"
@@ -51,12 +51,7 @@ constexpr std::wstring_view kLogSuffixes[] = {L".native.elements.log", L".native
 class TSystemProbe : public INativeLogProbe {
 public:
     bool RegistryKeyExists(HKEY root, std::wstring_view computer, std::wstring_view key) override {
-        TRegKey remote;
-        if (!computer.empty() && RegConnectRegistryW(std::wstring(computer).c_str(), root, remote.Receive()) != 0)
-            return false;
-        TRegKey opened;
-        return RegOpenKeyExW(remote ? remote.Get() : root, std::wstring(key).c_str(), 0,
-                             KEY_READ | RegistryViewFlag(), opened.Receive()) == ERROR_SUCCESS;
+        return kf::RegistryKeyExists(root, key, computer);
     }
     bool FolderExists(std::wstring_view folder) override { return IsExistingFolder(folder); }
 };

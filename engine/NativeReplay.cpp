@@ -131,22 +131,6 @@ int UndoNativeLog(INativeReplayHost& host, bool stopOnCancel) {
     return 1;
 }
 
-bool IsRegistryKeyEmpty(HKEY root, std::wstring_view key, std::wstring_view computer) {
-    TRegKey remote;
-    if (!computer.empty() && RegConnectRegistryW(std::wstring(computer).c_str(), root, remote.Receive()) != 0)
-        return false;
-    TRegKey opened;
-    if (RegOpenKeyExW(remote ? remote.Get() : root, std::wstring(key).c_str(), 0, KEY_READ | RegistryViewFlag(),
-                      opened.Receive()) != ERROR_SUCCESS)
-        return false;
-    DWORD subKeys = 0, values = 0;
-    if (RegQueryInfoKeyW(opened.Get(), nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr,
-                         nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-        return false;
-    // The default value is counted among the values.
-    return subKeys == 0 && values == 0;
-}
-
 bool IsFolderEmpty(std::wstring_view folder) {
     WIN32_FIND_DATAW found{};
     TFindHandle search(

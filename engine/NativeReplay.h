@@ -30,7 +30,6 @@ public:
 int UndoNativeLog(INativeReplayHost& host, bool stopOnCancel);
 
 // No subkeys, no named values and no default value.
-bool IsRegistryKeyEmpty(HKEY root, std::wstring_view key, std::wstring_view computer);
 // False when the folder cannot be listed (a missing folder included).
 bool IsFolderEmpty(std::wstring_view folder);
 

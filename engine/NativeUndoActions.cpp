@@ -3,9 +3,10 @@
 #include "engine/ExecutableImage.h"
 #include "engine/LongPath.h"
 #include "engine/NativeLog.h"
+#include "engine/ODBC.h"
 #include "engine/PathText.h"
 #include "engine/PermissionOverride.h"
-#include "engine/RegistryRead.h"
+#include "engine/RegistryAccess.h"
 #include "engine/Registration.h"
 #include "engine/RestartFiles.h"
 #include "engine/ScriptVariables.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 
 namespace kf {
 
@@ -35,54 +37,38 @@ struct TRegistryTarget {
     std::wstring Computer;
 
     std::wstring Name() const { return IncludeTrailingBackslash(RootKeyName(Root)); }
-    DWORD Open(std::wstring_view key, REGSAM access, TRegKey& opened) const {
-        TRegKey remote;
-        if (!Computer.empty()) {
-            DWORD status = RegConnectRegistryW(Computer.c_str(), Root, remote.Receive());
-            if (status != ERROR_SUCCESS) return status;
-        }
-        return RegOpenKeyExW(remote ? remote.Get() : Root, std::wstring(key).c_str(), 0, access | RegistryViewFlag(),
-                             opened.Receive());
-    }
-    bool KeyExists(std::wstring_view key) const {
-        TRegKey opened;
-        return Open(key, KEY_READ, opened) == ERROR_SUCCESS;
-    }
+    bool KeyExists(std::wstring_view key) const { return RegistryKeyExists(Root, key, Computer); }
     bool ValueExists(std::wstring_view key, std::wstring_view value) const {
-        TRegKey opened;
-        return Open(key, KEY_READ, opened) == ERROR_SUCCESS &&
-               RegQueryValueExW(opened.Get(), std::wstring(value).c_str(), nullptr, nullptr, nullptr, nullptr) ==
-                   ERROR_SUCCESS;
+        return RegistryValueExists(Root, key, value, Computer);
     }
     DWORD DeleteValue(std::wstring_view key, std::wstring_view value) const {
-        TRegKey opened;
-        DWORD status = Open(key, KEY_SET_VALUE, opened);
-        return status ? status : RegDeleteValueW(opened.Get(), std::wstring(value).c_str());
+        DWORD error = 0;
+        RegistryDeleteValue(Root, key, value, error, Computer);
+        return error;
     }
     DWORD DeleteKey(std::wstring_view key) const {
-        std::wstring parent = ExcludeTrailingBackslash(key);
-        size_t slash = parent.find_last_of(L'\\');
-        std::wstring name = slash == std::wstring::npos ? parent : parent.substr(slash + 1);
-        parent = slash == std::wstring::npos ? L"" : parent.substr(0, slash);
-        TRegKey opened;
-        DWORD status = Open(parent, KEY_WRITE, opened);
-        return status ? status : RegDeleteKeyExW(opened.Get(), name.c_str(), RegistryViewFlag(), 0);
+        DWORD error = 0;
+        RegistryDeleteKey(Root, key, error, Computer);
+        return error;
     }
     DWORD SetText(std::wstring_view key, std::wstring_view value, std::wstring_view text, DWORD type) const {
-        TRegKey opened;
-        DWORD status = Open(key, KEY_SET_VALUE, opened);
-        std::wstring data(text);
-        return status ? status
-                      : RegSetValueExW(opened.Get(), std::wstring(value).c_str(), 0, type,
-                                       reinterpret_cast<const BYTE*>(data.c_str()),
-                                       static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
+        DWORD error = 0;
+        if (type == REG_EXPAND_SZ)
+            RegistryWriteExpandString(Root, key, value, text, error, Computer);
+        else
+            RegistryWriteString(Root, key, value, text, error, Computer);
+        return error;
     }
     DWORD SetNumber(std::wstring_view key, std::wstring_view value, DWORD number) const {
-        TRegKey opened;
-        DWORD status = Open(key, KEY_SET_VALUE, opened);
-        return status ? status
-                      : RegSetValueExW(opened.Get(), std::wstring(value).c_str(), 0, REG_DWORD,
-                                       reinterpret_cast<const BYTE*>(&number), sizeof(number));
+        DWORD error = 0;
+        RegistryWriteDWord(Root, key, value, number, error, Computer);
+        return error;
+    }
+    // A number value; none when missing, unreadable or of another type.
+    std::optional<DWORD> Number(std::wstring_view key, std::wstring_view value) const {
+        DWORD number = 0, error = 0;
+        if (!RegistryReadDWord(Root, key, value, number, error, Computer)) return std::nullopt;
+        return number;
     }
 };
 
@@ -141,14 +127,7 @@ void UnshareFile(TUndoStep& step, bool selfRegistering) {
     std::wstring path = step.Field(0);
     step.Progress(L"HKEY_LOCAL_MACHINE\\" + std::wstring(kSharedDllsKey) + L"\\" + path);
     if (!kLocalMachine.ValueExists(kSharedDllsKey, path)) return;
-    DWORD count = 10000;
-    TRegKey key;
-    DWORD size = sizeof(count), type = 0;
-    if (kLocalMachine.Open(kSharedDllsKey, KEY_READ, key) != ERROR_SUCCESS ||
-        RegQueryValueExW(key.Get(), path.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&count), &size) !=
-            ERROR_SUCCESS)
-        count = 10000;
-    --count;
+    DWORD count = kLocalMachine.Number(kSharedDllsKey, path).value_or(10000) - 1;
     std::wstring object = L"HKEY_LOCAL_MACHINE\\" + std::wstring(kSharedDllsKey) + L"\\" + path;
     step.RetryLoop(object, [&] {
         return count ? kLocalMachine.SetNumber(kSharedDllsKey, path, count)
@@ -202,15 +181,7 @@ void DeleteOdbcDriverEntry(TUndoStep& step) {
     step.Progress(name);
     std::wstring key = std::wstring(kOdbcInstKey) + name;
     long long usage = 0;
-    if (kLocalMachine.KeyExists(key)) {
-        TRegKey opened;
-        DWORD count = 0, size = sizeof(count), type = 0;
-        bool read = kLocalMachine.Open(key, KEY_READ, opened) == ERROR_SUCCESS &&
-                    RegQueryValueExW(opened.Get(), L"UsageCount", nullptr, &type, reinterpret_cast<BYTE*>(&count),
-                                     &size) == ERROR_SUCCESS &&
-                    type == REG_DWORD;
-        usage = read ? count : 1;
-    }
+    if (kLocalMachine.KeyExists(key)) usage = kLocalMachine.Number(key, L"UsageCount").value_or(1);
     --usage;
     if (usage > 0) {
         std::wstring object = L"HKEY_LOCAL_MACHINE\\" + IncludeTrailingBackslash(key) + L"UsageCount\\" + IntToText(usage);
@@ -236,12 +207,9 @@ void DeleteOdbcDriverEntry(TUndoStep& step) {
 void RemoveOdbcDsnEntry(TUndoStep& step) {
     std::wstring name = step.Field(0);
     step.Progress(name);
-    using ConfigFn = BOOL(WINAPI*)(HWND, WORD, LPCWSTR, LPCWSTR);
-    TModule odbc(LoadLibraryW(L"odbccp32.dll"));
-    auto config = odbc ? reinterpret_cast<ConfigFn>(GetProcAddress(odbc.Get(), "SQLConfigDataSourceW")) : nullptr;
     std::wstring attributes = L"DSN=" + name + std::wstring(2, L'\0');
     WORD request = IsTrueText(step.Field(2)) ? 6 : 3;  // ODBC_REMOVE_SYS_DSN, ODBC_REMOVE_DSN
-    if (config && config(nullptr, request, step.Field(1).c_str(), attributes.c_str())) DetailLine(name, false);
+    if (OdbcConfigDataSource(nullptr, request, step.Field(1), attributes)) DetailLine(name, false);
 }
 
 void BroadcastEnvironmentChange() {
@@ -251,7 +219,10 @@ void BroadcastEnvironmentChange() {
 }
 
 std::wstring ReadStoredText(HKEY root, const std::wstring& key, const std::wstring& value) {
-    return ReadRegistryText(root, key, value, RegistryViewFlag()).value_or(L"");
+    std::wstring text;
+    DWORD error = 0;
+    if (!RegistryReadString(root, key, value, text, error)) RegistryReadExpandString(root, key, value, text, error);
+    return text;
 }
 
 void DeleteEnvironmentEntry(TUndoStep& step) {

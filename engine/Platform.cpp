@@ -1,6 +1,6 @@
 #include "engine/Platform.h"
 
-#include "engine/RegistryRead.h"
+#include "engine/RegistryAccess.h"
 #include "engine/Text.h"
 #include "engine/WinHandle.h"
 

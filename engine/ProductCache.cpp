@@ -4,7 +4,7 @@
 #include "engine/FileSearch.h"
 #include "engine/LongPath.h"
 #include "engine/PathText.h"
-#include "engine/RegistryRead.h"
+#include "engine/RegistryAccess.h"
 #include "engine/ScriptVariables.h"
 #include "engine/ShellFolders.h"
 #include "engine/Text.h"

@@ -3,7 +3,7 @@
 #include "engine/LongPath.h"
 #include "engine/PathText.h"
 #include "engine/Platform.h"
-#include "engine/RegistryRead.h"
+#include "engine/RegistryAccess.h"
 #include "engine/SystemInfo.h"
 #include "engine/WinHandle.h"
 #include "engine/Wow64.h"

@@ -2,7 +2,7 @@
 
 #include "engine/LongPath.h"
 #include "engine/PathText.h"
-#include "engine/RegistryRead.h"
+#include "engine/RegistryAccess.h"
 #include "engine/Wow64.h"
 
 #include <cmath>

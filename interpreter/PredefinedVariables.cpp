@@ -4,7 +4,7 @@
 #include "engine/EngineValues.h"
 #include "engine/PathText.h"
 #include "engine/Platform.h"
-#include "engine/RegistryRead.h"
+#include "engine/RegistryAccess.h"
 #include "engine/ScriptVariables.h"
 #include "engine/TraceLog.h"
 #include "interpreter/LoopRefresh.h"

@@ -1,7 +1,7 @@
 #include "interpreter/RunEnvironment.h"
 
 #include "engine/EngineError.h"
-#include "engine/RegistryRead.h"
+#include "engine/RegistryAccess.h"
 #include "engine/ScriptVariables.h"
 #include "engine/Text.h"
 #include "engine/UniqueHandle.h"

@@ -6,6 +6,7 @@
 #include "engine/LongPath.h"
 #include "engine/NativeLog.h"
 #include "engine/PathText.h"
+#include "engine/RegistryAccess.h"
 #include "engine/RestartFiles.h"
 #include "engine/ScriptVariables.h"
 #include "engine/Text.h"
@@ -156,17 +157,11 @@ std::vector<std::pair<std::wstring, std::wstring>> HeaderFiles(std::wstring_view
 }
 
 DWORD IncrementSharedCount(const std::wstring& target, bool existedBefore) {
-    HKEY key = nullptr;
-    DWORD status = RegCreateKeyExW(HKEY_LOCAL_MACHINE, kSharedDllsKey, 0, nullptr, 0,
-                                   KEY_READ | KEY_SET_VALUE | RegistryViewFlag(), nullptr, &key, nullptr);
-    if (status != ERROR_SUCCESS) return status;
-    DWORD count = 0, size = sizeof(count), type = 0;
-    bool counted = RegQueryValueExW(key, target.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&count), &size) ==
-                   ERROR_SUCCESS;
+    DWORD count = 0, error = 0;
+    bool counted = RegistryReadDWord(HKEY_LOCAL_MACHINE, kSharedDllsKey, target, count, error);
     count = counted ? count + 1 : existedBefore ? 2 : 1;
-    status = RegSetValueExW(key, target.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), sizeof(count));
-    RegCloseKey(key);
-    return status;
+    RegistryWriteDWord(HKEY_LOCAL_MACHINE, kSharedDllsKey, target, count, error);
+    return error;
 }
 
 bool ShareFile(TNativeThread& thread, const std::wstring& target, bool existedBefore, bool selfRegister,

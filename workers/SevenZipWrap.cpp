@@ -1,7 +1,7 @@
 #include "workers/SevenZipWrap.h"
 
 #include "engine/PathText.h"
-#include "engine/RegistryRead.h"
+#include "engine/RegistryAccess.h"
 #include "workers/ArchiveLibrary.h"
 
 #include <shlobj.h>

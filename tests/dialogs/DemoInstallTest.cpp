@@ -6,7 +6,7 @@
 #include "engine/LongPath.h"
 #include "engine/PathText.h"
 #include "engine/ProductCache.h"
-#include "engine/RegistryRead.h"
+#include "engine/RegistryAccess.h"
 #include "engine/TextFile.h"
 #include "tests/engine/PackageRun.h"
 #include "tests/engine/PendingRestartOperations.h"

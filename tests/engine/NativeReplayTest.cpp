@@ -4,7 +4,7 @@
 #include "engine/EngineValues.h"
 #include "engine/LongPath.h"
 #include "engine/NativeLog.h"
-#include "engine/RegistryRead.h"
+#include "engine/RegistryAccess.h"
 #include "engine/ScriptVariables.h"
 #include "engine/TextFile.h"
 #include "engine/TraceLog.h"

@@ -3,7 +3,7 @@
 // with the demo package (tests/dialogs/DemoInstallTest.cpp).
 #include "engine/LongPath.h"
 #include "engine/NativeLog.h"
-#include "engine/RegistryRead.h"
+#include "engine/RegistryAccess.h"
 #include "interpreter/ProductRegistration.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/interpreter/ScriptRunner.h"
