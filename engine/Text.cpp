@@ -50,6 +50,9 @@ bool TryUtf8ToWide(std::string_view utf8, std::wstring& wide) {
     if (n <= 0) return false;
     std::wstring out(static_cast<size_t>(n), L'\0');
     MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, out.data(), n);
+    // Some converters (Wine's) let a sequence cut short at the end through;
+    // valid text is exactly what its decoding encodes back to.
+    if (WideToUtf8(out) != utf8) return false;
     wide = std::move(out);
     return true;
 }
