@@ -56,13 +56,30 @@ void MergeLists(const TStateFileContent& content, TComponentTable& table) {
     const Lines& names = content.Lists[0];
     const Lines& states = content.Lists[1];
     for (size_t i = 0; i < names.size(); ++i) {
-        if (i >= states.size()) throw EEngineError(L"List index out of bounds (" + IntToText((long long)i) + L")");
         for (size_t k = 0; k < table.Names.size() && k < table.States.size(); ++k)
             if (SameText(table.Names[k], names[i])) table.States[k] = states[i];
     }
     table.Deleted = content.Lists[2];
     table.Hidden = content.Lists[3];
     table.ChoiceLocked = content.Lists[4];
+}
+
+// Every name of the file needs its state, appended lists must keep one
+// state per name, and appended sizes must be pairs of a name and a whole
+// number. A file that breaks this is refused before anything changes, so
+// that no component is left without a state, with another's, or with a
+// size that fails every later space computation.
+void CheckStateLists(const TStateFileContent& content, bool merge, bool oldData) {
+    const size_t names = content.Lists[0].size(), states = content.Lists[1].size();
+    if (states < names || (!merge && states != names))
+        throw EEngineError(L"List index out of bounds (" + IntToText(static_cast<long long>(std::min(names, states))) +
+                           L")");
+    if (merge || oldData) return;
+    const Lines& sizes = content.Lists[5];
+    long long size = 0;
+    if (sizes.size() % 2 != 0) throw EEngineError(L"The component sizes of the state file are incomplete");
+    for (size_t i = 1; i < sizes.size(); i += 2)
+        if (!TryTextToInt(sizes[i], size)) throw EConvertError(L"'" + sizes[i] + L"' is not a valid integer value");
 }
 
 void ApplyPairs(const TStateFileContent& content, TStateTrailer& trailer) {
@@ -148,6 +165,7 @@ TStateFileContent ParseStateFile(const std::vector<std::wstring>& lines) {
 
 void ApplyStateFile(const TStateFileContent& content, bool merge, bool oldData, TComponentTable& table,
                     TStateTrailer& trailer) {
+    CheckStateLists(content, merge, oldData);
     if (content.HasTail) {
         SetLoadedVariable(L"TARGETDIR", content.TargetDir);
         SetLoadedVariable(L"ALLUSERS", content.AllUsers);

@@ -57,7 +57,9 @@ TStateFileContent ParseStateFile(const std::vector<std::wstring>& lines);
 // OldData drops the sizes) or states merged by name and the deleted, hidden
 // and locked lists replaced (Merge on); variables set with the context
 // "LoadComponents"; the trailer's engine values into Trailer. A state list
-// shorter than the names raises EEngineError when merging.
+// shorter than the names (appending: of another length), or appended sizes
+// that are not pairs of a name and an integer, raise EEngineError before
+// anything changes.
 void ApplyStateFile(const TStateFileContent& content, bool merge, bool oldData, TComponentTable& table,
                     TStateTrailer& trailer);
 

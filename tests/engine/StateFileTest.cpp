@@ -94,8 +94,14 @@ TEST(StateFile, ParseEdgeCases) {
     EXPECT_TRUE(content.Lists[1].empty());
     EXPECT_EQ(content.Lists[2], std::vector<std::wstring>{L"TRUE"});
     ASSERT_TRUE(content.HasTail);
+    // A name left without its state is refused before anything changes.
     TComponentTable table;
     TStateTrailer trailer;
+    SetScriptVariable(L"ALLUSERS", L"", L"test");
+    EXPECT_THROW(ApplyStateFile(content, false, false, table, trailer), EEngineError);
+    EXPECT_TRUE(table.Names.empty());
+    EXPECT_EQ(GetScriptVariable(L"ALLUSERS"), L"");
+    content.Lists[0].clear();
     ApplyStateFile(content, false, false, table, trailer);
     EXPECT_EQ(trailer.SetupPlatform, L"x64");
     EXPECT_EQ(GetScriptVariable(L"ALLUSERS"), L"1");
