@@ -65,6 +65,15 @@ std::wstring ParentPath(const std::wstring& path, const std::wstring& fallback) 
     return slash == std::wstring::npos ? fallback : path.substr(0, slash);
 }
 
+// The outermost of the folders that making the missing Folder creates.
+std::wstring OutermostMissingFolder(const std::wstring& folder) {
+    std::wstring missing = ExcludeTrailingBackslash(folder);
+    for (std::wstring parent = ParentPath(missing, missing); parent != missing && !IsExistingFolder(parent);
+         parent = ParentPath(missing, missing))
+        missing = parent;
+    return missing;
+}
+
 // Adds the keys the write will create, deepest first.
 long long AddMissingKeys(std::vector<std::wstring>& items) {
     std::wstring root = items.size() > 0 ? items[0] : L"";
@@ -107,6 +116,19 @@ void AppendEntry(TNativeLogLists& log, std::wstring_view undo, const std::vector
     log.Data.push_back(ToCommaText(items));
     log.Weight.push_back(IntToText(weight));
     log.Bitness.push_back(GetSetupPlatform());
+}
+
+// A log file's lines for the repair; a missing file has none. False for a
+// file that is there but cannot be read now (held open by another process)
+// or is no UTF-8 text (damaged): trimming the set to it would lose the
+// others' entries, and writing it back would replace its bytes.
+bool ReadRepairableLog(const std::wstring& file, std::vector<std::wstring>& lines) {
+    std::string bytes;
+    if (!ReadWholeFile(file, bytes)) return !IsExistingFile(file);
+    std::wstring text;
+    if (!TryUtf8ToWide(bytes, text)) return false;
+    lines = SplitUtf8Lines(bytes);
+    return true;
 }
 
 std::vector<std::wstring>* ListsOf(TNativeLogLists& lists, size_t index) {
@@ -210,8 +232,8 @@ void AppendNativeLogs(std::wstring_view base, std::wstring& createdFolder) {
     std::wstring folder = ExtractFilePath(base);
     if (!IsExistingFolder(folder)) {
         if (pending.Elements.empty()) return;
+        createdFolder = IncludeTrailingBackslash(OutermostMissingFolder(folder));
         ForceDirectoriesLongPath(folder);
-        createdFolder = IncludeTrailingBackslash(folder);
     }
     auto files = NativeLogFileNames(base);
     bool written = true;
@@ -238,10 +260,8 @@ bool TrimListsToCommonCount(TNativeLogLists& lists) {
 void RepairNativeLogFiles(std::wstring_view base, bool alreadyRepaired) {
     auto files = NativeLogFileNames(base);
     TNativeLogLists lists;
-    // A file that is there but cannot be read now (held open by another
-    // process) is not an empty one: trimming to it would lose the set.
     for (size_t i = 0; i < 4; ++i)
-        if (!ReadUtf8Lines(files[i], *ListsOf(lists, i)) && IsExistingFile(files[i])) return;
+        if (!ReadRepairableLog(files[i], *ListsOf(lists, i))) return;
     if (!TrimListsToCommonCount(lists)) return;
     for (size_t i = 0; i < 4; ++i) {
         try {

@@ -65,12 +65,13 @@ std::wstring GetNativeLogBase();
 std::wstring DefaultNativeLogBase();
 
 // Appends the pending entries to Base's files (creating its folder when
-// there is something to write; CreatedFolder then names it) and empties
+// there is something to write; CreatedFolder then names the outermost
+// folder that was made) and empties
 // the pending lists once all four files took them; then repairs the set.
 void AppendNativeLogs(std::wstring_view base, std::wstring& createdFolder);
 // Reads the four files (missing ones as empty) and, when their line counts
 // differ, writes them back trimmed; checks the result once more. Nothing
-// when a file that exists cannot be read.
+// when a file that exists cannot be read or is no UTF-8 text.
 void RepairNativeLogFiles(std::wstring_view base, bool alreadyRepaired = false);
 // Cuts every list to the shortest; true when their lengths differed.
 bool TrimListsToCommonCount(TNativeLogLists& lists);

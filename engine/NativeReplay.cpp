@@ -103,10 +103,18 @@ void RequireTrustedLogSet(const std::wstring& base) {
     }
 }
 
+// The log files, their folder and the parents the append made with it,
+// deepest first, so that the replay leaves no folder it made.
 void RemoveCreatedLogFolder(const std::wstring& createdFolder) {
     if (createdFolder.empty()) return;
-    for (const auto& file : NativeLogFileNames(GetNativeLogBase())) DeleteFileW(ExtendedLengthPath(file).c_str());
-    RemoveDirectoryW(ExtendedLengthPath(ExcludeTrailingBackslash(createdFolder)).c_str());
+    const std::wstring base = GetNativeLogBase();
+    for (const auto& file : NativeLogFileNames(base)) DeleteFileW(ExtendedLengthPath(file).c_str());
+    const std::wstring top = ExcludeTrailingBackslash(createdFolder);
+    for (std::wstring folder = ExcludeTrailingBackslash(ExtractFilePath(base)); folder.size() >= top.size();
+         folder = ExcludeTrailingBackslash(ExtractFilePath(folder))) {
+        RemoveDirectoryW(ExtendedLengthPath(folder).c_str());
+        if (SameText(folder, top)) break;
+    }
 }
 
 }  // namespace
