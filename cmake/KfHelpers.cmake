@@ -85,3 +85,16 @@ function(kf_package target source output)
     COMMENT "Setup package fixtures/${output}")
   target_sources(${target} PRIVATE ${out}.stamp)
 endfunction()
+
+# kf_png_fixtures(TARGET): the PNG images of tools/mkpng.py (palette.png,
+# grey.png, alpha.png, interlaced.png) in the test program's built fixtures
+# folder.
+function(kf_png_fixtures target)
+  set(pngs palette.png grey.png alpha.png interlaced.png)
+  list(TRANSFORM pngs PREPEND ${CMAKE_CURRENT_BINARY_DIR}/fixtures/)
+  add_custom_command(OUTPUT ${pngs}
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/mkpng.py ${CMAKE_CURRENT_BINARY_DIR}/fixtures
+    DEPENDS ${CMAKE_SOURCE_DIR}/tools/mkpng.py
+    COMMENT "PNG fixtures")
+  target_sources(${target} PRIVATE ${pngs})
+endfunction()

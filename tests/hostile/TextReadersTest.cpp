@@ -1,0 +1,225 @@
+// The line-based readers under hostile input: the compiled script, the
+// language file, the state file with the component table it fills, and the
+// native install logs that an uninstall or rollback replays.
+#include "engine/CompiledScript.h"
+#include "engine/EngineValues.h"
+#include "engine/MessageTable.h"
+#include "engine/NativeLog.h"
+#include "engine/NativeReplay.h"
+#include "engine/PathText.h"
+#include "engine/ScriptVariables.h"
+#include "engine/StateFile.h"
+#include "engine/Text.h"
+#include "engine/TextFile.h"
+#include "engine/TraceLog.h"
+#include "engine/VariableManager.h"
+#include "engine/Wow64.h"
+#include "tests/TestTrees.h"
+#include "tests/engine/TestFiles.h"
+#include "tests/hostile/HostileRun.h"
+
+#include <gtest/gtest.h>
+
+namespace kf::hostile {
+namespace {
+
+using testing::ReadTree;
+using testing::Tree;
+
+std::vector<std::wstring> VariablePairs() {
+    std::vector<std::wstring> pairs;
+    GlobalVariables().ListPairs(pairs);
+    return pairs;
+}
+
+TEST(Hostile, CompiledScript) {
+    std::vector<TSeed> seeds;
+    for (const wchar_t* name : {L"roundtrip.kfc", L"roundtrip-nobom.kfc"})
+        seeds.push_back(TextSeed(WideToUtf8(name), test::ReadBytes(std::wstring(KF_BUILT_FIXTURES) + L"\\" + name)));
+    ScriptLists lists;
+    CompiledScriptValues values;
+    RunMutants<EScriptFormatError>(
+        "compiled script", seeds, RandomMutationCount(60),
+        [&](const std::string& bytes) {
+            lists = {};
+            lists.CommandNames.Add(L"untouched");
+            values = {};
+            values.ProductCode = L"untouched";
+            ParseCompiledScript(bytes, lists, values);
+        },
+        [&](const std::string&, bool refused) {
+            if (refused) {
+                EXPECT_EQ(lists.CommandNames.Lines(), std::vector<std::wstring>{L"untouched"});
+                EXPECT_EQ(values.ProductCode, L"untouched");
+                return;
+            }
+            // What the interpreter indexes by script line lines up.
+            const size_t lines = lists.CommandNames.Count();
+            EXPECT_EQ(lists.ParameterKeys.Count(), lines);
+            EXPECT_EQ(lists.LineFlags.Count(), lines);
+            EXPECT_EQ(lists.WebMediaBlocks.Count(), lines);
+        });
+}
+
+// A first block of every message line and a named block after it.
+std::string LanguageFile() {
+    std::string text = "\xEF\xBB\xBF";
+    for (int line = 1; line <= kMessageBlockLines; ++line) text += "Zeile " + std::to_string(line) + "\r\n";
+    text += "German\r\n";
+    for (int line = 1; line <= kMessageBlockLines; ++line) text += "Deutsch " + std::to_string(line) + "\r\n";
+    return text;
+}
+
+TEST(Hostile, LanguageFile) {
+    test::TempDir dir;
+    const std::wstring file = dir / L"lang.loc";
+    TMessageTable table;
+    RunMutants<EEngineError>(
+        "language file", {TextSeed("lang.loc", LanguageFile())}, RandomMutationCount(15),
+        [&](const std::string& bytes) {
+            test::WriteBytes(file, bytes);
+            table = TMessageTable();
+            table.Load(file, L"German");
+        },
+        [&](const std::string& bytes, bool refused) {
+            EXPECT_EQ(test::ReadBytes(file), bytes);
+            if (!refused) return;
+            const TMessageTable defaults;
+            for (int line = 1; line <= kMessageBlockLines; ++line) EXPECT_EQ(table.Text(line), defaults.Text(line)) << line;
+        });
+}
+
+TComponentTable SampleTable() {
+    TComponentTable table;
+    table.DefineComponent(L"Program", L"The program", true);
+    table.DefineComponent(L"Program\\Help", L"Its help", false);
+    table.DefineComponent(L"Samples", L"", true);
+    table.SetComponentSize(L"Program", 1048576);
+    table.SetComponentSize(L"Program\\Help", 4096);
+    table.DeleteComponent(L"Samples");
+    table.SetComponentChoice(L"Program", false);
+    table.SetComponentVisibility(L"Program\\Help", false);
+    return table;
+}
+
+std::string StateFile() {
+    TStateValues values;
+    values.TargetDir = L"C:\\Program Files\\Sample";
+    values.AllUsers = L"TRUE";
+    values.StartMenu = L"Sample";
+    values.ShortDataDir = L"C:\\DATA~1";
+    values.Persistent = {{L"HOSTILE_KEPT", L"two\r\nlines"}, {L"HOSTILE_OTHER", L"x"}};
+    values.OverrideCache = L"";
+    values.NativeEngine = L"TRUE";
+    return JoinUtf8Lines(FormatStateFile(SampleTable(), values));
+}
+
+// Reading a state file into a table, appended to an empty one or merged
+// into the defined components; an accepted file leaves a table whose
+// feature tree, check list and sizes can be read.
+TEST(Hostile, StateFileAndComponentTable) {
+    test::TempDir dir;
+    const std::wstring file = dir / L"setup.dat";
+    for (bool merge : {false, true}) {
+        TComponentTable table;
+        TStateTrailer trailer;
+        std::vector<std::wstring> variables;
+        RunMutants<EEngineError>(
+            merge ? "state file (merged)" : "state file (appended)", {TextSeed("setup.dat", StateFile())},
+            RandomMutationCount(60),
+            [&](const std::string& bytes) {
+                test::WriteBytes(file, bytes);
+                table = merge ? SampleTable() : TComponentTable();
+                trailer = {};
+                variables = VariablePairs();
+                LoadStateFile(file, merge, false, table, trailer);
+            },
+            [&](const std::string& bytes, bool refused) {
+                EXPECT_EQ(test::ReadBytes(file), bytes);
+                if (refused) {
+                    EXPECT_EQ(table.Names, merge ? SampleTable().Names : std::vector<std::wstring>{});
+                    EXPECT_EQ(table.States, merge ? SampleTable().States : std::vector<std::wstring>{});
+                    EXPECT_EQ(VariablePairs(), variables) << "variables set from a refused file";
+                    return;
+                }
+                EXPECT_EQ(table.States.size(), table.Names.size());
+                try {
+                    table.LoadComponentTree();
+                    auto checks = table.LoadComponentCheckList();
+                    table.StoreComponentChecks(checks);
+                    table.GetRequiredSpace();
+                } catch (const std::exception& e) {
+                    ADD_FAILURE() << "the accepted table fails: " << e.what();
+                }
+            });
+    }
+}
+
+class RecordingHost : public INativeReplayHost {
+public:
+    bool AddNativeProgress(std::wstring_view, long long) override { return true; }
+    bool HandleOperationError(std::wstring_view, bool& retry, DWORD) override {
+        retry = false;
+        return false;
+    }
+};
+
+// The rollback of a log set with one file of the four damaged: files and
+// folders not in the log stay, and a refused set is left as it was.
+TEST(Hostile, NativeInstallLogs) {
+    test::TempDir dir;
+    Engine().Script.ProductCode = L"{HOSTILE}";
+    Engine().Script.RevisionCode = L"REV";
+    SetScriptVariable(L"OVERRIDECACHE", dir.Path() + L"\\", L"test");
+    SetScriptVariable(L"NATIVE_LOGGING", L"", L"test");
+    SetSetupPlatform(L"Win32");
+    Trace().SetFileName(dir / L"trace.log");
+    const std::wstring app = dir / L"App", base = dir / L"REV\\{HOSTILE}";
+    const Tree installed = {{L"Sub", testing::kFolderMarker}, {L"Sub\\a.txt", "a"}, {L"Sub\\b.txt", "b"},
+                            {L"Data", testing::kFolderMarker}, {L"kept.txt", "not ours"}};
+    auto install = [&] {
+        testing::DeleteTree(app);
+        testing::WriteTree(app, installed);
+    };
+
+    testing::DeleteTree(app);
+    PendingNativeLog().Clear();
+    WriteNativeLogEntry(L"Create Folder", app + L"\\Sub");
+    WriteNativeLogEntry(L"Create File", app + L"\\Sub\\a.txt");
+    WriteNativeLogEntry(L"Create File", app + L"\\Sub\\b.txt");
+    WriteNativeLogEntry(L"Create Folder", app + L"\\Data");
+    WriteNativeLogSet(base, PendingNativeLog());
+    PendingNativeLog().Clear();
+    const std::vector<std::wstring> files = NativeLogFileNames(base);
+    std::vector<std::string> logs;
+    for (const std::wstring& name : files) logs.push_back(test::ReadBytes(name));
+
+    RecordingHost host;
+    Tree logsBefore;
+    for (size_t damaged = 0; damaged < files.size(); ++damaged) {
+        const std::string name = WideToUtf8(ExtractFileName(files[damaged]));
+        RunMutants<EEngineError>(
+            ("native install log " + name).c_str(), {TextSeed(name, logs[damaged])}, RandomMutationCount(4),
+            [&](const std::string& bytes) {
+                install();
+                for (size_t i = 0; i < files.size(); ++i) test::WriteBytes(files[i], i == damaged ? bytes : logs[i]);
+                logsBefore = ReadTree(dir / L"REV");
+                UndoNativeLog(host, false);
+            },
+            [&](const std::string&, bool refused) {
+                EXPECT_EQ(test::ReadBytes(app + L"\\kept.txt"), "not ours");
+                if (!refused) return;
+                // The replay's repair may have cut the files to a common line count first.
+                const Tree after = ReadTree(dir / L"REV");
+                for (const auto& [path, content] : logsBefore)
+                    EXPECT_TRUE(after.count(path) && content.starts_with(after.at(path)) &&
+                                (after.at(path).empty() || after.at(path).ends_with("\n")))
+                        << "the refused log set changed: " << WideToUtf8(path);
+            });
+    }
+    Trace().SetFileName(L"");
+    SetScriptVariable(L"OVERRIDECACHE", L"", L"test");
+}
+
+}  // namespace
+}  // namespace kf::hostile
