@@ -164,13 +164,15 @@ DWORD IncrementSharedCount(const std::wstring& target, bool existedBefore) {
     return error;
 }
 
+// Counted tells whether the count went up (and its undo was recorded).
 bool ShareFile(TNativeThread& thread, const std::wstring& target, bool existedBefore, bool selfRegister,
-               bool permanent) {
+               bool permanent, bool& counted) {
     std::wstring object = L"HKEY_LOCAL_MACHINE\\" + std::wstring(kSharedDllsKey) + L"\\" + target;
     ApplyRegistryView();
     bool abort = false;
     bool done = thread.RetryLoop(object, [&] { return IncrementSharedCount(target, existedBefore); }, abort);
     UseRegistryView32();
+    counted = done;
     if (abort) return false;
     if (done && !permanent)
         WriteNativeLogEntry(selfRegister ? L"Share Self Registering File" : L"Share File", target);
@@ -262,13 +264,19 @@ bool NativeInstallFiles(TNativeThread& thread, const TNativeItems& items) {
         if (outcome == TCopyOutcome::Stop || (outcome == TCopyOutcome::NotCopied && vital)) return false;
         // A shared file left as it was is still used by this product: its
         // count goes up, or the first product's removal would delete it.
+        bool counted = true;
         if (outcome == TCopyOutcome::NotCopied) {
-            if (shared && existed && !ShareFile(thread, target, existed, false, permanent)) return false;
+            if (shared && existed && !ShareFile(thread, target, existed, false, permanent, counted)) return false;
             continue;
         }
         if (IsTrueText(Item(items, 6)))
             throw EEngineError(L"Self-registration of installed files is not available");
-        if (shared && !ShareFile(thread, target, existed, false, permanent)) return false;
+        const bool sharing = !shared || ShareFile(thread, target, existed, false, permanent, counted);
+        // A new shared file has no undo record of its own but its count's:
+        // without the count, it is taken back, or no rollback would remove it.
+        if (!counted && !existed && !permanent) DeleteFileW(ExtendedLengthPath(destination).c_str());
+        if (!sharing) return false;
+        if (!counted) continue;
         if (!SetInstalledAttributes(thread, target, destination, attributes)) return false;
         OperationLine(target);
     }

@@ -25,8 +25,13 @@
 namespace kf {
 
 std::atomic<int> NativeResult{1};
+TNativeFaults NativeFaults;
 
 namespace {
+
+bool InjectedFault() {
+    return NativeFaults.FailAt != 0 && ++NativeFaults.Attempts == NativeFaults.FailAt;
+}
 
 std::mutex errorTextLock;
 std::wstring errorText;
@@ -342,7 +347,7 @@ bool TNativeThread::RetryLoop(const std::wstring& details, const std::function<D
                               const std::function<bool()>& acceptable) {
     abort = false;
     for (;;) {
-        DWORD code = action();
+        DWORD code = InjectedFault() ? ERROR_WRITE_FAULT : action();
         if (code == 0 || (acceptable && acceptable())) return true;
         bool retry = false;
         abort = HandleOperationError(SystemErrorText(code) + L"\r\r" + details, retry, code);

@@ -34,6 +34,20 @@ public:
 // Null restores the real prompts (tests).
 void SetNativePrompts(INativePrompts* prompts);
 
+// Test seam for injected faults: with FailAt set to N, the Nth attempt of
+// a system change (every action of RetryLoop: files, folders, registry
+// values) counted from the last reset fails with ERROR_WRITE_FAULT, without
+// being made. Zero, the default, turns it off.
+struct TNativeFaults {
+    std::atomic<long> FailAt{0};
+    std::atomic<long> Attempts{0};
+    void Reset(long failAt) {
+        Attempts = 0;
+        FailAt = failAt;
+    }
+};
+extern TNativeFaults NativeFaults;
+
 class TNativeThread : public TWorkerThread, public INativeReplayHost {
 public:
     TNativeThread(TWorkerSlot& slot, std::wstring operation, std::wstring arguments, ListSet lists,

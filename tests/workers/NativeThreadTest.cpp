@@ -5,6 +5,7 @@
 #include "engine/NativeLog.h"
 #include "engine/PathText.h"
 #include "engine/ScriptVariables.h"
+#include "engine/Text.h"
 #include "engine/RestartFiles.h"
 #include "engine/TraceLog.h"
 #include "engine/UniqueHandle.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 
@@ -343,6 +345,108 @@ TEST_F(NativeThreadTest, ALockedTargetIsReplacedAtTheNextRestart) {
     EXPECT_NE(TraceText().find(L"        < " + target + L" >"), std::wstring::npos);
     RebootNeeded = false;
     test::SetPendingRestartOperations(pendingBefore);
+}
+
+
+// Files below Root with their contents, and the shared-file counts of its
+// files in both registry views.
+struct TSystemState {
+    std::map<std::wstring, std::string> Files;
+    std::map<std::wstring, DWORD> Counts;
+};
+
+// The shared-file counts of files below Prefix, by view; with Remove, taken
+// out (a folder name of an earlier run's test may come again).
+std::map<std::wstring, DWORD> SharedCounts(const std::wstring& prefix, bool remove = false) {
+    std::map<std::wstring, DWORD> counts;
+    for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDlls", 0,
+                          KEY_READ | KEY_SET_VALUE | view, &key) != ERROR_SUCCESS)
+            continue;
+        wchar_t name[1024];
+        DWORD length = 1024, value = 0, size = sizeof(value);
+        for (DWORD i = 0; RegEnumValueW(key, i, name, &length, nullptr, nullptr, reinterpret_cast<BYTE*>(&value),
+                                        &size) == ERROR_SUCCESS;
+             ++i, length = 1024, size = sizeof(value))
+            if (StartsWithText(name, prefix)) counts[(view == KEY_WOW64_64KEY ? L"64 " : L"32 ") + std::wstring(name)] = value;
+        for (const auto& [name, value] : counts)
+            if (remove) RegDeleteValueW(key, name.substr(3).c_str());
+        RegCloseKey(key);
+    }
+    return counts;
+}
+
+TSystemState SystemState(const std::wstring& root) {
+    TSystemState state{TreeState(root), SharedCounts(root)};
+    state.Files.erase(root + L"\\trace.log");
+    return state;
+}
+
+// Every attempt of a system change in an install of folders, payload files
+// into subfolders, a shared file counted in the registry and copied local
+// files fails in turn; the rollback after each leaves the system as before.
+// Aborted, the install stops at the fault; ignored, it goes on without the
+// failed step and is rolled back at its end.
+TEST_F(NativeThreadTest, EveryInjectedFaultRollsBackToTheStateBefore) {
+    const std::wstring program = dir / L"Program", payload = dir / L"payload", local = dir / L"local";
+    ForceDirectoriesLongPath(payload + L"\\sub");
+    ForceDirectoriesLongPath(payload + L"\\lib");
+    ForceDirectoriesLongPath(local);
+    ForceDirectoriesLongPath(program + L"\\docs");
+    for (const auto& [file, bytes] : std::map<std::wstring, std::string>{
+             {payload + L"\\a.txt", "a"}, {payload + L"\\sub\\b.txt", "bb"}, {payload + L"\\lib\\shared.dll", "dll"},
+             {local + L"\\x.txt", "x"}, {local + L"\\y.txt", "yy"}, {program + L"\\keep.txt", "not ours"}})
+        test::WriteBytes(file, bytes);
+    SetScriptVariable(L"DATADIR", payload, L"test");
+    Engine().Script.PayloadHeaders = TTextList();
+    for (const wchar_t* line : {L"H1", L"NEWHEADER", L"a.txt", L"", L"H1", L"NEWHEADER", L"sub\\b.txt", L"docs\\deep",
+                                L"H2", L"NEWHEADER", L"lib\\shared.dll", L"bin"})
+        Engine().Script.PayloadHeaders.Add(line);
+    lines.Add({program + L"\\logs\\today"});
+    lines.Add({L"", L"", program});
+    lines.Add({L"", L"", program, L"", L"", L"", L"", L"", L"", L"TRUE"});  // shared
+    lines.Add({local, L"*.txt", program + L"\\copies", L"", L"TRUE"});  // copied
+    SetSetupPlatform(L"x64");
+    SharedCounts(dir.Path(), true);
+    const TSystemState before = SystemState(dir.Path());
+
+    for (const wchar_t* policy : {L"ABORT", L"IGNORE"}) {
+        long faults = 0;
+        for (long n = 1;; ++n) {
+            SCOPED_TRACE(::testing::Message() << "policy " << policy << ", fault at attempt " << n);
+            SetScriptVariable(L"NATIVE_ERROR", policy, L"test");
+            SetScriptVariable(L"ABORTONERROR", L"TRUE", L"test");
+            NativeQueue() = TNativeQueue{};
+            EXPECT_TRUE(Run(L"Create Folder", true, 1));
+            for (int line : {2, 3}) {
+                NativeQueue().PreArguments = {line == 2 ? L"H1" : L"H2"};
+                EXPECT_TRUE(Run(L"Install Files", true, line));
+            }
+            NativeQueue().PreArguments.clear();
+            EXPECT_TRUE(Run(L"Copy/Move Local Files", true, 4));
+            NativeFaults.Reset(n);
+            const bool completed = Run(L"DELAYEDINSTALL", false, 0);
+            const bool injected = NativeFaults.Attempts >= n;
+            NativeFaults.Reset(0);
+            if (policy == std::wstring(L"ABORT")) {
+                EXPECT_EQ(completed, !injected);
+            }
+            if (!injected) {
+                EXPECT_NE(SystemState(dir.Path()).Files, before.Files) << "the whole install changed nothing";
+            }
+            RunNativeRollback();
+            const TSystemState after = SystemState(dir.Path());
+            EXPECT_EQ(after.Files, before.Files);
+            EXPECT_EQ(after.Counts, before.Counts);
+            SetScriptVariable(L"VRYN_IsCancelled", L"", L"test");
+            SetScriptVariable(L"ABORTEDONERROR", L"", L"test");
+            if (!injected || HasFailure()) break;
+            ++faults;
+        }
+        std::printf("[ faults   ] %ls: %ld injected faults, each rolled back\n", policy, faults);
+    }
+    SetSetupPlatform(L"Win32");
 }
 
 }  // namespace
