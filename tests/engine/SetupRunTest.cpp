@@ -193,3 +193,31 @@ TEST(SetupRun, ExtractionMode) {
     EXPECT_EQ(test::ReadBytes(target + L"docs\\note.txt"), "A file in a folder of the payload.\r\n");
     EXPECT_TRUE(run.TempLeftovers().empty()) << "extraction mode creates no support folder";
 }
+
+// A payload archive that a damaged download cut short: exit code 15 at
+// every cut, nothing of the script's install done, the support folder gone.
+TEST(SetupRun, PayloadCutShortEndsWith15AndInstallsNothing) {
+    {
+        TPackageRun whole(L"payload-cut");
+        const std::wstring target = whole.Temp() + L"\\..\\installed";
+        EXPECT_EQ(whole.Run(L"/s \"TARGETDIR=" + target + L"\""), 0u);
+        EXPECT_EQ(test::ReadBytes(target + L"\\installed.txt"), "A file the setup installs.\r\n");
+        EXPECT_TRUE(fs::is_directory(target + L"\\logs"));
+    }
+    const uintmax_t size = fs::file_size(std::wstring(KF_BUILT_FIXTURES) + L"\\packages\\payload-cut\\setup.res");
+    ASSERT_GT(size, 1000u);
+    // In the signature, at the start header's end, then evenly through the
+    // packed data and the header after it.
+    std::vector<uintmax_t> cuts = {1, 6, 31, 32};
+    for (uintmax_t k = 1; cuts.size() < 10; ++k) cuts.push_back(32 + (size - 33) * k / 6);
+    for (uintmax_t cut : cuts) {
+        SCOPED_TRACE(cut);
+        TPackageRun run(L"payload-cut");
+        const std::wstring res = run.Package(L"setup.res"), target = run.Temp() + L"\\..\\installed";
+        fs::resize_file(res, cut);
+        EXPECT_EQ(run.Run(L"/s \"TARGETDIR=" + target + L"\""), 15u);
+        EXPECT_FALSE(fs::exists(target)) << "something was installed";
+        EXPECT_TRUE(run.TempLeftovers().empty()) << "the support folder is left";
+        EXPECT_EQ(fs::file_size(res), cut) << "the payload was changed";
+    }
+}
