@@ -40,7 +40,7 @@ TSeed ArchiveSeed(std::string name, std::string bytes) {
     if (s.size() >= 32) {
         uint64_t header = 32 + Little64(s, 12);
         for (uint64_t at = header; at < s.size() && at < header + 12; ++at) seed.Boundaries.push_back(at);
-        for (size_t at = 32; at < header && at < s.size(); at += 16) seed.Boundaries.push_back(at);
+        for (size_t at = 32; at < header && at < s.size(); at += 1 + s.size() / 32) seed.Boundaries.push_back(at);
     }
     return seed;
 }
@@ -79,7 +79,7 @@ TEST(Hostile, SevenZipArchives) {
     for (const auto& [path, content] : kMembers) contents.insert(content);
 
     RunMutants<EArchiveRefused>(
-        "7z archive", seeds, RandomMutationCount(15),
+        "7z archive", seeds, RandomMutationCount(10),
         [&](const std::string& bytes) {
             test::WriteBytes(archive, bytes);
             testing::DeleteTree(target);

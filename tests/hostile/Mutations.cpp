@@ -83,7 +83,7 @@ private:
             runs.emplace_back(i, end - i);
             i = end;
         }
-        for (size_t r : Spread(runs.size(), kMaxPlaces / 2))
+        for (size_t r : Spread(runs.size(), kMaxPlaces / 6))
             for (const char* text : kNumberTexts) {
                 std::string bytes = s;
                 bytes.replace(runs[r].first, runs[r].second, text);

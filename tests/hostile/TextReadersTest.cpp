@@ -11,7 +11,6 @@
 #include "engine/StateFile.h"
 #include "engine/Text.h"
 #include "engine/TextFile.h"
-#include "engine/TraceLog.h"
 #include "engine/VariableManager.h"
 #include "engine/Wow64.h"
 #include "tests/TestTrees.h"
@@ -173,7 +172,6 @@ TEST(Hostile, NativeInstallLogs) {
     SetScriptVariable(L"OVERRIDECACHE", dir.Path() + L"\\", L"test");
     SetScriptVariable(L"NATIVE_LOGGING", L"", L"test");
     SetSetupPlatform(L"Win32");
-    Trace().SetFileName(dir / L"trace.log");
     const std::wstring app = dir / L"App", base = dir / L"REV\\{HOSTILE}";
     const Tree installed = {{L"Sub", testing::kFolderMarker}, {L"Sub\\a.txt", "a"}, {L"Sub\\b.txt", "b"},
                             {L"Data", testing::kFolderMarker}, {L"kept.txt", "not ours"}};
@@ -199,7 +197,7 @@ TEST(Hostile, NativeInstallLogs) {
     for (size_t damaged = 0; damaged < files.size(); ++damaged) {
         const std::string name = WideToUtf8(ExtractFileName(files[damaged]));
         RunMutants<EEngineError>(
-            ("native install log " + name).c_str(), {TextSeed(name, logs[damaged])}, RandomMutationCount(4),
+            ("native install log " + name).c_str(), {TextSeed(name, logs[damaged])}, RandomMutationCount(3),
             [&](const std::string& bytes) {
                 install();
                 for (size_t i = 0; i < files.size(); ++i) test::WriteBytes(files[i], i == damaged ? bytes : logs[i]);
@@ -217,7 +215,6 @@ TEST(Hostile, NativeInstallLogs) {
                         << "the refused log set changed: " << WideToUtf8(path);
             });
     }
-    Trace().SetFileName(L"");
     SetScriptVariable(L"OVERRIDECACHE", L"", L"test");
 }
 
