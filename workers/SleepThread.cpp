@@ -11,7 +11,7 @@ int32_t SleepMilliseconds = 0;
 TSleep::TSleep() : TWorkerThread(SleepWorker), milliseconds_(SleepMilliseconds) {}
 
 void TSleep::Execute() {
-    if (milliseconds_ > 0) Sleep(static_cast<DWORD>(milliseconds_));
+    if (milliseconds_ > 0) WaitTerminated(static_cast<DWORD>(milliseconds_));
 }
 
 }  // namespace kf

@@ -1,6 +1,7 @@
 #pragma once
 // The worker of the "Sleep" command: it waits the given time and holds
-// nothing, so after a cancel its watchdog abandons it.
+// nothing. A cancel ends the wait at once; should the worker not end, its
+// watchdog abandons it.
 #include <cstdint>
 
 #include "workers/WorkerThread.h"

@@ -35,6 +35,19 @@ thread_local const TWorkerThread* currentWorker = nullptr;
 
 }  // namespace
 
+void TWorkerThread::Terminate() {
+    terminated_ = true;
+    SetEvent(terminateRequested_.Get());
+}
+
+bool TWorkerThread::WaitTerminated(DWORD milliseconds) const {
+    if (!terminateRequested_) {  // no event to wait on: a plain sleep
+        Sleep(milliseconds);
+        return Terminated();
+    }
+    return WaitForSingleObject(terminateRequested_.Get(), milliseconds) == WAIT_OBJECT_0 || Terminated();
+}
+
 bool TWorkerThread::CurrentTerminated() { return currentWorker && currentWorker->Terminated(); }
 
 void TWorkerSlot::Start(std::shared_ptr<TWorkerThread> thread) {

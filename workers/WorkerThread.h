@@ -38,9 +38,9 @@ public:
     TWorkerThread(const TWorkerThread&) = delete;
     TWorkerThread& operator=(const TWorkerThread&) = delete;
 
-    // Sets the terminated flag, nothing more; Execute looks at it at its
-    // safe points.
-    void Terminate() { terminated_ = true; }
+    // Sets the terminated flag and wakes WaitTerminated, nothing more;
+    // Execute looks at the flag at its safe points.
+    void Terminate();
     bool Terminated() const { return terminated_; }
     HANDLE Handle() const { return handle_.Get(); }
     // On a worker thread: whether that worker was asked to terminate (for
@@ -61,6 +61,9 @@ protected:
     // A worker that only waits (a sleep, a launched program) holds nothing
     // that others need; after a cancel it is abandoned rather than killed.
     virtual bool OnlyWaits() const { return false; }
+    // On the worker thread: waits Milliseconds, ending early when the
+    // worker is asked to terminate. True when it was asked.
+    bool WaitTerminated(DWORD milliseconds) const;
 
 private:
     friend struct TWorkerSlot;
@@ -72,6 +75,7 @@ private:
     TWorkerSlot& slot_;
     HWND notifyWindow_;
     std::atomic<bool> terminated_{false};
+    UniqueHandle terminateRequested_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
     bool ended_ = false;  // abandoned or killed; main thread only
     UniqueHandle handle_;
     DWORD threadId_ = 0;

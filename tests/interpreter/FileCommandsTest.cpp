@@ -140,22 +140,23 @@ TEST(FileCommands, SleepAndCancel) {
         {"cancel, ending the run", false, L"TRUE", 1, L"FALSE", L"<absent>"},
         {"silent: no box", true, L"FALSE", 0, L"TRUE", L"yes"},
     };
-    // The sleep only waits: its watchdog abandons it at the first tick.
-    WorkerWatchdogs().sTimer.SetInterval(20);
+    // The cancel ends each sleep at once, in silent mode too, where no
+    // watchdog tick can end the wait.
     for (const TCase& c : cases) {
         TScriptRunner runner;
         SetSilent(c.Silent);
+        DWORD start = GetTickCount();
         TScriptRunResult result = runner.RunLines({{L"Set Variable", {L"ABORTONERROR", c.AbortOnError}},
                                                    {L"Set Variable", {L"VRYN_IsCancelled", L"TRUE"}},
                                                    {L"Sleep", {L"60000"}},
                                                    {L"Sleep", {L"60000"}},
                                                    {L"Set Variable", {L"AFTER", L"yes"}}});
+        EXPECT_LT(GetTickCount() - start, TWatchdog::kDefaultInterval) << c.Name;
         EXPECT_EQ(result.ExitCode, 0) << c.Name;
         EXPECT_EQ(runner.Host.Boxes.size(), c.Boxes) << c.Name;
         EXPECT_EQ(TScriptRunner::Var(L"ABORTEDONERROR"), c.Aborted) << c.Name;
         EXPECT_EQ(TScriptRunner::Var(L"AFTER"), c.After) << c.Name;
     }
-    WorkerWatchdogs().sTimer.SetInterval(TWatchdog::kDefaultInterval);
 }
 
 TEST(FileCommands, SleepWaits) {

@@ -1,4 +1,5 @@
 #include "engine/SystemInfo.h"
+#include "engine/ThreadProgress.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/interpreter/ScriptRunner.h"
 #include "workers/Watchdog.h"
@@ -49,7 +50,9 @@ TEST(LaunchCommands, CancelledRunReportsMinus314AndGoesOn) {
     // The abandoned worker runs on. Wine's shell moves the process's current
     // folder while it starts a program, and puts back what it found, which
     // may be the program's folder still: wait for the worker, then restore.
-    WaitForSingleObject(RunAppWorker.Thread->Handle(), 10000);
+    // Its end is handed to this thread, so the wait serves it.
+    HANDLE worker = RunAppWorker.Thread->Handle();
+    while (WaitForSingleObject(worker, 0) == WAIT_TIMEOUT) WaitThreadPumping(worker);
     SetCurrentDirectoryW(before.c_str());
     EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"-314");
     EXPECT_EQ(TScriptRunner::Var(L"ABORTEDONERROR"), L"TRUE");

@@ -53,16 +53,15 @@ TEST_F(LaunchTest, RunAppGivesTheExitCodeOfTheProgram) {
     }
 }
 
-TEST_F(LaunchTest, ACancelledSleepIsAbandonedAtTheFirstTick) {
+// The cancel wakes the sleep itself: it ends long before the watchdog
+// would abandon it.
+TEST_F(LaunchTest, ACancelledSleepEndsBeforeItsWatchdogTicks) {
     SetCancelled(true);
     SleepMilliseconds = 20000;
-    WorkerWatchdogs().sTimer.SetInterval(100);
     ULONGLONG start = GetTickCount64();
     RunWorker<TSleep>(SleepWorker, WorkerWatchdogs().sTimer);
     EXPECT_TRUE(SleepWorker.Finished);
-    EXPECT_LT(GetTickCount64() - start, 5000u);
-    EXPECT_EQ(WaitForSingleObject(SleepWorker.Thread->Handle(), 0), WAIT_TIMEOUT) << "abandoned, still sleeping";
-    WorkerWatchdogs().sTimer.SetInterval(TWatchdog::kDefaultInterval);
+    EXPECT_LT(GetTickCount64() - start, TWatchdog::kDefaultInterval);
 }
 
 TEST_F(LaunchTest, RunAsLaunchFormsAndTheirResults) {
