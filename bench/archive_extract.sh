@@ -19,10 +19,13 @@ THREADS=$(nproc)
 CACHE=${KF_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/kestrelforge-deps}
 PEER=$(ls "$CACHE"/7zip-*/x86_64-w64-mingw32/bin/7zr.exe | head -n 1)
 BENCH=$ROOT/build/win64/bench/zov_extract_bench.exe
-WINE=/usr/lib/wine/wine64
+WINE=$ROOT/scripts/wine-run
+# Every run shares one headless display, started once here rather than
+# inside each timed run.
+[ -n "${DISPLAY:-}" ] || exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$0" "$@"
 export WINEPREFIX=$ROOT/build/wineprefix WINEDEBUG=-all
 [ -x "$BENCH" ] || { echo "build the win64 preset first ($BENCH missing)" >&2; exit 1; }
-"$ROOT/scripts/wine-run" cmd /c exit 0 >/dev/null 2>&1  # the prefix exists
+"$WINE" cmd /c exit 0 >/dev/null 2>&1  # the prefix exists
 /usr/lib/wine/wineserver -p 300 2>/dev/null || true  # already running is fine
 
 mkdir -p "$WORK"

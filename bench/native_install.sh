@@ -18,12 +18,15 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 RUNS=${1:-2}
 WORK=$ROOT/build/bench/install
 BENCH=$ROOT/build/win64/bench/native_install_bench.exe
-WINE=/usr/lib/wine/wine64
+WINE=$ROOT/scripts/wine-run
+# Every run shares one headless display, started once here rather than
+# inside each timed run.
+[ -n "${DISPLAY:-}" ] || exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$0" "$@"
 export WINEPREFIX=$ROOT/build/wineprefix WINEDEBUG=-all
 DRIVE_C=$WINEPREFIX/drive_c
 [ -x "$BENCH" ] || { echo "build the win64 preset first ($BENCH missing)" >&2; exit 1; }
 command -v wixl >/dev/null || { echo "wixl missing (Debian package wixl)" >&2; exit 1; }
-"$ROOT/scripts/wine-run" cmd /c exit 0 >/dev/null 2>&1  # the prefix exists
+"$WINE" cmd /c exit 0 >/dev/null 2>&1  # the prefix exists
 /usr/lib/wine/wineserver -p 600 2>/dev/null || true
 
 now() { date +%s.%N; }
