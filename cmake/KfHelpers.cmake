@@ -98,3 +98,40 @@ function(kf_png_fixtures target)
     COMMENT "PNG fixtures")
   target_sources(${target} PRIVATE ${pngs})
 endfunction()
+
+# kf_delay_imports(NAME...): for each system library NAME, the imported
+# library KfDelayed::NAME, a delay-import library made from the toolchain's
+# import library libNAME.a. A program linked with it binds NAME's functions
+# on their first call instead of at load time, so NAME is never looked for
+# beside the program (see engine/SystemLibrary.h).
+function(kf_delay_imports)
+  set(folder ${CMAKE_BINARY_DIR}/delayimp)
+  file(MAKE_DIRECTORY ${folder})
+  foreach(name ${ARGN})
+    find_library(KF_IMPORT_LIB_${name} NAMES lib${name}.a REQUIRED NO_CACHE)
+    execute_process(COMMAND ${CMAKE_NM} ${KF_IMPORT_LIB_${name}}
+      OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
+    # Functions have a thunk (T) beside their import pointer (I); the
+    # 32-bit names carry a leading underscore that the .def file drops.
+    set(underscore "")
+    set(kill_at "")
+    if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+      set(underscore "_")
+      set(kill_at --kill-at)
+    endif()
+    string(REGEX MATCHALL " T ${underscore}[A-Za-z0-9_@]+" thunks "${symbols}")
+    set(exports "")
+    foreach(thunk ${thunks})
+      string(REGEX REPLACE "^ T ${underscore}" "" symbol "${thunk}")
+      string(FIND "${symbols}" " I __imp_${underscore}${symbol}\n" pointer)
+      if(NOT pointer EQUAL -1)
+        string(APPEND exports "${symbol}\n")
+      endif()
+    endforeach()
+    file(WRITE ${folder}/${name}.def "LIBRARY ${name}.dll\nEXPORTS\n${exports}")
+    execute_process(COMMAND ${CMAKE_DLLTOOL} ${kill_at} --input-def ${folder}/${name}.def
+      --dllname ${name}.dll --output-delaylib ${folder}/lib${name}-delayed.a COMMAND_ERROR_IS_FATAL ANY)
+    add_library(KfDelayed::${name} STATIC IMPORTED GLOBAL)
+    set_target_properties(KfDelayed::${name} PROPERTIES IMPORTED_LOCATION ${folder}/lib${name}-delayed.a)
+  endforeach()
+endfunction()

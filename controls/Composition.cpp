@@ -1,6 +1,7 @@
 #include "controls/Composition.h"
 
 #include "engine/Platform.h"
+#include "engine/SystemLibrary.h"
 #include "ui/Bitmap.h"
 #include "ui/GdiObject.h"
 
@@ -18,13 +19,6 @@ using SetWindowThemeAttributeFn = HRESULT(WINAPI*)(HWND, int, PVOID, DWORD);
 using ChangeWindowMessageFilterExFn = BOOL(WINAPI*)(HWND, UINT, DWORD, void*);
 using DrawThemeTextExFn = HRESULT(WINAPI*)(HTHEME, HDC, int, int, LPCWSTR, int, DWORD, LPRECT, const DTTOPTS*);
 
-// A function of a system library, loaded on first use; null when missing.
-template <typename Fn>
-Fn Bind(const wchar_t* library, const char* name) {
-    HMODULE module = LoadLibraryExW(library, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    return module ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
-}
-
 class TRealComposition : public IComposition {
 public:
     DWORD WindowsMajorVersion() override { return GetWindowsVersion().major; }
@@ -35,31 +29,31 @@ public:
     }
 
     HRESULT SetWindowAttribute(HWND window, DWORD attribute, const void* value, DWORD size) override {
-        static auto fn = Bind<DwmSetWindowAttributeFn>(L"dwmapi.dll", "DwmSetWindowAttribute");
+        static auto fn = SystemFunction<DwmSetWindowAttributeFn>(L"dwmapi.dll", "DwmSetWindowAttribute");
         return fn ? fn(window, attribute, value, size) : E_NOTIMPL;
     }
 
     bool CompositionEnabled() override {
-        static auto fn = Bind<DwmIsCompositionEnabledFn>(L"dwmapi.dll", "DwmIsCompositionEnabled");
+        static auto fn = SystemFunction<DwmIsCompositionEnabledFn>(L"dwmapi.dll", "DwmIsCompositionEnabled");
         BOOL enabled = FALSE;
         return fn && SUCCEEDED(fn(&enabled)) && enabled;
     }
 
     bool ThemeActive() override {
-        static auto fn = Bind<IsThemeActiveFn>(L"uxtheme.dll", "IsThemeActive");
+        static auto fn = SystemFunction<IsThemeActiveFn>(L"uxtheme.dll", "IsThemeActive");
         return fn && fn();
     }
 
     HRESULT ExtendFrameIntoClientArea(HWND window, const MARGINS& margins) override {
-        static auto fn = Bind<DwmExtendFrameFn>(L"dwmapi.dll", "DwmExtendFrameIntoClientArea");
+        static auto fn = SystemFunction<DwmExtendFrameFn>(L"dwmapi.dll", "DwmExtendFrameIntoClientArea");
         return fn ? fn(window, &margins) : E_NOTIMPL;
     }
 
     bool DrawCompositedText(HDC dc, const std::wstring& text, RECT& rect, UINT format, COLORREF color,
                             int glowSize) override {
-        static auto open = Bind<OpenThemeDataFn>(L"uxtheme.dll", "OpenThemeData");
-        static auto close = Bind<CloseThemeDataFn>(L"uxtheme.dll", "CloseThemeData");
-        static auto draw = Bind<DrawThemeTextExFn>(L"uxtheme.dll", "DrawThemeTextEx");
+        static auto open = SystemFunction<OpenThemeDataFn>(L"uxtheme.dll", "OpenThemeData");
+        static auto close = SystemFunction<CloseThemeDataFn>(L"uxtheme.dll", "CloseThemeData");
+        static auto draw = SystemFunction<DrawThemeTextExFn>(L"uxtheme.dll", "DrawThemeTextEx");
         if (!open || !close || !draw) return false;
         HTHEME theme = open(nullptr, L"EDIT");
         if (!theme) return false;
@@ -82,7 +76,7 @@ public:
     }
 
     HRESULT SetWindowThemeAttribute(HWND window, int type, const void* attributes, DWORD size) override {
-        static auto fn = Bind<SetWindowThemeAttributeFn>(L"uxtheme.dll", "SetWindowThemeAttribute");
+        static auto fn = SystemFunction<SetWindowThemeAttributeFn>(L"uxtheme.dll", "SetWindowThemeAttribute");
         return fn ? fn(window, type, const_cast<void*>(attributes), size) : E_NOTIMPL;
     }
 
@@ -93,12 +87,12 @@ public:
             SIZE_T Size;
         } record{attribute, data, size};
         using SetFn = BOOL(WINAPI*)(HWND, TCompositionData*);
-        static auto fn = Bind<SetFn>(L"user32.dll", "SetWindowCompositionAttribute");
+        static auto fn = SystemFunction<SetFn>(L"user32.dll", "SetWindowCompositionAttribute");
         return fn && fn(window, &record);
     }
 
     bool ChangeWindowMessageFilter(HWND window, UINT message, DWORD action) override {
-        static auto fn = Bind<ChangeWindowMessageFilterExFn>(L"user32.dll", "ChangeWindowMessageFilterEx");
+        static auto fn = SystemFunction<ChangeWindowMessageFilterExFn>(L"user32.dll", "ChangeWindowMessageFilterEx");
         return fn && fn(window, message, action, nullptr);
     }
 };

@@ -8,6 +8,7 @@
 #include "controls/Composition.h"
 #include "controls/Win11Forms.h"
 #include "engine/RegistryAccess.h"
+#include "engine/SystemLibrary.h"
 
 namespace kf {
 
@@ -44,14 +45,7 @@ void EnableWindowAccentBlur(HWND window) {
 
 void EnableFolderAutoComplete(HWND editWindow) {
     using AutoCompleteFn = HRESULT(WINAPI*)(HWND, DWORD);
-    static const AutoCompleteFn autoComplete = [] {
-        UINT previous = SetErrorMode(SEM_NOOPENFILEERRORBOX);
-        HMODULE shlwapi = LoadLibraryExW(L"shlwapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-        SetErrorMode(previous);
-        return shlwapi ? reinterpret_cast<AutoCompleteFn>(
-                             reinterpret_cast<void*>(GetProcAddress(shlwapi, "SHAutoComplete")))
-                       : nullptr;
-    }();
+    static const auto autoComplete = SystemFunction<AutoCompleteFn>(L"shlwapi.dll", "SHAutoComplete");
     if (autoComplete) autoComplete(editWindow, SHACF_FILESYS_DIRS);
 }
 

@@ -3,8 +3,8 @@
 #include "engine/Platform.h"
 #include "engine/RegistryAccess.h"
 #include "engine/ScriptVariables.h"
+#include "engine/SystemLibrary.h"
 #include "engine/Text.h"
-#include "engine/WinHandle.h"
 
 namespace kf {
 
@@ -25,10 +25,8 @@ std::wstring GetDarkModeText() {
 
 bool IsDesktopCompositionEnabled() {
     if (ReadVersionRecord().major < 6) return false;
-    TModule dwm(LoadLibraryW(L"dwmapi.dll"));
-    if (!dwm) return false;
     using TDwmIsCompositionEnabled = HRESULT(WINAPI*)(BOOL*);
-    auto isEnabled = reinterpret_cast<TDwmIsCompositionEnabled>(GetProcAddress(dwm.Get(), "DwmIsCompositionEnabled"));
+    auto isEnabled = SystemFunction<TDwmIsCompositionEnabled>(L"dwmapi.dll", "DwmIsCompositionEnabled");
     BOOL enabled = FALSE;
     return isEnabled && isEnabled(&enabled) == S_OK && enabled;
 }

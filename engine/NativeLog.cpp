@@ -8,6 +8,7 @@
 #include "engine/ProductCache.h"
 #include "engine/RegistryAccess.h"
 #include "engine/ScriptVariables.h"
+#include "engine/SystemLibrary.h"
 #include "engine/Text.h"
 #include "engine/TextFile.h"
 #include "engine/WinHandle.h"
@@ -356,8 +357,7 @@ int QueryNativeProductState(std::wstring_view productCode) {
 
 int QueryMsiProductState(std::wstring_view productCode) {
     using QueryFn = INT(WINAPI*)(LPCWSTR);
-    TModule msi(LoadLibraryW(L"msi.dll"));
-    auto query = msi ? reinterpret_cast<QueryFn>(GetProcAddress(msi.Get(), "MsiQueryProductStateW")) : nullptr;
+    auto query = SystemFunction<QueryFn>(L"msi.dll", "MsiQueryProductStateW");
     return query ? query(std::wstring(productCode).c_str()) : -1;  // INSTALLSTATE_UNKNOWN
 }
 

@@ -1,5 +1,7 @@
 #include "engine/ODBC.h"
 
+#include "engine/SystemLibrary.h"
+
 #include <mutex>
 #include <string_view>
 
@@ -12,7 +14,7 @@ HMODULE module = nullptr;
 
 FARPROC Entry(const char* name) {
     std::lock_guard guard(moduleLock);
-    if (!module) module = LoadLibraryW(L"odbccp32.dll");
+    if (!module) module = LoadSystemLibrary(L"odbccp32.dll");
     return module ? GetProcAddress(module, name) : nullptr;
 }
 

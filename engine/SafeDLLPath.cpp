@@ -1,6 +1,7 @@
 #include "engine/SafeDLLPath.h"
 
 #include "engine/Platform.h"
+#include "engine/SystemLibrary.h"
 #include "engine/WinHandle.h"
 
 #include <float.h>
@@ -49,6 +50,7 @@ void ApplySafeDllPath(const TDllSearchCalls& calls) {
 }
 
 void HardenDllSearchPath() {
+    InstallDelayLoadHook();
     TVersionRecord version = ReadVersionRecord();
     TDllSearchCalls calls;
     calls.MajorVersion = version.major;
@@ -57,7 +59,7 @@ void HardenDllSearchPath() {
     calls.SetDllDirectoryW = LookupProc<decltype(calls.SetDllDirectoryW)>(L"kernel32.dll", "SetDllDirectoryW");
     calls.SetSearchPathMode = LookupProc<decltype(calls.SetSearchPathMode)>(L"kernel32.dll", "SetSearchPathMode");
     calls.SystemDir = GetSystemDir();
-    calls.LoadLibraryByPath = QuietLoadLibrary;
+    calls.LoadLibraryByPath = [](const std::wstring& path) { return QuietLoadLibrary(path); };
     ApplySafeDllPath(calls);
 }
 
@@ -67,12 +69,14 @@ std::wstring GetSystemDir() {
     return length > 0 && length <= MAX_PATH ? std::wstring(buffer, length) : std::wstring();
 }
 
-HMODULE QuietLoadLibrary(const std::wstring& path) {
+HMODULE QuietLoadLibrary(const std::wstring& path, DWORD flags) {
     UINT previousMode = SetErrorMode(SEM_NOOPENFILEERRORBOX);
     unsigned int controlWord = _controlfp(0, 0);
-    HMODULE module = LoadLibraryW(path.c_str());
+    HMODULE module = LoadLibraryExW(path.c_str(), nullptr, flags);
+    DWORD error = GetLastError();
     _controlfp(controlWord, kKeptControlBits);
     SetErrorMode(previousMode);
+    SetLastError(error);
     return module;
 }
 

@@ -27,12 +27,13 @@ struct TDllSearchCalls {
 extern const std::vector<std::wstring> kPreloadedSystemLibraries;
 
 void ApplySafeDllPath(const TDllSearchCalls& calls);
-// The start step: ApplySafeDllPath with the running system's calls.
+// The start step: ApplySafeDllPath with the running system's calls; the
+// delay-loaded system libraries load from the system folder from here on.
 void HardenDllSearchPath();
 
 std::wstring GetSystemDir();
-// LoadLibraryW without the system's "file not found" box and with the
-// floating-point control word kept.
-HMODULE QuietLoadLibrary(const std::wstring& path);
+// LoadLibraryExW without the system's "file not found" box and with the
+// floating-point control word kept; the thread's last error is the load's.
+HMODULE QuietLoadLibrary(const std::wstring& path, DWORD flags = 0);
 
 }  // namespace kf

@@ -5,7 +5,7 @@
 #include "engine/Platform.h"
 #include "engine/RegistryAccess.h"
 #include "engine/SystemInfo.h"
-#include "engine/WinHandle.h"
+#include "engine/SystemLibrary.h"
 #include "engine/Wow64.h"
 
 namespace kf {
@@ -86,10 +86,8 @@ std::optional<std::wstring> GetPathFromIdList(PCIDLIST_ABSOLUTE list) {
 }
 
 std::optional<std::wstring> GetFolderPathFromShfolder(int csidl) {
-    TModule shfolder(LoadLibraryW(L"shfolder.dll"));
     using TGetFolderPath = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR);
-    auto getFolderPath =
-        shfolder ? reinterpret_cast<TGetFolderPath>(GetProcAddress(shfolder.Get(), "SHGetFolderPathW")) : nullptr;
+    auto getFolderPath = SystemFunction<TGetFolderPath>(L"shfolder.dll", "SHGetFolderPathW");
     wchar_t path[MAX_PATH] = L"";
     if (!getFolderPath) return std::nullopt;
     HRESULT result = getFolderPath(GetDesktopWindow(), csidl, nullptr, 0, path);

@@ -17,6 +17,7 @@
 #include "engine/StubImage.h"
 #include "engine/SupportFolder.h"
 #include "engine/SystemInfo.h"
+#include "engine/SystemLibrary.h"
 #include "engine/Text.h"
 #include "engine/TraceLog.h"
 #include "engine/UiLanguage.h"
@@ -197,7 +198,7 @@ void TMainBlock::ReadScript(TTemporaryFile& copy) {
 // The engine's language file rides at the end of the archive library.
 void TMainBlock::LoadLanguageFile() {
     const std::wstring library = exeFolder_ + L"zov.lib";
-    TModule module(LoadLibraryW(library.c_str()));
+    TModule module(LoadLibraryAtPath(library));
     if (!module) return;  // the payload extraction reports the missing library
     TTemporaryFile languageFile(Startup().TempDir + L"lang.loc");
     if (CopyFileTail(library, languageFile.Path(), module.Get(), 0)) LoadMessageTable(languageFile.Path());

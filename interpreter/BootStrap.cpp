@@ -13,9 +13,9 @@
 #include "engine/ScriptVariables.h"
 #include "engine/StartupValues.h"
 #include "engine/StateFile.h"
+#include "engine/SystemLibrary.h"
 #include "engine/Text.h"
 #include "engine/TextFile.h"
-#include "engine/WinHandle.h"
 #include "interpreter/ScriptRun.h"
 
 #include <windows.h>
@@ -35,8 +35,7 @@ public:
     int MsiProductState(std::wstring_view code) override { return QueryMsiProductState(code); }
     bool PackageCodeMatches(std::wstring_view code, std::wstring_view packageCode) override {
         using InfoFn = UINT(WINAPI*)(LPCWSTR, LPCWSTR, LPWSTR, LPDWORD);
-        TModule msi(LoadLibraryW(L"msi.dll"));
-        auto info = msi ? reinterpret_cast<InfoFn>(GetProcAddress(msi.Get(), "MsiGetProductInfoW")) : nullptr;
+        auto info = SystemFunction<InfoFn>(L"msi.dll", "MsiGetProductInfoW");
         wchar_t held[64] = {};
         DWORD size = 64;
         if (!info || info(std::wstring(code).c_str(), L"PackageCode", held, &size) != ERROR_SUCCESS) return false;

@@ -2,6 +2,7 @@
 
 #include <richedit.h>
 
+#include "engine/SystemLibrary.h"
 #include "ui/PropList.h"
 #include "ui/UiError.h"
 
@@ -235,7 +236,7 @@ const TClassInfo& TRichEdit::StaticClassInfo() {
 
 void TRichEdit::CreateParams(TCreateParams& params) {
     // The library stays loaded for the process: its class must outlive every window.
-    static HMODULE library = LoadLibraryW(L"riched20.dll");
+    static HMODULE library = LoadSystemLibrary(L"riched20.dll");
     if (!library) throw EInvalidOperation(L"The rich edit library riched20.dll is not available");
     TCustomMemo::CreateParams(params);
     params.WindowClass = RICHEDIT_CLASSW;

@@ -2,6 +2,7 @@
 
 #include "engine/CommandLine.h"
 #include "engine/EngineError.h"
+#include "engine/SystemLibrary.h"
 
 #include <atomic>
 #include <cstring>
@@ -35,7 +36,7 @@ ArchiveLibrary LoadRealLibrary()
 {
     const std::wstring path = LibraryPath();
     // Kept loaded for the life of the process, as an import would be.
-    HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    HMODULE module = LoadLibraryAtPath(path);
     if (!module)
         throw EEngineError(L"The archive library cannot be loaded: " + path);
     ArchiveLibrary library{};

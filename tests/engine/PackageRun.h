@@ -50,6 +50,11 @@ public:
 
     DWORD Run(const std::wstring& arguments) { return Finish(Start(arguments)); }
 
+    // An environment variable the child sees in place of this process's.
+    void SetEnvironment(const std::wstring& name, const std::wstring& value) {
+        environment_.push_back(name + L"=" + value);
+    }
+
     static DWORD Finish(PROCESS_INFORMATION process) {
         DWORD exitCode = 0xDEAD;
         if (WaitForSingleObject(process.hProcess, kPackageTimeoutMs) != WAIT_OBJECT_0) {
@@ -77,16 +82,26 @@ private:
         wchar_t* strings = GetEnvironmentStringsW();
         for (const wchar_t* p = strings; *p; p += wcslen(p) + 1) {
             std::wstring_view entry(p);
-            if (StartsWithText(entry, L"TMP=") || StartsWithText(entry, L"TEMP=")) continue;
+            if (Replaced(entry)) continue;
             block.append(entry).push_back(L'\0');
         }
         FreeEnvironmentStringsW(strings);
         for (const wchar_t* name : {L"TMP=", L"TEMP="}) block.append(name + Temp()).push_back(L'\0');
+        for (const std::wstring& entry : environment_) block.append(entry).push_back(L'\0');
         block.push_back(L'\0');
         return block;
     }
 
+    bool Replaced(std::wstring_view entry) const {
+        if (StartsWithText(entry, L"TMP=") || StartsWithText(entry, L"TEMP=")) return true;
+        for (const std::wstring& own : environment_) {
+            if (StartsWithText(entry, own.substr(0, own.find(L'=') + 1))) return true;
+        }
+        return false;
+    }
+
     TempDir folder_;
+    std::vector<std::wstring> environment_;
 };
 
 }  // namespace kf::test
