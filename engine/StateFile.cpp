@@ -7,6 +7,7 @@
 #include "engine/PathText.h"
 #include "engine/ProductCache.h"
 #include "engine/ScriptVariables.h"
+#include "engine/StartupValues.h"
 #include "engine/Text.h"
 #include "engine/TextFile.h"
 #include "engine/Wow64.h"
@@ -202,7 +203,7 @@ void SaveFeatureSelections(std::wstring_view path, bool noSource, bool wholeFile
     values.TargetDir = GetScriptVariable(L"TARGETDIR");
     values.AllUsers = GetScriptVariable(L"ALLUSERS");
     values.StartMenu = GetScriptVariable(L"STARTMENU");
-    if (!noSource) values.ShortDataDir = GetShortPath(GetScriptVariable(L"DATADIR"));
+    if (!noSource) values.ShortDataDir = GetShortPath(Startup().DataDir);
     for (const auto& name : PersistentVariables()) values.Persistent.emplace_back(name, GetScriptVariable(name));
     values.OverrideCache = GetScriptVariable(L"OVERRIDECACHE");
     values.NativeEngine = GetScriptVariable(L"NATIVE_ENGINE");

@@ -1,7 +1,10 @@
 #include "engine/StateFile.h"
 
 #include "engine/EngineError.h"
+#include "engine/FileUtils.h"
+#include "engine/LongPath.h"
 #include "engine/ScriptVariables.h"
+#include "engine/StartupValues.h"
 #include "engine/NativeSettings.h"
 #include "engine/TextFile.h"
 #include "engine/Wow64.h"
@@ -152,8 +155,19 @@ TEST(StateFile, EngineCallsCarryPlatformAndAppliedFlag) {
     ApplyInstallCalled = true;
     SaveFeatureSelections(path, true, true);
     auto lines = LoadUtf8Lines(path);
-    EXPECT_EQ(lines[std::find(lines.begin(), lines.end(), L"KEPT") - lines.begin() - 1], L"");  // no source
+    auto sourceLine = [&] { return lines[std::find(lines.begin(), lines.end(), L"KEPT") - lines.begin() - 1]; };
+    EXPECT_EQ(sourceLine(), L"");  // no source
     EXPECT_EQ(lines.back(), L"TRUE");
+    // The source line is the engine's data folder in short form, whatever
+    // the script made of "DATADIR".
+    const std::wstring dataDir = Startup().DataDir;
+    Startup().DataDir = dir / L"Setup Media With A Long Name\\";
+    ForceDirectoriesLongPath(Startup().DataDir);
+    SaveFeatureSelections(path, false, true);
+    lines = LoadUtf8Lines(path);
+    EXPECT_EQ(sourceLine(), GetShortPath(Startup().DataDir));
+    EXPECT_NE(sourceLine().find(L"~"), std::wstring::npos) << sourceLine();
+    Startup().DataDir = dataDir;
 
     Components() = TComponentTable{};
     SetSetupPlatform(L"Win32");
