@@ -84,7 +84,20 @@ ComPtr<IWbemServices> Connect(const std::wstring& computer, const std::wstring& 
     return services;
 }
 
-void CreateProcessThrough(IWbemServices* services, const std::wstring& commandLine) {
+// The "ReturnValue" of Win32_Process.Create: 0 when the process started.
+long CreateReturnValue(IWbemClassObject* outputs) {
+    VARIANT value;
+    VariantInit(&value);
+    OleCheck(outputs->Get(L"ReturnValue", 0, &value, nullptr, nullptr));
+    HRESULT converted = VariantChangeType(&value, &value, 0, VT_I4);
+    long code = value.lVal;
+    VariantClear(&value);
+    OleCheck(converted);
+    return code;
+}
+
+// Empty when the process started, else the method's refusal.
+std::wstring CreateProcessThrough(IWbemServices* services, const std::wstring& commandLine) {
     TBstr className(L"Win32_Process"), methodName(L"Create");
     ComPtr<IWbemClassObject> processClass, inputs, parameters, outputs;
     OleCheck(services->GetObject(className.Get(), 0, nullptr, &processClass, nullptr));
@@ -96,6 +109,9 @@ void CreateProcessThrough(IWbemServices* services, const std::wstring& commandLi
     value.bstrVal = line.Get();
     OleCheck(parameters->Put(L"CommandLine", 0, &value, 0));
     OleCheck(services->ExecMethod(className.Get(), methodName.Get(), 0, nullptr, parameters.Get(), &outputs, nullptr));
+    if (!outputs) throw EOleSysError(E_UNEXPECTED);
+    long code = CreateReturnValue(outputs.Get());
+    return code == 0 ? std::wstring() : L"The process was not created: ReturnValue " + std::to_wstring(code);
 }
 
 }  // namespace
@@ -109,8 +125,7 @@ std::wstring WmiCreateRemoteProcess(const std::wstring& commandLine, const std::
         OleCheck(CoSetProxyBlanket(services.Get(), RPC_C_AUTHN_DEFAULT, RPC_C_AUTHZ_DEFAULT, COLE_DEFAULT_PRINCIPAL,
                                    RPC_C_AUTHN_LEVEL_DEFAULT, RPC_C_IMP_LEVEL_IMPERSONATE,
                                    user.empty() ? nullptr : &identity.Value, EOAC_NONE));
-        CreateProcessThrough(services.Get(), commandLine);
-        return {};
+        return CreateProcessThrough(services.Get(), commandLine);
     } catch (const EOleSysError& failure) {
         return FailureText(failure.ErrorCode());
     }

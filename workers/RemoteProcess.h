@@ -7,10 +7,10 @@ namespace kf {
 
 // Asks Computer ("." or empty: this computer) to run CommandLine, connecting
 // as User with Password (both empty: the caller's own credentials; User may
-// be "DOMAIN\name"). Empty when the request was made; otherwise the text
-// of the error the connection or the request gave. The method's own return
-// value is not looked at. COM is initialised for the call when the thread
-// has not done so.
+// be "DOMAIN\name"). Empty when the process was started; otherwise the
+// text of the error the connection or the request gave, or, when the
+// "Create" method refused, "ReturnValue" and its code. COM is initialised
+// for the call when the thread has not done so.
 std::wstring WmiCreateRemoteProcess(const std::wstring& commandLine, const std::wstring& computer,
                                     const std::wstring& user, const std::wstring& password);
 

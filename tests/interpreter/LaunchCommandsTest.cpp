@@ -134,13 +134,23 @@ TEST_F(LightModeSetupTest, FileThatCannotBeJoinedGivesMinusOneAndStaysAsItWas) {
 }
 
 // The request's error reaches the result variable, whose "$" marks are
-// stripped.
+// stripped: a computer that does not answer, and this computer refusing to
+// start a program that does not exist (the method's "ReturnValue").
 TEST(LaunchCommands, RemoteRunProgramReportsTheRequestsError) {
-    TScriptRunner runner;
-    runner.RunLines({{L"Remote Run Program",
-                      {ExitCodeProgram(), L"0", L"someone", L"secret", L"\\\\no-such-host.invalid", L"$REMOTE$"}}});
-    EXPECT_NE(TScriptRunner::Var(L"REMOTE"), L"");
-    EXPECT_NE(TScriptRunner::Var(L"REMOTE"), L"<absent>");
+    const struct {
+        std::wstring Program, User, Password, Computer, Expected;
+    } cases[] = {
+        {ExitCodeProgram(), L"someone", L"secret", L"\\\\no-such-host.invalid", L""},
+        {ExitCodeProgram() + L".missing", L"", L"", L"", L"ReturnValue "},
+    };
+    for (const auto& c : cases) {
+        TScriptRunner runner;
+        runner.RunLines({{L"Remote Run Program", {c.Program, L"0", c.User, c.Password, c.Computer, L"$REMOTE$"}}});
+        std::wstring error = TScriptRunner::Var(L"REMOTE");
+        EXPECT_NE(error, L"") << c.Computer;
+        EXPECT_NE(error, L"<absent>") << c.Computer;
+        EXPECT_NE(error.find(c.Expected), std::wstring::npos) << error;
+    }
 }
 
 // Without a computer name the request goes to this computer, which runs
