@@ -90,6 +90,10 @@ std::vector<std::wstring> FindFilesByMaskW(std::wstring_view mask, bool recursiv
     return SearchAllFolders(mask, recursive, FindFilesByMask, [](const std::wstring& name) { return name; });
 }
 
+std::vector<std::wstring> CollectFilesByMask(std::wstring_view mask, bool recursive) {
+    return SearchAllFolders(mask, recursive, CollectFilesByMask, [](const std::wstring& name) { return name; });
+}
+
 std::vector<std::wstring> ListFilesWithShortNames(std::wstring_view mask, bool recursive) {
     std::wstring folder = IncludeTrailingBackslash(ExtractFilePath(mask));
     return SearchAllFolders(mask, recursive, ListFilesWithShortNames,

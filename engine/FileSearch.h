@@ -16,6 +16,9 @@ std::vector<std::wstring> ListSubfolders(std::wstring_view folder);
 std::vector<std::wstring> FindFilesByMask(std::wstring_view mask, bool recursive);
 // The same search, entering hidden and system folders at the first level.
 std::vector<std::wstring> FindFilesByMaskW(std::wstring_view mask, bool recursive);
+// The same search, entering every folder at every level, whatever its
+// attributes (the files a recursive copy takes).
+std::vector<std::wstring> CollectFilesByMask(std::wstring_view mask, bool recursive);
 // The matching files, each as its folder (as written) + its 8.3 short name;
 // hidden and system folders are entered at every level.
 std::vector<std::wstring> ListFilesWithShortNames(std::wstring_view mask, bool recursive);

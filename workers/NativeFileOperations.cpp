@@ -40,12 +40,10 @@ void OperationLine(std::wstring_view details) { AppendLogLine(L"        < " + st
 
 DWORD ResultOf(BOOL ok) { return ok ? 0 : GetLastError(); }
 
-// The file's folder below SourceRoot, as a path below DestinationRoot.
-std::wstring DestinationFolder(const std::wstring& file, const std::wstring& sourceRoot,
-                               const std::wstring& destinationRoot) {
+// The file's folder below SourceRoot ("" or ending in a backslash).
+std::wstring RelativeFolder(const std::wstring& file, const std::wstring& sourceRoot) {
     std::wstring folder = ExtractFilePath(file);
-    std::wstring relative = StartsWithText(folder, sourceRoot) ? folder.substr(sourceRoot.size()) : L"";
-    return IncludeTrailingBackslash(destinationRoot + relative);
+    return StartsWithText(folder, sourceRoot) ? folder.substr(sourceRoot.size()) : L"";
 }
 
 bool HasWildcard(std::wstring_view text) { return text.find_first_of(L"?*") != std::wstring_view::npos; }
@@ -83,7 +81,8 @@ DWORD CopyFileWithProgress(TNativeThread& thread, const std::wstring& source, co
     return 0;
 }
 
-// One copy or move attempt: with progress first, plainly when that fails.
+// One copy or move attempt: with progress first, plainly when that fails
+// for any reason but a cancel.
 DWORD CopyOrMoveOnce(TNativeThread& thread, const std::wstring& file, const std::wstring& destination, bool copy) {
     thread.BackupNativeProgress();
     thread.CopyProgressLast = 0;
@@ -93,7 +92,8 @@ DWORD CopyOrMoveOnce(TNativeThread& thread, const std::wstring& file, const std:
                                                        MOVEFILE_COPY_ALLOWED | MOVEFILE_REPLACE_EXISTING));
     if (code == 0) return 0;
     thread.RestoreNativeProgress();
-    thread.AddNativeProgress(destination, thread.Delayed ? static_cast<long long>(GetFileSize64(file)) : 0);
+    if (!thread.AddNativeProgress(destination, thread.Delayed ? static_cast<long long>(GetFileSize64(file)) : 0))
+        return code;
     return copy ? ResultOf(CopyFileW(file.c_str(), destination.c_str(), FALSE))
                 : ResultOf(MoveFileExW(file.c_str(), destination.c_str(),
                                        MOVEFILE_COPY_ALLOWED | MOVEFILE_REPLACE_EXISTING));
@@ -123,13 +123,43 @@ TCopyOutcome PlaceFile(TNativeThread& thread, const std::wstring& source, const 
         RestorePermissions(backup, destination == target ? L"" : destination);
         return TCopyOutcome::Copied;
     }
-    if (record) RemoveLastNativeLogEntry();
+    // A copy cut short by a cancel keeps its record: the rollback removes
+    // whatever it left.
+    if (record && !thread.Terminated()) RemoveLastNativeLogEntry();
     return abort ? TCopyOutcome::Stop : TCopyOutcome::NotCopied;
+}
+
+// Hidden and system folders are copied as such. Read-only is not taken
+// over: it would keep the undo from removing the folder.
+DWORD CopyFolderAttributes(const std::wstring& source, const std::wstring& destination) {
+    DWORD attributes = GetFileAttributesW(source.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return GetLastError();
+    attributes &= FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    return attributes ? ResultOf(SetFileAttributesW(destination.c_str(), attributes)) : 0;
+}
+
+// The destination folder of the files of Relative, created when missing;
+// each level created here gets the attributes of its source folder.
+bool CreateDestinationFolder(TNativeThread& thread, const std::wstring& relative, const std::wstring& sourceRoot,
+                             const std::wstring& destinationRoot) {
+    std::wstring folder = destinationRoot + relative;
+    if (IsExistingFolder(folder)) return true;
+    std::vector<std::wstring> missing;
+    for (std::wstring level = relative; !level.empty() && !IsExistingFolder(destinationRoot + level);
+         level = ExtractFilePath(ExcludeTrailingBackslash(level)))
+        missing.push_back(level);
+    if (!thread.PerformNested(L"Create Folder", ToCommaText({folder}))) return false;
+    for (const std::wstring& level : missing) {
+        bool abort = false;
+        thread.RetryLoop(destinationRoot + level,
+                         [&] { return CopyFolderAttributes(sourceRoot + level, destinationRoot + level); }, abort);
+        if (abort) return false;
+    }
+    return true;
 }
 
 bool CopyOneLocalFile(TNativeThread& thread, const std::wstring& file, const std::wstring& folder,
                       const std::wstring& newName, bool copy) {
-    if (!IsExistingFolder(folder) && !thread.PerformNested(L"Create Folder", ToCommaText({folder}))) return false;
     std::wstring target = folder + (newName.empty() ? ExtractFileName(file) : newName);
     std::wstring destination;
     auto outcome = PlaceFile(thread, file, target, true, file + L"\r->\r",
@@ -234,8 +264,12 @@ bool NativeCopyMoveLocalFiles(TNativeThread& thread, const TNativeItems& items) 
     if (HasWildcard(mask) || HasWildcard(newName)) newName.clear();
     std::wstring summary = sourceRoot + mask + L" -> " + destinationRoot;
     if (!thread.Delayed && !thread.AddNativeProgress(summary, 1048576)) return false;
-    for (const auto& file : FindFilesByMask(sourceRoot + mask, IsTrueText(Item(items, 4)))) {
-        if (!CopyOneLocalFile(thread, file, DestinationFolder(file, sourceRoot, destinationRoot), newName, copy))
+    for (const auto& file : CollectFilesByMask(sourceRoot + mask, IsTrueText(Item(items, 4)))) {
+        // A cancel stops the list; the rollback undoes what was done.
+        if (thread.Terminated()) return false;
+        std::wstring relative = RelativeFolder(file, sourceRoot);
+        if (!CreateDestinationFolder(thread, relative, sourceRoot, destinationRoot) ||
+            !CopyOneLocalFile(thread, file, destinationRoot + relative, newName, copy))
             return false;
     }
     OperationLine(summary);

@@ -116,7 +116,7 @@ uint64_t CopySourceBytes(std::wstring_view arguments) {
     items.resize(std::max<size_t>(items.size(), 5));
     DisableWow64Redirection(false);
     uint64_t total = 0;
-    for (const auto& file : FindFilesByMask(IncludeTrailingBackslash(items[0]) + items[1], IsTrueText(items[4])))
+    for (const auto& file : CollectFilesByMask(IncludeTrailingBackslash(items[0]) + items[1], IsTrueText(items[4])))
         total += GetFileSize64(file);
     RevertWow64Redirection(false);
     return total;

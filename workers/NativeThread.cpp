@@ -349,6 +349,11 @@ bool TNativeThread::RetryLoop(const std::wstring& details, const std::function<D
     for (;;) {
         DWORD code = InjectedFault() ? ERROR_WRITE_FAULT : action();
         if (code == 0 || (acceptable && acceptable())) return true;
+        // A cancel is no error to report or to try again.
+        if (Terminated()) {
+            abort = true;
+            return false;
+        }
         bool retry = false;
         abort = HandleOperationError(SystemErrorText(code) + L"\r\r" + details, retry, code);
         if (abort || !retry) return false;

@@ -82,7 +82,7 @@ public:
     // The retry loop of every operation: Action gives a system error code
     // (0 success) and is repeated as the error policy says; Acceptable, when
     // given, turns a failure into success. False on failure; Abort set when
-    // the policy aborted.
+    // the policy aborted or the worker was asked to terminate.
     bool RetryLoop(const std::wstring& details, const std::function<DWORD()>& action, bool& abort,
                    const std::function<bool()>& acceptable = nullptr);
 

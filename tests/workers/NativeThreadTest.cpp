@@ -1,7 +1,9 @@
 #include "workers/NativeThread.h"
 
 #include "engine/EngineValues.h"
+#include "engine/FileSearch.h"
 #include "engine/LongPath.h"
+#include "engine/MainThreadCalls.h"
 #include "engine/NativeLog.h"
 #include "engine/PathText.h"
 #include "engine/ScriptVariables.h"
@@ -20,6 +22,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 namespace kf {
@@ -29,9 +32,13 @@ class FakePrompts : public INativePrompts {
 public:
     std::vector<TPromptAnswer> answers;
     int asked = 0;
+    std::function<void()> whileShown;  // what the user does meanwhile
     TPromptAnswer AskError(const std::wstring&) override { return Next(); }
     TPromptAnswer AskOverwrite(const std::wstring&) override { return Next(); }
-    TPromptAnswer Next() { return answers.at(asked++); }
+    TPromptAnswer Next() {
+        if (whileShown) whileShown();
+        return answers.at(asked++);
+    }
 };
 
 // Script lines whose parameters the spooler reads: line N holds Params[N-1].
@@ -309,6 +316,83 @@ TEST_F(NativeThreadTest, AnUnwritableTargetMidInstallRollsBackExactly) {
         at = trace.find(line, at);
         EXPECT_NE(at, std::wstring::npos) << line;
     }
+}
+
+// The user cancels the setup while the error about the second file is
+// shown (the wizard stays live during the install) and then lets the
+// error pass: nothing more is copied, the queued folder is not made, and
+// the rollback leaves the target as it was.
+TEST_F(NativeThreadTest, ACancelMidCopyStopsTheInstallAndTheRollbackUndoesIt) {
+    std::wstring source = dir / L"data", target = dir / L"Program";
+    ForceDirectoriesLongPath(source);
+    ForceDirectoriesLongPath(target);
+    test::WriteBytes(target + L"\\old.txt", "not ours");
+    for (const wchar_t* name : {L"1.txt", L"2.txt", L"3.txt", L"4.txt", L"5.txt"})
+        test::WriteBytes(source + L"\\" + name, "x");
+    std::vector<std::wstring> order = CollectFilesByMask(source + L"\\*.txt", false);
+    ASSERT_EQ(order.size(), 5u);
+    UniqueHandle locked(CreateFileW(order[1].c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(locked);
+    lines.Add({source, L"*.txt", target + L"\\New", L"", L"TRUE", L""});  // copy, no subfolders
+    lines.Add({target + L"\\After"});
+    EXPECT_TRUE(Run(L"Copy/Move Local Files", true, 1));
+    EXPECT_TRUE(Run(L"Create Folder", true, 2));
+    auto before = TreeState(target);
+
+    SetSilent(false);  // the wait looks for a cancel between messages, as under a wizard
+    SetScriptVariable(L"ABORTONERROR", L"TRUE", L"test");
+    SetSetupPlatform(L"Win32");
+    prompts.answers = {TPromptAnswer::No};
+    prompts.whileShown = [] {
+        SetScriptVariable(L"VRYN_IsCancelled", L"TRUE", L"test");
+        SetScriptVariable(L"ABORTEDONERROR", L"TRUE", L"test");  // no "Setup cancelled" box in a test
+        PostMessageW(ApplicationWindow(), WM_NULL, 0, 0);
+        for (int i = 0; i < 1000 && !TWorkerThread::CurrentTerminated(); ++i) Sleep(10);
+    };
+    EXPECT_FALSE(Run(L"DELAYEDINSTALL", false, 0));
+    EXPECT_EQ(NativeResult, 0);
+    EXPECT_EQ(prompts.asked, 1);
+    EXPECT_TRUE(IsExistingFile(target + L"\\New\\" + ExtractFileName(order[0])));
+    for (size_t i = 1; i < order.size(); ++i)
+        EXPECT_FALSE(IsExistingFile(target + L"\\New\\" + ExtractFileName(order[i]))) << i;
+    EXPECT_FALSE(IsExistingFolder(target + L"\\After"));
+    locked.Reset();
+
+    SetSilent(true);
+    RunNativeRollback();
+    EXPECT_EQ(TreeState(target), before);
+}
+
+// Hidden and system subfolders are copied like any other, keep those
+// attributes, and count in the queue's weight; the undo removes them.
+TEST_F(NativeThreadTest, RecursiveCopyTakesHiddenAndSystemFoldersWithTheirAttributes) {
+    std::wstring source = dir / L"data", target = dir / L"Program";
+    const struct {
+        const wchar_t* Folder;
+        DWORD Attributes;
+    } folders[] = {{L"hidden", FILE_ATTRIBUTE_HIDDEN}, {L"system", FILE_ATTRIBUTE_SYSTEM}, {L"system\\plain", 0}};
+    for (const auto& f : folders) ForceDirectoriesLongPath(source + L"\\" + f.Folder);
+    test::WriteBytes(source + L"\\hidden\\a.txt", "aa");
+    test::WriteBytes(source + L"\\system\\plain\\b.txt", "bbb");
+    test::WriteBytes(source + L"\\top.txt", "t");
+    for (const auto& f : folders)
+        ASSERT_TRUE(!f.Attributes || SetFileAttributesW((source + L"\\" + f.Folder).c_str(), f.Attributes));
+    lines.Add({source, L"*.txt", target, L"", L"TRUE", L"|TRUE"});  // copy with subfolders
+    EXPECT_TRUE(Run(L"Copy/Move Local Files", true, 1));
+    EXPECT_EQ(NativeQueue().Weight, 6u);
+
+    SetSetupPlatform(L"Win32");
+    EXPECT_TRUE(Run(L"DELAYEDINSTALL", false, 0));
+    EXPECT_EQ(NativeResult, 1);
+    EXPECT_EQ(test::ReadBytes(target + L"\\hidden\\a.txt"), "aa");
+    EXPECT_EQ(test::ReadBytes(target + L"\\system\\plain\\b.txt"), "bbb");
+    EXPECT_EQ(test::ReadBytes(target + L"\\top.txt"), "t");
+    const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    for (const auto& f : folders)
+        EXPECT_EQ(GetFileAttributesW((target + L"\\" + f.Folder).c_str()) & kept, f.Attributes) << f.Folder;
+
+    RunNativeRollback();
+    EXPECT_FALSE(IsExistingFolder(target));
 }
 
 TEST_F(NativeThreadTest, ALockedTargetIsReplacedAtTheNextRestart) {
