@@ -4,13 +4,13 @@
 #include "engine/FileSearch.h"
 #include "engine/LongPath.h"
 #include "engine/PathText.h"
+#include "engine/PrivateAccess.h"
 #include "engine/RegistryAccess.h"
 #include "engine/ScriptVariables.h"
 #include "engine/ShellFolders.h"
 #include "engine/Text.h"
 #include "engine/UserToken.h"
 
-#include <sddl.h>
 
 namespace kf {
 
@@ -49,14 +49,8 @@ std::wstring DefaultRoot(bool allUsers) {
 
 // Administrators and the system may change it; users may only read it.
 bool CreateAdminOnlyFolder(const std::wstring& path) {
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(
-            L"D:PAI(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)", SDDL_REVISION_1, &descriptor, nullptr))
-        return false;
-    SECURITY_ATTRIBUTES attributes{sizeof(attributes), descriptor, FALSE};
-    bool created = CreateDirectoryW(path.c_str(), &attributes) != 0;
-    LocalFree(descriptor);
-    return created;
+    TSecurityDescriptor security(L"D:PAI(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)");
+    return CreateDirectoryW(path.c_str(), security.Attributes()) != 0;
 }
 
 }  // namespace

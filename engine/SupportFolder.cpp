@@ -3,6 +3,7 @@
 #include "engine/EngineError.h"
 #include "engine/FolderTree.h"
 #include "engine/LongPath.h"
+#include "engine/PrivateAccess.h"
 #include "engine/Text.h"
 
 #include <windows.h>
@@ -15,10 +16,11 @@ std::wstring CreateSupportFolder(const std::wstring& tempDir) {
         if (IsExistingFolder(candidate) || IsExistingFile(candidate)) continue;
         // Claimed by creating it: a setup started at the same moment that
         // created the same name first makes this one move on.
-        if (CreateDirectoryW(candidate.c_str(), nullptr)) return candidate + L"\\";
+        if (CreatePrivateFolder(candidate)) return candidate + L"\\";
         if (GetLastError() == ERROR_ALREADY_EXISTS) continue;
-        if (!ForceDirectoriesLongPath(candidate)) throw EEngineError(L"Unable to create directory " + candidate);
-        return candidate + L"\\";
+        // The temporary folder itself may be missing.
+        if (ForceDirectoriesLongPath(tempDir) && CreatePrivateFolder(candidate)) return candidate + L"\\";
+        throw EEngineError(L"Unable to create directory " + candidate);
     }
 }
 

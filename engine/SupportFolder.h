@@ -7,8 +7,9 @@
 namespace kf {
 
 // The first TempDir + "zov" + N (N = 1, 2, ...) that exists neither as a
-// folder nor as a file, created; the result has a trailing backslash.
-// EEngineError when it cannot be created.
+// folder nor as a file, created with the private access list (what it
+// holds inherits it); the result has a trailing backslash. EEngineError
+// when it cannot be created.
 std::wstring CreateSupportFolder(const std::wstring& tempDir);
 
 // Empties the folder (three passes, for files that a closing process still

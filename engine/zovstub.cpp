@@ -11,6 +11,7 @@
 #include "engine/MessageBoxSeam.h"
 #include "engine/MessageTable.h"
 #include "engine/PathText.h"
+#include "engine/PrivateAccess.h"
 #include "engine/ScriptParameters.h"
 #include "engine/ScriptVariables.h"
 #include "engine/StartupValues.h"
@@ -41,7 +42,7 @@ private:
     HWND owner_;
 };
 
-// Deletes a file of the temporary folder when the step that made it ends,
+// Deletes a helper file of the run when the step that made it ends,
 // however it ends.
 class TTemporaryFile {
 public:
@@ -179,6 +180,9 @@ void TMainBlock::CopyScriptOut(TTemporaryFile& copy) {
     }
     AppendLogLine(L"    </StubSize>");
     AppendLogLine(L"    <StubData>");
+    // The script is read back from the shared temporary folder: no one
+    // else may change it in between.
+    if (!CreatePrivateFile(copy.Path())) throw EEngineError(L"Cannot create file \"" + copy.Path() + L"\"");
     CopyFileTail(input_.ExePath, copy.Path(), nullptr, input_.StubSize);
     AppendLogLine(L"    </StubData>");
 }
@@ -200,7 +204,9 @@ void TMainBlock::LoadLanguageFile() {
     const std::wstring library = exeFolder_ + L"zov.lib";
     TModule module(LoadLibraryAtPath(library));
     if (!module) return;  // the payload extraction reports the missing library
-    TTemporaryFile languageFile(Startup().TempDir + L"lang.loc");
+    // Written into the support folder, not the shared temporary folder: a
+    // file of that fixed name there could be another run's or anyone's.
+    TTemporaryFile languageFile(Engine().SupportDir + L"lang.loc");
     if (CopyFileTail(library, languageFile.Path(), module.Get(), 0)) LoadMessageTable(languageFile.Path());
 }
 

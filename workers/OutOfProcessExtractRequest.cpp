@@ -1,6 +1,7 @@
 #include "workers/OutOfProcessExtractRequest.h"
 
 #include "engine/EngineError.h"
+#include "engine/PrivateAccess.h"
 #include "engine/Text.h"
 #include "engine/TextFile.h"
 #include "engine/UniqueHandle.h"
@@ -12,10 +13,13 @@ namespace kf {
 
 namespace {
 
+// A new file gets the private access list: the request lies in the shared
+// temporary folder, and what it names is extracted by the setup.
 void WriteNewFile(const std::wstring& path, const std::string& bytes, DWORD disposition)
 {
-    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_TEMPORARY,
-                                  nullptr));
+    TSecurityDescriptor security = PrivateSecurity();
+    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, security.Attributes(), disposition,
+                                  FILE_ATTRIBUTE_TEMPORARY, nullptr));
     DWORD written = 0;
     if (!file || !WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
         written != bytes.size())

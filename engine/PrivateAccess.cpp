@@ -1,0 +1,65 @@
+#include "engine/PrivateAccess.h"
+
+#include "engine/EngineError.h"
+#include "engine/LongPath.h"
+#include "engine/UserToken.h"
+
+#include <sddl.h>
+
+namespace kf {
+
+namespace {
+
+std::wstring SidText(const std::vector<BYTE>& sid) {
+    wchar_t* text = nullptr;
+    if (sid.empty() || !ConvertSidToStringSidW(const_cast<BYTE*>(sid.data()), &text)) return {};
+    std::wstring result = text;
+    LocalFree(text);
+    return result;
+}
+
+}  // namespace
+
+std::wstring PrivateAccessSddl(std::wstring_view userSid, bool elevated) {
+    std::wstring sddl = L"D:P(A;OICI;FA;;;" + std::wstring(userSid) + L")(A;OICI;FA;;;SY)";
+    if (elevated) sddl += L"(A;OICI;FA;;;BA)S:(ML;OICI;NW;;;HI)";
+    return sddl;
+}
+
+TSecurityDescriptor::TSecurityDescriptor(const std::wstring& sddl) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr))
+        throw EEngineError(L"The access list \"" + sddl + L"\" cannot be built");
+    descriptor_.Reset(descriptor);
+    attributes_ = {sizeof(attributes_), descriptor, FALSE};
+}
+
+TSecurityDescriptor::~TSecurityDescriptor() {
+    DWORD error = GetLastError();
+    descriptor_.Reset();
+    SetLastError(error);
+}
+
+TSecurityDescriptor PrivateSecurity() {
+    std::wstring user = SidText(ProcessUserSid());
+    if (user.empty()) throw EEngineError(L"The setup's user cannot be read from its access token");
+    return TSecurityDescriptor(PrivateAccessSddl(user, IsProcessElevated()));
+}
+
+bool CreatePrivateFolder(const std::wstring& path) {
+    TSecurityDescriptor security = PrivateSecurity();
+    if (CreateDirectoryW(path.c_str(), security.Attributes())) return true;
+    if (GetLastError() == ERROR_ALREADY_EXISTS) return false;
+    return CreateDirectoryW(ExtendedLengthPath(path).c_str(), security.Attributes()) != 0;
+}
+
+bool CreatePrivateFile(const std::wstring& path) {
+    TSecurityDescriptor security = PrivateSecurity();
+    DeleteFileW(path.c_str());
+    // A new file only: one that reappeared meanwhile is not taken over.
+    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, security.Attributes(), CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    return file.Valid();
+}
+
+}  // namespace kf

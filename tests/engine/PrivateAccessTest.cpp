@@ -1,0 +1,107 @@
+// The access list of what the engine writes and later reads or loads. The
+// Wine here keeps no list given at creation (a new folder reads back with
+// its default entries), so the descriptor is read back as built.
+#include "engine/PrivateAccess.h"
+
+#include "TestFiles.h"
+
+#include "engine/UserToken.h"
+
+#include <gtest/gtest.h>
+
+#include <aclapi.h>
+#include <sddl.h>
+
+using namespace kf;
+
+namespace {
+
+const std::wstring kSystem = L"S-1-5-18";
+const std::wstring kAdministrators = L"S-1-5-32-544";
+
+std::wstring SidText(PSID sid) {
+    wchar_t* text = nullptr;
+    if (!ConvertSidToStringSidW(sid, &text)) return L"?";
+    std::wstring result = text;
+    LocalFree(text);
+    return result;
+}
+
+std::wstring UserSidText() {
+    std::vector<BYTE> sid = ProcessUserSid();
+    return sid.empty() ? L"" : SidText(sid.data());
+}
+
+// One allowing entry of an access list: whom and what.
+struct TEntry {
+    std::wstring Sid;
+    ACCESS_MASK Mask;
+    bool operator==(const TEntry&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const TEntry& entry) {
+    return out << std::string(entry.Sid.begin(), entry.Sid.end()) << " 0x" << std::hex << entry.Mask;
+}
+
+std::vector<TEntry> Entries(PACL list) {
+    std::vector<TEntry> entries;
+    for (DWORD i = 0; list && i < list->AceCount; ++i) {
+        ACCESS_ALLOWED_ACE* ace = nullptr;
+        if (!GetAce(list, i, reinterpret_cast<void**>(&ace))) continue;
+        entries.push_back({SidText(&ace->SidStart), ace->Mask});
+    }
+    return entries;
+}
+
+// The label entry of a descriptor: integrity level SID and policy; empty
+// when it has none.
+std::pair<std::wstring, ACCESS_MASK> Label(PSECURITY_DESCRIPTOR descriptor) {
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL list = nullptr;
+    if (!GetSecurityDescriptorSacl(descriptor, &present, &list, &defaulted) || !present || !list || !list->AceCount)
+        return {};
+    SYSTEM_MANDATORY_LABEL_ACE* ace = nullptr;
+    if (!GetAce(list, 0, reinterpret_cast<void**>(&ace)) || ace->Header.AceType != SYSTEM_MANDATORY_LABEL_ACE_TYPE)
+        return {L"not a label", 0};
+    return {SidText(&ace->SidStart), ace->Mask};
+}
+
+}  // namespace
+
+TEST(PrivateAccess, OnlyTheUserTheSystemAndForAnElevatedSetupTheAdministratorsNothingInherited) {
+    const std::wstring user = L"S-1-5-21-1-2-3-1000";
+    for (bool elevated : {false, true}) {
+        TSecurityDescriptor security(PrivateAccessSddl(user, elevated));
+        PSECURITY_DESCRIPTOR descriptor = security.Attributes()->lpSecurityDescriptor;
+        SECURITY_DESCRIPTOR_CONTROL control = 0;
+        DWORD revision = 0;
+        ASSERT_TRUE(GetSecurityDescriptorControl(descriptor, &control, &revision));
+        EXPECT_TRUE(control & SE_DACL_PROTECTED) << elevated;
+        BOOL present = FALSE, defaulted = FALSE;
+        PACL list = nullptr;
+        ASSERT_TRUE(GetSecurityDescriptorDacl(descriptor, &present, &list, &defaulted));
+        std::vector<TEntry> expected = {{user, FILE_ALL_ACCESS}, {kSystem, FILE_ALL_ACCESS}};
+        if (elevated) expected.push_back({kAdministrators, FILE_ALL_ACCESS});
+        EXPECT_EQ(Entries(list), expected);
+        // Children of the support folder inherit every entry.
+        for (DWORD i = 0; i < list->AceCount; ++i) {
+            ACE_HEADER* ace = nullptr;
+            ASSERT_TRUE(GetAce(list, i, reinterpret_cast<void**>(&ace)));
+            EXPECT_EQ(ace->AceFlags & (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE),
+                      OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE);
+        }
+        // Elevated: the user's processes that are not elevated may not write.
+        auto label = Label(descriptor);
+        if (elevated) {
+            EXPECT_EQ(label.first, L"S-1-16-12288");
+            EXPECT_EQ(label.second, static_cast<ACCESS_MASK>(SYSTEM_MANDATORY_LABEL_NO_WRITE_UP));
+        } else {
+            EXPECT_TRUE(label.first.empty());
+        }
+    }
+}
+
+TEST(PrivateAccess, ThisProcessGetsItsOwnUser) {
+    EXPECT_NO_THROW(PrivateSecurity());
+    EXPECT_FALSE(UserSidText().empty());
+}
