@@ -1,10 +1,7 @@
 #include "workers/SevenZipWrap.h"
 
-#include "engine/PathText.h"
-#include "engine/RegistryAccess.h"
 #include "workers/ArchiveLibrary.h"
 
-#include <shlobj.h>
 
 #include <mutex>
 
@@ -94,46 +91,5 @@ void SetOverwriteAllAnswer(bool overwriteAll)
 }
 
 std::wstring FormatArchiveErrorCode(uint32_t code) { return L"#" + std::to_wstring(code); }
-
-std::wstring GetCsidlFolder(int csidl)
-{
-    PIDLIST_ABSOLUTE items = nullptr;
-    if (SUCCEEDED(SHGetSpecialFolderLocation(GetDesktopWindow(), csidl, &items))) {
-        wchar_t path[MAX_PATH] = L"";
-        const bool found = SHGetPathFromIDListW(items, path);
-        CoTaskMemFree(items);
-        if (found && *path)
-            return IncludeTrailingBackslash(path);
-    }
-    if (csidl != CSIDL_PROGRAM_FILES && csidl != CSIDL_PROGRAM_FILES_COMMON)
-        return L"";
-    const auto value = ReadRegistryText(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
-                                        csidl == CSIDL_PROGRAM_FILES ? L"ProgramFilesDir" : L"CommonFilesDir");
-    return value ? IncludeTrailingBackslash(*value) : L"";
-}
-
-// Only the NT family runs this engine: its local application data folder,
-// else the roaming one, else "Application Data" beside the desktop folder.
-std::wstring GetLocalAppDataFolder()
-{
-    for (int csidl : {CSIDL_LOCAL_APPDATA, CSIDL_APPDATA}) {
-        std::wstring folder = GetCsidlFolder(csidl);
-        if (!folder.empty())
-            return folder;
-    }
-    const std::wstring desktop = GetCsidlFolder(CSIDL_DESKTOP);
-    return desktop.empty() ? L"" : ExtractFilePath(ExcludeTrailingBackslash(desktop)) + L"Application Data\\";
-}
-
-void PrepareArchiveLibraryFolder()
-{
-    const std::wstring data = GetLocalAppDataFolder();
-    if (data.empty())
-        return;
-    const std::wstring folder = data + L"DAVAV\\";
-    SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
-    DeleteFileW((folder + L"7z.dll").c_str());
-    TheArchiveLibrary().Set7zipDllDirectory(folder.c_str());
-}
 
 }  // namespace kf

@@ -45,16 +45,4 @@ void SetOverwriteAllAnswer(bool overwriteAll);
 // "#" and the library's code.
 std::wstring FormatArchiveErrorCode(uint32_t code);
 
-// The folder of CSIDL Csidl with a trailing backslash; for the program-files
-// folders (38, 43) the registry's value when the shell has none; else empty.
-std::wstring GetCsidlFolder(int csidl);
-// The local application data folder with a trailing backslash; empty when
-// none can be found.
-std::wstring GetLocalAppDataFolder();
-// Process start: the library's folder "DAVAV\" under the local application
-// data folder is created, a "7z.dll" left in it is deleted, and the folder is
-// handed to the library. Nothing happens without that data folder. Raises
-// EEngineError when the library cannot be loaded.
-void PrepareArchiveLibraryFolder();
-
 }  // namespace kf

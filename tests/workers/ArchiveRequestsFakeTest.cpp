@@ -269,18 +269,3 @@ TEST(SevenZipWrap, DefaultCallbacksHandOutTheirAnswers)
 }
 
 }  // namespace
-
-namespace {
-
-TEST(SevenZipWrap, LibraryFolderIsPreparedWithoutA7zDll)
-{
-    const std::wstring folder = GetLocalAppDataFolder() + L"DAVAV\\";
-    ASSERT_NE(folder, L"DAVAV\\");
-    CreateDirectoryW(folder.c_str(), nullptr);
-    WriteFileBytes(folder + L"7z.dll", "planted");
-    PrepareArchiveLibraryFolder();
-    EXPECT_NE(GetFileAttributesW(folder.c_str()), INVALID_FILE_ATTRIBUTES);
-    EXPECT_EQ(GetFileAttributesW((folder + L"7z.dll").c_str()), INVALID_FILE_ATTRIBUTES);
-}
-
-}  // namespace
