@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <sstream>
@@ -23,10 +24,13 @@ uint32_t ThresholdFor(uint32_t size, double loadFactor) {
     return threshold >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<uint32_t>(threshold);
 }
 
-uint32_t ElfHash(std::wstring_view key) {
+wchar_t LowerAscii(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c | 0x20) : c; }
+
+// Lower: each unit of Key is lower-cased first (ASCII keys only).
+uint32_t ElfHash(std::wstring_view key, bool lower = false) {
     uint32_t h = 0;
     for (wchar_t c : key) {
-        h = (h << 4) + static_cast<uint16_t>(c);
+        h = (h << 4) + static_cast<uint16_t>(lower ? LowerAscii(c) : c);
         uint32_t g = h & 0xF0000000u;
         if (g != 0) h ^= g >> 24;
         h &= ~g;
@@ -34,14 +38,27 @@ uint32_t ElfHash(std::wstring_view key) {
     return h;
 }
 
+// Letters, digits and underscores: for keys made of these alone the
+// invariant comparison is a comparison of the units (ignoring the case of
+// the letters), so it is done here; the system call costs far more.
+bool IsPlainKey(std::wstring_view key) {
+    return std::all_of(key.begin(), key.end(), [](wchar_t c) {
+        return (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || c == L'_';
+    });
+}
+
 bool CompareInvariant(std::wstring_view a, std::wstring_view b, DWORD flags) {
     return CompareStringW(LOCALE_INVARIANT, flags, a.data(), static_cast<int>(a.size()), b.data(),
                           static_cast<int>(b.size())) == CSTR_EQUAL;
 }
 bool EqualsIgnoringCase(std::wstring_view a, std::wstring_view b) {
+    if (IsPlainKey(a) && IsPlainKey(b)) return SameTextAscii(a, b);
     return CompareInvariant(a, b, NORM_IGNORECASE);
 }
-bool EqualsExactly(std::wstring_view a, std::wstring_view b) { return CompareInvariant(a, b, 0); }
+bool EqualsExactly(std::wstring_view a, std::wstring_view b) {
+    if (IsPlainKey(a) && IsPlainKey(b)) return a == b;
+    return CompareInvariant(a, b, 0);
+}
 
 std::wstring AssignError(std::wstring_view source, std::wstring_view dest) {
     return L"Cannot assign a " + std::wstring(source) + L" to a " + std::wstring(dest);
@@ -228,7 +245,8 @@ TCustomStringHashTable::TCustomStringHashTable(bool caseSensitive, uint32_t capa
 }
 
 uint32_t TCustomStringHashTable::HashOf(std::wstring_view key) const {
-    return caseSensitive_ ? ElfHash(key) : ElfHash(LowerCase(key));
+    if (caseSensitive_) return ElfHash(key);
+    return IsAsciiText(key) ? ElfHash(key, true) : ElfHash(LowerCase(key));
 }
 
 // --- TStringHashTable -------------------------------------------------------

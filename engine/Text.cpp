@@ -27,11 +27,18 @@ std::string EncodeCodePage(UINT codePage, std::wstring_view text) {
     return out;
 }
 
+// ASCII text (names, keywords, most paths) is mapped here: the system call
+// gives the same result for it and costs far more under some platforms.
 std::wstring MapCase(std::wstring_view text, DWORD flag) {
     std::wstring out(text);
-    if (!out.empty())
+    if (IsAsciiText(out)) {
+        wchar_t from = flag == LCMAP_UPPERCASE ? L'a' : L'A';
+        for (wchar_t& c : out)
+            if (c >= from && c <= from + 25) c ^= 0x20;
+    } else {
         LCMapStringW(LOCALE_INVARIANT, flag, out.data(), static_cast<int>(out.size()), out.data(),
                      static_cast<int>(out.size()));
+    }
     return out;
 }
 
@@ -67,11 +74,17 @@ std::string WideToAscii(std::wstring_view wide) {
 std::wstring AnsiToWide(std::string_view ansi) { return DecodeCodePage(CP_ACP, ansi); }
 std::string WideToAnsi(std::wstring_view wide) { return EncodeCodePage(CP_ACP, wide); }
 
+bool IsAsciiText(std::wstring_view text) {
+    return std::all_of(text.begin(), text.end(), [](wchar_t c) { return c < 0x80; });
+}
+
 std::wstring UpperCase(std::wstring_view text) { return MapCase(text, LCMAP_UPPERCASE); }
 std::wstring LowerCase(std::wstring_view text) { return MapCase(text, LCMAP_LOWERCASE); }
 
 bool SameText(std::wstring_view a, std::wstring_view b) {
-    return a.size() == b.size() && UpperCase(a) == UpperCase(b);
+    if (a.size() != b.size()) return false;
+    if (IsAsciiText(a) && IsAsciiText(b)) return SameTextAscii(a, b);
+    return UpperCase(a) == UpperCase(b);
 }
 
 bool SameTextAscii(std::wstring_view a, std::wstring_view b) {

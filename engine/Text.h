@@ -23,6 +23,8 @@ std::string WideToAnsi(std::wstring_view wide);
 std::wstring UpperCase(std::wstring_view text);
 std::wstring LowerCase(std::wstring_view text);
 bool SameText(std::wstring_view a, std::wstring_view b);
+// Every unit below U+0080.
+bool IsAsciiText(std::wstring_view text);
 // Equal when only the case of ASCII letters differs.
 bool SameTextAscii(std::wstring_view a, std::wstring_view b);
 // Position of Needle in Haystack ignoring case, or npos.

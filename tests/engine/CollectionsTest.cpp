@@ -66,6 +66,7 @@ TEST(StringHashTable, CaseRuleDecidesKeyEquality) {
     insensitive.AddOrSetValue(L"Path", L"a");
     insensitive.AddOrSetValue(L"PATH", L"b");
     EXPECT_EQ(Contents(insensitive), (std::map<std::wstring, std::wstring>{{L"Path", L"b"}}));
+    EXPECT_FALSE(insensitive.ContainsKey(L"Pat"));
     EXPECT_TRUE(insensitive.ContainsKey(L"path"));
 
     TStringHashTable sensitive(true);
@@ -73,6 +74,15 @@ TEST(StringHashTable, CaseRuleDecidesKeyEquality) {
     sensitive.AddOrSetValue(L"PATH", L"b");
     EXPECT_EQ(sensitive.Count(), 2);
     EXPECT_FALSE(sensitive.ContainsKey(L"path"));
+
+    // Keys beyond letters, digits and underscores follow the system's
+    // comparison, and hash alike when they compare equal.
+    insensitive.AddOrSetValue(L"\u00c4rger-Fall", L"c");
+    EXPECT_TRUE(insensitive.ContainsKey(L"\u00e4RGER-fALL"));
+    EXPECT_FALSE(insensitive.ContainsKey(L"\u00e4rgerfall"));
+    insensitive.AddOrSetValue(L"co-op", L"d");
+    EXPECT_FALSE(insensitive.ContainsKey(L"coop"));
+    EXPECT_TRUE(insensitive.ContainsKey(L"CO-OP"));
 
     // ELF hash over the code units; the insensitive table hashes lower case.
     EXPECT_EQ(insensitive.HashOf(L"A"), 0x61u);

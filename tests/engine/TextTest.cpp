@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <limits>
 
 using namespace kf;
@@ -18,6 +20,23 @@ TEST(Text, CaseInsensitiveOperations) {
     EXPECT_EQ(FindText(L"xx$TargetDir$", L"$TARGETDIR$"), 2u);
     EXPECT_EQ(ReplaceAll(L"a#X#b#x#", L"#x#", L"1", true), L"a1b1");
     EXPECT_EQ(ReplaceAll(L"a#X#b#x#", L"#x#", L"1"), L"a#X#b1");
+}
+
+// ASCII text is mapped without the system; both ways must agree on every
+// ASCII unit, and text with other units still gets the system's mapping.
+TEST(Text, CaseMappingAgreesWithTheSystem) {
+    std::wstring ascii;
+    for (wchar_t c = 1; c < 0x80; ++c) ascii += c;
+    for (DWORD flag : {LCMAP_UPPERCASE, LCMAP_LOWERCASE}) {
+        std::wstring system = ascii;
+        LCMapStringW(LOCALE_INVARIANT, flag, system.data(), static_cast<int>(system.size()), system.data(),
+                     static_cast<int>(system.size()));
+        EXPECT_EQ(flag == LCMAP_UPPERCASE ? UpperCase(ascii) : LowerCase(ascii), system);
+    }
+    EXPECT_EQ(UpperCase(L"\u00e9t\u00e9 x"), L"\u00c9T\u00c9 X");
+    EXPECT_EQ(LowerCase(L"\u00c4RGER"), L"\u00e4rger");
+    EXPECT_TRUE(SameText(L"\u00e9t\u00e9", L"\u00c9T\u00c9"));
+    EXPECT_FALSE(SameText(L"\u00e9te", L"ETE"));
 }
 
 TEST(Text, IntegerParsing) {
