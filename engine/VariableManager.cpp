@@ -53,6 +53,7 @@ std::wstring TVariableManager::GetItem(std::wstring_view varName) const {
 void TVariableManager::SetItem(std::wstring_view varName, std::wstring_view value) {
     Guard guard(*this, true);
     table_.AddOrSetValue(varName, value);
+    NoteChange(varName);
 }
 
 bool TVariableManager::Exists(std::wstring_view varName) const {
@@ -64,6 +65,21 @@ void TVariableManager::Delete(std::wstring_view varName) {
     if (varName.empty()) return;
     Guard guard(*this, true);
     table_.Remove(varName);
+    NoteChange(varName);
+}
+
+void TVariableManager::Watch(std::wstring_view varName) {
+    Guard guard(*this, true);
+    uint32_t hash = table_.HashOf(varName);
+    if (std::find(watchedHashes_.begin(), watchedHashes_.end(), hash) == watchedHashes_.end())
+        watchedHashes_.push_back(hash);
+}
+
+// Called under the write lock.
+void TVariableManager::NoteChange(std::wstring_view name) {
+    if (watchedHashes_.empty() || name.empty()) return;
+    if (std::find(watchedHashes_.begin(), watchedHashes_.end(), table_.HashOf(name)) != watchedHashes_.end())
+        watchedVersion_.fetch_add(1, std::memory_order_release);
 }
 
 int TVariableManager::ListNames(std::vector<std::wstring>& list) const { return ListInto(list, false); }

@@ -3,6 +3,8 @@
 // and the expansion of variable references ("$NAME$") inside texts.
 #include "engine/Collections.h"
 
+#include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -27,6 +29,14 @@ public:
     int ListNames(std::vector<std::wstring>& list) const;
     int ListPairs(std::vector<std::wstring>& list) const;
 
+    // Writes and deletions of watched names advance WatchedVersion(), so
+    // that a reader deriving state from a few variables can tell when to
+    // read them again. Names are told apart by hash alone: a write to
+    // another name of the same hash advances it too, which costs only a
+    // needless re-read.
+    void Watch(std::wstring_view varName);
+    uint64_t WatchedVersion() const { return watchedVersion_.load(std::memory_order_acquire); }
+
     // Each reference to a held name is replaced by its value (ExpandQuoted:
     // by the value in double quotes), and references inside inserted values
     // are expanded in turn. Every lookup takes the lock on its own. A
@@ -48,11 +58,14 @@ private:
     class Guard;
     std::wstring ExpandReferences(std::wstring_view text, bool quoted) const;
     bool TryLookup(std::wstring_view name, std::wstring& value) const;
+    void NoteChange(std::wstring_view name);
     int ListInto(std::vector<std::wstring>& list, bool withValues) const;
 
     mutable std::recursive_mutex lock_;
     bool lockReads_;
     TStringHashTable table_;
+    std::vector<uint32_t> watchedHashes_;
+    std::atomic<uint64_t> watchedVersion_{0};
 };
 
 }  // namespace kf

@@ -5,6 +5,7 @@
 #include "engine/ScriptVariables.h"
 #include "engine/ThreadProgress.h"
 #include "engine/TraceLog.h"
+#include "engine/VariableManager.h"
 #include "interpreter/CommandParams.h"
 #include "interpreter/CommandDispatch.h"
 #include "interpreter/InterpreterServices.h"
@@ -68,22 +69,32 @@ void ReportModelessProgress(TScriptRun& run) {
 
 }  // namespace
 
+// The duties of a pass that derive engine state from variables (and write
+// some back) give what they gave last time unless a variable they read or
+// write has changed since: they run only then. Between passes only the
+// main thread writes variables (workers do so while their command waits),
+// so the version taken after the duties' own writes covers them.
 void RunLoopPass(TScriptRun& run) {
     PumpMessages(run);
-    RefreshEngineState();
-    RefreshLoopVariables(run);
+    bool changed = GlobalVariables().WatchedVersion() != run.LoopVariablesVersion;
+    if (changed) RefreshEngineState();
+    bool settled = RefreshLoopVariables(run, changed);
     if (!MoveToNextLine(run)) return;
     if (run.ProgramCounter > run.LineCount()) {
         run.LeaveLoop = true;
         return;
     }
     if (run.IsCommentedOut(run.ProgramCounter)) return;
-    OverrideScriptVariable(L"ABORT", BoolToText(IsTrueText(GetScriptVariable(L"VRYN_IsCancelled"))), L"Cancel State");
+    if (changed)
+        OverrideScriptVariable(L"ABORT", BoolToText(IsTrueText(GetScriptVariable(L"VRYN_IsCancelled"))),
+                               L"Cancel State");
+    if (settled) run.LoopVariablesVersion = GlobalVariables().WatchedVersion();
     ReportModelessProgress(run);
     DispatchCommand(run);
 }
 
 void RunCommandLoop(TScriptRun& run) {
+    WatchLoopVariables();
     while (!run.LeaveLoop && run.LineCount() > run.ProgramCounter) RunLoopPass(run);
 }
 

@@ -9,6 +9,7 @@
 #include "engine/TextFile.h"
 #include "engine/ScriptVariables.h"
 #include "engine/Text.h"
+#include "engine/VariableManager.h"
 #include "interpreter/InterpreterServices.h"
 #include "interpreter/RunEnvironment.h"
 
@@ -20,21 +21,30 @@ namespace {
 
 constexpr std::wstring_view kInitializationContext = L"Initialization";
 
-void ApplyCacheOverride(TScriptRun& run) {
+// Every variable the duties of a pass read, and those they write (a
+// script's write to one of these is undone at the next pass).
+constexpr std::wstring_view kLoopVariables[] = {
+    L"LOGGED",        L"SILENT",        L"TITLE",      L"VRYNLOGO", L"OVERRIDECACHE", L"DATESEPARATOR",
+    L"TIMESEPARATOR", L"DATEFORMAT",    L"TIMEFORMAT", L"DATE",     L"TIME",          L"LANGUAGE",
+    L"ALLUSERS",      L"UNINSTALLLINK", L"ENGINECACHE", L"VRYN_IsCancelled", L"ABORT"};
+
+// True when the bootstrap ran again.
+bool ApplyCacheOverride(TScriptRun& run) {
     std::wstring folder = GetScriptVariable(L"OVERRIDECACHE");
-    if (folder.empty() || folder == run.LastOverrideCache) return;
+    if (folder.empty() || folder == run.LastOverrideCache) return false;
     if (folder.back() != L'\\') folder += L'\\';
     std::vector<std::wstring> created;
     if (!ForceDirectoriesRecorded(folder, created)) {
         OverrideScriptVariable(L"OVERRIDECACHE", L"", L"Failed Cache Override");
         run.LastOverrideCache.clear();
-        return;
+        return false;
     }
     OverrideScriptVariable(L"OVERRIDECACHE", folder, L"Inject Override Command Line");
     InterpreterServices().BootStrap->RunBootStrap();
     run.LastOverrideCache = GetScriptVariable(L"OVERRIDECACHE");
     // The folders were only made to show that the root can be created.
     for (auto it = created.rbegin(); it != created.rend(); ++it) RemoveDirectoryW(it->c_str());
+    return true;
 }
 
 std::wstring LocaleText(LCTYPE type) {
@@ -50,7 +60,15 @@ std::wstring WindowsPicture(const std::wstring& format, wchar_t placeholder, wch
     return ReplaceAll(format, std::wstring(1, placeholder), quoted);
 }
 
-void UpdateDateAndTime() {
+// The system clock in whole seconds: "DATE" and "TIME" change no more often.
+long long ClockSecond() {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    return static_cast<long long>((static_cast<uint64_t>(now.dwHighDateTime) << 32 | now.dwLowDateTime) / 10000000);
+}
+
+void UpdateDateAndTime(TScriptRun& run) {
+    run.DateTimeSecond = ClockSecond();
     const TDateTimeFormats& process = ProcessDateTimeFormats();
     std::wstring dateSeparator = GetScriptVariable(L"DATESEPARATOR");
     std::wstring timeSeparator = GetScriptVariable(L"TIMESEPARATOR");
@@ -96,21 +114,20 @@ void FollowLanguage(TScriptRun& run) {
 // or in a patch build the installed product's uninstall program and its
 // folder. Asking the system for them costs far more than a command, so they
 // are asked again only when their inputs or the system may have changed.
-void SetEngineCacheVariables(TScriptRun& run) {
+void SetEngineCacheVariables(TScriptRun& run, bool variablesChanged) {
     const CompiledScriptValues& script = Engine().Script;
-    std::wstring inputs = GetScriptVariable(L"OVERRIDECACHE") + L"|" + GetScriptVariable(L"ALLUSERS") + L"|" +
-                          GetScriptVariable(L"TITLE") + L"|" + script.ProductCode + L"|" + script.RevisionCode +
-                          L"|" + IntToText(script.BuildMode);
-    if (run.SystemMayHaveChanged || inputs != run.EngineCacheInputs) {
-        run.EngineCacheInputs = inputs;
-        run.SystemMayHaveChanged = false;
-        if (script.BuildMode == kPatchBuild) {
-            run.EngineCacheLink = InstalledUninstallProgram();
-            run.EngineCacheFolder = run.EngineCacheLink.empty() ? std::wstring() : ExtractFilePath(run.EngineCacheLink);
-        } else {
-            run.EngineCacheFolder = ProductCacheFolderIn(IsTrueText(GetScriptVariable(L"ALLUSERS")));
-            run.EngineCacheLink = run.EngineCacheFolder + ExtractFileName(ExecutablePath());
-        }
+    if (!variablesChanged && !run.SystemMayHaveChanged && script.RevisionCode == run.EngineCacheRevision &&
+        script.BuildMode == run.EngineCacheBuildMode)
+        return;
+    run.SystemMayHaveChanged = false;
+    run.EngineCacheRevision = script.RevisionCode;
+    run.EngineCacheBuildMode = script.BuildMode;
+    if (script.BuildMode == kPatchBuild) {
+        run.EngineCacheLink = InstalledUninstallProgram();
+        run.EngineCacheFolder = run.EngineCacheLink.empty() ? std::wstring() : ExtractFilePath(run.EngineCacheLink);
+    } else {
+        run.EngineCacheFolder = ProductCacheFolderIn(IsTrueText(GetScriptVariable(L"ALLUSERS")));
+        run.EngineCacheLink = run.EngineCacheFolder + ExtractFileName(ExecutablePath());
     }
     SetScriptVariable(L"UNINSTALLLINK", run.EngineCacheLink, kInitializationContext);
     SetScriptVariable(L"ENGINECACHE", run.EngineCacheFolder, kInitializationContext);
@@ -147,11 +164,16 @@ std::wstring FormatScriptTime(const std::wstring& format, wchar_t separator) {
     return std::wstring(buffer, length > 0 ? length - 1 : 0);
 }
 
-void RefreshLoopVariables(TScriptRun& run) {
-    ApplyCacheOverride(run);
-    UpdateDateAndTime();
-    FollowLanguage(run);
-    SetEngineCacheVariables(run);
+bool RefreshLoopVariables(TScriptRun& run, bool variablesChanged) {
+    bool rebooted = variablesChanged && ApplyCacheOverride(run);
+    if (variablesChanged || ClockSecond() != run.DateTimeSecond) UpdateDateAndTime(run);
+    if (variablesChanged) FollowLanguage(run);
+    SetEngineCacheVariables(run, variablesChanged);
+    return !rebooted;
+}
+
+void WatchLoopVariables() {
+    for (std::wstring_view name : kLoopVariables) GlobalVariables().Watch(name);
 }
 
 }  // namespace kf

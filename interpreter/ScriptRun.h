@@ -91,13 +91,19 @@ struct TScriptRun {
     std::vector<std::wstring> ActionLineStates;
 
     std::wstring LastOverrideCache;
-    // The engine cache variables as last computed, and what they were
-    // computed from. A command that may change the system (the registry,
-    // folders) makes them stale; commands that only work on variables,
-    // pages and texts do not.
-    std::wstring EngineCacheInputs;
+    // The variable store's watched version after the loop last renewed what
+    // it derives from variables; the maximum until the first pass did.
+    uint64_t LoopVariablesVersion = UINT64_MAX;
+    // The second (of the system clock) that "DATE" and "TIME" show.
+    long long DateTimeSecond = -1;
+    // The engine cache variables as last computed, and the script values
+    // they were computed from. A command that may change the system (the
+    // registry, folders) makes them stale; commands that only work on
+    // variables, pages and texts do not.
     std::wstring EngineCacheLink;
     std::wstring EngineCacheFolder;
+    std::wstring EngineCacheRevision;
+    int EngineCacheBuildMode = 0;
     bool SystemMayHaveChanged = true;
     std::wstring CurrentLanguage;
     std::wstring LoadedLanguage = L"ZILCH";

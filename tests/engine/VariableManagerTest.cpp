@@ -97,3 +97,18 @@ TEST(VariableManager, LockIsReentrantAndHoldsOffOtherWriters) {
     writer.join();
     EXPECT_EQ(store.GetItem(L"A"), L"2");
 }
+
+// Writes and deletions of watched names, in any letter case, advance the
+// watched version; other names leave it.
+TEST(VariableManager, WatchedVersionFollowsWatchedNames) {
+    TVariableManager store(false, true);
+    store.Watch(L"LOGGED");
+    uint64_t start = store.WatchedVersion();
+    store.SetItem(L"OTHER", L"1");
+    store.Delete(L"OTHER");
+    EXPECT_EQ(store.WatchedVersion(), start);
+    store.SetItem(L"logged", L"a");
+    EXPECT_EQ(store.WatchedVersion(), start + 1);
+    store.Delete(L"Logged");
+    EXPECT_EQ(store.WatchedVersion(), start + 2);
+}

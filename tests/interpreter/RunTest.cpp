@@ -228,6 +228,36 @@ TEST(Run, DispatchRules) {
     EXPECT_EQ(TScriptRunner::Var(L"LAST"), L"<absent>");
 }
 
+// The loop renews what it derives from variables only when one of them
+// changed: a script's write to such a variable takes effect at the next
+// line, and one to a value the loop sets is undone there, also after
+// writes to other variables in between.
+TEST(Run, LoopDutiesFollowTheirVariables) {
+    TScriptRunner runner;
+    const std::wstring movedTrace = runner.Inputs.TempDir + L"moved.log";
+    runner.RunLines({
+        {L"Set Variable", {L"TIMEFORMAT", L"'at' HH"}},
+        {L"Set Variable", {L"SEENTIME", L"$TIME$"}},
+        {L"Set Variable", {L"DATE", L"not a date"}},
+        {L"Set Variable", {L"OTHER", L"1"}},
+        {L"Set Variable", {L"SEENDATE", L"$DATE$"}},
+        {L"Set Variable", {L"ABORT", L"maybe"}},
+        {L"Set Variable", {L"SEENABORT", L"$ABORT$"}},
+        {L"Set Variable", {L"UNINSTALLLINK", L"elsewhere"}},
+        {L"Set Variable", {L"SEENLINK", L"$UNINSTALLLINK$"}},
+        {L"Set Variable", {L"LOGGED", movedTrace}},
+        {L"Set Variable", {L"OTHER", L"2"}},
+    });
+    EXPECT_TRUE(TScriptRunner::Var(L"SEENTIME").starts_with(L"at ")) << TScriptRunner::Var(L"SEENTIME");
+    EXPECT_EQ(TScriptRunner::Var(L"SEENTIME").size(), 5u);
+    EXPECT_NE(TScriptRunner::Var(L"SEENDATE"), L"not a date");
+    EXPECT_FALSE(TScriptRunner::Var(L"SEENDATE").empty());
+    EXPECT_EQ(TScriptRunner::Var(L"SEENABORT"), L"FALSE");
+    EXPECT_TRUE(TScriptRunner::Var(L"SEENLINK").starts_with(TScriptRunner::Var(L"ENGINECACHE")));
+    EXPECT_NE(TScriptRunner::Var(L"SEENLINK"), TScriptRunner::Var(L"ENGINECACHE"));
+    EXPECT_GT(std::filesystem::file_size(std::filesystem::path(movedTrace)), 0u);
+}
+
 TEST(Run, PluginCommandsWhateverTheirCase) {
     TScriptRunner runner;
     std::ofstream(std::filesystem::path(runner.SupportDir + L"frob.dll")).put('x');
