@@ -104,14 +104,17 @@ enum class TCopyOutcome { Copied, NotCopied, Stop };
 // The copy step every file operation shares: overwrite decision, a target
 // in use replaced at the next restart, the undo record (when Record) before
 // the copy, the retry loop. Attempt copies to the destination it is given.
-TCopyOutcome PlaceFile(TNativeThread& thread, const std::wstring& source, const std::wstring& target, bool record,
-                       const std::wstring& details, const std::function<DWORD(const std::wstring&)>& attempt,
-                       std::wstring& destination) {
+// TargetExists is what the caller just found: a target that is not there
+// needs neither the overwrite decision nor setting aside, and asking the
+// system again costs a search of its folder per file.
+TCopyOutcome PlaceFile(TNativeThread& thread, const std::wstring& source, const std::wstring& target,
+                       bool targetExists, bool record, const std::wstring& details,
+                       const std::function<DWORD(const std::wstring&)>& attempt, std::wstring& destination) {
     bool doCopy = true;
-    if (thread.AskOverwrite(source, target, doCopy)) return TCopyOutcome::Stop;
+    if (targetExists && thread.AskOverwrite(source, target, doCopy)) return TCopyOutcome::Stop;
     if (!doCopy) return TCopyOutcome::NotCopied;
     TSavedSecurity backup;
-    destination = CopyDestination(target, backup);
+    destination = targetExists ? CopyDestination(target, backup) : target;
     std::wstring folder = ExtractFilePath(target);
     if (!IsExistingFolder(folder) && !thread.PerformNested(L"Create Folder", ToCommaText({folder})))
         return TCopyOutcome::Stop;
@@ -162,7 +165,7 @@ bool CopyOneLocalFile(TNativeThread& thread, const std::wstring& file, const std
                       const std::wstring& newName, bool copy) {
     std::wstring target = folder + (newName.empty() ? ExtractFileName(file) : newName);
     std::wstring destination;
-    auto outcome = PlaceFile(thread, file, target, true, file + L"\r->\r",
+    auto outcome = PlaceFile(thread, file, target, IsExistingFile(target), true, file + L"\r->\r",
                              [&](const std::wstring& to) { return CopyOrMoveOnce(thread, file, to, copy); },
                              destination);
     if (outcome == TCopyOutcome::Copied) OperationLine(file + L" -> " + destination);
@@ -292,7 +295,7 @@ bool NativeInstallFiles(TNativeThread& thread, const TNativeItems& items) {
         bool existed = IsExistingFile(target);
         if (keepExisting && existed) continue;
         std::wstring destination;
-        auto outcome = PlaceFile(thread, source, target, !permanent && !shared, L"",
+        auto outcome = PlaceFile(thread, source, target, existed, !permanent && !shared, L"",
                                  [&](const std::wstring& to) { return CopyOrMoveOnce(thread, source, to, true); },
                                  destination);
         if (outcome == TCopyOutcome::Stop || (outcome == TCopyOutcome::NotCopied && vital)) return false;
