@@ -85,10 +85,11 @@ bool IsExistingFolder(std::wstring_view path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// Read from the file's own entry: a search of its folder would cost a
+// listing of the folder on some file systems, per file the engine copies.
 uint64_t GetFileSize64(std::wstring_view path) {
-    WIN32_FIND_DATAW data;
-    TFindHandle find(FindFirstFileW(ExtendedLengthPath(path).c_str(), &data));
-    if (!find) return 0;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(ExtendedLengthPath(path).c_str(), GetFileExInfoStandard, &data)) return 0;
     return (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
