@@ -2,7 +2,9 @@
 // three ways: "engine" (the native engine's "Install Files" from that
 // folder as the extracted payload, hard links allowed as by default),
 // "engine-copy" (the same with "NATIVE_HARDLINK" off, so every file is
-// copied) and "copy" (a plain CopyFileW of each file). Exit code 0 on success.
+// copied) and "copy" (a plain CopyFileW of each file); or removes what an
+// engine install put there ("uninstall", the engine's replay of its undo
+// record). Exit code 0 on success.
 #include "engine/EngineError.h"
 #include "engine/EngineValues.h"
 #include "engine/FileSearch.h"
@@ -42,14 +44,25 @@ bool PlainCopy(const std::wstring& source, const std::wstring& target) {
     return true;
 }
 
-bool EngineInstall(const std::wstring& source, const std::wstring& target, const std::wstring& cache, bool links) {
+// The product both modes of the engine work on: its undo record lies in Cache.
+void UseBenchProduct(const std::wstring& source, const std::wstring& cache) {
     SetSilent(true);
     Engine().Script.ProductCode = L"{KF-BENCH}";
     Engine().Script.RevisionCode = L"BENCH";
     SetScriptVariable(L"NATIVE_ENGINE", L"TRUE", L"bench");
-    SetScriptVariable(L"NATIVE_HARDLINK", links ? L"TRUE" : L"FALSE", L"bench");
     SetScriptVariable(L"OVERRIDECACHE", cache, L"bench");
     SetScriptVariable(L"DATADIR", source, L"bench");
+}
+
+// Replays the undo record an "engine" or "engine-copy" run left in Cache.
+bool EngineUninstall(const std::wstring& source, const std::wstring& cache) {
+    UseBenchProduct(source, cache);
+    return RunNativeSpooler(L"UNINSTALL", {}, nullptr, false, 0) && NativeResult == 1;
+}
+
+bool EngineInstall(const std::wstring& source, const std::wstring& target, const std::wstring& cache, bool links) {
+    UseBenchProduct(source, cache);
+    SetScriptVariable(L"NATIVE_HARDLINK", links ? L"TRUE" : L"FALSE", L"bench");
     TTextList& headers = Engine().Script.PayloadHeaders;
     headers.Add(L"B");
     headers.Add(L"NEWHEADER");
@@ -73,14 +86,16 @@ bool EngineInstall(const std::wstring& source, const std::wstring& target, const
 
 int wmain(int argc, wchar_t** argv) {
     if (argc != 5) {
-        fputs("usage: native_install_bench engine|engine-copy|copy SOURCE TARGET CACHE\n", stderr);
+        fputs("usage: native_install_bench engine|engine-copy|copy|uninstall SOURCE TARGET CACHE\n", stderr);
         return 2;
     }
     std::wstring mode = argv[1];
     std::wstring source = IncludeTrailingBackslash(argv[2]), target = IncludeTrailingBackslash(argv[3]);
     try {
-        bool done = mode == L"copy" ? PlainCopy(source, target)
-                                    : EngineInstall(source, target, IncludeTrailingBackslash(argv[4]), mode == L"engine");
+        std::wstring cache = IncludeTrailingBackslash(argv[4]);
+        bool done = mode == L"copy"        ? PlainCopy(source, target)
+                    : mode == L"uninstall" ? EngineUninstall(source, cache)
+                                           : EngineInstall(source, target, cache, mode == L"engine");
         if (!done) fprintf(stderr, "install failed (%s)\n", WideToUtf8(NativeErrorText()).c_str());
         return done ? 0 : 1;
     } catch (const EEngineError& error) {

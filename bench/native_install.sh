@@ -8,6 +8,9 @@
 #   msiexec      Windows Installer with a package of the same files built by
 #                wixl (msitools), cabinet embedded, silent (/qn)
 #   copy         a plain CopyFileW of each extracted file (the floor)
+# and removed again by:
+#   uninstall    the engine's replay of the undo record of an engine-copy run
+#   msiexec /x   Windows Installer removing the package
 # The payload lies on drive C like a setup's support folder. Each figure is
 # the best of RUNS whole-process wall times with a warm wineserver; the
 # ratios are the other ways' times over the engine's.
@@ -69,11 +72,18 @@ for kind in small large; do
     uninstall="$WINE msiexec /x '$msi' /qn; rm -rf '$out'"
     msiexec=$(best_of "$uninstall" "$WINE" msiexec /i "$msi" /qn 'INSTALLDIR=C:\kfbench\out\')
     sh -c "$uninstall"
+    # Each removal takes away what an untimed install just put there.
+    engine_install="$clean; $WINE '$BENCH' engine-copy 'C:\\$payload' 'C:\kfbench\out' 'C:\kfbench\cache' >/dev/null"
+    engine_remove=$(best_of "$engine_install" "$WINE" "$BENCH" uninstall "C:\\$payload" 'C:\kfbench\out' 'C:\kfbench\cache')
+    msi_install="$WINE msiexec /i '$msi' /qn 'INSTALLDIR=C:\kfbench\out\'"
+    msiexec_remove=$(best_of "$msi_install" "$WINE" msiexec /x "$msi" /qn)
 
     echo "$kind ($(du -sm "$set_dir/files" | cut -f1) MB, $(find "$set_dir/files" -type f | wc -l) files):"
     echo "  engine ${engine}s   engine-copy ${engine_copy}s   msiexec ${msiexec}s   plain copy ${copy}s"
     echo "  msiexec time / engine-copy time: $(ratio "$msiexec" "$engine_copy")" \
          "  plain copy time / engine-copy time: $(ratio "$copy" "$engine_copy")" \
          "  engine (links) time / engine-copy time: $(ratio "$engine" "$engine_copy")"
+    echo "  removal: engine ${engine_remove}s   msiexec /x ${msiexec_remove}s" \
+         "  msiexec /x time / engine time: $(ratio "$msiexec_remove" "$engine_remove")"
     rm -rf "$DRIVE_C/kfbench/payload-$kind"
 done
