@@ -15,7 +15,8 @@
 # the best of RUNS whole-process wall times with a warm wineserver; the
 # ratios are the other ways' times over the engine's.
 #
-# usage: bench/native_install.sh [RUNS]   (after a win64 build)
+# usage: bench/native_install.sh [RUNS] [SETS]   (after a win64 build; SETS
+# defaults to "small large")
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 RUNS=${1:-2}
@@ -51,7 +52,7 @@ best_of() {
 ratio() { awk "BEGIN { printf \"%.2f\", $1 / $2 }"; }
 
 mkdir -p "$WORK"
-for kind in small large; do
+for kind in ${2:-small large}; do
     set_dir=$WORK/$kind
     if [ ! -f "$set_dir/package.msi" ]; then
         rm -rf "$set_dir" && mkdir -p "$set_dir"
