@@ -9,6 +9,6 @@ TESTS=$ROOT/build/win64/tests/hostile/hostile_tests.exe
 [ -x "$TESTS" ] || { echo "build the win64 preset first ($TESTS missing)" >&2; exit 0; }
 start=$(date +%s)
 KF_HOSTILE_SCALE=${1:-20} "$ROOT/scripts/wine-run" "$TESTS" --gtest_filter='Hostile.*:HostilePages.*' \
-    --gtest_brief=1 2>&1 | grep -E '^\[ hostile|HANG|CRASH|Failure|FAILED|Expected|Which is|^  ' || true
+    2>&1 | grep -vE '^\[ RUN|^\[       OK|^\[----------\]|^$' || true
 echo "scale ${1:-20}: $(( $(date +%s) - start )) s"
 exit 0

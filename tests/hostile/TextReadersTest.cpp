@@ -209,10 +209,11 @@ TEST(Hostile, NativeInstallLogs) {
                 if (!refused) return;
                 // The replay's repair may have cut the files to a common line count first.
                 const Tree after = ReadTree(dir / L"REV");
-                for (const auto& [path, content] : logsBefore)
-                    EXPECT_TRUE(after.count(path) && content.starts_with(after.at(path)) &&
-                                (after.at(path).empty() || after.at(path).ends_with("\n")))
+                for (const auto& [path, content] : logsBefore) {
+                    const std::string kept = after.count(path) ? after.at(path) : "<gone>";
+                    EXPECT_TRUE(kept == content || (content.starts_with(kept) && (kept.empty() || kept.ends_with("\n"))))
                         << "the refused log set changed: " << WideToUtf8(path);
+                }
             });
     }
     SetScriptVariable(L"OVERRIDECACHE", L"", L"test");
