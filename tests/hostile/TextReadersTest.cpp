@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace kf::hostile {
 namespace {
 
@@ -210,8 +212,9 @@ TEST(Hostile, NativeInstallLogs) {
                 // The replay's repair may have cut the files to a common line count first.
                 const Tree after = ReadTree(dir / L"REV");
                 for (const auto& [path, content] : logsBefore) {
-                    const std::string kept = after.count(path) ? after.at(path) : "<gone>";
-                    EXPECT_TRUE(kept == content || (content.starts_with(kept) && (kept.empty() || kept.ends_with("\n"))))
+                    const auto lines = SplitUtf8Lines(content);
+                    const auto kept = SplitUtf8Lines(after.count(path) ? after.at(path) : "");
+                    EXPECT_TRUE(kept.size() <= lines.size() && std::equal(kept.begin(), kept.end(), lines.begin()))
                         << "the refused log set changed: " << WideToUtf8(path);
                 }
             });

@@ -15,6 +15,8 @@ LONG WINAPI ReportCrash(EXCEPTION_POINTERS* info) {
     std::fprintf(stderr, "\nCRASH (exception 0x%08lx) on hostile input: %s\n",
                  info->ExceptionRecord->ExceptionCode, currentInput);
     std::fflush(stderr);
+    // Ends the program at once: the system's debugger would hold it.
+    TerminateProcess(GetCurrentProcess(), 4);
     return EXCEPTION_CONTINUE_SEARCH;
 }
 
