@@ -104,7 +104,10 @@ bool RunServerRegistration(std::wstring_view exePath, bool doRegister) {
 }
 
 bool CallDllRegistration(std::wstring_view path, bool doRegister) {
-    TModule library(LoadLibraryW(std::wstring(path).c_str()));
+    // An installed library's own dependencies lie beside it; the search path
+    // is hardened to the system folder, so name its folder for this load.
+    TModule library(LoadLibraryExW(std::wstring(path).c_str(), nullptr,
+                                   LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS));
     if (!library) return false;
     using TEntry = HRESULT(STDAPICALLTYPE*)();
     auto entry = reinterpret_cast<TEntry>(
