@@ -139,6 +139,10 @@ int UndoNativeLog(INativeReplayHost& host, bool stopOnCancel) {
     return 1;
 }
 
+void BroadcastEnvironmentChange() {
+    SendNotifyMessageW(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"Environment"));
+}
+
 bool IsFolderEmpty(std::wstring_view folder) {
     WIN32_FIND_DATAW found{};
     TFindHandle search(

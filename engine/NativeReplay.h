@@ -29,7 +29,10 @@ public:
 // and the process's user could have written (nothing is replayed then).
 int UndoNativeLog(INativeReplayHost& host, bool stopOnCancel);
 
-// No subkeys, no named values and no default value.
+// Tells every top-level window that the environment changed (without
+// waiting for windows that do not answer).
+void BroadcastEnvironmentChange();
+
 // False when the folder cannot be listed (a missing folder included).
 bool IsFolderEmpty(std::wstring_view folder);
 

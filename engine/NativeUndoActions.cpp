@@ -1,6 +1,7 @@
 #include "engine/NativeUndoActions.h"
 
 #include "engine/ExecutableImage.h"
+#include "engine/IniFile.h"
 #include "engine/LongPath.h"
 #include "engine/NativeLog.h"
 #include "engine/ODBC.h"
@@ -212,12 +213,6 @@ void RemoveOdbcDsnEntry(TUndoStep& step) {
     if (OdbcConfigDataSource(nullptr, request, step.Field(1), attributes)) DetailLine(name, false);
 }
 
-void BroadcastEnvironmentChange() {
-    DWORD_PTR result = 0;
-    SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"Environment"),
-                        SMTO_ABORTIFHUNG, 5000, &result);
-}
-
 std::wstring ReadStoredText(HKEY root, const std::wstring& key, const std::wstring& value) {
     std::wstring text;
     DWORD error = 0;
@@ -249,35 +244,16 @@ void DeleteEnvironmentEntry(TUndoStep& step) {
     step.Progress(object);
 }
 
-// The value without the appended text and its separator; false when the
-// entry has nothing to take out.
-bool ValueWithoutAppended(const std::wstring& value, const std::wstring& appended, std::wstring& result) {
-    if (value.empty() || value.find(appended) == std::wstring::npos) return false;
-    for (const std::wstring& form : {appended + L", ", appended + L",", L", " + appended, L"," + appended}) {
-        size_t at = value.find(form);
-        if (at == std::wstring::npos) continue;
-        result = value;
-        result.erase(at, form.size());
-        return true;
-    }
-    result.clear();
-    return SameText(Trim(value), appended);
-}
-
 void RemoveIniEntry(TUndoStep& step) {
     std::wstring file = step.Field(0), section = step.Field(1), key = step.Field(2), appended = step.Field(3);
     std::wstring newValue;
     if (!appended.empty()) {
-        std::wstring value(266240, L'\0');
-        value.resize(GetPrivateProfileStringW(section.c_str(), key.c_str(), L"", value.data(),
-                                              static_cast<DWORD>(value.size()), file.c_str()));
-        if (!ValueWithoutAppended(value, appended, newValue)) return;
+        if (!RemoveFromIniList(ReadIniValue(file, section, key), appended, newValue)) return;
     }
     std::wstring object = file + L": [" + section + L"] " + key + L"=" + newValue;
     if (step.RetryLoop(object, [&] {
-            bool written = WritePrivateProfileStringW(section.c_str(), key.c_str(),
-                                                      newValue.empty() ? nullptr : newValue.c_str(), file.c_str());
-            return written ? 0 : GetLastError();
+            return WriteIniValue(file, section, key,
+                                 newValue.empty() ? std::nullopt : std::optional<std::wstring>(newValue));
         }))
         DetailLine(object, false);
     step.Progress(object);

@@ -27,7 +27,7 @@ const std::unordered_set<std::wstring_view>& SystemNeutralCommands() {
         std::unordered_set<std::wstring_view> built;
         for (auto family : {ControlFlowCommands(), LoopCommands(), VariableCommands(), TextFileCommands(),
                             DialogCommands(), ProcessCommands(), WebMediaCommands(), ComponentCommands(),
-                            ProductStateCommands(), UnavailableCommands()})
+                            ProductStateCommands(), RegistryCommands(), UnavailableCommands()})
             for (const TCommandEntry& entry : family) built.insert(entry.Name);
         return built;
     }();
@@ -39,7 +39,7 @@ const HandlerIndex& Handlers() {
         HandlerIndex built;
         for (auto family : {ControlFlowCommands(), LoopCommands(), VariableCommands(), TextFileCommands(),
                             DialogCommands(), ProcessCommands(), LaunchCommands(), WebMediaCommands(),
-                            ComponentCommands(), ProductStateCommands(), InstallCommands(),
+                            ComponentCommands(), ProductStateCommands(), RegistryCommands(), InstallCommands(),
                             ApplyChangesCommands(), UnavailableCommands()})
             for (const TCommandEntry& entry : family) built.emplace(entry.Name, entry.Handler);
         return built;

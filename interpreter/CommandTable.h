@@ -27,6 +27,7 @@ std::span<const TCommandEntry> LaunchCommands();
 std::span<const TCommandEntry> WebMediaCommands();
 std::span<const TCommandEntry> ComponentCommands();
 std::span<const TCommandEntry> ProductStateCommands();
+std::span<const TCommandEntry> RegistryCommands();
 std::span<const TCommandEntry> InstallCommands();
 std::span<const TCommandEntry> ApplyChangesCommands();
 // The commands whose back-ends this engine does not have yet.

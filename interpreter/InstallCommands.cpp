@@ -1,11 +1,14 @@
-// Install commands of files and folders: "Install Files", "Create Folder",
-// "Copy/Move Local Files" and "Delete Files". With the native engine on
+// Install commands: files and folders ("Install Files", "Create Folder",
+// "Copy/Move Local Files", "Delete Files") and configuration ("Write
+// Registry", "Edit INI File", "Set Environment", "Create ODBC DSN"), and
+// "Set 64 Bit Mode", which picks the platform they work for. With the native engine on
 // they run at once or are queued (NativeQueuedActions); with it off they
 // are recorded for Windows Installer as deferred command pairs.
 #include "engine/NativeSettings.h"
 #include "engine/ScriptParameters.h"
 #include "engine/ScriptVariables.h"
 #include "engine/Text.h"
+#include "engine/Wow64.h"
 #include "interpreter/CommandParams.h"
 #include "interpreter/CommandTable.h"
 #include "interpreter/NativeQueuedActions.h"
@@ -32,6 +35,10 @@ const TInstallCommand kInstallCommands[] = {
     {L"Create Folder", false, {1}},
     {L"Copy/Move Local Files", false, {1, 2, 3, 4}},
     {L"Delete Files", false, {1, 2}},
+    {L"Write Registry", false, {3, 4, 5}},
+    {L"Edit INI File", false, {1, 2, 4, 5, 6}},
+    {L"Set Environment", false, {1, 2}},
+    {L"Create ODBC DSN", false, {1, 2, 4}},
 };
 
 const TInstallCommand& Described(const TScriptRun& run) {
@@ -73,11 +80,24 @@ void RunInstallCommand(TScriptRun& run) {
     if (!RunNativeCommand(run)) run.LeaveLoop = true;
 }
 
+// The last of the parameters "Win32", "ia64" and "x64" that is exactly
+// "TRUE" names the platform.
+void RunSet64BitMode(TScriptRun& run) {
+    constexpr std::wstring_view kPlatforms[] = {L"Win32", L"ia64", L"x64"};
+    for (int n = 1; n <= 3; ++n)
+        if (Param(run, n) == L"TRUE") SetSetupPlatform(kPlatforms[n - 1]);
+}
+
 constexpr TCommandEntry kCommands[] = {
     {L"Install Files", RunInstallCommand},
     {L"Create Folder", RunInstallCommand},
     {L"Copy/Move Local Files", RunInstallCommand},
     {L"Delete Files", RunInstallCommand},
+    {L"Write Registry", RunInstallCommand},
+    {L"Edit INI File", RunInstallCommand},
+    {L"Set Environment", RunInstallCommand},
+    {L"Create ODBC DSN", RunInstallCommand},
+    {L"Set 64 Bit Mode", RunSet64BitMode},
 };
 
 }  // namespace

@@ -20,24 +20,21 @@ struct TUnavailableCommand {
     int ResultParameter;  // 0: none
 };
 
-// The result variable of a registry command is the part before "|".
-constexpr int kRegistryResult = -1;
-
 constexpr TUnavailableCommand kUnavailable[] = {
     {L"Create Group", 0}, {L"Create User", 0}, {L"Delete User", 0}, {L"Delete Group", 0},
     {L"Create Media Center", 0}, {L"Delete Media Center", 0}, {L"Create Games Explorer", 0},
     {L"Delete Games Explorer", 0}, {L"Create Share", 0}, {L"Set Access Control", 0}, {L"Delete Share", 0},
     {L"Check Process", 2}, {L"Check Computer", 2}, {L"System Restore", 3}, {L"Terminate Process", 2},
     {L"Check Service", 3}, {L"Delete Registry", 0}, {L"Is File Locked", 2}, {L"Is MSI Setup Installed", 2},
-    {L"Is Native Setup Installed", 2}, {L"Is Hotfix Installed", 2}, {L"Write Registry", 0},
+    {L"Is Native Setup Installed", 2}, {L"Is Hotfix Installed", 2},
     {L"Create File Type", 0}, {L"Advertised File Type", 0}, {L"Terminate Program", 0},
     {L"Create Shortcut", 0}, {L"Advertised Shortcut", 0},
-    {L"Edit INI File", 0}, {L"Edit XML File", 0}, {L"Set Environment", 0}, {L"Delete Scheduled Task", 0},
+    {L"Edit XML File", 0}, {L"Delete Scheduled Task", 0},
     {L"Schedule Task", 0}, {L"Install Assembly", 0}, {L"Control Service", 0},
     {L"Configure Service", 0}, {L"Accelerate Windows Installer", 0}, {L"Restart Applications", 5},
-    {L"Configure Service Failure", 0}, {L"Create ODBC DSN", 0}, {L"Install ODBC Driver", 0},
+    {L"Configure Service Failure", 0}, {L"Install ODBC Driver", 0},
     {L"Install Service", 0}, {L"Generate Native Images", 0}, {L"Run .NET Installer Class", 0},
-    {L"Register Assembly", 0}, {L"Set 64 Bit Mode", 0},
+    {L"Register Assembly", 0},
    
     {L"Apply Patch", 1}, {L"Get Environment", 2}, {L"Get String Length", 2}, {L"Get String Position", 1},
     {L"Match Regular Expression", 1}, {L"Format String", 1}, {L"Get IIS Site List", 1},
@@ -52,7 +49,6 @@ constexpr TUnavailableCommand kUnavailable[] = {
     {L"Get XML File Settings", 1}, {L"Evaluate XPath Query", 3}, {L"Create IIS Site", 0},
     {L"Create Virtual Folder", 0}, {L"Delete IIS Site", 0}, {L"Delete Virtual Folder", 0},
     {L"Control IIS Site", 0}, {L"Find All Computers", 1},
-    {L"Find All Registry", 1}, {L"Read Registry", kRegistryResult}, {L"Check Registry", kRegistryResult},
     {L"Get OS or SP Level", 1}, {L"Get System Settings", 1}, {L"Check File Version", 1},
     {L"Verify Code Signature", 3}, {L"Get Folder Location", 1},
     {L"IIS Anonymous User", 1},
@@ -65,9 +61,7 @@ constexpr TUnavailableCommand kUnavailable[] = {
 
 std::wstring ResultVariable(const TScriptRun& run, int parameter) {
     if (parameter == 0) return {};
-    if (parameter != kRegistryResult) return Param(run, parameter);
-    std::wstring text = Param(run, 1);
-    return text.substr(0, text.find(L'|'));
+    return Param(run, parameter);
 }
 
 void ReportUnavailable(TScriptRun& run) {

@@ -34,10 +34,6 @@ public:
     TRedirectionOff& operator=(const TRedirectionOff&) = delete;
 };
 
-std::wstring Item(const TNativeItems& items, size_t index) { return index < items.size() ? items[index] : L""; }
-
-void OperationLine(std::wstring_view details) { AppendLogLine(L"        < " + std::wstring(details) + L" >"); }
-
 DWORD ResultOf(BOOL ok) { return ok ? 0 : GetLastError(); }
 
 // The file's folder below SourceRoot ("" or ending in a backslash).

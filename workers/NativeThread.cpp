@@ -47,11 +47,11 @@ struct TOperationEntry {
 
 // Dispatch by exact name, in the engine's order.
 const TOperationEntry kOperations[] = {
-    {L"Write Registry", nullptr},       {L"Install Files", NativeInstallFiles},     {L"Install Assembly", nullptr},
+    {L"Write Registry", NativeWriteRegistry},       {L"Install Files", NativeInstallFiles},     {L"Install Assembly", nullptr},
     {L"Install Service", nullptr},      {L"Control Service", nullptr},   {L"Configure Service", nullptr},
     {L"Configure Service Failure", nullptr}, {L"Create Shortcut", nullptr}, {L"Create File Type", nullptr},
-    {L"Install ODBC Driver", nullptr},  {L"Set Environment", nullptr},   {L"Create ODBC DSN", nullptr},
-    {L"Edit INI File", nullptr},        {L"Delete Files", NativeDeleteFiles},
+    {L"Install ODBC Driver", nullptr},  {L"Set Environment", NativeSetEnvironment},   {L"Create ODBC DSN", NativeCreateOdbcDsn},
+    {L"Edit INI File", NativeEditIniFile},        {L"Delete Files", NativeDeleteFiles},
     {L"Create Folder", NativeCreateFolder}, {L"Copy/Move Local Files", NativeCopyMoveLocalFiles},
 };
 

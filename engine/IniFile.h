@@ -1,0 +1,28 @@
+#pragma once
+// Editing one key of an INI file. The file keeps its encoding (UTF-16 with
+// a byte-order mark, UTF-8 with or without one, or the ANSI code page) and
+// is replaced atomically: the new text is written beside the old file and
+// moved over it, so a failure leaves the old file whole. Sections and keys
+// are found without regard to case.
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kf {
+
+// The key's value with blanks trimmed; empty when the file, the section or
+// the key is missing.
+std::wstring ReadIniValue(std::wstring_view file, std::wstring_view section, std::wstring_view key);
+// Sets the key (adding the section and key when missing) or, with no value,
+// deletes it. A system error code, 0 on success.
+DWORD WriteIniValue(std::wstring_view file, std::wstring_view section, std::wstring_view key,
+                    const std::optional<std::wstring>& value);
+
+// A comma list without Item and its separator (", " or "," after or before
+// it), compared without regard to case; empty when the list is Item alone.
+// False when Item does not occur in the list or cannot be taken out.
+bool RemoveFromIniList(std::wstring_view list, std::wstring_view item, std::wstring& result);
+
+}  // namespace kf

@@ -1,0 +1,151 @@
+// Registry query commands: "Read Registry" and "Check Registry" read one
+// value as text, "Find All Registry" lists a key's value or subkey names.
+// They work in the registry view of the setup's platform and, under
+// HKEY_LOCAL_MACHINE and HKEY_USERS, on another computer's registry.
+#include "engine/RegistryAccess.h"
+#include "engine/ScriptVariables.h"
+#include "engine/Text.h"
+#include "engine/Wow64.h"
+#include "interpreter/CommandParams.h"
+#include "interpreter/CommandTable.h"
+
+#include <array>
+
+namespace kf {
+
+namespace {
+
+const std::array<HKEY, 5> kRoots = {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS,
+                                    HKEY_CURRENT_CONFIG};
+
+constexpr std::wstring_view kNewline = L"$NEWLINE$";
+constexpr std::wstring_view kMarkers[] = {L"READ$ERROR", L"NO$KEY", L"NO$VALUE", L"UNKNOWN$TYPE", L"BINARY$VALUE",
+                                          L"NO$COMPUTER"};
+
+class TRegistryViewFrame {
+public:
+    TRegistryViewFrame() { ApplyRegistryView(); }
+    ~TRegistryViewFrame() { UseRegistryView32(); }
+    TRegistryViewFrame(const TRegistryViewFrame&) = delete;
+    TRegistryViewFrame& operator=(const TRegistryViewFrame&) = delete;
+};
+
+// Parameter 1 split at its first "|" and parameter 2: the result variable,
+// the root (null outside 0-4) and the computer, which counts only for
+// roots 2 and 3.
+struct TRegistryTarget {
+    std::wstring Result;
+    HKEY Root = nullptr;
+    std::wstring Computer;
+};
+
+TRegistryTarget ReadTarget(const TScriptRun& run) {
+    auto [result, computer] = SplitAtSeparator(Param(run, 1), L"|");
+    long long root = ParamNumber(run, 2);
+    TRegistryTarget target{VariableName(result), nullptr, L""};
+    if (root >= 0 && root < static_cast<long long>(kRoots.size())) target.Root = kRoots[static_cast<size_t>(root)];
+    if (Param(run, 2) == L"2" || Param(run, 2) == L"3") {
+        target.Computer = ExpandScriptVariables(computer);
+        if (!target.Computer.empty() && !target.Computer.starts_with(L"\\\\")) target.Computer = L"\\\\" + target.Computer;
+    }
+    return target;
+}
+
+std::wstring HexText(const TRegistryBytes& bytes) {
+    static constexpr wchar_t kDigits[] = L"0123456789ABCDEF";
+    std::wstring text;
+    for (uint8_t byte : bytes) {
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 15];
+    }
+    return text;
+}
+
+// The strings of a multi-string up to the first empty one.
+std::wstring MultiStringText(const std::wstring& raw) {
+    std::wstring text;
+    for (size_t start = 0; start < raw.size();) {
+        size_t end = raw.find(L'\0', start);
+        if (end == start) break;
+        if (!text.empty()) text += kNewline;
+        text += raw.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
+        if (end == std::wstring::npos) break;
+        start = end + 1;
+    }
+    return text;
+}
+
+std::wstring ValueText(const TRegistryTarget& target, const std::wstring& key, const std::wstring& name) {
+    TRegKey remote, opened;
+    if (!target.Computer.empty() &&
+        OpenRegistryKey(target.Root, L"", KEY_READ, target.Computer, remote, opened, RegistryViewFlag()) != 0)
+        return L"NO$COMPUTER";
+    if (!target.Root || !RegistryKeyExists(target.Root, key, target.Computer)) return L"NO$KEY";
+    DWORD type = 0, error = 0;
+    if (!RegistryValueType(target.Root, key, name, type, target.Computer)) return L"NO$VALUE";
+    std::wstring text;
+    TRegistryBytes bytes;
+    DWORD number = 0;
+    switch (type) {
+        case REG_SZ:
+            return RegistryReadString(target.Root, key, name, text, error, target.Computer) ? text : L"READ$ERROR";
+        case REG_EXPAND_SZ:
+            return RegistryReadExpandString(target.Root, key, name, text, error, target.Computer) ? text
+                                                                                                  : L"READ$ERROR";
+        case REG_DWORD:
+            if (!RegistryReadDWord(target.Root, key, name, number, error, target.Computer)) return L"READ$ERROR";
+            return IntToText(static_cast<int32_t>(number));
+        case REG_BINARY:
+            if (!RegistryReadBinaryByPath(target.Root, key + L"\\" + name, bytes, target.Computer))
+                return L"READ$ERROR";
+            return HexText(bytes);
+        default:
+            if (!RegistryReadMultiStringByPath(target.Root, key + L"\\" + name, text, target.Computer))
+                return L"UNKNOWN$TYPE";
+            return MultiStringText(text);
+    }
+}
+
+void RunReadRegistry(TScriptRun& run) {
+    TRegistryViewFrame view;
+    TRegistryTarget target = ReadTarget(run);
+    CreateResultVariable(run, target.Result);
+    std::wstring result;
+    try {
+        result = ValueText(target, ParamPathOnce(run, 3), ParamPathOnce(run, 4));
+    } catch (const std::exception&) {
+        result = L"READ$ERROR";
+    }
+    if (run.CurrentCommand == L"Read Registry")
+        for (std::wstring_view marker : kMarkers)
+            if (result == marker) result.clear();
+    SetCommandResult(run, target.Result, result);
+}
+
+void RunFindAllRegistry(TScriptRun& run) {
+    TRegistryViewFrame view;
+    TRegistryTarget target = ReadTarget(run);
+    CreateResultVariable(run, target.Result);
+    std::wstring result;
+    std::vector<std::wstring> names;
+    DWORD error = 0;
+    bool subKeys = ParamFlag(run, 4);
+    std::wstring key = ParamPathOnce(run, 3);
+    bool listed = target.Root && (subKeys ? RegistryListSubKeyNames(target.Root, key, names, error, target.Computer)
+                                          : RegistryListValueNames(target.Root, key, names, error, target.Computer));
+    for (size_t i = 0; listed && i < names.size(); ++i)
+        result += (i ? std::wstring(kNewline) : L"") + (names[i].empty() && !subKeys ? L"(Default)" : names[i]);
+    SetCommandResult(run, target.Result, result);
+}
+
+constexpr TCommandEntry kCommands[] = {
+    {L"Find All Registry", RunFindAllRegistry},
+    {L"Read Registry", RunReadRegistry},
+    {L"Check Registry", RunReadRegistry},
+};
+
+}  // namespace
+
+std::span<const TCommandEntry> RegistryCommands() { return kCommands; }
+
+}  // namespace kf

@@ -1,0 +1,194 @@
+// The configuration commands ("Write Registry", "Edit INI File", "Set
+// Environment", "Create ODBC DSN") applied through the native engine,
+// rolled back and uninstalled, and the registry commands reading back what
+// they wrote. The state is checked with reg.exe and the files.
+#include "engine/LongPath.h"
+#include "engine/NativeLog.h"
+#include "engine/RegistryAccess.h"
+#include "engine/ScriptVariables.h"
+#include "engine/StartupValues.h"
+#include "engine/Wow64.h"
+#include "tests/engine/TestFiles.h"
+#include "tests/interpreter/ScriptRunner.h"
+#include "workers/NativeSpooler.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace kf::test {
+namespace {
+
+constexpr wchar_t kKey[] = L"Software\\KfConfigTest";
+constexpr wchar_t kMachineEnvironment[] = L"System\\CurrentControlSet\\Control\\Session Manager\\Environment";
+const std::string kIniBefore = "[Main]\r\nname=old\r\n\r\n[Other]\r\nx=1\r\n";
+
+// What reg.exe shows of a key and its subkeys (empty when it is missing).
+std::string RegQuery(const std::wstring& key, const std::wstring& view = L"/reg:64") {
+    std::string text;
+    FILE* pipe = _wpopen((L"reg query \"" + key + L"\" /s " + view + L" 2>nul").c_str(), L"rt");
+    if (!pipe) return text;
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, pipe)) text += buffer;
+    _pclose(pipe);
+    return text;
+}
+
+std::string Utf16Bytes(const std::string& ascii) {
+    std::string bytes = "\xFF\xFE";
+    for (char c : ascii) bytes += {c, '\0'};
+    return bytes;
+}
+
+void SetExpandString(HKEY root, const std::wstring& key, const std::wstring& name, const std::wstring& value) {
+    DWORD error = 0;
+    RegistryWriteExpandString(root, key, name, value, error);
+}
+
+class ConfigCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ini = dir / L"app.ini";
+        std::ofstream(std::filesystem::path(ini), std::ios::binary) << Utf16Bytes(kIniBefore);
+        logBase = dir / L"logs\\P";
+        CleanRegistry();
+        SetExpandString(HKEY_LOCAL_MACHINE, kMachineEnvironment, L"KF_MACHINE", L"%SystemRoot%\\kf");
+        PendingNativeLog().Clear();
+        // A silent run waits for the engine without the cancel watchdog.
+        SetSilent(true);
+    }
+    void TearDown() override {
+        SetSilent(false);
+        CleanRegistry();
+        PendingNativeLog().Clear();
+        SetSetupPlatform(L"Win32");
+    }
+    static void CleanRegistry() {
+        for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
+            RegDeleteKeyExW(HKEY_LOCAL_MACHINE, (std::wstring(kKey) + L"\\Sub").c_str(), view, 0);
+            RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kKey, view, 0);
+        }
+        RegDeleteTreeW(HKEY_CURRENT_USER, L"SOFTWARE\\ODBC\\ODBC.INI\\KfDsn");
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, L"SOFTWARE\\ODBC\\ODBC.INI\\ODBC Data Sources", L"KfDsn");
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Environment", L"KF_USER");
+        RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kMachineEnvironment, L"KF_MACHINE");
+    }
+
+    // Every value type in both registry views, an INI entry, a user and a
+    // machine environment value and a user data source, queued for "Apply Changes".
+    std::vector<TLine> ConfigLines() const {
+        std::vector<TLine> lines = {
+            {L"Set Variable", {L"NATIVE_ENGINE", L"TRUE"}},
+            {L"Set Variable", {L"DELAYUNTIL_APPLYCHANGES", L"TRUE"}},
+            {L"Set Variable", {L"NATIVE_ERROR", L"ABORT"}},
+            {L"Set Variable", {L"NATIVE_LOGGING", logBase}},
+            {L"Set Variable", {L"MODE", L"fast"}},
+        };
+        for (const wchar_t* platform : {L"Win32", L"x64"}) {
+            std::wstring sub = std::wstring(kKey) + L"\\Sub";
+            lines.push_back({L"Set 64 Bit Mode", {platform == std::wstring(L"Win32") ? L"TRUE" : L"FALSE", L"FALSE",
+                                                  platform == std::wstring(L"x64") ? L"TRUE" : L"FALSE"}});
+            lines.push_back({L"Write Registry", {L"", L"2", sub, L"Text", platform, L"TRUE", L""}});
+            lines.push_back({L"Write Registry", {L"", L"2", sub, L"Number", L"-1", L"FALSE", L"TRUE"}});
+            lines.push_back({L"Write Registry", {L"", L"2", sub, L"Path", L"%TEMP%\\kf", L"FALSE", L"EXPANDSTRING"}});
+            lines.push_back({L"Write Registry", {L"", L"2", sub, L"List", L"one", L"FALSE", L"APPEND"}});
+            lines.push_back({L"Write Registry", {L"", L"2", sub, L"List", L"two", L"FALSE", L"APPEND"}});
+            lines.push_back({L"Write Registry", {L"", L"2", sub, L"Bytes", L"01AB", L"FALSE", L"BINARY"}});
+            lines.push_back({L"Write Registry", {L"", L"2", sub, L"", L"default", L"TRUE", L""}});
+        }
+        lines.push_back({L"Edit INI File", {dir.Path(), L"app.ini", L"0", L"Main", L"added", L"new value"}});
+        lines.push_back({L"Set Environment", {L"KF_USER", L"user value", L"0", L"2", L"TRUE", L"FALSE"}});
+        lines.push_back({L"Set Environment", {L"KF_MACHINE", L";added", L"0", L"1", L"TRUE", L"TRUE"}});
+        lines.push_back({L"Create ODBC DSN", {L"KfDsn", L"Kf Driver", L"FALSE", L"Database=kf$NEWLINE$Mode=[MODE]"}});
+        return lines;
+    }
+
+    void ExpectStateBefore() {
+        for (const wchar_t* view : {L"/reg:64", L"/reg:32"})
+            EXPECT_EQ(RegQuery(L"HKLM\\" + std::wstring(kKey), view), "reg: Unable to find the specified registry key\n");
+        EXPECT_EQ(ReadBytes(ini), Utf16Bytes(kIniBefore));
+        EXPECT_EQ(RegQuery(L"HKCU\\Environment").find("KF_USER"), std::string::npos);
+        std::string machine = RegQuery(L"HKLM\\" + std::wstring(kMachineEnvironment));
+        EXPECT_NE(machine.find("KF_MACHINE    REG_EXPAND_SZ    %SystemRoot%\\kf\n"), std::string::npos) << machine;
+        EXPECT_EQ(RegQuery(L"HKCU\\SOFTWARE\\ODBC\\ODBC.INI").find("KfDsn"), std::string::npos);
+    }
+
+    TempDir dir;
+    std::wstring ini, logBase;
+    TScriptRunner runner;
+};
+
+TEST_F(ConfigCommandsTest, AFailingLaterStepRollsEverythingBack) {
+    std::vector<TLine> lines = ConfigLines();
+    // A root digit that names no root fails through the retry loop; nothing is written.
+    lines.push_back({L"Write Registry", {L"", L"7", kKey, L"Bad", L"x", L"TRUE", L""}});
+    lines.push_back({L"Apply Changes", {L"TRUE", L"RESULT"}});
+    runner.RunLines(lines);
+    EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"ERROR");
+    ExpectStateBefore();
+}
+
+TEST_F(ConfigCommandsTest, AppliedChangesReadBackAndUninstall) {
+    ForceDirectoriesLongPath(dir / L"logs");
+    ASSERT_TRUE(EnsureNativeLogFiles(logBase, true));
+    std::vector<TLine> lines = ConfigLines();
+    lines.push_back({L"Apply Changes", {L"TRUE", L"RESULT"}});
+    lines.push_back({L"Set 64 Bit Mode", {L"TRUE", L"FALSE", L"FALSE"}});
+    lines.push_back({L"Read Registry", {L"VIEW32", L"2", kKey + std::wstring(L"\\Sub"), L"Text"}});
+    lines.push_back({L"Set 64 Bit Mode", {L"FALSE", L"FALSE", L"TRUE"}});
+    const struct {
+        std::wstring Command, Variable, Name, Expected;
+    } reads[] = {
+        {L"Read Registry", L"TEXT", L"Text", L"x64"},
+        {L"Read Registry", L"NUMBER", L"Number", L"-1"},
+        {L"Read Registry", L"PATH", L"Path", L"%TEMP%\\kf"},
+        {L"Read Registry", L"LIST", L"List", L"one$NEWLINE$two"},
+        {L"Read Registry", L"BYTES", L"Bytes", L"01AB"},
+        {L"Read Registry", L"DEFAULT", L"", L"default"},
+        {L"Read Registry", L"MISSING", L"None", L""},
+        {L"Check Registry", L"CHECKED", L"None", L"NO$VALUE"},
+    };
+    for (const auto& read : reads)
+        lines.push_back({read.Command, {read.Variable, L"2", kKey + std::wstring(L"\\Sub"), read.Name}});
+    lines.push_back({L"Check Registry", {L"NOKEY|ignored", L"1", L"Software\\KfNoSuchKey", L"x"}});
+    lines.push_back({L"Find All Registry", {L"VALUES", L"2", kKey + std::wstring(L"\\Sub"), L"FALSE"}});
+    lines.push_back({L"Find All Registry", {L"KEYS", L"2", kKey, L"TRUE"}});
+    runner.RunLines(lines);
+
+    EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"SUCCESS");
+    EXPECT_EQ(TScriptRunner::Var(L"VIEW32"), L"Win32");
+    for (const auto& read : reads) EXPECT_EQ(TScriptRunner::Var(read.Variable), read.Expected) << read.Variable;
+    EXPECT_EQ(TScriptRunner::Var(L"NOKEY"), L"NO$KEY");
+    // The registry decides the order of the names.
+    std::wstring values = TScriptRunner::Var(L"VALUES");
+    for (const wchar_t* name : {L"Text", L"Number", L"Path", L"List", L"Bytes", L"(Default)"})
+        EXPECT_NE(values.find(name), std::wstring::npos) << name;
+    EXPECT_EQ(std::count(values.begin(), values.end(), L'$'), 10);
+    EXPECT_EQ(TScriptRunner::Var(L"KEYS"), L"Sub");
+
+    std::string view64 = RegQuery(L"HKLM\\" + std::wstring(kKey)), view32 = RegQuery(L"HKLM\\" + std::wstring(kKey), L"/reg:32");
+    for (const char* expected : {"Number    REG_DWORD    0xffffffff", "Path    REG_EXPAND_SZ    %TEMP%\\kf",
+                                 "List    REG_MULTI_SZ    one\\0two", "Bytes    REG_BINARY    01AB"}) {
+        EXPECT_NE(view64.find(expected), std::string::npos) << view64;
+        EXPECT_NE(view32.find(expected), std::string::npos) << view32;
+    }
+    EXPECT_NE(view64.find("Text    REG_SZ    x64"), std::string::npos);
+    EXPECT_NE(view32.find("Text    REG_SZ    Win32"), std::string::npos);
+    EXPECT_EQ(ReadBytes(ini), Utf16Bytes("[Main]\r\nname=old\r\nadded=new value\r\n\r\n[Other]\r\nx=1\r\n"));
+    EXPECT_NE(RegQuery(L"HKCU\\Environment").find("KF_USER    REG_SZ    user value"), std::string::npos);
+    EXPECT_NE(RegQuery(L"HKLM\\" + std::wstring(kMachineEnvironment)).find("KF_MACHINE    REG_EXPAND_SZ    %SystemRoot%\\kf;added"),
+              std::string::npos);
+    std::string dsn = RegQuery(L"HKCU\\SOFTWARE\\ODBC\\ODBC.INI");
+    EXPECT_NE(dsn.find("KfDsn    REG_SZ    Kf Driver"), std::string::npos) << dsn;
+    EXPECT_NE(dsn.find("Mode    REG_SZ    fast"), std::string::npos) << dsn;
+
+    SetScriptVariable(L"NATIVE_LOGGING", logBase, L"test");
+    RunNativeSpooler(L"UNINSTALL", {}, nullptr, false, 0);
+    ExpectStateBefore();
+}
+
+}  // namespace
+}  // namespace kf::test

@@ -1,0 +1,256 @@
+// The native operations that change configuration rather than files:
+// registry values, environment variables, INI entries and ODBC data sources.
+#include "engine/IniFile.h"
+#include "engine/NativeLog.h"
+#include "engine/NativeReplay.h"
+#include "engine/ODBC.h"
+#include "engine/PathText.h"
+#include "engine/PermissionOverride.h"
+#include "engine/RegistryAccess.h"
+#include "engine/ScriptVariables.h"
+#include "engine/Platform.h"
+#include "engine/Text.h"
+#include "engine/Wow64.h"
+#include "workers/NativeOperations.h"
+#include "workers/NativeThread.h"
+#include "workers/Wow64Scope.h"
+
+#include <array>
+
+namespace kf {
+
+namespace {
+
+const std::array<HKEY, 4> kRoots = {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS};
+constexpr std::wstring_view kSystemEnvironment = L"System\\CurrentControlSet\\Control\\Session Manager\\Environment";
+constexpr std::wstring_view kUserEnvironment = L"Environment";
+constexpr std::wstring_view kOdbcIni = L"SOFTWARE\\ODBC\\ODBC.INI\\";
+
+// Registry work of one operation sees the view of the setup's platform.
+class TRegistryView {
+public:
+    TRegistryView() { ApplyRegistryView(); }
+    ~TRegistryView() { UseRegistryView32(); }
+    TRegistryView(const TRegistryView&) = delete;
+    TRegistryView& operator=(const TRegistryView&) = delete;
+};
+
+std::wstring WithBackslash(std::wstring_view text) {
+    return text.empty() ? std::wstring() : IncludeTrailingBackslash(text);
+}
+
+// A root digit outside 0-3 names no root: null.
+HKEY RootFromDigit(std::wstring_view digit) {
+    long long n = -1;
+    return TryTextToInt(digit, n) && n >= 0 && n < 4 ? kRoots[static_cast<size_t>(n)] : nullptr;
+}
+
+// The multi-string of an "APPEND" or "PREPEND": the existing multi-string
+// (without its final null) joined with the new text by one null.
+std::wstring CombinedMultiString(HKEY root, const std::wstring& key, const std::wstring& name,
+                                 const std::wstring& computer, const std::wstring& data, bool append) {
+    DWORD type = 0, error = 0;
+    std::wstring existing;
+    if (!RegistryValueType(root, key, name, type, computer) || type != REG_MULTI_SZ ||
+        !RegistryReadMultiString(root, key, name, existing, error, computer))
+        return data;
+    // The stored strings end in a null of their own besides the final one.
+    if (!existing.empty() && existing.back() == L'\0') existing.pop_back();
+    return append ? existing + L'\0' + data : data + L'\0' + existing;
+}
+
+DWORD WriteTypedValue(HKEY root, const std::wstring& key, const std::wstring& name, const std::wstring& data,
+                      const std::wstring& type, const std::wstring& computer) {
+    DWORD error = 0;
+    if (type == L"STRING") {
+        RegistryWriteString(root, key, name, data, error, computer);
+    } else if (type == L"INTEGER") {
+        long long number = 0;
+        if (!TryTextToInt(data, number) || number < INT32_MIN || number > INT32_MAX) return ERROR_INVALID_DATA;
+        RegistryWriteDWord(root, key, name, static_cast<DWORD>(static_cast<int32_t>(number)), error, computer);
+    } else if (type == L"EXPANDSTRING") {
+        RegistryWriteExpandString(root, key, name, data, error, computer);
+    } else if (type == L"APPEND" || type == L"PREPEND") {
+        RegistryWriteMultiString(root, key, name, CombinedMultiString(root, key, name, computer, data, type == L"APPEND"),
+                                 error, computer);
+    } else if (type == L"BINARY") {
+        RegistryWriteBinary(root, key, name, HexToBytes(data), error, computer);
+    } else {
+        return ERROR_INVALID_PARAMETER;
+    }
+    return error;
+}
+
+std::wstring RootDigit(HKEY root) {
+    for (size_t i = 0; i < kRoots.size(); ++i)
+        if (kRoots[i] == root) return IntToText(static_cast<long long>(i));
+    return L"";
+}
+
+bool WriteNestedValue(TNativeThread& thread, HKEY root, const std::wstring& key, bool permanent,
+                      const std::wstring& name, const std::wstring& data, std::wstring_view type) {
+    return thread.PerformNested(L"Write Registry", ToCommaText({permanent ? L"TRUE" : L"FALSE", RootDigit(root), key,
+                                                                name, data, std::wstring(type)}));
+}
+
+}  // namespace
+
+bool NativeWriteRegistry(TNativeThread& thread, const TNativeItems& items) {
+    TRegistryView view;
+    auto [digit, computer] = SplitAtSeparator(Item(items, 1), L"|");
+    HKEY root = RootFromDigit(digit);
+    if (root != HKEY_LOCAL_MACHINE && root != HKEY_USERS) computer.clear();
+    if (!computer.empty() && !computer.starts_with(L"\\\\")) computer = L"\\\\" + computer;
+    std::wstring key = Item(items, 2), name = Item(items, 3), data = Item(items, 4), type = Item(items, 5);
+    std::wstring place = WithBackslash(root ? RootKeyName(root) : digit) + WithBackslash(key) + WithBackslash(name);
+    if (!thread.AddNativeProgress(place + data, 512)) return false;
+    bool record = root && !IsTrueText(Item(items, 0));
+    if (record) WriteNativeLogEntry(L"Write Registry", ToCommaText({RootKeyText(root) + L"|" + computer, key, name}));
+    TSavedSecurity saved = root ? OverrideRegistryKeyPermissions(root, key, computer) : nullptr;
+    bool abort = false;
+    bool done = thread.RetryLoop(place + data, [&] {
+        // Nothing is ever written to a root the digit does not name.
+        return root ? WriteTypedValue(root, key, name, data, type, computer) : DWORD(ERROR_INVALID_PARAMETER);
+    }, abort);
+    if (done) {
+        RestorePermissions(saved);
+        OperationLine(WithBackslash(RootKeyName(root)) + WithBackslash(key) + ExcludeTrailingBackslash(name) + data);
+    } else if (record) {
+        RemoveLastNativeLogEntry();
+    }
+    return !abort;
+}
+
+bool WriteNativeRegistryString(TNativeThread& thread, HKEY root, const std::wstring& key, bool permanent,
+                               const std::wstring& name, const std::wstring& data) {
+    return WriteNestedValue(thread, root, key, permanent, name, data, L"STRING");
+}
+
+bool WriteNativeRegistryInteger(TNativeThread& thread, HKEY root, const std::wstring& key, bool permanent,
+                                const std::wstring& name, int32_t value) {
+    return WriteNestedValue(thread, root, key, permanent, name, IntToText(value), L"INTEGER");
+}
+
+bool NativeSetEnvironment(TNativeThread& thread, const TNativeItems& items) {
+    TRegistryView view;
+    std::wstring name = Item(items, 0), value = Item(items, 1), mode = Item(items, 2), combination = Item(items, 3);
+    bool system = IsTrueText(Item(items, 5));
+    HKEY root = system ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+    std::wstring key(system ? kSystemEnvironment : kUserEnvironment);
+    bool exists = RegistryValueExists(root, key, name);
+    if (mode == L"1" && exists) return true;
+    DWORD type = REG_SZ;
+    std::wstring newValue = value;
+    if (combination != L"2" && exists) {
+        std::wstring existing;
+        DWORD error = 0;
+        RegistryValueType(root, key, name, type);
+        type = type == REG_EXPAND_SZ ? REG_EXPAND_SZ : REG_SZ;
+        bool read = type == REG_EXPAND_SZ ? RegistryReadExpandString(root, key, name, existing, error)
+                                          : RegistryReadString(root, key, name, existing, error);
+        if (read) newValue = combination == L"1" ? existing + value : value + existing;
+    }
+    bool record = IsTrueText(Item(items, 4)) && mode != L"2";
+    if (record)
+        WriteNativeLogEntry(L"Set Environment", ToCommaText({RootKeyText(root), key, name, value, IntToText(type),
+                                                             combination == L"2" ? L"TRUE" : L"FALSE"}));
+    std::wstring details = name + L"=" + newValue;
+    if (!thread.AddNativeProgress(details, 1024)) return false;
+    bool abort = false;
+    bool done = thread.RetryLoop(details, [&] {
+        DWORD error = 0;
+        if (mode == L"2")
+            RegistryDeleteValue(root, key, name, error);
+        else if (type == REG_EXPAND_SZ)
+            RegistryWriteExpandString(root, key, name, newValue, error);
+        else
+            RegistryWriteString(root, key, name, newValue, error);
+        return error;
+    }, abort);
+    if (done) {
+        OperationLine(details);
+        BroadcastEnvironmentChange();
+    } else if (record) {
+        RemoveLastNativeLogEntry();
+    }
+    return !abort;
+}
+
+bool NativeEditIniFile(TNativeThread& thread, const TNativeItems& items) {
+    TForcedWow64Off redirection;
+    std::wstring file = Item(items, 0), section = Item(items, 1), key = Item(items, 2), value = Item(items, 3);
+    std::wstring mode = Item(items, 4);
+    bool record = mode != L"2" && mode != L"4";
+    if (record) WriteNativeLogEntry(L"Edit INI File", ToCommaText({file, section, key, mode == L"3" ? value : L""}));
+    std::optional<std::wstring> newValue = value;
+    if (mode == L"2") newValue.reset();
+    if (mode == L"4") {
+        std::wstring rest;
+        if (!RemoveFromIniList(ReadIniValue(file, section, key), value, rest)) return true;
+        newValue = rest.empty() ? std::nullopt : std::optional<std::wstring>(rest);
+    }
+    if (mode == L"1" || mode == L"3") {
+        std::wstring current = ReadIniValue(file, section, key);
+        if (mode == L"1" && !current.empty()) {
+            RemoveLastNativeLogEntry();
+            return true;
+        }
+        if (mode == L"3" && !current.empty()) newValue = value + L", " + current;
+    }
+    std::wstring details = file + L": [" + section + L"] " + key + L"=" + value;
+    if (!thread.AddNativeProgress(details, 10240)) return false;
+    bool abort = false;
+    if (thread.RetryLoop(details, [&] { return WriteIniValue(file, section, key, newValue); }, abort))
+        OperationLine(details);
+    else if (record)
+        RemoveLastNativeLogEntry();
+    return !abort;
+}
+
+bool NativeCreateOdbcDsn(TNativeThread& thread, const TNativeItems& items) {
+    TRegistryView view;
+    TForcedWow64Off redirection;
+    std::wstring name = Item(items, 0), driver = Item(items, 1), attributes = Item(items, 3);
+    bool system = IsTrueText(Item(items, 2));
+    if (!thread.AddNativeProgress(name, 5120)) return false;
+    std::vector<std::wstring> lines;
+    for (std::wstring rest = ReplaceAll(attributes, L"\r\n", L"$NEWLINE$"); !rest.empty();) {
+        auto [line, tail] = SplitAtSeparator(rest, L"$NEWLINE$");
+        lines.push_back(line);
+        rest = tail;
+    }
+    if (!Is64BitWindows(false) || GetSetupPlatform() == L"Win32") {
+        std::wstring request = L"DSN=" + name + L'\0';
+        for (const auto& line : lines)
+            if (!line.empty()) request += line + L'\0';
+        request += L'\0';
+        for (;;) {
+            if (OdbcConfigDataSource(nullptr, system ? 4 : 1, driver, request)) {
+                WriteNativeLogEntry(L"Create ODBC DSN", ToCommaText({name, driver, Item(items, 2)}));
+                OperationLine(name);
+                return true;
+            }
+            DWORD code = 0;
+            std::wstring text, message;
+            OdbcFirstError(code, text, message);
+            bool retry = false;
+            if (thread.HandleOperationError(text + L"\r\r" + driver + L"=" + ReplaceAll(request, std::wstring(1, L'\0'), L";"),
+                                            retry, code ? code : ERROR_GEN_FAILURE))
+                return false;
+            if (!retry) return true;
+        }
+    }
+    // A 64-bit setup on 64-bit Windows writes the data source itself.
+    HKEY root = system ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+    std::wstring key = std::wstring(kOdbcIni) + name;
+    if (!WriteNativeRegistryString(thread, root, key, false, L"", L"")) return false;
+    DWORD error = 0;
+    RegistryDeleteValue(root, key, L"", error);
+    for (const auto& line : lines) {
+        auto [attribute, data] = SplitAtSeparator(line, L"=");
+        if (!attribute.empty() && !WriteNativeRegistryString(thread, root, key, false, attribute, data)) return false;
+    }
+    return WriteNativeRegistryString(thread, root, std::wstring(kOdbcIni) + L"ODBC Data Sources", false, name, driver);
+}
+
+}  // namespace kf
