@@ -277,7 +277,7 @@ TEST(Run, PluginCommandsWhateverTheirCase) {
 TEST(Run, CommandsWithoutBackEnd) {
     TScriptRunner runner;
     TScriptRunResult result = runner.RunLines({{L"Get Environment", {L"PATH", L"R"}},
-                                               {L"Read Registry", {L"REG|HKLM\\x", L"", L""}},
+                                               {L"Check Service", {L"svc", L"", L"REG"}},
                                                {L"Install Files", {L"C:\\src\\*.*", L"", L"C:\\to"}},
                                                {L"Set Variable", {L"AFTER", L"yes"}}});
     EXPECT_EQ(TScriptRunner::Var(L"R"), L"ERROR");
