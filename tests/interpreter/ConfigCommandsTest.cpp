@@ -26,14 +26,17 @@ constexpr wchar_t kKey[] = L"Software\\KfConfigTest";
 constexpr wchar_t kMachineEnvironment[] = L"System\\CurrentControlSet\\Control\\Session Manager\\Environment";
 const std::string kIniBefore = "[Main]\r\nname=old\r\n\r\n[Other]\r\nx=1\r\n";
 
-// What reg.exe shows of a key and its subkeys (empty when it is missing).
+// What reg.exe shows of a key and its subkeys.
+// reg.exe always prints something; a start that failed under load is tried again.
 std::string RegQuery(const std::wstring& key, const std::wstring& view = L"/reg:64") {
     std::string text;
-    FILE* pipe = _wpopen((L"reg query \"" + key + L"\" /s " + view + L" 2>nul").c_str(), L"rt");
-    if (!pipe) return text;
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe)) text += buffer;
-    _pclose(pipe);
+    for (int attempt = 0; attempt < 3 && text.empty(); ++attempt) {
+        FILE* pipe = _wpopen((L"reg query \"" + key + L"\" /s " + view + L" 2>nul").c_str(), L"rt");
+        if (!pipe) continue;
+        char buffer[512];
+        while (fgets(buffer, sizeof buffer, pipe)) text += buffer;
+        _pclose(pipe);
+    }
     return text;
 }
 
@@ -108,7 +111,9 @@ protected:
 
     void ExpectStateBefore() {
         for (const wchar_t* view : {L"/reg:64", L"/reg:32"})
-            EXPECT_EQ(RegQuery(L"HKLM\\" + std::wstring(kKey), view), "reg: Unable to find the specified registry key\n");
+            EXPECT_EQ(RegQuery(L"HKLM\\" + std::wstring(kKey), view).find("REG_"), std::string::npos);
+        for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY})
+            EXPECT_FALSE(OpenKeyForRead(HKEY_LOCAL_MACHINE, kKey, view));
         EXPECT_EQ(ReadBytes(ini), Utf16Bytes(kIniBefore));
         EXPECT_EQ(RegQuery(L"HKCU\\Environment").find("KF_USER"), std::string::npos);
         std::string machine = RegQuery(L"HKLM\\" + std::wstring(kMachineEnvironment));
