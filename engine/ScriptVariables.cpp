@@ -46,9 +46,9 @@ void InjectPairs(const std::vector<std::wstring>& pairs, std::wstring_view conte
     }
 }
 
-bool NeedsQuotes(std::wstring_view item) {
+bool NeedsQuotes(std::wstring_view item, wchar_t delimiter) {
     for (wchar_t c : item)
-        if (c == L',' || c == L'"' || c == L' ' || (c >= 1 && c <= 31)) return true;
+        if (c == delimiter || c == L'"' || c == L' ' || (c >= 1 && c <= 31)) return true;
     return false;
 }
 
@@ -56,14 +56,14 @@ std::wstring Quoted(std::wstring_view item) { return L'"' + ReplaceAll(item, L"\
 
 bool IsBlank(wchar_t c) { return c >= 1 && c <= 32; }
 
-// Reads one item of comma text from pos on: a quoted item up to its closing
-// quote (doubled quotes standing for one; an unclosed one takes the rest),
-// else up to the next comma, space, control character or the end.
-std::wstring ReadCommaItem(std::wstring_view text, size_t& pos) {
+// Reads one item of delimited text from pos on: a quoted item up to its
+// closing quote (doubled quotes standing for one; an unclosed one takes the
+// rest), else up to the next delimiter, space, control character or the end.
+std::wstring ReadDelimitedItem(std::wstring_view text, size_t& pos, wchar_t delimiter) {
     std::wstring item;
     if (text[pos] != L'"') {
         size_t start = pos;
-        while (pos < text.size() && text[pos] > L' ' && text[pos] != L',') ++pos;
+        while (pos < text.size() && text[pos] > L' ' && text[pos] != delimiter) ++pos;
         return std::wstring(text.substr(start, pos - start));
     }
     for (++pos; pos < text.size(); ++pos) {
@@ -182,26 +182,26 @@ void ClearAllVariables() {
     for (const std::wstring& name : names) GlobalVariables().Delete(name);
 }
 
-std::wstring ToCommaText(const std::vector<std::wstring>& items) {
+std::wstring ToDelimitedText(const std::vector<std::wstring>& items, wchar_t delimiter) {
     if (items.size() == 1 && items[0].empty()) return L"\"\"";
     std::wstring text;
     for (size_t i = 0; i < items.size(); ++i) {
-        if (i > 0) text += L',';
-        text += NeedsQuotes(items[i]) ? Quoted(items[i]) : items[i];
+        if (i > 0) text += delimiter;
+        text += NeedsQuotes(items[i], delimiter) ? Quoted(items[i]) : items[i];
     }
     return text;
 }
 
-std::vector<std::wstring> FromCommaText(std::wstring_view text) {
+std::vector<std::wstring> FromDelimitedText(std::wstring_view text, wchar_t delimiter) {
     // A NUL ends the text, as it ends the C strings plug-ins hand over.
     text = text.substr(0, text.find(L'\0'));
     std::vector<std::wstring> items;
     size_t pos = 0;
     SkipBlanks(text, pos);
     while (pos < text.size()) {
-        items.push_back(ReadCommaItem(text, pos));
+        items.push_back(ReadDelimitedItem(text, pos, delimiter));
         SkipBlanks(text, pos);
-        if (pos < text.size() && text[pos] == L',') {
+        if (pos < text.size() && text[pos] == delimiter) {
             if (pos + 1 == text.size()) items.emplace_back();
             ++pos;
             SkipBlanks(text, pos);
@@ -209,6 +209,9 @@ std::vector<std::wstring> FromCommaText(std::wstring_view text) {
     }
     return items;
 }
+
+std::wstring ToCommaText(const std::vector<std::wstring>& items) { return ToDelimitedText(items, L','); }
+std::vector<std::wstring> FromCommaText(std::wstring_view text) { return FromDelimitedText(text, L','); }
 
 std::wstring SafeCommaText(std::wstring_view text) {
     std::vector<std::wstring> items = FromCommaText(ReplaceAll(text, L" ", kSpaceSafeToken));

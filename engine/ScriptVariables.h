@@ -45,8 +45,13 @@ std::wstring ExportVariablesCommaText();
 void ImportVariablesCommaText(std::wstring_view text);
 void ClearAllVariables();
 
-// Comma text of a list of items and back (quotes, doubled quotes, an empty
-// single item written as "").
+// Delimited text of a list of items and back: an item holding the
+// delimiter, a quote, a space or a control character is quoted (inner
+// quotes doubled); a single empty item is written as "". Reading skips
+// blanks around items, and a NUL ends the text.
+std::wstring ToDelimitedText(const std::vector<std::wstring>& items, wchar_t delimiter);
+std::vector<std::wstring> FromDelimitedText(std::wstring_view text, wchar_t delimiter);
+// The same with commas.
 std::wstring ToCommaText(const std::vector<std::wstring>& items);
 std::vector<std::wstring> FromCommaText(std::wstring_view text);
 std::wstring SafeCommaText(std::wstring_view text);

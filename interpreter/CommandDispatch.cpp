@@ -27,7 +27,8 @@ const std::unordered_set<std::wstring_view>& SystemNeutralCommands() {
         std::unordered_set<std::wstring_view> built;
         for (auto family : {ControlFlowCommands(), LoopCommands(), VariableCommands(), TextFileCommands(),
                             DialogCommands(), ProcessCommands(), WebMediaCommands(), ComponentCommands(),
-                            ProductStateCommands(), RegistryCommands(), UnavailableCommands()})
+                            ProductStateCommands(), RegistryCommands(), ArchiveCommands(),
+                            UnavailableCommands()})
             for (const TCommandEntry& entry : family) built.insert(entry.Name);
         return built;
     }();
@@ -40,7 +41,7 @@ const HandlerIndex& Handlers() {
         for (auto family : {ControlFlowCommands(), LoopCommands(), VariableCommands(), TextFileCommands(),
                             DialogCommands(), ProcessCommands(), LaunchCommands(), WebMediaCommands(),
                             ComponentCommands(), ProductStateCommands(), RegistryCommands(), InstallCommands(),
-                            ApplyChangesCommands(), UnavailableCommands()})
+                            ApplyChangesCommands(), ArchiveCommands(), UnavailableCommands()})
             for (const TCommandEntry& entry : family) built.emplace(entry.Name, entry.Handler);
         return built;
     }();

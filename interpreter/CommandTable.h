@@ -30,6 +30,7 @@ std::span<const TCommandEntry> ProductStateCommands();
 std::span<const TCommandEntry> RegistryCommands();
 std::span<const TCommandEntry> InstallCommands();
 std::span<const TCommandEntry> ApplyChangesCommands();
+std::span<const TCommandEntry> ArchiveCommands();
 // The commands whose back-ends this engine does not have yet.
 std::span<const TCommandEntry> UnavailableCommands();
 

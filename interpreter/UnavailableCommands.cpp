@@ -41,8 +41,6 @@ constexpr TUnavailableCommand kUnavailable[] = {
     {L"Get IIS Site Index", 2}, {L"Get File Version", 2}, {L"Get IIS Property", 1}, {L"Set IIS Property", 0},
     {L"Get Temporary File", 1}, {L"Generate GUID", 1}, {L"Generate System ID", 1},
     {L"Localization Variable", 1}, {L"Does File/Folder Exist", 1},
-    {L"Extract 7Zip Archive", 3}, {L"Compress 7Zip Archive", 10}, {L"Delete 7Zip Archive", 4},
-    {L"Test 7Zip Archive", 3}, {L"List 7Zip Archive", 3},
     {L"Prompt for Text", 2}, {L"Browse for Folder", 3}, {L"Browse for File", 4}, {L"Run Script", 6},
     {L"Check Disk Space", 1}, {L"Delete Files Recursive", 0}, {L"Remove Directory", 0},
     {L"Find All Files", 4}, {L"Find All Hotfixes", 1}, {L"Get INI File Settings", 1},

@@ -1,0 +1,120 @@
+// The archive commands: extraction, test, compression and deletion run on
+// their workers while the wizard stays alive; a listing runs here on the
+// main thread. Failures of the library never raise: they become the result.
+#include "engine/MessageTable.h"
+#include "engine/ScriptVariables.h"
+#include "interpreter/CommandParams.h"
+#include "interpreter/CommandTable.h"
+#include "interpreter/CommandWait.h"
+#include "workers/ArchiveRequests.h"
+#include "workers/ArchiveThreads.h"
+#include "workers/WorkerSlots.h"
+#include "workers/WorkerWatchdogs.h"
+
+#include <memory>
+
+namespace kf {
+
+namespace {
+
+// The compression modes by the script's mode index.
+constexpr int32_t kModeOfIndex[] = {0, 5, 4, 6, 0x82, 0x84, 1};
+
+// Runs Worker and waits; false when the abort step ended the run.
+bool WaitForArchiveWorker(TScriptRun& run, TWorkerSlot& slot, TWatchdog& watchdog,
+                          std::shared_ptr<TWorkerThread> worker, std::wstring_view cancelContext) {
+    WaitForCommandWorker(slot, watchdog, std::move(worker));
+    const bool goOn = AbortCancelledCommand(run, cancelContext);
+    WorkerBusy.store(false);
+    return goOn;
+}
+
+std::wstring ResultText(const TArchiveOutcome& outcome) {
+    return outcome.Succeeded ? L"SUCCESS" : outcome.ErrorText;
+}
+
+void RunExtractWorker(TScriptRun& run, int resultParameter) {
+    DirectExtractInputs.Window = run.ModelessPageWindow;
+    if (!WaitForArchiveWorker(run, DirectExtractWorker, WorkerWatchdogs().tdemTimer,
+                              std::make_shared<TDirectExtractMedia>(), L"Cancel at Extract-7Zip Time"))
+        return;
+    SetCommandResult(run, Param(run, resultParameter), ResultText(DirectExtractOutcome));
+}
+
+void Extract7ZipArchive(TScriptRun& run) {
+    TRedirectionOffFrame redirectionOff;
+    DirectExtractInputs.TestOnly = false;
+    DirectExtractInputs.Archive = ParamPath(run, 1);
+    DirectExtractInputs.TargetFolder = ParamPath(run, 2);
+    DirectExtractInputs.Password = ParamText(run, 4);
+    DirectExtractInputs.ExtractOption = ParamFlag(run, 6);
+    DirectExtractInputs.OverwriteAll = ParamFlag(run, 5);
+    RunExtractWorker(run, 3);
+}
+
+// The extraction's target folder and options stay for a later extraction.
+void Test7ZipArchive(TScriptRun& run) {
+    TRedirectionOffFrame redirectionOff;
+    DirectExtractInputs.TestOnly = true;
+    DirectExtractInputs.Archive = ParamPath(run, 1);
+    DirectExtractInputs.Password = ParamText(run, 2);
+    RunExtractWorker(run, 3);
+}
+
+// A mode index outside the table, and no update flag, keep what the last
+// compression used.
+void ReadCompressionChoices(const TScriptRun& run) {
+    const long long index = ParamNumber(run, 5);
+    if (index >= 0 && index < static_cast<long long>(std::size(kModeOfIndex)))
+        DirectCompressInputs.Mode = kModeOfIndex[index];
+    constexpr std::pair<int, int32_t> kUpdateFlags[] = {{7, 2}, {8, 0}, {9, 1}};
+    for (auto [parameter, update] : kUpdateFlags)
+        if (ParamFlag(run, parameter)) DirectCompressInputs.Update = update;
+}
+
+void Compress7ZipArchive(TScriptRun& run) {
+    TRedirectionOffFrame redirectionOff;
+    DirectCompressInputs.Window = run.ModelessPageWindow;
+    DirectCompressInputs.Archive = ParamPath(run, 1);
+    DirectCompressInputs.Password = ParamText(run, 2);
+    DirectCompressInputs.IncludeText = ParamPath(run, 3);
+    DirectCompressInputs.ExcludeText = ParamPath(run, 4);
+    ReadCompressionChoices(run);
+    DirectCompressInputs.Switches = ParamText(run, 6);
+    if (!WaitForArchiveWorker(run, DirectCompressWorker, WorkerWatchdogs().tcemTimer,
+                              std::make_shared<TDirectCompressMedia>(), L"Cancel at Compress-7Zip Time"))
+        return;
+    SetCommandResult(run, Param(run, 10), ResultText(DirectCompressOutcome));
+}
+
+void Delete7ZipArchive(TScriptRun& run) {
+    TRedirectionOffFrame redirectionOff;
+    DirectDeleteInputs.Window = run.ModelessPageWindow;
+    DirectDeleteInputs.Archive = ParamPath(run, 1);
+    DirectDeleteInputs.Password = ParamText(run, 2);
+    DirectDeleteInputs.MembersText = ParamPath(run, 3);
+    if (!WaitForArchiveWorker(run, DirectDeleteWorker, WorkerWatchdogs().teemTimer,
+                              std::make_shared<TDirectDeleteMedia>(), L"Cancel at Delete-7Zip Time"))
+        return;
+    SetCommandResult(run, Param(run, 4), ResultText(DirectDeleteOutcome));
+}
+
+void List7ZipArchive(TScriptRun& run) {
+    TRedirectionOffFrame redirectionOff;
+    std::wstring errorText;
+    ArchiveList names;
+    const bool listed = ListArchiveContents(ParamPath(run, 1), ParamText(run, 2), errorText, names);
+    SetCommandResult(run, Param(run, 3), listed ? ToDelimitedText(names, L'|') : L"#ERROR\\" + errorText);
+}
+
+constexpr TCommandEntry kCommands[] = {
+    {L"Extract 7Zip Archive", Extract7ZipArchive},   {L"Test 7Zip Archive", Test7ZipArchive},
+    {L"Compress 7Zip Archive", Compress7ZipArchive}, {L"Delete 7Zip Archive", Delete7ZipArchive},
+    {L"List 7Zip Archive", List7ZipArchive},
+};
+
+}  // namespace
+
+std::span<const TCommandEntry> ArchiveCommands() { return kCommands; }
+
+}  // namespace kf
