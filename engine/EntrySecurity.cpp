@@ -24,30 +24,29 @@ bool Fail(DWORD error) {
     return false;
 }
 
-DWORD WriteSecurity(const std::wstring& path, DWORD access, SECURITY_INFORMATION what, PSID owner, PACL dacl) {
-    // Handing ownership to someone else, or taking it without the right to,
-    // takes these privileges: held only for this write.
+// Opens the entry for writing its owner (WRITE_OWNER) or its access list
+// (WRITE_DAC), with the privileges that let a user take ownership held for
+// the open.
+UniqueHandle OpenForSecurityWrite(const std::wstring& path, DWORD access) {
     TScopedPrivilege takeOwnership(L"SeTakeOwnershipPrivilege"), restore(L"SeRestorePrivilege");
-    // Writing merges with what is there, which takes reading it.
+    // Writing a list merges with what is there, which takes reading it; a
+    // new owner alone may be written without.
     UniqueHandle entry = OpenEntryItself(path, access | READ_CONTROL);
-    if (!entry && owner && !dacl) entry = OpenEntryItself(path, access);
+    if (!entry && access == WRITE_OWNER) entry = OpenEntryItself(path, access);
+    return entry;
+}
+
+DWORD TakeOwnership(const std::wstring& path, PSID user) {
+    UniqueHandle entry = OpenForSecurityWrite(path, WRITE_OWNER);
     if (!entry) return GetLastError();
-    return SetSecurityInfo(entry.Get(), SE_FILE_OBJECT, what, owner, nullptr, dacl, nullptr);
+    return WriteObjectSecurity(entry.Get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, user, nullptr);
 }
 
 DWORD GrantFullAccess(const std::wstring& path, PACL current, PSID user, bool folder) {
-    EXPLICIT_ACCESSW grant{};
-    grant.grfAccessPermissions = FILE_ALL_ACCESS;
-    grant.grfAccessMode = GRANT_ACCESS;
-    grant.grfInheritance = folder ? SUB_CONTAINERS_ONLY_INHERIT : NO_INHERITANCE;
-    grant.Trustee.TrusteeForm = TRUSTEE_IS_SID;
-    grant.Trustee.TrusteeType = TRUSTEE_IS_USER;
-    grant.Trustee.ptstrName = static_cast<LPWSTR>(user);
-    PACL updated = nullptr;
-    DWORD error = SetEntriesInAclW(1, &grant, current, &updated);
-    TLocalMemory updatedMemory(updated);
-    if (error != ERROR_SUCCESS) return error;
-    return WriteSecurity(path, WRITE_DAC, DACL_SECURITY_INFORMATION, nullptr, updated);
+    UniqueHandle entry = OpenForSecurityWrite(path, WRITE_DAC);
+    if (!entry) return GetLastError();
+    return GrantObjectAccess(entry.Get(), SE_FILE_OBJECT, current, user, FILE_ALL_ACCESS,
+                             folder ? SUB_CONTAINERS_ONLY_INHERIT : NO_INHERITANCE);
 }
 
 std::wstring WithoutExtendedPrefix(std::wstring_view path) {
@@ -66,6 +65,27 @@ DWORD CheckReachedWithoutLink(const std::wstring& path) {
 }
 
 }  // namespace
+
+DWORD WriteObjectSecurity(HANDLE object, SE_OBJECT_TYPE type, SECURITY_INFORMATION what, PSID owner, PACL dacl) {
+    // Handing ownership to someone else, or taking it without the right to,
+    // takes these privileges: held only for this write.
+    TScopedPrivilege takeOwnership(L"SeTakeOwnershipPrivilege"), restore(L"SeRestorePrivilege");
+    return SetSecurityInfo(object, type, what, owner, nullptr, dacl, nullptr);
+}
+
+DWORD GrantObjectAccess(HANDLE object, SE_OBJECT_TYPE type, PACL current, PSID user, DWORD access, DWORD inheritance) {
+    EXPLICIT_ACCESSW grant{};
+    grant.grfAccessPermissions = access;
+    grant.grfAccessMode = GRANT_ACCESS;
+    grant.grfInheritance = inheritance;
+    grant.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+    grant.Trustee.TrusteeType = TRUSTEE_IS_USER;
+    grant.Trustee.ptstrName = static_cast<LPWSTR>(user);
+    PACL updated = nullptr;
+    DWORD error = SetEntriesInAclW(1, &grant, current, &updated);
+    TLocalMemory updatedMemory(updated);
+    return error ? error : WriteObjectSecurity(object, type, DACL_SECURITY_INFORMATION, nullptr, updated);
+}
 
 DWORD ReadObjectSecurity(HANDLE object, SE_OBJECT_TYPE type, TEntrySecurity& security) {
     PSECURITY_DESCRIPTOR descriptor = nullptr;
@@ -137,10 +157,10 @@ bool TakeOwnershipAndGrantAccess(std::wstring_view path, bool grantAccess) {
     DWORD error = ReadEntrySecurity(name, security);
     if (error == ERROR_ACCESS_DENIED) {
         // Unreadable to this user: take it first, then read it as its owner.
-        error = WriteSecurity(name, WRITE_OWNER, OWNER_SECURITY_INFORMATION, user.data(), nullptr);
+        error = TakeOwnership(name, user.data());
         if (!error) error = ReadEntrySecurity(name, security);
     } else if (!error && (!security.Owner || !EqualSid(security.Owner, user.data()))) {
-        error = WriteSecurity(name, WRITE_OWNER, OWNER_SECURITY_INFORMATION, user.data(), nullptr);
+        error = TakeOwnership(name, user.data());
     }
     if (error) return Fail(error);
     if (!grantAccess) return true;

@@ -34,6 +34,15 @@ SECURITY_INFORMATION ReadSecurityParts(const TEntrySecurity& security);
 // inheritance state included); a system error code, 0 on success.
 DWORD WriteEntrySecurity(std::wstring_view path, const TEntrySecurity& security);
 
+// Writes the owner and access list parts What onto an object open for them
+// (a file entry or a registry key), with the privileges that hand ownership
+// on held for the write; a system error code, 0 on success.
+DWORD WriteObjectSecurity(HANDLE object, SE_OBJECT_TYPE type, SECURITY_INFORMATION what, PSID owner, PACL dacl);
+// Grants User Access on top of the access list Current (Inheritance as in an
+// EXPLICIT_ACCESS entry) and writes the list onto the object open with
+// WRITE_DAC; a system error code, 0 on success.
+DWORD GrantObjectAccess(HANDLE object, SE_OBJECT_TYPE type, PACL current, PSID user, DWORD access, DWORD inheritance);
+
 // Makes the process's user the owner of the entry (also of one whose
 // security it may not read) and, with GrantAccess, grants that user full
 // access (inherited by subfolders for a folder). False with the failing

@@ -27,11 +27,6 @@ TSavedSecurity Failed(DWORD error) {
     return nullptr;
 }
 
-DWORD WriteKeySecurity(HKEY key, SECURITY_INFORMATION what, PSID owner, PACL dacl) {
-    TScopedPrivilege takeOwnership(L"SeTakeOwnershipPrivilege"), restore(L"SeRestorePrivilege");
-    return SetSecurityInfo(key, SE_REGISTRY_KEY, what, owner, nullptr, dacl, nullptr);
-}
-
 DWORD OpenKeyItself(HKEY root, const std::wstring& key, REGSAM access, TRegKey& opened) {
     // A link key is opened as the link: its target keeps its security.
     return RegOpenKeyExW(root, key.c_str(), REG_OPTION_OPEN_LINK, access | RegistryViewFlag(), opened.Receive());
@@ -48,7 +43,8 @@ DWORD OpenKeyAsOwner(HKEY root, const std::wstring& key, REGSAM access, TRegKey&
         TScopedPrivilege takeOwnership(L"SeTakeOwnershipPrivilege");
         status = OpenKeyItself(root, key, WRITE_OWNER, owning);
     }
-    if (status == ERROR_SUCCESS) status = WriteKeySecurity(owning.Get(), OWNER_SECURITY_INFORMATION, user.data(), nullptr);
+    if (status == ERROR_SUCCESS)
+        status = WriteObjectSecurity(owning.Get(), SE_REGISTRY_KEY, OWNER_SECURITY_INFORMATION, user.data(), nullptr);
     return status ? status : OpenKeyItself(root, key, access, opened);
 }
 
@@ -56,17 +52,7 @@ DWORD OpenKeyAsOwner(HKEY root, const std::wstring& key, REGSAM access, TRegKey&
 DWORD GrantKeyAccess(HKEY key, PACL current) {
     std::vector<BYTE> user = ProcessUserSid();
     if (user.empty()) return GetLastError();
-    EXPLICIT_ACCESSW grant{};
-    grant.grfAccessPermissions = KEY_ALL_ACCESS;
-    grant.grfAccessMode = GRANT_ACCESS;
-    grant.grfInheritance = SUB_CONTAINERS_ONLY_INHERIT;
-    grant.Trustee.TrusteeForm = TRUSTEE_IS_SID;
-    grant.Trustee.TrusteeType = TRUSTEE_IS_USER;
-    grant.Trustee.ptstrName = static_cast<LPWSTR>(static_cast<PSID>(user.data()));
-    PACL updated = nullptr;
-    DWORD error = SetEntriesInAclW(1, &grant, current, &updated);
-    TLocalMemory updatedMemory(updated);
-    return error ? error : WriteKeySecurity(key, DACL_SECURITY_INFORMATION, nullptr, updated);
+    return GrantObjectAccess(key, SE_REGISTRY_KEY, current, user.data(), KEY_ALL_ACCESS, SUB_CONTAINERS_ONLY_INHERIT);
 }
 
 }  // namespace
