@@ -45,4 +45,10 @@ bool AbortCancelledCommand(TScriptRun& run, std::wstring_view cancelContext) {
     return true;
 }
 
+bool EndCommandWait(TScriptRun& run, std::wstring_view cancelContext) {
+    bool goOn = AbortCancelledCommand(run, cancelContext);
+    WorkerBusy.store(false);
+    return goOn;
+}
+
 }  // namespace kf

@@ -24,4 +24,9 @@ bool WaitForCommandWorker(TWorkerSlot& slot, TWatchdog& watchdog, std::shared_pt
 // otherwise "ABORTEDONERROR" becomes "TRUE" under CancelContext.
 bool AbortCancelledCommand(TScriptRun& run, std::wstring_view cancelContext);
 
+// The end of every blocking command's wait, in its fixed order: the cancel
+// handled (AbortCancelledCommand), then the worker-busy flag cleared. False
+// when the run ends here.
+bool EndCommandWait(TScriptRun& run, std::wstring_view cancelContext);
+
 }  // namespace kf

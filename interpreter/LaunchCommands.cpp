@@ -26,14 +26,19 @@ namespace {
 // The exit code a kill-at-once command reports after a cancel.
 constexpr int32_t kCancelledExitCode = -314;
 
-// Starts TRunApp with the inputs set and waits; the exit code, or -314 after
-// a cancel. False when the abort step ended the run.
+// Starts a launch worker with its inputs set and waits; ExitCode is what the
+// worker published in WorkerExitCode, or -314 after a cancel. False when the
+// abort step ended the run.
+bool LaunchAndWait(TScriptRun& run, TWorkerSlot& slot, TWatchdog& watchdog, std::shared_ptr<TWorkerThread> worker,
+                   const int32_t& workerExitCode, std::wstring_view cancelContext, int32_t& exitCode) {
+    bool cancelled = WaitForCommandWorker(slot, watchdog, std::move(worker));
+    exitCode = cancelled ? kCancelledExitCode : workerExitCode;
+    return EndCommandWait(run, cancelContext);
+}
+
 bool RunAppAndWait(TScriptRun& run, std::wstring_view cancelContext, int32_t& exitCode) {
-    bool cancelled = WaitForCommandWorker(RunAppWorker, WorkerWatchdogs().traTimer, std::make_shared<TRunApp>());
-    exitCode = cancelled ? kCancelledExitCode : RunAppExitCode;
-    bool goOn = AbortCancelledCommand(run, cancelContext);
-    WorkerBusy.store(false);
-    return goOn;
+    return LaunchAndWait(run, RunAppWorker, WorkerWatchdogs().traTimer, std::make_shared<TRunApp>(), RunAppExitCode,
+                         cancelContext, exitCode);
 }
 
 void RunProgram(TScriptRun& run) {
@@ -60,11 +65,11 @@ void RunProgramAs(TScriptRun& run) {
     RunAsWait = ParamFlag(run, 9);
     RunAsEnvironment = ParamPath(run, 10);
     TCurrentFolderFrame folder(RunAsFolder);
-    bool cancelled = WaitForCommandWorker(RunAsWorker, WorkerWatchdogs().traxTimer, std::make_shared<TRunAs>());
-    int32_t exitCode = cancelled ? kCancelledExitCode : RunAsExitCode;
-    bool goOn = AbortCancelledCommand(run, L"Cancel at Run-As Time");
-    WorkerBusy.store(false);
-    if (goOn) SetCommandResult(run, Param(run, 8), IntToText(exitCode));
+    int32_t exitCode = -1;
+    if (!LaunchAndWait(run, RunAsWorker, WorkerWatchdogs().traxTimer, std::make_shared<TRunAs>(), RunAsExitCode,
+                       L"Cancel at Run-As Time", exitCode))
+        return;
+    SetCommandResult(run, Param(run, 8), IntToText(exitCode));
 }
 
 // The user's file is put back however the run goes on: at once when the

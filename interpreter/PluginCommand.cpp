@@ -111,9 +111,7 @@ private:
 bool RunLibrary(TScriptRun& run, const TPluginCall& call, std::wstring& result) {
     TPluginViewFrame view(call.Library);
     result = InterpreterServices().Plugins->RunPlugin(call);
-    bool goOn = AbortCancelledCommand(run, L"Cancel at Plug-In Time");
-    WorkerBusy.store(false);
-    return goOn;
+    return EndCommandWait(run, L"Cancel at Plug-In Time");
 }
 
 }  // namespace

@@ -20,8 +20,7 @@ namespace {
 void Sleep(TScriptRun& run) {
     SleepMilliseconds = static_cast<int32_t>(std::clamp(ParamNumber(run, 1), 0LL, static_cast<long long>(INT32_MAX)));
     WaitForCommandWorker(SleepWorker, WorkerWatchdogs().sTimer, std::make_shared<TSleep>());
-    AbortCancelledCommand(run, L"Cancel at Run-Program Time");
-    WorkerBusy.store(false);
+    EndCommandWait(run, L"Cancel at Run-Program Time");
 }
 
 constexpr TCommandEntry kCommands[] = {
