@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <set>
 
 namespace kf {
 
@@ -196,6 +197,16 @@ long long TComponentTable::GetRequiredSpace() const {
         if (i < States.size() && IsTrueText(States[i]) && !IsComponentDeleted(Names[i]))
             total += GetComponentSize(Names[i]);
     return total - BaselineSize;
+}
+
+long long TComponentTable::InstalledSize() const {
+    long long size = 0;
+    std::set<std::wstring> counted;
+    for (const std::wstring& name : Names) {
+        if (!counted.insert(UpperCase(name)).second) continue;
+        if (GetComponentState(name) && !IsComponentDeleted(name)) size += GetComponentSize(name);
+    }
+    return size;
 }
 
 std::vector<TComponentNode> TComponentTable::LoadComponentTree() const {

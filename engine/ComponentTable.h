@@ -74,6 +74,10 @@ public:
     void SetComponentSize(std::wstring_view name, long long size);
     // Sizes of the selected, not deleted components, minus the baseline.
     long long GetRequiredSpace() const;
+    // What the installed product takes: the sizes of the selected, not
+    // deleted components, a name listed twice (a state file loaded again
+    // appends its lists again) counted once.
+    long long InstalledSize() const;
 
     std::vector<TComponentNode> LoadComponentTree() const;
     std::vector<TComponentCheck> LoadComponentCheckList() const;

@@ -218,4 +218,14 @@ void LoadFeatureSelections(std::wstring_view path, bool merge, bool oldData) {
     ApplyInstallCalled = trailer.ApplyInstallCalled;
 }
 
+std::wstring InstalledStateBase(std::wstring_view packagePath) {
+    return ProductCacheFolderIn(UseCommonCacheRoot(packagePath)) + ExtractFileBaseName(packagePath);
+}
+
+void LoadInstalledProductState(std::wstring_view packagePath) {
+    const std::wstring base = InstalledStateBase(packagePath);
+    LoadFeatureSelections(base + L".dat", false, false);
+    if (IsExistingFile(base + L".par")) DeferredCommandList() = LoadUtf8Lines(base + L".par");
+}
+
 }  // namespace kf

@@ -20,7 +20,6 @@
 
 #include <windows.h>
 
-#include <set>
 
 namespace kf {
 
@@ -100,33 +99,13 @@ bool DecideMaintenance(const std::wstring& code) {
     return oldData;
 }
 
-// The space the installed product already takes. A component listed twice
-// (a rerun appends the state file's lists again) counts once.
-long long InstalledSize(const TComponentTable& table) {
-    long long size = 0;
-    std::set<std::wstring> counted;
-    for (const std::wstring& name : table.Names) {
-        if (!counted.insert(UpperCase(name)).second) continue;
-        if (table.GetComponentState(name) && !table.IsComponentDeleted(name)) size += table.GetComponentSize(name);
-    }
-    return size;
-}
-
-void LoadDeferredCommands(const std::wstring& file) {
-    std::vector<std::wstring> lines;
-    if (IsExistingFile(file) && ReadUtf8Lines(file, lines)) DeferredCommandList() = lines;
-}
-
 void LoadProductState(const std::wstring& packagePath) {
     const CompiledScriptValues& script = Engine().Script;
-    const std::wstring folder = ProductCacheFolderIn(UseCommonCacheRoot(packagePath));
-    const std::wstring base = folder + ExtractFileBaseName(packagePath);
     TComponentTable& table = Components();
     table.BaselineSize = 0;
     if (IsTrueText(GetScriptVariable(L"MAINTENANCE"))) {
-        LoadFeatureSelections(base + L".dat", false, false);
-        table.BaselineSize = InstalledSize(table);
-        LoadDeferredCommands(base + L".par");
+        LoadInstalledProductState(packagePath);
+        table.BaselineSize = table.InstalledSize();
         return;
     }
     table.ClearComponents();
@@ -135,7 +114,7 @@ void LoadProductState(const std::wstring& packagePath) {
     SetScriptVariable(L"TARGETDIR", GetDefaultInstallRoot() + script.ProductTitle + L"\\", kContext);
     SetScriptVariable(L"STARTMENU", script.ProductTitle, kContext);
     SetScriptVariable(L"ALLUSERS", BoolToText(IsNtAdministrator()), kContext);
-    LoadFeatureSelections(base + L".dat", false, false);
+    LoadFeatureSelections(InstalledStateBase(packagePath) + L".dat", false, false);
 }
 
 // The cache folder an earlier build of the product registered. For an
@@ -144,7 +123,7 @@ std::wstring RegisteredFolder(const std::wstring& code) {
     try {
         std::wstring user, machine;
         bool userOpened =
-            !IsTrueText(GetScriptVariable(L"ALLUSERS")) && ReadIdentCacheFolder(HKEY_CURRENT_USER, code, user);
+            !IsAllUsersProduct() && ReadIdentCacheFolder(HKEY_CURRENT_USER, code, user);
         ReadIdentCacheFolder(HKEY_LOCAL_MACHINE, code, machine);
         bool takeUser = userOpened && IsExistingFolder(user) &&
                         (EnsureNativeLogFiles(user + code, false) || !EnsureNativeLogFiles(machine + code, false));

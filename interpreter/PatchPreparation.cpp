@@ -23,22 +23,6 @@ std::wstring InstalledRevisionCode() {
     return ExtractFileName(ExcludeTrailingBackslash(ExtractFilePath(program)));
 }
 
-long long SelectedSize(const TComponentTable& table) {
-    long long size = 0;
-    for (size_t i = 0; i < table.Names.size() && i < table.States.size(); ++i)
-        if (IsTrueText(table.States[i]) && !table.IsComponentDeleted(table.Names[i]))
-            size += table.GetComponentSize(table.Names[i]);
-    return size;
-}
-
-void LoadInstalledState(const TScriptRun& run) {
-    const std::wstring folder = ProductCacheFolderIn(UseCommonCacheRoot(run.PackagePath));
-    const std::wstring base = folder + ExtractFileBaseName(run.PackagePath);
-    LoadFeatureSelections(base + L".dat", false, false);
-    Components().BaselineSize += SelectedSize(Components());
-    if (IsExistingFile(base + L".par")) DeferredCommandList() = LoadUtf8Lines(base + L".par");
-}
-
 }  // namespace
 
 bool IsPatchPackagePresent(const TScriptRun& run) {
@@ -51,7 +35,8 @@ void PreparePatchBuild(const TScriptRun& run) {
     try {
         revision = InstalledRevisionCode();
         Engine().PatchedRevisionCode = revision;
-        LoadInstalledState(run);
+        LoadInstalledProductState(run.PackagePath);
+        Components().BaselineSize += Components().InstalledSize();
     } catch (...) {
         revision = own;
         throw;
