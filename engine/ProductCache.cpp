@@ -107,8 +107,12 @@ std::wstring ProductCacheFolderIn(bool allUsers) {
     return GetCacheRoot(allUsers) + Engine().Script.RevisionCode + L"\\";
 }
 
+bool IsAllUsersProduct() { return IsTrueText(GetScriptVariable(L"ALLUSERS")); }
+
+HKEY ProductRegistrationRoot() { return IsAllUsersProduct() ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
+
 std::wstring GetProductCacheFolder() {
-    bool allUsers = IsTrueText(GetScriptVariable(L"ALLUSERS"));
+    bool allUsers = IsAllUsersProduct();
     std::wstring folder = ProductCacheFolderIn(allUsers);
     CreateCacheFolder(folder, allUsers);
     return folder;

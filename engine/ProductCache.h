@@ -37,6 +37,12 @@ std::wstring ProductCacheFolderIn(bool allUsers);
 // all-users folder is created writable by administrators only.
 std::wstring GetProductCacheFolder();
 
+// Whether "ALLUSERS" reads true: the product is installed for all users.
+bool IsAllUsersProduct();
+// Where the product's registry records go: HKEY_LOCAL_MACHINE for an
+// all-users product, else HKEY_CURRENT_USER.
+HKEY ProductRegistrationRoot();
+
 // Program files for an administrator, else the user's profile folder;
 // trailing backslash.
 std::wstring GetDefaultInstallRoot();

@@ -87,9 +87,8 @@ std::wstring RunOnceRegistrationCommand(std::wstring_view program, std::wstring_
 }
 
 void ScheduleRunOnceRegistration(std::wstring_view program, std::wstring_view file) {
-    HKEY root = IsTrueText(GetScriptVariable(L"ALLUSERS")) ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
     TRegKey key;
-    if (RegCreateKeyExW(root, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce\\", 0, nullptr, 0,
+    if (RegCreateKeyExW(ProductRegistrationRoot(), L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce\\", 0, nullptr, 0,
                         KEY_WRITE | RegistryViewFlag(), nullptr, key.Receive(), nullptr) != ERROR_SUCCESS)
         return;
     // The first group of a new GUID: eight hex digits, unique enough.

@@ -53,7 +53,7 @@ std::wstring OutcomeText(TOutcome outcome) {
 TOutcome Completed() { return RebootNeeded ? TOutcome::Reboot : TOutcome::Success; }
 
 std::wstring InstalledCacheFolder() {
-    return ProductCacheFolderIn(IsTrueText(GetScriptVariable(L"ALLUSERS")));
+    return ProductCacheFolderIn(IsAllUsersProduct());
 }
 
 // The queued operations: a run that failed without being cancelled (a

@@ -126,7 +126,7 @@ void SetEngineCacheVariables(TScriptRun& run, bool variablesChanged) {
         run.EngineCacheLink = InstalledUninstallProgram();
         run.EngineCacheFolder = run.EngineCacheLink.empty() ? std::wstring() : ExtractFilePath(run.EngineCacheLink);
     } else {
-        run.EngineCacheFolder = ProductCacheFolderIn(IsTrueText(GetScriptVariable(L"ALLUSERS")));
+        run.EngineCacheFolder = ProductCacheFolderIn(IsAllUsersProduct());
         run.EngineCacheLink = run.EngineCacheFolder + ExtractFileName(ExecutablePath());
     }
     SetScriptVariable(L"UNINSTALLLINK", run.EngineCacheLink, kInitializationContext);

@@ -85,10 +85,6 @@ void DeleteKey(const std::wstring& path) { RegDeleteTreeW(ProductRegistrationRoo
 
 }  // namespace
 
-HKEY ProductRegistrationRoot() {
-    return IsTrueText(GetScriptVariable(L"ALLUSERS")) ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
-}
-
 void RegisterProduct(const std::wstring& cacheFolder) {
     WriteUninstallEntry(cacheFolder);
     WriteIdentCache(cacheFolder);

@@ -12,8 +12,6 @@ namespace kf {
 
 inline constexpr wchar_t kUninstallKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
-HKEY ProductRegistrationRoot();
-
 // Writes the uninstall entry and the IdentCache record for the product
 // cache folder CacheFolder (trailing backslash). Raises EEngineError when a
 // key cannot be written.

@@ -1,6 +1,7 @@
 #include "interpreter/RunEnvironment.h"
 
 #include "engine/EngineError.h"
+#include "engine/ProductCache.h"
 #include "engine/RegistryAccess.h"
 #include "engine/ScriptVariables.h"
 #include "engine/Text.h"

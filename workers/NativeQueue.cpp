@@ -3,6 +3,7 @@
 #include "engine/FileSearch.h"
 #include "engine/LongPath.h"
 #include "engine/PathText.h"
+#include "engine/ProductCache.h"
 #include "engine/ScriptParameters.h"
 #include "engine/ScriptVariables.h"
 #include "engine/Text.h"
@@ -87,7 +88,7 @@ std::wstring Tail(std::wstring_view text) { return SplitAtSeparator(text, L"|").
 
 std::wstring RegistryRoot(const std::wstring& p2) {
     std::wstring head = Head(p2);
-    if (head == L"4") head = IsTrueText(GetScriptVariable(L"ALLUSERS")) ? L"2" : L"1";
+    if (head == L"4") head = IsAllUsersProduct() ? L"2" : L"1";
     return head + L"|" + Tail(p2);
 }
 
