@@ -1,6 +1,6 @@
 #include "engine/HardwareId.h"
 
-#include "engine/SystemError.h"
+#include "engine/OleError.h"
 #include "engine/TextDigest.h"
 #include "engine/Text.h"
 
@@ -31,17 +31,13 @@ const TWmiClass kBios{L"SELECT * FROM Win32_BIOS",
 const TWmiClass kProcessor{L"SELECT * FROM Win32_Processor",
                            {L"Description", L"Manufacturer", L"Name", L"ProcessorId", L"UniqueId"}};
 
-void Check(HRESULT result) {
-    if (FAILED(result)) throw EOSError(static_cast<unsigned long>(result));
-}
-
 BSTR Text(const wchar_t* text) { return SysAllocString(text); }
 
 class TSystemWmiObject : public IWmiObject {
 public:
     explicit TSystemWmiObject(IWbemClassObject* object) : object_(object) {}
     void Get(std::wstring_view property, TVariant& value) const override {
-        Check(object_->Get(std::wstring(property).c_str(), 0, &value, nullptr, nullptr));
+        OleCheck(object_->Get(std::wstring(property).c_str(), 0, &value, nullptr, nullptr));
     }
 
 private:
@@ -52,11 +48,11 @@ class TSystemWmiService : public IWmiService {
 public:
     TSystemWmiService() {
         ComPtr<IWbemLocator> locator;
-        Check(CoCreateInstance(CLSID_WbemLocator, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&locator)));
+        OleCheck(CoCreateInstance(CLSID_WbemLocator, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&locator)));
         BSTR space = Text(L"root\\cimv2");
         HRESULT connected = locator->ConnectServer(space, nullptr, nullptr, nullptr, 0, nullptr, nullptr, &services_);
         SysFreeString(space);
-        Check(connected);
+        OleCheck(connected);
         CoSetProxyBlanket(services_.Get(), RPC_C_AUTHN_WINNT, RPC_C_AUTHZ_NONE, nullptr, RPC_C_AUTHN_LEVEL_CALL,
                           RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE);
     }
@@ -66,7 +62,7 @@ public:
         HRESULT asked = services_->ExecQuery(language, query, 0, nullptr, &objects);
         SysFreeString(language);
         SysFreeString(query);
-        Check(asked);
+        OleCheck(asked);
         ComPtr<IWbemClassObject> object;
         ULONG returned = 0;
         while (objects->Next(WBEM_INFINITE, 1, object.ReleaseAndGetAddressOf(), &returned) == S_OK && returned)

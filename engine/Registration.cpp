@@ -2,6 +2,7 @@
 
 #include "engine/CurrentFolder.h"
 #include "engine/LongPath.h"
+#include "engine/OleError.h"
 #include "engine/PathText.h"
 #include "engine/SystemError.h"
 #include "engine/Text.h"
@@ -16,14 +17,10 @@ namespace kf {
 
 namespace {
 
-void CheckOle(HRESULT result) {
-    if (FAILED(result)) throw EOSError(static_cast<unsigned long>(result));
-}
-
 // The type library's attributes, released with the library's own call.
 class TLibAttributes {
 public:
-    explicit TLibAttributes(ITypeLib* library) : library_(library) { CheckOle(library->GetLibAttr(&attributes_)); }
+    explicit TLibAttributes(ITypeLib* library) : library_(library) { OleCheck(library->GetLibAttr(&attributes_)); }
     TLibAttributes(const TLibAttributes&) = delete;
     TLibAttributes& operator=(const TLibAttributes&) = delete;
     ~TLibAttributes() { library_->ReleaseTLibAttr(attributes_); }
@@ -74,16 +71,16 @@ bool RegisterTypeLibraryFile(std::wstring_view path, bool doRegister) {
     std::wstring file(path);
     if (!IsExistingFile(file)) return false;
     ITypeLib* raw = nullptr;
-    CheckOle(LoadTypeLib(file.c_str(), &raw));
+    OleCheck(LoadTypeLib(file.c_str(), &raw));
     Microsoft::WRL::ComPtr<ITypeLib> library;
     library.Attach(raw);
     TLibAttributes attributes(library.Get());
     if (doRegister) {
         std::wstring helpFolder = HelpFolderOf(library.Get());
-        CheckOle(RegisterTypeLib(library.Get(), file.data(), helpFolder.empty() ? nullptr : helpFolder.data()));
+        OleCheck(RegisterTypeLib(library.Get(), file.data(), helpFolder.empty() ? nullptr : helpFolder.data()));
     } else {
         const TLIBATTR& a = attributes.Get();
-        CheckOle(UnRegisterTypeLib(a.guid, a.wMajorVerNum, a.wMinorVerNum, a.lcid, a.syskind));
+        OleCheck(UnRegisterTypeLib(a.guid, a.wMajorVerNum, a.wMinorVerNum, a.lcid, a.syskind));
     }
     return true;
 }

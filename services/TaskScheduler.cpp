@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "engine/WinHandle.h"
-#include "services/OleError.h"
+#include "engine/OleError.h"
 #include "services/LocaleCompare.h"
 
 namespace kf {

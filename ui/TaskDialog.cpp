@@ -1,6 +1,7 @@
 #include "ui/TaskDialog.h"
 
 #include "engine/EngineError.h"
+#include "engine/OleError.h"
 #include "engine/SystemError.h"
 #include "engine/WinHandle.h"
 
@@ -148,7 +149,7 @@ bool TTaskDialog::Execute(HWND owner) {
     int pressed = 0, radio = 0;
     BOOL verified = FALSE;
     HRESULT result = currentSeam->Show(config, &pressed, &radio, &verified);
-    if (FAILED(result)) throw EOSError(static_cast<unsigned long>(result));
+    OleCheck(result);
     modalResult_ = pressed;
     radioButton_ = radio >= FirstRadioId ? radio - FirstRadioId : -1;
     Flags = verified ? Flags | (1u << tfVerificationFlagChecked) : Flags & ~(1u << tfVerificationFlagChecked);

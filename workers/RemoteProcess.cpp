@@ -3,7 +3,7 @@
 #include "engine/ComInit.h"
 #include "engine/SystemError.h"
 #include "engine/Text.h"
-#include "services/OleError.h"
+#include "engine/OleError.h"
 
 #include <wbemcli.h>
 #include <wrl/client.h>

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/ComInit.h"
-#include "services/OleError.h"
+#include "engine/OleError.h"
 #include "services/TaskScheduler.h"
 #include "tests/engine/RaisedMessage.h"
 #include "tests/services/WineNamedScheduler.h"
