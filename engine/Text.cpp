@@ -9,14 +9,6 @@ namespace kf {
 
 namespace {
 
-std::wstring DecodeCodePage(UINT codePage, std::string_view bytes) {
-    if (bytes.empty()) return {};
-    int n = MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-    std::wstring out(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), out.data(), n);
-    return out;
-}
-
 std::string EncodeCodePage(UINT codePage, std::wstring_view text) {
     if (text.empty()) return {};
     int n = WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
@@ -43,6 +35,14 @@ std::wstring MapCase(std::wstring_view text, DWORD flag) {
 }
 
 }  // namespace
+
+std::wstring DecodeCodePage(unsigned codePage, std::string_view bytes) {
+    if (bytes.empty()) return {};
+    int n = MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    std::wstring out(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), out.data(), n);
+    return out;
+}
 
 std::wstring Utf8ToWide(std::string_view utf8) { return DecodeCodePage(CP_UTF8, utf8); }
 std::string WideToUtf8(std::wstring_view wide) { return EncodeCodePage(CP_UTF8, wide); }

@@ -17,6 +17,8 @@ std::string WideToAscii(std::wstring_view wide);
 // Text in the system's ANSI code page (plug-in interfaces, old files).
 std::wstring AnsiToWide(std::string_view ansi);
 std::string WideToAnsi(std::wstring_view wide);
+// Text in the given code page.
+std::wstring DecodeCodePage(unsigned codePage, std::string_view bytes);
 
 // Case rules of the engine: comparisons "without regard to case" use the
 // system's upper-casing of the whole UTF-16 text.

@@ -40,10 +40,7 @@ std::wstring DecodeDocument(std::string_view bytes, int charSet) {
     if (bytes.starts_with(kUtf8Bom)) bytes.remove_prefix(kUtf8Bom.size());
     std::wstring text;
     if (TryUtf8ToWide(bytes, text)) return text;
-    int length = MultiByteToWideChar(CodePageOf(charSet), 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-    text.assign(static_cast<size_t>(std::max(length, 0)), L'\0');
-    MultiByteToWideChar(CodePageOf(charSet), 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), length);
-    return text;
+    return DecodeCodePage(CodePageOf(charSet), bytes);
 }
 
 bool IsTextFile(const std::wstring& file) { return SameText(ExtractFileExtNoDot(file), L"txt"); }
