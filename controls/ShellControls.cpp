@@ -156,16 +156,10 @@ void TPTShellList::FolderChanged() {
     if (!InState(csLoading)) OnFolderChanged(this);
 }
 
-LRESULT TPTShellList::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message != CN_COMMAND) return TListBox::WndProc(message, wParam, lParam);
-    int index = ItemIndex();
-    if (HIWORD(wParam) == LBN_SELCHANGE) {
-        itemIndex_ = index;
-        OnItemChange(this, index, TItemChange::ctState);
-        Click();
-    }
-    if (HIWORD(wParam) == LBN_DBLCLK && IsExistingFolder(ItemPath(index))) folder_.SetPath(ItemPath(index));
-    return 0;
+void TPTShellList::SelectionChanged() { OnItemChange(this, ItemIndex(), TItemChange::ctState); }
+
+void TPTShellList::LineDoubleClicked(int index) {
+    if (IsExistingFolder(ItemPath(index))) folder_.SetPath(ItemPath(index));
 }
 
 const TClassInfo& TPTShellCombo::StaticClassInfo() {

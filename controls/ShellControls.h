@@ -73,7 +73,8 @@ public:
     TNotifyEvent OnFolderChanged;
 
 protected:
-    LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void SelectionChanged() override;
+    void LineDoubleClicked(int index) override;
 
 private:
     friend struct ShellListProps;

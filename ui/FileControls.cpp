@@ -152,14 +152,8 @@ std::wstring TDirectoryListBox::LinePath(int index) const {
     return WithSlash(path);
 }
 
-LRESULT TDirectoryListBox::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message != CN_COMMAND) return TListBox::WndProc(message, wParam, lParam);
-    if (HIWORD(wParam) == LBN_SELCHANGE) {
-        itemIndex_ = ItemIndex();
-        Click();
-    }
-    if (HIWORD(wParam) == LBN_DBLCLK && ItemIndex() >= 0) SetDirectory(LinePath(ItemIndex()));
-    return 0;
+void TDirectoryListBox::LineDoubleClicked(int index) {
+    if (index >= 0) SetDirectory(LinePath(index));
 }
 
 void TDirectoryListBox::SetFileList(TFileListBox* list) {

@@ -55,7 +55,9 @@ public:
     void Notification(TComponent* component, TOperation operation) override;
 
 protected:
-    LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // OnChange waits for the directory to change.
+    void SelectionChanged() override {}
+    void LineDoubleClicked(int index) override;
 
 private:
     void ReadDirectory();

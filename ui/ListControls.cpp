@@ -171,9 +171,10 @@ LRESULT TListBox::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == CN_COMMAND) {
         if (HIWORD(wParam) == LBN_SELCHANGE) {
             itemIndex_ = ItemIndex();
-            OnChange(this);
+            SelectionChanged();
             Click();
         }
+        if (HIWORD(wParam) == LBN_DBLCLK) LineDoubleClicked(ItemIndex());
         return 0;
     }
     return TCustomListControl::WndProc(message, wParam, lParam);

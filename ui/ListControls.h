@@ -75,6 +75,11 @@ protected:
     void CreateParams(TCreateParams& params) override;
     void CreateWnd() override;
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // What a list adds when the user changed the selection (ItemIndex is
+    // kept already; Click follows): OnChange unless a list says otherwise.
+    virtual void SelectionChanged() { OnChange(this); }
+    // A double click on the line Index (-1 off the lines).
+    virtual void LineDoubleClicked(int index) {}
 
 private:
     bool multiSelect_ = false;
