@@ -13,7 +13,7 @@
 #include "dialogs/Transition.h"
 #include "dialogs/PageForm.h"
 #include "engine/EngineValues.h"
-#include "engine/MessageBoxSeam.h"
+#include "tests/engine/RecordingMessageBoxes.h"
 #include "engine/MessageTable.h"
 #include "tests/controls/FakeComposition.h"
 #include "ui/Application.h"
@@ -110,15 +110,6 @@ TEST(WindowManagerBindings, AFormShownWithoutActivationLeavesTheActiveWindowActi
     EXPECT_FALSE(IsWindowVisible(quiet.Handle()));
 }
 
-class TAboutBox : public IMessageBoxSeam {
-public:
-    int Show(HWND, const std::wstring& text, const std::wstring& caption, UINT) override {
-        shown.push_back(caption);
-        return IDOK;
-    }
-    std::vector<std::wstring> shown;
-};
-
 class PageWindow : public PageTest {
 protected:
     void SetUp() override {
@@ -156,7 +147,7 @@ protected:
     LONG_PTR ExStyle() { return GetWindowLongPtrW(page->Handle(), GWL_EXSTYLE); }
 
     TFakeComposition fake;
-    TAboutBox box;
+    test::TRecordingMessageBoxes box;
     IMessageBoxSeam* previousBox = nullptr;
     TPoolTemplate* page = nullptr;
 };
@@ -177,7 +168,7 @@ TEST_F(PageWindow, EveryShowingLetsOnlyTheTaskbarsCommandsInAndAddsOneAboutItem)
         if (showing == 0) HideDialogPage(L"temp");
     }
     SendMessageW(page->Handle(), WM_SYSCOMMAND, kAboutCommand, 0);
-    EXPECT_EQ(box.shown, std::vector<std::wstring>{L"Kestrelforge Wizard"});
+    EXPECT_EQ(box.Captions(), std::vector<std::wstring>{L"Kestrelforge Wizard"});
 }
 
 // Commands from another thread stand for those of another process: only
@@ -205,12 +196,12 @@ TEST_F(PageWindow, OnlyTheTaskbarsAboutClickIsTakenFromOutside) {
     PostMessageW(window, WM_COMMAND, click, reinterpret_cast<LPARAM>(next));
     Application().ProcessMessages();
     EXPECT_EQ(page->PageResult, kPageWaiting);
-    EXPECT_TRUE(box.shown.empty());
+    EXPECT_TRUE(box.Shown.empty());
 
     sendFromAnotherThread(about, 0);
     PostMessageW(window, WM_COMMAND, about, 0);
     Application().ProcessMessages();
-    EXPECT_EQ(box.shown.size(), 2u);
+    EXPECT_EQ(box.Shown.size(), 2u);
 
     SendMessageW(next, BM_CLICK, 0, 0);
     EXPECT_EQ(page->PageResult, kPageResultNext);
@@ -288,6 +279,6 @@ TEST_F(PageWindow, TheApplicationMenusCommandsActOnThePage) {
     ShowModeless();
     RunAppMenuCommand(*page, kAboutCommand);
     RunAppMenuCommand(*page, SC_CLOSE);  // the cancel question, answered OK (not Yes)
-    EXPECT_EQ(box.shown, (std::vector<std::wstring>{L"Kestrelforge Wizard", GetWizardTitle()}));
+    EXPECT_EQ(box.Captions(), (std::vector<std::wstring>{L"Kestrelforge Wizard", GetWizardTitle()}));
     EXPECT_EQ(page->PageResult, kPageWaiting);
 }

@@ -6,7 +6,7 @@
 #include "dialogs/PageDisplay.h"
 #include "dialogs/PagePreparation.h"
 #include "dialogs/PageForm.h"
-#include "engine/MessageBoxSeam.h"
+#include "tests/engine/RecordingMessageBoxes.h"
 #include "engine/MessageTable.h"
 #include "ui/Buttons.h"
 #include "ui/Edit.h"
@@ -18,17 +18,6 @@ using namespace kf;
 using namespace kf::test;
 
 namespace {
-
-// Answers every message box and keeps what it was asked.
-class TAnswerBox : public IMessageBoxSeam {
-public:
-    int Show(HWND, const std::wstring& text, const std::wstring& caption, UINT style) override {
-        asked.push_back(text + L"|" + caption);
-        return answer;
-    }
-    int answer = IDNO;
-    std::vector<std::wstring> asked;
-};
 
 // Runs the steps one by one, a few milliseconds apart, from inside the
 // message loop of a waiting page.
@@ -83,7 +72,7 @@ protected:
         return static_cast<int>(ShowDialogPage(L"0", action, true));
     }
 
-    TAnswerBox box;
+    TRecordingMessageBoxes box;
     IMessageBoxSeam* previousBox = nullptr;
     TPoolTemplate* page = nullptr;
 };
@@ -110,7 +99,7 @@ TEST_F(PageDisplay, TheClickedControlsTagGivesThePageResult) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.name)));
-        box.answer = c.answer;
+        box.Answer = c.answer;
         std::wstring action = L"stale";
         TUserSteps user(c.steps);
         EXPECT_EQ(ShowWaiting(action), c.result);
@@ -119,7 +108,9 @@ TEST_F(PageDisplay, TheClickedControlsTagGivesThePageResult) {
     }
     // The cancel question (twice by the button, once by the close box): the
     // message table's text under the wizard title.
-    EXPECT_EQ(box.asked, std::vector<std::wstring>(3, MessageText(kMsgConfirmCancel) + L"|" + GetWizardTitle()));
+    std::vector<std::wstring> asked;
+    for (const auto& shown : box.Shown) asked.push_back(shown.Text + L"|" + shown.Caption);
+    EXPECT_EQ(asked, std::vector<std::wstring>(3, MessageText(kMsgConfirmCancel) + L"|" + GetWizardTitle()));
 }
 
 TEST_F(PageDisplay, CaptionsAreExpandedAfreshAtEveryShowing) {

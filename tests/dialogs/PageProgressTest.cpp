@@ -9,6 +9,7 @@
 #include "dialogs/PageForm.h"
 #include "engine/MessageTable.h"
 #include "engine/Taskbar.h"
+#include "tests/engine/RecordingTaskbar.h"
 #include "engine/ThreadProgress.h"
 #include "ui/Application.h"
 #include "ui/Buttons.h"
@@ -19,17 +20,6 @@ using namespace kf;
 using namespace kf::test;
 
 namespace {
-
-class TRecordingTaskbar : public ITaskbarButton {
-public:
-    bool Available() override { return true; }
-    void SetProgressState(TTaskbarProgress state) override { states.push_back(state); }
-    void SetProgressValue(uint64_t completed, uint64_t total) override { values.push_back({completed, total}); }
-    void SetOverlayIcon(bool, std::wstring_view) override {}
-    bool AddThumbButton(HIMAGELIST, unsigned, std::wstring_view) override { return true; }
-    std::vector<TTaskbarProgress> states;
-    std::vector<std::pair<uint64_t, uint64_t>> values;
-};
 
 // A page shown without waiting, as the script shows its progress page.
 class PageProgress : public PageTest {
@@ -82,7 +72,7 @@ TEST_F(PageProgress, TheOnceASecondRefreshFollowsABusyWorker) {
     EXPECT_EQ(bar->Max(), 60);
     EXPECT_EQ(status->Text(), L"Copying files");
     EXPECT_EQ(GetScriptVariable(L"VRYN_thCancelled"), L"TRUE");
-    EXPECT_EQ(taskbar.values.back(), (std::pair<uint64_t, uint64_t>{30, 60}));
+    EXPECT_EQ(taskbar.Values.back(), (std::pair<uint64_t, uint64_t>{30, 60}));
 
     // Without a busy worker nothing is refreshed.
     WorkerBusy = false;
@@ -125,14 +115,14 @@ TEST_F(PageProgress, TheTaskbarButtonShowsTheModeAndTheScriptsOwnValue) {
     for (const Case& c : cases) {
         OverrideScriptVariable(L"PROGRESSMODE", c.mode, L"test");
         UpdateDialogProgress(L"text", false, 1, 4, 0);
-        EXPECT_EQ(taskbar.states.back(), c.last) << testing::PrintToString(std::wstring(c.mode));
+        EXPECT_EQ(taskbar.States.back(), c.last) << testing::PrintToString(std::wstring(c.mode));
     }
     OverrideScriptVariable(L"PROGRESSMODE", L"", L"test");
     OverrideScriptVariable(L"CUSTOM_TASKBAR_PROGRESS_ENABLED", L"true", L"test");
     OverrideScriptVariable(L"CUSTOM_TASKBAR_PROGRESS_PERCENT", L"30", L"test");
     OverrideScriptVariable(L"CUSTOM_TASKBAR_PROGRESS_MAX", L"60", L"test");
     UpdateDialogProgress(L"text", false, 90, 100, 0);
-    EXPECT_EQ(taskbar.values.back(), (std::pair<uint64_t, uint64_t>{30, 60}));
+    EXPECT_EQ(taskbar.Values.back(), (std::pair<uint64_t, uint64_t>{30, 60}));
     EXPECT_EQ(bar->Position(), 90);
 }
 

@@ -6,49 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/MessageBoxSeam.h"
+#include "tests/engine/RecordingMessageBoxes.h"
 #include "engine/MessagePump.h"
-#include "engine/Taskbar.h"
+#include "tests/engine/RecordingTaskbar.h"
 #include "dialogs/ServiceForm.h"
 
 namespace kf {
 namespace {
-
-// A taskbar whose thumbnail toolbar refuses the first Refusals buttons.
-class TThumbTaskbar : public ITaskbarButton {
-public:
-    int Refusals = 0;
-    int Attempts = 0;
-    std::wstring Tooltip;
-    HIMAGELIST Images = nullptr;
-    std::vector<TTaskbarProgress> States;
-
-    bool Available() override { return true; }
-    void SetProgressState(TTaskbarProgress state) override { States.push_back(state); }
-    void SetProgressValue(uint64_t, uint64_t) override {}
-    void SetOverlayIcon(bool, std::wstring_view) override {}
-    bool AddThumbButton(HIMAGELIST images, unsigned image, std::wstring_view tooltip) override {
-        ++Attempts;
-        if (Attempts <= Refusals) return false;
-        Images = images;
-        Tooltip = std::wstring(tooltip) + L"#" + std::to_wstring(image);
-        return true;
-    }
-};
-
-class TRecordingBoxes : public IMessageBoxSeam {
-public:
-    struct TBox {
-        HWND Owner;
-        std::wstring Text, Caption;
-        UINT Style;
-    };
-    std::vector<TBox> Shown;
-    int Show(HWND owner, const std::wstring& text, const std::wstring& caption, UINT style) override {
-        Shown.push_back({owner, text, caption, style});
-        return IDOK;
-    }
-};
 
 class TaskbarAboutTest : public testing::Test {
 protected:
@@ -72,8 +36,8 @@ protected:
         return message;
     }
 
-    TThumbTaskbar taskbar_;
-    TRecordingBoxes boxes_;
+    test::TRecordingTaskbar taskbar_;
+    test::TRecordingMessageBoxes boxes_;
     IMessageBoxSeam* previousBoxes_ = nullptr;
     HWND page_ = CreateWindowExW(0, L"STATIC", L"page", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
 };
@@ -81,7 +45,7 @@ protected:
 // A refused button is asked for again at the next tick; once it is there
 // the timer stops.
 TEST_F(TaskbarAboutTest, ButtonIsAddedAgainUntilTheShellTakesIt) {
-    taskbar_.Refusals = 1;
+    taskbar_.ThumbRefusals = 1;
     TServiceTimer& timer = ImageListPool().TimerWin7;
     timer.SetInterval(20);
     timer.SetEnabled(true);
@@ -91,10 +55,10 @@ TEST_F(TaskbarAboutTest, ButtonIsAddedAgainUntilTheShellTakesIt) {
     }
     timer.SetInterval(314);
     EXPECT_FALSE(timer.Enabled());
-    EXPECT_EQ(taskbar_.Attempts, 2);
-    EXPECT_EQ(taskbar_.Tooltip, L"About Kestrelforge#0");
-    ASSERT_NE(taskbar_.Images, nullptr);
-    EXPECT_EQ(ImageList_GetImageCount(taskbar_.Images), 1);
+    EXPECT_EQ(taskbar_.ThumbAttempts, 2);
+    EXPECT_EQ(taskbar_.ThumbTooltip, L"About Kestrelforge#0");
+    ASSERT_NE(taskbar_.ThumbImages, nullptr);
+    EXPECT_EQ(ImageList_GetImageCount(taskbar_.ThumbImages), 1);
 }
 
 TEST_F(TaskbarAboutTest, OnlyAClickOnTheButtonShowsTheAboutBox) {

@@ -1,7 +1,7 @@
 // The main block in this process, with fakes for the parts it calls: the
 // preload, the start-up windows, the exit road and the start-up values.
 #include "engine/EngineValues.h"
-#include "engine/MessageBoxSeam.h"
+#include "tests/engine/RecordingMessageBoxes.h"
 #include "engine/MessageTable.h"
 #include "engine/ScriptVariables.h"
 #include "engine/StartupValues.h"
@@ -20,21 +20,6 @@ using Strings = std::vector<std::wstring>;
 namespace {
 
 const HWND kStartupWindow = reinterpret_cast<HWND>(0x5150);
-
-struct TShownBox {
-    HWND owner;
-    std::wstring text, caption;
-    UINT style;
-};
-
-class TFakeMessageBoxes : public IMessageBoxSeam {
-public:
-    int Show(HWND owner, const std::wstring& text, const std::wstring& caption, UINT style) override {
-        shown.push_back({owner, text, caption, style});
-        return IDOK;
-    }
-    std::vector<TShownBox> shown;
-};
 
 class TFakeWindows : public IStartupWindows {
 public:
@@ -126,7 +111,7 @@ protected:
     bool TempIsEmpty() const { return fs::is_empty(folder_ / L"tmp"); }
 
     test::TempDir folder_;
-    TFakeMessageBoxes boxes_;
+    test::TRecordingMessageBoxes boxes_;
     IMessageBoxSeam* previousSeam_ = nullptr;
     TFakeWindows windows_;
     TFakePreloader preloader_;
@@ -156,7 +141,7 @@ TEST_F(MainBlock, PreloadsTheDialogLinesAndRunsTheScript) {
                                        L"ReloadLogo " + support + L"kestrelforge.png", L"Range 2", L"Step",
                                        L"Step", L"Close"}));
     EXPECT_EQ(Startup().DataDir, ExeFolder(L"dialogs") + L"data\\");
-    EXPECT_TRUE(boxes_.shown.empty());
+    EXPECT_TRUE(boxes_.Shown.empty());
     EXPECT_TRUE(TempIsEmpty());
 }
 
@@ -182,25 +167,25 @@ TEST_F(MainBlock, CloakedLoaderShowsNothingAndTracesNoSplash) {
 TEST_F(MainBlock, AnErrorOfTheRunEndsWithCode11AndItsMessage) {
     runner_.error = L"the state could not be saved";
     EXPECT_EQ(Run(L"plain", {}), kExitRuntimeError);
-    ASSERT_EQ(boxes_.shown.size(), 1u);
-    EXPECT_EQ(boxes_.shown[0].owner, nullptr);
-    EXPECT_EQ(boxes_.shown[0].text, L"Runtime error in install: the state could not be saved");
-    EXPECT_EQ(boxes_.shown[0].caption, GetWizardTitle());
-    EXPECT_EQ(boxes_.shown[0].style, static_cast<UINT>(MB_OK | MB_ICONERROR));
+    ASSERT_EQ(boxes_.Shown.size(), 1u);
+    EXPECT_EQ(boxes_.Shown[0].Owner, nullptr);
+    EXPECT_EQ(boxes_.Shown[0].Text, L"Runtime error in install: the state could not be saved");
+    EXPECT_EQ(boxes_.Shown[0].Caption, GetWizardTitle());
+    EXPECT_EQ(boxes_.Shown[0].Style, static_cast<UINT>(MB_OK | MB_ICONERROR));
     EXPECT_TRUE(TempIsEmpty());
 
-    boxes_.shown.clear();
+    boxes_.Shown.clear();
     EXPECT_EQ(Run(L"plain", {L"-S"}), kExitRuntimeError);
-    EXPECT_TRUE(boxes_.shown.empty());
+    EXPECT_TRUE(boxes_.Shown.empty());
     EXPECT_TRUE(TempIsEmpty());
 }
 
 TEST_F(MainBlock, PayloadFailureBoxIsOwnedByTheStartupWindow) {
     extractError_ = L"#2";
     EXPECT_EQ(Run(L"plain", {}), kExitPayloadFailed);
-    ASSERT_EQ(boxes_.shown.size(), 1u);
-    EXPECT_EQ(boxes_.shown[0].owner, kStartupWindow);
-    EXPECT_EQ(boxes_.shown[0].text, MessageText(kMsgSetupResourceDecompressionFailure));
+    ASSERT_EQ(boxes_.Shown.size(), 1u);
+    EXPECT_EQ(boxes_.Shown[0].Owner, kStartupWindow);
+    EXPECT_EQ(boxes_.Shown[0].Text, MessageText(kMsgSetupResourceDecompressionFailure));
     EXPECT_TRUE(TempIsEmpty());
 }
 

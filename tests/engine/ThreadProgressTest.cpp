@@ -3,6 +3,7 @@
 #include "engine/MessagePump.h"
 #include "engine/ScriptVariables.h"
 #include "engine/Taskbar.h"
+#include "tests/engine/RecordingTaskbar.h"
 #include "engine/ThreadProgress.h"
 #include "engine/VariableManager.h"
 
@@ -74,29 +75,15 @@ TEST(ThreadProgress, Tokens) {
 
 namespace {
 
-class TFakeTaskbar : public ITaskbarButton {
-public:
-    bool Available() override { return available; }
-    void SetProgressState(TTaskbarProgress state) override { states.push_back(state); }
-    void SetProgressValue(uint64_t, uint64_t) override {}
-    void SetOverlayIcon(bool show, std::wstring_view description) override {
-        overlays.push_back(show ? std::wstring(description) : L"<none>");
-    }
-    bool AddThumbButton(HIMAGELIST, unsigned, std::wstring_view) override { return true; }
-    bool available = true;
-    std::vector<TTaskbarProgress> states;
-    std::vector<std::wstring> overlays;
-};
-
 class ProgressMode : public ::testing::Test {
 protected:
     void SetUp() override {
         SetTaskbarButton(&taskbar);
         SetProgressMode(false, false, false);  // no suspension left from before
-        taskbar.states.clear();
+        taskbar.States.clear();
     }
     void TearDown() override { SetTaskbarButton(nullptr); }
-    TFakeTaskbar taskbar;
+    test::TRecordingTaskbar taskbar;
 };
 
 using State = TTaskbarProgress;
@@ -112,7 +99,7 @@ TEST_F(ProgressMode, SuspensionsStackAndRestore) {
     EXPECT_EQ(Var(L"PROGRESSMODE"), L"MARQUEE");
     SetProgressMode(false, false, false);
     EXPECT_EQ(Var(L"PROGRESSMODE"), L"MARQUEE");
-    EXPECT_EQ(taskbar.states, (std::vector{State::Paused, State::Error, State::Indeterminate, State::Indeterminate}));
+    EXPECT_EQ(taskbar.States, (std::vector{State::Paused, State::Error, State::Indeterminate, State::Indeterminate}));
 }
 
 TEST_F(ProgressMode, ReapplyRepeatsTheLastCall) {
@@ -122,17 +109,17 @@ TEST_F(ProgressMode, ReapplyRepeatsTheLastCall) {
     EXPECT_EQ(Var(L"PROGRESSMODE"), L"ERROR");
     SetProgressMode(false, false, false);
     EXPECT_EQ(Var(L"PROGRESSMODE"), L"");
-    EXPECT_EQ(taskbar.states, (std::vector{State::Error, State::Error, State::Normal}));
+    EXPECT_EQ(taskbar.States, (std::vector{State::Error, State::Error, State::Normal}));
 }
 
 TEST_F(ProgressMode, NothingChangesWithoutTheTaskbar) {
-    taskbar.available = false;
+    taskbar.Present = false;
     SetVar(L"PROGRESSMODE", L"MARQUEE");
     SetProgressMode(true, false, false);
     SetTaskbarOverlayIcon(true, false);
     EXPECT_EQ(Var(L"PROGRESSMODE"), L"MARQUEE");
-    EXPECT_TRUE(taskbar.states.empty());
-    EXPECT_TRUE(taskbar.overlays.empty());
+    EXPECT_TRUE(taskbar.States.empty());
+    EXPECT_TRUE(taskbar.Overlays.empty());
 }
 
 TEST_F(ProgressMode, OverlayCarriesTheTitle) {
@@ -140,7 +127,7 @@ TEST_F(ProgressMode, OverlayCarriesTheTitle) {
     SetTaskbarOverlayIcon(true, false);
     SetTaskbarOverlayIcon(false, true);
     SetTaskbarOverlayIcon(false, false);
-    EXPECT_EQ(taskbar.overlays, (std::vector<std::wstring>{L"My Product", L"My Product", L"<none>"}));
+    EXPECT_EQ(taskbar.Overlays, (std::vector<std::wstring>{L"My Product", L"My Product", L"<none>"}));
 }
 
 TEST(ThreadProgress, TheShellTaskbarFailsQuietly) {
