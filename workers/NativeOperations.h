@@ -1,6 +1,6 @@
 #pragma once
 // The operations the native engine thread performs, by family. Each takes
-// its argument items (Part of the queue format) and returns false on an
+// its argument items (the fields of its queued entry) and returns false on an
 // abort, cancel or termination.
 #include "engine/TraceLog.h"
 
