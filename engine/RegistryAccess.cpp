@@ -1,5 +1,6 @@
 #include "engine/RegistryAccess.h"
 
+#include "engine/HexDigit.h"
 #include "engine/Wow64.h"
 
 #include <algorithm>
@@ -111,13 +112,6 @@ bool ListNames(HKEY root, std::wstring_view key, std::vector<std::wstring>& name
         }
         names.emplace_back(name.data(), length);
     }
-}
-
-int HexDigit(wchar_t c) {
-    if (c >= L'0' && c <= L'9') return c - L'0';
-    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-    return -1;
 }
 
 }  // namespace

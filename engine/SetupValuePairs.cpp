@@ -1,6 +1,7 @@
 #include "engine/SetupValuePairs.h"
 
 #include "engine/EngineValues.h"
+#include "engine/HexDigit.h"
 #include "engine/Text.h"
 
 #include <cstdint>
@@ -17,13 +18,6 @@ namespace {
 // little patience, reads the values back. It only keeps the archive
 // password from standing in the setup file as plain text.
 uint8_t KeyByte(size_t index) { return static_cast<uint8_t>(0x5A + 0x3D * index); }
-
-int HexDigit(wchar_t c) {
-    if (c >= L'0' && c <= L'9') return c - L'0';
-    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-    return -1;
-}
 
 }  // namespace
 
