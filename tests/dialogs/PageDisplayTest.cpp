@@ -4,15 +4,15 @@
 
 #include "PageFixture.h"
 #include "dialogs/PageDisplay.h"
-#include "dialogs/PagePreparation.h"
 #include "dialogs/PageForm.h"
-#include "tests/engine/RecordingMessageBoxes.h"
+#include "dialogs/PagePreparation.h"
+#include "dialogs/ServiceForm.h"
 #include "engine/MessageTable.h"
+#include "tests/engine/RecordingMessageBoxes.h"
+#include "tests/ui/RecordingTrayShell.h"
 #include "ui/Buttons.h"
 #include "ui/Edit.h"
 #include "ui/Label.h"
-#include "ui/TrayIcon.h"
-#include "dialogs/ServiceForm.h"
 
 using namespace kf;
 using namespace kf::test;
@@ -179,19 +179,8 @@ TEST_F(PageDisplay, ANextPageOfTheSameSizeOpensWhereTheUserLeftThePreviousOne) {
     EXPECT_EQ(GetCurrentPageName(), L"");
 }
 
-// The notification area without the shell.
-class TAcceptingTray : public INotifyIconSeam {
-public:
-    TAcceptingTray() { previous_ = SetNotifyIconSeam(this); }
-    ~TAcceptingTray() override { SetNotifyIconSeam(previous_); }
-    BOOL Notify(DWORD, const NOTIFYICONDATAW&) override { return TRUE; }
-
-private:
-    INotifyIconSeam* previous_;
-};
-
 TEST_F(PageDisplay, MinimisedIntoTheNotificationAreaPagesWaitForTheTrayIcon) {
-    TAcceptingTray tray;
+    test::TRecordingTrayShell tray;
     ASSERT_NE(RegisterDialogPage(L"1", AddPageFile(L"second.dfm")), -1);
     std::wstring action;
     PrepareDialogPage(L"0");

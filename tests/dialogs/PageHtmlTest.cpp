@@ -6,6 +6,7 @@
 #include "dialogs/PageForm.h"
 #include "engine/PathText.h"
 #include "html/HtmlViewer.h"
+#include "tests/MessagePumping.h"
 
 using namespace kf;
 using namespace kf::test;
@@ -80,16 +81,6 @@ protected:
         SetLinkActions(previous);
         PageTest::TearDown();
     }
-    // Handles messages for a while, so that the page's timers can fire.
-    static void Pump(DWORD milliseconds) {
-        DWORD end = GetTickCount() + milliseconds;
-        while (GetTickCount() < end) {
-            MSG message;
-            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-            Sleep(10);
-        }
-    }
-
     TempDir outside;
     TRecordedLinks links;
     ILinkActions* previous = nullptr;
@@ -156,7 +147,7 @@ TEST_F(PageHtml, TheIndexPageShowsAndItsRefreshLoadsTheNextDocumentOnce) {
     EXPECT_EQ(links.done, std::vector<std::wstring>{L"play " + (folder / L"chime.wav")});
     EXPECT_EQ(viewer->GetDocumentTitle(), L"First");
 
-    Pump(300);
+    test::PumpMessagesFor(300);
     EXPECT_EQ(viewer->GetDocumentTitle(), L"Second page");
     EXPECT_EQ(page->Text(), L"Second page");
     EXPECT_EQ(page->MetaRefreshDocument, folder / L"index.htm");

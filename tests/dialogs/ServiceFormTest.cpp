@@ -5,19 +5,14 @@
 #include <map>
 #include <string>
 
-#include "engine/Taskbar.h"
-#include "tests/services/RecordingShellLink.h"
 #include "dialogs/ServiceForm.h"
+#include "engine/Taskbar.h"
+#include "tests/MessagePumping.h"
+#include "tests/services/RecordingShellLink.h"
+#include "tests/ui/RecordingTaskDialog.h"
 
 namespace kf {
 namespace {
-
-void PumpFor(DWORD milliseconds) {
-    for (ULONGLONG start = GetTickCount64(); GetTickCount64() - start < milliseconds; Sleep(5)) {
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-    }
-}
 
 std::wstring MakeShortcutFile(const std::wstring& name) {
     wchar_t folder[MAX_PATH];
@@ -49,14 +44,14 @@ TEST_F(BrannockTest, ListedShortcutsAreMarkedOnceWhenTheyExist) {
     DeleteFileW(later.c_str());
     AddNoPinShortcut(present);
     AddNoPinShortcut(later);
-    PumpFor(400);
+    test::PumpMessagesFor(400);
     EXPECT_EQ(marks_[present], 1);
     EXPECT_EQ(marks_[later], 0);
     EXPECT_EQ(NoPinShortcutList, std::vector<std::wstring>{later}) << "waits until it exists";
     EXPECT_TRUE(ImageListPool().Brannock.Enabled());
 
     MakeShortcutFile(L"kf_later.lnk");
-    PumpFor(400);
+    test::PumpMessagesFor(400);
     EXPECT_EQ(marks_[later], 1);
     EXPECT_EQ(marks_[present], 1);
     EXPECT_TRUE(NoPinShortcutList.empty());
@@ -69,7 +64,7 @@ TEST_F(BrannockTest, BeforeWindows8ItStopsAtItsFirstTick) {
     ImageListPool().PinOptionsExist = [] { return false; };
     std::wstring present = MakeShortcutFile(L"kf_present7.lnk");
     AddNoPinShortcut(present);
-    PumpFor(300);
+    test::PumpMessagesFor(300);
     EXPECT_TRUE(marks_.empty());
     EXPECT_FALSE(ImageListPool().Brannock.Enabled());
     EXPECT_EQ(NoPinShortcutList.size(), 1u);
@@ -83,7 +78,7 @@ TEST(ServiceForm, BrannockSetsTheStartPinOptionOfAListedShortcut) {
     ImageListPool().PinOptionsExist = [] { return true; };
     std::wstring shortcut = MakeShortcutFile(L"kf_marked.lnk");
     AddNoPinShortcut(shortcut);
-    PumpFor(300);
+    test::PumpMessagesFor(300);
     ASSERT_EQ(link.Calls.size(), 4u);
     EXPECT_EQ(link.Calls[3], L"Save " + shortcut + L" 1");
     EXPECT_TRUE(NoPinShortcutList.empty());
@@ -116,26 +111,14 @@ TEST(ServiceForm, TheTrayIconBringsThePageBack) {
     }
 }
 
-// Shows nothing: clicks the dialog's first link at once and presses OK.
-class TLinkClickingDialog : public ITaskDialogSeam {
-public:
-    HRESULT Show(const TASKDIALOGCONFIG& config, int* button, int*, BOOL*) override {
-        config.pfCallback(nullptr, TDN_HYPERLINK_CLICKED, 0, reinterpret_cast<LPARAM>(L"https://example.test/kf"),
-                          config.lpCallbackData);
-        *button = IDOK;
-        return S_OK;
-    }
-};
-
 TEST(ServiceForm, ALinkInTheTaskDialogOpensItsAddress) {
-    TLinkClickingDialog fake;
-    ITaskDialogSeam* previous = SetTaskDialogSeam(&fake);
+    test::TRecordingTaskDialog fake;
+    fake.Link = L"https://example.test/kf";
     std::wstring opened;
     ImageListPool().OpenLink = [&](HWND, const std::wstring& url) { opened = url; };
     ImageListPool().TaskDialog.Text = L"See <a href=\"https://example.test/kf\">the notes</a>";
     EXPECT_TRUE(ImageListPool().TaskDialog.Execute(nullptr));
     EXPECT_EQ(opened, L"https://example.test/kf");
-    SetTaskDialogSeam(previous);
     FreeImageListPool();
 }
 

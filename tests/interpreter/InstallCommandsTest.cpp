@@ -1,7 +1,6 @@
 // The install commands of files and folders, run through the native engine
 // at once or queued, or recorded for Windows Installer.
 #include "engine/EngineValues.h"
-#include "engine/FolderBrowse.h"
 #include "engine/LongPath.h"
 #include "engine/NativeLog.h"
 #include "engine/NativeSettings.h"
@@ -10,6 +9,7 @@
 #include "engine/StartupValues.h"
 #include "interpreter/ScriptRun.h"
 #include "tests/interpreter/ScriptRunner.h"
+#include "tests/interpreter/ScriptedFolderPicker.h"
 #include "workers/NativeQueue.h"
 
 #include <gtest/gtest.h>
@@ -125,17 +125,6 @@ TEST_F(InstallCommandsTest, MaintenanceWithoutSourcesEndsTheScript) {
     EXPECT_EQ(TScriptRunner::Var(L"LASTERROR"), L"Original setup sources required to complete operation, sources not found");
 }
 
-class ChosenFolder : public IFolderPicker {
-public:
-    std::wstring Folder;
-    int Asked = 0;
-    bool PickFolder(std::wstring_view, std::wstring_view, HWND, std::wstring& path) override {
-        ++Asked;
-        path = Folder;
-        return true;
-    }
-};
-
 // In a maintenance run whose data folder lacks the sources the user points
 // to a folder whose "data\" holds them: the payload is read from there.
 TEST_F(InstallCommandsTest, MaintenanceAsksWhereTheSourcesAre) {
@@ -143,18 +132,16 @@ TEST_F(InstallCommandsTest, MaintenanceAsksWhereTheSourcesAre) {
     fs::create_directories(fs::path(media));
     fs::rename(fs::path(data), fs::path(media) / L"data");
     WriteFile(fs::path(media) / L"data" / L"{INSTALL-COMMANDS}", "");
-    ChosenFolder picker;
-    picker.Folder = ExcludeTrailingBackslash(media);
-    SetFolderPicker(&picker);
+    TScriptedFolderPicker picker;
+    picker.Answers = {ExcludeTrailingBackslash(media)};
     std::vector<TLine> lines = NativeStart(false);
     HeaderAt(lines.size() + 1, L"H1");
     lines.push_back({L"Set Variable", {L"MAINTENANCE", L"TRUE"}});
     lines.push_back(InstallFiles());
     Startup().DataDir = data;
     runner.RunLines(lines);
-    SetFolderPicker(nullptr);
 
-    EXPECT_EQ(picker.Asked, 1);
+    EXPECT_EQ(picker.Shown, 1);
     EXPECT_EQ(Startup().DataDir, media + L"data\\");
     EXPECT_EQ(TScriptRunner::Var(L"DATADIR"), media + L"data\\");
     EXPECT_TRUE(IsExistingFile(target + L"a.txt"));

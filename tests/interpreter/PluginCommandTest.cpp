@@ -1,8 +1,8 @@
 #include "engine/EngineValues.h"
-#include "engine/FolderBrowse.h"
 #include "engine/ScriptVariables.h"
 #include "engine/StartupValues.h"
 #include "tests/engine/TestFiles.h"
+#include "tests/interpreter/ScriptedFolderPicker.h"
 #include "tests/interpreter/ScriptRunner.h"
 
 #include <gtest/gtest.h>
@@ -31,22 +31,9 @@ std::wstring Scrambled(const std::string& text) {
     return hex;
 }
 
-// The picker the user answers: each answer once, then cancel.
-class TScriptedPicker : public IFolderPicker {
-public:
-    std::vector<std::wstring> Answers;
-    int Shown = 0;
-    bool PickFolder(std::wstring_view, std::wstring_view, HWND, std::wstring& path) override {
-        if (Shown >= static_cast<int>(Answers.size())) return false;
-        path = Answers[Shown++];
-        return true;
-    }
-};
-
 class PluginCommandTest : public testing::Test {
 protected:
     void SetUp() override {
-        SetFolderPicker(&picker_);
         savedDataDir_ = Startup().DataDir;
         Startup().DataDir = AddSlash(media_.Path());
         runner_.ScriptValues = [this](CompiledScriptValues& values) {
@@ -59,7 +46,6 @@ protected:
         };
     }
     void TearDown() override {
-        SetFolderPicker(nullptr);
         Startup().DataDir = savedDataDir_;
     }
 
@@ -83,7 +69,7 @@ protected:
     }
 
     TScriptRunner runner_;
-    TScriptedPicker picker_;
+    TScriptedFolderPicker picker_;
     TempDir media_;
     std::string signer_;
     std::wstring savedDataDir_;

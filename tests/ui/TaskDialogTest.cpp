@@ -4,32 +4,11 @@
 #include <thread>
 
 #include "engine/SystemError.h"
+#include "tests/ui/RecordingTaskDialog.h"
 #include "ui/TaskDialog.h"
 
 namespace kf {
 namespace {
-
-// Records what would be shown, answers as told and can click a link.
-class TRecordingTaskDialog : public ITaskDialogSeam {
-public:
-    HRESULT Show(const TASKDIALOGCONFIG& config, int* button, int* radioButton, BOOL* verified) override {
-        Config = config;
-        for (UINT i = 0; i < config.cButtons; ++i) ButtonTexts.push_back(config.pButtons[i].pszButtonText);
-        for (UINT i = 0; i < config.cRadioButtons; ++i) RadioButtons.push_back(config.pRadioButtons[i]);
-        if (!Link.empty()) config.pfCallback(nullptr, TDN_HYPERLINK_CLICKED, 0, reinterpret_cast<LPARAM>(Link.c_str()),
-                                             config.lpCallbackData);
-        *button = Pressed;
-        *radioButton = config.pRadioButtons ? config.pRadioButtons[1].nButtonID : 0;
-        *verified = TRUE;
-        return Result;
-    }
-    TASKDIALOGCONFIG Config{};
-    std::vector<std::wstring> ButtonTexts;
-    std::vector<TASKDIALOG_BUTTON> RadioButtons;  // their texts are gone after the call
-    std::wstring Link;
-    int Pressed = IDOK;
-    HRESULT Result = S_OK;
-};
 
 struct TLinkListener : TObject {
     void Clicked(TObject* sender) { Url = static_cast<TTaskDialog*>(sender)->URL(); }
@@ -38,10 +17,7 @@ struct TLinkListener : TObject {
 
 class TaskDialogTest : public testing::Test {
 protected:
-    void SetUp() override { previous = SetTaskDialogSeam(&fake); }
-    void TearDown() override { SetTaskDialogSeam(previous); }
-    TRecordingTaskDialog fake;
-    ITaskDialogSeam* previous = nullptr;
+    test::TRecordingTaskDialog fake;
 };
 
 TEST_F(TaskDialogTest, CommandLinksRadioButtonsAndResults) {

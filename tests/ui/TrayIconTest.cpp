@@ -3,25 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/MessagePumping.h"
+#include "tests/ui/RecordingTrayShell.h"
 #include "ui/TrayIcon.h"
 
 namespace kf {
 namespace {
-
-// Records every shell call; refuses the ones it is told to.
-class TRecordingShell : public INotifyIconSeam {
-public:
-    BOOL Notify(DWORD message, const NOTIFYICONDATAW& data) override {
-        Calls.push_back({message, data});
-        return message != Refuse;
-    }
-    struct TCall {
-        DWORD Message;
-        NOTIFYICONDATAW Data;
-    };
-    std::vector<TCall> Calls;
-    DWORD Refuse = ~0u;
-};
 
 // What the icon's events reported, in order.
 struct TEventLog : TObject {
@@ -35,20 +22,10 @@ struct TEventLog : TObject {
     std::vector<int> Frames;
 };
 
-void PumpFor(DWORD milliseconds) {
-    for (ULONGLONG start = GetTickCount64(); GetTickCount64() - start < milliseconds; Sleep(5)) {
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-    }
-}
-
 class TrayIconTest : public testing::Test {
 protected:
-    void SetUp() override { previous = SetNotifyIconSeam(&shell); }
-    void TearDown() override { SetNotifyIconSeam(previous); }
     void Mouse(TTrayIcon& icon, UINT message) { SendMessageW(icon.Handle(), WM_TRAYICON, 0, message); }
-    TRecordingShell shell;
-    INotifyIconSeam* previous = nullptr;
+    test::TRecordingTrayShell shell;
 };
 
 TEST_F(TrayIconTest, ShownWithItsWindowTipAndBalloon) {
@@ -132,10 +109,10 @@ TEST_F(TrayIconTest, AnAnimationCyclesThroughTheImagesWhileShown) {
     icon.SetIcons(&images);
     icon.SetAnimateInterval(20);
     icon.SetAnimate(true);
-    PumpFor(100);
+    test::PumpMessagesFor(100);
     EXPECT_TRUE(log.Frames.empty()) << "hidden";
     icon.SetVisible(true);
-    for (int waited = 0; waited < 3000 && log.Frames.size() < 4; waited += 20) PumpFor(20);
+    for (int waited = 0; waited < 3000 && log.Frames.size() < 4; waited += 20) test::PumpMessagesFor(20);
     ASSERT_GE(log.Frames.size(), 4u);
     EXPECT_EQ(std::vector<int>(log.Frames.begin(), log.Frames.begin() + 4), (std::vector<int>{0, 1, 2, 0}));
     std::vector<HICON> shown;
@@ -145,7 +122,7 @@ TEST_F(TrayIconTest, AnAnimationCyclesThroughTheImagesWhileShown) {
     EXPECT_NE(shown[0], shown[1]);
     icon.SetVisible(false);
     size_t frames = log.Frames.size();
-    PumpFor(100);
+    test::PumpMessagesFor(100);
     EXPECT_EQ(log.Frames.size(), frames);
 }
 

@@ -1,0 +1,31 @@
+#pragma once
+// The folder picker the user answers: each answer once, then cancel.
+// Installed while it lives.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/FolderBrowse.h"
+
+namespace kf::test {
+
+class TScriptedFolderPicker : public IFolderPicker {
+public:
+    TScriptedFolderPicker() { SetFolderPicker(this); }
+    ~TScriptedFolderPicker() override { SetFolderPicker(nullptr); }
+    TScriptedFolderPicker(const TScriptedFolderPicker&) = delete;
+    TScriptedFolderPicker& operator=(const TScriptedFolderPicker&) = delete;
+
+    bool PickFolder(std::wstring_view, std::wstring_view, HWND, std::wstring& path) override
+    {
+        if (Shown >= static_cast<int>(Answers.size()))
+            return false;
+        path = Answers[Shown++];
+        return true;
+    }
+
+    std::vector<std::wstring> Answers;
+    int Shown = 0;
+};
+
+}  // namespace kf::test
