@@ -113,7 +113,8 @@ bool EditLines(std::vector<std::wstring>& lines, std::wstring_view section, std:
         if (at == std::wstring::npos) return false;
         lines.erase(lines.begin() + static_cast<long>(at));
     } else if (at != std::wstring::npos) {
-        lines[at] = entry;
+        // The key keeps the spelling the file gives it.
+        lines[at] = Trim(std::wstring_view(lines[at]).substr(0, lines[at].find(L'='))) + L"=" + *value;
     } else if (range.first != std::wstring::npos) {
         lines.insert(lines.begin() + static_cast<long>(range.second), entry);
     } else {
