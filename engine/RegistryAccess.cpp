@@ -1,6 +1,6 @@
 #include "engine/RegistryAccess.h"
 
-#include "engine/HexDigit.h"
+#include "engine/HexText.h"
 #include "engine/Wow64.h"
 
 #include <algorithm>

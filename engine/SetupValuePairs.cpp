@@ -1,7 +1,7 @@
 #include "engine/SetupValuePairs.h"
 
 #include "engine/EngineValues.h"
-#include "engine/HexDigit.h"
+#include "engine/HexText.h"
 #include "engine/Text.h"
 
 #include <cstdint>

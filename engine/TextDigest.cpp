@@ -2,6 +2,7 @@
 
 #include <bit>
 
+#include "engine/HexText.h"
 #include "engine/Text.h"
 
 namespace kf {
@@ -84,13 +85,8 @@ std::array<uint8_t, 16> Md5Digest(std::string_view bytes) {
 }
 
 std::wstring Md5HexOfText(std::wstring_view text, TextEncoding encoding) {
-    static constexpr wchar_t kHex[] = L"0123456789abcdef";
-    std::wstring hex;
-    for (uint8_t byte : Md5Digest(EncodeText(text, encoding))) {
-        hex.push_back(kHex[byte >> 4]);
-        hex.push_back(kHex[byte & 15]);
-    }
-    return hex;
+    const auto digest = Md5Digest(EncodeText(text, encoding));
+    return HexText(digest.data(), digest.size(), true);
 }
 
 }  // namespace kf

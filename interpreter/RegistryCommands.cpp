@@ -2,6 +2,7 @@
 // value as text, "Find All Registry" lists a key's value or subkey names.
 // They work in the registry view of the setup's platform and, under
 // HKEY_LOCAL_MACHINE and HKEY_USERS, on another computer's registry.
+#include "engine/HexText.h"
 #include "engine/RegistryAccess.h"
 #include "engine/ScriptVariables.h"
 #include "engine/Text.h"
@@ -51,16 +52,6 @@ TRegistryTarget ReadTarget(const TScriptRun& run) {
     return target;
 }
 
-std::wstring HexText(const TRegistryBytes& bytes) {
-    static constexpr wchar_t kDigits[] = L"0123456789ABCDEF";
-    std::wstring text;
-    for (uint8_t byte : bytes) {
-        text += kDigits[byte >> 4];
-        text += kDigits[byte & 15];
-    }
-    return text;
-}
-
 // The strings of a multi-string up to the first empty one.
 std::wstring MultiStringText(const std::wstring& raw) {
     std::wstring text;
@@ -98,7 +89,7 @@ std::wstring ValueText(const TRegistryTarget& target, const std::wstring& key, c
         case REG_BINARY:
             if (!RegistryReadBinaryByPath(target.Root, key + L"\\" + name, bytes, target.Computer))
                 return L"READ$ERROR";
-            return HexText(bytes);
+            return HexText(bytes.data(), bytes.size());
         default:
             if (!RegistryReadMultiStringByPath(target.Root, key + L"\\" + name, text, target.Computer))
                 return L"UNKNOWN$TYPE";

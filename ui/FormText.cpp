@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cwctype>
 
+#include "engine/HexText.h"
 #include "engine/Text.h"
 #include "ui/ComponentStream.h"
 #include "ui/UiError.h"
@@ -133,16 +134,10 @@ void TextWriter::StringValue(const std::wstring& text, int indent) {
 }
 
 void TextWriter::BinaryValue(const std::string& bytes, int indent) {
-    static const wchar_t digits[] = L"0123456789ABCDEF";
     Out += L"{";
-    for (size_t at = 0; at < bytes.size(); at += 32) {
-        std::wstring hex;
-        for (size_t i = at; i < bytes.size() && i < at + 32; ++i) {
-            auto b = static_cast<uint8_t>(bytes[i]);
-            hex += {digits[b >> 4], digits[b & 15]};
-        }
-        Line(indent + 2, hex);
-    }
+    for (size_t at = 0; at < bytes.size(); at += 32)
+        Line(indent + 2, HexText(reinterpret_cast<const uint8_t*>(bytes.data()) + at,
+                                 std::min<size_t>(32, bytes.size() - at)));
     Out += L"}";
 }
 

@@ -1,6 +1,7 @@
 #include "workers/OutOfProcessExtractRequest.h"
 
 #include "engine/EngineError.h"
+#include "engine/HexText.h"
 #include "engine/PrivateAccess.h"
 #include "engine/Text.h"
 #include "engine/TextFile.h"
@@ -26,17 +27,6 @@ void WriteNewFile(const std::wstring& path, const std::string& bytes, DWORD disp
         throw EEngineError(L"The extraction request cannot be written: " + path);
 }
 
-std::string Hex(const BYTE* data, DWORD size)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string text;
-    for (DWORD i = 0; i < size; ++i) {
-        text += digits[data[i] >> 4];
-        text += digits[data[i] & 15];
-    }
-    return text;
-}
-
 std::wstring ProtectPassword(const std::wstring& password)
 {
     if (password.empty())
@@ -46,18 +36,9 @@ std::wstring ProtectPassword(const std::wstring& password)
     DATA_BLOB sealed{};
     if (!CryptProtectData(&plain, L"archive password", nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &sealed))
         throw EEngineError(L"The archive password cannot be protected for the extraction request");
-    const std::string text = Hex(sealed.pbData, sealed.cbData);
+    std::wstring text = HexText(sealed.pbData, sealed.cbData);
     LocalFree(sealed.pbData);
-    return Utf8ToWide(text);
-}
-
-int HexDigit(wchar_t c)
-{
-    if (c >= L'0' && c <= L'9')
-        return c - L'0';
-    if (c >= L'A' && c <= L'F')
-        return c - L'A' + 10;
-    return -1;
+    return text;
 }
 
 std::vector<BYTE> Unhex(const std::wstring& hex)
