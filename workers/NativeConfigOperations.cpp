@@ -25,6 +25,9 @@ const std::array<HKEY, 4> kRoots = {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_L
 constexpr std::wstring_view kSystemEnvironment = L"System\\CurrentControlSet\\Control\\Session Manager\\Environment";
 constexpr std::wstring_view kUserEnvironment = L"Environment";
 constexpr std::wstring_view kOdbcIni = L"SOFTWARE\\ODBC\\ODBC.INI\\";
+// What an "INTEGER" whose data is no 32-bit number reports (RPC_S_INVALID_STRING_BINDING):
+// the code setup logs have always shown for it.
+constexpr DWORD kNotANumber = 1700;
 
 // Registry work of one operation sees the view of the setup's platform.
 class TRegistryView {
@@ -66,7 +69,7 @@ DWORD WriteTypedValue(HKEY root, const std::wstring& key, const std::wstring& na
         RegistryWriteString(root, key, name, data, error, computer);
     } else if (type == L"INTEGER") {
         long long number = 0;
-        if (!TryTextToInt(data, number) || number < INT32_MIN || number > INT32_MAX) return ERROR_INVALID_DATA;
+        if (!TryTextToInt(data, number) || number < INT32_MIN || number > INT32_MAX) return kNotANumber;
         RegistryWriteDWord(root, key, name, static_cast<DWORD>(static_cast<int32_t>(number)), error, computer);
     } else if (type == L"EXPANDSTRING") {
         RegistryWriteExpandString(root, key, name, data, error, computer);

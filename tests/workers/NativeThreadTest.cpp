@@ -8,7 +8,9 @@
 #include "engine/PathText.h"
 #include "engine/ScriptVariables.h"
 #include "engine/Text.h"
+#include "engine/RegistryAccess.h"
 #include "engine/RestartFiles.h"
+#include "engine/SystemError.h"
 #include "engine/TraceLog.h"
 #include "engine/UniqueHandle.h"
 #include "engine/Wow64.h"
@@ -213,6 +215,25 @@ TEST_F(NativeThreadTest, ErrorPolicyAndPromptAnswers) {
         EXPECT_EQ(GetScriptVariable(L"NATIVE_ERROR"), c.remembered);
         EXPECT_EQ(IsTrueText(GetScriptVariable(L"VRYN_IsCancelled")), c.abort);
     }
+}
+
+TEST_F(NativeThreadTest, AnIntegerThatIsNoThirtyTwoBitNumberFailsWith1700AndWritesNothing) {
+    const std::wstring key = L"Software\\KfIntegerTest";
+    for (const wchar_t* data : {L"4294967296", L"2147483648", L"12x", L""})
+        lines.Add({L"", L"1", key, data, data, L"FALSE", L"INTEGER"});
+    lines.Add({L"", L"1", key, L"Low", L"-2147483648", L"FALSE", L"INTEGER"});
+    for (int line = 1; line <= 5; ++line) EXPECT_TRUE(Run(L"Write Registry", false, line)) << line;
+    std::wstring trace = TraceText();
+    for (const wchar_t* data : {L"4294967296", L"2147483648", L"12x", L""})
+        EXPECT_FALSE(RegistryValueExists(HKEY_CURRENT_USER, key, data)) << data;
+    for (const wchar_t* data : {L"4294967296", L"2147483648", L"12x"}) {
+        EXPECT_NE(trace.find(SystemErrorText(1700) + L"\r\rHKEY_CURRENT_USER\\" + key + L"\\" + data + L"\\" + data),
+                  std::wstring::npos) << data;
+    }
+    DWORD low = 0, error = 0;
+    EXPECT_TRUE(RegistryReadDWord(HKEY_CURRENT_USER, key, L"Low", low, error));
+    EXPECT_EQ(low, 0x80000000u);
+    RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
 }
 
 TEST_F(NativeThreadTest, InstallFilesCountsSharedFilesPerProduct) {
