@@ -1,5 +1,6 @@
 #include "interpreter/InterpreterServices.h"
 
+#include "engine/MessageBoxSeam.h"
 #include "engine/MessagePump.h"
 #include "dialogs/PageDisplay.h"
 #include "dialogs/PagePreparation.h"
@@ -59,7 +60,7 @@ public:
         ProcessPendingMessages();
     }
     int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT style) override {
-        return MessageBoxW(owner, text.c_str(), caption.c_str(), style);
+        return kf::ShowMessageBox(owner, text, caption, style);
     }
     // The language dialog is not part of this engine yet: the preselected
     // language (the user's, else the script's default) is taken.

@@ -1,6 +1,7 @@
 #include "workers/NativeSpooler.h"
 
 #include "engine/MainThreadCalls.h"
+#include "engine/MessageBoxSeam.h"
 #include "engine/MessageTable.h"
 #include "engine/NativeSettings.h"
 #include "engine/ScriptVariables.h"
@@ -25,8 +26,7 @@ bool Cancelled() { return IsTrueText(GetScriptVariable(L"VRYN_IsCancelled")); }
 
 void ShowCancelled() {
     SetProgressMode(true, true, false);
-    MessageBoxW(ApplicationWindow(), MessageText(kMsgSetupCancelled).c_str(), GetWizardTitle().c_str(),
-                MB_OK | MB_ICONERROR);
+    ShowMessageBox(ApplicationWindow(), MessageText(kMsgSetupCancelled), GetWizardTitle(), MB_OK | MB_ICONERROR);
     SetProgressMode(false, false, false);
 }
 

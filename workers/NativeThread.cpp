@@ -2,6 +2,7 @@
 
 #include "engine/FileUtils.h"
 #include "engine/MainThreadCalls.h"
+#include "engine/MessageBoxSeam.h"
 #include "engine/MessageTable.h"
 #include "engine/NativeLog.h"
 #include "engine/NativeSettings.h"
@@ -85,7 +86,7 @@ TPromptAnswer ShowFiveButtonPrompt(const std::wstring& text, const std::wstring&
             }
         }
     }
-    int answer = MessageBoxW(ApplicationWindow(), text.c_str(), caption.c_str(), MB_YESNOCANCEL | MB_ICONWARNING);
+    int answer = ShowMessageBox(ApplicationWindow(), text, caption, MB_YESNOCANCEL | MB_ICONWARNING);
     return answer == IDYES ? TPromptAnswer::Yes : answer == IDNO ? TPromptAnswer::No : TPromptAnswer::Cancel;
 }
 
