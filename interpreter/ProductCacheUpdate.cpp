@@ -1,5 +1,6 @@
 #include "interpreter/ProductCacheUpdate.h"
 
+#include "engine/CacheCopy.h"
 #include "engine/CommandLine.h"
 #include "engine/EngineError.h"
 #include "engine/EngineValues.h"
@@ -61,7 +62,7 @@ std::wstring FreeSiblingName(const std::wstring& folder) {
 }  // namespace
 
 void FillProductCache(const TCachedSetup& setup) {
-    SetNtfsCompression(setup.Folder, IsTrueText(GetScriptVariable(L"VRYN_COMPRESS_INSTALLER_CACHE")));
+    ApplyCacheCompression(setup.Folder);
     if (Engine().Script.BuildMode == kWebBuild) SaveWholeFile(setup.Folder + Engine().Script.ProductCode, "");
     CopySetupFiles(setup);
     SaveFeatureSelections(setup.Folder + setup.Base + L".dat", false, true);

@@ -1,5 +1,6 @@
 #include "interpreter/RunStateSave.h"
 
+#include "engine/CacheCopy.h"
 #include "engine/EngineValues.h"
 #include "engine/FileUtils.h"
 #include "engine/LongPath.h"
@@ -21,16 +22,15 @@ std::wstring RunProductCacheFolder(const std::wstring& packagePath) {
 void SaveRunState(const std::wstring& packagePath) {
     if (Startup().ProductRemoved) return;
     const std::wstring folder = RunProductCacheFolder(packagePath);
-    const bool compress = IsTrueText(GetScriptVariable(L"VRYN_COMPRESS_INSTALLER_CACHE"));
     SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_HIDDEN);
-    SetNtfsCompression(folder, compress);
+    ApplyCacheCompression(folder);
     const bool applied = ApplyInstallCalled.load();
     if (PersistentVariables().empty() && !applied) return;
     // As protected as the folder "Apply Changes" makes: an elevated removal
     // refuses a log set in a folder that others could write.
     CreateCacheFolder(folder, UseCommonCacheRoot(packagePath));
     if (!IsExistingFolder(folder)) return;
-    SetNtfsCompression(folder, compress);
+    ApplyCacheCompression(folder);
     SaveFeatureSelections(folder + ExtractFileBaseName(packagePath) + L".dat", false, applied);
 }
 

@@ -31,22 +31,6 @@ std::atomic<HWND> extractWindow{nullptr};
 std::atomic<HWND> compressWindow{nullptr};
 std::atomic<HWND> deleteWindow{nullptr};
 
-// Reports Text at Percent, wakes Window, and answers whether to go on.
-BOOL ReportArchiveProgress(const std::wstring& text, int32_t percent, HWND window) {
-    try {
-        ReportThreadProgress(text, percent, 100, 0);
-        const bool cancelled = GetScriptVariable(L"VRYN_thCancelled") == L"TRUE";
-        if (window) SendMessageW(window, WM_NULL, 0, 0);
-        return !cancelled;
-    } catch (...) {
-        return TRUE;  // no error crosses into the library
-    }
-}
-
-std::wstring MemberProgressText(const wchar_t* name, int32_t percent) {
-    return ExtractFileName(name ? name : L"") + L", " + IntToText(percent) + MessageText(kMsgPercentComplete);
-}
-
 BOOL ZOV_API ExtractProgress(const wchar_t* name, int64_t done, int64_t total) {
     const int32_t percent = ArchivePercent(done, total);
     return ReportArchiveProgress(MemberProgressText(name, percent), percent, extractWindow.load());
@@ -78,6 +62,21 @@ void RunRequest(TArchiveOutcome& outcome, Request request) {
 }
 
 }  // namespace
+
+BOOL ReportArchiveProgress(const std::wstring& text, int32_t percent, HWND window) {
+    try {
+        ReportThreadProgress(text, percent, 100, 0);
+        const bool cancelled = GetScriptVariable(L"VRYN_thCancelled") == L"TRUE";
+        if (window) SendMessageW(window, WM_NULL, 0, 0);
+        return !cancelled;
+    } catch (...) {
+        return TRUE;  // no error crosses into the library
+    }
+}
+
+std::wstring MemberProgressText(const wchar_t* name, int32_t percent) {
+    return ExtractFileName(name ? name : L"") + L", " + IntToText(percent) + MessageText(kMsgPercentComplete);
+}
 
 int32_t ArchivePercent(int64_t done, int64_t total) {
     if (total <= 0) return 100;

@@ -51,6 +51,14 @@ extern TArchiveOutcome DirectDeleteOutcome;
 // member started, never above 100, and 100 when Total is not positive.
 int32_t ArchivePercent(int64_t done, int64_t total);
 
+// Reports Text at Percent through the thread-progress variables, wakes
+// Window, and answers whether the request goes on ("VRYN_thCancelled" not
+// exactly "TRUE"). For the archive library's progress callbacks: nothing
+// is raised.
+BOOL ReportArchiveProgress(const std::wstring& text, int32_t percent, HWND window);
+// "name, 42% complete" for a member (its file name without folder).
+std::wstring MemberProgressText(const wchar_t* name, int32_t percent);
+
 // Include, exclude and member texts: items separated by "|", a quoted item
 // may hold "|" and spaces (a doubled quote standing for one).
 std::vector<std::wstring> SplitArchiveItems(std::wstring_view text);

@@ -1,0 +1,139 @@
+// The web media block unpacking worker over the real archive library, on
+// block archives the requests make from small trees.
+#include "engine/EngineValues.h"
+#include "engine/ScriptVariables.h"
+#include "engine/ShellFolders.h"
+#include "engine/VariableManager.h"
+#include "tests/TestTrees.h"
+#include "tests/engine/TestFiles.h"
+#include "workers/ArchiveRequests.h"
+#include "workers/ExtractMediaThread.h"
+#include "workers/Watchdog.h"
+#include "workers/WorkerSlots.h"
+#include "workers/WorkerWait.h"
+
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace kf {
+namespace {
+
+using testing::kFolderMarker;
+using testing::ReadTree;
+using testing::Tree;
+using testing::WriteTree;
+using test::TempDir;
+
+class ExtractMedia : public ::testing::Test {
+protected:
+    void SetUp() override { GlobalVariables().SetItem(L"VRYN_thCancelled", L"FALSE"); }
+    void TearDown() override {
+        Engine().Script.PayloadFiles.Clear();
+        SetScriptVariable(L"COPYWEBLOCK", L"", L"test");
+    }
+
+    // Makes Name.7z in the work folder from Tree, stored under the top folder Top.
+    std::wstring MakeBlock(const std::wstring& name, const std::wstring& top, const Tree& tree) {
+        CreateDirectoryW((work / L"src").c_str(), nullptr);
+        WriteTree(work / L"src\\" + top, tree);
+        const std::wstring archive = work / (name + L".7z");
+        ArchiveList include = {work / L"src\\*"};
+        std::wstring error;
+        EXPECT_TRUE(CreateArchiveFiles(archive, L"", L"-mx=1", 0, 0, error, &include, nullptr)) << error;
+        return archive;
+    }
+
+    void Assign(std::initializer_list<std::wstring> triples) {
+        for (const std::wstring& item : triples) Engine().Script.PayloadFiles.Add(item);
+    }
+
+    TExtractMediaOutcome Run(const std::wstring& archive, bool keep = false) {
+        ExtractMediaInputs = {nullptr, archive, work / L"target\\", L"", L"Unpacking", keep};
+        ExtractMediaOutcome = {};
+        TWatchdog watchdog(ExtractMediaWorker, TWatchdogKind::Rearming);
+        ExtractMediaWorker.Start(std::make_shared<TExtractMedia>());
+        WaitForWorker(ExtractMediaWorker, watchdog);
+        return ExtractMediaOutcome;
+    }
+
+    static size_t StagingFolders() {
+        return ReadTree(GetShellFolder(CSIDL_COMMON_APPDATA) + L"\\vryn").size();
+    }
+
+    TempDir work;
+};
+
+// A member assigned to two subfolders reaches both; what no triple names
+// goes under the target's block folder; the staging folder goes away.
+TEST_F(ExtractMedia, PlacesAssignedFilesAndMovesTheRest) {
+    const std::wstring archive =
+        MakeBlock(L"block1", L"block1", {{L"sub\\x.txt", "X"}, {L"y.txt", "Y"}, {L"rest\\z.txt", "Z"}});
+    Assign({L"block1", L"sub\\x.txt", L"bin", L"BLOCK1", L"sub\\x.txt", L"bin2", L"other", L"y.txt", L"no"});
+    const size_t stagingBefore = StagingFolders();
+    const TExtractMediaOutcome outcome = Run(archive);
+    EXPECT_TRUE(outcome.Succeeded);
+    EXPECT_FALSE(outcome.ArchiveUnreadable);
+    const Tree expected = {{L"bin", kFolderMarker},          {L"bin\\x.txt", "X"},
+                           {L"bin2", kFolderMarker},         {L"bin2\\x.txt", "X"},
+                           {L"block1", kFolderMarker},       {L"block1\\y.txt", "Y"},
+                           {L"block1\\rest", kFolderMarker}, {L"block1\\rest\\z.txt", "Z"}};
+    EXPECT_EQ(ReadTree(work / L"target"), expected);
+    EXPECT_FALSE(test::FileExists(archive));
+    EXPECT_EQ(StagingFolders(), stagingBefore);
+}
+
+// A block named "data" keeps its files in "data\" inside its top folder; a
+// kept archive stays, and "COPYWEBLOCK" receives a copy of it.
+TEST_F(ExtractMedia, DataBlockKeptAndCopied) {
+    const std::wstring archive = MakeBlock(L"DATA", L"DATA", {{L"data\\a.txt", "A"}});
+    Assign({L"data", L"a.txt", L"app"});
+    SetScriptVariable(L"COPYWEBLOCK", work / L"copies", L"test");
+    EXPECT_TRUE(Run(archive, true).Succeeded);
+    EXPECT_EQ(test::ReadBytes(work / L"target\\app\\a.txt"), "A");
+    EXPECT_TRUE(test::FileExists(archive));
+    EXPECT_EQ(test::ReadBytes(work / L"copies\\DATA.7z"), test::ReadBytes(archive));
+}
+
+// The archive stays for another attempt.
+TEST_F(ExtractMedia, UnreadableBlockFailsAndPlacesNothing) {
+    const std::wstring archive = work / L"junk.7z";
+    test::WriteBytes(archive, "not an archive");
+    Assign({L"junk", L"a.txt", L"app"});
+    const TExtractMediaOutcome outcome = Run(archive);
+    EXPECT_FALSE(outcome.Succeeded);
+    EXPECT_TRUE(outcome.ArchiveUnreadable);
+    EXPECT_EQ(ReadTree(work / L"target"), Tree{});
+    EXPECT_TRUE(test::FileExists(archive));
+}
+
+// Neither a move nor a copy can replace a folder: the copying second run
+// fails too, the worker still ends, and the archive stays.
+TEST_F(ExtractMedia, FileThatCannotBePlacedFailsTheBlock) {
+    const std::wstring archive = MakeBlock(L"block2", L"block2", {{L"a.txt", "A"}});
+    Assign({L"block2", L"a.txt", L"app"});
+    WriteTree(work / L"target", {{L"app", kFolderMarker}, {L"app\\a.txt", kFolderMarker}, {L"app\\a.txt\\in", "I"}});
+    EXPECT_FALSE(Run(archive).Succeeded);
+    EXPECT_TRUE(test::FileExists(archive));
+}
+
+TEST(FolderTreeMove, CopyKeepsTheSourceAndMoveRemovesIt) {
+    for (bool move : {false, true}) {
+        for (bool extended : {false, true}) {
+            TempDir work;
+            const Tree tree = {{L"a.txt", "A"}, {L"sub", kFolderMarker}, {L"sub\\b.txt", "B"}};
+            WriteTree(work / L"from", tree);
+            WriteTree(work / L"to", {{L"a.txt", "old"}});
+            const bool done = extended ? MoveOrCopyFolderTreeLong(work / L"from", work / L"to", move)
+                                       : MoveOrCopyFolderTree(work / L"from", work / L"to", move);
+            EXPECT_TRUE(done) << move << extended;
+            EXPECT_EQ(ReadTree(work / L"to"), tree) << move << extended;
+            EXPECT_EQ(test::FileExists(work / L"from"), !move) << move << extended;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kf

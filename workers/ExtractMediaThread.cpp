@@ -1,0 +1,224 @@
+#include "workers/ExtractMediaThread.h"
+
+#include <shlobj.h>
+
+#include <atomic>
+#include <utility>
+#include <vector>
+
+#include "engine/CacheCopy.h"
+#include "engine/EngineValues.h"
+#include "engine/FolderTree.h"
+#include "engine/GuidText.h"
+#include "engine/LongPath.h"
+#include "engine/PathText.h"
+#include "engine/PrivateAccess.h"
+#include "engine/ScriptVariables.h"
+#include "engine/ShellFolders.h"
+#include "engine/Text.h"
+#include "workers/ArchiveRequests.h"
+#include "workers/ArchiveThreads.h"
+#include "workers/SevenZipWrap.h"
+#include "workers/WorkerSlots.h"
+
+namespace kf {
+
+TExtractMediaInputs ExtractMediaInputs;
+TExtractMediaOutcome ExtractMediaOutcome;
+
+namespace {
+
+constexpr int kCopyAttempts = 3;
+
+std::atomic<HWND> progressWindow{nullptr};
+// The caption is read by the library's threads while the worker runs.
+std::wstring progressCaption;
+
+BOOL ZOV_API ExtractMediaProgress(const wchar_t* name, int64_t done, int64_t total) {
+    const int32_t percent = ArchivePercent(done, total);
+    return ReportArchiveProgress(progressCaption + L"\r" + MemberProgressText(name, percent), percent,
+                                 progressWindow.load());
+}
+
+bool IsReparsePoint(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(ExtendedLengthPath(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// A new folder of a random name under the common application data folder's
+// "vryn", that only the setup's user and the system can reach: nobody can
+// plant files or links in it before or during the extraction. Empty when it
+// cannot be made.
+std::wstring CreateStagingFolder() {
+    const std::wstring root = IncludeTrailingBackslash(GetShellFolder(CSIDL_COMMON_APPDATA)) + L"vryn";
+    CreateDirectoryW(root.c_str(), nullptr);
+    if (!IsExistingFolder(root) || IsReparsePoint(root)) return {};
+    const std::wstring folder = root + L"\\" + NewGuidText();
+    return CreatePrivateFolder(folder) ? folder + L"\\" : std::wstring();
+}
+
+void ClearAndDelete(const std::wstring& path) {
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(path.c_str());
+}
+
+// Links or copies a staged file; a link in the staging folder is not
+// followed.
+bool LinkOrCopyStaged(const std::wstring& from, const std::wstring& to) {
+    return !IsReparsePoint(from) && HardLinkOrCopyFile(from, to, false);
+}
+
+bool MoveStaged(const std::wstring& from, const std::wstring& to) {
+    return !IsReparsePoint(from) && MoveFileW(from.c_str(), to.c_str());
+}
+
+// Moved files by their lower-cased source, so that a member assigned to two
+// subfolders can be brought back from where the first one went.
+class TMovedFiles {
+public:
+    void Add(const std::wstring& source, const std::wstring& target) {
+        moved_.emplace_back(LowerCase(source), LowerCase(target));
+    }
+    // Restores Source from its earlier destination when it is gone.
+    void Restore(const std::wstring& source, bool extended) const {
+        const std::wstring checked = extended ? ExtendedLengthPath(source) : source;
+        if (IsExistingFile(checked)) return;
+        const std::wstring lower = LowerCase(source);
+        for (const auto& [from, to] : moved_)
+            if (from == lower) {
+                HardLinkOrCopyFile(to, source, false);
+                return;
+            }
+    }
+
+private:
+    std::vector<std::pair<std::wstring, std::wstring>> moved_;
+};
+
+// One pass of the folder walk: the files of Folder (relative prefix
+// Relative) and, below, of its real subfolders.
+bool CarryFolder(const std::wstring& source, const std::wstring& target, const std::wstring& relative, bool move,
+                 bool extended) {
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(ExtendedLengthPath(source + relative + L"*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return true;
+    bool ok = true;
+    do {
+        const std::wstring name = data.cFileName;
+        if (name == L"." || name == L".." || (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) continue;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            ok = CarryFolder(source, target, relative + name + L"\\", move, extended);
+            continue;
+        }
+        ForceDirectoriesLongPath(target + relative);
+        const std::wstring from = source + relative + name, to = target + relative + name;
+        const std::wstring fromUsed = extended ? ExtendedLengthPath(from) : from;
+        const std::wstring toUsed = extended ? ExtendedLengthPath(to) : to;
+        if (move) ClearAndDelete(to);
+        ok = move ? MoveStaged(fromUsed, toUsed) : LinkOrCopyStaged(fromUsed, toUsed);
+    } while (ok && FindNextFileW(find, &data));
+    FindClose(find);
+    return ok;
+}
+
+bool CarryFolderTree(std::wstring_view source, std::wstring_view target, bool move, bool extended) {
+    const std::wstring from = IncludeTrailingBackslash(source), to = IncludeTrailingBackslash(target);
+    if (!CarryFolder(from, to, L"", move, extended)) return false;
+    if (move) DeleteTree(from + L"*.*");
+    return true;
+}
+
+}  // namespace
+
+bool MoveOrCopyFolderTree(std::wstring_view source, std::wstring_view target, bool move) {
+    return CarryFolderTree(source, target, move, false);
+}
+
+bool MoveOrCopyFolderTreeLong(std::wstring_view source, std::wstring_view target, bool move) {
+    return CarryFolderTree(source, target, move, true);
+}
+
+TExtractMedia::TExtractMedia()
+    : TWorkerThread(ExtractMediaWorker, ExtractMediaInputs.Window), inputs_(ExtractMediaInputs) {
+    if (!inputs_.TargetFolder.empty()) inputs_.TargetFolder = IncludeTrailingBackslash(inputs_.TargetFolder);
+    progressCaption = inputs_.Caption;
+}
+
+void TExtractMedia::Execute() {
+    progressWindow.store(inputs_.Window);
+    outcome_.Succeeded = RunExtraction();
+}
+
+// The end routine: the block archive goes once it was unpacked, unless it is
+// to be kept; after a failure it stays for another attempt.
+void TExtractMedia::PublishResults() {
+    if (outcome_.Succeeded && !inputs_.KeepArchive) ClearAndDelete(inputs_.Archive);
+    ExtractMediaOutcome = outcome_;
+}
+
+// One complete run; a move that fails twice starts a second run that links
+// or copies instead. The staging folder goes with everything in it.
+bool TExtractMedia::RunExtraction() {
+    staging_ = CreateStagingFolder();
+    if (staging_.empty() || !ForceDirectoriesLongPath(inputs_.TargetFolder)) return false;
+    const std::wstring base = ExtractFileBaseName(inputs_.Archive);
+    std::wstring errorText;
+    const bool extracted = ExtractArchiveFiles(inputs_.Archive, inputs_.Password, staging_, true, true, errorText,
+                                               nullptr, ExtractMediaProgress);
+    outcome_.ArchiveUnreadable = errorText == FormatArchiveErrorCode(kArchiveErrorCannotOpen) ||
+                                 errorText == FormatArchiveErrorCode(kArchiveErrorWrongPassword);
+    bool placed = false;
+    TWalk walk = TWalk::Failed;
+    if (extracted) {
+        const std::wstring copies = GetScriptVariable(L"COPYWEBLOCK");
+        if (!copies.empty())
+            CacheCopyFile(inputs_.Archive, IncludeTrailingBackslash(copies) + ExtractFileName(inputs_.Archive));
+        walk = PlaceAssignedFiles(staging_ + base + L"\\" + (SameText(base, L"data") ? L"data\\" : L""));
+        placed = walk == TWalk::Done &&
+                 (MoveOrCopyFolderTree(staging_ + base, inputs_.TargetFolder + base, !copyMode_) ||
+                  MoveOrCopyFolderTreeLong(staging_ + base, inputs_.TargetFolder + base, !copyMode_));
+    }
+    DeleteTree(staging_ + L"*.*");
+    if (walk != TWalk::RetryCopying) return placed;
+    copyMode_ = true;
+    return RunExtraction();
+}
+
+// The files the compiled script assigns to the block, from Source (the
+// block's folder in the staging folder) into their target subfolders.
+TExtractMedia::TWalk TExtractMedia::PlaceAssignedFiles(const std::wstring& source) {
+    const std::wstring base = ExtractFileBaseName(inputs_.Archive);
+    const std::vector<std::wstring>& payload = Engine().Script.PayloadFiles.Lines();
+    TMovedFiles moved;
+    bool failed = false;
+    for (size_t i = 0; i + 2 < payload.size(); i += 3) {
+        if (!SameText(payload[i], base)) continue;
+        const std::wstring folder = IncludeTrailingBackslash(inputs_.TargetFolder + payload[i + 2]);
+        ForceDirectoriesLongPath(folder);
+        const std::wstring name = ExtractFileName(payload[i + 1]);
+        const std::wstring from = source + payload[i + 1], to = folder + name;
+        if (!failed) {
+            ClearAndDelete(to);
+            if (!copyMode_) moved.Restore(from, false);
+            failed = copyMode_ ? !LinkOrCopyStaged(from, to) : !MoveStaged(from, to);
+            if (!failed && !copyMode_) moved.Add(from, to);
+        }
+        if (!failed) continue;
+        // Once a file failed, each goes by its own name in the extended form.
+        const std::wstring from2 = ExtractFilePath(from) + name, to2 = ExtractFilePath(to) + name;
+        ClearAndDelete(to2);
+        if (copyMode_) {
+            bool copied = false;
+            for (int attempt = 0; attempt < kCopyAttempts && !copied; ++attempt)
+                copied = LinkOrCopyStaged(ExtendedLengthPath(from2), ExtendedLengthPath(to2));
+            if (!copied) return TWalk::Failed;
+            continue;
+        }
+        moved.Restore(from2, true);
+        if (!MoveStaged(ExtendedLengthPath(from2), ExtendedLengthPath(to2))) return TWalk::RetryCopying;
+        moved.Add(from2, to2);
+    }
+    return TWalk::Done;
+}
+
+}  // namespace kf

@@ -1,0 +1,61 @@
+#pragma once
+// The worker that unpacks a web media block: it extracts the block archive
+// into a private staging folder, moves each file the compiled script assigns
+// to the block into its target subfolder, moves the rest of the tree under
+// the target folder, and deletes the block archive unless told to keep it.
+// Moving falls back to linking or copying, and plain paths to extended ones.
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+#include "workers/WorkerThread.h"
+
+namespace kf {
+
+struct TExtractMediaInputs {
+    HWND Window = nullptr;
+    std::wstring Archive;       // the block archive
+    std::wstring TargetFolder;  // with a trailing backslash
+    std::wstring Password;
+    std::wstring Caption;       // shown above the progress line
+    bool KeepArchive = false;
+};
+
+struct TExtractMediaOutcome {
+    bool Succeeded = false;
+    bool ArchiveUnreadable = false;  // not an archive, or the wrong password
+};
+
+// Main thread only; the creator clears the outcome before each start.
+extern TExtractMediaInputs ExtractMediaInputs;
+extern TExtractMediaOutcome ExtractMediaOutcome;
+
+class TExtractMedia : public TWorkerThread {
+public:
+    TExtractMedia();
+
+protected:
+    void Execute() override;
+    void PublishResults() override;
+
+private:
+    enum class TWalk { Done, Failed, RetryCopying };
+    bool RunExtraction();
+    TWalk PlaceAssignedFiles(const std::wstring& source);
+
+    TExtractMediaInputs inputs_;
+    TExtractMediaOutcome outcome_;
+    bool copyMode_ = false;
+    std::wstring staging_;
+};
+
+// Moves (Move) or links or copies every file below Source to the same place
+// below Target, creating folders as needed; links and junctions inside Source
+// are neither entered nor carried. After a move Source is removed. False at
+// the first file that fails. The Long form puts "\\?\" before both paths of
+// each move, link or copy.
+bool MoveOrCopyFolderTree(std::wstring_view source, std::wstring_view target, bool move);
+bool MoveOrCopyFolderTreeLong(std::wstring_view source, std::wstring_view target, bool move);
+
+}  // namespace kf
