@@ -10,6 +10,7 @@
 #include "engine/EngineValues.h"
 #include "engine/FolderTree.h"
 #include "engine/LongPath.h"
+#include "engine/MessageTable.h"
 #include "engine/NativeLog.h"
 #include "engine/NativeSettings.h"
 #include "engine/PathText.h"
@@ -21,6 +22,7 @@
 #include "engine/Text.h"
 #include "interpreter/CommandParams.h"
 #include "interpreter/CommandTable.h"
+#include "interpreter/DeferredExtraction.h"
 #include "interpreter/NativeQueuedActions.h"
 #include "interpreter/ProductCacheUpdate.h"
 #include "interpreter/ProductRegistration.h"
@@ -130,6 +132,8 @@ void ApplyChanges(TScriptRun& run) {
     const bool install = ParamFlag(run, 1);
     const std::wstring result = VariableName(Param(run, 2));
     run.ActionLineStates.at(static_cast<size_t>(run.ProgramCounter - 1)) = L"TRUE";
+    if (IsDeferredExtraction() && !RunDeferredExtraction(true, true))
+        OverrideScriptVariable(L"LASTERROR", MessageText(kMsgOriginalSourcesNotFound), ActionContext(run));
     if (!IsNativeEngine()) {
         if (result.empty()) throw EEngineError(L"Windows Installer runs are not available in this engine");
         return SetCommandResult(run, result, L"ERROR");

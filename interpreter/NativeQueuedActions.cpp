@@ -6,6 +6,7 @@
 #include "engine/NativeSettings.h"
 #include "engine/ScriptVariables.h"
 #include "engine/StartupValues.h"
+#include "interpreter/DeferredExtraction.h"
 #include "interpreter/SetupSources.h"
 #include "workers/NativeSpooler.h"
 
@@ -41,6 +42,7 @@ bool SourcesNotFound() {
 
 bool AcquireNativeSource(const TScriptRun& run) {
     if (FileExistsLongPath(Startup().DataDir + run.SetupSourceMarker)) return true;
+    if (IsDeferredExtraction()) return RunDeferredExtraction(true, true) || SourcesNotFound();
     if (!IsTrueText(GetScriptVariable(L"MAINTENANCE")) || Engine().Script.BuildMode == kWebBuild) return true;
     if (!LocateSetupSources(run)) return SourcesNotFound();
     // The payload files of "Install Files" are read from "DATADIR".

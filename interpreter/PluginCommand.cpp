@@ -15,6 +15,7 @@
 #include "engine/Wow64.h"
 #include "interpreter/CommandParams.h"
 #include "interpreter/CommandWait.h"
+#include "interpreter/DeferredExtraction.h"
 #include "interpreter/InterpreterServices.h"
 #include "interpreter/RunEnvironment.h"
 #include "interpreter/SetupSources.h"
@@ -64,7 +65,12 @@ TPluginLibrary LocateBlockLibrary(const TScriptRun& run, const std::wstring& blo
     if (Engine().Script.BuildMode == kWebBuild) return {inMedia(), true};
     if (Engine().Script.BuildMode == kPatchBuild && !FileExistsLongPath(inMedia())) UsePatchSourceFolder(run);
     if (FileExistsLongPath(inMedia())) return {inMedia(), false};
-    if (LocateSetupSources(run)) return {inMedia(), true};
+    // A package extracted on demand brings the library or nothing: nobody is asked.
+    if (IsDeferredExtraction()) {
+        if (RunDeferredExtraction(false, true)) return {inMedia(), false};
+    } else if (LocateSetupSources(run)) {
+        return {inMedia(), true};
+    }
     if (IsTrueText(GetScriptVariable(L"ABORTONERROR"))) throw EEngineError(MessageText(kMsgOriginalSourcesNotFound));
     return {inMedia(), false};
 }

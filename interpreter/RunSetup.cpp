@@ -19,6 +19,7 @@
 #include "engine/Wow64.h"
 #include "engine/VariableManager.h"
 #include "interpreter/CommandLoop.h"
+#include "interpreter/DeferredExtraction.h"
 #include "interpreter/InterpreterServices.h"
 #include "interpreter/LanguageChoice.h"
 #include "interpreter/PatchPreparation.h"
@@ -152,6 +153,7 @@ TScriptRunResult ExecuteScript(const ScriptLists& lists, const ListSet& paramete
     TScriptRun& run = ScriptRun();
     AppendLogLine(L"    <Variables>");
     ResetRunValues();
+    PrepareDeferredExtraction(inputs.SfxValue);
     run.SetupSourceMarker = Engine().Script.ProductCode;
     AppendLogLine(L"    </Variables>");
     ValidateScript(run);

@@ -2,6 +2,7 @@
 // tools/mkpackage, started under Wine as child processes.
 #include "engine/Text.h"
 #include "tests/engine/PackageRun.h"
+#include "workers/ArchiveRequests.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,40 @@ TEST(PackageRun, CommandLineValuesReachTheScript) {
         TPackageRun run(L"script-overrides");
         EXPECT_EQ(run.Run(std::wstring(c.Mode) + L"FX=NONE PLAIN=cmd STRICT:cmd"), 0u);
         EXPECT_EQ(ReadBytes(run.Temp() + L"\\values.txt"), std::string("\xEF\xBB\xBF") + c.Expected) << c.Mode;
+    }
+}
+
+// The package the setup was started from ("/m="), holding the data that the
+// start left out: the file to install and the marker of the setup sources.
+std::wstring MakeStartPackage(const TPackageRun& run) {
+    const std::wstring media = run.Temp() + L"\\media";
+    for (const wchar_t* folder : {L"", L"\\data", L"\\data\\Demand", L"\\data\\Demand\\0000000A",
+                                  L"\\data\\Demand\\0000000A\\1"})
+        CreateDirectoryW((media + folder).c_str(), nullptr);
+    WriteBytes(media + L"\\data\\Demand\\0000000A\\1\\a.txt", "A");
+    WriteBytes(media + L"\\data\\{6B657374-0000-4000-8000-00000000E001}", "");
+    const std::wstring package = run.Temp() + L"\\start.7z";
+    ArchiveList include = {media + L"\\*"};
+    std::wstring error;
+    EXPECT_TRUE(CreateArchiveFiles(package, L"", L"-mx=1", 0, 0, error, &include, nullptr)) << error;
+    return package;
+}
+
+// The first command that needs the data extracts the package beside the
+// setup; a run that needs none, or finds the data there, extracts nothing.
+TEST(PackageRun, DataOfAStartPackageIsExtractedWhenAnInstallNeedsIt) {
+    TPackageRun run(L"on-demand");
+    const std::wstring package = MakeStartPackage(run);
+    struct {
+        const wchar_t* Need;
+        bool Extracts;
+    } runs[] = {{L"", false}, {L"NEED:TRUE", true}, {L"NEED:TRUE", false}};
+    for (const auto& r : runs) {
+        const std::wstring trace = run.Package(L"trace.log");
+        EXPECT_EQ(run.Run(L"/s /m=" + package + L" /l=" + trace + L" " + r.Need), 0u);
+        EXPECT_EQ(Contains(TraceLines(trace), L"    <DeferredExtraction>"), r.Extracts) << r.Need;
+        EXPECT_EQ(std::filesystem::exists(run.Package(L"data\\Demand\\0000000A\\1\\a.txt")), *r.Need != 0);
+        EXPECT_EQ(std::filesystem::exists(run.Temp() + L"\\app\\a.txt"), *r.Need != 0) << r.Need;
     }
 }
 
