@@ -7,6 +7,7 @@
 #include <tlhelp32.h>
 
 #include <string>
+#include <vector>
 
 namespace kf {
 
@@ -29,19 +30,36 @@ bool Contains(const wchar_t* text, std::wstring_view part) {
     return part.empty() || std::wstring_view(text).find(part) != std::wstring_view::npos;
 }
 
+bool IsOwnWindow(HWND window) {
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    return processId == GetCurrentProcessId();
+}
+
 }  // namespace
 
 bool IsProcessRunning(std::wstring_view exeName) { return FindProcessId(exeName) != 0; }
 
 DWORD FindProcessId(std::wstring_view exeName) {
+    std::vector<DWORD> ids = FindProcessIds(exeName);
+    return ids.empty() ? 0 : ids.front();
+}
+
+std::vector<DWORD> FindProcessIds(std::wstring_view exeName) {
+    std::vector<DWORD> ids;
     UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof entry;
-    if (!snapshot || !Process32FirstW(snapshot.Get(), &entry)) return 0;
+    if (!snapshot || !Process32FirstW(snapshot.Get(), &entry)) return ids;
     do {
-        if (SameAsciiText(ExtractFileName(entry.szExeFile), exeName)) return entry.th32ProcessID;
+        if (SameAsciiText(ExtractFileName(entry.szExeFile), exeName)) ids.push_back(entry.th32ProcessID);
     } while (Process32NextW(snapshot.Get(), &entry));
-    return 0;
+    return ids;
+}
+
+bool HasProcessEnded(DWORD processId) {
+    UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, processId));
+    return !process || WaitForSingleObject(process.Get(), 0) == WAIT_OBJECT_0;
 }
 
 bool TerminateProcessRemote(DWORD processId, UINT exitCode) {
@@ -80,6 +98,8 @@ bool FindOrCloseWindow(std::wstring_view classPart, std::wstring_view titlePart,
         GetClassNameW(window, className, MAX_PATH);
         GetWindowTextW(window, title, MAX_PATH);
         if (!Contains(className, classPart) || !Contains(title, titlePart)) continue;
+        // Closing is for other programs: the engine never closes its own pages.
+        if (close && IsOwnWindow(window)) continue;
         if (close) {
             PostMessageW(window, WM_CANCELMODE, 0, 0);
             PostMessageW(window, WM_CLOSE, 0, 0);

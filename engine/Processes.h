@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string_view>
+#include <vector>
 
 namespace kf {
 
@@ -13,6 +14,10 @@ namespace kf {
 bool IsProcessRunning(std::wstring_view exeName);
 // The id of the first such process; 0 when there is none.
 DWORD FindProcessId(std::wstring_view exeName);
+// The ids of all such processes, in the system's order.
+std::vector<DWORD> FindProcessIds(std::wstring_view exeName);
+// True when the process has ended or no longer exists.
+bool HasProcessEnded(DWORD processId);
 // Ends the process by a thread started inside it at ExitProcess, so that it
 // ends itself with ExitCode; waits up to 3141 ms for it. False, with the
 // reason as the last error, when the process cannot be reached.
@@ -24,7 +29,8 @@ int QueryServiceState(std::wstring_view machine, std::wstring_view service);
 
 // The first top-level window whose class name contains ClassPart and whose
 // title contains TitlePart (case-sensitive; an empty part matches all); with
-// Close it is asked to close. False when both parts are empty or none matches.
+// Close it is asked to close (windows of the engine's own process are passed
+// over then). False when both parts are empty or none matches.
 bool FindOrCloseWindow(std::wstring_view classPart, std::wstring_view titlePart, bool close);
 
 }  // namespace kf

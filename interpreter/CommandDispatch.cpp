@@ -41,7 +41,8 @@ const HandlerIndex& Handlers() {
         for (auto family : {ControlFlowCommands(), LoopCommands(), VariableCommands(), TextFileCommands(),
                             DialogCommands(), ProcessCommands(), LaunchCommands(), WebMediaCommands(),
                             ComponentCommands(), ProductStateCommands(), RegistryCommands(), InstallCommands(),
-                            ApplyChangesCommands(), ArchiveCommands(), UnavailableCommands()})
+                            ApplyChangesCommands(), ArchiveCommands(), SystemProcessCommands(), RestartCommands(),
+                            UnavailableCommands()})
             for (const TCommandEntry& entry : family) built.emplace(entry.Name, entry.Handler);
         return built;
     }();

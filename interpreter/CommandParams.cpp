@@ -5,6 +5,7 @@
 #include "engine/ScriptVariables.h"
 #include "engine/Text.h"
 #include "engine/Wow64.h"
+#include "interpreter/RunEnvironment.h"
 
 namespace kf {
 
@@ -26,6 +27,12 @@ std::wstring ParamLocalized(const TScriptRun& run, int n, int offset) {
     std::wstring text = Param(run, n);
     if (!run.CurrentLanguage.empty()) text = LocalizeParameter(text, Param(run, 0), offset);
     return ExpandScriptVariables(text);
+}
+
+std::vector<std::wstring> ListItems(const std::wstring& text) {
+    std::vector<std::wstring> items = SplitLines(NewlineTokensToCrlf(text));
+    std::erase(items, std::wstring());
+    return items;
 }
 
 long long TextToNumber(std::wstring_view text) {

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kf {
 
@@ -25,6 +26,10 @@ long long ParamNumber(const TScriptRun& run, int n);
 // A text shown to the user: translated while a language is loaded (Offset
 // counts the line's translatable texts from 1), then expanded.
 std::wstring ParamLocalized(const TScriptRun& run, int n, int offset);
+
+// The items of a list value: its lines ("$NEWLINE$" or CR LF between
+// them), empty lines left out.
+std::vector<std::wstring> ListItems(const std::wstring& text);
 
 // EConvertError "'Text' is not a valid integer value" unless Text is a
 // decimal integer.

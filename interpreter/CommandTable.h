@@ -31,6 +31,8 @@ std::span<const TCommandEntry> RegistryCommands();
 std::span<const TCommandEntry> InstallCommands();
 std::span<const TCommandEntry> ApplyChangesCommands();
 std::span<const TCommandEntry> ArchiveCommands();
+std::span<const TCommandEntry> SystemProcessCommands();
+std::span<const TCommandEntry> RestartCommands();
 // The commands whose back-ends this engine does not have yet.
 std::span<const TCommandEntry> UnavailableCommands();
 

@@ -24,14 +24,6 @@ void PopForEachState(TScriptRun& run) {
     run.ForEachStack.resize(run.ForEachStack.size() < kForEachEntries ? 0 : run.ForEachStack.size() - kForEachEntries);
 }
 
-// The items of a list value: its lines ("$NEWLINE$" or CR LF between
-// them), empty lines left out.
-std::vector<std::wstring> ListItems(const std::wstring& text) {
-    std::vector<std::wstring> items = SplitLines(NewlineTokensToCrlf(text));
-    std::erase(items, std::wstring());
-    return items;
-}
-
 // "Wend" goes back before its "While", which tests its condition again.
 void Wend(TScriptRun& run) {
     FindLoopPartner(run, false, false);

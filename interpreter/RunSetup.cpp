@@ -151,6 +151,8 @@ TScriptRunResult ExecuteScript(const ScriptLists& lists, const ListSet& paramete
                                const TScriptRunInputs& inputs) {
     ResetScriptRun(lists, parameters, packagePath);
     TScriptRun& run = ScriptRun();
+    run.CommandLineTail = inputs.CommandLineTail;
+    run.SfxValue = inputs.SfxValue;
     AppendLogLine(L"    <Variables>");
     ResetRunValues();
     PrepareDeferredExtraction(inputs.SfxValue);

@@ -47,6 +47,10 @@ struct TScriptRun {
     const ScriptLists* Lists = nullptr;
     const ListSet* Parameters = nullptr;
     std::wstring PackagePath;
+    // The run's command line after the program name, and the self-extractor
+    // given with "/m=": what a restart command registers to run again.
+    std::wstring CommandLineTail;
+    std::wstring SfxValue;
 
     // 1-based number of the current line; 0 before the first fetch.
     long long ProgramCounter = 0;

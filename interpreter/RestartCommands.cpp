@@ -1,0 +1,86 @@
+// Restarting Windows and telling the shell about changed file types:
+// "Reboot Computer", "Reboot and Resume", "Reboot and Login" and "Refresh
+// Shell". The restart commands end the run through its normal exit.
+#include "engine/EngineError.h"
+#include "engine/EngineValues.h"
+#include "engine/ScriptVariables.h"
+#include "engine/Shutdown.h"
+#include "engine/SystemError.h"
+#include "engine/Text.h"
+#include "engine/TraceLog.h"
+#include "interpreter/CommandTable.h"
+#include "interpreter/RunEnvironment.h"
+
+#include <shlobj.h>
+
+namespace kf {
+
+namespace {
+
+constexpr const wchar_t* kRunKey = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run\\";
+constexpr const wchar_t* kRunOnceKey = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce\\";
+
+// The setup as it must start again: the self-extractor when the run came
+// from one, else this executable, quoted (a path with blanks would
+// otherwise start the first program its words name), then the run's command
+// line.
+std::wstring ResumeCommand(const TScriptRun& run) {
+    std::wstring command = L"\"" + (run.SfxValue.empty() ? ExecutablePath() : run.SfxValue) + L"\"";
+    if (!run.CommandLineTail.empty()) command += L" " + run.CommandLineTail;
+    return command;
+}
+
+// Written before the restart is asked for: a run that cannot be resumed is
+// not restarted.
+void RecordResume(const TScriptRun& run, const wchar_t* key) {
+    const std::wstring& code = Engine().Script.ProductCode;
+    const std::wstring name = code.size() >= 9 ? code.substr(1, 8) : code;
+    HKEY root = IsTrueText(GetScriptVariable(L"ALLUSERS")) ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+    const std::wstring data = ResumeCommand(run);
+    HKEY opened = nullptr;
+    LSTATUS status = RegCreateKeyExW(root, key, 0, nullptr, 0, KEY_WRITE, nullptr, &opened, nullptr);
+    if (status == ERROR_SUCCESS) {
+        status = RegSetValueExW(opened, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                                static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
+        RegCloseKey(opened);
+    }
+    if (status != ERROR_SUCCESS)
+        throw EEngineError(L"The setup could not be registered to run after the restart: " + SystemErrorText(status));
+    AppendLogLine(L"        Resume after restart: " + data);
+}
+
+// A refused restart is a failure of the run, never a quiet success.
+void RequestRestart(TScriptRun& run) {
+    if (!ExitWindowsPrivileged(EWX_REBOOT)) {
+        const DWORD error = GetLastError();
+        throw EEngineError(L"Windows could not be restarted: " + SystemErrorText(error));
+    }
+    run.LeaveLoop = true;
+}
+
+void RebootComputer(TScriptRun& run) { RequestRestart(run); }
+
+void RebootAndResume(TScriptRun& run) {
+    RecordResume(run, kRunOnceKey);
+    RequestRestart(run);
+}
+
+void RebootAndLogin(TScriptRun& run) {
+    RecordResume(run, kRunKey);
+    RequestRestart(run);
+}
+
+void RefreshShell(TScriptRun&) { SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr); }
+
+constexpr TCommandEntry kCommands[] = {
+    {L"Refresh Shell", RefreshShell},
+    {L"Reboot Computer", RebootComputer},
+    {L"Reboot and Resume", RebootAndResume},
+    {L"Reboot and Login", RebootAndLogin},
+};
+
+}  // namespace
+
+std::span<const TCommandEntry> RestartCommands() { return kCommands; }
+
+}  // namespace kf

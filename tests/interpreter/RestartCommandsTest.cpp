@@ -1,0 +1,124 @@
+#include "engine/EngineValues.h"
+#include "engine/RegistryAccess.h"
+#include "engine/Shutdown.h"
+#include "interpreter/RunEnvironment.h"
+#include "tests/interpreter/ScriptRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace kf::test {
+namespace {
+
+constexpr wchar_t kProductCode[] = L"{1A2B3C4D-0000-4000-8000-00000000C0DE}";
+constexpr wchar_t kValueName[] = L"1A2B3C4D";
+constexpr wchar_t kRunKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr wchar_t kRunOnceKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
+
+std::optional<std::wstring> ResumeEntry(HKEY root, const wchar_t* key) {
+    return ReadRegistryText(root, key, kValueName, 0);
+}
+
+void DeleteResumeEntries() {
+    for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
+        for (const wchar_t* key : {kRunKey, kRunOnceKey}) RegDeleteKeyValueW(root, key, kValueName);
+}
+
+// Answers the restart request as told and notes what the registry held at
+// that moment: the resume entry must be there before Windows is asked.
+class TRecordingShutdown : public ISystemShutdown {
+public:
+    bool Accept = true;
+    HKEY Root = HKEY_CURRENT_USER;
+    const wchar_t* Key = kRunOnceKey;
+    std::optional<UINT> Flags;
+    std::optional<std::wstring> EntryWhenAsked;
+
+    bool EndSession(UINT flags) override {
+        Flags = flags;
+        EntryWhenAsked = ResumeEntry(Root, Key);
+        if (!Accept) SetLastError(ERROR_PRIVILEGE_NOT_HELD);
+        return Accept;
+    }
+};
+
+class RestartCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DeleteResumeEntries();
+        SetSystemShutdown(&shutdown_);
+        runner_.ScriptValues = [](CompiledScriptValues& values) { values.ProductCode = kProductCode; };
+        runner_.Inputs.CommandLineTail = L"/s LANG=de";
+    }
+    void TearDown() override {
+        SetSystemShutdown(nullptr);
+        DeleteResumeEntries();
+    }
+
+    TScriptRunResult RunRestart(const std::wstring& command, const std::wstring& allUsers) {
+        return runner_.RunLines({{L"Set Variable", {L"ALLUSERS", allUsers}},
+                                 {command, {}},
+                                 {L"Set Variable", {L"AFTER", L"ran"}}});
+    }
+
+    TRecordingShutdown shutdown_;
+    TScriptRunner runner_;
+};
+
+TEST_F(RestartCommands, RecordTheResumeThenRestartAndEndTheRun) {
+    struct Case {
+        std::wstring command, allUsers;
+        HKEY root;
+        const wchar_t* key;  // null: no resume entry
+    };
+    const Case cases[] = {
+        {L"Reboot and Resume", L"FALSE", HKEY_CURRENT_USER, kRunOnceKey},
+        {L"Reboot and Login", L"FALSE", HKEY_CURRENT_USER, kRunKey},
+        {L"Reboot and Resume", L"TRUE", HKEY_LOCAL_MACHINE, kRunOnceKey},
+        {L"Reboot Computer", L"FALSE", HKEY_CURRENT_USER, nullptr},
+    };
+    const std::wstring expected = L"\"" + ExecutablePath() + L"\" /s LANG=de";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command + L" " + c.allUsers);
+        DeleteResumeEntries();
+        shutdown_ = TRecordingShutdown();
+        shutdown_.Root = c.root;
+        shutdown_.Key = c.key ? c.key : kRunOnceKey;
+        TScriptRunResult result = RunRestart(c.command, c.allUsers);
+        EXPECT_EQ(result.ExitCode, 0);
+        ASSERT_TRUE(shutdown_.Flags.has_value());
+        EXPECT_EQ(*shutdown_.Flags, UINT(EWX_REBOOT));
+        EXPECT_EQ(shutdown_.EntryWhenAsked, c.key ? std::optional(expected) : std::nullopt);
+        EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"<absent>") << "the run ends at the restart command";
+        EXPECT_TRUE(IsShutdownRequested());
+    }
+    EXPECT_FALSE(ResumeEntry(HKEY_CURRENT_USER, kRunKey)) << "the other key is left alone";
+}
+
+TEST_F(RestartCommands, ResumeFromSelfExtractorKeepsItsPath) {
+    runner_.Inputs.SfxValue = L"C:\\Downloads\\My Product Setup.exe";
+    runner_.Inputs.CommandLineTail.clear();
+    RunRestart(L"Reboot and Resume", L"FALSE");
+    EXPECT_EQ(shutdown_.EntryWhenAsked, L"\"C:\\Downloads\\My Product Setup.exe\"");
+}
+
+TEST_F(RestartCommands, RefusedRestartFailsTheRun) {
+    shutdown_.Accept = false;
+    runner_.Host.Boxes.clear();
+    TScriptRunResult result = RunRestart(L"Reboot and Resume", L"FALSE");
+    EXPECT_NE(result.ExitCode, 0) << "never a success";
+    EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"<absent>");
+    ASSERT_EQ(runner_.Host.Boxes.size(), 1u);
+    EXPECT_NE(runner_.Host.Boxes[0].Text.find(L"Windows could not be restarted"), std::wstring::npos);
+}
+
+TEST_F(RestartCommands, RefreshShellGoesOn) {
+    runner_.RunLines({{L"Refresh Shell", {}}, {L"Set Variable", {L"AFTER", L"ran"}}});
+    EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"ran");
+    EXPECT_FALSE(shutdown_.Flags.has_value());
+}
+
+}  // namespace
+}  // namespace kf::test
