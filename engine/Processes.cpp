@@ -91,15 +91,14 @@ int QueryServiceState(std::wstring_view machine, std::wstring_view service) {
     return static_cast<int>(status.dwCurrentState);
 }
 
-bool FindOrCloseWindow(std::wstring_view classPart, std::wstring_view titlePart, bool close) {
+bool FindOrCloseWindow(std::wstring_view classPart, std::wstring_view titlePart, bool close, bool othersOnly) {
     if (classPart.empty() && titlePart.empty()) return false;
     for (HWND window = GetWindow(GetDesktopWindow(), GW_CHILD); window; window = GetWindow(window, GW_HWNDNEXT)) {
         wchar_t className[MAX_PATH] = L"", title[MAX_PATH] = L"";
         GetClassNameW(window, className, MAX_PATH);
         GetWindowTextW(window, title, MAX_PATH);
         if (!Contains(className, classPart) || !Contains(title, titlePart)) continue;
-        // Closing is for other programs: the engine never closes its own pages.
-        if (close && IsOwnWindow(window)) continue;
+        if (othersOnly && IsOwnWindow(window)) continue;
         if (close) {
             PostMessageW(window, WM_CANCELMODE, 0, 0);
             PostMessageW(window, WM_CLOSE, 0, 0);

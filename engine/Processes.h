@@ -29,8 +29,9 @@ int QueryServiceState(std::wstring_view machine, std::wstring_view service);
 
 // The first top-level window whose class name contains ClassPart and whose
 // title contains TitlePart (case-sensitive; an empty part matches all); with
-// Close it is asked to close (windows of the engine's own process are passed
-// over then). False when both parts are empty or none matches.
-bool FindOrCloseWindow(std::wstring_view classPart, std::wstring_view titlePart, bool close);
+// Close it is asked to close. OthersOnly passes over the windows of the
+// engine's own process. False when both parts are empty or none matches.
+bool FindOrCloseWindow(std::wstring_view classPart, std::wstring_view titlePart, bool close,
+                       bool othersOnly = false);
 
 }  // namespace kf

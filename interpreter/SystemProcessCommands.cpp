@@ -51,7 +51,8 @@ void TerminateProcess(TScriptRun& run) {
 // asked to close. The trace says whether one was.
 void TerminateProgram(TScriptRun& run) {
     const std::wstring classPart = ParamText(run, 1), titlePart = ParamText(run, 2);
-    bool closed = FindOrCloseWindow(classPart, titlePart, true);
+    // The engine's own pages are never the program a script means to end.
+    bool closed = FindOrCloseWindow(classPart, titlePart, true, true);
     AppendLogLine(L"        Terminate Program [" + classPart + L"] [" + titlePart + L"]: " +
                   (closed ? L"asked to close" : L"no such window"));
 }
