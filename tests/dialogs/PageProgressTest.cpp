@@ -15,6 +15,12 @@
 #include "ui/Buttons.h"
 #include "ui/ComCtrls.h"
 #include "ui/Label.h"
+#include "ui/Screenshot.h"
+#include "workers/ArchiveRequests.h"
+#include "workers/ArchiveThreads.h"
+#include "workers/Watchdog.h"
+#include "workers/WorkerSlots.h"
+#include "workers/WorkerWait.h"
 
 using namespace kf;
 using namespace kf::test;
@@ -54,6 +60,11 @@ protected:
         return false;
     }
 
+public:
+    // Called by the archive worker's window at half way.
+    void ShowHalfWay();
+
+protected:
     TRecordingTaskbar taskbar;
     TPoolTemplate* page = nullptr;
     TProgressBar* bar = nullptr;
@@ -149,4 +160,76 @@ TEST_F(PageProgress, ARefreshGivesADetachedPageItsClickHandlersBack) {
     EXPECT_TRUE(heading->OnClick);
     SendMessageW(next->Handle(), BM_CLICK, 0, 0);
     EXPECT_EQ(page->PageResult, kPageResultNext);
+}
+
+namespace {
+
+// The archive worker's window: at a report well into the extraction the
+// worker waits in its progress call while the page refreshes on its own.
+struct TProgressHold {
+    PageProgress* Test = nullptr;
+    bool Shown = false;
+};
+TProgressHold progressHold;
+
+long long ReportedPercent() {
+    long long percent = 0;
+    return TryTextToInt(GetScriptVariable(L"PROGRESS"), percent) ? percent : 0;
+}
+
+LRESULT CALLBACK HoldingWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    // The extraction names its members; the test before it does not.
+    if (message == WM_NULL && !progressHold.Shown && ReportedPercent() >= 60 &&
+        !GetScriptVariable(L"PROGRESSTEXT").starts_with(L",")) {
+        progressHold.Shown = true;
+        progressHold.Test->ShowHalfWay();
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+void PageProgress::ShowHalfWay() {
+    const int32_t reported = static_cast<int32_t>(ReportedPercent());
+    const std::wstring text = GetScriptVariable(L"PROGRESSTEXT");
+    EXPECT_TRUE(PumpUntil([&] { return bar->Position() == reported && status->Text() == text; })) << text;
+    EXPECT_TRUE(text.ends_with(L".bin, " + IntToText(reported) + L"% complete")) << text;
+    RedrawWindow(page->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    SaveWindowScreenshot(page->Handle(), std::wstring(KF_BUILT_FIXTURES) + L"\\..\\archive-progress-page.png");
+}
+
+// An extraction by the archive worker, as "Extract 7Zip Archive" runs it:
+// the shown page's once-a-second refresh puts the member and its percentage
+// on the page.
+TEST_F(PageProgress, AnArchiveExtractionShowsItsProgressOnThePage) {
+    TempDir work;
+    CreateDirectoryW((work / L"tree").c_str(), nullptr);
+    // Bytes that do not compress, so that the members take their share of the way.
+    uint32_t state = 1;
+    for (int i = 0; i < 8; ++i) {
+        std::string bytes(256 * 1024, '\0');
+        for (char& byte : bytes) byte = static_cast<char>((state = state * 1103515245u + 12345u) >> 24);
+        WriteBytes(work / (L"tree\\part" + IntToText(i) + L".bin"), bytes);
+    }
+    ArchiveList include = {work / L"tree\\*"};
+    std::wstring error;
+    ASSERT_TRUE(CreateArchiveFiles(work / L"parts.7z", L"", L"-mx=1", 0, 0, error, &include, nullptr)) << error;
+
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = HoldingWindow;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"KfHoldingArchiveProgress";
+    RegisterClassW(&windowClass);
+    HWND window = CreateWindowW(windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                windowClass.hInstance, nullptr);
+    progressHold = {this, false};
+    OverrideScriptVariable(L"VRYN_IsCancelled", L"FALSE", L"test");
+    DirectExtractInputs = {window, work / L"parts.7z", work / L"out", L"", true, true, false};
+    WorkerBusy = true;
+    TWatchdog watchdog(DirectExtractWorker, TWatchdogKind::Rearming);
+    DirectExtractWorker.Start(std::make_shared<TDirectExtractMedia>());
+    WaitForWorker(DirectExtractWorker, watchdog);
+    DestroyWindow(window);
+    EXPECT_TRUE(progressHold.Shown);
+    EXPECT_TRUE(DirectExtractOutcome.Succeeded) << DirectExtractOutcome.ErrorText;
 }
