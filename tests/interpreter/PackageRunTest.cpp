@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 namespace kf::test {
 namespace {
@@ -92,14 +93,18 @@ TEST(PackageRun, CommandLineValuesReachTheScript) {
 }
 
 // The package the setup was started from ("/m="), holding the data that the
-// start left out: the file to install and the marker of the setup sources.
+// start left out: the file to install, the plug-in of the block "Plugins"
+// and the marker of the setup sources.
 std::wstring MakeStartPackage(const TPackageRun& run) {
     const std::wstring media = run.Temp() + L"\\media";
-    for (const wchar_t* folder : {L"", L"\\data", L"\\data\\Demand", L"\\data\\Demand\\0000000A",
-                                  L"\\data\\Demand\\0000000A\\1"})
-        CreateDirectoryW((media + folder).c_str(), nullptr);
-    WriteBytes(media + L"\\data\\Demand\\0000000A\\1\\a.txt", "A");
-    WriteBytes(media + L"\\data\\{6B657374-0000-4000-8000-00000000E001}", "");
+    const std::wstring data = media + L"\\data";
+    for (const std::wstring& folder : {media, data, data + L"\\Plugins", data + L"\\Demand",
+                                       data + L"\\Demand\\0000000A", data + L"\\Demand\\0000000A\\1"})
+        CreateDirectoryW(folder.c_str(), nullptr);
+    WriteBytes(data + L"\\Demand\\0000000A\\1\\a.txt", "A");
+    WriteBytes(data + L"\\{6B657374-0000-4000-8000-00000000E001}", "");
+    CopyFileW((std::wstring(KF_WORKERS_FIXTURES) + L"\\plugins\\wide.dll").c_str(),
+              (data + L"\\Plugins\\wide.dll").c_str(), FALSE);
     const std::wstring package = run.Temp() + L"\\start.7z";
     ArchiveList include = {media + L"\\*"};
     std::wstring error;
@@ -108,20 +113,32 @@ std::wstring MakeStartPackage(const TPackageRun& run) {
 }
 
 // The first command that needs the data extracts the package beside the
-// setup; a run that needs none, or finds the data there, extracts nothing.
-TEST(PackageRun, DataOfAStartPackageIsExtractedWhenAnInstallNeedsIt) {
-    TPackageRun run(L"on-demand");
-    const std::wstring package = MakeStartPackage(run);
+// setup: an install, a plug-in of an offline block, "Apply Changes"; a run
+// that needs none, or finds the data there, extracts nothing.
+TEST(PackageRun, DataOfAStartPackageIsExtractedWhenACommandNeedsIt) {
     struct {
+        bool Fresh;
         const wchar_t* Need;
         bool Extracts;
-    } runs[] = {{L"", false}, {L"NEED:TRUE", true}, {L"NEED:TRUE", false}};
+        const wchar_t* Made;  // a file the run leaves in its temporary folder
+        const char* Content;
+    } runs[] = {
+        {true, L"", false, nullptr, nullptr},
+        {false, L"INSTALL", true, L"app\\a.txt", "A"},
+        {false, L"INSTALL", false, L"app\\a.txt", "A"},
+        {true, L"PLUGIN", true, L"plugin.txt", "\xEF\xBB\xBFhello\r\n"},
+        {true, L"APPLY", true, nullptr, nullptr},
+    };
+    std::unique_ptr<TPackageRun> run;
     for (const auto& r : runs) {
-        const std::wstring trace = run.Package(L"trace.log");
-        EXPECT_EQ(run.Run(L"/s /m=" + package + L" /l=" + trace + L" " + r.Need), 0u);
-        EXPECT_EQ(Contains(TraceLines(trace), L"    <DeferredExtraction>"), r.Extracts) << r.Need;
-        EXPECT_EQ(std::filesystem::exists(run.Package(L"data\\Demand\\0000000A\\1\\a.txt")), *r.Need != 0);
-        EXPECT_EQ(std::filesystem::exists(run.Temp() + L"\\app\\a.txt"), *r.Need != 0) << r.Need;
+        SCOPED_TRACE(r.Need);
+        if (r.Fresh) run = std::make_unique<TPackageRun>(L"on-demand");
+        const std::wstring package = MakeStartPackage(*run);
+        const std::wstring trace = run->Package(L"trace.log");
+        EXPECT_EQ(run->Run(L"/s /m=" + package + L" /l=" + trace + L" NEED:" + r.Need), 0u);
+        EXPECT_EQ(Contains(TraceLines(trace), L"    <DeferredExtraction>"), r.Extracts);
+        EXPECT_EQ(std::filesystem::exists(run->Package(L"data")), *r.Need != 0);
+        if (r.Made) EXPECT_EQ(ReadBytes(run->Temp() + L"\\" + r.Made), r.Content);
     }
 }
 
