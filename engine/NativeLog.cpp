@@ -35,6 +35,7 @@ constexpr TNativeLogAction kActions[] = {
     {L"Edit INI File", L"Remove INI Entry", 10240},
     {L"Create ODBC DSN", L"Remove ODBC DSN", 5120},
     {L"Create Folder", L"Delete Folder", 1024},
+    {L"Delete Registry", L"Restore Deleted Registry", 512},
 };
 constexpr long long kKeyWeight = 512;
 constexpr long long kFolderWeight = 1024;

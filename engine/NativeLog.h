@@ -26,7 +26,10 @@ struct TNativeLogAction {
     std::wstring_view Undo;
     long long Weight;
 };
-// The twelve actions; null for a name outside the table (case significant).
+// The actions; null for a name outside the table (case significant).
+// Besides the twelve of the log format, "Delete Registry" (the script
+// command: root and computer, key, then the deleted entries as the
+// registry tree's fields) is undone by "Restore Deleted Registry".
 const TNativeLogAction* FindNativeLogAction(std::wstring_view operation);
 
 // The root key handles as the log writes them: the handle value read as a

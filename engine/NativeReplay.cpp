@@ -71,6 +71,7 @@ bool ReplayEntry(INativeReplayHost& host, const TNativeLogLists& log, size_t ind
     const std::wstring& operation = log.Elements[index];
     AppendLogLine(L"        <" + operation + L">");
     TUndoStep step(host, {}, ReadWeight(log.Weight[index]), log.Bitness[index]);
+    step.Rollback = !stopOnCancel;
     {
         TEntryPlatform platform(log.Bitness[index]);
         step.Fields = FromCommaText(log.Data[index]);

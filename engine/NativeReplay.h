@@ -23,7 +23,9 @@ public:
 };
 
 // 1 when every entry was replayed, 0 when the replay stopped early (an
-// abort, or with StopOnCancel a stop request). A log set that cannot be
+// abort, or with StopOnCancel a stop request). StopOnCancel is the
+// uninstall; without it the replay is a rollback, which also puts back the
+// files and values that the install replaced or moved. A log set that cannot be
 // read or a weight that is no 32-bit integer raises EEngineError; so does,
 // in an elevated process, a log set that others than the administrators
 // and the process's user could have written (nothing is replayed then).

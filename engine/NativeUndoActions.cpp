@@ -9,6 +9,7 @@
 #include "engine/PermissionOverride.h"
 #include "engine/RegistryAccess.h"
 #include "engine/Registration.h"
+#include "engine/RegistryTree.h"
 #include "engine/RestartFiles.h"
 #include "engine/ScriptVariables.h"
 #include "engine/ShellLaunch.h"
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <iterator>
 #include <optional>
+#include <span>
 
 namespace kf {
 
@@ -108,6 +110,20 @@ void DeleteRegistry(TUndoStep& step) {
         }
     }
     step.Progress(valueText);
+}
+
+// What the script's "Delete Registry" deleted: a rollback writes it back
+// as it was; an uninstall leaves it deleted, as the install did.
+void RestoreDeletedRegistry(TUndoStep& step) {
+    TRegistryTarget target = ParseTarget(step.Field(0));
+    std::wstring key = step.Field(1);
+    std::wstring keyText = target.Name() + key;
+    TRegistryTree tree;
+    std::span<const std::wstring> entries(step.Fields);
+    if (step.Rollback && target.Root && entries.size() >= 2 && RegistryTreeFromFields(entries.subspan(2), tree) &&
+        step.RetryLoop(keyText, [&] { return WriteRegistryTree(target.Root, key, target.Computer, tree); }))
+        DetailLine(keyText, true);
+    step.Progress(keyText);
 }
 
 void DeleteFileEntry(TUndoStep& step) {
@@ -286,6 +302,7 @@ const TUndoOperation kOperations[] = {
     {L"Delete Environment", true, DeleteEnvironmentEntry},
     {L"Remove INI Entry", true, RemoveIniEntry},
     {L"Delete Folder", false, DeleteFolderEntry},
+    {L"Restore Deleted Registry", true, RestoreDeletedRegistry},
 };
 
 }  // namespace

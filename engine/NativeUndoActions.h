@@ -17,6 +17,9 @@ public:
     TUndoStep(INativeReplayHost& host, std::vector<std::wstring> fields, long long weight, std::wstring platform);
 
     std::vector<std::wstring> Fields;
+    // A rollback puts back what the install replaced; an uninstall removes
+    // what the install wrote.
+    bool Rollback = false;
     bool Abort = false;
     // A progress step returned false (a stop request).
     bool Stopped = false;

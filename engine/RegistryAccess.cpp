@@ -88,6 +88,16 @@ bool WriteText(HKEY root, std::wstring_view key, std::wstring_view valueName, DW
                               static_cast<DWORD>(data.size() * sizeof(wchar_t)), error, computer);
 }
 
+// Opens Key for writing, created when missing (non-volatile).
+DWORD CreateKey(HKEY root, std::wstring_view key, std::wstring_view computer, TRegKey& remote, TRegKey& created) {
+    if (!computer.empty()) {
+        DWORD status = RegConnectRegistryW(Text(computer).c_str(), root, remote.Receive());
+        if (status != ERROR_SUCCESS) return status;
+    }
+    return RegCreateKeyExW(remote ? remote.Get() : root, Text(key).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                           KEY_WRITE | View(), nullptr, created.Receive(), nullptr);
+}
+
 LSTATUS EnumValueName(HKEY key, DWORD index, LPWSTR name, LPDWORD length) {
     return RegEnumValueW(key, index, name, length, nullptr, nullptr, nullptr, nullptr);
 }
@@ -141,13 +151,21 @@ bool RegistryReadValueByPath(HKEY root, std::wstring_view path, DWORD type, TReg
 bool RegistryWriteValue(HKEY root, std::wstring_view key, std::wstring_view valueName, DWORD type,
                         const void* data, DWORD size, DWORD& error, std::wstring_view computer) {
     TRegKey remote, created;
-    error = 0;
-    if (!computer.empty()) error = RegConnectRegistryW(Text(computer).c_str(), root, remote.Receive());
-    if (error == ERROR_SUCCESS)
-        error = RegCreateKeyExW(remote ? remote.Get() : root, Text(key).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                KEY_WRITE | View(), nullptr, created.Receive(), nullptr);
+    error = CreateKey(root, key, computer, remote, created);
     if (error == ERROR_SUCCESS)
         error = RegSetValueExW(created.Get(), Text(valueName).c_str(), 0, type, static_cast<const BYTE*>(data), size);
+    return error == ERROR_SUCCESS;
+}
+
+bool RegistryReadAnyValue(HKEY root, std::wstring_view key, std::wstring_view valueName, DWORD& type,
+                          TRegistryBytes& data, DWORD& error, std::wstring_view computer) {
+    error = ReadAnyType(root, key, valueName, type, data, computer, View());
+    return error == ERROR_SUCCESS;
+}
+
+bool RegistryCreateKey(HKEY root, std::wstring_view key, DWORD& error, std::wstring_view computer) {
+    TRegKey remote, created;
+    error = CreateKey(root, key, computer, remote, created);
     return error == ERROR_SUCCESS;
 }
 

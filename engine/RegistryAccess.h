@@ -29,6 +29,11 @@ bool RegistryReadValueByPath(HKEY root, std::wstring_view path, DWORD type, TReg
                              std::wstring_view computer = {});
 bool RegistryWriteValue(HKEY root, std::wstring_view key, std::wstring_view valueName, DWORD type,
                         const void* data, DWORD size, DWORD& error, std::wstring_view computer = {});
+// A value of whatever type it has: Type receives the stored type.
+bool RegistryReadAnyValue(HKEY root, std::wstring_view key, std::wstring_view valueName, DWORD& type,
+                          TRegistryBytes& data, DWORD& error, std::wstring_view computer = {});
+// Creates the key (and its missing parents); an existing key is success.
+bool RegistryCreateKey(HKEY root, std::wstring_view key, DWORD& error, std::wstring_view computer = {});
 
 // Texts are the stored characters without one terminating null; a text
 // stored without its null keeps its last character.

@@ -24,6 +24,15 @@ void ApplyRegistryView();
 // The 32-bit view (0 on a 32-bit system).
 void UseRegistryView32();
 
+// The platform's view while the scope lasts, the 32-bit view after it.
+class TRegistryViewScope {
+public:
+    TRegistryViewScope() { ApplyRegistryView(); }
+    ~TRegistryViewScope() { UseRegistryView32(); }
+    TRegistryViewScope(const TRegistryViewScope&) = delete;
+    TRegistryViewScope& operator=(const TRegistryViewScope&) = delete;
+};
+
 // Redirection is switched per thread. Without Force the calls of one thread
 // nest: only its first disable and the matching revert reach the system.
 // With Force the system is called regardless. Each revert receives the value

@@ -1,9 +1,16 @@
-// Registry query commands: "Read Registry" and "Check Registry" read one
-// value as text, "Find All Registry" lists a key's value or subkey names.
-// They work in the registry view of the setup's platform and, under
-// HKEY_LOCAL_MACHINE and HKEY_USERS, on another computer's registry.
+// Registry commands: "Read Registry" and "Check Registry" read one value
+// as text, "Find All Registry" lists a key's value or subkey names, and
+// "Delete Registry" deletes a value or a whole key, keeping what it deleted
+// in the undo record so that a rollback puts it back. They work in the
+// registry view of the setup's platform and, under HKEY_LOCAL_MACHINE and
+// HKEY_USERS, on another computer's registry.
 #include "engine/HexText.h"
+#include "engine/NativeLog.h"
+#include "engine/PathText.h"
+#include "engine/PermissionOverride.h"
 #include "engine/RegistryAccess.h"
+#include "engine/RegistryTree.h"
+#include "engine/SystemError.h"
 #include "engine/ScriptVariables.h"
 #include "engine/Text.h"
 #include "engine/Wow64.h"
@@ -22,14 +29,6 @@ const std::array<HKEY, 5> kRoots = {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_L
 constexpr std::wstring_view kNewline = L"$NEWLINE$";
 constexpr std::wstring_view kMarkers[] = {L"READ$ERROR", L"NO$KEY", L"NO$VALUE", L"UNKNOWN$TYPE", L"BINARY$VALUE",
                                           L"NO$COMPUTER"};
-
-class TRegistryViewFrame {
-public:
-    TRegistryViewFrame() { ApplyRegistryView(); }
-    ~TRegistryViewFrame() { UseRegistryView32(); }
-    TRegistryViewFrame(const TRegistryViewFrame&) = delete;
-    TRegistryViewFrame& operator=(const TRegistryViewFrame&) = delete;
-};
 
 // Parameter 1 split at its first "|" and parameter 2: the result variable,
 // the root (null outside 0-4) and the computer, which counts only for
@@ -66,11 +65,14 @@ std::wstring MultiStringText(const std::wstring& raw) {
     return text;
 }
 
-std::wstring ValueText(const TRegistryTarget& target, const std::wstring& key, const std::wstring& name) {
+bool ComputerReachable(const TRegistryTarget& target) {
     TRegKey remote, opened;
-    if (!target.Computer.empty() &&
-        OpenRegistryKey(target.Root, L"", KEY_READ, target.Computer, remote, opened, RegistryViewFlag()) != 0)
-        return L"NO$COMPUTER";
+    return target.Computer.empty() ||
+           OpenRegistryKey(target.Root, L"", KEY_READ, target.Computer, remote, opened, RegistryViewFlag()) == 0;
+}
+
+std::wstring ValueText(const TRegistryTarget& target, const std::wstring& key, const std::wstring& name) {
+    if (!ComputerReachable(target)) return L"NO$COMPUTER";
     if (!target.Root || !RegistryKeyExists(target.Root, key, target.Computer)) return L"NO$KEY";
     DWORD type = 0, error = 0;
     if (!RegistryValueType(target.Root, key, name, type, target.Computer)) return L"NO$VALUE";
@@ -98,7 +100,7 @@ std::wstring ValueText(const TRegistryTarget& target, const std::wstring& key, c
 }
 
 void RunReadRegistry(TScriptRun& run) {
-    TRegistryViewFrame view;
+    TRegistryViewScope view;
     TRegistryTarget target = ReadTarget(run);
     CreateResultVariable(run, target.Result);
     std::wstring result;
@@ -114,7 +116,7 @@ void RunReadRegistry(TScriptRun& run) {
 }
 
 void RunFindAllRegistry(TScriptRun& run) {
-    TRegistryViewFrame view;
+    TRegistryViewScope view;
     TRegistryTarget target = ReadTarget(run);
     CreateResultVariable(run, target.Result);
     std::wstring result;
@@ -129,7 +131,45 @@ void RunFindAllRegistry(TScriptRun& run) {
     SetCommandResult(run, target.Result, result);
 }
 
+// "TRUE" once deleted, a marker of "Check Registry" for what is not
+// there, else the system's error text. Nothing is deleted that could not
+// be kept whole first.
+std::wstring DeleteEntries(const TRegistryTarget& target, const std::wstring& key, const std::wstring& name,
+                           bool wholeKey) {
+    // The undo record names only the four roots; a whole root is never deleted.
+    if (!target.Root || target.Root == HKEY_CURRENT_CONFIG || (wholeKey && key.empty()))
+        return SystemErrorText(ERROR_INVALID_PARAMETER);
+    if (!ComputerReachable(target)) return L"NO$COMPUTER";
+    if (!RegistryKeyExists(target.Root, key, target.Computer)) return L"NO$KEY";
+    if (!wholeKey && !RegistryValueExists(target.Root, key, name, target.Computer)) return L"NO$VALUE";
+    TRegistryTree kept;
+    DWORD error = wholeKey ? ReadRegistryTree(target.Root, key, target.Computer, kept)
+                           : ReadRegistryEntry(target.Root, key, name, target.Computer, kept);
+    if (error) return SystemErrorText(error);
+    std::vector<std::wstring> record = {RootKeyText(target.Root) + L"|" + target.Computer, key};
+    for (auto& field : RegistryTreeFields(kept)) record.push_back(std::move(field));
+    WriteNativeLogEntry(L"Delete Registry", ToCommaText(record));
+    TSavedSecurity saved = OverrideRegistryKeyPermissions(target.Root, key, target.Computer);
+    error = DeleteRegistryTree(target.Root, key, target.Computer, kept);
+    if (RegistryKeyExists(target.Root, key, target.Computer)) RestorePermissions(saved);
+    return error ? SystemErrorText(error) : L"TRUE";
+}
+
+// Parameters as "Check Registry" has them, and 5: true deletes the key
+// with all its values and subkeys (parameter 4 is not used then). The
+// result variable is optional.
+void RunDeleteRegistry(TScriptRun& run) {
+    TRegistryViewScope view;
+    TRegistryTarget target = ReadTarget(run);
+    std::wstring key = ExcludeTrailingBackslash(ParamPathOnce(run, 3));
+    std::wstring result = DeleteEntries(target, key, ParamPathOnce(run, 4), ParamFlag(run, 5));
+    if (target.Result.empty()) return;
+    CreateResultVariable(run, target.Result);
+    SetCommandResult(run, target.Result, result);
+}
+
 constexpr TCommandEntry kCommands[] = {
+    {L"Delete Registry", RunDeleteRegistry},
     {L"Find All Registry", RunFindAllRegistry},
     {L"Read Registry", RunReadRegistry},
     {L"Check Registry", RunReadRegistry},

@@ -25,7 +25,7 @@ constexpr TUnavailableCommand kUnavailable[] = {
     {L"Create Media Center", 0}, {L"Delete Media Center", 0}, {L"Create Games Explorer", 0},
     {L"Delete Games Explorer", 0}, {L"Create Share", 0}, {L"Set Access Control", 0}, {L"Delete Share", 0},
     {L"Check Process", 2}, {L"Check Computer", 2}, {L"System Restore", 3},
-    {L"Check Service", 3}, {L"Delete Registry", 0}, {L"Is File Locked", 2}, {L"Is MSI Setup Installed", 2},
+    {L"Check Service", 3}, {L"Is File Locked", 2}, {L"Is MSI Setup Installed", 2},
     {L"Is Native Setup Installed", 2}, {L"Is Hotfix Installed", 2},
     {L"Create File Type", 0}, {L"Advertised File Type", 0},
     {L"Create Shortcut", 0}, {L"Advertised Shortcut", 0},

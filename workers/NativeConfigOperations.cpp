@@ -29,15 +29,6 @@ constexpr std::wstring_view kOdbcIni = L"SOFTWARE\\ODBC\\ODBC.INI\\";
 // the code setup logs have always shown for it.
 constexpr DWORD kNotANumber = 1700;
 
-// Registry work of one operation sees the view of the setup's platform.
-class TRegistryView {
-public:
-    TRegistryView() { ApplyRegistryView(); }
-    ~TRegistryView() { UseRegistryView32(); }
-    TRegistryView(const TRegistryView&) = delete;
-    TRegistryView& operator=(const TRegistryView&) = delete;
-};
-
 std::wstring WithBackslash(std::wstring_view text) {
     return text.empty() ? std::wstring() : IncludeTrailingBackslash(text);
 }
@@ -99,7 +90,7 @@ bool WriteNestedValue(TNativeThread& thread, HKEY root, const std::wstring& key,
 }  // namespace
 
 bool NativeWriteRegistry(TNativeThread& thread, const TNativeItems& items) {
-    TRegistryView view;
+    TRegistryViewScope view;
     auto [digit, computer] = SplitAtSeparator(Item(items, 1), L"|");
     HKEY root = RootFromDigit(digit);
     if (root != HKEY_LOCAL_MACHINE && root != HKEY_USERS) computer.clear();
@@ -135,7 +126,7 @@ bool WriteNativeRegistryInteger(TNativeThread& thread, HKEY root, const std::wst
 }
 
 bool NativeSetEnvironment(TNativeThread& thread, const TNativeItems& items) {
-    TRegistryView view;
+    TRegistryViewScope view;
     std::wstring name = Item(items, 0), value = Item(items, 1), mode = Item(items, 2), combination = Item(items, 3);
     bool system = IsTrueText(Item(items, 5));
     HKEY root = system ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
@@ -211,7 +202,7 @@ bool NativeEditIniFile(TNativeThread& thread, const TNativeItems& items) {
 }
 
 bool NativeCreateOdbcDsn(TNativeThread& thread, const TNativeItems& items) {
-    TRegistryView view;
+    TRegistryViewScope view;
     TForcedWow64Off redirection;
     std::wstring name = Item(items, 0), driver = Item(items, 1), attributes = Item(items, 3);
     bool system = IsTrueText(Item(items, 2));

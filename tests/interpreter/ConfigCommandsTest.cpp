@@ -9,13 +9,13 @@
 #include "engine/StartupValues.h"
 #include "engine/Wow64.h"
 #include "tests/engine/TestFiles.h"
+#include "tests/interpreter/RegQuery.h"
 #include "tests/interpreter/ScriptRunner.h"
 #include "workers/NativeSpooler.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -25,20 +25,6 @@ namespace {
 constexpr wchar_t kKey[] = L"Software\\KfConfigTest";
 constexpr wchar_t kMachineEnvironment[] = L"System\\CurrentControlSet\\Control\\Session Manager\\Environment";
 const std::string kIniBefore = "[Main]\r\nname=old\r\n\r\n[Other]\r\nx=1\r\n";
-
-// What reg.exe shows of a key and its subkeys.
-// reg.exe always prints something; a start that failed under load is tried again.
-std::string RegQuery(const std::wstring& key, const std::wstring& view = L"/reg:64") {
-    std::string text;
-    for (int attempt = 0; attempt < 3 && text.empty(); ++attempt) {
-        FILE* pipe = _wpopen((L"reg query \"" + key + L"\" /s " + view + L" 2>nul").c_str(), L"rt");
-        if (!pipe) continue;
-        char buffer[512];
-        while (fgets(buffer, sizeof buffer, pipe)) text += buffer;
-        _pclose(pipe);
-    }
-    return text;
-}
 
 std::string Utf16Bytes(const std::string& ascii) {
     std::string bytes = "\xFF\xFE";
