@@ -4,10 +4,10 @@
 #include "engine/Text.h"
 
 #include "TestFiles.h"
+#include "TestLinks.h"
 
 #include <aclapi.h>
 #include <sddl.h>
-#include <winioctl.h>
 
 #include <gtest/gtest.h>
 
@@ -15,86 +15,10 @@
 
 using namespace kf;
 using kf::test::TempDir;
+using kf::test::MakeFolderLink;
+using kf::test::RemoveLeftoverLink;
 
 namespace {
-
-// A junction through the system's mount-point call.
-bool MakeJunction(const std::wstring& link, const std::wstring& target) {
-    struct MountPointBuffer {
-        DWORD tag;
-        WORD dataLength, reserved, substituteOffset, substituteLength, printOffset, printLength;
-        wchar_t paths[1024];
-    } buffer{};
-    std::wstring substitute = L"\\??\\" + target;
-    buffer.tag = IO_REPARSE_TAG_MOUNT_POINT;
-    buffer.substituteLength = static_cast<WORD>(substitute.size() * 2);
-    buffer.printOffset = static_cast<WORD>(buffer.substituteLength + 2);
-    buffer.printLength = static_cast<WORD>(target.size() * 2);
-    memcpy(buffer.paths, substitute.c_str(), buffer.substituteLength);
-    memcpy(reinterpret_cast<char*>(buffer.paths) + buffer.printOffset, target.c_str(), buffer.printLength);
-    buffer.dataLength = static_cast<WORD>(8 + buffer.printOffset + buffer.printLength + 2);
-    CreateDirectoryW(link.c_str(), nullptr);
-    HANDLE handle = CreateFileW(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    DWORD returned = 0;
-    bool made = DeviceIoControl(handle, FSCTL_SET_REPARSE_POINT, &buffer, buffer.dataLength + 8, nullptr, 0, &returned,
-                                nullptr);
-    CloseHandle(handle);
-    if (!made) RemoveDirectoryW(link.c_str());
-    return made;
-}
-
-std::string UnixPath(const std::wstring& path) {
-    using TGetUnixName = char*(CDECL*)(const wchar_t*);
-    auto getUnixName = reinterpret_cast<TGetUnixName>(
-        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
-    char* name = getUnixName ? getUnixName(path.c_str()) : nullptr;
-    std::string result = name ? name : "";
-    if (name) HeapFree(GetProcessHeap(), 0, name);
-    return result;
-}
-
-// Starts a program of the host (Wine runs them natively). Its process handle
-// does not tell when it ends, so callers wait for its effect.
-bool StartHostProgram(const wchar_t* program, const std::string& commandLine) {
-    std::wstring command = Utf8ToWide(commandLine);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(program, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return false;
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return true;
-}
-
-bool IsLink(const std::wstring& path) {
-    DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-}
-
-bool WaitUntil(bool wanted, const std::wstring& link) {
-    for (int tries = 0; tries < 500 && IsLink(link) != wanted; ++tries) Sleep(10);
-    return IsLink(link) == wanted;
-}
-
-// Wine cannot make junctions; there a symbolic link of the host stands in for
-// one (Wine reports it as a reparse point without a tag).
-bool MakeHostSymlink(const std::wstring& linkFolder, const std::wstring& linkName, const std::wstring& target) {
-    std::string link = UnixPath(linkFolder) + "/" + WideToUtf8(linkName);
-    return StartHostProgram(L"Z:\\bin\\ln", "/bin/ln -s \"" + UnixPath(target) + "\" \"" + link + "\"") &&
-           WaitUntil(true, linkFolder + L"\\" + linkName);
-}
-
-// Wine cannot remove a link either; the host does it at the end of a test.
-void RemoveLeftoverLink(const std::wstring& path) {
-    if (IsLink(path) && StartHostProgram(L"Z:\\bin\\rm", "/bin/rm \"" + UnixPath(path) + "\"")) WaitUntil(false, path);
-}
-
-bool MakeFolderLink(const std::wstring& folder, const std::wstring& name, const std::wstring& target) {
-    return MakeJunction(folder + L"\\" + name, target) ||
-           (kf::test::RunningUnderWine() && MakeHostSymlink(folder, name, target));
-}
 
 std::wstring SecurityText(const std::wstring& path) {
     PSECURITY_DESCRIPTOR descriptor = nullptr;

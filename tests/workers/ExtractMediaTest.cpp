@@ -6,6 +6,7 @@
 #include "engine/VariableManager.h"
 #include "tests/TestTrees.h"
 #include "tests/engine/TestFiles.h"
+#include "tests/engine/TestLinks.h"
 #include "workers/ArchiveRequests.h"
 #include "workers/ExtractMediaThread.h"
 #include "workers/Watchdog.h"
@@ -132,6 +133,21 @@ TEST(FolderTreeMove, CopyKeepsTheSourceAndMoveRemovesIt) {
             EXPECT_EQ(ReadTree(work / L"to"), tree) << move << extended;
             EXPECT_EQ(test::FileExists(work / L"from"), !move) << move << extended;
         }
+    }
+}
+
+// A link inside the tree is neither entered nor carried: what it points to
+// stays where it is, in a move as in a copy.
+TEST(FolderTreeMove, LinksAreNotFollowed) {
+    for (bool move : {false, true}) {
+        TempDir work;
+        WriteTree(work / L"outside", {{L"keep.txt", "K"}});
+        WriteTree(work / L"from", {{L"a.txt", "A"}});
+        ASSERT_TRUE(test::MakeFolderLink(work / L"from", L"link", work / L"outside")) << "no link to test with";
+        EXPECT_TRUE(MoveOrCopyFolderTree(work / L"from", work / L"to", move)) << move;
+        EXPECT_EQ(ReadTree(work / L"to"), (Tree{{L"a.txt", "A"}})) << move;
+        EXPECT_EQ(ReadTree(work / L"outside"), (Tree{{L"keep.txt", "K"}})) << move;
+        test::RemoveLeftoverLink(work / L"from\\link");
     }
 }
 
