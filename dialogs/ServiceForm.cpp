@@ -8,6 +8,7 @@
 #include "engine/LongPath.h"
 #include "engine/Platform.h"
 #include "engine/Taskbar.h"
+#include "engine/ThreadProgress.h"
 #include "services/ShortcutProperties.h"
 #include "dialogs/TaskbarAbout.h"
 
@@ -90,6 +91,11 @@ void TImageListPool::BrannockTimer() {
 void TImageListPool::TimerWin7Timer() {
     TimerWin7.SetEnabled(false);
     if (!AddAboutThumbButton()) TimerWin7.SetEnabled(true);
+}
+
+void TImageListPool::Win7TimerTimer() {
+    Win7Timer.SetEnabled(false);
+    SetProgressMode(false, false, false);
 }
 
 bool TImageListPool::ApplicationEventsMessage(const MSG& message) {

@@ -41,6 +41,10 @@ public:
     // Message was that click.
     bool ApplicationEventsMessage(const MSG& message);
 
+    // Ends the taskbar's paused state once a balloon's time is up
+    // ("MessageBalloon" sets its interval and enables it).
+    TServiceTimer Win7Timer{10000, [this] { Win7TimerTimer(); }};
+
     // The notification-area icon; a click or double click on it brings the
     // setup back (RestoreMainWindow).
     TTrayIcon Tray{nullptr};
@@ -68,6 +72,7 @@ private:
     static void MarkNoPinOnInstall(const std::wstring& shortcut);
     void BrannockTimer();
     void TimerWin7Timer();
+    void Win7TimerTimer();
 };
 
 // Shortcut files still waiting for their no-pin-on-install mark, guarded by

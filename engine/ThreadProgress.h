@@ -35,6 +35,14 @@ void WaitThreadPumping(HANDLE thread);
 // the last call's arguments. The taskbar button follows "PROGRESSMODE".
 // Nothing happens before Windows 7 or without the taskbar list.
 void SetProgressMode(bool suspend, bool isError, bool reapply);
+// The taskbar's paused (or error) state for the lifetime of a prompt.
+class TPromptProgressMode {
+public:
+    explicit TPromptProgressMode(bool isError) { SetProgressMode(true, isError, false); }
+    ~TPromptProgressMode() { SetProgressMode(false, false, false); }
+    TPromptProgressMode(const TPromptProgressMode&) = delete;
+    TPromptProgressMode& operator=(const TPromptProgressMode&) = delete;
+};
 // The overlay icon with "TITLE" as its description, or none; Reapply repeats
 // the last Show. Main thread only.
 void SetTaskbarOverlayIcon(bool show, bool reapply);

@@ -33,6 +33,9 @@ std::span<const TCommandEntry> ApplyChangesCommands();
 std::span<const TCommandEntry> ArchiveCommands();
 std::span<const TCommandEntry> SystemProcessCommands();
 std::span<const TCommandEntry> RestartCommands();
+std::span<const TCommandEntry> MessageCommands();
+std::span<const TCommandEntry> TrayCommands();
+std::span<const TCommandEntry> PromptCommands();
 // The commands whose back-ends this engine does not have yet.
 std::span<const TCommandEntry> UnavailableCommands();
 

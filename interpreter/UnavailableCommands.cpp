@@ -41,7 +41,7 @@ constexpr TUnavailableCommand kUnavailable[] = {
     {L"Get IIS Site Index", 2}, {L"Get File Version", 2}, {L"Get IIS Property", 1}, {L"Set IIS Property", 0},
     {L"Get Temporary File", 1}, {L"Generate GUID", 1}, {L"Generate System ID", 1},
     {L"Localization Variable", 1}, {L"Does File/Folder Exist", 1},
-    {L"Prompt for Text", 2}, {L"Browse for Folder", 3}, {L"Browse for File", 4}, {L"Run Script", 6},
+    {L"Run Script", 6},
     {L"Check Disk Space", 1}, {L"Delete Files Recursive", 0}, {L"Remove Directory", 0},
     {L"Find All Files", 4}, {L"Find All Hotfixes", 1}, {L"Get INI File Settings", 1},
     {L"Get XML File Settings", 1}, {L"Evaluate XPath Query", 3}, {L"Create IIS Site", 0},
@@ -50,9 +50,8 @@ constexpr TUnavailableCommand kUnavailable[] = {
     {L"Get OS or SP Level", 1}, {L"Get System Settings", 1}, {L"Check File Version", 1},
     {L"Verify Code Signature", 3}, {L"Get Folder Location", 1},
     {L"IIS Anonymous User", 1},
-    {L"System Tray", 0},
-    {L"Get File Size", 1}, {L"Set File Attributes", 0}, {L"Set File Compression", 0}, {L"Play Sound", 0},
-    {L"Rename File/Folder", 0}, {L"MessageBox", 5}, {L"Task Dialog", 15}, {L"MessageBalloon", 0},
+    {L"Get File Size", 1}, {L"Set File Attributes", 0}, {L"Set File Compression", 0},
+    {L"Rename File/Folder", 0},
     {L"Remove Assemblies", 0},
 };
 

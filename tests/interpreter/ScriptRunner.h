@@ -25,6 +25,7 @@ public:
     std::deque<intptr_t> Results;
     std::deque<std::wstring> ControlNames;
     std::vector<std::wstring> Shown;  // page keys, "~" prefixed when not waited for
+    intptr_t ModelessWindow = 0x1234;  // the window a page shown without waiting has
     std::vector<std::wstring> Events;
     int Hidden = 0;
     int Freed = 0;
