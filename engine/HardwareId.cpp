@@ -75,6 +75,8 @@ private:
 
 }  // namespace
 
+std::unique_ptr<IWmiService> OpenLocalWmi() { return std::make_unique<TSystemWmiService>(); }
+
 THardwareId::THardwareId(bool baseBoard, bool processor, bool bios, bool operatingSystem, IWmiService* service)
     : operatingSystem_(operatingSystem ? 63 : 0),
       bios_(bios ? 127 : 0),
@@ -83,8 +85,7 @@ THardwareId::THardwareId(bool baseBoard, bool processor, bool bios, bool operati
     if (service) {
         Collect(*service);
     } else {
-        TSystemWmiService system;
-        Collect(system);
+        Collect(*OpenLocalWmi());
     }
 }
 

@@ -6,6 +6,7 @@
 #include "engine/WmiText.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,10 @@ public:
     virtual ~IWmiService() = default;
     virtual void ExecQuery(std::wstring_view wql, const std::function<void(const IWmiObject&)>& visit) = 0;
 };
+
+// The local computer's WMI service ("root\cimv2"); raises when it cannot be
+// reached. The calling thread must have COM.
+std::unique_ptr<IWmiService> OpenLocalWmi();
 
 class THardwareId {
 public:

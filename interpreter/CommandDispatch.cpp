@@ -28,7 +28,7 @@ const std::unordered_set<std::wstring_view>& SystemNeutralCommands() {
         for (auto family : {ControlFlowCommands(), LoopCommands(), VariableCommands(), TextFileCommands(),
                             DialogCommands(), ProcessCommands(), WebMediaCommands(), ComponentCommands(),
                             ProductStateCommands(), RegistryCommands(), ArchiveCommands(),
-                            MessageCommands(), TrayCommands(), PromptCommands(),
+                            MessageCommands(), TrayCommands(), PromptCommands(), SystemQueryCommands(),
                             UnavailableCommands()})
             for (const TCommandEntry& entry : family) built.insert(entry.Name);
         return built;
@@ -43,7 +43,7 @@ const HandlerIndex& Handlers() {
                             DialogCommands(), ProcessCommands(), LaunchCommands(), WebMediaCommands(),
                             ComponentCommands(), ProductStateCommands(), RegistryCommands(), InstallCommands(),
                             ApplyChangesCommands(), ArchiveCommands(), SystemProcessCommands(), RestartCommands(),
-                            MessageCommands(), TrayCommands(), PromptCommands(),
+                            MessageCommands(), TrayCommands(), PromptCommands(), SystemQueryCommands(),
                             UnavailableCommands()})
             for (const TCommandEntry& entry : family) built.emplace(entry.Name, entry.Handler);
         return built;

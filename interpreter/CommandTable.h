@@ -36,6 +36,7 @@ std::span<const TCommandEntry> RestartCommands();
 std::span<const TCommandEntry> MessageCommands();
 std::span<const TCommandEntry> TrayCommands();
 std::span<const TCommandEntry> PromptCommands();
+std::span<const TCommandEntry> SystemQueryCommands();
 // The commands whose back-ends this engine does not have yet.
 std::span<const TCommandEntry> UnavailableCommands();
 

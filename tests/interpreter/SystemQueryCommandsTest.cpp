@@ -1,0 +1,67 @@
+// "Get OS or SP Level", "Get System Settings", "Check Process", "Is Native
+// Setup Installed", "Is MSI Setup Installed" and "Generate System ID" in
+// short scripts, answered by the system the tests run on.
+#include "engine/Platform.h"
+#include "engine/SystemInfo.h"
+#include "tests/interpreter/ScriptRunner.h"
+
+#include <gtest/gtest.h>
+
+namespace kf::test {
+namespace {
+
+std::wstring OwnProgramName() {
+    wchar_t path[MAX_PATH];
+    DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring full(path, n);
+    return full.substr(full.find_last_of(L'\\') + 1);
+}
+
+TEST(SystemQueryCommands, AnswersOfTheRunningSystem) {
+    TScriptRunner runner;
+    const std::wstring unknownProduct = L"{4B465343-0000-4000-8000-00000000DEAD}";
+    runner.RunLines({
+        {L"Get OS or SP Level", {L"$LEVEL$", L"TRUE"}},
+        {L"Get OS or SP Level", {L"SP", L"false"}},
+        {L"Get System Settings", {L"NT", L"18"}},
+        {L"Get System Settings", {L"COMPUTER", L"61"}},
+        {L"Get System Settings", {L"BEYOND", L"127"}},
+        {L"Check Process", {L"C:\\anywhere\\" + OwnProgramName(), L"$SELF$"}},
+        {L"Check Process", {L"kf-no-such-program.exe", L"OTHER"}},
+        {L"Is Native Setup Installed", {unknownProduct, L"NATIVE"}},
+        {L"Is MSI Setup Installed", {unknownProduct, L"MSI"}},
+    });
+    EXPECT_EQ(TScriptRunner::Var(L"LEVEL"), GetOsLevel());
+    EXPECT_EQ(TScriptRunner::Var(L"SP"), std::to_wstring(GetWindowsVersion().servicePack));
+    EXPECT_EQ(TScriptRunner::Var(L"NT"), L"TRUE");
+    EXPECT_EQ(TScriptRunner::Var(L"COMPUTER"), GetLocalComputerName());
+    EXPECT_EQ(TScriptRunner::Var(L"BEYOND"), L"ERROR");
+    EXPECT_EQ(TScriptRunner::Var(L"SELF"), L"TRUE");
+    EXPECT_EQ(TScriptRunner::Var(L"OTHER"), L"FALSE");
+    EXPECT_EQ(TScriptRunner::Var(L"NATIVE"), L"FALSE");
+    EXPECT_EQ(TScriptRunner::Var(L"MSI"), L"FALSE");
+}
+
+TEST(SystemQueryCommands, ASettingThatIsNoNumberEndsTheRun) {
+    TScriptRunner runner;
+    EXPECT_EQ(runner.RunLines({{L"Get System Settings", {L"X", L"memory"}}}).ExitCode, 11);
+}
+
+// The same choice gives the same identifier; another choice another one;
+// none at all the digest of the empty text.
+TEST(SystemQueryCommands, GenerateSystemId) {
+    TScriptRunner runner;
+    runner.RunLines({
+        {L"Generate System ID", {L"$FIRST$", L"TRUE", L"TRUE", L"FALSE", L"FALSE"}},
+        {L"Generate System ID", {L"SECOND", L"TRUE", L"TRUE", L"FALSE", L"FALSE"}},
+        {L"Generate System ID", {L"OTHER", L"TRUE", L"FALSE", L"FALSE", L"TRUE"}},
+        {L"Generate System ID", {L"NONE", L"FALSE", L"FALSE", L"FALSE", L"FALSE"}},
+    });
+    EXPECT_EQ(TScriptRunner::Var(L"FIRST").size(), 32u);
+    EXPECT_EQ(TScriptRunner::Var(L"SECOND"), TScriptRunner::Var(L"FIRST"));
+    EXPECT_NE(TScriptRunner::Var(L"OTHER"), TScriptRunner::Var(L"FIRST"));
+    EXPECT_EQ(TScriptRunner::Var(L"NONE"), L"d41d8cd98f00b204e9800998ecf8427e");
+}
+
+}  // namespace
+}  // namespace kf::test
