@@ -2,6 +2,7 @@
 
 #include "engine/MessageBoxSeam.h"
 #include "engine/MessagePump.h"
+#include "dialogs/LanguageDialog.h"
 #include "dialogs/PageDisplay.h"
 #include "dialogs/PagePreparation.h"
 #include "dialogs/PageProgress.h"
@@ -62,9 +63,9 @@ public:
     int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT style) override {
         return kf::ShowMessageBox(owner, text, caption, style);
     }
-    // The language dialog is not part of this engine yet: the preselected
-    // language (the user's, else the script's default) is taken.
-    bool ChooseLanguage(const std::vector<std::wstring>&, size_t&) override { return true; }
+    bool ChooseLanguage(const std::vector<std::wstring>& names, size_t& selected) override {
+        return ShowLanguageDialog(names, selected);
+    }
     [[noreturn]] void EndProcess(unsigned code) override {
         TerminateProcess(GetCurrentProcess(), code);
         ExitProcess(code);  // not reached

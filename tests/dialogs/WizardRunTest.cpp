@@ -187,5 +187,29 @@ TEST(DemoWizard, ASilentRunShowsNoPageAndGoesOnAtOnce) {
     RemoveDemo(run);
 }
 
+// A setup in two languages asks for one at its start; its first page then
+// shows the chosen language's texts. Silently it asks nothing.
+TEST(LanguageChoice, TheChosenLanguageTranslatesTheFirstPage) {
+    TPackageRun run(L"languages");
+    DWORD exitCode = Drive(run.Start(L""), [](const TWizardDriver& user) {
+        HWND choice = user.WaitForPage(L"Select Setup Language");
+        HWND combo = user.OnlyChild(choice, L"ComboBox");
+        SendMessageW(combo, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"Deutsch"));
+        user.Screenshot(choice, Shot(L"language-choice"));
+        user.Click(Button(user, choice, L"&OK"));
+        HWND page = user.WaitForPage(L"Willkommen");
+        user.Screenshot(page, Shot(L"language-first-page"));
+        user.Click(Button(user, page, L"&Next >"));
+    });
+    EXPECT_EQ(exitCode, 0u);
+
+    PROCESS_INFORMATION silent = run.Start(L"/s");
+    TWizardDriver watcher(silent.dwProcessId);
+    bool shown = false;
+    while (WaitForSingleObject(silent.hProcess, 10) == WAIT_TIMEOUT && !shown) shown = watcher.ShowsAWindow();
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(TPackageRun::Finish(silent), 0u);
+}
+
 }  // namespace
 }  // namespace kf::test

@@ -1,0 +1,106 @@
+#include "dialogs/LanguageDialog.h"
+
+#include "dialogs/SmallDialog.h"
+#include "engine/MessageTable.h"
+#include "engine/Platform.h"
+#include "ui/Shapes.h"
+#include "ui/Label.h"
+#include "ui/ListControls.h"
+
+namespace kf {
+
+namespace {
+
+constexpr wchar_t kLanguageForm[] = LR"(object SetLanguage: TSetLanguage
+  BorderIcons = [biSystemMenu]
+  BorderStyle = bsDialog
+  Caption = 'Select Setup Language'
+  ClientHeight = 127
+  ClientWidth = 350
+  Color = clBtnFace
+  Font.Height = -11
+  Font.Name = 'Tahoma'
+  Position = poScreenCenter
+  object Image1: TImage
+    Left = 12
+    Top = 12
+    Width = 32
+    Height = 32
+  end
+  object Image2: TImage
+    Left = 12
+    Top = 12
+    Width = 32
+    Height = 32
+  end
+  object Label1: TLabel
+    Left = 56
+    Top = 14
+    Width = 282
+    Height = 26
+    AutoSize = False
+    Caption = 'Please select the language to use during the installation:'
+    WordWrap = True
+  end
+  object LangCombo: TComboBox
+    Left = 56
+    Top = 50
+    Width = 282
+    Height = 21
+    Style = csDropDownList
+    TabOrder = 0
+  end
+  object BitBtn1: TBitBtn
+    Left = 182
+    Top = 90
+    Width = 75
+    Height = 25
+    Caption = 'OK'
+    Default = True
+    ModalResult = 1
+    TabOrder = 1
+  end
+  object BitBtn2: TBitBtn
+    Left = 263
+    Top = 90
+    Width = 75
+    Height = 25
+    Cancel = True
+    Caption = 'Cancel'
+    ModalResult = 2
+    TabOrder = 2
+  end
+end
+)";
+
+// The newer picture from Windows XP on, the older one before.
+bool IsXpOrLater() {
+    TWindowsVersion version = GetWindowsVersion();
+    return version.major > 5 || (version.major == 5 && version.minor != 0);
+}
+
+void ApplyTexts(TSmallDialog& form) {
+    form.SetText(MessageText(kMsgSelectLanguageCaption));
+    form.Child<TLabel>(L"Label1").SetText(MessageText(kMsgSelectLanguagePrompt));
+    form.Child<TButton>(L"BitBtn1").SetText(MessageText(kMsgOK));
+    form.Child<TButton>(L"BitBtn2").SetText(MessageText(kMsgCancel));
+}
+
+}  // namespace
+
+bool ShowLanguageDialog(const std::vector<std::wstring>& names, size_t& selected) {
+    TSmallDialog form(kLanguageForm);
+    const bool newer = IsXpOrLater();
+    form.Child<TImage>(L"Image1").SetVisible(newer);
+    form.Child<TImage>(L"Image2").SetVisible(!newer);
+    ApplyTexts(form);
+    auto& combo = form.Child<TComboBox>(L"LangCombo");
+    for (const std::wstring& name : names) combo.Items().Add(name);
+    combo.SetItemIndex(static_cast<int>(selected));
+    if (form.ShowModal(nullptr) != 1) return false;
+    const int chosen = combo.ItemIndex();
+    if (chosen >= 0) selected = static_cast<size_t>(chosen);
+    return true;
+}
+
+}  // namespace kf
