@@ -21,12 +21,13 @@ namespace kf {
 namespace {
 
 // Asks with the taskbar button paused and stores the answer; in a silent
-// run only traces what the variable keeps.
+// run only traces that the variable was kept. The value itself stays out of
+// the trace: a prompt may well ask for a password.
 void AskUser(TScriptRun& run, int resultParameter, const std::function<std::wstring()>& ask) {
     std::wstring result = VariableName(Param(run, resultParameter));
     if (IsSilent()) {
-        AppendLogLine(L"      " + run.CurrentCommand + L" (silent): " + UpperCase(result) + L" keeps \"" +
-                      GetScriptVariable(result) + L"\"");
+        const wchar_t* kept = GetScriptVariable(result).empty() ? L" stays empty" : L" keeps its value";
+        AppendLogLine(L"      " + run.CurrentCommand + L" (silent): " + UpperCase(result) + kept);
         return;
     }
     std::wstring answer;

@@ -96,7 +96,7 @@ TEST_F(PromptCommandsTest, AnswersAndCancels) {
 }
 
 // Nothing is asked in a silent run: each variable keeps its value (one
-// given on the command line too), and the trace names it.
+// given on the command line too), and the trace says so without the value.
 TEST_F(PromptCommandsTest, SilentRunsAskNothing) {
     dialogs.Answer = L"typed";
     CommandLineOverridesEx = {L"TYPED", L"from the command line"};
@@ -106,9 +106,10 @@ TEST_F(PromptCommandsTest, SilentRunsAskNothing) {
     EXPECT_EQ(TScriptRunner::Var(L"TYPED"), L"from the command line");
     EXPECT_EQ(TScriptRunner::Var(L"FOLDER"), L"<absent>");
     Texts trace = runner.TraceLines();
-    for (const wchar_t* line : {L"      Prompt for Text (silent): TYPED keeps \"from the command line\"",
-                                L"      Browse for Folder (silent): FOLDER keeps \"\""})
+    for (const wchar_t* line : {L"      Prompt for Text (silent): TYPED keeps its value",
+                                L"      Browse for Folder (silent): FOLDER stays empty"})
         EXPECT_NE(std::find(trace.begin(), trace.end(), line), trace.end()) << line;
+    for (const std::wstring& line : trace) EXPECT_EQ(line.find(L"from the command line"), std::wstring::npos);
 }
 
 TEST(FileBrowse, TheFilterReachesTheCommonDialogAsNulSeparatedPairs) {
