@@ -9,16 +9,6 @@ namespace kf {
 
 namespace {
 
-std::string EncodeCodePage(UINT codePage, std::wstring_view text) {
-    if (text.empty()) return {};
-    int n = WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                nullptr, nullptr);
-    std::string out(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr,
-                        nullptr);
-    return out;
-}
-
 // ASCII text (names, keywords, most paths) is mapped here: the system call
 // gives the same result for it and costs far more under some platforms.
 std::wstring MapCase(std::wstring_view text, DWORD flag) {
@@ -35,6 +25,16 @@ std::wstring MapCase(std::wstring_view text, DWORD flag) {
 }
 
 }  // namespace
+
+std::string EncodeCodePage(unsigned codePage, std::wstring_view text) {
+    if (text.empty()) return {};
+    int n = WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                nullptr, nullptr);
+    std::string out(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr,
+                        nullptr);
+    return out;
+}
 
 std::wstring DecodeCodePage(unsigned codePage, std::string_view bytes) {
     if (bytes.empty()) return {};

@@ -17,8 +17,9 @@ std::string WideToAscii(std::wstring_view wide);
 // Text in the system's ANSI code page (plug-in interfaces, old files).
 std::wstring AnsiToWide(std::string_view ansi);
 std::string WideToAnsi(std::wstring_view wide);
-// Text in the given code page.
+// Text in the given code page (0: the system's ANSI code page).
 std::wstring DecodeCodePage(unsigned codePage, std::string_view bytes);
+std::string EncodeCodePage(unsigned codePage, std::wstring_view text);
 
 // Case rules of the engine: comparisons "without regard to case" use the
 // system's upper-casing of the whole UTF-16 text.

@@ -15,6 +15,7 @@ MAY_INCLUDE = {
     "archive": {"archive"},
     "ui": {"engine", "ui"},
     "services": {"engine", "ui", "services"},
+    "net": {"engine", "net"},
     "html": {"engine", "ui", "html"},
     "controls": {"engine", "ui", "controls"},
     "designer": {"engine", "ui", "designer"},
