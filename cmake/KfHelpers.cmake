@@ -14,10 +14,12 @@ function(kf_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# kf_test(NAME DEPS...): one GoogleTest program of all sources of one test
-# folder, run through wine-run by ctest.
+# kf_test(NAME [SERVERS SCRIPT] DEPS...): one GoogleTest program of all
+# sources of one test folder, run through wine-run by ctest. With SERVERS,
+# the Python SCRIPT runs the program: it starts the loopback servers the
+# tests talk to, runs wine-run with the program and stops them again.
 function(kf_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SERVERS" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
@@ -25,7 +27,12 @@ function(kf_test name)
   kf_windows_path(sources_dir "${CMAKE_SOURCE_DIR}/tests/fixtures")
   target_compile_definitions(${name} PRIVATE
     KF_BUILT_FIXTURES=L"${fixtures}" KF_SOURCE_FIXTURES=L"${sources_dir}")
-  add_test(NAME ${name} COMMAND ${name})
+  if(ARG_SERVERS)
+    add_test(NAME ${name} COMMAND ${Python3_EXECUTABLE} ${ARG_SERVERS}
+             ${CMAKE_SOURCE_DIR}/scripts/wine-run $<TARGET_FILE:${name}>)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
   # A test that waits forever (a window nobody answers, a hung worker) fails
   # the run instead of stalling it.
   set_tests_properties(${name} PROPERTIES TIMEOUT 1200)
