@@ -1,6 +1,6 @@
 #include "net/IcsUtils.h"
 
-#include "engine/HexDigit.h"
+#include "engine/HexText.h"
 #include "engine/SystemError.h"
 #include "engine/Text.h"
 

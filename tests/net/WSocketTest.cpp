@@ -4,6 +4,7 @@
 #include "engine/Text.h"
 #include "net/SocketError.h"
 #include "net/WSocket.h"
+#include "tests/MessagePumping.h"
 #include "tests/net/Loopback.h"
 
 #include <gtest/gtest.h>
@@ -155,7 +156,7 @@ TEST(WSocket, LooksNamesUp) {
     socket.DnsLookup(L"no-such-host.invalid");
     socket.DnsLookup(L"localhost");
     ASSERT_TRUE(PumpUntil([&] { return done.size() >= 4; }));
-    PumpUntil([] { return false; }, 200);
+    test::PumpMessagesFor(200);
     ASSERT_EQ(done.size(), 4u);
     EXPECT_EQ(done[3].second, L"127.0.0.1");
 
