@@ -111,7 +111,7 @@ bool TCustomLineWSocket::DeliverLines(size_t searchStart) {
             return true;
         }
         lineReady_ = found + LineEnd.size();
-        lineSeen_ = lineFoundNow_ = true;
+        lineFoundNow_ = true;
         if (!DeliverReadyLine()) return false;
         searchStart = 0;
     }
@@ -163,7 +163,6 @@ void TCustomLineWSocket::DoAbort(uint16_t errCode) {
 }
 
 void TCustomLineWSocket::TriggerSessionClosed(uint16_t errCode) {
-    lineSeen_ = true;
     if (lineMode_ && !lineBuf_.empty() && !dropPartial_) {
         // The partial last line is offered as a line of its own.
         lineReady_ = lineBuf_.size();

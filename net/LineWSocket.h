@@ -53,7 +53,6 @@ private:
     bool lineMode_ = false;
     std::string lineBuf_;
     size_t lineReady_ = 0;
-    bool lineSeen_ = false;
     bool lineFoundNow_ = false;
     bool dropPartial_ = false;
 };

@@ -178,8 +178,15 @@ std::string WSocket_inet_ntoa(in_addr address) {
     return text ? std::string(text) : std::string();
 }
 
-uint8_t ReqVerLow() { return State().reqVerLow; }
-uint8_t ReqVerHigh() { return State().reqVerHigh; }
+uint8_t ReqVerLow() {
+    std::lock_guard guard(State().lock);
+    return State().reqVerLow;
+}
+
+uint8_t ReqVerHigh() {
+    std::lock_guard guard(State().lock);
+    return State().reqVerHigh;
+}
 bool SetReqVerLow(uint8_t value) { return SetVersionByte(State().reqVerLow, value); }
 bool SetReqVerHigh(uint8_t value) { return SetVersionByte(State().reqVerHigh, value); }
 

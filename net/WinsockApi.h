@@ -37,7 +37,6 @@ Fn WinsockFunction(WsFn function) {
 // One thin entry per function, with WinSock's signature.
 namespace ws {
 #define KF_WS_CALL(name) WinsockFunction<decltype(&::name)>(WsFn::name)
-inline int WSAStartup(WORD v, WSADATA* d) { return KF_WS_CALL(WSAStartup)(v, d); }
 inline void WSASetLastError(int e) { KF_WS_CALL(WSASetLastError)(e); }
 inline int WSAGetLastError() { return KF_WS_CALL(WSAGetLastError)(); }
 inline int WSACancelAsyncRequest(HANDLE h) { return KF_WS_CALL(WSACancelAsyncRequest)(h); }

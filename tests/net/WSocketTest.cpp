@@ -110,6 +110,10 @@ TEST(WSocket, MisuseIsReportedWithItsText) {
               L"connect: Winsock Resolve Host: Cannot convert host address 'no-such-host.invalid' - Host not found "
               L"(#11001)");
 
+    // WinSock is loaded now: the version it was started with stays.
+    EXPECT_NE(ErrorText([&] { socket.SetReqVerHigh(2); }).find(L"in SetReqVerHigh: WinSock version can't be changed now)"),
+              std::wstring::npos);
+
     // With OnError the operation reports and returns; LastError tells why.
     int errors = 0;
     socket.OnError = [&](TCustomWSocket*) { ++errors; };

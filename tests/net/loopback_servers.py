@@ -10,7 +10,9 @@ KF_NET_TALK_PORT      a server that reads one command line, then:
 KF_NET_BLACKHOLE_PORT a listener whose queue is full: connects never finish
 KF_NET_REFUSED_PORT   a port nothing listens on
 
-Usage: loopback_servers.py COMMAND [ARGS...]; exits with COMMAND's code."""
+Usage: loopback_servers.py COMMAND [ARGS...]; exits with COMMAND's code.
+ctest runs the socket tests this way; by hand:
+  tests/net/loopback_servers.py scripts/wine-run build/win64/tests/net/net_tests.exe"""
 import os
 import socket
 import socketserver
