@@ -126,24 +126,26 @@ TEST(WorkerThread, SocketRunsOnAWorkerWhileTheMainThreadIsBlocked) {
     EXPECT_EQ(socket->OwnerThread(), GetCurrentThreadId());
 }
 
+struct DetachAttempt {
+    TWSocket* socket = nullptr;
+    std::wstring error;
+};
+
+unsigned __stdcall DetachFromOtherThread(void* argument) {
+    auto* attempt = static_cast<DetachAttempt*>(argument);
+    try {
+        attempt->socket->DetachFromThread();
+    } catch (const EIcsException& e) {
+        attempt->error = e.Message();
+    }
+    return 0;
+}
+
 TEST(WorkerThread, OnlyTheOwningThreadDetaches) {
     TWSocket socket;
-    struct Attempt {
-        TWSocket* socket;
-        std::wstring error;
-    } attempt{&socket, {}};
-    HANDLE other = reinterpret_cast<HANDLE>(_beginthreadex(
-        nullptr, 0,
-        [](void* a) -> unsigned {
-            auto* attempt = static_cast<Attempt*>(a);
-            try {
-                attempt->socket->DetachFromThread();
-            } catch (const EIcsException& e) {
-                attempt->error = e.Message();
-            }
-            return 0;
-        },
-        &attempt, 0, nullptr));
+    DetachAttempt attempt;
+    attempt.socket = &socket;
+    HANDLE other = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, DetachFromOtherThread, &attempt, 0, nullptr));
     WaitForSingleObject(other, INFINITE);
     CloseHandle(other);
     EXPECT_EQ(attempt.error, L"Cannot detach from another thread");
