@@ -97,6 +97,23 @@ TEST(LineMode, EditsAndEchoesInputAndSwitchesBackToPlainData) {
     EXPECT_EQ(echoed.substr(0, 10), "ab\b \bc\r\nre");
 }
 
+TEST(LineMode, PartReadsGetTheRestOfTheLineAndUnreadLinesAreDropped) {
+    LineClient client("ECHO\nlost\r\n");
+    client.socket.OnDataAvailable = nullptr;  // no handler: complete lines are dropped
+    client.socket.Connect();
+    ASSERT_TRUE(PumpUntil([&] { return client.socket.TotalReceived() == 6; }));
+
+    std::vector<std::string> pieces;
+    client.socket.OnDataAvailable = [&](TCustomWSocket* s, uint16_t) {
+        char buffer[2];
+        int n = s->Receive(buffer, sizeof(buffer));
+        if (n > 0) pieces.emplace_back(buffer, static_cast<size_t>(n));
+    };
+    client.socket.SendString("abc\r\nde\r\n");
+    ASSERT_TRUE(PumpUntil([&] { return pieces.size() == 5; }));
+    EXPECT_EQ(pieces, (std::vector<std::string>{"ab", "c\r", "\n", "de", "\r\n"}));
+}
+
 TEST(LineMode, SendLineSendsTextAndTerminatorTogether) {
     LineClient client("ECHO\n");
     bool connected = false;

@@ -52,6 +52,15 @@ TEST(ThreadTimer, ClockThreadSleepsOrEndsWithItsLastTimer) {
     }
 }
 
+TEST(ThreadTimer, OneClockServesAThousandTimers) {
+    Owner owner;
+    std::vector<std::unique_ptr<TIcsThreadTimer>> timers;
+    for (int i = 0; i < 1001; ++i) timers.push_back(std::make_unique<TIcsThreadTimer>(&owner));
+    EXPECT_EQ(timers[999]->Clock(), timers[0]->Clock());
+    EXPECT_NE(timers[1000]->Clock(), timers[0]->Clock());
+    EXPECT_FALSE(timers[1000]->ClockThreadRunning());  // a clock's thread starts with its first running timer
+}
+
 TEST(IcsTimer, MessagesForDestroyedTimersAreIgnored) {
     Owner owner;
     int fired = 0;
