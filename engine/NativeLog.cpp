@@ -7,6 +7,7 @@
 #include "engine/PathText.h"
 #include "engine/ProductCache.h"
 #include "engine/RegistryAccess.h"
+#include "engine/RegistryTree.h"
 #include "engine/ScriptVariables.h"
 #include "engine/SystemLibrary.h"
 #include "engine/Text.h"
@@ -36,7 +37,10 @@ constexpr TNativeLogAction kActions[] = {
     {L"Create ODBC DSN", L"Remove ODBC DSN", 5120},
     {L"Create Folder", L"Delete Folder", 1024},
     {L"Delete Registry", L"Restore Deleted Registry", 512},
+    {L"Replace File", L"Restore File", 1024},
+    {L"Move File", L"Move File Back", 1024},
 };
+constexpr std::wstring_view kRestoreRegistry = L"Restore Registry";
 constexpr long long kKeyWeight = 512;
 constexpr long long kFolderWeight = 1024;
 
@@ -54,6 +58,11 @@ class TSystemProbe : public INativeLogProbe {
 public:
     bool RegistryKeyExists(HKEY root, std::wstring_view computer, std::wstring_view key) override {
         return kf::RegistryKeyExists(root, key, computer);
+    }
+    bool ReadRegistryValue(HKEY root, std::wstring_view computer, std::wstring_view key, std::wstring_view name,
+                           DWORD& type, std::vector<uint8_t>& data) override {
+        DWORD error = 0;
+        return RegistryReadAnyValue(root, key, name, type, data, error, computer);
     }
     bool FolderExists(std::wstring_view folder) override { return IsExistingFolder(folder); }
 };
@@ -76,16 +85,41 @@ std::wstring OutermostMissingFolder(const std::wstring& folder) {
     return missing;
 }
 
-// Adds the keys the write will create, deepest first.
-long long AddMissingKeys(std::vector<std::wstring>& items) {
+// Item 0 of a registry entry: the root and, for HKEY_LOCAL_MACHINE and
+// HKEY_USERS, the computer.
+HKEY EntryRoot(const std::vector<std::wstring>& items, std::wstring& computer) {
     std::wstring root = items.size() > 0 ? items[0] : L"";
-    std::wstring computer;
+    computer.clear();
     if (size_t bar = root.find(L'|'); bar != std::wstring::npos) {
         computer = root.substr(bar + 1);
         root.erase(bar);
     }
     HKEY rootKey = RootKeyFromText(root);
     if (rootKey != HKEY_LOCAL_MACHINE && rootKey != HKEY_USERS) computer.clear();
+    return rootKey;
+}
+
+// A value that is there already: its type and data, so that a rollback
+// can write it back as it was.
+bool AddFormerValue(std::vector<std::wstring>& items) {
+    std::wstring computer;
+    HKEY root = EntryRoot(items, computer);
+    DWORD type = 0;
+    std::vector<uint8_t> data;
+    if (!root || items.size() < 3 || !probe->ReadRegistryValue(root, computer, items[1], items[2], type, data))
+        return false;
+    TRegistryEntry former;
+    former.Name = items[2];
+    former.Type = type;
+    former.Data = std::move(data);
+    for (auto& field : RegistryTreeFields({former})) items.push_back(std::move(field));
+    return true;
+}
+
+// Adds the keys the write will create, deepest first.
+long long AddMissingKeys(std::vector<std::wstring>& items) {
+    std::wstring computer;
+    HKEY rootKey = EntryRoot(items, computer);
     long long weight = kKeyWeight;
     std::wstring key = ExcludeTrailingBackslash(items.size() > 1 ? items[1] : L"");
     while (!key.empty() && !probe->RegistryKeyExists(rootKey, computer, key)) {
@@ -190,17 +224,21 @@ void WriteNativeLogEntry(std::wstring_view operation, std::wstring_view data) {
     if (IsNativeLoggingOff() || !action) return;
     std::vector<std::wstring> items;
     long long weight = action->Weight;
+    std::wstring_view undo = action->Undo;
     if (operation == L"Write Registry") {
         items = FromCommaText(data);
         if (items.size() > 3) items.resize(3);
-        weight = AddMissingKeys(items);
+        if (AddFormerValue(items))
+            undo = kRestoreRegistry;
+        else
+            weight = AddMissingKeys(items);
     } else if (operation == L"Create Folder") {
         weight = AddMissingFolders(data, items);
         if (items.empty()) return;  // nothing will be created, nothing to undo
     } else {
         items.emplace_back(data);
     }
-    AppendEntry(PendingNativeLog(), action->Undo, items, weight);
+    AppendEntry(PendingNativeLog(), undo, items, weight);
 }
 
 void RemoveLastNativeLogEntry() {

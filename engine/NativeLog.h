@@ -8,6 +8,7 @@
 // Line N of the four files is entry N, oldest first.
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,9 +28,14 @@ struct TNativeLogAction {
     long long Weight;
 };
 // The actions; null for a name outside the table (case significant).
-// Besides the twelve of the log format, "Delete Registry" (the script
+// Besides the twelve of the log format: "Delete Registry" (the script
 // command: root and computer, key, then the deleted entries as the
-// registry tree's fields) is undone by "Restore Deleted Registry".
+// registry tree's fields) is undone by "Restore Deleted Registry";
+// "Replace File" (target, its backup, a staging file waiting for the next
+// restart) by "Restore File"; "Move File" (target, source) by "Move File
+// Back"; and a "Write Registry" over a value that exists by "Restore
+// Registry" (root and computer, key, name, then the former value as the
+// registry tree's fields).
 const TNativeLogAction* FindNativeLogAction(std::wstring_view operation);
 
 // The root key handles as the log writes them: the handle value read as a
@@ -45,6 +51,9 @@ class INativeLogProbe {
 public:
     virtual ~INativeLogProbe() = default;
     virtual bool RegistryKeyExists(HKEY root, std::wstring_view computer, std::wstring_view key) = 0;
+    // The value's type and data; false when there is no such value.
+    virtual bool ReadRegistryValue(HKEY root, std::wstring_view computer, std::wstring_view key,
+                                   std::wstring_view name, DWORD& type, std::vector<uint8_t>& data) = 0;
     virtual bool FolderExists(std::wstring_view folder) = 0;
 };
 // Null restores the system probe (tests).

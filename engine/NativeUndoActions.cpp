@@ -3,6 +3,7 @@
 #include "engine/ExecutableImage.h"
 #include "engine/IniFile.h"
 #include "engine/LongPath.h"
+#include "engine/NativeBackups.h"
 #include "engine/NativeLog.h"
 #include "engine/ODBC.h"
 #include "engine/PathText.h"
@@ -130,6 +131,58 @@ void DeleteFileEntry(TUndoStep& step) {
     step.RemoveFile(step.Field(0), true);
     DetailLine(step.Field(0), true);
     step.Progress(step.Field(0));
+}
+
+// A value that was there before the install (items 3 on: the value as the
+// registry tree's fields): a rollback writes its former type and data
+// back; an uninstall deletes it as the install left it.
+void RestoreRegistry(TUndoStep& step) {
+    TRegistryTarget target = ParseTarget(step.Field(0));
+    TRegistryTree former;
+    std::span<const std::wstring> fields(step.Fields);
+    if (!step.Rollback || !target.Root || fields.size() < 3 || !RegistryTreeFromFields(fields.subspan(3), former)) {
+        step.Fields.resize(std::min<size_t>(step.Fields.size(), 3));
+        return DeleteRegistry(step);
+    }
+    const std::wstring key = step.Field(1);
+    const std::wstring valueText = target.Name() + IncludeTrailingBackslash(key) + step.Field(2);
+    TSavedSecurity saved = OverrideRegistryKeyPermissions(target.Root, key, target.Computer);
+    if (step.RetryLoop(valueText, [&] { return WriteRegistryTree(target.Root, key, target.Computer, former); }))
+        DetailLine(valueText, true);
+    RestorePermissions(saved);
+    step.Progress(valueText);
+}
+
+// A file the install replaced (item 1 its backup, item 2 the staging file
+// of a replacement at the next restart). A rollback calls the replacement
+// off and puts the backup back; no backup means the file never left its
+// place. An uninstall removes the file as "Delete File" does.
+void RestoreFileEntry(TUndoStep& step) {
+    if (!step.Rollback) return DeleteFileEntry(step);
+    const std::wstring target = step.Field(0), backup = step.Field(1), staging = step.Field(2);
+    if (!staging.empty()) DeleteFileW(ExtendedLengthPath(staging).c_str());
+    if (!backup.empty() && IsExistingFile(backup) &&
+        step.RetryLoop(target, [&] { return PutNativeBackupBack(backup, target); },
+                       [&] { return IsExistingFile(backup); }))
+        DetailLine(target, true);
+    step.Progress(target);
+}
+
+// A file the install moved from item 1 to item 0. A rollback moves it back
+// while the source place is free; an uninstall removes it.
+void MoveFileBackEntry(TUndoStep& step) {
+    if (!step.Rollback) return DeleteFileEntry(step);
+    const std::wstring target = step.Field(0), source = step.Field(1);
+    auto movedAway = [&] { return IsExistingFile(target) && !IsExistingFile(source); };
+    if (movedAway() && step.RetryLoop(target, [&] {
+            ForceDirectoriesLongPath(ExtractFilePath(source));
+            return MoveFileExW(ExtendedLengthPath(target).c_str(), ExtendedLengthPath(source).c_str(),
+                               MOVEFILE_COPY_ALLOWED)
+                       ? 0
+                       : GetLastError();
+        }, movedAway))
+        DetailLine(target + L" -> " + source, true);
+    step.Progress(target);
 }
 
 // An elevated uninstall runs unregistration programs only for files of the
@@ -303,6 +356,9 @@ const TUndoOperation kOperations[] = {
     {L"Remove INI Entry", true, RemoveIniEntry},
     {L"Delete Folder", false, DeleteFolderEntry},
     {L"Restore Deleted Registry", true, RestoreDeletedRegistry},
+    {L"Restore Registry", true, RestoreRegistry},
+    {L"Restore File", true, RestoreFileEntry},
+    {L"Move File Back", true, MoveFileBackEntry},
 };
 
 }  // namespace

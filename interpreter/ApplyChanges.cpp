@@ -11,6 +11,7 @@
 #include "engine/FolderTree.h"
 #include "engine/LongPath.h"
 #include "engine/MessageTable.h"
+#include "engine/NativeBackups.h"
 #include "engine/NativeLog.h"
 #include "engine/NativeSettings.h"
 #include "engine/PathText.h"
@@ -76,6 +77,7 @@ TOutcome Install(const TScriptRun& run) {
     std::wstring createdFolder;
     AppendNativeLogs(GetNativeLogBase(), createdFolder);
     ApplyInstallCalled = true;
+    RemoveNativeBackups();  // committed: what the install replaced is not needed any more
     Startup().ProductRemoved = false;
     RegisterProduct(folder);
     WriteInstanceFile(folder);

@@ -4,8 +4,10 @@
 #include "engine/EngineValues.h"
 #include "engine/FileSearch.h"
 #include "engine/LongPath.h"
+#include "engine/NativeBackups.h"
 #include "engine/NativeLog.h"
 #include "engine/PathText.h"
+#include "engine/PermissionOverride.h"
 #include "engine/RegistryAccess.h"
 #include "engine/RestartFiles.h"
 #include "engine/ScriptVariables.h"
@@ -97,34 +99,119 @@ DWORD CopyOrMoveOnce(TNativeThread& thread, const std::wstring& file, const std:
 
 enum class TCopyOutcome { Copied, NotCopied, Stop };
 
-// The copy step every file operation shares: overwrite decision, a target
-// in use replaced at the next restart, the undo record (when Record) before
-// the copy, the retry loop. Attempt copies to the destination it is given.
-// TargetExists is what the caller just found: a target that is not there
-// needs neither the overwrite decision nor setting aside, and asking the
-// system again costs a search of its folder per file.
+// The undo record of a placed file: none (permanent, or counted as shared),
+// "Create File", or "Move File" for a file moved from its source.
+enum class TRecord { None, Create, Move };
+
+// A file the install replaces, kept aside in the run's backup place.
+struct TReplaced {
+    std::wstring Backup;
+    // The file's own security when it was overridden; it follows the file
+    // into the backup and is given to the new file too.
+    TSavedSecurity Security;
+};
+
+bool IsInUse(DWORD code) {
+    return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION || code == ERROR_ACCESS_DENIED;
+}
+
+// Moves the target into the backup place once its undo entry names the
+// backup. A target in use stays where it is (it is then replaced at the
+// next restart) and Backup is empty; any other failure goes through the
+// error policy, and the file is not replaced.
+TCopyOutcome KeepReplacedFile(TNativeThread& thread, const std::wstring& target, TReplaced& replaced) {
+    replaced.Backup = NewNativeBackupPath();
+    WriteNativeLogEntry(L"Replace File", ToCommaText({target, replaced.Backup}));
+    replaced.Security = OverrideFilePermissions(target);
+    DWORD code = 0;
+    bool abort = false;
+    bool done = thread.RetryLoop(target, [&] { return code = KeepNativeBackup(target, replaced.Backup); }, abort,
+                                 [&] { return IsInUse(code); });
+    if (done && code == 0) {
+        // Moved, the file takes its security along into the backup; copied
+        // from another volume, it stays for the copy step to replace.
+        if (replaced.Security && !IsExistingFile(target))
+            replaced.Security->ObjectName = replaced.Backup;
+        else
+            RestorePermissions(replaced.Security);
+        return TCopyOutcome::Copied;
+    }
+    RestorePermissions(replaced.Security);
+    RemoveLastNativeLogEntry();
+    replaced.Backup.clear();
+    if (done) return TCopyOutcome::Copied;
+    return abort ? TCopyOutcome::Stop : TCopyOutcome::NotCopied;
+}
+
+// A copy that failed puts the replaced file back at once, so that no
+// original waits in the backup place for a rollback that may not come.
+// True when nothing is left to undo.
+bool PutReplacedFileBack(const std::wstring& target, TReplaced& replaced) {
+    if (replaced.Backup.empty() || !IsExistingFile(replaced.Backup)) return true;
+    if (PutNativeBackupBack(replaced.Backup, target) != 0) return false;
+    if (replaced.Security) replaced.Security->ObjectName = target;
+    RestorePermissions(replaced.Security);
+    return true;
+}
+
+// The undo entries of a placed file after the one that names its backup
+// (KeptAside): a target in use that waits for the restart in a staging
+// file gets a "Replace File" naming that file (the rollback deletes it and
+// the target stays as it was); a new file its "Create File"; a moved file
+// its "Move File". Returns how many were written.
+size_t WriteRecords(TRecord record, bool targetExists, bool keptAside, const std::wstring& source,
+                    const std::wstring& target, const std::wstring& destination) {
+    if (record == TRecord::None) return 0;
+    const bool staged = targetExists && !keptAside && destination != target;
+    if (staged) WriteNativeLogEntry(L"Replace File", ToCommaText({target, L"", destination}));
+    if (record == TRecord::Move) {
+        WriteNativeLogEntry(L"Move File", ToCommaText({destination, source}));
+        return staged ? 2 : 1;
+    }
+    if (staged || keptAside) return staged ? 1 : 0;
+    WriteNativeLogEntry(L"Create File", target);
+    return 1;
+}
+
+// The copy step every file operation shares: overwrite decision, a
+// replaced target kept aside (when recorded) or, in use, replaced at the
+// next restart, the undo records before the copy, the retry loop. Attempt
+// copies to the destination it is given. TargetExists is what the caller
+// just found: a target that is not there needs neither the overwrite
+// decision nor setting aside, and asking the system again costs a search
+// of its folder per file.
 TCopyOutcome PlaceFile(TNativeThread& thread, const std::wstring& source, const std::wstring& target,
-                       bool targetExists, bool record, const std::wstring& details,
+                       bool targetExists, TRecord record, const std::wstring& details,
                        const std::function<DWORD(const std::wstring&)>& attempt, std::wstring& destination) {
     bool doCopy = true;
     if (targetExists && thread.AskOverwrite(source, target, doCopy)) return TCopyOutcome::Stop;
     if (!doCopy) return TCopyOutcome::NotCopied;
-    TSavedSecurity backup;
-    destination = targetExists ? CopyDestination(target, backup) : target;
+    TReplaced replaced;
+    if (targetExists && record != TRecord::None) {
+        TCopyOutcome kept = KeepReplacedFile(thread, target, replaced);
+        if (kept != TCopyOutcome::Copied) return kept;
+    }
+    TSavedSecurity security = std::move(replaced.Security);
+    destination = targetExists && IsExistingFile(target) ? CopyDestination(target, security) : target;
     std::wstring folder = ExtractFilePath(target);
     if (!IsExistingFolder(folder) && !thread.PerformNested(L"Create Folder", ToCommaText({folder})))
         return TCopyOutcome::Stop;
-    if (record) WriteNativeLogEntry(L"Create File", target);
+    const bool keptAside = !replaced.Backup.empty();
+    const size_t records = WriteRecords(record, targetExists, keptAside, source, target, destination);
     bool abort = false;
     // A copy that failed never counts as done because the destination exists.
     if (thread.RetryLoop(details + destination, [&] { return attempt(destination); }, abort)) {
-        // The new file (and a replaced file still in place) gets the former permissions.
-        RestorePermissions(backup, destination == target ? L"" : destination);
+        // The new file, and the replaced one wherever it is, get the former permissions.
+        RestorePermissions(security, security && security->ObjectName == destination ? L"" : destination);
         return TCopyOutcome::Copied;
     }
-    // A copy cut short by a cancel keeps its record: the rollback removes
+    replaced.Security = std::move(security);
+    const bool restored = PutReplacedFileBack(target, replaced);
+    // A copy cut short by a cancel keeps its records: the rollback removes
     // whatever it left.
-    if (record && !thread.Terminated()) RemoveLastNativeLogEntry();
+    if (!thread.Terminated()) {
+        for (size_t i = 0; i < records + (keptAside && restored ? 1 : 0); ++i) RemoveLastNativeLogEntry();
+    }
     return abort ? TCopyOutcome::Stop : TCopyOutcome::NotCopied;
 }
 
@@ -161,7 +248,8 @@ bool CopyOneLocalFile(TNativeThread& thread, const std::wstring& file, const std
                       const std::wstring& newName, bool copy) {
     std::wstring target = folder + (newName.empty() ? ExtractFileName(file) : newName);
     std::wstring destination;
-    auto outcome = PlaceFile(thread, file, target, IsExistingFile(target), true, file + L"\r->\r",
+    auto outcome = PlaceFile(thread, file, target, IsExistingFile(target), copy ? TRecord::Create : TRecord::Move,
+                             file + L"\r->\r",
                              [&](const std::wstring& to) { return CopyOrMoveOnce(thread, file, to, copy); },
                              destination);
     if (outcome == TCopyOutcome::Copied) OperationLine(file + L" -> " + destination);
@@ -291,7 +379,7 @@ bool NativeInstallFiles(TNativeThread& thread, const TNativeItems& items) {
         bool existed = IsExistingFile(target);
         if (keepExisting && existed) continue;
         std::wstring destination;
-        auto outcome = PlaceFile(thread, source, target, existed, !permanent && !shared, L"",
+        auto outcome = PlaceFile(thread, source, target, existed, permanent || shared ? TRecord::None : TRecord::Create, L"",
                                  [&](const std::wstring& to) { return CopyOrMoveOnce(thread, source, to, true); },
                                  destination);
         if (outcome == TCopyOutcome::Stop || (outcome == TCopyOutcome::NotCopied && vital)) return false;

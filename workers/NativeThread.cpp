@@ -4,6 +4,7 @@
 #include "engine/MainThreadCalls.h"
 #include "engine/MessageBoxSeam.h"
 #include "engine/MessageTable.h"
+#include "engine/NativeBackups.h"
 #include "engine/NativeLog.h"
 #include "engine/NativeSettings.h"
 #include "engine/EngineValues.h"
@@ -193,7 +194,9 @@ void TNativeThread::RunReplay() {
         NativeResult = -1;
         SetNativeErrorText(MessageText(kMsgGeneralSetupFailure));
     }
-    if (rollback) NativeResult = 1;  // a rollback counts as done whatever happened
+    if (!rollback) return;
+    NativeResult = 1;  // a rollback counts as done whatever happened
+    RemoveEmptyNativeBackupFolder();
 }
 
 void TNativeThread::RunDelayed() {

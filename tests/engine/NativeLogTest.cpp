@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
+#include <tuple>
 
 namespace kf {
 namespace {
@@ -20,6 +22,15 @@ public:
         return key.empty() || keys.count(std::wstring(key));
     }
     bool FolderExists(std::wstring_view folder) override { return folders.count(std::wstring(folder)); }
+    // Values that exist: key + "\\" + name, with their type and data.
+    std::map<std::wstring, std::pair<DWORD, std::vector<uint8_t>>> values;
+    bool ReadRegistryValue(HKEY, std::wstring_view, std::wstring_view key, std::wstring_view name, DWORD& type,
+                           std::vector<uint8_t>& data) override {
+        auto found = values.find(std::wstring(key) + L"\\" + std::wstring(name));
+        if (found == values.end()) return false;
+        std::tie(type, data) = found->second;
+        return true;
+    }
 };
 
 class NativeLogTest : public ::testing::Test {
@@ -45,6 +56,7 @@ protected:
 TEST_F(NativeLogTest, EntriesAndWeights) {
     probe.folders = {L"C:\\A", L"C:\\Exists"};
     probe.keys = {L"Software", L"Software\\Vendor"};
+    probe.values[L"Software\\Vendor\\Old"] = {REG_MULTI_SZ, {'a', 0, 0, 0, 0, 0}};
     std::wstring hklm = RootKeyText(HKEY_LOCAL_MACHINE);
     EXPECT_EQ(hklm, L"-2147483646");
 
@@ -68,6 +80,16 @@ TEST_F(NativeLogTest, EntriesAndWeights) {
          {L"Unshare Self Registering File", L"C:\\A\\s.dll", L"102912", L"Win32"}},
         {L"Edit INI File", ToCommaText({L"C:\\a.ini", L"S", L"K", L"B"}),
          {L"Remove INI Entry", L"\"C:\\a.ini,S,K,B\"", L"10240", L"Win32"}},
+        // What the install replaces: the old value's type and data, the
+        // backup of a file, the source of a moved file.
+        {L"Write Registry", ToCommaText({hklm, L"Software\\Vendor", L"Old", L"new"}),
+         {L"Restore Registry",
+          ToCommaText({hklm, L"Software\\Vendor", L"Old", L"", L"4F006C006400", L"7", L"610000000000"}), L"512",
+          L"Win32"}},
+        {L"Replace File", ToCommaText({L"C:\\A\\x.dll", L"C:\\T\\backup\\1"}),
+         {L"Restore File", L"\"C:\\A\\x.dll,C:\\T\\backup\\1\"", L"1024", L"Win32"}},
+        {L"Move File", ToCommaText({L"C:\\B\\y.txt", L"C:\\A\\y.txt"}),
+         {L"Move File Back", L"\"C:\\B\\y.txt,C:\\A\\y.txt\"", L"1024", L"Win32"}},
     };
     for (const auto& c : cases) {
         WriteNativeLogEntry(c.operation, c.data);
@@ -77,7 +99,7 @@ TEST_F(NativeLogTest, EntriesAndWeights) {
     WriteNativeLogEntry(L"Create Service", L"svc");
     EXPECT_EQ(Last()[3], L"x64");
     WriteNativeLogEntry(L"Unknown Operation", L"x");
-    EXPECT_EQ(PendingNativeLog().Count(), 7u);
+    EXPECT_EQ(PendingNativeLog().Count(), 10u);
 }
 
 TEST_F(NativeLogTest, LoggingOffWritesAndRemovesNothing) {

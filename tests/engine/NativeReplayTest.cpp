@@ -240,6 +240,46 @@ TEST_F(NativeReplayTest, ElevatedReplayRefusesALogSetOthersCouldWrite) {
     EXPECT_FALSE(IsExistingFile(file));
 }
 
+// Entries of a run that was cut short: a rollback puts back only what left
+// its place. A backup that was never made leaves the target alone, a
+// replacement waiting for the restart is called off, and a move that did
+// not happen is not undone. An uninstall removes the targets.
+TEST_F(NativeReplayTest, ARollbackPutsBackOnlyWhatLeftItsPlace) {
+    MakeLogFolder();
+    const std::wstring uncut = dir / L"uncut.txt", kept = dir / L"kept.txt", busy = dir / L"busy.txt";
+    const std::wstring staging = dir / L"move.0", moved = dir / L"to\\moved.txt", source = dir / L"from\\moved.txt";
+    const std::wstring unmoved = dir / L"to\\unmoved.txt", unmovedSource = dir / L"from\\unmoved.txt";
+    ForceDirectoriesLongPath(dir / L"to");
+    ForceDirectoriesLongPath(dir / L"from");
+    for (const auto& [file, bytes] : std::vector<std::pair<std::wstring, std::string>>{
+             {uncut, "original"}, {kept, "new"}, {dir / L"backup1", "old"}, {busy, "in use"},
+             {staging, "waits for the restart"}, {moved, "moved"}, {unmovedSource, "stayed"}})
+        test::WriteBytes(file, bytes);
+    WriteNativeLogEntry(L"Replace File", ToCommaText({uncut, dir / L"backup0"}));
+    WriteNativeLogEntry(L"Replace File", ToCommaText({kept, dir / L"backup1"}));
+    WriteNativeLogEntry(L"Replace File", ToCommaText({busy, L"", staging}));
+    WriteNativeLogEntry(L"Move File", ToCommaText({moved, source}));
+    WriteNativeLogEntry(L"Move File", ToCommaText({unmoved, unmovedSource}));
+    std::wstring created;
+    AppendNativeLogs(dir / L"REV\\{REPLAY}", created);
+
+    EXPECT_EQ(UndoNativeLog(host, false), 1);
+    EXPECT_EQ(test::ReadBytes(uncut), "original");
+    EXPECT_EQ(test::ReadBytes(kept), "old");
+    EXPECT_FALSE(IsExistingFile(dir / L"backup1"));
+    EXPECT_EQ(test::ReadBytes(busy), "in use");
+    EXPECT_FALSE(IsExistingFile(staging));
+    EXPECT_EQ(test::ReadBytes(source), "moved");
+    EXPECT_FALSE(IsExistingFile(moved));
+    EXPECT_EQ(test::ReadBytes(unmovedSource), "stayed");
+    EXPECT_TRUE(host.errors.empty());
+
+    test::WriteBytes(moved, "moved");
+    EXPECT_EQ(UndoNativeLog(host, true), 1);
+    for (const auto& file : {uncut, kept, busy, moved}) EXPECT_FALSE(IsExistingFile(file)) << file;
+    EXPECT_TRUE(IsExistingFile(source));
+}
+
 TEST_F(NativeReplayTest, FolderAlreadyGoneCountsAsRemoved) {
     MakeLogFolder();
     std::wstring deep = dir / L"P\\Q";

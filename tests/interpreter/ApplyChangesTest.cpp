@@ -4,11 +4,14 @@
 #include "engine/LongPath.h"
 #include "engine/NativeLog.h"
 #include "engine/RegistryAccess.h"
+#include "engine/ScriptVariables.h"
 #include "interpreter/ProductRegistration.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/interpreter/ScriptRunner.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace kf::test {
 namespace {
@@ -52,6 +55,121 @@ TEST(ApplyChanges, AFailedQueuedInstallIsRolledBackAndNotRegistered) {
     EXPECT_FALSE(IsExistingFile(cache + L"{KF-APPLY-REV}\\instance.dat"));
     for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
         EXPECT_FALSE(ReadRegistryText(root, std::wstring(kUninstallKey) + L"KF Apply Test", L"DisplayName"));
+    PendingNativeLog().Clear();
+}
+
+// What an install replaces: a file it overwrites, a file that a move
+// takes the place of, and a registry value that was there before.
+class ReplacedThings {
+public:
+    static constexpr wchar_t kKey[] = L"Software\\KfReplaceTest";
+
+    // A silent run waits for the engine without the cancel watchdog.
+    ReplacedThings() {
+        SetSilent(true);
+        RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
+        for (const wchar_t* folder : {L"data", L"app", L"local"}) ForceDirectoriesLongPath(dir / folder);
+        WriteBytes(dir / L"data\\app.txt", "new bytes");
+        WriteBytes(dir / L"app\\app.txt", "old bytes");
+        SetFileAttributesW((dir / L"app\\app.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+        WriteBytes(dir / L"local\\moved.txt", "moved");
+        WriteBytes(dir / L"local\\over.txt", "moved over");
+        WriteBytes(dir / L"app\\over.txt", "was here");
+        SetValue(REG_EXPAND_SZ, L"%OLD%\\x");
+        readOnly = GetFileAttributesW((dir / L"app\\app.txt").c_str());
+    }
+    ~ReplacedThings() {
+        RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
+        SetSilent(false);
+    }
+
+    static void SetValue(DWORD type, const std::wstring& text) {
+        RegSetKeyValueW(HKEY_CURRENT_USER, kKey, L"Kept", type, text.c_str(), DWORD((text.size() + 1) * 2));
+    }
+    // The value's type and data as stored.
+    static std::pair<DWORD, std::wstring> Value(const wchar_t* name) {
+        wchar_t data[64] = {};
+        DWORD type = REG_NONE, size = sizeof(data);
+        if (RegGetValueW(HKEY_CURRENT_USER, kKey, name, RRF_RT_ANY | RRF_NOEXPAND, &type, data, &size) != 0)
+            return {REG_NONE, L"<none>"};
+        return {type, data};
+    }
+    std::vector<TLine> Lines(bool failLater) const {
+        std::vector<TLine> lines = {
+            {L"Set Variable", {L"NATIVE_ENGINE", L"TRUE"}},
+            {L"Set Variable", {L"DELAYUNTIL_APPLYCHANGES", L"TRUE"}},
+            {L"Set Variable", {L"NATIVE_ERROR", L"ABORT"}},
+            {L"Set Variable", {L"NATIVE_OVERWRITE", L"ALWAYS"}},
+            {L"Set Variable", {L"NATIVE_OVERWRITE_OLDER", L"TRUE"}},
+            {L"Set Variable", {L"DATADIR", dir / L"data\\"}},
+            {L"Set Variable", {L"OVERRIDECACHE", dir / L"cache\\"}},
+            {L"Install Files", {L"*.*", L"", dir / L"app", L"FALSE", L"FALSE", L"FALSE", L"TRUE", L"", L"FALSE",
+                                L"FALSE", L"FALSE", L"FALSE"}},
+            {L"Copy/Move Local Files", {dir / L"local", L"*.txt", dir / L"app", L"", L"FALSE", L""}},
+            {L"Write Registry", {L"", L"1", kKey, L"Kept", L"new", L"TRUE", L""}},
+            {L"Write Registry", {L"", L"1", kKey, L"Fresh", L"new", L"TRUE", L""}},
+        };
+        // A root digit that names no root fails, and the error policy aborts.
+        if (failLater) lines.push_back({L"Write Registry", {L"", L"7", kKey, L"Bad", L"x", L"TRUE", L""}});
+        lines.push_back({L"Apply Changes", {L"TRUE", L"RESULT", L"", L""}});
+        return lines;
+    }
+    static void Headers(CompiledScriptValues& values) {
+        values.ProductCode = L"{KF-REPLACE-TEST}";
+        values.RevisionCode = L"{KF-REPLACE-REV}";
+        for (const wchar_t* line : {L"H1", L"NEWHEADER", L"app.txt", L""}) values.PayloadHeaders.Add(line);
+        values.CommandHeaders.Add(L"H1");
+        values.CommandHeaders.Add(L"7");  // the line of "Install Files", counted from 0
+    }
+
+    TempDir dir;
+    DWORD readOnly = 0;
+};
+
+// A later step fails: the rollback puts back the overwritten file (read-only
+// as it was), moves the moved files back, writes the former value with its
+// type, and leaves no backup behind.
+TEST(ApplyChanges, ARollbackPutsBackWhatTheInstallReplaced) {
+    TScriptRunner runner;
+    ReplacedThings things;
+    runner.ScriptValues = ReplacedThings::Headers;
+    PendingNativeLog().Clear();
+    runner.RunLines(things.Lines(true));
+    EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"ERROR");
+    EXPECT_EQ(ReadBytes(things.dir / L"app\\app.txt"), "old bytes");
+    EXPECT_EQ(GetFileAttributesW((things.dir / L"app\\app.txt").c_str()), things.readOnly);
+    EXPECT_EQ(ReadBytes(things.dir / L"local\\moved.txt"), "moved");
+    EXPECT_EQ(ReadBytes(things.dir / L"local\\over.txt"), "moved over");
+    EXPECT_FALSE(IsExistingFile(things.dir / L"app\\moved.txt"));
+    EXPECT_EQ(ReadBytes(things.dir / L"app\\over.txt"), "was here");
+    EXPECT_EQ(ReplacedThings::Value(L"Kept"), std::make_pair(DWORD(REG_EXPAND_SZ), std::wstring(L"%OLD%\\x")));
+    EXPECT_EQ(ReplacedThings::Value(L"Fresh").first, DWORD(REG_NONE));
+    EXPECT_FALSE(IsExistingFolder(runner.SupportDir + L"backup"));
+    PendingNativeLog().Clear();
+}
+
+// A committed install keeps no backup; its uninstall removes what it wrote,
+// the replaced things included.
+TEST(ApplyChanges, ACommittedInstallKeepsNoBackup) {
+    TScriptRunner runner;
+    ReplacedThings things;
+    runner.ScriptValues = ReplacedThings::Headers;
+    PendingNativeLog().Clear();
+    runner.RunLines(things.Lines(false));
+    EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"SUCCESS");
+    EXPECT_EQ(ReadBytes(things.dir / L"app\\app.txt"), "new bytes");
+    EXPECT_EQ(ReadBytes(things.dir / L"app\\over.txt"), "moved over");
+    EXPECT_FALSE(IsExistingFile(things.dir / L"local\\moved.txt"));
+    EXPECT_EQ(ReplacedThings::Value(L"Kept"), std::make_pair(DWORD(REG_SZ), std::wstring(L"new")));
+    EXPECT_FALSE(IsExistingFolder(runner.SupportDir + L"backup"));
+
+    runner.RunLines({{L"Set Variable", {L"NATIVE_ENGINE", L"TRUE"}},
+                     {L"Set Variable", {L"OVERRIDECACHE", things.dir / L"cache\\"}},
+                     {L"Apply Changes", {L"FALSE", L"REMOVED", L"", L""}}});
+    EXPECT_EQ(TScriptRunner::Var(L"REMOVED"), L"SUCCESS");
+    for (const wchar_t* file : {L"app.txt", L"over.txt", L"moved.txt"})
+        EXPECT_FALSE(IsExistingFile(things.dir / L"app\\" + file)) << file;
+    EXPECT_EQ(ReplacedThings::Value(L"Kept").first, DWORD(REG_NONE));
     PendingNativeLog().Clear();
 }
 

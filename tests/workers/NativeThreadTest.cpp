@@ -67,6 +67,8 @@ protected:
         Engine().Script.RevisionCode = L"REV";
         Engine().Script.NativeProgressTotal = 100000;
         SetScriptVariable(L"OVERRIDECACHE", dir / L"cache\\", L"test");
+        Engine().SupportDir = dir / L"support\\";
+        ForceDirectoriesLongPath(Engine().SupportDir);
         for (const wchar_t* name : {L"NATIVE_LOGGING", L"NATIVE_ERROR", L"NATIVE_OVERWRITE", L"VRYN_IsCancelled",
                                     L"ABORTONERROR", L"ABORTEDONERROR", L"NATIVE_OVERWRITE_OLDER"})
             SetScriptVariable(name, L"", L"test");
@@ -84,6 +86,7 @@ protected:
         PendingNativeLog().Clear();
         NativeQueue() = TNativeQueue{};
         SetScriptVariable(L"OVERRIDECACHE", L"", L"test");
+        Engine().SupportDir.clear();
     }
     std::wstring TraceText() {
         std::string bytes = test::ReadBytes(dir / L"trace.log");
