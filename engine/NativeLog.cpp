@@ -39,6 +39,7 @@ constexpr TNativeLogAction kActions[] = {
     {L"Delete Registry", L"Restore Deleted Registry", 512},
     {L"Replace File", L"Restore File", 1024},
     {L"Move File", L"Move File Back", 1024},
+    {L"Replace INI Entry", L"Restore INI Entry", 10240},
 };
 constexpr std::wstring_view kRestoreRegistry = L"Restore Registry";
 constexpr long long kKeyWeight = 512;

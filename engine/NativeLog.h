@@ -35,7 +35,9 @@ struct TNativeLogAction {
 // restart) by "Restore File"; "Move File" (target, source) by "Move File
 // Back"; and a "Write Registry" over a value that exists by "Restore
 // Registry" (root and computer, key, name, then the former value as the
-// registry tree's fields).
+// registry tree's fields); an "Edit INI File" that replaces or deletes a
+// value by "Restore INI Entry" (file, section, key, the former value, and
+// "TRUE" when an uninstall removes the key).
 const TNativeLogAction* FindNativeLogAction(std::wstring_view operation);
 
 // The root key handles as the log writes them: the handle value read as a

@@ -328,6 +328,21 @@ void RemoveIniEntry(TUndoStep& step) {
     step.Progress(object);
 }
 
+// A value that an INI edit replaced or deleted: a rollback writes it back;
+// an uninstall removes the key when the edit wrote it (item 4), and leaves
+// it as the edit left it otherwise.
+void RestoreIniEntry(TUndoStep& step) {
+    if (!step.Rollback) {
+        if (!IsTrueText(step.Field(4))) return;
+        step.Fields.resize(3);
+        return RemoveIniEntry(step);
+    }
+    const std::wstring file = step.Field(0), section = step.Field(1), key = step.Field(2), former = step.Field(3);
+    const std::wstring object = file + L": [" + section + L"] " + key + L"=" + former;
+    if (step.RetryLoop(object, [&] { return WriteIniValue(file, section, key, former); })) DetailLine(object, false);
+    step.Progress(object);
+}
+
 void DeleteFolderEntry(TUndoStep& step) {
     for (const auto& folder : step.Fields) {
         if (step.Abort) break;
@@ -359,6 +374,7 @@ const TUndoOperation kOperations[] = {
     {L"Restore Registry", true, RestoreRegistry},
     {L"Restore File", true, RestoreFileEntry},
     {L"Move File Back", true, MoveFileBackEntry},
+    {L"Restore INI Entry", true, RestoreIniEntry},
 };
 
 }  // namespace

@@ -175,12 +175,23 @@ bool NativeEditIniFile(TNativeThread& thread, const TNativeItems& items) {
     std::wstring file = Item(items, 0), section = Item(items, 1), key = Item(items, 2), value = Item(items, 3);
     std::wstring mode = Item(items, 4);
     bool record = mode != L"2" && mode != L"4";
-    if (record) WriteNativeLogEntry(L"Edit INI File", ToCommaText({file, section, key, mode == L"3" ? value : L""}));
+    // A value that the edit replaces or deletes is kept for the rollback
+    // (appending to a list or writing a missing key replaces nothing).
+    const std::wstring former = mode == L"1" || mode == L"3" ? L"" : ReadIniValue(file, section, key);
+    const bool replaces = !former.empty();
+    if (replaces)
+        WriteNativeLogEntry(L"Replace INI Entry",
+                            ToCommaText({file, section, key, former, record ? L"TRUE" : L"FALSE"}));
+    else if (record)
+        WriteNativeLogEntry(L"Edit INI File", ToCommaText({file, section, key, mode == L"3" ? value : L""}));
     std::optional<std::wstring> newValue = value;
     if (mode == L"2") newValue.reset();
     if (mode == L"4") {
         std::wstring rest;
-        if (!RemoveFromIniList(ReadIniValue(file, section, key), value, rest)) return true;
+        if (!RemoveFromIniList(former, value, rest)) {
+            if (replaces) RemoveLastNativeLogEntry();
+            return true;
+        }
         newValue = rest.empty() ? std::nullopt : std::optional<std::wstring>(rest);
     }
     if (mode == L"1" || mode == L"3") {
@@ -196,7 +207,7 @@ bool NativeEditIniFile(TNativeThread& thread, const TNativeItems& items) {
     bool abort = false;
     if (thread.RetryLoop(details, [&] { return WriteIniValue(file, section, key, newValue); }, abort))
         OperationLine(details);
-    else if (record)
+    else if (record || replaces)
         RemoveLastNativeLogEntry();
     return !abort;
 }

@@ -456,12 +456,35 @@ TEST_F(NativeThreadTest, ALockedTargetIsReplacedAtTheNextRestart) {
 }
 
 
-// Files below Root with their contents, and the shared-file counts of its
-// files in both registry views.
+// Files below Root with their contents, the shared-file counts of its
+// files in both registry views, and the values below the test's key.
 struct TSystemState {
     std::map<std::wstring, std::string> Files;
     std::map<std::wstring, DWORD> Counts;
+    std::map<std::wstring, std::pair<DWORD, std::string>> Values;
 };
+
+constexpr wchar_t kFaultKey[] = L"Software\\KfFaultTest";
+
+// Every key and value below Key, with each value's type and data.
+void AddRegistryState(HKEY root, const std::wstring& key, std::map<std::wstring, std::pair<DWORD, std::string>>& values) {
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) return;
+    values[key] = {REG_NONE, "<key>"};
+    wchar_t name[256];
+    BYTE data[1024];
+    for (DWORD i = 0, length = 256, type = 0, size = sizeof(data);
+         RegEnumValueW(opened, i, name, &length, nullptr, &type, data, &size) == ERROR_SUCCESS;
+         ++i, length = 256, size = sizeof(data))
+        values[key + L"\\" + name] = {type, std::string(reinterpret_cast<char*>(data), size)};
+    std::vector<std::wstring> subkeys;
+    for (DWORD i = 0, length = 256; RegEnumKeyExW(opened, i, name, &length, nullptr, nullptr, nullptr, nullptr) ==
+                                    ERROR_SUCCESS;
+         ++i, length = 256)
+        subkeys.push_back(key + L"\\" + name);
+    RegCloseKey(opened);
+    for (const auto& subkey : subkeys) AddRegistryState(root, subkey, values);
+}
 
 // The shared-file counts of files below Prefix, by view; with Remove, taken
 // out (a folder name of an earlier run's test may come again).
@@ -486,35 +509,54 @@ std::map<std::wstring, DWORD> SharedCounts(const std::wstring& prefix, bool remo
 }
 
 TSystemState SystemState(const std::wstring& root) {
-    TSystemState state{TreeState(root), SharedCounts(root)};
+    TSystemState state{TreeState(root), SharedCounts(root), {}};
+    AddRegistryState(HKEY_CURRENT_USER, kFaultKey, state.Values);
     state.Files.erase(root + L"\\trace.log");
     return state;
 }
 
 // Every attempt of a system change in an install of folders, payload files
-// into subfolders, a shared file counted in the registry and copied local
-// files fails in turn; the rollback after each leaves the system as before.
-// Aborted, the install stops at the fault; ignored, it goes on without the
-// failed step and is rolled back at its end.
+// into subfolders (one over a file that is there), a shared file counted in
+// the registry, copied and moved local files, registry values (new, over
+// one of another type, appended to a list) and INI edits (a new key, one
+// over a key that is there) fails in turn; the rollback after each leaves
+// the system as before. Aborted, the install stops at the fault; ignored,
+// it goes on without the failed step and is rolled back at its end.
 TEST_F(NativeThreadTest, EveryInjectedFaultRollsBackToTheStateBefore) {
     const std::wstring program = dir / L"Program", payload = dir / L"payload", local = dir / L"local";
     ForceDirectoriesLongPath(payload + L"\\sub");
     ForceDirectoriesLongPath(payload + L"\\lib");
-    ForceDirectoriesLongPath(local);
+    ForceDirectoriesLongPath(local + L"\\moving");
     ForceDirectoriesLongPath(program + L"\\docs");
     for (const auto& [file, bytes] : std::map<std::wstring, std::string>{
              {payload + L"\\a.txt", "a"}, {payload + L"\\sub\\b.txt", "bb"}, {payload + L"\\lib\\shared.dll", "dll"},
-             {local + L"\\x.txt", "x"}, {local + L"\\y.txt", "yy"}, {program + L"\\keep.txt", "not ours"}})
+             {local + L"\\x.txt", "x"}, {local + L"\\y.txt", "yy"}, {program + L"\\keep.txt", "not ours"},
+             {payload + L"\\c.txt", "new c"}, {program + L"\\c.txt", "old c"},
+             {local + L"\\moving\\m.txt", "m"}, {program + L"\\app.ini", "[Main]\r\nname=old\r\nlist=a, b\r\ngone=x\r\n"}})
         test::WriteBytes(file, bytes);
+    RegDeleteTreeW(HKEY_CURRENT_USER, kFaultKey);
+    const std::wstring expandable = L"%OLD%", list = std::wstring(L"one\0", 5);
+    RegSetKeyValueW(HKEY_CURRENT_USER, kFaultKey, L"Kept", REG_EXPAND_SZ, expandable.c_str(), DWORD((expandable.size() + 1) * 2));
+    RegSetKeyValueW(HKEY_CURRENT_USER, kFaultKey, L"List", REG_MULTI_SZ, list.c_str(), DWORD((list.size() + 1) * 2));
+    SetScriptVariable(L"NATIVE_OVERWRITE", L"ALWAYS", L"test");
+    SetScriptVariable(L"NATIVE_OVERWRITE_OLDER", L"TRUE", L"test");
     SetScriptVariable(L"DATADIR", payload, L"test");
     Engine().Script.PayloadHeaders = TTextList();
     for (const wchar_t* line : {L"H1", L"NEWHEADER", L"a.txt", L"", L"H1", L"NEWHEADER", L"sub\\b.txt", L"docs\\deep",
-                                L"H2", L"NEWHEADER", L"lib\\shared.dll", L"bin"})
+                                L"H2", L"NEWHEADER", L"lib\\shared.dll", L"bin", L"H1", L"NEWHEADER", L"c.txt", L""})
         Engine().Script.PayloadHeaders.Add(line);
     lines.Add({program + L"\\logs\\today"});
     lines.Add({L"", L"", program});
     lines.Add({L"", L"", program, L"", L"", L"", L"", L"", L"", L"TRUE"});  // shared
     lines.Add({local, L"*.txt", program + L"\\copies", L"", L"TRUE"});  // copied
+    lines.Add({L"", L"1", kFaultKey + std::wstring(L"\\New"), L"Fresh", L"new", L"TRUE"});
+    lines.Add({L"", L"1", kFaultKey, L"Kept", L"new", L"TRUE"});
+    lines.Add({L"", L"1", kFaultKey, L"List", L"two", L"", L"APPEND"});
+    lines.Add({program, L"app.ini", L"0", L"Main", L"added", L"new"});
+    lines.Add({program, L"app.ini", L"0", L"Main", L"name", L"new"});
+    lines.Add({local + L"\\moving", L"*.txt", program + L"\\moved", L"", L"FALSE"});  // moved
+    lines.Add({program, L"app.ini", L"2", L"Main", L"gone", L""});  // deleted
+    lines.Add({program, L"app.ini", L"4", L"Main", L"list", L"b"});  // taken out of the list
     SetSetupPlatform(L"x64");
     SharedCounts(dir.Path(), true);
     const TSystemState before = SystemState(dir.Path());
@@ -533,6 +575,10 @@ TEST_F(NativeThreadTest, EveryInjectedFaultRollsBackToTheStateBefore) {
             }
             NativeQueue().PreArguments.clear();
             EXPECT_TRUE(Run(L"Copy/Move Local Files", true, 4));
+            for (int line : {5, 6, 7}) EXPECT_TRUE(Run(L"Write Registry", true, line));
+            for (int line : {8, 9}) EXPECT_TRUE(Run(L"Edit INI File", true, line));
+            EXPECT_TRUE(Run(L"Copy/Move Local Files", true, 10));
+            for (int line : {11, 12}) EXPECT_TRUE(Run(L"Edit INI File", true, line));
             NativeFaults.Reset(n);
             const bool completed = Run(L"DELAYEDINSTALL", false, 0);
             const bool injected = NativeFaults.Attempts >= n;
@@ -547,6 +593,7 @@ TEST_F(NativeThreadTest, EveryInjectedFaultRollsBackToTheStateBefore) {
             const TSystemState after = SystemState(dir.Path());
             EXPECT_EQ(after.Files, before.Files);
             EXPECT_EQ(after.Counts, before.Counts);
+            EXPECT_EQ(after.Values, before.Values);
             SetScriptVariable(L"VRYN_IsCancelled", L"", L"test");
             SetScriptVariable(L"ABORTEDONERROR", L"", L"test");
             if (!injected || HasFailure()) break;
@@ -555,6 +602,7 @@ TEST_F(NativeThreadTest, EveryInjectedFaultRollsBackToTheStateBefore) {
         std::printf("[ faults   ] %ls: %ld injected faults, each rolled back\n", policy, faults);
     }
     SetSetupPlatform(L"Win32");
+    RegDeleteTreeW(HKEY_CURRENT_USER, kFaultKey);
 }
 
 }  // namespace
