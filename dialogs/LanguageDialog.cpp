@@ -79,12 +79,12 @@ bool IsXpOrLater() {
     return version.major > 5 || (version.major == 5 && version.minor != 0);
 }
 
-void ApplyTexts(TSmallDialog& form) {
-    form.SetText(MessageText(kMsgSelectLanguageCaption));
-    form.Child<TLabel>(L"Label1").SetText(MessageText(kMsgSelectLanguagePrompt));
-    form.Child<TButton>(L"BitBtn1").SetText(MessageText(kMsgOK));
-    form.Child<TButton>(L"BitBtn2").SetText(MessageText(kMsgCancel));
-}
+constexpr TMessageCaption kCaptions[] = {
+    {L"", kMsgSelectLanguageCaption},
+    {L"Label1", kMsgSelectLanguagePrompt},
+    {L"BitBtn1", kMsgOK},
+    {L"BitBtn2", kMsgCancel},
+};
 
 }  // namespace
 
@@ -93,7 +93,7 @@ bool ShowLanguageDialog(const std::vector<std::wstring>& names, size_t& selected
     const bool newer = IsXpOrLater();
     form.Child<TImage>(L"Image1").SetVisible(newer);
     form.Child<TImage>(L"Image2").SetVisible(!newer);
-    ApplyTexts(form);
+    form.ApplyMessageTexts(kCaptions);
     auto& combo = form.Child<TComboBox>(L"LangCombo");
     for (const std::wstring& name : names) combo.Items().Add(name);
     combo.SetItemIndex(static_cast<int>(selected));

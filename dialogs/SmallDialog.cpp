@@ -1,5 +1,6 @@
 #include "dialogs/SmallDialog.h"
 
+#include "engine/MessageTable.h"
 #include "ui/FormText.h"
 #include "ui/Reader.h"
 #include "ui/StdClasses.h"
@@ -45,6 +46,13 @@ TSmallDialog::TSmallDialog(std::wstring_view formText) : TForm(nullptr) {
             button->OnClick = TNotifyEvent::Bind<&TSmallDialog::ButtonClick>(this);
 }
 
+void TSmallDialog::ApplyMessageTexts(std::span<const TMessageCaption> captions) {
+    for (const TMessageCaption& caption : captions) {
+        TControl* control = caption.Component.empty() ? this : &Child<TControl>(caption.Component);
+        control->SetText(MessageText(caption.Line));
+    }
+}
+
 TButton* TSmallDialog::ButtonWhere(bool (TButton::*flag)() const) {
     for (int i = 0; i < ComponentCount(); ++i)
         if (auto* button = dynamic_cast<TButton*>(Components(i)); button && (button->*flag)()) return button;
@@ -87,7 +95,7 @@ TModalResult TSmallDialog::ShowModal(HWND owner, unsigned autoAnswer) {
             break;
         }
         if (message.message == WM_TIMER && message.hwnd == Handle() && message.wParam == kAutoAnswerTimer) {
-            OnAutoAnswer(this);
+            if (AutoAnswerChoice) AutoAnswerChoice->SetChecked(true);
             TButton* ok = ButtonWhere(&TButton::Default);
             result_ = ok ? ok->ModalResult() : 1;
             break;

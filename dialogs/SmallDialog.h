@@ -3,12 +3,19 @@
 // proxy questions): a form read from its text form, whose buttons with a
 // modal result end it, shown modally over its owner. Enter presses the
 // default button, Escape and the close box the cancel button.
+#include <span>
 #include <string_view>
 
 #include "ui/Buttons.h"
 #include "ui/Form.h"
 
 namespace kf {
+
+// A text of the message table for a component ("" names the form itself).
+struct TMessageCaption {
+    std::wstring_view Component;
+    int Line;
+};
 
 class TSmallDialog : public TForm {
     KF_CLASS_INFO
@@ -19,9 +26,14 @@ public:
     // Shows the form modally over Owner (disabled meanwhile) and returns the
     // modal result of the button that ended it. With an AutoAnswer interval
     // (milliseconds, 0: none) an unanswered form ends by itself then with
-    // the default button's result, after OnAutoAnswer ran.
+    // the default button's result, with AutoAnswerChoice checked first when
+    // there is one.
     TModalResult ShowModal(HWND owner, unsigned autoAnswer = 0);
-    TNotifyEvent OnAutoAnswer;
+    TRadioButton* AutoAnswerChoice = nullptr;
+
+    // The captions in the current language; the form text holds the
+    // English defaults.
+    void ApplyMessageTexts(std::span<const TMessageCaption> captions);
 
     // The child of that name, of the class the caller expects.
     template <typename T>

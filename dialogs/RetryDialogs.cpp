@@ -1,0 +1,390 @@
+#include "dialogs/RetryDialogs.h"
+
+#include "dialogs/SmallDialog.h"
+#include "engine/MessageTable.h"
+#include "engine/ScriptVariables.h"
+#include "engine/ThreadProgress.h"
+#include "ui/Edit.h"
+
+namespace kf {
+
+namespace {
+
+constexpr wchar_t kRetryDownloadForm[] = LR"(object zovProxyEx: TzovProxyEx
+  BorderIcons = [biSystemMenu]
+  BorderStyle = bsDialog
+  Caption = 'Retry Download?'
+  ClientHeight = 207
+  ClientWidth = 435
+  Color = clWhite
+  Font.Height = -11
+  Font.Name = 'Tahoma'
+  Position = poOwnerFormCenter
+  object Image3: TImage
+    Left = 12
+    Top = 12
+    Width = 24
+    Height = 24
+  end
+  object Label1: TLabel
+    Left = 48
+    Top = 12
+    Width = 375
+    Height = 28
+    AutoSize = False
+    Caption = 'Downloading of installation data from the web has failed. Please make sure you are connected to the Internet.'
+    WordWrap = True
+  end
+  object Label2: TLabel
+    Left = 48
+    Top = 48
+    Width = 375
+    Height = 13
+    Caption = 'Would you like to:'
+  end
+  object Resume: TRadioButton
+    Left = 60
+    Top = 68
+    Width = 363
+    Height = 17
+    Caption = 'Try to &resume the broken download?'
+    Checked = True
+    TabOrder = 0
+  end
+  object NewCopy: TRadioButton
+    Left = 60
+    Top = 90
+    Width = 363
+    Height = 17
+    Caption = 'Download a &new copy of the data instead?'
+    TabOrder = 1
+  end
+  object Image2: TImage
+    Left = 48
+    Top = 120
+    Width = 17
+    Height = 17
+  end
+  object Label4: TLabel
+    Left = 72
+    Top = 120
+    Width = 351
+    Height = 40
+    AutoSize = False
+    Caption = 'If you choose Cancel, setup will exit. However, you will be able to resume your download from where it left off when you re-run setup.'
+    WordWrap = True
+  end
+  object BitBtn1: TBitBtn
+    Left = 267
+    Top = 172
+    Width = 75
+    Height = 25
+    Caption = 'OK'
+    Default = True
+    ModalResult = 1
+    TabOrder = 2
+  end
+  object BitBtn2: TBitBtn
+    Left = 348
+    Top = 172
+    Width = 75
+    Height = 25
+    Cancel = True
+    Caption = 'Cancel'
+    ModalResult = 2
+    TabOrder = 3
+  end
+end
+)";
+
+constexpr wchar_t kProxyForm[] = LR"(object zovProxy: TzovProxy
+  BorderIcons = [biSystemMenu]
+  BorderStyle = bsDialog
+  Caption = 'Retry Download?'
+  ClientHeight = 290
+  ClientWidth = 310
+  Color = clWhite
+  Font.Height = -11
+  Font.Name = 'Tahoma'
+  Position = poOwnerFormCenter
+  object Image1: TImage
+    Left = 12
+    Top = 12
+    Width = 24
+    Height = 24
+  end
+  object Label1: TLabel
+    Left = 48
+    Top = 12
+    Width = 250
+    Height = 28
+    AutoSize = False
+    Caption = 'Downloading of installation data from the web has failed. Would you like to try again?'
+    WordWrap = True
+  end
+  object GroupBox1: TGroupBox
+    Left = 12
+    Top = 50
+    Width = 286
+    Height = 140
+    Caption = ' Proxy Information (optional) '
+    TabOrder = 0
+    object Label2: TLabel
+      Left = 12
+      Top = 24
+      Width = 90
+      Height = 13
+      Caption = 'Proxy &Server:'
+      FocusControl = Server
+    end
+    object Server: TEdit
+      Left = 110
+      Top = 20
+      Width = 164
+      Height = 21
+      TabOrder = 0
+    end
+    object Label3: TLabel
+      Left = 12
+      Top = 52
+      Width = 90
+      Height = 13
+      Caption = 'Proxy &Port:'
+      FocusControl = Port
+    end
+    object Port: TEdit
+      Left = 110
+      Top = 48
+      Width = 60
+      Height = 21
+      TabOrder = 1
+    end
+    object Label5: TLabel
+      Left = 12
+      Top = 80
+      Width = 90
+      Height = 13
+      Caption = 'Proxy &User:'
+      FocusControl = User
+    end
+    object User: TEdit
+      Left = 110
+      Top = 76
+      Width = 164
+      Height = 21
+      TabOrder = 2
+    end
+    object Label6: TLabel
+      Left = 12
+      Top = 108
+      Width = 90
+      Height = 13
+      Caption = 'Proxy Pass&word:'
+      FocusControl = Password
+    end
+    object Password: TEdit
+      Left = 110
+      Top = 104
+      Width = 164
+      Height = 21
+      PasswordChar = '*'
+      TabOrder = 3
+    end
+  end
+  object Image2: TImage
+    Left = 12
+    Top = 200
+    Width = 17
+    Height = 17
+  end
+  object Label4: TLabel
+    Left = 36
+    Top = 200
+    Width = 262
+    Height = 40
+    AutoSize = False
+    Caption = 'If you choose No, setup will exit. However, you will be able to resume your download from where it left off when you re-run setup.'
+    WordWrap = True
+  end
+  object BitBtn1: TBitBtn
+    Left = 142
+    Top = 254
+    Width = 75
+    Height = 25
+    Caption = '&Yes'
+    Default = True
+    ModalResult = 6
+    TabOrder = 1
+  end
+  object BitBtn2: TBitBtn
+    Left = 223
+    Top = 254
+    Width = 75
+    Height = 25
+    Cancel = True
+    Caption = '&No'
+    ModalResult = 7
+    TabOrder = 2
+  end
+end
+)";
+
+constexpr wchar_t kRetryExtractionForm[] = LR"(object zovExtract: TzovExtract
+  BorderIcons = [biSystemMenu]
+  BorderStyle = bsDialog
+  Caption = 'Retry Extraction?'
+  ClientHeight = 200
+  ClientWidth = 354
+  Color = clWhite
+  Font.Height = -11
+  Font.Name = 'Tahoma'
+  Position = poOwnerFormCenter
+  object Image1: TImage
+    Left = 12
+    Top = 12
+    Width = 24
+    Height = 24
+  end
+  object Label1: TLabel
+    Left = 48
+    Top = 12
+    Width = 294
+    Height = 28
+    AutoSize = False
+    Caption = 'Extraction of installation data downloaded from the web has failed. What would you like to do?'
+    WordWrap = True
+  end
+  object Download: TRadioButton
+    Left = 60
+    Top = 52
+    Width = 282
+    Height = 17
+    Caption = '&Download a fresh copy of the installation data.'
+    Checked = True
+    TabOrder = 0
+  end
+  object Extract: TRadioButton
+    Left = 60
+    Top = 74
+    Width = 282
+    Height = 17
+    Caption = 'Try to &extract the existing download data again.'
+    TabOrder = 1
+  end
+  object Image2: TImage
+    Left = 48
+    Top = 108
+    Width = 17
+    Height = 17
+  end
+  object Label4: TLabel
+    Left = 72
+    Top = 108
+    Width = 270
+    Height = 40
+    AutoSize = False
+    Caption = 'If you choose Cancel, setup will exit. Your existing download data will be preserved.'
+    WordWrap = True
+  end
+  object BitBtn1: TBitBtn
+    Left = 186
+    Top = 164
+    Width = 75
+    Height = 25
+    Caption = 'OK'
+    Default = True
+    ModalResult = 1
+    TabOrder = 2
+  end
+  object BitBtn2: TBitBtn
+    Left = 267
+    Top = 164
+    Width = 75
+    Height = 25
+    Cancel = True
+    Caption = 'Cancel'
+    ModalResult = 2
+    TabOrder = 3
+  end
+end
+)";
+
+constexpr TMessageCaption kRetryDownloadCaptions[] = {
+    {L"", kMsgRetryDownloadCaption}, {L"Label1", kMsgDownloadFailedCheckConnection},
+    {L"Label2", kMsgWouldYouLikeTo},  {L"Resume", kMsgResumeDownload},
+    {L"NewCopy", kMsgDownloadNewCopy}, {L"Label4", kMsgResumeCancelHint},
+    {L"BitBtn1", kMsgOK},              {L"BitBtn2", kMsgCancel},
+};
+
+constexpr TMessageCaption kProxyCaptions[] = {
+    {L"", kMsgRetryDownloadCaption}, {L"Label1", kMsgRetryDownloadQuestion},
+    {L"GroupBox1", kMsgProxyInformation}, {L"Label2", kMsgProxyServer},
+    {L"Label3", kMsgProxyPort},      {L"Label5", kMsgProxyUser},
+    {L"Label6", kMsgProxyPassword},  {L"Label4", kMsgRetryDownloadNoHint},
+    {L"BitBtn1", kMsgYes},           {L"BitBtn2", kMsgNo},
+};
+
+constexpr TMessageCaption kRetryExtractionCaptions[] = {
+    {L"", kMsgRetryExtractionCaption}, {L"Label1", kMsgRetryExtractionQuestion},
+    {L"Download", kMsgDownloadFreshCopy}, {L"Extract", kMsgExtractAgain},
+    {L"Label4", kMsgRetryExtractionCancelHint}, {L"BitBtn1", kMsgOK},
+    {L"BitBtn2", kMsgCancel},
+};
+
+// While a question is up the taskbar shows the progress paused; afterwards
+// "PROGRESSMODE" is what it was.
+class TPausedProgress {
+public:
+    TPausedProgress() { SetProgressMode(true, false, false); }
+    ~TPausedProgress() { SetProgressMode(false, false, false); }
+    TPausedProgress(const TPausedProgress&) = delete;
+    TPausedProgress& operator=(const TPausedProgress&) = delete;
+};
+
+// A two-way choice with a time limit: true when the OK button ended it;
+// First tells whether the first radio button was checked. Unanswered, the
+// form ends with OK, and with the first choice checked when AutoChoice.
+bool AskChoice(const wchar_t* formText, std::span<const TMessageCaption> captions, const wchar_t* first,
+               bool autoChoice, HWND owner, bool& chosen, unsigned autoAnswer) {
+    if (IsSilent()) return false;
+    TSmallDialog form(formText);
+    form.ApplyMessageTexts(captions);
+    auto& firstButton = form.Child<TRadioButton>(first);
+    // The auto answer keeps the download's choice as the user left it, and
+    // always asks for a fresh download of a failed extraction.
+    if (autoChoice) form.AutoAnswerChoice = &firstButton;
+    TPausedProgress paused;
+    const bool ok = form.ShowModal(owner, autoAnswer) == 1;
+    chosen = firstButton.Checked();
+    return ok;
+}
+
+}  // namespace
+
+bool AskRetryDownload(HWND owner, bool& resume, unsigned autoAnswer) {
+    return AskChoice(kRetryDownloadForm, kRetryDownloadCaptions, L"Resume", false, owner, resume, autoAnswer);
+}
+
+bool AskRetryExtraction(HWND owner, bool& freshDownload, unsigned autoAnswer) {
+    return AskChoice(kRetryExtractionForm, kRetryExtractionCaptions, L"Download", true, owner, freshDownload,
+                     autoAnswer);
+}
+
+bool AskProxyRetry(HWND owner, TProxyFields& proxy) {
+    if (IsSilent()) return false;
+    TSmallDialog form(kProxyForm);
+    form.ApplyMessageTexts(kProxyCaptions);
+    struct TField {
+        const wchar_t* Name;
+        std::wstring* Value;
+    };
+    const TField fields[] = {
+        {L"Server", &proxy.Server}, {L"Port", &proxy.Port}, {L"User", &proxy.User}, {L"Password", &proxy.Password}};
+    for (const TField& field : fields) form.Child<TEdit>(field.Name).SetText(*field.Value);
+    TPausedProgress paused;
+    if (form.ShowModal(owner) != 6) return false;
+    for (const TField& field : fields) *field.Value = form.Child<TEdit>(field.Name).Text();
+    return true;
+}
+
+}  // namespace kf
