@@ -247,7 +247,7 @@ private:
     void HandleHostByAddr(const TIcsMessage& msg);
     void FillAddressResults(const hostent* entry);
     void FillNameResults(const hostent* entry);
-    void StartLookup(const std::wstring& hostName);
+    bool StartLookup(bool validName, const wchar_t* invalidNameError);
     bool IsDatagram() const { return socketKind_ == SOCK_DGRAM; }
 
     std::wstring addr_, port_, proto_ = L"tcp", localAddr_ = L"0.0.0.0", localPort_ = L"0";

@@ -23,15 +23,23 @@ void TCustomWSocket::CancelLookupImpl(bool silent) {
     }
 }
 
-void TCustomWSocket::DnsLookup(const std::wstring& hostName) {
-    if (hostName.empty()) {
-        RaiseSocketError(L"DNS lookup: invalid host name.");
-        return TriggerDnsLookupDone(WSAEINVAL);
+// Ends a lookup whose name is not valid; otherwise drops the one under way
+// and its results.
+bool TCustomWSocket::StartLookup(bool validName, const wchar_t* invalidNameError) {
+    if (!validName) {
+        RaiseSocketError(invalidNameError);
+        TriggerDnsLookupDone(WSAEINVAL);
+        return false;
     }
     if (lookupRequest_) ws::WSACancelAsyncRequest(lookupRequest_);
     lookupRequest_ = nullptr;
     lookupResult_.clear();
     lookupResults_.clear();
+    return true;
+}
+
+void TCustomWSocket::DnsLookup(const std::wstring& hostName) {
+    if (!StartLookup(!hostName.empty(), L"DNS lookup: invalid host name.")) return;
     std::string name = WideToAnsi(hostName);
     if (IsDottedAddress(name)) {
         uint32_t address = ws::inet_addr(name.c_str());
@@ -84,14 +92,7 @@ void TCustomWSocket::FillNameResults(const hostent* entry) {
 }
 
 void TCustomWSocket::ReverseLookup(const std::wstring& hostAddr) {
-    if (hostAddr.empty()) {
-        RaiseSocketError(L"Reverse DNS Lookup: Invalid host name.");
-        return TriggerDnsLookupDone(WSAEINVAL);
-    }
-    if (lookupRequest_) ws::WSACancelAsyncRequest(lookupRequest_);
-    lookupRequest_ = nullptr;
-    lookupResult_.clear();
-    lookupResults_.clear();
+    if (!StartLookup(!hostAddr.empty(), L"Reverse DNS Lookup: Invalid host name.")) return;
     uint32_t address = ws::inet_addr(WideToAnsi(hostAddr).c_str());
     if (!HasWindow()) return RaiseSocketError(L"Reverse DNS Lookup: Window not assigned");
     lookupRequest_ = ws::WSAAsyncGetHostByAddr(WindowHandle(), msgHostByAddr_, reinterpret_cast<const char*>(&address),
@@ -111,14 +112,7 @@ void TCustomWSocket::HandleHostByAddr(const TIcsMessage& msg) {
 }
 
 void TCustomWSocket::ReverseLookupSync(const std::wstring& hostAddr) {
-    if (hostAddr.empty() || hostAddr.size() > 256) {
-        RaiseSocketError(L"Reverse DNS Lookup: Invalid host name.");
-        return TriggerDnsLookupDone(WSAEINVAL);
-    }
-    if (lookupRequest_) ws::WSACancelAsyncRequest(lookupRequest_);
-    lookupRequest_ = nullptr;
-    lookupResult_.clear();
-    lookupResults_.clear();
+    if (!StartLookup(!hostAddr.empty() && hostAddr.size() <= 256, L"Reverse DNS Lookup: Invalid host name.")) return;
     uint32_t address = ws::inet_addr(WideToAnsi(hostAddr).c_str());
     const hostent* entry = ws::gethostbyaddr(reinterpret_cast<const char*>(&address), 4, AF_INET);
     if (!entry) return TriggerDnsLookupDone(static_cast<uint16_t>(ws::WSAGetLastError()));
