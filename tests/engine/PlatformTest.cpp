@@ -1,22 +1,12 @@
 #include "engine/Platform.h"
+#include "tests/engine/NtVersionRecord.h"
 
 #include <gtest/gtest.h>
 
 using namespace kf;
+using kf::test::Nt;
 
 namespace {
-
-TVersionRecord Nt(DWORD major, DWORD minor, DWORD build, bool server = false, const wchar_t* servicePack = L"") {
-    TVersionRecord record;
-    record.valid = true;
-    record.platformId = VER_PLATFORM_WIN32_NT;
-    record.major = major;
-    record.minor = minor;
-    record.build = build;
-    record.productType = server ? VER_NT_SERVER : VER_NT_WORKSTATION;
-    record.servicePackText = servicePack;
-    return record;
-}
 
 TVersionRecord Win9x(DWORD minor, DWORD buildWord) {
     TVersionRecord record = Nt(4, minor, buildWord);

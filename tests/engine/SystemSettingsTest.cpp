@@ -2,26 +2,12 @@
 
 #include "engine/Platform.h"
 #include "engine/SystemInfo.h"
+#include "tests/engine/NtVersionRecord.h"
 
 #include <gtest/gtest.h>
 
 using namespace kf;
-
-namespace {
-
-TVersionRecord Nt(DWORD major, DWORD minor, DWORD build, bool server, const wchar_t* servicePack = L"") {
-    TVersionRecord record;
-    record.valid = true;
-    record.platformId = VER_PLATFORM_WIN32_NT;
-    record.major = major;
-    record.minor = minor;
-    record.build = build;
-    record.productType = server ? VER_NT_SERVER : VER_NT_WORKSTATION;
-    record.servicePackText = servicePack;
-    return record;
-}
-
-}  // namespace
+using kf::test::Nt;
 
 TEST(SystemSettings, AnswersOfTheVersionRecord) {
     const TVersionRecord eleven22 = Nt(10, 0, 22621, false), server2019 = Nt(10, 0, 17763, true),
