@@ -59,6 +59,19 @@ std::wstring ExpandEnvironmentText(std::wstring_view text) {
     return expanded;
 }
 
+std::wstring GetEnvironmentValue(std::wstring_view name) {
+    std::wstring key(name), value;
+    for (DWORD size = 256;;) {
+        value.resize(size);
+        DWORD n = GetEnvironmentVariableW(key.c_str(), value.data(), size);
+        if (n < size) {
+            value.resize(n);
+            return value;
+        }
+        size = n;  // the size needed, terminator included
+    }
+}
+
 int GetScreenDpi() {
     HDC screen = GetDC(nullptr);
     if (!screen) return -1;

@@ -19,6 +19,8 @@ std::wstring GetLocalComputerName();
 std::wstring GetTempDirectory();
 // Text with its %NAME% references expanded.
 std::wstring ExpandEnvironmentText(std::wstring_view text);
+// The process's environment variable Name; empty when it is not set.
+std::wstring GetEnvironmentValue(std::wstring_view name);
 
 // Horizontal pixels per inch of the screen; -1 without a device context.
 int GetScreenDpi();

@@ -26,6 +26,7 @@ const std::unordered_set<std::wstring_view>& SystemNeutralCommands() {
     static const std::unordered_set<std::wstring_view> names = [] {
         std::unordered_set<std::wstring_view> built;
         for (auto family : {ControlFlowCommands(), LoopCommands(), VariableCommands(), TextFileCommands(),
+                            StringCommands(),
                             DialogCommands(), ProcessCommands(), WebMediaCommands(), ComponentCommands(),
                             ProductStateCommands(), RegistryCommands(), ArchiveCommands(),
                             MessageCommands(), TrayCommands(), PromptCommands(), SystemQueryCommands(),
@@ -40,6 +41,7 @@ const HandlerIndex& Handlers() {
     static const HandlerIndex index = [] {
         HandlerIndex built;
         for (auto family : {ControlFlowCommands(), LoopCommands(), VariableCommands(), TextFileCommands(),
+                            StringCommands(),
                             DialogCommands(), ProcessCommands(), LaunchCommands(), WebMediaCommands(),
                             ComponentCommands(), ProductStateCommands(), RegistryCommands(), InstallCommands(),
                             ApplyChangesCommands(), ArchiveCommands(), SystemProcessCommands(), RestartCommands(),

@@ -90,10 +90,7 @@ void RunLightModeSetup(TScriptRun& run) {
 
 // The local computer by its full DNS name takes no credentials.
 bool NamesLocalComputer(const std::wstring& computer) {
-    wchar_t domain[256] = L"";
-    DWORD length = GetEnvironmentVariableW(L"USERDNSDOMAIN", domain, 256);
-    std::wstring local = GetLocalComputerName() + L"." + std::wstring(domain, length < 256 ? length : 0);
-    return SameText(computer, local);
+    return SameText(computer, GetLocalComputerName() + L"." + GetEnvironmentValue(L"USERDNSDOMAIN"));
 }
 
 void RemoteRunProgram(TScriptRun& run) {

@@ -18,15 +18,6 @@ std::optional<long long> Integer(const std::wstring& text) {
     return TryTextToInt(text, value) ? std::optional<long long>(value) : std::nullopt;
 }
 
-// A number with "." as the decimal separator, the whole text used.
-std::optional<double> Real(const std::wstring& text) {
-    std::wstring trimmed = Trim(text);
-    if (trimmed.empty()) return std::nullopt;
-    wchar_t* end = nullptr;
-    double value = std::wcstod(trimmed.c_str(), &end);
-    return *end == L'\0' && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
-}
-
 Result RealText(double value) {
     if (!std::isfinite(value)) return std::nullopt;
     wchar_t buffer[64];
@@ -35,7 +26,7 @@ Result RealText(double value) {
 }
 
 Result FloatOperation(long long op, const std::wstring& a, const std::wstring& b) {
-    std::optional<double> x = Real(a), y = Real(b);
+    std::optional<double> x = TextToReal(a), y = TextToReal(b);
     if (!x || !y) return std::nullopt;
     switch (op) {
     case 0: return RealText(*x + *y);
@@ -119,6 +110,14 @@ Result Operate(TScriptRun& run, long long op, const std::wstring& a, const std::
 }
 
 }  // namespace
+
+std::optional<double> TextToReal(const std::wstring& text) {
+    std::wstring trimmed = Trim(text);
+    if (trimmed.empty()) return std::nullopt;
+    wchar_t* end = nullptr;
+    double value = std::wcstod(trimmed.c_str(), &end);
+    return *end == L'\0' && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+}
 
 std::wstring Calculate(TScriptRun& run, const std::wstring& a, const std::wstring& b, const std::wstring& op) noexcept {
     try {
