@@ -62,4 +62,8 @@ TRedirectionOffFrame::TRedirectionOffFrame() { DisableWow64Redirection(false); }
 
 TRedirectionOffFrame::~TRedirectionOffFrame() { RevertWow64Redirection(false); }
 
+TRegistryViewFrame::TRegistryViewFrame() { ApplyRegistryView(); }
+
+TRegistryViewFrame::~TRegistryViewFrame() { UseRegistryView32(); }
+
 }  // namespace kf

@@ -57,4 +57,14 @@ public:
     TRedirectionOffFrame& operator=(const TRedirectionOffFrame&) = delete;
 };
 
+// The handler frame of commands that read the registry: the view that the
+// setup's platform selects while the handler runs, the 32-bit view after.
+class TRegistryViewFrame {
+public:
+    TRegistryViewFrame();
+    ~TRegistryViewFrame();
+    TRegistryViewFrame(const TRegistryViewFrame&) = delete;
+    TRegistryViewFrame& operator=(const TRegistryViewFrame&) = delete;
+};
+
 }  // namespace kf

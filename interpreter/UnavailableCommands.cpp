@@ -35,9 +35,8 @@ constexpr TUnavailableCommand kUnavailable[] = {
     {L"Configure Service Failure", 0}, {L"Install ODBC Driver", 0},
     {L"Install Service", 0}, {L"Generate Native Images", 0}, {L"Run .NET Installer Class", 0},
     {L"Register Assembly", 0},
-   
     {L"Apply Patch", 1}, {L"Get IIS Site List", 1},
-    {L"Get IIS Site Index", 2}, {L"Get File Version", 2}, {L"Get IIS Property", 1}, {L"Set IIS Property", 0},
+    {L"Get IIS Site Index", 2}, {L"Get IIS Property", 1}, {L"Set IIS Property", 0},
     {L"Get Temporary File", 1},
     {L"Does File/Folder Exist", 1},
     {L"Run Script", 6},
@@ -46,11 +45,7 @@ constexpr TUnavailableCommand kUnavailable[] = {
     {L"Get XML File Settings", 1}, {L"Evaluate XPath Query", 3}, {L"Create IIS Site", 0},
     {L"Create Virtual Folder", 0}, {L"Delete IIS Site", 0}, {L"Delete Virtual Folder", 0},
     {L"Control IIS Site", 0}, {L"Find All Computers", 1},
-    {L"Check File Version", 1},
-    {L"Verify Code Signature", 3}, {L"Get Folder Location", 1},
     {L"IIS Anonymous User", 1},
-    {L"Get File Size", 1}, {L"Set File Attributes", 0}, {L"Set File Compression", 0},
-    {L"Rename File/Folder", 0},
     {L"Remove Assemblies", 0},
 };
 

@@ -37,8 +37,9 @@ std::wstring SimpleDisplayName(PCCERT_CONTEXT certificate) {
     return name;
 }
 
-// The signer's name, read from the file's only embedded certificate.
-bool ReadFileSigner(const std::wstring& file, std::wstring& signer) {
+}  // namespace
+
+bool GetFileSigner(const std::wstring& file, std::wstring& signer) {
     UniqueHandle handle(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_RANDOM_ACCESS | FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle) return false;
@@ -61,8 +62,6 @@ bool ReadFileSigner(const std::wstring& file, std::wstring& signer) {
     return true;
 }
 
-}  // namespace
-
 bool VerifyFileTrust(const std::wstring& file) {
     WINTRUST_FILE_INFO fileInfo{};
     fileInfo.cbStruct = sizeof fileInfo;
@@ -80,7 +79,7 @@ bool VerifyFileTrust(const std::wstring& file) {
 
 bool CheckFileSigner(const std::wstring& file, const std::wstring& signer) {
     std::wstring name;
-    return ReadFileSigner(file, name) && name == signer;
+    return GetFileSigner(file, name) && name == signer;
 }
 
 bool IsFileSignedBy(const std::wstring& file, const std::wstring& signer) {

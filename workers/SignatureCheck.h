@@ -13,6 +13,9 @@ bool VerifyFileTrust(const std::wstring& file);
 // True when the file holds exactly one embedded certificate whose signature
 // verifies and whose signer's simple display name equals Signer exactly.
 bool CheckFileSigner(const std::wstring& file, const std::wstring& signer);
+// The simple display name of the signer of the file's one embedded
+// certificate whose signature verifies; false (Signer unchanged) otherwise.
+bool GetFileSigner(const std::wstring& file, std::wstring& signer);
 // Both: the file is trusted and signed by Signer.
 bool IsFileSignedBy(const std::wstring& file, const std::wstring& signer);
 

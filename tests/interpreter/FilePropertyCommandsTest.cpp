@@ -1,0 +1,279 @@
+// "Get File Version", "Check File Version", "Get File Size", "Set File
+// Attributes", "Set File Compression", "Rename File/Folder", "Verify Code
+// Signature" and "Get Folder Location" from scripts built in memory.
+#include "engine/PathText.h"
+#include "engine/Platform.h"
+#include "engine/ShellFolders.h"
+#include "engine/Text.h"
+#include "engine/Wow64.h"
+#include "interpreter/FolderLocation.h"
+#include "workers/CompressFile.h"
+#include "workers/SignatureCheck.h"
+#include "tests/interpreter/ScriptRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <softpub.h>
+#include <winioctl.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace kf::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+void WriteFile(const std::wstring& path, const std::string& bytes) {
+    std::ofstream(fs::path(path), std::ios::binary) << bytes;
+}
+
+std::wstring SystemFile(const wchar_t* name) {
+    wchar_t folder[MAX_PATH];
+    GetSystemDirectoryW(folder, MAX_PATH);
+    return std::wstring(folder) + L"\\" + name;
+}
+
+TEST(FilePropertyCommands, FileVersions) {
+    TScriptRunner runner;
+    const std::wstring system = SystemFile(L"kernel32.dll");
+    const std::wstring missing = runner.Inputs.TempDir + L"missing.dll";
+    const std::wstring plain = runner.Inputs.TempDir + L"plain.txt";
+    WriteFile(plain, "no version");
+    runner.RunLines({{L"Get File Version", {system, L"V"}},
+                     {L"Get File Version", {missing, L"$MISSING$"}},
+                     {L"Get File Version", {plain, L"PLAIN"}}});
+    const std::wstring version = TScriptRunner::Var(L"V");
+    ASSERT_FALSE(version.empty());
+    EXPECT_EQ(std::count(version.begin(), version.end(), L'.'), 3) << version;
+    EXPECT_EQ(TScriptRunner::Var(L"MISSING"), L"");
+    EXPECT_EQ(TScriptRunner::Var(L"PLAIN"), L"");
+
+    // Result, file, compare with a file, second file, version text.
+    struct TCase {
+        std::wstring File, WithFile, Other, Text;
+        const wchar_t* Expected;
+    } cases[] = {
+        {system, L"FALSE", L"", version, L"FALSE"},  // equal is not newer
+        {system, L"FALSE", L"", L"0.9", L"TRUE"},
+        {system, L"FALSE", L"", L"65535.0", L"FALSE"},
+        {system, L"TRUE", system, L"", L"FALSE"},
+        {system, L"TRUE", missing, L"99.0", L"TRUE"},  // a missing file is 0.0.0.0
+        {missing, L"FALSE", L"", L"0.0.0.1", L"FALSE"},
+        {missing, L"FALSE", L"", L"", L"FALSE"},
+    };
+    for (const TCase& c : cases) {
+        runner.RunLines({{L"Check File Version", {L"R", c.File, c.WithFile, c.Other, c.Text}}});
+        EXPECT_EQ(TScriptRunner::Var(L"R"), c.Expected) << c.File << L" " << c.Other << L" " << c.Text;
+    }
+}
+
+TEST(FilePropertyCommands, FileSizeAttributesAndRename) {
+    TScriptRunner runner;
+    const std::wstring dir = runner.Inputs.TempDir;
+    WriteFile(dir + L"five.txt", "12345");
+    WriteFile(dir + L"taken.txt", "x");
+    fs::create_directories(fs::path(dir + L"folder"));
+    runner.RunLines({{L"Set Variable", {L"DIR", dir}},
+                     {L"Get File Size", {L"SIZE", L"$DIR$\\five.txt"}},
+                     {L"Get File Size", {L"NONE", L"$DIR$\\missing.txt"}},
+                     {L"Get File Size", {L"", L"$DIR$\\five.txt"}},
+                     {L"Rename File/Folder", {L"$DIR$\\five.txt", L"$DIR$\\renamed.txt"}},
+                     {L"Rename File/Folder", {L"$DIR$\\renamed.txt", L"$DIR$\\taken.txt"}},
+                     {L"Rename File/Folder", {L"$DIR$\\folder", L"$DIR$\\moved"}},
+                     {L"Rename File/Folder", {L"$DIR$\\missing.txt", L"$DIR$\\other.txt"}}});
+    EXPECT_EQ(TScriptRunner::Var(L"SIZE"), L"5");
+    EXPECT_EQ(TScriptRunner::Var(L"NONE"), L"0");
+    EXPECT_TRUE(fs::exists(fs::path(dir + L"renamed.txt")));  // no overwrite
+    EXPECT_EQ(fs::file_size(fs::path(dir + L"taken.txt")), 1u);
+    EXPECT_TRUE(fs::is_directory(fs::path(dir + L"moved")));
+    EXPECT_FALSE(fs::exists(fs::path(dir + L"other.txt")));
+
+    struct TCase {
+        std::vector<std::wstring> Flags;  // read-only, archive, hidden, system
+        DWORD Attributes;
+    } cases[] = {
+        {{L"TRUE", L"FALSE", L"TRUE", L"FALSE"}, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN},
+        {{L"FALSE", L"-1", L"FALSE", L"true"}, FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_SYSTEM},
+        {{L"FALSE", L"FALSE", L"FALSE", L"FALSE"}, FILE_ATTRIBUTE_NORMAL},
+    };
+    const std::wstring file = dir + L"taken.txt";
+    for (const TCase& c : cases) {
+        std::vector<std::wstring> params = {file};
+        params.insert(params.end(), c.Flags.begin(), c.Flags.end());
+        runner.RunLines({{L"Set File Attributes", params}});
+        // Wine reports every file as to be archived.
+        DWORD mask = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+        EXPECT_EQ(GetFileAttributesW(file.c_str()) & mask, c.Attributes & mask) << c.Flags[0] << c.Flags[2];
+    }
+    // A missing file changes nothing and the script goes on.
+    TScriptRunResult result = runner.RunLines({{L"Set File Attributes", {dir + L"none", L"TRUE", L"", L"", L""}},
+                                               {L"Set Variable", {L"AFTER", L"yes"}}});
+    EXPECT_EQ(result.ExitCode, 0);
+    EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"yes");
+}
+
+// The control calls a compression makes, with their inputs.
+class TRecordingControl : public IFileSystemControl {
+public:
+    struct TCall {
+        DWORD Code;
+        std::vector<BYTE> Input;
+    };
+    std::vector<TCall> Calls;
+    ULONG BackingProvider = 0;  // 0: not externally backed
+
+    DWORD Control(HANDLE, DWORD code, const void* input, DWORD inputSize, void* output, DWORD outputSize) override {
+        const BYTE* bytes = static_cast<const BYTE*>(input);
+        Calls.push_back({code, std::vector<BYTE>(bytes, bytes + inputSize)});
+        if (code != FSCTL_GET_EXTERNAL_BACKING) return ERROR_SUCCESS;
+        if (BackingProvider == 0) return ERROR_OBJECT_NOT_EXTERNALLY_BACKED;
+        if (outputSize < sizeof(WOF_EXTERNAL_INFO)) return ERROR_INSUFFICIENT_BUFFER;
+        WOF_EXTERNAL_INFO info{WOF_CURRENT_VERSION, BackingProvider};
+        std::memcpy(output, &info, sizeof info);
+        return ERROR_SUCCESS;
+    }
+    // The calls that change the file: code and the input's numbers.
+    std::vector<std::wstring> Changes() const {
+        std::vector<std::wstring> changes;
+        for (const TCall& call : Calls) {
+            if (call.Code == FSCTL_SET_COMPRESSION)
+                changes.push_back(L"compression " + std::to_wstring(*reinterpret_cast<const USHORT*>(call.Input.data())));
+            if (call.Code == FSCTL_SET_EXTERNAL_BACKING) {
+                ULONG words[5];
+                std::memcpy(words, call.Input.data(), sizeof words);
+                changes.push_back(L"wof " + std::to_wstring(words[1]) + L" algorithm " + std::to_wstring(words[3]));
+            }
+            if (call.Code == FSCTL_DELETE_EXTERNAL_BACKING) changes.push_back(L"unbacked");
+        }
+        return changes;
+    }
+};
+
+TLine Compression(const std::wstring& file, int flag) {
+    std::vector<std::wstring> params = {file, L"", L""};
+    for (int n = 4; n <= 9; ++n) params.push_back(n == flag ? L"TRUE" : L"FALSE");
+    return {L"Set File Compression", params};
+}
+
+TEST(FilePropertyCommands, CompressionChoosesTheModeOfTheFirstFlag) {
+    TScriptRunner runner;
+    const std::wstring file = runner.Inputs.TempDir + L"data.bin";
+    WriteFile(file, "data");
+    TRecordingControl control;
+    SetFileSystemControl(&control);
+    runner.RunLines({Compression(file, 5), Compression(file, 0), Compression(file, 4), Compression(file, 6),
+                     Compression(file, 7), Compression(file, 8), Compression(file, 9)});
+    EXPECT_EQ(control.Changes(), (std::vector<std::wstring>{L"compression 2", L"compression 2", L"compression 0",
+                                                            L"wof 2 algorithm 0", L"wof 2 algorithm 2",
+                                                            L"wof 2 algorithm 3", L"wof 2 algorithm 1"}));
+    // From Windows 8 on, a WOF-compressed file loses its backing before
+    // LZNT1 and a file of another provider (a WIM image) is left alone;
+    // before, no backing is asked about.
+    control.Calls.clear();
+    control.BackingProvider = WOF_PROVIDER_FILE;
+    runner.RunLines({Compression(file, 5)});
+    control.BackingProvider = 1;  // the WIM provider
+    runner.RunLines({Compression(file, 5), Compression(file, 6)});
+    TWindowsVersion version = GetWindowsVersion();
+    if (version.major > 6 || (version.major == 6 && version.minor >= 2))
+        EXPECT_EQ(control.Changes(), (std::vector<std::wstring>{L"unbacked", L"compression 2"}));
+    else
+        EXPECT_EQ(control.Changes(),
+                  (std::vector<std::wstring>{L"compression 2", L"compression 2", L"wof 2 algorithm 0"}));
+    SetFileSystemControl(nullptr);
+}
+
+TEST(FilePropertyCommands, CompressionFailuresAreNotReported) {
+    TScriptRunner runner;
+    const std::wstring file = runner.Inputs.TempDir + L"data.bin";
+    WriteFile(file, "data");
+    TScriptRunResult result = runner.RunLines({Compression(file, 6), Compression(runner.Inputs.TempDir + L"none", 5),
+                                               {L"Set Variable", {L"AFTER", L"yes"}}});
+    EXPECT_EQ(result.ExitCode, 0);
+    EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"yes");
+    EXPECT_EQ(fs::file_size(fs::path(file)), 4u);
+}
+
+LONG WINAPI TrustEverything(HWND, GUID*, void*) { return 0; }
+LONG WINAPI TrustNothing(HWND, GUID*, void*) { return TRUST_E_NOSIGNATURE; }
+
+TEST(FilePropertyCommands, VerifyCodeSignature) {
+    const std::wstring signedFile = std::wstring(KF_WORKERS_FIXTURES) + L"\\plugins\\signed.dll";
+    const std::wstring unsignedFile = std::wstring(KF_WORKERS_FIXTURES) + L"\\plugins\\wide.dll";
+    struct TCase {
+        std::wstring File, Signer;
+        bool Trusted;
+        const wchar_t* Expected;
+    } cases[] = {
+        {unsignedFile, L"?", false, L""},
+        {unsignedFile, L"", false, L"FALSE"},
+        {unsignedFile, L"?", true, L""},  // trusted but without a signer
+        {signedFile, L"?", false, L""},
+        {signedFile, L"?", true, L"Kestrel Test Signer"},
+        {signedFile, L"Kestrel Test Signer", true, L"TRUE"},
+        {signedFile, L"kestrel test signer", true, L"FALSE"},
+        {signedFile, L"Kestrel Test Signer", false, L"FALSE"},
+        {signedFile, L"", true, L"TRUE"},
+    };
+    for (const TCase& c : cases) {
+        SetWinVerifyTrustCall(c.Trusted ? TrustEverything : TrustNothing);
+        TScriptRunner runner;
+        runner.RunLines({{L"Verify Code Signature", {c.File, c.Signer, L"R"}}});
+        EXPECT_EQ(TScriptRunner::Var(L"R"), c.Expected) << c.File << L" " << c.Signer << L" " << c.Trusted;
+    }
+    SetWinVerifyTrustCall(nullptr);
+}
+
+std::wstring LongForm(const std::wstring& path) {
+    wchar_t buffer[MAX_PATH];
+    DWORD n = GetLongPathNameW(path.c_str(), buffer, MAX_PATH);
+    return n > 0 && n < MAX_PATH ? std::wstring(buffer, n) : path;
+}
+
+// The program-files folders follow the registry view the setup's platform selects.
+std::wstring InSetupView(int csidl) {
+    ApplyRegistryView();
+    std::wstring folder = GetShellFolder(csidl);
+    UseRegistryView32();
+    return folder;
+}
+
+TEST(FilePropertyCommands, GetFolderLocation) {
+    wchar_t windows[MAX_PATH];
+    GetWindowsDirectoryW(windows, MAX_PATH);
+    struct TCase {
+        const wchar_t *Number, *AllUsers;
+        std::wstring Expected;
+    } cases[] = {
+        {L"25", L"FALSE", std::wstring(windows) + L"\\"},
+        {L"20", L"TRUE", InSetupView(CSIDL_PROGRAM_FILES_COMMON)},
+        {L"20", L"FALSE", InSetupView(CSIDL_PROGRAM_FILES)},
+        {L"15", L"TRUE", GetShellFolder(CSIDL_COMMON_APPDATA)},
+        {L"15", L"FALSE", GetShellFolder(CSIDL_APPDATA)},
+        {L"18", L"TRUE", GetShellFolder(CSIDL_FONTS)},
+        {L"99", L"FALSE", L""},
+        {L"-1", L"FALSE", L""},
+    };
+    for (const TCase& c : cases) {
+        TScriptRunner runner;
+        runner.RunLines({{L"Get Folder Location", {L"R", c.Number, c.AllUsers}}});
+        EXPECT_TRUE(SameText(LongForm(TScriptRunner::Var(L"R")), LongForm(IncludeTrailingBackslash(c.Expected))))
+            << c.Number << L" " << TScriptRunner::Var(L"R") << L" " << c.Expected;
+        EXPECT_NE(c.Expected, L"\\");
+    }
+    // The system folder follows the setup's platform: the 32-bit one for a
+    // "Win32" setup on a 64-bit system.
+    TScriptRunner runner;
+    runner.RunLines({{L"Get Folder Location", {L"WIN32", L"23", L"FALSE"}}});
+    EXPECT_TRUE(EndsWithText(TScriptRunner::Var(L"WIN32"), L"\\syswow64\\")) << TScriptRunner::Var(L"WIN32");
+    SetSetupPlatform(L"x64");
+    EXPECT_TRUE(EndsWithText(FolderLocation(23, false), L"\\system32")) << FolderLocation(23, false);
+    SetSetupPlatform(L"Win32");
+    // A folder number that is no number is a runtime error.
+    EXPECT_EQ(runner.RunLines({{L"Get Folder Location", {L"R", L"desktop", L"FALSE"}}}).ExitCode, 11);
+}
+
+}  // namespace
+}  // namespace kf::test
