@@ -1,5 +1,6 @@
 #include "engine/GuidText.h"
 
+#include "engine/OleError.h"
 #include "engine/Text.h"
 
 #include <objbase.h>
@@ -8,9 +9,17 @@
 
 namespace kf {
 
+namespace {
+
+TGuidSource guidSource = CoCreateGuid;
+
+}  // namespace
+
+void SetGuidSource(TGuidSource source) { guidSource = source ? source : CoCreateGuid; }
+
 std::wstring NewGuidText() {
     GUID guid{};
-    CoCreateGuid(&guid);
+    OleCheck(guidSource(&guid));
     wchar_t text[40];
     int n = StringFromGUID2(guid, text, 40);
     return std::wstring(text, n > 0 ? n - 1 : 0);

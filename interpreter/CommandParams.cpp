@@ -4,6 +4,7 @@
 #include "engine/ScriptParameters.h"
 #include "engine/ScriptVariables.h"
 #include "engine/Text.h"
+#include "engine/TraceLog.h"
 #include "engine/Wow64.h"
 #include "interpreter/RunEnvironment.h"
 
@@ -56,6 +57,15 @@ void SetCommandResult(const TScriptRun& run, std::wstring_view name, std::wstrin
     if (name.empty()) return;
     CreateResultVariable(run, name);
     OverrideScriptVariable(name, value, ActionContext(run));
+}
+
+void TraceCommandNote(const TScriptRun& run, std::wstring_view note) {
+    AppendLogLine(L"      " + run.CurrentCommand + L": " + std::wstring(note));
+}
+
+void ReportCommandFailure(const TScriptRun& run, std::wstring_view name, std::wstring_view why) {
+    TraceCommandNote(run, why);
+    SetCommandResult(run, name, L"ERROR");
 }
 
 TRedirectionOffFrame::TRedirectionOffFrame() { DisableWow64Redirection(false); }

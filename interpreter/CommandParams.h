@@ -46,6 +46,10 @@ void CreateResultVariable(const TScriptRun& run, std::wstring_view name);
 // A missing variable is created empty, then the value is written through
 // the command-line protection; nothing for an empty name.
 void SetCommandResult(const TScriptRun& run, std::wstring_view name, std::wstring_view value);
+// A line of the trace file under the current command's name.
+void TraceCommandNote(const TScriptRun& run, std::wstring_view note);
+// A failed command: "ERROR" as its result, and why in the trace file.
+void ReportCommandFailure(const TScriptRun& run, std::wstring_view name, std::wstring_view why);
 
 // The handler frame of commands that work with files: WOW64 file-system
 // redirection off while the handler runs, back on however it ends.

@@ -5,7 +5,6 @@
 #include "engine/GuidText.h"
 #include "engine/SystemInfo.h"
 #include "engine/Text.h"
-#include "engine/TraceLog.h"
 #include "interpreter/CommandParams.h"
 #include "interpreter/CommandTable.h"
 #include "interpreter/FormatString.h"
@@ -14,12 +13,6 @@
 namespace kf {
 
 namespace {
-
-// A failed command writes "ERROR"; why goes to the trace.
-void ReportFailure(const TScriptRun& run, std::wstring_view result, std::wstring_view why) {
-    AppendLogLine(L"      " + run.CurrentCommand + L": " + std::wstring(why));
-    SetCommandResult(run, result, L"ERROR");
-}
 
 void GetEnvironment(TScriptRun& run) {
     SetCommandResult(run, VariableName(Param(run, 2)), GetEnvironmentValue(ParamText(run, 1)));
@@ -38,7 +31,7 @@ void GetStringPosition(TScriptRun& run) {
     long long offset = forward ? 1 : 0;
     const std::wstring start = ParamText(run, 5);
     if (!start.empty() && !TryTextToInt(start, offset))
-        return ReportFailure(run, result, L"'" + start + L"' is not a valid position");
+        return ReportCommandFailure(run, result, L"'" + start + L"' is not a valid position");
     size_t at = FindTextPosition(ParamText(run, 3), ParamText(run, 2), ParamFlag(run, 4), offset, forward);
     SetCommandResult(run, result, IntToText(static_cast<long long>(at)));
 }
@@ -47,7 +40,7 @@ void GetStringPosition(TScriptRun& run) {
 void MatchRegularExpressionCommand(TScriptRun& run) {
     const std::wstring result = VariableName(Param(run, 1));
     TRegexMatch match = MatchRegularExpression(ParamText(run, 2), Param(run, 3), ParamFlag(run, 4));
-    if (!match.Error.empty()) return ReportFailure(run, result, match.Error);
+    if (!match.Error.empty()) return ReportCommandFailure(run, result, match.Error);
     SetCommandResult(run, result, match.Matched ? L"TRUE" : L"FALSE");
 }
 
@@ -56,11 +49,18 @@ void FormatString(TScriptRun& run) {
     try {
         SetCommandResult(run, result, FormatScriptValue(ParamText(run, 2), ParamText(run, 3)));
     } catch (const EConvertError& error) {
-        ReportFailure(run, result, error.Message());
+        ReportCommandFailure(run, result, error.Message());
     }
 }
 
-void GenerateGuid(TScriptRun& run) { SetCommandResult(run, VariableName(Param(run, 1)), NewUpperGuid()); }
+void GenerateGuid(TScriptRun& run) {
+    const std::wstring result = VariableName(Param(run, 1));
+    try {
+        SetCommandResult(run, result, NewUpperGuid());
+    } catch (const EEngineError& error) {
+        ReportCommandFailure(run, result, error.Message());
+    }
+}
 
 void LocalizationVariable(TScriptRun& run) {
     SetCommandResult(run, VariableName(Param(run, 1)), ParamLocalized(run, 2, 1));

@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
 #include <filesystem>
@@ -137,6 +138,11 @@ std::vector<std::wstring> TScriptRunner::TraceLines() const {
         pos = end + 2;
     }
     return lines;
+}
+
+bool TScriptRunner::TraceHas(const std::wstring& part) const {
+    std::vector<std::wstring> lines = TraceLines();
+    return std::any_of(lines.begin(), lines.end(), [&](const auto& l) { return l.find(part) != l.npos; });
 }
 
 }  // namespace kf::test

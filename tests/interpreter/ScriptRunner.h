@@ -115,6 +115,8 @@ public:
     static std::wstring Var(const std::wstring& name);
     // The trace file's lines.
     std::vector<std::wstring> TraceLines() const;
+    // Whether a line of the trace file holds Part.
+    bool TraceHas(const std::wstring& part) const;
 
     TFakePages Pages;
     TFakeHost Host;

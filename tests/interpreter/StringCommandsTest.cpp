@@ -1,6 +1,7 @@
 // "Get Environment", "Get String Length", "Get String Position", "Match
 // Regular Expression", "Format String", "Generate GUID" and "Localization
 // Variable", as tables of one-line scripts and the variable each leaves.
+#include "engine/GuidText.h"
 #include "engine/TextFile.h"
 #include "tests/interpreter/ScriptRunner.h"
 
@@ -26,11 +27,6 @@ void RunCases(const std::vector<TCase>& cases) {
         for (const std::wstring& p : c.Line.Params) where += L" | " + p;
         EXPECT_EQ(TScriptRunner::Var(L"R"), c.Expected) << where;
     }
-}
-
-bool TraceHas(const TScriptRunner& runner, const std::wstring& part) {
-    std::vector<std::wstring> lines = runner.TraceLines();
-    return std::any_of(lines.begin(), lines.end(), [&](const auto& l) { return l.find(part) != l.npos; });
 }
 
 TEST(StringCommands, EnvironmentAndLength) {
@@ -93,7 +89,7 @@ TEST(StringCommands, RegularExpressionErrorsAreResults) {
                          {L"Set Variable", {L"AFTER", L"yes"}}});
         EXPECT_EQ(TScriptRunner::Var(L"R"), L"ERROR") << c.Pattern;
         EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"yes");
-        EXPECT_TRUE(TraceHas(runner, c.Trace)) << c.Pattern;
+        EXPECT_TRUE(runner.TraceHas(c.Trace)) << c.Pattern;
     }
 }
 
@@ -115,6 +111,8 @@ TEST(StringCommands, FormatString) {
     });
 }
 
+HRESULT WINAPI FailingGuidSource(GUID*) { return HRESULT_FROM_WIN32(RPC_S_UUID_NO_ADDRESS); }
+
 TEST(StringCommands, GenerateGuid) {
     TScriptRunner runner;
     runner.RunLines({{L"Generate GUID", {L"A"}}, {L"Generate GUID", {L"$B$"}}});
@@ -122,6 +120,13 @@ TEST(StringCommands, GenerateGuid) {
     EXPECT_TRUE(std::regex_match(TScriptRunner::Var(L"A"), form)) << TScriptRunner::Var(L"A");
     EXPECT_TRUE(std::regex_match(TScriptRunner::Var(L"B"), form)) << TScriptRunner::Var(L"B");
     EXPECT_NE(TScriptRunner::Var(L"A"), TScriptRunner::Var(L"B"));
+
+    // A failed call gives no GUID of zeros but "ERROR", and says why.
+    SetGuidSource(FailingGuidSource);
+    runner.RunLines({{L"Generate GUID", {L"C"}}});
+    SetGuidSource(nullptr);
+    EXPECT_EQ(TScriptRunner::Var(L"C"), L"ERROR");
+    EXPECT_TRUE(runner.TraceHas(L"Generate GUID: ")) << "the reason is traced";
 }
 
 // The text of line 2 is translated while a language is loaded; without one
