@@ -4,7 +4,7 @@
 #include "engine/PathText.h"
 #include "engine/WinHandle.h"
 
-#include <functional>
+#include <cwchar>
 
 namespace kf {
 
@@ -16,43 +16,74 @@ bool IsDotEntry(const WIN32_FIND_DATAW& entry) {
     return wcscmp(entry.cFileName, L".") == 0 || wcscmp(entry.cFileName, L"..") == 0;
 }
 
-bool IsFolderEntry(const WIN32_FIND_DATAW& entry) { return entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY; }
+bool IsFolder(DWORD attributes) { return attributes & FILE_ATTRIBUTE_DIRECTORY; }
+bool IsLink(DWORD attributes) { return attributes & FILE_ATTRIBUTE_REPARSE_POINT; }
+bool IsHiddenOrSystem(DWORD attributes) { return attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM); }
 
-void ForEachEntry(const std::wstring& pattern, const std::function<void(const WIN32_FIND_DATAW&)>& visit) {
+// Visits the entries of Pattern until Visit answers false.
+template <class Visit> void ForEachEntry(const std::wstring& pattern, Visit visit) {
     WIN32_FIND_DATAW entry;
-    TFindHandle find(FindFirstFileW(pattern.c_str(), &entry));
+    TFindHandle find(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr,
+                                      FIND_FIRST_EX_LARGE_FETCH));
     if (!find) return;
     do {
-        if (!IsDotEntry(entry)) visit(entry);
+        if (!IsDotEntry(entry) && !visit(entry)) return;
     } while (FindNextFileW(find.Get(), &entry));
 }
 
-void Append(std::vector<std::wstring>& to, std::vector<std::wstring>&& more) {
-    to.insert(to.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
-}
+class TSearcher {
+public:
+    explicit TSearcher(const TFileSearch& search) : search_(search) {}
 
-// The files of Mask itself, each given as Folder + what Name makes of it.
-void AppendMatches(std::vector<std::wstring>& found, std::wstring_view mask, const std::wstring& folder,
-                   const std::function<std::wstring(const std::wstring&)>& name) {
-    ForEachEntry(std::wstring(mask), [&](const WIN32_FIND_DATAW& entry) {
-        if (!IsFolderEntry(entry)) found.push_back(folder + name(entry.cFileName));
-    });
-}
+    void Search(const std::wstring& mask, TEnterFolders enter) {
+        if (search_.Watch) search_.Watch->FolderEntered();
+        std::wstring folder = IncludeTrailingBackslash(ExtractFilePath(mask));
+        if (search_.Recursive || search_.IncludeFolders) SearchSubfolders(folder, ExtractFileName(mask), enter);
+        if (!Stopped()) AppendMatches(mask, folder);
+    }
 
-using TSearch = std::vector<std::wstring> (*)(std::wstring_view, bool);
+    std::vector<TFoundEntry> Found;
 
-// The two passes shared by the searches that enter every first-level folder.
-std::vector<std::wstring> SearchAllFolders(std::wstring_view mask, bool recursive, TSearch deeper,
-                                           const std::function<std::wstring(const std::wstring&)>& name) {
-    std::wstring folder = IncludeTrailingBackslash(ExtractFilePath(mask));
-    std::wstring pattern = ExtractFileName(mask);
-    std::vector<std::wstring> found;
-    if (recursive)
+private:
+    bool Stopped() const { return search_.Watch && search_.Watch->Stopped(); }
+
+    bool Enters(DWORD attributes, TEnterFolders enter) const {
+        if (!search_.Recursive || IsLink(attributes)) return false;
+        return enter != TEnterFolders::Visible || !IsHiddenOrSystem(attributes);
+    }
+
+    // What each subfolder holds, then (with IncludeFolders) the subfolder.
+    void SearchSubfolders(const std::wstring& folder, const std::wstring& pattern, TEnterFolders enter) {
+        TEnterFolders deeper = enter == TEnterFolders::AllAtFirstLevel ? TEnterFolders::Visible : enter;
         ForEachEntry(folder + L"*.*", [&](const WIN32_FIND_DATAW& entry) {
-            if (IsFolderEntry(entry)) Append(found, deeper(folder + entry.cFileName + L"\\" + pattern, true));
+            if (!IsFolder(entry.dwFileAttributes)) return true;
+            if (Enters(entry.dwFileAttributes, enter)) {
+                Search(folder + entry.cFileName + L"\\" + pattern, deeper);
+                if (Stopped()) return false;
+            }
+            if (search_.IncludeFolders) Found.push_back({folder + entry.cFileName, entry.dwFileAttributes});
+            return true;
         });
-    AppendMatches(found, mask, folder, name);
-    return found;
+    }
+
+    void AppendMatches(const std::wstring& mask, const std::wstring& folder) {
+        ForEachEntry(mask, [&](const WIN32_FIND_DATAW& entry) {
+            if (IsFolder(entry.dwFileAttributes)) return true;
+            std::wstring file = folder + entry.cFileName;
+            if (search_.Watch) search_.Watch->FileFound(file);
+            Found.push_back({std::move(file), entry.dwFileAttributes});
+            return !Stopped();
+        });
+    }
+
+    const TFileSearch& search_;
+};
+
+std::vector<std::wstring> Paths(std::vector<TFoundEntry>&& entries) {
+    std::vector<std::wstring> paths;
+    paths.reserve(entries.size());
+    for (TFoundEntry& entry : entries) paths.push_back(std::move(entry.Path));
+    return paths;
 }
 
 std::wstring ShortFileName(const std::wstring& path) {
@@ -65,39 +96,39 @@ std::wstring ShortFileName(const std::wstring& path) {
 
 }  // namespace
 
+std::vector<TFoundEntry> SearchByMask(std::wstring_view mask, const TFileSearch& search) {
+    TSearcher searcher(search);
+    searcher.Search(std::wstring(mask), search.Enter);
+    return std::move(searcher.Found);
+}
+
 std::vector<std::wstring> ListSubfolders(std::wstring_view folder) {
     std::wstring parent = IncludeTrailingBackslash(folder);
     std::vector<std::wstring> subfolders;
     ForEachEntry(parent + L"*.*", [&](const WIN32_FIND_DATAW& entry) {
-        if (IsFolderEntry(entry) && !(entry.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)))
+        if (IsFolder(entry.dwFileAttributes) && !IsHiddenOrSystem(entry.dwFileAttributes))
             subfolders.push_back(parent + entry.cFileName);
+        return true;
     });
     return subfolders;
 }
 
 std::vector<std::wstring> FindFilesByMask(std::wstring_view mask, bool recursive) {
-    std::wstring folder = ExtractFilePath(mask);
-    std::wstring pattern = ExtractFileName(mask);
-    std::vector<std::wstring> found;
-    if (recursive)
-        for (const std::wstring& subfolder : ListSubfolders(folder))
-            Append(found, FindFilesByMask(subfolder + L"\\" + pattern, true));
-    AppendMatches(found, mask, IncludeTrailingBackslash(folder), [](const std::wstring& name) { return name; });
-    return found;
+    return Paths(SearchByMask(mask, {.Recursive = recursive, .Enter = TEnterFolders::Visible}));
 }
 
 std::vector<std::wstring> FindFilesByMaskW(std::wstring_view mask, bool recursive) {
-    return SearchAllFolders(mask, recursive, FindFilesByMask, [](const std::wstring& name) { return name; });
+    return Paths(SearchByMask(mask, {.Recursive = recursive, .Enter = TEnterFolders::AllAtFirstLevel}));
 }
 
-std::vector<std::wstring> CollectFilesByMask(std::wstring_view mask, bool recursive) {
-    return SearchAllFolders(mask, recursive, CollectFilesByMask, [](const std::wstring& name) { return name; });
+std::vector<std::wstring> CollectFilesByMask(std::wstring_view mask, bool recursive, bool includeFolders) {
+    return Paths(SearchByMask(mask, {.Recursive = recursive, .IncludeFolders = includeFolders}));
 }
 
 std::vector<std::wstring> ListFilesWithShortNames(std::wstring_view mask, bool recursive) {
-    std::wstring folder = IncludeTrailingBackslash(ExtractFilePath(mask));
-    return SearchAllFolders(mask, recursive, ListFilesWithShortNames,
-                            [&](const std::wstring& name) { return ShortFileName(folder + name); });
+    std::vector<std::wstring> files = CollectFilesByMask(mask, recursive);
+    for (std::wstring& file : files) file = ExtractFilePath(file) + ShortFileName(file);
+    return files;
 }
 
 }  // namespace kf

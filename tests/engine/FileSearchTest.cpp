@@ -1,6 +1,7 @@
 #include "engine/FileSearch.h"
 
 #include "TestFiles.h"
+#include "TestLinks.h"
 
 #include <gtest/gtest.h>
 
@@ -49,4 +50,30 @@ TEST_F(FileSearchTree, ShortNamesKeepTheFolderAsWritten) {
     std::wstring name = found[0].substr(found[0].rfind(L'\\') + 1);
     EXPECT_EQ(found[0], root / L"sub\\" + name);
     EXPECT_LE(name.size(), 12u) << "an 8.3 name: " << name;
+}
+
+// A link back to the top would loop, one to elsewhere would leave the tree:
+// no search enters one. Listed as a folder, it is only named.
+TEST_F(FileSearchTree, NoSearchEntersALink) {
+    ASSERT_TRUE(kf::test::MakeFolderLink(root / L"sub", L"loop", root.Path())) << "cannot make a link to test with";
+    auto found = CollectFilesByMask(root / L"*.txt", true, true);
+    kf::test::RemoveLeftoverLink(root / L"sub\\loop");
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, Paths({L"a.txt", L"hid", L"hid\\h.txt", L"sub", L"sub\\b.txt", L"sub\\deep", L"sub\\deep\\c.txt",
+                            L"sub\\loop"}));
+}
+
+TEST_F(FileSearchTree, AStoppedSearchKeepsWhatItFound) {
+    struct TStopAtSecondFile : IFileSearchWatch {
+        int Folders = 0;
+        std::vector<std::wstring> Files;
+        void FolderEntered() override { ++Folders; }
+        void FileFound(const std::wstring& path) override { Files.push_back(path); }
+        bool Stopped() const override { return Files.size() >= 2; }
+    } watch;
+    auto found = SearchByMask(root / L"*.txt", {.Recursive = true, .Watch = &watch});
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].Path, watch.Files[0]);
+    EXPECT_EQ(found[1].Path, watch.Files[1]);
+    EXPECT_GE(watch.Folders, 2);
 }
