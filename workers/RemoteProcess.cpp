@@ -1,5 +1,6 @@
 #include "workers/RemoteProcess.h"
 
+#include "engine/Bstr.h"
 #include "engine/ComInit.h"
 #include "engine/SystemError.h"
 #include "engine/Text.h"
@@ -16,30 +17,13 @@ namespace {
 
 using Microsoft::WRL::ComPtr;
 
-class TBstr {
-public:
-    explicit TBstr(const std::wstring& text) : value_(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {}
-    // Passwords pass through here too: nothing stays behind in freed memory.
-    ~TBstr() {
-        if (value_) SecureZeroMemory(value_, SysStringByteLen(value_));
-        SysFreeString(value_);
-    }
-    TBstr(const TBstr&) = delete;
-    TBstr& operator=(const TBstr&) = delete;
-    BSTR Get() const { return value_; }
-
-private:
-    BSTR value_;
-};
-
 // WMI's own text for its codes, the system's for the others.
 std::wstring FailureText(HRESULT result) {
     ComPtr<IWbemStatusCodeText> texts;
-    BSTR text = nullptr;
+    TBstr text;
     if (SUCCEEDED(CoCreateInstance(CLSID_WbemStatusCodeText, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&texts))) &&
-        SUCCEEDED(texts->GetErrorCodeText(result, 0, 0, &text)) && text) {
-        std::wstring message = Trim(std::wstring_view(text, SysStringLen(text)));
-        SysFreeString(text);
+        SUCCEEDED(texts->GetErrorCodeText(result, 0, 0, text.Receive()))) {
+        std::wstring message = Trim(text.Text());
         if (!message.empty()) return message;
     }
     std::wstring system = SystemErrorText(static_cast<unsigned long>(result));
