@@ -26,7 +26,7 @@ const std::unordered_set<std::wstring_view>& SystemNeutralCommands() {
     static const std::unordered_set<std::wstring_view> names = [] {
         std::unordered_set<std::wstring_view> built;
         for (auto family : {ControlFlowCommands(), LoopCommands(), VariableCommands(), TextFileCommands(),
-                            StringCommands(), FilePropertyCommands(),
+                            StringCommands(), FilePropertyCommands(), FileSystemCommands(),
                             DialogCommands(), ProcessCommands(), WebMediaCommands(), ComponentCommands(),
                             ProductStateCommands(), RegistryCommands(), ArchiveCommands(),
                             MessageCommands(), TrayCommands(), PromptCommands(), SystemQueryCommands(),
@@ -41,7 +41,7 @@ const HandlerIndex& Handlers() {
     static const HandlerIndex index = [] {
         HandlerIndex built;
         for (auto family : {ControlFlowCommands(), LoopCommands(), VariableCommands(), TextFileCommands(),
-                            StringCommands(), FilePropertyCommands(),
+                            StringCommands(), FilePropertyCommands(), FileSystemCommands(),
                             DialogCommands(), ProcessCommands(), LaunchCommands(), WebMediaCommands(),
                             ComponentCommands(), ProductStateCommands(), RegistryCommands(), InstallCommands(),
                             ApplyChangesCommands(), ArchiveCommands(), SystemProcessCommands(), RestartCommands(),

@@ -23,6 +23,7 @@ std::span<const TCommandEntry> VariableCommands();
 std::span<const TCommandEntry> TextFileCommands();
 std::span<const TCommandEntry> StringCommands();
 std::span<const TCommandEntry> FilePropertyCommands();
+std::span<const TCommandEntry> FileSystemCommands();
 std::span<const TCommandEntry> DialogCommands();
 std::span<const TCommandEntry> ProcessCommands();
 std::span<const TCommandEntry> LaunchCommands();
