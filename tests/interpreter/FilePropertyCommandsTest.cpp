@@ -1,7 +1,9 @@
 // "Get File Version", "Check File Version", "Get File Size", "Set File
 // Attributes", "Set File Compression", "Rename File/Folder", "Verify Code
-// Signature" and "Get Folder Location" from scripts built in memory.
+// Signature" and "Get Folder Location" from a compiled script and from
+// scripts built in memory.
 #include "engine/PathText.h"
+#include "engine/ScriptVariables.h"
 #include "engine/Platform.h"
 #include "engine/ShellFolders.h"
 #include "engine/Text.h"
@@ -33,6 +35,37 @@ std::wstring SystemFile(const wchar_t* name) {
     wchar_t folder[MAX_PATH];
     GetSystemDirectoryW(folder, MAX_PATH);
     return std::wstring(folder) + L"\\" + name;
+}
+
+TEST(FilePropertyCommands, CompiledScript) {
+    TScriptRunner runner;
+    const std::wstring work = runner.Inputs.TempDir + L"work";
+    fs::create_directories(fs::path(work));
+    WriteFile(work + L"\\five.txt", "12345");
+    WriteFile(work + L"\\taken.txt", "x");
+    CommandLineOverridesEx = {L"WORK", work, L"SYSFILE", SystemFile(L"kernel32.dll")};
+    runner.Run(L"file-property-commands");
+    CommandLineOverridesEx.clear();
+
+    wchar_t windows[MAX_PATH];
+    GetWindowsDirectoryW(windows, MAX_PATH);
+    const std::wstring expected[][2] = {
+        {L"NOVERSION", L""}, {L"NEWER", L"TRUE"}, {L"NOTNEWER", L"FALSE"}, {L"SIZE", L"5"}, {L"NOSIZE", L"0"},
+        {L"SIGNER", L""}, {L"TRUSTED", L"FALSE"}, {L"WINDOWS", IncludeTrailingBackslash(windows)},
+        {L"BEFOREFAILURE", L"yes"}, {L"AFTERFAILURE", L"<absent>"},
+    };
+    for (const auto& e : expected) EXPECT_EQ(TScriptRunner::Var(e[0]), e[1]) << e[0];
+    const std::wstring version = TScriptRunner::Var(L"VERSION");
+    EXPECT_EQ(std::count(version.begin(), version.end(), L'.'), 3) << version;
+    const DWORD attributes = GetFileAttributesW((work + L"\\five.txt").c_str());
+    EXPECT_EQ(attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN),
+              DWORD(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+    SetFileAttributesW((work + L"\\five.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_TRUE(fs::exists(fs::path(work + L"\\renamed.txt")));
+    EXPECT_FALSE(fs::exists(fs::path(work + L"\\other.txt")));
+    // A folder number that is no number is a runtime error of its line.
+    ASSERT_EQ(runner.Host.Boxes.size(), 1u);
+    EXPECT_NE(runner.Host.Boxes[0].Text.find(L"Runtime error in setup script:"), std::wstring::npos);
 }
 
 TEST(FilePropertyCommands, FileVersions) {

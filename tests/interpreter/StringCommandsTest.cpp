@@ -1,6 +1,7 @@
 // "Get Environment", "Get String Length", "Get String Position", "Match
 // Regular Expression", "Format String", "Generate GUID" and "Localization
-// Variable", as tables of one-line scripts and the variable each leaves.
+// Variable", from a compiled script and as tables of one-line scripts and
+// the variable each leaves.
 #include "engine/GuidText.h"
 #include "engine/TextFile.h"
 #include "tests/interpreter/ScriptRunner.h"
@@ -27,6 +28,24 @@ void RunCases(const std::vector<TCase>& cases) {
         for (const std::wstring& p : c.Line.Params) where += L" | " + p;
         EXPECT_EQ(TScriptRunner::Var(L"R"), c.Expected) << where;
     }
+}
+
+TEST(StringCommands, CompiledScript) {
+    SetEnvironmentVariableW(L"KF_TEST_VALUE", L"from the environment");
+    SetEnvironmentVariableW(L"KF_TEST_MISSING", nullptr);
+    TScriptRunner runner;
+    runner.Run(L"text-commands");
+    struct {
+        const wchar_t* Variable;
+        const wchar_t* Value;
+    } expected[] = {
+        {L"ENV", L"from the environment"}, {L"NOENV", L""}, {L"LENGTH", L"5"}, {L"NOLENGTH", L"0"},
+        {L"POSITION", L"2"}, {L"BADSTART", L"ERROR"}, {L"MATCHED", L"TRUE"}, {L"BADPATTERN", L"ERROR"},
+        {L"FORMATTED", L"[   42]"}, {L"BADFORMAT", L"ERROR"}, {L"LOCALIZED", L"Hello abc"},
+    };
+    for (const auto& e : expected) EXPECT_EQ(TScriptRunner::Var(e.Variable), e.Value) << e.Variable;
+    const std::wregex guid(L"\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}");
+    EXPECT_TRUE(std::regex_match(TScriptRunner::Var(L"GUID"), guid)) << TScriptRunner::Var(L"GUID");
 }
 
 TEST(StringCommands, EnvironmentAndLength) {
