@@ -5,7 +5,6 @@
 // checks their effect itself when it needs to.
 #include "engine/FileUtils.h"
 #include "engine/LongPath.h"
-#include "engine/MessageTable.h"
 #include "engine/PathText.h"
 #include "engine/Text.h"
 #include "engine/VersionText.h"
@@ -82,8 +81,7 @@ void SetFileCompression(TScriptRun& run) {
         break;
     }
     WaitForCommandWorker(CompressFileWorker, WorkerWatchdogs().tcfTimer, std::make_shared<TCompressFile>());
-    AbortCancelledCommand(run, L"Cancel at Run-Program Time");
-    WorkerBusy.store(false);
+    EndCommandWait(run, L"Cancel at Run-Program Time");
 }
 
 void RenameFileOrFolder(TScriptRun& run) {

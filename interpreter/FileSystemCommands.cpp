@@ -4,7 +4,6 @@
 // "Is Hotfix Installed" and "Find All Hotfixes".
 #include "engine/FileSearch.h"
 #include "engine/LongPath.h"
-#include "engine/MessageTable.h"
 #include "engine/PathText.h"
 #include "engine/PermissionOverride.h"
 #include "engine/ScriptVariables.h"
