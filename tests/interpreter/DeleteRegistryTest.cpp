@@ -79,6 +79,10 @@ protected:
         ASSERT_GT(before[0].size(), 10u);
         PendingNativeLog().Clear();
         SetSilent(true);
+        runner.ScriptValues = [](CompiledScriptValues& values) {
+            values.ProductCode = L"{KF-DELETE-REGISTRY}";
+            values.RevisionCode = L"{KF-DELETE-REVISION}";
+        };
     }
     void TearDown() override {
         SetSilent(false);
@@ -95,8 +99,9 @@ protected:
             RegCloseKey(root);
         }
     }
-    static std::vector<TLine> NativeSettings() {
+    std::vector<TLine> NativeSettings() const {
         return {{L"Set Variable", {L"NATIVE_ENGINE", L"TRUE"}},
+                {L"Set Variable", {L"OVERRIDECACHE", dir / L"cache\\"}},
                 {L"Set Variable", {L"DELAYUNTIL_APPLYCHANGES", L"TRUE"}},
                 {L"Set Variable", {L"NATIVE_ERROR", L"ABORT"}}};
     }
@@ -105,6 +110,7 @@ protected:
     }
 
     std::vector<std::vector<std::string>> before;
+    TempDir dir;
     TScriptRunner runner;
 };
 
@@ -151,7 +157,6 @@ TEST_F(DeleteRegistryTest, DeletesInEitherViewAndARollbackPutsBackExactlyWhatWen
 }
 
 TEST_F(DeleteRegistryTest, AnUninstallLeavesTheDeletedEntriesDeleted) {
-    test::TempDir dir;
     const std::wstring logBase = dir / L"logs\\P";
     ForceDirectoriesLongPath(dir / L"logs");
     ASSERT_TRUE(EnsureNativeLogFiles(logBase, true));
