@@ -1,7 +1,8 @@
 // Install commands: files and folders ("Install Files", "Create Folder",
 // "Copy/Move Local Files", "Delete Files") and configuration ("Write
-// Registry", "Edit INI File", "Set Environment", "Create ODBC DSN"), and
-// "Set 64 Bit Mode", which picks the platform they work for. With the native engine on
+// Registry", "Edit INI File", "Set Environment", "Create ODBC DSN",
+// "Install ODBC Driver"), and "Set 64 Bit Mode", which picks the platform
+// they work for. With the native engine on
 // they run at once or are queued (NativeQueuedActions); with it off they
 // are recorded for Windows Installer as deferred command pairs.
 #include "engine/NativeSettings.h"
@@ -39,6 +40,7 @@ const TInstallCommand kInstallCommands[] = {
     {L"Edit INI File", false, {1, 2, 4, 5, 6}},
     {L"Set Environment", false, {1, 2}},
     {L"Create ODBC DSN", false, {1, 2, 4}},
+    {L"Install ODBC Driver", true, {1, 4, 6}},
 };
 
 const TInstallCommand& Described(const TScriptRun& run) {
@@ -97,6 +99,7 @@ constexpr TCommandEntry kCommands[] = {
     {L"Edit INI File", RunInstallCommand},
     {L"Set Environment", RunInstallCommand},
     {L"Create ODBC DSN", RunInstallCommand},
+    {L"Install ODBC Driver", RunInstallCommand},
     {L"Set 64 Bit Mode", RunSet64BitMode},
 };
 

@@ -31,7 +31,7 @@ constexpr TUnavailableCommand kUnavailable[] = {
     {L"Edit XML File", 0}, {L"Delete Scheduled Task", 0},
     {L"Schedule Task", 0}, {L"Install Assembly", 0}, {L"Control Service", 0},
     {L"Configure Service", 0}, {L"Accelerate Windows Installer", 0},
-    {L"Configure Service Failure", 0}, {L"Install ODBC Driver", 0},
+    {L"Configure Service Failure", 0}, 
     {L"Install Service", 0}, {L"Generate Native Images", 0}, {L"Run .NET Installer Class", 0},
     {L"Register Assembly", 0},
     {L"Apply Patch", 1}, {L"Get IIS Site List", 1},

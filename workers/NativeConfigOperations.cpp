@@ -25,6 +25,7 @@ const std::array<HKEY, 4> kRoots = {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_L
 constexpr std::wstring_view kSystemEnvironment = L"System\\CurrentControlSet\\Control\\Session Manager\\Environment";
 constexpr std::wstring_view kUserEnvironment = L"Environment";
 constexpr std::wstring_view kOdbcIni = L"SOFTWARE\\ODBC\\ODBC.INI\\";
+constexpr std::wstring_view kOdbcInst = L"SOFTWARE\\ODBC\\ODBCINST.INI\\";
 // What an "INTEGER" whose data is no 32-bit number reports (RPC_S_INVALID_STRING_BINDING):
 // the code setup logs have always shown for it.
 constexpr DWORD kNotANumber = 1700;
@@ -85,6 +86,50 @@ bool WriteNestedValue(TNativeThread& thread, HKEY root, const std::wstring& key,
                       const std::wstring& name, const std::wstring& data, std::wstring_view type) {
     return thread.PerformNested(L"Write Registry", ToCommaText({permanent ? L"TRUE" : L"FALSE", RootDigit(root), key,
                                                                 name, data, std::wstring(type)}));
+}
+
+// The "name=value" lines of an ODBC attribute text, separated by
+// "$NEWLINE$" or CR LF.
+std::vector<std::wstring> AttributeLines(const std::wstring& attributes) {
+    std::vector<std::wstring> lines;
+    for (std::wstring rest = ReplaceAll(attributes, L"\r\n", L"$NEWLINE$"); !rest.empty();) {
+        auto [line, tail] = SplitAtSeparator(rest, L"$NEWLINE$");
+        lines.push_back(line);
+        rest = tail;
+    }
+    return lines;
+}
+
+// Every attribute line as a string value of Key.
+bool WriteAttributes(TNativeThread& thread, HKEY root, const std::wstring& key, bool permanent,
+                     const std::vector<std::wstring>& lines) {
+    for (const auto& line : lines) {
+        auto [attribute, data] = SplitAtSeparator(line, L"=");
+        if (!attribute.empty() && !WriteNativeRegistryString(thread, root, key, permanent, attribute, data)) return false;
+    }
+    return true;
+}
+
+// The driver registered for one more user; its values are not recorded
+// one by one: the driver's own undo entry, written last, takes them back.
+bool RegisterOdbcDriver(TNativeThread& thread, const std::wstring& driver, const std::wstring& driverFile,
+                        const std::wstring& setupFile, const std::wstring& attributes) {
+    if (!thread.AddNativeProgress(driver, 0)) return false;
+    const HKEY root = HKEY_LOCAL_MACHINE;
+    const std::wstring key = std::wstring(kOdbcInst) + driver;
+    DWORD users = 0, error = 0;
+    if (RegistryKeyExists(root, key) && !RegistryReadDWord(root, key, L"UsageCount", users, error)) users = 1;
+    if (!WriteNativeRegistryString(thread, root, key, true, L"", L"")) return false;
+    RegistryDeleteValue(root, key, L"", error);
+    if (!WriteNativeRegistryInteger(thread, root, key, true, L"UsageCount", static_cast<int32_t>(users + 1)) ||
+        !WriteAttributes(thread, root, key, true, AttributeLines(attributes)) ||
+        !WriteNativeRegistryString(thread, root, key, true, L"Driver", driverFile) ||
+        (!setupFile.empty() && !WriteNativeRegistryString(thread, root, key, true, L"Setup", setupFile)) ||
+        !WriteNativeRegistryString(thread, root, std::wstring(kOdbcInst) + L"ODBC Drivers", true, driver, L"Installed"))
+        return false;
+    OperationLine(driver);
+    WriteNativeLogEntry(L"Install ODBC Driver", ToCommaText({driver, driverFile, setupFile}));
+    return true;
 }
 
 }  // namespace
@@ -218,12 +263,7 @@ bool NativeCreateOdbcDsn(TNativeThread& thread, const TNativeItems& items) {
     std::wstring name = Item(items, 0), driver = Item(items, 1), attributes = Item(items, 3);
     bool system = IsTrueText(Item(items, 2));
     if (!thread.AddNativeProgress(name, 5120)) return false;
-    std::vector<std::wstring> lines;
-    for (std::wstring rest = ReplaceAll(attributes, L"\r\n", L"$NEWLINE$"); !rest.empty();) {
-        auto [line, tail] = SplitAtSeparator(rest, L"$NEWLINE$");
-        lines.push_back(line);
-        rest = tail;
-    }
+    std::vector<std::wstring> lines = AttributeLines(attributes);
     if (!Is64BitWindows(false) || GetSetupPlatform() == L"Win32") {
         std::wstring request = L"DSN=" + name + L'\0';
         for (const auto& line : lines)
@@ -251,11 +291,31 @@ bool NativeCreateOdbcDsn(TNativeThread& thread, const TNativeItems& items) {
     if (!WriteNativeRegistryString(thread, root, key, false, L"", L"")) return false;
     DWORD error = 0;
     RegistryDeleteValue(root, key, L"", error);
-    for (const auto& line : lines) {
-        auto [attribute, data] = SplitAtSeparator(line, L"=");
-        if (!attribute.empty() && !WriteNativeRegistryString(thread, root, key, false, attribute, data)) return false;
-    }
+    if (!WriteAttributes(thread, root, key, false, lines)) return false;
     return WriteNativeRegistryString(thread, root, std::wstring(kOdbcIni) + L"ODBC Data Sources", false, name, driver);
+}
+
+// The driver's files go into the target folder (item 2); the first of
+// them registers the driver, with its setup library beside it, once it is
+// in place. A first file that is not copied leaves the driver unregistered.
+bool NativeInstallOdbcDriver(TNativeThread& thread, const TNativeItems& items) {
+    thread.CountCopiedBytes = true;
+    TForcedWow64Off redirection;
+    TRegistryViewScope view;
+    const std::wstring driver = Item(items, 1), folder = IncludeTrailingBackslash(Item(items, 2));
+    bool first = true;
+    for (const auto& [path, setupName] : NativeHeaderFiles(Item(items, 0))) {
+        const std::wstring source = NativeSourceFolder() + path, target = folder + ExtractFileName(source);
+        bool copied = false;
+        if (!thread.AddNativeProgress(target, 0) || !CopyPayloadFile(thread, source, target, copied)) return false;
+        if (copied) OperationLine(target);
+        bool registers = first && copied;
+        first = false;
+        if (registers &&
+            !RegisterOdbcDriver(thread, driver, target, setupName.empty() ? L"" : folder + setupName, Item(items, 3)))
+            return false;
+    }
+    return true;
 }
 
 }  // namespace kf

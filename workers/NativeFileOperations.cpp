@@ -256,11 +256,11 @@ bool CopyOneLocalFile(TNativeThread& thread, const std::wstring& file, const std
     return outcome != TCopyOutcome::Stop;
 }
 
-// The payload files of a header: pairs of path (below the source folder)
-// and subfolder, after the header's id and "NEWHEADER". The compiled
-// script gives each file a group of its own under the same id: every group
-// of the id counts.
-std::vector<std::pair<std::wstring, std::wstring>> HeaderFiles(std::wstring_view id) {
+}  // namespace
+
+// The compiled script gives each file a group of its own under the same
+// id: every group of the id counts.
+std::vector<std::pair<std::wstring, std::wstring>> NativeHeaderFiles(std::wstring_view id) {
     const auto& lines = Engine().Script.PayloadHeaders.Lines();
     std::vector<std::pair<std::wstring, std::wstring>> files;
     for (size_t i = 0; i + 1 < lines.size(); i += 2) {
@@ -272,6 +272,8 @@ std::vector<std::pair<std::wstring, std::wstring>> HeaderFiles(std::wstring_view
     }
     return files;
 }
+
+namespace {
 
 DWORD IncrementSharedCount(const std::wstring& target, bool existedBefore) {
     DWORD count = 0, error = 0;
@@ -371,7 +373,7 @@ bool NativeInstallFiles(TNativeThread& thread, const TNativeItems& items) {
     DWORD attributes = FILE_ATTRIBUTE_NORMAL | (IsTrueText(Item(items, 2)) ? FILE_ATTRIBUTE_READONLY : 0) |
                        (IsTrueText(Item(items, 3)) ? FILE_ATTRIBUTE_HIDDEN : 0) |
                        (IsTrueText(Item(items, 4)) ? FILE_ATTRIBUTE_SYSTEM : 0);
-    for (const auto& [path, subfolder] : HeaderFiles(Item(items, 0))) {
+    for (const auto& [path, subfolder] : NativeHeaderFiles(Item(items, 0))) {
         std::wstring source = NativeSourceFolder() + path;
         std::wstring target =
             IncludeTrailingBackslash(IncludeTrailingBackslash(Item(items, 1)) + subfolder) + ExtractFileName(source);
@@ -402,6 +404,15 @@ bool NativeInstallFiles(TNativeThread& thread, const TNativeItems& items) {
         OperationLine(target);
     }
     return true;
+}
+
+bool CopyPayloadFile(TNativeThread& thread, const std::wstring& source, const std::wstring& target, bool& copied) {
+    std::wstring destination;
+    auto outcome = PlaceFile(thread, source, target, IsExistingFile(target), TRecord::None, L"",
+                             [&](const std::wstring& to) { return CopyOrMoveOnce(thread, source, to, true); },
+                             destination);
+    copied = outcome == TCopyOutcome::Copied;
+    return outcome != TCopyOutcome::Stop;
 }
 
 std::wstring NativeSourceFolder() { return IncludeTrailingBackslash(GetScriptVariable(L"DATADIR")); }

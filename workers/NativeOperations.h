@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kf {
@@ -39,7 +41,17 @@ bool WriteNativeRegistryString(TNativeThread& thread, HKEY root, const std::wstr
 bool WriteNativeRegistryInteger(TNativeThread& thread, HKEY root, const std::wstring& key, bool permanent,
                                 const std::wstring& name, int32_t value);
 
+bool NativeInstallOdbcDriver(TNativeThread& thread, const TNativeItems& items);
+
 // The folder the payload files of "Install Files" come from ("DATADIR").
 std::wstring NativeSourceFolder();
+// The payload files of a header (item 0 of the payload operations): pairs
+// of a path below the source folder and the pair's second line, after the
+// header's id and "NEWHEADER".
+std::vector<std::pair<std::wstring, std::wstring>> NativeHeaderFiles(std::wstring_view id);
+// The copy step of the payload operations (overwrite decision, a target in
+// use replaced at the next restart, the retry loop) without an undo record;
+// Copied tells whether the file was placed. False on an abort.
+bool CopyPayloadFile(TNativeThread& thread, const std::wstring& source, const std::wstring& target, bool& copied);
 
 }  // namespace kf
