@@ -1,7 +1,6 @@
 // "Delete Registry": values and whole keys deleted in both registry views,
 // what is not there, and the undo record, which a rollback replays to put
 // back exactly what was deleted while an uninstall leaves it deleted.
-#include "engine/LongPath.h"
 #include "engine/NativeLog.h"
 #include "engine/ScriptVariables.h"
 #include "engine/StartupValues.h"
@@ -10,7 +9,6 @@
 #include "tests/engine/TestFiles.h"
 #include "tests/interpreter/RegQuery.h"
 #include "tests/interpreter/ScriptRunner.h"
-#include "workers/NativeSpooler.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +100,7 @@ protected:
     std::vector<TLine> NativeSettings() const {
         return {{L"Set Variable", {L"NATIVE_ENGINE", L"TRUE"}},
                 {L"Set Variable", {L"OVERRIDECACHE", dir / L"cache\\"}},
+                {L"Set Variable", {L"TITLE", L"Kf Delete Registry Test"}},
                 {L"Set Variable", {L"DELAYUNTIL_APPLYCHANGES", L"TRUE"}},
                 {L"Set Variable", {L"NATIVE_ERROR", L"ABORT"}}};
     }
@@ -157,11 +156,7 @@ TEST_F(DeleteRegistryTest, DeletesInEitherViewAndARollbackPutsBackExactlyWhatWen
 }
 
 TEST_F(DeleteRegistryTest, AnUninstallLeavesTheDeletedEntriesDeleted) {
-    const std::wstring logBase = dir / L"logs\\P";
-    ForceDirectoriesLongPath(dir / L"logs");
-    ASSERT_TRUE(EnsureNativeLogFiles(logBase, true));
     std::vector<TLine> lines = NativeSettings();
-    lines.push_back({L"Set Variable", {L"NATIVE_LOGGING", logBase}});
     lines.push_back(Platform(true));
     lines.push_back({L"Delete Registry", {L"GONE", L"2", kKey, L"Text", L"FALSE"}});
     lines.push_back({L"Write Registry", {L"", L"2", kKey, L"Added", L"new", L"TRUE", L""}});
@@ -169,8 +164,10 @@ TEST_F(DeleteRegistryTest, AnUninstallLeavesTheDeletedEntriesDeleted) {
     runner.RunLines(lines);
     ASSERT_EQ(TScriptRunner::Var(L"RESULT"), L"SUCCESS");
 
-    SetScriptVariable(L"NATIVE_LOGGING", logBase, L"test");
-    RunNativeSpooler(L"UNINSTALL", {}, nullptr, false, 0);
+    lines = NativeSettings();
+    lines.push_back({L"Apply Changes", {L"FALSE", L"REMOVED", L"FALSE", L"FALSE"}});
+    runner.RunLines(lines);
+    EXPECT_EQ(TScriptRunner::Var(L"REMOVED"), L"SUCCESS");
     std::string after = RegQuery(L"HKLM\\" + std::wstring(kKey));
     EXPECT_EQ(after.find("Added"), std::string::npos) << after;
     EXPECT_EQ(after.find("Text "), std::string::npos) << after;

@@ -9,7 +9,6 @@
 #include "tests/engine/TestFiles.h"
 #include "tests/interpreter/RegQuery.h"
 #include "tests/interpreter/ScriptRunner.h"
-#include "workers/NativeSpooler.h"
 
 #include <gtest/gtest.h>
 
@@ -41,29 +40,27 @@ protected:
         RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\ODBC\\ODBCINST.INI\\Kf Test Driver");
         RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\ODBC\\ODBCINST.INI\\ODBC Drivers", L"Kf Test Driver");
     }
-    // The install at once, its line's payload header naming the driver and
-    // its setup library.
-    std::vector<TLine> InstallLines(std::vector<TLine> lines = {}) {
-        const std::wstring installLine = std::to_wstring(lines.size() + 7);
-        runner.ScriptValues = [installLine](CompiledScriptValues& values) {
+    // A 64-bit driver (the 64-bit registry view) installed at once; the
+    // line's payload header names the driver and its setup library.
+    std::vector<TLine> InstallLines() {
+        runner.ScriptValues = [](CompiledScriptValues& values) {
             values.ProductCode = L"{KF-ODBC-DRIVER}";
             values.RevisionCode = L"{KF-ODBC-REVISION}";
             for (const wchar_t* line : {L"D1", L"NEWHEADER", L"kfdrv.dll", L"kfdrvsetup.dll", L"kfdrvsetup.dll", L""})
                 values.PayloadHeaders.Add(line);
             values.CommandHeaders.Add(L"D1");
-            values.CommandHeaders.Add(installLine);
+            values.CommandHeaders.Add(L"8");
         };
-        // A 64-bit driver: the 64-bit registry view.
-        lines.insert(lines.end(), {{L"Set 64 Bit Mode", {L"FALSE", L"FALSE", L"TRUE"}},
-                                   {L"Set Variable", {L"NATIVE_ENGINE", L"TRUE"}},
-                                   {L"Set Variable", {L"OVERRIDECACHE", dir / L"cache\\"}},
-                                   {L"Set Variable", {L"NATIVE_ERROR", L"ABORT"}},
-                                   {L"Set Variable", {L"DATADIR", data}},
-                                   {L"Set Variable", {L"MODE", L"fast"}},
-                                   {L"Set Variable", {L"TARGET", target}},
-                                   {L"Install ODBC Driver", {L"Kf Test Driver", L"", L"", L"$TARGET$", L"",
-                                                             L"APILevel=1$NEWLINE$Mode=[MODE]"}}});
-        return lines;
+        return {{L"Set 64 Bit Mode", {L"FALSE", L"FALSE", L"TRUE"}},
+                {L"Set Variable", {L"NATIVE_ENGINE", L"TRUE"}},
+                {L"Set Variable", {L"OVERRIDECACHE", dir / L"cache\\"}},
+                {L"Set Variable", {L"TITLE", L"Kf ODBC Driver Test"}},
+                {L"Set Variable", {L"NATIVE_ERROR", L"ABORT"}},
+                {L"Set Variable", {L"DATADIR", data}},
+                {L"Set Variable", {L"MODE", L"fast"}},
+                {L"Set Variable", {L"TARGET", target}},
+                {L"Install ODBC Driver",
+                 {L"Kf Test Driver", L"", L"", L"$TARGET$", L"", L"APILevel=1$NEWLINE$Mode=[MODE]"}}};
     }
     static bool DriverKeyExists() {
         HKEY key = nullptr;
@@ -111,9 +108,6 @@ TEST_F(OdbcDriverTest, InstalledAtOnceAndTakenBackByARollback) {
 }
 
 TEST_F(OdbcDriverTest, ASecondProductCountsOneMoreUserAndItsUninstallOneLess) {
-    const std::wstring logBase = dir / L"logs\\P";
-    ForceDirectoriesLongPath(dir / L"logs");
-    ASSERT_TRUE(EnsureNativeLogFiles(logBase, true));
     // Another product installed the driver before.
     DWORD one = 1;
     HKEY key = nullptr;
@@ -122,15 +116,17 @@ TEST_F(OdbcDriverTest, ASecondProductCountsOneMoreUserAndItsUninstallOneLess) {
               ERROR_SUCCESS);
     RegSetValueExW(key, L"UsageCount", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one);
     RegCloseKey(key);
-    std::vector<TLine> lines = InstallLines({{L"Set Variable", {L"NATIVE_LOGGING", logBase}}});
+    std::vector<TLine> lines = InstallLines();
     lines.push_back(ReadDriverValue(L"USERS", L"UsageCount"));
     lines.push_back({L"Apply Changes", {L"TRUE", L"RESULT", L"FALSE", L"FALSE"}});
     runner.RunLines(lines);
     EXPECT_EQ(TScriptRunner::Var(L"USERS"), L"2");
     ASSERT_EQ(TScriptRunner::Var(L"RESULT"), L"SUCCESS");
 
-    SetScriptVariable(L"NATIVE_LOGGING", logBase, L"test");
-    RunNativeSpooler(L"UNINSTALL", {}, nullptr, false, 0);
+    lines.resize(lines.size() - 3);  // the settings
+    lines.push_back({L"Apply Changes", {L"FALSE", L"REMOVED", L"FALSE", L"FALSE"}});
+    runner.RunLines(lines);
+    EXPECT_EQ(TScriptRunner::Var(L"REMOVED"), L"SUCCESS");
     std::string left = RegQuery(kDriverKey);
     EXPECT_NE(left.find("UsageCount    REG_DWORD    0x1"), std::string::npos) << left;
     // The first product still uses the driver's files.
