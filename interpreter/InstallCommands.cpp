@@ -1,11 +1,13 @@
 // Install commands: files and folders ("Install Files", "Create Folder",
 // "Copy/Move Local Files", "Delete Files") and configuration ("Write
 // Registry", "Edit INI File", "Set Environment", "Create ODBC DSN",
-// "Install ODBC Driver"), and "Set 64 Bit Mode", which picks the platform
-// they work for. With the native engine on
+// "Install ODBC Driver"), shortcut files ("Create Shortcut"), and "Set 64
+// Bit Mode", which picks the platform they work for. With the native engine on
 // they run at once or are queued (NativeQueuedActions); with it off they
 // are recorded for Windows Installer as deferred command pairs.
+#include "dialogs/ServiceForm.h"
 #include "engine/NativeSettings.h"
+#include "engine/PathText.h"
 #include "engine/ScriptParameters.h"
 #include "engine/ScriptVariables.h"
 #include "engine/Text.h"
@@ -24,32 +26,44 @@ namespace kf {
 
 namespace {
 
+std::wstring LineHeader(const TScriptRun& run) {
+    return GetCommandHeader(run.Lists->CommandNames, run.ProgramCounter - 1);
+}
+
+using TLeadingItems = std::vector<std::wstring>;
+
+TLeadingItems PayloadHeader(const TScriptRun& run) { return {LineHeader(run)}; }
+
+// Name, description, folder, target, arguments and working folder.
+TLeadingItems ShortcutItems(const TScriptRun& run) {
+    return {ParamText(run, 1), ParamText(run, 2), ParamPath(run, 3),
+            ParamPath(run, 4), ParamText(run, 5), ParamPath(run, 6)};
+}
+
 struct TInstallCommand {
     std::wstring_view Name;
-    bool PayloadHeaderFirst;  // the line's payload header leads the native arguments
+    // The items that lead the native arguments; null: none.
+    TLeadingItems (*Leading)(const TScriptRun&);
     // The parameters recorded for Windows Installer, numbered from 1 in this order.
     std::initializer_list<int> Recordable;
 };
 
 const TInstallCommand kInstallCommands[] = {
-    {L"Install Files", true, {3}},
-    {L"Create Folder", false, {1}},
-    {L"Copy/Move Local Files", false, {1, 2, 3, 4}},
-    {L"Delete Files", false, {1, 2}},
-    {L"Write Registry", false, {3, 4, 5}},
-    {L"Edit INI File", false, {1, 2, 4, 5, 6}},
-    {L"Set Environment", false, {1, 2}},
-    {L"Create ODBC DSN", false, {1, 2, 4}},
-    {L"Install ODBC Driver", true, {1, 4, 6}},
+    {L"Install Files", PayloadHeader, {3}},
+    {L"Create Folder", nullptr, {1}},
+    {L"Copy/Move Local Files", nullptr, {1, 2, 3, 4}},
+    {L"Delete Files", nullptr, {1, 2}},
+    {L"Write Registry", nullptr, {3, 4, 5}},
+    {L"Edit INI File", nullptr, {1, 2, 4, 5, 6}},
+    {L"Set Environment", nullptr, {1, 2}},
+    {L"Create ODBC DSN", nullptr, {1, 2, 4}},
+    {L"Install ODBC Driver", PayloadHeader, {1, 4, 6}},
+    {L"Create Shortcut", ShortcutItems, {1, 2, 3, 4, 5, 6, 7}},
 };
 
 const TInstallCommand& Described(const TScriptRun& run) {
     return *std::find_if(std::begin(kInstallCommands), std::end(kInstallCommands),
                          [&](const TInstallCommand& c) { return c.Name == run.CurrentCommand; });
-}
-
-std::wstring LineHeader(const TScriptRun& run) {
-    return GetCommandHeader(run.Lists->CommandNames, run.ProgramCounter - 1);
 }
 
 void AddDeferredPair(std::wstring_view name, std::wstring_view value) {
@@ -75,11 +89,17 @@ void RunInstallCommand(TScriptRun& run) {
     const TInstallCommand& command = Described(run);
     run.ActionLineStates.at(static_cast<size_t>(run.ProgramCounter - 1)) = L"TRUE";
     if (!IsNativeEngine()) return RecordForWindowsInstaller(run, command);
-    std::vector<std::wstring>& pre = NativeQueue().PreArguments;
-    pre.clear();
-    if (command.PayloadHeaderFirst) pre.push_back(LineHeader(run));
+    NativeQueue().PreArguments = command.Leading ? command.Leading(run) : TLeadingItems();
     // A failed or cancelled native run ends the script as "Terminate Install" does.
     if (!RunNativeCommand(run)) run.LeaveLoop = true;
+}
+
+// The shortcut waits for its no-pin-on-install mark until its file exists,
+// also when it is queued for "Apply Changes".
+void RunCreateShortcut(TScriptRun& run) {
+    RunInstallCommand(run);
+    if (IsNativeEngine() && !run.LeaveLoop)
+        AddNoPinShortcut(IncludeTrailingBackslash(ParamPath(run, 3)) + ParamText(run, 1) + L".lnk");
 }
 
 // The last of the parameters "Win32", "ia64" and "x64" that is exactly
@@ -100,6 +120,7 @@ constexpr TCommandEntry kCommands[] = {
     {L"Set Environment", RunInstallCommand},
     {L"Create ODBC DSN", RunInstallCommand},
     {L"Install ODBC Driver", RunInstallCommand},
+    {L"Create Shortcut", RunCreateShortcut},
     {L"Set 64 Bit Mode", RunSet64BitMode},
 };
 

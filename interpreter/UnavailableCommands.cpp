@@ -27,7 +27,7 @@ constexpr TUnavailableCommand kUnavailable[] = {
     {L"Check Computer", 2}, {L"System Restore", 3},
     {L"Check Service", 3},
     {L"Create File Type", 0}, {L"Advertised File Type", 0},
-    {L"Create Shortcut", 0}, {L"Advertised Shortcut", 0},
+    {L"Advertised Shortcut", 0},
     {L"Edit XML File", 0}, {L"Delete Scheduled Task", 0},
     {L"Schedule Task", 0}, {L"Install Assembly", 0}, {L"Control Service", 0},
     {L"Configure Service", 0}, {L"Accelerate Windows Installer", 0},

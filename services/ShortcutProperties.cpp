@@ -20,11 +20,11 @@ constexpr PROPERTYKEY StartPinOptionKey = {
     {0x9F4C2855, 0x9F79, 0x4B39, {0xA8, 0xD0, 0xE1, 0xD4, 0x2D, 0xE1, 0xD5, 0xF3}}, 12};
 constexpr ULONG NoPinOnInstall = 1;
 
-HRESULT CreateShellLink(REFIID interfaceId, void** object) {
+HRESULT CreateShellLinkObject(REFIID interfaceId, void** object) {
     return CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, interfaceId, object);
 }
 
-std::atomic<TShellLinkCreator> shellLinkCreator{CreateShellLink};
+std::atomic<TShellLinkCreator> shellLinkCreator{CreateShellLinkObject};
 
 // Loads the shortcut read-write, sets one property, commits it and saves the
 // shortcut back to its own file.
@@ -42,6 +42,22 @@ HRESULT SetShortcutProperty(const std::wstring& shortcut, const PROPERTYKEY& key
 }
 
 }  // namespace
+
+HRESULT CreateShellLink(const std::wstring& link, const TShellLinkFields& fields) {
+    TComInit com;
+    ComPtr<IShellLinkW> shellLink;
+    HRESULT result = shellLinkCreator.load()(IID_PPV_ARGS(&shellLink));
+    if (SUCCEEDED(result)) result = shellLink->SetPath(fields.Target.c_str());
+    if (SUCCEEDED(result)) result = shellLink->SetWorkingDirectory(fields.WorkingFolder.c_str());
+    if (SUCCEEDED(result)) result = shellLink->SetArguments(fields.Arguments.c_str());
+    if (SUCCEEDED(result)) result = shellLink->SetDescription(fields.Description.c_str());
+    if (SUCCEEDED(result)) result = shellLink->SetShowCmd(fields.ShowCommand);
+    if (SUCCEEDED(result)) result = shellLink->SetIconLocation(fields.IconFile.c_str(), fields.IconIndex);
+    ComPtr<IPersistFile> file;
+    if (SUCCEEDED(result)) result = shellLink.As(&file);
+    if (SUCCEEDED(result)) result = file->Save(link.c_str(), TRUE);
+    return result;
+}
 
 HRESULT SetNoPinOnInstall(const std::wstring& shortcut) {
     if (!IsExistingFile(shortcut)) return S_FALSE;

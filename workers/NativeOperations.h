@@ -42,6 +42,8 @@ bool WriteNativeRegistryInteger(TNativeThread& thread, HKEY root, const std::wst
                                 const std::wstring& name, int32_t value);
 
 bool NativeInstallOdbcDriver(TNativeThread& thread, const TNativeItems& items);
+// A shortcut file, its folder created first when missing.
+bool NativeCreateShortcut(TNativeThread& thread, const TNativeItems& items);
 
 // The folder the payload files of "Install Files" come from ("DATADIR").
 std::wstring NativeSourceFolder();
