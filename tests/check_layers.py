@@ -13,6 +13,7 @@ import sys
 MAY_INCLUDE = {
     "engine": {"engine"},
     "archive": {"archive"},
+    "xml": {"engine", "xml"},
     "ui": {"engine", "ui"},
     "services": {"engine", "ui", "services"},
     "net": {"engine", "net"},
@@ -22,7 +23,7 @@ MAY_INCLUDE = {
     "startwindow": {"engine", "ui", "controls", "startwindow"},
     "workers": {"engine", "archive", "services", "workers"},
     "dialogs": {"engine", "ui", "services", "html", "controls", "designer", "workers", "dialogs"},
-    "interpreter": {"engine", "services", "workers", "dialogs", "interpreter"},
+    "interpreter": {"engine", "xml", "services", "workers", "dialogs", "interpreter"},
     "stub": {"engine", "workers", "startwindow", "dialogs", "interpreter", "stub"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"/]+)/')

@@ -1,0 +1,208 @@
+#include "xml/JxTextStream.h"
+
+#include "engine/EngineError.h"
+#include "engine/Text.h"
+
+#include <unordered_map>
+
+namespace kf::xml {
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+bool IsSurrogate(char32_t ch) { return ch >= 0xD800 && ch <= 0xDFFF; }
+
+bool StartsWith(std::string_view bytes, std::string_view prefix) {
+    return bytes.size() >= prefix.size() && bytes.substr(0, prefix.size()) == prefix;
+}
+
+void AppendUtf8(std::string& out, char32_t ch) {
+    if (ch < 0x80) {
+        out += static_cast<char>(ch);
+    } else if (ch < 0x800) {
+        out += static_cast<char>(0xC0 | (ch >> 6));
+        out += static_cast<char>(0x80 | (ch & 0x3F));
+    } else if (ch < 0x10000) {
+        out += static_cast<char>(0xE0 | (ch >> 12));
+        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (ch & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (ch >> 18));
+        out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (ch & 0x3F));
+    }
+}
+
+void AppendLittleEndian(std::string& out, uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// The code point at Text[I], advancing I past it; a lone surrogate is
+// U+FFFD.
+char32_t CodePointAt(std::wstring_view text, size_t& i) {
+    char32_t ch = text[i++];
+    if (ch >= 0xD800 && ch <= 0xDBFF && i < text.size() && text[i] >= 0xDC00 && text[i] <= 0xDFFF)
+        return 0x10000 + ((ch - 0xD800) << 10) + (text[i++] - 0xDC00);
+    return IsSurrogate(ch) ? kReplacement : ch;
+}
+
+std::wstring ToUtf16(char32_t ch) {
+    if (ch < 0x10000) return std::wstring(1, static_cast<wchar_t>(ch));
+    ch -= 0x10000;
+    return {static_cast<wchar_t>(0xD800 + (ch >> 10)), static_cast<wchar_t>(0xDC00 + (ch & 0x3FF))};
+}
+
+}  // namespace
+
+bool IsUnicodeCodePage(unsigned codePage) {
+    return codePage == kCodePageUtf8 || codePage == kCodePageUtf16 || codePage == kCodePageUtf32;
+}
+
+TJxTextDecoder::TJxTextDecoder(std::string_view bytes, unsigned codePage) : bytes_(bytes), codePage_(0) {
+    DetectByteOrderMark();
+    if (!markFound_) setCodePage(codePage);
+}
+
+void TJxTextDecoder::DetectByteOrderMark() {
+    struct TMark {
+        std::string_view Bytes;
+        unsigned CodePage;
+        bool Reversed;
+        size_t Skip;
+    };
+    // Marks first, then the first character "<" of a file in a wide
+    // encoding without one.
+    static const TMark kMarks[] = {
+        {std::string_view("\xFF\xFE\0\0", 4), kCodePageUtf32, false, 4},
+        {std::string_view("\0\0\xFE\xFF", 4), kCodePageUtf32, true, 4},
+        {"\xFF\xFE", kCodePageUtf16, false, 2},
+        {"\xFE\xFF", kCodePageUtf16, true, 2},
+        {"\xEF\xBB\xBF", kCodePageUtf8, false, 3},
+        {std::string_view("<\0\0\0", 4), kCodePageUtf32, false, 0},
+        {std::string_view("\0\0\0<", 4), kCodePageUtf32, true, 0},
+        {std::string_view("<\0", 2), kCodePageUtf16, false, 0},
+        {std::string_view("\0<", 2), kCodePageUtf16, true, 0},
+    };
+    for (const TMark& mark : kMarks) {
+        if (!StartsWith(bytes_, mark.Bytes)) continue;
+        codePage_ = mark.CodePage;
+        reversed_ = mark.Reversed;
+        at_ = mark.Skip;
+        markFound_ = true;
+        return;
+    }
+}
+
+void TJxTextDecoder::setCodePage(unsigned codePage) {
+    if (codePage == codePage_) return;
+    at_ = position();
+    codePage_ = codePage;
+    reversed_ = false;
+    decoded_.clear();
+    decodedAt_ = 0;
+    if (!IsUnicodeCodePage(codePage)) {
+        decodedFrom_ = at_;
+        decoded_ = DecodeCodePage(codePage, bytes_.substr(at_));
+    }
+}
+
+size_t TJxTextDecoder::position() const {
+    if (IsUnicodeCodePage(codePage_)) return at_;
+    return decodedFrom_ + EncodeCodePage(codePage_, std::wstring_view(decoded_).substr(0, decodedAt_)).size();
+}
+
+char32_t TJxTextDecoder::DecodeUtf8() {
+    const unsigned char lead = static_cast<unsigned char>(bytes_[at_++]);
+    if (lead < 0x80) return lead;
+    int more;
+    char32_t ch, least;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        more = 1, ch = lead & 0x1F, least = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        more = 2, ch = lead & 0x0F, least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        more = 3, ch = lead & 0x07, least = 0x10000;
+    } else {
+        return kReplacement;
+    }
+    for (; more > 0; --more) {
+        if (at_ >= bytes_.size() || (static_cast<unsigned char>(bytes_[at_]) & 0xC0) != 0x80) return kReplacement;
+        ch = (ch << 6) | (static_cast<unsigned char>(bytes_[at_++]) & 0x3F);
+    }
+    return ch < least || ch > 0x10FFFF || IsSurrogate(ch) ? kReplacement : ch;
+}
+
+char32_t TJxTextDecoder::DecodeUnit(size_t size) {
+    if (bytes_.size() - at_ < size) {
+        at_ = bytes_.size();
+        return kReplacement;
+    }
+    char32_t value = 0;
+    for (size_t i = 0; i < size; ++i) {
+        const char32_t byte = static_cast<unsigned char>(bytes_[at_ + i]);
+        value |= byte << (8 * (reversed_ ? size - 1 - i : i));
+    }
+    at_ += size;
+    return value;
+}
+
+bool TJxTextDecoder::next(wchar_t& ch) {
+    if (pendingLow_) {
+        ch = pendingLow_;
+        pendingLow_ = 0;
+        return true;
+    }
+    if (!IsUnicodeCodePage(codePage_)) {
+        if (decodedAt_ >= decoded_.size()) return false;
+        ch = decoded_[decodedAt_++];
+        return true;
+    }
+    if (at_ >= bytes_.size()) return false;
+    char32_t code;
+    if (codePage_ == kCodePageUtf8) {
+        code = DecodeUtf8();
+    } else if (codePage_ == kCodePageUtf16) {
+        code = DecodeUnit(2);  // surrogate pairs pass as the two units they are
+    } else {
+        code = DecodeUnit(4);
+        if (code > 0x10FFFF || IsSurrogate(code)) code = kReplacement;
+    }
+    std::wstring units = ToUtf16(code);
+    ch = units[0];
+    if (units.size() > 1) pendingLow_ = units[1];
+    return true;
+}
+
+std::string EncodeXmlText(unsigned codePage, std::wstring_view text) {
+    std::string out;
+    if (codePage == kCodePageUtf8) {
+        for (size_t i = 0; i < text.size();) AppendUtf8(out, CodePointAt(text, i));
+    } else if (codePage == kCodePageUtf16) {
+        out = "\xFF\xFE";
+        for (wchar_t unit : text) AppendLittleEndian(out, unit, 2);
+    } else if (codePage == kCodePageUtf32) {
+        out = std::string("\xFF\xFE\0\0", 4);
+        for (size_t i = 0; i < text.size();) AppendLittleEndian(out, CodePointAt(text, i), 4);
+    } else {
+        out = EncodeCodePage(codePage, text);
+        if (out.empty() && !text.empty())
+            throw EEngineError(L"The text cannot be converted to code page " + std::to_wstring(codePage) + L".");
+    }
+    return out;
+}
+
+bool CanEncode(unsigned codePage, char32_t ch) {
+    if (ch < 0x80 || IsUnicodeCodePage(codePage)) return true;
+    static thread_local std::unordered_map<uint64_t, bool> known;
+    const uint64_t key = (static_cast<uint64_t>(codePage) << 32) | ch;
+    if (auto at = known.find(key); at != known.end()) return at->second;
+    const std::wstring units = ToUtf16(ch);
+    const std::string bytes = EncodeCodePage(codePage, units);
+    const bool ok = !bytes.empty() && DecodeCodePage(codePage, bytes) == units;
+    known.emplace(key, ok);
+    return ok;
+}
+
+}  // namespace kf::xml

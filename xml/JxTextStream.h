@@ -1,0 +1,57 @@
+#pragma once
+// Conversion between the bytes of an XML file and UTF-16 text: UTF-8,
+// UTF-16 and UTF-32 in either byte order, and the code pages of the
+// encoding table (stateful multi-byte ones such as 50220 included).
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kf::xml {
+
+inline constexpr unsigned kCodePageUtf16 = 1200;
+inline constexpr unsigned kCodePageUtf32 = 12000;
+inline constexpr unsigned kCodePageUtf8 = 65001;
+
+bool IsUnicodeCodePage(unsigned codePage);
+
+// Reads UTF-16 code units from bytes, one at a time. A byte-order mark at
+// the start picks the encoding (and is skipped); without one the given code
+// page applies. The code page can change between two characters. Invalid
+// sequences read as U+FFFD; characters above U+FFFF as surrogate pairs.
+class TJxTextDecoder {
+public:
+    TJxTextDecoder(std::string_view bytes, unsigned codePage);
+    unsigned codePage() const { return codePage_; }
+    void setCodePage(unsigned codePage);
+    bool next(wchar_t& ch);
+    // Whether a byte-order mark (or the first bytes of a wide encoding) fixed
+    // the encoding at the start.
+    bool markFound() const { return markFound_; }
+    // Bytes consumed so far.
+    size_t position() const;
+
+private:
+    void DetectByteOrderMark();
+    char32_t DecodeUtf8();
+    char32_t DecodeUnit(size_t size);
+
+    std::string_view bytes_;
+    size_t at_ = 0;
+    unsigned codePage_;
+    bool reversed_ = false;
+    bool markFound_ = false;
+    wchar_t pendingLow_ = 0;  // the second half of a surrogate pair
+    // A code page other than the Unicode ones is decoded whole from where it
+    // starts, as its multi-byte and stateful forms need.
+    std::wstring decoded_;
+    size_t decodedAt_ = 0;
+    size_t decodedFrom_ = 0;  // the byte where decoded_ begins
+};
+
+// The text in the code page: UTF-8 without a mark, UTF-16 and UTF-32 little
+// endian behind their marks, other code pages through the system.
+std::string EncodeXmlText(unsigned codePage, std::wstring_view text);
+// Whether the code page holds the character (a code point).
+bool CanEncode(unsigned codePage, char32_t ch);
+
+}  // namespace kf::xml

@@ -1,0 +1,407 @@
+// Loading a document: a forgiving, hand-written reader that builds the
+// tree as it goes. It expands only the built-in character references: no
+// document type is processed and no external entity is ever fetched. The
+// open elements are kept on a list rather than the call stack, and their
+// nesting is limited, so a deep file cannot exhaust the stack.
+#include "engine/EngineError.h"
+#include "engine/Text.h"
+#include "engine/TextFile.h"
+#include "xml/XmlDom.h"
+#include "xml/XmlEncoding.h"
+#include "xml/XmlLookupTables.h"
+#include "xml/XmlTextStream.h"
+
+namespace kf::xml {
+
+class TXMLReader {
+public:
+    TXMLReader(TXMLDocument& document, TXMLTextStream& stream)
+        : document_(std::static_pointer_cast<TXMLDocument>(document.shared_from_this())), stream_(stream) {}
+
+    void Run() {
+        ReadContent();
+        if (!open_.empty()) {
+            std::wstring names;
+            for (const XmlNode& element : open_) names += (names.empty() ? L"" : L", ") + element->nodeName();
+            throw EXMLException(41, names);
+        }
+    }
+
+private:
+    XmlNode Receiver() const { return open_.empty() ? XmlNode(document_) : open_.back(); }
+
+    bool Next(wchar_t& ch) { return stream_.nextChar(ch); }
+
+    // The next character that is not white space.
+    bool NextNonSpace(wchar_t& ch) {
+        while (Next(ch))
+            if (!IsXmlSpace(ch)) return true;
+        return false;
+    }
+
+    [[noreturn]] void InvalidNode() { throw EXMLException(kErrorInvalidNode, stream_.takeBuffer()); }
+
+    void ReadContent() {
+        wchar_t ch;
+        while (Next(ch)) {
+            if (ch != L'<') {
+                stream_.putBack();
+                ReadText();
+                continue;
+            }
+            if (!NextNonSpace(ch)) break;
+            if (ch == L'!') {
+                ReadDeclaration();
+            } else if (ch == L'/') {
+                ReadEndTag();
+            } else if (ch == L'?') {
+                ReadProcessingInstruction();
+            } else if (IsXmlLetter(ch) || ch == L'_') {
+                stream_.bufferChar(ch);
+                ReadElement();
+            } else {
+                throw EXMLException(9);
+            }
+        }
+        if (!document_->hasChildNodes()) throw EXMLException(46);
+    }
+
+    void ReadEndTag() {
+        wchar_t ch;
+        while (Next(ch) && ch != L'>') stream_.bufferChar(ch);
+        if (ch != L'>') return;  // the open elements are reported at the end
+        const std::wstring name = stream_.takeBuffer();
+        const XmlNode receiver = Receiver();
+        if (open_.empty() || name != receiver->nodeName()) throw EXMLException(67, name, receiver->nodeName());
+        open_.pop_back();
+    }
+
+    template <class TNode>
+    TNode Append(TNode node) {
+        Receiver()->appendChild(node);
+        return node;
+    }
+
+    void ReadElement() {
+        XmlElement element = Append(document_->createElement(L""));
+        wchar_t ch = 0;
+        bool named = false;
+        while (!named && Next(ch)) {
+            if (IsNameChar(ch))
+                stream_.bufferChar(ch);
+            else if (IsXmlSpace(ch) || ch == L'/' || ch == L'>')
+                named = true;
+            else
+                throw EXMLException(10);
+        }
+        if (!named) throw EXMLException(52);
+        element->setTagName(stream_.takeBuffer());
+        if (IsXmlSpace(ch) && !ReadAttributes(*element, ch)) throw EXMLException(52);
+        if (ch == L'/') {
+            if (!Next(ch)) throw EXMLException(52);
+            if (ch == L'>') return;
+            throw EXMLException(IsXmlSpace(ch) ? 24 : 15);
+        }
+        if (open_.size() >= static_cast<size_t>(kMaxXmlDepth)) RaiseTooDeep();
+        open_.push_back(element);
+    }
+
+    // Reads attributes up to "/" or ">" (left in Ch); false at the end of
+    // the input.
+    bool ReadAttributes(TXMLElement& element, wchar_t& ch) {
+        while (NextNonSpace(ch)) {
+            if (ch == L'/' || ch == L'>') return true;
+            if (!IsXmlLetter(ch) && ch != L'_') throw EXMLException(9);
+            stream_.discardBuffer();
+            stream_.bufferChar(ch);
+            XmlAttr attribute = document_->createAttribute(L"");
+            // Added, not set by name: a repeated name gives a second attribute.
+            element.attributes()->add(attribute);
+            if (!ReadAttribute(*attribute)) return false;
+        }
+        return false;
+    }
+
+    bool ReadAttribute(TXMLAttr& attribute) {
+        wchar_t ch;
+        for (;;) {
+            if (!Next(ch)) return false;
+            if (ch == L'=') break;
+            if (IsXmlSpace(ch)) {
+                if (!NextNonSpace(ch)) return false;
+                if (ch != L'=') throw EXMLException(4);
+                break;
+            }
+            if (!IsNameChar(ch)) throw EXMLException(10);
+            stream_.bufferChar(ch);
+        }
+        attribute.setName(stream_.takeBuffer());
+        if (!NextNonSpace(ch)) return false;
+        if (ch != L'"' && ch != L'\'') throw EXMLException(7);
+        const wchar_t quote = ch;
+        while (Next(ch)) {
+            if (ch == quote) {
+                attribute.setValue(stream_.takeBuffer());
+                return true;
+            }
+            if (ch == L'<') throw EXMLException(11);
+            BufferCharacterOrReference(ch);
+        }
+        return false;
+    }
+
+    void BufferCharacterOrReference(wchar_t ch) {
+        if (ch != L'&') {
+            stream_.bufferChar(ch);
+            return;
+        }
+        for (wchar_t unit : ReadReference()) stream_.bufferChar(unit);
+    }
+
+    void ReadText() {
+        XmlNode text = Append(document_->createTextNode(L""));
+        wchar_t ch;
+        for (;;) {
+            if (!Next(ch)) {
+                // Text that the input ends in is dropped; its node stays empty.
+                stream_.discardBuffer();
+                return;
+            }
+            if (ch == L'<') break;
+            BufferCharacterOrReference(ch);
+        }
+        stream_.putBack();
+        std::wstring value = stream_.takeBuffer();
+        if (!document_->keepWhitespace()) value = TrimXmlSpace(value);
+        if (value.empty())
+            Receiver()->removeChild(text);
+        else
+            text->setNodeValue(value);
+    }
+
+    // After "&": the referenced character (two units above U+FFFF); a
+    // reference that the input ends in gives a space.
+    std::wstring ReadReference() {
+        wchar_t ch;
+        if (!Next(ch)) return L" ";
+        if (IsXmlSpace(ch)) throw EXMLException(24);
+        if (ch == L'#') return ReadNumericReference();
+        if (!IsNameStart(ch)) throw EXMLException(9);
+        std::wstring name(1, ch);
+        for (;;) {
+            if (!Next(ch)) return L" ";
+            if (ch == L';') break;
+            if (!IsNameChar(ch)) throw EXMLException(18);
+            name += ch;
+        }
+        if (auto character = NamedCharacter(name)) return std::wstring(1, *character);
+        throw EXMLException(92, name);
+    }
+
+    std::wstring ReadNumericReference() {
+        wchar_t ch;
+        if (!Next(ch)) return L" ";
+        if (IsXmlSpace(ch)) throw EXMLException(24);
+        const bool hex = ch == L'x';
+        if (!hex && !(ch >= L'0' && ch <= L'9')) throw EXMLException(19);
+        if (hex && !Next(ch)) return L" ";
+        char32_t value = 0;
+        while (ch != L';') {
+            if (IsXmlSpace(ch)) throw EXMLException(24);
+            const int digit = DigitValue(ch, hex);
+            if (digit < 0) throw EXMLException(hex ? 35 : 34);
+            value = value * (hex ? 16 : 10) + static_cast<char32_t>(digit);
+            if (value >= 0x110000) throw EXMLException(36);
+            if (!Next(ch)) return L" ";
+        }
+        if (!IsXmlCodePoint(value)) throw EXMLException(36);
+        if (value < 0x10000) return std::wstring(1, static_cast<wchar_t>(value));
+        value -= 0x10000;
+        return {static_cast<wchar_t>(0xD800 + (value >> 10)), static_cast<wchar_t>(0xDC00 + (value & 0x3FF))};
+    }
+
+    static int DigitValue(wchar_t ch, bool hex) {
+        if (ch >= L'0' && ch <= L'9') return ch - L'0';
+        if (hex && ch >= L'a' && ch <= L'f') return ch - L'a' + 10;
+        if (hex && ch >= L'A' && ch <= L'F') return ch - L'A' + 10;
+        return -1;
+    }
+
+    // After "<!": a comment, a document type or a CDATA section.
+    void ReadDeclaration() {
+        wchar_t ch;
+        if (!Next(ch)) InvalidNode();
+        std::wstring word;
+        if (ch == L'-') {
+            if (!Next(ch) || ch != L'-') InvalidNode();
+            ReadComment();
+        } else if (ch == L'D' && stream_.readChars(word, 6) && word == L"OCTYPE") {
+            stream_.discardBuffer();
+            ReadDocumentType();
+        } else if (ch == L'[' && stream_.readChars(word, 6) && word == L"CDATA[") {
+            stream_.discardBuffer();
+            ReadCData();
+        } else {
+            stream_.bufferChar(ch);
+            stream_.takeBuffer();
+            InvalidNode();
+        }
+    }
+
+    void ReadComment() {
+        XmlNode comment = Append(document_->createComment(L""));
+        wchar_t ch;
+        while (Next(ch)) {
+            if (ch != L'-') {
+                stream_.bufferChar(ch);
+                continue;
+            }
+            if (!Next(ch)) return;
+            if (ch != L'-') {
+                stream_.bufferChar(L'-');
+                stream_.bufferChar(ch);
+                continue;
+            }
+            // What follows "--" up to ">" is dropped.
+            while (Next(ch) && ch != L'>') {
+            }
+            if (ch == L'>') comment->setNodeValue(stream_.takeBuffer());
+            return;
+        }
+    }
+
+    void ReadCData() {
+        XmlNode section = Append(document_->createCDATASection(L""));
+        std::wstring value;
+        wchar_t ch;
+        while (Next(ch)) {
+            value += ch;
+            if (value.ends_with(L"]]>")) {
+                value.resize(value.size() - 3);
+                section->setNodeValue(value);
+                return;
+            }
+        }
+    }
+
+    void ReadDocumentType() {
+        XmlNode doctype = document_->createDoctype(L"");
+        Append(doctype);
+        wchar_t ch;
+        if (!NextNonSpace(ch)) return;
+        int depth = 0;
+        wchar_t quote = 0;
+        do {
+            if (quote) {
+                if (ch == quote) quote = 0;
+            } else if (ch == L'"' || ch == L'\'') {
+                quote = ch;
+            } else if (ch == L'[') {
+                ++depth;
+            } else if (ch == L']') {
+                --depth;
+            } else if (ch == L'>' && depth <= 0) {
+                doctype->setNodeValue(stream_.takeBuffer());
+                return;
+            }
+            stream_.bufferChar(ch);
+        } while (Next(ch));
+    }
+
+    void ReadProcessingInstruction() {
+        auto instruction = std::static_pointer_cast<TXMLProcessingInstruction>(
+            Append(document_->createProcessingInstruction(L"", L"")));
+        wchar_t ch;
+        if (!Next(ch)) return;
+        if (!IsNameStart(ch)) throw EXMLException(9);
+        stream_.bufferChar(ch);
+        for (;;) {
+            if (!Next(ch)) return;
+            if (IsXmlSpace(ch)) break;
+            if (!IsNameChar(ch)) throw EXMLException(10);
+            stream_.bufferChar(ch);
+        }
+        instruction->setTarget(stream_.takeBuffer());
+        if (SameTextAscii(instruction->target(), L"xml") && !open_.empty()) throw EXMLException(45);
+        if (!NextNonSpace(ch)) return;
+        for (;;) {
+            if (ch == L'?') {
+                if (!Next(ch)) return;
+                if (ch == L'>') break;
+                stream_.bufferChar(L'?');
+                if (ch == L'?') continue;
+            }
+            if (!IsXmlChar(ch)) throw EXMLException(10);
+            stream_.bufferChar(ch);
+            if (!Next(ch)) return;
+        }
+        instruction->setData(stream_.takeBuffer());
+        SwitchEncoding(*instruction);
+    }
+
+    // A declaration changes the encoding of what follows only where the
+    // bytes can tell nothing themselves: no byte-order mark, and a change
+    // from one byte-oriented encoding to another.
+    void SwitchEncoding(const TXMLProcessingInstruction& instruction) {
+        auto codePage = EncodingFromDeclaration(instruction);
+        if (!codePage || stream_.markFound()) return;
+        if (*codePage == kCodePageUtf16 || *codePage == kCodePageUtf32) return;
+        stream_.setCodePage(*codePage);
+    }
+
+    XmlDocument document_;
+    TXMLTextStream& stream_;
+    std::vector<XmlNode> open_;  // unclosed elements, outermost first
+};
+
+namespace {
+
+void FillParseError(TXMLParseError& record, const EXMLException& error, const TXMLTextStream& stream,
+                    const std::wstring& sourceName) {
+    record.code = error.ErrorNumber();
+    record.position = stream.Position();
+    record.line = stream.Line() + 1;
+    record.column = stream.Column();
+    record.message = error.Message();
+    record.sourceLine = stream.CurrentLine();
+    wchar_t last;
+    if (record.sourceLine.empty()) record.sourceLine = stream.PreviousBuffer();
+    if (record.sourceLine.empty() && stream.LastChar(last)) record.sourceLine = std::wstring(1, last);
+    record.sourceName = sourceName;
+}
+
+}  // namespace
+
+bool TXMLDocument::loadFromStream(std::string_view bytes) {
+    struct TSourceNameReset {
+        std::wstring& Name;
+        ~TSourceNameReset() { Name.clear(); }
+    } reset{sourceName_};
+    DropChildList();
+    TXMLTextStream stream(bytes, kCodePageUtf8);
+    try {
+        TXMLReader(*this, stream).Run();
+        return true;
+    } catch (const EXMLException& error) {
+        FillParseError(parseError_, error, stream, sourceName_);
+        return false;
+    }
+}
+
+bool TXMLDocument::loadFromFile(std::wstring_view fileName) {
+    std::string bytes;
+    if (!ReadWholeFile(fileName, bytes)) throw EEngineError(L"Cannot open file \"" + std::wstring(fileName) + L"\".");
+    sourceName_ = fileName;
+    return loadFromStream(bytes);
+}
+
+bool TXMLDocument::loadFromText(std::wstring_view text) {
+    std::string bytes = "\xFF\xFE";
+    for (wchar_t unit : text) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return loadFromStream(bytes);
+}
+
+}  // namespace kf::xml

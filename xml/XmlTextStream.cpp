@@ -1,0 +1,149 @@
+#include "xml/XmlTextStream.h"
+
+namespace kf::xml {
+
+namespace {
+
+// The current line kept for an error report stops growing here: a line
+// of megabytes says no more than its last part.
+constexpr size_t kMaxKeptLine = 1024;
+
+const wchar_t* EntityFor(wchar_t ch) {
+    switch (ch) {
+    case L'"': return L"&quot;";
+    case L'&': return L"&amp;";
+    case L'\'': return L"&apos;";
+    case L'<': return L"&lt;";
+    case L'>': return L"&gt;";
+    default: return nullptr;
+    }
+}
+
+bool IsHighSurrogate(wchar_t ch) { return ch >= 0xD800 && ch <= 0xDBFF; }
+bool IsLowSurrogate(wchar_t ch) { return ch >= 0xDC00 && ch <= 0xDFFF; }
+
+// The code point at Text[I] and the units it takes.
+char32_t CodePoint(std::wstring_view text, size_t i, size_t& units) {
+    if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+        units = 2;
+        return 0x10000 + ((text[i] - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+    }
+    units = 1;
+    return text[i];
+}
+
+wchar_t HexDigit(unsigned value) { return L"0123456789ABCDEF"[value & 15]; }
+
+std::wstring CharacterReference(char32_t ch) {
+    std::wstring digits;
+    do {
+        digits.insert(digits.begin(), HexDigit(ch));
+        ch >>= 4;
+    } while (ch);
+    return L"&#x" + digits + L";";
+}
+
+}  // namespace
+
+TXMLTextStream::TXMLTextStream(std::string_view bytes, unsigned codePage) : decoder_(bytes, codePage) {}
+
+TXMLTextStream::TXMLTextStream(unsigned codePage, TOutputFormat outputFormat)
+    : decoder_({}, kCodePageUtf8), writing_(true), writeCodePage_(codePage), outputFormat_(outputFormat) {}
+
+bool TXMLTextStream::nextChar(wchar_t& ch) {
+    if (putBackPending_) {
+        if (!lastValid_) throw EXMLException(23, L"Only one undo level is supported");
+        putBackPending_ = false;
+        ch = last_;
+    } else {
+        lastCharBytes_ = decoder_.position();
+        if (!decoder_.next(ch)) return false;
+        last_ = ch;
+        lastValid_ = true;
+    }
+    ++column_;
+    if (ch == L'\n') {
+        ++line_;
+        column_ = 0;
+        currentLine_.clear();
+    } else if (currentLine_.size() < kMaxKeptLine) {
+        currentLine_ += ch;
+    } else {
+        currentLine_.erase(0, kMaxKeptLine / 2);
+        currentLine_ += ch;
+    }
+    return true;
+}
+
+void TXMLTextStream::putBack() {
+    if (putBackPending_) throw EXMLException(23, L"Only one undo level is supported");
+    putBackPending_ = true;
+    --column_;
+    if (last_ == L'\n') --line_;
+    else if (!currentLine_.empty()) currentLine_.pop_back();
+}
+
+bool TXMLTextStream::readChars(std::wstring& text, int count) {
+    text.clear();
+    wchar_t ch;
+    while (static_cast<int>(text.size()) < count) {
+        if (!nextChar(ch)) return false;
+        text += ch;
+    }
+    return true;
+}
+
+std::wstring TXMLTextStream::takeBuffer() {
+    previousBuffer_ = std::move(buffer_);
+    buffer_.clear();
+    return previousBuffer_;
+}
+
+int TXMLTextStream::Position() const {
+    return static_cast<int>(putBackPending_ ? lastCharBytes_ : decoder_.position());
+}
+
+bool TXMLTextStream::LastChar(wchar_t& ch) const {
+    ch = last_;
+    return lastValid_;
+}
+
+void TXMLTextStream::indentIn() {
+    if (indent_ == kBackAtTop) indent_ = 0;
+    ++indent_;
+}
+
+void TXMLTextStream::indentOut() {
+    if (indent_-- == 1) indent_ = kBackAtTop;
+}
+
+void TXMLTextStream::breakLine(bool force) {
+    if (outputFormat_ == Compact) return;
+    if (force || indent_ > 0) text_ += L"\r\n";
+    if (outputFormat_ == Indented && indent_ > 0 && indent_ != kBackAtTop)
+        text_.append(static_cast<size_t>(indent_) * 2, L' ');
+}
+
+void TXMLTextStream::writeText(std::wstring_view text) {
+    for (size_t i = 0, units; i < text.size(); i += units) {
+        const char32_t ch = CodePoint(text, i, units);
+        if (!CanEncode(writeCodePage_, ch))
+            throw EEngineError(L"The character " + CharacterReference(ch) + L" cannot be written in code page " +
+                               std::to_wstring(writeCodePage_) + L".");
+    }
+    text_ += text;
+}
+
+void TXMLTextStream::writeEscaped(std::wstring_view text) {
+    for (size_t i = 0, units; i < text.size(); i += units) {
+        const char32_t ch = CodePoint(text, i, units);
+        if (const wchar_t* entity = EntityFor(text[i]))
+            text_ += entity;
+        else if (!CanEncode(writeCodePage_, ch))
+            text_ += CharacterReference(ch);
+        else
+            text_ += text.substr(i, units);
+    }
+}
+
+}  // namespace kf::xml

@@ -1,0 +1,80 @@
+#pragma once
+// The character stream of the XML reader and writer. Reading: one UTF-16
+// unit at a time with a one-character undo, line and column counting, and
+// an output buffer in which the reader gathers a token. Writing: markup
+// gathered as UTF-16 and encoded once at the end (so that stateful code
+// pages convert whole), with the writer's line breaks and indentation.
+#include "xml/JxTextStream.h"
+#include "xml/XmlDom.h"
+
+#include <string>
+#include <string_view>
+
+namespace kf::xml {
+
+class TXMLTextStream {
+public:
+    static constexpr unsigned kUtf16 = kCodePageUtf16;
+
+    // Reading Bytes, which the caller keeps for the stream's life.
+    TXMLTextStream(std::string_view bytes, unsigned codePage);
+    // Writing in the code page with the output format.
+    TXMLTextStream(unsigned codePage, TOutputFormat outputFormat);
+
+    unsigned codePage() const { return writing_ ? writeCodePage_ : decoder_.codePage(); }
+    void setCodePage(unsigned codePage) { decoder_.setCodePage(codePage); }
+    bool markFound() const { return decoder_.markFound(); }
+
+    // Reading.
+    bool nextChar(wchar_t& ch);
+    void putBack();
+    bool readChars(std::wstring& text, int count);
+    void bufferChar(wchar_t ch) { buffer_ += ch; }
+    std::wstring takeBuffer();
+    int bufferLength() const { return static_cast<int>(buffer_.size()); }
+    void discardBuffer() { buffer_.clear(); }
+    // For the parse error record.
+    int Position() const;
+    int Line() const { return line_; }
+    int Column() const { return column_; }
+    const std::wstring& CurrentLine() const { return currentLine_; }
+    const std::wstring& PreviousBuffer() const { return previousBuffer_; }
+    bool LastChar(wchar_t& ch) const;
+
+    // Writing.
+    TOutputFormat outputFormat() const { return outputFormat_; }
+    void indentIn();
+    void indentOut();
+    void breakLine(bool force);
+    // Markup as it stands; a character the code page lacks raises, as
+    // markup has no other way to hold it.
+    void writeText(std::wstring_view text);
+    // Text or an attribute value, escaped; a character the code page lacks
+    // becomes a character reference.
+    void writeEscaped(std::wstring_view text);
+    std::wstring TakeText() { return std::move(text_); }
+    // The encoded bytes, behind a byte-order mark for UTF-16 and UTF-32.
+    std::string TakeBytes() const { return EncodeXmlText(writeCodePage_, text_); }
+
+private:
+    static constexpr int kBackAtTop = 0x7FFFFFFF;
+
+    TJxTextDecoder decoder_;
+    bool writing_ = false;
+    std::wstring buffer_;
+    std::wstring previousBuffer_;
+    int line_ = 0;
+    int column_ = 0;
+    std::wstring currentLine_;
+    size_t lastCharBytes_ = 0;  // position before the last character read
+    bool putBackPending_ = false;
+    bool lastValid_ = false;
+    wchar_t last_ = 0;
+
+    unsigned writeCodePage_ = kCodePageUtf8;
+    TOutputFormat outputFormat_ = Compact;
+    int indent_ = -1;
+    std::wstring text_;
+};
+
+}  // namespace kf::xml

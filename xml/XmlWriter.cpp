@@ -1,0 +1,132 @@
+// Saving a document: the writer of each node kind, the three output
+// formats and the choice of the output encoding.
+#include "engine/Text.h"
+#include "engine/TextFile.h"
+#include "xml/XmlDom.h"
+#include "xml/XmlEncoding.h"
+#include "xml/XmlTextStream.h"
+
+namespace kf::xml {
+
+namespace {
+
+// Stored text holds LF alone; the file gets CR LF.
+std::wstring ConvertLineEnds(std::wstring_view text) {
+    if (text.find(L'\n') == std::wstring_view::npos) return std::wstring(text);
+    return ReplaceAll(text, L"\n", L"\r\n");
+}
+
+bool FollowsSiblingInDocument(const TXMLNode& node) {
+    auto parent = node.parentNode();
+    return parent && parent->nodeType() == DOCUMENT_NODE && node.previousSibling();
+}
+
+bool HasOnlyText(const TXMLNode& node) {
+    return node.Children().size() == 1 && node.Children().front()->nodeType() == TEXT_NODE;
+}
+
+void WriteStart(TXMLTextStream& out, TXMLNode& node, int depth) {
+    if (depth > 0 && FollowsSiblingInDocument(node)) out.breakLine(true);
+    switch (node.nodeType()) {
+    case DOCUMENT_NODE:
+    case DOCUMENT_FRAGMENT_NODE:
+        if (node.hasChildNodes()) out.indentIn();
+        break;
+    case ELEMENT_NODE:
+        out.breakLine(false);
+        out.writeText(L"<" + node.nodeName());
+        if (node.hasAttributes())
+            for (const XmlNode& attribute : node.attributes()->Items()) {
+                out.writeText(L" " + attribute->nodeName() + L"=\"");
+                out.writeEscaped(attribute->nodeValue());
+                out.writeText(L"\"");
+            }
+        if (node.hasChildNodes()) {
+            out.writeText(L">");
+            out.indentIn();
+        } else {
+            out.writeText(out.outputFormat() == Indented ? L" />" : L"/>");
+        }
+        break;
+    case ATTRIBUTE_NODE:
+        out.writeText(L" " + node.nodeName() + L"=\"");
+        out.writeEscaped(node.nodeValue());
+        out.writeText(L"\"");
+        break;
+    case TEXT_NODE:
+        out.writeEscaped(ConvertLineEnds(node.nodeValue()));
+        break;
+    case CDATA_SECTION_NODE:
+        out.breakLine(true);
+        out.writeText(L"<![CDATA[" + node.nodeValue() + L"]]>");
+        break;
+    case COMMENT_NODE:
+        out.breakLine(true);
+        out.writeText(L"<!--" + ConvertLineEnds(node.nodeValue()) + L"-->");
+        break;
+    case PROCESSING_INSTRUCTION_NODE: {
+        auto& instruction = static_cast<TXMLProcessingInstruction&>(node);
+        out.breakLine(false);
+        out.writeText(L"<?" + instruction.target() + L" " + instruction.data() + L"?>");
+        break;
+    }
+    case DOCUMENT_TYPE_NODE:
+        out.breakLine(false);
+        out.writeText(L"<!DOCTYPE " + node.nodeValue() + L">");
+        break;
+    default:
+        break;
+    }
+}
+
+void WriteEnd(TXMLTextStream& out, TXMLNode& node) {
+    if (!node.hasChildNodes()) return;
+    switch (node.nodeType()) {
+    case DOCUMENT_NODE:
+    case DOCUMENT_FRAGMENT_NODE:
+        out.indentOut();
+        break;
+    case ELEMENT_NODE:
+        out.indentOut();
+        if (!HasOnlyText(node)) out.breakLine(false);
+        out.writeText(L"</" + node.nodeName() + L">");
+        break;
+    default:
+        break;
+    }
+}
+
+// The code page that the document's xml declaration names, UTF-8 without
+// one.
+unsigned OutputCodePage(const TXMLDocument& document) {
+    for (const XmlNode& child : document.Children()) {
+        if (child->nodeType() != PROCESSING_INSTRUCTION_NODE) continue;
+        auto& instruction = static_cast<const TXMLProcessingInstruction&>(*child);
+        if (!SameTextAscii(instruction.target(), L"xml")) continue;
+        return EncodingFromDeclaration(instruction).value_or(kCodePageUtf8);
+    }
+    return kCodePageUtf8;
+}
+
+}  // namespace
+
+void TXMLNode::writeTo(TXMLTextStream& stream) {
+    WalkTree(
+        shared_from_this(), [&stream](const XmlNode& node, int depth) {
+            WriteStart(stream, *node, depth);
+            return true;
+        },
+        [&stream](const XmlNode& node) { WriteEnd(stream, *node); });
+}
+
+std::string TXMLDocument::saveToStream(TOutputFormat outputFormat) {
+    TXMLTextStream stream(OutputCodePage(*this), outputFormat);
+    writeTo(stream);
+    return stream.TakeBytes();
+}
+
+void TXMLDocument::saveToFile(std::wstring_view fileName, TOutputFormat outputFormat) {
+    SaveWholeFile(fileName, saveToStream(outputFormat));
+}
+
+}  // namespace kf::xml

@@ -1,0 +1,23 @@
+#pragma once
+// A small XPath subset: child and descendant steps over element and
+// attribute names, "." and "..", and one predicate per step (a position,
+// an attribute test or a child-text test).
+#include "engine/EngineError.h"
+#include "xml/XmlDom.h"
+
+#include <string_view>
+
+namespace kf::xml {
+
+// A malformed expression.
+class EXMLXPath : public EEngineError {
+public:
+    using EEngineError::EEngineError;
+};
+
+// The nodes that Expression selects from Node, in the order of the steps'
+// selections (neither sorted nor made unique); nothing for an empty
+// expression.
+XmlNodeList XPathSelectNodes(const XmlNode& node, std::wstring_view expression);
+
+}  // namespace kf::xml
