@@ -2,6 +2,7 @@
 
 #include "engine/EngineError.h"
 #include "engine/Text.h"
+#include "xml/XmlDom.h"
 
 #include <unordered_map>
 
@@ -105,6 +106,9 @@ void TJxTextDecoder::setCodePage(unsigned codePage) {
     if (!IsUnicodeCodePage(codePage)) {
         decodedFrom_ = at_;
         decoded_ = DecodeCodePage(codePage, bytes_.substr(at_));
+        // A system without the code page converts nothing: refuse the input
+        // rather than read it as ending here.
+        if (decoded_.empty() && at_ < bytes_.size()) throw EXMLException(kErrorCodePage, std::to_wstring(codePage));
     }
 }
 

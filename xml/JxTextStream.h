@@ -22,6 +22,8 @@ class TJxTextDecoder {
 public:
     TJxTextDecoder(std::string_view bytes, unsigned codePage);
     unsigned codePage() const { return codePage_; }
+    // Raises EXMLException when the system cannot convert the rest of the
+    // bytes from the code page.
     void setCodePage(unsigned codePage);
     bool next(wchar_t& ch);
     // Whether a byte-order mark (or the first bytes of a wide encoding) fixed

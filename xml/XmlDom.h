@@ -25,6 +25,7 @@ inline constexpr int kMaxXmlDepth = 10000;
 inline constexpr int kErrorNodeInsideItself = 132;
 inline constexpr int kErrorTooDeep = 133;
 inline constexpr int kErrorInvalidNode = 134;
+inline constexpr int kErrorCodePage = 135;
 
 enum TNodeType : uint8_t {
     ELEMENT_NODE = 1,

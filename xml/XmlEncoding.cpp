@@ -19,6 +19,8 @@ constexpr TCodePage kCodePages[] = {
     {28592, L"iso-8859-2"},  {28593, L"iso-8859-3"},  {28594, L"iso-8859-4"},  {28595, L"iso-8859-5"},
     {28596, L"iso-8859-6"},  {28597, L"iso-8859-7"},  {28598, L"iso-8859-8"},  {28599, L"iso-8859-9"},
     {50220, L"iso-2022-jp"}, {51932, L"euc-jp"},      {65001, L"utf-8"},
+    // So that a UTF-32 file is written back as it was read.
+    {12000, L"utf-32"},
 };
 
 }  // namespace

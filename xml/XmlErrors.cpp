@@ -13,7 +13,7 @@ struct TErrorInfo {
     const wchar_t* Text;
 };
 
-constexpr std::array<TErrorInfo, 26> kErrorTexts{{
+constexpr std::array<TErrorInfo, 27> kErrorTexts{{
     {0, 8, L"%s"},
     {4, 5, L"Missing equals sign between attribute and attribute value."},
     {7, 5, L"A string literal was expected, but no opening quote character was found."},
@@ -40,6 +40,7 @@ constexpr std::array<TErrorInfo, 26> kErrorTexts{{
     {kErrorNodeInsideItself, 3, L"A node cannot be inserted below itself."},
     {kErrorTooDeep, 5, L"Elements are nested more than %s levels deep."},
     {kErrorInvalidNode, 5, L"Invalid node %s"},
+    {kErrorCodePage, 5, L"This system cannot convert text of code page %s."},
 }};
 
 const TErrorInfo& Info(int number) {

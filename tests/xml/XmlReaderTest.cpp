@@ -1,0 +1,227 @@
+// Reading: the reader's forgiving rules, its errors with line and column,
+// the encodings, and hostile input.
+#include "tests/xml/XmlTestSupport.h"
+
+#include "engine/Text.h"
+
+namespace kf::xml {
+namespace {
+
+using test::Parse;
+using test::ParseBytes;
+
+struct TLoadError {
+    int Code = -1;
+    std::wstring Message;
+    int Line = 0, Column = 0;
+};
+
+TLoadError LoadError(std::wstring_view text) {
+    XmlDocument document = NewXmlDocument();
+    if (document->loadFromText(text)) return {};
+    const TXMLParseError& error = document->lastParseError();
+    return {error.code, error.message, error.line, error.column};
+}
+
+TEST(XmlReader, ErrorsOfTheReaderAndTheReferences) {
+    struct TCase {
+        const wchar_t* Input;
+        int Code;
+        const wchar_t* Message;  // checked when given
+    } cases[] = {
+        {L"<a>x</a >", 67, L"End tag a  does not match the start tag a."},
+        {L"</a>", 67, L"End tag a does not match the start tag #document."},
+        {L"<a>&#X41;</a>", 19, nullptr},
+        {L"<a>&#x110000;</a>", 36, nullptr},
+        {L"<a>&#1114112;</a>", 36, nullptr},
+        {L"<a>&#0;</a>", 36, nullptr},
+        {L"<a>&#xD800;</a>", 36, nullptr},
+        {L"<a>&#12a;</a>", 34, nullptr},
+        {L"<a>&#x1g;</a>", 35, nullptr},
+        {L"<a>&Copy;</a>", 92, L"Reference to undefined entity Copy."},
+        {L"<a>&amp</a>", 18, nullptr},
+        {L"<a>& amp;</a>", 24, nullptr},
+        {L"", 46, nullptr},
+        {L"<a>", 41, L"The following tags were not closed: a."},
+        {L"<a><b>", 41, L"The following tags were not closed: a, b."},
+        {L"<a b='1' c ></a>", 4, nullptr},
+        {L"<a b=1/>", 7, nullptr},
+        {L"<a b='<'/>", 11, nullptr},
+        {L"<a/ >", 24, nullptr},
+        {L"<a/x>", 15, nullptr},
+        {L"<a b", 52, nullptr},
+        {L"<1/>", 9, nullptr},
+        {L"<a><?xml version='1.0'?></a>", 45, nullptr},
+        {L"<a><!x></a>", kErrorInvalidNode, nullptr},
+        // A declared entity is never expanded, nor an external one fetched.
+        {L"<!DOCTYPE a [<!ENTITY x SYSTEM \"file:///c:/boot.ini\">]><a>&x;</a>", 92, nullptr},
+    };
+    for (const TCase& test : cases) {
+        TLoadError error = LoadError(test.Input);
+        EXPECT_EQ(error.Code, test.Code) << WideToUtf8(test.Input);
+        if (test.Message) {
+            EXPECT_EQ(error.Message, test.Message) << WideToUtf8(test.Input);
+        }
+    }
+}
+
+TEST(XmlReader, ForgivingReadings) {
+    struct TCase {
+        const wchar_t* Input;
+        const wchar_t* Markup;
+    } cases[] = {
+        {L"< a/>", L"<a/>"},
+        {L"<a b='1' b='2'/>", L"<a b=\"1\" b=\"2\"/>"},
+        {L"<a>&#x41;&#65;&copy;&lt;</a>", L"<a>AA\u00A9&lt;</a>"},
+        {L"<a>&#x1F600;&#128512;</a>", L"<a>\U0001F600\U0001F600</a>"},
+        {L"<a b=\"it's\"/>", L"<a b=\"it&apos;s\"/>"},
+        {L"<!-- a -- b --><a/>", L"<!-- a --><a/>"},
+        {L"<a><![CDATA[x]]y]]></a>", L"<a><![CDATA[x]]y]]></a>"},
+        {L"<?pi a?" L"?><a/>", L"<?pi a?" L"?><a/>"},
+        {L"<!--only-->", L"<!--only-->"},
+        {L"<!DOCTYPE a [<!ELEMENT a ANY>]><a/>", L"<!DOCTYPE a [<!ELEMENT a ANY>]><a/>"},
+        {L"<a>1</a><b>2</b>", L"<a>1</a><b>2</b>"},
+    };
+    for (const TCase& test : cases) {
+        XmlDocument document = Parse(test.Input);
+        EXPECT_EQ(document->markup(), test.Markup) << WideToUtf8(test.Input);
+    }
+    EXPECT_EQ(Parse(L"<a>&#x1F600;</a>")->documentElement()->contentText().size(), 2u);
+}
+
+TEST(XmlReader, WhitespaceBetweenElements) {
+    const wchar_t* input = L"<a>\r\n  <b/>\r\n</a>\r\n";
+    XmlDocument kept = Parse(input);
+    EXPECT_EQ(kept->documentElement()->childNodes()->length(), 3);
+    EXPECT_EQ(kept->documentElement()->firstChild()->nodeValue(), L"\n  ");
+    // The line break after the root leaves an empty text node.
+    EXPECT_EQ(kept->childNodes()->length(), 2);
+    XmlDocument trimmed = Parse(input, false);
+    EXPECT_EQ(trimmed->documentElement()->childNodes()->length(), 1);
+}
+
+TEST(XmlReader, ParseErrorRecordNamesLineColumnAndSource) {
+    test::TempDir dir;
+    const std::wstring file = dir / L"bad.xml";
+    const std::string bytes = "<a>\r\n  <b c=1/>\r\n</a>";
+    test::WriteBytes(file, bytes);
+    XmlDocument document = NewXmlDocument();
+    EXPECT_FALSE(document->loadFromFile(file));
+    const TXMLParseError& error = document->lastParseError();
+    EXPECT_EQ(error.code, 7);
+    EXPECT_EQ(error.line, 2);
+    EXPECT_EQ(error.column, 8);
+    EXPECT_EQ(error.position, 13);
+    EXPECT_EQ(error.sourceLine, L"  <b c=1");
+    EXPECT_EQ(error.sourceName, file);
+    // What was read stays; the record outlives a later good load.
+    EXPECT_EQ(document->documentElement()->nodeName(), L"a");
+    EXPECT_TRUE(document->loadFromText(L"<ok/>"));
+    EXPECT_EQ(document->lastParseError().code, 7);
+    EXPECT_EQ(test::ReadBytes(file), bytes);
+}
+
+// Text below U+10000 in units of Size bytes.
+std::string Wide(std::wstring_view text, int size, bool bigEndian) {
+    std::string out;
+    for (wchar_t unit : text)
+        for (int i = 0; i < size; ++i) {
+            const int shift = 8 * (bigEndian ? size - 1 - i : i);
+            out += static_cast<char>(shift < 16 ? (unit >> shift) & 0xFF : 0);
+        }
+    return out;
+}
+
+TEST(XmlReader, EncodingsByMarkAndDeclaration) {
+    const std::string e9 = "\xC3\xA9";
+    struct TCase {
+        const char* Label;
+        std::string Bytes;
+    } cases[] = {
+        {"utf-8 with mark", "\xEF\xBB\xBF<a>" + e9 + "</a>"},
+        {"utf-8 without mark", "<a>" + e9 + "</a>"},
+        {"latin-1 by declaration", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xE9</a>"},
+        {"utf-16 le", Wide(L"\uFEFF<a>\u00E9</a>", 2, false)},
+        {"utf-16 be", Wide(L"\uFEFF<a>\u00E9</a>", 2, true)},
+        {"utf-16 le without mark", Wide(L"<a>\u00E9</a>", 2, false)},
+        {"utf-32 le", Wide(L"\uFEFF<a>\u00E9</a>", 4, false)},
+        {"utf-32 be", Wide(L"\uFEFF<a>\u00E9</a>", 4, true)},
+        // The mark decides: a UTF-16 file that calls itself utf-8 stays UTF-16.
+        {"utf-16 naming utf-8", Wide(L"\uFEFF<?xml version='1.0' encoding='utf-8'?><a>\u00E9</a>", 2, false)},
+    };
+    for (const TCase& test : cases) {
+        XmlDocument document = ParseBytes(test.Bytes);
+        ASSERT_TRUE(document->documentElement()) << test.Label;
+        EXPECT_EQ(document->documentElement()->contentText(), L"\u00E9") << test.Label;
+    }
+}
+
+TEST(XmlReader, InvalidUtf8BecomesReplacementCharacters) {
+    // A stray continuation byte, an overlong form, an encoded surrogate and
+    // a sequence cut short.
+    XmlDocument document = ParseBytes("<a>\x80|\xC0\xAF|\xED\xA0\x80|\xE2\x82</a>");
+    EXPECT_EQ(document->documentElement()->contentText(), L"\uFFFD|\uFFFD\uFFFD|\uFFFD|\uFFFD");
+}
+
+// Where the system lacks a code page (Wine has neither 50220 nor 51932),
+// the file is refused with a parse error instead of read as empty.
+TEST(XmlReader, MultiByteCodePagesDecodeWhole) {
+    struct TCase {
+        const char* Name;
+        unsigned CodePage;
+        std::string Text;  // 日本語 and ASCII around it
+    } cases[] = {
+        {"shift-jis", 932, "x\x93\xFA\x96\x7B\x8C\xEAy"},
+        {"euc-jp", 51932, "x\xC6\xFC\xCB\xDC\xB8\xECy"},
+        {"iso-2022-jp", 50220, "x\x1B$BF|K\\8l\x1B(By"},
+    };
+    for (const TCase& test : cases) {
+        XmlDocument document = NewXmlDocument();
+        const bool loaded = document->loadFromStream(std::string("<?xml version=\"1.0\" encoding=\"") + test.Name +
+                                                     "\"?><a>" + test.Text + "</a>");
+        if (!test::SystemHasCodePage(test.CodePage)) {
+            EXPECT_FALSE(loaded) << test.Name;
+            EXPECT_EQ(document->lastParseError().code, kErrorCodePage) << test.Name;
+            continue;
+        }
+        ASSERT_TRUE(loaded && document->documentElement()) << test.Name;
+        EXPECT_EQ(document->documentElement()->contentText(), L"x\u65E5\u672C\u8A9Ey") << test.Name;
+    }
+}
+
+// Hostile inputs end in a parse error with a line and a column, never in a
+// crash, a hang or another exception.
+TEST(XmlReader, HostileInputsGiveParseErrors) {
+    const std::string valid = "<?xml version=\"1.0\"?><r a=\"1\"><b>t&amp;x</b><!--c--><![CDATA[d]]></r>";
+    for (size_t cut = 0; cut < valid.size(); ++cut) {
+        XmlDocument document = NewXmlDocument();
+        if (document->loadFromStream(valid.substr(0, cut))) continue;
+        EXPECT_GE(document->lastParseError().line, 1) << cut;
+        EXPECT_GE(document->lastParseError().column, 0) << cut;
+    }
+    struct TCase {
+        const char* Label;
+        std::string Bytes;
+        int Code;
+    } cases[] = {
+        {"100,000 levels", [] {
+             std::string deep;
+             for (int i = 0; i < 100000; ++i) deep += "<d>";
+             return deep;
+         }(), kErrorTooDeep},
+        {"huge unterminated attribute", "<a b=\"" + std::string(8 << 20, 'x'), 52},
+        {"bad reference in a huge attribute", "<a b=\"" + std::string(1 << 20, 'x') + "&bogus;\"/>", 92},
+    };
+    for (const TCase& test : cases) {
+        XmlDocument document = NewXmlDocument();
+        EXPECT_FALSE(document->loadFromStream(test.Bytes)) << test.Label;
+        EXPECT_EQ(document->lastParseError().code, test.Code) << test.Label;
+        EXPECT_EQ(document->lastParseError().line, 1) << test.Label;
+        EXPECT_GT(document->lastParseError().column, 0) << test.Label;
+    }
+    XmlDocument huge = ParseBytes("<a b=\"" + std::string(8 << 20, 'x') + "\"/>");
+    EXPECT_EQ(huge->documentElement()->getAttribute(L"b").size(), size_t{8} << 20);
+}
+
+}  // namespace
+}  // namespace kf::xml

@@ -1,0 +1,97 @@
+// The XPath subset over one small catalogue.
+#include "tests/xml/XmlTestSupport.h"
+
+#include "engine/Text.h"
+#include "xml/XmlXPath.h"
+
+namespace kf::xml {
+namespace {
+
+const wchar_t* kCatalogue =
+    L"<shop id='s'>"
+    L"<book id='1' lang='en'><title>X</title><item id='i1'/></book>"
+    L"<book id='2' lang='de'><title><![CDATA[X]]></title></book>"
+    L"<book id='3'><title>Y</title><part><item id='i2'/></part></book>"
+    L"text"
+    L"</shop>";
+
+// The selected nodes as their ids or names, joined by spaces.
+std::wstring Selected(const XmlNode& from, std::wstring_view expression) {
+    std::wstring out;
+    XmlNodeList found = XPathSelectNodes(from, expression);
+    for (const XmlNode& node : found->Items()) {
+        std::wstring label = node->nodeType() == ATTRIBUTE_NODE ? L"@" + node->nodeValue() : node->nodeName();
+        if (node->nodeType() == ELEMENT_NODE) {
+            const std::wstring id = std::static_pointer_cast<TXMLElement>(node)->getAttribute(L"id");
+            if (!id.empty()) label += L"#" + id;
+        }
+        out += (out.empty() ? L"" : L" ") + label;
+    }
+    return out;
+}
+
+TEST(XmlXPath, Selections) {
+    XmlDocument document = test::Parse(kCatalogue);
+    XmlElement shop = document->documentElement();
+    XmlNode third = shop->childNodes()->item(2);
+    struct TCase {
+        XmlNode From;
+        const wchar_t* Expression;
+        const wchar_t* Selected;
+    } cases[] = {
+        {third, L"//item", L"item#i1 item#i2"},
+        {shop, L"item", L""},
+        {shop, L"book/title[1]", L"title title title"},
+        {shop, L"book[2]", L"book#2"},
+        {shop, L"book[@lang]", L"book#1 book#2"},
+        {shop, L"book[@lang='en']", L"book#1"},
+        {shop, L"book[@lang=en]", L"book#1"},
+        {shop, L"book[title='X']", L"book#1"},
+        {shop, L"book[title]/item", L"item#i1"},
+        {shop, L"@id", L"@s"},
+        {shop, L".//@id", L"@s @1 @i1 @2 @3 @i2"},
+        {third, L"//@id", L"@s @1 @i1 @2 @3 @i2"},
+        {shop, L"..", L"#document"},
+        {document, L"..", L""},
+        {shop, L"*", L"book#1 book#2 book#3"},
+        {shop, L"./book[3]/../book[1]", L"book#1"},
+        {shop, L"", L""},
+    };
+    for (const TCase& test : cases)
+        EXPECT_EQ(Selected(test.From, test.Expression), test.Selected) << WideToUtf8(test.Expression);
+    EXPECT_EQ(Selected(shop, L"book/..") , L"shop#s shop#s shop#s");  // nothing made unique
+}
+
+TEST(XmlXPath, MalformedExpressions) {
+    XmlDocument document = test::Parse(kCatalogue);
+    struct TCase {
+        const wchar_t* Expression;
+        const wchar_t* Message;
+    } cases[] = {
+        {L"/", L"Empty element at position 2"},
+        {L"book/", L"Empty element at position 6"},
+        {L"a[1", L"Invalid syntax at position 6"},
+        {L"a]", L"Invalid syntax at position 2"},
+        {L"a[0]", L"Invalid predicate [0]"},
+        {L"book[part/item]", L"Invalid syntax at position 18"},  // a step ends at the next "/"
+    };
+    for (const TCase& test : cases) {
+        try {
+            XPathSelectNodes(document->documentElement(), test.Expression);
+            ADD_FAILURE() << WideToUtf8(test.Expression);
+        } catch (const EXMLXPath& error) {
+            EXPECT_EQ(error.Message(), test.Message);
+        }
+    }
+    // Predicates nested without end, over elements that match them all the
+    // way down, are refused rather than recursed into.
+    std::wstring deep, nested;
+    for (int i = 0; i < 200; ++i) deep += L"<a>";
+    for (int i = 0; i < 200; ++i) deep += L"</a>";
+    for (int i = 0; i < 100000; ++i) nested += L"a[";
+    nested += L"a" + std::wstring(100000, L']');
+    EXPECT_THROW(XPathSelectNodes(test::Parse(deep), nested), EXMLXPath);
+}
+
+}  // namespace
+}  // namespace kf::xml
