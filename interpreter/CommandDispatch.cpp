@@ -29,7 +29,7 @@ const std::unordered_set<std::wstring_view>& SystemNeutralCommands() {
                             StringCommands(), FilePropertyCommands(), FileSystemCommands(),
                             DialogCommands(), ProcessCommands(), WebMediaCommands(), ComponentCommands(),
                             ProductStateCommands(), RegistryCommands(), ArchiveCommands(),
-                            MessageCommands(), TrayCommands(), PromptCommands(), SystemQueryCommands(),
+                            MessageCommands(), TrayCommands(), PromptCommands(), SystemQueryCommands(), XmlCommands(),
                             UnavailableCommands()})
             for (const TCommandEntry& entry : family) built.insert(entry.Name);
         return built;
@@ -45,7 +45,7 @@ const HandlerIndex& Handlers() {
                             DialogCommands(), ProcessCommands(), LaunchCommands(), WebMediaCommands(),
                             ComponentCommands(), ProductStateCommands(), RegistryCommands(), InstallCommands(),
                             ApplyChangesCommands(), ArchiveCommands(), SystemProcessCommands(), RestartCommands(),
-                            MessageCommands(), TrayCommands(), PromptCommands(), SystemQueryCommands(),
+                            MessageCommands(), TrayCommands(), PromptCommands(), SystemQueryCommands(), XmlCommands(),
                             UnavailableCommands()})
             for (const TCommandEntry& entry : family) built.emplace(entry.Name, entry.Handler);
         return built;

@@ -40,6 +40,7 @@ std::span<const TCommandEntry> MessageCommands();
 std::span<const TCommandEntry> TrayCommands();
 std::span<const TCommandEntry> PromptCommands();
 std::span<const TCommandEntry> SystemQueryCommands();
+std::span<const TCommandEntry> XmlCommands();
 // The commands whose back-ends this engine does not have yet.
 std::span<const TCommandEntry> UnavailableCommands();
 

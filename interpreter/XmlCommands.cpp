@@ -1,0 +1,363 @@
+// The settings-file commands: "Get INI File Settings" reads one key of an
+// INI file, "Get XML File Settings" reads texts or attribute values along
+// an element path, "Evaluate XPath Query" returns what XPath expressions
+// select, and "Edit XML File" creates, changes or deletes elements and
+// attributes. Each works with WOW64 file-system redirection off; an error
+// inside one is dropped, the result variable keeping what it had. "Edit XML
+// File" never replaces a file it could not read, and replaces the file it
+// edits atomically.
+#include "engine/FileUtils.h"
+#include "engine/IniFile.h"
+#include "engine/ScriptVariables.h"
+#include "engine/Text.h"
+#include "engine/TextFile.h"
+#include "interpreter/CommandParams.h"
+#include "interpreter/CommandTable.h"
+#include "xml/XmlDom.h"
+#include "xml/XmlXPath.h"
+
+#include <windows.h>
+
+#include <optional>
+
+namespace kf {
+
+namespace {
+
+using namespace xml;
+
+constexpr std::wstring_view kNewline = L"$NEWLINE$";
+
+enum TEditCode { kChangeOnly = 1, kAddElement = 2, kDeleteElements = 3, kDeleteAttributes = 4 };
+
+// Element names separated by backslashes, the document element first.
+std::vector<std::wstring> SplitElementPath(std::wstring_view path) {
+    std::vector<std::wstring> names;
+    for (size_t start = 0; start <= path.size();) {
+        size_t end = path.find(L'\\', start);
+        if (end == std::wstring_view::npos) end = path.size();
+        names.emplace_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return names;
+}
+
+// The element children of Parent named Name, the last one first.
+std::vector<XmlElement> ChildrenNamed(const XmlNode& parent, std::wstring_view name) {
+    std::vector<XmlElement> found;
+    const auto& children = parent->Children();
+    for (auto child = children.rbegin(); child != children.rend(); ++child)
+        if ((*child)->nodeType() == ELEMENT_NODE && (*child)->nodeName() == name)
+            found.push_back(std::static_pointer_cast<TXMLElement>(*child));
+    return found;
+}
+
+void AppendLine(std::wstring& result, std::wstring_view value) {
+    if (!result.empty()) result += kNewline;
+    result += value;
+}
+
+// A document read from File; raises when it is not well-formed.
+XmlDocument LoadXmlFile(const std::wstring& file, bool keepWhitespace = true) {
+    XmlDocument document = NewXmlDocument();
+    document->setKeepWhitespace(keepWhitespace);
+    if (!document->loadFromFile(file)) {
+        const TXMLParseError& error = document->lastParseError();
+        throw EEngineError(file + L" (" + std::to_wstring(error.line) + L", " + std::to_wstring(error.column) +
+                           L"): " + error.message);
+    }
+    return document;
+}
+
+// The elements at the end of the path: at each inner step the first
+// fitting child, at the last step all of them, the last one first.
+std::vector<XmlElement> ElementsAtPath(const XmlDocument& document, const std::vector<std::wstring>& names) {
+    XmlElement current = document->documentElement();
+    if (!current || names.empty() || current->nodeName() != names[0]) return {};
+    for (size_t step = 1; step + 1 < names.size(); ++step) {
+        std::vector<XmlElement> children = ChildrenNamed(current, names[step]);
+        if (children.empty()) return {};
+        current = children.back();
+    }
+    return names.size() == 1 ? std::vector<XmlElement>{current} : ChildrenNamed(current, names.back());
+}
+
+std::wstring GetXmlFileSettings(const TScriptRun& run) {
+    const std::wstring file = ParamPath(run, 2);
+    if (!FileExistsLongPath(file)) return {};
+    const std::wstring attribute = ParamText(run, 4);
+    std::wstring result;
+    for (const XmlElement& element : ElementsAtPath(LoadXmlFile(file), SplitElementPath(ParamPath(run, 3)))) {
+        if (attribute.empty())
+            AppendLine(result, ReplaceAll(element->contentText(), L"\n", kNewline));
+        else if (XmlAttr found = element->getAttributeNode(attribute))
+            AppendLine(result, found->value());
+    }
+    return result;
+}
+
+// The expressions of a query joined by "+", blanks around each "+" removed.
+std::vector<std::wstring> SplitQuery(std::wstring_view query) {
+    std::vector<std::wstring> parts;
+    for (;;) {
+        const size_t plus = query.find(L'+');
+        if (plus == std::wstring_view::npos) break;
+        std::wstring_view part = query.substr(0, plus);
+        while (!part.empty() && part.back() == L' ') part.remove_suffix(1);
+        parts.emplace_back(part);
+        query.remove_prefix(plus + 1);
+        while (!query.empty() && query.front() == L' ') query.remove_prefix(1);
+    }
+    parts.emplace_back(query);
+    return parts;
+}
+
+std::wstring NodeText(const XmlNode& node, long long kind) {
+    switch (kind) {
+    case 0: return node->markup();
+    case 1: return node->nodeName();
+    case 2: return node->nodeValue();
+    case 3: return node->contentText();
+    default: return {};
+    }
+}
+
+std::wstring EvaluateXPathQuery(const TScriptRun& run) {
+    const std::wstring file = ParamPath(run, 1);
+    if (!FileExistsLongPath(file)) return {};
+    const long long kind = ParamNumber(run, 4);
+    XmlDocument document = LoadXmlFile(file);
+    XmlNode start = document->documentElement();
+    XmlNodeList selection;
+    for (const std::wstring& expression : SplitQuery(ParamPath(run, 2))) {
+        if (!start) return {};  // an earlier expression selected nothing
+        selection = XPathSelectNodes(start, expression);
+        start = selection->length() > 0 ? selection->item(0) : nullptr;
+    }
+    std::wstring result;
+    for (int i = 0; i < selection->length(); ++i) {
+        if (i > 0) result += kNewline;
+        result += NodeText(selection->item(i), kind);
+    }
+    return result;
+}
+
+// The items of an attribute list: name and value, expanded.
+std::vector<std::pair<std::wstring, std::wstring>> AttributeItems(std::wstring_view list) {
+    std::vector<std::pair<std::wstring, std::wstring>> items;
+    for (const std::wstring& item : FromCommaText(list)) {
+        std::vector<std::wstring> fields = FromCommaText(item);
+        if (fields.size() < 2) throw EConvertError(L"The attribute item \"" + item + L"\" has no value");
+        items.emplace_back(ExpandScriptVariables(fields[0]), ExpandScriptVariables(fields[1]));
+    }
+    return items;
+}
+
+// Whether the element has exactly the text and the attributes asked for.
+bool XmlNodeMatches(TXMLElement& element, std::wstring_view expectedText,
+                    const std::vector<std::pair<std::wstring, std::wstring>>& attributes) {
+    if (ReplaceAll(element.contentText(), L"\n", L"\r\n") != expectedText) return false;
+    const int count = element.hasAttributes() ? element.attributes()->length() : 0;
+    if (count != static_cast<int>(attributes.size())) return false;
+    for (const auto& [name, value] : attributes) {
+        XmlAttr attribute = element.getAttributeNode(name);
+        if (!attribute || attribute->value() != value) return false;
+    }
+    return true;
+}
+
+struct TXmlEdit {
+    std::wstring File;
+    std::wstring Encoding;
+    TOutputFormat Format = Compact;
+    std::vector<std::wstring> Path;
+    std::wstring Text;
+    std::vector<std::pair<std::wstring, std::wstring>> Attributes;
+    long long Code = 0;
+    bool AllMatches = false;
+    bool KeepWhitespace = false;
+    bool Backup = false;
+
+    bool ChangesOnly() const { return Code == kChangeOnly || Code == kDeleteElements || Code == kDeleteAttributes; }
+};
+
+TXmlEdit ReadEdit(const TScriptRun& run) {
+    TXmlEdit edit;
+    edit.File = ParamPath(run, 1);
+    edit.Encoding = Param(run, 2);
+    edit.Format = static_cast<TOutputFormat>(ParamNumber(run, 3));
+    edit.Path = SplitElementPath(ParamPath(run, 4));
+    edit.Text = ParamText(run, 5);
+    edit.Attributes = AttributeItems(Param(run, 6));
+    edit.Code = ParamNumber(run, 7);
+    edit.AllMatches = ParamFlag(run, 8);
+    edit.KeepWhitespace = ParamFlag(run, 9);
+    edit.Backup = ParamFlag(run, 10);
+    return edit;
+}
+
+// A copy beside the file under the first free name ".backup. 0", 1, ...
+void MakeBackup(const std::wstring& file) {
+    for (int number = 0;; ++number) {
+        const std::wstring backup = file + L".backup. " + std::to_wstring(number);
+        if (FileExistsLongPath(backup)) continue;
+        if (!CopyFileW(file.c_str(), backup.c_str(), TRUE))
+            throw EEngineError(L"Cannot make the backup copy " + backup);
+        return;
+    }
+}
+
+// The document to edit: the file's, or a new one with a declaration when
+// there is no file. A file that does not read as XML raises, so that it is
+// never replaced by a new document.
+XmlDocument OpenForEdit(const TXmlEdit& edit) {
+    if (FileExistsLongPath(edit.File)) {
+        if (edit.Backup) MakeBackup(edit.File);
+        return LoadXmlFile(edit.File, edit.KeepWhitespace);
+    }
+    XmlDocument document = NewXmlDocument();
+    document->setKeepWhitespace(edit.KeepWhitespace);
+    document->insertBefore(
+        document->createProcessingInstruction(L"xml", L"version=\"1.0\" encoding=\"" + edit.Encoding + L"\""), nullptr);
+    return document;
+}
+
+// Walks the path from the document element, deleting (code 3), skipping
+// (code 2) or taking the fitting children of each step, and creating
+// missing elements unless the code only changes. Nothing when the command
+// is to stop without saving.
+std::optional<std::vector<XmlElement>> WalkForEdit(const XmlDocument& document, const TXmlEdit& edit) {
+    XmlElement current = document->documentElement();
+    std::vector<XmlElement> matches;
+    for (size_t step = 1; step < edit.Path.size(); ++step) {
+        const bool last = step + 1 == edit.Path.size();
+        XmlElement taken;
+        for (const XmlElement& child : ChildrenNamed(current, edit.Path[step])) {
+            if (last && edit.Code == kDeleteElements) {
+                if (!XmlNodeMatches(*child, edit.Text, edit.Attributes)) continue;
+                current->removeChild(child);
+            } else if (last && edit.Code == kAddElement) {
+                if (edit.AllMatches && XmlNodeMatches(*child, edit.Text, edit.Attributes)) return std::nullopt;
+            } else {
+                taken = child;
+                if (last) matches.push_back(child);
+            }
+            if (!edit.AllMatches) break;
+        }
+        if (!taken) {
+            if (edit.ChangesOnly()) break;
+            taken = document->createElement(edit.Path[step]);
+            current->appendChild(taken);
+            if (last) matches.push_back(taken);
+        }
+        current = taken;
+    }
+    return matches;
+}
+
+void EditAttributes(const XmlDocument& document, TXMLElement& element, const TXmlEdit& edit) {
+    if (edit.Attributes.empty() && edit.Code == kDeleteAttributes) element.attributes()->clear();
+    for (const auto& [name, value] : edit.Attributes) {
+        XmlAttr existing = element.getAttributeNode(name);
+        if (existing) {
+            if (edit.Code == kDeleteElements || edit.Code == kDeleteAttributes)
+                element.attributes()->removeNamedItem(name);
+            else if (edit.Code != kAddElement)
+                existing->setValue(value);
+        } else if (!edit.ChangesOnly()) {
+            XmlAttr added = document->createAttribute(name);
+            added->setValue(value);
+            element.attributes()->add(added);
+        }
+    }
+}
+
+// Saves the document; without kept white space a formatted save is laid
+// out again from the elements alone. The file is replaced in one step.
+void SaveEdit(const XmlDocument& document, const TXmlEdit& edit) {
+    std::string bytes = document->saveToStream(edit.Format);
+    if (edit.Format != Compact && !edit.KeepWhitespace) {
+        XmlDocument again = NewXmlDocument();
+        again->setKeepWhitespace(false);
+        if (again->loadFromStream(bytes)) bytes = again->saveToStream(edit.Format);
+    }
+    SaveWholeFile(edit.File, bytes);
+}
+
+void EditXmlFile(const TScriptRun& run) {
+    const TXmlEdit edit = ReadEdit(run);
+    if (edit.Path.empty() || edit.Path[0].empty()) return;
+    XmlDocument document = OpenForEdit(edit);
+    XmlElement root = document->documentElement();
+    if (!root || root->nodeName() != edit.Path[0]) {
+        if (edit.ChangesOnly()) return;
+        root = document->createElement(edit.Path[0]);
+        document->setDocumentElement(root);
+    }
+    std::vector<XmlElement> matches{root};
+    if (edit.Path.size() == 1 && edit.Code == kDeleteElements) {
+        document->removeChild(root);
+        matches.clear();
+    } else if (edit.Path.size() > 1) {
+        auto walked = WalkForEdit(document, edit);
+        if (!walked) return;
+        matches = std::move(*walked);
+    }
+    for (const XmlElement& element : matches) {
+        if (!edit.Text.empty() && edit.Code != kDeleteElements && edit.Code != kDeleteAttributes)
+            element->setContentText(edit.Text);
+        EditAttributes(document, *element, edit);
+    }
+    SaveEdit(document, edit);
+}
+
+// Runs a body whose errors the script does not see: a malformed file or
+// parameter ends the command and the script goes on.
+template <class TBody>
+void Guarded(TBody body) {
+    TRedirectionOffFrame frame;
+    try {
+        body();
+    } catch (const EEngineError&) {
+    }
+}
+
+void GetIniFileSettingsCommand(TScriptRun& run) {
+    TRedirectionOffFrame frame;
+    const std::wstring section = ParamPathOnce(run, 3), key = ParamPathOnce(run, 4);
+    const std::wstring value = section.empty() || key.empty() ? L"" : ReadIniValue(ParamPathOnce(run, 2), section, key);
+    SetCommandResult(run, VariableName(Param(run, 1)), value);
+}
+
+void GetXmlFileSettingsCommand(TScriptRun& run) {
+    Guarded([&] {
+        const std::wstring name = VariableName(Param(run, 1));
+        CreateResultVariable(run, name);
+        SetCommandResult(run, name, GetXmlFileSettings(run));
+    });
+}
+
+void EvaluateXPathQueryCommand(TScriptRun& run) {
+    Guarded([&] {
+        const std::wstring name = VariableName(Param(run, 3));
+        CreateResultVariable(run, name);
+        SetCommandResult(run, name, EvaluateXPathQuery(run));
+    });
+}
+
+void EditXmlFileCommand(TScriptRun& run) {
+    Guarded([&] { EditXmlFile(run); });
+}
+
+constexpr TCommandEntry kCommands[] = {
+    {L"Get INI File Settings", GetIniFileSettingsCommand},
+    {L"Get XML File Settings", GetXmlFileSettingsCommand},
+    {L"Evaluate XPath Query", EvaluateXPathQueryCommand},
+    {L"Edit XML File", EditXmlFileCommand},
+};
+
+}  // namespace
+
+std::span<const TCommandEntry> XmlCommands() { return kCommands; }
+
+}  // namespace kf

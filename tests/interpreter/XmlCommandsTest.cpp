@@ -1,0 +1,141 @@
+// The XML and INI query commands and "Edit XML File", run from scripts
+// against files of a temporary folder.
+#include "tests/engine/TestFiles.h"
+#include "tests/interpreter/ScriptRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace kf::test {
+namespace {
+
+const std::string kShop =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+    "<shop>\r\n"
+    "  <book id=\"1\"><title>A</title></book>\r\n"
+    "  <book id=\"2\"><title>B\r\nC</title></book>\r\n"
+    "  <book id=\"3\"><title>D</title></book>\r\n"
+    "</shop>\r\n";
+
+class XmlCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        file = dir / L"shop.xml";
+        WriteBytes(file, kShop);
+    }
+    std::wstring Run(const std::wstring& command, std::vector<std::wstring> parameters,
+                     const std::wstring& result = L"R") {
+        TScriptRunner runner;
+        runner.RunLines({{command, std::move(parameters)}});
+        return TScriptRunner::Var(result);
+    }
+    void Edit(const std::wstring& path, const std::wstring& text, const std::wstring& attributes, int code,
+              bool all = false, bool keep = false, bool backup = false, int format = 2) {
+        const wchar_t* flags[] = {L"FALSE", L"TRUE"};
+        TScriptRunner runner;
+        runner.RunLines({{L"Edit XML File",
+                          {file, L"utf-8", std::to_wstring(format), path, text, attributes, std::to_wstring(code),
+                           flags[all], flags[keep], flags[backup]}}});
+    }
+    std::string Content() const { return ReadBytes(file); }
+
+    TempDir dir;
+    std::wstring file;
+};
+
+TEST_F(XmlCommandsTest, GetXmlFileSettings) {
+    struct TCase {
+        const wchar_t *Path, *Attribute, *Result;
+    } cases[] = {
+        {L"shop\\book\\title", L"", L"D\nB\nC\nA"},
+        {L"shop\\book", L"id", L"3\n2\n1"},
+        {L"shop", L"", L"\n  A\n  B\nC\n  D\n"},
+        {L"Shop\\book", L"id", L""},
+        {L"shop\\none\\title", L"", L""},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(Run(L"Get XML File Settings", {L"R", file, c.Path, c.Attribute}),
+                  ReplaceAll(c.Result, L"\n", L"$NEWLINE$"))
+            << c.Path;
+    EXPECT_EQ(Run(L"Get XML File Settings", {L"R", dir / L"missing.xml", L"shop", L""}), L"");
+}
+
+TEST_F(XmlCommandsTest, EvaluateXPathQuery) {
+    struct TCase {
+        const wchar_t *Query, *Kind, *Result;
+    } cases[] = {
+        {L"book[@id='2']/title", L"3", L"B\nC"},
+        {L"book/@id", L"2", L"1$NEWLINE$2$NEWLINE$3"},
+        {L"book[3] + title", L"0", L"<title>D</title>"},
+        {L"book[3]+title", L"1", L"title"},
+        {L"none + title", L"1", L""},
+        {L"book[0]", L"1", L""},  // a malformed query: the variable is made, and stays empty
+    };
+    for (const TCase& c : cases) EXPECT_EQ(Run(L"Evaluate XPath Query", {file, c.Query, L"R", c.Kind}), c.Result) << c.Query;
+}
+
+TEST_F(XmlCommandsTest, ReadCommandsOnAFileThatIsNoXml) {
+    WriteBytes(file, "not <xml");
+    EXPECT_EQ(Run(L"Evaluate XPath Query", {file, L"a", L"R", L"1"}), L"");
+    EXPECT_EQ(Run(L"Get XML File Settings", {L"R", file, L"a", L""}), L"");
+}
+
+TEST_F(XmlCommandsTest, EditCreatesAMissingFileWithTheDeclaration) {
+    file = dir / L"new.xml";
+    Edit(L"config\\app\\setting", L"on", L"\"name,mode\",\"level,2\"", 2);
+    EXPECT_EQ(Content(),
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<config>\r\n  <app>\r\n"
+              "    <setting name=\"mode\" level=\"2\">on</setting>\r\n  </app>\r\n</config>");
+}
+
+TEST_F(XmlCommandsTest, EditAddsOnceWithAllMatches) {
+    Edit(L"shop\\book", L"", L"\"id,4\"", 2, true);
+    const std::string once = Content();
+    EXPECT_NE(once.find("<book id=\"4\" />"), std::string::npos);
+    const auto written = std::filesystem::last_write_time(file);
+    Edit(L"shop\\book", L"", L"\"id,4\"", 2, true);
+    EXPECT_EQ(Content(), once);
+    EXPECT_EQ(std::filesystem::last_write_time(file), written);
+}
+
+TEST_F(XmlCommandsTest, EditChangesDeletesAndClears) {
+    Edit(L"shop\\book", L"", L"\"id,9\",\"extra,x\"", 1, true);  // existing ids change, nothing is added
+    EXPECT_EQ(Run(L"Get XML File Settings", {L"R", file, L"shop\\book", L"id"}), L"9$NEWLINE$9$NEWLINE$9");
+    EXPECT_EQ(Run(L"Get XML File Settings", {L"R", file, L"shop\\book", L"extra"}), L"");
+
+    Edit(L"shop\\book", L"", L"", 4);  // the last book loses its attributes
+    EXPECT_EQ(Run(L"Evaluate XPath Query", {file, L"book[@id]", L"R", L"1"}), L"book$NEWLINE$book");
+
+    WriteBytes(file, kShop);
+    Edit(L"shop\\book", L"A", L"\"id,1\"", 3);  // only an exact match goes
+    EXPECT_EQ(Content().find("id=\"1\""), std::string::npos);
+    EXPECT_NE(Content().find("id=\"2\""), std::string::npos);
+
+    WriteBytes(file, kShop);
+    Edit(L"shop\\none\\title", L"x", L"", 1);  // nothing found: saved unchanged in content
+    EXPECT_EQ(Run(L"Get XML File Settings", {L"R", file, L"shop\\book", L"id"}), L"3$NEWLINE$2$NEWLINE$1");
+}
+
+TEST_F(XmlCommandsTest, EditKeepsBackupsAndNeverReplacesAnUnreadableFile) {
+    for (int i = 0; i < 3; ++i) Edit(L"shop\\book\\title", L"T", L"", 1, false, false, true);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(std::filesystem::exists(file + L".backup. " + std::to_wstring(i))) << i;
+    EXPECT_EQ(ReadBytes(file + L".backup. 0"), kShop);
+
+    const std::string broken = "<shop><book></shop>";
+    WriteBytes(file, broken);
+    Edit(L"shop\\book", L"x", L"", 0);
+    EXPECT_EQ(Content(), broken);
+    EXPECT_FALSE(std::filesystem::exists(file + L".new~"));
+}
+
+TEST_F(XmlCommandsTest, GetIniFileSettings) {
+    const std::wstring ini = dir / L"app.ini";
+    WriteBytes(ini, "[Main]\r\nname = value\r\n");
+    EXPECT_EQ(Run(L"Get INI File Settings", {L"R", ini, L"Main", L"name"}), L"value");
+    EXPECT_EQ(Run(L"Get INI File Settings", {L"R", ini, L"Main", L"other"}), L"");
+    EXPECT_EQ(Run(L"Get INI File Settings", {L"R", dir / L"missing.ini", L"Main", L""}), L"");
+}
+
+}  // namespace
+}  // namespace kf::test
