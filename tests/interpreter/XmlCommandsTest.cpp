@@ -1,5 +1,6 @@
 // The XML and INI query commands and "Edit XML File", run from scripts
 // against files of a temporary folder.
+#include "engine/Text.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/interpreter/ScriptRunner.h"
 
@@ -48,7 +49,8 @@ TEST_F(XmlCommandsTest, GetXmlFileSettings) {
     struct TCase {
         const wchar_t *Path, *Attribute, *Result;
     } cases[] = {
-        {L"shop\\book\\title", L"", L"D\nB\nC\nA"},
+        {L"shop\\book", L"", L"D\nB\nC\nA"},  // the last match first
+        {L"shop\\book\\title", L"", L"A"},     // an inner step takes the first book
         {L"shop\\book", L"id", L"3\n2\n1"},
         {L"shop", L"", L"\n  A\n  B\nC\n  D\n"},
         {L"Shop\\book", L"id", L""},
