@@ -8,6 +8,7 @@
 #include "engine/ScriptVariables.h"
 #include "engine/SystemError.h"
 #include "engine/TextFile.h"
+#include "engine/TraceLog.h"
 #include "engine/VersionText.h"
 #include "engine/WinHandle.h"
 
@@ -44,7 +45,12 @@ std::pair<DWORD, DWORD> DisplayVersionNumbers() {
     return {major, minor};
 }
 
-std::wstring UninstallKeyPath() { return kUninstallKey + GetScriptVariable(L"TITLE"); }
+// The product's own key below a shared parent: one key name, never empty and
+// never a path, so that its removal cannot take the parent or a sibling.
+bool IsOwnKeyName(const std::wstring& name) { return !name.empty() && name.find(L'\\') == std::wstring::npos; }
+
+std::wstring UninstallKeyName() { return GetScriptVariable(L"TITLE"); }
+std::wstring UninstallKeyPath() { return kUninstallKey + UninstallKeyName(); }
 std::wstring IdentCacheKeyPath() { return std::wstring(kIdentCacheKey) + Engine().Script.ProductCode; }
 
 void WriteUninstallEntry(const std::wstring& cacheFolder) {
@@ -86,13 +92,19 @@ void DeleteKey(const std::wstring& path) { RegDeleteTreeW(ProductRegistrationRoo
 }  // namespace
 
 void RegisterProduct(const std::wstring& cacheFolder) {
-    WriteUninstallEntry(cacheFolder);
-    WriteIdentCache(cacheFolder);
+    if (IsOwnKeyName(UninstallKeyName()))
+        WriteUninstallEntry(cacheFolder);
+    else
+        AppendLogLine(L"<ProductRegistration> no uninstall entry: the title is no key name");
+    if (IsOwnKeyName(Engine().Script.ProductCode))
+        WriteIdentCache(cacheFolder);
+    else
+        AppendLogLine(L"<ProductRegistration> no identification entry: the product code is no key name");
 }
 
 void UnregisterProduct() {
-    DeleteKey(UninstallKeyPath());
-    DeleteKey(IdentCacheKeyPath());
+    if (IsOwnKeyName(UninstallKeyName())) DeleteKey(UninstallKeyPath());
+    if (IsOwnKeyName(Engine().Script.ProductCode)) DeleteKey(IdentCacheKeyPath());
 }
 
 void WriteInstanceFile(const std::wstring& cacheFolder) {

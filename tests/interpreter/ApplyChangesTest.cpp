@@ -149,13 +149,21 @@ TEST(ApplyChanges, ARollbackPutsBackWhatTheInstallReplaced) {
 }
 
 // A committed install keeps no backup; its uninstall removes what it wrote,
-// the replaced things included.
+// the replaced things included. Without a title it has no uninstall entry of
+// its own, and neither its install nor its removal touches the shared key.
 TEST(ApplyChanges, ACommittedInstallKeepsNoBackup) {
     TScriptRunner runner;
     ReplacedThings things;
     runner.ScriptValues = ReplacedThings::Headers;
+    const std::wstring sibling = std::wstring(kUninstallKey) + L"KF Sibling Product";
+    auto sharedKeyName = [](HKEY root) { return ReadRegistryText(root, kUninstallKey, L"DisplayName"); };
+    const auto machineBefore = sharedKeyName(HKEY_LOCAL_MACHINE), userBefore = sharedKeyName(HKEY_CURRENT_USER);
+    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
+        RegSetKeyValueW(root, sibling.c_str(), L"DisplayName", REG_SZ, L"Sibling", sizeof(L"Sibling"));
     PendingNativeLog().Clear();
     runner.RunLines(things.Lines(false));
+    EXPECT_EQ(sharedKeyName(HKEY_LOCAL_MACHINE), machineBefore);
+    EXPECT_EQ(sharedKeyName(HKEY_CURRENT_USER), userBefore);
     EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"SUCCESS");
     EXPECT_EQ(ReadBytes(things.dir / L"app\\app.txt"), "new bytes");
     EXPECT_EQ(ReadBytes(things.dir / L"app\\over.txt"), "moved over");
@@ -170,6 +178,10 @@ TEST(ApplyChanges, ACommittedInstallKeepsNoBackup) {
     for (const wchar_t* file : {L"app.txt", L"over.txt", L"moved.txt"})
         EXPECT_FALSE(IsExistingFile(things.dir / L"app\\" + file)) << file;
     EXPECT_EQ(ReplacedThings::Value(L"Kept").first, DWORD(REG_NONE));
+    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+        EXPECT_EQ(ReadRegistryText(root, sibling, L"DisplayName").value_or(L"<gone>"), L"Sibling");
+        RegDeleteTreeW(root, sibling.c_str());
+    }
     PendingNativeLog().Clear();
 }
 
