@@ -15,6 +15,7 @@
 #include "engine/TraceLog.h"
 #include "engine/Wow64.h"
 #include "workers/NativeThread.h"
+#include "workers/Wow64Scope.h"
 
 #include <windows.h>
 
@@ -26,15 +27,6 @@ namespace {
 
 constexpr std::wstring_view kNewHeader = L"NEWHEADER";
 constexpr wchar_t kSharedDllsKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDlls";
-
-// File work sees the setup's own platform, without redirection.
-class TRedirectionOff {
-public:
-    TRedirectionOff() { DisableWow64Redirection(true); }
-    ~TRedirectionOff() { RevertWow64Redirection(true); }
-    TRedirectionOff(const TRedirectionOff&) = delete;
-    TRedirectionOff& operator=(const TRedirectionOff&) = delete;
-};
 
 DWORD ResultOf(BOOL ok) { return ok ? 0 : GetLastError(); }
 
@@ -312,7 +304,7 @@ bool SetInstalledAttributes(TNativeThread& thread, const std::wstring& target, c
 }  // namespace
 
 bool NativeCreateFolder(TNativeThread& thread, const TNativeItems& items) {
-    TRedirectionOff redirection;
+    TForcedWow64Off redirection;
     std::wstring folder = Item(items, 0);
     if (!thread.AddNativeProgress(folder, 1024)) return false;
     WriteNativeLogEntry(L"Create Folder", folder);
@@ -329,7 +321,7 @@ bool NativeCreateFolder(TNativeThread& thread, const TNativeItems& items) {
 }
 
 bool NativeDeleteFiles(TNativeThread& thread, const TNativeItems& items) {
-    TRedirectionOff redirection;
+    TForcedWow64Off redirection;
     std::wstring path = IncludeTrailingBackslash(Item(items, 0)) + Item(items, 1);
     if (!thread.AddNativeProgress(path, 102400)) return false;
     auto files = FindFilesByMask(path, false);
@@ -344,7 +336,7 @@ bool NativeDeleteFiles(TNativeThread& thread, const TNativeItems& items) {
 }
 
 bool NativeCopyMoveLocalFiles(TNativeThread& thread, const TNativeItems& items) {
-    TRedirectionOff redirection;
+    TForcedWow64Off redirection;
     std::wstring sourceRoot = IncludeTrailingBackslash(Item(items, 0));
     std::wstring mask = Item(items, 1);
     std::wstring destinationRoot = IncludeTrailingBackslash(Item(items, 2));
@@ -367,7 +359,7 @@ bool NativeCopyMoveLocalFiles(TNativeThread& thread, const TNativeItems& items) 
 
 bool NativeInstallFiles(TNativeThread& thread, const TNativeItems& items) {
     thread.CountCopiedBytes = true;
-    TRedirectionOff redirection;
+    TForcedWow64Off redirection;
     bool vital = IsTrueText(Item(items, 5)), shared = IsTrueText(Item(items, 7));
     bool permanent = IsTrueText(Item(items, 8)), keepExisting = IsTrueText(Item(items, 9));
     DWORD attributes = FILE_ATTRIBUTE_NORMAL | (IsTrueText(Item(items, 2)) ? FILE_ATTRIBUTE_READONLY : 0) |

@@ -138,7 +138,9 @@ TEST(PackageRun, DataOfAStartPackageIsExtractedWhenACommandNeedsIt) {
         EXPECT_EQ(run->Run(L"/s /m=" + package + L" /l=" + trace + L" NEED:" + r.Need), 0u);
         EXPECT_EQ(Contains(TraceLines(trace), L"    <DeferredExtraction>"), r.Extracts);
         EXPECT_EQ(std::filesystem::exists(run->Package(L"data")), *r.Need != 0);
-        if (r.Made) EXPECT_EQ(ReadBytes(run->Temp() + L"\\" + r.Made), r.Content);
+        if (r.Made) {
+            EXPECT_EQ(ReadBytes(run->Temp() + L"\\" + r.Made), r.Content);
+        }
     }
 }
 
