@@ -3,9 +3,9 @@
 #include "dialogs/SmallDialog.h"
 #include "engine/MessageTable.h"
 #include "engine/Platform.h"
-#include "ui/Shapes.h"
 #include "ui/Label.h"
 #include "ui/ListControls.h"
+#include "ui/Shapes.h"
 
 namespace kf {
 

@@ -3,10 +3,11 @@
 #include "controls/Composition.h"
 #include "controls/WindowEffects.h"
 #include "dialogs/PageCommandGuard.h"
-#include "dialogs/PageGlass.h"
-#include "dialogs/Transition.h"
-#include "dialogs/PageRegistry.h"
 #include "dialogs/PageForm.h"
+#include "dialogs/PageGlass.h"
+#include "dialogs/PageRegistry.h"
+#include "dialogs/TaskbarAbout.h"
+#include "dialogs/Transition.h"
 #include "engine/Appearance.h"
 #include "engine/BuildConstants.h"
 #include "engine/Platform.h"
@@ -19,7 +20,6 @@
 #include "ui/FileControls.h"
 #include "ui/ListControls.h"
 #include "ui/ListView.h"
-#include "dialogs/TaskbarAbout.h"
 
 namespace kf {
 

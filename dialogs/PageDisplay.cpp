@@ -1,15 +1,15 @@
 #include "dialogs/PageDisplay.h"
 
 #include "dialogs/PageBuffering.h"
+#include "dialogs/PageForm.h"
 #include "dialogs/PagePreparation.h"
+#include "dialogs/PageRegistry.h"
+#include "dialogs/ServiceForm.h"
 #include "dialogs/Transition.h"
 #include "engine/CurrentFolder.h"
-#include "dialogs/PageRegistry.h"
-#include "dialogs/PageForm.h"
 #include "engine/ScriptVariables.h"
 #include "engine/Taskbar.h"
 #include "ui/Application.h"
-#include "dialogs/ServiceForm.h"
 
 namespace kf {
 

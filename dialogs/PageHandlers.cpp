@@ -1,8 +1,8 @@
 #include "dialogs/PageHandlers.h"
 
 #include "controls/GlowLabel.h"
-#include "dialogs/PathControls.h"
 #include "dialogs/PageForm.h"
+#include "dialogs/PathControls.h"
 #include "engine/ComponentTable.h"
 #include "engine/FolderBrowse.h"
 #include "engine/LongPath.h"

@@ -8,9 +8,9 @@
 #include <array>
 #include <cwctype>
 
-#include "dialogs/PageTexts.h"
-#include "dialogs/PageRegistry.h"
 #include "dialogs/PageForm.h"
+#include "dialogs/PageRegistry.h"
+#include "dialogs/PageTexts.h"
 #include "engine/EngineError.h"
 #include "engine/FileUtils.h"
 #include "engine/LongPath.h"

@@ -5,9 +5,9 @@
 #include <commctrl.h>
 
 #include "controls/GlowLabel.h"
+#include "dialogs/PageForm.h"
 #include "dialogs/PagePreparation.h"
 #include "dialogs/PageRegistry.h"
-#include "dialogs/PageForm.h"
 #include "engine/ScriptVariables.h"
 #include "engine/Taskbar.h"
 #include "engine/Text.h"

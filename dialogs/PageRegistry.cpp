@@ -4,10 +4,11 @@
 #include <vector>
 
 #include "dialogs/PageDisplay.h"
+#include "dialogs/PageForm.h"
 #include "dialogs/PagePreparation.h"
 #include "dialogs/PageRules.h"
+#include "dialogs/ServiceForm.h"
 #include "dialogs/Transition.h"
-#include "dialogs/PageForm.h"
 #include "engine/CurrentFolder.h"
 #include "engine/EngineError.h"
 #include "engine/PathText.h"
@@ -15,7 +16,6 @@
 #include "engine/Taskbar.h"
 #include "engine/Text.h"
 #include "ui/Application.h"
-#include "dialogs/ServiceForm.h"
 #include "workers/WorkerWatchdogs.h"
 
 namespace kf {

@@ -1,10 +1,10 @@
 #include "dialogs/PathControls.h"
 
 #include "controls/ShellControls.h"
+#include "dialogs/PageForm.h"
 #include "dialogs/PageHandlers.h"
 #include "dialogs/PagePreparation.h"
 #include "dialogs/PageRegistry.h"
-#include "dialogs/PageForm.h"
 #include "engine/LongPath.h"
 #include "engine/PathText.h"
 #include "engine/ScriptVariables.h"

@@ -5,12 +5,12 @@
 
 #include <shellapi.h>
 
+#include "dialogs/TaskbarAbout.h"
 #include "engine/LongPath.h"
 #include "engine/Platform.h"
 #include "engine/Taskbar.h"
 #include "engine/ThreadProgress.h"
 #include "services/ShortcutProperties.h"
-#include "dialogs/TaskbarAbout.h"
 
 namespace kf {
 

@@ -1,8 +1,8 @@
 #include "engine/HardwareId.h"
 
 #include "engine/OleError.h"
-#include "engine/TextDigest.h"
 #include "engine/Text.h"
+#include "engine/TextDigest.h"
 
 #include <wbemidl.h>
 #include <wrl/client.h>

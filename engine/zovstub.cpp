@@ -1,7 +1,6 @@
 #include "engine/zovstub.h"
 
 #include "engine/BuildConstants.h"
-#include "engine/SetupCommandLine.h"
 #include "engine/CompatibilityValues.h"
 #include "engine/EngineError.h"
 #include "engine/EngineValues.h"
@@ -14,6 +13,7 @@
 #include "engine/PrivateAccess.h"
 #include "engine/ScriptParameters.h"
 #include "engine/ScriptVariables.h"
+#include "engine/SetupCommandLine.h"
 #include "engine/StartupValues.h"
 #include "engine/StubImage.h"
 #include "engine/SupportFolder.h"

@@ -13,9 +13,9 @@
 #include "interpreter/CommandWait.h"
 #include "interpreter/FolderLocation.h"
 #include "workers/CompressFile.h"
-#include "workers/WorkerWatchdogs.h"
 #include "workers/SignatureCheck.h"
 #include "workers/WorkerSlots.h"
+#include "workers/WorkerWatchdogs.h"
 
 #include <windows.h>
 

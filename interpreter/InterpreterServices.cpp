@@ -1,17 +1,17 @@
 #include "interpreter/InterpreterServices.h"
 
-#include "engine/MessageBoxSeam.h"
-#include "engine/MessagePump.h"
 #include "dialogs/LanguageDialog.h"
 #include "dialogs/PageDisplay.h"
 #include "dialogs/PagePreparation.h"
 #include "dialogs/PageProgress.h"
 #include "dialogs/PageRegistry.h"
+#include "engine/MessageBoxSeam.h"
+#include "engine/MessagePump.h"
 #include "interpreter/BootStrap.h"
 #include "interpreter/CommandWait.h"
+#include "workers/PluginThread.h"
 #include "workers/SignatureCheck.h"
 #include "workers/WorkerSlots.h"
-#include "workers/PluginThread.h"
 #include "workers/WorkerWatchdogs.h"
 
 #include <memory>

@@ -12,10 +12,10 @@
 #include "interpreter/CommandWait.h"
 #include "interpreter/LightModeSetup.h"
 #include "workers/RemoteProcess.h"
-#include "workers/WorkerSlots.h"
-#include "workers/WorkerWatchdogs.h"
 #include "workers/RunAppThread.h"
 #include "workers/RunAsThread.h"
+#include "workers/WorkerSlots.h"
+#include "workers/WorkerWatchdogs.h"
 
 #include <memory>
 

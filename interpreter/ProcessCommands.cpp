@@ -5,9 +5,9 @@
 #include "interpreter/CommandParams.h"
 #include "interpreter/CommandTable.h"
 #include "interpreter/CommandWait.h"
-#include "workers/WorkerWatchdogs.h"
-#include "workers/WorkerSlots.h"
 #include "workers/SleepThread.h"
+#include "workers/WorkerSlots.h"
+#include "workers/WorkerWatchdogs.h"
 
 #include <algorithm>
 #include <climits>

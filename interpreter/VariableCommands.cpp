@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include "engine/NativeLog.h"
-#include "engine/StateFile.h"
 #include "engine/ScriptVariables.h"
+#include "engine/StateFile.h"
 #include "engine/Text.h"
 #include "interpreter/CommandParams.h"
 #include "interpreter/CommandTable.h"

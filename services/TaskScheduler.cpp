@@ -4,8 +4,8 @@
 #include <atomic>
 #include <iterator>
 
-#include "engine/WinHandle.h"
 #include "engine/OleError.h"
+#include "engine/WinHandle.h"
 #include "services/LocaleCompare.h"
 
 namespace kf {

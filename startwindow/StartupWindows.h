@@ -7,8 +7,8 @@
 #include <string>
 
 #include "engine/StartupServices.h"
-#include "startwindow/StartupForm.h"
 #include "startwindow/SplashForm.h"
+#include "startwindow/StartupForm.h"
 
 namespace kf {
 

@@ -2,12 +2,12 @@
 // serve it and runs it.
 #include "dialogs/PageRuntime.h"
 #include "engine/CommandLine.h"
-#include "engine/StartSettings.h"
 #include "engine/SafeDLLPath.h"
+#include "engine/StartSettings.h"
 #include "engine/StubImage.h"
-#include "startwindow/StartupWindows.h"
 #include "engine/zovstub.h"
 #include "interpreter/ScriptRunStep.h"
+#include "startwindow/StartupWindows.h"
 #include "workers/ArchiveRequests.h"
 #include "workers/ExtractionMode.h"
 

@@ -11,8 +11,8 @@
 #include "engine/ThreadProgress.h"
 #include "workers/ArchiveRequests.h"
 #include "workers/SevenZipWrap.h"
-#include "workers/Wow64Scope.h"
 #include "workers/WorkerSlots.h"
+#include "workers/Wow64Scope.h"
 
 namespace kf {
 

@@ -6,11 +6,11 @@
 #include "engine/NativeSettings.h"
 #include "engine/ScriptVariables.h"
 #include "engine/ThreadProgress.h"
-#include "workers/WorkerWatchdogs.h"
 #include "workers/NativeQueue.h"
 #include "workers/NativeThread.h"
 #include "workers/WorkerSlots.h"
 #include "workers/WorkerWait.h"
+#include "workers/WorkerWatchdogs.h"
 
 #include <windows.h>
 

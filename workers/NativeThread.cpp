@@ -1,5 +1,6 @@
 #include "workers/NativeThread.h"
 
+#include "engine/EngineValues.h"
 #include "engine/FileUtils.h"
 #include "engine/MainThreadCalls.h"
 #include "engine/MessageBoxSeam.h"
@@ -7,7 +8,6 @@
 #include "engine/NativeBackups.h"
 #include "engine/NativeLog.h"
 #include "engine/NativeSettings.h"
-#include "engine/EngineValues.h"
 #include "engine/ScriptVariables.h"
 #include "engine/SystemError.h"
 #include "engine/Text.h"

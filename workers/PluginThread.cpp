@@ -9,8 +9,8 @@
 #include "engine/ThreadProgress.h"
 #include "engine/VariableManager.h"
 #include "workers/PluginRunner.h"
-#include "workers/Wow64Scope.h"
 #include "workers/WorkerSlots.h"
+#include "workers/Wow64Scope.h"
 
 namespace kf {
 

@@ -2,9 +2,9 @@
 
 #include "engine/Bstr.h"
 #include "engine/ComInit.h"
+#include "engine/OleError.h"
 #include "engine/SystemError.h"
 #include "engine/Text.h"
-#include "engine/OleError.h"
 
 #include <wbemcli.h>
 #include <wrl/client.h>

@@ -2,8 +2,8 @@
 
 #include "engine/PathText.h"
 #include "engine/ShellLaunch.h"
-#include "workers/Wow64Scope.h"
 #include "workers/WorkerSlots.h"
+#include "workers/Wow64Scope.h"
 
 namespace kf {
 

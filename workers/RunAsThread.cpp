@@ -7,8 +7,8 @@
 #include "engine/Text.h"
 #include "engine/UserToken.h"
 #include "engine/WinHandle.h"
-#include "workers/Wow64Scope.h"
 #include "workers/WorkerSlots.h"
+#include "workers/Wow64Scope.h"
 
 namespace kf {
 

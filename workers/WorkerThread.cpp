@@ -1,8 +1,8 @@
 #include "workers/WorkerThread.h"
 
 #include "engine/EngineError.h"
-#include "engine/ScriptVariables.h"
 #include "engine/MainThreadCalls.h"
+#include "engine/ScriptVariables.h"
 #include "engine/TraceLog.h"
 #include "engine/VariableManager.h"
 

@@ -1,7 +1,7 @@
 #include "workers/WorkerWait.h"
 
-#include "engine/ScriptVariables.h"
 #include "engine/MainThreadCalls.h"
+#include "engine/ScriptVariables.h"
 #include "engine/ThreadProgress.h"
 #include "engine/VariableManager.h"
 #include "workers/Watchdog.h"

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "controls/Win11Forms.h"
+#include "tests/controls/FakeComposition.h"
 #include "ui/FormText.h"
 #include "ui/Reader.h"
-#include "tests/controls/FakeComposition.h"
 
 namespace kf {
 namespace {

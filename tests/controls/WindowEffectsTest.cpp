@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "controls/WindowEffects.h"
 #include "controls/Win11Forms.h"
+#include "controls/WindowEffects.h"
 #include "tests/controls/FakeComposition.h"
 
 namespace kf {

@@ -2,8 +2,8 @@
 
 #include "PageFixture.h"
 #include "dialogs/PageDisplay.h"
-#include "dialogs/PagePreparation.h"
 #include "dialogs/PageForm.h"
+#include "dialogs/PagePreparation.h"
 #include "engine/EngineValues.h"
 #include "tests/controls/FakeComposition.h"
 #include "ui/ComCtrls.h"

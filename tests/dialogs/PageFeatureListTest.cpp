@@ -2,8 +2,8 @@
 
 #include "PageFixture.h"
 #include "dialogs/FeaturePopup.h"
-#include "dialogs/PagePreparation.h"
 #include "dialogs/PageForm.h"
+#include "dialogs/PagePreparation.h"
 #include "engine/ComponentTable.h"
 #include "ui/GdiObject.h"
 #include "ui/ImageList.h"

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "PageFixture.h"
-#include "dialogs/PageDisplay.h"
-#include "dialogs/PagePreparation.h"
-#include "dialogs/PageForm.h"
-#include "tests/controls/FakeComposition.h"
 #include "controls/GlowLabel.h"
+#include "dialogs/PageDisplay.h"
+#include "dialogs/PageForm.h"
+#include "dialogs/PagePreparation.h"
 #include "engine/ScriptVariables.h"
+#include "tests/controls/FakeComposition.h"
 #include "ui/ListControls.h"
 #include "ui/Shapes.h"
 

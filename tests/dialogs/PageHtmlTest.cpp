@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "PageFixture.h"
+#include "dialogs/PageForm.h"
 #include "dialogs/PageHtml.h"
 #include "dialogs/PagePreparation.h"
-#include "dialogs/PageForm.h"
 #include "engine/PathText.h"
 #include "html/HtmlViewer.h"
 #include "tests/MessagePumping.h"

@@ -4,9 +4,9 @@
 
 #include "PageFixture.h"
 #include "controls/ShellControls.h"
+#include "dialogs/PageForm.h"
 #include "dialogs/PageHandlers.h"
 #include "dialogs/PagePreparation.h"
-#include "dialogs/PageForm.h"
 #include "engine/PathText.h"
 #include "ui/Edit.h"
 #include "ui/FileControls.h"

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "PageFixture.h"
+#include "dialogs/PageForm.h"
 #include "dialogs/PagePreparation.h"
 #include "dialogs/PageRegistry.h"
-#include "dialogs/PageForm.h"
 #include "engine/EngineError.h"
 #include "engine/TraceLog.h"
 

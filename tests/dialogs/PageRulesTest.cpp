@@ -2,8 +2,8 @@
 
 #include "PageFixture.h"
 #include "designer/PropertyList.h"
-#include "dialogs/PageRules.h"
 #include "dialogs/PageForm.h"
+#include "dialogs/PageRules.h"
 #include "engine/EngineError.h"
 #include "engine/Text.h"
 #include "ui/Buttons.h"

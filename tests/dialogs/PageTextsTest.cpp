@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "PageFixture.h"
+#include "dialogs/PageForm.h"
 #include "dialogs/PagePreparation.h"
 #include "dialogs/PageTexts.h"
-#include "dialogs/PageForm.h"
 #include "engine/EngineValues.h"
 #include "engine/MessageTable.h"
 #include "ui/Buttons.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/engine/RecordingMessageBoxes.h"
-#include "engine/MessagePump.h"
-#include "tests/engine/RecordingTaskbar.h"
 #include "dialogs/ServiceForm.h"
+#include "engine/MessagePump.h"
+#include "tests/engine/RecordingMessageBoxes.h"
+#include "tests/engine/RecordingTaskbar.h"
 
 namespace kf {
 namespace {

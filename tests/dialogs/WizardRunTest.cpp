@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "tests/dialogs/driver/WizardDriver.h"
 #include "engine/Text.h"
 #include "engine/TextFile.h"
+#include "tests/dialogs/driver/WizardDriver.h"
 #include "tests/engine/PackageRun.h"
 #include "ui/Bitmap.h"
 #include "ui/PngImage.h"

@@ -1,13 +1,13 @@
 // The main block in this process, with fakes for the parts it calls: the
 // preload, the start-up windows, the exit road and the start-up values.
 #include "engine/EngineValues.h"
-#include "tests/engine/RecordingMessageBoxes.h"
 #include "engine/MessageTable.h"
 #include "engine/ScriptVariables.h"
 #include "engine/StartupValues.h"
 #include "engine/StubImage.h"
 #include "engine/TraceLog.h"
 #include "engine/zovstub.h"
+#include "tests/engine/RecordingMessageBoxes.h"
 
 #include "TestFiles.h"
 

@@ -3,9 +3,9 @@
 #include "engine/MessagePump.h"
 #include "engine/ScriptVariables.h"
 #include "engine/Taskbar.h"
-#include "tests/engine/RecordingTaskbar.h"
 #include "engine/ThreadProgress.h"
 #include "engine/VariableManager.h"
+#include "tests/engine/RecordingTaskbar.h"
 
 #include <gtest/gtest.h>
 

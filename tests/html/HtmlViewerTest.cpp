@@ -2,8 +2,8 @@
 
 #include "engine/EngineError.h"
 #include "html/HtmlViewer.h"
-#include "ui/Form.h"
 #include "tests/engine/TestFiles.h"
+#include "ui/Form.h"
 
 using namespace kf;
 using namespace kf::test;

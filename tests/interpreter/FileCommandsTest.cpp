@@ -3,8 +3,8 @@
 #include "engine/ScriptVariables.h"
 #include "engine/Text.h"
 #include "interpreter/ScriptRun.h"
-#include "workers/WorkerWatchdogs.h"
 #include "tests/interpreter/ScriptRunner.h"
+#include "workers/WorkerWatchdogs.h"
 
 #include <gtest/gtest.h>
 

@@ -3,15 +3,15 @@
 // Signature" and "Get Folder Location" from a compiled script and from
 // scripts built in memory.
 #include "engine/PathText.h"
-#include "engine/ScriptVariables.h"
 #include "engine/Platform.h"
+#include "engine/ScriptVariables.h"
 #include "engine/ShellFolders.h"
 #include "engine/Text.h"
 #include "engine/Wow64.h"
 #include "interpreter/FolderLocation.h"
+#include "tests/interpreter/ScriptRunner.h"
 #include "workers/CompressFile.h"
 #include "workers/SignatureCheck.h"
-#include "tests/interpreter/ScriptRunner.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 #include "engine/ScriptVariables.h"
 #include "engine/Text.h"
 #include "services/UpdateAgent.h"
-#include "workers/WorkerWatchdogs.h"
-#include "tests/engine/TestLinks.h"
 #include "tests/TestTrees.h"
+#include "tests/engine/TestLinks.h"
 #include "tests/interpreter/ScriptRunner.h"
+#include "workers/WorkerWatchdogs.h"
 
 #include <gtest/gtest.h>
 

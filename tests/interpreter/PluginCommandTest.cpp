@@ -2,8 +2,8 @@
 #include "engine/ScriptVariables.h"
 #include "engine/StartupValues.h"
 #include "tests/engine/TestFiles.h"
-#include "tests/interpreter/ScriptedFolderPicker.h"
 #include "tests/interpreter/ScriptRunner.h"
+#include "tests/interpreter/ScriptedFolderPicker.h"
 
 #include <gtest/gtest.h>
 

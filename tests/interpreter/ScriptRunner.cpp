@@ -1,8 +1,8 @@
 #include "tests/interpreter/ScriptRunner.h"
 
 #include "engine/EngineValues.h"
-#include "engine/StateFile.h"
 #include "engine/ScriptVariables.h"
+#include "engine/StateFile.h"
 #include "engine/Text.h"
 #include "engine/TraceLog.h"
 #include "interpreter/ScriptRun.h"

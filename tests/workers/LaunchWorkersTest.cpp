@@ -5,11 +5,11 @@
 
 #include "engine/ScriptVariables.h"
 #include "engine/VariableManager.h"
-#include "workers/WorkerWait.h"
-#include "workers/WorkerWatchdogs.h"
 #include "workers/RunAppThread.h"
 #include "workers/RunAsThread.h"
 #include "workers/SleepThread.h"
+#include "workers/WorkerWait.h"
+#include "workers/WorkerWatchdogs.h"
 
 namespace kf {
 namespace {

@@ -6,8 +6,8 @@
 #include "engine/ScriptVariables.h"
 #include "engine/VariableManager.h"
 #include "workers/PluginRunner.h"
-#include "workers/WorkerWait.h"
 #include "workers/PluginThread.h"
+#include "workers/WorkerWait.h"
 #include "workers/WorkerWatchdogs.h"
 
 namespace kf {

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "engine/MainThreadCalls.h"
 #include "engine/ScriptVariables.h"
 #include "engine/Text.h"
-#include "engine/MainThreadCalls.h"
 #include "engine/VariableManager.h"
 #include "workers/Watchdog.h"
 #include "workers/WorkerThread.h"
