@@ -15,6 +15,7 @@
 #include "engine/TraceLog.h"
 #include "engine/Wow64.h"
 #include "workers/NativeThread.h"
+#include "workers/ReplacedFile.h"
 #include "workers/Wow64Scope.h"
 
 #include <windows.h>
@@ -89,28 +90,17 @@ DWORD CopyOrMoveOnce(TNativeThread& thread, const std::wstring& file, const std:
                                        MOVEFILE_COPY_ALLOWED | MOVEFILE_REPLACE_EXISTING));
 }
 
-enum class TCopyOutcome { Copied, NotCopied, Stop };
 
 // The undo record of a placed file: none (permanent, or counted as shared),
 // "Create File", or "Move File" for a file moved from its source.
 enum class TRecord { None, Create, Move };
 
-// A file the install replaces, kept aside in the run's backup place.
-struct TReplaced {
-    std::wstring Backup;
-    // The file's own security when it was overridden; it follows the file
-    // into the backup and is given to the new file too.
-    TSavedSecurity Security;
-};
-
 bool IsInUse(DWORD code) {
     return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION || code == ERROR_ACCESS_DENIED;
 }
 
-// Moves the target into the backup place once its undo entry names the
-// backup. A target in use stays where it is (it is then replaced at the
-// next restart) and Backup is empty; any other failure goes through the
-// error policy, and the file is not replaced.
+}  // namespace
+
 TCopyOutcome KeepReplacedFile(TNativeThread& thread, const std::wstring& target, TReplaced& replaced) {
     replaced.Backup = NewNativeBackupPath();
     WriteNativeLogEntry(L"Replace File", ToCommaText({target, replaced.Backup}));
@@ -135,9 +125,6 @@ TCopyOutcome KeepReplacedFile(TNativeThread& thread, const std::wstring& target,
     return abort ? TCopyOutcome::Stop : TCopyOutcome::NotCopied;
 }
 
-// A copy that failed puts the replaced file back at once, so that no
-// original waits in the backup place for a rollback that may not come.
-// True when nothing is left to undo.
 bool PutReplacedFileBack(const std::wstring& target, TReplaced& replaced) {
     if (replaced.Backup.empty() || !IsExistingFile(replaced.Backup)) return true;
     if (PutNativeBackupBack(replaced.Backup, target) != 0) return false;
@@ -145,6 +132,8 @@ bool PutReplacedFileBack(const std::wstring& target, TReplaced& replaced) {
     RestorePermissions(replaced.Security);
     return true;
 }
+
+namespace {
 
 // The undo entries of a placed file after the one that names its backup
 // (KeptAside): a target in use that waits for the restart in a staging

@@ -9,6 +9,7 @@
 #include "services/ShortcutProperties.h"
 #include "workers/NativeOperations.h"
 #include "workers/NativeThread.h"
+#include "workers/ReplacedFile.h"
 #include "workers/Wow64Scope.h"
 
 namespace kf {
@@ -46,11 +47,20 @@ bool NativeCreateShortcut(TNativeThread& thread, const TNativeItems& items) {
     if (!IsExistingFolder(folder) && !thread.PerformNested(L"Create Folder", ToCommaText({folder}))) return false;
     std::wstring link = IncludeTrailingBackslash(folder) + Item(items, 0) + L".lnk";
     if (!thread.AddNativeProgress(link, 10240)) return false;
-    WriteNativeLogEntry(L"Create File", link);
+    // A shortcut that is there already waits in the backup place, so that a
+    // rollback puts it back; a new one gets the entry that deletes it.
+    TReplaced replaced;
+    if (IsExistingFile(link)) {
+        TCopyOutcome kept = KeepReplacedFile(thread, link, replaced);
+        if (kept != TCopyOutcome::Copied) return kept != TCopyOutcome::Stop;
+    }
+    const bool keptAside = !replaced.Backup.empty();
+    if (!keptAside) WriteNativeLogEntry(L"Create File", link);
     TShellLinkFields fields = ShortcutFields(items);
     for (;;) {
         HRESULT result = CreateShellLink(link, fields);
         if (SUCCEEDED(result)) {
+            RestorePermissions(replaced.Security, link);
             OperationLine(link);
             return true;
         }
@@ -58,7 +68,7 @@ bool NativeCreateShortcut(TNativeThread& thread, const TNativeItems& items) {
         // Code -1: a failed shortcut always goes through the error policy.
         bool abort = thread.HandleOperationError(ShortcutErrorText(result) + L"\r\r" + link, retry, DWORD(-1));
         if (abort || !retry) {
-            RemoveLastNativeLogEntry();
+            if (!keptAside || PutReplacedFileBack(link, replaced)) RemoveLastNativeLogEntry();
             return !abort;
         }
     }

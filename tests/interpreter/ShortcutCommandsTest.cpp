@@ -138,6 +138,19 @@ TEST_F(ShortcutCommandsTest, AFailingLaterStepRemovesTheQueuedShortcut) {
     EXPECT_FALSE(IsExistingFolder(dir / L"Menu"));
 }
 
+// A shortcut that was there before the install is put back as it was.
+TEST_F(ShortcutCommandsTest, AFailingLaterStepPutsBackAShortcutThatWasThere) {
+    ForceDirectoriesLongPath(menu);
+    WriteBytes(menu + L"\\Queued.lnk", "the user's own shortcut");
+    std::vector<TLine> lines = Start(true);
+    lines.push_back(Shortcut(L"Queued", L"0", L"0"));
+    lines.push_back({L"Write Registry", {L"", L"7", L"Software\\KfShortcutTest", L"Bad", L"x", L"TRUE", L""}});
+    lines.push_back({L"Apply Changes", {L"TRUE", L"RESULT"}});
+    runner.RunLines(lines);
+    EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"ERROR");
+    EXPECT_EQ(ReadBytes(menu + L"\\Queued.lnk"), "the user's own shortcut");
+}
+
 TEST_F(ShortcutCommandsTest, AShortcutThatCannotBeSavedIsAnError) {
     // A folder in place of the shortcut file: the save fails, the error
     // policy aborts, and the folder is left as it was.
