@@ -81,6 +81,17 @@ protected:
                 {L"Set Variable", {L"APP", target}}};
     }
 
+    // "Queued.lnk" queued, then a later step fails and "Apply Changes" rolls back.
+    void QueueShortcutThenFail() {
+        std::vector<TLine> lines = Start(true);
+        lines.push_back(Shortcut(L"Queued", L"0", L"0"));
+        // A root digit that names no root fails through the retry loop.
+        lines.push_back({L"Write Registry", {L"", L"7", L"Software\\KfShortcutTest", L"Bad", L"x", L"TRUE", L""}});
+        lines.push_back({L"Apply Changes", {L"TRUE", L"RESULT"}});
+        runner.RunLines(lines);
+        EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"ERROR");
+    }
+
     TempDir dir;
     std::wstring target = dir / L"app.exe", menu = dir / L"Menu\\Kf", logBase;
     TScriptRunner runner;
@@ -127,13 +138,7 @@ TEST_F(ShortcutCommandsTest, ShortcutsHoldTheirFieldsAndTheUninstallRemovesThem)
 }
 
 TEST_F(ShortcutCommandsTest, AFailingLaterStepRemovesTheQueuedShortcut) {
-    std::vector<TLine> lines = Start(true);
-    lines.push_back(Shortcut(L"Queued", L"0", L"0"));
-    // A root digit that names no root fails through the retry loop.
-    lines.push_back({L"Write Registry", {L"", L"7", L"Software\\KfShortcutTest", L"Bad", L"x", L"TRUE", L""}});
-    lines.push_back({L"Apply Changes", {L"TRUE", L"RESULT"}});
-    runner.RunLines(lines);
-    EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"ERROR");
+    QueueShortcutThenFail();
     EXPECT_FALSE(IsExistingFile(menu + L"\\Queued.lnk"));
     EXPECT_FALSE(IsExistingFolder(dir / L"Menu"));
 }
@@ -142,12 +147,7 @@ TEST_F(ShortcutCommandsTest, AFailingLaterStepRemovesTheQueuedShortcut) {
 TEST_F(ShortcutCommandsTest, AFailingLaterStepPutsBackAShortcutThatWasThere) {
     ForceDirectoriesLongPath(menu);
     WriteBytes(menu + L"\\Queued.lnk", "the user's own shortcut");
-    std::vector<TLine> lines = Start(true);
-    lines.push_back(Shortcut(L"Queued", L"0", L"0"));
-    lines.push_back({L"Write Registry", {L"", L"7", L"Software\\KfShortcutTest", L"Bad", L"x", L"TRUE", L""}});
-    lines.push_back({L"Apply Changes", {L"TRUE", L"RESULT"}});
-    runner.RunLines(lines);
-    EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"ERROR");
+    QueueShortcutThenFail();
     EXPECT_EQ(ReadBytes(menu + L"\\Queued.lnk"), "the user's own shortcut");
 }
 
