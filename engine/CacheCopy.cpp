@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/FileUtils.h"
+#include "engine/FileCompression.h"
 #include "engine/LongPath.h"
 #include "engine/PathText.h"
 #include "engine/ScriptVariables.h"

@@ -4,8 +4,6 @@
 #include "engine/PathText.h"
 #include "engine/WinHandle.h"
 
-#include <winioctl.h>
-
 #include <vector>
 
 namespace kf {
@@ -50,15 +48,6 @@ uint64_t GetDriveFreeSpace(std::wstring_view path) {
     std::wstring drive = IncludeTrailingBackslash(ExtractFileDrive(path));
     if (drive.empty() || !GetDiskFreeSpaceExW(drive.c_str(), &available, nullptr, nullptr)) return 0;
     return available.QuadPart;
-}
-
-void SetNtfsCompression(std::wstring_view path, bool compress) {
-    UniqueHandle entry(CreateFileW(std::wstring(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!entry) return;
-    USHORT format = compress ? COMPRESSION_FORMAT_LZNT1 : COMPRESSION_FORMAT_NONE;
-    DWORD returned = 0;
-    DeviceIoControl(entry.Get(), FSCTL_SET_COMPRESSION, &format, sizeof format, nullptr, 0, &returned, nullptr);
 }
 
 void DeleteFileOnReboot(std::wstring_view path) {

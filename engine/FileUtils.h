@@ -23,8 +23,6 @@ std::wstring ExpandToLongPath(std::wstring_view path);
 std::wstring ExpandFileName(std::wstring_view path);
 // Bytes available to the caller on Path's drive; 0 when unknown.
 uint64_t GetDriveFreeSpace(std::wstring_view path);
-// Compresses (LZNT1) or decompresses a file or folder; the outcome is not reported.
-void SetNtfsCompression(std::wstring_view path, bool compress);
 // Deletes the file at the next restart.
 void DeleteFileOnReboot(std::wstring_view path);
 

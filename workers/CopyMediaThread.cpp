@@ -6,6 +6,7 @@
 #include "engine/BuildConstants.h"
 #include "engine/CacheCopy.h"
 #include "engine/EngineValues.h"
+#include "engine/FileCompression.h"
 #include "engine/FileSearch.h"
 #include "engine/FileUtils.h"
 #include "engine/LongPath.h"

@@ -2,6 +2,7 @@
 // Attributes", "Set File Compression", "Rename File/Folder", "Verify Code
 // Signature" and "Get Folder Location" from a compiled script and from
 // scripts built in memory.
+#include "engine/FileCompression.h"
 #include "engine/PathText.h"
 #include "engine/Platform.h"
 #include "engine/ScriptVariables.h"
@@ -10,7 +11,6 @@
 #include "engine/Wow64.h"
 #include "interpreter/FolderLocation.h"
 #include "tests/interpreter/ScriptRunner.h"
-#include "workers/CompressFile.h"
 #include "workers/SignatureCheck.h"
 
 #include <gtest/gtest.h>
