@@ -14,6 +14,7 @@ using DwmIsCompositionEnabledFn = HRESULT(WINAPI*)(BOOL*);
 using DwmExtendFrameFn = HRESULT(WINAPI*)(HWND, const MARGINS*);
 using IsThemeActiveFn = BOOL(WINAPI*)();
 using OpenThemeDataFn = HTHEME(WINAPI*)(HWND, LPCWSTR);
+using DrawThemeBackgroundFn = HRESULT(WINAPI*)(HTHEME, HDC, int, int, const RECT*, const RECT*);
 using CloseThemeDataFn = HRESULT(WINAPI*)(HTHEME);
 using SetWindowThemeAttributeFn = HRESULT(WINAPI*)(HWND, int, PVOID, DWORD);
 using ChangeWindowMessageFilterExFn = BOOL(WINAPI*)(HWND, UINT, DWORD, void*);
@@ -73,6 +74,19 @@ public:
         if (FAILED(result)) return false;
         BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
         return AlphaBlend(dc, rect.left, rect.top, width, height, layerDc, 0, 0, width, height, blend);
+    }
+
+    bool DrawThemeElement(HWND window, const wchar_t* themeClass, int part, int state, HDC dc,
+                          const RECT& rect) override {
+        static auto open = SystemFunction<OpenThemeDataFn>(L"uxtheme.dll", "OpenThemeData");
+        static auto close = SystemFunction<CloseThemeDataFn>(L"uxtheme.dll", "CloseThemeData");
+        static auto draw = SystemFunction<DrawThemeBackgroundFn>(L"uxtheme.dll", "DrawThemeBackground");
+        if (!open || !close || !draw) return false;
+        HTHEME theme = open(window, themeClass);
+        if (!theme) return false;
+        HRESULT result = draw(theme, dc, part, state, &rect, nullptr);
+        close(theme);
+        return SUCCEEDED(result);
     }
 
     HRESULT SetWindowThemeAttribute(HWND window, int type, const void* attributes, DWORD size) override {

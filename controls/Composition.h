@@ -28,6 +28,10 @@ public:
     // in Color with a glow of GlowSize (0: none) onto Dc; false when it failed.
     virtual bool DrawCompositedText(HDC dc, const std::wstring& text, RECT& rect, UINT format, COLORREF color,
                                     int glowSize) = 0;
+    // The visual-style element Part in State of ThemeClass drawn into Rect
+    // of Dc; false without themes.
+    virtual bool DrawThemeElement(HWND window, const wchar_t* themeClass, int part, int state, HDC dc,
+                                  const RECT& rect) = 0;
     // SetWindowThemeAttribute; E_NOTIMPL without it.
     virtual HRESULT SetWindowThemeAttribute(HWND window, int type, const void* attributes, DWORD size) = 0;
     // SetWindowCompositionAttribute (undocumented) with Attribute and its

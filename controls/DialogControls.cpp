@@ -1,8 +1,14 @@
 #include "controls/DialogControls.h"
 
+#include "controls/AeroButtons.h"
 #include "controls/AeroPngImage.h"
+#include "controls/FlashFrame.h"
 #include "controls/GlowLabel.h"
 #include "controls/PngFunctions.h"
+#include "controls/QzBmpBtn.h"
+#include "controls/QzForms.h"
+#include "controls/QzRadChk.h"
+#include "controls/VistaGlass.h"
 #include "controls/ShellControls.h"
 #include "ui/ClassRegistry.h"
 #include "ui/StdClasses.h"
@@ -11,7 +17,11 @@ namespace kf {
 
 void RegisterDialogControlClasses() {
     RegisterStandardClasses();
-    RegisterClasses({&TGlowLabel::StaticClassInfo(), &TAeroPngImage::StaticClassInfo()});
+    RegisterClasses({&TGlowLabel::StaticClassInfo(), &TAeroPngImage::StaticClassInfo(), &TQzCheckBox::StaticClassInfo(),
+                     &TQzRadioButton::StaticClassInfo(), &TQzBmpButton::StaticClassInfo(),
+                     &TQzFormShape::StaticClassInfo(), &TVistaGlass::StaticClassInfo(),
+                     &TAeroButton::StaticClassInfo(), &TAeroPngButton::StaticClassInfo(),
+                     &TAeroBackButton::StaticClassInfo(), &TFlashFrame::StaticClassInfo()});
     RegisterPngObjectFormat();
     RegisterShellControlClasses();
 }

@@ -70,10 +70,34 @@ void TForm::ApplyGlassFrame() {
     Composition().ExtendFrameIntoClientArea(Handle(), glassFrame_.FrameMargins());
 }
 
+namespace {
+
+RECT FormClientBounds(const TControl& control, const TControl& form) {
+    RECT r = control.BoundsRect();
+    for (const TControl* parent = control.Parent(); parent && parent != &form; parent = parent->Parent())
+        OffsetRect(&r, parent->Left(), parent->Top());
+    return r;
+}
+
+}  // namespace
+
+bool GlassFrameReaches(TForm& form, const TControl& control) {
+    const TGlassFrame& glass = form.GlassFrame();
+    if (!glass.Enabled()) return false;
+    if (glass.SheetOfGlass()) return true;
+    RECT client = form.ClientRect();
+    RECT inner{client.left + glass.Left(), client.top + glass.Top(), client.right - glass.Right(),
+               client.bottom - glass.Bottom()};
+    RECT bounds = FormClientBounds(control, form);
+    // Glass is what lies outside the inner rectangle.
+    return bounds.left < inner.left || bounds.top < inner.top || bounds.right > inner.right ||
+           bounds.bottom > inner.bottom;
+}
+
 bool IsOnGlassFrame(const TControl& control) {
     auto* form = dynamic_cast<TForm*>(GetParentForm(const_cast<TControl*>(&control)));
-    return form && form->SheetOfGlass() && !control.InState(csDesigning) && Composition().ThemeActive() &&
-           Composition().CompositionEnabled();
+    return form && GlassFrameReaches(*form, control) && !control.InState(csDesigning) &&
+           Composition().ThemeActive() && Composition().CompositionEnabled();
 }
 
 }  // namespace kf::Win11Forms

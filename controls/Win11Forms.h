@@ -88,6 +88,9 @@ private:
     TGlassFrame glassFrame_;
 };
 
+// The form's glass frame is enabled and covers part of Control: a sheet of
+// glass, or a margin band that Control reaches into.
+bool GlassFrameReaches(TForm& form, const TControl& control);
 // True when Control sits on its form's glass frame and the system draws
 // glass: visual styles and composition on, not in a designer.
 bool IsOnGlassFrame(const TControl& control);

@@ -5,8 +5,10 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include "controls/AeroButtons.h"
 #include "controls/Composition.h"
 #include "controls/DialogControls.h"
+#include "controls/QzBmpBtn.h"
 #include "controls/ShellControls.h"
 #include "controls/WindowEffects.h"
 #include "dialogs/FeatureLists.h"
@@ -78,7 +80,8 @@ TWinControl* FocusedControl() {
 bool IsClickable(TComponent* component) {
     return dynamic_cast<TLabel*>(component) || dynamic_cast<TButton*>(component) ||
            dynamic_cast<TBitBtn*>(component) || dynamic_cast<TSpeedButton*>(component) ||
-           dynamic_cast<TImage*>(component) || dynamic_cast<TShape*>(component);
+           dynamic_cast<TImage*>(component) || dynamic_cast<TShape*>(component) ||
+           dynamic_cast<TQzBmpButton*>(component) || dynamic_cast<TAeroPngButton*>(component);
 }
 
 // A text counts as read to its end once its view reaches the last line.
@@ -378,17 +381,18 @@ void TPoolTemplate::Memo1Change(TObject* sender) {
 }
 
 void TPoolTemplate::CheckBox1Click(TObject* sender) {
-    auto* box = dynamic_cast<TCheckBox*>(sender);
-    if (PageHandlersSuspended || !box) return;
-    WriteValue(*box, BoolToText(box->Checked()), L"CheckBox1Click");
+    auto* box = dynamic_cast<TControl*>(sender);
+    if (PageHandlersSuspended || !box || !IsCheckBox(*box)) return;
+    WriteValue(*box, BoolToText(BoxChecked(*box)), L"CheckBox1Click");
     ApplyPageRules();
 }
 
 void TPoolTemplate::RadioButton1Click(TObject* sender) {
     if (PageHandlersSuspended) return;
     for (int i = 0; i < ComponentCount(); ++i) {
-        auto* radio = dynamic_cast<TRadioButton*>(Components(i));
-        if (radio && !radio->Hint().empty()) WriteValue(*radio, BoolToText(radio->Checked()), L"RadioButton1Click");
+        auto* radio = dynamic_cast<TControl*>(Components(i));
+        if (radio && IsRadioButton(*radio) && !radio->Hint().empty())
+            WriteValue(*radio, BoolToText(BoxChecked(*radio)), L"RadioButton1Click");
     }
     ApplyPageRules();
 }

@@ -1,6 +1,7 @@
 #include "dialogs/PageHandlers.h"
 
 #include "controls/GlowLabel.h"
+#include "controls/QzRadChk.h"
 #include "dialogs/PageForm.h"
 #include "dialogs/PathControls.h"
 #include "engine/ComponentTable.h"
@@ -12,6 +13,7 @@
 #include "engine/ScriptVariables.h"
 #include "engine/Text.h"
 #include "engine/ThreadProgress.h"
+#include "ui/Buttons.h"
 #include "ui/Edit.h"
 #include "ui/Label.h"
 #include "ui/ListControls.h"
@@ -169,6 +171,27 @@ std::wstring ListItemsText(TListBox& list, bool checked) {
         if (taken) text += list.Items().Get(i) + L"$NEWLINE$";
     }
     return text;
+}
+
+bool IsCheckBox(const TControl& control) {
+    return dynamic_cast<const TCheckBox*>(&control) || dynamic_cast<const TQzCustomCheckBox*>(&control);
+}
+
+bool IsRadioButton(const TControl& control) {
+    return dynamic_cast<const TRadioButton*>(&control) || dynamic_cast<const TQzRadioButton*>(&control);
+}
+
+bool BoxChecked(const TControl& control) {
+    if (auto* check = dynamic_cast<const TCheckBox*>(&control)) return check->Checked();
+    if (auto* radio = dynamic_cast<const TRadioButton*>(&control)) return radio->Checked();
+    if (auto* qz = dynamic_cast<const TQzCustomGlyphButton*>(&control)) return qz->Checked();
+    return false;
+}
+
+void SetBoxChecked(TControl& control, bool checked) {
+    if (auto* check = dynamic_cast<TCheckBox*>(&control)) check->SetChecked(checked);
+    else if (auto* radio = dynamic_cast<TRadioButton*>(&control)) radio->SetChecked(checked);
+    else if (auto* qz = dynamic_cast<TQzCustomGlyphButton*>(&control)) qz->SetChecked(checked);
 }
 
 }  // namespace kf

@@ -45,6 +45,13 @@ void RefreshPathControls(TPoolTemplate& page);
 // The focus to the page-level control whose tab order follows Control's.
 void FocusNextTabOrder(TPoolTemplate& page, TWinControl& control);
 
+// The check boxes and radio buttons that bind a true or false value: the
+// standard ones and the Qz ones alike.
+bool IsCheckBox(const TControl& control);
+bool IsRadioButton(const TControl& control);
+bool BoxChecked(const TControl& control);
+void SetBoxChecked(TControl& control, bool checked);
+
 // The selected (or, with Checked, the checked) items, each followed by
 // "$NEWLINE$".
 std::wstring ListItemsText(TListBox& list, bool checked);

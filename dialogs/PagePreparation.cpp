@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "controls/Composition.h"
+#include "controls/AeroButtons.h"
 #include "controls/GlowLabel.h"
+#include "controls/QzBmpBtn.h"
+#include "controls/QzRadChk.h"
 #include "controls/WindowEffects.h"
 #include "dialogs/FeatureLists.h"
 #include "dialogs/FeaturePopup.h"
@@ -222,13 +225,19 @@ int ProgressPercent(const std::wstring& text) {
     return static_cast<int>(std::clamp(value, 0LL, 100LL));
 }
 
-void PrepareCheck(TPoolTemplate& page, TButtonControl& box, TNotifyEvent handler) {
+void PrepareCheck(TPoolTemplate& page, TWinControl& box, TNotifyEvent handler) {
     box.OnClick = handler;
     std::wstring value;
-    bool bound = BoundValue(box, value);
-    if (auto* check = dynamic_cast<TCheckBox*>(&box); check && bound) check->SetChecked(IsTrueText(value));
-    if (auto* radio = dynamic_cast<TRadioButton*>(&box); radio && bound) radio->SetChecked(IsTrueText(value));
+    if (BoundValue(box, value)) SetBoxChecked(box, IsTrueText(value));
     PrepareCaption(box, page.Hint(), box.Name());
+}
+
+// With the classic look (before Windows Vista, or without composition) a
+// black Qz box is drawn transparent over its page.
+void PrepareQzGlyphButton(TPoolTemplate& page, TQzCustomGlyphButton& box, TNotifyEvent handler) {
+    bool classicLook = Composition().WindowsMajorVersion() < 6 || !Composition().CompositionEnabled();
+    if (classicLook && box.Color() == clBlack && !box.Transparent()) box.SetTransparent(true);
+    PrepareCheck(page, box, handler);
 }
 
 // Black text on dark glass cannot be read: a label in the window-text
@@ -303,6 +312,16 @@ void PrepareComponent(TPoolTemplate& page, TComponent* component) {
     } else if (auto* button = dynamic_cast<TButton*>(component)) {
         button->OnClick = TNotifyEvent::Bind<&TPoolTemplate::Button1Click>(&page);
         PrepareCaption(*button, form, button->Name());
+    } else if (auto* pngButton = dynamic_cast<TAeroPngButton*>(component)) {
+        pngButton->OnClick = TNotifyEvent::Bind<&TPoolTemplate::AeroPngButton1Click>(&page);
+        PrepareCaption(*pngButton, form, pngButton->Name());
+    } else if (auto* qzButton = dynamic_cast<TQzBmpButton*>(component)) {
+        qzButton->OnClick = TNotifyEvent::Bind<&TPoolTemplate::Button1Click>(&page);
+        PrepareCaption(*qzButton, form, qzButton->Name());
+    } else if (auto* qzCheck = dynamic_cast<TQzCheckBox*>(component)) {
+        PrepareQzGlyphButton(page, *qzCheck, TNotifyEvent::Bind<&TPoolTemplate::CheckBox1Click>(&page));
+    } else if (auto* qzRadio = dynamic_cast<TQzRadioButton*>(component)) {
+        PrepareQzGlyphButton(page, *qzRadio, TNotifyEvent::Bind<&TPoolTemplate::RadioButton1Click>(&page));
     } else if (auto* speed = dynamic_cast<TSpeedButton*>(component)) {
         speed->OnClick = TNotifyEvent::Bind<&TPoolTemplate::SpeedButton1Click>(&page);
         PrepareCaption(*speed, form, speed->Name());

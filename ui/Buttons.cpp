@@ -7,12 +7,18 @@ namespace kf {
 namespace {
 
 constexpr std::wstring_view CheckBoxStateNames[] = {L"cbUnchecked", L"cbChecked", L"cbGrayed"};
-constexpr TTypeInfo TypeCheckBoxState = EnumType(L"TCheckBoxState", CheckBoxStateNames);
+constexpr std::wstring_view LayoutNames[] = {L"blGlyphLeft", L"blGlyphRight", L"blGlyphTop", L"blGlyphBottom"};
+
+}  // namespace
+
+const TTypeInfo TypeCheckBoxState = EnumType(L"TCheckBoxState", CheckBoxStateNames);
+const TTypeInfo TypeButtonLayout = EnumType(L"TButtonLayout", LayoutNames);
+
+namespace {
+
 constexpr std::wstring_view KindNames[] = {L"bkCustom", L"bkOK",    L"bkCancel", L"bkHelp",   L"bkYes", L"bkNo",
                                            L"bkClose",  L"bkAbort", L"bkRetry",  L"bkIgnore", L"bkAll"};
 constexpr TTypeInfo TypeBitBtnKind = EnumType(L"TBitBtnKind", KindNames);
-constexpr std::wstring_view LayoutNames[] = {L"blGlyphLeft", L"blGlyphRight", L"blGlyphTop", L"blGlyphBottom"};
-constexpr TTypeInfo TypeButtonLayout = EnumType(L"TButtonLayout", LayoutNames);
 
 struct TKindLook {
     const wchar_t* Caption;

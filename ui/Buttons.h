@@ -43,6 +43,7 @@ private:
 };
 
 enum class TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
+extern const TTypeInfo TypeCheckBoxState;
 
 class TCheckBox : public TButtonControl {
     KF_CLASS_INFO
@@ -90,6 +91,7 @@ private:
 
 enum class TBitBtnKind { bkCustom, bkOK, bkCancel, bkHelp, bkYes, bkNo, bkClose, bkAbort, bkRetry, bkIgnore, bkAll };
 enum class TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
+extern const TTypeInfo TypeButtonLayout;
 
 // A glyph: a bitmap of NumGlyphs images side by side (up, disabled, down,
 // held), transparent in the colour of its bottom-left pixel, drawn beside

@@ -185,6 +185,10 @@ LRESULT TWinControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (systemClass_) break;  // paints into the DC of wParam when one is given
         PaintMessage(reinterpret_cast<HDC>(wParam));
         return 0;
+    case WM_PRINTCLIENT:  // a window of the control's own class paints into the given DC
+        if (systemClass_) break;
+        PaintMessage(reinterpret_cast<HDC>(wParam));
+        return 0;
     case WM_WINDOWPOSCHANGED:
         result = DefaultHandler(message, wParam, lParam);
         UpdateBoundsFromWindow();

@@ -1,6 +1,7 @@
 #pragma once
 // A recording stand-in for the composition calls.
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "controls/Composition.h"
@@ -41,6 +42,11 @@ public:
     std::vector<ThemeAttribute> ThemeAttributes;
     std::vector<MessageFilter> MessageFilters;
     std::vector<std::pair<HWND, MARGINS>> Frames;
+    struct ThemeElement {
+        std::wstring Class;
+        int Part, State;
+    };
+    std::vector<ThemeElement> ThemeElements;
 
     TFakeComposition() { SetComposition(this); }
     ~TFakeComposition() override { SetComposition(nullptr); }
@@ -59,6 +65,10 @@ public:
     }
     bool DrawCompositedText(HDC, const std::wstring&, RECT&, UINT, COLORREF, int glowSize) override {
         GlowSizes.push_back(glowSize);
+        return true;
+    }
+    bool DrawThemeElement(HWND, const wchar_t* themeClass, int part, int state, HDC, const RECT&) override {
+        ThemeElements.push_back({themeClass, part, state});
         return true;
     }
     HRESULT SetWindowThemeAttribute(HWND window, int type, const void* attributes, DWORD size) override {

@@ -1,0 +1,372 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "controls/AeroButtons.h"
+#include "controls/DialogControls.h"
+#include "controls/FlashFrame.h"
+#include "controls/GlowLabel.h"
+#include "controls/QzForms.h"
+#include "controls/QzRadChk.h"
+#include "controls/VistaGlass.h"
+#include "controls/Win11Forms.h"
+#include "tests/MessagePumping.h"
+#include "tests/controls/FakeComposition.h"
+#include "tests/engine/TestFiles.h"
+#include "tests/ui/StreamHelpers.h"
+#include "ui/Edit.h"
+#include "ui/Reader.h"
+
+namespace kf {
+namespace {
+
+// Counts the events it is bound to.
+struct TCounter : TObject {
+    void Hit(TObject*) { ++count; }
+    int count = 0;
+};
+
+void FillPng(TPngImage& png, int size, uint8_t red) {
+    png.CreateBlank(pctRgbAlpha, size, size);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            uint8_t* p = png.Scanline(y) + x * 3;
+            p[0] = 0, p[1] = 0, p[2] = red;
+            png.AlphaScanline(y)[x] = 255;
+        }
+    }
+}
+
+class AeroPngButtonTest : public testing::Test {
+protected:
+    void SetUp() override {
+        form.SetBounds(0, 0, 200, 120);
+        button = new TAeroPngButton(&form);
+        button->SetParent(&form);
+        button->SetBounds(10, 10, 60, 50);
+        button->OnClick = TNotifyEvent::Bind<&TCounter::Hit>(&clicks);
+        form.Show();
+    }
+    LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+        return SendMessageW(button->Handle(), message, wParam, lParam);
+    }
+    // The colour the button paints at its centre into a bitmap.
+    uint32_t PaintedCentre() {
+        TBitmap target(button->Width(), button->Height());
+        target.Canvas().Brush().Color = clWhite;
+        target.Canvas().FillRect({0, 0, target.Width(), target.Height()});
+        Send(WM_PAINT, reinterpret_cast<WPARAM>(target.Canvas().Handle()), reinterpret_cast<LPARAM>(target.Canvas().Handle()));
+        GdiFlush();
+        return target.ScanLine(target.Height() / 2)[target.Width() / 2] & 0xFFFFFF;
+    }
+    TForm form{nullptr};
+    TAeroPngButton* button = nullptr;
+    TCounter clicks;
+};
+
+TEST_F(AeroPngButtonTest, TakesTheNormalImageSizePlusItsInset) {
+    TPngImage png;
+    FillPng(png, 24, 200);
+    button->Set<TAeroPngButton::piNormal>(&png);
+    EXPECT_EQ(button->Width(), 28);
+    EXPECT_EQ(button->Height(), 28);
+    EXPECT_EQ(button->Left(), 10);
+    TPngImage hot;
+    FillPng(hot, 40, 10);
+    button->Set<TAeroPngButton::piHot>(&hot);
+    EXPECT_EQ(button->Width(), 28) << "only the normal image's size counts";
+}
+
+TEST_F(AeroPngButtonTest, PaintsTheImageOfItsState) {
+    EXPECT_EQ(PaintedCentre(), 0xFFFFFFu) << "no image: nothing";
+    TPngImage png;
+    FillPng(png, 24, 200);
+    button->Set<TAeroPngButton::piNormal>(&png);
+    EXPECT_EQ(PaintedCentre(), 0xC80000u);
+    button->SetEnabled(false);
+    uint32_t grey = PaintedCentre();
+    EXPECT_EQ(grey & 0xFF, (grey >> 16) & 0xFF) << "the normal image in grey";
+    TPngImage disabled;
+    FillPng(disabled, 24, 50);
+    button->Set<TAeroPngButton::piDisabled>(&disabled);
+    EXPECT_EQ(PaintedCentre(), 0x320000u);
+    button->SetEnabled(true);
+}
+
+TEST_F(AeroPngButtonTest, KeysAndMouseClickAsAButton) {
+    Send(WM_KEYDOWN, VK_RETURN);
+    EXPECT_EQ(clicks.count, 1);
+    Send(WM_KEYDOWN, VK_SPACE);
+    EXPECT_TRUE(button->Pressed());
+    Send(WM_KEYUP, 'Q');
+    EXPECT_EQ(clicks.count, 2);
+    EXPECT_FALSE(button->Pressed());
+
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    EXPECT_TRUE(button->Pressed());
+    Send(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(5, 500));
+    EXPECT_FALSE(button->Pressed()) << "dragged out, it shows released";
+    Send(WM_LBUTTONUP, 0, MAKELPARAM(5, 500));
+    EXPECT_EQ(clicks.count, 2);
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    Send(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(clicks.count, 3);
+}
+
+TEST(AeroBackButton, ImageNamesFollowDensityAndSystem) {
+    struct Case {
+        int Dpi;
+        DWORD Major, Minor;
+        const wchar_t* Hot;
+    } cases[] = {
+        {96, 6, 1, L"AEROBUTTONS_BACK_100_HOT"},
+        {120, 10, 0, L"AEROBUTTONS_BACK_125_HOT_8"},
+        {144, 6, 2, L"AEROBUTTONS_BACK_125_HOT_8"},
+        {96, 6, 0, L"AEROBUTTONS_BACK_100_HOT"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TAeroBackButton::BackImageNames(c.Dpi, c.Major, c.Minor)[3], c.Hot);
+    EXPECT_EQ(TAeroBackButton::BackImageNames(96, 10, 0)[0], L"AEROBUTTONS_BACK_100_8");
+    EXPECT_EQ(TAeroBackButton::BackImageNames(96, 10, 0)[1], L"AEROBUTTONS_BACK_100_DISABLED_8");
+}
+
+TEST(GlassMargin, ButtonsReachIntoTheBands) {
+    Win11Forms::TForm form(nullptr);
+    form.SetBounds(0, 0, 300, 200);
+    form.GlassFrame().SetEnabled(true);
+    form.GlassFrame().SetBottom(40);
+    TAeroPngButton inBand(&form), above(&form);
+    inBand.SetParent(&form);
+    above.SetParent(&form);
+    int clientHeight = form.ClientRect().bottom;
+    inBand.SetBounds(10, clientHeight - 30, 28, 28);
+    above.SetBounds(10, 10, 28, 28);
+    EXPECT_TRUE(ReachesGlassMargin(form, inBand));
+    EXPECT_FALSE(ReachesGlassMargin(form, above));
+    form.GlassFrame().SetSheetOfGlass(true);
+    EXPECT_TRUE(ReachesGlassMargin(form, above));
+}
+
+TEST(GlowLabelOnGlass, ABandCountsWhereTheLabelReachesIt) {
+    test::TFakeComposition fake;
+    fake.Composited = true;
+    Win11Forms::TForm form(nullptr);
+    form.SetBounds(0, 0, 300, 200);
+    form.GlassFrame().SetEnabled(true);
+    form.GlassFrame().SetTop(40);
+    TGlowLabel onBand(&form), below(&form);
+    onBand.SetParent(&form);
+    below.SetParent(&form);
+    onBand.SetBounds(10, 10, 100, 20);
+    below.SetBounds(10, 100, 100, 20);
+    EXPECT_TRUE(Win11Forms::IsOnGlassFrame(onBand));
+    EXPECT_FALSE(Win11Forms::IsOnGlassFrame(below));
+    form.GlassFrame().SetEnabled(false);
+    EXPECT_FALSE(Win11Forms::IsOnGlassFrame(onBand));
+}
+
+TEST(AeroButton, DrawsItsOwnFaceAndCaption) {
+    test::TFakeComposition fake;  // no visual styles: the classic face
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 200, 100);
+    auto* button = new TAeroButton(&form);
+    button->SetParent(&form);
+    button->SetBounds(10, 10, 90, 26);
+    button->SetText(L"&Next");
+    form.Show();
+    EXPECT_EQ(GetWindowLongPtrW(button->Handle(), GWL_STYLE) & BS_TYPEMASK, BS_OWNERDRAW);
+    auto draw = [&](UINT state) {
+        TBitmap target(90, 26);
+        DRAWITEMSTRUCT item{ODT_BUTTON, 0, 0, ODA_DRAWENTIRE, state, button->Handle(), target.Canvas().Handle(),
+                            {0, 0, 90, 26}, 0};
+        button->Perform(CN_BASE + WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&item));
+        GdiFlush();
+        bool ink = false;
+        for (int x = 30; x < 60; ++x)
+            for (int y = 6; y < 20; ++y) ink = ink || (target.ScanLine(y)[x] & 0xFFFFFF) == 0;
+        return std::pair{ink, target.ScanLine(13)[5] & 0xFFFFFF};
+    };
+    auto [ink, face] = draw(0);
+    EXPECT_TRUE(ink) << "the caption";
+    uint32_t btnFace = GetSysColor(COLOR_BTNFACE);
+    EXPECT_EQ(face, ((btnFace & 0xFF) << 16) | (btnFace & 0xFF00) | ((btnFace >> 16) & 0xFF));
+    EXPECT_TRUE(fake.ThemeElements.empty());
+
+    // With visual styles the theme draws the face in the state of the request.
+    fake.Themed = true;
+    struct Case {
+        UINT State;
+        bool Enabled, Default;
+        int ThemeState;
+    } cases[] = {{0, true, false, 1}, {ODS_SELECTED, true, false, 3}, {0, false, false, 4}, {0, true, true, 5},
+                 {ODS_FOCUS, true, false, 5}};
+    for (const Case& c : cases) {
+        button->SetEnabled(c.Enabled);
+        button->SetDefault(c.Default);
+        fake.ThemeElements.clear();
+        draw(c.State);
+        ASSERT_EQ(fake.ThemeElements.size(), 1u);
+        EXPECT_EQ(fake.ThemeElements[0].Class, L"BUTTON");
+        EXPECT_EQ(fake.ThemeElements[0].Part, 1);
+        EXPECT_EQ(fake.ThemeElements[0].State, c.ThemeState) << c.State << c.Enabled << c.Default;
+    }
+}
+
+// A form with an edit, a glass button and a Qz check box, the glass component
+// between the edit and a memo.
+constexpr wchar_t GlassPage[] =
+    L"object Page: TForm\n"
+    L"  Tag = %TAG%\n"
+    L"  object Edit1: TEdit\n  end\n"
+    L"  object AeroButton1: TAeroButton\n  end\n"
+    L"  object QzCheckBox1: TQzCheckBox\n  end\n"
+    L"  object VistaGlass1: TVistaGlass\n"
+    L"    GlassBottom = 7\n    GlassTop = 30\n    GlassLeft = 0\n    GlassRight = 0\n"
+    L"    GlassEnabled = True\n    SheetofGlass = False\n"
+    L"  end\n"
+    L"  object Memo1: TMemo\n  end\n"
+    L"end\n";
+
+std::unique_ptr<Win11Forms::TForm> LoadGlassPage(int tag) {
+    RegisterDialogControlClasses();
+    std::wstring text = GlassPage;
+    text.replace(text.find(L"%TAG%"), 5, std::to_wstring(tag));
+    auto form = std::make_unique<Win11Forms::TForm>(nullptr);
+    std::string binary = test::Binary(text);
+    TReader reader(test::Bytes(binary));
+    reader.ReadRootComponent(*form);
+    return form;
+}
+
+TEST(VistaGlass, EnablingBuffersTheStandardControlsBeforeIt) {
+    auto form = LoadGlassPage(0);
+    auto& glass = *static_cast<TVistaGlass*>(form->FindComponent(L"VistaGlass1"));
+    auto buffered = [&](const wchar_t* name) { return static_cast<TWinControl*>(form->FindComponent(name))->DoubleBuffered(); };
+    EXPECT_TRUE(form->GlassFrame().Enabled());
+    EXPECT_TRUE(buffered(L"Edit1"));
+    EXPECT_FALSE(buffered(L"QzCheckBox1"));
+    EXPECT_FALSE(buffered(L"Memo1")) << "streamed after the glass component";
+    EXPECT_EQ(glass.Margin<1>(), 0) << "streamed margins are held, the form's own are read";
+
+    glass.SetGlassEnabled(true);
+    EXPECT_TRUE(buffered(L"Memo1"));
+    // The glass button keeps its own rule (buffered off glass) either way.
+    bool aeroBuffered = buffered(L"AeroButton1");
+    glass.SetGlassEnabled(false);
+    EXPECT_FALSE(buffered(L"Edit1"));
+    EXPECT_EQ(buffered(L"AeroButton1"), aeroBuffered);
+    glass.SetGlassEnabled(true);
+    glass.SetMargin<0>(20);
+    EXPECT_EQ(form->GlassFrame().Left(), 20);
+    glass.SetSheetofGlass(true);
+    EXPECT_TRUE(form->GlassFrame().SheetOfGlass());
+}
+
+TEST(VistaGlass, AFormTaggedOneKeepsItsFrameAndControls) {
+    auto form = LoadGlassPage(1);
+    auto& glass = *static_cast<TVistaGlass*>(form->FindComponent(L"VistaGlass1"));
+    EXPECT_TRUE(glass.GlassEnabled());
+    EXPECT_FALSE(form->GlassFrame().Enabled());
+    EXPECT_FALSE(static_cast<TWinControl*>(form->FindComponent(L"Edit1"))->DoubleBuffered());
+}
+
+// A 300 x 200 picture: an ellipse on magenta.
+class FormShapeTest : public testing::Test {
+protected:
+    void SetUp() override {
+        form.SetBounds(20, 20, 320, 240);
+        shape = new TQzFormShape(&form);
+        shape->SetParent(&form);
+        auto bitmap = std::make_unique<TBitmap>(300, 200);
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 300; ++x) {
+                double dx = (x - 150) / 150.0, dy = (y - 100) / 100.0;
+                bitmap->ScanLine(y)[x] = dx * dx + dy * dy < 1 ? 0x2060C0 : 0xFF00FF;
+            }
+        // Row 100 opaque up to its last pixel.
+        for (int x = 0; x < 300; ++x) bitmap->ScanLine(100)[x] = 0x2060C0;
+        shape->Picture().SetGraphic(std::move(bitmap));
+    }
+    TForm form{nullptr};
+    TQzFormShape* shape = nullptr;
+    TCounter shows;
+};
+
+TEST_F(FormShapeTest, TheFormTakesThePicturesShapeOnce) {
+    EXPECT_EQ(form.BorderStyle(), TFormBorderStyle::bsNone);
+    shape->OnFormShow = TNotifyEvent::Bind<&TCounter::Hit>(&shows);
+    form.Show();
+    EXPECT_TRUE(shape->RegionBuilt());
+    EXPECT_EQ(shows.count, 1);
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(GetWindowRgn(form.Handle(), region), ERROR);
+    EXPECT_TRUE(PtInRegion(region, 150, 100));
+    EXPECT_FALSE(PtInRegion(region, 5, 5)) << "outside the ellipse";
+    EXPECT_TRUE(PtInRegion(region, 299, 100)) << "the last opaque pixel of a row";
+    EXPECT_FALSE(PtInRegion(region, 300, 100));
+    DeleteObject(region);
+    form.Hide();
+    form.Show();
+    EXPECT_EQ(shows.count, 2);  // no second region, but the event again
+}
+
+TEST_F(FormShapeTest, WithoutTransparencyNoRegionIsBuilt) {
+    shape->SetTransparent(false);
+    TBitmap bitmap(4, 4);
+    EXPECT_EQ(shape->BuildRegion(bitmap), nullptr);
+    form.Show();
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(GetWindowRgn(form.Handle(), region), ERROR);
+    DeleteObject(region);
+}
+
+TEST(FormShape, TheFormsOwnShowHandlerIsDropped) {
+    TCounter handler;
+    TForm form(nullptr);
+    form.OnShow = TNotifyEvent::Bind<&TCounter::Hit>(&handler);
+    TQzFormShape shape(&form);
+    form.Show();
+    EXPECT_EQ(handler.count, 0);
+}
+
+// The header of a 550 x 400 movie: Nbits 15, Xmin 0, Xmax 11000, Ymin 0, Ymax 8000 twips.
+std::string MovieHeader() {
+    std::string bits = "01111";
+    for (int value : {0, 11000, 0, 8000})
+        for (int bit = 14; bit >= 0; --bit) bits += (value >> bit) & 1 ? '1' : '0';
+    std::string bytes = "FWS\x0A" + std::string(4, '\0');
+    bits.resize(17 * 8, '0');
+    for (size_t i = 0; i < bits.size(); i += 8) bytes += static_cast<char>(std::stoi(bits.substr(i, 8), nullptr, 2));
+    return bytes;
+}
+
+TEST(FlashFrame, SizesFromTheMovieAndReportsThatNoPlayerPlaysIt) {
+    test::TempDir folder;
+    std::wstring movie = folder / L"movie.swf";
+    test::WriteBytes(movie, MovieHeader());
+    std::string header = ReadSwfHeader(movie);
+    ASSERT_EQ(header.size(), 17u);
+    EXPECT_EQ(SwfFrameWidth(header), 550);
+    EXPECT_EQ(SwfFrameHeight(header), 400);
+
+    TForm form(nullptr);
+    TFlashFrame frame(&form);
+    frame.SetParent(&form);
+    frame.SetBounds(0, 0, 100, 80);
+    frame.SetAutoSize(true);
+    LoadMovie(frame, movie);
+    RECT client = frame.ClientRect();
+    EXPECT_EQ(client.right, 550);
+    EXPECT_EQ(client.bottom, 400);
+    EXPECT_EQ(frame.Text(), L"Unable to play Flash movie");
+
+    // A short or missing file leaves the size.
+    test::WriteBytes(movie, "FWS\x0A" "12345678901234");
+    EXPECT_TRUE(ReadSwfHeader(movie).empty());
+    EXPECT_TRUE(ReadSwfHeader(folder / L"none.swf").empty());
+    frame.SetBounds(0, 0, 100, 80);
+    LoadMovie(frame, movie);
+    EXPECT_EQ(frame.Width(), 100);
+}
+
+}  // namespace
+}  // namespace kf

@@ -1,0 +1,375 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <memory>
+
+#include "controls/DialogControls.h"
+#include "controls/QzBmpBtn.h"
+#include "controls/QzGrafx.h"
+#include "controls/QzRadChk.h"
+#include "engine/Text.h"
+#include "tests/MessagePumping.h"
+#include "tests/ui/StreamHelpers.h"
+#include "tests/ui/TestImages.h"
+#include "ui/ClassRegistry.h"
+#include "ui/Form.h"
+#include "ui/GdiObject.h"
+#include "ui/Panels.h"
+#include "ui/Reader.h"
+#include "ui/Screenshot.h"
+
+namespace kf {
+namespace {
+
+// The page of the fixture: it publishes the handler the file binds.
+class TQzPage : public TForm {
+    KF_CLASS_INFO
+public:
+    using TForm::TForm;
+    void QzClick(TObject* sender) { clicks.push_back(dynamic_cast<TComponent*>(sender)->Name()); }
+    std::vector<std::wstring> clicks;
+};
+
+const TClassInfo& TQzPage::StaticClassInfo() {
+    static const TMethodInfo methods[] = {PublishedMethod<TNotifyEvent, &TQzPage::QzClick>(L"QzClick")};
+    static const TClassInfo info{L"TQzPage", &TForm::StaticClassInfo(), &Construct<TQzPage>, {}, {}, methods};
+    return info;
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at; (at = text.find(from)) != std::string::npos;) text.replace(at, from.size(), to);
+    return text;
+}
+
+std::string BitmapData(int width, int height, const test::TRgbFunction& pixel) {
+    return test::Hex(test::SizePrefixed(test::MakeBitmapFile(width, height, pixel)));
+}
+
+std::string PageText() {
+    std::string text = ReadPictureFile(std::wstring(KF_SOURCE_FIXTURES) + L"\\forms\\qz.txt");
+    // Nine 13 x 13 cells: a blue box whose cells 1, 4, 7 (checked) hold an orange square.
+    auto glyphs = [](int x, int y) -> uint32_t {
+        int cell = x / 13, cx = x % 13;
+        if (cx == 0 || cx == 12 || y == 0 || y == 12) return 0x0000C0;
+        return cell % 3 == 1 && cx > 3 && cx < 9 && y > 3 && y < 9 ? 0xFF8000 : 0xFFFFFF;
+    };
+    // A 70 x 24 picture: a green band on the key colour (olive, $008080 as a TColor).
+    auto up = [](int x, int y) -> uint32_t { return y > 8 && y < 16 ? 0x00A000 : 0x808000; };
+    auto small = [](int x, int y) -> uint32_t { return x == y || x == 15 - y ? 0x000000 : 0x808000; };
+    text = Replace(text, "%GLYPHS%", BitmapData(117, 13, glyphs));
+    text = Replace(text, "%UP%", BitmapData(70, 24, up));
+    text = Replace(text, "%SMALL%", BitmapData(16, 16, small));
+    return text;
+}
+
+TColor ScreenPixel(HWND window, int x, int y) {
+    POINT at{x, y};
+    ClientToScreen(window, &at);
+    TScreenDC screen;
+    return static_cast<TColor>(GetPixel(screen.Get(), at.x, at.y));
+}
+
+class QzPage : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        RegisterDialogControlClasses();
+        RegisterClasses({&TQzPage::StaticClassInfo()});
+        std::string binary = ObjectTextToBinary(Utf8ToWide(PageText()));
+        page = new TQzPage(nullptr);
+        TReader reader(test::Bytes(binary));
+        reader.ReadRootComponent(*page);
+        page->Show();
+        test::PumpMessagesFor(300);
+        SaveWindowScreenshot(page->Handle(), std::wstring(KF_BUILT_FIXTURES) + L"\\..\\qz-page.png");
+    }
+    static void TearDownTestSuite() {
+        delete page;
+        page = nullptr;
+    }
+    void SetUp() override { page->clicks.clear(); }
+
+    template <typename T>
+    static T& Find(const wchar_t* name) {
+        auto* found = dynamic_cast<T*>(page->FindComponent(name));
+        if (!found) throw std::runtime_error("no component " + WideToUtf8(name));
+        return *found;
+    }
+    static LRESULT Send(TWinControl& control, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+        return SendMessageW(control.Handle(), message, wParam, lParam);
+    }
+    static void ClickAt(TWinControl& control, int x, int y) {
+        Send(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        Send(control, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    }
+    static void Click(TWinControl& control) { ClickAt(control, 3, 3); }
+
+    static TQzPage* page;
+};
+
+TQzPage* QzPage::page = nullptr;
+
+TEST_F(QzPage, StreamedPropertiesShowInTheWindows) {
+    auto& hot = Find<TQzCheckBox>(L"HotCheck");
+    auto& gray = Find<TQzCheckBox>(L"GrayCheck");
+    auto& classic = Find<TQzCheckBox>(L"ClassicCheck");
+    auto& flat = Find<TQzCheckBox>(L"FlatCheck");
+    auto& custom = Find<TQzCheckBox>(L"CustomCheck");
+    auto& radio1 = Find<TQzRadioButton>(L"QzRadio1");
+    auto& radio2 = Find<TQzRadioButton>(L"QzRadio2");
+    auto& radio3 = Find<TQzRadioButton>(L"QzRadio3");
+    auto tabStop = [](TWinControl& c) { return (GetWindowLongPtrW(c.Handle(), GWL_STYLE) & WS_TABSTOP) != 0; };
+    struct Row {
+        const char* What;
+        int64_t Streamed, Shown;
+    } rows[] = {
+        {"HotCheck State", static_cast<int>(hot.State()), Send(hot, BM_GETCHECK)},
+        {"GrayCheck State", static_cast<int>(gray.State()), Send(gray, BM_GETCHECK)},
+        {"ClassicCheck Checked", classic.Checked(), Send(classic, BM_GETCHECK)},
+        {"QzRadio1 Checked", radio1.Checked(), Send(radio1, BM_GETCHECK)},
+        {"QzRadio1 TabStop", radio1.TabStop(), tabStop(radio1)},
+        {"QzRadio2 TabStop", radio2.TabStop(), tabStop(radio2)},
+        {"HotCheck TabStop", hot.TabStop(), tabStop(hot)},
+        {"DisabledButton Enabled", Find<TQzBmpButton>(L"DisabledButton").Enabled(),
+         IsWindowEnabled(Find<TQzBmpButton>(L"DisabledButton").Handle())},
+    };
+    for (const Row& row : rows) EXPECT_EQ(row.Streamed, row.Shown) << row.What;
+    EXPECT_EQ(Send(hot, BM_GETCHECK), 1);
+    EXPECT_EQ(Send(gray, BM_GETCHECK), 2);
+    EXPECT_EQ(Send(radio2, BM_GETCHECK), 0);
+    EXPECT_FALSE(tabStop(radio2));
+
+    // Values the file sets and the defaults of what it leaves out.
+    EXPECT_EQ(hot.AlignmentVertical(), TAlignmentVertical::avCenter);
+    EXPECT_EQ(gray.AlignmentVertical(), TAlignmentVertical::avTop);
+    EXPECT_EQ(gray.HotTrackStyle(), TQzHotTrackStyle::htsFrame);
+    EXPECT_EQ(classic.TextStyle(), TQzTextStyle::tsRaised);
+    EXPECT_TRUE(flat.HotTrack()) << "the older Flat entry";
+    EXPECT_TRUE(flat.ReadOnly());
+    EXPECT_TRUE(custom.UseCustomGlyphs());
+    EXPECT_EQ(custom.GlyphSize().cx, 13);
+    EXPECT_EQ(radio3.Alignment(), TAlignment::taLeftJustify);
+    EXPECT_EQ(radio3.GlyphPosition().x, radio3.Width() - 13);
+    // Auto-sized from the caption, the glyph and their spacing.
+    EXPECT_NE(hot.Width(), 180);
+
+    auto& next = Find<TQzBmpButton>(L"NextButton");
+    EXPECT_EQ(next.Width(), 74) << "a 70 x 24 bitmap in a new-style button border";
+    EXPECT_EQ(next.Height(), 28);
+    EXPECT_TRUE(Find<TQzBmpButton>(L"GroupA").Down());
+    EXPECT_EQ(Find<TQzBmpButton>(L"GroupA").State(), TQzBmpButton::TState::StayDown);
+}
+
+TEST_F(QzPage, GlyphsOnScreenArePixelArt) {
+    auto& hot = Find<TQzCheckBox>(L"HotCheck");
+    POINT g = hot.GlyphPosition();
+    EXPECT_EQ(g.y, (hot.Height() - 13) / 2) << "centred";
+    EXPECT_EQ(ScreenPixel(hot.Handle(), g.x, g.y), clNavy);            // frame corner
+    EXPECT_EQ(ScreenPixel(hot.Handle(), g.x + 2, g.y + 2), clWhite);   // interior
+    EXPECT_EQ(ScreenPixel(hot.Handle(), g.x + 9, g.y + 3), clRed);     // mark, row 3
+    EXPECT_EQ(ScreenPixel(hot.Handle(), g.x + 3, g.y + 7), clRed);     // mark, row 7
+
+    auto& gray = Find<TQzCheckBox>(L"GrayCheck");
+    g = gray.GlyphPosition();
+    EXPECT_EQ(g.y, 2) << "avTop";
+    EXPECT_EQ(ScreenPixel(gray.Handle(), g.x + 6, g.y + 6), clBlue);   // grey square in the mark colour
+    EXPECT_EQ(ScreenPixel(gray.Handle(), g.x + 2, g.y + 2), clYellow); // fill
+
+    auto& radio = Find<TQzRadioButton>(L"QzRadio1");
+    g = radio.GlyphPosition();
+    EXPECT_EQ(ScreenPixel(radio.Handle(), g.x + 6, g.y + 6), clNavy);  // the dot
+    EXPECT_EQ(ScreenPixel(radio.Handle(), g.x + 6, g.y), clNavy);      // the circle
+    // Its corners show the control's colour: the panel's, as it follows its parent.
+    EXPECT_EQ(ScreenPixel(radio.Handle(), g.x, g.y), TColor{0xF0CAA6} /* clSkyBlue */);
+
+    // Transparent: the panel shows through the corners and the key colour never does.
+    auto& transparent = Find<TQzRadioButton>(L"QzRadio2");
+    g = transparent.GlyphPosition();
+    EXPECT_EQ(ScreenPixel(transparent.Handle(), g.x, g.y), TColor{0xF0CAA6} /* clSkyBlue */);
+    EXPECT_NE(ScreenPixel(transparent.Handle(), g.x + 4, g.y), 0x008080);
+
+    auto& custom = Find<TQzCheckBox>(L"CustomCheck");
+    g = custom.GlyphPosition();
+    EXPECT_EQ(ScreenPixel(custom.Handle(), g.x + 6, g.y + 6), 0x0080FF) << "cell 1 of the custom glyphs";
+    EXPECT_EQ(ScreenPixel(custom.Handle(), g.x, g.y), 0xC00000);
+}
+
+TEST_F(QzPage, RadioButtonsOfOneParentExcludeEachOther) {
+    auto& radio1 = Find<TQzRadioButton>(L"QzRadio1");
+    auto& radio2 = Find<TQzRadioButton>(L"QzRadio2");
+    auto& radio3 = Find<TQzRadioButton>(L"QzRadio3");
+    Click(radio2);
+    EXPECT_TRUE(radio2.Checked());
+    EXPECT_FALSE(radio1.Checked());
+    EXPECT_TRUE(radio2.TabStop());
+    EXPECT_FALSE(radio1.TabStop());
+    EXPECT_EQ(page->clicks, std::vector<std::wstring>{L"QzRadio2"});
+
+    radio3.SetReadOnly(true);
+    EXPECT_TRUE(radio1.ReadOnly()) << "read-only goes to the siblings";
+    Click(radio1);
+    EXPECT_FALSE(radio1.Checked());
+    radio1.SetChecked(true);  // code still can
+    EXPECT_TRUE(radio1.Checked());
+    EXPECT_FALSE(radio2.Checked());
+    radio3.SetReadOnly(false);
+}
+
+TEST_F(QzPage, CheckBoxCyclesByClicksAndKeys) {
+    auto& gray = Find<TQzCheckBox>(L"GrayCheck");
+    gray.SetState(TCheckBoxState::cbUnchecked);
+    for (TCheckBoxState expected : {TCheckBoxState::cbGrayed, TCheckBoxState::cbChecked, TCheckBoxState::cbUnchecked}) {
+        Click(gray);
+        EXPECT_EQ(gray.State(), expected);
+    }
+    gray.SetAllowGrayed(false);
+    Click(gray);
+    EXPECT_EQ(gray.State(), TCheckBoxState::cbChecked);
+    Click(gray);
+    EXPECT_EQ(gray.State(), TCheckBoxState::cbUnchecked);
+    gray.SetAllowGrayed(true);
+
+    // Released outside the box: no change.
+    Send(gray, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+    Send(gray, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(3, 300));
+    EXPECT_FALSE(gray.PressedLook());
+    Send(gray, WM_LBUTTONUP, 0, MAKELPARAM(3, 300));
+    EXPECT_EQ(gray.State(), TCheckBoxState::cbUnchecked);
+
+    // The space bar toggles on its release; Escape in between cancels.
+    Send(gray, WM_KEYDOWN, VK_SPACE);
+    EXPECT_TRUE(gray.PressedLook());
+    Send(gray, WM_KEYUP, VK_SPACE);
+    EXPECT_EQ(gray.State(), TCheckBoxState::cbGrayed);
+    Send(gray, WM_KEYDOWN, VK_SPACE);
+    Send(gray, WM_KEYDOWN, VK_ESCAPE);
+    Send(gray, WM_KEYUP, VK_SPACE);
+    EXPECT_EQ(gray.State(), TCheckBoxState::cbGrayed);
+}
+
+TEST_F(QzPage, ReadOnlyCheckBoxIgnoresTheUserButNotCode) {
+    auto& hot = Find<TQzCheckBox>(L"HotCheck");
+    hot.SetReadOnly(true);
+    hot.SetState(TCheckBoxState::cbChecked);
+    page->clicks.clear();
+    Click(hot);
+    Send(hot, WM_KEYDOWN, VK_SPACE);
+    Send(hot, WM_KEYUP, VK_SPACE);
+    EXPECT_EQ(hot.State(), TCheckBoxState::cbChecked);
+    EXPECT_TRUE(page->clicks.empty());
+    hot.SetChecked(false);
+    EXPECT_EQ(hot.State(), TCheckBoxState::cbUnchecked);
+    EXPECT_EQ(page->clicks, std::vector<std::wstring>{L"HotCheck"});
+    hot.SetReadOnly(false);
+    hot.SetChecked(true);
+}
+
+TEST_F(QzPage, AutoSizeFitsCaptionAndGlyph) {
+    auto& box = *new TQzCheckBox(page);
+    box.SetParent(page);
+    box.SetBounds(12, 250, 300, 40);
+    box.HandleNeeded();
+    box.SetText(L"Sixty pixels of text");
+    TScreenDC screen;
+    TCanvas canvas(screen.Get());
+    canvas.Font().Assign(box.Font());
+    SIZE text = canvas.TextExtent(L"Sixty pixels of text");
+    box.SetAutoSize(true);
+    EXPECT_EQ(box.Width(), text.cx + 13 + 6);
+    EXPECT_EQ(box.Height(), std::max(15L, text.cy + 2));
+    EXPECT_EQ(box.Left(), 12);
+    // With the glyph on the right, the right edge stays.
+    int right = box.Left() + box.Width();
+    box.SetAlignment(TAlignment::taLeftJustify);
+    box.SetText(L"Longer text than before");
+    box.SetAutoSize(true);
+    EXPECT_EQ(box.Left() + box.Width(), right);
+    delete &box;
+}
+
+TEST_F(QzPage, BitmapButtonGroupsAndClicks) {
+    auto& a = Find<TQzBmpButton>(L"GroupA");
+    auto& b = Find<TQzBmpButton>(L"GroupB");
+    auto& next = Find<TQzBmpButton>(L"NextButton");
+    Click(next);
+    EXPECT_EQ(page->clicks, std::vector<std::wstring>{L"NextButton"});
+
+    Click(b);
+    EXPECT_TRUE(b.Down());
+    EXPECT_FALSE(a.Down());
+    Click(b);
+    EXPECT_TRUE(b.Down()) << "an exclusive group's down button stays down";
+    b.SetAllowAllUp(true);
+    EXPECT_TRUE(a.AllowAllUp()) << "the group shares AllowAllUp";
+    Click(b);
+    EXPECT_FALSE(b.Down());
+    b.SetAllowAllUp(false);
+
+    // Released outside: no click, and a button that was not down stays up.
+    page->clicks.clear();
+    Send(a, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+    Send(a, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(300, 3));
+    EXPECT_EQ(a.State(), TQzBmpButton::TState::Up);
+    Send(a, WM_LBUTTONUP, 0, MAKELPARAM(300, 3));
+    EXPECT_FALSE(a.Down());
+    EXPECT_TRUE(page->clicks.empty());
+
+    // Space and release of any key click once; Enter at once.
+    Send(next, WM_KEYDOWN, VK_SPACE);
+    EXPECT_EQ(next.State(), TQzBmpButton::TState::Pressed);
+    Send(next, WM_KEYUP, 'A');
+    Send(next, WM_KEYDOWN, VK_RETURN);
+    EXPECT_EQ(page->clicks, (std::vector<std::wstring>{L"NextButton", L"NextButton"}));
+}
+
+TEST_F(QzPage, BitmapButtonLayoutAndDisabledLook) {
+    auto& a = Find<TQzBmpButton>(L"GroupA");
+    TBitmap bitmap(16, 16);
+    a.SetText(L"Caption");
+    TScreenDC screen;
+    TCanvas canvas(screen.Get());
+    canvas.Font().Assign(a.Font());
+    int tw = canvas.TextExtent(L"Caption").cx;
+    auto layout = a.CalcLayout({0, 0, 100, 40}, &bitmap);
+    int m = (100 - (16 + tw)) / 3;
+    EXPECT_EQ(layout.Bitmap.left, m);
+    EXPECT_EQ(layout.Caption.left, m + 16 + m);
+    EXPECT_EQ(layout.Bitmap.top, 12);
+    a.SetMargin(-2);
+    EXPECT_EQ(a.Margin(), -1) << "below -1 is ignored";
+    a.SetMargin(5);
+    a.SetSpacing(3);
+    layout = a.CalcLayout({0, 0, 100, 40}, &bitmap);
+    EXPECT_EQ(layout.Bitmap.left, 5);
+    EXPECT_EQ(layout.Caption.left, 24);
+    a.SetMargin(-1);
+    a.SetSpacing(-1);
+    a.SetText(L"Group A");
+
+    // Without a Disabled bitmap: the Up bitmap's dark pixels in button-shadow.
+    auto& disabled = Find<TQzBmpButton>(L"DisabledButton");
+    RedrawWindow(disabled.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    layout = disabled.CalcLayout({1, 1, 99, 39}, &disabled.Bitmaps()->Bitmap(TQzButtonBitmaps::Up));
+    EXPECT_EQ(ScreenPixel(disabled.Handle(), layout.Bitmap.left, layout.Bitmap.top),
+              static_cast<TColor>(ColorToRGB(clBtnShadow)));
+    EXPECT_EQ(ScreenPixel(disabled.Handle(), layout.Bitmap.left + 3, layout.Bitmap.top),
+              static_cast<TColor>(ColorToRGB(clBtnFace))) << "the key colour shows the background";
+}
+
+TEST(QzBmpButton, TheLastButtonFreesTheCheckerPattern) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 200, 100);
+    auto* button = new TQzBmpButton(&form);
+    button->SetParent(&form);
+    button->SetButtonBorder(TQzButtonBorder::bbSingle);
+    button->SetGroupIndex(3);
+    button->SetDown(true);
+    form.Show();
+    RedrawWindow(button->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_NE(TQzBmpButton::CheckerPattern(), nullptr);
+    delete button;
+    EXPECT_EQ(TQzBmpButton::CheckerPattern(), nullptr);
+}
+
+}  // namespace
+}  // namespace kf
