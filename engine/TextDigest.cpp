@@ -84,6 +84,74 @@ std::array<uint8_t, 16> Md5Digest(std::string_view bytes) {
     return digest;
 }
 
+std::array<uint8_t, 16> HmacMd5(std::string_view key, std::string_view message) {
+    std::string block(64, '\0');
+    if (key.size() > 64) {
+        auto digest = Md5Digest(key);
+        std::copy(digest.begin(), digest.end(), block.begin());
+    } else {
+        std::copy(key.begin(), key.end(), block.begin());
+    }
+    std::string inner(block), outer(block);
+    for (size_t i = 0; i < 64; ++i) {
+        inner[i] = static_cast<char>(inner[i] ^ 0x36);
+        outer[i] = static_cast<char>(outer[i] ^ 0x5c);
+    }
+    auto innerDigest = Md5Digest(inner + std::string(message));
+    return Md5Digest(outer + std::string(innerDigest.begin(), innerDigest.end()));
+}
+
+namespace {
+
+void Md4Block(uint32_t state[4], const uint8_t* block) {
+    uint32_t x[16];
+    for (int i = 0; i < 16; ++i) x[i] = LoadLe32(block + 4 * i);
+    uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
+    auto f = [](uint32_t x, uint32_t y, uint32_t z) { return (x & y) | (~x & z); };
+    auto g = [](uint32_t x, uint32_t y, uint32_t z) { return (x & y) | (x & z) | (y & z); };
+    auto h = [](uint32_t x, uint32_t y, uint32_t z) { return x ^ y ^ z; };
+    static constexpr int kRound1[4] = {3, 7, 11, 19}, kRound2[4] = {3, 5, 9, 13}, kRound3[4] = {3, 9, 11, 15};
+    static constexpr int kOrder3[16] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
+    uint32_t* regs[4] = {&a, &d, &c, &b};
+    for (int i = 0; i < 16; ++i) {
+        uint32_t& r = *regs[i % 4];
+        uint32_t& p = *regs[(i + 1) % 4];
+        uint32_t& q = *regs[(i + 2) % 4];
+        uint32_t& s = *regs[(i + 3) % 4];
+        r = std::rotl(r + f(s, q, p) + x[i], kRound1[i % 4]);
+    }
+    for (int i = 0; i < 16; ++i) {
+        uint32_t& r = *regs[i % 4];
+        uint32_t& p = *regs[(i + 1) % 4];
+        uint32_t& q = *regs[(i + 2) % 4];
+        uint32_t& s = *regs[(i + 3) % 4];
+        r = std::rotl(r + g(s, q, p) + x[(i % 4) * 4 + i / 4] + 0x5A827999u, kRound2[i % 4]);
+    }
+    for (int i = 0; i < 16; ++i) {
+        uint32_t& r = *regs[i % 4];
+        uint32_t& p = *regs[(i + 1) % 4];
+        uint32_t& q = *regs[(i + 2) % 4];
+        uint32_t& s = *regs[(i + 3) % 4];
+        r = std::rotl(r + h(s, q, p) + x[kOrder3[i]] + 0x6ED9EBA1u, kRound3[i % 4]);
+    }
+    state[0] += a;
+    state[1] += b;
+    state[2] += c;
+    state[3] += d;
+}
+
+}  // namespace
+
+std::array<uint8_t, 16> Md4Digest(std::string_view bytes) {
+    uint32_t state[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
+    std::string padded = PaddedMessage(bytes);
+    for (size_t offset = 0; offset < padded.size(); offset += 64)
+        Md4Block(state, reinterpret_cast<const uint8_t*>(padded.data()) + offset);
+    std::array<uint8_t, 16> digest{};
+    for (int i = 0; i < 16; ++i) digest[i] = static_cast<uint8_t>(state[i / 4] >> (8 * (i % 4)));
+    return digest;
+}
+
 std::wstring Md5HexOfText(std::wstring_view text, TextEncoding encoding) {
     const auto digest = Md5Digest(EncodeText(text, encoding));
     return HexText(digest.data(), digest.size(), true);

@@ -1,0 +1,562 @@
+#include "net/HttpProt.h"
+
+#include "engine/Text.h"
+#include "net/IcsLogger.h"
+#include "net/IcsStream.h"
+#include "net/IcsUtils.h"
+#include "net/SocketError.h"
+
+#include <algorithm>
+
+namespace kf {
+
+namespace {
+
+const wchar_t* const kStateNames[] = {
+    L"httpReady", L"httpNotConnected", L"httpConnected", L"httpDnsLookup", L"httpDnsLookupDone",
+    L"httpWaitingHeader", L"httpWaitingBody", L"httpBodyReceived", L"httpWaitingProxyConnect", L"httpClosing",
+    L"httpAborting"};
+
+std::wstring OrDefault(const std::wstring& value, const wchar_t* fallback) { return value.empty() ? fallback : value; }
+
+std::wstring WithoutFragment(const std::wstring& text) { return text.substr(0, text.find(L'#')); }
+
+}  // namespace
+
+THttpCli::THttpCli()
+    : socket_(std::make_unique<TWSocket>()),
+      contentCoding_([this] { return ReceiveStream; },
+                     [this](const char* data, size_t count) {
+                         if (OnDocData) OnDocData(this, data, static_cast<int>(count));
+                     }) {
+    AcquireWindow();
+    InstallSocketHandlers();
+}
+
+THttpCli::~THttpCli() {
+    SetIcsLogger(nullptr);
+    ReleaseWindowOnce();
+}
+
+void THttpCli::InstallSocketHandlers() {
+    socket_->OnSessionConnected = [this](TCustomWSocket*, uint16_t error) { SessionConnected(error); };
+    socket_->OnSessionClosed = [this](TCustomWSocket*, uint16_t error) { SessionClosed(error); };
+    socket_->OnDataAvailable = [this](TCustomWSocket*, uint16_t error) { DataAvailable(error); };
+    socket_->OnDataSent = [this](TCustomWSocket*, uint16_t error) { DataSent(error); };
+    socket_->OnDnsLookupDone = [this](TCustomWSocket*, uint16_t error) { DnsLookupDone(error); };
+    socket_->OnAbortRequest = [this] { AbortAfterException(); };
+}
+
+void THttpCli::AcquireMessageNumbers() {
+    TIcsWndControl::AcquireMessageNumbers();
+    for (UINT* number : {&msgRequestDone_, &msgReady_, &msgLogin_}) *number = TakeMessageNumber();
+}
+
+void THttpCli::ReleaseMessageNumbers() {
+    for (UINT* number : {&msgRequestDone_, &msgReady_, &msgLogin_}) GiveBackMessageNumber(*number);
+    TIcsWndControl::ReleaseMessageNumbers();
+}
+
+void THttpCli::AbortAfterException() {
+    try {
+        Abort();
+    } catch (...) {
+        // The background exception is what gets reported; a failing abort adds nothing.
+    }
+}
+
+// --- properties ---
+
+void THttpCli::SetRequestVer(const std::wstring& value) {
+    if (value == requestVer_) return;
+    if (value != L"1.0" && value != L"1.1") throw EHttpException(L"Insupported HTTP version", httperrVersion);
+    requestVer_ = value;
+}
+
+unsigned THttpCli::Options() const {
+    unsigned options = options_ & ~(httpoEnableContentCoding | httpoUseQuality);
+    if (contentCoding_.Enabled) options |= httpoEnableContentCoding;
+    if (contentCoding_.UseQuality()) options |= httpoUseQuality;
+    return options;
+}
+
+void THttpCli::SetOptions(unsigned value) {
+    options_ = value;
+    contentCoding_.Enabled = (value & httpoEnableContentCoding) != 0;
+    contentCoding_.SetUseQuality((value & httpoUseQuality) != 0);
+}
+
+void THttpCli::SetMultiThreadedBoth(bool value) {
+    socket_->SetMultiThreaded(value);
+    SetMultiThreaded(value);
+}
+
+void THttpCli::SetIcsLogger(TIcsLogger* logger) {
+    socket_->SetIcsLogger(logger);
+    logger_ = logger;
+}
+
+bool THttpCli::LogEnabled(TLogOption option) const { return logger_ && logger_->Enabled(option); }
+
+void THttpCli::WriteLog(TLogOption option, const std::wstring& text) {
+    if (LogEnabled(option)) logger_->WriteLine(this, option, text);
+}
+
+// --- starting a request ---
+
+void THttpCli::Get() { locationChangeCurCount_ = 0, RunRequest(THttpRequest::httpGET); }
+void THttpCli::Head() { locationChangeCurCount_ = 0, RunRequest(THttpRequest::httpHEAD); }
+void THttpCli::Post() { RunRequest(THttpRequest::httpPOST); }
+void THttpCli::Put() { RunRequest(THttpRequest::httpPUT); }
+void THttpCli::Del() { RunRequest(THttpRequest::httpDELETE); }
+
+void THttpCli::StartRequest(THttpRequest rq) {
+    if (rq != THttpRequest::httpCLOSE && state_ != THttpCliState::httpReady)
+        throw EHttpException(L"HTTP component " + Name + L" is busy", httperrBusy);
+    if ((rq == THttpRequest::httpPOST || rq == THttpRequest::httpPUT) && !SendStream)
+        throw EHttpException(L"HTTP component has nothing to post or put", httperrNothingToPost);
+    requestDone_ = false;
+    if (rq == THttpRequest::httpCLOSE) {
+        statusCode_ = 200;
+        reasonPhrase_ = L"OK";
+        SetState(THttpCliState::httpClosing);
+        if (socket_->State() == TSocketState::wsClosed) {
+            relocationPending_ = false;
+            requestType_ = rq;
+            ClearResponse();
+            PostReady();
+        } else {
+            socket_->CloseLater();
+        }
+        return;
+    }
+    requestType_ = rq;
+    ClearResponse();
+    requestUser_ = Username;
+    requestPassword_ = Password;
+    requestConnection_ = Connection;
+    requestProxyConnection_ = ProxyConnection;
+    // The range goes out with this request (and its retries) only.
+    rangeBegin_ = std::exchange(ContentRangeBegin, std::wstring());
+    rangeEnd_ = std::exchange(ContentRangeEnd, std::wstring());
+    streamStartSize_ = ReceiveStream ? ReceiveStream->Size() : 0;
+    StartTarget();
+    bool connected = socket_->State() == TSocketState::wsConnected;
+    bool sameConnection = connected && connectHost_ == openHost_ && connectPort_ == openPort_ && scheme_ == openScheme_;
+    PresetAuthStates(!sameConnection);
+    if (sameConnection) return SessionConnected(0);
+    if (connected) socket_->Abort();
+    SetState(THttpCliState::httpNotConnected);
+    Login();
+}
+
+void THttpCli::StartTarget() {
+    if (!Proxy.empty()) {
+        TUrlParts url = ParseURL(WithoutFragment(URL));
+        originHost_ = url.Host;
+        originPort_ = OrDefault(url.Port, L"80");
+        documentName_ = url.Path;
+        if (!url.User.empty()) requestUser_ = url.User;
+        if (!url.Pass.empty()) requestPassword_ = url.Pass;
+        requestTarget_ = OrDefault(url.Proto, L"http") + L"://" + url.Host + (url.Port.empty() ? L"" : L":" + url.Port) +
+                         url.Path;
+        scheme_ = url.Proto;
+        TUrlParts proxy = ParseURL(Proxy);
+        connectHost_ = proxy.Host;
+        connectPort_ = OrDefault(proxy.Port, ProxyPort.c_str());
+    } else {
+        TUrlParts url = ParseURL(WithoutFragment(URL), requestTarget_);
+        requestTarget_ = url.Path;
+        originHost_ = url.Host;
+        documentName_ = requestTarget_;
+        scheme_ = url.Proto;
+        if (!url.User.empty()) requestUser_ = url.User;
+        if (!url.Pass.empty()) requestPassword_ = url.Pass;
+        originPort_ = OrDefault(url.Port, L"80");
+        connectHost_ = originHost_;
+        connectPort_ = originPort_;
+    }
+    if (scheme_.empty()) scheme_ = L"http";
+    if (requestTarget_.empty()) requestTarget_ = L"/";
+    ExtractDocumentName();
+}
+
+void THttpCli::Login() {
+    WriteLog(TLogOption::loProtSpecInfo, L"Login " + connectHost_);
+    loginQueued_ = false;
+    statusCode_ = 0;
+    relocationPending_ = false;
+    socket_->OnSessionClosed = [this](TCustomWSocket*, uint16_t error) { SessionClosed(error); };
+    if (socket_->State() == TSocketState::wsConnected) return SessionConnected(0);
+    serverAddress_.clear();
+    SetState(THttpCliState::httpDnsLookup);
+    try {
+        socket_->SetLocalAddr(LocalAddr);
+        socket_->DnsLookup(connectHost_);
+    } catch (const EEngineError& e) {
+        statusCode_ = 404;
+        reasonPhrase_ = e.Message();
+        sessionUp_ = false;
+        SetState(THttpCliState::httpReady);
+    }
+}
+
+void THttpCli::DnsLookupDone(uint16_t errCode) {
+    if (errCode != 0) {
+        if (state_ == THttpCliState::httpAborting) return;
+        requestError_ = errCode;
+        statusCode_ = 404;
+        reasonPhrase_ = L"can't resolve hostname to IP address";
+        return SessionClosed(errCode);
+    }
+    serverAddress_ = socket_->LookupResult();
+    SetState(THttpCliState::httpDnsLookupDone);
+    ConfigureSocket();
+    openHost_ = connectHost_;
+    openPort_ = connectPort_;
+    openScheme_ = scheme_;
+    if (scheme_ != L"http") {
+        requestError_ = static_cast<uint16_t>(socket_->LastError);
+        statusCode_ = 501;
+        reasonPhrase_ = L"Protocol \"" + scheme_ + L"\" not implemented";
+        socket_->Close();
+        return SessionClosed(requestError_);
+    }
+    ConnectSocket();
+}
+
+void THttpCli::ConfigureSocket() {
+    socket_->SetAddr(serverAddress_);
+    socket_->SetPort(connectPort_);
+    socket_->SetProto(L"tcp");
+    socket_->SetLocalAddr(LocalAddr);
+    // A graceful close: with the default linger a close resets the
+    // connection and drops whatever was still on its way.
+    socket_->LingerOnOff = TSocketLingerOnOff::wsLingerOff;
+    recvBuffer_.clear();
+    bool limited = (options_ & httpoBandwidthControl) != 0;
+    socket_->SetBandwidthLimit(limited ? BandwidthLimit : 0);
+    if (limited) socket_->SetBandwidthSampling(BandwidthSampling);
+}
+
+void THttpCli::ConnectSocket() {
+    WriteLog(TLogOption::loProtSpecInfo, L"connect to " + serverAddress_ + L"/" + connectPort_);
+    try {
+        socket_->Connect();
+    } catch (const EEngineError&) {
+        int code = socket_->LastError;
+        requestError_ = static_cast<uint16_t>(code);
+        statusCode_ = 404;
+        reasonPhrase_ = L"can't connect: " + WinsockErrorText(code) + L" (Error #" + std::to_wstring(code) + L")";
+        socket_->Close();
+        SessionClosed(requestError_);
+    }
+}
+
+void THttpCli::ClearResponse() {
+    receivedHeader_.clear();
+    requestError_ = 0;
+    documentName_.clear();
+    statusCode_ = 0;
+    receivedCount_ = bodyCount_ = bodySent_ = 0;
+    recvBuffer_.clear();
+    headerLineNo_ = 0;
+    headerBytes_ = 0;
+    bodyCallCount_ = 0;
+    reader_ = TReader::None;
+    contentLength_ = -1;
+    contentType_.clear();
+    transferEncoding_.clear();
+    contentEncoding_.clear();
+    sendingBody_ = readyPending_ = false;
+    location_ = URL;
+    authChallenges_.clear();
+    closeReq_ = requestVer_ == L"1.0";
+}
+
+// --- the connection ---
+
+void THttpCli::SessionConnected(uint16_t errCode) {
+    WriteLog(TLogOption::loProtSpecInfo, L"SessionConnected");
+    if (errCode != 0) {
+        requestError_ = errCode;
+        statusCode_ = 404;
+        reasonPhrase_ = WinsockErrorText(errCode) + L" (Error #" + std::to_wstring(errCode) + L")";
+        if (OnSessionConnected) OnSessionConnected(this);
+        return;  // the socket reports the failed connection closed, which completes the request
+    }
+    relocationPending_ = false;
+    sessionUp_ = true;
+    SetState(THttpCliState::httpConnected);
+    if (OnSessionConnected) OnSessionConnected(this);
+    reader_ = TReader::Header;
+    SetState(THttpCliState::httpWaitingHeader);
+    static const wchar_t* const kMethods[] = {L"", L"GET", L"POST", L"PUT", L"HEAD", L"DELETE", L""};
+    try {
+        SendRequest(kMethods[static_cast<int>(requestType_)], requestVer_);
+        bool withBody = requestType_ == THttpRequest::httpPOST || requestType_ == THttpRequest::httpPUT;
+        // An NTLM negotiation goes out with an empty body.
+        if (withBody && auth_[0].Ntlm != 1 && auth_[1].Ntlm != 1) {
+            if (OnSendBegin) OnSendBegin(this);
+            sendingBody_ = true;
+            readyPending_ = false;
+            DataSent(0);
+        }
+    } catch (const EHttpException& e) {
+        FailRequest(e.ErrorCode(), e.Message());
+    } catch (const EEngineError&) {
+        CloseConnection();
+    }
+}
+
+void THttpCli::CloseConnection() {
+    socket_->Close();
+    sessionUp_ = false;
+}
+
+void THttpCli::DataSent(uint16_t) {
+    if (!sendingBody_) return;
+    if (bodySendBuffer_.empty()) bodySendBuffer_.resize(8192);
+    size_t count = SendStream->Read(bodySendBuffer_.data(), bodySendBuffer_.size());
+    if (count > 0) {
+        bodySent_ += static_cast<int64_t>(count);
+        if (OnSendData) OnSendData(this, bodySendBuffer_.data(), static_cast<int>(count));
+        socket_->Send(bodySendBuffer_.data(), static_cast<int>(count));
+        return;
+    }
+    sendingBody_ = false;
+    if (OnSendEnd) OnSendEnd(this);
+    if (readyPending_) {
+        readyPending_ = false;
+        PostReady();
+    }
+}
+
+void THttpCli::SessionClosed(uint16_t errCode) {
+    WriteLog(TLogOption::loProtSpecInfo, L"SessionClosed Error: " + std::to_wstring(errCode));
+    recvBuffer_.clear();
+    if (errCode != 0) requestError_ = errCode;
+    sessionUp_ = false;
+    if (headerInProgress_) {
+        // A header cut short is no answer, whatever its status line said.
+        headerInProgress_ = false;
+        if (requestError_ == 0) {
+            requestError_ = httperrNoStatusCode;
+            reasonPhrase_ = L"Connection closed before the end of the header";
+        }
+        if (OnHeaderEnd) OnHeaderEnd(this);
+    }
+    if (relocationPending_) return RelocateAfterClose(errCode);
+    if (reader_ == TReader::Body) {
+        // Only a body without a length of its own ends with the connection.
+        if (BodyIncomplete()) {
+            if (requestError_ == 0) {
+                requestError_ = httperrBodyIncomplete;
+                reasonPhrase_ = L"Connection closed before the end of the document";
+            }
+            reader_ = TReader::None;
+            if (OnDocEnd) OnDocEnd(this);
+        } else {
+            EndDocument(false);
+        }
+    }
+    if (OnSessionClosed) OnSessionClosed(this);
+    if (state_ == THttpCliState::httpReady) return;
+    if (requestError_ == 0 && statusCode_ == 0) {
+        requestError_ = httperrNoStatusCode;
+        reasonPhrase_ = L"HTTP no status code (connection closed prematurely)";
+    }
+    PostReady();
+}
+
+void THttpCli::FailRequest(uint16_t code, const std::wstring& reason) {
+    WriteLog(TLogOption::loProtSpecInfo, L"Request failed: " + reason);
+    requestError_ = code;
+    reasonPhrase_ = reason;
+    relocationPending_ = false;
+    reader_ = TReader::None;
+    recvBuffer_.clear();
+    if (socket_->State() != TSocketState::wsClosed)
+        socket_->Abort();
+    else
+        PostReady();
+}
+
+// --- completion ---
+
+void THttpCli::FinishRequest() {
+    if (sendingBody_ && (statusCode_ == 401 || statusCode_ == 407))
+        readyPending_ = true;
+    else
+        PostReady();
+}
+
+void THttpCli::PostReady() { PostToSelf(msgReady_); }
+
+void THttpCli::PostLogin() {
+    if (loginQueued_) return;
+    loginQueued_ = true;
+    PostToSelf(msgLogin_);
+}
+
+void THttpCli::SetState(THttpCliState newState) {
+    if (newState == state_) return;
+    state_ = newState;
+    if (LogEnabled(TLogOption::loProtSpecInfo)) {
+        int index = static_cast<int>(newState);
+        WriteLog(TLogOption::loProtSpecInfo, std::wstring(L"State = ") + (index >= 0 && index <= 10 ? kStateNames[index] : L"INVALID STATE"));
+    }
+    if (OnStateChange) OnStateChange(this);
+    if (newState == THttpCliState::httpReady) ReadyStep();
+}
+
+void THttpCli::ReadyStep() {
+    AdvanceAuthStates();
+    bool resetNeeded = false;
+    bool started = PrepareAuth(THttpAuthType::httpAuthNtlm, resetNeeded) ||
+                   PrepareAuth(THttpAuthType::httpAuthDigest, resetNeeded) ||
+                   PrepareAuth(THttpAuthType::httpAuthBasic, resetNeeded);
+    if (!started) {
+        PostToSelf(msgRequestDone_);
+        return;
+    }
+    if (statusCode_ == 401) {
+        TAuthStates& proxy = auth_[1];
+        if (closeReq_ || socket_->State() == TSocketState::wsClosed) {
+            // A new connection must authenticate with the proxy again.
+            if (proxy.Ntlm == 4) proxy.Ntlm = 1;
+            else if (proxy.Digest == 2) proxy.Digest = 1;
+            else if (proxy.Basic == 2) proxy.Basic = 1;
+        } else {
+            if (proxy.Ntlm != 0 && proxy.Ntlm < 4) proxy.Ntlm = 0;
+            else if (proxy.Digest == 1) proxy.Digest = 0;
+            else if (proxy.Basic == 1) proxy.Basic = 0;
+        }
+    }
+    if (resetNeeded) {
+        RewindStreams();
+        std::wstring document = documentName_;
+        ClearResponse();
+        documentName_ = document;
+    }
+}
+
+void THttpCli::RewindStreams() {
+    if (ReceiveStream && ReceiveStream->Size() != streamStartSize_) ReceiveStream->SetSize(streamStartSize_);
+    if (SendStream && bodySent_ > 0) SendStream->Seek(SendStream->Position() - bodySent_);
+    bodySent_ = 0;
+}
+
+void THttpCli::ExtractDocumentName() {
+    std::wstring name = documentName_.substr(0, documentName_.find(L'?'));
+    if (name.empty() || name.back() == L'/')
+        name = L"document.htm";
+    else
+        name = name.substr(name.rfind(L'/') + 1).substr(0, 255);
+    documentName_ = name;
+}
+
+// --- abort and the synchronous wait ---
+
+void THttpCli::Abort() {
+    relocationPending_ = false;
+    bodyCount_ = 0;
+    recvBuffer_.clear();
+    reader_ = TReader::None;
+    if (state_ == THttpCliState::httpReady) {
+        state_ = THttpCliState::httpAborting;
+        if (socket_->State() != TSocketState::wsClosed) socket_->Abort();
+        statusCode_ = 200;
+        reasonPhrase_ = L"OK";
+        requestError_ = 0;
+        state_ = THttpCliState::httpReady;
+        if (OnStateChange) OnStateChange(this);
+        requestDone_ = true;
+        if (OnRequestDone) OnRequestDone(this, requestType_, requestError_);
+        return;
+    }
+    bool wasLookup = state_ == THttpCliState::httpDnsLookup;
+    SetState(THttpCliState::httpAborting);
+    statusCode_ = 404;
+    reasonPhrase_ = L"Connection aborted on request";
+    requestError_ = httperrAborted;
+    if (wasLookup) {
+        try {
+            socket_->CancelLookup();
+        } catch (const EEngineError&) {
+            // A lookup that finished meanwhile has nothing left to cancel.
+        }
+        SessionClosed(0);
+    } else {
+        socket_->Close();
+    }
+    SetState(THttpCliState::httpReady);
+}
+
+void THttpCli::RunRequest(THttpRequest rq) {
+    StartRequest(rq);
+    if (!socket_->Activity()) socket_->CreateActivity();
+    socket_->Activity()->SentTick = TickNow();
+    WaitForRequest();
+    RaiseRequestResult();
+}
+
+void THttpCli::WaitForRequest() {
+    uint32_t timeoutMs = Timeout * 1000;
+    DWORD step = std::clamp<DWORD>(timeoutMs / 10, 10, 1000);
+    while (!requestDone_) {
+        if (MsgWaitForMultipleObjectsEx(0, nullptr, step, QS_ALLINPUT, MWMO_INPUTAVAILABLE) == WAIT_OBJECT_0)
+            PumpMessages();
+        if (requestDone_) break;
+        if (state_ == THttpCliState::httpReady || state_ == THttpCliState::httpAborting) continue;
+        if (Terminated())
+            AbortWait(true);
+        else if (IdleTooLong(timeoutMs))
+            AbortWait(false);
+    }
+}
+
+bool THttpCli::IdleTooLong(uint32_t timeoutMs) const {
+    return ElapsedTicks(socket_->Activity()->LatestActivityTick(), TickNow()) >= timeoutMs;
+}
+
+void THttpCli::AbortWait(bool terminated) {
+    bool wasLookup = state_ == THttpCliState::httpDnsLookup;
+    SetState(THttpCliState::httpAborting);
+    statusCode_ = 404;
+    reasonPhrase_ = terminated ? L"Request aborted" : L"Request aborted on timeout";
+    requestError_ = terminated ? httperrAborted : httperrTimeout;
+    relocationPending_ = false;
+    if (wasLookup) {
+        try {
+            socket_->CancelLookup();
+        } catch (const EEngineError&) {
+        }
+        SessionClosed(0);
+    } else {
+        socket_->Close();
+    }
+    SetState(THttpCliState::httpReady);
+}
+
+void THttpCli::RaiseRequestResult() {
+    if (requestError_ != 0) throw EHttpException(reasonPhrase_, requestError_);
+    if (statusCode_ >= 400 && statusCode_ != 401 && statusCode_ != 407)
+        throw EHttpException(reasonPhrase_, static_cast<uint16_t>(statusCode_));
+}
+
+void THttpCli::WndProc(TIcsMessage& msg) {
+    if (msg.Msg == msgRequestDone_) {
+        WriteLog(TLogOption::loProtSpecInfo, L"RequestDone");
+        requestDone_ = true;
+        if (OnRequestDone) OnRequestDone(this, requestType_, requestError_);
+    } else if (msg.Msg == msgReady_) {
+        SetState(THttpCliState::httpReady);
+    } else if (msg.Msg == msgLogin_) {
+        Login();
+    } else {
+        TIcsWndControl::WndProc(msg);
+    }
+}
+
+}  // namespace kf

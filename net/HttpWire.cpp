@@ -1,0 +1,421 @@
+// The wire side of the HTTP client: the request header it writes, and the
+// response it reads: header lines, the status line and the fields that
+// matter, and the body framed by its length, by chunks or by the close.
+#include "net/HttpProt.h"
+
+#include "engine/Text.h"
+#include "net/IcsLogger.h"
+#include "net/IcsStream.h"
+#include "net/IcsUtils.h"
+
+#include <oleauto.h>
+
+#include <algorithm>
+
+namespace kf {
+
+namespace {
+
+// The longest header line, and the most header bytes, a response may send.
+constexpr size_t kMaxHeaderBytes = 65536;
+constexpr size_t kReceiveSize = 65536;
+
+std::wstring Widen(std::string_view bytes) { return std::wstring(bytes.begin(), bytes.end()); }
+
+std::wstring Rfc1123Date(double dateTime) {
+    static const wchar_t* const kDays[] = {L"Sun", L"Mon", L"Tue", L"Wed", L"Thu", L"Fri", L"Sat"};
+    static const wchar_t* const kMonths[] = {L"Jan", L"Feb", L"Mar", L"Apr", L"May", L"Jun",
+                                             L"Jul", L"Aug", L"Sep", L"Oct", L"Nov", L"Dec"};
+    SYSTEMTIME time{};
+    if (!VariantTimeToSystemTime(dateTime, &time)) return {};
+    wchar_t text[64];
+    swprintf(text, 64, L"%ls, %02u %ls %04u %02u:%02u:%02u GMT", kDays[time.wDayOfWeek % 7], time.wDay,
+             kMonths[(time.wMonth + 11) % 12], time.wYear, time.wHour, time.wMinute, time.wSecond);
+    return text;
+}
+
+// An authorization line as the log shows it: the scheme, never the credentials.
+std::wstring MaskedForLog(const std::wstring& line) {
+    if (!StartsWithText(line, L"Authorization:") && !StartsWithText(line, L"Proxy-Authorization:")) return line;
+    size_t colon = line.find(L':');
+    size_t scheme = line.find_first_not_of(L' ', colon + 1);
+    size_t end = line.find(L' ', scheme);
+    return line.substr(0, end == std::wstring::npos ? line.size() : end) + L" ********";
+}
+
+}  // namespace
+
+// --- the request ---
+
+void THttpCli::SendRequest(const std::wstring& method, const std::wstring& version) {
+    if (OnRequestHeaderBegin) OnRequestHeaderBegin(this);
+    bool withBody = requestType_ == THttpRequest::httpPOST || requestType_ == THttpRequest::httpPUT;
+    std::vector<std::wstring> lines;
+    auto add = [&](const wchar_t* name, const std::wstring& value) {
+        if (!value.empty()) lines.push_back(name + value);
+    };
+    lines.push_back(method + L" " + Widen(EncodeRequestTarget(requestTarget_)) + L" HTTP/" + version);
+    add(L"From: ", Sender);
+    add(L"Accept: ", Accept);
+    add(L"Referer: ", Reference);
+    add(L"Connection: ", requestConnection_);
+    add(L"Accept-Language: ", AcceptLanguage);
+    if (requestType_ != THttpRequest::httpHEAD) add(L"Accept-Encoding: ", contentCoding_.HeaderText());
+    if (withBody) add(L"Content-Type: ", ContentTypePost);
+    add(L"User-Agent: ", Agent);
+    add(L"Host: ", originHost_ + (originPort_.empty() || originPort_ == L"80" ? L"" : L":" + originPort_));
+    if (NoCache) lines.push_back(L"Pragma: no-cache");
+    add(L"Proxy-Connection: ", requestProxyConnection_);
+    if (withBody) {
+        bool negotiating = auth_[0].Ntlm == 1 || auth_[1].Ntlm == 1;
+        int64_t length = negotiating ? 0 : SendStream->Size() - SendStream->Position();
+        lines.push_back(L"Content-Length: " + std::to_wstring(length));
+    }
+    if (ModifiedSince != 0) add(L"If-Modified-Since: ", Rfc1123Date(ModifiedSince));
+    AddAuthorizationLines(lines, method);
+    add(L"Cookie: ", Cookie);
+    rangeAsked_ = -1;
+    if (!rangeBegin_.empty() || !rangeEnd_.empty()) {
+        lines.push_back(L"Range: bytes=" + rangeBegin_ + L"-" + rangeEnd_);
+        long long first = 0;
+        rangeAsked_ = TryTextToInt(rangeBegin_, first) ? first : 0;
+    }
+    acceptRanges_.clear();
+    if (LogEnabled(TLogOption::loProtSpecInfo)) {
+        std::wstring text = std::to_wstring(lines.size()) + L" header lines to send";
+        for (const std::wstring& line : lines) text += L"\r\n" + MaskedForLog(line);
+        WriteLog(TLogOption::loProtSpecInfo, text);
+    }
+    if (OnBeforeHeaderSend) OnBeforeHeaderSend(this, method, lines);
+    std::string block;
+    auto write = [&](std::wstring line) {
+        if (OnCommand) OnCommand(this, line);
+        // One line each: a value must never start a header line of its own.
+        if (HasControlCharacter(line, true))
+            throw EHttpException(L"Control character in request header refused", httperrUnsafeText);
+        block += WideToAnsi(line) + "\r\n";
+    };
+    for (const std::wstring& line : lines) write(line);
+    if (OnRequestHeaderEnd) OnRequestHeaderEnd(this);
+    write(L"");
+    socket_->Send(block.data(), static_cast<int>(block.size()));
+    WriteLog(TLogOption::loProtSpecInfo, L"SendRequest Done");
+}
+
+// --- receiving ---
+
+void THttpCli::DataAvailable(uint16_t errCode) {
+    char chunk[kReceiveSize];
+    int count = socket_->Receive(chunk, sizeof(chunk));
+    if (requestType_ == THttpRequest::httpABORT) return;
+    if (count <= 0) {
+        WriteLog(TLogOption::loProtSpecInfo, L"**data available. Len=" + std::to_wstring(count));
+        return;
+    }
+    WriteLog(TLogOption::loProtSpecInfo, L"Data available. Len=" + std::to_wstring(count));
+    try {
+        if (state_ == THttpCliState::httpWaitingBody && requestType_ == THttpRequest::httpHEAD) {
+            // No body follows a HEAD answer: whatever comes is not accepted.
+            recvBuffer_.clear();
+            socket_->Abort();
+            return;
+        }
+        recvBuffer_.append(chunk, static_cast<size_t>(count));
+        if (reader_ == TReader::Body)
+            ProcessBody();
+        else
+            ProcessLines();
+    } catch (const EHttpException& e) {
+        FailRequest(e.ErrorCode(), e.Message());
+    } catch (const EEngineError& e) {
+        FailRequest(httperrAborted, e.Message());
+    }
+    (void)errCode;
+}
+
+void THttpCli::ProcessLines() {
+    while (!recvBuffer_.empty() && reader_ != TReader::Body) {
+        size_t lf = recvBuffer_.find('\n');
+        size_t length = lf == std::string::npos ? recvBuffer_.size() : lf;
+        if (length > kMaxHeaderBytes && (reader_ == TReader::Header || lf != std::string::npos))
+            throw EHttpException(L"HTTP header line too long", httperrHeaderTooLong);
+        if (lf == std::string::npos) return;
+        std::string line = recvBuffer_.substr(0, lf);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        recvBuffer_.erase(0, lf + 1);
+        headerLine_ = line;
+        WriteLog(TLogOption::loProtSpecDump, L">|" + Widen(line) + L"|");
+        bool reading = state_ == THttpCliState::httpWaitingHeader || state_ == THttpCliState::httpWaitingBody;
+        if (reading && reader_ == TReader::Header)
+            ProcessHeaderLine();
+        else if (OnDataPush)
+            OnDataPush(this, 0);
+    }
+    if (reader_ == TReader::Body && !recvBuffer_.empty()) ProcessBody();
+}
+
+void THttpCli::ProcessHeaderLine() {
+    if (headerLineNo_ == 0) {
+        headerInProgress_ = true;
+        if (OnHeaderBegin) OnHeaderBegin(this);
+    } else if (headerLineNo_ == -1) {
+        headerLineNo_ = 0;
+    }
+    ++headerLineNo_;
+    headerBytes_ += headerLine_.size() + 2;
+    if (headerBytes_ > kMaxHeaderBytes) throw EHttpException(L"HTTP header too long", httperrHeaderTooLong);
+    std::wstring line = Widen(headerLine_);
+    if (headerLineNo_ == 1 && (StartsWithText(line, L"<HTML>") || StartsWithText(line, L"<!DOCTYPE"))) {
+        // A server that sends no header: the document runs until the close.
+        if (contentType_.empty()) contentType_ = L"text/html";
+        SetState(THttpCliState::httpWaitingBody);
+        reader_ = TReader::Body;
+        headerInProgress_ = false;
+        if (OnHeaderEnd) OnHeaderEnd(this);
+        GetBodyLineNext(nullptr, 0);
+        return;
+    }
+    if (line.empty()) return EndOfHeader();
+    receivedHeader_.push_back(line);
+    if (headerLineNo_ == 1) {
+        if (line.starts_with(L"HTTP/1.0") || line.starts_with(L"HTTP/1.1"))
+            ParseStatusLine();
+        else if (OnDataPush2)
+            OnDataPush2(this);
+    } else if (size_t colon = line.find(L':'); colon != std::wstring::npos) {
+        size_t value = line.find_first_not_of(L' ', colon + 1);
+        HeaderField(LowerCase(line.substr(0, colon)), value == std::wstring::npos ? L"" : line.substr(value));
+    }
+    if (OnHeaderData) OnHeaderData(this);
+}
+
+void THttpCli::ParseStatusLine() {
+    std::wstring line = Widen(headerLine_);
+    responseVersion_ = line.substr(5, 3);
+    closeReq_ = requestVer_ == L"1.0" || responseVersion_ == L"1.0";
+    WriteLog(TLogOption::loProtSpecDump, std::wstring(L"FCloseReq=") + (closeReq_ ? L"1" : L"0"));
+    size_t digit = line.find_first_of(L"0123456789", 9);
+    std::wstring code = digit == std::wstring::npos ? L"" : line.substr(digit, 3);
+    long long status = 0;
+    if (!TryTextToInt(code, status))
+        throw EHttpException(L"HTTP status line without a status code", httperrNoStatusCode);
+    statusCode_ = static_cast<int>(status);
+    reasonPhrase_ = digit + 4 < line.size() ? line.substr(digit + 4) : L"";
+}
+
+void THttpCli::HeaderField(const std::wstring& name, const std::wstring& value) {
+    if (name == L"location") {
+        LocationLine(value);
+    } else if (name == L"content-length") {
+        long long length = -1;
+        // A length that is no number, or a negative one, leaves the length unknown.
+        contentLength_ = TryTextToInt(value, length) && length >= 0 ? length : -1;
+    } else if (name == L"transfer-encoding") {
+        transferEncoding_ = LowerCase(value);
+    } else if (name == L"content-range") {
+        size_t dash = value.find(L'-'), slash = value.find(L'/');
+        if (dash != std::wstring::npos && dash > 6 && slash != std::wstring::npos && slash > dash) {
+            ContentRangeBegin = value.substr(6, dash - 6);
+            ContentRangeEnd = value.substr(dash + 1, slash - dash - 1);
+        }
+    } else if (name == L"accept-ranges") {
+        acceptRanges_ = value;
+    } else if (name == L"content-type") {
+        contentType_ = LowerCase(value);
+    } else if (name == L"www-authenticate" || name == L"proxy-authenticate") {
+        authChallenges_.push_back(value);
+    } else if (name == L"set-cookie") {
+        bool accept = true;
+        if (OnCookie) OnCookie(this, value, accept);
+    } else if (name == L"connection" || name == L"proxy-connection") {
+        std::wstring mode = LowerCase(Trim(value));
+        if (mode == L"close") closeReq_ = true;
+        if (mode == L"keep-alive") closeReq_ = false;
+    } else if (name == L"content-encoding") {
+        contentEncoding_ = value;
+    }
+}
+
+bool THttpCli::BodyFollows() const {
+    if (requestType_ == THttpRequest::httpHEAD || contentLength_ == 0) return false;
+    // These answers never carry a body, whatever length they name.
+    if (statusCode_ < 200 || statusCode_ == 204 || statusCode_ == 304) return false;
+    bool chunked = Trim(transferEncoding_) == L"chunked";
+    return contentLength_ > 0 || chunked || (statusCode_ != 301 && statusCode_ != 302);
+}
+
+void THttpCli::EndOfHeader() {
+    WriteLog(TLogOption::loProtSpecInfo, L"End of header");
+    if (responseVersion_ == L"1.1" && statusCode_ == 100) {
+        receivedHeader_.clear();
+        headerLineNo_ = -1;
+        return;
+    }
+    headerInProgress_ = false;
+    if (OnHeaderEnd) OnHeaderEnd(this);
+    if (state_ == THttpCliState::httpReady) {
+        recvBuffer_.clear();
+        return;
+    }
+    if (!BodyFollows()) {
+        bool head = requestType_ == THttpRequest::httpHEAD;
+        if (head) {
+            recvBuffer_.clear();
+            SetState(THttpCliState::httpWaitingBody);
+        }
+        reader_ = TReader::None;
+        if (relocationPending_ && !head)
+            StartRelocation();
+        else if (closeReq_)
+            socket_->CloseLater();
+        else if (head)
+            PostReady();
+        else
+            FinishRequest();
+        return;
+    }
+    std::wstring ext = LowerCase(documentName_.substr(std::min(documentName_.size(), documentName_.rfind(L'.'))));
+    if ((ext == L".exe" || ext.empty()) && contentType_ == L"text/html") documentName_ = ChangeExt(documentName_, L"htm");
+    SetState(THttpCliState::httpWaitingBody);
+    reader_ = TReader::Body;
+}
+
+// --- the body ---
+
+bool THttpCli::BodyIncomplete() const {
+    if (Trim(transferEncoding_) == L"chunked") return chunkPhase_ < 4;
+    return contentLength_ >= 0 && bodyCount_ < contentLength_;
+}
+
+void THttpCli::ProcessBody() {
+    size_t length = recvBuffer_.size();
+    bool chunked = Trim(transferEncoding_) == L"chunked";
+    if (!chunked && contentLength_ >= 0) length = std::min<size_t>(length, static_cast<size_t>(contentLength_ - bodyCount_));
+    std::string data = std::move(recvBuffer_);
+    recvBuffer_.clear();
+    size_t used = length;
+    if (chunked) {
+        if (bodyCallCount_ == 0) BeginDocument();
+        ++bodyCallCount_;
+        used = ChunkedBody(data.data(), length);
+    } else {
+        GetBodyLineNext(data.data(), length);
+    }
+    // What follows a complete body is no body: it is read as lines.
+    if (used < data.size() && reader_ != TReader::Body && state_ != THttpCliState::httpReady) {
+        recvBuffer_ = data.substr(used);
+        ProcessLines();
+    }
+}
+
+void THttpCli::BeginDocument() {
+    chunkLength_ = chunkDone_ = 0;
+    chunkPhase_ = chunkDigits_ = 0;
+    WriteLog(TLogOption::loProtSpecInfo, L"DocBegin");
+    if (OnDocBegin) OnDocBegin(this);
+    contentCoding_.Prepare(contentEncoding_);
+    if (rangeAsked_ >= 0) {
+        long long first = -1;
+        if (statusCode_ == 206 && !(TryTextToInt(ContentRangeBegin, first) && first == rangeAsked_))
+            throw EHttpException(L"Server sent another byte range than the one asked for", httperrRangeIgnored);
+        if (statusCode_ == 200) {
+            // The server sent the whole document: it replaces the partial one
+            // instead of being appended to it.
+            int64_t position = ReceiveStream ? ReceiveStream->Position() : -1;
+            if (position < rangeAsked_)
+                throw EHttpException(L"Server ignored the byte range asked for", httperrRangeIgnored);
+            WriteLog(TLogOption::loProtSpecInfo, L"Byte range ignored: the whole document is received");
+            ReceiveStream->SetSize(position - rangeAsked_);
+            ReceiveStream->Seek(position - rangeAsked_);
+        }
+    }
+    streamStartSize_ = ReceiveStream ? ReceiveStream->Size() : 0;
+}
+
+void THttpCli::GetBodyLineNext(const char* data, size_t len) {
+    if (bodyCallCount_ == 0) BeginDocument();
+    ++bodyCallCount_;
+    if (len > 0) DeliverBody(data, len);
+    if (reader_ == TReader::Body && contentLength_ >= 0 && bodyCount_ == contentLength_) {
+        WriteLog(TLogOption::loProtSpecInfo, L"End of document");
+        EndDocument();
+    }
+}
+
+void THttpCli::DeliverBody(const char* data, size_t len) {
+    bodyCount_ += static_cast<int64_t>(len);
+    receivedCount_ += static_cast<int64_t>(len);
+    contentCoding_.Write(data, len);
+}
+
+size_t THttpCli::ChunkedBody(const char* data, size_t len) {
+    size_t i = 0;
+    while (i < len && reader_ == TReader::Body && chunkPhase_ < 5) {
+        if (chunkPhase_ == 0) {
+            if (IsHexDigit(data[i])) {
+                if (chunkLength_ > (UINT64_MAX >> 4)) throw EHttpException(L"Chunk size too large", httperrBadChunk);
+                chunkLength_ = chunkLength_ * 16 + static_cast<uint64_t>(HexDigitValue(data[i]));
+                ++chunkDigits_;
+                ++i;
+                continue;
+            }
+            if (chunkDigits_ == 0) throw EHttpException(L"Chunk without a size", httperrBadChunk);
+            WriteLog(TLogOption::loProtSpecInfo, L"ChunkLength = " + std::to_wstring(chunkLength_));
+            chunkPhase_ = 1;
+        } else if (chunkPhase_ == 1 || chunkPhase_ == 3) {
+            const char* lf = static_cast<const char*>(memchr(data + i, '\n', len - i));
+            if (!lf) return len;
+            i = static_cast<size_t>(lf - data) + 1;
+            if (chunkPhase_ == 1) {
+                chunkPhase_ = chunkLength_ == 0 ? 4 : 2;
+            } else {
+                chunkPhase_ = 0;
+                chunkLength_ = chunkDone_ = 0;
+                chunkDigits_ = 0;
+            }
+        } else if (chunkPhase_ == 2) {
+            size_t count = static_cast<size_t>(std::min<uint64_t>(chunkLength_ - chunkDone_, len - i));
+            chunkDone_ += count;
+            DeliverBody(data + i, count);
+            i += count;
+            if (chunkDone_ == chunkLength_) chunkPhase_ = 3;
+        } else {
+            // Trailer lines up to the empty line that ends the body; chunkDone_
+            // counts the current line's bytes before its CR.
+            char c = data[i++];
+            if (c == '\n') {
+                if (chunkDone_ == 0) chunkPhase_ = 5;
+                chunkDone_ = 0;
+            } else if (c != '\r') {
+                ++chunkDone_;
+            }
+        }
+    }
+    if (chunkPhase_ == 5 && reader_ == TReader::Body) {
+        WriteLog(TLogOption::loProtSpecInfo, L"httpChunkDone, end of document");
+        EndDocument();
+    }
+    return i;
+}
+
+void THttpCli::EndDocument(bool complete) {
+    bodyCallCount_ = 0;
+    reader_ = TReader::None;
+    SetState(THttpCliState::httpBodyReceived);
+    contentCoding_.Complete();
+    if (!contentEncoding_.empty() && LogEnabled(TLogOption::loProtSpecInfo))
+        WriteLog(TLogOption::loProtSpecInfo, contentEncoding_ + L" content uncompressed from " +
+                                                 std::to_wstring(bodyCount_) + L" bytes to " +
+                                                 std::to_wstring(ReceiveStream ? ReceiveStream->Size() : 0) + L" bytes");
+    WriteLog(TLogOption::loProtSpecInfo, L"DocEnd");
+    if (OnDocEnd) OnDocEnd(this);
+    if (!complete || state_ != THttpCliState::httpBodyReceived) return;  // closed, aborted or restarted
+    if (relocationPending_)
+        StartRelocation();
+    else if (closeReq_)
+        socket_->CloseLater();
+    else
+        FinishRequest();
+}
+
+}  // namespace kf

@@ -1,0 +1,194 @@
+#include "net/Url.h"
+
+#include "engine/Text.h"
+
+namespace kf {
+
+namespace {
+
+// The previous path's folder: up to and including its last "/".
+std::wstring FolderOf(std::wstring_view path) {
+    size_t slash = path.rfind(L'/');
+    return slash == std::wstring_view::npos ? L"/" : std::wstring(path.substr(0, slash + 1));
+}
+
+std::wstring ParentRelative(std::wstring_view url, std::wstring_view previousPath) {
+    std::wstring folder = FolderOf(previousPath);
+    while (url.starts_with(L"../")) {
+        url.remove_prefix(3);
+        if (folder.size() > 1) folder.pop_back();
+        size_t slash = folder.rfind(L'/');
+        folder = slash == std::wstring::npos ? L"/" : folder.substr(0, slash + 1);
+    }
+    return folder + std::wstring(url);
+}
+
+bool IsSchemeText(std::wstring_view text) {
+    for (wchar_t c : text)
+        if (!((c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9') || c == L'+' || c == L'-' || c == L'.')) return false;
+    return !text.empty();
+}
+
+void SplitAuthority(std::wstring_view rest, TUrlParts& parts) {
+    size_t slash = rest.find(L'/');
+    size_t query = rest.find(L'?');
+    size_t pathStart = std::min(slash, query);
+    if (pathStart != std::wstring_view::npos) parts.Path = rest.substr(pathStart);
+    std::wstring_view authority = rest.substr(0, pathStart);
+    size_t at = authority.rfind(L'@');
+    size_t colon = authority.rfind(L':');
+    size_t hostStart = at == std::wstring_view::npos ? 0 : at + 1;
+    if (colon != std::wstring_view::npos && (at == std::wstring_view::npos || colon > at)) {
+        parts.Port = authority.substr(colon + 1);
+        parts.Host = authority.substr(hostStart, colon - hostStart);
+    } else {
+        parts.Host = authority.substr(hostStart);
+    }
+    if (at == std::wstring_view::npos) return;
+    std::wstring_view user = authority.substr(0, at);
+    size_t split = user.find(L':');
+    parts.User = user.substr(0, split);
+    if (split != std::wstring_view::npos) parts.Pass = user.substr(split + 1);
+}
+
+}  // namespace
+
+TUrlParts ParseURL(std::wstring_view url, std::wstring_view previousPath) {
+    TUrlParts parts;
+    if (url.empty()) return parts;
+    if (url.starts_with(L"./")) {
+        parts.Path = FolderOf(previousPath) + std::wstring(url.substr(2));
+        return parts;
+    }
+    if (url.starts_with(L"../")) {
+        parts.Path = ParentRelative(url, previousPath);
+        return parts;
+    }
+    size_t marker = url.find(L"://");
+    if (marker != std::wstring_view::npos) {
+        std::wstring scheme = LowerCase(url.substr(0, marker));
+        if (IsSchemeText(scheme)) {
+            parts.Proto = scheme;
+            SplitAuthority(url.substr(marker + 3), parts);
+            return parts;
+        }
+        parts.Proto = L"http";
+    }
+    if (url[0] == L'/') {
+        parts.Proto = L"http";
+        if (url.size() == 1 || url[1] != L'/')
+            parts.Path = url;
+        else
+            SplitAuthority(url.substr(2), parts);
+        return parts;
+    }
+    std::wstring head = LowerCase(url.substr(0, 7));
+    if (head.starts_with(L"http:")) {
+        parts.Proto = L"http";
+        if (url.size() > 6 && url[6] != L'/')
+            parts.Path = url.substr(5);
+        else
+            SplitAuthority(url.substr(std::min<size_t>(url.size(), 7)), parts);
+    } else if (head == L"mailto:") {
+        parts.Proto = L"mailto";
+        SplitAuthority(url.substr(7), parts);
+    } else {
+        SplitAuthority(url, parts);
+    }
+    return parts;
+}
+
+std::wstring ExtractUrlDir(std::wstring_view path) {
+    std::wstring_view head = path.substr(0, path.find(L'?'));
+    size_t end = head.find_last_of(L"/:");
+    return end == std::wstring_view::npos ? std::wstring() : std::wstring(head.substr(0, end + 1));
+}
+
+std::wstring ChangeExt(std::wstring_view name, std::wstring_view ext) {
+    size_t dot = name.rfind(L'.');
+    if (dot == std::wstring_view::npos) return std::wstring(name) + L"." + std::wstring(ext);
+    return std::wstring(name.substr(0, dot + 1)) + std::wstring(ext);
+}
+
+namespace {
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+int Base64Value(char c) {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+}
+
+}  // namespace
+
+std::string Base64Encode(std::string_view bytes) {
+    std::string text;
+    text.reserve((bytes.size() + 2) / 3 * 4);
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        size_t n = std::min<size_t>(3, bytes.size() - i);
+        uint32_t group = static_cast<uint8_t>(bytes[i]) << 16;
+        if (n > 1) group |= static_cast<uint8_t>(bytes[i + 1]) << 8;
+        if (n > 2) group |= static_cast<uint8_t>(bytes[i + 2]);
+        for (size_t k = 0; k < 4; ++k) text += k <= n ? kAlphabet[(group >> (18 - 6 * k)) & 63] : '=';
+    }
+    return text;
+}
+
+std::string Base64DecodeBytes(std::string_view text) {
+    std::string bytes;
+    uint32_t group = 0;
+    int count = 0;
+    auto flush = [&] {
+        for (int k = 0; k < count - 1; ++k) bytes += static_cast<char>((group >> (16 - 8 * k)) & 0xFF);
+        group = 0;
+        count = 0;
+    };
+    for (char c : text) {
+        if (c == '\r' || c == '\n') continue;
+        if (c == '=') {
+            group <<= 6 * (4 - count);
+            flush();
+            continue;
+        }
+        int value = Base64Value(c);
+        if (value < 0) continue;
+        group = (group << 6) | static_cast<uint32_t>(value);
+        if (++count == 4) flush();
+    }
+    if (count > 0) {
+        group <<= 6 * (4 - count);
+        flush();
+    }
+    return bytes;
+}
+
+std::wstring Base64Decode(std::wstring_view text, unsigned codePage) {
+    return DecodeCodePage(codePage, Base64DecodeBytes(WideToAscii(text)));
+}
+
+bool HasControlCharacter(std::wstring_view text, bool allowTab) {
+    for (wchar_t c : text)
+        if ((c < 0x20 && !(allowTab && c == L'\t')) || c == 0x7F) return true;
+    return false;
+}
+
+std::string EncodeRequestTarget(std::wstring_view target) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string wire;
+    for (unsigned char byte : WideToUtf8(target)) {
+        if (byte == ' ' || byte >= 0x80) {
+            wire += '%';
+            wire += kHex[byte >> 4];
+            wire += kHex[byte & 15];
+        } else {
+            wire += static_cast<char>(byte);
+        }
+    }
+    return wire;
+}
+
+}  // namespace kf

@@ -1,0 +1,39 @@
+#pragma once
+// URL and text helpers of the HTTP client: splitting a URL into its parts
+// (resolving "./" and "../" against a previous path), the directory part of
+// a URL path, file extensions, base64, and the checks and encoding that keep
+// a request line and its header values one line each.
+#include <string>
+#include <string_view>
+
+namespace kf {
+
+struct TUrlParts {
+    std::wstring Proto, User, Pass, Host, Port, Path;
+};
+
+// Parts of Url; a URL beginning with "./" or "../" resolves against
+// PreviousPath. An empty scheme is left to the caller to default.
+TUrlParts ParseURL(std::wstring_view url, std::wstring_view previousPath = {});
+
+// Path up to and including the last "/" or ":" before any "?"; empty when none.
+std::wstring ExtractUrlDir(std::wstring_view path);
+
+// Name with the text after its last "." replaced by Ext, or "." + Ext appended.
+std::wstring ChangeExt(std::wstring_view name, std::wstring_view ext);
+
+// Base64 with "=" padding and no line breaks.
+std::string Base64Encode(std::string_view bytes);
+// The bytes of Text, skipping CR and LF; "=" ends a group early.
+std::string Base64DecodeBytes(std::string_view text);
+// The decoded bytes as text of the code page (0: the system ANSI code page).
+std::wstring Base64Decode(std::wstring_view text, unsigned codePage = 0);
+
+// A character that must not reach a request line or a header value: CR, LF
+// and the other control characters (a tab is allowed in values).
+bool HasControlCharacter(std::wstring_view text, bool allowTab);
+// A request target as it goes on the wire: spaces and non-ASCII characters
+// (as UTF-8) percent-encoded, everything else unchanged.
+std::string EncodeRequestTarget(std::wstring_view target);
+
+}  // namespace kf

@@ -1,0 +1,43 @@
+// Servers that answer wrongly: every broken response ends the request
+// with an error (never as a completed download); an answer that is merely
+// unusual is read as it should be.
+#include "tests/net/http/HttpTesting.h"
+
+#include <gtest/gtest.h>
+
+namespace kf {
+namespace {
+
+TEST(HttpHostile, BrokenAnswersEndWithAnErrorAndOddOnesAreRead) {
+    struct Case {
+        const wchar_t* name;
+        uint16_t error;
+        std::string body;
+    } cases[] = {
+        // What did arrive is kept (a resume can start from it), but the request fails.
+        {L"truncated", httperrBodyIncomplete, std::string(50, 'x')},
+        {L"chunk-truncated", httperrBodyIncomplete, "hello"},
+        {L"chunk-overflow", httperrBadChunk, ""},
+        {L"chunk-nosize", httperrBadChunk, ""},
+        {L"long-line", httperrHeaderTooLong, ""},
+        {L"big-header", httperrHeaderTooLong, ""},
+        {L"no-status", httperrNoStatusCode, ""},
+        {L"header-cut", httperrNoStatusCode, ""},
+        {L"nothing", httperrNoStatusCode, ""},
+        {L"negative-length", 0, "until the close"},  // an unknown length: read until the close
+        // No header, so no status: the page is delivered, the answer still fails.
+        {L"headerless", httperrNoStatusCode, "<body>page</body>\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::wstring(c.name));
+        THttpCli http;
+        http.SetRequestVer(L"1.1");
+        auto result = test::Fetch(http, test::Origin() + L"/hostile/" + c.name);
+        EXPECT_EQ(result.Error, c.error) << std::string(result.Reason.begin(), result.Reason.end());
+        EXPECT_EQ(result.Body, c.body);
+        EXPECT_EQ(http.State(), THttpCliState::httpReady);
+    }
+}
+
+}  // namespace
+}  // namespace kf

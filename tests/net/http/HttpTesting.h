@@ -1,0 +1,56 @@
+#pragma once
+// What the HTTP client tests share: the ports of the servers that
+// http_servers.py started, and one request run to its end with what it
+// left behind.
+#include "net/HttpProt.h"
+#include "net/IcsStream.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+
+namespace kf::test {
+
+inline std::wstring EnvPort(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::wstring(value, value + strlen(value)) : std::wstring();
+}
+inline std::wstring HttpPort() { return EnvPort("KF_HTTP_PORT"); }
+inline std::wstring HttpPort2() { return EnvPort("KF_HTTP_PORT2"); }
+inline std::wstring Origin(const std::wstring& port = HttpPort()) { return L"http://127.0.0.1:" + port; }
+
+struct TFetch {
+    int Status = 0;
+    uint16_t Error = 0;  // the exception's code; 0 when the call returned
+    std::wstring Reason;
+    std::string Body;
+};
+
+// Runs Call (Get by default) on Http with a fresh memory stream as its
+// receive stream.
+inline TFetch Fetch(THttpCli& http, const std::wstring& url,
+                    const std::function<void(THttpCli&)>& call = [](THttpCli& h) { h.Get(); }) {
+    TMemoryStream body;
+    http.URL = url;
+    http.ReceiveStream = &body;
+    TFetch result;
+    try {
+        call(http);
+    } catch (const EHttpException& e) {
+        result.Error = e.ErrorCode();
+    }
+    http.ReceiveStream = nullptr;
+    result.Status = http.StatusCode();
+    result.Reason = http.ReasonPhrase();
+    result.Body = body.Bytes();
+    return result;
+}
+
+inline std::string BodyBytes(size_t count) {
+    std::string bytes(count, '\0');
+    for (size_t i = 0; i < count; ++i) bytes[i] = static_cast<char>(i % 251);
+    return bytes;
+}
+
+}  // namespace kf::test

@@ -1,0 +1,81 @@
+// URL parsing, the small text helpers and the content-coding handler.
+#include "net/HttpContCod.h"
+#include "net/IcsStream.h"
+#include "net/Url.h"
+
+#include <gtest/gtest.h>
+
+namespace kf {
+namespace {
+
+TEST(Url, SplitsAndResolvesUrls) {
+    struct Case {
+        const wchar_t* url;
+        const wchar_t* previous;
+        TUrlParts expected;
+    } cases[] = {
+        {L"http://user:pw@host:8080/a/b?x=1", L"", {L"http", L"user", L"pw", L"host", L"8080", L"/a/b?x=1"}},
+        {L"host/path", L"", {L"", L"", L"", L"host", L"", L"/path"}},
+        {L"http://host?q", L"", {L"http", L"", L"", L"host", L"", L"?q"}},
+        {L"../d.htm", L"/a/b/c.htm", {L"", L"", L"", L"", L"", L"/a/d.htm"}},
+        {L"./e.htm", L"/a/b/c.htm", {L"", L"", L"", L"", L"", L"/a/b/e.htm"}},
+        {L"../../f", L"/a/b/c.htm", {L"", L"", L"", L"", L"", L"/f"}},
+        {L"ht tp://host/x", L"", {L"http", L"", L"", L"ht tp", L"", L"//host/x"}},
+        {L"/only/path", L"", {L"http", L"", L"", L"", L"", L"/only/path"}},
+        {L"//host:81/p", L"", {L"http", L"", L"", L"host", L"81", L"/p"}},
+        {L"HTTPS://Host", L"", {L"https", L"", L"", L"Host", L"", L""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::wstring(c.url));
+        TUrlParts parts = ParseURL(c.url, c.previous);
+        EXPECT_EQ(parts.Proto, c.expected.Proto);
+        EXPECT_EQ(parts.User, c.expected.User);
+        EXPECT_EQ(parts.Pass, c.expected.Pass);
+        EXPECT_EQ(parts.Host, c.expected.Host);
+        EXPECT_EQ(parts.Port, c.expected.Port);
+        EXPECT_EQ(parts.Path, c.expected.Path);
+    }
+}
+
+TEST(Url, TextHelpers) {
+    EXPECT_EQ(ExtractUrlDir(L"/a/b/c.htm?x=/y"), L"/a/b/");
+    EXPECT_EQ(ExtractUrlDir(L"name"), L"");
+    EXPECT_EQ(ChangeExt(L"setup.exe", L"htm"), L"setup.htm");
+    EXPECT_EQ(ChangeExt(L"index", L"htm"), L"index.htm");
+    EXPECT_EQ(Base64Encode("abc"), "YWJj");
+    EXPECT_EQ(Base64Encode("ab"), "YWI=");
+    EXPECT_EQ(Base64Encode("a"), "YQ==");
+    for (std::string bytes : {std::string("abc"), std::string("ab"), std::string("a"), std::string("\0\xff\x10", 3)})
+        EXPECT_EQ(Base64DecodeBytes(Base64Encode(bytes)), bytes);
+    EXPECT_EQ(Base64DecodeBytes("YW\r\nJj"), "abc");
+    EXPECT_EQ(EncodeRequestTarget(L"/a b/\u00e9%41"), "/a%20b/%C3%A9%41");
+    EXPECT_TRUE(HasControlCharacter(L"a\rb", true));
+    EXPECT_TRUE(HasControlCharacter(L"a\tb", false));
+    EXPECT_FALSE(HasControlCharacter(L"a\tb", true));
+}
+
+TEST(ContentCoding, PassesBodiesThroughAndNamesCodingsOnlyWhenAsked) {
+    TMemoryStream stream;
+    std::string seen;
+    THttpContCodHandler handler([&] { return &stream; }, [&](const char* data, size_t n) { seen.append(data, n); });
+    EXPECT_EQ(handler.HeaderText(), L"");  // disabled
+    handler.Enabled = true;
+    EXPECT_EQ(handler.HeaderText(), L"");  // both codings have quality 0
+    handler.SetUseQuality(true);
+    EXPECT_EQ(handler.HeaderText(), L"identity;q=0, *;q=0");
+    handler.SetCodingQuality(L"identity", 0.5f);
+    EXPECT_EQ(handler.HeaderText(), L"identity;q=0.5, *;q=0");
+
+    for (const wchar_t* encoding : {L"identity", L"gzip, identity", L""}) {
+        handler.Prepare(encoding);
+        handler.Write("body", 4);
+        handler.Complete();
+    }
+    EXPECT_TRUE(handler.Prepare(L"identity, *"));
+    EXPECT_FALSE(handler.Prepare(L"gzip"));
+    EXPECT_EQ(seen, "bodybodybody");
+    EXPECT_EQ(stream.Bytes(), "bodybodybody");
+}
+
+}  // namespace
+}  // namespace kf

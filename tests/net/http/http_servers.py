@@ -1,0 +1,252 @@
+#!/usr/bin/env python3
+"""Runs a test program with the HTTP servers its tests talk to, on free
+ports of 127.0.0.1, named by environment variables:
+
+KF_HTTP_PORT, KF_HTTP_PORT2  two servers with the same routes (a second
+                             port for redirects to another origin)
+KF_HTTP_REFUSED_PORT         a port nothing listens on
+
+Routes (the path of an absolute request target counts, so the servers
+also answer as a proxy would):
+  /echo                the request header as the body
+  /sized/N             N bytes (i % 251), with Content-Length
+  /chunked             "hello world" in two chunks and a trailer
+  /range/N, /norange/N N bytes; /range honours "Range: bytes=B-" with 206
+  /redirect?to=U&code=C  a redirect to U (URL-quoted)
+  /loop/N              a redirect to /loop/N+1, for ever
+  /basic, /digest, /digest-authint, /ntlm, /ntlm-bad   authentication
+  /status/N            status N with a short body
+  /slow                a header, then silence
+  /hostile/NAME        a response broken in one way (HOSTILE below)
+A connection serves requests until the client closes it or a response
+says "Connection: close" (every answer to an HTTP/1.0 request does).
+
+Usage: http_servers.py COMMAND [ARGS...]; exits with COMMAND's code."""
+import base64
+import hashlib
+import hmac
+import os
+import socket
+import socketserver
+import struct
+import subprocess
+import sys
+import threading
+import time
+import urllib.parse
+
+USER, PASSWORD = "tester", "Secret1"
+# MD4 of the password as UTF-16LE: OpenSSL 3 refuses MD4, so it is written here.
+NT_HASH = bytes.fromhex("ed50bdc9faa370e31ac4ee119fd51f48")
+REALM, NONCE, OPAQUE = "kf", "dcd98b7102dd2f0e8b11d0f600bfb0c093", "5ccc069c403ebaf9f0171e9517f40e41"
+
+
+def body_bytes(count):
+    return bytes(i % 251 for i in range(count))
+
+
+HOSTILE = {
+    "truncated": b"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n" + b"x" * 50,
+    "chunk-truncated": b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n",
+    "chunk-overflow": b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                      b"1ffffffffffffffff\r\nabc\r\n0\r\n\r\n",
+    "chunk-nosize": b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nabc\r\n0\r\n\r\n",
+    "long-line": b"HTTP/1.1 200 OK\r\nX-Long: " + b"a" * 70000 + b"\r\nContent-Length: 2\r\n\r\nok",
+    "big-header": b"HTTP/1.1 200 OK\r\n" + b"X-Filler: " + b"b" * 90 + b"\r\n" * 1 +
+                  (b"X-Filler: " + b"b" * 90 + b"\r\n") * 700 + b"Content-Length: 2\r\n\r\nok",
+    "negative-length": b"HTTP/1.0 200 OK\r\nContent-Length: -5\r\n\r\nuntil the close",
+    "no-status": b"HTTP/1.1 abc\r\nContent-Length: 2\r\n\r\nok",
+    "header-cut": b"HTTP/1.1 200 OK\r\nContent-",
+    "nothing": b"",
+    "headerless": b"<HTML>\r\n<body>page</body>\r\n",
+}
+
+
+class Handler(socketserver.BaseRequestHandler):
+    def setup(self):
+        self.buffer = b""
+        self.ntlm_challenge = None
+        self.http10 = False
+
+    def read_request(self):
+        while b"\r\n\r\n" not in self.buffer:
+            data = self.request.recv(65536)
+            if not data:
+                return None
+            self.buffer += data
+        head, self.buffer = self.buffer.split(b"\r\n\r\n", 1)
+        lines = head.decode("latin-1").split("\r\n")
+        method, target, version = lines[0].split(" ", 2)
+        headers = {}
+        for line in lines[1:]:
+            name, _, value = line.partition(":")
+            headers[name.strip().lower()] = value.strip()
+        length = int(headers.get("content-length", "0"))
+        while len(self.buffer) < length:
+            self.buffer += self.request.recv(65536)
+        self.buffer = self.buffer[length:]
+        return method, target, version, headers, head + b"\r\n\r\n"
+
+    def handle(self):
+        try:
+            while True:
+                request = self.read_request()
+                if request is None or not self.answer(*request):
+                    return
+        except (ConnectionError, OSError):
+            pass
+
+    def send(self, status, body=b"", headers=(), version="HTTP/1.1", keep=True):
+        lines = [f"{version} {status} Reason {status}"] + list(headers)
+        lines.append(f"Content-Length: {len(body)}")
+        if not keep:
+            lines.append("Connection: close")
+        elif self.http10:
+            lines.append("Connection: keep-alive")
+        self.request.sendall(("\r\n".join(lines) + "\r\n\r\n").encode("latin-1") + body)
+        return keep
+
+    def answer(self, method, target, version, headers, raw):
+        url = urllib.parse.urlsplit(target)
+        path, query = url.path, urllib.parse.parse_qs(url.query)
+        keep = version == "HTTP/1.1" and headers.get("connection", "").lower() != "close"
+        self.http10 = version == "HTTP/1.0"
+        if self.http10 and headers.get("connection", "").lower() == "keep-alive":
+            keep = True
+        head = method == "HEAD"
+        parts = path.strip("/").split("/")
+        route = parts[0]
+        if route == "echo":
+            return self.send(200, b"" if head else raw, keep=keep)
+        if route in ("sized", "norange", "range"):
+            data = body_bytes(int(parts[1]))
+            first = headers.get("range", "")
+            if route == "range" and first.startswith("bytes="):
+                begin = int(first[6:].split("-")[0])
+                part = data[begin:]
+                return self.send(206, b"" if head else part, keep=keep, headers=[
+                    f"Content-Range: bytes {begin}-{len(data) - 1}/{len(data)}", "Accept-Ranges: bytes"])
+            if head:
+                self.request.sendall(f"HTTP/1.1 200 OK\r\nContent-Length: {len(data)}\r\n"
+                                     f"{'' if keep else 'Connection: close'}\r\n\r\n".encode())
+                return keep
+            return self.send(200, data, keep=keep)
+        if route == "chunked":
+            self.request.sendall(b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5;ext=1\r\nhello\r\n")
+            time.sleep(0.05)
+            self.request.sendall(b"6\r\n world\r\n0\r\nX-Trailer: t\r\n\r\n")
+            return keep
+        if route == "redirect":
+            code = query.get("code", ["302"])[0]
+            return self.send(int(code), b"moved", keep=keep, headers=[f"Location: {query['to'][0]}"])
+        if route == "loop":
+            return self.send(302, b"", keep=keep, headers=[f"Location: /loop/{int(parts[1]) + 1}"])
+        if route == "status":
+            return self.send(int(parts[1]), b"status body", keep=keep)
+        if route == "slow":
+            self.request.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc")
+            time.sleep(5)
+            return False
+        if route == "hostile":
+            self.request.sendall(HOSTILE[parts[1]])
+            return False
+        if route == "basic":
+            return self.basic(headers, keep)
+        if route.startswith("digest"):
+            return self.digest(method, headers, keep, route == "digest-authint")
+        if route.startswith("ntlm"):
+            return self.ntlm(headers, keep, route == "ntlm-bad")
+        return self.send(404, b"no such route", keep=keep)
+
+    def basic(self, headers, keep):
+        expected = "Basic " + base64.b64encode(f"{USER}:{PASSWORD}".encode()).decode()
+        if headers.get("authorization") == expected:
+            return self.send(200, b"basic ok", keep=keep)
+        return self.send(401, b"who are you", keep=keep, headers=['WWW-Authenticate: Basic realm="kf"'])
+
+    def digest(self, method, headers, keep, auth_int_only):
+        qop = "auth-int" if auth_int_only else "auth,auth-int"
+        challenge = f'Digest realm="{REALM}", qop="{qop}", nonce="{NONCE}", opaque="{OPAQUE}"'
+        value = headers.get("authorization", "")
+        if value.startswith("Digest "):
+            fields = dict(urllib.request.parse_keqv_list(urllib.request.parse_http_list(value[7:])))
+            md5 = lambda text: hashlib.md5(text.encode()).hexdigest()
+            ha1 = md5(f"{USER}:{REALM}:{PASSWORD}")
+            ha2 = md5(f"{method}:{fields.get('uri')}")
+            expected = md5(f"{ha1}:{NONCE}:{fields.get('nc')}:{fields.get('cnonce')}:auth:{ha2}")
+            if (fields.get("response") == expected and fields.get("qop") == "auth" and
+                    fields.get("nc") == "00000001" and fields.get("opaque") == OPAQUE):
+                return self.send(200, b"digest ok", keep=keep)
+        return self.send(401, b"", keep=keep, headers=[f"WWW-Authenticate: {challenge}"])
+
+    def ntlm(self, headers, keep, malformed):
+        value = headers.get("authorization", "")
+        if not value.startswith("NTLM "):
+            return self.send(401, b"", keep=keep, headers=["WWW-Authenticate: Basic realm=\"kf\"",
+                                                           "WWW-Authenticate: NTLM"])
+        message = base64.b64decode(value[5:])
+        kind = struct.unpack_from("<I", message, 8)[0]
+        if kind == 1:
+            self.ntlm_challenge = os.urandom(8)
+            return self.send(401, b"", keep=True, headers=[
+                "WWW-Authenticate: NTLM " + base64.b64encode(challenge_message(self.ntlm_challenge, malformed)).decode()])
+        if kind == 3 and self.ntlm_challenge and not malformed:
+            def field(offset):
+                length, _, start = struct.unpack_from("<HHI", message, offset)
+                return message[start:start + length]
+            domain, user = field(28).decode("utf-16-le"), field(36).decode("utf-16-le")
+            lm, nt = field(12), field(20)
+            v2 = hmac.new(NT_HASH, (user.upper() + domain).encode("utf-16-le"), "md5").digest()
+            proof = hmac.new(v2, self.ntlm_challenge + nt[16:], "md5").digest()
+            if proof == nt[:16] and not lm and user == USER:
+                return self.send(200, f"ntlm ok {domain}\\{user}".encode(), keep=keep)
+        return self.send(401, b"type 3 refused", keep=keep)
+
+
+def challenge_message(challenge, malformed):
+    name = "KFDOM".encode("utf-16-le")
+    info = b""
+    for kind, text in ((2, "KFDOM"), (1, "KFSERVER")):
+        data = text.encode("utf-16-le")
+        info += struct.pack("<HH", kind, len(data)) + data
+    info += struct.pack("<HH", 0, 0)
+    info_offset = 48 + len(name)
+    if malformed:
+        info_offset += 1000  # the target information lies beyond the message
+    flags = 0x00818205
+    return (b"NTLMSSP\0" + struct.pack("<IHHI", 2, len(name), len(name), 48) + struct.pack("<I", flags) +
+            challenge + b"\0" * 8 + struct.pack("<HHI", len(info), len(info), info_offset) + name + info)
+
+
+class Server(socketserver.ThreadingTCPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+
+def refused_port():
+    probe = socket.socket()
+    probe.bind(("127.0.0.1", 0))
+    port = probe.getsockname()[1]
+    probe.close()
+    return port
+
+
+def main(argv):
+    servers = [Server(("127.0.0.1", 0), Handler) for _ in range(2)]
+    for server in servers:
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+    env = dict(os.environ,
+               KF_HTTP_PORT=str(servers[0].server_address[1]),
+               KF_HTTP_PORT2=str(servers[1].server_address[1]),
+               KF_HTTP_REFUSED_PORT=str(refused_port()))
+    try:
+        return subprocess.run(argv[1:], env=env).returncode
+    finally:
+        for server in servers:
+            server.shutdown()
+            server.server_close()
+
+
+if __name__ == "__main__":
+    import urllib.request  # parse_http_list and parse_keqv_list for the Digest fields
+    sys.exit(main(sys.argv))
