@@ -86,11 +86,6 @@ void THttpCli::SetOptions(unsigned value) {
     contentCoding_.SetUseQuality((value & httpoUseQuality) != 0);
 }
 
-void THttpCli::SetMultiThreadedBoth(bool value) {
-    socket_->SetMultiThreaded(value);
-    SetMultiThreaded(value);
-}
-
 void THttpCli::SetIcsLogger(TIcsLogger* logger) {
     socket_->SetIcsLogger(logger);
     logger_ = logger;
@@ -104,8 +99,16 @@ void THttpCli::WriteLog(TLogOption option, const std::wstring& text) {
 
 // --- starting a request ---
 
-void THttpCli::Get() { locationChangeCurCount_ = 0, RunRequest(THttpRequest::httpGET); }
-void THttpCli::Head() { locationChangeCurCount_ = 0, RunRequest(THttpRequest::httpHEAD); }
+void THttpCli::Get() {
+    locationChangeCurCount_ = 0;
+    RunRequest(THttpRequest::httpGET);
+}
+
+void THttpCli::Head() {
+    locationChangeCurCount_ = 0;
+    RunRequest(THttpRequest::httpHEAD);
+}
+
 void THttpCli::Post() { RunRequest(THttpRequest::httpPOST); }
 void THttpCli::Put() { RunRequest(THttpRequest::httpPUT); }
 void THttpCli::Del() { RunRequest(THttpRequest::httpDELETE); }
@@ -268,7 +271,7 @@ void THttpCli::ClearResponse() {
     contentType_.clear();
     transferEncoding_.clear();
     contentEncoding_.clear();
-    sendingBody_ = readyPending_ = false;
+    sendingBody_ = readyPending_ = closeWhenSent_ = false;
     location_ = URL;
     authChallenges_.clear();
     closeReq_ = requestVer_ == L"1.0";
@@ -314,6 +317,14 @@ void THttpCli::CloseConnection() {
     sessionUp_ = false;
 }
 
+void THttpCli::CloseWhenSent() {
+    // A close while the request is still going out would cut it short.
+    if (sendingBody_)
+        closeWhenSent_ = true;
+    else
+        socket_->CloseLater();
+}
+
 void THttpCli::DataSent(uint16_t) {
     if (!sendingBody_) return;
     if (bodySendBuffer_.empty()) bodySendBuffer_.resize(8192);
@@ -326,6 +337,10 @@ void THttpCli::DataSent(uint16_t) {
     }
     sendingBody_ = false;
     if (OnSendEnd) OnSendEnd(this);
+    if (closeWhenSent_) {
+        closeWhenSent_ = false;
+        socket_->CloseLater();
+    }
     if (readyPending_) {
         readyPending_ = false;
         PostReady();

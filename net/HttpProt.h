@@ -106,7 +106,6 @@ public:
     void SetRequestVer(const std::wstring& value);
     unsigned Options() const;
     void SetOptions(unsigned value);
-    void SetMultiThreadedBoth(bool value);
     TIcsLogger* IcsLogger() const { return logger_; }
     void SetIcsLogger(TIcsLogger* logger);
     TWSocket& CtrlSocket() { return *socket_; }
@@ -176,6 +175,7 @@ protected:
     void FinishRequest();
     void PostReady();
     void PostLogin();
+    void CloseWhenSent();
     void ReadyStep();
     void ExtractDocumentName();
     void FailRequest(uint16_t code, const std::wstring& reason);
@@ -287,7 +287,7 @@ private:
     int chunkDigits_ = 0;
 
     // sending
-    bool sendingBody_ = false, readyPending_ = false;
+    bool sendingBody_ = false, readyPending_ = false, closeWhenSent_ = false;
     int64_t bodySent_ = 0;
     std::vector<char> bodySendBuffer_;
 

@@ -106,7 +106,7 @@ void THttpCli::StartRelocation() {
     if (!connected || connectHost_ != openHost_ || connectPort_ != openPort_ || scheme_ != openScheme_ || closeReq_) {
         socket_->OnSessionClosed = [this](TCustomWSocket*, uint16_t error) { RelocateAfterClose(error); };
         if (connected)
-            socket_->CloseLater();
+            CloseWhenSent();
         else
             RelocateAfterClose(0);
         return;

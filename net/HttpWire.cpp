@@ -267,7 +267,7 @@ void THttpCli::EndOfHeader() {
         if (relocationPending_ && !head)
             StartRelocation();
         else if (closeReq_)
-            socket_->CloseLater();
+            CloseWhenSent();
         else if (head)
             PostReady();
         else
@@ -413,7 +413,7 @@ void THttpCli::EndDocument(bool complete) {
     if (relocationPending_)
         StartRelocation();
     else if (closeReq_)
-        socket_->CloseLater();
+        CloseWhenSent();
     else
         FinishRequest();
 }
