@@ -45,6 +45,12 @@ void THttpCli::InstallSocketHandlers() {
     socket_->OnDataSent = [this](TCustomWSocket*, uint16_t error) { DataSent(error); };
     socket_->OnDnsLookupDone = [this](TCustomWSocket*, uint16_t error) { DnsLookupDone(error); };
     socket_->OnAbortRequest = [this] { AbortAfterException(); };
+    socket_->OnSocksConnected = [this](TCustomWSocket* socket, uint16_t error) {
+        if (OnSocksConnected) OnSocksConnected(socket, error);
+    };
+    socket_->OnSocksError = [this](TCustomWSocket* socket, int error, const std::wstring& msg) {
+        if (OnSocksError) OnSocksError(socket, error, msg);
+    };
 }
 
 void THttpCli::AcquireMessageNumbers() {
@@ -193,6 +199,10 @@ void THttpCli::Login() {
     if (socket_->State() == TSocketState::wsConnected) return SessionConnected(0);
     serverAddress_.clear();
     SetState(THttpCliState::httpDnsLookup);
+    if (!SocksServer.empty()) {
+        serverAddress_ = connectHost_;
+        return ConnectToServer();
+    }
     try {
         socket_->SetLocalAddr(LocalAddr);
         socket_->DnsLookup(connectHost_);
@@ -213,8 +223,18 @@ void THttpCli::DnsLookupDone(uint16_t errCode) {
         return SessionClosed(errCode);
     }
     serverAddress_ = socket_->LookupResult();
+    ConnectToServer();
+}
+
+void THttpCli::ConnectToServer() {
     SetState(THttpCliState::httpDnsLookupDone);
-    ConfigureSocket();
+    try {
+        ConfigureSocket();
+    } catch (const EEngineError& e) {
+        statusCode_ = 404;
+        reasonPhrase_ = e.Message();
+        return SessionClosed(0);
+    }
     openHost_ = connectHost_;
     openPort_ = connectPort_;
     openScheme_ = scheme_;
@@ -240,17 +260,24 @@ void THttpCli::ConfigureSocket() {
     bool limited = (options_ & httpoBandwidthControl) != 0;
     socket_->SetBandwidthLimit(limited ? BandwidthLimit : 0);
     if (limited) socket_->SetBandwidthSampling(BandwidthSampling);
+    socket_->SetSocksServer(SocksServer);
+    socket_->SetSocksPort(SocksPort);
+    if (!SocksLevel.empty()) socket_->SetSocksLevel(SocksLevel);
+    socket_->SocksUsercode = SocksUsercode;
+    socket_->SocksPassword = SocksPassword;
+    socket_->SocksAuthentication = SocksAuthentication;
 }
 
 void THttpCli::ConnectSocket() {
     WriteLog(TLogOption::loProtSpecInfo, L"connect to " + serverAddress_ + L"/" + connectPort_);
     try {
         socket_->Connect();
-    } catch (const EEngineError&) {
+    } catch (const EEngineError& e) {
         int code = socket_->LastError;
         requestError_ = static_cast<uint16_t>(code);
         statusCode_ = 404;
-        reasonPhrase_ = L"can't connect: " + WinsockErrorText(code) + L" (Error #" + std::to_wstring(code) + L")";
+        reasonPhrase_ = L"can't connect: " + (code != 0 ? WinsockErrorText(code) + L" (Error #" + std::to_wstring(code) + L")"
+                                                        : e.Message());
         socket_->Close();
         SessionClosed(requestError_);
     }

@@ -99,6 +99,10 @@ public:
     uint32_t BandwidthLimit = 10000;
     uint32_t BandwidthSampling = 1000;
     uint32_t Timeout = 30;  // seconds of inactivity before a synchronous request is aborted
+    // Copied to the socket before each connect; with a SOCKS server the
+    // server also resolves the destination's name.
+    std::wstring SocksServer, SocksLevel, SocksPort, SocksUsercode, SocksPassword;
+    TSocksAuthentication SocksAuthentication = TSocksAuthentication::socksNoAuthentication;
     TStream* ReceiveStream = nullptr;
     TStream* SendStream = nullptr;
 
@@ -151,6 +155,8 @@ public:
     THttpLocationExceeded OnLocationChangeExceeded;
     THttpBeforeAuth OnBeforeAuth;
     THttpDataPush OnDataPush;
+    TSocketErrorEvent OnSocksConnected;
+    TSocksErrorEvent OnSocksError;
 
 protected:
     int MessageNumberCount() const override { return TIcsWndControl::MessageNumberCount() + 3; }
@@ -235,6 +241,7 @@ protected:
 
 private:
     void InstallSocketHandlers();
+    void ConnectToServer();
     void ConnectSocket();
     void StartTarget();
     void WaitForRequest();

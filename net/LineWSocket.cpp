@@ -22,7 +22,7 @@ void TCustomLineWSocket::SetLineMode(bool value) {
 }
 
 int TCustomLineWSocket::PendingCount() {
-    return lineMode_ ? static_cast<int>(lineReady_) : TCustomWSocket::PendingCount();
+    return lineMode_ ? static_cast<int>(lineReady_) : TCustomSocksWSocket::PendingCount();
 }
 
 void TCustomLineWSocket::TriggerLineLimitExceeded(int rcvdLength, bool& clearData) {
@@ -31,7 +31,7 @@ void TCustomLineWSocket::TriggerLineLimitExceeded(int rcvdLength, bool& clearDat
 
 int TCustomLineWSocket::RecvRaw(void* buffer, int len, int flags) {
     size_t available = lineMode_ ? lineReady_ : lineBuf_.size();
-    if (available == 0) return TCustomWSocket::RecvRaw(buffer, len, flags);
+    if (available == 0) return TCustomSocksWSocket::RecvRaw(buffer, len, flags);
     size_t n = std::min(available, static_cast<size_t>(std::max(len, 0)));
     std::memcpy(buffer, lineBuf_.data(), n);
     lineBuf_.erase(0, n);
@@ -67,7 +67,7 @@ size_t TCustomLineWSocket::EditLine(size_t start) {
 // Reads what is pending into the line buffer; false when there is nothing
 // to look at.
 bool TCustomLineWSocket::ReceiveIntoLineBuffer(size_t& searchStart) {
-    int n = TCustomWSocket::PendingCount();
+    int n = TCustomSocksWSocket::PendingCount();
     if (n < 0) return false;
     if (n == 0) n = 255;
     size_t held = lineBuf_.size();
@@ -88,7 +88,7 @@ bool TCustomLineWSocket::ReceiveIntoLineBuffer(size_t& searchStart) {
 }
 
 bool TCustomLineWSocket::TriggerDataAvailable(uint16_t errCode) {
-    if (!lineMode_ || LineEnd.empty()) return TCustomWSocket::TriggerDataAvailable(errCode);
+    if (!lineMode_ || LineEnd.empty()) return TCustomSocksWSocket::TriggerDataAvailable(errCode);
     size_t searchStart = 0;
     if (ReceiveIntoLineBuffer(searchStart)) DeliverLines(searchStart);
     return true;
@@ -122,7 +122,7 @@ bool TCustomLineWSocket::DeliverLines(size_t searchStart) {
 bool TCustomLineWSocket::DeliverReadyLine() {
     while (lineMode_ && lineReady_ > 0) {
         size_t before = lineReady_;
-        if (!TCustomWSocket::TriggerDataAvailable(0)) {
+        if (!TCustomSocksWSocket::TriggerDataAvailable(0)) {
             // No handler: the line is dropped.
             lineBuf_.erase(0, lineReady_);
             lineReady_ = 0;
@@ -137,7 +137,7 @@ bool TCustomLineWSocket::DeliverReadyLine() {
 void TCustomLineWSocket::DeliverPlainRest() {
     while (!lineMode_ && !lineBuf_.empty()) {
         size_t before = lineBuf_.size();
-        if (!TCustomWSocket::TriggerDataAvailable(0) || lineBuf_.size() == before) return;
+        if (!TCustomSocksWSocket::TriggerDataAvailable(0) || lineBuf_.size() == before) return;
     }
 }
 
@@ -145,7 +145,7 @@ void TCustomLineWSocket::WndProc(TIcsMessage& msg) {
     if (msg.Msg == MsgLineTrigger())
         Retrigger();
     else
-        TCustomWSocket::WndProc(msg);
+        TCustomSocksWSocket::WndProc(msg);
 }
 
 void TCustomLineWSocket::Retrigger() {
@@ -159,7 +159,7 @@ void TCustomLineWSocket::Retrigger() {
 
 void TCustomLineWSocket::DoAbort(uint16_t errCode) {
     dropPartial_ = true;
-    TCustomWSocket::DoAbort(errCode);
+    TCustomSocksWSocket::DoAbort(errCode);
 }
 
 void TCustomLineWSocket::TriggerSessionClosed(uint16_t errCode) {
@@ -168,13 +168,13 @@ void TCustomLineWSocket::TriggerSessionClosed(uint16_t errCode) {
         lineReady_ = lineBuf_.size();
         while (lineMode_ && lineReady_ > 0) {
             size_t before = lineReady_;
-            if (!TCustomWSocket::TriggerDataAvailable(0) || lineReady_ == before) break;
+            if (!TCustomSocksWSocket::TriggerDataAvailable(0) || lineReady_ == before) break;
         }
     }
     lineBuf_.clear();
     lineReady_ = 0;
     dropPartial_ = false;
-    TCustomWSocket::TriggerSessionClosed(errCode);
+    TCustomSocksWSocket::TriggerSessionClosed(errCode);
 }
 
 int TCustomLineWSocket::SendLine(const std::string& line) {

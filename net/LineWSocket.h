@@ -6,7 +6,7 @@
 // over-long lines and sends a line and its terminator in one piece. The
 // synchronous layer above it adds a wait that handles messages until a flag
 // is set.
-#include "net/WSocket.h"
+#include "net/SocksWSocket.h"
 
 #include <functional>
 #include <string>
@@ -15,7 +15,7 @@ namespace kf {
 
 using TLineLimitEvent = std::function<void(TCustomWSocket* sender, int rcvdLength, bool& clearData)>;
 
-class TCustomLineWSocket : public TCustomWSocket {
+class TCustomLineWSocket : public TCustomSocksWSocket {
 public:
     bool LineMode() const { return lineMode_; }
     // Switching with data held re-delivers it in the new mode from the

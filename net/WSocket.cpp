@@ -377,8 +377,10 @@ bool TCustomWSocket::ResolveTarget(const wchar_t* context, bool resolveLocalPort
             }
             protoLookedUp_ = true;
         }
+        std::wstring addr = addr_, port = port_;
+        if (!listening) ConnectTarget(addr, port);
         if (!portLookedUp_) {
-            portValue_ = static_cast<uint16_t>(ResolvePortNumber(WideToAnsi(port_), proto));
+            portValue_ = static_cast<uint16_t>(ResolvePortNumber(WideToAnsi(port), proto));
             sockAddr_.sin_port = ws::htons(portValue_);
             portLookedUp_ = true;
         }
@@ -387,7 +389,7 @@ bool TCustomWSocket::ResolveTarget(const wchar_t* context, bool resolveLocalPort
             localPortLookedUp_ = true;
         }
         if (!addrLookedUp_) {
-            sockAddr_.sin_addr.s_addr = ResolveHostAddr(WideToAnsi(addr_));
+            sockAddr_.sin_addr.s_addr = ResolveHostAddr(WideToAnsi(addr));
             addrLookedUp_ = true;
         }
         return true;

@@ -219,6 +219,8 @@ protected:
     virtual void HandleFdClose(const TIcsMessage& msg);
     virtual void AdoptedConnected();
     virtual bool BindLocal();
+    // Where Connect goes: Addr and Port, unless a proxy layer names its server.
+    virtual void ConnectTarget(std::wstring& addr, std::wstring& port) const {}
 
     void SetState(TSocketState newState);
     bool Destroying() const { return destroying_; }

@@ -5,6 +5,12 @@ ports of 127.0.0.1, named by environment variables:
 KF_HTTP_PORT, KF_HTTP_PORT2  two servers with the same routes (a second
                              port for redirects to another origin)
 KF_HTTP_REFUSED_PORT         a port nothing listens on
+KF_SOCKS_PORT                a SOCKS 4, 4A and 5 server (SOCKS 5 user
+                             "socksuser", password "sockspw" when the client
+                             offers them) that connects to the destination;
+                             for the destination "long.reply" it answers
+                             with a 255-byte bound name and, in the same
+                             packet, an HTTP answer of its own
 
 Routes (the path of an absolute request target counts, so the servers
 also answer as a proxy would):
@@ -218,6 +224,86 @@ def challenge_message(challenge, malformed):
             challenge + b"\0" * 8 + struct.pack("<HHI", len(info), len(info), info_offset) + name + info)
 
 
+def recv_exact(sock, count):
+    data = b""
+    while len(data) < count:
+        more = sock.recv(count - len(data))
+        if not more:
+            raise ConnectionError("closed")
+        data += more
+    return data
+
+
+def recv_until_zero(sock):
+    data = b""
+    while (byte := recv_exact(sock, 1)) != b"\0":
+        data += byte
+    return data
+
+
+class Socks(socketserver.BaseRequestHandler):
+    def handle(self):
+        try:
+            version = recv_exact(self.request, 1)[0]
+            target = self.socks4() if version == 4 else self.socks5() if version == 5 else None
+            if target:
+                self.relay(target)
+        except (ConnectionError, OSError):
+            pass
+
+    def socks4(self):
+        _, port, address = struct.unpack(">BH4s", recv_exact(self.request, 7))
+        recv_until_zero(self.request)  # the user id
+        host = socket.inet_ntoa(address)
+        if address[:3] == b"\0\0\0" and address[3] != 0:
+            host = recv_until_zero(self.request).decode()
+        target = socket.create_connection((host, port))
+        self.request.sendall(b"\0\x5a" + struct.pack(">H", port) + address)
+        return target
+
+    def socks5(self):
+        count = recv_exact(self.request, 1)[0]
+        methods = recv_exact(self.request, count)
+        if count != 1:
+            return None  # this client offers exactly one method
+        if methods == b"\2":
+            self.request.sendall(b"\5\2")
+            recv_exact(self.request, 1)
+            user = recv_exact(self.request, recv_exact(self.request, 1)[0])
+            password = recv_exact(self.request, recv_exact(self.request, 1)[0])
+            if (user, password) != (b"socksuser", b"sockspw"):
+                self.request.sendall(b"\1\1")
+                return None
+            self.request.sendall(b"\1\0")
+        else:
+            self.request.sendall(b"\5\0")
+        _, command, _, kind = recv_exact(self.request, 4)
+        if kind != 3:
+            return None  # this client always sends a name
+        host = recv_exact(self.request, recv_exact(self.request, 1)[0]).decode()
+        port = struct.unpack(">H", recv_exact(self.request, 2))[0]
+        if host == "long.reply":
+            name = b"n" * 255
+            answer = b"HTTP/1.0 200 OK\r\nContent-Length: 8\r\n\r\nsocks ok"
+            self.request.sendall(b"\5\0\0\3" + bytes([255]) + name + struct.pack(">H", port) + answer)
+            return None
+        target = socket.create_connection((host, port))
+        self.request.sendall(b"\5\0\0\1" + socket.inet_aton("127.0.0.1") + struct.pack(">H", port))
+        return target
+
+    def relay(self, target):
+        import selectors
+        with target, selectors.DefaultSelector() as selector:
+            selector.register(self.request, selectors.EVENT_READ, target)
+            selector.register(target, selectors.EVENT_READ, self.request)
+            while True:
+                for key, _ in selector.select():
+                    data = key.fileobj.recv(65536)
+                    if not data:
+                        return
+                    key.data.sendall(data)
+
+
 class Server(socketserver.ThreadingTCPServer):
     daemon_threads = True
     allow_reuse_address = True
@@ -232,12 +318,13 @@ def refused_port():
 
 
 def main(argv):
-    servers = [Server(("127.0.0.1", 0), Handler) for _ in range(2)]
+    servers = [Server(("127.0.0.1", 0), Handler) for _ in range(2)] + [Server(("127.0.0.1", 0), Socks)]
     for server in servers:
         threading.Thread(target=server.serve_forever, daemon=True).start()
     env = dict(os.environ,
                KF_HTTP_PORT=str(servers[0].server_address[1]),
                KF_HTTP_PORT2=str(servers[1].server_address[1]),
+               KF_SOCKS_PORT=str(servers[2].server_address[1]),
                KF_HTTP_REFUSED_PORT=str(refused_port()))
     try:
         return subprocess.run(argv[1:], env=env).returncode
