@@ -89,13 +89,23 @@ bool WriteText(HKEY root, std::wstring_view key, std::wstring_view valueName, DW
 }
 
 // Opens Key for writing, created when missing (non-volatile).
-DWORD CreateKey(HKEY root, std::wstring_view key, std::wstring_view computer, TRegKey& remote, TRegKey& created) {
+DWORD CreateKey(HKEY root, std::wstring_view key, std::wstring_view computer, TRegKey& remote, TRegKey& created,
+                REGSAM view) {
     if (!computer.empty()) {
         DWORD status = RegConnectRegistryW(Text(computer).c_str(), root, remote.Receive());
         if (status != ERROR_SUCCESS) return status;
     }
     return RegCreateKeyExW(remote ? remote.Get() : root, Text(key).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                           KEY_WRITE | View(), nullptr, created.Receive(), nullptr);
+                           KEY_WRITE | view, nullptr, created.Receive(), nullptr);
+}
+
+bool WriteValue(HKEY root, std::wstring_view key, std::wstring_view valueName, DWORD type, const void* data,
+                DWORD size, DWORD& error, std::wstring_view computer, REGSAM view) {
+    TRegKey remote, created;
+    error = CreateKey(root, key, computer, remote, created, view);
+    if (error == ERROR_SUCCESS)
+        error = RegSetValueExW(created.Get(), Text(valueName).c_str(), 0, type, static_cast<const BYTE*>(data), size);
+    return error == ERROR_SUCCESS;
 }
 
 LSTATUS EnumValueName(HKEY key, DWORD index, LPWSTR name, LPDWORD length) {
@@ -150,11 +160,7 @@ bool RegistryReadValueByPath(HKEY root, std::wstring_view path, DWORD type, TReg
 
 bool RegistryWriteValue(HKEY root, std::wstring_view key, std::wstring_view valueName, DWORD type,
                         const void* data, DWORD size, DWORD& error, std::wstring_view computer) {
-    TRegKey remote, created;
-    error = CreateKey(root, key, computer, remote, created);
-    if (error == ERROR_SUCCESS)
-        error = RegSetValueExW(created.Get(), Text(valueName).c_str(), 0, type, static_cast<const BYTE*>(data), size);
-    return error == ERROR_SUCCESS;
+    return WriteValue(root, key, valueName, type, data, size, error, computer, View());
 }
 
 bool RegistryReadAnyValue(HKEY root, std::wstring_view key, std::wstring_view valueName, DWORD& type,
@@ -165,7 +171,7 @@ bool RegistryReadAnyValue(HKEY root, std::wstring_view key, std::wstring_view va
 
 bool RegistryCreateKey(HKEY root, std::wstring_view key, DWORD& error, std::wstring_view computer) {
     TRegKey remote, created;
-    error = CreateKey(root, key, computer, remote, created);
+    error = CreateKey(root, key, computer, remote, created, View());
     return error == ERROR_SUCCESS;
 }
 
@@ -329,6 +335,34 @@ std::optional<DWORD> ReadRegistryDWord(HKEY root, std::wstring_view path, std::w
     if (!ReadTyped(root, path, name, REG_DWORD, data, error, {}, view)) return std::nullopt;
     std::copy_n(data.data(), std::min(data.size(), sizeof value), reinterpret_cast<uint8_t*>(&value));
     return value;
+}
+
+bool WriteRegistryText(HKEY root, std::wstring_view path, std::wstring_view name, std::wstring_view value,
+                       DWORD& error, REGSAM view) {
+    std::wstring data = Text(value);
+    return WriteValue(root, path, name, REG_SZ, data.c_str(), static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)),
+                      error, {}, view);
+}
+
+bool WriteRegistryDWord(HKEY root, std::wstring_view path, std::wstring_view name, DWORD value, DWORD& error,
+                        REGSAM view) {
+    return WriteValue(root, path, name, REG_DWORD, &value, sizeof value, error, {}, view);
+}
+
+bool DeleteRegistryValue(HKEY root, std::wstring_view path, std::wstring_view name, REGSAM view) {
+    TRegKey remote, opened;
+    return OpenRegistryKey(root, path, KEY_SET_VALUE, {}, remote, opened, view) == ERROR_SUCCESS &&
+           RegDeleteValueW(opened.Get(), Text(name).c_str()) == ERROR_SUCCESS;
+}
+
+bool DeleteRegistryKeyTree(HKEY root, std::wstring_view path, REGSAM view) {
+    TRegKey remote, opened;
+    if (OpenRegistryKey(root, path, DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE | KEY_SET_VALUE, {}, remote,
+                        opened, view) != ERROR_SUCCESS ||
+        RegDeleteTreeW(opened.Get(), nullptr) != ERROR_SUCCESS)
+        return false;
+    opened.Reset();
+    return RegDeleteKeyExW(root, Text(path).c_str(), view, 0) == ERROR_SUCCESS;
 }
 
 }  // namespace kf

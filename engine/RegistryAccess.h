@@ -100,5 +100,14 @@ std::optional<std::wstring> ReadRegistryText(HKEY root, std::wstring_view path, 
                                              REGSAM view = 0);
 // A REG_DWORD value; none when missing or of another type.
 std::optional<DWORD> ReadRegistryDWord(HKEY root, std::wstring_view path, std::wstring_view name, REGSAM view = 0);
+// Plain local writes with an explicit view flag, for the same callers; the
+// writers create the key when it is missing.
+bool WriteRegistryText(HKEY root, std::wstring_view path, std::wstring_view name, std::wstring_view value,
+                       DWORD& error, REGSAM view = 0);
+bool WriteRegistryDWord(HKEY root, std::wstring_view path, std::wstring_view name, DWORD value, DWORD& error,
+                        REGSAM view = 0);
+bool DeleteRegistryValue(HKEY root, std::wstring_view path, std::wstring_view name, REGSAM view = 0);
+// The key with everything below it.
+bool DeleteRegistryKeyTree(HKEY root, std::wstring_view path, REGSAM view = 0);
 
 }  // namespace kf

@@ -5,12 +5,11 @@
 #include "engine/LongPath.h"
 #include "engine/PathText.h"
 #include "engine/ProductCache.h"
+#include "engine/RegistryAccess.h"
 #include "engine/ScriptVariables.h"
 #include "engine/Text.h"
 #include "engine/TextFile.h"
 #include "engine/UniqueHandle.h"
-#include "engine/WinHandle.h"
-#include "engine/Wow64.h"
 
 #include <windows.h>
 
@@ -87,15 +86,11 @@ std::wstring RunOnceRegistrationCommand(std::wstring_view program, std::wstring_
 }
 
 void ScheduleRunOnceRegistration(std::wstring_view program, std::wstring_view file) {
-    TRegKey key;
-    if (RegCreateKeyExW(ProductRegistrationRoot(), L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce\\", 0, nullptr, 0,
-                        KEY_WRITE | RegistryViewFlag(), nullptr, key.Receive(), nullptr) != ERROR_SUCCESS)
-        return;
     // The first group of a new GUID: eight hex digits, unique enough.
     std::wstring name = NewGuidText().substr(1, 8);
-    std::wstring command = RunOnceRegistrationCommand(program, file);
-    RegSetValueExW(key.Get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
-                   static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
+    DWORD error = 0;
+    RegistryWriteString(ProductRegistrationRoot(), L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce\\", name,
+                        RunOnceRegistrationCommand(program, file), error);
 }
 
 }  // namespace kf

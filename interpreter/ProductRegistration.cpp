@@ -5,12 +5,12 @@
 #include "engine/EngineValues.h"
 #include "engine/PathText.h"
 #include "engine/ProductCache.h"
+#include "engine/RegistryAccess.h"
 #include "engine/ScriptVariables.h"
 #include "engine/SystemError.h"
 #include "engine/TextFile.h"
 #include "engine/TraceLog.h"
 #include "engine/VersionText.h"
-#include "engine/WinHandle.h"
 
 #include <utility>
 #include <vector>
@@ -19,23 +19,18 @@ namespace kf {
 
 namespace {
 
-TRegKey CreateKey(HKEY root, const std::wstring& path) {
-    TRegKey key;
-    LSTATUS status = RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, key.Receive(), nullptr);
-    if (status != ERROR_SUCCESS) throw EEngineError(SystemErrorText(status) + L"\r\r" + path);
-    return key;
+// Both entries live in the registry's own view of the setup program, as
+// the cache and the uninstall look them up.
+void SetText(const std::wstring& path, const wchar_t* name, const std::wstring& value) {
+    DWORD error = 0;
+    if (!WriteRegistryText(ProductRegistrationRoot(), path, name, value, error))
+        throw EEngineError(SystemErrorText(error) + L"\r\r" + path);
 }
 
-void SetText(const TRegKey& key, const wchar_t* name, const std::wstring& value) {
-    LSTATUS status = RegSetValueExW(key.Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                                    DWORD((value.size() + 1) * sizeof(wchar_t)));
-    if (status != ERROR_SUCCESS) throw EEngineError(SystemErrorText(status));
-}
-
-void SetNumber(const TRegKey& key, const wchar_t* name, DWORD value) {
-    LSTATUS status =
-        RegSetValueExW(key.Get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
-    if (status != ERROR_SUCCESS) throw EEngineError(SystemErrorText(status));
+void SetNumber(const std::wstring& path, const wchar_t* name, DWORD value) {
+    DWORD error = 0;
+    if (!WriteRegistryDWord(ProductRegistrationRoot(), path, name, value, error))
+        throw EEngineError(SystemErrorText(error) + L"\r\r" + path);
 }
 
 std::pair<DWORD, DWORD> DisplayVersionNumbers() {
@@ -59,7 +54,7 @@ void WriteUninstallEntry(const std::wstring& cacheFolder) {
     // The cached setup removes the product when it runs with REMOVE=TRUE.
     const std::wstring quoted = L"\"" + program + L"\"";
     auto [major, minor] = DisplayVersionNumbers();
-    TRegKey key = CreateKey(ProductRegistrationRoot(), UninstallKeyPath());
+    const std::wstring path = UninstallKeyPath();
     const std::pair<const wchar_t*, std::wstring> values[] = {
         {L"UninstallString", quoted + L" REMOVE=TRUE"},
         {L"DisplayIcon", program},
@@ -73,21 +68,21 @@ void WriteUninstallEntry(const std::wstring& cacheFolder) {
         {L"DisplayVersion", texts.DisplayVersion},
         {L"InstallLocation", GetScriptVariable(L"TARGETDIR")},
     };
-    for (const auto& [name, value] : values) SetText(key, name, value);
-    SetNumber(key, L"VersionMajor", major);
-    SetNumber(key, L"VersionMinor", minor);
+    for (const auto& [name, value] : values) SetText(path, name, value);
+    SetNumber(path, L"VersionMajor", major);
+    SetNumber(path, L"VersionMinor", minor);
 }
 
 void WriteIdentCache(const std::wstring& cacheFolder) {
     auto [major, minor] = DisplayVersionNumbers();
-    TRegKey key = CreateKey(ProductRegistrationRoot(), IdentCacheKeyPath());
-    SetText(key, nullptr, cacheFolder);
-    SetNumber(key, L"VersionMajor", major);
-    SetNumber(key, L"VersionMinor", minor);
+    const std::wstring path = IdentCacheKeyPath();
+    SetText(path, L"", cacheFolder);
+    SetNumber(path, L"VersionMajor", major);
+    SetNumber(path, L"VersionMinor", minor);
 }
 
 // A key that cannot be deleted stays: the removal of the product goes on.
-void DeleteKey(const std::wstring& path) { RegDeleteTreeW(ProductRegistrationRoot(), path.c_str()); }
+void DeleteKey(const std::wstring& path) { DeleteRegistryKeyTree(ProductRegistrationRoot(), path); }
 
 }  // namespace
 

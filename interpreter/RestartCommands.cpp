@@ -3,6 +3,7 @@
 // Shell". The restart commands end the run through its normal exit.
 #include "engine/EngineError.h"
 #include "engine/EngineValues.h"
+#include "engine/RegistryAccess.h"
 #include "engine/ScriptVariables.h"
 #include "engine/Shutdown.h"
 #include "engine/SystemError.h"
@@ -37,14 +38,8 @@ void RecordResume(const TScriptRun& run, const wchar_t* key) {
     const std::wstring name = code.size() >= 9 ? code.substr(1, 8) : code;
     HKEY root = IsTrueText(GetScriptVariable(L"ALLUSERS")) ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
     const std::wstring data = ResumeCommand(run);
-    HKEY opened = nullptr;
-    LSTATUS status = RegCreateKeyExW(root, key, 0, nullptr, 0, KEY_WRITE, nullptr, &opened, nullptr);
-    if (status == ERROR_SUCCESS) {
-        status = RegSetValueExW(opened, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
-                                static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
-        RegCloseKey(opened);
-    }
-    if (status != ERROR_SUCCESS)
+    DWORD status = 0;
+    if (!WriteRegistryText(root, key, name, data, status))
         throw EEngineError(L"The setup could not be registered to run after the restart: " + SystemErrorText(status));
     AppendLogLine(L"        Resume after restart: " + data);
 }

@@ -11,6 +11,7 @@
 #include "engine/NativeSettings.h"
 #include "engine/PathText.h"
 #include "engine/ProductCache.h"
+#include "engine/RegistryAccess.h"
 #include "engine/ScriptParameters.h"
 #include "engine/ScriptVariables.h"
 #include "engine/SupportFolder.h"
@@ -108,12 +109,7 @@ void ClearResumeEntries() {
     for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
         for (const wchar_t* key : {L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce\\",
                                    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run\\"}) {
-            HKEY opened = nullptr;
-            if (RegCreateKeyExW(root, key, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &opened, nullptr) !=
-                ERROR_SUCCESS)
-                continue;
-            RegDeleteValueW(opened, value.c_str());
-            RegCloseKey(opened);
+            DeleteRegistryValue(root, key, value);
         }
     }
 }
