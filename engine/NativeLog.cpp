@@ -40,8 +40,10 @@ constexpr TNativeLogAction kActions[] = {
     {L"Replace File", L"Restore File", 1024},
     {L"Move File", L"Move File Back", 1024},
     {L"Replace INI Entry", L"Restore INI Entry", 10240},
+    {kReplaceAssociation, L"Delete Registry", 512},
 };
 constexpr std::wstring_view kRestoreRegistry = L"Restore Registry";
+constexpr std::wstring_view kRestoreAssociation = L"Restore Association";
 constexpr long long kKeyWeight = 512;
 constexpr long long kFolderWeight = 1024;
 
@@ -102,19 +104,20 @@ HKEY EntryRoot(const std::vector<std::wstring>& items, std::wstring& computer) {
 
 // A value that is there already: its type and data, so that a rollback
 // can write it back as it was.
-bool AddFormerValue(std::vector<std::wstring>& items) {
+bool ReadFormerValue(const std::vector<std::wstring>& items, TRegistryEntry& former) {
     std::wstring computer;
     HKEY root = EntryRoot(items, computer);
-    DWORD type = 0;
-    std::vector<uint8_t> data;
-    if (!root || items.size() < 3 || !probe->ReadRegistryValue(root, computer, items[1], items[2], type, data))
-        return false;
-    TRegistryEntry former;
-    former.Name = items[2];
-    former.Type = type;
-    former.Data = std::move(data);
-    for (auto& field : RegistryTreeFields({former})) items.push_back(std::move(field));
-    return true;
+    former.Name = items.size() > 2 ? items[2] : L"";
+    return root && items.size() >= 3 &&
+           probe->ReadRegistryValue(root, computer, items[1], items[2], former.Type, former.Data);
+}
+
+// The former value is the string Text, up to its first null.
+bool IsStringValue(const TRegistryEntry& former, const std::wstring& text) {
+    if (former.Type != REG_SZ) return false;
+    std::wstring stored(former.Data.size() / sizeof(wchar_t), L'\0');
+    std::copy_n(former.Data.data(), stored.size() * sizeof(wchar_t), reinterpret_cast<uint8_t*>(stored.data()));
+    return stored.substr(0, stored.find(L'\0')) == text;
 }
 
 // Adds the keys the write will create, deepest first.
@@ -226,13 +229,19 @@ void WriteNativeLogEntry(std::wstring_view operation, std::wstring_view data) {
     std::vector<std::wstring> items;
     long long weight = action->Weight;
     std::wstring_view undo = action->Undo;
-    if (operation == L"Write Registry") {
+    if (operation == L"Write Registry" || operation == kReplaceAssociation) {
         items = FromCommaText(data);
+        const std::wstring written = items.size() > 3 ? items[3] : L"";
         if (items.size() > 3) items.resize(3);
-        if (AddFormerValue(items))
-            undo = kRestoreRegistry;
-        else
+        TRegistryEntry former;
+        if (!ReadFormerValue(items, former)) {
             weight = AddMissingKeys(items);
+        } else {
+            const bool replaces = operation == kReplaceAssociation && !IsStringValue(former, written);
+            if (replaces) items.push_back(written);
+            undo = replaces ? kRestoreAssociation : kRestoreRegistry;
+            for (auto& field : RegistryTreeFields({former})) items.push_back(std::move(field));
+        }
     } else if (operation == L"Create Folder") {
         weight = AddMissingFolders(data, items);
         if (items.empty()) return;  // nothing will be created, nothing to undo

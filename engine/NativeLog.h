@@ -38,6 +38,13 @@ struct TNativeLogAction {
 // registry tree's fields); an "Edit INI File" that replaces or deletes a
 // value by "Restore INI Entry" (file, section, key, the former value, and
 // "TRUE" when an uninstall removes the key).
+// A string value of a file association (root and computer, key, name, the
+// data written) is logged as "Write Registry" is, except that over another
+// program's value its undo is "Restore Association" (root and computer,
+// key, name, the data written, then the former value as the registry
+// tree's fields): a rollback puts the former value back, and so does an
+// uninstall while the value still holds the data written.
+constexpr std::wstring_view kReplaceAssociation = L"Replace Association";
 const TNativeLogAction* FindNativeLogAction(std::wstring_view operation);
 
 // The root key handles as the log writes them: the handle value read as a

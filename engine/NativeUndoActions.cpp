@@ -133,6 +133,17 @@ void DeleteFileEntry(TUndoStep& step) {
     step.Progress(step.Field(0));
 }
 
+// Writes the value of Former (registry tree fields) back below Key.
+void PutFormerValueBack(TUndoStep& step, const TRegistryTarget& target, const TRegistryTree& former) {
+    const std::wstring key = step.Field(1);
+    const std::wstring valueText = target.Name() + IncludeTrailingBackslash(key) + step.Field(2);
+    TSavedSecurity saved = OverrideRegistryKeyPermissions(target.Root, key, target.Computer);
+    if (step.RetryLoop(valueText, [&] { return WriteRegistryTree(target.Root, key, target.Computer, former); }))
+        DetailLine(valueText, true);
+    RestorePermissions(saved);
+    step.Progress(valueText);
+}
+
 // A value that was there before the install (items 3 on: the value as the
 // registry tree's fields): a rollback writes its former type and data
 // back; an uninstall deletes it as the install left it.
@@ -144,13 +155,26 @@ void RestoreRegistry(TUndoStep& step) {
         step.Fields.resize(std::min<size_t>(step.Fields.size(), 3));
         return DeleteRegistry(step);
     }
-    const std::wstring key = step.Field(1);
-    const std::wstring valueText = target.Name() + IncludeTrailingBackslash(key) + step.Field(2);
-    TSavedSecurity saved = OverrideRegistryKeyPermissions(target.Root, key, target.Computer);
-    if (step.RetryLoop(valueText, [&] { return WriteRegistryTree(target.Root, key, target.Computer, former); }))
-        DetailLine(valueText, true);
-    RestorePermissions(saved);
-    step.Progress(valueText);
+    PutFormerValueBack(step, target, former);
+}
+
+// A file association's value that replaced another program's (item 3 the
+// data written, items 4 on the former value): a rollback puts the former
+// value back, and so does an uninstall while the value still holds the
+// data written; one that a later program changed stays as it is now.
+void RestoreAssociation(TUndoStep& step) {
+    TRegistryTarget target = ParseTarget(step.Field(0));
+    TRegistryTree former;
+    std::span<const std::wstring> fields(step.Fields);
+    std::wstring current;
+    DWORD error = 0;
+    const bool unchanged = RegistryReadString(target.Root, step.Field(1), step.Field(2), current, error,
+                                              target.Computer) &&
+                           current == step.Field(3);
+    if (target.Root && fields.size() >= 4 && RegistryTreeFromFields(fields.subspan(4), former) &&
+        (step.Rollback || unchanged))
+        return PutFormerValueBack(step, target, former);
+    step.Progress(target.Name() + IncludeTrailingBackslash(step.Field(1)) + step.Field(2));
 }
 
 // A file the install replaced (item 1 its backup, item 2 the staging file
@@ -187,11 +211,7 @@ void MoveFileBackEntry(TUndoStep& step) {
 
 // An elevated uninstall runs unregistration programs only for files of the
 // product's own folder: a log set can name any file.
-bool MayUnregister(const std::wstring& path) {
-    if (!IsProcessElevated()) return true;
-    std::wstring target = IncludeTrailingBackslash(ExpandScriptPath(GetScriptVariable(L"TARGETDIR")));
-    return target.size() > 1 && StartsWithText(path, target);
-}
+bool MayUnregister(const std::wstring& path) { return !IsProcessElevated() || IsInsideProductFolder(path); }
 
 void UnshareFile(TUndoStep& step, bool selfRegistering) {
     std::wstring path = step.Field(0);
@@ -372,6 +392,7 @@ const TUndoOperation kOperations[] = {
     {L"Delete Folder", false, DeleteFolderEntry},
     {L"Restore Deleted Registry", true, RestoreDeletedRegistry},
     {L"Restore Registry", true, RestoreRegistry},
+    {L"Restore Association", true, RestoreAssociation},
     {L"Restore File", true, RestoreFileEntry},
     {L"Move File Back", true, MoveFileBackEntry},
     {L"Restore INI Entry", true, RestoreIniEntry},

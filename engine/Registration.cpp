@@ -1,9 +1,11 @@
 #include "engine/Registration.h"
 
 #include "engine/CurrentFolder.h"
+#include "engine/FileUtils.h"
 #include "engine/LongPath.h"
 #include "engine/OleError.h"
 #include "engine/PathText.h"
+#include "engine/ScriptVariables.h"
 #include "engine/SystemError.h"
 #include "engine/Text.h"
 #include "engine/WinHandle.h"
@@ -111,6 +113,14 @@ bool CallDllRegistration(std::wstring_view path, bool doRegister) {
         GetProcAddress(library.Get(), doRegister ? "DllRegisterServer" : "DllUnregisterServer"));
     if (!entry) return false;
     return entry() == S_OK;
+}
+
+bool IsInsideProductFolder(std::wstring_view path) {
+    const std::wstring folder = ExpandScriptPath(GetScriptVariable(L"TARGETDIR"));
+    if (folder.empty()) return false;
+    const std::wstring root = IncludeTrailingBackslash(ExpandFileName(folder));
+    const std::wstring full = ExpandFileName(path);
+    return root.size() > 3 && full.size() > root.size() && StartsWithText(full, root);
 }
 
 }  // namespace kf

@@ -17,5 +17,9 @@ bool RegisterTypeLibraryFile(std::wstring_view path, bool doRegister);
 bool RunServerRegistration(std::wstring_view exePath, bool doRegister);
 // Calls the library's entry point once; true when it answers S_OK.
 bool CallDllRegistration(std::wstring_view path, bool doRegister);
+// Whether Path lies inside the product's folder ("TARGETDIR"), both taken
+// as full paths, so that no ".." leads out of it: the only files the
+// engine's own (un)registration loads.
+bool IsInsideProductFolder(std::wstring_view path);
 
 }  // namespace kf

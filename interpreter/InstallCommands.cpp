@@ -1,7 +1,8 @@
 // Install commands: files and folders ("Install Files", "Create Folder",
 // "Copy/Move Local Files", "Delete Files") and configuration ("Write
 // Registry", "Edit INI File", "Set Environment", "Create ODBC DSN",
-// "Install ODBC Driver"), shortcut files ("Create Shortcut"), and "Set 64
+// "Install ODBC Driver"), shortcut files ("Create Shortcut"), file types
+// ("Create File Type"), and "Set 64
 // Bit Mode", which picks the platform they work for. With the native engine on
 // they run at once or are queued (NativeQueuedActions); with it off they
 // are recorded for Windows Installer as deferred command pairs.
@@ -40,6 +41,16 @@ TLeadingItems ShortcutItems(const TScriptRun& run) {
             ParamPath(run, 4), ParamText(run, 5), ParamPath(run, 6)};
 }
 
+// Id, program, description, icon file, icon index, then the flags of
+// parameters 8 to 12: "OpenWithProgIDs", user choice, one not used, per
+// machine, per user.
+TLeadingItems FileTypeItems(const TScriptRun& run) {
+    TLeadingItems items = {ParamText(run, 1), ParamPath(run, 2), ParamText(run, 3), ParamPath(run, 4),
+                           ParamText(run, 5)};
+    for (int n = 8; n <= 12; ++n) items.push_back(ParamText(run, n));
+    return items;
+}
+
 struct TInstallCommand {
     std::wstring_view Name;
     // The items that lead the native arguments; null: none.
@@ -59,6 +70,7 @@ const TInstallCommand kInstallCommands[] = {
     {L"Create ODBC DSN", nullptr, {1, 2, 4}},
     {L"Install ODBC Driver", PayloadHeader, {1, 4, 6}},
     {L"Create Shortcut", ShortcutItems, {1, 2, 3, 4, 5, 6, 7}},
+    {L"Create File Type", FileTypeItems, {1, 2, 3, 4, 5, 6, 7}},
 };
 
 const TInstallCommand& Described(const TScriptRun& run) {
@@ -121,6 +133,7 @@ constexpr TCommandEntry kCommands[] = {
     {L"Create ODBC DSN", RunInstallCommand},
     {L"Install ODBC Driver", RunInstallCommand},
     {L"Create Shortcut", RunCreateShortcut},
+    {L"Create File Type", RunInstallCommand},
     {L"Set 64 Bit Mode", RunSet64BitMode},
 };
 

@@ -8,7 +8,10 @@
 #include "engine/StartupValues.h"
 #include "interpreter/DeferredExtraction.h"
 #include "interpreter/SetupSources.h"
+#include "workers/NativeOperations.h"
 #include "workers/NativeSpooler.h"
+
+#include <shlobj.h>
 
 #include <array>
 #include <string_view>
@@ -26,10 +29,12 @@ bool CarriesPayload(const std::wstring& command) {
     return false;
 }
 
-// The spooler's result; a failure rolls back when rollback is enabled.
+// The spooler's result; a failure rolls back when rollback is enabled. The
+// shell reads file associations again when the run changed one.
 bool RunOrRollBack(std::wstring_view operation, const TScriptRun& run, bool queue, int line) {
     bool result = RunNativeSpooler(operation, *run.Parameters, &run.Lists->ParameterKeys, queue, line);
     if (!result && IsNativeRollbackEnabled()) RunNativeSpooler(L"ROLLBACK", {}, nullptr, false, 0);
+    if (FileTypesChanged.exchange(false)) SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
     return result;
 }
 

@@ -26,7 +26,7 @@ constexpr TUnavailableCommand kUnavailable[] = {
     {L"Delete Games Explorer", 0}, {L"Create Share", 0}, {L"Set Access Control", 0}, {L"Delete Share", 0},
     {L"Check Computer", 2}, {L"System Restore", 3},
     {L"Check Service", 3},
-    {L"Create File Type", 0}, {L"Advertised File Type", 0},
+    {L"Advertised File Type", 0},
     {L"Advertised Shortcut", 0},
     {L"Delete Scheduled Task", 0},
     {L"Schedule Task", 0}, {L"Install Assembly", 0}, {L"Control Service", 0},

@@ -82,10 +82,15 @@ std::wstring RootDigit(HKEY root) {
     return L"";
 }
 
+// Item 6, which only nested writes carry: the value is part of a file
+// association, whose undo puts back the value it replaced.
+constexpr std::wstring_view kAssociationMark = L"ASSOCIATION";
+
 bool WriteNestedValue(TNativeThread& thread, HKEY root, const std::wstring& key, bool permanent,
-                      const std::wstring& name, const std::wstring& data, std::wstring_view type) {
+                      const std::wstring& name, const std::wstring& data, std::wstring_view type,
+                      std::wstring_view mark = {}) {
     return thread.PerformNested(L"Write Registry", ToCommaText({permanent ? L"TRUE" : L"FALSE", RootDigit(root), key,
-                                                                name, data, std::wstring(type)}));
+                                                                name, data, std::wstring(type), std::wstring(mark)}));
 }
 
 // The "name=value" lines of an ODBC attribute text, separated by
@@ -144,7 +149,9 @@ bool NativeWriteRegistry(TNativeThread& thread, const TNativeItems& items) {
     std::wstring place = WithBackslash(root ? RootKeyName(root) : digit) + WithBackslash(key) + WithBackslash(name);
     if (!thread.AddNativeProgress(place + data, 512)) return false;
     bool record = root && !IsTrueText(Item(items, 0));
-    if (record) WriteNativeLogEntry(L"Write Registry", ToCommaText({RootKeyText(root) + L"|" + computer, key, name}));
+    if (record)
+        WriteNativeLogEntry(Item(items, 6) == kAssociationMark ? kReplaceAssociation : L"Write Registry",
+                            ToCommaText({RootKeyText(root) + L"|" + computer, key, name, data}));
     TSavedSecurity saved = root ? OverrideRegistryKeyPermissions(root, key, computer) : nullptr;
     bool abort = false;
     bool done = thread.RetryLoop(place + data, [&] {
@@ -163,6 +170,11 @@ bool NativeWriteRegistry(TNativeThread& thread, const TNativeItems& items) {
 bool WriteNativeRegistryString(TNativeThread& thread, HKEY root, const std::wstring& key, bool permanent,
                                const std::wstring& name, const std::wstring& data) {
     return WriteNestedValue(thread, root, key, permanent, name, data, L"STRING");
+}
+
+bool WriteNativeAssociation(TNativeThread& thread, HKEY root, const std::wstring& key, const std::wstring& name,
+                            const std::wstring& data) {
+    return WriteNestedValue(thread, root, key, false, name, data, L"STRING", kAssociationMark);
 }
 
 bool WriteNativeRegistryInteger(TNativeThread& thread, HKEY root, const std::wstring& key, bool permanent,

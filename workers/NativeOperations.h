@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -40,10 +41,25 @@ bool WriteNativeRegistryString(TNativeThread& thread, HKEY root, const std::wstr
                                const std::wstring& name, const std::wstring& data);
 bool WriteNativeRegistryInteger(TNativeThread& thread, HKEY root, const std::wstring& key, bool permanent,
                                 const std::wstring& name, int32_t value);
+// A string value of a file association, written by a nested "Write
+// Registry" whose undo also puts back a value it replaced of another program.
+bool WriteNativeAssociation(TNativeThread& thread, HKEY root, const std::wstring& key, const std::wstring& name,
+                            const std::wstring& data);
 
 bool NativeInstallOdbcDriver(TNativeThread& thread, const TNativeItems& items);
 // A shortcut file, its folder created first when missing.
 bool NativeCreateShortcut(TNativeThread& thread, const TNativeItems& items);
+// A file type under the classes key of the machine or the user: its
+// programmatic id, icon, extensions and verbs. Sets FileTypesChanged.
+bool NativeCreateFileType(TNativeThread& thread, const TNativeItems& items);
+// Set when a file type was written, so that the caller tells the shell.
+extern std::atomic<bool> FileTypesChanged;
+
+// Registers an installed file (Staged: it replaces the target at the next
+// restart, and registers at the next logon) when it lies inside the
+// product's folder; a failure goes through the error policy. Record writes
+// the undo entry. False on an abort.
+bool SelfRegisterFile(TNativeThread& thread, const std::wstring& target, bool staged, bool record);
 
 // The folder the payload files of "Install Files" come from ("DATADIR").
 std::wstring NativeSourceFolder();
