@@ -1,6 +1,5 @@
 #include "workers/NativeOperations.h"
 
-#include "engine/EngineError.h"
 #include "engine/EngineValues.h"
 #include "engine/FileSearch.h"
 #include "engine/LongPath.h"
@@ -373,9 +372,10 @@ bool NativeInstallFiles(TNativeThread& thread, const TNativeItems& items) {
             if (shared && existed && !ShareFile(thread, target, existed, false, permanent, counted)) return false;
             continue;
         }
-        if (IsTrueText(Item(items, 6)))
-            throw EEngineError(L"Self-registration of installed files is not available");
-        const bool sharing = !shared || ShareFile(thread, target, existed, false, permanent, counted);
+        const bool selfRegister = IsTrueText(Item(items, 6));
+        if (selfRegister && !SelfRegisterFile(thread, target, destination != target, !permanent && !shared))
+            return false;
+        const bool sharing = !shared || ShareFile(thread, target, existed, selfRegister, permanent, counted);
         // A new shared file has no undo record of its own but its count's:
         // without the count, it is taken back, or no rollback would remove it.
         if (!counted && !existed && !permanent) DeleteFileW(ExtendedLengthPath(destination).c_str());

@@ -1,0 +1,153 @@
+// Self-registration of installed files: the test COM server leaves its mark
+// in the user's registry when it registers and removes it when it
+// unregisters, on a rollback and on the uninstall.
+#include "engine/LongPath.h"
+#include "engine/NativeLog.h"
+#include "engine/ScriptVariables.h"
+#include "engine/StartupValues.h"
+#include "tests/engine/TestFiles.h"
+#include "tests/interpreter/ScriptRunner.h"
+#include "workers/NativeSpooler.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace kf::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr wchar_t kMarkKey[] = L"Software\\KfRegServer";
+
+bool IsRegistered() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kMarkKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    RegCloseKey(key);
+    return true;
+}
+
+class SelfRegistrationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegDeleteTreeW(HKEY_CURRENT_USER, kMarkKey);
+        data = dir / L"data\\";
+        target = dir / L"app\\";
+        logBase = dir / L"logs\\P";
+        const fs::path fixtures = fs::path(KF_ENGINE_FIXTURES) / L"registration";
+        fs::create_directories(fs::path(data) / L"reg");
+        for (const wchar_t* name : {L"kfregserver.dll", L"kfreghelper.dll"})
+            fs::copy_file(fixtures / name, fs::path(data) / L"reg" / name);
+        payload = [](CompiledScriptValues& values) {
+            values.ProductCode = L"{SELF-REGISTRATION}";
+            values.RevisionCode = L"{SELF-REGISTRATION-REVISION}";
+            for (const wchar_t* line : {L"H1", L"NEWHEADER", L"reg\\kfreghelper.dll", L"", L"H2", L"NEWHEADER",
+                                        L"reg\\kfregserver.dll", L""})
+                values.PayloadHeaders.Add(line);
+        };
+        runner.ScriptValues = payload;
+        PendingNativeLog().Clear();
+        SetSilent(true);
+    }
+    void TearDown() override {
+        SetSilent(false);
+        PendingNativeLog().Clear();
+        RegDeleteTreeW(HKEY_CURRENT_USER, kMarkKey);
+    }
+
+    std::vector<TLine> Start(bool queued, const std::wstring& errorMode) const {
+        return {{L"Set Variable", {L"NATIVE_ENGINE", L"TRUE"}},
+                {L"Set Variable", {L"DELAYUNTIL_APPLYCHANGES", queued ? L"TRUE" : L"FALSE"}},
+                {L"Set Variable", {L"NATIVE_ERROR", errorMode}},
+                {L"Set Variable", {L"NATIVE_LOGGING", logBase}},
+                {L"Set Variable", {L"DATADIR", data}},
+                {L"Set Variable", {L"TARGETDIR", target}}};
+    }
+    // The header's files into Folder, self-registering when asked.
+    static TLine InstallFiles(const std::wstring& folder, const std::wstring& selfRegister) {
+        return {L"Install Files", {L"C:\\src\\*.*", L"", folder, L"FALSE", L"FALSE", L"FALSE", L"FALSE", L"",
+                                   selfRegister, L"FALSE", L"FALSE", L"FALSE"}};
+    }
+    // The helper library, then the server, each registering itself as told.
+    void AddServer(std::vector<TLine>& lines, const std::wstring& folder, const std::wstring& helperRegisters,
+                   const std::wstring& serverRegisters) {
+        // Headers are listed by the 0-based index of their line.
+        const size_t first = lines.size();
+        auto values = runner.ScriptValues;
+        runner.ScriptValues = [=](CompiledScriptValues& script) {
+            values(script);
+            for (const std::wstring& item : {std::wstring(L"H1"), std::to_wstring(first), std::wstring(L"H2"),
+                                             std::to_wstring(first + 1)})
+                script.CommandHeaders.Add(item);
+        };
+        lines.push_back(InstallFiles(folder, helperRegisters));
+        lines.push_back(InstallFiles(folder, serverRegisters));
+    }
+
+    TempDir dir;
+    std::wstring data, target, logBase;
+    std::function<void(CompiledScriptValues&)> payload;
+    TScriptRunner runner;
+};
+
+TEST_F(SelfRegistrationTest, TheInstalledServerRegistersAndTheUninstallUnregistersIt) {
+    ForceDirectoriesLongPath(dir / L"logs");
+    ASSERT_TRUE(EnsureNativeLogFiles(logBase, true));
+    std::vector<TLine> lines = Start(false, L"ABORT");
+    AddServer(lines, L"$TARGETDIR$", L"FALSE", L"TRUE");
+    runner.RunLines(lines);
+    EXPECT_TRUE(IsExistingFile(target + L"kfregserver.dll"));
+    EXPECT_TRUE(IsRegistered());
+    EXPECT_TRUE(runner.TraceHas(L"< regsvr32 " + target + L"kfregserver.dll >"));
+
+    SetScriptVariable(L"NATIVE_LOGGING", logBase, L"test");
+    SetScriptVariable(L"TARGETDIR", target, L"test");
+    RunNativeSpooler(L"UNINSTALL", {}, nullptr, false, 0);
+    EXPECT_FALSE(IsRegistered());
+    EXPECT_FALSE(IsExistingFile(target + L"kfregserver.dll"));
+}
+
+TEST_F(SelfRegistrationTest, AFailingLaterStepUnregistersTheQueuedServer) {
+    std::vector<TLine> lines = Start(true, L"ABORT");
+    AddServer(lines, L"$TARGETDIR$", L"FALSE", L"TRUE");
+    lines.push_back({L"Write Registry", {L"", L"7", L"Software\\KfSelfRegistrationTest", L"Bad", L"x", L"TRUE", L""}});
+    lines.push_back({L"Apply Changes", {L"TRUE", L"RESULT"}});
+    runner.RunLines(lines);
+
+    EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"ERROR");
+    EXPECT_FALSE(IsRegistered());
+    EXPECT_FALSE(IsExistingFile(target + L"kfregserver.dll"));
+}
+
+// A library that cannot register, or one outside the product's folder, is
+// an error of the operation's policy: ignored, the files stay installed and
+// the script goes on; aborted, the script ends and the install rolls back.
+TEST_F(SelfRegistrationTest, AFailedRegistrationFollowsTheErrorPolicy) {
+    const struct {
+        std::wstring Folder, ErrorMode, HelperRegisters, ServerRegisters;
+        bool Installed;
+    } cases[] = {
+        // The helper has no entry point to register with.
+        {L"$TARGETDIR$", L"IGNORE", L"TRUE", L"FALSE", true},
+        {dir / L"elsewhere1", L"IGNORE", L"FALSE", L"TRUE", true},
+        {dir / L"elsewhere2", L"ABORT", L"FALSE", L"TRUE", false},
+    };
+    for (const auto& c : cases) {
+        runner.ScriptValues = payload;
+        std::vector<TLine> lines = Start(false, c.ErrorMode);
+        lines.push_back({L"Set Variable", {L"NATIVE_ROLLBACK", L"TRUE"}});
+        AddServer(lines, c.Folder, c.HelperRegisters, c.ServerRegisters);
+        lines.push_back({L"Set Variable", {L"AFTER", L"ran"}});
+        runner.RunLines(lines);
+        const std::wstring folder = c.Folder == L"$TARGETDIR$" ? target : c.Folder + L"\\";
+        const std::wstring name = c.Folder + L" " + c.ErrorMode;
+        EXPECT_TRUE(runner.TraceHas(L"<NATIVE ERROR>")) << name;
+        EXPECT_FALSE(IsRegistered()) << name;
+        EXPECT_EQ(TScriptRunner::Var(L"AFTER"), c.Installed ? L"ran" : L"<absent>") << name;
+        EXPECT_EQ(IsExistingFile(folder + L"kfregserver.dll"), c.Installed) << name;
+    }
+}
+
+}  // namespace
+}  // namespace kf::test
