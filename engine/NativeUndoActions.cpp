@@ -1,6 +1,5 @@
 #include "engine/NativeUndoActions.h"
 
-#include "engine/ExecutableImage.h"
 #include "engine/IniFile.h"
 #include "engine/LongPath.h"
 #include "engine/NativeBackups.h"
@@ -13,7 +12,6 @@
 #include "engine/RegistryTree.h"
 #include "engine/RestartFiles.h"
 #include "engine/ScriptVariables.h"
-#include "engine/ShellLaunch.h"
 #include "engine/SystemError.h"
 #include "engine/Text.h"
 #include "engine/TraceLog.h"
@@ -452,15 +450,7 @@ void TUndoStep::RunUnregistration(const std::wstring& path) {
         }
         RevertWow64Redirection(true);
     } else {
-        std::wstring saved = GetSetupPlatform();
-        SetSetupPlatform(IsExecutable64Bit(path) ? L"x64" : L"Win32");
-        DisableWow64Redirection(true);
-        wchar_t system[MAX_PATH] = {};
-        GetSystemDirectoryW(system, MAX_PATH);
-        ShellExecuteInFolderAndWait(IncludeTrailingBackslash(system) + L"regsvr32.exe", L"\"" + path + L"\" /u /s",
-                                    ExtractFilePath(path), false, true);
-        RevertWow64Redirection(true);
-        SetSetupPlatform(saved);
+        RunRegsvr32(path, L"/u /s");
     }
     SetSetupPlatform(platform_);
     DisableWow64Redirection(true);

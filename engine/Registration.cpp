@@ -1,14 +1,17 @@
 #include "engine/Registration.h"
 
 #include "engine/CurrentFolder.h"
+#include "engine/ExecutableImage.h"
 #include "engine/FileUtils.h"
 #include "engine/LongPath.h"
 #include "engine/OleError.h"
 #include "engine/PathText.h"
 #include "engine/ScriptVariables.h"
+#include "engine/ShellLaunch.h"
 #include "engine/SystemError.h"
 #include "engine/Text.h"
 #include "engine/WinHandle.h"
+#include "engine/Wow64.h"
 
 #include <oleauto.h>
 #include <wrl/client.h>
@@ -113,6 +116,23 @@ bool CallDllRegistration(std::wstring_view path, bool doRegister) {
         GetProcAddress(library.Get(), doRegister ? "DllRegisterServer" : "DllUnregisterServer"));
     if (!entry) return false;
     return entry() == S_OK;
+}
+
+std::wstring Regsvr32Path() {
+    wchar_t system[MAX_PATH] = {};
+    GetSystemDirectoryW(system, MAX_PATH);
+    return IncludeTrailingBackslash(system) + L"regsvr32.exe";
+}
+
+long RunRegsvr32(std::wstring_view library, std::wstring_view parameters) {
+    const std::wstring file(library), saved = GetSetupPlatform();
+    SetSetupPlatform(IsExecutable64Bit(file) ? L"x64" : L"Win32");
+    DisableWow64Redirection(true);
+    const long exitCode = ShellExecuteInFolderAndWait(Regsvr32Path(), L"\"" + file + L"\" " + std::wstring(parameters),
+                                                      ExtractFilePath(file), false, true);
+    RevertWow64Redirection(true);
+    SetSetupPlatform(saved);
+    return exitCode;
 }
 
 bool IsInsideProductFolder(std::wstring_view path) {
