@@ -3,8 +3,12 @@
 // unregisters, on a rollback and on the uninstall.
 #include "engine/LongPath.h"
 #include "engine/NativeLog.h"
+#include "engine/Registration.h"
+#include "engine/RestartFiles.h"
 #include "engine/ScriptVariables.h"
 #include "engine/StartupValues.h"
+#include "engine/UniqueHandle.h"
+#include "tests/engine/PendingRestartOperations.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/interpreter/ScriptRunner.h"
 #include "workers/NativeSpooler.h"
@@ -20,12 +24,32 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr wchar_t kMarkKey[] = L"Software\\KfRegServer";
+constexpr wchar_t kRunOnceKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
 
 bool IsRegistered() {
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, kMarkKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
     RegCloseKey(key);
     return true;
+}
+
+// Removes the user's run-once value whose data is Command; false when there is none.
+bool TakeRunOnceCommand(const std::wstring& command) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kRunOnceKey, 0, KEY_READ | KEY_SET_VALUE, &key) != ERROR_SUCCESS) return false;
+    bool found = false;
+    wchar_t name[256], data[1024];
+    for (DWORD index = 0; !found; ++index) {
+        DWORD nameSize = 256, dataSize = sizeof data - sizeof(wchar_t), type = 0;
+        if (RegEnumValueW(key, index, name, &nameSize, nullptr, &type, reinterpret_cast<BYTE*>(data), &dataSize) !=
+            ERROR_SUCCESS)
+            break;
+        data[dataSize / sizeof(wchar_t)] = L'\0';
+        found = type == REG_SZ && command == data;
+        if (found) RegDeleteValueW(key, name);
+    }
+    RegCloseKey(key);
+    return found;
 }
 
 class SelfRegistrationTest : public ::testing::Test {
@@ -118,6 +142,33 @@ TEST_F(SelfRegistrationTest, AFailingLaterStepUnregistersTheQueuedServer) {
     EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"ERROR");
     EXPECT_FALSE(IsRegistered());
     EXPECT_FALSE(IsExistingFile(target + L"kfregserver.dll"));
+}
+
+// A server in use is replaced at the next restart: it registers at the next
+// logon, when the new file is in place.
+TEST_F(SelfRegistrationTest, AServerInUseRegistersAtTheNextLogon) {
+    const std::wstring pendingBefore = PendingRestartOperations();
+    const std::wstring server = target + L"kfregserver.dll";
+    ForceDirectoriesLongPath(target);
+    WriteBytes(server, "the version in use");
+    std::vector<TLine> lines = Start(false, L"ABORT");
+    lines.push_back({L"Set Variable", {L"ALLUSERS", L"FALSE"}});
+    lines.push_back({L"Set Variable", {L"NATIVE_OVERWRITE", L"ALWAYS"}});
+    lines.push_back({L"Set Variable", {L"NATIVE_OVERWRITE_OLDER", L"TRUE"}});
+    AddServer(lines, L"$TARGETDIR$", L"FALSE", L"TRUE");
+    RebootNeeded = false;
+    {
+        // Held open without sharing: neither replaced nor moved aside now.
+        UniqueHandle held(CreateFileW(server.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(held);
+        runner.RunLines(lines);
+    }
+    EXPECT_TRUE(RebootNeeded);
+    EXPECT_FALSE(IsRegistered());
+    EXPECT_TRUE(TakeRunOnceCommand(RunOnceRegistrationCommand(Regsvr32Path(), server)));
+    EXPECT_TRUE(runner.TraceHas(L"< regsvr32 " + server + L" >"));
+    RebootNeeded = false;
+    SetPendingRestartOperations(pendingBefore);
 }
 
 // A library that cannot register, or one outside the product's folder, is
