@@ -19,6 +19,10 @@ const wchar_t* const kStateNames[] = {
 
 std::wstring OrDefault(const std::wstring& value, const wchar_t* fallback) { return value.empty() ? fallback : value; }
 
+// Room for the data that arrives between two receive notifications: the
+// fewer notifications a document takes, the faster it comes.
+constexpr int kSystemReceiveBuffer = 4 << 20;
+
 std::wstring WithoutFragment(const std::wstring& text) { return text.substr(0, text.find(L'#')); }
 
 }  // namespace
@@ -45,6 +49,9 @@ void THttpCli::InstallSocketHandlers() {
     socket_->OnDataSent = [this](TCustomWSocket*, uint16_t error) { DataSent(error); };
     socket_->OnDnsLookupDone = [this](TCustomWSocket*, uint16_t error) { DnsLookupDone(error); };
     socket_->OnAbortRequest = [this] { AbortAfterException(); };
+    socket_->OnChangeState = [this](TCustomWSocket*, TSocketState, TSocketState state) {
+        if (state == TSocketState::wsOpened) socket_->SetSystemReceiveBuffer(kSystemReceiveBuffer);
+    };
     socket_->OnSocksConnected = [this](TCustomWSocket* socket, uint16_t error) {
         if (OnSocksConnected) OnSocksConnected(socket, error);
     };

@@ -190,6 +190,9 @@ protected:
     // --- the wire (HttpWire.cpp) ---
     virtual void SendRequest(const std::wstring& method, const std::wstring& version);
     void DataAvailable(uint16_t errCode);
+    void Received(const char* data, size_t count);
+    // Frames body bytes; returns how many belong to the body.
+    size_t BodyBytes(const char* data, size_t length);
     void ProcessLines();
     void ProcessBody();
     void ProcessHeaderLine();
@@ -282,6 +285,7 @@ private:
     enum class TReader { None, Header, Body };
     TReader reader_ = TReader::None;
     std::string recvBuffer_;
+    std::vector<char> recvChunk_;
     std::string headerLine_;
     size_t headerBytes_ = 0;
     int headerLineNo_ = 0;

@@ -18,7 +18,7 @@ namespace {
 
 // The longest header line, and the most header bytes, a response may send.
 constexpr size_t kMaxHeaderBytes = 65536;
-constexpr size_t kReceiveSize = 65536;
+constexpr size_t kReceiveSize = 256 * 1024;
 
 std::wstring Widen(std::string_view bytes) { return std::wstring(bytes.begin(), bytes.end()); }
 
@@ -104,33 +104,49 @@ void THttpCli::SendRequest(const std::wstring& method, const std::wstring& versi
 
 // --- receiving ---
 
-void THttpCli::DataAvailable(uint16_t errCode) {
-    char chunk[kReceiveSize];
-    int count = socket_->Receive(chunk, sizeof(chunk));
-    if (requestType_ == THttpRequest::httpABORT) return;
-    if (count <= 0) {
-        WriteLog(TLogOption::loProtSpecInfo, L"**data available. Len=" + std::to_wstring(count));
-        return;
-    }
-    WriteLog(TLogOption::loProtSpecInfo, L"Data available. Len=" + std::to_wstring(count));
-    try {
-        if (state_ == THttpCliState::httpWaitingBody && requestType_ == THttpRequest::httpHEAD) {
-            // No body follows a HEAD answer: whatever comes is not accepted.
-            recvBuffer_.clear();
-            socket_->Abort();
+void THttpCli::DataAvailable(uint16_t) {
+    if (recvChunk_.empty()) recvChunk_.resize(kReceiveSize);
+    // Each receive is a trip into the system: take what is there until the
+    // socket has no more (unless the bandwidth limit paces the receives).
+    bool drain = (options_ & httpoBandwidthControl) == 0;
+    do {
+        int count = socket_->Receive(recvChunk_.data(), static_cast<int>(recvChunk_.size()));
+        if (count <= 0) {
+            WriteLog(TLogOption::loProtSpecInfo, L"**data available. Len=" + std::to_wstring(count));
             return;
         }
-        recvBuffer_.append(chunk, static_cast<size_t>(count));
-        if (reader_ == TReader::Body)
-            ProcessBody();
-        else
-            ProcessLines();
-    } catch (const EHttpException& e) {
-        FailRequest(e.ErrorCode(), e.Message());
-    } catch (const EEngineError& e) {
-        FailRequest(httperrAborted, e.Message());
+        if (requestType_ == THttpRequest::httpABORT) continue;
+        WriteLog(TLogOption::loProtSpecInfo, L"Data available. Len=" + std::to_wstring(count));
+        try {
+            Received(recvChunk_.data(), static_cast<size_t>(count));
+        } catch (const EHttpException& e) {
+            FailRequest(e.ErrorCode(), e.Message());
+        } catch (const EEngineError& e) {
+            FailRequest(httperrAborted, e.Message());
+        }
+    } while (drain && socket_->State() == TSocketState::wsConnected);
+}
+
+void THttpCli::Received(const char* data, size_t count) {
+    if (state_ == THttpCliState::httpWaitingBody && requestType_ == THttpRequest::httpHEAD) {
+        // No body follows a HEAD answer: whatever comes is not accepted.
+        recvBuffer_.clear();
+        socket_->Abort();
+        return;
     }
-    (void)errCode;
+    if (reader_ == TReader::Body && recvBuffer_.empty()) {
+        // The body goes from the receive to the document without a copy.
+        size_t used = BodyBytes(data, count);
+        if (used == count) return;
+        recvBuffer_.assign(data + used, count - used);
+        if (reader_ != TReader::Body && state_ != THttpCliState::httpReady) ProcessLines();
+        return;
+    }
+    recvBuffer_.append(data, count);
+    if (reader_ == TReader::Body)
+        ProcessBody();
+    else
+        ProcessLines();
 }
 
 void THttpCli::ProcessLines() {
@@ -288,24 +304,25 @@ bool THttpCli::BodyIncomplete() const {
 }
 
 void THttpCli::ProcessBody() {
-    size_t length = recvBuffer_.size();
-    bool chunked = Trim(transferEncoding_) == L"chunked";
-    if (!chunked && contentLength_ >= 0) length = std::min<size_t>(length, static_cast<size_t>(contentLength_ - bodyCount_));
     std::string data = std::move(recvBuffer_);
     recvBuffer_.clear();
-    size_t used = length;
-    if (chunked) {
-        if (bodyCallCount_ == 0) BeginDocument();
-        ++bodyCallCount_;
-        used = ChunkedBody(data.data(), length);
-    } else {
-        GetBodyLineNext(data.data(), length);
-    }
+    size_t used = BodyBytes(data.data(), data.size());
     // What follows a complete body is no body: it is read as lines.
     if (used < data.size() && reader_ != TReader::Body && state_ != THttpCliState::httpReady) {
         recvBuffer_ = data.substr(used);
         ProcessLines();
     }
+}
+
+size_t THttpCli::BodyBytes(const char* data, size_t length) {
+    if (Trim(transferEncoding_) == L"chunked") {
+        if (bodyCallCount_ == 0) BeginDocument();
+        ++bodyCallCount_;
+        return ChunkedBody(data, length);
+    }
+    if (contentLength_ >= 0) length = std::min<size_t>(length, static_cast<size_t>(contentLength_ - bodyCount_));
+    GetBodyLineNext(data, length);
+    return length;
 }
 
 void THttpCli::BeginDocument() {

@@ -1,0 +1,54 @@
+#!/bin/sh
+# Download benchmark of the HTTP client (not a test: it prints, it never
+# fails on a figure). One document of SIZE MiB (1024 by default) from a
+# loopback server, fetched and thrown away by:
+#   THttpCli        the engine's client, under wine64
+#   WinINet         the system's client under the same wine64: the fair peer
+#   curl (Linux)    the reference for what the loopback server allows
+# Times are measured inside each program (the transfer, not Wine's start);
+# each is the best of three runs. Target: the client at least as fast as
+# WinINet.
+#
+# usage: bench/http_download.sh [SIZE_MB]   (after a win64 build)
+set -eu
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+SIZE=${1:-1024}
+BENCH=$ROOT/build/win64/bench/http_download_bench.exe
+WINE=$ROOT/scripts/wine-run
+export WINEPREFIX=$ROOT/build/wineprefix WINEDEBUG=-all
+[ -x "$BENCH" ] || { echo "build the win64 preset first ($BENCH missing)" >&2; exit 1; }
+"$WINE" cmd /c exit 0 >/dev/null 2>&1  # the prefix exists
+
+PORTFILE=$(mktemp)
+python3 "$ROOT/bench/http_source.py" "$PORTFILE" &
+SERVER=$!
+trap 'kill $SERVER 2>/dev/null; rm -f "$PORTFILE"' EXIT
+while [ ! -s "$PORTFILE" ]; do sleep 0.1; done
+URL="http://127.0.0.1:$(cat "$PORTFILE")/$SIZE"
+
+# best_of COMMAND...: the shortest of three "<bytes> <seconds>" runs, in seconds.
+best_of() {
+    best=
+    for _ in 1 2 3; do
+        set -- "$@"
+        out=$("$@")
+        bytes=${out% *}
+        took=${out#* }
+        [ "$bytes" = $((SIZE * 1048576)) ] || { echo "short download: $out" >&2; exit 1; }
+        best=$(awk "BEGIN { print (\"$best\" == \"\" || $took < ${best:-0}) ? $took : ${best:-0} }")
+    done
+    echo "$best"
+}
+curl_run() { curl -s -o /dev/null -w '%{size_download} %{time_total}' "$URL"; }
+rate() { awk "BEGIN { printf \"%.0f MiB/s\", $SIZE / $1 }"; }
+ratio() { awk "BEGIN { printf \"%.2f\", $1 / $2 }"; }
+
+client=$(best_of "$WINE" "$BENCH" client "$URL")
+wininet=$(best_of "$WINE" "$BENCH" wininet "$URL")
+native=$(best_of curl_run)
+echo "$SIZE MiB from a loopback server, best of three:"
+echo "  THttpCli (wine64)  ${client} s  $(rate "$client")"
+echo "  WinINet  (wine64)  ${wininet} s  $(rate "$wininet")"
+echo "  curl     (Linux)   ${native} s  $(rate "$native")"
+echo "  speed of THttpCli against WinINet: $(ratio "$wininet" "$client") (target: 1.00 or more)"
+echo "  speed of THttpCli against curl:    $(ratio "$native" "$client")"
