@@ -50,6 +50,8 @@ best_of() {
     echo "$best"
 }
 ratio() { awk "BEGIN { printf \"%.2f\", $1 / $2 }"; }
+# The files a removal left behind (a removal that removed nothing is no figure).
+left_files() { find "$1" -type f 2>/dev/null | wc -l; }
 
 mkdir -p "$WORK"
 for kind in ${2:-small large}; do
@@ -70,14 +72,19 @@ for kind in ${2:-small large}; do
     engine_copy=$(best_of "$clean" "$WINE" "$BENCH" engine-copy "C:\\$payload" 'C:\kfbench\out' 'C:\kfbench\cache')
     copy=$(best_of "$clean" "$WINE" "$BENCH" copy "C:\\$payload" 'C:\kfbench\out' 'C:\kfbench\cache')
     msi="Z:$(echo "$set_dir/package.msi" | tr / '\\\\')"
-    uninstall="$WINE msiexec /x '$msi' /qn; rm -rf '$out'"
-    msiexec=$(best_of "$uninstall" "$WINE" msiexec /i "$msi" /qn 'INSTALLDIR=C:\kfbench\out\')
+    # Wine's msiexec finds the files to remove under the folder it is given
+    # again, not the one the install used: without INSTALLDIR, /x removes nothing.
+    msi_dir='INSTALLDIR=C:\kfbench\out\'
+    uninstall="$WINE msiexec /x '$msi' /qn '$msi_dir'; rm -rf '$out'"
+    msiexec=$(best_of "$uninstall" "$WINE" msiexec /i "$msi" /qn "$msi_dir")
     sh -c "$uninstall"
     # Each removal takes away what an untimed install just put there.
     engine_install="$clean; $WINE '$BENCH' engine-copy 'C:\\$payload' 'C:\kfbench\out' 'C:\kfbench\cache' >/dev/null"
     engine_remove=$(best_of "$engine_install" "$WINE" "$BENCH" uninstall "C:\\$payload" 'C:\kfbench\out' 'C:\kfbench\cache')
-    msi_install="$WINE msiexec /i '$msi' /qn 'INSTALLDIR=C:\kfbench\out\'"
-    msiexec_remove=$(best_of "$msi_install" "$WINE" msiexec /x "$msi" /qn)
+    engine_left=$(left_files "$out")
+    msi_install="$WINE msiexec /i '$msi' /qn '$msi_dir'"
+    msiexec_remove=$(best_of "$msi_install" "$WINE" msiexec /x "$msi" /qn "$msi_dir")
+    msiexec_left=$(left_files "$out")
 
     echo "$kind ($(du -sm "$set_dir/files" | cut -f1) MB, $(find "$set_dir/files" -type f | wc -l) files):"
     echo "  engine ${engine}s   engine-copy ${engine_copy}s   msiexec ${msiexec}s   plain copy ${copy}s"
@@ -86,5 +93,6 @@ for kind in ${2:-small large}; do
          "  engine (links) time / engine-copy time: $(ratio "$engine" "$engine_copy")"
     echo "  removal: engine ${engine_remove}s   msiexec /x ${msiexec_remove}s" \
          "  msiexec /x time / engine time: $(ratio "$msiexec_remove" "$engine_remove")"
+    echo "  files left after the removal: engine $engine_left   msiexec /x $msiexec_left"
     rm -rf "$DRIVE_C/kfbench/payload-$kind"
 done

@@ -428,6 +428,9 @@ void TUndoStep::Progress(std::wstring_view text, long long weight) {
 void TUndoStep::RemoveFile(const std::wstring& path, bool overridePermissions) {
     std::wstring longPath = ExtendedLengthPath(path);
     TSavedSecurity saved = overridePermissions ? OverrideFilePermissions(path) : nullptr;
+    // Clearing the attributes first would open every file twice; only a
+    // read-only file needs it, and its deletion fails without it.
+    if (DeleteFileW(longPath.c_str())) return;
     if (SetFileAttributesW(longPath.c_str(), FILE_ATTRIBUTE_NORMAL) && DeleteFileW(longPath.c_str())) return;
     if (!IsExistingFile(path)) return;
     RestorePermissions(saved);

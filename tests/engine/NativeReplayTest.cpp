@@ -101,7 +101,7 @@ TEST_F(NativeReplayTest, RollbackUndoesNewestFirstAndRemovesTheLogFolderItMade) 
     WriteNativeLogEntry(L"Create Folder", sub);
     ForceDirectoriesLongPath(sub);
     WriteNativeLogEntry(L"Create File", file);
-    test::WriteBytes(file, "x");
+    test::WriteFileWithAttributes(file, "x", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
     test::WriteBytes(dir / L"App\\kept.txt", "not ours");  // App must stay
 
     SetSetupPlatform(L"x64");
