@@ -142,3 +142,27 @@ function(kf_delay_imports)
     set_target_properties(KfDelayed::${name} PROPERTIES IMPORTED_LOCATION ${folder}/lib${name}-delayed.a)
   endforeach()
 endfunction()
+
+# kf_msi_package(TARGET SOURCE OUTPUT): the Windows Installer package OUTPUT
+# (in the test program's built fixtures folder), built by wixl from the WiX
+# source SOURCE (relative to tests/fixtures, its files beside it) before
+# TARGET is built.
+find_program(KF_WIXL wixl)
+function(kf_msi_package target source output)
+  if(NOT KF_WIXL)
+    message(FATAL_ERROR "wixl (msitools) is needed for the Windows Installer test packages: scripts/setup.sh installs it")
+  endif()
+  set(in ${CMAKE_SOURCE_DIR}/tests/fixtures/${source})
+  get_filename_component(folder ${in} DIRECTORY)
+  file(GLOB inputs CONFIGURE_DEPENDS ${folder}/*)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/fixtures/${output})
+  get_filename_component(out_folder ${out} DIRECTORY)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${out_folder}
+    COMMAND ${KF_WIXL} -o ${out} ${in}
+    WORKING_DIRECTORY ${folder}
+    DEPENDS ${inputs} COMMENT "Windows Installer package ${output} (wixl)")
+  string(MAKE_C_IDENTIFIER "${target}_${output}" fixture)
+  add_custom_target(${fixture} DEPENDS ${out})
+  add_dependencies(${target} ${fixture})
+endfunction()

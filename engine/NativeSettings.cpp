@@ -54,4 +54,16 @@ std::vector<std::wstring>& DeferredCommandList() {
 
 void AddDeferredCommandLine(std::wstring_view text) { DeferredCommandList().push_back(CrlfToNewlineTokens(text)); }
 
+std::optional<TMsiStringPairs>& PendingMsiStringPairs() {
+    static std::optional<TMsiStringPairs> pairs;
+    return pairs;
+}
+
+void AddMsiStringPair(std::wstring_view name, std::wstring_view value) {
+    auto& pairs = PendingMsiStringPairs();
+    if (!pairs) pairs.emplace();
+    pairs->Names.emplace_back(name);
+    pairs->Values.push_back(CrlfToNewlineTokens(value));
+}
+
 }  // namespace kf

@@ -5,6 +5,7 @@
 // engine is off. A value "without regard to case" is compared whole: a
 // leading blank makes it another value.
 #include <atomic>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,5 +42,16 @@ bool IsNativeRollbackEnabled();
 // one script run (the run set-up empties it) and in the ".par" file.
 std::vector<std::wstring>& DeferredCommandList();
 void AddDeferredCommandLine(std::wstring_view text);
+
+// The properties the next Windows Installer package gets in its Property
+// table: names and values at the same positions, each value's CR LF as
+// "$NEWLINE$". Absent until the first pair; the runner takes them.
+struct TMsiStringPairs {
+    std::vector<std::wstring> Names, Values;
+};
+std::optional<TMsiStringPairs>& PendingMsiStringPairs();
+void AddMsiStringPair(std::wstring_view name, std::wstring_view value);
+// The install commands' and the run set-up's way of recording a pair.
+inline void AddDeferredMsiCommand(std::wstring_view name, std::wstring_view value) { AddMsiStringPair(name, value); }
 
 }  // namespace kf

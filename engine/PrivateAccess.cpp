@@ -18,6 +18,12 @@ std::wstring SidText(const std::vector<BYTE>& sid) {
     return result;
 }
 
+std::wstring ProcessUserSidText() {
+    std::wstring user = SidText(ProcessUserSid());
+    if (user.empty()) throw EEngineError(L"The setup's user cannot be read from its access token");
+    return user;
+}
+
 }  // namespace
 
 std::wstring PrivateAccessSddl(std::wstring_view userSid, bool elevated) {
@@ -41,9 +47,11 @@ TSecurityDescriptor::~TSecurityDescriptor() {
 }
 
 TSecurityDescriptor PrivateSecurity() {
-    std::wstring user = SidText(ProcessUserSid());
-    if (user.empty()) throw EEngineError(L"The setup's user cannot be read from its access token");
-    return TSecurityDescriptor(PrivateAccessSddl(user, IsProcessElevated()));
+    return TSecurityDescriptor(PrivateAccessSddl(ProcessUserSidText(), IsProcessElevated()));
+}
+
+TSecurityDescriptor UserAndSystemSecurity() {
+    return TSecurityDescriptor(PrivateAccessSddl(ProcessUserSidText(), false));
 }
 
 bool CreatePrivateFolder(const std::wstring& path) {

@@ -38,6 +38,9 @@ private:
 
 // The private descriptor for this process's user and elevation.
 TSecurityDescriptor PrivateSecurity();
+// Full access for this process's user and the system, nobody else: for a
+// file that holds secrets and that a service of the system reads.
+TSecurityDescriptor UserAndSystemSecurity();
 
 // Creates the folder with the private descriptor; false (with the system's
 // error as the last error, 183 when it exists) otherwise.

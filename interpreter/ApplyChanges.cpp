@@ -1,12 +1,12 @@
-// "Apply Changes": completes an install (the queued native operations, the
-// product cache with the cached setup and state, the undo record, the
-// uninstall entry, the IdentCache record and the identification tags) or
-// removes the installed product (the native uninstall replay, the cache,
-// the records and tags). Parameter 1 reads true for an install, else a
+// "Apply Changes": completes an install (the queued native operations or,
+// with the native engine off, the Windows Installer package; the product
+// cache with the cached setup and state, the undo record, the uninstall
+// entry, the IdentCache record and the identification tags) or removes the
+// installed product (the native uninstall replay or the package's removal,
+// the cache, the records and tags). Parameter 1 reads true for an install, else a
 // removal; parameter 2 names the result variable ("SUCCESS", "REBOOT" when
 // a file waits for the next restart, "ERROR"); an install whose parameters
 // 3 or 4 read true writes no identification tags.
-#include "engine/EngineError.h"
 #include "engine/EngineValues.h"
 #include "engine/FolderTree.h"
 #include "engine/LongPath.h"
@@ -23,10 +23,13 @@
 #include "engine/Text.h"
 #include "interpreter/CommandParams.h"
 #include "interpreter/CommandTable.h"
+#include "interpreter/CommandWait.h"
 #include "interpreter/DeferredExtraction.h"
 #include "interpreter/NativeQueuedActions.h"
 #include "interpreter/ProductCacheUpdate.h"
 #include "interpreter/ProductRegistration.h"
+#include "interpreter/SetupPackageRun.h"
+#include "workers/MsiThread.h"
 #include "workers/NativeSpooler.h"
 #include "workers/NativeThread.h"
 
@@ -69,8 +72,27 @@ bool RunQueuedOperations(const TScriptRun& run) {
     return false;
 }
 
-TOutcome Install(const TScriptRun& run) {
-    if (IsDelayUntilApplyChanges() && !RunQueuedOperations(run)) return TOutcome::Failure;
+// Windows Installer applies what the script recorded. A cancel has had
+// Windows Installer roll its work back; it then ends the run or marks it
+// as the abort convention says.
+TOutcome RunPackage(TScriptRun& run, bool install) {
+    std::wstring error;
+    const int code = RunSetupPackage(run, install, error);
+    if (code == kMsiRunSucceeded) return TOutcome::Success;
+    if (code == kMsiRunRebootNeeded) return TOutcome::Reboot;
+    SetScriptVariable(L"LASTERROR", error, ActionContext(run));
+    if (code == kMsiRunCancelledFailed) AbortCancelledCommand(run, L"Cancel at Windows Installer Time");
+    return TOutcome::Failure;
+}
+
+TOutcome Install(TScriptRun& run) {
+    TOutcome applied = TOutcome::Success;
+    if (!IsNativeEngine()) {
+        applied = RunPackage(run, true);
+        if (applied == TOutcome::Failure) return applied;
+    } else if (IsDelayUntilApplyChanges() && !RunQueuedOperations(run)) {
+        return TOutcome::Failure;
+    }
     const std::wstring folder = GetProductCacheFolder();
     FillProductCache({folder, ExtractFileBaseName(run.PackagePath), run.CurrentLanguage});
     // The state file is in place: the log set goes beside it.
@@ -81,7 +103,7 @@ TOutcome Install(const TScriptRun& run) {
     Startup().ProductRemoved = false;
     RegisterProduct(folder);
     WriteInstanceFile(folder);
-    return Completed();
+    return applied == TOutcome::Reboot ? applied : Completed();
 }
 
 bool UsesForeignLog() {
@@ -108,8 +130,12 @@ bool KeepsCacheData() {
 
 // The undo record of an uninstall that did not finish stays in the cache,
 // with the product's records, so that the removal can be run again.
-TOutcome Remove(const TScriptRun& run) {
-    if (IsNativeEngine()) {
+TOutcome Remove(TScriptRun& run) {
+    TOutcome applied = TOutcome::Success;
+    if (!IsNativeEngine()) {
+        applied = RunPackage(run, false);
+        if (applied == TOutcome::Failure) return applied;
+    } else {
         RunNativeSpooler(L"UNINSTALL", *run.Parameters, &run.Lists->ParameterKeys, false, 0);
         if (NativeResult != 1) {
             SetScriptVariable(L"LASTERROR", NativeErrorText(), ActionContext(run));
@@ -121,7 +147,7 @@ TOutcome Remove(const TScriptRun& run) {
     Startup().ProductRemoved = true;
     RemoveSwidTags();
     UnregisterProduct();
-    return Completed();
+    return applied == TOutcome::Reboot ? applied : Completed();
 }
 
 std::vector<std::pair<std::wstring_view, std::wstring>> SaveNativeSettings() {
@@ -136,10 +162,6 @@ void ApplyChanges(TScriptRun& run) {
     run.ActionLineStates.at(static_cast<size_t>(run.ProgramCounter - 1)) = L"TRUE";
     if (IsDeferredExtraction() && !RunDeferredExtraction(true, true))
         OverrideScriptVariable(L"LASTERROR", MessageText(kMsgOriginalSourcesNotFound), ActionContext(run));
-    if (!IsNativeEngine()) {
-        if (result.empty()) throw EEngineError(L"Windows Installer runs are not available in this engine");
-        return SetCommandResult(run, result, L"ERROR");
-    }
     const bool foreign = !install && UsesForeignLog();
     const auto settings = SaveNativeSettings();
     TOutcome outcome = install ? Install(run) : Remove(run);
@@ -152,7 +174,7 @@ void ApplyChanges(TScriptRun& run) {
             RemoveSwidTags();
         }
     }
-    SetCommandResult(run, result, OutcomeText(outcome));
+    if (!run.LeaveLoop) SetCommandResult(run, result, OutcomeText(outcome));
 }
 
 constexpr TCommandEntry kCommands[] = {

@@ -79,6 +79,7 @@ const TInstallCommand& Described(const TScriptRun& run) {
 }
 
 void AddDeferredPair(std::wstring_view name, std::wstring_view value) {
+    AddDeferredMsiCommand(name, value);
     AddDeferredCommandLine(name);
     AddDeferredCommandLine(value);
 }

@@ -9,6 +9,7 @@
 #include "interpreter/CommandTable.h"
 #include "interpreter/InterpreterServices.h"
 #include "interpreter/PatchPreparation.h"
+#include "workers/MsiDatabase.h"
 
 namespace kf {
 
@@ -27,6 +28,9 @@ void TransformInstance(TScriptRun& run) {
     CompiledScriptValues& script = Engine().Script;
     script.ProductCode = NewUpperGuid();
     script.RevisionCode = NewUpperGuid();
+    // The package gets new component identifiers and these codes before it runs.
+    MsiInstance().NewInstance = true;
+    MsiInstance().ComponentIdsRenewed = false;
     InterpreterServices().BootStrap->RunBootStrap();
 }
 

@@ -27,6 +27,7 @@
 #include "interpreter/PredefinedVariables.h"
 #include "interpreter/RunEnd.h"
 #include "interpreter/ScriptValidation.h"
+#include "workers/MsiDatabase.h"
 #include "workers/NativeQueue.h"
 
 namespace kf {
@@ -36,6 +37,8 @@ namespace {
 // The engine values a run starts from, whatever an earlier run left.
 void ResetRunValues() {
     DeferredCommandList().clear();
+    PendingMsiStringPairs().reset();
+    MsiInstance() = {};
     NativeQueue().Entries.clear();
     ApplyInstallCalled.store(false);
     SetSetupPlatform(L"Win32");
@@ -114,6 +117,20 @@ void ClearResumeEntries() {
     }
 }
 
+// Every install line is first recorded as not run ("A" + its header,
+// "FALSE"); the lines that run record "TRUE" later.
+void PreRegisterInstallLines(const TScriptRun& run) {
+    Engine().HeaderLookupTolerant = true;
+    for (long long line = 0; line < run.LineCount(); ++line) {
+        const std::wstring header = GetCommandHeader(run.Lists->CommandNames, line);
+        if (header.empty()) continue;
+        AddDeferredMsiCommand(L"A" + header, L"FALSE");
+        AddDeferredCommandLine(L"A" + header);
+        AddDeferredCommandLine(L"FALSE");
+    }
+    Engine().HeaderLookupTolerant = false;
+}
+
 // Everything from the "<vryn>" trace line on; false when the language
 // choice was cancelled (the run has ended).
 bool PrepareGuardedRun(TScriptRun& run, const TScriptRunInputs& inputs) {
@@ -121,6 +138,7 @@ bool PrepareGuardedRun(TScriptRun& run, const TScriptRunInputs& inputs) {
     PublishPredefinedVariables(run, inputs);
     if (IsPatchPackagePresent(run)) PreparePatchBuild(run);
     ClearResumeEntries();
+    PreRegisterInstallLines(run);
     if (!ChooseRunLanguage(run)) return false;
     InjectCommandLineOverrides();
     run.LastPumpTick = GetTickCount();

@@ -1,0 +1,67 @@
+#include "interpreter/SetupPackageRun.h"
+
+#include "engine/CommandLine.h"
+#include "engine/EngineValues.h"
+#include "engine/LanguageTable.h"
+#include "engine/LongPath.h"
+#include "engine/NativeSettings.h"
+#include "engine/PathText.h"
+#include "engine/ScriptVariables.h"
+#include "engine/StartupValues.h"
+#include "engine/SystemError.h"
+#include "workers/MsiThread.h"
+
+namespace kf {
+
+namespace {
+
+// The package is edited before it runs, so it runs from the support
+// folder: the setup's own file (perhaps on a read-only medium, or shared)
+// stays as it was shipped.
+std::wstring PrivatePackageCopy(const TScriptRun& run, std::wstring& errorText) {
+    const std::wstring name = ExtractFileBaseName(run.PackagePath) + L".msi";
+    const std::wstring copy = Engine().SupportDir + name;
+    if (IsExistingFile(copy)) return copy;
+    const std::wstring shipped = ExtractFilePath(CommandLineParam(0)) + name;
+    if (!IsExistingFile(shipped)) {
+        errorText = L"The Windows Installer package \"" + shipped + L"\" is missing";
+        return {};
+    }
+    if (!CopyFileW(shipped.c_str(), copy.c_str(), FALSE)) {
+        errorText = SystemErrorText(GetLastError()) + L"\r\r" + copy;
+        return {};
+    }
+    SetFileAttributesW(copy.c_str(), FILE_ATTRIBUTE_NORMAL);
+    return copy;
+}
+
+// The installer's temporary folder and the chosen language go to the
+// package with the recorded commands.
+void RecordRunValues(const TScriptRun& run) {
+    const std::wstring& temp = Startup().TempDir;
+    AddMsiStringPair(L"MSINTEMP", temp);
+    AddDeferredCommandLine(L"MSINTEMP");
+    AddDeferredCommandLine(temp);
+    if (!run.CurrentLanguage.empty()) AddDeferredMsiCommand(L"ProductLanguage", LanguageNameToLcid(run.CurrentLanguage));
+}
+
+}  // namespace
+
+int RunSetupPackage(TScriptRun& run, bool install, std::wstring& errorText) {
+    RecordRunValues(run);
+    TMsiRunRequest request;
+    request.PackagePath = PrivatePackageCopy(run, errorText);
+    if (request.PackagePath.empty()) return kMsiRunFailed;
+    request.Variables = ExportVariablesCommaText();
+    request.ExtraList = ToCommaText(run.ActionLineStates);
+    request.Properties = ToCommaText(DeferredCommandList());
+    request.ProductCode = Engine().Script.ProductCode;
+    request.Install = install;
+    request.InstallLocation = GetScriptVariable(L"ARPINSTALLLOCATION");
+    request.DataDir = Startup().DataDir;
+    request.MediaDir = ExtractFilePath(CommandLineParam(0));
+    request.PageWindow = run.ModelessPageWindow;
+    return RunMsiThreadAndWait(request, errorText);
+}
+
+}  // namespace kf

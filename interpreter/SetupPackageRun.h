@@ -1,0 +1,15 @@
+#pragma once
+// "Apply Changes" with the native engine off: Windows Installer installs or
+// removes the setup's package (the ".msi" of the setup's base name beside
+// the setup), given the commands the script recorded for it.
+#include "interpreter/ScriptRun.h"
+
+#include <string>
+
+namespace kf {
+
+// One of the runner's results (kMsiRunSucceeded, ...); ErrorText says why a
+// run failed.
+int RunSetupPackage(TScriptRun& run, bool install, std::wstring& errorText);
+
+}  // namespace kf

@@ -1,0 +1,142 @@
+// Edits of a real package (built by wixl): the recorded properties, their
+// quoting and hiding, a new instance's identity, the platform and the word
+// count, read back through Windows Installer's own database calls.
+#include "engine/EngineValues.h"
+#include "engine/NativeSettings.h"
+#include "engine/ScriptVariables.h"
+#include "tests/engine/TestFiles.h"
+#include "workers/MsiDatabase.h"
+#include "workers/MsiHandle.h"
+#include "workers/MsiSecrets.h"
+
+#include <msiquery.h>
+#include <wtypes.h>
+
+#include <gtest/gtest.h>
+
+namespace kf::test {
+namespace {
+
+class MsiDatabase : public ::testing::Test {
+protected:
+    MsiDatabase() {
+        CopyFileW((std::wstring(KF_BUILT_FIXTURES) + L"\\package.msi").c_str(), package.c_str(), FALSE);
+        PendingMsiStringPairs().reset();
+        MsiInstance() = {};
+    }
+    ~MsiDatabase() override { MsiInstance() = {}; }
+
+    std::wstring Property(std::wstring_view name) { return ReadPackageProperty(package, name); }
+    std::vector<std::wstring> Column(const wchar_t* query) {
+        TMsiHandle database, view, row;
+        std::vector<std::wstring> values;
+        MsiOpenDatabaseW(package.c_str(), nullptr, database.Receive());
+        MsiDatabaseOpenViewW(database.Get(), query, view.Receive());
+        MsiViewExecute(view.Get(), 0);
+        while (MsiViewFetch(view.Get(), row.Receive()) == ERROR_SUCCESS) values.push_back(RecordText(row.Get(), 1));
+        return values;
+    }
+    std::wstring Summary(UINT property, INT* number = nullptr) {
+        TMsiHandle summary;
+        MsiGetSummaryInformationW(0, package.c_str(), 0, summary.Receive());
+        std::wstring text(260, L'\0');
+        DWORD size = 260;
+        UINT type = 0;
+        INT value = 0;
+        FILETIME time{};
+        MsiSummaryInfoGetPropertyW(summary.Get(), property, &type, &value, &time, text.data(), &size);
+        if (number) *number = value;
+        text.resize(type == VT_LPSTR ? size : 0);
+        return text;
+    }
+
+    TempDir dir;
+    std::wstring package = dir / L"package.msi";
+    TMsiSecrets noSecrets{{}, L""};
+};
+
+TEST_F(MsiDatabase, RecordedPropertiesAreWrittenAsTheirCustomActionsReadThem) {
+    AddMsiStringPair(L"GREETING", L"it's \"quoted\"");
+    AddMsiStringPair(L"P0000ABCD_1", L"line one\r\nline two");
+    AddMsiStringPair(L"SQLISH", L"x'); DROP TABLE `Property`; --");
+    SetPackageProperties(package, noSecrets);
+    EXPECT_EQ(Property(L"GREETING"), L"it$QUOTE$s \"quoted\"");
+    EXPECT_EQ(Property(L"P0000ABCD_1"), L"line one\r\nline two");
+    EXPECT_EQ(Property(L"SQLISH"), L"x$QUOTE$); DROP TABLE `Property`; --");
+    EXPECT_EQ(Property(L"Manufacturer"), L"Kestrelforge");
+    EXPECT_FALSE(PendingMsiStringPairs().has_value());
+
+    // A name is a parameter too: it makes one row, whatever it holds.
+    AddMsiStringPair(L"A' OR '1'='1", L"v");
+    SetPackageProperties(package, noSecrets);
+    EXPECT_EQ(Property(L"A' OR '1'='1"), L"v");
+    EXPECT_EQ(Property(L"GREETING"), L"it$QUOTE$s \"quoted\"");
+}
+
+TEST_F(MsiDatabase, SecretPairsJoinTheHiddenProperties) {
+    AddMsiStringPair(L"DBPASSWORD", L"s3cret");
+    AddMsiStringPair(L"P00000001_2", L"Pwd=s3cret");
+    AddMsiStringPair(L"PLAIN", L"open");
+    SetPackageProperties(package, TMsiSecrets({L"DBPASSWORD", L"s3cret"}, L"DBSECRET"));
+    EXPECT_EQ(Property(L"MsiHiddenProperties"), L"DBSECRET;DBPASSWORD;P00000001_2");
+}
+
+TEST_F(MsiDatabase, ANewInstanceGetsNewIdentifiersOnce) {
+    const auto before = Column(L"SELECT `ComponentId` FROM `Component`");
+    const std::wstring packageCode = Summary(9);
+    MsiInstance().NewInstance = true;
+    SetPackageProperties(package, noSecrets);  // no pairs: the identifiers alone change
+    const auto renewed = Column(L"SELECT `ComponentId` FROM `Component`");
+    ASSERT_EQ(renewed.size(), 1u);
+    EXPECT_NE(renewed, before);
+    EXPECT_EQ(renewed[0].size(), 38u);
+    EXPECT_EQ(Summary(9), packageCode);
+    EXPECT_EQ(Property(L"ProductCode"), L"{6A0C1E52-3B7D-4F1A-9C2E-5D8B7A4F0E11}");
+
+    Engine().Script.ProductCode = L"{11111111-2222-3333-4444-555555555555}";
+    Engine().Script.RevisionCode = L"{66666666-7777-8888-9999-000000000000}";
+    AddMsiStringPair(L"GREETING", L"again");
+    SetPackageProperties(package, noSecrets);
+    EXPECT_EQ(Column(L"SELECT `ComponentId` FROM `Component`"), renewed);
+    EXPECT_EQ(Summary(9), Engine().Script.RevisionCode);
+    EXPECT_EQ(Property(L"ProductCode"), Engine().Script.ProductCode);
+    EXPECT_EQ(MsiInstance().TransformedPackage, package);
+}
+
+TEST_F(MsiDatabase, PlatformAndWordCount) {
+    SetPackagePlatform(package, L"x64");
+    EXPECT_EQ(Summary(7), L"x64;1033");
+    EXPECT_EQ(Column(L"SELECT `Attributes` FROM `Component`"), std::vector<std::wstring>{L"256"});
+    SetPackagePlatform(package, L"Win32");
+    EXPECT_EQ(Summary(7), L"Intel;1033");
+    EXPECT_EQ(Column(L"SELECT `Attributes` FROM `Component`"), std::vector<std::wstring>{L"0"});
+
+    INT count = 0;
+    SetSummaryWordCount(package);
+    Summary(15, &count);
+    EXPECT_EQ(count, 8 | 2) << "still compressed";
+}
+
+TEST(MsiPlatform, TemplatePartsAndComponentBits) {
+    struct TCase {
+        const wchar_t *Current, *Platform;
+        bool Arm64;
+        const wchar_t* Part;
+        bool Matched;
+    } cases[] = {
+        {L"Intel", L"Win32", false, L"Intel", true},  {L"Intel", L"x64", false, L"x64", false},
+        {L"x64", L"x64", false, L"x64", true},        {L"Intel", L"x64", true, L"Arm64", false},
+        {L"x64", L"x64", true, L"Arm64", true},       {L"Intel", L"ia64", false, L"Intel64", false},
+    };
+    for (const TCase& c : cases) {
+        bool matched = false;
+        EXPECT_EQ(PlatformPartFor(c.Current, c.Platform, c.Arm64, matched), c.Part) << c.Current << c.Platform;
+        EXPECT_EQ(matched, c.Matched) << c.Current << c.Platform;
+    }
+    EXPECT_EQ(ComponentAttributesFor(0x4, L"x64"), 0x104);
+    EXPECT_EQ(ComponentAttributesFor(0x204, L"x64"), 0x4);
+    EXPECT_EQ(ComponentAttributesFor(0x104, L"Win32"), 0x4);
+}
+
+}  // namespace
+}  // namespace kf::test

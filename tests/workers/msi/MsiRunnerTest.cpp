@@ -1,0 +1,198 @@
+// The runner against a recording installer: what it hands over, how it
+// answers each result, the retries while another installation runs, a
+// cancel, the property file's life and what the trace may show.
+#include "engine/EngineValues.h"
+#include "engine/ScriptVariables.h"
+#include "engine/SystemError.h"
+#include "engine/TraceLog.h"
+#include "engine/VariableManager.h"
+#include "tests/engine/TestFiles.h"
+#include "workers/MsiInstaller.h"
+#include "workers/MsiPropertyFile.h"
+#include "workers/MsiThread.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+
+namespace kf::test {
+namespace {
+
+constexpr wchar_t kCode[] = L"{6A0C1E52-3B7D-4F1A-9C2E-5D8B7A4F0E77}";
+
+class TRecordingInstaller : public IMsiInstaller {
+public:
+    std::deque<UINT> Results;  // handed out in order; 0 once empty
+    std::vector<std::wstring> Calls;
+    std::wstring CommandLine;
+    std::string PropertyFile;  // its bytes while the installer runs
+    std::function<void()> OnInstall;
+    int State = 2;  // absent
+
+    int QueryProductState(const std::wstring&) override { return State; }
+    void EnableLog(DWORD mode, const std::wstring&) override { Calls.push_back(L"log " + std::to_wstring(mode)); }
+    void UseExternalUi(DWORD filter) override { Calls.push_back(L"ui " + std::to_wstring(filter)); }
+    UINT InstallProduct(const std::wstring& package, const std::wstring& commandLine) override {
+        Calls.push_back(L"install " + package);
+        CommandLine = commandLine;
+        PropertyFile = ReadBytes(MsiPropertyFilePath(kCode));
+        if (OnInstall) OnInstall();
+        return Next();
+    }
+    UINT ApplyPatch(const std::wstring& patch, const std::wstring& commandLine) override {
+        Calls.push_back(L"patch " + patch);
+        CommandLine = commandLine;
+        return Next();
+    }
+    void AddPatchSource(const std::wstring&, const std::wstring& user, const std::wstring& folder) override {
+        Calls.push_back(L"source " + user + L"|" + folder);
+    }
+
+private:
+    UINT Next() {
+        if (Results.empty()) return 0;
+        UINT result = Results.front();
+        Results.pop_front();
+        return result;
+    }
+};
+
+class MsiRunner : public ::testing::Test {
+protected:
+    MsiRunner() {
+        previous_ = SetMsiInstaller(&installer);
+        SetMsiBusyRetryInterval(10);
+        Engine().Script.ProductCode = kCode;
+        SetSilent(true);
+        for (const wchar_t* name : {L"VRYN_IsCancelled", L"VRYN_thCancelled"}) GlobalVariables().SetItem(name, L"FALSE");
+        request.PackagePath = dir / L"setup.msi";
+        request.ProductCode = kCode;
+        request.DataDir = dir / L"data\\";
+        request.Variables = ToCommaText({L"APPNAME", L"Kite", L"DBPASSWORD", L"s3cret"});
+        request.Properties = ToCommaText({L"A00000001", L"TRUE", L"P00000001_1", L"Server=x;Pwd=s3cret"});
+        WriteBytes(request.PackagePath, "not a database: its edits fail quietly");
+    }
+    ~MsiRunner() override {
+        SetMsiInstaller(previous_);
+        SetMsiBusyRetryInterval(3141);
+        Trace().SetFileName(L"");
+    }
+    int Run() { return RunMsiThreadAndWait(request, errorText); }
+
+    TempDir dir;
+    TRecordingInstaller installer;
+    TMsiRunRequest request;
+    std::wstring errorText;
+
+private:
+    IMsiInstaller* previous_;
+};
+
+TEST_F(MsiRunner, ResultsOfTheInstaller) {
+    struct TCase {
+        UINT Result;
+        int Code;
+        std::wstring Error;
+    } cases[] = {{0, kMsiRunSucceeded, L""},
+                 {3010, kMsiRunRebootNeeded, L""},
+                 {1641, kMsiRunRebootNeeded, L""},
+                 {1603, kMsiRunFailed, SystemErrorText(1603)},
+                 {1602, kMsiRunFailed, SystemErrorText(1602)}};
+    for (const TCase& c : cases) {
+        installer.Results = {c.Result};
+        EXPECT_EQ(Run(), c.Code) << c.Result;
+        std::wstring expected = c.Error;
+        if (!expected.empty() && expected.find(L'.') == expected.size() - 1) expected.pop_back();
+        EXPECT_EQ(errorText, expected) << c.Result;
+    }
+    EXPECT_EQ(installer.Calls.back(), L"install " + request.PackagePath);
+    EXPECT_EQ(GlobalVariables().GetItem(L"VRYN_thFinished"), L"TRUE");
+}
+
+TEST_F(MsiRunner, ThePropertyFileLivesOnlyDuringTheRun) {
+    installer.Results = {1603};
+    Run();
+    EXPECT_NE(installer.PropertyFile.find("APPNAME\r\nKite\r\n$ex\r\n"), std::string::npos);
+    EXPECT_NE(installer.PropertyFile.find("P00000001_1\r\nServer=x;Pwd=s3cret\r\n$ex\r\n"), std::string::npos);
+    EXPECT_FALSE(FileExists(MsiPropertyFilePath(kCode)));
+
+    // One left in its place fails the run before the installer is asked.
+    WriteBytes(MsiPropertyFilePath(kCode), "planted");
+    installer.Calls.clear();
+    EXPECT_EQ(Run(), kMsiRunFailed);
+    EXPECT_NE(errorText.find(L"property file"), std::wstring::npos) << errorText;
+    EXPECT_TRUE(installer.Calls.empty());
+    EXPECT_EQ(ReadBytes(MsiPropertyFilePath(kCode)), "planted");
+    DeleteFileW(MsiPropertyFilePath(kCode).c_str());
+}
+
+TEST_F(MsiRunner, AskedAgainWhileAnotherInstallationRuns) {
+    installer.Results = {1618, 1618, 1618, 1618, 0};
+    std::vector<std::wstring> texts;
+    installer.OnInstall = [&] { texts.push_back(GlobalVariables().GetItem(L"VRYN_thProgressText")); };
+    EXPECT_EQ(Run(), kMsiRunSucceeded);
+    EXPECT_EQ(texts, (std::vector<std::wstring>{L"Windows Installer", L"Windows Installer.", L"Windows Installer..",
+                                                L"Windows Installer...", L"Windows Installer."}));
+}
+
+// A cancel while the installer is held ends the retries: the run failed.
+TEST_F(MsiRunner, ACancelEndsTheRetries) {
+    installer.Results = std::deque<UINT>(1000, 1618);
+    int asked = 0;
+    installer.OnInstall = [&] {
+        if (++asked == 3) GlobalVariables().SetItem(L"VRYN_thCancelled", L"TRUE");
+    };
+    EXPECT_EQ(Run(), kMsiRunCancelledFailed);
+    EXPECT_EQ(asked, 3);
+    EXPECT_FALSE(errorText.empty());
+}
+
+// Cancelled before the installer ran: nothing was installed, and the run
+// says so instead of reporting success.
+TEST_F(MsiRunner, ACancelBeforeTheInstallerRunsIsNoSuccess) {
+    struct TCancelling : TRecordingInstaller {
+        int QueryProductState(const std::wstring&) override {
+            GlobalVariables().SetItem(L"VRYN_thCancelled", L"TRUE");
+            return 2;
+        }
+    } cancelling;
+    SetMsiInstaller(&cancelling);
+    EXPECT_EQ(Run(), kMsiRunCancelledFailed);
+    EXPECT_TRUE(cancelling.Calls.empty());
+    EXPECT_FALSE(FileExists(MsiPropertyFilePath(kCode)));
+}
+
+TEST_F(MsiRunner, PatchesGetTheirSourcesFirst) {
+    request.PatchMode = true;
+    request.PackagePath = dir / L"setup.msp";
+    request.MediaDir = dir.Path() + L"\\";
+    WriteBytes(request.PackagePath, "patch");
+    EXPECT_EQ(Run(), kMsiRunSucceeded);
+    ASSERT_EQ(installer.Calls.size(), 4u);
+    wchar_t shortDir[MAX_PATH] = {};
+    GetShortPathNameW(request.MediaDir.c_str(), shortDir, MAX_PATH);
+    EXPECT_EQ(installer.Calls[1], L"source |" + std::wstring(shortDir));
+    EXPECT_EQ(installer.Calls[2].rfind(L"source ", 0), 0u);
+    EXPECT_NE(installer.Calls[2].find(L"\\"), std::wstring::npos) << "domain\\user";
+    EXPECT_EQ(installer.Calls[3], L"patch " + request.PackagePath);
+    EXPECT_EQ(installer.CommandLine.rfind(L"ADDLOCAL=ALL ", 0), 0u) << installer.CommandLine;
+}
+
+TEST_F(MsiRunner, TheTraceShowsNoSecret) {
+    const std::wstring trace = dir / L"logs\\trace.log";
+    Trace().SetFileName(trace);
+    Run();
+    const std::string bytes = ReadBytes(trace);
+    const std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+    EXPECT_NE(text.find(L"*** Variables ***\r\nAPPNAME,Kite,DBPASSWORD,********\r\n"), std::wstring::npos) << text;
+    EXPECT_NE(text.find(L"*** Properties ***\r\nA00000001,TRUE,P00000001_1,********\r\n"), std::wstring::npos);
+    EXPECT_NE(text.find(L"*** GUID ***\r\n" + std::wstring(kCode)), std::wstring::npos);
+    EXPECT_EQ(text.find(L"s3cret"), std::wstring::npos);
+    const std::vector<std::wstring> expected = {L"log " + std::to_wstring(0x3FDF), L"install " + request.PackagePath,
+                                                L"log 0"};
+    EXPECT_EQ(std::vector<std::wstring>(installer.Calls.begin() + 1, installer.Calls.end()), expected);
+}
+
+}  // namespace
+}  // namespace kf::test

@@ -1,0 +1,232 @@
+#include "workers/MsiDatabase.h"
+
+#include "engine/EngineValues.h"
+#include "engine/GuidText.h"
+#include "engine/NativeSettings.h"
+#include "engine/Platform.h"
+#include "engine/ScriptVariables.h"
+#include "engine/Text.h"
+#include "workers/MsiHandle.h"
+#include "workers/MsiSecrets.h"
+
+#include <msiquery.h>
+#include <wtypes.h>
+
+#include <initializer_list>
+
+namespace kf {
+
+namespace {
+
+constexpr UINT kRevisionNumber = 9, kTemplate = 7, kSchema = 14, kWordCount = 15;
+constexpr int kComponent64Bit = 0x100, kComponentKeepsBitness = 0x200;
+constexpr int kWordCountElevationNotRequired = 8, kWordCountCompressed = 2;
+
+// A record of text parameters, in the order of the query's markers.
+TMsiHandle Parameters(std::initializer_list<std::wstring_view> values) {
+    TMsiHandle record(MsiCreateRecord(static_cast<UINT>(values.size())));
+    UINT field = 1;
+    for (std::wstring_view value : values) MsiRecordSetStringW(record.Get(), field++, std::wstring(value).c_str());
+    return record;
+}
+
+// One statement: open, execute, close; a failure is left for the next.
+void RunStatement(MSIHANDLE database, const wchar_t* query, std::initializer_list<std::wstring_view> values) {
+    TMsiHandle view;
+    if (MsiDatabaseOpenViewW(database, query, view.Receive()) != ERROR_SUCCESS) return;
+    TMsiHandle parameters = Parameters(values);
+    MsiViewExecute(view.Get(), parameters.Get());
+    MsiViewClose(view.Get());
+}
+
+TMsiHandle OpenDirect(const std::wstring& packagePath) {
+    TMsiHandle database;
+    MsiOpenDatabaseW(packagePath.c_str(), reinterpret_cast<LPCWSTR>(uintptr_t{2}), database.Receive());  // direct
+    return database;
+}
+
+// Summary properties are written through a handle of their own, persisted
+// before the database is committed.
+template <typename Edit>
+void EditSummary(MSIHANDLE database, Edit&& edit) {
+    TMsiHandle summary;
+    if (MsiGetSummaryInformationW(database, nullptr, 4, summary.Receive()) != ERROR_SUCCESS) return;
+    edit(summary.Get());
+    MsiSummaryInfoPersist(summary.Get());
+}
+
+void SetSummaryText(MSIHANDLE summary, UINT property, const std::wstring& text) {
+    MsiSummaryInfoSetPropertyW(summary, property, VT_LPSTR, 0, nullptr, text.c_str());
+}
+
+// Every row of Query's single integer or text column through Change.
+template <typename Change>
+void UpdateEachRow(MSIHANDLE database, const wchar_t* query, Change&& change) {
+    TMsiHandle view;
+    if (MsiDatabaseOpenViewW(database, query, view.Receive()) != ERROR_SUCCESS) return;
+    if (MsiViewExecute(view.Get(), 0) == ERROR_SUCCESS) {
+        TMsiHandle record;
+        while (MsiViewFetch(view.Get(), record.Receive()) == ERROR_SUCCESS) {
+            change(record.Get());
+            MsiViewModify(view.Get(), MSIMODIFY_UPDATE, record.Get());
+        }
+    }
+    MsiViewClose(view.Get());
+}
+
+void WriteNewIdentity(MSIHANDLE database, const std::wstring& packagePath) {
+    const CompiledScriptValues& script = Engine().Script;
+    EditSummary(database, [&](MSIHANDLE summary) { SetSummaryText(summary, kRevisionNumber, script.RevisionCode); });
+    RunStatement(database, L"UPDATE `Property` SET `Value`=? WHERE `Property`=?", {script.ProductCode, L"ProductCode"});
+    MsiInstance().TransformedPackage = packagePath;
+}
+
+void WritePair(MSIHANDLE database, const std::wstring& name, const std::wstring& stored) {
+    const std::wstring value = ReplaceAll(NewlineTokensToCrlf(stored), L"'", L"$QUOTE$");
+    // The insert fails for a property the package has; the update sets it.
+    RunStatement(database, L"INSERT INTO `Property` (`Property`, `Value`) VALUES (?, ?)", {name, value});
+    RunStatement(database, L"UPDATE `Property` SET `Value`=? WHERE `Property`=?", {value, name});
+}
+
+std::wstring PropertyValue(MSIHANDLE database, std::wstring_view name) {
+    TMsiHandle view;
+    if (MsiDatabaseOpenViewW(database, L"SELECT `Value` FROM `Property` WHERE `Property`=?", view.Receive()) !=
+        ERROR_SUCCESS)
+        return {};
+    TMsiHandle parameters = Parameters({name});
+    TMsiHandle row;
+    std::wstring value;
+    if (MsiViewExecute(view.Get(), parameters.Get()) == ERROR_SUCCESS &&
+        MsiViewFetch(view.Get(), row.Receive()) == ERROR_SUCCESS)
+        value = RecordText(row.Get(), 1);
+    MsiViewClose(view.Get());
+    return value;
+}
+
+void HideSecretPairs(MSIHANDLE database, const std::vector<std::wstring>& names) {
+    if (names.empty()) return;
+    std::wstring hidden = PropertyValue(database, L"MsiHiddenProperties");
+    for (const std::wstring& name : names) hidden += (hidden.empty() ? L"" : L";") + name;
+    RunStatement(database, L"INSERT INTO `Property` (`Property`, `Value`) VALUES (?, ?)",
+                 {L"MsiHiddenProperties", hidden});
+    RunStatement(database, L"UPDATE `Property` SET `Value`=? WHERE `Property`=?", {hidden, L"MsiHiddenProperties"});
+}
+
+}  // namespace
+
+std::wstring ReadPackageProperty(const std::wstring& packagePath, std::wstring_view name) {
+    TMsiHandle database;
+    if (MsiOpenDatabaseW(packagePath.c_str(), nullptr /* read-only */, database.Receive()) != ERROR_SUCCESS) return {};
+    return PropertyValue(database.Get(), name);
+}
+
+TMsiInstanceState& MsiInstance() {
+    static TMsiInstanceState state;
+    return state;
+}
+
+void SetPackageProperties(const std::wstring& packagePath, const TMsiSecrets& secrets) {
+    TMsiInstanceState& instance = MsiInstance();
+    if (instance.NewInstance && !instance.ComponentIdsRenewed) {
+        instance.ComponentIdsRenewed = true;
+        UpdateComponentIds(packagePath);
+    }
+    auto& pending = PendingMsiStringPairs();
+    if (!pending) return;
+    const TMsiStringPairs pairs = std::move(*pending);
+    pending.reset();
+    TMsiHandle database = OpenDirect(packagePath);
+    if (!database) return;
+    for (size_t i = 0; i < pairs.Names.size(); ++i) {
+        if (i + 1 == pairs.Names.size() && instance.NewInstance) WriteNewIdentity(database.Get(), packagePath);
+        WritePair(database.Get(), pairs.Names[i], pairs.Values[i]);
+    }
+    HideSecretPairs(database.Get(), secrets.SecretNames(pairs.Names, pairs.Values));
+    MsiDatabaseCommit(database.Get());
+}
+
+void UpdateComponentIds(const std::wstring& packagePath) {
+    TMsiHandle database = OpenDirect(packagePath);
+    if (!database) return;
+    UpdateEachRow(database.Get(), L"SELECT `ComponentId` FROM `Component`",
+                  [](MSIHANDLE row) { MsiRecordSetStringW(row, 1, NewUpperGuid().c_str()); });
+    MsiDatabaseCommit(database.Get());
+}
+
+std::wstring PlatformPartFor(std::wstring_view current, std::wstring_view platform, bool arm64, bool& matched) {
+    matched = false;
+    std::wstring part(current);
+    auto want = [&](std::wstring_view name) {
+        if (part == name) {
+            matched = true;
+        } else {
+            part = name;
+        }
+    };
+    if (platform == L"Win32") want(L"Intel");
+    if (platform == L"ia64") want(L"Intel64");
+    if (platform == L"x64") want(L"x64");
+    if (arm64 && platform == L"x64") {
+        if (part == L"Arm64") {
+            matched = true;
+        } else {
+            part = L"Arm64";
+        }
+    }
+    return part;
+}
+
+int ComponentAttributesFor(int attributes, std::wstring_view platform) {
+    const int plain = attributes & ~(kComponent64Bit | kComponentKeepsBitness);
+    if (platform != L"Win32" && !(attributes & kComponentKeepsBitness)) return plain | kComponent64Bit;
+    return plain;
+}
+
+void SetPackagePlatform(const std::wstring& packagePath, std::wstring_view platform) {
+    TMsiHandle database = OpenDirect(packagePath);
+    if (!database) return;
+    const bool arm64 = IsArm64Host(false);
+    bool matched = false;
+    EditSummary(database.Get(), [&](MSIHANDLE summary) {
+        std::wstring text(260, L'\0');
+        DWORD size = static_cast<DWORD>(text.size());
+        UINT type = 0;
+        INT number = 0;
+        FILETIME time{};
+        if (MsiSummaryInfoGetPropertyW(summary, kTemplate, &type, &number, &time, text.data(), &size) == ERROR_SUCCESS)
+            text.resize(size);
+        else
+            text.clear();
+        auto [part, languages] = SplitAtSeparator(text, L";");
+        SetSummaryText(summary, kTemplate, PlatformPartFor(part, platform, arm64, matched) + L";" + languages);
+        if (arm64) MsiSummaryInfoSetPropertyW(summary, kSchema, VT_I4, 500, nullptr, nullptr);
+    });
+    MsiDatabaseCommit(database.Get());
+    if (matched) return;
+    const std::wstring kept(platform);
+    UpdateEachRow(database.Get(), L"SELECT `Attributes` FROM `Component`", [&](MSIHANDLE row) {
+        MsiRecordSetInteger(row, 1, ComponentAttributesFor(MsiRecordGetInteger(row, 1), kept));
+    });
+    MsiDatabaseCommit(database.Get());
+}
+
+// The word count says the package needs no elevation. Whether its files
+// are compressed stays as the package says: without that bit, Windows
+// Installer would look for a compressed package's files beside it.
+void SetSummaryWordCount(const std::wstring& packagePath) {
+    TMsiHandle database = OpenDirect(packagePath);
+    if (!database) return;
+    EditSummary(database.Get(), [](MSIHANDLE summary) {
+        UINT type = 0;
+        INT count = 0;
+        FILETIME time{};
+        DWORD size = 0;
+        if (MsiSummaryInfoGetPropertyW(summary, kWordCount, &type, &count, &time, nullptr, &size) != ERROR_SUCCESS)
+            count = 0;
+        MsiSummaryInfoSetPropertyW(summary, kWordCount, VT_I4,
+                                   kWordCountElevationNotRequired | (count & kWordCountCompressed), nullptr, nullptr);
+    });
+    MsiDatabaseCommit(database.Get());
+}
+
+}  // namespace kf

@@ -1,0 +1,46 @@
+#pragma once
+// Edits of a Windows Installer package before it runs, in place: the
+// properties the script's install commands recorded, a new identity for a
+// new instance of the product, the platform of the engine's 64-bit mode and
+// the summary word count. Every value reaches the database as a query
+// parameter, never as part of the query's text. Failures are not reported:
+// the package then runs as it was.
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace kf {
+
+class TMsiSecrets;
+
+// "Transform Instance" asks for a new instance: the package's components
+// get new identifiers once, and it gets the script's product and revision
+// codes; TransformedPackage then names the package that was changed.
+struct TMsiInstanceState {
+    bool NewInstance = false;
+    bool ComponentIdsRenewed = false;
+    std::wstring TransformedPackage;
+};
+TMsiInstanceState& MsiInstance();
+
+// Writes and then drops the pending pairs (PendingMsiStringPairs): a value's
+// "$NEWLINE$" becomes CR LF and its "'" becomes "$QUOTE$", as the packages'
+// custom actions read them. The names of secret pairs join the package's
+// "MsiHiddenProperties", so that Windows Installer does not log them.
+void SetPackageProperties(const std::wstring& packagePath, const TMsiSecrets& secrets);
+// A value of the package's Property table; empty when it has none.
+std::wstring ReadPackageProperty(const std::wstring& packagePath, std::wstring_view name);
+void UpdateComponentIds(const std::wstring& packagePath);
+// Platform: "Win32", "ia64" or "x64".
+void SetPackagePlatform(const std::wstring& packagePath, std::wstring_view platform);
+void SetSummaryWordCount(const std::wstring& packagePath);
+
+// The template's platform part for the engine's platform (the part before
+// the ";" of the summary's template); Matched when it already was.
+std::wstring PlatformPartFor(std::wstring_view current, std::wstring_view platform, bool arm64, bool& matched);
+// A component's attributes for the platform: 64-bit unless it is a 32-bit
+// platform or the component is marked to keep its own bitness.
+int ComponentAttributesFor(int attributes, std::wstring_view platform);
+
+}  // namespace kf

@@ -1,0 +1,43 @@
+#include "workers/MsiSecrets.h"
+
+#include "engine/ScriptVariables.h"
+#include "engine/Text.h"
+
+#include <algorithm>
+
+namespace kf {
+
+TMsiSecrets::TMsiSecrets(const std::vector<std::wstring>& variablePairs, std::wstring_view hidden) {
+    for (const std::wstring& name : FromDelimitedText(hidden, L';'))
+        if (!name.empty()) hidden_.push_back(name);
+    for (size_t i = 0; i + 1 < variablePairs.size(); i += 2)
+        if (IsSecretName(variablePairs[i]) && !variablePairs[i + 1].empty()) values_.push_back(variablePairs[i + 1]);
+}
+
+bool TMsiSecrets::IsSecretName(std::wstring_view name) const {
+    if (FindText(name, L"PASSWORD") != std::wstring::npos) return true;
+    return std::any_of(hidden_.begin(), hidden_.end(), [&](const std::wstring& h) { return SameText(h, name); });
+}
+
+bool TMsiSecrets::IsSecret(std::wstring_view name, std::wstring_view value) const {
+    if (IsSecretName(name)) return true;
+    return std::any_of(values_.begin(), values_.end(),
+                       [&](const std::wstring& secret) { return value.find(secret) != std::wstring_view::npos; });
+}
+
+std::wstring TMsiSecrets::MaskedCommaText(const std::vector<std::wstring>& pairs) const {
+    std::vector<std::wstring> masked = pairs;
+    for (size_t i = 0; i + 1 < masked.size(); i += 2)
+        if (IsSecret(masked[i], masked[i + 1])) masked[i + 1] = kMaskedValue;
+    return ToCommaText(masked);
+}
+
+std::vector<std::wstring> TMsiSecrets::SecretNames(const std::vector<std::wstring>& names,
+                                                   const std::vector<std::wstring>& values) const {
+    std::vector<std::wstring> secret;
+    for (size_t i = 0; i < names.size() && i < values.size(); ++i)
+        if (IsSecret(names[i], values[i])) secret.push_back(names[i]);
+    return secret;
+}
+
+}  // namespace kf
