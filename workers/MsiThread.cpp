@@ -293,7 +293,8 @@ int RunMsiThreadAndWait(const TMsiRunRequest& request, std::wstring& errorText) 
         // Windows Installer hears of a cancel through the progress callback.
         if (IsTrueText(Stored(L"VRYN_IsCancelled"))) MsiSlot().Thread->Terminate();
     }
-    WaitForSingleObject(MsiSlot().Thread->Handle(), INFINITE);
+    // The thread is past its work; its own end still wants the main thread.
+    while (!MsiSlot().Finished) WaitThreadPumping(MsiSlot().Thread->Handle());
     WorkerBusy = false;
     errorText = run.ErrorText;
     return ResultCode(run);

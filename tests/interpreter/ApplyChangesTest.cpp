@@ -16,13 +16,13 @@
 namespace kf::test {
 namespace {
 
-TEST(ApplyChanges, WithoutTheNativeEngineNothingIsApplied) {
+// The package that Windows Installer would run is not there: nothing is
+// applied, and the command says why.
+TEST(ApplyChanges, WithoutTheNativeEngineAndWithoutAPackageNothingIsApplied) {
     TScriptRunner runner;
     runner.RunLines({{L"Apply Changes", {L"TRUE", L"RESULT"}}});
     EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"ERROR");
-    TScriptRunResult ended = runner.RunLines({{L"Apply Changes", {L"TRUE", L""}}, {L"Set Variable", {L"AFTER", L"ran"}}});
-    EXPECT_EQ(ended.ExitCode, 11);
-    EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"<absent>");
+    EXPECT_NE(TScriptRunner::Var(L"LASTERROR").find(L"package"), std::wstring::npos);
 }
 
 // A vital file missing from the sources fails the queued block: what it

@@ -188,8 +188,18 @@ TEST_F(InstallCommandsTest, WithoutTheNativeEngineTheLinesAreRecorded) {
     runner.RunLines(lines);
 
     EXPECT_FALSE(IsExistingFolder(target));
-    std::vector<std::wstring> expected = {L"A0000000A", L"TRUE", L"P0000000A_1", target, L"A0000000B", L"TRUE"};
+    // Every install line is first recorded as not run, then the lines that ran.
+    std::vector<std::wstring> expected = {L"A0000000A", L"FALSE", L"A0000000B", L"FALSE", L"A0000000A", L"TRUE",
+                                          L"P0000000A_1", target, L"A0000000B", L"TRUE"};
     EXPECT_EQ(DeferredCommandList(), expected);
+    // The package's Property table gets the same pairs.
+    ASSERT_TRUE(PendingMsiStringPairs().has_value());
+    std::vector<std::wstring> pairs;
+    for (size_t i = 0; i < PendingMsiStringPairs()->Names.size(); ++i) {
+        pairs.push_back(PendingMsiStringPairs()->Names[i]);
+        pairs.push_back(PendingMsiStringPairs()->Values[i]);
+    }
+    EXPECT_EQ(pairs, expected);
 }
 
 }  // namespace
