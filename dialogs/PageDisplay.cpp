@@ -1,13 +1,17 @@
 #include "dialogs/PageDisplay.h"
 
+#include <algorithm>
+
 #include "dialogs/PageBuffering.h"
 #include "dialogs/PageForm.h"
 #include "dialogs/PagePreparation.h"
 #include "dialogs/PageRegistry.h"
+#include "dialogs/PageTransition.h"
 #include "dialogs/ServiceForm.h"
 #include "dialogs/Transition.h"
 #include "engine/CurrentFolder.h"
 #include "engine/ScriptVariables.h"
+#include "engine/Text.h"
 #include "engine/Taskbar.h"
 #include "ui/Application.h"
 
@@ -52,6 +56,38 @@ void PlacePage(TPoolTemplate& page) {
     state.Recentre = false;
 }
 
+// "FX" asks for a transition: exactly "SLIDE" or "FADE".
+bool WantsTransition() {
+    std::wstring fx = GetScriptVariable(L"FX");
+    return fx == L"SLIDE" || fx == L"FADE";
+}
+
+// The next page over the previous one: made transparent and shown, the
+// pictures of the two animated on the previous page's window, then the
+// next page opaque where the previous one stood.
+void RunTransition(TPoolTemplate& previous, TPoolTemplate& page) {
+    TTransitionEffect effect = GetScriptVariable(L"FX") == L"FADE"   ? TTransitionEffect::CrossFade
+                               : GetScriptVariable(L"WIZARD") == L"BACK" ? TTransitionEffect::SlideRight
+                                                                        : TTransitionEffect::SlideLeft;
+    DisableFormTransitions(previous.Handle());
+    DisableFormTransitions(page.Handle());
+    POINT position{previous.Left(), previous.Top()};
+    SetFormOpacity(page, true, 0);
+    HideGlassCaption(page);
+    if (GetScriptVariable(L"FXGROUND") == L"BACKGROUND") page.Show();
+    else ShowFormNoActivate(page);
+    // Painted before its picture is taken; input waits for the page's own
+    // loop, so that nothing acts on a page half shown.
+    RedrawWindow(page.Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    long long duration = 0;
+    if (!TryTextToInt(GetScriptVariable(L"FXTIME"), duration)) duration = 1000;
+    ExecuteTransition(previous, page, static_cast<int>(std::clamp(duration, -1LL, 60000LL)), effect,
+                      TTransitionEasing::Spline, previous.ClientRect());
+    page.SetBounds(position.x, position.y, page.Width(), page.Height());
+    SetFormOpacity(page, false, 255);
+    EnableFormTransitions(page.Handle());
+}
+
 void ShowPage(TPoolTemplate& page) {
     SetModelessPageWindow(page.Handle());
     if (page.WatchedMemo) page.WatchEndOfText(*page.WatchedMemo);
@@ -59,6 +95,9 @@ void ShowPage(TPoolTemplate& page) {
     // While the setup sits in the notification area the page waits there
     // until the tray icon brings it back.
     if (ImageListPool().TrayRestore) return;
+    TPoolTemplate* previous = ShownPage();
+    if (previous && previous != &page && previous->HandleAllocated() && previous->Visible() && WantsTransition())
+        RunTransition(*previous, page);
     page.Show();
     SetForegroundWindow(page.Handle());
     ImageListPool().TimerWin7.SetEnabled(true);
@@ -68,8 +107,12 @@ void ShowPage(TPoolTemplate& page) {
 void TakeDownPrevious(TPoolTemplate& page) {
     TPoolTemplate* previous = ShownPage();
     if (previous && previous != &page) {
+        // After a transition the previous page leaves without being seen again.
+        bool transparent = WantsTransition() && previous->HandleAllocated();
+        if (transparent) SetFormOpacity(*previous, true, 0);
         previous->CanClosePage = true;
         previous->Hide();
+        if (transparent) SetFormOpacity(*previous, false, 255);
     }
     HideWindow(previous && previous != &page ? Display().ShownWindow : nullptr);
     if (DetachedPageWindow() != page.Handle()) HideWindow(DetachedPageWindow());

@@ -47,9 +47,10 @@ void Walk(const TWizardDriver& user, const std::wstring& shots) {
     HWND licence = user.WaitForPage(L"Licence agreement");
     user.Screenshot(licence, shots + L"\\3-licence.png");
     user.ScrollToEnd(user.OnlyChild(licence, L"Edit"));
-    HWND accept = Button(user, licence, L"I &accept the licence");
+    // A Qz check box: a window of its own class that takes mouse clicks.
+    HWND accept = user.Child(licence, L"TQzCheckBox", L"I &accept the licence");
     user.WaitUntil([&] { return IsWindowEnabled(accept); }, "I accept enabled");
-    user.Click(accept);
+    user.ClickInto(accept);
     HWND next = Button(user, licence, L"&Next >");
     user.WaitUntil([&] { return IsWindowEnabled(next); }, "Next enabled");
     user.Screenshot(licence, shots + L"\\4-licence-accepted.png");

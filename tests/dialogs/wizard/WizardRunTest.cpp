@@ -29,6 +29,10 @@ std::vector<std::wstring> WizardLog(const TPackageRun& run) {
 // that far removes it again, so that the next run is a first install.
 void RemoveDemo(TPackageRun& run) { EXPECT_EQ(run.Run(L"/s REMOVE=TRUE"), 0u); }
 
+// The page transitions have a test program of their own; here they would
+// only add their time.
+constexpr const wchar_t* kNoTransitions = L"FX=NONE";
+
 // Screenshots for reviewers, beside the test program.
 const std::wstring kShotFolder = std::wstring(KF_BUILT_FIXTURES) + L"\\..";
 std::wstring Shot(const wchar_t* page) { return kShotFolder + L"\\wizard-" + page + L".png"; }
@@ -49,6 +53,11 @@ HWND Button(const TWizardDriver& user, HWND page, std::wstring_view caption) {
     return user.Child(page, L"Button", caption);
 }
 
+// The licence's Qz check box: a window of its own class that takes mouse clicks.
+HWND AcceptBox(const TWizardDriver& user, HWND licence) {
+    return user.Child(licence, L"TQzCheckBox", L"I &accept the licence");
+}
+
 HWND NextFromWelcome(const TWizardDriver& user) {
     user.Click(Button(user, user.WaitForPage(L"Welcome"), L"&Next >"));
     return user.WaitForPage(L"Licence agreement");
@@ -56,7 +65,7 @@ HWND NextFromWelcome(const TWizardDriver& user) {
 
 TEST(DemoWizard, AUserWalksThroughTheRealPages) {
     TPackageRun run(L"demo");
-    DWORD exitCode = Drive(run.Start(L""), [](const TWizardDriver& user) {
+    DWORD exitCode = Drive(run.Start(kNoTransitions), [](const TWizardDriver& user) {
         HWND welcome = user.WaitForPage(L"Welcome");
         user.Screenshot(welcome, Shot(L"welcome"));
         user.Click(Button(user, welcome, L"Read &me first"));
@@ -67,7 +76,7 @@ TEST(DemoWizard, AUserWalksThroughTheRealPages) {
 
         // The licence: "I accept" waits for the end of the text, Next for the tick.
         HWND licence = NextFromWelcome(user);
-        HWND accept = Button(user, licence, L"I &accept the licence");
+        HWND accept = AcceptBox(user, licence);
         HWND next = Button(user, licence, L"&Next >");
         EXPECT_FALSE(IsWindowEnabled(accept));
         EXPECT_FALSE(IsWindowEnabled(next));
@@ -75,7 +84,7 @@ TEST(DemoWizard, AUserWalksThroughTheRealPages) {
         user.ScrollToEnd(user.OnlyChild(licence, L"Edit"));
         user.WaitUntil([&] { return IsWindowEnabled(accept); }, "I accept enabled");
         EXPECT_FALSE(IsWindowEnabled(next));
-        user.Click(accept);
+        user.ClickInto(accept);
         user.WaitUntil([&] { return IsWindowEnabled(next); }, "Next enabled");
         user.Screenshot(licence, Shot(L"licence-accepted"));
         user.Click(Button(user, licence, L"< &Back"));
@@ -83,7 +92,7 @@ TEST(DemoWizard, AUserWalksThroughTheRealPages) {
         // The right arrow is Next; shown again, the page keeps the answer.
         user.PressKey(Button(user, user.WaitForPage(L"Welcome"), L"&Next >"), VK_RIGHT);
         licence = user.WaitForPage(L"Licence agreement");
-        EXPECT_EQ(SendMessageW(Button(user, licence, L"I &accept the licence"), BM_GETCHECK, 0, 0), BST_CHECKED);
+        EXPECT_EQ(SendMessageW(AcceptBox(user, licence), BM_GETCHECK, 0, 0), BST_CHECKED);
         next = Button(user, licence, L"&Next >");
         EXPECT_TRUE(IsWindowEnabled(next));
         user.Click(next);
@@ -126,7 +135,7 @@ TEST(DemoWizard, AUserWalksThroughTheRealPages) {
 // "Yes" ends the run.
 TEST(DemoWizard, CancelAsksAndEndsTheRun) {
     TPackageRun run(L"demo");
-    DWORD exitCode = Drive(run.Start(L""), [](const TWizardDriver& user) {
+    DWORD exitCode = Drive(run.Start(kNoTransitions), [](const TWizardDriver& user) {
         HWND licence = NextFromWelcome(user);
         user.Click(Button(user, licence, L"Cancel"));
         HWND box = user.WaitForDialogBox();
@@ -154,7 +163,7 @@ TEST(DemoWizard, TheSplashAndTheStartupWindowAreGoneBeforeTheFirstPage) {
     for (const wchar_t* name : {L"\\splash.png", L"\\startup-window.png"}) DeleteFileW((kShotFolder + name).c_str());
 
     TStartupSighting seen;
-    DWORD exitCode = Drive(run.Start(L""), [&](const TWizardDriver& user) {
+    DWORD exitCode = Drive(run.Start(kNoTransitions), [&](const TWizardDriver& user) {
         HWND welcome = user.WaitForFirstPage(L"Welcome", kShotFolder, seen);
         user.Click(Button(user, welcome, L"Cancel"));
         user.Click(Button(user, user.WaitForDialogBox(), L"&Yes"));
@@ -191,7 +200,7 @@ TEST(DemoWizard, ASilentRunShowsNoPageAndGoesOnAtOnce) {
 // shows the chosen language's texts. Silently it asks nothing.
 TEST(LanguageChoice, TheChosenLanguageTranslatesTheFirstPage) {
     TPackageRun run(L"languages");
-    DWORD exitCode = Drive(run.Start(L""), [](const TWizardDriver& user) {
+    DWORD exitCode = Drive(run.Start(kNoTransitions), [](const TWizardDriver& user) {
         HWND choice = user.WaitForPage(L"Select Setup Language");
         HWND combo = user.OnlyChild(choice, L"ComboBox");
         SendMessageW(combo, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"Deutsch"));
