@@ -55,8 +55,14 @@ void TAlphaBitmapWrapper::Init(HDC reference, TFill fill) {
     dc_ = CreateCompatibleDC(reference);
     if (!dc_) throw ETransparentCanvasException(L"Cannot create device context");
     BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width_, topDown_ ? -height_ : height_, 1, 32, BI_RGB};
-    info.bmiHeader.biSizeImage = static_cast<DWORD>(width_) * static_cast<DWORD>(height_) * 4;
+    BITMAPINFOHEADER& header = info.bmiHeader;
+    header.biSize = sizeof header;
+    header.biWidth = width_;
+    header.biHeight = topDown_ ? -height_ : height_;
+    header.biPlanes = 1;
+    header.biBitCount = 32;
+    header.biCompression = BI_RGB;
+    header.biSizeImage = static_cast<DWORD>(width_) * static_cast<DWORD>(height_) * 4;
     void* bits = nullptr;
     bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     bits_ = static_cast<uint32_t*>(bits);

@@ -60,6 +60,9 @@ private:
     bool middleSeen_ = false;
 };
 
+TPoolTemplate* waitingPage = nullptr;
+void CALLBACK CancelWaitingPage(HWND, UINT, UINT_PTR, DWORD) { waitingPage->PageResult = 2; }
+
 class Transitions : public testing::Test {
 protected:
     void SetUp() override {
@@ -159,8 +162,8 @@ TEST_F(Transitions, AClickDuringTheTransitionEndsTheNewPageAfterIt) {
     });
     PrepareDialogPage(L"2");
     // Should the click be lost, the page ends as cancelled instead of waiting forever.
-    static TPoolTemplate* waiting = second;
-    UINT_PTR guard = SetTimer(nullptr, 0, 5000, [](HWND, UINT, UINT_PTR, DWORD) { waiting->PageResult = 2; });
+    waitingPage = second;
+    UINT_PTR guard = SetTimer(nullptr, 0, 5000, &CancelWaitingPage);
     EXPECT_EQ(ShowDialogPage(L"2", action, true), 6);
     KillTimer(nullptr, guard);
     EXPECT_GT(clock.pauses, 0);
