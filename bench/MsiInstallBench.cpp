@@ -1,0 +1,37 @@
+// Installs ("install") or removes ("remove") a Windows Installer package
+// through the engine's runner, as "Apply Changes" does with the native
+// engine off, for bench/msi_install.sh. The package gets InstallDir as its
+// "INSTALLDIR" through the engine's recorded properties. Exit code 0 on
+// success.
+#include "engine/EngineValues.h"
+#include "engine/NativeSettings.h"
+#include "engine/ScriptVariables.h"
+#include "workers/MsiDatabase.h"
+#include "workers/MsiThread.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+int wmain(int argc, wchar_t** argv) {
+    using namespace kf;
+    if (argc != 5) {
+        std::fwprintf(stderr, L"usage: msi_install_bench install|remove PACKAGE INSTALLDIR DATADIR\n");
+        return 2;
+    }
+    SetSilent(true);
+    GlobalVariables();
+    TMsiRunRequest request;
+    request.PackagePath = argv[2];
+    request.ProductCode = ReadPackageProperty(request.PackagePath, L"ProductCode");
+    request.Install = std::wstring(argv[1]) == L"install";
+    request.DataDir = argv[4];
+    request.Variables = ToCommaText({L"SILENT", L"TRUE"});
+    Engine().Script.ProductCode = request.ProductCode;
+    AddMsiStringPair(L"INSTALLDIR", argv[3]);
+    std::wstring error;
+    const int code = RunMsiThreadAndWait(request, error);
+    if (code != kMsiRunSucceeded) std::fwprintf(stderr, L"failed (%d): %ls\n", code, error.c_str());
+    return code == kMsiRunSucceeded ? 0 : 1;
+}
