@@ -145,7 +145,10 @@ TEST_F(FileTreeTest, FindAllFilesNeverEntersALink) {
 }
 
 TEST_F(FileTreeTest, FindAllFilesCancelled) {
-    WorkerWatchdogs().tfafTimer.SetInterval(20);
+    // The search stops by itself when it sees the cancel; the watchdog only
+    // backs that up. Killed mid-search instead, the thread could die holding
+    // the heap's lock and leave the test waiting on it.
+    WorkerWatchdogs().tfafTimer.SetInterval(1000);
     runner.RunLines({{L"Set Variable", {L"ABORTONERROR", L"FALSE"}},
                      {L"Set Variable", {L"VRYN_IsCancelled", L"TRUE"}},
                      {L"Find All Files", {root + L"\\*.*", L"TRUE", L"TRUE", L"FOUND"}},
