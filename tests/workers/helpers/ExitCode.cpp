@@ -2,6 +2,8 @@
 // exits with CODE. CODE "env:NAME" takes the code from the environment
 // variable NAME; "exists:FILE" exits 0 when FILE exists (relative to the
 // working folder), else 1. A windowless program: no console appears.
+// Before it sleeps it sets the event "kf-exitcode-ready-PID" when its
+// starter made one, so the starter knows it is past its start-up.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -25,6 +27,11 @@ int CodeOf(const std::wstring& argument) {
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     int count = 0;
     wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    const std::wstring ready = L"kf-exitcode-ready-" + std::to_wstring(GetCurrentProcessId());
+    if (HANDLE event = OpenEventW(EVENT_MODIFY_STATE, FALSE, ready.c_str())) {
+        SetEvent(event);
+        CloseHandle(event);
+    }
     if (count > 2) Sleep(static_cast<DWORD>(_wtoi(arguments[2])));
     return count > 1 ? CodeOf(arguments[1]) : 0;
 }
