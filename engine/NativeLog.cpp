@@ -41,6 +41,7 @@ constexpr TNativeLogAction kActions[] = {
     {L"Move File", L"Move File Back", 1024},
     {L"Replace INI Entry", L"Restore INI Entry", 10240},
     {kReplaceAssociation, L"Delete Registry", 512},
+    {L"Change Service", L"Restore Service", 5120},
 };
 constexpr std::wstring_view kRestoreRegistry = L"Restore Registry";
 constexpr std::wstring_view kRestoreAssociation = L"Restore Association";

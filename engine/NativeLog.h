@@ -37,7 +37,9 @@ struct TNativeLogAction {
 // Registry" (root and computer, key, name, then the former value as the
 // registry tree's fields); an "Edit INI File" that replaces or deletes a
 // value by "Restore INI Entry" (file, section, key, the former value, and
-// "TRUE" when an uninstall removes the key).
+// "TRUE" when an uninstall removes the key); a change of a service's
+// configuration by "Restore Service" (the service name, then the former
+// setting as ServiceSettingFields gives it).
 // A string value of a file association (root and computer, key, name, the
 // data written) is logged as "Write Registry" is, except that over another
 // program's value its undo is "Restore Association" (root and computer,

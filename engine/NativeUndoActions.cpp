@@ -12,8 +12,10 @@
 #include "engine/RegistryTree.h"
 #include "engine/RestartFiles.h"
 #include "engine/ScriptVariables.h"
+#include "engine/ServiceControl.h"
 #include "engine/SystemError.h"
 #include "engine/Text.h"
+#include "engine/ThreadProgress.h"
 #include "engine/TraceLog.h"
 #include "engine/UserToken.h"
 #include "engine/WinHandle.h"
@@ -244,24 +246,55 @@ void UnregisterFileEntry(TUndoStep& step) {
 // its progress step and reports nothing, as a failed removal does.
 void RemoveAssemblyEntry(TUndoStep& step) { step.Progress(L"GAC: " + step.Field(0)); }
 
+// Opens the manager and the service in retry loops; Gone tells that the
+// service no longer exists (no failure).
+bool OpenRecordedService(TUndoStep& step, const std::wstring& name, TServiceHandle& manager, TServiceHandle& service,
+                         bool& gone) {
+    gone = false;
+    return step.RetryLoop(name, [&] {
+               manager.Reset(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+               return manager ? 0 : GetLastError();
+           }) &&
+           step.RetryLoop(name, [&] {
+               service.Reset(OpenServiceW(manager.Get(), name.c_str(), SERVICE_ALL_ACCESS));
+               gone = !service && GetLastError() == ERROR_SERVICE_DOES_NOT_EXIST;
+               return service || gone ? 0 : GetLastError();
+           });
+}
+
+// The service is stopped before it is deleted: a running one would stay
+// until the next restart, with its program locked against the removal of
+// its files.
 void DeleteServiceEntry(TUndoStep& step) {
     std::wstring name = step.Field(0);
     TServiceHandle manager, service;
     bool gone = false;
-    bool deleted =
-        step.RetryLoop(name, [&] {
-            manager.Reset(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
-            return manager ? 0 : GetLastError();
-        }) &&
-        step.RetryLoop(name, [&] {
-            service.Reset(OpenServiceW(manager.Get(), name.c_str(), SERVICE_ALL_ACCESS));
-            // A service already deleted is done.
-            gone = !service && GetLastError() == ERROR_SERVICE_DOES_NOT_EXIST;
-            return service || gone ? 0 : GetLastError();
-        }) &&
-        (gone || step.RetryLoop(name, [&] { return DeleteService(service.Get()) ? 0 : GetLastError(); }));
-    if (deleted) DetailLine(name, false);
+    if (OpenRecordedService(step, name, manager, service, gone) && !gone) {
+        bool stopped = step.RetryLoop(name, [&] {
+            return StopServiceAndWait(service.Get(), [&] { return step.StopRequested(); });
+        });
+        if ((stopped || !step.Abort) &&
+            step.RetryLoop(name, [&] { return DeleteService(service.Get()) ? 0 : GetLastError(); }))
+            DetailLine(name, false);
+    } else if (gone) {
+        DetailLine(name, false);
+    }
     step.Progress(name);
+}
+
+// A setting of a service that the install changed; nothing to put back
+// when the service is gone.
+void RestoreServiceEntry(TUndoStep& step) {
+    std::wstring name = step.Field(0);
+    TServiceHandle manager, service;
+    bool gone = false;
+    TServiceSetting former = ServiceSettingFromFields({step.Fields.begin() + std::min<size_t>(1, step.Fields.size()),
+                                                       step.Fields.end()});
+    std::wstring object = name + L", " + IntToText(former.Level);
+    if (OpenRecordedService(step, name, manager, service, gone) && !gone &&
+        step.RetryLoop(object, [&] { return ChangeServiceSetting(service.Get(), former); }))
+        DetailLine(object, false);
+    step.Progress(object);
 }
 
 void DeleteOdbcDriverEntry(TUndoStep& step) {
@@ -383,6 +416,7 @@ const TUndoOperation kOperations[] = {
     {L"Unregister File", false, UnregisterFileEntry},
     {L"Remove Assembly", false, RemoveAssemblyEntry},
     {L"Delete Service", false, DeleteServiceEntry},
+    {L"Restore Service", true, RestoreServiceEntry},
     {L"Delete ODBC Driver", true, DeleteOdbcDriverEntry},
     {L"Remove ODBC DSN", true, RemoveOdbcDsnEntry},
     {L"Delete Environment", true, DeleteEnvironmentEntry},
@@ -420,6 +454,8 @@ bool TUndoStep::RetryLoop(std::wstring_view object, const std::function<DWORD()>
         if (Abort || !retry) return false;
     }
 }
+
+bool TUndoStep::StopRequested() { return !host_.AddNativeProgress(kProgressKeepText, 0); }
 
 void TUndoStep::Progress(std::wstring_view text, long long weight) {
     if (!host_.AddNativeProgress(text, weight)) Stopped = true;

@@ -33,6 +33,8 @@ public:
     bool RetryLoop(std::wstring_view object, const std::function<DWORD()>& action,
                    const std::function<bool()>& stillPresent = nullptr);
     void Progress(std::wstring_view text, long long weight);
+    // Whether the replay has been asked to stop (a progress step of nothing).
+    bool StopRequested();
     void Progress(std::wstring_view text) { Progress(text, weight_); }
     // Deletes a file; one in use is set aside or deleted at the next restart.
     // With OverridePermissions the user takes the file over for the attempt.

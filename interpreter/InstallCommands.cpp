@@ -2,7 +2,8 @@
 // "Copy/Move Local Files", "Delete Files") and configuration ("Write
 // Registry", "Edit INI File", "Set Environment", "Create ODBC DSN",
 // "Install ODBC Driver"), shortcut files ("Create Shortcut"), file types
-// ("Create File Type"), and "Set 64
+// ("Create File Type"), services ("Install Service", "Control Service",
+// "Configure Service", "Configure Service Failure"), and "Set 64
 // Bit Mode", which picks the platform they work for. With the native engine on
 // they run at once or are queued (NativeQueuedActions); with it off they
 // are recorded for Windows Installer as deferred command pairs.
@@ -34,6 +35,18 @@ std::wstring LineHeader(const TScriptRun& run) {
 using TLeadingItems = std::vector<std::wstring>;
 
 TLeadingItems PayloadHeader(const TScriptRun& run) { return {LineHeader(run)}; }
+
+// Header, service name, display name, description, an item not used, dependencies.
+TLeadingItems ServiceInstallItems(const TScriptRun& run) {
+    return {LineHeader(run), ParamText(run, 1), ParamText(run, 3), ParamText(run, 4), L"", ParamText(run, 6)};
+}
+
+TLeadingItems ServiceName(const TScriptRun& run) { return {ParamText(run, 1)}; }
+
+// Service name, reboot message, program to run.
+TLeadingItems ServiceFailureItems(const TScriptRun& run) {
+    return {ParamText(run, 1), ParamText(run, 2), ParamPath(run, 3)};
+}
 
 // Name, description, folder, target, arguments and working folder.
 TLeadingItems ShortcutItems(const TScriptRun& run) {
@@ -71,6 +84,11 @@ const TInstallCommand kInstallCommands[] = {
     {L"Install ODBC Driver", PayloadHeader, {1, 4, 6}},
     {L"Create Shortcut", ShortcutItems, {1, 2, 3, 4, 5, 6, 7}},
     {L"Create File Type", FileTypeItems, {1, 2, 3, 4, 5, 6, 7}},
+    // The account's password is never recorded.
+    {L"Install Service", ServiceInstallItems, {1, 2, 3, 4, 6, 13, 15}},
+    {L"Control Service", ServiceName, {1, 2}},
+    {L"Configure Service", ServiceName, {1, 8}},
+    {L"Configure Service Failure", ServiceFailureItems, {1, 2, 3}},
 };
 
 const TInstallCommand& Described(const TScriptRun& run) {
@@ -135,6 +153,10 @@ constexpr TCommandEntry kCommands[] = {
     {L"Install ODBC Driver", RunInstallCommand},
     {L"Create Shortcut", RunCreateShortcut},
     {L"Create File Type", RunInstallCommand},
+    {L"Install Service", RunInstallCommand},
+    {L"Control Service", RunInstallCommand},
+    {L"Configure Service", RunInstallCommand},
+    {L"Configure Service Failure", RunInstallCommand},
     {L"Set 64 Bit Mode", RunSet64BitMode},
 };
 

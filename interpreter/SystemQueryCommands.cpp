@@ -1,13 +1,14 @@
 // Questions about the machine a script runs on: "Get OS or SP Level", "Get
 // System Settings", whether a product is installed ("Is Native Setup
 // Installed", "Is MSI Setup Installed"), whether a program runs ("Check
-// Process") and the machine's identifier ("Generate System ID").
+// Process"), a service's state ("Check Service") and the machine's identifier ("Generate System ID").
 #include "engine/HardwareId.h"
 #include "engine/NativeLog.h"
 #include "engine/PathText.h"
 #include "engine/Platform.h"
 #include "engine/Processes.h"
 #include "engine/ScriptVariables.h"
+#include "engine/ServiceControl.h"
 #include "engine/SystemSettings.h"
 #include "engine/Text.h"
 #include "engine/Wow64.h"
@@ -61,6 +62,13 @@ void CheckProcess(TScriptRun& run) {
     SetCommandResult(run, VariableName(Param(run, 2)), BoolToText(!program.empty() && IsProcessRunning(program)));
 }
 
+// Parameter 1 names the service, 2 the computer (empty: this one); the
+// result is the state's word, "ERROR" when it cannot be asked.
+void CheckService(TScriptRun& run) {
+    int state = QueryServiceState(ParamText(run, 2), ParamText(run, 1));
+    SetCommandResult(run, VariableName(Param(run, 3)), ServiceStateWord(state));
+}
+
 // Parameters 2 to 5 choose the base board, the operating system, the BIOS
 // and the processor; a WMI failure gives the empty text.
 void GenerateSystemId(TScriptRun& run) {
@@ -76,6 +84,7 @@ void GenerateSystemId(TScriptRun& run) {
 
 constexpr TCommandEntry kCommands[] = {
     {L"Check Process", CheckProcess},
+    {L"Check Service", CheckService},
     {L"Is MSI Setup Installed", IsMsiSetupInstalled},
     {L"Is Native Setup Installed", IsNativeSetupInstalled},
     {L"Generate System ID", GenerateSystemId},

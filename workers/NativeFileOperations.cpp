@@ -387,9 +387,10 @@ bool NativeInstallFiles(TNativeThread& thread, const TNativeItems& items) {
     return true;
 }
 
-bool CopyPayloadFile(TNativeThread& thread, const std::wstring& source, const std::wstring& target, bool& copied) {
+bool CopyPayloadFile(TNativeThread& thread, const std::wstring& source, const std::wstring& target, bool& copied,
+                     bool recorded) {
     std::wstring destination;
-    auto outcome = PlaceFile(thread, source, target, IsExistingFile(target), TRecord::None, L"",
+    auto outcome = PlaceFile(thread, source, target, IsExistingFile(target), recorded ? TRecord::Create : TRecord::None, L"",
                              [&](const std::wstring& to) { return CopyOrMoveOnce(thread, source, to, true); },
                              destination);
     copied = outcome == TCopyOutcome::Copied;

@@ -61,6 +61,12 @@ extern std::atomic<bool> FileTypesChanged;
 // the undo entry. False on an abort.
 bool SelfRegisterFile(TNativeThread& thread, const std::wstring& target, bool staged, bool record);
 
+// The service's program copied from the payload and the service created.
+bool NativeInstallService(TNativeThread& thread, const TNativeItems& items);
+bool NativeControlService(TNativeThread& thread, const TNativeItems& items);
+bool NativeConfigureService(TNativeThread& thread, const TNativeItems& items);
+bool NativeConfigureServiceFailure(TNativeThread& thread, const TNativeItems& items);
+
 // The folder the payload files of "Install Files" come from ("DATADIR").
 std::wstring NativeSourceFolder();
 // The payload files of a header (item 0 of the payload operations): pairs
@@ -68,8 +74,10 @@ std::wstring NativeSourceFolder();
 // header's id and "NEWHEADER".
 std::vector<std::pair<std::wstring, std::wstring>> NativeHeaderFiles(std::wstring_view id);
 // The copy step of the payload operations (overwrite decision, a target in
-// use replaced at the next restart, the retry loop) without an undo record;
-// Copied tells whether the file was placed. False on an abort.
-bool CopyPayloadFile(TNativeThread& thread, const std::wstring& source, const std::wstring& target, bool& copied);
+// use replaced at the next restart, the retry loop), with the undo record
+// of a new or replaced file when Recorded; Copied tells whether the file
+// was placed. False on an abort.
+bool CopyPayloadFile(TNativeThread& thread, const std::wstring& source, const std::wstring& target, bool& copied,
+                     bool recorded = false);
 
 }  // namespace kf

@@ -50,8 +50,9 @@ struct TOperationEntry {
 // Dispatch by exact name, in the engine's order.
 const TOperationEntry kOperations[] = {
     {L"Write Registry", NativeWriteRegistry},       {L"Install Files", NativeInstallFiles},     {L"Install Assembly", nullptr},
-    {L"Install Service", nullptr},      {L"Control Service", nullptr},   {L"Configure Service", nullptr},
-    {L"Configure Service Failure", nullptr}, {L"Create Shortcut", NativeCreateShortcut}, {L"Create File Type", NativeCreateFileType},
+    {L"Install Service", NativeInstallService},      {L"Control Service", NativeControlService},
+    {L"Configure Service", NativeConfigureService}, {L"Configure Service Failure", NativeConfigureServiceFailure},
+    {L"Create Shortcut", NativeCreateShortcut}, {L"Create File Type", NativeCreateFileType},
     {L"Install ODBC Driver", NativeInstallOdbcDriver},  {L"Set Environment", NativeSetEnvironment},   {L"Create ODBC DSN", NativeCreateOdbcDsn},
     {L"Edit INI File", NativeEditIniFile},        {L"Delete Files", NativeDeleteFiles},
     {L"Create Folder", NativeCreateFolder}, {L"Copy/Move Local Files", NativeCopyMoveLocalFiles},
