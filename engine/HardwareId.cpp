@@ -1,11 +1,7 @@
 #include "engine/HardwareId.h"
 
-#include "engine/OleError.h"
 #include "engine/Text.h"
 #include "engine/TextDigest.h"
-
-#include <wbemidl.h>
-#include <wrl/client.h>
 
 #include <array>
 #include <initializer_list>
@@ -13,8 +9,6 @@
 namespace kf {
 
 namespace {
-
-using Microsoft::WRL::ComPtr;
 
 struct TWmiClass {
     const wchar_t* query;
@@ -31,51 +25,7 @@ const TWmiClass kBios{L"SELECT * FROM Win32_BIOS",
 const TWmiClass kProcessor{L"SELECT * FROM Win32_Processor",
                            {L"Description", L"Manufacturer", L"Name", L"ProcessorId", L"UniqueId"}};
 
-BSTR Text(const wchar_t* text) { return SysAllocString(text); }
-
-class TSystemWmiObject : public IWmiObject {
-public:
-    explicit TSystemWmiObject(IWbemClassObject* object) : object_(object) {}
-    void Get(std::wstring_view property, TVariant& value) const override {
-        OleCheck(object_->Get(std::wstring(property).c_str(), 0, &value, nullptr, nullptr));
-    }
-
-private:
-    IWbemClassObject* object_;
-};
-
-class TSystemWmiService : public IWmiService {
-public:
-    TSystemWmiService() {
-        ComPtr<IWbemLocator> locator;
-        OleCheck(CoCreateInstance(CLSID_WbemLocator, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&locator)));
-        BSTR space = Text(L"root\\cimv2");
-        HRESULT connected = locator->ConnectServer(space, nullptr, nullptr, nullptr, 0, nullptr, nullptr, &services_);
-        SysFreeString(space);
-        OleCheck(connected);
-        CoSetProxyBlanket(services_.Get(), RPC_C_AUTHN_WINNT, RPC_C_AUTHZ_NONE, nullptr, RPC_C_AUTHN_LEVEL_CALL,
-                          RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE);
-    }
-    void ExecQuery(std::wstring_view wql, const std::function<void(const IWmiObject&)>& visit) override {
-        BSTR language = Text(L"WQL"), query = Text(std::wstring(wql).c_str());
-        ComPtr<IEnumWbemClassObject> objects;
-        HRESULT asked = services_->ExecQuery(language, query, 0, nullptr, &objects);
-        SysFreeString(language);
-        SysFreeString(query);
-        OleCheck(asked);
-        ComPtr<IWbemClassObject> object;
-        ULONG returned = 0;
-        while (objects->Next(WBEM_INFINITE, 1, object.ReleaseAndGetAddressOf(), &returned) == S_OK && returned)
-            visit(TSystemWmiObject(object.Get()));
-    }
-
-private:
-    ComPtr<IWbemServices> services_;
-};
-
 }  // namespace
-
-std::unique_ptr<IWmiService> OpenLocalWmi() { return std::make_unique<TSystemWmiService>(); }
 
 THardwareId::THardwareId(bool baseBoard, bool processor, bool bios, bool operatingSystem, IWmiService* service)
     : operatingSystem_(operatingSystem ? 63 : 0),

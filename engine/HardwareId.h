@@ -3,34 +3,11 @@
 // property values that WMI reports for the base board, the operating system,
 // the BIOS and the processor, each class chosen or left out.
 #include "engine/ComInit.h"
-#include "engine/WmiText.h"
+#include "engine/WmiQuery.h"
 
-#include <functional>
-#include <memory>
 #include <string>
-#include <string_view>
 
 namespace kf {
-
-// One object of a query's result.
-class IWmiObject {
-public:
-    virtual ~IWmiObject() = default;
-    // The property's value; raises when the class has no such property.
-    virtual void Get(std::wstring_view property, TVariant& value) const = 0;
-};
-
-// The WMI service of the local computer; the default is the system's
-// ("root\cimv2"). Raises when the service or a query fails.
-class IWmiService {
-public:
-    virtual ~IWmiService() = default;
-    virtual void ExecQuery(std::wstring_view wql, const std::function<void(const IWmiObject&)>& visit) = 0;
-};
-
-// The local computer's WMI service ("root\cimv2"); raises when it cannot be
-// reached. The calling thread must have COM.
-std::unique_ptr<IWmiService> OpenLocalWmi();
 
 class THardwareId {
 public:

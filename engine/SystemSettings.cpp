@@ -1,23 +1,19 @@
 #include "engine/SystemSettings.h"
 
-#include "engine/ComInit.h"
 #include "engine/FileUtils.h"
-#include "engine/HardwareId.h"
 #include "engine/LanguageTable.h"
 #include "engine/PathText.h"
 #include "engine/RegistryAccess.h"
 #include "engine/ScriptVariables.h"
+#include "engine/SolidStateDrive.h"
 #include "engine/SystemInfo.h"
 #include "engine/Text.h"
 #include "engine/UserToken.h"
 #include "engine/VersionText.h"
 #include "engine/VirtualMachine.h"
-#include "engine/WinHandle.h"
+#include "engine/WmiQuery.h"
 #include "engine/Wow64.h"
 
-#include <winioctl.h>
-
-#include <algorithm>
 #include <array>
 #include <map>
 #include <vector>
@@ -222,41 +218,6 @@ std::optional<std::wstring> DisplayAnswer(int number) {
     return std::nullopt;
 }
 
-// The volume's disks by their numbers.
-std::vector<DWORD> VolumeDiskNumbers(const std::wstring& path) {
-    wchar_t mount[MAX_PATH];
-    if (!GetVolumePathNameW(path.c_str(), mount, MAX_PATH)) return {};
-    std::wstring device = L"\\\\.\\" + ExcludeTrailingBackslash(mount);
-    UniqueHandle volume(CreateFileW(device.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                    nullptr));
-    if (!volume) return {};
-    std::vector<BYTE> buffer(sizeof(VOLUME_DISK_EXTENTS) + 31 * sizeof(DISK_EXTENT));
-    DWORD returned = 0;
-    if (!DeviceIoControl(volume.Get(), IOCTL_VOLUME_GET_VOLUME_DISK_EXTENTS, nullptr, 0, buffer.data(),
-                         static_cast<DWORD>(buffer.size()), &returned, nullptr))
-        return {};
-    const auto* extents = reinterpret_cast<const VOLUME_DISK_EXTENTS*>(buffer.data());
-    std::vector<DWORD> disks;
-    for (DWORD i = 0; i < extents->NumberOfDiskExtents && i < 32; ++i)
-        disks.push_back(extents->Extents[i].DiskNumber);
-    return disks;
-}
-
-bool DriveHasNoSeekPenalty(DWORD disk) {
-    std::wstring device = L"\\\\.\\PhysicalDrive" + IntToText(disk);
-    UniqueHandle drive(CreateFileW(device.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                   nullptr));
-    if (!drive) return false;
-    STORAGE_PROPERTY_QUERY query{};
-    query.PropertyId = StorageDeviceSeekPenaltyProperty;
-    query.QueryType = PropertyStandardQuery;
-    DEVICE_SEEK_PENALTY_DESCRIPTOR penalty{};
-    DWORD returned = 0;
-    return DeviceIoControl(drive.Get(), IOCTL_STORAGE_QUERY_PROPERTY, &query, sizeof(query), &penalty,
-                           sizeof(penalty), &returned, nullptr) &&
-           returned >= sizeof(penalty) && !penalty.IncursSeekPenalty;
-}
-
 }  // namespace
 
 std::optional<std::wstring> VersionSettingAnswer(int number, const TVersionRecord& record, bool r2Update1) {
@@ -294,28 +255,6 @@ std::wstring SystemSettingAnswer(int number, const std::wstring& targetDir) {
     for (auto ask : {&DisplayAnswer, &SoftwareAnswer, &LanguageAnswer, &UserAnswer})
         if (auto answer = ask(number)) return *answer;
     return MachineAnswer(number, targetDir).value_or(L"ERROR");
-}
-
-std::wstring GetBaseBoardName() {
-    try {
-        TComInit com;
-        std::vector<std::wstring> boards;
-        OpenLocalWmi()->ExecQuery(L"SELECT Manufacturer, Product FROM Win32_BaseBoard", [&](const IWmiObject& board) {
-            TVariant manufacturer, product;
-            board.Get(L"Manufacturer", manufacturer);
-            board.Get(L"Product", product);
-            boards.push_back(AnsiToWide(WmiValueToText(manufacturer.Get())) + L" " +
-                             AnsiToWide(WmiValueToText(product.Get())));
-        });
-        return boards.size() == 1 ? boards[0] : std::wstring();
-    } catch (const std::exception&) {
-        return {};
-    }
-}
-
-bool IsPathOnSolidStateDrive(const std::wstring& path) {
-    std::vector<DWORD> disks = VolumeDiskNumbers(path);
-    return std::any_of(disks.begin(), disks.end(), DriveHasNoSeekPenalty);
 }
 
 }  // namespace kf

@@ -26,10 +26,4 @@ std::optional<std::wstring> ScreenSettingAnswer(int number, long long width, lon
 // host of setting 59.
 std::wstring SystemSettingAnswer(int number, const std::wstring& targetDir);
 
-// Manufacturer and product of the base board, joined by a blank; empty
-// when WMI does not give exactly one.
-std::wstring GetBaseBoardName();
-// The volume of Path lies on a disk with no seek penalty; false on any error.
-bool IsPathOnSolidStateDrive(const std::wstring& path);
-
 }  // namespace kf

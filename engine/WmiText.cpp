@@ -3,6 +3,7 @@
 #include "engine/Text.h"
 
 #include <oleauto.h>
+#include <wbemcli.h>
 
 #include <cstdio>
 #include <vector>
@@ -15,6 +16,12 @@ std::string SystemText(const VARIANT& value) {
     TVariant text;
     if (FAILED(VariantChangeType(&text, const_cast<VARIANT*>(&value), VARIANT_ALPHABOOL, VT_BSTR)) || !text.Get().bstrVal) return {};
     return WideToAnsi(text.Get().bstrVal);
+}
+
+std::wstring WideSystemText(const VARIANT& value) {
+    TVariant text;
+    if (FAILED(VariantChangeType(&text, const_cast<VARIANT*>(&value), VARIANT_ALPHABOOL, VT_BSTR)) || !text.Get().bstrVal) return {};
+    return text.Get().bstrVal;
 }
 
 std::string FloatText(double value) {
@@ -36,7 +43,74 @@ void ReadElement(SAFEARRAY* array, VARTYPE type, LONG index, TVariant& element) 
     if (SUCCEEDED(SafeArrayGetElement(array, indices.data(), &raw.bVal))) raw.vt = type;
 }
 
+bool IsTextLikeType(long type) {
+    switch (type) {
+    case CIM_SINT8:
+    case CIM_UINT8:
+    case CIM_SINT16:
+    case CIM_UINT16:
+    case CIM_SINT32:
+    case CIM_UINT32:
+    case CIM_SINT64:
+    case CIM_UINT64:
+    case CIM_STRING:
+    case CIM_DATETIME:
+    case CIM_REFERENCE: return true;
+    default: return false;
+    }
+}
+
+// One scalar as its own text: integers in decimal, texts as they are.
+std::wstring ScalarText(const VARIANT& value) {
+    if (value.vt == VT_BSTR) return value.bstrVal ? std::wstring(value.bstrVal) : std::wstring();
+    if (value.vt == VT_UI1) return std::to_wstring(value.bVal);
+    return WideSystemText(value);
+}
+
+// The texts of the elements of an array's first dimension, joined by Separator.
+std::wstring JoinedElements(const VARIANT& value, std::wstring_view separator,
+                            std::wstring (*elementText)(const VARIANT&)) {
+    SAFEARRAY* array = (value.vt & VT_BYREF) ? *value.pparray : value.parray;
+    LONG low = 0, high = -1;
+    if (array && SafeArrayGetDim(array) > 0) {
+        SafeArrayGetLBound(array, 1, &low);
+        SafeArrayGetUBound(array, 1, &high);
+    }
+    std::wstring text;
+    for (LONG i = low; i <= high; ++i) {
+        TVariant element;
+        ReadElement(array, value.vt & VT_TYPEMASK, i, element);
+        if (i > low) text += separator;
+        text += elementText(element.Get());
+    }
+    return text;
+}
+
 }  // namespace
+
+std::wstring VariantToListText(const VARIANT& value) {
+    if (value.vt == VT_NULL || value.vt == VT_EMPTY) return {};
+    if (value.vt & VT_ARRAY) return JoinedElements(value, L",", VariantToListText);
+    return WideSystemText(value);
+}
+
+std::wstring WmiValueText(const VARIANT& value, long cimType) {
+    if (value.vt == VT_NULL || value.vt == VT_EMPTY) return L"NULL";
+    long type = cimType & ~CIM_FLAG_ARRAY;
+    if (IsTextLikeType(type)) return (value.vt & VT_ARRAY) ? JoinedElements(value, L"|", ScalarText) : ScalarText(value);
+    switch (type) {
+    case CIM_REAL32:
+    case CIM_REAL64: {
+        TVariant real;
+        if (FAILED(VariantChangeType(&real, const_cast<VARIANT*>(&value), 0, VT_R8))) return {};
+        return AnsiToWide(FloatText(real.Get().dblVal));
+    }
+    case CIM_BOOLEAN: return value.vt == VT_BOOL && value.boolVal ? L"True" : L"False";
+    case CIM_OBJECT: return L"<CIM Object>";
+    case CIM_CHAR16: return L"<16-bit character>";
+    default: return {};
+    }
+}
 
 std::string WmiValueToText(const VARIANT& value) {
     if (value.vt == VT_NULL || value.vt == VT_EMPTY) return {};

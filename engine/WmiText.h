@@ -1,6 +1,7 @@
 #pragma once
-// WMI property values as 8-bit texts (the system's ANSI code page): the form
-// in which the system identifier collects them.
+// WMI property values as texts: 8-bit texts (the system's ANSI code page)
+// in the form in which the system identifier collects them, and the texts
+// of a query's result table by the property's CIM type.
 #include <oaidl.h>
 
 #include <string>
@@ -33,5 +34,16 @@ std::string WmiArrayToText(const VARIANT& value);
 // character of that code, an array as WmiArrayToText, anything else in its
 // system text form; empty and null give the empty text.
 std::string WmiElementToText(const VARIANT& value);
+
+// A result table's text of a property of CIM type CimType: "NULL" for a
+// null value; integers in decimal and texts as they are, an array's
+// elements joined by "|"; real numbers in their shortest general form;
+// "True" or "False"; "<CIM Object>" and "<16-bit character>" for those
+// types; dates and references as text; empty for any other type.
+std::wstring WmiValueText(const VARIANT& value, long cimType);
+
+// A field value as one text: empty for null or empty, an array's elements
+// joined by commas (nested arrays alike), any other value its text form.
+std::wstring VariantToListText(const VARIANT& value);
 
 }  // namespace kf

@@ -20,6 +20,7 @@ public:
     void ExecQuery(std::wstring_view wql, const std::function<void(const IWmiObject&)>& visit) override {
         for (const TFakeObject& object : rows[std::wstring(wql)]) visit(TObject(object));
     }
+    void InstancesOf(std::wstring_view, const TWmiVisit&) override { throw EEngineError(L"Not a query"); }
     std::map<std::wstring, std::vector<TFakeObject>> rows;
 
 private:
@@ -32,6 +33,7 @@ private:
             value.Get().vt = found->second ? VT_BSTR : VT_NULL;
             if (found->second) value.Get().bstrVal = SysAllocString(found->second);
         }
+        void EachProperty(const std::function<void(std::wstring_view, const VARIANT&, long)>&) const override {}
 
     private:
         const TFakeObject& values_;

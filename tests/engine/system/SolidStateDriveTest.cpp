@@ -1,0 +1,69 @@
+// Solid-state detection over fake disk queries, and the answer of the
+// system the tests run on.
+#include "engine/SolidStateDrive.h"
+#include "engine/SystemError.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace kf {
+namespace {
+
+// Disks by device path: true no seek penalty, false a penalty; a disk not
+// in the map refuses the query.
+class TFakeDisks : public IDiskQueries {
+public:
+    std::vector<DWORD> Volume;
+    bool VolumeFails = false;
+    std::map<std::wstring, bool> Disks;
+    std::vector<std::wstring> Asked;
+
+    std::vector<DWORD> VolumeDiskNumbers(const std::wstring&) override {
+        if (VolumeFails) throw EOSError(ERROR_INVALID_FUNCTION);
+        return Volume;
+    }
+    bool DriveHasNoSeekPenalty(const std::wstring& devicePath) override {
+        Asked.push_back(devicePath);
+        auto found = Disks.find(devicePath);
+        if (found == Disks.end()) throw EOSError(ERROR_NOT_SUPPORTED);
+        return found->second;
+    }
+};
+
+TEST(SolidStateDrive, AnyDiskOfTheVolumeWithoutSeekPenalty) {
+    const std::wstring d0 = L"\\\\.\\PhysicalDrive0", d1 = L"\\\\.\\PhysicalDrive1", d2 = L"\\\\.\\PhysicalDrive2";
+    struct TCase {
+        const char* Name;
+        std::vector<DWORD> Volume;
+        bool VolumeFails;
+        std::map<std::wstring, bool> Disks;
+        bool Solid;
+        size_t Asked;
+    };
+    const TCase cases[] = {
+        {"spinning then solid", {0, 1}, false, {{d0, false}, {d1, true}}, true, 2},
+        {"solid first stops the search", {1, 0}, false, {{d0, false}, {d1, true}}, true, 1},
+        {"only spinning disks", {0, 1}, false, {{d0, false}, {d1, false}}, false, 2},
+        {"a refusing disk, then a solid one", {2, 1}, false, {{d1, true}}, true, 2},
+        {"a volume that cannot be asked", {}, true, {}, false, 0},
+    };
+    for (const TCase& c : cases) {
+        TFakeDisks disks;
+        disks.Volume = c.Volume;
+        disks.VolumeFails = c.VolumeFails;
+        disks.Disks = c.Disks;
+        EXPECT_EQ(IsPathOnSolidStateDrive(L"C:\\", disks), c.Solid) << c.Name;
+        EXPECT_EQ(disks.Asked.size(), c.Asked) << c.Name;
+    }
+}
+
+TEST(SolidStateDrive, TheSystemAnswersWithoutError) {
+    // Wine has no volume disk extents: the answer is false, and nothing raises.
+    EXPECT_FALSE(IsPathOnSolidStateDrive(L"C:\\"));
+    EXPECT_FALSE(IsPathOnSolidStateDrive(L"\\\\nohost\\share\\folder\\"));
+    EXPECT_FALSE(IsPathOnSolidStateDrive(L""));
+}
+
+}  // namespace
+}  // namespace kf
