@@ -46,7 +46,7 @@ const HandlerIndex& Handlers() {
                             ComponentCommands(), ProductStateCommands(), RegistryCommands(), InstallCommands(),
                             ApplyChangesCommands(), ArchiveCommands(), SystemProcessCommands(), RestartCommands(),
                             MessageCommands(), TrayCommands(), PromptCommands(), SystemQueryCommands(), XmlCommands(),
-                            UnavailableCommands()})
+                            SystemServiceCommands(), UnavailableCommands()})
             for (const TCommandEntry& entry : family) built.emplace(entry.Name, entry.Handler);
         return built;
     }();

@@ -1,0 +1,177 @@
+// System services the script reaches one command each: "Run Script",
+// "System Restore", "Check Computer" and "Find All Computers".
+#include "engine/Automation.h"
+#include "engine/ComInit.h"
+#include "engine/MessagePump.h"
+#include "engine/ScriptVariables.h"
+#include "engine/SystemInfo.h"
+#include "engine/Text.h"
+#include "interpreter/CommandParams.h"
+#include "interpreter/CommandTable.h"
+#include "interpreter/CommandWait.h"
+#include "services/SystemRestore.h"
+#include "workers/RemoteComputerCheck.h"
+#include "workers/SMScript.h"
+
+namespace kf {
+
+namespace {
+
+// Runs parameter 7 through the script control: "COMPLETE" when it ran to
+// its end, "EXCEPTION" when anything raised (a script error, a time-out, a
+// missing control). The text is the script as the setup wrote it: no
+// variable is expanded into it, so no outside value becomes code.
+void RunScript(TScriptRun& run) {
+    long long language = ParamNumber(run, 1);
+    long long timeOut = ParamNumber(run, 2);
+    bool safeSubset = ParamFlag(run, 3);
+    bool allowUi = ParamFlag(run, 4) || (!IsSilent() && ParamFlag(run, 5));
+    std::wstring statement = Param(run, 7);
+    std::wstring result;
+    try {
+        TComInit com;
+        TSMScriptExecutor executor;
+        executor.SetLanguage(language == 0 ? TSMSELanguage::slJavaScript : TSMSELanguage::slVBScript);
+        executor.TimeOut = timeOut == 0 ? -1 : static_cast<int>(timeOut);
+        executor.UseSafeSubset = safeSubset;
+        executor.AllowUI = allowUi;
+        if (!IsSilent()) executor.PrepareScriptControl(run.ModelessPageWindow);
+        executor.SetScriptBody({});
+        executor.ExecuteStatement(statement);
+        result = L"COMPLETE";
+    } catch (const EEngineError& failure) {
+        TraceCommandNote(run, failure.Message());
+        result = L"EXCEPTION";
+    }
+    SetCommandResult(run, VariableName(Param(run, 6)), result);
+}
+
+// Begins a restore point (parameter 1 true) and reports its sequence
+// number or the keyword of its failure; otherwise ends the point whose
+// number parameter 6 holds and, with parameter 7 true, removes it.
+void SystemRestore(TScriptRun& run) {
+    TSystemRestore restore;
+    if (ParamFlag(run, 1)) {
+        std::wstring description = ParamLocalized(run, 4, 1);
+        std::wstring result = VariableName(Param(run, 3));
+        CreateResultVariable(run, result);
+        DWORD type = RestorePointTypeOf(ParamNumber(run, 5));
+        std::optional<uint32_t> sequence = restore.BeginRestorePoint(description, type);
+        SetCommandResult(run, result, sequence ? IntToText(*sequence) : RestoreStatusText(restore.LastStatus()));
+        return;
+    }
+    long long sequence = 0;
+    if (!TryTextToInt(ParamText(run, 6), sequence) || sequence < 0 || sequence > 0xFFFFFFFFLL) return;
+    restore.EndRestorePoint(static_cast<uint32_t>(sequence), false);
+    if (ParamFlag(run, 7)) restore.RemoveRestorePoint(static_cast<uint32_t>(sequence));
+}
+
+constexpr DWORD kDefaultCheckTimeOut = 30000;
+
+// Waits for the check while the wizard stays alive: until it ended, the
+// time-out passed or the user cancelled (true).
+bool WaitForCheck(const TRDPThread& check, DWORD timeOut) {
+    ULONGLONG start = GetTickCount64();
+    for (;;) {
+        if (IsTrueText(GetScriptVariable(L"VRYN_IsCancelled"))) return true;
+        ULONGLONG passed = GetTickCount64() - start;
+        if (check.Finished() || passed >= timeOut) return false;
+        HANDLE handle = check.Handle();
+        MsgWaitForMultipleObjects(1, &handle, FALSE, static_cast<DWORD>(std::min<ULONGLONG>(timeOut - passed, 100)),
+                                  QS_ALLINPUT);
+        ProcessPendingMessages();
+    }
+}
+
+// "TRUE" when the computer of parameter 1 answers a WMI connection within
+// the time-out of parameter 3 (milliseconds); "FALSE" otherwise.
+void CheckComputer(TScriptRun& run) {
+    std::wstring computer = ParamText(run, 1);
+    std::wstring result = VariableName(Param(run, 2));
+    long long timeOut = 0;
+    if (!TryTextToInt(ParamText(run, 3), timeOut) || timeOut <= 0) timeOut = kDefaultCheckTimeOut;
+    std::shared_ptr<TRDPThread> check = TRDPThread::Start(computer);
+    bool cancelled = WaitForCheck(*check, static_cast<DWORD>(std::min<long long>(timeOut, MAXDWORD - 1)));
+    SetCommandResult(run, result, BoolToText(check->Reachable()));
+    if (cancelled) AbortCancelledCommand(run, L"Check Computer");
+}
+
+// The directory base: the logon domain's, or parameter 5 on the server of
+// parameter 6.
+std::wstring DirectoryBase(const TScriptRun& run) {
+    auto withoutSlashes = [](std::wstring text) { return text.starts_with(L"\\") ? text.substr(2) : text; };
+    if (ParamFlag(run, 3)) {
+        std::wstring domain = LowerCase(GetEnvironmentValue(L"USERDNSDOMAIN"));
+        return withoutSlashes(GetEnvironmentValue(L"LOGONSERVER")) + L"/DC=" + ReplaceAll(domain, L".", L",DC=");
+    }
+    return withoutSlashes(ParamPathOnce(run, 6)) + L"/" + ParamPathOnce(run, 5);
+}
+
+// A field's text: empty for a null value, an array's elements joined by commas.
+std::wstring FieldText(const TDispatch& records, const std::wstring& name) {
+    TVariant value;
+    records.Object(L"Fields", {&TArg(name)}).Get(L"Value", value.Get());
+    return VariantToListText(value.Get());
+}
+
+// The names collected before an error stay.
+void CollectComputers(const std::wstring& base, bool controllers, std::wstring& names) {
+    TDispatch connection = TDispatch::Create(L"ADODB.Connection"), command = TDispatch::Create(L"ADODB.Command");
+    connection.Put(L"Provider", TArg(std::wstring(L"ADsDSOObject")).Get());
+    connection.Call(L"Open", {});
+    VARIANT active{};
+    active.vt = VT_DISPATCH;
+    active.pdispVal = connection.Get();
+    command.Put(L"ActiveConnection", active);
+    // The base comes from the environment: quoted, so it stays one name.
+    std::wstring ldap = L"LDAP://" + base;
+    command.Put(L"CommandText", TArg(L"SELECT DNSHostname,primaryGroupID FROM '" + ReplaceAll(ldap, L"'", L"''") +
+                                     L"' WHERE objectClass='computer'")
+                                    .Get());
+    TDispatch properties = command.Object(L"Properties");
+    properties.Object(L"Item", {&TArg(std::wstring(L"Page Size"))}).Put(L"Value", TArg(100000).Get());
+    properties.Object(L"Item", {&TArg(std::wstring(L"Searchscope"))}).Put(L"Value", TArg(2).Get());
+    properties.Object(L"Item", {&TArg(std::wstring(L"Cache Results"))}).Put(L"Value", TArg(true).Get());
+    TDispatch records = command.Object(L"Execute");
+    TVariant count;
+    records.Get(L"RecordCount", count.Get());
+    if (SUCCEEDED(VariantChangeType(&count, &count, 0, VT_I4)) && count.Get().lVal > 0) {
+        records.Call(L"MoveFirst", {});
+        for (TVariant end; records.Get(L"EOF", end.Get()), !(end.Get().vt == VT_BOOL && end.Get().boolVal);) {
+            if (controllers || !SameText(FieldText(records, L"primaryGroupID"), L"516")) {
+                if (!names.empty()) names += L"|";
+                names += FieldText(records, L"DNSHostname");
+            }
+            records.Call(L"MoveNext", {});
+        }
+    }
+    connection.Call(L"Close", {});
+}
+
+// The DNS names of the domain's computer accounts joined by "|"; parameter
+// 2 false leaves the domain controllers out. Never an error: what was found
+// before one stays the result.
+void FindAllComputers(TScriptRun& run) {
+    std::wstring names;
+    try {
+        TComInit com;
+        CollectComputers(DirectoryBase(run), ParamFlag(run, 2), names);
+    } catch (const EEngineError& failure) {
+        TraceCommandNote(run, failure.Message());
+    }
+    std::wstring name = VariableName(Param(run, 1));
+    SetScriptVariable(UpperCase(name.empty() ? Param(run, 1) : name), names, ActionContext(run));
+}
+
+constexpr TCommandEntry kCommands[] = {
+    {L"Run Script", RunScript},
+    {L"System Restore", SystemRestore},
+    {L"Check Computer", CheckComputer},
+    {L"Find All Computers", FindAllComputers},
+};
+
+}  // namespace
+
+std::span<const TCommandEntry> SystemServiceCommands() { return kCommands; }
+
+}  // namespace kf
