@@ -248,8 +248,8 @@ std::optional<std::wstring> ScreenSettingAnswer(int number, long long width, lon
 
 std::wstring SystemSettingAnswer(int number, const std::wstring& targetDir) {
     if (number < 0 || number >= kSystemSettingCount) return L"ERROR";
-    // The IIS anonymous account needs the IIS administration wrapper, which
-    // this engine does not carry: the answer is the empty name of a failure.
+    // The IIS anonymous account is the IIS administration's answer, which the
+    // command asks itself.
     if (number == 59) return {};
     if (auto answer = VersionSettingAnswer(number, ReadVersionRecord(), IsOsLevelR2Update1())) return *answer;
     for (auto ask : {&DisplayAnswer, &SoftwareAnswer, &LanguageAnswer, &UserAnswer})

@@ -46,7 +46,7 @@ const HandlerIndex& Handlers() {
                             ComponentCommands(), ProductStateCommands(), RegistryCommands(), InstallCommands(),
                             ApplyChangesCommands(), ArchiveCommands(), SystemProcessCommands(), RestartCommands(),
                             MessageCommands(), TrayCommands(), PromptCommands(), SystemQueryCommands(), XmlCommands(),
-                            SystemServiceCommands(), UnavailableCommands()})
+                            SystemServiceCommands(), IisCommands(), UnavailableCommands()})
             for (const TCommandEntry& entry : family) built.emplace(entry.Name, entry.Handler);
         return built;
     }();

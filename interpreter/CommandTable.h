@@ -42,6 +42,7 @@ std::span<const TCommandEntry> PromptCommands();
 std::span<const TCommandEntry> SystemQueryCommands();
 std::span<const TCommandEntry> XmlCommands();
 std::span<const TCommandEntry> SystemServiceCommands();
+std::span<const TCommandEntry> IisCommands();
 // The commands whose back-ends this engine does not have yet.
 std::span<const TCommandEntry> UnavailableCommands();
 

@@ -2,6 +2,7 @@
 // System Settings", whether a product is installed ("Is Native Setup
 // Installed", "Is MSI Setup Installed"), whether a program runs ("Check
 // Process"), a service's state ("Check Service") and the machine's identifier ("Generate System ID").
+#include "engine/EngineError.h"
 #include "engine/HardwareId.h"
 #include "engine/NativeLog.h"
 #include "engine/PathText.h"
@@ -14,6 +15,7 @@
 #include "engine/Wow64.h"
 #include "interpreter/CommandParams.h"
 #include "interpreter/CommandTable.h"
+#include "services/IisAdmin.h"
 
 namespace kf {
 
@@ -35,13 +37,27 @@ void GetOsOrSpLevel(TScriptRun& run) {
     SetCommandResult(run, VariableName(Param(run, 1)), answer);
 }
 
+constexpr int kIisAnonymousSetting = 59;
+
+// The anonymous web account of the host that "IISHOST" names; empty when
+// it cannot be asked.
+std::wstring IisAnonymousAnswer() {
+    try {
+        SetIisServerName(GetScriptVariable(L"IISHOST"));
+        return GetWebAnonymousUser();
+    } catch (const EEngineError&) {
+        return {};
+    }
+}
+
 // A setting number that is no number raises; one outside 0 to 126 answers "ERROR".
 void GetSystemSettings(TScriptRun& run) {
     TSystemQueryFrame frame;
     long long number = ParamNumber(run, 2);
     std::wstring targetDir = ExpandScriptPath(ExpandScriptVariables(L"$TARGETDIR$"));
     int setting = number < 0 || number >= kSystemSettingCount ? -1 : static_cast<int>(number);
-    SetCommandResult(run, VariableName(Param(run, 1)), SystemSettingAnswer(setting, targetDir));
+    SetCommandResult(run, VariableName(Param(run, 1)),
+                     setting == kIisAnonymousSetting ? IisAnonymousAnswer() : SystemSettingAnswer(setting, targetDir));
 }
 
 void WriteProductState(TScriptRun& run, int state, std::wstring_view context) {

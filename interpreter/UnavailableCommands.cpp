@@ -31,12 +31,7 @@ constexpr TUnavailableCommand kUnavailable[] = {
     {L"Accelerate Windows Installer", 0},
     {L"Generate Native Images", 0}, {L"Run .NET Installer Class", 0},
     {L"Register Assembly", 0},
-    {L"Apply Patch", 1}, {L"Get IIS Site List", 1},
-    {L"Get IIS Site Index", 2}, {L"Get IIS Property", 1}, {L"Set IIS Property", 0},
-    {L"Create IIS Site", 0},
-    {L"Create Virtual Folder", 0}, {L"Delete IIS Site", 0}, {L"Delete Virtual Folder", 0},
-    {L"Control IIS Site", 0},
-    {L"IIS Anonymous User", 1},
+    {L"Apply Patch", 1},
     {L"Remove Assemblies", 0},
 };
 
