@@ -1,14 +1,17 @@
 // System services the script reaches one command each: "Run Script",
-// "System Restore", "Check Computer" and "Find All Computers".
+// "System Restore", "Check Computer", "Find All Computers", the Games
+// Explorer commands and "Delete Media Center".
 #include "engine/Automation.h"
 #include "engine/ComInit.h"
 #include "engine/MessagePump.h"
+#include "engine/RegistryAccess.h"
 #include "engine/ScriptVariables.h"
 #include "engine/SystemInfo.h"
 #include "engine/Text.h"
 #include "interpreter/CommandParams.h"
 #include "interpreter/CommandTable.h"
 #include "interpreter/CommandWait.h"
+#include "services/GameUX.h"
 #include "services/SystemRestore.h"
 #include "workers/RemoteComputerCheck.h"
 #include "workers/SMScript.h"
@@ -163,7 +166,43 @@ void FindAllComputers(TScriptRun& run) {
     SetScriptVariable(UpperCase(name.empty() ? Param(run, 1) : name), names, ActionContext(run));
 }
 
+// Scope 2 (all users) when "ALLUSERS" is "TRUE" in any case, else 3.
+int32_t GameExplorerScope() { return SameText(ExpandScriptVariables(L"$ALLUSERS$"), L"TRUE") ? 2 : 3; }
+
+void PrepareGameExplorer() { ExtractGameExplorerHelper(ExpandScriptPath(ExpandScriptVariables(L"$SUPPORTDIR$"))); }
+
+// The helper's answer is not reported: a game the Game Explorer did not
+// take leaves the setup as it is.
+void CreateGamesExplorer(TScriptRun& run) {
+    TRedirectionOffFrame redirectionOff;
+    PrepareGameExplorer();
+    InstallGameExplorerEntry(ParamPath(run, 1), ParamPath(run, 2), GameExplorerScope());
+}
+
+void DeleteGamesExplorer(TScriptRun& run) {
+    TRedirectionOffFrame redirectionOff;
+    PrepareGameExplorer();
+    UninstallGameExplorerEntry(ParamPath(run, 1));
+}
+
+// Deletes the application's Media Center start-menu entry and registration,
+// each a key named after parameter 1; a name that is empty or not one key
+// name would reach other keys and deletes nothing.
+void DeleteMediaCenter(TScriptRun& run) {
+    std::wstring name = ParamText(run, 1);
+    if (name.empty() || name.find(L'\\') != std::wstring::npos) return;
+    const std::wstring base = L"Software\\Microsoft\\Windows\\CurrentVersion\\Media Center\\Extensibility\\";
+    for (const wchar_t* parent : {L"Categories\\Start Menu\\", L"Applications\\"}) {
+        std::wstring key = base + parent + name;
+        DWORD error = 0;
+        if (RegistryKeyExists(HKEY_LOCAL_MACHINE, key)) RegistryDeleteKey(HKEY_LOCAL_MACHINE, key, error);
+    }
+}
+
 constexpr TCommandEntry kCommands[] = {
+    {L"Create Games Explorer", CreateGamesExplorer},
+    {L"Delete Games Explorer", DeleteGamesExplorer},
+    {L"Delete Media Center", DeleteMediaCenter},
     {L"Run Script", RunScript},
     {L"System Restore", SystemRestore},
     {L"Check Computer", CheckComputer},

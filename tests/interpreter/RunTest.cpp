@@ -276,7 +276,7 @@ TEST(Run, PluginCommandsWhateverTheirCase) {
 
 TEST(Run, CommandsWithoutBackEnd) {
     TScriptRunner runner;
-    TScriptRunResult result = runner.RunLines({{L"Get IIS Site Index", {L"Default Web Site", L"R"}},
+    TScriptRunResult result = runner.RunLines({{L"Apply Patch", {L"R"}},
                                                {L"Check Service", {L"svc", L"", L"REG"}},
                                                {L"Install Files", {L"C:\\src\\*.*", L"", L"C:\\to"}},
                                                {L"Set Variable", {L"AFTER", L"yes"}}});
