@@ -206,7 +206,8 @@ void THttpCli::Login() {
     if (socket_->State() == TSocketState::wsConnected) return SessionConnected(0);
     serverAddress_.clear();
     SetState(THttpCliState::httpDnsLookup);
-    if (!SocksServer.empty()) {
+    if (!SocksServer.empty() || !socket_->HttpTunnelServer().empty()) {
+        // The proxy resolves the destination's name.
         serverAddress_ = connectHost_;
         return ConnectToServer();
     }

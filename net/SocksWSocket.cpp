@@ -39,6 +39,7 @@ std::wstring SocksErrorText(int code) {
 
 void TCustomSocksWSocket::SetSocksServer(const std::wstring& value) {
     if (State() != TSocketState::wsClosed) return RaiseSocketError(L"Can't change socks server if not closed");
+    if (!Trim(value).empty() && Tunnelling()) throw ESocketException(L"Can't use Socks when HTTP proxy is used as well");
     socksServer_ = Trim(value);
 }
 
@@ -58,14 +59,14 @@ void TCustomSocksWSocket::SetSocksLevel(const std::wstring& value) {
 void TCustomSocksWSocket::ResetToDefaults() {
     // The SOCKS settings stay: a socket that connects again must not go
     // around its proxy because it was closed once.
-    TCustomWSocket::ResetToDefaults();
+    TCustomHttpTunnelWSocket::ResetToDefaults();
     socksState_ = 0;
     reply_.clear();
     leftover_.clear();
 }
 
 void TCustomSocksWSocket::ConnectTarget(std::wstring& addr, std::wstring& port) const {
-    if (socksServer_.empty()) return;
+    if (socksServer_.empty()) return TCustomHttpTunnelWSocket::ConnectTarget(addr, port);
     addr = socksServer_;
     port = socksPort_;
 }
@@ -73,7 +74,7 @@ void TCustomSocksWSocket::ConnectTarget(std::wstring& addr, std::wstring& port) 
 // --- connecting ---
 
 void TCustomSocksWSocket::Connect() {
-    if (socksServer_.empty()) return TCustomWSocket::Connect();
+    if (socksServer_.empty()) return TCustomHttpTunnelWSocket::Connect();
     std::wstring proto = LowerCase(Proto());
     if (proto != L"tcp" && proto != L"6") return RaiseSocketError(L"TCP is the only protocol supported thru socks server");
     // SOCKS 5 gives each of these one byte for its length.
@@ -83,12 +84,12 @@ void TCustomSocksWSocket::Connect() {
     socksState_ = 1;
     reply_.clear();
     leftover_.clear();
-    TCustomWSocket::Connect();
+    TCustomHttpTunnelWSocket::Connect();
 }
 
 void TCustomSocksWSocket::Listen() {
     if (!socksServer_.empty()) return RaiseSocketError(L"Listening is not supported thru socks server");
-    TCustomWSocket::Listen();
+    TCustomHttpTunnelWSocket::Listen();
 }
 
 void TCustomSocksWSocket::TriggerSocksConnected(uint16_t errCode) {
@@ -100,11 +101,11 @@ void TCustomSocksWSocket::TriggerSocksError(int error, const std::wstring& msg) 
 }
 
 void TCustomSocksWSocket::SessionConnectedNotify(uint16_t errCode) {
-    if (socksState_ != 1) return TCustomWSocket::SessionConnectedNotify(errCode);
+    if (socksState_ != 1) return TCustomHttpTunnelWSocket::SessionConnectedNotify(errCode);
     TriggerSocksConnected(errCode);
     if (errCode != 0) {
         socksState_ = 0;
-        return TCustomWSocket::SessionConnectedNotify(errCode);
+        return TCustomHttpTunnelWSocket::SessionConnectedNotify(errCode);
     }
     if (IsLevel4(socksLevel_)) return SendConnectRequest();
     char method = SocksAuthentication == TSocksAuthentication::socksAuthenticateUsercode ? 2 : 0;
@@ -155,7 +156,7 @@ void TCustomSocksWSocket::SendConnectRequest() {
 // --- replies ---
 
 bool TCustomSocksWSocket::TriggerDataAvailable(uint16_t errCode) {
-    if (socksState_ == 0) return TCustomWSocket::TriggerDataAvailable(errCode);
+    if (socksState_ == 0) return TCustomHttpTunnelWSocket::TriggerDataAvailable(errCode);
     if (errCode != 0) {
         SocksError(errCode, L"data receive error");
         return true;
@@ -164,7 +165,7 @@ bool TCustomSocksWSocket::TriggerDataAvailable(uint16_t errCode) {
     size_t wanted = socksState_ < 3 ? 2 : IsLevel4(socksLevel_) ? 8 : kLongestReply + 1024;
     if (reply_.size() >= wanted) wanted = reply_.size() + 1;
     char buffer[kLongestReply + 1024];
-    int count = TCustomWSocket::RecvRaw(buffer, static_cast<int>(wanted - reply_.size()), 0);
+    int count = TCustomHttpTunnelWSocket::RecvRaw(buffer, static_cast<int>(wanted - reply_.size()), 0);
     if (count <= 0) return true;
     reply_.append(buffer, static_cast<size_t>(count));
     switch (socksState_) {
@@ -250,14 +251,14 @@ void TCustomSocksWSocket::Socks5Reply() {
 void TCustomSocksWSocket::Established() {
     socksState_ = 0;
     reply_.clear();
-    TCustomWSocket::SessionConnectedNotify(0);
+    TCustomHttpTunnelWSocket::SessionConnectedNotify(0);
     if (!leftover_.empty()) TriggerDataAvailable(0);
 }
 
 void TCustomSocksWSocket::SocksError(int code, const std::wstring& msg) {
     TriggerSocksError(code, msg);
     socksState_ = 0;
-    TCustomWSocket::SessionConnectedNotify(static_cast<uint16_t>(code));
+    TCustomHttpTunnelWSocket::SessionConnectedNotify(static_cast<uint16_t>(code));
     DoClose(true, static_cast<uint16_t>(code));
 }
 
@@ -266,19 +267,19 @@ void TCustomSocksWSocket::TriggerSessionClosed(uint16_t errCode) {
     if (socksState_ != 0) {
         TriggerSocksError(kSocksBase + 4, L"SOCKS - " + SocksErrorText(kSocksBase + 4));
         socksState_ = 0;
-        TCustomWSocket::SessionConnectedNotify(kSocksBase + 4);
+        TCustomHttpTunnelWSocket::SessionConnectedNotify(kSocksBase + 4);
     }
-    TCustomWSocket::TriggerSessionClosed(errCode);
+    TCustomHttpTunnelWSocket::TriggerSessionClosed(errCode);
 }
 
 // --- the application's bytes ---
 
 int TCustomSocksWSocket::PendingCount() {
-    return leftover_.empty() ? TCustomWSocket::PendingCount() : static_cast<int>(leftover_.size());
+    return leftover_.empty() ? TCustomHttpTunnelWSocket::PendingCount() : static_cast<int>(leftover_.size());
 }
 
 int TCustomSocksWSocket::RecvRaw(void* buffer, int len, int flags) {
-    if (leftover_.empty()) return TCustomWSocket::RecvRaw(buffer, len, flags);
+    if (leftover_.empty()) return TCustomHttpTunnelWSocket::RecvRaw(buffer, len, flags);
     size_t count = std::min(leftover_.size(), static_cast<size_t>(len));
     memcpy(buffer, leftover_.data(), count);
     leftover_.erase(0, count);

@@ -4,7 +4,7 @@
 // for SOCKS 5 when asked to), to connect to Addr and Port; only then is the
 // session reported connected to the layers above, and from then on the
 // connection carries the application's bytes unchanged.
-#include "net/WSocket.h"
+#include "net/HttpTunnelWSocket.h"
 
 #include <functional>
 #include <string>
@@ -20,7 +20,7 @@ using TSocksAuthStateEvent = std::function<void(TCustomWSocket* sender, TSocksAu
 // The text of a SOCKS error code (20000..20017); "Not a SOCKS error" otherwise.
 std::wstring SocksErrorText(int code);
 
-class TCustomSocksWSocket : public TCustomWSocket {
+class TCustomSocksWSocket : public TCustomHttpTunnelWSocket {
 public:
     const std::wstring& SocksServer() const { return socksServer_; }
     void SetSocksServer(const std::wstring& value);

@@ -62,13 +62,13 @@ TCustomWSocket::~TCustomWSocket() {
 void TCustomWSocket::AcquireMessageNumbers() {
     TIcsWndControl::AcquireMessageNumbers();
     for (UINT* number : {&msgAsyncSelect_, &msgHostByName_, &msgHostByAddr_, &msgCloseDelayed_, &msgTestException_,
-                         &msgLineTrigger_})
+                         &msgLineTrigger_, &msgTunnelReconnect_})
         *number = TakeMessageNumber();
 }
 
 void TCustomWSocket::ReleaseMessageNumbers() {
     for (UINT* number : {&msgAsyncSelect_, &msgHostByName_, &msgHostByAddr_, &msgCloseDelayed_, &msgTestException_,
-                         &msgLineTrigger_})
+                         &msgLineTrigger_, &msgTunnelReconnect_})
         GiveBackMessageNumber(*number);
     TIcsWndControl::ReleaseMessageNumbers();
 }

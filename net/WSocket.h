@@ -181,12 +181,15 @@ public:
 
 protected:
     // --- hidden window ---
-    int MessageNumberCount() const override { return TIcsWndControl::MessageNumberCount() + 6; }
+    int MessageNumberCount() const override { return TIcsWndControl::MessageNumberCount() + 7; }
     void AcquireMessageNumbers() override;
     void ReleaseMessageNumbers() override;
     void WndProc(TIcsMessage& msg) override;
     void AbortAfterException() override;
+    // Numbers of the layers above, taken here: a base constructor cannot
+    // reach a layer's override.
     UINT MsgLineTrigger() const { return msgLineTrigger_; }
+    UINT MsgTunnelReconnect() const { return msgTunnelReconnect_; }
 
     // --- logging ---
     bool LogEnabled(TLogOption option) const;
@@ -275,7 +278,7 @@ private:
     int systemSendBuffer_ = 0, systemReceiveBuffer_ = 0;
 
     UINT msgAsyncSelect_ = 0, msgHostByName_ = 0, msgHostByAddr_ = 0, msgCloseDelayed_ = 0,
-         msgTestException_ = 0, msgLineTrigger_ = 0;
+         msgTestException_ = 0, msgLineTrigger_ = 0, msgTunnelReconnect_ = 0;
 
     std::wstring lookupResult_;
     std::vector<std::wstring> lookupResults_;

@@ -229,11 +229,12 @@ TEST(WSocket, RawListenerReportsOrHoldsASocket) {
     }
 }
 
-TEST(HiddenWindow, FifteenthSocketOfAThreadGetsASecondWindow) {
+TEST(HiddenWindow, ThirteenthSocketOfAThreadGetsASecondWindow) {
+    // A socket takes eight message numbers: twelve fit in a window's hundred.
     std::vector<std::unique_ptr<Socket>> sockets;
-    for (int i = 0; i < 15; ++i) sockets.push_back(std::make_unique<Socket>());
-    for (int i = 1; i < 14; ++i) EXPECT_EQ(sockets[i]->WindowHandle(), sockets[0]->WindowHandle());
-    EXPECT_NE(sockets[14]->WindowHandle(), sockets[0]->WindowHandle());
+    for (int i = 0; i < 13; ++i) sockets.push_back(std::make_unique<Socket>());
+    for (int i = 1; i < 12; ++i) EXPECT_EQ(sockets[i]->WindowHandle(), sockets[0]->WindowHandle());
+    EXPECT_NE(sockets[12]->WindowHandle(), sockets[0]->WindowHandle());
 }
 
 TEST(HiddenWindow, QueuedMessagesOfADestroyedComponentAreDropped) {

@@ -5,6 +5,12 @@ ports of 127.0.0.1, named by environment variables:
 KF_HTTP_PORT, KF_HTTP_PORT2  two servers with the same routes (a second
                              port for redirects to another origin)
 KF_HTTP_REFUSED_PORT         a port nothing listens on
+KF_TUNNEL_PORT               a CONNECT proxy for anyone ("inline.test" gets
+                             an HTTP answer in the packet of the 200)
+KF_TUNNEL_AUTH_PORT          a CONNECT proxy offering Basic and Digest that
+                             takes only Digest (user "proxyuser", "proxypw")
+KF_TUNNEL_HTTP10_PORT        an HTTP/1.0 CONNECT proxy that closes after its
+                             407 and takes Basic on the next connection
 KF_SOCKS_PORT                a SOCKS 4, 4A and 5 server (SOCKS 5 user
                              "socksuser", password "sockspw" when the client
                              offers them) that connects to the destination;
@@ -304,6 +310,75 @@ class Socks(socketserver.BaseRequestHandler):
                     key.data.sendall(data)
 
 
+class Tunnel(socketserver.BaseRequestHandler):
+    """A CONNECT proxy. AUTH: None (anyone), or the schemes it offers; it
+    accepts only the last of them (Digest when offered: the strongest).
+    HTTP10: it answers as HTTP/1.0 and closes after a 407."""
+    AUTH, HTTP10 = None, False
+
+    def handle(self):
+        try:
+            buffer = b""
+            while True:
+                while b"\r\n\r\n" not in buffer:
+                    data = self.request.recv(4096)
+                    if not data:
+                        return
+                    buffer += data
+                head, buffer = buffer.split(b"\r\n\r\n", 1)
+                lines = head.decode("latin-1").split("\r\n")
+                _, target, _ = lines[0].split(" ")
+                headers = {k.strip().lower(): v.strip() for k, _, v in (l.partition(":") for l in lines[1:])}
+                host, port = target.rsplit(":", 1)
+                version = "HTTP/1.0" if self.HTTP10 else "HTTP/1.1"
+                if self.AUTH and not self.authorized(headers.get("proxy-authorization", "")):
+                    offers = "".join(f"Proxy-Authenticate: {o}\r\n" for o in self.offers())
+                    page = b"authenticate first"
+                    self.request.sendall(f"{version} 407 Proxy Authentication Required\r\n{offers}"
+                                         f"Content-Length: {len(page)}\r\n\r\n".encode() + page)
+                    if self.HTTP10:
+                        return
+                    continue
+                established = f"{version} 200 Connection established\r\n\r\n".encode()
+                if host == "inline.test":
+                    self.request.sendall(established + b"HTTP/1.0 200 OK\r\nContent-Length: 9\r\n\r\ntunnel ok")
+                    return
+                target = socket.create_connection((host, int(port)))
+                self.request.sendall(established)
+                if buffer:
+                    target.sendall(buffer)
+                Socks.relay(self, target)
+                return
+        except (ConnectionError, OSError):
+            pass
+
+    def offers(self):
+        return ['Basic realm="proxy"' if a == "Basic" else f'Digest realm="{REALM}", qop="auth", nonce="{NONCE}"'
+                for a in self.AUTH]
+
+    def authorized(self, value):
+        if self.AUTH[-1] == "Basic":
+            return value == "Basic " + base64.b64encode(b"proxyuser:proxypw").decode()
+        if not value.startswith("Digest "):
+            return False
+        fields = dict(urllib.request.parse_keqv_list(urllib.request.parse_http_list(value[7:])))
+        md5 = lambda text: hashlib.md5(text.encode()).hexdigest()
+        ha1, ha2 = md5(f"proxyuser:{REALM}:proxypw"), md5(f"CONNECT:{fields.get('uri')}")
+        return fields.get("response") == md5(f"{ha1}:{NONCE}:{fields.get('nc')}:{fields.get('cnonce')}:auth:{ha2}")
+
+
+class OpenTunnel(Tunnel):
+    pass
+
+
+class AuthTunnel(Tunnel):
+    AUTH = ["Basic", "Digest"]
+
+
+class Http10Tunnel(Tunnel):
+    AUTH, HTTP10 = ["Basic"], True
+
+
 class Server(socketserver.ThreadingTCPServer):
     daemon_threads = True
     allow_reuse_address = True
@@ -318,13 +393,17 @@ def refused_port():
 
 
 def main(argv):
-    servers = [Server(("127.0.0.1", 0), Handler) for _ in range(2)] + [Server(("127.0.0.1", 0), Socks)]
+    servers = [Server(("127.0.0.1", 0), handler) for handler in
+               (Handler, Handler, Socks, OpenTunnel, AuthTunnel, Http10Tunnel)]
     for server in servers:
         threading.Thread(target=server.serve_forever, daemon=True).start()
     env = dict(os.environ,
                KF_HTTP_PORT=str(servers[0].server_address[1]),
                KF_HTTP_PORT2=str(servers[1].server_address[1]),
                KF_SOCKS_PORT=str(servers[2].server_address[1]),
+               KF_TUNNEL_PORT=str(servers[3].server_address[1]),
+               KF_TUNNEL_AUTH_PORT=str(servers[4].server_address[1]),
+               KF_TUNNEL_HTTP10_PORT=str(servers[5].server_address[1]),
                KF_HTTP_REFUSED_PORT=str(refused_port()))
     try:
         return subprocess.run(argv[1:], env=env).returncode

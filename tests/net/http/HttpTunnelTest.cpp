@@ -1,0 +1,61 @@
+// Requests through an HTTP CONNECT tunnel of the socket: an open proxy,
+// one that asks for credentials on a kept connection (the strongest scheme
+// offered is answered), one that closes after asking, refused credentials,
+// and data in the packet of the proxy's answer.
+#include "tests/net/http/HttpTesting.h"
+
+#include <gtest/gtest.h>
+
+namespace kf {
+namespace {
+
+TEST(HttpTunnel, FetchesThroughEachKindOfProxy) {
+    struct Case {
+        const char* portVariable;
+        const wchar_t* password;
+        std::wstring url;
+        uint16_t error;
+        std::string body;
+    } cases[] = {
+        {"KF_TUNNEL_PORT", L"", test::Origin() + L"/sized/3000", 0, test::BodyBytes(3000)},
+        {"KF_TUNNEL_PORT", L"", L"http://inline.test/", 0, "tunnel ok"},
+        {"KF_TUNNEL_AUTH_PORT", L"proxypw", test::Origin() + L"/sized/10", 0, test::BodyBytes(10)},
+        {"KF_TUNNEL_HTTP10_PORT", L"proxypw", test::Origin() + L"/sized/10", 0, test::BodyBytes(10)},
+        {"KF_TUNNEL_AUTH_PORT", L"wrong", test::Origin() + L"/sized/10", 21407, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.portVariable << " " << std::wstring(c.password));
+        THttpCli http;
+        TWSocket& socket = http.CtrlSocket();
+        socket.SetHttpTunnelServer(L"127.0.0.1");
+        socket.SetHttpTunnelPort(test::EnvPort(c.portVariable));
+        socket.HttpTunnelUsercode = L"proxyuser";
+        socket.HttpTunnelPassword = c.password;
+        std::vector<unsigned> offered;
+        socket.OnHttpTunnelError = [&](TCustomWSocket*, uint16_t, unsigned types, const std::wstring&) {
+            offered.push_back(types);
+        };
+        auto result = test::Fetch(http, c.url);
+        EXPECT_EQ(result.Error, c.error);
+        EXPECT_EQ(result.Body, c.body);
+        if (c.error != 0) {
+            EXPECT_EQ(offered, std::vector<unsigned>{htsatBasic | htsatDigest});
+        }
+    }
+}
+
+TEST(HttpTunnel, ATooLongAnswerLineFails) {
+    THttpCli http;
+    TWSocket& socket = http.CtrlSocket();
+    socket.SetHttpTunnelServer(L"127.0.0.1");
+    socket.SetHttpTunnelPort(test::HttpPort());  // an HTTP server: its 400 page is no CONNECT answer
+    socket.HttpTunnelBufferSize = 16;
+    std::wstring message;
+    socket.OnHttpTunnelError = [&](TCustomWSocket*, uint16_t, unsigned, const std::wstring& msg) { message = msg; };
+    auto result = test::Fetch(http, test::Origin() + L"/echo");
+    EXPECT_EQ(result.Error, 21000);
+    EXPECT_EQ(message, L"Received header line too long. Increase HttpTunnelBufferSize.");
+}
+
+}  // namespace
+}  // namespace kf
