@@ -4,6 +4,7 @@
 #include <cwctype>
 
 #include "engine/Text.h"
+#include "html/HtmlUnicode.h"
 
 namespace kf {
 
@@ -21,17 +22,6 @@ bool IsBlockTag(std::wstring_view name) {
     for (std::wstring_view block : kBlockTags)
         if (name == block) return true;
     return false;
-}
-
-void AppendCodePoint(std::wstring& out, unsigned long code) {
-    if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = 0xFFFD;
-    if (code < 0x10000) {
-        out += static_cast<wchar_t>(code);
-        return;
-    }
-    code -= 0x10000;
-    out += static_cast<wchar_t>(0xD800 + (code >> 10));
-    out += static_cast<wchar_t>(0xDC00 + (code & 0x3FF));
 }
 
 // The character reference at Text's start ("&amp;", "&#233;"); false when
