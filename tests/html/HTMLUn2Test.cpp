@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "html/HTMLUn2.h"
+
+using namespace kf;
+
+TEST(HTMLUn2, TokenKeepsTheSourcePositionOfEachCharacter) {
+    TCharCollection collection;
+    collection.AddChar(L'a', 10);
+    collection.AddString(L"\u00E9\u00E9", 11);  // an expanded reference
+    collection.AddChar(L'b', 19);
+    TokenObj token;
+    token.AddChar(L'x', 1);
+    token.AddCollection(collection);
+    EXPECT_EQ(token.GetString(), L"xa\u00E9\u00E9b");
+    EXPECT_EQ(token.Positions(), (std::vector<int>{1, 10, 11, 11, 19}));
+    EXPECT_EQ(collection.Count(), 4);  // the collection is left as it was
+    token.Truncate(2);
+    EXPECT_EQ(token.GetString(), L"xa");
+    EXPECT_EQ(token.Positions().size(), 2u);
+    token.Clear();
+    EXPECT_EQ(token.GetString(), L"");
+    std::wstring many(400, L'z');
+    token.AddString(many, 5);
+    EXPECT_EQ(token.Count(), 400);
+}
+
+TEST(HTMLUn2, SelectionSinks) {
+    const std::wstring text = std::wstring(L"a") + kLineBreakMarker + L"b" + kFormControlMarker + kImageMarker + L"cdef";
+    SelTextCount counter;
+    counter.AddText(text);
+    EXPECT_EQ(counter.Terminate(), 7);  // the line break counts, controls and images do not
+
+    const struct {
+        int size;
+        const wchar_t* copied;
+        int result;
+    } cases[] = {{1, L"", 1}, {4, L"abc", 4}, {20, L"abcdef", 7}, {0, nullptr, 0}};
+    for (const auto& c : cases) {
+        std::vector<wchar_t> buffer(static_cast<size_t>(c.size) + 1, L'#');
+        SelTextBuf sink(buffer.data(), c.size);
+        sink.AddText(text.substr(0, 3));
+        sink.AddText(text.substr(3));
+        EXPECT_EQ(sink.Terminate(), c.result) << c.size;
+        if (c.copied) {
+            EXPECT_EQ(std::wstring(buffer.data()), c.copied);
+        }
+        EXPECT_EQ(buffer[static_cast<size_t>(c.size)], L'#') << "written past the buffer of " << c.size;
+    }
+}
+
+TEST(HTMLUn2, WidePos) {
+    EXPECT_EQ(WidePos(L"b", L"abcb"), 2);
+    EXPECT_EQ(WidePos(L"", L"abc"), 0);
+    EXPECT_EQ(WidePos(L"x", L"abc"), 0);
+}
