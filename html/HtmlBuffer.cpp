@@ -162,10 +162,15 @@ wchar_t TBuffer::DecodeChar() {
     }
 }
 
-// UTF-16 data is read by the unit mode it was detected with, whatever code
-// page a META names later; a zero unit is no end of the document.
+// Units are fetched as the data was detected, whatever a META names later:
+// byte data named UTF-16 gives each byte as a character. A zero unit is no
+// end of the document.
 wchar_t TBuffer::DecodeUtf16() {
-    if (unitMode_ != kCodePageUtf16LE && unitMode_ != kCodePageUtf16BE) return DecodeMultiByte();
+    if (unitMode_ != kCodePageUtf16LE && unitMode_ != kCodePageUtf16BE) {
+        uint8_t b = Byte(0);
+        ++pos_;
+        return b == 0 ? kReplacement : b;
+    }
     if (Left() < 2) {
         ++pos_;
         return kReplacement;

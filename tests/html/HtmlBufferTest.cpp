@@ -36,6 +36,7 @@ TEST(HtmlBuffer, DecodesEachCodePageToTheRealEnd) {
         {"NUL byte and cut-off sequence", std::string("a\0b\xE2\x82", 5), kCodePageUtf8, L"a\uFFFDb\uFFFD"},
         {"NUL byte single-byte", std::string("a\0b", 3), 1252, L"a\uFFFDb"},
         {"single-byte", "caf\xE9", 1252, L"caf\u00E9"},
+        {"byte data named UTF-16", "a\xE9", kCodePageUtf16LE, L"a\u00E9"},
         {"Shift-JIS pair", "\x82\xA0x", 932, L"\u3042x"},
         {"ISO-2022-JP", "A\x1B$B0!\x1B(BB", 0, L"A\u4E9CB"},
     };
