@@ -6,7 +6,8 @@
 // the cache, the records and tags). Parameter 1 reads true for an install, else a
 // removal; parameter 2 names the result variable ("SUCCESS", "REBOOT" when
 // a file waits for the next restart, "ERROR"); an install whose parameters
-// 3 or 4 read true writes no identification tags.
+// 3 or 4 read true writes no identification tags. "Apply Patch" applies the
+// setup's patch through Windows Installer; parameter 1 names its result.
 #include "engine/EngineValues.h"
 #include "engine/FolderTree.h"
 #include "engine/LongPath.h"
@@ -75,14 +76,18 @@ bool RunQueuedOperations(const TScriptRun& run) {
 // Windows Installer applies what the script recorded. A cancel has had
 // Windows Installer roll its work back; it then ends the run or marks it
 // as the abort convention says.
-TOutcome RunPackage(TScriptRun& run, bool install) {
-    std::wstring error;
-    const int code = RunSetupPackage(run, install, error);
+TOutcome TakeRunResult(TScriptRun& run, int code, const std::wstring& error) {
     if (code == kMsiRunSucceeded) return TOutcome::Success;
     if (code == kMsiRunRebootNeeded) return TOutcome::Reboot;
     SetScriptVariable(L"LASTERROR", error, ActionContext(run));
     if (code == kMsiRunCancelledFailed) AbortCancelledCommand(run, L"Cancel at Windows Installer Time");
     return TOutcome::Failure;
+}
+
+TOutcome RunPackage(TScriptRun& run, bool install) {
+    std::wstring error;
+    const int code = RunSetupPackage(run, install, error);
+    return TakeRunResult(run, code, error);
 }
 
 TOutcome Install(TScriptRun& run) {
@@ -177,8 +182,16 @@ void ApplyChanges(TScriptRun& run) {
     if (!run.LeaveLoop) SetCommandResult(run, result, OutcomeText(outcome));
 }
 
+void ApplyPatch(TScriptRun& run) {
+    std::wstring error;
+    const int code = RunSetupPatch(run, error);
+    const TOutcome outcome = TakeRunResult(run, code, error);
+    if (!run.LeaveLoop) SetCommandResult(run, VariableName(Param(run, 1)), OutcomeText(outcome));
+}
+
 constexpr TCommandEntry kCommands[] = {
     {L"Apply Changes", ApplyChanges},
+    {L"Apply Patch", ApplyPatch},
 };
 
 }  // namespace

@@ -45,13 +45,8 @@ void RecordRunValues(const TScriptRun& run) {
     if (!run.CurrentLanguage.empty()) AddDeferredMsiCommand(L"ProductLanguage", LanguageNameToLcid(run.CurrentLanguage));
 }
 
-}  // namespace
-
-int RunSetupPackage(TScriptRun& run, bool install, std::wstring& errorText) {
-    RecordRunValues(run);
+TMsiRunRequest RunRequest(const TScriptRun& run, bool install) {
     TMsiRunRequest request;
-    request.PackagePath = PrivatePackageCopy(run, errorText);
-    if (request.PackagePath.empty()) return kMsiRunFailed;
     request.Variables = ExportVariablesCommaText();
     request.ExtraList = ToCommaText(run.ActionLineStates);
     request.Properties = ToCommaText(DeferredCommandList());
@@ -61,6 +56,27 @@ int RunSetupPackage(TScriptRun& run, bool install, std::wstring& errorText) {
     request.DataDir = Startup().DataDir;
     request.MediaDir = ExtractFilePath(CommandLineParam(0));
     request.PageWindow = run.ModelessPageWindow;
+    return request;
+}
+
+}  // namespace
+
+int RunSetupPackage(TScriptRun& run, bool install, std::wstring& errorText) {
+    RecordRunValues(run);
+    TMsiRunRequest request = RunRequest(run, install);
+    request.PackagePath = PrivatePackageCopy(run, errorText);
+    if (request.PackagePath.empty()) return kMsiRunFailed;
+    return RunMsiThreadAndWait(request, errorText);
+}
+
+int RunSetupPatch(TScriptRun& run, std::wstring& errorText) {
+    TMsiRunRequest request = RunRequest(run, true);
+    request.PatchMode = true;
+    request.PackagePath = ExtractFilePath(run.PackagePath) + ExtractFileBaseName(run.PackagePath) + L".msp";
+    if (!IsExistingFile(request.PackagePath)) {
+        errorText = L"The Windows Installer patch \"" + request.PackagePath + L"\" is missing";
+        return kMsiRunFailed;
+    }
     return RunMsiThreadAndWait(request, errorText);
 }
 

@@ -11,5 +11,8 @@ namespace kf {
 // One of the runner's results (kMsiRunSucceeded, ...); ErrorText says why a
 // run failed.
 int RunSetupPackage(TScriptRun& run, bool install, std::wstring& errorText);
+// "Apply Patch": the setup's patch (the ".msp" of the setup's base name in
+// the folder the setup runs from) applied to the installed product.
+int RunSetupPatch(TScriptRun& run, std::wstring& errorText);
 
 }  // namespace kf

@@ -30,7 +30,6 @@ constexpr TUnavailableCommand kUnavailable[] = {
     {L"Accelerate Windows Installer", 0},
     {L"Generate Native Images", 0}, {L"Run .NET Installer Class", 0},
     {L"Register Assembly", 0},
-    {L"Apply Patch", 1},
     {L"Remove Assemblies", 0},
 };
 
