@@ -36,6 +36,11 @@ function(kf_test name)
   # A test that waits forever (a window nobody answers, a hung worker) fails
   # the run instead of stalling it.
   set_tests_properties(${name} PROPERTIES TIMEOUT 1200)
+  # Programs of a folder that sets KF_TEST_LOCK share machine state (the
+  # registry, product entries, registered servers) and run one at a time.
+  if(KF_TEST_LOCK)
+    set_property(TEST ${name} APPEND PROPERTY RESOURCE_LOCK ${KF_TEST_LOCK})
+  endif()
 endfunction()
 
 # kf_compiled_script(TARGET SOURCE OUTPUT [OPTIONS ...]): the compiled script
