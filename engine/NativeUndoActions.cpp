@@ -1,6 +1,8 @@
 #include "engine/NativeUndoActions.h"
 
+#include "engine/EngineValues.h"
 #include "engine/IniFile.h"
+#include "engine/LibFusion.h"
 #include "engine/LongPath.h"
 #include "engine/NativeBackups.h"
 #include "engine/NativeLog.h"
@@ -242,9 +244,14 @@ void UnregisterFileEntry(TUndoStep& step) {
     DetailLine(step.Field(0), false);
 }
 
-// The global assembly cache is not reachable from here yet: the entry makes
-// its progress step and reports nothing, as a failed removal does.
-void RemoveAssemblyEntry(TUndoStep& step) { step.Progress(L"GAC: " + step.Field(0)); }
+// The product's reference taken off the assembly; a failed removal reports
+// nothing (the assembly stays, counted for the product).
+void RemoveAssemblyEntry(TUndoStep& step) {
+    TAssemblyCacheInfo cache;
+    if (SUCCEEDED(cache.UninstallAssembly(step.Field(0), Engine().Script.ProductCode, false)))
+        DetailLine(L"GAC: " + step.Field(0), false);
+    step.Progress(L"GAC: " + step.Field(0));
+}
 
 // Opens the manager and the service in retry loops; Gone tells that the
 // service no longer exists (no failure).

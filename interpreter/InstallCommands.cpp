@@ -2,7 +2,7 @@
 // "Copy/Move Local Files", "Delete Files") and configuration ("Write
 // Registry", "Edit INI File", "Set Environment", "Create ODBC DSN",
 // "Install ODBC Driver"), shortcut files ("Create Shortcut"), file types
-// ("Create File Type"), services ("Install Service", "Control Service",
+// ("Create File Type"), assemblies ("Install Assembly"), services ("Install Service", "Control Service",
 // "Configure Service", "Configure Service Failure"), and "Set 64
 // Bit Mode", which picks the platform they work for. With the native engine on
 // they run at once or are queued (NativeQueuedActions); with it off they
@@ -84,6 +84,7 @@ const TInstallCommand kInstallCommands[] = {
     {L"Install ODBC Driver", PayloadHeader, {1, 4, 6}},
     {L"Create Shortcut", ShortcutItems, {1, 2, 3, 4, 5, 6, 7}},
     {L"Create File Type", FileTypeItems, {1, 2, 3, 4, 5, 6, 7}},
+    {L"Install Assembly", PayloadHeader, {3}},
     // The account's password is never recorded.
     {L"Install Service", ServiceInstallItems, {1, 2, 3, 4, 6, 13, 15}},
     {L"Control Service", ServiceName, {1, 2}},
@@ -153,6 +154,7 @@ constexpr TCommandEntry kCommands[] = {
     {L"Install ODBC Driver", RunInstallCommand},
     {L"Create Shortcut", RunCreateShortcut},
     {L"Create File Type", RunInstallCommand},
+    {L"Install Assembly", RunInstallCommand},
     {L"Install Service", RunInstallCommand},
     {L"Control Service", RunInstallCommand},
     {L"Configure Service", RunInstallCommand},

@@ -26,7 +26,7 @@ constexpr TUnavailableCommand kUnavailable[] = {
     {L"Advertised File Type", 0},
     {L"Advertised Shortcut", 0},
     {L"Delete Scheduled Task", 0},
-    {L"Schedule Task", 0}, {L"Install Assembly", 0},
+    {L"Schedule Task", 0}, 
     {L"Accelerate Windows Installer", 0},
     {L"Generate Native Images", 0}, {L"Run .NET Installer Class", 0},
     {L"Register Assembly", 0},

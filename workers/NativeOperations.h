@@ -67,6 +67,9 @@ bool NativeControlService(TNativeThread& thread, const TNativeItems& items);
 bool NativeConfigureService(TNativeThread& thread, const TNativeItems& items);
 bool NativeConfigureServiceFailure(TNativeThread& thread, const TNativeItems& items);
 
+// Assemblies copied into a folder or installed into the global assembly cache.
+bool NativeInstallAssembly(TNativeThread& thread, const TNativeItems& items);
+
 // The folder the payload files of "Install Files" come from ("DATADIR").
 std::wstring NativeSourceFolder();
 // The payload files of a header (item 0 of the payload operations): pairs

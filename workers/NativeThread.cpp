@@ -49,7 +49,7 @@ struct TOperationEntry {
 
 // Dispatch by exact name, in the engine's order.
 const TOperationEntry kOperations[] = {
-    {L"Write Registry", NativeWriteRegistry},       {L"Install Files", NativeInstallFiles},     {L"Install Assembly", nullptr},
+    {L"Write Registry", NativeWriteRegistry},       {L"Install Files", NativeInstallFiles},     {L"Install Assembly", NativeInstallAssembly},
     {L"Install Service", NativeInstallService},      {L"Control Service", NativeControlService},
     {L"Configure Service", NativeConfigureService}, {L"Configure Service Failure", NativeConfigureServiceFailure},
     {L"Create Shortcut", NativeCreateShortcut}, {L"Create File Type", NativeCreateFileType},
