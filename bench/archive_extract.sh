@@ -34,29 +34,16 @@ if [ ! -d "$WORK/tree-$SIZE" ]; then
     mv "$WORK/tree-$SIZE.tmp" "$WORK/tree-$SIZE"
 fi
 
-now() { date +%s.%N; }
-# best_of COMMAND...: the shortest wall time of three runs, in seconds.
-best_of() {
-    best=
-    for _ in 1 2 3; do
-        rm -rf "$WORK/out"
-        mkdir -p "$WORK/out"
-        start=$(now)
-        "$@" >/dev/null
-        took=$(awk "BEGIN { printf \"%.3f\", $(now) - $start }")
-        best=$(awk "BEGIN { print (\"$best\" == \"\" || $took < ${best:-0}) ? $took : ${best:-0} }")
-    done
-    echo "$best"
-}
-ratio() { awk "BEGIN { printf \"%.2f\", $1 / $2 }"; }
+. "$ROOT/bench/timing.sh"
 
 for variant in default c8m; do
     archive=$WORK/bench-$SIZE-$variant.7z
     case $variant in default) method=-m0=lzma2 ;; c8m) method=-m0=lzma2:c=8m ;; esac
     [ -f "$archive" ] || (cd "$WORK/tree-$SIZE" && 7zz a -bd "$method" -mmt="$THREADS" "$archive" . >/dev/null)
-    linux=$(best_of 7zz x -bd -y -mmt="$THREADS" -o"$WORK/out" "$archive")
-    peer=$(best_of "$WINE" "$PEER" x -bd -y -mmt="$THREADS" -o"Z:$WORK/out" "Z:$archive")
-    zov=$(best_of "$WINE" "$BENCH" "Z:$archive" "Z:$WORK/out")
+    clean="rm -rf '$WORK/out' && mkdir -p '$WORK/out'"
+    linux=$(best_of "$clean" 7zz x -bd -y -mmt="$THREADS" -o"$WORK/out" "$archive")
+    peer=$(best_of "$clean" "$WINE" "$PEER" x -bd -y -mmt="$THREADS" -o"Z:$WORK/out" "Z:$archive")
+    zov=$(best_of "$clean" "$WINE" "$BENCH" "Z:$archive" "Z:$WORK/out")
     echo "$variant ($(du -m "$archive" | cut -f1) MB archive, $SIZE MB unpacked, $THREADS threads):"
     echo "  7zz (Linux) ${linux}s   7zr.exe (Wine) ${peer}s   zov.lib (Wine) ${zov}s"
     echo "  zov.lib speed / 7zr.exe speed: $(ratio "$peer" "$zov")   zov.lib speed / 7zz speed: $(ratio "$linux" "$zov")"

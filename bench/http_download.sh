@@ -26,8 +26,9 @@ trap 'kill $SERVER 2>/dev/null; rm -f "$PORTFILE"' EXIT
 while [ ! -s "$PORTFILE" ]; do sleep 0.1; done
 URL="http://127.0.0.1:$(cat "$PORTFILE")/$SIZE"
 
-# best_of COMMAND...: the shortest of three "<bytes> <seconds>" runs, in seconds.
-best_of() {
+. "$ROOT/bench/timing.sh"
+# best_download COMMAND...: the shortest of three "<bytes> <seconds>" runs, in seconds.
+best_download() {
     best=
     for _ in 1 2 3; do
         set -- "$@"
@@ -41,11 +42,10 @@ best_of() {
 }
 curl_run() { curl -s -o /dev/null -w '%{size_download} %{time_total}' "$URL"; }
 rate() { awk "BEGIN { printf \"%.0f MiB/s\", $SIZE / $1 }"; }
-ratio() { awk "BEGIN { printf \"%.2f\", $1 / $2 }"; }
 
-client=$(best_of "$WINE" "$BENCH" client "$URL")
-wininet=$(best_of "$WINE" "$BENCH" wininet "$URL")
-native=$(best_of curl_run)
+client=$(best_download "$WINE" "$BENCH" client "$URL")
+wininet=$(best_download "$WINE" "$BENCH" wininet "$URL")
+native=$(best_download curl_run)
 echo "$SIZE MiB from a loopback server, best of three:"
 echo "  THttpCli (wine64)  ${client} s  $(rate "$client")"
 echo "  WinINet  (wine64)  ${wininet} s  $(rate "$wininet")"

@@ -28,21 +28,7 @@ command -v wixl >/dev/null || { echo "wixl missing (Debian package wixl)" >&2; e
 "$WINE" cmd /c exit 0 >/dev/null 2>&1
 /usr/lib/wine/wineserver -p 600 2>/dev/null || true
 
-now() { date +%s.%N; }
-best_of() {
-    clean=$1
-    shift
-    best=
-    for _ in $(seq "$RUNS"); do
-        sh -c "$clean"
-        start=$(now)
-        "$@" >/dev/null
-        took=$(awk "BEGIN { printf \"%.2f\", $(now) - $start }")
-        best=$(awk "BEGIN { print (\"$best\" == \"\" || $took < ${best:-0}) ? $took : ${best:-0} }")
-    done
-    echo "$best"
-}
-ratio() { awk "BEGIN { printf \"%.2f\", $1 / $2 }"; }
+. "$ROOT/bench/timing.sh"
 
 if [ ! -f "$WORK/package.msi" ]; then
     rm -rf "$WORK" && mkdir -p "$WORK"

@@ -525,11 +525,15 @@ void THttpCli::Abort() {
         if (OnRequestDone) OnRequestDone(this, requestType_, requestError_);
         return;
     }
+    AbortActiveRequest(L"Connection aborted on request", httperrAborted);
+}
+
+void THttpCli::AbortActiveRequest(const wchar_t* reason, uint16_t error) {
     bool wasLookup = state_ == THttpCliState::httpDnsLookup;
     SetState(THttpCliState::httpAborting);
     statusCode_ = 404;
-    reasonPhrase_ = L"Connection aborted on request";
-    requestError_ = httperrAborted;
+    reasonPhrase_ = reason;
+    requestError_ = error;
     if (wasLookup) {
         try {
             socket_->CancelLookup();
@@ -571,22 +575,11 @@ bool THttpCli::IdleTooLong(uint32_t timeoutMs) const {
 }
 
 void THttpCli::AbortWait(bool terminated) {
-    bool wasLookup = state_ == THttpCliState::httpDnsLookup;
-    SetState(THttpCliState::httpAborting);
-    statusCode_ = 404;
-    reasonPhrase_ = terminated ? L"Request aborted" : L"Request aborted on timeout";
-    requestError_ = terminated ? httperrAborted : httperrTimeout;
     relocationPending_ = false;
-    if (wasLookup) {
-        try {
-            socket_->CancelLookup();
-        } catch (const EEngineError&) {
-        }
-        SessionClosed(0);
-    } else {
-        socket_->Close();
-    }
-    SetState(THttpCliState::httpReady);
+    if (terminated)
+        AbortActiveRequest(L"Request aborted", httperrAborted);
+    else
+        AbortActiveRequest(L"Request aborted on timeout", httperrTimeout);
 }
 
 void THttpCli::RaiseRequestResult() {

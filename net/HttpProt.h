@@ -250,6 +250,8 @@ private:
     void WaitForRequest();
     bool IdleTooLong(uint32_t timeoutMs) const;
     void AbortWait(bool terminated);
+    // Ends a request on its way: the lookup cancelled or the socket closed.
+    void AbortActiveRequest(const wchar_t* reason, uint16_t error);
     void RaiseRequestResult();
 
     std::unique_ptr<TWSocket> socket_;

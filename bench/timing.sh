@@ -1,0 +1,21 @@
+# Timing helpers that the benchmark scripts source.
+
+now() { date +%s.%N; }
+
+# best_of CLEAN COMMAND...: the shortest wall time of RUNS runs (default 3)
+# in seconds; CLEAN (a shell command) runs before each run, untimed.
+best_of() {
+    clean=$1
+    shift
+    best=
+    for _ in $(seq "${RUNS:-3}"); do
+        sh -c "$clean"
+        start=$(now)
+        "$@" >/dev/null
+        took=$(awk "BEGIN { printf \"%.3f\", $(now) - $start }")
+        best=$(awk "BEGIN { print (\"$best\" == \"\" || $took < ${best:-0}) ? $took : ${best:-0} }")
+    done
+    echo "$best"
+}
+
+ratio() { awk "BEGIN { printf \"%.2f\", $1 / $2 }"; }
