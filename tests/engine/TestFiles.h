@@ -16,11 +16,14 @@ namespace kf::test {
 
 class TempDir {
 public:
+    // Always a new folder: Wine gives later processes the same ids, and a
+    // folder an earlier run left behind would mix its files into the test.
     TempDir() {
         static unsigned counter = 0;
-        path_ = std::filesystem::temp_directory_path() /
-                (L"kftest-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter));
-        std::filesystem::create_directories(path_);
+        do {
+            path_ = std::filesystem::temp_directory_path() /
+                    (L"kftest-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter));
+        } while (!std::filesystem::create_directory(path_));
     }
     ~TempDir() { DeleteTree(ExtendedLengthPath(path_.wstring()) + L"\\*.*"); }
     TempDir(const TempDir&) = delete;
