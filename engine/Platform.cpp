@@ -1,5 +1,6 @@
 #include "engine/Platform.h"
 
+#include "engine/OsVersion.h"
 #include "engine/RegistryAccess.h"
 #include "engine/Text.h"
 #include "engine/WinHandle.h"
@@ -73,17 +74,15 @@ std::wstring NtLevelBeforeTen(const TWindowsVersion& version, bool server, bool 
 }  // namespace
 
 TVersionRecord ReadVersionRecord() {
-    OSVERSIONINFOEXW info{};
-    info.dwOSVersionInfoSize = sizeof info;
+    TSystemVersion system = ReadSystemVersion();
     TVersionRecord record;
-    if (!GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&info))) return record;
-    record.valid = true;
-    record.platformId = info.dwPlatformId;
-    record.major = info.dwMajorVersion;
-    record.minor = info.dwMinorVersion;
-    record.build = info.dwBuildNumber;
-    record.productType = info.wProductType;
-    record.servicePackText = info.szCSDVersion;
+    record.valid = system.Valid;
+    record.platformId = system.PlatformId;
+    record.major = system.Major;
+    record.minor = system.Minor;
+    record.build = system.Build;
+    record.productType = system.ProductType;
+    record.servicePackText = system.ServicePackText;
     return record;
 }
 

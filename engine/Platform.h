@@ -10,8 +10,8 @@
 
 namespace kf {
 
-// What GetVersionExW reports (extended structure); Valid is false when the
-// call failed.
+// The system's version as the OS version record reads it; Valid is false
+// when it could not be read.
 struct TVersionRecord {
     bool valid = false;
     DWORD platformId = 0;

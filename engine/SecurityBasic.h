@@ -1,0 +1,100 @@
+#pragma once
+// The base of the security and share objects: each object is valid or
+// invalid and records the outcome of its last operation (success, error
+// code, message) instead of raising, so that a caller reads what went wrong
+// when it wants to. Also the text routines the library compares and folds
+// names with, and the message texts of its error codes.
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace kf {
+
+// The library's own error codes (the others are system codes).
+constexpr DWORD kErrorInvalidObject = 0x10001;
+constexpr DWORD kErrorInvalidIndex = 0x10002;
+constexpr DWORD kErrorSectionTaken = 0x10003;
+constexpr DWORD kErrorSectionNotOwned = 0x10004;
+constexpr DWORD kErrorIndexOutOfRange = 0x10006;
+constexpr DWORD kErrorAceKindChange = 0x50001;
+constexpr DWORD kErrorAceWithoutAcl = 0x50002;
+constexpr DWORD kErrorAclWithoutOwner = 0x50003;
+
+// Objects live in shared pointers (the callers' references).
+class TIBasic : public std::enable_shared_from_this<TIBasic> {
+public:
+    virtual ~TIBasic() = default;
+    TIBasic(const TIBasic&) = delete;
+    TIBasic& operator=(const TIBasic&) = delete;
+
+    bool GetValid() const { return valid_; }
+    bool GetSucceeded() const { return succeeded_; }
+    DWORD GetErrorCode() const { return errorCode_; }
+    // The recorded message, else the text of the code (kept once looked up).
+    std::wstring GetErrorText();
+    // Each returns the new success flag.
+    bool SetErrorCode(DWORD code);
+    bool SetErrorText(std::wstring text);
+    bool SetError(DWORD code, std::wstring text);
+
+protected:
+    explicit TIBasic(bool valid = true, DWORD code = 0, std::wstring text = {});
+    // The first step of an operation: a valid object starts from success, an
+    // invalid one records 0x10001 and the operation answers its neutral value.
+    bool CheckValid();
+    void MakeInvalid(DWORD code, std::wstring text = {});
+    void MakeValid() { valid_ = true; }
+
+private:
+    bool valid_;
+    bool succeeded_;
+    DWORD errorCode_ = 0;
+    std::wstring errorText_;
+};
+
+// The message of a code: the library's own texts, the network messages
+// (2100-2999) and the Internet messages (12000-12186) where the system has
+// them, else the system table; an unknown code gives "Unknown error $hex".
+std::wstring ErrorCodeToText(DWORD code);
+
+// a to z and the small umlauts ä, ö, ü become capitals; nothing else changes.
+std::wstring UpperCaseText(std::wstring_view text);
+// Equal length, and characters below 256 equal after folding with the
+// Western code page's small letters; characters from 256 on compare exactly.
+bool SameTextFolded(std::wstring_view a, std::wstring_view b);
+
+// A re-entrant lock that knows its owner: only the owning thread may leave.
+class TICriticalSection : public TIBasic {
+public:
+    TICriticalSection();
+    ~TICriticalSection() override;
+    void Enter();
+    // False (0x10003) when another thread holds it.
+    bool TryEnter();
+    // False (0x10004) for a caller that is not the owner; the lock stays held.
+    bool Leave();
+    DWORD GetOwnerThread() const { return ownerThread_; }
+    DWORD GetRecursionCount() const { return recursionCount_; }
+    bool IsOwnedByCaller() const { return ownerThread_ == GetCurrentThreadId(); }
+
+private:
+    CRITICAL_SECTION section_;
+    volatile DWORD ownerThread_ = 0;
+    DWORD recursionCount_ = 0;
+};
+
+// Holds a section for its lifetime.
+class TSectionLock {
+public:
+    explicit TSectionLock(TICriticalSection& section) : section_(section) { section_.Enter(); }
+    ~TSectionLock() { section_.Leave(); }
+    TSectionLock(const TSectionLock&) = delete;
+    TSectionLock& operator=(const TSectionLock&) = delete;
+
+private:
+    TICriticalSection& section_;
+};
+
+}  // namespace kf
