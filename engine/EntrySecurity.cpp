@@ -1,10 +1,9 @@
 #include "engine/EntrySecurity.h"
 
 #include "engine/FileUtils.h"
+#include "engine/SecurityObject.h"
 #include "engine/Text.h"
 #include "engine/UserToken.h"
-
-#include <aclapi.h>
 
 #include <string>
 #include <vector>
@@ -70,29 +69,34 @@ DWORD WriteObjectSecurity(HANDLE object, SE_OBJECT_TYPE type, SECURITY_INFORMATI
     // Handing ownership to someone else, or taking it without the right to,
     // takes these privileges: held only for this write.
     TScopedPrivilege takeOwnership(L"SeTakeOwnershipPrivilege"), restore(L"SeRestorePrivilege");
-    return SetSecurityInfo(object, type, what, owner, nullptr, dacl, nullptr);
+    ISecurityObject target = SecurityObjectOf(type, {}, object);
+    if ((what & OWNER_SECURITY_INFORMATION) && !target->SetOwner(AccountBySid(owner))) return target->GetErrorCode();
+    if ((what & DACL_SECURITY_INFORMATION) && !target->SetDacl(AclOf(dacl, nullptr))) return target->GetErrorCode();
+    return ERROR_SUCCESS;
 }
 
 DWORD GrantObjectAccess(HANDLE object, SE_OBJECT_TYPE type, PACL current, PSID user, DWORD access, DWORD inheritance) {
-    EXPLICIT_ACCESSW grant{};
-    grant.grfAccessPermissions = access;
-    grant.grfAccessMode = GRANT_ACCESS;
-    grant.grfInheritance = inheritance;
-    grant.Trustee.TrusteeForm = TRUSTEE_IS_SID;
-    grant.Trustee.TrusteeType = TRUSTEE_IS_USER;
-    grant.Trustee.ptstrName = static_cast<LPWSTR>(user);
-    PACL updated = nullptr;
-    DWORD error = SetEntriesInAclW(1, &grant, current, &updated);
-    TLocalMemory updatedMemory(updated);
-    return error ? error : WriteObjectSecurity(object, type, DACL_SECURITY_INFORMATION, nullptr, updated);
+    IAcl granted = AclOf(current, nullptr);
+    if (!granted->GetValid()) return granted->GetErrorCode();
+    IAccount account = AccountBySid(user);
+    granted->MakePresent();
+    granted->RemoveAccount(account);
+    // The inheritance of an explicit-access grant is the entry's own flags.
+    IAce entry = NewAce(account, access, ACCESS_ALLOWED_ACE_TYPE, static_cast<BYTE>(inheritance));
+    if (granted->Insert(entry, granted->FirstInheritedIndex()) < 0) return granted->GetErrorCode();
+    return WriteObjectSecurity(object, type, DACL_SECURITY_INFORMATION, nullptr,
+                               const_cast<PACL>(granted->GetAclBuffer()));
 }
 
 DWORD ReadObjectSecurity(HANDLE object, SE_OBJECT_TYPE type, TEntrySecurity& security) {
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    DWORD error = GetSecurityInfo(object, type, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
-                                  &security.Owner, nullptr, &security.Dacl, nullptr, &descriptor);
-    security.Descriptor.Reset(descriptor);
-    return error;
+    ISecurityObject source = SecurityObjectOf(type, {}, object);
+    if (!source->ReadDescriptor(OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, security.Descriptor))
+        return source->GetErrorCode();
+    BOOL present = FALSE, defaulted = FALSE;
+    GetSecurityDescriptorOwner(security.Descriptor.Get(), &security.Owner, &defaulted);
+    GetSecurityDescriptorDacl(security.Descriptor.Get(), &present, &security.Dacl, &defaulted);
+    if (!present) security.Dacl = nullptr;
+    return ERROR_SUCCESS;
 }
 
 DWORD ReadEntrySecurity(std::wstring_view path, TEntrySecurity& security) {
@@ -113,7 +117,8 @@ DWORD WriteEntrySecurity(std::wstring_view path, const TEntrySecurity& security)
     UniqueHandle entry = OpenEntryItself(path, access);
     if (!entry) return GetLastError();
     // The descriptor as read: its control bits keep a protected list protected.
-    return SetKernelObjectSecurity(entry.Get(), what, security.Descriptor.Get()) ? ERROR_SUCCESS : GetLastError();
+    ISecurityObject target = SecurityObjectOf(SE_FILE_OBJECT, {}, entry.Get());
+    return target->WriteDescriptor(what, security.Descriptor.Get()) ? ERROR_SUCCESS : target->GetErrorCode();
 }
 
 bool IsSameEntryPath(std::wstring_view given, std::wstring_view reached) {

@@ -1,11 +1,9 @@
 #include "engine/PermissionOverride.h"
 
+#include "engine/RegistryAccess.h"
 #include "engine/ScriptVariables.h"
 #include "engine/Text.h"
 #include "engine/UserToken.h"
-#include "engine/Wow64.h"
-
-#include <aclapi.h>
 
 #include <vector>
 
@@ -27,25 +25,20 @@ TSavedSecurity Failed(DWORD error) {
     return nullptr;
 }
 
-DWORD OpenKeyItself(HKEY root, const std::wstring& key, REGSAM access, TRegKey& opened) {
-    // A link key is opened as the link: its target keeps its security.
-    return RegOpenKeyExW(root, key.c_str(), REG_OPTION_OPEN_LINK, access | RegistryViewFlag(), opened.Receive());
-}
-
 // Opens the key with Access; one the user may not open so is first made the
 // user's own.
 DWORD OpenKeyAsOwner(HKEY root, const std::wstring& key, REGSAM access, TRegKey& opened) {
-    DWORD status = OpenKeyItself(root, key, access, opened);
+    DWORD status = OpenRegistryKeyItself(root, key, access, opened);
     if (status != ERROR_ACCESS_DENIED) return status;
     std::vector<BYTE> user = ProcessUserSid();
     TRegKey owning;
     {
         TScopedPrivilege takeOwnership(L"SeTakeOwnershipPrivilege");
-        status = OpenKeyItself(root, key, WRITE_OWNER, owning);
+        status = OpenRegistryKeyItself(root, key, WRITE_OWNER, owning);
     }
     if (status == ERROR_SUCCESS)
         status = WriteObjectSecurity(owning.Get(), SE_REGISTRY_KEY, OWNER_SECURITY_INFORMATION, user.data(), nullptr);
-    return status ? status : OpenKeyItself(root, key, access, opened);
+    return status ? status : OpenRegistryKeyItself(root, key, access, opened);
 }
 
 // Full access for the user, inherited by the subkeys.
@@ -71,11 +64,7 @@ TSavedSecurity OverrideFilePermissions(std::wstring_view path, bool ownerOnly) {
 TSavedSecurity OverrideRegistryKeyPermissions(HKEY root, std::wstring_view key, std::wstring_view computer) {
     if (!OverrideEnabled()) return nullptr;
     TRegKey remote;
-    if (!computer.empty()) {
-        DWORD status = RegConnectRegistryW(std::wstring(computer).c_str(), root, remote.Receive());
-        if (status != ERROR_SUCCESS) return Failed(status);
-        root = remote.Get();
-    }
+    if (DWORD status = ConnectRegistryRoot(root, computer, remote, root)) return Failed(status);
     std::wstring name(key);
     auto saved = std::make_unique<TSecurityStuff>();
     TRegKey reader;
@@ -96,7 +85,7 @@ bool RestorePermissions(TSavedSecurity& saved, std::wstring_view secondPath, boo
         // The descriptor as read: its control bits keep a protected list protected.
         TScopedPrivilege restore(L"SeRestorePrivilege");
         SECURITY_INFORMATION what = ReadSecurityParts(security);
-        error = what ? RegSetKeySecurity(saved->KeyHandle.Get(), what, security.Descriptor.Get()) : ERROR_SUCCESS;
+        error = what ? RegistryWriteKeySecurity(saved->KeyHandle.Get(), what, security.Descriptor.Get()) : ERROR_SUCCESS;
         saved->KeyHandle.Reset();
     } else {
         error = WriteEntrySecurity(saved->ObjectName, security);

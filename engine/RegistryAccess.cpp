@@ -136,13 +136,28 @@ bool ListNames(HKEY root, std::wstring_view key, std::vector<std::wstring>& name
 
 }  // namespace
 
+DWORD ConnectRegistryRoot(HKEY root, std::wstring_view computer, TRegKey& remote, HKEY& connected) {
+    connected = root;
+    if (computer.empty()) return ERROR_SUCCESS;
+    DWORD status = RegConnectRegistryW(Text(computer).c_str(), root, remote.Receive());
+    if (status == ERROR_SUCCESS) connected = remote.Get();
+    return status;
+}
+
 DWORD OpenRegistryKey(HKEY root, std::wstring_view key, REGSAM access, std::wstring_view computer, TRegKey& remote,
                       TRegKey& opened, REGSAM view) {
-    if (!computer.empty()) {
-        DWORD status = RegConnectRegistryW(Text(computer).c_str(), root, remote.Receive());
-        if (status != ERROR_SUCCESS) return status;
-    }
-    return RegOpenKeyExW(remote ? remote.Get() : root, Text(key).c_str(), 0, access | view, opened.Receive());
+    HKEY connected = nullptr;
+    DWORD status = ConnectRegistryRoot(root, computer, remote, connected);
+    if (status != ERROR_SUCCESS) return status;
+    return RegOpenKeyExW(connected, Text(key).c_str(), 0, access | view, opened.Receive());
+}
+
+DWORD OpenRegistryKeyItself(HKEY root, std::wstring_view key, REGSAM access, TRegKey& opened) {
+    return RegOpenKeyExW(root, Text(key).c_str(), REG_OPTION_OPEN_LINK, access | View(), opened.Receive());
+}
+
+DWORD RegistryWriteKeySecurity(HKEY key, SECURITY_INFORMATION what, PSECURITY_DESCRIPTOR descriptor) {
+    return RegSetKeySecurity(key, what, descriptor);
 }
 
 bool RegistryReadValue(HKEY root, std::wstring_view key, std::wstring_view valueName, DWORD type,

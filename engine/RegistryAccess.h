@@ -22,6 +22,14 @@ using TRegistryBytes = std::vector<uint8_t>;
 DWORD OpenRegistryKey(HKEY root, std::wstring_view key, REGSAM access, std::wstring_view computer, TRegKey& remote,
                       TRegKey& opened, REGSAM view);
 
+// Root itself, or Computer's Root connected (kept alive in Remote).
+DWORD ConnectRegistryRoot(HKEY root, std::wstring_view computer, TRegKey& remote, HKEY& connected);
+// Opens the key itself with Access and the view flag: a link key as the
+// link, never its target.
+DWORD OpenRegistryKeyItself(HKEY root, std::wstring_view key, REGSAM access, TRegKey& opened);
+// Writes the parts What of Descriptor onto an open key (local or remote).
+DWORD RegistryWriteKeySecurity(HKEY key, SECURITY_INFORMATION what, PSECURITY_DESCRIPTOR descriptor);
+
 bool RegistryReadValue(HKEY root, std::wstring_view key, std::wstring_view valueName, DWORD type,
                        TRegistryBytes& data, DWORD& error, std::wstring_view computer = {});
 // Path: the key and the value name in one text, split at the last backslash.

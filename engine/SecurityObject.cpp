@@ -182,6 +182,20 @@ bool TISecurityObject::GetSaclProtected() { return ReadProtection(SACL_SECURITY_
 bool TISecurityObject::SetDaclProtected(bool protect) { return WriteProtection(DACL_SECURITY_INFORMATION, protect); }
 bool TISecurityObject::SetSaclProtected(bool protect) { return WriteProtection(SACL_SECURITY_INFORMATION, protect); }
 
+bool TISecurityObject::ReadDescriptor(SECURITY_INFORMATION what, TLocalMemory& descriptor) {
+    if (!CheckValid()) return false;
+    TRead read;
+    DWORD error = ReadSecurity(what, read);
+    descriptor = std::move(read.Descriptor);
+    return SetErrorCode(error);
+}
+
+bool TISecurityObject::WriteDescriptor(SECURITY_INFORMATION what, PSECURITY_DESCRIPTOR descriptor) {
+    if (!CheckValid()) return false;
+    if (!name_.empty()) return SetErrorCode(ERROR_INVALID_PARAMETER);
+    return SetErrorCode(SetKernelObjectSecurity(handle_, what, descriptor) ? ERROR_SUCCESS : GetLastError());
+}
+
 ISecurityObject SecurityObjectOf(SE_OBJECT_TYPE type, std::wstring name, HANDLE handle) {
     return std::make_shared<TISecurityObject>(true, 0, std::wstring(), type, std::move(name), handle);
 }

@@ -5,6 +5,7 @@
 // the object (TIBasic). The lists read are cached: a list writes itself
 // back through this object.
 #include "engine/AccessList.h"
+#include "engine/WinHandle.h"
 
 #include <windows.h>
 
@@ -41,6 +42,12 @@ public:
     bool SetDaclProtected(bool protect);
     bool GetSaclProtected();
     bool SetSaclProtected(bool protect);
+
+    // The whole descriptor with the parts What, as the system gives it (its
+    // control bits included), for a caller that writes it back unchanged.
+    bool ReadDescriptor(SECURITY_INFORMATION what, TLocalMemory& descriptor);
+    // Writes the parts What of a descriptor as they stand; open handles only.
+    bool WriteDescriptor(SECURITY_INFORMATION what, PSECURITY_DESCRIPTOR descriptor);
 
 private:
     friend class TIAcl;
