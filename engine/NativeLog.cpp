@@ -42,6 +42,9 @@ constexpr TNativeLogAction kActions[] = {
     {L"Replace INI Entry", L"Restore INI Entry", 10240},
     {kReplaceAssociation, L"Delete Registry", 512},
     {L"Change Service", L"Restore Service", 5120},
+    {L"Create User", L"Delete User", 1024},
+    {L"Create Group", L"Delete Group", 1024},
+    {L"Create Share", L"Delete Share", 1024},
 };
 constexpr std::wstring_view kRestoreRegistry = L"Restore Registry";
 constexpr std::wstring_view kRestoreAssociation = L"Restore Association";

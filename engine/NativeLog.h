@@ -39,7 +39,9 @@ struct TNativeLogAction {
 // value by "Restore INI Entry" (file, section, key, the former value, and
 // "TRUE" when an uninstall removes the key); a change of a service's
 // configuration by "Restore Service" (the service name, then the former
-// setting as ServiceSettingFields gives it).
+// setting as ServiceSettingFields gives it); a user, group or share that
+// the script created (server and name) by "Delete User", "Delete Group" or
+// "Delete Share".
 // A string value of a file association (root and computer, key, name, the
 // data written) is logged as "Write Registry" is, except that over another
 // program's value its undo is "Restore Association" (root and computer,

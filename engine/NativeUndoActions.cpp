@@ -6,6 +6,7 @@
 #include "engine/LongPath.h"
 #include "engine/NativeBackups.h"
 #include "engine/NativeLog.h"
+#include "engine/NetworkShare.h"
 #include "engine/ODBC.h"
 #include "engine/PathText.h"
 #include "engine/PermissionOverride.h"
@@ -19,6 +20,7 @@
 #include "engine/Text.h"
 #include "engine/ThreadProgress.h"
 #include "engine/TraceLog.h"
+#include "engine/UserGroup.h"
 #include "engine/UserToken.h"
 #include "engine/WinHandle.h"
 #include "engine/Wow64.h"
@@ -415,6 +417,23 @@ void DeleteFolderEntry(TUndoStep& step) {
     step.Progress(step.Field(0));
 }
 
+// Removes what the script created; one already gone counts as removed.
+void DeleteCreatedEntry(TUndoStep& step, NET_API_STATUS (*remove)(const std::wstring&, const std::wstring&),
+                        NET_API_STATUS missing) {
+    const std::wstring server = step.Field(0), name = step.Field(1);
+    std::wstring object = server.empty() ? name : server + L"\\" + name;
+    bool removed = step.RetryLoop(object, [&]() -> DWORD {
+        NET_API_STATUS status = remove(server, name);
+        return status == missing ? 0 : status;
+    });
+    if (removed) DetailLine(object, false);
+    step.Progress(object);
+}
+
+void DeleteUserEntry(TUndoStep& step) { DeleteCreatedEntry(step, DeleteLocalUser, NERR_UserNotFound); }
+void DeleteGroupEntry(TUndoStep& step) { DeleteCreatedEntry(step, DeleteLocalGroup, NERR_GroupNotFound); }
+void DeleteShareEntry(TUndoStep& step) { DeleteCreatedEntry(step, DeleteNetworkShare, NERR_NetNameNotFound); }
+
 const TUndoOperation kOperations[] = {
     {L"Delete Registry", true, DeleteRegistry},
     {L"Delete File", false, DeleteFileEntry},
@@ -435,6 +454,9 @@ const TUndoOperation kOperations[] = {
     {L"Restore File", true, RestoreFileEntry},
     {L"Move File Back", true, MoveFileBackEntry},
     {L"Restore INI Entry", true, RestoreIniEntry},
+    {L"Delete User", true, DeleteUserEntry},
+    {L"Delete Group", true, DeleteGroupEntry},
+    {L"Delete Share", true, DeleteShareEntry},
 };
 
 }  // namespace

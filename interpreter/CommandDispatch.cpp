@@ -46,7 +46,8 @@ const HandlerIndex& Handlers() {
                             ComponentCommands(), ProductStateCommands(), RegistryCommands(), InstallCommands(),
                             ApplyChangesCommands(), ArchiveCommands(), SystemProcessCommands(), RestartCommands(),
                             MessageCommands(), TrayCommands(), PromptCommands(), SystemQueryCommands(), XmlCommands(),
-                            SystemServiceCommands(), IisCommands(), UnavailableCommands()})
+                            SystemServiceCommands(), IisCommands(), AccessControlCommands(),
+                            AccountCommands(), UnavailableCommands()})
             for (const TCommandEntry& entry : family) built.emplace(entry.Name, entry.Handler);
         return built;
     }();

@@ -43,6 +43,8 @@ std::span<const TCommandEntry> SystemQueryCommands();
 std::span<const TCommandEntry> XmlCommands();
 std::span<const TCommandEntry> SystemServiceCommands();
 std::span<const TCommandEntry> IisCommands();
+std::span<const TCommandEntry> AccessControlCommands();
+std::span<const TCommandEntry> AccountCommands();
 // The commands whose back-ends this engine does not have yet.
 std::span<const TCommandEntry> UnavailableCommands();
 

@@ -21,8 +21,7 @@ struct TUnavailableCommand {
 };
 
 constexpr TUnavailableCommand kUnavailable[] = {
-    {L"Create Group", 0}, {L"Create User", 0}, {L"Delete User", 0}, {L"Delete Group", 0},
-    {L"Create Media Center", 0}, {L"Create Share", 0}, {L"Set Access Control", 0}, {L"Delete Share", 0},
+    {L"Create Media Center", 0},
     {L"Advertised File Type", 0},
     {L"Advertised Shortcut", 0},
     {L"Delete Scheduled Task", 0},

@@ -1,0 +1,101 @@
+#include "engine/DACLUtils.h"
+#include "tests/engine/TestFiles.h"
+#include "tests/interpreter/ScriptRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kf::test {
+namespace {
+
+constexpr const wchar_t* kKey = L"Software\\KfAccessCommandTest";
+
+// A "Set Access Control" line: the object, then the flags that are on
+// (parameter numbers) and the named account.
+TLine AccessLine(const std::wstring& object, std::vector<int> on, const std::wstring& account = {}) {
+    std::vector<std::wstring> params(16, L"FALSE");
+    params[0] = object;
+    params[5] = account;
+    for (int n : on) params[size_t(n - 1)] = L"TRUE";
+    return {L"Set Access Control", params};
+}
+
+// Explicit entries of a key's list: "SID type mask flags".
+std::vector<std::wstring> KeyEntries() {
+    IAcl list = SecurityObjectOf(SE_REGISTRY_KEY, RegistryPathToObjectName(std::wstring(L"HKCU\\") + kKey))->GetDacl();
+    std::vector<std::wstring> entries;
+    if (!list->IsPresent()) entries.push_back(L"null list");
+    for (int i = 0; i < list->GetCount(); ++i) {
+        IAce ace = list->GetAce(i);
+        if (ace->GetAceFlags() & INHERITED_ACE) continue;
+        wchar_t mask[16];
+        swprintf(mask, 16, L"%lx", static_cast<unsigned long>(ace->GetAccess()));
+        entries.push_back(ace->GetAccount()->GetSidText() + L" " + std::to_wstring(ace->GetAceType()) + L" " + mask +
+                          L" " + std::to_wstring(ace->GetAceFlags()));
+    }
+    return entries;
+}
+
+class SetAccessControl : public testing::Test {
+protected:
+    void SetUp() override {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+        before_ = KeyEntries();
+    }
+    void TearDown() override { RegDeleteKeyW(HKEY_CURRENT_USER, kKey); }
+    std::vector<std::wstring> With(std::vector<std::wstring> added) const {
+        std::vector<std::wstring> entries = before_;
+        entries.insert(entries.end(), added.begin(), added.end());
+        return entries;
+    }
+    std::vector<std::wstring> before_;
+    TScriptRunner runner_;
+};
+
+TEST_F(SetAccessControl, GrantsOnAKeyAreInheritedAndReadAndWriteGiveFull) {
+    runner_.RunLines({
+        {L"Set Variable", {L"WHO", L"S-1-5-32-551"}},
+        AccessLine(L"HKCU\\Software\\KfAccessCommandTest", {2, 5, 7, 8, 9, 14}, L"$WHO$"),
+    });
+    EXPECT_EQ(KeyEntries(), With({L"S-1-1-0 0 f003f 3", L"S-1-5-32-551 0 f003f 3"}));
+}
+
+TEST_F(SetAccessControl, TheCurrentUserIsTheTokensUserAndEveryoneFullIsTraced) {
+    SetEnvironmentVariableW(L"USERNAME", L"S-1-5-18");  // never taken for the user
+    runner_.RunLines({AccessLine(L"HKCU\\Software\\KfAccessCommandTest", {3, 7, 9, 14})});
+    EXPECT_EQ(KeyEntries(), With({ProcessUserAccount()->GetSidText() + L" 0 20019 3"}));
+    runner_.RunLines({AccessLine(L"HKCU\\Software\\KfAccessCommandTest", {11, 14})});
+    EXPECT_TRUE(runner_.TraceHas(L"everyone gets full control of HKCU\\Software\\KfAccessCommandTest"));
+    EXPECT_EQ(KeyEntries().back(), L"S-1-1-0 0 f003f 3");
+}
+
+TEST_F(SetAccessControl, AResetLeavesAnEmptyListThatInheritsNeverANullOne) {
+    runner_.RunLines({
+        AccessLine(L"HKCU\\Software\\KfAccessCommandTest", {2, 7, 9, 14}),
+        AccessLine(L"HKCU\\Software\\KfAccessCommandTest", {10, 14}),
+    });
+    EXPECT_EQ(KeyEntries(), std::vector<std::wstring>{});
+}
+
+TEST_F(SetAccessControl, FailuresAreTracedAndTheScriptGoesOn) {
+    TempDir dir;
+    runner_.RunLines({
+        AccessLine(dir / L"missing.txt", {2, 7, 9, 12}),
+        AccessLine(L"HKCU\\Software\\KfAccessCommandTest", {5, 7, 9, 14}, L"kf-no-such-account-3141"),
+        AccessLine(L"HKCU\\Software\\KfAccessCommandTest", {2, 7, 9}),  // no object kind: nothing
+        {L"Set Variable", {L"AFTER", L"reached"}},
+    });
+    EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"reached");
+    EXPECT_TRUE(runner_.TraceHas(L"missing.txt: "));
+    EXPECT_TRUE(runner_.TraceHas(L"no account for the named account"));
+    EXPECT_EQ(KeyEntries(), before_);
+}
+
+}  // namespace
+}  // namespace kf::test
