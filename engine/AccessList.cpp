@@ -15,12 +15,6 @@ constexpr size_t kAclHeader = sizeof(ACL);
 constexpr size_t kAceHeader = 8;  // type, flags, size, mask
 constexpr BYTE kInheritedAce = INHERITED_ACE;
 
-bool RunningWinNt() {
-    TOS os;
-    GetOsVersionRecord(os);
-    return os.WinNt;
-}
-
 template <typename T>
 T ReadAt(const std::vector<BYTE>& bytes, size_t offset) {
     T value{};

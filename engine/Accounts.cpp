@@ -11,12 +11,6 @@ namespace {
 
 constexpr size_t kMaxSubAuthorities = 8;
 
-bool RunningWinNt() {
-    TOS os;
-    GetOsVersionRecord(os);
-    return os.WinNt;
-}
-
 // The process-wide cache of resolved accounts.
 struct TAccountCache {
     TICriticalSection Lock;

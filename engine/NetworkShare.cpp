@@ -14,12 +14,6 @@ namespace kf {
 
 namespace {
 
-bool RunningWinNt() {
-    TOS os;
-    GetOsVersionRecord(os);
-    return os.WinNt;
-}
-
 template <typename Fn>
 Fn Bind(const wchar_t* library, const char* name) {
     Fn function = SystemFunction<Fn>(library, name);

@@ -134,6 +134,12 @@ void GetOsVersionRecord(TOS& record) {
     record = running;
 }
 
+bool RunningWinNt() {
+    TOS os;
+    GetOsVersionRecord(os);
+    return os.WinNt;
+}
+
 void OverrideOsVersionRecord(const TOS* record) { overridden = record; }
 
 }  // namespace kf

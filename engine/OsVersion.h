@@ -55,6 +55,9 @@ const wchar_t* OsVersionName(int version);
 TOS OsRecordOf(const TSystemVersion& version, const TOsMetrics& metrics);
 // The running system's record, computed once.
 void GetOsVersionRecord(TOS& record);
+// Whether the running system (or the record tests put in its place) is of
+// the NT line.
+bool RunningWinNt();
 // Tests answer with another system's record; null goes back to the running one.
 void OverrideOsVersionRecord(const TOS* record);
 

@@ -5,16 +5,6 @@
 
 namespace kf {
 
-namespace {
-
-bool RunningWinNt() {
-    TOS os;
-    GetOsVersionRecord(os);
-    return os.WinNt;
-}
-
-}  // namespace
-
 struct TISecurityObject::TRead {
     PSID Owner = nullptr;
     PSID Group = nullptr;

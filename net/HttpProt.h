@@ -214,6 +214,7 @@ protected:
     void RelocateThroughProxy(const std::wstring& value);
     void RelocateDirect(const std::wstring& value);
     void ForgetServerCredentials(const TUrlParts& target);
+    bool AdoptOrigin(const std::wstring& value, std::wstring& path);
     virtual void StartRelocation();
     virtual void RelocateAfterClose(uint16_t errCode);
     bool LocationLimitAllows();

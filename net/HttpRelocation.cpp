@@ -35,18 +35,27 @@ void THttpCli::LocationLine(std::wstring value) {
         RelocateThroughProxy(value);
 }
 
+// An absolute location becomes the new origin; one without a host ends
+// the relocation. The path is that of the new location.
+bool THttpCli::AdoptOrigin(const std::wstring& value, std::wstring& path) {
+    TUrlParts target = ParseURL(value);
+    if (target.Host.empty()) {
+        relocationPending_ = false;
+        return false;
+    }
+    ForgetServerCredentials(target);
+    scheme_ = LowerCase(target.Proto);
+    originHost_ = target.Host;
+    originPort_ = target.Port.empty() ? L"80" : target.Port;
+    path = target.Path.empty() ? L"/" : target.Path;
+    return true;
+}
+
 void THttpCli::RelocateDirect(const std::wstring& value) {
     if (IsAbsoluteHttpUrl(value)) {
-        TUrlParts target = ParseURL(value);
-        if (target.Host.empty()) {
-            relocationPending_ = false;
-            return;
-        }
-        ForgetServerCredentials(target);
-        scheme_ = LowerCase(target.Proto);
-        connectHost_ = originHost_ = target.Host;
-        connectPort_ = originPort_ = target.Port.empty() ? L"80" : target.Port;
-        requestTarget_ = target.Path.empty() ? L"/" : target.Path;
+        if (!AdoptOrigin(value, requestTarget_)) return;
+        connectHost_ = originHost_;
+        connectPort_ = originPort_;
     } else {
         requestTarget_ = value.starts_with(L"/") ? value : ExtractUrlDir(requestTarget_) + value;
     }
@@ -55,17 +64,10 @@ void THttpCli::RelocateDirect(const std::wstring& value) {
 
 void THttpCli::RelocateThroughProxy(const std::wstring& value) {
     // Requests to a proxy name the whole URL; the proxy stays the connect target.
+    std::wstring path;
     if (IsAbsoluteHttpUrl(value)) {
-        TUrlParts target = ParseURL(value);
-        if (target.Host.empty()) {
-            relocationPending_ = false;
-            return;
-        }
-        ForgetServerCredentials(target);
-        scheme_ = LowerCase(target.Proto);
-        originHost_ = target.Host;
-        originPort_ = target.Port.empty() ? L"80" : target.Port;
-        location_ = scheme_ + L"://" + originHost_ + PortSuffix(originPort_) + (target.Path.empty() ? L"/" : target.Path);
+        if (!AdoptOrigin(value, path)) return;
+        location_ = scheme_ + L"://" + originHost_ + PortSuffix(originPort_) + path;
     } else if (value.starts_with(L"/")) {
         location_ = scheme_ + L"://" + originHost_ + PortSuffix(originPort_) + value;
     } else {
