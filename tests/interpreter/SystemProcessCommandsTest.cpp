@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,31 +16,23 @@ namespace {
 // A child process the test owns, ended with it.
 class TChild {
 public:
-    TChild() = default;
-    explicit TChild(std::wstring commandLine) {
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                           &info_))
-            CloseHandle(info_.hThread);
-    }
-    // The launch fixture started and told that it is past its start-up: a
-    // thread made in a process still starting can hang Wine's loader.
-    static std::unique_ptr<TChild> StartSettled(std::wstring commandLine) {
-        auto child = std::make_unique<TChild>();
+    // Settled: the launch fixture has told that it is past its start-up (a
+    // thread made in a process still starting can hang Wine's loader).
+    enum class TStart { Plain, Settled };
+    explicit TChild(std::wstring commandLine, TStart start = TStart::Plain) {
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
-                            &startup, &child->info_))
-            return child;
-        const std::wstring name = L"kf-exitcode-ready-" + std::to_wstring(child->info_.dwProcessId);
-        HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, name.c_str());
-        ResumeThread(child->info_.hThread);
-        CloseHandle(child->info_.hThread);
-        const HANDLE both[] = {ready, child->info_.hProcess};
+                            &startup, &info_))
+            return;
+        const std::wstring name = L"kf-exitcode-ready-" + std::to_wstring(info_.dwProcessId);
+        HANDLE ready = start == TStart::Settled ? CreateEventW(nullptr, TRUE, FALSE, name.c_str()) : nullptr;
+        ResumeThread(info_.hThread);
+        CloseHandle(info_.hThread);
+        if (!ready) return;
+        const HANDLE both[] = {ready, info_.hProcess};
         WaitForMultipleObjects(2, both, FALSE, 30000);
         CloseHandle(ready);
-        return child;
     }
     ~TChild() {
         if (!info_.hProcess) return;
@@ -64,9 +55,9 @@ TEST(SystemProcessCommands, TerminateProcessEndsOnlyTheNamedOnes) {
     const std::wstring victimName = L"kfvictim" + std::to_wstring(GetCurrentProcessId()) + L".exe";
     const std::wstring victim = folder.Path() + L"\\" + victimName;
     std::filesystem::copy_file(std::wstring(KF_WORKERS_FIXTURES) + L"\\ExitCode.exe", victim);
-    auto first = TChild::StartSettled(L"\"" + victim + L"\" 0 60000");
-    auto second = TChild::StartSettled(L"\"" + victim + L"\" 0 60000");
-    ASSERT_TRUE(first->Started() && second->Started());
+    TChild first(L"\"" + victim + L"\" 0 60000", TChild::TStart::Settled);
+    TChild second(L"\"" + victim + L"\" 0 60000", TChild::TStart::Settled);
+    ASSERT_TRUE(first.Started() && second.Started());
 
     wchar_t own[MAX_PATH];
     GetModuleFileNameW(nullptr, own, MAX_PATH);
@@ -74,8 +65,8 @@ TEST(SystemProcessCommands, TerminateProcessEndsOnlyTheNamedOnes) {
     TScriptRunner runner;
     runner.RunLines({{L"Terminate Process", {victimName + L"$NEWLINE$absent.exe$NEWLINE$" + ownName, L"ENDED"}}});
     EXPECT_EQ(TScriptRunner::Var(L"ENDED"), victimName) << "the engine's own process and absent names are not reported";
-    EXPECT_TRUE(first->EndsWithin(5000));
-    EXPECT_TRUE(second->EndsWithin(5000));
+    EXPECT_TRUE(first.EndsWithin(5000));
+    EXPECT_TRUE(second.EndsWithin(5000));
 }
 
 // Another program's window closes; a window of the engine's own never does.
