@@ -4,6 +4,7 @@
 // of element, attribute and entity names.
 #include <bitset>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 
@@ -41,6 +42,14 @@ inline constexpr size_t kSymbolCount = static_cast<size_t>(Symbol::Spare2Sy) + 1
 
 // The parser's terminator sets.
 using TSymbolSet = std::bitset<kSymbolCount>;
+
+inline TSymbolSet SymbolSet(std::initializer_list<Symbol> symbols) {
+    TSymbolSet set;
+    for (Symbol symbol : symbols) set.set(static_cast<size_t>(symbol));
+    return set;
+}
+
+inline bool InSet(const TSymbolSet& set, Symbol symbol) { return set.test(static_cast<size_t>(symbol)); }
 
 struct TResWord {
     std::wstring_view Name;  // upper case

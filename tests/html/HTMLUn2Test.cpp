@@ -56,3 +56,41 @@ TEST(HTMLUn2, WidePos) {
     EXPECT_EQ(WidePos(L"", L"abc"), 0);
     EXPECT_EQ(WidePos(L"x", L"abc"), 0);
 }
+
+TEST(HTMLUn2, AttributesAndWidthSpecs) {
+    TAttributeList list;
+    EXPECT_EQ(list.ClassNames(), L"");
+    list.Add({Symbol::ClassSy, L"CLASS", L" B  a ", 0, 0, 0});
+    list.Add({Symbol::IdSy, L"ID", L"First", 0, 0, 0});
+    list.Add({Symbol::IdSy, L"ID", L"Second", 0, 0, 0});
+    EXPECT_EQ(list.ClassNames(), L"a.b");
+    EXPECT_EQ(list.IdName(), L"first");
+    EXPECT_EQ(list.NameValueList(), (std::vector<std::wstring>{L"CLASS= B  a ", L"ID=First", L"ID=Second"}));
+    EXPECT_EQ(ConvertWidthSpec(150, L"150%"), (TWidthSpec{1000, TWidthType::wtPercent}));
+    EXPECT_EQ(ConvertWidthSpec(3, L"3*"), (TWidthSpec{3, TWidthType::wtRelative}));
+    EXPECT_EQ(ConvertWidthSpec(40, L"40"), (TWidthSpec{40, TWidthType::wtAbsolute}));
+    EXPECT_EQ(ConvertWidthSpec(25, L"25%*"), (TWidthSpec{250, TWidthType::wtPercent}));
+    TUrlTarget first, second;
+    first.Assign(L"a.htm", L"", 5, list);
+    second.Assign(L"b.htm", L"_top", 9, TAttributeList());
+    EXPECT_EQ(second.LinkID, first.LinkID + 1);
+    EXPECT_EQ(first.AttributesText, L"CLASS= B  a \r\nID=First\r\nID=Second\r\n");
+}
+
+TEST(HTMLUn2, IdListLastRegistrationWins) {
+    struct TMarker : TIDObject {
+        explicit TMarker(int& freed) : Freed(freed) {}
+        ~TMarker() override { ++Freed; }
+        int& Freed;
+    };
+    int freed = 0;
+    TIDObjectList list;
+    TMarker owner(freed);
+    list.AddOwned(L"top", std::make_unique<TMarker>(freed));
+    list.AddObject(L"TOP", &owner);  // frees the owned marker it replaces
+    EXPECT_EQ(freed, 1);
+    EXPECT_EQ(list.Find(L"Top"), &owner);
+    EXPECT_EQ(list.Count(), 1u);
+    list.Clear();  // an object the list does not own stays
+    EXPECT_EQ(freed, 1);
+}

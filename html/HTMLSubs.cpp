@@ -1,0 +1,133 @@
+#include "html/HTMLSubs.h"
+
+#include <algorithm>
+
+namespace kf {
+
+void TCellBasic::AddSection(TSectionPtr section, int sourcePos) {
+    if (!section) return;
+    if (auto* text = dynamic_cast<TSection*>(section.get())) {
+        if (!text->Finished) text->Finish(sourcePos);
+        const bool plain = !dynamic_cast<TPreFormated*>(text);
+        if (plain && text->Chars.empty() && text->ClearAttr.empty() && !text->KeepEmpty) return;
+    }
+    section->Document = Document;
+    sections_.push_back(std::move(section));
+}
+
+bool TCellBasic::DropLastBottomMargin() {
+    for (auto it = sections_.rbegin(); it != sections_.rend(); ++it) {
+        auto* block = dynamic_cast<TBlock*>(it->get());
+        if (!block) continue;
+        if (auto* item = dynamic_cast<TBlockLI*>(block)) return item->BlockCell->DropLastBottomMargin();
+        if (!block->BottomAutoMargin) return false;
+        block->BottomAutoMargin = false;
+        block->MarginBottom = 0;
+        return true;
+    }
+    return false;
+}
+
+TSectionPtr TCellBasic::Remove(const TSectionBase* section) {
+    auto it = std::ranges::find_if(sections_, [&](const TSectionPtr& s) { return s.get() == section; });
+    if (it == sections_.end()) return nullptr;
+    TSectionPtr removed = std::move(*it);
+    sections_.erase(it);
+    return removed;
+}
+
+TSection::TSection(ThtDocument* document, TFramePtr style, std::shared_ptr<TUrlTarget> link)
+    : TSectionBase(document, style) {
+    Fonts.push_back({0, std::move(style)});
+    if (link) Links.push_back({0, std::move(link)});
+}
+
+void TSection::AppendToken(const TokenObj& token) {
+    if (token.Count() == 0) return;
+    if (SourcePos < 0) SourcePos = token.Positions().front();
+    Chars += token.GetString();
+    Positions.insert(Positions.end(), token.Positions().begin(), token.Positions().end());
+}
+
+void TSection::AppendChar(wchar_t ch, int sourcePos) {
+    if (SourcePos < 0) SourcePos = sourcePos;
+    Chars += ch;
+    Positions.push_back(sourcePos);
+}
+
+// A change at the same character replaces the one before it.
+void TSection::ChangeFont(TFramePtr style) {
+    const int at = static_cast<int>(Chars.size());
+    if (!Fonts.empty() && Fonts.back().Index == at) {
+        Fonts.back().Style = std::move(style);
+        return;
+    }
+    Fonts.push_back({at, std::move(style)});
+}
+
+void TSection::SetLinkState(std::shared_ptr<TUrlTarget> target) {
+    const int at = static_cast<int>(Chars.size());
+    if (!Links.empty() && Links.back().Index == at) {
+        Links.back().Target = std::move(target);
+        return;
+    }
+    if (Links.empty() && !target) return;
+    Links.push_back({at, std::move(target)});
+}
+
+void TSection::MarkBreakOpportunity() {
+    if (!Chars.empty()) BreakOpportunities.push_back(static_cast<int>(Chars.size()) - 1);
+}
+
+void TSection::AddImage(Symbol kind, const TAttributeList& attributes, TFramePtr style, int sourcePos) {
+    Images.push_back(std::make_unique<TFloatingObj>(TFloatingObj{kind, attributes, std::move(style), sourcePos}));
+    AppendChar(kImageMarker, sourcePos);
+}
+
+TFormControlObj& TSection::AddFormControl(Symbol kind, const TAttributeList& attributes, TFramePtr style,
+                                          int sourcePos) {
+    auto control = std::make_unique<TFormControlObj>();
+    control->Kind = kind;
+    control->Attributes = attributes;
+    control->Style = std::move(style);
+    control->SourcePos = sourcePos;
+    Controls.push_back(std::move(control));
+    AppendChar(kFormControlMarker, sourcePos);
+    return *Controls.back();
+}
+
+void TSection::Finish(int endSource) {
+    Finished = true;
+    EndSource = endSource;
+}
+
+TBlock::TBlock(ThtDocument* document, TAttributeList attributes, TCellBasic* ownerCell, TFramePtr style)
+    : TSectionBase(document, std::move(style)), Attributes(std::move(attributes)), OwnerCell(ownerCell),
+      BlockCell(std::make_unique<TCellBasic>(document, this)) {}
+
+TFieldsetBlock::TFieldsetBlock(ThtDocument* document, TAttributeList attributes, TCellBasic* ownerCell,
+                               TFramePtr style)
+    : TBlock(document, std::move(attributes), ownerCell, std::move(style)),
+      LegendCell(std::make_unique<TCellBasic>(document, this)) {}
+
+TCellObj::TCellObj(ThtDocument* document, TFramePtr style, TAttributeList attributes, int vAlign)
+    : Attributes(std::move(attributes)), Style(std::move(style)), VAlign(vAlign),
+      Cell(std::make_unique<TCellBasic>(document, nullptr)) {
+    for (const TAttribute& attribute : Attributes.Items()) {
+        if (attribute.Sym == Symbol::ColspanSy) ColSpan = std::clamp(attribute.IntValue, 1, kMaxSpan);
+        if (attribute.Sym == Symbol::RowspanSy) RowSpan = std::clamp(attribute.IntValue, 1, kMaxSpan);
+        if (attribute.Sym == Symbol::WidthSy && ConvertWidthSpec(attribute.IntValue, attribute.Text).Kind ==
+                                                    TWidthType::wtAbsolute)
+            SpecWd = attribute.IntValue;
+    }
+}
+
+void THtmlTable::AddColSpec(int span, TColSpec spec) {
+    ColSpecs.insert(ColSpecs.end(), static_cast<size_t>(std::clamp(span, 1, kMaxSpan)), spec);
+}
+
+void ThtDocument::AddChPosObject(std::wstring_view name, int position) {
+    IDNameList.AddOwned(name, std::make_unique<TChPosObj>(position));
+}
+
+}  // namespace kf

@@ -1,0 +1,201 @@
+#pragma once
+// THtmlParser turns an HTML document held in a character buffer into the
+// document tree in one pass: a tokenizer delivers one symbol at a time (a
+// tag with its attributes, a text token, or the end), and element
+// procedures consume symbols until one of their terminator set comes, which
+// closes unclosed elements the way HTML expects. A document that ends
+// inside a tag or comment keeps everything read before it.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "html/HTMLSubs.h"
+#include "html/HtmlBuffer.h"
+#include "html/HtmlSymbols.h"
+#include "html/TagFrames.h"
+
+namespace kf {
+
+// The application's hooks; an empty one is skipped.
+struct THtmlParserEvents {
+    // An include directive (<!--#command name=value-->): a buffer to read in
+    // its place, or null.
+    std::function<std::unique_ptr<TBuffer>(const std::wstring& command, const std::vector<std::wstring>& params)>
+        Include;
+    std::function<void(const std::wstring& src, int loop)> Sound;
+    std::function<void(const std::wstring& httpEq, const std::wstring& name, const std::wstring& content)> Meta;
+    std::function<void(const std::wstring& rel, const std::wstring& rev, const std::wstring& href)> Link;
+    std::function<void(const std::wstring& name, const std::wstring& contentType, const std::wstring& src,
+                       const std::wstring& script)>
+        Script;
+    // An OBJECT: its attributes and PARAMs as name=value lines; true to keep
+    // a panel for it (its fallback content is then skipped).
+    std::function<bool(const std::vector<std::wstring>& attributes, const std::vector<std::wstring>& params)>
+        ObjectTag;
+    // The text of a linked style sheet by its address; false when the
+    // application has none, and the sheet is read from the file ExpandName gives.
+    std::function<bool(const std::wstring& src, std::string& bytes)> StreamRequest;
+    std::function<std::wstring(const std::wstring& name)> ExpandName;
+    // Parsing progress, 0 to 75 per cent.
+    std::function<void(int percent)> Progress;
+};
+
+class THtmlParser {
+public:
+    // Buffer stays the caller's and must outlive the parser.
+    explicit THtmlParser(TBuffer& buffer);
+    ~THtmlParser();
+
+    void ParseHTML(ThtDocument& document, THtmlParserEvents events = {});
+    void ParseText(ThtDocument& document);
+    // True when the document should be laid out in quirks mode; the buffer
+    // position is left as it was.
+    bool DetectQuirksMode();
+    // The title with character references decoded and white space collapsed.
+    std::wstring GetTitle();
+
+    std::wstring Base, BaseTarget;
+    // The viewer's page margins, in pixels, that BODY attributes override.
+    int MarginWidth = 10;
+    int MarginHeight = 5;
+
+    // The tokenizer, for tests: after Start, each Next reads one symbol.
+    void Start() { GetCh(); }
+    void Next();
+    Symbol Sy = Symbol::EofSy;
+    TokenObj Token;
+    TAttributeList Attributes;
+    int HeadingLevel = 0;
+    int TagIndex = 0;
+
+private:
+    // Character input
+    wchar_t ReadChar();
+    void GetCh();
+    wchar_t CommentChar();
+    bool SkipMarkup();
+    void SkipComment(wchar_t ch);
+    void SkipServerBlock();
+    void ReadInclude();
+    void PopInclude();
+    void SkipWhiteSpace();
+    bool GetIdentifier(std::wstring& name);
+
+    // Tokens
+    void ReadTag();
+    bool GetAttribute();
+    std::wstring GetQuotedValue(bool keepLineEnds);
+    std::wstring GetUnquotedValue();
+    std::wstring GetEntity(int codePage);
+    void GetText();
+    int CodePage() { return Frames.Top().CodePage; }
+
+    // Parse set-up and the steps shared by the element procedures
+    void InitializeParse(ThtDocument& document);
+    void FinishParse();
+    void PreScanLinks();
+    void FinishSection();
+    void NewSection();
+    void EnsureSection();
+    TTagFrame& PushFrame(Symbol element);
+    void PopFrame(Symbol element);
+    void SetAlignment(const TAttributeList& attributes);
+    TBlock& OpenBlock(std::unique_ptr<TBlock> block);
+    std::unique_ptr<TBlock> MakeBlock();
+    void CloseBlock(TBlock& block);
+
+    // Flow content (body, paragraphs, blocks, headings, rules)
+    void DoBody(const TSymbolSet& termSet);
+    void DoBodyTag();
+    void DoP(const TSymbolSet& termSet);
+    void DoBlockElement(Symbol symbol, const TSymbolSet& termSet);
+    void DoDivision(Symbol symbol, const TSymbolSet& termSet);
+    void DoForm(const TSymbolSet& termSet);
+    void DoFieldset(const TSymbolSet& termSet);
+    void DoLegend(const TSymbolSet& termSet);
+    void DoCenter(const TSymbolSet& termSet);
+    void DoHeading();
+    void DoRule();
+
+    // Lists
+    void DoLists(Symbol symbol, const TSymbolSet& termSet);
+    struct TListItemState {
+        TBlockLI* Block = nullptr;
+        TSection* Section = nullptr;
+    };
+    void DoListItem(TListItemState& item, const TSymbolSet& termSet, bool plain, wchar_t typeLetter, int itemNumber,
+                    Symbol itemSymbol, Symbol listSymbol);
+
+    // Inline content
+    void DoTextAndInline();
+    void DoText();
+    void DoA();
+    void OpenLink();
+    void DoAEnd();
+    void DoImage();
+    void DoFormControl();
+    void AddFormControl();
+    void DoSelectOptions(TFormControlObj& control);
+    void DoTextArea(TFormControlObj& control);
+    void DoBr();
+    void DoFont(Symbol symbol, bool inPre);
+    void DoMap();
+    void ReadMap();
+    void DoPage();
+    void SetNoBreak(bool value);
+    void ChangeFont();
+    // The charset a META or FONT names, for the text that follows; false when unknown.
+    bool SetCharsetFromName(TTagFrame& frame, std::wstring_view name);
+
+    // Preformatted text
+    struct TPreReader;
+    void DoPre();
+
+    // Tables
+    friend class TTableReader;
+    void DoTable();
+
+    // Head elements, style sheets, scripts and objects
+    void DoTitle();
+    void DoBase();
+    void DoMeta();
+    void DoLink();
+    void DoStyle();
+    void DoSound();
+    void DoScript();
+    void DoObject();
+
+    TBuffer* Main;
+    TBuffer* Buffer;
+    // Buffers of include directives being read, innermost last.
+    std::vector<std::unique_ptr<TBuffer>> IncludeStack;
+    wchar_t Ch = 0;
+    int LineEnd = 0;
+    int SourcePosition = -1;
+    int CharsRead = 0;
+    int TitleStart = 0, TitleEnd = 0;
+    bool TitleSeen = false;
+    bool InComment = false;
+    bool TextMode = false;
+    bool PreScan = false;
+    bool InLink = false;
+    bool NoBreak = false;
+    int BaseFontSize = 3;
+    int TableLevel = 0;
+    int ListLevel = 0;
+    int Nesting = 0;
+    bool UseQuirksMode = false;
+
+    THtmlParserEvents Events;
+    ThtDocument* Document = nullptr;
+    TTagFrameStack Frames;
+    TCellBasic* CurrentCell = nullptr;
+    std::unique_ptr<TSection> Section;
+    TBodyBlock* BodyBlock = nullptr;
+    // The link being read; null outside a link.
+    std::shared_ptr<TUrlTarget> UrlTarget;
+    ThtmlForm* CurrentForm = nullptr;
+};
+
+}  // namespace kf

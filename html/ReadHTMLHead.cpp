@@ -1,0 +1,208 @@
+// The parser's head elements: TITLE, BASE, META (which may switch the
+// character set of what follows), LINK and STYLE (style sheets kept as text
+// for the style layer), BGSOUND, SCRIPT and OBJECT with its PARAMs.
+#include <fstream>
+#include <iterator>
+
+#include "engine/Text.h"
+#include "html/ReadHTML.h"
+#include "html/ReadHTMLSets.h"
+
+namespace kf {
+namespace {
+
+// Sets a flag for the life of a scope.
+class TFlagScope {
+public:
+    explicit TFlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~TFlagScope() { flag_ = false; }
+    TFlagScope(const TFlagScope&) = delete;
+    TFlagScope& operator=(const TFlagScope&) = delete;
+
+private:
+    bool& flag_;
+};
+
+std::wstring AttributeText(const TAttributeList& attributes, Symbol symbol) {
+    const TAttribute* attribute = attributes.Find(symbol);
+    return attribute ? attribute->Text : std::wstring();
+}
+
+// All characters of a style sheet's bytes, decoded as its byte-order mark says.
+std::wstring DecodeSheet(std::string bytes, const std::wstring& name) {
+    TBuffer buffer(std::move(bytes), name);
+    std::wstring text;
+    for (wchar_t c = buffer.NextChar(); c != 0; c = buffer.NextChar()) text += c;
+    return text;
+}
+
+bool ReadFileBytes(const std::wstring& fileName, std::string& bytes) {
+    std::ifstream file(fileName.c_str(), std::ios::binary);
+    if (!file) return false;
+    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return true;
+}
+
+std::wstring FolderOf(const std::wstring& fileName) {
+    const size_t slash = fileName.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? std::wstring() : fileName.substr(0, slash + 1);
+}
+
+}  // namespace
+
+// The title is the raw text range; GetTitle decodes it.
+void THtmlParser::DoTitle() {
+    TitleStart = TitleEnd = SourcePosition;
+    Next();
+    while (Sy == TextSy) {
+        TitleEnd = SourcePosition;
+        Next();
+    }
+}
+
+void THtmlParser::DoBase() {
+    for (const TAttribute& attribute : Attributes.Items()) {
+        if (attribute.Sym == HrefSy) Base = attribute.Text;
+        if (attribute.Sym == TargetSy) BaseTarget = attribute.Text;
+    }
+    Next();
+}
+
+void THtmlParser::DoMeta() {
+    std::wstring httpEq = AttributeText(Attributes, HttpEquivSy);
+    const std::wstring name = AttributeText(Attributes, NameSy);
+    std::wstring content = AttributeText(Attributes, ContentSy);
+    if (!Attributes.Find(ContentSy) && Attributes.Find(CharsetSy)) {
+        httpEq = L"content-type";
+        content = AttributeText(Attributes, CharsetSy);
+    }
+    if (SameText(httpEq, L"content-type")) SetCharsetFromName(Frames.Top(), content);
+    if (Events.Meta) Events.Meta(httpEq, name, content);
+    Next();
+}
+
+// A MEDIA that names neither screen nor all ends the reading of the
+// attributes and loads no sheet; the link event still gets what was read.
+void THtmlParser::DoLink() {
+    std::wstring href, rel, rev;
+    bool styleSheet = false;
+    for (const TAttribute& attribute : Attributes.Items()) {
+        if (attribute.Sym == HrefSy) href = attribute.Text;
+        if (attribute.Sym == RelSy) {
+            rel = attribute.Text;
+            styleSheet = SameText(rel, L"stylesheet");
+        }
+        if (attribute.Sym == RevSy) rev = attribute.Text;
+        if (attribute.Sym == MediaSy && attribute.Text.find(L"screen") == std::wstring::npos &&
+            attribute.Text.find(L"all") == std::wstring::npos) {
+            styleSheet = false;
+            break;
+        }
+    }
+    if (styleSheet && !href.empty()) {
+        std::string bytes;
+        bool found = Events.StreamRequest && Events.StreamRequest(href, bytes);
+        std::wstring basePath;
+        if (!found) {
+            if (Events.ExpandName) href = Events.ExpandName(href);
+            basePath = FolderOf(href);
+            found = ReadFileBytes(href, bytes);
+        }
+        if (found) Document->StyleSheets.push_back({DecodeSheet(std::move(bytes), href), basePath, true});
+    }
+    if (Events.Link) Events.Link(rel, rev, href);
+    Next();
+}
+
+// The sheet's text runs from after the STYLE tag to "</style"; the caller's
+// Next reads what follows the end tag.
+void THtmlParser::DoStyle() {
+    std::wstring text;
+    {
+        TFlagScope textMode(TextMode);
+        GetCh();
+        while (Ch != 0) {
+            if (Ch == L'<') {
+                std::wstring tag(1, Ch);
+                for (GetCh(); Ch == L'/' || IsAsciiLetter(Ch); GetCh()) tag += Ch;
+                if (SameText(tag, L"</style")) break;
+                text += tag;
+                continue;
+            }
+            text += Ch == L'\r' ? L'\n' : Ch;
+            GetCh();
+        }
+        while (Ch != 0 && Ch != L'>') GetCh();
+    }
+    if (Ch == L'>') GetCh();
+    Document->StyleSheets.push_back({std::move(text), L"", false});
+}
+
+void THtmlParser::DoSound() {
+    if (const TAttribute* src = Attributes.Find(SrcSy); src && Events.Sound) {
+        const TAttribute* loop = Attributes.Find(LoopSy);
+        Events.Sound(src->Text, loop ? loop->IntValue : 1);
+    }
+    Next();
+}
+
+// A script ends at the first "</script", whatever follows it.
+void THtmlParser::DoScript() {
+    std::wstring script;
+    {
+        TFlagScope textMode(TextMode);
+        GetCh();
+        while (Ch != 0) {
+            if (Ch == L'\r') {
+                script += L"\r\n";
+                GetCh();
+            } else if (Ch == L'<') {
+                std::wstring tag(1, Ch);
+                for (GetCh(); Ch == L'/' || IsAsciiLetter(Ch); GetCh()) tag += Ch;
+                if (SameText(tag, L"</script")) break;
+                script += tag;
+            } else {
+                script += Ch;
+                GetCh();
+            }
+        }
+        while (Ch != 0 && Ch != L'>') GetCh();
+    }
+    if (Ch == L'>') GetCh();
+    if (Events.Script) {
+        const TAttribute* type = Attributes.Find(TypeSy);
+        Events.Script(AttributeText(Attributes, NameSy), type ? type->Text : AttributeText(Attributes, LanguageSy),
+                      AttributeText(Attributes, SrcSy), script);
+    }
+}
+
+// With a panel the object's fallback content is skipped; without one it
+// is shown.
+void THtmlParser::DoObject() {
+    if (!Events.ObjectTag) {
+        Next();
+        return;
+    }
+    const TAttributeList object = Attributes;
+    const int objectIndex = TagIndex;
+    EnsureSection();
+    PushFrame(ObjectSy);
+    const TFramePtr style = Frames.TopPtr();
+    std::vector<std::wstring> params;
+    do {
+        SkipWhiteSpace();
+        Next();
+        if (const TAttribute* name = Attributes.Find(NameSy); Sy == ParamSy && name) {
+            const TAttribute* value = Attributes.Find(ValueSy);
+            params.push_back(value ? name->Text + L"=" + value->Text : name->Text);
+        }
+    } while (Sy == ParamSy);
+    const bool wantPanel = Events.ObjectTag(object.NameValueList(), params);
+    Frames.PopTag(L"object");
+    if (!wantPanel) return;
+    EnsureSection();
+    Section->AddImage(ObjectSy, object, style, objectIndex);
+    while (Sy != EofSy && Sy != ObjectEndSy) Next();
+}
+
+}  // namespace kf

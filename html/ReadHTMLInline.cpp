@@ -1,0 +1,338 @@
+// The parser's inline content: text, font-style and phrase elements, links,
+// images and panels, form controls, FONT and BASEFONT, line and page
+// breaks, NOBR and WBR, and MAP; and the dispatch of the block elements that
+// the body loop sends through it.
+#include "engine/Text.h"
+#include "html/ReadHTML.h"
+#include "html/ReadHTMLSets.h"
+
+namespace kf {
+namespace {
+
+// HTML font sizes 1 to 7 in points at the default font size of 12.
+constexpr int kFontSizes[] = {8, 10, 12, 14, 18, 24, 36};
+constexpr int kPreFontSizes[] = {7, 8, 10, 12, 15, 20, 30};
+
+const TSymbolSet kInlineFrameSymbols = SymbolSet({
+    BSy, ISy, EmSy, StrongSy, USy, CiteSy, VarSy, SSy, StrikeSy, MarkSy, TtSy, CodeSy, KbdSy, SampSy, SpanSy,
+    LabelSy, SubSy, SupSy, BigSy, SmallSy,
+});
+
+const TSymbolSet kInlineFrameEndSymbols = SymbolSet({
+    BEndSy, IEndSy, EmEndSy, StrongEndSy, UEndSy, CiteEndSy, VarEndSy, SEndSy, StrikeEndSy, MarkEndSy, TtEndSy,
+    CodeEndSy, KbdEndSy, SampEndSy, SpanEndSy, LabelEndSy, SubEndSy, SupEndSy, BigEndSy, SmallEndSy,
+});
+
+// An option's text without the control characters and blanks around it.
+std::wstring TrimControls(const std::wstring& text) {
+    const size_t first = text.find_first_not_of(L"\x01\x02\x03\x04\x05\x06\x07\x08\t\n\x0B\x0C\r\x0E\x0F\x10"
+                                                L"\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1A\x1B\x1C\x1D\x1E\x1F ");
+    if (first == std::wstring::npos) return {};
+    size_t last = text.size();
+    while (last > first && text[last - 1] < 33) --last;
+    return text.substr(first, last - first);
+}
+
+}  // namespace
+
+void THtmlParser::DoTextAndInline() {
+    if (InSet(kInlineFrameSymbols, Sy)) {
+        if (Sy == SubSy || Sy == SupSy || Sy == BigSy || Sy == SmallSy) EnsureSection();
+        PushFrame(Sy);
+        ChangeFont();
+        return;
+    }
+    if (InSet(kInlineFrameEndSymbols, Sy)) {
+        PopFrame(Sy);
+        ChangeFont();
+        return;
+    }
+    switch (Sy) {
+        case TextSy:
+            DoText();
+            Next();
+            break;
+        case ASy: DoA(); break;
+        case AEndSy:
+            DoAEnd();
+            Next();
+            break;
+        case ImgSy: case PanelSy: DoImage(); break;
+        case InputSy: case SelectSy: case TextareaSy: DoFormControl(); break;
+        case BrSy: DoBr(); break;
+        case FontSy: case BasefontSy:
+            DoFont(Sy, false);
+            ChangeFont();
+            break;
+        case FontEndSy:
+            Frames.PopTag(L"font");
+            ChangeFont();
+            break;
+        case NobrSy: case NobrEndSy:
+            SetNoBreak(Sy == NobrSy);
+            Next();
+            break;
+        case WbrSy:
+            if (Section) Section->MarkBreakOpportunity();
+            Next();
+            break;
+        case PageSy: DoPage(); break;
+        case MapSy: DoMap(); break;
+        case HSy: DoHeading(); break;
+        case HrSy: DoRule(); break;
+        case PreSy:
+            if (Attributes.Find(WrapSy)) {  // flows normally under the "pre" style
+                FinishSection();
+                PushFrame(PreSy);
+                Next();
+            } else {
+                DoPre();
+            }
+            break;
+        case PreEndSy:
+            Frames.PopTag(L"pre");
+            Next();
+            break;
+        case TableSy: DoTable(); break;
+        case ScriptSy:
+            DoScript();
+            Next();
+            break;
+        case ObjectSy: DoObject(); break;
+        default: Next();
+    }
+}
+
+// A lone space before any section is dropped.
+void THtmlParser::DoText() {
+    if (!Section) {
+        if (Token.Count() == 0 || Token.GetString() == L" ") return;
+        NewSection();
+    }
+    Section->AppendToken(Token);
+}
+
+void THtmlParser::ChangeFont() {
+    if (Section) Section->ChangeFont(Frames.TopPtr());
+    Next();
+}
+
+void THtmlParser::SetNoBreak(bool value) {
+    NoBreak = value;
+    Document->SetNoBreak(value);
+}
+
+void THtmlParser::DoA() {
+    OpenLink();
+    Next();
+}
+
+// Links do not nest: an A with HREF inside another closes the first.
+void THtmlParser::OpenLink() {
+    const TAttribute* href = Attributes.Find(HrefSy);
+    if (href) {
+        if (InLink) DoAEnd();
+        InLink = true;
+        const TAttribute* target = Attributes.Find(TargetSy);
+        UrlTarget = std::make_shared<TUrlTarget>();
+        UrlTarget->Assign(href->Text, target ? target->Text : L"", SourcePosition, Attributes);
+        if (const TAttribute* tabIndex = Attributes.Find(TabindexSy)) UrlTarget->TabIndex = tabIndex->IntValue;
+    }
+    Frames.PushTag(L"a", Attributes, href ? L"link" : L"");
+    if (Section) {
+        Section->ChangeFont(Frames.TopPtr());
+    } else {
+        NewSection();
+    }
+    if (const TAttribute* name = Attributes.Find(NameSy)) {
+        std::wstring anchor = UpperCase(name->Text);
+        if (anchor.starts_with(L'#')) anchor.erase(0, 1);
+        Document->AddChPosObject(anchor, SourcePosition);
+        Section->KeepEmpty = true;
+    }
+    if (href) Section->SetLinkState(UrlTarget);
+}
+
+void THtmlParser::DoAEnd() {
+    if (InLink) {
+        UrlTarget->Last = SourcePosition;
+        UrlTarget.reset();
+        InLink = false;
+    }
+    Frames.PopTag(L"a");
+    if (Section) {
+        Section->ChangeFont(Frames.TopPtr());
+        Section->SetLinkState(nullptr);
+    }
+}
+
+void THtmlParser::DoImage() {
+    EnsureSection();
+    const Symbol kind = Sy;
+    PushFrame(kind);
+    Section->AddImage(kind, Attributes, Frames.TopPtr(), TagIndex);
+    PopFrame(kind);
+    Next();
+}
+
+void THtmlParser::DoFormControl() {
+    AddFormControl();
+    Next();
+}
+
+// A SELECT reads its options, a TEXTAREA its text.
+void THtmlParser::AddFormControl() {
+    EnsureSection();
+    const Symbol kind = Sy;
+    PushFrame(kind);
+    TFormControlObj& control = Section->AddFormControl(kind, Attributes, Frames.TopPtr(), TagIndex);
+    if (CurrentForm) {
+        control.Form = CurrentForm;
+        CurrentForm->Controls.push_back(&control);
+    }
+    if (kind == SelectSy) DoSelectOptions(control);
+    if (kind == TextareaSy) DoTextArea(control);
+    PopFrame(kind);
+}
+
+void THtmlParser::DoSelectOptions(TFormControlObj& control) {
+    const bool noBreak = NoBreak;
+    NoBreak = false;
+    Next();
+    TSelectOption option;
+    bool inOption = false;
+    auto finishOption = [&] {
+        if (!inOption) return;
+        option.Text = TrimControls(option.Text);
+        control.Options.push_back(std::move(option));
+        inOption = false;
+    };
+    for (; !InSet(kOptionTerminators, Sy); Next()) {
+        if (Sy == TextSy && inOption) {
+            option.Text += Token.GetString();
+        } else if (Sy == OptionSy || Sy == OptionEndSy) {
+            finishOption();
+            if (Sy == OptionSy) {
+                option = {L"", Attributes.Find(SelectedSy) != nullptr, Attributes.NameValueList()};
+                inOption = true;
+            }
+        }
+    }
+    finishOption();
+    NoBreak = noBreak;
+}
+
+// The body is read raw, as lines: tags are text, references are decoded.
+void THtmlParser::DoTextArea(TFormControlObj& control) {
+    std::wstring line;
+    while (Ch != 0) {
+        if (Ch == L'\r') {
+            control.Text += line + L"\r\n";
+            line.clear();
+            GetCh();
+        } else if (Ch == L'&') {
+            line += GetEntity(CodePage());
+        } else if (Ch == L'<') {
+            std::wstring tag;
+            for (tag += Ch, GetCh(); Ch != 0 && Ch != L' ' && Ch != L'\r' && Ch != L'>'; GetCh()) tag += Ch;
+            if (SameText(tag, L"</textarea")) break;
+            line += tag;
+        } else {
+            line += Ch;
+            GetCh();
+        }
+    }
+    while (Ch != 0 && Ch != L'>') GetCh();
+    if (Ch == L'>') GetCh();
+    control.Text += line;
+}
+
+// Every BR ends a text section.
+void THtmlParser::DoBr() {
+    if (const TAttribute* clear = Attributes.Find(ClearSy)) {
+        FinishSection();
+        NewSection();
+        Section->ClearAttr = LowerCase(clear->Text);
+        Section->SourcePos = TagIndex;
+    } else {
+        EnsureSection();
+        Section->AppendChar(kLineBreakMarker, TagIndex);
+        FinishSection();
+        NewSection();
+    }
+    Next();
+}
+
+void THtmlParser::DoFont(Symbol symbol, bool inPre) {
+    int size = 0;
+    std::wstring color, face;
+    for (const TAttribute& attribute : Attributes.Items()) {
+        switch (attribute.Sym) {
+            case SizeSy: {
+                const std::wstring& text = attribute.Text;
+                int value = attribute.IntValue;
+                if (text.size() > 1 && (text[0] == L'+' || text[0] == L'-')) value += BaseFontSize;
+                size = std::clamp(value, 1, 7);
+                if (symbol == BasefontSy) BaseFontSize = size;
+                break;
+            }
+            case ColorSy: color = attribute.Text; break;
+            case FaceSy:
+                if (symbol == FontSy && !attribute.Text.empty()) face = attribute.Text;
+                break;
+            case CharsetSy: SetCharsetFromName(Frames.Top(), attribute.Text); break;
+            default: break;
+        }
+    }
+    TTagFrame& frame = Frames.PushTag(L"font", Attributes);
+    if (!color.empty()) frame.SetValueIfUnset(L"color", color);
+    if (size > 0) frame.SetValueIfUnset(L"font-size", std::to_wstring((inPre ? kPreFontSizes : kFontSizes)[size - 1]) + L"pt");
+    if (!face.empty()) frame.SetValueIfUnset(L"font-family", face);
+}
+
+bool THtmlParser::SetCharsetFromName(TTagFrame& frame, std::wstring_view name) {
+    const TBuffCharSetCodePageInfo* info = FindCharsetInfo(name);
+    if (!info) return false;
+    frame.Charset = info->Charset;
+    frame.CodePage = info->CodePage;
+    Buffer->SetCharset(info->Charset);
+    const int before = Buffer->CodePage();
+    Buffer->SetCodePage(info->CodePage);
+    // The character after the tag was read ahead in the old code page.
+    if (Buffer->CodePage() != before && IncludeStack.empty() && Ch != 0) {
+        Buffer->SetPosition(SourcePosition);
+        LineEnd = 0;
+        GetCh();
+    }
+    return true;
+}
+
+void THtmlParser::DoMap() {
+    ReadMap();
+    Next();
+}
+
+// A map is kept only when /MAP ends it within three symbols other than AREA and text.
+void THtmlParser::ReadMap() {
+    auto map = std::make_unique<TMapItem>();
+    if (const TAttribute* name = Attributes.Find(NameSy)) map->MapName = UpperCase(name->Text);
+    Next();
+    for (int others = 0; Sy != MapEndSy && Sy != EofSy; Next()) {
+        if (Sy == AreaSy) {
+            map->Areas.push_back(Attributes);
+        } else if (Sy != TextSy && ++others == 3) {
+            break;
+        }
+    }
+    if (Sy == MapEndSy) Document->MapList.push_back(std::move(map));
+}
+
+void THtmlParser::DoPage() {
+    FinishSection();
+    auto page = std::make_unique<TPage>(Document, Frames.TopPtr());
+    page->SourcePos = TagIndex;
+    if (CurrentCell) CurrentCell->AddSection(std::move(page), TagIndex);
+    Next();
+}
+
+}  // namespace kf

@@ -1,0 +1,160 @@
+// What the parser records besides the tree's shape: BODY settings, anchors,
+// maps, form controls, head elements and the application's events, link
+// tab stops, and plain-text documents.
+#include <gtest/gtest.h>
+
+#include "html/ReadHTML.h"
+
+using namespace kf;
+
+namespace {
+
+struct TParsed {
+    explicit TParsed(std::string bytes, THtmlParserEvents events = {}, int codePage = 1252)
+        : Buffer(std::move(bytes), L"t.htm"), Parser(Buffer) {
+        Buffer.SetCodePage(codePage);
+        Parser.ParseHTML(Document, std::move(events));
+    }
+    const TBlock& Body() const { return static_cast<const TBlock&>(*Document.Sections().front()); }
+    const TSectionBase& Node(size_t index) const { return *Body().BlockCell->Sections().at(index); }
+    const TSection& Text(size_t index) const { return dynamic_cast<const TSection&>(Node(index)); }
+
+    TBuffer Buffer;
+    THtmlParser Parser;
+    ThtDocument Document;
+};
+
+TEST(ReadHTMLDocument, BodySettingsAnchorsAndMaps) {
+    TParsed parsed(
+        "<body text=red bgcolor=white topmargin=300 vlink=#800080 olink=blue>"
+        "<a name=#top>t</a><p id=Intro>x<map name=m><area href=a><area href=b></map>"
+        "<map name=lost><b><i><u></map>");
+    const TTagFrame& body = *parsed.Body().Style;
+    EXPECT_EQ(body.Tag, L"body");
+    EXPECT_EQ(body.Value(L"color"), L"red");
+    EXPECT_EQ(body.Value(L"background-color"), L"white");
+    EXPECT_EQ(body.Value(L"margin-top"), L"200px");
+    EXPECT_EQ(body.Value(L"margin-left"), L"10px");
+    EXPECT_EQ(parsed.Document.PseudoColors.at(L"visited"), L"#800080");
+    EXPECT_TRUE(parsed.Document.LinksActive);
+    EXPECT_EQ(parsed.Document.IDNameList.Names(), (std::vector<std::wstring>{L"INTRO", L"TOP"}));
+    auto* top = dynamic_cast<TChPosObj*>(parsed.Document.IDNameList.Find(L"top"));
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->Position, 81);  // the character after the A tag
+    ASSERT_EQ(parsed.Document.MapList.size(), 1u);
+    EXPECT_EQ(parsed.Document.MapList[0]->MapName, L"M");
+    EXPECT_EQ(parsed.Document.MapList[0]->Areas.size(), 2u);
+}
+
+TEST(ReadHTMLDocument, FormControls) {
+    TParsed parsed(
+        "<form action=go><select name=s><option value=1>a<option selected> b </select>"
+        "<textarea><b>x</b>&amp;\r\nline two</textarea></form><input name=outside>");
+    ASSERT_EQ(parsed.Document.Forms.size(), 1u);
+    const ThtmlForm& form = *parsed.Document.Forms[0];
+    ASSERT_EQ(form.Controls.size(), 2u);
+    const TFormControlObj& select = *form.Controls[0];
+    ASSERT_EQ(select.Options.size(), 2u);
+    EXPECT_EQ(select.Options[0].Text, L"a");
+    EXPECT_FALSE(select.Options[0].Selected);
+    EXPECT_EQ(select.Options[0].Attributes, std::vector<std::wstring>{L"VALUE=1"});
+    EXPECT_EQ(select.Options[1].Text, L"b");
+    EXPECT_TRUE(select.Options[1].Selected);
+    EXPECT_EQ(form.Controls[1]->Text, L"<b>x</b>&\r\nline two");
+    const TSection& outside = parsed.Text(1);
+    ASSERT_EQ(outside.Controls.size(), 1u);
+    EXPECT_EQ(outside.Controls[0]->Form, nullptr);
+}
+
+// A META charset applies to the text after it; text before it keeps its
+// decoding. Cyrillic "Da" is C4 E0 in code page 1251.
+TEST(ReadHTMLDocument, MetaCharsetDecodesWhatFollows) {
+    std::vector<std::wstring> metas;
+    THtmlParserEvents events;
+    events.Meta = [&](const std::wstring& httpEq, const std::wstring& name, const std::wstring& content) {
+        metas.push_back(httpEq + L"|" + name + L"|" + content);
+    };
+    TParsed parsed("\xC4\xE0<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">\xC4\xE0",
+                   events);
+    EXPECT_EQ(parsed.Text(0).Chars, L"\u00C4\u00E0\u0414\u0430");
+    EXPECT_EQ(metas, std::vector<std::wstring>{L"Content-Type||text/html; charset=windows-1251"});
+    TParsed unknown("<meta charset=\"no-such-set\">\xC4");
+    EXPECT_EQ(unknown.Text(0).Chars, L"\u00C4");
+}
+
+TEST(ReadHTMLDocument, LinksStyleSheetsAndBase) {
+    std::vector<std::wstring> links, requested;
+    THtmlParserEvents events;
+    events.Link = [&](const std::wstring& rel, const std::wstring& rev, const std::wstring& href) {
+        links.push_back(rel + L"|" + rev + L"|" + href);
+    };
+    events.StreamRequest = [&](const std::wstring& src, std::string& bytes) {
+        requested.push_back(src);
+        bytes = "p { color: red }";
+        return true;
+    };
+    TParsed parsed(
+        "<link rel=stylesheet media=print href=p.css><link media=print rel=stylesheet href=q.css>"
+        "<link rel=stylesheet media=\"screen, print\" href=s.css><link rel=StyleSheet media=Screen href=t.css>"
+        "<style>b { x: \"</b>\" }</style>after<base href=a target=t1><base href=b>",
+        events);
+    // MEDIA without "screen" or "all" (case counts) ends the reading of the attributes.
+    EXPECT_EQ(links, (std::vector<std::wstring>{L"stylesheet||", L"||", L"stylesheet||s.css", L"StyleSheet||"}));
+    EXPECT_EQ(requested, std::vector<std::wstring>{L"s.css"});
+    ASSERT_EQ(parsed.Document.StyleSheets.size(), 2u);
+    EXPECT_EQ(parsed.Document.StyleSheets[0].Text, L"p { color: red }");
+    EXPECT_TRUE(parsed.Document.StyleSheets[0].Linked);
+    EXPECT_EQ(parsed.Document.StyleSheets[1].Text, L"b { x: \"</b>\" }");
+    EXPECT_EQ(parsed.Text(0).Chars, L"after");
+    EXPECT_EQ(parsed.Parser.Base, L"b");
+    EXPECT_EQ(parsed.Parser.BaseTarget, L"t1");
+}
+
+TEST(ReadHTMLDocument, ScriptsAndObjects) {
+    std::vector<std::wstring> scripts, objects;
+    bool wantPanel = false;
+    THtmlParserEvents events;
+    events.Script = [&](const std::wstring& name, const std::wstring& type, const std::wstring& src,
+                        const std::wstring& script) { scripts.push_back(name + L"|" + type + L"|" + src + L"|" + script); };
+    events.ObjectTag = [&](const std::vector<std::wstring>& attributes, const std::vector<std::wstring>& params) {
+        for (const auto& line : attributes) objects.push_back(line);
+        for (const auto& line : params) objects.push_back(line);
+        return wantPanel;
+    };
+    const std::string html =
+        "<script language=js>if (a<b) x();\r\n<!-- c --></SCRIPT >s"
+        "<object id=o><param name=a value=1><param name=b>fallback</object>";
+    TParsed shown(html, events);
+    EXPECT_EQ(scripts, std::vector<std::wstring>{L"|js||if (a<b) x();\r\n<!-- c -->"});
+    EXPECT_EQ(objects, (std::vector<std::wstring>{L"ID=o", L"a=1", L"b"}));
+    EXPECT_EQ(shown.Text(0).Chars, L"sfallback");
+    wantPanel = true;
+    TParsed panel(html, events);
+    EXPECT_EQ(panel.Text(0).Chars, L"s\x04");
+    EXPECT_EQ(panel.Text(0).Images.at(0)->Kind, Symbol::ObjectSy);
+}
+
+TEST(ReadHTMLDocument, OverFourHundredLinksAreNoTabStops) {
+    for (int links : {400, 401}) {
+        std::string html;
+        for (int i = 0; i < links; ++i) html += "<a href=x" + std::to_string(i) + ">l</a> ";
+        TParsed parsed(html);
+        EXPECT_EQ(parsed.Document.NoLinkTabStops, links > 400) << links;
+    }
+}
+
+TEST(ReadHTMLDocument, PlainTextKeepsEveryLineLiterally) {
+    TBuffer buffer(std::string("<b>&amp;\r\n\r\n") + std::string(1000, 'x') + "\n\x08", L"t.txt");
+    ThtDocument document;
+    THtmlParser(buffer).ParseText(document);
+    const auto& body = static_cast<const TBlock&>(*document.Sections().front());
+    const auto& pre = static_cast<const TBlock&>(*body.BlockCell->Sections().at(0));
+    const auto& lines = pre.BlockCell->Sections();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(static_cast<const TSection&>(*lines[0]).Chars, L"<b>&amp;");
+    EXPECT_EQ(static_cast<const TSection&>(*lines[1]).Chars, L"");
+    EXPECT_EQ(static_cast<const TSection&>(*lines[2]).Chars, std::wstring(1000, L'x'));
+    EXPECT_EQ(static_cast<const TSection&>(*lines[3]).Chars, L"?");  // no marker characters from the text
+}
+
+}  // namespace
