@@ -161,6 +161,7 @@ private:
     void DoBase();
     void DoMeta();
     void DoLink();
+    std::wstring ReadRawBody(std::wstring_view endTag);
     void DoStyle();
     void DoSound();
     void DoScript();

@@ -114,29 +114,35 @@ void THtmlParser::DoLink() {
     Next();
 }
 
-// The sheet's text runs from after the STYLE tag to "</style"; the caller's
-// Next reads what follows the end tag.
-void THtmlParser::DoStyle() {
+// The raw text from after a STYLE or SCRIPT tag up to EndTag ("</style"),
+// whatever follows it up to '>', line ends as CR LF; the end tag is consumed.
+std::wstring THtmlParser::ReadRawBody(std::wstring_view endTag) {
     std::wstring text;
     {
         TFlagScope textMode(TextMode);
         GetCh();
         while (Ch != 0) {
-            if (Ch == L'<') {
+            if (Ch == L'\r') {
+                text += L"\r\n";
+                GetCh();
+            } else if (Ch == L'<') {
                 std::wstring tag(1, Ch);
                 for (GetCh(); Ch == L'/' || IsAsciiLetter(Ch); GetCh()) tag += Ch;
-                if (SameText(tag, L"</style")) break;
+                if (SameText(tag, endTag)) break;
                 text += tag;
-                continue;
+            } else {
+                text += Ch;
+                GetCh();
             }
-            text += Ch == L'\r' ? L'\n' : Ch;
-            GetCh();
         }
         while (Ch != 0 && Ch != L'>') GetCh();
     }
     if (Ch == L'>') GetCh();
-    Document->StyleSheets.push_back({std::move(text), L"", false});
+    return text;
 }
+
+// The caller's Next reads what follows the end tag.
+void THtmlParser::DoStyle() { Document->StyleSheets.push_back({ReadRawBody(L"</style"), L"", false}); }
 
 void THtmlParser::DoSound() {
     if (const TAttribute* src = Attributes.Find(SrcSy); src && Events.Sound) {
@@ -148,27 +154,7 @@ void THtmlParser::DoSound() {
 
 // A script ends at the first "</script", whatever follows it.
 void THtmlParser::DoScript() {
-    std::wstring script;
-    {
-        TFlagScope textMode(TextMode);
-        GetCh();
-        while (Ch != 0) {
-            if (Ch == L'\r') {
-                script += L"\r\n";
-                GetCh();
-            } else if (Ch == L'<') {
-                std::wstring tag(1, Ch);
-                for (GetCh(); Ch == L'/' || IsAsciiLetter(Ch); GetCh()) tag += Ch;
-                if (SameText(tag, L"</script")) break;
-                script += tag;
-            } else {
-                script += Ch;
-                GetCh();
-            }
-        }
-        while (Ch != 0 && Ch != L'>') GetCh();
-    }
-    if (Ch == L'>') GetCh();
+    const std::wstring script = ReadRawBody(L"</script");
     if (Events.Script) {
         const TAttribute* type = Attributes.Find(TypeSy);
         Events.Script(AttributeText(Attributes, NameSy), type ? type->Text : AttributeText(Attributes, LanguageSy),

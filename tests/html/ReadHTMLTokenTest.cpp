@@ -18,21 +18,21 @@ std::wstring Tokens(const std::wstring& html) {
     THtmlParser parser(buffer);
     std::wstring out;
     parser.Start();
-        for (parser.Next(); parser.Sy != Symbol::EofSy; parser.Next()) {
-            if (!out.empty()) out += L' ';
-            if (parser.Sy == Symbol::TextSy) {
-                out += L"'" + parser.Token.GetString() + L"'";
-                continue;
-            }
-            const TResWord* element = ElementOf(parser.Sy);
-            if (!element) {
-                out += L"?";
-            } else {
-                out += (element->End == parser.Sy ? L"/" : L"") + LowerCase(element->Name);
-            }
-            if (parser.HeadingLevel) out += std::to_wstring(parser.HeadingLevel);
-            for (const TAttribute& a : parser.Attributes.Items())
-                out += L"[" + a.AttrName + L"=" + a.Text + L"#" + std::to_wstring(a.IntValue) + L"]";
+    for (parser.Next(); parser.Sy != Symbol::EofSy; parser.Next()) {
+        if (!out.empty()) out += L' ';
+        if (parser.Sy == Symbol::TextSy) {
+            out += L"'" + parser.Token.GetString() + L"'";
+            continue;
+        }
+        const TResWord* element = ElementOf(parser.Sy);
+        if (!element) {
+            out += L"?";
+        } else {
+            out += (element->End == parser.Sy ? L"/" : L"") + LowerCase(element->Name);
+        }
+        if (parser.HeadingLevel) out += std::to_wstring(parser.HeadingLevel);
+        for (const TAttribute& a : parser.Attributes.Items())
+            out += L"[" + a.AttrName + L"=" + a.Text + L"#" + std::to_wstring(a.IntValue) + L"]";
     }
     return out;
 }
