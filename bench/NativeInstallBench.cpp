@@ -2,8 +2,9 @@
 // three ways: "engine" (the native engine's "Install Files" from that
 // folder as the extracted payload, hard links allowed as by default),
 // "engine-copy" (the same with "NATIVE_HARDLINK" off, so every file is
-// copied) and "copy" (a plain CopyFileW of each file); or removes what an
-// engine install put there ("uninstall", the engine's replay of its undo
+// copied), "engine-traced" (engine-copy with the trace file on, in the
+// cache folder) and "copy" (a plain CopyFileW of each file); or removes what
+// an engine install put there ("uninstall", the engine's replay of its undo
 // record). Exit code 0 on success.
 #include "engine/EngineError.h"
 #include "engine/EngineValues.h"
@@ -14,6 +15,7 @@
 #include "engine/ScriptVariables.h"
 #include "engine/Text.h"
 #include "engine/TextList.h"
+#include "engine/TraceLog.h"
 #include "workers/NativeQueue.h"
 #include "workers/NativeSpooler.h"
 #include "workers/NativeThread.h"
@@ -86,13 +88,17 @@ bool EngineInstall(const std::wstring& source, const std::wstring& target, const
 
 int wmain(int argc, wchar_t** argv) {
     if (argc != 5) {
-        fputs("usage: native_install_bench engine|engine-copy|copy|uninstall SOURCE TARGET CACHE\n", stderr);
+        fputs("usage: native_install_bench engine|engine-copy|engine-traced|copy|uninstall SOURCE TARGET CACHE\n", stderr);
         return 2;
     }
     std::wstring mode = argv[1];
     std::wstring source = IncludeTrailingBackslash(argv[2]), target = IncludeTrailingBackslash(argv[3]);
     try {
         std::wstring cache = IncludeTrailingBackslash(argv[4]);
+        if (mode == L"engine-traced") {
+            ForceDirectoriesLongPath(cache);
+            Trace().SetFileName(cache + L"trace.log");
+        }
         bool done = mode == L"copy"        ? PlainCopy(source, target)
                     : mode == L"uninstall" ? EngineUninstall(source, cache)
                                            : EngineInstall(source, target, cache, mode == L"engine");

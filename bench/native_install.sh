@@ -5,6 +5,7 @@
 #   engine       the native engine's "Install Files" from the extracted
 #                payload, as a setup runs it (hard links allowed, the default)
 #   engine-copy  the same with "NATIVE_HARDLINK" off: every file copied
+#   engine-traced  engine-copy with the trace file on ("/l=")
 #   msiexec      Windows Installer with a package of the same files built by
 #                wixl (msitools), cabinet embedded, silent (/qn)
 #   copy         a plain CopyFileW of each extracted file (the floor)
@@ -54,6 +55,7 @@ for kind in ${2:-small large}; do
 
     engine=$(best_of "$clean" "$WINE" "$BENCH" engine "C:\\$payload" 'C:\kfbench\out' 'C:\kfbench\cache')
     engine_copy=$(best_of "$clean" "$WINE" "$BENCH" engine-copy "C:\\$payload" 'C:\kfbench\out' 'C:\kfbench\cache')
+    engine_traced=$(best_of "$clean" "$WINE" "$BENCH" engine-traced "C:\\$payload" 'C:\kfbench\out' 'C:\kfbench\cache')
     copy=$(best_of "$clean" "$WINE" "$BENCH" copy "C:\\$payload" 'C:\kfbench\out' 'C:\kfbench\cache')
     msi="Z:$(echo "$set_dir/package.msi" | tr / '\\\\')"
     # Wine's msiexec finds the files to remove under the folder it is given
@@ -74,7 +76,8 @@ for kind in ${2:-small large}; do
     echo "  engine ${engine}s   engine-copy ${engine_copy}s   msiexec ${msiexec}s   plain copy ${copy}s"
     echo "  msiexec time / engine-copy time: $(ratio "$msiexec" "$engine_copy")" \
          "  plain copy time / engine-copy time: $(ratio "$copy" "$engine_copy")" \
-         "  engine (links) time / engine-copy time: $(ratio "$engine" "$engine_copy")"
+         "  engine (links) time / engine-copy time: $(ratio "$engine" "$engine_copy")" \
+         "  engine-copy traced / untraced: $(ratio "$engine_traced" "$engine_copy")"
     echo "  removal: engine ${engine_remove}s   msiexec /x ${msiexec_remove}s" \
          "  msiexec /x time / engine time: $(ratio "$msiexec_remove" "$engine_remove")"
     echo "  files left after the removal: engine $engine_left   msiexec /x $msiexec_left"

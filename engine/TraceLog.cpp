@@ -1,35 +1,39 @@
 #include "engine/TraceLog.h"
 
-#include <algorithm>
 #include <utility>
-
-#include "engine/UniqueHandle.h"
 
 namespace kf {
 
 namespace {
 
-bool WriteAll(HANDLE file, const void* data, size_t bytes) {
-    const char* next = static_cast<const char*>(data);
-    while (bytes > 0) {
-        DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes, 1u << 30)), written = 0;
-        if (!WriteFile(file, next, chunk, &written, nullptr) || written != chunk) return false;
-        next += chunk;
-        bytes -= chunk;
-    }
-    return true;
+// The line and its CR LF in one write, so that an appending write puts the
+// whole line at the end of the file, whoever else appends.
+bool WriteLine(HANDLE file, std::wstring_view text) {
+    std::wstring line;
+    line.reserve(text.size() + 2);
+    line.append(text).append(L"\r\n");
+    const size_t bytes = line.size() * sizeof(wchar_t);
+    DWORD written = 0;
+    return bytes <= MAXDWORD && WriteFile(file, line.data(), static_cast<DWORD>(bytes), &written, nullptr) &&
+           written == bytes;
 }
 
-UniqueHandle OpenTraceFile(const std::wstring& fileName, DWORD disposition) {
-    return UniqueHandle(CreateFileW(fileName.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
+UniqueHandle OpenTraceFile(const std::wstring& fileName, bool empty) {
+    constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    if (empty)
+        UniqueHandle(CreateFileW(fileName.c_str(), GENERIC_WRITE, kShare, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+    return UniqueHandle(CreateFileW(fileName.c_str(), FILE_APPEND_DATA | SYNCHRONIZE, kShare, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 }  // namespace
 
 void TTraceLog::SetFileName(std::wstring_view fileName) {
     std::lock_guard guard(lock_);
+    if (fileName == fileName_) return;
     fileName_ = fileName;
+    file_.Reset();
 }
 
 std::wstring TTraceLog::FileName() const {
@@ -41,13 +45,12 @@ void TTraceLog::Append(std::wstring_view text) noexcept {
     try {
         std::lock_guard guard(lock_);
         if (fileName_.empty()) return;
-        if (std::exchange(firstWrite_, false)) OpenTraceFile(fileName_, CREATE_ALWAYS);
-        UniqueHandle file = OpenTraceFile(fileName_, OPEN_ALWAYS);
-        if (file && SetFilePointerEx(file.Get(), LARGE_INTEGER{}, nullptr, FILE_END))
-            WriteLogText(file.Get(), text);
+        if (!file_) file_ = OpenTraceFile(fileName_, std::exchange(firstWrite_, false));
+        // A line that cannot be written is lost; the next one opens the
+        // file again (its folder may exist by then).
+        if (file_ && !WriteLine(file_.Get(), text)) file_.Reset();
     } catch (...) {
-        // The trace never disturbs its caller: a line that cannot be
-        // written is lost.
+        // The trace never disturbs its caller.
     }
 }
 
@@ -62,10 +65,5 @@ TTraceLog& Trace() {
 }
 
 void AppendLogLine(std::wstring_view text) noexcept { Trace().Append(text); }
-
-bool WriteLogText(HANDLE file, std::wstring_view text) {
-    static constexpr wchar_t kLineEnd[] = {L'\r', L'\n'};
-    return WriteAll(file, text.data(), text.size() * sizeof(wchar_t)) && WriteAll(file, kLineEnd, sizeof(kLineEnd));
-}
 
 }  // namespace kf

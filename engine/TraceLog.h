@@ -3,7 +3,14 @@
 // byte-order mark, one CR LF ended line per call, written by the main thread
 // and the workers alike under one lock. The first write of the process
 // empties the file; a file named later is only appended to.
-#include <windows.h>
+//
+// The file stays open between lines: a setup traces several lines per file
+// it installs, and opening the file for each line cost more than the copy.
+// Each line is one appending write, so it reaches the system (and survives
+// a crash of this process) before Append returns, and lines that another
+// process appends meanwhile are not overwritten.
+
+#include "engine/UniqueHandle.h"
 
 #include <mutex>
 #include <string>
@@ -34,14 +41,12 @@ public:
 private:
     mutable std::mutex lock_;
     std::wstring fileName_;
+    UniqueHandle file_;  // open on fileName_, or empty until the next line
     bool firstWrite_ = true;
 };
 
 // The process-wide trace.
 TTraceLog& Trace();
 void AppendLogLine(std::wstring_view text) noexcept;
-
-// Writes Text's UTF-16 code units and CR LF to an open file.
-bool WriteLogText(HANDLE file, std::wstring_view text);
 
 }  // namespace kf
