@@ -1,12 +1,15 @@
 #include "designer/FormDesigner.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/SystemError.h"
 #include "engine/Text.h"
+#include "engine/TextFile.h"
 #include "engine/UniqueHandle.h"
 #include "ui/FormText.h"
 #include "ui/UiError.h"
+#include "ui/Writer.h"
 
 namespace kf {
 
@@ -116,10 +119,31 @@ void TCustomFormDesigner::LoadFormFromFile(const std::wstring& fileName, bool is
     if (!form) return;
     if (clearBeforeLoad_) ClearForm();
     std::string stream = NormalisedStream(ReadWholeFile(fileName), isText);
+    formOwn_.clear();
+    for (int i = 0; i < form->ComponentCount(); ++i) formOwn_.push_back(form->Components(i)->Name());
     form->SetName(L"");
     TFDReader reader(std::span(reinterpret_cast<const uint8_t*>(stream.data()), stream.size()), this);
     reader.ReadRootComponent(*form);
     if (form->HandleAllocated()) InvalidateRect(form->Handle(), nullptr, TRUE);
+}
+
+void TCustomFormDesigner::SaveFormToFile(const std::wstring& fileName, bool isText) const {
+    TCustomForm* form = DesignedForm();
+    if (!form) throw EFormDesigner(L"TFormDesigner has no form to save.");
+    auto include = [this](const TComponent& c) {
+        return &c != this && std::none_of(formOwn_.begin(), formOwn_.end(),
+                                          [&](const std::wstring& name) { return !name.empty() && SameText(name, c.Name()); });
+    };
+    if (isText) return SaveWholeFile(fileName, std::string(kUtf8Bom) + WideToUtf8(ComponentToText(*form, include)));
+    std::string stream = ComponentToBinary(*form, include);
+    std::string header = "\xFF\x0A";
+    header.push_back('\0');
+    header += WideToAnsi(UpperCase(std::wstring(form->ClassName())));
+    header.push_back('\0');
+    header += "\x30\x10";
+    auto size = static_cast<uint32_t>(stream.size());
+    header.append(reinterpret_cast<const char*>(&size), 4);
+    SaveWholeFile(fileName, header + stream);
 }
 
 bool TFDReader::Error(const std::wstring& message) {

@@ -6,6 +6,7 @@
 // so a damaged file fails before the form changes.
 #include <span>
 #include <string>
+#include <vector>
 
 #include "engine/EngineError.h"
 #include "ui/Form.h"
@@ -42,6 +43,12 @@ public:
     // a file that cannot be opened, a header that fits neither form and a
     // damaged stream ("Invalid stream format"), leaving the form as it was.
     void LoadFormFromFile(const std::wstring& fileName, bool isText);
+    // Writes the designed form as a form file that LoadFormFromFile reads
+    // again: a 16-bit resource header and the binary stream, or with IsText
+    // the text form in UTF-8. Neither this designer nor the components the
+    // form had before its file was read (the page form's own) are written.
+    // The file is replaced atomically; raises EFormDesigner without a form.
+    void SaveFormToFile(const std::wstring& fileName, bool isText) const;
 
     TReaderError OnReadError;
 
@@ -50,6 +57,8 @@ protected:
 
 private:
     TCustomForm* designedForm_ = nullptr;
+    // Names of the components the form owned when its file was read.
+    std::vector<std::wstring> formOwn_;
     bool clearBeforeLoad_ = true;
     bool showNonVisual_ = true;
 };

@@ -1,5 +1,7 @@
 #include "ui/ComponentStream.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 
@@ -312,6 +314,24 @@ std::string WriteBinaryStream(const TStreamObject& root) {
     writer.Out = FilerSignature;
     writer.Object(root);
     return writer.Out;
+}
+
+TStreamValue IntegerStreamValue(int64_t value) {
+    TStreamValue v;
+    v.Int = value;
+    v.Type = value >= INT8_MIN && value <= INT8_MAX     ? TValueType::Int8
+             : value >= INT16_MIN && value <= INT16_MAX ? TValueType::Int16
+             : value >= INT32_MIN && value <= INT32_MAX ? TValueType::Int32
+                                                        : TValueType::Int64;
+    return v;
+}
+
+TStreamValue StringStreamValue(std::wstring text) {
+    TStreamValue v;
+    bool ascii = std::all_of(text.begin(), text.end(), [](wchar_t c) { return c < 128; });
+    v.Type = !ascii ? TValueType::WString : text.size() <= 255 ? TValueType::String : TValueType::LString;
+    v.Text = std::move(text);
+    return v;
 }
 
 double ExtendedToDouble(const uint8_t bytes[10]) {

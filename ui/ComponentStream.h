@@ -18,6 +18,13 @@ inline constexpr char FilerSignature[] = "TPF0";
 TStreamObject ParseBinaryStream(std::span<const uint8_t> data, size_t* consumed = nullptr);
 std::string WriteBinaryStream(const TStreamObject& root);
 
+// An integer in the smallest stream type that holds it, and a string in
+// the 8-bit type when it is all ASCII (the long one past 255 characters),
+// else the wide type: the types that the text form gives, so that a tree
+// written from components converts to text and back to the same bytes.
+TStreamValue IntegerStreamValue(int64_t value);
+TStreamValue StringStreamValue(std::wstring text);
+
 // The 10-byte x87 extended format of the stream, to and from double.
 double ExtendedToDouble(const uint8_t bytes[10]);
 void DoubleToExtended(double value, uint8_t bytes[10]);

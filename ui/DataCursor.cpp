@@ -38,4 +38,21 @@ std::wstring TDataCursor::Text(size_t length, bool wide) {
     return text;
 }
 
+TStreamValue BinaryStreamValue(std::string bytes) {
+    TStreamValue v;
+    v.Type = TValueType::Binary;
+    v.Bytes = std::move(bytes);
+    return v;
+}
+
+void TDataWriter::Int32(int32_t value) { data_.append(reinterpret_cast<const char*>(&value), 4); }
+
+void TDataWriter::PatchInt32(size_t offset, int32_t value) { std::memcpy(data_.data() + offset, &value, 4); }
+
+void TDataWriter::ShortText(std::wstring_view text) {
+    text = text.substr(0, 255);
+    data_.push_back(static_cast<char>(text.size()));
+    data_.append(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+}
+
 }  // namespace kf

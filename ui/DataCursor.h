@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace kf {
 
@@ -24,11 +25,28 @@ private:
     size_t pos_ = 0;
 };
 
+// Builds such data, for writing a defined property; texts are written as
+// UTF-16 with their length in one byte (a longer text is cut at 255).
+class TDataWriter {
+public:
+    void Int32(int32_t value);
+    void ShortText(std::wstring_view text);
+    // Puts the 32-bit value at Offset (already written) again.
+    void PatchInt32(size_t offset, int32_t value);
+    size_t Size() const { return data_.size(); }
+    std::string& Data() { return data_; }
+
+private:
+    std::string data_;
+};
+
 // Raises EReadError for data that does not have its form.
 [[noreturn]] void DamagedData();
 
 struct TStreamValue;
 // The bytes of a binary stream value; raises EReadError for any other value.
 std::span<const uint8_t> BinaryData(const TStreamValue& value);
+// A binary stream value of Bytes.
+TStreamValue BinaryStreamValue(std::string bytes);
 
 }  // namespace kf

@@ -449,28 +449,21 @@ TStreamValue TextParser::Value() {
 }
 
 TStreamValue TextParser::StringValue() {
-    TStreamValue v;
-    v.Text = token_.Text;
+    std::wstring text = token_.Text;
     Next();
     while (IsSymbol(L'+')) {
         Next();
         if (token_.Kind != TokenKind::String) Fail(L"String expected");
-        v.Text += token_.Text;
+        text += token_.Text;
         Next();
     }
-    bool ascii = std::all_of(v.Text.begin(), v.Text.end(), [](wchar_t c) { return c < 128; });
-    v.Type = !ascii ? TValueType::WString : v.Text.size() <= 255 ? TValueType::String : TValueType::LString;
-    return v;
+    return StringStreamValue(std::move(text));
 }
 
 TStreamValue TextParser::NumberValue() {
     TStreamValue v;
     if (token_.Kind == TokenKind::Integer) {
-        v.Int = token_.Int;
-        v.Type = v.Int >= INT8_MIN && v.Int <= INT8_MAX     ? TValueType::Int8
-                 : v.Int >= INT16_MIN && v.Int <= INT16_MAX ? TValueType::Int16
-                 : v.Int >= INT32_MIN && v.Int <= INT32_MAX ? TValueType::Int32
-                                                            : TValueType::Int64;
+        v = IntegerStreamValue(token_.Int);
     } else if (token_.Suffix == L'c') {
         v.Type = TValueType::Currency;
         v.Int = CurrencyValue(token_.Text);

@@ -72,7 +72,9 @@ void TMenuItem::Remove(TMenuItem* item) {
 }
 
 TComponent* TMenuItem::GetParentComponent() const {
-    if (parent_ && parent_->menu_) return parent_->menu_;
+    // A top item's parent is the menu's own root item, which stands for the menu.
+    if (parent_ && !parent_->parent_)
+        if (auto* menu = dynamic_cast<TMenu*>(parent_->Owner()); menu && &menu->Items() == parent_) return menu;
     return parent_;
 }
 

@@ -10,6 +10,7 @@
 #include "controls/QzRadChk.h"
 #include "engine/Text.h"
 #include "tests/MessagePumping.h"
+#include "tests/ui/FormFixtures.h"
 #include "tests/ui/StreamHelpers.h"
 #include "tests/ui/TestImages.h"
 #include "ui/ClassRegistry.h"
@@ -37,32 +38,6 @@ const TClassInfo& TQzPage::StaticClassInfo() {
     return info;
 }
 
-std::string Replace(std::string text, const std::string& from, const std::string& to) {
-    for (size_t at; (at = text.find(from)) != std::string::npos;) text.replace(at, from.size(), to);
-    return text;
-}
-
-std::string BitmapData(int width, int height, const test::TRgbFunction& pixel) {
-    return test::Hex(test::SizePrefixed(test::MakeBitmapFile(width, height, pixel)));
-}
-
-std::string PageText() {
-    std::string text = ReadPictureFile(std::wstring(KF_SOURCE_FIXTURES) + L"\\forms\\qz.txt");
-    // Nine 13 x 13 cells: a blue box whose cells 1, 4, 7 (checked) hold an orange square.
-    auto glyphs = [](int x, int y) -> uint32_t {
-        int cell = x / 13, cx = x % 13;
-        if (cx == 0 || cx == 12 || y == 0 || y == 12) return 0x0000C0;
-        return cell % 3 == 1 && cx > 3 && cx < 9 && y > 3 && y < 9 ? 0xFF8000 : 0xFFFFFF;
-    };
-    // A 70 x 24 picture: a green band on the key colour (olive, $008080 as a TColor).
-    auto up = [](int x, int y) -> uint32_t { return y > 8 && y < 16 ? 0x00A000 : 0x808000; };
-    auto small = [](int x, int y) -> uint32_t { return x == y || x == 15 - y ? 0x000000 : 0x808000; };
-    text = Replace(text, "%GLYPHS%", BitmapData(117, 13, glyphs));
-    text = Replace(text, "%UP%", BitmapData(70, 24, up));
-    text = Replace(text, "%SMALL%", BitmapData(16, 16, small));
-    return text;
-}
-
 TColor ScreenPixel(HWND window, int x, int y) {
     POINT at{x, y};
     ClientToScreen(window, &at);
@@ -75,7 +50,7 @@ protected:
     static void SetUpTestSuite() {
         RegisterDialogControlClasses();
         RegisterClasses({&TQzPage::StaticClassInfo()});
-        std::string binary = ObjectTextToBinary(Utf8ToWide(PageText()));
+        std::string binary = ObjectTextToBinary(Utf8ToWide(test::QzFormText()));
         page = new TQzPage(nullptr);
         TReader reader(test::Bytes(binary));
         reader.ReadRootComponent(*page);

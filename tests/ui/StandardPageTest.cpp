@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "engine/Text.h"
+#include "tests/ui/FormFixtures.h"
 #include "tests/ui/StreamHelpers.h"
 #include "tests/ui/TestImages.h"
 #include "ui/Application.h"
@@ -56,48 +57,6 @@ const TClassInfo& TStandardPage::StaticClassInfo() {
     return info;
 }
 
-std::string Replace(std::string text, const std::string& from, const std::string& to) {
-    for (size_t at; (at = text.find(from)) != std::string::npos;) text.replace(at, from.size(), to);
-    return text;
-}
-
-// Two top nodes; the first has two children.
-std::string TreeNodeData() {
-    std::string data;
-    auto int32 = [&](int32_t v) { data.append(reinterpret_cast<const char*>(&v), 4); };
-    auto node = [&](const std::wstring& text, int children) {
-        int32(static_cast<int32_t>(25 + text.size() * 2));
-        for (int32_t v : {0, 0, -1, -1, 0, children}) int32(v);
-        data.push_back(static_cast<char>(text.size()));
-        data.append(reinterpret_cast<const char*>(text.data()), text.size() * 2);
-    };
-    int32(2);
-    node(L"Root", 2);
-    node(L"Child A", 0);
-    node(L"Child B", 0);
-    node(L"Second root", 0);
-    return data;
-}
-
-std::string PageText() {
-    using namespace test;
-    std::string text = ReadPictureFile(std::wstring(KF_SOURCE_FIXTURES) + L"\\forms\\standard.txt");
-    auto gradient = [](int x, int y) { return static_cast<uint32_t>((x * 8) << 16 | (y * 8) << 8 | 0xC0); };
-    auto disc = [](int x, int y) { return static_cast<uint8_t>((x - 16) * (x - 16) + (y - 16) * (y - 16) < 256 ? 255 : 0); };
-    std::string png = MakePng(32, 32, gradient, disc);
-    auto glyph = [](int x, int y) { return x == 0 && y == 15 ? 0xFF00FFu : (x + y > 12 && x + y < 18) || x == y ? 0x008000u : 0xFF00FFu; };
-    auto checks = [](int x, int y) { return ((x / 8 + y / 8) % 2) ? 0x2060C0u : 0xF0F0F0u; };
-    text = Replace(text, "%PNG%", Hex(PictureData("TPngImage", png)));
-    text = Replace(text, "%ICON%", Hex(PictureData("TIcon", MakePngIcon(png, 32))));
-    text = Replace(text, "%JPEG%", Hex(PictureData("TJPEGImage", SizePrefixed(MakeJpeg(64, 48, gradient)))));
-    text = Replace(text, "%BITMAP%", Hex(PictureData("TBitmap", SizePrefixed(MakeBitmapFile(48, 48, checks)))));
-    text = Replace(text, "%GLYPH%", Hex(SizePrefixed(MakeBitmapFile(16, 16, glyph))));
-    text = Replace(text, "%TREE%", Hex(TreeNodeData()));
-    text = Replace(text, "%LISTITEMS%", Hex(ListItemData({{L"alpha.txt", {L"1 KB"}, {4}, 2},
-                                                          {L"beta.txt", {L"2 KB"}, {5}, 3}})));
-    return text;
-}
-
 void Pump(int milliseconds) {
     DWORD end = GetTickCount() + static_cast<DWORD>(milliseconds);
     do {
@@ -111,7 +70,7 @@ protected:
     static void SetUpTestSuite() {
         RegisterStandardClasses();
         RegisterClasses({&TStandardPage::StaticClassInfo()});
-        std::string binary = ObjectTextToBinary(Utf8ToWide(PageText()));
+        std::string binary = ObjectTextToBinary(Utf8ToWide(test::StandardFormText()));
         page = new TStandardPage(nullptr);
         TReader reader(test::Bytes(binary));
         reader.ReadRootComponent(*page);

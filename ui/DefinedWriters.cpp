@@ -1,0 +1,138 @@
+#include "ui/DefinedWriters.h"
+
+#include <windows.h>
+
+// ImageList_Write is declared only where IStream is.
+#include <objidl.h>
+
+#include <commctrl.h>
+
+#include "engine/Text.h"
+#include "ui/Bitmap.h"
+#include "ui/ComponentStream.h"
+#include "ui/DataCursor.h"
+#include "ui/ImageList.h"
+#include "ui/JpegImage.h"
+#include "ui/ListView.h"
+#include "ui/StringList.h"
+#include "ui/TreeView.h"
+#include "ui/UiError.h"
+
+namespace kf {
+
+namespace {
+
+bool WriteStrings(const TObject& object, TStreamValue& value) {
+    const auto& strings = static_cast<const TStrings&>(object);
+    if (strings.Count() == 0) return false;
+    value.Type = TValueType::List;
+    for (int i = 0; i < strings.Count(); ++i) value.List.push_back(StringStreamValue(strings.Get(i)));
+    return true;
+}
+
+// A graphic's form data: the file format, behind its 32-bit size for
+// bitmaps and JPEG images (whose ReadData takes it so).
+std::string GraphicData(const TGraphic& graphic) {
+    std::string bytes = graphic.SaveToBytes();
+    if (!dynamic_cast<const TBitmap*>(&graphic) && !dynamic_cast<const TJPEGImage*>(&graphic)) return bytes;
+    auto size = static_cast<uint32_t>(bytes.size());
+    return std::string(reinterpret_cast<const char*>(&size), 4) + bytes;
+}
+
+bool WriteGraphic(const TObject& object, TStreamValue& value) {
+    const auto& graphic = static_cast<const TGraphic&>(object);
+    if (graphic.Empty()) return false;
+    value = BinaryStreamValue(GraphicData(graphic));
+    return true;
+}
+
+// The picture's graphic class name as a short string, then its data.
+bool WritePicture(const TObject& object, TStreamValue& value) {
+    const TGraphic* graphic = static_cast<const TPicture&>(object).Graphic();
+    if (!graphic) return false;
+    std::string name = WideToAnsi(graphic->ClassName());
+    value = BinaryStreamValue(static_cast<char>(name.size()) + name + GraphicData(*graphic));
+    return true;
+}
+
+// The sub-item images follow when any item has them.
+bool WriteListItems(const TObject& object, TStreamValue& value) {
+    const auto& items = static_cast<const TListItems&>(object);
+    if (items.Count() == 0) return false;
+    TDataWriter data;
+    data.Int32(0);
+    data.Int32(items.Count());
+    bool images = false;
+    for (int i = 0; i < items.Count(); ++i) {
+        const TListItem& item = items.Item(i);
+        for (int32_t field : {item.ImageIndex, -1, -1, static_cast<int32_t>(item.SubItems.size()), 0})
+            data.Int32(field);
+        data.ShortText(item.Caption);
+        for (const std::wstring& sub : item.SubItems) data.ShortText(sub);
+        images = images || !item.SubItemImages.empty();
+    }
+    for (int i = 0; images && i < items.Count(); ++i) {
+        const TListItem& item = items.Item(i);
+        for (size_t s = 0; s < item.SubItems.size(); ++s)
+            data.Int32(s < item.SubItemImages.size() ? item.SubItemImages[s] : -1);
+    }
+    data.PatchInt32(0, static_cast<int32_t>(data.Size()));
+    value = BinaryStreamValue(std::move(data.Data()));
+    return true;
+}
+
+void WriteNode(TDataWriter& data, const TTreeNode& node) {
+    size_t start = data.Size();
+    data.Int32(0);
+    for (int32_t field : {node.ImageIndex, node.SelectedIndex, node.StateIndex, node.OverlayIndex, 0,
+                          static_cast<int32_t>(node.Children.size())})
+        data.Int32(field);
+    data.ShortText(node.Text);
+    data.PatchInt32(start, static_cast<int32_t>(data.Size() - start - 4));
+    for (const auto& child : node.Children) WriteNode(data, *child);
+}
+
+bool WriteTreeNodes(const TObject& object, TStreamValue& value) {
+    const auto& nodes = static_cast<const TTreeNodes&>(object);
+    if (nodes.Count() == 0) return false;
+    TDataWriter data;
+    data.Int32(nodes.Count());
+    for (const auto& root : nodes.Roots()) WriteNode(data, *root);
+    value = BinaryStreamValue(std::move(data.Data()));
+    return true;
+}
+
+// The image list's own stream (ImageList_Write), which its reader takes.
+bool WriteImageList(const TObject& object, TStreamValue& value) {
+    auto& list = const_cast<TImageList&>(static_cast<const TImageList&>(object));
+    if (list.Count() == 0) return false;
+    IStream* stream = nullptr;
+    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))) throw EInvalidGraphic(L"Out of memory");
+    std::string bytes;
+    HGLOBAL memory = nullptr;
+    STATSTG stat{};
+    if (ImageList_Write(list.Handle(), stream) && SUCCEEDED(GetHGlobalFromStream(stream, &memory)) &&
+        SUCCEEDED(stream->Stat(&stat, STATFLAG_NONAME))) {
+        bytes.assign(static_cast<const char*>(GlobalLock(memory)), static_cast<size_t>(stat.cbSize.QuadPart));
+        GlobalUnlock(memory);
+    }
+    stream->Release();
+    if (bytes.empty()) throw EInvalidGraphic(L"The image list cannot be written");
+    value = BinaryStreamValue(std::move(bytes));
+    return true;
+}
+
+constexpr TDefinedWriter Writers[] = {
+    {&TStrings::StaticClassInfo, L"Strings", &WriteStrings},
+    {&TGraphic::StaticClassInfo, L"Data", &WriteGraphic},
+    {&TPicture::StaticClassInfo, L"Data", &WritePicture},
+    {&TListItems::StaticClassInfo, L"ItemData", &WriteListItems},
+    {&TTreeNodes::StaticClassInfo, L"NodeData", &WriteTreeNodes},
+    {&TImageList::StaticClassInfo, L"Bitmap", &WriteImageList},
+};
+
+}  // namespace
+
+std::span<const TDefinedWriter> DefinedWriters() { return Writers; }
+
+}  // namespace kf
