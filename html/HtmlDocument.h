@@ -1,8 +1,8 @@
 #pragma once
 // The document model of the page HTML viewer: the text of an HTML page as
 // runs of words, some of them links, with line breaks where blocks end, its
-// title and its meta refresh. Scripts, styles and the rest of the head are
-// left out; tags the viewer does not know are skipped.
+// title and its meta refresh, read from the tree the HTML parser builds.
+// Scripts, styles, images and form controls are left out.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,9 +38,9 @@ struct THtmlParseResult {
 // The largest document the viewer takes, in characters.
 inline constexpr size_t kMaxHtmlLength = 4 * 1024 * 1024;
 
-// Reads Text into Document. A tag or comment that is never closed, a NUL
-// character or a document over kMaxHtmlLength fails, leaving Document as it
-// was.
+// Reads Text into Document. A tag or comment that is never closed ends the
+// document with what came before it; a document over kMaxHtmlLength fails,
+// leaving Document as it was.
 THtmlParseResult ParseHtml(std::wstring_view text, THtmlDocument& document);
 
 // A document of plain text: each line a run, each line end a break.

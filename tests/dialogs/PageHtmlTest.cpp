@@ -158,8 +158,8 @@ TEST_F(PageHtml, AnIndexPageThatCannotBeShownSaysWhyAndAMissingOneWhatToAdd) {
     ASSERT_FALSE(viewer->Document().Runs.empty());
     EXPECT_EQ(viewer->Document().Runs[0].Text.rfind(L"Add an index.htm file", 0), 0u);
 
-    WriteBytes(folder / L"index.htm", "<p>text <a href=\"x");
+    WriteBytes(folder / L"index.htm", std::string(kMaxHtmlLength + 1, 'x'));
     PrepareDialogPage(L"0");
     ASSERT_FALSE(viewer->Document().Runs.empty());
-    EXPECT_NE(viewer->Document().Runs[0].Text.find(L"tag is not closed"), std::wstring::npos);
+    EXPECT_NE(viewer->Document().Runs[0].Text.find(L"larger than the viewer takes"), std::wstring::npos);
 }

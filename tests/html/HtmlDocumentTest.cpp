@@ -45,31 +45,36 @@ TEST(HtmlDocument, TextLinksAndBreaks) {
     EXPECT_EQ(titled.Title, L"The title");
 }
 
-TEST(HtmlDocument, BadInputIsRefusedWithItsPlaceAndLeavesTheDocument) {
+// What came before an unclosed tag or comment stays; only a document over
+// the size the viewer takes is refused, and it leaves the shown one.
+TEST(HtmlDocument, AnUnclosedTagOrCommentKeepsWhatCameBefore) {
     const struct {
         std::wstring html;
-        size_t offset;
+        std::wstring shape;
+        const wchar_t* title;
     } cases[] = {
-        {L"text <a href=\"x", 5},
-        {L"text <p", 5},
-        {L"ab<!-- never closed", 2},
-        {L"<script>while(1);", 0},
-        {L"<title>no end", 0},
-        {std::wstring(L"nul\0here", 8), 3},
-        {std::wstring(kMaxHtmlLength + 1, L'a'), kMaxHtmlLength},
-        {std::wstring(100000, L'<') + L"a", 99999},
+        {L"text <a href=\"x", L"text", L""},
+        {L"<p>text <p", L"text|", L""},
+        {L"ab<!-- never closed", L"ab", L""},
+        {L"a<script>while(1);", L"a", L""},
+        {L"<title>no end", L"", L"no end"},
+        {std::wstring(L"nul\0here", 8), L"nul\uFFFDhere", L""},
+        {std::wstring(100000, L'<') + L"a", std::wstring(99999, L'<'), L""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.html.substr(0, 40)));
         THtmlDocument document;
-        ParseHtml(L"<title>kept</title>old", document);
-        THtmlParseResult result = ParseHtml(c.html, document);
-        EXPECT_FALSE(result.Ok);
-        EXPECT_FALSE(result.Error.empty());
-        EXPECT_EQ(result.ErrorOffset, c.offset);
-        EXPECT_EQ(document.Title, L"kept");
-        EXPECT_EQ(Shape(document), L"old");
+        EXPECT_TRUE(ParseHtml(c.html, document).Ok);
+        EXPECT_EQ(Shape(document), c.shape);
+        EXPECT_EQ(document.Title, c.title);
     }
+    THtmlDocument document;
+    ParseHtml(L"<title>kept</title>old", document);
+    THtmlParseResult result = ParseHtml(std::wstring(kMaxHtmlLength + 1, L'a'), document);
+    EXPECT_FALSE(result.Ok);
+    EXPECT_EQ(result.ErrorOffset, kMaxHtmlLength);
+    EXPECT_EQ(document.Title, L"kept");
+    EXPECT_EQ(Shape(document), L"old");
 }
 
 TEST(HtmlDocument, MetaRefresh) {

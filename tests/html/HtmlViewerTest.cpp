@@ -28,7 +28,7 @@ protected:
                    "<title>Welcome</title><meta http-equiv=refresh content=\"3; url=sub/two.htm\">"
                    "<a href=\"sub/two.htm#top\">on</a>");
         WriteBytes(folder / L"sub\\two.htm", "\xEF\xBB\xBF<title>Caf\xC3\xA9</title>two");
-        WriteBytes(folder / L"bad.htm", "<title>Bad</title><!-- never closed");
+        WriteBytes(folder / L"bad.htm", "<title>Bad</title>" + std::string(kMaxHtmlLength, 'x'));
         viewer.OnMetaRefresh = TMetaRefreshEvent::Bind<&TRecorder::Refresh>(&recorder);
         viewer.OnHotSpotClick = THotSpotClickEvent::Bind<&TRecorder::HotSpot>(&recorder);
     }
@@ -80,7 +80,7 @@ TEST_F(HtmlViewerFiles, ADocumentThatCannotBeShownRaisesAClearErrorAndKeepsTheSh
     viewer.FollowLink(L"bad.htm");
     EXPECT_EQ(viewer.GetCurrentFile(), L"");
     ASSERT_FALSE(viewer.Document().Runs.empty());
-    EXPECT_NE(viewer.Document().Runs[0].Text.find(L"comment is not closed"), std::wstring::npos);
+    EXPECT_NE(viewer.Document().Runs[0].Text.find(L"larger than the viewer takes"), std::wstring::npos);
 }
 
 TEST_F(HtmlViewerFiles, KeysScrollALongDocumentAndAClickOnALinkFollowsIt) {
