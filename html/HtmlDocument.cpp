@@ -97,15 +97,15 @@ private:
 
 }  // namespace
 
-THtmlParseResult ParseHtml(std::wstring_view text, THtmlDocument& document) {
-    if (text.size() > kMaxHtmlLength)
+THtmlParseResult ParseHtml(TBuffer& buffer, THtmlDocument& document) {
+    const bool wide = buffer.CodePage() == kCodePageUtf16LE || buffer.CodePage() == kCodePageUtf16BE;
+    if (buffer.Size() / (wide ? 2 : 1) > static_cast<int>(kMaxHtmlLength))
         return {false, kMaxHtmlLength, L"The document is larger than the viewer takes."};
     THtmlDocument parsed;
     THtmlParserEvents events;
     events.Meta = [&](const std::wstring& httpEq, const std::wstring&, const std::wstring& content) {
         if (!parsed.Refresh && SameText(httpEq, L"refresh")) parsed.Refresh = ParseMetaRefresh(content);
     };
-    TBuffer buffer(text, L"");
     THtmlParser parser(buffer);
     ThtDocument tree;
     parser.ParseHTML(tree, std::move(events));
@@ -113,6 +113,11 @@ THtmlParseResult ParseHtml(std::wstring_view text, THtmlDocument& document) {
     TRunWriter(parsed).Cell(tree);
     document = std::move(parsed);
     return {};
+}
+
+THtmlParseResult ParseHtml(std::wstring_view text, THtmlDocument& document) {
+    TBuffer buffer(text, L"");
+    return ParseHtml(buffer, document);
 }
 
 THtmlDocument PlainTextDocument(std::wstring_view text) {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "html/HtmlBuffer.h"
+
 namespace kf {
 
 struct THtmlRun {
@@ -35,12 +37,14 @@ struct THtmlParseResult {
     std::wstring Error;
 };
 
-// The largest document the viewer takes, in characters.
+// The largest document the viewer takes, in characters (for a document
+// still in bytes, in bytes).
 inline constexpr size_t kMaxHtmlLength = 4 * 1024 * 1024;
 
-// Reads Text into Document. A tag or comment that is never closed ends the
-// document with what came before it; a document over kMaxHtmlLength fails,
-// leaving Document as it was.
+// Reads the document into Document. A tag or comment that is never closed
+// ends the document with what came before it; a document over
+// kMaxHtmlLength fails, leaving Document as it was.
+THtmlParseResult ParseHtml(TBuffer& buffer, THtmlDocument& document);
 THtmlParseResult ParseHtml(std::wstring_view text, THtmlDocument& document);
 
 // A document of plain text: each line a run, each line end a break.

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "engine/EngineError.h"
 #include "engine/FileUtils.h"
 #include "engine/PathText.h"
 #include "engine/Text.h"
 #include "engine/TextFile.h"
+#include "html/HtmlBuffer.h"
 #include "ui/Canvas.h"
 #include "ui/ClassRegistry.h"
 #include "ui/GdiObject.h"
@@ -29,18 +31,33 @@ UINT CodePageOf(int charSet) {
     return CP_ACP;
 }
 
-// UTF-16 or UTF-8 by their byte-order marks, UTF-8 when the bytes read as
-// such, else the code page of the character set.
-std::wstring DecodeDocument(std::string_view bytes, int charSet) {
+// The text of bytes that fix their encoding themselves: a UTF-16 or UTF-8
+// byte-order mark, or bytes that read as UTF-8.
+bool DecodeSelfDescribing(std::string_view bytes, std::wstring& text) {
     if (bytes.starts_with("\xFF\xFE")) {
-        std::wstring text((bytes.size() - 2) / 2, L'\0');
+        text.assign((bytes.size() - 2) / 2, L'\0');
         std::memcpy(text.data(), bytes.data() + 2, text.size() * 2);
-        return text;
+        return true;
     }
     if (bytes.starts_with(kUtf8Bom)) bytes.remove_prefix(kUtf8Bom.size());
+    return TryUtf8ToWide(bytes, text);
+}
+
+// Other bytes are read in the code page of the character set.
+std::wstring DecodeDocument(std::string_view bytes, int charSet) {
     std::wstring text;
-    if (TryUtf8ToWide(bytes, text)) return text;
+    if (DecodeSelfDescribing(bytes, text)) return text;
     return DecodeCodePage(CodePageOf(charSet), bytes);
+}
+
+// The same for an HTML document, except that a META naming a character set
+// changes the code page of the bytes that follow it.
+std::unique_ptr<TBuffer> DocumentBuffer(std::string bytes, int charSet, const std::wstring& name) {
+    std::wstring text;
+    if (DecodeSelfDescribing(bytes, text)) return std::make_unique<TBuffer>(std::wstring_view(text), name);
+    auto buffer = std::make_unique<TBuffer>(std::move(bytes), name);
+    buffer->SetCodePage(static_cast<int>(CodePageOf(charSet)));
+    return buffer;
 }
 
 bool IsTextFile(const std::wstring& file) { return SameText(ExtractFileExtNoDot(file), L"txt"); }
@@ -74,10 +91,9 @@ void THtmlViewer::LoadFromFile(const std::wstring& fileName) {
     std::string bytes;
     if (!ReadWholeFile(path, bytes, kMaxHtmlLength * 4))
         throw EEngineError(L"The document \"" + path + L"\" cannot be read.");
-    std::wstring text = DecodeDocument(bytes, charSet_);
-    if (IsTextFile(path)) return Show(PlainTextDocument(text), path);
+    if (IsTextFile(path)) return Show(PlainTextDocument(DecodeDocument(bytes, charSet_)), path);
     THtmlDocument document;
-    THtmlParseResult result = ParseHtml(text, document);
+    THtmlParseResult result = ParseHtml(*DocumentBuffer(std::move(bytes), charSet_, path), document);
     if (!result.Ok)
         throw EEngineError(L"The document \"" + path + L"\" cannot be shown: " + result.Error + L" (character " +
                            std::to_wstring(result.ErrorOffset + 1) + L")");

@@ -102,3 +102,15 @@ TEST_F(HtmlViewerFiles, KeysScrollALongDocumentAndAClickOnALinkFollowsIt) {
     EXPECT_EQ(viewer.GetDocumentTitle(), L"Caf\u00E9");
     viewer.SetParent(nullptr);
 }
+
+// A META character set decodes the bytes after it; bytes that read as UTF-8
+// stay UTF-8 whatever a META says, so a readme saved as UTF-8 without a
+// byte-order mark is not garbled.
+TEST_F(HtmlViewerFiles, MetaCharsetAndUtf8WithoutByteOrderMark) {
+    WriteBytes(folder / L"cyr.htm", "<meta http-equiv=Content-Type content=\"text/html; charset=windows-1251\">\xC4\xE0");
+    WriteBytes(folder / L"utf8.htm", "<meta charset=iso-8859-1>caf\xC3\xA9 \xF0\x9F\x98\x80");
+    viewer.LoadFromFile(folder / L"cyr.htm");
+    EXPECT_EQ(viewer.Document().Runs.at(0).Text, L"\u0414\u0430");
+    viewer.LoadFromFile(folder / L"utf8.htm");
+    EXPECT_EQ(viewer.Document().Runs.at(0).Text, L"caf\u00E9 \U0001F600");
+}
