@@ -370,7 +370,7 @@ bool AskRetryExtraction(HWND owner, bool& freshDownload, unsigned autoAnswer) {
                      autoAnswer);
 }
 
-bool AskProxyRetry(HWND owner, TProxyFields& proxy) {
+bool AskProxyRetry(HWND owner, TProxySettings& proxy) {
     if (IsSilent()) return false;
     TSmallDialog form(kProxyForm);
     form.ApplyMessageTexts(kProxyCaptions);

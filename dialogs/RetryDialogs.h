@@ -10,6 +10,8 @@
 
 #include <string>
 
+#include "workers/WebForm.h"
+
 namespace kf {
 
 // The two retry questions that nobody answers continue the setup after
@@ -20,12 +22,9 @@ inline constexpr unsigned kRetryAutoAnswer = 60000;
 // download (checked at first) or fetch a new copy.
 bool AskRetryDownload(HWND owner, bool& resume, unsigned autoAnswer = kRetryAutoAnswer);
 
-struct TProxyFields {
-    std::wstring Server, Port, User, Password;
-};
 // False: No. True: Yes, with the fields as the user left them. The fields
 // start with Proxy's values; the password shows masked. No time limit.
-bool AskProxyRetry(HWND owner, TProxyFields& proxy);
+bool AskProxyRetry(HWND owner, TProxySettings& proxy);
 
 // False: Cancel. True: retry, FreshDownload telling whether to download the
 // data again (checked at first) or extract the existing data again.

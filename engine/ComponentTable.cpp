@@ -76,18 +76,6 @@ bool CoversComponent(std::wstring_view item, std::wstring_view name) {
                                     SameText(name.substr(0, item.size()), item));
 }
 
-std::wstring GroupThousands(unsigned long long magnitude, std::wstring_view separator) {
-    std::wstring digits = std::to_wstring(magnitude);
-    for (ptrdiff_t pos = static_cast<ptrdiff_t>(digits.size()) - 3; pos > 0; pos -= 3)
-        digits.insert(static_cast<size_t>(pos), separator);
-    return digits;
-}
-
-std::wstring LocaleThousandsSeparator() {
-    wchar_t buffer[8] = {};
-    return GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, buffer, 8) > 0 ? buffer : L",";
-}
-
 }  // namespace
 
 int TComponentTable::FindComponentIndex(std::wstring_view name) const {

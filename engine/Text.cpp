@@ -136,6 +136,18 @@ std::wstring ReplaceAll(std::wstring_view text, std::wstring_view from, std::wst
 
 std::wstring IntToText(long long value) { return std::to_wstring(value); }
 
+std::wstring GroupThousands(unsigned long long magnitude, std::wstring_view separator) {
+    std::wstring digits = std::to_wstring(magnitude);
+    for (ptrdiff_t pos = static_cast<ptrdiff_t>(digits.size()) - 3; pos > 0; pos -= 3)
+        digits.insert(static_cast<size_t>(pos), separator);
+    return digits;
+}
+
+std::wstring LocaleThousandsSeparator() {
+    wchar_t buffer[8] = {};
+    return GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, buffer, 8) > 0 ? buffer : L",";
+}
+
 bool TryTextToInt(std::wstring_view text, long long& value) {
     std::wstring t = Trim(text);
     if (t.empty()) return false;

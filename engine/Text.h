@@ -54,6 +54,10 @@ size_t FindTextPosition(std::wstring_view subText, std::wstring_view text, bool 
 std::pair<std::wstring, std::wstring> SplitAtSeparator(std::wstring_view text, std::wstring_view separator);
 
 std::wstring IntToText(long long value);
+// The decimal digits with Separator before every third digit from the right.
+std::wstring GroupThousands(unsigned long long magnitude, std::wstring_view separator);
+// The user locale's thousands separator ("," when it has none).
+std::wstring LocaleThousandsSeparator();
 // Decimal integer of the whole (trimmed) text; false when it is none or
 // does not fit in 64 bits.
 bool TryTextToInt(std::wstring_view text, long long& value);

@@ -2,6 +2,8 @@
 
 #include "engine/Text.h"
 
+#include <algorithm>
+
 namespace kf {
 
 namespace {
@@ -189,6 +191,28 @@ std::string EncodeRequestTarget(std::wstring_view target) {
         }
     }
     return wire;
+}
+
+std::wstring UrlDecode(std::wstring_view text) {
+    auto hex = [](wchar_t c) -> int {
+        if (c >= L'0' && c <= L'9') return c - L'0';
+        if (c >= L'a' && c <= L'f') return c - L'a' + 10;
+        if (c >= L'A' && c <= L'F') return c - L'A' + 10;
+        return -1;
+    };
+    std::wstring plain(text);
+    std::replace(plain.begin(), plain.end(), L'+', L' ');
+    std::string bytes = WideToUtf8(plain);
+    std::string decoded;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '%' && i + 2 < bytes.size() && hex(bytes[i + 1]) >= 0 && hex(bytes[i + 2]) >= 0) {
+            decoded += static_cast<char>(hex(bytes[i + 1]) * 16 + hex(bytes[i + 2]));
+            i += 2;
+        } else {
+            decoded += bytes[i];
+        }
+    }
+    return Utf8ToWide(decoded);
 }
 
 }  // namespace kf

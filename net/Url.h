@@ -29,6 +29,10 @@ std::string Base64DecodeBytes(std::string_view text);
 // The decoded bytes as text of the code page (0: the system ANSI code page).
 std::wstring Base64Decode(std::wstring_view text, unsigned codePage = 0);
 
+// The text of a URL with its %-escapes decoded as UTF-8 and "+" as a blank
+// (an escape that is no pair of hex digits stays as it is).
+std::wstring UrlDecode(std::wstring_view text);
+
 // A character that must not reach a request line or a header value: CR, LF
 // and the other control characters (a tab is allowed in values).
 bool HasControlCharacter(std::wstring_view text, bool allowTab);

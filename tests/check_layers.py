@@ -21,7 +21,7 @@ MAY_INCLUDE = {
     "controls": {"engine", "ui", "controls"},
     "designer": {"engine", "ui", "designer"},
     "startwindow": {"engine", "ui", "controls", "startwindow"},
-    "workers": {"engine", "archive", "services", "workers"},
+    "workers": {"engine", "archive", "services", "net", "workers"},
     "dialogs": {"engine", "ui", "services", "html", "controls", "designer", "workers", "dialogs"},
     "interpreter": {"engine", "xml", "services", "workers", "dialogs", "interpreter"},
     "stub": {"engine", "workers", "startwindow", "dialogs", "interpreter", "stub"},

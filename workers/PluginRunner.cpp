@@ -15,21 +15,6 @@ template <typename Char, typename Progress>
 using TRunTimeExecute = int32_t(__stdcall*)(HWND handle, const Char* variables, const Char* parameters,
                                            Progress progress, int32_t* userData, Char* buffer);
 
-struct TLibraryFree {
-    void operator()(HMODULE library) const { FreeLibrary(library); }
-};
-using TLibrary = std::unique_ptr<std::remove_pointer_t<HMODULE>, TLibraryFree>;
-
-TLibrary LoadPlugin(std::wstring_view libraryPath) {
-    std::wstring path(libraryPath);
-    wchar_t full[MAX_PATH * 4];
-    DWORD length = GetFullPathNameW(path.c_str(), MAX_PATH * 4, full, nullptr);
-    if (length == 0 || length >= MAX_PATH * 4) return nullptr;
-    // Its own folder is searched for the libraries it needs, the current
-    // folder is not.
-    return TLibrary(LoadLibraryExW(full, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
-}
-
 // The two calls of the protocol: the length first, then the text into a
 // buffer with room for its terminator (the plug-in's own terminator is not
 // relied on).
@@ -37,7 +22,7 @@ template <typename Char, typename Progress>
 int32_t CallPlugin(const char* entryName, HWND handle, std::wstring_view libraryPath, const std::basic_string<Char>& variables,
                    const std::basic_string<Char>& parameters, Progress progress, int32_t* userData,
                    std::basic_string<Char>& text) {
-    TLibrary library = LoadPlugin(libraryPath);
+    TLoadedLibrary library = LoadPluginLibrary(libraryPath);
     auto entry = library ? reinterpret_cast<TRunTimeExecute<Char, Progress>>(GetProcAddress(library.get(), entryName))
                          : nullptr;
     if (!entry) return 0;
@@ -60,6 +45,16 @@ int32_t CallPlugin(const char* entryName, HWND handle, std::wstring_view library
 }
 
 }  // namespace
+
+TLoadedLibrary LoadPluginLibrary(std::wstring_view libraryPath) {
+    std::wstring path(libraryPath);
+    wchar_t full[MAX_PATH * 4];
+    DWORD length = GetFullPathNameW(path.c_str(), MAX_PATH * 4, full, nullptr);
+    if (length == 0 || length >= MAX_PATH * 4) return nullptr;
+    // Its own folder is searched for the libraries it needs, the current
+    // folder is not.
+    return TLoadedLibrary(LoadLibraryExW(full, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+}
 
 int32_t CallPluginWide(HWND handle, std::wstring_view libraryPath, std::wstring_view variables,
                        std::wstring_view parameters, TPluginProgressW progress, int32_t* userData,

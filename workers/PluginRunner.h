@@ -13,10 +13,21 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
+#include <type_traits>
 #include <string>
 #include <string_view>
 
 namespace kf {
+
+struct TLibraryFree {
+    void operator()(HMODULE library) const { FreeLibrary(library); }
+};
+using TLoadedLibrary = std::unique_ptr<std::remove_pointer_t<HMODULE>, TLibraryFree>;
+
+// A plug-in library by its full path (a relative path is made full); its
+// own folder, not the current one, is searched for what it needs.
+TLoadedLibrary LoadPluginLibrary(std::wstring_view libraryPath);
 
 using TPluginProgressW = unsigned char(__stdcall*)(int32_t percent, const wchar_t* text);
 using TPluginProgressA = unsigned char(__stdcall*)(int32_t percent, const char* text);

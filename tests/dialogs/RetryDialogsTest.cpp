@@ -96,7 +96,7 @@ TEST_F(RetryDialogs, AnUnansweredQuestionGoesOnByItself) {
 }
 
 TEST_F(RetryDialogs, TheProxyQuestionShowsTheLastValuesAndMasksThePassword) {
-    TProxyFields proxy{L"proxy.example", L"8080", L"alice", L"secret"};
+    TProxySettings proxy{L"proxy.example", L"8080", L"alice", L"secret"};
     EXPECT_TRUE(Answered([&] { return AskProxyRetry(nullptr, proxy); },
                          [](const TWizardDriver& user) {
                              HWND form = user.WaitForPage(L"Retry Download?");
@@ -123,7 +123,7 @@ TEST_F(RetryDialogs, TheProxyQuestionShowsTheLastValuesAndMasksThePassword) {
 TEST_F(RetryDialogs, ASilentRunShowsNothingAndGivesUp) {
     SetSilent(true);
     bool choice = true;
-    TProxyFields proxy{L"p", L"1", L"u", L"pw"};
+    TProxySettings proxy{L"p", L"1", L"u", L"pw"};
     EXPECT_FALSE(AskRetryDownload(nullptr, choice, 0));
     EXPECT_FALSE(AskRetryExtraction(nullptr, choice, 0));
     EXPECT_FALSE(AskProxyRetry(nullptr, proxy));

@@ -1,0 +1,340 @@
+// The URL download and the download thread against the loopback server of
+// webmedia_servers.py: resume by byte range, servers that ignore or garble
+// the range or cut the body off, the URL moniker, plug-ins and the checks
+// of what arrived.
+#include "engine/EngineValues.h"
+#include "engine/FileDigest.h"
+#include "engine/ScriptVariables.h"
+#include "engine/Text.h"
+#include "engine/VariableManager.h"
+#include "net/HttpProt.h"
+#include "net/IcsStream.h"
+#include "tests/engine/TestFiles.h"
+#include "workers/GrabMedia.h"
+#include "workers/UrlMoniker.h"
+#include "workers/Watchdog.h"
+#include "workers/WebForm.h"
+#include "workers/WorkerSlots.h"
+#include "workers/WorkerWait.h"
+
+#include <servprov.h>
+#include <urlmon.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kf {
+namespace {
+
+using test::ReadBytes;
+using test::TempDir;
+using test::WriteBytes;
+
+std::wstring Origin() {
+    const char* port = std::getenv("KF_MEDIA_PORT");
+    return L"http://127.0.0.1:" + std::wstring(port, port + strlen(port));
+}
+std::wstring Url(const std::wstring& path) { return Origin() + L"/" + path; }
+
+std::string Document(size_t count) {
+    std::string bytes(count, '\0');
+    for (size_t i = 0; i < count; ++i) bytes[i] = static_cast<char>(i % 251);
+    return bytes;
+}
+
+// One request of the test's own to the server.
+std::string Ask(const std::wstring& path, const std::string& body = "") {
+    THttpCli http;
+    TMemoryStream received, sent(body);
+    http.URL = Url(path);
+    http.ReceiveStream = &received;
+    http.SendStream = &sent;
+    try {
+        body.empty() ? http.Get() : http.Put();
+    } catch (const EHttpException&) {
+    }
+    return received.Bytes();
+}
+void ResetServer() { Ask(L"reset"); }
+std::string ServerLog() { return Ask(L"log"); }
+
+class WebDownload : public ::testing::Test {
+protected:
+    void SetUp() override {
+        UseMonikerDownload = false;
+        CreateWebForm();
+        ResetServer();
+        GlobalVariables().SetItem(L"VRYN_thCancelled", L"FALSE");
+    }
+    void TearDown() override {
+        FreeWebForm();
+        UseMonikerDownload = true;
+    }
+
+    bool Download(const std::wstring& path, bool resume, TDownloadProgress progress = nullptr) {
+        return DownloadUrlToFile(Url(path), target, {}, resume, std::move(progress));
+    }
+
+    TempDir work;
+    std::wstring target = work / L"block.7zip";
+};
+
+// What a partial file, the resume flag and the server's way with ranges
+// make of one download.
+TEST_F(WebDownload, PartialFilesResumeOrStartOverAsTheServerAnswers) {
+    const std::string whole = Document(70000);
+    struct TCase {
+        const wchar_t* Path;
+        std::string Partial;  // the file before the download; "-" for none
+        bool Resume;
+        bool Fetched;
+        const char* Request;  // the GET the server saw
+    };
+    const TCase cases[] = {
+        {L"range/70000", "-", true, true, "GET /range/70000"},
+        // 2048 bytes before the end of the partial file.
+        {L"range/70000", whole.substr(0, 30000), true, true, "GET /range/70000 bytes=27952-"},
+        {L"range/70000", whole.substr(0, 2048), true, true, "GET /range/70000"},
+        {L"range/70000", std::string(30000, 'x'), false, true, "GET /range/70000"},
+        // The whole document again in a 200: the file starts over.
+        {L"norange/70000", std::string(30000, 'x'), true, true, "GET /norange/70000 bytes=27952-"},
+        {L"badrange/70000", whole.substr(0, 30000), true, false, "GET /badrange/70000 bytes=27952-"},
+        {L"cutonce/70000", "-", true, false, "GET /cutonce/70000"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::string(c.Path, c.Path + wcslen(c.Path)) << " partial "
+                                        << c.Partial.size() << " resume " << c.Resume);
+        DeleteFileW(target.c_str());
+        if (c.Partial != "-") WriteBytes(target, c.Partial);
+        ResetServer();
+        EXPECT_EQ(Download(c.Path, c.Resume), c.Fetched);
+        if (c.Fetched) {
+            EXPECT_TRUE(ReadBytes(target) == whole);
+        }
+        const std::string log = ServerLog();
+        EXPECT_NE(log.find(std::string(c.Request) + "\n"), std::string::npos) << log;
+    }
+}
+
+// A run cut off mid-body leaves its part, which the next run continues.
+TEST_F(WebDownload, ADownloadCutOffIsResumedByTheNextAttempt) {
+    EXPECT_FALSE(Download(L"cutonce/90000", true));
+    const size_t part = ReadBytes(target).size();
+    EXPECT_GT(part, 2048u);
+    EXPECT_TRUE(Download(L"cutonce/90000", true));
+    EXPECT_TRUE(ReadBytes(target) == Document(90000));
+    EXPECT_NE(ServerLog().find("GET /cutonce/90000 bytes=" + std::to_string(part - 2048) + "-"), std::string::npos);
+}
+
+// Answers that are no document: an error on HEAD fails without a GET; a
+// redirect chain longer than the limit fails.
+TEST_F(WebDownload, ErrorsAndEndlessRedirectsFail) {
+    EXPECT_FALSE(Download(L"status/404", true));
+    EXPECT_EQ(ServerLog(), "HEAD /status/404\n");
+    EXPECT_FALSE(Download(L"loop/0", true));
+    EXPECT_FALSE(Download(L"status/204", true));
+}
+
+TEST_F(WebDownload, ProgressCountsTheBytesAndACallbackStopsTheDownload) {
+    std::vector<int32_t> percents;
+    std::wstring last;
+    EXPECT_TRUE(Download(L"range/300000", true, [&](int32_t percent, const std::wstring& text) {
+        percents.push_back(percent);
+        last = text;
+        return true;
+    }));
+    ASSERT_FALSE(percents.empty());
+    EXPECT_EQ(percents.back(), 100);
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+    EXPECT_EQ(last, L"300" + LocaleThousandsSeparator() + L"000 bytes received, 100% complete");
+
+    DeleteFileW(target.c_str());
+    EXPECT_FALSE(Download(L"range/300000", true, [](int32_t, const std::wstring&) { return false; }));
+}
+
+TEST(WebDownloadText, CountsAreGroupedByThousands) {
+    EXPECT_EQ(GroupThousands(1234567, L","), L"1,234,567");
+    EXPECT_EQ(GroupThousands(123456, L","), L"123,456");
+    EXPECT_EQ(GroupThousands(12, L","), L"12");
+    EXPECT_EQ(DownloadProgressText(5000000000LL, false, 3), GroupThousands(5000000000ULL, LocaleThousandsSeparator()) + L" bytes received");
+}
+
+TEST(UrlMoniker, CredentialsAreTakenOutOfHttpAddressesOnly) {
+    struct TCase {
+        const wchar_t *Url, *Address, *User, *Password;
+    };
+    const TCase cases[] = {
+        {L"http://ann:pw@host/a.7zip", L"http://host/a.7zip", L"ann", L"pw"},
+        {L"HTTPS://ann:p:w@host/a", L"HTTPS://host/a", L"ann", L"p:w"},
+        {L"http://ann@host:80/a", L"http://ann@host:80/a", L"", L""},  // ":" after "@"
+        {L"http://ann:pw@host", L"http://ann:pw@host", L"", L""},      // no "/" after "@"
+        {L"ftp://ann:pw@host/a", L"ftp://ann:pw@host/a", L"", L""},
+    };
+    for (const TCase& c : cases) {
+        const TUrlCredentials split = StripUrlCredentials(c.Url);
+        EXPECT_EQ(split.Address, c.Address);
+        EXPECT_EQ(split.User, c.User);
+        EXPECT_EQ(split.Password, c.Password);
+    }
+    EXPECT_STREQ(MonikerStatusName(40), L"NULL");
+    EXPECT_STREQ(MonikerStatusName(33), L"Accept ranges");
+}
+
+bool InternetSetting(const wchar_t* name, DWORD& value) {
+    DWORD size = sizeof value;
+    return RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings", name,
+                        RRF_RT_REG_DWORD, nullptr, &value, &size) == ERROR_SUCCESS;
+}
+
+// The system's moniker fetches the file and leaves the user's Internet
+// settings alone; an HTTP error page is no document.
+TEST_F(WebDownload, TheMonikerDownloadsWithoutChangingInternetSettings) {
+    UseMonikerDownload = true;
+    DWORD before = 0, after = 0;
+    const bool hadTimeout = InternetSetting(L"ReceiveTimeout", before);
+    std::vector<std::wstring> texts;
+    EXPECT_TRUE(Download(L"range/40000", false, [&](int32_t, const std::wstring& text) {
+        texts.push_back(text);
+        return true;
+    }));
+    EXPECT_TRUE(UseMonikerDownload);
+    EXPECT_TRUE(ReadBytes(target) == Document(40000));
+    EXPECT_FALSE(texts.empty());
+    EXPECT_EQ(InternetSetting(L"ReceiveTimeout", after), hadTimeout);
+    EXPECT_EQ(after, before);
+    EXPECT_FALSE(Download(L"status/404", false));
+}
+
+// What a binding that asks for credentials gets (Wine's moniker never asks).
+struct TBindRecord {
+    std::wstring Url, File, User, Password;
+};
+TBindRecord bound;
+
+HRESULT WINAPI RecordingUrlDownload(IUnknown*, const wchar_t* url, const wchar_t* file, DWORD,
+                                    IBindStatusCallback* callback) {
+    bound = {url, file, L"", L""};
+    IServiceProvider* provider = nullptr;
+    IAuthenticate* authenticate = nullptr;
+    if (SUCCEEDED(callback->QueryInterface(IID_IServiceProvider, reinterpret_cast<void**>(&provider)))) {
+        provider->QueryService(IID_IAuthenticate, IID_IAuthenticate, reinterpret_cast<void**>(&authenticate));
+        provider->Release();
+    }
+    if (authenticate) {
+        HWND window = nullptr;
+        wchar_t *user = nullptr, *password = nullptr;
+        if (authenticate->Authenticate(&window, &user, &password) == S_OK) {
+            bound.User = user;
+            bound.Password = password;
+            CoTaskMemFree(user);
+            CoTaskMemFree(password);
+        }
+        authenticate->Release();
+    }
+    return S_OK;
+}
+
+TEST_F(WebDownload, CredentialsInTheAddressGoToTheBindingOnly) {
+    UseMonikerDownload = true;
+    SetUrlDownloadToFileCall(RecordingUrlDownload);
+    EXPECT_TRUE(DownloadUrlToFile(L"http://ann:s3cret@mirror.example/b/Block1.7zip", target, {}, true, nullptr));
+    EXPECT_EQ(bound.Url, L"http://mirror.example/b/Block1.7zip");
+    EXPECT_EQ(bound.File, target);
+    EXPECT_EQ(bound.User, L"ann");
+    EXPECT_EQ(bound.Password, L"s3cret");
+    EXPECT_TRUE(DownloadUrlToFile(L"http://mirror.example/b/Block1.7zip", target, {}, true, nullptr));
+    EXPECT_EQ(bound.User, L"");
+    SetUrlDownloadToFileCall(nullptr);
+}
+
+class GrabMedia : public WebDownload {
+protected:
+    void SetUp() override {
+        WebDownload::SetUp();
+        FreeWebForm();  // the worker makes its own
+        Engine().SupportDir = work.Path() + L"\\";
+        CopyFileW((std::wstring(KF_BUILT_FIXTURES) + L"\\download.dll").c_str(), (work / L"download.dll").c_str(),
+                  FALSE);
+    }
+    void TearDown() override {
+        Engine().SupportDir.clear();
+        WebDownload::TearDown();
+    }
+
+    bool Grab(std::vector<std::wstring> mirrors, const std::wstring& plugin = L"", TMediaExpectation expected = {}) {
+        for (std::wstring& mirror : mirrors) mirror = Url(mirror);
+        GrabMediaInputs = {};
+        GrabMediaInputs.MirrorUrls = std::move(mirrors);
+        GrabMediaInputs.TargetFile = target;
+        GrabMediaInputs.Caption = L"Downloading Web Media: Block1";
+        GrabMediaInputs.PluginPath = plugin;
+        GrabMediaInputs.PluginExtra = L"extra";
+        GrabMediaInputs.Expected = std::move(expected);
+        GrabMediaOutcome = {};
+        TWatchdog watchdog(GrabMediaWorker, TWatchdogKind::Rearming);
+        GrabMediaWorker.Start(std::make_shared<TGrabMedia>());
+        WaitForWorker(GrabMediaWorker, watchdog);
+        return GrabMediaOutcome.Succeeded;
+    }
+    std::string PluginCalls() { return ReadBytes(target + L".calls"); }
+};
+
+TEST_F(GrabMedia, MirrorsAreTriedInOrderUntilOneDelivers) {
+    EXPECT_FALSE(Grab({}));
+    EXPECT_TRUE(Grab({L"status/404", L"range/5000", L"range/6000"}));
+    EXPECT_TRUE(ReadBytes(target) == Document(5000));
+    const std::string log = ServerLog();
+    EXPECT_EQ(log.find("/range/6000"), std::string::npos) << log;
+    EXPECT_NE(GetScriptVariable(L"PROGRESSTEXT").find(L"Downloading Web Media: Block1\r"), std::wstring::npos);
+}
+
+// The plug-in writes UTF-16.
+std::wstring Wide(const std::string& bytes) {
+    return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+}
+
+// A plug-in that fails everywhere is followed by the engine's own download
+// on every mirror; one outside the support folder is not loaded at all.
+TEST_F(GrabMedia, APluginThatFailsIsFollowedByTheOwnDownload) {
+    EXPECT_TRUE(Grab({L"status/500", L"range/3000"}, work / L"download.dll"));
+    EXPECT_EQ(Wide(PluginCalls()), L"" + Url(L"status/500") + L" 1 extra\n" + Url(L"range/3000") + L" 1 extra\n");
+    EXPECT_TRUE(ReadBytes(target) == Document(3000));
+
+    DeleteFileW((target + L".calls").c_str());
+    TempDir elsewhere;
+    CopyFileW((work / L"download.dll").c_str(), (elsewhere / L"download.dll").c_str(), FALSE);
+    EXPECT_TRUE(Grab({L"range/3000"}, elsewhere / L"download.dll"));
+    EXPECT_EQ(PluginCalls(), "");
+}
+
+TEST_F(GrabMedia, APluginDownloadMovesOnlyThePositionForItsOwnText) {
+    EXPECT_TRUE(Grab({L"plugin-ok"}, work / L"download.dll"));
+    EXPECT_EQ(GetScriptVariable(L"PROGRESSTEXT"), L"Downloading Web Media: Block1\rplugin text");
+    EXPECT_EQ(GetScriptVariable(L"VRYN_thProgress"), L"40");
+}
+
+// What arrived is checked: a recorded digest, a named signer.
+TEST_F(GrabMedia, AFileWithTheWrongDigestOrSignerFailsItsMirror) {
+    const std::string signedDll = ReadBytes(std::wstring(KF_WORKERS_FIXTURES) + L"\\plugins\\signed.dll");
+    Ask(L"store/signed.dll", signedDll);
+    WriteBytes(work / L"copy.dll", signedDll);
+    const std::wstring digest = FileSha256(work / L"copy.dll");
+    ASSERT_EQ(digest.size(), 64u);
+    std::wstring wrong = digest;
+    wrong[0] = wrong[0] == L'0' ? L'1' : L'0';
+
+    EXPECT_TRUE(Grab({L"range/signed.dll"}, L"", {digest, L""}));
+    EXPECT_FALSE(Grab({L"range/signed.dll"}, L"", {wrong, L""}));
+    EXPECT_TRUE(Grab({L"range/signed.dll"}, L"", {L"", L"Kestrel Test Signer"}));
+    EXPECT_FALSE(Grab({L"range/signed.dll"}, L"", {L"", L"Another Signer"}));
+    EXPECT_FALSE(Grab({L"range/4000"}, L"", {L"", L"Kestrel Test Signer"}));
+}
+
+}  // namespace
+}  // namespace kf

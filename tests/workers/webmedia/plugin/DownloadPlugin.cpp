@@ -1,0 +1,37 @@
+// A download plug-in for the download thread's tests. A URL that contains
+// "plugin-ok" is "downloaded": the file gets the URL's text, the progress
+// callback hears "plugin text" at 60 and then "$VRYN$" at 40, and the answer is 0. Any
+// other URL fails with 1. Every call appends its URL and resume flag to the
+// file named like the target with ".calls" added.
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+using TProgress = unsigned char(__stdcall*)(int32_t percent, const wchar_t* text);
+
+namespace {
+
+void Append(const std::wstring& path, const std::wstring& line) {
+    HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    WriteFile(file, line.data(), static_cast<DWORD>(line.size() * sizeof(wchar_t)), &written, nullptr);
+    CloseHandle(file);
+}
+
+}  // namespace
+
+extern "C" __declspec(dllexport) int32_t __stdcall RunTimeDownloadW(HWND, const wchar_t* url, const wchar_t* target,
+                                                                     const wchar_t*, const wchar_t*, const wchar_t*,
+                                                                     const wchar_t*, const wchar_t* extra,
+                                                                     uint32_t resume, TProgress progress) {
+    const std::wstring address = url;
+    Append(std::wstring(target) + L".calls", address + L" " + std::to_wstring(resume) + L" " + extra + L"\n");
+    if (address.find(L"plugin-ok") == std::wstring::npos) return 1;
+    progress(60, L"plugin text");
+    progress(40, L"$VRYN$");
+    DeleteFileW(target);
+    Append(target, address);
+    return 0;
+}

@@ -1,0 +1,120 @@
+#!/usr/bin/env python3
+"""Runs a test program with the web media server its tests download from,
+on a free port of 127.0.0.1 named by KF_MEDIA_PORT.
+
+Documents: a stored one ("PUT /store/NAME" with the bytes as body), or, for
+a NAME that is a number, that many bytes (i % 251). Each is served under
+  /MODE/NAME
+with MODE one of
+  range     "Range: bytes=B-" honoured with a 206 and its Content-Range
+  norange   the Range header ignored: always the whole document with a 200
+  cutonce   the first GET of NAME is cut off after half its body (the
+            connection closes); later ones behave as range
+  badrange  a Range is answered with a 206 for another first byte
+  basic     as range, for the user "tester" with the password "Secret1"
+and further
+  /status/N   status N;   /loop/N   a redirect to /loop/N+1, for ever
+  /log        the request lines so far ("METHOD PATH RANGE"), one a line
+  /reset      forgets the log and the cut-offs
+Every answer closes the connection (HTTP/1.0 style).
+
+Usage: webmedia_servers.py COMMAND [ARGS...]; exits with COMMAND's code."""
+import base64
+import os
+import socketserver
+import subprocess
+import sys
+import threading
+
+STORE, CUT, LOG = {}, set(), []
+LOCK = threading.Lock()
+BASIC = "Basic " + base64.b64encode(b"tester:Secret1").decode()
+
+
+def document(name):
+    if name in STORE:
+        return STORE[name]
+    return bytes(i % 251 for i in range(int(name))) if name.isdigit() else None
+
+
+class Handler(socketserver.StreamRequestHandler):
+    def handle(self):
+        try:
+            self.answer()
+        except (ConnectionError, OSError, ValueError):
+            pass
+
+    def send(self, status, body=b"", headers=(), length=None):
+        lines = [f"HTTP/1.1 {status} Reason {status}", "Connection: close"] + list(headers)
+        lines.append(f"Content-Length: {len(body) if length is None else length}")
+        self.wfile.write(("\r\n".join(lines) + "\r\n\r\n").encode("latin-1"))
+        if self.method != "HEAD":
+            self.wfile.write(body)
+
+    def answer(self):
+        line = self.rfile.readline().decode("latin-1").strip()
+        self.method, target, _ = line.split(" ", 2)
+        headers = {}
+        while (header := self.rfile.readline().decode("latin-1").strip()):
+            name, _, value = header.partition(":")
+            headers[name.strip().lower()] = value.strip()
+        body = self.rfile.read(int(headers.get("content-length", "0")))
+        parts = target.split("?")[0].strip("/").split("/")
+        asked = headers.get("range", "")
+        with LOCK:
+            LOG.append(f"{self.method} /{'/'.join(parts)} {asked}".rstrip())
+        mode, name = parts[0], "/".join(parts[1:])
+        if mode == "store":
+            with LOCK:
+                STORE[name] = body
+                CUT.discard(name)
+            return self.send(200)
+        if mode == "log":
+            with LOCK:
+                return self.send(200, "".join(line + "\n" for line in LOG[:-1]).encode())
+        if mode == "reset":
+            with LOCK:
+                LOG.clear()
+                CUT.clear()
+            return self.send(200)
+        if mode == "status":
+            return self.send(int(name), b"status body")
+        if mode == "loop":
+            return self.send(302, headers=[f"Location: /loop/{int(name) + 1}"])
+        data = document(name)
+        if data is None or mode not in ("range", "norange", "cutonce", "badrange", "basic"):
+            return self.send(404, b"no such document")
+        if mode == "basic" and headers.get("authorization") != BASIC:
+            return self.send(401, b"who are you", headers=['WWW-Authenticate: Basic realm="kf"'])
+        begin = int(asked[6:].split("-")[0]) if asked.startswith("bytes=") else None
+        if mode == "cutonce" and self.method == "GET":
+            with LOCK:
+                first = name not in CUT
+                CUT.add(name)
+            if first:
+                part = data[begin or 0:]
+                self.send(200 if begin is None else 206, part[:len(part) // 2], length=len(part), headers=[
+                    f"Content-Range: bytes {begin}-{len(data) - 1}/{len(data)}"] if begin is not None else [])
+                return
+        if begin is None or mode == "norange":
+            return self.send(200, data, headers=["Accept-Ranges: bytes"])
+        shown = begin + 1 if mode == "badrange" else begin
+        return self.send(206, data[begin:], headers=[f"Content-Range: bytes {shown}-{len(data) - 1}/{len(data)}"])
+
+
+class Server(socketserver.ThreadingTCPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+
+def main():
+    server = Server(("127.0.0.1", 0), Handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    env = dict(os.environ, KF_MEDIA_PORT=str(server.server_address[1]))
+    code = subprocess.call(sys.argv[1:], env=env)
+    server.shutdown()
+    sys.exit(code)
+
+
+if __name__ == "__main__":
+    main()

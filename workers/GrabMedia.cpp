@@ -1,0 +1,113 @@
+#include "workers/GrabMedia.h"
+
+#include "engine/EngineValues.h"
+#include "engine/LongPath.h"
+#include "engine/PathText.h"
+#include "engine/ScriptVariables.h"
+#include "engine/Text.h"
+#include "engine/ThreadProgress.h"
+#include "engine/TraceLog.h"
+#include "workers/GuardedCall.h"
+#include "workers/PluginRunner.h"
+#include "workers/WorkerSlots.h"
+
+namespace kf {
+
+TGrabMediaInputs GrabMediaInputs;
+TGrabMediaOutcome GrabMediaOutcome;
+
+namespace {
+
+// The running download's caption; one download runs at a time.
+std::wstring grabCaption;
+
+bool CancelAsked() { return GetScriptVariable(L"VRYN_thCancelled") == L"TRUE"; }
+
+bool DownloadProgress(int32_t percent, const std::wstring& text) {
+    ReportThreadProgress(grabCaption + L"\r" + text, percent, 100, 0);
+    return !CancelAsked();
+}
+
+unsigned char __stdcall PluginDownloadProgress(int32_t percent, const wchar_t* text) {
+    try {
+        if (text && std::wstring_view(text) == kProgressFromVariables) {
+            // What the setup shows stays; only the position moves.
+            long long minimum = 0, maximum = 100;
+            TryTextToInt(GetScriptVariable(L"VRYN_thMin"), minimum);
+            TryTextToInt(GetScriptVariable(L"VRYN_thMax"), maximum);
+            ReportThreadProgress(GetScriptVariable(L"VRYN_thProgressText"), percent, maximum, minimum);
+        } else {
+            ReportThreadProgress(grabCaption + L"\r" + (text ? text : L""), percent, 100, 0);
+        }
+        return !CancelAsked();
+    } catch (const std::exception&) {
+        return false;  // no exception goes back into the plug-in
+    }
+}
+
+}  // namespace
+
+bool IsLoadableDownloadPlugin(const std::wstring& path) {
+    const std::wstring support = Engine().SupportDir;
+    return !support.empty() && !ExtractFileDrive(path).empty() && SameText(ExtractFilePath(path), support) &&
+           IsExistingFile(path);
+}
+
+TGrabMedia::TGrabMedia() : TWorkerThread(GrabMediaWorker, GrabMediaInputs.NotifyWindow), inputs_(GrabMediaInputs) {
+    grabCaption = inputs_.Caption;
+}
+
+void TGrabMedia::Execute() {
+    if (inputs_.TargetFile.empty()) return;
+    ForceDirectoriesLongPath(ExtractFilePath(inputs_.TargetFile));
+    CreateWebForm();
+    SetDownloadNotifyWindow(inputs_.NotifyWindow);
+    TLoadedLibrary library;
+    TRunTimeDownload plugin = nullptr;
+    if (!inputs_.PluginPath.empty()) {
+        if (IsLoadableDownloadPlugin(inputs_.PluginPath)) library = LoadPluginLibrary(inputs_.PluginPath);
+        if (library)
+            plugin = reinterpret_cast<TRunTimeDownload>(
+                reinterpret_cast<void*>(GetProcAddress(library.get(), "RunTimeDownloadW")));
+        if (!plugin) AppendLogLine(L"      Download plug-in not used: " + inputs_.PluginPath);
+    }
+    outcome_.Succeeded = FetchFromMirrors(plugin) || (plugin && FetchFromMirrors(nullptr));
+    library.reset();
+    FreeWebForm();
+}
+
+bool TGrabMedia::FetchFromMirrors(TRunTimeDownload plugin) {
+    for (const std::wstring& url : inputs_.MirrorUrls) {
+        if (Terminated()) return false;
+        if (Fetch(url, plugin) && Authentic()) return true;
+    }
+    return false;
+}
+
+// One mirror: through the plug-in, or the engine's own download.
+bool TGrabMedia::Fetch(const std::wstring& url, TRunTimeDownload plugin) {
+    if (plugin) {
+        int32_t result = -1;
+        const TProxySettings& proxy = inputs_.Proxy;
+        CallGuarded([&] {
+            result = plugin(inputs_.NotifyWindow, url.c_str(), inputs_.TargetFile.c_str(), proxy.Server.c_str(),
+                            proxy.Port.c_str(), proxy.User.c_str(), proxy.Password.c_str(),
+                            inputs_.PluginExtra.c_str(), inputs_.Resume ? 1 : 0, PluginDownloadProgress);
+        });
+        return result == 0;
+    }
+    try {
+        return DownloadUrlToFile(url, inputs_.TargetFile, inputs_.Proxy, inputs_.Resume, DownloadProgress);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool TGrabMedia::Authentic() const {
+    std::wstring reason;
+    if (CheckMediaFile(inputs_.TargetFile, inputs_.Expected, reason)) return true;
+    AppendLogLine(L"      Downloaded block refused, " + reason + L": " + inputs_.TargetFile);
+    return false;
+}
+
+}  // namespace kf

@@ -1,0 +1,74 @@
+#pragma once
+// The worker that fetches the archive of a web media block: it tries the
+// block's mirrors in order, through the download plug-in the script named
+// or the engine's own download, and keeps a file only when its digest or
+// signature is the one the setup expects (MediaCheck.h). A plug-in that fails on
+// every mirror is followed by the engine's own download on every mirror.
+//
+// The download plug-in interface: a library in the setup's support folder
+// that exports, stdcall,
+//   int32 RunTimeDownloadW(HWND Handle, Url, TargetFile, ProxyServer,
+//                          ProxyPort, ProxyUser, ProxyPassword, Extra,
+//                          uint32 Resume, PluginDownloadProgress Progress)
+// (texts zero-terminated UTF-16); 0 means the file was downloaded. Progress
+// (Percent, Text) answers whether to go on; the text "$VRYN$" moves only
+// the position of what the setup shows.
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "workers/MediaCheck.h"
+#include "workers/WebForm.h"
+#include "workers/WorkerThread.h"
+
+namespace kf {
+
+struct TGrabMediaInputs {
+    HWND NotifyWindow = nullptr;
+    std::vector<std::wstring> MirrorUrls;
+    std::wstring TargetFile;
+    TProxySettings Proxy;
+    TMediaExpectation Expected;  // what authenticates the file
+    std::wstring Caption;     // first line of every progress text
+    bool Resume = true;
+    std::wstring PluginPath;  // empty: the engine's own download
+    std::wstring PluginExtra;
+};
+
+struct TGrabMediaOutcome {
+    bool Succeeded = false;
+};
+
+// Main thread only; set before each start.
+extern TGrabMediaInputs GrabMediaInputs;
+extern TGrabMediaOutcome GrabMediaOutcome;
+
+using TPluginDownloadProgress = unsigned char(__stdcall*)(int32_t percent, const wchar_t* text);
+using TRunTimeDownload = int32_t(__stdcall*)(HWND handle, const wchar_t* url, const wchar_t* targetFile,
+                                             const wchar_t* proxyServer, const wchar_t* proxyPort,
+                                             const wchar_t* proxyUser, const wchar_t* proxyPassword,
+                                             const wchar_t* extra, uint32_t resume, TPluginDownloadProgress progress);
+
+// A download plug-in is loaded only from the support folder, by its full path.
+bool IsLoadableDownloadPlugin(const std::wstring& path);
+
+class TGrabMedia : public TWorkerThread {
+public:
+    TGrabMedia();
+
+protected:
+    void Execute() override;
+    void PublishResults() override { GrabMediaOutcome = outcome_; }
+
+private:
+    bool FetchFromMirrors(TRunTimeDownload plugin);
+    bool Fetch(const std::wstring& url, TRunTimeDownload plugin);
+    bool Authentic() const;
+
+    TGrabMediaInputs inputs_;
+    TGrabMediaOutcome outcome_;
+};
+
+}  // namespace kf

@@ -1,0 +1,276 @@
+#include "workers/UrlMoniker.h"
+
+#include <servprov.h>
+#include <urlmon.h>
+#include <wininet.h>
+
+#include <algorithm>
+#include <exception>
+
+#include "engine/ComInit.h"
+#include "engine/SystemError.h"
+#include "engine/SystemLibrary.h"
+#include "engine/Text.h"
+#include "net/Url.h"
+
+namespace kf {
+
+std::atomic<int32_t> MonikerReceiveTimeout{10};
+
+namespace {
+
+constexpr const wchar_t* kStatusNames[] = {
+    L"NULL", L"Finding resource", L"Connecting", L"Redirecting", L"Begin download data", L"Downloading data",
+    L"End download data", L"Begin download components", L"Installing components", L"End download components",
+    L"Using cached copy", L"Sending request", L"Classid available", L"Mime type available",
+    L"Cache filename available", L"Begin sync operation", L"End sync operation", L"Begin upload data",
+    L"Uploading data", L"End uploading data", L"Protocol classid", L"Encoding", L"Verfied mime type available",
+    L"Class install location", L"Decoding", L"Loading mime handler", L"Content disposition attach",
+    L"Filter report mime type", L"Clsid can instantiate", L"Iunknown available", L"Direct bind", L"Raw mime type",
+    L"Proxy detecting", L"Accept ranges"};
+constexpr unsigned kLastStatus = 33;
+
+TUrlDownloadToFile urlDownloadToFileCall = nullptr;
+
+using TUrlDownloadToCacheFile = HRESULT(WINAPI*)(IUnknown*, const wchar_t*, wchar_t*, DWORD, DWORD,
+                                                 IBindStatusCallback*);
+using TInternetSetOption = BOOL(WINAPI*)(void*, DWORD, void*, DWORD);
+
+wchar_t* CoTaskText(const std::wstring& text) {
+    auto* copy = static_cast<wchar_t*>(CoTaskMemAlloc((text.size() + 1) * sizeof(wchar_t)));
+    if (copy) std::copy(text.c_str(), text.c_str() + text.size() + 1, copy);
+    return copy;
+}
+
+// The binding's callback: it forwards the notifications to the loader and
+// answers the binding's request for credentials with the address's own.
+class TUrlCallBack final : public IBindStatusCallback,
+                           public IAuthenticate,
+                           public IServiceProvider,
+                           public IHttpNegotiate {
+public:
+    TUrlCallBack(TtbsnLiteWeightDownLoader& loader, TUrlCredentials credentials)
+        : loader_(loader), credentials_(std::move(credentials)) {}
+    ~TUrlCallBack() {
+        WipeText(credentials_.User);
+        WipeText(credentials_.Password);
+    }
+
+    std::exception_ptr Raised;
+    HRESULT LastResult = S_OK;
+    DWORD ResponseCode = 0;  // 0 until an HTTP server answered
+
+    // IUnknown
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+        if (iid == IID_IUnknown || iid == IID_IBindStatusCallback)
+            *object = static_cast<IBindStatusCallback*>(this);
+        else if (iid == IID_IAuthenticate && !credentials_.User.empty())
+            *object = static_cast<IAuthenticate*>(this);
+        else if (iid == IID_IServiceProvider)
+            *object = static_cast<IServiceProvider*>(this);
+        else if (iid == IID_IHttpNegotiate)
+            *object = static_cast<IHttpNegotiate*>(this);
+        else {
+            *object = nullptr;
+            return E_NOINTERFACE;
+        }
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const ULONG left = --references_;
+        if (left == 0) delete this;
+        return left;
+    }
+
+    // IBindStatusCallback
+    HRESULT STDMETHODCALLTYPE OnStartBinding(DWORD, IBinding*) override {
+        return Guarded([&](bool&) { loader_.DoBegin(); }, E_INVALIDARG);
+    }
+    HRESULT STDMETHODCALLTYPE GetPriority(LONG*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE OnLowResource(DWORD) override {
+        return Guarded([&](bool&) { loader_.DoLowResource(); }, E_FAIL);
+    }
+    HRESULT STDMETHODCALLTYPE OnProgress(ULONG progress, ULONG progressMax, ULONG statusCode,
+                                         LPCWSTR statusText) override {
+        bool cancel = false;
+        Guarded(
+            [&](bool& stop) {
+                if (statusCode == BINDSTATUS_DOWNLOADINGDATA && !downloadingSignalled_) {
+                    downloadingSignalled_ = true;
+                    loader_.DoDownloading(progressMax, stop);
+                    if (stop) return;
+                }
+                const unsigned code = statusCode > kLastStatus ? 0 : statusCode;
+                loader_.DoProgress(progress, stop, statusText ? statusText : L"", MonikerStatusName(code),
+                                   static_cast<uint8_t>(code), progressMax);
+            },
+            E_ABORT, &cancel);
+        return cancel ? E_ABORT : S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE OnStopBinding(HRESULT result, LPCWSTR) override {
+        LastResult = result;
+        Guarded(
+            [&](bool&) {
+                loader_.DoEnd(result == E_ABORT, SystemErrorText(static_cast<unsigned long>(result)), result,
+                              result != S_FALSE && result != E_ABORT);
+            },
+            S_OK);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetBindInfo(DWORD*, BINDINFO*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE OnDataAvailable(DWORD, DWORD, FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE OnObjectAvailable(REFIID, IUnknown*) override { return E_NOTIMPL; }
+
+    // IAuthenticate: the address's credentials, for this binding only.
+    HRESULT STDMETHODCALLTYPE Authenticate(HWND* window, LPWSTR* user, LPWSTR* password) override {
+        if (!window || !user || !password) return E_INVALIDARG;
+        *window = nullptr;
+        *user = CoTaskText(credentials_.User);
+        *password = CoTaskText(credentials_.Password);
+        return *user && *password ? S_OK : E_OUTOFMEMORY;
+    }
+
+    // IHttpNegotiate: the server's answer; only a 200 carries the document.
+    HRESULT STDMETHODCALLTYPE BeginningTransaction(LPCWSTR, LPCWSTR, DWORD, LPWSTR* additional) override {
+        if (additional) *additional = nullptr;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE OnResponse(DWORD code, LPCWSTR, LPCWSTR, LPWSTR* additional) override {
+        if (additional) *additional = nullptr;
+        ResponseCode = code;
+        return S_OK;
+    }
+
+    // IServiceProvider: how the binding asks for IAuthenticate.
+    HRESULT STDMETHODCALLTYPE QueryService(REFGUID, REFIID iid, void** object) override {
+        return QueryInterface(iid, object);
+    }
+
+private:
+    // Runs a handler; its exception stops the binding and is kept for the
+    // loader to raise again.
+    template <typename Fn>
+    HRESULT Guarded(Fn&& handler, HRESULT onError, bool* cancel = nullptr) {
+        bool stop = false;
+        try {
+            handler(stop);
+        } catch (...) {
+            if (!Raised) Raised = std::current_exception();
+            if (cancel) *cancel = true;
+            return onError;
+        }
+        if (cancel) *cancel = stop;
+        return S_OK;
+    }
+
+    TtbsnLiteWeightDownLoader& loader_;
+    TUrlCredentials credentials_;
+    ULONG references_ = 1;
+    bool downloadingSignalled_ = false;
+};
+
+// The moniker's receive time-out for this process's Internet sessions.
+void ApplyReceiveTimeout() {
+    const int32_t seconds = MonikerReceiveTimeout.load();
+    if (seconds <= 0) return;
+    DWORD milliseconds = static_cast<DWORD>(std::min<int64_t>(int64_t{seconds} * 1000, MAXDWORD));
+    if (auto set = SystemFunction<TInternetSetOption>(L"wininet.dll", "InternetSetOptionW"))
+        set(nullptr, INTERNET_OPTION_RECEIVE_TIMEOUT, &milliseconds, sizeof milliseconds);
+}
+
+bool IsHttps(const std::wstring& address) { return StartsWithText(address, L"https://"); }
+
+std::wstring LastUrlName(const std::wstring& address) {
+    const std::wstring decoded = UrlDecode(Trim(address));
+    const size_t slash = decoded.rfind(L'/');
+    return slash == std::wstring::npos ? decoded : decoded.substr(slash + 1);
+}
+
+class TErrorModeFrame {
+public:
+    TErrorModeFrame() : old_(SetErrorMode(SEM_FAILCRITICALERRORS)) {}
+    ~TErrorModeFrame() { SetErrorMode(old_); }
+    TErrorModeFrame(const TErrorModeFrame&) = delete;
+    TErrorModeFrame& operator=(const TErrorModeFrame&) = delete;
+
+private:
+    UINT old_;
+};
+
+}  // namespace
+
+void SetUrlDownloadToFileCall(TUrlDownloadToFile call) { urlDownloadToFileCall = call; }
+
+const wchar_t* MonikerStatusName(unsigned code) { return kStatusNames[code > kLastStatus ? 0 : code]; }
+
+TUrlCredentials StripUrlCredentials(const std::wstring& url) {
+    TUrlCredentials result{url, L"", L""};
+    const size_t scheme = url.find(L"://");
+    if (scheme == std::wstring::npos || !(StartsWithText(url, L"http://") || StartsWithText(url, L"https://")))
+        return result;
+    const std::wstring rest = url.substr(scheme + 3);
+    const size_t at = rest.find(L'@'), colon = rest.find(L':'), slash = rest.find(L'/');
+    if (at == std::wstring::npos || colon == std::wstring::npos || slash == std::wstring::npos || colon > at ||
+        at > slash)
+        return result;
+    result.User = rest.substr(0, colon);
+    result.Password = rest.substr(colon + 1, at - colon - 1);
+    result.Address = url.substr(0, scheme + 3) + rest.substr(at + 1);
+    return result;
+}
+
+void TtbsnLiteWeightDownLoader::DoLowResource() {
+    if (OnLowResource) OnLowResource();
+}
+void TtbsnLiteWeightDownLoader::DoBegin() {
+    if (OnBegin) OnBegin();
+}
+void TtbsnLiteWeightDownLoader::DoEnd(bool aborted, const std::wstring& errorText, HRESULT errorCode,
+                                      bool completed) {
+    if (OnEnd) OnEnd(aborted, errorText, errorCode, completed);
+}
+void TtbsnLiteWeightDownLoader::DoProgress(uint32_t progress, bool& cancel, const std::wstring& extraInfo,
+                                           const std::wstring& statusText, uint8_t status, uint32_t progressMax) {
+    if (OnProgress) OnProgress(progress, cancel, extraInfo, statusText, status, progressMax);
+}
+void TtbsnLiteWeightDownLoader::DoDownloading(uint32_t size, bool& cancel) {
+    if (OnDownloading) OnDownloading(size, cancel);
+}
+
+bool TtbsnLiteWeightDownLoader::Download(bool useCacheFile, bool& available) {
+    available = true;
+    TComInit com;
+    TErrorModeFrame errorMode;
+    auto toFile = urlDownloadToFileCall ? urlDownloadToFileCall
+                                        : SystemFunction<TUrlDownloadToFile>(L"urlmon.dll", "URLDownloadToFileW");
+    auto toCache = SystemFunction<TUrlDownloadToCacheFile>(L"urlmon.dll", "URLDownloadToCacheFileW");
+    if (!toFile || (!toCache && !urlDownloadToFileCall)) {
+        available = false;
+        return false;
+    }
+    ApplyReceiveTimeout();
+    TUrlCredentials credentials = StripUrlCredentials(Trim(Url));
+    const std::wstring address = credentials.Address;
+    auto* callback = new TUrlCallBack(*this, std::move(credentials));
+    HRESULT result;
+    if (useCacheFile && !IsHttps(address)) {
+        wchar_t cacheFile[MAX_PATH] = {};
+        result = toCache(nullptr, address.c_str(), cacheFile, MAX_PATH, 0, callback);
+        if (result == S_OK) FilePath = cacheFile;
+    } else {
+        const std::wstring target =
+            !FilePath.empty() ? FilePath : Trim(DestinationFolder) + L"\\" + LastUrlName(address);
+        result = toFile(nullptr, address.c_str(), target.c_str(), 0, callback);
+    }
+    std::exception_ptr raised = callback->Raised;
+    // The moniker keeps an HTTP error page as if it were the document.
+    const bool document = callback->ResponseCode == 0 || callback->ResponseCode == 200;
+    callback->Release();
+    if (result == E_OUTOFMEMORY) throw EOSError(static_cast<unsigned long>(result));
+    if (raised && result != E_FAIL) std::rethrow_exception(raised);
+    return result == S_OK && document;
+}
+
+}  // namespace kf

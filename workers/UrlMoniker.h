@@ -1,0 +1,75 @@
+#pragma once
+// Downloads of one URL through the system's URL moniker (urlmon, bound at
+// run time), with the moniker's bind-status notifications as events. The
+// user's Internet settings are never changed: the receive time-out is an
+// option of this process only, an https address is written straight to its
+// file instead of through the Internet cache (whose SSL caching the user
+// may have turned off), and credentials in the address are handed to the
+// one binding that asks for them, never set as process-wide options.
+#include <windows.h>
+#include <urlmon.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace kf {
+
+// Seconds the moniker waits for data (0: the system's default). Set by the
+// variable "VRYN_TIMEOUT".
+extern std::atomic<int32_t> MonikerReceiveTimeout;
+
+// Bind status codes the downloads act on.
+inline constexpr uint8_t kStatusDownloadingData = 5;
+inline constexpr uint8_t kStatusCacheFileName = 14;
+
+// The English name of a bind status code; codes above 33 count as 0.
+const wchar_t* MonikerStatusName(unsigned code);
+
+// An http or https address with "user:password@" before its host, split;
+// any other address unchanged with no user.
+struct TUrlCredentials {
+    std::wstring Address, User, Password;
+};
+TUrlCredentials StripUrlCredentials(const std::wstring& url);
+
+// The moniker's file download, replaced by tests (null: urlmon's own).
+using TUrlDownloadToFile = HRESULT(WINAPI*)(IUnknown* caller, const wchar_t* url, const wchar_t* file,
+                                            DWORD reserved, IBindStatusCallback* callback);
+void SetUrlDownloadToFileCall(TUrlDownloadToFile call);
+
+class TtbsnLiteWeightDownLoader {
+public:
+    std::wstring Url;
+    std::wstring DestinationFolder;
+    // The target file; after a download in the cache form, the cache file.
+    std::wstring FilePath;
+
+    std::function<void()> OnBegin, OnLowResource;
+    std::function<void(uint32_t size, bool& cancel)> OnDownloading;
+    std::function<void(uint32_t progress, bool& cancel, const std::wstring& extraInfo, const std::wstring& statusText,
+                       uint8_t status, uint32_t progressMax)>
+        OnProgress;
+    std::function<void(bool aborted, const std::wstring& errorText, HRESULT errorCode, bool completed)> OnEnd;
+
+    virtual ~TtbsnLiteWeightDownLoader() = default;
+
+    // Downloads Url, synchronously; the events fire on the calling thread.
+    // True only for a document: an HTTP answer other than 200 is a failure.
+    // UseCacheFile: into the Internet cache (FilePath becomes the cache
+    // file) for other than https addresses; otherwise into FilePath, or the
+    // destination folder under the address's last name. Available is false
+    // when the system has no URL moniker. An exception of an event handler
+    // stops the download and is raised again here; so is E_OUTOFMEMORY.
+    virtual bool Download(bool useCacheFile, bool& available);
+
+    virtual void DoLowResource();
+    virtual void DoBegin();
+    virtual void DoEnd(bool aborted, const std::wstring& errorText, HRESULT errorCode, bool completed);
+    virtual void DoProgress(uint32_t progress, bool& cancel, const std::wstring& extraInfo,
+                            const std::wstring& statusText, uint8_t status, uint32_t progressMax);
+    void DoDownloading(uint32_t size, bool& cancel);
+};
+
+}  // namespace kf

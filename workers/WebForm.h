@@ -1,0 +1,48 @@
+#pragma once
+// One URL downloaded into one file, on the thread of the web media download:
+// through the system's URL moniker while the system has one, otherwise
+// through the engine's HTTP client, resuming a partial file by byte range.
+// The HTTP client belongs to the web form, which the downloading thread
+// creates: its socket's messages arrive on that thread, so a download needs
+// no help from the main thread.
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace kf {
+
+struct TProxySettings {
+    std::wstring Server, Port, User, Password;
+};
+
+// Progress of a running download: Percent (0 to 100) and a text; false
+// stops the download.
+using TDownloadProgress = std::function<bool(int32_t percent, const std::wstring& text)>;
+
+// True until the system turns out to have no URL moniker; then every later
+// download of the process goes through the HTTP client.
+extern std::atomic<bool> UseMonikerDownload;
+
+class TzovWebForm;
+// The form of the calling thread's downloads; Free releases it.
+void CreateWebForm();
+void FreeWebForm();
+// The window woken with a null message after each progress report.
+void SetDownloadNotifyWindow(HWND window);
+
+// Url into FileName. With Resume a partial file of more than 2048 bytes is
+// continued from 2048 bytes before its end; otherwise the file starts over.
+// True only for a complete document: a 200 answer, or a 206 answer for the
+// range asked for, whose length matches what the server announced. Needs
+// the web form.
+bool DownloadUrlToFile(const std::wstring& url, const std::wstring& fileName, const TProxySettings& proxy,
+                       bool resume, TDownloadProgress progress);
+
+// The progress text: the count grouped by thousands, "bytes received" and,
+// with a known total, the percentage.
+std::wstring DownloadProgressText(int64_t received, bool totalKnown, int32_t percent);
+
+}  // namespace kf
