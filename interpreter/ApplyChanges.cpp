@@ -30,6 +30,7 @@
 #include "interpreter/ProductCacheUpdate.h"
 #include "interpreter/ProductRegistration.h"
 #include "interpreter/SetupPackageRun.h"
+#include "interpreter/WebMediaAcquisition.h"
 #include "workers/MsiThread.h"
 #include "workers/NativeSpooler.h"
 #include "workers/NativeThread.h"
@@ -165,6 +166,7 @@ void ApplyChanges(TScriptRun& run) {
     const bool install = ParamFlag(run, 1);
     const std::wstring result = VariableName(Param(run, 2));
     run.ActionLineStates.at(static_cast<size_t>(run.ProgramCounter - 1)) = L"TRUE";
+    if (!AcquireLineWebMedia(run)) return;
     if (IsDeferredExtraction() && !RunDeferredExtraction(true, true))
         OverrideScriptVariable(L"LASTERROR", MessageText(kMsgOriginalSourcesNotFound), ActionContext(run));
     const bool foreign = !install && UsesForeignLog();

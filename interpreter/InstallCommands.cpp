@@ -17,6 +17,7 @@
 #include "interpreter/CommandParams.h"
 #include "interpreter/CommandTable.h"
 #include "interpreter/NativeQueuedActions.h"
+#include "interpreter/WebMediaAcquisition.h"
 #include "workers/NativeQueue.h"
 
 #include <algorithm>
@@ -117,8 +118,15 @@ void RecordForWindowsInstaller(const TScriptRun& run, const TInstallCommand& com
     }
 }
 
+// The commands that take files of the line's web media block.
+bool NeedsBlockFiles(const std::wstring& command) {
+    return command == L"Install Files" || command == L"Install Assembly" || command == L"Install ODBC Driver" ||
+           command == L"Install Service";
+}
+
 void RunInstallCommand(TScriptRun& run) {
     const TInstallCommand& command = Described(run);
+    if (NeedsBlockFiles(run.CurrentCommand) && !AcquireLineWebMedia(run)) return;
     run.ActionLineStates.at(static_cast<size_t>(run.ProgramCounter - 1)) = L"TRUE";
     if (!IsNativeEngine()) return RecordForWindowsInstaller(run, command);
     NativeQueue().PreArguments = command.Leading ? command.Leading(run) : TLeadingItems();

@@ -19,6 +19,7 @@
 #include "interpreter/InterpreterServices.h"
 #include "interpreter/RunEnvironment.h"
 #include "interpreter/SetupSources.h"
+#include "interpreter/WebMediaAcquisition.h"
 #include "workers/PluginThread.h"
 
 namespace kf {
@@ -28,8 +29,6 @@ namespace {
 constexpr wchar_t kMissingLibraryText[] =
     L"Unable to load plug-in library. Please rebuild your project and make sure all required plug-ins are "
     L"installed.\r\rAction skipped";
-// The compiled script's name of the expected signer.
-constexpr wchar_t kSignerValue[] = L"vryntfx";
 
 struct TPluginLibrary {
     std::wstring Path;
@@ -85,7 +84,7 @@ TPluginLibrary LocatePluginLibrary(const TScriptRun& run) {
 // A library from outside runs only with the signer the build names.
 bool MayLoad(const TPluginLibrary& library) {
     if (!library.FromOutside) return true;
-    std::wstring signer = DescrambleHexText(LookupPairValue(kSignerValue));
+    std::wstring signer = ExpectedMediaSigner();
     if (signer.empty() || InterpreterServices().Plugins->IsSignedBy(library.Path, signer)) return true;
     AppendLogLine(L"      Plug-in library not signed by the expected signer: " + library.Path);
     return false;
@@ -123,6 +122,7 @@ bool RunLibrary(TScriptRun& run, const TPluginCall& call, std::wstring& result) 
 }  // namespace
 
 void RunPluginCommand(TScriptRun& run) {
+    if (!AcquireLineWebMedia(run)) return;
     TPluginLibrary library = LocatePluginLibrary(run);
     TPluginCall call{library.Path, ExportVariablesCommaText(), Param(run, 1), run.ModelessPageWindow};
     if (!FileExistsLongPath(call.Library)) {

@@ -27,6 +27,7 @@
 #include "interpreter/PredefinedVariables.h"
 #include "interpreter/RunEnd.h"
 #include "interpreter/ScriptValidation.h"
+#include "interpreter/WebMediaAcquisition.h"
 #include "workers/MsiDatabase.h"
 #include "workers/NativeQueue.h"
 
@@ -170,6 +171,7 @@ TScriptRunResult ExecuteScript(const ScriptLists& lists, const ListSet& paramete
     AppendLogLine(L"    <Variables>");
     ResetRunValues();
     PrepareDeferredExtraction(inputs.SfxValue);
+    ResetWebMediaAcquisition();
     run.SetupSourceMarker = Engine().Script.ProductCode;
     AppendLogLine(L"    </Variables>");
     ValidateScript(run);

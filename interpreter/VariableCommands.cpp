@@ -13,6 +13,7 @@
 #include "interpreter/Expressions.h"
 #include "interpreter/InterpreterServices.h"
 #include "interpreter/ScriptMathematics.h"
+#include "workers/UrlMoniker.h"
 
 namespace kf {
 
@@ -32,6 +33,11 @@ void SetVariable(TScriptRun& run) {
         value = ChangeNativeLogging(value);
     SetScriptVariable(UpperCase(name), value, ActionContext(run));
     if (keep) AddPersistentVariable(name);
+    if (SameText(name, L"VRYN_TIMEOUT")) {
+        long long seconds = 10;
+        if (!TryTextToInt(value, seconds) || seconds < INT32_MIN || seconds > INT32_MAX) seconds = 10;
+        MonikerReceiveTimeout = static_cast<int32_t>(seconds);
+    }
     if (SameText(name, L"PROGRESS") || SameText(name, L"PROGRESSTEXT")) {
         long long position = 0;
         TryTextToInt(GetScriptVariable(L"PROGRESS"), position);

@@ -1,0 +1,35 @@
+#pragma once
+// Web media acquisition: a web build fetches the data of a web media block
+// when a command first needs it. The offline block is copied from beside
+// the setup; a web block is taken from a copy beside the setup or
+// downloaded from its mirrors, checked (MediaCheck.h), and unpacked into
+// the product cache, where an empty file named like the revision code marks
+// it complete. The retry questions are asked on the main thread.
+#include <string>
+
+#include "interpreter/ScriptRun.h"
+
+namespace kf {
+
+// The signer the build names for its media, or empty.
+std::wstring ExpectedMediaSigner();
+// The SHA-256 digest the compiled script records for the block Name (the
+// setup value "sha256:" and Name), or empty.
+std::wstring RecordedBlockDigest(const std::wstring& name);
+
+// Main thread only. True when the block is in the data folder; a failure
+// raises EEngineError with the message-table text that says what failed.
+bool AcquireWebMediaBlock(const std::wstring& blockFolder, const TWebMediaDeclaration& media,
+                          TDownloadSettings& settings);
+
+// The acquisition of the current line's block, for the commands that need
+// its files (in a web build, for a line of a block, unless an error was
+// already reported). A failure is shown (unless silent) and then either
+// rolls back and ends the run (false, LeaveLoop set) or sets
+// "ABORTEDONERROR" and lets the command go on.
+bool AcquireLineWebMedia(TScriptRun& run);
+
+// A new script run starts with no earlier media folder.
+void ResetWebMediaAcquisition();
+
+}  // namespace kf

@@ -1,0 +1,150 @@
+// Web builds run by the setup executable under Wine, their block served by
+// the loopback server of webmedia_servers.py, on a system without the URL
+// moniker (see CMakeLists.txt), so through the engine's HTTP client: the
+// first run downloads, checks and installs the block; a run cut off
+// mid-download is resumed by the next; a server that ignores the byte range
+// is handled; a block with the wrong digest or signer is refused.
+#include "engine/Text.h"
+#include "net/HttpProt.h"
+#include "net/IcsStream.h"
+#include "tests/engine/PackageRun.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+namespace kf::test {
+namespace {
+
+constexpr wchar_t kRevision[] = L"{6B657374-0000-4000-8000-00000000F002}";
+
+std::wstring Origin() {
+    const char* port = std::getenv("KF_MEDIA_PORT");
+    return L"http://127.0.0.1:" + std::wstring(port, port + strlen(port));
+}
+
+std::string Ask(const std::wstring& path, const std::string& body = "") {
+    THttpCli http;
+    TMemoryStream received, sent(body);
+    http.URL = Origin() + L"/" + path;
+    http.ReceiveStream = &received;
+    http.SendStream = &sent;
+    try {
+        body.empty() ? http.Get() : http.Put();
+    } catch (const EHttpException&) {
+    }
+    return received.Bytes();
+}
+
+std::wstring Block(const wchar_t* name) { return std::wstring(KF_BUILT_FIXTURES) + L"\\blocks\\" + name; }
+
+// The trace (UTF-16LE) as one text.
+std::wstring TraceText(const std::wstring& path) {
+    const std::string bytes = ReadBytes(path);
+    return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / 2);
+}
+
+class WebPackage : public ::testing::Test {
+protected:
+    explicit WebPackage(const wchar_t* package = L"web-digest") : run(package) {
+        Ask(L"reset");
+        Ask(L"store/Block1.7zip", ReadBytes(Block(L"Block1.7zip")));
+        Ask(L"store/Signed.7zip", ReadBytes(Block(L"Signed.7zip")));
+    }
+
+    // A silent run against the mirror Path; true when it ended with 0.
+    // Install: the native engine installs the block's file; otherwise the
+    // line is only recorded, so that the run goes on after a failed
+    // acquisition and the result file tells.
+    bool RunFrom(const std::wstring& path, bool install = true) {
+        return run.Run(L"/s /l=" + trace + L" MIRROR=" + Origin() + L"/" + path + L" OVERRIDECACHE=" + cache +
+                       L" ABORTONERROR=FALSE NATIVE=" + (install ? L"TRUE" : L"FALSE")) == 0;
+    }
+    std::string Result() { return ReadBytes(run.Temp() + L"\\result.txt"); }
+    std::wstring Installed() const { return run.Temp() + L"\\app\\a.txt"; }
+    std::wstring BlockFolder() const { return cache + kRevision + L"\\Block1\\"; }
+    std::wstring Archive() const { return cache + kRevision + L"\\Block1.7zip"; }
+
+    TPackageRun run;
+    const std::wstring trace = run.Package(L"trace.log");
+    const std::wstring cache = run.Temp() + L"\\cache\\";
+};
+
+TEST_F(WebPackage, TheFirstRunDownloadsChecksAndInstallsTheBlockAndLaterRunsKeepIt) {
+    ASSERT_TRUE(RunFrom(L"range/Block1.7zip"));
+    EXPECT_EQ(Result(), "\xEF\xBB\xBF" "ABORTEDONERROR=FALSE\r\n");
+    EXPECT_EQ(ReadBytes(Installed()), "web block file");
+    EXPECT_TRUE(FileExists(BlockFolder() + kRevision));
+    EXPECT_FALSE(FileExists(Archive()));
+    EXPECT_NE(Ask(L"log").find("GET /range/Block1.7zip"), std::string::npos);
+
+    Ask(L"reset");
+    DeleteFileW(Installed().c_str());
+    ASSERT_TRUE(RunFrom(L"range/Block1.7zip"));
+    EXPECT_EQ(ReadBytes(Installed()), "web block file");
+    EXPECT_EQ(Ask(L"log"), "");
+}
+
+TEST_F(WebPackage, ARunCutOffMidDownloadIsResumedByTheNext) {
+    ASSERT_TRUE(RunFrom(L"cutonce/Block1.7zip", false));
+    EXPECT_EQ(Result(), "\xEF\xBB\xBF" "ABORTEDONERROR=TRUE\r\n");
+    EXPECT_NE(TraceText(trace).find(L"Unable to download installation data from the web"), std::wstring::npos);
+    EXPECT_FALSE(FileExists(Installed()));
+    const uintmax_t part = std::filesystem::file_size(Archive());
+    ASSERT_GT(part, 2048u);
+
+    ASSERT_TRUE(RunFrom(L"cutonce/Block1.7zip"));
+    EXPECT_EQ(ReadBytes(Installed()), "web block file");
+    const std::string log = Ask(L"log");
+    EXPECT_NE(log.find("GET /cutonce/Block1.7zip bytes=" + std::to_string(part - 2048) + "-"), std::string::npos)
+        << log;
+}
+
+// The whole block again in a 200: the partial file starts over.
+TEST_F(WebPackage, AServerThatIgnoresTheRangeSendsTheWholeBlock) {
+    ASSERT_TRUE(RunFrom(L"cutonce/Block1.7zip", false));
+    ASSERT_TRUE(FileExists(Archive()));
+    ASSERT_TRUE(RunFrom(L"norange/Block1.7zip"));
+    EXPECT_EQ(ReadBytes(Installed()), "web block file");
+    EXPECT_NE(Ask(L"log").find("GET /norange/Block1.7zip bytes="), std::string::npos);
+}
+
+struct WrongDigest : WebPackage {
+    WrongDigest() : WebPackage(L"web-wrong") {}
+};
+TEST_F(WrongDigest, IsRefusedWithItsError) {
+    ASSERT_TRUE(RunFrom(L"range/Block1.7zip", false));
+    EXPECT_EQ(Result(), "\xEF\xBB\xBF" "ABORTEDONERROR=TRUE\r\n");
+    const std::wstring text = TraceText(trace);
+    EXPECT_NE(text.find(L"Downloaded block refused, its digest is not the one the setup records"), std::wstring::npos);
+    EXPECT_NE(text.find(L"Unable to download installation data from the web"), std::wstring::npos);
+    EXPECT_FALSE(FileExists(Installed()));
+    EXPECT_FALSE(FileExists(BlockFolder() + kRevision));
+}
+
+struct WrongSigner : WebPackage {
+    WrongSigner() : WebPackage(L"web-signer") {}
+};
+TEST_F(WrongSigner, IsRefusedWithItsError) {
+    ASSERT_TRUE(RunFrom(L"range/Signed.7zip", false));
+    EXPECT_EQ(Result(), "\xEF\xBB\xBF" "ABORTEDONERROR=TRUE\r\n");
+    EXPECT_NE(TraceText(trace).find(L"Downloaded block refused, it is not signed by Another Signer"),
+              std::wstring::npos);
+}
+
+// Without a digest or signature the block is used and the trace says so.
+struct Unauthenticated : WebPackage {
+    Unauthenticated() : WebPackage(L"web-plain") {}
+};
+TEST_F(Unauthenticated, DownloadsAreWrittenToTheTrace) {
+    ASSERT_TRUE(RunFrom(L"range/Block1.7zip"));
+    EXPECT_EQ(ReadBytes(Installed()), "web block file");
+    EXPECT_NE(TraceText(trace).find(L"Unauthenticated download (no digest recorded, not signed)"),
+              std::wstring::npos);
+}
+
+}  // namespace
+}  // namespace kf::test
