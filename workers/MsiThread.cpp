@@ -123,7 +123,7 @@ void WriteTraceBlock(const TMsiRun& run, const TMsiSecrets& secrets, const std::
     AppendLogLine(L"");
 }
 
-TMsiCommandInputs CommandInputs(const TMsiRun& run, bool installed) {
+TMsiCommandInputs CommandInputs(const TMsiRun& run, bool installed, const std::wstring& propertyFile) {
     const TMsiRunRequest& in = run.In;
     TMsiCommandInputs c;
     c.AllUsers = GetScriptVariable(L"ALLUSERS") == L"TRUE";
@@ -144,6 +144,7 @@ TMsiCommandInputs CommandInputs(const TMsiRun& run, bool installed) {
     c.MediaPath = run.MediaPath;
     const std::wstring sources = in.DataDir + L";" + run.MsiDir;
     c.SourceListText = run.QuoteData || run.QuoteMsi ? QuotedPropertyValue(sources) : sources;
+    c.PropertyFile = propertyFile;
     return c;
 }
 
@@ -241,7 +242,7 @@ private:
                                          : kMsiUiFilter);
         const std::wstring& scriptCode = Engine().Script.ProductCode;
         if (!in.Install && !in.PatchMode) FixSourceLists(scriptCode, run_.MsiDir, in.DataDir, run_.MediaPath);
-        const std::wstring commandLine = BuildMsiCommandLine(CommandInputs(run_, installed));
+        const std::wstring commandLine = BuildMsiCommandLine(CommandInputs(run_, installed, propertyFile_.Path()));
         TMsiRunLog log;
         TakeOutcome(run_, RunInstaller(run_, commandLine, scriptCode));
         FinishErrorText(run_);
@@ -251,7 +252,8 @@ private:
         const TMsiRunRequest& in = run_.In;
         TMsiPropertyInputs file{in.PatchMode, !in.Install && !in.PatchMode, in.DataDir, in.MediaDir, run_.MediaPath,
                                 properties, variables};
-        propertyFile_.Create(MsiPropertyFilePath(in.ProductCode), MsiPropertyFileText(MsiPropertyRecords(file)));
+        propertyFile_.Create(MsiPropertyFilePath(Engine().SupportDir, in.ProductCode),
+                             MsiPropertyFileText(MsiPropertyRecords(file)));
     }
 
     TMsiRun& run_;

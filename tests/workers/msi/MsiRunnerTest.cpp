@@ -15,11 +15,14 @@
 
 #include <deque>
 #include <functional>
+#include <utility>
 
 namespace kf::test {
 namespace {
 
 constexpr wchar_t kCode[] = L"{6A0C1E52-3B7D-4F1A-9C2E-5D8B7A4F0E77}";
+
+std::wstring PropertyFilePath() { return MsiPropertyFilePath(Engine().SupportDir, kCode); }
 
 class TRecordingInstaller : public IMsiInstaller {
 public:
@@ -36,7 +39,7 @@ public:
     UINT InstallProduct(const std::wstring& package, const std::wstring& commandLine) override {
         Calls.push_back(L"install " + package);
         CommandLine = commandLine;
-        PropertyFile = ReadBytes(MsiPropertyFilePath(kCode));
+        PropertyFile = ReadBytes(PropertyFilePath());
         if (OnInstall) OnInstall();
         return Next();
     }
@@ -62,6 +65,7 @@ class MsiRunner : public ::testing::Test {
 protected:
     MsiRunner() {
         previous_ = SetMsiInstaller(&installer);
+        previousSupportDir_ = std::exchange(Engine().SupportDir, support.Path() + L"\\");
         SetMsiBusyRetryInterval(10);
         Engine().Script.ProductCode = kCode;
         SetSilent(true);
@@ -75,18 +79,20 @@ protected:
     }
     ~MsiRunner() override {
         SetMsiInstaller(previous_);
+        Engine().SupportDir = previousSupportDir_;
         SetMsiBusyRetryInterval(3141);
         Trace().SetFileName(L"");
     }
     int Run() { return RunMsiThreadAndWait(request, errorText); }
 
-    TempDir dir;
+    TempDir dir, support;
     TRecordingInstaller installer;
     TMsiRunRequest request;
     std::wstring errorText;
 
 private:
     IMsiInstaller* previous_;
+    std::wstring previousSupportDir_;
 };
 
 TEST_F(MsiRunner, ResultsOfTheInstaller) {
@@ -115,16 +121,20 @@ TEST_F(MsiRunner, ThePropertyFileLivesOnlyDuringTheRun) {
     Run();
     EXPECT_NE(installer.PropertyFile.find("APPNAME\r\nKite\r\n$ex\r\n"), std::string::npos);
     EXPECT_NE(installer.PropertyFile.find("P00000001_1\r\nServer=x;Pwd=s3cret\r\n$ex\r\n"), std::string::npos);
-    EXPECT_FALSE(FileExists(MsiPropertyFilePath(kCode)));
+    EXPECT_FALSE(FileExists(PropertyFilePath()));
+    // It is the setup's own, in its support folder, and the package is told where.
+    EXPECT_EQ(PropertyFilePath(), support.Path() + L"\\" + kCode);
+    EXPECT_NE(installer.CommandLine.find(L"KFPROPERTYFILE=\"" + PropertyFilePath() + L"\" "), std::wstring::npos)
+        << installer.CommandLine;
 
     // One left in its place fails the run before the installer is asked.
-    WriteBytes(MsiPropertyFilePath(kCode), "planted");
+    WriteBytes(PropertyFilePath(), "planted");
     installer.Calls.clear();
     EXPECT_EQ(Run(), kMsiRunFailed);
     EXPECT_NE(errorText.find(L"property file"), std::wstring::npos) << errorText;
     EXPECT_TRUE(installer.Calls.empty());
-    EXPECT_EQ(ReadBytes(MsiPropertyFilePath(kCode)), "planted");
-    DeleteFileW(MsiPropertyFilePath(kCode).c_str());
+    EXPECT_EQ(ReadBytes(PropertyFilePath()), "planted");
+    DeleteFileW(PropertyFilePath().c_str());
 }
 
 TEST_F(MsiRunner, AskedAgainWhileAnotherInstallationRuns) {
@@ -160,7 +170,7 @@ TEST_F(MsiRunner, ACancelBeforeTheInstallerRunsIsNoSuccess) {
     SetMsiInstaller(&cancelling);
     EXPECT_EQ(Run(), kMsiRunCancelledFailed);
     EXPECT_TRUE(cancelling.Calls.empty());
-    EXPECT_FALSE(FileExists(MsiPropertyFilePath(kCode)));
+    EXPECT_FALSE(FileExists(PropertyFilePath()));
 }
 
 TEST_F(MsiRunner, PatchesGetTheirSourcesFirst) {
