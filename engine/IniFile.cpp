@@ -2,6 +2,7 @@
 
 #include "engine/EngineError.h"
 #include "engine/Text.h"
+#include "engine/TextLines.h"
 #include "engine/TextFile.h"
 
 #include <vector>
@@ -18,20 +19,6 @@ struct TIniText {
     TIniEncoding Encoding = TIniEncoding::Ansi;
     std::vector<std::wstring> Lines;
 };
-
-std::vector<std::wstring> SplitLines(std::wstring_view text) {
-    std::vector<std::wstring> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find(L'\n', start);
-        std::wstring line(text.substr(start, end == std::wstring_view::npos ? std::wstring_view::npos : end - start));
-        if (!line.empty() && line.back() == L'\r') line.pop_back();
-        lines.push_back(std::move(line));
-        if (end == std::wstring_view::npos) break;
-        start = end + 1;
-    }
-    return lines;
-}
 
 // A missing file reads as empty text; one that cannot be read fails.
 bool LoadIni(std::wstring_view file, TIniText& ini, DWORD& error) {

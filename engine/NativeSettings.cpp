@@ -66,4 +66,14 @@ void AddMsiStringPair(std::wstring_view name, std::wstring_view value) {
     pairs->Values.push_back(CrlfToNewlineTokens(value));
 }
 
+std::vector<TMsiNameTriple>& ShortcutUpdateList() {
+    static std::vector<TMsiNameTriple> list;
+    return list;
+}
+
+std::vector<TMsiNameTriple>& ProgIdUpdateList() {
+    static std::vector<TMsiNameTriple> list;
+    return list;
+}
+
 }  // namespace kf

@@ -54,4 +54,14 @@ void AddMsiStringPair(std::wstring_view name, std::wstring_view value);
 // The install commands' and the run set-up's way of recording a pair.
 inline void AddDeferredMsiCommand(std::wstring_view name, std::wstring_view value) { AddMsiStringPair(name, value); }
 
+// What "Advertised Shortcut" and "Advertised File Type" ask of the package's
+// own rows: the row (the shortcuts of a Directory key, or a ProgId), its new
+// name and its description. "Apply Changes" writes them into the package it
+// runs; the run set-up empties both lists.
+struct TMsiNameTriple {
+    std::wstring Key, Name, Description;
+};
+std::vector<TMsiNameTriple>& ShortcutUpdateList();
+std::vector<TMsiNameTriple>& ProgIdUpdateList();
+
 }  // namespace kf

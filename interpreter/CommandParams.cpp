@@ -4,9 +4,9 @@
 #include "engine/ScriptParameters.h"
 #include "engine/ScriptVariables.h"
 #include "engine/Text.h"
+#include "engine/TextLines.h"
 #include "engine/TraceLog.h"
 #include "engine/Wow64.h"
-#include "interpreter/RunEnvironment.h"
 
 namespace kf {
 

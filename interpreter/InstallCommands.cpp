@@ -1,12 +1,14 @@
 // Install commands: files and folders ("Install Files", "Create Folder",
 // "Copy/Move Local Files", "Delete Files") and configuration ("Write
 // Registry", "Edit INI File", "Set Environment", "Create ODBC DSN",
-// "Install ODBC Driver"), shortcut files ("Create Shortcut"), file types
-// ("Create File Type"), assemblies ("Install Assembly"), services ("Install Service", "Control Service",
-// "Configure Service", "Configure Service Failure"), and "Set 64
-// Bit Mode", which picks the platform they work for. With the native engine on
-// they run at once or are queued (NativeQueuedActions); with it off they
-// are recorded for Windows Installer as deferred command pairs.
+// "Install ODBC Driver"), shortcut files ("Create Shortcut", "Advertised
+// Shortcut"), file types ("Create File Type", "Advertised File Type"),
+// assemblies ("Install Assembly"), services ("Install Service", "Control
+// Service", "Configure Service", "Configure Service Failure"), "Accelerate
+// Windows Installer", and "Set 64 Bit Mode", which picks the platform they
+// work for. With the native engine on they run at once or are queued
+// (NativeQueuedActions); with it off they are recorded for Windows
+// Installer as deferred command pairs.
 #include "dialogs/ServiceForm.h"
 #include "engine/NativeSettings.h"
 #include "engine/PathText.h"
@@ -24,6 +26,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <string_view>
+#include <utility>
 
 namespace kf {
 
@@ -142,6 +145,42 @@ void RunCreateShortcut(TScriptRun& run) {
         AddNoPinShortcut(IncludeTrailingBackslash(ParamPath(run, 3)) + ParamText(run, 1) + L".lnk");
 }
 
+// An advertised command is its plain command with one more parameter, which
+// names the package's own row: the native engine, which advertises nothing,
+// runs the plain command; for Windows Installer the row takes the line's
+// name and description when "Apply Changes" runs the package.
+void RunAsPlainCommand(TScriptRun& run, std::wstring_view plain, void (*handler)(TScriptRun&)) {
+    struct TNameBack {
+        TScriptRun& Run;
+        std::wstring Advertised;
+        ~TNameBack() { Run.CurrentCommand = std::move(Advertised); }
+    } back{run, std::exchange(run.CurrentCommand, std::wstring(plain))};
+    handler(run);
+}
+
+// Parameter 10: the Directory key of the package's shortcuts.
+void RunAdvertisedShortcut(TScriptRun& run) {
+    if (!IsNativeEngine()) ShortcutUpdateList().push_back({ParamText(run, 10), ParamText(run, 1), ParamText(run, 2)});
+    RunAsPlainCommand(run, L"Create Shortcut", RunCreateShortcut);
+}
+
+// Parameter 13: the package's ProgId, renamed to parameter 1.
+void RunAdvertisedFileType(TScriptRun& run) {
+    if (!IsNativeEngine()) ProgIdUpdateList().push_back({ParamText(run, 13), ParamText(run, 1), ParamText(run, 3)});
+    RunAsPlainCommand(run, L"Create File Type", RunInstallCommand);
+}
+
+// Windows Installer's "MSIFASTINSTALL" for the package: parameter 1 no
+// system restore point (1), 2 only file costing (2), 3 fewer progress
+// messages (4). The native engine has nothing to speed up.
+void RunAccelerateWindowsInstaller(TScriptRun& run) {
+    if (IsNativeEngine()) return;
+    int value = 0;
+    for (int n = 1; n <= 3; ++n)
+        if (ParamFlag(run, n)) value |= 1 << (n - 1);
+    AddMsiStringPair(L"MSIFASTINSTALL", IntToText(value));
+}
+
 // The last of the parameters "Win32", "ia64" and "x64" that is exactly
 // "TRUE" names the platform.
 void RunSet64BitMode(TScriptRun& run) {
@@ -161,7 +200,10 @@ constexpr TCommandEntry kCommands[] = {
     {L"Create ODBC DSN", RunInstallCommand},
     {L"Install ODBC Driver", RunInstallCommand},
     {L"Create Shortcut", RunCreateShortcut},
+    {L"Advertised Shortcut", RunAdvertisedShortcut},
     {L"Create File Type", RunInstallCommand},
+    {L"Advertised File Type", RunAdvertisedFileType},
+    {L"Accelerate Windows Installer", RunAccelerateWindowsInstaller},
     {L"Install Assembly", RunInstallCommand},
     {L"Install Service", RunInstallCommand},
     {L"Control Service", RunInstallCommand},

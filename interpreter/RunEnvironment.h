@@ -11,10 +11,6 @@ namespace kf {
 
 std::wstring ExecutablePath();
 
-// The lines of a text (LF or CR LF between them; no entry after a final
-// line break).
-std::vector<std::wstring> SplitLines(const std::wstring& text);
-
 // The whole file; EEngineError when it cannot be read (or passes 1 GB).
 std::string ReadFileBytes(const std::wstring& path);
 

@@ -39,6 +39,8 @@ namespace {
 void ResetRunValues() {
     DeferredCommandList().clear();
     PendingMsiStringPairs().reset();
+    ShortcutUpdateList().clear();
+    ProgIdUpdateList().clear();
     MsiInstance() = {};
     NativeQueue().Entries.clear();
     ApplyInstallCalled.store(false);

@@ -9,6 +9,7 @@
 #include "engine/ScriptVariables.h"
 #include "engine/StartupValues.h"
 #include "engine/SystemError.h"
+#include "workers/MsiDatabase.h"
 #include "workers/MsiThread.h"
 
 namespace kf {
@@ -66,6 +67,8 @@ int RunSetupPackage(TScriptRun& run, bool install, std::wstring& errorText) {
     TMsiRunRequest request = RunRequest(run, install);
     request.PackagePath = PrivatePackageCopy(run, errorText);
     if (request.PackagePath.empty()) return kMsiRunFailed;
+    UpdateShortcutTable(request.PackagePath, ShortcutUpdateList());
+    UpdateProgIdTable(request.PackagePath, ProgIdUpdateList());
     return RunMsiThreadAndWait(request, errorText);
 }
 

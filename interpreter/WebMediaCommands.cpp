@@ -4,6 +4,7 @@
 #include "engine/PathText.h"
 #include "engine/ScriptVariables.h"
 #include "engine/SetupValuePairs.h"
+#include "engine/TextLines.h"
 #include "interpreter/CommandParams.h"
 #include "interpreter/CommandTable.h"
 #include "interpreter/RunEnvironment.h"

@@ -112,6 +112,31 @@ void HideSecretPairs(MSIHANDLE database, const std::vector<std::wstring>& names)
     RunStatement(database, L"UPDATE `Property` SET `Value`=? WHERE `Property`=?", {hidden, L"MsiHiddenProperties"});
 }
 
+// Windows Installer changes no primary key through UPDATE: the row is
+// taken out and put back under its new name.
+void RenameProgIdRow(MSIHANDLE database, const std::wstring& progId, const std::wstring& newProgId) {
+    TMsiHandle view;
+    if (MsiDatabaseOpenViewW(database, L"SELECT * FROM `ProgId` WHERE `ProgId`=?", view.Receive()) != ERROR_SUCCESS)
+        return;
+    TMsiHandle parameters = Parameters({progId});
+    TMsiHandle row;
+    if (MsiViewExecute(view.Get(), parameters.Get()) == ERROR_SUCCESS &&
+        MsiViewFetch(view.Get(), row.Receive()) == ERROR_SUCCESS &&
+        MsiViewModify(view.Get(), MSIMODIFY_DELETE, row.Get()) == ERROR_SUCCESS) {
+        MsiRecordSetStringW(row.Get(), 1, newProgId.c_str());
+        MsiViewModify(view.Get(), MSIMODIFY_INSERT, row.Get());
+    }
+    MsiViewClose(view.Get());
+}
+
+void RenameProgId(MSIHANDLE database, const std::wstring& progId, const std::wstring& newProgId) {
+    if (newProgId.empty() || newProgId == progId) return;
+    RenameProgIdRow(database, progId, newProgId);
+    RunStatement(database, L"UPDATE `Extension` SET `ProgId_`=? WHERE `ProgId_`=?", {newProgId, progId});
+    RunStatement(database, L"UPDATE `Class` SET `ProgId_Default`=? WHERE `ProgId_Default`=?", {newProgId, progId});
+    RunStatement(database, L"UPDATE `ProgId` SET `ProgId_Parent`=? WHERE `ProgId_Parent`=?", {newProgId, progId});
+}
+
 }  // namespace
 
 std::wstring ReadPackageProperty(const std::wstring& packagePath, std::wstring_view name) {
@@ -226,6 +251,29 @@ void SetSummaryWordCount(const std::wstring& packagePath) {
         MsiSummaryInfoSetPropertyW(summary, kWordCount, VT_I4,
                                    kWordCountElevationNotRequired | (count & kWordCountCompressed), nullptr, nullptr);
     });
+    MsiDatabaseCommit(database.Get());
+}
+
+void UpdateShortcutTable(const std::wstring& packagePath, const std::vector<TMsiNameTriple>& triples) {
+    if (triples.empty()) return;
+    TMsiHandle database = OpenDirect(packagePath);
+    if (!database) return;
+    for (const TMsiNameTriple& t : triples) {
+        RunStatement(database.Get(), L"UPDATE `Shortcut` SET `Name`=? WHERE `Directory_`=?", {t.Name, t.Key});
+        RunStatement(database.Get(), L"UPDATE `Shortcut` SET `Description`=? WHERE `Directory_`=?",
+                     {t.Description, t.Key});
+    }
+    MsiDatabaseCommit(database.Get());
+}
+
+void UpdateProgIdTable(const std::wstring& packagePath, const std::vector<TMsiNameTriple>& triples) {
+    if (triples.empty()) return;
+    TMsiHandle database = OpenDirect(packagePath);
+    if (!database) return;
+    for (const TMsiNameTriple& t : triples) {
+        RunStatement(database.Get(), L"UPDATE `ProgId` SET `Description`=? WHERE `ProgId`=?", {t.Description, t.Key});
+        RenameProgId(database.Get(), t.Key, t.Name);
+    }
     MsiDatabaseCommit(database.Get());
 }
 

@@ -9,10 +9,12 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kf {
 
 class TMsiSecrets;
+struct TMsiNameTriple;
 
 // "Transform Instance" asks for a new instance: the package's components
 // get new identifiers once, and it gets the script's product and revision
@@ -35,6 +37,14 @@ void UpdateComponentIds(const std::wstring& packagePath);
 // Platform: "Win32", "ia64" or "x64".
 void SetPackagePlatform(const std::wstring& packagePath, std::wstring_view platform);
 void SetSummaryWordCount(const std::wstring& packagePath);
+
+// The advertised shortcuts of each triple's Directory key take its name and
+// description.
+void UpdateShortcutTable(const std::wstring& packagePath, const std::vector<TMsiNameTriple>& triples);
+// Each triple's ProgId takes its description and then its new name; the
+// rows that point at the ProgId (its extensions, classes and child ProgIds)
+// follow the rename.
+void UpdateProgIdTable(const std::wstring& packagePath, const std::vector<TMsiNameTriple>& triples);
 
 // The template's platform part for the engine's platform (the part before
 // the ";" of the summary's template); Matched when it already was.

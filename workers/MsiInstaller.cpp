@@ -1,8 +1,10 @@
 #include "workers/MsiInstaller.h"
 
 #include "workers/MsiExternalUi.h"
+#include "workers/MsiHandle.h"
 
 #include <msi.h>
+#include <msiquery.h>
 
 namespace kf {
 
@@ -30,6 +32,19 @@ public:
     void AddPatchSource(const std::wstring& productCode, const std::wstring& user,
                         const std::wstring& folder) override {
         MsiSourceListAddSourceW(productCode.c_str(), user.empty() ? nullptr : user.c_str(), 0, folder.c_str());
+    }
+    UINT RemoveInSession(const std::wstring& package, const std::vector<TMsiSessionProperty>& properties,
+                         const std::function<bool(UINT result)>& again, bool& rebootNeeded) override {
+        TMsiHandle session;
+        UINT result = MsiOpenPackageW(package.c_str(), session.Receive());
+        if (result != ERROR_SUCCESS) return result;
+        for (const TMsiSessionProperty& p : properties) MsiSetPropertyW(session.Get(), p.Name.c_str(), p.Value.c_str());
+        do {
+            result = MsiDoActionW(session.Get(), L"INSTALL");
+        } while (again(result));
+        rebootNeeded = result == ERROR_SUCCESS && (MsiGetMode(session.Get(), MSIRUNMODE_REBOOTATEND) ||
+                                                   MsiGetMode(session.Get(), MSIRUNMODE_REBOOTNOW));
+        return result;
     }
 };
 

@@ -3,9 +3,15 @@
 // a test can record them; the default makes the real calls.
 #include <windows.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace kf {
+
+struct TMsiSessionProperty {
+    std::wstring Name, Value;
+};
 
 class IMsiInstaller {
 public:
@@ -20,6 +26,11 @@ public:
     // User empty: the product's own source list.
     virtual void AddPatchSource(const std::wstring& productCode, const std::wstring& user,
                                 const std::wstring& folder) = 0;
+    // The removal of the Windows 9x platform: the package opened in a session
+    // of its own, its Properties set and its "INSTALL" action run, again for
+    // as long as Again says; RebootNeeded when the session asks for a restart.
+    virtual UINT RemoveInSession(const std::wstring& package, const std::vector<TMsiSessionProperty>& properties,
+                                 const std::function<bool(UINT result)>& again, bool& rebootNeeded) = 0;
 };
 
 IMsiInstaller& MsiInstaller();

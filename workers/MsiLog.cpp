@@ -3,6 +3,7 @@
 #include "engine/GuidText.h"
 #include "engine/PrivateAccess.h"
 #include "engine/Text.h"
+#include "engine/TextLines.h"
 #include "engine/TextFile.h"
 #include "engine/TraceLog.h"
 #include "workers/MsiInstaller.h"
@@ -22,20 +23,6 @@ std::wstring TemporaryLogPath() {
     GetTempPathW(MAX_PATH + 1, temp);
     std::wstring guid = NewGuidText();
     return std::wstring(temp) + L"kf" + guid.substr(1, 8) + L".log";
-}
-
-std::vector<std::wstring> SplitLines(std::wstring_view text) {
-    std::vector<std::wstring> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find(L'\n', start);
-        if (end == std::wstring_view::npos) end = text.size();
-        std::wstring_view line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == L'\r') line.remove_suffix(1);
-        lines.emplace_back(line);
-        start = end + 1;
-    }
-    return lines;
 }
 
 }  // namespace

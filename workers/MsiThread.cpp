@@ -12,6 +12,7 @@
 #include "engine/ScriptVariables.h"
 #include "engine/SystemError.h"
 #include "engine/Text.h"
+#include "engine/TextLines.h"
 #include "engine/ThreadProgress.h"
 #include "engine/TraceLog.h"
 #include "engine/VariableManager.h"
@@ -37,6 +38,7 @@ constexpr int kProductInstalledState = 5;
 constexpr std::wstring_view kInstallerText = L"Windows Installer";
 
 std::atomic<DWORD> busyRetryInterval{3141};
+std::atomic<TVersionRecordReader> versionRecordReader{ReadVersionRecord};
 
 // What the thread works with and leaves behind; the run entry fills the
 // inputs before the thread starts and reads the outputs after it ended.
@@ -44,6 +46,7 @@ struct TMsiRun {
     TMsiRunRequest In;
     std::wstring MsiDir, MediaPath;
     bool QuoteData = false, QuoteMsi = false;
+    bool NtPlatform = true;
     bool Failed = false, RebootNeeded = false;
     std::wstring ErrorText;
 };
@@ -100,6 +103,15 @@ void TakeBoxSettings(const std::vector<std::wstring>& variables) {
     }
 }
 
+// A value with line breaks (a variable read from a file, say) takes one
+// trace line for each of its lines, so that the trace keeps CR LF line ends
+// whatever breaks the value had.
+void AppendValueLines(std::wstring_view value) {
+    std::vector<std::wstring> lines = SplitLines(value);
+    if (lines.empty()) lines.emplace_back();
+    for (const std::wstring& line : lines) AppendLogLine(line);
+}
+
 void WriteTraceBlock(const TMsiRun& run, const TMsiSecrets& secrets, const std::vector<std::wstring>& variables,
                      const std::vector<std::wstring>& properties) {
     const std::wstring trace = Trace().FileName();
@@ -117,7 +129,7 @@ void WriteTraceBlock(const TMsiRun& run, const TMsiSecrets& secrets, const std::
         {L"*** MSI Directory ***", run.MsiDir}};
     for (const auto& [heading, value] : pairs) {
         AppendLogLine(heading);
-        AppendLogLine(value);
+        AppendValueLines(value);
         AppendLogLine(L"");
     }
     AppendLogLine(L"");
@@ -137,6 +149,7 @@ TMsiCommandInputs CommandInputs(const TMsiRun& run, bool installed, const std::w
         !in.Advertise && IsExistingFolder(GetCacheRoot(IsTrueText(GetScriptVariable(L"ALLUSERS"))) +
                                           Engine().Script.RevisionCode + L"\\__ad");
     c.QuoteData = run.QuoteData;
+    c.NtPlatform = run.NtPlatform;
     c.WindowsMajor = GetWindowsVersion().major;
     c.InstallLocation = in.InstallLocation;
     c.DataDir = in.DataDir;
@@ -159,19 +172,34 @@ bool RetryIfInstallerBusy(UINT result, int& attempt) {
     return !CancelRequested();
 }
 
-UINT RunInstaller(const TMsiRun& run, const std::wstring& commandLine, const std::wstring& productCode) {
+// What the Windows 9x removal sets in its session: the command line's
+// removal properties, as values of their own (they need no quotes).
+std::vector<TMsiSessionProperty> SessionRemovalProperties(const TMsiRun& run, const TMsiCommandInputs& c) {
+    std::vector<TMsiSessionProperty> properties = {
+        {L"ALLUSERS", c.AllUsers ? L"1" : L""}, {L"REMOVE", L"ALL"},
+        {L"SRCDIR", c.DataDir},                 {L"SOURCELIST", c.DataDir + L";" + run.MsiDir},
+        {L"MEDIAPACKAGEPATH", c.MediaPath},     {L"REBOOT", L"R"}};
+    if (!c.PropertyFile.empty()) properties.push_back({L"KFPROPERTYFILE", c.PropertyFile});
+    return properties;
+}
+
+UINT RunInstaller(TMsiRun& run, const TMsiCommandInputs& inputs, const std::wstring& productCode) {
     IMsiInstaller& installer = MsiInstaller();
     const TMsiRunRequest& in = run.In;
+    const std::wstring commandLine = BuildMsiCommandLine(inputs);
     if (in.PatchMode) {
         installer.AddPatchSource(productCode, L"", in.MediaDir);
         installer.AddPatchSource(productCode, GetCurrentUserAccount(), in.MediaDir);
         return installer.ApplyPatch(in.PackagePath, commandLine);
     }
-    UINT result = 0;
     int attempt = 0;
+    auto again = [&](UINT result) { return RetryIfInstallerBusy(result, attempt); };
+    if (!in.Install && !run.NtPlatform)
+        return installer.RemoveInSession(in.PackagePath, SessionRemovalProperties(run, inputs), again, run.RebootNeeded);
+    UINT result = 0;
     do {
         result = installer.InstallProduct(in.PackagePath, commandLine);
-    } while (RetryIfInstallerBusy(result, attempt));
+    } while (again(result));
     return result;
 }
 
@@ -242,9 +270,8 @@ private:
                                          : kMsiUiFilter);
         const std::wstring& scriptCode = Engine().Script.ProductCode;
         if (!in.Install && !in.PatchMode) FixSourceLists(scriptCode, run_.MsiDir, in.DataDir, run_.MediaPath);
-        const std::wstring commandLine = BuildMsiCommandLine(CommandInputs(run_, installed, propertyFile_.Path()));
         TMsiRunLog log;
-        TakeOutcome(run_, RunInstaller(run_, commandLine, scriptCode));
+        TakeOutcome(run_, RunInstaller(run_, CommandInputs(run_, installed, propertyFile_.Path()), scriptCode));
         FinishErrorText(run_);
     }
 
@@ -289,6 +316,7 @@ int RunMsiThreadAndWait(const TMsiRunRequest& request, std::wstring& errorText) 
     TMsiRun run;
     run.In = request;
     if (run.In.Advertise) run.In.Install = true;
+    run.NtPlatform = RemovesThroughCommandLine(versionRecordReader.load()());
     StartRun(run);
     while (Stored(L"VRYN_thFinished") != L"TRUE") {
         WaitThreadPumping(MsiSlot().Thread->Handle());
@@ -303,5 +331,15 @@ int RunMsiThreadAndWait(const TMsiRunRequest& request, std::wstring& errorText) 
 }
 
 void SetMsiBusyRetryInterval(DWORD milliseconds) { busyRetryInterval = milliseconds; }
+
+// A record that cannot be read is taken for the NT platform, the one this
+// engine runs on today.
+bool RemovesThroughCommandLine(const TVersionRecord& record) {
+    return !record.valid || WindowsVersionOf(record).isNT;
+}
+
+TVersionRecordReader SetMsiVersionRecordReader(TVersionRecordReader reader) {
+    return versionRecordReader.exchange(reader ? reader : ReadVersionRecord);
+}
 
 }  // namespace kf

@@ -8,6 +8,8 @@
 // the installer) and reports the outcome.
 #include <windows.h>
 
+#include "engine/Platform.h"
+
 #include <string>
 
 namespace kf {
@@ -41,5 +43,13 @@ int RunMsiThreadAndWait(const TMsiRunRequest& request, std::wstring& errorText);
 // How long the runner waits before it asks again while another
 // installation is in progress (tests shorten it).
 void SetMsiBusyRetryInterval(DWORD milliseconds);
+
+// A removal on the Windows NT platform runs through the installer's command
+// line; on Windows 9x the package is removed in a session of its own.
+bool RemovesThroughCommandLine(const TVersionRecord& record);
+// Where the runner reads the system's version record (tests pretend other
+// systems); returns the previous reader.
+using TVersionRecordReader = TVersionRecord (*)();
+TVersionRecordReader SetMsiVersionRecordReader(TVersionRecordReader reader);
 
 }  // namespace kf

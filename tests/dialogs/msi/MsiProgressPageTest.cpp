@@ -51,6 +51,10 @@ public:
     void AddPatchSource(const std::wstring& code, const std::wstring& user, const std::wstring& folder) override {
         real_.AddPatchSource(code, user, folder);
     }
+    UINT RemoveInSession(const std::wstring& package, const std::vector<TMsiSessionProperty>& properties,
+                         const std::function<bool(UINT)>& again, bool& rebootNeeded) override {
+        return real_.RemoveInSession(package, properties, again, rebootNeeded);
+    }
     static inline INT AnswerAfterHold = -1;
 
 private:

@@ -10,11 +10,17 @@
 #include "tests/engine/RecordingMessageBoxes.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/interpreter/ScriptRunner.h"
+#include "tests/workers/msi/ProgIdTables.h"
+#include "workers/MsiHandle.h"
 #include "workers/MsiDatabase.h"
 
 #include <msi.h>
+#include <msiquery.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace kf::test {
 namespace {
@@ -33,17 +39,19 @@ class ApplyChangesMsi : public ::testing::Test {
 protected:
     void Run(bool install, std::vector<TLine> extra = {}) {
         TScriptRunner runner;
-        runner.ScriptValues = [](CompiledScriptValues& values) {
+        runner.ScriptValues = [this](CompiledScriptValues& values) {
             values.ProductCode = kProduct;
             values.RevisionCode = L"{6A0C1E52-3B7D-4F1A-9C2E-5D8B7A4F0E20}";
             values.ProductTitle = kTitle;
             values.CommandHeaders.Add(L"0000000A");
             values.CommandHeaders.Add(L"3");
+            for (const std::wstring& item : ExtraHeaders) values.CommandHeaders.Add(item);
         };
         ForceDirectoriesLongPath(runner.SupportDir);
         Startup().DataDir = cache / L"setup\\data\\";
-        CopyFileW((std::wstring(KF_BUILT_FIXTURES) + L"\\package.msi").c_str(),
-                  (runner.SupportDir + L"setup.msi").c_str(), FALSE);
+        const std::wstring package = runner.SupportDir + L"setup.msi";
+        CopyFileW((std::wstring(KF_BUILT_FIXTURES) + L"\\package.msi").c_str(), package.c_str(), FALSE);
+        if (Prepare) Prepare(package);
         std::vector<TLine> lines = {{L"Set Variable", {L"OVERRIDECACHE", cache.Path() + L"\\"}},
                                     {L"Set Variable", {L"TITLE", kTitle}},
                                     {L"Set Variable", {L"APPDIR", L"C:\\Kite"}},
@@ -56,7 +64,8 @@ protected:
         state = TScriptRunner::Var(L"STATE");
         lastError = TScriptRunner::Var(L"LASTERROR");
         trace = runner.TraceLines();
-        recorded = ReadPackageProperty(runner.SupportDir + L"setup.msi", L"P0000000A_1");
+        recorded = ReadPackageProperty(package, L"P0000000A_1");
+        if (Inspect) Inspect(package);
     }
     bool TraceHas(const std::wstring& part) const {
         for (const std::wstring& line : trace)
@@ -67,6 +76,10 @@ protected:
     ApplyChangesMsi() { previous_ = SetMessageBoxSeam(&boxes); }
     ~ApplyChangesMsi() override { SetMessageBoxSeam(previous_); }
 
+    // Header, line number, ... of the extra lines' install commands.
+    std::vector<std::wstring> ExtraHeaders;
+    // Called with the package the run uses, before and after it.
+    std::function<void(const std::wstring& package)> Prepare, Inspect;
     TRecordingMessageBoxes boxes;
     IMessageBoxSeam* previous_;
     TempDir cache;
@@ -98,6 +111,56 @@ TEST_F(ApplyChangesMsi, InstallMaintainAndRemove) {
     EXPECT_EQ(state, L"FALSE");
     EXPECT_FALSE(FileExists(file));
     EXPECT_FALSE(IsExistingFolder(cache / L"{6A0C1E52-3B7D-4F1A-9C2E-5D8B7A4F0E20}"));
+}
+
+std::wstring FirstValue(const std::wstring& package, const wchar_t* query) {
+    TMsiHandle database, view, row;
+    MsiOpenDatabaseW(package.c_str(), nullptr, database.Receive());
+    MsiDatabaseOpenViewW(database.Get(), query, view.Receive());
+    MsiViewExecute(view.Get(), 0);
+    return MsiViewFetch(view.Get(), row.Receive()) == ERROR_SUCCESS ? RecordText(row.Get(), 1) : L"<none>";
+}
+
+std::wstring ProgramsFolder() {
+    wchar_t path[MAX_PATH] = {};
+    SHGetFolderPathW(nullptr, CSIDL_PROGRAMS, nullptr, 0, path);  // the run installs per user
+    return path;
+}
+
+// The advertised commands give the package's own shortcut and file type
+// their names and descriptions, and the package is told to go fast.
+TEST_F(ApplyChangesMsi, AdvertisedRowsAndFastInstall) {
+    Prepare = AddProgIdTables;
+    ExtraHeaders = {L"0000000B", L"5", L"0000000C", L"6"};
+    std::wstring shortcutName, shortcutDescription, progId, progIdDescription, fast;
+    Inspect = [&](const std::wstring& package) {
+        shortcutName = FirstValue(package, L"SELECT `Name` FROM `Shortcut` WHERE `Directory_`='KiteMenu'");
+        shortcutDescription = FirstValue(package, L"SELECT `Description` FROM `Shortcut`");
+        progId = FirstValue(package, L"SELECT `ProgId_` FROM `Extension` WHERE `Extension`='kite'");
+        progIdDescription = FirstValue(package, L"SELECT `Description` FROM `ProgId` WHERE `ProgId`='Kite.Document'");
+        fast = ReadPackageProperty(package, L"MSIFASTINSTALL");
+    };
+    const std::wstring menu = L"$STARTMENU$";
+    Run(true, {{L"Set Variable", {L"DOCTYPE", L"Kite.Document"}},
+               {L"Advertised Shortcut",
+                {L"$TITLE$ Readme", L"Read me first", menu, L"$APPDIR$\\readme.txt", L"", L"", L"", L"0", L"0",
+                 L"KiteMenu"}},
+               {L"Advertised File Type",
+                {L"$DOCTYPE$", L"$APPDIR$\\kite.exe", L"Kite document", L"", L"", L"", L"", L"FALSE", L"FALSE",
+                 L"FALSE", L"FALSE", L"FALSE", L"Kite.Placeholder"}},
+               {L"Accelerate Windows Installer", {L"TRUE", L"FALSE", L"TRUE"}}});
+    ASSERT_EQ(result, L"SUCCESS") << lastError;
+    EXPECT_EQ(shortcutName, std::wstring(kTitle) + L" Readme");
+    EXPECT_EQ(shortcutDescription, L"Read me first");
+    EXPECT_EQ(progId, L"Kite.Document");
+    EXPECT_EQ(progIdDescription, L"Kite document");
+    EXPECT_EQ(fast, L"5") << "no restore point, fewer progress messages";
+    const std::wstring link = ProgramsFolder() + L"\\KfMsiTest\\" + kTitle + L" Readme.lnk";
+    EXPECT_TRUE(FileExists(link)) << "Windows Installer made the shortcut under its new name: " << link;
+
+    Run(false);
+    ASSERT_EQ(result, L"SUCCESS") << lastError;
+    EXPECT_FALSE(FileExists(link));
 }
 
 }  // namespace

@@ -26,6 +26,10 @@ public:
         return Result;
     }
     void AddPatchSource(const std::wstring&, const std::wstring&, const std::wstring&) override {}
+    UINT RemoveInSession(const std::wstring&, const std::vector<TMsiSessionProperty>&,
+                         const std::function<bool(UINT)>&, bool&) override {
+        return 1603;
+    }
 };
 
 TEST(ApplyPatch, TheSetupsPatchAndItsResult) {

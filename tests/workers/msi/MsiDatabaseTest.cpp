@@ -5,6 +5,7 @@
 #include "engine/NativeSettings.h"
 #include "engine/ScriptVariables.h"
 #include "tests/engine/TestFiles.h"
+#include "tests/workers/msi/ProgIdTables.h"
 #include "workers/MsiDatabase.h"
 #include "workers/MsiHandle.h"
 #include "workers/MsiSecrets.h"
@@ -115,6 +116,23 @@ TEST_F(MsiDatabase, PlatformAndWordCount) {
     SetSummaryWordCount(package);
     Summary(15, &count);
     EXPECT_EQ(count, 8 | 2) << "still compressed";
+}
+
+TEST_F(MsiDatabase, AdvertisedRowsTakeTheScriptsNamesAndDescriptions) {
+    UpdateShortcutTable(package, {{L"KiteMenu", L"Kite's Readme", L"Read me first"}, {L"Nowhere", L"x", L"y"}});
+    EXPECT_EQ(Column(L"SELECT `Name` FROM `Shortcut`"), std::vector<std::wstring>{L"Kite's Readme"});
+    EXPECT_EQ(Column(L"SELECT `Description` FROM `Shortcut`"), std::vector<std::wstring>{L"Read me first"});
+
+    // A ProgId's key changes by taking the row out and back in; what points
+    // at it follows.
+    AddProgIdTables(package);
+    UpdateProgIdTable(package, {{L"Kite.Placeholder", L"Kite.Document", L"Kite document"}});
+    EXPECT_EQ(Column(L"SELECT `Description` FROM `ProgId` WHERE `ProgId`='Kite.Document'"),
+              std::vector<std::wstring>{L"Kite document"});
+    EXPECT_TRUE(Column(L"SELECT `ProgId` FROM `ProgId` WHERE `ProgId`='Kite.Placeholder'").empty());
+    EXPECT_EQ(Column(L"SELECT `ProgId_` FROM `Extension`"), std::vector<std::wstring>{L"Kite.Document"});
+    EXPECT_EQ(Column(L"SELECT `ProgId_Parent` FROM `ProgId` WHERE `ProgId`='Kite.Child'"),
+              std::vector<std::wstring>{L"Kite.Document"});
 }
 
 TEST(MsiPlatform, TemplatePartsAndComponentBits) {

@@ -51,6 +51,20 @@ public:
     void AddPatchSource(const std::wstring&, const std::wstring& user, const std::wstring& folder) override {
         Calls.push_back(L"source " + user + L"|" + folder);
     }
+    UINT RemoveInSession(const std::wstring& package, const std::vector<TMsiSessionProperty>& properties,
+                         const std::function<bool(UINT)>& again, bool& rebootNeeded) override {
+        Calls.push_back(L"session " + package);
+        for (const TMsiSessionProperty& p : properties) SessionProperties.push_back(p.Name + L"=" + p.Value);
+        UINT result = 0;
+        do {
+            Calls.push_back(L"INSTALL");
+            result = Next();
+        } while (again(result));
+        rebootNeeded = SessionWantsReboot && result == 0;
+        return result;
+    }
+    std::vector<std::wstring> SessionProperties;
+    bool SessionWantsReboot = false;
 
 private:
     UINT Next() {
@@ -73,7 +87,7 @@ protected:
         request.PackagePath = dir / L"setup.msi";
         request.ProductCode = kCode;
         request.DataDir = dir / L"data\\";
-        request.Variables = ToCommaText({L"APPNAME", L"Kite", L"DBPASSWORD", L"s3cret"});
+        request.Variables = ToCommaText({L"APPNAME", L"Kite", L"DBPASSWORD", L"s3cret", L"NOTES", L"one\ntwo"});
         request.Properties = ToCommaText({L"A00000001", L"TRUE", L"P00000001_1", L"Server=x;Pwd=s3cret"});
         WriteBytes(request.PackagePath, "not a database: its edits fail quietly");
     }
@@ -189,13 +203,60 @@ TEST_F(MsiRunner, PatchesGetTheirSourcesFirst) {
     EXPECT_EQ(installer.CommandLine.rfind(L"ADDLOCAL=ALL ", 0), 0u) << installer.CommandLine;
 }
 
+TVersionRecord Windows98() {
+    return {true, VER_PLATFORM_WIN32_WINDOWS, 4, 10, 0x040A08AE, 0, L" A "};
+}
+
+TEST(MsiRemovalRoad, ChosenByTheVersionRecord) {
+    const std::pair<TVersionRecord, bool> cases[] = {
+        {{}, true},  // unreadable: taken for NT
+        {{true, VER_PLATFORM_WIN32_NT, 5, 0, 2195, VER_NT_WORKSTATION, L""}, true},
+        {{true, VER_PLATFORM_WIN32_NT, 10, 0, 22631, VER_NT_WORKSTATION, L""}, true},
+        {{true, VER_PLATFORM_WIN32_WINDOWS, 4, 0, 950, 0, L""}, false},
+        {Windows98(), false},
+        {{true, VER_PLATFORM_WIN32_WINDOWS, 4, 90, 3000, 0, L""}, false},  // Me
+    };
+    for (const auto& [record, commandLine] : cases)
+        EXPECT_EQ(RemovesThroughCommandLine(record), commandLine) << record.major << "." << record.minor;
+}
+
+// On Windows 9x a removal opens the package and runs its "INSTALL" action
+// with the removal's properties set; an install still runs as on NT.
+TEST_F(MsiRunner, Windows9xRemovesInASessionOfItsOwn) {
+    const TVersionRecordReader previous = SetMsiVersionRecordReader(Windows98);
+    SetScriptVariable(L"ALLUSERS", L"TRUE", L"test");
+    request.Install = false;
+    installer.Results = {1618, 0};
+    installer.SessionWantsReboot = true;
+    EXPECT_EQ(Run(), kMsiRunRebootNeeded) << errorText;
+    EXPECT_EQ(installer.Calls, (std::vector<std::wstring>{L"ui " + std::to_wstring(0x1B007FFF),
+                                                          L"session " + request.PackagePath, L"INSTALL", L"INSTALL"}));
+    ASSERT_EQ(installer.SessionProperties.size(), 7u);
+    EXPECT_EQ(installer.SessionProperties[0], L"ALLUSERS=1");
+    EXPECT_EQ(installer.SessionProperties[1], L"REMOVE=ALL");
+    EXPECT_EQ(installer.SessionProperties[3].rfind(L"SOURCELIST=" + installer.SessionProperties[2].substr(7) + L";", 0),
+              0u);
+    EXPECT_EQ(installer.SessionProperties[5], L"REBOOT=R");
+    EXPECT_EQ(installer.SessionProperties[6], L"KFPROPERTYFILE=" + PropertyFilePath());
+
+    installer.Calls.clear();
+    request.Install = true;
+    EXPECT_EQ(Run(), kMsiRunSucceeded);
+    EXPECT_EQ(installer.Calls.back(), L"install " + request.PackagePath);
+    SetMsiVersionRecordReader(previous);
+    SetScriptVariable(L"ALLUSERS", L"", L"test");
+}
+
 TEST_F(MsiRunner, TheTraceShowsNoSecret) {
     const std::wstring trace = dir / L"logs\\trace.log";
     Trace().SetFileName(trace);
     Run();
     const std::string bytes = ReadBytes(trace);
     const std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
-    EXPECT_NE(text.find(L"*** Variables ***\r\nAPPNAME,Kite,DBPASSWORD,********\r\n"), std::wstring::npos) << text;
+    // A value's own line break ends a trace line like any other.
+    EXPECT_NE(text.find(L"*** Variables ***\r\nAPPNAME,Kite,DBPASSWORD,********,NOTES,\"one\r\ntwo\"\r\n\r\n"),
+              std::wstring::npos)
+        << text;
     EXPECT_NE(text.find(L"*** Properties ***\r\nA00000001,TRUE,P00000001_1,********\r\n"), std::wstring::npos);
     EXPECT_NE(text.find(L"*** GUID ***\r\n" + std::wstring(kCode)), std::wstring::npos);
     EXPECT_EQ(text.find(L"s3cret"), std::wstring::npos);
