@@ -1,0 +1,109 @@
+#include "html/StyleList.h"
+
+#include <cmath>
+
+#include "engine/Text.h"
+#include "html/StyleColors.h"
+#include "html/StyleValues.h"
+
+namespace kf {
+
+TProperties& TStyleList::NewRule(const std::wstring& key) {
+    auto rule = std::make_unique<TProperties>(QuirksLayout);
+    rule->ElemTag = key;
+    TProperties& added = *rule;
+    rules_.insert_or_assign(key, std::move(rule));
+    return added;
+}
+
+TProperties& TStyleList::Rule(const std::wstring& key) {
+    const auto it = rules_.find(key);
+    return it != rules_.end() ? *it->second : NewRule(key);
+}
+
+const TProperties* TStyleList::Find(std::wstring_view key) const {
+    const auto it = rules_.find(LowerCase(key));
+    return it == rules_.end() ? nullptr : it->second.get();
+}
+
+void TStyleList::AddOrModify(const std::wstring& key, std::wstring_view propName, const std::wstring& value) {
+    const auto index = LookupPropName(propName);
+    if (!index) return;
+    const std::wstring lowerKey = LowerCase(key);
+    if (*index == piColor) {
+        TColor color = 0;
+        if (!ParseColor(value, false, color)) return;
+        // A link colour given for one state is the default of the states after it.
+        if (lowerKey == L":link") {
+            SetPseudoColor(L"hover", color);
+            SetPseudoColor(L"visited", color);
+        } else if (lowerKey == L":visited") {
+            SetPseudoColor(L"hover", color);
+        }
+        Rule(lowerKey).Props[piColor] = color;
+    } else {
+        Rule(lowerKey).SetValueByIndex(*index, value);
+    }
+    if (lowerKey.find(L":hover") != std::wstring::npos) SetHoverRulesFound(true);
+    if (lowerKey == L"a") AddOrModify(L"::link", propName, value);
+    if (QuirksLayout && lowerKey == L"body" && *index == piColor) PropagateBodyColor(Rule(lowerKey));
+}
+
+TProperties& TStyleList::AddCopy(const std::wstring& key, const TProperties& source) {
+    TProperties& rule = NewRule(LowerCase(key));
+    rule.CopyValuesFrom(source);
+    return rule;
+}
+
+void TStyleList::SetPseudoColor(std::wstring_view pseudo, TColor color) {
+    if (auto it = rules_.find(L"::" + std::wstring(pseudo)); it != rules_.end()) it->second->Props[piColor] = color;
+}
+
+void TStyleList::PropagateBodyColor(const TProperties& bodyRule) {
+    static constexpr TPropIndex kBorderColors[] = {piBorderTopColor, piBorderRightColor, piBorderBottomColor,
+                                                   piBorderLeftColor};
+    auto copy = [&](TProperties& rule, TPropIndex index) { rule.Props[index] = bodyRule.Props[index]; };
+    for (const wchar_t* key : {L"table", L"td", L"th"}) {
+        const auto it = rules_.find(key);
+        if (it == rules_.end()) continue;
+        TProperties& rule = *it->second;
+        if (it->first == L"table")
+            for (TPropIndex index : {piFontSize, piFontStyle, piFontWeight, piFontVariant}) copy(rule, index);
+        copy(rule, piColor);
+        for (TPropIndex index : kBorderColors) copy(rule, index);
+    }
+}
+
+void TStyleList::Clear() {
+    rules_.clear();
+    DefaultProps = nullptr;
+    seqNo_ = 10;
+}
+
+void TStyleList::LoadDefaults(const TStyleDefaults& settings) {
+    Clear();
+    DefaultFontSize = settings.FontSize;
+    TProperties& defaults = NewRule(L"default");
+    defaults.DefaultFontName = settings.FontName;
+    auto& p = defaults.Props;
+    p[piFontFamily] = settings.FontName;
+    p[piFontSize] = static_cast<int32_t>(std::lround(settings.FontSize));
+    p[piFontStyle] = L"none";
+    p[piFontWeight] = L"normal";
+    p[piTextAlign] = L"left";
+    p[piTextDecoration] = L"none";
+    p[piTextTransform] = 0;
+    p[piWordWrap] = L"normal";
+    p[piFontVariant] = L"normal";
+    p[piColor] = settings.FontColor;
+    p[piMarginTop] = p[piMarginBottom] = settings.MarginHeight;
+    p[piMarginLeft] = p[piMarginRight] = settings.MarginWidth;
+    p[piVisibility] = 2;
+    p[piLetterSpacing] = 0;
+    p[piBoxSizing] = bxContentBox;
+    defaults.SetCharSet(settings.CharSet);
+    DefaultProps = &defaults;
+    AddDefaultRules(settings);
+}
+
+}  // namespace kf

@@ -1,0 +1,141 @@
+#pragma once
+// The style values of one element of a document being parsed, or of one
+// rule of a style list: the 64 properties, which of them the element set
+// itself, and the cascade that fills them from the parent and the rules.
+#include <array>
+#include <bitset>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "html/HtmlFonts.h"
+#include "html/StyleTypes.h"
+
+namespace kf {
+
+class TPropStack;
+class TStyleList;
+struct TSelectorSubject;
+
+// What an element looks like to the rules: the parser gives its classes
+// joined with "." and its pseudo-class state ("link", "visited", "hover").
+struct TElementIdentity {
+    std::wstring Tag, Classes, ID, Pseudo, Title;
+};
+
+class TProperties {
+public:
+    TProperties() : TProperties(nullptr, false) {}
+    explicit TProperties(bool quirksLayout) : TProperties(nullptr, quirksLayout) {}
+    TProperties(TPropStack* stack, bool quirksLayout);
+    ~TProperties();
+    TProperties(const TProperties&) = delete;
+    TProperties& operator=(const TProperties&) = delete;
+
+    void CopyValuesFrom(const TProperties& source);
+    // The values, the character set and the default face; the tag becomes "default".
+    void CopyDefaultsFrom(const TProperties& source);
+
+    // The cascade: a fresh set takes what it inherits from Parent, is pushed,
+    // then takes the matching rules of Styles and the style attribute.
+    // Index is the element's own position on its stack.
+    void InheritFrom(std::wstring_view tag, const TProperties& parent);
+    void ApplyStyles(const TStyleList& styles, const TElementIdentity& element, const TProperties* styleProps,
+                     int index);
+    // After a misnested element was removed below this one: every value the
+    // element did not set itself is taken again from the new parent.
+    void Reinherit(const TProperties& parent, const TStyleList& styles, int index);
+
+    // Presentational attributes: a value the element set through a rule or its
+    // style attribute stays.
+    void SetValueIfUnset(TPropIndex index, const TPropValue& value);
+    // The style attribute parser's sink: unknown names are ignored.
+    void SetValueByName(std::wstring_view name, const std::wstring& value);
+    void SetValueByIndex(TPropIndex index, const std::wstring& value);
+
+    void SetCharSet(int charset);
+    void SetCodePage(int codePage);
+    void SetCharSetAndCodePage(int charset, int codePage);
+    // Text inside an element with its own background keeps that colour.
+    void RefreshTextBackground();
+
+    // Fonts.
+    void FillFontInfo(ThtFontInfo& info) const;
+    // A new copy the caller owns; the element keeps its own in CachedFont.
+    std::unique_ptr<TMyFont> MakeFont();
+
+    // Decoded single properties.
+    bool ReadBackgroundImage(std::wstring& url) const;
+    std::wstring ReadListStyleImage() const;
+    bool ReadVerticalAlign(TAlignKind& align) const;
+    bool ReadFloat(TAlignKind& align) const;
+    // Clear is read once: the value is emptied by the read.
+    bool ReadClear(int& clear);
+    TPropDisplay ReadDisplay() const;
+    TListStyleKind ReadListStyleType() const;
+    int ReadPosition() const;
+    int ReadVisibility() const;
+    int ReadZIndex() const;
+    bool HidesOverflow() const;
+    bool CollapsesBorders() const;
+    bool ShowsEmptyCells() const;
+    void ReadPageBreaks(bool& before, bool& after, bool& inside) const;
+    int ReadTextTransform() const;
+    std::wstring ReadFontVariant() const;
+    TColor ReadBackgroundColor() const;
+    TColor ReadOwnColor() const;
+    bool ReadBorderStyle(TPropIndex side, TBorderLineStyle& style) const;
+    bool AnyBorderStyle() const;
+    bool AnyVisibleBorder() const;
+    bool AnyBorderWidth() const;
+    // Pixels; -1 for "normal" or no value.
+    int ReadLineHeight(int fontHeight) const;
+    int ReadTextIndent(bool& isPercent) const;
+
+    TPropStack* PropStack = nullptr;
+    std::unique_ptr<TMyFont> CachedFont;
+    bool HasLinkFonts = false;
+    std::wstring DefaultFontName;
+    bool QuirksLayout = false;
+    // For a rule of a style list ElemTag holds the rule key.
+    std::wstring ElemTag, ElemClasses, ElemID, ElemPseudo, ElemTitle;
+    const TProperties* ElemStyle = nullptr;
+    TColor FontBG = clNone;
+    int ElemCharSet = DEFAULT_CHARSET;
+    int ElemCodePage = 0;
+    int EmSize = 0, ExSize = 0;
+    std::array<TPropValue, kPropCount> Props;
+    std::bitset<kPropCount> IsSet;
+    std::unique_ptr<TFontInfoArray> LinkFonts;
+    int SerialNo = 0;
+
+private:
+    const TProperties* StackEntry(int index) const;
+    double FontSizeBase(std::wstring_view tag) const;
+    void MergeRule(const TProperties& rule);
+    void MergeIntoLinkFonts(TPropIndex index, const TPropValue& value);
+    bool MatchesDescendantKey(const std::wstring& key, const TSelectorSubject& element, int index) const;
+    std::vector<const TProperties*> MatchingRules(const TStyleList& styles, const TElementIdentity& element,
+                                                  int index) const;
+    void BuildLinkFonts(const TStyleList& styles, int index);
+    void CopyLinkFontsFrom(const TProperties& parent);
+};
+
+// One TProperties per open element, the document root at index 0.
+class TPropStack {
+public:
+    int Count() const { return static_cast<int>(items_.size()); }
+    TProperties& GetProp(int index) const { return *items_.at(static_cast<size_t>(index)); }
+    TProperties& Top() const { return *items_.back(); }
+    void Add(std::unique_ptr<TProperties> props) { items_.push_back(std::move(props)); }
+    void Insert(int index, std::unique_ptr<TProperties> props);
+    void Delete(int index);
+
+private:
+    std::vector<std::unique_ptr<TProperties>> items_;
+};
+
+// The character set GDI gives a font asked for with Charset (cached).
+int ActualCharSet(int charset);
+
+}  // namespace kf
