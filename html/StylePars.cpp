@@ -1,0 +1,333 @@
+#include "html/StylePars.h"
+
+#include <cwctype>
+
+#include "engine/Text.h"
+#include "html/StyleList.h"
+#include "html/StyleSelectors.h"
+#include "html/StyleValues.h"
+
+namespace kf {
+namespace {
+
+bool IsAsciiLetter(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); }
+bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+
+bool IsSelectorChar(wchar_t c) {
+    return c == L' ' || c == L'#' || c == L'.' || c == L':' || c == L'*' || c == L'+' || c == L'-' || c == L'>' ||
+           c == L'_' || IsDigit(c) || std::iswalpha(c);
+}
+
+constexpr unsigned kScreenMedia = (1u << mtAll) | (1u << mtScreen);
+
+}  // namespace
+
+void THtmlStyleParser::ReadNextChar() {
+    Ch = Buf.NextChar();
+    if (Ch == L'\t' || Ch == L'\n' || Ch == L'\f' || Ch == L'\r') Ch = L' ';
+    if (Ch != L'/' || Buf.PeekChar() != L'*') return;
+    Buf.NextChar();
+    for (wchar_t prev = 0;;) {
+        const wchar_t c = Buf.NextChar();
+        if (c == 0) throw EParseError(L"Unterminated comment in style file: " + Buf.Name());
+        if (prev == L'*' && c == L'/') break;
+        prev = c;
+    }
+    Ch = L' ';
+}
+
+void THtmlStyleParser::SkipBlanks() {
+    while (Ch == L' ') ReadNextChar();
+}
+
+bool THtmlStyleParser::ReadIdent(std::wstring& ident) {
+    ident.clear();
+    if (Ch == L'-') {
+        const wchar_t next = Buf.PeekChar();
+        if (next == L'-' || IsDigit(next)) return false;
+        ident += Ch;
+        ReadNextChar();
+    }
+    if (IsDigit(Ch)) return false;
+    while (Ch == L'-' || Ch == L'_' || IsDigit(Ch) || IsAsciiLetter(Ch) || Ch >= 160) {
+        ident += Ch;
+        ReadNextChar();
+    }
+    return !ident.empty();
+}
+
+bool THtmlStyleParser::ReadString(std::wstring& text) {
+    if (Ch != L'"' && Ch != L'\'') return false;
+    const wchar_t quote = Ch;
+    text.assign(1, quote);
+    // A string left open runs to the end of the sheet.
+    for (wchar_t c = Buf.NextChar(); c != 0; c = Buf.NextChar()) {
+        text += c;
+        if (c == L'\\') {
+            if (const wchar_t escaped = Buf.NextChar(); escaped != 0) text += escaped;
+        } else if (c == quote) {
+            break;
+        }
+    }
+    ReadNextChar();
+    return true;
+}
+
+// --- style sheets ---
+
+void ParseStyleTag(TStyleList& styles, wchar_t& ch, TBuffer& buffer, const std::wstring& linkPath, bool fromLink,
+                   bool quirksLayout) {
+    THtmlStyleTagParser(styles, buffer, linkPath, quirksLayout).ParseStyleSheet(ch, fromLink);
+}
+
+void THtmlStyleTagParser::ProcessProperty(const std::wstring& propName, const std::wstring& value) {
+    for (const std::wstring& key : Selectors) Styles.AddOrModify(key, propName, value);
+}
+
+void THtmlStyleTagParser::ParseStyleSheet(wchar_t& ch, bool fromLink) {
+    // Skips the comment opener a sheet may be wrapped in.
+    do ReadNextChar();
+    while (Ch == L' ' || Ch == L'<' || Ch == L'>' || Ch == L'!' || Ch == L'-');
+    while (Ch != 0 && (Ch != L'<' || fromLink)) {
+        const int before = Buf.Position();
+        if (Ch == L'@') {
+            ParseAtRule();
+        } else if (Ch == L'<') {
+            while (Ch != L' ' && Ch != 0) ReadNextChar();
+            SkipBlanks();
+        } else {
+            ParseRule();
+        }
+        while (Ch == L' ' || Ch == L'-' || Ch == L'>') ReadNextChar();
+        if (Buf.Position() == before && Ch != 0) ReadNextChar();  // never stay on a character
+    }
+    ch = Ch;
+}
+
+void THtmlStyleTagParser::ParseRule() {
+    Selectors.clear();
+    ReadSelectors();
+    ParseDeclarations();
+}
+
+void THtmlStyleTagParser::ReadSelectors() {
+    for (;;) {
+        SkipBlanks();
+        std::wstring text;
+        bool canonical = false, unusable = false;
+        int marks = 0;  // "#", "." and ":" in the compound being read
+        for (; IsSelectorChar(Ch); ReadNextChar()) {
+            const wchar_t c = Ch == L'*' ? L' ' : Ch;
+            if (c == L' ') marks = 0;
+            if ((c == L'#' || c == L'.' || c == L':') && ++marks >= 2) canonical = true;
+            if (c == L'+') unusable = true;
+            text += c;
+        }
+        text = LowerCase(Trim(text));
+        if (!unusable && !text.empty()) Selectors.push_back(BuildSelectorKey(text, canonical));
+        if (Ch != L',') break;
+        ReadNextChar();
+    }
+    while (Ch != L'{' && Ch != L'<' && Ch != 0) ReadNextChar();
+}
+
+std::wstring THtmlStyleTagParser::BuildSelectorKey(std::wstring sel, bool canonical) {
+    while (sel.starts_with(L'>')) sel.erase(0, 1);
+    while (sel.ends_with(L'>')) sel.pop_back();
+    std::wstring joined;
+    for (size_t i = 0; i < sel.size(); ++i) {
+        if (sel[i] != L'>') {
+            joined += sel[i];
+            continue;
+        }
+        while (joined.ends_with(L' ')) joined.pop_back();
+        joined += L"> ";
+        while (i + 1 < sel.size() && sel[i + 1] == L' ') ++i;
+    }
+    auto compound = [&](const std::wstring& c) {
+        if (!canonical) return c;
+        const bool child = c.ends_with(L'>');
+        return CanonicalCompound(child ? c.substr(0, c.size() - 1) : c) + (child ? L">" : L"");
+    };
+    std::vector<std::wstring> parts;
+    for (std::wstring rest = Trim(joined); !rest.empty();) {
+        const size_t space = rest.find(L' ');
+        parts.push_back(rest.substr(0, space));
+        rest = space == std::wstring::npos ? L"" : Trim(std::wstring_view(rest).substr(space + 1));
+    }
+    if (parts.size() <= 1) return parts.empty() ? L"" : compound(parts[0]);
+    std::wstring ancestors;
+    for (size_t i = 0; i + 1 < parts.size(); ++i) ancestors = compound(parts[i]) + L" " + ancestors;
+    return compound(parts.back()) + L" " + std::to_wstring(parts.size() - 1) + Styles.NextSequenceNo() + ancestors;
+}
+
+void THtmlStyleTagParser::ParseDeclarations() {
+    if (Ch != L'{') return;
+    ReadNextChar();
+    for (bool blockEnded = false; !blockEnded;) {
+        SkipBlanks();
+        std::wstring prop;
+        if (ReadIdent(prop)) {
+            SkipBlanks();
+            if (Ch == L':' || Ch == L'=') {
+                ReadNextChar();
+                SkipBlanks();
+                std::wstring value;
+                for (; Ch != L';' && Ch != L'<' && Ch != L'}' && Ch != 0; ReadNextChar()) value += Ch;
+                ProcessDeclaration(LowerCase(prop), value);
+            }
+        }
+        SkipDeclarationRest(blockEnded);
+    }
+}
+
+// Up to the ";" that ends the declaration, past brackets and strings; the
+// block ends at the end, a "<" or its "}" (consumed).
+void THtmlStyleTagParser::SkipDeclarationRest(bool& blockEnded) {
+    std::wstring expected;  // closing characters still open
+    for (;; ReadNextChar()) {
+        if (Ch == 0) break;
+        if (expected.empty()) {
+            if (Ch == L';') {
+                ReadNextChar();
+                return;
+            }
+            if (Ch == L'<') break;
+            if (Ch == L'}') {
+                ReadNextChar();
+                break;
+            }
+        }
+        const bool inString = !expected.empty() && (expected.back() == L'"' || expected.back() == L'\'');
+        if (!expected.empty() && Ch == expected.back())
+            expected.pop_back();
+        else if (inString)
+            continue;
+        else if (Ch == L'"' || Ch == L'\'')
+            expected += Ch;
+        else if (Ch == L'(')
+            expected += L')';
+        else if (Ch == L'[')
+            expected += L']';
+        else if (Ch == L'{')
+            expected += L'}';
+    }
+    blockEnded = true;
+}
+
+void THtmlStyleTagParser::ParseAtRule() {
+    ReadNextChar();
+    std::wstring name;
+    ReadIdent(name);
+    name = LowerCase(name);
+    // Any other at-rule loses its name only; what follows reads as a rule.
+    if (name == L"media") ParseMediaRule();
+    if (name == L"import") ParseImportRule();
+}
+
+void THtmlStyleTagParser::ParseMediaRule() {
+    SkipBlanks();
+    unsigned media = 0;
+    for (std::wstring ident; ReadIdent(ident);) {
+        if (const auto kind = LookupMediaType(LowerCase(ident))) media |= 1u << *kind;
+        SkipBlanks();
+        if (Ch != L',') break;
+        ReadNextChar();
+        SkipBlanks();
+    }
+    if (Ch == L';') {
+        ReadNextChar();
+    } else if (Ch != L'{') {
+        SkipBlock(0);
+    } else if (media != 0 && !(media & kScreenMedia)) {
+        SkipBlock(1);
+    } else {
+        ReadNextChar();
+        for (SkipBlanks(); Ch != 0 && Ch != L'<'; SkipBlanks()) {
+            if (Ch == L'}') {
+                ReadNextChar();
+                break;
+            }
+            const int before = Buf.Position();
+            ParseRule();
+            if (Buf.Position() == before) ReadNextChar();
+        }
+    }
+}
+
+// Imported sheets are not loaded: the address, quoted or in "url(...)" with
+// or without quotes, and the media list are read up to the ";".
+void THtmlStyleTagParser::ParseImportRule() {
+    SkipBlanks();
+    std::wstring ignored;
+    if (!ReadString(ignored) && ReadIdent(ignored) && LowerCase(ignored) == L"url" && Ch == L'(') {
+        ReadNextChar();
+        SkipBlanks();
+        if (!ReadString(ignored))
+            while (Ch != L')' && Ch != L';' && Ch != L'<' && Ch != 0) ReadNextChar();
+        while (Ch != L')' && Ch != L';' && Ch != L'<' && Ch != 0) ReadNextChar();
+        if (Ch == L')') ReadNextChar();
+    }
+    while (Ch != L';' && Ch != L'{' && Ch != L'<' && Ch != 0) ReadNextChar();
+    if (Ch == L';') ReadNextChar();
+    if (Ch == L'{') SkipBlock(1);
+}
+
+void THtmlStyleTagParser::SkipBlock(int depth) {
+    for (;;) {
+        ReadNextChar();
+        if (Ch == 0 || Ch == L'<') return;
+        if (Ch == L'{') ++depth;
+        if (Ch == L'}') {
+            if (depth <= 1) {
+                ReadNextChar();
+                return;
+            }
+            --depth;
+        }
+    }
+}
+
+// --- style attributes ---
+
+void ParseStyleAttrText(std::wstring_view text, TProperties& props) {
+    TBuffer buffer(text, L"style attribute");
+    ParseStyleAttrBuffer(buffer, props);
+}
+
+void ParseStyleAttrBuffer(TBuffer& buffer, TProperties& props) {
+    try {
+        THtmlStyleAttrParser(props, buffer).ParseStyleAttribute();
+    } catch (const EParseError&) {
+        // An attribute with a comment left open keeps the declarations before it.
+    }
+}
+
+THtmlStyleAttrParser::THtmlStyleAttrParser(TProperties& props, TBuffer& buffer)
+    : THtmlStyleParser(buffer, L"", props.QuirksLayout), Props(props) {}
+
+void THtmlStyleAttrParser::ProcessProperty(const std::wstring& propName, const std::wstring& value) {
+    Props.SetValueByName(propName, value);
+}
+
+void THtmlStyleAttrParser::ParseStyleAttribute() {
+    auto isNameChar = [](wchar_t c) { return c == L'-' || IsDigit(c) || std::iswalpha(c); };
+    ReadNextChar();
+    while (Ch != 0) {
+        SkipBlanks();
+        std::wstring name;
+        for (; isNameChar(Ch); ReadNextChar()) name += Ch;
+        SkipBlanks();
+        if (Ch == L':' || Ch == L'=') {
+            ReadNextChar();
+            std::wstring value;
+            for (; Ch != L';' && Ch != 0; ReadNextChar()) value += Ch;
+            ProcessDeclaration(LowerCase(Trim(name)), value);
+        }
+        SkipBlanks();
+        if (Ch == L';') ReadNextChar();
+        while (Ch != 0 && !isNameChar(Ch)) ReadNextChar();
+    }
+}
+
+}  // namespace kf

@@ -1,0 +1,100 @@
+#pragma once
+// Style sheets and style attributes read into the style layer: the rules of
+// a style element or a linked sheet into a document's style list, the text
+// of a style attribute into an element's values. Shorthand properties are
+// expanded into the properties the viewer knows; values are lower-cased
+// (the addresses inside "url(...)" keep their case).
+#include <string>
+#include <vector>
+
+#include "engine/EngineError.h"
+#include "html/HtmlBuffer.h"
+
+namespace kf {
+
+class TProperties;
+class TStyleList;
+
+class EParseError : public EEngineError {
+public:
+    using EEngineError::EEngineError;
+};
+
+class THtmlStyleParser {
+public:
+    virtual ~THtmlStyleParser() = default;
+
+protected:
+    THtmlStyleParser(TBuffer& buffer, std::wstring linkPath, bool quirksLayout)
+        : Buf(buffer), LinkPath(std::move(linkPath)), QuirksLayout(quirksLayout) {}
+    virtual void ProcessProperty(const std::wstring& propName, const std::wstring& value) = 0;
+
+    // Tabs and line ends read as spaces, a comment as one space; raises
+    // EParseError at the end inside a comment.
+    void ReadNextChar();
+    void SkipBlanks();
+    bool ReadIdent(std::wstring& ident);
+    bool ReadString(std::wstring& text);
+    // One declaration: a shorthand is expanded, an address in a linked
+    // sheet made absolute.
+    void ProcessDeclaration(const std::wstring& propName, const std::wstring& rawValue);
+
+    TBuffer& Buf;
+    wchar_t Ch = L' ';
+    std::wstring LinkPath;  // where a linked sheet came from; empty for the page's own
+    bool QuirksLayout;
+
+private:
+    void ExpandShorthand(int index, const std::wstring& prop, const std::wstring& value, const std::wstring& unquoted);
+    void ExpandBoxSides(int index, const std::wstring& value);
+    void ExpandBorder(const std::wstring& prop, const std::wstring& value);
+    void ExpandFont(const std::wstring& value);
+    void ExpandBackground(const std::wstring& value);
+    void ExpandListStyle(const std::wstring& value);
+    std::wstring MakeAbsoluteUrl(const std::wstring& value) const;
+    std::wstring ImageValue(const std::wstring& value) const;
+};
+
+class THtmlStyleTagParser : public THtmlStyleParser {
+public:
+    THtmlStyleTagParser(TStyleList& styles, TBuffer& buffer, std::wstring linkPath, bool quirksLayout)
+        : THtmlStyleParser(buffer, std::move(linkPath), quirksLayout), Styles(styles) {}
+    // Ch is where the sheet ended: the "<" of the end tag of a style element.
+    void ParseStyleSheet(wchar_t& ch, bool fromLink);
+
+protected:
+    void ProcessProperty(const std::wstring& propName, const std::wstring& value) override;
+
+private:
+    void ParseRule();
+    void ReadSelectors();
+    std::wstring BuildSelectorKey(std::wstring selector, bool canonical);
+    void ParseDeclarations();
+    void SkipDeclarationRest(bool& blockEnded);
+    void ParseAtRule();
+    void ParseMediaRule();
+    void ParseImportRule();
+    void SkipBlock(int depth);
+
+    std::vector<std::wstring> Selectors;
+    TStyleList& Styles;
+};
+
+class THtmlStyleAttrParser : public THtmlStyleParser {
+public:
+    THtmlStyleAttrParser(TProperties& props, TBuffer& buffer);
+    void ParseStyleAttribute();
+
+protected:
+    void ProcessProperty(const std::wstring& propName, const std::wstring& value) override;
+
+private:
+    TProperties& Props;
+};
+
+void ParseStyleTag(TStyleList& styles, wchar_t& ch, TBuffer& buffer, const std::wstring& linkPath, bool fromLink,
+                   bool quirksLayout);
+void ParseStyleAttrText(std::wstring_view text, TProperties& props);
+void ParseStyleAttrBuffer(TBuffer& buffer, TProperties& props);
+
+}  // namespace kf

@@ -1,0 +1,158 @@
+// Style sheets and style attributes read into rules and values.
+#include <gtest/gtest.h>
+
+#include "html/StylePars.h"
+#include "html/StyleList.h"
+#include "html/StyleValues.h"
+
+using namespace kf;
+
+namespace {
+
+struct TParsed {
+    TStyleList Styles;
+    wchar_t End = 0;
+
+    std::vector<std::wstring> Keys() const {
+        std::vector<std::wstring> keys;
+        for (const auto& [key, rule] : Styles.Rules()) keys.push_back(key);
+        return keys;
+    }
+    TPropValue Value(const wchar_t* key, TPropIndex index) const {
+        const TProperties* rule = Styles.Find(key);
+        return rule ? rule->Props[index] : TPropValue();
+    }
+};
+
+void Parse(TParsed& parsed, std::wstring_view sheet, const std::wstring& linkPath = L"") {
+    TBuffer buffer(sheet, L"sheet.css");
+    ParseStyleTag(parsed.Styles, parsed.End, buffer, linkPath, !linkPath.empty(), false);
+}
+
+using Keys = std::vector<std::wstring>;
+
+TEST(StyleParser, SelectorsBecomeRuleKeys) {
+    const struct {
+        const wchar_t* sheet;
+        Keys keys;
+    } cases[] = {
+        {L"p, h1 {color:red}", {L"h1", L"p"}},
+        {L"div + p {color:red}", {}},
+        {L"a#x:hover {color:red} a:hover#x {color:red}", {L"a#x:hover"}},
+        {L".b.a {color:red} .a.b {color:red}", {L".a.b"}},
+        {L"p.b {color:red}", {L"p.b"}},
+        {L"div p {color:red}", {L"p 110div "}},
+        {L"div ul > li {color:red}", {L"li 210ul> div "}},
+        {L"DIV>P {color:red}", {L"p 110div> "}},
+        {L"*.x {color:red}", {L".x"}},
+        {L"p[title] {color:red}", {L"p"}},
+        {L"{color:red} p {color:red}", {L"p"}},
+        {L"<!-- p {color:red} -->", {L"p"}},
+    };
+    for (const auto& c : cases) {
+        TParsed parsed;
+        Parse(parsed, c.sheet);
+        EXPECT_EQ(parsed.Keys(), c.keys) << c.sheet;
+        for (const std::wstring& key : c.keys) EXPECT_EQ(parsed.Value(key.c_str(), piColor), TPropValue(clRed)) << key;
+    }
+}
+
+TEST(StyleParser, AtRulesKeepTheRulesAfterThem) {
+    const struct {
+        const wchar_t* sheet;
+        Keys keys;
+    } cases[] = {
+        {L"@media print { p {color:red} } h1 {color:red}", {L"h1"}},
+        {L"@media screen, print { p {color:red} } h1 {color:red}", {L"h1", L"p"}},
+        {L"@media { p {color:red} }", {L"p"}},
+        {L"@media print; h1 {color:red}", {L"h1"}},
+        {L"@import url(x.css); p {color:red}", {L"p"}},
+        {L"@import url('x.css') screen; p {color:red}", {L"p"}},
+        {L"@import \"x.css\"; p {color:red}", {L"p"}},
+        {L"@font-face { font-family: x } p {color:red}", {L"p"}},
+        {L"/* a */ p /* b */ {color: /* c */ red}", {L"p"}},
+    };
+    for (const auto& c : cases) {
+        TParsed parsed;
+        Parse(parsed, c.sheet);
+        EXPECT_EQ(parsed.Keys(), c.keys) << c.sheet;
+    }
+}
+
+TEST(StyleParser, DeclarationsOfOneKeyMergeAndTheLastWins) {
+    TParsed parsed;
+    Parse(parsed, L"p {color: red; color: blue} p {margin-top: 3px; unknown: 1; font-family: Arial}</style>");
+    EXPECT_EQ(parsed.End, L'<') << "a style element ends at its end tag";
+    EXPECT_EQ(parsed.Value(L"p", piColor), TPropValue(clBlue));
+    EXPECT_EQ(parsed.Value(L"p", piMarginTop), TPropValue(L"3px"));
+    EXPECT_EQ(parsed.Value(L"p", piFontFamily), TPropValue(L"arial"));
+}
+
+TEST(StyleParser, UnterminatedCommentKeepsTheRulesBeforeIt) {
+    TParsed parsed;
+    EXPECT_THROW(Parse(parsed, L"p {color:red} /* open"), EParseError);
+    EXPECT_EQ(parsed.Value(L"p", piColor), TPropValue(clRed));
+}
+
+TEST(StyleParser, LinkedSheetAddressesBecomeAbsolute) {
+    const struct {
+        const wchar_t *linkPath, *sheet, *image;
+    } cases[] = {
+        {L"http://x.org/css/site.css", L"p {background: url(img/A.png)}", L"url(\"http://x.org/css/img/A.png\")"},
+        {L"http://x.org/css/site.css", L"p {background-image: url('../b.png')}", L"url(\"http://x.org/b.png\")"},
+        {L"http://x.org/css/site.css", L"p {background-image: url(http://y.org/c.png)}",
+         L"url(\"http://y.org/c.png\")"},
+        {L"C:\\site\\css", L"p {background-image: url(img/a.png)}", L"url(\"C:\\site\\css\\img\\a.png\")"},
+        {L"C:\\site\\css", L"p {background-image: url(D:/b.png)}", L"url(\"D:\\b.png\")"},
+    };
+    for (const auto& c : cases) {
+        TParsed parsed;
+        Parse(parsed, c.sheet, c.linkPath);
+        EXPECT_EQ(parsed.Value(L"p", piBackgroundImage), TPropValue(c.image)) << c.sheet;
+    }
+}
+
+TEST(StyleParser, ShorthandsExpand) {
+    using Values = std::vector<std::pair<TPropIndex, TPropValue>>;
+    const struct {
+        const wchar_t* style;
+        Values values;
+    } cases[] = {
+        {L"margin: 1px 2px 3px",
+         {{piMarginTop, L"1px"}, {piMarginRight, L"2px"}, {piMarginBottom, L"3px"}, {piMarginLeft, L"2px"}}},
+        {L"padding: 4px", {{piPaddingTop, L"4px"}, {piPaddingLeft, L"4px"}}},
+        {L"border-width: 1px 2px 3px 4px",
+         {{piBorderTopWidth, L"1px"}, {piBorderRightWidth, L"2px"}, {piBorderBottomWidth, L"3px"},
+          {piBorderLeftWidth, L"4px"}}},
+        {L"font: italic bold 12px/1.5 'Times New Roman'",
+         {{piFontStyle, L"italic"}, {piFontWeight, L"bold"}, {piFontSize, L"12px"}, {piLineHeight, L"1.5"},
+          {piFontFamily, L"'times new roman'"}, {piFontVariant, L"normal"}}},
+        {L"font: 700 10pt Arial, sans-serif",
+         {{piFontWeight, L"normal"}, {piFontSize, L"10pt"}, {piFontFamily, L"arial,sans-serif"}}},
+        {L"border: 1px solid #f00",
+         {{piBorderTopColor, clRed}, {piBorderLeftColor, clRed}, {piBorderTopWidth, L"1px"},
+          {piBorderBottomWidth, L"1px"}, {piBorderRightStyle, L"solid"}}},
+        {L"border-left: dotted rgb(0, 0, 255)",
+         {{piBorderLeftColor, clBlue}, {piBorderLeftWidth, L"medium"}, {piBorderLeftStyle, L"dotted"},
+          {piBorderTopStyle, UnsetValue}}},
+        {L"background: url(Img/A.png) no-repeat fixed red center top",
+         {{piBackgroundColor, clRed}, {piBackgroundImage, L"url(Img/A.png)"}, {piBackgroundRepeat, L"no-repeat"},
+          {piBackgroundAttachment, L"fixed"}, {piBackgroundPosition, L"center top "}}},
+        {L"background: none", {{piBackgroundColor, clNone}, {piBackgroundImage, L"none"}}},
+        {L"list-style: square inside", {{piListStyleType, L"square"}}},
+        {L"list-style: none url(dot.gif)", {{piListStyleType, L"none"}, {piListStyleImage, L"url(dot.gif)"}}},
+        {L"color: bogus; background-color: bogus", {{piColor, clBlack}, {piBackgroundColor, clNone}}},
+        {L"COLOR = Lime; visibility: hidden; text-transform: uppercase",
+         {{piColor, clLime}, {piVisibility, 1}, {piTextTransform, 1}}},
+        {L"word-wrap: anything; font-variant: wide", {{piWordWrap, L"normal"}}},
+        {L"color: red; /* open", {{piColor, clRed}}},
+    };
+    for (const auto& c : cases) {
+        TProperties props;
+        ParseStyleAttrText(c.style, props);
+        for (const auto& [index, value] : c.values)
+            EXPECT_EQ(props.Props[index], value) << c.style << ": " << PropName(index);
+    }
+}
+
+}  // namespace
