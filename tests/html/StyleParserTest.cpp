@@ -4,6 +4,7 @@
 #include "html/StylePars.h"
 #include "html/StyleList.h"
 #include "html/StyleValues.h"
+#include "tests/html/StylePrint.h"
 
 using namespace kf;
 

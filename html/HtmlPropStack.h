@@ -1,0 +1,30 @@
+#pragma once
+// The parser's stack of open elements' style values: an element's values
+// are made when it opens, and when a misnested element closes below the
+// top, the elements above it take their inherited values again.
+#include <functional>
+
+#include "html/StyleUn.h"
+
+namespace kf {
+
+class THtmlPropStack : public TPropStack {
+public:
+    // The root entry takes the style list's defaults.
+    THtmlPropStack(const TStyleList& styles, bool quirksLayout);
+
+    TProperties& PushTag(const TElementIdentity& element, const TProperties* styleProps);
+    // Never removes the root.
+    void PopTop();
+    // The innermost open element with Tag; nothing when none is open.
+    void PopTag(std::wstring_view tag);
+
+    // An element with a visible border closes: the document ends its inline box.
+    std::function<void(const TProperties&)> OnBorderedElementClosed;
+
+private:
+    const TStyleList& styles_;
+    bool quirksLayout_;
+};
+
+}  // namespace kf
