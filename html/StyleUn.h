@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "html/BoxValues.h"
 #include "html/HtmlFonts.h"
 #include "html/StyleTypes.h"
 
@@ -91,6 +92,12 @@ public:
     // Pixels; -1 for "normal" or no value.
     int ReadLineHeight(int fontHeight) const;
     int ReadTextIndent(bool& isPercent) const;
+
+    // Box values: properties piBackgroundColor .. piLeft with border styles
+    // as numbers and border colours checked (else the text colour when
+    // UseTextColour, else UnsetValue).
+    void CopyBoxValues(TVMarginArray& vm, bool useTextColour) const;
+    void ReadBackgroundPlacement(int emSize, int exSize, TBackgroundPlacement& p) const;
 
     TPropStack* PropStack = nullptr;
     std::unique_ptr<TMyFont> CachedFont;
