@@ -112,7 +112,7 @@ bool PerformHotSpot(const THotSpot& hot) {
     return false;
 }
 
-std::wstring DecodePercentEscapes(std::wstring_view text) {
+std::wstring page::DecodePercentEscapes(std::wstring_view text) {
     std::wstring out;
     size_t pos = 0;
     for (; pos < text.size(); ++pos) {
@@ -129,7 +129,7 @@ std::wstring DecodePercentEscapes(std::wstring_view text) {
 }
 
 std::wstring FileUrlToPath(std::wstring_view url) {
-    std::wstring path = DecodePercentEscapes(url);
+    std::wstring path = page::DecodePercentEscapes(url);
     if (path.find(L'/') == std::wstring::npos) return path;
     if (StartsWithText(path, L"file:///")) path.erase(0, 8);
     else if (StartsWithText(path, L"file://")) path.erase(0, 7);

@@ -45,7 +45,10 @@ bool PerformHotSpot(const THotSpot& hot);
 
 // Percent escapes ("%20") decoded once, from the left; decoding stops at a
 // "%" that is the first character or is not followed by two hex digits.
+// The page's own rule, apart from the viewer's UTF-8 aware one of the same name.
+namespace page {
 std::wstring DecodePercentEscapes(std::wstring_view text);
+}
 // A "file:" address (or a relative one) as a Windows path.
 std::wstring FileUrlToPath(std::wstring_view url);
 // The existing file inside Folder that a meta refresh to Url loads; empty

@@ -85,9 +85,12 @@ double TProperties::FontSizeBase(std::wstring_view tag) const {
 
 std::vector<const TProperties*> TProperties::MatchingRules(const TStyleList& styles, const TElementIdentity& e,
                                                            int index) const {
-    std::vector<const TProperties*> rules;
+    std::vector<std::pair<int, const TProperties*>> found;  // with the rule's specificity
     auto add = [&](const TProperties* rule) {
-        if (rule && std::find(rules.begin(), rules.end(), rule) == rules.end()) rules.push_back(rule);
+        if (!rule) return;
+        for (const auto& [specificity, known] : found)
+            if (known == rule) return;
+        found.emplace_back(KeySpecificity(rule->ElemTag), rule);
     };
     const TSelectorSubject subject{LowerCase(e.Tag), L"", LowerCase(e.ID), LowerCase(e.Pseudo)};
     if (subject.Tag == L"a" && !subject.Pseudo.empty()) add(styles.Find(L"::" + subject.Pseudo));
@@ -106,9 +109,9 @@ std::vector<const TProperties*> TProperties::MatchingRules(const TStyleList& sty
     }
     // Rules in order of specificity, so that a more specific rule wins
     // whichever class run found it; equal ones in the order found.
-    std::stable_sort(rules.begin(), rules.end(), [](const TProperties* a, const TProperties* b) {
-        return KeySpecificity(a->ElemTag) < KeySpecificity(b->ElemTag);
-    });
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<const TProperties*> rules;
+    for (const auto& [specificity, rule] : found) rules.push_back(rule);
     return rules;
 }
 

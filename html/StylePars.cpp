@@ -1,5 +1,6 @@
 #include "html/StylePars.h"
 
+#include <algorithm>
 #include <cwctype>
 
 #include "engine/Text.h"
@@ -150,15 +151,16 @@ std::wstring THtmlStyleTagParser::BuildSelectorKey(std::wstring sel, bool canoni
         return CanonicalCompound(child ? c.substr(0, c.size() - 1) : c) + (child ? L">" : L"");
     };
     std::vector<std::wstring> parts;
-    for (std::wstring rest = Trim(joined); !rest.empty();) {
-        const size_t space = rest.find(L' ');
-        parts.push_back(rest.substr(0, space));
-        rest = space == std::wstring::npos ? L"" : Trim(std::wstring_view(rest).substr(space + 1));
+    for (size_t start = 0; start < joined.size();) {
+        const size_t end = std::min(joined.find(L' ', start), joined.size());
+        if (end > start) parts.push_back(joined.substr(start, end - start));
+        start = end + 1;
     }
     if (parts.size() <= 1) return parts.empty() ? L"" : compound(parts[0]);
-    std::wstring ancestors;
-    for (size_t i = 0; i + 1 < parts.size(); ++i) ancestors = compound(parts[i]) + L" " + ancestors;
-    return compound(parts.back()) + L" " + std::to_wstring(parts.size() - 1) + Styles.NextSequenceNo() + ancestors;
+    // The nearest ancestor first.
+    std::wstring key = compound(parts.back()) + L" " + std::to_wstring(parts.size() - 1) + Styles.NextSequenceNo();
+    for (size_t i = parts.size() - 1; i-- > 0;) key += compound(parts[i]) + L" ";
+    return key;
 }
 
 void THtmlStyleTagParser::ParseDeclarations() {

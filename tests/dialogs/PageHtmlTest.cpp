@@ -129,7 +129,7 @@ TEST(PagePercentEscapes, AreDecodedOnceFromTheLeft) {
         {L"a%20b%2Fc", L"a b/c"}, {L"a%252e", L"a%2e"}, {L"%41bc", L"%41bc"},
         {L"a%zz%20", L"a%zz%20"}, {L"ab%2", L"ab%2"},   {L"file:///C|/x%20y", L"file:///C|/x y"},
     };
-    for (const auto& c : cases) EXPECT_EQ(DecodePercentEscapes(c.text), c.decoded) << testing::PrintToString(std::wstring(c.text));
+    for (const auto& c : cases) EXPECT_EQ(page::DecodePercentEscapes(c.text), c.decoded) << testing::PrintToString(std::wstring(c.text));
     EXPECT_EQ(FileUrlToPath(L"file:///C|/a%20b/c.htm"), L"C:\\a b\\c.htm");
     EXPECT_EQ(FileUrlToPath(L"next.htm"), L"next.htm");
 }
