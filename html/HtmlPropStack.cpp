@@ -6,18 +6,17 @@ namespace kf {
 
 THtmlPropStack::THtmlPropStack(const TStyleList& styles, bool quirksLayout)
     : styles_(styles), quirksLayout_(quirksLayout) {
-    auto root = std::make_unique<TProperties>(this, quirksLayout);
+    auto root = std::make_shared<TProperties>(this, quirksLayout);
     if (styles.DefaultProps) root->CopyDefaultsFrom(*styles.DefaultProps);
     Add(std::move(root));
 }
 
-TProperties& THtmlPropStack::PushTag(const TElementIdentity& element, const TProperties* styleProps) {
-    auto props = std::make_unique<TProperties>(this, quirksLayout_);
-    TProperties& pushed = *props;
-    pushed.InheritFrom(element.Tag, Top());
-    Add(std::move(props));
-    pushed.ApplyStyles(styles_, element, styleProps, Count() - 1);
-    return pushed;
+TPropStack::TPropsPtr THtmlPropStack::PushTag(const TElementIdentity& element, const TProperties* styleProps) {
+    auto props = std::make_shared<TProperties>(this, quirksLayout_);
+    props->InheritFrom(element.Tag, Top());
+    Add(props);
+    props->ApplyStyles(styles_, element, styleProps, Count() - 1);
+    return props;
 }
 
 void THtmlPropStack::PopTop() {

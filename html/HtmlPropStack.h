@@ -13,7 +13,8 @@ public:
     // The root entry takes the style list's defaults.
     THtmlPropStack(const TStyleList& styles, bool quirksLayout);
 
-    TProperties& PushTag(const TElementIdentity& element, const TProperties* styleProps);
+    // The new entry; the stack and whoever keeps the returned pointer share it.
+    TPropsPtr PushTag(const TElementIdentity& element, const TProperties* styleProps);
     // Never removes the root.
     void PopTop();
     // The innermost open element with Tag; nothing when none is open.

@@ -218,7 +218,7 @@ void TProperties::BuildLinkFonts(const TStyleList& styles, int index) {
     // Each state is styled like the link itself with its own pseudo-class,
     // on a temporary entry above it; visited-hover above the visited state.
     auto pushState = [&](int position, const wchar_t* pseudo) -> TProperties& {
-        auto state = std::make_unique<TProperties>(PropStack, QuirksLayout);
+        auto state = std::make_shared<TProperties>(PropStack, QuirksLayout);
         TProperties& s = *state;
         PropStack->Insert(position, std::move(state));
         s.InheritFrom(L"", PropStack->GetProp(position - 1));

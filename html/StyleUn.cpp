@@ -112,10 +112,14 @@ int ActualCharSet(int charset) {
     return *known;
 }
 
-void TPropStack::Insert(int index, std::unique_ptr<TProperties> props) {
+void TPropStack::Insert(int index, TPropsPtr props) {
     items_.insert(items_.begin() + index, std::move(props));
 }
 
-void TPropStack::Delete(int index) { items_.erase(items_.begin() + index); }
+void TPropStack::Delete(int index) {
+    // An entry kept elsewhere takes no further part in the cascade.
+    items_.at(static_cast<size_t>(index))->PropStack = nullptr;
+    items_.erase(items_.begin() + index);
+}
 
 }  // namespace kf

@@ -128,18 +128,23 @@ private:
     void CopyLinkFontsFrom(const TProperties& parent);
 };
 
-// One TProperties per open element, the document root at index 0.
+// One TProperties per open element, the document root at index 0. The
+// document's sections keep the values of the element they were made under,
+// so an entry may outlive its place on the stack.
 class TPropStack {
 public:
+    using TPropsPtr = std::shared_ptr<TProperties>;
+
     int Count() const { return static_cast<int>(items_.size()); }
     TProperties& GetProp(int index) const { return *items_.at(static_cast<size_t>(index)); }
+    const TPropsPtr& GetPropPtr(int index) const { return items_.at(static_cast<size_t>(index)); }
     TProperties& Top() const { return *items_.back(); }
-    void Add(std::unique_ptr<TProperties> props) { items_.push_back(std::move(props)); }
-    void Insert(int index, std::unique_ptr<TProperties> props);
+    void Add(TPropsPtr props) { items_.push_back(std::move(props)); }
+    void Insert(int index, TPropsPtr props);
     void Delete(int index);
 
 private:
-    std::vector<std::unique_ptr<TProperties>> items_;
+    std::vector<TPropsPtr> items_;
 };
 
 // The character set GDI gives a font asked for with Charset (cached).

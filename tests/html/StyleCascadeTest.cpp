@@ -23,7 +23,7 @@ struct TDocument {
     void Load() { Styles.LoadDefaults(kSettings); }
     TProperties& Open(std::wstring tag, std::wstring classes = L"", std::wstring id = L"", std::wstring pseudo = L"",
                       const TProperties* style = nullptr) {
-        return Stack.PushTag({tag, classes, id, pseudo, L""}, style);
+        return *Stack.PushTag({tag, classes, id, pseudo, L""}, style);
     }
 
     TStyleList Styles;
