@@ -1,6 +1,7 @@
 #pragma once
 // The symbol sets the parser's element procedures dispatch on and stop at,
-// and the bound on how deep their recursion goes.
+// and the bound on how deep their recursion goes. Only the parser's own
+// sources include it: it brings the symbol names into the namespace.
 #include "html/HtmlSymbols.h"
 
 namespace kf {

@@ -19,8 +19,9 @@ class TProperties;  // the style layer's computed properties of one element
 struct TTagFrame {
     std::wstring Tag;  // lower case; "default" for the document root
     std::wstring Classes, Id, Pseudo, Title, StyleText;
-    // Presentational values ("text-align" -> "center") in the order the
-    // parser set them; a value once set stays.
+    // Presentational values by property name ("text-align" -> "center"),
+    // as the tags wrote them, for the style layer to convert; a value once
+    // set stays.
     std::map<std::wstring, std::wstring> Values;
     int CodePage = 0;
     int Charset = 1;
