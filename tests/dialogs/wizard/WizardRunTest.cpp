@@ -37,18 +37,6 @@ constexpr const wchar_t* kNoTransitions = L"FX=NONE";
 const std::wstring kShotFolder = std::wstring(KF_BUILT_FIXTURES) + L"\\..";
 std::wstring Shot(const wchar_t* page) { return kShotFolder + L"\\wizard-" + page + L".png"; }
 
-// Runs the steps against a started setup; a step that fails ends the setup
-// so that the test never waits for a window nobody answers.
-DWORD Drive(PROCESS_INFORMATION process, const std::function<void(const TWizardDriver&)>& steps) {
-    try {
-        steps(TWizardDriver(process.dwProcessId));
-    } catch (const std::exception& e) {
-        ADD_FAILURE() << e.what();
-        TerminateProcess(process.hProcess, 0xDEAD);
-    }
-    return TPackageRun::Finish(process);
-}
-
 HWND Button(const TWizardDriver& user, HWND page, std::wstring_view caption) {
     return user.Child(page, L"Button", caption);
 }

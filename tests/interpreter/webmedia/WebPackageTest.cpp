@@ -5,39 +5,22 @@
 // mid-download is resumed by the next; a server that ignores the byte range
 // is handled; a block with the wrong digest or signer is refused.
 #include "engine/Text.h"
-#include "net/HttpProt.h"
-#include "net/IcsStream.h"
+#include "tests/dialogs/driver/WizardDriver.h"
 #include "tests/engine/PackageRun.h"
+#include "tests/workers/webmedia/MediaServer.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace kf::test {
 namespace {
 
 constexpr wchar_t kRevision[] = L"{6B657374-0000-4000-8000-00000000F002}";
-
-std::wstring Origin() {
-    const char* port = std::getenv("KF_MEDIA_PORT");
-    return L"http://127.0.0.1:" + std::wstring(port, port + strlen(port));
-}
-
-std::string Ask(const std::wstring& path, const std::string& body = "") {
-    THttpCli http;
-    TMemoryStream received, sent(body);
-    http.URL = Origin() + L"/" + path;
-    http.ReceiveStream = &received;
-    http.SendStream = &sent;
-    try {
-        body.empty() ? http.Get() : http.Put();
-    } catch (const EHttpException&) {
-    }
-    return received.Bytes();
-}
 
 std::wstring Block(const wchar_t* name) { return std::wstring(KF_BUILT_FIXTURES) + L"\\blocks\\" + name; }
 
@@ -50,9 +33,9 @@ std::wstring TraceText(const std::wstring& path) {
 class WebPackage : public ::testing::Test {
 protected:
     explicit WebPackage(const wchar_t* package = L"web-digest") : run(package) {
-        Ask(L"reset");
-        Ask(L"store/Block1.7zip", ReadBytes(Block(L"Block1.7zip")));
-        Ask(L"store/Signed.7zip", ReadBytes(Block(L"Signed.7zip")));
+        AskMediaServer(L"reset");
+        AskMediaServer(L"store/Block1.7zip", ReadBytes(Block(L"Block1.7zip")));
+        AskMediaServer(L"store/Signed.7zip", ReadBytes(Block(L"Signed.7zip")));
     }
 
     // A silent run against the mirror Path; true when it ended with 0.
@@ -60,7 +43,7 @@ protected:
     // line is only recorded, so that the run goes on after a failed
     // acquisition and the result file tells.
     bool RunFrom(const std::wstring& path, bool install = true) {
-        return run.Run(L"/s /l=" + trace + L" MIRROR=" + Origin() + L"/" + path + L" OVERRIDECACHE=" + cache +
+        return run.Run(L"/s /l=" + trace + L" MIRROR=" + MediaOrigin() + L"/" + path + L" OVERRIDECACHE=" + cache +
                        L" ABORTONERROR=FALSE NATIVE=" + (install ? L"TRUE" : L"FALSE")) == 0;
     }
     std::string Result() { return ReadBytes(run.Temp() + L"\\result.txt"); }
@@ -79,13 +62,13 @@ TEST_F(WebPackage, TheFirstRunDownloadsChecksAndInstallsTheBlockAndLaterRunsKeep
     EXPECT_EQ(ReadBytes(Installed()), "web block file");
     EXPECT_TRUE(FileExists(BlockFolder() + kRevision));
     EXPECT_FALSE(FileExists(Archive()));
-    EXPECT_NE(Ask(L"log").find("GET /range/Block1.7zip"), std::string::npos);
+    EXPECT_NE(AskMediaServer(L"log").find("GET /range/Block1.7zip"), std::string::npos);
 
-    Ask(L"reset");
+    AskMediaServer(L"reset");
     DeleteFileW(Installed().c_str());
     ASSERT_TRUE(RunFrom(L"range/Block1.7zip"));
     EXPECT_EQ(ReadBytes(Installed()), "web block file");
-    EXPECT_EQ(Ask(L"log"), "");
+    EXPECT_EQ(AskMediaServer(L"log"), "");
 }
 
 TEST_F(WebPackage, ARunCutOffMidDownloadIsResumedByTheNext) {
@@ -98,7 +81,7 @@ TEST_F(WebPackage, ARunCutOffMidDownloadIsResumedByTheNext) {
 
     ASSERT_TRUE(RunFrom(L"cutonce/Block1.7zip"));
     EXPECT_EQ(ReadBytes(Installed()), "web block file");
-    const std::string log = Ask(L"log");
+    const std::string log = AskMediaServer(L"log");
     EXPECT_NE(log.find("GET /cutonce/Block1.7zip bytes=" + std::to_string(part - 2048) + "-"), std::string::npos)
         << log;
 }
@@ -109,7 +92,7 @@ TEST_F(WebPackage, AServerThatIgnoresTheRangeSendsTheWholeBlock) {
     ASSERT_TRUE(FileExists(Archive()));
     ASSERT_TRUE(RunFrom(L"norange/Block1.7zip"));
     EXPECT_EQ(ReadBytes(Installed()), "web block file");
-    EXPECT_NE(Ask(L"log").find("GET /norange/Block1.7zip bytes="), std::string::npos);
+    EXPECT_NE(AskMediaServer(L"log").find("GET /norange/Block1.7zip bytes="), std::string::npos);
 }
 
 struct WrongDigest : WebPackage {
@@ -144,6 +127,68 @@ TEST_F(Unauthenticated, DownloadsAreWrittenToTheTrace) {
     EXPECT_EQ(ReadBytes(Installed()), "web block file");
     EXPECT_NE(TraceText(trace).find(L"Unauthenticated download (no digest recorded, not signed)"),
               std::wstring::npos);
+}
+
+struct TTextSearch {
+    const wchar_t* Fragment;
+    HWND Found;
+};
+
+BOOL CALLBACK MatchText(HWND child, LPARAM data) {
+    auto* search = reinterpret_cast<TTextSearch*>(data);
+    if (WindowText(child).find(search->Fragment) == std::wstring::npos) return TRUE;
+    search->Found = child;
+    return FALSE;
+}
+
+// The child window of Page whose text holds Fragment, or null.
+HWND ChildShowing(HWND page, const wchar_t* fragment) {
+    TTextSearch search{fragment, nullptr};
+    EnumChildWindows(page, MatchText, reinterpret_cast<LPARAM>(&search));
+    return search.Found;
+}
+
+// The wizard while a block is fetched: what the user sees and answers.
+class WebWizard : public WebPackage {
+protected:
+    // A shown run against the mirror Path, driven by Steps; its exit code.
+    // (A shown run takes values given as NAME:VALUE only.)
+    DWORD DriveFrom(const std::wstring& path, const std::function<void(const TWizardDriver&)>& steps) {
+        return Drive(run.Start(L"/l=" + trace + L" FX:NONE SHOWPAGE:TRUE NATIVE:TRUE MIRROR:" + MediaOrigin() + L"/" +
+                               path + L" OVERRIDECACHE:" + cache),
+                     steps);
+    }
+    // Screenshots for reviewers, beside the test program.
+    static std::wstring Shot(const wchar_t* name) {
+        return (std::filesystem::path(KF_BUILT_FIXTURES).parent_path() / (std::wstring(L"webmedia-") + name + L".png")).wstring();
+    }
+};
+
+TEST_F(WebWizard, TheShownPageFollowsTheDownload) {
+    const DWORD exitCode = DriveFrom(L"slow/Block1.7zip", [](const TWizardDriver& user) {
+        HWND page = user.WaitForPage(L"Installing");
+        HWND status = nullptr;
+        user.WaitUntil([&] { return (status = ChildShowing(page, L"bytes received")) != nullptr; },
+                       "the download's progress on the page");
+        EXPECT_NE(WindowText(status).find(L"Downloading Web Media: Block1"), std::wstring::npos);
+        user.Screenshot(page, Shot(L"download-progress"));
+    });
+    EXPECT_EQ(exitCode, 0u);
+    EXPECT_EQ(ReadBytes(Installed()), "web block file");
+}
+
+// A failed download asks whether to try again; the retry takes the block
+// that the mirror has by then.
+TEST_F(WebWizard, AFailedDownloadOffersRetryAndCancel) {
+    const DWORD exitCode = DriveFrom(L"range/Late.7zip", [&](const TWizardDriver& user) {
+        HWND question = user.WaitForPage(L"Retry Download?");
+        user.Child(question, L"Button", L"&No");
+        user.Screenshot(question, Shot(L"retry-download"));
+        AskMediaServer(L"store/Late.7zip", ReadBytes(Block(L"Block1.7zip")));
+        user.Click(user.Child(question, L"Button", L"&Yes"));
+    });
+    EXPECT_EQ(exitCode, 0u);
+    EXPECT_EQ(ReadBytes(Installed()), "web block file");
 }
 
 }  // namespace

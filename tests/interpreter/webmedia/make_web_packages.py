@@ -6,7 +6,8 @@ Usage: make_web_packages.py SOURCE OUT SIGNED_DLL mkpackage-arguments...
 
 OUT/blocks/Block1.7zip  the block: Block1\\0000000A\\1\\a.txt ("web block file") and b.bin
 OUT/blocks/Signed.7zip  a signed library in place of an archive
-OUT/packages/NAME       SOURCE/setup.kfs with values appended, for NAME:
+OUT/packages/NAME       SOURCE/setup.kfs with values appended, and the
+                        pages of SOURCE/forms, for NAME:
   web-digest   the block's true SHA-256 recorded
   web-wrong    another digest recorded
   web-plain    nothing recorded (an unauthenticated download)
@@ -50,6 +51,7 @@ def main():
     script = open(os.path.join(source, "setup.kfs"), encoding="utf-8").read()
     for name, values in variants.items():
         with tempfile.TemporaryDirectory() as package:
+            shutil.copytree(os.path.join(source, "forms"), os.path.join(package, "forms"))
             with open(os.path.join(package, "setup.kfs"), "w", encoding="utf-8") as f:
                 f.write(script + values)
             target = os.path.join(out, "packages", name)

@@ -7,9 +7,8 @@
 #include "engine/ScriptVariables.h"
 #include "engine/Text.h"
 #include "engine/VariableManager.h"
-#include "net/HttpProt.h"
-#include "net/IcsStream.h"
 #include "tests/engine/TestFiles.h"
+#include "tests/workers/webmedia/MediaServer.h"
 #include "workers/GrabMedia.h"
 #include "workers/UrlMoniker.h"
 #include "workers/Watchdog.h"
@@ -36,11 +35,7 @@ using test::ReadBytes;
 using test::TempDir;
 using test::WriteBytes;
 
-std::wstring Origin() {
-    const char* port = std::getenv("KF_MEDIA_PORT");
-    return L"http://127.0.0.1:" + std::wstring(port, port + strlen(port));
-}
-std::wstring Url(const std::wstring& path) { return Origin() + L"/" + path; }
+std::wstring Url(const std::wstring& path) { return test::MediaOrigin() + L"/" + path; }
 
 std::string Document(size_t count) {
     std::string bytes(count, '\0');
@@ -48,21 +43,8 @@ std::string Document(size_t count) {
     return bytes;
 }
 
-// One request of the test's own to the server.
-std::string Ask(const std::wstring& path, const std::string& body = "") {
-    THttpCli http;
-    TMemoryStream received, sent(body);
-    http.URL = Url(path);
-    http.ReceiveStream = &received;
-    http.SendStream = &sent;
-    try {
-        body.empty() ? http.Get() : http.Put();
-    } catch (const EHttpException&) {
-    }
-    return received.Bytes();
-}
-void ResetServer() { Ask(L"reset"); }
-std::string ServerLog() { return Ask(L"log"); }
+void ResetServer() { test::AskMediaServer(L"reset"); }
+std::string ServerLog() { return test::AskMediaServer(L"log"); }
 
 class WebDownload : public ::testing::Test {
 protected:
@@ -322,7 +304,7 @@ TEST_F(GrabMedia, APluginDownloadMovesOnlyThePositionForItsOwnText) {
 // What arrived is checked: a recorded digest, a named signer.
 TEST_F(GrabMedia, AFileWithTheWrongDigestOrSignerFailsItsMirror) {
     const std::string signedDll = ReadBytes(std::wstring(KF_WORKERS_FIXTURES) + L"\\plugins\\signed.dll");
-    Ask(L"store/signed.dll", signedDll);
+    test::AskMediaServer(L"store/signed.dll", signedDll);
     WriteBytes(work / L"copy.dll", signedDll);
     const std::wstring digest = FileSha256(work / L"copy.dll");
     ASSERT_EQ(digest.size(), 64u);

@@ -12,6 +12,7 @@ with MODE one of
             connection closes); later ones behave as range
   badrange  a Range is answered with a 206 for another first byte
   basic     as range, for the user "tester" with the password "Secret1"
+  slow      as range, the body in 40 parts over about 4 seconds
 and further
   /status/N   status N;   /loop/N   a redirect to /loop/N+1, for ever
   /log        the request lines so far ("METHOD PATH RANGE"), one a line
@@ -25,6 +26,7 @@ import socketserver
 import subprocess
 import sys
 import threading
+import time
 
 STORE, CUT, LOG = {}, set(), []
 LOCK = threading.Lock()
@@ -82,7 +84,7 @@ class Handler(socketserver.StreamRequestHandler):
         if mode == "loop":
             return self.send(302, headers=[f"Location: /loop/{int(name) + 1}"])
         data = document(name)
-        if data is None or mode not in ("range", "norange", "cutonce", "badrange", "basic"):
+        if data is None or mode not in ("range", "norange", "cutonce", "badrange", "basic", "slow"):
             return self.send(404, b"no such document")
         if mode == "basic" and headers.get("authorization") != BASIC:
             return self.send(401, b"who are you", headers=['WWW-Authenticate: Basic realm="kf"'])
@@ -96,6 +98,14 @@ class Handler(socketserver.StreamRequestHandler):
                 self.send(200 if begin is None else 206, part[:len(part) // 2], length=len(part), headers=[
                     f"Content-Range: bytes {begin}-{len(data) - 1}/{len(data)}"] if begin is not None else [])
                 return
+        if mode == "slow" and begin is None:
+            self.send(200, b"", length=len(data))
+            step = len(data) // 40 + 1
+            for offset in range(0, len(data), step):
+                self.wfile.write(data[offset:offset + step])
+                self.wfile.flush()
+                time.sleep(0.1)
+            return
         if begin is None or mode == "norange":
             return self.send(200, data, headers=["Accept-Ranges: bytes"])
         shown = begin + 1 if mode == "badrange" else begin
