@@ -2,11 +2,12 @@
 
 #include <shlobj.h>
 
-#include <cstring>
+#include <climits>
 
 #include "engine/LongPath.h"
 #include "engine/PathText.h"
 #include "engine/Text.h"
+#include "ui/Application.h"
 #include "ui/ClassRegistry.h"
 #include "ui/DataCursor.h"
 #include "ui/FileControls.h"
@@ -17,49 +18,94 @@ namespace kf {
 
 namespace {
 
-std::wstring IdListToPath(LPCITEMIDLIST list) {
-    wchar_t buffer[MAX_PATH];
-    return SHGetPathFromIDListW(list, buffer) ? IncludeTrailingBackslash(buffer) : std::wstring();
-}
-
-// The shell's own reading of a typed path; empty when it knows none.
-std::wstring ParsedPath(const std::wstring& path) {
-    PIDLIST_ABSOLUTE list = nullptr;
-    if (path.empty() || FAILED(SHParseDisplayName(path.c_str(), nullptr, &list, 0, nullptr))) return {};
-    std::wstring parsed = IdListToPath(list);
-    CoTaskMemFree(list);
-    return parsed;
-}
-
-void ReadPidl(TObject& object, const TStreamValue& value) {
-    static_cast<TPTShellLocator&>(object).SetPath(IdListBytesToPath(BinaryData(value)));
+void ReadPidlProperty(TObject& object, const TStreamValue& value) {
+    static_cast<TPTShellLocator&>(object).ReadPidl(BinaryData(value));
 }
 
 }  // namespace
 
-std::wstring IdListBytesToPath(std::span<const uint8_t> bytes) {
-    // Every item is its 16-bit size and its data; a size of 0 ends the list.
-    for (size_t pos = 0;;) {
-        if (bytes.size() - pos < 2) return {};
-        uint16_t size;
-        std::memcpy(&size, bytes.data() + pos, 2);
-        if (size == 0) break;
-        if (size < 2 || size > bytes.size() - pos) return {};
-        pos += size;
-    }
-    std::vector<uint8_t> aligned(bytes.begin(), bytes.end());
-    return IdListToPath(reinterpret_cast<LPCITEMIDLIST>(aligned.data()));
-}
-
 const TClassInfo& TPTShellLocator::StaticClassInfo() {
-    static const TDefinedProp defined[] = {{L"Pidl", &ReadPidl}};
+    static const TDefinedProp defined[] = {{L"Pidl", &ReadPidlProperty}};
     static const TClassInfo info{L"TPTShellLocator", &TPersistent::StaticClassInfo(), nullptr, {}, defined};
     return info;
 }
 
+LPCITEMIDLIST TPTShellLocator::GetIdList() const {
+    if (mode_ == TMode::SpecialFolder && !idList_)
+        idList_ = GetSpecialFolderIdList(Application().Handle(), specialFolder_);
+    return idList_.get();
+}
+
+void TPTShellLocator::SetIdList(LPCITEMIDLIST list) {
+    bool changed = mode_ != TMode::IdList;
+    if (!changed && idList_) {
+        int difference = CompareIdLists(idList_.get(), list);
+        changed = difference != 0 && difference != INT_MAX;  // a failed comparison is no change
+    } else if (!changed) {
+        changed = IdListSize(list) > 2;
+    }
+    mode_ = TMode::IdList;
+    specialFolder_ = 0;
+    idList_ = IdListSize(list) > 2 ? CopyIdList(list) : nullptr;
+    if (changed) Changed();
+}
+
+std::wstring TPTShellLocator::GetPath() const { return IncludeTrailingBackslash(IdListToPath(GetIdList())); }
+
 void TPTShellLocator::SetPath(const std::wstring& path) {
-    path_ = ParsedPath(path);
-    if (OnChange) OnChange();
+    TIdList list;
+    PathToIdList(path, list);
+    SetIdList(list.get());
+}
+
+bool TPTShellLocator::IsSame(const TPTShellLocator& other) const {
+    if (mode_ != other.mode_) return false;
+    if (&other == this) return true;
+    if (mode_ == TMode::SpecialFolder) return specialFolder_ == other.specialFolder_;
+    return CompareIdLists(idList_.get(), other.idList_.get()) == 0;
+}
+
+void TPTShellLocator::Assign(const TPersistent& source) {
+    const auto* other = dynamic_cast<const TPTShellLocator*>(&source);
+    if (!other) return TPersistent::Assign(source);
+    if (IsSame(*other)) return;
+    mode_ = other->mode_;
+    specialFolder_ = other->specialFolder_;
+    idList_ = mode_ == TMode::IdList && other->idList_ ? CopyIdList(other->idList_.get()) : nullptr;
+    Changed();
+}
+
+bool TPTShellLocator::HasPidl() const { return GetIdList() || mode_ == TMode::SpecialFolder; }
+
+std::string TPTShellLocator::WritePidl() const {
+    std::string data(1, static_cast<char>(mode_));
+    if (mode_ == TMode::SpecialFolder) return data + static_cast<char>(specialFolder_);
+    auto bytes = IdListBytes(GetIdList());
+    const auto size = static_cast<uint32_t>(bytes.size());
+    data.append(reinterpret_cast<const char*>(&size), 4);
+    return data.append(bytes.begin(), bytes.end());
+}
+
+void TPTShellLocator::ReadPidl(std::span<const uint8_t> data) {
+    TDataCursor cursor(data);
+    if (cursor.Byte() != 0) {
+        specialFolder_ = cursor.Byte();
+        mode_ = TMode::SpecialFolder;
+        idList_.reset();
+        return;
+    }
+    const auto size = static_cast<uint32_t>(cursor.Int32());
+    if (size == 0) {
+        // The desktop: a change of place for a locator that held another.
+        mode_ = TMode::SpecialFolder;
+        SetIdList(nullptr);
+        return;
+    }
+    TIdList list = IdListFromBytes(cursor.Bytes(size));
+    if (!list || IdListSize(list.get()) != size) DamagedData();
+    mode_ = TMode::IdList;
+    specialFolder_ = 0;
+    idList_ = IdListSize(list.get()) > 2 ? std::move(list) : nullptr;
 }
 
 const TClassInfo& TPTShellTree::StaticClassInfo() {
@@ -156,6 +202,12 @@ void TPTShellList::FolderChanged() {
     if (!InState(csLoading)) OnFolderChanged(this);
 }
 
+// A place read from the form file raises no change: it is shown here.
+void TPTShellList::Loaded() {
+    TListBox::Loaded();
+    FolderChanged();
+}
+
 void TPTShellList::SelectionChanged() { OnItemChange(this, ItemIndex(), TItemChange::ctState); }
 
 void TPTShellList::LineDoubleClicked(int index) {
@@ -170,6 +222,11 @@ const TClassInfo& TPTShellCombo::StaticClassInfo() {
 TPTShellCombo::TPTShellCombo(TComponent* owner) : TComboBox(owner) {
     SetStyle(TComboBoxStyle::csDropDownList);
     folder_.OnChange = [this] { ReadPlaces(); };
+    ReadPlaces();
+}
+
+void TPTShellCombo::Loaded() {
+    TComboBox::Loaded();
     ReadPlaces();
 }
 

@@ -6,6 +6,7 @@
 #include "engine/PathText.h"
 #include "engine/Text.h"
 #include "tests/engine/TestFiles.h"
+#include "ui/UiError.h"
 
 using namespace kf;
 using namespace kf::test;
@@ -13,55 +14,102 @@ using namespace kf::test;
 namespace {
 
 std::vector<uint8_t> IdListOf(const std::wstring& path) {
-    PIDLIST_ABSOLUTE list = nullptr;
-    if (FAILED(SHParseDisplayName(path.c_str(), nullptr, &list, 0, nullptr))) return {};
-    const auto* bytes = reinterpret_cast<const uint8_t*>(list);
-    std::vector<uint8_t> copy(bytes, bytes + ILGetSize(list));
-    CoTaskMemFree(list);
-    return copy;
+    TIdList list;
+    if (FAILED(PathToIdList(path, list))) return {};
+    auto bytes = IdListBytes(list.get());
+    return {bytes.begin(), bytes.end()};
 }
+
+std::vector<uint8_t> StoredIdList(const std::vector<uint8_t>& list) {
+    const auto size = static_cast<uint32_t>(list.size());
+    std::vector<uint8_t> data{0, uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16), uint8_t(size >> 24)};
+    data.insert(data.end(), list.begin(), list.end());
+    return data;
+}
+
+std::wstring DesktopPath() {
+    wchar_t desktop[MAX_PATH] = {};
+    SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, 0, desktop);
+    return IncludeTrailingBackslash(desktop);
+}
+
+struct CountedLocator {
+    TPTShellLocator locator;
+    int changes = 0;
+    CountedLocator() {
+        locator.OnChange = [this] { ++changes; };
+    }
+};
 
 }  // namespace
 
-// Form files keep a shell place as an item ID list; a damaged one gives no
-// path, never a read past its end.
-TEST(ShellLocator, StoredIdListsGiveTheirPathAndDamagedOnesNone) {
+TEST(ShellLocator, PidlDataReadsAndWritesBack) {
     TempDir folder;
-    const std::vector<uint8_t> good = IdListOf(folder.Path());
-    ASSERT_GE(good.size(), 4u);
-    std::vector<uint8_t> unterminated(good.begin(), good.end() - 2);
-    std::vector<uint8_t> overlong = good;
-    overlong[0] = 0xFF, overlong[1] = 0x7F;
-    wchar_t desktop[MAX_PATH] = {};
-    SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, 0, desktop);
-    std::vector<uint8_t> tiny = good;
-    tiny[0] = 1, tiny[1] = 0;
+    const std::vector<uint8_t> list = IdListOf(folder.Path());
+    ASSERT_GE(list.size(), 4u);
+    const std::vector<uint8_t> stored = StoredIdList(list);
     const struct {
         const char* name;
-        std::vector<uint8_t> bytes;
+        std::vector<uint8_t> data;
         std::wstring path;
+        std::vector<uint8_t> written;  // empty: no "Pidl" written
+        int changes;
     } cases[] = {
-        {"whole", good, IncludeTrailingBackslash(folder.Path())},
-        {"empty: the desktop", {0, 0}, IncludeTrailingBackslash(desktop)},
-        {"no bytes", {}, L""},
-        {"end mark missing", unterminated, L""},
-        {"item past the end", overlong, L""},
-        {"item smaller than its size field", tiny, L""},
+        {"an ID list", stored, IncludeTrailingBackslash(folder.Path()), stored, 0},
+        {"the desktop by length 0", {0, 0, 0, 0, 0}, DesktopPath(), {}, 1},
+        {"the desktop by index", {1, 1}, DesktopPath(), {1, 1}, 0},
+        {"any other mode byte is a special folder", {7, 1}, DesktopPath(), {1, 1}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_TRUE(SameText(IdListBytesToPath(c.bytes), c.path)) << testing::PrintToString(IdListBytesToPath(c.bytes));
+        CountedLocator place;
+        place.locator.ReadPidl(c.data);
+        EXPECT_TRUE(SameText(place.locator.GetPath(), c.path)) << testing::PrintToString(place.locator.GetPath());
+        EXPECT_EQ(place.changes, c.changes);
+        EXPECT_EQ(place.locator.HasPidl(), !c.written.empty());
+        if (place.locator.HasPidl())
+            EXPECT_EQ(place.locator.WritePidl(), std::string(c.written.begin(), c.written.end()));
     }
 }
 
-TEST(ShellLocator, ATypedPathIsTheShellsPlaceAndAnUnknownOneNone) {
+TEST(ShellLocator, DamagedPidlDataIsAReadErrorAndKeepsThePlace) {
+    std::vector<uint8_t> notAList = StoredIdList({9, 0, 1, 2});
+    std::vector<uint8_t> shortOfItsLength = StoredIdList(IdListOf(L"C:\\"));
+    shortOfItsLength.pop_back();
+    const std::vector<uint8_t> cases[] = {{}, {1}, {0, 4, 0}, notAList, shortOfItsLength};
+    for (const auto& data : cases) {
+        CountedLocator place;
+        place.locator.SetPath(L"C:\\");
+        EXPECT_THROW(place.locator.ReadPidl(data), EReadError) << data.size();
+        EXPECT_TRUE(SameText(place.locator.GetPath(), L"C:\\"));
+    }
+}
+
+TEST(ShellLocator, ChangesRunOnlyWhenThePlaceDiffers) {
     TempDir folder;
-    TPTShellLocator locator;
-    int changes = 0;
-    locator.OnChange = [&] { ++changes; };
-    locator.SetPath(folder.Path());
-    EXPECT_TRUE(SameText(locator.GetPath(), IncludeTrailingBackslash(folder.Path())));
-    locator.SetPath(folder / L"missing\\deeper");
-    EXPECT_EQ(locator.GetPath(), L"");
-    EXPECT_EQ(changes, 2);
+    const std::vector<uint8_t> list = IdListOf(folder.Path());
+    const auto* id = reinterpret_cast<LPCITEMIDLIST>(list.data());
+    CountedLocator place;
+    place.locator.SetIdList(CopyIdList(nullptr).get());  // the desktop already
+    EXPECT_EQ(place.changes, 0);
+    place.locator.SetIdList(id);
+    place.locator.SetIdList(id);
+    EXPECT_EQ(place.changes, 1);
+    place.locator.SetPath(folder / L"missing\\deeper");  // unknown: the desktop
+    EXPECT_EQ(place.changes, 2);
+    EXPECT_TRUE(SameText(place.locator.GetPath(), DesktopPath()));
+
+    // The same folder named by index and then by its list is a change of mode.
+    place.locator.ReadPidl(std::vector<uint8_t>{1, 1});
+    place.locator.SetIdList(nullptr);
+    EXPECT_EQ(place.changes, 3);
+
+    CountedLocator special, other;
+    special.locator.ReadPidl(std::vector<uint8_t>{1, 6});
+    other.locator.ReadPidl(std::vector<uint8_t>{1, 6});
+    special.locator.Assign(other.locator);
+    EXPECT_EQ(special.changes, 0);
+    special.locator.Assign(place.locator);
+    EXPECT_EQ(special.changes, 1);
+    EXPECT_TRUE(special.locator.IsSame(place.locator));
 }
