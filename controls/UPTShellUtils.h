@@ -8,6 +8,7 @@
 // list they were shown take a copy.
 #include <windows.h>
 
+#include <shellapi.h>
 #include <shlobj.h>
 #include <wrl/client.h>
 

@@ -29,7 +29,7 @@ const TClassInfo& TImageList::StaticClassInfo() {
 }
 
 TImageList::~TImageList() {
-    if (handle_) ImageList_Destroy(handle_);
+    if (handle_ && !shared_) ImageList_Destroy(handle_);
 }
 
 void TImageList::SetWidth(int width) {
@@ -43,7 +43,9 @@ void TImageList::SetHeight(int height) {
 }
 
 void TImageList::Recreate() {
-    if (handle_) ImageList_Destroy(std::exchange(handle_, nullptr));
+    if (handle_ && !shared_) ImageList_Destroy(handle_);
+    handle_ = nullptr;
+    shared_ = false;
 }
 
 HIMAGELIST TImageList::Handle() {
@@ -52,6 +54,13 @@ HIMAGELIST TImageList::Handle() {
         handle_ = ImageList_Create(width_, height_, ILC_COLOR32 | ILC_MASK, 4, 4);
     }
     return handle_;
+}
+
+void TImageList::ShareImages(HIMAGELIST shared) {
+    Recreate();
+    handle_ = shared;
+    shared_ = shared != nullptr;
+    if (shared) ImageList_GetIconSize(shared, &width_, &height_);
 }
 
 int TImageList::Count() const { return handle_ ? ImageList_GetImageCount(handle_) : 0; }

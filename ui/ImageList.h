@@ -23,6 +23,9 @@ public:
     void SetHeight(int height);
     int Count() const;
     HIMAGELIST Handle();
+    // Shows the images of a list owned elsewhere (the system image list),
+    // which this one never destroys.
+    void ShareImages(HIMAGELIST shared);
     // Adds an image (icons keep their mask; other graphics are drawn opaque).
     int AddIcon(HICON icon);
     // Adds an image whose mask's white pixels are transparent.
@@ -36,6 +39,7 @@ private:
 
     int width_ = 16, height_ = 16;
     HIMAGELIST handle_ = nullptr;
+    bool shared_ = false;
 };
 
 }  // namespace kf

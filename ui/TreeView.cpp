@@ -3,6 +3,9 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <algorithm>
+#include <unordered_map>
+
 #include "ui/ComCtrls.h"
 #include "ui/DataCursor.h"
 #include "ui/ImageList.h"
@@ -52,6 +55,14 @@ TTreeNode& TTreeNodes::AddChild(TTreeNode* parent, const std::wstring& text) {
     (parent ? parent->Children : roots_).push_back(std::move(node));
     owner_.InsertItem(added);
     return added;
+}
+
+void TTreeNodes::Delete(TTreeNode& node) {
+    owner_.NodeDeleting(node);
+    if (TTreeView::IsInSubtree(owner_.selected_, node)) owner_.selected_ = nullptr;
+    if (owner_.HandleAllocated() && node.Item) TreeView_DeleteItem(owner_.Handle(), node.Item);
+    auto& siblings = node.Parent ? node.Parent->Children : roots_;
+    std::erase_if(siblings, [&](const auto& sibling) { return sibling.get() == &node; });
 }
 
 void TTreeNodes::Clear() {
@@ -200,6 +211,29 @@ void TTreeView::InsertItem(TTreeNode& node) {
         SendMessageW(Handle(), TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
     for (const auto& child : node.Children) InsertItem(*child);
     if (node.Parent && node.Parent->Item) TreeView_Expand(Handle(), node.Parent->Item, TVE_EXPAND);
+}
+
+bool TTreeView::IsInSubtree(const TTreeNode* node, const TTreeNode& ancestor) {
+    for (; node; node = node->Parent)
+        if (node == &ancestor) return true;
+    return false;
+}
+
+void TTreeView::SortChildren(TTreeNode* parent, const std::function<bool(const TTreeNode&, const TTreeNode&)>& less) {
+    auto& children = parent ? parent->Children : items_.roots_;
+    std::stable_sort(children.begin(), children.end(), [&](const auto& a, const auto& b) { return less(*a, *b); });
+    if (!HandleAllocated() || (parent && !parent->Item)) return;
+    // The window orders its items by their place in Children.
+    std::unordered_map<LPARAM, int> place;
+    for (size_t i = 0; i < children.size(); ++i) place[reinterpret_cast<LPARAM>(children[i].get())] = static_cast<int>(i);
+    TVSORTCB sort{};
+    sort.hParent = parent ? parent->Item : TVI_ROOT;
+    sort.lpfnCompare = [](LPARAM a, LPARAM b, LPARAM places) -> int {
+        const auto& at = *reinterpret_cast<const std::unordered_map<LPARAM, int>*>(places);
+        return at.at(a) - at.at(b);
+    };
+    sort.lParam = reinterpret_cast<LPARAM>(&place);
+    TreeView_SortChildrenCB(Handle(), &sort, FALSE);
 }
 
 void TTreeView::SetShowLines(bool show) { showLines_ = show, RecreateWnd(); }

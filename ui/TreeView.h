@@ -10,6 +10,7 @@
 
 #include <commctrl.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -39,12 +40,15 @@ public:
     TTreeNode& Root(int index) const { return *roots_.at(static_cast<size_t>(index)); }
     // Parent null: a top node.
     TTreeNode& AddChild(TTreeNode* parent, const std::wstring& text);
+    // Removes Node with its subtree; a selection inside it is dropped.
+    void Delete(TTreeNode& node);
     void Clear();
     // Reads the stream form described above; raises EReadError for damaged data.
     void ReadData(std::span<const uint8_t> data, bool wide);
     const std::vector<std::unique_ptr<TTreeNode>>& Roots() const { return roots_; }
 
 private:
+    friend class TTreeView;
     TTreeView& owner_;
     std::vector<std::unique_ptr<TTreeNode>> roots_;
 };
@@ -90,11 +94,18 @@ public:
     void SetHideSelection(bool hide);
     // Adds Node's item (and its children's) to the window.
     void InsertItem(TTreeNode& node);
+    // Orders the children of Parent (the top nodes for null) by Less, in
+    // the window too.
+    void SortChildren(TTreeNode* parent, const std::function<bool(const TTreeNode&, const TTreeNode&)>& less);
+    // Whether Node lies in the subtree of Ancestor (Node itself included).
+    static bool IsInSubtree(const TTreeNode* node, const TTreeNode& ancestor);
 
 protected:
     void CreateParams(TCreateParams& params) override;
     void CreateWnd() override;
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Runs before Node and its subtree are removed.
+    virtual void NodeDeleting(TTreeNode& node) {}
     // Hands the fields of Item's mask to the node's window item, while it has one.
     void UpdateNodeItem(const TTreeNode& node, TVITEMW item);
 

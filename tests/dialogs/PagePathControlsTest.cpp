@@ -132,10 +132,14 @@ TEST_F(PagePathControls, FoldersReadIntoAShownShellTreeCanBeOpenedFurther) {
         SendMessageW(tree->Handle(), TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
         return item.cChildren != 0;
     };
-    tree->SetSelectedPath(base);
-    ASSERT_NE(tree->Selected(), nullptr);
+    auto open = [&](const std::wstring& path) {
+        tree->SetSelectedPath(path);
+        if (tree->Selected()) TreeView_Expand(tree->Handle(), tree->Selected()->Item, TVE_EXPAND);
+        return tree->Selected();
+    };
+    ASSERT_NE(open(base), nullptr);
     ASSERT_EQ(tree->Selected()->Children.size(), 2u);
     for (const auto& child : tree->Selected()->Children) EXPECT_TRUE(expandable(*child)) << child->Text;
-    tree->SetSelectedPath(base + L"docs");
+    ASSERT_NE(open(base + L"docs"), nullptr);
     EXPECT_FALSE(expandable(*tree->Selected()));
 }

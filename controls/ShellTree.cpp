@@ -1,0 +1,376 @@
+#include "controls/ShellTree.h"
+
+#include <algorithm>
+
+#include "engine/OleError.h"
+#include "engine/PathText.h"
+#include "ui/ClassRegistry.h"
+#include "ui/ImageList.h"
+#include "ui/PropList.h"
+
+namespace kf {
+
+namespace {
+
+constexpr UINT FolderChangedMessage = WM_USER + 101;
+constexpr UINT DeferredFillMessage = WM_USER + 103;
+constexpr SFGAOF InsertAttributes = SFGAO_HASSUBFOLDER | SFGAO_FILESYSTEM | SFGAO_FOLDER | SFGAO_FILESYSANCESTOR |
+                                    SFGAO_GHOSTED | SFGAO_SHARE | SFGAO_LINK;
+
+// Folders compare by the shell's order of their ID lists; a comparison
+// that fails counts as equal.
+int CompareInFolder(IShellFolder* folder, LPCITEMIDLIST a, LPCITEMIDLIST b) {
+    HRESULT result = folder ? folder->CompareIDs(0, a, b) : E_FAIL;
+    return FAILED(result) ? 0 : static_cast<int16_t>(HRESULT_CODE(result));
+}
+
+// A drive with no medium asks nothing of the user while it is read.
+class TNoCriticalErrors {
+public:
+    TNoCriticalErrors() : old_(SetErrorMode(SEM_FAILCRITICALERRORS)) {}
+    ~TNoCriticalErrors() { SetErrorMode(old_); }
+
+private:
+    UINT old_;
+};
+
+}  // namespace
+
+TPTShTreeData::TPTShTreeData(TPTShTreeData* parent, LPCITEMIDLIST id) : parent_(parent) {
+    if (parent) {
+        relative_ = CopyIdList(id);
+        return;
+    }
+    TPTIdListArray items(id);
+    relative_ = items.Count() ? items.Item(items.Count() - 1) : CopyIdList(id);
+    absolute_ = CopyIdList(id);
+}
+
+LPCITEMIDLIST TPTShTreeData::AbsoluteIdList() {
+    if (!absolute_) absolute_ = AppendIdList(parent_ ? parent_->AbsoluteIdList() : nullptr, relative_.get());
+    return absolute_.get();
+}
+
+IShellFolder* TPTShTreeData::ParentFolder() {
+    if (parent_) return parent_->Folder();
+    if (!parentFolder_) {
+        TIdList parent, last;
+        GetParentFolder(AbsoluteIdList(), parentFolder_, parent, last);
+    }
+    return parentFolder_.Get();
+}
+
+IShellFolder* TPTShTreeData::Folder() {
+    if (folder_) return folder_.Get();
+    if (IdListSize(AbsoluteIdList()) <= 2) {
+        folder_ = GetDesktopFolder();
+    } else if (IShellFolder* parent = ParentFolder()) {
+        parent->BindToObject(relative_.get(), nullptr, IID_PPV_ARGS(&folder_));
+    }
+    return folder_.Get();
+}
+
+struct ShellTreeProps {
+    using T = TPTShellTree;
+    static constexpr TTypeInfo TypeShellLocator = ClassTypeInfo(L"TPTShellLocator", &TPTShellLocator::StaticClassInfo);
+    static constexpr TPropInfo List[] = {
+        ReadOnlyProp<&T::BaseFolderObject>(L"BaseFolder", TypeShellLocator),
+        Prop<&T::Options, &T::SetOptions>(L"Options", TypeInteger, DefaultShellTreeOptions),
+        Prop<&T::OnFillStart>(L"OnFillStart", TypeNotifyEvent),
+        Prop<&T::OnFillComplete>(L"OnFillComplete", TypeNotifyEvent),
+    };
+};
+
+const TClassInfo& TPTShellTree::StaticClassInfo() {
+    static const TClassInfo info{L"TPTShellTree", &TTreeView::StaticClassInfo(), &Construct<TPTShellTree>,
+                                 ShellTreeProps::List};
+    return info;
+}
+
+TPTShellTree::TPTShellTree(TComponent* owner)
+    : TTreeView(owner), images_(std::make_unique<TImageList>(nullptr)), refreshTimer_(new TTimer(this)) {
+    SetBounds(Left(), Top(), 177, 153);
+    SetShowRoot(false);
+    SetReadOnly(true);
+    images_->ShareImages(GetSysImageList(false));
+    SetImages(images_.get());
+    refreshTimer_->SetEnabled(false);
+    refreshTimer_->OnTimer = TNotifyEvent::Bind<&TPTShellTree::RefreshTimerFired>(this);
+    baseFolder_.OnChange = [this] { BaseFolderChanged(); };
+    currentFolder_.OnChange = [this] { CurrentFolderChanged(); };
+}
+
+TPTShellTree::~TPTShellTree() {
+    changes_.reset();
+    Items().Clear();
+}
+
+void TPTShellTree::SetOptions(uint16_t options) {
+    bool refreshChanged = (options ^ options_) & ptstoDynamicRefresh;
+    options_ = options;
+    if (refreshChanged && changes_ && !(options & ptstoDynamicRefresh)) changes_->RemoveAllHandlers();
+}
+
+SHCONTF TPTShellTree::EnumFlags() const {
+    SHCONTF flags = SHCONTF_FOLDERS;
+    if (options_ & ptstoShowHidden) flags |= SHCONTF_INCLUDEHIDDEN;
+    if (options_ & ptstoIncludeNonFolders) flags |= SHCONTF_NONFOLDERS;
+    return flags;
+}
+
+TPTShTreeData* TPTShellTree::ShTreeData(const TTreeNode& node) const {
+    auto found = data_.find(&node);
+    return found == data_.end() ? nullptr : found->second.get();
+}
+
+void TPTShellTree::NodeDeleting(TTreeNode& node) {
+    for (const auto& child : node.Children) NodeDeleting(*child);
+    data_.erase(&node);
+}
+
+std::wstring TPTShellTree::GetSelectedPath() {
+    TPTShTreeData* data = Selected() ? ShTreeData(*Selected()) : nullptr;
+    return data ? IncludeTrailingBackslash(data->Path()) : std::wstring();
+}
+
+void TPTShellTree::SetSelectedPath(const std::wstring& path) {
+    if (updating_ > 0) return;
+    currentFolder_.SetPath(path);
+    // The same place again still opens the tree to it.
+    if (Items().Count() == 0) FillTree();
+    else SelectIdList(currentFolder_.GetIdList());
+}
+
+void TPTShellTree::FillTree() {
+    OnFillStart(this);
+    ++updating_;
+    Items().Clear();
+    data_.clear();
+    --updating_;
+    ComPtr<IShellFolder> root;
+    HRESULT result = BindToFolder(baseFolder_.GetIdList(), root);
+    if (FAILED(result)) throw EOleSysError(result);
+    TIdList base = CopyIdList(baseFolder_.GetIdList());
+    TTreeNode& node = Items().AddChild(nullptr, GetIdListDisplayName(base.get()));
+    data_[&node] = std::make_unique<TPTShTreeData>(nullptr, base.get());
+    node.ImageIndex = GetSysIconIndex(base.get(), SHGFI_SMALLICON);
+    node.SelectedIndex = GetSysIconIndex(base.get(), SHGFI_SMALLICON | SHGFI_OPENICON);
+    UpdateNodeItem(node, {TVIF_IMAGE | TVIF_SELECTEDIMAGE, nullptr, 0, 0, nullptr, 0, node.ImageIndex, node.SelectedIndex});
+    EnumerateFolder(root.Get(), node);
+    if (HandleAllocated() && node.Item) TreeView_Expand(Handle(), node.Item, TVE_EXPAND);
+    SelectIdList(currentFolder_.GetIdList());
+    OnFillComplete(this);
+}
+
+void TPTShellTree::EnumerateFolder(IShellFolder* folder, TTreeNode& node) {
+    TNoCriticalErrors quiet;
+    ComPtr<IEnumIDList> items;
+    HWND owner = HandleAllocated() ? Handle() : nullptr;
+    if (!folder || folder->EnumObjects(owner, EnumFlags(), &items) != S_OK || !items) return;
+    for (LPITEMIDLIST item; items->Next(1, &item, nullptr) == S_OK;) {
+        TIdList owned(item);
+        InsertShellItem(node, owned.get());
+    }
+    if (node.Children.empty()) SetNodeHasChildren(node, false);
+    SortChildNodes(node);
+    WatchFolder(node);
+}
+
+TTreeNode* TPTShellTree::InsertShellItem(TTreeNode& parent, LPCITEMIDLIST relative) {
+    TPTShTreeData* parentData = ShTreeData(parent);
+    IShellFolder* folder = parentData ? parentData->Folder() : nullptr;
+    SFGAOF attributes = InsertAttributes;
+    if (!folder || FAILED(folder->GetAttributesOf(1, &relative, &attributes))) return nullptr;
+    if (!(options_ & ptstoVirtualFolders) && !(attributes & (SFGAO_FILESYSTEM | SFGAO_FILESYSANCESTOR))) return nullptr;
+    auto data = std::make_unique<TPTShTreeData>(parentData, relative);
+    TTreeNode& node = Items().AddChild(&parent, GetDisplayName(folder, relative, TDisplayNameKind::Normal));
+    bool expandable = (options_ & ptstoIncludeNonFolders) ? (attributes & (SFGAO_HASSUBFOLDER | SFGAO_FOLDER)) != 0
+                                                            : (attributes & SFGAO_HASSUBFOLDER) && (attributes & SFGAO_FOLDER);
+    node.ImageIndex = GetSysIconIndex(data->AbsoluteIdList(), SHGFI_SMALLICON);
+    node.SelectedIndex = GetSysIconIndex(data->AbsoluteIdList(), SHGFI_SMALLICON | SHGFI_OPENICON);
+    TVITEMW item{TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_STATE};
+    item.iImage = node.ImageIndex, item.iSelectedImage = node.SelectedIndex;
+    item.stateMask = TVIS_CUT | TVIS_OVERLAYMASK;
+    if (attributes & SFGAO_GHOSTED) item.state |= TVIS_CUT;
+    int overlay = (options_ & ptstoIconOverlays) ? GetOverlayIndex(folder, relative)
+                  : (attributes & SFGAO_SHARE)   ? 1
+                  : (attributes & SFGAO_LINK)    ? 2
+                                                 : 0;
+    item.state |= INDEXTOOVERLAYMASK(overlay);
+    UpdateNodeItem(node, item);
+    SetNodeHasChildren(node, expandable);
+    data_[&node] = std::move(data);
+    return &node;
+}
+
+void TPTShellTree::SortChildNodes(TTreeNode& parent) {
+    IShellFolder* folder = ShTreeData(parent) ? ShTreeData(parent)->Folder() : nullptr;
+    SortChildren(&parent, [&](const TTreeNode& a, const TTreeNode& b) {
+        TPTShTreeData *first = ShTreeData(a), *second = ShTreeData(b);
+        return first && second && CompareInFolder(folder, first->RelativeIdList(), second->RelativeIdList()) < 0;
+    });
+}
+
+void TPTShellTree::PopulateNode(TTreeNode& node) {
+    TPTShTreeData* data = ShTreeData(node);
+    if (!data || !node.HasChildren || !node.Children.empty()) return;
+    EnumerateFolder(data->Folder(), node);
+}
+
+TTreeNode* TPTShellTree::FindChildNode(TTreeNode& parent, LPCITEMIDLIST relative) {
+    IShellFolder* folder = ShTreeData(parent) ? ShTreeData(parent)->Folder() : nullptr;
+    for (const auto& child : parent.Children)
+        if (TPTShTreeData* data = ShTreeData(*child); data && CompareInFolder(folder, data->RelativeIdList(), relative) == 0)
+            return child.get();
+    return nullptr;
+}
+
+// Walks the target's items below the base folder's, reading each folder on
+// the way and adding an item the enumeration did not show (a hidden one).
+void TPTShellTree::SelectIdList(LPCITEMIDLIST absolute) {
+    if (updating_ > 0 || Items().Count() == 0) return;
+    TTreeNode* node = &Items().Root(0);
+    TPTIdListArray target(absolute);
+    for (int i = TPTIdListArray(baseFolder_.GetIdList()).Count(); i < target.Count(); ++i) {
+        PopulateNode(*node);
+        if (HandleAllocated() && node->Item) TreeView_Expand(Handle(), node->Item, TVE_EXPAND);
+        TIdList item = target.Item(i);
+        TTreeNode* next = FindChildNode(*node, item.get());
+        if (!next) next = InsertShellItem(*node, item.get());
+        if (!next) break;
+        node = next;
+    }
+    SetSelected(node);
+    if (HandleAllocated() && node->Item) TreeView_EnsureVisible(Handle(), node->Item);
+}
+
+void TPTShellTree::BaseFolderChanged() {
+    if (InState(csLoading)) return;
+    ++updating_;
+    currentFolder_.Clear();
+    --updating_;
+    if (options_ & ptstoAutoFill) FillTree();
+}
+
+void TPTShellTree::CurrentFolderChanged() {
+    if (updating_ == 0 && Items().Count() > 0) SelectIdList(currentFolder_.GetIdList());
+}
+
+void TPTShellTree::SelectionChanged(TTreeNode* node) {
+    TPTShTreeData* data = node ? ShTreeData(*node) : nullptr;
+    if (!data) return;
+    ++updating_;
+    currentFolder_.SetIdList(data->AbsoluteIdList());
+    --updating_;
+}
+
+void TPTShellTree::Loaded() {
+    TTreeView::Loaded();
+    if ((options_ & ptstoAutoFill) && HandleAllocated() && Items().Count() == 0) FillTree();
+}
+
+void TPTShellTree::CreateWnd() {
+    TTreeView::CreateWnd();
+    SendMessageW(Handle(), CCM_SETUNICODEFORMAT, TRUE, 0);
+    if (!InState(csLoading) && (options_ & ptstoAutoFill) && Items().Count() == 0)
+        PostMessageW(Handle(), DeferredFillMessage, 0, 0);
+    // Folders read before the window existed are watched now.
+    std::vector<TTreeNode*> loaded;
+    for (auto& [node, data] : data_)
+        if (!node->Children.empty()) loaded.push_back(const_cast<TTreeNode*>(node));
+    for (TTreeNode* node : loaded) WatchFolder(*node);
+}
+
+// Each read file-system folder is watched on its own, without its subtree:
+// a subtree watch of a drive root would follow every folder of the drive.
+void TPTShellTree::WatchFolder(TTreeNode& node) {
+    if (!(options_ & ptstoDynamicRefresh) || !HandleAllocated() || InState(csDesigning)) return;
+    TPTShTreeData* data = ShTreeData(node);
+    std::wstring path = data ? data->Path() : std::wstring();
+    if (path.empty()) return;
+    if (!changes_) changes_ = std::make_unique<TChangeHandlerThread>(Handle(), FolderChangedMessage);
+    DWORD filter = FILE_NOTIFY_CHANGE_DIR_NAME;
+    if (options_ & ptstoIncludeNonFolders) filter |= FILE_NOTIFY_CHANGE_FILE_NAME;
+    changes_->AddHandler(path, filter, false);
+}
+
+void TPTShellTree::ChangeSeen() {
+    refreshTimer_->SetEnabled(false);
+    refreshTimer_->SetInterval(GetFocus() == Handle() ? RefreshDelays.Focused : RefreshDelays.Unfocused);
+    refreshTimer_->SetEnabled(true);
+}
+
+void TPTShellTree::RefreshTimerFired(TObject*) {
+    refreshTimer_->SetEnabled(false);
+    RefreshTree();
+}
+
+void TPTShellTree::RefreshTree() {
+    if (Items().Count() == 0) return FillTree();
+    OnFillStart(this);
+    TTreeNode* selection = Selected();
+    ++updating_;
+    if (changes_) changes_->RemoveAllHandlers();
+    RefreshNode(Items().Root(0), selection);
+    --updating_;
+    if (selection && selection != Selected()) SetSelected(selection);
+    OnFillComplete(this);
+}
+
+// Compares the read children with a new enumeration, both in the folder's
+// order: vanished ones are deleted, new ones inserted, the rest kept with
+// their subtrees.
+void TPTShellTree::RefreshNode(TTreeNode& node, TTreeNode*& selection) {
+    TPTShTreeData* data = ShTreeData(node);
+    if (!data || (node.HasChildren && node.Children.empty())) return;
+    IShellFolder* folder = data->Folder();
+    ComPtr<IEnumIDList> items;
+    if (!folder || folder->EnumObjects(nullptr, EnumFlags(), &items) != S_OK || !items) return;
+    std::vector<TIdList> fresh;
+    for (LPITEMIDLIST item; items->Next(1, &item, nullptr) == S_OK;) fresh.emplace_back(item);
+    auto less = [&](LPCITEMIDLIST a, LPCITEMIDLIST b) { return CompareInFolder(folder, a, b) < 0; };
+    std::sort(fresh.begin(), fresh.end(), [&](const TIdList& a, const TIdList& b) { return less(a.get(), b.get()); });
+    std::vector<TTreeNode*> gone;
+    std::vector<bool> seen(fresh.size());
+    for (const auto& child : node.Children) {
+        TPTShTreeData* childData = ShTreeData(*child);
+        if (!childData) continue;
+        auto at = std::lower_bound(fresh.begin(), fresh.end(), childData->RelativeIdList(),
+                                   [&](const TIdList& a, LPCITEMIDLIST b) { return less(a.get(), b); });
+        if (at != fresh.end() && CompareInFolder(folder, at->get(), childData->RelativeIdList()) == 0)
+            seen[static_cast<size_t>(at - fresh.begin())] = true;
+        else
+            gone.push_back(child.get());
+    }
+    for (TTreeNode* child : gone) {
+        if (IsInSubtree(selection, *child)) selection = &node;
+        Items().Delete(*child);
+    }
+    bool added = false;
+    for (size_t i = 0; i < fresh.size(); ++i)
+        if (!seen[i]) added = InsertShellItem(node, fresh[i].get()) || added;
+    if (added) SortChildNodes(node);
+    WatchFolder(node);
+    for (const auto& child : node.Children) RefreshNode(*child, selection);
+}
+
+LRESULT TPTShellTree::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case CN_NOTIFY: {
+        auto* notice = reinterpret_cast<NMTREEVIEWW*>(lParam);
+        if (notice->hdr.code == TVN_ITEMEXPANDINGW && notice->action == TVE_EXPAND && notice->itemNew.lParam)
+            PopulateNode(*reinterpret_cast<TTreeNode*>(notice->itemNew.lParam));
+        if (notice->hdr.code == TVN_SELCHANGEDW)
+            SelectionChanged(reinterpret_cast<TTreeNode*>(notice->itemNew.lParam));
+        break;
+    }
+    case FolderChangedMessage: ChangeSeen(); return 0;
+    case DeferredFillMessage:
+        if (Items().Count() == 0) FillTree();
+        return 0;
+    case WM_DESTROY: changes_.reset(); break;
+    }
+    return TTreeView::WndProc(message, wParam, lParam);
+}
+
+}  // namespace kf

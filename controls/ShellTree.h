@@ -1,0 +1,122 @@
+#pragma once
+// The shell folder tree: a root node for BaseFolder (the desktop unless set)
+// and the folders the shell enumerates below it, read when a node is first
+// opened. The selected node's place is CurrentFolder; setting a place opens
+// the tree down to it. Folders changed on disk refresh the tree once a burst
+// of changes has settled, keeping what is open and selected.
+#include <windows.h>
+
+#include <memory>
+#include <unordered_map>
+
+#include "controls/ChangeHandlerThread.h"
+#include "controls/ShellLocator.h"
+#include "ui/Timer.h"
+#include "ui/TreeView.h"
+
+namespace kf {
+
+class TImageList;
+
+// The shell item behind a tree node: its ID list below the parent node's
+// folder, with the absolute list and the bound folder kept once asked for.
+class TPTShTreeData {
+public:
+    // With a parent Id is relative to it; without one (a root) absolute.
+    TPTShTreeData(TPTShTreeData* parent, LPCITEMIDLIST id);
+    LPCITEMIDLIST RelativeIdList() const { return relative_.get(); }
+    LPCITEMIDLIST AbsoluteIdList();
+    // The folder that holds the item (the desktop for the desktop itself).
+    IShellFolder* ParentFolder();
+    // The item bound as a folder; null when it is none.
+    IShellFolder* Folder();
+    // The file-system path; empty for a virtual item.
+    std::wstring Path() { return IdListToPath(AbsoluteIdList()); }
+    std::wstring DisplayName() { return GetDisplayName(ParentFolder(), relative_.get(), TDisplayNameKind::Normal); }
+
+private:
+    TPTShTreeData* parent_;
+    TIdList relative_, absolute_;
+    ComPtr<IShellFolder> folder_, parentFolder_;
+};
+
+enum TPTShellTreeOption : uint16_t {
+    ptstoAutoFill = 1 << 0,
+    ptstoVirtualFolders = 1 << 1,
+    ptstoDesignInteractive = 1 << 2,
+    ptstoDefaultKeyHandling = 1 << 3,
+    ptstoContextMenus = 1 << 4,
+    ptstoDynamicRefresh = 1 << 5,
+    ptstoIncludeNonFolders = 1 << 6,
+    ptstoOleDrag = 1 << 7,
+    ptstoOleDrop = 1 << 8,
+    ptstoShowHidden = 1 << 9,
+    ptstoIconOverlays = 1 << 10,
+};
+inline constexpr uint16_t DefaultShellTreeOptions = 1979;
+
+// The refresh delays after a change on disk, with and without the focus.
+struct TRefreshDelays {
+    unsigned Focused = 400, Unfocused = 2000;
+};
+
+class TPTShellTree : public TTreeView {
+    KF_CLASS_INFO
+public:
+    explicit TPTShellTree(TComponent* owner);
+    ~TPTShellTree() override;
+    TPTShellLocator& BaseFolder() { return baseFolder_; }
+    TPTShellLocator& CurrentFolder() { return currentFolder_; }
+    uint16_t Options() const { return options_; }
+    void SetOptions(uint16_t options);
+    TRefreshDelays RefreshDelays;
+
+    // The selected folder's path with a trailing backslash; empty when
+    // nothing is selected or the item has no file-system path.
+    std::wstring GetSelectedPath();
+    // Selects Path's folder, opening the tree down to it; a path the shell
+    // does not know selects the desktop.
+    void SetSelectedPath(const std::wstring& path);
+    void FillTree();
+    // Brings the read folders up to date with the disk, keeping what is
+    // open and selected.
+    void RefreshTree();
+    TPTShTreeData* ShTreeData(const TTreeNode& node) const;
+
+    TNotifyEvent OnFillStart, OnFillComplete;
+
+protected:
+    void Loaded() override;
+    void CreateWnd() override;
+    LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void NodeDeleting(TTreeNode& node) override;
+
+private:
+    friend struct ShellTreeProps;
+    TPTShellLocator* BaseFolderObject() const { return const_cast<TPTShellLocator*>(&baseFolder_); }
+    void BaseFolderChanged();
+    void CurrentFolderChanged();
+    void SelectIdList(LPCITEMIDLIST absolute);
+    // Reads a node's folders when it has none yet.
+    void PopulateNode(TTreeNode& node);
+    void EnumerateFolder(IShellFolder* folder, TTreeNode& node);
+    TTreeNode* InsertShellItem(TTreeNode& parent, LPCITEMIDLIST relative);
+    TTreeNode* FindChildNode(TTreeNode& parent, LPCITEMIDLIST relative);
+    void SortChildNodes(TTreeNode& parent);
+    void RefreshNode(TTreeNode& node, TTreeNode*& selection);
+    void WatchFolder(TTreeNode& node);
+    void SelectionChanged(TTreeNode* node);
+    void ChangeSeen();
+    void RefreshTimerFired(TObject*);
+    SHCONTF EnumFlags() const;
+
+    TPTShellLocator baseFolder_, currentFolder_;
+    uint16_t options_ = DefaultShellTreeOptions;
+    std::unordered_map<const TTreeNode*, std::unique_ptr<TPTShTreeData>> data_;
+    std::unique_ptr<TImageList> images_;
+    TTimer* refreshTimer_;
+    std::unique_ptr<TChangeHandlerThread> changes_;
+    int updating_ = 0;
+};
+
+}  // namespace kf

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include "controls/ShellControls.h"
+#include "engine/PathText.h"
+#include "engine/Text.h"
+#include "tests/engine/TestFiles.h"
+#include "ui/Form.h"
+#include "ui/Screenshot.h"
+
+using namespace kf;
+using namespace kf::test;
+
+namespace {
+
+bool Expanded(HWND tree, const TTreeNode& node) {
+    return node.Item && (TreeView_GetItemState(tree, node.Item, TVIS_EXPANDED) & TVIS_EXPANDED);
+}
+
+// Handles messages until Done holds or five seconds have passed.
+template <typename F>
+bool PumpUntil(F done) {
+    for (ULONGLONG start = GetTickCount64(); GetTickCount64() - start < 5000;) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        if (done()) return true;
+    }
+    return false;
+}
+
+const TTreeNode* Child(const TTreeNode& node, const std::wstring& name) {
+    for (const auto& child : node.Children)
+        if (SameText(child->Text, name)) return child.get();
+    return nullptr;
+}
+
+struct Counts : TObject {
+    int changes = 0, fills = 0;
+    void Changed(TObject*, TTreeNode*) { ++changes; }
+    void Filled(TObject*) { ++fills; }
+};
+
+class ShellTree : public testing::Test {
+protected:
+    void SetUp() override {
+        deep = folder / L"one\\two\\three";
+        ASSERT_TRUE(ForceFolders(deep));
+        form.SetBounds(0, 0, 360, 420);
+        tree = new TPTShellTree(&form);
+        tree->SetParent(&form);
+        tree->SetBounds(4, 4, 340, 380);
+        tree->OnChange = TTVChangedEvent::Bind<&Counts::Changed>(&counts);
+        tree->OnFillComplete = TNotifyEvent::Bind<&Counts::Filled>(&counts);
+        form.Show();
+    }
+    static bool ForceFolders(const std::wstring& path) {
+        return SHCreateDirectoryExW(nullptr, path.c_str(), nullptr) == ERROR_SUCCESS;
+    }
+    TempDir folder;
+    std::wstring deep;
+    TForm form{nullptr};
+    TPTShellTree* tree = nullptr;
+    Counts counts;
+};
+
+}  // namespace
+
+TEST_F(ShellTree, SelectsADeepFolderSetByPathWithItsAncestorsOpen) {
+    tree->SetSelectedPath(deep);
+    ASSERT_NE(tree->Selected(), nullptr);
+    EXPECT_TRUE(SameText(tree->GetSelectedPath(), IncludeTrailingBackslash(deep)))
+        << testing::PrintToString(tree->GetSelectedPath());
+    EXPECT_TRUE(SameText(tree->CurrentFolder().GetPath(), IncludeTrailingBackslash(deep)));
+    EXPECT_GE(counts.changes, 1);
+    EXPECT_EQ(tree->Selected()->Text, L"three");
+    for (const TTreeNode* node = tree->Selected()->Parent; node; node = node->Parent)
+        EXPECT_TRUE(Expanded(tree->Handle(), *node)) << testing::PrintToString(node->Text);
+    EXPECT_EQ(tree->Items().Count(), 1);  // the desktop
+    EXPECT_GE(tree->Selected()->ImageIndex, 0);
+    RedrawWindow(form.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    SaveWindowScreenshot(form.Handle(), std::wstring(KF_BUILT_FIXTURES) + L"\\..\\shell-tree.png");
+
+    // Choosing another node by the window moves the current folder along.
+    const TTreeNode* two = tree->Selected()->Parent;
+    TreeView_SelectItem(tree->Handle(), two->Item);
+    EXPECT_TRUE(SameText(tree->CurrentFolder().GetPath(), IncludeTrailingBackslash(folder / L"one\\two")));
+}
+
+TEST_F(ShellTree, AFolderMadeOnDiskRefreshesTheTreeOnce) {
+    tree->RefreshDelays = {150, 150};
+    tree->SetSelectedPath(folder / L"one");
+    const TTreeNode* one = tree->Selected();
+    ASSERT_NE(one, nullptr);
+    TreeView_Expand(tree->Handle(), one->Item, TVE_EXPAND);
+    ASSERT_EQ(one->Children.size(), 1u);
+    counts.fills = 0;
+    ASSERT_TRUE(CreateDirectoryW((folder / L"one\\added").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW((folder / L"one\\also").c_str(), nullptr));
+    EXPECT_TRUE(PumpUntil([&] { return Child(*one, L"also") != nullptr; }));
+    EXPECT_TRUE(Child(*one, L"added"));
+    EXPECT_EQ(one->Children.front()->Text, L"added");  // in the folder's order
+    EXPECT_EQ(tree->Selected(), one);
+    EXPECT_EQ(counts.fills, 1);
+
+    // A folder that goes away takes its node and a selection inside it.
+    tree->SetSelectedPath(deep);
+    ASSERT_TRUE(RemoveDirectoryW(deep.c_str()));
+    EXPECT_TRUE(PumpUntil([&] { return tree->Selected() && tree->Selected()->Text == L"two"; }));
+}
