@@ -213,6 +213,15 @@ void TTreeView::InsertItem(TTreeNode& node) {
     if (node.Parent && node.Parent->Item) TreeView_Expand(Handle(), node.Parent->Item, TVE_EXPAND);
 }
 
+namespace {
+
+int CALLBACK CompareByPlace(LPARAM a, LPARAM b, LPARAM places) {
+    const auto& at = *reinterpret_cast<const std::unordered_map<LPARAM, int>*>(places);
+    return at.at(a) - at.at(b);
+}
+
+}  // namespace
+
 bool TTreeView::IsInSubtree(const TTreeNode* node, const TTreeNode& ancestor) {
     for (; node; node = node->Parent)
         if (node == &ancestor) return true;
@@ -228,10 +237,7 @@ void TTreeView::SortChildren(TTreeNode* parent, const std::function<bool(const T
     for (size_t i = 0; i < children.size(); ++i) place[reinterpret_cast<LPARAM>(children[i].get())] = static_cast<int>(i);
     TVSORTCB sort{};
     sort.hParent = parent ? parent->Item : TVI_ROOT;
-    sort.lpfnCompare = [](LPARAM a, LPARAM b, LPARAM places) -> int {
-        const auto& at = *reinterpret_cast<const std::unordered_map<LPARAM, int>*>(places);
-        return at.at(a) - at.at(b);
-    };
+    sort.lpfnCompare = &CompareByPlace;
     sort.lParam = reinterpret_cast<LPARAM>(&place);
     TreeView_SortChildrenCB(Handle(), &sort, FALSE);
 }
