@@ -80,6 +80,23 @@ TPTShellCombo::TPTShellCombo(TComponent* owner) : TComboBox(owner) {
     ReadPlaces();
 }
 
+void TPTShellCombo::SetShellTree(TPTShellTree* tree) {
+    if (shellTree_) {
+        shellTree_->LinkShellCombo(nullptr);
+        RemoveFreeNotification(shellTree_);
+    }
+    shellTree_ = tree;
+    if (!tree) return;
+    FreeNotification(tree);
+    tree->LinkShellCombo(this);
+    folder_.SetIdList(tree->CurrentFolder().GetIdList());
+}
+
+void TPTShellCombo::Notification(TComponent* component, TOperation operation) {
+    TComboBox::Notification(component, operation);
+    if (operation == TOperation::Remove && component == shellTree_) shellTree_ = nullptr;
+}
+
 void TPTShellCombo::Loaded() {
     TComboBox::Loaded();
     ReadPlaces();
@@ -112,7 +129,10 @@ void TPTShellCombo::ReadPlaces() {
 LRESULT TPTShellCombo::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == CN_COMMAND && HIWORD(wParam) == CBN_SELCHANGE) {
         int index = static_cast<int>(SendMessageW(Handle(), CB_GETCURSEL, 0, 0));
-        if (index >= 0 && static_cast<size_t>(index) < paths_.size()) folder_.SetPath(paths_[static_cast<size_t>(index)]);
+        if (index >= 0 && static_cast<size_t>(index) < paths_.size()) {
+            folder_.SetPath(paths_[static_cast<size_t>(index)]);
+            if (shellTree_) shellTree_->SetFolder(folder_);
+        }
     }
     return TComboBox::WndProc(message, wParam, lParam);
 }

@@ -54,6 +54,9 @@ class TPTShellCombo : public TComboBox {
 public:
     explicit TPTShellCombo(TComponent* owner);
     TPTShellLocator& GetFolder() { return folder_; }
+    // The tree that a chosen place is handed to, and that tells this combo
+    // its selected folder.
+    void SetShellTree(TPTShellTree* tree);
 
 protected:
     void Loaded() override;
@@ -61,8 +64,10 @@ protected:
 
 private:
     void ReadPlaces();
+    void Notification(TComponent* component, TOperation operation) override;
 
     TPTShellLocator folder_;
+    TPTShellTree* shellTree_ = nullptr;
     std::vector<std::wstring> paths_;
 };
 

@@ -1,5 +1,7 @@
 #include "controls/ShellTree.h"
 
+#include "controls/ShellControls.h"
+
 #include <algorithm>
 
 #include "engine/OleError.h"
@@ -242,6 +244,7 @@ void TPTShellTree::SelectIdList(LPCITEMIDLIST absolute) {
     }
     SetSelected(node);
     if (HandleAllocated() && node->Item) TreeView_EnsureVisible(Handle(), node->Item);
+    else SelectionChanged(node);
 }
 
 void TPTShellTree::BaseFolderChanged() {
@@ -262,6 +265,41 @@ void TPTShellTree::SelectionChanged(TTreeNode* node) {
     ++updating_;
     currentFolder_.SetIdList(data->AbsoluteIdList());
     --updating_;
+    if (updating_ == 0) TellLinks();
+}
+
+void TPTShellTree::TellLinks() {
+    if (shellList_) shellList_->Folder().SetIdList(currentFolder_.GetIdList());
+    if (shellCombo_) shellCombo_->GetFolder().SetIdList(currentFolder_.GetIdList());
+}
+
+void TPTShellTree::SetShellList(TPTShellList* list) {
+    if (shellList_) RemoveFreeNotification(shellList_);
+    shellList_ = list;
+    if (!list) return;
+    FreeNotification(list);
+    list->Folder().SetIdList(currentFolder_.GetIdList());
+}
+
+void TPTShellTree::LinkShellCombo(TPTShellCombo* combo) {
+    if (shellCombo_) RemoveFreeNotification(shellCombo_);
+    shellCombo_ = combo;
+    if (combo) FreeNotification(combo);
+}
+
+void TPTShellTree::SetFolder(const TPTShellLocator& place) {
+    if (InState(csLoading) || updating_ > 0) {
+        if (shellList_) shellList_->Folder().SetIdList(currentFolder_.GetIdList());
+        return;
+    }
+    currentFolder_.Assign(place);
+}
+
+void TPTShellTree::Notification(TComponent* component, TOperation operation) {
+    TTreeView::Notification(component, operation);
+    if (operation != TOperation::Remove) return;
+    if (component == shellList_) shellList_ = nullptr;
+    if (component == shellCombo_) shellCombo_ = nullptr;
 }
 
 void TPTShellTree::Loaded() {

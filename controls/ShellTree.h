@@ -17,6 +17,8 @@
 namespace kf {
 
 class TImageList;
+class TPTShellCombo;
+class TPTShellList;
 
 // The shell item behind a tree node: its ID list below the parent node's
 // folder, with the absolute list and the bound folder kept once asked for.
@@ -83,6 +85,14 @@ public:
     void RefreshTree();
     TPTShTreeData* ShTreeData(const TTreeNode& node) const;
 
+    // The list that shows the selected folder, or null.
+    TPTShellList* ShellList() const { return shellList_; }
+    void SetShellList(TPTShellList* list);
+    // The combo that is told the selected folder (the combo links itself).
+    void LinkShellCombo(TPTShellCombo* combo);
+    // A place chosen elsewhere (the combo's) becomes the selected folder.
+    void SetFolder(const TPTShellLocator& place);
+
     TNotifyEvent OnFillStart, OnFillComplete;
 
 protected:
@@ -90,6 +100,7 @@ protected:
     void CreateWnd() override;
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void NodeDeleting(TTreeNode& node) override;
+    void Notification(TComponent* component, TOperation operation) override;
 
 private:
     friend struct ShellTreeProps;
@@ -106,6 +117,8 @@ private:
     void RefreshNode(TTreeNode& node, TTreeNode*& selection);
     void WatchFolder(TTreeNode& node);
     void SelectionChanged(TTreeNode* node);
+    // Shows the current folder in the linked list and combo.
+    void TellLinks();
     void ChangeSeen();
     void RefreshTimerFired(TObject*);
     SHCONTF EnumFlags() const;
@@ -117,6 +130,8 @@ private:
     TTimer* refreshTimer_;
     std::unique_ptr<TChangeHandlerThread> changes_;
     int updating_ = 0;
+    TPTShellList* shellList_ = nullptr;
+    TPTShellCombo* shellCombo_ = nullptr;
 };
 
 }  // namespace kf
