@@ -26,30 +26,6 @@ std::wstring PatchSourceParts(const TMsiCommandInputs& in) {
     return L"SRCDIR=" + dir + L" SRCDIREX=" + dir + L" ";
 }
 
-// The property file's name differs from run to run: the package's custom
-// actions learn it from the property "KFPROPERTYFILE".
-std::wstring PropertyFilePart(const TMsiCommandInputs& in) {
-    if (in.PropertyFile.empty()) return {};
-    return L"KFPROPERTYFILE=" + QuotedPropertyValue(in.PropertyFile) + L" ";
-}
-
-std::wstring CommandLineParts(const TMsiCommandInputs& in) {
-    std::wstring line = AllUsersPart(in);
-    if (in.DisableRollback) line += L"DISABLEROLLBACK=1 ";
-    if (in.DisableRestartManager) line += L"MSIRESTARTMANAGERCONTROL=Disable ";
-    if (in.PatchMode) return L"ADDLOCAL=ALL " + line + PatchSourceParts(in);
-    if (in.Install) {
-        line += L"ARPSYSTEMCOMPONENT=1 ARPNOREMOVE=1 ARPNOMODIFY=1 ARPNOREPAIR=1 ARPINSTALLLOCATION=" +
-                QuotedPropertyValue(in.InstallLocation) + L" ";
-        line = InstallKind(in) + line;
-    } else {
-        line = L"REMOVE=ALL " + line;
-        if (!in.NtPlatform) return line;
-        line += AllUsersPart(in) + L"REMOVE=ALL ";
-    }
-    return line + SourceParts(in);
-}
-
 }  // namespace
 
 std::wstring QuotedPropertyValue(std::wstring_view value) {
@@ -66,6 +42,21 @@ std::wstring PropertyValue(std::wstring_view value, bool quote) {
     return std::wstring(value);
 }
 
-std::wstring BuildMsiCommandLine(const TMsiCommandInputs& in) { return CommandLineParts(in) + PropertyFilePart(in); }
+std::wstring BuildMsiCommandLine(const TMsiCommandInputs& in) {
+    std::wstring line = AllUsersPart(in);
+    if (in.DisableRollback) line += L"DISABLEROLLBACK=1 ";
+    if (in.DisableRestartManager) line += L"MSIRESTARTMANAGERCONTROL=Disable ";
+    if (in.PatchMode) return L"ADDLOCAL=ALL " + line + PatchSourceParts(in);
+    if (in.Install) {
+        line += L"ARPSYSTEMCOMPONENT=1 ARPNOREMOVE=1 ARPNOMODIFY=1 ARPNOREPAIR=1 ARPINSTALLLOCATION=" +
+                QuotedPropertyValue(in.InstallLocation) + L" ";
+        line = InstallKind(in) + line;
+    } else {
+        line = L"REMOVE=ALL " + line;
+        if (!in.NtPlatform) return line;
+        line += AllUsersPart(in) + L"REMOVE=ALL ";
+    }
+    return line + SourceParts(in);
+}
 
 }  // namespace kf

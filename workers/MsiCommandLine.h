@@ -25,7 +25,6 @@ struct TMsiCommandInputs {
     std::wstring MediaDir;
     std::wstring MediaPath;
     std::wstring SourceListText;    // already quoted when it must be
-    std::wstring PropertyFile;      // the run's property file; empty: not named
 };
 
 // Value enclosed in double quotes, each double quote inside it doubled, so

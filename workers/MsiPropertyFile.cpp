@@ -139,9 +139,10 @@ void TMsiPropertyFile::Delete() {
     path_.clear();
 }
 
-std::wstring MsiPropertyFilePath(std::wstring_view supportDir, std::wstring_view productCode) {
-    if (supportDir.empty()) throw EEngineError(L"The property file has no support folder to go into");
-    return IncludeTrailingBackslash(supportDir) + std::wstring(productCode);
+std::wstring MsiPropertyFilePath(std::wstring_view productCode) {
+    wchar_t temp[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH + 1, temp);
+    return IncludeTrailingBackslash(temp) + std::wstring(productCode);
 }
 
 }  // namespace kf

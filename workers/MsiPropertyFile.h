@@ -1,7 +1,7 @@
 #pragma once
 // The property file: the setup's state handed to the package's own custom
-// actions, which read it while Windows Installer runs (the command line
-// names it in "KFPROPERTYFILE"). Records of a name line, the value (over several lines when it has
+// actions, which read it from the temporary folder while Windows Installer
+// runs. Records of a name line, the value (over several lines when it has
 // line breaks) and a line "$ex"; UTF-8 without a byte-order mark, CR LF.
 // It holds every script variable, passwords included: it is made fresh
 // (never in place of a file or link someone left there), readable by the
@@ -55,9 +55,9 @@ private:
     std::wstring path_;
 };
 
-// The run's own name: the product code in braces, without extension, in
-// the setup's private support folder, so that setups running side by side
-// never meet over it. EEngineError when there is no support folder.
-std::wstring MsiPropertyFilePath(std::wstring_view supportDir, std::wstring_view productCode);
+// The temporary folder and the product code in braces, without extension.
+// Packages' custom actions look for the file there, so the name is fixed: a
+// second setup of the same product at the same time is refused its file.
+std::wstring MsiPropertyFilePath(std::wstring_view productCode);
 
 }  // namespace kf

@@ -135,7 +135,7 @@ void WriteTraceBlock(const TMsiRun& run, const TMsiSecrets& secrets, const std::
     AppendLogLine(L"");
 }
 
-TMsiCommandInputs CommandInputs(const TMsiRun& run, bool installed, const std::wstring& propertyFile) {
+TMsiCommandInputs CommandInputs(const TMsiRun& run, bool installed) {
     const TMsiRunRequest& in = run.In;
     TMsiCommandInputs c;
     c.AllUsers = GetScriptVariable(L"ALLUSERS") == L"TRUE";
@@ -157,7 +157,6 @@ TMsiCommandInputs CommandInputs(const TMsiRun& run, bool installed, const std::w
     c.MediaPath = run.MediaPath;
     const std::wstring sources = in.DataDir + L";" + run.MsiDir;
     c.SourceListText = run.QuoteData || run.QuoteMsi ? QuotedPropertyValue(sources) : sources;
-    c.PropertyFile = propertyFile;
     return c;
 }
 
@@ -179,7 +178,6 @@ std::vector<TMsiSessionProperty> SessionRemovalProperties(const TMsiRun& run, co
         {L"ALLUSERS", c.AllUsers ? L"1" : L""}, {L"REMOVE", L"ALL"},
         {L"SRCDIR", c.DataDir},                 {L"SOURCELIST", c.DataDir + L";" + run.MsiDir},
         {L"MEDIAPACKAGEPATH", c.MediaPath},     {L"REBOOT", L"R"}};
-    if (!c.PropertyFile.empty()) properties.push_back({L"KFPROPERTYFILE", c.PropertyFile});
     return properties;
 }
 
@@ -271,7 +269,7 @@ private:
         const std::wstring& scriptCode = Engine().Script.ProductCode;
         if (!in.Install && !in.PatchMode) FixSourceLists(scriptCode, run_.MsiDir, in.DataDir, run_.MediaPath);
         TMsiRunLog log;
-        TakeOutcome(run_, RunInstaller(run_, CommandInputs(run_, installed, propertyFile_.Path()), scriptCode));
+        TakeOutcome(run_, RunInstaller(run_, CommandInputs(run_, installed), scriptCode));
         FinishErrorText(run_);
     }
 
@@ -279,8 +277,7 @@ private:
         const TMsiRunRequest& in = run_.In;
         TMsiPropertyInputs file{in.PatchMode, !in.Install && !in.PatchMode, in.DataDir, in.MediaDir, run_.MediaPath,
                                 properties, variables};
-        propertyFile_.Create(MsiPropertyFilePath(Engine().SupportDir, in.ProductCode),
-                             MsiPropertyFileText(MsiPropertyRecords(file)));
+        propertyFile_.Create(MsiPropertyFilePath(in.ProductCode), MsiPropertyFileText(MsiPropertyRecords(file)));
     }
 
     TMsiRun& run_;

@@ -88,7 +88,6 @@ protected:
         page = GetDialogPage(L"0");
         bar = dynamic_cast<TProgressBar*>(page->FindComponent(L"Bar"));
         CreateDirectoryW((folder / L"setup").c_str(), nullptr);
-        Engine().SupportDir = folder / L"setup\\";
         request.PackagePath = folder / L"setup\\setup.msi";
         CopyFileW(BuiltFixture(L"package.msi").c_str(), request.PackagePath.c_str(), FALSE);
         request.ProductCode = kProduct;

@@ -69,9 +69,6 @@ TEST(MsiCommandLine, EachKindOfRun) {
              in.MediaDir = L"C:\\My Patch\\";
          },
          L"ADDLOCAL=ALL ALLUSERS=1 SRCDIR=\"C:\\My Patch\\\" SRCDIREX=\"C:\\My Patch\\\" "},
-        {"the run's property file is named last",
-         [](TMsiCommandInputs& in) { in.PropertyFile = L"C:\\Temp Dir\\zov1\\{X}"; },
-         L"ADDLOCAL=ALL ALLUSERS=1 " + arp + sources + L"KFPROPERTYFILE=\"C:\\Temp Dir\\zov1\\{X}\" "},
     };
     for (const TCase& c : cases) {
         TMsiCommandInputs in = FreshInstall();

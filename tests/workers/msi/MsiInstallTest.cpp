@@ -39,7 +39,6 @@ TEST(MsiInstall, InstallMaintainAndRemove) {
     for (const wchar_t* name : {L"VRYN_IsCancelled", L"VRYN_thCancelled"}) GlobalVariables().SetItem(name, L"FALSE");
     SetScriptVariable(L"ALLUSERS", L"TRUE", L"test");
     CreateDirectoryW((dir / L"setup").c_str(), nullptr);
-    Engine().SupportDir = dir / L"setup\\";
     TMsiRunRequest request;
     request.PackagePath = dir / L"setup\\setup.msi";
     CopyFileW((std::wstring(KF_BUILT_FIXTURES) + L"\\package.msi").c_str(), request.PackagePath.c_str(), FALSE);

@@ -15,14 +15,11 @@
 
 #include <deque>
 #include <functional>
-#include <utility>
 
 namespace kf::test {
 namespace {
 
 constexpr wchar_t kCode[] = L"{6A0C1E52-3B7D-4F1A-9C2E-5D8B7A4F0E77}";
-
-std::wstring PropertyFilePath() { return MsiPropertyFilePath(Engine().SupportDir, kCode); }
 
 class TRecordingInstaller : public IMsiInstaller {
 public:
@@ -39,7 +36,7 @@ public:
     UINT InstallProduct(const std::wstring& package, const std::wstring& commandLine) override {
         Calls.push_back(L"install " + package);
         CommandLine = commandLine;
-        PropertyFile = ReadBytes(PropertyFilePath());
+        PropertyFile = ReadBytes(MsiPropertyFilePath(kCode));
         if (OnInstall) OnInstall();
         return Next();
     }
@@ -79,7 +76,6 @@ class MsiRunner : public ::testing::Test {
 protected:
     MsiRunner() {
         previous_ = SetMsiInstaller(&installer);
-        previousSupportDir_ = std::exchange(Engine().SupportDir, support.Path() + L"\\");
         SetMsiBusyRetryInterval(10);
         Engine().Script.ProductCode = kCode;
         SetSilent(true);
@@ -93,20 +89,18 @@ protected:
     }
     ~MsiRunner() override {
         SetMsiInstaller(previous_);
-        Engine().SupportDir = previousSupportDir_;
         SetMsiBusyRetryInterval(3141);
         Trace().SetFileName(L"");
     }
     int Run() { return RunMsiThreadAndWait(request, errorText); }
 
-    TempDir dir, support;
+    TempDir dir;
     TRecordingInstaller installer;
     TMsiRunRequest request;
     std::wstring errorText;
 
 private:
     IMsiInstaller* previous_;
-    std::wstring previousSupportDir_;
 };
 
 TEST_F(MsiRunner, ResultsOfTheInstaller) {
@@ -135,20 +129,16 @@ TEST_F(MsiRunner, ThePropertyFileLivesOnlyDuringTheRun) {
     Run();
     EXPECT_NE(installer.PropertyFile.find("APPNAME\r\nKite\r\n$ex\r\n"), std::string::npos);
     EXPECT_NE(installer.PropertyFile.find("P00000001_1\r\nServer=x;Pwd=s3cret\r\n$ex\r\n"), std::string::npos);
-    EXPECT_FALSE(FileExists(PropertyFilePath()));
-    // It is the setup's own, in its support folder, and the package is told where.
-    EXPECT_EQ(PropertyFilePath(), support.Path() + L"\\" + kCode);
-    EXPECT_NE(installer.CommandLine.find(L"KFPROPERTYFILE=\"" + PropertyFilePath() + L"\" "), std::wstring::npos)
-        << installer.CommandLine;
+    EXPECT_FALSE(FileExists(MsiPropertyFilePath(kCode)));
 
     // One left in its place fails the run before the installer is asked.
-    WriteBytes(PropertyFilePath(), "planted");
+    WriteBytes(MsiPropertyFilePath(kCode), "planted");
     installer.Calls.clear();
     EXPECT_EQ(Run(), kMsiRunFailed);
     EXPECT_NE(errorText.find(L"property file"), std::wstring::npos) << errorText;
     EXPECT_TRUE(installer.Calls.empty());
-    EXPECT_EQ(ReadBytes(PropertyFilePath()), "planted");
-    DeleteFileW(PropertyFilePath().c_str());
+    EXPECT_EQ(ReadBytes(MsiPropertyFilePath(kCode)), "planted");
+    DeleteFileW(MsiPropertyFilePath(kCode).c_str());
 }
 
 TEST_F(MsiRunner, AskedAgainWhileAnotherInstallationRuns) {
@@ -184,7 +174,7 @@ TEST_F(MsiRunner, ACancelBeforeTheInstallerRunsIsNoSuccess) {
     SetMsiInstaller(&cancelling);
     EXPECT_EQ(Run(), kMsiRunCancelledFailed);
     EXPECT_TRUE(cancelling.Calls.empty());
-    EXPECT_FALSE(FileExists(PropertyFilePath()));
+    EXPECT_FALSE(FileExists(MsiPropertyFilePath(kCode)));
 }
 
 TEST_F(MsiRunner, PatchesGetTheirSourcesFirst) {
@@ -231,13 +221,12 @@ TEST_F(MsiRunner, Windows9xRemovesInASessionOfItsOwn) {
     EXPECT_EQ(Run(), kMsiRunRebootNeeded) << errorText;
     EXPECT_EQ(installer.Calls, (std::vector<std::wstring>{L"ui " + std::to_wstring(0x1B007FFF),
                                                           L"session " + request.PackagePath, L"INSTALL", L"INSTALL"}));
-    ASSERT_EQ(installer.SessionProperties.size(), 7u);
+    ASSERT_EQ(installer.SessionProperties.size(), 6u);
     EXPECT_EQ(installer.SessionProperties[0], L"ALLUSERS=1");
     EXPECT_EQ(installer.SessionProperties[1], L"REMOVE=ALL");
     EXPECT_EQ(installer.SessionProperties[3].rfind(L"SOURCELIST=" + installer.SessionProperties[2].substr(7) + L";", 0),
               0u);
     EXPECT_EQ(installer.SessionProperties[5], L"REBOOT=R");
-    EXPECT_EQ(installer.SessionProperties[6], L"KFPROPERTYFILE=" + PropertyFilePath());
 
     installer.Calls.clear();
     request.Install = true;
