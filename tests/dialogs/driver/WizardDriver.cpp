@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "engine/Text.h"
-#include "tests/engine/PackageRun.h"
 #include "ui/Screenshot.h"
 
 namespace kf::test {
@@ -199,16 +198,6 @@ void TWizardDriver::Screenshot(HWND window, const std::wstring& pngPath) const {
     Settle(window);
     Sleep(200);
     SaveWindowScreenshot(window, pngPath);
-}
-
-DWORD Drive(PROCESS_INFORMATION process, const std::function<void(const TWizardDriver&)>& steps) {
-    try {
-        steps(TWizardDriver(process.dwProcessId));
-    } catch (const std::exception& e) {
-        ADD_FAILURE() << e.what();
-        TerminateProcess(process.hProcess, 0xDEAD);
-    }
-    return TPackageRun::Finish(process);
 }
 
 }  // namespace kf::test

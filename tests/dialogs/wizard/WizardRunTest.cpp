@@ -8,7 +8,7 @@
 
 #include "engine/Text.h"
 #include "engine/TextFile.h"
-#include "tests/dialogs/driver/WizardDriver.h"
+#include "tests/dialogs/driver/PackageDrive.h"
 #include "tests/engine/PackageRun.h"
 #include "ui/Bitmap.h"
 #include "ui/PngImage.h"

@@ -5,7 +5,7 @@
 // mid-download is resumed by the next; a server that ignores the byte range
 // is handled; a block with the wrong digest or signer is refused.
 #include "engine/Text.h"
-#include "tests/dialogs/driver/WizardDriver.h"
+#include "tests/dialogs/driver/PackageDrive.h"
 #include "tests/engine/PackageRun.h"
 #include "tests/workers/webmedia/MediaServer.h"
 

@@ -1,0 +1,17 @@
+#include "tests/dialogs/driver/PackageDrive.h"
+
+#include "tests/engine/PackageRun.h"
+
+namespace kf::test {
+
+DWORD Drive(PROCESS_INFORMATION process, const std::function<void(const TWizardDriver&)>& steps) {
+    try {
+        steps(TWizardDriver(process.dwProcessId));
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+        TerminateProcess(process.hProcess, 0xDEAD);
+    }
+    return TPackageRun::Finish(process);
+}
+
+}  // namespace kf::test
