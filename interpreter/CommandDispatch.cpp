@@ -47,7 +47,7 @@ const HandlerIndex& Handlers() {
                             ApplyChangesCommands(), ArchiveCommands(), SystemProcessCommands(), RestartCommands(),
                             MessageCommands(), TrayCommands(), PromptCommands(), SystemQueryCommands(), XmlCommands(),
                             SystemServiceCommands(), IisCommands(), AccessControlCommands(),
-                            AccountCommands(), UnavailableCommands()})
+                            AccountCommands(), ScheduledTaskCommands(), UnavailableCommands()})
             for (const TCommandEntry& entry : family) built.emplace(entry.Name, entry.Handler);
         return built;
     }();
