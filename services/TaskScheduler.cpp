@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "engine/OleError.h"
+#include "engine/ServiceControl.h"
 #include "engine/WinHandle.h"
 #include "services/LocaleCompare.h"
 
@@ -213,15 +214,24 @@ void TTaskScheduler::Open() {
 void TTaskScheduler::Close() { scheduler_.Reset(); }
 
 // Querying and starting are asked for apart: a user who may not start the
-// service may still see that it runs.
+// service may still see that it runs. A service that is starting (started
+// here or by another caller a moment ago) is waited for: until it runs, the
+// scheduler answers as if it had no tasks and saves none for good.
 bool TTaskScheduler::EnsureServiceRunning() {
     TServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
     if (!manager) return false;
     TServiceHandle query(OpenServiceW(manager.Get(), L"Schedule", SERVICE_QUERY_STATUS));
     SERVICE_STATUS status{};
-    if (query && QueryServiceStatus(query.Get(), &status) && status.dwCurrentState == SERVICE_RUNNING) return true;
-    TServiceHandle start(OpenServiceW(manager.Get(), L"Schedule", SERVICE_START));
-    return start && StartServiceW(start.Get(), 0, nullptr);
+    if (query && !QueryServiceStatus(query.Get(), &status)) query.Reset();
+    if (status.dwCurrentState == SERVICE_RUNNING) return true;
+    if (status.dwCurrentState != SERVICE_START_PENDING) {
+        TServiceHandle start(OpenServiceW(manager.Get(), L"Schedule", SERVICE_START));
+        if (!start || (!StartServiceW(start.Get(), 0, nullptr) && GetLastError() != ERROR_SERVICE_ALREADY_RUNNING))
+            return false;
+        if (!query) return true;
+    }
+    return WaitWhileServicePending(query.Get(), SERVICE_START_PENDING, nullptr, status) == 0 &&
+           status.dwCurrentState == SERVICE_RUNNING;
 }
 
 ITaskScheduler& TTaskScheduler::Scheduler() {
