@@ -1,11 +1,12 @@
 // System services the script reaches one command each: "Run Script",
 // "System Restore", "Check Computer", "Find All Computers", the Games
-// Explorer commands and "Delete Media Center".
+// Explorer commands and the Media Center commands.
 #include "engine/Automation.h"
 #include "engine/ComInit.h"
 #include "engine/MessagePump.h"
 #include "engine/RegistryAccess.h"
 #include "engine/ScriptVariables.h"
+#include "engine/SystemError.h"
 #include "engine/SystemInfo.h"
 #include "engine/Text.h"
 #include "interpreter/CommandParams.h"
@@ -185,15 +186,47 @@ void DeleteGamesExplorer(TScriptRun& run) {
     UninstallGameExplorerEntry(ParamPath(run, 1));
 }
 
-// Deletes the application's Media Center start-menu entry and registration,
-// each a key named after parameter 1; a name that is empty or not one key
-// name would reach other keys and deletes nothing.
-void DeleteMediaCenter(TScriptRun& run) {
+const std::wstring kMediaCenterKeys = L"Software\\Microsoft\\Windows\\CurrentVersion\\Media Center\\Extensibility\\";
+constexpr const wchar_t* kMediaCenterParents[] = {L"Applications\\", L"Categories\\Start Menu\\"};
+
+// The application's name as its keys' own name: empty for a name that is
+// empty or not one key name, which would reach other keys.
+std::wstring MediaCenterName(TScriptRun& run) {
     std::wstring name = ParamText(run, 1);
-    if (name.empty() || name.find(L'\\') != std::wstring::npos) return;
-    const std::wstring base = L"Software\\Microsoft\\Windows\\CurrentVersion\\Media Center\\Extensibility\\";
-    for (const wchar_t* parent : {L"Categories\\Start Menu\\", L"Applications\\"}) {
-        std::wstring key = base + parent + name;
+    return name.find(L'\\') == std::wstring::npos ? name : std::wstring();
+}
+
+// Registers the application with Media Center under the two keys named
+// after parameter 1 that "Delete Media Center" removes: the application
+// with its title (2) and description (5), and its start-menu entry that
+// runs the program (3) with its image (4). A failure goes to the trace.
+void CreateMediaCenter(TScriptRun& run) {
+    std::wstring name = MediaCenterName(run);
+    if (name.empty()) return TraceCommandNote(run, L"the application needs a name of one key");
+    const std::wstring application = kMediaCenterKeys + kMediaCenterParents[0] + name;
+    const std::wstring entry = kMediaCenterKeys + kMediaCenterParents[1] + name;
+    const struct {
+        const std::wstring& Key;
+        const wchar_t* Name;
+        std::wstring Value;
+    } values[] = {
+        {application, L"Title", ParamText(run, 2)}, {application, L"Description", ParamText(run, 5)},
+        {entry, L"Title", ParamText(run, 2)},       {entry, L"Description", ParamText(run, 5)},
+        {entry, L"Run", ParamPath(run, 3)},         {entry, L"ImageUrl", ParamPath(run, 4)},
+    };
+    for (const auto& value : values) {
+        DWORD error = 0;
+        if (!WriteRegistryText(HKEY_LOCAL_MACHINE, value.Key, value.Name, value.Value, error))
+            return TraceCommandNote(run, value.Key + L": " + SystemErrorText(error));
+    }
+}
+
+// Deletes the application's Media Center start-menu entry and registration.
+void DeleteMediaCenter(TScriptRun& run) {
+    std::wstring name = MediaCenterName(run);
+    if (name.empty()) return;
+    for (const wchar_t* parent : kMediaCenterParents) {
+        std::wstring key = kMediaCenterKeys + parent + name;
         DWORD error = 0;
         if (RegistryKeyExists(HKEY_LOCAL_MACHINE, key)) RegistryDeleteKey(HKEY_LOCAL_MACHINE, key, error);
     }
@@ -202,6 +235,7 @@ void DeleteMediaCenter(TScriptRun& run) {
 constexpr TCommandEntry kCommands[] = {
     {L"Create Games Explorer", CreateGamesExplorer},
     {L"Delete Games Explorer", DeleteGamesExplorer},
+    {L"Create Media Center", CreateMediaCenter},
     {L"Delete Media Center", DeleteMediaCenter},
     {L"Run Script", RunScript},
     {L"System Restore", SystemRestore},

@@ -21,7 +21,6 @@ struct TUnavailableCommand {
 };
 
 constexpr TUnavailableCommand kUnavailable[] = {
-    {L"Create Media Center", 0},
     {L"Generate Native Images", 0}, {L"Run .NET Installer Class", 0},
     {L"Register Assembly", 0},
     {L"Remove Assemblies", 0},

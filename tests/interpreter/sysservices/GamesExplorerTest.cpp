@@ -1,5 +1,6 @@
 // The Games Explorer commands through a stand-in helper that records its
-// calls, and "Delete Media Center" on the registry.
+// calls and through the helper the setup carries, and the Media Center
+// commands on the registry.
 #include "engine/RegistryAccess.h"
 #include "services/GameUX.h"
 #include "tests/interpreter/ScriptRunner.h"
@@ -60,13 +61,65 @@ TEST(GamesExplorer, WithoutTheHelperNothingIsCalled) {
     ResetGameExplorerHelper();
 }
 
-TEST(MediaCenter, DeleteRemovesTheApplicationsTwoKeys) {
+// The helper the setup carries asks the Game Explorer itself: bad
+// arguments are refused before it is asked; a definition file that is not
+// there fails, and a game that is not registered is answered S_FALSE.
+// (Wine reads a game's definition through the res: protocol of its HTML
+// engine, which the tests run without, so no game is registered here.)
+TEST(GamesExplorer, TheSetupCarriesAHelperThatAnswersWithTheGameExplorersResult) {
+    HMODULE setup = LoadLibraryExW(KF_SETUP_STUB, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(setup, nullptr) << GetLastError();
+    TScriptRunner runner;
+    ResetGameExplorerHelper();
+    EXPECT_TRUE(ExtractGameExplorerHelper(runner.SupportDir, setup));
+    EXPECT_FALSE(ExtractGameExplorerHelper(runner.SupportDir, setup)) << "written once per run";
+    FreeLibrary(setup);
+    const std::wstring missing = runner.SupportDir + L"kf-no-game.exe";
+    constexpr HRESULT kAnyFailure = E_UNEXPECTED;
+    const struct {
+        const std::wstring& Gdf;
+        int32_t Scope;  // 0: uninstall
+        HRESULT Expected;
+    } cases[] = {
+        {L"", 2, E_INVALIDARG},    {missing, 4, E_INVALIDARG}, {missing, 2, kAnyFailure},
+        {missing, 3, kAnyFailure}, {L"", 0, E_INVALIDARG},     {missing, 0, S_FALSE},
+    };
+    for (const auto& c : cases) {
+        int32_t result = c.Scope ? InstallGameExplorerEntry(c.Gdf, L"", c.Scope) : UninstallGameExplorerEntry(c.Gdf);
+        if (c.Expected == kAnyFailure)
+            EXPECT_TRUE(FAILED(result) && result != kGameExplorerNotCalled) << std::hex << result;
+        else
+            EXPECT_EQ(result, c.Expected) << c.Gdf << " " << c.Scope;
+    }
+    ResetGameExplorerHelper();
+}
+
+TEST(MediaCenter, CreateWritesTheTwoKeysThatDeleteRemoves) {
     const std::wstring base = L"Software\\Microsoft\\Windows\\CurrentVersion\\Media Center\\Extensibility\\";
     const std::wstring start = base + L"Categories\\Start Menu\\", apps = base + L"Applications\\";
     DWORD error = 0;
-    for (const std::wstring& key : {start + L"KfApp", apps + L"KfApp", apps + L"KfOther"})
-        ASSERT_TRUE(RegistryCreateKey(HKEY_LOCAL_MACHINE, key, error)) << error;
+    ASSERT_TRUE(RegistryCreateKey(HKEY_LOCAL_MACHINE, apps + L"KfOther", error)) << error;
     TScriptRunner runner;
+    runner.RunLines({
+        {L"Set Variable", {L"APP", L"C:\\Kf"}},
+        {L"Create Media Center", {L"KfApp", L"Kf Player", L"$APP$\\\\player.exe", L"$APP$\\logo.png", L"Plays"}},
+        {L"Create Media Center", {L"KfOther\\..\\KfEvil", L"Evil", L"", L"", L""}},
+    });
+    const struct {
+        const std::wstring& Key;
+        const wchar_t* Name;
+        const wchar_t* Value;
+    } written[] = {
+        {apps, L"Title", L"Kf Player"},  {apps, L"Description", L"Plays"},
+        {start, L"Title", L"Kf Player"}, {start, L"Description", L"Plays"},
+        {start, L"Run", L"C:\\Kf\\player.exe"}, {start, L"ImageUrl", L"C:\\Kf\\logo.png"},
+    };
+    for (const auto& w : written)
+        EXPECT_EQ(ReadRegistryText(HKEY_LOCAL_MACHINE, w.Key + L"KfApp", w.Name).value_or(L"(none)"), w.Value)
+            << w.Key << w.Name;
+    EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, apps + L"KfEvil"));
+    EXPECT_TRUE(runner.TraceHas(L"one key")) << "a name that is not one key is refused with a trace line";
+
     runner.RunLines({
         {L"Delete Media Center", {L"KfApp"}},
         {L"Delete Media Center", {L""}},
