@@ -2,6 +2,7 @@
 
 #include "engine/EngineError.h"
 #include "engine/OsVersion.h"
+#include "engine/SystemInfo.h"
 #include "engine/SystemLibrary.h"
 #include "engine/Text.h"
 
@@ -56,10 +57,19 @@ TNetShareApi SystemApi() {
             Bind<decltype(&NetShareDel)>(L"netapi32.dll", "NetShareDel"),
             Bind<decltype(&NetShareGetInfo)>(L"netapi32.dll", "NetShareGetInfo"),
             Bind<decltype(&NetShareSetInfo)>(L"netapi32.dll", "NetShareSetInfo"),
-            Bind<decltype(&NetApiBufferFree)>(L"netapi32.dll", "NetApiBufferFree"), SystemSetPrinterShare};
+            Bind<decltype(&NetApiBufferFree)>(L"netapi32.dll", "NetApiBufferFree"), SystemSetPrinterShare,
+            GetFileAttributesW};
 }
 
 const TNetShareApi* overridden = nullptr;
+
+// Asks for a new share by its network name on this computer (a second time
+// when the first ask fails), so that the network's client knows the share
+// before the setup goes on; the answers are not needed.
+void ProbeShare(const std::wstring& shareName) {
+    std::wstring unc = L"\\\\" + GetLocalComputerName() + L"\\" + shareName;
+    if (NetShareApi().FileAttributes(unc.c_str()) == INVALID_FILE_ATTRIBUTES) NetShareApi().FileAttributes(unc.c_str());
+}
 
 LPWSTR ServerArg(std::wstring& server) { return server.empty() ? nullptr : server.data(); }
 
@@ -258,6 +268,7 @@ bool TIShare::Recreate() {
     DWORD failure = GetErrorCode();
     if (!added && ReAdd(saved_)) record_ = saved_;
     if (GetSucceeded() && !kept.empty()) SetAcl(AclOf(reinterpret_cast<const ACL*>(kept.data()), nullptr));
+    if (GetSucceeded()) ProbeShare(record_.NetName);
     return added || SetErrorCode(failure);
 }
 
@@ -338,6 +349,7 @@ IShare CreateNetworkShare(std::wstring_view path, std::wstring_view name, std::w
         share->SetPassword(password);
         share->SetMaxUses(maxUses);
         share->Flush();
+        if (share->GetValid()) ProbeShare(shareName);
         return share;
     }
     TShareRecord record{shareName, STYPE_DISKTREE, std::wstring(remark), access, maxUses, 0, DiskSharePath(path),
@@ -346,6 +358,7 @@ IShare CreateNetworkShare(std::wstring_view path, std::wstring_view name, std::w
     SHARE_INFO_2 info = SystemRecord(copy);
     NET_API_STATUS status = NetShareApi().ShareAdd(ServerArg(serverName), 2, reinterpret_cast<LPBYTE>(&info), nullptr);
     if (status != NERR_Success) return std::make_shared<TIShare>(false, status, serverName, std::nullopt);
+    ProbeShare(shareName);
     return std::make_shared<TIShare>(true, 0, serverName, record);
 }
 

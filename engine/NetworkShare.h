@@ -110,6 +110,8 @@ struct TNetShareApi {
     decltype(&NetApiBufferFree) BufferFree;
     // Shares (non-empty name) or unshares a printer; 0 or the spooler's error.
     DWORD (*SetPrinterShare)(const std::wstring& printer, const std::wstring& shareName);
+    // GetFileAttributesW, with which a new share's network name is asked for.
+    DWORD(WINAPI* FileAttributes)(LPCWSTR path);
 };
 const TNetShareApi& NetShareApi();
 const TNetShareApi* SetNetShareApi(const TNetShareApi* api);

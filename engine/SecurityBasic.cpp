@@ -1,5 +1,6 @@
 #include "engine/SecurityBasic.h"
 
+#include "engine/Text.h"
 #include "engine/WinHandle.h"
 
 #include <cstdio>
@@ -66,6 +67,8 @@ TIBasic::TIBasic(bool valid, DWORD code, std::wstring text) : valid_(valid), suc
     if (!valid) SetError(code, std::move(text));
 }
 
+TIBasic::~TIBasic() { CloseHeldHandle(); }
+
 std::wstring TIBasic::GetErrorText() {
     if (errorText_.empty() && errorCode_ != 0) errorText_ = ErrorCodeToText(errorCode_);
     return errorText_;
@@ -93,6 +96,45 @@ bool TIBasic::CheckValid() {
     if (valid_) return succeeded_ = true;
     SetError(kErrorInvalidObject, L"This object is invalid.");
     return false;
+}
+
+void TIBasic::SetUserTextAnsi(std::string_view text) {
+    userTextAnsi_ = text;
+    userText_ = AnsiToWide(text);
+}
+
+void TIBasic::SetUserText(std::wstring_view text) {
+    userText_ = text;
+    userTextAnsi_ = WideToAnsi(text);
+}
+
+void TIBasic::CloseHeldHandle() {
+    if (!handle_) return;
+    if (closer_) closer_(&handle_);
+    else if (closerMethod_) closerMethod_(closerData_, &handle_);
+}
+
+bool TIBasic::SetHandle(HANDLE handle) {
+    if (!CheckValid()) return false;
+    CloseHeldHandle();
+    handle_ = handle;
+    return true;
+}
+
+bool TIBasic::SetHandleWithCloser(HANDLE handle, THandleCloser closer) {
+    if (!SetHandle(handle)) return false;
+    closer_ = closer;
+    closerMethod_ = nullptr;
+    closerData_ = nullptr;
+    return true;
+}
+
+bool TIBasic::SetHandleWithCloserMethod(HANDLE handle, THandleCloserMethod method, void* data) {
+    if (!SetHandle(handle)) return false;
+    closer_ = nullptr;
+    closerMethod_ = method;
+    closerData_ = data;
+    return true;
 }
 
 void TIBasic::MakeInvalid(DWORD code, std::wstring text) {

@@ -22,10 +22,16 @@ constexpr DWORD kErrorAceKindChange = 0x50001;
 constexpr DWORD kErrorAceWithoutAcl = 0x50002;
 constexpr DWORD kErrorAclWithoutOwner = 0x50003;
 
+// Closes a handle an object owns; given the handle's address, so that it
+// may clear it. The method form also gets the data stored with it.
+using THandleCloser = void (*)(HANDLE* handle);
+using THandleCloserMethod = void (*)(void* data, HANDLE* handle);
+
 // Objects live in shared pointers (the callers' references).
 class TIBasic : public std::enable_shared_from_this<TIBasic> {
 public:
-    virtual ~TIBasic() = default;
+    // Closes the handle it owns, also when the object became invalid.
+    virtual ~TIBasic();
     TIBasic(const TIBasic&) = delete;
     TIBasic& operator=(const TIBasic&) = delete;
 
@@ -39,6 +45,22 @@ public:
     bool SetErrorText(std::wstring text);
     bool SetError(DWORD code, std::wstring text);
 
+    // One free text for the object's user, kept as UTF-16 and in the ANSI
+    // code page; setting either form sets both.
+    const std::string& GetUserTextAnsi() const { return userTextAnsi_; }
+    const std::wstring& GetUserText() const { return userText_; }
+    void SetUserTextAnsi(std::string_view text);
+    void SetUserText(std::wstring_view text);
+
+    // A handle the object owns. Each setter first closes the handle held
+    // (with its closer, else its closer method) and acts on a valid object
+    // only (false otherwise). SetHandle keeps the closer; a closer replaces
+    // a closer method and the other way round.
+    HANDLE GetHandle() const { return handle_; }
+    bool SetHandle(HANDLE handle);
+    bool SetHandleWithCloser(HANDLE handle, THandleCloser closer);
+    bool SetHandleWithCloserMethod(HANDLE handle, THandleCloserMethod method, void* data);
+
 protected:
     explicit TIBasic(bool valid = true, DWORD code = 0, std::wstring text = {});
     // The first step of an operation: a valid object starts from success, an
@@ -48,10 +70,18 @@ protected:
     void MakeValid() { valid_ = true; }
 
 private:
+    void CloseHeldHandle();
+
     bool valid_;
     bool succeeded_;
     DWORD errorCode_ = 0;
     std::wstring errorText_;
+    std::string userTextAnsi_;
+    std::wstring userText_;
+    HANDLE handle_ = nullptr;
+    THandleCloser closer_ = nullptr;
+    THandleCloserMethod closerMethod_ = nullptr;
+    void* closerData_ = nullptr;
 };
 
 // The message of a code: the library's own texts, the network messages

@@ -2,6 +2,7 @@
 
 #include "engine/NetworkShare.h"
 #include "engine/OsVersion.h"
+#include "engine/SystemInfo.h"
 #include "tests/engine/security/RecordingNetApi.h"
 
 namespace kf::test {
@@ -30,20 +31,33 @@ protected:
     }
 };
 
-TEST_F(NetworkShareTest, DiskPathsAreSharedAsTheSystemKeepsThem) {
+// A new share is asked for by its network name on this computer, once
+// more when the first ask finds nothing.
+TEST_F(NetworkShareTest, DiskPathsAreSharedAsTheSystemKeepsThemAndTheShareIsProbed) {
+    const std::wstring probe = L"GetFileAttributes \\\\" + GetLocalComputerName() + L"\\Kf\u00b7Share";
     const struct {
         const wchar_t* Path;
         const wchar_t* Shared;
-    } cases[] = {{L"c:", L"C:\\"}, {L"d:\\data\\", L"D:\\DATA"}, {L"C:\\", L"C:\\"}, {L"\\\\srv\\x\\", L"\\\\SRV\\X"}};
+        DWORD FirstProbe;
+    } cases[] = {{L"c:", L"C:\\", 0},
+                 {L"d:\\data\\", L"D:\\DATA", INVALID_FILE_ATTRIBUTES},
+                 {L"C:\\", L"C:\\", FILE_ATTRIBUTE_DIRECTORY},
+                 {L"\\\\srv\\x\\", L"\\\\SRV\\X", 0}};
     for (const auto& c : cases) {
         net_.Calls.clear();
+        net_.Answers[L"GetFileAttributes"] = c.FirstProbe;
         IShare share = CreateNetworkShare(c.Path, L"Kf:Share", L"note", 0xFF, L"", std::nullopt, true, false, -1, L"");
         EXPECT_TRUE(share->GetValid()) << c.Path;
         EXPECT_EQ(share->GetNetName(), L"Kf\u00b7Share");
-        ASSERT_EQ(net_.Calls.size(), 1u);
-        EXPECT_EQ(net_.Calls[0], std::wstring(L"NetShareAdd (null) 2 Kf\u00b7Share type=0 path=") + c.Shared +
-                                     L" remark=note access=255 max=-1");
+        std::vector<std::wstring> expected{std::wstring(L"NetShareAdd (null) 2 Kf\u00b7Share type=0 path=") + c.Shared +
+                                           L" remark=note access=255 max=-1", probe};
+        if (c.FirstProbe == INVALID_FILE_ATTRIBUTES) expected.push_back(probe);
+        EXPECT_EQ(net_.Calls, expected) << c.Path;
     }
+    net_.Calls.clear();
+    net_.Answers[L"NetShareAdd"] = ERROR_ACCESS_DENIED;
+    EXPECT_FALSE(CreateNetworkShare(L"c:", L"Kf", L"", 0xFF, L"", std::nullopt, true, false, -1, L"")->GetValid());
+    EXPECT_EQ(net_.Calls.size(), 1u) << "a share not made is not probed";
 }
 
 TEST_F(NetworkShareTest, APrinterIsSharedThroughTheSpoolerThenItsRecordIsWritten) {
@@ -51,7 +65,9 @@ TEST_F(NetworkShareTest, APrinterIsSharedThroughTheSpoolerThenItsRecordIsWritten
     IShare share = CreateNetworkShare(L"Kf Printer", L"KfPrinter", L"lobby", 0xFF, L"", std::nullopt, true, false, 5, L"");
     EXPECT_TRUE(share->GetSucceeded());
     EXPECT_EQ(net_.Calls.front(), L"SetPrinterShare Kf Printer KfPrinter");
-    EXPECT_EQ(net_.Calls.back(), L"NetShareSetInfo (null) KfPrinter 2 remark=lobby");
+    ASSERT_GE(net_.Calls.size(), 2u);
+    EXPECT_EQ(net_.Calls[net_.Calls.size() - 2], L"NetShareSetInfo (null) KfPrinter 2 remark=lobby");
+    EXPECT_EQ(net_.Calls.back(), L"GetFileAttributes \\\\" + GetLocalComputerName() + L"\\KfPrinter");
     EXPECT_TRUE(share->Delete());
     EXPECT_EQ(net_.Calls.back(), L"SetPrinterShare Kf Printer ");
 }
@@ -75,6 +91,7 @@ TEST_F(NetworkShareTest, ARenameThatCannotBeAddedPutsTheFormerShareBack) {
     EXPECT_EQ(adds[1].substr(0, 27), L"NetShareAdd (null) 2 New ty");
     EXPECT_EQ(adds[2].substr(0, 27), L"NetShareAdd (null) 2 Old ty");
     EXPECT_EQ(share->GetNetName(), L"Old");
+    EXPECT_EQ(net_.Calls.back(), L"GetFileAttributes \\\\" + GetLocalComputerName() + L"\\Old") << "the share put back";
 }
 
 TEST_F(NetworkShareTest, AShareThatIsNotThereIsInvalidWithTheLookupsError) {

@@ -100,9 +100,12 @@ private:
     static DWORD SetPrinterShare(const std::wstring& printer, const std::wstring& name) {
         return Record(L"SetPrinterShare", printer + L" " + name);
     }
+    // Answers 0 (attributes found) unless an answer is set.
+    static DWORD WINAPI FileAttributes(LPCWSTR path) { return Record(L"GetFileAttributes", Text(path)); }
 
     TNetUserApi users_{UserAdd, UserDel, LocalGroupAdd, LocalGroupDel, LocalGroupAddMembers};
-    TNetShareApi shares_{ShareAdd, ShareDel, ShareGetInfo, ShareSetInfo, BufferFree, SetPrinterShare};
+    TNetShareApi shares_{ShareAdd, ShareDel, ShareGetInfo, ShareSetInfo, BufferFree, SetPrinterShare,
+                          FileAttributes};
     const TNetUserApi* previousUsers_;
     const TNetShareApi* previousShares_;
 };
