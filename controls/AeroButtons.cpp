@@ -7,6 +7,7 @@
 #include "controls/QzGrafx.h"
 #include "controls/Win11Forms.h"
 #include "engine/Platform.h"
+#include "engine/RawResource.h"
 #include "ui/GdiObject.h"
 #include "ui/PropList.h"
 
@@ -290,12 +291,9 @@ void TAeroBackButton::LoadBackImages() {
     TVersionRecord version = ReadVersionRecord();
     auto names = BackImageNames(dpi, version.major, version.minor);
     for (int i = 0; i < ImageCount; ++i) {
-        HRSRC found = FindResourceW(nullptr, names[i].c_str(), MAKEINTRESOURCEW(10));  // RT_RCDATA
-        HGLOBAL loaded = found ? LoadResource(nullptr, found) : nullptr;
-        const void* data = loaded ? LockResource(loaded) : nullptr;
-        if (!data) continue;  // a program built without the images shows none
-        auto* bytes = static_cast<const uint8_t*>(data);
-        Image(static_cast<TImageKind>(i)).LoadFromBytes({bytes, SizeofResource(nullptr, found)});
+        std::string_view data = RawDataResource(nullptr, names[i].c_str());
+        if (data.empty()) continue;  // a program built without the images shows none
+        Image(static_cast<TImageKind>(i)).LoadFromBytes({reinterpret_cast<const uint8_t*>(data.data()), data.size()});
     }
     int side = dpi >= 120 ? 42 : 34;
     SetBounds(Left(), Top(), side, side);

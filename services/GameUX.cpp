@@ -3,8 +3,8 @@
 #include "engine/EngineError.h"
 #include "engine/MessagePump.h"
 #include "engine/PathText.h"
+#include "engine/RawResource.h"
 #include "engine/SystemLibrary.h"
-#include "engine/TextFile.h"
 #include "engine/WinHandle.h"
 
 namespace kf {
@@ -57,12 +57,7 @@ bool ExtractGameExplorerHelper(const std::wstring& folder, HMODULE module) {
     if (!helperPath.empty()) return false;
     helperPath = IncludeTrailingBackslash(folder) + kHelperName;
     try {
-        if (!module) module = GetModuleHandleW(nullptr);
-        HRSRC found = FindResourceW(module, L"GAMEUX", MAKEINTRESOURCEW(10));  // RT_RCDATA
-        HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
-        const void* bytes = loaded ? LockResource(loaded) : nullptr;
-        if (!bytes) return false;
-        SaveWholeFile(helperPath, {static_cast<const char*>(bytes), SizeofResource(module, found)});
+        SaveRawDataResource(module, L"GAMEUX", helperPath);
         return true;
     } catch (const EEngineError&) {
         return false;

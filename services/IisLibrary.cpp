@@ -2,11 +2,10 @@
 // and called one export at a time.
 #include "services/IisRoads.h"
 
-#include "engine/EngineError.h"
 #include "engine/PathText.h"
+#include "engine/RawResource.h"
 #include "engine/ScriptVariables.h"
 #include "engine/SystemLibrary.h"
-#include "engine/TextFile.h"
 #include "engine/WinHandle.h"
 
 #include <optional>
@@ -38,14 +37,6 @@ struct TWrittenLibraries {
     }
 };
 TWrittenLibraries writtenLibraries;
-
-void WriteResource(HMODULE module, const wchar_t* name, const std::wstring& path) {
-    HRSRC found = FindResourceW(module, name, MAKEINTRESOURCEW(10));  // RT_RCDATA
-    HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
-    const void* bytes = loaded ? LockResource(loaded) : nullptr;
-    if (!bytes) throw EEngineError(L"The resource " + std::wstring(name) + L" is missing from the setup");
-    SaveWholeFile(path, {static_cast<const char*>(bytes), SizeofResource(module, found)});
-}
 
 class TSupportFolderWrapper : public IIisWrapper {
 public:
@@ -102,10 +93,9 @@ bool IsIisWrapperReady(HMODULE module) {
     if (testWrapper) return true;
     if (!IsIis7OrLater()) return false;
     if (writtenLibraries.Written) return true;
-    if (!module) module = GetModuleHandleW(nullptr);
     std::wstring base = LibraryPath(false), extended = LibraryPath(true);
-    WriteResource(module, L"DLL", base);
-    WriteResource(module, L"DLLEX", extended);
+    SaveRawDataResource(module, L"DLL", base);
+    SaveRawDataResource(module, L"DLLEX", extended);
     writtenLibraries = {true, {base, extended}};
     return true;
 }

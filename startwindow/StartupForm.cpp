@@ -5,7 +5,7 @@
 #include "controls/WindowEffects.h"
 #include "engine/MessageTable.h"
 #include "engine/Platform.h"
-#include "engine/TextFile.h"
+#include "engine/RawResource.h"
 #include "ui/FormText.h"
 #include "ui/Reader.h"
 
@@ -88,12 +88,7 @@ TStartupPlatform CurrentStartupPlatform() {
 }
 
 bool ExtractStartupLogo(const std::wstring& path, HMODULE module) {
-    if (!module) module = GetModuleHandleW(nullptr);
-    HRSRC found = FindResourceW(module, L"ANTIVB", MAKEINTRESOURCEW(10));  // RT_RCDATA
-    HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
-    const void* bytes = loaded ? LockResource(loaded) : nullptr;
-    if (!bytes) throw EEngineError(L"The resource ANTIVB is missing from the executable");
-    SaveWholeFile(path, {static_cast<const char*>(bytes), SizeofResource(module, found)});
+    SaveRawDataResource(module, L"ANTIVB", path);
     return true;
 }
 
