@@ -1,5 +1,5 @@
 // The parser's tables: rows and cells (implicit ones where TR or TD is
-// missing), captions, row groups, and column specifications from COL and
+// missing), captions, row groups, and column widths from COL and
 // COLGROUP, whose alignment applies to the cells of their column.
 #include <climits>
 
