@@ -202,8 +202,8 @@ bool ExtractBlock(const std::wstring& blockFolder, const std::wstring& archive, 
     CreateBlockFolder(BlockPath(blockFolder));
     int unreadable = 0;
     for (;;) {
-        ExtractMediaInputs = {ModelessPageWindow(), archive,   Startup().DataDir,
-                              password,             L"Extracting Web Media: " + BlockName(blockFolder), localCopy};
+        const std::wstring caption = MessageText(kMsgExtractingWebMedia) + BlockName(blockFolder);
+        ExtractMediaInputs = {ModelessPageWindow(), archive, Startup().DataDir, password, caption, localCopy};
         ExtractMediaOutcome = {};
         RunWorker(ExtractMediaWorker, WorkerWatchdogs().thxTimer, std::make_shared<TExtractMedia>());
         if (ExtractMediaOutcome.Succeeded && !Cancelled()) return true;
