@@ -14,9 +14,6 @@
 
 namespace kf {
 
-std::mutex NoPinShortcutLock;
-std::vector<std::wstring> NoPinShortcutList;
-
 namespace {
 
 std::unique_ptr<TImageListPool> pool;

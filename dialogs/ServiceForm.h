@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ShortcutLists.h"
 #include "services/TaskScheduler.h"
 #include "ui/TaskDialog.h"
 #include "ui/TrayIcon.h"
@@ -75,11 +76,6 @@ private:
     void Win7TimerTimer();
 };
 
-// Shortcut files still waiting for their no-pin-on-install mark, guarded by
-// NoPinShortcutLock ("Create Shortcut" and the native engine add to it; the
-// pin steps of the install engines read it).
-extern std::mutex NoPinShortcutLock;
-extern std::vector<std::wstring> NoPinShortcutList;
 // What "Create Shortcut" does: lists the shortcut and enables Brannock.
 void AddNoPinShortcut(const std::wstring& shortcut);
 

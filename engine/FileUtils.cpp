@@ -75,4 +75,12 @@ bool ReadFileVersion(std::wstring_view fileName, TFileVersion& version) {
     return true;
 }
 
+std::wstring SystemFolder() {
+    wchar_t system[MAX_PATH] = {};
+    GetSystemDirectoryW(system, MAX_PATH);
+    return IncludeTrailingBackslash(system);
+}
+
+std::wstring WindowsFolder() { return ExtractFilePath(ExcludeTrailingBackslash(SystemFolder())); }
+
 }  // namespace kf

@@ -25,6 +25,9 @@ std::wstring ExpandFileName(std::wstring_view path);
 uint64_t GetDriveFreeSpace(std::wstring_view path);
 // Deletes the file at the next restart.
 void DeleteFileOnReboot(std::wstring_view path);
+// The system folder and the Windows folder, each with a trailing backslash.
+std::wstring SystemFolder();
+std::wstring WindowsFolder();
 
 struct TFileVersion {
     WORD major = 0;

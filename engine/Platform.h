@@ -33,6 +33,10 @@ struct TWindowsVersion {
 };
 TWindowsVersion WindowsVersionOf(const TVersionRecord& record);
 TWindowsVersion GetWindowsVersion();
+// Major version greater than Major, or equal with the minor version at least Minor.
+inline bool IsVersionAtLeast(const TWindowsVersion& version, DWORD major, DWORD minor) {
+    return version.major > major || (version.major == major && version.minor >= minor);
+}
 
 bool IsServerOs(const TVersionRecord& record);
 bool IsServerOs();

@@ -118,11 +118,7 @@ bool CallDllRegistration(std::wstring_view path, bool doRegister) {
     return entry() == S_OK;
 }
 
-std::wstring Regsvr32Path() {
-    wchar_t system[MAX_PATH] = {};
-    GetSystemDirectoryW(system, MAX_PATH);
-    return IncludeTrailingBackslash(system) + L"regsvr32.exe";
-}
+std::wstring Regsvr32Path() { return SystemFolder() + L"regsvr32.exe"; }
 
 long RunRegsvr32(std::wstring_view library, std::wstring_view parameters) {
     const std::wstring file(library), saved = GetSetupPlatform();

@@ -7,6 +7,7 @@
 #include "engine/PathText.h"
 #include "engine/ProductCache.h"
 #include "engine/ScriptVariables.h"
+#include "engine/ShortcutLists.h"
 #include "engine/StartupValues.h"
 #include "engine/Text.h"
 #include "engine/TextFile.h"
@@ -226,6 +227,8 @@ void LoadInstalledProductState(std::wstring_view packagePath) {
     const std::wstring base = InstalledStateBase(packagePath);
     LoadFeatureSelections(base + L".dat", false, false);
     if (IsExistingFile(base + L".par")) DeferredCommandList() = LoadUtf8Lines(base + L".par");
+    // The product's pins: kept by a change, removed with it.
+    if (IsExistingFile(base + L".lnk")) ShortcutLists().Pins = ShortcutLists().Unpins = LoadUtf8Lines(base + L".lnk");
 }
 
 }  // namespace kf

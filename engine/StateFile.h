@@ -79,11 +79,12 @@ void SaveFeatureSelections(std::wstring_view path, bool noSource, bool wholeFile
 void LoadFeatureSelections(std::wstring_view path, bool merge, bool oldData);
 
 // The installed product's files in the product cache folder of PackagePath:
-// that folder followed by the setup base name (add ".dat", ".par").
+// that folder followed by the setup base name (add ".dat", ".par", ".lnk").
 std::wstring InstalledStateBase(std::wstring_view packagePath);
 // Loads the installed product's state file (Merge off, OldData off: its
 // lists are appended to the table's) and, when it exists, replaces the
-// deferred command list with its ".par" file; an unreadable ".par" raises.
+// deferred command list with its ".par" file (an unreadable one raises) and
+// the pin lists with its ".lnk" file.
 void LoadInstalledProductState(std::wstring_view packagePath);
 
 }  // namespace kf

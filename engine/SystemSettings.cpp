@@ -27,10 +27,7 @@ std::wstring Answer(bool flag) { return BoolToText(flag); }
 struct TVersion {
     TWindowsVersion Version;
     bool Server;
-    // Major version greater than Major, or equal with the minor version at least Minor.
-    bool AtLeast(DWORD major, DWORD minor) const {
-        return Version.major > major || (Version.major == major && Version.minor >= minor);
-    }
+    bool AtLeast(DWORD major, DWORD minor) const { return IsVersionAtLeast(Version, major, minor); }
 };
 
 // The settings that ask for a build level of Windows 10 or 11.

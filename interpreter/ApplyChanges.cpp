@@ -101,6 +101,7 @@ TOutcome Install(TScriptRun& run) {
     }
     const std::wstring folder = GetProductCacheFolder();
     FillProductCache({folder, ExtractFileBaseName(run.PackagePath), run.CurrentLanguage});
+    if (IsNativeEngine()) RunNativeSpooler(L"PIN", {}, nullptr, false, 0);
     // The state file is in place: the log set goes beside it.
     std::wstring createdFolder;
     AppendNativeLogs(GetNativeLogBase(), createdFolder);
@@ -142,6 +143,7 @@ TOutcome Remove(TScriptRun& run) {
         applied = RunPackage(run, false);
         if (applied == TOutcome::Failure) return applied;
     } else {
+        if (GetScriptVariable(L"NATIVE_LOGGING").empty()) RunNativeSpooler(L"UNPIN", {}, nullptr, false, 0);
         RunNativeSpooler(L"UNINSTALL", *run.Parameters, &run.Lists->ParameterKeys, false, 0);
         if (NativeResult != 1) {
             SetScriptVariable(L"LASTERROR", NativeErrorText(), ActionContext(run));

@@ -14,6 +14,7 @@
 #include "engine/PathText.h"
 #include "engine/ScriptParameters.h"
 #include "engine/ScriptVariables.h"
+#include "engine/ShortcutLists.h"
 #include "engine/Text.h"
 #include "engine/Wow64.h"
 #include "interpreter/CommandParams.h"
@@ -137,12 +138,37 @@ void RunInstallCommand(TScriptRun& run) {
     if (!RunNativeCommand(run)) run.LeaveLoop = true;
 }
 
-// The shortcut waits for its no-pin-on-install mark until its file exists,
-// also when it is queued for "Apply Changes".
+// The part of a parameter after its first "|", expanded.
+std::wstring ParamTail(const TScriptRun& run, int n) {
+    return ExpandScriptVariables(SplitAtSeparator(Param(run, n), L"|").second);
+}
+
+// The shell properties and pins that the tails of parameters 7 to 9 ask
+// for: the application user model id; the pin flags ("7" taskbar, "X"
+// start menu, "8" start screen); the marks ("A" run as administrator, "N"
+// not highlighted as new, "P" pinning prevented). The install engines
+// apply them once the shortcut exists.
+void ListShortcutProperties(const TScriptRun& run, const std::wstring& link) {
+    TShortcutLists& lists = ShortcutLists();
+    if (const std::wstring id = ParamTail(run, 7); !id.empty()) lists.AppIds.emplace_back(link, id);
+    const std::wstring flags = ParamTail(run, 8);
+    if (flags.find_first_of(L"7X8") != std::wstring::npos) lists.Pins.push_back(link + L"|" + flags + L"|");
+    const std::wstring marks = ParamTail(run, 9);
+    auto has = [&](wchar_t mark) { return marks.find(mark) != std::wstring::npos; };
+    if (has(L'A')) lists.RunAsAdmin.push_back(link);
+    if (has(L'N')) lists.NoNewInstall.push_back(link);
+    if (has(L'P')) lists.PreventPin.push_back(link);
+}
+
+// The shortcut waits for its no-pin-on-install mark and its other
+// properties until its file exists, also when it is queued for "Apply
+// Changes" or made by Windows Installer.
 void RunCreateShortcut(TScriptRun& run) {
     RunInstallCommand(run);
-    if (IsNativeEngine() && !run.LeaveLoop)
-        AddNoPinShortcut(IncludeTrailingBackslash(ParamPath(run, 3)) + ParamText(run, 1) + L".lnk");
+    if (run.LeaveLoop) return;
+    const std::wstring link = IncludeTrailingBackslash(ParamPath(run, 3)) + ParamText(run, 1) + L".lnk";
+    ListShortcutProperties(run, link);
+    if (IsNativeEngine()) AddNoPinShortcut(link);
 }
 
 // An advertised command is its plain command with one more parameter, which

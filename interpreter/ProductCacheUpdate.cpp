@@ -11,6 +11,7 @@
 #include "engine/PathText.h"
 #include "engine/RestartFiles.h"
 #include "engine/ScriptVariables.h"
+#include "engine/ShortcutLists.h"
 #include "engine/StateFile.h"
 #include "engine/SystemError.h"
 #include "engine/Text.h"
@@ -67,6 +68,7 @@ void FillProductCache(const TCachedSetup& setup) {
     CopySetupFiles(setup);
     SaveFeatureSelections(setup.Folder + setup.Base + L".dat", false, true);
     SaveUtf8Lines(setup.Folder + setup.Base + L".par", DeferredCommandList(), false);
+    SaveUtf8Lines(setup.Folder + setup.Base + L".lnk", ShortcutLists().Pins, false);
     WriteLanguageFile(setup);
 }
 

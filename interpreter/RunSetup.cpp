@@ -22,6 +22,7 @@
 #include "interpreter/CommandLoop.h"
 #include "interpreter/DeferredExtraction.h"
 #include "interpreter/InterpreterServices.h"
+#include "engine/ShortcutLists.h"
 #include "interpreter/LanguageChoice.h"
 #include "interpreter/PatchPreparation.h"
 #include "interpreter/PredefinedVariables.h"
@@ -38,6 +39,7 @@ namespace {
 // The engine values a run starts from, whatever an earlier run left.
 void ResetRunValues() {
     DeferredCommandList().clear();
+    ResetShortcutLists();
     PendingMsiStringPairs().reset();
     ShortcutUpdateList().clear();
     ProgIdUpdateList().clear();

@@ -18,11 +18,21 @@ struct TShellLinkFields {
 // raised: the result is the first failing call's HRESULT.
 HRESULT CreateShellLink(const std::wstring& link, const TShellLinkFields& fields);
 
-// Marks the shortcut so that Windows 8 and later do not pin it to the start
-// screen when it is installed (start pin option 1). A missing file is left
-// alone (S_FALSE). Nothing is raised: the result is the first failing call's
-// HRESULT, and a shortcut that could not take the mark is not saved.
+// The property setters: a missing file is left alone (S_FALSE). Nothing is
+// raised: the result is the first failing call's HRESULT, and a shortcut
+// that could not take the property is not saved.
+
+// Windows 8 and later do not pin the shortcut to the start screen when it is
+// installed (start pin option 1).
 HRESULT SetNoPinOnInstall(const std::wstring& shortcut);
+// The start pin option: 0 with Default, else 2 with UserPinned, else 1.
+HRESULT SetStartPinOption(const std::wstring& shortcut, bool userPinned, bool isDefault);
+HRESULT SetAppUserModelId(const std::wstring& shortcut, const std::wstring& id);
+// Not highlighted among the newly installed programs.
+HRESULT SetExcludeFromShowInNewInstall(const std::wstring& shortcut);
+HRESULT SetPreventPinning(const std::wstring& shortcut);
+// The shortcut starts its program elevated (the link's run-as flag).
+HRESULT SetShortcutRunAsAdmin(const std::wstring& shortcut);
 
 // Creates the shell's shortcut object (CLSID_ShellLink) with the interface
 // asked for. Replaceable for tests, because Wine's shortcuts keep no

@@ -8,6 +8,7 @@
 #include "engine/ThreadProgress.h"
 #include "workers/NativeQueue.h"
 #include "workers/NativeThread.h"
+#include "workers/ShortcutPostProcessing.h"
 #include "workers/WorkerSlots.h"
 #include "workers/WorkerWait.h"
 #include "workers/WorkerWatchdogs.h"
@@ -57,6 +58,10 @@ bool RunNow(std::wstring_view operation, const ListSet& lists, const TTextList* 
 
 bool RunNativeSpooler(std::wstring_view operation, const ListSet& lists, const TTextList* keys, bool queue,
                       int lineIndex) {
+    if (operation == L"PIN" || operation == L"UNPIN") {
+        ApplyShortcutPostProcessing(operation == L"PIN");
+        return true;
+    }
     SetNativeErrorText(L"");
     if (queue && keys) {
         QueueNativeOperation(operation, lists, *keys, lineIndex);

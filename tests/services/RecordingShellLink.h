@@ -3,6 +3,7 @@
 // setters: Wine's shortcuts accept property values and keep none of them.
 #include <windows.h>
 
+#include <shlobj.h>
 #include <shobjidl.h>
 
 #include <string>
@@ -12,7 +13,7 @@
 
 namespace kf::test {
 
-class TRecordingShellLink : public IPersistFile, public IPropertyStore {
+class TRecordingShellLink : public IPersistFile, public IPropertyStore, public IShellLinkDataList {
 public:
     TRecordingShellLink() : previous_(SetShellLinkCreator(Create)) { current_ = this; }
     ~TRecordingShellLink() {
@@ -22,8 +23,8 @@ public:
     TRecordingShellLink(const TRecordingShellLink&) = delete;
     TRecordingShellLink& operator=(const TRecordingShellLink&) = delete;
 
-    // "Load <file> <mode>", "SetValue <fmtid> <pid> <vt> <ulVal>", "Commit",
-    // "Save <file> <remember>".
+    // "Load <file> <mode>", "SetValue <fmtid> <pid> <vt> <value>", "Commit",
+    // "GetFlags", "SetFlags <hex>", "Save <file> <remember>".
     std::vector<std::wstring> Calls;
     // The call whose name starts with this text fails with E_FAIL.
     std::wstring Failing;
@@ -33,6 +34,8 @@ public:
             *object = static_cast<IPersistFile*>(this);
         else if (id == IID_IPropertyStore)
             *object = static_cast<IPropertyStore*>(this);
+        else if (id == IID_IShellLinkDataList)
+            *object = static_cast<IShellLinkDataList*>(this);
         else
             return *object = nullptr, E_NOINTERFACE;
         return S_OK;
@@ -58,10 +61,28 @@ public:
     HRESULT STDMETHODCALLTYPE SetValue(REFPROPERTYKEY key, REFPROPVARIANT value) override {
         wchar_t fmtid[40];
         StringFromGUID2(key.fmtid, fmtid, 40);
+        std::wstring text = value.vt == VT_LPWSTR ? std::wstring(value.pwszVal)
+                            : value.vt == VT_BOOL ? std::to_wstring(value.boolVal)
+                                                  : std::to_wstring(value.ulVal);
         return Record(L"SetValue " + std::wstring(fmtid) + L" " + std::to_wstring(key.pid) + L" " +
-                      std::to_wstring(value.vt) + L" " + std::to_wstring(value.ulVal));
+                      std::to_wstring(value.vt) + L" " + text);
     }
     HRESULT STDMETHODCALLTYPE Commit() override { return Record(L"Commit"); }
+
+    // The link's flags start as Flags.
+    DWORD Flags = SLDF_HAS_ARGS;
+    HRESULT STDMETHODCALLTYPE AddDataBlock(void*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE CopyDataBlock(DWORD, void**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE RemoveDataBlock(DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetFlags(DWORD* flags) override {
+        *flags = Flags;
+        return Record(L"GetFlags");
+    }
+    HRESULT STDMETHODCALLTYPE SetFlags(DWORD flags) override {
+        wchar_t hex[16];
+        swprintf(hex, 16, L"%X", static_cast<unsigned>(flags));
+        return Record(L"SetFlags " + std::wstring(hex));
+    }
 
 private:
     static HRESULT Create(REFIID id, void** object) { return current_->QueryInterface(id, object); }

@@ -70,6 +70,41 @@ TEST(ShortcutProperties, NoPinOnInstallWritesStartPinOptionOneAndSavesInPlace) {
                                                      L"Save " + shortcut + L" 1"}));
 }
 
+// Every setter loads the shortcut read-write, changes one thing and saves
+// it in place; a missing shortcut is left alone.
+TEST(ShortcutProperties, EachSetterWritesItsOwnProperty) {
+    test::TempDir folder;
+    std::wstring shortcut = folder / L"App.lnk";
+    test::WriteBytes(shortcut, "");
+    const std::wstring set = L"SetValue {9F4C2855-9F79-4B39-A8D0-E1D42DE1D5F3} ";
+    const struct {
+        const wchar_t* Name;
+        HRESULT (*Call)(const std::wstring&);
+        std::vector<std::wstring> Change;
+    } cases[] = {
+        {L"app id", [](const std::wstring& s) { return SetAppUserModelId(s, L"Kf.App.1"); },
+         {set + L"5 31 Kf.App.1", L"Commit"}},
+        {L"not new", SetExcludeFromShowInNewInstall, {set + L"8 11 -1", L"Commit"}},
+        {L"prevent pinning", SetPreventPinning, {set + L"9 11 -1", L"Commit"}},
+        {L"user pinned", [](const std::wstring& s) { return SetStartPinOption(s, true, false); },
+         {set + L"12 19 2", L"Commit"}},
+        {L"default pin", [](const std::wstring& s) { return SetStartPinOption(s, true, true); },
+         {set + L"12 19 0", L"Commit"}},
+        // SLDF_HAS_ARGS kept, SLDF_RUNAS_USER added.
+        {L"run as admin", SetShortcutRunAsAdmin, {L"GetFlags", L"SetFlags 2020"}},
+    };
+    for (const auto& c : cases) {
+        test::TRecordingShellLink link;
+        EXPECT_EQ(c.Call(shortcut), S_OK) << c.Name;
+        std::vector<std::wstring> expected = {L"Load " + shortcut + L" 2"};
+        expected.insert(expected.end(), c.Change.begin(), c.Change.end());
+        expected.push_back(L"Save " + shortcut + L" 1");
+        EXPECT_EQ(link.Calls, expected) << c.Name;
+
+        EXPECT_EQ(c.Call(folder / L"Missing.lnk"), S_FALSE) << c.Name;
+    }
+}
+
 // A failing step ends the call with its error; nothing after it runs, so a
 // shortcut that did not take the mark is never saved.
 TEST(ShortcutProperties, AFailingStepIsReportedAndNothingIsSaved) {

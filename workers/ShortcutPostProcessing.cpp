@@ -1,0 +1,67 @@
+#include "workers/ShortcutPostProcessing.h"
+
+#include "engine/MessagePump.h"
+#include "engine/ScriptVariables.h"
+#include "engine/ShortcutLists.h"
+#include "engine/ThreadProgress.h"
+#include "engine/TraceLog.h"
+#include "services/ShortcutPinning.h"
+#include "services/ShortcutProperties.h"
+#include "workers/SignatureCheck.h"
+
+namespace kf {
+
+namespace {
+
+std::vector<std::wstring> WaitingNoPinShortcuts() {
+    std::lock_guard guard(NoPinShortcutLock);
+    return NoPinShortcutList;
+}
+
+void ApplyProperties(const TWindowsVersion& version) {
+    const TShortcutLists& lists = ShortcutLists();
+    const bool windows7 = IsVersionAtLeast(version, 6, 1);
+    if (IsVersionAtLeast(version, 6, 2))
+        for (const auto& shortcut : WaitingNoPinShortcuts()) SetNoPinOnInstall(shortcut);
+    if (windows7)
+        for (const auto& shortcut : lists.NoNewInstall) SetExcludeFromShowInNewInstall(shortcut);
+    for (const auto& shortcut : lists.RunAsAdmin) SetShortcutRunAsAdmin(shortcut);
+    // Windows 8 and later have no such property.
+    if (version.major == 6 && version.minor == 1)
+        for (const auto& shortcut : lists.PreventPin) SetPreventPinning(shortcut);
+    if (windows7)
+        for (const auto& [shortcut, id] : lists.AppIds) SetAppUserModelId(shortcut, id);
+}
+
+TPinApplets SetupApplets() {
+    return {ExpandScriptPath(L"$SUPPORTDIR$\\pPin32.cpl"), ExpandScriptPath(L"$SUPPORTDIR$\\pPin64.cpl"),
+            VerifyFileTrust};
+}
+
+void ReportPinProgress(const std::wstring& verb, int index, int count) {
+    ReportThreadProgress(verb, index, count, 0);
+    ProcessPendingMessages();
+}
+
+void PinEntries(const std::vector<std::wstring>& entries, bool pin) {
+    const TPinApplets applets = SetupApplets();
+    for (const std::wstring& text : entries) {
+        const TPinEntry entry = SplitPinEntry(text);
+        if (entry.Flags.empty()) continue;
+        const std::wstring result = PinShortcut(
+            {entry.Shortcut, entry.Second, entry.Taskbar(), entry.StartMenu(), entry.StartScreen(), pin}, applets,
+            ReportPinProgress);
+        AppendLogLine(std::wstring(L"        ") + (pin ? L"Pin " : L"Unpin ") + entry.Shortcut + L" (" + entry.Flags +
+                      L"): " + (result.empty() ? L"done" : result));
+    }
+}
+
+}  // namespace
+
+void ApplyShortcutPostProcessing(bool pin) {
+    ApplyProperties(CurrentPinShell().Version());
+    const TShortcutLists& lists = ShortcutLists();
+    PinEntries(pin ? lists.Pins : lists.Unpins, pin);
+}
+
+}  // namespace kf
