@@ -45,6 +45,9 @@ constexpr TNativeLogAction kActions[] = {
     {L"Create User", L"Delete User", 1024},
     {L"Create Group", L"Delete Group", 1024},
     {L"Create Share", L"Delete Share", 1024},
+    {L"Register Assembly", L"Unregister Assembly", 102400},
+    {L"Generate Native Images", L"Remove Native Images", 102400},
+    {L"Run .NET Installer Class", L"Uninstall .NET Installer Class", 102400},
 };
 constexpr std::wstring_view kRestoreRegistry = L"Restore Registry";
 constexpr std::wstring_view kRestoreAssociation = L"Restore Association";

@@ -1,5 +1,6 @@
 #include "engine/NativeUndoActions.h"
 
+#include "engine/DotNetTools.h"
 #include "engine/EngineValues.h"
 #include "engine/IniFile.h"
 #include "engine/LibFusion.h"
@@ -434,6 +435,21 @@ void DeleteUserEntry(TUndoStep& step) { DeleteCreatedEntry(step, DeleteLocalUser
 void DeleteGroupEntry(TUndoStep& step) { DeleteCreatedEntry(step, DeleteLocalGroup, NERR_GroupNotFound); }
 void DeleteShareEntry(TUndoStep& step) { DeleteCreatedEntry(step, DeleteNetworkShare, NERR_NetNameNotFound); }
 
+// The framework tool's reversing call. An elevated uninstall reverses only
+// assemblies of the product's own folder: a log set can name any file.
+void ReverseDotNetAction(TUndoStep& step, TDotNetAction action) {
+    const TDotNetAssembly assembly = DotNetAssemblyFromFields(step.Fields);
+    TDotNetToolCall call;
+    if (MayUnregister(assembly.File) &&
+        step.RetryLoop(assembly.File, [&] { return DWORD(RunDotNetAction(action, assembly, true, call)); }))
+        DetailLine(ExtractFileName(call.Program) + L" " + assembly.File, false);
+    step.Progress(assembly.File);
+}
+
+void UnregisterAssemblyEntry(TUndoStep& step) { ReverseDotNetAction(step, TDotNetAction::Register); }
+void RemoveNativeImagesEntry(TUndoStep& step) { ReverseDotNetAction(step, TDotNetAction::NativeImage); }
+void UninstallInstallerClassEntry(TUndoStep& step) { ReverseDotNetAction(step, TDotNetAction::InstallerClass); }
+
 const TUndoOperation kOperations[] = {
     {L"Delete Registry", true, DeleteRegistry},
     {L"Delete File", false, DeleteFileEntry},
@@ -457,6 +473,9 @@ const TUndoOperation kOperations[] = {
     {L"Delete User", true, DeleteUserEntry},
     {L"Delete Group", true, DeleteGroupEntry},
     {L"Delete Share", true, DeleteShareEntry},
+    {L"Unregister Assembly", true, UnregisterAssemblyEntry},
+    {L"Remove Native Images", true, RemoveNativeImagesEntry},
+    {L"Uninstall .NET Installer Class", true, UninstallInstallerClassEntry},
 };
 
 }  // namespace

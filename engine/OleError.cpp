@@ -1,9 +1,11 @@
 #include "engine/OleError.h"
 
+#include "engine/ClrException.h"
+
 namespace kf {
 
 HRESULT OleCheck(HRESULT result) {
-    if (FAILED(result)) throw EOleSysError(result);
+    if (FAILED(result)) RaiseSafecallError(result);
     return result;
 }
 

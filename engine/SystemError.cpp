@@ -8,6 +8,9 @@ namespace kf {
 
 EOSError::EOSError(unsigned long errorCode) : EEngineError(SystemErrorText(errorCode)), errorCode_(errorCode) {}
 
+EOSError::EOSError(unsigned long errorCode, const std::wstring& message)
+    : EEngineError(message.empty() ? SystemErrorText(errorCode) : message), errorCode_(errorCode) {}
+
 std::wstring SystemErrorText(unsigned long errorCode) {
     wchar_t* buffer = nullptr;
     DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,

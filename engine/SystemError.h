@@ -10,6 +10,8 @@ namespace kf {
 class EOSError : public EEngineError {
 public:
     explicit EOSError(unsigned long errorCode);
+    // Message in place of the system's text; an empty one keeps the system's.
+    EOSError(unsigned long errorCode, const std::wstring& message);
     unsigned long ErrorCode() const { return errorCode_; }
 
 private:

@@ -29,8 +29,7 @@ const std::unordered_set<std::wstring_view>& SystemNeutralCommands() {
                             StringCommands(), FilePropertyCommands(), FileSystemCommands(),
                             DialogCommands(), ProcessCommands(), WebMediaCommands(), ComponentCommands(),
                             ProductStateCommands(), RegistryCommands(), ArchiveCommands(),
-                            MessageCommands(), TrayCommands(), PromptCommands(), SystemQueryCommands(), XmlCommands(),
-                            UnavailableCommands()})
+                            MessageCommands(), TrayCommands(), PromptCommands(), SystemQueryCommands(), XmlCommands()})
             for (const TCommandEntry& entry : family) built.insert(entry.Name);
         return built;
     }();
@@ -47,7 +46,7 @@ const HandlerIndex& Handlers() {
                             ApplyChangesCommands(), ArchiveCommands(), SystemProcessCommands(), RestartCommands(),
                             MessageCommands(), TrayCommands(), PromptCommands(), SystemQueryCommands(), XmlCommands(),
                             SystemServiceCommands(), IisCommands(), AccessControlCommands(),
-                            AccountCommands(), ScheduledTaskCommands(), UnavailableCommands()})
+                            AccountCommands(), ScheduledTaskCommands(), DotNetCommands()})
             for (const TCommandEntry& entry : family) built.emplace(entry.Name, entry.Handler);
         return built;
     }();

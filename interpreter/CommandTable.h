@@ -46,7 +46,6 @@ std::span<const TCommandEntry> IisCommands();
 std::span<const TCommandEntry> AccessControlCommands();
 std::span<const TCommandEntry> AccountCommands();
 std::span<const TCommandEntry> ScheduledTaskCommands();
-// The commands whose back-ends this engine does not have yet.
-std::span<const TCommandEntry> UnavailableCommands();
+std::span<const TCommandEntry> DotNetCommands();
 
 }  // namespace kf

@@ -22,19 +22,11 @@ constexpr UINT kRevisionNumber = 9, kTemplate = 7, kSchema = 14, kWordCount = 15
 constexpr int kComponent64Bit = 0x100, kComponentKeepsBitness = 0x200;
 constexpr int kWordCountElevationNotRequired = 8, kWordCountCompressed = 2;
 
-// A record of text parameters, in the order of the query's markers.
-TMsiHandle Parameters(std::initializer_list<std::wstring_view> values) {
-    TMsiHandle record(MsiCreateRecord(static_cast<UINT>(values.size())));
-    UINT field = 1;
-    for (std::wstring_view value : values) MsiRecordSetStringW(record.Get(), field++, std::wstring(value).c_str());
-    return record;
-}
-
 // One statement: open, execute, close; a failure is left for the next.
 void RunStatement(MSIHANDLE database, const wchar_t* query, std::initializer_list<std::wstring_view> values) {
     TMsiHandle view;
     if (MsiDatabaseOpenViewW(database, query, view.Receive()) != ERROR_SUCCESS) return;
-    TMsiHandle parameters = Parameters(values);
+    TMsiHandle parameters = MsiParameters(values);
     MsiViewExecute(view.Get(), parameters.Get());
     MsiViewClose(view.Get());
 }
@@ -89,18 +81,9 @@ void WritePair(MSIHANDLE database, const std::wstring& name, const std::wstring&
 }
 
 std::wstring PropertyValue(MSIHANDLE database, std::wstring_view name) {
-    TMsiHandle view;
-    if (MsiDatabaseOpenViewW(database, L"SELECT `Value` FROM `Property` WHERE `Property`=?", view.Receive()) !=
-        ERROR_SUCCESS)
-        return {};
-    TMsiHandle parameters = Parameters({name});
-    TMsiHandle row;
-    std::wstring value;
-    if (MsiViewExecute(view.Get(), parameters.Get()) == ERROR_SUCCESS &&
-        MsiViewFetch(view.Get(), row.Receive()) == ERROR_SUCCESS)
-        value = RecordText(row.Get(), 1);
-    MsiViewClose(view.Get());
-    return value;
+    std::vector<std::wstring> values;
+    QueryFirstColumn(database, L"SELECT `Value` FROM `Property` WHERE `Property`=?", {name}, values);
+    return values.empty() ? std::wstring() : values.front();
 }
 
 void HideSecretPairs(MSIHANDLE database, const std::vector<std::wstring>& names) {
@@ -118,7 +101,7 @@ void RenameProgIdRow(MSIHANDLE database, const std::wstring& progId, const std::
     TMsiHandle view;
     if (MsiDatabaseOpenViewW(database, L"SELECT * FROM `ProgId` WHERE `ProgId`=?", view.Receive()) != ERROR_SUCCESS)
         return;
-    TMsiHandle parameters = Parameters({progId});
+    TMsiHandle parameters = MsiParameters({progId});
     TMsiHandle row;
     if (MsiViewExecute(view.Get(), parameters.Get()) == ERROR_SUCCESS &&
         MsiViewFetch(view.Get(), row.Receive()) == ERROR_SUCCESS &&

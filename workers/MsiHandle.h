@@ -6,7 +6,10 @@
 #include <windows.h>
 #include <msi.h>
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace kf {
 
@@ -19,5 +22,11 @@ using TMsiHandle = TUniqueResource<TMsiHandleTraits>;
 
 // A record field's text, whatever its length; empty when it cannot be read.
 std::wstring RecordText(MSIHANDLE record, UINT field);
+// A record of text parameters, in the order of a query's markers.
+TMsiHandle MsiParameters(std::initializer_list<std::wstring_view> values);
+// The first field of every row of the query run with the parameters; false
+// when the query cannot be opened or run (a table the package lacks).
+bool QueryFirstColumn(MSIHANDLE database, const wchar_t* query, std::initializer_list<std::wstring_view> values,
+                      std::vector<std::wstring>& texts);
 
 }  // namespace kf

@@ -69,6 +69,10 @@ bool NativeConfigureServiceFailure(TNativeThread& thread, const TNativeItems& it
 
 // Assemblies copied into a folder or installed into the global assembly cache.
 bool NativeInstallAssembly(TNativeThread& thread, const TNativeItems& items);
+// An installed assembly handed to the framework's regasm, ngen or InstallUtil.
+bool NativeRegisterAssembly(TNativeThread& thread, const TNativeItems& items);
+bool NativeGenerateNativeImages(TNativeThread& thread, const TNativeItems& items);
+bool NativeRunInstallerClass(TNativeThread& thread, const TNativeItems& items);
 
 // The folder the payload files of "Install Files" come from ("DATADIR").
 std::wstring NativeSourceFolder();

@@ -63,6 +63,9 @@ const TOperationArguments kArguments[] = {
     {L"Create Shortcut", true, {{PathHead, 7}, {RawHead, 8}, {RawHead, 9}}},
     {L"Create File Type", true, {{Raw, 6}, {Raw, 7}}},
     {L"Install ODBC Driver", true, {{Vars, 1}, {Path, 4}, {VarsBrackets, 6}}},
+    {L"Register Assembly", false, {{Path, 1}, {Vars, 2}, {Raw, 3}, {Path, 4}}},
+    {L"Generate Native Images", false, {{Path, 1}, {Vars, 2}}},
+    {L"Run .NET Installer Class", false, {{Path, 1}, {Vars, 2}}},
 };
 
 const std::pair<std::wstring_view, uint64_t> kWeights[] = {

@@ -56,6 +56,8 @@ const TOperationEntry kOperations[] = {
     {L"Install ODBC Driver", NativeInstallOdbcDriver},  {L"Set Environment", NativeSetEnvironment},   {L"Create ODBC DSN", NativeCreateOdbcDsn},
     {L"Edit INI File", NativeEditIniFile},        {L"Delete Files", NativeDeleteFiles},
     {L"Create Folder", NativeCreateFolder}, {L"Copy/Move Local Files", NativeCopyMoveLocalFiles},
+    {L"Register Assembly", NativeRegisterAssembly}, {L"Generate Native Images", NativeGenerateNativeImages},
+    {L"Run .NET Installer Class", NativeRunInstallerClass},
 };
 
 // A five-button message through a task dialog; Yes/No/Cancel when the

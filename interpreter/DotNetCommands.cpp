@@ -1,0 +1,63 @@
+// The .NET commands. "Register Assembly", "Generate Native Images" and "Run
+// .NET Installer Class" hand an installed assembly to the framework's own
+// tool through the native engine (at once, or queued until "Apply
+// Changes"), which records how to reverse it. "Remove Assemblies" takes the
+// setup package's assemblies out of the global assembly cache with the
+// assembly-cache utilities.
+#include "engine/EngineError.h"
+#include "engine/FileUtils.h"
+#include "engine/PathText.h"
+#include "engine/Text.h"
+#include "interpreter/CommandParams.h"
+#include "interpreter/CommandTable.h"
+#include "interpreter/NativeQueuedActions.h"
+#include "workers/GacTool.h"
+#include "workers/NativeQueue.h"
+#include "workers/Wow64Scope.h"
+
+namespace kf {
+
+namespace {
+
+void RunDotNetToolCommand(TScriptRun& run) {
+    NativeQueue().PreArguments.clear();
+    // A failed or cancelled native run ends the script as "Terminate Install" does.
+    if (!RunNativeCommand(run)) run.LeaveLoop = true;
+}
+
+std::wstring LegacyGacTool() { return WindowsFolder() + L"Microsoft.NET\\Framework\\v1.1.4322\\gacutil.exe"; }
+
+// The utilities are tried in turn until one removes every assembly (exit
+// code 0). When none can, the run ends with the reason: an uninstall that
+// leaves the assemblies in the cache has not succeeded.
+void RunRemoveAssemblies(TScriptRun& run) {
+    TWow64Off redirection;
+    const std::vector<TMsiAssembly> assemblies = ReadMsiAssemblies(run.PackagePath);
+    if (assemblies.empty()) return;
+    std::wstring why;
+    for (auto tool : {ExtractPrimaryGacTool, ExtractFallbackGacTool, LegacyGacTool}) {
+        try {
+            const std::wstring program = tool();
+            const long exitCode = RemoveAssembliesWithGacTool(assemblies, program);
+            if (exitCode == 0) return;
+            why = program + L" ended with exit code " + IntToText(exitCode);
+        } catch (const EEngineError& error) {
+            why = error.Message();
+        }
+        TraceCommandNote(run, why);
+    }
+    throw EEngineError(L"The setup's assemblies could not be removed from the global assembly cache: " + why);
+}
+
+constexpr TCommandEntry kCommands[] = {
+    {L"Register Assembly", RunDotNetToolCommand},
+    {L"Generate Native Images", RunDotNetToolCommand},
+    {L"Run .NET Installer Class", RunDotNetToolCommand},
+    {L"Remove Assemblies", RunRemoveAssemblies},
+};
+
+}  // namespace
+
+std::span<const TCommandEntry> DotNetCommands() { return kCommands; }
+
+}  // namespace kf

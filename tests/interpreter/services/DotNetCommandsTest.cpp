@@ -1,0 +1,208 @@
+// The .NET commands from scripts. The framework's tools are reached through
+// a recording stand-in (Wine has no .NET): their command lines, the
+// reversing calls of a rollback and an uninstall, and a tool's failing exit
+// code. Under Wine itself the missing framework fails through the error
+// policy. "Remove Assemblies" reads the assemblies of a package made here,
+// and without the assembly-cache utilities in the engine it ends the run
+// with the reason, never as a success.
+#include "engine/DotNetTools.h"
+#include "engine/FileUtils.h"
+#include "engine/LongPath.h"
+#include "engine/NativeLog.h"
+#include "engine/ScriptVariables.h"
+#include "engine/StartupValues.h"
+#include "tests/engine/TestFiles.h"
+#include "tests/interpreter/ScriptRunner.h"
+#include "workers/NativeSpooler.h"
+
+#include <gtest/gtest.h>
+#include <msiquery.h>
+
+#include <string>
+#include <vector>
+
+namespace kf::test {
+namespace {
+
+// Every framework is installed under C:\fw; every tool ends with ExitCode.
+class TRecordingDotNetTools : public IDotNetTools {
+public:
+    TRecordingDotNetTools() : previous_(SetDotNetTools(this)) {}
+    ~TRecordingDotNetTools() override { SetDotNetTools(previous_); }
+
+    std::vector<std::wstring> Calls;  // "program parameters"
+    long ExitCode = 0;
+
+    std::wstring FrameworkFolder(int index) override {
+        constexpr const wchar_t* kFolders[] = {L"v1.1.4322", L"v2.0.50727", L"v4.0.30319", L"v4.0.30319"};
+        return L"C:\\fw\\" + std::wstring(kFolders[index]) + L"\\";
+    }
+    long Run(const TDotNetToolCall& call) override {
+        Calls.push_back(call.Program + L" " + call.Parameters);
+        return ExitCode;
+    }
+
+private:
+    IDotNetTools* previous_;
+};
+
+class DotNetCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        logBase = dir / L"logs\\P";
+        ForceDirectoriesLongPath(dir / L"logs");
+        ASSERT_TRUE(EnsureNativeLogFiles(logBase, true));
+        PendingNativeLog().Clear();
+        SetSilent(true);
+    }
+    void TearDown() override {
+        SetSilent(false);
+        PendingNativeLog().Clear();
+    }
+    std::vector<TLine> Start(const wchar_t* errors = L"ABORT") const {
+        return {{L"Set Variable", {L"NATIVE_ENGINE", L"TRUE"}},
+                {L"Set Variable", {L"NATIVE_ERROR", errors}},
+                {L"Set Variable", {L"NATIVE_LOGGING", logBase}},
+                {L"Set Variable", {L"TARGETDIR", dir.Path() + L"\\"}},
+                {L"Set Variable", {L"LIB", lib}}};
+    }
+    static TLine Failing() { return {L"Write Registry", {L"", L"7", L"Software\\Kf", L"Bad", L"x", L"TRUE", L""}}; }
+
+    TempDir dir;
+    std::wstring logBase, lib = dir / L"Kf.Lib.dll";
+    TScriptRunner runner;
+};
+
+// Parameters: assembly, framework version, code base (flag), type library.
+TEST_F(DotNetCommandsTest, ToolsRunFromTheNamedFrameworkAndARollbackReversesThem) {
+    TRecordingDotNetTools tools;
+    std::vector<TLine> lines = Start();
+    lines.push_back({L"Register Assembly", {L"$LIB$", L"4", L"TRUE", dir / L"Kf.Lib.tlb"}});
+    lines.push_back({L"Generate Native Images", {L"$LIB$", L"2.0"}});
+    lines.push_back({L"Generate Native Images", {L"$LIB$", L"1.1"}});
+    lines.push_back({L"Run .NET Installer Class", {L"$LIB$", L""}});
+    lines.push_back(Failing());
+    runner.RunLines(lines);
+
+    const std::wstring q = L"\"" + lib + L"\"", tlb = L" /tlb:\"" + dir / L"Kf.Lib.tlb" + L"\"";
+    const std::wstring v4 = L"C:\\fw\\v4.0.30319\\", v2 = L"C:\\fw\\v2.0.50727\\", v11 = L"C:\\fw\\v1.1.4322\\";
+    EXPECT_EQ(tools.Calls, (std::vector<std::wstring>{
+                               v4 + L"RegAsm.exe " + q + L" /codebase" + tlb + L" /silent",
+                               v2 + L"ngen.exe install " + q + L" /nologo /silent",
+                               v11 + L"ngen.exe " + q,
+                               v4 + L"InstallUtil.exe /LogFile= /LogToConsole=false " + q,
+                               // the rollback, backwards
+                               v4 + L"InstallUtil.exe /u /LogFile= /LogToConsole=false " + q,
+                               v11 + L"ngen.exe /delete " + q,
+                               v2 + L"ngen.exe uninstall " + q + L" /nologo /silent",
+                               v4 + L"RegAsm.exe /unregister " + q + tlb + L" /silent",
+                           }));
+    EXPECT_TRUE(runner.TraceHas(v4 + L"RegAsm.exe " + q + L" /codebase" + tlb + L" /silent: exit code 0"));
+}
+
+TEST_F(DotNetCommandsTest, TheUninstallReversesWhatWasDone) {
+    TRecordingDotNetTools tools;
+    std::vector<TLine> lines = Start();
+    lines.push_back({L"Register Assembly", {L"$LIB$", L"", L"FALSE", L""}});
+    runner.RunLines(lines);
+    SetScriptVariable(L"NATIVE_LOGGING", logBase, L"test");
+    RunNativeSpooler(L"UNINSTALL", {}, nullptr, false, 0);
+    EXPECT_EQ(tools.Calls.back(), L"C:\\fw\\v4.0.30319\\RegAsm.exe /unregister \"" + lib + L"\" /silent");
+}
+
+// A tool that fails, a framework version this engine does not know, and
+// Wine's missing framework: each an error of the operation's policy, with
+// nothing recorded to reverse.
+TEST_F(DotNetCommandsTest, FailuresGoThroughTheErrorPolicy) {
+    const struct {
+        const wchar_t* Name;
+        bool Recording;
+        const wchar_t* Framework;
+        const wchar_t* Trace;
+    } cases[] = {
+        {L"tool fails", true, L"4", L"/silent: exit code 100"},
+        {L"unknown version", true, L"3.5", L"Kf.Lib.dll"},
+        {L"no framework under Wine", false, L"4", L"Kf.Lib.dll"},
+    };
+    for (const auto& c : cases) {
+        TRecordingDotNetTools tools;
+        tools.ExitCode = 100;
+        if (!c.Recording) SetDotNetTools(nullptr);
+        PendingNativeLog().Clear();
+        std::vector<TLine> lines = Start(L"IGNORE");
+        lines.push_back({L"Register Assembly", {L"$LIB$", c.Framework, L"FALSE", L""}});
+        lines.push_back({L"Set Variable", {L"AFTER", L"reached"}});
+        runner.RunLines(lines);
+        EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"reached") << c.Name;
+        EXPECT_TRUE(runner.TraceHas(c.Trace)) << c.Name;
+        EXPECT_FALSE(runner.TraceHas(L"< RegAsm.exe")) << c.Name;
+        EXPECT_EQ(PendingNativeLog().Count(), 0u) << c.Name;
+    }
+}
+
+// A package with two assemblies, one of them under a component name with a
+// quotation mark, which reaches the query as a parameter.
+void MakePackage(const std::wstring& path, bool withAssemblies) {
+    MSIHANDLE database = 0;
+    ASSERT_EQ(MsiOpenDatabaseW(path.c_str(), MSIDBOPEN_CREATE, &database), UINT(ERROR_SUCCESS));
+    auto run = [&](const wchar_t* query, std::vector<std::wstring> values = {}) {
+        MSIHANDLE view = 0, record = MsiCreateRecord(UINT(values.size()));
+        for (UINT i = 0; i < values.size(); ++i) MsiRecordSetStringW(record, i + 1, values[i].c_str());
+        ASSERT_EQ(MsiDatabaseOpenViewW(database, query, &view), UINT(ERROR_SUCCESS)) << query;
+        ASSERT_EQ(MsiViewExecute(view, values.empty() ? 0 : record), UINT(ERROR_SUCCESS)) << query;
+        MsiViewClose(view);
+        MsiCloseHandle(view);
+        MsiCloseHandle(record);
+    };
+    run(L"CREATE TABLE `Property` (`Property` CHAR(72) NOT NULL, `Value` CHAR(0) PRIMARY KEY `Property`)");
+    if (withAssemblies) {
+        run(L"CREATE TABLE `MsiAssembly` (`Component_` CHAR(72) NOT NULL, `Feature_` CHAR(38) NOT NULL, "
+            L"`Attributes` SHORT PRIMARY KEY `Component_`)");
+        run(L"CREATE TABLE `MsiAssemblyName` (`Component_` CHAR(72) NOT NULL, `Name` CHAR(255) NOT NULL, "
+            L"`Value` CHAR(255) NOT NULL PRIMARY KEY `Component_`, `Name`)");
+        for (const wchar_t* component : {L"Lib", L"Its'Lib"})
+            run(L"INSERT INTO `MsiAssembly` (`Component_`, `Feature_`, `Attributes`) VALUES (?, 'F', 0)", {component});
+        const std::vector<std::vector<std::wstring>> names = {{L"Lib", L"Name", L"Kf.Lib"},
+                                                              {L"Lib", L"Version", L"1.0.0.0"},
+                                                              {L"Its'Lib", L"Name", L"Kf.Other"},
+                                                              {L"Its'Lib", L"Version", L"2.0.0.0"}};
+        for (const auto& row : names)
+            run(L"INSERT INTO `MsiAssemblyName` (`Component_`, `Name`, `Value`) VALUES (?, ?, ?)", row);
+    }
+    ASSERT_EQ(MsiDatabaseCommit(database), UINT(ERROR_SUCCESS));
+    MsiCloseHandle(database);
+}
+
+// The engine carries no assembly-cache utility (no such program comes with
+// the system's packages): both extractions fail with their reason, the
+// framework 1.1 utility is the last one tried, and when it fails too the
+// run ends with the reason.
+TEST_F(DotNetCommandsTest, RemoveAssembliesTriesTheUtilitiesAndNeverFakesSuccess) {
+    ForceDirectoriesLongPath(runner.SupportDir);
+    MakePackage(runner.SupportDir + L"setup.msi", true);
+    for (long exitCode : {0L, 1L}) {
+        TRecordingDotNetTools tools;
+        tools.ExitCode = exitCode;
+        const std::vector<TLine> lines = {{L"Remove Assemblies", {}}, {L"Set Variable", {L"AFTER", L"reached"}}};
+        const TScriptRunResult result = runner.RunLines(lines);
+        EXPECT_TRUE(runner.TraceHas(L"\"mgacy.exe\" is not among this engine's resources"));
+        EXPECT_TRUE(runner.TraceHas(L"\"mgac.exe\" is not among this engine's resources"));
+        const std::wstring gacutil = WindowsFolder() + L"Microsoft.NET\\Framework\\v1.1.4322\\gacutil.exe";
+        EXPECT_EQ(tools.Calls, (std::vector<std::wstring>{gacutil + L" /u \"Kf.Lib,Version=1.0.0.0\"",
+                                                          gacutil + L" /u \"Kf.Other,Version=2.0.0.0\""}));
+        EXPECT_EQ(TScriptRunner::Var(L"AFTER"), exitCode == 0 ? L"reached" : L"<absent>") << exitCode;
+        EXPECT_EQ(result.ExitCode, exitCode == 0 ? 0 : 11);
+    }
+}
+
+TEST_F(DotNetCommandsTest, APackageWithoutAssembliesRunsNoUtility) {
+    ForceDirectoriesLongPath(runner.SupportDir);
+    MakePackage(runner.SupportDir + L"setup.msi", false);
+    TRecordingDotNetTools tools;
+    runner.RunLines({{L"Remove Assemblies", {}}, {L"Set Variable", {L"AFTER", L"reached"}}});
+    EXPECT_TRUE(tools.Calls.empty());
+    EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"reached");
+}
+
+}  // namespace
+}  // namespace kf::test

@@ -1,0 +1,87 @@
+#include "workers/GacTool.h"
+
+#include "engine/DotNetTools.h"
+#include "engine/EngineError.h"
+#include "engine/PathText.h"
+#include "engine/ScriptVariables.h"
+#include "engine/TextFile.h"
+#include "workers/MsiHandle.h"
+
+#include <windows.h>
+#include <msiquery.h>
+
+#include <string_view>
+
+namespace kf {
+
+namespace {
+
+struct TToolFile {
+    const wchar_t* Resource;
+    const wchar_t* File;
+};
+
+constexpr TToolFile kPrimaryTool[] = {
+    {L"MGACY", L"mgacy.exe"}, {L"MGACEY", L"mgacy.exe.config"}, {L"MGACEZ", L"gacutlrc.dll"}};
+constexpr TToolFile kFallbackTool[] = {{L"MGAC", L"mgac.exe"}, {L"MGACEX", L"mgac.exe.config"}};
+
+std::string_view ResourceBytes(const wchar_t* name) {
+    HRSRC found = FindResourceW(nullptr, name, RT_RCDATA);
+    HGLOBAL loaded = found ? LoadResource(nullptr, found) : nullptr;
+    const void* data = loaded ? LockResource(loaded) : nullptr;
+    if (!data) return {};
+    return {static_cast<const char*>(data), SizeofResource(nullptr, found)};
+}
+
+template <size_t N>
+std::wstring ExtractTool(const TToolFile (&files)[N]) {
+    const std::wstring folder = IncludeTrailingBackslash(GetScriptVariable(L"SUPPORTDIR"));
+    for (const TToolFile& file : files) {
+        const std::string_view bytes = ResourceBytes(file.Resource);
+        if (bytes.empty())
+            throw EEngineError(L"The assembly cache utility \"" + std::wstring(file.File) +
+                               L"\" is not among this engine's resources");
+        SaveWholeFile(folder + file.File, bytes);
+    }
+    return folder + files[0].File;
+}
+
+}  // namespace
+
+std::wstring ExtractPrimaryGacTool() { return ExtractTool(kPrimaryTool); }
+std::wstring ExtractFallbackGacTool() { return ExtractTool(kFallbackTool); }
+
+// The component names reach the queries as parameters, never as query text.
+std::vector<TMsiAssembly> ReadMsiAssemblies(const std::wstring& packagePath) {
+    TMsiHandle database;
+    if (MsiOpenDatabaseW(packagePath.c_str(), nullptr /* read-only */, database.Receive()) != ERROR_SUCCESS) return {};
+    std::vector<std::wstring> components, names, versions;
+    if (!QueryFirstColumn(database.Get(), L"SELECT `Component_` FROM `MsiAssembly`", {}, components)) return {};
+    for (const std::wstring& component : components) {
+        constexpr const wchar_t* kQuery = L"SELECT `Value` FROM `MsiAssemblyName` WHERE `Component_`=? AND `Name`=?";
+        if (!QueryFirstColumn(database.Get(), kQuery, {component, L"Name"}, names) ||
+            !QueryFirstColumn(database.Get(), kQuery, {component, L"Version"}, versions))
+            return {};
+    }
+    if (names.size() != versions.size()) return {};
+    std::vector<TMsiAssembly> assemblies;
+    for (size_t i = 0; i < names.size(); ++i) assemblies.push_back({names[i], versions[i]});
+    return assemblies;
+}
+
+// The assembly's identity is one quoted argument; one with a quotation
+// mark of its own could carry further switches and is not passed.
+long RemoveAssembliesWithGacTool(const std::vector<TMsiAssembly>& assemblies, const std::wstring& tool) {
+    long exitCode = 0;
+    for (const TMsiAssembly& assembly : assemblies) {
+        const std::wstring identity = assembly.Name + L",Version=" + assembly.Version;
+        if (identity.find(L'"') != std::wstring::npos) {
+            exitCode = -1;
+            continue;
+        }
+        exitCode = RunDotNetTool({tool, L"/u \"" + identity + L"\"", ExtractFilePath(tool)});
+    }
+    return exitCode;
+}
+
+}  // namespace kf
