@@ -1,16 +1,13 @@
 #include "workers/GacTool.h"
 
 #include "engine/DotNetTools.h"
-#include "engine/EngineError.h"
 #include "engine/PathText.h"
+#include "engine/RawResource.h"
 #include "engine/ScriptVariables.h"
-#include "engine/TextFile.h"
 #include "workers/MsiHandle.h"
 
 #include <windows.h>
 #include <msiquery.h>
-
-#include <string_view>
 
 namespace kf {
 
@@ -25,24 +22,10 @@ constexpr TToolFile kPrimaryTool[] = {
     {L"MGACY", L"mgacy.exe"}, {L"MGACEY", L"mgacy.exe.config"}, {L"MGACEZ", L"gacutlrc.dll"}};
 constexpr TToolFile kFallbackTool[] = {{L"MGAC", L"mgac.exe"}, {L"MGACEX", L"mgac.exe.config"}};
 
-std::string_view ResourceBytes(const wchar_t* name) {
-    HRSRC found = FindResourceW(nullptr, name, RT_RCDATA);
-    HGLOBAL loaded = found ? LoadResource(nullptr, found) : nullptr;
-    const void* data = loaded ? LockResource(loaded) : nullptr;
-    if (!data) return {};
-    return {static_cast<const char*>(data), SizeofResource(nullptr, found)};
-}
-
 template <size_t N>
 std::wstring ExtractTool(const TToolFile (&files)[N]) {
     const std::wstring folder = IncludeTrailingBackslash(GetScriptVariable(L"SUPPORTDIR"));
-    for (const TToolFile& file : files) {
-        const std::string_view bytes = ResourceBytes(file.Resource);
-        if (bytes.empty())
-            throw EEngineError(L"The assembly cache utility \"" + std::wstring(file.File) +
-                               L"\" is not among this engine's resources");
-        SaveWholeFile(folder + file.File, bytes);
-    }
+    for (const TToolFile& file : files) SaveRawDataResource(nullptr, file.Resource, folder + file.File);
     return folder + files[0].File;
 }
 

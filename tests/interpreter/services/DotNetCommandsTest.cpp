@@ -185,8 +185,8 @@ TEST_F(DotNetCommandsTest, RemoveAssembliesTriesTheUtilitiesAndNeverFakesSuccess
         tools.ExitCode = exitCode;
         const std::vector<TLine> lines = {{L"Remove Assemblies", {}}, {L"Set Variable", {L"AFTER", L"reached"}}};
         const TScriptRunResult result = runner.RunLines(lines);
-        EXPECT_TRUE(runner.TraceHas(L"\"mgacy.exe\" is not among this engine's resources"));
-        EXPECT_TRUE(runner.TraceHas(L"\"mgac.exe\" is not among this engine's resources"));
+        EXPECT_TRUE(runner.TraceHas(L"The resource MGACY is missing from the setup"));
+        EXPECT_TRUE(runner.TraceHas(L"The resource MGAC is missing from the setup"));
         const std::wstring gacutil = WindowsFolder() + L"Microsoft.NET\\Framework\\v1.1.4322\\gacutil.exe";
         EXPECT_EQ(tools.Calls, (std::vector<std::wstring>{gacutil + L" /u \"Kf.Lib,Version=1.0.0.0\"",
                                                           gacutil + L" /u \"Kf.Other,Version=2.0.0.0\""}));
