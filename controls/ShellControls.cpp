@@ -16,59 +16,6 @@
 
 namespace kf {
 
-struct ShellListProps {
-    using L = TPTShellList;
-    static constexpr TTypeInfo TypeShellLocator = ClassTypeInfo(L"TPTShellLocator", &TPTShellLocator::StaticClassInfo);
-    static constexpr TPropInfo List[] = {
-        ReadOnlyProp<&L::FolderObject>(L"Folder", TypeShellLocator),
-        Prop<&L::OnItemChange>(L"OnChange", TypeLVChangeEvent),
-        Prop<&L::OnFolderChanged>(L"OnFolderChanged", TypeNotifyEvent),
-    };
-};
-
-const TClassInfo& TPTShellList::StaticClassInfo() {
-    static const TClassInfo info{L"TPTShellList", &TListBox::StaticClassInfo(), &Construct<TPTShellList>,
-                                 ShellListProps::List};
-    return info;
-}
-
-TPTShellList::TPTShellList(TComponent* owner) : TListBox(owner) {
-    folder_.OnChange = [this] { FolderChanged(); };
-}
-
-std::wstring TPTShellList::ItemPath(int index) const {
-    return index >= 0 && static_cast<size_t>(index) < paths_.size() ? paths_[static_cast<size_t>(index)]
-                                                                   : std::wstring();
-}
-
-void TPTShellList::FolderChanged() {
-    Items().BeginUpdate();
-    Items().Clear();
-    paths_.clear();
-    const std::wstring folder = folder_.GetPath();
-    if (!folder.empty()) {
-        for (bool folders : {true, false})
-            for (const std::wstring& name : FolderEntries(folder, L"*", folders)) {
-                Items().Add(name);
-                paths_.push_back(folder + name + (folders ? L"\\" : L""));
-            }
-    }
-    Items().EndUpdate();
-    if (!InState(csLoading)) OnFolderChanged(this);
-}
-
-// A place read from the form file raises no change: it is shown here.
-void TPTShellList::Loaded() {
-    TListBox::Loaded();
-    FolderChanged();
-}
-
-void TPTShellList::SelectionChanged() { OnItemChange(this, ItemIndex(), TItemChange::ctState); }
-
-void TPTShellList::LineDoubleClicked(int index) {
-    if (IsExistingFolder(ItemPath(index))) folder_.SetPath(ItemPath(index));
-}
-
 const TClassInfo& TPTShellCombo::StaticClassInfo() {
     static const TClassInfo info{L"TPTShellCombo", &TComboBox::StaticClassInfo(), &Construct<TPTShellCombo>};
     return info;

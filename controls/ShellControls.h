@@ -9,43 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "controls/ShellList.h"
 #include "controls/ShellLocator.h"
 #include "controls/ShellTree.h"
 #include "ui/ListControls.h"
 
 namespace kf {
-
-enum class TItemChange { ctText, ctImage, ctState };
-inline constexpr TTypeInfo TypeLVChangeEvent = MethodType(L"TLVChangeEvent");
-// Sender, the changed item's index, what changed.
-using TLVChangeEvent = TEvent<TypeLVChangeEvent, TObject*, int, TItemChange>;
-
-// A folder's subfolders, then its files. A double click opens a subfolder.
-class TPTShellList : public TListBox {
-    KF_CLASS_INFO
-public:
-    explicit TPTShellList(TComponent* owner);
-    TPTShellLocator& Folder() { return folder_; }
-    // The path of the item at Index; empty for no item.
-    std::wstring ItemPath(int index) const;
-    // Published as OnChange: a selection change is a state change of the
-    // selected item.
-    TLVChangeEvent OnItemChange;
-    TNotifyEvent OnFolderChanged;
-
-protected:
-    void Loaded() override;
-    void SelectionChanged() override;
-    void LineDoubleClicked(int index) override;
-
-private:
-    friend struct ShellListProps;
-    TPTShellLocator* FolderObject() const { return const_cast<TPTShellLocator*>(&folder_); }
-    void FolderChanged();
-
-    TPTShellLocator folder_;
-    std::vector<std::wstring> paths_;
-};
 
 // The drives, with the folders that lead to the current folder indented
 // below its drive; choosing an entry makes it the current folder.

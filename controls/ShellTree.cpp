@@ -1,6 +1,7 @@
 #include "controls/ShellTree.h"
 
 #include "controls/ShellControls.h"
+#include "controls/ShellServices.h"
 
 #include <algorithm>
 
@@ -18,23 +19,6 @@ constexpr UINT FolderChangedMessage = WM_USER + 101;
 constexpr UINT DeferredFillMessage = WM_USER + 103;
 constexpr SFGAOF InsertAttributes = SFGAO_HASSUBFOLDER | SFGAO_FILESYSTEM | SFGAO_FOLDER | SFGAO_FILESYSANCESTOR |
                                     SFGAO_GHOSTED | SFGAO_SHARE | SFGAO_LINK;
-
-// Folders compare by the shell's order of their ID lists; a comparison
-// that fails counts as equal.
-int CompareInFolder(IShellFolder* folder, LPCITEMIDLIST a, LPCITEMIDLIST b) {
-    HRESULT result = folder ? folder->CompareIDs(0, a, b) : E_FAIL;
-    return FAILED(result) ? 0 : static_cast<int16_t>(HRESULT_CODE(result));
-}
-
-// A drive with no medium asks nothing of the user while it is read.
-class TNoCriticalErrors {
-public:
-    TNoCriticalErrors() : old_(SetErrorMode(SEM_FAILCRITICALERRORS)) {}
-    ~TNoCriticalErrors() { SetErrorMode(old_); }
-
-private:
-    UINT old_;
-};
 
 }  // namespace
 
@@ -209,7 +193,7 @@ void TPTShellTree::SortChildNodes(TTreeNode& parent) {
     IShellFolder* folder = ShTreeData(parent) ? ShTreeData(parent)->Folder() : nullptr;
     SortChildren(&parent, [&](const TTreeNode& a, const TTreeNode& b) {
         TPTShTreeData *first = ShTreeData(a), *second = ShTreeData(b);
-        return first && second && CompareInFolder(folder, first->RelativeIdList(), second->RelativeIdList()) < 0;
+        return first && second && CompareInFolder(folder, 0, first->RelativeIdList(), second->RelativeIdList()) < 0;
     });
 }
 
@@ -222,7 +206,7 @@ void TPTShellTree::PopulateNode(TTreeNode& node) {
 TTreeNode* TPTShellTree::FindChildNode(TTreeNode& parent, LPCITEMIDLIST relative) {
     IShellFolder* folder = ShTreeData(parent) ? ShTreeData(parent)->Folder() : nullptr;
     for (const auto& child : parent.Children)
-        if (TPTShTreeData* data = ShTreeData(*child); data && CompareInFolder(folder, data->RelativeIdList(), relative) == 0)
+        if (TPTShTreeData* data = ShTreeData(*child); data && CompareInFolder(folder, 0, data->RelativeIdList(), relative) == 0)
             return child.get();
     return nullptr;
 }
@@ -274,10 +258,14 @@ void TPTShellTree::TellLinks() {
 }
 
 void TPTShellTree::SetShellList(TPTShellList* list) {
-    if (shellList_) RemoveFreeNotification(shellList_);
+    if (shellList_) {
+        shellList_->SetLinkedTree(nullptr);
+        RemoveFreeNotification(shellList_);
+    }
     shellList_ = list;
     if (!list) return;
     FreeNotification(list);
+    list->SetLinkedTree(this);
     list->Folder().SetIdList(currentFolder_.GetIdList());
 }
 
@@ -366,7 +354,7 @@ void TPTShellTree::RefreshNode(TTreeNode& node, TTreeNode*& selection) {
     if (!folder || folder->EnumObjects(nullptr, EnumFlags(), &items) != S_OK || !items) return;
     std::vector<TIdList> fresh;
     for (LPITEMIDLIST item; items->Next(1, &item, nullptr) == S_OK;) fresh.emplace_back(item);
-    auto less = [&](LPCITEMIDLIST a, LPCITEMIDLIST b) { return CompareInFolder(folder, a, b) < 0; };
+    auto less = [&](LPCITEMIDLIST a, LPCITEMIDLIST b) { return CompareInFolder(folder, 0, a, b) < 0; };
     std::sort(fresh.begin(), fresh.end(), [&](const TIdList& a, const TIdList& b) { return less(a.get(), b.get()); });
     std::vector<TTreeNode*> gone;
     std::vector<bool> seen(fresh.size());
@@ -375,7 +363,7 @@ void TPTShellTree::RefreshNode(TTreeNode& node, TTreeNode*& selection) {
         if (!childData) continue;
         auto at = std::lower_bound(fresh.begin(), fresh.end(), childData->RelativeIdList(),
                                    [&](const TIdList& a, LPCITEMIDLIST b) { return less(a.get(), b); });
-        if (at != fresh.end() && CompareInFolder(folder, at->get(), childData->RelativeIdList()) == 0)
+        if (at != fresh.end() && CompareInFolder(folder, 0, at->get(), childData->RelativeIdList()) == 0)
             seen[static_cast<size_t>(at - fresh.begin())] = true;
         else
             gone.push_back(child.get());

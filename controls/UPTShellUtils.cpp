@@ -174,8 +174,12 @@ std::wstring GetDisplayName(IShellFolder* folder, LPCITEMIDLIST relative, TDispl
     if (!folder) folder = (desktop = GetDesktopFolder()).Get();
     STRRET name{};
     if (!folder || FAILED(folder->GetDisplayNameOf(relative, Flags[static_cast<int>(kind)], &name))) return {};
-    wchar_t* text = nullptr;
-    if (FAILED(StrRetToStrW(&name, relative, &text))) return {};
+    return StrRetText(name, relative);
+}
+
+std::wstring StrRetText(STRRET& value, LPCITEMIDLIST item) {
+    LPWSTR text = nullptr;
+    if (FAILED(StrRetToStrW(&value, item, &text)) || !text) return {};
     std::wstring result = text;
     CoTaskMemFree(text);
     return result;

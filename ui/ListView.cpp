@@ -173,7 +173,12 @@ void TListView::InsertItem(int index) {
     if (checkboxes_) ListView_SetCheckState(Handle(), index, source.Checked);
 }
 
-void TListView::SetViewStyle(TViewStyle style) { viewStyle_ = style, RecreateWnd(); }
+// The list view takes a new view in place, keeping its items.
+void TListView::SetViewStyle(TViewStyle style) {
+    viewStyle_ = style;
+    SetStyleBits(LVS_TYPEMASK, false);
+    SetStyleBits(ViewStyles[static_cast<int>(style)], true);
+}
 void TListView::SetRowSelect(bool rowSelect) { rowSelect_ = rowSelect, ApplyExtendedStyle(); }
 void TListView::SetGridLines(bool gridLines) { gridLines_ = gridLines, ApplyExtendedStyle(); }
 void TListView::SetCheckboxes(bool checkboxes) { checkboxes_ = checkboxes, ApplyExtendedStyle(); }

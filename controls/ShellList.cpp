@@ -1,0 +1,402 @@
+#include "controls/ShellList.h"
+
+#include <shlwapi.h>
+
+#include <algorithm>
+
+#include "controls/ShellTree.h"
+#include "controls/UPTFileMatch.h"
+#include "engine/OleError.h"
+#include "engine/Text.h"
+#include "ui/ClassRegistry.h"
+#include "ui/PropList.h"
+#include "ui/StreamValue.h"
+#include "ui/UiError.h"
+
+namespace kf {
+
+namespace {
+
+constexpr UINT DeferredFillMessage = WM_USER + 103;
+constexpr SFGAOF ItemTestAttributes = SFGAO_FILESYSTEM | SFGAO_FOLDER | SFGAO_FILESYSANCESTOR | SFGAO_COMPRESSED |
+                                      SFGAO_REMOVABLE | SFGAO_HIDDEN | SFGAO_SHARE | SFGAO_LINK | SFGAO_GHOSTED |
+                                      SFGAO_ISSLOW | SFGAO_ENCRYPTED | SFGAO_STREAM;
+constexpr SFGAOF ItemDataAttributes = 0x740FE037 | SFGAO_STREAM;
+
+constexpr std::wstring_view ViewStyleNames[] = {L"svsIcon", L"svsSmallIcon", L"svsList", L"svsReport",
+                                                L"svsThumbnails"};
+// Thumbnails are icons laid out by the list view's icon view.
+constexpr TViewStyle ListViewStyles[] = {TViewStyle::vsIcon, TViewStyle::vsSmallIcon, TViewStyle::vsList,
+                                         TViewStyle::vsReport, TViewStyle::vsIcon};
+
+// Stored as the style's identifier; a plain list view's ("vsReport") reads
+// as the shell list's of the same name.
+void ReadViewStyle(TObject& object, const TStreamValue& value) {
+    std::wstring name = value.Text;
+    if (name.size() >= 2 && SameText(name.substr(0, 2), L"vs")) name = L"s" + name;
+    for (size_t i = 0; i < std::size(ViewStyleNames); ++i)
+        if (SameText(name, ViewStyleNames[i]))
+            return static_cast<TPTShellList&>(object).SetShellViewStyle(static_cast<TPTShellViewStyle>(i));
+    throw EReadError(L"Invalid property value");
+}
+constexpr TDefinedProp ViewStyleEntry[] = {{L"ViewStyle", &ReadViewStyle}};
+
+// The name the file filter sees: the parsing name after its folder.
+std::wstring FilterName(IShellFolder* folder, LPCITEMIDLIST relative) {
+    std::wstring name = GetDisplayName(folder, relative, TDisplayNameKind::ForParsing);
+    size_t cut = name.find_last_of(L"\\:");
+    return cut == std::wstring::npos ? name : name.substr(cut + 1);
+}
+
+}  // namespace
+
+LPCITEMIDLIST TPTShListData::AbsoluteIdList() {
+    if (!absolute_) absolute_ = AppendIdList(list_.FolderIdList(), relative_.get());
+    return absolute_.get();
+}
+
+SFGAOF TPTShListData::Attributes() {
+    SFGAOF attributes = ItemDataAttributes;
+    LPCITEMIDLIST item = relative_.get();
+    TNoCriticalErrors quiet;
+    IShellFolder* folder = list_.ShellFolder();
+    return folder && SUCCEEDED(folder->GetAttributesOf(1, &item, &attributes)) ? attributes : 0;
+}
+
+bool TPTShListData::IsFolder() { return IsFolderItem(Attributes(), list_.Options() & ptsloFilesCanBeFolders); }
+
+bool TPTShListData::EndsWithLnk(const std::wstring& path) {
+    return path.size() >= 4 && SameText(path.substr(path.size() - 4), L".lnk");
+}
+
+const std::wstring& TPTShListData::DisplayName() {
+    if (name_.empty()) name_ = GetDisplayName(list_.ShellFolder(), relative_.get(), TDisplayNameKind::InFolder);
+    return name_;
+}
+
+std::wstring TPTShListData::ColText(int column) {
+    if (column <= 0) return {};
+    if (list_.detailColumns_) {
+        SHELLDETAILS details{};
+        TNoCriticalErrors quiet;
+        return SUCCEEDED(list_.DetailsOf(relative_.get(), column, details)) ? StrRetText(details.str, relative_.get())
+                                                                           : std::wstring();
+    }
+    if (!details_) details_ = GetItemDetails(AbsoluteIdList(), Attributes());
+    switch (column) {
+    case 1: return details_->Size;
+    case 2: return details_->Type;
+    case 3: return details_->Date;
+    default: return {};
+    }
+}
+
+void TPTShListData::SetRelativeIdList(TIdList list) {
+    relative_ = std::move(list);
+    Invalidate();
+}
+
+void TPTShListData::Invalidate() {
+    absolute_.reset();
+    name_.clear();
+    details_.reset();
+}
+
+struct ShellListProps {
+    using L = TPTShellList;
+    static constexpr TTypeInfo TypeShellLocator = ClassTypeInfo(L"TPTShellLocator", &TPTShellLocator::StaticClassInfo);
+    static constexpr auto List = JoinProps(CommonWinControlProps, std::array<TPropInfo, 14>{
+        ReadOnlyProp<&L::FolderObject>(L"Folder", TypeShellLocator),
+        Prop<&L::Options, &L::SetOptions>(L"Options", TypeInteger, DefaultShellListOptions),
+        Prop<&L::FileFilter, &L::SetFileFilter>(L"FileFilter", TypeString),
+        Prop<&L::ReadOnly, &L::SetReadOnly>(L"ReadOnly", TypeBoolean, 0),
+        Prop<&L::RowSelect, &L::SetRowSelect>(L"RowSelect", TypeBoolean, 0),
+        Prop<&L::GridLines, &L::SetGridLines>(L"GridLines", TypeBoolean, 0),
+        Prop<&L::ShowColumnHeaders, &L::SetShowColumnHeaders>(L"ShowColumnHeaders", TypeBoolean, 1),
+        Prop<&L::OnItemChange>(L"OnChange", TypeLVChangeEvent),
+        Prop<&L::OnFolderChanged>(L"OnFolderChanged", TypeNotifyEvent),
+        Prop<&L::OnFillStart>(L"OnFillStart", TypeNotifyEvent),
+        Prop<&L::OnFillComplete>(L"OnFillComplete", TypeNotifyEvent),
+        Prop<&L::OnDblClickOpen>(L"OnDblClickOpen", TypeShDblClickOpenEvent),
+        Prop<&L::OnBeforeShellMenuPopup>(L"OnBeforeShellMenuPopup", TypeShBeforeMenuEvent),
+        Prop<&L::OnAfterShellMenuSelection>(L"OnAfterShellMenuSelection", TypeShAfterMenuEvent),
+    });
+};
+
+// The plain list view's ViewStyle, columns and items are not the shell
+// list's: it publishes its own set.
+const TClassInfo& TPTShellList::StaticClassInfo() {
+    static const TClassInfo info{L"TPTShellList", &TWinControl::StaticClassInfo(), &Construct<TPTShellList>,
+                                 ShellListProps::List, ViewStyleEntry};
+    return info;
+}
+
+TPTShellList::TPTShellList(TComponent* owner)
+    : TListView(owner), changeTimer_(new TTimer(this)), renameTimer_(new TTimer(this)) {
+    SetBounds(Left(), Top(), 250, 153);
+    SetViewStyle(TViewStyle::vsReport);
+    for (TTimer* timer : {changeTimer_, renameTimer_}) timer->SetEnabled(false);
+    changeTimer_->OnTimer = TNotifyEvent::Bind<&TPTShellList::ChangeTimerFired>(this);
+    renameTimer_->OnTimer = TNotifyEvent::Bind<&TPTShellList::RenameRefreshFired>(this);
+    folder_.OnChange = [this] { FolderLocatorChanged(); };
+}
+
+TPTShellList::~TPTShellList() {
+    changes_.reset();
+    if (HandleAllocated()) ListView_DeleteAllItems(Handle());
+}
+
+HWND TPTShellList::OwnerWindow() {
+    HWND window = Handle();
+    for (HWND parent; (parent = GetParent(window)) != nullptr;) window = parent;
+    return window;
+}
+
+void TPTShellList::SetOptions(uint16_t options) {
+    const uint16_t changed = options ^ options_;
+    options_ = options;
+    if (InState(csLoading) || !HandleAllocated()) return;
+    if (changed & ptsloDynamicRefresh) {
+        if (options & ptsloDynamicRefresh) StartChangeNotification();
+        else if (changes_) changes_->RemoveAllHandlers();
+    }
+    if (changed & (ptsloHideFoldersWhenLinkedToTree | ptsloShowHidden | ptsloIconOverlays)) RefreshItems();
+}
+
+void TPTShellList::SetFileFilter(const std::wstring& filter) {
+    if (filter == fileFilter_) return;
+    fileFilter_ = filter;
+    if (!InState(csLoading) && (options_ & ptsloAutoFill)) Populate();
+}
+
+void TPTShellList::SetShellViewStyle(TPTShellViewStyle style) {
+    if (style == viewStyle_) return;
+    viewStyle_ = style;
+    SetViewStyle(ListViewStyles[static_cast<int>(style)]);
+    if (style == TPTShellViewStyle::svsReport) UpdateHeaderSortArrows();
+}
+
+void TPTShellList::SetLinkedTree(TPTShellTree* tree) {
+    if (linkedTree_) RemoveFreeNotification(linkedTree_);
+    linkedTree_ = tree;
+    if (tree) FreeNotification(tree);
+}
+
+void TPTShellList::Notification(TComponent* component, TOperation operation) {
+    TListView::Notification(component, operation);
+    if (operation == TOperation::Remove && component == linkedTree_) linkedTree_ = nullptr;
+}
+
+int TPTShellList::ItemCount() const {
+    return HandleAllocated() ? static_cast<int>(ListView_GetItemCount(ExistingHandle())) : 0;
+}
+
+int TPTShellList::ItemIndex() const {
+    return HandleAllocated() ? ListView_GetNextItem(ExistingHandle(), -1, LVNI_SELECTED) : -1;
+}
+
+void TPTShellList::SetItemIndex(int index) {
+    if (!HandleAllocated()) return;
+    ListView_SetItemState(Handle(), -1, 0, LVIS_SELECTED);
+    if (index < 0) return;
+    ListView_SetItemState(Handle(), index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_EnsureVisible(Handle(), index, FALSE);
+}
+
+TPTShListData* TPTShellList::ShListData(int index) const {
+    if (!HandleAllocated() || index < 0) return nullptr;
+    LVITEMW item{};
+    item.mask = LVIF_PARAM;
+    item.iItem = index;
+    if (!SendMessageW(ExistingHandle(), LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item))) return nullptr;
+    return reinterpret_cast<TPTShListData*>(item.lParam);
+}
+
+std::wstring TPTShellList::ItemPath(int index) const {
+    TPTShListData* data = ShListData(index);
+    return data ? data->GetPath() : std::wstring();
+}
+
+std::vector<int> TPTShellList::SelectedIndexes() const {
+    std::vector<int> indexes;
+    for (int i = -1; HandleAllocated() && (i = ListView_GetNextItem(ExistingHandle(), i, LVNI_SELECTED)) >= 0;)
+        indexes.push_back(i);
+    return indexes;
+}
+
+std::vector<LPCITEMIDLIST> TPTShellList::SelectedIdLists() const {
+    std::vector<LPCITEMIDLIST> lists;
+    for (int index : SelectedIndexes())
+        if (TPTShListData* data = ShListData(index)) lists.push_back(data->RelativeIdList());
+    return lists;
+}
+
+void TPTShellList::FolderLocatorChanged() {
+    if (folderChangeLock_ <= 0) {
+        ++folderChangeLock_;
+        try {
+            if (linkedTree_) linkedTree_->CurrentFolder().SetIdList(folder_.GetIdList());
+            Populate();
+        } catch (...) {
+            --folderChangeLock_;
+            throw;
+        }
+        --folderChangeLock_;
+    }
+    if (!InState(csLoading)) OnFolderChanged(this);
+}
+
+void TPTShellList::Clear() {
+    if (HandleAllocated()) ListView_DeleteAllItems(Handle());
+    data_.clear();
+}
+
+void TPTShellList::Populate() {
+    if (!HandleAllocated()) return;
+    if (oleDragging_ || ListView_GetEditControl(Handle())) {
+        refreshPending_ = true;
+        return;
+    }
+    refreshPending_ = false;
+    Clear();
+    ComPtr<IShellFolder> folder;
+    HRESULT result = BindToFolder(folder_.GetIdList(), folder);
+    if (FAILED(result)) throw EOleSysError(result);
+    SendMessageW(Handle(), WM_SETREDRAW, FALSE, 0);
+    try {
+        PopulateFromFolder(folder, folder_.GetIdList());
+    } catch (...) {
+        SendMessageW(Handle(), WM_SETREDRAW, TRUE, 0);
+        throw;
+    }
+    SendMessageW(Handle(), WM_SETREDRAW, TRUE, 0);
+    SortItems();
+    if (ItemCount() > 0) ListView_SetItemState(Handle(), 0, LVIS_FOCUSED, LVIS_FOCUSED);
+    if (viewStyle_ != TPTShellViewStyle::svsReport && viewStyle_ != TPTShellViewStyle::svsList) {
+        SendMessageW(Handle(), WM_VSCROLL, SB_TOP, 0);
+        SendMessageW(Handle(), WM_HSCROLL, SB_LEFT, 0);
+    }
+    if ((options_ & ptsloDynamicRefresh) && !InState(csDesigning)) StartChangeNotification();
+}
+
+void TPTShellList::PopulateFromFolder(ComPtr<IShellFolder> folder, LPCITEMIDLIST absolute) {
+    TNoCriticalErrors quiet;
+    OnFillStart(this);
+    ComPtr<IShellFolder> oldFolder = shellFolder_;
+    TIdList oldList = std::move(folderIdList_);
+    shellFolder_ = folder;
+    folderIdList_ = CopyIdList(absolute);
+    std::vector<TIdList> items;
+    try {
+        SetupColumns();
+        items = Enumerate(folder.Get());
+    } catch (...) {
+        shellFolder_ = oldFolder;
+        folderIdList_ = std::move(oldList);
+        throw;
+    }
+    for (TIdList& item : items) {
+        SFGAOF attributes = 0;
+        if (AcceptItem(item.get(), attributes)) InsertShellItem(std::move(item), attributes);
+    }
+    OnFillComplete(this);
+}
+
+// A folder that cannot be listed (E_FAIL, or no enumerator) shows nothing;
+// any other failure of the enumeration raises with the system's text.
+std::vector<TIdList> TPTShellList::Enumerate(IShellFolder* folder) {
+    std::vector<TIdList> items;
+    SHCONTF flags = SHCONTF_FOLDERS | SHCONTF_NONFOLDERS;
+    if (options_ & ptsloShowHidden) flags |= SHCONTF_INCLUDEHIDDEN;
+    ComPtr<IEnumIDList> list;
+    if (!folder || folder->EnumObjects(OwnerWindow(), flags, &list) != S_OK || !list) return items;
+    HRESULT result;
+    for (LPITEMIDLIST item; (result = list->Next(1, &item, nullptr)) == S_OK;) items.emplace_back(item);
+    if (result == S_FALSE || result == HRESULT_FROM_WIN32(ERROR_NO_MORE_ITEMS)) return items;
+    if (result == E_FAIL) return {};
+    throw EOleSysError(result);
+}
+
+bool TPTShellList::AcceptItem(LPCITEMIDLIST relative, SFGAOF& attributes) {
+    attributes = ItemTestAttributes;
+    if (FAILED(shellFolder_->GetAttributesOf(1, &relative, &attributes))) return false;
+    if (!(options_ & ptsloNonFilesystemAncestors) && !(attributes & (SFGAO_FILESYSTEM | SFGAO_FILESYSANCESTOR)))
+        return false;
+    if ((options_ & ptsloHideFoldersWhenLinkedToTree) && linkedTree_ && (attributes & SFGAO_FOLDER) &&
+        (attributes & SFGAO_FILESYSTEM))
+        return false;
+    return IsFolderItem(attributes, options_ & ptsloFilesCanBeFolders) ||
+           MatchesMaskList(FilterName(shellFolder_.Get(), relative), fileFilter_, 0);
+}
+
+// Name, icon and overlay are asked for when the item is drawn.
+void TPTShellList::InsertShellItem(TIdList relative, SFGAOF attributes) {
+    data_.push_back(std::make_unique<TPTShListData>(*this, std::move(relative)));
+    LVITEMW item{};
+    item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM | LVIF_STATE;
+    item.iItem = ItemCount();
+    item.pszText = LPSTR_TEXTCALLBACKW;
+    item.iImage = I_IMAGECALLBACK;
+    item.lParam = reinterpret_cast<LPARAM>(data_.back().get());
+    item.stateMask = LVIS_CUT;
+    item.state = (attributes & SFGAO_GHOSTED) ? LVIS_CUT : 0;
+    if (SendMessageW(Handle(), LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)) < 0) data_.pop_back();
+}
+
+void TPTShellList::DeleteItem(int index) {
+    TPTShListData* data = ShListData(index);
+    ListView_DeleteItem(Handle(), index);
+    std::erase_if(data_, [&](const auto& owned) { return owned.get() == data; });
+}
+
+void TPTShellList::RefreshItems() {
+    if (!HandleAllocated() || !shellFolder_) return;
+    if (oleDragging_ || ListView_GetEditControl(Handle())) {
+        refreshPending_ = true;
+        return;
+    }
+    if (ItemCount() == 0) return Populate();
+    OnFillStart(this);
+    IShellFolder* folder = shellFolder_.Get();
+    std::vector<TIdList> fresh;
+    try {
+        fresh = Enumerate(folder);
+    } catch (const EOSError&) {
+        // Every shown item counts as gone.
+    }
+    auto less = [&](const TIdList& a, LPCITEMIDLIST b) { return CompareInFolder(folder, 0, a.get(), b) < 0; };
+    std::sort(fresh.begin(), fresh.end(), [&](const TIdList& a, const TIdList& b) { return less(a, b.get()); });
+    std::vector<bool> seen(fresh.size());
+    for (int i = ItemCount() - 1; i >= 0; --i) {
+        TPTShListData* data = ShListData(i);
+        if (!data) continue;
+        auto at = std::lower_bound(fresh.begin(), fresh.end(), data->RelativeIdList(), less);
+        if (at != fresh.end() && CompareInFolder(folder, 0, at->get(), data->RelativeIdList()) == 0)
+            seen[static_cast<size_t>(at - fresh.begin())] = true;
+        else
+            DeleteItem(i);
+    }
+    for (size_t i = 0; i < fresh.size(); ++i) {
+        SFGAOF attributes = 0;
+        if (!seen[i] && AcceptItem(fresh[i].get(), attributes)) InsertShellItem(std::move(fresh[i]), attributes);
+    }
+    OnFillComplete(this);
+}
+
+void TPTShellList::CreateWnd() {
+    TListView::CreateWnd();
+    data_.clear();  // a new window holds no items
+    SendMessageW(Handle(), CCM_SETUNICODEFORMAT, TRUE, 0);
+    ListView_SetImageList(Handle(), GetSysImageList(false), LVSIL_SMALL);
+    ListView_SetImageList(Handle(), GetSysImageList(true), LVSIL_NORMAL);
+    if (options_ & ptsloIconOverlays) ListView_SetCallbackMask(Handle(), LVIS_OVERLAYMASK);
+    if (!InState(csLoading) && (options_ & ptsloAutoFill)) PostMessageW(Handle(), DeferredFillMessage, 0, 0);
+}
+
+void TPTShellList::Loaded() {
+    TListView::Loaded();
+    if (HandleAllocated() && (options_ & ptsloAutoFill) && ItemCount() == 0)
+        PostMessageW(Handle(), DeferredFillMessage, 0, 0);
+}
+
+}  // namespace kf

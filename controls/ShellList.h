@@ -1,0 +1,226 @@
+#pragma once
+// The shell list: a list view of the items of one shell folder with their
+// system icons, names and detail columns, sorted by the folder's own order
+// for the chosen column. Double-click or Enter opens a folder (or runs a
+// file's default command), Backspace goes up, F2 renames in place; the
+// shell's context menu, its clipboard and delete verbs, and OLE drags of the
+// selection come from the shell. The folder is watched, and a change on disk
+// refreshes the list once a burst of changes has settled.
+#include <windows.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "controls/ChangeHandlerThread.h"
+#include "controls/ShellLocator.h"
+#include "controls/ShellServices.h"
+#include "ui/ListView.h"
+#include "ui/Timer.h"
+
+namespace kf {
+
+class TPTShellList;
+class TPTShellTree;
+
+// The shell item behind a list item: its ID list in the list's folder, with
+// its absolute list, name and detail texts kept once asked for.
+class TPTShListData {
+public:
+    TPTShListData(TPTShellList& list, TIdList relative) : list_(list), relative_(std::move(relative)) {}
+    LPCITEMIDLIST RelativeIdList() const { return relative_.get(); }
+    LPCITEMIDLIST AbsoluteIdList();
+    SFGAOF Attributes();
+    bool IsFolder();
+    // A shortcut file: its name ends in ".lnk" in any case.
+    bool IsLink() { return EndsWithLnk(GetPath()); }
+    bool IsFileSystem() { return (Attributes() & SFGAO_FILESYSTEM) != 0; }
+    bool CanRename() { return (Attributes() & SFGAO_CANRENAME) != 0; }
+    // The in-folder name.
+    const std::wstring& DisplayName();
+    std::wstring GetPath() { return IdListToPath(AbsoluteIdList()); }
+    // Column 0 is the name, which the list shows itself: empty here.
+    std::wstring ColText(int column);
+    // After a rename: the item's new list, taken over.
+    void SetRelativeIdList(TIdList list);
+    void Invalidate();
+
+private:
+    static bool EndsWithLnk(const std::wstring& path);
+
+    TPTShellList& list_;
+    TIdList relative_, absolute_;
+    std::wstring name_;
+    std::optional<TItemDetails> details_;
+};
+
+enum TPTShellListOption : uint16_t {
+    ptsloAutoFill = 1 << 0,
+    ptsloNonFilesystemAncestors = 1 << 1,
+    ptsloDesignInteractive = 1 << 2,
+    ptsloDefaultKeyHandling = 1 << 3,
+    ptsloContextMenus = 1 << 4,
+    ptsloDontChangeFolder = 1 << 5,
+    ptsloDontGoBelowBase = 1 << 6,
+    ptsloDynamicRefresh = 1 << 7,
+    ptsloHideFoldersWhenLinkedToTree = 1 << 8,
+    ptsloOleDrag = 1 << 9,
+    ptsloOleDrop = 1 << 10,
+    ptsloFolderContextMenu = 1 << 11,
+    ptsloShowHidden = 1 << 12,
+    ptsloFilesCanBeFolders = 1 << 13,
+    ptsloIconOverlays = 1 << 14,
+};
+inline constexpr uint16_t DefaultShellListOptions = 32411;
+
+enum class TPTShellViewStyle : uint8_t { svsIcon, svsSmallIcon, svsList, svsReport, svsThumbnails };
+
+enum class TItemChange { ctText, ctImage, ctState };
+inline constexpr TTypeInfo TypeLVChangeEvent = MethodType(L"TLVChangeEvent");
+// Sender, the changed item's index, what changed.
+using TLVChangeEvent = TEvent<TypeLVChangeEvent, TObject*, int, TItemChange>;
+inline constexpr TTypeInfo TypeShDblClickOpenEvent = MethodType(L"TPTShDblClickOpenEvent");
+// Sender, Handled (enters false; true keeps the default command from running).
+using TPTShDblClickOpenEvent = TEvent<TypeShDblClickOpenEvent, TObject*, bool&>;
+inline constexpr TTypeInfo TypeShBeforeMenuEvent = MethodType(L"TPTShBeforeShellMenuPopupEvent");
+// Sender, the menu (a handler may put its own), the item's index, the first
+// identifier free for the handler's entries, Show (enters true).
+using TPTShBeforeShellMenuPopupEvent = TEvent<TypeShBeforeMenuEvent, TObject*, HMENU&, int, int, bool&>;
+inline constexpr TTypeInfo TypeShAfterMenuEvent = MethodType(L"TPTShAfterShellMenuSelectionEvent");
+// Sender, the item's index, the chosen identifier, AllowDefault (enters true).
+using TPTShAfterShellMenuSelectionEvent = TEvent<TypeShAfterMenuEvent, TObject*, int, int, bool&>;
+
+// The delays after a change on disk, with and without the focus, and the
+// pause before the list is read again after a rename.
+struct TShellListDelays {
+    unsigned Focused = 400, Unfocused = 2000, AfterRename = 1000;
+};
+
+class TPTShellList : public TListView {
+    KF_CLASS_INFO
+public:
+    explicit TPTShellList(TComponent* owner);
+    ~TPTShellList() override;
+    TPTShellLocator& Folder() { return folder_; }
+    uint16_t Options() const { return options_; }
+    void SetOptions(uint16_t options);
+    const std::wstring& FileFilter() const { return fileFilter_; }
+    void SetFileFilter(const std::wstring& filter);
+    TPTShellViewStyle ShellViewStyle() const { return viewStyle_; }
+    void SetShellViewStyle(TPTShellViewStyle style);
+    TShellListDelays Delays;
+
+    int ItemCount() const;
+    // The selected item (the first of several), or -1; setting it selects
+    // that item alone and gives it the focus.
+    int ItemIndex() const;
+    void SetItemIndex(int index);
+    TPTShListData* ShListData(int index) const;
+    // The file-system path of the item at Index; empty for none.
+    std::wstring ItemPath(int index) const;
+    // The shown folder and its ID list; null before the first fill.
+    IShellFolder* ShellFolder() const { return shellFolder_.Get(); }
+    LPCITEMIDLIST FolderIdList() const { return folderIdList_.get(); }
+
+    // A full fill of Folder; a folder that cannot be read raises with the
+    // system's text and leaves the list empty.
+    void Populate();
+    // Compares the shown items with the folder's, keeping those still there
+    // with their selection: vanished ones go, new ones are appended.
+    void RefreshItems();
+    // 0 none; k > 0 column k-1 ascending; -k descending.
+    int SortColumn() const { return sortColumn_; }
+    void SortByColumn(int value);
+    void GoUp(int levels);
+    void OpenItem(int index);
+    void OpenSelection();
+    // Runs a change refresh that is waiting for its timer now.
+    void FlushPendingRefresh();
+    void ShowShellContextMenu(POINT client);
+    HRESULT InvokeVerbOnSelection(std::string_view verb);
+    HRESULT InvokeVerbOnFolder(std::string_view verb);
+    void EditItem(int index);
+    // True while an OLE drag from this list runs.
+    bool OleDragging() const { return oleDragging_; }
+    // A drag of the selection with MK_LBUTTON or MK_RBUTTON.
+    void BeginOleDrag(DWORD button);
+
+    void SetLinkedTree(TPTShellTree* tree);
+
+    TLVChangeEvent OnItemChange;
+    TNotifyEvent OnFolderChanged, OnFillStart, OnFillComplete;
+    TPTShDblClickOpenEvent OnDblClickOpen;
+    TPTShBeforeShellMenuPopupEvent OnBeforeShellMenuPopup;
+    TPTShAfterShellMenuSelectionEvent OnAfterShellMenuSelection;
+
+protected:
+    void CreateWnd() override;
+    void Loaded() override;
+    LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void Notification(TComponent* component, TOperation operation) override;
+
+private:
+    friend struct ShellListProps;
+    friend class TPTShListData;
+    TPTShellLocator* FolderObject() const { return const_cast<TPTShellLocator*>(&folder_); }
+    HWND OwnerWindow();
+    void FolderLocatorChanged();
+    void Clear();
+    void PopulateFromFolder(ComPtr<IShellFolder> folder, LPCITEMIDLIST absolute);
+    std::vector<TIdList> Enumerate(IShellFolder* folder);
+    bool AcceptItem(LPCITEMIDLIST relative, SFGAOF& attributes);
+    void InsertShellItem(TIdList relative, SFGAOF attributes);
+    void DeleteItem(int index);
+    std::vector<int> SelectedIndexes() const;
+    std::vector<LPCITEMIDLIST> SelectedIdLists() const;
+    void NavigateTo(LPCITEMIDLIST absolute);
+    void RunDefaultCommand(std::vector<LPCITEMIDLIST> items);
+
+    // The folder's detail columns (those it shows by default) or, when it
+    // has none, Name, Size, Type and Modified.
+    void SetupColumns();
+    void FindDetailsProvider();
+    HRESULT DetailsOf(LPCITEMIDLIST relative, int column, SHELLDETAILS& details);
+    bool SetupDetailColumns();
+    void SetupDefaultColumns();
+    void SaveColumnWidths();
+    void RestoreColumnWidths();
+    void SortItems();
+    static int CALLBACK CompareItems(LPARAM a, LPARAM b, LPARAM list);
+    void UpdateHeaderSortArrows();
+    void ColumnClicked(int column);
+
+    LRESULT Notify(NMHDR& header);
+    void GetDisplayInfo(NMLVDISPINFOW& info);
+    bool KeyDown(WORD key);
+    bool CharTyped(wchar_t key);
+    LRESULT MenuMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled);
+    bool BeginLabelEdit(int index);
+    void EndLabelEdit(const LVITEMW& item);
+    void RenameRefreshFired(TObject*);
+
+    void StartChangeNotification();
+    void ChangeSeen();
+    void ChangeTimerFired(TObject*);
+
+    TPTShellLocator folder_;
+    uint16_t options_ = DefaultShellListOptions;
+    std::wstring fileFilter_;
+    TPTShellViewStyle viewStyle_ = TPTShellViewStyle::svsReport;
+    ComPtr<IShellFolder> shellFolder_;
+    ComPtr<IShellFolder2> folder2_;
+    ComPtr<IShellDetails> shellDetails_;
+    bool detailColumns_ = false, keepColumnWidths_ = false;
+    TIdList folderIdList_;
+    std::vector<std::unique_ptr<TPTShListData>> data_;
+    TTimer *changeTimer_, *renameTimer_;
+    std::unique_ptr<TChangeHandlerThread> changes_;
+    TPTShellTree* linkedTree_ = nullptr;
+    ComPtr<IContextMenu> activeContextMenu_;
+    int sortColumn_ = 1;
+    int folderChangeLock_ = 0;
+    bool ignoreNextChange_ = false, oleDragging_ = false, refreshPending_ = false;
+};
+
+}  // namespace kf

@@ -1,0 +1,380 @@
+// What the user does in the shell list: opening and going up, keys, the
+// shell's context menu, rename in place, dragging items out, and the
+// refresh after changes on disk.
+#include <shlobj.h>
+#include <windowsx.h>
+
+#include "controls/ShellDataObjects.h"
+#include "controls/ShellList.h"
+#include "controls/ShellTree.h"
+#include "engine/Text.h"
+
+namespace kf {
+
+namespace {
+
+constexpr UINT FolderChangedMessage = WM_USER + 101;
+constexpr UINT DeferredFillMessage = WM_USER + 103;
+constexpr UINT FirstShellCommand = 1000, RenameCommand = 1018, FirstHandlerCommand = 100;
+
+bool IsNetworkPath(const std::wstring& path) { return path.starts_with(L"\\\\"); }
+
+// Destroys a popup menu and lets go of the menu object that fills it.
+class TShownMenu {
+public:
+    TShownMenu(ComPtr<IContextMenu>& active, HMENU menu) : active_(active), menu_(menu) {}
+    ~TShownMenu() {
+        if (menu_) DestroyMenu(menu_);
+        active_.Reset();
+    }
+    TShownMenu(const TShownMenu&) = delete;
+    TShownMenu& operator=(const TShownMenu&) = delete;
+    HMENU& Menu() { return menu_; }
+
+private:
+    ComPtr<IContextMenu>& active_;
+    HMENU menu_;
+};
+
+}  // namespace
+
+LRESULT TPTShellList::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (activeContextMenu_) {
+        bool handled = false;
+        LRESULT result = MenuMessage(message, wParam, lParam, handled);
+        if (handled) return result;
+    }
+    switch (message) {
+    case CN_NOTIFY: return Notify(*reinterpret_cast<NMHDR*>(lParam));
+    case WM_KEYDOWN:
+        if (KeyDown(static_cast<WORD>(wParam))) return 0;
+        break;
+    case WM_CHAR:
+        if (CharTyped(static_cast<wchar_t>(wParam))) return 0;
+        break;
+    case WM_CONTEXTMENU:
+        if ((options_ & ptsloContextMenus) && !InState(csDesigning) && !oleDragging_ && ItemIndex() >= 0) {
+            POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            if (lParam == -1) {
+                RECT icon{};
+                icon.left = LVIR_ICON;
+                int focused = ListView_GetNextItem(Handle(), -1, LVNI_FOCUSED | LVNI_SELECTED);
+                SendMessageW(Handle(), LVM_GETITEMRECT, static_cast<WPARAM>(focused >= 0 ? focused : ItemIndex()),
+                             reinterpret_cast<LPARAM>(&icon));
+                point = {(icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2};
+            } else {
+                ScreenToClient(Handle(), &point);
+            }
+            ShowShellContextMenu(point);
+            return 0;
+        }
+        break;
+    case WM_GETDLGCODE: {
+        // Enter on a folder opens it rather than pressing the default button.
+        LRESULT code = TListView::WndProc(message, wParam, lParam);
+        auto* msg = reinterpret_cast<MSG*>(lParam);
+        TPTShListData* data = ShListData(ItemIndex());
+        if (msg && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN &&
+            (ListView_GetEditControl(Handle()) || (data && data->IsFolder())))
+            code |= DLGC_WANTMESSAGE;
+        return code;
+    }
+    case FolderChangedMessage: ChangeSeen(); return 0;
+    case DeferredFillMessage:
+        if (ItemCount() == 0) Populate();
+        return 0;
+    case WM_DESTROY:
+        if (keepColumnWidths_) SaveColumnWidths();
+        changes_.reset();
+        break;
+    }
+    return TListView::WndProc(message, wParam, lParam);
+}
+
+LRESULT TPTShellList::Notify(NMHDR& header) {
+    switch (header.code) {
+    case LVN_GETDISPINFOW: GetDisplayInfo(reinterpret_cast<NMLVDISPINFOW&>(header)); return 0;
+    case LVN_COLUMNCLICK: ColumnClicked(reinterpret_cast<NMLISTVIEW&>(header).iSubItem); return 0;
+    case LVN_ITEMCHANGED: {
+        auto& change = reinterpret_cast<NMLISTVIEW&>(header);
+        if ((change.uChanged & LVIF_STATE) && ((change.uNewState ^ change.uOldState) & LVIS_SELECTED))
+            OnItemChange(this, change.iItem, TItemChange::ctState);
+        return 0;
+    }
+    case NM_DBLCLK: OpenSelection(); return 0;
+    case LVN_BEGINLABELEDITW: return BeginLabelEdit(reinterpret_cast<NMLVDISPINFOW&>(header).item.iItem) ? 0 : 1;
+    case LVN_ENDLABELEDITW: EndLabelEdit(reinterpret_cast<NMLVDISPINFOW&>(header).item); return 0;
+    case LVN_BEGINDRAG:
+    case LVN_BEGINRDRAG:
+        if (options_ & ptsloOleDrag) BeginOleDrag(header.code == LVN_BEGINDRAG ? MK_LBUTTON : MK_RBUTTON);
+        return 0;
+    }
+    return 0;
+}
+
+bool TPTShellList::KeyDown(WORD key) {
+    if (ListView_GetEditControl(Handle()) || InState(csDesigning) || !(options_ & ptsloDefaultKeyHandling))
+        return false;
+    std::optional<TDefaultKey> action = FindDefaultKey(ShortCutOfKey(key));
+    if (!action) return false;
+    switch (*action) {
+    case TDefaultKey::SelectAll: ListView_SetItemState(Handle(), -1, LVIS_SELECTED, LVIS_SELECTED); break;
+    case TDefaultKey::Refresh: Populate(); break;
+    case TDefaultKey::Copy: InvokeVerbOnSelection("copy"); break;
+    case TDefaultKey::Cut: InvokeVerbOnSelection("cut"); break;
+    case TDefaultKey::Paste:
+        InvokeVerbOnFolder("paste");
+        RefreshItems();
+        break;
+    case TDefaultKey::Rename: EditItem(ListView_GetNextItem(Handle(), -1, LVNI_FOCUSED)); break;
+    case TDefaultKey::Delete:
+        InvokeVerbOnSelection("delete");
+        RefreshItems();
+        break;
+    }
+    return true;
+}
+
+bool TPTShellList::CharTyped(wchar_t key) {
+    if (ListView_GetEditControl(Handle()) || InState(csDesigning) || !(options_ & ptsloDefaultKeyHandling))
+        return false;
+    if (key == L'\b') GoUp(1);
+    else if (key == L'\r') OpenSelection();
+    else return false;
+    return true;
+}
+
+void TPTShellList::EditItem(int index) {
+    if (index >= 0) ListView_EditLabel(Handle(), index);
+}
+
+// A cut marks its items dimmed until the next cut.
+HRESULT TPTShellList::InvokeVerbOnSelection(std::string_view verb) {
+    if (SameText(std::wstring(verb.begin(), verb.end()), L"cut")) {
+        ListView_SetItemState(Handle(), -1, 0, LVIS_CUT);
+        for (int index : SelectedIndexes())
+            if (TPTShListData* data = ShListData(index); data && data->IsFileSystem())
+                ListView_SetItemState(Handle(), index, LVIS_CUT, LVIS_CUT);
+    }
+    std::vector<LPCITEMIDLIST> items = SelectedIdLists();
+    if (items.empty() || !shellFolder_) return E_FAIL;
+    ComPtr<IContextMenu> menu;
+    HRESULT result = shellFolder_->GetUIObjectOf(OwnerWindow(), static_cast<UINT>(items.size()), items.data(),
+                                                 IID_IContextMenu, nullptr, reinterpret_cast<void**>(menu.GetAddressOf()));
+    if (FAILED(result)) return result;
+    result = InvokeContextMenuVerb(OwnerWindow(), menu.Get(), verb);
+    if (!IsNetworkPath(IdListToPath(folderIdList_.get()))) RefreshItems();
+    return result;
+}
+
+// The shown folder's own menu, asked of its parent folder.
+HRESULT TPTShellList::InvokeVerbOnFolder(std::string_view verb) {
+    ComPtr<IShellFolder> parent;
+    TIdList parentList, last;
+    HRESULT result = GetParentFolder(folderIdList_.get(), parent, parentList, last);
+    if (FAILED(result)) return result;
+    LPCITEMIDLIST item = last.get();
+    ComPtr<IContextMenu> menu;
+    result = parent->GetUIObjectOf(OwnerWindow(), 1, &item, IID_IContextMenu, nullptr,
+                                   reinterpret_cast<void**>(menu.GetAddressOf()));
+    return FAILED(result) ? result : InvokeContextMenuVerb(OwnerWindow(), menu.Get(), verb);
+}
+
+void TPTShellList::ShowShellContextMenu(POINT client) {
+    std::vector<LPCITEMIDLIST> items = SelectedIdLists();
+    if (items.empty() || !shellFolder_) return;
+    const int focused = ItemIndex();
+    TPTShListData* focusedData = ShListData(focused);
+    UINT flags = CMF_EXPLORE;
+    if (focusedData && !focusedData->GetPath().empty() && !ReadOnly()) flags |= CMF_CANRENAME;
+    if (GetKeyState(VK_SHIFT) < 0) flags |= CMF_EXTENDEDVERBS;
+    ComPtr<IContextMenu> menu;
+    HMENU popup = nullptr;
+    if (FAILED(BuildContextMenu(OwnerWindow(), shellFolder_.Get(), items, flags, FirstShellCommand, menu, popup)))
+        return;
+    activeContextMenu_ = menu;
+    TShownMenu shown(activeContextMenu_, popup);
+    bool show = true;
+    HMENU chosenMenu = popup;
+    OnBeforeShellMenuPopup(this, chosenMenu, focused, static_cast<int>(FirstHandlerCommand), show);
+    if (chosenMenu != popup) {
+        DestroyMenu(popup);
+        shown.Menu() = chosenMenu;
+    }
+    if (!show) return;
+    ClientToScreen(Handle(), &client);
+    const UINT id = static_cast<UINT>(TrackPopupMenu(shown.Menu(), TPM_RETURNCMD | TPM_RIGHTBUTTON, client.x, client.y,
+                                                     0, Handle(), nullptr));
+    bool allowDefault = true;
+    OnAfterShellMenuSelection(this, focused, static_cast<int>(id), allowDefault);
+    if (!allowDefault) return;
+    if (id == RenameCommand) {
+        EditItem(ListView_GetNextItem(Handle(), -1, LVNI_FOCUSED));
+    } else if (id >= FirstShellCommand) {
+        InvokeContextCommand(OwnerWindow(), menu.Get(), id - FirstShellCommand);
+        if (!IsNetworkPath(IdListToPath(folderIdList_.get()))) RefreshItems();
+    }
+}
+
+// The shell's menu draws and fills its own submenus (Send To, Open With).
+LRESULT TPTShellList::MenuMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
+    if (message != WM_DRAWITEM && message != WM_MEASUREITEM && message != WM_INITMENUPOPUP &&
+        message != WM_MENUSELECT && message != WM_MENUCHAR)
+        return 0;
+    LRESULT result = 0;
+    ComPtr<IContextMenu3> menu3;
+    ComPtr<IContextMenu2> menu2;
+    if (SUCCEEDED(activeContextMenu_.As(&menu3))) {
+        handled = SUCCEEDED(menu3->HandleMenuMsg2(message, wParam, lParam, &result));
+    } else if (SUCCEEDED(activeContextMenu_.As(&menu2))) {
+        handled = SUCCEEDED(menu2->HandleMenuMsg(message, wParam, lParam));
+    }
+    return result;
+}
+
+bool TPTShellList::BeginLabelEdit(int index) {
+    TPTShListData* data = ShListData(index);
+    if (!data) return !ReadOnly();
+    if (ReadOnly() || InState(csDesigning) || !data->CanRename()) return false;
+    if (HWND edit = ListView_GetEditControl(Handle()))
+        SetWindowTextW(edit,
+                       GetDisplayName(shellFolder_.Get(), data->RelativeIdList(), TDisplayNameKind::InFolderForEditing)
+                           .c_str());
+    return true;
+}
+
+// The shell renames the item; the list is read again once the shell's own
+// change notices have passed, by a one-shot timer rather than a pause of
+// the GUI thread. A rename the shell refuses shows the old name again.
+void TPTShellList::EndLabelEdit(const LVITEMW& item) {
+    TPTShListData* data = ShListData(item.iItem);
+    if (!data || !item.pszText || !shellFolder_) return;
+    ignoreNextChange_ = true;
+    LPITEMIDLIST renamed = nullptr;
+    if (SUCCEEDED(shellFolder_->SetNameOf(OwnerWindow(), data->RelativeIdList(), item.pszText, SHGDN_INFOLDER,
+                                          &renamed)) &&
+        renamed)
+        data->SetRelativeIdList(TIdList(renamed));
+    else if (renamed)
+        CoTaskMemFree(renamed);
+    ListView_RedrawItems(Handle(), item.iItem, item.iItem);
+    refreshPending_ = false;
+    renameTimer_->SetEnabled(false);
+    renameTimer_->SetInterval(Delays.AfterRename);
+    renameTimer_->SetEnabled(true);
+}
+
+void TPTShellList::RenameRefreshFired(TObject*) {
+    renameTimer_->SetEnabled(false);
+    RefreshItems();
+}
+
+void TPTShellList::GoUp(int levels) {
+    if (options_ & ptsloDontChangeFolder) return;
+    TPTIdListArray items(folder_.GetIdList());
+    if (items.Count() == 0) return;
+    TIdList up = levels < items.Count() ? items.GetAncestor(levels) : TIdList();
+    if (linkedTree_) linkedTree_->CurrentFolder().SetIdList(up.get());
+    else folder_.SetIdList(up.get());
+}
+
+void TPTShellList::NavigateTo(LPCITEMIDLIST absolute) {
+    if (options_ & ptsloDontChangeFolder) return;
+    TIdList target = CopyIdList(absolute);
+    Clear();
+    if (linkedTree_) linkedTree_->CurrentFolder().SetIdList(target.get());
+    else folder_.SetIdList(target.get());
+}
+
+void TPTShellList::OpenItem(int index) {
+    FlushPendingRefresh();
+    TPTShListData* data = ShListData(index);
+    bool handled = false;
+    if (!data) return OnDblClickOpen(this, handled);
+    if (data->IsFolder()) return NavigateTo(data->AbsoluteIdList());
+    if (data->IsLink()) {
+        TIdList target;
+        std::wstring folder = ShortcutFolderTarget(data->GetPath());
+        if (!folder.empty() && SUCCEEDED(PathToIdList(folder, target))) return NavigateTo(target.get());
+    }
+    OnDblClickOpen(this, handled);
+    if (!handled) RunDefaultCommand({data->RelativeIdList()});
+}
+
+void TPTShellList::OpenSelection() {
+    FlushPendingRefresh();
+    std::vector<LPCITEMIDLIST> items = SelectedIdLists();
+    if (items.size() < 2) {
+        if (ItemIndex() >= 0) OpenItem(ItemIndex());
+        return;
+    }
+    bool handled = false;
+    OnDblClickOpen(this, handled);
+    if (!handled) RunDefaultCommand(items);
+}
+
+void TPTShellList::RunDefaultCommand(std::vector<LPCITEMIDLIST> items) {
+    ComPtr<IContextMenu> menu;
+    HMENU popup = nullptr;
+    UINT flags = CMF_DEFAULTONLY | (GetKeyState(VK_SHIFT) < 0 ? CMF_EXTENDEDVERBS : 0);
+    if (FAILED(BuildContextMenu(OwnerWindow(), shellFolder_.Get(), items, flags, FirstShellCommand, menu, popup)))
+        return;
+    if (std::optional<UINT> command = DefaultMenuCommand(popup, FirstShellCommand))
+        InvokeContextCommand(OwnerWindow(), menu.Get(), *command);
+    DestroyMenu(popup);
+}
+
+// A drag ends with its flag cleared whatever it did, so that clicks open
+// items again; a fill asked for during the drag runs after it.
+void TPTShellList::BeginOleDrag(DWORD button) {
+    std::vector<LPCITEMIDLIST> items = SelectedIdLists();
+    if (items.empty() || !shellFolder_) return;
+    std::vector<std::wstring> names;
+    for (LPCITEMIDLIST item : items)
+        names.push_back(GetDisplayName(shellFolder_.Get(), item, TDisplayNameKind::ForParsing));
+    ComPtr<IDataObject> data;
+    data.Attach(new TShellItemsDataObject(folderIdList_.get(), items, names));
+    SFGAOF effects = SFGAO_CANCOPY | SFGAO_CANMOVE | SFGAO_CANLINK;
+    if (FAILED(shellFolder_->GetAttributesOf(static_cast<UINT>(items.size()), items.data(), &effects))) effects = 0;
+    effects &= DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
+    ComPtr<IDropSource> source;
+    source.Attach(new TDropSource_shlvtv(button));
+    oleDragging_ = true;
+    DWORD effect = DROPEFFECT_NONE;
+    HRESULT result = DoDragDrop(data.Get(), source.Get(), effects, &effect);
+    oleDragging_ = false;
+    const bool refresh = result == DRAGDROP_S_DROP || refreshPending_;
+    refreshPending_ = false;
+    if (refresh) RefreshItems();
+}
+
+void TPTShellList::StartChangeNotification() {
+    changeTimer_->SetEnabled(false);
+    if (changes_) changes_->RemoveAllHandlers();
+    else changes_ = std::make_unique<TChangeHandlerThread>(Handle(), FolderChangedMessage);
+    const std::wstring path = IdListToPath(folderIdList_.get());
+    if (!path.empty()) changes_->AddHandler(path, FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME, false);
+}
+
+// A burst of changes gives one refresh; the change a rename makes itself
+// and those during a drag from the list are not followed.
+void TPTShellList::ChangeSeen() {
+    if (ignoreNextChange_ || oleDragging_) {
+        ignoreNextChange_ = false;
+        return;
+    }
+    changeTimer_->SetEnabled(false);
+    changeTimer_->SetInterval(GetFocus() == Handle() ? Delays.Focused : Delays.Unfocused);
+    changeTimer_->SetEnabled(true);
+}
+
+void TPTShellList::ChangeTimerFired(TObject*) {
+    changeTimer_->SetEnabled(false);
+    RefreshItems();
+}
+
+void TPTShellList::FlushPendingRefresh() {
+    if (changeTimer_->Enabled()) ChangeTimerFired(changeTimer_);
+}
+
+}  // namespace kf

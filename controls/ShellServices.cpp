@@ -1,0 +1,181 @@
+#include "controls/ShellServices.h"
+
+#include <shlwapi.h>
+#include <shobjidl.h>
+
+#include <array>
+#include <vector>
+
+#include "engine/OleError.h"
+#include "engine/Text.h"
+
+namespace kf {
+
+namespace {
+
+constexpr std::array<std::wstring_view, 7> DefaultKeyTexts = {L"Ctrl+A", L"Del", L"Ctrl+C", L"Ctrl+X",
+                                                              L"Ctrl+V", L"F5",  L"F2"};
+
+const std::array<TShortCut, 7>& DefaultKeyCodes() {
+    static const std::array<TShortCut, 7> codes = [] {
+        std::array<TShortCut, 7> result{};
+        for (size_t i = 0; i < result.size(); ++i) result[i] = TextToShortCut(DefaultKeyTexts[i]);
+        return result;
+    }();
+    return codes;
+}
+
+std::wstring LocaleText(int (*format)(LCID, DWORD, const SYSTEMTIME*, LPCWSTR, LPWSTR, int), DWORD flags,
+                        const SYSTEMTIME& time) {
+    wchar_t buffer[128] = {};
+    int length = format(LOCALE_USER_DEFAULT, flags, &time, nullptr, buffer, 128);
+    return std::wstring(buffer, length > 0 ? static_cast<size_t>(length - 1) : 0);
+}
+
+bool IsZero(const FILETIME& time) { return time.dwLowDateTime == 0 && time.dwHighDateTime == 0; }
+
+}  // namespace
+
+std::optional<TDefaultKey> FindDefaultKey(TShortCut shortCut) {
+    const auto& codes = DefaultKeyCodes();
+    for (size_t i = 0; i < codes.size(); ++i)
+        if (codes[i] == shortCut) return static_cast<TDefaultKey>(i);
+    if ((shortCut & ~scShift) == codes[static_cast<size_t>(TDefaultKey::Delete)]) return TDefaultKey::Delete;
+    return std::nullopt;
+}
+
+TShortCut ShortCutOfKey(WORD key) {
+    TShortCut shortCut = key & 0xFF;
+    if (GetKeyState(VK_SHIFT) < 0) shortCut |= scShift;
+    if (GetKeyState(VK_CONTROL) < 0) shortCut |= scCtrl;
+    if (GetKeyState(VK_MENU) < 0) shortCut |= scAlt;
+    return shortCut;
+}
+
+std::wstring FormatFileSizeKB(uint64_t size) {
+    const std::wstring number = std::to_wstring(size / 1024 + (size % 1024 ? 1 : 0));
+    wchar_t decimal[8] = L".", thousand[8] = L",";
+    GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, decimal, 8);
+    GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, thousand, 8);
+    NUMBERFMTW format{0, 0, 3, decimal, thousand, 1};
+    wchar_t buffer[64] = {};
+    int length = GetNumberFormatW(LOCALE_USER_DEFAULT, 0, number.c_str(), &format, buffer, 64);
+    return (length > 0 ? std::wstring(buffer, static_cast<size_t>(length - 1)) : number) + L" KB";
+}
+
+std::wstring FormatFileTime(const FILETIME& lastWrite, const FILETIME& creation) {
+    FILETIME local;
+    SYSTEMTIME time;
+    if (!FileTimeToLocalFileTime(IsZero(lastWrite) ? &creation : &lastWrite, &local) ||
+        !FileTimeToSystemTime(&local, &time))
+        return {};
+    return LocaleText(&GetDateFormatW, DATE_SHORTDATE, time) + L" " +
+           LocaleText(&GetTimeFormatW, TIME_NOSECONDS, time);
+}
+
+TItemDetails GetItemDetails(LPCITEMIDLIST absolute, SFGAOF attributes) {
+    TItemDetails details;
+    const std::wstring path = IdListToPath(absolute);
+    if (path.size() > 3) {
+        TNoCriticalErrors quiet;
+        WIN32_FIND_DATAW found;
+        HANDLE search = FindFirstFileW(path.c_str(), &found);
+        if (search != INVALID_HANDLE_VALUE) {
+            FindClose(search);
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                details.Size = FormatFileSizeKB((uint64_t{found.nFileSizeHigh} << 32) | found.nFileSizeLow);
+            details.Date = FormatFileTime(found.ftLastWriteTime, found.ftCreationTime);
+        }
+    }
+    if (!(attributes & SFGAO_FILESYSTEM)) {
+        details.Type = L"System Folder";
+    } else {
+        SHFILEINFOW info{};
+        if (SHGetFileInfoW(reinterpret_cast<LPCWSTR>(absolute), 0, &info, sizeof info, SHGFI_TYPENAME | SHGFI_PIDL))
+            details.Type = info.szTypeName;
+    }
+    return details;
+}
+
+int CompareInFolder(IShellFolder* folder, int column, LPCITEMIDLIST a, LPCITEMIDLIST b) {
+    HRESULT result = folder ? folder->CompareIDs(static_cast<LPARAM>(column), a, b) : E_FAIL;
+    return FAILED(result) ? 0 : static_cast<int16_t>(HRESULT_CODE(result));
+}
+
+bool IsFolderItem(SFGAOF attributes, bool filesCanBeFolders) {
+    if (!(attributes & SFGAO_FOLDER)) return false;
+    return filesCanBeFolders || !(attributes & SFGAO_STREAM);
+}
+
+HRESULT BuildContextMenu(HWND owner, IShellFolder* folder, std::span<LPCITEMIDLIST> items, UINT flags, UINT firstId,
+                         ComPtr<IContextMenu>& menu, HMENU& popup) {
+    popup = nullptr;
+    if (!folder || items.empty()) return E_INVALIDARG;
+    HRESULT result = folder->GetUIObjectOf(owner, static_cast<UINT>(items.size()), items.data(), IID_IContextMenu,
+                                           nullptr, reinterpret_cast<void**>(menu.ReleaseAndGetAddressOf()));
+    if (FAILED(result)) return result;
+    popup = CreatePopupMenu();
+    result = menu->QueryContextMenu(popup, 0, firstId, 0x7FFF, flags);
+    if (FAILED(result)) {
+        menu.Reset();
+        DestroyMenu(popup);
+        popup = nullptr;
+        OleCheck(result);
+    }
+    return result;
+}
+
+HRESULT InvokeContextCommand(HWND owner, IContextMenu* menu, UINT offset) {
+    CMINVOKECOMMANDINFO info{};
+    info.cbSize = sizeof info;
+    if (GetKeyState(VK_CONTROL) < 0) info.fMask |= CMIC_MASK_CONTROL_DOWN;
+    if (GetKeyState(VK_SHIFT) < 0) info.fMask |= CMIC_MASK_SHIFT_DOWN;
+    info.hwnd = owner;
+    info.lpVerb = MAKEINTRESOURCEA(offset);
+    info.nShow = SW_SHOWNORMAL;
+    return menu->InvokeCommand(&info);
+}
+
+std::optional<UINT> FindVerbCommand(IContextMenu* menu, std::string_view verb) {
+    HMENU scratch = CreatePopupMenu();
+    std::optional<UINT> found;
+    if (SUCCEEDED(menu->QueryContextMenu(scratch, 0, 1000, 0x7FFF, CMF_EXPLORE | CMF_EXTENDEDVERBS))) {
+        for (int i = 0, count = GetMenuItemCount(scratch); i < count && !found; ++i) {
+            UINT id = GetMenuItemID(scratch, i);
+            char name[260] = {};
+            if (id == static_cast<UINT>(-1) || id < 1000 ||
+                FAILED(menu->GetCommandString(id - 1000, GCS_VERBA, nullptr, name, sizeof name)))
+                continue;
+            if (lstrcmpiA(name, std::string(verb).c_str()) == 0) found = id - 1000;
+        }
+    }
+    DestroyMenu(scratch);
+    return found;
+}
+
+HRESULT InvokeContextMenuVerb(HWND owner, IContextMenu* menu, std::string_view verb) {
+    std::optional<UINT> offset = FindVerbCommand(menu, verb);
+    return offset ? InvokeContextCommand(owner, menu, *offset) : E_INVALIDARG;
+}
+
+std::optional<UINT> DefaultMenuCommand(HMENU popup, UINT firstId) {
+    UINT id = GetMenuDefaultItem(popup, FALSE, 0);
+    if (id == static_cast<UINT>(-1) || id < firstId) return std::nullopt;
+    return id - firstId;
+}
+
+std::wstring ShortcutFolderTarget(const std::wstring& linkPath) {
+    ComPtr<IShellLinkW> link;
+    ComPtr<IPersistFile> file;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&link))) ||
+        FAILED(link.As(&file)) || FAILED(file->Load(linkPath.c_str(), STGM_READ)))
+        return {};
+    link->Resolve(nullptr, SLR_NO_UI | SLR_NOSEARCH);
+    wchar_t target[MAX_PATH] = {};
+    WIN32_FIND_DATAW found{};
+    if (link->GetPath(target, MAX_PATH, &found, 0) != S_OK) return {};
+    DWORD attributes = GetFileAttributesW(target);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) ? target : std::wstring();
+}
+
+}  // namespace kf

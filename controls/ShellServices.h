@@ -1,0 +1,77 @@
+#pragma once
+// What the shell tree and the shell list share beyond ID lists: the default
+// keys, the size, type and date texts of an item, the folder test, and
+// building and invoking the shell's context menus.
+#include <windows.h>
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "controls/UPTShellUtils.h"
+#include "ui/ShortCuts.h"
+
+namespace kf {
+
+// A drive with no medium asks nothing of the user while it is read.
+class TNoCriticalErrors {
+public:
+    TNoCriticalErrors() : old_(SetErrorMode(SEM_FAILCRITICALERRORS)) {}
+    ~TNoCriticalErrors() { SetErrorMode(old_); }
+    TNoCriticalErrors(const TNoCriticalErrors&) = delete;
+    TNoCriticalErrors& operator=(const TNoCriticalErrors&) = delete;
+
+private:
+    UINT old_;
+};
+
+// The keys the shell controls handle themselves, in the order of their texts
+// "Ctrl+A", "Del", "Ctrl+C", "Ctrl+X", "Ctrl+V", "F5", "F2".
+enum class TDefaultKey { SelectAll, Delete, Copy, Cut, Paste, Refresh, Rename };
+// Shift+Del counts as Del.
+std::optional<TDefaultKey> FindDefaultKey(TShortCut shortCut);
+// The shortcut of a key with the modifiers held now.
+TShortCut ShortCutOfKey(WORD key);
+
+// Kilobytes rounded up, with thousands separators: "0 KB", "1 KB", "2 KB".
+std::wstring FormatFileSizeKB(uint64_t size);
+// The last-write time (the creation time when that is zero) in the user's
+// short date and time formats.
+std::wstring FormatFileTime(const FILETIME& lastWrite, const FILETIME& creation);
+
+struct TItemDetails {
+    std::wstring Size, Type, Date;
+};
+// Size (files only) and date of an item with a file-system path longer than a
+// drive root; the type name, "System Folder" for an item outside the file
+// system.
+TItemDetails GetItemDetails(LPCITEMIDLIST absolute, SFGAOF attributes);
+
+// The folder's order of two of its items by Column: below 0, 0 or above 0; a
+// comparison that fails counts as equal.
+int CompareInFolder(IShellFolder* folder, int column, LPCITEMIDLIST a, LPCITEMIDLIST b);
+
+// Folders need SFGAO_FOLDER; a folder that is also a stream (an archive the
+// shell browses) counts as a file unless files may be folders.
+bool IsFolderItem(SFGAOF attributes, bool filesCanBeFolders);
+
+// The items' context menu from their folder, queried into a new popup menu
+// with identifiers from FirstId. A failure of QueryContextMenu raises.
+HRESULT BuildContextMenu(HWND owner, IShellFolder* folder, std::span<LPCITEMIDLIST> items, UINT flags, UINT firstId,
+                         ComPtr<IContextMenu>& menu, HMENU& popup);
+// Runs the command at Offset, with Ctrl and Shift as held now.
+HRESULT InvokeContextCommand(HWND owner, IContextMenu* menu, UINT offset);
+// The offset of the command whose verb is Verb (without case); none when no
+// command has it.
+std::optional<UINT> FindVerbCommand(IContextMenu* menu, std::string_view verb);
+// A verb that no command has runs nothing and answers E_INVALIDARG.
+HRESULT InvokeContextMenuVerb(HWND owner, IContextMenu* menu, std::string_view verb);
+// The menu's default command as an offset; none when it has no shell default.
+std::optional<UINT> DefaultMenuCommand(HMENU popup, UINT firstId);
+
+// The folder a shortcut file points to; empty when it cannot be read or
+// points to no folder.
+std::wstring ShortcutFolderTarget(const std::wstring& linkPath);
+
+}  // namespace kf

@@ -1,0 +1,277 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "controls/ShellControls.h"
+#include "engine/PathText.h"
+#include "engine/Text.h"
+#include "tests/MessagePumping.h"
+#include "tests/engine/TestFiles.h"
+#include "ui/Form.h"
+#include "ui/Screenshot.h"
+
+using namespace kf;
+using namespace kf::test;
+
+namespace {
+
+// Handles messages until Done holds or five seconds have passed.
+template <typename F>
+bool PumpUntil(F done) {
+    for (ULONGLONG start = GetTickCount64(); GetTickCount64() - start < 5000;) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        if (done()) return true;
+    }
+    return false;
+}
+
+std::wstring LongPath(const std::wstring& path) {
+    wchar_t buffer[MAX_PATH] = {};
+    DWORD length = GetLongPathNameW(path.c_str(), buffer, MAX_PATH);
+    return length ? std::wstring(buffer, length) : path;
+}
+
+void SetWriteTime(const std::wstring& path, int daysAgo) {
+    HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER time{{now.dwLowDateTime, now.dwHighDateTime}};
+    time.QuadPart -= static_cast<ULONGLONG>(daysAgo) * 24 * 3600 * 10000000ULL;
+    FILETIME when{time.LowPart, time.HighPart};
+    SetFileTime(file, nullptr, nullptr, &when);
+    CloseHandle(file);
+}
+
+struct Events : TObject {
+    int fills = 0, menus = 0, menuItems = 0, chosen = -2, opened = 0;
+    bool showMenu = true;
+    void Filled(TObject*) { ++fills; }
+    void BeforeMenu(TObject*, HMENU& menu, int, int nextId, bool& show) {
+        ++menus;
+        menuItems = GetMenuItemCount(menu);
+        EXPECT_EQ(nextId, 100);
+        show = showMenu;
+        // The menu runs its own loop: a timer in it takes the picture and
+        // closes it.
+        if (show) SetTimer(nullptr, 0, 300, &Events::CloseMenu);
+    }
+    void AfterMenu(TObject*, int, int id, bool&) { chosen = id; }
+    void DblClickOpen(TObject*, bool& handled) {
+        ++opened;
+        handled = true;
+    }
+    static void CALLBACK CloseMenu(HWND, UINT, UINT_PTR id, DWORD) {
+        KillTimer(nullptr, id);
+        SaveScreenshot({0, 0, 640, 480}, std::wstring(KF_BUILT_FIXTURES) + L"\\..\\shell-list-menu.png");
+        EndMenu();
+    }
+};
+
+class ShellList : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(CreateDirectoryW((folder / L"docs").c_str(), nullptr));
+        WriteBytes(folder / L"big.txt", std::string(3000, 'x'));
+        WriteBytes(folder / L"small.log", "tiny");
+        WriteBytes(folder / L"other.dat", "not shown");
+        WriteBytes(folder / L"docs\\inner.txt", "inside");
+        SetWriteTime(folder / L"big.txt", 3);
+        SetWriteTime(folder / L"small.log", 1);
+        form.SetBounds(0, 0, 520, 300);
+        list = new TPTShellList(&form);
+        list->SetParent(&form);
+        list->SetBounds(4, 4, 500, 250);
+        list->Delays = {100, 100, 50};
+        list->OnFillComplete = TNotifyEvent::Bind<&Events::Filled>(&events);
+        list->OnBeforeShellMenuPopup = TPTShBeforeShellMenuPopupEvent::Bind<&Events::BeforeMenu>(&events);
+        list->OnAfterShellMenuSelection = TPTShAfterShellMenuSelectionEvent::Bind<&Events::AfterMenu>(&events);
+        form.Show();
+        list->SetFileFilter(L"*.txt;*.log");
+        list->Folder().SetPath(folder.Path());
+    }
+    std::vector<std::wstring> Names() const {
+        std::vector<std::wstring> names;
+        for (int i = 0; i < list->ItemCount(); ++i) names.push_back(list->ShListData(i)->DisplayName());
+        return names;
+    }
+    int IndexOf(const std::wstring& name) const {
+        std::vector<std::wstring> names = Names();
+        auto at = std::find(names.begin(), names.end(), name);
+        return at == names.end() ? -1 : static_cast<int>(at - names.begin());
+    }
+    std::wstring ColumnCaption(int column) const {
+        wchar_t text[64] = {};
+        LVCOLUMNW info{};
+        info.mask = LVCF_TEXT;
+        info.pszText = text;
+        info.cchTextMax = 64;
+        SendMessageW(list->Handle(), LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&info));
+        return text;
+    }
+    std::wstring CellText(int item, int column) const {
+        wchar_t text[128] = {};
+        ListView_GetItemText(list->Handle(), item, column, text, 128);
+        return text;
+    }
+    void ClickColumn(int column) {
+        NMLISTVIEW click{{list->Handle(), static_cast<UINT_PTR>(GetDlgCtrlID(list->Handle())), LVN_COLUMNCLICK}};
+        click.iItem = -1;
+        click.iSubItem = column;
+        SendMessageW(form.Handle(), WM_NOTIFY, click.hdr.idFrom, reinterpret_cast<LPARAM>(&click));
+    }
+    void Select(const std::wstring& name) { list->SetItemIndex(IndexOf(name)); }
+    void Screenshot(const wchar_t* name) {
+        RedrawWindow(form.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        SaveWindowScreenshot(form.Handle(), std::wstring(KF_BUILT_FIXTURES) + L"\\..\\" + name);
+    }
+    TempDir folder;
+    TForm form{nullptr};
+    TPTShellList* list = nullptr;
+    Events events;
+};
+
+}  // namespace
+
+TEST_F(ShellList, ShowsTheFoldersAndTheFilesThatMatchAMaskList) {
+    EXPECT_EQ(Names(), (std::vector<std::wstring>{L"docs", L"big.txt", L"small.log"}));
+    // The folder's own columns; the name column's caption is the system's.
+    EXPECT_EQ(ColumnCaption(1), L"Size");
+    EXPECT_EQ(ColumnCaption(2), L"Type");
+    EXPECT_EQ(ColumnCaption(3), L"Modified");
+    const int big = IndexOf(L"big.txt");
+    EXPECT_EQ(CellText(big, 1), L"3 KB");
+    EXPECT_FALSE(CellText(big, 2).empty());  // its type
+    for (int i = 0; i < list->ItemCount(); ++i) {
+        LVITEMW item{LVIF_IMAGE};
+        item.iItem = i;
+        ListView_GetItem(list->Handle(), &item);
+        EXPECT_GE(item.iImage, 0) << i;
+    }
+    EXPECT_TRUE(SameText(LongPath(list->ItemPath(big)), LongPath(folder / L"big.txt")));
+    Screenshot(L"shell-list-report.png");
+
+    list->SetShellViewStyle(TPTShellViewStyle::svsIcon);
+    EXPECT_EQ(GetWindowLongPtrW(list->Handle(), GWL_STYLE) & LVS_TYPEMASK, LVS_ICON);
+    EXPECT_EQ(list->ItemCount(), 3);
+    Screenshot(L"shell-list-icons.png");
+
+    list->SetFileFilter(L"");
+    EXPECT_EQ(list->ItemCount(), 4);
+}
+
+// Each click sorts by the folder's own order for that column: the first
+// click ascending, a second one on the same column descending. (Wine's
+// file-system folder orders its size and type columns by name.)
+TEST_F(ShellList, ColumnClicksSortByTheFoldersOrderForEachColumn) {
+    struct Case {
+        int column, sortColumn;
+        const wchar_t *first, *second;  // of the two files
+    };
+    const Case cases[] = {
+        {0, -1, L"small.log", L"big.txt"},  // Name was sorted ascending
+        {0, 1, L"big.txt", L"small.log"},
+        {3, 4, L"big.txt", L"small.log"},  // Modified
+        {3, -4, L"small.log", L"big.txt"},
+    };
+    EXPECT_EQ(list->SortColumn(), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sortColumn);
+        ClickColumn(c.column);
+        EXPECT_EQ(list->SortColumn(), c.sortColumn);
+        EXPECT_LT(IndexOf(c.first), IndexOf(c.second));
+        HDITEMW header{HDI_FORMAT};
+        Header_GetItem(ListView_GetHeader(list->Handle()), c.column, &header);
+        EXPECT_TRUE(header.fmt & (c.sortColumn > 0 ? HDF_SORTUP : HDF_SORTDOWN));
+    }
+    Screenshot(L"shell-list-sorted.png");
+}
+
+TEST_F(ShellList, EnterOpensAFolderAndBackspaceGoesUp) {
+    int changes = 0;
+    struct Counter : TObject {
+        int* count;
+        void Changed(TObject*) { ++*count; }
+    } counter;
+    counter.count = &changes;
+    list->OnFolderChanged = TNotifyEvent::Bind<&Counter::Changed>(&counter);
+    Select(L"docs");
+    SendMessageW(list->Handle(), WM_CHAR, VK_RETURN, 0);
+    EXPECT_TRUE(SameText(list->Folder().GetPath(), IncludeTrailingBackslash(folder / L"docs")));
+    EXPECT_EQ(Names(), std::vector<std::wstring>{L"inner.txt"});
+    SendMessageW(list->Handle(), WM_CHAR, VK_BACK, 0);
+    EXPECT_TRUE(SameText(list->Folder().GetPath(), IncludeTrailingBackslash(folder.Path())));
+    EXPECT_EQ(changes, 2);
+
+    // A file's default command is the handler's to keep from running.
+    list->OnDblClickOpen = TPTShDblClickOpenEvent::Bind<&Events::DblClickOpen>(&events);
+    Select(L"big.txt");
+    SendMessageW(list->Handle(), WM_CHAR, VK_RETURN, 0);
+    EXPECT_EQ(events.opened, 1);
+    EXPECT_TRUE(SameText(list->Folder().GetPath(), IncludeTrailingBackslash(folder.Path())));
+
+    list->SetOptions(list->Options() | ptsloDontChangeFolder);
+    SendMessageW(list->Handle(), WM_CHAR, VK_BACK, 0);
+    EXPECT_TRUE(SameText(list->Folder().GetPath(), IncludeTrailingBackslash(folder.Path())));
+}
+
+// F2 edits the name in place; the shell renames the file and the list is
+// read again by a timer, not a pause of the GUI thread.
+TEST_F(ShellList, F2RenamesAnItemThroughTheShell) {
+    Select(L"small.log");
+    SendMessageW(list->Handle(), WM_KEYDOWN, VK_F2, 0);
+    HWND edit = ListView_GetEditControl(list->Handle());
+    ASSERT_NE(edit, nullptr);
+    SetWindowTextW(edit, L"renamed.log");
+    const ULONGLONG before = GetTickCount64();
+    SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_LT(GetTickCount64() - before, 500u);
+    EXPECT_TRUE(FileExists(folder / L"renamed.log"));
+    EXPECT_FALSE(FileExists(folder / L"small.log"));
+    events.fills = 0;
+    EXPECT_TRUE(PumpUntil([&] { return events.fills > 0; }));
+    EXPECT_GE(IndexOf(L"renamed.log"), 0);
+    EXPECT_EQ(IndexOf(L"small.log"), -1);
+}
+
+TEST_F(ShellList, TheContextMenuOfAnItemComesFromTheShell) {
+    Select(L"big.txt");
+    SendMessageW(list->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list->Handle()), -1);
+    EXPECT_EQ(events.menus, 1);
+    EXPECT_GT(events.menuItems, 0);
+    EXPECT_EQ(events.chosen, 0);  // closed without a choice
+
+    // A handler that cancels the menu keeps it from showing.
+    events.showMenu = false;
+    events.chosen = -2;
+    SendMessageW(list->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list->Handle()), -1);
+    EXPECT_EQ(events.menus, 2);
+    EXPECT_EQ(events.chosen, -2);
+}
+
+TEST_F(ShellList, ChangesOnDiskRefreshTheListOnceKeepingTheSelection) {
+    Select(L"big.txt");
+    events.fills = 0;
+    WriteBytes(folder / L"new.txt", "1");
+    WriteBytes(folder / L"new2.log", "2");
+    ASSERT_TRUE(DeleteFileW((folder / L"small.log").c_str()));
+    EXPECT_TRUE(PumpUntil([&] { return IndexOf(L"new2.log") >= 0 && IndexOf(L"small.log") < 0; }));
+    PumpMessagesFor(400);  // room for a second refresh, which must not come
+    EXPECT_EQ(events.fills, 1);
+    EXPECT_GE(IndexOf(L"new.txt"), 0);
+    EXPECT_EQ(list->ItemIndex(), IndexOf(L"big.txt"));
+}
+
+// A drag that ended leaves the list as before it: items open again.
+TEST_F(ShellList, ADragThatEndedLeavesItemsOpening) {
+    Select(L"docs");
+    list->BeginOleDrag(MK_LBUTTON);
+    EXPECT_FALSE(list->OleDragging());
+    SendMessageW(list->Handle(), WM_CHAR, VK_RETURN, 0);
+    EXPECT_TRUE(SameText(list->Folder().GetPath(), IncludeTrailingBackslash(folder / L"docs")));
+}
