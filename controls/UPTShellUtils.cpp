@@ -150,7 +150,12 @@ HRESULT PathToIdList(const std::wstring& text, TIdList& absolute) {
 std::wstring IdListToPath(LPCITEMIDLIST absolute) {
     TIdList desktop;
     if (!absolute) absolute = (desktop = CopyIdList(nullptr)).get();
-    return GetPathFromIdList(absolute).value_or(L"");
+    std::wstring path = GetPathFromIdList(absolute).value_or(L"");
+    // An item that the shell enumerated can carry the short form of a
+    // folder name; the user is shown the long one.
+    wchar_t longPath[MAX_PATH];
+    DWORD length = path.empty() ? 0 : GetLongPathNameW(path.c_str(), longPath, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? std::wstring(longPath, length) : path;
 }
 
 HRESULT GetParentFolder(LPCITEMIDLIST absolute, ComPtr<IShellFolder>& folder, TIdList& parent, TIdList& last) {

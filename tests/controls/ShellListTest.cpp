@@ -153,7 +153,7 @@ TEST_F(ShellList, ShowsTheFoldersAndTheFilesThatMatchAMaskList) {
         ListView_GetItem(list->Handle(), &item);
         EXPECT_GE(item.iImage, 0) << i;
     }
-    EXPECT_TRUE(SameText(LongPath(list->ItemPath(big)), LongPath(folder / L"big.txt")));
+    EXPECT_TRUE(SameText(list->ItemPath(big), LongPath(folder / L"big.txt")));
     Screenshot(L"shell-list-report.png");
 
     list->SetShellViewStyle(TPTShellViewStyle::svsIcon);
@@ -241,6 +241,7 @@ TEST_F(ShellList, F2RenamesAnItemThroughTheShell) {
 
 TEST_F(ShellList, TheContextMenuOfAnItemComesFromTheShell) {
     Select(L"big.txt");
+    RedrawWindow(form.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     SendMessageW(list->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list->Handle()), -1);
     EXPECT_EQ(events.menus, 1);
     EXPECT_GT(events.menuItems, 0);
