@@ -25,7 +25,7 @@ const std::array<TShortCut, 7>& DefaultKeyCodes() {
     return codes;
 }
 
-std::wstring LocaleText(int (*format)(LCID, DWORD, const SYSTEMTIME*, LPCWSTR, LPWSTR, int), DWORD flags,
+std::wstring LocaleText(int(WINAPI* format)(LCID, DWORD, const SYSTEMTIME*, LPCWSTR, LPWSTR, int), DWORD flags,
                         const SYSTEMTIME& time) {
     wchar_t buffer[128] = {};
     int length = format(LOCALE_USER_DEFAULT, flags, &time, nullptr, buffer, 128);
