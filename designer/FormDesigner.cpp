@@ -1,72 +1,59 @@
 #include "designer/FormDesigner.h"
 
-#include <algorithm>
-#include <cstring>
+#include <commctrl.h>
 
-#include "engine/SystemError.h"
-#include "engine/Text.h"
-#include "engine/TextFile.h"
-#include "engine/UniqueHandle.h"
-#include "ui/FormText.h"
-#include "ui/UiError.h"
-#include "ui/Writer.h"
+#include "designer/AlignmentPalette.h"
+#include "designer/GrabHandles.h"
+#include "ui/Application.h"
+#include "ui/Colors.h"
+#include "ui/GdiObject.h"
 
 namespace kf {
 
 namespace {
 
-constexpr size_t HeaderExamined = 255;
-constexpr uint8_t EmptyResourceEntry[32] = {0, 0, 0, 0, 0x20, 0, 0, 0, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0, 0};
-constexpr uint8_t RcDataByOrdinal[4] = {0xFF, 0xFF, 0x0A, 0x00};
+constexpr std::wstring_view MessageProcessorNames[] = {L"mpEvent", L"mpHook"};
+constexpr TTypeInfo TypeMessageProcessor = EnumType(L"TMessageProcessor", MessageProcessorNames);
+constexpr std::wstring_view ProtectModeNames[] = {L"pmUnselect", L"pmLockKeyboard"};
+constexpr TTypeInfo TypeProtectMode = EnumType(L"TProtectMode", ProtectModeNames);
+constexpr std::wstring_view GrabModeNames[] = {L"gmMiddle", L"gmInside", L"gmOutside"};
+constexpr TTypeInfo TypeGrabMode = EnumType(L"TGrabMode", GrabModeNames);
+constexpr std::wstring_view MoveLimitModeNames[] = {L"lmCursor", L"lmControls"};
+constexpr TTypeInfo TypeMoveLimitMode = EnumType(L"TMoveLimitMode", MoveLimitModeNames);
+constexpr std::wstring_view PaletteOptionNames[] = {L"apAutoShow", L"apStayOnTop", L"apShowHints", L"apFlatButtons"};
+constexpr TTypeInfo TypePaletteOption = EnumType(L"TAlignmentPaletteOption", PaletteOptionNames);
+constexpr TTypeInfo TypePaletteOptions = SetType(L"TAlignmentPaletteOptions", TypePaletteOption);
+constexpr TTypeInfo TypeWinControl = ClassTypeInfo(L"TWinControl", &TWinControl::StaticClassInfo);
 
-[[noreturn]] void InvalidFormat() { throw EReadError(InvalidStreamFormat); }
+// The designers that are active, and the thread's message hook that routes
+// every retrieved message through them while there is one (GUI thread only).
+struct ActiveDesignerState {
+    std::vector<TCustomFormDesigner*> Designers;
+    HHOOK Hook = nullptr;
+};
 
-uint32_t Dword(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
-
-std::string ReadWholeFile(const std::wstring& fileName) {
-    UniqueHandle file(CreateFileW(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    LARGE_INTEGER size{};
-    if (!file || !GetFileSizeEx(file.Get(), &size))
-        throw EReadError(L"Cannot open file \"" + fileName + L"\". " + SystemErrorText(GetLastError()));
-    if (size.QuadPart > INT32_MAX) InvalidFormat();
-    std::string data(static_cast<size_t>(size.QuadPart), '\0');
-    DWORD got = 0;
-    if (!data.empty() && (!ReadFile(file.Get(), data.data(), static_cast<DWORD>(data.size()), &got, nullptr) ||
-                          got != data.size()))
-        throw EReadError(L"Error reading file \"" + fileName + L"\". " + SystemErrorText(GetLastError()));
-    return data;
+ActiveDesignerState& ActiveDesigners() {
+    static ActiveDesignerState state;
+    return state;
 }
 
-// The form file's text: UTF-8, with or without a byte-order mark.
-std::wstring FileText(const std::string& data) {
-    std::string_view text = data;
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    return Utf8ToWide(text);
-}
-
-// The binary component stream of a form file, checked and normalised.
-std::string NormalisedStream(const std::string& data, bool isText) {
-    if (isText) return ObjectTextToBinary(FileText(data));
-    auto bytes = std::span(reinterpret_cast<const uint8_t*>(data.data()), data.size());
-    uint64_t offset = ComponentStreamOffset(bytes.first(std::min(bytes.size(), HeaderExamined)));
-    if (offset > bytes.size()) InvalidFormat();
-    return ObjectTextToBinary(ObjectBinaryToText(bytes.subspan(static_cast<size_t>(offset))));
+LRESULT CALLBACK RouteMessage(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HC_ACTION && wParam == PM_REMOVE) {
+        auto& msg = *reinterpret_cast<MSG*>(lParam);
+        for (TCustomFormDesigner* designer : std::vector(ActiveDesigners().Designers)) {
+            if (msg.message == WM_NULL) break;
+            try {
+                if (designer->ProcessMessage(msg)) msg.message = WM_NULL;
+            } catch (...) {
+                msg.message = WM_NULL;
+                Application().HandleException();
+            }
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 }  // namespace
-
-uint64_t ComponentStreamOffset(std::span<const uint8_t> head) {
-    if (head.size() > HeaderExamined) head = head.first(HeaderExamined);
-    if (head.size() >= 33 && std::memcmp(head.data(), EmptyResourceEntry, 32) == 0) {
-        if (head.size() < 44 || std::memcmp(head.data() + 40, RcDataByOrdinal, 4) != 0) InvalidFormat();
-        return 32 + uint64_t{Dword(head.data() + 36)};
-    }
-    if (head.size() < 3 || head[0] != 0xFF || head[1] != 0x0A || head[2] != 0x00) InvalidFormat();
-    const uint8_t* nameEnd = static_cast<const uint8_t*>(std::memchr(head.data() + 3, 0, head.size() - 3));
-    if (!nameEnd) InvalidFormat();
-    return static_cast<uint64_t>(nameEnd - head.data()) + 1 + 2 + 4;
-}
 
 const TClassInfo& TCustomFormDesigner::StaticClassInfo() {
     static const TClassInfo info{L"TCustomFormDesigner", &TComponent::StaticClassInfo()};
@@ -78,11 +65,60 @@ const TClassInfo& TFormDesigner::StaticClassInfo() {
     static const TPropInfo props[] = {
         Prop<&D::ClearBeforeLoad, &D::SetClearBeforeLoad>(L"ClearBeforeLoad", TypeBoolean, 1),
         Prop<&D::ShowNonVisual, &D::SetShowNonVisual>(L"ShowNonVisual", TypeBoolean, 1),
+        Prop<&D::MessageProcessor, &D::SetMessageProcessor>(L"MessageProcessor", TypeMessageProcessor, 0),
+        Prop<&D::ProtectMode>(L"ProtectMode", TypeProtectMode, 0),
+        Prop<&D::GridStep, &D::SetGridStep>(L"GridStep", TypeInteger, 8),
+        Prop<&D::SnapToGrid>(L"SnapToGrid", TypeBoolean, 0),
+        Prop<&D::SnapToGridKey>(L"SnapToGridKey", TypeBoolean, 0),
+        Prop<&D::DisplayGrid, &D::SetDisplayGrid>(L"DisplayGrid", TypeBoolean, 0),
+        Prop<&D::GrabSize, &D::SetGrabSize>(L"GrabSize", TypeInteger, 5),
+        Prop<&D::GrabMode, &D::SetGrabMode>(L"GrabMode", TypeGrabMode, 0),
+        Prop<&D::AlignmentPalette, &D::SetAlignmentPalette>(L"AlignmentPalette", TypePaletteOptions, 6),
+        Prop<&D::NormalGrabBorder>(L"NormalGrabBorder", TypeColor, clBlack),
+        Prop<&D::NormalGrabFill>(L"NormalGrabFill", TypeColor, clBlack),
+        Prop<&D::MultiGrabBorder>(L"MultiGrabBorder", TypeColor, clGray),
+        Prop<&D::MultiGrabFill>(L"MultiGrabFill", TypeColor, clGray),
+        Prop<&D::LockedGrabBorder>(L"LockedGrabBorder", TypeColor, clBlack),
+        Prop<&D::LockedGrabFill>(L"LockedGrabFill", TypeColor, clGray),
+        Prop<&D::KeySelect>(L"KeySelect", TypeBoolean, 1),
+        Prop<&D::KeyMove>(L"KeyMove", TypeBoolean, 1),
+        Prop<&D::MultiSelect>(L"MultiSelect", TypeBoolean, 1),
+        Prop<&D::DesignControl, &D::SetDesignControl>(L"DesignControl", TypeWinControl),
+        Prop<&D::EnableAxisDrag>(L"EnableAxisDrag", TypeBoolean, 0),
+        Prop<&D::DirectMove>(L"DirectMove", TypeBoolean, 0),
+        Prop<&D::MoveLimitMode>(L"MoveLimitMode", TypeMoveLimitMode, 0),
+        Prop<&D::OnMoveSizeControl>(L"OnMoveSizeControl", TypeControlNotifyEvent),
+        Prop<&D::OnChange>(L"OnChange", TypeNotifyEvent),
+        Prop<&D::OnSelectControl>(L"OnSelectControl", TypeControlNotifyEvent),
+        Prop<&D::OnSelectionChange>(L"OnSelectionChange", TypeNotifyEvent),
+        Prop<&D::OnControlDblClick>(L"OnControlDblClick", TypeControlNotifyEvent),
+        Prop<&D::OnAddControl>(L"OnAddControl", TypeControlNotifyEvent),
+        Prop<&D::OnDeleteControl>(L"OnDeleteControl", TypeControlNotifyEvent),
+        Prop<&D::OnActivate>(L"OnActivate", TypeNotifyEvent),
+        Prop<&D::OnDeactivate>(L"OnDeactivate", TypeNotifyEvent),
+        Prop<&D::OnKeyDown>(L"OnKeyDown", TypeKeyEvent),
+        Prop<&D::OnKeyUp>(L"OnKeyUp", TypeKeyEvent),
+        Prop<&D::OnMoveLimit>(L"OnMoveLimit", TypeMoveLimitEvent),
+        Prop<&D::OnSizeLimit>(L"OnSizeLimit", TypeSizeLimitEvent),
         Prop<&D::OnReadError>(L"OnReadError", TypeReaderError),
+        Prop<&D::OnCustomizeGrabs>(L"OnCustomizeGrabs", TypeCustomizeGrabsEvent),
+        Prop<&D::OnEditBehaviour>(L"OnEditBehaviour", TypeComponentBehaviourEvent),
+        Prop<&D::OnValidateSelection>(L"OnValidateSelection", TypeValidateSelectionEvent),
     };
     static const TClassInfo info{L"TFormDesigner", &TCustomFormDesigner::StaticClassInfo(),
                                  &Construct<TFormDesigner>, props};
     return info;
+}
+
+TCustomFormDesigner::TCustomFormDesigner(TComponent* owner) : TComponent(owner) {
+    for (TControlRule* rule : {&Locked, &Protected})
+        rule->Names.OnChange = TNotifyEvent::Bind<&TCustomFormDesigner::RuleListChanged>(this);
+    palette_ = new TfrmAlignmentPalette(this);
+}
+
+TCustomFormDesigner::~TCustomFormDesigner() {
+    Destroying();
+    Deactivate();
 }
 
 TCustomForm* TCustomFormDesigner::DesignedForm() const {
@@ -91,87 +127,207 @@ TCustomForm* TCustomFormDesigner::DesignedForm() const {
 
 void TCustomFormDesigner::SetDesignedForm(TCustomForm* form) {
     if (form == designedForm_) return;
+    bool wasActive = active_;
+    SetActive(false);
     if (designedForm_) designedForm_->RemoveFreeNotification(this);
     designedForm_ = form;
     if (form) form->FreeNotification(this);
+    SetActive(wasActive && DesignedForm());
 }
 
-void TCustomFormDesigner::Notification(TComponent* component, TOperation operation) {
-    TComponent::Notification(component, operation);
-    if (operation == TOperation::Remove && component == designedForm_) designedForm_ = nullptr;
+TControl* TCustomFormDesigner::Controls(int index) const {
+    if (index < 0 || index >= ControlCount()) throw EFormDesigner(L"Index of Controls array is out or range.");
+    return selection_[static_cast<size_t>(index)];
 }
 
-void TCustomFormDesigner::ClearForm() {
-    TCustomForm* form = DesignedForm();
-    if (!form) return;
-    // Freeing one component may free others (a panel its child controls).
-    for (;;) {
-        TComponent* victim = nullptr;
-        for (int i = form->ComponentCount() - 1; i >= 0 && !victim; --i)
-            if (form->Components(i) != this) victim = form->Components(i);
-        if (!victim) break;
-        delete victim;
+void TCustomFormDesigner::SetMessageProcessor(TMessageProcessor processor) {
+    if (processor == messageProcessor_) return;
+    if (active_) throw EFormDesigner(L"Cannot change message processor when TFormDesigner is active");
+    messageProcessor_ = processor;
+}
+
+void TCustomFormDesigner::SetGridStep(int step) {
+    gridStep_ = std::clamp(step, 2, 128);
+    SetDisplayGrid(displayGrid_);
+}
+
+void TCustomFormDesigner::SetGrabSize(int size) {
+    grabSize_ = std::clamp(size, 3, 32);
+    UpdateSelectionView();
+}
+
+void TCustomFormDesigner::SetGrabMode(TGrabMode mode) {
+    grabMode_ = mode;
+    UpdateSelectionView();
+}
+
+void TCustomFormDesigner::SetDisplayGrid(bool display) {
+    displayGrid_ = display;
+    if (TCustomForm* form = DesignedForm(); form && form->HandleAllocated())
+        InvalidateRect(form->Handle(), nullptr, TRUE);
+}
+
+void TCustomFormDesigner::SetAlignmentPalette(TAlignmentPaletteOptions options) {
+    paletteOptions_ = options;
+    palette_->ApplyOptions(options);
+}
+
+void TCustomFormDesigner::SetDesignControl(TWinControl* control) {
+    if (designControl_) designControl_->RemoveFreeNotification(this);
+    designControl_ = control;
+    if (control) {
+        control->FreeNotification(this);
+        EndMouseOperation();
     }
 }
 
-void TCustomFormDesigner::LoadFormFromFile(const std::wstring& fileName, bool isText) {
+void TCustomFormDesigner::SetActive(bool active) {
+    if (active == active_) return;
+    if (active) Activate();
+    else Deactivate();
+}
+
+void TCustomFormDesigner::Activate() {
+    if (!Owner()) throw EFormDesigner(L"TFormDesigner has no parent window.");
+    if (!dynamic_cast<TCustomForm*>(Owner()) && !designedForm_)
+        throw EFormDesigner(L"Owner of TFormDesigner must be TCustomForm descendant.");
     TCustomForm* form = DesignedForm();
-    if (!form) return;
-    if (clearBeforeLoad_) ClearForm();
-    std::string stream = NormalisedStream(ReadWholeFile(fileName), isText);
-    formOwn_.clear();
-    for (int i = 0; i < form->ComponentCount(); ++i) formOwn_.push_back(form->Components(i)->Name());
-    form->SetName(L"");
-    TFDReader reader(std::span(reinterpret_cast<const uint8_t*>(stream.data()), stream.size()), this);
-    reader.ReadRootComponent(*form);
-    if (form->HandleAllocated()) InvalidateRect(form->Handle(), nullptr, TRUE);
+    grabs_ = new TGrabHandles(this);
+    selection_.clear();
+    ActiveDesignerState& state = ActiveDesigners();
+    state.Designers.push_back(this);
+    if (!state.Hook) state.Hook = SetWindowsHookExW(WH_GETMESSAGE, &RouteMessage, nullptr, GetCurrentThreadId());
+    active_ = true;
+    modified_ = false;
+    SetWindowSubclass(form->Handle(), &DesignerWindowProc, reinterpret_cast<UINT_PTR>(this),
+                      reinterpret_cast<DWORD_PTR>(this));
+    InvalidateRect(form->Handle(), nullptr, TRUE);
+    DoSelectionChange();
+    if (paletteOptions_ & (1u << apAutoShow)) ShowAlignmentPalette();
+    OnActivate(this);
 }
 
-void TCustomFormDesigner::SaveFormToFile(const std::wstring& fileName, bool isText) const {
+void TCustomFormDesigner::Deactivate() {
+    if (!active_) return;
+    ActiveDesignerState& state = ActiveDesigners();
+    std::erase(state.Designers, this);
+    if (state.Designers.empty() && state.Hook) UnhookWindowsHookEx(std::exchange(state.Hook, nullptr));
+    if (!InState(csDestroying)) {
+        palette_->Hide();
+        EndMouseOperation();
+        selection_.clear();
+    }
+    delete std::exchange(grabs_, nullptr);
+    active_ = false;
     TCustomForm* form = DesignedForm();
-    if (!form) throw EFormDesigner(L"TFormDesigner has no form to save.");
-    auto include = [this](const TComponent& c) {
-        return &c != this && std::none_of(formOwn_.begin(), formOwn_.end(),
-                                          [&](const std::wstring& name) { return !name.empty() && SameText(name, c.Name()); });
-    };
-    if (isText) return SaveWholeFile(fileName, std::string(kUtf8Bom) + WideToUtf8(ComponentToText(*form, include)));
-    std::string stream = ComponentToBinary(*form, include);
-    std::string header = "\xFF\x0A";
-    header.push_back('\0');
-    header += WideToAnsi(UpperCase(std::wstring(form->ClassName())));
-    header.push_back('\0');
-    header += "\x30\x10";
-    auto size = static_cast<uint32_t>(stream.size());
-    header.append(reinterpret_cast<const char*>(&size), 4);
-    SaveWholeFile(fileName, header + stream);
+    if (form && form->HandleAllocated()) {
+        RemoveWindowSubclass(form->Handle(), &DesignerWindowProc, reinterpret_cast<UINT_PTR>(this));
+        InvalidateRect(form->Handle(), nullptr, TRUE);
+    }
+    if (!InState(csDestroying)) {
+        DoSelectionChange();
+        OnDeactivate(this);
+    }
 }
 
-bool TFDReader::Error(const std::wstring& message) {
-    bool handled = true;
-    if (designer_ && designer_->OnReadError) designer_->OnReadError(this, message, handled);
-    return handled;
-}
-
-void TFDReader::SetName(TComponent& component, const std::wstring& name) {
-    if (component.Owner() && designer_ && designer_->DesignedForm()) RepairComponentName(component, name);
-}
-
-void RepairComponentName(TComponent& component, const std::wstring& requestedName) {
-    if (requestedName.empty()) return;
-    std::wstring candidate = requestedName;
-    TComponent* owner = component.Owner();
-    std::wstring stem(component.ClassName().substr(1));
-    for (int counter = 1; owner && owner->FindComponent(candidate);)
-        candidate = stem + IntToText(++counter);
-    try {
-        component.SetName(candidate);
-    } catch (const EEngineError&) {
-        try {
-            component.SetName(L"");
-        } catch (const EEngineError&) {
+LRESULT CALLBACK TCustomFormDesigner::DesignerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                                         UINT_PTR, DWORD_PTR data) {
+    auto* designer = reinterpret_cast<TCustomFormDesigner*>(data);
+    switch (message) {
+    case WM_MOVE:
+    case WM_SIZE: {
+        LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+        designer->modified_ = true;
+        designer->UpdateSelectionView();
+        return result;
+    }
+    case WM_MOUSEACTIVATE: return LOWORD(lParam) == HTCAPTION ? MA_NOACTIVATE : MA_ACTIVATE;
+    case WM_ERASEBKGND:
+        if (designer->displayGrid_) {
+            LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+            designer->EraseGrid(reinterpret_cast<HDC>(wParam));
+            return result;
         }
+        break;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE) designer->EndMouseOperation();
+        break;
     }
-    for (int i = 0; i < component.ComponentCount(); ++i) RepairComponentName(*component.Components(i), requestedName);
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+// One dot of the grid colour (the form's font colour) every GridStep pixels.
+void TCustomFormDesigner::EraseGrid(HDC dc) {
+    TCustomForm* form = DesignedForm();
+    COLORREF dot = ColorToRGB(form->Font().Color());
+    RECT client = form->ClientRect();
+    for (int y = 0; y < client.bottom; y += gridStep_)
+        for (int x = 0; x < client.right; x += gridStep_) SetPixelV(dc, x, y, dot);
+}
+
+void TCustomFormDesigner::Notification(TComponent* component, kf::TOperation operation) {
+    TComponent::Notification(component, operation);
+    if (operation != kf::TOperation::Remove) {
+        if (active_ && !InState(csLoading | csReading | csDestroying) && component->Owner() == DesignedForm())
+            modified_ = true;
+        return;
+    }
+    if (component == designedForm_) designedForm_ = nullptr;
+    if (component == designControl_) designControl_ = nullptr;
+    if (InState(csDestroying)) return;
+    // The component is already partly destroyed: only its address is used.
+    if (int index = IndexOfSelected(component); index >= 0) {
+        selection_.erase(selection_.begin() + index);
+        if (grabs_) grabs_->Update();
+        DoSelectionChange();
+    }
+}
+
+void TCustomFormDesigner::DoMoveSizeControl() {
+    for (TControl* control : std::vector(selection_)) OnMoveSizeControl(this, control);
+}
+
+void TCustomFormDesigner::DoChange() {
+    modified_ = true;
+    if (updateCount_ == 0) OnChange(this);
+}
+
+void TCustomFormDesigner::DoSelectControl(TControl* control) { OnSelectControl(this, control); }
+
+void TCustomFormDesigner::DoSelectionChange() {
+    if (updateCount_ == 0) OnSelectionChange(this);
+}
+
+bool TCustomFormDesigner::DoValidateSelection(TControl* control) {
+    bool valid = true;
+    OnValidateSelection(this, control, valid);
+    return valid;
+}
+
+TEditBehaviour TCustomFormDesigner::GetEditBehaviour(TComponent* component) {
+    TEditBehaviour behaviour = TEditBehaviour::ebDefault;
+    OnEditBehaviour(this, component, behaviour);
+    return behaviour;
+}
+
+void TCustomFormDesigner::DrawGrab(HDC dc, const RECT& rect, int kind) const {
+    const TColor border[] = {NormalGrabBorder, MultiGrabBorder, LockedGrabBorder};
+    const TColor fill[] = {NormalGrabFill, MultiGrabFill, LockedGrabFill};
+    TGdiObject<HBRUSH> brush(CreateSolidBrush(ColorToRGB(fill[kind])));
+    TGdiObject<HPEN> pen(CreatePen(PS_SOLID, 1, ColorToRGB(border[kind])));
+    TSelectObject useBrush(dc, brush.Get()), usePen(dc, pen.Get());
+    Rectangle(dc, rect.left, rect.top, rect.right, rect.bottom);
+}
+
+void TCustomFormDesigner::UpdateSelectionView() {
+    if (!active_) return;
+    if (grabs_) grabs_->Update();
+    DrawSelectionMarkers();
+}
+
+void TCustomFormDesigner::ShowAlignmentPalette() {
+    palette_->ApplyOptions(paletteOptions_);
+    palette_->Show();
 }
 
 }  // namespace kf

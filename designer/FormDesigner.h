@@ -4,12 +4,14 @@
 // header and a binary component stream (or, with IsText, the text form);
 // the stream is converted to text and back before any component is made,
 // so a damaged file fails before the form changes.
+#include <algorithm>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "engine/EngineError.h"
 #include "ui/Form.h"
+#include "ui/StringList.h"
 #include "ui/Reader.h"
 
 namespace kf {
@@ -22,10 +24,53 @@ inline constexpr TTypeInfo TypeReaderError = MethodType(L"TReaderError");
 // Reader, Message, var Handled.
 using TReaderError = TEvent<TypeReaderError, TReader*, const std::wstring&, bool&>;
 
+enum class TMessageProcessor { mpEvent, mpHook };
+enum class TChildrenMode { cmNone, cmNormal, cmRecurse };
+enum class TProtectMode { pmUnselect, pmLockKeyboard };
+enum class TGrabMode { gmMiddle, gmInside, gmOutside };
+enum class TMoveLimitMode { lmCursor, lmControls };
+enum class TEditBehaviour {
+    ebDefault, ebTransparent, ebLocked, ebProtected, ebDefaultRuntime, ebTransparentRuntime, ebLockedRuntime
+};
+// Grab positions 1..8: left-top, left-middle, left-bottom, middle-top,
+// middle-bottom, right-top, right-middle, right-bottom (0: none, a move).
+using TGrabPositions = uint32_t;  // bits by position
+inline constexpr TGrabPositions AllGrabPositions = 0x1FF;
+enum TAlignmentPaletteOption { apAutoShow, apStayOnTop, apShowHints, apFlatButtons };
+using TAlignmentPaletteOptions = uint32_t;  // bits by option
+
+inline constexpr TTypeInfo TypeControlNotifyEvent = MethodType(L"TControlNotifyEvent");
+inline constexpr TTypeInfo TypeValidateSelectionEvent = MethodType(L"TValidateSelectionEvent");
+inline constexpr TTypeInfo TypeComponentBehaviourEvent = MethodType(L"TComponentBehaviourEvent");
+inline constexpr TTypeInfo TypeMoveLimitEvent = MethodType(L"TMoveLimitEvent");
+inline constexpr TTypeInfo TypeSizeLimitEvent = MethodType(L"TSizeLimitEvent");
+inline constexpr TTypeInfo TypeCustomizeGrabsEvent = MethodType(L"TCustomizeGrabsEvent");
+inline constexpr TTypeInfo TypeComponentTextEvent = MethodType(L"TComponentTextEvent");
+using TControlNotifyEvent = TEvent<TypeControlNotifyEvent, TObject*, TControl*>;
+using TValidateSelectionEvent = TEvent<TypeValidateSelectionEvent, TObject*, TControl*, bool&>;
+using TComponentBehaviourEvent = TEvent<TypeComponentBehaviourEvent, TObject*, TComponent*, TEditBehaviour&>;
+using TMoveLimitEvent = TEvent<TypeMoveLimitEvent, TObject*, TControl*, RECT&>;
+using TSizeLimitEvent = TEvent<TypeSizeLimitEvent, TObject*, TControl*, POINT&, POINT&>;
+using TCustomizeGrabsEvent = TEvent<TypeCustomizeGrabsEvent, TObject*, TGrabPositions&, TGrabPositions&>;
+using TComponentTextEvent = TEvent<TypeComponentTextEvent, TObject*, TComponent*, std::wstring&>;
+
+class TGrabHandles;
+class TfrmAlignmentPalette;
+
+// One rule list (locked, protected or transparent controls): names of
+// controls, each possibly qualified by its owners' names ("Form.Panel.OK"),
+// compared without regard to case.
+struct TControlRule {
+    TStringList Names;
+    bool Inverse = false;
+    TChildrenMode Children = TChildrenMode::cmNone;
+};
+
 class TCustomFormDesigner : public TComponent {
     KF_CLASS_INFO
 public:
-    explicit TCustomFormDesigner(TComponent* owner) : TComponent(owner) {}
+    explicit TCustomFormDesigner(TComponent* owner);
+    ~TCustomFormDesigner() override;
 
     // The explicitly assigned form, else the owner when it is a form.
     TCustomForm* DesignedForm() const;
@@ -35,7 +80,8 @@ public:
     bool ShowNonVisual() const { return showNonVisual_; }
     void SetShowNonVisual(bool show) { showNonVisual_ = show; }
 
-    // Frees every component the designed form owns, except this designer.
+    // Frees every component the designed form owns, except this designer
+    // (deactivating the designer meanwhile).
     void ClearForm();
     // Reads FileName into the designed form (nothing without one). The
     // root's name, made unique among the global components, becomes the
@@ -50,17 +96,160 @@ public:
     // The file is replaced atomically; raises EFormDesigner without a form.
     void SaveFormToFile(const std::wstring& fileName, bool isText) const;
 
+    // Interactive editing. Activation raises EFormDesigner unless the owner
+    // is a form; while active, a thread message hook routes every retrieved
+    // message through ProcessMessage before its window sees it.
+    bool Active() const { return active_; }
+    void SetActive(bool active);
+    TMessageProcessor MessageProcessor() const { return messageProcessor_; }
+    void SetMessageProcessor(TMessageProcessor processor);
+
+    // The selection, primary first.
+    int ControlCount() const { return static_cast<int>(selection_.size()); }
+    TControl* Controls(int index) const;
+    TControl* SelectedControl() const { return selection_.empty() ? nullptr : selection_.front(); }
+    int IndexOfSelected(const TComponent* component) const;
+    void Select(TControl* control);
+    void ClearSelection();
+    void AddToSelection(TControl* control);
+    void RemoveFromSelection(TControl* control);
+    // Drops controls of another parent than Control's (and locked ones when
+    // DropLocked); answers whether the last one dropped was locked.
+    bool KeepSiblingSelection(TControl* control, bool dropLocked);
+    POINT SelectionOrigin() const;
+    TControl* FindNextControl(bool forward) const;
+
+    bool IsDesignableControl(const TControl* control) const;
+    bool IsLocked(const TControl* control) const;
+    bool IsProtected(const TControl* control) const;
+    bool IsTransparent(const TControl* control) const;
+
+    // Alignment modes: 0 none, 1 left/top, 2 centres, 3 right/bottom,
+    // 4 space equally, 5 centre in the window.
+    void AlignControls(int horizontal, int vertical);
+    void AlignToGrid(TControl* control);
+    TfrmAlignmentPalette& AlignmentPaletteForm() const { return *palette_; }
+    void ShowAlignmentPalette();
+
+    void BeginUpdate() { ++updateCount_; }
+    void EndUpdate() { updateCount_ = std::max(0, updateCount_ - 1); }
+    bool Modified() const { return modified_; }
+    void SetModified(bool modified) { modified_ = modified; }
+
+    // The published settings (defaults as the property table declares).
+    TControlRule Locked, Protected, Transparent;
+    TProtectMode ProtectMode = TProtectMode::pmUnselect;
+    bool SnapToGrid = false, SnapToGridKey = false, KeySelect = true, KeyMove = true, MultiSelect = true;
+    bool EnableAxisDrag = false, DirectMove = false;
+    TMoveLimitMode MoveLimitMode = TMoveLimitMode::lmCursor;
+    TColor NormalGrabBorder = clBlack, NormalGrabFill = clBlack, MultiGrabBorder = clGray, MultiGrabFill = clGray;
+    TColor LockedGrabBorder = clBlack, LockedGrabFill = clGray;
+    int GridStep() const { return gridStep_; }
+    void SetGridStep(int step);
+    int GrabSize() const { return grabSize_; }
+    void SetGrabSize(int size);
+    TGrabMode GrabMode() const { return grabMode_; }
+    void SetGrabMode(TGrabMode mode);
+    bool DisplayGrid() const { return displayGrid_; }
+    void SetDisplayGrid(bool display);
+    TAlignmentPaletteOptions AlignmentPalette() const { return paletteOptions_; }
+    void SetAlignmentPalette(TAlignmentPaletteOptions options);
+    TWinControl* DesignControl() const { return designControl_; }
+    void SetDesignControl(TWinControl* control);
+
     TReaderError OnReadError;
+    TNotifyEvent OnChange, OnSelectionChange, OnActivate, OnDeactivate;
+    TControlNotifyEvent OnMoveSizeControl, OnSelectControl, OnAddControl, OnDeleteControl, OnControlDblClick;
+    TValidateSelectionEvent OnValidateSelection;
+    TComponentBehaviourEvent OnEditBehaviour;
+    TMoveLimitEvent OnMoveLimit;
+    TSizeLimitEvent OnSizeLimit;
+    TCustomizeGrabsEvent OnCustomizeGrabs;
+    TKeyEvent OnKeyDown, OnKeyUp;
+
+    // The message processor: answers true when the message was consumed
+    // (the caller then turns it into a null message).
+    virtual bool ProcessMessage(MSG& msg);
+    // Draws one handle image: kind 0 normal, 1 multi, 2 locked.
+    virtual void DrawGrab(HDC dc, const RECT& rect, int kind) const;
+    virtual TEditBehaviour GetEditBehaviour(TComponent* component);
+    void UpdateSelectionView();
 
 protected:
     void Notification(TComponent* component, TOperation operation) override;
+    virtual void DoMoveSizeControl();
+    virtual void DoChange();
+    virtual void DoSelectControl(TControl* control);
+    virtual void DoSelectionChange();
+    virtual void DoAddControl(TControl* control) { OnAddControl(this, control); }
+    virtual void DoDeleteControl(TControl* control) { OnDeleteControl(this, control); }
+    virtual bool DoValidateSelection(TControl* control);
+    int UpdateCount() const { return updateCount_; }
 
 private:
+    friend class TGrabHandles;
+    friend class TGrabHandle;
+    enum class TMouseOperation { None, MoveSize, RubberBand };
+
+    void Activate();
+    void Deactivate();
+    void SetDesignState(bool designing);
+    static LRESULT CALLBACK DesignerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                               UINT_PTR id, DWORD_PTR data);
+    void EraseGrid(HDC dc);
+    bool RuleHolds(const TControlRule& rule, const TControl* control) const;
+    bool NameListed(const TStringList& names, const TControl* control) const;
+    void RuleListChanged(TObject*);
+    void DrawSelectionMarkers();
+    void DrawSelectionMarker(TControl* control);
+
+    // Mouse and keys (DesignerInput.cpp).
+    TControl* ControlAtMouse(HWND window, POINT screen) const;
+    bool InDesignArea(HWND window) const;
+    bool LeftButtonDown(const MSG& msg);
+    bool MouseMove(const MSG& msg);
+    bool LeftButtonUp(const MSG& msg);
+    bool KeyDown(MSG& msg);
+    void StartRubberBand(HWND window, POINT cursor);
+    void EndRubberBand();
+    void Drag(POINT cursor);
+    void ApplyDrag();
+    void DrawDragFrames();
+    void DrawRubberBand();
+    void EndMouseOperation();
+    void MoveSelectionByKey(uint16_t key, int mode);
+    void LimitBoundsRect(TControl* control, RECT& rect, int mode);
+    RECT SnapEdges(RECT r, int grab) const;
+
     TCustomForm* designedForm_ = nullptr;
     // Names of the components the form owned when its file was read.
     std::vector<std::wstring> formOwn_;
     bool clearBeforeLoad_ = true;
     bool showNonVisual_ = true;
+    bool active_ = false;
+    bool modified_ = false;
+    TMessageProcessor messageProcessor_ = TMessageProcessor::mpEvent;
+    int gridStep_ = 8, grabSize_ = 5;
+    TGrabMode grabMode_ = TGrabMode::gmMiddle;
+    bool displayGrid_ = false;
+    TAlignmentPaletteOptions paletteOptions_ = (1u << apStayOnTop) | (1u << apShowHints);
+    TWinControl* designControl_ = nullptr;
+    int updateCount_ = 0;
+    int busy_ = 0;
+    std::vector<TControl*> selection_;
+    TGrabHandles* grabs_ = nullptr;
+    TfrmAlignmentPalette* palette_ = nullptr;
+
+    TMouseOperation operation_ = TMouseOperation::None;
+    int dragGrab_ = 0;     // 0 moving, 1..8 sizing by that handle
+    POINT dragStart_{};    // screen cursor where the operation began
+    POINT lastCursor_{};
+    RECT dragRect_{};      // the primary's bounds after the drag
+    RECT startBounds_{};
+    bool framesShown_ = false;
+    RECT band_{};          // screen coordinates
+    TWinControl* bandParent_ = nullptr;
+    bool bandShown_ = false;
 };
 
 class TFormDesigner : public TCustomFormDesigner {

@@ -1,0 +1,461 @@
+// The designer's message processor: selection, moving and sizing by mouse
+// and keyboard, rubber-band selection. A consumed message is turned into a
+// null message by the routing, so its window never sees it.
+#include <windows.h>
+
+#include <windowsx.h>
+
+#include <cmath>
+
+#include <climits>
+
+#include "designer/FormDesigner.h"
+#include "designer/GrabHandles.h"
+#include "designer/WindowDC.h"
+#include "ui/GdiObject.h"
+
+namespace kf {
+
+namespace {
+
+bool Down(TShiftState state, TShiftStateBit bit) { return (state & (1u << bit)) != 0; }
+
+POINT Offset(POINT a, POINT b) { return {a.x - b.x, a.y - b.y}; }
+
+RECT Ordered(RECT r) {
+    if (r.left > r.right) std::swap(r.left, r.right);
+    if (r.top > r.bottom) std::swap(r.top, r.bottom);
+    return r;
+}
+
+// Nearest multiple of Step, halves to the even multiple.
+int Round(int value, int step) { return static_cast<int>(std::nearbyint(static_cast<double>(value) / step)) * step; }
+
+// Which edges a grab position moves (moving: all four).
+struct Edges {
+    bool Left, Top, Right, Bottom;
+};
+Edges MovedEdges(int grab) {
+    if (grab == 0) return {true, true, true, true};
+    return {grab <= 3, grab == 1 || grab == 4 || grab == 6, grab >= 6, grab == 3 || grab == 5 || grab == 8};
+}
+
+class BusyGuard {
+public:
+    explicit BusyGuard(int& busy) : busy_(busy) { ++busy_; }
+    ~BusyGuard() { --busy_; }
+    BusyGuard(const BusyGuard&) = delete;
+    BusyGuard& operator=(const BusyGuard&) = delete;
+
+private:
+    int& busy_;
+};
+
+}  // namespace
+
+bool TCustomFormDesigner::ProcessMessage(MSG& msg) {
+    TCustomForm* form = DesignedForm();
+    if (busy_ > 0 || !form || !form->HandleAllocated()) return false;
+    if (GetAncestor(GetActiveWindow(), GA_ROOT) != form->Handle()) return false;
+    BusyGuard busy(busy_);
+    if (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST && msg.message != WM_MOUSEWHEEL) {
+        // The point the message names, on the screen.
+        msg.pt = {GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
+        ClientToScreen(msg.hwnd, &msg.pt);
+    }
+    switch (msg.message) {
+    case WM_MOUSEMOVE: return MouseMove(msg);
+    case WM_LBUTTONDOWN: return LeftButtonDown(msg);
+    case WM_LBUTTONUP: return LeftButtonUp(msg);
+    case WM_LBUTTONDBLCLK:
+        if (!InDesignArea(msg.hwnd)) return false;
+        if (TControl* control = ControlAtMouse(msg.hwnd, msg.pt); control && !IsProtected(control))
+            OnControlDblClick(this, control);
+        return true;
+    case WM_RBUTTONDOWN:
+        if (!InDesignArea(msg.hwnd)) return false;
+        if (TControl* control = ControlAtMouse(msg.hwnd, msg.pt);
+            control && !IsProtected(control) && IndexOfSelected(control) < 0) {
+            Select(control);
+            DoSelectionChange();
+        }
+        return true;
+    case WM_RBUTTONUP: return InDesignArea(msg.hwnd);
+    case WM_KEYDOWN: return KeyDown(msg);
+    case WM_KEYUP:
+        if (msg.wParam == VK_TAB || (msg.wParam >= VK_LEFT && msg.wParam <= VK_DOWN)) return true;
+        if (uint16_t key = static_cast<uint16_t>(msg.wParam); OnKeyUp) {
+            OnKeyUp(this, key, KeyboardShiftState());
+            msg.wParam = key;
+        }
+        return false;
+    default: return false;
+    }
+}
+
+bool TCustomFormDesigner::InDesignArea(HWND window) const {
+    HWND area = designControl_ ? designControl_->ExistingHandle() : DesignedForm()->Handle();
+    return area && (window == area || IsChild(area, window));
+}
+
+TControl* TCustomFormDesigner::ControlAtMouse(HWND window, POINT screen) const {
+    TCustomForm* form = DesignedForm();
+    TControl* control = TWinControl::FindControl(window);
+    while (control && control != form && control->Owner() != form) control = control->Parent();
+    if (auto* parent = dynamic_cast<TWinControl*>(control ? control : form)) {
+        // A windowless child (a label) under the point stands for itself
+        // only when designable, which it never is; the parent answers.
+        POINT p = screen;
+        ScreenToClient(parent->Handle(), &p);
+        for (int i = parent->ControlCount() - 1; i >= 0; --i) {
+            TControl* child = parent->Controls(i);
+            RECT r = child->BoundsRect();
+            if (child->Visible() && PtInRect(&r, p) && IsDesignableControl(child) && child->Owner() == form &&
+                !IsTransparent(child)) {
+                control = child;
+                break;
+            }
+        }
+    }
+    while (control && control != form && IsTransparent(control) && control != designControl_) control = control->Parent();
+    return control == form ? nullptr : control;
+}
+
+bool TCustomFormDesigner::LeftButtonDown(const MSG& msg) {
+    dragStart_ = lastCursor_ = msg.pt;
+    if (GetCapture() == DesignedForm()->Handle()) ReleaseCapture();
+    if (!InDesignArea(msg.hwnd)) return false;
+    int grab = grabs_ ? grabs_->PositionOfWindow(msg.hwnd) : 0;
+    TControl* control = grab ? nullptr : ControlAtMouse(msg.hwnd, msg.pt);
+    if (control && !DoValidateSelection(control)) return false;
+    TShiftState shift = KeyboardShiftState();
+    if (!grab && MultiSelect &&
+        ((designControl_ && control == designControl_) || Down(shift, ssCtrl) ||
+         (msg.hwnd == DesignedForm()->Handle() && !control))) {
+        StartRubberBand(msg.hwnd, msg.pt);
+        return true;
+    }
+    if (control && IsProtected(control)) {
+        if (ProtectMode == TProtectMode::pmUnselect && control != SelectedControl()) ClearSelection();
+        return false;
+    }
+    if (control) {
+        bool selected = IndexOfSelected(control) >= 0;
+        if (MultiSelect && Down(shift, ssShift)) {
+            if (!selected) AddToSelection(control);
+            else if (selection_.size() > 1) RemoveFromSelection(control);
+            DoSelectionChange();
+            UpdateSelectionView();
+            return true;
+        }
+        if (!selected || selection_.size() < 2) {
+            if (control != SelectedControl()) {
+                Select(control);
+                DoSelectionChange();
+            }
+            if (IsLocked(control)) return true;
+        } else if (KeepSiblingSelection(control, true)) {
+            return true;
+        }
+    } else if (!grab) {
+        ClearSelection();
+        return true;
+    }
+    TControl* primary = SelectedControl();
+    if (!IsDesignableControl(primary) || IsLocked(primary)) return true;
+    dragGrab_ = grab;
+    operation_ = TMouseOperation::MoveSize;
+    startBounds_ = dragRect_ = primary->BoundsRect();
+    if (grabs_) grabs_->SetEnabled(false);
+    if (!DirectMove || grab) DrawDragFrames();
+    RECT limit = primary->Parent()->ClientRect();
+    OnMoveLimit(this, primary, limit);
+    MapWindowPoints(primary->Parent()->Handle(), nullptr, reinterpret_cast<POINT*>(&limit), 2);
+    SetCapture(DesignedForm()->Handle());
+    ClipCursor(&limit);
+    return true;
+}
+
+bool TCustomFormDesigner::MouseMove(const MSG& msg) {
+    bool leftDown = (msg.wParam & MK_LBUTTON) != 0;
+    switch (operation_) {
+    case TMouseOperation::MoveSize:
+        if (leftDown) Drag(msg.pt);
+        else EndMouseOperation();
+        return true;
+    case TMouseOperation::RubberBand:
+        if (!leftDown) {
+            EndMouseOperation();
+            return true;
+        }
+        DrawRubberBand();
+        band_.right = msg.pt.x, band_.bottom = msg.pt.y;
+        DrawRubberBand();
+        return true;
+    default: return false;
+    }
+}
+
+// The drag rectangle for the cursor at Cursor (frame mode and sizing).
+void TCustomFormDesigner::Drag(POINT cursor) {
+    TControl* primary = SelectedControl();
+    TShiftState shift = KeyboardShiftState();
+    POINT delta = Offset(cursor, dragStart_);
+    bool snap = SnapToGrid && !Down(shift, ssAlt);
+    if (DirectMove && dragGrab_ == 0) {
+        if (cursor.x == lastCursor_.x && cursor.y == lastCursor_.y) return;
+        lastCursor_ = cursor;
+        if (snap) delta = {delta.x / gridStep_ * gridStep_, delta.y / gridStep_ * gridStep_};
+        POINT move{startBounds_.left + delta.x - primary->Left(), startBounds_.top + delta.y - primary->Top()};
+        if (move.x || move.y) {
+            for (TControl* c : selection_) c->SetBounds(c->Left() + move.x, c->Top() + move.y, c->Width(), c->Height());
+            DoMoveSizeControl();
+            DoChange();
+        }
+        dragRect_ = primary->BoundsRect();
+        return;
+    }
+    if (EnableAxisDrag && Down(shift, ssCtrl) && delta.x && delta.y) (std::abs(delta.x) < std::abs(delta.y) ? delta.x : delta.y) = 0;
+    if (dragGrab_ == 0 && snap) delta = {Round(delta.x, gridStep_), Round(delta.y, gridStep_)};
+    RECT r = startBounds_;
+    Edges e = MovedEdges(dragGrab_);
+    if (e.Left) r.left += delta.x;
+    if (e.Top) r.top += delta.y;
+    if (e.Right) r.right += delta.x;
+    if (e.Bottom) r.bottom += delta.y;
+    if (dragGrab_ && snap) r = SnapEdges(r, dragGrab_);
+    if (EqualRect(&r, &dragRect_)) return;
+    DrawDragFrames();
+    dragRect_ = r;
+    DrawDragFrames();
+}
+
+RECT TCustomFormDesigner::SnapEdges(RECT r, int grab) const {
+    Edges e = MovedEdges(grab);
+    if (e.Left) r.left = Round(r.left, gridStep_);
+    if (e.Top) r.top = Round(r.top, gridStep_);
+    if (e.Right) r.right = Round(r.right, gridStep_) + 1;
+    if (e.Bottom) r.bottom = Round(r.bottom, gridStep_) + 1;
+    return r;
+}
+
+bool TCustomFormDesigner::LeftButtonUp(const MSG&) {
+    if (operation_ == TMouseOperation::RubberBand) {
+        EndRubberBand();
+        return true;
+    }
+    if (operation_ != TMouseOperation::MoveSize) {
+        if (grabs_ && !grabs_->Enabled()) grabs_->SetEnabled(true);
+        return false;
+    }
+    if (framesShown_) DrawDragFrames();
+    operation_ = TMouseOperation::None;
+    ApplyDrag();
+    dragGrab_ = 0;
+    ReleaseCapture();
+    ClipCursor(nullptr);
+    if (grabs_) grabs_->SetEnabled(true);
+    return true;
+}
+
+// Gives the selection the dragged bounds: the primary the drag rectangle
+// (within OnSizeLimit), the others the same offset.
+void TCustomFormDesigner::ApplyDrag() {
+    TControl* primary = SelectedControl();
+    if (!primary || (DirectMove && dragGrab_ == 0)) return;
+    RECT r = Ordered(dragRect_);
+    RECT old = primary->BoundsRect();
+    if (selection_.size() == 1) {
+        if (OnSizeLimit) {
+            POINT minSize{0, 0}, maxSize{INT_MAX, INT_MAX};
+            OnSizeLimit(this, primary, minSize, maxSize);
+            r.right = r.left + std::clamp<LONG>(r.right - r.left, minSize.x, maxSize.x);
+            r.bottom = r.top + std::clamp<LONG>(r.bottom - r.top, minSize.y, maxSize.y);
+        }
+        if (EqualRect(&r, &old)) return;
+        primary->SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    } else {
+        POINT move{r.left - old.left, r.top - old.top};
+        if (!move.x && !move.y) return;
+        for (TControl* c : selection_) c->SetBounds(c->Left() + move.x, c->Top() + move.y, c->Width(), c->Height());
+    }
+    DoMoveSizeControl();
+    DoChange();
+    UpdateSelectionView();
+}
+
+// XOR frames of the dragged selection on the primary's parent (drawing
+// twice erases them).
+void TCustomFormDesigner::DrawDragFrames() {
+    TControl* primary = SelectedControl();
+    if (!primary || !primary->Parent()) return;
+    TWindowDC dc(primary->Parent()->Handle(), DCX_PARENTCLIP);
+    TGdiObject<HPEN> pen(CreatePen(PS_SOLID, 2, RGB(0x80, 0x80, 0x80)));
+    TSelectObject usePen(dc.Get(), pen.Get()), noBrush(dc.Get(), GetStockObject(NULL_BRUSH));
+    int oldRop = SetROP2(dc.Get(), R2_XORPEN);
+    POINT move{dragRect_.left - startBounds_.left, dragRect_.top - startBounds_.top};
+    for (TControl* c : selection_) {
+        RECT r = c == primary ? Ordered(dragRect_) : c->BoundsRect();
+        if (c != primary) OffsetRect(&r, move.x, move.y);
+        Rectangle(dc.Get(), r.left + 1, r.top + 1, r.right, r.bottom);
+    }
+    SetROP2(dc.Get(), oldRop);
+    framesShown_ = !framesShown_;
+}
+
+void TCustomFormDesigner::StartRubberBand(HWND window, POINT cursor) {
+    if (grabs_) grabs_->SetEnabled(false);
+    while (!selection_.empty()) RemoveFromSelection(selection_.front());
+    DoSelectControl(nullptr);
+    DoSelectionChange();
+    TControl* control = TWinControl::FindControl(window);
+    while (control && control->Owner() != DesignedForm() && control != DesignedForm()) control = control->Parent();
+    bandParent_ = dynamic_cast<TWinControl*>(control) ? static_cast<TWinControl*>(control) : DesignedForm();
+    band_ = {cursor.x, cursor.y, cursor.x, cursor.y};
+    bandShown_ = false;
+    RECT limit = bandParent_->ClientRect();
+    MapWindowPoints(bandParent_->Handle(), nullptr, reinterpret_cast<POINT*>(&limit), 2);
+    SetCapture(DesignedForm()->Handle());
+    ClipCursor(&limit);
+    operation_ = TMouseOperation::RubberBand;
+}
+
+void TCustomFormDesigner::DrawRubberBand() {
+    HWND form = DesignedForm()->Handle();
+    RECT r = Ordered(band_);
+    MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&r), 2);
+    TWindowDC dc(form, DCX_PARENTCLIP);
+    DrawFocusRect(dc.Get(), &r);
+    bandShown_ = !bandShown_;
+}
+
+// Selects every control of the band's parent that the band touches; the
+// last one in child order becomes the primary.
+void TCustomFormDesigner::EndRubberBand() {
+    operation_ = TMouseOperation::None;
+    if (bandShown_) DrawRubberBand();
+    ReleaseCapture();
+    ClipCursor(nullptr);
+    RECT r = Ordered(band_);
+    MapWindowPoints(nullptr, bandParent_->Handle(), reinterpret_cast<POINT*>(&r), 2);
+    for (int i = 0; i < bandParent_->ControlCount(); ++i) {
+        TControl* child = bandParent_->Controls(i);
+        RECT bounds = child->BoundsRect(), common;
+        if (!IsDesignableControl(child) || IsTransparent(child) || IsProtected(child) || !child->Visible() ||
+            child->Owner() != DesignedForm() || !IntersectRect(&common, &bounds, &r))
+            continue;
+        if (IndexOfSelected(child) < 0 && DoValidateSelection(child)) {
+            selection_.insert(selection_.begin(), child);
+            child->FreeNotification(this);
+            DoAddControl(child);
+        }
+        DoSelectControl(child);
+    }
+    DoSelectionChange();
+    if (grabs_) grabs_->SetEnabled(true);
+    UpdateSelectionView();
+}
+
+void TCustomFormDesigner::EndMouseOperation() {
+    if (!active_ || operation_ == TMouseOperation::None) return;
+    if (operation_ == TMouseOperation::MoveSize && framesShown_) DrawDragFrames();
+    if (operation_ == TMouseOperation::RubberBand && bandShown_) DrawRubberBand();
+    ReleaseCapture();
+    ClipCursor(nullptr);
+    operation_ = TMouseOperation::None;
+    dragGrab_ = 0;
+    if (grabs_) grabs_->SetEnabled(true);
+    if (TControl* primary = SelectedControl()) dragRect_ = primary->BoundsRect();
+}
+
+bool TCustomFormDesigner::KeyDown(MSG& msg) {
+    HWND focus = GetFocus();
+    TControl* focused = TWinControl::FindControl(focus);
+    if (focused && focused != DesignedForm() && IsProtected(focused) && ProtectMode == TProtectMode::pmLockKeyboard)
+        return false;
+    TShiftState shift = KeyboardShiftState();
+    bool ctrl = Down(shift, ssCtrl), withShift = Down(shift, ssShift);
+    int mode = ctrl && withShift ? 2 : ctrl ? (SnapToGridKey ? 2 : 1) : withShift ? 3 : 0;
+    if (mode == 0 ? !KeySelect : !KeyMove) return false;
+    auto key = static_cast<uint16_t>(msg.wParam);
+    switch (key) {
+    case VK_TAB:
+        Select(FindNextControl(!withShift));
+        DoSelectionChange();
+        return IsDesignableControl(SelectedControl());
+    case VK_ESCAPE:
+        if (operation_ != TMouseOperation::None) {
+            EndMouseOperation();
+        } else if (TControl* primary = SelectedControl()) {
+            TControl* up = primary->Parent();
+            while (up && up != DesignedForm() &&
+                   (!IsDesignableControl(up) || IsLocked(up) || IsTransparent(up) || IsProtected(up)))
+                up = up->Parent();
+            Select(up == DesignedForm() ? nullptr : up);
+            DoSelectionChange();
+        }
+        return false;
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+        MoveSelectionByKey(key, mode);
+        return IsDesignableControl(SelectedControl());
+    default:
+        if (OnKeyDown) {
+            OnKeyDown(this, key, shift);
+            msg.wParam = key;
+        }
+        return false;
+    }
+}
+
+void TCustomFormDesigner::MoveSelectionByKey(uint16_t key, int mode) {
+    TControl* primary = SelectedControl();
+    if (mode == 1 && primary) {
+        for (TControl* c : std::vector(selection_))
+            if (c->Parent() != primary->Parent() || IsLocked(c)) RemoveFromSelection(c);
+        DoSelectionChange();
+    }
+    int dx = key == VK_LEFT ? -1 : key == VK_RIGHT ? 1 : 0, dy = key == VK_UP ? -1 : key == VK_DOWN ? 1 : 0;
+    for (TControl* c : std::vector(selection_)) {
+        if (!IsDesignableControl(c)) continue;
+        if (mode == 0) {
+            Select(FindNextControl(dx + dy > 0));
+            DoSelectionChange();
+            break;
+        }
+        RECT r = c->BoundsRect();
+        int step = mode == 2 ? gridStep_ : 1;
+        if (mode == 3) r.right += dx, r.bottom += dy;
+        else OffsetRect(&r, dx * step, dy * step);
+        LimitBoundsRect(c, r, mode);
+        RECT old = c->BoundsRect();
+        if (EqualRect(&r, &old)) continue;
+        c->SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        UpdateSelectionView();
+        DoMoveSizeControl();
+    }
+    DoChange();
+}
+
+void TCustomFormDesigner::LimitBoundsRect(TControl* control, RECT& r, int mode) {
+    RECT client = control->Parent() ? control->Parent()->ClientRect() : RECT{0, 0, INT_MAX, INT_MAX};
+    if (mode == 3) {
+        POINT minSize{0, 0}, maxSize{INT_MAX, INT_MAX};
+        if (MoveLimitMode == TMoveLimitMode::lmControls)
+            r.right = std::min(r.right, client.right), r.bottom = std::min(r.bottom, client.bottom);
+        OnSizeLimit(this, SelectedControl(), minSize, maxSize);
+        r.right = r.left + std::clamp<LONG>(r.right - r.left, minSize.x, maxSize.x);
+        r.bottom = r.top + std::clamp<LONG>(r.bottom - r.top, minSize.y, maxSize.y);
+        return;
+    }
+    RECT limit = client;
+    OnMoveLimit(this, control, limit);
+    if (r.left < limit.left) OffsetRect(&r, limit.left - r.left, 0);
+    if (r.top < limit.top) OffsetRect(&r, 0, limit.top - r.top);
+    if (r.right > limit.right - grabSize_ / 2) OffsetRect(&r, limit.right - grabSize_ / 2 - r.right, 0);
+    if (r.bottom > limit.bottom - grabSize_ / 2) OffsetRect(&r, 0, limit.bottom - grabSize_ / 2 - r.bottom);
+}
+
+}  // namespace kf

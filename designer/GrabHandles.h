@@ -1,0 +1,47 @@
+#pragma once
+// The eight sizing handles around the primary control of an active
+// designer: small windows on the control's parent, painted with the
+// designer's handle images and showing the sizing cursor of their place.
+#include "designer/FormDesigner.h"
+
+namespace kf {
+
+class TGrabHandle : public TWinControl {
+public:
+    TGrabHandle(TComponent* owner, TCustomFormDesigner& designer, int position);
+    int Position() const { return position_; }
+    // Places the handle at its position around Bounds (in its parent's
+    // coordinates), clipped to the parent's client area.
+    void Place(const RECT& bounds, bool locked);
+    // The handle's rectangle around Bounds, before clipping.
+    static RECT HandleRect(const RECT& bounds, int position, int size, TGrabMode mode);
+
+protected:
+    LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void Paint(HDC dc) override;
+
+private:
+    TCustomFormDesigner& designer_;
+    int position_;
+    bool locked_ = false;
+};
+
+class TGrabHandles : public TComponent {
+public:
+    explicit TGrabHandles(TCustomFormDesigner* designer);
+    // Follows the designer's primary control: shown around a single,
+    // unprotected selection, hidden otherwise.
+    void Update();
+    // The handle (1..8) that owns Window, or 0.
+    int PositionOfWindow(HWND window) const;
+    void SetEnabled(bool enabled);
+    bool Enabled() const { return enabled_; }
+    TGrabHandle* Handle(int position) const { return handles_[position - 1]; }
+
+private:
+    TCustomFormDesigner& designer_;
+    TGrabHandle* handles_[8] = {};
+    bool enabled_ = true;
+};
+
+}  // namespace kf
