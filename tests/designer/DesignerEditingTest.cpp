@@ -47,12 +47,20 @@ protected:
     }
     TWinControl& Control(const wchar_t* name) { return *dynamic_cast<TWinControl*>(page.FindComponent(name)); }
 
+    // The designer edits only while its form is the active window; a test
+    // program running beside this one may take the activation away.
+    void Activate() {
+        SetForegroundWindow(page.Handle());
+        SetActiveWindow(page.Handle());
+    }
     // Posts a mouse message to Window at (X, Y) of its client area.
     void Mouse(HWND window, UINT message, int x, int y, WPARAM keys = 0) {
+        Activate();
         PostMessageW(window, message, keys, MAKELPARAM(x, y));
         Pump();
     }
     void Key(WORD key) {
+        Activate();
         PostMessageW(GetFocus() ? GetFocus() : page.Handle(), WM_KEYDOWN, key, 0);
         PostMessageW(GetFocus() ? GetFocus() : page.Handle(), WM_KEYUP, key, 0);
         Pump();
@@ -139,7 +147,6 @@ TEST_F(DesignedPage, TwoControlsAlignedWithThePalette) {
     TfrmAlignmentPalette& palette = page.designer->AlignmentPaletteForm();
     page.designer->ShowAlignmentPalette();
     SetWindowPos(palette.Handle(), nullptr, 500, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    SetActiveWindow(page.Handle());
     Pump();
     // The palette's first button aligns left edges on the primary.
     Mouse(palette.Handle(), WM_LBUTTONDOWN, 10, 10, MK_LBUTTON);
