@@ -40,6 +40,8 @@ Edges MovedEdges(int grab) {
     return {grab <= 3, grab == 1 || grab == 4 || grab == 6, grab >= 6, grab == 3 || grab == 5 || grab == 8};
 }
 
+TActiveWindowQuery activeWindow = GetActiveWindow;
+
 class BusyGuard {
 public:
     explicit BusyGuard(int& busy) : busy_(busy) { ++busy_; }
@@ -53,10 +55,12 @@ private:
 
 }  // namespace
 
+void SetActiveWindowQuery(TActiveWindowQuery query) { activeWindow = query ? query : GetActiveWindow; }
+
 bool TCustomFormDesigner::ProcessMessage(MSG& msg) {
     TCustomForm* form = DesignedForm();
     if (busy_ > 0 || !form || !form->HandleAllocated()) return false;
-    if (GetAncestor(GetActiveWindow(), GA_ROOT) != form->Handle()) return false;
+    if (GetAncestor(activeWindow(), GA_ROOT) != form->Handle()) return false;
     BusyGuard busy(busy_);
     if (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST && msg.message != WM_MOUSEWHEEL) {
         // The point the message names, on the screen.

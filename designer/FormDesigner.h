@@ -287,4 +287,11 @@ void RepairComponentName(TComponent& component, const std::wstring& requestedNam
 // when neither fits.
 uint64_t ComponentStreamOffset(std::span<const uint8_t> head);
 
+// Test seam: the query for the thread's active window, under which a designer
+// edits its form. The activation is shared by every program on the desktop,
+// so a test that posts input answers its own form. Null restores the
+// system's GetActiveWindow.
+using TActiveWindowQuery = HWND(WINAPI*)();
+void SetActiveWindowQuery(TActiveWindowQuery query);
+
 }  // namespace kf

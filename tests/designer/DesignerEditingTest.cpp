@@ -34,35 +34,38 @@ private:
     BYTE saved_[256];
 };
 
-// A page loaded from the fixture, shown and active, with its designer on.
+// The window the designer takes for the active one: the desktop's activation
+// is shared with every other test program running at the same time.
+HWND activeWindow = nullptr;
+HWND WINAPI ActiveWindow() { return activeWindow; }
+
+// A page loaded from the fixture, shown and taken for active, with its
+// designer on.
 class DesignedPage : public testing::Test {
 protected:
     void SetUp() override {
         RegisterPageProbes();
         page.designer->LoadFormFromFile(Fixture(L"welcome.dfm"), false);
         page.Show();
-        SetActiveWindow(page.Handle());
+        activeWindow = page.Handle();
+        SetActiveWindowQuery(ActiveWindow);
         page.designer->SetActive(true);
         Pump();
     }
+    void TearDown() override { SetActiveWindowQuery(nullptr); }
     TWinControl& Control(const wchar_t* name) { return *dynamic_cast<TWinControl*>(page.FindComponent(name)); }
 
-    // The designer edits only while its form is the active window; a test
-    // program running beside this one may take the activation away.
-    void Activate() {
-        SetForegroundWindow(page.Handle());
-        SetActiveWindow(page.Handle());
-    }
-    // Posts a mouse message to Window at (X, Y) of its client area.
+    // Hands a mouse message at (X, Y) of Window's client area to the designer
+    // as its message hook does, then to the window unless the designer
+    // swallowed it. Not posted: the shared display's pointer would put moves
+    // of its own (button up) between the messages of a drag.
     void Mouse(HWND window, UINT message, int x, int y, WPARAM keys = 0) {
-        Activate();
-        PostMessageW(window, message, keys, MAKELPARAM(x, y));
-        Pump();
+        MSG msg{window, message, keys, MAKELPARAM(x, y)};
+        if (!page.designer->ProcessMessage(msg)) DispatchMessageW(&msg);
     }
     void Key(WORD key) {
-        Activate();
-        PostMessageW(GetFocus() ? GetFocus() : page.Handle(), WM_KEYDOWN, key, 0);
-        PostMessageW(GetFocus() ? GetFocus() : page.Handle(), WM_KEYUP, key, 0);
+        PostMessageW(page.Handle(), WM_KEYDOWN, key, 0);
+        PostMessageW(page.Handle(), WM_KEYUP, key, 0);
         Pump();
     }
     void DragBy(HWND window, int x, int y, int dx, int dy) {
@@ -70,6 +73,7 @@ protected:
         Mouse(window, WM_MOUSEMOVE, x + dx / 2, y + dy / 2, MK_LBUTTON);
         Mouse(window, WM_MOUSEMOVE, x + dx, y + dy, MK_LBUTTON);
         Mouse(window, WM_LBUTTONUP, x + dx, y + dy);
+        Pump();
     }
     HWND GrabWindow(int position) {
         TGrabHandles* grabs = nullptr;
@@ -132,6 +136,14 @@ TEST_F(DesignedPage, MouseAndKeysSelectMoveAndSizeAndTheSavedPageKeepsIt) {
     EXPECT_TRUE(EqualRect(&saved, &read));
 }
 
+TEST_F(DesignedPage, NothingIsEditedWhileAnotherWindowIsActive) {
+    TWinControl& edit = Control(L"TargetEdit");
+    activeWindow = page.designer->AlignmentPaletteForm().Handle();
+    DragBy(edit.Handle(), 5, 5, 20, 10);
+    EXPECT_EQ(page.designer->SelectedControl(), nullptr);
+    EXPECT_EQ(edit.Left(), 16);
+}
+
 TEST_F(DesignedPage, TwoControlsAlignedWithThePalette) {
     TWinControl& next = Control(L"NextButton");
     TWinControl& edit = Control(L"TargetEdit");
@@ -151,6 +163,7 @@ TEST_F(DesignedPage, TwoControlsAlignedWithThePalette) {
     // The palette's first button aligns left edges on the primary.
     Mouse(palette.Handle(), WM_LBUTTONDOWN, 10, 10, MK_LBUTTON);
     Mouse(palette.Handle(), WM_LBUTTONUP, 10, 10);
+    Pump();
     EXPECT_EQ(edit.Left(), next.Left());
     EXPECT_EQ(edit.Left(), 296);
     SaveWindowScreenshot(page.Handle(), Shot(L"designer-aligned.png"));
