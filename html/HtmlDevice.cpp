@@ -1,0 +1,59 @@
+#include "html/HtmlDevice.h"
+
+#include <vector>
+
+#include "html/HtmlFonts.h"
+#include "ui/Canvas.h"
+#include "ui/Colors.h"
+
+namespace kf {
+
+ThtGdiDevice::~ThtGdiDevice() {
+    if (selected_) SelectObject(canvas_.Handle(), original_);
+}
+
+void ThtGdiDevice::SelectFont(const TMyFont& font) {
+    if (selected_ == &font) return;
+    HGDIOBJ old = SelectObject(canvas_.Handle(), font.Handle());
+    if (!selected_) original_ = old;
+    SetTextCharacterExtra(canvas_.Handle(), font.CharExtra);
+    selected_ = &font;
+}
+
+ThtFontMetrics ThtGdiDevice::Metrics() {
+    TEXTMETRICW tm{};
+    if (!GetTextMetricsW(canvas_.Handle(), &tm)) return {};
+    return {tm.tmHeight, tm.tmDescent, tm.tmMaxCharWidth, tm.tmOverhang};
+}
+
+int ThtGdiDevice::TextWidth(std::wstring_view text) {
+    SIZE size{};
+    if (text.empty() || !GetTextExtentPoint32W(canvas_.Handle(), text.data(), static_cast<int>(text.size()), &size))
+        return 0;
+    return size.cx;
+}
+
+int ThtGdiDevice::FitText(std::wstring_view text, int maxExtent, SIZE& size) {
+    size = {0, 0};
+    if (maxExtent <= 0 || text.empty()) return 0;
+    std::vector<int> extents(text.size());
+    int fit = 0;
+    if (!GetTextExtentExPointW(canvas_.Handle(), text.data(), static_cast<int>(text.size()), maxExtent, &fit,
+                               extents.data(), &size))
+        return size = {0, 0}, 0;
+    size.cx = fit > 0 ? extents[fit - 1] : 0;
+    return fit;
+}
+
+void ThtGdiDevice::TextOut(int x, int y, std::wstring_view text) {
+    HDC dc = canvas_.Handle();
+    const int oldMode = SetBkMode(dc, TRANSPARENT);
+    const UINT oldAlign = SetTextAlign(dc, TA_LEFT | TA_TOP);
+    const COLORREF oldColor = SetTextColor(dc, selected_ ? ColorToRGB(selected_->Color()) : 0);
+    ExtTextOutW(dc, x, y, 0, nullptr, text.data(), static_cast<UINT>(text.size()), nullptr);
+    SetTextColor(dc, oldColor);
+    SetTextAlign(dc, oldAlign);
+    SetBkMode(dc, oldMode);
+}
+
+}  // namespace kf

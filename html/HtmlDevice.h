@@ -1,0 +1,58 @@
+#pragma once
+// What layout and text painting ask of a screen or a printer: a font to
+// select, its metrics, text measures and text output. The viewer's layout
+// goes only through this interface, so that it runs without a window
+// against a fixed-width fake font in tests.
+#include <windows.h>
+
+#include <string_view>
+
+namespace kf {
+
+class TCanvas;
+class TMyFont;
+
+struct ThtFontMetrics {
+    int Height = 0;   // line height of the font, internal leading included
+    int Descent = 0;
+    int MaxCharWidth = 0;
+    int Overhang = 0;  // extra width of synthesised italic or bold
+};
+
+class IHtmlDevice {
+public:
+    virtual ~IHtmlDevice() = default;
+    virtual void SelectFont(const TMyFont& font) = 0;
+    // Of the selected font.
+    virtual ThtFontMetrics Metrics() = 0;
+    virtual int TextWidth(std::wstring_view text) = 0;
+    // How many leading characters of Text fit MaxExtent; Size is the extent
+    // of those (cx 0 when none fits, cy the text height). Nothing fits a
+    // MaxExtent of 0 or less, and Size is then (0, 0).
+    virtual int FitText(std::wstring_view text, int maxExtent, SIZE& size) = 0;
+    // Text at (X, Y), its top-left corner, in the selected font's colour.
+    virtual void TextOut(int x, int y, std::wstring_view text) = 0;
+};
+
+// The device of a GDI canvas, a screen's or a printer's.
+class ThtGdiDevice : public IHtmlDevice {
+public:
+    // The device selects fonts into the canvas's context itself and puts
+    // the context's own font back when it goes; the fonts must outlive it.
+    explicit ThtGdiDevice(TCanvas& canvas) : canvas_(canvas) {}
+    ~ThtGdiDevice() override;
+    ThtGdiDevice(const ThtGdiDevice&) = delete;
+    ThtGdiDevice& operator=(const ThtGdiDevice&) = delete;
+    void SelectFont(const TMyFont& font) override;
+    ThtFontMetrics Metrics() override;
+    int TextWidth(std::wstring_view text) override;
+    int FitText(std::wstring_view text, int maxExtent, SIZE& size) override;
+    void TextOut(int x, int y, std::wstring_view text) override;
+
+private:
+    TCanvas& canvas_;
+    const TMyFont* selected_ = nullptr;
+    HGDIOBJ original_ = nullptr;
+};
+
+}  // namespace kf
