@@ -1,0 +1,139 @@
+// Caret positions, hit tests, search and copy over a text section's lines.
+#include <algorithm>
+#include <cwctype>
+
+#include "html/HtmlDevice.h"
+#include "html/SectionText.h"
+
+namespace kf {
+
+int TSectionText::JustifiedRun(IHtmlDevice& device, const LineRec& line, int count) const {
+    int width = MeasureRun(device, line.Start, count, false);
+    if (line.SpaceCount > 0) {
+        int spaces = 0;
+        for (int i = line.Start; i < line.Start + count; ++i)
+            if (Text[i] == L' ' || Text[i] == kNoBreakSpace) ++spaces;
+        width += line.ExtraSpace * std::min(spaces, line.SpaceCount) / line.SpaceCount;
+    }
+    return width;
+}
+
+bool TSectionText::CaretToPoint(IHtmlDevice& device, int caret, int& x, int& y) const {
+    const int n = static_cast<int>(Text.size());
+    if (n == 0 || caret >= FirstCaret + n || Lines.empty()) return false;
+    const int c = std::max(caret - FirstCaret, 0);
+    y = AnchorY;
+    for (const LineRec& line : Lines) {
+        if (line.CharCount > 0 && c < line.Start + line.CharCount) {
+            x = line.PaintX + JustifiedRun(device, line, c - line.Start);
+            return true;
+        }
+        y += line.Height();
+    }
+    return false;
+}
+
+int TSectionText::PointToCaret(IHtmlDevice& device, int x, int y, int& xr, int& yr, int& caretHeight,
+                               bool& inText) const {
+    int top = AnchorY;
+    for (const LineRec& line : Lines) {
+        const int bottom = top + line.Height();
+        if (bottom <= y || line.CharCount == 0) {
+            top = bottom;
+            continue;
+        }
+        if (x > line.PaintX + line.AvailWidth || x < line.PaintX - 10) return -1;
+        inText = true;
+        caretHeight = line.TextHeight;
+        yr = top + line.SpaceBefore;
+        if (x < line.PaintX) {
+            inText = false;
+            xr = line.PaintX;
+            return FirstCaret + line.Start;
+        }
+        int n = 0;
+        while (n < line.CharCount && line.PaintX + JustifiedRun(device, line, n + 1) <= x) ++n;
+        xr = line.PaintX + JustifiedRun(device, line, n);
+        if (n < line.CharCount) {
+            // The caret goes to the nearer side of the character under the point.
+            const int next = line.PaintX + JustifiedRun(device, line, n + 1);
+            if (xr + (next - xr) / 2 < x) xr = next, ++n;
+        }
+        if (n >= line.CharCount) inText = false;
+        return FirstCaret + line.Start + n;
+    }
+    return -1;
+}
+
+int TSectionText::CaretToSource(int caret) const {
+    const int c = caret - FirstCaret;
+    if (c >= static_cast<int>(Text.size())) return -1;
+    for (auto it = SourceIndex.rbegin(); it != SourceIndex.rend(); ++it)
+        if (it->Pos <= c) return c + it->Index - it->Pos;
+    return -1;
+}
+
+int TSectionText::SourceToCaret(int sourcePos, bool previous) const {
+    if (SourceIndex.empty()) return -1;
+    const IndexObj& last = SourceIndex.back();
+    const int spanEnd = static_cast<int>(Text.size()) + last.Index - last.Pos - 1;
+    if (previous) {
+        if (sourcePos < SourceIndex.front().Index) return -1;
+        if (sourcePos > spanEnd) return FirstCaret + static_cast<int>(Text.size()) - 1;
+    } else {
+        if (sourcePos > spanEnd) return -1;
+        if (sourcePos <= SourceIndex.front().Index) return FirstCaret;
+    }
+    for (size_t i = 0; i + 1 < SourceIndex.size(); ++i) {
+        const IndexObj &r1 = SourceIndex[i], &r2 = SourceIndex[i + 1];
+        if (r1.Index <= sourcePos && sourcePos < r2.Index) {
+            const int c = sourcePos + r1.Pos - r1.Index;
+            // A position in collapsed characters: the one before them, or after.
+            if (c < r2.Pos) return FirstCaret + c;
+            return FirstCaret + (previous ? r2.Pos - 1 : r2.Pos);
+        }
+    }
+    return FirstCaret + last.Pos + sourcePos - last.Index;
+}
+
+std::wstring TSectionText::Searched(int length, bool matchCase) const {
+    std::wstring text = Text.substr(0, length);
+    if (!matchCase)
+        for (wchar_t& ch : text) ch = static_cast<wchar_t>(std::towlower(ch));
+    return text;
+}
+
+int TSectionText::FindForward(int from, std::wstring_view text, bool matchCase) const {
+    const int n = static_cast<int>(Text.size());
+    if (from >= FirstCaret + n) return -1;
+    const size_t at = Searched(n, matchCase).find(text, std::max(from - FirstCaret, 0));
+    return at == std::wstring::npos ? -1 : FirstCaret + static_cast<int>(at);
+}
+
+int TSectionText::FindBackward(int from, std::wstring_view text, bool matchCase) const {
+    const int n = static_cast<int>(Text.size()), length = static_cast<int>(text.size());
+    if (from < FirstCaret || n < length || from - FirstCaret + 1 < length || length == 0) return -1;
+    const std::wstring searched = Searched(from - FirstCaret < n ? from - FirstCaret : n, matchCase);
+    const size_t at = searched.rfind(text);
+    return at == std::wstring::npos ? -1 : FirstCaret + static_cast<int>(at);
+}
+
+void TSectionText::CopySelection(int selStart, int selEnd, SelTextCount& sink) const {
+    const int s = selStart - FirstCaret, e = selEnd - FirstCaret, n = static_cast<int>(Text.size());
+    for (const LineRec& line : Lines) {
+        const int lineEnd = line.Start + line.CharCount;
+        if (line.CharCount == 0 || line.Start >= e || lineEnd < s) continue;
+        const int from = line.Start + std::max(s - line.Start, 0);
+        int to = line.Start + std::min(e - line.Start, line.CharCount);
+        if (lineEnd >= n && to >= n) to = n - 1;  // the end space is not text
+        std::wstring piece;
+        for (int i = from; i < to; ++i) {
+            if (Text[i] == kLineBreakMarker) piece += L"\r\n";
+            else if (Text[i] != kImageMarker && Text[i] != kFormControlMarker) piece += Text[i];
+        }
+        sink.AddText(piece);
+    }
+    if (n < e) sink.AddText(L"\r\n");
+}
+
+}  // namespace kf

@@ -1,0 +1,363 @@
+// The line loop of a text section: how many characters fit a line beside
+// the floats, where the line may end, and the line's heights and indent.
+#include <algorithm>
+
+#include "html/HtmlDevice.h"
+#include "html/HtmlFonts.h"
+#include "html/IndentManager.h"
+#include "html/SectionText.h"
+
+namespace kf {
+
+namespace {
+
+bool IsMarker(wchar_t ch) { return ch == kFormControlMarker || ch == kImageMarker; }
+
+}  // namespace
+
+class TLineArranger {
+public:
+    TLineArranger(TSectionText& s, IHtmlDevice& device, TIndentManager& indent, int x, int y, int& maxWidth)
+        : s_(s), device_(device), indent_(indent), x_(x), y_(y), maxWidth_(maxWidth),
+          last_(static_cast<int>(s.Text.size()) - 1), floatY_(y) {}
+
+    int Run();
+
+private:
+    void AddSpacer(int height);
+    int Fit(int remaining);
+    int FitWalk(int reach, int& left, int& avail);
+    void PlaceFloat(ThtInlineObject& object, int used);
+    bool ObjectFits(int index, int& used, int avail);
+    int FitText(int at, int end, int used, int avail, int& extent);
+    int JoinSpaces(int end) const;
+    int LongWordEnd(int p) const;
+    int BackwardBreak(int p) const;
+    bool EndsLine(int p) const {
+        const wchar_t ch = s_.Text[p];
+        return ch == L' ' || ch == kImageMarker || ch == kLineBreakMarker ||
+               (IsWideChar(ch) && s_.BreakClasses[p] != kBreakNever);
+    }
+    int DownToWider() const { return indent_.NextFloatEnd(y_) - y_; }
+    void FinishLine(int count);
+    void LineMetrics(LineRec& line, int count);
+    void AlignObjects(LineRec& line, int count, int& sb, int& sa);
+    void SetIndent(LineRec& line, int count, bool lastLine);
+
+    TSectionText& s_;
+    IHtmlDevice& device_;
+    TIndentManager& indent_;
+    int x_, y_;
+    int& maxWidth_;
+    int last_;
+    int start_ = 0;
+    int boxHeight_ = 0;
+    int lastFloat_ = -1, floatY_;
+    int imgHt_ = 0;
+};
+
+void TLineArranger::AddSpacer(int height) {
+    LineRec spacer;
+    spacer.Start = start_;
+    spacer.TextHeight = height;
+    s_.Lines.push_back(spacer);
+    boxHeight_ += height;
+    y_ += height;
+}
+
+void TLineArranger::PlaceFloat(ThtInlineObject& object, int used) {
+    floatY_ = std::max(floatY_, y_);
+    const int w = object.OuterWidth(), h = object.OuterHeight();
+    if (object.Align == kAlignLeft) {
+        indent_.PlaceLeftFloat(floatY_, w, used, 0);
+        const IndentRec rec = indent_.AddLeftFloat(floatY_, floatY_ + h, w);
+        object.X = rec.Edge + indent_.Offset - w + object.HSpace;
+    } else {
+        indent_.PlaceRightFloat(floatY_, w, used, 0);
+        const IndentRec rec = indent_.AddRightFloat(floatY_, floatY_ + h, w);
+        object.X = rec.Edge + indent_.Offset + object.HSpace;
+    }
+    object.Y = floatY_ + object.VSpace;
+    imgHt_ = std::max(imgHt_, h);
+}
+
+int TLineArranger::FitText(int at, int end, int used, int avail, int& extent) {
+    const TMyFont* font = s_.FontAt(at);
+    extent = 0;
+    if (!font) return end - at;
+    device_.SelectFont(*font);
+    SIZE size{};
+    int fitted = device_.FitText(std::wstring_view(s_.Text).substr(at, end - at), avail - used, size);
+    extent = size.cx;
+    if (fitted > 0 && s_.BreakClasses[at + fitted - 1] == kBreakSoftHyphen &&
+        used + extent + device_.TextWidth(L"-") > avail) {
+        --fitted;
+        extent = device_.TextWidth(std::wstring_view(s_.Text).substr(at, fitted));
+    }
+    return fitted;
+}
+
+// The walk of the fitting step over Reach characters from the line start.
+int TLineArranger::FitWalk(int reach, int& left, int& avail) {
+    const bool first = start_ == 0;
+    int used = 0, count = 0, placed = 0;
+    while (count < reach) {
+        const int p = start_ + count;
+        if (IsMarker(s_.Text[p])) {
+            ThtInlineObject* object = s_.ObjectAt(p);
+            if (object && object->Floating()) {
+                if (p > lastFloat_) {
+                    PlaceFloat(*object, used);
+                    lastFloat_ = p;
+                    left = indent_.LeftEdgeAt(y_) + (first ? s_.FirstLineIndent : 0);
+                    avail = indent_.RightEdgeAt(y_) - left;
+                    // The line narrowed: measure it again from its start.
+                    if (count >= placed++) {
+                        used = count = 0;
+                        continue;
+                    }
+                }
+            } else if (object) {
+                used += object->OuterWidth();
+                if (used > avail) return count;
+                if (!object->FormControl) imgHt_ = std::max(imgHt_, object->OuterHeight());
+            }
+            ++count;
+            continue;
+        }
+        int end = std::min({s_.FontRunEnd(p), start_ + reach});
+        for (int j = p; j < end; ++j)
+            if (IsMarker(s_.Text[j])) end = j;
+        int extent = 0;
+        const int fitted = FitText(p, end, used, avail, extent);
+        if (count + fitted >= reach) return reach;
+        count += fitted;
+        if (fitted < end - p) return count;
+        used += extent;
+    }
+    return count;
+}
+
+int TLineArranger::Fit(int remaining) {
+    imgHt_ = 0;
+    int reach = remaining, plus = 0;
+    for (int k = 0; k < remaining; ++k)
+        if (s_.Text[start_ + k] == kLineBreakMarker) {
+            if (k == 0) return 1;  // the line is that break alone
+            reach = k, plus = 1;
+            break;
+        }
+    const bool first = start_ == 0;
+    int left = indent_.LeftEdgeAt(y_) + (first ? s_.FirstLineIndent : 0);
+    int avail = indent_.RightEdgeAt(y_) - left;
+    if (first && s_.Objects.empty() && s_.Fonts.size() == 1 && s_.Fonts[0].Font) {
+        device_.SelectFont(*s_.Fonts[0].Font);
+        if (device_.Metrics().MaxCharWidth * reach <= avail) return reach + plus;
+    }
+    const int count = FitWalk(reach, left, avail);
+    return count >= reach ? reach + plus : count;
+}
+
+int TLineArranger::JoinSpaces(int end) const {
+    while (end <= last_ && s_.Text[end] == L' ') ++end;
+    return end;
+}
+
+// Searching back from P for a place to end the line: at a break letter, or
+// after a break character, or before a wide one; no-break characters are
+// passed over. Returns the character the line ends after, or -1.
+int TLineArranger::BackwardBreak(int p) const {
+    while (p > start_) {
+        const char cls = s_.BreakClasses[p];
+        if (cls == kBreakOpportunity || cls == kBreakSoftHyphen) break;
+        if (cls != kBreakNever && (IsBreakChar(s_.Text[p]) || IsWideChar(s_.Text[p + 1]))) break;
+        --p;
+    }
+    if (p > start_) return p;
+    if (IsMarker(s_.Text[p]) && s_.BreakClasses[p] != kBreakNever) return p;
+    return -1;
+}
+
+// A word longer than the line ends at its first place to break.
+int TLineArranger::LongWordEnd(int p) const {
+    while (p < last_) {
+        const char cls = s_.BreakClasses[p];
+        const wchar_t ch = s_.Text[p], next = s_.Text[p + 1];
+        if (ch == L'-' || ch == L'/' || ch == L'?' || cls == kBreakOpportunity || cls == kBreakSoftHyphen) break;
+        if (cls != kBreakNever && (IsMarker(next) || next == kLineBreakMarker || next == L' ' || IsWideChar(next)))
+            break;
+        ++p;
+    }
+    int end = JoinSpaces(p + 1);
+    if (end <= last_ && s_.Text[end] == kLineBreakMarker) ++end;
+    return end;
+}
+
+int TLineArranger::Run() {
+    while (start_ <= last_) {
+        const int remaining = last_ - start_ + 1;
+        if (s_.Lines.empty()) {
+            const int clear = s_.ClearAmount(indent_, y_);
+            if (clear > 0) AddSpacer(clear);
+        }
+        const int fit = s_.Preformatted && !s_.BreakWord ? 0 : Fit(remaining);
+        const int n = s_.Preformatted && !s_.BreakWord ? remaining : std::max(fit, 1);
+        const int p = start_ + std::min(n, remaining) - 1;
+        int end;
+        if (fit == 0 && DownToWider() > 0) {
+            if (!EndsLine(p)) {
+                AddSpacer(DownToWider());
+                continue;
+            }
+            end = JoinSpaces(p + 1);
+        } else if (n >= remaining) {
+            end = last_ + 1;
+        } else if (EndsLine(p) || s_.Text[p] == kFormControlMarker) {
+            end = JoinSpaces(p + 1);
+        } else if (s_.Text[p + 1] == L' ' && s_.BreakClasses[p + 1] != kBreakNever) {
+            end = JoinSpaces(p + 1);
+        } else if (IsMarker(s_.Text[p + 1]) && s_.BreakClasses[p] != kBreakNever) {
+            end = p + 1;
+        } else if (const int at = BackwardBreak(p); at >= 0) {
+            end = JoinSpaces(at + 1);
+        } else if (s_.BreakWord) {
+            end = p + 1;
+        } else {
+            end = LongWordEnd(p);
+            if (DownToWider() > 0) {
+                AddSpacer(DownToWider());
+                continue;
+            }
+            maxWidth_ = std::max(maxWidth_, s_.MeasureRun(device_, start_, end - start_, true));
+        }
+        FinishLine(std::min(end, last_ + 1) - start_);
+    }
+    return boxHeight_;
+}
+
+void TLineArranger::LineMetrics(LineRec& line, int count) {
+    bool hasText = count == 1 && s_.Text[start_] == kLineBreakMarker;
+    for (int i = start_; i < start_ + count && !hasText; ++i) {
+        const wchar_t ch = s_.Text[i];
+        hasText = !(IsMarker(ch) || ch == kLineBreakMarker || (i == last_ && ch == L' '));
+    }
+    if (!hasText) return;
+    for (int i = start_; i < start_ + count; i = s_.FontRunEnd(i))
+        if (const TMyFont* font = s_.FontAt(i)) {
+            device_.SelectFont(*font);
+            const ThtFontMetrics m = device_.Metrics();
+            line.TextHeight = std::max(line.TextHeight, m.Height);
+            line.Descent = std::max(line.Descent, m.Descent);
+        }
+}
+
+// Inline objects raise the space above or below the text by their alignment.
+void TLineArranger::AlignObjects(LineRec& line, int count, int& sb, int& sa) {
+    for (ThtInlineObject& object : s_.Objects) {
+        if (object.Index < start_ || object.Index >= start_ + count || object.Floating()) continue;
+        object.Y = y_;
+        int maxHt = line.TextHeight;
+        const int ht = object.FormControl ? object.Height : object.OuterHeight();
+        const int top = object.FormControl ? object.VSpace : 0, bottom = top;
+        switch (object.Align) {
+        case kAlignTop: sa = std::max(sa, bottom + ht + top - maxHt); break;
+        case kAlignMiddle: {
+            if (maxHt == 0 && !object.FormControl && s_.FontAt(start_)) {
+                device_.SelectFont(*s_.FontAt(start_));
+                line.TextHeight = maxHt = device_.Metrics().Height;
+                line.Descent = device_.Metrics().Descent;
+            }
+            const int d = (ht - maxHt) / 2;
+            sa = std::max(sa, bottom + d);
+            sb = std::max(sb, ht - maxHt - d + top);
+            break;
+        }
+        case kAlignBaseline: sb = std::max(sb, top + ht + bottom - (maxHt - line.Descent)); break;
+        default:
+            sb = std::max(sb, top + ht + bottom - (object.FormControl ? maxHt : maxHt - line.Descent));
+            break;
+        }
+    }
+}
+
+void TLineArranger::SetIndent(LineRec& line, int count, bool lastLine) {
+    const int left = indent_.LeftEdgeAt(y_) + (start_ == 0 ? s_.FirstLineIndent : 0);
+    const int right = indent_.RightEdgeAt(y_);
+    int w = s_.MeasureRun(device_, start_, count, true);
+    if (line.EndsWithHyphen) {
+        device_.SelectFont(*s_.FontAt(start_ + count - 1));
+        w += device_.TextWidth(L"-");
+    }
+    s_.TextWidth = std::max(s_.TextWidth, w);
+    switch (s_.TextAlign) {
+    case TTextAlign::Center: line.Indent = (right + left - w) / 2 - x_; break;
+    case TTextAlign::Right: line.Indent = right - x_ - w; break;
+    default: line.Indent = left - x_; break;
+    }
+    if (s_.TextAlign == TTextAlign::Justify && !lastLine) {
+        line.ExtraSpace = right - left - w;
+        for (int i = start_; i < start_ + count - 1; ++i)
+            if (s_.Text[i] == L' ' || s_.Text[i] == kNoBreakSpace) ++line.SpaceCount;
+    }
+    line.AvailWidth = right - left;
+    line.PaintX = x_ + line.Indent;
+}
+
+void TLineArranger::FinishLine(int count) {
+    LineRec line;
+    line.Start = start_;
+    line.CharCount = count;
+    LineMetrics(line, count);
+    int sb = 0, sa = 0;
+    if (s_.LineHeight >= 0 && line.TextHeight > 0) {
+        // Extra line height goes half above the text and the rest below.
+        sb = (s_.LineHeight - line.TextHeight) / 2;
+        sa = s_.LineHeight - line.TextHeight - sb;
+    }
+    AlignObjects(line, count, sb, sa);
+    line.EndsWithHyphen = s_.BreakClasses[start_ + count - 1] == kBreakSoftHyphen;
+    SetIndent(line, count, start_ + count > last_);
+    line.SpaceBefore = sb;
+    line.SpaceAfter = sa;
+    line.PaintY = y_ + sb;
+    const int height = line.TextHeight + sa + sb;
+    line.FullHeight = std::max(imgHt_, height);
+    s_.Lines.push_back(line);
+    start_ += count;
+    boxHeight_ += height;
+    y_ += height;
+}
+
+int TSectionText::Arrange(IHtmlDevice& device, int x, int y, int availWidth, TIndentManager& indent, int& maxWidth,
+                          int& caret) {
+    X = x;
+    AnchorY = y;
+    FirstCaret = caret;
+    Lines.clear();
+    TextWidth = 0;
+    caret += static_cast<int>(Text.size());
+    maxWidth = 0;
+    if (Text.empty() && Preformatted) {
+        // An empty source line is one line of its font.
+        if (!Fonts.empty() && Fonts[0].Font) device.SelectFont(*Fonts[0].Font);
+        return Fonts.empty() || !Fonts[0].Font ? 0 : device.Metrics().Height;
+    }
+    if (Text.empty()) return ClearAmount(indent, y);
+    if (FirstLineIndentPercent) FirstLineIndent = FirstLineIndentPercent * availWidth / 100;
+    const int avail = std::min(indent.RightEdgeAt(y) - indent.LeftEdgeAt(y), availWidth);
+    maxWidth = avail;
+    for (const ThtInlineObject& object : Objects) maxWidth = std::max(maxWidth, object.OuterWidth());
+    const bool unbounded = Preformatted && !BreakWord;
+    const int savedWidth = indent.Width;
+    if (unbounded) indent.Width = 32000;
+    TLineArranger arranger(*this, device, indent, x, y, maxWidth);
+    const int height = arranger.Run();
+    indent.Width = savedWidth;
+    if (unbounded) {
+        int minWidth = 0;
+        MeasureWidths(device, minWidth, maxWidth);
+    }
+    return height;
+}
+
+}  // namespace kf

@@ -1,0 +1,146 @@
+#pragma once
+// The characters of a text section with their break classes, font runs and
+// inline objects, and their arrangement in lines against a cell's indent
+// manager: white space, soft hyphens, long words, preformatted lines,
+// no-break spaces, images as boxes, floats. The caret, hit-test, search and
+// copy answers over the laid-out lines live beside it (SectionCaret).
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "html/HTMLUn2.h"
+
+namespace kf {
+
+class IHtmlDevice;
+class TIndentManager;
+class TMyFont;
+class SelTextCount;
+
+inline constexpr wchar_t kSoftHyphen = 173;
+inline constexpr wchar_t kNoBreakSpace = 160;
+
+// Break classes: the position after a character.
+inline constexpr char kBreakOrdinary = 'y', kBreakNever = 'n', kBreakSoftHyphen = 's', kBreakOpportunity = 'a';
+
+struct ThtFontRun {
+    int Start = 0;
+    const TMyFont* Font = nullptr;
+};
+
+// An image, panel or form control at its marker character. Sizes exclude
+// the spaces, which apply on each side.
+struct ThtInlineObject {
+    int Index = 0;
+    bool FormControl = false;
+    int Width = 0, Height = 0;
+    int HSpace = 0, VSpace = 0;
+    int Align = kAlignBottom;  // kAlignLeft and kAlignRight float
+    int X = 0, Y = 0;          // placed by the arrangement
+
+    bool Floating() const { return Align == kAlignLeft || Align == kAlignRight; }
+    int OuterWidth() const { return Width + 2 * HSpace; }
+    int OuterHeight() const { return Height + 2 * VSpace; }
+};
+
+struct LineRec {
+    int Start = 0;  // index of the first character
+    int SpaceBefore = 0, SpaceAfter = 0;
+    int TextHeight = 0;  // tallest font; 0 for a line without text
+    int FullHeight = 0;
+    int CharCount = 0;  // 0 for a spacer line
+    int Descent = 0;
+    int Indent = 0;  // x of the first character relative to the section's x
+    int PaintX = 0, PaintY = 0;
+    int AvailWidth = 0;
+    int SpaceCount = 0, ExtraSpace = 0;  // justification
+    bool EndsWithHyphen = false;
+
+    int Height() const { return SpaceBefore + TextHeight + SpaceAfter; }
+};
+
+enum class TTextAlign { Left = 1, Center = 2, Right = 3, Justify = 4 };
+enum class TClearFloats { None = 0, Left = 1, Right = 2, Both = 3 };
+
+class TSectionText {
+public:
+    static constexpr int kMaxPreMinWidth = 6000;
+
+    // Building, before FinishText.
+    void Append(std::wstring_view text, int sourcePos, bool noBreak = false);
+    void ChangeFont(const TMyFont* font);
+    // A line may end after the last character (WBR).
+    void MarkBreakOpportunity();
+    // Appends the object's marker at the end of the text.
+    void AddObject(ThtInlineObject object, int sourcePos);
+    // White-space rules, soft hyphens, the end space and the source index.
+    void FinishText(int endSourcePos);
+
+    // Widths of the narrowest and the widest arrangement.
+    void MeasureWidths(IHtmlDevice& device, int& minWidth, int& maxWidth);
+    // Lays the lines out from (X, Y); returns the height. MaxWidth receives
+    // the widest need: the available width, or more for what overflows it.
+    int Arrange(IHtmlDevice& device, int x, int y, int availWidth, TIndentManager& indent, int& maxWidth,
+                int& caret);
+    // Width of Count characters from Start: objects with their spaces
+    // (floating ones count 0); trailing spaces and breaks left out with TrimEnd.
+    int MeasureRun(IHtmlDevice& device, int start, int count, bool trimEnd) const;
+
+    std::wstring Text;
+    std::string BreakClasses;
+    std::vector<ThtFontRun> Fonts;
+    std::vector<ThtInlineObject> Objects;
+    std::vector<LineRec> Lines;
+    TTextAlign TextAlign = TTextAlign::Left;
+    TClearFloats ClearFloats = TClearFloats::None;
+    int LineHeight = -1;  // CSS line height in pixels; -1 none
+    int FirstLineIndent = 0;
+    int FirstLineIndentPercent = 0;  // capped at 90
+    bool BreakWord = false;
+    bool Preformatted = false;
+    int TextWidth = 0;
+    int FirstCaret = 0, AnchorY = 0, X = 0;
+
+    // Caret indexes, points and source positions over the laid-out lines;
+    // -1 or false for none. Points are in layout coordinates.
+    bool CaretToPoint(IHtmlDevice& device, int caret, int& x, int& y) const;
+    int PointToCaret(IHtmlDevice& device, int x, int y, int& xr, int& yr, int& caretHeight, bool& inText) const;
+    int CaretToSource(int caret) const;
+    int SourceToCaret(int sourcePos, bool previous) const;
+    // Text is lower case already when MatchCase is false.
+    int FindForward(int from, std::wstring_view text, bool matchCase) const;
+    int FindBackward(int from, std::wstring_view text, bool matchCase) const;
+    // The text of the selection's part in this section: no end space, line
+    // breaks as CR LF, no object markers; CR LF after it when the selection
+    // goes on.
+    void CopySelection(int selStart, int selEnd, SelTextCount& sink) const;
+
+    struct IndexObj {
+        int Pos, Index;
+    };
+    std::vector<IndexObj> SourceIndex;
+
+private:
+    friend class TLineArranger;
+    const ThtInlineObject* ObjectAt(int index) const;
+    ThtInlineObject* ObjectAt(int index);
+    // The font run that covers Index.
+    const TMyFont* FontAt(int index) const;
+    int FontRunEnd(int index) const;
+    // Width of Count characters of Line with its justification.
+    int JustifiedRun(IHtmlDevice& device, const LineRec& line, int count) const;
+    std::wstring Searched(int length, bool matchCase) const;
+    void DeleteChar(int index);
+    void CollapseWhiteSpace();
+    void AppendEndSpace(int endSourcePos);
+    int ClearAmount(const TIndentManager& indent, int y) const;
+
+    std::vector<int> positions_;
+    int cachedMin_ = 0, cachedMax_ = 0;
+};
+
+bool IsBreakChar(wchar_t ch);
+inline bool IsWideChar(wchar_t ch) { return ch >= 0x3000; }
+
+}  // namespace kf

@@ -1,0 +1,281 @@
+// Text sections with the fake font (10 pixels a character, 20 high):
+// white space, line breaking, floats and images, widths, and the caret,
+// hit-test, search and copy answers over the lines.
+#include <gtest/gtest.h>
+
+#include "html/IndentManager.h"
+#include "html/SectionText.h"
+#include "tests/html/FakeDevice.h"
+
+using namespace kf;
+using namespace kf::test;
+
+namespace {
+
+const int kCell = 1;
+
+struct TLaidOut {
+    TFakeDevice device;
+    std::unique_ptr<TMyFont> font = FakeFont(20);
+    TSectionText s;
+    TIndentManager indent;
+    int maxWidth = 0, height = 0;
+
+    // Text with "|" for a soft hyphen, "~" a no-break space, "^" a line
+    // break and "#" a 30 x 40 inline image.
+    explicit TLaidOut(std::wstring_view text, bool noBreak = false, bool pre = false) {
+        s.Preformatted = pre;
+        s.ChangeFont(font.get());
+        int pos = 0;
+        for (wchar_t ch : text) {
+            if (ch == L'#') s.AddObject({0, false, 30, 40}, pos++);
+            else {
+                const wchar_t c = ch == L'|' ? kSoftHyphen : ch == L'~' ? kNoBreakSpace : ch == L'^' ? kLineBreakMarker : ch;
+                s.Append(std::wstring_view(&c, 1), pos++, noBreak);
+            }
+        }
+        s.FinishText(pos);
+    }
+    void Arrange(int width) {
+        indent.Init(0, width);
+        indent.CurrentOwner = &kCell;
+        indent.PushLeftEdge(0, 0);
+        indent.PushRightEdge(width, 0);
+        int caret = 0;
+        height = s.Arrange(device, 0, 0, width, indent, maxWidth, caret);
+    }
+    // The lines' characters joined by "|", markers shown as in the input.
+    std::wstring Lines() const {
+        std::wstring out;
+        for (const LineRec& line : s.Lines) {
+            if (!out.empty()) out += L'|';
+            for (wchar_t ch : s.Text.substr(line.Start, line.CharCount))
+                out += ch == kImageMarker ? L'#' : ch == kLineBreakMarker ? L'^' : ch == kNoBreakSpace ? L'~' : ch;
+            if (line.CharCount == 0) out += L"<" + std::to_wstring(line.TextHeight) + L">";
+        }
+        return out;
+    }
+};
+
+TEST(SectionText, FinishingCollapsesWhiteSpace) {
+    const struct {
+        const wchar_t *in, *text;
+        bool noBreak;
+    } cases[] = {
+        {L"  aa  bb ", L"aa bb ", false},
+        {L"a^", L"a ", false},                 // a trailing break goes
+        {L"^", L"\b", false},                  // a lone break stays, without end space
+        {L"aa ^ bb", L"aa\bbb ", false},       // no spaces around a break
+        {L"ab|cd", L"abcd ", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TLaidOut(c.in, c.noBreak).s.Text, c.text) << c.in;
+
+    TLaidOut soft(L"ab|cd");
+    EXPECT_EQ(soft.s.BreakClasses, "ysyyy");
+    // Of two spaces the first stays, of two no-break ones the second.
+    EXPECT_EQ(TLaidOut(L"a  b").s.CaretToSource(1), 1);
+    EXPECT_EQ(TLaidOut(L"a  b", true).s.CaretToSource(1), 2);
+}
+
+TEST(SectionText, LineBreaking) {
+    const struct {
+        const wchar_t* in;
+        int width;
+        const wchar_t* lines;
+        int maxWidth;
+    } cases[] = {
+        {L"aaa bbb ccc", 75, L"aaa bbb |ccc ", 75},
+        {L"aaaa|bbbb cc", 65, L"aaaa|bbbb |cc ", 65},           // the soft hyphen ends the line
+        {L"aaaaaaaaaa bb", 50, L"aaaaaaaaaa |bb ", 100},        // a long word overflows and widens
+        {L"aa~bb cc", 55, L"aa~bb |cc ", 55},
+        {L"aa~bb cc", 35, L"aa~bb |cc ", 50},                   // no break at a no-break space
+        {L"aa^bb", 200, L"aa^|bb ", 200},
+        {L"aa-bb", 35, L"aa-|bb ", 35},                         // after a hyphen
+        {L"aa#bb", 60, L"aa#|bb ", 60},                         // an image is a box of its own
+        {L"^", 200, L"^", 200},
+    };
+    for (const auto& c : cases) {
+        TLaidOut t(c.in);
+        t.Arrange(c.width);
+        EXPECT_EQ(t.Lines(), c.lines) << c.in;
+        EXPECT_EQ(t.maxWidth, c.maxWidth) << c.in;
+    }
+}
+
+TEST(SectionText, SoftHyphenLinesCountTheHyphenAndBreakWordCutsLongWords) {
+    TLaidOut soft(L"aaaa|bbbb cc");
+    soft.Arrange(65);
+    EXPECT_TRUE(soft.s.Lines[0].EndsWithHyphen);
+    EXPECT_EQ(soft.s.TextWidth, 50);  // "aaaa" and its hyphen
+
+    TLaidOut word(L"aaaaaaaaaa bb");
+    word.s.BreakWord = true;
+    word.Arrange(50);
+    EXPECT_EQ(word.Lines(), L"aaaaa|aaaaa |bb ");
+    EXPECT_EQ(word.maxWidth, 50);
+}
+
+TEST(SectionText, HeightsAlignmentAndJustification) {
+    TLaidOut one(L"^");
+    one.Arrange(100);
+    EXPECT_EQ(one.height, 20);  // a lone break is one line of its font
+
+    TLaidOut image(L"aa#bb");
+    image.Arrange(60);
+    EXPECT_EQ(image.s.Lines[0].SpaceBefore, 25);  // 40 high on the baseline of 20 with descent 5
+    EXPECT_EQ(image.height, 45 + 20);
+    EXPECT_EQ(image.s.Objects[0].Y, 0);
+
+    TLaidOut tall(L"aa bb");
+    tall.s.LineHeight = 31;
+    tall.Arrange(100);
+    EXPECT_EQ(tall.s.Lines[0].SpaceBefore, 5);
+    EXPECT_EQ(tall.s.Lines[0].SpaceAfter, 6);
+
+    const struct {
+        TTextAlign align;
+        int indent;
+    } aligns[] = {{TTextAlign::Left, 0}, {TTextAlign::Center, 40}, {TTextAlign::Right, 80}};
+    for (const auto& a : aligns) {
+        TLaidOut t(L"aa");
+        t.s.TextAlign = a.align;
+        t.Arrange(100);
+        EXPECT_EQ(t.s.Lines[0].Indent, a.indent);
+    }
+
+    TLaidOut justified(L"aa bb cc dd");
+    justified.s.TextAlign = TTextAlign::Justify;
+    justified.Arrange(55);
+    EXPECT_EQ(justified.Lines(), L"aa bb |cc dd ");
+    EXPECT_EQ(justified.s.Lines[0].SpaceCount, 1);
+    EXPECT_EQ(justified.s.Lines[0].ExtraSpace, 5);
+    EXPECT_EQ(justified.s.Lines[1].SpaceCount, 0);  // not the last line
+}
+
+TEST(SectionText, FloatsNarrowTheLinesAndClearingMovesBelowThem) {
+    TLaidOut t(L"#aaaa bbbb");
+    t.s.Objects[0].Align = kAlignLeft;
+    t.Arrange(100);
+    EXPECT_EQ(t.Lines(), L"#aaaa |bbbb ");
+    EXPECT_EQ(t.s.Lines[0].Indent, 30);
+    EXPECT_EQ(t.s.Lines[1].Indent, 30);
+    EXPECT_EQ(t.s.Objects[0].X, 0);
+    EXPECT_EQ(t.indent.FloatsBottom(), 40);
+
+    // A long word waits below the float where the line is wide enough.
+    TLaidOut wait(L"#aaaaaaaa");
+    wait.s.Objects[0].Align = kAlignRight;
+    wait.Arrange(100);
+    EXPECT_EQ(wait.Lines(), L"#|<40>|aaaaaaaa ");
+    EXPECT_EQ(wait.s.Objects[0].X, 70);
+
+    TLaidOut cleared(L"aa");
+    cleared.s.ClearFloats = TClearFloats::Both;
+    cleared.indent.Init(0, 100);
+    cleared.indent.AddLeftFloat(0, 40, 50);
+    int caret = 0;
+    cleared.height = cleared.s.Arrange(cleared.device, 0, 0, 100, cleared.indent, cleared.maxWidth, caret);
+    EXPECT_EQ(cleared.Lines(), L"<40>|aa ");
+    EXPECT_EQ(cleared.height, 60);
+}
+
+TEST(SectionText, PreformattedLinesNeverWrap) {
+    TLaidOut t(L"aaaa  bbbb", false, true);
+    EXPECT_EQ(t.s.Text, L"aaaa  bbbb ");
+    t.Arrange(50);
+    EXPECT_EQ(t.Lines(), L"aaaa  bbbb ");
+    EXPECT_EQ(t.maxWidth, 100);
+    int min = 0, max = 0;
+    t.s.MeasureWidths(t.device, min, max);
+    EXPECT_EQ(min, 100);
+
+    TLaidOut wide(std::wstring(700, L'x'), false, true);
+    wide.s.MeasureWidths(wide.device, min, max);
+    EXPECT_EQ(max, 7000);
+    EXPECT_EQ(min, 6000);
+
+    TLaidOut empty(L"", false, true);
+    empty.Arrange(50);
+    EXPECT_EQ(empty.height, 20);  // an empty source line keeps its height
+}
+
+TEST(SectionText, MinimumAndMaximumWidths) {
+    TLaidOut t(L"aaa bbbbb-cc|dd");
+    int min = 0, max = 0;
+    t.s.MeasureWidths(t.device, min, max);
+    EXPECT_EQ(min, 60);  // "bbbbb-"
+    EXPECT_EQ(max, 140);
+
+    TLaidOut hyphen(L"aaaaa|bbb");
+    hyphen.s.MeasureWidths(hyphen.device, min, max);
+    EXPECT_EQ(min, 60);  // "aaaaa" and the hyphen it shows
+
+    TLaidOut word(L"aaa bbbbb");
+    word.s.BreakWord = true;
+    word.s.MeasureWidths(word.device, min, max);
+    EXPECT_EQ(min, 10);
+
+    TLaidOut indent(L"aaa");
+    indent.s.FirstLineIndent = 15;
+    indent.s.MeasureWidths(indent.device, min, max);
+    EXPECT_EQ(min, 45);
+    EXPECT_EQ(max, 45);
+}
+
+TEST(SectionText, CaretsPointsAndSource) {
+    TLaidOut t(L"aaa  bbb ccc");  // "aaa bbb ccc ": the source's second space collapsed
+    t.Arrange(75);
+    ASSERT_EQ(t.Lines(), L"aaa bbb |ccc ");
+    int x = 0, y = 0;
+    EXPECT_TRUE(t.s.CaretToPoint(t.device, 9, x, y));
+    EXPECT_EQ(x, 10);
+    EXPECT_EQ(y, 20);
+    EXPECT_FALSE(t.s.CaretToPoint(t.device, 12, x, y));
+
+    const struct {
+        int x, y, caret;
+        bool inText;
+    } hits[] = {
+        {14, 5, 1, true},   // the left half of the second character
+        {16, 5, 2, true},   // its right half: after it
+        {-10, 5, 0, false}, // ten pixels left of the line
+        {-11, 5, -1, false},
+        {35, 25, 11, true},
+        {500, 5, -1, false},
+    };
+    for (const auto& h : hits) {
+        int xr = 0, yr = 0, height = 0;
+        bool inText = false;
+        EXPECT_EQ(t.s.PointToCaret(t.device, h.x, h.y, xr, yr, height, inText), h.caret) << h.x << "," << h.y;
+        if (h.caret >= 0) EXPECT_EQ(inText, h.inText) << h.x << "," << h.y;
+    }
+
+    EXPECT_EQ(t.s.CaretToSource(5), 6);  // "b" came after the collapsed space
+    EXPECT_EQ(t.s.SourceToCaret(4, true), 3);   // the collapsed space: the character before
+    EXPECT_EQ(t.s.SourceToCaret(4, false), 4);  // or the one after
+    EXPECT_EQ(t.s.SourceToCaret(6, true), 5);
+}
+
+TEST(SectionText, SearchAndCopy) {
+    TLaidOut t(L"Read the Licence^then agree");
+    t.s.FirstCaret = 100;
+    EXPECT_EQ(t.s.FindForward(0, L"licence", false), 109);
+    EXPECT_EQ(t.s.FindForward(0, L"licence", true), -1);
+    EXPECT_EQ(t.s.FindForward(110, L"licence", false), -1);
+    EXPECT_EQ(t.s.FindBackward(130, L"the", false), 117);
+    EXPECT_EQ(t.s.FindBackward(119, L"the", false), 105);  // "th" of "then" is not a match
+
+    t.Arrange(1000);
+    t.s.FirstCaret = 0;
+    std::vector<wchar_t> buffer(64);
+    SelTextBuf whole(buffer.data(), 64);
+    t.s.CopySelection(0, 100, whole);
+    whole.Terminate();
+    EXPECT_EQ(std::wstring(buffer.data()), L"Read the Licence\r\nthen agree\r\n");
+    SelTextBuf part(buffer.data(), 64);
+    t.s.CopySelection(5, 8, part);
+    part.Terminate();
+    EXPECT_EQ(std::wstring(buffer.data()), L"the");
+}
+
+}  // namespace
