@@ -5,16 +5,11 @@
 #include <cstdint>
 #include <numeric>
 
+#include <windows.h>
+
 namespace kf {
 
 namespace {
-
-// a × b / c with a 64-bit intermediate, halves away from zero.
-int MulDivRound(int a, int b, int c) {
-    const int64_t n = static_cast<int64_t>(a) * b;
-    const int64_t q = (2 * std::llabs(n) + std::llabs(c)) / (2 * std::llabs(c));
-    return static_cast<int>((n < 0) != (c < 0) ? -q : q);
-}
 
 int RoundEven(double value) { return static_cast<int>(std::nearbyint(value)); }
 
@@ -39,7 +34,7 @@ void Distribute(std::vector<int>& widths, const TColumnList& columns, int amount
     int given = 0, cumulative = 0;
     for (int i = n - 1; i > 0; --i) {
         cumulative += divisor > 0 ? weights[columns[i]] : 1;
-        const int share = divisor > 0 ? MulDivRound(amount, cumulative, divisor) - given
+        const int share = divisor > 0 ? MulDiv(amount, cumulative, divisor) - given
                                       : static_cast<int>(static_cast<int64_t>(amount) * cumulative / n) - given;
         widths[columns[i]] += share;
         given += share;
@@ -210,11 +205,11 @@ void TMinMaxBuilder::RescaleWeighted(std::vector<int>& widths) {
         if (t_.ColumnSpecs[c] == TWidthType::wtRelative && t_.Multis[c] > 0) {
             weighted.push_back(static_cast<int>(c));
             totalWeight += t_.Multis[c];
-            unit = std::max(unit, MulDivRound(widths[c], 100, t_.Multis[c]));
+            unit = std::max(unit, MulDiv(widths[c], 100, t_.Multis[c]));
         }
     if (weighted.empty()) return;
     for (int c : weighted) widths[c] = 0;
-    Distribute(widths, weighted, MulDivRound(totalWeight, unit, 100), t_.Multis, totalWeight);
+    Distribute(widths, weighted, MulDiv(totalWeight, unit, 100), t_.Multis, totalWeight);
 }
 
 TTableColumns TMinMaxBuilder::Finish() {
@@ -273,7 +268,7 @@ void GivePercentsTheirShare(const TTableColumns& table, std::vector<int>& widths
     const int excessSum = SumOver(excess, short_);
     if (excessSum <= 0) return;
     Distribute(widths, short_, width - Sum(widths), excess, excessSum);
-    for (int c : short_) widths[c] = std::min(widths[c], MulDivRound(width, table.Percents[c], totalPercent));
+    for (int c : short_) widths[c] = std::min(widths[c], MulDiv(width, table.Percents[c], totalPercent));
 }
 
 // Adds Amount to Columns in proportion to their (maximum - minimum), or to
