@@ -168,7 +168,7 @@ void RunCreateShortcut(TScriptRun& run) {
     if (run.LeaveLoop) return;
     const std::wstring link = IncludeTrailingBackslash(ParamPath(run, 3)) + ParamText(run, 1) + L".lnk";
     ListShortcutProperties(run, link);
-    if (IsNativeEngine()) AddNoPinShortcut(link);
+    AddNoPinShortcut(link);
 }
 
 // An advertised command is its plain command with one more parameter, which

@@ -25,6 +25,7 @@
 #include "workers/MsiPropertyFile.h"
 #include "workers/MsiSecrets.h"
 #include "workers/MsiSourceLists.h"
+#include "workers/ShortcutPostProcessing.h"
 #include "workers/WorkerThread.h"
 
 #include <atomic>
@@ -219,6 +220,21 @@ void FinishErrorText(TMsiRun& run) {
     if (dot != std::wstring::npos && dot + 1 == run.ErrorText.size()) run.ErrorText.pop_back();
 }
 
+// The shell's work belongs to the main thread; the worker waits meanwhile.
+void ShortcutStep(TPinChange change) {
+    RunOnMainThread([change] { ApplyShortcutPostProcessing(change); });
+}
+
+// A successful install or patch pins the run's shortcuts. A removal that
+// failed leaves the product in place, so the pins taken before it come
+// back (on Windows 9x the run's pin list stands for them).
+TPinChange ChangeAfterRun(const TMsiRun& run) {
+    const bool removal = !run.In.Install && !run.In.PatchMode;
+    if (!removal) return run.Failed ? TPinChange::None : TPinChange::PinRun;
+    if (!run.Failed) return TPinChange::None;
+    return run.NtPlatform ? TPinChange::RestoreInstalled : TPinChange::PinRun;
+}
+
 class TMsiThread : public TWorkerThread {
 public:
     TMsiThread(TWorkerSlot& slot, TMsiRun& run) : TWorkerThread(slot), run_(run) {}
@@ -269,7 +285,9 @@ private:
         const std::wstring& scriptCode = Engine().Script.ProductCode;
         if (!in.Install && !in.PatchMode) FixSourceLists(scriptCode, run_.MsiDir, in.DataDir, run_.MediaPath);
         TMsiRunLog log;
+        ShortcutStep(TPinChange::UnpinInstalled);
         TakeOutcome(run_, RunInstaller(run_, CommandInputs(run_, installed), scriptCode));
+        ShortcutStep(ChangeAfterRun(run_));
         FinishErrorText(run_);
     }
 

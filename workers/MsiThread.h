@@ -5,7 +5,8 @@
 // property file its custom actions read, repairs the product's source
 // lists, sends Windows Installer's log into the trace file, takes its
 // messages and progress, runs it (again while another installation holds
-// the installer) and reports the outcome.
+// the installer) with the shortcut step before and after, and reports the
+// outcome.
 #include <windows.h>
 
 #include "engine/Platform.h"

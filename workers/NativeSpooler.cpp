@@ -59,7 +59,7 @@ bool RunNow(std::wstring_view operation, const ListSet& lists, const TTextList* 
 bool RunNativeSpooler(std::wstring_view operation, const ListSet& lists, const TTextList* keys, bool queue,
                       int lineIndex) {
     if (operation == L"PIN" || operation == L"UNPIN") {
-        ApplyShortcutPostProcessing(operation == L"PIN");
+        ApplyShortcutPostProcessing(operation == L"PIN" ? TPinChange::PinRun : TPinChange::UnpinInstalled);
         return true;
     }
     SetNativeErrorText(L"");

@@ -58,10 +58,15 @@ void PinEntries(const std::vector<std::wstring>& entries, bool pin) {
 
 }  // namespace
 
-void ApplyShortcutPostProcessing(bool pin) {
+void ApplyShortcutPostProcessing(TPinChange change) {
     ApplyProperties(CurrentPinShell().Version());
     const TShortcutLists& lists = ShortcutLists();
-    PinEntries(pin ? lists.Pins : lists.Unpins, pin);
+    switch (change) {
+        case TPinChange::None: break;
+        case TPinChange::PinRun: PinEntries(lists.Pins, true); break;
+        case TPinChange::UnpinInstalled: PinEntries(lists.Unpins, false); break;
+        case TPinChange::RestoreInstalled: PinEntries(lists.Unpins, true); break;
+    }
 }
 
 }  // namespace kf

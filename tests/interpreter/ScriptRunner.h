@@ -41,7 +41,11 @@ public:
 class TFakeBootStrap : public IBootStrap {
 public:
     int Runs = 0;
-    void RunBootStrap() override { ++Runs; }
+    std::function<void()> OnRun;  // what a test loads at the start of a run
+    void RunBootStrap() override {
+        ++Runs;
+        if (OnRun) OnRun();
+    }
 };
 
 class TFakePlugins : public IPluginRunner {

@@ -5,11 +5,14 @@
 #include "engine/LongPath.h"
 #include "engine/RegistryAccess.h"
 #include "engine/ScriptVariables.h"
+#include "engine/ShortcutLists.h"
 #include "engine/StartupValues.h"
+#include "engine/TextFile.h"
 #include "interpreter/ProductRegistration.h"
 #include "tests/engine/RecordingMessageBoxes.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/interpreter/ScriptRunner.h"
+#include "tests/services/RecordingPinShell.h"
 #include "tests/workers/msi/ProgIdTables.h"
 #include "workers/MsiHandle.h"
 #include "workers/MsiDatabase.h"
@@ -20,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 namespace kf::test {
@@ -47,6 +51,7 @@ protected:
             values.CommandHeaders.Add(L"3");
             for (const std::wstring& item : ExtraHeaders) values.CommandHeaders.Add(item);
         };
+        runner.BootStrap.OnRun = BootStrap;
         ForceDirectoriesLongPath(runner.SupportDir);
         Startup().DataDir = cache / L"setup\\data\\";
         const std::wstring package = runner.SupportDir + L"setup.msi";
@@ -80,6 +85,8 @@ protected:
     std::vector<std::wstring> ExtraHeaders;
     // Called with the package the run uses, before and after it.
     std::function<void(const std::wstring& package)> Prepare, Inspect;
+    // What the start of a run loads.
+    std::function<void()> BootStrap;
     TRecordingMessageBoxes boxes;
     IMessageBoxSeam* previous_;
     TempDir cache;
@@ -127,8 +134,17 @@ std::wstring ProgramsFolder() {
     return path;
 }
 
+// The product cache's pin list, which a maintenance run starts from.
+std::vector<std::wstring> KeptPins(const std::wstring& cache) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(cache))
+        if (entry.path().extension() == L".lnk") return LoadUtf8Lines(entry.path().wstring());
+    return {};
+}
+
 // The advertised commands give the package's own shortcut and file type
-// their names and descriptions, and the package is told to go fast.
+// their names and descriptions, and the package is told to go fast. The
+// shortcut is pinned once Windows Installer has made it, and its removal
+// unpins it first.
 TEST_F(ApplyChangesMsi, AdvertisedRowsAndFastInstall) {
     Prepare = AddProgIdTables;
     ExtraHeaders = {L"0000000B", L"5", L"0000000C", L"6"};
@@ -140,10 +156,13 @@ TEST_F(ApplyChangesMsi, AdvertisedRowsAndFastInstall) {
         progIdDescription = FirstValue(package, L"SELECT `Description` FROM `ProgId` WHERE `ProgId`='Kite.Document'");
         fast = ReadPackageProperty(package, L"MSIFASTINSTALL");
     };
-    const std::wstring menu = L"$STARTMENU$";
+    const std::wstring menu = ProgramsFolder() + L"\\KfMsiTest", name = std::wstring(kTitle) + L" Readme.lnk";
+    const std::wstring link = menu + L"\\" + name;
+    TRecordingPinShell shell;  // Wine's shell has no pin verbs
+    shell.ItemVerbs[link] = {L"Pin to Taskbar", L"Pin to Start Menu", L"Unpin from Taskbar", L"Unpin from Start Menu"};
     Run(true, {{L"Set Variable", {L"DOCTYPE", L"Kite.Document"}},
                {L"Advertised Shortcut",
-                {L"$TITLE$ Readme", L"Read me first", menu, L"$APPDIR$\\readme.txt", L"", L"", L"", L"0", L"0",
+                {L"$TITLE$ Readme", L"Read me first", menu, L"$APPDIR$\\readme.txt", L"", L"", L"", L"0|7X", L"0",
                  L"KiteMenu"}},
                {L"Advertised File Type",
                 {L"$DOCTYPE$", L"$APPDIR$\\kite.exe", L"Kite document", L"", L"", L"", L"", L"FALSE", L"FALSE",
@@ -155,12 +174,18 @@ TEST_F(ApplyChangesMsi, AdvertisedRowsAndFastInstall) {
     EXPECT_EQ(progId, L"Kite.Document");
     EXPECT_EQ(progIdDescription, L"Kite document");
     EXPECT_EQ(fast, L"5") << "no restore point, fewer progress messages";
-    const std::wstring link = ProgramsFolder() + L"\\KfMsiTest\\" + kTitle + L" Readme.lnk";
     EXPECT_TRUE(FileExists(link)) << "Windows Installer made the shortcut under its new name: " << link;
+    EXPECT_EQ(shell.Invoked, (std::vector<std::wstring>{name + L": Pin to Taskbar", name + L": Pin to Start Menu"}));
+    EXPECT_TRUE(TraceHas(L"Pin " + link + L" (7X): done"));
+    EXPECT_EQ(KeptPins(cache.Path()), std::vector<std::wstring>{link + L"|7X|"});
 
+    BootStrap = [&] { ShortcutLists().Unpins = KeptPins(cache.Path()); };
+    shell.Invoked.clear();
     Run(false);
     ASSERT_EQ(result, L"SUCCESS") << lastError;
     EXPECT_FALSE(FileExists(link));
+    EXPECT_EQ(shell.Invoked,
+              (std::vector<std::wstring>{name + L": Unpin from Taskbar", name + L": Unpin from Start Menu"}));
 }
 
 }  // namespace

@@ -3,16 +3,20 @@
 // cancel, the property file's life and what the trace may show.
 #include "engine/EngineValues.h"
 #include "engine/ScriptVariables.h"
+#include "engine/ShortcutLists.h"
 #include "engine/SystemError.h"
 #include "engine/TraceLog.h"
 #include "engine/VariableManager.h"
 #include "tests/engine/TestFiles.h"
+#include "tests/services/RecordingPinShell.h"
+#include "tests/services/RecordingShellLink.h"
 #include "workers/MsiInstaller.h"
 #include "workers/MsiPropertyFile.h"
 #include "workers/MsiThread.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 
@@ -27,7 +31,7 @@ public:
     std::vector<std::wstring> Calls;
     std::wstring CommandLine;
     std::string PropertyFile;  // its bytes while the installer runs
-    std::function<void()> OnInstall;
+    std::function<void()> OnInstall;  // at every run of the installer
     int State = 2;  // absent
 
     int QueryProductState(const std::wstring&) override { return State; }
@@ -43,6 +47,7 @@ public:
     UINT ApplyPatch(const std::wstring& patch, const std::wstring& commandLine) override {
         Calls.push_back(L"patch " + patch);
         CommandLine = commandLine;
+        if (OnInstall) OnInstall();
         return Next();
     }
     void AddPatchSource(const std::wstring&, const std::wstring& user, const std::wstring& folder) override {
@@ -55,6 +60,7 @@ public:
         UINT result = 0;
         do {
             Calls.push_back(L"INSTALL");
+            if (OnInstall) OnInstall();
             result = Next();
         } while (again(result));
         rebootNeeded = SessionWantsReboot && result == 0;
@@ -234,6 +240,56 @@ TEST_F(MsiRunner, Windows9xRemovesInASessionOfItsOwn) {
     EXPECT_EQ(installer.Calls.back(), L"install " + request.PackagePath);
     SetMsiVersionRecordReader(previous);
     SetScriptVariable(L"ALLUSERS", L"", L"test");
+}
+
+// The shortcut step around a run: before it the installed product's pins
+// come off; after it a successful install or patch pins the run's
+// shortcuts, and a removal that failed puts back the pins it took off (on
+// Windows 9x the run's pin list). The shell's properties go to the
+// shortcuts both times, since a package's shortcuts may exist only after.
+TEST_F(MsiRunner, PinsAroundTheRun) {
+    const std::wstring made = dir / L"Made.lnk", kept = dir / L"Kept.lnk";
+    WriteBytes(made, "");
+    WriteBytes(kept, "");
+    TRecordingPinShell shell;  // Windows 7: the shortcuts' own pin verbs
+    shell.ItemVerbs[made] = {L"Pin to Taskbar"};
+    shell.ItemVerbs[kept] = {L"Pin to Taskbar", L"Unpin from Taskbar"};
+    TShortcutLists& lists = ShortcutLists();
+    lists.Pins = {made + L"|7|"};
+    lists.Unpins = {kept + L"|7|"};
+    lists.AppIds = {{made, L"Kf.App"}};
+    installer.OnInstall = [&] { shell.Invoked.push_back(L"installer"); };
+    const std::wstring unpinKept = L"Kept.lnk: Unpin from Taskbar", pinKept = L"Kept.lnk: Pin to Taskbar",
+                       pinMade = L"Made.lnk: Pin to Taskbar";
+    const struct {
+        const char* Name;
+        bool Install, Patch, Nt;
+        UINT Result;
+        std::vector<std::wstring> Shell;
+    } cases[] = {
+        {"install", true, false, true, 0, {unpinKept, L"installer", pinMade}},
+        {"install, restart needed", true, false, true, 3010, {unpinKept, L"installer", pinMade}},
+        {"failed install", true, false, true, 1603, {unpinKept, L"installer"}},
+        {"patch", true, true, true, 0, {unpinKept, L"installer", pinMade}},
+        {"removal", false, false, true, 0, {unpinKept, L"installer"}},
+        {"failed removal", false, false, true, 1603, {unpinKept, L"installer", pinKept}},
+        {"failed Windows 9x removal", false, false, false, 1603, {unpinKept, L"installer", pinMade}},
+    };
+    for (const auto& c : cases) {
+        const TVersionRecordReader previous = SetMsiVersionRecordReader(c.Nt ? nullptr : Windows98);
+        request.Install = c.Install;
+        request.PatchMode = c.Patch;
+        installer.Results = {c.Result};
+        shell.Invoked.clear();
+        TRecordingShellLink link;
+        Run();
+        SetMsiVersionRecordReader(previous);
+        EXPECT_EQ(shell.Invoked, c.Shell) << c.Name;
+        const auto ids = std::count_if(link.Calls.begin(), link.Calls.end(),
+                                       [](const std::wstring& call) { return call.ends_with(L"Kf.App"); });
+        EXPECT_EQ(ids, 2) << c.Name;
+    }
+    ResetShortcutLists();
 }
 
 TEST_F(MsiRunner, TheTraceShowsNoSecret) {
