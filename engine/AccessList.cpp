@@ -204,7 +204,7 @@ IAcl AclOf(const ACL* acl, ISecurityObject owner) {
 }
 
 TIAcl::TIAcl(bool valid, DWORD code, std::wstring text, ISecurityObject owner)
-    : TIBasic(valid, code, std::move(text)), owner_(std::move(owner)) {}
+    : TICustomBasicList(valid, code, std::move(text)), owner_(std::move(owner)) {}
 
 TIAcl::~TIAcl() {
     // Changes made through a list reach its object when the list goes away.
@@ -229,7 +229,7 @@ void TIAcl::Parse(const ACL* acl) {
     }
     present_ = true;
     aclSize_ = static_cast<WORD>(size);
-    for (IAce& ace : aces) aces_.push_back(Bind(std::move(ace->bytes_)));
+    for (IAce& ace : aces) TICustomBasicList::Add(Bind(std::move(ace->bytes_)));
 }
 
 IAce TIAcl::Bind(std::vector<BYTE> bytes) {
@@ -241,7 +241,7 @@ IAce TIAcl::Bind(std::vector<BYTE> bytes) {
 DWORD TIAcl::GetUsedSize() const {
     if (!present_) return 0;
     DWORD used = kAclHeader;
-    for (const IAce& ace : aces_) used += static_cast<DWORD>(ace->bytes_.size());
+    for (int i = 0; i < GetCount(); ++i) used += static_cast<DWORD>(AceAt(i).bytes_.size());
     return used;
 }
 
@@ -270,7 +270,7 @@ IAce TIAcl::GetAce(int index) {
     if (!CheckValid()) return std::make_shared<TIAce>(GetErrorCode(), GetErrorText());
     if (index < 0 || index >= GetCount())
         return std::make_shared<TIAce>(kErrorIndexOutOfRange, L"Index out of range.");
-    return aces_[static_cast<size_t>(index)];
+    return std::static_pointer_cast<TIAce>(ItemAt(index));
 }
 
 int TIAcl::AddAce(const IAccount& account, DWORD mask, BYTE type, BYTE flags) {
@@ -278,18 +278,20 @@ int TIAcl::AddAce(const IAccount& account, DWORD mask, BYTE type, BYTE flags) {
     return Add(NewAce(account, mask, type, flags));
 }
 
-int TIAcl::Add(const IAce& ace) { return Insert(ace, GetCount()); }
+int TIAcl::Add(const IBasic& ace) { return Insert(ace, GetCount()); }
 
-int TIAcl::Insert(const IAce& ace, int index) {
+int TIAcl::Insert(const IBasic& item, int index) {
     if (!CheckValid()) return -1;
     if (index < 0) return SetError(kErrorInvalidIndex, L"Invalid index."), -1;
+    auto ace = std::dynamic_pointer_cast<TIAce>(item);
     if (!ace || !ace->GetValid()) return SetErrorCode(ERROR_INVALID_PARAMETER), -1;
     if (!RunningWinNt()) return SetErrorCode(ERROR_CALL_NOT_IMPLEMENTED), -1;
+    TSectionLock hold(Section());
     DWORD needed = GetUsedSize() + static_cast<DWORD>(ace->bytes_.size()) + (present_ ? 0 : kAclHeader);
     if (!EnsureSize(needed)) return -1;
-    index = std::min(index, GetCount());
-    aces_.insert(aces_.begin() + index, Bind(ace->bytes_));
-    Changed();
+    // The list holds a copy, so that one entry may go into several lists.
+    index = TICustomBasicList::Insert(Bind(ace->bytes_), index);
+    if (index >= 0) Changed();
     return index;
 }
 
@@ -299,8 +301,9 @@ bool TIAcl::FindAce(const IAccount& account, int start, IAce& found) {
     if (start < 0) {
         SetError(kErrorInvalidIndex, L"Invalid index.");
     } else {
-        for (size_t i = static_cast<size_t>(start); i < aces_.size(); ++i)
-            if (aces_[i]->GetAccount()->IsEqual(account)) return found = aces_[i], true;
+        TSectionLock hold(Section());
+        for (int i = start; i < GetCount(); ++i)
+            if (AceAt(i).GetAccount()->IsEqual(account)) return found = GetAce(i), true;
         SetErrorCode(ERROR_FILE_NOT_FOUND);
     }
     found = std::make_shared<TIAce>(GetErrorCode(), GetErrorText());
@@ -309,10 +312,9 @@ bool TIAcl::FindAce(const IAccount& account, int start, IAce& found) {
 
 bool TIAcl::Delete(int index) {
     if (!CheckValid()) return false;
-    if (index < 0 || index >= GetCount()) return SetError(kErrorInvalidIndex, L"Invalid index."), false;
-    // An entry still held elsewhere keeps its bytes and leaves the list.
-    aces_[static_cast<size_t>(index)]->ownerAcl_.reset();
-    aces_.erase(aces_.begin() + index);
+    TSectionLock hold(Section());
+    if (index >= 0 && index < GetCount()) AceAt(index).ownerAcl_.reset();
+    if (!TICustomBasicList::Delete(index)) return false;
     Changed();
     return true;
 }
@@ -322,7 +324,7 @@ bool TIAcl::RemoveAccount(const IAccount& account) {
     if (!account || !account->GetValid()) return SetErrorCode(ERROR_INVALID_PARAMETER);
     bool removed = false;
     for (int i = GetCount() - 1; i >= 0; --i)
-        if (aces_[static_cast<size_t>(i)]->GetAccount()->IsEqual(account)) removed = Delete(i) || removed;
+        if (AceAt(i).GetAccount()->IsEqual(account)) removed = Delete(i) || removed;
     if (!removed) SetErrorCode(ERROR_FILE_NOT_FOUND);
     return removed;
 }
@@ -337,8 +339,7 @@ void TIAcl::MakePresent() {
 
 void TIAcl::MakeNull() {
     if (!CheckValid() || !present_) return;
-    for (IAce& ace : aces_) ace->ownerAcl_.reset();
-    aces_.clear();
+    SetCapacity(0);
     present_ = false;
     aclSize_ = 0;
     Changed();
@@ -350,8 +351,8 @@ void TIAcl::Clear() {
 }
 
 int TIAcl::FirstInheritedIndex() const {
-    for (size_t i = 0; i < aces_.size(); ++i)
-        if (aces_[i]->bytes_[1] & kInheritedAce) return static_cast<int>(i);
+    for (int i = 0; i < GetCount(); ++i)
+        if (AceAt(i).bytes_[1] & kInheritedAce) return i;
     return GetCount();
 }
 
@@ -389,18 +390,19 @@ const ACL* TIAcl::GetAclBuffer() {
     if (!present_) return nullptr;
     // Entries may have grown since the room was last made.
     EnsureSize(GetUsedSize());
-    bool objectEntries = std::any_of(aces_.begin(), aces_.end(), [](const IAce& a) { return IsObjectAceType(a->bytes_[0]); });
     buffer_.assign(aclSize_, 0);
     ACL header{};
-    header.AclRevision = objectEntries ? ACL_REVISION_DS : ACL_REVISION;
+    header.AclRevision = ACL_REVISION;
     header.AclSize = aclSize_;
-    header.AceCount = static_cast<WORD>(aces_.size());
-    std::memcpy(buffer_.data(), &header, sizeof header);
+    header.AceCount = static_cast<WORD>(GetCount());
     size_t offset = kAclHeader;
-    for (const IAce& ace : aces_) {
-        std::memcpy(buffer_.data() + offset, ace->bytes_.data(), ace->bytes_.size());
-        offset += ace->bytes_.size();
+    for (int i = 0; i < GetCount(); ++i) {
+        const std::vector<BYTE>& bytes = AceAt(i).bytes_;
+        if (IsObjectAceType(bytes[0])) header.AclRevision = ACL_REVISION_DS;
+        std::memcpy(buffer_.data() + offset, bytes.data(), bytes.size());
+        offset += bytes.size();
     }
+    std::memcpy(buffer_.data(), &header, sizeof header);
     return reinterpret_cast<const ACL*>(buffer_.data());
 }
 

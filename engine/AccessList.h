@@ -1,11 +1,12 @@
 #pragma once
 // Access control lists and their entries for the security library. A list
-// keeps its entries as entry objects, each owning its bytes in the system's
-// layout, and builds the system's list from them on demand; it never grows
+// is an item list (engine/ItemList) of entry objects, each owning its bytes
+// in the system's layout, and builds the system's list from them on demand; it never grows
 // past the 16-bit size the layout allows. A list read from an object writes
 // itself back through that object's security object when flushed or
 // released while modified.
 #include "engine/Accounts.h"
+#include "engine/ItemList.h"
 
 #include <windows.h>
 
@@ -81,27 +82,28 @@ IAcl NewAcl();
 // entries do not fit its size gives an invalid list (1336).
 IAcl AclOf(const ACL* acl, ISecurityObject owner);
 
-class TIAcl : public TIBasic {
+class TIAcl : public TICustomBasicList {
 public:
     // An empty null list, or an invalid one carrying Code and Text.
     TIAcl(bool valid, DWORD code, std::wstring text, ISecurityObject owner);
     ~TIAcl() override;
 
-    int GetCount() const { return static_cast<int>(aces_.size()); }
     bool Validate();
     // An invalid entry (0x10006) for an index outside the list.
     IAce GetAce(int index);
     int AddAce(const IAccount& account, DWORD mask, BYTE type, BYTE flags);
-    // Adds a copy of the entry; -1 when it is invalid (87) or the list is full.
-    int Add(const IAce& ace);
-    int Insert(const IAce& ace, int index);
+    // Adds a copy of the entry; -1 when it is no valid entry (87) or the
+    // list is full.
+    int Add(const IBasic& ace) override;
+    int Insert(const IBasic& ace, int index) override;
     bool FindAce(const IAccount& account, int start, IAce& found);
-    bool Delete(int index);
+    // An entry still held elsewhere keeps its bytes and leaves the list.
+    bool Delete(int index) override;
     bool RemoveAccount(const IAccount& account);
     bool IsPresent();
     void MakePresent();
     // An empty, present list.
-    void Clear();
+    void Clear() override;
     void MakeNull();
     // Level 0 read, 1 full; the entry goes before the inherited ones.
     bool SetFileAccess(const IAccount& account, int level);
@@ -126,8 +128,8 @@ private:
     bool EnsureSize(DWORD size);
     IAce Bind(std::vector<BYTE> bytes);
     void Changed() { modified_ = true; }
+    TIAce& AceAt(int index) const { return static_cast<TIAce&>(*ItemAt(index)); }
 
-    std::vector<IAce> aces_;
     std::vector<BYTE> buffer_;
     bool present_ = false;
     WORD aclSize_ = 0;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kf {
 
@@ -26,6 +27,12 @@ constexpr DWORD kErrorAclWithoutOwner = 0x50003;
 // may clear it. The method form also gets the data stored with it.
 using THandleCloser = void (*)(HANDLE* handle);
 using THandleCloserMethod = void (*)(void* data, HANDLE* handle);
+
+class TIList;
+struct TBasicItemInfo;
+
+// How an item of a list stands since the list's user last looked.
+enum TChangeType { lctUnchanged = 0, lctChanged = 1, lctNew = 2, lctDeleted = 3 };
 
 // Objects live in shared pointers (the callers' references).
 class TIBasic : public std::enable_shared_from_this<TIBasic> {
@@ -61,6 +68,22 @@ public:
     bool SetHandleWithCloser(HANDLE handle, THandleCloser closer);
     bool SetHandleWithCloserMethod(HANDLE handle, THandleCloserMethod method, void* data);
 
+    // The object's membership of List (engine/ItemList). For a list that
+    // does not hold the object they record 2 and answer -1 for positions,
+    // false or lctUnchanged otherwise.
+    int GetIndexIn(const TIList& list);
+    int GetOldIndexIn(const TIList& list);
+    TChangeType GetChangeTypeIn(const TIList& list);
+    bool GetSelectedIn(const TIList& list);
+    bool GetFocusedIn(const TIList& list);
+    bool GetMarkedIn(const TIList& list);
+    // Keeps the list's selected count.
+    void SetSelectedIn(TIList& list, bool selected);
+    // True makes the object the list's focused item; false clears the
+    // list's focused item when it is this object.
+    void SetFocusedIn(TIList& list, bool focused);
+    void SetMarkedIn(TIList& list, bool marked);
+
 protected:
     explicit TIBasic(bool valid = true, DWORD code = 0, std::wstring text = {});
     // The first step of an operation: a valid object starts from success, an
@@ -70,7 +93,11 @@ protected:
     void MakeValid() { valid_ = true; }
 
 private:
+    friend class TICustomBasicList;
     void CloseHeldHandle();
+    // The record of List, else null; InfoIn also records 2.
+    TBasicItemInfo* FindInfo(const TIList& list) const;
+    TBasicItemInfo* InfoIn(const TIList& list);
 
     bool valid_;
     bool succeeded_;
@@ -82,6 +109,7 @@ private:
     THandleCloser closer_ = nullptr;
     THandleCloserMethod closerMethod_ = nullptr;
     void* closerData_ = nullptr;
+    std::vector<std::shared_ptr<TBasicItemInfo>> listInfos_;
 };
 
 // The message of a code: the library's own texts, the network messages
