@@ -13,9 +13,9 @@
 #include "interpreter/CommandTable.h"
 #include "interpreter/CommandWait.h"
 #include "services/GameUX.h"
+#include "services/SMScript.h"
 #include "services/SystemRestore.h"
 #include "workers/RemoteComputerCheck.h"
-#include "workers/SMScript.h"
 
 namespace kf {
 

@@ -96,7 +96,10 @@ bool IsIisWrapperReady(HMODULE module) {
     std::wstring base = LibraryPath(false), extended = LibraryPath(true);
     SaveRawDataResource(module, L"DLL", base);
     SaveRawDataResource(module, L"DLLEX", extended);
-    writtenLibraries = {true, {base, extended}};
+    // Set in place: a temporary record would delete the files as it goes.
+    writtenLibraries.Paths[0] = base;
+    writtenLibraries.Paths[1] = extended;
+    writtenLibraries.Written = true;
     return true;
 }
 

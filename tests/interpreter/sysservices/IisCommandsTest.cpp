@@ -1,10 +1,13 @@
 // The IIS commands from scripts: how "Create Virtual Folder" hands its
 // parameters on (to a recording wrapper), and the failure results where
-// no IIS is installed (as under Wine).
+// no IIS is installed (as under Wine), on the older road and through the
+// wrapper libraries the setup carries.
 #include "services/IisAdmin.h"
 #include "tests/interpreter/ScriptRunner.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace kf::test {
 namespace {
@@ -56,8 +59,7 @@ TEST(IisCommands, CreateVirtualFolderHandsItsParametersOnInOrder) {
                   L";4;C:\\web;0;0;0;0;0;0;0;0;0;;;0;0;0;;;0;"}));
 }
 
-TEST(IisCommands, FailureResultsWithoutIis) {
-    TScriptRunner runner;
+void ExpectFailureResults(TScriptRunner& runner) {
     TScriptRunResult result = runner.RunLines({
         {L"Create IIS Site", {L"Shop", L"next", L"", L"", L"80", L"", L"120", L"TRUE", L"TRUE", L"FALSE",
                               L"FALSE", L"FALSE", L"FALSE", L"10", L"1"}},
@@ -83,6 +85,52 @@ TEST(IisCommands, FailureResultsWithoutIis) {
     EXPECT_EQ(TScriptRunner::Var(L"ANONYMOUS"), L"");
     EXPECT_EQ(TScriptRunner::Var(L"SETTING"), L"");
     EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"ran");
+}
+
+TEST(IisCommands, FailureResultsWithoutIis) {
+    TScriptRunner runner;
+    ExpectFailureResults(runner);
+}
+
+// With IIS 7 registered, the libraries the setup carries are written into
+// the support folder and called: they find no administration manager.
+TEST(IisCommands, TheCarriedLibrariesGiveTheFailureResultsWithoutTheAdministrationManager) {
+    // In the registry view the setup reads IIS's version from; removed
+    // whichever way the test ends.
+    struct TRemoveInetStp {
+        ~TRemoveInetStp() { RegDeleteKeyW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\INetStp"); }
+    } removeInetStp;
+    HKEY inetStp = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\INetStp", 0, nullptr, 0, KEY_WRITE, nullptr,
+                              &inetStp, nullptr),
+              ERROR_SUCCESS);
+    for (auto [name, value] : {std::pair{L"MajorVersion", DWORD(10)}, std::pair{L"MinorVersion", DWORD(0)}})
+        RegSetValueExW(inetStp, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    RegCloseKey(inetStp);
+    HMODULE setup = LoadLibraryExW(KF_SETUP_STUB, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(setup, nullptr) << GetLastError();
+    TScriptRunner runner;
+    runner.RunLines({{L"Set Variable", {L"IIS", L"7"}}});  // the run names its support folder
+    EXPECT_TRUE(IsIisWrapperReady(setup));
+    FreeLibrary(setup);
+    const std::pair<const wchar_t*, std::vector<const char*>> kLibraries[] = {
+        {L"ahadmin_wrapper.dll",
+         {"GetIISSiteListW", "GetIISSiteIndexW", "GetIISPropertyW", "SetIISPropertyW", "CreateIISSiteW",
+          "CreateIISSiteFolderW", "DeleteIISSiteFolderW", "ControlIISSite", "DeleteIISSite", "GetIISAnonUserW",
+          "GetIISSiteState", "GetIISUniqueAccountID"}},
+        {L"ahadmin_wrapper_ex.dll", {"GetIISPropertyExW", "SetIISPropertyExW"}},
+    };
+    for (const auto& [name, exports] : kLibraries) {
+        HMODULE library = LoadLibraryExW((runner.SupportDir + name).c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        ASSERT_NE(library, nullptr) << name << " " << GetLastError();
+        for (const char* exportName : exports) EXPECT_NE(GetProcAddress(library, exportName), nullptr) << exportName;
+        FreeLibrary(library);
+    }
+    ExpectFailureResults(runner);
+    std::wstring value;
+    EXPECT_FALSE(ReadWebSiteProperty(1, false, L"shop", L"system.webServer/directoryBrowse@enabled", value, true));
+    EXPECT_EQ(value, L"!ERROR!");
+    EXPECT_FALSE(WriteWebSiteProperty(1, false, L"shop", L"system.webServer/directoryBrowse@enabled", L"true", true));
 }
 
 }  // namespace

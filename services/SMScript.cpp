@@ -1,4 +1,4 @@
-#include "workers/SMScript.h"
+#include "services/SMScript.h"
 
 #include "engine/Text.h"
 
@@ -15,6 +15,45 @@ const wchar_t* LanguageName(TSMSELanguage language) {
 }
 
 }  // namespace
+
+const TClassInfo& TSMSEProcedure::StaticClassInfo() {
+    static const TClassInfo info{L"TSMSEProcedure", &TCollectionItem::StaticClassInfo()};
+    return info;
+}
+
+void TSMSEProcedure::Assign(const TPersistent& source) {
+    const auto* procedure = dynamic_cast<const TSMSEProcedure*>(&source);
+    if (!procedure) return TCollectionItem::Assign(source);
+    Value = procedure->Value;
+    Flag = procedure->Flag;
+}
+
+const TClassInfo& TSMSEProcedures::StaticClassInfo() {
+    static const TClassInfo info{L"TSMSEProcedures", &TCollection::StaticClassInfo()};
+    return info;
+}
+
+const TClassInfo& TSMSEModule::StaticClassInfo() {
+    static const TClassInfo info{L"TSMSEModule", &TCollectionItem::StaticClassInfo()};
+    return info;
+}
+
+void TSMSEModule::Assign(const TPersistent& source) {
+    const auto* module = dynamic_cast<const TSMSEModule*>(&source);
+    if (!module) return TCollectionItem::Assign(source);
+    if (module == this) return;
+    TCollection* owner = Collection();
+    if (owner) owner->BeginUpdate();
+    procedures_.Clear();
+    for (int i = 0; i < module->Procedures().Count(); ++i)
+        static_cast<TSMSEProcedure*>(procedures_.Add())->Assign(module->Procedures().Item(i));
+    if (owner) owner->EndUpdate();
+}
+
+const TClassInfo& TSMSEModules::StaticClassInfo() {
+    static const TClassInfo info{L"TSMSEModules", &TCollection::StaticClassInfo()};
+    return info;
+}
 
 TSMScriptExecutor::TSMScriptExecutor() { SetLanguage(TSMSELanguage::slVBScript); }
 
