@@ -60,6 +60,21 @@ void THttpCli::InstallSocketHandlers() {
     };
 }
 
+void THttpCli::SetMultiThreaded(bool value) {
+    socket_->SetMultiThreaded(value);
+    TIcsWndControl::SetMultiThreaded(value);
+}
+
+void THttpCli::AttachToThread() {
+    TIcsWndControl::AttachToThread();
+    socket_->AttachToThread();
+}
+
+void THttpCli::DetachFromThread() {
+    TIcsWndControl::DetachFromThread();
+    socket_->DetachFromThread();
+}
+
 void THttpCli::AcquireMessageNumbers() {
     TIcsWndControl::AcquireMessageNumbers();
     for (UINT* number : {&msgRequestDone_, &msgReady_, &msgLogin_}) *number = TakeMessageNumber();
@@ -268,9 +283,21 @@ void THttpCli::ConfigureSocket() {
     bool limited = (options_ & httpoBandwidthControl) != 0;
     socket_->SetBandwidthLimit(limited ? BandwidthLimit : 0);
     if (limited) socket_->SetBandwidthSampling(BandwidthSampling);
-    socket_->SetSocksServer(SocksServer);
-    socket_->SetSocksPort(SocksPort);
-    if (!SocksLevel.empty()) socket_->SetSocksLevel(SocksLevel);
+    const std::function<void()> socksSettings[] = {
+        [this] { socket_->SetSocksServer(SocksServer); },
+        [this] { socket_->SetSocksPort(SocksPort); },
+        [this] {
+            if (!SocksLevel.empty()) socket_->SetSocksLevel(SocksLevel);
+        },
+    };
+    for (const auto& apply : socksSettings) {
+        try {
+            apply();
+        } catch (const ESocketException&) {
+            if (!OnSocketError) throw;
+            OnSocketError(this);
+        }
+    }
     socket_->SocksUsercode = SocksUsercode;
     socket_->SocksPassword = SocksPassword;
     socket_->SocksAuthentication = SocksAuthentication;

@@ -157,6 +157,14 @@ public:
     THttpDataPush OnDataPush;
     TSocketErrorEvent OnSocksConnected;
     TSocksErrorEvent OnSocksError;
+    // A SOCKS setting the socket refused before a connect (it keeps its
+    // own); without a handler the refusal raises.
+    THttpNotify OnSocketError;
+
+    // The socket runs on the client's thread and pump.
+    void SetMultiThreaded(bool value) override;
+    void AttachToThread() override;
+    void DetachFromThread() override;
 
 protected:
     int MessageNumberCount() const override { return TIcsWndControl::MessageNumberCount() + 3; }

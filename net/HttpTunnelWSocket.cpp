@@ -3,6 +3,7 @@
 #include "engine/Text.h"
 #include "net/IcsUtils.h"
 #include "net/NameResolution.h"
+#include "net/SocketError.h"
 #include "net/Url.h"
 
 #include <algorithm>
@@ -69,6 +70,10 @@ void TCustomHttpTunnelWSocket::SetHttpTunnelServer(const std::wstring& value) {
     if (State() != TSocketState::wsClosed) return RaiseSocketError(L"Can't change HTTP proxy if not closed");
     tunnelServer_ = Trim(value);
     digestValid_ = false;
+    if (Tunnelling() && SocksInUse()) {
+        tunnelServer_.clear();
+        throw ESocketException(L"Can't use HTTP proxy when Socks is used as well");
+    }
 }
 
 void TCustomHttpTunnelWSocket::SetHttpTunnelPort(const std::wstring& value) {
@@ -142,7 +147,10 @@ void TCustomHttpTunnelWSocket::SendConnect(TAuth auth) {
         if (line.empty()) return Fail(407, "Malformed NTLM challenge");
         request += line + "\r\n";
     }
-    if (auth == TAuth::None || (auth == TAuth::Ntlm && !type3)) request += "Proxy-Connection: Keep-Alive\r\n";
+    // An NTLM negotiation needs the connection kept; an HTTP/1.1-only
+    // tunnel asks nothing of the kind.
+    bool askKeepAlive = auth == TAuth::None || (auth == TAuth::Ntlm && !type3 && !(ComponentOptions & wsoNoHttp10Tunnel));
+    if (askKeepAlive) request += "Proxy-Connection: Keep-Alive\r\n";
     lastAuth_ = auth;
     tunnelState_ = auth == TAuth::None ? 3 : (auth == TAuth::Digest || type3) ? 5 : 4;
     SendString(request + "\r\n");
@@ -218,6 +226,8 @@ bool TCustomHttpTunnelWSocket::AnswerLine(const std::string& line) {
     if (status_ == 0) {
         if (line.size() <= 11 || !line.starts_with("HTTP/1.")) return Fail(kTunnelBase, line), false;
         keepAlive_ = !line.starts_with("HTTP/1.0");
+        if (!keepAlive_ && (ComponentOptions & wsoNoHttp10Tunnel))
+            return Fail(kTunnelBase + 2, "Proxy server must support HTTP/1.1"), false;
         lastResponse_ = line;
         status_ = static_cast<int>(LeadingNumber(line.substr(9)));
         if (status_ < 100) return Fail(kTunnelBase, line), false;

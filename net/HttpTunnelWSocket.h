@@ -49,6 +49,8 @@ protected:
     void TriggerSessionClosed(uint16_t errCode) override;
     int RecvRaw(void* buffer, int len, int flags) override;
     bool Tunnelling() const { return !tunnelServer_.empty(); }
+    // The layer above goes through a SOCKS server: no tunnel then.
+    virtual bool SocksInUse() const { return false; }
 
 private:
     enum class TAuth { None, Basic, Digest, Ntlm };

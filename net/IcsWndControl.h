@@ -50,7 +50,8 @@ public:
     bool HasWindow() const { return window_ != nullptr; }
 
     bool MultiThreaded() const { return multiThreaded_; }
-    void SetMultiThreaded(bool value) { multiThreaded_ = value; }
+    // A component that owns others passes the value on to them.
+    virtual void SetMultiThreaded(bool value) { multiThreaded_ = value; }
     bool Terminated() const { return terminated_; }
     void SetTerminated(bool value) { terminated_ = value; }
 

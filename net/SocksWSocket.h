@@ -43,6 +43,7 @@ public:
     int PendingCount() override;
 
 protected:
+    bool SocksInUse() const override { return !socksServer_.empty(); }
     virtual void TriggerSocksConnected(uint16_t errCode);
     virtual void TriggerSocksError(int error, const std::wstring& msg);
     void ConnectTarget(std::wstring& addr, std::wstring& port) const override;

@@ -1,6 +1,7 @@
 // Basic, Digest and NTLM against a server that checks the answers: the
 // retries each takes, refused credentials, a challenge the client cannot
-// answer and a malformed NTLM challenge.
+// answer, a malformed NTLM challenge, and NTLM asked for by the client's
+// own proxy with 407.
 #include "tests/net/http/HttpTesting.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +45,33 @@ TEST(HttpAuth, AnswersEachMethodAndStopsWhenRefused) {
             EXPECT_EQ(result.Body, c.body);
             EXPECT_EQ(requests, c.requests);
         }
+    }
+}
+
+TEST(HttpAuth, NtlmAnswersTheProxysAskingOnTheSameConnection) {
+    const struct {
+        const wchar_t* Version;
+        const wchar_t* Password;
+        int Status;
+        std::string Body;
+    } cases[] = {
+        {L"1.1", L"Secret1", 200, test::BodyBytes(20)},
+        {L"1.0", L"Secret1", 200, test::BodyBytes(20)},
+        {L"1.1", L"wrong", 407, "proxy says no"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::wstring(c.Version) << " " << std::wstring(c.Password));
+        THttpCli http;
+        http.SetRequestVer(c.Version);
+        http.Proxy = L"127.0.0.1";
+        http.ProxyPort = test::EnvPort("KF_NTLM_PROXY_PORT");
+        http.ProxyUsername = L"KFDOM\\tester";
+        http.ProxyPassword = c.Password;
+        http.ProxyAuth = THttpAuthType::httpAuthNtlm;
+        auto result = test::Fetch(http, L"http://site.test/sized/20");
+        EXPECT_EQ(result.Error, 0);
+        EXPECT_EQ(result.Status, c.Status);
+        EXPECT_EQ(result.Body, c.Body);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 #include <vector>
 
 namespace kf {
@@ -46,6 +47,25 @@ TEST(HttpCli, GetsAndHeadsSizedAndChunkedBodiesInBothVersions) {
         EXPECT_EQ(http.ContentLength(), 5000);
         EXPECT_EQ(docBegins, 2) << "a HEAD answer has no document";
     }
+}
+
+// A client made on one thread and used on another: its socket follows it
+// there, and MultiThreaded makes the waits pump that thread's own queue.
+TEST(HttpCli, WorksOnTheThreadItIsAttachedTo) {
+    THttpCli http;
+    http.SetMultiThreaded(true);
+    EXPECT_TRUE(http.CtrlSocket().MultiThreaded());
+    http.DetachFromThread();
+    test::TFetch result;
+    std::thread worker([&] {
+        http.AttachToThread();
+        result = Fetch(http, Origin() + L"/sized/5000");
+        http.DetachFromThread();
+    });
+    worker.join();
+    http.AttachToThread();
+    EXPECT_EQ(result.Error, 0);
+    EXPECT_EQ(result.Body, test::BodyBytes(5000));
 }
 
 TEST(HttpCli, KeptConnectionServesTheNextRequestWithoutLookupOrConnect) {

@@ -81,5 +81,18 @@ TEST(HttpSocks, FieldsLongerThanTheirLengthByteAreRefused) {
     EXPECT_THROW(http.CtrlSocket().SetSocksLevel(L"6"), ESocketException);
 }
 
+// The client hands a level the socket refuses to its OnSocketError, and
+// the socket goes on with its own level.
+TEST(HttpSocks, ARefusedLevelGoesToOnSocketError) {
+    THttpCli http;
+    ThroughSocks(http, L"6");
+    std::vector<THttpCli*> senders;
+    http.OnSocketError = [&](THttpCli* sender) { senders.push_back(sender); };
+    auto result = test::Fetch(http, test::Origin() + L"/sized/10");
+    EXPECT_EQ(result.Error, 0);
+    EXPECT_EQ(result.Body, test::BodyBytes(10));
+    EXPECT_EQ(senders, std::vector<THttpCli*>{&http});
+}
+
 }  // namespace
 }  // namespace kf

@@ -1,7 +1,9 @@
 // Requests through an HTTP CONNECT tunnel of the socket: an open proxy,
 // one that asks for credentials on a kept connection (the strongest scheme
 // offered is answered), one that closes after asking, refused credentials,
-// and data in the packet of the proxy's answer.
+// NTLM, an HTTP/1.0 proxy where HTTP/1.1 is required, and data in the
+// packet of the proxy's answer.
+#include "net/SocketError.h"
 #include "tests/net/http/HttpTesting.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +44,62 @@ TEST(HttpTunnel, FetchesThroughEachKindOfProxy) {
             EXPECT_EQ(offered, std::vector<unsigned>{htsatBasic | htsatDigest});
         }
     }
+}
+
+// The negotiate request asks the proxy to keep the connection unless the
+// tunnel is for HTTP/1.1 proxies only.
+TEST(HttpTunnel, NtlmIsAnsweredOnTheKeptConnection) {
+    const struct {
+        unsigned Options;
+        const wchar_t* Password;
+        uint16_t Error;
+        std::string Body;
+    } cases[] = {
+        {0, L"Secret1", 0, "ntlm tunnel, kept"},
+        {wsoNoHttp10Tunnel, L"Secret1", 0, "ntlm tunnel"},
+        {0, L"wrong", 21407, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Options << " " << std::wstring(c.Password));
+        THttpCli http;
+        TWSocket& socket = http.CtrlSocket();
+        socket.SetHttpTunnelServer(L"127.0.0.1");
+        socket.SetHttpTunnelPort(test::EnvPort("KF_TUNNEL_NTLM_PORT"));
+        socket.HttpTunnelUsercode = L"KFDOM\\tester";
+        socket.HttpTunnelPassword = c.Password;
+        socket.HttpTunnelAuthType = THttpTunnelAuthType::htatNtlm;
+        socket.ComponentOptions = c.Options;
+        auto result = test::Fetch(http, L"http://inline.test/");
+        EXPECT_EQ(result.Error, c.Error);
+        EXPECT_EQ(result.Body, c.Body);
+    }
+}
+
+TEST(HttpTunnel, AnHttp10ProxyIsRefusedWhereHttp11IsRequired) {
+    THttpCli http;
+    TWSocket& socket = http.CtrlSocket();
+    socket.SetHttpTunnelServer(L"127.0.0.1");
+    socket.SetHttpTunnelPort(test::EnvPort("KF_TUNNEL_HTTP10_PORT"));
+    socket.HttpTunnelUsercode = L"proxyuser";
+    socket.HttpTunnelPassword = L"proxypw";
+    socket.ComponentOptions = wsoNoHttp10Tunnel;
+    std::wstring message;
+    socket.OnHttpTunnelError = [&](TCustomWSocket*, uint16_t, unsigned, const std::wstring& msg) { message = msg; };
+    auto result = test::Fetch(http, test::Origin() + L"/sized/10");
+    EXPECT_EQ(result.Error, 21002);
+    EXPECT_EQ(message, L"Proxy server must support HTTP/1.1");
+}
+
+// A socket goes through a tunnel or a SOCKS server, never both: whichever
+// is set second is refused and stays empty.
+TEST(HttpTunnel, ATunnelAndASocksServerExcludeEachOther) {
+    TWSocket socks, tunnel;
+    socks.SetSocksServer(L"127.0.0.1");
+    EXPECT_THROW(socks.SetHttpTunnelServer(L"127.0.0.1"), ESocketException);
+    EXPECT_EQ(socks.HttpTunnelServer(), L"");
+    tunnel.SetHttpTunnelServer(L"127.0.0.1");
+    EXPECT_THROW(tunnel.SetSocksServer(L"127.0.0.1"), ESocketException);
+    EXPECT_EQ(tunnel.SocksServer(), L"");
 }
 
 TEST(HttpTunnel, ATooLongAnswerLineFails) {

@@ -11,6 +11,12 @@ KF_TUNNEL_AUTH_PORT          a CONNECT proxy offering Basic and Digest that
                              takes only Digest (user "proxyuser", "proxypw")
 KF_TUNNEL_HTTP10_PORT        an HTTP/1.0 CONNECT proxy that closes after its
                              407 and takes Basic on the next connection
+KF_TUNNEL_NTLM_PORT          a CONNECT proxy that takes NTLM (the user and
+                             password of the /ntlm route); "inline.test"
+                             gets a body that tells whether the negotiate
+                             request asked to keep the connection
+KF_NTLM_PROXY_PORT           a proxy for absolute request targets that asks
+                             for NTLM with 407 before it answers the route
 KF_SOCKS_PORT                a SOCKS 4, 4A and 5 server (SOCKS 5 user
                              "socksuser", password "sockspw" when the client
                              offers them) that connects to the destination;
@@ -20,13 +26,14 @@ KF_SOCKS_PORT                a SOCKS 4, 4A and 5 server (SOCKS 5 user
 
 Routes (the path of an absolute request target counts, so the servers
 also answer as a proxy would):
-  /echo                the request header as the body
+  /echo                the request header and body as the body
   /sized/N             N bytes (i % 251), with Content-Length
   /chunked             "hello world" in two chunks and a trailer
   /range/N, /norange/N N bytes; /range honours "Range: bytes=B-" with 206
   /redirect?to=U&code=C  a redirect to U (URL-quoted)
   /loop/N              a redirect to /loop/N+1, for ever
   /basic, /digest, /digest-authint, /ntlm, /ntlm-bad   authentication
+                       (/ntlm's answer ends with the request's body)
   /status/N            status N with a short body
   /slow                a header, then silence
   /hostile/NAME        a response broken in one way (HOSTILE below)
@@ -96,8 +103,8 @@ class Handler(socketserver.BaseRequestHandler):
         length = int(headers.get("content-length", "0"))
         while len(self.buffer) < length:
             self.buffer += self.request.recv(65536)
-        self.buffer = self.buffer[length:]
-        return method, target, version, headers, head + b"\r\n\r\n"
+        body, self.buffer = self.buffer[:length], self.buffer[length:]
+        return method, target, version, headers, head + b"\r\n\r\n", body
 
     def handle(self):
         try:
@@ -118,7 +125,7 @@ class Handler(socketserver.BaseRequestHandler):
         self.request.sendall(("\r\n".join(lines) + "\r\n\r\n").encode("latin-1") + body)
         return keep
 
-    def answer(self, method, target, version, headers, raw):
+    def answer(self, method, target, version, headers, raw, body):
         url = urllib.parse.urlsplit(target)
         path, query = url.path, urllib.parse.parse_qs(url.query)
         keep = version == "HTTP/1.1" and headers.get("connection", "").lower() != "close"
@@ -129,7 +136,7 @@ class Handler(socketserver.BaseRequestHandler):
         parts = path.strip("/").split("/")
         route = parts[0]
         if route == "echo":
-            return self.send(200, b"" if head else raw, keep=keep)
+            return self.send(200, b"" if head else raw + body, keep=keep)
         if route in ("sized", "norange", "range"):
             data = body_bytes(int(parts[1]))
             first = headers.get("range", "")
@@ -167,7 +174,7 @@ class Handler(socketserver.BaseRequestHandler):
         if route.startswith("digest"):
             return self.digest(method, headers, keep, route == "digest-authint")
         if route.startswith("ntlm"):
-            return self.ntlm(headers, keep, route == "ntlm-bad")
+            return self.ntlm(headers, keep, route == "ntlm-bad", body)
         return self.send(404, b"no such route", keep=keep)
 
     def basic(self, headers, keep):
@@ -191,7 +198,7 @@ class Handler(socketserver.BaseRequestHandler):
                 return self.send(200, b"digest ok", keep=keep)
         return self.send(401, b"", keep=keep, headers=[f"WWW-Authenticate: {challenge}"])
 
-    def ntlm(self, headers, keep, malformed):
+    def ntlm(self, headers, keep, malformed, body):
         value = headers.get("authorization", "")
         if not value.startswith("NTLM "):
             return self.send(401, b"", keep=keep, headers=["WWW-Authenticate: Basic realm=\"kf\"",
@@ -202,17 +209,43 @@ class Handler(socketserver.BaseRequestHandler):
             self.ntlm_challenge = os.urandom(8)
             return self.send(401, b"", keep=True, headers=[
                 "WWW-Authenticate: NTLM " + base64.b64encode(challenge_message(self.ntlm_challenge, malformed)).decode()])
-        if kind == 3 and self.ntlm_challenge and not malformed:
-            def field(offset):
-                length, _, start = struct.unpack_from("<HHI", message, offset)
-                return message[start:start + length]
-            domain, user = field(28).decode("utf-16-le"), field(36).decode("utf-16-le")
-            lm, nt = field(12), field(20)
-            v2 = hmac.new(NT_HASH, (user.upper() + domain).encode("utf-16-le"), "md5").digest()
-            proof = hmac.new(v2, self.ntlm_challenge + nt[16:], "md5").digest()
-            if proof == nt[:16] and not lm and user == USER:
-                return self.send(200, f"ntlm ok {domain}\\{user}".encode(), keep=keep)
+        signed = ntlm_user(message, self.ntlm_challenge) if kind == 3 and not malformed else None
+        if signed:
+            return self.send(200, f"ntlm ok {signed}".encode() + body, keep=keep)
         return self.send(401, b"type 3 refused", keep=keep)
+
+
+class NtlmProxy(Handler):
+    """Asks for NTLM as a proxy (407) before it answers a request."""
+
+    def answer(self, method, target, version, headers, raw, body):
+        self.http10 = version == "HTTP/1.0"
+        value = headers.get("proxy-authorization", "")
+        message = base64.b64decode(value[5:]) if value.startswith("NTLM ") else b""
+        kind = struct.unpack_from("<I", message, 8)[0] if len(message) >= 12 else 0
+        if kind == 1:
+            self.ntlm_challenge = os.urandom(8)
+            challenge = base64.b64encode(challenge_message(self.ntlm_challenge, False)).decode()
+            return self.send(407, b"", keep=True, headers=["Proxy-Authenticate: NTLM " + challenge])
+        if kind == 3 and ntlm_user(message, self.ntlm_challenge):
+            return super().answer(method, target, version, headers, raw, body)
+        return self.send(407, b"proxy says no", keep=version == "HTTP/1.1",
+                         headers=["Proxy-Authenticate: NTLM"])
+
+
+def ntlm_user(message, challenge):
+    """The "DOMAIN\\user" of an NTLMv2 authenticate message for USER and PASSWORD
+    that answers Challenge without an LM response; None otherwise."""
+    if not challenge:
+        return None
+    def field(offset):
+        length, _, start = struct.unpack_from("<HHI", message, offset)
+        return message[start:start + length]
+    domain, user = field(28).decode("utf-16-le"), field(36).decode("utf-16-le")
+    lm, nt = field(12), field(20)
+    v2 = hmac.new(NT_HASH, (user.upper() + domain).encode("utf-16-le"), "md5").digest()
+    proof = hmac.new(v2, challenge + nt[16:], "md5").digest()
+    return f"{domain}\\{user}" if proof == nt[:16] and not lm and user == USER else None
 
 
 def challenge_message(challenge, malformed):
@@ -331,8 +364,9 @@ class Tunnel(socketserver.BaseRequestHandler):
                 headers = {k.strip().lower(): v.strip() for k, _, v in (l.partition(":") for l in lines[1:])}
                 host, port = target.rsplit(":", 1)
                 version = "HTTP/1.0" if self.HTTP10 else "HTTP/1.1"
-                if self.AUTH and not self.authorized(headers.get("proxy-authorization", "")):
-                    offers = "".join(f"Proxy-Authenticate: {o}\r\n" for o in self.offers())
+                refused = self.refusal(headers)
+                if refused:
+                    offers = "".join(f"Proxy-Authenticate: {o}\r\n" for o in refused)
                     page = b"authenticate first"
                     self.request.sendall(f"{version} 407 Proxy Authentication Required\r\n{offers}"
                                          f"Content-Length: {len(page)}\r\n\r\n".encode() + page)
@@ -341,7 +375,9 @@ class Tunnel(socketserver.BaseRequestHandler):
                     continue
                 established = f"{version} 200 Connection established\r\n\r\n".encode()
                 if host == "inline.test":
-                    self.request.sendall(established + b"HTTP/1.0 200 OK\r\nContent-Length: 9\r\n\r\ntunnel ok")
+                    page = self.inline_page()
+                    self.request.sendall(established + f"HTTP/1.0 200 OK\r\nContent-Length: {len(page)}\r\n\r\n"
+                                                       .encode() + page)
                     return
                 target = socket.create_connection((host, int(port)))
                 self.request.sendall(established)
@@ -351,6 +387,15 @@ class Tunnel(socketserver.BaseRequestHandler):
                 return
         except (ConnectionError, OSError):
             pass
+
+    def refusal(self, headers):
+        """The schemes to offer in a 407, or None when the request may pass."""
+        if not self.AUTH or self.authorized(headers.get("proxy-authorization", "")):
+            return None
+        return self.offers()
+
+    def inline_page(self):
+        return b"tunnel ok"
 
     def offers(self):
         return ['Basic realm="proxy"' if a == "Basic" else f'Digest realm="{REALM}", qop="auth", nonce="{NONCE}"'
@@ -379,6 +424,25 @@ class Http10Tunnel(Tunnel):
     AUTH, HTTP10 = ["Basic"], True
 
 
+class NtlmTunnel(Tunnel):
+    challenge, kept = None, False
+
+    def refusal(self, headers):
+        value = headers.get("proxy-authorization", "")
+        message = base64.b64decode(value[5:]) if value.startswith("NTLM ") else b""
+        kind = struct.unpack_from("<I", message, 8)[0] if len(message) >= 12 else 0
+        if kind == 1:
+            self.kept = headers.get("proxy-connection", "").lower() == "keep-alive"
+            self.challenge = os.urandom(8)
+            return ["NTLM " + base64.b64encode(challenge_message(self.challenge, False)).decode()]
+        if kind == 3 and ntlm_user(message, self.challenge):
+            return None
+        return ["NTLM"]
+
+    def inline_page(self):
+        return b"ntlm tunnel" + (b", kept" if self.kept else b"")
+
+
 class Server(socketserver.ThreadingTCPServer):
     daemon_threads = True
     allow_reuse_address = True
@@ -394,7 +458,7 @@ def refused_port():
 
 def main(argv):
     servers = [Server(("127.0.0.1", 0), handler) for handler in
-               (Handler, Handler, Socks, OpenTunnel, AuthTunnel, Http10Tunnel)]
+               (Handler, Handler, Socks, OpenTunnel, AuthTunnel, Http10Tunnel, NtlmTunnel, NtlmProxy)]
     for server in servers:
         threading.Thread(target=server.serve_forever, daemon=True).start()
     env = dict(os.environ,
@@ -404,6 +468,8 @@ def main(argv):
                KF_TUNNEL_PORT=str(servers[3].server_address[1]),
                KF_TUNNEL_AUTH_PORT=str(servers[4].server_address[1]),
                KF_TUNNEL_HTTP10_PORT=str(servers[5].server_address[1]),
+               KF_TUNNEL_NTLM_PORT=str(servers[6].server_address[1]),
+               KF_NTLM_PROXY_PORT=str(servers[7].server_address[1]),
                KF_HTTP_REFUSED_PORT=str(refused_port()))
     try:
         return subprocess.run(argv[1:], env=env).returncode
