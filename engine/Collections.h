@@ -8,6 +8,7 @@
 // The tables take no lock of their own: a caller that shares one between
 // threads locks around it (TVariableManager does).
 #include "engine/EngineError.h"
+#include "engine/ReadError.h"
 
 #include <cstdint>
 #include <iosfwd>
@@ -23,12 +24,6 @@ public:
 };
 
 class ENotSupportedException : public EEngineError {
-public:
-    using EEngineError::EEngineError;
-};
-
-// Raised by the stream loader on data that is not a sequence of records.
-class EReadError : public EEngineError {
 public:
     using EEngineError::EEngineError;
 };

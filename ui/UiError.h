@@ -1,13 +1,10 @@
 #pragma once
 // Errors of the GUI class layer, all of the engine's one exception base.
 #include "engine/EngineError.h"
+#include "engine/ReadError.h"
 
 namespace kf {
 
-// Reading a component stream or a form file failed.
-class EReadError : public EEngineError {
-    using EEngineError::EEngineError;
-};
 // The text form of a form file could not be parsed.
 class EParserError : public EReadError {
     using EReadError::EReadError;
