@@ -37,6 +37,16 @@ TMsiHandle OpenDirect(const std::wstring& packagePath) {
     return database;
 }
 
+// Opens the package for direct writing, lets `edit` change it and commits;
+// a package that does not open is left alone.
+template <typename Edit>
+void EditPackage(const std::wstring& packagePath, Edit&& edit) {
+    TMsiHandle database = OpenDirect(packagePath);
+    if (!database) return;
+    edit(database.Get());
+    MsiDatabaseCommit(database.Get());
+}
+
 // Summary properties are written through a handle of their own, persisted
 // before the database is committed.
 template <typename Edit>
@@ -143,22 +153,20 @@ void SetPackageProperties(const std::wstring& packagePath, const TMsiSecrets& se
     if (!pending) return;
     const TMsiStringPairs pairs = std::move(*pending);
     pending.reset();
-    TMsiHandle database = OpenDirect(packagePath);
-    if (!database) return;
-    for (size_t i = 0; i < pairs.Names.size(); ++i) {
-        if (i + 1 == pairs.Names.size() && instance.NewInstance) WriteNewIdentity(database.Get(), packagePath);
-        WritePair(database.Get(), pairs.Names[i], pairs.Values[i]);
-    }
-    HideSecretPairs(database.Get(), secrets.SecretNames(pairs.Names, pairs.Values));
-    MsiDatabaseCommit(database.Get());
+    EditPackage(packagePath, [&](MSIHANDLE database) {
+        for (size_t i = 0; i < pairs.Names.size(); ++i) {
+            if (i + 1 == pairs.Names.size() && instance.NewInstance) WriteNewIdentity(database, packagePath);
+            WritePair(database, pairs.Names[i], pairs.Values[i]);
+        }
+        HideSecretPairs(database, secrets.SecretNames(pairs.Names, pairs.Values));
+    });
 }
 
 void UpdateComponentIds(const std::wstring& packagePath) {
-    TMsiHandle database = OpenDirect(packagePath);
-    if (!database) return;
-    UpdateEachRow(database.Get(), L"SELECT `ComponentId` FROM `Component`",
-                  [](MSIHANDLE row) { MsiRecordSetStringW(row, 1, NewUpperGuid().c_str()); });
-    MsiDatabaseCommit(database.Get());
+    EditPackage(packagePath, [](MSIHANDLE database) {
+        UpdateEachRow(database, L"SELECT `ComponentId` FROM `Component`",
+                      [](MSIHANDLE row) { MsiRecordSetStringW(row, 1, NewUpperGuid().c_str()); });
+    });
 }
 
 std::wstring PlatformPartFor(std::wstring_view current, std::wstring_view platform, bool arm64, bool& matched) {
@@ -222,42 +230,40 @@ void SetPackagePlatform(const std::wstring& packagePath, std::wstring_view platf
 // are compressed stays as the package says: without that bit, Windows
 // Installer would look for a compressed package's files beside it.
 void SetSummaryWordCount(const std::wstring& packagePath) {
-    TMsiHandle database = OpenDirect(packagePath);
-    if (!database) return;
-    EditSummary(database.Get(), [](MSIHANDLE summary) {
-        UINT type = 0;
-        INT count = 0;
-        FILETIME time{};
-        DWORD size = 0;
-        if (MsiSummaryInfoGetPropertyW(summary, kWordCount, &type, &count, &time, nullptr, &size) != ERROR_SUCCESS)
-            count = 0;
-        MsiSummaryInfoSetPropertyW(summary, kWordCount, VT_I4,
-                                   kWordCountElevationNotRequired | (count & kWordCountCompressed), nullptr, nullptr);
+    EditPackage(packagePath, [](MSIHANDLE database) {
+        EditSummary(database, [](MSIHANDLE summary) {
+            UINT type = 0;
+            INT count = 0;
+            FILETIME time{};
+            DWORD size = 0;
+            if (MsiSummaryInfoGetPropertyW(summary, kWordCount, &type, &count, &time, nullptr, &size) != ERROR_SUCCESS)
+                count = 0;
+            MsiSummaryInfoSetPropertyW(summary, kWordCount, VT_I4,
+                                       kWordCountElevationNotRequired | (count & kWordCountCompressed), nullptr,
+                                       nullptr);
+        });
     });
-    MsiDatabaseCommit(database.Get());
 }
 
 void UpdateShortcutTable(const std::wstring& packagePath, const std::vector<TMsiNameTriple>& triples) {
     if (triples.empty()) return;
-    TMsiHandle database = OpenDirect(packagePath);
-    if (!database) return;
-    for (const TMsiNameTriple& t : triples) {
-        RunStatement(database.Get(), L"UPDATE `Shortcut` SET `Name`=? WHERE `Directory_`=?", {t.Name, t.Key});
-        RunStatement(database.Get(), L"UPDATE `Shortcut` SET `Description`=? WHERE `Directory_`=?",
-                     {t.Description, t.Key});
-    }
-    MsiDatabaseCommit(database.Get());
+    EditPackage(packagePath, [&](MSIHANDLE database) {
+        for (const TMsiNameTriple& t : triples) {
+            RunStatement(database, L"UPDATE `Shortcut` SET `Name`=? WHERE `Directory_`=?", {t.Name, t.Key});
+            RunStatement(database, L"UPDATE `Shortcut` SET `Description`=? WHERE `Directory_`=?",
+                         {t.Description, t.Key});
+        }
+    });
 }
 
 void UpdateProgIdTable(const std::wstring& packagePath, const std::vector<TMsiNameTriple>& triples) {
     if (triples.empty()) return;
-    TMsiHandle database = OpenDirect(packagePath);
-    if (!database) return;
-    for (const TMsiNameTriple& t : triples) {
-        RunStatement(database.Get(), L"UPDATE `ProgId` SET `Description`=? WHERE `ProgId`=?", {t.Description, t.Key});
-        RenameProgId(database.Get(), t.Key, t.Name);
-    }
-    MsiDatabaseCommit(database.Get());
+    EditPackage(packagePath, [&](MSIHANDLE database) {
+        for (const TMsiNameTriple& t : triples) {
+            RunStatement(database, L"UPDATE `ProgId` SET `Description`=? WHERE `ProgId`=?", {t.Description, t.Key});
+            RenameProgId(database, t.Key, t.Name);
+        }
+    });
 }
 
 }  // namespace kf
