@@ -12,11 +12,8 @@ make_work_dir
 build() {
     triple=$1 PREFIX=$2
     BUILD="$WORK/build-$triple"
-    cmake -S "$SRC" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_SYSTEM_NAME=Windows \
-        -DCMAKE_C_COMPILER=$triple-gcc-posix -DCMAKE_CXX_COMPILER=$triple-g++-posix \
-        -DCMAKE_INSTALL_PREFIX="$PREFIX" -Dgtest_disable_pthreads=OFF \
-        -DBUILD_GMOCK=ON -DCMAKE_CXX_FLAGS="-static" >/dev/null
+    cross_cmake "$triple" "$BUILD" -DCMAKE_INSTALL_PREFIX="$PREFIX" -Dgtest_disable_pthreads=OFF \
+        -DBUILD_GMOCK=ON -DCMAKE_CXX_FLAGS="-static"
     cmake --build "$BUILD" >/dev/null
     cmake --install "$BUILD" >/dev/null
 }

@@ -15,11 +15,8 @@ fetch_source libjpeg-turbo
 build() {
     triple=$1 PREFIX=$2
     BUILD="$WORK/build-$triple"
-    cmake -S "$SRC" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_SYSTEM_PROCESSOR="${triple%%-*}" \
-        -DCMAKE_C_COMPILER="$triple-gcc-posix" -DCMAKE_RC_COMPILER="$triple-windres" \
-        -DCMAKE_INSTALL_PREFIX="$PREFIX" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
-        -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF -Wno-dev >/dev/null
+    cross_cmake "$triple" "$BUILD" -DCMAKE_INSTALL_PREFIX="$PREFIX" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
+        -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF
     cmake --build "$BUILD" --target jpeg-static >/dev/null
     mkdir -p "$PREFIX/lib" "$PREFIX/include"
     cp "$BUILD/libjpeg.a" "$PREFIX/lib/libjpeg.a"

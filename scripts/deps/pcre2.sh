@@ -24,13 +24,10 @@ SRC=$(find "$WORK" -mindepth 1 -maxdepth 1 -type d -name "pcre2-*" | head -n 1)
 build() {
     triple=$1 PREFIX=$2
     BUILD="$WORK/build-$triple"
-    cmake -S "$SRC" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_SYSTEM_PROCESSOR="${triple%%-*}" \
-        -DCMAKE_C_COMPILER="$triple-gcc-posix" -DCMAKE_RC_COMPILER="$triple-windres" \
-        -DCMAKE_INSTALL_PREFIX="$PREFIX" -DBUILD_SHARED_LIBS=OFF -DBUILD_STATIC_LIBS=ON \
+    cross_cmake "$triple" "$BUILD" -DCMAKE_INSTALL_PREFIX="$PREFIX" -DBUILD_SHARED_LIBS=OFF -DBUILD_STATIC_LIBS=ON \
         -DPCRE2_BUILD_PCRE2_8=OFF -DPCRE2_BUILD_PCRE2_16=ON -DPCRE2_BUILD_PCRE2_32=OFF \
         -DPCRE2_SUPPORT_JIT=OFF -DPCRE2_SUPPORT_UNICODE=ON -DPCRE2_BUILD_PCRE2GREP=OFF \
-        -DPCRE2_BUILD_TESTS=OFF -Wno-dev >/dev/null
+        -DPCRE2_BUILD_TESTS=OFF
     cmake --build "$BUILD" --target pcre2-16-static >/dev/null
     mkdir -p "$PREFIX/lib" "$PREFIX/include"
     cp "$BUILD/libpcre2-16.a" "$PREFIX/lib/libpcre2-16.a"
