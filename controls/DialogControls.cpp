@@ -10,6 +10,7 @@
 #include "controls/QzRadChk.h"
 #include "controls/VistaGlass.h"
 #include "controls/ShellControls.h"
+#include "controls/SxTrayIcon.h"
 #include "ui/ClassRegistry.h"
 #include "ui/StdClasses.h"
 
@@ -21,7 +22,8 @@ void RegisterDialogControlClasses() {
                      &TQzRadioButton::StaticClassInfo(), &TQzBmpButton::StaticClassInfo(),
                      &TQzFormShape::StaticClassInfo(), &TVistaGlass::StaticClassInfo(),
                      &TAeroButton::StaticClassInfo(), &TAeroPngButton::StaticClassInfo(),
-                     &TAeroBackButton::StaticClassInfo(), &TFlashFrame::StaticClassInfo()});
+                     &TAeroBackButton::StaticClassInfo(), &TFlashFrame::StaticClassInfo(),
+                     &TSxTrayIcon::StaticClassInfo()});
     RegisterPngObjectFormat();
     RegisterShellControlClasses();
 }

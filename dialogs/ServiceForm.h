@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/SxTrayIcon.h"
 #include "engine/ShortcutLists.h"
 #include "services/TaskScheduler.h"
 #include "ui/TaskDialog.h"
@@ -49,6 +50,9 @@ public:
     // The notification-area icon; a click or double click on it brings the
     // setup back (RestoreMainWindow).
     TTrayIcon Tray{nullptr};
+    // The icon that draws balloons the shell cannot show; it stays out of
+    // the notification area.
+    TSxTrayIcon TrayEx{nullptr};
     // Set when the page was minimised into the notification area.
     bool TrayRestore = false;
     // Shows the page shown without waiting again; after a minimising into

@@ -2,6 +2,7 @@
 // "Play Sound". A silent run plays and shows nothing, but "System Tray"
 // still hides and restores the page shown without waiting.
 #include "dialogs/ServiceForm.h"
+#include "engine/Platform.h"
 #include "engine/ScriptVariables.h"
 #include "engine/Sound.h"
 #include "engine/Text.h"
@@ -24,6 +25,31 @@ TBalloonFlags BalloonIcon(long long code) {
     case 2: return TBalloonFlags::bfError;
     default: return TBalloonFlags::bfNone;
     }
+}
+
+TSxTrayIconInfoFlags OwnBalloonIcon(TBalloonFlags icon) {
+    switch (icon) {
+    case TBalloonFlags::bfInfo: return TSxTrayIconInfoFlags::niifInfo;
+    case TBalloonFlags::bfWarning: return TSxTrayIconInfoFlags::niifWarning;
+    case TBalloonFlags::bfError: return TSxTrayIconInfoFlags::niifError;
+    default: return TSxTrayIconInfoFlags::niifNone;
+    }
+}
+
+// The shell's balloon holds 255 characters; a longer text, or a system
+// without shell balloons, gets a balloon of the engine's own drawing, so
+// that no part of the text is lost.
+bool ShellShowsBalloon(const std::wstring& text) {
+    return IsBalloonTipOs() && text.size() <= 255 && !ImageListPool().TrayEx.UseOwnInfo;
+}
+
+void ShowOwnBalloon(const std::wstring& title, const std::wstring& text, TBalloonFlags icon, unsigned seconds) {
+    TSxTrayIcon& trayEx = ImageListPool().TrayEx;
+    trayEx.InfoText = text;
+    trayEx.SetInfoTitle(title);
+    trayEx.InfoTimeout = seconds * 1000;
+    trayEx.InfoFlags = OwnBalloonIcon(icon);
+    trayEx.ShowBalloon();
 }
 
 // A time that is no number shows for 10 seconds; any time for 10 to 30.
@@ -69,7 +95,8 @@ void MessageBalloon(TScriptRun& run) {
     SetProgressMode(true, false, false);
     pool.Win7Timer.SetInterval(seconds * 1000);
     pool.Win7Timer.SetEnabled(true);
-    tray.ShowBalloonHint();
+    if (ShellShowsBalloon(text)) tray.ShowBalloonHint();
+    else ShowOwnBalloon(title, text, icon, seconds);
 }
 
 void RestorePage(HWND page) {

@@ -63,6 +63,8 @@ INotifyIconSeam* SetNotifyIconSeam(INotifyIconSeam* seam) {
     return previous;
 }
 
+INotifyIconSeam& CurrentNotifyIconSeam() { return *currentSeam; }
+
 const TClassInfo& TTrayIcon::StaticClassInfo() {
     using T = TTrayIcon;
     static const TPropInfo props[] = {

@@ -25,6 +25,8 @@ public:
 };
 // Replaces the seam (null restores the real call); returns the previous one.
 INotifyIconSeam* SetNotifyIconSeam(INotifyIconSeam* seam);
+// The seam in force, for every notification-area icon of the program.
+INotifyIconSeam& CurrentNotifyIconSeam();
 
 // Adding or removing the icon failed.
 class EOutOfResources : public EEngineError {
