@@ -61,6 +61,12 @@ public:
         AddItem(L"-", {});
         AddItem(MessageText(kMsgComponentUnavailable),
                 TNotifyEvent::Bind<&TFeatureMenu::DoNotInstallComponentorSubComponents1Click>(this));
+        // Two choices the menu keeps hidden: the feature alone left out, and
+        // the feature with its sub-features left out.
+        AddItem(L"Do Not Install Component &Only", TNotifyEvent::Bind<&TFeatureMenu::DoNotInstallComponentOnly1Click>(this),
+                false);
+        AddItem(L"Do &Not Install Component or Sub Components",
+                TNotifyEvent::Bind<&TFeatureMenu::DoNotInstallComponentorSubComponents1Click>(this), false);
     }
 
     std::optional<TFeatureChoice> Show(TTreeView& tree, POINT screen) {
@@ -72,12 +78,14 @@ public:
     void InstallComponentOnly1Click(TObject*) { choice_ = TFeatureChoice::InstallOnly; }
     void InstallComponentwithSubComponents1Click(TObject*) { choice_ = TFeatureChoice::InstallWithSubFeatures; }
     void DoNotInstallComponentorSubComponents1Click(TObject*) { choice_ = TFeatureChoice::Unavailable; }
+    void DoNotInstallComponentOnly1Click(TObject*) { choice_ = TFeatureChoice::LeaveOutOnly; }
 
 private:
-    void AddItem(const std::wstring& caption, TNotifyEvent onClick) {
+    void AddItem(const std::wstring& caption, TNotifyEvent onClick, bool visible = true) {
         auto* item = new TMenuItem(this);
         item->SetCaption(caption);
         item->OnClick = onClick;
+        item->Visible = visible;
         popup_->Items().Add(item);
     }
 

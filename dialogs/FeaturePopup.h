@@ -21,7 +21,8 @@ TImageList& FeatureImages();
 // nor a parent feature is choice-locked).
 bool CanChooseFeature(const TTreeNode& node);
 
-enum class TFeatureChoice { InstallOnly, InstallWithSubFeatures, Unavailable };
+// LeaveOutOnly leaves the sub-features as they are.
+enum class TFeatureChoice { InstallOnly, InstallWithSubFeatures, Unavailable, LeaveOutOnly };
 
 // Sets the feature of Node (its data is the 1-based component index) and
 // its icon; with Recurse the same for every sub-feature that is not

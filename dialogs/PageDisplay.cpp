@@ -94,7 +94,10 @@ void ShowPage(TPoolTemplate& page) {
     if (page.WatchedRichEdit) page.WatchEndOfText(*page.WatchedRichEdit);
     // While the setup sits in the notification area the page waits there
     // until the tray icon brings it back.
-    if (ImageListPool().TrayRestore) return;
+    if (ImageListPool().TrayRestore) {
+        ImageListPool().PendingForm = &page;
+        return;
+    }
     TPoolTemplate* previous = ShownPage();
     if (previous && previous != &page && previous->HandleAllocated() && previous->Visible() && WantsTransition())
         RunTransition(*previous, page);

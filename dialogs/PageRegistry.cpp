@@ -52,6 +52,7 @@ void FreePage(TPageSlot& slot) {
     if (!slot.Page) return;
     if (slot.Page->HandleAllocated()) ShowWindow(slot.Page->Handle(), SW_HIDE);
     if (Runtime().ShownPage == slot.Page.get()) Runtime().ShownPage = nullptr;
+    if (ImageListPool().PendingForm == slot.Page.get()) ImageListPool().PendingForm = nullptr;
     slot.Page.reset();
     Application().ProcessMessages();
 }

@@ -11,6 +11,7 @@
 #include "engine/Taskbar.h"
 #include "engine/ThreadProgress.h"
 #include "services/ShortcutProperties.h"
+#include "ui/Application.h"
 
 namespace kf {
 
@@ -33,7 +34,21 @@ void Unlist(const std::vector<std::wstring>& done) {
 
 }  // namespace
 
+namespace {
+
+void AddSystemIcon(TImageList& images, int size, LPCWSTR icon) {
+    images.SetWidth(size);
+    images.SetHeight(size);
+    images.AddIcon(static_cast<HICON>(LoadImageW(nullptr, icon, IMAGE_ICON, size, size, LR_SHARED)));
+}
+
+}  // namespace
+
 TImageListPool::TImageListPool() {
+    AddSystemIcon(ImageList7, 32, IDI_INFORMATION);
+    overlayIcon_.Reset(ImageList_GetIcon(ImageList7.Handle(), 0, ILD_NORMAL));
+    SetTaskbarOverlayImage(overlayIcon_.Get());
+    AddSystemIcon(ImageListWin7, 24, IDI_INFORMATION);
     Tray.OnClick = TNotifyEvent::Bind<&TImageListPool::TrayClick>(this);
     Tray.OnDblClick = TNotifyEvent::Bind<&TImageListPool::TrayClick>(this);
     TaskDialog.CommonButtons = 1u << tcbOk;
@@ -42,14 +57,27 @@ TImageListPool::TImageListPool() {
     TaskScheduler.Duplicate = tdActivateFirst;
 }
 
+TImageListPool::~TImageListPool() { SetTaskbarOverlayImage(nullptr); }
+
 void TImageListPool::RestoreMainWindow() {
-    HWND page = ModelessPageWindow();
     bool fromTray = std::exchange(TrayRestore, false);
+    if (fromTray) ShowPendingForm();
+    HWND page = ModelessPageWindow();
     if (!page) return;
     ShowWindow(page, SW_SHOW);
     BringWindowToTop(page);
     if (fromTray) SendMessageW(page, WM_SYSCOMMAND, SC_RESTORE, 0);
     SetForegroundWindow(page);
+}
+
+void TImageListPool::ShowPendingForm() {
+    TForm* form = std::exchange(PendingForm, nullptr);
+    if (!form) return;
+    form->Show();
+    SetFocus(form->Handle());
+    Application().ProcessMessages();
+    SetModelessPageWindow(form->Handle());
+    TimerWin7.SetEnabled(true);
 }
 
 void TImageListPool::OpenWithShell(HWND owner, const std::wstring& url) {
@@ -87,7 +115,7 @@ void TImageListPool::BrannockTimer() {
 
 void TImageListPool::TimerWin7Timer() {
     TimerWin7.SetEnabled(false);
-    if (!AddAboutThumbButton()) TimerWin7.SetEnabled(true);
+    if (!AddAboutThumbButton(ImageListWin7.Handle())) TimerWin7.SetEnabled(true);
 }
 
 void TImageListPool::Win7TimerTimer() {

@@ -16,6 +16,8 @@
 #include "controls/SxTrayIcon.h"
 #include "engine/ShortcutLists.h"
 #include "services/TaskScheduler.h"
+#include "ui/Form.h"
+#include "ui/ImageList.h"
 #include "ui/TaskDialog.h"
 #include "ui/TrayIcon.h"
 #include "workers/ServiceTimer.h"
@@ -25,6 +27,7 @@ namespace kf {
 class TImageListPool : public TObject {
 public:
     TImageListPool();
+    ~TImageListPool() override;
 
     // Applies the deferred no-pin-on-install marks every 100 ms while shortcuts
     // wait for them (Windows 8 and later; on older systems it stops at its
@@ -43,6 +46,12 @@ public:
     // Message was that click.
     bool ApplicationEventsMessage(const MSG& message);
 
+    // Its first image lies over the taskbar button while the setup sits
+    // in the notification area.
+    TImageList ImageList7{nullptr};
+    // The thumbnail toolbar's images: the About button's.
+    TImageList ImageListWin7{nullptr};
+
     // Ends the taskbar's paused state once a balloon's time is up
     // ("MessageBalloon" sets its interval and enables it).
     TServiceTimer Win7Timer{10000, [this] { Win7TimerTimer(); }};
@@ -55,9 +64,15 @@ public:
     TSxTrayIcon TrayEx{nullptr};
     // Set when the page was minimised into the notification area.
     bool TrayRestore = false;
+    // A page shown while the setup sat in the notification area: it waits
+    // there, unshown, until the setup comes back.
+    TForm* PendingForm = nullptr;
     // Shows the page shown without waiting again; after a minimising into
-    // the notification area also restores it from its minimised state.
+    // the notification area first shows the page waiting there and restores
+    // it from its minimised state.
     void RestoreMainWindow();
+    // Shows the waiting page, if any, as the page shown without waiting.
+    void ShowPendingForm();
 
     // The scheduled-task commands' scheduler: inactive until a command opens
     // it; a task name that exists is taken rather than refused.
@@ -70,6 +85,8 @@ public:
     std::function<void(HWND owner, const std::wstring& url)> OpenLink = OpenWithShell;
 
 private:
+    TUniqueResource<TIconHandleTraits> overlayIcon_;  // the first image of ImageList7
+
     static void OpenWithShell(HWND owner, const std::wstring& url);
     void TrayClick(TObject*) { RestoreMainWindow(); }
     void TaskDialogHyperlinkClicked(TObject* sender);

@@ -4,7 +4,6 @@
 #include "engine/Taskbar.h"
 #include "engine/ThreadProgress.h"
 
-#include <commctrl.h>
 #include <shobjidl.h>
 
 namespace kf {
@@ -17,27 +16,11 @@ constexpr wchar_t kAboutText[] =
     L"Copyright (C) the Kestrelforge developers.";
 constexpr wchar_t kAboutTooltip[] = L"About Kestrelforge";
 
-// The thumbnail toolbar's images: the system's information icon.
-HIMAGELIST AboutImages() {
-    struct TImages {
-        HIMAGELIST list = ImageList_Create(24, 24, ILC_COLOR32 | ILC_MASK, 1, 0);
-        TImages() {
-            auto icon = static_cast<HICON>(LoadImageW(nullptr, IDI_INFORMATION, IMAGE_ICON, 24, 24, LR_SHARED));
-            if (list && icon) ImageList_ReplaceIcon(list, -1, icon);
-        }
-        ~TImages() {
-            if (list) ImageList_Destroy(list);
-        }
-    };
-    static TImages images;
-    return images.list;
-}
-
 }  // namespace
 
-bool AddAboutThumbButton() {
+bool AddAboutThumbButton(HIMAGELIST images) {
     if (!TaskbarButton().Available()) return true;
-    if (!TaskbarButton().AddThumbButton(AboutImages(), 0, kAboutTooltip)) return false;
+    if (!TaskbarButton().AddThumbButton(images, 0, kAboutTooltip)) return false;
     // The button may be new (a page window made again): it shows what the
     // old one showed.
     SetTaskbarOverlayIcon(false, true);

@@ -99,8 +99,10 @@ void MessageBalloon(TScriptRun& run) {
     else ShowOwnBalloon(title, text, icon, seconds);
 }
 
+// A page that waited in the notification area shows first.
 void RestorePage(HWND page) {
     ImageListPool().TrayRestore = false;
+    ImageListPool().ShowPendingForm();
     if (!page) return;
     ShowWindow(page, SW_SHOW);
     BringWindowToTop(page);

@@ -196,6 +196,8 @@ TEST_F(PageDisplay, MinimisedIntoTheNotificationAreaPagesWaitForTheTrayIcon) {
     EXPECT_FALSE(IsWindowVisible(second->Handle()));
     ImageListPool().RestoreMainWindow();
     EXPECT_TRUE(IsWindowVisible(second->Handle()));
+    EXPECT_TRUE(second->Visible()) << "shown as a page, not only as a window";
+    EXPECT_EQ(ImageListPool().PendingForm, nullptr);
     EXPECT_FALSE(IsWindowVisible(page->Handle()));
     ImageListPool().Tray.SetVisible(false);
     HideDialogPage(L"temp");

@@ -176,6 +176,7 @@ TEST_F(PageFeatureMenu, AChoiceSetsTheFeatureItsParentsOrItsUnlockedSubFeatures)
     } cases[] = {
         {"install only: the parents too", {0, 0}, C::InstallOnly, {L"TRUE", L"TRUE", L"FALSE", L"TRUE"}},
         {"whole feature", {0}, C::InstallWithSubFeatures, {L"TRUE", L"TRUE", L"TRUE", L"TRUE"}},
+        {"left out alone: the sub-features stay", {0}, C::LeaveOutOnly, {L"FALSE", L"TRUE", L"TRUE", L"TRUE"}},
         {"unavailable: a locked sub-feature stays", {0}, C::Unavailable, {L"FALSE", L"FALSE", L"FALSE", L"TRUE"}},
     };
     for (const auto& c : cases) {
