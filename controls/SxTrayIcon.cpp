@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "engine/Platform.h"
-#include "ui/Application.h"
 
 namespace kf {
 
@@ -19,13 +18,6 @@ constexpr UINT IconId = 1;
 constexpr size_t ShellBalloonText = 255;
 const UINT TaskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
 
-template <size_t N>
-void CopyText(wchar_t (&field)[N], const std::wstring& text) {
-    size_t length = std::min(text.size(), N - 1);
-    std::copy_n(text.begin(), length, field);
-    field[length] = L'\0';
-}
-
 DWORD ShellInfoFlags(TSxTrayIconInfoFlags flags) {
     switch (flags) {
     case TSxTrayIconInfoFlags::niifError: return NIIF_ERROR;
@@ -33,20 +25,6 @@ DWORD ShellInfoFlags(TSxTrayIconInfoFlags flags) {
     case TSxTrayIconInfoFlags::niifNone: return NIIF_NONE;
     default: return NIIF_INFO;
     }
-}
-
-HWND CreateNoticeWindow(TSxTrayIcon* icon) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = WindowClass;
-    RegisterClassExW(&wc);  // a class registered before is fine
-    HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, WindowClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                                  wc.hInstance, nullptr);
-    if (!window) throw EOutOfResources(L"Cannot create shell notification icon");
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(icon));
-    return window;
 }
 
 }  // namespace
@@ -82,8 +60,7 @@ const TClassInfo& TSxTrayIcon::StaticClassInfo() {
 
 TSxTrayIcon::TSxTrayIcon(TComponent* owner) : TComponent(owner) {
     icon_.OnChange = TNotifyEvent::Bind<&TSxTrayIcon::IconChanged>(this);
-    window_ = CreateNoticeWindow(this);
-    SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TSxTrayIcon::WindowProc));
+    window_ = CreateNoticeWindow(WindowClass, this, &NoticeWindowProc<TSxTrayIcon>);
 }
 
 TSxTrayIcon::~TSxTrayIcon() {
@@ -100,7 +77,7 @@ void TSxTrayIcon::FillNotifyData() {
     data_.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     data_.uCallbackMessage = WM_SXTRAYICON;
     data_.hIcon = icon_.Handle();
-    CopyText(data_.szTip, tip_);
+    CopyNotifyText(data_.szTip, tip_);
 }
 
 // A refused call is made again only while OnFail asks for it.
@@ -192,20 +169,10 @@ void TSxTrayIcon::ShowShellBalloon(const std::wstring& text, const std::wstring&
     BalloonManager().Close();
     data_.uFlags = NIF_INFO;
     data_.dwInfoFlags = ShellInfoFlags(flags);
-    CopyText(data_.szInfo, text);
-    CopyText(data_.szInfoTitle, title);
+    CopyNotifyText(data_.szInfo, text);
+    CopyNotifyText(data_.szInfoTitle, title);
     data_.uTimeout = InfoTimeout;
     NotifyShell(NIM_MODIFY);
-}
-
-LRESULT CALLBACK TSxTrayIcon::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* icon = reinterpret_cast<TSxTrayIcon*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    try {
-        if (icon) return icon->HandleMessage(message, wParam, lParam);
-    } catch (...) {
-        Application().HandleException();
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
 }
 
 LRESULT TSxTrayIcon::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -270,18 +237,14 @@ void TSxTrayIcon::ClickDefaultItem() {
     }
 }
 
-// The menu closes when the user clicks elsewhere only while the program's
-// window is in the foreground.
 void TSxTrayIcon::ShowPopupMenu(POINT at) {
     if (!popupMenu_ || menuOpen_) return;
-    SetForegroundWindow(Application().Handle());
-    Application().ProcessMessages();
     menuOpen_ = true;
     struct TMenuClosed {
         bool& open;
         ~TMenuClosed() { open = false; }
     } closed{menuOpen_};
-    popupMenu_->Popup(at.x, at.y, window_);
+    PopUpTrayMenu(*popupMenu_, at, window_);
 }
 
 }  // namespace kf

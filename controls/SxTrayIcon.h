@@ -65,13 +65,12 @@ public:
     TMouseMoveEvent OnMouseMove;
     TMouseEvent OnMouseDown, OnMouseUp;
 
-    // The hidden window the shell's notices go to.
+    // The hidden window the shell's notices go to, and its messages.
     HWND Handle() const { return window_; }
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void Notification(TComponent* component, TOperation operation) override;
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void MouseMessage(UINT message);
     void BalloonNotice(UINT notice);
     void ClickDefaultItem();

@@ -27,28 +27,6 @@ public:
 TShellNotifyIcon shellNotifyIcon;
 INotifyIconSeam* currentSeam = &shellNotifyIcon;
 
-// Text cut to the field's capacity less its terminating zero.
-template <size_t N>
-void CopyText(wchar_t (&field)[N], const std::wstring& text) {
-    size_t length = std::min(text.size(), N - 1);
-    std::copy_n(text.begin(), length, field);
-    field[length] = L'\0';
-}
-
-HWND CreateNoticeWindow(TTrayIcon* icon) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = WindowClass;
-    RegisterClassExW(&wc);  // a class registered before is fine
-    HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, WindowClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                                  wc.hInstance, nullptr);
-    if (!window) throw EOutOfResources(L"Cannot create shell notification icon");
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(icon));
-    return window;
-}
-
 std::wstring ApplicationTitle() {
     wchar_t title[128] = {};
     GetWindowTextW(Application().Handle(), title, 128);
@@ -64,6 +42,25 @@ INotifyIconSeam* SetNotifyIconSeam(INotifyIconSeam* seam) {
 }
 
 INotifyIconSeam& CurrentNotifyIconSeam() { return *currentSeam; }
+
+// The procedure is set once the object is in the window data, so that no
+// notice reaches an icon not yet there.
+HWND CreateNoticeWindow(const wchar_t* windowClass, void* icon, WNDPROC windowProc) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = windowClass;
+    RegisterClassExW(&wc);  // a class registered before is fine
+    HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, windowClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                  wc.hInstance, nullptr);
+    if (!window) throw EOutOfResources(L"Cannot create shell notification icon");
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(icon));
+    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(windowProc));
+    return window;
+}
+
+void HandleNoticeException() { Application().HandleException(); }
 
 const TClassInfo& TTrayIcon::StaticClassInfo() {
     using T = TTrayIcon;
@@ -94,14 +91,13 @@ TTrayIcon::TTrayIcon(TComponent* owner) : TComponent(owner), timer_(new TTimer(t
     timer_->SetEnabled(false);
     timer_->OnTimer = TNotifyEvent::Bind<&TTrayIcon::AnimateTick>(this);
     data_.cbSize = NOTIFYICONDATAW_V2_SIZE;
-    data_.hWnd = CreateNoticeWindow(this);
+    data_.hWnd = CreateNoticeWindow(WindowClass, this, &NoticeWindowProc<TTrayIcon>);
     data_.uID = static_cast<UINT>(reinterpret_cast<uintptr_t>(data_.hWnd));
     data_.uTimeout = 3000;
     data_.uFlags = NIF_MESSAGE | NIF_ICON;
     data_.uCallbackMessage = WM_TRAYICON;
-    SetWindowLongPtrW(data_.hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TTrayIcon::WindowProc));
     std::wstring title = ApplicationTitle();
-    CopyText(data_.szTip, title);
+    CopyNotifyText(data_.szTip, title);
     if (!title.empty()) data_.uFlags |= NIF_TIP;
     Refresh();
 }
@@ -168,7 +164,7 @@ void TTrayIcon::AnimateTick(TObject*) {
 void TTrayIcon::SetHint(const std::wstring& hint) {
     if (hint == hint_) return;
     hint_ = hint;
-    CopyText(data_.szTip, hint);
+    CopyNotifyText(data_.szTip, hint);
     data_.uFlags = hint.empty() ? data_.uFlags & ~NIF_TIP : data_.uFlags | NIF_TIP;
     Refresh();
 }
@@ -176,14 +172,14 @@ void TTrayIcon::SetHint(const std::wstring& hint) {
 void TTrayIcon::SetBalloonHint(const std::wstring& text) {
     if (text == balloonHint_) return;
     balloonHint_ = text;
-    CopyText(data_.szInfo, text);
+    CopyNotifyText(data_.szInfo, text);
     Notify(NIM_MODIFY);
 }
 
 void TTrayIcon::SetBalloonTitle(const std::wstring& title) {
     if (title == balloonTitle_) return;
     balloonTitle_ = title;
-    CopyText(data_.szInfoTitle, title);
+    CopyNotifyText(data_.szInfoTitle, title);
     Notify(NIM_MODIFY);
 }
 
@@ -209,16 +205,6 @@ void TTrayIcon::ShowBalloonHint() {
     data_.uFlags |= NIF_INFO;
     data_.dwInfoFlags = static_cast<DWORD>(BalloonFlags);
     Notify(NIM_MODIFY);
-}
-
-LRESULT CALLBACK TTrayIcon::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* icon = reinterpret_cast<TTrayIcon*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    try {
-        if (icon) return icon->HandleMessage(message, wParam, lParam);
-    } catch (...) {
-        Application().HandleException();
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
 }
 
 LRESULT TTrayIcon::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -262,13 +248,16 @@ void TTrayIcon::MouseMessage(UINT message) {
     }
 }
 
+void TTrayIcon::ShowPopupMenu(POINT at) {
+    if (popupMenu_) PopUpTrayMenu(*popupMenu_, at, data_.hWnd);
+}
+
 // The menu closes when the user clicks elsewhere only while the program's
 // window is in the foreground.
-void TTrayIcon::ShowPopupMenu(POINT at) {
-    if (!popupMenu_) return;
+void PopUpTrayMenu(TPopupMenu& menu, POINT at, HWND owner) {
     SetForegroundWindow(Application().Handle());
     Application().ProcessMessages();
-    popupMenu_->Popup(at.x, at.y, data_.hWnd);
+    menu.Popup(at.x, at.y, owner);
 }
 
 }  // namespace kf

@@ -9,6 +9,9 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
+#include <string>
+
 #include "engine/WinHandle.h"
 #include "ui/Control.h"
 #include "ui/Icon.h"
@@ -27,6 +30,33 @@ public:
 INotifyIconSeam* SetNotifyIconSeam(INotifyIconSeam* seam);
 // The seam in force, for every notification-area icon of the program.
 INotifyIconSeam& CurrentNotifyIconSeam();
+
+// Text cut to a notification field's capacity less its terminating zero.
+template <size_t N>
+void CopyNotifyText(wchar_t (&field)[N], const std::wstring& text) {
+    size_t length = std::min(text.size(), N - 1);
+    std::copy_n(text.begin(), length, field);
+    field[length] = L'\0';
+}
+
+// A hidden window of class WindowClass for the shell's notices to Icon, whose
+// HandleMessage answers them; raises EOutOfResources when none can be made.
+HWND CreateNoticeWindow(const wchar_t* windowClass, void* icon, WNDPROC windowProc);
+// Reports an error raised while a notice was answered.
+void HandleNoticeException();
+// The window procedure of an icon's notice window.
+template <typename Icon>
+LRESULT CALLBACK NoticeWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* icon = reinterpret_cast<Icon*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    try {
+        if (icon) return icon->HandleMessage(message, wParam, lParam);
+    } catch (...) {
+        HandleNoticeException();
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+// An icon's popup menu at the cursor's point At, over the icon's window.
+void PopUpTrayMenu(TPopupMenu& menu, POINT at, HWND owner);
 
 // Adding or removing the icon failed.
 class EOutOfResources : public EEngineError {
@@ -92,13 +122,12 @@ public:
     TMouseEvent OnMouseDown, OnMouseUp;
     TMouseMoveEvent OnMouseMove;
 
-    // The hidden window that the shell's notices go to.
+    // The hidden window that the shell's notices go to, and its messages.
     HWND Handle() const { return data_.hWnd; }
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void Notification(TComponent* component, TOperation operation) override;
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void MouseMessage(UINT message);
     void ShowPopupMenu(POINT at);
     BOOL Notify(DWORD message);
