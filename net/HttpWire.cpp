@@ -106,14 +106,11 @@ void THttpCli::SendRequest(const std::wstring& method, const std::wstring& versi
 
 void THttpCli::DataAvailable(uint16_t) {
     if (recvChunk_.empty()) recvChunk_.resize(kReceiveSize);
-    // Each receive is a trip into the system (under Wine a server call):
-    // take what is there while receives fill the buffer (unless the
-    // bandwidth limit paces them). A shorter one emptied the socket; asking
-    // again would only be refused, and data that comes later is announced.
+    // Each receive is a trip into the system: take what is there until the
+    // socket has no more (unless the bandwidth limit paces the receives).
     bool drain = (options_ & httpoBandwidthControl) == 0;
-    int count = 0;
     do {
-        count = socket_->Receive(recvChunk_.data(), static_cast<int>(recvChunk_.size()));
+        int count = socket_->Receive(recvChunk_.data(), static_cast<int>(recvChunk_.size()));
         if (count <= 0) {
             WriteLog(TLogOption::loProtSpecInfo, L"**data available. Len=" + std::to_wstring(count));
             return;
@@ -127,7 +124,7 @@ void THttpCli::DataAvailable(uint16_t) {
         } catch (const EEngineError& e) {
             FailRequest(httperrAborted, e.Message());
         }
-    } while (drain && count == static_cast<int>(recvChunk_.size()) && socket_->State() == TSocketState::wsConnected);
+    } while (drain && socket_->State() == TSocketState::wsConnected);
 }
 
 void THttpCli::Received(const char* data, size_t count) {
