@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "html/StyleValues.h"
+
 namespace kf {
 
 void TCellBasic::AddSection(TSectionPtr section, int sourcePos) {
@@ -36,7 +38,7 @@ TSectionPtr TCellBasic::Remove(const TSectionBase* section) {
     return removed;
 }
 
-TSection::TSection(ThtDocument* document, TFramePtr style, std::shared_ptr<TUrlTarget> link)
+TSection::TSection(ThtDocument* document, TPropsPtr style, std::shared_ptr<TUrlTarget> link)
     : TSectionBase(document, style) {
     Fonts.push_back({0, std::move(style)});
     if (link) Links.push_back({0, std::move(link)});
@@ -55,9 +57,11 @@ void TSection::AppendChar(wchar_t ch, int sourcePos) {
     Positions.push_back(sourcePos);
 }
 
-// A change at the same character replaces the one before it.
-void TSection::ChangeFont(TFramePtr style) {
+// A change at the same character replaces the one before it; a change to
+// the values in force is none.
+void TSection::ChangeFont(TPropsPtr style) {
     const int at = static_cast<int>(Chars.size());
+    if (!Fonts.empty() && Fonts.back().Style == style) return;
     if (!Fonts.empty() && Fonts.back().Index == at) {
         Fonts.back().Style = std::move(style);
         return;
@@ -79,12 +83,12 @@ void TSection::MarkBreakOpportunity() {
     if (!Chars.empty()) BreakOpportunities.push_back(static_cast<int>(Chars.size()) - 1);
 }
 
-void TSection::AddImage(Symbol kind, const TAttributeList& attributes, TFramePtr style, int sourcePos) {
+void TSection::AddImage(Symbol kind, const TAttributeList& attributes, TPropsPtr style, int sourcePos) {
     Images.push_back(std::make_unique<TFloatingObj>(TFloatingObj{kind, attributes, std::move(style), sourcePos}));
     AppendChar(kImageMarker, sourcePos);
 }
 
-TFormControlObj& TSection::AddFormControl(Symbol kind, const TAttributeList& attributes, TFramePtr style,
+TFormControlObj& TSection::AddFormControl(Symbol kind, const TAttributeList& attributes, TPropsPtr style,
                                           int sourcePos) {
     auto control = std::make_unique<TFormControlObj>();
     control->Kind = kind;
@@ -101,16 +105,16 @@ void TSection::Finish(int endSource) {
     EndSource = endSource;
 }
 
-TBlock::TBlock(ThtDocument* document, TAttributeList attributes, TCellBasic* ownerCell, TFramePtr style)
+TBlock::TBlock(ThtDocument* document, TAttributeList attributes, TCellBasic* ownerCell, TPropsPtr style)
     : TSectionBase(document, std::move(style)), Attributes(std::move(attributes)), OwnerCell(ownerCell),
       BlockCell(std::make_unique<TCellBasic>(document, this)) {}
 
 TFieldsetBlock::TFieldsetBlock(ThtDocument* document, TAttributeList attributes, TCellBasic* ownerCell,
-                               TFramePtr style)
+                               TPropsPtr style)
     : TBlock(document, std::move(attributes), ownerCell, std::move(style)),
       LegendCell(std::make_unique<TCellBasic>(document, this)) {}
 
-TCellObj::TCellObj(ThtDocument* document, TFramePtr style, TAttributeList attributes, int vAlign)
+TCellObj::TCellObj(ThtDocument* document, TPropsPtr style, TAttributeList attributes, int vAlign)
     : Attributes(std::move(attributes)), Style(std::move(style)), VAlign(vAlign),
       Cell(std::make_unique<TCellBasic>(document, nullptr)) {
     for (const TAttribute& attribute : Attributes.Items()) {
@@ -124,6 +128,14 @@ TCellObj::TCellObj(ThtDocument* document, TFramePtr style, TAttributeList attrib
 
 void THtmlTable::AddColSpec(int span, TColSpec spec) {
     ColSpecs.insert(ColSpecs.end(), static_cast<size_t>(std::clamp(span, 1, kMaxSpan)), spec);
+}
+
+void THtmlStyleList::SetHoverRulesFound(bool value) { document_.LinksActive = value; }
+
+void ThtDocument::LoadStyleDefaults() {
+    Styles.QuirksLayout = UseQuirks;
+    Styles.LoadDefaults(StyleSettings);
+    SetFontConversion(StyleSettings.FontSize);
 }
 
 void ThtDocument::AddChPosObject(std::wstring_view name, int position) {

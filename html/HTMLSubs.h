@@ -4,14 +4,14 @@
 // rules, page breaks, tables with rows and cells, and text sections with
 // their characters, font changes, links, images and form controls. Each
 // node keeps the source position it came from, its tag's attributes and the
-// frame (tag, selectors and the style layer's style) it was made under.
+// style values of the element it was made under.
 // Layout and painting are not part of this tree yet.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "html/HTMLUn2.h"
-#include "html/TagFrames.h"
+#include "html/StyleList.h"
 
 namespace kf {
 
@@ -22,12 +22,12 @@ class ThtmlForm;
 
 class TSectionBase : public TIDObject {
 public:
-    TSectionBase(ThtDocument* document, TFramePtr style) : Document(document), Style(std::move(style)) {}
+    TSectionBase(ThtDocument* document, TPropsPtr style) : Document(document), Style(std::move(style)) {}
     // The node's name in a tree dump ("block", "section" ...).
     virtual std::wstring KindName() const = 0;
 
     ThtDocument* Document;
-    TFramePtr Style;
+    TPropsPtr Style;
     int SourcePos = -1;
 };
 
@@ -63,7 +63,7 @@ private:
 struct TFloatingObj {
     Symbol Kind;  // ImgSy or PanelSy
     TAttributeList Attributes;
-    TFramePtr Style;
+    TPropsPtr Style;
     int SourcePos = -1;
 };
 
@@ -77,7 +77,7 @@ struct TSelectOption {
 struct TFormControlObj {
     Symbol Kind;
     TAttributeList Attributes;
-    TFramePtr Style;
+    TPropsPtr Style;
     int SourcePos = -1;
     ThtmlForm* Form = nullptr;
     std::vector<TSelectOption> Options;
@@ -99,7 +99,7 @@ struct TMapItem {
 // Where a font or link state changes in a section's characters.
 struct TFontChange {
     int Index;
-    TFramePtr Style;
+    TPropsPtr Style;
 };
 
 // The link is shared by every section it spans; null: no link from here on.
@@ -110,17 +110,17 @@ struct TLinkChange {
 
 class TSection : public TSectionBase {
 public:
-    TSection(ThtDocument* document, TFramePtr style, std::shared_ptr<TUrlTarget> link);
+    TSection(ThtDocument* document, TPropsPtr style, std::shared_ptr<TUrlTarget> link);
     std::wstring KindName() const override { return L"section"; }
 
     void AppendToken(const TokenObj& token);
     void AppendChar(wchar_t ch, int sourcePos);
-    void ChangeFont(TFramePtr style);
+    void ChangeFont(TPropsPtr style);
     void SetLinkState(std::shared_ptr<TUrlTarget> target);
     // A line may break after the last character.
     void MarkBreakOpportunity();
-    void AddImage(Symbol kind, const TAttributeList& attributes, TFramePtr style, int sourcePos);
-    TFormControlObj& AddFormControl(Symbol kind, const TAttributeList& attributes, TFramePtr style, int sourcePos);
+    void AddImage(Symbol kind, const TAttributeList& attributes, TPropsPtr style, int sourcePos);
+    TFormControlObj& AddFormControl(Symbol kind, const TAttributeList& attributes, TPropsPtr style, int sourcePos);
     void Finish(int endSource);
 
     std::wstring Chars;
@@ -139,7 +139,7 @@ public:
 // One source line of preformatted text.
 class TPreFormated : public TSection {
 public:
-    TPreFormated(ThtDocument* document, TFramePtr style, std::shared_ptr<TUrlTarget> link, bool indent)
+    TPreFormated(ThtDocument* document, TPropsPtr style, std::shared_ptr<TUrlTarget> link, bool indent)
         : TSection(document, std::move(style), std::move(link)), Indent(indent) {}
     std::wstring KindName() const override { return L"pre"; }
     bool Indent;
@@ -153,7 +153,7 @@ public:
 
 class THorzLine : public TSectionBase {
 public:
-    THorzLine(ThtDocument* document, TFramePtr style, TAttributeList attributes)
+    THorzLine(ThtDocument* document, TPropsPtr style, TAttributeList attributes)
         : TSectionBase(document, std::move(style)), Attributes(std::move(attributes)) {}
     std::wstring KindName() const override { return L"rule"; }
     TAttributeList Attributes;
@@ -161,7 +161,7 @@ public:
 
 class TBlock : public TSectionBase {
 public:
-    TBlock(ThtDocument* document, TAttributeList attributes, TCellBasic* ownerCell, TFramePtr style);
+    TBlock(ThtDocument* document, TAttributeList attributes, TCellBasic* ownerCell, TPropsPtr style);
     std::wstring KindName() const override { return L"block"; }
 
     TAttributeList Attributes;
@@ -185,7 +185,7 @@ public:
 class TBlockLI : public TBlock {
 public:
     TBlockLI(ThtDocument* document, TAttributeList attributes, int level, int itemNumber, wchar_t typeLetter,
-             bool plain, Symbol listSymbol, TCellBasic* ownerCell, TFramePtr style)
+             bool plain, Symbol listSymbol, TCellBasic* ownerCell, TPropsPtr style)
         : TBlock(document, std::move(attributes), ownerCell, std::move(style)), ListLevel(level),
           ItemNumber(itemNumber), TypeLetter(typeLetter), Plain(plain), ListSymbol(listSymbol) {}
     std::wstring KindName() const override { return L"item"; }
@@ -198,7 +198,7 @@ public:
 
 class TFieldsetBlock : public TBlock {
 public:
-    TFieldsetBlock(ThtDocument* document, TAttributeList attributes, TCellBasic* ownerCell, TFramePtr style);
+    TFieldsetBlock(ThtDocument* document, TAttributeList attributes, TCellBasic* ownerCell, TPropsPtr style);
     std::wstring KindName() const override { return L"fieldset"; }
     std::unique_ptr<TCellBasic> LegendCell;
 };
@@ -223,9 +223,9 @@ struct TColSpec {
 
 class TCellObj {
 public:
-    TCellObj(ThtDocument* document, TFramePtr style, TAttributeList attributes, int vAlign);
+    TCellObj(ThtDocument* document, TPropsPtr style, TAttributeList attributes, int vAlign);
     TAttributeList Attributes;
-    TFramePtr Style;
+    TPropsPtr Style;
     int VAlign;
     int ColSpan = 1;
     int RowSpan = 1;
@@ -236,16 +236,16 @@ public:
 // One table row; RowGroup 0 head, 1 body, 2 foot.
 class TCellList {
 public:
-    TCellList(TAttributeList attributes, TFramePtr style) : Attributes(std::move(attributes)), Style(std::move(style)) {}
+    TCellList(TAttributeList attributes, TPropsPtr style) : Attributes(std::move(attributes)), Style(std::move(style)) {}
     TAttributeList Attributes;
-    TFramePtr Style;
+    TPropsPtr Style;
     int RowGroup = 1;
     std::vector<std::unique_ptr<TCellObj>> Cells;
 };
 
 class THtmlTable : public TSectionBase {
 public:
-    THtmlTable(ThtDocument* document, TFramePtr style, TAttributeList attributes)
+    THtmlTable(ThtDocument* document, TPropsPtr style, TAttributeList attributes)
         : TSectionBase(document, std::move(style)), Attributes(std::move(attributes)) {}
     std::wstring KindName() const override { return L"table"; }
     void AddColSpec(int span, TColSpec spec);
@@ -258,7 +258,7 @@ public:
 class TTableBlock : public TBlock {
 public:
     TTableBlock(ThtDocument* document, int tableLevel, TAttributeList attributes, THtmlTable* table,
-                TCellBasic* ownerCell, TFramePtr style)
+                TCellBasic* ownerCell, TPropsPtr style)
         : TBlock(document, std::move(attributes), ownerCell, std::move(style)), TableLevel(tableLevel), Table(table) {}
     std::wstring KindName() const override { return L"tableblock"; }
     int TableLevel;
@@ -280,12 +280,28 @@ public:
     int Position;
 };
 
+// The document's style rules; a rule for a hover state makes the document
+// track the mouse over links.
+class THtmlStyleList : public TStyleList {
+public:
+    explicit THtmlStyleList(ThtDocument& document) : document_(document) {}
+
+protected:
+    void SetHoverRulesFound(bool value) override;
+
+private:
+    ThtDocument& document_;
+};
+
 // The root container and the owner of the per-document lists.
 class ThtDocument : public TCellBasic {
 public:
-    ThtDocument() : TCellBasic(this, nullptr) {}
+    ThtDocument() : TCellBasic(this, nullptr), Styles(*this) {}
     void AddChPosObject(std::wstring_view name, int position);
     void SetNoBreak(bool value) { NoBreak = value; }
+    // Empties the style list and makes the built-in sheet from StyleSettings
+    // in the document's layout mode; a parse starts with it.
+    void LoadStyleDefaults();
 
     bool UseQuirks = false;
     bool NoBreak = false;
@@ -295,15 +311,9 @@ public:
     TIDObjectList IDNameList;
     std::vector<std::unique_ptr<ThtmlForm>> Forms;
     std::vector<std::unique_ptr<TMapItem>> MapList;
-    // Style sheets as written, in document order, for the style layer.
-    struct TStyleSheet {
-        std::wstring Text;
-        std::wstring BasePath;
-        bool Linked = false;
-    };
-    std::vector<TStyleSheet> StyleSheets;
-    // The BODY's LINK, VLINK and OLINK colours by pseudo-class, for the style layer.
-    std::map<std::wstring, std::wstring> PseudoColors;
+    // The viewer's fonts, colours and margins.
+    TStyleDefaults StyleSettings{.FontName = L"Times New Roman", .PreFontName = L"Courier New"};
+    THtmlStyleList Styles;
 };
 
 }  // namespace kf

@@ -1,5 +1,7 @@
 #include "html/HtmlPropStack.h"
 
+#include <algorithm>
+
 #include "html/StyleList.h"
 
 namespace kf {
@@ -11,16 +13,20 @@ THtmlPropStack::THtmlPropStack(const TStyleList& styles, bool quirksLayout)
     Add(std::move(root));
 }
 
-TPropStack::TPropsPtr THtmlPropStack::PushTag(const TElementIdentity& element, const TProperties* styleProps) {
+TPropsPtr THtmlPropStack::PushTag(const TElementIdentity& element, std::shared_ptr<const TProperties> styleProps) {
     auto props = std::make_shared<TProperties>(this, quirksLayout_);
     props->InheritFrom(element.Tag, Top());
     Add(props);
-    props->ApplyStyles(styles_, element, styleProps, Count() - 1);
+    props->ApplyStyles(styles_, element, std::move(styleProps), Count() - 1);
     return props;
 }
 
 void THtmlPropStack::PopTop() {
     if (Count() >= 2) Delete(Count() - 1);
+}
+
+void THtmlPropStack::CutBack(int depth) {
+    while (Count() > std::max(depth, 1)) PopTop();
 }
 
 void THtmlPropStack::PopTag(std::wstring_view tag) {
@@ -29,8 +35,14 @@ void THtmlPropStack::PopTag(std::wstring_view tag) {
     if (found < 1) return;
     if (OnBorderedElementClosed && GetProp(found).AnyVisibleBorder()) OnBorderedElementClosed(GetProp(found));
     Delete(found);
-    // What the closed element gave the ones above it goes with it.
-    for (int i = found; i < Count(); ++i) GetProp(i).Reinherit(GetProp(i - 1), styles_, i);
+    // What the closed element gave the ones above it goes with it. They take
+    // new entries: the sections made under the old ones keep what they had.
+    for (int i = found; i < Count(); ++i) {
+        TPropsPtr renewed = GetProp(i).Clone();
+        Delete(i);
+        Insert(i, renewed);
+        renewed->Reinherit(GetProp(i - 1), styles_, i);
+    }
 }
 
 }  // namespace kf

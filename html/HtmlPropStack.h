@@ -1,7 +1,8 @@
 #pragma once
 // The parser's stack of open elements' style values: an element's values
 // are made when it opens, and when a misnested element closes below the
-// top, the elements above it take their inherited values again.
+// top, the elements above it take their inherited values again in new
+// entries, so that what was made under the old ones keeps its values.
 #include <functional>
 
 #include "html/StyleUn.h"
@@ -14,9 +15,11 @@ public:
     THtmlPropStack(const TStyleList& styles, bool quirksLayout);
 
     // The new entry; the stack and whoever keeps the returned pointer share it.
-    TPropsPtr PushTag(const TElementIdentity& element, const TProperties* styleProps);
+    TPropsPtr PushTag(const TElementIdentity& element, std::shared_ptr<const TProperties> styleProps);
     // Never removes the root.
     void PopTop();
+    // Removes entries from the top until Depth remain (at least the root).
+    void CutBack(int depth);
     // The innermost open element with Tag; nothing when none is open.
     void PopTag(std::wstring_view tag);
 

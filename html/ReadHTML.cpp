@@ -80,9 +80,7 @@ std::wstring CharOfValue(char32_t value, bool numeric, int codePage) {
 
 }  // namespace
 
-THtmlParser::THtmlParser(TBuffer& buffer) : Main(&buffer), Buffer(&buffer) {
-    Frames.Reset(buffer.CodePage(), buffer.Charset());
-}
+THtmlParser::THtmlParser(TBuffer& buffer) : Main(&buffer), Buffer(&buffer) { ResetPropStack(NoStyles); }
 
 THtmlParser::~THtmlParser() = default;
 
@@ -417,9 +415,10 @@ void THtmlParser::InitializeParse(ThtDocument& document) {
     Document = &document;
     UseQuirksMode = document.UseQuirks;
     CurrentCell = &document;
-    Frames.Reset(Buffer->CodePage(), Buffer->Charset());
+    document.LoadStyleDefaults();
+    ResetPropStack(document.Styles);
     SourcePosition = -1;
-    auto body = std::make_unique<TBodyBlock>(&document, TAttributeList(), CurrentCell, Frames.TopPtr());
+    auto body = std::make_unique<TBodyBlock>(&document, TAttributeList(), CurrentCell, TopPtr());
     BodyBlock = body.get();
     CurrentCell = body->BlockCell.get();
     document.AddSection(std::move(body), 0);
@@ -438,7 +437,7 @@ void THtmlParser::FinishParse() {
     if (CurrentCell && Section) CurrentCell->AddSection(std::move(Section), TagIndex);
     Section.reset();
     Attributes.Clear();
-    Frames.Reset(Main->CodePage(), Main->Charset());
+    ResetPropStack(NoStyles);
     UrlTarget.reset();
     IncludeStack.clear();
     Buffer = Main;
@@ -488,7 +487,7 @@ std::wstring THtmlParser::GetTitle() {
     if (TitleStart >= TitleEnd) return {};
     TBuffer raw(Main->GetString(TitleStart, TitleEnd), L"");
     THtmlParser reader(raw);
-    reader.Frames.Reset(Main->CodePage(), Main->Charset());
+    reader.Top().SetCharSetAndCodePage(Main->Charset(), Main->CodePage());
     std::wstring title;
     try {
         for (reader.Start(), reader.Next(); reader.Sy != Symbol::EofSy; reader.Next())

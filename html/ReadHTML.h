@@ -13,7 +13,7 @@
 #include "html/HTMLSubs.h"
 #include "html/HtmlBuffer.h"
 #include "html/HtmlSymbols.h"
-#include "html/TagFrames.h"
+#include "html/HtmlPropStack.h"
 
 namespace kf {
 
@@ -89,7 +89,7 @@ private:
     std::wstring GetUnquotedValue();
     std::wstring GetEntity(int codePage);
     void GetText();
-    int CodePage() { return Frames.Top().CodePage; }
+    int CodePage() { return Top().ElemCodePage; }
 
     // Parse set-up and the steps shared by the element procedures
     void InitializeParse(ThtDocument& document);
@@ -98,8 +98,16 @@ private:
     void FinishSection();
     void NewSection();
     void EnsureSection();
-    TTagFrame& PushFrame(Symbol element);
+    // A property stack over Styles whose root reads the main buffer's code page.
+    void ResetPropStack(const TStyleList& styles);
+    // The element's values from the document's rules, its style attribute
+    // and what it inherits; presentational attributes are added by the caller.
+    TProperties& PushTag(std::wstring_view tag, const TAttributeList& attributes, std::wstring_view pseudo = {});
+    TProperties& PushFrame(Symbol element);
+    void PopTag(std::wstring_view tag) { PropStack->PopTag(tag); }
     void PopFrame(Symbol element);
+    TProperties& Top() { return PropStack->Top(); }
+    TPropsPtr TopPtr() { return PropStack->GetPropPtr(PropStack->Count() - 1); }
     void SetAlignment(const TAttributeList& attributes);
     TBlock& OpenBlock(std::unique_ptr<TBlock> block);
     std::unique_ptr<TBlock> MakeBlock();
@@ -146,7 +154,7 @@ private:
     void SetNoBreak(bool value);
     void ChangeFont();
     // The charset a META or FONT names, for the text that follows; false when unknown.
-    bool SetCharsetFromName(TTagFrame& frame, std::wstring_view name);
+    bool SetCharsetFromName(TProperties& props, std::wstring_view name);
 
     // Preformatted text
     struct TPreReader;
@@ -163,6 +171,7 @@ private:
     void DoLink();
     std::wstring ReadRawBody(std::wstring_view endTag);
     void DoStyle();
+    void ReadStyleSheet(TBuffer& sheet, const std::wstring& linkPath, bool linked);
     void DoSound();
     void DoScript();
     void DoObject();
@@ -190,7 +199,9 @@ private:
 
     THtmlParserEvents Events;
     ThtDocument* Document = nullptr;
-    TTagFrameStack Frames;
+    // Before a parse the stack stands on an empty style list, for the tokenizer.
+    TStyleList NoStyles;
+    std::unique_ptr<THtmlPropStack> PropStack;
     TCellBasic* CurrentCell = nullptr;
     std::unique_ptr<TSection> Section;
     TBodyBlock* BodyBlock = nullptr;

@@ -5,6 +5,8 @@
 #include "engine/Text.h"
 #include "html/ReadHTML.h"
 #include "html/ReadHTMLSets.h"
+#include "html/StyleColors.h"
+#include "html/StylePars.h"
 
 namespace kf {
 
@@ -16,20 +18,37 @@ void THtmlParser::FinishSection() {
 }
 
 void THtmlParser::NewSection() {
-    Section = std::make_unique<TSection>(Document, Frames.TopPtr(), UrlTarget);
+    Section = std::make_unique<TSection>(Document, TopPtr(), UrlTarget);
 }
 
 void THtmlParser::EnsureSection() {
     if (!Section) NewSection();
 }
 
-TTagFrame& THtmlParser::PushFrame(Symbol element) {
-    return Frames.PushTag(SymbolName(element), Attributes);
+void THtmlParser::ResetPropStack(const TStyleList& styles) {
+    PropStack = std::make_unique<THtmlPropStack>(styles, UseQuirksMode);
+    Top().SetCharSetAndCodePage(Main->Charset(), Main->CodePage());
+}
+
+TProperties& THtmlParser::PushTag(std::wstring_view tag, const TAttributeList& attributes, std::wstring_view pseudo) {
+    std::shared_ptr<TProperties> style;
+    if (const std::wstring text = attributes.StyleText(); !text.empty()) {
+        style = std::make_shared<TProperties>(UseQuirksMode);
+        ParseStyleAttrText(text, *style);
+    }
+    PropStack->PushTag({std::wstring(tag), attributes.ClassNames(), attributes.IdName(), std::wstring(pseudo),
+                        attributes.TitleText()},
+                       std::move(style));
+    return Top();
+}
+
+TProperties& THtmlParser::PushFrame(Symbol element) {
+    return PushTag(SymbolName(element), Attributes);
 }
 
 void THtmlParser::PopFrame(Symbol element) {
     const TResWord* word = ElementOf(element);
-    Frames.PopTag(word ? SymbolName(word->Start) : SymbolName(element));
+    PopTag(word ? SymbolName(word->Start) : SymbolName(element));
 }
 
 void THtmlParser::SetAlignment(const TAttributeList& attributes) {
@@ -38,11 +57,11 @@ void THtmlParser::SetAlignment(const TAttributeList& attributes) {
     std::wstring value = LowerCase(align->Text);
     if (value == L"middle") value = L"center";
     if (value == L"left" || value == L"center" || value == L"right" || value == L"justify")
-        Frames.Top().SetValueIfUnset(L"text-align", value);
+        Top().SetValueIfUnset(piTextAlign, value);
 }
 
 std::unique_ptr<TBlock> THtmlParser::MakeBlock() {
-    return std::make_unique<TBlock>(Document, Attributes, CurrentCell, Frames.TopPtr());
+    return std::make_unique<TBlock>(Document, Attributes, CurrentCell, TopPtr());
 }
 
 TBlock& THtmlParser::OpenBlock(std::unique_ptr<TBlock> block) {
@@ -123,21 +142,29 @@ void THtmlParser::DoBodyTag() {
         (Section && !Section->Chars.empty()))
         return;
     Section.reset();
-    TTagFrame& frame = Frames.PushTag(L"body", Attributes);
+    TProperties& body = PushTag(L"body", Attributes);
     int marginWidth = MarginWidth, marginHeight = MarginHeight;
     for (const TAttribute& attribute : Attributes.Items()) {
+        TColor color = clNone;
+        const bool isColor = ParseColor(attribute.Text, false, color);
         switch (attribute.Sym) {
-            case Symbol::TextSy: frame.SetValueIfUnset(L"color", attribute.Text); break;
-            case Symbol::LinkSy: Document->PseudoColors[L"link"] = attribute.Text; break;
-            case Symbol::VlinkSy: Document->PseudoColors[L"visited"] = attribute.Text; break;
+            case Symbol::TextSy:
+                if (isColor) body.SetValueIfUnset(piColor, color);
+                break;
+            case Symbol::LinkSy:
+                if (isColor) Document->Styles.SetPseudoColor(L"link", color);
+                break;
+            case Symbol::VlinkSy:
+                if (isColor) Document->Styles.SetPseudoColor(L"visited", color);
+                break;
             case Symbol::OlinkSy:
-                Document->PseudoColors[L"hover"] = attribute.Text;
+                if (isColor) Document->Styles.SetPseudoColor(L"hover", color);
                 Document->LinksActive = true;
                 break;
-            case Symbol::BgcolorSy: frame.SetValueIfUnset(L"background-color", attribute.Text); break;
-            case Symbol::BackgroundSy:
-                frame.SetValueIfUnset(L"background-image", L"url(" + attribute.Text + L")");
+            case Symbol::BgcolorSy:
+                if (isColor) body.SetValueIfUnset(piBackgroundColor, color);
                 break;
+            case Symbol::BackgroundSy: body.SetValueIfUnset(piBackgroundImage, L"url(" + attribute.Text + L")"); break;
             case Symbol::MarginwidthSy: case Symbol::LeftmarginSy:
                 marginWidth = std::clamp(attribute.IntValue, 0, 200);
                 break;
@@ -145,21 +172,20 @@ void THtmlParser::DoBodyTag() {
                 marginHeight = std::clamp(attribute.IntValue, 0, 200);
                 break;
             case Symbol::BgpropertiesSy:
-                if (SameText(attribute.Text, L"fixed")) frame.SetValueIfUnset(L"background-attachment", L"fixed");
+                if (SameText(attribute.Text, L"fixed")) body.SetValueIfUnset(piBackgroundAttachment, L"fixed");
                 break;
             default: break;
         }
     }
-    for (const wchar_t* side : {L"margin-left", L"margin-right"})
-        frame.SetValueIfUnset(side, std::to_wstring(marginWidth) + L"px");
-    for (const wchar_t* side : {L"margin-top", L"margin-bottom"})
-        frame.SetValueIfUnset(side, std::to_wstring(marginHeight) + L"px");
+    if (UseQuirksMode) Document->Styles.PropagateBodyColor(body);
+    for (TPropIndex side : {piMarginLeft, piMarginRight}) body.SetValueIfUnset(side, marginWidth);
+    for (TPropIndex side : {piMarginTop, piMarginBottom}) body.SetValueIfUnset(side, marginHeight);
     TCellBasic* owner = BodyBlock->OwnerCell;
     owner->Remove(BodyBlock);
-    auto body = std::make_unique<TBodyBlock>(Document, Attributes, owner, Frames.TopPtr());
-    BodyBlock = body.get();
+    auto block = std::make_unique<TBodyBlock>(Document, Attributes, owner, TopPtr());
+    BodyBlock = block.get();
     CurrentCell = owner;
-    OpenBlock(std::move(body));
+    OpenBlock(std::move(block));
     NewSection();
 }
 
@@ -176,7 +202,7 @@ void THtmlParser::DoP(const TSymbolSet& termSet) {
         SkipWhiteSpace();
         Next();
     }
-    Frames.PushTag(L"p", paragraph);
+    PushTag(L"p", paragraph);
     SetAlignment(paragraph);
     TBlock& block = OpenBlock(MakeBlock());  // made after Next: it takes the attributes of what follows
     while (InSet(kInlineSymbols, Sy) && !InSet(termSet, Sy)) {
@@ -188,7 +214,7 @@ void THtmlParser::DoP(const TSymbolSet& termSet) {
     }
     if (Sy == Symbol::TableSy) block.MarginBottom = 0;
     FinishSection();
-    Frames.PopTag(L"p");
+    PopTag(L"p");
     CurrentCell = block.OwnerCell;
     if (Sy == Symbol::PEndSy) Next();
 }
@@ -210,11 +236,11 @@ void THtmlParser::DoBlockElement(Symbol symbol, const TSymbolSet& termSet) {
 
 void THtmlParser::DoCenter(const TSymbolSet& termSet) {
     FinishSection();
-    Frames.PushTag(L"center", TAttributeList());
+    PushTag(L"center", TAttributeList());
     Next();
     DoBody(termSet | SymbolSet({Symbol::CenterEndSy}));
     FinishSection();
-    Frames.PopTag(L"center");
+    PopTag(L"center");
     if (Sy == Symbol::CenterEndSy) Next();
 }
 
@@ -222,12 +248,12 @@ void THtmlParser::DoFieldset(const TSymbolSet& termSet) {
     FinishSection();
     PushFrame(Symbol::FieldsetSy);
     SetAlignment(Attributes);
-    TBlock& block = OpenBlock(std::make_unique<TFieldsetBlock>(Document, Attributes, CurrentCell, Frames.TopPtr()));
+    TBlock& block = OpenBlock(std::make_unique<TFieldsetBlock>(Document, Attributes, CurrentCell, TopPtr()));
     NewSection();
     Next();
     DoBody(termSet | SymbolSet({Symbol::FieldsetEndSy}));
     FinishSection();
-    Frames.PopTag(L"fieldset");
+    PopTag(L"fieldset");
     CloseBlock(block);
     NewSection();
     if (Sy == Symbol::FieldsetEndSy) Next();
@@ -244,7 +270,7 @@ void THtmlParser::DoLegend(const TSymbolSet& termSet) {
     Next();
     DoBody(termSet | SymbolSet({Symbol::LegendEndSy}));
     FinishSection();
-    Frames.PopTag(L"legend");
+    PopTag(L"legend");
     if (fieldset) CurrentCell = fieldset->BlockCell.get();
     NewSection();
     if (Sy == Symbol::LegendEndSy) Next();
@@ -261,7 +287,7 @@ void THtmlParser::DoForm(const TSymbolSet& termSet) {
         Next();
         DoBody(termSet | SymbolSet({Symbol::FormSy, Symbol::FormEndSy}));
         FinishSection();
-        Frames.PopTag(L"form");
+        PopTag(L"form");
         CloseBlock(block);
         if (Sy == Symbol::FormEndSy) {
             CurrentForm = nullptr;
@@ -272,7 +298,7 @@ void THtmlParser::DoForm(const TSymbolSet& termSet) {
 
 // DIV and its kin: a block unless the enclosing element is inline.
 void THtmlParser::DoDivision(Symbol symbol, const TSymbolSet& termSet) {
-    const bool inlineParent = Frames.Top().Inline;
+    const bool inlineParent = Top().ReadDisplay() == pdInline;
     const Symbol endSymbol = ElementOf(symbol)->End.value_or(Symbol::UnknownSy);
     FinishSection();
     PushFrame(symbol);
@@ -301,12 +327,12 @@ void THtmlParser::DoHeading() {
     }
     FinishSection();
     const std::wstring tag = L"h" + std::to_wstring(HeadingLevel);
-    Frames.PushTag(tag, Attributes);
+    PushTag(tag, Attributes);
     SetAlignment(Attributes);
     SkipWhiteSpace();
     Next();
     if (Sy == Symbol::CenterSy) {
-        Frames.Top().SetValueIfUnset(L"text-align", L"center");
+        Top().SetValueIfUnset(piTextAlign, L"center");
         Next();
     }
     TBlock& block = OpenBlock(MakeBlock());
@@ -325,7 +351,7 @@ void THtmlParser::DoHeading() {
         }
     }
     FinishSection();
-    Frames.PopTag(tag);
+    PopTag(tag);
     CurrentCell = block.OwnerCell;
     if (Sy == Symbol::HEndSy) Next();
 }
@@ -333,14 +359,14 @@ void THtmlParser::DoHeading() {
 void THtmlParser::DoRule() {
     FinishSection();
     PushFrame(Symbol::HrSy);
-    auto line = std::make_unique<THorzLine>(Document, Frames.TopPtr(), Attributes);
+    auto line = std::make_unique<THorzLine>(Document, TopPtr(), Attributes);
     line->SourcePos = TagIndex;
-    auto block = std::make_unique<THRBlock>(Document, Attributes, CurrentCell, Frames.TopPtr());
+    auto block = std::make_unique<THRBlock>(Document, Attributes, CurrentCell, TopPtr());
     if (const TAttribute* align = Attributes.Find(Symbol::AlignSy)) block->Align = LowerCase(align->Text);
     TBlock& opened = OpenBlock(std::move(block));
     opened.BlockCell->AddSection(std::move(line), TagIndex);
     CurrentCell = opened.OwnerCell;
-    Frames.PopTag(L"hr");
+    PopTag(L"hr");
     Next();
 }
 

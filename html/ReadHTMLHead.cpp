@@ -1,12 +1,13 @@
 // The parser's head elements: TITLE, BASE, META (which may switch the
-// character set of what follows), LINK and STYLE (style sheets kept as text
-// for the style layer), BGSOUND, SCRIPT and OBJECT with its PARAMs.
+// character set of what follows), LINK and STYLE (style sheets read into the
+// document's style list), BGSOUND, SCRIPT and OBJECT with its PARAMs.
 #include <fstream>
 #include <iterator>
 
 #include "engine/Text.h"
 #include "html/ReadHTML.h"
 #include "html/ReadHTMLSets.h"
+#include "html/StylePars.h"
 
 namespace kf {
 namespace {
@@ -26,14 +27,6 @@ private:
 std::wstring AttributeText(const TAttributeList& attributes, Symbol symbol) {
     const TAttribute* attribute = attributes.Find(symbol);
     return attribute ? attribute->Text : std::wstring();
-}
-
-// All characters of a style sheet's bytes, decoded as its byte-order mark says.
-std::wstring DecodeSheet(std::string bytes, const std::wstring& name) {
-    TBuffer buffer(std::move(bytes), name);
-    std::wstring text;
-    for (wchar_t c = buffer.NextChar(); c != 0; c = buffer.NextChar()) text += c;
-    return text;
 }
 
 bool ReadFileBytes(const std::wstring& fileName, std::string& bytes) {
@@ -76,7 +69,7 @@ void THtmlParser::DoMeta() {
         httpEq = L"content-type";
         content = AttributeText(Attributes, CharsetSy);
     }
-    if (SameText(httpEq, L"content-type")) SetCharsetFromName(Frames.Top(), content);
+    if (SameText(httpEq, L"content-type")) SetCharsetFromName(Top(), content);
     if (Events.Meta) Events.Meta(httpEq, name, content);
     Next();
 }
@@ -108,7 +101,10 @@ void THtmlParser::DoLink() {
             basePath = FolderOf(href);
             found = ReadFileBytes(href, bytes);
         }
-        if (found) Document->StyleSheets.push_back({DecodeSheet(std::move(bytes), href), basePath, true});
+        if (found) {
+            TBuffer sheet(std::move(bytes), href);
+            ReadStyleSheet(sheet, basePath, true);
+        }
     }
     if (Events.Link) Events.Link(rel, rev, href);
     Next();
@@ -141,8 +137,21 @@ std::wstring THtmlParser::ReadRawBody(std::wstring_view endTag) {
     return text;
 }
 
+// A sheet that ends inside a comment keeps the rules before it.
+void THtmlParser::ReadStyleSheet(TBuffer& sheet, const std::wstring& linkPath, bool linked) {
+    wchar_t end = 0;
+    try {
+        ParseStyleTag(Document->Styles, end, sheet, linkPath, linked, UseQuirksMode);
+    } catch (const EParseError&) {
+    }
+}
+
 // The caller's Next reads what follows the end tag.
-void THtmlParser::DoStyle() { Document->StyleSheets.push_back({ReadRawBody(L"</style"), L"", false}); }
+void THtmlParser::DoStyle() {
+    const std::wstring text = ReadRawBody(L"</style");
+    TBuffer sheet(std::wstring_view(text), L"style");
+    ReadStyleSheet(sheet, L"", false);
+}
 
 void THtmlParser::DoSound() {
     if (const TAttribute* src = Attributes.Find(SrcSy); src && Events.Sound) {
@@ -173,7 +182,7 @@ void THtmlParser::DoObject() {
     const int objectIndex = TagIndex;
     EnsureSection();
     PushFrame(ObjectSy);
-    const TFramePtr style = Frames.TopPtr();
+    const TPropsPtr style = TopPtr();
     std::vector<std::wstring> params;
     do {
         SkipWhiteSpace();
@@ -184,7 +193,7 @@ void THtmlParser::DoObject() {
         }
     } while (Sy == ParamSy);
     const bool wantPanel = Events.ObjectTag(object.NameValueList(), params);
-    Frames.PopTag(L"object");
+    PopTag(L"object");
     if (!wantPanel) return;
     EnsureSection();
     Section->AddImage(ObjectSy, object, style, objectIndex);

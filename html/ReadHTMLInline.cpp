@@ -2,16 +2,16 @@
 // images and panels, form controls, FONT and BASEFONT, line and page
 // breaks, NOBR and WBR, and MAP; and the dispatch of the block elements that
 // the body loop sends through it.
+#include <optional>
+
 #include "engine/Text.h"
 #include "html/ReadHTML.h"
 #include "html/ReadHTMLSets.h"
+#include "html/StyleColors.h"
+#include "html/StyleValues.h"
 
 namespace kf {
 namespace {
-
-// HTML font sizes 1 to 7 in points at the default font size of 12.
-constexpr int kFontSizes[] = {8, 10, 12, 14, 18, 24, 36};
-constexpr int kPreFontSizes[] = {7, 8, 10, 12, 15, 20, 30};
 
 const TSymbolSet kInlineFrameSymbols = SymbolSet({
     BSy, ISy, EmSy, StrongSy, USy, CiteSy, VarSy, SSy, StrikeSy, MarkSy, TtSy, CodeSy, KbdSy, SampSy, SpanSy,
@@ -38,7 +38,7 @@ std::wstring TrimControls(const std::wstring& text) {
 void THtmlParser::DoTextAndInline() {
     if (InSet(kInlineFrameSymbols, Sy)) {
         if (Sy == SubSy || Sy == SupSy || Sy == BigSy || Sy == SmallSy) EnsureSection();
-        PushFrame(Sy);
+        PushFrame(Sy).RefreshTextBackground();
         ChangeFont();
         return;
     }
@@ -65,7 +65,7 @@ void THtmlParser::DoTextAndInline() {
             ChangeFont();
             break;
         case FontEndSy:
-            Frames.PopTag(L"font");
+            PopTag(L"font");
             ChangeFont();
             break;
         case NobrSy: case NobrEndSy:
@@ -90,7 +90,7 @@ void THtmlParser::DoTextAndInline() {
             }
             break;
         case PreEndSy:
-            Frames.PopTag(L"pre");
+            PopTag(L"pre");
             Next();
             break;
         case TableSy: DoTable(); break;
@@ -113,7 +113,7 @@ void THtmlParser::DoText() {
 }
 
 void THtmlParser::ChangeFont() {
-    if (Section) Section->ChangeFont(Frames.TopPtr());
+    if (Section) Section->ChangeFont(TopPtr());
     Next();
 }
 
@@ -138,9 +138,9 @@ void THtmlParser::OpenLink() {
         UrlTarget->Assign(href->Text, target ? target->Text : L"", SourcePosition, Attributes);
         if (const TAttribute* tabIndex = Attributes.Find(TabindexSy)) UrlTarget->TabIndex = tabIndex->IntValue;
     }
-    Frames.PushTag(L"a", Attributes, href ? L"link" : L"");
+    PushTag(L"a", Attributes, href ? L"link" : L"");
     if (Section) {
-        Section->ChangeFont(Frames.TopPtr());
+        Section->ChangeFont(TopPtr());
     } else {
         NewSection();
     }
@@ -159,9 +159,9 @@ void THtmlParser::DoAEnd() {
         UrlTarget.reset();
         InLink = false;
     }
-    Frames.PopTag(L"a");
+    PopTag(L"a");
     if (Section) {
-        Section->ChangeFont(Frames.TopPtr());
+        Section->ChangeFont(TopPtr());
         Section->SetLinkState(nullptr);
     }
 }
@@ -170,7 +170,7 @@ void THtmlParser::DoImage() {
     EnsureSection();
     const Symbol kind = Sy;
     PushFrame(kind);
-    Section->AddImage(kind, Attributes, Frames.TopPtr(), TagIndex);
+    Section->AddImage(kind, Attributes, TopPtr(), TagIndex);
     PopFrame(kind);
     Next();
 }
@@ -185,7 +185,7 @@ void THtmlParser::AddFormControl() {
     EnsureSection();
     const Symbol kind = Sy;
     PushFrame(kind);
-    TFormControlObj& control = Section->AddFormControl(kind, Attributes, Frames.TopPtr(), TagIndex);
+    TFormControlObj& control = Section->AddFormControl(kind, Attributes, TopPtr(), TagIndex);
     if (CurrentForm) {
         control.Form = CurrentForm;
         CurrentForm->Controls.push_back(&control);
@@ -265,7 +265,8 @@ void THtmlParser::DoBr() {
 
 void THtmlParser::DoFont(Symbol symbol, bool inPre) {
     int size = 0;
-    std::wstring color, face;
+    std::optional<TColor> color;
+    std::wstring face;
     for (const TAttribute& attribute : Attributes.Items()) {
         switch (attribute.Sym) {
             case SizeSy: {
@@ -276,25 +277,29 @@ void THtmlParser::DoFont(Symbol symbol, bool inPre) {
                 if (symbol == BasefontSy) BaseFontSize = size;
                 break;
             }
-            case ColorSy: color = attribute.Text; break;
+            case ColorSy:
+                if (TColor c = clNone; ParseColor(attribute.Text, false, c)) color = c;
+                break;
             case FaceSy:
                 if (symbol == FontSy && !attribute.Text.empty()) face = attribute.Text;
                 break;
-            case CharsetSy: SetCharsetFromName(Frames.Top(), attribute.Text); break;
+            case CharsetSy: SetCharsetFromName(Top(), attribute.Text); break;
             default: break;
         }
     }
-    TTagFrame& frame = Frames.PushTag(L"font", Attributes);
-    if (!color.empty()) frame.SetValueIfUnset(L"color", color);
-    if (size > 0) frame.SetValueIfUnset(L"font-size", std::to_wstring((inPre ? kPreFontSizes : kFontSizes)[size - 1]) + L"pt");
-    if (!face.empty()) frame.SetValueIfUnset(L"font-family", face);
+    TProperties& font = PushTag(L"font", Attributes);
+    font.RefreshTextBackground();
+    if (color) font.SetValueIfUnset(piColor, *color);
+    if (size > 0) font.SetValueIfUnset(piFontSize, (inPre ? PreFontConv : FontConv)[static_cast<size_t>(size)]);
+    if (const std::wstring family = face.empty() ? face : ResolveFontFamily(face); !family.empty())
+        font.SetValueIfUnset(piFontFamily, family);
 }
 
-bool THtmlParser::SetCharsetFromName(TTagFrame& frame, std::wstring_view name) {
+// The enclosing element and the buffer change, and stay changed after it ends.
+bool THtmlParser::SetCharsetFromName(TProperties& props, std::wstring_view name) {
     const TBuffCharSetCodePageInfo* info = FindCharsetInfo(name);
     if (!info) return false;
-    frame.Charset = info->Charset;
-    frame.CodePage = info->CodePage;
+    props.SetCharSetAndCodePage(info->Charset, info->CodePage);
     Buffer->SetCharset(info->Charset);
     const int before = Buffer->CodePage();
     Buffer->SetCodePage(info->CodePage);
@@ -329,7 +334,7 @@ void THtmlParser::ReadMap() {
 
 void THtmlParser::DoPage() {
     FinishSection();
-    auto page = std::make_unique<TPage>(Document, Frames.TopPtr());
+    auto page = std::make_unique<TPage>(Document, TopPtr());
     page->SourcePos = TagIndex;
     if (CurrentCell) CurrentCell->AddSection(std::move(page), TagIndex);
     Next();

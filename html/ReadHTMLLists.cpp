@@ -77,13 +77,14 @@ void THtmlParser::DoListItem(TListItemState& item, const TSymbolSet& termSet, bo
     }
     FinishSection();
     PushFrame(itemSymbol);
-    const bool inlineItem = Frames.Top().Inline;
-    if (inlineItem && item.Block && item.Section && item.Section->Style && item.Section->Style->Inline) {
+    const bool inlineItem = Top().ReadDisplay() == pdInline;
+    if (inlineItem && item.Block && item.Section && item.Section->Style &&
+        item.Section->Style->ReadDisplay() == pdInline) {
         NewSection();
     } else {
         item.Block = static_cast<TBlockLI*>(&OpenBlock(std::make_unique<TBlockLI>(
             Document, Attributes, ListLevel, itemNumber, typeLetter, plain, listSymbol, CurrentCell,
-            Frames.TopPtr())));
+            TopPtr())));
         NewSection();
         item.Section = Section.get();
     }

@@ -38,7 +38,7 @@ struct THtmlParser::TPreReader {
     TBlock* Form = nullptr;
 
     void NewPre(bool indent) {
-        P.Section = std::make_unique<TPreFormated>(P.Document, P.Frames.TopPtr(), P.UrlTarget, indent);
+        P.Section = std::make_unique<TPreFormated>(P.Document, P.TopPtr(), P.UrlTarget, indent);
     }
     void Flush() {
         if (!P.Section) NewPre(false);
@@ -54,7 +54,7 @@ struct THtmlParser::TPreReader {
         Flush();
         if (P.Section->Chars.empty()) P.Section.reset();
         P.FinishSection();
-        P.Frames.PopTag(L"p");
+        P.PopTag(L"p");
         P.CurrentCell = Paragraph->OwnerCell;
         Paragraph = nullptr;
     }
@@ -62,7 +62,7 @@ struct THtmlParser::TPreReader {
         P.CurrentForm = nullptr;
         Flush();
         P.FinishSection();
-        P.Frames.PopTag(L"form");
+        P.PopTag(L"form");
         P.CurrentCell = Form->OwnerCell;
         Form = nullptr;
     }
@@ -93,7 +93,7 @@ bool THtmlParser::TPreReader::ReadTag() {
     if (InSet(kPreFontSymbols, sy) || InSet(kPreFontEndSymbols, sy)) {
         Flush();
         InSet(kPreFontSymbols, sy) ? (void)P.PushFrame(sy) : P.PopFrame(sy);
-        P.Section->ChangeFont(P.Frames.TopPtr());
+        P.Section->ChangeFont(P.TopPtr());
         return true;
     }
     switch (sy) {
@@ -126,7 +126,7 @@ bool THtmlParser::TPreReader::ReadTag() {
         case ImgSy: case PanelSy:
             Flush();
             P.PushFrame(sy);
-            P.Section->AddImage(sy, P.Attributes, P.Frames.TopPtr(), P.TagIndex);
+            P.Section->AddImage(sy, P.Attributes, P.TopPtr(), P.TagIndex);
             P.PopFrame(sy);
             break;
         case ASy:
@@ -164,20 +164,20 @@ bool THtmlParser::TPreReader::ReadTag() {
         case FontSy: case BasefontSy:
             Flush();
             P.DoFont(sy, true);
-            P.Section->ChangeFont(P.Frames.TopPtr());
+            P.Section->ChangeFont(P.TopPtr());
             break;
         case FontEndSy:
-            if (P.Frames.Top().Tag != L"pre") {
-                P.Frames.PopTag(L"font");
+            if (P.Top().ElemTag != L"pre") {
+                P.PopTag(L"font");
                 Flush();
-                P.Section->ChangeFont(P.Frames.TopPtr());
+                P.Section->ChangeFont(P.TopPtr());
             }
             break;
         case MapSy: P.ReadMap(); break;
         case PageSy: {
             Flush();
             P.FinishSection();
-            auto page = std::make_unique<TPage>(P.Document, P.Frames.TopPtr());
+            auto page = std::make_unique<TPage>(P.Document, P.TopPtr());
             page->SourcePos = P.TagIndex;
             P.CurrentCell->AddSection(std::move(page), P.TagIndex);
             NewPre(false);
@@ -192,7 +192,7 @@ bool THtmlParser::TPreReader::ReadTag() {
 void THtmlParser::DoPre() {
     FinishSection();
     PushFrame(PreSy);
-    const size_t preDepth = Frames.Count();
+    const size_t preDepth = PropStack->Count();
     TBlock& block = OpenBlock(MakeBlock());
     TPreReader pre(*this);
     pre.NewPre(true);
@@ -218,7 +218,7 @@ void THtmlParser::DoPre() {
     }
     DropEmptyEnds(*block.BlockCell);
     Section.reset();
-    Frames.CutBack(preDepth - 1);  // frames left open inside the PRE end with it
+    PropStack->CutBack(preDepth - 1);  // frames left open inside the PRE end with it
     CurrentCell = block.OwnerCell;
     if (!ended || Sy == PreEndSy) Next();
 }
@@ -231,7 +231,7 @@ void THtmlParser::ParseText(ThtDocument& document) {
     try {
         GetCh();
         FinishSection();
-        Frames.PushTag(L"pre", TAttributeList());
+        PushTag(L"pre", TAttributeList());
         TBlock& block = OpenBlock(MakeBlock());
         TPreReader pre(*this);
         pre.NewPre(false);
@@ -245,7 +245,7 @@ void THtmlParser::ParseText(ThtDocument& document) {
         }
         pre.Flush();
         FinishSection();
-        Frames.PopTag(L"pre");
+        PopTag(L"pre");
         CurrentCell = block.OwnerCell;
     } catch (...) {
         FinishParse();

@@ -6,6 +6,7 @@
 #include "engine/Text.h"
 #include "html/ReadHTML.h"
 #include "html/ReadHTMLSets.h"
+#include "html/StyleColors.h"
 
 namespace kf {
 namespace {
@@ -169,17 +170,17 @@ void TTableReader::Start() {
     noBreak_ = P.NoBreak;
     listLevel_ = P.ListLevel;
     P.CurrentCell = nullptr;
-    const std::wstring align = P.Frames.Top().Value(L"text-align");
+    const std::wstring align = P.Top().Props[piTextAlign].AsText();
     P.PushFrame(TableSy);
-    auto table = std::make_unique<THtmlTable>(P.Document, P.Frames.TopPtr(), P.Attributes);
+    auto table = std::make_unique<THtmlTable>(P.Document, P.TopPtr(), P.Attributes);
     table->SourcePos = P.TagIndex;
     table_ = table.get();
     tableBlock_ = std::make_unique<TTableBlock>(P.Document, P.TableLevel, P.Attributes, table_, outer_,
-                                                P.Frames.TopPtr());
+                                                P.TopPtr());
     tableBlock_->Justify = align == L"center" ? 2 : align == L"right" ? 3 : 0;
     tableBlock_->SourcePos = P.TagIndex;
     tableBlock_->BlockCell->AddSection(std::move(table), P.TagIndex);
-    combined_ = std::make_unique<TTableAndCaptionBlock>(P.Document, P.Attributes, outer_, P.Frames.TopPtr());
+    combined_ = std::make_unique<TTableAndCaptionBlock>(P.Document, P.Attributes, outer_, P.TopPtr());
     combined_->SourcePos = P.TagIndex;
     P.Next();
 }
@@ -190,31 +191,35 @@ void TTableReader::Cell() {
     P.ListLevel = 0;
     if (row_) {
         FinishCell();
-        P.Frames.CutBack(rowDepth_ + 1);
+        P.PropStack->CutBack(rowDepth_ + 1);
     } else {
         rowVAlign_ = kAlignMiddle;
-        rowDepth_ = P.Frames.Count();
-        P.Frames.PushTag(L"tr", TAttributeList());
-        row_ = std::make_unique<TCellList>(TAttributeList(), P.Frames.TopPtr());
+        rowDepth_ = P.PropStack->Count();
+        P.PushTag(L"tr", TAttributeList());
+        row_ = std::make_unique<TCellList>(TAttributeList(), P.TopPtr());
     }
     const bool heading = P.Sy == ThSy;
-    TTagFrame& frame = P.PushFrame(P.Sy);
+    TProperties& frame = P.PushFrame(P.Sy);
     int vAlign = VerticalAlignment(P.Attributes, rowVAlign_);
     if (manager_) {
         const int col = manager_->FindColNum(table_->Rows.size());
         if (col >= 0 && static_cast<size_t>(col) < table_->ColSpecs.size()) {
             const TColSpec& spec = table_->ColSpecs[static_cast<size_t>(col)];
-            if (!spec.Align.empty()) frame.SetValueIfUnset(L"text-align", spec.Align);
+            if (!spec.Align.empty()) frame.SetValueIfUnset(piTextAlign, spec.Align);
             if (spec.VAlign != 0) vAlign = spec.VAlign;
         }
     }
     P.SetAlignment(P.Attributes);
-    frame.SetValueIfUnset(L"text-align", heading ? L"center" : L"left");
-    if (const TAttribute* border = table_->Attributes.Find(BorderSy); border && border->IntValue > 0)
-        frame.SetValueIfUnset(L"border-width", L"1px");
-    if (const TAttribute* color = table_->Attributes.Find(BordercolorSy))
-        frame.SetValueIfUnset(L"border-color", color->Text);
-    cell_ = std::make_unique<TCellObj>(P.Document, P.Frames.TopPtr(), P.Attributes, vAlign);
+    if (frame.Props[piTextAlign].IsText(L"none")) frame.Props[piTextAlign] = heading ? L"center" : L"left";
+    const TAttribute* border = table_->Attributes.Find(BorderSy);
+    TColor borderColor = clNone;
+    const TAttribute* color = table_->Attributes.Find(BordercolorSy);
+    const bool hasColor = color && ParseColor(color->Text, false, borderColor);
+    for (int side = 0; side < 4; ++side) {
+        if (border && border->IntValue > 0) frame.SetValueIfUnset(TPropIndex(piBorderTopWidth + side), 1);
+        if (hasColor) frame.SetValueIfUnset(TPropIndex(piBorderTopColor + side), borderColor);
+    }
+    cell_ = std::make_unique<TCellObj>(P.Document, P.TopPtr(), P.Attributes, vAlign);
     P.CurrentCell = cell_->Cell.get();
     P.SetNoBreak(P.Attributes.Find(NowrapSy) && cell_->SpecWd == 0);
     P.SkipWhiteSpace();
@@ -224,10 +229,10 @@ void TTableReader::Cell() {
 
 void TTableReader::Row() {
     EndRow();
-    rowDepth_ = P.Frames.Count();
+    rowDepth_ = P.PropStack->Count();
     P.PushFrame(TrSy);
     P.SetAlignment(P.Attributes);
-    row_ = std::make_unique<TCellList>(P.Attributes, P.Frames.TopPtr());
+    row_ = std::make_unique<TCellList>(P.Attributes, P.TopPtr());
     rowVAlign_ = VerticalAlignment(P.Attributes, kAlignMiddle);
     P.Next();
 }
@@ -240,14 +245,14 @@ void TTableReader::Caption() {
     if (const TAttribute* align = P.Attributes.Find(AlignSy)) captionOnTop_ = !SameText(align->Text, L"bottom");
     P.PushFrame(CaptionSy);
     if (!caption_) {
-        caption_ = std::make_unique<TBlock>(P.Document, P.Attributes, outer_, P.Frames.TopPtr());
+        caption_ = std::make_unique<TBlock>(P.Document, P.Attributes, outer_, P.TopPtr());
         caption_->SourcePos = P.TagIndex;
     }
     P.CurrentCell = caption_->BlockCell.get();
     P.Next();
     P.DoBody(kCellTerminators);
     P.FinishSection();
-    P.Frames.PopTag(L"caption");
+    P.PopTag(L"caption");
     P.CurrentCell = nullptr;
     if (P.Sy == CaptionEndSy) P.Next();
 }
@@ -280,8 +285,8 @@ void TTableReader::ColumnSpecs() {
 // THEAD after rows is read as body.
 void TTableReader::RowGroup() {
     EndRow();
-    if (groupDepth_ != SIZE_MAX) P.Frames.CutBack(groupDepth_);
-    groupDepth_ = P.Frames.Count();
+    if (groupDepth_ != SIZE_MAX) P.PropStack->CutBack(groupDepth_);
+    groupDepth_ = P.PropStack->Count();
     switch (P.Sy) {
         case TheadSy:
             rowGroup_ = table_->Rows.empty() ? 0 : 1;
@@ -325,19 +330,19 @@ void TTableReader::EndRow() {
     if (P.InLink) P.DoAEnd();
     if (!row_) return;
     FinishCell();
-    if (!row_->Style->DisplayNone) {
+    if (row_->Style->ReadDisplay() != pdNone) {
         row_->RowGroup = rowGroup_;
         (rowGroup_ == 2 ? footRows_ : table_->Rows).push_back(std::move(row_));
     }
     row_.reset();
-    P.Frames.CutBack(rowDepth_);
+    P.PropStack->CutBack(rowDepth_);
 }
 
 void TTableReader::Finish() {
     if (P.InLink) P.DoAEnd();
     FinishCell();
     EndRow();
-    if (groupDepth_ != SIZE_MAX) P.Frames.CutBack(groupDepth_);
+    if (groupDepth_ != SIZE_MAX) P.PropStack->CutBack(groupDepth_);
     for (auto& row : footRows_) table_->Rows.push_back(std::move(row));
     footRows_.clear();
     P.CurrentCell = outer_;
@@ -353,7 +358,7 @@ void TTableReader::Finish() {
     } else {
         outer_->AddSection(std::move(tableBlock_), P.TagIndex);
     }
-    P.Frames.PopTag(L"table");
+    P.PopTag(L"table");
     P.SetNoBreak(noBreak_);
     P.ListLevel = listLevel_;
     --P.TableLevel;

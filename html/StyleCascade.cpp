@@ -136,7 +136,7 @@ bool TProperties::MatchesDescendantKey(const std::wstring& key, const TSelectorS
 }
 
 void TProperties::ApplyStyles(const TStyleList& styles, const TElementIdentity& element,
-                              const TProperties* styleProps, int index) {
+                              std::shared_ptr<const TProperties> styleProps, int index) {
     const double base = FontSizeBase(element.Tag);
     for (const TProperties* rule : MatchingRules(styles, element, index)) MergeRule(*rule);
     if (styleProps) MergeRule(*styleProps);
@@ -146,7 +146,7 @@ void TProperties::ApplyStyles(const TStyleList& styles, const TElementIdentity& 
     ElemClasses = element.Classes;
     ElemID = element.ID;
     ElemPseudo = element.Pseudo;
-    ElemStyle = styleProps;
+    ElemStyle = std::move(styleProps);
     if (!element.Title.empty()) ElemTitle = element.Title;
     if (element.Pseudo == L"link") {
         BuildLinkFonts(styles, index);

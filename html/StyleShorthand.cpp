@@ -108,8 +108,12 @@ std::wstring SideProperty(const wchar_t* prefix, int side, const wchar_t* suffix
 
 }  // namespace
 
+// "!important" is dropped: the declaration then takes its place in the
+// cascade like any other, where its marker would make it no value at all.
 void THtmlStyleParser::ProcessDeclaration(const std::wstring& propName, const std::wstring& rawValue) {
-    const std::wstring raw = LowerCaseOutsideUrls(Trim(rawValue));
+    std::wstring raw = LowerCaseOutsideUrls(Trim(rawValue));
+    if (const size_t bang = raw.rfind(L'!'); bang != std::wstring::npos && Trim(raw.substr(bang + 1)) == L"important")
+        raw = Trim(raw.substr(0, bang));
     const std::wstring value = Unquote(raw);
     if (const auto shorthand = WordIndex(kShorthands, propName)) {
         ExpandShorthand(*shorthand, propName, raw, value);

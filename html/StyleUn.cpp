@@ -32,6 +32,28 @@ TProperties::~TProperties() = default;
 
 void TProperties::CopyValuesFrom(const TProperties& source) { Props = source.Props; }
 
+std::shared_ptr<TProperties> TProperties::Clone() const {
+    auto copy = std::make_shared<TProperties>(PropStack, QuirksLayout);
+    copy->HasLinkFonts = HasLinkFonts;
+    copy->DefaultFontName = DefaultFontName;
+    copy->ElemTag = ElemTag;
+    copy->ElemClasses = ElemClasses;
+    copy->ElemID = ElemID;
+    copy->ElemPseudo = ElemPseudo;
+    copy->ElemTitle = ElemTitle;
+    copy->ElemStyle = ElemStyle;
+    copy->FontBG = FontBG;
+    copy->ElemCharSet = ElemCharSet;
+    copy->ElemCodePage = ElemCodePage;
+    copy->EmSize = EmSize;
+    copy->ExSize = ExSize;
+    copy->Props = Props;
+    copy->IsSet = IsSet;
+    if (LinkFonts) copy->LinkFonts = std::make_unique<TFontInfoArray>(*LinkFonts);
+    copy->SerialNo = SerialNo;
+    return copy;
+}
+
 void TProperties::CopyDefaultsFrom(const TProperties& source) {
     CopyValuesFrom(source);
     SetCharSet(source.ElemCharSet);

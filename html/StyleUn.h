@@ -34,6 +34,8 @@ public:
     TProperties& operator=(const TProperties&) = delete;
 
     void CopyValuesFrom(const TProperties& source);
+    // Everything but the cached font, the link fonts copied.
+    std::shared_ptr<TProperties> Clone() const;
     // The values, the character set and the default face; the tag becomes "default".
     void CopyDefaultsFrom(const TProperties& source);
 
@@ -41,8 +43,8 @@ public:
     // then takes the matching rules of Styles and the style attribute.
     // Index is the element's own position on its stack.
     void InheritFrom(std::wstring_view tag, const TProperties& parent);
-    void ApplyStyles(const TStyleList& styles, const TElementIdentity& element, const TProperties* styleProps,
-                     int index);
+    void ApplyStyles(const TStyleList& styles, const TElementIdentity& element,
+                     std::shared_ptr<const TProperties> styleProps, int index);
     // After a misnested element was removed below this one: every value the
     // element did not set itself is taken again from the new parent.
     void Reinherit(const TProperties& parent, const TStyleList& styles, int index);
@@ -106,7 +108,7 @@ public:
     bool QuirksLayout = false;
     // For a rule of a style list ElemTag holds the rule key.
     std::wstring ElemTag, ElemClasses, ElemID, ElemPseudo, ElemTitle;
-    const TProperties* ElemStyle = nullptr;
+    std::shared_ptr<const TProperties> ElemStyle;  // the style attribute's values
     TColor FontBG = clNone;
     int ElemCharSet = DEFAULT_CHARSET;
     int ElemCodePage = 0;
@@ -128,12 +130,13 @@ private:
     void CopyLinkFontsFrom(const TProperties& parent);
 };
 
+using TPropsPtr = std::shared_ptr<TProperties>;
+
 // One TProperties per open element, the document root at index 0. The
 // document's sections keep the values of the element they were made under,
 // so an entry may outlive its place on the stack.
 class TPropStack {
 public:
-    using TPropsPtr = std::shared_ptr<TProperties>;
 
     int Count() const { return static_cast<int>(items_.size()); }
     TProperties& GetProp(int index) const { return *items_.at(static_cast<size_t>(index)); }

@@ -33,8 +33,8 @@ void Cascade(const TStyleList& styles) {
     stack.PushTag({L"body", L"", L"", L"", L""}, nullptr);
     stack.PushTag({L"div", L"a.b", L"x", L"", L""}, nullptr);
     stack.PushTag({L"ul", L"", L"", L"", L""}, nullptr);
-    TProperties& item = *stack.PushTag({L"li", L"note", L"", L"", L""}, nullptr);
-    stack.PushTag({L"a", L"b.a", L"x", L"link", L""}, &item);
+    const TPropsPtr item = stack.PushTag({L"li", L"note", L"", L"", L""}, nullptr);
+    stack.PushTag({L"a", L"b.a", L"x", L"link", L""}, item);
     stack.PopTag(L"ul");
     EXPECT_EQ(stack.Count(), 5);
 }

@@ -29,13 +29,13 @@ TEST(ReadHTMLDocument, BodySettingsAnchorsAndMaps) {
         "<body text=red bgcolor=white topmargin=300 vlink=#800080 olink=blue>"
         "<a name=#top>t</a><p id=Intro>x<map name=m><area href=a><area href=b></map>"
         "<map name=lost><b><i><u></map>");
-    const TTagFrame& body = *parsed.Body().Style;
-    EXPECT_EQ(body.Tag, L"body");
-    EXPECT_EQ(body.Value(L"color"), L"red");
-    EXPECT_EQ(body.Value(L"background-color"), L"white");
-    EXPECT_EQ(body.Value(L"margin-top"), L"200px");
-    EXPECT_EQ(body.Value(L"margin-left"), L"10px");
-    EXPECT_EQ(parsed.Document.PseudoColors.at(L"visited"), L"#800080");
+    const TProperties& body = *parsed.Body().Style;
+    EXPECT_EQ(body.ElemTag, L"body");
+    EXPECT_EQ(body.Props[piColor], TPropValue(clRed));
+    EXPECT_EQ(body.Props[piBackgroundColor], TPropValue(clWhite));
+    EXPECT_EQ(body.Props[piMarginTop], TPropValue(200));
+    EXPECT_EQ(body.Props[piMarginLeft], TPropValue(10));
+    EXPECT_EQ(parsed.Document.Styles.Find(L"::visited")->Props[piColor], TPropValue(0x800080));
     EXPECT_TRUE(parsed.Document.LinksActive);
     EXPECT_EQ(parsed.Document.IDNameList.Names(), (std::vector<std::wstring>{L"INTRO", L"TOP"}));
     auto* top = dynamic_cast<TChPosObj*>(parsed.Document.IDNameList.Find(L"top"));
@@ -96,15 +96,13 @@ TEST(ReadHTMLDocument, LinksStyleSheetsAndBase) {
     TParsed parsed(
         "<link rel=stylesheet media=print href=p.css><link media=print rel=stylesheet href=q.css>"
         "<link rel=stylesheet media=\"screen, print\" href=s.css><link rel=StyleSheet media=Screen href=t.css>"
-        "<style>b { x: \"</b>\" }</style>after<base href=a target=t1><base href=b>",
+        "<style>b { color: lime } i { x: \"</b>\" }</style>after<base href=a target=t1><base href=b>",
         events);
     // MEDIA without "screen" or "all" (case counts) ends the reading of the attributes.
     EXPECT_EQ(links, (std::vector<std::wstring>{L"stylesheet||", L"||", L"stylesheet||s.css", L"StyleSheet||"}));
     EXPECT_EQ(requested, std::vector<std::wstring>{L"s.css"});
-    ASSERT_EQ(parsed.Document.StyleSheets.size(), 2u);
-    EXPECT_EQ(parsed.Document.StyleSheets[0].Text, L"p { color: red }");
-    EXPECT_TRUE(parsed.Document.StyleSheets[0].Linked);
-    EXPECT_EQ(parsed.Document.StyleSheets[1].Text, L"b { x: \"</b>\" }");
+    EXPECT_EQ(parsed.Document.Styles.Find(L"p")->Props[piColor], TPropValue(clRed)) << "the linked sheet";
+    EXPECT_EQ(parsed.Document.Styles.Find(L"b")->Props[piColor], TPropValue(clLime)) << "the style element";
     EXPECT_EQ(parsed.Text(0).Chars, L"after");
     EXPECT_EQ(parsed.Parser.Base, L"b");
     EXPECT_EQ(parsed.Parser.BaseTarget, L"t1");

@@ -22,7 +22,7 @@ struct TDocument {
     }
     void Load() { Styles.LoadDefaults(kSettings); }
     TProperties& Open(std::wstring tag, std::wstring classes = L"", std::wstring id = L"", std::wstring pseudo = L"",
-                      const TProperties* style = nullptr) {
+                      std::shared_ptr<const TProperties> style = nullptr) {
         return *Stack.PushTag({tag, classes, id, pseudo, L""}, style);
     }
 
@@ -73,9 +73,9 @@ TEST(StyleCascade, EachRuleOnceInOrderOfSpecificity) {
 
 TEST(StyleCascade, StyleAttributeWinsAndPresentationalAttributesYield) {
     TDocument doc(L"p {color:red; margin-left: 4px}");
-    TProperties style;
-    ParseStyleAttrText(L"color: lime; font-size: 2em", style);
-    TProperties& p = doc.Open(L"p", L"", L"", L"", &style);
+    auto style = std::make_shared<TProperties>();
+    ParseStyleAttrText(L"color: lime; font-size: 2em", *style);
+    TProperties& p = doc.Open(L"p", L"", L"", L"", style);
     EXPECT_EQ(p.ReadOwnColor(), clLime);
     EXPECT_EQ(p.Props[piFontSize], TPropValue(24.0));
     p.SetValueIfUnset(piColor, clBlue);
@@ -166,9 +166,11 @@ TEST(StyleCascade, PoppingMisnestedElements) {
     EXPECT_EQ(doc.Stack.Count(), 4) << "closing an element that is not open changes nothing";
     doc.Stack.PopTag(L"b");
     ASSERT_EQ(doc.Stack.Count(), 3);
-    EXPECT_EQ(&doc.Stack.Top(), &i);
-    EXPECT_EQ(i.Props[piFontWeight], TPropValue(L"normal")) << "the closed element's bold goes with it";
-    EXPECT_EQ(i.Props[piFontStyle], TPropValue(L"italic"));
+    const TProperties& renewed = doc.Stack.Top();
+    EXPECT_EQ(renewed.ElemTag, L"i");
+    EXPECT_EQ(renewed.Props[piFontWeight], TPropValue(L"normal")) << "the closed element's bold goes with it";
+    EXPECT_EQ(renewed.Props[piFontStyle], TPropValue(L"italic"));
+    EXPECT_EQ(i.Props[piFontWeight], TPropValue(L"bold")) << "what was made under the old entry keeps its values";
     for (int n = 0; n < 5; ++n) doc.Stack.PopTop();
     EXPECT_EQ(doc.Stack.Count(), 1) << "the root stays";
 }

@@ -1,0 +1,98 @@
+// Computed styles of parsed documents: the cascade, inheritance, the
+// presentational attributes and misnested tags as the tree dump shows them.
+#include <gtest/gtest.h>
+
+#include "engine/Text.h"
+#include "tests/html/TreeDump.h"
+
+using namespace kf;
+using namespace kf::test;
+
+namespace {
+
+struct TStyleCase {
+    const wchar_t* html;
+    const wchar_t* dump;
+};
+
+void ExpectDumps(const TShownProps& shown, std::initializer_list<TStyleCase> cases, bool quirks = false) {
+    for (const TStyleCase& c : cases) EXPECT_EQ(ParseAndDump(c.html, shown, quirks), c.dump) << WideToUtf8(c.html);
+}
+
+TEST(ReadHTMLStyle, SizesAndColoursInheritOnce) {
+    ExpectDumps({piFontSize, piColor}, {
+        {L"<style>div {color:red}</style><div>a<p>b</div>",
+         L"block div [font-size=12 color=#ff0000]\n"
+         L"  section \"a\" [font-size=12 color=#ff0000]\n"
+         L"  block p [font-size=12 color=#ff0000]\n"
+         L"    section \"b\" [font-size=12 color=#ff0000]\n"},
+        // A relative size is taken against the inherited one; a FONT size is absolute.
+        {L"<div style=\"font-size:150%\"><span style=\"font-size:150%\">a</span>"
+         L"<font size=+3>b<font size=+2 color=lime>c</font></font></div>",
+         L"block div [font-size=18 color=#000000]\n"
+         L"  section \"a{font [font-size=24 color=#000000]}b{font [font-size=18 color=#00ff00]}c"
+         L"{div [font-size=18 color=#000000]}\" [font-size=27 color=#000000]\n"},
+        {L"<style>p {color:red !important} p {font-size:20px !important}</style><p>x",
+         L"block p [font-size=15 color=#ff0000]\n  section \"x\" [font-size=15 color=#ff0000]\n"},
+    });
+}
+
+TEST(ReadHTMLStyle, RulesBeatPresentationalAttributes) {
+    ExpectDumps({piTextAlign, piColor, piBackgroundColor}, {
+        {L"<style>p {text-align:right}</style><p align=center>x",
+         L"block p [text-align=right color=#000000 background-color=-]\n"
+         L"  section \"x\" [text-align=right color=#000000 background-color=-]\n"},
+        {L"<p align=center>x",
+         L"block p [text-align=center color=#000000 background-color=-]\n"
+         L"  section \"x\" [text-align=center color=#000000 background-color=-]\n"},
+        {L"<style>font {color:blue}</style><font color=red style=\"background-color:yellow\">x",
+         L"section \"x\" [text-align=left color=#0000ff background-color=#ffff00]\n"},
+    });
+}
+
+TEST(ReadHTMLStyle, MisnestedTagsReinherit) {
+    ExpectDumps({piFontWeight, piFontStyle}, {
+        // The text read before the misnested end keeps its values.
+        {L"<b><i>x</b>y</i>z",
+         L"section \"x{i [font-weight=normal font-style=italic]}y{default [font-weight=normal font-style=none]}z\" "
+         L"[font-weight=bold font-style=italic]\n"},
+        {L"<i>a</b>b", L"section \"ab\" [font-weight=normal font-style=italic]\n"},
+    });
+}
+
+TEST(ReadHTMLStyle, SelectorsAndLinks) {
+    ExpectDumps({piColor, piTextDecoration}, {
+        {L"<style>ul li {color:red} .x {color:blue} #y {color:lime}</style><ul><li>a<li class=x>b<li id=y>c</ul>",
+         L"block ul [color=#000000 text-decoration=none]\n"
+         L"  item li #1 type=1 level=1 [color=#ff0000 text-decoration=none]\n"
+         L"    section \"a\" [color=#ff0000 text-decoration=none]\n"
+         L"  item li #2 type=1 level=1 [color=#0000ff text-decoration=none]\n"
+         L"    section \"b\" [color=#0000ff text-decoration=none]\n"
+         L"  item li #3 type=1 level=1 [color=#00ff00 text-decoration=none]\n"
+         L"    section \"c\" [color=#00ff00 text-decoration=none]\n"},
+        {L"<body link=red><a href=x>l</a>",
+         L"section \"{a x}l{/a}{body [color=#000000 text-decoration=none]}\" [color=#ff0000 text-decoration=underline]\n"},
+    });
+}
+
+// In quirks mode tables take the body's colour and the alignment around them.
+TEST(ReadHTMLStyle, QuirksTables) {
+    const TShownProps shown{piColor, piTextAlign};
+    const std::wstring html = L"<body text=red><font color=blue><div align=right><table><tr><td>x</table>";
+    EXPECT_EQ(ParseAndDump(html, shown, true),
+              L"block div [color=#0000ff text-align=right]\n"
+              L"  tableblock table [color=#ff0000 text-align=right]\n"
+              L"    table table [color=#ff0000 text-align=right]\n"
+              L"      row\n"
+              L"        cell td align=right [color=#ff0000 text-align=right]\n"
+              L"          section \"x\" [color=#ff0000 text-align=right]\n");
+    EXPECT_EQ(ParseAndDump(html, shown, false),
+              L"block div [color=#0000ff text-align=right]\n"
+              L"  tableblock table [color=#0000ff text-align=none]\n"
+              L"    table table [color=#0000ff text-align=none]\n"
+              L"      row\n"
+              L"        cell td align=left [color=#0000ff text-align=left]\n"
+              L"          section \"x\" [color=#0000ff text-align=left]\n");
+}
+
+}  // namespace
