@@ -149,7 +149,7 @@ void THtmlParser::DoBodyTag() {
         const bool isColor = ParseColor(attribute.Text, false, color);
         switch (attribute.Sym) {
             case Symbol::TextSy:
-                if (isColor) body.SetValueIfUnset(piColor, color);
+                if (isColor) body.SetValueIfUnset(piColor, color | PaletteRelativeFlag());
                 break;
             case Symbol::LinkSy:
                 if (isColor) Document->Styles.SetPseudoColor(L"link", color);
@@ -162,7 +162,7 @@ void THtmlParser::DoBodyTag() {
                 Document->LinksActive = true;
                 break;
             case Symbol::BgcolorSy:
-                if (isColor) body.SetValueIfUnset(piBackgroundColor, color);
+                if (isColor) body.SetValueIfUnset(piBackgroundColor, color | PaletteRelativeFlag());
                 break;
             case Symbol::BackgroundSy: body.SetValueIfUnset(piBackgroundImage, L"url(" + attribute.Text + L")"); break;
             case Symbol::MarginwidthSy: case Symbol::LeftmarginSy:

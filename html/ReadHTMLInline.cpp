@@ -289,7 +289,7 @@ void THtmlParser::DoFont(Symbol symbol, bool inPre) {
     }
     TProperties& font = PushTag(L"font", Attributes);
     font.RefreshTextBackground();
-    if (color) font.SetValueIfUnset(piColor, *color);
+    if (color) font.SetValueIfUnset(piColor, *color | PaletteRelativeFlag());
     if (size > 0) font.SetValueIfUnset(piFontSize, (inPre ? PreFontConv : FontConv)[static_cast<size_t>(size)]);
     if (const std::wstring family = face.empty() ? face : ResolveFontFamily(face); !family.empty())
         font.SetValueIfUnset(piFontFamily, family);

@@ -82,6 +82,11 @@ TEST(ReadHTMLDocument, MetaCharsetDecodesWhatFollows) {
     EXPECT_EQ(unknown.Text(0).Chars, L"\u00C4");
 }
 
+TEST(ReadHTMLDocument, HoverRulesTrackTheMouse) {
+    EXPECT_FALSE(TParsed("<style>a {color:red}</style><a href=x>l</a>").Document.LinksActive);
+    EXPECT_TRUE(TParsed("<style>a:hover {color:red}</style><a href=x>l</a>").Document.LinksActive);
+}
+
 TEST(ReadHTMLDocument, LinksStyleSheetsAndBase) {
     std::vector<std::wstring> links, requested;
     THtmlParserEvents events;
