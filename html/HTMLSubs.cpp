@@ -138,6 +138,23 @@ void ThtDocument::LoadStyleDefaults() {
     SetFontConversion(StyleSettings.FontSize);
 }
 
+// Percentages of an inline box's values are of 200 pixels; a border has no width unless given.
+void ThtDocument::RegisterInline(int sourcePos, const TProperties& props, bool start) {
+    if (!start) {
+        auto open = std::find_if(InlineList.rbegin(), InlineList.rend(),
+                                 [&](const InlineRec& rec) { return rec.ID == props.SerialNo; });
+        if (open != InlineList.rend()) open->EndBDoc = sourcePos;
+        return;
+    }
+    InlineRec& rec = InlineList.emplace_back();
+    rec.ID = props.SerialNo;
+    rec.StartBDoc = sourcePos;
+    TVMarginArray vm;
+    props.CopyBoxValues(vm, true);
+    int autoCount = 0;
+    ConvertBoxValues(vm, 200, 200, props.EmSize, props.ExSize, 0, autoCount, rec.MargArray);
+}
+
 void ThtDocument::AddChPosObject(std::wstring_view name, int position) {
     IDNameList.AddOwned(name, std::make_unique<TChPosObj>(position));
 }

@@ -280,6 +280,16 @@ public:
     int Position;
 };
 
+// A span with borders, padding or a background: the source positions of
+// its start and end, the serial number of the values that opened it, and
+// its converted box.
+struct InlineRec {
+    int ID = 0;
+    int StartBDoc = -1;
+    int EndBDoc = -1;  // -1 while open
+    TMarginArray MargArray{};
+};
+
 // The document's style rules; a rule for a hover state makes the document
 // track the mouse over links.
 class THtmlStyleList : public TStyleList {
@@ -302,6 +312,9 @@ public:
     // Empties the style list and makes the built-in sheet from StyleSettings
     // in the document's layout mode; a parse starts with it.
     void LoadStyleDefaults();
+    // An inline box opens (Start) or closes at SourcePos: a close finds the
+    // latest box the same element opened.
+    void RegisterInline(int sourcePos, const TProperties& props, bool start);
 
     bool UseQuirks = false;
     bool NoBreak = false;
@@ -314,6 +327,7 @@ public:
     // The viewer's fonts, colours and margins.
     TStyleDefaults StyleSettings{.FontName = L"Times New Roman", .PreFontName = L"Courier New"};
     THtmlStyleList Styles;
+    std::vector<InlineRec> InlineList;
 };
 
 }  // namespace kf

@@ -417,6 +417,9 @@ void THtmlParser::InitializeParse(ThtDocument& document) {
     CurrentCell = &document;
     document.LoadStyleDefaults();
     ResetPropStack(document.Styles);
+    PropStack->OnBorderedElementClosed = [this](const TProperties& props) {
+        Document->RegisterInline(SourcePosition, props, false);
+    };
     SourcePosition = -1;
     auto body = std::make_unique<TBodyBlock>(&document, TAttributeList(), CurrentCell, TopPtr());
     BodyBlock = body.get();

@@ -152,6 +152,7 @@ private:
     void ReadMap();
     void DoPage();
     void SetNoBreak(bool value);
+    TProperties& OpenInlineFrame(TProperties& props);
     void ChangeFont();
     // The charset a META or FONT names, for the text that follows; false when unknown.
     bool SetCharsetFromName(TProperties& props, std::wstring_view name);

@@ -38,7 +38,7 @@ std::wstring TrimControls(const std::wstring& text) {
 void THtmlParser::DoTextAndInline() {
     if (InSet(kInlineFrameSymbols, Sy)) {
         if (Sy == SubSy || Sy == SupSy || Sy == BigSy || Sy == SmallSy) EnsureSection();
-        PushFrame(Sy).RefreshTextBackground();
+        OpenInlineFrame(PushFrame(Sy));
         ChangeFont();
         return;
     }
@@ -110,6 +110,13 @@ void THtmlParser::DoText() {
         NewSection();
     }
     Section->AppendToken(Token);
+}
+
+// Text keeps the element's background; a bordered element's box is recorded.
+TProperties& THtmlParser::OpenInlineFrame(TProperties& props) {
+    props.RefreshTextBackground();
+    if (props.AnyVisibleBorder()) Document->RegisterInline(SourcePosition, props, true);
+    return props;
 }
 
 void THtmlParser::ChangeFont() {
@@ -287,8 +294,7 @@ void THtmlParser::DoFont(Symbol symbol, bool inPre) {
             default: break;
         }
     }
-    TProperties& font = PushTag(L"font", Attributes);
-    font.RefreshTextBackground();
+    TProperties& font = OpenInlineFrame(PushTag(L"font", Attributes));
     if (color) font.SetValueIfUnset(piColor, *color | PaletteRelativeFlag());
     if (size > 0) font.SetValueIfUnset(piFontSize, (inPre ? PreFontConv : FontConv)[static_cast<size_t>(size)]);
     if (const std::wstring family = face.empty() ? face : ResolveFontFamily(face); !family.empty())

@@ -87,6 +87,20 @@ TEST(ReadHTMLDocument, HoverRulesTrackTheMouse) {
     EXPECT_TRUE(TParsed("<style>a:hover {color:red}</style><a href=x>l</a>").Document.LinksActive);
 }
 
+TEST(ReadHTMLDocument, BorderedInlineElementsAreBoxes) {
+    const std::string html =
+        "<p>a<span style=\"border:2px solid red; padding:10%\">bc</span><b>d</b><font style=\"border:1px solid\">e";
+    TParsed parsed(html);
+    ASSERT_EQ(parsed.Document.InlineList.size(), 2u) << "the B has no border";
+    const InlineRec& span = parsed.Document.InlineList[0];
+    EXPECT_EQ(span.StartBDoc, static_cast<int>(html.find("bc")));
+    EXPECT_EQ(span.EndBDoc, static_cast<int>(html.find("<b>")));
+    EXPECT_EQ(span.MargArray[piBorderLeftWidth], 2);
+    EXPECT_EQ(span.MargArray[piPaddingTop], 20) << "a percentage of 200 pixels";
+    EXPECT_NE(span.ID, parsed.Document.InlineList[1].ID);
+    EXPECT_EQ(parsed.Document.InlineList[1].EndBDoc, -1) << "never closed";
+}
+
 TEST(ReadHTMLDocument, LinksStyleSheetsAndBase) {
     std::vector<std::wstring> links, requested;
     THtmlParserEvents events;
