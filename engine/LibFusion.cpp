@@ -2,9 +2,11 @@
 
 #include "engine/PathText.h"
 #include "engine/RegistryAccess.h"
+#include "engine/Wow64.h"
 
 #include <array>
 #include <atomic>
+#include <map>
 #include <mutex>
 
 namespace kf {
@@ -15,17 +17,21 @@ namespace {
 constexpr GUID kOpaqueStringScheme = {0x2ec93463, 0xb0c3, 0x45e1, {0x83, 0x64, 0x32, 0x7e, 0x96, 0xae, 0xa8, 0x56}};
 constexpr wchar_t kFrameworkKey[] = L"SOFTWARE\\Microsoft\\.NETFramework";
 
-std::mutex cacheLock;
-std::wstring installRoot;
-std::array<std::wstring, 4> frameworkFolders;
+// What was found, by registry view: a 32-bit setup that works on the 64-bit
+// side of the system must get that side's framework, not the one an earlier
+// call found on the 32-bit side.
+struct TFrameworkPlaces {
+    std::wstring InstallRoot;
+    std::array<std::wstring, 4> Folders;
+};
+std::mutex placesLock;
+std::map<uint32_t, TFrameworkPlaces> placesByView;
 std::atomic<TCreateAssemblyCache> createOverride{nullptr};
 
+TFrameworkPlaces& PlacesOfCurrentView() { return placesByView[RegistryViewFlag()]; }
+
 bool PolicyKeyExists(const wchar_t* version) {
-    HKEY key = nullptr;
-    std::wstring path = std::wstring(kFrameworkKey) + L"\\Policy\\" + version;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return false;
-    RegCloseKey(key);
-    return true;
+    return RegistryKeyExists(HKEY_LOCAL_MACHINE, std::wstring(kFrameworkKey) + L"\\Policy\\" + version);
 }
 
 FUSION_INSTALL_REFERENCE InstallReference(const std::wstring& identifier) {
@@ -40,7 +46,8 @@ FUSION_INSTALL_REFERENCE InstallReference(const std::wstring& identifier) {
 }  // namespace
 
 std::wstring GetDotNetInstallRoot() {
-    std::lock_guard guard(cacheLock);
+    std::lock_guard guard(placesLock);
+    std::wstring& installRoot = PlacesOfCurrentView().InstallRoot;
     if (installRoot.empty()) {
         std::wstring root;
         DWORD error = 0;
@@ -54,8 +61,9 @@ std::wstring GetDotNetInstallRoot() {
 std::wstring GetDotNetFrameworkFolder(int index) {
     if (index < 0 || index > 3) return {};
     {
-        std::lock_guard guard(cacheLock);
-        if (!frameworkFolders[size_t(index)].empty()) return frameworkFolders[size_t(index)];
+        std::lock_guard guard(placesLock);
+        const std::wstring& cached = PlacesOfCurrentView().Folders[size_t(index)];
+        if (!cached.empty()) return cached;
     }
     const std::wstring root = GetDotNetInstallRoot();
     if (root.empty()) return {};
@@ -65,8 +73,8 @@ std::wstring GetDotNetFrameworkFolder(int index) {
     } kVersions[] = {{L"v4.0", L"v4.0.30319\\", 2}, {L"v2.0", L"v2.0.50727\\", 1}, {L"v1.1", L"v1.1.4322\\", 0}};
     for (const auto& version : kVersions) {
         if ((index != version.Index && index != 3) || !PolicyKeyExists(version.Policy)) continue;
-        std::lock_guard guard(cacheLock);
-        return frameworkFolders[size_t(index)] = root + version.Folder;
+        std::lock_guard guard(placesLock);
+        return PlacesOfCurrentView().Folders[size_t(index)] = root + version.Folder;
     }
     return {};
 }

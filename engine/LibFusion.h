@@ -15,6 +15,7 @@
 
 namespace kf {
 
+// Both as the current registry view tells them, each view found once.
 // The framework's install root with a trailing backslash; empty when none
 // is registered.
 std::wstring GetDotNetInstallRoot();
