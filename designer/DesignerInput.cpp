@@ -41,6 +41,7 @@ Edges MovedEdges(int grab) {
 }
 
 TActiveWindowQuery activeWindow = GetActiveWindow;
+TCursorClip cursorClip = ClipCursor;
 
 class BusyGuard {
 public:
@@ -56,6 +57,7 @@ private:
 }  // namespace
 
 void SetActiveWindowQuery(TActiveWindowQuery query) { activeWindow = query ? query : GetActiveWindow; }
+void SetCursorClip(TCursorClip clip) { cursorClip = clip ? clip : ClipCursor; }
 
 bool TCustomFormDesigner::ProcessMessage(MSG& msg) {
     TCustomForm* form = DesignedForm();
@@ -176,7 +178,7 @@ bool TCustomFormDesigner::LeftButtonDown(const MSG& msg) {
     OnMoveLimit(this, primary, limit);
     MapWindowPoints(primary->Parent()->Handle(), nullptr, reinterpret_cast<POINT*>(&limit), 2);
     SetCapture(DesignedForm()->Handle());
-    ClipCursor(&limit);
+    cursorClip(&limit);
     return true;
 }
 
@@ -257,7 +259,7 @@ bool TCustomFormDesigner::LeftButtonUp(const MSG&) {
     ApplyDrag();
     dragGrab_ = 0;
     ReleaseCapture();
-    ClipCursor(nullptr);
+    cursorClip(nullptr);
     if (grabs_) grabs_->SetEnabled(true);
     return true;
 }
@@ -320,7 +322,7 @@ void TCustomFormDesigner::StartRubberBand(HWND window, POINT cursor) {
     RECT limit = bandParent_->ClientRect();
     MapWindowPoints(bandParent_->Handle(), nullptr, reinterpret_cast<POINT*>(&limit), 2);
     SetCapture(DesignedForm()->Handle());
-    ClipCursor(&limit);
+    cursorClip(&limit);
     operation_ = TMouseOperation::RubberBand;
 }
 
@@ -339,7 +341,7 @@ void TCustomFormDesigner::EndRubberBand() {
     operation_ = TMouseOperation::None;
     if (bandShown_) DrawRubberBand();
     ReleaseCapture();
-    ClipCursor(nullptr);
+    cursorClip(nullptr);
     RECT r = Ordered(band_);
     MapWindowPoints(nullptr, bandParent_->Handle(), reinterpret_cast<POINT*>(&r), 2);
     for (int i = 0; i < bandParent_->ControlCount(); ++i) {
@@ -365,7 +367,7 @@ void TCustomFormDesigner::EndMouseOperation() {
     if (operation_ == TMouseOperation::MoveSize && framesShown_) DrawDragFrames();
     if (operation_ == TMouseOperation::RubberBand && bandShown_) DrawRubberBand();
     ReleaseCapture();
-    ClipCursor(nullptr);
+    cursorClip(nullptr);
     operation_ = TMouseOperation::None;
     dragGrab_ = 0;
     if (grabs_) grabs_->SetEnabled(true);

@@ -294,4 +294,11 @@ uint64_t ComponentStreamOffset(std::span<const uint8_t> head);
 using TActiveWindowQuery = HWND(WINAPI*)();
 void SetActiveWindowQuery(TActiveWindowQuery query);
 
+// Test seam: how a drag confines the pointer. Confining grabs the pointer
+// of the whole display, and Wine ends a program whose grab fails while
+// another program on the same display holds one, so tests that run beside
+// others replace it. Null restores the system's ClipCursor.
+using TCursorClip = BOOL(WINAPI*)(const RECT*);
+void SetCursorClip(TCursorClip clip);
+
 }  // namespace kf

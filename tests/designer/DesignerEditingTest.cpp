@@ -38,6 +38,7 @@ private:
 // is shared with every other test program running at the same time.
 HWND activeWindow = nullptr;
 HWND WINAPI ActiveWindow() { return activeWindow; }
+BOOL WINAPI LeaveCursorFree(const RECT*) { return TRUE; }
 
 // A page loaded from the fixture, shown and taken for active, with its
 // designer on.
@@ -49,10 +50,14 @@ protected:
         page.Show();
         activeWindow = page.Handle();
         SetActiveWindowQuery(ActiveWindow);
+        SetCursorClip(LeaveCursorFree);
         page.designer->SetActive(true);
         Pump();
     }
-    void TearDown() override { SetActiveWindowQuery(nullptr); }
+    void TearDown() override {
+        SetActiveWindowQuery(nullptr);
+        SetCursorClip(nullptr);
+    }
     TWinControl& Control(const wchar_t* name) { return *dynamic_cast<TWinControl*>(page.FindComponent(name)); }
 
     // Hands a mouse message at (X, Y) of Window's client area to the designer
