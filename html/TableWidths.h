@@ -1,6 +1,6 @@
 #pragma once
-// The column widths of a table from its cells' content widths and its width
-// specifications, and the row heights from its cells' heights. Headless:
+// The column widths of a table from its cells' content widths and the widths
+// its COL elements and cells ask for, and the row heights from its cells' heights. Headless:
 // the table hands in what its cells measured.
 #include <array>
 #include <vector>
@@ -27,7 +27,7 @@ struct TTableColumns {
     int Count(TWidthType kind) const { return CountsPerType[static_cast<int>(kind)]; }
 };
 
-// Minimum and maximum widths of NumCols columns: COL specifications first,
+// Minimum and maximum widths of NumCols columns: the widths COL elements ask first,
 // then the cells by span length; each width includes one CellSpacing.
 TTableColumns GetMinMaxWidths(int numCols, const std::vector<TWidthSpec>& colSpecs,
                               const std::vector<std::vector<TCellWidths>>& rows, int cellSpacing);

@@ -38,9 +38,9 @@ TEST(TableWidths, ColumnMinimaAndMaximaWithSpacingPaddingAndSpans) {
          {{Cell(0, 1, 10, 30, Pct(200)), Cell(1, 1, 10, 70, Pct(200))}, {Cell(0, 2, 60, 100)}}, {20, 40}, {30, 70}},
         {"a span over percent columns without spread goes by percent", 2, 0, {},
          {{Cell(0, 1, 10, 10, Pct(100)), Cell(1, 1, 10, 10, Pct(300))}, {Cell(0, 2, 60, 60)}}, {20, 40}, {20, 40}},
-        {"weighted COL specifications keep their proportion", 2, 0, {Rel(1), Rel(2)},
+        {"weighted COL widths keep their proportion", 2, 0, {Rel(1), Rel(2)},
          {{Cell(0, 1, 30, 30), Cell(1, 1, 30, 30)}}, {30, 60}, {30, 60}},
-        {"an absolute COL specification", 2, 0, {Abs(80)}, {{Cell(0, 1, 10, 10), Cell(1, 1, 10, 10)}}, {80, 10},
+        {"an absolute COL width", 2, 0, {Abs(80)}, {{Cell(0, 1, 10, 10), Cell(1, 1, 10, 10)}}, {80, 10},
          {80, 10}},
     };
     for (const auto& c : cases) {
