@@ -17,10 +17,11 @@ TCustomTimeoutWSocket::~TCustomTimeoutWSocket() { timer_.reset(); }
 
 void TCustomTimeoutWSocket::StartTimer() {
     if (!timer_) timer_ = MakeLayerTimer(this, KeepTimeoutThread, [this] { Tick(); });
-    if (Activity())
-        Activity()->SentTick = TickNow();  // the idle time starts over
-    else
-        CreateActivity();
+    // The idle time starts over; a new counter knows no activity yet, and
+    // its zero ticks would make a connection still being made look idle
+    // since the machine started.
+    if (!Activity()) CreateActivity();
+    Activity()->SentTick = TickNow();
     timer_->SetInterval(TimeoutSampling);
     timer_->SetEnabled(true);
 }

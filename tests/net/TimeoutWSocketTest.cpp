@@ -31,6 +31,8 @@ TEST(Timeouts, ConnectAndIdleTimeoutsFireAfterTheirTime) {
     } cases[] = {
         {test::BlackholePort(), "", &TWSocket::ConnectTimeout, TTimeoutReason::trConnect},
         {test::TalkPort(), "SILENT\n", &TWSocket::IdleTimeout, TTimeoutReason::trIdle},
+        // Idle time counts from the start of the connect, not from tick zero.
+        {test::BlackholePort(), "", &TWSocket::IdleTimeout, TTimeoutReason::trIdle},
     };
     for (const Case& c : cases) {
         auto socket = ClientTo(c.port);
