@@ -6,14 +6,13 @@
 #include <cmath>
 #include <functional>
 
+#include "engine/Rounding.h"
+
 namespace kf {
 
 namespace {
 
-// Rounds to the nearest integer, halves to the even neighbour.
 constexpr int HlsMax = 240;  // the range of ColorRGBToHLS
-
-int RoundEven(double value) { return static_cast<int>(std::nearbyint(value)); }
 
 uint8_t ScaledAlpha(uint8_t alpha, uint8_t amount) { return static_cast<uint8_t>(RoundEven(alpha / 256.0 * (amount + 1))); }
 

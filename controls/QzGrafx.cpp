@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Rounding.h"
 #include "ui/Control.h"
 #include "ui/GdiObject.h"
 #include "ui/WinControl.h"
@@ -10,8 +11,6 @@
 namespace kf {
 
 namespace {
-
-int RoundEven(double value) { return static_cast<int>(std::nearbyint(value)); }
 
 struct TRgb {
     int R, G, B;

@@ -7,11 +7,11 @@
 
 #include <windows.h>
 
+#include "engine/Rounding.h"
+
 namespace kf {
 
 namespace {
-
-int RoundEven(double value) { return static_cast<int>(std::nearbyint(value)); }
 
 int Rank(TWidthType kind) {
     switch (kind) {
