@@ -55,8 +55,36 @@ bool SameDrive(const std::wstring& a, const std::wstring& b) {
     return !ExtractFileDrive(a).empty() && SameText(ExtractFileDrive(a), ExtractFileDrive(b));
 }
 
+// Clears the new file's attributes through the handle the copy holds: a
+// second opening of the file by its path costs more than the rest of a small
+// file's copy. A source the system may give read-only, hidden or system
+// attributes again when the copy ends is left to the caller.
+bool ResetCopiedAttributes(HANDLE source, HANDLE target) {
+    BY_HANDLE_FILE_INFORMATION info;
+    const DWORD reappliable = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    if (!GetFileInformationByHandle(source, &info) || (info.dwFileAttributes & reappliable)) return false;
+    FILE_BASIC_INFO basic{};  // zero times leave the times as they are
+    basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    return SetFileInformationByHandle(target, FileBasicInfo, &basic, sizeof basic);
+}
+
+struct TFileCopy {
+    TNativeThread& Thread;
+    bool AttributesReset = false;
+};
+
+DWORD CALLBACK FileCopyProgress(LARGE_INTEGER total, LARGE_INTEGER transferred, LARGE_INTEGER streamSize,
+                                LARGE_INTEGER streamTransferred, DWORD stream, DWORD reason, HANDLE source,
+                                HANDLE target, LPVOID data) {
+    auto* copy = static_cast<TFileCopy*>(data);
+    if (reason == CALLBACK_STREAM_SWITCH && stream == 1 && !copy->AttributesReset)
+        copy->AttributesReset = ResetCopiedAttributes(source, target);
+    return TNativeThread::NativeCopyProgress(total, transferred, streamSize, streamTransferred, stream, reason,
+                                             source, target, &copy->Thread);
+}
+
 // A hard link when "NATIVE_HARDLINK" allows it and both lie on one drive,
-// else a copy with progress.
+// else a copy with progress. Either way the new file has normal attributes.
 DWORD CopyFileWithProgress(TNativeThread& thread, const std::wstring& source, const std::wstring& target) {
     if (IsTrueText(GetScriptVariable(L"NATIVE_HARDLINK")) && SameDrive(source, target) &&
         CreateHardLinkW(target.c_str(), source.c_str(), nullptr)) {
@@ -64,10 +92,10 @@ DWORD CopyFileWithProgress(TNativeThread& thread, const std::wstring& source, co
         SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
         return 0;
     }
-    if (!CopyFileExW(source.c_str(), target.c_str(), TNativeThread::NativeCopyProgress, &thread, nullptr,
-                     COPY_FILE_RESTARTABLE))
+    TFileCopy copy{thread};
+    if (!CopyFileExW(source.c_str(), target.c_str(), FileCopyProgress, &copy, nullptr, COPY_FILE_RESTARTABLE))
         return GetLastError();
-    SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (!copy.AttributesReset) SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
     return 0;
 }
 

@@ -419,6 +419,32 @@ TEST_F(NativeThreadTest, RecursiveCopyTakesHiddenAndSystemFoldersWithTheirAttrib
     EXPECT_FALSE(IsExistingFolder(target));
 }
 
+// The copy clears the attributes through its own handle; a source the
+// system may mark again at the end of the copy is cleared by its path.
+TEST_F(NativeThreadTest, CopiedFilesLoseReadOnlyHiddenAndSystemWhateverTheSourceHad) {
+    std::wstring source = dir / L"data", target = dir / L"Program";
+    const struct {
+        const wchar_t* Name;
+        DWORD Attributes;
+    } files[] = {{L"plain.txt", FILE_ATTRIBUTE_ARCHIVE},
+                 {L"locked.txt", FILE_ATTRIBUTE_READONLY},
+                 {L"hidden.txt", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM}};
+    ForceDirectoriesLongPath(source);
+    for (const auto& f : files) {
+        test::WriteBytes(source + L"\\" + f.Name, "data");
+        ASSERT_TRUE(SetFileAttributesW((source + L"\\" + f.Name).c_str(), f.Attributes));
+    }
+    lines.Add({source, L"*.txt", target, L"", L"TRUE", L""});  // copy, no subfolders
+    EXPECT_TRUE(Run(L"Copy/Move Local Files", false, 1));
+    const DWORD kCleared = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    for (const auto& f : files) {
+        std::wstring copy = target + L"\\" + f.Name;
+        EXPECT_EQ(test::ReadBytes(copy), "data") << f.Name;
+        EXPECT_EQ(GetFileAttributesW(copy.c_str()) & kCleared, 0u) << f.Name;
+    }
+    for (const auto& f : files) SetFileAttributesW((source + L"\\" + f.Name).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 TEST_F(NativeThreadTest, ALockedTargetIsReplacedAtTheNextRestart) {
     std::wstring pendingBefore = test::PendingRestartOperations();
     std::wstring source = dir / L"data", target = dir / L"Program\\app.dll";
