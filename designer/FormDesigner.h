@@ -189,6 +189,7 @@ protected:
 private:
     friend class TGrabHandles;
     friend class TGrabHandle;
+    friend class TRFInspector;
     enum class TMouseOperation { None, MoveSize, RubberBand };
 
     void Activate();

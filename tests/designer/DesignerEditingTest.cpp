@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "HeldKeys.h"
 #include "PageProbes.h"
 #include "designer/AlignmentPalette.h"
 #include "designer/GrabHandles.h"
@@ -16,23 +17,6 @@ std::wstring Fixture(const wchar_t* name) { return std::wstring(KF_BUILT_FIXTURE
 std::wstring Shot(const wchar_t* name) { return std::wstring(KF_BUILT_FIXTURES) + L"\\..\\" + name; }
 
 void Pump() { test::PumpMessagesFor(30); }
-
-// Holds Keys down in the thread's keyboard state (what the designer reads
-// for Ctrl, Shift and Alt) until the end of the scope.
-class HeldKeys {
-public:
-    explicit HeldKeys(std::initializer_list<BYTE> keys) {
-        GetKeyboardState(saved_);
-        BYTE state[256];
-        std::copy(std::begin(saved_), std::end(saved_), state);
-        for (BYTE key : keys) state[key] = 0x80;
-        SetKeyboardState(state);
-    }
-    ~HeldKeys() { SetKeyboardState(saved_); }
-
-private:
-    BYTE saved_[256];
-};
 
 // The window the designer takes for the active one: the desktop's activation
 // is shared with every other test program running at the same time.
@@ -115,17 +99,17 @@ TEST_F(DesignedPage, MouseAndKeysSelectMoveAndSizeAndTheSavedPageKeepsIt) {
     EXPECT_EQ(edit.Width(), 330);
     EXPECT_EQ(edit.Height(), 26);
     {
-        HeldKeys ctrl{VK_CONTROL};
+        test::HeldKeys ctrl{VK_CONTROL};
         Key(VK_RIGHT);
     }
     EXPECT_EQ(edit.Left(), 37);
     {
-        HeldKeys shiftCtrl{VK_SHIFT, VK_CONTROL};
+        test::HeldKeys shiftCtrl{VK_SHIFT, VK_CONTROL};
         Key(VK_DOWN);
     }
     EXPECT_EQ(edit.Top(), 98);  // by GridStep
     {
-        HeldKeys shift{VK_SHIFT};
+        test::HeldKeys shift{VK_SHIFT};
         Key(VK_RIGHT);
     }
     EXPECT_EQ(edit.Width(), 331);
@@ -155,7 +139,7 @@ TEST_F(DesignedPage, TwoControlsAlignedWithThePalette) {
     Mouse(next.Handle(), WM_LBUTTONDOWN, 3, 3, MK_LBUTTON);
     Mouse(next.Handle(), WM_LBUTTONUP, 3, 3);
     {
-        HeldKeys shift{VK_SHIFT};
+        test::HeldKeys shift{VK_SHIFT};
         Mouse(edit.Handle(), WM_LBUTTONDOWN, 3, 3, MK_LBUTTON | MK_SHIFT);
         Mouse(edit.Handle(), WM_LBUTTONUP, 3, 3);
     }

@@ -1,7 +1,11 @@
-// Opens a form file in the form designer so that a person can edit it:
+// Opens a form file in the form designer, with the object inspector
+// beside it, so that a person can edit it:
 //
 //     kfdesigner PAGE.dfm [--text]
 //
+// The inspector shows the selected controls' properties: select a row, type
+// a value and press Enter (Esc restores it); double-click a name to expand
+// a font or a set.
 // Click a control to select it, drag it or its handles to move or size it,
 // Ctrl+arrows move it, Shift+arrows size it, Tab walks the controls, Shift
 // or Ctrl clicks select several, and the alignment palette aligns them.
@@ -26,15 +30,23 @@ using namespace kf;
 class TDesignedPage : public TForm {
 public:
     TDesignedPage(const std::wstring& file, bool isText)
-        : TForm(nullptr), file_(file), isText_(isText), designer_(new TRFDesigner(this)) {
+        : TForm(nullptr), file_(file), isText_(isText), designer_(new TRFDesigner(this)),
+          inspector_(new TRFInspector(&side_)) {
         designer_->SetName(L"Designer");
         designer_->SetClearBeforeLoad(false);
         designer_->OnKeyDown = TKeyEvent::Bind<&TDesignedPage::DesignerKey>(this);
         OnClose = TCloseEvent::Bind<&TDesignedPage::Closed>(this);
         designer_->LoadFormFromFile(file, isText);
+        side_.SetText(L"Object Inspector");
+        inspector_->SetParent(&side_);
+        inspector_->SetAlign(TAlign::alClient);
+        inspector_->SetDesigner(designer_);
+        inspector_->SetDefaultInstance(this);
     }
     void Start() {
         Show();
+        side_.SetBounds(Left() + Width() + 8, Top(), 280, Height());
+        side_.Show();
         designer_->SetActive(true);
         designer_->ShowAlignmentPalette();
         SetActiveWindow(Handle());
@@ -51,6 +63,8 @@ private:
     std::wstring file_;
     bool isText_;
     TRFDesigner* designer_;
+    TForm side_{nullptr};
+    TRFInspector* inspector_;
 };
 
 }  // namespace

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include "HeldKeys.h"
+#include "PageProbes.h"
+#include "designer/PageDesigner.h"
+#include "tests/MessagePumping.h"
+#include "tests/engine/TestFiles.h"
+#include "ui/Screenshot.h"
+
+using namespace kf;
+using namespace kf::probe;
+
+namespace {
+
+std::wstring Fixture(const wchar_t* name) { return std::wstring(KF_BUILT_FIXTURES) + L"\\" + name; }
+std::wstring Shot(const wchar_t* name) { return std::wstring(KF_BUILT_FIXTURES) + L"\\..\\" + name; }
+
+void Pump() { test::PumpMessagesFor(30); }
+
+HWND activeWindow = nullptr;
+HWND WINAPI ActiveWindow() { return activeWindow; }
+
+// A designed page with a linked inspector in a window beside it.
+class InspectedPage : public testing::Test {
+protected:
+    void SetUp() override {
+        RegisterPageProbes();
+        page.designer->LoadFormFromFile(Fixture(L"welcome.dfm"), false);
+        page.SetBounds(0, 0, 480, 360);
+        page.Show();
+        activeWindow = page.Handle();
+        SetActiveWindowQuery(ActiveWindow);
+        page.designer->SetActive(true);
+        side.SetBounds(490, 0, 260, 360);
+        inspector->SetParent(&side);
+        inspector->SetBounds(0, 0, 250, 330);
+        inspector->SetDesigner(page.designer);
+        side.Show();
+        Pump();
+    }
+    void TearDown() override { SetActiveWindowQuery(nullptr); }
+
+    TWinControl& Control(const wchar_t* name) { return *dynamic_cast<TWinControl*>(page.FindComponent(name)); }
+    // A click on Control as the designer's message hook hands it over.
+    void Click(TWinControl& control, WPARAM keys = 0) {
+        for (UINT message : {WM_LBUTTONDOWN, WM_LBUTTONUP}) {
+            MSG msg{control.Handle(), message, keys | (message == WM_LBUTTONDOWN ? MK_LBUTTON : 0), MAKELPARAM(3, 3)};
+            if (!page.designer->ProcessMessage(msg)) DispatchMessageW(&msg);
+        }
+        Pump();
+    }
+    int Row(const std::wstring& name) {
+        for (int i = 0; i < inspector->ItemCount(); ++i)
+            if (inspector->Properties(i)->FullName() == name) return i;
+        return -1;
+    }
+    std::vector<std::wstring> RowNames() {
+        std::vector<std::wstring> names;
+        for (int i = 0; i < inspector->ItemCount(); ++i) names.push_back(inspector->Properties(i)->FullName());
+        return names;
+    }
+    // Selects the row by the list's own message, types Text into the
+    // in-place editor and presses Enter there.
+    void Enter(const std::wstring& row, const std::wstring& text) {
+        ASSERT_GE(Row(row), 0) << row;
+        SendMessageW(inspector->Handle(), LB_SETCURSEL, static_cast<WPARAM>(Row(row)), 0);
+        HWND editor = inspector->Editor().Handle();
+        ASSERT_TRUE(IsWindowVisible(editor));
+        SendMessageW(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        SendMessageW(editor, WM_KEYDOWN, VK_RETURN, 0);
+        Pump();
+    }
+
+    TProbePage page{nullptr};
+    TForm side{nullptr};
+    TRFInspector* inspector = new TRFInspector(&side);
+};
+
+}  // namespace
+
+TEST_F(InspectedPage, TheSelectedControlIsEditedInTheInspectorAndTheSavedPageKeepsIt) {
+    TWinControl& edit = Control(L"TargetEdit");
+    Click(edit);
+    ASSERT_EQ(inspector->Instance(), &edit);
+    std::vector<std::wstring> rows = RowNames();
+    for (const wchar_t* name : {L"Color", L"Font", L"Name", L"Text"})
+        EXPECT_NE(std::find(rows.begin(), rows.end(), name), rows.end()) << name;
+
+    Enter(L"Color", L"clRed");
+    EXPECT_EQ(edit.Color(), clRed);
+    Enter(L"Text", L"C:\\Program Files\\Edited");
+    EXPECT_EQ(edit.Text(), L"C:\\Program Files\\Edited");
+    // Esc brings the stored value back into the editor.
+    SendMessageW(inspector->Handle(), LB_SETCURSEL, static_cast<WPARAM>(Row(L"Color")), 0);
+    SendMessageW(inspector->Editor().Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"clBlue"));
+    SendMessageW(inspector->Editor().Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(inspector->Editor().Text(), L"clRed");
+    EXPECT_EQ(edit.Color(), clRed);
+    // A value the property refuses raises and changes nothing.
+    inspector->SetEditText(L"no colour");
+    EXPECT_THROW(inspector->ApplyEdit(), EPropertyException);
+    EXPECT_EQ(edit.Color(), clRed);
+    Pump();
+    SaveWindowScreenshot(page.Handle(), Shot(L"inspector-page.png"));
+    SaveWindowScreenshot(side.Handle(), Shot(L"inspector-grid.png"));
+
+    test::TempDir dir;
+    page.designer->SaveFormToFile(dir / L"edited.dfm", false);
+    TProbePage copy(nullptr);
+    copy.designer->LoadFormFromFile(dir / L"edited.dfm", false);
+    auto* read = dynamic_cast<TControl*>(copy.FindComponent(L"TargetEdit"));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->Color(), clRed);
+    EXPECT_EQ(read->Text(), L"C:\\Program Files\\Edited");
+}
+
+TEST_F(InspectedPage, SeveralControlsShowWhatTheyShareAndTakeAValueTogether) {
+    TWinControl& next = Control(L"NextButton");
+    TWinControl& edit = Control(L"TargetEdit");
+    Click(next);
+    {
+        test::HeldKeys shift{VK_SHIFT};
+        Click(edit, MK_SHIFT);
+    }
+    ASSERT_EQ(inspector->InstanceCount(), 2);
+    // Name never; Caption, Text and Visible belong to one of them only.
+    const std::vector<std::wstring> shared{L"Cursor", L"Font", L"Height", L"Hint", L"Left", L"Tag", L"Top", L"Width"};
+    EXPECT_EQ(RowNames(), shared);
+
+    inspector->Expand(Row(L"Font"));
+    EXPECT_EQ(inspector->GetExpandState(Row(L"Font")), TExpandState::esCollapse);
+    ASSERT_GE(Row(L"Font.Size"), 0);
+    EXPECT_EQ(inspector->GetLevel(Row(L"Font.Size")), 1);
+    next.Font().SetSize(12);
+    SendMessageW(inspector->Handle(), LB_SETCURSEL, static_cast<WPARAM>(Row(L"Font.Color")), 0);
+    EXPECT_EQ(inspector->GetValue(Row(L"Font.Size")), L"");  // differs, and not the selected row
+    inspector->SetValue(Row(L"Font.Size"), L"14");
+    EXPECT_EQ(next.Font().Size(), 14);
+    EXPECT_EQ(edit.Font().Size(), 14);
+    EXPECT_EQ(inspector->GetValue(Row(L"Font.Size")), L"14");
+
+    // A set expands into its elements, which stay across a rebuild.
+    inspector->Expand(Row(L"Font.Style"));
+    ASSERT_GE(Row(L"Font.Style.fsBold"), 0);
+    inspector->SetValue(Row(L"Font.Style.fsBold"), L"True");
+    EXPECT_TRUE(edit.Font().Style() & (1u << fsBold));
+    inspector->RefreshList();
+    EXPECT_GE(Row(L"Font.Style.fsBold"), 0);
+    inspector->Collapse(Row(L"Font"));
+    EXPECT_EQ(RowNames(), shared);
+}
+
+TEST_F(InspectedPage, DesignerAndInspectorStayLinked) {
+    EXPECT_EQ(page.designer->Inspector(), inspector);
+    inspector->SetDefaultInstance(&page);
+    page.designer->ClearSelection();
+    page.designer->UpdateSelectionView();
+    Click(Control(L"NextButton"));
+    EXPECT_EQ(inspector->Instance(), &Control(L"NextButton"));
+    // Showing another control in the inspector selects it in the designer.
+    inspector->SetInstance(&Control(L"TargetEdit"));
+    EXPECT_EQ(page.designer->SelectedControl(), &Control(L"TargetEdit"));
+    page.designer->SetInspector(nullptr);
+    EXPECT_EQ(inspector->Designer(), nullptr);
+    EXPECT_EQ(inspector->Instance(), &page);  // the default, once unlinked
+
+    inspector->SetDesigner(page.designer);
+    EXPECT_EQ(page.designer->Inspector(), inspector);
+    delete inspector;
+    EXPECT_EQ(page.designer->Inspector(), nullptr);
+    Click(Control(L"NextButton"));  // no inspector to show it: no error
+    EXPECT_EQ(page.designer->SelectedControl(), &Control(L"NextButton"));
+}
+
+TEST(InspectorGrid, ASplitterIsStoredUnclampedAndAnEmptyGridShowsNoEditor) {
+    TForm form(nullptr);
+    auto* grid = new TComponentInspector(&form);
+    grid->SetParent(&form);
+    grid->SetBounds(0, 0, 300, 200);
+    form.Show();
+    grid->SetSplitter(500);
+    EXPECT_EQ(grid->Splitter(), 500);  // its clamped value (client width - 48) differed from 100
+    grid->SetBounds(0, 0, 320, 200);
+    EXPECT_EQ(grid->Splitter(), 500);
+    EXPECT_EQ(grid->ItemCount(), 0);
+    EXPECT_FALSE(grid->Editor().Visible());
+    grid->SetInstance(&form);
+    EXPECT_GT(grid->ItemCount(), 0);
+    grid->SetInstance(nullptr);
+    EXPECT_EQ(grid->ItemCount(), 0);
+    EXPECT_FALSE(grid->Editor().Visible());
+}
