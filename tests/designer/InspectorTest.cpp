@@ -100,6 +100,8 @@ TEST_F(InspectedPage, TheSelectedControlIsEditedInTheInspectorAndTheSavedPageKee
     inspector->SetEditText(L"no colour");
     EXPECT_THROW(inspector->ApplyEdit(), EPropertyException);
     EXPECT_EQ(edit.Color(), clRed);
+    inspector->RevertEdit();
+    SendMessageW(inspector->Handle(), LB_SETCURSEL, static_cast<WPARAM>(Row(L"Text")), 0);
     Pump();
     SaveWindowScreenshot(page.Handle(), Shot(L"inspector-page.png"));
     SaveWindowScreenshot(side.Handle(), Shot(L"inspector-grid.png"));
