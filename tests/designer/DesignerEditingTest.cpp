@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "DesignerSeams.h"
 #include "HeldKeys.h"
 #include "PageProbes.h"
 #include "designer/AlignmentPalette.h"
@@ -18,12 +21,6 @@ std::wstring Shot(const wchar_t* name) { return std::wstring(KF_BUILT_FIXTURES) 
 
 void Pump() { test::PumpMessagesFor(30); }
 
-// The window the designer takes for the active one: the desktop's activation
-// is shared with every other test program running at the same time.
-HWND activeWindow = nullptr;
-HWND WINAPI ActiveWindow() { return activeWindow; }
-BOOL WINAPI LeaveCursorFree(const RECT*) { return TRUE; }
-
 // A page loaded from the fixture, shown and taken for active, with its
 // designer on.
 class DesignedPage : public testing::Test {
@@ -32,16 +29,11 @@ protected:
         RegisterPageProbes();
         page.designer->LoadFormFromFile(Fixture(L"welcome.dfm"), false);
         page.Show();
-        activeWindow = page.Handle();
-        SetActiveWindowQuery(ActiveWindow);
-        SetCursorClip(LeaveCursorFree);
+        seams.emplace(page.Handle());
         page.designer->SetActive(true);
         Pump();
     }
-    void TearDown() override {
-        SetActiveWindowQuery(nullptr);
-        SetCursorClip(nullptr);
-    }
+    void TearDown() override { seams.reset(); }
     TWinControl& Control(const wchar_t* name) { return *dynamic_cast<TWinControl*>(page.FindComponent(name)); }
 
     // Hands a mouse message at (X, Y) of Window's client area to the designer
@@ -72,6 +64,7 @@ protected:
     }
 
     TProbePage page{nullptr};
+    std::optional<test::DesignerSeams> seams;
 };
 
 RECT Bounds(const TControl& c) { return c.BoundsRect(); }
@@ -127,7 +120,7 @@ TEST_F(DesignedPage, MouseAndKeysSelectMoveAndSizeAndTheSavedPageKeepsIt) {
 
 TEST_F(DesignedPage, NothingIsEditedWhileAnotherWindowIsActive) {
     TWinControl& edit = Control(L"TargetEdit");
-    activeWindow = page.designer->AlignmentPaletteForm().Handle();
+    test::DesignerSeams::SetActive(page.designer->AlignmentPaletteForm().Handle());
     DragBy(edit.Handle(), 5, 5, 20, 10);
     EXPECT_EQ(page.designer->SelectedControl(), nullptr);
     EXPECT_EQ(edit.Left(), 16);

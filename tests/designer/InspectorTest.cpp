@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "DesignerSeams.h"
 #include "HeldKeys.h"
 #include "PageProbes.h"
 #include "designer/PageDesigner.h"
@@ -17,9 +20,6 @@ std::wstring Shot(const wchar_t* name) { return std::wstring(KF_BUILT_FIXTURES) 
 
 void Pump() { test::PumpMessagesFor(30); }
 
-HWND activeWindow = nullptr;
-HWND WINAPI ActiveWindow() { return activeWindow; }
-
 // A designed page with a linked inspector in a window beside it.
 class InspectedPage : public testing::Test {
 protected:
@@ -28,8 +28,7 @@ protected:
         page.designer->LoadFormFromFile(Fixture(L"welcome.dfm"), false);
         page.SetBounds(0, 0, 480, 360);
         page.Show();
-        activeWindow = page.Handle();
-        SetActiveWindowQuery(ActiveWindow);
+        seams.emplace(page.Handle());
         page.designer->SetActive(true);
         side.SetBounds(490, 0, 260, 360);
         inspector->SetParent(&side);
@@ -38,7 +37,7 @@ protected:
         side.Show();
         Pump();
     }
-    void TearDown() override { SetActiveWindowQuery(nullptr); }
+    void TearDown() override { seams.reset(); }
 
     TWinControl& Control(const wchar_t* name) { return *dynamic_cast<TWinControl*>(page.FindComponent(name)); }
     // A click on Control as the designer's message hook hands it over.
@@ -74,6 +73,7 @@ protected:
     TProbePage page{nullptr};
     TForm side{nullptr};
     TRFInspector* inspector = new TRFInspector(&side);
+    std::optional<test::DesignerSeams> seams;
 };
 
 }  // namespace
