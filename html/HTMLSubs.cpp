@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "html/SectionText.h"
 #include "html/StyleValues.h"
 
 namespace kf {

@@ -5,33 +5,95 @@
 // their characters, font changes, links, images and form controls. Each
 // node keeps the source position it came from, its tag's attributes and the
 // style values of the element it was made under.
-// Layout and painting are not part of this tree yet.
+// Every section lays itself out against the device and the indent manager
+// of its container (Arrange) and paints itself at a place (Paint); y values
+// are document coordinates, painting subtracts the scroll position.
+#include <windows.h>
+
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "html/BoxValues.h"
 #include "html/HTMLUn2.h"
+#include "html/IndentManager.h"
 #include "html/StyleList.h"
+#include "html/TableWidths.h"
 
 namespace kf {
 
 class ThtDocument;
 class TBlock;
 class TSection;
+class TSectionText;
 class ThtmlForm;
+class IHtmlDevice;
+
+// Where a container lays a section out: its x and y, the origin of
+// positioned boxes (XRef, YRef) and the space it has.
+struct ThtPlace {
+    int X = 0, Y = 0;
+    int XRef = 0, YRef = 0;
+    int AvailWidth = 0, AvailHeight = 0;
+    int BlockHeight = 0;
+};
+
+// What a section paints on: the device for text, the context for the
+// rest (none in layout tests), the clip rectangle in window coordinates
+// and the document y shown at the window's top.
+struct ThtPainter {
+    IHtmlDevice& Device;
+    HDC Dc = nullptr;
+    RECT Clip{};
+    int ScrollTop = 0;
+};
+
+// The link, and the title, under a point.
+struct ThtLinkHit {
+    std::shared_ptr<TUrlTarget> Link;
+    std::wstring Title;
+};
 
 class TSectionBase : public TIDObject {
 public:
+    static constexpr int kNotArranged = 999999999;
+
     TSectionBase(ThtDocument* document, TPropsPtr style) : Document(document), Style(std::move(style)) {}
     // The node's name in a tree dump ("block", "section" ...).
     virtual std::wstring KindName() const = 0;
+    bool DisplayNone() const;
+
+    // Lays the section out; returns the height it takes in the flow.
+    virtual int Arrange(IHtmlDevice& device, const ThtPlace& place, TIndentManager& indent, int& maxWidth,
+                        int& caret);
+    // Paints at X (the container's x as at Arrange); returns the bottom.
+    virtual int Paint(ThtPainter& painter, TIndentManager& indent, int x, int xRef, int yRef);
+    virtual void MeasureWidths(IHtmlDevice& device, int& minWidth, int& maxWidth);
+    // The link or title at a document point; false when none.
+    virtual bool LinkAtPoint(IHtmlDevice& device, int x, int y, ThtLinkHit& hit);
+    // Adds the sections that anchors and scroll marks find by y.
+    virtual void RegisterPositions(std::vector<TSectionBase*>& list) { list.push_back(this); }
 
     ThtDocument* Document;
     TPropsPtr Style;
     int SourcePos = -1;
+    // From the last Arrange; Paint's X less ArrangeX is how far the
+    // section is painted from where it was laid out.
+    int ArrangeX = 0;
+    int FirstCaret = 0, CharCount = 0, ZIndex = 0;
+    int PaintTop = 0, ContentTop = 0, AnchorY = kNotArranged, ContentBottom = 0, PaintBottom = 0;
+    int BoxHeight = 0, PaintHeight = 0;
 };
 
 using TSectionPtr = std::unique_ptr<TSectionBase>;
+
+// True when the section's painted extent meets the painter's clip.
+bool MeetsClip(const ThtPainter& painter, const TSectionBase& section);
+
+class TCellBasic;
+// Box values of the blocks and the grids of the tables in Cell, in
+// document order; the document does it before its first layout.
+void PrepareCellLayout(const TCellBasic& cell);
 
 // The sections of a container in order; it owns them.
 class TCellBasic {
@@ -52,11 +114,33 @@ public:
     TSectionPtr Remove(const TSectionBase* section);
     const std::vector<TSectionPtr>& Sections() const { return sections_; }
 
+    // The sections one below the other from Place.Y with Indent; returns
+    // the sum of their heights.
+    int ArrangeBlockCell(IHtmlDevice& device, const ThtPlace& place, TIndentManager& indent, int& maxWidth,
+                         int& caret);
+    // A cell that keeps its floats: its own indent manager for the space
+    // from X to X + Width; as tall as its floats at least.
+    int ArrangeCell(IHtmlDevice& device, int x, int y, int width, int availHeight, int& maxWidth, int& caret);
+    // Paints the sections at X; returns the last bottom (Y when empty).
+    int PaintCell(ThtPainter& painter, TIndentManager& indent, int x, int xRef, int yRef);
+    // Paints a cell laid out by ArrangeCell with its own manager; X is its
+    // x at ArrangeCell moved as far as the cell is.
+    int PaintOwnCell(ThtPainter& painter, int x);
+    // The widest of the minimum and of the maximum widths.
+    void MeasureWidths(IHtmlDevice& device, int& minWidth, int& maxWidth);
+    bool LinkAtPoint(IHtmlDevice& device, int x, int y, ThtLinkHit& hit);
+    // The manager of ArrangeCell; null before it.
+    TIndentManager* OwnIndent() const { return ownIndent_.get(); }
+
     ThtDocument* Document;
     TBlock* OwnerBlock;
+    int FirstCaret = 0, CharCount = 0;
+    int StartY = 0, ContentTop = 0, ContentBottom = 0, PaintBottom = 0;
+    int TextWidth = 0, ContentHeight = 0;
 
 private:
     std::vector<TSectionPtr> sections_;
+    std::unique_ptr<TIndentManager> ownIndent_;
 };
 
 // An inline object at a character of a text section (image, panel).
@@ -111,7 +195,15 @@ struct TLinkChange {
 class TSection : public TSectionBase {
 public:
     TSection(ThtDocument* document, TPropsPtr style, std::shared_ptr<TUrlTarget> link);
+    ~TSection() override;
     std::wstring KindName() const override { return L"section"; }
+    int Arrange(IHtmlDevice& device, const ThtPlace& place, TIndentManager& indent, int& maxWidth,
+                int& caret) override;
+    int Paint(ThtPainter& painter, TIndentManager& indent, int x, int xRef, int yRef) override;
+    void MeasureWidths(IHtmlDevice& device, int& minWidth, int& maxWidth) override;
+    bool LinkAtPoint(IHtmlDevice& device, int x, int y, ThtLinkHit& hit) override;
+    // The characters in lines, made from the section on first use.
+    TSectionText& Lines();
 
     void AppendToken(const TokenObj& token);
     void AppendChar(wchar_t ch, int sourcePos);
@@ -134,6 +226,9 @@ public:
     bool KeepEmpty = false;
     bool Finished = false;
     int EndSource = -1;
+
+private:
+    std::unique_ptr<TSectionText> lines_;
 };
 
 // One source line of preformatted text.
@@ -156,13 +251,43 @@ public:
     THorzLine(ThtDocument* document, TPropsPtr style, TAttributeList attributes)
         : TSectionBase(document, std::move(style)), Attributes(std::move(attributes)) {}
     std::wstring KindName() const override { return L"rule"; }
+    int Arrange(IHtmlDevice& device, const ThtPlace& place, TIndentManager& indent, int& maxWidth,
+                int& caret) override;
+    int Paint(ThtPainter& painter, TIndentManager& indent, int x, int xRef, int yRef) override;
     TAttributeList Attributes;
+    int RuleX = 0, RuleWidth = 0;  // from the last Arrange
 };
+
+enum TPositioning { posStatic, posRelative, posAbsolute, posFixed };
 
 class TBlock : public TSectionBase {
 public:
     TBlock(ThtDocument* document, TAttributeList attributes, TCellBasic* ownerCell, TPropsPtr style);
+    ~TBlock() override;
     std::wstring KindName() const override { return L"block"; }
+
+    // Box values from the style and the collapsing of the top margin with
+    // the block before; once, in document order, before the first Arrange.
+    virtual void PrepareLayout();
+    int Arrange(IHtmlDevice& device, const ThtPlace& place, TIndentManager& indent, int& maxWidth,
+                int& caret) override;
+    int Paint(ThtPainter& painter, TIndentManager& indent, int x, int xRef, int yRef) override;
+    void MeasureWidths(IHtmlDevice& device, int& minWidth, int& maxWidth) override;
+    bool LinkAtPoint(IHtmlDevice& device, int x, int y, ThtLinkHit& hit) override;
+    void RegisterPositions(std::vector<TSectionBase*>& list) override;
+
+    virtual int DefaultBorderWidth() const { return 1; }
+    virtual void MeasureContent(IHtmlDevice& device, int& minWidth, int& maxWidth);
+    virtual void ConvertMargins(int baseWidth, int baseHeight, int& autoCount);
+    // The content width for the space available.
+    virtual int FindWidth(IHtmlDevice& device, int availWidth, int availHeight, int autoCount);
+    // The box and its content at a resolved place.
+    void DrawBlock(ThtPainter& painter, TIndentManager& indent, int x, int y, int xRef, int yRef);
+    virtual void PaintBorder(ThtPainter& painter, const RECT& outer, const RECT& inner);
+    bool Floated() const { return FloatKind != 0; }
+    bool OutOfFlow() const { return Positioning == posAbsolute || Positioning == posFixed; }
+    int LeftSide() const;
+    int RightSide() const;
 
     TAttributeList Attributes;
     TCellBasic* OwnerCell;
@@ -174,12 +299,43 @@ public:
     // The bottom margin is the automatic paragraph margin (the style layer
     // sets it for paragraph-like elements).
     bool BottomAutoMargin = false;
+
+    // Layout values.
+    TVMarginArray MargArrayV{};
+    TMarginArray MargArray{};
+    std::wstring TagClass;  // tag.class#id
+    std::wstring Title;
+    int EmSize = 0, ExSize = 0;
+    bool HasBorderStyle = false;
+    int FloatKind = 0;  // kAlignLeft or kAlignRight
+    int ClearKind = 0;  // 1 left, 2 right, 3 both
+    int Positioning = posStatic;
+    bool Hidden = false;
+    bool HideOverflow = false;
+    int Justify = 1;  // 1 left, 2 centre, 3 right
+    int NewWidth = 0, ClearAddon = 0, Indent = 0, TopP = 0, LeftP = 0, InnerBottom = 0;
+    RECT BorderRect{};  // as last painted, window coordinates
+    std::vector<TSectionBase*> PaintOrder;
+
+protected:
+    void CollapseTopMargin(bool topAuto);
+    void BuildPaintOrder();
+    // The content, clipped when the block hides its overflow.
+    void PaintContent(ThtPainter& painter, TIndentManager& indent, int x, int xRef, int yRef, const RECT& inner);
+    void PaintBackground(ThtPainter& painter, const RECT& inner);
+
+    std::unique_ptr<TIndentManager> ownIndent_;
+    bool prepared_ = false;
 };
 
 class TBodyBlock : public TBlock {
 public:
     using TBlock::TBlock;
     std::wstring KindName() const override { return L"body"; }
+    void PrepareLayout() override;
+    int Arrange(IHtmlDevice& device, const ThtPlace& place, TIndentManager& indent, int& maxWidth,
+                int& caret) override;
+    int Paint(ThtPainter& painter, TIndentManager& indent, int x, int xRef, int yRef) override;
 };
 
 class TBlockLI : public TBlock {
@@ -189,17 +345,33 @@ public:
         : TBlock(document, std::move(attributes), ownerCell, std::move(style)), ListLevel(level),
           ItemNumber(itemNumber), TypeLetter(typeLetter), Plain(plain), ListSymbol(listSymbol) {}
     std::wstring KindName() const override { return L"item"; }
+    void PrepareLayout() override;
+    int Arrange(IHtmlDevice& device, const ThtPlace& place, TIndentManager& indent, int& maxWidth,
+                int& caret) override;
+    int Paint(ThtPainter& painter, TIndentManager& indent, int x, int xRef, int yRef) override;
+    // The marker text ("3.", "c.", "iv."); empty for a drawn or no marker.
+    std::wstring MarkerText() const;
     int ListLevel;
     int ItemNumber;
     wchar_t TypeLetter;
     bool Plain;
     Symbol ListSymbol;
+    int ListType = 4;  // 1 ordered, 2 unordered, 3 definitions, 4 outside a list
+    int ListStyleType = lbBlank;
+    int FirstLineY = 0;  // baseline of the first line; 0 when there is none
 };
 
 class TFieldsetBlock : public TBlock {
 public:
     TFieldsetBlock(ThtDocument* document, TAttributeList attributes, TCellBasic* ownerCell, TPropsPtr style);
     std::wstring KindName() const override { return L"fieldset"; }
+    void PrepareLayout() override;
+    int Arrange(IHtmlDevice& device, const ThtPlace& place, TIndentManager& indent, int& maxWidth,
+                int& caret) override;
+    int Paint(ThtPainter& painter, TIndentManager& indent, int x, int xRef, int yRef) override;
+    void MeasureContent(IHtmlDevice& device, int& minWidth, int& maxWidth) override;
+    void ConvertMargins(int baseWidth, int baseHeight, int& autoCount) override;
+    void PaintBorder(ThtPainter& painter, const RECT& outer, const RECT& inner) override;
     std::unique_ptr<TCellBasic> LegendCell;
 };
 
@@ -207,6 +379,7 @@ class THRBlock : public TBlock {
 public:
     using TBlock::TBlock;
     std::wstring KindName() const override { return L"hrblock"; }
+    int FindWidth(IHtmlDevice& device, int availWidth, int availHeight, int autoCount) override;
     std::wstring Align;
 };
 
@@ -231,6 +404,16 @@ public:
     int RowSpan = 1;
     int SpecWd = 0;  // an absolute WIDTH in pixels, 0 when none
     std::unique_ptr<TCellBasic> Cell;
+    // Layout: grid place, size given by the table (one cell spacing
+    // included), content height and its offset for the vertical alignment.
+    int Column = 0, Row = 0;
+    int Wd = 0, Ht = 0, ContentHt = 0, VSize = 0;
+    int ContentX = 0;  // where the content was laid out
+    TColor Background = clNone;
+    // Paddings, border widths, colours and styles.
+    TMarginArray Box{};
+    int HzSpace() const;
+    int VrSpace() const;
 };
 
 // One table row; RowGroup 0 head, 1 body, 2 foot.
@@ -249,10 +432,38 @@ public:
         : TSectionBase(document, std::move(style)), Attributes(std::move(attributes)) {}
     std::wstring KindName() const override { return L"table"; }
     void AddColSpec(int span, TColSpec spec);
+    // The grid, spacing, padding and borders; once, before the first layout.
+    void Initialize();
+    // Lays the table out at exactly Place.AvailWidth (its block chose it).
+    int Arrange(IHtmlDevice& device, const ThtPlace& place, TIndentManager& indent, int& maxWidth,
+                int& caret) override;
+    int Paint(ThtPainter& painter, TIndentManager& indent, int x, int xRef, int yRef) override;
+    void MeasureWidths(IHtmlDevice& device, int& minWidth, int& maxWidth) override;
+    bool LinkAtPoint(IHtmlDevice& device, int x, int y, ThtLinkHit& hit) override;
+    void RegisterPositions(std::vector<TSectionBase*>& list) override;
+    // Each laid-out cell in row order.
+    template <class F> void ForEachCell(F&& f) const {
+        for (const auto& row : Rows)
+            for (const auto& cell : row->Cells) f(*cell);
+    }
 
     TAttributeList Attributes;
     std::vector<std::unique_ptr<TCellList>> Rows;
     std::vector<TColSpec> ColSpecs;
+    int CellSpacing = 2, CellPadding = 1, BorderWidth = 0;
+    TColor BorderColor = clNone;  // BORDERCOLOR: solid borders in it
+    int NumCols = 0;
+    std::vector<int> ColWidths, RowHeights;
+    int TableWidth = 0, TableX = 0;
+
+private:
+    TTableColumns Columns(IHtmlDevice& device) const;
+    void InitializeCell(TCellObj& cell, const TCellList& row);
+    std::vector<int> RowHeightsFor(IHtmlDevice& device, int availHeight);
+    void PlaceCells(IHtmlDevice& device, int y, int& caret);
+    void PaintCellBox(ThtPainter& painter, const TCellObj& cell, int dx);
+    std::vector<int> rowTops_;
+    bool initialized_ = false;
 };
 
 class TTableBlock : public TBlock {
@@ -261,15 +472,17 @@ public:
                 TCellBasic* ownerCell, TPropsPtr style)
         : TBlock(document, std::move(attributes), ownerCell, std::move(style)), TableLevel(tableLevel), Table(table) {}
     std::wstring KindName() const override { return L"tableblock"; }
+    int FindWidth(IHtmlDevice& device, int availWidth, int availHeight, int autoCount) override;
     int TableLevel;
     THtmlTable* Table;  // held in BlockCell
-    int Justify = 0;    // 0 none, 2 centre, 3 right
+    int TableJustify = 0;  // 0 none, 2 centre, 3 right
 };
 
 class TTableAndCaptionBlock : public TBlock {
 public:
     using TBlock::TBlock;
     std::wstring KindName() const override { return L"tablecaption"; }
+    int FindWidth(IHtmlDevice& device, int availWidth, int availHeight, int autoCount) override;
     bool CaptionOnTop = true;
 };
 
@@ -307,6 +520,14 @@ private:
 class ThtDocument : public TCellBasic {
 public:
     ThtDocument() : TCellBasic(this, nullptr), Styles(*this) {}
+    // Lays the whole document out at Width; returns its height. ScrollWidth
+    // receives the widest content.
+    int ArrangeDocument(IHtmlDevice& device, int width, int availHeight, int& scrollWidth);
+    // Paints what meets the painter's clip; X is minus the horizontal scroll.
+    void PaintDocument(ThtPainter& painter, int x);
+    // The last section of the position list whose anchor y is at or above
+    // Y, its anchor y and index; null when none.
+    TSectionBase* FindSectionAtPosition(int y, int& topPos, int& index) const;
     void AddChPosObject(std::wstring_view name, int position);
     void SetNoBreak(bool value) { NoBreak = value; }
     // Empties the style list and makes the built-in sheet from StyleSettings
@@ -328,6 +549,13 @@ public:
     TStyleDefaults StyleSettings{.FontName = L"Times New Roman", .PreFontName = L"Courier New"};
     THtmlStyleList Styles;
     std::vector<InlineRec> InlineList;
+    // Layout state.
+    std::vector<TSectionBase*> PositionList;
+    int ArrangeCount = 0;
+    // While a list item arranges: where its first line puts its baseline.
+    int* FirstLineYTarget = nullptr;
+    TColor Background = clWindow;
+    bool LayoutPrepared = false;
 };
 
 }  // namespace kf

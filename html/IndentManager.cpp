@@ -155,4 +155,16 @@ void TIndentManager::SideBottoms(int& leftY, int& rightY) const {
     rightY = LowestFloat(rightRecs_) + 1;
 }
 
+int TIndentManager::ClearDistance(int y, int clear) const {
+    int left = 0, right = 0;
+    SideBottoms(left, right);
+    const int l = left > y ? left - y - 1 : 0, r = right > y ? right - y - 1 : 0;
+    switch (clear) {
+    case 1: return l;
+    case 2: return r;
+    case 3: return std::max(l, r);
+    default: return 0;
+    }
+}
+
 }  // namespace kf

@@ -48,6 +48,9 @@ public:
     int FloatsBottom() const;
     // One past the lowest float bottom of each side; 0 for a side without floats.
     void SideBottoms(int& leftY, int& rightY) const;
+    // How far below Y something that clears the floats (1 left, 2 right,
+    // 3 both) starts: to a pixel above the lowest float bottom; 0 for none.
+    int ClearDistance(int y, int clear) const;
 
     int Offset = 0;
     int Width = 0;

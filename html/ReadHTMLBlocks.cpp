@@ -359,6 +359,10 @@ void THtmlParser::DoHeading() {
 void THtmlParser::DoRule() {
     FinishSection();
     PushFrame(Symbol::HrSy);
+    if (const TAttribute* width = Attributes.Find(Symbol::WidthSy); width && width->IntValue > 0)
+        Top().SetValueIfUnset(piWidth, width->Text.find(L'%') != std::wstring::npos
+                                           ? TPropValue(std::to_wstring(width->IntValue) + L"%")
+                                           : TPropValue(width->IntValue));
     auto line = std::make_unique<THorzLine>(Document, TopPtr(), Attributes);
     line->SourcePos = TagIndex;
     auto block = std::make_unique<THRBlock>(Document, Attributes, CurrentCell, TopPtr());

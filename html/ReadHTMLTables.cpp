@@ -177,7 +177,7 @@ void TTableReader::Start() {
     table_ = table.get();
     tableBlock_ = std::make_unique<TTableBlock>(P.Document, P.TableLevel, P.Attributes, table_, outer_,
                                                 P.TopPtr());
-    tableBlock_->Justify = align == L"center" ? 2 : align == L"right" ? 3 : 0;
+    tableBlock_->TableJustify = align == L"center" ? 2 : align == L"right" ? 3 : 0;
     tableBlock_->SourcePos = P.TagIndex;
     tableBlock_->BlockCell->AddSection(std::move(table), P.TagIndex);
     combined_ = std::make_unique<TTableAndCaptionBlock>(P.Document, P.Attributes, outer_, P.TopPtr());

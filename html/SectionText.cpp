@@ -242,15 +242,7 @@ void TSectionText::MeasureWidths(IHtmlDevice& device, int& minWidth, int& maxWid
 }
 
 int TSectionText::ClearAmount(const TIndentManager& indent, int y) const {
-    int left = 0, right = 0;
-    indent.SideBottoms(left, right);
-    const int l = left > y ? left - y - 1 : 0, r = right > y ? right - y - 1 : 0;
-    switch (ClearFloats) {
-    case TClearFloats::Left: return l;
-    case TClearFloats::Right: return r;
-    case TClearFloats::Both: return std::max({l, r, 0});
-    default: return 0;
-    }
+    return indent.ClearDistance(y, static_cast<int>(ClearFloats));
 }
 
 }  // namespace kf

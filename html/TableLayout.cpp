@@ -1,0 +1,281 @@
+// Tables in the flow: the grid of cells, column widths from what the cells
+// measure, row heights, the cells' contents placed by their vertical
+// alignment, and painting of cells with backgrounds and borders.
+#include <algorithm>
+#include <numeric>
+#include <optional>
+
+#include "engine/Text.h"
+#include "html/HTMLSubs.h"
+#include "html/HtmlDevice.h"
+#include "html/HtmlDraw.h"
+#include "html/StyleColors.h"
+#include "html/TableGrid.h"
+
+namespace kf {
+
+namespace {
+
+int IntAttribute(const TAttributeList& attributes, Symbol symbol, int fallback) {
+    const TAttribute* a = attributes.Find(symbol);
+    return a ? a->IntValue : fallback;
+}
+
+TColor ColorAttribute(const TAttributeList& attributes, Symbol symbol) {
+    TColor color = clNone;
+    const TAttribute* a = attributes.Find(symbol);
+    if (a && ParseColor(a->Text, false, color)) return color;
+    return clNone;
+}
+
+TWidthSpec WidthAttribute(const TAttributeList& attributes, Symbol symbol) {
+    const TAttribute* a = attributes.Find(symbol);
+    return a && a->IntValue >= 0 ? ConvertWidthSpec(a->IntValue, a->Text) : TWidthSpec{};
+}
+
+int Sum(const std::vector<int>& values, int first, int count) {
+    const int last = std::min(first + count, static_cast<int>(values.size()));
+    return first < last ? std::accumulate(values.begin() + first, values.begin() + last, 0) : 0;
+}
+
+}  // namespace
+
+int TCellObj::HzSpace() const {
+    return Box[piPaddingLeft] + Box[piPaddingRight] + Box[piBorderLeftWidth] + Box[piBorderRightWidth];
+}
+
+int TCellObj::VrSpace() const {
+    return Box[piPaddingTop] + Box[piPaddingBottom] + Box[piBorderTopWidth] + Box[piBorderBottomWidth];
+}
+
+void THtmlTable::Initialize() {
+    if (initialized_) return;
+    initialized_ = true;
+    if (const TAttribute* border = Attributes.Find(Symbol::BorderSy))
+        BorderWidth = std::clamp(border->Text.empty() ? 1 : border->IntValue, 0, 100);
+    CellSpacing = std::clamp(IntAttribute(Attributes, Symbol::CellspacingSy, 2), 0, 100);
+    CellPadding = std::clamp(IntAttribute(Attributes, Symbol::CellpaddingSy, 1), 0, 100);
+    BorderColor = ColorAttribute(Attributes, Symbol::BordercolorSy);
+    TGridRows grid(Rows.size());
+    for (size_t r = 0; r < Rows.size(); ++r)
+        for (size_t i = 0; i < Rows[r]->Cells.size(); ++i)
+            grid[r].push_back({Rows[r]->Cells[i]->ColSpan, Rows[r]->Cells[i]->RowSpan, static_cast<int>(i)});
+    NumCols = NormaliseGrid(grid);
+    for (size_t r = 0; r < grid.size(); ++r) {
+        for (size_t c = 0; c < grid[r].size(); ++c) {
+            if (grid[r][c].Placeholder()) continue;
+            TCellObj& cell = *Rows[r]->Cells[static_cast<size_t>(grid[r][c].Source)];
+            cell.Column = static_cast<int>(c);
+            cell.Row = static_cast<int>(r);
+            cell.ColSpan = grid[r][c].ColSpan;
+            cell.RowSpan = grid[r][c].RowSpan;
+            InitializeCell(cell, *Rows[r]);
+        }
+    }
+}
+
+// A table border gives every cell a 1-pixel frame; otherwise the cell's own
+// CSS borders count. CSS paddings replace the table's.
+void THtmlTable::InitializeCell(TCellObj& cell, const TCellList& row) {
+    TProperties& style = *cell.Style;
+    if (!style.CachedFont) style.MakeFont();
+    TVMarginArray vm;
+    style.CopyBoxValues(vm, false);
+    int autoCount = 0;
+    ConvertBoxValues(vm, 100, 0, style.EmSize, style.ExSize, 0, autoCount, cell.Box);
+    TMarginArray& box = cell.Box;
+    for (int side = 0; side < 4; ++side) {
+        int& padding = box[piPaddingTop + side];
+        if (!vm[piPaddingTop + side].IsPresent() || IsUnsetVariant(vm[piPaddingTop + side]) || padding < 0)
+            padding = CellPadding;
+        if (BorderWidth > 0 && box[piBorderTopStyle + side] == bdsNone) {
+            box[piBorderTopWidth + side] = 1;
+            box[piBorderTopStyle + side] = BorderColor == clNone ? bdsInset : bdsSolid;
+            box[piBorderTopColor + side] = BorderColor == clNone ? clSilver : BorderColor;
+        }
+        if (box[piBorderTopColor + side] == clNone) box[piBorderTopColor + side] = clSilver;
+    }
+    cell.Background = ColorAttribute(cell.Attributes, Symbol::BgcolorSy);
+    if (cell.Background == clNone) cell.Background = ColorAttribute(row.Attributes, Symbol::BgcolorSy);
+    if (cell.Background == clNone) cell.Background = style.ReadBackgroundColor();
+}
+
+TTableColumns THtmlTable::Columns(IHtmlDevice& device) const {
+    std::vector<TWidthSpec> colSpecs(static_cast<size_t>(NumCols));
+    for (size_t i = 0; i < colSpecs.size() && i < ColSpecs.size(); ++i) colSpecs[i] = ColSpecs[i].Width;
+    std::vector<std::vector<TCellWidths>> rows;
+    for (const auto& row : Rows) {
+        auto& widths = rows.emplace_back();
+        for (const auto& cell : row->Cells) {
+            TCellWidths w;
+            w.Column = cell->Column;
+            w.ColSpan = cell->ColSpan;
+            cell->Cell->MeasureWidths(device, w.MinWidth, w.MaxWidth);
+            w.Spec = WidthAttribute(cell->Attributes, Symbol::WidthSy);
+            w.HorzExtra = cell->HzSpace();
+            widths.push_back(w);
+        }
+    }
+    return GetMinMaxWidths(NumCols, colSpecs, rows, CellSpacing);
+}
+
+void THtmlTable::MeasureWidths(IHtmlDevice& device, int& minWidth, int& maxWidth) {
+    const TTableColumns columns = Columns(device);
+    const int frame = CellSpacing + 2 * BorderWidth;
+    minWidth = Sum(columns.MinWidths, 0, NumCols) + frame;
+    maxWidth = Sum(columns.MaxWidths, 0, NumCols) + frame;
+}
+
+int THtmlTable::Arrange(IHtmlDevice& device, const ThtPlace& place, TIndentManager&, int& maxWidth,
+                        int& caret) {
+    ArrangeX = TableX = place.X;
+    FirstCaret = caret;
+    TableWidth = place.AvailWidth;
+    const TTableColumns columns = Columns(device);
+    ColWidths = FindColumnWidths(columns, TableWidth - 2 * BorderWidth - CellSpacing,
+                                 Attributes.Find(Symbol::WidthSy) != nullptr);
+    const TWidthSpec height = WidthAttribute(Attributes, Symbol::HeightSy);
+    const int availHeight = height.Kind == TWidthType::wtAbsolute ? height.Value
+                            : height.Kind == TWidthType::wtPercent ? MulDiv(place.AvailHeight, height.Value, 1000)
+                                                                    : 0;
+    RowHeights = RowHeightsFor(device, std::max(0, availHeight - 2 * BorderWidth - CellSpacing));
+    PlaceCells(device, place.Y, caret);
+    CharCount = caret - FirstCaret;
+    BoxHeight = Sum(RowHeights, 0, static_cast<int>(RowHeights.size())) + CellSpacing + 2 * BorderWidth;
+    AnchorY = ContentTop = PaintTop = place.Y;
+    ContentBottom = PaintBottom = place.Y + BoxHeight;
+    PaintHeight = BoxHeight;
+    maxWidth = TableWidth;
+    return BoxHeight;
+}
+
+// Each cell's content is laid out at its width to learn its height; the
+// rows then share the height as their cells need.
+std::vector<int> THtmlTable::RowHeightsFor(IHtmlDevice& device, int availHeight) {
+    const int rowCount = static_cast<int>(Rows.size());
+    std::vector<std::vector<TRowHeightNeed>> needs;
+    for (const auto& row : Rows) {
+        for (const auto& cell : row->Cells) {
+            cell->Wd = Sum(ColWidths, cell->Column, cell->ColSpan);
+            const int width = std::max(0, cell->Wd - cell->HzSpace() - CellSpacing);
+            int maxWidth = 0, caret = 0;
+            cell->ContentHt = cell->Cell->ArrangeCell(device, 0, 0, width, 0, maxWidth, caret);
+            const size_t span = static_cast<size_t>(std::max(cell->RowSpan, 1));
+            if (needs.size() < span) needs.resize(span, std::vector<TRowHeightNeed>(static_cast<size_t>(rowCount)));
+            TRowHeightNeed& need = needs[span - 1][static_cast<size_t>(cell->Row)];
+            need.MinHeight = std::max(need.MinHeight, cell->ContentHt + cell->VrSpace() + CellSpacing);
+            const TWidthSpec spec = WidthAttribute(cell->Attributes, Symbol::HeightSy);
+            if (spec.Kind == TWidthType::wtAbsolute) {
+                need.MinHeight = std::max(need.MinHeight, spec.Value + CellSpacing);
+                need.HasSpec = true;
+            }
+            need.DesiredHeight = std::max(need.DesiredHeight, need.MinHeight);
+        }
+    }
+    return FindRowHeights(rowCount, availHeight, CellSpacing, needs);
+}
+
+void THtmlTable::PlaceCells(IHtmlDevice& device, int y, int& caret) {
+    rowTops_.assign(Rows.size(), 0);
+    int top = y + BorderWidth;
+    for (size_t r = 0; r < Rows.size(); ++r) {
+        rowTops_[r] = top;
+        top += r < RowHeights.size() ? RowHeights[r] : 0;
+    }
+    for (const auto& row : Rows) {
+        for (const auto& cell : row->Cells) {
+            TCellObj& c = *cell;
+            c.Ht = Sum(RowHeights, c.Row, c.RowSpan);
+            const int free = c.Ht - c.ContentHt - c.VrSpace() - CellSpacing;
+            c.VSize = c.VAlign == kAlignTop ? 0 : c.VAlign == kAlignMiddle ? free / 2 : free;
+            c.VSize = std::max(c.VSize, 0);
+            c.ContentX = TableX + BorderWidth + Sum(ColWidths, 0, c.Column) + CellSpacing + c.Box[piPaddingLeft] +
+                         c.Box[piBorderLeftWidth];
+            const int contentY =
+                rowTops_[static_cast<size_t>(c.Row)] + CellSpacing + c.Box[piPaddingTop] + c.Box[piBorderTopWidth] + c.VSize;
+            const int width = std::max(0, c.Wd - c.HzSpace() - CellSpacing);
+            int maxWidth = 0;
+            c.Cell->ArrangeCell(device, c.ContentX, contentY, width, c.Ht - c.VrSpace() - CellSpacing, maxWidth, caret);
+        }
+    }
+}
+
+int THtmlTable::Paint(ThtPainter& painter, TIndentManager&, int x, int, int) {
+    const int dx = x - TableX;
+    if (painter.Dc && BorderWidth > 0) {
+        const RECT outer{TableX + dx, PaintTop - painter.ScrollTop, TableX + dx + TableWidth,
+                         PaintTop + BoxHeight - painter.ScrollTop};
+        const RECT inner{outer.left + BorderWidth, outer.top + BorderWidth, outer.right - BorderWidth,
+                         outer.bottom - BorderWidth};
+        const bool colored = BorderColor != clNone;
+        const TColor color = colored ? BorderColor : clSilver;
+        const int style = colored ? bdsSolid : bdsOutset;
+        DrawBorder(painter.Dc, outer, inner, {color, color, color, color}, {style, style, style, style}, clNone);
+    }
+    for (const auto& row : Rows)
+        for (const auto& cell : row->Cells) PaintCellBox(painter, *cell, dx);
+    return PaintTop + BoxHeight;
+}
+
+void THtmlTable::PaintCellBox(ThtPainter& painter, const TCellObj& cell, int dx) {
+    const int top = rowTops_[static_cast<size_t>(cell.Row)] - painter.ScrollTop;
+    if (top > painter.Clip.bottom || top + cell.Ht < painter.Clip.top) return;
+    const TMarginArray& b = cell.Box;
+    const int left = cell.ContentX - b[piPaddingLeft] - b[piBorderLeftWidth] - CellSpacing + dx;
+    const RECT outer{left + CellSpacing, top + CellSpacing, left + cell.Wd, top + cell.Ht};
+    const RECT inner{outer.left + b[piBorderLeftWidth], outer.top + b[piBorderTopWidth],
+                     outer.right - b[piBorderRightWidth], outer.bottom - b[piBorderBottomWidth]};
+    if (painter.Dc && cell.Background != clNone) FillSolidRect(painter.Dc, inner, ThemedColor(cell.Background));
+    {
+        std::optional<TClipToRect> clip;
+        if (painter.Dc) clip.emplace(painter.Dc, outer, false);
+        cell.Cell->PaintOwnCell(painter, cell.ContentX + dx);
+    }
+    if (!painter.Dc || EqualRect(&outer, &inner)) return;
+    const TBorderColors colors{b[piBorderLeftColor], b[piBorderTopColor], b[piBorderRightColor], b[piBorderBottomColor]};
+    const TBorderStyles styles{b[piBorderLeftStyle], b[piBorderTopStyle], b[piBorderRightStyle], b[piBorderBottomStyle]};
+    DrawBorder(painter.Dc, outer, inner, colors, styles, cell.Background);
+}
+
+bool THtmlTable::LinkAtPoint(IHtmlDevice& device, int x, int y, ThtLinkHit& hit) {
+    for (const auto& row : Rows)
+        for (const auto& cell : row->Cells)
+            if (cell->Cell->LinkAtPoint(device, x, y, hit)) return true;
+    return false;
+}
+
+void THtmlTable::RegisterPositions(std::vector<TSectionBase*>& list) {
+    list.push_back(this);
+}
+
+// ---- the table's block
+
+int TTableBlock::FindWidth(IHtmlDevice& device, int availWidth, int, int) {
+    TMarginArray& m = MargArray;
+    for (int side : {piMarginLeft, piMarginRight})
+        if (m[side] == AutoValue) m[side] = 0;
+    int mn = 0, mx = 0;
+    Table->MeasureWidths(device, mn, mx);
+    const int mbp = LeftSide() + RightSide();
+    const TWidthSpec spec = WidthAttribute(Attributes, Symbol::WidthSy);
+    int width = std::min(mx, availWidth - mbp);
+    if (m[piWidth] != AutoValue && m[piWidth] > 0) width = m[piWidth];
+    else if (spec.Kind == TWidthType::wtAbsolute) width = spec.Value;
+    else if (spec.Kind == TWidthType::wtPercent) width = MulDiv(availWidth, spec.Value, 1000) - mbp;
+    width = std::max(width, mn);
+    const int free = availWidth - width - mbp;
+    if (free > 0 && !Floated() && TableJustify != 0) m[piMarginLeft] += TableJustify == 2 ? free / 2 : free;
+    return width;
+}
+
+// As wide as the table, or as the caption needs when that is wider.
+int TTableAndCaptionBlock::FindWidth(IHtmlDevice& device, int availWidth, int, int) {
+    TMarginArray& m = MargArray;
+    for (int side : {piMarginLeft, piMarginRight})
+        if (m[side] == AutoValue) m[side] = 0;
+    int mn = 0, mx = 0;
+    MeasureContent(device, mn, mx);
+    return std::max(mn, std::min(mx, availWidth - LeftSide() - RightSide()));
+}
+
+}  // namespace kf

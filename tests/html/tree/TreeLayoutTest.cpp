@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <numeric>
+#include <memory>
+
+#include "html/HTMLSubs.h"
+#include "html/ReadHTML.h"
+#include "html/SectionText.h"
+#include "tests/html/FakeDevice.h"
+
+using namespace kf;
+using kf::test::TFakeDevice;
+
+namespace {
+
+constexpr int kWidth = 400;
+
+struct TLaidOut {
+    std::unique_ptr<ThtDocument> Document = std::make_unique<ThtDocument>();
+    TFakeDevice Device;
+    int Height = 0, ScrollWidth = 0;
+
+    explicit TLaidOut(const std::wstring& html, int width = kWidth) {
+        TBuffer buffer(html, L"");
+        THtmlParser parser(buffer);
+        parser.ParseHTML(*Document);
+        Height = Document->ArrangeDocument(Device, width, 600, ScrollWidth);
+    }
+
+    // The first section or block the predicate picks, in document order.
+    template <class T>
+    T* Find(const std::function<bool(const T&)>& pick) const {
+        return FindIn<T>(*Document, pick);
+    }
+    TSection* Text(const std::wstring& text) const {
+        return Find<TSection>([&](const TSection& s) { return s.Chars.find(text) != std::wstring::npos; });
+    }
+    // The x of the first line of the section that holds Text.
+    int LineX(const std::wstring& text) const { return Text(text)->Lines().Lines.at(0).PaintX; }
+
+    void Paint() {
+        ThtPainter painter{Device, nullptr, RECT{0, 0, kWidth, 600}, 0};
+        Document->PaintDocument(painter, 0);
+    }
+
+private:
+    template <class T>
+    static T* FindIn(const TCellBasic& cell, const std::function<bool(const T&)>& pick) {
+        for (const TSectionPtr& section : cell.Sections()) {
+            if (auto* hit = dynamic_cast<T*>(section.get()); hit && pick(*hit)) return hit;
+            if (auto* block = dynamic_cast<TBlock*>(section.get()))
+                if (T* hit = FindIn<T>(*block->BlockCell, pick)) return hit;
+            if (auto* table = dynamic_cast<THtmlTable*>(section.get()))
+                for (const auto& row : table->Rows)
+                    for (const auto& c : row->Cells)
+                        if (T* hit = FindIn<T>(*c->Cell, pick)) return hit;
+        }
+        return nullptr;
+    }
+};
+
+}  // namespace
+
+TEST(TreeLayout, TextFlowsInTheBodyWithItsMargins) {
+    TLaidOut page(L"<body>one two</body>");
+    TSection* text = page.Text(L"one");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->ArrangeX, 10);  // the body's margin
+    EXPECT_EQ(text->AnchorY, 5);
+    EXPECT_GT(page.Height, text->ContentBottom);
+}
+
+// The gap between two paragraphs is the larger margin when both are
+// positive, their sum when one is negative, the smaller when both are.
+TEST(TreeLayout, VerticalMarginsOfAdjacentBlocksCollapse) {
+    struct TCase {
+        int bottom, top, gap;
+    } cases[] = {{14, 14, 14}, {20, -5, 15}, {-5, -8, -8}, {0, 30, 30}};
+    for (const TCase& c : cases) {
+        TLaidOut page(L"<div style=\"margin:0;margin-bottom:" + std::to_wstring(c.bottom) + L"px\">a</div>" +
+                      L"<div style=\"margin:0;margin-top:" + std::to_wstring(c.top) + L"px\">b</div>");
+        TSection* a = page.Text(L"a");
+        TSection* b = page.Text(L"b");
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(b->AnchorY - a->ContentBottom, c.gap) << c.bottom << " " << c.top;
+    }
+    // Paragraphs: automatic margins of 14 pixels; the first one in the body
+    // has none above it.
+    TLaidOut paragraphs(L"<p>a</p><p>b</p>");
+    EXPECT_EQ(paragraphs.Text(L"a")->AnchorY, 5);
+    EXPECT_EQ(paragraphs.Text(L"b")->AnchorY - paragraphs.Text(L"a")->ContentBottom, 14);
+    // A block's own top margin loses the body's (5) and never goes below 0.
+    TLaidOut first(L"<div style=\"margin-top:8px\">a</div>");
+    EXPECT_EQ(first.Text(L"a")->AnchorY, 5 + 3);
+}
+
+TEST(TreeLayout, BlockWidthsPaddingsAndBorders) {
+    // Content box of a 100-pixel block with 10 pixels of padding and a
+    // 2-pixel border, centred by automatic margins in 380 pixels.
+    TLaidOut page(L"<div style=\"width:100px;margin:0 auto;padding:10px;border:2px solid red\">x</div>");
+    auto* block = page.Find<TBlock>([](const TBlock& b) { return b.Style->ElemTag == L"div"; });
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->NewWidth, 100);
+    EXPECT_EQ(block->MargArray[piMarginLeft], (380 - 100 - 24) / 2);
+    EXPECT_EQ(page.LineX(L"x"), 10 + (380 - 124) / 2 + 12);
+    EXPECT_EQ(block->BoxHeight, 24 + page.Text(L"x")->BoxHeight);
+    // display:none takes no room; a hidden block keeps its room.
+    TLaidOut none(L"<div style=\"display:none\">gone</div><div>next</div>");
+    EXPECT_EQ(none.Text(L"next")->AnchorY, 5);
+}
+
+TEST(TreeLayout, FloatsNarrowTheTextBesideThemAndClearGoesBelow) {
+    TLaidOut page(L"<div style=\"float:left;width:50px;height:40px;margin:0\"></div>beside"
+                  L"<div style=\"float:right;width:30px;height:60px;margin:0\"></div>"
+                  L"<div style=\"clear:both\">below</div>");
+    EXPECT_EQ(page.LineX(L"beside"), 10 + 50);
+    EXPECT_GE(page.Text(L"below")->AnchorY, 5 + 60);
+    // A cell is as tall as its float.
+    TLaidOut cell(L"<table cellspacing=0 cellpadding=0><tr><td width=100><div style=\"float:left;width:20px;height:90px\">"
+                  L"</div>t</td></tr></table>");
+    auto* table = cell.Find<THtmlTable>([](const THtmlTable&) { return true; });
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->BoxHeight, 90);
+}
+
+TEST(TreeLayout, ListItemsGetTheirMarkers) {
+    struct TCase {
+        std::wstring html, marker;
+    } cases[] = {
+        {L"<ol><li>a</ol>", L"1."},
+        {L"<ol type=a start=27><li>a</ol>", L"z."},
+        {L"<ol type=i start=21><li>a</ol>", L"xx."},
+        {L"<ol type=I start=4><li>a</ol>", L"IV."},
+        {L"<ol type=A><li>x<li>a</ol>", L"B."},
+    };
+    for (const TCase& c : cases) {
+        TLaidOut page(c.html);
+        page.Paint();
+        const TSection* item = page.Text(L"a");
+        ASSERT_NE(item, nullptr);
+        bool found = false;
+        for (const auto& drawn : page.Device.Drawn)
+            if (drawn.Text == c.marker) {
+                found = true;
+                // Right end 10 pixels left of the item's text.
+                EXPECT_EQ(drawn.X + page.Device.TextWidth(drawn.Text), item->ArrangeX - 10) << c.html;
+            }
+        EXPECT_TRUE(found) << c.html;
+    }
+    // Unordered lists: disc, circle, square by depth; items 40 pixels in.
+    TLaidOut nested(L"<ul><li>a<ul><li>b<ul><li>c<ul><li>d</ul></ul></ul></ul>");
+    std::vector<int> kinds;
+    for (wchar_t ch : std::wstring(L"abcd")) {
+        auto* item = nested.Find<TBlockLI>([&](const TBlockLI& li) {
+            return !li.BlockCell->Sections().empty() &&
+                   dynamic_cast<TSection*>(li.BlockCell->Sections()[0].get()) &&
+                   static_cast<TSection*>(li.BlockCell->Sections()[0].get())->Chars.starts_with(ch);
+        });
+        ASSERT_NE(item, nullptr);
+        kinds.push_back(item->ListStyleType);
+    }
+    EXPECT_EQ(kinds, (std::vector<int>{lbDisc, lbCircle, lbSquare, lbDisc}));
+    EXPECT_EQ(nested.LineX(L"a"), 10 + 40);
+}
+
+TEST(TreeLayout, TablesShareTheirWidthAmongColumnsAndNest) {
+    // Two columns of 60 and 100 pixels of content plus a nested table.
+    TLaidOut page(L"<table border=1 cellspacing=2 cellpadding=3><tr><td width=60>a</td><td>bbbbb</td></tr>"
+                  L"<tr><td colspan=2><table cellspacing=0 cellpadding=0><tr><td>n</td></tr></table></td></tr>"
+                  L"</table>");
+    auto* outer = page.Find<THtmlTable>([](const THtmlTable& t) { return t.BorderWidth == 1; });
+    ASSERT_NE(outer, nullptr);
+    ASSERT_EQ(outer->ColWidths.size(), 2u);
+    EXPECT_EQ(outer->TableWidth, 1 + std::accumulate(outer->ColWidths.begin(), outer->ColWidths.end(), 0) + 2 + 1);
+    const int a = page.LineX(L"a"), b = page.LineX(L"bbbbb"), n = page.LineX(L"n");
+    EXPECT_EQ(a, 10 + 1 + 2 + 1 + 3);  // margin, table border, spacing, cell border, padding
+    EXPECT_EQ(b, a + outer->ColWidths[0]);
+    EXPECT_EQ(n, a);
+    EXPECT_GT(page.Text(L"n")->AnchorY, page.Text(L"a")->ContentBottom);
+}
+
+TEST(TreeLayout, RulesTakeTheWidthTheyAreGiven) {
+    TLaidOut page(L"<hr><hr width=100><hr width=100 align=left>");
+    std::vector<THorzLine*> rules;
+    page.Find<THorzLine>([&](const THorzLine& r) {
+        rules.push_back(const_cast<THorzLine*>(&r));
+        return false;
+    });
+    ASSERT_EQ(rules.size(), 3u);
+    EXPECT_EQ(rules[0]->RuleWidth, 380);
+    EXPECT_EQ(rules[1]->RuleWidth, 100);
+    EXPECT_EQ(rules[1]->RuleX, 10 + 140);
+    EXPECT_EQ(rules[2]->RuleX, 10);
+}
