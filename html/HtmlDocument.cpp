@@ -107,10 +107,9 @@ THtmlParseResult ParseHtml(TBuffer& buffer, THtmlDocument& document) {
         if (!parsed.Refresh && SameText(httpEq, L"refresh")) parsed.Refresh = ParseMetaRefresh(content);
     };
     THtmlParser parser(buffer);
-    ThtDocument tree;
-    parser.ParseHTML(tree, std::move(events));
+    parser.ParseHTML(*parsed.Tree, std::move(events));
     parsed.Title = parser.GetTitle();
-    TRunWriter(parsed).Cell(tree);
+    TRunWriter(parsed).Cell(*parsed.Tree);
     document = std::move(parsed);
     return {};
 }
@@ -122,6 +121,8 @@ THtmlParseResult ParseHtml(std::wstring_view text, THtmlDocument& document) {
 
 THtmlDocument PlainTextDocument(std::wstring_view text) {
     THtmlDocument document;
+    TBuffer buffer(text, L"");
+    THtmlParser(buffer).ParseText(*document.Tree);
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find(L'\n', start);

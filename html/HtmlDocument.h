@@ -1,13 +1,15 @@
 #pragma once
-// The document model of the page HTML viewer: the text of an HTML page as
-// runs of words, some of them links, with line breaks where blocks end, its
-// title and its meta refresh, read from the tree the HTML parser builds.
-// Scripts, styles, images and form controls are left out.
+// A document the page HTML viewer shows: the tree the HTML parser builds,
+// which the viewer lays out and paints, its title and its meta refresh, and
+// its text as runs of words, some of them links, with line breaks where
+// blocks end.
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "html/HTMLSubs.h"
 #include "html/HtmlBuffer.h"
 
 namespace kf {
@@ -27,6 +29,7 @@ struct THtmlDocument {
     std::wstring Title;
     std::vector<THtmlRun> Runs;
     std::optional<TMetaRefresh> Refresh;
+    std::unique_ptr<ThtDocument> Tree = std::make_unique<ThtDocument>();
 };
 
 // The outcome of a parse: on failure, what is wrong and the offset (in
@@ -47,7 +50,8 @@ inline constexpr size_t kMaxHtmlLength = 4 * 1024 * 1024;
 THtmlParseResult ParseHtml(TBuffer& buffer, THtmlDocument& document);
 THtmlParseResult ParseHtml(std::wstring_view text, THtmlDocument& document);
 
-// A document of plain text: each line a run, each line end a break.
+// A document of plain text: each line a run, each line end a break; the
+// tree holds it as preformatted lines.
 THtmlDocument PlainTextDocument(std::wstring_view text);
 
 // The value of a meta refresh's content attribute ("5; url=next.htm");

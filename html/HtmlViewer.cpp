@@ -10,6 +10,8 @@
 #include "engine/Text.h"
 #include "engine/TextFile.h"
 #include "html/HtmlBuffer.h"
+#include "html/HtmlDevice.h"
+#include "html/HtmlDraw.h"
 #include "ui/Canvas.h"
 #include "ui/ClassRegistry.h"
 #include "ui/GdiObject.h"
@@ -19,9 +21,7 @@ namespace kf {
 
 namespace {
 
-constexpr int kMargin = 4;
 constexpr int kLine = 16;  // pixels scrolled by a line step
-constexpr TColor kLinkColor = 0xCC0000;  // blue, in the GUI library's order
 
 UINT CodePageOf(int charSet) {
     CHARSETINFO info{};
@@ -142,12 +142,10 @@ void THtmlViewer::Relayout() {
     RECT client = ClientRect();
     TScreenDC screen;
     TCanvas canvas(screen.Get());
-    canvas.Font().Assign(Font());
-    boxes_ = LayoutHtml(document_, std::max(1, static_cast<int>(client.right) - 2 * kMargin),
-                        [&](const std::wstring& text) { return canvas.TextExtent(text); });
-    contentHeight_ = 0;
-    for (const THtmlBox& box : boxes_) contentHeight_ = std::max(contentHeight_, static_cast<int>(box.Bounds.bottom));
-    contentHeight_ += 2 * kMargin;
+    ThtGdiDevice device(canvas);
+    int scrollWidth = 0;
+    contentHeight_ = document_.Tree->ArrangeDocument(device, std::max(1, static_cast<int>(client.right)),
+                                                     static_cast<int>(client.bottom), scrollWidth);
     SCROLLINFO info{sizeof(info), SIF_RANGE | SIF_PAGE, 0, contentHeight_, static_cast<UINT>(client.bottom), 0, 0};
     SetScrollInfo(Handle(), SB_VERT, &info, TRUE);
     ScrollTo(scroll_);
@@ -157,23 +155,28 @@ void THtmlViewer::ScrollTo(int position) {
     RECT client = ClientRect();
     scroll_ = std::clamp(position, 0, std::max(0, contentHeight_ - static_cast<int>(client.bottom)));
     SetScrollPos(Handle(), SB_VERT, scroll_, TRUE);
-    ::InvalidateRect(Handle(), nullptr, TRUE);
+    ::InvalidateRect(Handle(), nullptr, FALSE);
 }
 
+// Drawn in a memory bitmap and copied in one go, so that nothing flickers.
 void THtmlViewer::Paint(HDC dc) {
-    TCanvas canvas(dc);
-    canvas.Brush().Color = Color();
-    RECT client = ClientRect();
-    canvas.FillRect(client);
-    SetBkMode(dc, TRANSPARENT);
-    for (const THtmlBox& box : boxes_) {
-        canvas.Font().Assign(Font());
-        if (!box.Href.empty()) {
-            canvas.Font().SetColor(kLinkColor);
-            canvas.Font().SetStyle(canvas.Font().Style() | (1u << fsUnderline));
-        }
-        canvas.TextOut(box.Bounds.left + kMargin, box.Bounds.top + kMargin - scroll_, box.Text);
+    RECT clip{};
+    if (GetClipBox(dc, &clip) == ERROR || IsRectEmpty(&clip)) clip = ClientRect();
+    const int width = clip.right - clip.left, height = clip.bottom - clip.top;
+    TGdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(dc, width, height));
+    TMemoryDC memory;
+    if (!bitmap || !memory.Get()) throw EEngineError(L"Out of Resources");
+    TSelectObject select(memory.Get(), bitmap.Get());
+    SetWindowOrgEx(memory.Get(), clip.left, clip.top, nullptr);
+    const TColor background = document_.Tree->Background == clWindow ? Color() : document_.Tree->Background;
+    FillSolidRect(memory.Get(), clip, ThemedColor(background));
+    {
+        TCanvas canvas(memory.Get());
+        ThtGdiDevice device(canvas);
+        ThtPainter painter{device, memory.Get(), clip, scroll_};
+        document_.Tree->PaintDocument(painter, 0);
     }
+    BitBlt(dc, clip.left, clip.top, width, height, memory.Get(), clip.left, clip.top, SRCCOPY);
 }
 
 LRESULT THtmlViewer::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -182,7 +185,7 @@ LRESULT THtmlViewer::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDOWN: SetFocus(Handle()); break;
     case WM_LBUTTONUP: {
         POINT client{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-        std::wstring href = HrefAt(boxes_, ToDocument(client));
+        std::wstring href = HrefAt(client);
         if (!href.empty()) FollowLink(href);
         return 0;
     }
@@ -192,7 +195,7 @@ LRESULT THtmlViewer::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (ScrollByKey(static_cast<UINT>(wParam))) return 0;
         break;
     case WM_SETCURSOR:
-        if (LOWORD(lParam) == HTCLIENT && !HrefAt(boxes_, CursorInDocument()).empty()) {
+        if (LOWORD(lParam) == HTCLIENT && !HrefUnderCursor().empty()) {
             ::SetCursor(LoadCursorW(nullptr, IDC_HAND));
             return TRUE;
         }
@@ -211,13 +214,20 @@ LRESULT THtmlViewer::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return TWinControl::WndProc(message, wParam, lParam);
 }
 
-POINT THtmlViewer::ToDocument(POINT client) const { return POINT{client.x - kMargin, client.y - kMargin + scroll_}; }
+std::wstring THtmlViewer::HrefAt(POINT client) {
+    TScreenDC screen;
+    TCanvas canvas(screen.Get());
+    ThtGdiDevice device(canvas);
+    ThtLinkHit hit;
+    if (!document_.Tree->LinkAtPoint(device, client.x, client.y + scroll_, hit) || !hit.Link) return L"";
+    return hit.Link->Url;
+}
 
-POINT THtmlViewer::CursorInDocument() {
+std::wstring THtmlViewer::HrefUnderCursor() {
     POINT point{};
     GetCursorPos(&point);
     ScreenToClient(Handle(), &point);
-    return ToDocument(point);
+    return HrefAt(point);
 }
 
 bool THtmlViewer::ScrollByKey(UINT key) {

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "html/HtmlDocument.h"
-#include "html/HtmlLayout.h"
 #include "ui/WinControl.h"
 
 namespace kf {
@@ -55,13 +54,12 @@ private:
     void Relayout();
     void ScrollTo(int position);
     bool ScrollByKey(UINT key);
-    // A client point, or the cursor's place, in document coordinates.
-    POINT ToDocument(POINT client) const;
-    POINT CursorInDocument();
+    // The link target at a client point, or under the cursor; empty for none.
+    std::wstring HrefAt(POINT client);
+    std::wstring HrefUnderCursor();
 
     THtmlDocument document_;
     std::wstring currentFile_;
-    std::vector<THtmlBox> boxes_;
     int contentHeight_ = 0;
     int scroll_ = 0;
     int charSet_ = 1;  // DEFAULT_CHARSET

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "html/HtmlDocument.h"
-#include "html/HtmlLayout.h"
 
 using namespace kf;
 
@@ -105,25 +104,4 @@ TEST(HtmlDocument, MetaRefresh) {
               document);
     ASSERT_TRUE(document.Refresh);
     EXPECT_EQ(document.Refresh->Url, L"b.htm");
-}
-
-TEST(HtmlLayout, WordsWrapAtTheWidthAndLinksAreFoundWhereTheyAre) {
-    // Every character 10 wide and 20 high.
-    THtmlMeasure measure = [](const std::wstring& text) { return SIZE{static_cast<LONG>(text.size()) * 10, 20}; };
-    THtmlDocument document;
-    ParseHtml(L"aaa bbb <a href=\"l.htm\">ccc</a><br><br>dddddddddddd e", document);
-    std::vector<THtmlBox> boxes = LayoutHtml(document, 75, measure);
-    ASSERT_EQ(boxes.size(), 5u);
-    EXPECT_EQ(boxes[1].Bounds.left, 40);  // after "aaa" and a space
-    EXPECT_EQ(boxes[2].Bounds.top, 20);   // "ccc" wraps
-    EXPECT_EQ(boxes[3].Bounds.top, 60);   // below an empty line
-    EXPECT_EQ(boxes[3].Bounds.right, 120);  // a word wider than the line keeps a line to itself
-    EXPECT_EQ(boxes[4].Bounds.top, 80);
-    EXPECT_EQ(HrefAt(boxes, POINT{5, 25}), L"l.htm");
-    EXPECT_EQ(HrefAt(boxes, POINT{5, 5}), L"");
-    // The space between a word and a following link stays.
-    ParseHtml(L"x <a href=\"l.htm\">y</a>", document);
-    boxes = LayoutHtml(document, 1000, measure);
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[1].Bounds.left, 20);
 }
