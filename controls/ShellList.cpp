@@ -384,6 +384,7 @@ void TPTShellList::RefreshItems() {
 }
 
 void TPTShellList::CreateWnd() {
+    EnsureOleInitialized();
     TListView::CreateWnd();
     data_.clear();  // a new window holds no items
     SendMessageW(Handle(), CCM_SETUNICODEFORMAT, TRUE, 0);

@@ -195,7 +195,6 @@ private:
     void GetDisplayInfo(NMLVDISPINFOW& info);
     bool KeyDown(WORD key);
     bool CharTyped(wchar_t key);
-    LRESULT MenuMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled);
     bool BeginLabelEdit(int index);
     void EndLabelEdit(const LVITEMW& item);
     void RenameRefreshFired(TObject*);

@@ -15,35 +15,13 @@ namespace {
 
 constexpr UINT FolderChangedMessage = WM_USER + 101;
 constexpr UINT DeferredFillMessage = WM_USER + 103;
-constexpr UINT FirstShellCommand = 1000, RenameCommand = 1018, FirstHandlerCommand = 100;
 
 bool IsNetworkPath(const std::wstring& path) { return path.starts_with(L"\\\\"); }
-
-// Destroys a popup menu and lets go of the menu object that fills it.
-class TShownMenu {
-public:
-    TShownMenu(ComPtr<IContextMenu>& active, HMENU menu) : active_(active), menu_(menu) {}
-    ~TShownMenu() {
-        if (menu_) DestroyMenu(menu_);
-        active_.Reset();
-    }
-    TShownMenu(const TShownMenu&) = delete;
-    TShownMenu& operator=(const TShownMenu&) = delete;
-    HMENU& Menu() { return menu_; }
-
-private:
-    ComPtr<IContextMenu>& active_;
-    HMENU menu_;
-};
 
 }  // namespace
 
 LRESULT TPTShellList::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (activeContextMenu_) {
-        bool handled = false;
-        LRESULT result = MenuMessage(message, wParam, lParam, handled);
-        if (handled) return result;
-    }
+    if (LRESULT result; ForwardMenuMessage(activeContextMenu_.Get(), message, wParam, lParam, result)) return result;
     switch (message) {
     case CN_NOTIFY: return Notify(*reinterpret_cast<NMHDR*>(lParam));
     case WM_KEYDOWN:
@@ -187,24 +165,18 @@ void TPTShellList::ShowShellContextMenu(POINT client) {
     TPTShListData* focusedData = ShListData(focused);
     UINT flags = CMF_EXPLORE;
     if (focusedData && !focusedData->GetPath().empty() && !ReadOnly()) flags |= CMF_CANRENAME;
-    if (GetKeyState(VK_SHIFT) < 0) flags |= CMF_EXTENDEDVERBS;
-    ComPtr<IContextMenu> menu;
-    HMENU popup = nullptr;
-    if (FAILED(BuildContextMenu(OwnerWindow(), shellFolder_.Get(), items, flags, FirstShellCommand, menu, popup)))
-        return;
-    activeContextMenu_ = menu;
-    TShownMenu shown(activeContextMenu_, popup);
-    bool show = true;
-    HMENU chosenMenu = popup;
-    OnBeforeShellMenuPopup(this, chosenMenu, focused, static_cast<int>(FirstHandlerCommand), show);
-    if (chosenMenu != popup) {
-        DestroyMenu(popup);
-        shown.Menu() = chosenMenu;
-    }
-    if (!show) return;
     ClientToScreen(Handle(), &client);
-    const UINT id = static_cast<UINT>(TrackPopupMenu(shown.Menu(), TPM_RETURNCMD | TPM_RIGHTBUTTON, client.x, client.y,
-                                                     0, Handle(), nullptr));
+    ComPtr<IContextMenu> menu;
+    const std::optional<UINT> chosen = TrackShellContextMenu({Handle(), OwnerWindow(), shellFolder_.Get(), items, flags, client},
+                                                     activeContextMenu_, menu, [&](HMENU& popup) {
+                                                         bool show = true;
+                                                         OnBeforeShellMenuPopup(this, popup, focused,
+                                                                                static_cast<int>(FirstHandlerCommand),
+                                                                                show);
+                                                         return show;
+                                                     });
+    if (!chosen) return;
+    const UINT id = *chosen;
     bool allowDefault = true;
     OnAfterShellMenuSelection(this, focused, static_cast<int>(id), allowDefault);
     if (!allowDefault) return;
@@ -214,22 +186,6 @@ void TPTShellList::ShowShellContextMenu(POINT client) {
         InvokeContextCommand(OwnerWindow(), menu.Get(), id - FirstShellCommand);
         if (!IsNetworkPath(IdListToPath(folderIdList_.get()))) RefreshItems();
     }
-}
-
-// The shell's menu draws and fills its own submenus (Send To, Open With).
-LRESULT TPTShellList::MenuMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
-    if (message != WM_DRAWITEM && message != WM_MEASUREITEM && message != WM_INITMENUPOPUP &&
-        message != WM_MENUSELECT && message != WM_MENUCHAR)
-        return 0;
-    LRESULT result = 0;
-    ComPtr<IContextMenu3> menu3;
-    ComPtr<IContextMenu2> menu2;
-    if (SUCCEEDED(activeContextMenu_.As(&menu3))) {
-        handled = SUCCEEDED(menu3->HandleMenuMsg2(message, wParam, lParam, &result));
-    } else if (SUCCEEDED(activeContextMenu_.As(&menu2))) {
-        handled = SUCCEEDED(menu2->HandleMenuMsg(message, wParam, lParam));
-    }
-    return result;
 }
 
 bool TPTShellList::BeginLabelEdit(int index) {

@@ -1,6 +1,7 @@
 #include "controls/ShellServices.h"
 
 #include <shlwapi.h>
+#include <ole2.h>
 #include <shobjidl.h>
 
 #include <array>
@@ -35,6 +36,11 @@ std::wstring LocaleText(int(WINAPI* format)(LCID, DWORD, const SYSTEMTIME*, LPCW
 bool IsZero(const FILETIME& time) { return time.dwLowDateTime == 0 && time.dwHighDateTime == 0; }
 
 }  // namespace
+
+void EnsureOleInitialized() {
+    thread_local const HRESULT result = OleInitialize(nullptr);
+    (void)result;
+}
 
 std::optional<TDefaultKey> FindDefaultKey(TShortCut shortCut) {
     const auto& codes = DefaultKeyCodes();
@@ -162,6 +168,60 @@ std::optional<UINT> DefaultMenuCommand(HMENU popup, UINT firstId) {
     UINT id = GetMenuDefaultItem(popup, FALSE, 0);
     if (id == static_cast<UINT>(-1) || id < firstId) return std::nullopt;
     return id - firstId;
+}
+
+namespace {
+
+// Destroys a popup menu and lets go of the menu object that fills it.
+class TShownMenu {
+public:
+    TShownMenu(ComPtr<IContextMenu>& active, HMENU menu) : active_(active), menu_(menu) {}
+    ~TShownMenu() {
+        if (menu_) DestroyMenu(menu_);
+        active_.Reset();
+    }
+    TShownMenu(const TShownMenu&) = delete;
+    TShownMenu& operator=(const TShownMenu&) = delete;
+    HMENU& Menu() { return menu_; }
+
+private:
+    ComPtr<IContextMenu>& active_;
+    HMENU menu_;
+};
+
+}  // namespace
+
+std::optional<UINT> TrackShellContextMenu(const TShellMenuRequest& request, ComPtr<IContextMenu>& active,
+                           ComPtr<IContextMenu>& menu, const std::function<bool(HMENU&)>& beforePopup) {
+    UINT flags = request.Flags | (GetKeyState(VK_SHIFT) < 0 ? CMF_EXTENDEDVERBS : 0);
+    HMENU popup = nullptr;
+    if (FAILED(BuildContextMenu(request.Owner, request.Folder, request.Items, flags, FirstShellCommand, menu, popup)))
+        return std::nullopt;
+    active = menu;
+    TShownMenu shown(active, popup);
+    HMENU chosen = popup;
+    bool show = !beforePopup || beforePopup(chosen);
+    if (chosen != popup) {
+        DestroyMenu(popup);
+        shown.Menu() = chosen;
+    }
+    if (!show) return std::nullopt;
+    return static_cast<UINT>(TrackPopupMenu(shown.Menu(), TPM_RETURNCMD | TPM_RIGHTBUTTON, request.Screen.x,
+                                            request.Screen.y, 0, request.Window, nullptr));
+}
+
+bool ForwardMenuMessage(IContextMenu* menu, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    if (!menu || (message != WM_DRAWITEM && message != WM_MEASUREITEM && message != WM_INITMENUPOPUP &&
+                  message != WM_MENUSELECT && message != WM_MENUCHAR))
+        return false;
+    ComPtr<IContextMenu3> menu3;
+    ComPtr<IContextMenu2> menu2;
+    result = 0;
+    if (SUCCEEDED(menu->QueryInterface(IID_PPV_ARGS(&menu3))))
+        return SUCCEEDED(menu3->HandleMenuMsg2(message, wParam, lParam, &result));
+    if (SUCCEEDED(menu->QueryInterface(IID_PPV_ARGS(&menu2))))
+        return SUCCEEDED(menu2->HandleMenuMsg(message, wParam, lParam));
+    return false;
 }
 
 std::wstring ShortcutFolderTarget(const std::wstring& linkPath) {

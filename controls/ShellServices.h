@@ -4,6 +4,7 @@
 // building and invoking the shell's context menus.
 #include <windows.h>
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -25,6 +26,11 @@ public:
 private:
     UINT old_;
 };
+
+// OLE on the calling thread, once, for the rest of its life: drags, the
+// shell's clipboard verbs and shortcut objects need it on the thread of the
+// shell controls' windows.
+void EnsureOleInitialized();
 
 // The keys the shell controls handle themselves, in the order of their texts
 // "Ctrl+A", "Del", "Ctrl+C", "Ctrl+X", "Ctrl+V", "F5", "F2".
@@ -69,6 +75,31 @@ std::optional<UINT> FindVerbCommand(IContextMenu* menu, std::string_view verb);
 HRESULT InvokeContextMenuVerb(HWND owner, IContextMenu* menu, std::string_view verb);
 // The menu's default command as an offset; none when it has no shell default.
 std::optional<UINT> DefaultMenuCommand(HMENU popup, UINT firstId);
+
+// Identifiers of the shell's context menus: the shell's commands from 1000
+// (1018 its rename, which the controls carry out themselves), those a
+// handler adds from 100.
+inline constexpr UINT FirstShellCommand = 1000, RenameCommand = 1018, FirstHandlerCommand = 100;
+
+struct TShellMenuRequest {
+    HWND Window;  // shows the menu and gets its messages
+    HWND Owner;   // of the shell's own windows
+    IShellFolder* Folder;
+    std::span<LPCITEMIDLIST> Items;
+    UINT Flags;  // CMF_*; CMF_EXTENDEDVERBS is added while Shift is held
+    POINT Screen;
+};
+// Shows the shell's menu of the items. Active holds the menu object while
+// the menu is up, so that the window can forward the menu's messages to it
+// (ForwardMenuMessage). BeforePopup may put a menu of its own in place of
+// the shell's, and answers whether to show one. Answers the chosen
+// identifier (0 when the menu closed without a choice; none when no menu was
+// shown) and the menu object for invoking it in Menu.
+std::optional<UINT> TrackShellContextMenu(const TShellMenuRequest& request, ComPtr<IContextMenu>& active,
+                           ComPtr<IContextMenu>& menu, const std::function<bool(HMENU&)>& beforePopup);
+// Hands a message of a shown shell menu to the menu object; false when it
+// is none of the menu's messages or the object does not take it.
+bool ForwardMenuMessage(IContextMenu* menu, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
 // The folder a shortcut file points to; empty when it cannot be read or
 // points to no folder.

@@ -56,6 +56,24 @@ IShellFolder* TPTShTreeData::Folder() {
     return folder_.Get();
 }
 
+bool TPTShTreeData::CanRename() {
+    IShellFolder* parent = parent_ ? ParentFolder() : nullptr;
+    LPCITEMIDLIST item = relative_.get();
+    SFGAOF attributes = SFGAO_CANRENAME;
+    return parent && IdListSize(AbsoluteIdList()) > 2 && SUCCEEDED(parent->GetAttributesOf(1, &item, &attributes)) &&
+           (attributes & SFGAO_CANRENAME);
+}
+
+void TPTShTreeData::SetRelativeIdList(LPCITEMIDLIST list) {
+    relative_ = CopyIdList(list);
+    Invalidate();
+}
+
+void TPTShTreeData::Invalidate() {
+    absolute_.reset();
+    folder_.Reset();
+}
+
 struct ShellTreeProps {
     using T = TPTShellTree;
     static constexpr TTypeInfo TypeShellLocator = ClassTypeInfo(L"TPTShellLocator", &TPTShellLocator::StaticClassInfo);
@@ -77,7 +95,6 @@ TPTShellTree::TPTShellTree(TComponent* owner)
     : TTreeView(owner), images_(std::make_unique<TImageList>(nullptr)), refreshTimer_(new TTimer(this)) {
     SetBounds(Left(), Top(), 177, 153);
     SetShowRoot(false);
-    SetReadOnly(true);
     images_->ShareImages(GetSysImageList(false));
     SetImages(images_.get());
     refreshTimer_->SetEnabled(false);
@@ -296,6 +313,7 @@ void TPTShellTree::Loaded() {
 }
 
 void TPTShellTree::CreateWnd() {
+    EnsureOleInitialized();
     TTreeView::CreateWnd();
     SendMessageW(Handle(), CCM_SETUNICODEFORMAT, TRUE, 0);
     if (!InState(csLoading) && (options_ & ptstoAutoFill) && Items().Count() == 0)
@@ -332,6 +350,10 @@ void TPTShellTree::RefreshTimerFired(TObject*) {
 }
 
 void TPTShellTree::RefreshTree() {
+    if (busy_) {
+        refreshPending_ = true;
+        return;
+    }
     if (Items().Count() == 0) return FillTree();
     OnFillStart(this);
     TTreeNode* selection = Selected();
@@ -381,6 +403,7 @@ void TPTShellTree::RefreshNode(TTreeNode& node, TTreeNode*& selection) {
 }
 
 LRESULT TPTShellTree::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (LRESULT result; Interaction(message, wParam, lParam, result)) return result;
     switch (message) {
     case CN_NOTIFY: {
         auto* notice = reinterpret_cast<NMTREEVIEWW*>(lParam);

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 
 #include "controls/ChangeHandlerThread.h"
@@ -35,6 +36,12 @@ public:
     // The file-system path; empty for a virtual item.
     std::wstring Path() { return IdListToPath(AbsoluteIdList()); }
     std::wstring DisplayName() { return GetDisplayName(ParentFolder(), relative_.get(), TDisplayNameKind::Normal); }
+    // Whether the shell lets the item be renamed; never for a root.
+    bool CanRename();
+    // After a rename: a copy of the item's new list.
+    void SetRelativeIdList(LPCITEMIDLIST list);
+    // Drops the absolute list and the folder, which a rename above changed.
+    void Invalidate();
 
 private:
     TPTShTreeData* parent_;
@@ -56,6 +63,15 @@ enum TPTShellTreeOption : uint16_t {
     ptstoIconOverlays = 1 << 10,
 };
 inline constexpr uint16_t DefaultShellTreeOptions = 1979;
+
+inline constexpr TTypeInfo TypeShTreeBeforeMenuEvent = MethodType(L"TPTShTreeBeforeShellMenuPopupEvent");
+// Sender, the menu (a handler may put its own), the node, the first
+// identifier free for the handler's entries, Show (enters true).
+using TPTShTreeBeforeShellMenuPopupEvent =
+    TEvent<TypeShTreeBeforeMenuEvent, TObject*, HMENU&, TTreeNode*, int, bool&>;
+inline constexpr TTypeInfo TypeShTreeAfterMenuEvent = MethodType(L"TPTShTreeAfterShellMenuSelectionEvent");
+// Sender, the node, the chosen identifier, AllowDefault (enters true).
+using TPTShTreeAfterShellMenuSelectionEvent = TEvent<TypeShTreeAfterMenuEvent, TObject*, TTreeNode*, int, bool&>;
 
 // The refresh delays after a change on disk, with and without the focus.
 struct TRefreshDelays {
@@ -93,7 +109,16 @@ public:
     // A place chosen elsewhere (the combo's) becomes the selected folder.
     void SetFolder(const TPTShellLocator& place);
 
+    // The shell's menu of Node at a screen point; none for the root.
+    void ShowShellContextMenu(TTreeNode& node, POINT screen);
+    // Runs the shell's Verb ("copy", "delete") on Node's item and refreshes.
+    HRESULT InvokeVerb(TTreeNode& node, std::string_view verb);
+    // An OLE drag of Node's item with MK_LBUTTON or MK_RBUTTON.
+    void StartOleDrag(TTreeNode& node, DWORD button);
+
     TNotifyEvent OnFillStart, OnFillComplete;
+    TPTShTreeBeforeShellMenuPopupEvent OnBeforeShellMenuPopup;
+    TPTShTreeAfterShellMenuSelectionEvent OnAfterShellMenuSelection;
 
 protected:
     void Loaded() override;
@@ -122,6 +147,16 @@ private:
     void ChangeSeen();
     void RefreshTimerFired(TObject*);
     SHCONTF EnumFlags() const;
+    // Context menus, keys, renaming and dragging; true when Message was
+    // handled, with its Result.
+    bool Interaction(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    TTreeNode* NodeAt(POINT client);
+    bool KeyDown(WORD key);
+    bool BeginLabelEdit(TTreeNode* node);
+    void EndLabelEdit(TTreeNode* node, const wchar_t* text);
+    void InvalidateSubtree(TTreeNode& node);
+    // Runs a refresh that was asked for while a menu or a drag was up.
+    void EndBusy();
 
     TPTShellLocator baseFolder_, currentFolder_;
     uint16_t options_ = DefaultShellTreeOptions;
@@ -130,6 +165,9 @@ private:
     TTimer* refreshTimer_;
     std::unique_ptr<TChangeHandlerThread> changes_;
     int updating_ = 0;
+    ComPtr<IContextMenu> activeContextMenu_;
+    // While a menu or a drag runs its own message loop refreshes wait.
+    bool busy_ = false, refreshPending_ = false;
     TPTShellList* shellList_ = nullptr;
     TPTShellCombo* shellCombo_ = nullptr;
 };

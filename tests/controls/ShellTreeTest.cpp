@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/ShellControls.h"
+#include "engine/LongPath.h"
 #include "engine/PathText.h"
 #include "engine/Text.h"
 #include "tests/engine/TestFiles.h"
@@ -134,4 +135,83 @@ TEST_F(ShellTree, AFolderMadeOnDiskRefreshesTheTreeOnce) {
     tree->SetSelectedPath(deep);
     ASSERT_TRUE(RemoveDirectoryW(deep.c_str()));
     EXPECT_TRUE(PumpUntil([&] { return tree->Selected() && tree->Selected()->Text == L"two"; }));
+}
+
+namespace {
+
+struct MenuEvents : TObject {
+    int menus = 0, items = 0, chosen = -2;
+    void Before(TObject*, HMENU& menu, TTreeNode*, int, bool& show) {
+        ++menus;
+        items = GetMenuItemCount(menu);
+        SetTimer(nullptr, 0, 300, &MenuEvents::Close);
+    }
+    void After(TObject*, TTreeNode*, int id, bool&) { chosen = id; }
+    static void CALLBACK Close(HWND, UINT, UINT_PTR id, DWORD) {
+        KillTimer(nullptr, id);
+        SaveScreenshot({0, 0, 640, 480}, std::wstring(KF_BUILT_FIXTURES) + L"\\..\\shell-tree-menu.png");
+        EndMenu();
+    }
+};
+
+void PressWith(HWND window, WORD key, BYTE modifier) {
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[modifier] = 0x80;
+    SetKeyboardState(keys);
+    SendMessageW(window, WM_KEYDOWN, key, 0);
+    keys[modifier] = 0;
+    SetKeyboardState(keys);
+}
+
+}  // namespace
+
+// The desktop root has no menu of the shell; a folder node has.
+TEST_F(ShellTree, TheContextMenuOfAFolderNodeComesFromTheShell) {
+    MenuEvents events;
+    tree->OnBeforeShellMenuPopup = TPTShTreeBeforeShellMenuPopupEvent::Bind<&MenuEvents::Before>(&events);
+    tree->OnAfterShellMenuSelection = TPTShTreeAfterShellMenuSelectionEvent::Bind<&MenuEvents::After>(&events);
+    tree->SetSelectedPath(deep);
+    RedrawWindow(form.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    SendMessageW(tree->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(tree->Handle()), -1);
+    EXPECT_EQ(events.menus, 1);
+    EXPECT_GT(events.items, 0);
+    EXPECT_EQ(events.chosen, 0);
+
+    tree->SetSelected(&tree->Items().Root(0));
+    SendMessageW(tree->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(tree->Handle()), -1);
+    EXPECT_EQ(events.menus, 1);
+}
+
+// F2 renames through the shell; the nodes below a renamed folder find
+// their new paths.
+TEST_F(ShellTree, F2RenamesAFolderAndItsSubtreeFollows) {
+    tree->SetSelectedPath(deep);
+    const TTreeNode* three = tree->Selected();
+    TTreeNode* one = three->Parent->Parent;
+    tree->SetSelected(one);
+    SendMessageW(tree->Handle(), WM_KEYDOWN, VK_F2, 0);
+    HWND edit = TreeView_GetEditControl(tree->Handle());
+    ASSERT_NE(edit, nullptr);
+    SetWindowTextW(edit, L"uno");
+    SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_TRUE(IsExistingFolder(folder / L"uno\\two\\three"));
+    EXPECT_EQ(one->Text, L"uno");
+    EXPECT_TRUE(SameText(tree->CurrentFolder().GetPath(), IncludeTrailingBackslash(folder / L"uno")));
+    EXPECT_TRUE(SameText(tree->ShTreeData(*three)->Path(), folder / L"uno\\two\\three"))
+        << testing::PrintToString(tree->ShTreeData(*three)->Path());
+
+    // The desktop root cannot be renamed.
+    tree->SetSelected(&tree->Items().Root(0));
+    SendMessageW(tree->Handle(), WM_KEYDOWN, VK_F2, 0);
+    EXPECT_EQ(TreeView_GetEditControl(tree->Handle()), nullptr);
+}
+
+TEST_F(ShellTree, CtrlCCopiesTheSelectedFolder) {
+    tree->SetSelectedPath(deep);
+    OpenClipboard(nullptr);
+    EmptyClipboard();
+    CloseClipboard();
+    PressWith(tree->Handle(), 'C', VK_CONTROL);
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_HDROP));
 }

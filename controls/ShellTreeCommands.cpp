@@ -1,0 +1,215 @@
+// What the user does in the shell tree: the shell's context menu of a
+// node, the default keys, renaming a folder in place and dragging it out.
+#include <windowsx.h>
+
+#include "controls/ShellControls.h"
+#include "controls/ShellDataObjects.h"
+#include "controls/ShellServices.h"
+#include "controls/ShellTree.h"
+#include "engine/OleError.h"
+
+namespace kf {
+
+namespace {
+
+HWND TopWindow(HWND window) {
+    for (HWND parent; (parent = GetParent(window)) != nullptr;) window = parent;
+    return window;
+}
+
+}  // namespace
+
+bool TPTShellTree::Interaction(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    if (ForwardMenuMessage(activeContextMenu_.Get(), message, wParam, lParam, result)) return true;
+    result = 0;
+    switch (message) {
+    case CN_NOTIFY: {
+        auto* notice = reinterpret_cast<NMTREEVIEWW*>(lParam);
+        auto* edit = reinterpret_cast<NMTVDISPINFOW*>(lParam);
+        switch (notice->hdr.code) {
+        case NM_RCLICK: {
+            DWORD at = GetMessagePos();
+            POINT screen{GET_X_LPARAM(at), GET_Y_LPARAM(at)}, client = screen;
+            ScreenToClient(Handle(), &client);
+            TTreeNode* node = NodeAt(client);
+            if (!node || !(options_ & ptstoContextMenus) || InState(csDesigning)) return false;
+            ShowShellContextMenu(*node, screen);
+            result = 1;
+            return true;
+        }
+        case TVN_BEGINLABELEDITW:
+            result = BeginLabelEdit(reinterpret_cast<TTreeNode*>(edit->item.lParam)) ? 0 : 1;
+            return true;
+        case TVN_ENDLABELEDITW:
+            EndLabelEdit(reinterpret_cast<TTreeNode*>(edit->item.lParam), edit->item.pszText);
+            return true;
+        case TVN_BEGINDRAGW:
+        case TVN_BEGINRDRAGW:
+            if (!(options_ & ptstoOleDrag) || !notice->itemNew.lParam) return false;
+            StartOleDrag(*reinterpret_cast<TTreeNode*>(notice->itemNew.lParam),
+                         notice->hdr.code == TVN_BEGINDRAGW ? MK_LBUTTON : MK_RBUTTON);
+            return true;
+        }
+        return false;
+    }
+    case WM_CONTEXTMENU:
+        if (lParam != -1 || !Selected() || !(options_ & ptstoContextMenus) || InState(csDesigning)) return false;
+        if (RECT text = NodeTextRect(*Selected()); !IsRectEmpty(&text))
+            ShowShellContextMenu(*Selected(), {(text.left + text.right) / 2, (text.top + text.bottom) / 2});
+        return true;
+    case WM_KEYDOWN: return KeyDown(static_cast<WORD>(wParam));
+    }
+    return false;
+}
+
+TTreeNode* TPTShellTree::NodeAt(POINT client) {
+    TVHITTESTINFO hit{};
+    hit.pt = client;
+    HTREEITEM item = TreeView_HitTest(Handle(), &hit);
+    if (!item || !(hit.flags & TVHT_ONITEM)) return nullptr;
+    TVITEMW query{};
+    query.mask = TVIF_PARAM;
+    query.hItem = item;
+    TreeView_GetItem(Handle(), &query);
+    return reinterpret_cast<TTreeNode*>(query.lParam);
+}
+
+void TPTShellTree::EndBusy() {
+    busy_ = false;
+    if (!refreshPending_) return;
+    refreshPending_ = false;
+    RefreshTree();
+}
+
+void TPTShellTree::ShowShellContextMenu(TTreeNode& node, POINT screen) {
+    TPTShTreeData* data = ShTreeData(node);
+    if (!data || !node.Parent || IdListSize(data->AbsoluteIdList()) <= 2 || !data->ParentFolder()) return;
+    LPCITEMIDLIST item = data->RelativeIdList();
+    UINT flags = CMF_EXPLORE | (ReadOnly() ? 0 : CMF_CANRENAME);
+    ComPtr<IContextMenu> menu;
+    busy_ = true;
+    std::optional<UINT> chosen;
+    try {
+        chosen = TrackShellContextMenu({Handle(), TopWindow(Handle()), data->ParentFolder(), {&item, 1}, flags, screen},
+                                       activeContextMenu_, menu, [&](HMENU& popup) {
+                                           bool show = true;
+                                           OnBeforeShellMenuPopup(this, popup, &node,
+                                                                  static_cast<int>(FirstHandlerCommand), show);
+                                           return show;
+                                       });
+    } catch (...) {
+        EndBusy();
+        throw;
+    }
+    busy_ = false;
+    bool allowDefault = true;
+    if (chosen) OnAfterShellMenuSelection(this, &node, static_cast<int>(*chosen), allowDefault);
+    if (chosen && allowDefault && *chosen == RenameCommand) {
+        TreeView_EditLabel(Handle(), node.Item);
+    } else if (chosen && allowDefault && *chosen >= FirstShellCommand) {
+        InvokeContextCommand(TopWindow(Handle()), menu.Get(), *chosen - FirstShellCommand);
+        refreshPending_ = true;
+    }
+    EndBusy();
+}
+
+HRESULT TPTShellTree::InvokeVerb(TTreeNode& node, std::string_view verb) {
+    TPTShTreeData* data = ShTreeData(node);
+    if (!data || !node.Parent || !data->ParentFolder()) return S_FALSE;
+    LPCITEMIDLIST item = data->RelativeIdList();
+    ComPtr<IContextMenu> menu;
+    HRESULT result = data->ParentFolder()->GetUIObjectOf(TopWindow(Handle()), 1, &item, IID_IContextMenu, nullptr,
+                                                         reinterpret_cast<void**>(menu.GetAddressOf()));
+    if (FAILED(result)) throw EOleSysError(result);
+    result = InvokeContextMenuVerb(TopWindow(Handle()), menu.Get(), verb);
+    RefreshTree();
+    return result;
+}
+
+bool TPTShellTree::KeyDown(WORD key) {
+    if (TreeView_GetEditControl(Handle()) || InState(csDesigning) || !(options_ & ptstoDefaultKeyHandling))
+        return false;
+    std::optional<TDefaultKey> action = FindDefaultKey(ShortCutOfKey(key));
+    TTreeNode* node = Selected();
+    if (!action || *action == TDefaultKey::SelectAll) return false;
+    switch (*action) {
+    case TDefaultKey::Rename:
+        if (node) TreeView_EditLabel(Handle(), node->Item);
+        break;
+    case TDefaultKey::Refresh: RefreshTree(); break;
+    case TDefaultKey::Copy:
+        if (node) InvokeVerb(*node, "copy");
+        break;
+    case TDefaultKey::Cut:
+        if (node) InvokeVerb(*node, "cut");
+        break;
+    case TDefaultKey::Paste:
+        if (node) InvokeVerb(*node, "paste");
+        break;
+    case TDefaultKey::Delete:
+        if (node) InvokeVerb(*node, "delete");
+        break;
+    case TDefaultKey::SelectAll: break;
+    }
+    return true;
+}
+
+bool TPTShellTree::BeginLabelEdit(TTreeNode* node) {
+    TPTShTreeData* data = node ? ShTreeData(*node) : nullptr;
+    if (!data) return !ReadOnly();
+    if (ReadOnly() || InState(csDesigning) || !data->CanRename()) return false;
+    if (HWND edit = TreeView_GetEditControl(Handle()))
+        SetWindowTextW(edit, GetDisplayName(data->ParentFolder(), data->RelativeIdList(),
+                                            TDisplayNameKind::InFolderForEditing)
+                                 .c_str());
+    return true;
+}
+
+// A rename the shell refuses leaves the node as it was; the shell says why.
+void TPTShellTree::EndLabelEdit(TTreeNode* node, const wchar_t* text) {
+    TPTShTreeData* data = node ? ShTreeData(*node) : nullptr;
+    if (!data || !text || !data->ParentFolder()) return;
+    ++updating_;
+    LPITEMIDLIST renamed = nullptr;
+    HRESULT result = data->ParentFolder()->SetNameOf(TopWindow(Handle()), data->RelativeIdList(), text,
+                                                     SHGDN_INFOLDER, &renamed);
+    TIdList owned(renamed);
+    if (SUCCEEDED(result) && owned) {
+        InvalidateSubtree(*node);
+        data->SetRelativeIdList(owned.get());
+        SetNodeText(*node, data->DisplayName());
+        if (node == Selected()) currentFolder_.SetIdList(data->AbsoluteIdList());
+        if (node->Parent) SortChildNodes(*node->Parent);
+    }
+    --updating_;
+    if (SUCCEEDED(result) && owned && node == Selected()) TellLinks();
+}
+
+void TPTShellTree::InvalidateSubtree(TTreeNode& node) {
+    for (const auto& child : node.Children) {
+        if (TPTShTreeData* data = ShTreeData(*child)) data->Invalidate();
+        InvalidateSubtree(*child);
+    }
+}
+
+// Refreshes that the drag asked for wait for its end; a drop refreshes.
+void TPTShellTree::StartOleDrag(TTreeNode& node, DWORD button) {
+    TPTShTreeData* data = ShTreeData(node);
+    if (!data || !node.Parent || !data->ParentFolder()) return;
+    LPCITEMIDLIST item = data->RelativeIdList();
+    ComPtr<IDataObject> object;
+    object.Attach(new TShellItemsDataObject(ShTreeData(*node.Parent)->AbsoluteIdList(), {item},
+                                            {data->Path()}));
+    SFGAOF effects = SFGAO_CANCOPY | SFGAO_CANMOVE | SFGAO_CANLINK;
+    if (FAILED(data->ParentFolder()->GetAttributesOf(1, &item, &effects)))
+        effects = SFGAO_CANCOPY | SFGAO_CANMOVE | SFGAO_CANLINK;
+    ComPtr<IDropSource> source;
+    source.Attach(new TDropSource_shlvtv(button));
+    busy_ = true;
+    DWORD effect = DROPEFFECT_NONE;
+    HRESULT result = DoDragDrop(object.Get(), source.Get(), effects & 7, &effect);
+    if (result == DRAGDROP_S_DROP) refreshPending_ = true;
+    EndBusy();
+}
+
+}  // namespace kf
