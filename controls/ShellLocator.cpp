@@ -6,6 +6,7 @@
 #include "ui/Application.h"
 #include "ui/ClassInfo.h"
 #include "ui/DataCursor.h"
+#include "ui/DefinedWriters.h"
 #include "ui/StreamValue.h"
 
 namespace kf {
@@ -15,6 +16,16 @@ namespace {
 void ReadPidlProperty(TObject& object, const TStreamValue& value) {
     static_cast<TPTShellLocator&>(object).ReadPidl(BinaryData(value));
 }
+
+bool WritePidlProperty(const TObject& object, TStreamValue& value) {
+    const auto& locator = static_cast<const TPTShellLocator&>(object);
+    if (!locator.HasPidl()) return false;
+    value = BinaryStreamValue(locator.WritePidl());
+    return true;
+}
+
+[[maybe_unused]] const bool PidlWriterRegistered =
+    (RegisterDefinedWriter({&TPTShellLocator::StaticClassInfo, L"Pidl", &WritePidlProperty}), true);
 
 }  // namespace
 

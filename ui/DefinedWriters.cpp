@@ -7,6 +7,9 @@
 
 #include <commctrl.h>
 
+#include <iterator>
+#include <vector>
+
 #include "engine/Text.h"
 #include "ui/Bitmap.h"
 #include "ui/ComponentStream.h"
@@ -131,8 +134,15 @@ constexpr TDefinedWriter Writers[] = {
     {&TImageList::StaticClassInfo, L"Bitmap", &WriteImageList},
 };
 
+std::vector<TDefinedWriter>& AllWriters() {
+    static std::vector<TDefinedWriter> writers(std::begin(Writers), std::end(Writers));
+    return writers;
+}
+
 }  // namespace
 
-std::span<const TDefinedWriter> DefinedWriters() { return Writers; }
+std::span<const TDefinedWriter> DefinedWriters() { return AllWriters(); }
+
+void RegisterDefinedWriter(const TDefinedWriter& writer) { AllWriters().push_back(writer); }
 
 }  // namespace kf

@@ -21,5 +21,8 @@ struct TDefinedWriter {
 
 // Every writer; one applies to the objects of its class and its descendants.
 std::span<const TDefinedWriter> DefinedWriters();
+// Adds the writer of a class that lives above this layer; its unit
+// registers it when the program starts.
+void RegisterDefinedWriter(const TDefinedWriter& writer);
 
 }  // namespace kf

@@ -2,11 +2,16 @@
 
 #include <shlobj.h>
 
+#include "controls/DialogControls.h"
 #include "controls/ShellControls.h"
 #include "engine/PathText.h"
 #include "engine/Text.h"
 #include "tests/engine/TestFiles.h"
+#include "tests/ui/StreamHelpers.h"
+#include "ui/Form.h"
+#include "ui/Reader.h"
 #include "ui/UiError.h"
+#include "ui/Writer.h"
 
 using namespace kf;
 using namespace kf::test;
@@ -112,4 +117,36 @@ TEST(ShellLocator, ChangesRunOnlyWhenThePlaceDiffers) {
     special.locator.Assign(place.locator);
     EXPECT_EQ(special.changes, 1);
     EXPECT_TRUE(special.locator.IsSame(place.locator));
+}
+
+// The controls' places go into form files as they were read: an ID list, a
+// special folder by index, and nothing for the desktop held as a list.
+TEST(ShellLocator, FormFilesKeepThePlacesOfTheShellControls) {
+    RegisterDialogControlClasses();
+    TempDir folder;
+    TForm form(nullptr);
+    form.SetName(L"Root");
+    auto* list = new TPTShellList(&form);
+    list->SetName(L"List");
+    list->Folder().SetPath(folder.Path());
+    auto* special = new TPTShellList(&form);
+    special->SetName(L"Special");
+    special->Folder().ReadPidl(std::vector<uint8_t>{7, 1});
+    auto* tree = new TPTShellTree(&form);
+    tree->SetName(L"Tree");
+
+    const std::wstring text = ComponentToText(form);
+    EXPECT_EQ(text.find(L"BaseFolder.Pidl"), std::wstring::npos) << text;
+
+    TForm copy(nullptr);
+    const std::string stream = ComponentToBinary(form);
+    TReader reader(Bytes(stream));
+    reader.ReadRootComponent(copy);
+    auto& copied = static_cast<TPTShellList*>(copy.FindComponent(L"List"))->Folder();
+    EXPECT_EQ(copied.Mode(), TPTShellLocator::TMode::IdList);
+    EXPECT_TRUE(SameText(copied.GetPath(), IncludeTrailingBackslash(folder.Path())));
+    auto& copiedSpecial = static_cast<TPTShellList*>(copy.FindComponent(L"Special"))->Folder();
+    EXPECT_EQ(copiedSpecial.Mode(), TPTShellLocator::TMode::SpecialFolder);
+    EXPECT_EQ(copiedSpecial.SpecialFolder(), 1);
+    EXPECT_TRUE(static_cast<TPTShellTree*>(copy.FindComponent(L"Tree"))->BaseFolder().IsSame(tree->BaseFolder()));
 }
