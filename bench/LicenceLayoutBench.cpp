@@ -1,9 +1,11 @@
 // Layout of a 1 MB licence: paragraphs of text sections broken into lines
 // with the viewer's line layout through the GDI device, and the first
-// screen of lines drawn, against the system's own word-wrapping DrawText
-// (measure everything, draw the first screen) on the same text in the same
-// Wine. Prints both times and their ratio. Not a test: it never fails on a
-// figure.
+// screen of lines drawn; the same licence as an HTML document from load to
+// first paint (parsed into the document tree, laid out as blocks and text
+// sections, its first screen painted); against the system's own
+// word-wrapping DrawText (measure everything, draw the first screen) on the
+// same text in the same Wine. Prints the times and their ratios. Not a
+// test: it never fails on a figure.
 #include <windows.h>
 
 #include <chrono>
@@ -11,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "html/HTMLSubs.h"
 #include "html/HtmlDevice.h"
+#include "html/ReadHTML.h"
 #include "html/HtmlFonts.h"
 #include "html/IndentManager.h"
 #include "html/SectionText.h"
@@ -65,6 +69,22 @@ double ViewerLayout(const std::vector<std::wstring>& paragraphs, TCanvas& canvas
     return Seconds(start);
 }
 
+// From the HTML text to the first screen painted.
+double DocumentLayout(const std::vector<std::wstring>& paragraphs, TCanvas& canvas, int& height) {
+    std::wstring html = L"<html><body>";
+    for (const std::wstring& p : paragraphs) html += L"<p>" + p + L"</p>\n";
+    const auto start = Clock::now();
+    TBuffer buffer(html, L"");
+    ThtDocument document;
+    THtmlParser(buffer).ParseHTML(document);
+    ThtGdiDevice device(canvas);
+    int scrollWidth = 0;
+    height = document.ArrangeDocument(device, kWidth, kScreen, scrollWidth);
+    ThtPainter painter{device, canvas.Handle(), RECT{0, 0, kWidth, kScreen}, 0};
+    document.PaintDocument(painter, 0);
+    return Seconds(start);
+}
+
 double SystemLayout(const std::vector<std::wstring>& paragraphs, TCanvas& canvas, const TMyFont& font, int& height) {
     const auto start = Clock::now();
     HDC dc = canvas.Handle();
@@ -96,10 +116,14 @@ int wmain(int argc, wchar_t** argv) {
     font.SetHeight(-13);
     int viewerHeight = 0, systemHeight = 0;
     const double viewer = ViewerLayout(paragraphs, bitmap.Canvas(), font, viewerHeight);
+    int documentHeight = 0;
+    const double document = DocumentLayout(paragraphs, bitmap.Canvas(), documentHeight);
     const double system = SystemLayout(paragraphs, bitmap.Canvas(), font, systemHeight);
     std::printf("licence: %zu characters in %zu paragraphs, %d pixels wide\n", bytes, paragraphs.size(), kWidth);
     std::printf("viewer line layout + first screen: %.3f s (document %d px)\n", viewer, viewerHeight);
     std::printf("system DrawText wrap + first screen: %.3f s (document %d px)\n", system, systemHeight);
+    std::printf("HTML document load, layout + first paint: %.3f s (document %d px)\n", document, documentHeight);
     std::printf("ratio viewer/system: %.2f\n", system > 0 ? viewer / system : 0.0);
+    std::printf("ratio document/system: %.2f\n", system > 0 ? document / system : 0.0);
     return 0;
 }

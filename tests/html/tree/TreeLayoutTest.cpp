@@ -193,3 +193,16 @@ TEST(TreeLayout, RulesTakeTheWidthTheyAreGiven) {
     EXPECT_EQ(rules[1]->RuleX, 10 + 140);
     EXPECT_EQ(rules[2]->RuleX, 10);
 }
+
+TEST(TreeLayout, LinksAreFoundWhereTheyWereLaidOut) {
+    TLaidOut page(L"plain <a href=\"one.htm\">one</a><table><tr><td>cell <a href=\"two.htm\">two</a></td></tr></table>");
+    auto linkAt = [&](TSection* section, int chars) {
+        const LineRec& line = section->Lines().Lines.at(0);
+        ThtLinkHit hit;
+        const int x = line.PaintX + chars * page.Device.CharWidth() + 1;
+        return page.Document->LinkAtPoint(page.Device, x, line.PaintY + 2, hit) && hit.Link ? hit.Link->Url : L"";
+    };
+    EXPECT_EQ(linkAt(page.Text(L"plain"), 0), L"");
+    EXPECT_EQ(linkAt(page.Text(L"plain"), 6), L"one.htm");
+    EXPECT_EQ(linkAt(page.Text(L"cell"), 5), L"two.htm");
+}

@@ -1,0 +1,90 @@
+// Pages shown by the viewer under Wine, saved as screenshots for review
+// next to the test's fixtures, with pixel probes where geometry is exact.
+#include <gtest/gtest.h>
+
+#include "html/HtmlViewer.h"
+#include "tests/MessagePumping.h"
+#include "tests/engine/TestFiles.h"
+#include "ui/Form.h"
+#include "ui/GdiObject.h"
+#include "ui/Screenshot.h"
+
+using namespace kf;
+using namespace kf::test;
+
+namespace {
+
+constexpr const char* kPage = R"(<html><body bgcolor="#FFFFF0" style="margin:10px">
+<div style="float:right;width:120px;height:70px;background-color:#C0E0FF;border:3px double navy;margin:0 0 4px 6px">a right float</div>
+<h3>Tables, lists and boxes</h3>
+<table border=4 bordercolor="#FF0000" cellspacing=3 cellpadding=4>
+<tr><td rowspan=2 bgcolor="#FFE0E0">two rows</td><td colspan=2 bgcolor="#E0FFE0">two columns</td></tr>
+<tr><td>b</td><td>c</td></tr></table>
+<ul><li>disc<ul><li>circle<ul><li>square</ul></ul></ul>
+<ol type=i start=3><li>third<li>fourth</ol>
+<div style="background-color:#FFFFC0;padding:6px;border:2px dashed green">dashed box
+<span style="border:1px solid black">x</span></div>
+<p style="border-top:4px groove #808080;border-bottom:4px ridge #808080">groove and ridge</p>
+<p style="border:3px inset #A0A0A0;background:#F0F0F0">inset</p>
+<fieldset><legend>Legend</legend>In a fieldset</fieldset>
+<hr width=50%>
+)";
+
+TColor ClientPixel(HWND window, int x, int y) {
+    POINT at{x, y};
+    ClientToScreen(window, &at);
+    TScreenDC screen;
+    return static_cast<TColor>(GetPixel(screen.Get(), at.x, at.y));
+}
+
+class TreePaint : public ::testing::Test {
+protected:
+    void Show(const std::string& html) {
+        WriteBytes(folder / L"page.htm", html);
+        viewer.SetParent(&form);
+        form.SetBounds(0, 0, 520, 460);
+        viewer.SetBounds(0, 0, 500, 420);
+        form.Show();
+        viewer.LoadFromFile(folder / L"page.htm");
+        PumpMessagesFor(200);
+    }
+    void Save(const wchar_t* name) {
+        UpdateWindow(viewer.Handle());
+        PumpMessagesFor(100);
+        SaveWindowScreenshot(viewer.Handle(), std::wstring(KF_BUILT_FIXTURES) + L"\\..\\" + name);
+    }
+    void TearDown() override { viewer.SetParent(nullptr); }
+
+    TempDir folder;
+    TForm form{nullptr};
+    THtmlViewer viewer{nullptr};
+};
+
+}  // namespace
+
+TEST_F(TreePaint, APageOfTablesFloatsListsBordersAndBackgrounds) {
+    Show(kPage);
+    Save(L"html-tree-page.png");
+    const HWND window = viewer.Handle();
+    // The body's colour fills the page; the float's background sits at the
+    // right edge inside its 3-pixel border.
+    RECT client{};
+    GetClientRect(window, &client);
+    EXPECT_EQ(ClientPixel(window, 3, 3), static_cast<TColor>(0xF0FFFF));
+    EXPECT_EQ(ClientPixel(window, client.right - 10 - 60, 10 + 30), static_cast<TColor>(0xFFE0C0));
+    // The table's 4-pixel frame in BORDERCOLOR.
+    bool red = false;
+    for (int y = 30; y < 200 && !red; ++y)
+        red = ClientPixel(window, 11, y) == clRed && ClientPixel(window, 13, y) == clRed;
+    EXPECT_TRUE(red);
+}
+
+TEST_F(TreePaint, ALongDocumentScrolls) {
+    std::string html = "<body style=\"margin:8px\"><h2>A long document</h2>";
+    for (int i = 1; i <= 300; ++i) html += "<p>Paragraph " + std::to_string(i) + " of a long licence text.</p>";
+    Show(html);
+    SendMessageW(viewer.Handle(), WM_KEYDOWN, VK_NEXT, 0);
+    SendMessageW(viewer.Handle(), WM_KEYDOWN, VK_NEXT, 0);
+    EXPECT_GT(GetScrollPos(viewer.Handle(), SB_VERT), 0);
+    Save(L"html-tree-scrolled.png");
+}
