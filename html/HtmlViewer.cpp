@@ -23,6 +23,15 @@ namespace {
 
 constexpr int kLine = 16;  // pixels scrolled by a line step
 
+// A notch scrolls the system's wheel lines of 16 pixels each; without a
+// setting, half the wheel's delta.
+int WheelDistance(int delta) {
+    UINT lines = 0;
+    if (!SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0) || lines == 0 || lines == WHEEL_PAGESCROLL)
+        return -delta / 2;
+    return delta > 0 ? -kLine * static_cast<int>(lines) : kLine * static_cast<int>(lines);
+}
+
 UINT CodePageOf(int charSet) {
     CHARSETINFO info{};
     if (charSet != DEFAULT_CHARSET &&
@@ -137,8 +146,22 @@ void THtmlViewer::CreateParams(TCreateParams& params) {
     params.ExStyle |= WS_EX_CLIENTEDGE;
 }
 
+TScrollMark THtmlViewer::GetScrollMark() const {
+    int top = 0, index = 0;
+    if (document_.Tree->FindSectionAtPosition(scroll_, top, index)) return {index, scroll_ - top};
+    return {-1, scroll_};
+}
+
+void THtmlViewer::RestoreScrollMark(const TScrollMark& mark) {
+    const auto& sections = document_.Tree->PositionList;
+    if (mark.Section < 0) ScrollTo(mark.Offset);
+    else if (mark.Section < static_cast<int>(sections.size())) ScrollTo(sections[mark.Section]->AnchorY + mark.Offset);
+}
+
+// The place shown stays at the same section when the width changes.
 void THtmlViewer::Relayout() {
     if (!HandleAllocated()) return;
+    const TScrollMark mark = GetScrollMark();
     RECT client = ClientRect();
     TScreenDC screen;
     TCanvas canvas(screen.Get());
@@ -148,7 +171,7 @@ void THtmlViewer::Relayout() {
                                                      static_cast<int>(client.bottom), scrollWidth);
     SCROLLINFO info{sizeof(info), SIF_RANGE | SIF_PAGE, 0, contentHeight_, static_cast<UINT>(client.bottom), 0, 0};
     SetScrollInfo(Handle(), SB_VERT, &info, TRUE);
-    ScrollTo(scroll_);
+    RestoreScrollMark(mark);
 }
 
 void THtmlViewer::ScrollTo(int position) {
@@ -189,7 +212,7 @@ LRESULT THtmlViewer::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (!href.empty()) FollowLink(href);
         return 0;
     }
-    case WM_MOUSEWHEEL: ScrollTo(scroll_ - GET_WHEEL_DELTA_WPARAM(wParam) / 2); return 0;
+    case WM_MOUSEWHEEL: ScrollTo(scroll_ + WheelDistance(GET_WHEEL_DELTA_WPARAM(wParam))); return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case WM_KEYDOWN:
         if (ScrollByKey(static_cast<UINT>(wParam))) return 0;

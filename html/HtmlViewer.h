@@ -20,6 +20,13 @@ using THotSpotClickEvent = TEvent<TypeHotSpotClickEvent, TObject*, const std::ws
 // Sender, the delay in seconds, the target as written.
 using TMetaRefreshEvent = TEvent<TypeMetaRefreshEvent, TObject*, int, const std::wstring&>;
 
+// A scroll position that survives a new layout: the offset below the top
+// of a section of the document's position list (Section -1: a plain position).
+struct TScrollMark {
+    int Section = -1;
+    int Offset = 0;
+};
+
 class THtmlViewer : public TWinControl {
     KF_CLASS_INFO
 public:
@@ -43,6 +50,9 @@ public:
 
     THotSpotClickEvent OnHotSpotClick;
     TMetaRefreshEvent OnMetaRefresh;
+
+    TScrollMark GetScrollMark() const;
+    void RestoreScrollMark(const TScrollMark& mark);
 
 protected:
     void CreateParams(TCreateParams& params) override;

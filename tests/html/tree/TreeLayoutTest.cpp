@@ -206,3 +206,24 @@ TEST(TreeLayout, LinksAreFoundWhereTheyWereLaidOut) {
     EXPECT_EQ(linkAt(page.Text(L"plain"), 6), L"one.htm");
     EXPECT_EQ(linkAt(page.Text(L"cell"), 5), L"two.htm");
 }
+
+TEST(TreeLayout, PositionedBlocksAndHiddenOverflow) {
+    // Absolute: right-aligned within the space its container had; relative:
+    // painted moved, laid out in place.
+    TLaidOut page(L"<div style=\"position:absolute;right:10px;width:50px\">r</div>"
+                  L"<div style=\"position:relative;left:7px;top:3px\">s</div>");
+    EXPECT_EQ(page.LineX(L"r"), 380 - 10 - 50);
+    EXPECT_EQ(page.Text(L"s")->AnchorY, 5);  // the absolute block takes no room
+    page.Paint();
+    bool moved = false;
+    for (const auto& drawn : page.Device.Drawn) moved = moved || (drawn.Text.starts_with(L"s") && drawn.X == 10 + 7);
+    EXPECT_TRUE(moved);
+    // overflow:hidden clips the content height only with a width above 20.
+    for (int width : {20, 21}) {
+        TLaidOut clipped(L"<div style=\"overflow:hidden;height:10px;width:" + std::to_wstring(width) +
+                         L"px\">many words that wrap</div>");
+        auto* block = clipped.Find<TBlock>([](const TBlock& b) { return b.Style->ElemTag == L"div"; });
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(block->InnerBottom - block->AnchorY == 10, width == 21) << width;
+    }
+}

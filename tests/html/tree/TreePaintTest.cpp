@@ -88,3 +88,17 @@ TEST_F(TreePaint, ALongDocumentScrolls) {
     EXPECT_GT(GetScrollPos(viewer.Handle(), SB_VERT), 0);
     Save(L"html-tree-scrolled.png");
 }
+
+// A mark 89,000 pixels below its section's top keeps all of the offset, and
+// a new layout at another width returns to it.
+TEST_F(TreePaint, AScrollMarkKeepsTheFullOffsetAcrossALayout) {
+    Show("<p>top</p><div style=\"height:90000px\">tall</div><p>end</p>");
+    SendMessageW(viewer.Handle(), WM_KEYDOWN, VK_END, 0);
+    const int position = GetScrollPos(viewer.Handle(), SB_VERT);
+    const TScrollMark mark = viewer.GetScrollMark();
+    EXPECT_GE(mark.Section, 0);
+    EXPECT_GT(mark.Offset, 0xFFFF);
+    viewer.SetBounds(0, 0, 480, 420);
+    PumpMessagesFor(50);
+    EXPECT_EQ(GetScrollPos(viewer.Handle(), SB_VERT), position);
+}
