@@ -12,6 +12,7 @@
 #include "controls/Win11Forms.h"
 #include "tests/MessagePumping.h"
 #include "tests/controls/FakeComposition.h"
+#include "tests/controls/MovieHeader.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/ui/StreamHelpers.h"
 #include "ui/Edit.h"
@@ -328,21 +329,11 @@ TEST(FormShape, TheFormsOwnShowHandlerIsDropped) {
     EXPECT_EQ(handler.count, 0);
 }
 
-// The header of a 550 x 400 movie: Nbits 15, Xmin 0, Xmax 11000, Ymin 0, Ymax 8000 twips.
-std::string MovieHeader() {
-    std::string bits = "01111";
-    for (int value : {0, 11000, 0, 8000})
-        for (int bit = 14; bit >= 0; --bit) bits += (value >> bit) & 1 ? '1' : '0';
-    std::string bytes = "FWS\x0A" + std::string(4, '\0');
-    bits.resize(17 * 8, '0');
-    for (size_t i = 0; i < bits.size(); i += 8) bytes += static_cast<char>(std::stoi(bits.substr(i, 8), nullptr, 2));
-    return bytes;
-}
-
 TEST(FlashFrame, SizesFromTheMovieAndReportsThatNoPlayerPlaysIt) {
     test::TempDir folder;
     std::wstring movie = folder / L"movie.swf";
-    test::WriteBytes(movie, MovieHeader());
+    // Nbits 15, Xmin 0, Xmax 11000, Ymin 0, Ymax 8000 twips.
+    test::WriteBytes(movie, test::MovieHeader(550, 400));
     std::string header = ReadSwfHeader(movie);
     ASSERT_EQ(header.size(), 17u);
     EXPECT_EQ(SwfFrameWidth(header), 550);

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "controls/AeroButtons.h"
+#include "controls/AeroPngImage.h"
+#include "controls/DialogControls.h"
+#include "controls/FlashFrame.h"
+#include "controls/GlowLabel.h"
+#include "controls/QzBmpBtn.h"
+#include "controls/QzForms.h"
+#include "controls/QzRadChk.h"
+#include "controls/SxTrayIcon.h"
+#include "controls/VistaGlass.h"
+#include "controls/Win11Forms.h"
+#include "engine/Text.h"
+#include "tests/MessagePumping.h"
+#include "tests/ui/FormFixtures.h"
+#include "ui/GdiObject.h"
+#include "ui/Reader.h"
+#include "ui/Screenshot.h"
+
+namespace kf {
+namespace {
+
+constexpr uint32_t Magenta = 0xFF00FF, Ground = 0xE8ECF4, Disc = 0x2060C0;
+constexpr int PageWidth = 480, PageHeight = 300, Corner = 16;
+
+// The page's picture: a light ground whose corners are cut round in the key
+// colour (its bottom-left pixel), so that the form takes a rounded shape.
+uint32_t ShapePixel(int x, int y) {
+    int dx = std::max({Corner - x, x - (PageWidth - 1 - Corner), 0});
+    int dy = std::max({Corner - y, y - (PageHeight - 1 - Corner), 0});
+    return dx * dx + dy * dy > Corner * Corner ? Magenta : Ground;
+}
+
+std::string PageText() {
+    std::string text = ReadPictureFile(std::wstring(KF_SOURCE_FIXTURES) + L"\\forms\\dialog-controls.txt");
+    auto disc = [](int x, int y) { return static_cast<uint8_t>((x - 12) * (x - 12) + (y - 12) * (y - 12) < 100 ? 255 : 0); };
+    std::string png = test::MakePng(24, 24, [](int, int) { return Disc; }, disc);
+    auto glyph = [](int x, int y) -> uint32_t { return x == y || x == 15 - y ? 0x000000 : 0x808000; };
+    text = test::Replace(text, "%SHAPE%",
+                         test::Hex(test::PictureData("TBitmap", test::SizePrefixed(test::MakeBitmapFile(
+                                                                    PageWidth, PageHeight, ShapePixel)))));
+    text = test::Replace(text, "%PNG%", test::Hex(png));
+    return test::Replace(text, "%GLYPH%", test::BitmapData(16, 16, glyph));
+}
+
+uint32_t ScreenRgb(HWND window, int x, int y) {
+    POINT at{x, y};
+    ClientToScreen(window, &at);
+    TScreenDC screen;
+    COLORREF c = GetPixel(screen.Get(), at.x, at.y);
+    return GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c);
+}
+
+// Every control class a page file may name beyond the standard ones, on one
+// page read from its page file and shown.
+class DialogControlsPage : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        RegisterDialogControlClasses();
+        std::string binary = ObjectTextToBinary(Utf8ToWide(PageText()));
+        page = new Win11Forms::TForm(nullptr);
+        TReader reader(test::Bytes(binary));
+        reader.ReadRootComponent(*page);
+        page->Show();
+        test::PumpMessagesFor(300);
+        SaveWindowScreenshot(page->Handle(), std::wstring(KF_BUILT_FIXTURES) + L"\\..\\dialog-controls-page.png");
+    }
+    static void TearDownTestSuite() {
+        delete page;
+        page = nullptr;
+    }
+    template <typename T>
+    static T& Find(const wchar_t* name) {
+        auto* found = dynamic_cast<T*>(page->FindComponent(name));
+        if (!found) throw std::runtime_error("no component " + WideToUtf8(name));
+        return *found;
+    }
+    static RECT WindowBounds(TWinControl& control) {
+        RECT r;
+        GetWindowRect(control.Handle(), &r);
+        MapWindowPoints(HWND_DESKTOP, page->Handle(), reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    }
+    static LRESULT Send(TWinControl& control, UINT message) { return SendMessageW(control.Handle(), message, 0, 0); }
+    static std::wstring WindowText(TWinControl& control) {
+        wchar_t text[64] = {};
+        GetWindowTextW(control.Handle(), text, 64);
+        return text;
+    }
+
+    static Win11Forms::TForm* page;
+};
+
+Win11Forms::TForm* DialogControlsPage::page = nullptr;
+
+TEST_F(DialogControlsPage, StreamedPropertiesShowInTheWindows) {
+    auto& check = Find<TQzCheckBox>(L"QzCheck");
+    auto& radio = Find<TQzRadioButton>(L"QzRadio");
+    auto& qzButton = Find<TQzBmpButton>(L"QzButton");
+    auto& next = Find<TAeroButton>(L"NextButton");
+    auto& png = Find<TAeroPngButton>(L"PngButton");
+    auto& back = Find<TAeroBackButton>(L"BackButton");
+    auto& movie = Find<TFlashFrame>(L"Movie");
+    auto& glass = Find<TVistaGlass>(L"Glass");
+    const LONG_PTR pageStyle = GetWindowLongPtrW(page->Handle(), GWL_STYLE);
+    struct Row {
+        const char* What;
+        std::wstring Streamed, Shown;
+    } rows[] = {
+        {"QzCheck State", std::to_wstring(static_cast<int>(check.State())), std::to_wstring(Send(check, BM_GETCHECK))},
+        {"QzCheck Caption", check.Text(), WindowText(check)},
+        {"QzRadio Checked", std::to_wstring(radio.Checked()), std::to_wstring(Send(radio, BM_GETCHECK))},
+        {"QzButton Enabled", std::to_wstring(qzButton.Enabled()), std::to_wstring(IsWindowEnabled(qzButton.Handle()))},
+        {"NextButton Caption", next.Text(), WindowText(next)},
+        {"NextButton draws itself", L"11", std::to_wstring(GetWindowLongPtrW(next.Handle(), GWL_STYLE) & BS_TYPEMASK)},
+        {"PngButton width: its image and the inset", L"28", std::to_wstring(WindowBounds(png).right - WindowBounds(png).left)},
+        {"PngButton TabStop", std::to_wstring(png.TabStop()), std::to_wstring((GetWindowLongPtrW(png.Handle(), GWL_STYLE) & WS_TABSTOP) != 0)},
+        {"BackButton side at 96 dpi", L"34", std::to_wstring(WindowBounds(back).bottom - WindowBounds(back).top)},
+        {"Movie Caption", movie.Text(), WindowText(movie)},
+        {"Movie bounds", L"250,56", std::to_wstring(WindowBounds(movie).left) + L"," + std::to_wstring(WindowBounds(movie).top)},
+        {"Shape: the form has no caption", L"0", std::to_wstring((pageStyle & WS_CAPTION) != 0)},
+        {"Glass GlassTop: the page's own", std::to_wstring(glass.Margin<1>()), std::to_wstring(page->GlassFrame().Top())},
+        {"Glass GlassEnabled", std::to_wstring(glass.GlassEnabled()), std::to_wstring(page->GlassFrame().Enabled())},
+    };
+    for (const Row& row : rows) EXPECT_EQ(row.Streamed, row.Shown) << row.What;
+
+    // What has no window of its own.
+    EXPECT_EQ(Find<TAeroPngImage>(L"PngPicture").Width(), 24) << "sized to its image";
+    auto& title = Find<TGlowLabel>(L"Title");
+    EXPECT_TRUE(title.GlowActive());
+    EXPECT_LT(title.BoundsRect().bottom, 44) << "the label lies on the glass band";
+    EXPECT_TRUE(movie.Loop());
+    EXPECT_FALSE(movie.AutoRegisterFlash());
+    auto& balloon = Find<TSxTrayIcon>(L"Balloon");
+    EXPECT_EQ(balloon.Tip(), L"Setup");
+    EXPECT_FALSE(balloon.Active());
+}
+
+TEST_F(DialogControlsPage, ThePictureShapesTheWindowAndTheControlsPaintOnIt) {
+    auto& shape = Find<TQzFormShape>(L"Shape");
+    EXPECT_TRUE(shape.RegionBuilt());
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(GetWindowRgn(page->Handle(), region), ERROR);
+    EXPECT_FALSE(PtInRegion(region, 1, 1)) << "a cut corner";
+    EXPECT_TRUE(PtInRegion(region, Corner, 1));
+    EXPECT_TRUE(PtInRegion(region, PageWidth / 2, PageHeight / 2));
+    DeleteObject(region);
+
+    // The PNG button's and the PNG picture's discs, the picture's ground
+    // between them.
+    auto& png = Find<TAeroPngButton>(L"PngButton");
+    EXPECT_EQ(ScreenRgb(png.Handle(), 14, 14), Disc);
+    const RECT picture = Find<TAeroPngImage>(L"PngPicture").BoundsRect();
+    EXPECT_EQ(ScreenRgb(page->Handle(), picture.left + 12, picture.top + 12), Disc);
+    EXPECT_EQ(ScreenRgb(page->Handle(), picture.left + 1, picture.top + 1), Ground) << "its transparent corner";
+}
+
+}  // namespace
+}  // namespace kf
