@@ -11,11 +11,11 @@ namespace kf {
 
 namespace {
 
-constexpr int kSelectedImage = 0, kLeftOutImage = 1;
+constexpr int kLeftOutImage = 0, kSelectedImage = 1;
 
-// A 32 by 16 image with its mask: a drive for a selected feature, a red
-// cross for one left out. Shape draws in colour (Mask false) and in black
-// on the white mask (Mask true).
+// A 32 by 16 image with its mask: a red cross for a feature left out
+// (image 0), a drive for a selected one (image 1). Shape draws in colour
+// (Mask false) and in black on the white mask (Mask true).
 void AddGlyph(TImageList& images, void (*shape)(HDC dc, bool mask)) {
     constexpr int kWidth = 32, kHeight = 16;
     TScreenDC screen;
@@ -121,8 +121,8 @@ TImageList& FeatureImages() {
     if (images.Count() == 0) {
         images.SetWidth(32);
         images.SetHeight(16);
-        AddGlyph(images, &DrawDrive);
         AddGlyph(images, &DrawCross);
+        AddGlyph(images, &DrawDrive);
     }
     return images;
 }

@@ -208,7 +208,7 @@ std::vector<TComponentNode> TComponentTable::LoadComponentTree() const {
             node = &FindOrAddNode(*level, part);
             level = &node->Children;
         }
-        node->Image = i < States.size() && States[i] == L"TRUE" ? 0 : 1;
+        node->Image = i < States.size() && States[i] == L"TRUE" ? 1 : 0;
         node->Data = static_cast<int>(i) + 1;
     }
     return roots;

@@ -12,9 +12,10 @@ namespace kf {
 
 inline constexpr std::wstring_view kPredefinedComponent = L"VRYN-PREDEF-COMPONENT";
 
-// One node of the feature tree: Image is 0 for a selected component, 1 for
-// another, -1 for a node made only as a parent; Data is the component's
-// index + 1, 0 for a parent-only node.
+// One node of the feature tree: Image is 1 for a selected component, 0 for
+// another (the order of the feature tree's image list), -1 for a node made
+// only as a parent; Data is the component's index + 1, 0 for a parent-only
+// node.
 struct TComponentNode {
     std::wstring Caption;
     int Image = -1;

@@ -69,12 +69,12 @@ TEST_F(PageFeatureList, TheTreeShowsTheFeaturesAndItsChosenNodeNamesTheDescribed
     EXPECT_EQ(help.Text, L"Help");
     EXPECT_EQ(help.Data, 3);
     EXPECT_TRUE(TreeView_GetItemState(tree->Handle(), tools.Item, TVIS_EXPANDED) & TVIS_EXPANDED);
-    // The features' icons: 0 selected, 1 left out.
+    // The features' icons: 0 left out, 1 selected.
     TVITEMW item{};
     item.mask = TVIF_IMAGE;
     item.hItem = tools.Item;
     TreeView_GetItem(tree->Handle(), &item);
-    EXPECT_EQ(item.iImage, 1);
+    EXPECT_EQ(item.iImage, 0);
     // Preparation selects the first node and the handler acts on it once.
     EXPECT_EQ(tree->Selected(), &tree->Items().Root(0));
     EXPECT_EQ(TreeView_GetSelection(tree->Handle()), tree->Items().Root(0).Item);
@@ -183,12 +183,12 @@ TEST_F(PageFeatureMenu, AChoiceSetsTheFeatureItsParentsOrItsUnlockedSubFeatures)
         SCOPED_TRACE(c.name);
         ApplyFeatureChoice(*tree, Node(c.node), c.choice);
         EXPECT_EQ(Components().States, c.states);
-        // Icon 0 shows a selected feature, 1 one left out, in the window too.
+        // Icon 1 shows a selected feature, 0 one left out, in the window too.
         TVITEMW item{};
         item.mask = TVIF_IMAGE;
         item.hItem = Node({0, 0}).Item;
         TreeView_GetItem(tree->Handle(), &item);
-        EXPECT_EQ(item.iImage, c.states[1] == L"TRUE" ? 0 : 1);
+        EXPECT_EQ(item.iImage, c.states[1] == L"TRUE" ? 1 : 0);
     }
 }
 
@@ -219,8 +219,8 @@ TEST_F(PageFeatureMenu, TheApplicationKeyOrAClickOnTheIconOpensTheMenuUnlessTheF
     EXPECT_EQ(shown, 2);
 }
 
-// The state icons on a white ground: a grey drive, a red cross, the rest
-// transparent.
+// The state icons on a white ground: a red cross (left out), a grey drive
+// (selected), the rest transparent.
 TEST(FeatureImages, ShowTheDriveAndTheCrossOnATransparentGround) {
     TMemoryDC dc;
     TScreenDC screen;
@@ -231,7 +231,7 @@ TEST(FeatureImages, ShowTheDriveAndTheCrossOnATransparentGround) {
         int index;
         POINT inside;
         COLORREF color;
-    } cases[] = {{0, {5, 8}, RGB(192, 192, 192)}, {1, {8, 8}, RGB(208, 0, 0)}};
+    } cases[] = {{0, {8, 8}, RGB(208, 0, 0)}, {1, {5, 8}, RGB(192, 192, 192)}};
     for (const auto& c : cases) {
         FillRect(dc.Get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
         ASSERT_TRUE(ImageList_Draw(FeatureImages().Handle(), c.index, dc.Get(), 0, 0, ILD_NORMAL));

@@ -77,10 +77,10 @@ TEST(ComponentTable, TreeSplitsPathsAndSkipsHiddenAndPredefined) {
     ASSERT_EQ(tree.size(), 2u);
     EXPECT_EQ(tree[0].Caption, L"Client");
     EXPECT_EQ(tree[0].Data, 5);
-    EXPECT_EQ(tree[0].Image, 1);
+    EXPECT_EQ(tree[0].Image, 0);
     ASSERT_EQ(tree[0].Children.size(), 1u);
     EXPECT_EQ(tree[0].Children[0].Caption, L"Help");
-    EXPECT_EQ(tree[0].Children[0].Image, 0);
+    EXPECT_EQ(tree[0].Children[0].Image, 1);
     EXPECT_EQ(tree[1].Caption, L"Help");
     EXPECT_EQ(tree[1].Data, 0);  // made only as a parent
     EXPECT_EQ(tree[1].Children[0].Data, 3);
