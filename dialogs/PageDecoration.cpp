@@ -6,6 +6,7 @@
 #include "dialogs/PageForm.h"
 #include "dialogs/PageGlass.h"
 #include "dialogs/PageRegistry.h"
+#include "dialogs/ServiceForm.h"
 #include "dialogs/TaskbarAbout.h"
 #include "dialogs/Transition.h"
 #include "engine/Appearance.h"
@@ -60,22 +61,11 @@ bool HasUncomposableControl(TPoolTemplate& page) {
     return false;
 }
 
-// The About item's picture, checked or not: the system's information icon
-// on the menu's colour, made once for the process.
-HBITMAP AboutItemBitmap() {
-    struct TAboutPicture {
-        TBitmap Bitmap{GetSystemMetrics(SM_CXMENUCHECK), GetSystemMetrics(SM_CYMENUCHECK)};
-        TAboutPicture() {
-            HDC dc = Bitmap.Canvas().Handle();
-            RECT all{0, 0, Bitmap.Width(), Bitmap.Height()};
-            FillRect(dc, &all, GetSysColorBrush(COLOR_MENU));
-            auto icon = static_cast<HICON>(
-                LoadImageW(nullptr, IDI_INFORMATION, IMAGE_ICON, Bitmap.Width(), Bitmap.Height(), LR_SHARED));
-            if (icon) DrawIconEx(dc, 0, 0, icon, Bitmap.Width(), Bitmap.Height(), 0, nullptr, DI_NORMAL);
-        }
-    };
-    static TAboutPicture picture;
-    return picture.Bitmap.Handle();
+// The About item's picture, checked or not: the service form's glyph.
+void SetAboutItemBitmaps(HMENU menu) {
+    auto* glyph = dynamic_cast<TBitmap*>(ImageListPool().Image7On.Picture().Graphic());
+    HBITMAP bitmap = glyph ? glyph->Handle() : nullptr;
+    SetMenuItemBitmaps(menu, kAboutCommand, MF_BYCOMMAND, bitmap, bitmap);
 }
 
 void AppendAboutItem(HWND window) {
@@ -83,7 +73,7 @@ void AppendAboutItem(HWND window) {
     if (!menu) return;
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu, MF_STRING, kAboutCommand, kAboutItem);
-    SetMenuItemBitmaps(menu, kAboutCommand, MF_BYCOMMAND, AboutItemBitmap(), AboutItemBitmap());
+    SetAboutItemBitmaps(menu);
 }
 
 // Tag-2 edits and Tag-100 edits whose Hint names a control of the page take
@@ -165,6 +155,10 @@ void PreparePageWindowAtShow(TPoolTemplate& page) {
     if (appMenuPending) {
         appMenuPending = false;
         AppendAboutItem(Application().Handle());
+    } else if (HMENU appMenu = GetSystemMenu(Application().Handle(), FALSE)) {
+        // The glyph belongs to the service form, which may be a newer one
+        // than the form whose glyph the item got.
+        SetAboutItemBitmaps(appMenu);
     }
     ScaleGlassMargins(page);
     HideGlassCaption(page);

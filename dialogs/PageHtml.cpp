@@ -9,13 +9,12 @@
 #include <cwctype>
 
 #include "dialogs/PageForm.h"
-#include "dialogs/PageRegistry.h"
+#include "dialogs/PagePreparation.h"
 #include "dialogs/PageTexts.h"
 #include "engine/EngineError.h"
 #include "engine/FileUtils.h"
 #include "engine/LongPath.h"
 #include "engine/PathText.h"
-#include "engine/ScriptVariables.h"
 #include "engine/Text.h"
 #include "html/HtmlViewer.h"
 
@@ -64,13 +63,9 @@ void PrepareHtmlViewer(TPoolTemplate& page, THtmlViewer& viewer) {
     viewer.OnMetaRefresh = TMetaRefreshEvent::Bind<&TPoolTemplate::htmlLite1MetaRefresh>(&page);
     viewer.OnHotSpotClick = THotSpotClickEvent::Bind<&TPoolTemplate::htmlLite1HotSpotClick>(&page);
     if (viewer.Tag() != 1) return;
-    const std::wstring language = GetScriptVariable(L"LANGUAGE");
-    for (const std::wstring& file : {page.MetaRefreshDocument, DialogFolder() + L"index." + language + L".htm",
-                                     DialogFolder() + L"index.htm"}) {
-        if (file.empty() || !IsExistingFile(file)) continue;
-        LoadPreview(viewer, file);
-        return;
-    }
+    std::wstring file = page.MetaRefreshDocument;
+    if (file.empty() || !IsExistingFile(file)) file = FindSupportFile(L"index", {L".htm"});
+    if (!file.empty()) return LoadPreview(viewer, file);
     viewer.LoadTextFromString(
         L"Add an index.htm file to your project to display it here, along with any other additional support/linked "
         L"files.");

@@ -5,6 +5,7 @@
 
 #include "controls/Composition.h"
 #include "controls/AeroButtons.h"
+#include "controls/FlashFrame.h"
 #include "controls/GlowLabel.h"
 #include "controls/QzBmpBtn.h"
 #include "controls/QzRadChk.h"
@@ -78,14 +79,8 @@ std::wstring ReadSupportText(const std::wstring& path) {
 void LoadSupportText(TCustomMemo& memo, bool richEdit) {
     const std::wstring base = memo.Tag() == 1 ? L"readme" : L"license";
     const std::wstring language = GetScriptVariable(L"LANGUAGE");
-    std::vector<std::wstring> candidates;
-    for (const wchar_t* ext : richEdit ? std::vector<const wchar_t*>{L".rtf", L".txt"} : std::vector<const wchar_t*>{L".txt"}) {
-        candidates.push_back(base + L"." + language + ext);
-        candidates.push_back(base + ext);
-    }
-    for (const std::wstring& name : candidates) {
-        std::wstring path = DialogFolder() + name;
-        if (!IsExistingFile(path)) continue;
+    std::wstring path = richEdit ? FindSupportFile(base, {L".rtf", L".txt"}) : FindSupportFile(base, {L".txt"});
+    if (!path.empty()) {
         memo.Lines().SetText(ReadSupportText(path));
         return;
     }
@@ -262,6 +257,14 @@ void PrepareGlowLabel(TPoolTemplate& page, TGlowLabel& glow) {
     if (WantsWhiteGlowText(page, glow)) glow.Font().SetColor(clWhite);
 }
 
+// The dialog folder's movie, sized from its header; no player exists to
+// play it, so the frame says so.
+void PrepareMoviePreview(TFlashFrame& frame) {
+    std::wstring movie = FindSupportFile(L"movie", {L".swf"});
+    if (movie.empty()) frame.SetText(L"Add a movie.swf file to your project to display it here.");
+    else LoadMovie(frame, movie);
+}
+
 // A clip that cannot be played leaves the control still.
 void StartAnimation(TAnimate& animate) {
     try {
@@ -286,6 +289,8 @@ void PrepareComponent(TPoolTemplate& page, TComponent* component) {
     } else if (auto* label = dynamic_cast<TLabel*>(component)) {
         label->OnClick = TNotifyEvent::Bind<&TPoolTemplate::Label1Click>(&page);
         PrepareCaption(*label, form, label->Name());
+    } else if (auto* flash = dynamic_cast<TFlashFrame*>(component)) {
+        if (flash->Tag() == 1) PrepareMoviePreview(*flash);
     } else if (auto* panel = dynamic_cast<TCustomPanel*>(component)) {
         PrepareCaption(*panel, form, panel->Name());
     } else if (auto* group = dynamic_cast<TCustomGroupBox*>(component)) {
@@ -404,6 +409,17 @@ bool BoundValue(const TControl& control, std::wstring& value) {
     if (control.Hint().empty() || GetVariableForDialog(control.Hint()) == L"$VRYNNX$") return false;
     value = GetExpandedVariable(control.Hint());
     return true;
+}
+
+std::wstring FindSupportFile(const std::wstring& base, std::initializer_list<const wchar_t*> extensions) {
+    const std::wstring language = GetScriptVariable(L"LANGUAGE");
+    for (const wchar_t* ext : extensions) {
+        for (const std::wstring& name : {base + L"." + language + ext, base + ext}) {
+            std::wstring path = DialogFolder() + name;
+            if (IsExistingFile(path)) return path;
+        }
+    }
+    return {};
 }
 
 HWND DetachedPageWindow() { return detachedPageWindow; }

@@ -7,6 +7,7 @@
 // run. Detaching undoes the handler attachments of the page being left.
 #include <windows.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "dialogs/PageTexts.h"
@@ -23,6 +24,11 @@ void DetachDialogPage(const std::wstring& name);
 // A control's value: the expanded variable its Hint names, when that
 // variable exists.
 bool BoundValue(const TControl& control, std::wstring& value);
+
+// The first support file of the dialog folder named Base, in the current
+// language or without one, with each of Extensions in turn; empty when
+// there is none.
+std::wstring FindSupportFile(const std::wstring& base, std::initializer_list<const wchar_t*> extensions);
 
 // The window handle of the page detached last; the next display hides it.
 HWND DetachedPageWindow();

@@ -12,6 +12,7 @@
 #include "engine/ThreadProgress.h"
 #include "services/ShortcutProperties.h"
 #include "ui/Application.h"
+#include "ui/Bitmap.h"
 
 namespace kf {
 
@@ -42,6 +43,20 @@ void AddSystemIcon(TImageList& images, int size, LPCWSTR icon) {
     images.AddIcon(static_cast<HICON>(LoadImageW(nullptr, icon, IMAGE_ICON, size, size, LR_SHARED)));
 }
 
+// The system's information icon on the menu's colour.
+void DrawAboutGlyph(TImage& image) {
+    constexpr int kSide = 16;
+    auto bitmap = std::make_unique<TBitmap>(kSide, kSide);
+    HDC dc = bitmap->Canvas().Handle();
+    const RECT all{0, 0, kSide, kSide};
+    FillRect(dc, &all, GetSysColorBrush(COLOR_MENU));
+    if (auto icon = static_cast<HICON>(LoadImageW(nullptr, IDI_INFORMATION, IMAGE_ICON, kSide, kSide, LR_SHARED)))
+        DrawIconEx(dc, 0, 0, icon, kSide, kSide, 0, nullptr, DI_NORMAL);
+    image.SetBounds(0, 0, kSide, kSide);
+    image.SetTransparent(true);
+    image.Picture().SetGraphic(std::move(bitmap));
+}
+
 }  // namespace
 
 TImageListPool::TImageListPool() {
@@ -49,6 +64,7 @@ TImageListPool::TImageListPool() {
     overlayIcon_.Reset(ImageList_GetIcon(ImageList7.Handle(), 0, ILD_NORMAL));
     SetTaskbarOverlayImage(overlayIcon_.Get());
     AddSystemIcon(ImageListWin7, 24, IDI_INFORMATION);
+    DrawAboutGlyph(Image7On);
     Tray.OnClick = TNotifyEvent::Bind<&TImageListPool::TrayClick>(this);
     Tray.OnDblClick = TNotifyEvent::Bind<&TImageListPool::TrayClick>(this);
     TaskDialog.CommonButtons = 1u << tcbOk;

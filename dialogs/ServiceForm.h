@@ -18,6 +18,7 @@
 #include "services/TaskScheduler.h"
 #include "ui/Form.h"
 #include "ui/ImageList.h"
+#include "ui/Shapes.h"
 #include "ui/TaskDialog.h"
 #include "ui/TrayIcon.h"
 #include "workers/ServiceTimer.h"
@@ -51,6 +52,8 @@ public:
     TImageList ImageList7{nullptr};
     // The thumbnail toolbar's images: the About button's.
     TImageList ImageListWin7{nullptr};
+    // 16 by 16 on the menu's colour: the picture of the pages' About item.
+    TImage Image7On{nullptr};
 
     // Ends the taskbar's paused state once a balloon's time is up
     // ("MessageBalloon" sets its interval and enables it).
