@@ -15,6 +15,7 @@ using DwmExtendFrameFn = HRESULT(WINAPI*)(HWND, const MARGINS*);
 using IsThemeActiveFn = BOOL(WINAPI*)();
 using OpenThemeDataFn = HTHEME(WINAPI*)(HWND, LPCWSTR);
 using DrawThemeBackgroundFn = HRESULT(WINAPI*)(HTHEME, HDC, int, int, const RECT*, const RECT*);
+using DrawThemeEdgeFn = HRESULT(WINAPI*)(HTHEME, HDC, int, int, const RECT*, UINT, UINT, RECT*);
 using CloseThemeDataFn = HRESULT(WINAPI*)(HTHEME);
 using SetWindowThemeAttributeFn = HRESULT(WINAPI*)(HWND, int, PVOID, DWORD);
 using ChangeWindowMessageFilterExFn = BOOL(WINAPI*)(HWND, UINT, DWORD, void*);
@@ -85,6 +86,19 @@ public:
         HTHEME theme = open(window, themeClass);
         if (!theme) return false;
         HRESULT result = draw(theme, dc, part, state, &rect, nullptr);
+        close(theme);
+        return SUCCEEDED(result);
+    }
+
+    bool DrawThemeElementEdge(HWND window, const wchar_t* themeClass, int part, int state, HDC dc, const RECT& rect,
+                              UINT edge, UINT sides) override {
+        static auto open = SystemFunction<OpenThemeDataFn>(L"uxtheme.dll", "OpenThemeData");
+        static auto close = SystemFunction<CloseThemeDataFn>(L"uxtheme.dll", "CloseThemeData");
+        static auto draw = SystemFunction<DrawThemeEdgeFn>(L"uxtheme.dll", "DrawThemeEdge");
+        if (!open || !close || !draw) return false;
+        HTHEME theme = open(window, themeClass);
+        if (!theme) return false;
+        HRESULT result = draw(theme, dc, part, state, &rect, edge, sides, nullptr);
         close(theme);
         return SUCCEEDED(result);
     }

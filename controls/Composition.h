@@ -32,6 +32,10 @@ public:
     // of Dc; false without themes.
     virtual bool DrawThemeElement(HWND window, const wchar_t* themeClass, int part, int state, HDC dc,
                                   const RECT& rect) = 0;
+    // The element's Edge (EDGE_*) on the Sides (BF_*) of Rect; false
+    // without themes.
+    virtual bool DrawThemeElementEdge(HWND window, const wchar_t* themeClass, int part, int state, HDC dc,
+                                      const RECT& rect, UINT edge, UINT sides) = 0;
     // SetWindowThemeAttribute; E_NOTIMPL without it.
     virtual HRESULT SetWindowThemeAttribute(HWND window, int type, const void* attributes, DWORD size) = 0;
     // SetWindowCompositionAttribute (undocumented) with Attribute and its

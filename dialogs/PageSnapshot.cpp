@@ -8,10 +8,12 @@
 #include "controls/Win11Forms.h"
 #include "ui/Bitmap.h"
 #include "ui/Buttons.h"
+#include "ui/Edit.h"
 #include "ui/GdiObject.h"
 #include "ui/Label.h"
 #include "ui/PngImage.h"
 #include "ui/Shapes.h"
+#include "ui/TreeView.h"
 
 namespace kf {
 
@@ -43,9 +45,33 @@ void PrintControl(TWinControl& control, HDC dc) {
     }
 }
 
-void CaptureWindow(TWinControl& control, TBitmap& into) {
-    PrintControl(control, into.Canvas().Handle());
+// Into the bitmap less Inset pixels on every side.
+void CaptureWindow(TWinControl& control, TBitmap& into, int inset = 0) {
+    HDC dc = into.Canvas().Handle();
+    int saved = SaveDC(dc);
+    IntersectClipRect(dc, inset, inset, into.Width() - inset, into.Height() - inset);
+    SetViewportOrgEx(dc, inset, inset, nullptr);
+    PrintControl(control, dc);
+    RestoreDC(dc, saved);
     GdiFlush();
+}
+
+// A single-bordered edit or tree view gets the theme's border over the
+// whole picture; the result is the border's width, 0 for other controls.
+int DrawThemedBorder(TCustomForm& form, TWinControl& control, TBitmap& picture) {
+    constexpr int kEditBackground = 6, kEditNormal = 1, kTreeBorder = 38, kTreeState = 2;
+    if (!ThemedDrawing() || !control.HandleAllocated() ||
+        !(GetWindowLongPtrW(control.Handle(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE))
+        return 0;
+    const RECT all{0, 0, picture.Width(), picture.Height()};
+    HDC dc = picture.Canvas().Handle();
+    if (dynamic_cast<TCustomEdit*>(&control))
+        Composition().DrawThemeElement(form.Handle(), L"EDIT", kEditBackground, kEditNormal, dc, all);
+    else if (dynamic_cast<TTreeView*>(&control))
+        Composition().DrawThemeElementEdge(form.Handle(), L"WINDOW", kTreeBorder, kTreeState, dc, all, EDGE_ETCHED,
+                                           BF_RECT);
+    else return 0;
+    return 2;
 }
 
 void DrawLabel(TCustomLabel& label, TTransparentCanvas& canvas) {
@@ -155,7 +181,7 @@ void DrawWinControl(TCustomForm& form, TWinControl& control, TTransparentCanvas&
     TBitmap picture(control.Width(), control.Height());
     picture.Canvas().Brush().Color = clWindow;
     picture.Canvas().FillRect({0, 0, picture.Width(), picture.Height()});
-    CaptureWindow(control, picture);
+    CaptureWindow(control, picture, DrawThemedBorder(form, control, picture));
     // A button's face has rounded corners: black and the form's colour
     // there are cut out.
     if (dynamic_cast<TButton*>(&control))

@@ -45,6 +45,8 @@ public:
     struct ThemeElement {
         std::wstring Class;
         int Part, State;
+        UINT Edge = 0, Sides = 0;  // a themed edge's
+        RECT Rect{};
     };
     std::vector<ThemeElement> ThemeElements;
 
@@ -67,8 +69,13 @@ public:
         GlowSizes.push_back(glowSize);
         return true;
     }
-    bool DrawThemeElement(HWND, const wchar_t* themeClass, int part, int state, HDC, const RECT&) override {
-        ThemeElements.push_back({themeClass, part, state});
+    bool DrawThemeElement(HWND, const wchar_t* themeClass, int part, int state, HDC, const RECT& rect) override {
+        ThemeElements.push_back({themeClass, part, state, 0, 0, rect});
+        return true;
+    }
+    bool DrawThemeElementEdge(HWND, const wchar_t* themeClass, int part, int state, HDC, const RECT& rect, UINT edge,
+                              UINT sides) override {
+        ThemeElements.push_back({themeClass, part, state, edge, sides, rect});
         return true;
     }
     HRESULT SetWindowThemeAttribute(HWND window, int type, const void* attributes, DWORD size) override {
