@@ -78,11 +78,14 @@ TImageListPool::~TImageListPool() { SetTaskbarOverlayImage(nullptr); }
 void TImageListPool::RestoreMainWindow() {
     bool fromTray = std::exchange(TrayRestore, false);
     if (fromTray) ShowPendingForm();
-    HWND page = ModelessPageWindow();
+    BringPageBack(ModelessPageWindow(), fromTray);
+}
+
+void TImageListPool::BringPageBack(HWND page, bool restore) {
     if (!page) return;
     ShowWindow(page, SW_SHOW);
     BringWindowToTop(page);
-    if (fromTray) SendMessageW(page, WM_SYSCOMMAND, SC_RESTORE, 0);
+    if (restore) SendMessageW(page, WM_SYSCOMMAND, SC_RESTORE, 0);
     SetForegroundWindow(page);
 }
 

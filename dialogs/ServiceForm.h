@@ -76,6 +76,9 @@ public:
     void RestoreMainWindow();
     // Shows the waiting page, if any, as the page shown without waiting.
     void ShowPendingForm();
+    // Shows Page on top, out of its minimised state when Restore, in the
+    // foreground; nothing without a page.
+    static void BringPageBack(HWND page, bool restore);
 
     // The scheduled-task commands' scheduler: inactive until a command opens
     // it; a task name that exists is taken rather than refused.

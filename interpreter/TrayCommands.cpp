@@ -101,13 +101,10 @@ void MessageBalloon(TScriptRun& run) {
 
 // A page that waited in the notification area shows first.
 void RestorePage(HWND page) {
-    ImageListPool().TrayRestore = false;
-    ImageListPool().ShowPendingForm();
-    if (!page) return;
-    ShowWindow(page, SW_SHOW);
-    BringWindowToTop(page);
-    SendMessageW(page, WM_SYSCOMMAND, SC_RESTORE, 0);
-    SetForegroundWindow(page);
+    TImageListPool& pool = ImageListPool();
+    pool.TrayRestore = false;
+    pool.ShowPendingForm();
+    TImageListPool::BringPageBack(page, true);
 }
 
 // Each parameter counts only when it is exactly "TRUE".

@@ -5,6 +5,7 @@
 #include "engine/ScriptVariables.h"
 #include "engine/Sound.h"
 #include "tests/interpreter/ScriptRunner.h"
+#include "tests/ui/RecordingTrayShell.h"
 
 #include <gtest/gtest.h>
 
@@ -213,41 +214,16 @@ TEST_F(MessageCommandsTest, SilentTaskDialogAnswersWithItsDefaults) {
     EXPECT_NE(std::find(trace.begin(), trace.end(), L"      Task Dialog (silent): Pick -> link 2"), trace.end());
 }
 
-// Records what the notification icon asks of the shell.
-class TRecordingNotifyIcon : public INotifyIconSeam {
-public:
-    struct TCall {
-        DWORD Message;
-        NOTIFYICONDATAW Data;
-    };
-    std::vector<TCall> Calls;
-    BOOL Answer = TRUE;
-    BOOL Notify(DWORD message, const NOTIFYICONDATAW& data) override {
-        Calls.push_back({message, data});
-        return Answer;
-    }
-    std::vector<DWORD> Messages() const {
-        std::vector<DWORD> messages;
-        for (const TCall& c : Calls) messages.push_back(c.Message);
-        return messages;
-    }
-};
-
 const TLine kModelessPage = {L"Display Dialog", {L"progress", L"", L"FALSE", L"", L"", L"FALSE"}};
 
 class TrayCommandsTest : public ::testing::Test {
 protected:
-    void SetUp() override { previous_ = SetNotifyIconSeam(&shell); }
     void TearDown() override {
         FreeImageListPool();
-        SetNotifyIconSeam(previous_);
         SetSilent(false);
     }
-    TRecordingNotifyIcon shell;
+    test::TRecordingTrayShell shell;
     TScriptRunner runner;
-
-private:
-    INotifyIconSeam* previous_ = nullptr;
 };
 
 TEST_F(TrayCommandsTest, BalloonShowsForTenToThirtySeconds) {
@@ -319,7 +295,7 @@ TEST_F(TrayCommandsTest, ARefusedIconKeepsThePageShown) {
     HWND page = CreateWindowExW(0, L"STATIC", L"page", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr,
                                 nullptr, nullptr, nullptr);
     runner.Pages.ModelessWindow = reinterpret_cast<intptr_t>(page);
-    shell.Answer = FALSE;
+    shell.Refuse = NIM_ADD;
     runner.RunLines({kModelessPage, {L"System Tray", {L"TRUE", L"", L"", L""}}});
     EXPECT_TRUE(IsWindowVisible(page));
     EXPECT_FALSE(ImageListPool().TrayRestore);

@@ -27,6 +27,12 @@ public:
         return message != Refuse;
     }
 
+    std::vector<DWORD> Messages() const {
+        std::vector<DWORD> messages;
+        for (const TCall& c : Calls) messages.push_back(c.Message);
+        return messages;
+    }
+
     std::vector<TCall> Calls;
     DWORD Refuse = ~0u;
 
