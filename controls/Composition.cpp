@@ -21,6 +21,20 @@ using SetWindowThemeAttributeFn = HRESULT(WINAPI*)(HWND, int, PVOID, DWORD);
 using ChangeWindowMessageFilterExFn = BOOL(WINAPI*)(HWND, UINT, DWORD, void*);
 using DrawThemeTextExFn = HRESULT(WINAPI*)(HTHEME, HDC, int, int, LPCWSTR, int, DWORD, LPRECT, const DTTOPTS*);
 
+// Draw's result with the theme data of ThemeClass for Window open; false
+// without themes.
+template <typename TDraw>
+bool WithThemeData(HWND window, const wchar_t* themeClass, TDraw draw) {
+    static auto open = SystemFunction<OpenThemeDataFn>(L"uxtheme.dll", "OpenThemeData");
+    static auto close = SystemFunction<CloseThemeDataFn>(L"uxtheme.dll", "CloseThemeData");
+    if (!open || !close) return false;
+    HTHEME theme = open(window, themeClass);
+    if (!theme) return false;
+    bool drawn = draw(theme);
+    close(theme);
+    return drawn;
+}
+
 class TRealComposition : public IComposition {
 public:
     DWORD WindowsMajorVersion() override { return GetWindowsVersion().major; }
@@ -79,28 +93,18 @@ public:
 
     bool DrawThemeElement(HWND window, const wchar_t* themeClass, int part, int state, HDC dc,
                           const RECT& rect) override {
-        static auto open = SystemFunction<OpenThemeDataFn>(L"uxtheme.dll", "OpenThemeData");
-        static auto close = SystemFunction<CloseThemeDataFn>(L"uxtheme.dll", "CloseThemeData");
         static auto draw = SystemFunction<DrawThemeBackgroundFn>(L"uxtheme.dll", "DrawThemeBackground");
-        if (!open || !close || !draw) return false;
-        HTHEME theme = open(window, themeClass);
-        if (!theme) return false;
-        HRESULT result = draw(theme, dc, part, state, &rect, nullptr);
-        close(theme);
-        return SUCCEEDED(result);
+        return draw && WithThemeData(window, themeClass, [&](HTHEME theme) {
+                   return SUCCEEDED(draw(theme, dc, part, state, &rect, nullptr));
+               });
     }
 
     bool DrawThemeElementEdge(HWND window, const wchar_t* themeClass, int part, int state, HDC dc, const RECT& rect,
                               UINT edge, UINT sides) override {
-        static auto open = SystemFunction<OpenThemeDataFn>(L"uxtheme.dll", "OpenThemeData");
-        static auto close = SystemFunction<CloseThemeDataFn>(L"uxtheme.dll", "CloseThemeData");
         static auto draw = SystemFunction<DrawThemeEdgeFn>(L"uxtheme.dll", "DrawThemeEdge");
-        if (!open || !close || !draw) return false;
-        HTHEME theme = open(window, themeClass);
-        if (!theme) return false;
-        HRESULT result = draw(theme, dc, part, state, &rect, edge, sides, nullptr);
-        close(theme);
-        return SUCCEEDED(result);
+        return draw && WithThemeData(window, themeClass, [&](HTHEME theme) {
+                   return SUCCEEDED(draw(theme, dc, part, state, &rect, edge, sides, nullptr));
+               });
     }
 
     HRESULT SetWindowThemeAttribute(HWND window, int type, const void* attributes, DWORD size) override {

@@ -4,7 +4,6 @@
 
 #include "controls/AeroButtons.h"
 #include "controls/AeroPngImage.h"
-#include "controls/DialogControls.h"
 #include "controls/FlashFrame.h"
 #include "controls/GlowLabel.h"
 #include "controls/QzBmpBtn.h"
@@ -14,11 +13,7 @@
 #include "controls/VistaGlass.h"
 #include "controls/Win11Forms.h"
 #include "engine/Text.h"
-#include "tests/MessagePumping.h"
-#include "tests/ui/FormFixtures.h"
-#include "ui/GdiObject.h"
-#include "ui/Reader.h"
-#include "ui/Screenshot.h"
+#include "tests/controls/ShownForm.h"
 
 namespace kf {
 namespace {
@@ -46,55 +41,29 @@ std::string PageText() {
     return test::Replace(text, "%GLYPH%", test::BitmapData(16, 16, glyph));
 }
 
+// The screen's colour at a client point of Window as 0xRRGGBB.
 uint32_t ScreenRgb(HWND window, int x, int y) {
-    POINT at{x, y};
-    ClientToScreen(window, &at);
-    TScreenDC screen;
-    COLORREF c = GetPixel(screen.Get(), at.x, at.y);
+    auto c = static_cast<COLORREF>(test::ScreenPixel(window, x, y));
     return GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c);
 }
 
 // Every control class a page file may name beyond the standard ones, on one
 // page read from its page file and shown.
-class DialogControlsPage : public testing::Test {
+class DialogControlsPage : public test::ShownFormSuite<Win11Forms::TForm> {
 protected:
-    static void SetUpTestSuite() {
-        RegisterDialogControlClasses();
-        std::string binary = ObjectTextToBinary(Utf8ToWide(PageText()));
-        page = new Win11Forms::TForm(nullptr);
-        TReader reader(test::Bytes(binary));
-        reader.ReadRootComponent(*page);
-        page->Show();
-        test::PumpMessagesFor(300);
-        SaveWindowScreenshot(page->Handle(), std::wstring(KF_BUILT_FIXTURES) + L"\\..\\dialog-controls-page.png");
-    }
-    static void TearDownTestSuite() {
-        delete page;
-        page = nullptr;
-    }
-    template <typename T>
-    static T& Find(const wchar_t* name) {
-        auto* found = dynamic_cast<T*>(page->FindComponent(name));
-        if (!found) throw std::runtime_error("no component " + WideToUtf8(name));
-        return *found;
-    }
+    static void SetUpTestSuite() { ShowForm(PageText(), L"dialog-controls-page.png"); }
     static RECT WindowBounds(TWinControl& control) {
         RECT r;
         GetWindowRect(control.Handle(), &r);
         MapWindowPoints(HWND_DESKTOP, page->Handle(), reinterpret_cast<POINT*>(&r), 2);
         return r;
     }
-    static LRESULT Send(TWinControl& control, UINT message) { return SendMessageW(control.Handle(), message, 0, 0); }
     static std::wstring WindowText(TWinControl& control) {
         wchar_t text[64] = {};
         GetWindowTextW(control.Handle(), text, 64);
         return text;
     }
-
-    static Win11Forms::TForm* page;
 };
-
-Win11Forms::TForm* DialogControlsPage::page = nullptr;
 
 TEST_F(DialogControlsPage, StreamedPropertiesShowInTheWindows) {
     auto& check = Find<TQzCheckBox>(L"QzCheck");

@@ -9,16 +9,12 @@
 #include "controls/QzGrafx.h"
 #include "controls/QzRadChk.h"
 #include "engine/Text.h"
-#include "tests/MessagePumping.h"
-#include "tests/ui/FormFixtures.h"
+#include "tests/controls/ShownForm.h"
 #include "tests/ui/StreamHelpers.h"
 #include "tests/ui/TestImages.h"
 #include "ui/ClassRegistry.h"
 #include "ui/Form.h"
-#include "ui/GdiObject.h"
 #include "ui/Panels.h"
-#include "ui/Reader.h"
-#include "ui/Screenshot.h"
 
 namespace kf {
 namespace {
@@ -38,51 +34,22 @@ const TClassInfo& TQzPage::StaticClassInfo() {
     return info;
 }
 
-TColor ScreenPixel(HWND window, int x, int y) {
-    POINT at{x, y};
-    ClientToScreen(window, &at);
-    TScreenDC screen;
-    return static_cast<TColor>(GetPixel(screen.Get(), at.x, at.y));
-}
+using test::ScreenPixel;
 
-class QzPage : public testing::Test {
+class QzPage : public test::ShownFormSuite<TQzPage> {
 protected:
     static void SetUpTestSuite() {
-        RegisterDialogControlClasses();
         RegisterClasses({&TQzPage::StaticClassInfo()});
-        std::string binary = ObjectTextToBinary(Utf8ToWide(test::QzFormText()));
-        page = new TQzPage(nullptr);
-        TReader reader(test::Bytes(binary));
-        reader.ReadRootComponent(*page);
-        page->Show();
-        test::PumpMessagesFor(300);
-        SaveWindowScreenshot(page->Handle(), std::wstring(KF_BUILT_FIXTURES) + L"\\..\\qz-page.png");
-    }
-    static void TearDownTestSuite() {
-        delete page;
-        page = nullptr;
+        ShowForm(test::QzFormText(), L"qz-page.png");
     }
     void SetUp() override { page->clicks.clear(); }
 
-    template <typename T>
-    static T& Find(const wchar_t* name) {
-        auto* found = dynamic_cast<T*>(page->FindComponent(name));
-        if (!found) throw std::runtime_error("no component " + WideToUtf8(name));
-        return *found;
-    }
-    static LRESULT Send(TWinControl& control, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
-        return SendMessageW(control.Handle(), message, wParam, lParam);
-    }
     static void ClickAt(TWinControl& control, int x, int y) {
         Send(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
         Send(control, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
     }
     static void Click(TWinControl& control) { ClickAt(control, 3, 3); }
-
-    static TQzPage* page;
 };
-
-TQzPage* QzPage::page = nullptr;
 
 TEST_F(QzPage, StreamedPropertiesShowInTheWindows) {
     auto& hot = Find<TQzCheckBox>(L"HotCheck");

@@ -2,13 +2,31 @@
 // The text of the form fixtures whose pictures and item data are made by
 // the tests (forms/standard.txt and forms/qz.txt): each %NAME% mark is
 // replaced by the hexadecimal data it stands for.
+#include <stdexcept>
 #include <string>
 
+#include "engine/Text.h"
 #include "tests/ui/StreamHelpers.h"
 #include "tests/ui/TestImages.h"
 #include "ui/Graphic.h"
+#include "ui/Reader.h"
 
 namespace kf::test {
+
+// Reads the form file Text (its text form) into Form.
+inline void ReadFormFixture(TComponent& form, const std::string& text) {
+    std::string binary = ObjectTextToBinary(Utf8ToWide(text));
+    TReader reader(Bytes(binary));
+    reader.ReadRootComponent(form);
+}
+
+// The component Name of Owner, as a T; raises when there is none.
+template <typename T>
+T& FindAs(TComponent& owner, const wchar_t* name) {
+    auto* found = dynamic_cast<T*>(owner.FindComponent(name));
+    if (!found) throw std::runtime_error("no component " + WideToUtf8(name));
+    return *found;
+}
 
 inline std::string Replace(std::string text, const std::string& from, const std::string& to) {
     for (size_t at; (at = text.find(from)) != std::string::npos;) text.replace(at, from.size(), to);

@@ -70,10 +70,8 @@ protected:
     static void SetUpTestSuite() {
         RegisterStandardClasses();
         RegisterClasses({&TStandardPage::StaticClassInfo()});
-        std::string binary = ObjectTextToBinary(Utf8ToWide(test::StandardFormText()));
         page = new TStandardPage(nullptr);
-        TReader reader(test::Bytes(binary));
-        reader.ReadRootComponent(*page);
+        test::ReadFormFixture(*page, test::StandardFormText());
         page->Show();
         Pump(300);
         SaveWindowScreenshot(page->Handle(), std::wstring(KF_BUILT_FIXTURES) + L"\\..\\standard-page.png");
@@ -85,9 +83,7 @@ protected:
 
     template <typename T>
     static T& Find(const wchar_t* name) {
-        auto* found = dynamic_cast<T*>(page->FindComponent(name));
-        if (!found) throw std::runtime_error("no component " + WideToUtf8(name));
-        return *found;
+        return test::FindAs<T>(*page, name);
     }
     static HWND Window(const wchar_t* name) { return Find<TWinControl>(name).Handle(); }
     static LRESULT Send(const wchar_t* name, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {

@@ -1,0 +1,53 @@
+#pragma once
+// A test suite over one form that a form fixture fills and that is shown
+// once for all of the suite's tests, its screenshot saved beside the built
+// fixtures.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "controls/DialogControls.h"
+#include "tests/MessagePumping.h"
+#include "tests/ui/FormFixtures.h"
+#include "ui/GdiObject.h"
+#include "ui/Screenshot.h"
+
+namespace kf::test {
+
+template <typename Form>
+class ShownFormSuite : public testing::Test {
+protected:
+    static void ShowForm(const std::string& text, const wchar_t* screenshot) {
+        RegisterDialogControlClasses();
+        page = new Form(nullptr);
+        ReadFormFixture(*page, text);
+        page->Show();
+        PumpMessagesFor(300);
+        SaveWindowScreenshot(page->Handle(), std::wstring(KF_BUILT_FIXTURES) + L"\\..\\" + screenshot);
+    }
+    static void TearDownTestSuite() {
+        delete page;
+        page = nullptr;
+    }
+    template <typename T>
+    static T& Find(const wchar_t* name) {
+        return FindAs<T>(*page, name);
+    }
+    static LRESULT Send(TWinControl& control, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+        return SendMessageW(control.Handle(), message, wParam, lParam);
+    }
+
+    static inline Form* page = nullptr;
+};
+
+// The screen's colour at the client point (X, Y) of Window.
+inline TColor ScreenPixel(HWND window, int x, int y) {
+    POINT at{x, y};
+    ClientToScreen(window, &at);
+    TScreenDC screen;
+    return static_cast<TColor>(GetPixel(screen.Get(), at.x, at.y));
+}
+
+}  // namespace kf::test
