@@ -18,28 +18,9 @@
 namespace kf {
 namespace {
 
-constexpr uint32_t Magenta = 0xFF00FF, Ground = 0xE8ECF4, Disc = 0x2060C0;
-constexpr int PageWidth = 480, PageHeight = 300, Corner = 16;
-
-// The page's picture: a light ground whose corners are cut round in the key
-// colour (its bottom-left pixel), so that the form takes a rounded shape.
-uint32_t ShapePixel(int x, int y) {
-    int dx = std::max({Corner - x, x - (PageWidth - 1 - Corner), 0});
-    int dy = std::max({Corner - y, y - (PageHeight - 1 - Corner), 0});
-    return dx * dx + dy * dy > Corner * Corner ? Magenta : Ground;
-}
-
-std::string PageText() {
-    std::string text = ReadPictureFile(std::wstring(KF_SOURCE_FIXTURES) + L"\\forms\\dialog-controls.txt");
-    auto disc = [](int x, int y) { return static_cast<uint8_t>((x - 12) * (x - 12) + (y - 12) * (y - 12) < 100 ? 255 : 0); };
-    std::string png = test::MakePng(24, 24, [](int, int) { return Disc; }, disc);
-    auto glyph = [](int x, int y) -> uint32_t { return x == y || x == 15 - y ? 0x000000 : 0x808000; };
-    text = test::Replace(text, "%SHAPE%",
-                         test::Hex(test::PictureData("TBitmap", test::SizePrefixed(test::MakeBitmapFile(
-                                                                    PageWidth, PageHeight, ShapePixel)))));
-    text = test::Replace(text, "%PNG%", test::Hex(png));
-    return test::Replace(text, "%GLYPH%", test::BitmapData(16, 16, glyph));
-}
+using Fixture = test::TDialogControlsFixture;
+constexpr uint32_t Ground = Fixture::Ground, Disc = Fixture::Disc;
+constexpr int PageWidth = Fixture::Width, PageHeight = Fixture::Height, Corner = Fixture::Corner;
 
 // The screen's colour at a client point of Window as 0xRRGGBB.
 uint32_t ScreenRgb(HWND window, int x, int y) {
@@ -51,7 +32,7 @@ uint32_t ScreenRgb(HWND window, int x, int y) {
 // page read from its page file and shown.
 class DialogControlsPage : public test::ShownFormSuite<Win11Forms::TForm> {
 protected:
-    static void SetUpTestSuite() { ShowForm(PageText(), L"dialog-controls-page.png"); }
+    static void SetUpTestSuite() { ShowForm(test::DialogControlsFormText(), L"dialog-controls-page.png"); }
     static RECT WindowBounds(TWinControl& control) {
         RECT r;
         GetWindowRect(control.Handle(), &r);

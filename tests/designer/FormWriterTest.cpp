@@ -109,12 +109,15 @@ std::wstring FirstDifference(const std::wstring& a, const std::wstring& b) {
 
 std::vector<std::pair<std::wstring, std::string>> FixtureForms() {
     std::vector<std::pair<std::wstring, std::string>> forms = {
-        {L"forms/standard.txt", test::StandardFormText()}, {L"forms/qz.txt", test::QzFormText()}};
+        {L"forms/standard.txt", test::StandardFormText()},
+        {L"forms/qz.txt", test::QzFormText()},
+        {L"forms/dialog-controls.txt", test::DialogControlsFormText()}};
     std::filesystem::path root = KF_SOURCE_FIXTURES;
     for (const wchar_t* folder : {L"pages", L"forms"})
         for (const auto& entry : std::filesystem::directory_iterator(root / folder)) {
             std::wstring name = std::wstring(folder) + L"/" + entry.path().filename().wstring();
-            if (entry.path().extension() != L".txt" || name == forms[0].first || name == forms[1].first) continue;
+            bool made = std::any_of(forms.begin(), forms.end(), [&](const auto& form) { return form.first == name; });
+            if (entry.path().extension() != L".txt" || made) continue;
             forms.emplace_back(name, ReadPictureFile(entry.path().wstring()));
         }
     return forms;

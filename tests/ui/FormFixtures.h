@@ -2,6 +2,7 @@
 // The text of the form fixtures whose pictures and item data are made by
 // the tests (forms/standard.txt and forms/qz.txt): each %NAME% mark is
 // replaced by the hexadecimal data it stands for.
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -88,6 +89,31 @@ inline std::string QzFormText() {
     text = Replace(text, "%UP%", BitmapData(70, 24, up));
     text = Replace(text, "%SMALL%", BitmapData(16, 16, small));
     return text;
+}
+
+// forms/dialog-controls.txt: its 480 x 300 picture is a light ground whose
+// corners are cut round in the key colour (magenta, the bottom-left
+// pixel); its PNG controls show a 24 x 24 disc.
+struct TDialogControlsFixture {
+    static constexpr uint32_t Ground = 0xE8ECF4, Disc = 0x2060C0, Key = 0xFF00FF;
+    static constexpr int Width = 480, Height = 300, Corner = 16;
+    static uint32_t ShapePixel(int x, int y) {
+        int dx = std::max({Corner - x, x - (Width - 1 - Corner), 0});
+        int dy = std::max({Corner - y, y - (Height - 1 - Corner), 0});
+        return dx * dx + dy * dy > Corner * Corner ? Key : Ground;
+    }
+};
+
+inline std::string DialogControlsFormText() {
+    using F = TDialogControlsFixture;
+    std::string text = ReadPictureFile(std::wstring(KF_SOURCE_FIXTURES) + L"\\forms\\dialog-controls.txt");
+    auto disc = [](int x, int y) { return static_cast<uint8_t>((x - 12) * (x - 12) + (y - 12) * (y - 12) < 100 ? 255 : 0); };
+    std::string png = MakePng(24, 24, [](int, int) { return F::Disc; }, disc);
+    auto glyph = [](int x, int y) -> uint32_t { return x == y || x == 15 - y ? 0x000000 : 0x808000; };
+    std::string shape = MakeBitmapFile(F::Width, F::Height, &F::ShapePixel);
+    text = Replace(text, "%SHAPE%", Hex(PictureData("TBitmap", SizePrefixed(shape))));
+    text = Replace(text, "%PNG%", Hex(png));
+    return Replace(text, "%GLYPH%", BitmapData(16, 16, glyph));
 }
 
 }  // namespace kf::test
