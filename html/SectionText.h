@@ -27,6 +27,7 @@ inline constexpr char kBreakOrdinary = 'y', kBreakNever = 'n', kBreakSoftHyphen 
 struct ThtFontRun {
     int Start = 0;
     const TMyFont* Font = nullptr;
+    int SubSuper = 0;  // kAlignSub, kAlignSuper or 0: the text is lowered or raised
 };
 
 // An image, panel or form control at its marker character. Sizes exclude

@@ -1,0 +1,72 @@
+#include "html/HtmlPaintDevice.h"
+
+#include <vector>
+
+#include "ui/Canvas.h"
+#include "ui/GdiObject.h"
+
+namespace kf {
+
+namespace {
+
+// A palette-relative colour stays so, for palette displays to match it.
+COLORREF DrawRGB(TColor color) {
+    const bool relative = color >= 0 && color != clNone && (color & 0x02000000);
+    return ColorToRGB(ThemedColor(color)) | (relative ? 0x02000000 : 0);
+}
+
+// Advances of the characters with the extra pixels after each.
+std::vector<int> Advances(HDC dc, const ThtTextOut& text) {
+    const int n = static_cast<int>(text.Text.size());
+    std::vector<int> ends(n), dx(n);
+    SIZE size{};
+    if (!GetTextExtentExPointW(dc, text.Text.data(), n, 0, nullptr, ends.data(), &size)) return {};
+    for (int i = 0; i < n; ++i) dx[i] = ends[i] - (i ? ends[i - 1] : 0) + text.Extra[i];
+    return dx;
+}
+
+}  // namespace
+
+void ThtGdiPaintDevice::PaintText(const ThtTextOut& text) {
+    if (text.Text.empty()) return;
+    HDC dc = canvas_.Handle();
+    const bool opaque = text.Background != clNone;
+    const int oldMode = SetBkMode(dc, opaque ? OPAQUE : TRANSPARENT);
+    const COLORREF oldBack = SetBkColor(dc, opaque ? DrawRGB(text.Background) : GetBkColor(dc));
+    const UINT oldAlign = SetTextAlign(dc, TA_LEFT | TA_TOP);
+    const COLORREF oldColor = SetTextColor(dc, DrawRGB(text.Color));
+    const std::vector<int> dx = text.Extra.size() == text.Text.size() ? Advances(dc, text) : std::vector<int>{};
+    ExtTextOutW(dc, text.X, text.Y, text.Clip ? ETO_CLIPPED : 0, text.Clip, text.Text.data(),
+                static_cast<UINT>(text.Text.size()), dx.empty() ? nullptr : dx.data());
+    SetTextColor(dc, oldColor);
+    SetTextAlign(dc, oldAlign);
+    SetBkColor(dc, oldBack);
+    SetBkMode(dc, oldMode);
+}
+
+void ThtGdiPaintDevice::FillRect(const RECT& rect, TColor color) {
+    TGdiObject<HBRUSH> brush(CreateSolidBrush(DrawRGB(color)));
+    ::FillRect(canvas_.Handle(), &rect, brush.Get());
+}
+
+void ThtGdiPaintDevice::FocusRect(const RECT& rect) {
+    HDC dc = canvas_.Handle();
+    const COLORREF oldBack = SetBkColor(dc, RGB(255, 255, 255));
+    const COLORREF oldColor = SetTextColor(dc, RGB(0, 0, 0));
+    DrawFocusRect(dc, &rect);
+    SetTextColor(dc, oldColor);
+    SetBkColor(dc, oldBack);
+}
+
+void ThtGdiPaintDevice::Border(const RECT& outer, const RECT& inner, const TBorderColors& colors,
+                               const TBorderStyles& styles, TColor background) {
+    DrawBorder(canvas_.Handle(), outer, inner, colors, styles, background);
+}
+
+int ThtGdiPaintDevice::ColorCount() {
+    HDC dc = canvas_.Handle();
+    const int bits = GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES);
+    return bits >= 24 ? 1 << 24 : 1 << bits;
+}
+
+}  // namespace kf

@@ -1,0 +1,62 @@
+#pragma once
+// What painting asks of a screen or a printer beyond what layout asks: text
+// in a given colour on an optional background with extra spacing, solid
+// fills, focus frames and CSS borders. Text sections paint only through it,
+// so that a test records what they draw.
+#include <windows.h>
+
+#include <span>
+#include <string_view>
+
+#include "html/HtmlDevice.h"
+#include "html/HtmlDraw.h"
+
+namespace kf {
+
+struct ThtTextOut {
+    int X = 0, Y = 0;  // top-left corner of the text cell
+    std::wstring_view Text;
+    TColor Color = clBlack;
+    TColor Background = clNone;  // none: the glyphs only
+    // Pixels added after each character (justification); empty for none.
+    std::span<const int> Extra;
+    const RECT* Clip = nullptr;  // drawn only inside it when given
+};
+
+class IHtmlPaintDevice : public IHtmlDevice {
+public:
+    virtual void PaintText(const ThtTextOut& text) = 0;
+    virtual void FillRect(const RECT& rect, TColor color) = 0;
+    virtual void FocusRect(const RECT& rect) = 0;
+    virtual void Border(const RECT& outer, const RECT& inner, const TBorderColors& colors,
+                        const TBorderStyles& styles, TColor background) = 0;
+    // 2 on a monochrome device.
+    virtual int ColorCount() = 0;
+};
+
+// The painting device of a GDI canvas, a screen's or a printer's; fonts
+// are selected as by ThtGdiDevice.
+class ThtGdiPaintDevice : public IHtmlPaintDevice {
+public:
+    explicit ThtGdiPaintDevice(TCanvas& canvas) : text_(canvas), canvas_(canvas) {}
+    void SelectFont(const TMyFont& font) override { text_.SelectFont(font); }
+    ThtFontMetrics Metrics() override { return text_.Metrics(); }
+    int TextWidth(std::wstring_view text) override { return text_.TextWidth(text); }
+    int FitText(std::wstring_view text, int maxExtent, SIZE& size) override {
+        return text_.FitText(text, maxExtent, size);
+    }
+    void TextOut(int x, int y, std::wstring_view text) override { text_.TextOut(x, y, text); }
+
+    void PaintText(const ThtTextOut& text) override;
+    void FillRect(const RECT& rect, TColor color) override;
+    void FocusRect(const RECT& rect) override;
+    void Border(const RECT& outer, const RECT& inner, const TBorderColors& colors, const TBorderStyles& styles,
+                TColor background) override;
+    int ColorCount() override;
+
+private:
+    ThtGdiDevice text_;
+    TCanvas& canvas_;
+};
+
+}  // namespace kf
