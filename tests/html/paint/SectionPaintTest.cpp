@@ -9,6 +9,7 @@
 #include "html/IndentManager.h"
 #include "html/SectionPaint.h"
 #include "tests/html/FakeDevice.h"
+#include "tests/html/paint/Pixels.h"
 #include "ui/Bitmap.h"
 #include "ui/Screenshot.h"
 
@@ -350,10 +351,7 @@ TEST(SectionPaint, PaintsOnABitmapWithARealFont) {
     painter.Paint(s, gdi, {0, 0, 200, 40}, 4, ctx);
     SaveCapture(bitmap, std::wstring(KF_BUILT_FIXTURES) + L"\\..\\section-paint.png");
 
-    auto at = [&](int x, int y) {
-        const uint32_t px = bitmap.ScanLine(y)[x];
-        return static_cast<TColor>(((px & 0xFF) << 16) | (px & 0xFF00) | ((px >> 16) & 0xFF));
-    };
+    auto at = [&](int x, int y) { return PixelAt(bitmap, x, y); };
     int cx = 0, cy = 0;
     ASSERT_TRUE(s.CaretToPoint(gdi, 8, cx, cy));
     const int bottom = 4 + s.Lines[0].TextHeight;

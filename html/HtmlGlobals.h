@@ -1,0 +1,48 @@
+#pragma once
+// The display state every part of the viewer shares, worked out once from
+// the screen: its colour depth, the palette the viewer draws with on
+// 256-colour screens and the flag that makes colours palette-relative
+// there; and small drawing helpers: clipped text and the edit control of
+// HTML text fields.
+#include <windows.h>
+
+#include <array>
+#include <string_view>
+
+#include "ui/Edit.h"
+
+namespace kf {
+
+class TCanvas;
+
+// 4, 8 or 24: bits per pixel times planes, normalised.
+int NormalizedColorBits(int bits);
+// Reads the screen on the first call (and sets PaletteRelativeFlag);
+// later calls keep what it found.
+void InitDisplayState();
+int ScreenColorBits();
+// The web palette on an 8-bit screen; null otherwise.
+HPALETTE ViewerPalette();
+// The state of a screen of Bits; tests and the first call use it.
+void SetDisplayState(int bits, HDC screen);
+
+// The web palette: the 20 system colours at both ends, a 6 x 6 x 6 cube of
+// the levels 55 to 255 without white, greys between, and (255, 255, 254) in
+// place of the grey 250.
+using TPaletteEntries = std::array<PALETTEENTRY, 256>;
+TPaletteEntries WebPaletteEntries(const TPaletteEntries& system);
+HPALETTE CreateWebPalette(HDC dc);
+
+// Text clipped to Rect, on the canvas's brush unless the brush is clear.
+void ClippedTextOut(TCanvas& canvas, const RECT& rect, int x, int y, std::wstring_view text);
+
+// The edit control of HTML text fields: Ctrl+A selects the whole text.
+class ThtEdit : public TEdit {
+public:
+    using TEdit::TEdit;
+
+protected:
+    LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+};
+
+}  // namespace kf

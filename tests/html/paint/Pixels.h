@@ -1,0 +1,23 @@
+#pragma once
+// Bitmaps to paint on and probe in painting tests.
+#include "html/HtmlDraw.h"
+#include "ui/Bitmap.h"
+
+namespace kf::test {
+
+// The colour of a pixel as TColor (0x00BBGGRR).
+inline TColor PixelAt(const TBitmap& bitmap, int x, int y) {
+    GdiFlush();
+    const uint32_t p = bitmap.ScanLine(y)[x];
+    return static_cast<TColor>(((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF));
+}
+
+// A bitmap of one colour.
+inline std::unique_ptr<TBitmap> Filled(int width, int height, TColor color) {
+    auto bitmap = std::make_unique<TBitmap>(width, height);
+    FillSolidRect(bitmap->Canvas().Handle(), {0, 0, width, height}, color);
+    GdiFlush();
+    return bitmap;
+}
+
+}  // namespace kf::test
