@@ -32,7 +32,8 @@ void CheckDibHeader(const BITMAPINFOHEADER& h, size_t bitsAvailable) {
         throw EInvalidGraphic(L"Bitmap image is not valid");
 }
 
-// A 32-bit top-down bitmap's header.
+}  // namespace
+
 BITMAPINFOHEADER DibHeader(int width, int height) {
     BITMAPINFOHEADER h{};
     h.biSize = sizeof h;
@@ -43,8 +44,6 @@ BITMAPINFOHEADER DibHeader(int width, int height) {
     h.biCompression = BI_RGB;
     return h;
 }
-
-}  // namespace
 
 const TClassInfo& TBitmap::StaticClassInfo() {
     static const TClassInfo info{L"TBitmap", &TGraphic::StaticClassInfo()};

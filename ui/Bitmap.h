@@ -59,6 +59,9 @@ private:
 
 inline constexpr TTypeInfo TypeBitmap = ClassTypeInfo(L"TBitmap", &TBitmap::StaticClassInfo);
 
+// The header of a 32-bit top-down bitmap, the layout TBitmap keeps.
+BITMAPINFOHEADER DibHeader(int width, int height);
+
 // Largest bitmap made from outside data, in pixels.
 inline constexpr int64_t MaxBitmapPixels = 64LL << 20;
 

@@ -1,9 +1,9 @@
 #include "ui/ImageList.h"
 
-#include <cstring>
 #include <utility>
 
 #include "ui/ComCtrls.h"
+#include "ui/MemoryStream.h"
 #include "ui/StreamValue.h"
 #include "ui/UiError.h"
 
@@ -70,17 +70,9 @@ int TImageList::AddMasked(HBITMAP image, HBITMAP mask) { return ImageList_Add(Ha
 
 void TImageList::ReadBitmap(std::span<const uint8_t> data) {
     InitCommonControlClasses(ICC_WIN95_CLASSES);
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, data.size());
-    if (!memory) throw EInvalidGraphic(L"Out of memory");
-    std::memcpy(GlobalLock(memory), data.data(), data.size());
-    GlobalUnlock(memory);
-    IStream* stream = nullptr;
-    if (FAILED(CreateStreamOnHGlobal(memory, TRUE, &stream))) {
-        GlobalFree(memory);
-        throw EInvalidGraphic(L"Out of memory");
-    }
-    HIMAGELIST read = ImageList_Read(stream);
-    stream->Release();
+    auto stream = StreamOnCopy(data);
+    if (!stream) throw EInvalidGraphic(L"Out of memory");
+    HIMAGELIST read = ImageList_Read(stream.Get());
     if (!read) throw EInvalidGraphic(L"Image list data is not valid");
     Recreate();
     handle_ = read;
