@@ -7,6 +7,7 @@
 
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "html/HtmlDevice.h"
 #include "html/HtmlDraw.h"
@@ -34,19 +35,29 @@ public:
     virtual int ColorCount() = 0;
 };
 
+// A painting device that measures and selects fonts through a layout device.
+template <class TLayoutDevice>
+class THtmlPaintDeviceOver : public IHtmlPaintDevice {
+public:
+    template <class... TArgs>
+    explicit THtmlPaintDeviceOver(TArgs&&... args) : layout_(std::forward<TArgs>(args)...) {}
+    void SelectFont(const TMyFont& font) override { layout_.SelectFont(font); }
+    ThtFontMetrics Metrics() override { return layout_.Metrics(); }
+    int TextWidth(std::wstring_view text) override { return layout_.TextWidth(text); }
+    int FitText(std::wstring_view text, int maxExtent, SIZE& size) override {
+        return layout_.FitText(text, maxExtent, size);
+    }
+    void TextOut(int x, int y, std::wstring_view text) override { layout_.TextOut(x, y, text); }
+
+protected:
+    TLayoutDevice layout_;
+};
+
 // The painting device of a GDI canvas, a screen's or a printer's; fonts
 // are selected as by ThtGdiDevice.
-class ThtGdiPaintDevice : public IHtmlPaintDevice {
+class ThtGdiPaintDevice : public THtmlPaintDeviceOver<ThtGdiDevice> {
 public:
-    explicit ThtGdiPaintDevice(TCanvas& canvas) : text_(canvas), canvas_(canvas) {}
-    void SelectFont(const TMyFont& font) override { text_.SelectFont(font); }
-    ThtFontMetrics Metrics() override { return text_.Metrics(); }
-    int TextWidth(std::wstring_view text) override { return text_.TextWidth(text); }
-    int FitText(std::wstring_view text, int maxExtent, SIZE& size) override {
-        return text_.FitText(text, maxExtent, size);
-    }
-    void TextOut(int x, int y, std::wstring_view text) override { text_.TextOut(x, y, text); }
-
+    explicit ThtGdiPaintDevice(TCanvas& canvas) : THtmlPaintDeviceOver(canvas), canvas_(canvas) {}
     void PaintText(const ThtTextOut& text) override;
     void FillRect(const RECT& rect, TColor color) override;
     void FocusRect(const RECT& rect) override;
@@ -55,7 +66,6 @@ public:
     int ColorCount() override;
 
 private:
-    ThtGdiDevice text_;
     TCanvas& canvas_;
 };
 

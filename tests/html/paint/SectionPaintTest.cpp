@@ -20,7 +20,7 @@ namespace {
 
 const TColor kRed = 0x0000FF, kBlue = 0xFF0000, kYellow = 0x00FFFF, kWhite = 0xFFFFFF;
 
-class TRecordingDevice : public IHtmlPaintDevice {
+class TRecordingDevice : public THtmlPaintDeviceOver<TFakeDevice> {
 public:
     struct TText {
         int X, Y;
@@ -33,13 +33,6 @@ public:
         TBorderStyles Styles;
     };
 
-    void SelectFont(const TMyFont& font) override { font_.SelectFont(font); }
-    ThtFontMetrics Metrics() override { return font_.Metrics(); }
-    int TextWidth(std::wstring_view text) override { return font_.TextWidth(text); }
-    int FitText(std::wstring_view text, int maxExtent, SIZE& size) override {
-        return font_.FitText(text, maxExtent, size);
-    }
-    void TextOut(int x, int y, std::wstring_view text) override { font_.TextOut(x, y, text); }
     void PaintText(const ThtTextOut& t) override {
         Texts.push_back({t.X, t.Y, std::wstring(t.Text), t.Color, t.Background, {t.Extra.begin(), t.Extra.end()}});
     }
@@ -62,9 +55,6 @@ public:
     std::vector<RECT> Focus;
     std::vector<TBorder> Borders;
     int Colors = 1 << 24;
-
-private:
-    TFakeDevice font_;
 };
 
 class TRecordingObjects : public ISectionObjects {
