@@ -7,12 +7,14 @@
 
 #include <array>
 #include <memory>
+#include <string>
 
 #include "ui/Colors.h"
 
 namespace kf {
 
 class TBitmap;
+class TCanvas;
 
 // A colour resolved for drawing: system colour references become RGB.
 TColor ThemedColor(TColor color);
@@ -34,6 +36,9 @@ void DrawBorder(HDC dc, RECT outer, RECT inner, const TBorderColors& colors, con
 // A form control's sunken (or raised) frame, filled; black 1-pixel lines on
 // a 1-bit device when Monochrome.
 void DrawControlFrame(HDC dc, RECT rect, bool raised, bool monochrome, bool disabled, TColor color);
+
+// Text word-wrapped inside Rect in the canvas's font, from its top left.
+void DrawWrappedText(TCanvas& canvas, const RECT& rect, const std::wstring& text);
 
 // Edges scaled and rounded half to even.
 RECT ScaleRect(const RECT& rect, double xScale, double yScale);

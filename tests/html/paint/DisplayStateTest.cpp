@@ -1,7 +1,8 @@
-// The display state and its web palette, clipped text and the edit control
-// of HTML text fields.
+// The display state and its web palette, clipped and wrapped text and the
+// edit control of HTML text fields.
 #include <gtest/gtest.h>
 
+#include "html/HtmlDraw.h"
 #include "html/HtmlGlobals.h"
 #include "html/StyleColors.h"
 #include "tests/html/paint/Pixels.h"
@@ -67,6 +68,26 @@ TEST(DisplayState, ClippedTextOutPaintsItsRectangleOnlyWithASolidBrush) {
     canvas.Brush().Color = kWhite;
     ClippedTextOut(canvas, {30, 0, 60, 20}, 32, 2, L"i");
     EXPECT_EQ(PixelAt(*bitmap, 58, 18), kWhite);  // the rectangle filled
+}
+
+TEST(DisplayState, WrappedTextBreaksAtWordsInsideItsRectangle) {
+    auto bitmap = Filled(60, 60, kGreen);
+    TCanvas& canvas = bitmap->Canvas();
+    canvas.Font().SetName(L"Tahoma");
+    canvas.Font().SetHeight(-12);
+    canvas.Font().SetColor(kBlack);
+    SetTextAlign(canvas.Handle(), TA_BASELINE);
+    DrawWrappedText(canvas, {0, 0, 50, 60}, L"WWW WWW WWW");
+    auto inked = [&](int top, int bottom, int left, int right) {
+        int count = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) count += PixelAt(*bitmap, x, y) != kGreen;
+        return count;
+    };
+    EXPECT_GT(inked(0, 14, 0, 50), 10);   // the first line from the top, not above it
+    EXPECT_GT(inked(14, 45, 0, 50), 20);  // the words that did not fit below
+    EXPECT_EQ(inked(0, 60, 50, 60), 0);
+    EXPECT_EQ(GetTextAlign(canvas.Handle()), static_cast<UINT>(TA_BASELINE));
 }
 
 TEST(DisplayState, ControlASelectsAllOfAnEditButNotWithShift) {
