@@ -6,6 +6,7 @@
 
 #include "html/HtmlGlobals.h"
 #include "ui/Bitmap.h"
+#include "ui/GdiObject.h"
 
 namespace kf {
 
@@ -30,11 +31,94 @@ std::vector<PALETTEENTRY> ViewerEntries() {
     return {web.begin(), web.end()};
 }
 
-std::unique_ptr<TColorLookup> LookupFor(int reduction) {
+// Octree quantisation: colours go down a tree by the bits of their
+// channels; while there are more leaves than colours wanted, the deepest
+// node that has children takes them in.
+class TColorQuantizer {
+public:
+    TColorQuantizer(int colorLimit, int leafDepth) : limit_(colorLimit), leafDepth_(std::clamp(leafDepth, 1, 8)) {}
+    void ScanBitmap(const TBitmap& bitmap) {
+        GdiFlush();
+        for (int y = 0; y < bitmap.Height(); ++y)
+            for (int x = 0; x < bitmap.Width(); ++x) {
+                const uint32_t p = bitmap.ScanLine(y)[x];
+                Insert(root_, (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF, 0);
+                while (leaves_ > limit_ && MergeDeepest()) {
+                }
+            }
+    }
+    std::vector<PALETTEENTRY> ColorTable() const {
+        std::vector<PALETTEENTRY> table;
+        if (root_) Fill(*root_, table);
+        return table;
+    }
+
+private:
+    struct TNode {
+        bool Leaf = false;
+        uint64_t Pixels = 0, Red = 0, Green = 0, Blue = 0;
+        std::array<std::unique_ptr<TNode>, 8> Children;
+    };
+
+    void Insert(std::unique_ptr<TNode>& node, uint8_t r, uint8_t g, uint8_t b, int depth) {
+        if (!node) {
+            node = std::make_unique<TNode>();
+            node->Leaf = depth == leafDepth_;
+            if (node->Leaf) ++leaves_;
+            else reducible_[depth].push_back(node.get());
+        }
+        if (node->Leaf) {
+            ++node->Pixels, node->Red += r, node->Green += g, node->Blue += b;
+            return;
+        }
+        const int shift = 7 - depth;
+        Insert(node->Children[(((r >> shift) & 1) << 2) | (((g >> shift) & 1) << 1) | ((b >> shift) & 1)], r, g, b,
+               depth + 1);
+    }
+    bool MergeDeepest() {
+        for (int depth = leafDepth_ - 1; depth >= 0; --depth) {
+            if (reducible_[depth].empty()) continue;
+            TNode* node = reducible_[depth].back();
+            reducible_[depth].pop_back();
+            int merged = 0;
+            for (auto& child : node->Children) {
+                if (!child) continue;
+                node->Pixels += child->Pixels, node->Red += child->Red, node->Green += child->Green,
+                    node->Blue += child->Blue;
+                child.reset();
+                ++merged;
+            }
+            node->Leaf = true;
+            leaves_ += 1 - merged;
+            return true;
+        }
+        return false;
+    }
+    static void Fill(const TNode& node, std::vector<PALETTEENTRY>& table) {
+        if (node.Leaf) {
+            auto mean = [&](uint64_t total) { return static_cast<BYTE>(node.Pixels ? total / node.Pixels : 0); };
+            table.push_back({mean(node.Red), mean(node.Green), mean(node.Blue), 0});
+            return;
+        }
+        for (const auto& child : node.Children)
+            if (child) Fill(*child, table);
+    }
+
+    std::unique_ptr<TNode> root_;
+    std::array<std::vector<TNode*>, 8> reducible_;
+    int leaves_ = 0;
+    int limit_, leafDepth_;
+};
+
+std::unique_ptr<TColorLookup> LookupFor(const TBitmap& bitmap, int reduction) {
     switch (reduction) {
     case 1: return std::make_unique<TFastColorLookup>(PaletteEntries(static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE))));
     case 3: return std::make_unique<TNetscapeColorLookup>();
     case 4: return std::make_unique<TFastColorLookup>(ViewerEntries());
+    case 5: {
+        TGdiObject<HPALETTE> palette(CreateOptimizedPalette(bitmap, 256, 8, true));
+        return std::make_unique<TFastColorLookup>(PaletteEntries(palette.Get()));
+    }
     default: return nullptr;
     }
 }
@@ -122,6 +206,29 @@ void TFloydSteinbergEngine::StartNextRow() {
     row_ = StepDir() > 0 ? 0 : rowWidth_ + 1;
 }
 
+HPALETTE CreateCubePalette() {
+    std::vector<PALETTEENTRY> entries;
+    for (BYTE r = 0; r < 6; ++r)
+        for (BYTE g = 0; g < 6; ++g)
+            for (BYTE b = 0; b < 6; ++b) entries.push_back({BYTE(r * 51), BYTE(g * 51), BYTE(b * 51), 0});
+    return CreatePaletteOf(entries);
+}
+
+HPALETTE CreateOptimizedPalette(const TBitmap& bitmap, int colors, int colorBits, bool keepSystemColors) {
+    TColorQuantizer quantizer(keepSystemColors ? 236 : colors, colorBits);
+    quantizer.ScanBitmap(bitmap);
+    const std::vector<PALETTEENTRY> found = quantizer.ColorTable();
+    std::vector<PALETTEENTRY> entries(keepSystemColors ? 256 : static_cast<size_t>(std::clamp(colors, 1, 256)));
+    const size_t first = keepSystemColors ? 10 : 0;
+    std::copy_n(found.begin(), std::min(found.size(), entries.size() - first - (keepSystemColors ? 10 : 0)),
+                entries.begin() + static_cast<ptrdiff_t>(first));
+    if (keepSystemColors) {
+        const std::vector<PALETTEENTRY> statics = PaletteEntries(static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)));
+        for (size_t i = 0; i < 10 && i + 10 < statics.size(); ++i) entries[i] = statics[i], entries[246 + i] = statics[10 + i];
+    }
+    return CreatePaletteOf(entries);
+}
+
 std::unique_ptr<TBitmap> ReduceBitmapColors(const TBitmap& bitmap, int reduction, int ditherMode) {
     auto result = std::make_unique<TBitmap>(bitmap.Width(), bitmap.Height());
     GdiFlush();
@@ -129,7 +236,7 @@ std::unique_ptr<TBitmap> ReduceBitmapColors(const TBitmap& bitmap, int reduction
         result->Assign(bitmap);
         return result;
     }
-    const std::unique_ptr<TColorLookup> lookup = LookupFor(reduction);
+    const std::unique_ptr<TColorLookup> lookup = LookupFor(bitmap, reduction);
     if (!lookup || lookup->EntryCount() == 0) return result;
     const std::unique_ptr<TDitherEngine> engine = EngineFor(ditherMode, bitmap.Width(), *lookup);
     if (!engine) return result;

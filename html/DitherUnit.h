@@ -77,9 +77,15 @@ private:
     int row_ = 0;  // the entry behind the current column
 };
 
+// Palettes: the 216-colour cube, and the colours an octree quantiser finds
+// in the bitmap (with KeepSystemColors inside the 20 static ones).
+HPALETTE CreateCubePalette();
+HPALETTE CreateOptimizedPalette(const TBitmap& bitmap, int colors, int colorBits, bool keepSystemColors);
+
 // Reduction: 0 a copy, 1 the 20 static colours, 3 the 216-colour cube, 4
-// the viewer's web palette; other values give a blank (black) bitmap, as
-// does a dither mode other than 0 (none) and 1 (Floyd-Steinberg).
+// the viewer's web palette, 5 an optimised palette; other values give a
+// blank (black) bitmap, as does a dither mode other than 0 (none) and 1
+// (Floyd-Steinberg).
 std::unique_ptr<TBitmap> ReduceBitmapColors(const TBitmap& bitmap, int reduction, int ditherMode);
 // What the image loading calls on a screen of 8 bits or fewer: null for an
 // empty bitmap.

@@ -1,5 +1,7 @@
 #include "html/HtmlGlobals.h"
 
+#include <algorithm>
+
 #include "html/StyleColors.h"
 #include "ui/Canvas.h"
 #include "ui/GdiObject.h"
@@ -62,16 +64,20 @@ TPaletteEntries WebPaletteEntries(const TPaletteEntries& system) {
     return entries;
 }
 
+HPALETTE CreatePaletteOf(std::span<const PALETTEENTRY> entries) {
+    struct {
+        WORD Version = 0x300, Count = 0;
+        TPaletteEntries Entries{};
+    } palette;
+    palette.Count = static_cast<WORD>(std::min<size_t>(entries.size(), 256));
+    std::copy_n(entries.begin(), palette.Count, palette.Entries.begin());
+    return CreatePalette(reinterpret_cast<const LOGPALETTE*>(&palette));
+}
+
 HPALETTE CreateWebPalette(HDC dc) {
     TPaletteEntries system{};
     GetSystemPaletteEntries(dc, 0, 256, system.data());
-    const TPaletteEntries entries = WebPaletteEntries(system);
-    struct {
-        WORD Version = 0x300, Count = 256;
-        TPaletteEntries Entries;
-    } palette;
-    palette.Entries = entries;
-    return CreatePalette(reinterpret_cast<const LOGPALETTE*>(&palette));
+    return CreatePaletteOf(WebPaletteEntries(system));
 }
 
 void ClippedTextOut(TCanvas& canvas, const RECT& rect, int x, int y, std::wstring_view text) {

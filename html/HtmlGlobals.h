@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <array>
+#include <span>
 #include <string_view>
 
 #include "ui/Edit.h"
@@ -32,6 +33,8 @@ void SetDisplayState(int bits, HDC screen);
 using TPaletteEntries = std::array<PALETTEENTRY, 256>;
 TPaletteEntries WebPaletteEntries(const TPaletteEntries& system);
 HPALETTE CreateWebPalette(HDC dc);
+// A logical palette of the entries (at most 256).
+HPALETTE CreatePaletteOf(std::span<const PALETTEENTRY> entries);
 
 // Text clipped to Rect, on the canvas's brush unless the brush is clear.
 void ClippedTextOut(TCanvas& canvas, const RECT& rect, int x, int y, std::wstring_view text);

@@ -2,6 +2,8 @@
 // spread, and the conversion the image loading calls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "html/DitherUnit.h"
 #include "tests/html/paint/Pixels.h"
 
@@ -54,6 +56,46 @@ TEST(Dither, FloydSteinbergKeepsTheMeanAndExactColoursStay) {
             EXPECT_EQ(PixelAt(*reduced, 3, 3), 0x996633);
         }
     }
+}
+
+std::vector<PALETTEENTRY> EntriesOf(HPALETTE palette) {
+    std::vector<PALETTEENTRY> entries(256);
+    entries.resize(GetPaletteEntries(palette, 0, 256, entries.data()));
+    DeleteObject(palette);
+    return entries;
+}
+
+bool Holds(const std::vector<PALETTEENTRY>& entries, BYTE r, BYTE g, BYTE b) {
+    return std::any_of(entries.begin(), entries.end(),
+                       [&](const PALETTEENTRY& e) { return e.peRed == r && e.peGreen == g && e.peBlue == b; });
+}
+
+TEST(Dither, OptimisedPaletteHoldsTheImagesColours) {
+    auto three = Filled(6, 2, 0x0000C8);  // (200, 0, 0)
+    FillSolidRect(three->Canvas().Handle(), {2, 0, 4, 2}, 0x640000);  // (0, 0, 100)
+    FillSolidRect(three->Canvas().Handle(), {4, 0, 6, 2}, 0x0A141E);  // (30, 20, 10)
+    GdiFlush();
+    const auto exact = EntriesOf(CreateOptimizedPalette(*three, 8, 8, false));
+    EXPECT_EQ(exact.size(), 8u);
+    EXPECT_TRUE(Holds(exact, 200, 0, 0) && Holds(exact, 0, 0, 100) && Holds(exact, 30, 20, 10));
+    auto reduced = ReduceBitmapColors(*three, 5, 1);
+    EXPECT_EQ(PixelAt(*reduced, 0, 0), 0x0000C8);
+    EXPECT_EQ(PixelAt(*reduced, 5, 1), 0x0A141E);
+
+    // 64 greys into 4 colours: nodes merge until 4 leaves are left.
+    TBitmap greys(64, 1);
+    for (int x = 0; x < 64; ++x) greys.ScanLine(0)[x] = 0x010101u * static_cast<uint32_t>(x * 4);
+    const auto four = EntriesOf(CreateOptimizedPalette(greys, 4, 8, false));
+    ASSERT_EQ(four.size(), 4u);
+    for (const PALETTEENTRY& e : four) EXPECT_TRUE(e.peRed == e.peGreen && e.peGreen == e.peBlue);
+    EXPECT_FALSE(Holds(four, 0, 0, 0) && Holds(four, 252, 252, 252));
+
+    const auto kept = EntriesOf(CreateOptimizedPalette(*three, 256, 8, true));
+    EXPECT_EQ(kept.size(), 256u);
+    EXPECT_TRUE(Holds(kept, 255, 255, 255));  // a static colour
+    const auto cube = EntriesOf(CreateCubePalette());
+    ASSERT_EQ(cube.size(), 216u);
+    EXPECT_TRUE(Holds(cube, 51, 102, 255));
 }
 
 TEST(Dither, ReductionsAndTheConversion) {
