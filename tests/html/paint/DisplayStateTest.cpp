@@ -54,12 +54,19 @@ TEST(DisplayState, WebPalette) {
     }
 }
 
+// A green bitmap whose canvas writes black in a font of Height pixels.
+std::unique_ptr<TBitmap> TextBitmap(int width, int height, int fontHeight) {
+    auto bitmap = Filled(width, height, kGreen);
+    TFont& font = bitmap->Canvas().Font();
+    font.SetName(L"Tahoma");
+    font.SetHeight(-fontHeight);
+    font.SetColor(kBlack);
+    return bitmap;
+}
+
 TEST(DisplayState, ClippedTextOutPaintsItsRectangleOnlyWithASolidBrush) {
-    auto bitmap = Filled(60, 20, kGreen);
+    auto bitmap = TextBitmap(60, 20, 14);
     TCanvas& canvas = bitmap->Canvas();
-    canvas.Font().SetName(L"Tahoma");
-    canvas.Font().SetHeight(-14);
-    canvas.Font().SetColor(kBlack);
     canvas.Brush().Style = TBrushStyle::Clear;
     ClippedTextOut(canvas, {0, 0, 30, 20}, 2, 2, L"WWWWWWWW");
     EXPECT_EQ(PixelAt(*bitmap, 0, 0), kGreen);  // background untouched
@@ -71,11 +78,8 @@ TEST(DisplayState, ClippedTextOutPaintsItsRectangleOnlyWithASolidBrush) {
 }
 
 TEST(DisplayState, WrappedTextBreaksAtWordsInsideItsRectangle) {
-    auto bitmap = Filled(60, 60, kGreen);
+    auto bitmap = TextBitmap(60, 60, 12);
     TCanvas& canvas = bitmap->Canvas();
-    canvas.Font().SetName(L"Tahoma");
-    canvas.Font().SetHeight(-12);
-    canvas.Font().SetColor(kBlack);
     SetTextAlign(canvas.Handle(), TA_BASELINE);
     DrawWrappedText(canvas, {0, 0, 50, 60}, L"WWW WWW WWW");
     auto inked = [&](int top, int bottom, int left, int right) {
