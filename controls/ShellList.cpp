@@ -105,7 +105,7 @@ void TPTShListData::Invalidate() {
 struct ShellListProps {
     using L = TPTShellList;
     static constexpr TTypeInfo TypeShellLocator = ClassTypeInfo(L"TPTShellLocator", &TPTShellLocator::StaticClassInfo);
-    static constexpr auto List = JoinProps(CommonWinControlProps, std::array<TPropInfo, 14>{
+    static constexpr auto List = JoinProps(CommonWinControlProps, std::array<TPropInfo, 16>{
         ReadOnlyProp<&L::FolderObject>(L"Folder", TypeShellLocator),
         Prop<&L::Options, &L::SetOptions>(L"Options", TypeInteger, DefaultShellListOptions),
         Prop<&L::FileFilter, &L::SetFileFilter>(L"FileFilter", TypeString),
@@ -118,6 +118,8 @@ struct ShellListProps {
         Prop<&L::OnFillStart>(L"OnFillStart", TypeNotifyEvent),
         Prop<&L::OnFillComplete>(L"OnFillComplete", TypeNotifyEvent),
         Prop<&L::OnDblClickOpen>(L"OnDblClickOpen", TypeShDblClickOpenEvent),
+        Prop<&L::OnAddItem>(L"OnAddItem", TypeShAddItemEvent),
+        Prop<&L::OnDeleteItem>(L"OnDeleteItem", TypeShListDeleteItemEvent),
         Prop<&L::OnBeforeShellMenuPopup>(L"OnBeforeShellMenuPopup", TypeShBeforeMenuEvent),
         Prop<&L::OnAfterShellMenuSelection>(L"OnAfterShellMenuSelection", TypeShAfterMenuEvent),
     });
@@ -325,8 +327,12 @@ bool TPTShellList::AcceptItem(LPCITEMIDLIST relative, SFGAOF& attributes) {
     if ((options_ & ptsloHideFoldersWhenLinkedToTree) && linkedTree_ && (attributes & SFGAO_FOLDER) &&
         (attributes & SFGAO_FILESYSTEM))
         return false;
-    return IsFolderItem(attributes, options_ & ptsloFilesCanBeFolders) ||
-           MatchesMaskList(FilterName(shellFolder_.Get(), relative), fileFilter_, 0);
+    if (!IsFolderItem(attributes, options_ & ptsloFilesCanBeFolders) &&
+        !MatchesMaskList(FilterName(shellFolder_.Get(), relative), fileFilter_, 0))
+        return false;
+    bool allow = true;
+    OnAddItem(this, shellFolder_.Get(), folderIdList_.get(), relative, static_cast<int>(attributes), allow);
+    return allow;
 }
 
 // Name, icon and overlay are asked for when the item is drawn.
@@ -345,6 +351,7 @@ void TPTShellList::InsertShellItem(TIdList relative, SFGAOF attributes) {
 
 void TPTShellList::DeleteItem(int index) {
     TPTShListData* data = ShListData(index);
+    OnDeleteItem(this, index, data);
     ListView_DeleteItem(Handle(), index);
     std::erase_if(data_, [&](const auto& owned) { return owned.get() == data; });
 }

@@ -91,6 +91,15 @@ inline constexpr TTypeInfo TypeShAfterMenuEvent = MethodType(L"TPTShAfterShellMe
 // Sender, the item's index, the chosen identifier, AllowDefault (enters true).
 using TPTShAfterShellMenuSelectionEvent = TEvent<TypeShAfterMenuEvent, TObject*, int, int, bool&>;
 
+inline constexpr TTypeInfo TypeShAddItemEvent = MethodType(L"TPTShAddItemEvent");
+// Sender, the folder, its absolute ID list, the item's relative ID list,
+// its attributes, AllowAdd (enters true; false keeps the item out).
+using TPTShAddItemEvent =
+    TEvent<TypeShAddItemEvent, TObject*, IShellFolder*, LPCITEMIDLIST, LPCITEMIDLIST, int, bool&>;
+inline constexpr TTypeInfo TypeShListDeleteItemEvent = MethodType(L"TPTShListDeleteItemEvent");
+// Sender, the index of the item being removed, its data.
+using TPTShListDeleteItemEvent = TEvent<TypeShListDeleteItemEvent, TObject*, int, TPTShListData*>;
+
 // The delays after a change on disk, with and without the focus, and the
 // pause before the list is read again after a rename.
 struct TShellListDelays {
@@ -151,6 +160,10 @@ public:
     TLVChangeEvent OnItemChange;
     TNotifyEvent OnFolderChanged, OnFillStart, OnFillComplete;
     TPTShDblClickOpenEvent OnDblClickOpen;
+    // Asked for each item that passed the filter; told before a shown item
+    // goes (not when the whole list is cleared).
+    TPTShAddItemEvent OnAddItem;
+    TPTShListDeleteItemEvent OnDeleteItem;
     TPTShBeforeShellMenuPopupEvent OnBeforeShellMenuPopup;
     TPTShAfterShellMenuSelectionEvent OnAfterShellMenuSelection;
 

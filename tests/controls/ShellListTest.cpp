@@ -62,6 +62,14 @@ struct Events : TObject {
         if (show) SetTimer(nullptr, 0, 300, &Events::CloseMenu);
     }
     void AfterMenu(TObject*, int, int id, bool&) { chosen = id; }
+    std::wstring vetoed;
+    std::vector<std::wstring> asked, deleted;
+    void AddItem(TObject* sender, IShellFolder* folder, LPCITEMIDLIST parent, LPCITEMIDLIST item, int, bool& allow) {
+        EXPECT_EQ(CompareIdLists(parent, static_cast<TPTShellList*>(sender)->FolderIdList()), 0);
+        asked.push_back(GetDisplayName(folder, item, TDisplayNameKind::InFolder));
+        allow = asked.back() != vetoed;
+    }
+    void DeleteItem(TObject*, int, TPTShListData* data) { deleted.push_back(data->DisplayName()); }
     void DblClickOpen(TObject*, bool& handled) {
         ++opened;
         handled = true;
@@ -275,4 +283,21 @@ TEST_F(ShellList, ADragThatEndedLeavesItemsOpening) {
     EXPECT_FALSE(list->OleDragging());
     SendMessageW(list->Handle(), WM_CHAR, VK_RETURN, 0);
     EXPECT_TRUE(SameText(list->Folder().GetPath(), IncludeTrailingBackslash(folder / L"docs")));
+}
+
+// A handler keeps items out (it is not asked about those the filter left
+// out) and hears of each item that goes, but not of a whole list cleared.
+TEST_F(ShellList, AddItemVetoesItemsAndDeleteItemTellsOfEachThatGoes) {
+    events.vetoed = L"small.log";
+    list->OnAddItem = TPTShAddItemEvent::Bind<&Events::AddItem>(&events);
+    list->OnDeleteItem = TPTShListDeleteItemEvent::Bind<&Events::DeleteItem>(&events);
+    list->Populate();
+    EXPECT_EQ(Names(), (std::vector<std::wstring>{L"docs", L"big.txt"}));
+    std::sort(events.asked.begin(), events.asked.end());
+    EXPECT_EQ(events.asked, (std::vector<std::wstring>{L"big.txt", L"docs", L"small.log"}));
+    EXPECT_TRUE(events.deleted.empty());
+
+    ASSERT_TRUE(DeleteFileW((folder / L"big.txt").c_str()));
+    EXPECT_TRUE(PumpUntil([&] { return IndexOf(L"big.txt") < 0; }));
+    EXPECT_EQ(events.deleted, (std::vector<std::wstring>{L"big.txt"}));
 }
