@@ -10,8 +10,10 @@
 // are document coordinates, painting subtracts the scroll position.
 #include <windows.h>
 
+#include <array>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "html/BoxValues.h"
@@ -464,6 +466,11 @@ private:
     void PaintCellBox(ThtPainter& painter, const TCellObj& cell, int dx);
     std::vector<int> rowTops_;
     bool initialized_ = false;
+    // The arrangement count and the space of the last sizing and measuring.
+    using TSizeKey = std::array<int, 3>;
+    TSizeKey sizedFor_{-1, -1, -1};
+    int measuredFor_ = -1;
+    std::pair<int, int> measured_;
 };
 
 class TTableBlock : public TBlock {

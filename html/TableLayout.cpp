@@ -119,26 +119,39 @@ TTableColumns THtmlTable::Columns(IHtmlDevice& device) const {
     return GetMinMaxWidths(NumCols, colSpecs, rows, CellSpacing);
 }
 
+// Measured once per arrangement: the content does not change within one.
 void THtmlTable::MeasureWidths(IHtmlDevice& device, int& minWidth, int& maxWidth) {
-    const TTableColumns columns = Columns(device);
-    const int frame = CellSpacing + 2 * BorderWidth;
-    minWidth = Sum(columns.MinWidths, 0, NumCols) + frame;
-    maxWidth = Sum(columns.MaxWidths, 0, NumCols) + frame;
+    const int count = Document ? Document->ArrangeCount : 0;
+    if (count != measuredFor_ || count == 0) {
+        measuredFor_ = count;
+        const TTableColumns columns = Columns(device);
+        const int frame = CellSpacing + 2 * BorderWidth;
+        measured_ = {Sum(columns.MinWidths, 0, NumCols) + frame, Sum(columns.MaxWidths, 0, NumCols) + frame};
+    }
+    minWidth = measured_.first;
+    maxWidth = measured_.second;
 }
 
 int THtmlTable::Arrange(IHtmlDevice& device, const ThtPlace& place, TIndentManager&, int& maxWidth,
                         int& caret) {
     ArrangeX = TableX = place.X;
     FirstCaret = caret;
-    TableWidth = place.AvailWidth;
-    const TTableColumns columns = Columns(device);
-    ColWidths = FindColumnWidths(columns, TableWidth - 2 * BorderWidth - CellSpacing,
-                                 Attributes.Find(Symbol::WidthSy) != nullptr);
-    const TWidthSpec height = WidthAttribute(Attributes, Symbol::HeightSy);
-    const int availHeight = height.Kind == TWidthType::wtAbsolute ? height.Value
-                            : height.Kind == TWidthType::wtPercent ? MulDiv(place.AvailHeight, height.Value, 1000)
-                                                                    : 0;
-    RowHeights = RowHeightsFor(device, std::max(0, availHeight - 2 * BorderWidth - CellSpacing));
+    // A table laid out again at the same size in the same arrangement (its
+    // container measured it first) keeps its widths and heights: nested
+    // tables would otherwise double the work at every level.
+    const TSizeKey key{Document ? Document->ArrangeCount : 0, place.AvailWidth, place.AvailHeight};
+    if (key != sizedFor_) {
+        sizedFor_ = key;
+        TableWidth = place.AvailWidth;
+        const TTableColumns columns = Columns(device);
+        ColWidths = FindColumnWidths(columns, TableWidth - 2 * BorderWidth - CellSpacing,
+                                     Attributes.Find(Symbol::WidthSy) != nullptr);
+        const TWidthSpec height = WidthAttribute(Attributes, Symbol::HeightSy);
+        const int availHeight = height.Kind == TWidthType::wtAbsolute ? height.Value
+                                : height.Kind == TWidthType::wtPercent ? MulDiv(place.AvailHeight, height.Value, 1000)
+                                                                        : 0;
+        RowHeights = RowHeightsFor(device, std::max(0, availHeight - 2 * BorderWidth - CellSpacing));
+    }
     PlaceCells(device, place.Y, caret);
     CharCount = caret - FirstCaret;
     BoxHeight = Sum(RowHeights, 0, static_cast<int>(RowHeights.size())) + CellSpacing + 2 * BorderWidth;
@@ -218,6 +231,7 @@ int THtmlTable::Paint(ThtPainter& painter, TIndentManager&, int x, int, int) {
 }
 
 void THtmlTable::PaintCellBox(ThtPainter& painter, const TCellObj& cell, int dx) {
+    if (static_cast<size_t>(cell.Row) >= rowTops_.size()) return;  // not laid out
     const int top = rowTops_[static_cast<size_t>(cell.Row)] - painter.ScrollTop;
     if (top > painter.Clip.bottom || top + cell.Ht < painter.Clip.top) return;
     const TMarginArray& b = cell.Box;

@@ -1,7 +1,9 @@
 // The HTML parser under hostile input: it refuses nothing; every input gives
 // a document, never a crash or a hang, and text before a fault (a cut, an
-// unclosed tag or comment, deep nesting) stays in it.
+// unclosed tag or comment, deep nesting) stays in it. The document is laid
+// out and painted too.
 #include "html/ReadHTML.h"
+#include "tests/html/FakeDevice.h"
 #include "tests/hostile/HostileRun.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +41,11 @@ std::wstring DocumentText(const std::string& bytes, bool plainText = false) {
         parser.ParseHTML(document);
         parser.GetTitle();
     }
+    test::TFakeDevice device;
+    int scrollWidth = 0;
+    document.ArrangeDocument(device, 300, 300, scrollWidth);
+    ThtPainter painter{device, nullptr, RECT{0, 0, 300, 300}, 0};
+    document.PaintDocument(painter, 0);
     std::wstring text;
     CollectText(document, text);
     return text;
