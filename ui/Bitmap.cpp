@@ -98,7 +98,7 @@ void TBitmap::SetTransparent(bool transparent) {
 
 void TBitmap::Draw(TCanvas& canvas, const RECT& r) const { DrawPart(canvas, r, {0, 0, width_, height_}); }
 
-void TBitmap::DrawPart(TCanvas& canvas, const RECT& r, const RECT& s) const {
+void TBitmap::DrawPart(TCanvas& canvas, const RECT& r, const RECT& s, DWORD rop) const {
     if (!bitmap_) return;
     GdiFlush();
     // A bitmap is selected into one context at a time: draw from the canvas's
@@ -114,7 +114,7 @@ void TBitmap::DrawPart(TCanvas& canvas, const RECT& r, const RECT& s) const {
         return;
     }
     SetStretchBltMode(canvas.Handle(), COLORONCOLOR);
-    StretchBlt(canvas.Handle(), r.left, r.top, w, h, source, s.left, s.top, sw, sh, SRCCOPY);
+    StretchBlt(canvas.Handle(), r.left, r.top, w, h, source, s.left, s.top, sw, sh, rop);
 }
 
 void TBitmap::LoadFromBytes(std::span<const uint8_t> data) {

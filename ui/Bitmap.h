@@ -33,8 +33,9 @@ public:
     void SetTransparent(bool transparent);
 
     void Draw(TCanvas& canvas, const RECT& rect) const override;
-    // Draws the Source part of the bitmap stretched into Dest.
-    void DrawPart(TCanvas& canvas, const RECT& dest, const RECT& source) const;
+    // Draws the Source part of the bitmap stretched into Dest, combined with
+    // what is there by Rop unless the bitmap is transparent.
+    void DrawPart(TCanvas& canvas, const RECT& dest, const RECT& source, DWORD rop = SRCCOPY) const;
     void LoadFromBytes(std::span<const uint8_t> data) override;
     std::string SaveToBytes() const override;
     // Picture data of a form file: a 32-bit size, then the file.

@@ -1,10 +1,12 @@
 // The picture readers under hostile input: PNG files through the PNG
-// picture class and JPEG files through libjpeg. An accepted picture must
-// draw.
+// picture class, JPEG files through libjpeg and GIF files through the
+// viewer's GIF image. An accepted picture must draw.
 #include "engine/EngineError.h"
 #include "engine/Text.h"
+#include "html/HTMLGif2.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/hostile/HostileRun.h"
+#include "tests/html/images/GifWriter.h"
 #include "tests/ui/TestImages.h"
 #include "ui/Bitmap.h"
 #include "ui/Canvas.h"
@@ -98,6 +100,42 @@ TEST(Hostile, JpegPictures) {
             EXPECT_GT(jpeg.Height(), 0);
             DrawOnBitmap(jpeg);
         });
+}
+
+// The blocks of a GIF file are its records; the sizes of the screen and of
+// each image its numbers.
+TSeed GifSeed(std::string name, const test::TGifSpec& spec) {
+    test::TGifFile file = test::MakeGif(spec);
+    TSeed seed{std::move(name), file.Bytes};
+    seed.Boundaries = {6, 13};
+    for (size_t at : file.SizeFields) seed.Numbers.push_back({at, 2});
+    file.BlockStarts.push_back(file.Bytes.size() - 1);
+    for (size_t i = 0; i + 1 < file.BlockStarts.size(); ++i) {
+        const size_t start = file.BlockStarts[i], end = file.BlockStarts[i + 1];
+        seed.Records.emplace_back(start, end - start);
+        seed.Boundaries.insert(seed.Boundaries.end(), {start + 1, start + 10, start + 12, end});
+    }
+    return seed;
+}
+
+TEST(Hostile, GifPictures) {
+    test::TGifFrameSpec first{0, 0, 6, 5, {}, true, true, 0, 2, 3, {}};
+    for (int i = 0; i < 30; ++i) first.Indexes.push_back(static_cast<uint8_t>(i * 5 % 4));
+    test::TGifFrameSpec second{2, 1, 3, 3, {1, 0, 2, 0, 3, 0, 1, 1, 1}, false, true, 0, 0, 5, {0xFFFFFF, 0x00FF00}};
+    const test::TGifSpec animated{6, 5, {0x000000, 0xFF0000, 0x00FF00, 0x0000FF}, 2, 0, true, {first, second}};
+    const test::TGifSpec single{3, 2, {0x102030, 0x405060}, -1, 0, true, {{0, 0, 3, 2, {1, 0, 1, 0, 1, 1}, false, false, -1, 0, 0, {}}}};
+    std::vector<TSeed> seeds = {GifSeed("animated.gif", animated), GifSeed("single.gif", single)};
+    RunMutants<EInvalidGraphic>(
+        "GIF", seeds, RandomMutationCount(100),
+        [&](const std::string& bytes) {
+            TGIFImage gif;
+            gif.LoadFromBytes(Bytes(bytes));
+            ASSERT_GT(gif.FrameCount(), 0);
+            EXPECT_EQ(gif.Strip()->Width(), gif.Width() * gif.FrameCount());
+            gif.SetCurrentFrame(gif.FrameCount());
+            DrawOnBitmap(gif);
+        },
+        [](const std::string&, bool) {});
 }
 
 }  // namespace
