@@ -19,6 +19,7 @@
 #include "html/BoxValues.h"
 #include "html/HTMLUn2.h"
 #include "html/IndentManager.h"
+#include "html/MapItem.h"
 #include "html/StyleList.h"
 #include "html/TableWidths.h"
 
@@ -175,11 +176,6 @@ public:
     explicit ThtmlForm(TAttributeList attributes) : Attributes(std::move(attributes)) {}
     TAttributeList Attributes;
     std::vector<TFormControlObj*> Controls;
-};
-
-struct TMapItem {
-    std::wstring MapName;  // upper case
-    std::vector<TAttributeList> Areas;
 };
 
 // Where a font or link state changes in a section's characters.

@@ -326,11 +326,11 @@ void THtmlParser::DoMap() {
 // A map is kept only when /MAP ends it within three symbols other than AREA and text.
 void THtmlParser::ReadMap() {
     auto map = std::make_unique<TMapItem>();
-    if (const TAttribute* name = Attributes.Find(NameSy)) map->MapName = UpperCase(name->Text);
+    if (const TAttribute* name = Attributes.Find(NameSy)) map->Name = UpperCase(name->Text);
     Next();
     for (int others = 0; Sy != MapEndSy && Sy != EofSy; Next()) {
         if (Sy == AreaSy) {
-            map->Areas.push_back(Attributes);
+            map->AddArea(Attributes);
         } else if (Sy != TextSy && ++others == 3) {
             break;
         }

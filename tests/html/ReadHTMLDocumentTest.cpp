@@ -27,7 +27,7 @@ struct TParsed {
 TEST(ReadHTMLDocument, BodySettingsAnchorsAndMaps) {
     TParsed parsed(
         "<body text=red bgcolor=white topmargin=300 vlink=#800080 olink=blue>"
-        "<a name=#top>t</a><p id=Intro>x<map name=m><area href=a><area href=b></map>"
+        "<a name=#top>t</a><p id=Intro>x<map name=m><area href=a coords=0,0,1,1><area href=b coords=1,1,2,2></map>"
         "<map name=lost><b><i><u></map>");
     const TProperties& body = *parsed.Body().Style;
     EXPECT_EQ(body.ElemTag, L"body");
@@ -42,7 +42,7 @@ TEST(ReadHTMLDocument, BodySettingsAnchorsAndMaps) {
     ASSERT_NE(top, nullptr);
     EXPECT_EQ(top->Position, 81);  // the character after the A tag
     ASSERT_EQ(parsed.Document.MapList.size(), 1u);
-    EXPECT_EQ(parsed.Document.MapList[0]->MapName, L"M");
+    EXPECT_EQ(parsed.Document.MapList[0]->Name, L"M");
     EXPECT_EQ(parsed.Document.MapList[0]->Areas.size(), 2u);
 }
 
