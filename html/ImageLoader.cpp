@@ -1,0 +1,99 @@
+#include "html/ImageLoader.h"
+
+#include <cstring>
+
+#include "html/HTMLGif2.h"
+#include "ui/JpegImage.h"
+#include "ui/PngImage.h"
+
+namespace kf {
+
+namespace {
+
+std::unique_ptr<TBitmap> LoadBmp(std::span<const uint8_t> data, TTransparency transparency,
+                                 std::unique_ptr<TBitmap>& mask) {
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->LoadFromBytes(data);
+    if (transparency == TTransparency::LowerLeft) mask = MakeTransparentMask(*bitmap);
+    return bitmap;
+}
+
+// An animation stays a GIF image; a single frame becomes a bitmap with the
+// GIF's own mask.
+std::unique_ptr<TGraphic> LoadGif(std::span<const uint8_t> data, TTransparency& transparency,
+                                  std::unique_ptr<TBitmap>& mask) {
+    std::unique_ptr<TGIFImage> gif = LoadGifImage(data);
+    if (gif->Animated()) return gif;
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->Assign(gif->GetFirstFrameBitmap());
+    if (gif->IsTransparent()) {
+        mask = std::make_unique<TBitmap>();
+        mask->Assign(*gif->GetFirstFrameMask());
+        transparency = TTransparency::Own;
+    } else if (transparency == TTransparency::LowerLeft) {
+        mask = MakeTransparentMask(*bitmap);
+    }
+    return bitmap;
+}
+
+std::unique_ptr<TBitmap> LoadJpeg(std::span<const uint8_t> data) {
+    TJPEGImage jpeg;
+    jpeg.LoadFromBytes(data);
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->Assign(jpeg.Bitmap());
+    return bitmap;
+}
+
+}  // namespace
+
+TImageFormat DetectImageFormat(std::span<const uint8_t> data) {
+    if (data.size() < 4) return TImageFormat::Other;
+    if (std::memcmp(data.data(), "GIF8", 4) == 0) return TImageFormat::Gif;
+    if (std::memcmp(data.data(), "\x89PNG", 4) == 0) return TImageFormat::Png;
+    if (data[0] == 'B' && data[1] == 'M') return TImageFormat::Bmp;
+    if (data[0] == 0xFF && data[1] == 0xD8) return TImageFormat::Jpeg;
+    return TImageFormat::Other;
+}
+
+std::unique_ptr<TGraphic> LoadImageFromBytes(std::span<const uint8_t> data, TTransparency& transparency,
+                                             std::unique_ptr<TBitmap>& mask) {
+    mask.reset();
+    if (data.size() < 4) return nullptr;
+    switch (DetectImageFormat(data)) {
+    case TImageFormat::Bmp: return LoadBmp(data, transparency, mask);
+    case TImageFormat::Gif: return LoadGif(data, transparency, mask);
+    case TImageFormat::Png: {
+        auto png = std::make_unique<TPngImage>();
+        png->LoadFromBytes(data);
+        transparency = TTransparency::None;  // the PNG draws with its own alpha
+        return png;
+    }
+    case TImageFormat::Jpeg: transparency = TTransparency::None; return LoadJpeg(data);
+    case TImageFormat::Other: break;
+    }
+    transparency = TTransparency::None;
+    return nullptr;
+}
+
+std::unique_ptr<TGraphic> LoadImageFromFile(const std::wstring& path, TTransparency& transparency,
+                                            std::unique_ptr<TBitmap>& mask) {
+    mask.reset();
+    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return nullptr;
+    const std::string bytes = ReadPictureFile(path);
+    return LoadImageFromBytes({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, transparency, mask);
+}
+
+std::unique_ptr<TBitmap> MakeTransparentMask(const TBitmap& bitmap, bool colorGiven, uint32_t rgb) {
+    if (bitmap.Empty()) return nullptr;
+    GdiFlush();
+    const uint32_t key = (colorGiven ? rgb : bitmap.ScanLine(bitmap.Height() - 1)[0]) & 0xFFFFFF;
+    auto mask = std::make_unique<TBitmap>(bitmap.Width(), bitmap.Height());
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        const uint32_t* source = bitmap.ScanLine(y);
+        uint32_t* target = mask->ScanLine(y);
+        for (int x = 0; x < bitmap.Width(); ++x) target[x] = (source[x] & 0xFFFFFF) == key ? 0xFFFFFF : 0;
+    }
+    return mask;
+}
+
+}  // namespace kf

@@ -1,0 +1,38 @@
+#pragma once
+// Images for the viewer: the format found from the first bytes, one loader
+// per format (BMP, GIF, PNG, JPEG), and the masks of transparent images.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "ui/Bitmap.h"
+
+namespace kf {
+
+enum class TImageFormat { Bmp, Gif, Png, Jpeg, Other };
+
+// How an image is transparent: not at all, by the colour of its lower-left
+// pixel (asked for by TRANSP), or by its own means (a transparent GIF, a
+// colour the application gave).
+enum class TTransparency : uint8_t { None = 0, LowerLeft = 1, Own = 2 };
+
+TImageFormat DetectImageFormat(std::span<const uint8_t> data);
+
+// A bitmap, an animated TGIFImage or a PNG picture; null for fewer than four
+// bytes and for formats other than the four. A single-frame GIF comes back
+// as a bitmap. Mask is set for a transparent GIF (Transparency becomes Own)
+// and, when Transparency is LowerLeft, for a bitmap. Raises EInvalidGraphic
+// for damaged data.
+std::unique_ptr<TGraphic> LoadImageFromBytes(std::span<const uint8_t> data, TTransparency& transparency,
+                                             std::unique_ptr<TBitmap>& mask);
+// Null when the file does not exist; otherwise as above (read denying
+// writes to others).
+std::unique_ptr<TGraphic> LoadImageFromFile(const std::wstring& path, TTransparency& transparency,
+                                            std::unique_ptr<TBitmap>& mask);
+
+// White where the bitmap has Color (with no colour given, the colour of its
+// lower-left pixel), black elsewhere; null for an empty bitmap.
+std::unique_ptr<TBitmap> MakeTransparentMask(const TBitmap& bitmap, bool colorGiven = false, uint32_t rgb = 0);
+
+}  // namespace kf
