@@ -37,7 +37,7 @@ struct TgfFrame {
 };
 
 // The animation's millisecond clock; tests put their own in.
-using TMillisecondClock = DWORD (*)();
+using TMillisecondClock = DWORD(WINAPI*)();
 
 class TGIFImage : public TGraphic {
     KF_CLASS_INFO

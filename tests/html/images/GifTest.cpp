@@ -250,7 +250,7 @@ TEST(GifStrip, FramesAccumulateThroughTheMask) {
 }
 
 uint32_t gNow = 0;
-DWORD FakeClock() { return gNow; }
+DWORD WINAPI FakeClock() { return gNow; }
 
 // Steps the clock by each frame's delay until the animation stops; the
 // frames shown, at most Limit.
