@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "html/HTMLGif2.h"
+#include "html/HtMetaFile.h"
 #include "ui/JpegImage.h"
 #include "ui/PngImage.h"
 
@@ -44,6 +45,18 @@ std::unique_ptr<TBitmap> LoadJpeg(std::span<const uint8_t> data) {
     return bitmap;
 }
 
+// Whatever is not one of the four formats may be a metafile; what is none
+// loads nothing.
+std::unique_ptr<TGraphic> LoadMetafile(std::span<const uint8_t> data) {
+    auto metafile = std::make_unique<ThtMetaFile>();
+    try {
+        metafile->LoadFromBytes(data);
+    } catch (const EInvalidGraphic&) {
+        return nullptr;
+    }
+    return metafile;
+}
+
 }  // namespace
 
 TImageFormat DetectImageFormat(std::span<const uint8_t> data) {
@@ -72,7 +85,7 @@ std::unique_ptr<TGraphic> LoadImageFromBytes(std::span<const uint8_t> data, TTra
     case TImageFormat::Other: break;
     }
     transparency = TTransparency::None;
-    return nullptr;
+    return LoadMetafile(data);
 }
 
 std::unique_ptr<TGraphic> LoadImageFromFile(const std::wstring& path, TTransparency& transparency,

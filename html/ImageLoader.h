@@ -1,6 +1,7 @@
 #pragma once
 // Images for the viewer: the format found from the first bytes, one loader
-// per format (BMP, GIF, PNG, JPEG), and the masks of transparent images.
+// per format (BMP, GIF, PNG, JPEG, and metafiles for the rest), and the
+// masks of transparent images.
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -19,8 +20,8 @@ enum class TTransparency : uint8_t { None = 0, LowerLeft = 1, Own = 2 };
 
 TImageFormat DetectImageFormat(std::span<const uint8_t> data);
 
-// A bitmap, an animated TGIFImage or a PNG picture; null for fewer than four
-// bytes and for formats other than the four. A single-frame GIF comes back
+// A bitmap, an animated TGIFImage, a PNG picture or a metafile; null for
+// fewer than four bytes and for data that is none of them. A single-frame GIF comes back
 // as a bitmap. Mask is set for a transparent GIF (Transparency becomes Own)
 // and, when Transparency is LowerLeft, for a bitmap. Raises EInvalidGraphic
 // for damaged data.
