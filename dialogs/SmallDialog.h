@@ -41,12 +41,8 @@ public:
         return static_cast<T&>(*FindComponent(std::wstring(name)));
     }
 
-private:
-    TButton* ButtonWhere(bool (TButton::*flag)() const);
-    void ButtonClick(TObject* sender);
-    bool HandleDialogKey(const MSG& message);
-
-    TModalResult result_ = 0;
+protected:
+    LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
 
 }  // namespace kf

@@ -40,6 +40,7 @@ public:
     std::string SaveToBytes() const override;
     // Picture data of a form file: a 32-bit size, then the file.
     void ReadData(std::span<const uint8_t> data) override;
+    std::string WriteData() const override { return SizedData(); }
     void Assign(const TPersistent& source) override;
 
     // Reads one bitmap given as its header and bits (the form of a file

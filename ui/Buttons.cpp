@@ -105,6 +105,11 @@ void TButton::CreateParams(TCreateParams& params) {
     params.Style |= default_ ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
 }
 
+void TButton::Click() {
+    if (TCustomForm* form = modalResult_ ? GetParentForm(this) : nullptr) form->SetModalResult(modalResult_);
+    TButtonControl::Click();
+}
+
 void TButton::SetDefault(bool isDefault) {
     default_ = isDefault;
     if (HandleAllocated()) SendMessageW(Handle(), BM_SETSTYLE, isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);

@@ -32,6 +32,8 @@ public:
     void SetCancel(bool cancel) { cancel_ = cancel; }
     TModalResult ModalResult() const { return modalResult_; }
     void SetModalResult(TModalResult result) { modalResult_ = result; }
+    // A modal result ends the modal form the button is on.
+    void Click() override;
 
 protected:
     void CreateParams(TCreateParams& params) override;

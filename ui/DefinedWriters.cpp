@@ -11,11 +11,10 @@
 #include <vector>
 
 #include "engine/Text.h"
-#include "ui/Bitmap.h"
 #include "ui/ComponentStream.h"
 #include "ui/DataCursor.h"
+#include "ui/Graphic.h"
 #include "ui/ImageList.h"
-#include "ui/JpegImage.h"
 #include "ui/ListView.h"
 #include "ui/StringList.h"
 #include "ui/TreeView.h"
@@ -33,19 +32,10 @@ bool WriteStrings(const TObject& object, TStreamValue& value) {
     return true;
 }
 
-// A graphic's form data: the file format, behind its 32-bit size for
-// bitmaps and JPEG images (whose ReadData takes it so).
-std::string GraphicData(const TGraphic& graphic) {
-    std::string bytes = graphic.SaveToBytes();
-    if (!dynamic_cast<const TBitmap*>(&graphic) && !dynamic_cast<const TJPEGImage*>(&graphic)) return bytes;
-    auto size = static_cast<uint32_t>(bytes.size());
-    return std::string(reinterpret_cast<const char*>(&size), 4) + bytes;
-}
-
 bool WriteGraphic(const TObject& object, TStreamValue& value) {
     const auto& graphic = static_cast<const TGraphic&>(object);
     if (graphic.Empty()) return false;
-    value = BinaryStreamValue(GraphicData(graphic));
+    value = BinaryStreamValue(graphic.WriteData());
     return true;
 }
 
@@ -54,7 +44,7 @@ bool WritePicture(const TObject& object, TStreamValue& value) {
     const TGraphic* graphic = static_cast<const TPicture&>(object).Graphic();
     if (!graphic) return false;
     std::string name = WideToAnsi(graphic->ClassName());
-    value = BinaryStreamValue(static_cast<char>(name.size()) + name + GraphicData(*graphic));
+    value = BinaryStreamValue(static_cast<char>(name.size()) + name + graphic->WriteData());
     return true;
 }
 
@@ -68,7 +58,7 @@ bool WriteListItems(const TObject& object, TStreamValue& value) {
     bool images = false;
     for (int i = 0; i < items.Count(); ++i) {
         const TListItem& item = items.Item(i);
-        for (int32_t field : {item.ImageIndex, -1, -1, static_cast<int32_t>(item.SubItems.size()), 0})
+        for (int32_t field : {item.ImageIndex, item.StateIndex, -1, static_cast<int32_t>(item.SubItems.size()), 0})
             data.Int32(field);
         data.ShortText(item.Caption);
         for (const std::wstring& sub : item.SubItems) data.ShortText(sub);

@@ -96,6 +96,12 @@ void TFont::SetPitch(TFontPitch pitch) {
 
 HFONT TFont::Handle() const {
     if (handle_) return handle_;
+    LOGFONTW lf = LogFont();
+    handle_ = CreateFontIndirectW(&lf);
+    return handle_;
+}
+
+LOGFONTW TFont::LogFont() const {
     LOGFONTW lf{};
     lf.lfHeight = height_;
     lf.lfWeight = (style_ & (1u << fsBold)) ? FW_BOLD : FW_NORMAL;
@@ -106,8 +112,7 @@ HFONT TFont::Handle() const {
     lf.lfPitchAndFamily = pitch_ == TFontPitch::Fixed ? FIXED_PITCH : pitch_ == TFontPitch::Variable ? VARIABLE_PITCH : DEFAULT_PITCH;
     lf.lfQuality = DEFAULT_QUALITY;
     wcsncpy(lf.lfFaceName, name_.c_str(), LF_FACESIZE - 1);
-    handle_ = CreateFontIndirectW(&lf);
-    return handle_;
+    return lf;
 }
 
 void TFont::Assign(const TPersistent& source) {

@@ -42,6 +42,8 @@ public:
     void SetPitch(TFontPitch pitch);
 
     HFONT Handle() const;
+    // The description the GDI font is made from.
+    LOGFONTW LogFont() const;
     void Assign(const TPersistent& source) override;
     TNotifyEvent OnChange;
 

@@ -234,6 +234,7 @@ void TCustomForm::Hide() {
 }
 
 void TCustomForm::Close() {
+    if (modal_) return CancelModal();
     bool canClose = true;
     OnCloseQuery(this, canClose);
     if (!canClose) return;

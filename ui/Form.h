@@ -7,6 +7,8 @@
 
 namespace kf {
 
+class TButton;
+
 enum class TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 enum TBorderIcon { biSystemMenu, biMinimize, biMaximize, biHelp };
 using TBorderIcons = uint32_t;  // bits by TBorderIcon
@@ -66,7 +68,17 @@ public:
     void Show();
     void Hide();
     // Asks OnCloseQuery, then acts as OnClose decides (hide by default).
+    // A modal form is ended instead, as its cancel button would.
     void Close();
+    // Shows the form with the thread's other windows disabled until a modal
+    // result is set: by a button that has one, by Enter (the default
+    // button's) or Escape (the cancel button's) unless the focused control
+    // takes the key itself, or by closing the form (the cancel button's
+    // result, else 2). OnCloseQuery may refuse it, OnClose runs knowing it;
+    // then the form is hidden and the result returned.
+    TModalResult ShowModal();
+    TModalResult ModalResult() const { return modalResult_; }
+    void SetModalResult(TModalResult result) { modalResult_ = result; }
     void SetVisible(bool visible) override;
     void KeyDown(uint16_t& key, TShiftState shift);
     void Loaded() override;
@@ -93,6 +105,8 @@ protected:
     void Paint(HDC dc) override { OnPaint(this); }
     void DoCreate() { OnCreate(this); }
     void DoDestroy() { OnDestroy(this); }
+    // The form's first button with Flag (Default, Cancel), or none.
+    TButton* ButtonWhere(bool (TButton::*flag)() const);
 
 private:
     SIZE FrameSize();
@@ -100,6 +114,10 @@ private:
     bool CanResize(WINDOWPOS& pos);
     LRESULT MouseDown(TMouseButton button, WPARAM wParam, LPARAM lParam);
     bool MenuCommand(WPARAM wParam, LPARAM lParam);
+    bool ModalKey(const MSG& message);
+    bool ModalEnds();
+    // Ends a modal form as its cancel button would.
+    void CancelModal();
 
     TFormBorderStyle borderStyle_ = TFormBorderStyle::bsSizeable;
     TBorderIcons borderIcons_ = (1u << biSystemMenu) | (1u << biMinimize) | (1u << biMaximize);
@@ -107,6 +125,8 @@ private:
     TWindowState windowState_ = TWindowState::wsNormal;
     bool keyPreview_ = false;
     bool showWhenLoaded_ = false;
+    bool modal_ = false;
+    TModalResult modalResult_ = 0;
     TMainMenu* menu_ = nullptr;
 };
 

@@ -48,6 +48,12 @@ const TClassInfo& TGraphic::StaticClassInfo() {
     return info;
 }
 
+std::string TGraphic::SizedData() const {
+    std::string bytes = SaveToBytes();
+    auto size = static_cast<uint32_t>(bytes.size());
+    return std::string(reinterpret_cast<const char*>(&size), 4) + bytes;
+}
+
 void TGraphic::LoadFromFile(const std::wstring& path) {
     std::string bytes = ReadPictureFile(path);
     LoadFromBytes({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
@@ -119,14 +125,23 @@ void TPicture::ReadData(std::span<const uint8_t> data) {
     SetGraphic(std::move(graphic));
 }
 
+namespace {
+
+std::unique_ptr<TGraphic> CopyGraphic(const TGraphic& graphic) {
+    std::string bytes = graphic.SaveToBytes();
+    std::unique_ptr<TGraphic> copy = CreateGraphicByClassName(graphic.ClassName());
+    copy->LoadFromBytes({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+    return copy;
+}
+
+}  // namespace
+
+// A picture takes a copy of another picture's graphic, or of a graphic.
 void TPicture::Assign(const TPersistent& source) {
+    if (auto* graphic = dynamic_cast<const TGraphic*>(&source)) return SetGraphic(CopyGraphic(*graphic));
     auto* other = dynamic_cast<const TPicture*>(&source);
     if (!other) return TPersistent::Assign(source);
-    if (!other->graphic_) return SetGraphic(nullptr);
-    std::string bytes = other->graphic_->SaveToBytes();
-    std::unique_ptr<TGraphic> copy = CreateGraphicByClassName(other->graphic_->ClassName());
-    copy->LoadFromBytes({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
-    SetGraphic(std::move(copy));
+    SetGraphic(other->graphic_ ? CopyGraphic(*other->graphic_) : nullptr);
 }
 
 }  // namespace kf

@@ -38,11 +38,15 @@ public:
     void SaveToFile(const std::wstring& path) const;
     // The picture data of a form file; the base takes the file format.
     virtual void ReadData(std::span<const uint8_t> data) { LoadFromBytes(data); }
+    // The picture data ReadData takes; the base gives the file format.
+    virtual std::string WriteData() const { return SaveToBytes(); }
 
     TNotifyEvent OnChange;
 
 protected:
     void Changed() { OnChange(this); }
+    // The file format behind its 32-bit size.
+    std::string SizedData() const;
 };
 
 using TGraphicFactory = std::unique_ptr<TGraphic> (*)();

@@ -18,6 +18,7 @@ public:
     std::string SaveToBytes() const override { return file_; }
     // Picture data of a form file: a 32-bit size, then the file.
     void ReadData(std::span<const uint8_t> data) override;
+    std::string WriteData() const override { return SizedData(); }
     void Assign(const TPersistent& source) override;
 
 private:

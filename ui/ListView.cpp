@@ -1,13 +1,19 @@
 #include "ui/ListView.h"
 
+#include "engine/Text.h"
 #include "ui/ComCtrls.h"
 #include "ui/DataCursor.h"
 #include "ui/PropList.h"
 #include "ui/StreamValue.h"
+#include "ui/UiError.h"
 
 namespace kf {
 
 namespace {
+
+void CheckItemIndex(int index, int limit) {
+    if (index < 0 || index > limit) throw EInvalidOperation(L"List index out of bounds (" + IntToText(index) + L")");
+}
 
 constexpr std::wstring_view ViewStyleNames[] = {L"vsIcon", L"vsSmallIcon", L"vsList", L"vsReport"};
 constexpr TTypeInfo TypeViewStyle = EnumType(L"TViewStyle", ViewStyleNames);
@@ -17,9 +23,8 @@ constexpr int ColumnFormats[] = {LVCFMT_LEFT, LVCFMT_RIGHT, LVCFMT_CENTER};
 TListItem ReadItem(TDataCursor& data, bool wide) {
     TListItem item;
     item.ImageIndex = data.Int32();
-    // The state and overlay indexes: these list views have no state or
-    // overlay images.
-    data.Int32(), data.Int32();
+    item.StateIndex = data.Int32();
+    data.Int32();  // the overlay index: these list views have no overlay images
     int32_t subItems = data.Int32();
     data.Int32();  // the data value, a pointer of the program that wrote it
     item.Caption = data.Text(data.Byte(), wide);
@@ -41,14 +46,37 @@ const TClassInfo& TListItems::StaticClassInfo() {
     return info;
 }
 
-void TListItems::Add(const TListItem& item) {
-    items_.push_back(item);
-    owner_.InsertItem(Count() - 1);
+void TListItems::SetItem(int index, const TListItem& item) {
+    CheckItemIndex(index, Count() - 1);
+    items_.at(static_cast<size_t>(index)) = item;
+    owner_.SetItemTexts(index);
+}
+
+void TListItems::Add(const TListItem& item) { Insert(Count(), item); }
+
+void TListItems::Insert(int index, const TListItem& item) {
+    CheckItemIndex(index, Count());
+    items_.insert(items_.begin() + index, item);
+    owner_.InsertItem(index);
+}
+
+void TListItems::Delete(int index) {
+    CheckItemIndex(index, Count() - 1);
+    items_.erase(items_.begin() + index);
+    if (owner_.HandleAllocated()) SendMessageW(owner_.Handle(), LVM_DELETEITEM, static_cast<WPARAM>(index), 0);
 }
 
 void TListItems::Clear() {
     items_.clear();
     if (owner_.HandleAllocated()) SendMessageW(owner_.Handle(), LVM_DELETEALLITEMS, 0, 0);
+}
+
+void TListItems::Assign(const TPersistent& source) {
+    auto* other = dynamic_cast<const TListItems*>(&source);
+    if (!other) return TPersistent::Assign(source);
+    std::vector<TListItem> copy = other->items_;
+    Clear();
+    for (const TListItem& item : copy) Add(item);
 }
 
 void TListItems::ReadData(std::span<const uint8_t> data, bool wide) {
@@ -82,7 +110,7 @@ const TClassInfo& TListColumn::StaticClassInfo() {
 struct ListViewProps {
     using V = TListView;
     static constexpr TTypeInfo TypeListItems = ClassTypeInfo(L"TListItems", &TListItems::StaticClassInfo);
-    static constexpr auto List = JoinProps(CommonWinControlProps, std::array<TPropInfo, 8>{
+    static constexpr auto List = JoinProps(CommonWinControlProps, std::array<TPropInfo, 10>{
         ReadOnlyProp<&V::ColumnsObject>(L"Columns", TypeCollection),
         ReadOnlyProp<&V::ItemsObject>(L"Items", TypeListItems),
         Prop<&V::ViewStyle, &V::SetViewStyle>(L"ViewStyle", TypeViewStyle, 0),
@@ -91,6 +119,8 @@ struct ListViewProps {
         Prop<&V::Checkboxes, &V::SetCheckboxes>(L"Checkboxes", TypeBoolean, 0),
         Prop<&V::ShowColumnHeaders, &V::SetShowColumnHeaders>(L"ShowColumnHeaders", TypeBoolean, 1),
         Prop<&V::ReadOnly, &V::SetReadOnly>(L"ReadOnly", TypeBoolean, 0),
+        Prop<&V::HideSelection, &V::SetHideSelection>(L"HideSelection", TypeBoolean, 1),
+        Prop<&V::OnSelectItem>(L"OnSelectItem", TypeLVSelectItemEvent),
     });
 };
 
@@ -112,7 +142,9 @@ void TListView::CreateParams(TCreateParams& params) {
     TWinControl::CreateParams(params);
     params.UseSystemClass(WC_LISTVIEWW);
     params.ExStyle |= WS_EX_CLIENTEDGE;
-    params.Style |= ViewStyles[static_cast<int>(viewStyle_)] | LVS_SHAREIMAGELISTS;
+    // One item is selected at a time.
+    params.Style |= ViewStyles[static_cast<int>(viewStyle_)] | LVS_SHAREIMAGELISTS | LVS_SINGLESEL;
+    if (!hideSelection_) params.Style |= LVS_SHOWSELALWAYS;
     if (!showColumnHeaders_) params.Style |= LVS_NOCOLUMNHEADER;
     if (!readOnly_) params.Style |= LVS_EDITLABELS;
 }
@@ -154,13 +186,22 @@ void TListView::InsertColumns() {
 
 void TListView::InsertItem(int index) {
     if (!HandleAllocated()) return;
+    LVITEMW item{};
+    item.iItem = index;
+    SendMessageW(Handle(), LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    SetItemTexts(index);
+}
+
+// The window's item at Index takes the caption, sub-items and images.
+void TListView::SetItemTexts(int index) {
+    if (!HandleAllocated()) return;
     TListItem source = items_.Item(index);
     LVITEMW item{};
     item.mask = LVIF_TEXT | LVIF_IMAGE;
     item.iItem = index;
     item.pszText = source.Caption.data();
     item.iImage = source.ImageIndex;
-    SendMessageW(Handle(), LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    SendMessageW(Handle(), LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
     for (size_t sub = 0; sub < source.SubItems.size(); ++sub) {
         LVITEMW subItem{};
         subItem.mask = LVIF_TEXT | (sub < source.SubItemImages.size() ? LVIF_IMAGE : 0);
@@ -171,6 +212,29 @@ void TListView::InsertItem(int index) {
         SendMessageW(Handle(), LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&subItem));
     }
     if (checkboxes_) ListView_SetCheckState(Handle(), index, source.Checked);
+}
+
+int TListView::Selected() const {
+    if (!HandleAllocated()) return -1;
+    return static_cast<int>(SendMessageW(ExistingHandle(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+}
+
+void TListView::SetSelected(int index) {
+    if (!HandleAllocated()) return;
+    ListView_SetItemState(Handle(), -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    if (index < 0) return;
+    ListView_SetItemState(Handle(), index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_EnsureVisible(Handle(), index, FALSE);
+}
+
+LRESULT TListView::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == CN_NOTIFY) {
+        auto* notice = reinterpret_cast<const NMLISTVIEW*>(lParam);
+        if (notice->hdr.code == LVN_ITEMCHANGED && (notice->uChanged & LVIF_STATE) &&
+            ((notice->uOldState ^ notice->uNewState) & LVIS_SELECTED))
+            OnSelectItem(this, notice->iItem, (notice->uNewState & LVIS_SELECTED) != 0);
+    }
+    return TWinControl::WndProc(message, wParam, lParam);
 }
 
 // The list view takes a new view in place, keeping its items.
@@ -184,5 +248,6 @@ void TListView::SetGridLines(bool gridLines) { gridLines_ = gridLines, ApplyExte
 void TListView::SetCheckboxes(bool checkboxes) { checkboxes_ = checkboxes, ApplyExtendedStyle(); }
 void TListView::SetShowColumnHeaders(bool show) { showColumnHeaders_ = show, RecreateWnd(); }
 void TListView::SetReadOnly(bool readOnly) { readOnly_ = readOnly, RecreateWnd(); }
+void TListView::SetHideSelection(bool hide) { hideSelection_ = hide, SetStyleBits(LVS_SHOWSELALWAYS, !hide); }
 
 }  // namespace kf

@@ -34,7 +34,7 @@ struct TListItem {
     std::wstring Caption;
     std::vector<std::wstring> SubItems;
     std::vector<int> SubItemImages;  // none, or one per sub-item
-    int ImageIndex = -1;
+    int ImageIndex = -1, StateIndex = -1;
     bool Checked = false;
 };
 
@@ -46,8 +46,14 @@ public:
     explicit TListItems(TListView& owner) : owner_(owner) {}
     int Count() const { return static_cast<int>(items_.size()); }
     const TListItem& Item(int index) const { return items_.at(static_cast<size_t>(index)); }
+    // Changes the item at Index, in the window too.
+    void SetItem(int index, const TListItem& item);
     void Add(const TListItem& item);
+    // Index 0..Count; the items from there move down.
+    void Insert(int index, const TListItem& item);
+    void Delete(int index);
     void Clear();
+    void Assign(const TPersistent& source) override;
     // Reads the stream form described above; damaged data raises EReadError
     // and leaves the items as they were.
     void ReadData(std::span<const uint8_t> data, bool wide);
@@ -58,6 +64,10 @@ private:
 };
 
 enum class TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
+
+inline constexpr TTypeInfo TypeLVSelectItemEvent = MethodType(L"TLVSelectItemEvent");
+// Sender, the item's index, whether it is selected now.
+using TLVSelectItemEvent = TEvent<TypeLVSelectItemEvent, TObject*, int, bool>;
 
 class TListView : public TWinControl {
     KF_CLASS_INFO
@@ -78,10 +88,20 @@ public:
     void SetShowColumnHeaders(bool show);
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool readOnly);
+    bool HideSelection() const { return hideSelection_; }
+    void SetHideSelection(bool hide);
+    // The first selected item's index, or -1.
+    int Selected() const;
+    // Selects and focuses the item at Index alone, scrolled into view.
+    void SetSelected(int index);
+
+    // An item was selected or deselected.
+    TLVSelectItemEvent OnSelectItem;
 
 protected:
     void CreateParams(TCreateParams& params) override;
     void CreateWnd() override;
+    LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     TCollection* ColumnsObject() const { return const_cast<TCollection*>(&columns_); }
@@ -90,6 +110,7 @@ private:
     void InsertColumns();
     // Adds the item at Index of Items to the window.
     void InsertItem(int index);
+    void SetItemTexts(int index);
     void ApplyExtendedStyle();
     friend struct ListViewProps;
     friend class TListItems;
@@ -97,7 +118,8 @@ private:
     TCollection columns_{this, &CreateCollectionItem<TListColumn>};
     TListItems items_{*this};
     TViewStyle viewStyle_ = TViewStyle::vsIcon;
-    bool rowSelect_ = false, gridLines_ = false, checkboxes_ = false, showColumnHeaders_ = true, readOnly_ = false;
+    bool rowSelect_ = false, gridLines_ = false, checkboxes_ = false, showColumnHeaders_ = true, readOnly_ = false,
+         hideSelection_ = true;
 };
 
 }  // namespace kf

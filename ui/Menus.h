@@ -39,7 +39,6 @@ private:
     std::wstring caption_;
     std::vector<TMenuItem*> items_;
     TMenuItem* parent_ = nullptr;
-    TComponent* menu_ = nullptr;  // the menu whose top item holds this one
 };
 
 class TMenu : public TComponent {

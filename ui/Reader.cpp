@@ -6,6 +6,7 @@
 #include "ui/ClassRegistry.h"
 #include "ui/Collection.h"
 #include "ui/ComponentStream.h"
+#include "ui/FormText.h"
 #include "ui/UiError.h"
 
 namespace kf {
@@ -257,6 +258,11 @@ void TReader::ResolveFixups() {
         else Recover(L"Error reading " + f.Context + L": Invalid property value");
     }
     fixups_.clear();
+}
+
+void ReadComponentText(TComponent& root, std::wstring_view text) {
+    std::string stream = ObjectTextToBinary(text);
+    TReader({reinterpret_cast<const uint8_t*>(stream.data()), stream.size()}).ReadRootComponent(root);
 }
 
 }  // namespace kf

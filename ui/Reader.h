@@ -70,4 +70,8 @@ private:
 // global component has it, else Name followed by "_1", "_2" and so on.
 std::wstring UniqueGlobalName(const std::wstring& name, const TComponent* except);
 
+// Reads a component's text form (the text of a form file) into Root, as
+// ReadRootComponent does.
+void ReadComponentText(TComponent& root, std::wstring_view text);
+
 }  // namespace kf

@@ -174,6 +174,22 @@ void TImage::Paint(TCanvas& canvas) {
     if (TGraphic* graphic = picture_.Graphic()) canvas.StretchDraw(DestRect(), *graphic);
 }
 
+const TClassInfo& TPaintBox::StaticClassInfo() {
+    static constexpr auto props = JoinProps(CommonControlProps, std::array<TPropInfo, 1>{
+        Prop<&TPaintBox::OnPaint>(L"OnPaint", TypeNotifyEvent),
+    });
+    static const TClassInfo info{L"TPaintBox", &TGraphicControl::StaticClassInfo(), &Construct<TPaintBox>, props};
+    return info;
+}
+
+TPaintBox::TPaintBox(TComponent* owner) : TGraphicControl(owner) { SetBounds(0, 0, 105, 105); }
+
+void TPaintBox::Paint(TCanvas& canvas) {
+    canvas_ = &canvas;
+    OnPaint(this);
+    canvas_ = nullptr;
+}
+
 const TClassInfo& TGauge::StaticClassInfo() {
     using G = TGauge;
     static constexpr auto props = JoinProps(CommonControlProps, std::array<TPropInfo, 7>{

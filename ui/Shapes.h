@@ -83,6 +83,21 @@ private:
     bool stretch_ = false, center_ = false, proportional_ = false, transparent_ = false, autoSize_ = false;
 };
 
+// A windowless area that its OnPaint draws, on Canvas while it paints.
+class TPaintBox : public TGraphicControl {
+    KF_CLASS_INFO
+public:
+    explicit TPaintBox(TComponent* owner);
+    TCanvas* Canvas() const { return canvas_; }
+    TNotifyEvent OnPaint;
+
+protected:
+    void Paint(TCanvas& canvas) override;
+
+private:
+    TCanvas* canvas_ = nullptr;
+};
+
 enum class TGaugeKind { gkText, gkHorizontalBar, gkVerticalBar, gkPie, gkNeedle };
 
 class TGauge : public TGraphicControl {

@@ -27,7 +27,7 @@ void RegisterStandardClasses() {
         &TRadioButton::StaticClassInfo(),   &TListBox::StaticClassInfo(),        &TComboBox::StaticClassInfo(),
         &TGroupBox::StaticClassInfo(),      &TRadioGroup::StaticClassInfo(),     &TPanel::StaticClassInfo(),
         &TBitBtn::StaticClassInfo(),        &TSpeedButton::StaticClassInfo(),    &TMaskEdit::StaticClassInfo(),
-        &TImage::StaticClassInfo(),         &TShape::StaticClassInfo(),          &TBevel::StaticClassInfo(),
+        &TImage::StaticClassInfo(),         &TPaintBox::StaticClassInfo(),         &TShape::StaticClassInfo(),          &TBevel::StaticClassInfo(),
         &TStaticText::StaticClassInfo(),    &TGauge::StaticClassInfo(),          &TPageControl::StaticClassInfo(),
         &TTabSheet::StaticClassInfo(),      &TRichEdit::StaticClassInfo(),       &TTrackBar::StaticClassInfo(),
         &TProgressBar::StaticClassInfo(),   &TUpDown::StaticClassInfo(),         &TAnimate::StaticClassInfo(),
