@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "designer/ListViewEditor.h"
+#include "designer/PictureEditor.h"
+#include "engine/Text.h"
 #include "ui/Canvas.h"
 #include "ui/Collection.h"
 #include "ui/Cursors.h"
@@ -27,6 +30,19 @@ bool HasDialogEditor(const TProperty& p) {
     return InheritsFromAny(p, {&TCollection::StaticClassInfo, &TMenuItem::StaticClassInfo, &TTreeNodes::StaticClassInfo,
                                &TListItems::StaticClassInfo});
 }
+
+// Editors by the class of the property, tried in order.
+struct TEditorChoice {
+    const TClassInfo& (*Class)();
+    TPropertyEditorClass Editor;
+};
+const TEditorChoice EditorChoices[] = {
+    {&TListItems::StaticClassInfo, &EditorClass<TListViewPropertyEditor>},
+    {&TFont::StaticClassInfo, &EditorClass<TFontPropertyEditor>},
+    {&TStrings::StaticClassInfo, &EditorClass<TStringsPropertyEditor>},
+    {&TPicture::StaticClassInfo, &EditorClass<TPicturePropertyEditor>},
+    {&TGraphic::StaticClassInfo, &EditorClass<TPicturePropertyEditor>},
+};
 
 }  // namespace
 
@@ -175,6 +191,9 @@ const TClassInfo& TCustomComponentInspector::StaticClassInfo() {
         Prop<&I::OnSetValue>(L"OnSetValue", TypeSetStringEnableEvent),
         Prop<&I::OnFilter>(L"OnFilter", TypePropFilterEvent),
         Prop<&I::OnChange>(L"OnChange", TypeIndexNotifyEvent),
+        Prop<&I::OnGetEditorClass>(L"OnGetEditorClass", TypeEditorClassEvent),
+        Prop<&I::OnCallEditor>(L"OnCallEditor", TypeCallEditorEnableEvent),
+        Prop<&I::OnCustomizeInspector>(L"OnCustomizeInspector", TypeCustomizeInspectorEvent),
     };
     static const TClassInfo info{L"TCustomComponentInspector", &TCustomInspector::StaticClassInfo(), nullptr, props};
     return info;
@@ -343,6 +362,7 @@ TButtonType TCustomComponentInspector::GetButtonType(int index) {
 TInplaceEditorType TCustomComponentInspector::GetInplaceEditorType(int index) {
     TInplaceEditorType type = TInplaceEditorType::ieEdit;
     if (TProperty* p = Properties(index); !p) type = TInplaceEditorType::ieNone;
+    else if (CheckBoxes() && p->PropType() == &TypeBoolean) type = TInplaceEditorType::ieCheckBox;
     OnGetInplaceEditorType(this, index, type);
     return type;
 }
@@ -384,6 +404,41 @@ void TCustomComponentInspector::GetValuesList(int index, TStrings* strings) {
         for (const std::wstring& value : p->GetValues()) strings->Add(value);
     }
     OnGetValuesList(this, index, strings);
+}
+
+// Cursors and handler names are listed in order.
+bool TCustomComponentInspector::GetSortValuesList(int index) {
+    bool sort = false;
+    if (TProperty* p = Properties(index)) sort = p->PropType() == &TypeCursor || p->Kind() == TTypeKind::Method;
+    OnGetSortValuesList(this, index, sort);
+    return sort;
+}
+
+void TCustomComponentInspector::ShiftValue(int index, int distance) {
+    if (TProperty* p = Properties(index)) SetEditText(IntToText(p->AsOrdinal() + distance));
+}
+
+// Colour entries start with a swatch as wide as the row is high.
+int TCustomComponentInspector::GetPopupWidth(TListBox& list, int index) {
+    int width = TCustomInspector::GetPopupWidth(list, index);
+    if (TProperty* p = Properties(index); p && IsColor(*p)) width += RowHeight() - 2;
+    return width;
+}
+
+void TCustomComponentInspector::DrawPopupItem(TCanvas& canvas, TListBox& list, int item, int index, RECT rect) {
+    TProperty* p = Properties(index);
+    if (!p || !IsColor(*p)) return TCustomInspector::DrawPopupItem(canvas, list, item, index, rect);
+    std::wstring text = list.Items().Get(item);
+    TColor color = clWindow;
+    try {
+        color = StringToColor(text);
+    } catch (const EEngineError&) {
+        // A text that names no colour shows the window colour.
+    }
+    DrawSwatch(canvas, rect, color);
+    rect.left += RowHeight() - 1;
+    canvas.Brush().Style = TBrushStyle::Clear;
+    canvas.DrawText(text, rect, DT_SINGLELINE | DT_VCENTER);
 }
 
 bool TCustomComponentInspector::GetAutoApply(int index) {
@@ -432,18 +487,72 @@ int TCustomComponentInspector::GetDefaultIndex() {
     return 0;
 }
 
+// A square of Color at the left of Rect, as high as the rect less 2 pixels
+// round it (and one more at the bottom).
+void TCustomComponentInspector::DrawSwatch(TCanvas& canvas, const RECT& rect, TColor color) {
+    int side = rect.bottom - rect.top - 5;
+    TColor brush = canvas.Brush().Color;
+    canvas.Pen().Color = clWindowText;
+    canvas.Brush().Color = color;
+    canvas.Rectangle(RECT{rect.left + 2, rect.top + 2, rect.left + 2 + side, rect.top + 2 + side});
+    canvas.Brush().Color = brush;
+}
+
 // A colour row shows a swatch of its colour before the text.
 void TCustomComponentInspector::DrawValue(TCanvas& canvas, int index, RECT rect) {
     TProperty* p = Properties(index);
     if (!p || !IsColor(*p)) return TCustomInspector::DrawValue(canvas, index, rect);
     canvas.Brush().Color = GetValueColor(index);
     canvas.FillRect(rect);
-    int side = rect.bottom - rect.top - 5;
-    canvas.Pen().Color = clWindowText;
-    canvas.Brush().Color = static_cast<TColor>(p->AsOrdinal());
-    canvas.Rectangle(RECT{rect.left + 2, rect.top + 2, rect.left + 2 + side, rect.top + 2 + side});
+    DrawSwatch(canvas, rect, static_cast<TColor>(p->AsOrdinal()));
     rect.left += RowHeight() - 2;
     TCustomInspector::DrawValue(canvas, index, rect);
+}
+
+TPropertyEditorClass TCustomComponentInspector::GetEditorClass(int index) {
+    TPropertyEditorClass editor = nullptr;
+    if (TProperty* p = Properties(index)) {
+        if (IsColor(*p)) editor = &EditorClass<TColorPropertyEditor>;
+        for (const TEditorChoice& choice : EditorChoices)
+            if (!editor && p->InheritsFromType(choice.Class())) editor = choice.Editor;
+    }
+    OnGetEditorClass(this, index, editor);
+    return editor;
+}
+
+// The rows are built again afterwards, also when the editor fails.
+bool TCustomComponentInspector::CallEditor(int index) {
+    bool enableDefault = true, result = false;
+    OnCallEditor(this, index, enableDefault, result);
+    TProperty* p = Properties(index);
+    TPropertyEditorClass editorClass = enableDefault && p ? GetEditorClass(index) : nullptr;
+    if (!editorClass) return result;
+    std::unique_ptr<TPropertyEditor> editor = editorClass(*p);
+    try {
+        result = editor->Execute();
+        if (result) {
+            SpreadEdit(index, *p);
+            RequestFullRepaint();
+        }
+    } catch (...) {
+        editor.reset();
+        list_->Rebuild();
+        throw;
+    }
+    editor.reset();
+    list_->Rebuild();
+    return result;
+}
+
+// The edited value reaches every inspected instance: a value as its text;
+// an object (whose text says nothing of its contents) copied into theirs.
+void TCustomComponentInspector::SpreadEdit(int index, TProperty& edited) {
+    if (edited.Kind() != TTypeKind::Class) return SetValue(index, edited.Value());
+    if (const TPersistent* source = PropertyObject(edited)) {
+        for (int i = 1; i < InstanceCount(); ++i)
+            if (TProperty* p = list_->PropertyLists(i).FindProperty(edited.FullName())) AssignObject(*p, *source);
+    }
+    Change(index);
 }
 
 }  // namespace kf

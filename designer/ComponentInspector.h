@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "designer/InspectorGrid.h"
+#include "designer/PropertyEditors.h"
 #include "designer/PropertyList.h"
 
 namespace kf {
@@ -79,9 +80,17 @@ private:
 
 inline constexpr TTypeInfo TypeSetStringEnableEvent = MethodType(L"TSetStringEnableEvent");
 inline constexpr TTypeInfo TypePropFilterEvent = MethodType(L"TPropFilterEvent");
+inline constexpr TTypeInfo TypeEditorClassEvent = MethodType(L"TEditorClassEvent");
+inline constexpr TTypeInfo TypeCallEditorEnableEvent = MethodType(L"TCallEditorEnableEvent");
+inline constexpr TTypeInfo TypeCustomizeInspectorEvent = MethodType(L"TCustomizeInspectorEvent");
 // Sender, TheIndex, var Value, var EnableDefault.
 using TSetStringEnableEvent = TEvent<TypeSetStringEnableEvent, TObject*, int, std::wstring&, bool&>;
 using TPropFilterEvent = TEvent<TypePropFilterEvent, TObject*, TProperty*, bool&>;
+using TEditorClassEvent = TEvent<TypeEditorClassEvent, TObject*, int, TPropertyEditorClass&>;
+// Sender, TheIndex, var EnableDefault, var Result.
+using TCallEditorEnableEvent = TEvent<TypeCallEditorEnableEvent, TObject*, int, bool&, bool&>;
+// Sender, the inspector of an editor form.
+using TCustomizeInspectorEvent = TEvent<TypeCustomizeInspectorEvent, TObject*, TCustomComponentInspector*>;
 
 class TCustomComponentInspector : public TCustomInspector {
     KF_CLASS_INFO
@@ -117,24 +126,40 @@ public:
     TExpandState GetExpandState(int index) override;
     int GetLevel(int index) override;
     void GetValuesList(int index, TStrings* strings) override;
+    bool GetSortValuesList(int index) override;
     bool GetAutoApply(int index) override;
+    void ShiftValue(int index, int distance) override;
+    int GetPopupWidth(TListBox& list, int index) override;
+    void DrawPopupItem(TCanvas& canvas, TListBox& list, int item, int index, RECT rect) override;
     void Expand(int index) override;
     void Collapse(int index) override;
     void SelectItem(int index) override;
     int GetDefaultIndex() override;
     void DrawValue(TCanvas& canvas, int index, RECT rect) override;
+    // Runs the row's property editor; true when it changed the value.
+    bool CallEditor(int index) override;
+    // The editor for the row's type, or none.
+    virtual TPropertyEditorClass GetEditorClass(int index);
     virtual void Filter(TProperty* property, bool& accept) { OnFilter(this, property, accept); }
     virtual void Change(int index) { OnChange(this, index); }
+    // Lets the host adjust the inspector of an editor form.
+    virtual void CustomizeInspector(TCustomComponentInspector* inspector) { OnCustomizeInspector(this, inspector); }
 
     TSetStringEnableEvent OnSetValue;
     TPropFilterEvent OnFilter;
     TIndexNotifyEvent OnChange;
+    TEditorClassEvent OnGetEditorClass;
+    TCallEditorEnableEvent OnCallEditor;
+    TCustomizeInspectorEvent OnCustomizeInspector;
 
 protected:
     void Notification(TComponent* component, TOperation operation) override;
     void CreateWnd() override;
 
 private:
+    void SpreadEdit(int index, TProperty& edited);
+    static void DrawSwatch(TCanvas& canvas, const RECT& rect, TColor color);
+
     std::unique_ptr<TCompInspList> list_;
     std::wstring selectedName_;
     bool multiSelect_ = true;

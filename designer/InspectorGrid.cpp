@@ -3,23 +3,16 @@
 #include <windowsx.h>
 
 #include "ui/Canvas.h"
-#include "ui/GdiObject.h"
 
 namespace kf {
 
 namespace {
 
-bool NamesTrue(const std::wstring& text) { return _wcsicmp(text.c_str(), L"True") == 0; }
-
-// The three-dimensional lines of the classic look, in system colours.
-void Line(HDC dc, int colorIndex, POINT from, POINT to) {
-    TGdiObject<HPEN> pen(CreatePen(PS_SOLID, 1, GetSysColor(colorIndex)));
-    TSelectObject use(dc, pen.Get());
-    MoveToEx(dc, from.x, from.y, nullptr);
-    LineTo(dc, to.x, to.y);
-}
+constexpr std::wstring_view PaintStyleNames[] = {L"psClassic", L"psTree", L"psVarnoth"};
 
 }  // namespace
+
+const TTypeInfo TypePaintStyle = EnumType(L"TPaintStyle", PaintStyleNames);
 
 const TClassInfo& TInspectorEdit::StaticClassInfo() {
     static const TClassInfo info{L"TInspectorEdit", &TCustomEdit::StaticClassInfo()};
@@ -36,11 +29,17 @@ LRESULT TInspectorEdit::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN:
         if (grid_->EditorKey(static_cast<WORD>(wParam))) return 0;
         break;
-    case WM_CHAR:
+    case WM_CHAR: {
         typed = true;
-        modified_ = true;
         if (wParam == VK_RETURN || wParam == VK_ESCAPE) return 0;  // no beep
+        if (!grid_->ValidateChar(grid_->ItemIndex(), static_cast<wchar_t>(wParam))) {
+            MessageBeep(MB_OK);
+            return 0;
+        }
+        modified_ = true;
         break;
+    }
+    case WM_LBUTTONDOWN: grid_->HidePopup(); break;
     case WM_GETDLGCODE: return DLGC_WANTALLKEYS | DLGC_WANTCHARS;
     case WM_KILLFOCUS: {
         LRESULT result = TCustomEdit::WndProc(message, wParam, lParam);
@@ -68,6 +67,12 @@ const TClassInfo& TCustomInspector::StaticClassInfo() {
     using I = TCustomInspector;
     static const TPropInfo props[] = {
         Prop<&I::Splitter, &I::SetSplitter>(L"Splitter", TypeInteger, 100),
+        Prop<&I::PaintStyle, &I::SetPaintStyle>(L"PaintStyle", TypePaintStyle, 0),
+        Prop<&I::CheckBoxes, &I::SetCheckBoxes>(L"CheckBoxes", TypeBoolean, 0),
+        Prop<&I::OnValidateChar>(L"OnValidateChar", TypeValidateCharEvent),
+        Prop<&I::OnValueDoubleClick>(L"OnValueDoubleClick", TypeIndexEnableEvent),
+        Prop<&I::OnGetSortValuesList>(L"OnGetSortValuesList", TypeBooleanEvent),
+        Prop<&I::OnGetSelectedValue>(L"OnGetSelectedValue", TypeGetStringEvent),
         Prop<&I::OnGetName>(L"OnGetName", TypeGetStringEvent),
         Prop<&I::OnGetValue>(L"OnGetValue", TypeGetStringEvent),
         Prop<&I::OnGetNextValue>(L"OnGetNextValue", TypeGetStringEvent),
@@ -89,9 +94,11 @@ const TClassInfo& TCustomInspector::StaticClassInfo() {
     return info;
 }
 
-TCustomInspector::TCustomInspector(TComponent* owner) : TListBox(owner), editor_(new TInspectorEdit(this)) {
+TCustomInspector::TCustomInspector(TComponent* owner)
+    : TListBox(owner), editor_(new TInspectorEdit(this)), checkBox_(new TInspectorCheckBox(this)),
+      button_(new TInspectorButton(this)), popup_(new TInspectorPopup(this)) {
     SetColor(clBtnFace);
-    editor_->SetParent(this);
+    for (TWinControl* part : std::initializer_list<TWinControl*>{editor_, checkBox_, button_, popup_}) part->SetParent(this);
 }
 
 void TCustomInspector::CreateParams(TCreateParams& params) {
@@ -124,6 +131,22 @@ void TCustomInspector::SetSplitter(int splitter) {
     Invalidate();
 }
 
+// A shown grid is hidden and shown again, so that everything repaints.
+void TCustomInspector::SetPaintStyle(TPaintStyle style) {
+    if (style == paintStyle_) return;
+    paintStyle_ = style;
+    if (!Visible()) return;
+    SetVisible(false);
+    SetVisible(true);
+}
+
+void TCustomInspector::SetCheckBoxes(bool checkBoxes) {
+    if (checkBoxes == checkBoxes_) return;
+    checkBoxes_ = checkBoxes;
+    Update();
+    Invalidate();
+}
+
 void TCustomInspector::SetItemCount(int count) {
     if (HandleAllocated() && Items().Count() != count) {
         Items().Clear();
@@ -138,6 +161,7 @@ void TCustomInspector::SetItemCount(int count) {
 
 void TCustomInspector::Update() {
     if (updateLock_ > 0) return;
+    HidePopup();
     if (HandleAllocated()) {
         ::InvalidateRect(Handle(), nullptr, FALSE);
         if (int row = ItemIndex(); !fullRepaint_ && row >= 0) {
@@ -226,131 +250,100 @@ void TCustomInspector::GetValuesList(int index, TStrings* strings) {
     OnGetValuesList(this, index, strings);
 }
 
-TColor TCustomInspector::GetNameColor(int) { return Color(); }
-TColor TCustomInspector::GetValueColor(int) { return Color(); }
-// The glyph is 9 pixels wide.
-int TCustomInspector::GetLevelIndent() { return 9; }
-
-// ---- painting ----
-
-void TCustomInspector::DrawName(TCanvas& canvas, int index, RECT r) {
-    canvas.Brush().Color = GetNameColor(index);
-    canvas.FillRect(r);
-    int level = GetLevel(index), indent = GetLevelIndent();
-    if (TExpandState state = GetExpandState(index); state != TExpandState::esNone) {
-        int top = r.top + (r.bottom - r.top - 9) / 2, left = r.left + level * indent + 2;
-        RECT box{left, top, left + 9, top + 9};
-        canvas.Brush().Color = clWindow;
-        canvas.Pen().Color = SystemColor(COLOR_BTNSHADOW);
-        canvas.Rectangle(box);
-        canvas.Pen().Color = clWindowText;
-        canvas.MoveTo(left + 2, top + 4);
-        canvas.LineTo(left + 7, top + 4);
-        if (state == TExpandState::esExpand) {
-            canvas.MoveTo(left + 4, top + 2);
-            canvas.LineTo(left + 4, top + 7);
-        }
-        canvas.Brush().Color = GetNameColor(index);
-    }
-    r.left += (level + 1) * indent + 4;
-    canvas.Brush().Style = TBrushStyle::Clear;
-    std::wstring name = GetName(index);
-    canvas.DrawText(name, r, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+bool TCustomInspector::ValidateChar(int index, wchar_t key) {
+    bool accept = true;
+    OnValidateChar(this, index, key, accept);
+    return accept;
 }
 
-void TCustomInspector::DrawValue(TCanvas& canvas, int index, RECT r) {
-    canvas.Brush().Color = GetValueColor(index);
-    canvas.FillRect(r);
-    --r.bottom;
+bool TCustomInspector::GetSortValuesList(int index) {
+    bool sort = false;
+    OnGetSortValuesList(this, index, sort);
+    return sort;
+}
+
+std::wstring TCustomInspector::GetSelectedValue(int index) {
     std::wstring value = GetValue(index);
-    canvas.Brush().Style = TBrushStyle::Clear;
-    if (GetInplaceEditorType(index) == TInplaceEditorType::ieCheckBox) {
-        int side = GetSystemMetrics(SM_CXMENUCHECK);
-        int top = r.top + (r.bottom - r.top - side + 1) / 2;
-        RECT box{r.left + 1, top, r.left + 1 + side, top + side};
-        DrawFrameControl(canvas.Handle(), &box, DFC_BUTTON, DFCS_BUTTONCHECK | (NamesTrue(value) ? DFCS_CHECKED : 0));
-        return;
-    }
-    r.left += 1;
-    canvas.DrawText(value, r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
-}
-
-void TCustomInspector::DrawRow(const DRAWITEMSTRUCT& item) {
-    if (item.itemID == static_cast<UINT>(-1)) return;
-    int index = static_cast<int>(item.itemID);
-    const RECT& row = item.rcItem;
-    {
-        TCanvas canvas(item.hDC);
-        SaveDC(item.hDC);
-        canvas.Font().Assign(Font());
-        canvas.Font().SetColor(clWindowText);
-        DrawName(canvas, index, RECT{row.left, row.top, row.left + splitter_, row.bottom});
-        RECT value{row.left + splitter_ + 1, row.top, row.right, row.bottom};
-        canvas.Font().SetColor(static_cast<TColor>(0x800000));
-        if (index == ItemIndex() && GetInplaceEditorType(index) != TInplaceEditorType::ieNone) {
-            canvas.Brush().Color = clWindow;
-            canvas.FillRect(RECT{value.left, value.top, value.right, value.bottom - 1});
-        } else {
-            DrawValue(canvas, index, value);
-        }
-        RestoreDC(item.hDC, -1);
-    }
-    DrawLines(item.hDC, index, row);
-}
-
-// The dotted separator under the row, the divider and the sunken frame of
-// the selected row (whose top lies over the previous row's separator).
-void TCustomInspector::DrawLines(HDC dc, int index, const RECT& r) {
-    COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
-    for (int x = r.left; x < r.right; x += 2) SetPixel(dc, x, r.bottom - 1, shadow);
-    bool selected = index == ItemIndex();
-    int bottom = selected ? r.bottom - 2 : r.bottom;
-    Line(dc, COLOR_BTNSHADOW, {splitter_ - 1, r.top}, {splitter_ - 1, bottom});
-    Line(dc, COLOR_BTNHIGHLIGHT, {splitter_, r.top}, {splitter_, bottom});
-    if (!selected) return;
-    auto [left, top, right, bottom2] = r;
-    HPEN black = static_cast<HPEN>(GetStockObject(BLACK_PEN));
-    TSelectObject use(dc, black);
-    MoveToEx(dc, left, bottom2 - 1, nullptr);
-    LineTo(dc, left, top - 2);
-    LineTo(dc, right, top - 2);
-    Line(dc, COLOR_BTNHIGHLIGHT, {right, top - 2}, {right, bottom2 - 1});
-    Line(dc, COLOR_BTNHIGHLIGHT, {right, bottom2 - 1}, {left - 1, bottom2 - 1});
-    Line(dc, COLOR_BTNSHADOW, {left + 1, bottom2 - 3}, {left + 1, top - 1});
-    Line(dc, COLOR_BTNSHADOW, {left + 1, top - 1}, {right, top - 1});
-    Line(dc, COLOR_3DLIGHT, {left + 2, bottom2 - 2}, {right, bottom2 - 2});
+    OnGetSelectedValue(this, index, value);
+    return value;
 }
 
 // ---- in-place editing ----
 
+RECT TCustomInspector::RowRect(int row) {
+    RECT r{};
+    SendMessageW(Handle(), LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
+    return r;
+}
+
+bool TCustomInspector::FocusInside() const {
+    HWND focus = GetFocus();
+    if (!focus) return false;
+    for (const TWinControl* part : std::initializer_list<const TWinControl*>{this, editor_, checkBox_, button_})
+        if (part->ExistingHandle() == focus) return true;
+    return false;
+}
+
 void TCustomInspector::UpdateEditors() {
     if (!HandleAllocated() || itemCount_ <= 0 || currentRow_ < 0) {
         editor_->SetVisible(false);
+        checkBox_->SetVisible(false);
+        button_->SetKind(TButtonType::btNone);
         return;
     }
-    HWND focus = GetFocus();
-    bool focusInside = focus == ExistingHandle() || (editor_->HandleAllocated() && focus == editor_->ExistingHandle());
-    RECT row;
-    SendMessageW(Handle(), LB_GETITEMRECT, static_cast<WPARAM>(currentRow_), reinterpret_cast<LPARAM>(&row));
-    editor_->SetBounds(splitter_ + 2, row.top + 1, row.right - 1 - (splitter_ + 2), row.bottom - 2 - (row.top + 1));
-    bool typed = editor_->typed;
+    bool focusInside = FocusInside();
+    RECT row = RowRect(currentRow_);
+    PlaceButton(row);
+    PlaceEditor(row, focusInside);
+    PlaceCheckBox(row, focusInside);
+    if (focusInside && !FocusInside() && IsWindowVisible(Handle())) SetFocus(Handle());
+}
+
+// A square at the right end of the row.
+void TCustomInspector::PlaceButton(const RECT& row) {
+    int side = row.bottom - 1 - row.top;
+    button_->SetBounds(row.right - side, row.top, side, side);
+    button_->SetKind(GetButtonType(currentRow_));
+}
+
+void TCustomInspector::PlaceEditor(const RECT& row, bool focusInside) {
+    editor_->Font().Assign(Font());
+    GetValueFont(currentRow_, editor_->Font());
+    int right = row.right - 1 - (button_->Visible() ? button_->Width() : 0);
+    editor_->SetBounds(splitter_ + 2, row.top + 1, right - (splitter_ + 2), row.bottom - 2 - (row.top + 1));
     editor_->SetText(GetValue(currentRow_));
-    editor_->typed = typed;
     editor_->SetModified(false);
     editor_->SetReadOnly(GetReadOnly(currentRow_));
     editor_->SetVisible(GetInplaceEditorType(currentRow_) == TInplaceEditorType::ieEdit);
     SendMessageW(editor_->Handle(), EM_SETSEL, 0, -1);
+    if (editor_->Visible()) SendMessageW(editor_->Handle(), EM_SETPASSWORDCHAR, GetPasswordChar(currentRow_), 0);
     if (focusInside && editor_->Visible()) SetFocus(editor_->Handle());
     editor_->Invalidate();
 }
 
+void TCustomInspector::PlaceCheckBox(const RECT& row, bool focusInside) {
+    bool isCheckBox = GetInplaceEditorType(currentRow_) == TInplaceEditorType::ieCheckBox;
+    int right = row.right - 1 - (button_->Visible() ? button_->Width() : 0);
+    checkBox_->SetBounds(splitter_ + 2, row.top + 1, right - (splitter_ + 2), row.bottom - 2 - (row.top + 1));
+    if (isCheckBox) checkBox_->SetChecked(NamesTrue(GetValue(currentRow_)));
+    checkBox_->SetEnabled(!GetReadOnly(currentRow_));
+    checkBox_->SetVisible(isCheckBox && checkBoxes_);
+    if (focusInside && checkBox_->Visible()) SetFocus(checkBox_->Handle());
+    checkBox_->Invalidate();
+}
+
 void TCustomInspector::FocusEditor() {
-    if (!HandleAllocated() || !IsWindowVisible(Handle()) || currentRow_ < 0) return;
-    if (GetInplaceEditorType(currentRow_) == TInplaceEditorType::ieEdit && editor_->Visible()) {
+    if (!HandleAllocated() || !IsWindowVisible(Handle()) || currentRow_ < 0 || popup_->Showing()) return;
+    TInplaceEditorType type = GetInplaceEditorType(currentRow_);
+    if (type == TInplaceEditorType::ieEdit && editor_->Visible() && editor_->Enabled()) {
         SendMessageW(editor_->Handle(), EM_SETSEL, 0, -1);
         SetFocus(editor_->Handle());
         editor_->Invalidate();
+    } else if (type == TInplaceEditorType::ieCheckBox && checkBox_->Visible() && checkBox_->Enabled()) {
+        SetFocus(checkBox_->Handle());
+        checkBox_->Invalidate();
     }
+    if (button_->Visible()) button_->Invalidate();
 }
 
 void TCustomInspector::ApplyEdit() {
@@ -362,8 +355,19 @@ void TCustomInspector::ApplyEdit() {
 
 void TCustomInspector::RevertEdit() {
     if (currentRow_ < 0) return;
-    if (GetInplaceEditorType(currentRow_) == TInplaceEditorType::ieEdit) editor_->SetText(GetValue(currentRow_));
+    TInplaceEditorType type = GetInplaceEditorType(currentRow_);
+    if (type == TInplaceEditorType::ieEdit) editor_->SetText(GetValue(currentRow_));
+    if (type == TInplaceEditorType::ieCheckBox) checkBox_->SetChecked(NamesTrue(GetValue(currentRow_)));
     editor_->SetModified(false);
+}
+
+void TCustomInspector::CheckBoxClicked() {
+    int row = currentRow_;
+    bool ticked = checkBox_->Checked();
+    if (row < 0 || NamesTrue(GetValue(row)) == ticked) return;
+    editor_->typed = true;
+    SetValue(row, ticked ? L"True" : L"False");
+    Update();
 }
 
 void TCustomInspector::SetCurrentRow(int row, bool forced) {
@@ -392,8 +396,10 @@ void TCustomInspector::SetEditText(const std::wstring& text) {
 
 bool TCustomInspector::ActivateValue() {
     int row = ItemIndex();
-    if (row < 0 || row >= itemCount_) return false;
-    bool result = false;
+    if (row < 0 || row >= itemCount_ || !GetParentForm(this)) return false;
+    bool enableDefault = true, result = false;
+    OnValueDoubleClick(this, row, enableDefault);
+    if (!enableDefault) return false;
     if (GetEnableExternalEditor(row)) {
         result = CallEditor(row);
     } else if (!GetReadOnly(row)) {
@@ -428,12 +434,19 @@ void TCustomInspector::ToggleRow(int row) {
 
 // Keys of the in-place editor; true when handled.
 bool TCustomInspector::EditorKey(WORD key) {
+    if (popup_->Showing()) {
+        SetFocus(popup_->Handle());
+        SendMessageW(popup_->Handle(), WM_KEYDOWN, key, 0);
+        return true;
+    }
     bool alt = GetKeyState(VK_MENU) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
     int row = ItemIndex();
     switch (key) {
     case VK_RETURN:
         if (alt || ctrl) {
-            if (ctrl && row >= 0 && GetButtonType(row) == TButtonType::btDialog) ActivateValue();
+            TButtonType button = row >= 0 ? GetButtonType(row) : TButtonType::btNone;
+            if (alt && button == TButtonType::btDropDown) DropDown();
+            if (ctrl && button == TButtonType::btDialog) ActivateValue();
             return true;
         }
         editor_->SetModified(true);
@@ -449,7 +462,11 @@ bool TCustomInspector::EditorKey(WORD key) {
         if (row > 0) SetItemIndex(row - 1);
         return true;
     case VK_DOWN:
-        if (!alt && row >= 0 && row + 1 < itemCount_) SetItemIndex(row + 1);
+        if (alt) {
+            if (row >= 0 && GetButtonType(row) == TButtonType::btDropDown) DropDown();
+        } else if (row >= 0 && row + 1 < itemCount_) {
+            SetItemIndex(row + 1);
+        }
         return true;
     default: return false;
     }
@@ -479,6 +496,20 @@ LRESULT TCustomInspector::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (row >= 0) SelectItem(row);
         return result;
     }
+    case WM_LBUTTONDOWN: return MouseDown(wParam, lParam);
+    case WM_MOUSEMOVE: MouseMove(wParam, lParam); return 0;
+    case WM_LBUTTONUP: return MouseUp(wParam, lParam);
+    case WM_SETCURSOR:
+        if (LOWORD(lParam) == HTCLIENT && mouseMode_ == TMouseMode::None) {
+            POINT p;
+            GetCursorPos(&p);
+            ScreenToClient(Handle(), &p);
+            if (OnSplitter(p.x)) {
+                ::SetCursor(LoadCursorW(nullptr, IDC_SIZEWE));
+                return TRUE;
+            }
+        }
+        break;
     case WM_LBUTTONDBLCLK: {
         LRESULT result = TListBox::WndProc(message, wParam, lParam);
         if (ItemIndex() >= 0) {
@@ -487,17 +518,39 @@ LRESULT TCustomInspector::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return result;
     }
+    case WM_RBUTTONDOWN: SelectRowAt(GET_Y_LPARAM(lParam)); break;
+    case WM_MOUSEWHEEL:
+    case WM_VSCROLL: {
+        LRESULT result = TListBox::WndProc(message, wParam, lParam);
+        HidePopup();
+        fullRepaint_ = true;
+        UpdateEditors();
+        Invalidate();
+        return result;
+    }
+    case WM_NCLBUTTONDOWN:
+    case WM_NCRBUTTONDOWN: HidePopup(); break;
+    case WM_SHOWWINDOW:
+        HidePopup();
+        fullRepaint_ = true;
+        break;
     case WM_SETFOCUS: {
         LRESULT result = TListBox::WndProc(message, wParam, lParam);
         FocusEditor();
         return result;
     }
     case WM_KEYDOWN:
-        if ((wParam >= 'A' && wParam <= 'Z') || (wParam >= '0' && wParam <= '9')) return 0;
+        if (popup_->Showing()) {
+            SetFocus(popup_->Handle());
+            SendMessageW(popup_->Handle(), message, wParam, lParam);
+            return 0;
+        }
+        if ((wParam >= 'A' && wParam <= 'Z') || (wParam >= '0' && wParam <= '9')) return 0;  // no search
         break;
     case WM_CHAR: return 0;
     case WM_SIZE: {
         LRESULT result = TListBox::WndProc(message, wParam, lParam);
+        editor_->SetBounds(editor_->Left(), editor_->Top(), ClientRect().right, editor_->Height());
         int splitter = splitter_;
         splitter_ = -1;
         SetSplitter(splitter);

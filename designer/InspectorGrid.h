@@ -4,15 +4,17 @@
 // values: every question about a row goes through a virtual operation whose
 // base asks an event and otherwise gives a neutral answer. An edit laid
 // over the current row's value cell stores what is typed through SetValue.
+#include "designer/InspectorParts.h"
 #include "ui/Canvas.h"
 #include "ui/Edit.h"
 #include "ui/ListControls.h"
 
 namespace kf {
 
-enum class TButtonType { btNone, btDropDown, btUpDown, btDialog };
 enum class TInplaceEditorType { ieNone, ieEdit, ieCheckBox };
 enum class TExpandState { esNone, esExpand, esCollapse };
+enum class TPaintStyle { psClassic, psTree, psVarnoth };
+extern const TTypeInfo TypePaintStyle;
 
 inline constexpr TTypeInfo TypeIndexNotifyEvent = MethodType(L"TIndexNotifyEvent");
 inline constexpr TTypeInfo TypeGetStringEvent = MethodType(L"TGetStringEvent");
@@ -23,6 +25,8 @@ inline constexpr TTypeInfo TypeBooleanEvent = MethodType(L"TBooleanEvent");
 inline constexpr TTypeInfo TypeExpandStateEvent = MethodType(L"TExpandStateEvent");
 inline constexpr TTypeInfo TypeStringsEvent = MethodType(L"TStringsEvent");
 inline constexpr TTypeInfo TypeChangeValueEvent = MethodType(L"TChangeValueEvent");
+inline constexpr TTypeInfo TypeValidateCharEvent = MethodType(L"TValidateCharEvent");
+inline constexpr TTypeInfo TypeIndexEnableEvent = MethodType(L"TIndexEnableEvent");
 using TIndexNotifyEvent = TEvent<TypeIndexNotifyEvent, TObject*, int>;
 using TGetStringEvent = TEvent<TypeGetStringEvent, TObject*, int, std::wstring&>;
 using TButtonTypeEvent = TEvent<TypeButtonTypeEvent, TObject*, int, TButtonType&>;
@@ -33,6 +37,10 @@ using TExpandStateEvent = TEvent<TypeExpandStateEvent, TObject*, int, TExpandSta
 using TStringsEvent = TEvent<TypeStringsEvent, TObject*, int, TStrings*>;
 // Sender, TheIndex, Editing, Value.
 using TChangeValueEvent = TEvent<TypeChangeValueEvent, TObject*, int, bool, const std::wstring&>;
+// Sender, TheIndex, var Key, var Accept.
+using TValidateCharEvent = TEvent<TypeValidateCharEvent, TObject*, int, wchar_t&, bool&>;
+// Sender, TheIndex, var EnableDefault.
+using TIndexEnableEvent = TEvent<TypeIndexEnableEvent, TObject*, int, bool&>;
 
 class TCustomInspector;
 
@@ -63,11 +71,19 @@ public:
 
     int Splitter() const { return splitter_; }
     void SetSplitter(int splitter);
+    // Boolean rows get an in-place check box.
+    bool CheckBoxes() const { return checkBoxes_; }
+    void SetCheckBoxes(bool checkBoxes);
     int ItemCount() const { return itemCount_; }
     void SetItemCount(int count);
+    TPaintStyle PaintStyle() const { return paintStyle_; }
+    void SetPaintStyle(TPaintStyle style);
     int CurrentRow() const { return currentRow_; }
     int RowHeight() const { return rowHeight_; }
     TInspectorEdit& Editor() const { return *editor_; }
+    TInspectorCheckBox& CheckBox() const { return *checkBox_; }
+    TInspectorButton& Button() const { return *button_; }
+    TInspectorPopup& Popup() const { return *popup_; }
 
     void RequestFullRepaint() { fullRepaint_ = true; }
     // Repaints the rows and reloads the editor, unless an update is open.
@@ -89,6 +105,19 @@ public:
     // next value of the list.
     bool ActivateValue();
     virtual void SetEditText(const std::wstring& text);
+    // Opens the value list of the selected row under it (above it where the
+    // screen ends), at most eight entries high, its current value
+    // highlighted.
+    void DropDown();
+    // Closes the value list; the highlighted entry is stored, as the user's
+    // edit when Accepted.
+    void ClosePopup(bool accepted);
+    // Hides an open value list and gives the editor the focus again.
+    void HidePopup();
+    // The grid or one of its in-place parts has the focus.
+    bool FocusInside() const;
+    // Ticked or cleared in the check box: stores "True" or "False".
+    void CheckBoxClicked();
 
     // What a row shows and does.
     virtual int GetDefaultIndex() { return 0; }
@@ -97,6 +126,11 @@ public:
     virtual std::wstring GetValue(int index);
     virtual std::wstring GetNextValue(int index);
     virtual void SetValue(int index, const std::wstring& value) {}
+    // The up-down button dragged Distance pixels above its middle.
+    virtual void ShiftValue(int index, int distance) {}
+    // False drops a typed character.
+    virtual bool ValidateChar(int index, wchar_t key);
+    virtual wchar_t GetPasswordChar(int index) { return 0; }
     virtual TButtonType GetButtonType(int index);
     virtual TInplaceEditorType GetInplaceEditorType(int index);
     virtual bool GetEnableExternalEditor(int index);
@@ -104,9 +138,16 @@ public:
     virtual TExpandState GetExpandState(int index);
     virtual int GetLevel(int index);
     virtual void GetValuesList(int index, TStrings* strings);
+    virtual bool GetSortValuesList(int index);
+    // The entry the value list opens on.
+    virtual std::wstring GetSelectedValue(int index);
+    virtual int GetPopupWidth(TListBox& list, int index);
+    virtual void DrawPopupItem(TCanvas& canvas, TListBox& list, int item, int index, RECT rect);
     virtual bool GetAutoApply(int index);
     virtual TColor GetNameColor(int index);
+    virtual void GetNameFont(int index, TFont& font);
     virtual TColor GetValueColor(int index);
+    virtual void GetValueFont(int index, TFont& font) {}
     virtual int GetLevelIndent();
     virtual bool CallEditor(int index) { return false; }
     virtual void Expand(int index) {}
@@ -123,7 +164,11 @@ public:
     TExpandStateEvent OnGetExpandState;
     TIntegerEvent OnGetLevel;
     TStringsEvent OnGetValuesList;
+    TBooleanEvent OnGetSortValuesList;
+    TGetStringEvent OnGetSelectedValue;
     TChangeValueEvent OnChangeValue;
+    TValidateCharEvent OnValidateChar;
+    TIndexEnableEvent OnValueDoubleClick;
     TIndexNotifyEvent OnSelectItem, OnDeselectItem, OnSelect;
     TNotifyEvent OnUpdate;
 
@@ -136,19 +181,43 @@ protected:
 
 private:
     friend class TInspectorEdit;
+    enum class TMouseMode { None, RowDrag, SplitterDrag };
+
     void DrawRow(const DRAWITEMSTRUCT& item);
-    void DrawSelection(TCanvas& canvas, const RECT& rect);
-    void DrawLines(HDC dc, int index, const RECT& rect);
+    void DrawTreeLines(TCanvas& canvas, int index, const RECT& rect);
+    void DrawSeparator(HDC dc, int index, const RECT& rect);
+    void DrawDivider(HDC dc, int index, const RECT& rect);
+    void DrawSelection(HDC dc, const RECT& rect);
     bool EditorKey(WORD key);
     void ToggleRow(int row);
+    RECT RowRect(int row);
+    void PlaceButton(const RECT& row);
+    void PlaceEditor(const RECT& row, bool focusInside);
+    void PlaceCheckBox(const RECT& row, bool focusInside);
+    void PlacePopup();
+    bool OnSplitter(int x) const { return std::abs(x - splitter_) <= 2; }
+    bool InExpandZone(int x);
+    void SelectRowAt(int y);
+    void DrawSplitterLine() const;
+    LRESULT MouseDown(WPARAM wParam, LPARAM lParam);
+    void MouseMove(WPARAM wParam, LPARAM lParam);
+    LRESULT MouseUp(WPARAM wParam, LPARAM lParam);
 
     int splitter_ = 100;
+    bool checkBoxes_ = false;
+    TPaintStyle paintStyle_ = TPaintStyle::psClassic;
+    TMouseMode mouseMode_ = TMouseMode::None;
+    int dragX_ = 0;
+    bool openingPopup_ = false;
     int itemCount_ = 0;
     int currentRow_ = -1;
     int rowHeight_ = 16;
     bool fullRepaint_ = false;
     int updateLock_ = 0;
     TInspectorEdit* editor_;
+    TInspectorCheckBox* checkBox_;
+    TInspectorButton* button_;
+    TInspectorPopup* popup_;
 };
 
 }  // namespace kf

@@ -1,12 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <optional>
-
-#include "DesignerSeams.h"
 #include "HeldKeys.h"
-#include "PageProbes.h"
-#include "designer/PageDesigner.h"
-#include "tests/MessagePumping.h"
+#include "InspectedPage.h"
 #include "tests/engine/TestFiles.h"
 #include "ui/Screenshot.h"
 
@@ -15,65 +10,9 @@ using namespace kf::probe;
 
 namespace {
 
-std::wstring Fixture(const wchar_t* name) { return std::wstring(KF_BUILT_FIXTURES) + L"\\" + name; }
-std::wstring Shot(const wchar_t* name) { return std::wstring(KF_BUILT_FIXTURES) + L"\\..\\" + name; }
-
-void Pump() { test::PumpMessagesFor(30); }
-
-// A designed page with a linked inspector in a window beside it.
-class InspectedPage : public testing::Test {
+class InspectedPage : public test::InspectedPage {
 protected:
-    void SetUp() override {
-        RegisterPageProbes();
-        page.designer->LoadFormFromFile(Fixture(L"welcome.dfm"), false);
-        page.SetBounds(0, 0, 480, 360);
-        page.Show();
-        seams.emplace(page.Handle());
-        page.designer->SetActive(true);
-        side.SetBounds(490, 0, 260, 360);
-        inspector->SetParent(&side);
-        inspector->SetBounds(0, 0, 250, 330);
-        inspector->SetDesigner(page.designer);
-        side.Show();
-        Pump();
-    }
-    void TearDown() override { seams.reset(); }
-
-    TWinControl& Control(const wchar_t* name) { return *dynamic_cast<TWinControl*>(page.FindComponent(name)); }
-    // A click on Control as the designer's message hook hands it over.
-    void Click(TWinControl& control, WPARAM keys = 0) {
-        for (UINT message : {WM_LBUTTONDOWN, WM_LBUTTONUP}) {
-            MSG msg{control.Handle(), message, keys | (message == WM_LBUTTONDOWN ? MK_LBUTTON : 0), MAKELPARAM(3, 3)};
-            if (!page.designer->ProcessMessage(msg)) DispatchMessageW(&msg);
-        }
-        Pump();
-    }
-    int Row(const std::wstring& name) {
-        for (int i = 0; i < inspector->ItemCount(); ++i)
-            if (inspector->Properties(i)->FullName() == name) return i;
-        return -1;
-    }
-    std::vector<std::wstring> RowNames() {
-        std::vector<std::wstring> names;
-        for (int i = 0; i < inspector->ItemCount(); ++i) names.push_back(inspector->Properties(i)->FullName());
-        return names;
-    }
-    // Selects the row by the list's own message, types Text into the
-    // in-place editor and presses Enter there.
-    void Enter(const std::wstring& row, const std::wstring& text) {
-        ASSERT_GE(Row(row), 0) << row;
-        SendMessageW(inspector->Handle(), LB_SETCURSEL, static_cast<WPARAM>(Row(row)), 0);
-        HWND editor = inspector->Editor().Handle();
-        ASSERT_TRUE(IsWindowVisible(editor));
-        SendMessageW(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
-        SendMessageW(editor, WM_KEYDOWN, VK_RETURN, 0);
-        Pump();
-    }
-
-    TProbePage page{nullptr};
-    TForm side{nullptr};
-    TRFInspector* inspector = new TRFInspector(&side);
-    std::optional<test::DesignerSeams> seams;
+    void SetUp() override { Open(L"welcome.dfm"); }
 };
 
 }  // namespace
@@ -102,9 +41,9 @@ TEST_F(InspectedPage, TheSelectedControlIsEditedInTheInspectorAndTheSavedPageKee
     EXPECT_EQ(edit.Color(), clRed);
     inspector->RevertEdit();
     SendMessageW(inspector->Handle(), LB_SETCURSEL, static_cast<WPARAM>(Row(L"Text")), 0);
-    Pump();
-    SaveWindowScreenshot(page.Handle(), Shot(L"inspector-page.png"));
-    SaveWindowScreenshot(side.Handle(), Shot(L"inspector-grid.png"));
+    test::Pump();
+    SaveWindowScreenshot(page.Handle(), test::Shot(L"inspector-page.png"));
+    SaveWindowScreenshot(side.Handle(), test::Shot(L"inspector-grid.png"));
 
     test::TempDir dir;
     page.designer->SaveFormToFile(dir / L"edited.dfm", false);

@@ -3,9 +3,12 @@
 //
 //     kfdesigner PAGE.dfm [--text]
 //
-// The inspector shows the selected controls' properties: select a row, type
-// a value and press Enter (Esc restores it); double-click a name to expand
-// a font or a set.
+// The inspector shows the selected controls' properties, or with its Events
+// button their events: select a row, type a value and press Enter (Esc
+// restores it), or pick one from the row's list (its button, or Alt+Down);
+// Boolean rows have a check box; double-click a name to expand a font or a
+// set; the "..." button (or Ctrl+Enter) opens the editor of a colour, font,
+// string list or list-view items; drag the divider to widen a column.
 // Click a control to select it, drag it or its handles to move or size it,
 // Ctrl+arrows move it, Shift+arrows size it, Tab walks the controls, Shift
 // or Ctrl clicks select several, and the alignment palette aligns them.
@@ -21,6 +24,8 @@
 #include "designer/PageDesigner.h"
 #include "html/HtmlViewer.h"
 #include "ui/Application.h"
+#include "ui/Buttons.h"
+#include "ui/Panels.h"
 #include "ui/StdClasses.h"
 
 namespace {
@@ -38,8 +43,15 @@ public:
         OnClose = TCloseEvent::Bind<&TDesignedPage::Closed>(this);
         designer_->LoadFormFromFile(file, isText);
         side_.SetText(L"Object Inspector");
+        modes_->SetParent(&side_);
+        modes_->SetAlign(TAlign::alTop);
+        modes_->SetHeight(30);
+        AddModeButton(L"Properties", 4, TCompInspMode::imProperties);
+        AddModeButton(L"Events", 84, TCompInspMode::imEvents);
         inspector_->SetParent(&side_);
         inspector_->SetAlign(TAlign::alClient);
+        inspector_->SetCheckBoxes(true);
+        inspector_->SetRoot(this);
         inspector_->SetDesigner(designer_);
         inspector_->SetDefaultInstance(this);
     }
@@ -53,6 +65,17 @@ public:
     }
 
 private:
+    void AddModeButton(const wchar_t* caption, int left, TCompInspMode mode) {
+        auto* button = new TButton(modes_);
+        button->SetParent(modes_);
+        button->SetBounds(left, 3, 76, 24);
+        button->SetText(caption);
+        button->SetTag(static_cast<int>(mode));
+        button->OnClick = TNotifyEvent::Bind<&TDesignedPage::ModeClick>(this);
+    }
+    void ModeClick(TObject* sender) {
+        inspector_->SetMode(static_cast<TCompInspMode>(static_cast<TComponent*>(sender)->Tag()));
+    }
     void DesignerKey(TObject*, uint16_t& key, TShiftState) {
         if (key != VK_F2) return;
         designer_->SaveFormToFile(file_, isText_);
@@ -64,6 +87,7 @@ private:
     bool isText_;
     TRFDesigner* designer_;
     TForm side_{nullptr};
+    TPanel* modes_ = new TPanel(&side_);
     TRFInspector* inspector_;
 };
 

@@ -1,0 +1,258 @@
+#include "designer/ListViewEditor.h"
+
+#include "designer/ComponentInspector.h"
+#include "ui/ClassRegistry.h"
+#include "ui/Reader.h"
+#include "ui/StdClasses.h"
+
+namespace kf {
+
+namespace {
+
+constexpr wchar_t FormText[] = LR"(object frmListViewEditor: TfrmListViewEditor
+  BorderIcons = [biSystemMenu, biMaximize]
+  Caption = 'List View Editor'
+  ClientHeight = 332
+  ClientWidth = 500
+  Font.Height = -11
+  Font.Name = 'Tahoma'
+  Position = poScreenCenter
+  OnClose = FormClose
+  OnShow = FormShow
+  object lsvItems: TListView
+    Left = 0
+    Top = 0
+    Width = 241
+    Height = 301
+    Align = alLeft
+    HideSelection = False
+    ReadOnly = True
+    TabOrder = 0
+    ViewStyle = vsList
+    OnSelectItem = lsvItemsSelectItem
+  end
+  object cinItemProperties: TComponentInspector
+    Left = 246
+    Top = 0
+    Width = 254
+    Height = 301
+    Align = alClient
+    Color = clBtnFace
+    TabOrder = 1
+    OnChange = cinItemPropertiesChange
+  end
+  object pnlButtons: TPanel
+    Left = 0
+    Top = 301
+    Width = 500
+    Height = 31
+    Align = alBottom
+    BevelOuter = bvNone
+    TabOrder = 2
+    object btnAdd: TButton
+      Tag = 1
+      Left = 2
+      Top = 4
+      Width = 57
+      Height = 25
+      Caption = 'Add'
+      TabOrder = 0
+      OnClick = btnAddClick
+    end
+    object btnDelete: TButton
+      Left = 62
+      Top = 4
+      Width = 57
+      Height = 25
+      Caption = 'Delete'
+      TabOrder = 1
+      OnClick = btnDeleteClick
+    end
+    object btnUp: TButton
+      Left = 124
+      Top = 4
+      Width = 57
+      Height = 25
+      Caption = 'Up'
+      TabOrder = 2
+      OnClick = btnUpClick
+    end
+    object btnDown: TButton
+      Left = 184
+      Top = 4
+      Width = 57
+      Height = 25
+      Caption = 'Down'
+      TabOrder = 3
+      OnClick = btnDownClick
+    end
+    object pnlSysButtons: TPanel
+      Left = 340
+      Top = 0
+      Width = 160
+      Height = 31
+      Align = alRight
+      BevelOuter = bvNone
+      TabOrder = 4
+      object btnOK: TButton
+        Left = 0
+        Top = 4
+        Width = 77
+        Height = 25
+        Caption = 'OK'
+        Default = True
+        ModalResult = 1
+        TabOrder = 0
+      end
+      object btnCancel: TButton
+        Left = 80
+        Top = 4
+        Width = 77
+        Height = 25
+        Caption = 'Cancel'
+        ModalResult = 2
+        TabOrder = 1
+      end
+    end
+  end
+end
+)";
+
+}  // namespace
+
+// ---- what the inspector shows of an item ----
+
+const TClassInfo& TInspectorData::StaticClassInfo() {
+    using D = TInspectorData;
+    static const TPropInfo props[] = {
+        Prop<&D::Caption>(L"Caption", TypeString),
+        Prop<&D::ImageIndex>(L"ImageIndex", TypeInteger),
+        Prop<&D::StateIndex>(L"StateIndex", TypeInteger),
+        ReadOnlyProp<&D::Subitems>(L"Subitems", TypeStrings),
+    };
+    static const TClassInfo info{L"TInspectorData", &TPersistent::StaticClassInfo(), nullptr, props};
+    return info;
+}
+
+void TInspectorData::Load(const TListItem& item) {
+    Caption = item.Caption;
+    ImageIndex = item.ImageIndex;
+    StateIndex = item.StateIndex;
+    subitems_.SetLines(item.SubItems);
+}
+
+void TInspectorData::Store(TListItem& item) const {
+    item.Caption = Caption;
+    item.ImageIndex = ImageIndex;
+    item.StateIndex = StateIndex;
+    item.SubItems = subitems_.Lines();
+}
+
+// ---- the form ----
+
+const TClassInfo& TfrmListViewEditor::StaticClassInfo() {
+    using F = TfrmListViewEditor;
+    static const TMethodInfo methods[] = {
+        PublishedMethod<TNotifyEvent, &F::FormShow>(L"FormShow"),
+        PublishedMethod<TCloseEvent, &F::FormClose>(L"FormClose"),
+        PublishedMethod<TLVSelectItemEvent, &F::lsvItemsSelectItem>(L"lsvItemsSelectItem"),
+        PublishedMethod<TIndexNotifyEvent, &F::cinItemPropertiesChange>(L"cinItemPropertiesChange"),
+        PublishedMethod<TNotifyEvent, &F::btnAddClick>(L"btnAddClick"),
+        PublishedMethod<TNotifyEvent, &F::btnDeleteClick>(L"btnDeleteClick"),
+        PublishedMethod<TNotifyEvent, &F::btnUpClick>(L"btnUpClick"),
+        PublishedMethod<TNotifyEvent, &F::btnDownClick>(L"btnDownClick"),
+    };
+    static const TClassInfo info{L"TfrmListViewEditor", &TForm::StaticClassInfo(), nullptr, {}, {},
+                                 methods};
+    return info;
+}
+
+TfrmListViewEditor::TfrmListViewEditor() : TForm(nullptr) {
+    RegisterStandardClasses();
+    RegisterClasses({&TComponentInspector::StaticClassInfo()});
+    ReadComponentText(*this, FormText);
+}
+
+TListView& TfrmListViewEditor::ItemList() const { return static_cast<TListView&>(*FindComponent(L"lsvItems")); }
+
+TComponentInspector& TfrmListViewEditor::Inspector() const {
+    return static_cast<TComponentInspector&>(*FindComponent(L"cinItemProperties"));
+}
+
+void TfrmListViewEditor::ShowItem(int index) {
+    if (index < 0) return Inspector().SetInstance(nullptr);
+    data_.Load(ItemList().Items().Item(index));
+    Inspector().SetInstance(&data_);
+}
+
+void TfrmListViewEditor::FormShow(TObject*) {
+    if (ItemList().Items().Count() > 0) ItemList().SetSelected(0);
+}
+
+void TfrmListViewEditor::FormClose(TObject*, TCloseAction&) {
+    if (ModalResult() == 1) Inspector().ApplyEdit();
+}
+
+// Moving an item deselects it on the way; only the item that ends selected
+// is shown.
+void TfrmListViewEditor::lsvItemsSelectItem(TObject*, int index, bool selected) {
+    if (selected && !InState(csDestroying)) ShowItem(index);
+}
+
+void TfrmListViewEditor::cinItemPropertiesChange(TObject*, int) {
+    int selected = ItemList().Selected();
+    if (selected < 0) return;
+    TListItem item = ItemList().Items().Item(selected);
+    data_.Store(item);
+    ItemList().Items().SetItem(selected, item);
+}
+
+void TfrmListViewEditor::btnAddClick(TObject*) {
+    TListItem item;
+    item.Caption = L"NewItem";
+    ItemList().Items().Add(item);
+    ItemList().SetSelected(ItemList().Items().Count() - 1);
+}
+
+void TfrmListViewEditor::btnDeleteClick(TObject*) {
+    TListItems& items = ItemList().Items();
+    int selected = ItemList().Selected();
+    if (selected < 0) return;
+    items.Delete(selected);
+    if (items.Count() == 0) return Inspector().SetInstance(nullptr);
+    ItemList().SetSelected(std::min(selected, items.Count() - 1));
+}
+
+void TfrmListViewEditor::MoveSelected(int to) {
+    TListItems& items = ItemList().Items();
+    int from = ItemList().Selected();
+    TListItem moved = items.Item(from);
+    items.Delete(from);
+    items.Insert(to, moved);
+    ItemList().SetSelected(to);
+}
+
+void TfrmListViewEditor::btnUpClick(TObject*) {
+    if (int selected = ItemList().Selected(); selected > 0) MoveSelected(selected - 1);
+}
+
+void TfrmListViewEditor::btnDownClick(TObject*) {
+    int selected = ItemList().Selected();
+    if (selected >= 0 && selected < ItemList().Items().Count() - 1) MoveSelected(selected + 1);
+}
+
+// ---- the editor ----
+
+bool TListViewPropertyEditor::Execute() {
+    auto* items = dynamic_cast<TListItems*>(Property().AsObject());
+    if (!items) throw EInvalidCast();
+    TfrmListViewEditor form;
+    form.ItemList().Items().Assign(*items);
+    form.ShowItem(items->Count() > 0 ? 0 : -1);
+    PrepareEmbeddedInspector(Property(), form.Inspector());
+    if (form.ShowModal() != 1) return false;
+    items->Assign(form.ItemList().Items());
+    return true;
+}
+
+}  // namespace kf
