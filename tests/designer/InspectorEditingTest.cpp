@@ -57,7 +57,9 @@ TEST_F(GridEditing, TheValueListOpensOnTheCurrentValueAndStoresTheChosenEntry) {
     PopupKey(VK_DOWN);
     PopupKey(VK_DOWN);
     std::wstring chosen = Entry(Highlighted());
-    Pump();
+    // Painted without a message pump: another program taking the focus
+    // meanwhile would close the list, as it rightly does for a user.
+    UpdateWindow(inspector->Popup().Handle());
     SaveWindowScreenshot(inspector->Popup().Handle(), Shot(L"inspector-value-list.png"));
     recorder.editing_.clear();
     PopupKey(VK_RETURN);
