@@ -1,4 +1,4 @@
-#include "designer/InspectorParts.h"
+#include "designer/InspectorInPlace.h"
 
 #include <windowsx.h>
 
