@@ -114,7 +114,7 @@ public:
     void ClosePopup(bool accepted);
     // Hides an open value list and gives the editor the focus again.
     void HidePopup();
-    // The grid or one of its in-place parts has the focus.
+    // The grid or one of its in-place controls has the focus.
     bool FocusInside() const;
     // Ticked or cleared in the check box: stores "True" or "False".
     void CheckBoxClicked();

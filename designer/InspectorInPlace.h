@@ -1,5 +1,5 @@
 #pragma once
-// The inspector grid's in-place parts besides its edit: the check box of
+// The inspector grid's in-place controls besides its edit: the check box of
 // Boolean rows, the row button (drop-down, up-down, dialog) and the
 // drop-down value list, which opens as a top-level list under its row.
 #include "ui/Buttons.h"
