@@ -2,15 +2,21 @@
 // (clipped when it hides its overflow) and its border.
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "html/HTMLSubs.h"
 #include "html/HtmlDraw.h"
+#include "html/HtmlPrintPage.h"
 
 namespace kf {
 
 int TBlock::Paint(ThtPainter& painter, TIndentManager& indent, int x, int xRef, int yRef) {
     const int result = PaintTop + BoxHeight;
     if (DisplayNone() || Hidden) return result;
+    if (TPrintPage* page = painter.Print) {
+        if (std::exchange(page->SkipRest, false)) return result;
+        if (Positioning != posAbsolute && BlockStartsNextPage(*page, PrintBreakOf(*this))) return result;
+    }
     int y = PaintTop;
     if (Positioning == posRelative) {
         y += TopP;

@@ -21,6 +21,7 @@
 #include "html/IndentManager.h"
 #include "html/MapItem.h"
 #include "html/StyleList.h"
+#include "html/TablePrintParts.h"
 #include "html/TableWidths.h"
 
 namespace kf {
@@ -49,6 +50,8 @@ struct ThtPainter {
     HDC Dc = nullptr;
     RECT Clip{};
     int ScrollTop = 0;
+    // The page while the document is printed; null on screen.
+    TPrintPage* Print = nullptr;
 };
 
 // The link, and the title, under a point.
@@ -242,6 +245,7 @@ class TPage : public TSectionBase {
 public:
     using TSectionBase::TSectionBase;
     std::wstring KindName() const override { return L"page"; }
+    int Paint(ThtPainter& painter, TIndentManager& indent, int x, int xRef, int yRef) override;
 };
 
 class THorzLine : public TSectionBase {
@@ -453,6 +457,11 @@ public:
     int NumCols = 0;
     std::vector<int> ColWidths, RowHeights;
     int TableWidth = 0, TableX = 0;
+    // The head and foot repeated on printed pages, and which part is next.
+    TPrintedTable PrintParts;
+    // Measures the head, foot and first body row of the last arrangement
+    // into PrintParts; false when there is no head or foot besides a body.
+    bool MeasurePrintParts();
 
 private:
     TTableColumns Columns(IHtmlDevice& device) const;
@@ -460,6 +469,9 @@ private:
     std::vector<int> RowHeightsFor(IHtmlDevice& device, int availHeight);
     void PlaceCells(IHtmlDevice& device, int y, int& caret);
     void PaintCellBox(ThtPainter& painter, const TCellObj& cell, int dx);
+    // Rows [First, Last); in print, rows that do not fit wait for the next page.
+    void PaintRows(ThtPainter& painter, int first, int last, int dx);
+    void PaintPrinted(ThtPainter& painter, int dx);
     std::vector<int> rowTops_;
     bool initialized_ = false;
     // The arrangement count and the space of the last sizing and measuring.

@@ -93,15 +93,21 @@ TColor ThemedColor(TColor color) { return static_cast<TColor>(ColorToRGB(color))
 TColor DarkerColor(TColor color) { return ScaleChannels(color, 0.75); }
 TColor LighterColor(TColor color) { return ScaleChannels(color, 1.15); }
 
+// An opaque empty text: no brush, so that a metafile being recorded (a
+// printed page) cannot confuse a new brush with a deleted one of the same
+// handle, as Wine's recorder does.
 void FillSolidRect(HDC dc, const RECT& rect, TColor color) {
-    TGdiObject<HBRUSH> brush(CreateSolidBrush(ColorToRGB(ThemedColor(color))));
-    FillRect(dc, &rect, brush.Get());
+    const COLORREF old = SetBkColor(dc, ColorToRGB(ThemedColor(color)));
+    ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &rect, nullptr, 0, nullptr);
+    SetBkColor(dc, old);
 }
 
+// The brush is selected while it paints, for the same reason.
 void FillQuad(HDC dc, const std::array<POINT, 4>& points, TColor color) {
     TGdiObject<HRGN> region(CreatePolygonRgn(points.data(), 4, ALTERNATE));
     TGdiObject<HBRUSH> brush(CreateSolidBrush(ColorToRGB(ThemedColor(color))));
-    FillRgn(dc, region.Get(), brush.Get());
+    TSelectObject select(dc, brush.Get());
+    PaintRgn(dc, region.Get());
 }
 
 void DrawBorder(HDC dc, RECT outer, RECT inner, const TBorderColors& colors, const TBorderStyles& styles,

@@ -78,13 +78,27 @@ bool IsLocalDocument(const std::wstring& file) {
 
 }  // namespace
 
+namespace {
+
+using V = THtmlViewer;
+constexpr std::array<TPropInfo, 6> PrintProps{
+    Prop<&V::PrintMarginBottom>(L"PrintMarginBottom", TypeDouble),
+    Prop<&V::PrintMarginLeft>(L"PrintMarginLeft", TypeDouble),
+    Prop<&V::PrintMarginRight>(L"PrintMarginRight", TypeDouble),
+    Prop<&V::PrintMarginTop>(L"PrintMarginTop", TypeDouble),
+    Prop<&V::PrintMaxHPages>(L"PrintMaxHPages", TypeInteger, 2),
+    Prop<&V::PrintScale, &V::SetPrintScale>(L"PrintScale", TypeDouble),
+};
+
+}  // namespace
+
 const TClassInfo& THtmlViewer::StaticClassInfo() {
     using V = THtmlViewer;
-    static constexpr auto props = JoinProps(CommonWinControlProps, std::array<TPropInfo, 3>{
+    static constexpr auto props = JoinProps(JoinProps(CommonWinControlProps, std::array<TPropInfo, 3>{
         Prop<&V::CharSet, &V::SetCharSet>(L"CharSet", TypeInteger, 1),
         Prop<&V::OnHotSpotClick>(L"OnHotSpotClick", TypeHotSpotClickEvent),
         Prop<&V::OnMetaRefresh>(L"OnMetaRefresh", TypeMetaRefreshEvent),
-    });
+    }), PrintProps);
     static const TClassInfo info{L"THtmlViewer", &TWinControl::StaticClassInfo(), &Construct<THtmlViewer>, props};
     return info;
 }
@@ -100,16 +114,27 @@ void THtmlViewer::LoadFromFile(const std::wstring& fileName) {
     std::string bytes;
     if (!ReadWholeFile(path, bytes, kMaxHtmlLength * 4))
         throw EEngineError(L"The document \"" + path + L"\" cannot be read.");
-    if (IsTextFile(path)) return Show(PlainTextDocument(DecodeDocument(bytes, charSet_)), path);
+    if (IsTextFile(path)) return ShowText(DecodeDocument(bytes, charSet_), path);
     THtmlDocument document;
+    auto readAgain = [bytes, charSet = charSet_, path] {
+        THtmlDocument again;
+        ParseHtml(*DocumentBuffer(bytes, charSet, path), again);
+        return again;
+    };
     THtmlParseResult result = ParseHtml(*DocumentBuffer(std::move(bytes), charSet_, path), document);
     if (!result.Ok)
         throw EEngineError(L"The document \"" + path + L"\" cannot be shown: " + result.Error + L" (character " +
                            std::to_wstring(result.ErrorOffset + 1) + L")");
     Show(std::move(document), path);
+    readAgain_ = std::move(readAgain);
 }
 
-void THtmlViewer::LoadTextFromString(const std::wstring& text) { Show(PlainTextDocument(text), L""); }
+void THtmlViewer::LoadTextFromString(const std::wstring& text) { ShowText(text, L""); }
+
+void THtmlViewer::ShowText(const std::wstring& text, const std::wstring& file) {
+    Show(PlainTextDocument(text), file);
+    readAgain_ = [text] { return PlainTextDocument(text); };
+}
 
 void THtmlViewer::Show(THtmlDocument document, const std::wstring& file) {
     document_ = std::move(document);
@@ -264,6 +289,23 @@ bool THtmlViewer::ScrollByKey(UINT key) {
     case VK_END: ScrollTo(contentHeight_); return true;
     }
     return false;
+}
+
+void THtmlViewer::SetPrintScale(double scale) { printScale_ = std::clamp(scale, 0.125, 8.0); }
+
+int THtmlViewer::PrintOrCount(THtmlPrinter* printer, bool countOnly, int fromPage, int toPage) {
+    return PrintPages(printer, fromPage, toPage, countOnly ? TPrintMode::Count : TPrintMode::Preview);
+}
+
+int THtmlViewer::Print(THtmlPrinter* printer, int fromPage, int toPage) {
+    return PrintPages(printer, fromPage, toPage, TPrintMode::Print);
+}
+
+int THtmlViewer::PrintPages(THtmlPrinter* printer, int fromPage, int toPage, TPrintMode mode) {
+    THtmlDocument copy = readAgain_ ? readAgain_() : THtmlDocument{};
+    THtmlPrintSettings settings{PrintMarginLeft, PrintMarginRight, PrintMarginTop, PrintMarginBottom, printScale_,
+                                PrintMaxHPages};
+    return kf::PrintPages(copy, printer, fromPage, toPage, mode, settings, PrintEvents);
 }
 
 void RegisterHtmlViewerClass() { RegisterClasses({&THtmlViewer::StaticClassInfo()}); }

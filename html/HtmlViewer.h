@@ -5,10 +5,12 @@
 // viewer's own: a local HTML or text document opens in its place. A
 // document's meta refresh is reported by OnMetaRefresh after it loads; the
 // viewer itself never follows it.
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "html/HtmlDocument.h"
+#include "html/HtmlPrint.h"
 #include "ui/WinControl.h"
 
 namespace kf {
@@ -54,6 +56,19 @@ public:
     TScrollMark GetScrollMark() const;
     void RestoreScrollMark(const TScrollMark& mark);
 
+    // Printing draws a copy of the shown document, read again from its
+    // source. CountOnly counts the pages, else pages FromPage to ToPage
+    // are previewed; both on a metafile printer. Returns the last page.
+    virtual int PrintOrCount(THtmlPrinter* printer, bool countOnly, int fromPage, int toPage);
+    // Prints pages FromPage to ToPage: a preview on a metafile printer;
+    // any other printer's document is left open for the caller to end.
+    int Print(THtmlPrinter* printer, int fromPage = 1, int toPage = 9999);
+    double PrintMarginLeft = 2.0, PrintMarginRight = 2.0, PrintMarginTop = 2.0, PrintMarginBottom = 2.0;  // cm
+    int PrintMaxHPages = 2;
+    double PrintScale() const { return printScale_; }
+    void SetPrintScale(double scale);
+    THtmlPrintEvents PrintEvents;
+
 protected:
     void CreateParams(TCreateParams& params) override;
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -61,6 +76,7 @@ protected:
 
 private:
     void Show(THtmlDocument document, const std::wstring& file);
+    void ShowText(const std::wstring& text, const std::wstring& file);
     void Relayout();
     void ScrollTo(int position);
     bool ScrollByKey(UINT key);
@@ -68,7 +84,12 @@ private:
     std::wstring HrefAt(POINT client);
     std::wstring HrefUnderCursor();
 
+    int PrintPages(THtmlPrinter* printer, int fromPage, int toPage, TPrintMode mode);
+
     THtmlDocument document_;
+    // Reads the shown document again, for printing.
+    std::function<THtmlDocument()> readAgain_;
+    double printScale_ = 1.0;
     std::wstring currentFile_;
     int contentHeight_ = 0;
     int scroll_ = 0;

@@ -7,6 +7,7 @@
 #include "html/HTMLSubs.h"
 #include "html/HtmlDevice.h"
 #include "html/HtmlDraw.h"
+#include "html/HtmlPrintPage.h"
 #include "html/SectionText.h"
 
 namespace kf {
@@ -190,8 +191,15 @@ int TSection::Paint(ThtPainter& painter, TIndentManager&, int x, int, int) {
     if (painter.Dc) SetBkMode(painter.Dc, TRANSPARENT);
     for (const LineRec& line : t.Lines) {
         const int top = line.PaintY + dy;
-        if (top > painter.Clip.bottom) break;
-        if (top + line.Height() < painter.Clip.top) continue;
+        if (TPrintPage* page = painter.Print) {
+            if (!PrintedLineShows(page->PageBottom, page->PageShortened, painter.Clip, painter.ScrollTop, line.PaintY,
+                                  line.FullHeight, false))
+                continue;
+            page->FirstPageItem = false;
+        } else {
+            if (top > painter.Clip.bottom) break;
+            if (top + line.Height() < painter.Clip.top) continue;
+        }
         const int baseline = top + line.TextHeight - line.Descent;
         int cx = line.PaintX + dx;
         const int end = line.Start + line.CharCount;

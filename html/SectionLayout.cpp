@@ -4,6 +4,7 @@
 
 #include "html/HTMLSubs.h"
 #include "html/HtmlDevice.h"
+#include "html/HtmlPrintPage.h"
 #include "html/RuleLayout.h"
 
 namespace kf {
@@ -164,10 +165,16 @@ int THorzLine::Arrange(IHtmlDevice& device, const ThtPlace& place, TIndentManage
 }
 
 int THorzLine::Paint(ThtPainter& painter, TIndentManager&, int x, int, int) {
+    if (painter.Print && painter.Print->PageBottom <= PaintTop) return PaintTop + BoxHeight;
     if (painter.Dc) {
         TRuleStyle rule = RuleFromAttributes(Attributes);
-        PaintRule(painter.Dc, RuleX + x - ArrangeX, PaintTop - painter.ScrollTop, RuleWidth, rule, {});
+        TRuleSurface surface;
+        surface.Printing = painter.Print != nullptr;
+        surface.Monochrome = surface.Printing && GetDeviceCaps(painter.Dc, BITSPIXEL) == 1 &&
+                             GetDeviceCaps(painter.Dc, PLANES) == 1;
+        PaintRule(painter.Dc, RuleX + x - ArrangeX, PaintTop - painter.ScrollTop, RuleWidth, rule, surface);
     }
+    if (painter.Print) painter.Print->FirstPageItem = false;
     return PaintTop + BoxHeight;
 }
 

@@ -5,6 +5,7 @@
 
 #include "html/HtmlFonts.h"
 #include "html/HtmlPaintDevice.h"
+#include "html/HtmlPrintPage.h"
 
 namespace kf {
 
@@ -336,12 +337,8 @@ void TSectionPainter::PaintBoxes(IHtmlPaintDevice& device, size_t line, int x, i
 bool TSectionPainter::Visible(const LineRec& line, int y, const RECT& clip, ThtSectionPaintContext& ctx) {
     if (!ctx.Printing)
         return !(y + line.FullHeight - ctx.ScrollTop + kSlack < clip.top || y - ctx.ScrollTop - kSlack >= clip.bottom);
-    if (y + line.FullHeight > ctx.PageBottom) {
-        if (line.FullHeight >= clip.bottom - clip.top || ctx.PageShortened || ctx.OwnerAbsolute) return true;
-        if (y < ctx.PageBottom) ctx.PageBottom = y;
-        return false;
-    }
-    return y + line.FullHeight - 1 >= clip.top + ctx.ScrollTop;
+    return PrintedLineShows(ctx.PageBottom, ctx.PageShortened, clip, ctx.ScrollTop, y, line.FullHeight,
+                            ctx.OwnerAbsolute);
 }
 
 int TSectionPainter::Paint(const TSectionText& s, IHtmlPaintDevice& device, const RECT& clip, int x,

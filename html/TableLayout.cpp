@@ -9,6 +9,7 @@
 #include "html/HTMLSubs.h"
 #include "html/HtmlDevice.h"
 #include "html/HtmlDraw.h"
+#include "html/HtmlPrintPage.h"
 #include "html/StyleColors.h"
 #include "html/TableGrid.h"
 
@@ -215,6 +216,8 @@ void THtmlTable::PlaceCells(IHtmlDevice& device, int y, int& caret) {
 
 int THtmlTable::Paint(ThtPainter& painter, TIndentManager&, int x, int, int) {
     const int dx = x - TableX;
+    TPrintPage* page = painter.Print;
+    if (page) ++page->TableNestLevel;
     if (painter.Dc && BorderWidth > 0) {
         const RECT outer{TableX + dx, PaintTop - painter.ScrollTop, TableX + dx + TableWidth,
                          PaintTop + BoxHeight - painter.ScrollTop};
@@ -225,9 +228,25 @@ int THtmlTable::Paint(ThtPainter& painter, TIndentManager&, int x, int, int) {
         const int style = colored ? bdsSolid : bdsOutset;
         DrawBorder(painter.Dc, outer, inner, {color, color, color, color}, {style, style, style, style}, clNone);
     }
-    for (const auto& row : Rows)
-        for (const auto& cell : row->Cells) PaintCellBox(painter, *cell, dx);
+    const bool parts = page && page->TableNestLevel == 1 && PaintTop < page->PageBottom &&
+                       (!page->PrintingTable || page->PrintingTable == &PrintParts) && MeasurePrintParts();
+    if (parts) PaintPrinted(painter, dx);
+    else PaintRows(painter, 0, static_cast<int>(Rows.size()), dx);
+    if (page) --page->TableNestLevel;
     return PaintTop + BoxHeight;
+}
+
+void THtmlTable::PaintRows(ThtPainter& painter, int first, int last, int dx) {
+    last = std::min(last, static_cast<int>(std::min(Rows.size(), rowTops_.size())));
+    for (int r = std::max(first, 0); r < last; ++r) {
+        const auto& cells = Rows[static_cast<size_t>(r)]->Cells;
+        if (painter.Print) {
+            int spanHeight = 0;
+            for (const auto& cell : cells) spanHeight = std::max(spanHeight, cell->Ht);
+            if (!PrintedRowShows(*painter.Print, rowTops_[static_cast<size_t>(r)], spanHeight)) continue;
+        }
+        for (const auto& cell : cells) PaintCellBox(painter, *cell, dx);
+    }
 }
 
 void THtmlTable::PaintCellBox(ThtPainter& painter, const TCellObj& cell, int dx) {

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include "html/HtmlPrintPage.h"
+
 namespace kf {
 
 enum TTablePart : int {
@@ -31,17 +33,6 @@ struct TPrintedTable {
     int RowCount = 0;
     int BodyBreak = 0;
     TTablePartRec Part;
-};
-
-// The page being printed, as the page loop keeps it.
-struct TPrintPage {
-    int PageBottom = 0;
-    int PageHeight = 0;
-    int ScrollTop = 0;
-    RECT Clip{};
-    bool PageShortened = false;
-    const TPrintedTable* PrintingTable = nullptr;
-    TTablePartRec* PartInUse = nullptr;
 };
 
 // Paints rows [First, Last) from Y; the rows stop or are cut at the page

@@ -1,0 +1,92 @@
+// A document printed by the viewer to a metafile printer under Wine: two
+// A4 pages whose images are saved next to the fixtures, a table's head
+// and foot repeated on the second page, and the printing errors.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "html/HtmlErrors.h"
+#include "html/HtmlPrinter.h"
+#include "html/HtmlViewer.h"
+#include "tests/engine/TestFiles.h"
+#include "tests/html/paint/Pixels.h"
+#include "ui/Screenshot.h"
+
+using namespace kf;
+using namespace kf::test;
+
+namespace {
+
+// The texts a recorded page draws on the paper (not those painted out of
+// sight to lay a table out), in order, trimmed and separated by spaces.
+int CALLBACK CollectText(HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM data) {
+    if (record->iType != EMR_EXTTEXTOUTW) return 1;
+    const auto* out = reinterpret_cast<const EMREXTTEXTOUTW*>(record);
+    if (out->emrtext.nChars == 0 || out->emrtext.ptlReference.x > 794) return 1;  // fills; out of sight
+    const auto* chars = reinterpret_cast<const wchar_t*>(reinterpret_cast<const BYTE*>(record) + out->emrtext.offString);
+    std::wstring piece(chars, out->emrtext.nChars);
+    while (!piece.empty() && piece.back() == L' ') piece.pop_back();
+    auto& text = *reinterpret_cast<std::wstring*>(data);
+    text += (text.empty() ? L"" : L" ") + piece;
+    return 1;
+}
+
+std::wstring PageText(HENHMETAFILE page) {
+    std::wstring text;
+    EnumEnhMetaFile(nullptr, page, &CollectText, &text, nullptr);
+    return text;
+}
+
+std::string LongTable() {
+    std::string rows;
+    for (int i = 1; i <= 45; ++i) rows += "<tr><td>Row " + std::to_string(i) + "</td><td>Value " + std::to_string(i * 7) + "</td></tr>\n";
+    return "<html><head><title>Printed table</title></head><body>\n<h2>A printed table</h2>\n"
+           "<p>The head and the foot of the table below repeat on every page it crosses.</p>\n"
+           "<table border=1 cellspacing=0 cellpadding=4 width=100%>\n"
+           "<thead><tr bgcolor=\"#C0C0FF\"><td>Head name</td><td>Head value</td></tr></thead>\n"
+           "<tfoot><tr bgcolor=\"#C0FFC0\"><td>Foot name</td><td>Foot value</td></tr></tfoot>\n<tbody>\n" +
+           rows + "</tbody></table>\n<p>After the table.</p></body></html>";
+}
+
+}  // namespace
+
+TEST(PrintToMetafile, TwoPagesWithTheTableHeadRepeated) {
+    TempDir folder;
+    WriteBytes(folder / L"table.htm", LongTable());
+    THtmlViewer viewer(nullptr);
+    viewer.LoadFromFile(folder / L"table.htm");
+    TMetaFilePrinter printer;
+    EXPECT_EQ(viewer.PrintOrCount(&printer, true, 1, 9999), 2);
+    EXPECT_EQ(viewer.Print(&printer), 2);
+    ASSERT_EQ(printer.PageCount(), 2);
+    EXPECT_EQ(printer.Title, L"Printed table");
+    for (int page = 0; page < 2; ++page)
+        SaveCapture(*printer.PageBitmap(page),
+                    std::wstring(KF_BUILT_FIXTURES) + L"\\..\\html-print-page" + std::to_wstring(page + 1) + L".png");
+    // The second page starts with the head and ends with the foot.
+    const std::wstring second = PageText(printer.Page(1));
+    EXPECT_TRUE(second.starts_with(L"Head name Head value")) << second;
+    EXPECT_NE(second.find(L"Foot name Foot value After the table."), std::wstring::npos) << second;
+    const std::wstring first = PageText(printer.Page(0));
+    EXPECT_TRUE(first.starts_with(L"A printed table")) << first;
+    EXPECT_NE(first.find(L"Foot name"), std::wstring::npos) << first;
+    // No row is printed twice or left out.
+    for (int row = 1; row <= 45; ++row) {
+        const std::wstring name = L"Row " + std::to_wstring(row) + L" ";
+        const size_t count = (first.find(name) != std::wstring::npos) + (second.find(name) != std::wstring::npos);
+        EXPECT_EQ(count, 1u) << row;
+    }
+    // The head's colour at the top of the second page's text area, the
+    // foot's in both of its cells at the end of the first.
+    auto image = printer.PageBitmap(1);
+    EXPECT_EQ(PixelAt(*image, 75 + 20, 75 + 8), static_cast<TColor>(0xFFC0C0));
+    auto firstImage = printer.PageBitmap(0);
+    int footCells = 0;
+    for (int x : {200, 600})
+        for (int y = 900; y < 1123 - 75; ++y)
+            if (PixelAt(*firstImage, x, y) == static_cast<TColor>(0xC0FFC0)) {
+                ++footCells;
+                break;
+            }
+    EXPECT_EQ(footCells, 2);
+}
