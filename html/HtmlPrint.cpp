@@ -8,6 +8,7 @@
 #include "html/HtmlErrors.h"
 #include "html/HtmlPrintPage.h"
 #include "html/HtmlPrinter.h"
+#include "html/StyleValues.h"
 #include "ui/Application.h"
 #include "ui/Canvas.h"
 #include "ui/GdiObject.h"
@@ -40,11 +41,6 @@ int Scaled(int value, int numerator, int denominator) {
 }
 
 int CentimetresToDots(double cm, int pixelsPerInch) { return Trunc(cm / 2.54 * pixelsPerInch); }
-
-int ScreenPixelsPerInch() {
-    TScreenDC screen;
-    return GetDeviceCaps(screen.Get(), LOGPIXELSY);
-}
 
 class TPageLoop {
 public:

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "html/HtmlDraw.h"
-#include "ui/GdiObject.h"
+#include "html/StyleValues.h"
 #include "ui/PropList.h"
 
 namespace kf {
@@ -13,11 +13,6 @@ namespace {
 constexpr int kDesk = 12;    // grey around the page
 constexpr int kShadow = 4;   // the page's shadow
 constexpr int kLine = 20;    // pixels per scroll line
-
-int ScreenPixelsPerInch() {
-    TScreenDC screen;
-    return GetDeviceCaps(screen.Get(), LOGPIXELSX);
-}
 
 }  // namespace
 

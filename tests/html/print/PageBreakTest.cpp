@@ -72,6 +72,15 @@ TEST(PrintedPages, AWideDocumentPrintsPagesSideBySide) {
     EXPECT_EQ(PrintWithFakeFont(wide, settings).Result, 1);
 }
 
+// Twice the scale: twice the lines on a page; half: half as many.
+TEST(PrintedPages, ThePrintScaleSetsHowMuchAPageHolds) {
+    for (const auto& [scale, pages] : {std::pair{2.0, 1}, std::pair{1.0, 2}, std::pair{0.5, 3}}) {
+        THtmlPrintSettings settings = SmallPageSettings();
+        settings.Scale = scale;
+        EXPECT_EQ(PrintWithFakeFont(kBody + Lines(12), settings).Result, pages) << scale;
+    }
+}
+
 TEST(PrintedPages, AHeaderThatMovesTheTopMarginMovesTheFollowingPages) {
     THtmlPrintSettings settings = SmallPageSettings();
     const TPrintedPages printed = PrintWithFakeFont(kBody + L"one<page>two<page>three", settings, [&](int page) {
