@@ -86,10 +86,10 @@ DWORD CALLBACK FileCopyProgress(LARGE_INTEGER total, LARGE_INTEGER transferred, 
 // A hard link when "NATIVE_HARDLINK" allows it and both lie on one drive,
 // else a copy with progress. Either way the new file has normal attributes.
 DWORD CopyFileWithProgress(TNativeThread& thread, const std::wstring& source, const std::wstring& target) {
+    uint64_t size = 0;
     if (IsTrueText(GetScriptVariable(L"NATIVE_HARDLINK")) && SameDrive(source, target) &&
-        CreateHardLinkW(target.c_str(), source.c_str(), nullptr)) {
-        thread.AddNativeProgress(L"$IGNORE$", static_cast<long long>(GetFileSize64(source)));
-        SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+        CreateNormalHardLink(source, target, size)) {
+        thread.AddNativeProgress(L"$IGNORE$", static_cast<long long>(size));
         return 0;
     }
     TFileCopy copy{thread};
