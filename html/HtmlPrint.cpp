@@ -67,6 +67,7 @@ private:
     void BlankMargins(HDC dc, int bottom, int hOrg);
     void DrawBackground(HDC dc, int hOrg);
     void HeadersAndFooters(HDC dc, int hOrg);
+    void PrintHtmlPart(HDC dc, const THtmlPartEvent& event, bool header);
     void FollowMarginTop();
     void Finish();
 
@@ -230,7 +231,8 @@ void TPageLoop::DrawBackground(HDC dc, int hOrg) {
 }
 
 void TPageLoop::HeadersAndFooters(HDC dc, int hOrg) {
-    if (!events_.OnPrintHeader && !events_.OnPrintFooter) return;
+    if (!events_.OnPrintHeader && !events_.OnPrintFooter && !events_.OnPrintHTMLHeader && !events_.OnPrintHTMLFooter)
+        return;
     SelectClipRgn(dc, pageClip_.Get());
     const UINT oldAlign = SetTextAlign(dc, TA_LEFT | TA_TOP);
     if (events_.OnPrintHeader) {
@@ -241,8 +243,40 @@ void TPageLoop::HeadersAndFooters(HDC dc, int hOrg) {
         SetWindowOrgEx(dc, hOrg, -(topLog_ + hLog_), nullptr);
         events_.OnPrintFooter(dc, page_, pageWLog_, pageHLog_ - (topLog_ + hLog_), stop_);
     }
+    PrintHtmlPart(dc, events_.OnPrintHTMLHeader, true);
+    PrintHtmlPart(dc, events_.OnPrintHTMLFooter, false);
     SetTextAlign(dc, oldAlign);
     SelectClipRgn(dc, nullptr);
+}
+
+// A header or footer in HTML, laid out for its span with up to 300 pixels
+// of height. One that fails leaves the page without it.
+void TPageLoop::PrintHtmlPart(HDC dc, const THtmlPartEvent& event, bool header) {
+    if (!event) return;
+    try {
+        int xl = xOrg_, xr = xOrg_ + wLog_;
+        THtmlDocument part;
+        event(part, page_, state_.PageBottom > documentHeight_, xl, xr, stop_);
+        if (part.Tree->Sections().empty() || xr <= xl) return;
+        TCanvas canvas(dc);
+        ThtGdiDevice gdi(canvas);
+        IHtmlDevice& device = device_ ? *device_ : gdi;
+        int width = 0;
+        const int height = part.Tree->ArrangeDocument(device, xr - xl, 300, width);
+        SetWindowOrgEx(dc, 0, header ? 0 : -(topLog_ + hLog_), nullptr);
+        const int visible = header ? topLog_ : std::min(height, pageHLog_ - (topLog_ + hLog_));
+        const int scroll = header ? height - topLog_ : 0;
+        if (part.Tree->Background != clWindow && !state_.NoOutput)
+            FillSolidRect(dc, {xl, -scroll, xr, height - scroll}, part.Tree->Background);
+        TPrintPage page;
+        page.NoOutput = state_.NoOutput;
+        const RECT rect{xl, 0, xr, visible};
+        page.StartPaint(scroll, rect);
+        TCountingDevice counting(device);
+        ThtPainter painter{page.NoOutput ? counting : device, page.NoOutput ? nullptr : dc, rect, scroll, &page};
+        part.Tree->PaintDocument(painter, xl);
+    } catch (const std::exception&) {
+    }
 }
 
 // A header or footer that changed the top margin moves the text area of

@@ -31,8 +31,17 @@ struct THtmlPrintSettings {
 // at its top left), StopPrinting.
 using TPrintPageEvent = std::function<void(HDC canvas, int page, int width, int height, bool& stop)>;
 
+// Fills Document with the HTML header (or footer) of Page; may narrow its
+// span [XL, XR) (logical units of the page). LastPage: the document ends on
+// this page.
+using THtmlPartEvent =
+    std::function<void(THtmlDocument& document, int page, bool lastPage, int& xl, int& xr, bool& stop)>;
+
 struct THtmlPrintEvents {
     TPrintPageEvent OnPrintHeader, OnPrintFooter;
+    // A header ends at the top of the text area (a taller one loses its
+    // top); a footer starts at its bottom.
+    THtmlPartEvent OnPrintHTMLHeader, OnPrintHTMLFooter;
     // Page (0 before the layout, 1 after it, then each page done), StopPrinting.
     std::function<void(int page, bool& stop)> OnPrintProgress;
 };

@@ -81,7 +81,9 @@ bool IsLocalDocument(const std::wstring& file) {
 namespace {
 
 using V = THtmlViewer;
-constexpr std::array<TPropInfo, 6> PrintProps{
+constexpr std::array<TPropInfo, 8> PrintProps{
+    Prop<&V::OnPrintHTMLFooter>(L"OnPrintHTMLFooter", TypeHtmlPagePrinted),
+    Prop<&V::OnPrintHTMLHeader>(L"OnPrintHTMLHeader", TypeHtmlPagePrinted),
     Prop<&V::PrintMarginBottom>(L"PrintMarginBottom", TypeDouble),
     Prop<&V::PrintMarginLeft>(L"PrintMarginLeft", TypeDouble),
     Prop<&V::PrintMarginRight>(L"PrintMarginRight", TypeDouble),
@@ -305,7 +307,19 @@ int THtmlViewer::PrintPages(THtmlPrinter* printer, int fromPage, int toPage, TPr
     THtmlDocument copy = readAgain_ ? readAgain_() : THtmlDocument{};
     THtmlPrintSettings settings{PrintMarginLeft, PrintMarginRight, PrintMarginTop, PrintMarginBottom, printScale_,
                                 PrintMaxHPages};
-    return kf::PrintPages(copy, printer, fromPage, toPage, mode, settings, PrintEvents);
+    THtmlPrintEvents events = PrintEvents;
+    THtmlViewer header(nullptr), footer(nullptr);
+    const auto part = [this](const ThtmlPagePrinted& event, THtmlViewer& viewer) -> THtmlPartEvent {
+        if (!event) return {};
+        viewer.SetCharSet(charSet_);
+        return [this, &event, &viewer](THtmlDocument& document, int page, bool last, int& xl, int& xr, bool& stop) {
+            event(this, &viewer, page, last, xl, xr, stop);
+            if (viewer.readAgain_) document = viewer.readAgain_();
+        };
+    };
+    events.OnPrintHTMLHeader = part(OnPrintHTMLHeader, header);
+    events.OnPrintHTMLFooter = part(OnPrintHTMLFooter, footer);
+    return kf::PrintPages(copy, printer, fromPage, toPage, mode, settings, events);
 }
 
 void RegisterHtmlViewerClass() { RegisterClasses({&THtmlViewer::StaticClassInfo()}); }

@@ -21,6 +21,11 @@ inline constexpr TTypeInfo TypeMetaRefreshEvent = MethodType(L"TMetaRefreshEvent
 using THotSpotClickEvent = TEvent<TypeHotSpotClickEvent, TObject*, const std::wstring&, bool&>;
 // Sender, the delay in seconds, the target as written.
 using TMetaRefreshEvent = TEvent<TypeMetaRefreshEvent, TObject*, int, const std::wstring&>;
+class THtmlViewer;
+inline constexpr TTypeInfo TypeHtmlPagePrinted = MethodType(L"ThtmlPagePrinted");
+// Sender, the hidden viewer to load the header or footer into, the page,
+// whether it is the last, the span XL and XR (may be narrowed), StopPrinting.
+using ThtmlPagePrinted = TEvent<TypeHtmlPagePrinted, TObject*, THtmlViewer*, int, bool, int&, int&, bool&>;
 
 // A scroll position that survives a new layout: the offset below the top
 // of a section of the document's position list (Section -1: a plain position).
@@ -68,6 +73,9 @@ public:
     double PrintScale() const { return printScale_; }
     void SetPrintScale(double scale);
     THtmlPrintEvents PrintEvents;
+    // HTML headers and footers: the handler loads a document into the
+    // hidden viewer it is given, for each page.
+    ThtmlPagePrinted OnPrintHTMLHeader, OnPrintHTMLFooter;
 
 protected:
     void CreateParams(TCreateParams& params) override;

@@ -48,6 +48,16 @@ std::string LongTable() {
            rows + "</tbody></table>\n<p>After the table.</p></body></html>";
 }
 
+// Loads a plain-text header and footer naming the page.
+struct THeadersAndFooters : TObject {
+    void Header(TObject*, THtmlViewer* viewer, int page, bool, int&, int&, bool&) {
+        viewer->LoadTextFromString(L"Header of page " + std::to_wstring(page));
+    }
+    void Footer(TObject*, THtmlViewer* viewer, int page, bool last, int&, int&, bool&) {
+        viewer->LoadTextFromString(L"Footer of page " + std::to_wstring(page) + (last ? L", the last" : L""));
+    }
+};
+
 }  // namespace
 
 TEST(PrintToMetafile, TwoPagesWithTheTableHeadRepeated) {
@@ -89,4 +99,21 @@ TEST(PrintToMetafile, TwoPagesWithTheTableHeadRepeated) {
                 break;
             }
     EXPECT_EQ(footCells, 2);
+}
+
+TEST(PrintToMetafile, HtmlHeadersAndFootersOnEveryPage) {
+    TempDir folder;
+    WriteBytes(folder / L"table.htm", LongTable());
+    THtmlViewer viewer(nullptr);
+    viewer.LoadFromFile(folder / L"table.htm");
+    THeadersAndFooters parts;
+    viewer.OnPrintHTMLHeader = ThtmlPagePrinted::Bind<&THeadersAndFooters::Header>(&parts);
+    viewer.OnPrintHTMLFooter = ThtmlPagePrinted::Bind<&THeadersAndFooters::Footer>(&parts);
+    TMetaFilePrinter printer;
+    ASSERT_EQ(viewer.Print(&printer), 2);
+    const std::wstring first = PageText(printer.Page(0)), second = PageText(printer.Page(1));
+    EXPECT_TRUE(first.starts_with(L"A printed table")) << first;
+    EXPECT_TRUE(first.ends_with(L"Header of page 1 Footer of page 1")) << first;
+    EXPECT_TRUE(second.ends_with(L"Header of page 2 Footer of page 2, the last")) << second;
+    SaveCapture(*printer.PageBitmap(1), std::wstring(KF_BUILT_FIXTURES) + L"\\..\\html-print-footer.png");
 }
