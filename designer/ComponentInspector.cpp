@@ -4,6 +4,7 @@
 
 #include "designer/ListViewEditor.h"
 #include "designer/PictureEditor.h"
+#include "designer/TreeEditor.h"
 #include "engine/Text.h"
 #include "ui/Canvas.h"
 #include "ui/Collection.h"
@@ -37,6 +38,7 @@ struct TEditorChoice {
     TPropertyEditorClass Editor;
 };
 const TEditorChoice EditorChoices[] = {
+    {&TTreeNodes::StaticClassInfo, &EditorClass<TTreePropertyEditor>},
     {&TListItems::StaticClassInfo, &EditorClass<TListViewPropertyEditor>},
     {&TFont::StaticClassInfo, &EditorClass<TFontPropertyEditor>},
     {&TStrings::StaticClassInfo, &EditorClass<TStringsPropertyEditor>},

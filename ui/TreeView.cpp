@@ -71,6 +71,43 @@ void TTreeNodes::Clear() {
     roots_.clear();
 }
 
+void TTreeNodes::Move(TTreeNode& node, TTreeNode* parent, const TTreeNode* before) {
+    if (owner_.HandleAllocated() && node.Item) TreeView_DeleteItem(owner_.Handle(), node.Item);
+    auto& from = node.Parent ? node.Parent->Children : roots_;
+    auto it = std::find_if(from.begin(), from.end(), [&](const auto& sibling) { return sibling.get() == &node; });
+    std::unique_ptr<TTreeNode> moved = std::move(*it);
+    from.erase(it);
+    auto& to = parent ? parent->Children : roots_;
+    node.Parent = parent;
+    to.insert(std::find_if(to.begin(), to.end(), [&](const auto& sibling) { return sibling.get() == before; }),
+              std::move(moved));
+    owner_.InsertItem(node);
+}
+
+namespace {
+
+std::unique_ptr<TTreeNode> CopyNode(const TTreeNode& source, TTreeNode* parent) {
+    auto copy = std::make_unique<TTreeNode>();
+    copy->Text = source.Text;
+    copy->ImageIndex = source.ImageIndex, copy->SelectedIndex = source.SelectedIndex;
+    copy->StateIndex = source.StateIndex, copy->OverlayIndex = source.OverlayIndex;
+    copy->Data = source.Data, copy->HasChildren = source.HasChildren;
+    copy->Parent = parent;
+    for (const auto& child : source.Children) copy->Children.push_back(CopyNode(*child, copy.get()));
+    return copy;
+}
+
+}  // namespace
+
+void TTreeNodes::Assign(const TPersistent& source) {
+    auto* other = dynamic_cast<const TTreeNodes*>(&source);
+    if (!other) return TPersistent::Assign(source);
+    if (other == this) return;
+    Clear();
+    for (const auto& root : other->roots_) roots_.push_back(CopyNode(*root, nullptr));
+    for (const auto& root : roots_) owner_.InsertItem(*root);
+}
+
 void TTreeNodes::ReadData(std::span<const uint8_t> data, bool wide) {
     TDataCursor cursor(data);
     int32_t count = cursor.Int32();
@@ -83,7 +120,7 @@ void TTreeNodes::ReadData(std::span<const uint8_t> data, bool wide) {
 struct TreeViewProps {
     using T = TTreeView;
     static constexpr TTypeInfo TypeTreeNodes = ClassTypeInfo(L"TTreeNodes", &TTreeNodes::StaticClassInfo);
-    static constexpr auto List = JoinProps(CommonWinControlProps, std::array<TPropInfo, 9>{
+    static constexpr auto List = JoinProps(CommonWinControlProps, std::array<TPropInfo, 10>{
         ReadOnlyProp<&T::ItemsObject>(L"Items", TypeTreeNodes),
         Prop<&T::ShowLines, &T::SetShowLines>(L"ShowLines", TypeBoolean, 1),
         Prop<&T::ShowRoot, &T::SetShowRoot>(L"ShowRoot", TypeBoolean, 1),
@@ -91,6 +128,7 @@ struct TreeViewProps {
         Prop<&T::ReadOnly, &T::SetReadOnly>(L"ReadOnly", TypeBoolean, 0),
         Prop<&T::HideSelection, &T::SetHideSelection>(L"HideSelection", TypeBoolean, 1),
         Prop<&T::OnChange>(L"OnChange", TypeTVChangedEvent),
+        Prop<&T::OnStartDrag>(L"OnStartDrag", TypeTVChangedEvent),
         Prop<&T::OnMouseUp>(L"OnMouseUp", TypeMouseEvent),
         Prop<&T::OnKeyUp>(L"OnKeyUp", TypeKeyEvent),
     });
@@ -146,6 +184,10 @@ void ExpandAll(HWND window, const TTreeNode& node) {
 
 }  // namespace
 
+void TTreeView::Expand(TTreeNode& node) {
+    if (HandleAllocated() && node.Item) TreeView_Expand(Handle(), node.Item, TVE_EXPAND);
+}
+
 void TTreeView::FullExpand() {
     if (!HandleAllocated()) return;
     for (const auto& root : items_.Roots()) ExpandAll(Handle(), *root);
@@ -180,6 +222,12 @@ LRESULT TTreeView::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case CN_NOTIFY: {
         auto* notice = reinterpret_cast<NMTREEVIEWW*>(lParam);
+        if (notice->hdr.code == TVN_BEGINDRAGW) {
+            auto* node = reinterpret_cast<TTreeNode*>(notice->itemNew.lParam);
+            SetSelected(node);
+            OnStartDrag(this, node);
+            return 0;
+        }
         if (notice->hdr.code != TVN_SELCHANGEDW) break;
         selected_ = reinterpret_cast<TTreeNode*>(notice->itemNew.lParam);
         OnChange(this, selected_);
@@ -200,7 +248,9 @@ void TTreeView::InsertItem(TTreeNode& node) {
     if (!HandleAllocated()) return;
     TVINSERTSTRUCTW insert{};
     insert.hParent = node.Parent ? node.Parent->Item : TVI_ROOT;
-    insert.hInsertAfter = TVI_LAST;
+    const auto& siblings = node.Parent ? node.Parent->Children : items_.roots_;
+    auto place = std::find_if(siblings.begin(), siblings.end(), [&](const auto& s) { return s.get() == &node; });
+    insert.hInsertAfter = place == siblings.begin() ? TVI_FIRST : (*std::prev(place))->Item;
     insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
     insert.item.iImage = node.ImageIndex;
     insert.item.iSelectedImage = node.SelectedIndex;

@@ -43,6 +43,12 @@ public:
     // Removes Node with its subtree; a selection inside it is dropped.
     void Delete(TTreeNode& node);
     void Clear();
+    // Moves Node with its subtree among the children of Parent (the top
+    // nodes for null), before the child Before (last for null). Parent
+    // must lie outside the subtree.
+    void Move(TTreeNode& node, TTreeNode* parent, const TTreeNode* before);
+    // Copies the nodes of another tree with their subtrees.
+    void Assign(const TPersistent& source) override;
     // Reads the stream form described above; raises EReadError for damaged data.
     void ReadData(std::span<const uint8_t> data, bool wide);
     const std::vector<std::unique_ptr<TTreeNode>>& Roots() const { return roots_; }
@@ -73,6 +79,8 @@ public:
     void SetImages(TImageList* images);
     // Every node shown with its subtree open.
     void FullExpand();
+    // Shows the node's children (not theirs).
+    void Expand(TTreeNode& node);
     // The node's texts from its top node down, joined by Separator.
     static std::wstring NodePath(const TTreeNode& node, wchar_t separator);
     // The screen rectangle of the node's text; empty while it is not shown.
@@ -80,6 +88,8 @@ public:
     // Whether the client point lies on the node's icon.
     bool HitsNodeIcon(const TTreeNode& node, int x, int y);
     TTVChangedEvent OnChange;
+    // A drag of the node began; the node is selected.
+    TTVChangedEvent OnStartDrag;
     TMouseEvent OnMouseUp;
     TKeyEvent OnKeyUp;
     bool ShowLines() const { return showLines_; }
@@ -92,7 +102,8 @@ public:
     void SetReadOnly(bool readOnly);
     bool HideSelection() const { return hideSelection_; }
     void SetHideSelection(bool hide);
-    // Adds Node's item (and its children's) to the window.
+    // Adds Node's item (and its children's) to the window, at its place
+    // among its siblings.
     void InsertItem(TTreeNode& node);
     // Orders the children of Parent (the top nodes for null) by Less, in
     // the window too.

@@ -5,21 +5,17 @@
 #include "DesignerSeams.h"
 #include "HeldKeys.h"
 #include "PageProbes.h"
+#include "TestPaths.h"
 #include "designer/AlignmentPalette.h"
 #include "designer/GrabHandles.h"
-#include "tests/MessagePumping.h"
 #include "tests/engine/TestFiles.h"
 #include "ui/Screenshot.h"
 
 using namespace kf;
 using namespace kf::probe;
+using namespace kf::test;
 
 namespace {
-
-std::wstring Fixture(const wchar_t* name) { return std::wstring(KF_BUILT_FIXTURES) + L"\\" + name; }
-std::wstring Shot(const wchar_t* name) { return std::wstring(KF_BUILT_FIXTURES) + L"\\..\\" + name; }
-
-void Pump() { test::PumpMessagesFor(30); }
 
 // A page loaded from the fixture, shown and taken for active, with its
 // designer on.

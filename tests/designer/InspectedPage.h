@@ -9,14 +9,10 @@
 
 #include "DesignerSeams.h"
 #include "PageProbes.h"
+#include "TestPaths.h"
 #include "designer/PageDesigner.h"
-#include "tests/MessagePumping.h"
 
 namespace kf::test {
-
-inline std::wstring Fixture(const wchar_t* name) { return std::wstring(KF_BUILT_FIXTURES) + L"\\" + name; }
-inline std::wstring Shot(const wchar_t* name) { return std::wstring(KF_BUILT_FIXTURES) + L"\\..\\" + name; }
-inline void Pump() { PumpMessagesFor(30); }
 
 class InspectedPage : public testing::Test {
 protected:

@@ -1,0 +1,292 @@
+#include "designer/ItemTreeForm.h"
+
+#include <commctrl.h>
+
+#include <array>
+#include <span>
+
+#include "designer/ComponentInspector.h"
+#include "designer/WindowDC.h"
+#include "ui/Application.h"
+#include "ui/Buttons.h"
+
+namespace kf {
+
+namespace {
+
+constexpr wchar_t TreePart[] = LR"(
+  object trvItems: TTreeView
+    Left = 0
+    Top = 0
+    Width = 277
+    Height = 301
+    Align = alLeft
+    HideSelection = False
+    ReadOnly = True
+    TabOrder = 0
+    OnChange = trvItemsChange
+    OnStartDrag = trvItemsStartDrag
+  end)";
+
+constexpr wchar_t ButtonsPart[] = LR"(
+  object pnlButtons: TPanel
+    Left = 0
+    Top = 301
+    Width = 500
+    Height = 31
+    Align = alBottom
+    BevelOuter = bvNone
+    TabOrder = 2
+    object btnNewItem: TButton
+      Tag = 1
+      Left = 2
+      Top = 4
+      Width = 73
+      Height = 25
+      Caption = 'New Item'
+      TabOrder = 0
+      OnClick = btnAddItemClick
+    end
+    object btnNewSubitem: TButton
+      Tag = 2
+      Left = 78
+      Top = 4
+      Width = 85
+      Height = 25
+      Caption = 'New Subitem'
+      TabOrder = 1
+      OnClick = btnAddItemClick
+    end
+    object btnDeleteItem: TButton
+      Left = 166
+      Top = 4
+      Width = 73
+      Height = 25
+      Caption = 'Delete Item'
+      TabOrder = 2
+      OnClick = btnDeleteItemClick
+    end
+    object pnlSysButtons: TPanel
+      Left = 340
+      Top = 0
+      Width = 160
+      Height = 31
+      Align = alRight
+      BevelOuter = bvNone
+      TabOrder = 3
+      object btnOK: TButton
+        Left = 0
+        Top = 4
+        Width = 77
+        Height = 25
+        Caption = 'OK'
+        Default = True
+        ModalResult = 1
+        TabOrder = 0
+      end
+      object btnCancel: TButton
+        Left = 80
+        Top = 4
+        Width = 77
+        Height = 25
+        Caption = 'Cancel'
+        ModalResult = 2
+        TabOrder = 1
+      end
+    end
+  end
+end
+)";
+
+constexpr int EdgeZone = 5;
+constexpr DWORD ScrollPause = 50;
+
+// The drop markers, 16 x 16 arrows pointing at the target's text: to its
+// top edge, to its middle, to its bottom edge.
+constexpr POINT AboveArrow[] = {{0, 0}, {10, 0}, {10, 4}, {6, 4}, {6, 8}, {4, 8}, {4, 4}, {0, 4}};
+constexpr POINT OntoArrow[] = {{0, 3}, {6, 0}, {6, 2}, {14, 2}, {14, 5}, {6, 5}, {6, 7}};
+constexpr POINT BelowArrow[] = {{4, 0}, {6, 0}, {6, 4}, {10, 4}, {10, 8}, {0, 8}, {0, 4}, {4, 4}};
+
+std::span<const POINT> MarkerShape(TDropPosition position) {
+    switch (position) {
+    case TDropPosition::dpAbove: return AboveArrow;
+    case TDropPosition::dpOnto: return OntoArrow;
+    default: return BelowArrow;
+    }
+}
+
+// Inverts what lies under the shape, so that drawing it twice erases it.
+void InvertShape(HDC dc, std::span<const POINT> shape, POINT at) {
+    std::array<POINT, 8> points{};
+    for (size_t i = 0; i < shape.size(); ++i) points[i] = {shape[i].x + at.x, shape[i].y + at.y};
+    int mode = SetROP2(dc, R2_NOT);
+    HGDIOBJ pen = SelectObject(dc, GetStockObject(NULL_PEN));
+    HGDIOBJ brush = SelectObject(dc, GetStockObject(BLACK_BRUSH));
+    Polygon(dc, points.data(), static_cast<int>(shape.size()));
+    SelectObject(dc, brush);
+    SelectObject(dc, pen);
+    SetROP2(dc, mode);
+}
+
+TTreeNode* NodeAt(HWND tree, POINT at) {
+    TVHITTESTINFO hit{};
+    hit.pt = at;
+    TreeView_HitTest(tree, &hit);
+    if (!hit.hItem) return nullptr;
+    TVITEMW item{};
+    item.mask = TVIF_PARAM;
+    item.hItem = hit.hItem;
+    TreeView_GetItem(tree, &item);
+    return reinterpret_cast<TTreeNode*>(item.lParam);
+}
+
+TTreeNode* NextSibling(const TTreeNode& node, const std::vector<std::unique_ptr<TTreeNode>>& siblings) {
+    for (size_t i = 0; i + 1 < siblings.size(); ++i)
+        if (siblings[i].get() == &node) return siblings[i + 1].get();
+    return nullptr;
+}
+
+}  // namespace
+
+const TClassInfo& TItemTreeForm::StaticClassInfo() {
+    using F = TItemTreeForm;
+    static const TMethodInfo methods[] = {
+        PublishedMethod<TCloseEvent, &F::FormClose>(L"FormClose"),
+        PublishedMethod<TTVChangedEvent, &F::trvItemsChange>(L"trvItemsChange"),
+        PublishedMethod<TTVChangedEvent, &F::trvItemsStartDrag>(L"trvItemsStartDrag"),
+        PublishedMethod<TNotifyEvent, &F::btnAddItemClick>(L"btnAddItemClick"),
+        PublishedMethod<TNotifyEvent, &F::btnDeleteItemClick>(L"btnDeleteItemClick"),
+    };
+    static const TClassInfo info{L"TItemTreeForm", &TForm::StaticClassInfo(), nullptr, {}, {}, methods};
+    return info;
+}
+
+TItemTreeForm::TItemTreeForm() : TEditorForm({413, 200}) {
+    drag_.Over = [this](POINT at) { trvItemsDragOver(at); };
+    drag_.Drop = [this](POINT at) { trvItemsDragDrop(at); };
+    drag_.Cancel = [this] {
+        if (markerShown_) ToggleMarker();
+    };
+}
+
+std::wstring TItemTreeForm::FormText(std::wstring_view name, std::wstring_view caption, std::wstring_view inspector) {
+    std::wstring text = L"object frm" + std::wstring(name) + L": Tfrm" + std::wstring(name) + L"\n";
+    text += L"  BorderIcons = [biSystemMenu, biMaximize]\n  Caption = '" + std::wstring(caption) + L"'\n";
+    text += L"  ClientHeight = 332\n  ClientWidth = 500\n  Font.Height = -11\n  Font.Name = 'Tahoma'\n";
+    text += L"  Position = poScreenCenter\n  OnClose = FormClose";
+    return text + TreePart + std::wstring(inspector) + ButtonsPart;
+}
+
+TComponentInspector& TItemTreeForm::Inspector() const { return Part<TComponentInspector>(L"cinItemProperties"); }
+
+void TItemTreeForm::FormClose(TObject*, TCloseAction&) {
+    if (ModalResult() == 1) Inspector().ApplyEdit();
+}
+
+void TItemTreeForm::btnAddItemClick(TObject* sender) {
+    TTreeNode* selected = Tree().Selected();
+    TTreeNode* parent = static_cast<TComponent*>(sender)->Tag() == 2 ? selected : selected ? selected->Parent : nullptr;
+    Tree().SetSelected(&AddItem(parent));
+}
+
+void TItemTreeForm::DeleteSubtree(TTreeNode& node) {
+    for (const auto& child : node.Children) DeleteSubtree(*child);
+    DeletingItem(node);
+}
+
+void TItemTreeForm::btnDeleteItemClick(TObject*) {
+    TTreeNode* selected = Tree().Selected();
+    if (!selected) return;
+    DeleteSubtree(*selected);
+    Tree().Items().Delete(*selected);
+}
+
+void TItemTreeForm::trvItemsStartDrag(TObject*, TTreeNode*) {
+    target_ = nullptr;
+    position_ = TDropPosition::dpNone;
+    drag_.Begin(Tree().Handle());
+}
+
+void TItemTreeForm::ScrollNearEdges() {
+    HWND tree = Tree().Handle();
+    auto scroll = [&](int bar, UINT message, WPARAM step, auto nearEdge) {
+        for (;;) {
+            POINT at;
+            GetCursorPos(&at);
+            ScreenToClient(tree, &at);
+            SCROLLINFO info{sizeof info, SIF_POS | SIF_RANGE | SIF_PAGE};
+            if (!nearEdge(at) || !GetScrollInfo(tree, bar, &info)) return;
+            bool atEnd = step == SB_LINEUP ? info.nPos <= info.nMin
+                                           : info.nPos >= info.nMax - std::max<int>(static_cast<int>(info.nPage) - 1, 0);
+            if (atEnd) return;
+            SendMessageW(tree, message, step, 0);
+            SCROLLINFO after{sizeof after, SIF_POS};
+            if (!GetScrollInfo(tree, bar, &after) || after.nPos == info.nPos) return;
+            Sleep(ScrollPause);
+        }
+    };
+    RECT client;
+    GetClientRect(tree, &client);
+    scroll(SB_VERT, WM_VSCROLL, SB_LINEUP, [](POINT at) { return std::abs(at.y) <= EdgeZone; });
+    scroll(SB_VERT, WM_VSCROLL, SB_LINEDOWN, [&](POINT at) { return std::abs(client.bottom - at.y) <= EdgeZone; });
+    scroll(SB_HORZ, WM_HSCROLL, SB_LINEUP, [](POINT at) { return std::abs(at.x) <= EdgeZone; });
+    scroll(SB_HORZ, WM_HSCROLL, SB_LINEDOWN, [&](POINT at) { return std::abs(client.right - at.x) <= EdgeZone; });
+}
+
+void TItemTreeForm::trvItemsDragOver(POINT at) {
+    if (markerShown_) ToggleMarker();
+    ScrollNearEdges();
+    HWND tree = Tree().Handle();
+    target_ = NodeAt(tree, at);
+    if (!target_) return;
+    RECT r{};
+    TreeView_GetItemRect(tree, target_->Item, &r, TRUE);
+    bool expanded = TreeView_GetItemState(tree, target_->Item, TVIS_EXPANDED) & TVIS_EXPANDED;
+    if (at.x < r.left - 2 && !expanded && !target_->Children.empty()) {
+        Tree().Expand(*target_);
+        Application().ProcessMessages();
+    }
+    int h = r.bottom - r.top;
+    position_ = at.y < r.top + h / 3           ? TDropPosition::dpAbove
+                : at.y > r.top + 2 * h / 3     ? TDropPosition::dpBelow
+                                               : TDropPosition::dpOnto;
+    int y = position_ == TDropPosition::dpAbove  ? r.top
+            : position_ == TDropPosition::dpOnto ? r.top + (h - 6) / 2
+                                                 : r.bottom - 7;
+    markerAt_ = {r.right + 6, y};
+    ToggleMarker();
+}
+
+void TItemTreeForm::ToggleMarker() {
+    TWindowDC dc(Tree().Handle(), 0);
+    InvertShape(dc.Get(), MarkerShape(position_), markerAt_);
+    markerShown_ = !markerShown_;
+}
+
+void TItemTreeForm::trvItemsDragDrop(POINT) {
+    if (markerShown_) ToggleMarker();
+    TTreeNode* selected = Tree().Selected();
+    // A node cannot go into its own subtree.
+    if (!target_ || !selected || TTreeView::IsInSubtree(target_, *selected)) return;
+    MoveSelected();
+}
+
+void TItemTreeForm::MoveSelected() {
+    TTreeNode& moved = *Tree().Selected();
+    TTreeNodes& nodes = Tree().Items();
+    TTreeNode* parent = target_->Parent;
+    switch (position_) {
+    case TDropPosition::dpAbove: nodes.Move(moved, parent, target_); break;
+    case TDropPosition::dpOnto: nodes.Move(moved, target_, nullptr); break;
+    default: {
+        const auto& siblings = parent ? parent->Children : nodes.Roots();
+        TTreeNode* next = NextSibling(*target_, siblings);
+        // Placed after the target, where it already is.
+        if (next == &moved) next = NextSibling(moved, siblings);
+        nodes.Move(moved, parent, next);
+    }
+    }
+    Tree().SetSelected(&moved);
+}
+
+}  // namespace kf
