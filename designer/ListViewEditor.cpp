@@ -1,9 +1,6 @@
 #include "designer/ListViewEditor.h"
 
 #include "designer/ComponentInspector.h"
-#include "ui/ClassRegistry.h"
-#include "ui/Reader.h"
-#include "ui/StdClasses.h"
 
 namespace kf {
 
@@ -167,16 +164,12 @@ const TClassInfo& TfrmListViewEditor::StaticClassInfo() {
     return info;
 }
 
-TfrmListViewEditor::TfrmListViewEditor() : TForm(nullptr) {
-    RegisterStandardClasses();
-    RegisterClasses({&TComponentInspector::StaticClassInfo()});
-    ReadComponentText(*this, FormText);
-}
+TfrmListViewEditor::TfrmListViewEditor() : TEditorForm({413, 200}) { LoadText(FormText); }
 
-TListView& TfrmListViewEditor::ItemList() const { return static_cast<TListView&>(*FindComponent(L"lsvItems")); }
+TListView& TfrmListViewEditor::ItemList() const { return Part<TListView>(L"lsvItems"); }
 
 TComponentInspector& TfrmListViewEditor::Inspector() const {
-    return static_cast<TComponentInspector&>(*FindComponent(L"cinItemProperties"));
+    return Part<TComponentInspector>(L"cinItemProperties");
 }
 
 void TfrmListViewEditor::ShowItem(int index) {

@@ -4,7 +4,7 @@
 // in an inspector on the right, buttons that add, delete and move items.
 // It edits a copy, which OK writes back.
 #include "designer/PropertyEditors.h"
-#include "ui/Form.h"
+#include "designer/EditorForm.h"
 #include "ui/ListView.h"
 #include "ui/StringList.h"
 
@@ -26,7 +26,7 @@ private:
     TStringList subitems_;
 };
 
-class TfrmListViewEditor : public TForm {
+class TfrmListViewEditor : public TEditorForm {
     KF_CLASS_INFO
 public:
     TfrmListViewEditor();

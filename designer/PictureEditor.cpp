@@ -1,9 +1,7 @@
 #include "designer/PictureEditor.h"
 
 #include "engine/FileBrowse.h"
-#include "ui/Reader.h"
 #include "ui/Shapes.h"
-#include "ui/StdClasses.h"
 
 namespace kf {
 
@@ -116,12 +114,9 @@ const TClassInfo& TfrmPicture::StaticClassInfo() {
     return info;
 }
 
-TfrmPicture::TfrmPicture() : TForm(nullptr) {
-    RegisterStandardClasses();
-    ReadComponentText(*this, FormText);
-}
+TfrmPicture::TfrmPicture() { LoadText(FormText); }
 
-void TfrmPicture::Repaint() { static_cast<TControl&>(*FindComponent(L"pntImage")).Invalidate(); }
+void TfrmPicture::Repaint() { Part<TControl>(L"pntImage").Invalidate(); }
 
 // A file the picture classes cannot read raises, and the picture stays.
 void TfrmPicture::btnLoadClick(TObject*) {

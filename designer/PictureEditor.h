@@ -3,7 +3,7 @@
 // buttons that load it from a file, save it to one or clear it, OK and
 // Cancel.
 #include "designer/PropertyEditors.h"
-#include "ui/Form.h"
+#include "designer/EditorForm.h"
 #include "ui/Graphic.h"
 
 namespace kf {
@@ -13,7 +13,7 @@ namespace kf {
 // enlarged).
 RECT FittedPictureRect(SIZE picture, SIZE box);
 
-class TfrmPicture : public TForm {
+class TfrmPicture : public TEditorForm {
     KF_CLASS_INFO
 public:
     TfrmPicture();

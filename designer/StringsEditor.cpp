@@ -3,8 +3,6 @@
 #include "engine/Text.h"
 #include "ui/Edit.h"
 #include "ui/Label.h"
-#include "ui/Reader.h"
-#include "ui/StdClasses.h"
 
 namespace kf {
 
@@ -79,12 +77,9 @@ const TClassInfo& TfrmStrings::StaticClassInfo() {
     return info;
 }
 
-TfrmStrings::TfrmStrings() : TForm(nullptr) {
-    RegisterStandardClasses();
-    ReadComponentText(*this, FormText);
-}
+TfrmStrings::TfrmStrings() { LoadText(FormText); }
 
-TCustomMemo& TfrmStrings::Memo() { return static_cast<TCustomMemo&>(*FindComponent(L"mmoStrings")); }
+TCustomMemo& TfrmStrings::Memo() { return Part<TCustomMemo>(L"mmoStrings"); }
 
 TStrings& TfrmStrings::Strings() { return Memo().Lines(); }
 
@@ -97,7 +92,7 @@ void TfrmStrings::SetStrings(const TStrings& lines) {
 // "1 line", else "N lines".
 void TfrmStrings::mmoStringsChange(TObject*) {
     int count = Strings().Count();
-    static_cast<TLabel&>(*FindComponent(L"lblCount")).SetText(IntToText(count) + (count == 1 ? L" line" : L" lines"));
+    Part<TLabel>(L"lblCount").SetText(IntToText(count) + (count == 1 ? L" line" : L" lines"));
 }
 
 void TfrmStrings::btnClearClick(TObject*) {

@@ -1,7 +1,7 @@
 #pragma once
 // The string list editor's form: the lines in a memo, their count above it,
 // a button that clears them, OK and Cancel.
-#include "ui/Form.h"
+#include "designer/EditorForm.h"
 #include "ui/StringList.h"
 
 namespace kf {
@@ -9,7 +9,7 @@ namespace kf {
 class TCustomMemo;
 class TLabel;
 
-class TfrmStrings : public TForm {
+class TfrmStrings : public TEditorForm {
     KF_CLASS_INFO
 public:
     TfrmStrings();
