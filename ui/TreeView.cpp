@@ -250,7 +250,8 @@ void TTreeView::InsertItem(TTreeNode& node) {
     insert.hParent = node.Parent ? node.Parent->Item : TVI_ROOT;
     const auto& siblings = node.Parent ? node.Parent->Children : items_.roots_;
     auto place = std::find_if(siblings.begin(), siblings.end(), [&](const auto& s) { return s.get() == &node; });
-    insert.hInsertAfter = place == siblings.begin() ? TVI_FIRST : (*std::prev(place))->Item;
+    HTREEITEM previous = place == siblings.begin() ? TVI_FIRST : (*std::prev(place))->Item;
+    insert.hInsertAfter = previous ? previous : TVI_LAST;
     insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
     insert.item.iImage = node.ImageIndex;
     insert.item.iSelectedImage = node.SelectedIndex;
