@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "designer/ListViewEditor.h"
+#include "designer/MenuEditor.h"
 #include "designer/PictureEditor.h"
 #include "designer/TreeEditor.h"
 #include "engine/Text.h"
@@ -38,6 +39,7 @@ struct TEditorChoice {
     TPropertyEditorClass Editor;
 };
 const TEditorChoice EditorChoices[] = {
+    {&TMenuItem::StaticClassInfo, &EditorClass<TMenuPropertyEditor>},
     {&TTreeNodes::StaticClassInfo, &EditorClass<TTreePropertyEditor>},
     {&TListItems::StaticClassInfo, &EditorClass<TListViewPropertyEditor>},
     {&TFont::StaticClassInfo, &EditorClass<TFontPropertyEditor>},

@@ -35,6 +35,8 @@ protected:
     virtual void DeletingItem(TTreeNode& node) {}
     virtual void trvItemsChange(TObject* sender, TTreeNode* node) = 0;
     void FormClose(TObject* sender, TCloseAction& action);
+    // Runs DeletingItem for Node and each node under it.
+    void DeleteSubtree(TTreeNode& node);
 
 private:
     void trvItemsStartDrag(TObject* sender, TTreeNode* node);
@@ -42,7 +44,6 @@ private:
     void trvItemsDragDrop(POINT at);
     void btnAddItemClick(TObject* sender);
     void btnDeleteItemClick(TObject* sender);
-    void DeleteSubtree(TTreeNode& node);
     void ScrollNearEdges();
     // Draws the target's marker, or erases it when drawn.
     void ToggleMarker();

@@ -34,9 +34,10 @@ void Dock(TControl& child, RECT& free) {
 
 }  // namespace
 
-void AlignChildren(TWinControl& parent, SIZE old, SIZE now) {
+void AlignChildren(TWinControl& parent, SIZE old, RECT area) {
+    SIZE now{area.right - area.left, area.bottom - area.top};
     bool resized = old.cx > 0 && old.cy > 0 && (old.cx != now.cx || old.cy != now.cy);
-    RECT free{0, 0, now.cx, now.cy};
+    RECT free = area;
     for (TAlign pass : {TAlign::alTop, TAlign::alBottom, TAlign::alLeft, TAlign::alRight, TAlign::alClient, TAlign::alNone})
         for (int i = 0; i < parent.ControlCount(); ++i) {
             TControl& child = *parent.Controls(i);

@@ -10,9 +10,10 @@ namespace kf {
 
 class TWinControl;
 
-// Old: the client size at the last layout; nothing moves by anchors when it
-// is empty (the first layout only takes the size).
-void AlignChildren(TWinControl& parent, SIZE old, SIZE now);
+// Area: the part of the client area the children share. Old: its size at
+// the last layout; nothing moves by anchors when it is empty (the first
+// layout only takes the size).
+void AlignChildren(TWinControl& parent, SIZE old, RECT area);
 
 // Puts the child windows in TabOrder order, which is the order that dialog
 // navigation (Tab, Shift+Tab) follows.

@@ -102,7 +102,10 @@ HMENU TMenuItem::BuildMenu(bool popup) const {
 }
 
 const TClassInfo& TMenu::StaticClassInfo() {
-    static const TClassInfo info{L"TMenu", &TComponent::StaticClassInfo()};
+    static constexpr TTypeInfo TypeMenuItem = ClassTypeInfo(L"TMenuItem", &TMenuItem::StaticClassInfo);
+    // The items are written as the menu's children, not as a property.
+    static const TPropInfo props[] = {ReadOnlyProp<&TMenu::ItemsObject>(L"Items", TypeMenuItem)};
+    static const TClassInfo info{L"TMenu", &TComponent::StaticClassInfo(), nullptr, props};
     return info;
 }
 

@@ -47,6 +47,7 @@ public:
     explicit TMenu(TComponent* owner);
     // The invisible top item whose items are the menu's.
     TMenuItem& Items() { return *items_; }
+    TMenuItem* ItemsObject() const { return items_; }
     // The item with menu command Id while a menu built from this one exists.
     TMenuItem* FindItem(UINT id);
     // Clicks the visible, enabled item (under visible, enabled items) whose

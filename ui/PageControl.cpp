@@ -169,4 +169,67 @@ void TPageControl::PlaceSheets() {
     for (TTabSheet* page : pages_) page->SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
+const TClassInfo& TTabControl::StaticClassInfo() {
+    using T = TTabControl;
+    static constexpr auto props = JoinProps(CommonWinControlProps, std::array<TPropInfo, 3>{
+        ReadOnlyProp<&T::TabsObject>(L"Tabs", TypeStrings),
+        Prop<&T::TabIndex, &T::SetTabIndex>(L"TabIndex", TypeInteger, -1),
+        Prop<&T::OnChange>(L"OnChange", TypeNotifyEvent),
+    });
+    static const TClassInfo info{L"TTabControl", &TWinControl::StaticClassInfo(), &Construct<TTabControl>, props};
+    return info;
+}
+
+TTabControl::TTabControl(TComponent* owner) : TWinControl(owner) {
+    SetBounds(0, 0, 289, 193);
+    SetTabStop(true);
+    tabs_.OnChange = TNotifyEvent::Bind<&TTabControl::TabsChanged>(this);
+}
+
+void TTabControl::CreateParams(TCreateParams& params) {
+    InitCommonControlClasses(ICC_TAB_CLASSES);
+    TWinControl::CreateParams(params);
+    params.UseSystemClass(WC_TABCONTROLW);
+    params.Style |= WS_CLIPCHILDREN;
+}
+
+void TTabControl::CreateWnd() {
+    TWinControl::CreateWnd();
+    TabsChanged(this);
+}
+
+void TTabControl::TabsChanged(TObject*) {
+    if (!HandleAllocated()) return;
+    SendMessageW(Handle(), TCM_DELETEALLITEMS, 0, 0);
+    for (int i = 0; i < tabs_.Count(); ++i) {
+        std::wstring caption = tabs_.Get(i);
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = caption.data();
+        SendMessageW(Handle(), TCM_INSERTITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    }
+    SendMessageW(Handle(), TCM_SETCURSEL, static_cast<WPARAM>(tabIndex_), 0);
+    AlignControls();
+}
+
+void TTabControl::SetTabIndex(int index) {
+    tabIndex_ = index;
+    if (HandleAllocated()) SendMessageW(Handle(), TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+LRESULT TTabControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == CN_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == TCN_SELCHANGE) {
+        tabIndex_ = static_cast<int>(SendMessageW(Handle(), TCM_GETCURSEL, 0, 0));
+        OnChange(this);
+        return 0;
+    }
+    return TWinControl::WndProc(message, wParam, lParam);
+}
+
+RECT TTabControl::AlignArea() {
+    RECT r = ClientRect();
+    if (HandleAllocated()) SendMessageW(Handle(), TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&r));
+    return r;
+}
+
 }  // namespace kf

@@ -1,6 +1,9 @@
 #pragma once
 // Page controls: a tab control whose tab sheets (windows of their own,
 // children of the page control) show one at a time in its display area.
+// Tab controls: a row of tabs over one display area that the children
+// share; what a change of tab means is the program's.
+#include "ui/StringList.h"
 #include "ui/WinControl.h"
 
 namespace kf {
@@ -55,6 +58,30 @@ private:
 
     std::vector<TTabSheet*> pages_;
     TTabSheet* active_ = nullptr;
+};
+
+class TTabControl : public TWinControl {
+    KF_CLASS_INFO
+public:
+    explicit TTabControl(TComponent* owner);
+    TStrings& Tabs() { return tabs_; }
+    // The selected tab, -1 for none.
+    int TabIndex() const { return tabIndex_; }
+    void SetTabIndex(int index);
+    TNotifyEvent OnChange;
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void CreateWnd() override;
+    LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    RECT AlignArea() override;
+
+private:
+    TStrings* TabsObject() const { return const_cast<TStringList*>(&tabs_); }
+    void TabsChanged(TObject*);
+
+    TStringList tabs_;
+    int tabIndex_ = -1;
 };
 
 }  // namespace kf

@@ -29,7 +29,7 @@ void RegisterStandardClasses() {
         &TBitBtn::StaticClassInfo(),        &TSpeedButton::StaticClassInfo(),    &TMaskEdit::StaticClassInfo(),
         &TImage::StaticClassInfo(),         &TPaintBox::StaticClassInfo(),         &TShape::StaticClassInfo(),          &TBevel::StaticClassInfo(),
         &TStaticText::StaticClassInfo(),    &TGauge::StaticClassInfo(),          &TPageControl::StaticClassInfo(),
-        &TTabSheet::StaticClassInfo(),      &TRichEdit::StaticClassInfo(),       &TTrackBar::StaticClassInfo(),
+        &TTabSheet::StaticClassInfo(),      &TTabControl::StaticClassInfo(),    &TRichEdit::StaticClassInfo(),       &TTrackBar::StaticClassInfo(),
         &TProgressBar::StaticClassInfo(),   &TUpDown::StaticClassInfo(),         &TAnimate::StaticClassInfo(),
         &TCheckListBox::StaticClassInfo(),  &TTreeView::StaticClassInfo(),       &TListView::StaticClassInfo(),
         &TFileListBox::StaticClassInfo(),   &TDirectoryListBox::StaticClassInfo(), &TDriveComboBox::StaticClassInfo(),

@@ -405,10 +405,10 @@ bool TWinControl::ShowPopupMenu(LPARAM screenPoint) {
 
 void TWinControl::AlignControls() {
     if (InState(csLoading)) return;
-    RECT r = ClientRect();
+    RECT r = AlignArea();
     SIZE now{r.right - r.left, r.bottom - r.top};
     // Anchors count from the first layout of the real window.
-    AlignChildren(*this, handle_ ? alignedSize_ : SIZE{}, now);
+    AlignChildren(*this, handle_ ? alignedSize_ : SIZE{}, r);
     if (handle_) alignedSize_ = now;
 }
 

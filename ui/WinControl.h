@@ -95,6 +95,8 @@ protected:
     LRESULT DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam);
     // Paints a window of the control's own class (WM_PAINT).
     virtual void Paint(HDC dc) {}
+    // The part of the client area that aligned children share.
+    virtual RECT AlignArea() { return ClientRect(); }
     // False for a window class that ignores the DC a WM_PAINT hands it: such
     // a control paints on screen even when DoubleBuffered is set.
     virtual bool PaintsIntoGivenDC() const { return true; }
