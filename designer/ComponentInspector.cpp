@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "designer/CollectionEditor.h"
 #include "designer/ListViewEditor.h"
 #include "designer/MenuEditor.h"
 #include "designer/PictureEditor.h"
@@ -39,6 +40,7 @@ struct TEditorChoice {
     TPropertyEditorClass Editor;
 };
 const TEditorChoice EditorChoices[] = {
+    {&TCollection::StaticClassInfo, &EditorClass<TCollectionPropertyEditor>},
     {&TMenuItem::StaticClassInfo, &EditorClass<TMenuPropertyEditor>},
     {&TTreeNodes::StaticClassInfo, &EditorClass<TTreePropertyEditor>},
     {&TListItems::StaticClassInfo, &EditorClass<TListViewPropertyEditor>},

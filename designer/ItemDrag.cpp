@@ -7,17 +7,56 @@ namespace kf {
 
 namespace {
 
-constexpr UINT_PTR FollowId = 0x4B44;  // the subclass's own id beside the class layer's
+// The subclasses' own ids beside the class layer's.
+constexpr UINT_PTR FollowId = 0x4B44, WatchId = 0x4B45;
 
 POINT ClientPoint(LPARAM lParam) { return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
 
 }  // namespace
+
+TItemDrag::~TItemDrag() {
+    Finish();
+    if (watched_) RemoveWindowSubclass(watched_, &Watch, WatchId);
+}
 
 void TItemDrag::Begin(HWND window) {
     Finish();
     window_ = window;
     SetWindowSubclass(window, &Follow, FollowId, reinterpret_cast<DWORD_PTR>(this));
     SetCapture(window);
+}
+
+void TItemDrag::StartOnPress(HWND window) {
+    watched_ = window;
+    SetWindowSubclass(window, &Watch, WatchId, reinterpret_cast<DWORD_PTR>(this));
+}
+
+LRESULT TItemDrag::Press(HWND window, WPARAM wParam, LPARAM lParam) {
+    POINT at = ClientPoint(lParam);
+    if (Pressed) Pressed(at);
+    bool keep = !(wParam & (MK_SHIFT | MK_CONTROL)) && KeepsSelection && KeepsSelection(at);
+    if (!keep) DefSubclassProc(window, WM_LBUTTONDOWN, wParam, lParam);
+    POINT screen = at;
+    ClientToScreen(window, &screen);
+    if (DragDetect(window, screen)) {
+        Begin(window);
+        return 0;
+    }
+    // The button went up inside the drag rectangle: a plain click.
+    if (keep) DefSubclassProc(window, WM_LBUTTONDOWN, wParam, lParam);
+    DefSubclassProc(window, WM_LBUTTONUP, 0, lParam);
+    return 0;
+}
+
+LRESULT CALLBACK TItemDrag::Watch(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                  DWORD_PTR data) {
+    auto& self = *reinterpret_cast<TItemDrag*>(data);
+    if (message == WM_LBUTTONDOWN && !self.Dragging()) return self.Press(window, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(window, &Watch, WatchId);
+        self.watched_ = nullptr;
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
 }
 
 void TItemDrag::Finish() {
@@ -45,7 +84,8 @@ LRESULT CALLBACK TItemDrag::Follow(HWND window, UINT message, WPARAM wParam, LPA
         self.End([&] {
             if (self.Drop) self.Drop(at);
         });
-        return 0;
+        // The window ends its own tracking of the press.
+        break;
     }
     case WM_KEYDOWN:
         if (wParam != VK_ESCAPE) break;

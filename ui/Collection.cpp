@@ -12,6 +12,10 @@ const TClassInfo& TCollectionItem::StaticClassInfo() {
 
 int TCollectionItem::Index() const { return collection_ ? collection_->IndexOf(this) : -1; }
 
+void TCollectionItem::SetIndex(int index) {
+    if (int current = Index(); current >= 0 && current != index) collection_->Move(current, index);
+}
+
 const TClassInfo& TCollection::StaticClassInfo() {
     static const TClassInfo info{L"TCollection", &TPersistent::StaticClassInfo()};
     return info;
@@ -27,6 +31,15 @@ void TCollection::Delete(int index) {
     if (index < 0 || index >= Count())
         throw EInvalidOperation(L"List index out of bounds (" + IntToText(index) + L")");
     items_.erase(items_.begin() + index);
+    Changed();
+}
+
+void TCollection::Move(int from, int to) {
+    if (from < 0 || from >= Count() || to < 0 || to >= Count())
+        throw EInvalidOperation(L"List index out of bounds (" + IntToText(from < 0 || from >= Count() ? from : to) + L")");
+    auto item = std::move(items_[static_cast<size_t>(from)]);
+    items_.erase(items_.begin() + from);
+    items_.insert(items_.begin() + to, std::move(item));
     Changed();
 }
 

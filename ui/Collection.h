@@ -17,6 +17,11 @@ public:
     explicit TCollectionItem(TCollection* collection) : collection_(collection) {}
     TCollection* Collection() const { return collection_; }
     int Index() const;
+    // Moves the item to place Index of its collection.
+    void SetIndex(int index);
+    // How editors name the item: its class name unless the item has a
+    // name of its own.
+    virtual std::wstring DisplayName() const { return std::wstring(ClassName()); }
 
 private:
     TCollection* collection_;
@@ -34,6 +39,8 @@ public:
     TCollectionItem* Items(int index) const { return items_.at(static_cast<size_t>(index)).get(); }
     TCollectionItem* Add();
     void Delete(int index);
+    // Moves the item at From to place To, the ones between shifting.
+    void Move(int from, int to);
     void Clear();
     int IndexOf(const TCollectionItem* item) const;
 

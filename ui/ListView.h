@@ -24,6 +24,7 @@ class TListColumn : public TCollectionItem {
     KF_CLASS_INFO
 public:
     using TCollectionItem::TCollectionItem;
+    std::wstring DisplayName() const override { return Caption.empty() ? TCollectionItem::DisplayName() : Caption; }
     std::wstring Caption;
     int Width = 50;
     TAlignment Alignment = TAlignment::taLeftJustify;
