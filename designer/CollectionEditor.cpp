@@ -31,6 +31,13 @@ constexpr wchar_t FormText[] = LR"(object frmCollectionEditor: TfrmCollectionEdi
     TabOrder = 0
     OnClick = lsbItemsClick
   end
+  object splMain: TSplitter
+    Left = 181
+    Top = 0
+    Width = 5
+    Height = 301
+    Align = alLeft
+  end
   object cinItemProperties: TComponentInspector
     Left = 186
     Top = 0

@@ -3,6 +3,8 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include "ui/WinControl.h"
+
 namespace kf {
 
 namespace {
@@ -31,6 +33,11 @@ void TItemDrag::StartOnPress(HWND window) {
     SetWindowSubclass(window, &Watch, WatchId, reinterpret_cast<DWORD_PTR>(this));
 }
 
+void TItemDrag::StartOnNotice(HWND window, UINT code) {
+    startCode_ = code;
+    StartOnPress(window);
+}
+
 LRESULT TItemDrag::Press(HWND window, WPARAM wParam, LPARAM lParam) {
     POINT at = ClientPoint(lParam);
     if (Pressed) Pressed(at);
@@ -51,7 +58,14 @@ LRESULT TItemDrag::Press(HWND window, WPARAM wParam, LPARAM lParam) {
 LRESULT CALLBACK TItemDrag::Watch(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                   DWORD_PTR data) {
     auto& self = *reinterpret_cast<TItemDrag*>(data);
-    if (message == WM_LBUTTONDOWN && !self.Dragging()) return self.Press(window, wParam, lParam);
+    if (self.startCode_) {
+        if (message == CN_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == self.startCode_) {
+            self.Begin(window);
+            return 0;
+        }
+    } else if (message == WM_LBUTTONDOWN && !self.Dragging()) {
+        return self.Press(window, wParam, lParam);
+    }
     if (message == WM_NCDESTROY) {
         RemoveWindowSubclass(window, &Watch, WatchId);
         self.watched_ = nullptr;

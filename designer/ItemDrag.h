@@ -25,6 +25,8 @@ public:
     // Pressed first. A press that KeepsSelection reaches the window only
     // when no drag follows it, so that a multiple selection can be dragged.
     void StartOnPress(HWND window);
+    // Starts drags when Window reports one by the notification Code.
+    void StartOnNotice(HWND window, UINT code);
 
     std::function<void(POINT)> Over, Drop, Pressed;
     std::function<bool(POINT)> KeepsSelection;
@@ -42,6 +44,7 @@ private:
 
     HWND window_ = nullptr;
     HWND watched_ = nullptr;
+    UINT startCode_ = 0;  // the notice that starts a drag; none: presses do
 };
 
 }  // namespace kf

@@ -26,6 +26,13 @@ constexpr wchar_t TreePart[] = LR"(
     TabOrder = 0
     OnChange = trvItemsChange
     OnStartDrag = trvItemsStartDrag
+  end
+  object splMain: TSplitter
+    Left = 277
+    Top = 0
+    Width = 5
+    Height = 301
+    Align = alLeft
   end)";
 
 constexpr wchar_t ButtonsPart[] = LR"(

@@ -28,6 +28,13 @@ constexpr wchar_t FormText[] = LR"(object frmListViewEditor: TfrmListViewEditor
     ViewStyle = vsList
     OnSelectItem = lsvItemsSelectItem
   end
+  object splMain: TSplitter
+    Left = 241
+    Top = 0
+    Width = 5
+    Height = 301
+    Align = alLeft
+  end
   object cinItemProperties: TComponentInspector
     Left = 246
     Top = 0
@@ -164,7 +171,11 @@ const TClassInfo& TfrmListViewEditor::StaticClassInfo() {
     return info;
 }
 
-TfrmListViewEditor::TfrmListViewEditor() : TEditorForm({413, 200}) { LoadText(FormText); }
+TfrmListViewEditor::TfrmListViewEditor() : TEditorForm({413, 200}) {
+    LoadText(FormText);
+    drag_.Over = [this](POINT at) { lsvItemsDragOver(at); };
+    drag_.Drop = [this](POINT at) { lsvItemsDragDrop(at); };
+}
 
 TListView& TfrmListViewEditor::ItemList() const { return Part<TListView>(L"lsvItems"); }
 
@@ -179,6 +190,7 @@ void TfrmListViewEditor::ShowItem(int index) {
 }
 
 void TfrmListViewEditor::FormShow(TObject*) {
+    drag_.StartOnNotice(ItemList().Handle(), LVN_BEGINDRAG);
     if (ItemList().Items().Count() > 0) ItemList().SetSelected(0);
 }
 
@@ -223,6 +235,20 @@ void TfrmListViewEditor::MoveSelected(int to) {
     items.Delete(from);
     items.Insert(to, moved);
     ItemList().SetSelected(to);
+}
+
+void TfrmListViewEditor::lsvItemsDragOver(POINT at) {
+    LVHITTESTINFO hit{};
+    hit.pt = at;
+    target_ = static_cast<int>(SendMessageW(ItemList().Handle(), LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+}
+
+// The selected item lands just before the target, counted without it.
+void TfrmListViewEditor::lsvItemsDragDrop(POINT at) {
+    lsvItemsDragOver(at);
+    int selected = ItemList().Selected();
+    if (target_ < 0 || selected < 0 || target_ == selected) return;
+    MoveSelected(target_ > selected ? target_ - 1 : target_);
 }
 
 void TfrmListViewEditor::btnUpClick(TObject*) {

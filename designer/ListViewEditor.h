@@ -5,6 +5,7 @@
 // It edits a copy, which OK writes back.
 #include "designer/PropertyEditors.h"
 #include "designer/EditorForm.h"
+#include "designer/ItemDrag.h"
 #include "ui/ListView.h"
 #include "ui/StringList.h"
 
@@ -46,8 +47,12 @@ private:
     void btnUpClick(TObject* sender);
     void btnDownClick(TObject* sender);
     void MoveSelected(int to);
+    void lsvItemsDragOver(POINT at);
+    void lsvItemsDragDrop(POINT at);
 
     TInspectorData data_;
+    TItemDrag drag_;
+    int target_ = -1;  // the item under the drag
 };
 
 class TListViewPropertyEditor : public TPropertyEditor {

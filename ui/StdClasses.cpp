@@ -12,6 +12,7 @@
 #include "ui/ListView.h"
 #include "ui/Menus.h"
 #include "ui/PageControl.h"
+#include "ui/Splitter.h"
 #include "ui/Panels.h"
 #include "ui/PngImage.h"
 #include "ui/Shapes.h"
@@ -34,7 +35,7 @@ void RegisterStandardClasses() {
         &TCheckListBox::StaticClassInfo(),  &TTreeView::StaticClassInfo(),       &TListView::StaticClassInfo(),
         &TFileListBox::StaticClassInfo(),   &TDirectoryListBox::StaticClassInfo(), &TDriveComboBox::StaticClassInfo(),
         &TFilterComboBox::StaticClassInfo(), &TTimer::StaticClassInfo(),         &TImageList::StaticClassInfo(),
-        &TMainMenu::StaticClassInfo(),      &TPopupMenu::StaticClassInfo(),      &TMenuItem::StaticClassInfo(),
+        &TSplitter::StaticClassInfo(),      &TMainMenu::StaticClassInfo(),      &TPopupMenu::StaticClassInfo(),      &TMenuItem::StaticClassInfo(),
     });
     RegisterGraphicClass(L"TBitmap", L"bmp", &CreateGraphic<TBitmap>);
     RegisterGraphicClass(L"TIcon", L"ico", &CreateGraphic<TIcon>);

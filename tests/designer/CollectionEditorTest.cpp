@@ -119,6 +119,18 @@ TEST_F(CollectionEditing, SelectionsMoveAsBlocksAndTheItemsFollowAtOnce) {
         SendMessageW(items.Editor().Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Date"));
         SendMessageW(items.Editor().Handle(), WM_KEYDOWN, VK_RETURN, 0);
         EXPECT_EQ(Entry(list, 1), L"1 - Date");
+
+        // The splitter, dragged, widens the list; the list keeps its least width.
+        HWND splitter = Child(form, L"splMain");
+        SendMessageW(splitter, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 50));
+        SendMessageW(splitter, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(42, 50));
+        SendMessageW(splitter, WM_LBUTTONUP, 0, MAKELPARAM(2, 50));  // where the moved splitter has the pointer
+        EXPECT_EQ(editor.ItemList().Width(), 221);
+        SendMessageW(splitter, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 50));
+        SendMessageW(splitter, WM_LBUTTONUP, 0, MAKELPARAM(-400, 50));
+        EXPECT_EQ(editor.ItemList().Width(), 30);
+        SendMessageW(splitter, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 50));
+        SendMessageW(splitter, WM_LBUTTONUP, 0, MAKELPARAM(192, 50));
         Pump();
         SaveWindowScreenshot(form, Shot(L"editors-collection.png"));
         Press(form, L"btnClose");

@@ -216,3 +216,50 @@ TEST(PictureEditor, FitsAPictureByItsLongerSideAndNeverEnlargesIt) {
         EXPECT_TRUE(EqualRect(&r, &c.shown)) << c.picture.cx << "x" << c.picture.cy;
     }
 }
+
+TEST_F(EditedPage, TheListViewEditorMovesADraggedItemJustBeforeTheDropTarget) {
+    auto& files = dynamic_cast<TListView&>(Control(L"Files"));
+    for (const wchar_t* caption : {L"A", L"B", L"C"}) {
+        TListItem item;
+        item.Caption = caption;
+        files.Items().Add(item);
+    }
+    Click(files);
+    auto captions = [](TListItems& items) {
+        std::wstring text;
+        for (int i = 0; i < items.Count(); ++i) text += items.Item(i).Caption;
+        return text;
+    };
+    WhenShown editor(L"List View Editor", [&](HWND form) {
+        auto& editorForm = dynamic_cast<TfrmListViewEditor&>(*TWinControl::FindControl(form));
+        HWND list = Child(form, L"lsvItems");
+        auto middle = [&](int index) {
+            RECT r{};
+            r.left = LVIR_LABEL;
+            SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
+            return MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        };
+        // The list starts a drag itself, on a move out of the press's drag
+        // rectangle; the first move is queued for a list that looks for it
+        // while the button is down.
+        auto drag = [&](int from, int to) {
+            LPARAM away = MAKELPARAM(LOWORD(middle(from)) + 40, HIWORD(middle(from)) + 40);
+            PostMessageW(list, WM_MOUSEMOVE, MK_LBUTTON, away);
+            SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, middle(from));
+            SendMessageW(list, WM_MOUSEMOVE, MK_LBUTTON, away);
+            SendMessageW(list, WM_MOUSEMOVE, MK_LBUTTON, middle(to));
+            SendMessageW(list, WM_LBUTTONUP, 0, middle(to));
+            Pump();
+        };
+        drag(0, 2);  // A lands just before C
+        EXPECT_EQ(captions(editorForm.ItemList().Items()), L"BAC");
+        drag(2, 0);  // C before B
+        EXPECT_EQ(captions(editorForm.ItemList().Items()), L"CBA");
+        drag(1, 1);  // onto itself: nothing
+        EXPECT_EQ(captions(editorForm.ItemList().Items()), L"CBA");
+        Press(form, L"btnOK");
+    });
+    DoubleClick(L"Items");
+    ASSERT_TRUE(editor.Ran());
+    EXPECT_EQ(captions(files.Items()), L"CBA");
+}
