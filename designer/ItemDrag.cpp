@@ -3,6 +3,8 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <cstdlib>
+
 #include "ui/WinControl.h"
 
 namespace kf {
@@ -23,6 +25,7 @@ TItemDrag::~TItemDrag() {
 
 void TItemDrag::Begin(HWND window) {
     Finish();
+    press_.Pending = false;
     window_ = window;
     SetWindowSubclass(window, &Follow, FollowId, reinterpret_cast<DWORD_PTR>(this));
     SetCapture(window);
@@ -38,33 +41,46 @@ void TItemDrag::StartOnNotice(HWND window, UINT code) {
     StartOnPress(window);
 }
 
+// A press becomes a drag once the pointer leaves its drag rectangle with
+// the button down; a press kept from the window reaches it when the button
+// goes up without a drag.
 LRESULT TItemDrag::Press(HWND window, WPARAM wParam, LPARAM lParam) {
     POINT at = ClientPoint(lParam);
     if (Pressed) Pressed(at);
-    bool keep = !(wParam & (MK_SHIFT | MK_CONTROL)) && KeepsSelection && KeepsSelection(at);
-    if (!keep) DefSubclassProc(window, WM_LBUTTONDOWN, wParam, lParam);
-    POINT screen = at;
-    ClientToScreen(window, &screen);
-    if (DragDetect(window, screen)) {
-        Begin(window);
-        return 0;
-    }
-    // The button went up inside the drag rectangle: a plain click.
-    if (keep) DefSubclassProc(window, WM_LBUTTONDOWN, wParam, lParam);
-    DefSubclassProc(window, WM_LBUTTONUP, 0, lParam);
+    press_ = {wParam, lParam, !(wParam & (MK_SHIFT | MK_CONTROL)) && KeepsSelection && KeepsSelection(at), true};
+    if (!press_.Kept) return DefSubclassProc(window, WM_LBUTTONDOWN, wParam, lParam);
+    SetCapture(window);
     return 0;
+}
+
+bool TItemDrag::LeavesPress(LPARAM lParam) const {
+    POINT from = ClientPoint(press_.LParam), at = ClientPoint(lParam);
+    return std::abs(at.x - from.x) > GetSystemMetrics(SM_CXDRAG) || std::abs(at.y - from.y) > GetSystemMetrics(SM_CYDRAG);
 }
 
 LRESULT CALLBACK TItemDrag::Watch(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                   DWORD_PTR data) {
     auto& self = *reinterpret_cast<TItemDrag*>(data);
-    if (self.startCode_) {
-        if (message == CN_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == self.startCode_) {
+    // A control that detects drags itself reports them; its presses are
+    // followed as well, for a control that reports none.
+    if (self.startCode_ && message == CN_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == self.startCode_) {
+        self.Begin(window);
+        return 0;
+    }
+    if (!self.Dragging()) {
+        switch (message) {
+        case WM_LBUTTONDOWN: return self.Press(window, wParam, lParam);
+        case WM_MOUSEMOVE:
+            if (!self.press_.Pending || !(wParam & MK_LBUTTON) || !self.LeavesPress(lParam)) break;
+            self.press_.Pending = false;
             self.Begin(window);
             return 0;
+        case WM_LBUTTONUP:
+            if (!self.press_.Pending) break;
+            self.press_.Pending = false;
+            if (self.press_.Kept) DefSubclassProc(window, WM_LBUTTONDOWN, self.press_.WParam, self.press_.LParam);
+            break;
         }
-    } else if (message == WM_LBUTTONDOWN && !self.Dragging()) {
-        return self.Press(window, wParam, lParam);
     }
     if (message == WM_NCDESTROY) {
         RemoveWindowSubclass(window, &Watch, WatchId);

@@ -25,7 +25,8 @@ public:
     // Pressed first. A press that KeepsSelection reaches the window only
     // when no drag follows it, so that a multiple selection can be dragged.
     void StartOnPress(HWND window);
-    // Starts drags when Window reports one by the notification Code.
+    // Starts drags when Window reports one by the notification Code, or
+    // from its presses as StartOnPress does.
     void StartOnNotice(HWND window, UINT code);
 
     std::function<void(POINT)> Over, Drop, Pressed;
@@ -38,13 +39,20 @@ private:
     static LRESULT CALLBACK Watch(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                   DWORD_PTR self);
     LRESULT Press(HWND window, WPARAM wParam, LPARAM lParam);
+    bool LeavesPress(LPARAM lParam) const;
     // Stops following; the handler runs after, with the window free.
     void Finish();
     void End(const std::function<void()>& handler);
 
     HWND window_ = nullptr;
     HWND watched_ = nullptr;
-    UINT startCode_ = 0;  // the notice that starts a drag; none: presses do
+    UINT startCode_ = 0;  // the notice that starts a drag, if any
+    struct {
+        WPARAM WParam;
+        LPARAM LParam;
+        bool Kept;     // held back from the window until the button goes up
+        bool Pending;  // the button is down, no drag yet
+    } press_{};
 };
 
 }  // namespace kf

@@ -61,6 +61,8 @@ void TSplitter::Drag(POINT at) {
     int size = std::clamp(startSize_ + delta, minSize_, std::max(minSize_, startSize_ + others - minSize_));
     if (Vertical()) resized_->SetBounds(resized_->Left(), resized_->Top(), resized_->Width(), size);
     else resized_->SetBounds(resized_->Left(), resized_->Top(), size, resized_->Height());
+    // The splitter and the controls after it follow.
+    Parent()->AlignControls();
 }
 
 LRESULT TSplitter::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -43,18 +43,16 @@ LPARAM Middle(HWND list, int entry) {
     return MAKELPARAM(r.left + 10, (r.top + r.bottom) / 2);
 }
 
-// A click on an entry: the button's release is queued first, where the
-// list's drag detection finds it.
 void ClickEntry(HWND list, int entry) {
-    PostMessageW(list, WM_LBUTTONUP, 0, Middle(list, entry));
     SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, Middle(list, entry));
+    SendMessageW(list, WM_LBUTTONUP, 0, Middle(list, entry));
 }
 
-// A press on one entry, the pointer leaving the drag rectangle, and a drop
-// on another.
+// A press on one entry, the pointer leaving the drag rectangle for another
+// and the button let go there.
 void DragEntry(HWND list, int from, int to) {
-    PostMessageW(list, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(300, 300));
     SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, Middle(list, from));
+    SendMessageW(list, WM_MOUSEMOVE, MK_LBUTTON, Middle(list, to));
     SendMessageW(list, WM_MOUSEMOVE, MK_LBUTTON, Middle(list, to));
     SendMessageW(list, WM_LBUTTONUP, 0, Middle(list, to));
 }
