@@ -23,60 +23,104 @@ bool SortsBefore(const std::wstring& a, const std::wstring& b) {
 
 }  // namespace
 
-const TListMessages ListBoxMessages{LB_RESETCONTENT, LB_ADDSTRING, LB_INSERTSTRING, LB_DELETESTRING, LB_SETCURSEL,
-                                    LB_GETCURSEL};
-const TListMessages ComboBoxMessages{CB_RESETCONTENT, CB_ADDSTRING, CB_INSERTSTRING, CB_DELETESTRING, CB_SETCURSEL,
-                                     CB_GETCURSEL};
+const TListMessages ListBoxMessages{LB_RESETCONTENT, LB_ADDSTRING, LB_INSERTSTRING, LB_DELETESTRING,
+                                    LB_SETCURSEL,    LB_GETCURSEL, LB_SETITEMDATA};
+const TListMessages ComboBoxMessages{CB_RESETCONTENT, CB_ADDSTRING, CB_INSERTSTRING, CB_DELETESTRING,
+                                     CB_SETCURSEL,    CB_GETCURSEL, CB_SETITEMDATA};
 
 std::wstring TListBoxStrings::Get(int index) const {
     CheckIndex(index, false);
-    return items_[static_cast<size_t>(index)];
+    return items_[static_cast<size_t>(index)].Text;
+}
+
+TObject* TListBoxStrings::Objects(int index) const {
+    CheckIndex(index, false);
+    return items_[static_cast<size_t>(index)].Object;
+}
+
+void TListBoxStrings::PutObject(int index, TObject* object) {
+    CheckIndex(index, false);
+    items_[static_cast<size_t>(index)].Object = object;
+    if (control_.HandleAllocated())
+        SendMessageW(control_.Handle(), messages_.SetItemData, static_cast<WPARAM>(index),
+                     reinterpret_cast<LPARAM>(object));
+}
+
+int TListBoxStrings::AddObject(const std::wstring& text, TObject* object) {
+    int index = sorted_ ? SortedPosition(text) : Count();
+    Insert(index, text);
+    PutObject(index, object);
+    return index;
 }
 
 int TListBoxStrings::SortedPosition(const std::wstring& text) const {
-    auto at = std::upper_bound(items_.begin(), items_.end(), text, &SortsBefore);
+    auto at = std::upper_bound(items_.begin(), items_.end(), text,
+                               [](const std::wstring& a, const TItem& b) { return SortsBefore(a, b.Text); });
     return static_cast<int>(at - items_.begin());
 }
 
+// The text is replaced; the object stays with its item.
 void TListBoxStrings::Put(int index, const std::wstring& text) {
-    CheckIndex(index, false);
+    TObject* object = Objects(index);
+    PutObject(index, nullptr);
     Delete(index);
+    if (sorted_) index = SortedPosition(text);
     Insert(index, text);
+    PutObject(index, object);
 }
 
 void TListBoxStrings::Insert(int index, const std::wstring& text) {
     CheckIndex(index, true);
     if (sorted_) index = SortedPosition(text);
-    items_.insert(items_.begin() + index, text);
-    if (control_.HandleAllocated())
-        SendMessageW(control_.Handle(), messages_.InsertString, static_cast<WPARAM>(index),
-                     reinterpret_cast<LPARAM>(text.c_str()));
+    items_.insert(items_.begin() + index, TItem{text});
+    AddToWindow(index, items_[static_cast<size_t>(index)]);
+}
+
+void TListBoxStrings::AddToWindow(int index, const TItem& item) {
+    if (!control_.HandleAllocated()) return;
+    HWND window = control_.Handle();
+    SendMessageW(window, messages_.InsertString, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(item.Text.c_str()));
+    // A box without CBS_HASSTRINGS keeps the text pointer as item data.
+    SendMessageW(window, messages_.SetItemData, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(item.Object));
 }
 
 void TListBoxStrings::Delete(int index) {
     CheckIndex(index, false);
+    TItem item = std::move(items_[static_cast<size_t>(index)]);
     items_.erase(items_.begin() + index);
     if (control_.HandleAllocated()) SendMessageW(control_.Handle(), messages_.DeleteString, static_cast<WPARAM>(index), 0);
+    else ReportDeleted(index, item);
 }
 
 void TListBoxStrings::Clear() {
+    std::vector<TItem> items = std::move(items_);
     items_.clear();
     if (control_.HandleAllocated()) SendMessageW(control_.Handle(), messages_.ResetContent, 0, 0);
+    else
+        for (size_t i = 0; i < items.size(); ++i) ReportDeleted(static_cast<int>(i), items[i]);
+}
+
+void TListBoxStrings::ReportDeleted(int index, const TItem& item) {
+    if (!item.Object) return;
+    DELETEITEMSTRUCT deleted{&messages_ == &ComboBoxMessages ? UINT(ODT_COMBOBOX) : UINT(ODT_LISTBOX), 0,
+                             static_cast<UINT>(index), nullptr, reinterpret_cast<ULONG_PTR>(item.Object)};
+    control_.Perform(CN_BASE + WM_DELETEITEM, 0, reinterpret_cast<LPARAM>(&deleted));
 }
 
 void TListBoxStrings::SetSorted(bool sorted) {
     sorted_ = sorted;
     if (!sorted) return;
-    std::stable_sort(items_.begin(), items_.end(), &SortsBefore);
+    std::stable_sort(items_.begin(), items_.end(), [](const TItem& a, const TItem& b) { return SortsBefore(a.Text, b.Text); });
     FillWindow();
 }
 
 void TListBoxStrings::FillWindow() {
     if (!control_.HandleAllocated()) return;
-    SendMessageW(control_.Handle(), messages_.ResetContent, 0, 0);
-    for (const std::wstring& item : items_)
-        SendMessageW(control_.Handle(), messages_.InsertString, static_cast<WPARAM>(-1),
-                     reinterpret_cast<LPARAM>(item.c_str()));
+    HWND window = control_.Handle();
+    // The items keep their objects while the window lets go of its copies.
+    for (size_t i = 0; i < items_.size(); ++i) SendMessageW(window, messages_.SetItemData, i, 0);
+    SendMessageW(window, messages_.ResetContent, 0, 0);
+    for (size_t i = 0; i < items_.size(); ++i) AddToWindow(static_cast<int>(i), items_[i]);
 }
 
 struct ListProps {
@@ -256,6 +300,9 @@ const TClassInfo& TComboBox::StaticClassInfo() {
         Prop<&C::Style, &C::SetStyle>(L"Style", TypeComboBoxStyle, 0),
         Prop<&C::DropDownCount, &C::SetDropDownCount>(L"DropDownCount", TypeInteger, 8),
         Prop<&C::MaxLength, &C::SetMaxLength>(L"MaxLength", TypeInteger, 0),
+        Prop<&C::ItemHeight, &C::SetItemHeight>(L"ItemHeight", TypeInteger, 16),
+        Prop<&C::OnDropDown>(L"OnDropDown", TypeNotifyEvent),
+        Prop<&C::OnCloseUp>(L"OnCloseUp", TypeNotifyEvent),
     };
     static const TClassInfo info{L"TComboBox", &TCustomListControl::StaticClassInfo(), &Construct<TComboBox>, props};
     return info;
@@ -267,12 +314,18 @@ void TComboBox::CreateParams(TCreateParams& params) {
     TCustomListControl::CreateParams(params);
     params.UseSystemClass(L"COMBOBOX");
     params.Style |= WS_VSCROLL | CBS_AUTOHSCROLL;
-    params.Style |= style_ == TComboBoxStyle::csSimple         ? CBS_SIMPLE
-                    : style_ == TComboBoxStyle::csDropDownList ? CBS_DROPDOWNLIST
-                                                               : CBS_DROPDOWN;
+    switch (style_) {
+    case TComboBoxStyle::csSimple: params.Style |= CBS_SIMPLE; break;
+    case TComboBoxStyle::csDropDownList: params.Style |= CBS_DROPDOWNLIST; break;
+    case TComboBoxStyle::csOwnerDrawFixed: params.Style |= CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS; break;
+    case TComboBoxStyle::csOwnerDrawVariable:
+        params.Style |= CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE | CBS_HASSTRINGS;
+        break;
+    default: params.Style |= CBS_DROPDOWN;
+    }
     if (Sorted()) params.Style |= CBS_SORT;
     // The height of a drop-down combo box's window includes its list.
-    if (style_ != TComboBoxStyle::csSimple) params.Height = Height() + dropDownCount_ * 16;
+    if (style_ != TComboBoxStyle::csSimple) params.Height = Height() + dropDownCount_ * itemHeight_;
 }
 
 void TComboBox::CreateWnd() {
@@ -280,6 +333,22 @@ void TComboBox::CreateWnd() {
     TCustomListControl::CreateWnd();
     if (maxLength_) SendMessageW(Handle(), CB_LIMITTEXT, static_cast<WPARAM>(maxLength_), 0);
     if (itemIndex_ < 0 && style_ != TComboBoxStyle::csDropDownList) SetWindowTextW(Handle(), text.c_str());
+    // The window asked its parent for the height while it was being made,
+    // before this object could answer.
+    if (OwnerDrawn()) SetItemHeight(itemHeight_);
+}
+
+void TComboBox::SetItemHeight(int height) {
+    itemHeight_ = height;
+    if (!HandleAllocated() || !OwnerDrawn()) return;
+    SendMessageW(Handle(), CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), height);
+    SendMessageW(Handle(), CB_SETITEMHEIGHT, 0, height);
+}
+
+void TComboBox::DropDown() {
+    SetWindowPos(Handle(), nullptr, 0, 0, Width(), Height() + dropDownCount_ * itemHeight_ + 2,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+    OnDropDown(this);
 }
 
 LRESULT TComboBox::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -288,6 +357,8 @@ LRESULT TComboBox::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (code == CBN_SELCHANGE) itemIndex_ = ItemIndex();
         if (code == CBN_SELCHANGE || code == CBN_EDITCHANGE) OnChange(this);
         if (code == CBN_SELCHANGE) Click();
+        if (code == CBN_DROPDOWN) DropDown();
+        if (code == CBN_CLOSEUP) OnCloseUp(this);
         return 0;
     }
     return TCustomListControl::WndProc(message, wParam, lParam);

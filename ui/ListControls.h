@@ -9,11 +9,14 @@ namespace kf {
 
 // Messages of the list window kind: list box or combo box.
 struct TListMessages {
-    UINT ResetContent, AddString, InsertString, DeleteString, SetCurSel, GetCurSel;
+    UINT ResetContent, AddString, InsertString, DeleteString, SetCurSel, GetCurSel, SetItemData;
 };
 
-// Items of a list or combo box. Sorted lists keep their items in the order
-// that the window sorts them in (without regard to case).
+// Items of a list or combo box, each with an object of its caller's (the
+// window's item data). Sorted lists keep their items in the order that the
+// window sorts them in (without regard to case). Deleting an item with an
+// object tells the control by the reflected WM_DELETEITEM whether or not its
+// window exists, so that whoever owns the objects frees them in one place.
 class TListBoxStrings : public TStrings {
 public:
     TListBoxStrings(TWinControl& control, const TListMessages& messages) : control_(control), messages_(messages) {}
@@ -23,17 +26,27 @@ public:
     void Insert(int index, const std::wstring& text) override;
     void Delete(int index) override;
     void Clear() override;
+    TObject* Objects(int index) const;
+    void PutObject(int index, TObject* object);
+    int AddObject(const std::wstring& text, TObject* object);
     bool Sorted() const { return sorted_; }
     void SetSorted(bool sorted);
     // Fills a new window with the items.
     void FillWindow();
 
 private:
+    struct TItem {
+        std::wstring Text;
+        TObject* Object = nullptr;
+    };
     int SortedPosition(const std::wstring& text) const;
+    void AddToWindow(int index, const TItem& item);
+    // Without a window nobody else reports the deletion.
+    void ReportDeleted(int index, const TItem& item);
 
     TWinControl& control_;
     const TListMessages& messages_;
-    std::vector<std::wstring> items_;
+    std::vector<TItem> items_;
     bool sorted_ = false;
 };
 
@@ -122,16 +135,26 @@ public:
     void SetDropDownCount(int count) { dropDownCount_ = count; }
     int MaxLength() const { return maxLength_; }
     void SetMaxLength(int length);
+    // The height of the lines of an owner-drawn box.
+    int ItemHeight() const { return itemHeight_; }
+    void SetItemHeight(int height);
+    bool OwnerDrawn() const {
+        return style_ == TComboBoxStyle::csOwnerDrawFixed || style_ == TComboBoxStyle::csOwnerDrawVariable;
+    }
+    TNotifyEvent OnDropDown, OnCloseUp;
 
 protected:
     void CreateParams(TCreateParams& params) override;
     void CreateWnd() override;
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The list is about to open: sizes it to DropDownCount lines.
+    virtual void DropDown();
 
 private:
     TComboBoxStyle style_ = TComboBoxStyle::csDropDown;
     int dropDownCount_ = 8;
     int maxLength_ = 0;
+    int itemHeight_ = 16;
 };
 
 extern const TListMessages ListBoxMessages;

@@ -32,6 +32,7 @@ HWND ChildOf(UINT message, LPARAM lParam) {
         auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
         return item->CtlType == ODT_MENU ? nullptr : item->hwndItem;
     }
+    case WM_DELETEITEM: return reinterpret_cast<const DELETEITEMSTRUCT*>(lParam)->hwndItem;
     case WM_COMMAND:
     case WM_HSCROLL:
     case WM_VSCROLL:
