@@ -1,5 +1,7 @@
 #include "controls/ShellList.h"
 
+#include "controls/ShellCombo.h"
+
 #include <shlwapi.h>
 
 #include <algorithm>
@@ -25,7 +27,7 @@ constexpr SFGAOF ItemDataAttributes = 0x740FE037 | SFGAO_STREAM;
 
 constexpr std::wstring_view ViewStyleNames[] = {L"svsIcon", L"svsSmallIcon", L"svsList", L"svsReport",
                                                 L"svsThumbnails"};
-// Thumbnails are icons laid out by the list view's icon view.
+// Thumbnails are the large images of the list view's icon view.
 constexpr TViewStyle ListViewStyles[] = {TViewStyle::vsIcon, TViewStyle::vsSmallIcon, TViewStyle::vsList,
                                          TViewStyle::vsReport, TViewStyle::vsIcon};
 
@@ -105,8 +107,10 @@ void TPTShListData::Invalidate() {
 struct ShellListProps {
     using L = TPTShellList;
     static constexpr TTypeInfo TypeShellLocator = ClassTypeInfo(L"TPTShellLocator", &TPTShellLocator::StaticClassInfo);
-    static constexpr auto List = JoinProps(CommonWinControlProps, std::array<TPropInfo, 16>{
+    static constexpr TTypeInfo TypeThumbnails = ClassTypeInfo(L"TPTShellThumbnails", &TPTShellThumbnails::StaticClassInfo);
+    static constexpr auto List = JoinProps(CommonWinControlProps, std::array<TPropInfo, 17>{
         ReadOnlyProp<&L::FolderObject>(L"Folder", TypeShellLocator),
+        ReadOnlyProp<&L::ThumbnailsObject>(L"Thumbnails", TypeThumbnails),
         Prop<&L::Options, &L::SetOptions>(L"Options", TypeInteger, DefaultShellListOptions),
         Prop<&L::FileFilter, &L::SetFileFilter>(L"FileFilter", TypeString),
         Prop<&L::ReadOnly, &L::SetReadOnly>(L"ReadOnly", TypeBoolean, 0),
@@ -141,6 +145,7 @@ TPTShellList::TPTShellList(TComponent* owner)
     changeTimer_->OnTimer = TNotifyEvent::Bind<&TPTShellList::ChangeTimerFired>(this);
     renameTimer_->OnTimer = TNotifyEvent::Bind<&TPTShellList::RenameRefreshFired>(this);
     folder_.OnChange = [this] { FolderLocatorChanged(); };
+    thumbnails_.OnChange = TNotifyEvent::Bind<&TPTShellList::ThumbnailsChanged>(this);
 }
 
 TPTShellList::~TPTShellList() {
@@ -148,11 +153,7 @@ TPTShellList::~TPTShellList() {
     if (HandleAllocated()) ListView_DeleteAllItems(Handle());
 }
 
-HWND TPTShellList::OwnerWindow() {
-    HWND window = Handle();
-    for (HWND parent; (parent = GetParent(window)) != nullptr;) window = parent;
-    return window;
-}
+HWND TPTShellList::OwnerWindow() { return TopFormHandle(Handle()); }
 
 void TPTShellList::SetOptions(uint16_t options) {
     const uint16_t changed = options ^ options_;
@@ -173,9 +174,38 @@ void TPTShellList::SetFileFilter(const std::wstring& filter) {
 
 void TPTShellList::SetShellViewStyle(TPTShellViewStyle style) {
     if (style == viewStyle_) return;
+    const bool thumbnails = style == TPTShellViewStyle::svsThumbnails;
+    const bool imagesChange = thumbnails != (viewStyle_ == TPTShellViewStyle::svsThumbnails);
     viewStyle_ = style;
     SetViewStyle(ListViewStyles[static_cast<int>(style)]);
     if (style == TPTShellViewStyle::svsReport) UpdateHeaderSortArrows();
+    if (imagesChange) ThumbnailsChanged(nullptr);
+}
+
+// The list view keeps the image indexes it was given: the items are read
+// again for the new images.
+void TPTShellList::ThumbnailsChanged(TObject*) {
+    if (InState(csLoading) || !HandleAllocated()) return;
+    SetupLargeImages();
+    if (ShellFolder()) Populate();
+}
+
+void TPTShellList::SetupLargeImages() {
+    if (viewStyle_ == TPTShellViewStyle::svsThumbnails) {
+        const int width = thumbnails_.GetEffectiveWidth(), height = thumbnails_.GetEffectiveHeight();
+        thumbnailImages_.reset(ImageList_Create(width, height, ILC_COLOR32, 4, 4));
+        ListView_SetImageList(Handle(), thumbnailImages_.get(), LVSIL_NORMAL);
+    } else {
+        ListView_SetImageList(Handle(), GetSysImageList(true), LVSIL_NORMAL);
+        thumbnailImages_.reset();
+    }
+}
+
+// A thumbnail is made once, when the item is first drawn.
+int TPTShellList::ItemImage(TPTShListData& data) {
+    const int icon = GetSysIconIndex(data.AbsoluteIdList(), SHGFI_LARGEICON);
+    if (!thumbnailImages_) return icon;
+    return thumbnails_.MakeThumbnail(thumbnailImages_.get(), shellFolder_.Get(), icon, data.RelativeIdList());
 }
 
 void TPTShellList::SetLinkedTree(TPTShellTree* tree) {
@@ -184,9 +214,17 @@ void TPTShellList::SetLinkedTree(TPTShellTree* tree) {
     if (tree) FreeNotification(tree);
 }
 
+void TPTShellList::SetLinkedCombo(TPTShellCombo* combo) {
+    if (linkedCombo_) RemoveFreeNotification(linkedCombo_);
+    linkedCombo_ = combo;
+    if (combo) FreeNotification(combo);
+}
+
 void TPTShellList::Notification(TComponent* component, TOperation operation) {
     TListView::Notification(component, operation);
-    if (operation == TOperation::Remove && component == linkedTree_) linkedTree_ = nullptr;
+    if (operation != TOperation::Remove) return;
+    if (component == linkedTree_) linkedTree_ = nullptr;
+    if (component == linkedCombo_) linkedCombo_ = nullptr;
 }
 
 int TPTShellList::ItemCount() const {
@@ -396,13 +434,14 @@ void TPTShellList::CreateWnd() {
     data_.clear();  // a new window holds no items
     SendMessageW(Handle(), CCM_SETUNICODEFORMAT, TRUE, 0);
     ListView_SetImageList(Handle(), GetSysImageList(false), LVSIL_SMALL);
-    ListView_SetImageList(Handle(), GetSysImageList(true), LVSIL_NORMAL);
+    SetupLargeImages();
     if (options_ & ptsloIconOverlays) ListView_SetCallbackMask(Handle(), LVIS_OVERLAYMASK);
     if (!InState(csLoading) && (options_ & ptsloAutoFill)) PostMessageW(Handle(), DeferredFillMessage, 0, 0);
 }
 
 void TPTShellList::Loaded() {
     TListView::Loaded();
+    if (viewStyle_ == TPTShellViewStyle::svsThumbnails && HandleAllocated()) SetupLargeImages();
     if (HandleAllocated() && (options_ & ptsloAutoFill) && ItemCount() == 0)
         PostMessageW(Handle(), DeferredFillMessage, 0, 0);
 }

@@ -16,11 +16,13 @@
 #include "controls/ChangeHandlerThread.h"
 #include "controls/ShellLocator.h"
 #include "controls/ShellServices.h"
+#include "controls/UPTThumbnails.h"
 #include "ui/ListView.h"
 #include "ui/Timer.h"
 
 namespace kf {
 
+class TPTShellCombo;
 class TPTShellList;
 class TPTShellTree;
 
@@ -118,6 +120,10 @@ public:
     void SetFileFilter(const std::wstring& filter);
     TPTShellViewStyle ShellViewStyle() const { return viewStyle_; }
     void SetShellViewStyle(TPTShellViewStyle style);
+    // The options and pictures of the thumbnail view.
+    TPTShellThumbnails& Thumbnails() { return thumbnails_; }
+    // The image list of the thumbnail view; null in the other views.
+    HIMAGELIST ThumbnailImages() const { return thumbnailImages_.get(); }
     TShellListDelays Delays;
 
     int ItemCount() const;
@@ -156,6 +162,8 @@ public:
     void BeginOleDrag(DWORD button);
 
     void SetLinkedTree(TPTShellTree* tree);
+    // Set by the combo that drives this list.
+    void SetLinkedCombo(TPTShellCombo* combo);
 
     TLVChangeEvent OnItemChange;
     TNotifyEvent OnFolderChanged, OnFillStart, OnFillComplete;
@@ -177,6 +185,12 @@ private:
     friend struct ShellListProps;
     friend class TPTShListData;
     TPTShellLocator* FolderObject() const { return const_cast<TPTShellLocator*>(&folder_); }
+    TPTShellThumbnails* ThumbnailsObject() const { return const_cast<TPTShellThumbnails*>(&thumbnails_); }
+    void ThumbnailsChanged(TObject*);
+    // A new image list of the thumbnails' size in place of the large icons,
+    // or the system's large icons again outside the thumbnail view.
+    void SetupLargeImages();
+    int ItemImage(TPTShListData& data);
     HWND OwnerWindow();
     void FolderLocatorChanged();
     void Clear();
@@ -220,6 +234,11 @@ private:
     uint16_t options_ = DefaultShellListOptions;
     std::wstring fileFilter_;
     TPTShellViewStyle viewStyle_ = TPTShellViewStyle::svsReport;
+    TPTShellThumbnails thumbnails_;
+    struct TImageListFree {
+        void operator()(HIMAGELIST list) const { ImageList_Destroy(list); }
+    };
+    std::unique_ptr<std::remove_pointer_t<HIMAGELIST>, TImageListFree> thumbnailImages_;
     ComPtr<IShellFolder> shellFolder_;
     ComPtr<IShellFolder2> folder2_;
     ComPtr<IShellDetails> shellDetails_;
@@ -229,6 +248,7 @@ private:
     TTimer *changeTimer_, *renameTimer_;
     std::unique_ptr<TChangeHandlerThread> changes_;
     TPTShellTree* linkedTree_ = nullptr;
+    TPTShellCombo* linkedCombo_ = nullptr;
     ComPtr<IContextMenu> activeContextMenu_;
     int sortColumn_ = 1;
     int folderChangeLock_ = 0;

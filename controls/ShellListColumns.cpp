@@ -162,7 +162,7 @@ void TPTShellList::GetDisplayInfo(NMLVDISPINFOW& info) {
         lstrcpynW(item.pszText, text.c_str(), item.cchTextMax);
     }
     if ((item.mask & LVIF_IMAGE) && item.iSubItem == 0) {
-        item.iImage = GetSysIconIndex(data->AbsoluteIdList(), SHGFI_LARGEICON);
+        item.iImage = ItemImage(*data);
         item.mask |= LVIF_DI_SETITEM;
     }
     if ((item.mask & LVIF_STATE) && item.iSubItem == 0 && (options_ & ptsloIconOverlays)) {

@@ -4,6 +4,7 @@
 #include <shlobj.h>
 #include <windowsx.h>
 
+#include "controls/ShellCombo.h"
 #include "controls/ShellDataObjects.h"
 #include "controls/ShellList.h"
 #include "controls/ShellTree.h"
@@ -231,6 +232,7 @@ void TPTShellList::GoUp(int levels) {
     if (items.Count() == 0) return;
     TIdList up = levels < items.Count() ? items.GetAncestor(levels) : TIdList();
     if (linkedTree_) linkedTree_->CurrentFolder().SetIdList(up.get());
+    else if (linkedCombo_ && !(linkedCombo_->Options() & ptscoDeferredFill)) linkedCombo_->GoUp(levels);
     else folder_.SetIdList(up.get());
 }
 
@@ -239,6 +241,7 @@ void TPTShellList::NavigateTo(LPCITEMIDLIST absolute) {
     TIdList target = CopyIdList(absolute);
     Clear();
     if (linkedTree_) linkedTree_->CurrentFolder().SetIdList(target.get());
+    else if (linkedCombo_) linkedCombo_->GetFolder().SetIdList(target.get());
     else folder_.SetIdList(target.get());
 }
 

@@ -37,6 +37,11 @@ bool IsZero(const FILETIME& time) { return time.dwLowDateTime == 0 && time.dwHig
 
 }  // namespace
 
+HWND TopFormHandle(HWND window) {
+    for (HWND parent; (parent = GetParent(window)) != nullptr;) window = parent;
+    return window;
+}
+
 void EnsureOleInitialized() {
     thread_local const HRESULT result = OleInitialize(nullptr);
     (void)result;

@@ -27,6 +27,9 @@ private:
     UINT old_;
 };
 
+// The top-level window holding Window: the owner of the shell's own windows.
+HWND TopFormHandle(HWND window);
+
 // OLE on the calling thread, once, for the rest of its life: drags, the
 // shell's clipboard verbs and shortcut objects need it on the thread of the
 // shell controls' windows.

@@ -271,7 +271,7 @@ void TPTShellTree::SelectionChanged(TTreeNode* node) {
 
 void TPTShellTree::TellLinks() {
     if (shellList_) shellList_->Folder().SetIdList(currentFolder_.GetIdList());
-    if (shellCombo_) shellCombo_->GetFolder().SetIdList(currentFolder_.GetIdList());
+    if (shellCombo_) shellCombo_->TreeNodeSelected(currentFolder_.GetIdList());
 }
 
 void TPTShellTree::SetShellList(TPTShellList* list) {

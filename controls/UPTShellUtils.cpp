@@ -175,10 +175,14 @@ HRESULT GetParentFolder(LPCITEMIDLIST absolute, ComPtr<IShellFolder>& folder, TI
 std::wstring GetDisplayName(IShellFolder* folder, LPCITEMIDLIST relative, TDisplayNameKind kind) {
     static constexpr SHGDNF Flags[] = {SHGDN_NORMAL, SHGDN_INFOLDER, SHGDN_FORPARSING,
                                        SHGDN_INFOLDER | SHGDN_FOREDITING};
+    return DisplayNameWithFlags(folder, relative, Flags[static_cast<int>(kind)]);
+}
+
+std::wstring DisplayNameWithFlags(IShellFolder* folder, LPCITEMIDLIST relative, SHGDNF flags) {
     ComPtr<IShellFolder> desktop;
     if (!folder) folder = (desktop = GetDesktopFolder()).Get();
     STRRET name{};
-    if (!folder || FAILED(folder->GetDisplayNameOf(relative, Flags[static_cast<int>(kind)], &name))) return {};
+    if (!folder || FAILED(folder->GetDisplayNameOf(relative, flags, &name))) return {};
     return StrRetText(name, relative);
 }
 

@@ -69,6 +69,8 @@ enum class TDisplayNameKind { Normal, InFolder, ForParsing, InFolderForEditing }
 // The name of Relative in Folder (the desktop when null); empty when the
 // folder gives none.
 std::wstring GetDisplayName(IShellFolder* folder, LPCITEMIDLIST relative, TDisplayNameKind kind);
+// The same with the shell's SHGDN_* flags.
+std::wstring DisplayNameWithFlags(IShellFolder* folder, LPCITEMIDLIST relative, SHGDNF flags);
 // The text of a shell string record, whose memory it frees.
 std::wstring StrRetText(STRRET& value, LPCITEMIDLIST item);
 // The in-folder name of the last item, asked of its parent folder.

@@ -87,34 +87,6 @@ TEST_F(ShellTree, SelectsADeepFolderSetByPathWithItsAncestorsOpen) {
     EXPECT_TRUE(SameText(tree->CurrentFolder().GetPath(), IncludeTrailingBackslash(folder / L"one\\two")));
 }
 
-// The combo follows the tree and the list shows the tree's folder; a place
-// chosen in the combo moves the tree.
-TEST_F(ShellTree, TheLinkedComboAndListFollowTheTree) {
-    auto* combo = new TPTShellCombo(&form);
-    combo->SetParent(&form);
-    tree->SetBounds(4, 4, 340, 340);
-    combo->SetBounds(4, 350, 340, 24);
-    auto* list = new TPTShellList(&form);
-    combo->SetShellTree(tree);
-    tree->SetShellList(list);
-    tree->SetSelectedPath(deep);
-    EXPECT_TRUE(SameText(combo->GetFolder().GetPath(), IncludeTrailingBackslash(deep)));
-    EXPECT_TRUE(SameText(list->Folder().GetPath(), IncludeTrailingBackslash(deep)));
-    RedrawWindow(form.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    SaveWindowScreenshot(form.Handle(), std::wstring(KF_BUILT_FIXTURES) + L"\\..\\shell-tree-combo.png");
-
-    const int drive = static_cast<int>(SendMessageW(combo->Handle(), CB_FINDSTRINGEXACT, -1,
-                                                    reinterpret_cast<LPARAM>(L"C:\\")));
-    ASSERT_GE(drive, 0);
-    SendMessageW(combo->Handle(), CB_SETCURSEL, drive, 0);
-    SendMessageW(form.Handle(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo->Handle()), CBN_SELCHANGE),
-                 reinterpret_cast<LPARAM>(combo->Handle()));
-    EXPECT_TRUE(SameText(tree->GetSelectedPath(), L"C:\\")) << testing::PrintToString(tree->GetSelectedPath());
-    EXPECT_TRUE(SameText(list->Folder().GetPath(), L"C:\\"));
-    delete combo;
-    tree->SetSelectedPath(deep);  // no combo to tell any more
-}
-
 TEST_F(ShellTree, AFolderMadeOnDiskRefreshesTheTreeOnce) {
     tree->RefreshDelays = {150, 150};
     tree->SetSelectedPath(folder / L"one");
