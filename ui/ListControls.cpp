@@ -116,11 +116,14 @@ void TListBoxStrings::SetSorted(bool sorted) {
 
 void TListBoxStrings::FillWindow() {
     if (!control_.HandleAllocated()) return;
-    HWND window = control_.Handle();
-    // The items keep their objects while the window lets go of its copies.
-    for (size_t i = 0; i < items_.size(); ++i) SendMessageW(window, messages_.SetItemData, i, 0);
-    SendMessageW(window, messages_.ResetContent, 0, 0);
+    KeepObjectsFromWindow();
+    SendMessageW(control_.Handle(), messages_.ResetContent, 0, 0);
     for (size_t i = 0; i < items_.size(); ++i) AddToWindow(static_cast<int>(i), items_[i]);
+}
+
+void TListBoxStrings::KeepObjectsFromWindow() {
+    if (!control_.HandleAllocated()) return;
+    for (size_t i = 0; i < items_.size(); ++i) SendMessageW(control_.Handle(), messages_.SetItemData, i, 0);
 }
 
 struct ListProps {
@@ -148,6 +151,11 @@ void TCustomListControl::CreateWnd() {
     TWinControl::CreateWnd();
     items_.FillWindow();
     SendMessageW(Handle(), messages_.SetCurSel, static_cast<WPARAM>(itemIndex_), 0);
+}
+
+LRESULT TCustomListControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DESTROY) items_.KeepObjectsFromWindow();
+    return TWinControl::WndProc(message, wParam, lParam);
 }
 
 int TCustomListControl::ItemIndex() const {

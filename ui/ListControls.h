@@ -33,6 +33,9 @@ public:
     void SetSorted(bool sorted);
     // Fills a new window with the items.
     void FillWindow();
+    // Takes the objects out of the window, which then reports no deletions
+    // when it goes: the items keep them for the next window.
+    void KeepObjectsFromWindow();
 
 private:
     struct TItem {
@@ -63,6 +66,7 @@ public:
 
 protected:
     void CreateWnd() override;
+    LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     TStrings* ItemsObject() const { return const_cast<TListBoxStrings*>(&items_); }
     friend struct ListProps;
 
