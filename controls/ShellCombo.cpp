@@ -110,29 +110,27 @@ TPTShComboData* TPTShellCombo::ShComboData(int index) const {
     return item ? dynamic_cast<TPTShComboData*>(item->Data.get()) : nullptr;
 }
 
-void TPTShellCombo::SetShellList(TPTShellList* list) {
-    if (list && linkedTree_) return;
-    if (linkedList_ && linkedList_ != list) {
-        linkedList_->SetLinkedCombo(nullptr);
-        RemoveFreeNotification(linkedList_);
+// The old control forgets this combo; a new one is told of it.
+template <typename Control>
+void TPTShellCombo::Link(Control*& field, Control* control, void (Control::*tell)(TPTShellCombo*)) {
+    if (field && field != control) {
+        (field->*tell)(nullptr);
+        RemoveFreeNotification(field);
     }
-    linkedList_ = list;
-    if (!list) return;
-    FreeNotification(list);
-    list->SetLinkedCombo(this);
+    field = control;
+    if (!control) return;
+    FreeNotification(control);
+    (control->*tell)(this);
+}
+
+void TPTShellCombo::SetShellList(TPTShellList* list) {
+    if (!list || !linkedTree_) Link(linkedList_, list, &TPTShellList::SetLinkedCombo);
 }
 
 void TPTShellCombo::SetShellTree(TPTShellTree* tree) {
     if (tree && linkedList_) return;
-    if (linkedTree_ && linkedTree_ != tree) {
-        linkedTree_->LinkShellCombo(nullptr);
-        RemoveFreeNotification(linkedTree_);
-    }
-    linkedTree_ = tree;
-    if (!tree) return;
-    FreeNotification(tree);
-    tree->LinkShellCombo(this);
-    if (tree->Selected()) TreeNodeSelected(tree->CurrentFolder().GetIdList());
+    Link(linkedTree_, tree, &TPTShellTree::LinkShellCombo);
+    if (tree && tree->Selected()) TreeNodeSelected(tree->CurrentFolder().GetIdList());
 }
 
 void TPTShellCombo::Notification(TComponent* component, TOperation operation) {

@@ -94,6 +94,8 @@ protected:
 private:
     friend struct ShellComboProps;
     struct TFillState;
+    template <typename Control>
+    void Link(Control*& field, Control* control, void (Control::*tell)(TPTShellCombo*));
     void FolderChanged();
     void HandFolderToLinks();
     void FillLevel(TFillState& fill, IShellFolder* folder, LPCITEMIDLIST parent, int level, bool parentOnPath);

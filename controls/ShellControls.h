@@ -11,4 +11,8 @@ namespace kf {
 
 void RegisterShellControlClasses();
 
+// The wheel over a shell tree or list: another shell control under the
+// pointer takes it; else Self scrolls on Bar, a notch at a time.
+void ShellMouseWheel(TWinControl& self, int bar, WPARAM wParam, LPARAM lParam);
+
 }  // namespace kf

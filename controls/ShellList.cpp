@@ -1,11 +1,12 @@
 #include "controls/ShellList.h"
 
-#include "controls/ShellCombo.h"
-
+#include <dbt.h>
 #include <shlwapi.h>
 
 #include <algorithm>
 
+#include "controls/DeviceChangeHandler.h"
+#include "controls/ShellCombo.h"
 #include "controls/ShellTree.h"
 #include "controls/UPTFileMatch.h"
 #include "engine/OleError.h"
@@ -146,9 +147,18 @@ TPTShellList::TPTShellList(TComponent* owner)
     renameTimer_->OnTimer = TNotifyEvent::Bind<&TPTShellList::RenameRefreshFired>(this);
     folder_.OnChange = [this] { FolderLocatorChanged(); };
     thumbnails_.OnChange = TNotifyEvent::Bind<&TPTShellList::ThumbnailsChanged>(this);
+    deviceSubscription_ = TPTDeviceChangeHandler::Instance().Subscribe([this](WPARAM event, LPARAM) { DeviceChanged(event); });
+}
+
+void TPTShellList::DeviceChanged(WPARAM event) {
+    if (event != DBT_DEVICEARRIVAL && event != DBT_DEVICEREMOVECOMPLETE) return;
+    ValidateDrivesFolder();
+    TIdList drives = GetSpecialFolderIdList(nullptr, 17);
+    if (drives && CompareIdLists(drives.get(), folder_.GetIdList()) == 0) Populate();
 }
 
 TPTShellList::~TPTShellList() {
+    TPTDeviceChangeHandler::Instance().Unsubscribe(deviceSubscription_);
     changes_.reset();
     if (HandleAllocated()) ListView_DeleteAllItems(Handle());
 }

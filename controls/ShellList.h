@@ -226,6 +226,8 @@ private:
     void EndLabelEdit(const LVITEMW& item);
     void RenameRefreshFired(TObject*);
 
+    // A drive arrived or went: My Computer is read again.
+    void DeviceChanged(WPARAM event);
     void StartChangeNotification();
     void ChangeSeen();
     void ChangeTimerFired(TObject*);
@@ -252,6 +254,7 @@ private:
     ComPtr<IContextMenu> activeContextMenu_;
     int sortColumn_ = 1;
     int folderChangeLock_ = 0;
+    int deviceSubscription_;
     bool ignoreNextChange_ = false, oleDragging_ = false, refreshPending_ = false;
 };
 

@@ -4,7 +4,7 @@
 #include <shlobj.h>
 #include <windowsx.h>
 
-#include "controls/ShellCombo.h"
+#include "controls/ShellControls.h"
 #include "controls/ShellDataObjects.h"
 #include "controls/ShellList.h"
 #include "controls/ShellTree.h"
@@ -25,6 +25,9 @@ LRESULT TPTShellList::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (LRESULT result; ForwardMenuMessage(activeContextMenu_.Get(), message, wParam, lParam, result)) return result;
     switch (message) {
     case CN_NOTIFY: return Notify(*reinterpret_cast<NMHDR*>(lParam));
+    case WM_MOUSEWHEEL:
+        ShellMouseWheel(*this, viewStyle_ == TPTShellViewStyle::svsList ? SB_HORZ : SB_VERT, wParam, lParam);
+        return 0;
     case WM_KEYDOWN:
         if (KeyDown(static_cast<WORD>(wParam))) return 0;
         break;

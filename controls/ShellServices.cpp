@@ -37,6 +37,24 @@ bool IsZero(const FILETIME& time) { return time.dwLowDateTime == 0 && time.dwHig
 
 }  // namespace
 
+bool ScrollControl(HWND window, int bar, WORD code) {
+    SCROLLINFO info{sizeof info, SIF_ALL};
+    if (!GetScrollInfo(window, bar, &info) || info.nMax - info.nMin + 1 <= static_cast<int>(info.nPage)) return false;
+    const int before = info.nPos;
+    SendMessageW(window, bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL, MAKEWPARAM(code, 0), 0);
+    return GetScrollInfo(window, bar, &info) && info.nPos != before;
+}
+
+void WheelScroll(HWND window, int bar, WORD lineCode, WORD pageCode) {
+    UINT lines = 3;
+    SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+    if (lines == WHEEL_PAGESCROLL) {
+        ScrollControl(window, bar, pageCode);
+        return;
+    }
+    for (UINT i = 0; i < (bar == SB_VERT ? lines : 1); ++i) ScrollControl(window, bar, lineCode);
+}
+
 HWND TopFormHandle(HWND window) {
     for (HWND parent; (parent = GetParent(window)) != nullptr;) window = parent;
     return window;

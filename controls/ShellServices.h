@@ -27,6 +27,14 @@ private:
     UINT old_;
 };
 
+// Sends Window a WM_HSCROLL (Bar SB_HORZ) or WM_VSCROLL (SB_VERT) with Code
+// when the bar's range exceeds its page; answers whether the position moved.
+bool ScrollControl(HWND window, int bar, WORD code);
+// One notch of the wheel: a page step when the system scrolls a screen at a
+// time, else the system's wheel lines on the vertical bar, one step on the
+// horizontal one.
+void WheelScroll(HWND window, int bar, WORD lineCode, WORD pageCode);
+
 // The top-level window holding Window: the owner of the shell's own windows.
 HWND TopFormHandle(HWND window);
 

@@ -1,10 +1,12 @@
 #include "controls/ShellTree.h"
 
-#include "controls/ShellControls.h"
-#include "controls/ShellServices.h"
+#include <dbt.h>
 
 #include <algorithm>
 
+#include "controls/DeviceChangeHandler.h"
+#include "controls/ShellControls.h"
+#include "controls/ShellServices.h"
 #include "engine/OleError.h"
 #include "engine/PathText.h"
 #include "ui/ClassRegistry.h"
@@ -77,11 +79,15 @@ void TPTShTreeData::Invalidate() {
 struct ShellTreeProps {
     using T = TPTShellTree;
     static constexpr TTypeInfo TypeShellLocator = ClassTypeInfo(L"TPTShellLocator", &TPTShellLocator::StaticClassInfo);
+    static constexpr TTypeInfo TypeShellList = ClassTypeInfo(L"TPTCustomShellList", &TPTShellList::StaticClassInfo);
     static constexpr TPropInfo List[] = {
         ReadOnlyProp<&T::BaseFolderObject>(L"BaseFolder", TypeShellLocator),
+        Prop<&T::ShellList, &T::SetShellList>(L"ShellList", TypeShellList),
         Prop<&T::Options, &T::SetOptions>(L"Options", TypeInteger, DefaultShellTreeOptions),
         Prop<&T::OnFillStart>(L"OnFillStart", TypeNotifyEvent),
         Prop<&T::OnFillComplete>(L"OnFillComplete", TypeNotifyEvent),
+        Prop<&T::OnAddItem>(L"OnAddItem", TypeShAddItemEvent),
+        Prop<&T::OnDeleteItem>(L"OnDeleteItem", TypeShTreeDeleteItemEvent),
     };
 };
 
@@ -101,9 +107,12 @@ TPTShellTree::TPTShellTree(TComponent* owner)
     refreshTimer_->OnTimer = TNotifyEvent::Bind<&TPTShellTree::RefreshTimerFired>(this);
     baseFolder_.OnChange = [this] { BaseFolderChanged(); };
     currentFolder_.OnChange = [this] { CurrentFolderChanged(); };
+    deviceSubscription_ = TPTDeviceChangeHandler::Instance().Subscribe([this](WPARAM event, LPARAM) { DeviceChanged(event); });
 }
 
 TPTShellTree::~TPTShellTree() {
+    Destroying();
+    TPTDeviceChangeHandler::Instance().Unsubscribe(deviceSubscription_);
     changes_.reset();
     Items().Clear();
 }
@@ -128,7 +137,10 @@ TPTShTreeData* TPTShellTree::ShTreeData(const TTreeNode& node) const {
 
 void TPTShellTree::NodeDeleting(TTreeNode& node) {
     for (const auto& child : node.Children) NodeDeleting(*child);
-    data_.erase(&node);
+    auto found = data_.find(&node);
+    if (found == data_.end()) return;
+    if (!InState(csDestroying)) OnDeleteItem(this, &node, found->second.get());
+    data_.erase(found);
 }
 
 std::wstring TPTShellTree::GetSelectedPath() {
@@ -185,6 +197,9 @@ TTreeNode* TPTShellTree::InsertShellItem(TTreeNode& parent, LPCITEMIDLIST relati
     SFGAOF attributes = InsertAttributes;
     if (!folder || FAILED(folder->GetAttributesOf(1, &relative, &attributes))) return nullptr;
     if (!(options_ & ptstoVirtualFolders) && !(attributes & (SFGAO_FILESYSTEM | SFGAO_FILESYSANCESTOR))) return nullptr;
+    bool allow = true;
+    OnAddItem(this, folder, parentData->AbsoluteIdList(), relative, static_cast<int>(attributes), allow);
+    if (!allow) return nullptr;
     auto data = std::make_unique<TPTShTreeData>(parentData, relative);
     TTreeNode& node = Items().AddChild(&parent, GetDisplayName(folder, relative, TDisplayNameKind::Normal));
     bool expandable = (options_ & ptstoIncludeNonFolders) ? (attributes & (SFGAO_HASSUBFOLDER | SFGAO_FOLDER)) != 0
@@ -349,6 +364,12 @@ void TPTShellTree::RefreshTimerFired(TObject*) {
     RefreshTree();
 }
 
+void TPTShellTree::DeviceChanged(WPARAM event) {
+    if (event != DBT_DEVICEARRIVAL && event != DBT_DEVICEREMOVECOMPLETE) return;
+    ValidateDrivesFolder();
+    RefreshTree();
+}
+
 void TPTShellTree::RefreshTree() {
     if (busy_) {
         refreshPending_ = true;
@@ -413,6 +434,7 @@ LRESULT TPTShellTree::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
             SelectionChanged(reinterpret_cast<TTreeNode*>(notice->itemNew.lParam));
         break;
     }
+    case WM_MOUSEWHEEL: ShellMouseWheel(*this, SB_VERT, wParam, lParam); return 0;
     case FolderChangedMessage: ChangeSeen(); return 0;
     case DeferredFillMessage:
         if (Items().Count() == 0) FillTree();

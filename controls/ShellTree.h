@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "controls/ChangeHandlerThread.h"
+#include "controls/ShellList.h"
 #include "controls/ShellLocator.h"
 #include "ui/Timer.h"
 #include "ui/TreeView.h"
@@ -19,7 +20,6 @@ namespace kf {
 
 class TImageList;
 class TPTShellCombo;
-class TPTShellList;
 
 // The shell item behind a tree node: its ID list below the parent node's
 // folder, with the absolute list and the bound folder kept once asked for.
@@ -73,6 +73,11 @@ inline constexpr TTypeInfo TypeShTreeAfterMenuEvent = MethodType(L"TPTShTreeAfte
 // Sender, the node, the chosen identifier, AllowDefault (enters true).
 using TPTShTreeAfterShellMenuSelectionEvent = TEvent<TypeShTreeAfterMenuEvent, TObject*, TTreeNode*, int, bool&>;
 
+class TPTShTreeData;
+inline constexpr TTypeInfo TypeShTreeDeleteItemEvent = MethodType(L"TPTShTreeDeleteItemEvent");
+// Sender, the node being removed, its data.
+using TPTShTreeDeleteItemEvent = TEvent<TypeShTreeDeleteItemEvent, TObject*, TTreeNode*, TPTShTreeData*>;
+
 // The refresh delays after a change on disk, with and without the focus.
 struct TRefreshDelays {
     unsigned Focused = 400, Unfocused = 2000;
@@ -117,6 +122,10 @@ public:
     void StartOleDrag(TTreeNode& node, DWORD button);
 
     TNotifyEvent OnFillStart, OnFillComplete;
+    // Asked for each folder item that may be shown; told before a node goes
+    // (not while the tree itself is destroyed).
+    TPTShAddItemEvent OnAddItem;
+    TPTShTreeDeleteItemEvent OnDeleteItem;
     TPTShTreeBeforeShellMenuPopupEvent OnBeforeShellMenuPopup;
     TPTShTreeAfterShellMenuSelectionEvent OnAfterShellMenuSelection;
 
@@ -146,6 +155,8 @@ private:
     void TellLinks();
     void ChangeSeen();
     void RefreshTimerFired(TObject*);
+    // A drive arrived or went.
+    void DeviceChanged(WPARAM event);
     SHCONTF EnumFlags() const;
     // Context menus, keys, renaming and dragging; true when Message was
     // handled, with its Result.
@@ -170,6 +181,7 @@ private:
     bool busy_ = false, refreshPending_ = false;
     TPTShellList* shellList_ = nullptr;
     TPTShellCombo* shellCombo_ = nullptr;
+    int deviceSubscription_;
 };
 
 }  // namespace kf

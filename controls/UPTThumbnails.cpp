@@ -89,7 +89,7 @@ int TPTShellThumbnails::MakeThumbnail(HIMAGELIST list, IShellFolder* folder, int
 
 TGdiObject<HBITMAP> TPTShellThumbnails::ExtractPicture(IShellFolder* folder, LPCITEMIDLIST item, SIZE size) const {
     ComPtr<IExtractImage> extractor;
-    if (FAILED(folder->GetUIObjectOf(nullptr, 1, &item, IID_IExtractImage, nullptr,
+    if (!folder || FAILED(folder->GetUIObjectOf(nullptr, 1, &item, IID_IExtractImage, nullptr,
                                      reinterpret_cast<void**>(extractor.GetAddressOf()))) ||
         !extractor)
         return {};

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <dbt.h>
+
+#include "controls/DeviceChangeHandler.h"
 #include "controls/ShellControls.h"
 #include "engine/LongPath.h"
 #include "engine/PathText.h"
 #include "engine/Text.h"
+#include "tests/MessagePumping.h"
 #include "tests/engine/TestFiles.h"
 #include "ui/Form.h"
 #include "ui/Screenshot.h"
@@ -39,6 +45,16 @@ struct Counts : TObject {
     int changes = 0, fills = 0;
     void Changed(TObject*, TTreeNode*) { ++changes; }
     void Filled(TObject*) { ++fills; }
+    std::wstring vetoed;
+    std::vector<std::wstring> deleted;
+    void AddItem(TObject*, IShellFolder* folder, LPCITEMIDLIST parent, LPCITEMIDLIST item, int, bool& allow) {
+        TIdList absolute = AppendIdList(parent, item);
+        allow = !SameText(IdListToPath(absolute.get()), vetoed);
+    }
+    void DeleteItem(TObject*, TTreeNode* node, TPTShTreeData* data) {
+        EXPECT_TRUE(data && data->RelativeIdList());
+        deleted.push_back(node->Text);
+    }
 };
 
 class ShellTree : public testing::Test {
@@ -85,6 +101,75 @@ TEST_F(ShellTree, SelectsADeepFolderSetByPathWithItsAncestorsOpen) {
     const TTreeNode* two = tree->Selected()->Parent;
     TreeView_SelectItem(tree->Handle(), two->Item);
     EXPECT_TRUE(SameText(tree->CurrentFolder().GetPath(), IncludeTrailingBackslash(folder / L"one\\two")));
+}
+
+// OnAddItem is given each folder's full place and may keep it out;
+// OnDeleteItem tells of each node that goes, the deepest first.
+TEST_F(ShellTree, AddItemVetoesFoldersAndDeleteItemTellsOfEachNodeThatGoes) {
+    ASSERT_TRUE(ForceFolders(folder / L"kept"));
+    counts.vetoed = folder / L"kept";
+    tree->OnAddItem = TPTShAddItemEvent::Bind<&Counts::AddItem>(&counts);
+    tree->OnDeleteItem = TPTShTreeDeleteItemEvent::Bind<&Counts::DeleteItem>(&counts);
+    tree->SetSelectedPath(deep);
+    const TTreeNode* base = tree->Selected()->Parent->Parent->Parent;
+    EXPECT_EQ(Child(*base, L"kept"), nullptr);
+    EXPECT_NE(Child(*base, L"one"), nullptr);
+
+    tree->SetSelectedPath(folder.Path());
+    tree->Items().Delete(const_cast<TTreeNode&>(*Child(*base, L"one")));
+    EXPECT_EQ(counts.deleted, (std::vector<std::wstring>{L"three", L"two", L"one"}));
+}
+
+// A notch of the wheel scrolls the system's wheel lines; sent to one shell
+// control with the pointer over another, it scrolls the other.
+TEST_F(ShellTree, TheWheelScrollsTheShellControlUnderThePointer) {
+    const std::wstring many = folder / L"many";
+    for (int i = 0; i < 40; ++i) ASSERT_TRUE(ForceFolders(many + L"\\folder" + std::to_wstring(i)));
+    tree->SetBounds(4, 4, 340, 200);
+    auto* list = new TPTShellList(&form);
+    list->SetParent(&form);
+    list->SetBounds(4, 210, 340, 180);
+    list->Folder().SetPath(many);
+    tree->SetSelectedPath(many);
+    TreeView_Expand(tree->Handle(), tree->Selected()->Item, TVE_EXPAND);
+    UINT lines = 3;
+    SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+    auto wheelOver = [&](TWinControl& control, int delta) {
+        POINT at{20, 60};
+        ClientToScreen(control.Handle(), &at);
+        SendMessageW(tree->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, delta), MAKELPARAM(at.x, at.y));
+    };
+    const int treeTop = GetScrollPos(tree->Handle(), SB_VERT), listTop = GetScrollPos(list->Handle(), SB_VERT);
+    wheelOver(*tree, -WHEEL_DELTA);
+    EXPECT_EQ(GetScrollPos(tree->Handle(), SB_VERT), treeTop + static_cast<int>(lines));
+    wheelOver(*tree, WHEEL_DELTA);
+    EXPECT_EQ(GetScrollPos(tree->Handle(), SB_VERT), treeTop);
+    wheelOver(*list, -2 * WHEEL_DELTA);
+    EXPECT_EQ(GetScrollPos(tree->Handle(), SB_VERT), treeTop);
+    EXPECT_GT(GetScrollPos(list->Handle(), SB_VERT), listTop);
+}
+
+// A drive that arrives or goes refreshes the tree and a list showing My
+// Computer; other device events do nothing.
+TEST_F(ShellTree, DriveArrivalRefreshesTheTreeAndAListOfMyComputer) {
+    auto* list = new TPTShellList(&form);
+    list->SetParent(&form);
+    list->Folder().ReadPidl(std::vector<uint8_t>{1, 17});
+    Counts listCounts;
+    list->OnFillComplete = TNotifyEvent::Bind<&Counts::Filled>(&listCounts);
+    tree->SetSelectedPath(deep);
+    PumpMessagesFor(50);  // the list's first fill
+    listCounts.fills = 0;
+    const int treeFills = counts.fills;
+    const HWND devices = TPTDeviceChangeHandler::Instance().Window();
+    SendMessageW(devices, WM_DEVICECHANGE, DBT_DEVICEQUERYREMOVE, 0);
+    PumpMessagesFor(50);
+    EXPECT_EQ(counts.fills, treeFills);
+    EXPECT_EQ(listCounts.fills, 0);
+    SendMessageW(devices, WM_DEVICECHANGE, DBT_DEVICEARRIVAL, 0);
+    EXPECT_TRUE(PumpUntil([&] { return listCounts.fills == 1; }));
+    EXPECT_EQ(counts.fills, treeFills + 1);
+    EXPECT_TRUE(SameText(tree->GetSelectedPath(), IncludeTrailingBackslash(deep)));
 }
 
 TEST_F(ShellTree, AFolderMadeOnDiskRefreshesTheTreeOnce) {
