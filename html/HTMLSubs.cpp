@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "html/ImageObj.h"
 #include "html/SectionText.h"
 #include "html/StyleValues.h"
 
@@ -85,7 +86,10 @@ void TSection::MarkBreakOpportunity() {
 }
 
 void TSection::AddImage(Symbol kind, const TAttributeList& attributes, TPropsPtr style, int sourcePos) {
-    Images.push_back(std::make_unique<TFloatingObj>(TFloatingObj{kind, attributes, std::move(style), sourcePos}));
+    if (kind == Symbol::ImgSy)
+        Images.push_back(std::make_unique<TImageObj>(Document, attributes, std::move(style), sourcePos));
+    else
+        Images.push_back(std::make_unique<TFloatingObj>(kind, attributes, std::move(style), sourcePos));
     AppendChar(kImageMarker, sourcePos);
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "html/BoxValues.h"
+#include "html/DocumentImages.h"
 #include "html/HTMLUn2.h"
 #include "html/IndentManager.h"
 #include "html/MapItem.h"
@@ -149,12 +150,28 @@ private:
     std::unique_ptr<TIndentManager> ownIndent_;
 };
 
-// An inline object at a character of a text section (image, panel).
-struct TFloatingObj {
-    Symbol Kind;  // ImgSy or PanelSy
+// An inline object at a character of a text section (image, panel): its
+// box in the flow (border included), the space kept free around it, and
+// where its picture was last painted (DrawXX on the screen, DrawYY in the
+// document).
+struct TFloatingObj : TIDObject {
+    TFloatingObj(Symbol kind, TAttributeList attributes, TPropsPtr style, int sourcePos)
+        : Kind(kind), Attributes(std::move(attributes)), Style(std::move(style)), SourcePos(sourcePos) {}
+    Symbol Kind;  // ImgSy, PanelSy or ObjectSy
     TAttributeList Attributes;
     TPropsPtr Style;
     int SourcePos = -1;
+    int ImageWidth = 0, ImageHeight = 0;
+    int FloatAlign = kAlignNone;  // kAlignLeft or kAlignRight: the object floats
+    int VertAlign = kAlignBottom;
+    int HSpaceL = 0, HSpaceR = 0, VSpaceT = 0, VSpaceB = 0;
+    int SpecWidth = -1, SpecHeight = -1;  // -1: not given
+    bool PercentWidth = false, PercentHeight = false;
+    std::wstring Title, Alt;
+    bool SizeKnown = false;
+    bool NoBorder = false;
+    int BorderWidth = 0;
+    int DrawXX = 0, DrawYY = 0;
 };
 
 struct TSelectOption {
@@ -560,6 +577,8 @@ public:
     TIDObjectList IDNameList;
     std::vector<std::unique_ptr<ThtmlForm>> Forms;
     std::vector<std::unique_ptr<TMapItem>> MapList;
+    // Shared with the document's images, which may outlive its other members.
+    std::shared_ptr<ThtDocumentImages> ImageHost = std::make_shared<ThtDocumentImages>();
     // The viewer's fonts, colours and margins.
     TStyleDefaults StyleSettings{.FontName = L"Times New Roman", .PreFontName = L"Courier New"};
     THtmlStyleList Styles;

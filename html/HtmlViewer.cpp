@@ -139,6 +139,10 @@ void THtmlViewer::ShowText(const std::wstring& text, const std::wstring& file) {
 }
 
 void THtmlViewer::Show(THtmlDocument document, const std::wstring& file) {
+    imageCache_->AgeAndPurge();
+    ThtDocumentImages& images = *document.Tree->ImageHost;
+    images.Cache = imageCache_;
+    images.ExpandSourceName = [this](const std::wstring& name) { return ExpandLinkFileName(name); };
     document_ = std::move(document);
     currentFile_ = file;
     scroll_ = 0;
@@ -188,6 +192,7 @@ void THtmlViewer::RestoreScrollMark(const TScrollMark& mark) {
 // The place shown stays at the same section when the width changes.
 void THtmlViewer::Relayout() {
     if (!HandleAllocated()) return;
+    document_.Tree->ImageHost->PaintPanel = Handle();
     const TScrollMark mark = GetScrollMark();
     RECT client = ClientRect();
     TScreenDC screen;

@@ -94,6 +94,8 @@ private:
 
     int PrintPages(THtmlPrinter* printer, int fromPage, int toPage, TPrintMode mode);
 
+    // Kept across documents; declared first, as the documents' images use it.
+    std::shared_ptr<TStringBitmapList> imageCache_ = std::make_shared<TStringBitmapList>();
     THtmlDocument document_;
     // Reads the shown document again, for printing.
     std::function<THtmlDocument()> readAgain_;

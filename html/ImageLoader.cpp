@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "engine/Base64.h"
+#include "html/DitherUnit.h"
+#include "html/HtmlGlobals.h"
 #include "html/HTMLGif2.h"
 #include "html/HtMetaFile.h"
 #include "ui/JpegImage.h"
@@ -11,10 +14,18 @@ namespace kf {
 
 namespace {
 
+// On a screen of 8 bits or fewer a bitmap is drawn in the viewer palette
+// (dithered) rather than left to the display's own colour matching.
+std::unique_ptr<TBitmap> PrepareBitmapForDisplay(std::unique_ptr<TBitmap> bitmap) {
+    if (ScreenColorBits() > 8 || bitmap->Empty()) return bitmap;
+    return ConvertToPaletteBitmap(*bitmap);
+}
+
 std::unique_ptr<TBitmap> LoadBmp(std::span<const uint8_t> data, TTransparency transparency,
                                  std::unique_ptr<TBitmap>& mask) {
     auto bitmap = std::make_unique<TBitmap>();
     bitmap->LoadFromBytes(data);
+    bitmap = PrepareBitmapForDisplay(std::move(bitmap));
     if (transparency == TTransparency::LowerLeft) mask = MakeTransparentMask(*bitmap);
     return bitmap;
 }
@@ -42,7 +53,7 @@ std::unique_ptr<TBitmap> LoadJpeg(std::span<const uint8_t> data) {
     jpeg.LoadFromBytes(data);
     auto bitmap = std::make_unique<TBitmap>();
     bitmap->Assign(jpeg.Bitmap());
-    return bitmap;
+    return PrepareBitmapForDisplay(std::move(bitmap));
 }
 
 // Whatever is not one of the four formats may be a metafile; what is none
@@ -95,6 +106,8 @@ std::unique_ptr<TGraphic> LoadImageFromFile(const std::wstring& path, TTranspare
     const std::string bytes = ReadPictureFile(path);
     return LoadImageFromBytes({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, transparency, mask);
 }
+
+void Base64DecodeStream(std::string_view input, std::string& output) { output += Base64DecodeBytes(input); }
 
 std::unique_ptr<TBitmap> MakeTransparentMask(const TBitmap& bitmap, bool colorGiven, uint32_t rgb) {
     if (bitmap.Empty()) return nullptr;

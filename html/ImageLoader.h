@@ -1,11 +1,13 @@
 #pragma once
 // Images for the viewer: the format found from the first bytes, one loader
-// per format (BMP, GIF, PNG, JPEG, and metafiles for the rest), and the
-// masks of transparent images.
+// per format (BMP, GIF, PNG, JPEG, and metafiles for the rest), bitmaps
+// reduced to the viewer palette on palette displays, the masks of
+// transparent images, and the base64 text of data: images.
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "ui/Bitmap.h"
 
@@ -31,6 +33,10 @@ std::unique_ptr<TGraphic> LoadImageFromBytes(std::span<const uint8_t> data, TTra
 // writes to others).
 std::unique_ptr<TGraphic> LoadImageFromFile(const std::wstring& path, TTransparency& transparency,
                                             std::unique_ptr<TBitmap>& mask);
+
+// The bytes of Input's base64 text (RFC 4648) appended to Output; line
+// breaks and other characters outside the alphabet are skipped.
+void Base64DecodeStream(std::string_view input, std::string& output);
 
 // White where the bitmap has Color (with no colour given, the colour of its
 // lower-left pixel), black elsewhere; null for an empty bitmap.

@@ -8,14 +8,14 @@
 #include "html/HtmlDevice.h"
 #include "html/HtmlDraw.h"
 #include "html/HtmlPrintPage.h"
+#include "html/ImageObj.h"
 #include "html/SectionText.h"
 
 namespace kf {
 
 namespace {
 
-// An image shows as its placeholder until it is loaded: 16 pixels square
-// unless WIDTH and HEIGHT say otherwise.
+// A panel or embedded object is a box of its WIDTH and HEIGHT.
 constexpr int kPlaceholderSize = 16;
 constexpr int kControlWidth = 150, kControlHeight = 22, kCheckSize = 13;
 
@@ -41,7 +41,21 @@ int ObjectAlign(const TAttributeList& attributes, const TProperties* style) {
     return kAlignBottom;
 }
 
+// An image's box as its own sizing found it.
+ThtInlineObject PictureObject(const TImageObj& image) {
+    ThtInlineObject object;
+    object.Width = image.ImageWidth;
+    object.Height = image.ImageHeight;
+    object.Align = image.FloatAlign != kAlignNone  ? image.FloatAlign
+                   : image.VertAlign == kAlignNone ? kAlignTop
+                                                   : image.VertAlign;
+    object.HSpace = std::max(image.HSpaceL, image.HSpaceR);
+    object.VSpace = image.VSpaceT;
+    return object;
+}
+
 ThtInlineObject ImageObject(const TFloatingObj& image) {
+    if (auto* picture = dynamic_cast<const TImageObj*>(&image)) return PictureObject(*picture);
     ThtInlineObject object;
     object.Width = IntAttribute(image.Attributes, Symbol::WidthSy, kPlaceholderSize);
     object.Height = IntAttribute(image.Attributes, Symbol::HeightSy, kPlaceholderSize);
@@ -95,10 +109,63 @@ RECT ObjectRect(const ThtInlineObject& object, const LineRec& line, int penX, in
     return {x, y, x + object.Width, y + object.Height};
 }
 
-// Until images and controls paint themselves: a raised frame for an image
-// placeholder, a sunken field for a control.
+// Until form controls and panels paint themselves: a sunken field for a
+// control, a raised frame for a panel.
 void PaintObjectBox(HDC dc, const ThtInlineObject& object, const RECT& rect) {
     DrawControlFrame(dc, rect, !object.FormControl, false, false, object.FormControl ? clWindow : clBtnFace);
+}
+
+TImageObj* ImageOf(const TSection& section, const ThtInlineObject& object) {
+    if (object.FormControl || object.Item < 0 || object.Item >= static_cast<int>(section.Images.size())) return nullptr;
+    return dynamic_cast<TImageObj*>(section.Images[object.Item].get());
+}
+
+// Images size themselves for the space of each arrangement (percentages,
+// and pictures that arrived since).
+void SizeImages(TSection& section, TSectionText& t, int availWidth, int availHeight) {
+    for (ThtInlineObject& object : t.Objects) {
+        TImageObj* image = ImageOf(section, object);
+        if (!image) continue;
+        image->SizeObject(availWidth, availHeight, false);
+        const ThtInlineObject sized = PictureObject(*image);
+        object.Width = sized.Width;
+        object.Height = sized.Height;
+    }
+}
+
+std::shared_ptr<TUrlTarget> LinkAt(const TSection& section, size_t index) {
+    std::shared_ptr<TUrlTarget> link;
+    for (const TLinkChange& change : section.Links)
+        if (change.Index <= static_cast<int>(index)) link = change.Target;
+    return link;
+}
+
+bool LinkedAt(const TSection& section, size_t index) {
+    auto link = LinkAt(section, index);
+    return link && !link->Url.empty();
+}
+
+// An image under the point: the area of its client-side map there, or the
+// link it sits in, with the image's title.
+bool ImageLinkAtPoint(const TSection& section, int x, int y, ThtLinkHit& hit) {
+    size_t marker = 0;
+    for (const auto& object : section.Images) {
+        marker = section.Chars.find(kImageMarker, marker);
+        const size_t at = marker == std::wstring::npos ? section.Chars.size() : marker++;
+        auto* image = dynamic_cast<const TImageObj*>(object.get());
+        int ix = 0, iy = 0;
+        if (!image || !image->ContainsPoint(x, y, ix, iy)) continue;
+        if (const TMapItem* map = image->FindMap()) {
+            std::optional<TUrlTarget> area;
+            if (!map->AreaAtPoint(ix, iy, area, hit.Title)) return false;
+            hit.Link = std::make_shared<TUrlTarget>(*area);
+            return true;
+        }
+        hit.Link = LinkAt(section, at);
+        hit.Title = image->Title;
+        return hit.Link != nullptr;
+    }
+    return false;
 }
 
 bool IsWhite(wchar_t ch) { return ch == L'\t' || ch == L'\r' || ch == L'\n' || ch == L'\f'; }
@@ -125,9 +192,15 @@ TSectionText& TSection::Lines() {
         const int pos = i < Positions.size() ? Positions[i] : EndSource;
         wchar_t ch = Chars[i];
         if (ch == kImageMarker && image < Images.size()) {
-            t.AddObject(ImageObject(*Images[image++]), pos);
+            if (auto* picture = dynamic_cast<TImageObj*>(Images[image].get()))
+                picture->SizeObject(0, 0, LinkedAt(*this, i));
+            ThtInlineObject object = ImageObject(*Images[image]);
+            object.Item = static_cast<int>(image++);
+            t.AddObject(object, pos);
         } else if (ch == kFormControlMarker && control < Controls.size()) {
-            t.AddObject(ControlObject(*Controls[control++]), pos);
+            ThtInlineObject object = ControlObject(*Controls[control]);
+            object.Item = static_cast<int>(control++);
+            t.AddObject(object, pos);
         } else {
             if (!t.Preformatted && IsWhite(ch)) ch = L' ';
             t.Append(std::wstring_view(&ch, 1), pos);
@@ -144,6 +217,7 @@ TSectionText& TSection::Lines() {
 int TSection::Arrange(IHtmlDevice& device, const ThtPlace& place, TIndentManager& indent, int& maxWidth,
                       int& caret) {
     TSectionText& t = Lines();
+    SizeImages(*this, t, place.AvailWidth, place.AvailHeight);
     ArrangeX = place.X;
     FirstCaret = caret;
     const int height = t.Arrange(device, place.X, place.Y, place.AvailWidth, indent, maxWidth, caret);
@@ -166,6 +240,7 @@ void TSection::MeasureWidths(IHtmlDevice& device, int& minWidth, int& maxWidth) 
 }
 
 bool TSection::LinkAtPoint(IHtmlDevice& device, int x, int y, ThtLinkHit& hit) {
+    if (ImageLinkAtPoint(*this, x, y, hit)) return true;
     if (Links.empty() || !lines_) return false;
     int xr = 0, yr = 0, height = 0;
     bool inText = false;
@@ -225,7 +300,11 @@ int TSection::Paint(ThtPainter& painter, TIndentManager&, int x, int, int) {
             if (j < runEnd) {
                 for (const ThtInlineObject& object : t.Objects) {
                     if (object.Index != j) continue;
-                    if (painter.Dc) PaintObjectBox(painter.Dc, object, ObjectRect(object, line, cx, top, dx, dy));
+                    const RECT rect = ObjectRect(object, line, cx, top, dx, dy);
+                    if (TImageObj* image = ImageOf(*this, object); image && painter.Dc)
+                        image->Draw(painter.Dc, rect.left, rect.top, painter.ScrollTop, font ? font->Color() : clBlack);
+                    else if (painter.Dc)
+                        PaintObjectBox(painter.Dc, object, rect);
                     if (!object.Floating()) cx += object.OuterWidth();
                 }
                 ++j;

@@ -135,6 +135,7 @@ int ThtDocument::ArrangeDocument(IHtmlDevice& device, int width, int availHeight
     LayoutPrepared = true;
     int caret = 0;
     const int height = ArrangeCell(device, 0, 0, width, availHeight, scrollWidth, caret);
+    ImageHost->RestartAnimations();
     if (PositionList.empty())
         for (const TSectionPtr& section : Sections()) section->RegisterPositions(PositionList);
     return height;

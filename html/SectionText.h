@@ -39,6 +39,7 @@ struct ThtInlineObject {
     int HSpace = 0, VSpace = 0;
     int Align = kAlignBottom;  // kAlignLeft and kAlignRight float
     int X = 0, Y = 0;          // placed by the arrangement
+    int Item = -1;             // its number among the section's images or controls
 
     bool Floating() const { return Align == kAlignLeft || Align == kAlignRight; }
     int OuterWidth() const { return Width + 2 * HSpace; }

@@ -4,6 +4,7 @@
 // ask for, and the ready step advances them and starts the next round.
 #include "net/HttpProt.h"
 
+#include "engine/Base64.h"
 #include "engine/Text.h"
 #include "net/IcsLogger.h"
 

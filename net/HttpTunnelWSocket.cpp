@@ -1,10 +1,10 @@
 #include "net/HttpTunnelWSocket.h"
 
+#include "engine/Base64.h"
 #include "engine/Text.h"
 #include "net/IcsUtils.h"
 #include "net/NameResolution.h"
 #include "net/SocketError.h"
-#include "net/Url.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,7 @@
 #include "engine/SystemError.h"
 #include "engine/Text.h"
 #include "engine/TextDigest.h"
-#include "net/Url.h"
+#include "engine/Base64.h"
 
 #include <windows.h>
 #include <ntsecapi.h>

@@ -1,7 +1,7 @@
 #pragma once
 // URL and text helpers of the HTTP client: splitting a URL into its parts
 // (resolving "./" and "../" against a previous path), the directory part of
-// a URL path, file extensions, base64, and the checks and encoding that keep
+// a URL path, file extensions, and the checks and encoding that keep
 // a request line and its header values one line each.
 #include <string>
 #include <string_view>
@@ -21,13 +21,6 @@ std::wstring ExtractUrlDir(std::wstring_view path);
 
 // Name with the text after its last "." replaced by Ext, or "." + Ext appended.
 std::wstring ChangeExt(std::wstring_view name, std::wstring_view ext);
-
-// Base64 with "=" padding and no line breaks.
-std::string Base64Encode(std::string_view bytes);
-// The bytes of Text, skipping CR and LF; "=" ends a group early.
-std::string Base64DecodeBytes(std::string_view text);
-// The decoded bytes as text of the code page (0: the system ANSI code page).
-std::wstring Base64Decode(std::wstring_view text, unsigned codePage = 0);
 
 // The text of a URL with its %-escapes decoded as UTF-8 and "+" as a blank
 // (an escape that is no pair of hex digits stays as it is).

@@ -1,6 +1,7 @@
 // URL parsing, the small text helpers and the content-coding handler.
 #include "net/HttpContCod.h"
 #include "net/IcsStream.h"
+#include "engine/Base64.h"
 #include "net/Url.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,293 @@
+#include "html/ImageObj.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/Text.h"
+#include "html/HTMLGif2.h"
+#include "html/HtmlDraw.h"
+#include "html/HtmlImageDraw.h"
+#include "html/StyleUn.h"
+#include "html/ViewerImages.h"
+#include "ui/Canvas.h"
+#include "ui/GdiObject.h"
+
+namespace kf {
+
+namespace {
+
+constexpr int kMaxSpace = 40, kMaxBorder = 10;
+constexpr int kPlaceholderMin = 24, kPlaceholderOffset = 4, kAltTextLeft = 24, kAltTextExtra = 26;
+constexpr TColor kLightGrey = 0xC0C0C0;
+
+// A WIDTH or HEIGHT: pixels, or a percentage from 0 to 100; anything else
+// (a negative size, a larger percentage) is not given.
+void ReadSize(const TAttribute& attribute, int& spec, bool& percent) {
+    const bool isPercent = attribute.Text.find(L'%') != std::wstring::npos;
+    if (attribute.IntValue < 0 || (isPercent && attribute.IntValue > 100)) return;
+    spec = attribute.IntValue;
+    percent = isPercent;
+}
+
+std::wstring WithoutTrailingBreaks(std::wstring text) {
+    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n')) text.pop_back();
+    return text;
+}
+
+void UseArial8(TCanvas& canvas) {
+    canvas.Font().SetName(L"Arial");
+    canvas.Font().SetSize(8);
+    canvas.Font().SetStyle({});
+}
+
+}  // namespace
+
+TImageObj::TImageObj(ThtDocument* document, const TAttributeList& attributes, TPropsPtr style, int sourcePos)
+    : TFloatingObj(Symbol::ImgSy, attributes, std::move(style), sourcePos), document_(document),
+      host_(document ? document->ImageHost : std::make_shared<ThtDocumentImages>()) {
+    ReadAttributes(attributes);
+}
+
+TImageObj::~TImageObj() {
+    if (gif_) host_->RemoveAnimatedGif(gif_.get());
+    if (cached_) host_->ReleaseImage(Source);
+}
+
+void TImageObj::ReadAttributes(const TAttributeList& attributes) {
+    int hspace = -1;
+    for (const TAttribute& a : attributes.Items()) {
+        switch (a.Sym) {
+        case Symbol::NameSy:
+            if (document_) document_->IDNameList.AddObject(a.Text, this);
+            break;
+        case Symbol::SrcSy: Source = Trim(a.Text); break;
+        case Symbol::AltSy: Title = Alt = WithoutTrailingBreaks(a.Text); break;
+        case Symbol::AlignSy: {
+            const std::wstring align = UpperCase(a.Text);
+            if (align == L"TOP") VertAlign = kAlignTop;
+            else if (align == L"MIDDLE" || align == L"ABSMIDDLE") VertAlign = kAlignMiddle;
+            else if (align == L"LEFT" || align == L"RIGHT")
+                VertAlign = kAlignNone, FloatAlign = align == L"LEFT" ? kAlignLeft : kAlignRight;
+            break;
+        }
+        case Symbol::BorderSy:
+            NoBorder = a.IntValue == 0;
+            BorderWidth = std::clamp(a.IntValue, 0, kMaxBorder);
+            break;
+        case Symbol::WidthSy: ReadSize(a, SpecWidth, PercentWidth); break;
+        case Symbol::HeightSy: ReadSize(a, SpecHeight, PercentHeight); break;
+        case Symbol::TranspSy: Transparency = TTransparency::LowerLeft; break;
+        case Symbol::IsmapSy: IsMap = true; break;
+        case Symbol::ActiveSy: HoverSwap = true; break;
+        case Symbol::UsemapSy:
+            UseMap = true;
+            MapName = UpperCase(Trim(a.Text));
+            if (MapName.size() > 1 && MapName.front() == L'#') MapName.erase(0, 1);
+            break;
+        case Symbol::HspaceSy: hspace = std::min(std::abs(a.IntValue), kMaxSpace); break;
+        case Symbol::VspaceSy: VSpaceT = VSpaceB = std::min(std::abs(a.IntValue), kMaxSpace); break;
+        default: break;
+        }
+    }
+    if (const std::wstring title = attributes.TitleText(); !title.empty()) Title = title;
+    if (const std::wstring id = attributes.IdName(); !id.empty() && document_) document_->IDNameList.AddObject(id, this);
+    TAlignKind cssFloat;
+    if (Style && Style->ReadFloat(cssFloat) && (cssFloat == ALeft || cssFloat == ARight))
+        VertAlign = kAlignNone, FloatAlign = cssFloat;
+    if (hspace >= 0) HSpaceL = HSpaceR = hspace;
+    else if (document_ && document_->UseQuirks && FloatAlign == kAlignLeft) HSpaceR = 3;
+    else if (document_ && document_->UseQuirks && FloatAlign == kAlignRight) HSpaceL = 3;
+}
+
+bool TImageObj::IsPlaceholder() const {
+    return !image_ || image_ == &ErrorImageBitmap() || image_ == &DefaultImageBitmap();
+}
+
+// A picture that cannot be had, or has no pixels, is the error picture.
+void TImageObj::Fetch() {
+    fetched_ = true;
+    if (!host_->ViewImages) return;
+    if (!Source.empty() && host_->ExpandSourceName && !StartsWithText(Source, L"data:"))
+        Source = host_->ExpandSourceName(Source);
+    TTransparency transparency = Transparency;
+    TBitmapItem* item = Source.empty() ? nullptr : host_->GetTheImage(Source, transparency);
+    cached_ = item != nullptr;
+    if (!item || !item->Picture || item->Picture->Empty()) {
+        image_ = &ErrorImageBitmap();
+        mask_ = &ErrorImageMask();
+        Transparency = TTransparency::LowerLeft;
+        return;
+    }
+    Transparency = transparency;
+    mask_ = item->PictureMask.get();
+    UsePicture(item->Picture.get());
+}
+
+// Every image animates by itself: an animated GIF gets a copy of its own.
+void TImageObj::UsePicture(TGraphic* picture) {
+    auto* gif = dynamic_cast<TGIFImage*>(picture);
+    if (!gif) {
+        image_ = picture;
+        return;
+    }
+    gif_ = gif->CreateCopy();
+    image_ = gif_.get();
+    if (HoverSwap) gif_->SetAnimate(false);
+    else host_->AddAnimatedGif(gif_.get());
+}
+
+void TImageObj::SizeObject(int availWidth, int availHeight, bool linked) {
+    if (!fetched_) Fetch();
+    const TGraphic& shown = host_->ViewImages && image_ ? *image_ : DefaultImageBitmap();
+    const bool placeholder = IsPlaceholder();
+    if (!SizeKnown || PercentWidth || PercentHeight)
+        ScaleTo(availWidth, availHeight, shown.Width(), shown.Height(), placeholder);
+    if (placeholder) {
+        SizePlaceholder();
+        ImageWidth = PlaceholderWidth, ImageHeight = PlaceholderHeight;
+    } else {
+        ImageWidth = ScaledWidth, ImageHeight = ScaledHeight;
+    }
+    if (!NoBorder && linked) BorderWidth = std::max(BorderWidth, 1);
+    ImageWidth += 2 * BorderWidth;
+    ImageHeight += 2 * BorderWidth;
+}
+
+void TImageObj::ScaleTo(int availWidth, int availHeight, int w0, int h0, bool placeholder) {
+    const int border2 = 2 * BorderWidth;
+    // Keeps the aspect ratio; a side of 0 gives 0 rather than a division fault.
+    auto ratio = [](int value, int num, int den) { return den > 0 ? std::max(0, MulDiv(value, num, den)) : 0; };
+    if (PercentWidth) {
+        ScaledWidth = ratio(availWidth - border2, SpecWidth, 100);
+        if (SpecHeight < 0) ScaledHeight = ratio(ScaledWidth, h0, w0);
+        else ScaledHeight = PercentHeight ? ratio(availHeight - border2, SpecHeight, 100) : SpecHeight;
+    } else if (PercentHeight) {
+        ScaledHeight = ratio(availHeight - border2, SpecHeight, 100);
+        ScaledWidth = SpecWidth >= 0 ? SpecWidth : ratio(ScaledHeight, w0, h0);
+    } else if (SpecWidth >= 0 && SpecHeight >= 0) {
+        ScaledWidth = SpecWidth, ScaledHeight = SpecHeight;
+        SizeKnown = true;
+    } else if (SpecHeight >= 0) {
+        ScaledHeight = SpecHeight, ScaledWidth = ratio(SpecHeight, w0, h0);
+        SizeKnown = !placeholder;
+    } else if (SpecWidth >= 0) {
+        ScaledWidth = SpecWidth, ScaledHeight = ratio(SpecWidth, h0, w0);
+        SizeKnown = !placeholder;
+    } else {
+        ScaledWidth = w0, ScaledHeight = h0;
+        SizeKnown = !placeholder;
+    }
+}
+
+// The box drawn instead of the picture: the given size, or room for the
+// alternative text in Arial 8, or at least 24 pixels square.
+void TImageObj::SizePlaceholder() {
+    if (SpecWidth >= 0 || SpecHeight >= 0) {
+        PlaceholderWidth = ScaledWidth, PlaceholderHeight = ScaledHeight;
+    } else if (!Alt.empty()) {
+        TScreenDC screen;
+        TCanvas canvas(screen.Get());
+        UseArial8(canvas);
+        RECT rect{};
+        canvas.DrawText(Alt + L"\r\n", rect, DT_CALCRECT | DT_NOPREFIX);
+        PlaceholderWidth = rect.right - rect.left + kAltTextExtra;
+        PlaceholderHeight = std::max<int>(rect.bottom - rect.top, kPlaceholderMin);
+    } else {
+        PlaceholderWidth = std::max(ScaledWidth, kPlaceholderMin);
+        PlaceholderHeight = std::max(ScaledHeight, kPlaceholderMin);
+    }
+}
+
+void TImageObj::Draw(HDC dc, int x, int y, int scrollTop, TColor textColor) {
+    drawn_ = true;
+    DrawXX = x + BorderWidth;
+    DrawYY = y + BorderWidth + scrollTop;
+    if (BorderWidth > 0) {
+        TGdiObject<HPEN> pen(CreatePen(PS_INSIDEFRAME, BorderWidth, ColorToRGB(ThemedColor(textColor))));
+        TSelectObject selectPen(dc, pen.Get());
+        TSelectObject selectBrush(dc, GetStockObject(NULL_BRUSH));
+        Rectangle(dc, x, y, x + ImageWidth, y + ImageHeight);
+    }
+    if (IsPlaceholder()) return DrawPlaceholder(dc, DrawXX, y + BorderWidth, textColor);
+    try {
+        DoDraw(dc, DrawXX, y + BorderWidth);
+    } catch (...) {
+        // A picture that cannot be drawn is left out; the page still paints.
+    }
+}
+
+void TImageObj::DrawPlaceholder(HDC dc, int x, int y, TColor textColor) {
+    const int width = ImageWidth - 2 * BorderWidth, height = ImageHeight - 2 * BorderWidth;
+    const bool error = image_ == &ErrorImageBitmap();
+    if (width >= kPlaceholderMin && height >= kPlaceholderMin) {
+        const TBitmap& picture = error ? ErrorImageBitmap() : DefaultImageBitmap();
+        const int px = x + kPlaceholderOffset, py = y + kPlaceholderOffset;
+        if (error) DrawTransparentBitmap(dc, picture, ErrorImageMask(), px, py, picture.Width(), picture.Height());
+        else {
+            TCanvas canvas(dc);
+            canvas.Draw(px, py, picture);
+        }
+    }
+    if (!Alt.empty()) {
+        TCanvas canvas(dc);
+        UseArial8(canvas);
+        canvas.Font().SetColor(textColor);
+        canvas.Brush().Style = TBrushStyle::Clear;
+        DrawWrappedText(canvas, {x + kAltTextLeft, y + kPlaceholderOffset, x + width - 2, y + height - 1}, Alt);
+    }
+    if (BorderWidth > 0) return;
+    // A sunken frame: shadow left and top, light right and bottom.
+    const TColor light = ThemedColor(document_ ? document_->Background : clWindow) == clWhite
+                             ? kLightGrey
+                             : ThemedColor(SystemColor(COLOR_BTNHIGHLIGHT));
+    const TColor shadow = ThemedColor(SystemColor(COLOR_BTNSHADOW));
+    DrawBorder(dc, {x, y, x + width, y + height}, {x + 1, y + 1, x + width - 1, y + height - 1},
+               {shadow, shadow, light, light}, {1, 1, 1, 1}, clNone);
+}
+
+void TImageObj::DoDraw(HDC dc, int x, int y) {
+    TCanvas canvas(dc);
+    if (gif_) return gif_->Draw(canvas, x, y, ScaledWidth, ScaledHeight);
+    const auto* bitmap = dynamic_cast<const TBitmap*>(image_);
+    if (bitmap && mask_ && Transparency != TTransparency::None)
+        return DrawTransparentBitmap(dc, *bitmap, *mask_, x, y, ScaledWidth, ScaledHeight);
+    if (bitmap) {
+        SetStretchBltMode(dc, HALFTONE);
+        SetBrushOrgEx(dc, 0, 0, nullptr);
+    }
+    canvas.StretchDraw({x, y, x + ScaledWidth, y + ScaledHeight}, *image_);
+}
+
+bool TImageObj::ContainsPoint(int x, int y, int& ix, int& iy) const {
+    ix = x - DrawXX;
+    iy = y - DrawYY;
+    return drawn_ && ix >= 0 && ix < ImageWidth - 2 * BorderWidth && iy >= 0 && iy < ImageHeight - 2 * BorderWidth;
+}
+
+const TMapItem* TImageObj::FindMap() const {
+    if (!UseMap || !document_) return nullptr;
+    for (const auto& map : document_->MapList)
+        if (map->Name == MapName) return map.get();
+    return nullptr;
+}
+
+void TImageObj::SetHover(int state) {
+    if (state == HoverState || !HoverSwap || !gif_) return;
+    const int frames = gif_->FrameCount();
+    if (state != 0) {
+        if (frames == 2) gif_->SetCurrentFrame(2);
+        else if (frames == 3) gif_->SetCurrentFrame(state == 2 ? 3 : 2);
+        else {
+            gif_->SetAnimate(true);
+            host_->AddAnimatedGif(gif_.get());
+        }
+    } else {
+        gif_->SetAnimate(false);
+        if (frames <= 3) gif_->SetCurrentFrame(1);
+        host_->RemoveAnimatedGif(gif_.get());
+    }
+    HoverState = state;
+    if (host_->PaintPanel) InvalidateRect(host_->PaintPanel, nullptr, FALSE);
+}
+
+}  // namespace kf

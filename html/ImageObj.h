@@ -1,0 +1,69 @@
+#pragma once
+// An IMG element at a character of a text section: its attributes, its box
+// sized from them and from the loaded picture, its painting (the picture,
+// or a placeholder with the alternative text, and a border when given or
+// linked) and the hit test that finds it and its client-side map. A picture
+// that is missing, damaged or empty shows the error picture.
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "html/HTMLSubs.h"
+#include "html/ImageLoader.h"
+
+namespace kf {
+
+class TGIFImage;
+class ThtDocumentImages;
+
+class TImageObj : public TFloatingObj {
+public:
+    TImageObj(ThtDocument* document, const TAttributeList& attributes, TPropsPtr style, int sourcePos);
+    ~TImageObj() override;
+
+    // Fetches the picture on the first call, then sizes the box for the
+    // space available; Linked: the image is inside a link.
+    void SizeObject(int availWidth, int availHeight, bool linked);
+    // Paints the box (border included) with its top left at (X, Y) on the
+    // context; TextColor is the run's colour, for the border and the text.
+    void Draw(HDC dc, int x, int y, int scrollTop, TColor textColor);
+    // Whether the picture as last painted holds the document point; IX and
+    // IY receive the point within the picture.
+    bool ContainsPoint(int x, int y, int& ix, int& iy) const;
+    // The document's map named by USEMAP; null when none.
+    const TMapItem* FindMap() const;
+    // 0 normal, 1 pointer over, 2 pressed: with ACTIVE, the frames of an
+    // animated GIF show the states.
+    void SetHover(int state);
+
+    const TGraphic* Image() const { return image_; }
+    bool IsPlaceholder() const;
+
+    std::wstring Source;
+    int ScaledWidth = 0, ScaledHeight = 0;
+    int PlaceholderWidth = 0, PlaceholderHeight = 0;
+    TTransparency Transparency = TTransparency::None;
+    bool IsMap = false, UseMap = false, HoverSwap = false;
+    std::wstring MapName;
+    int HoverState = 0;
+
+private:
+    void ReadAttributes(const TAttributeList& attributes);
+    void Fetch();
+    void UsePicture(TGraphic* picture);
+    void ScaleTo(int availWidth, int availHeight, int w0, int h0, bool placeholder);
+    void SizePlaceholder();
+    void DrawPlaceholder(HDC dc, int x, int y, TColor textColor);
+    void DoDraw(HDC dc, int x, int y);
+
+    ThtDocument* document_;
+    std::shared_ptr<ThtDocumentImages> host_;
+    bool fetched_ = false, drawn_ = false;
+    bool cached_ = false;  // Source is used from the cache
+    const TGraphic* image_ = nullptr;
+    const TBitmap* mask_ = nullptr;
+    std::unique_ptr<TGIFImage> gif_;  // this image's own animation
+};
+
+}  // namespace kf
