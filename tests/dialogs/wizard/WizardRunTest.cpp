@@ -58,7 +58,7 @@ TEST(DemoWizard, AUserWalksThroughTheRealPages) {
         user.Screenshot(welcome, Shot(L"welcome"));
         user.Click(Button(user, welcome, L"Read &me first"));
         HWND readme = user.WaitForPage(L"Read me");
-        EXPECT_TRUE(WindowText(user.OnlyChild(readme, L"Edit")).starts_with(L"Kestrelforge Demo\r\n"));
+        EXPECT_NO_THROW(user.OnlyChild(readme, L"THtmlViewer"));  // index.htm, with its picture
         user.Screenshot(readme, Shot(L"readme"));
         user.Click(Button(user, readme, L"< &Back"));
 
