@@ -7,6 +7,9 @@
 #include "designer/MenuEditor.h"
 #include "designer/PictureEditor.h"
 #include "designer/TreeEditor.h"
+#include "engine/CommandLine.h"
+#include "engine/IniFile.h"
+#include "engine/PathText.h"
 #include "engine/Text.h"
 #include "ui/Canvas.h"
 #include "ui/Collection.h"
@@ -194,6 +197,8 @@ const TClassInfo& TCustomComponentInspector::StaticClassInfo() {
     using I = TCustomComponentInspector;
     static const TPropInfo props[] = {
         Prop<&I::MultiSelect, &I::SetMultiSelect>(L"MultiSelect", TypeBoolean, 1),
+        Prop<&I::DictionaryFile, &I::SetDictionaryFile>(L"DictionaryFile", TypeString),
+        ReadOnlyProp<&I::Dictionary>(L"Dictionary", TypeStrings),
         Prop<&I::OnSetValue>(L"OnSetValue", TypeSetStringEnableEvent),
         Prop<&I::OnFilter>(L"OnFilter", TypePropFilterEvent),
         Prop<&I::OnChange>(L"OnChange", TypeIndexNotifyEvent),
@@ -265,9 +270,39 @@ void TCustomComponentInspector::Notification(TComponent* component, TOperation o
     if (HandleAllocated()) RefreshList();
 }
 
+void TCustomComponentInspector::SetDictionaryFile(const std::wstring& file) {
+    if (file == dictionaryFile_) return;
+    dictionaryFile_ = file;
+    LoadDictionary();
+    Invalidate();
+}
+
+void TCustomComponentInspector::LoadDictionary() {
+    if (dictionaryFile_.empty()) return;
+    std::wstring file = dictionaryFile_;
+    if (ExtractFilePath(file).empty()) file = IncludeTrailingBackslash(ExtractFilePath(CommandLineParam(0))) + file;
+    dictionary_.Clear();
+    for (const std::wstring& entry : ReadIniSection(file, L"VELTRUM")) dictionary_.Add(entry);
+}
+
+std::wstring TCustomComponentInspector::TranslateName(const std::wstring& text, bool toDisplay) {
+    if (text.empty()) return text;
+    for (int i = 0; i < dictionary_.Count(); ++i) {
+        const std::wstring line = dictionary_.Get(i);
+        const size_t equals = line.find(L'=');
+        if (equals == std::wstring::npos) continue;
+        const std::wstring name = line.substr(0, equals), value = line.substr(equals + 1);
+        if (SameText(toDisplay ? name : value, text)) {
+            const std::wstring& found = toDisplay ? value : name;
+            return found.empty() ? text : found;
+        }
+    }
+    return text;
+}
+
 std::wstring TCustomComponentInspector::GetName(int index) {
     std::wstring name;
-    if (TProperty* p = Properties(index)) name = p->Name();
+    if (TProperty* p = Properties(index)) name = TranslateName(p->Name(), true);
     OnGetName(this, index, name);
     return name;
 }
@@ -286,6 +321,7 @@ std::wstring TCustomComponentInspector::GetValue(int index) {
                 }
             }
         }
+        value = TranslateName(value, true);
     }
     OnGetValue(this, index, value);
     return value;
@@ -310,6 +346,7 @@ void TCustomComponentInspector::SetValue(int index, const std::wstring& text) {
     bool enableDefault = true;
     OnSetValue(this, index, value, enableDefault);
     if (TProperty* row = Properties(index); enableDefault && row) {
+        value = TranslateName(value, false);
         std::wstring name = row->FullName();
         for (int i = 0; i < InstanceCount(); ++i) {
             TProperty* p = list_->PropertyLists(i).FindProperty(name);
@@ -407,7 +444,7 @@ int TCustomComponentInspector::GetLevel(int index) {
 void TCustomComponentInspector::GetValuesList(int index, TStrings* strings) {
     if (TProperty* p = Properties(index); strings && p) {
         strings->Clear();
-        for (const std::wstring& value : p->GetValues()) strings->Add(value);
+        for (const std::wstring& value : p->GetValues()) strings->Add(TranslateName(value, true));
     }
     OnGetValuesList(this, index, strings);
 }

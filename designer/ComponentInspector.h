@@ -115,6 +115,17 @@ public:
     TProperty* Properties(int row) const { return list_->Properties(row); }
     void RefreshList();
 
+    // Lines name=value that rename property names and values on display.
+    TStrings* Dictionary() const { return const_cast<TStringList*>(&dictionary_); }
+    const std::wstring& DictionaryFile() const { return dictionaryFile_; }
+    void SetDictionaryFile(const std::wstring& file);
+    // Replaces the dictionary by the "VELTRUM" section of DictionaryFile (a
+    // bare file name lies beside the executable).
+    void LoadDictionary();
+    // A name or value as shown (ToDisplay) or as stored; unchanged when the
+    // dictionary has no line for it.
+    virtual std::wstring TranslateName(const std::wstring& text, bool toDisplay);
+
     std::wstring GetName(int index) override;
     std::wstring GetValue(int index) override;
     std::wstring GetNextValue(int index) override;
@@ -161,6 +172,8 @@ private:
     static void DrawSwatch(TCanvas& canvas, const RECT& rect, TColor color);
 
     std::unique_ptr<TCompInspList> list_;
+    TStringList dictionary_;
+    std::wstring dictionaryFile_;
     std::wstring selectedName_;
     bool multiSelect_ = true;
 };

@@ -126,6 +126,23 @@ std::wstring ReadIniValue(std::wstring_view file, std::wstring_view section, std
     return Trim(std::wstring_view(line).substr(line.find(L'=') + 1));
 }
 
+std::vector<std::wstring> ReadIniSection(std::wstring_view file, std::wstring_view section) {
+    TIniText ini;
+    DWORD error = 0;
+    if (!LoadIni(file, ini, error)) return {};
+    auto range = FindSection(ini.Lines, section);
+    std::vector<std::wstring> entries;
+    if (range.first == std::wstring::npos) return entries;
+    for (size_t i = range.first + 1; i < range.second; ++i) {
+        const std::wstring& line = ini.Lines[i];
+        const size_t equals = line.find(L'=');
+        if (equals == std::wstring::npos) continue;
+        entries.push_back(Trim(std::wstring_view(line).substr(0, equals)) + L"=" +
+                          Trim(std::wstring_view(line).substr(equals + 1)));
+    }
+    return entries;
+}
+
 DWORD WriteIniValue(std::wstring_view file, std::wstring_view section, std::wstring_view key,
                     const std::optional<std::wstring>& value) {
     // A line break would let a value add entries of its own.

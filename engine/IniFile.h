@@ -9,12 +9,16 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kf {
 
 // The key's value with blanks trimmed; empty when the file, the section or
 // the key is missing.
 std::wstring ReadIniValue(std::wstring_view file, std::wstring_view section, std::wstring_view key);
+// The entries (name=value lines, names and values trimmed) of the section;
+// empty when the file or the section is missing.
+std::vector<std::wstring> ReadIniSection(std::wstring_view file, std::wstring_view section);
 // Sets the key (adding the section and key when missing) or, with no value,
 // deletes it. A system error code, 0 on success.
 DWORD WriteIniValue(std::wstring_view file, std::wstring_view section, std::wstring_view key,

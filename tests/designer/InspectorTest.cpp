@@ -113,6 +113,34 @@ TEST_F(InspectedPage, DesignerAndInspectorStayLinked) {
     EXPECT_EQ(page.designer->SelectedControl(), &Control(L"NextButton"));
 }
 
+// A dictionary file renames rows and values for display, and a typed value
+// that matches a display value in any case is stored under its name.
+TEST_F(InspectedPage, TheDictionaryRenamesRowsAndValuesBothWays) {
+    test::TempDir dir;
+    test::WriteBytes(dir / L"names.ini", "[Other]\r\nColor=Wrong\r\n[VELTRUM]\r\n Color = Farbe\r\nclRed=Rot\r\n"
+                                         "clBlue=\r\n");
+    TWinControl& edit = Control(L"TargetEdit");
+    Click(edit);
+    inspector->SetDictionaryFile(dir / L"names.ini");
+    ASSERT_EQ(inspector->Dictionary()->Count(), 3);
+    const int color = Row(L"Color");
+    EXPECT_EQ(inspector->GetName(color), L"Farbe");
+    EXPECT_EQ(inspector->GetName(Row(L"Text")), L"Text") << "a name with no line shows unchanged";
+
+    Enter(L"Color", L"ROT");
+    EXPECT_EQ(edit.Color(), clRed);
+    EXPECT_EQ(inspector->GetValue(color), L"Rot");
+    TStringList values;
+    inspector->GetValuesList(color, &values);
+    EXPECT_GE(values.IndexOf(L"Rot"), 0);
+    EXPECT_GE(values.IndexOf(L"clBlue"), 0) << "an empty translation shows the name";
+    EXPECT_EQ(inspector->TranslateName(L"", true), L"");
+
+    inspector->SetDictionaryFile(dir / L"missing.ini");
+    EXPECT_EQ(inspector->Dictionary()->Count(), 0);
+    EXPECT_EQ(inspector->GetName(color), L"Color");
+}
+
 TEST(InspectorGrid, ASplitterIsStoredUnclampedAndAnEmptyGridShowsNoEditor) {
     TForm form(nullptr);
     auto* grid = new TComponentInspector(&form);
