@@ -15,6 +15,7 @@
 
 #include "html/HTMLSubs.h"
 #include "html/HtmlDevice.h"
+#include "html/HtmlPaintDevice.h"
 #include "html/ReadHTML.h"
 #include "html/HtmlFonts.h"
 #include "html/IndentManager.h"
@@ -77,7 +78,7 @@ double DocumentLayout(const std::vector<std::wstring>& paragraphs, TCanvas& canv
     TBuffer buffer(html, L"");
     ThtDocument document;
     THtmlParser(buffer).ParseHTML(document);
-    ThtGdiDevice device(canvas);
+    ThtGdiPaintDevice device(canvas);
     int scrollWidth = 0;
     height = document.ArrangeDocument(device, kWidth, kScreen, scrollWidth);
     ThtPainter painter{device, canvas.Handle(), RECT{0, 0, kWidth, kScreen}, 0};

@@ -6,6 +6,7 @@
 #include "html/HTMLSubs.h"
 #include "html/HtmlDevice.h"
 #include "html/HtmlDraw.h"
+#include "html/HtmlPaintDevice.h"
 
 namespace kf {
 
@@ -159,8 +160,10 @@ int TBlockLI::Paint(ThtPainter& painter, TIndentManager& indent, int x, int xRef
     if (!text.empty()) {
         painter.Device.SelectFont(font);
         const ThtFontMetrics metrics = painter.Device.Metrics();
-        if (painter.Dc) SetTextColor(painter.Dc, ThemedColor(font.Color()));
-        painter.Device.TextOut(mx - painter.Device.TextWidth(text) - 10, e - (metrics.Height - metrics.Descent), text);
+        ThtTextOut out;
+        out.X = mx - painter.Device.TextWidth(text) - 10, out.Y = e - (metrics.Height - metrics.Descent);
+        out.Text = text, out.Color = font.Color();
+        painter.Device.PaintText(out);
         return result;
     }
     if (!painter.Dc) return result;

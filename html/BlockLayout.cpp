@@ -285,12 +285,10 @@ void TBlock::BuildPaintOrder() {
 
 bool TBlock::LinkAtPoint(IHtmlDevice& device, int x, int y, ThtLinkHit& hit) {
     if (DisplayNone()) return false;
-    for (auto it = PaintOrder.rbegin(); it != PaintOrder.rend(); ++it) {
-        TSectionBase& section = **it;
-        if (section.ContentTop <= y && y < std::max(section.PaintBottom, section.ContentBottom) &&
-            section.LinkAtPoint(device, x, y, hit))
-            return true;
-    }
+    // Its content is painted moved sideways from where it was laid out.
+    if (Positioning == posRelative) x -= LeftP;
+    for (auto it = PaintOrder.rbegin(); it != PaintOrder.rend(); ++it)
+        if (MayHit(**it, y) && (*it)->LinkAtPoint(device, x, y, hit)) return true;
     if (Title.empty() || x < ArrangeX || x >= ArrangeX + Indent + NewWidth + RightSide() || y < ContentTop ||
         y >= PaintBottom)
         return false;

@@ -21,6 +21,7 @@
 #include "html/HTMLUn2.h"
 #include "html/IndentManager.h"
 #include "html/MapItem.h"
+#include "html/SectionPaint.h"
 #include "html/StyleList.h"
 #include "html/TablePrintParts.h"
 #include "html/TableWidths.h"
@@ -33,6 +34,7 @@ class TSection;
 class TSectionText;
 class ThtmlForm;
 class IHtmlDevice;
+class IHtmlPaintDevice;
 
 // Where a container lays a section out: its x and y, the origin of
 // positioned boxes (XRef, YRef) and the space it has.
@@ -47,7 +49,7 @@ struct ThtPlace {
 // rest (none in layout tests), the clip rectangle in window coordinates
 // and the document y shown at the window's top.
 struct ThtPainter {
-    IHtmlDevice& Device;
+    IHtmlPaintDevice& Device;
     HDC Dc = nullptr;
     RECT Clip{};
     int ScrollTop = 0;
@@ -96,6 +98,10 @@ using TSectionPtr = std::unique_ptr<TSectionBase>;
 
 // True when the section's painted extent meets the painter's clip.
 bool MeetsClip(const ThtPainter& painter, const TSectionBase& section);
+// True when a point at document Y may lie on the section: within its
+// extent, or anywhere for a positioned block, which is painted away from
+// its place in the flow.
+bool MayHit(const TSectionBase& section, int y);
 
 class TCellBasic;
 // Box values of the blocks and the grids of the tables in Cell, in
@@ -246,7 +252,13 @@ public:
     int EndSource = -1;
 
 private:
+    // The inline boxes that meet the section, as caret ranges.
+    std::vector<ThtInlineBox> FindInlineBoxes() const;
+
     std::unique_ptr<TSectionText> lines_;
+    // Made at the first paint after an arrangement.
+    std::unique_ptr<TSectionPainter> painter_;
+    std::vector<ThtInlineBox> inlineBoxes_;
 };
 
 // One source line of preformatted text.

@@ -5,6 +5,7 @@
 
 #include "html/HtmlDevice.h"
 #include "html/HtmlDraw.h"
+#include "html/HtmlPaintDevice.h"
 #include "html/HtmlErrors.h"
 #include "html/HtmlPrintPage.h"
 #include "html/HtmlPrinter.h"
@@ -18,9 +19,9 @@ namespace kf {
 namespace {
 
 // Measures through a device and draws nothing: pages are only counted.
-class TCountingDevice : public IHtmlDevice {
+class TCountingDevice : public IHtmlPaintDevice {
 public:
-    explicit TCountingDevice(IHtmlDevice& device) : device_(device) {}
+    explicit TCountingDevice(IHtmlPaintDevice& device) : device_(device) {}
     void SelectFont(const TMyFont& font) override { device_.SelectFont(font); }
     ThtFontMetrics Metrics() override { return device_.Metrics(); }
     int TextWidth(std::wstring_view text) override { return device_.TextWidth(text); }
@@ -28,9 +29,14 @@ public:
         return device_.FitText(text, maxExtent, size);
     }
     void TextOut(int, int, std::wstring_view) override {}
+    void PaintText(const ThtTextOut&) override {}
+    void FillRect(const RECT&, TColor) override {}
+    void FocusRect(const RECT&) override {}
+    void Border(const RECT&, const RECT&, const TBorderColors&, const TBorderStyles&, TColor) override {}
+    int ColorCount() override { return device_.ColorCount(); }
 
 private:
-    IHtmlDevice& device_;
+    IHtmlPaintDevice& device_;
 };
 
 int Trunc(double value) { return static_cast<int>(value); }
@@ -45,7 +51,7 @@ int CentimetresToDots(double cm, int pixelsPerInch) { return Trunc(cm / 2.54 * p
 class TPageLoop {
 public:
     TPageLoop(THtmlDocument& copy, THtmlPrinter& printer, int fromPage, int toPage, TPrintMode mode,
-              THtmlPrintSettings& settings, const THtmlPrintEvents& events, IHtmlDevice* device)
+              THtmlPrintSettings& settings, const THtmlPrintEvents& events, IHtmlPaintDevice* device)
         : copy_(copy), printer_(printer), from_(fromPage), to_(toPage), mode_(mode), settings_(settings),
           events_(events), device_(device), startMarginTop_(settings.MarginTop) {}
 
@@ -77,7 +83,7 @@ private:
     const TPrintMode mode_;
     THtmlPrintSettings& settings_;
     const THtmlPrintEvents& events_;
-    IHtmlDevice* const device_;
+    IHtmlPaintDevice* const device_;
     const double startMarginTop_;
     double seenMarginTop_ = 0;
     bool stop_ = false;
@@ -151,8 +157,8 @@ void TPageLoop::MakeTextClip() {
 void TPageLoop::PaintDocument(HDC dc, const RECT& rect, int x, int scrollTop) {
     state_.StartPaint(scrollTop, rect);
     TCanvas canvas(dc);
-    ThtGdiDevice gdi(canvas);
-    IHtmlDevice& device = device_ ? *device_ : gdi;
+    ThtGdiPaintDevice gdi(canvas);
+    IHtmlPaintDevice& device = device_ ? *device_ : gdi;
     TCountingDevice counting(device);
     const bool count = state_.NoOutput;
     ThtPainter painter{count ? counting : device, count ? nullptr : dc, rect, scrollTop, &state_};
@@ -259,8 +265,8 @@ void TPageLoop::PrintHtmlPart(HDC dc, const THtmlPartEvent& event, bool header) 
         event(part, page_, state_.PageBottom > documentHeight_, xl, xr, stop_);
         if (part.Tree->Sections().empty() || xr <= xl) return;
         TCanvas canvas(dc);
-        ThtGdiDevice gdi(canvas);
-        IHtmlDevice& device = device_ ? *device_ : gdi;
+        ThtGdiPaintDevice gdi(canvas);
+        IHtmlPaintDevice& device = device_ ? *device_ : gdi;
         int width = 0;
         const int height = part.Tree->ArrangeDocument(device, xr - xl, 300, width);
         SetWindowOrgEx(dc, 0, header ? 0 : -(topLog_ + hLog_), nullptr);
@@ -367,7 +373,7 @@ void TPageLoop::Finish() {
 }  // namespace
 
 int PrintPages(THtmlDocument& copy, THtmlPrinter* printer, int fromPage, int toPage, TPrintMode mode,
-               THtmlPrintSettings& settings, const THtmlPrintEvents& events, IHtmlDevice* device) {
+               THtmlPrintSettings& settings, const THtmlPrintEvents& events, IHtmlPaintDevice* device) {
     if (!printer) throw EIllegalArgument(L"No printer to print or preview to.");
     if (mode == TPrintMode::Print) mode = printer->RecordsPages() ? TPrintMode::Preview : TPrintMode::PrintOther;
     if (mode == TPrintMode::Count && !printer->RecordsPages())

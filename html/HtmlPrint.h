@@ -14,7 +14,7 @@
 
 namespace kf {
 
-class IHtmlDevice;
+class IHtmlPaintDevice;
 class THtmlPrinter;
 
 struct THtmlPrintSettings {
@@ -58,6 +58,6 @@ enum class TPrintMode { Print = 0, Count = 1, Preview = 2, PrintRange = 3, Print
 // the following pages; it is restored at the end. Text is measured and
 // drawn through Device when one is given (tests), else on the printer.
 int PrintPages(THtmlDocument& copy, THtmlPrinter* printer, int fromPage, int toPage, TPrintMode mode,
-               THtmlPrintSettings& settings, const THtmlPrintEvents& events = {}, IHtmlDevice* device = nullptr);
+               THtmlPrintSettings& settings, const THtmlPrintEvents& events = {}, IHtmlPaintDevice* device = nullptr);
 
 }  // namespace kf

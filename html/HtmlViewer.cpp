@@ -12,6 +12,7 @@
 #include "html/HtmlBuffer.h"
 #include "html/HtmlDevice.h"
 #include "html/HtmlDraw.h"
+#include "html/HtmlPaintDevice.h"
 #include "ui/Canvas.h"
 #include "ui/ClassRegistry.h"
 #include "ui/GdiObject.h"
@@ -21,7 +22,8 @@ namespace kf {
 
 namespace {
 
-constexpr int kLine = 16;  // pixels scrolled by a line step
+constexpr int kLine = 16;    // pixels scrolled by a line step
+constexpr int kColumn = 15;  // and sideways
 
 // A notch scrolls the system's wheel lines of 16 pixels each; without a
 // setting, half the wheel's delta.
@@ -145,7 +147,7 @@ void THtmlViewer::Show(THtmlDocument document, const std::wstring& file) {
     images.ExpandSourceName = [this](const std::wstring& name) { return ExpandLinkFileName(name); };
     document_ = std::move(document);
     currentFile_ = file;
-    scroll_ = 0;
+    scroll_ = hscroll_ = 0;
     Relayout();
     if (document_.Refresh) OnMetaRefresh(this, document_.Refresh->Delay, document_.Refresh->Url);
 }
@@ -173,7 +175,6 @@ void THtmlViewer::FollowLink(const std::wstring& href) {
 
 void THtmlViewer::CreateParams(TCreateParams& params) {
     TWinControl::CreateParams(params);
-    params.Style |= WS_VSCROLL;
     params.ExStyle |= WS_EX_CLIENTEDGE;
 }
 
@@ -191,25 +192,72 @@ void THtmlViewer::RestoreScrollMark(const TScrollMark& mark) {
 
 // The place shown stays at the same section when the width changes.
 void THtmlViewer::Relayout() {
-    if (!HandleAllocated()) return;
+    if (!HandleAllocated() || arranging_) return;
     document_.Tree->ImageHost->PaintPanel = Handle();
     const TScrollMark mark = GetScrollMark();
-    RECT client = ClientRect();
     TScreenDC screen;
     TCanvas canvas(screen.Get());
     ThtGdiDevice device(canvas);
-    int scrollWidth = 0;
-    contentHeight_ = document_.Tree->ArrangeDocument(device, std::max(1, static_cast<int>(client.right)),
-                                                     static_cast<int>(client.bottom), scrollWidth);
-    SCROLLINFO info{sizeof(info), SIF_RANGE | SIF_PAGE, 0, contentHeight_, static_cast<UINT>(client.bottom), 0, 0};
-    SetScrollInfo(Handle(), SB_VERT, &info, TRUE);
+    TLaidOutSize laidOut;
+    arranging_ = true;
+    try {
+        const TViewArea area = LayoutForBars(
+            Geometry(),
+            [&](int width, int height) {
+                TLaidOutSize size;
+                size.Height = document_.Tree->ArrangeDocument(device, std::max(1, width), height, size.ScrollWidth);
+                return size;
+            },
+            laidOut);
+        contentHeight_ = laidOut.Height;
+        scrollWidth_ = laidOut.ScrollWidth;
+        ArrangeScrollBars(area);
+    } catch (...) {
+        arranging_ = false;
+        throw;
+    }
+    arranging_ = false;
     RestoreScrollMark(mark);
+    ScrollToX(hscroll_);
+}
+
+TViewGeometry THtmlViewer::Geometry() {
+    RECT window{}, frame{};
+    GetWindowRect(Handle(), &window);
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(Handle(), GWL_STYLE)) & ~(WS_VSCROLL | WS_HSCROLL);
+    AdjustWindowRectEx(&frame, style, FALSE, static_cast<DWORD>(GetWindowLongPtrW(Handle(), GWL_EXSTYLE)));
+    return {.Width = static_cast<int>(window.right - window.left),
+            .Height = static_cast<int>(window.bottom - window.top),
+            .BorderTotal = static_cast<int>(frame.right - frame.left),
+            .BarWidth = GetSystemMetrics(SM_CXVSCROLL),
+            .Bars = scrollBars_,
+            .ShowVScroll = showVScroll_};
+}
+
+// A shown bar that has nothing to scroll is disabled.
+void THtmlViewer::ArrangeScrollBars(const TViewArea& area) {
+    ShowScrollBar(Handle(), SB_VERT, area.VertBar);
+    ShowScrollBar(Handle(), SB_HORZ, area.HorzBar);
+    const auto range = [&](int bar, int page, int extent) {
+        SCROLLINFO info{sizeof(info), SIF_RANGE | SIF_PAGE | SIF_DISABLENOSCROLL, 0, std::max(extent - 1, 0),
+                        static_cast<UINT>(std::max(page, 0)), 0, 0};
+        SetScrollInfo(Handle(), bar, &info, TRUE);
+    };
+    if (area.VertBar) range(SB_VERT, area.Height, contentHeight_);
+    if (area.HorzBar) range(SB_HORZ, area.Width, scrollWidth_);
 }
 
 void THtmlViewer::ScrollTo(int position) {
     RECT client = ClientRect();
     scroll_ = std::clamp(position, 0, std::max(0, contentHeight_ - static_cast<int>(client.bottom)));
     SetScrollPos(Handle(), SB_VERT, scroll_, TRUE);
+    ::InvalidateRect(Handle(), nullptr, FALSE);
+}
+
+void THtmlViewer::ScrollToX(int position) {
+    RECT client = ClientRect();
+    hscroll_ = std::clamp(position, 0, std::max(0, scrollWidth_ - static_cast<int>(client.right)));
+    SetScrollPos(Handle(), SB_HORZ, hscroll_, TRUE);
     ::InvalidateRect(Handle(), nullptr, FALSE);
 }
 
@@ -227,9 +275,9 @@ void THtmlViewer::Paint(HDC dc) {
     FillSolidRect(memory.Get(), clip, ThemedColor(background));
     {
         TCanvas canvas(memory.Get());
-        ThtGdiDevice device(canvas);
+        ThtGdiPaintDevice device(canvas);
         ThtPainter painter{device, memory.Get(), clip, scroll_};
-        document_.Tree->PaintDocument(painter, 0);
+        document_.Tree->PaintDocument(painter, -hscroll_);
     }
     BitBlt(dc, clip.left, clip.top, width, height, memory.Get(), clip.left, clip.top, SRCCOPY);
 }
@@ -265,6 +313,16 @@ LRESULT THtmlViewer::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case SB_THUMBPOSITION: ScrollTo(HIWORD(wParam)); break;
         }
         return 0;
+    case WM_HSCROLL:
+        switch (LOWORD(wParam)) {
+        case SB_LINELEFT: ScrollToX(hscroll_ - kColumn); break;
+        case SB_LINERIGHT: ScrollToX(hscroll_ + kColumn); break;
+        case SB_PAGELEFT: ScrollToX(hscroll_ - ClientRect().right); break;
+        case SB_PAGERIGHT: ScrollToX(hscroll_ + ClientRect().right); break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: ScrollToX(HIWORD(wParam)); break;
+        }
+        return 0;
     }
     return TWinControl::WndProc(message, wParam, lParam);
 }
@@ -274,7 +332,7 @@ std::wstring THtmlViewer::HrefAt(POINT client) {
     TCanvas canvas(screen.Get());
     ThtGdiDevice device(canvas);
     ThtLinkHit hit;
-    if (!document_.Tree->LinkAtPoint(device, client.x, client.y + scroll_, hit) || !hit.Link) return L"";
+    if (!document_.Tree->LinkAtPoint(device, client.x + hscroll_, client.y + scroll_, hit) || !hit.Link) return L"";
     return hit.Link->Url;
 }
 
@@ -294,6 +352,8 @@ bool THtmlViewer::ScrollByKey(UINT key) {
     case VK_NEXT: ScrollTo(scroll_ + page); return true;
     case VK_HOME: ScrollTo(0); return true;
     case VK_END: ScrollTo(contentHeight_); return true;
+    case VK_LEFT: ScrollToX(hscroll_ - kColumn); return true;
+    case VK_RIGHT: ScrollToX(hscroll_ + kColumn); return true;
     }
     return false;
 }

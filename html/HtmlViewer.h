@@ -11,6 +11,7 @@
 
 #include "html/HtmlDocument.h"
 #include "html/HtmlPrint.h"
+#include "html/ViewerLayout.h"
 #include "ui/WinControl.h"
 
 namespace kf {
@@ -86,7 +87,10 @@ private:
     void Show(THtmlDocument document, const std::wstring& file);
     void ShowText(const std::wstring& text, const std::wstring& file);
     void Relayout();
+    TViewGeometry Geometry();
+    void ArrangeScrollBars(const TViewArea& area);
     void ScrollTo(int position);
+    void ScrollToX(int position);
     bool ScrollByKey(UINT key);
     // The link target at a client point, or under the cursor; empty for none.
     std::wstring HrefAt(POINT client);
@@ -101,8 +105,12 @@ private:
     std::function<THtmlDocument()> readAgain_;
     double printScale_ = 1.0;
     std::wstring currentFile_;
-    int contentHeight_ = 0;
-    int scroll_ = 0;
+    int contentHeight_ = 0, scrollWidth_ = 0;
+    int scroll_ = 0, hscroll_ = 0;
+    // Showing or hiding a bar resizes the window while it is laid out.
+    bool arranging_ = false;
+    TScrollStyle scrollBars_ = TScrollStyle::ssBoth;
+    bool showVScroll_ = false;
     int charSet_ = 1;  // DEFAULT_CHARSET
 };
 

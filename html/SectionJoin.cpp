@@ -8,7 +8,9 @@
 #include "html/HtmlDevice.h"
 #include "html/HtmlDraw.h"
 #include "html/HtmlPrintPage.h"
+#include "html/HtmlPaintDevice.h"
 #include "html/ImageObj.h"
+#include "html/SectionPaint.h"
 #include "html/SectionText.h"
 
 namespace kf {
@@ -94,31 +96,35 @@ TClearFloats ClearOf(const std::wstring& clear) {
     return TClearFloats::None;
 }
 
-// Where an object is drawn: a float where the arrangement put it, an
-// inline object at the pen by its alignment to the line's baseline.
-RECT ObjectRect(const ThtInlineObject& object, const LineRec& line, int penX, int lineTop, int dx, int dy) {
-    if (object.Floating()) {
-        const int x = object.X + dx, y = object.Y + dy;
-        return {x, y, x + object.Width, y + object.Height};
-    }
-    const int x = penX + object.HSpace, baseline = lineTop + line.TextHeight - line.Descent;
-    int y = baseline - object.Height - (object.FormControl ? 0 : object.VSpace);
-    if (object.Align == kAlignTop) y = lineTop - line.SpaceBefore + object.VSpace;
-    if (object.Align == kAlignMiddle) y = lineTop + (line.TextHeight - object.Height) / 2;
-    if (object.FormControl && object.Align == kAlignBottom) y = lineTop + line.TextHeight - object.Height;
-    return {x, y, x + object.Width, y + object.Height};
-}
-
-// Until form controls and panels paint themselves: a sunken field for a
-// control, a raised frame for a panel.
-void PaintObjectBox(HDC dc, const ThtInlineObject& object, const RECT& rect) {
-    DrawControlFrame(dc, rect, !object.FormControl, false, false, object.FormControl ? clWindow : clBtnFace);
-}
-
 TImageObj* ImageOf(const TSection& section, const ThtInlineObject& object) {
     if (object.FormControl || object.Item < 0 || object.Item >= static_cast<int>(section.Images.size())) return nullptr;
     return dynamic_cast<TImageObj*>(section.Images[object.Item].get());
 }
+
+// Images paint themselves in the colour of the text around them; until
+// controls and panels paint themselves: a sunken field for a control, a
+// raised frame for a panel.
+class TSectionObjects : public ISectionObjects {
+public:
+    TSectionObjects(const TSection& section, const TSectionText& text, HDC dc, int scrollTop)
+        : section_(section), text_(text), dc_(dc), scrollTop_(scrollTop) {}
+    void PlaceObject(const ThtInlineObject& object, int x, int y) override {
+        if (!dc_) return;
+        if (TImageObj* image = ImageOf(section_, object)) {
+            const TMyFont* font = text_.FontAt(object.Index);
+            image->Draw(dc_, x, y, scrollTop_, font ? font->Color() : clBlack);
+            return;
+        }
+        DrawControlFrame(dc_, {x, y, x + object.Width, y + object.Height}, !object.FormControl, false, false,
+                         object.FormControl ? clWindow : clBtnFace);
+    }
+
+private:
+    const TSection& section_;
+    const TSectionText& text_;
+    HDC dc_;
+    int scrollTop_;
+};
 
 // Images size themselves for the space of each arrangement (percentages,
 // and pictures that arrived since).
@@ -218,6 +224,7 @@ int TSection::Arrange(IHtmlDevice& device, const ThtPlace& place, TIndentManager
                       int& caret) {
     TSectionText& t = Lines();
     SizeImages(*this, t, place.AvailWidth, place.AvailHeight);
+    painter_.reset();
     ArrangeX = place.X;
     FirstCaret = caret;
     const int height = t.Arrange(device, place.X, place.Y, place.AvailWidth, indent, maxWidth, caret);
@@ -257,61 +264,41 @@ bool TSection::LinkAtPoint(IHtmlDevice& device, int x, int y, ThtLinkHit& hit) {
     return true;
 }
 
-// Lines run by run in their fonts' colours, objects as frames. Text lies
-// on the line's baseline; a run of a smaller font sits on it too.
+std::vector<ThtInlineBox> TSection::FindInlineBoxes() const {
+    std::vector<ThtInlineBox> boxes;
+    if (!Document || !lines_ || lines_->SourceIndex.empty()) return boxes;
+    const TSectionText& t = *lines_;
+    const int first = t.SourceIndex.front().Index;
+    for (const InlineRec& rec : Document->InlineList) {
+        if (rec.EndBDoc >= 0 && rec.EndBDoc <= first) continue;
+        const int start = t.SourceToCaret(rec.StartBDoc, false);
+        if (start < 0) continue;
+        const int end = rec.EndBDoc < 0 ? -1 : t.SourceToCaret(rec.EndBDoc, false);
+        // An element without characters still shows its box around the one before it.
+        boxes.push_back({end == start ? start - 1 : start, end, rec.MargArray});
+    }
+    return boxes;
+}
+
 int TSection::Paint(ThtPainter& painter, TIndentManager&, int x, int, int) {
     if (!lines_) return PaintTop + BoxHeight;
-    const TSectionText& t = *lines_;
-    const int dx = x - ArrangeX, dy = -painter.ScrollTop;
-    if (painter.Dc) SetBkMode(painter.Dc, TRANSPARENT);
-    for (const LineRec& line : t.Lines) {
-        const int top = line.PaintY + dy;
-        if (TPrintPage* page = painter.Print) {
-            if (!PrintedLineShows(page->PageBottom, page->PageShortened, painter.Clip, painter.ScrollTop, line.PaintY,
-                                  line.FullHeight, false))
-                continue;
-            page->FirstPageItem = false;
-        } else {
-            if (top > painter.Clip.bottom) break;
-            if (top + line.Height() < painter.Clip.top) continue;
-        }
-        const int baseline = top + line.TextHeight - line.Descent;
-        int cx = line.PaintX + dx;
-        const int end = line.Start + line.CharCount;
-        for (int i = line.Start; i < end;) {
-            const TMyFont* font = nullptr;
-            int runEnd = end;
-            for (const ThtFontRun& run : t.Fonts) {
-                if (run.Start <= i) font = run.Font;
-                else if (run.Start < runEnd) runEnd = run.Start;
-            }
-            int j = i;
-            while (j < runEnd && t.Text[j] != kImageMarker && t.Text[j] != kFormControlMarker) ++j;
-            if (j > i && font) {
-                std::wstring text = t.Text.substr(i, j - i);
-                std::replace(text.begin(), text.end(), kLineBreakMarker, L' ');
-                if (j == end && line.EndsWithHyphen) text += L'-';
-                painter.Device.SelectFont(*font);
-                const ThtFontMetrics m = painter.Device.Metrics();
-                if (painter.Dc) SetTextColor(painter.Dc, ThemedColor(font->Color()));
-                painter.Device.TextOut(cx, baseline - (m.Height - m.Descent), text);
-                cx += t.MeasureRun(painter.Device, i, j - i, false);
-            }
-            if (j < runEnd) {
-                for (const ThtInlineObject& object : t.Objects) {
-                    if (object.Index != j) continue;
-                    const RECT rect = ObjectRect(object, line, cx, top, dx, dy);
-                    if (TImageObj* image = ImageOf(*this, object); image && painter.Dc)
-                        image->Draw(painter.Dc, rect.left, rect.top, painter.ScrollTop, font ? font->Color() : clBlack);
-                    else if (painter.Dc)
-                        PaintObjectBox(painter.Dc, object, rect);
-                    if (!object.Floating()) cx += object.OuterWidth();
-                }
-                ++j;
-            }
-            i = j;
-        }
+    if (!painter_) {
+        painter_ = std::make_unique<TSectionPainter>();
+        inlineBoxes_ = FindInlineBoxes();
     }
+    TSectionObjects objects(*this, *lines_, painter.Dc, painter.ScrollTop);
+    ThtSectionPaintContext ctx;
+    ctx.ScrollTop = painter.ScrollTop;
+    ctx.InlineBoxes = inlineBoxes_;
+    ctx.Objects = &objects;
+    TPrintPage* page = painter.Print;
+    if (page) {
+        ctx.Printing = true, ctx.NoOutput = page->NoOutput;
+        ctx.PageBottom = page->PageBottom, ctx.PageShortened = page->PageShortened;
+        ctx.FirstPageItem = page->FirstPageItem;
+    }
+    painter_->Paint(*lines_, painter.Device, painter.Clip, x, ctx);
+    if (page) page->PageBottom = ctx.PageBottom, page->FirstPageItem = ctx.FirstPageItem;
     return PaintTop + BoxHeight;
 }
 

@@ -121,11 +121,15 @@ void TCellBasic::MeasureWidths(IHtmlDevice& device, int& minWidth, int& maxWidth
     }
 }
 
+bool MayHit(const TSectionBase& section, int y) {
+    auto* block = dynamic_cast<const TBlock*>(&section);
+    if (block && block->Positioning != posStatic) return true;
+    return section.ContentTop <= y && y < std::max(section.PaintBottom, section.ContentBottom);
+}
+
 bool TCellBasic::LinkAtPoint(IHtmlDevice& device, int x, int y, ThtLinkHit& hit) {
     for (const TSectionPtr& section : sections_)
-        if (section->ContentTop <= y && y < std::max(section->PaintBottom, section->ContentBottom) &&
-            section->LinkAtPoint(device, x, y, hit))
-            return true;
+        if (MayHit(*section, y) && section->LinkAtPoint(device, x, y, hit)) return true;
     return false;
 }
 

@@ -3,7 +3,7 @@
 // unclosed tag or comment, deep nesting) stays in it. The document is laid
 // out and painted too.
 #include "html/ReadHTML.h"
-#include "tests/html/FakeDevice.h"
+#include "tests/html/FakePaintDevice.h"
 #include "tests/hostile/HostileRun.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +41,7 @@ std::wstring DocumentText(const std::string& bytes, bool plainText = false) {
         parser.ParseHTML(document);
         parser.GetTitle();
     }
-    test::TFakeDevice device;
+    test::TRecordingDevice device;
     int scrollWidth = 0;
     document.ArrangeDocument(device, 300, 300, scrollWidth);
     ThtPainter painter{device, nullptr, RECT{0, 0, 300, 300}, 0};

@@ -8,7 +8,7 @@
 #include "html/HtmlPaintDevice.h"
 #include "html/IndentManager.h"
 #include "html/SectionPaint.h"
-#include "tests/html/FakeDevice.h"
+#include "tests/html/FakePaintDevice.h"
 #include "tests/html/paint/Pixels.h"
 #include "ui/Bitmap.h"
 #include "ui/Screenshot.h"
@@ -19,43 +19,6 @@ using namespace kf::test;
 namespace {
 
 const TColor kRed = 0x0000FF, kBlue = 0xFF0000, kYellow = 0x00FFFF, kWhite = 0xFFFFFF;
-
-class TRecordingDevice : public THtmlPaintDeviceOver<TFakeDevice> {
-public:
-    struct TText {
-        int X, Y;
-        std::wstring Text;
-        TColor Color, Background;
-        std::vector<int> Extra;
-    };
-    struct TBorder {
-        RECT Outer, Inner;
-        TBorderStyles Styles;
-    };
-
-    void PaintText(const ThtTextOut& t) override {
-        Texts.push_back({t.X, t.Y, std::wstring(t.Text), t.Color, t.Background, {t.Extra.begin(), t.Extra.end()}});
-    }
-    void FillRect(const RECT& rect, TColor color) override { Fills.push_back({rect, color}); }
-    void FocusRect(const RECT& rect) override { Focus.push_back(rect); }
-    void Border(const RECT& outer, const RECT& inner, const TBorderColors&, const TBorderStyles& styles,
-                TColor) override {
-        Borders.push_back({outer, inner, styles});
-    }
-    int ColorCount() override { return Colors; }
-
-    std::wstring Joined() const {
-        std::wstring out;
-        for (const TText& t : Texts) out += (out.empty() ? L"" : L"|") + t.Text;
-        return out;
-    }
-
-    std::vector<TText> Texts;
-    std::vector<std::pair<RECT, TColor>> Fills;
-    std::vector<RECT> Focus;
-    std::vector<TBorder> Borders;
-    int Colors = 1 << 24;
-};
 
 class TRecordingObjects : public ISectionObjects {
 public:

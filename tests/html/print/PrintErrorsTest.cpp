@@ -90,7 +90,7 @@ TEST(PrintErrors, EachModeOpensAndClosesTheDocumentAsItShould) {
         ParseHtml(kThreePages, document);
         TRecordingMetaFilePrinter printer;
         THtmlPrintSettings settings = SmallPageSettings();
-        TFakeDevice device;
+        TRecordingDevice device;
         EXPECT_EQ(PrintPages(document, &printer, c.From, c.To, c.Mode, settings, {}, &device), c.Result);
         EXPECT_EQ(printer.Calls, c.Calls) << static_cast<int>(c.Mode) << " " << c.From;
     }
@@ -98,7 +98,7 @@ TEST(PrintErrors, EachModeOpensAndClosesTheDocumentAsItShould) {
     ParseHtml(kThreePages, document);
     TRecordingPrinter other;
     THtmlPrintSettings settings = SmallPageSettings();
-    TFakeDevice device;
+    TRecordingDevice device;
     EXPECT_EQ(PrintPages(document, &other, 1, 9999, TPrintMode::Print, settings, {}, &device), 3);
     EXPECT_EQ(other.Calls, L"BNN");
     EXPECT_TRUE(other.Printing);

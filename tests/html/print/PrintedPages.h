@@ -7,7 +7,7 @@
 
 #include "html/HtmlPrint.h"
 #include "html/HtmlPrinter.h"
-#include "tests/html/FakeDevice.h"
+#include "tests/html/FakePaintDevice.h"
 
 namespace kf::test {
 
@@ -18,12 +18,12 @@ struct TPrintedText {
 
 // Records only the text that shows through the page's clip (not what is
 // painted out of sight to lay a table out, or cut off at a page's edge).
-class TVisibleTextDevice : public TFakeDevice {
+class TVisibleTextDevice : public TRecordingDevice {
 public:
     explicit TVisibleTextDevice(THtmlPrinter& printer) : printer_(printer) {}
-    void TextOut(int x, int y, std::wstring_view text) override {
-        const RECT box{x, y, x + TextWidth(text), y + Metrics().Height};
-        if (RectVisible(printer_.Canvas(), &box)) TFakeDevice::TextOut(x, y, text);
+    void PaintText(const ThtTextOut& text) override {
+        const RECT box{text.X, text.Y, text.X + TextWidth(text.Text), text.Y + Metrics().Height};
+        if (RectVisible(printer_.Canvas(), &box)) TRecordingDevice::PaintText(text);
     }
 
 private:
@@ -70,7 +70,7 @@ inline TPrintedPages PrintWithFakeFont(const std::wstring& html, THtmlPrintSetti
     THtmlPrintEvents events;
     events.OnPrintHeader = [&](HDC, int page, int, int, bool&) {
         auto& texts = printed.Pages.emplace_back();
-        for (; taken < device.Drawn.size(); ++taken) texts.push_back({device.Drawn[taken].Y, device.Drawn[taken].Text});
+        for (; taken < device.Texts.size(); ++taken) texts.push_back({device.Texts[taken].Y, device.Texts[taken].Text});
         if (onHeader) onHeader(page);
     };
     printed.Result = PrintPages(document, &printer, 1, 9999, TPrintMode::Preview, settings, events, &device);

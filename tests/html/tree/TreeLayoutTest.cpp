@@ -7,10 +7,10 @@
 #include "html/HTMLSubs.h"
 #include "html/ReadHTML.h"
 #include "html/SectionText.h"
-#include "tests/html/FakeDevice.h"
+#include "tests/html/FakePaintDevice.h"
 
 using namespace kf;
-using kf::test::TFakeDevice;
+using kf::test::TRecordingDevice;
 
 namespace {
 
@@ -18,7 +18,7 @@ constexpr int kWidth = 400;
 
 struct TLaidOut {
     std::unique_ptr<ThtDocument> Document = std::make_unique<ThtDocument>();
-    TFakeDevice Device;
+    TRecordingDevice Device;
     int Height = 0, ScrollWidth = 0;
 
     explicit TLaidOut(const std::wstring& html, int width = kWidth) {
@@ -140,7 +140,7 @@ TEST(TreeLayout, ListItemsGetTheirMarkers) {
         const TSection* item = page.Text(L"a");
         ASSERT_NE(item, nullptr);
         bool found = false;
-        for (const auto& drawn : page.Device.Drawn)
+        for (const auto& drawn : page.Device.Texts)
             if (drawn.Text == c.marker) {
                 found = true;
                 // Right end 10 pixels left of the item's text.
@@ -216,7 +216,7 @@ TEST(TreeLayout, PositionedBlocksAndHiddenOverflow) {
     EXPECT_EQ(page.Text(L"s")->AnchorY, 5);  // the absolute block takes no room
     page.Paint();
     bool moved = false;
-    for (const auto& drawn : page.Device.Drawn) moved = moved || (drawn.Text.starts_with(L"s") && drawn.X == 10 + 7);
+    for (const auto& drawn : page.Device.Texts) moved = moved || (drawn.Text.starts_with(L"s") && drawn.X == 10 + 7);
     EXPECT_TRUE(moved);
     // overflow:hidden clips the content height only with a width above 20.
     for (int width : {20, 21}) {
@@ -226,4 +226,54 @@ TEST(TreeLayout, PositionedBlocksAndHiddenOverflow) {
         ASSERT_NE(block, nullptr);
         EXPECT_EQ(block->InnerBottom - block->AnchorY == 10, width == 21) << width;
     }
+}
+
+// Text sections paint through the section painter: a bordered span broken
+// over lines is open where it goes on, and justified lines spread their
+// spare pixels over their spaces, all but the last line.
+TEST(TreeLayout, InlineBoxesAndJustifiedLinesArePainted) {
+    TLaidOut page(L"<div style=\"width:100px\"><span style=\"border:2px solid red;background-color:yellow\">"
+                  L"aaaa bbbb cccc dddd</span></div>"
+                  L"<p style=\"text-align:justify;width:100px\">one two three four five six</p>");
+    page.Paint();
+    const auto& borders = page.Device.Borders;
+    ASSERT_GE(borders.size(), 2u);
+    EXPECT_NE(borders.front().Styles[0], bdsNone);
+    EXPECT_EQ(borders.front().Styles[2], bdsNone);
+    EXPECT_EQ(borders.back().Styles[0], bdsNone);
+    EXPECT_NE(borders.back().Styles[2], bdsNone);
+    EXPECT_EQ(borders.front().Outer.left + 2, borders.front().Inner.left);
+    EXPECT_EQ(page.Device.Fills.size(), borders.size());  // the background under each piece
+    TSection* justified = page.Text(L"one");
+    ASSERT_NE(justified, nullptr);
+    const auto& lines = justified->Lines().Lines;
+    ASSERT_GE(lines.size(), 2u);
+    // The spare pixels of every line but the last, and none on the last.
+    int expected = 0, spread = 0, lastSpread = 0;
+    for (size_t i = 0; i + 1 < lines.size(); ++i) expected += lines[i].ExtraSpace;
+    for (const auto& text : page.Device.Texts) {
+        if (text.Y < justified->AnchorY) continue;
+        const int sum = std::accumulate(text.Extra.begin(), text.Extra.end(), 0);
+        (text.Y >= lines.back().PaintY ? lastSpread : spread) += sum;
+    }
+    EXPECT_GT(expected, 0);
+    EXPECT_EQ(spread, expected);
+    EXPECT_EQ(lastSpread, 0);
+}
+
+// A relatively positioned block's links are found where they are painted,
+// an absolutely positioned one's wherever it was put.
+TEST(TreeLayout, PositionedBlocksAreHitWhereTheyArePainted) {
+    TLaidOut page(L"<div style=\"position:relative;left:50px\"><a href=\"rel.htm\">rel</a></div>"
+                  L"<div style=\"position:absolute;top:300px;left:100px;width:100px\"><a href=\"abs.htm\">abs</a></div>");
+    const auto linkAt = [&](int x, int y) {
+        ThtLinkHit hit;
+        return page.Document->LinkAtPoint(page.Device, x, y, hit) && hit.Link ? hit.Link->Url : L"";
+    };
+    const LineRec& rel = page.Text(L"rel")->Lines().Lines.at(0);
+    EXPECT_EQ(linkAt(rel.PaintX + 50 + 2, rel.PaintY + 2), L"rel.htm");
+    EXPECT_EQ(linkAt(rel.PaintX + 2, rel.PaintY + 2), L"");
+    const LineRec& abs = page.Text(L"abs")->Lines().Lines.at(0);
+    EXPECT_GE(abs.PaintY, 300);
+    EXPECT_EQ(linkAt(abs.PaintX + 2, abs.PaintY + 2), L"abs.htm");
 }

@@ -1,0 +1,84 @@
+// The viewer's scroll bars under Wine: chosen by the document's height and
+// width, and moved by keys.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "html/HtmlViewer.h"
+#include "tests/MessagePumping.h"
+#include "tests/engine/TestFiles.h"
+#include "ui/Form.h"
+
+using namespace kf;
+using namespace kf::test;
+
+namespace {
+
+class ViewerBars : public ::testing::Test {
+protected:
+    void Show(const std::string& html) {
+        WriteBytes(folder / L"page.htm", html);
+        viewer.SetParent(&form);
+        form.SetBounds(0, 0, 420, 320);
+        viewer.SetBounds(0, 0, 400, 300);
+        form.Show();
+        viewer.LoadFromFile(folder / L"page.htm");
+        PumpMessagesFor(50);
+    }
+    bool Bar(LONG_PTR style) const { return (GetWindowLongPtrW(viewer.ExistingHandle(), GWL_STYLE) & style) != 0; }
+    RECT Client() {
+        RECT client{};
+        GetClientRect(viewer.Handle(), &client);
+        return client;
+    }
+    void TearDown() override { viewer.SetParent(nullptr); }
+
+    TempDir folder;
+    TForm form{nullptr};
+    THtmlViewer viewer{nullptr};
+};
+
+std::string Paragraphs(int count) {
+    std::string html;
+    for (int i = 0; i < count; ++i) html += "<p>Paragraph " + std::to_string(i) + "</p>";
+    return html;
+}
+
+}  // namespace
+
+TEST_F(ViewerBars, AShortDocumentHasNoBarsAndTheFullWidth) {
+    Show("<p>short</p>");
+    EXPECT_FALSE(Bar(WS_VSCROLL));
+    EXPECT_FALSE(Bar(WS_HSCROLL));
+    RECT window{};
+    GetWindowRect(viewer.Handle(), &window);
+    EXPECT_EQ(Client().right, window.right - window.left - 2 * GetSystemMetrics(SM_CXEDGE));
+}
+
+TEST_F(ViewerBars, ALongDocumentGetsTheVerticalBarAndIsLaidOutNarrower) {
+    Show(Paragraphs(100));
+    EXPECT_TRUE(Bar(WS_VSCROLL));
+    EXPECT_FALSE(Bar(WS_HSCROLL));
+    SCROLLINFO info{};
+    info.cbSize = sizeof(info), info.fMask = SIF_ALL;
+    GetScrollInfo(viewer.Handle(), SB_VERT, &info);
+    EXPECT_EQ(static_cast<int>(info.nPage), Client().bottom);
+    EXPECT_GT(info.nMax, 1000);
+    // Loading a short document again takes the bar away.
+    WriteBytes(folder / L"short.htm", "<p>short</p>");
+    viewer.LoadFromFile(folder / L"short.htm");
+    EXPECT_FALSE(Bar(WS_VSCROLL));
+}
+
+TEST_F(ViewerBars, AWideDocumentScrollsSideways) {
+    Show("<pre>" + std::string(300, 'w') + "</pre>");
+    ASSERT_TRUE(Bar(WS_HSCROLL));
+    EXPECT_FALSE(Bar(WS_VSCROLL));
+    SendMessageW(viewer.Handle(), WM_KEYDOWN, VK_RIGHT, 0);
+    EXPECT_EQ(GetScrollPos(viewer.Handle(), SB_HORZ), 15);
+    SendMessageW(viewer.Handle(), WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 50000), 0);
+    SCROLLINFO info{};
+    info.cbSize = sizeof(info), info.fMask = SIF_ALL;
+    GetScrollInfo(viewer.Handle(), SB_HORZ, &info);
+    EXPECT_EQ(GetScrollPos(viewer.Handle(), SB_HORZ), info.nMax + 1 - static_cast<int>(info.nPage));
+}
