@@ -24,7 +24,10 @@ bool TCellBasic::DropLastBottomMargin() {
         auto* block = dynamic_cast<TBlock*>(it->get());
         if (!block) continue;
         if (auto* item = dynamic_cast<TBlockLI*>(block)) return item->BlockCell->DropLastBottomMargin();
-        if (!block->BottomAutoMargin) return false;
+        // The parser asks before the style's margin is read into the block.
+        const bool styleAuto = block->MarginBottom == TBlock::UnsetMargin && block->Style &&
+                               block->Style->Props[piMarginBottom].IsOrdinal(AutoParagraphValue);
+        if (!block->BottomAutoMargin && !styleAuto) return false;
         block->BottomAutoMargin = false;
         block->MarginBottom = 0;
         return true;

@@ -22,9 +22,9 @@ void ExpectDumps(const TShownProps& shown, std::initializer_list<TStyleCase> cas
 TEST(ReadHTMLStyle, SizesAndColoursInheritOnce) {
     ExpectDumps({piFontSize, piColor}, {
         {L"<style>div {color:red}</style><div>a<p>b</div>",
-         L"block div [font-size=12 color=#ff0000]\n"
+         L"block div margin-bottom=14 [font-size=12 color=#ff0000]\n"
          L"  section \"a\" [font-size=12 color=#ff0000]\n"
-         L"  block p [font-size=12 color=#ff0000]\n"
+         L"  block p margin-bottom=0 [font-size=12 color=#ff0000]\n"
          L"    section \"b\" [font-size=12 color=#ff0000]\n"},
         // A relative size is taken against the inherited one; a FONT size is absolute.
         {L"<div style=\"font-size:150%\"><span style=\"font-size:150%\">a</span>"

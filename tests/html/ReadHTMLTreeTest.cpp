@@ -33,10 +33,11 @@ TEST(ReadHTMLTree, Blocks) {
          L"block div\n"
          L"  section \"b\"\n"
          L"section \"c\"\n"},
+        // The automatic margin of the last paragraph moves to its container.
         {L"<div>a<p>b</div>c",
-         L"block div\n"
+         L"block div margin-bottom=14\n"
          L"  section \"a\"\n"
-         L"  block p\n"
+         L"  block p margin-bottom=0\n"
          L"    section \"b\"\n"
          L"section \"c\"\n"},
         {L"<form>a<form>b</form>",
@@ -131,11 +132,12 @@ TEST(ReadHTMLTree, Lists) {
          L"    section \"t\"\n"
          L"  item dd #2 type=1 level=1\n"
          L"    section \"d\"\n"},
+        // A nested list gives up its automatic bottom margin.
         {L"<ul><li>a<ul><li>b</ul>c</ul>",
          L"block ul\n"
          L"  item li #1 type=1 level=1\n"
          L"    section \"a\"\n"
-         L"    block ul\n"
+         L"    block ul margin-bottom=0\n"
          L"      item li #1 type=1 level=2\n"
          L"        section \"b\"\n"
          L"    section \"c\"\n"},

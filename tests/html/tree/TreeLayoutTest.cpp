@@ -277,3 +277,14 @@ TEST(TreeLayout, PositionedBlocksAreHitWhereTheyArePainted) {
     EXPECT_GE(abs.PaintY, 300);
     EXPECT_EQ(linkAt(abs.PaintX + 2, abs.PaintY + 2), L"abs.htm");
 }
+
+// A list nested in an item adds no space of its own after it: the next
+// item, and what follows the outer list, come as after a flat list.
+TEST(TreeLayout, NestedListsLeaveNoGap) {
+    TLaidOut nested(L"<ul><li>a<ul><li>b<ul><li>c</ul></ul><li>d</ul><p>after</p>");
+    TLaidOut flat(L"<ul><li>a<li>b<li>c<li>d</ul><p>after</p>");
+    for (const wchar_t* text : {L"b", L"c", L"d", L"after"}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(text)));
+        EXPECT_EQ(nested.Text(text)->AnchorY, flat.Text(text)->AnchorY);
+    }
+}
