@@ -34,6 +34,20 @@ int WheelDistance(int delta) {
     return delta > 0 ? -kLine * static_cast<int>(lines) : kLine * static_cast<int>(lines);
 }
 
+// Where a scroll bar's notification moves a position; line and page up
+// and left share their codes.
+int BarTarget(WPARAM wParam, int position, int line, int page) {
+    switch (LOWORD(wParam)) {
+    case SB_LINEUP: return position - line;
+    case SB_LINEDOWN: return position + line;
+    case SB_PAGEUP: return position - page;
+    case SB_PAGEDOWN: return position + page;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: return HIWORD(wParam);
+    default: return position;
+    }
+}
+
 UINT CodePageOf(int charSet) {
     CHARSETINFO info{};
     if (charSet != DEFAULT_CHARSET &&
@@ -303,26 +317,8 @@ LRESULT THtmlViewer::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
             return TRUE;
         }
         break;
-    case WM_VSCROLL:
-        switch (LOWORD(wParam)) {
-        case SB_LINEUP: ScrollTo(scroll_ - kLine); break;
-        case SB_LINEDOWN: ScrollTo(scroll_ + kLine); break;
-        case SB_PAGEUP: ScrollTo(scroll_ - ClientRect().bottom); break;
-        case SB_PAGEDOWN: ScrollTo(scroll_ + ClientRect().bottom); break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: ScrollTo(HIWORD(wParam)); break;
-        }
-        return 0;
-    case WM_HSCROLL:
-        switch (LOWORD(wParam)) {
-        case SB_LINELEFT: ScrollToX(hscroll_ - kColumn); break;
-        case SB_LINERIGHT: ScrollToX(hscroll_ + kColumn); break;
-        case SB_PAGELEFT: ScrollToX(hscroll_ - ClientRect().right); break;
-        case SB_PAGERIGHT: ScrollToX(hscroll_ + ClientRect().right); break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: ScrollToX(HIWORD(wParam)); break;
-        }
-        return 0;
+    case WM_VSCROLL: ScrollTo(BarTarget(wParam, scroll_, kLine, ClientRect().bottom)); return 0;
+    case WM_HSCROLL: ScrollToX(BarTarget(wParam, hscroll_, kColumn, ClientRect().right)); return 0;
     }
     return TWinControl::WndProc(message, wParam, lParam);
 }
