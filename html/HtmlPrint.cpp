@@ -133,7 +133,7 @@ int TPageLoop::Arrange() {
     HDC dc = printer_.Canvas();
     SetMapping(dc);
     TCanvas canvas(dc);
-    ThtGdiDevice gdi(canvas);
+    ThtGdiPaintDevice gdi(canvas);
     int contentWidth = 0;
     documentHeight_ = copy_.Tree->ArrangeDocument(device_ ? *device_ : gdi, wLog_, hLog_, contentWidth);
     const int columns = (std::max(contentWidth, 1) + wLog_ - 1) / wLog_;
