@@ -117,6 +117,8 @@ public:
     // breaks as CR LF, no object markers; CR LF after it when the selection
     // goes on.
     void CopySelection(int selStart, int selEnd, SelTextCount& sink) const;
+    // The font run that covers Index.
+    const TMyFont* FontAt(int index) const;
 
     struct IndexObj {
         int Pos, Index;
@@ -127,8 +129,6 @@ private:
     friend class TLineArranger;
     const ThtInlineObject* ObjectAt(int index) const;
     ThtInlineObject* ObjectAt(int index);
-    // The font run that covers Index.
-    const TMyFont* FontAt(int index) const;
     int FontRunEnd(int index) const;
     // Width of Count characters of Line with its justification.
     int JustifiedRun(IHtmlDevice& device, const LineRec& line, int count) const;

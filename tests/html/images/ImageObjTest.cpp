@@ -13,7 +13,7 @@
 #include "html/SectionText.h"
 #include "html/ViewerImages.h"
 #include "tests/engine/TestFiles.h"
-#include "tests/html/FakeDevice.h"
+#include "tests/html/FakePaintDevice.h"
 #include "tests/html/images/GifWriter.h"
 #include "tests/ui/TestImages.h"
 #include "ui/GdiObject.h"
@@ -83,7 +83,7 @@ protected:
     }
 
     TempDir folder;
-    TFakeDevice device;
+    TRecordingDevice device;
     TScreenDC screen;
     std::unique_ptr<ThtDocument> document;
 
