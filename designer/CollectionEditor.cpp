@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "designer/ComponentInspector.h"
+#include "designer/ComponentGrid.h"
 #include "engine/Text.h"
 #include "ui/ListControls.h"
 

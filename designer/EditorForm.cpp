@@ -1,6 +1,6 @@
 #include "designer/EditorForm.h"
 
-#include "designer/ComponentInspector.h"
+#include "designer/ComponentGrid.h"
 #include "ui/ClassRegistry.h"
 #include "ui/Reader.h"
 #include "ui/StdClasses.h"

@@ -5,7 +5,7 @@
 #include <array>
 #include <span>
 
-#include "designer/ComponentInspector.h"
+#include "designer/ComponentGrid.h"
 #include "designer/WindowDC.h"
 #include "ui/Application.h"
 #include "ui/Buttons.h"

@@ -1,6 +1,6 @@
 #include "designer/ListViewEditor.h"
 
-#include "designer/ComponentInspector.h"
+#include "designer/ComponentGrid.h"
 
 namespace kf {
 

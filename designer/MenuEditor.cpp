@@ -1,6 +1,6 @@
 #include "designer/MenuEditor.h"
 
-#include "designer/ComponentInspector.h"
+#include "designer/ComponentGrid.h"
 #include "engine/Text.h"
 #include "ui/PageControl.h"
 

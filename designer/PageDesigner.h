@@ -3,7 +3,7 @@
 // the inspector that links to it: each follows the other. The designer
 // shows its selection in the inspector; the inspector selects what it
 // shows in the designer and makes the designer redraw the edited bounds.
-#include "designer/ComponentInspector.h"
+#include "designer/ComponentGrid.h"
 #include "designer/FormDesigner.h"
 
 namespace kf {

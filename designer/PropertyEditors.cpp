@@ -1,6 +1,6 @@
 #include "designer/PropertyEditors.h"
 
-#include "designer/ComponentInspector.h"
+#include "designer/ComponentGrid.h"
 #include "designer/StringsEditor.h"
 #include "ui/Dialogs.h"
 #include "ui/StringList.h"

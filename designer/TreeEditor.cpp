@@ -1,6 +1,6 @@
 #include "designer/TreeEditor.h"
 
-#include "designer/ComponentInspector.h"
+#include "designer/ComponentGrid.h"
 
 namespace kf {
 

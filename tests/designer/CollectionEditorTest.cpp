@@ -5,7 +5,7 @@
 #include "EditedPage.h"
 #include "WhenShown.h"
 #include "designer/CollectionEditor.h"
-#include "designer/ComponentInspector.h"
+#include "designer/ComponentGrid.h"
 #include "ui/ListControls.h"
 #include "ui/ListView.h"
 #include "ui/Screenshot.h"

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "InspectedPage.h"
+#include "GridPage.h"
 #include "HeldKeys.h"
 #include "tests/engine/TestFiles.h"
 #include "ui/Dialogs.h"
@@ -54,7 +54,7 @@ inline std::wstring LabelText(HWND form, const wchar_t* name) {
     return dynamic_cast<TControl&>(*TWinControl::FindControl(form)->FindComponent(name)).Text();
 }
 
-class EditedPage : public InspectedPage {
+class EditedPage : public GridPage {
 protected:
     void SetUp() override {
         fake = DialogFake{};
@@ -66,7 +66,7 @@ protected:
     void TearDown() override {
         SetChooseColorCall(nullptr);
         SetChooseFontCall(nullptr);
-        InspectedPage::TearDown();
+        GridPage::TearDown();
     }
     // The dialog action of the selected row, as Ctrl+Enter in its editor
     // (for editors that show no form: Ctrl stays down meanwhile).

@@ -5,7 +5,7 @@
 
 #include "EditedPage.h"
 #include "WhenShown.h"
-#include "designer/ComponentInspector.h"
+#include "designer/ComponentGrid.h"
 #include "designer/MenuEditor.h"
 #include "ui/Menus.h"
 #include "ui/Screenshot.h"

@@ -5,8 +5,8 @@
 
 #include "EditedPage.h"
 #include "WhenShown.h"
+#include "designer/ComponentGrid.h"
 #include "designer/TreeEditor.h"
-#include "designer/ComponentInspector.h"
 #include "ui/Screenshot.h"
 #include "ui/TreeView.h"
 

@@ -1,7 +1,7 @@
 // Painting of the inspector grid's rows in its three styles: classic (a
 // sunken frame round the selected row, dotted separators), tree (connector
 // lines down the levels, a highlighted name) and varnoth (level bands).
-#include "designer/InspectorGrid.h"
+#include "designer/PropertyGrid.h"
 
 namespace kf {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "HeldKeys.h"
-#include "InspectedPage.h"
+#include "GridPage.h"
 #include "ui/Screenshot.h"
 
 using namespace kf;
@@ -23,7 +23,7 @@ public:
     int values = 0;
 };
 
-class GridEditing : public InspectedPage {
+class GridEditing : public GridPage {
 protected:
     void SetUp() override { Open(L"welcome.dfm"); }
     HWND EditorWindow() { return inspector->Editor().Handle(); }
@@ -89,7 +89,7 @@ TEST_F(GridEditing, TheValueListOpensOnTheCurrentValueAndStoresTheChosenEntry) {
 
 // The list's height by its entries, its width with the scroll bar, and its
 // side of the row by the room under it.
-TEST(InspectorValueList, ShowsAtMostEightEntriesAndOpensAboveNearTheScreensEnd) {
+TEST(PropertyValueList, ShowsAtMostEightEntriesAndOpensAboveNearTheScreensEnd) {
     Recorder recorder;
     TForm form(nullptr);
     auto* grid = new TCustomInspector(&form);

@@ -1,4 +1,4 @@
-#include "designer/InspectorGrid.h"
+#include "designer/PropertyGrid.h"
 
 #include <windowsx.h>
 
@@ -98,7 +98,7 @@ TCustomInspector::TCustomInspector(TComponent* owner)
     : TListBox(owner), editor_(new TInspectorEdit(this)), checkBox_(new TInspectorCheckBox(this)),
       button_(new TInspectorButton(this)), popup_(new TInspectorPopup(this)) {
     SetColor(clBtnFace);
-    for (TWinControl* part : std::initializer_list<TWinControl*>{editor_, checkBox_, button_, popup_}) part->SetParent(this);
+    for (TWinControl* child : std::initializer_list<TWinControl*>{editor_, checkBox_, button_, popup_}) child->SetParent(this);
 }
 
 void TCustomInspector::CreateParams(TCreateParams& params) {
@@ -279,8 +279,8 @@ RECT TCustomInspector::RowRect(int row) {
 bool TCustomInspector::FocusInside() const {
     HWND focus = GetFocus();
     if (!focus) return false;
-    for (const TWinControl* part : std::initializer_list<const TWinControl*>{this, editor_, checkBox_, button_})
-        if (part->ExistingHandle() == focus) return true;
+    for (const TWinControl* window : std::initializer_list<const TWinControl*>{this, editor_, checkBox_, button_})
+        if (window->ExistingHandle() == focus) return true;
     return false;
 }
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "designer/InspectorGrid.h"
+#include "designer/PropertyGrid.h"
 
 namespace kf {
 

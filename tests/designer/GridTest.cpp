@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "HeldKeys.h"
-#include "InspectedPage.h"
+#include "GridPage.h"
 #include "tests/engine/TestFiles.h"
 #include "ui/Screenshot.h"
 
@@ -10,14 +10,14 @@ using namespace kf::probe;
 
 namespace {
 
-class InspectedPage : public test::InspectedPage {
+class GridPage : public test::GridPage {
 protected:
     void SetUp() override { Open(L"welcome.dfm"); }
 };
 
 }  // namespace
 
-TEST_F(InspectedPage, TheSelectedControlIsEditedInTheInspectorAndTheSavedPageKeepsIt) {
+TEST_F(GridPage, TheSelectedControlIsEditedInTheInspectorAndTheSavedPageKeepsIt) {
     TWinControl& edit = Control(L"TargetEdit");
     Click(edit);
     ASSERT_EQ(inspector->Instance(), &edit);
@@ -55,7 +55,7 @@ TEST_F(InspectedPage, TheSelectedControlIsEditedInTheInspectorAndTheSavedPageKee
     EXPECT_EQ(read->Text(), L"C:\\Program Files\\Edited");
 }
 
-TEST_F(InspectedPage, SeveralControlsShowWhatTheyShareAndTakeAValueTogether) {
+TEST_F(GridPage, SeveralControlsShowWhatTheyShareAndTakeAValueTogether) {
     TWinControl& next = Control(L"NextButton");
     TWinControl& edit = Control(L"TargetEdit");
     Click(next);
@@ -91,7 +91,7 @@ TEST_F(InspectedPage, SeveralControlsShowWhatTheyShareAndTakeAValueTogether) {
     EXPECT_EQ(RowNames(), shared);
 }
 
-TEST_F(InspectedPage, DesignerAndInspectorStayLinked) {
+TEST_F(GridPage, DesignerAndInspectorStayLinked) {
     EXPECT_EQ(page.designer->Inspector(), inspector);
     inspector->SetDefaultInstance(&page);
     page.designer->ClearSelection();
@@ -115,7 +115,7 @@ TEST_F(InspectedPage, DesignerAndInspectorStayLinked) {
 
 // A dictionary file renames rows and values for display, and a typed value
 // that matches a display value in any case is stored under its name.
-TEST_F(InspectedPage, TheDictionaryRenamesRowsAndValuesBothWays) {
+TEST_F(GridPage, TheDictionaryRenamesRowsAndValuesBothWays) {
     test::TempDir dir;
     test::WriteBytes(dir / L"names.ini", "[Other]\r\nColor=Wrong\r\n[VELTRUM]\r\n Color = Farbe\r\nclRed=Rot\r\n"
                                          "clBlue=\r\n");
@@ -141,7 +141,7 @@ TEST_F(InspectedPage, TheDictionaryRenamesRowsAndValuesBothWays) {
     EXPECT_EQ(inspector->GetName(color), L"Color");
 }
 
-TEST(InspectorGrid, ASplitterIsStoredUnclampedAndAnEmptyGridShowsNoEditor) {
+TEST(PropertyGrid, ASplitterIsStoredUnclampedAndAnEmptyGridShowsNoEditor) {
     TForm form(nullptr);
     auto* grid = new TComponentInspector(&form);
     grid->SetParent(&form);

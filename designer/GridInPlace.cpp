@@ -1,8 +1,8 @@
-#include "designer/InspectorInPlace.h"
+#include "designer/GridInPlace.h"
 
 #include <windowsx.h>
 
-#include "designer/InspectorGrid.h"
+#include "designer/PropertyGrid.h"
 #include "ui/Canvas.h"
 #include "ui/GdiObject.h"
 

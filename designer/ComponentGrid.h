@@ -5,7 +5,7 @@
 // properties all of them share with the same type are shown, never Name.
 #include <memory>
 
-#include "designer/InspectorGrid.h"
+#include "designer/PropertyGrid.h"
 #include "designer/PropertyEditors.h"
 #include "designer/PropertyList.h"
 

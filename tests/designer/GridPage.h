@@ -14,7 +14,7 @@
 
 namespace kf::test {
 
-class InspectedPage : public testing::Test {
+class GridPage : public testing::Test {
 protected:
     void Open(const wchar_t* fixture) {
         probe::RegisterPageProbes();

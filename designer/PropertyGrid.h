@@ -4,7 +4,7 @@
 // values: every question about a row goes through a virtual operation whose
 // base asks an event and otherwise gives a neutral answer. An edit laid
 // over the current row's value cell stores what is typed through SetValue.
-#include "designer/InspectorInPlace.h"
+#include "designer/GridInPlace.h"
 #include "ui/Canvas.h"
 #include "ui/Edit.h"
 #include "ui/ListControls.h"

@@ -1,4 +1,4 @@
-#include "designer/ComponentInspector.h"
+#include "designer/ComponentGrid.h"
 
 #include <algorithm>
 
