@@ -11,7 +11,7 @@
 #include "controls/DialogControls.h"
 #include "tests/MessagePumping.h"
 #include "tests/ui/FormFixtures.h"
-#include "ui/GdiObject.h"
+#include "tests/ui/ScreenPixel.h"
 #include "ui/Screenshot.h"
 
 namespace kf::test {
@@ -41,13 +41,5 @@ protected:
 
     static inline Form* page = nullptr;
 };
-
-// The screen's colour at the client point (X, Y) of Window.
-inline TColor ScreenPixel(HWND window, int x, int y) {
-    POINT at{x, y};
-    ClientToScreen(window, &at);
-    TScreenDC screen;
-    return static_cast<TColor>(GetPixel(screen.Get(), at.x, at.y));
-}
 
 }  // namespace kf::test

@@ -9,8 +9,8 @@
 #include "tests/engine/TestFiles.h"
 #include "tests/html/images/GifWriter.h"
 #include "tests/ui/TestImages.h"
+#include "tests/ui/ScreenPixel.h"
 #include "ui/Form.h"
-#include "ui/GdiObject.h"
 #include "ui/Screenshot.h"
 
 using namespace kf;
@@ -42,13 +42,6 @@ std::string RedThenGreen() {
 }
 
 uint32_t Solid(uint32_t rgb) { return rgb; }
-
-TColor ClientPixel(HWND window, int x, int y) {
-    POINT at{x, y};
-    ClientToScreen(window, &at);
-    TScreenDC screen;
-    return static_cast<TColor>(GetPixel(screen.Get(), at.x, at.y));
-}
 
 const TImageObj* ImageFrom(const TCellBasic& cell, const std::wstring& suffix) {
     for (const TSectionPtr& section : cell.Sections()) {
@@ -84,8 +77,8 @@ TEST(ImagePage, PngJpegAnimatedGifAndTheErrorPictureShown) {
     GetClientRect(window, &client);
 
     // The floats at the two edges of the first line.
-    EXPECT_EQ(ClientPixel(window, 20, 20), clRed);
-    const TColor blue = ClientPixel(window, client.right - 20, 20);
+    EXPECT_EQ(ScreenPixel(window, 20, 20), clRed);
+    const TColor blue = ScreenPixel(window, client.right - 20, 20);
     EXPECT_GT(blue >> 16 & 0xFF, 0xE0u) << std::hex << blue;  // JPEG: nearly pure blue
     EXPECT_LT(blue & 0xFF, 0x20u);
 
@@ -97,7 +90,7 @@ TEST(ImagePage, PngJpegAnimatedGifAndTheErrorPictureShown) {
     EXPECT_TRUE(tree.ImageHost->Animating());
 
     // The error picture's yellow inside the sunken box.
-    EXPECT_EQ(ClientPixel(window, missing->DrawXX + 4 + 3, missing->DrawYY + 4 + 3), clYellow);
+    EXPECT_EQ(ScreenPixel(window, missing->DrawXX + 4 + 3, missing->DrawYY + 4 + 3), clYellow);
 
     SaveWindowScreenshot(window, std::wstring(KF_BUILT_FIXTURES) + L"\\..\\html-images-page.png");
 
@@ -106,7 +99,7 @@ TEST(ImagePage, PngJpegAnimatedGifAndTheErrorPictureShown) {
     bool green = false;
     for (int i = 0; i < 100 && !green; ++i) {
         PumpMessagesFor(20);
-        green = ClientPixel(window, gx, gy) == clLime;
+        green = ScreenPixel(window, gx, gy) == clLime;
     }
     EXPECT_TRUE(green);
     viewer.SetParent(nullptr);

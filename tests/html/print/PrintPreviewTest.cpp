@@ -6,21 +6,14 @@
 #include "html/PrintPreview.h"
 #include "tests/MessagePumping.h"
 #include "tests/engine/TestFiles.h"
+#include "tests/ui/ScreenPixel.h"
 #include "ui/Form.h"
-#include "ui/GdiObject.h"
 #include "ui/Screenshot.h"
 
 using namespace kf;
 using namespace kf::test;
 
 namespace {
-
-TColor ClientPixel(HWND window, int x, int y) {
-    POINT at{x, y};
-    ClientToScreen(window, &at);
-    TScreenDC screen;
-    return static_cast<TColor>(GetPixel(screen.Get(), at.x, at.y));
-}
 
 struct TPageChanges : TObject {
     int Count = 0;
@@ -59,8 +52,8 @@ TEST(PrintPreview, TurnsPagesAndZoomsByKeys) {
     PumpMessagesFor(100);
     EXPECT_EQ(preview.CurrentPage(), 1);
     // The whole page fits: grey desk around white paper.
-    EXPECT_EQ(ClientPixel(window, 3, 3), static_cast<TColor>(ColorToRGB(SystemColor(COLOR_APPWORKSPACE))));
-    EXPECT_EQ(ClientPixel(window, 200, 240), clWhite);
+    EXPECT_EQ(ScreenPixel(window, 3, 3), static_cast<TColor>(ColorToRGB(SystemColor(COLOR_APPWORKSPACE))));
+    EXPECT_EQ(ScreenPixel(window, 200, 240), clWhite);
 
     Key(window, VK_NEXT);
     EXPECT_EQ(preview.CurrentPage(), 2);

@@ -2,11 +2,8 @@
 // next to the test's fixtures, with pixel probes where geometry is exact.
 #include <gtest/gtest.h>
 
-#include "html/HtmlViewer.h"
-#include "tests/MessagePumping.h"
-#include "tests/engine/TestFiles.h"
-#include "ui/Form.h"
-#include "ui/GdiObject.h"
+#include "tests/html/ShownViewer.h"
+#include "tests/ui/ScreenPixel.h"
 #include "ui/Screenshot.h"
 
 using namespace kf;
@@ -30,34 +27,14 @@ constexpr const char* kPage = R"(<html><body bgcolor="#FFFFF0" style="margin:10p
 <hr width=50%>
 )";
 
-TColor ClientPixel(HWND window, int x, int y) {
-    POINT at{x, y};
-    ClientToScreen(window, &at);
-    TScreenDC screen;
-    return static_cast<TColor>(GetPixel(screen.Get(), at.x, at.y));
-}
-
-class TreePaint : public ::testing::Test {
+class TreePaint : public ShownViewer {
 protected:
-    void Show(const std::string& html) {
-        WriteBytes(folder / L"page.htm", html);
-        viewer.SetParent(&form);
-        form.SetBounds(0, 0, 520, 460);
-        viewer.SetBounds(0, 0, 500, 420);
-        form.Show();
-        viewer.LoadFromFile(folder / L"page.htm");
-        PumpMessagesFor(200);
-    }
+    void Show(const std::string& html) { ShowViewer(html, 500, 420, 200); }
     void Save(const wchar_t* name) {
         UpdateWindow(viewer.Handle());
         PumpMessagesFor(100);
         SaveWindowScreenshot(viewer.Handle(), std::wstring(KF_BUILT_FIXTURES) + L"\\..\\" + name);
     }
-    void TearDown() override { viewer.SetParent(nullptr); }
-
-    TempDir folder;
-    TForm form{nullptr};
-    THtmlViewer viewer{nullptr};
 };
 
 }  // namespace
@@ -70,12 +47,12 @@ TEST_F(TreePaint, APageOfTablesFloatsListsBordersAndBackgrounds) {
     // right edge inside its 3-pixel border.
     RECT client{};
     GetClientRect(window, &client);
-    EXPECT_EQ(ClientPixel(window, 3, 3), static_cast<TColor>(0xF0FFFF));
-    EXPECT_EQ(ClientPixel(window, client.right - 10 - 60, 10 + 30), static_cast<TColor>(0xFFE0C0));
+    EXPECT_EQ(ScreenPixel(window, 3, 3), static_cast<TColor>(0xF0FFFF));
+    EXPECT_EQ(ScreenPixel(window, client.right - 10 - 60, 10 + 30), static_cast<TColor>(0xFFE0C0));
     // The table's 4-pixel frame in BORDERCOLOR.
     bool red = false;
     for (int y = 30; y < 200 && !red; ++y)
-        red = ClientPixel(window, 11, y) == clRed && ClientPixel(window, 13, y) == clRed;
+        red = ScreenPixel(window, 11, y) == clRed && ScreenPixel(window, 13, y) == clRed;
     EXPECT_TRUE(red);
 }
 

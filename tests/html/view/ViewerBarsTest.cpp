@@ -4,38 +4,22 @@
 
 #include <string>
 
-#include "html/HtmlViewer.h"
-#include "tests/MessagePumping.h"
-#include "tests/engine/TestFiles.h"
-#include "ui/Form.h"
+#include "tests/html/ShownViewer.h"
 
 using namespace kf;
 using namespace kf::test;
 
 namespace {
 
-class ViewerBars : public ::testing::Test {
+class ViewerBars : public ShownViewer {
 protected:
-    void Show(const std::string& html) {
-        WriteBytes(folder / L"page.htm", html);
-        viewer.SetParent(&form);
-        form.SetBounds(0, 0, 420, 320);
-        viewer.SetBounds(0, 0, 400, 300);
-        form.Show();
-        viewer.LoadFromFile(folder / L"page.htm");
-        PumpMessagesFor(50);
-    }
+    void Show(const std::string& html) { ShowViewer(html, 400, 300, 50); }
     bool Bar(LONG_PTR style) const { return (GetWindowLongPtrW(viewer.ExistingHandle(), GWL_STYLE) & style) != 0; }
     RECT Client() {
         RECT client{};
         GetClientRect(viewer.Handle(), &client);
         return client;
     }
-    void TearDown() override { viewer.SetParent(nullptr); }
-
-    TempDir folder;
-    TForm form{nullptr};
-    THtmlViewer viewer{nullptr};
 };
 
 std::string Paragraphs(int count) {

@@ -1,0 +1,35 @@
+#pragma once
+// A viewer in a shown form, loading an HTML text written to a page file of
+// its own folder.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "html/HtmlViewer.h"
+#include "tests/MessagePumping.h"
+#include "tests/engine/TestFiles.h"
+#include "ui/Form.h"
+
+namespace kf::test {
+
+class ShownViewer : public testing::Test {
+protected:
+    // The viewer, Width x Height, at the top left of a form large enough to
+    // show all of it; the messages of the first PumpMs milliseconds are handled.
+    void ShowViewer(const std::string& html, int width, int height, int pumpMs) {
+        WriteBytes(folder / L"page.htm", html);
+        viewer.SetParent(&form);
+        form.SetBounds(0, 0, width + 20, height + 40);
+        viewer.SetBounds(0, 0, width, height);
+        form.Show();
+        viewer.LoadFromFile(folder / L"page.htm");
+        PumpMessagesFor(pumpMs);
+    }
+    void TearDown() override { viewer.SetParent(nullptr); }
+
+    TempDir folder;
+    TForm form{nullptr};
+    THtmlViewer viewer{nullptr};
+};
+
+}  // namespace kf::test
