@@ -71,8 +71,13 @@ HWND TWinControl::Handle() {
     return handle_;
 }
 
+// Window properties are seen by every process: a window of another program
+// built on this class layer (a second setup, say) carries the same property,
+// holding an address in that program's memory.
 TWinControl* TWinControl::FindControl(HWND window) {
-    return window ? static_cast<TWinControl*>(GetPropW(window, ControlProperty)) : nullptr;
+    DWORD process = 0;
+    if (!window || !GetWindowThreadProcessId(window, &process) || process != GetCurrentProcessId()) return nullptr;
+    return static_cast<TWinControl*>(GetPropW(window, ControlProperty));
 }
 
 void TWinControl::CreateParams(TCreateParams& params) {

@@ -143,7 +143,11 @@ TEST_F(SxTrayIconTest, TheShellShowsBalloonsItCanHoldAndTheIconDrawsTheRest) {
     EXPECT_EQ(Balloon(), nullptr) << "a shell balloon closes the own one";
 }
 
+// A balloon away from the tray closes when the application loses the
+// activation; the tests that pump for a while put theirs over the tray, so
+// another program's window coming up cannot close it.
 TEST_F(SxTrayIconTest, TheOwnBalloonHidesAfterItsTimeAndStaysWithoutOne) {
+    icon.FindAnchor = BottomRightTray;
     icon.UseOwnInfo = true;
     Show(L"Copying files", 3000);  // three short seconds
     for (int waited = 0; waited < 3000 && Balloon(); waited += 10) test::PumpMessagesFor(10);
@@ -199,6 +203,7 @@ TEST_F(SxTrayIconTest, OneBalloonAtATime) {
 }
 
 TEST_F(SxTrayIconTest, AFadingBalloonFadesInAndOut) {
+    icon.FindAnchor = BottomRightTray;
     icon.UseOwnInfo = true;
     icon.FadeEffect = true;
     Show(L"Fading", 5000);
