@@ -132,6 +132,9 @@ TEST_F(ShellTree, TheWheelScrollsTheShellControlUnderThePointer) {
     list->Folder().SetPath(many);
     tree->SetSelectedPath(many);
     TreeView_Expand(tree->Handle(), tree->Selected()->Item, TVE_EXPAND);
+    // Test programs run side by side on one screen: another's window at the
+    // same place would be the window under the pointer.
+    SetWindowPos(form.Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     UINT lines = 3;
     SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
     auto wheelOver = [&](TWinControl& control, int delta) {
