@@ -35,7 +35,7 @@ function(kf_test name)
   endif()
   # A test that waits forever (a window nobody answers, a hung worker) fails
   # the run instead of stalling it.
-  set_tests_properties(${name} PROPERTIES TIMEOUT 1200)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
   # Programs of a folder that sets KF_TEST_LOCK share machine state (the
   # registry, product entries, registered servers) and run one at a time.
   if(KF_TEST_LOCK)
