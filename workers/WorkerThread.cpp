@@ -6,6 +6,8 @@
 #include "engine/TraceLog.h"
 #include "engine/VariableManager.h"
 
+#include <vector>
+
 namespace kf {
 
 namespace {
@@ -29,6 +31,30 @@ public:
 private:
     Unlock unlock_;
     bool held_;
+};
+
+// Every heap of the process, locked for the scope. A thread ended inside an
+// allocation would leave its heap locked for good and the next allocation
+// anywhere would wait forever; a worker holds a heap's lock only inside an
+// allocation, so waiting for it is short. Nothing may allocate while held.
+class THeapsHold {
+public:
+    THeapsHold() {
+        for (DWORD count = GetProcessHeaps(0, nullptr); count > heaps_.size();) {
+            heaps_.resize(count + 4);  // room for heaps made meanwhile
+            count = GetProcessHeaps(static_cast<DWORD>(heaps_.size()), heaps_.data());
+            if (count <= heaps_.size()) heaps_.resize(count);
+        }
+        for (HANDLE heap : heaps_) HeapLock(heap);
+    }
+    ~THeapsHold() {
+        for (auto heap = heaps_.rbegin(); heap != heaps_.rend(); ++heap) HeapUnlock(*heap);
+    }
+    THeapsHold(const THeapsHold&) = delete;
+    THeapsHold& operator=(const THeapsHold&) = delete;
+
+private:
+    std::vector<HANDLE> heaps_;
 };
 
 thread_local const TWorkerThread* currentWorker = nullptr;
@@ -116,16 +142,19 @@ void TWorkerThread::Complete() {
 }
 
 // The main thread first takes every lock it shares with workers (the call
-// queue, the variable store, the trace file), so the thread dies at most
-// waiting for one of them, never holding one.
+// queue, the variable store, the trace file, the heaps), so the thread dies
+// at most waiting for one of them, never holding one.
 bool TWorkerThread::KillHoldingSharedLocks() {
     TMainThreadCallsHold calls;
     TVariableManager& store = GlobalVariables();
     TTryHold variables([&] { return store.TryLock(true); }, [&] { store.Unlock(true); });
     TTryHold trace([] { return Trace().TryLock(); }, [] { Trace().Unlock(); });
     if (!calls.Held() || !variables.Held() || !trace.Held()) return false;
-    TerminateThread(handle_.Get(), 0);
-    WaitForSingleObject(handle_.Get(), kKillSettleMs);
+    {
+        THeapsHold heaps;
+        TerminateThread(handle_.Get(), 0);
+        WaitForSingleObject(handle_.Get(), kKillSettleMs);
+    }
     calls.DropCallsOf(threadId_);
     ended_ = true;
     return true;

@@ -163,6 +163,30 @@ TEST_F(WorkerTest, AWorkerIsNeverKilledWhileItHoldsTheVariableStoreLock) {
     GlobalVariables().Unlock(true);
 }
 
+// A worker killed inside an allocation would leave the heap locked and the
+// next allocation of the setup waiting for good.
+TEST_F(WorkerTest, AWorkerIsNeverKilledInsideAnAllocation) {
+    HANDLE heap = HeapCreate(0, 0, 0);
+    std::atomic<bool> holding = false, released = false;
+    SetCancelled(true);
+    StartProbe([&](TProbeWorker&) {
+        HeapLock(heap);  // as an allocation holds it
+        holding = true;
+        Sleep(300);
+        released = true;
+        HeapUnlock(heap);
+        HangForever();
+        return std::wstring();
+    });
+    TWatchdog watchdog(slot_, TWatchdogKind::KillAtOnce);
+    watchdog.SetInterval(30);
+    while (!holding) Sleep(1);
+    WaitForWorker(slot_, watchdog);
+    ASSERT_TRUE(released) << "the heap's lock died with the worker";
+    HeapFree(heap, 0, HeapAlloc(heap, 0, 16));
+    HeapDestroy(heap);
+}
+
 TEST_F(WorkerTest, AWaitingWorkerIsAbandonedAndItsLateEndTouchesNoNewerWorker) {
     SetCancelled(true);
     HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
