@@ -3,13 +3,16 @@
 now() { date +%s.%N; }
 
 # best_of CLEAN COMMAND...: the shortest wall time of RUNS runs (default 3)
-# in seconds; CLEAN (a shell command) runs before each run, untimed.
+# in seconds; CLEAN (a shell command) runs before each run, untimed, and
+# the disk then writes back what it and earlier runs left, so no run pays
+# for another's writes.
 best_of() {
     clean=$1
     shift
     best=
     for _ in $(seq "${RUNS:-3}"); do
         sh -c "$clean"
+        sync
         start=$(now)
         "$@" >/dev/null
         took=$(awk "BEGIN { printf \"%.3f\", $(now) - $start }")
