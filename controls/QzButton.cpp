@@ -5,6 +5,7 @@
 #include "controls/Composition.h"
 #include "controls/QzGrafx.h"
 #include "ui/Form.h"
+#include "ui/MouseKeys.h"
 
 namespace kf {
 
@@ -15,15 +16,6 @@ constexpr std::wstring_view TextStyleNames[] = {L"tsNormal", L"tsRaised", L"tsRe
 constexpr std::wstring_view HotTrackColorTypeNames[] = {L"htctComplement", L"htctActual"};
 constexpr std::wstring_view HotTrackStyleNames[] = {L"htsInterior", L"htsFrame"};
 constexpr std::wstring_view AboutNames[] = {L"aiQuornComponents"};
-
-TShiftState MouseShift(WPARAM keys) {
-    TShiftState shift = 0;
-    if (keys & MK_SHIFT) shift |= 1u << ssShift;
-    if (keys & MK_CONTROL) shift |= 1u << ssCtrl;
-    if (keys & MK_LBUTTON) shift |= 1u << ssLeft;
-    if (keys & MK_RBUTTON) shift |= 1u << ssRight;
-    return shift;
-}
 
 }  // namespace
 

@@ -537,7 +537,7 @@ void TPoolTemplate::htmlLite1HotSpotClick(TObject* sender, const std::wstring& s
     if (!viewer) return;
     try {
         handled = PerformHotSpot(ResolveHotSpot(source, [viewer](const std::wstring& file) {
-            return viewer->ExpandLinkFileName(file);
+            return viewer->ExpandSourceName(file);
         }));
     } catch (const std::exception&) {
     }

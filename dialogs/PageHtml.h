@@ -27,7 +27,7 @@ struct THotSpot {
 };
 
 // What a click on a link to Source does; Expand turns a local file part
-// into a path (the viewer's ExpandLinkFileName).
+// into a path (the viewer's ExpandSourceName).
 THotSpot ResolveHotSpot(const std::wstring& source, const std::function<std::wstring(const std::wstring&)>& expand);
 
 // The two effects of links outside the viewer, replaceable for tests. The

@@ -602,6 +602,8 @@ public:
     int* FirstLineYTarget = nullptr;
     TColor Background = clWindow;
     bool LayoutPrepared = false;
+    // The selected text as caret indexes: empty while SelEnd <= SelStart.
+    int SelStart = 0, SelEnd = 0;
 };
 
 }  // namespace kf

@@ -76,6 +76,7 @@ struct TUrlTarget {
     int Start = -1;
     int Last = -1;
     int TabIndex = 0;
+    bool Visited = false;  // the viewer has been at its target
 
     void Assign(std::wstring_view url, std::wstring_view target, int start, const TAttributeList& attributes);
     void Clear();

@@ -7,9 +7,11 @@
 
 #include <string_view>
 
+#include "ui/Canvas.h"
+#include "ui/GdiObject.h"
+
 namespace kf {
 
-class TCanvas;
 class TMyFont;
 
 struct ThtFontMetrics {
@@ -53,6 +55,19 @@ private:
     TCanvas& canvas_;
     const TMyFont* selected_ = nullptr;
     HGDIOBJ original_ = nullptr;
+};
+
+namespace detail {
+struct TScreenCanvas {
+    TScreenDC Screen;
+    TCanvas Canvas{Screen.Get()};
+};
+}  // namespace detail
+
+// Measures against the screen: hit tests and layout outside painting.
+class ThtScreenDevice : private detail::TScreenCanvas, public ThtGdiDevice {
+public:
+    ThtScreenDevice() : ThtGdiDevice(Canvas) {}
 };
 
 }  // namespace kf

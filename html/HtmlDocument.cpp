@@ -104,11 +104,13 @@ THtmlParseResult ParseHtml(TBuffer& buffer, THtmlDocument& document) {
     THtmlDocument parsed;
     THtmlParserEvents events;
     events.Meta = [&](const std::wstring& httpEq, const std::wstring&, const std::wstring& content) {
-        if (!parsed.Refresh && SameText(httpEq, L"refresh")) parsed.Refresh = ParseMetaRefresh(content);
+        if (!SameText(httpEq, L"refresh")) return;
+        if (auto refresh = ParseMetaRefresh(content)) parsed.Refresh = refresh;
     };
     THtmlParser parser(buffer);
     parser.ParseHTML(*parsed.Tree, std::move(events));
     parsed.Title = parser.GetTitle();
+    parsed.Base = parser.Base;
     TRunWriter(parsed).Cell(*parsed.Tree);
     document = std::move(parsed);
     return {};

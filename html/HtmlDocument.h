@@ -27,6 +27,7 @@ struct TMetaRefresh {
 
 struct THtmlDocument {
     std::wstring Title;
+    std::wstring Base;  // the href of its BASE element
     std::vector<THtmlRun> Runs;
     std::optional<TMetaRefresh> Refresh;
     std::unique_ptr<ThtDocument> Tree = std::make_unique<ThtDocument>();

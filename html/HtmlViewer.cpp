@@ -9,6 +9,7 @@
 #include "engine/PathText.h"
 #include "engine/Text.h"
 #include "engine/TextFile.h"
+#include "html/DocumentCaret.h"
 #include "html/HtmlBuffer.h"
 #include "html/HtmlDevice.h"
 #include "html/HtmlDraw.h"
@@ -16,14 +17,14 @@
 #include "ui/Canvas.h"
 #include "ui/ClassRegistry.h"
 #include "ui/GdiObject.h"
+#include "ui/MouseKeys.h"
 #include "ui/PropList.h"
 
 namespace kf {
 
 namespace {
 
-constexpr int kLine = 16;    // pixels scrolled by a line step
-constexpr int kColumn = 15;  // and sideways
+constexpr int kColumn = 15;  // pixels scrolled sideways by a step
 
 // A notch scrolls the system's wheel lines of 16 pixels each; without a
 // setting, half the wheel's delta.
@@ -31,7 +32,8 @@ int WheelDistance(int delta) {
     UINT lines = 0;
     if (!SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0) || lines == 0 || lines == WHEEL_PAGESCROLL)
         return -delta / 2;
-    return delta > 0 ? -kLine * static_cast<int>(lines) : kLine * static_cast<int>(lines);
+    const int distance = THtmlViewer::kLine * static_cast<int>(lines);
+    return delta > 0 ? -distance : distance;
 }
 
 // Where a scroll bar's notification moves a position; line and page up
@@ -47,6 +49,10 @@ int BarTarget(WPARAM wParam, int position, int line, int page) {
     default: return position;
     }
 }
+
+// A mouse message's point; negative while the mouse is captured outside.
+int PointX(LPARAM lParam) { return static_cast<short>(LOWORD(lParam)); }
+int PointY(LPARAM lParam) { return static_cast<short>(HIWORD(lParam)); }
 
 UINT CodePageOf(int charSet) {
     CHARSETINFO info{};
@@ -85,13 +91,6 @@ std::unique_ptr<TBuffer> DocumentBuffer(std::string bytes, int charSet, const st
     return buffer;
 }
 
-bool IsTextFile(const std::wstring& file) { return SameText(ExtractFileExtNoDot(file), L"txt"); }
-
-bool IsLocalDocument(const std::wstring& file) {
-    std::wstring ext = ExtractFileExtNoDot(file);
-    return SameText(ext, L"htm") || SameText(ext, L"html") || SameText(ext, L"txt");
-}
-
 }  // namespace
 
 namespace {
@@ -112,10 +111,18 @@ constexpr std::array<TPropInfo, 8> PrintProps{
 
 const TClassInfo& THtmlViewer::StaticClassInfo() {
     using V = THtmlViewer;
-    static constexpr auto props = JoinProps(JoinProps(CommonWinControlProps, std::array<TPropInfo, 3>{
+    static constexpr auto props = JoinProps(JoinProps(CommonWinControlProps, std::array<TPropInfo, 11>{
         Prop<&V::CharSet, &V::SetCharSet>(L"CharSet", TypeInteger, 1),
+        Prop<&V::HistoryMaxCount, &V::SetHistoryMaxCount>(L"HistoryMaxCount", TypeInteger),
+        Prop<&V::NoSelect, &V::SetNoSelect>(L"NoSelect", TypeBoolean),
+        Prop<&V::ServerRoot, &V::SetServerRoot>(L"ServerRoot", TypeString),
+        Prop<&V::VisitedMaxCount, &V::SetVisitedMaxCount>(L"VisitedMaxCount", TypeInteger, 50),
+        Prop<&V::OnHistoryChange>(L"OnHistoryChange", TypeNotifyEvent),
         Prop<&V::OnHotSpotClick>(L"OnHotSpotClick", TypeHotSpotClickEvent),
+        Prop<&V::OnHotSpotCovered>(L"OnHotSpotCovered", TypeHotSpotEvent),
         Prop<&V::OnMetaRefresh>(L"OnMetaRefresh", TypeMetaRefreshEvent),
+        Prop<&V::OnMouseDouble>(L"OnMouseDouble", TypeMouseEvent),
+        Prop<&V::OnRightClick>(L"OnRightClick", TypeRightClickEvent),
     }), PrintProps);
     static const TClassInfo info{L"THtmlViewer", &TWinControl::StaticClassInfo(), &Construct<THtmlViewer>, props};
     return info;
@@ -127,12 +134,19 @@ THtmlViewer::THtmlViewer(TComponent* owner) : TWinControl(owner) {
     SetColor(clWindow);
 }
 
-void THtmlViewer::LoadFromFile(const std::wstring& fileName) {
-    std::wstring path = ExpandFileName(fileName);
+THtmlViewer::TReadDocument THtmlViewer::ReadDocument(const std::wstring& path, THtmlDocType docType) const {
     std::string bytes;
     if (!ReadWholeFile(path, bytes, kMaxHtmlLength * 4))
         throw EEngineError(L"The document \"" + path + L"\" cannot be read.");
-    if (IsTextFile(path)) return ShowText(DecodeDocument(bytes, charSet_), path);
+    if (docType == TextType) return ReadText(DecodeDocument(bytes, charSet_));
+    if (docType != HTMLType) {
+        auto image = [html = L"<img src=\"" + path + L"\">"] {
+            THtmlDocument document;
+            ParseHtml(html, document);
+            return document;
+        };
+        return {image(), image};
+    }
     THtmlDocument document;
     auto readAgain = [bytes, charSet = charSet_, path] {
         THtmlDocument again;
@@ -143,48 +157,37 @@ void THtmlViewer::LoadFromFile(const std::wstring& fileName) {
     if (!result.Ok)
         throw EEngineError(L"The document \"" + path + L"\" cannot be shown: " + result.Error + L" (character " +
                            std::to_wstring(result.ErrorOffset + 1) + L")");
-    Show(std::move(document), path);
-    readAgain_ = std::move(readAgain);
+    return {std::move(document), std::move(readAgain)};
 }
 
-void THtmlViewer::LoadTextFromString(const std::wstring& text) { ShowText(text, L""); }
-
-void THtmlViewer::ShowText(const std::wstring& text, const std::wstring& file) {
-    Show(PlainTextDocument(text), file);
-    readAgain_ = [text] { return PlainTextDocument(text); };
+THtmlViewer::TReadDocument THtmlViewer::ReadText(const std::wstring& text) {
+    return {PlainTextDocument(text), [text] { return PlainTextDocument(text); }};
 }
 
-void THtmlViewer::Show(THtmlDocument document, const std::wstring& file) {
+void THtmlViewer::LoadTextFromString(const std::wstring& text) { Show(ReadText(text), L"", TextType, L""); }
+
+void THtmlViewer::Show(TReadDocument document, const std::wstring& file, THtmlDocType docType,
+                       const std::wstring& anchor) {
+    const std::wstring oldFile = currentFile_;
     imageCache_->AgeAndPurge();
-    ThtDocumentImages& images = *document.Tree->ImageHost;
+    ThtDocumentImages& images = *document.Document.Tree->ImageHost;
     images.Cache = imageCache_;
     images.ExpandSourceName = [this](const std::wstring& name) { return ExpandLinkFileName(name); };
-    document_ = std::move(document);
+    document_ = std::move(document.Document);
+    readAgain_ = std::move(document.ReadAgain);
     currentFile_ = file;
-    scroll_ = hscroll_ = 0;
+    currentFileType_ = docType;
+    caretPos_ = 0;
+    mouseDownPos_ = -1;
+    const bool sameFile = !file.empty() && file == oldFile;
+    if (!sameFile) scroll_ = hscroll_ = 0;
     Relayout();
+    auto links = DocumentLinks(*document_.Tree);
+    if (document_.Tree->NoLinkTabStops) links.clear();
+    linkFocus_.Rebuild(*this, *this, std::move(links));
+    MarkVisitedLinks();
+    ScrollToAnchor(anchor);
     if (document_.Refresh) OnMetaRefresh(this, document_.Refresh->Delay, document_.Refresh->Url);
-}
-
-std::wstring THtmlViewer::ExpandLinkFileName(const std::wstring& fileName) const {
-    std::wstring name = ReplaceAll(fileName, L"/", L"\\", false);
-    bool absolute = (name.size() >= 2 && name[1] == L':') || name.starts_with(L"\\");
-    if (absolute || currentFile_.empty()) return name;
-    return ExpandFileName(ExtractFilePath(currentFile_) + name);
-}
-
-void THtmlViewer::FollowLink(const std::wstring& href) {
-    bool handled = false;
-    OnHotSpotClick(this, href, handled);
-    if (handled) return;
-    std::wstring file = href.substr(0, href.find(L'#'));
-    size_t colon = file.find(L':');
-    if (file.empty() || (colon != std::wstring::npos && colon != 1) || !IsLocalDocument(file)) return;
-    try {
-        LoadFromFile(ExpandLinkFileName(file));
-    } catch (const EEngineError& error) {
-        LoadTextFromString(error.Message());
-    }
 }
 
 void THtmlViewer::CreateParams(TCreateParams& params) {
@@ -209,9 +212,7 @@ void THtmlViewer::Relayout() {
     if (!HandleAllocated() || arranging_) return;
     document_.Tree->ImageHost->PaintPanel = Handle();
     const TScrollMark mark = GetScrollMark();
-    TScreenDC screen;
-    TCanvas canvas(screen.Get());
-    ThtGdiDevice device(canvas);
+    ThtScreenDevice device;
     TLaidOutSize laidOut;
     arranging_ = true;
     try {
@@ -262,6 +263,10 @@ void THtmlViewer::ArrangeScrollBars(const TViewArea& area) {
 }
 
 void THtmlViewer::ScrollTo(int position) {
+    if (!HandleAllocated()) {
+        scroll_ = std::max(position, 0);
+        return;
+    }
     RECT client = ClientRect();
     scroll_ = std::clamp(position, 0, std::max(0, contentHeight_ - static_cast<int>(client.bottom)));
     SetScrollPos(Handle(), SB_VERT, scroll_, TRUE);
@@ -299,21 +304,25 @@ void THtmlViewer::Paint(HDC dc) {
 LRESULT THtmlViewer::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_SIZE: Relayout(); break;
-    case WM_LBUTTONDOWN: SetFocus(Handle()); break;
-    case WM_LBUTTONUP: {
-        POINT client{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-        std::wstring href = HrefAt(client);
-        if (!href.empty()) FollowLink(href);
+    case WM_LBUTTONDOWN: MouseDown(MouseShift(wParam), PointX(lParam), PointY(lParam)); return 0;
+    case WM_MOUSEMOVE: MouseMove(MouseShift(wParam), PointX(lParam), PointY(lParam)); return 0;
+    case WM_LBUTTONUP: MouseUp(MouseShift(wParam), PointX(lParam), PointY(lParam)); return 0;
+    case WM_LBUTTONDBLCLK: DoubleClick(MouseShift(wParam), PointX(lParam), PointY(lParam)); return 0;
+    case WM_MOUSELEAVE: MouseLeave(); return 0;
+    case kFollowLinkMessage: FollowCurrentLink(); return 0;
+    case WM_RBUTTONUP: RightClick(PointX(lParam), PointY(lParam)); break;
+    case WM_TIMER:
+        if (wParam != kAutoScrollTimer) break;
+        AutoScrollStep();
         return 0;
-    }
     case WM_MOUSEWHEEL: ScrollTo(scroll_ + WheelDistance(GET_WHEEL_DELTA_WPARAM(wParam))); return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case WM_KEYDOWN:
-        if (ScrollByKey(static_cast<UINT>(wParam))) return 0;
+        if (ScrollByKey(static_cast<UINT>(wParam)) || CopyKey(static_cast<UINT>(wParam))) return 0;
         break;
     case WM_SETCURSOR:
-        if (LOWORD(lParam) == HTCLIENT && !HrefUnderCursor().empty()) {
-            ::SetCursor(LoadCursorW(nullptr, IDC_HAND));
+        if (LOWORD(lParam) == HTCLIENT && cursor_) {
+            ::SetCursor(cursor_);
             return TRUE;
         }
         break;
@@ -321,22 +330,6 @@ LRESULT THtmlViewer::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_HSCROLL: ScrollToX(BarTarget(wParam, hscroll_, kColumn, ClientRect().right)); return 0;
     }
     return TWinControl::WndProc(message, wParam, lParam);
-}
-
-std::wstring THtmlViewer::HrefAt(POINT client) {
-    TScreenDC screen;
-    TCanvas canvas(screen.Get());
-    ThtGdiDevice device(canvas);
-    ThtLinkHit hit;
-    if (!document_.Tree->LinkAtPoint(device, client.x + hscroll_, client.y + scroll_, hit) || !hit.Link) return L"";
-    return hit.Link->Url;
-}
-
-std::wstring THtmlViewer::HrefUnderCursor() {
-    POINT point{};
-    GetCursorPos(&point);
-    ScreenToClient(Handle(), &point);
-    return HrefAt(point);
 }
 
 bool THtmlViewer::ScrollByKey(UINT key) {

@@ -2,15 +2,20 @@
 // THtmlViewer: shows an HTML document file (or a text) with its links, in
 // a scrolling window (scroll bar, wheel, arrow, page and Home/End keys). A
 // click on a link goes to OnHotSpotClick first; what that leaves is the
-// viewer's own: a local HTML or text document opens in its place. A
-// document's meta refresh is reported by OnMetaRefresh after it loads; the
-// viewer itself never follows it.
+// viewer's own: an anchor scrolls, a local HTML, text or image document
+// opens in its place and the place left goes into the history; programs
+// and other files are never opened. A document's meta refresh is reported
+// by OnMetaRefresh after it loads; the viewer itself never follows it.
+// Text is selected by dragging or double-clicking, copied with Ctrl+C and
+// found with Find.
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "html/HtmlDocument.h"
 #include "html/HtmlPrint.h"
+#include "html/LinkFocus.h"
+#include "html/ViewerHistory.h"
 #include "html/ViewerLayout.h"
 #include "ui/WinControl.h"
 
@@ -18,6 +23,7 @@ namespace kf {
 
 inline constexpr TTypeInfo TypeHotSpotClickEvent = MethodType(L"THotSpotClickEvent");
 inline constexpr TTypeInfo TypeMetaRefreshEvent = MethodType(L"TMetaRefreshEvent");
+inline constexpr TTypeInfo TypeHotSpotEvent = MethodType(L"THotSpotEvent");
 // Sender, the link's target as written, Handled (set when the link was taken care of).
 using THotSpotClickEvent = TEvent<TypeHotSpotClickEvent, TObject*, const std::wstring&, bool&>;
 // Sender, the delay in seconds, the target as written.
@@ -27,37 +33,87 @@ inline constexpr TTypeInfo TypeHtmlPagePrinted = MethodType(L"ThtmlPagePrinted")
 // Sender, the hidden viewer to load the header or footer into, the page,
 // whether it is the last, the span XL and XR (may be narrowed), StopPrinting.
 using ThtmlPagePrinted = TEvent<TypeHtmlPagePrinted, TObject*, THtmlViewer*, int, bool, int&, int&, bool&>;
+// Sender, the link now under the pointer (empty when it left a link).
+using THotSpotEvent = TEvent<TypeHotSpotEvent, TObject*, const std::wstring&>;
 
-// A scroll position that survives a new layout: the offset below the top
-// of a section of the document's position list (Section -1: a plain position).
-struct TScrollMark {
-    int Section = -1;
-    int Offset = 0;
+// What lies under the pointer of a right click; empty where nothing is.
+struct TRightClickParameters {
+    std::wstring LinkUrl, LinkTarget;
+    std::wstring WordUnderPointer;
 };
+inline constexpr TTypeInfo TypeRightClickEvent = MethodType(L"TRightClickEvent");
+using TRightClickEvent = TEvent<TypeRightClickEvent, TObject*, const TRightClickParameters&>;
 
-class THtmlViewer : public TWinControl {
+class THtmlViewer : public TWinControl, private ILinkFocusHost {
     KF_CLASS_INFO
 public:
     explicit THtmlViewer(TComponent* owner);
 
-    // Raises EEngineError naming the file when it cannot be read or is no
-    // document the viewer takes (the shown document then stays).
-    void LoadFromFile(const std::wstring& fileName);
+    // FileName may end in "#" and an anchor. Raises EEngineError naming the
+    // file when it cannot be read or is no document the viewer takes; the
+    // shown document, the current file and the history then stay.
+    void LoadFromFile(const std::wstring& fileName, THtmlDocType docType = HTMLType);
     // Shows Text as a plain-text document.
     void LoadTextFromString(const std::wstring& text);
     const std::wstring& GetCurrentFile() const { return currentFile_; }
     const std::wstring& GetDocumentTitle() const { return document_.Title; }
     const THtmlDocument& Document() const { return document_; }
-    // A link's file name against the current document's folder.
-    std::wstring ExpandLinkFileName(const std::wstring& fileName) const;
-    // What a click on a link with target Href does.
+    // A link or source name as a full file name: against the document's
+    // base or its folder; names with a scheme other than file stay as written.
+    std::wstring ExpandSourceName(const std::wstring& name) const;
+    // What a click on a link with target Href does; raises EEngineError when
+    // its document cannot be loaded (the shown one stays).
     void FollowLink(const std::wstring& href);
+    // Scrolls to the element named Dest ("#" optional); false when none.
+    bool ScrollToAnchor(const std::wstring& dest);
+
+    // The documents left, newest first; the entry at HistoryIndex is the one shown.
+    const std::vector<THistoryEntry>& History() const { return history_.Entries(); }
+    int HistoryIndex() const { return history_.Index(); }
+    // Shows the history entry at Index where it was left; raises
+    // EEngineError when its file cannot be loaded any more.
+    void SetHistoryIndex(int index);
+    void GoBack() { SetHistoryIndex(HistoryIndex() + 1); }
+    void GoForward() { SetHistoryIndex(HistoryIndex() - 1); }
+    void ClearHistory();
+    int HistoryMaxCount() const { return history_.MaxCount(); }
+    void SetHistoryMaxCount(int value);
+    int VisitedMaxCount() const { return visited_.MaxCount(); }
+    void SetVisitedMaxCount(int value);
+    const std::vector<std::wstring>& VisitedLinks() const { return visited_.Targets(); }
+    const std::wstring& ServerRoot() const { return serverRoot_; }
+    void SetServerRoot(const std::wstring& value);
+
+    // The selection as caret indexes, and its text (lines ended by CR LF).
+    int SelStart() const { return document_.Tree->SelStart; }
+    int SelEnd() const { return document_.Tree->SelEnd; }
+    int SelLength() const { return static_cast<int>(SelText().size()); }
+    std::wstring SelText() const;
+    void SetSelection(int start, int end);
+    // The selected text to the clipboard (Ctrl+C does the same).
+    void CopyToClipboard();
+    // Selects the next match of Text after the caret (before it with
+    // Reverse) and scrolls it into view; false when there is none.
+    bool Find(const std::wstring& text, bool matchCase, bool reverse = false);
+    bool NoSelect() const { return noSelect_; }
+    void SetNoSelect(bool value);
+    // The word of letters and digits under a client point and the carets
+    // around it; false when the point is over no such character.
+    bool WordAtPoint(int x, int y, std::wstring& word, int& afterEnd, int& beforeStart);
     // The character set of documents that do not declare their encoding.
     int CharSet() const { return charSet_; }
     void SetCharSet(int charSet) { charSet_ = charSet; }
 
     THotSpotClickEvent OnHotSpotClick;
     TMetaRefreshEvent OnMetaRefresh;
+    TNotifyEvent OnHistoryChange;
+    THotSpotEvent OnHotSpotCovered;
+    TMouseEvent OnMouseDouble;
+    TRightClickEvent OnRightClick;
+
+    // The timer of the steps that scroll a selection dragged past the window's edge.
+    static constexpr UINT_PTR kAutoScrollTimer = 1;
+    static constexpr int kLine = 16;  // pixels scrolled by a line step
 
     TScrollMark GetScrollMark() const;
     void RestoreScrollMark(const TScrollMark& mark);
@@ -84,17 +140,61 @@ protected:
     void Paint(HDC dc) override;
 
 private:
-    void Show(THtmlDocument document, const std::wstring& file);
-    void ShowText(const std::wstring& text, const std::wstring& file);
+    // A document and how to read it again for printing.
+    struct TReadDocument {
+        THtmlDocument Document;
+        std::function<THtmlDocument()> ReadAgain;
+    };
+    TReadDocument ReadDocument(const std::wstring& path, THtmlDocType docType) const;
+    static TReadDocument ReadText(const std::wstring& text);
+    // Shows Document as File; scrolls to Anchor, else to the top unless the
+    // same file is shown again.
+    void Show(TReadDocument document, const std::wstring& file, THtmlDocType docType, const std::wstring& anchor);
+    THistoryEntry CurrentEntry() const;
+    void PushHistory(const THistoryEntry& old);
+    void RememberVisitedLink(const std::wstring& target);
+    void MarkVisitedLinks();
+    // The link's target as the visited list names it.
+    std::wstring VisitedName(const std::wstring& url) const;
     void Relayout();
     TViewGeometry Geometry();
     void ArrangeScrollBars(const TViewArea& area);
     void ScrollTo(int position);
     void ScrollToX(int position);
     bool ScrollByKey(UINT key);
-    // The link target at a client point, or under the cursor; empty for none.
-    std::wstring HrefAt(POINT client);
-    std::wstring HrefUnderCursor();
+    // The link at a client point; null for none.
+    std::shared_ptr<TUrlTarget> LinkAtPoint(int x, int y);
+    // The caret at a client point; -1 for none.
+    int PointToCaret(int x, int y, bool& inText);
+    // Mouse handling (ViewerMouse.cpp).
+    void MouseDown(TShiftState shift, int x, int y);
+    void MouseMove(TShiftState shift, int x, int y);
+    void MouseUp(TShiftState shift, int x, int y);
+    void DoubleClick(TShiftState shift, int x, int y);
+    void MouseLeave();
+    void RightClick(int x, int y);
+    void ExtendSelectionTo(int x, int y);
+    // While a selection is dragged above or below the window, each step
+    // scrolls towards the pointer: 16 pixels, or 128 when it is more than
+    // 15 pixels away.
+    void AutoScrollStep();
+    void StopAutoScroll();
+    static constexpr UINT kAutoScrollInterval = 100;
+    void ClickLink(int x, int y);
+    // Ctrl+C; false for other keys.
+    bool CopyKey(UINT key);
+    // Scrolls a caret outside the window, or on its last line, to the
+    // window's upper third.
+    void BringCaretIntoView(int caret);
+    // The links' tab stops (LinkFocus.cpp).
+    void LinkFocused(const TUrlTarget& link) override;
+    void LinkActivated(const TUrlTarget& link) override;
+    // Follows the link last clicked or activated; a document that cannot be
+    // read leaves the shown one in place.
+    void FollowCurrentLink();
+    // Posted by Enter on a link, so that the link is followed once its
+    // window has handled the key.
+    static constexpr UINT kFollowLinkMessage = WM_USER + 103;
 
     int PrintPages(THtmlPrinter* printer, int fromPage, int toPage, TPrintMode mode);
 
@@ -105,6 +205,10 @@ private:
     std::function<THtmlDocument()> readAgain_;
     double printScale_ = 1.0;
     std::wstring currentFile_;
+    THtmlDocType currentFileType_ = HTMLType;
+    std::wstring serverRoot_;
+    TViewerHistory history_;
+    TVisitedLinks visited_;
     int contentHeight_ = 0, scrollWidth_ = 0;
     int scroll_ = 0, hscroll_ = 0;
     // Showing or hiding a bar resizes the window while it is laid out.
@@ -112,6 +216,16 @@ private:
     TScrollStyle scrollBars_ = TScrollStyle::ssBoth;
     bool showVScroll_ = false;
     int charSet_ = 1;  // DEFAULT_CHARSET
+    // The mouse: caret and mouse-down carets (-1 none), the link under the
+    // pointer and the cursor shown there.
+    int caretPos_ = 0, mouseDownPos_ = -1;
+    bool leftDown_ = false, dragSelect_ = false, linkClicked_ = false, noSelect_ = false;
+    std::wstring url_, target_;
+    HCURSOR cursor_ = nullptr;
+    TLinkFocusList linkFocus_;
+    bool focusByClick_ = false;  // a click gives a link's window the focus: no scrolling
+    bool autoScrolling_ = false;
+    POINT dragPoint_{};  // the pointer of the last move with the left button held
 };
 
 void RegisterHtmlViewerClass();

@@ -100,8 +100,10 @@ TEST(HtmlDocument, MetaRefresh) {
         EXPECT_EQ(refresh->Url, c.url);
     }
     THtmlDocument document;
-    ParseHtml(L"<meta http-equiv=\"Refresh\" content=\"2; url=b.htm\"><meta http-equiv=refresh content=\"1; url=c.htm\">",
+    ParseHtml(L"<meta http-equiv=\"Refresh\" content=\"2; url=b.htm\"><meta http-equiv=refresh content=\"1; url=c.htm\">"
+              "<meta http-equiv=REFRESH content=\"soon; url=d.htm\">",
               document);
+    // The last refresh element counts; one without a number does not.
     ASSERT_TRUE(document.Refresh);
-    EXPECT_EQ(document.Refresh->Url, L"b.htm");
+    EXPECT_EQ(document.Refresh->Url, L"c.htm");
 }

@@ -44,8 +44,8 @@ TEST_F(HtmlViewerFiles, ADocumentLoadsWithItsTitleAndReportsItsRefresh) {
     EXPECT_EQ(viewer.GetDocumentTitle(), L"Welcome");
     EXPECT_EQ(viewer.GetCurrentFile(), folder / L"index.htm");
     EXPECT_EQ(recorder.refreshes, std::vector<std::wstring>{L"3 sub/two.htm"});
-    EXPECT_EQ(viewer.ExpandLinkFileName(L"sub/two.htm"), folder / L"sub\\two.htm");
-    EXPECT_EQ(viewer.ExpandLinkFileName(L"../x.htm"), folder.Path().substr(0, folder.Path().find_last_of(L'\\')) + L"\\x.htm");
+    EXPECT_EQ(viewer.ExpandSourceName(L"sub/two.htm"), folder / L"sub\\two.htm");
+    EXPECT_EQ(viewer.ExpandSourceName(L"../x.htm"), folder.Path().substr(0, folder.Path().find_last_of(L'\\')) + L"\\x.htm");
 }
 
 TEST_F(HtmlViewerFiles, ALinkGoesToTheHandlerFirstAndElseOpensTheLocalDocument) {
@@ -76,11 +76,9 @@ TEST_F(HtmlViewerFiles, ADocumentThatCannotBeShownRaisesAClearErrorAndKeepsTheSh
         }
         EXPECT_EQ(viewer.GetDocumentTitle(), L"Welcome");
     }
-    // A broken link target shows why instead of the document.
-    viewer.FollowLink(L"bad.htm");
-    EXPECT_EQ(viewer.GetCurrentFile(), L"");
-    ASSERT_FALSE(viewer.Document().Runs.empty());
-    EXPECT_NE(viewer.Document().Runs[0].Text.find(L"larger than the viewer takes"), std::wstring::npos);
+    // So does a link to it.
+    EXPECT_THROW(viewer.FollowLink(L"bad.htm"), EEngineError);
+    EXPECT_EQ(viewer.GetCurrentFile(), folder / L"index.htm");
 }
 
 TEST_F(HtmlViewerFiles, KeysScrollALongDocumentAndAClickOnALinkFollowsIt) {
@@ -97,6 +95,7 @@ TEST_F(HtmlViewerFiles, KeysScrollALongDocumentAndAClickOnALinkFollowsIt) {
         EXPECT_EQ(GetScrollPos(viewer.Handle(), SB_VERT) > 0, down) << key;
     }
     // At the top, the first line is the link.
+    SendMessageW(viewer.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 8));
     SendMessageW(viewer.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(10, 8));
     EXPECT_EQ(recorder.clicked, std::vector<std::wstring>{L"sub/two.htm"});
     EXPECT_EQ(viewer.GetDocumentTitle(), L"Caf\u00E9");

@@ -1,0 +1,129 @@
+#include "html/DocumentCaret.h"
+
+#include <algorithm>
+#include <cwctype>
+
+#include "html/SectionText.h"
+
+namespace kf {
+
+namespace {
+
+void CollectTextSections(const TCellBasic& cell, bool arrangedOnly, std::vector<TSection*>& list) {
+    for (const TSectionPtr& section : cell.Sections()) {
+        if (auto* text = dynamic_cast<TSection*>(section.get())) {
+            if (!arrangedOnly || text->AnchorY != TSectionBase::kNotArranged) list.push_back(text);
+        } else if (auto* block = dynamic_cast<const TBlock*>(section.get())) {
+            // A legend's carets overlap its fieldset's: only the content takes part.
+            if (!block->DisplayNone()) CollectTextSections(*block->BlockCell, arrangedOnly, list);
+        } else if (auto* table = dynamic_cast<const THtmlTable*>(section.get())) {
+            table->ForEachCell([&](const TCellObj& item) { CollectTextSections(*item.Cell, arrangedOnly, list); });
+        }
+    }
+}
+
+// Collects the copied text.
+class TSelTextString : public SelTextCount {
+public:
+    void AddText(std::wstring_view text) override {
+        for (wchar_t c : text)
+            if (c != kFormControlMarker && c != kImageMarker && c != kLineBreakMarker) text_ += c;
+    }
+    std::wstring Take() { return std::move(text_); }
+
+private:
+    std::wstring text_;
+};
+
+bool Covers(const TSection& section, int y) {
+    return section.ContentTop <= y && y < std::max(section.PaintBottom, section.ContentBottom);
+}
+
+int TextLength(TSection& section) { return static_cast<int>(section.Lines().Text.size()); }
+
+}  // namespace
+
+std::vector<TSection*> TextSections(const TCellBasic& cell) {
+    std::vector<TSection*> list;
+    CollectTextSections(cell, true, list);
+    return list;
+}
+
+int DocumentPointToCaret(const ThtDocument& document, IHtmlDevice& device, int x, int y, bool& inText) {
+    for (TSection* section : TextSections(document)) {
+        if (!Covers(*section, y)) continue;
+        int xr = 0, yr = 0, height = 0;
+        inText = false;
+        const int caret = section->Lines().PointToCaret(device, x, y, xr, yr, height, inText);
+        if (caret >= 0) return caret;
+    }
+    inText = false;
+    return -1;
+}
+
+bool DocumentCaretToPoint(const ThtDocument& document, IHtmlDevice& device, int caret, int& x, int& y) {
+    for (TSection* section : TextSections(document))
+        if (section->Lines().CaretToPoint(device, caret, x, y)) return true;
+    return false;
+}
+
+bool DocumentCharAtCaret(const ThtDocument& document, int caret, wchar_t& ch, TSection*& section) {
+    for (TSection* candidate : TextSections(document)) {
+        const TSectionText& text = candidate->Lines();
+        const int index = caret - text.FirstCaret;
+        if (index >= 0 && index < static_cast<int>(text.Text.size())) {
+            ch = text.Text[index];
+            section = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+int DocumentSourceToCaret(const ThtDocument& document, int sourcePos) {
+    for (TSection* section : TextSections(document)) {
+        const int caret = section->Lines().SourceToCaret(sourcePos, false);
+        if (caret >= 0) return caret;
+    }
+    return -1;
+}
+
+int DocumentFind(const ThtDocument& document, int from, std::wstring_view text, bool matchCase, bool reverse) {
+    if (text.empty()) return -1;
+    std::wstring searched(text);
+    if (!matchCase)
+        for (wchar_t& ch : searched) ch = static_cast<wchar_t>(std::towlower(ch));
+    std::vector<TSection*> sections = TextSections(document);
+    if (reverse) std::ranges::reverse(sections);
+    for (TSection* section : sections) {
+        const TSectionText& lines = section->Lines();
+        const int caret = reverse ? lines.FindBackward(from, searched, matchCase)
+                                  : lines.FindForward(from, searched, matchCase);
+        if (caret >= 0) return caret;
+    }
+    return -1;
+}
+
+std::wstring DocumentSelectionText(const ThtDocument& document, int selStart, int selEnd) {
+    TSelTextString sink;
+    if (selStart >= selEnd) return {};
+    for (TSection* section : TextSections(document)) {
+        const int first = section->Lines().FirstCaret;
+        if (first >= selEnd) break;
+        if (selStart < first + TextLength(*section)) section->Lines().CopySelection(selStart, selEnd, sink);
+    }
+    return sink.Take();
+}
+
+std::vector<std::shared_ptr<TUrlTarget>> DocumentLinks(const ThtDocument& document) {
+    std::vector<std::shared_ptr<TUrlTarget>> links;
+    std::vector<TSection*> sections;
+    CollectTextSections(document, false, sections);
+    for (TSection* section : sections)
+        for (const TLinkChange& change : section->Links)
+            if (change.Target && std::ranges::find(links, change.Target) == links.end())
+                links.push_back(change.Target);
+    return links;
+}
+
+}  // namespace kf

@@ -1,0 +1,36 @@
+#pragma once
+// The caret, search and copy answers of a laid-out document: each is asked
+// of its text sections in caret order (blocks, legends and table cells
+// included), the first section that knows answering. Points are document
+// coordinates.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "html/HTMLSubs.h"
+
+namespace kf {
+
+class IHtmlDevice;
+
+// The laid-out text sections under Cell, in caret order.
+std::vector<TSection*> TextSections(const TCellBasic& cell);
+
+// -1 when no text is near the point; InText false beside or past a line.
+int DocumentPointToCaret(const ThtDocument& document, IHtmlDevice& device, int x, int y, bool& inText);
+bool DocumentCaretToPoint(const ThtDocument& document, IHtmlDevice& device, int caret, int& x, int& y);
+// The character at Caret and the section holding it; false past the text.
+bool DocumentCharAtCaret(const ThtDocument& document, int caret, wchar_t& ch, TSection*& section);
+// The caret of the first character at or after SourcePos; -1 past the text.
+int DocumentSourceToCaret(const ThtDocument& document, int sourcePos);
+// The caret of the nearest match from From on (backwards: ending before
+// From); -1 when none. Case is ignored unless MatchCase.
+int DocumentFind(const ThtDocument& document, int from, std::wstring_view text, bool matchCase, bool reverse);
+// The text between the carets, lines and sections ended by CR LF.
+std::wstring DocumentSelectionText(const ThtDocument& document, int selStart, int selEnd);
+// Every link of the document once, in the order of its first character,
+// laid out or not.
+std::vector<std::shared_ptr<TUrlTarget>> DocumentLinks(const ThtDocument& document);
+
+}  // namespace kf

@@ -1,0 +1,230 @@
+// The viewer's mouse: the cursor and the link under the pointer, text
+// selected by dragging, Shift-clicking or double-clicking, links followed
+// by a click, and the selection copied or searched.
+#include <algorithm>
+
+#include "engine/EngineError.h"
+#include "html/DocumentCaret.h"
+#include "html/HtmlDevice.h"
+#include "html/HtmlViewer.h"
+#include "html/SectionText.h"
+#include "ui/Clipboard.h"
+
+namespace kf {
+
+namespace {
+
+bool IsWordChar(wchar_t ch) {
+    return (ch >= L'0' && ch <= L'9') || (ch >= L'A' && ch <= L'Z') || (ch >= L'a' && ch <= L'z') || ch >= 0xC0;
+}
+
+constexpr int kLineRoom = 24;  // room a line of text needs
+
+bool Has(TShiftState shift, TShiftStateBit bit) { return (shift & (1u << bit)) != 0; }
+
+}  // namespace
+
+std::shared_ptr<TUrlTarget> THtmlViewer::LinkAtPoint(int x, int y) {
+    ThtScreenDevice device;
+    ThtLinkHit hit;
+    if (!document_.Tree->LinkAtPoint(device, x, y + scroll_, hit)) return nullptr;
+    return hit.Link;
+}
+
+int THtmlViewer::PointToCaret(int x, int y, bool& inText) {
+    ThtScreenDevice device;
+    return DocumentPointToCaret(*document_.Tree, device, x, y + scroll_, inText);
+}
+
+void THtmlViewer::MouseDown(TShiftState shift, int x, int y) {
+    SetFocus(Handle());
+    SetCapture(Handle());
+    linkClicked_ = false;
+    leftDown_ = dragSelect_ = true;
+    bool inText = false;
+    mouseDownPos_ = PointToCaret(x, y, inText);
+    if (mouseDownPos_ < 0) return;
+    if (Has(shift, ssShift))
+        SetSelection(std::min(caretPos_, mouseDownPos_), std::max(caretPos_, mouseDownPos_));
+    else
+        SetSelection(mouseDownPos_, mouseDownPos_), caretPos_ = mouseDownPos_;
+}
+
+// The hand over a link, the I-beam over text, else the arrow.
+void THtmlViewer::MouseMove(TShiftState shift, int x, int y) {
+    TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, Handle(), 0};
+    TrackMouseEvent(&track);
+    const auto link = LinkAtPoint(x, y);
+    bool inText = false;
+    const LPCWSTR shape = link ? IDC_HAND : PointToCaret(x, y, inText) >= 0 && inText ? IDC_IBEAM : IDC_ARROW;
+    cursor_ = LoadCursorW(nullptr, shape);
+    ::SetCursor(cursor_);
+    const std::wstring url = link ? link->Url : L"", target = link ? link->Target : L"";
+    if (url != url_ || target != target_) {
+        url_ = url;
+        target_ = target;
+        OnHotSpotCovered(this, url_);
+    }
+    if (!leftDown_ || !Has(shift, ssLeft)) return;
+    dragPoint_ = {x, y};
+    if (!autoScrolling_ && (y <= 0 || y >= ClientRect().bottom)) {
+        autoScrolling_ = true;
+        SetTimer(Handle(), kAutoScrollTimer, kAutoScrollInterval, nullptr);
+    }
+    if (!noSelect_) ExtendSelectionTo(x, y);
+}
+
+void THtmlViewer::AutoScrollStep() {
+    const int y = dragPoint_.y, height = static_cast<int>(ClientRect().bottom);
+    if (!leftDown_ || (y > 0 && y < height)) return StopAutoScroll();
+    const int step = y < -15 || y > height + 15 ? 8 * kLine : kLine;
+    ScrollTo(scroll_ + (y <= 0 ? -step : step));
+    ExtendSelectionTo(dragPoint_.x, y);
+}
+
+void THtmlViewer::StopAutoScroll() {
+    if (!autoScrolling_) return;
+    KillTimer(Handle(), kAutoScrollTimer);
+    autoScrolling_ = false;
+}
+
+void THtmlViewer::RightClick(int x, int y) {
+    TRightClickParameters parameters;
+    if (auto link = LinkAtPoint(x, y)) {
+        parameters.LinkUrl = link->Url;
+        parameters.LinkTarget = link->Target;
+    }
+    int afterEnd = 0, beforeStart = 0;
+    WordAtPoint(x, y, parameters.WordUnderPointer, afterEnd, beforeStart);
+    OnRightClick(this, parameters);
+}
+
+// The pointer left the window: it is over no link any more.
+void THtmlViewer::MouseLeave() {
+    if (url_.empty() && target_.empty()) return;
+    url_.clear();
+    target_.clear();
+    OnHotSpotCovered(this, url_);
+}
+
+void THtmlViewer::ExtendSelectionTo(int x, int y) {
+    if (!dragSelect_ || mouseDownPos_ < 0) return;
+    bool inText = false;
+    const int caret = PointToCaret(x, std::clamp(y, 0, static_cast<int>(ClientRect().bottom)), inText);
+    if (caret < 0) return;
+    if (!noSelect_) SetSelection(std::min(mouseDownPos_, caret), std::max(mouseDownPos_, caret));
+    caretPos_ = caret;
+}
+
+// A click that selected nothing follows the link under it.
+void THtmlViewer::MouseUp(TShiftState shift, int x, int y) {
+    ReleaseCapture();
+    const bool wasDown = leftDown_;
+    leftDown_ = false;
+    StopAutoScroll();
+    if (Has(shift, ssShift)) return;
+    ExtendSelectionTo(x, y);
+    dragSelect_ = false;
+    if (wasDown && SelEnd() <= SelStart()) ClickLink(x, y);
+}
+
+void THtmlViewer::ClickLink(int x, int y) {
+    auto link = LinkAtPoint(x, y);
+    if (!link) return;
+    url_ = link->Url;
+    target_ = link->Target;
+    // The keyboard goes on from the link clicked.
+    if (ThtTabControl* window = linkFocus_.WindowOf(*link); window && window->HandleAllocated()) {
+        focusByClick_ = true;
+        SetFocus(window->Handle());
+        focusByClick_ = false;
+    }
+    linkClicked_ = true;
+    FollowCurrentLink();
+}
+
+// The second click of a link's click does not select.
+void THtmlViewer::DoubleClick(TShiftState shift, int x, int y) {
+    std::wstring word;
+    int afterEnd = 0, beforeStart = 0;
+    if (!linkClicked_ && !noSelect_ && WordAtPoint(x, y, word, afterEnd, beforeStart)) {
+        SetSelection(beforeStart + 1, afterEnd);
+        caretPos_ = beforeStart + 1;
+    }
+    OnMouseDouble(this, TMouseButton::mbLeft, shift, x, y);
+}
+
+// A point on the right half of a word's last letter puts the caret after
+// the word: the letter before the caret then names the word.
+bool THtmlViewer::WordAtPoint(int x, int y, std::wstring& word, int& afterEnd, int& beforeStart) {
+    word.clear();
+    bool inText = false;
+    const int caret = PointToCaret(x, y, inText);
+    if (caret < 0) return false;
+    caretPos_ = caret;
+    wchar_t ch = 0;
+    TSection* section = nullptr;
+    int at = caret;
+    if (!DocumentCharAtCaret(*document_.Tree, at, ch, section) || !IsWordChar(ch)) {
+        if (!DocumentCharAtCaret(*document_.Tree, --at, ch, section) || !IsWordChar(ch)) return false;
+    }
+    // Characters of another section count as spaces.
+    const TSectionText& text = section->Lines();
+    auto isWordAt = [&](int c) {
+        const int index = c - text.FirstCaret;
+        return index >= 0 && index < static_cast<int>(text.Text.size()) && IsWordChar(text.Text[index]);
+    };
+    afterEnd = at;
+    while (isWordAt(afterEnd)) ++afterEnd;
+    beforeStart = at;
+    while (isWordAt(beforeStart)) --beforeStart;
+    word = text.Text.substr(beforeStart + 1 - text.FirstCaret, afterEnd - beforeStart - 1);
+    return true;
+}
+
+std::wstring THtmlViewer::SelText() const { return DocumentSelectionText(*document_.Tree, SelStart(), SelEnd()); }
+
+void THtmlViewer::SetSelection(int start, int end) {
+    ThtDocument& document = *document_.Tree;
+    if (document.SelStart == start && document.SelEnd == end) return;
+    document.SelStart = start;
+    document.SelEnd = end;
+    if (HandleAllocated()) ::InvalidateRect(Handle(), nullptr, FALSE);
+}
+
+void THtmlViewer::SetNoSelect(bool value) {
+    noSelect_ = value;
+    if (value) SetSelection(-1, -1);
+}
+
+void THtmlViewer::CopyToClipboard() {
+    const std::wstring text = SelText();
+    if (!text.empty()) SetClipboardText(Handle(), text);
+}
+
+bool THtmlViewer::CopyKey(UINT key) {
+    if ((key != 'C' && key != VK_INSERT) || !Has(KeyboardShiftState(), ssCtrl)) return false;
+    CopyToClipboard();
+    return true;
+}
+
+bool THtmlViewer::Find(const std::wstring& text, bool matchCase, bool reverse) {
+    const int from = reverse && SelEnd() > SelStart() ? SelStart() : caretPos_;
+    const int found = DocumentFind(*document_.Tree, from, text, matchCase, reverse);
+    if (found < 0) return false;
+    const int end = found + static_cast<int>(text.size());
+    SetSelection(found, end);
+    caretPos_ = reverse ? found : end;
+    BringCaretIntoView(found);
+    return true;
+}
+
+void THtmlViewer::BringCaretIntoView(int caret) {
+    ThtScreenDevice device;
+    int x = 0, y = 0;
+    const int page = static_cast<int>(ClientRect().bottom);
+    if (DocumentCaretToPoint(*document_.Tree, device, caret, x, y) && (y < scroll_ || y + kLineRoom > scroll_ + page))
+        ScrollTo(y - page / 3);
+}
+
+}  // namespace kf

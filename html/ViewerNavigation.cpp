@@ -1,0 +1,181 @@
+// The viewer's navigation: source names, anchors, links followed, the
+// history of documents left and the visited links.
+#include <algorithm>
+
+#include "engine/EngineError.h"
+#include "engine/FileUtils.h"
+#include "engine/PathText.h"
+#include "engine/Text.h"
+#include "html/DocumentCaret.h"
+#include "html/HtmlDevice.h"
+#include "html/HtmlViewer.h"
+#include "html/URLSubs.h"
+#include "ui/Canvas.h"
+#include "ui/GdiObject.h"
+
+namespace kf {
+
+namespace {
+
+// A name with a scheme of its own ("https://", "mailto://"), not a file.
+bool IsForeignURL(const std::wstring& name) {
+    const size_t scheme = name.find(L"://");
+    return scheme != std::wstring::npos && scheme > 0 && LowerCase(name).find(L"file://") == std::wstring::npos;
+}
+
+bool IsRooted(const std::wstring& path) {
+    return path.starts_with(L'\\') || (path.size() > 1 && path[1] == L':');
+}
+
+}  // namespace
+
+std::wstring THtmlViewer::ExpandSourceName(const std::wstring& name) const {
+    if (IsForeignURL(name)) return name;
+    std::wstring full = URLToServerPath(name, serverRoot_);
+    if (full.starts_with(L'\\')) return ExpandFileName(full);
+    if (IsRooted(full) || SameText(document_.Base, L"DosPath")) return full;
+    if (!document_.Base.empty()) return JoinDosPath(URLToDosPath(document_.Base), full);
+    return ExpandFileName(ExtractFilePath(currentFile_) + full);
+}
+
+void THtmlViewer::LoadFromFile(const std::wstring& fileName, THtmlDocType docType) {
+    std::wstring name, anchor;
+    SplitAnchor(fileName, name, anchor);
+    if (name.empty()) return;
+    const std::wstring path = ExpandFileName(name);
+    if (docType == HTMLType && GetFileKind(path) == TextType) docType = TextType;
+    const THistoryEntry old = CurrentEntry();
+    Show(ReadDocument(path, docType), path, docType, anchor);
+    if (currentFile_ != old.File || currentFileType_ != old.DocKind) PushHistory(old);
+}
+
+bool THtmlViewer::ScrollToAnchor(const std::wstring& dest) {
+    const std::wstring name = dest.starts_with(L'#') ? dest.substr(1) : dest;
+    if (name.empty()) return false;
+    TIDObject* object = document_.Tree->IDNameList.Find(name);
+    if (!object) return false;
+    int y = -1;
+    if (auto* position = dynamic_cast<TChPosObj*>(object)) {
+        TScreenDC screen;
+        TCanvas canvas(screen.Get());
+        ThtGdiDevice device(canvas);
+        int x = 0;
+        const int caret = DocumentSourceToCaret(*document_.Tree, position->Position);
+        if (caret >= 0 && !DocumentCaretToPoint(*document_.Tree, device, caret, x, y)) y = -1;
+    } else if (auto* section = dynamic_cast<TSectionBase*>(object)) {
+        y = section->AnchorY;
+    }
+    if (y >= 0 && y != TSectionBase::kNotArranged) ScrollTo(y);
+    RememberVisitedLink(currentFile_ + L"#" + name);
+    return true;
+}
+
+void THtmlViewer::FollowLink(const std::wstring& href) {
+    bool handled = false;
+    OnHotSpotClick(this, href, handled);
+    if (handled) return;
+    std::wstring file, anchor;
+    SplitAnchor(href, file, anchor);
+    const THistoryEntry old = CurrentEntry();
+    if (file.empty()) {
+        if (ScrollToAnchor(anchor)) PushHistory(old);
+        return;
+    }
+    // The viewer opens local documents only: programs, other files and
+    // addresses on the web are left to OnHotSpotClick.
+    if (IsForeignURL(file)) return;
+    file = ExpandSourceName(file);
+    switch (const THtmlDocType kind = GetFileKind(file)) {
+    case HTMLType:
+        if (file == currentFile_) {
+            if (ScrollToAnchor(anchor)) PushHistory(old);
+            return;
+        }
+        LoadFromFile(file + anchor, kind);
+        RememberVisitedLink(file + anchor);
+        return;
+    case TextType:
+    case ImgType: LoadFromFile(file + anchor, kind); return;
+    case OtherType: return;
+    }
+}
+
+THistoryEntry THtmlViewer::CurrentEntry() const {
+    return {currentFile_, document_.Title, GetScrollMark(), currentFileType_};
+}
+
+void THtmlViewer::PushHistory(const THistoryEntry& old) {
+    if (history_.Push(old, CurrentEntry())) OnHistoryChange(this);
+}
+
+void THtmlViewer::SetHistoryIndex(int index) {
+    if (index == history_.Index() || index < 0 || index >= static_cast<int>(history_.Entries().size())) return;
+    history_.UpdateCurrent(GetScrollMark());
+    const THistoryEntry entry = history_.Entries()[index];
+    Show(ReadDocument(entry.File, entry.DocKind), entry.File, entry.DocKind, L"");
+    history_.MoveTo(index);
+    RestoreScrollMark(entry.Mark);
+    OnHistoryChange(this);
+}
+
+void THtmlViewer::ClearHistory() {
+    const bool had = history_.Clear();
+    currentFile_.clear();
+    if (had) OnHistoryChange(this);
+}
+
+// A smaller history forgets everything, the current file included.
+void THtmlViewer::SetHistoryMaxCount(int value) {
+    if (value >= 0 && value < HistoryMaxCount()) ClearHistory();
+    history_.SetMaxCount(value);
+}
+
+void THtmlViewer::SetServerRoot(const std::wstring& value) {
+    serverRoot_ = Trim(value);
+    while (serverRoot_.ends_with(L'\\') || serverRoot_.ends_with(L'/')) serverRoot_.pop_back();
+}
+
+std::wstring THtmlViewer::VisitedName(const std::wstring& url) const {
+    return url.starts_with(L'#') ? currentFile_ + url : ExpandSourceName(url);
+}
+
+void THtmlViewer::RememberVisitedLink(const std::wstring& target) {
+    if (!visited_.Remember(target)) return;
+    for (const auto& link : DocumentLinks(*document_.Tree))
+        if (!link->Url.empty() && VisitedName(link->Url) == target) link->Visited = true;
+}
+
+void THtmlViewer::MarkVisitedLinks() {
+    if (visited_.MaxCount() == 0) return;
+    for (const auto& link : DocumentLinks(*document_.Tree))
+        if (visited_.Contains(VisitedName(link->Url))) link->Visited = true;
+}
+
+void THtmlViewer::SetVisitedMaxCount(int value) {
+    visited_.SetMaxCount(value);
+    if (visited_.MaxCount() > 0) return;
+    for (const auto& link : DocumentLinks(*document_.Tree)) link->Visited = false;
+    if (HandleAllocated()) ::InvalidateRect(Handle(), nullptr, FALSE);
+}
+
+void THtmlViewer::LinkFocused(const TUrlTarget& link) {
+    if (focusByClick_) return;
+    const int caret = DocumentSourceToCaret(*document_.Tree, link.Start);
+    if (caret >= 0) BringCaretIntoView(caret);
+}
+
+void THtmlViewer::LinkActivated(const TUrlTarget& link) {
+    url_ = link.Url;
+    target_ = link.Target;
+    PostMessageW(Handle(), kFollowLinkMessage, 0, 0);
+}
+
+void THtmlViewer::FollowCurrentLink() {
+    try {
+        FollowLink(url_);
+    } catch (const EEngineError&) {
+        // A link whose document cannot be read leaves the shown one in place.
+    }
+}
+
+}  // namespace kf

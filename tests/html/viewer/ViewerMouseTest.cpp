@@ -1,0 +1,175 @@
+// Text selected with the mouse, copied and found; the link under the
+// pointer; clicks on links. Driven by window messages under Wine.
+#include "tests/html/viewer/ViewerWindow.h"
+
+using namespace kf;
+using namespace kf::test;
+
+namespace {
+
+std::wstring ClipboardText() {
+    std::wstring text;
+    if (!OpenClipboard(nullptr)) return L"(no clipboard)";
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        text = static_cast<const wchar_t*>(GlobalLock(data));
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return text;
+}
+
+// Ctrl held for the keys sent while it lives.
+class TCtrlDown {
+public:
+    TCtrlDown() {
+        GetKeyboardState(saved_);
+        BYTE state[256];
+        std::copy(std::begin(saved_), std::end(saved_), state);
+        state[VK_CONTROL] = 0x80;
+        SetKeyboardState(state);
+    }
+    ~TCtrlDown() { SetKeyboardState(saved_); }
+
+private:
+    BYTE saved_[256]{};
+};
+
+struct TMouseRecorder : TObject {
+    void Covered(TObject*, const std::wstring& url) { covered.push_back(url); }
+    void HotSpot(TObject*, const std::wstring& url, bool& handled) {
+        clicked.push_back(url);
+        handled = true;
+    }
+    void Double(TObject*, TMouseButton, TShiftState, int, int) { ++doubles; }
+    void Right(TObject*, const TRightClickParameters& p) { right.push_back(p.LinkUrl + L"|" + p.WordUnderPointer); }
+    std::vector<std::wstring> covered, clicked, right;
+    int doubles = 0;
+};
+
+class ViewerMouse : public ViewerWindow {
+protected:
+    void SetUp() override {
+        ViewerWindow::SetUp();
+        viewer.OnHotSpotCovered = THotSpotEvent::Bind<&TMouseRecorder::Covered>(&recorder);
+        viewer.OnHotSpotClick = THotSpotClickEvent::Bind<&TMouseRecorder::HotSpot>(&recorder);
+        viewer.OnMouseDouble = TMouseEvent::Bind<&TMouseRecorder::Double>(&recorder);
+        viewer.OnRightClick = TRightClickEvent::Bind<&TMouseRecorder::Right>(&recorder);
+        Load(L"page.htm",
+             "<p>Hello brave new world</p><p>Second <a href=\"next.htm\">linked words</a> here</p>"
+             "<p>don't M\xC3\xBCller Stra\xC3\x9F" "e x42y</p>");
+    }
+    TMouseRecorder recorder;
+};
+
+}  // namespace
+
+TEST_F(ViewerMouse, TextDraggedOverIsSelectedAndCopied) {
+    const int brave = CaretOf(L"brave"), world = CaretOf(L"world"), second = CaretOf(L"Second");
+    Drag(PointOf(brave), PointOf(brave + 8, true));
+    EXPECT_EQ(viewer.SelText(), L"brave new");
+    {
+        TCtrlDown ctrl;
+        Send(WM_KEYDOWN, 'C', 0);
+    }
+    EXPECT_EQ(ClipboardText(), L"brave new");
+    // Backwards, and over the end of a paragraph: its end space is no text.
+    Drag(PointOf(second + 5, true), PointOf(world));
+    EXPECT_EQ(viewer.SelText(), L"world\r\nSecond");
+    viewer.CopyToClipboard();
+    EXPECT_EQ(ClipboardText(), L"world\r\nSecond");
+    // A click clears it; a Shift-click selects from the caret to the point.
+    Click(PointOf(brave));
+    EXPECT_EQ(viewer.SelText(), L"");
+    Send(WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, PointOf(world + 4, true));
+    Send(WM_LBUTTONUP, MK_SHIFT, PointOf(world + 4, true));
+    EXPECT_EQ(viewer.SelText(), L"brave new world");
+}
+
+// Letters, digits and code units from 0xC0 make words; an apostrophe ends one.
+TEST_F(ViewerMouse, ADoubleClickSelectsTheWordUnderThePointer) {
+    const int dont = CaretOf(L"don't"), muller = CaretOf(L"M\u00FCller"), strasse = CaretOf(L"Stra\u00DFe");
+    const struct {
+        int caret;
+        bool rightHalf;
+        const wchar_t* word;
+    } cases[] = {
+        {dont + 1, false, L"don"},       {dont + 4, false, L"t"},
+        {muller + 1, false, L"M\u00FCller"}, {muller + 5, true, L"M\u00FCller"},
+        {strasse, false, L"Stra\u00DFe"}, {CaretOf(L"x42y") + 2, false, L"x42y"},
+    };
+    for (const auto& c : cases) {
+        DoubleClick(PointOf(c.caret, c.rightHalf));
+        EXPECT_EQ(viewer.SelText(), c.word) << c.caret;
+    }
+    EXPECT_EQ(recorder.doubles, 6);
+    viewer.SetNoSelect(true);
+    DoubleClick(PointOf(dont + 1));
+    EXPECT_EQ(viewer.SelText(), L"");
+    EXPECT_EQ(recorder.doubles, 7);
+}
+
+// A click follows the link; a drag that starts on it selects instead, and
+// the double click that follows a link's click selects nothing.
+TEST_F(ViewerMouse, LinksUnderThePointerAndClicksOnThem) {
+    const int link = CaretOf(L"linked");
+    Send(WM_MOUSEMOVE, 0, PointOf(link + 2));
+    Send(WM_MOUSEMOVE, 0, PointOf(link + 8));
+    Send(WM_MOUSEMOVE, 0, PointOf(CaretOf(L"Hello")));
+    Send(WM_MOUSEMOVE, 0, PointOf(link));
+    Send(WM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(recorder.covered, (std::vector<std::wstring>{L"next.htm", L"", L"next.htm", L""}));
+    Drag(PointOf(link), PointOf(CaretOf(L"here") + 3, true));
+    EXPECT_EQ(viewer.SelText(), L"linked words here");
+    EXPECT_TRUE(recorder.clicked.empty());
+    DoubleClick(PointOf(link + 1));
+    EXPECT_EQ(recorder.clicked, std::vector<std::wstring>{L"next.htm"});
+    EXPECT_EQ(viewer.SelText(), L"");
+}
+
+TEST_F(ViewerMouse, FindSelectsTheNextMatchAndScrollsToIt) {
+    std::string html = "<p>One needle here</p>";
+    for (int i = 0; i < 60; ++i) html += "<p>hay</p>";
+    Load(L"long.htm", html + "<p>A NEEDLE there</p>");
+    EXPECT_TRUE(viewer.Find(L"Needle", false));
+    EXPECT_EQ(viewer.SelText(), L"needle");
+    EXPECT_EQ(ScrollPosition(), 0);
+    EXPECT_TRUE(viewer.Find(L"needle", false));
+    EXPECT_EQ(viewer.SelText(), L"NEEDLE");
+    EXPECT_GT(ScrollPosition(), 0);
+    EXPECT_FALSE(viewer.Find(L"needle", false));
+    EXPECT_TRUE(viewer.Find(L"needle", false, true));
+    EXPECT_EQ(viewer.SelStart(), CaretOf(L"needle"));
+    EXPECT_FALSE(viewer.Find(L"NEEDLE", true, true));
+    EXPECT_FALSE(viewer.Find(L"", false));
+}
+
+TEST_F(ViewerMouse, ARightClickTellsTheLinkAndTheWordUnderThePointer) {
+    Send(WM_RBUTTONUP, 0, PointOf(CaretOf(L"words") + 1));
+    Send(WM_RBUTTONUP, 0, PointOf(CaretOf(L"brave")));
+    EXPECT_EQ(recorder.right, (std::vector<std::wstring>{L"next.htm|words", L"|brave"}));
+}
+
+// Each step of the drag's timer scrolls 16 pixels, or 128 when the pointer
+// is more than 15 pixels past the edge, and the selection follows.
+TEST_F(ViewerMouse, ASelectionDraggedPastTheTopScrollsUp) {
+    std::string html;
+    for (int i = 0; i < 80; ++i) html += "<p>line " + std::to_string(i) + "</p>";
+    Load(L"long.htm", html);
+    Send(WM_KEYDOWN, VK_END, 0);
+    const int bottom = ScrollPosition();
+    const int start = CaretOf(L"line 79");
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, PointOf(start));
+    const std::pair<int, int> steps[] = {{-20, 128}, {-5, 16}, {-16, 128}, {0, 16}};
+    int expected = bottom;
+    for (const auto& [y, distance] : steps) {
+        Send(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(20, y));
+        Send(WM_TIMER, THtmlViewer::kAutoScrollTimer, 0);
+        expected -= distance;
+        EXPECT_EQ(ScrollPosition(), expected) << y;
+    }
+    EXPECT_LT(viewer.SelStart(), CaretOf(L"line 75"));
+    EXPECT_EQ(viewer.SelEnd(), start);
+    Send(WM_LBUTTONUP, 0, MAKELPARAM(20, 0));
+    Send(WM_TIMER, THtmlViewer::kAutoScrollTimer, 0);
+    EXPECT_EQ(ScrollPosition(), expected);
+}
