@@ -172,7 +172,7 @@ void THtmlViewer::Show(TReadDocument document, const std::wstring& file, THtmlDo
     imageCache_->AgeAndPurge();
     ThtDocumentImages& images = *document.Document.Tree->ImageHost;
     images.Cache = imageCache_;
-    images.ExpandSourceName = [this](const std::wstring& name) { return ExpandLinkFileName(name); };
+    images.ExpandSourceName = [this](const std::wstring& name) { return ExpandSourceName(name); };
     document_ = std::move(document.Document);
     readAgain_ = std::move(document.ReadAgain);
     currentFile_ = file;
