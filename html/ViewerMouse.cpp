@@ -27,13 +27,13 @@ bool Has(TShiftState shift, TShiftStateBit bit) { return (shift & (1u << bit)) !
 std::shared_ptr<TUrlTarget> THtmlViewer::LinkAtPoint(int x, int y) {
     ThtScreenDevice device;
     ThtLinkHit hit;
-    if (!document_.Tree->LinkAtPoint(device, x, y + scroll_, hit)) return nullptr;
+    if (!document_.Tree->LinkAtPoint(device, x + hscroll_, y + scroll_, hit)) return nullptr;
     return hit.Link;
 }
 
 int THtmlViewer::PointToCaret(int x, int y, bool& inText) {
     ThtScreenDevice device;
-    return DocumentPointToCaret(*document_.Tree, device, x, y + scroll_, inText);
+    return DocumentPointToCaret(*document_.Tree, device, x + hscroll_, y + scroll_, inText);
 }
 
 void THtmlViewer::MouseDown(TShiftState shift, int x, int y) {

@@ -10,8 +10,6 @@
 #include "html/HtmlDevice.h"
 #include "html/HtmlViewer.h"
 #include "html/URLSubs.h"
-#include "ui/Canvas.h"
-#include "ui/GdiObject.h"
 
 namespace kf {
 
@@ -56,9 +54,7 @@ bool THtmlViewer::ScrollToAnchor(const std::wstring& dest) {
     if (!object) return false;
     int y = -1;
     if (auto* position = dynamic_cast<TChPosObj*>(object)) {
-        TScreenDC screen;
-        TCanvas canvas(screen.Get());
-        ThtGdiDevice device(canvas);
+        ThtScreenDevice device;
         int x = 0;
         const int caret = DocumentSourceToCaret(*document_.Tree, position->Position);
         if (caret >= 0 && !DocumentCaretToPoint(*document_.Tree, device, caret, x, y)) y = -1;
