@@ -126,6 +126,17 @@ TEST_F(ViewerMouse, LinksUnderThePointerAndClicksOnThem) {
     EXPECT_EQ(viewer.SelText(), L"");
 }
 
+TEST_F(ViewerMouse, ALinkScrolledSidewaysIsHitWhereItShows) {
+    Load(L"wide.htm", "<pre>" + std::string(200, 'w') + " <a href=\"far.htm\">far</a></pre>");
+    Send(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 1000), 0);
+    ASSERT_GT(GetScrollPos(viewer.Handle(), SB_HORZ), 0);
+    const int link = CaretOf(L"far");
+    Click(PointOf(link + 1));
+    EXPECT_EQ(recorder.clicked, std::vector<std::wstring>{L"far.htm"});
+    Drag(PointOf(link), PointOf(link + 2, true));
+    EXPECT_EQ(viewer.SelText(), L"far");
+}
+
 TEST_F(ViewerMouse, FindSelectsTheNextMatchAndScrollsToIt) {
     std::string html = "<p>One needle here</p>";
     for (int i = 0; i < 60; ++i) html += "<p>hay</p>";

@@ -10,11 +10,11 @@
 #include "html/HtmlViewer.h"
 #include "tests/MessagePumping.h"
 #include "tests/engine/TestFiles.h"
-#include "ui/Form.h"
+#include "tests/html/ShownViewer.h"
 
 namespace kf::test {
 
-class ViewerWindow : public ::testing::Test {
+class ViewerWindow : public ShownViewer {
 protected:
     void SetUp() override {
         viewer.SetParent(&form);
@@ -23,8 +23,6 @@ protected:
         form.Show();
         PumpMessagesFor(50);
     }
-    void TearDown() override { viewer.SetParent(nullptr); }
-
     void Load(const wchar_t* name, const std::string& html) {
         WriteBytes(folder / name, html);
         viewer.LoadFromFile(folder / name);
@@ -43,7 +41,7 @@ protected:
         EXPECT_TRUE(DocumentCaretToPoint(*viewer.Document().Tree, device, caret + 1, x1, y1));
         if (y1 != y) x1 = x0 + 6;  // the last character of its line
         const int x = rightHalf ? x1 - 1 : x0 + 1;
-        return MAKELPARAM(x, y + 4 - GetScrollPos(viewer.Handle(), SB_VERT));
+        return MAKELPARAM(x - GetScrollPos(viewer.Handle(), SB_HORZ), y + 4 - GetScrollPos(viewer.Handle(), SB_VERT));
     }
     void Send(UINT message, WPARAM keys, LPARAM at) { SendMessageW(viewer.Handle(), message, keys, at); }
     void Click(LPARAM at) {
@@ -61,10 +59,6 @@ protected:
         Send(WM_LBUTTONUP, 0, at);
     }
     int ScrollPosition() { return GetScrollPos(viewer.Handle(), SB_VERT); }
-
-    TempDir folder;
-    TForm form{nullptr};
-    THtmlViewer viewer{nullptr};
 };
 
 }  // namespace kf::test
