@@ -189,6 +189,50 @@ TGlobalBlock BuildShellIdList(LPCITEMIDLIST parent, const std::vector<LPCITEMIDL
     return block;
 }
 
+namespace {
+
+// The lists of a CIDA block that came from another program: every offset
+// and list is checked against the block's size.
+bool ReadShellIdList(HGLOBAL block, TIdList& parent, std::vector<TIdList>& items) {
+    const size_t size = GlobalSize(block);
+    TLockedBlock locked(block);
+    if (!locked.Data() || size < 8) return false;
+    const std::span<const uint8_t> bytes(locked.Data(), size);
+    uint32_t count;
+    std::memcpy(&count, bytes.data(), 4);
+    if (count == 0 || count > (size - 8) / 4) return false;
+    for (uint32_t i = 0; i <= count; ++i) {
+        uint32_t offset;
+        std::memcpy(&offset, bytes.data() + 4 * (i + 1), 4);
+        if (offset >= size) return false;
+        TIdList list = IdListFromBytes(bytes.subspan(offset));
+        if (!list) return false;
+        if (i == 0) parent = std::move(list);
+        else items.push_back(std::move(list));
+    }
+    return true;
+}
+
+}  // namespace
+
+DWORD DataObjectDropEffects(IDataObject* data) {
+    constexpr DWORD all = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
+    FORMATETC format{ShellIdListFormat(), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    STGMEDIUM medium{};
+    if (!data || FAILED(data->GetData(&format, &medium))) return all;
+    TIdList parent;
+    std::vector<TIdList> items;
+    const bool read = medium.tymed == TYMED_HGLOBAL && ReadShellIdList(medium.hGlobal, parent, items);
+    ReleaseStgMedium(&medium);
+    ComPtr<IShellFolder> folder;
+    if (!read || FAILED(BindToFolder(parent.get(), folder))) return all;
+    std::vector<LPCITEMIDLIST> lists;
+    for (const TIdList& item : items) lists.push_back(item.get());
+    SFGAOF attributes = SFGAO_CANCOPY | SFGAO_CANMOVE | SFGAO_CANLINK;
+    if (FAILED(folder->GetAttributesOf(static_cast<UINT>(lists.size()), lists.data(), &attributes))) return all;
+    return all & attributes;
+}
+
 HGLOBAL CopyGlobal(HGLOBAL block) {
     size_t size = GlobalSize(block);
     TGlobalBlock copy = AllocateBlock(size);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "controls/UPTShellUtils.h"
+#include "ui/Application.h"
 
 namespace kf {
 
@@ -110,6 +111,55 @@ private:
     LONG refs_ = 1;
     TGlobalBlock hdrop_, idList_;
     TPTFormatEtcList formats_;
+};
+
+// The effects that every item of a "Shell IDList Array" allows in its
+// folder (copy, move, link as DROPEFFECT_* bits); all three for data in
+// other formats or whose items cannot be asked.
+DWORD DataObjectDropEffects(IDataObject* data);
+
+// The IDropTarget of a control: each call goes to Owner's method of the same
+// name, which takes the effect by reference. The control's life is its own
+// (the window registration ends with the window), so the count only
+// satisfies COM; nothing Owner throws crosses into OLE.
+template <typename Owner>
+class TForwardingDropTarget : public IDropTarget {
+public:
+    explicit TForwardingDropTarget(Owner& owner) : owner_(owner) {}
+    virtual ~TForwardingDropTarget() = default;
+    STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
+        *object = iid == IID_IUnknown || iid == IID_IDropTarget ? static_cast<IDropTarget*>(this) : nullptr;
+        return *object ? S_OK : E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP DragEnter(IDataObject* data, DWORD keys, POINTL point, DWORD* effect) override {
+        return Guarded(effect, [&](DWORD& e) { return owner_.DragEnter(data, keys, point, e); });
+    }
+    STDMETHODIMP DragOver(DWORD keys, POINTL point, DWORD* effect) override {
+        return Guarded(effect, [&](DWORD& e) { return owner_.DragOver(keys, point, e); });
+    }
+    STDMETHODIMP DragLeave() override {
+        DWORD none = DROPEFFECT_NONE;
+        return Guarded(&none, [&](DWORD&) { return owner_.DragLeave(); });
+    }
+    STDMETHODIMP Drop(IDataObject* data, DWORD keys, POINTL point, DWORD* effect) override {
+        return Guarded(effect, [&](DWORD& e) { return owner_.Drop(data, keys, point, e); });
+    }
+
+private:
+    template <typename F>
+    static HRESULT Guarded(DWORD* effect, F call) {
+        if (!effect) return E_INVALIDARG;
+        try {
+            return call(*effect);
+        } catch (...) {
+            *effect = DROPEFFECT_NONE;
+            Application().HandleException();
+            return E_FAIL;
+        }
+    }
+    Owner& owner_;
 };
 
 }  // namespace kf

@@ -109,7 +109,7 @@ struct ShellListProps {
     using L = TPTShellList;
     static constexpr TTypeInfo TypeShellLocator = ClassTypeInfo(L"TPTShellLocator", &TPTShellLocator::StaticClassInfo);
     static constexpr TTypeInfo TypeThumbnails = ClassTypeInfo(L"TPTShellThumbnails", &TPTShellThumbnails::StaticClassInfo);
-    static constexpr auto List = JoinProps(CommonWinControlProps, std::array<TPropInfo, 17>{
+    static constexpr auto List = JoinProps(CommonWinControlProps, std::array<TPropInfo, 19>{
         ReadOnlyProp<&L::FolderObject>(L"Folder", TypeShellLocator),
         ReadOnlyProp<&L::ThumbnailsObject>(L"Thumbnails", TypeThumbnails),
         Prop<&L::Options, &L::SetOptions>(L"Options", TypeInteger, DefaultShellListOptions),
@@ -127,6 +127,8 @@ struct ShellListProps {
         Prop<&L::OnDeleteItem>(L"OnDeleteItem", TypeShListDeleteItemEvent),
         Prop<&L::OnBeforeShellMenuPopup>(L"OnBeforeShellMenuPopup", TypeShBeforeMenuEvent),
         Prop<&L::OnAfterShellMenuSelection>(L"OnAfterShellMenuSelection", TypeShAfterMenuEvent),
+        Prop<&L::OnOleDrag>(L"OnOleDrag", TypeShOleDragEvent),
+        Prop<&L::OnOleDrop>(L"OnOleDrop", TypeShOleDragEvent),
     });
 };
 
@@ -169,6 +171,7 @@ void TPTShellList::SetOptions(uint16_t options) {
     const uint16_t changed = options ^ options_;
     options_ = options;
     if (InState(csLoading) || !HandleAllocated()) return;
+    if ((changed & ptsloOleDrop) && !InState(csDesigning)) SetDropRegistration(options & ptsloOleDrop);
     if (changed & ptsloDynamicRefresh) {
         if (options & ptsloDynamicRefresh) StartChangeNotification();
         else if (changes_) changes_->RemoveAllHandlers();
@@ -446,6 +449,7 @@ void TPTShellList::CreateWnd() {
     ListView_SetImageList(Handle(), GetSysImageList(false), LVSIL_SMALL);
     SetupLargeImages();
     if (options_ & ptsloIconOverlays) ListView_SetCallbackMask(Handle(), LVIS_OVERLAYMASK);
+    if ((options_ & ptsloOleDrop) && !InState(csDesigning)) SetDropRegistration(true);
     if (!InState(csLoading) && (options_ & ptsloAutoFill)) PostMessageW(Handle(), DeferredFillMessage, 0, 0);
 }
 

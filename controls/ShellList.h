@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "controls/ChangeHandlerThread.h"
+#include "controls/ShellDataObjects.h"
 #include "controls/ShellLocator.h"
 #include "controls/ShellServices.h"
 #include "controls/UPTThumbnails.h"
@@ -102,6 +103,11 @@ inline constexpr TTypeInfo TypeShListDeleteItemEvent = MethodType(L"TPTShListDel
 // Sender, the index of the item being removed, its data.
 using TPTShListDeleteItemEvent = TEvent<TypeShListDeleteItemEvent, TObject*, int, TPTShListData*>;
 
+inline constexpr TTypeInfo TypeShOleDragEvent = MethodType(L"TPTShOleDragEvent");
+// Sender, the dragged data (null when the drag left), the key state, the
+// point, Effect and Result (a failing Result keeps a drop from happening).
+using TPTShOleDragEvent = TEvent<TypeShOleDragEvent, TObject*, IDataObject*, DWORD, POINT, DWORD&, HRESULT&>;
+
 // The delays after a change on disk, with and without the focus, and the
 // pause before the list is read again after a rename.
 struct TShellListDelays {
@@ -161,6 +167,19 @@ public:
     // A drag of the selection with MK_LBUTTON or MK_RBUTTON.
     void BeginOleDrag(DWORD button);
 
+    // Drops onto the list, as OLE calls them through the window's drop
+    // target (registered with ptsloOleDrop). Each step asks the shell's drop
+    // target of the item under the screen point, else of the shown folder,
+    // and answers what it answers; the item is highlighted while its target
+    // takes the data. A drag from this list over its own empty space drops
+    // only with the right button, and never moves.
+    HRESULT DragEnter(IDataObject* data, DWORD keys, POINTL screen, DWORD& effect);
+    HRESULT DragOver(DWORD keys, POINTL screen, DWORD& effect);
+    HRESULT DragLeave();
+    HRESULT Drop(IDataObject* data, DWORD keys, POINTL screen, DWORD& effect);
+    // The item shown as the drop target, or -1.
+    int DropHighlight() const { return dropHighlight_; }
+
     void SetLinkedTree(TPTShellTree* tree);
     // Set by the combo that drives this list.
     void SetLinkedCombo(TPTShellCombo* combo);
@@ -174,12 +193,18 @@ public:
     TPTShListDeleteItemEvent OnDeleteItem;
     TPTShBeforeShellMenuPopupEvent OnBeforeShellMenuPopup;
     TPTShAfterShellMenuSelectionEvent OnAfterShellMenuSelection;
+    // Told of every step of a drag over the list, and asked before a drop.
+    TPTShOleDragEvent OnOleDrag, OnOleDrop;
 
 protected:
     void CreateWnd() override;
     void Loaded() override;
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void Notification(TComponent* component, TOperation operation) override;
+    // The shell's drop target of an item of the shown folder, or of the
+    // folder itself for null.
+    virtual HRESULT ItemDropTarget(LPCITEMIDLIST relative, ComPtr<IDropTarget>& target);
+    virtual ComPtr<IDropSource> CreateOleDropSource(DWORD button);
 
 private:
     friend struct ShellListProps;
@@ -226,6 +251,14 @@ private:
     void EndLabelEdit(const LVITEMW& item);
     void RenameRefreshFired(TObject*);
 
+    struct TDropSpot;
+    TDropSpot DropSpotAt(POINTL screen, DWORD buttons);
+    void SetDropHighlight(int index);
+    void DragAutoScroll(POINT client);
+    void DoOleDrag(IDataObject* data, DWORD keys, POINT point, DWORD& effect, HRESULT& result);
+    void DoOleDrop(IDataObject* data, DWORD keys, POINT point, DWORD& effect, HRESULT& result);
+    void SetDropRegistration(bool registered);
+
     // A drive arrived or went: My Computer is read again.
     void DeviceChanged(WPARAM event);
     void StartChangeNotification();
@@ -256,6 +289,11 @@ private:
     int folderChangeLock_ = 0;
     int deviceSubscription_;
     bool ignoreNextChange_ = false, oleDragging_ = false, refreshPending_ = false;
+    TForwardingDropTarget<TPTShellList> dropTarget_{*this};
+    ComPtr<IDataObject> dropData_;
+    DWORD dropKeyState_ = 0;
+    ULONGLONG lastDragScrollTick_ = 0;
+    int dropHighlight_ = -1;
 };
 
 }  // namespace kf

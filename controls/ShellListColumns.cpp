@@ -97,11 +97,14 @@ void TPTShellList::SetupDefaultColumns() {
     keepColumnWidths_ = true;
 }
 
+// Only the report view has column widths on screen: the other views answer
+// 0, which would hide every later list's names.
 void TPTShellList::SaveColumnWidths() {
     std::vector<int>& widths = SavedColumnWidths();
     widths.clear();
+    const bool shown = HandleAllocated() && viewStyle_ == TPTShellViewStyle::svsReport;
     for (int i = 0; i < Columns().Count(); ++i)
-        widths.push_back(HandleAllocated() ? ListView_GetColumnWidth(Handle(), i) : Column(i).Width);
+        widths.push_back(shown ? ListView_GetColumnWidth(Handle(), i) : Column(i).Width);
 }
 
 void TPTShellList::RestoreColumnWidths() {

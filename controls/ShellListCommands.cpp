@@ -68,6 +68,7 @@ LRESULT TPTShellList::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
         if (keepColumnWidths_) SaveColumnWidths();
         changes_.reset();
+        SetDropRegistration(false);
         break;
     }
     return TListView::WndProc(message, wParam, lParam);
@@ -151,14 +152,9 @@ HRESULT TPTShellList::InvokeVerbOnSelection(std::string_view verb) {
 
 // The shown folder's own menu, asked of its parent folder.
 HRESULT TPTShellList::InvokeVerbOnFolder(std::string_view verb) {
-    ComPtr<IShellFolder> parent;
-    TIdList parentList, last;
-    HRESULT result = GetParentFolder(folderIdList_.get(), parent, parentList, last);
-    if (FAILED(result)) return result;
-    LPCITEMIDLIST item = last.get();
     ComPtr<IContextMenu> menu;
-    result = parent->GetUIObjectOf(OwnerWindow(), 1, &item, IID_IContextMenu, nullptr,
-                                   reinterpret_cast<void**>(menu.GetAddressOf()));
+    HRESULT result = GetItemUIObject(OwnerWindow(), folderIdList_.get(), IID_IContextMenu,
+                                     reinterpret_cast<void**>(menu.GetAddressOf()));
     return FAILED(result) ? result : InvokeContextMenuVerb(OwnerWindow(), menu.Get(), verb);
 }
 
@@ -299,8 +295,7 @@ void TPTShellList::BeginOleDrag(DWORD button) {
     SFGAOF effects = SFGAO_CANCOPY | SFGAO_CANMOVE | SFGAO_CANLINK;
     if (FAILED(shellFolder_->GetAttributesOf(static_cast<UINT>(items.size()), items.data(), &effects))) effects = 0;
     effects &= DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
-    ComPtr<IDropSource> source;
-    source.Attach(new TDropSource_shlvtv(button));
+    ComPtr<IDropSource> source = CreateOleDropSource(button);
     oleDragging_ = true;
     DWORD effect = DROPEFFECT_NONE;
     HRESULT result = DoDragDrop(data.Get(), source.Get(), effects, &effect);

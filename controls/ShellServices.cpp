@@ -55,6 +55,17 @@ void WheelScroll(HWND window, int bar, WORD lineCode, WORD pageCode) {
     for (UINT i = 0; i < (bar == SB_VERT ? lines : 1); ++i) ScrollControl(window, bar, lineCode);
 }
 
+bool DragEdgeScroll(HWND window, POINT client) {
+    RECT area{};
+    GetClientRect(window, &area);
+    bool moved = false;
+    if (client.x < area.left + 26) moved |= ScrollControl(window, SB_HORZ, SB_LINELEFT);
+    else if (client.x >= area.right - 26) moved |= ScrollControl(window, SB_HORZ, SB_LINERIGHT);
+    if (client.y < area.top + 20) moved |= ScrollControl(window, SB_VERT, SB_LINEUP);
+    else if (client.y >= area.bottom - 20) moved |= ScrollControl(window, SB_VERT, SB_LINEDOWN);
+    return moved;
+}
+
 HWND TopFormHandle(HWND window) {
     for (HWND parent; (parent = GetParent(window)) != nullptr;) window = parent;
     return window;

@@ -35,6 +35,10 @@ bool ScrollControl(HWND window, int bar, WORD code);
 // horizontal one.
 void WheelScroll(HWND window, int bar, WORD lineCode, WORD pageCode);
 
+// During a drag: one step towards the edge the client point is near (26
+// pixels left or right, 20 above or below); answers whether the view moved.
+bool DragEdgeScroll(HWND window, POINT client);
+
 // The top-level window holding Window: the owner of the shell's own windows.
 HWND TopFormHandle(HWND window);
 

@@ -172,6 +172,20 @@ HRESULT GetParentFolder(LPCITEMIDLIST absolute, ComPtr<IShellFolder>& folder, TI
     return BindToFolder(parent.get(), folder);
 }
 
+HRESULT GetItemUIObject(HWND owner, LPCITEMIDLIST absolute, REFIID iid, void** object) {
+    *object = nullptr;
+    if (TPTIdListArray(absolute).Count() == 0) {
+        ComPtr<IShellFolder> desktop = GetDesktopFolder();
+        return desktop ? desktop->CreateViewObject(owner, iid, object) : E_FAIL;
+    }
+    ComPtr<IShellFolder> folder;
+    TIdList parent, last;
+    HRESULT result = GetParentFolder(absolute, folder, parent, last);
+    if (FAILED(result)) return result;
+    LPCITEMIDLIST item = last.get();
+    return folder->GetUIObjectOf(owner, 1, &item, iid, nullptr, object);
+}
+
 std::wstring GetDisplayName(IShellFolder* folder, LPCITEMIDLIST relative, TDisplayNameKind kind) {
     static constexpr SHGDNF Flags[] = {SHGDN_NORMAL, SHGDN_INFOLDER, SHGDN_FORPARSING,
                                        SHGDN_INFOLDER | SHGDN_FOREDITING};

@@ -65,6 +65,10 @@ std::wstring IdListToPath(LPCITEMIDLIST absolute);
 // for a one-item list, whose folder is the desktop) and of the last item.
 HRESULT GetParentFolder(LPCITEMIDLIST absolute, ComPtr<IShellFolder>& folder, TIdList& parent, TIdList& last);
 
+// A UI object (IID_IDropTarget, IID_IContextMenu) of the item, asked of its
+// parent folder; the desktop's own view object for the desktop.
+HRESULT GetItemUIObject(HWND owner, LPCITEMIDLIST absolute, REFIID iid, void** object);
+
 enum class TDisplayNameKind { Normal, InFolder, ForParsing, InFolderForEditing };
 // The name of Relative in Folder (the desktop when null); empty when the
 // folder gives none.

@@ -171,6 +171,13 @@ TEST_F(ShellList, ShowsTheFoldersAndTheFilesThatMatchAMaskList) {
 
     list->SetFileFilter(L"");
     EXPECT_EQ(list->ItemCount(), 4);
+
+    // The icon view has no column widths on screen: the next list must not
+    // take zero widths from it and hide its names.
+    auto* next = new TPTShellList(&form);
+    next->SetParent(&form);
+    next->Folder().SetPath(folder.Path());
+    EXPECT_GT(ListView_GetColumnWidth(next->Handle(), 0), 0);
 }
 
 // Each click sorts by the folder's own order for that column: the first

@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "controls/ShellControls.h"
+#include "controls/ShellDataObjects.h"
+#include "engine/Text.h"
+#include "tests/engine/TestFiles.h"
+#include "ui/Form.h"
+
+using namespace kf;
+using namespace kf::test;
+
+namespace {
+
+// What a drop target was asked: by whom, what, with which keys and effect.
+struct TCall {
+    std::wstring Target, Method;
+    DWORD Keys = 0, Effect = 0;
+    POINTL Point{};
+    bool operator==(const TCall& o) const {
+        return Target == o.Target && Method == o.Method && Keys == o.Keys && Effect == o.Effect;
+    }
+};
+std::ostream& operator<<(std::ostream& out, const TCall& c) {
+    return out << WideToUtf8(c.Target + L"." + c.Method) << " keys " << c.Keys << " effect " << c.Effect;
+}
+
+class TRecordingTarget : public IDropTarget {
+public:
+    TRecordingTarget(std::wstring name, std::vector<TCall>& log, DWORD answer)
+        : name_(std::move(name)), log_(log), answer_(answer) {}
+    virtual ~TRecordingTarget() = default;
+    STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
+        *object = iid == IID_IUnknown || iid == IID_IDropTarget ? this : nullptr;
+        if (*object) AddRef();
+        return *object ? S_OK : E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
+    STDMETHODIMP_(ULONG) Release() override {
+        if (--refs_ == 0) delete this;
+        return refs_;
+    }
+    STDMETHODIMP DragEnter(IDataObject*, DWORD keys, POINTL point, DWORD* effect) override {
+        return Answer(L"DragEnter", keys, point, effect);
+    }
+    STDMETHODIMP DragOver(DWORD keys, POINTL point, DWORD* effect) override {
+        return Answer(L"DragOver", keys, point, effect);
+    }
+    STDMETHODIMP DragLeave() override {
+        log_.push_back({name_, L"DragLeave"});
+        return S_OK;
+    }
+    STDMETHODIMP Drop(IDataObject*, DWORD keys, POINTL point, DWORD* effect) override {
+        return Answer(L"Drop", keys, point, effect);
+    }
+
+private:
+    HRESULT Answer(const wchar_t* method, DWORD keys, POINTL point, DWORD* effect) {
+        log_.push_back({name_, method, keys, *effect, point});
+        *effect &= answer_;
+        return S_OK;
+    }
+    std::wstring name_;
+    std::vector<TCall>& log_;
+    DWORD answer_;
+    ULONG refs_ = 1;
+};
+
+// A shell list whose drop targets record what they are asked: "folder" for
+// the shown folder's, the item's name for an item's.
+class TRecordingList : public TPTShellList {
+public:
+    using TPTShellList::TPTShellList;
+    std::vector<TCall> log;
+    std::set<std::wstring> refused;
+    std::function<void()> duringDrag;
+    bool record = true;  // false: the shell's own targets
+
+protected:
+    HRESULT ItemDropTarget(LPCITEMIDLIST relative, ComPtr<IDropTarget>& target) override {
+        if (!record) return TPTShellList::ItemDropTarget(relative, target);
+        const std::wstring name =
+            relative ? GetDisplayName(ShellFolder(), relative, TDisplayNameKind::InFolder) : L"folder";
+        if (refused.count(name)) return E_FAIL;
+        target.Attach(new TRecordingTarget(name, log, DROPEFFECT_COPY | DROPEFFECT_MOVE));
+        return S_OK;
+    }
+    // The drag's own loop asks the source first: the test's steps run there,
+    // while the list knows the drag as its own, and then the drag ends.
+    ComPtr<IDropSource> CreateOleDropSource(DWORD) override {
+        struct TSource : TDropSource_shlvtv {
+            std::function<void()> steps;
+            explicit TSource(std::function<void()> run) : TDropSource_shlvtv(MK_LBUTTON), steps(std::move(run)) {}
+            STDMETHODIMP QueryContinueDrag(BOOL, DWORD) override {
+                if (steps) std::exchange(steps, nullptr)();
+                return DRAGDROP_S_CANCEL;
+            }
+        };
+        ComPtr<IDropSource> source;
+        source.Attach(new TSource(duringDrag));
+        return source;
+    }
+};
+
+struct DragEvents : TObject {
+    int drags = 0;
+    HRESULT dropAnswer = S_OK;
+    void Drag(TObject*, IDataObject*, DWORD, POINT, DWORD&, HRESULT&) { ++drags; }
+    void Drop(TObject*, IDataObject*, DWORD, POINT, DWORD&, HRESULT& result) { result = dropAnswer; }
+};
+
+class ShellListDrop : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(CreateDirectoryW((folder / L"docs").c_str(), nullptr));
+        WriteBytes(folder / L"a.txt", "a");
+        form.SetBounds(0, 0, 420, 300);
+        list = new TRecordingList(&form);
+        list->SetParent(&form);
+        list->SetBounds(4, 4, 400, 250);
+        list->OnOleDrag = TPTShOleDragEvent::Bind<&DragEvents::Drag>(&events);
+        list->OnOleDrop = TPTShOleDragEvent::Bind<&DragEvents::Drop>(&events);
+        form.Show();
+        list->Folder().SetPath(folder.Path());
+        ASSERT_EQ(list->ItemCount(), 2);
+    }
+    int IndexOf(const std::wstring& name) const {
+        for (int i = 0; i < list->ItemCount(); ++i)
+            if (list->ShListData(i)->DisplayName() == name) return i;
+        return -1;
+    }
+    POINTL ItemPoint(const std::wstring& name) const {
+        RECT icon{LVIR_ICON};
+        SendMessageW(list->Handle(), LVM_GETITEMRECT, static_cast<WPARAM>(IndexOf(name)),
+                     reinterpret_cast<LPARAM>(&icon));
+        return Screen({(icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2});
+    }
+    POINTL EmptyPoint() const { return Screen({200, 200}); }
+    POINTL Screen(POINT client) const {
+        ClientToScreen(list->Handle(), &client);
+        return {client.x, client.y};
+    }
+    // The data of a file from elsewhere, as a shell drag would bring it.
+    ComPtr<IDataObject> OutsideFile(const std::wstring& path) {
+        TIdList absolute;
+        EXPECT_TRUE(SUCCEEDED(PathToIdList(path, absolute)));
+        TPTIdListArray items(absolute.get());
+        TIdList parent = items.GetAncestor(1), last = items.Item(items.Count() - 1);
+        ComPtr<IDataObject> data;
+        data.Attach(new TShellItemsDataObject(parent.get(), {last.get()}, {path}));
+        return data;
+    }
+    TempDir folder, elsewhere;
+    TForm form{nullptr};
+    TRecordingList* list = nullptr;
+    DragEvents events;
+};
+
+constexpr DWORD All = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
+
+}  // namespace
+
+// Each step asks the target under the point afresh (entered and left at
+// once); the drop gives it the button held at drag-enter back.
+TEST_F(ShellListDrop, EachStepGoesToTheShellTargetUnderThePointer) {
+    WriteBytes(elsewhere / L"note.txt", "n");
+    ComPtr<IDataObject> data = OutsideFile(elsewhere / L"note.txt");
+    DWORD effect = All;
+    EXPECT_EQ(list->DragEnter(data.Get(), MK_LBUTTON, ItemPoint(L"docs"), effect), S_OK);
+    EXPECT_EQ(effect, DWORD{DROPEFFECT_COPY | DROPEFFECT_MOVE});
+    EXPECT_EQ(list->DropHighlight(), IndexOf(L"docs"));
+    EXPECT_TRUE(ListView_GetItemState(list->Handle(), IndexOf(L"docs"), LVIS_DROPHILITED));
+    EXPECT_EQ(list->log, (std::vector<TCall>{{L"docs", L"DragEnter", MK_LBUTTON, All}, {L"docs", L"DragLeave"}}));
+    EXPECT_EQ(list->log[0].Point.x, ItemPoint(L"docs").x);  // screen coordinates
+
+    list->log.clear();
+    effect = All;
+    EXPECT_EQ(list->DragOver(MK_LBUTTON, EmptyPoint(), effect), S_OK);
+    EXPECT_EQ(effect, DWORD{DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_SCROLL});
+    EXPECT_EQ(list->DropHighlight(), -1);
+    EXPECT_EQ(list->log, (std::vector<TCall>{{L"folder", L"DragEnter", MK_LBUTTON, All},
+                                             {L"folder", L"DragOver", MK_LBUTTON, All},
+                                             {L"folder", L"DragLeave"}}));
+
+    // An item whose target cannot be had gives way to the folder's, unlit.
+    list->refused = {L"a.txt"};
+    list->log.clear();
+    effect = All;
+    list->DragOver(MK_LBUTTON, ItemPoint(L"a.txt"), effect);
+    EXPECT_EQ(list->log.at(0).Target, L"folder");
+    EXPECT_EQ(list->DropHighlight(), -1);
+
+    list->refused.clear();
+    list->log.clear();
+    effect = All;
+    EXPECT_EQ(list->Drop(data.Get(), 0, ItemPoint(L"a.txt"), effect), S_OK);
+    EXPECT_EQ(list->log, (std::vector<TCall>{{L"a.txt", L"DragEnter", MK_LBUTTON, All},
+                                             {L"a.txt", L"DragOver", MK_LBUTTON, All},
+                                             {L"a.txt", L"Drop", MK_LBUTTON, All}}));
+    EXPECT_EQ(list->DropHighlight(), -1);
+    EXPECT_GE(events.drags, 3);
+}
+
+TEST_F(ShellListDrop, AFailingAnswerOfOnOleDropKeepsTheDropFromHappening) {
+    ComPtr<IDataObject> data = OutsideFile(folder / L"a.txt");
+    events.dropAnswer = E_ABORT;
+    DWORD effect = All;
+    list->DragEnter(data.Get(), MK_LBUTTON, ItemPoint(L"docs"), effect);
+    list->log.clear();
+    effect = All;
+    EXPECT_EQ(list->Drop(data.Get(), 0, ItemPoint(L"docs"), effect), E_ABORT);
+    EXPECT_EQ(effect, DWORD{DROPEFFECT_NONE});
+    ASSERT_EQ(list->log.size(), 3u);
+    EXPECT_EQ(list->log.back().Method, L"DragLeave");
+}
+
+// Over its own empty space a drag from the list drops nothing with the left
+// button; with the right one the folder is offered a copy, never a move.
+TEST_F(ShellListDrop, ADragOfItsOwnItemsOverItsEmptySpace) {
+    ComPtr<IDataObject> data = OutsideFile(folder / L"a.txt");
+    struct Case {
+        DWORD button, enterEffect;
+        std::vector<TCall> dropCalls;
+        DWORD dropEffect;
+    };
+    const Case cases[] = {
+        {MK_LBUTTON, DROPEFFECT_NONE, {}, DROPEFFECT_NONE},
+        {MK_RBUTTON,
+         DROPEFFECT_COPY,
+         {{L"folder", L"DragEnter", MK_RBUTTON, All & ~DROPEFFECT_MOVE},
+          {L"folder", L"DragOver", MK_RBUTTON, All & ~DROPEFFECT_MOVE},
+          {L"folder", L"Drop", MK_RBUTTON, All & ~DROPEFFECT_MOVE}},
+         DROPEFFECT_COPY},
+    };
+    SetCursorPos(0, 0);  // the drag's own loop finds no target there
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        list->SetItemIndex(IndexOf(L"a.txt"));
+        DWORD entered = All, dropped = All;
+        bool ran = false;
+        list->duringDrag = [&] {
+            ran = true;
+            list->DragEnter(data.Get(), c.button, EmptyPoint(), entered);
+            EXPECT_TRUE(list->log.empty());
+            list->Drop(data.Get(), 0, EmptyPoint(), dropped);
+        };
+        list->log.clear();
+        list->BeginOleDrag(c.button);
+        ASSERT_TRUE(ran);
+        EXPECT_EQ(entered, c.enterEffect);
+        EXPECT_EQ(list->log, c.dropCalls);
+        EXPECT_EQ(dropped, c.dropEffect);
+    }
+}
+
+TEST_F(ShellListDrop, TheWindowTakesDropsOnlyWithTheOption) {
+    TRecordingTarget other(L"other", list->log, 0);
+    EXPECT_EQ(RegisterDragDrop(list->Handle(), &other), DRAGDROP_E_ALREADYREGISTERED);
+    list->SetOptions(list->Options() & ~ptsloOleDrop);
+    EXPECT_EQ(RegisterDragDrop(list->Handle(), &other), S_OK);
+    RevokeDragDrop(list->Handle());
+    list->SetOptions(list->Options() | ptsloOleDrop);
+    EXPECT_EQ(RegisterDragDrop(list->Handle(), &other), DRAGDROP_E_ALREADYREGISTERED);
+}
+
+// The shell's own drop target of a folder item. Wine's takes the data and
+// answers success, but copies nothing (Windows copies the file).
+TEST_F(ShellListDrop, TheShellsDropTargetOfAFolderItem) {
+    WriteBytes(elsewhere / L"note.txt", "n");
+    ComPtr<IDataObject> data = OutsideFile(elsewhere / L"note.txt");
+    list->record = false;
+    DWORD effect = DROPEFFECT_COPY;
+    EXPECT_EQ(list->DragEnter(data.Get(), MK_LBUTTON, ItemPoint(L"docs"), effect), S_OK);
+    effect = DROPEFFECT_COPY;
+    EXPECT_EQ(list->DragOver(MK_LBUTTON, ItemPoint(L"docs"), effect), S_OK);
+    EXPECT_EQ(list->DropHighlight(), IndexOf(L"docs"));
+    effect = DROPEFFECT_COPY;
+    EXPECT_EQ(list->Drop(data.Get(), 0, ItemPoint(L"docs"), effect), S_OK);
+    EXPECT_EQ(list->DropHighlight(), -1);
+    EXPECT_EQ(list->ItemCount(), 2);
+    EXPECT_TRUE(FileExists(elsewhere / L"note.txt"));
+    if (FileExists(folder / L"docs\\note.txt")) EXPECT_EQ(ReadBytes(folder / L"docs\\note.txt"), "n");
+}
