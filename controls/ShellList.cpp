@@ -107,12 +107,20 @@ void TPTShListData::Invalidate() {
 
 struct ShellListProps {
     using L = TPTShellList;
+    static constexpr std::wstring_view OptionNames[] = {
+        L"ptsloAutoFill",          L"ptsloNonFilesystemAncestors", L"ptsloDesignInteractive",
+        L"ptsloDefaultKeyHandling", L"ptsloContextMenus",          L"ptsloDontChangeFolder",
+        L"ptsloDontGoBelowBase",   L"ptsloDynamicRefresh",         L"ptsloHideFoldersWhenLinkedToTree",
+        L"ptsloOleDrag",           L"ptsloOleDrop",                L"ptsloFolderContextMenu",
+        L"ptsloShowHidden",        L"ptsloFilesCanBeFolders",      L"ptsloIconOverlays"};
+    static constexpr TTypeInfo TypeOption = EnumType(L"TPTShellListOption", OptionNames);
+    static constexpr TTypeInfo TypeOptions = SetType(L"TPTShellListOptions", TypeOption);
     static constexpr TTypeInfo TypeShellLocator = ClassTypeInfo(L"TPTShellLocator", &TPTShellLocator::StaticClassInfo);
     static constexpr TTypeInfo TypeThumbnails = ClassTypeInfo(L"TPTShellThumbnails", &TPTShellThumbnails::StaticClassInfo);
     static constexpr auto List = JoinProps(CommonWinControlProps, std::array<TPropInfo, 19>{
         ReadOnlyProp<&L::FolderObject>(L"Folder", TypeShellLocator),
         ReadOnlyProp<&L::ThumbnailsObject>(L"Thumbnails", TypeThumbnails),
-        Prop<&L::Options, &L::SetOptions>(L"Options", TypeInteger, DefaultShellListOptions),
+        Prop<&L::Options, &L::SetOptions>(L"Options", TypeOptions, DefaultShellListOptions),
         Prop<&L::FileFilter, &L::SetFileFilter>(L"FileFilter", TypeString),
         Prop<&L::ReadOnly, &L::SetReadOnly>(L"ReadOnly", TypeBoolean, 0),
         Prop<&L::RowSelect, &L::SetRowSelect>(L"RowSelect", TypeBoolean, 0),

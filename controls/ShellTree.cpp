@@ -78,12 +78,18 @@ void TPTShTreeData::Invalidate() {
 
 struct ShellTreeProps {
     using T = TPTShellTree;
+    static constexpr std::wstring_view OptionNames[] = {
+        L"ptstoAutoFill",     L"ptstoVirtualFolders", L"ptstoDesignInteractive", L"ptstoDefaultKeyHandling",
+        L"ptstoContextMenus", L"ptstoDynamicRefresh", L"ptstoIncludeNonFolders", L"ptstoOleDrag",
+        L"ptstoOleDrop",      L"ptstoShowHidden",     L"ptstoIconOverlays"};
+    static constexpr TTypeInfo TypeOption = EnumType(L"TPTShellTreeOption", OptionNames);
+    static constexpr TTypeInfo TypeOptions = SetType(L"TPTShellTreeOptions", TypeOption);
     static constexpr TTypeInfo TypeShellLocator = ClassTypeInfo(L"TPTShellLocator", &TPTShellLocator::StaticClassInfo);
     static constexpr TTypeInfo TypeShellList = ClassTypeInfo(L"TPTCustomShellList", &TPTShellList::StaticClassInfo);
     static constexpr TPropInfo List[] = {
         ReadOnlyProp<&T::BaseFolderObject>(L"BaseFolder", TypeShellLocator),
         Prop<&T::ShellList, &T::SetShellList>(L"ShellList", TypeShellList),
-        Prop<&T::Options, &T::SetOptions>(L"Options", TypeInteger, DefaultShellTreeOptions),
+        Prop<&T::Options, &T::SetOptions>(L"Options", TypeOptions, DefaultShellTreeOptions),
         Prop<&T::OnFillStart>(L"OnFillStart", TypeNotifyEvent),
         Prop<&T::OnFillComplete>(L"OnFillComplete", TypeNotifyEvent),
         Prop<&T::OnAddItem>(L"OnAddItem", TypeShAddItemEvent),

@@ -150,3 +150,27 @@ TEST(ShellLocator, FormFilesKeepThePlacesOfTheShellControls) {
     EXPECT_EQ(copiedSpecial.SpecialFolder(), 1);
     EXPECT_TRUE(static_cast<TPTShellTree*>(copy.FindComponent(L"Tree"))->BaseFolder().IsSame(tree->BaseFolder()));
 }
+
+// The options go into form files as the sets they are, and come back.
+TEST(ShellControlsOptions, FormFilesKeepTheOptionsAsSets) {
+    RegisterDialogControlClasses();
+    const std::string stream = Binary(
+        L"object Root: TForm\n"
+        L"  object List: TPTShellList\n"
+        L"    Options = [ptsloContextMenus, ptsloOleDrop]\n"
+        L"  end\n"
+        L"  object Tree: TPTShellTree\n"
+        L"    Options = [ptstoAutoFill, ptstoShowHidden, ptstoIconOverlays]\n"
+        L"  end\n"
+        L"end\n");
+    TForm form(nullptr);
+    TReader reader(Bytes(stream));
+    reader.ReadRootComponent(form);
+    auto* list = static_cast<TPTShellList*>(form.FindComponent(L"List"));
+    auto* tree = static_cast<TPTShellTree*>(form.FindComponent(L"Tree"));
+    EXPECT_EQ(list->Options(), ptsloContextMenus | ptsloOleDrop);
+    EXPECT_EQ(tree->Options(), ptstoAutoFill | ptstoShowHidden | ptstoIconOverlays);
+    const std::wstring text = ComponentToText(form);
+    EXPECT_NE(text.find(L"Options = [ptsloContextMenus, ptsloOleDrop]"), std::wstring::npos) << text;
+    EXPECT_NE(text.find(L"Options = [ptstoAutoFill, ptstoShowHidden, ptstoIconOverlays]"), std::wstring::npos);
+}
