@@ -162,6 +162,9 @@ public:
     HRESULT InvokeVerbOnSelection(std::string_view verb);
     HRESULT InvokeVerbOnFolder(std::string_view verb);
     void EditItem(int index);
+    // Drops the selected items on entry Index of the Send To submenu last
+    // shown; raises EOleSysError when the entry takes no drop.
+    void SendSelectionTo(int index);
     // True while an OLE drag from this list runs.
     bool OleDragging() const { return oleDragging_; }
     // A drag of the selection with MK_LBUTTON or MK_RBUTTON.
@@ -226,6 +229,8 @@ private:
     void DeleteItem(int index);
     std::vector<int> SelectedIndexes() const;
     std::vector<LPCITEMIDLIST> SelectedIdLists() const;
+    // The selected items' data for a drag or a Send To; null for none.
+    ComPtr<IDataObject> SelectionDataObject();
     void NavigateTo(LPCITEMIDLIST absolute);
     void RunDefaultCommand(std::vector<LPCITEMIDLIST> items);
 

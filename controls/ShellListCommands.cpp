@@ -7,6 +7,7 @@
 #include "controls/ShellControls.h"
 #include "controls/ShellDataObjects.h"
 #include "controls/ShellList.h"
+#include "controls/ShellSendTo.h"
 #include "controls/ShellTree.h"
 #include "engine/Text.h"
 
@@ -185,7 +186,27 @@ void TPTShellList::ShowShellContextMenu(POINT client) {
     } else if (id >= FirstShellCommand) {
         InvokeContextCommand(OwnerWindow(), menu.Get(), id - FirstShellCommand);
         if (!IsNetworkPath(IdListToPath(folderIdList_.get()))) RefreshItems();
+    } else if (id >= FirstSendToCommand && id <= LastSendToCommand) {
+        SendSelectionTo(static_cast<int>(id - FirstSendToCommand));
     }
+}
+
+void TPTShellList::SendSelectionTo(int index) {
+    const auto& entries = SendToList();
+    ComPtr<IDataObject> data = SelectionDataObject();
+    if (index < 0 || static_cast<size_t>(index) >= entries.size() || !data) return;
+    SendToTarget(entries[static_cast<size_t>(index)].FileName, data.Get());
+}
+
+ComPtr<IDataObject> TPTShellList::SelectionDataObject() {
+    std::vector<LPCITEMIDLIST> items = SelectedIdLists();
+    ComPtr<IDataObject> data;
+    if (items.empty() || !shellFolder_) return data;
+    std::vector<std::wstring> names;
+    for (LPCITEMIDLIST item : items)
+        names.push_back(GetDisplayName(shellFolder_.Get(), item, TDisplayNameKind::ForParsing));
+    data.Attach(new TShellItemsDataObject(folderIdList_.get(), items, names));
+    return data;
 }
 
 bool TPTShellList::BeginLabelEdit(int index) {
@@ -286,12 +307,8 @@ void TPTShellList::RunDefaultCommand(std::vector<LPCITEMIDLIST> items) {
 // items again; a fill asked for during the drag runs after it.
 void TPTShellList::BeginOleDrag(DWORD button) {
     std::vector<LPCITEMIDLIST> items = SelectedIdLists();
-    if (items.empty() || !shellFolder_) return;
-    std::vector<std::wstring> names;
-    for (LPCITEMIDLIST item : items)
-        names.push_back(GetDisplayName(shellFolder_.Get(), item, TDisplayNameKind::ForParsing));
-    ComPtr<IDataObject> data;
-    data.Attach(new TShellItemsDataObject(folderIdList_.get(), items, names));
+    ComPtr<IDataObject> data = SelectionDataObject();
+    if (!data) return;
     SFGAOF effects = SFGAO_CANCOPY | SFGAO_CANMOVE | SFGAO_CANLINK;
     if (FAILED(shellFolder_->GetAttributesOf(static_cast<UINT>(items.size()), items.data(), &effects))) effects = 0;
     effects &= DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;

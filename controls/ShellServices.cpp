@@ -7,6 +7,7 @@
 #include <array>
 #include <vector>
 
+#include "controls/ShellSendTo.h"
 #include "engine/OleError.h"
 #include "engine/Text.h"
 
@@ -255,7 +256,7 @@ bool ForwardMenuMessage(IContextMenu* menu, UINT message, WPARAM wParam, LPARAM 
         return SUCCEEDED(menu3->HandleMenuMsg2(message, wParam, lParam, &result));
     if (SUCCEEDED(menu->QueryInterface(IID_PPV_ARGS(&menu2))))
         return SUCCEEDED(menu2->HandleMenuMsg(message, wParam, lParam));
-    return false;
+    return HandleSendToMenuMessage(message, wParam, lParam, result);
 }
 
 std::wstring ShortcutFolderTarget(const std::wstring& linkPath) {

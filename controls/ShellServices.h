@@ -93,8 +93,9 @@ std::optional<UINT> DefaultMenuCommand(HMENU popup, UINT firstId);
 
 // Identifiers of the shell's context menus: the shell's commands from 1000
 // (1018 its rename, which the controls carry out themselves), those a
-// handler adds from 100.
+// handler adds from 100, the Send To entries from 1 to 99.
 inline constexpr UINT FirstShellCommand = 1000, RenameCommand = 1018, FirstHandlerCommand = 100;
+inline constexpr UINT FirstSendToCommand = 1, LastSendToCommand = 99;
 
 struct TShellMenuRequest {
     HWND Window;  // shows the menu and gets its messages
@@ -112,8 +113,9 @@ struct TShellMenuRequest {
 // shown) and the menu object for invoking it in Menu.
 std::optional<UINT> TrackShellContextMenu(const TShellMenuRequest& request, ComPtr<IContextMenu>& active,
                            ComPtr<IContextMenu>& menu, const std::function<bool(HMENU&)>& beforePopup);
-// Hands a message of a shown shell menu to the menu object; false when it
-// is none of the menu's messages or the object does not take it.
+// Hands a message of a shown shell menu to the menu object, or to the Send
+// To submenu's own handling when the object has no menu-message interface;
+// false when it is none of the menu's messages or nothing took it.
 bool ForwardMenuMessage(IContextMenu* menu, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
 // The folder a shortcut file points to; empty when it cannot be read or

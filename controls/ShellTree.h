@@ -118,6 +118,9 @@ public:
     void ShowShellContextMenu(TTreeNode& node, POINT screen);
     // Runs the shell's Verb ("copy", "delete") on Node's item and refreshes.
     HRESULT InvokeVerb(TTreeNode& node, std::string_view verb);
+    // Drops Node's item on entry Index of the Send To submenu last shown;
+    // raises EOleSysError when the entry takes no drop.
+    void SendToItem(TTreeNode& node, int index);
     // An OLE drag of Node's item with MK_LBUTTON or MK_RBUTTON.
     void StartOleDrag(TTreeNode& node, DWORD button);
 
@@ -166,6 +169,8 @@ private:
     bool BeginLabelEdit(TTreeNode* node);
     void EndLabelEdit(TTreeNode* node, const wchar_t* text);
     void InvalidateSubtree(TTreeNode& node);
+    // The data of Node's item for a drag or a Send To; null for the root.
+    ComPtr<IDataObject> NodeDataObject(TTreeNode& node);
     // Runs a refresh that was asked for while a menu or a drag was up.
     void EndBusy();
 

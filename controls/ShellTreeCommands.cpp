@@ -4,20 +4,12 @@
 
 #include "controls/ShellControls.h"
 #include "controls/ShellDataObjects.h"
+#include "controls/ShellSendTo.h"
 #include "controls/ShellServices.h"
 #include "controls/ShellTree.h"
 #include "engine/OleError.h"
 
 namespace kf {
-
-namespace {
-
-HWND TopWindow(HWND window) {
-    for (HWND parent; (parent = GetParent(window)) != nullptr;) window = parent;
-    return window;
-}
-
-}  // namespace
 
 bool TPTShellTree::Interaction(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     if (ForwardMenuMessage(activeContextMenu_.Get(), message, wParam, lParam, result)) return true;
@@ -90,7 +82,7 @@ void TPTShellTree::ShowShellContextMenu(TTreeNode& node, POINT screen) {
     busy_ = true;
     std::optional<UINT> chosen;
     try {
-        chosen = TrackShellContextMenu({Handle(), TopWindow(Handle()), data->ParentFolder(), {&item, 1}, flags, screen},
+        chosen = TrackShellContextMenu({Handle(), TopFormHandle(Handle()), data->ParentFolder(), {&item, 1}, flags, screen},
                                        activeContextMenu_, menu, [&](HMENU& popup) {
                                            bool show = true;
                                            OnBeforeShellMenuPopup(this, popup, &node,
@@ -107,10 +99,28 @@ void TPTShellTree::ShowShellContextMenu(TTreeNode& node, POINT screen) {
     if (chosen && allowDefault && *chosen == RenameCommand) {
         TreeView_EditLabel(Handle(), node.Item);
     } else if (chosen && allowDefault && *chosen >= FirstShellCommand) {
-        InvokeContextCommand(TopWindow(Handle()), menu.Get(), *chosen - FirstShellCommand);
+        InvokeContextCommand(TopFormHandle(Handle()), menu.Get(), *chosen - FirstShellCommand);
         refreshPending_ = true;
+    } else if (chosen && allowDefault && *chosen >= FirstSendToCommand && *chosen <= LastSendToCommand) {
+        SendToItem(node, static_cast<int>(*chosen - FirstSendToCommand));
     }
     EndBusy();
+}
+
+ComPtr<IDataObject> TPTShellTree::NodeDataObject(TTreeNode& node) {
+    TPTShTreeData* data = ShTreeData(node);
+    TPTShTreeData* parent = node.Parent ? ShTreeData(*node.Parent) : nullptr;
+    ComPtr<IDataObject> object;
+    if (data && parent && data->ParentFolder())
+        object.Attach(new TShellItemsDataObject(parent->AbsoluteIdList(), {data->RelativeIdList()}, {data->Path()}));
+    return object;
+}
+
+void TPTShellTree::SendToItem(TTreeNode& node, int index) {
+    const auto& entries = SendToList();
+    ComPtr<IDataObject> object = NodeDataObject(node);
+    if (index < 0 || static_cast<size_t>(index) >= entries.size() || !object) return;
+    SendToTarget(entries[static_cast<size_t>(index)].FileName, object.Get());
 }
 
 HRESULT TPTShellTree::InvokeVerb(TTreeNode& node, std::string_view verb) {
@@ -118,10 +128,10 @@ HRESULT TPTShellTree::InvokeVerb(TTreeNode& node, std::string_view verb) {
     if (!data || !node.Parent || !data->ParentFolder()) return S_FALSE;
     LPCITEMIDLIST item = data->RelativeIdList();
     ComPtr<IContextMenu> menu;
-    HRESULT result = data->ParentFolder()->GetUIObjectOf(TopWindow(Handle()), 1, &item, IID_IContextMenu, nullptr,
+    HRESULT result = data->ParentFolder()->GetUIObjectOf(TopFormHandle(Handle()), 1, &item, IID_IContextMenu, nullptr,
                                                          reinterpret_cast<void**>(menu.GetAddressOf()));
     if (FAILED(result)) throw EOleSysError(result);
-    result = InvokeContextMenuVerb(TopWindow(Handle()), menu.Get(), verb);
+    result = InvokeContextMenuVerb(TopFormHandle(Handle()), menu.Get(), verb);
     RefreshTree();
     return result;
 }
@@ -171,7 +181,7 @@ void TPTShellTree::EndLabelEdit(TTreeNode* node, const wchar_t* text) {
     if (!data || !text || !data->ParentFolder()) return;
     ++updating_;
     LPITEMIDLIST renamed = nullptr;
-    HRESULT result = data->ParentFolder()->SetNameOf(TopWindow(Handle()), data->RelativeIdList(), text,
+    HRESULT result = data->ParentFolder()->SetNameOf(TopFormHandle(Handle()), data->RelativeIdList(), text,
                                                      SHGDN_INFOLDER, &renamed);
     TIdList owned(renamed);
     if (SUCCEEDED(result) && owned) {
@@ -194,12 +204,10 @@ void TPTShellTree::InvalidateSubtree(TTreeNode& node) {
 
 // Refreshes that the drag asked for wait for its end; a drop refreshes.
 void TPTShellTree::StartOleDrag(TTreeNode& node, DWORD button) {
+    ComPtr<IDataObject> object = NodeDataObject(node);
+    if (!object) return;
     TPTShTreeData* data = ShTreeData(node);
-    if (!data || !node.Parent || !data->ParentFolder()) return;
     LPCITEMIDLIST item = data->RelativeIdList();
-    ComPtr<IDataObject> object;
-    object.Attach(new TShellItemsDataObject(ShTreeData(*node.Parent)->AbsoluteIdList(), {item},
-                                            {data->Path()}));
     SFGAOF effects = SFGAO_CANCOPY | SFGAO_CANMOVE | SFGAO_CANLINK;
     if (FAILED(data->ParentFolder()->GetAttributesOf(1, &item, &effects)))
         effects = SFGAO_CANCOPY | SFGAO_CANMOVE | SFGAO_CANLINK;
