@@ -260,8 +260,8 @@ private:
     TDropSpot DropSpotAt(POINTL screen, DWORD buttons);
     void SetDropHighlight(int index);
     void DragAutoScroll(POINT client);
-    void DoOleDrag(IDataObject* data, DWORD keys, POINT point, DWORD& effect, HRESULT& result);
-    void DoOleDrop(IDataObject* data, DWORD keys, POINT point, DWORD& effect, HRESULT& result);
+    void DoOleEvent(const TPTShOleDragEvent& event, IDataObject* data, DWORD keys, POINT point, DWORD& effect,
+                    HRESULT& result);
     void SetDropRegistration(bool registered);
 
     // A drive arrived or went: My Computer is read again.

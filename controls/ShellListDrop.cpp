@@ -57,18 +57,11 @@ void TPTShellList::DragAutoScroll(POINT client) {
     DragEdgeScroll(Handle(), client);
 }
 
-void TPTShellList::DoOleDrag(IDataObject* data, DWORD keys, POINT point, DWORD& effect, HRESULT& result) {
+// A handler's exception is shown and fails the step.
+void TPTShellList::DoOleEvent(const TPTShOleDragEvent& event, IDataObject* data, DWORD keys, POINT point,
+                              DWORD& effect, HRESULT& result) {
     try {
-        OnOleDrag(this, data, keys, point, effect, result);
-    } catch (...) {
-        Application().HandleException();
-        result = E_FAIL;
-    }
-}
-
-void TPTShellList::DoOleDrop(IDataObject* data, DWORD keys, POINT point, DWORD& effect, HRESULT& result) {
-    try {
-        OnOleDrop(this, data, keys, point, effect, result);
+        event(this, data, keys, point, effect, result);
     } catch (...) {
         Application().HandleException();
         result = E_FAIL;
@@ -94,7 +87,7 @@ HRESULT TPTShellList::DragEnter(IDataObject* data, DWORD keys, POINTL screen, DW
     }
     if (!spot.Target || FAILED(result)) effect = DROPEFFECT_NONE;
     SetDropHighlight(effect != DROPEFFECT_NONE ? spot.Item : -1);
-    DoOleDrag(data, keys, {screen.x, screen.y}, effect, result);
+    DoOleEvent(OnOleDrag, data, keys, {screen.x, screen.y}, effect, result);
     return result;
 }
 
@@ -106,7 +99,7 @@ HRESULT TPTShellList::DragOver(DWORD keys, POINTL screen, DWORD& effect) {
     if (spot.OwnSpace) {
         effect = DROPEFFECT_COPY;
         SetDropHighlight(-1);
-        DoOleDrag(dropData_.Get(), keys, client, effect, result);
+        DoOleEvent(OnOleDrag, dropData_.Get(), keys, client, effect, result);
         return result;
     }
     if (spot.Target) {
@@ -121,7 +114,7 @@ HRESULT TPTShellList::DragOver(DWORD keys, POINTL screen, DWORD& effect) {
     DragAutoScroll(client);
     effect |= DROPEFFECT_SCROLL;
     if (dropHighlight_ != before) UpdateWindow(Handle());
-    DoOleDrag(dropData_.Get(), keys, client, effect, result);
+    DoOleEvent(OnOleDrag, dropData_.Get(), keys, client, effect, result);
     return result;
 }
 
@@ -131,7 +124,7 @@ HRESULT TPTShellList::DragLeave() {
     ScreenToClient(Handle(), &client);
     HRESULT result = S_OK;
     DWORD effect = DROPEFFECT_NONE;
-    DoOleDrag(nullptr, 0, client, effect, result);
+    DoOleEvent(OnOleDrag, nullptr, 0, client, effect, result);
     dropData_.Reset();
     SetDropHighlight(-1);
     return result;
@@ -152,7 +145,7 @@ HRESULT TPTShellList::Drop(IDataObject* data, DWORD keys, POINTL screen, DWORD& 
         asked = effect;
         spot.Target->DragOver(keys, screen, &asked);
         effect &= DataObjectDropEffects(data);
-        DoOleDrop(data, keys, {screen.x, screen.y}, effect, result);
+        DoOleEvent(OnOleDrop, data, keys, {screen.x, screen.y}, effect, result);
         dropped = SUCCEEDED(result);
         if (dropped) {
             result = spot.Target->Drop(data, keys, screen, &effect);
