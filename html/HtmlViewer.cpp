@@ -295,6 +295,8 @@ void THtmlViewer::Paint(HDC dc) {
     {
         TCanvas canvas(memory.Get());
         ThtGdiPaintDevice device(canvas);
+        document_.Tree->PaintPageBackground(device, clip, ClientRect(), {hscroll_, scroll_},
+                                            {scrollWidth_, contentHeight_});
         ThtPainter painter{device, memory.Get(), clip, scroll_};
         document_.Tree->PaintDocument(painter, -hscroll_);
     }
@@ -334,13 +336,14 @@ LRESULT THtmlViewer::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 bool THtmlViewer::ScrollByKey(UINT key) {
     const int page = static_cast<int>(ClientRect().bottom);
+    const bool ctrlAlone = KeyboardShiftState() == 1u << ssCtrl;
     switch (key) {
     case VK_UP: ScrollTo(scroll_ - kLine); return true;
     case VK_DOWN: ScrollTo(scroll_ + kLine); return true;
     case VK_PRIOR: ScrollTo(scroll_ - page); return true;
     case VK_NEXT: ScrollTo(scroll_ + page); return true;
-    case VK_HOME: ScrollTo(0); return true;
-    case VK_END: ScrollTo(contentHeight_); return true;
+    case VK_HOME: if (ctrlAlone) ScrollTo(0); return ctrlAlone;
+    case VK_END: if (ctrlAlone) ScrollTo(contentHeight_); return ctrlAlone;
     case VK_LEFT: ScrollToX(hscroll_ - kColumn); return true;
     case VK_RIGHT: ScrollToX(hscroll_ + kColumn); return true;
     }

@@ -1,6 +1,6 @@
 #pragma once
 // THtmlViewer: shows an HTML document file (or a text) with its links, in
-// a scrolling window (scroll bar, wheel, arrow, page and Home/End keys). A
+// a scrolling window (scroll bar, wheel, arrow, page and Ctrl+Home/End keys). A
 // click on a link goes to OnHotSpotClick first; what that leaves is the
 // viewer's own: an anchor scrolls, a local HTML, text or image document
 // opens in its place and the place left goes into the history; programs

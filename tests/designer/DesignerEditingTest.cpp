@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "DesignerSeams.h"
-#include "HeldKeys.h"
+#include "tests/ui/HeldKeys.h"
 #include "PageProbes.h"
 #include "TestPaths.h"
 #include "designer/AlignmentPalette.h"

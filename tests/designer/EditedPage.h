@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "GridPage.h"
-#include "HeldKeys.h"
+#include "tests/ui/HeldKeys.h"
 #include "tests/engine/TestFiles.h"
 #include "ui/Dialogs.h"
 #include "ui/StdClasses.h"

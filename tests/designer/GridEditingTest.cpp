@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "HeldKeys.h"
+#include "tests/ui/HeldKeys.h"
 #include "GridPage.h"
 #include "ui/Screenshot.h"
 

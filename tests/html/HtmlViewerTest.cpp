@@ -3,6 +3,7 @@
 #include "engine/EngineError.h"
 #include "html/HtmlViewer.h"
 #include "tests/engine/TestFiles.h"
+#include "tests/ui/HeldKeys.h"
 #include "ui/Form.h"
 
 using namespace kf;
@@ -89,10 +90,18 @@ TEST_F(HtmlViewerFiles, KeysScrollALongDocumentAndAClickOnALinkFollowsIt) {
     viewer.SetParent(&form);
     viewer.SetBounds(0, 0, 200, 100);
     viewer.LoadFromFile(folder / L"long.htm");
-    const std::pair<UINT, bool> keys[] = {{VK_END, true}, {VK_HOME, false}, {VK_NEXT, true}, {VK_UP, true}, {VK_PRIOR, false}};
-    for (const auto& [key, down] : keys) {
-        SendMessageW(viewer.Handle(), WM_KEYDOWN, key, 0);
-        EXPECT_EQ(GetScrollPos(viewer.Handle(), SB_VERT) > 0, down) << key;
+    // Home and End move to the ends only with Ctrl alone.
+    const struct {
+        UINT key;
+        std::initializer_list<BYTE> held;
+        bool down;
+    } keys[] = {{VK_END, {}, false},       {VK_END, {VK_CONTROL, VK_SHIFT}, false}, {VK_END, {VK_CONTROL}, true},
+                {VK_HOME, {}, true},       {VK_HOME, {VK_CONTROL}, false},         {VK_NEXT, {}, true},
+                {VK_UP, {}, true},         {VK_PRIOR, {}, false}};
+    for (const auto& k : keys) {
+        test::HeldKeys held(k.held);
+        SendMessageW(viewer.Handle(), WM_KEYDOWN, k.key, 0);
+        EXPECT_EQ(GetScrollPos(viewer.Handle(), SB_VERT) > 0, k.down) << k.key << " " << k.held.size();
     }
     // At the top, the first line is the link.
     SendMessageW(viewer.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 8));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/html/ShownViewer.h"
+#include "tests/ui/HeldKeys.h"
 #include "tests/ui/ScreenPixel.h"
 #include "ui/Screenshot.h"
 
@@ -70,7 +71,10 @@ TEST_F(TreePaint, ALongDocumentScrolls) {
 // a new layout at another width returns to it.
 TEST_F(TreePaint, AScrollMarkKeepsTheFullOffsetAcrossALayout) {
     Show("<p>top</p><div style=\"height:90000px\">tall</div><p>end</p>");
-    SendMessageW(viewer.Handle(), WM_KEYDOWN, VK_END, 0);
+    {
+        test::HeldKeys ctrl{VK_CONTROL};
+        SendMessageW(viewer.Handle(), WM_KEYDOWN, VK_END, 0);
+    }
     const int position = GetScrollPos(viewer.Handle(), SB_VERT);
     const TScrollMark mark = viewer.GetScrollMark();
     EXPECT_GE(mark.Section, 0);

@@ -1,6 +1,7 @@
 // The links' tab stops: their order, the scrolling when one gets the focus,
 // Enter on it, and clicks that move the focus to the link clicked.
 #include "tests/html/viewer/ViewerWindow.h"
+#include "tests/ui/HeldKeys.h"
 
 using namespace kf;
 using namespace kf::test;
@@ -62,7 +63,10 @@ TEST_F(LinkFocus, AFocusedLinkComesIntoViewAndEnterFollowsIt) {
     EXPECT_TRUE(recorder.clicked.empty());
     PumpMessagesFor(20);
     EXPECT_EQ(recorder.clicked, std::vector<std::wstring>{L"far.htm"});
-    SendMessageW(bottom, WM_KEYDOWN, VK_HOME, 0);
+    {
+        HeldKeys ctrl{VK_CONTROL};
+        SendMessageW(bottom, WM_KEYDOWN, VK_HOME, 0);
+    }
     EXPECT_EQ(ScrollPosition(), 0);
 }
 

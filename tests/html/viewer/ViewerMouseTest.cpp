@@ -1,6 +1,7 @@
 // Text selected with the mouse, copied and found; the link under the
 // pointer; clicks on links. Driven by window messages under Wine.
 #include "tests/html/viewer/ViewerWindow.h"
+#include "tests/ui/HeldKeys.h"
 
 using namespace kf;
 using namespace kf::test;
@@ -166,7 +167,10 @@ TEST_F(ViewerMouse, ASelectionDraggedPastTheTopScrollsUp) {
     std::string html;
     for (int i = 0; i < 80; ++i) html += "<p>line " + std::to_string(i) + "</p>";
     Load(L"long.htm", html);
-    Send(WM_KEYDOWN, VK_END, 0);
+    {
+        HeldKeys ctrl{VK_CONTROL};
+        Send(WM_KEYDOWN, VK_END, 0);
+    }
     const int bottom = ScrollPosition();
     const int start = CaretOf(L"line 79");
     Send(WM_LBUTTONDOWN, MK_LBUTTON, PointOf(start));

@@ -1,6 +1,7 @@
 // Links followed, anchors, the history and the visited links, under Wine.
 #include "engine/EngineError.h"
 #include "tests/html/viewer/ViewerWindow.h"
+#include "tests/ui/HeldKeys.h"
 
 using namespace kf;
 using namespace kf::test;
@@ -42,7 +43,10 @@ protected:
 
 // Back returns to the place the link was clicked at; Forward goes again.
 TEST_F(ViewerNavigation, ALinkClickedAtTheEndAndBack) {
-    Send(WM_KEYDOWN, VK_END, 0);
+    {
+        HeldKeys ctrl{VK_CONTROL};
+        Send(WM_KEYDOWN, VK_END, 0);
+    }
     const int bottom = ScrollPosition();
     ASSERT_GT(bottom, 0);
     Click(PointOf(CaretOf(L"last")));
