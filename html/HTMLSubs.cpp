@@ -22,7 +22,9 @@ void TCellBasic::AddSection(TSectionPtr section, int sourcePos) {
 bool TCellBasic::DropLastBottomMargin() {
     for (auto it = sections_.rbegin(); it != sections_.rend(); ++it) {
         auto* block = dynamic_cast<TBlock*>(it->get());
-        if (!block) continue;
+        // An absolutely positioned block stands outside the flow: its margin
+        // meets no container's.
+        if (!block || (block->Style && block->Style->ReadPosition() == posAbsolute)) continue;
         if (auto* item = dynamic_cast<TBlockLI*>(block)) return item->BlockCell->DropLastBottomMargin();
         // The parser asks before the style's margin is read into the block.
         const bool styleAuto = block->MarginBottom == TBlock::UnsetMargin && block->Style &&

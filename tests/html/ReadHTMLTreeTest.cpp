@@ -40,6 +40,13 @@ TEST(ReadHTMLTree, Blocks) {
          L"  block p margin-bottom=0\n"
          L"    section \"b\"\n"
          L"section \"c\"\n"},
+        // An absolutely positioned paragraph is passed over for the one before it.
+        {L"<div><p>a<p style=\"position:absolute\">b</div>",
+         L"block div margin-bottom=14\n"
+         L"  block p margin-bottom=0\n"
+         L"    section \"a\"\n"
+         L"  block p\n"
+         L"    section \"b\"\n"},
         {L"<form>a<form>b</form>",
          L"block form\n"
          L"  section \"a\"\n"
