@@ -1,6 +1,7 @@
 // The blocks with layout of their own: the body, which fills the page and
-// gives the page its background; list items with their markers; the
-// rule's block; fieldsets with their legends on the top border.
+// gives the page its background; list items with their markers (a number,
+// a drawn bullet or a picture); the rule's block; fieldsets with their
+// legends on the top border.
 #include <algorithm>
 
 #include "html/HTMLSubs.h"
@@ -45,6 +46,8 @@ void TBodyBlock::PrepareLayout() {
     Positioning = posStatic;
     const TColor background = Style->ReadBackgroundColor();
     if (background != clNone) Document->Background = background;
+    Document->BackgroundImage = std::move(BgImage);
+    Document->BackgroundPlacement = BgPlacement;
 }
 
 int TBodyBlock::Arrange(IHtmlDevice& device, const ThtPlace& place, TIndentManager& indent, int& maxWidth,
@@ -91,10 +94,9 @@ int TBodyBlock::Arrange(IHtmlDevice& device, const ThtPlace& place, TIndentManag
 }
 
 // The viewer paints the page background; the body only its content.
-int TBodyBlock::Paint(ThtPainter& painter, TIndentManager& indent, int x, int xRef, int) {
+void TBodyBlock::PaintShown(ThtPainter& painter, TIndentManager& indent, int x, int xRef, int) {
     for (TSectionBase* section : PaintOrder)
         if (MeetsClip(painter, *section)) section->Paint(painter, indent, x + Indent, xRef, 0);
-    return PaintTop + BoxHeight;
 }
 
 // ---- list items
@@ -119,6 +121,7 @@ void TBlockLI::PrepareLayout() {
         if (given == lbBlank) ListStyleType = lbDisc;
     }
     TBlock::PrepareLayout();
+    ListImage = TBackgroundImage::Load(Document->ImageHost, Style->ReadListStyleImage());
     const bool listed = ListType == 1 || ListType == 2;
     SetIfUnset(MargArrayV[piPaddingLeft], ListType == 3 || (listed && Plain) ? 0 : 40);
     const TPropValue& marginLeft = MargArrayV[piMarginLeft];
@@ -149,12 +152,14 @@ std::wstring TBlockLI::MarkerText() const {
     }
 }
 
-int TBlockLI::Paint(ThtPainter& painter, TIndentManager& indent, int x, int xRef, int yRef) {
-    const int result = TBlock::Paint(painter, indent, x, xRef, yRef);
-    if (DisplayNone() || Hidden || FirstLineY <= 0 || ListType == 3) return result;
+void TBlockLI::PaintShown(ThtPainter& painter, TIndentManager& indent, int x, int xRef, int yRef) {
+    TBlock::PaintShown(painter, indent, x, xRef, yRef);
+    if (FirstLineY <= 0) return;
     const int e = FirstLineY - painter.ScrollTop;
-    if (e < painter.Clip.top - 50 || e > painter.Clip.bottom + 50) return result;
+    if (e < painter.Clip.top - 50 || e > painter.Clip.bottom + 50) return;
     const int mx = x + Indent + (Positioning == posRelative ? LeftP : 0);
+    if (ListImage) return ListImage->PaintAt(painter.Device, mx - 16, e - ListImage->Height());
+    if (ListType == 3) return;
     const TMyFont& font = *Style->CachedFont;
     const std::wstring text = MarkerText();
     if (!text.empty()) {
@@ -164,9 +169,9 @@ int TBlockLI::Paint(ThtPainter& painter, TIndentManager& indent, int x, int xRef
         out.X = mx - painter.Device.TextWidth(text) - 10, out.Y = e - (metrics.Height - metrics.Descent);
         out.Text = text, out.Color = font.Color();
         painter.Device.PaintText(out);
-        return result;
+        return;
     }
-    if (!painter.Dc) return result;
+    if (!painter.Dc) return;
     const TColor color = ThemedColor(font.Color());
     switch (ListStyleType) {
     case lbCircle: {
@@ -189,7 +194,6 @@ int TBlockLI::Paint(ThtPainter& painter, TIndentManager& indent, int x, int xRef
     case lbSquare: FillSolidRect(painter.Dc, RECT{mx - 15, e - 6, mx - 10, e - 1}, color); break;
     default: break;
     }
-    return result;
 }
 
 // ---- the rule's block
@@ -260,10 +264,9 @@ int TFieldsetBlock::Arrange(IHtmlDevice& device, const ThtPlace& place, TIndentM
     return TBlock::Arrange(device, place, indent, maxWidth, caret);
 }
 
-int TFieldsetBlock::Paint(ThtPainter& painter, TIndentManager& indent, int x, int xRef, int yRef) {
-    const int result = TBlock::Paint(painter, indent, x, xRef, yRef);
-    if (!DisplayNone() && !Hidden) LegendCell->PaintCell(painter, indent, x, xRef, yRef);
-    return result;
+void TFieldsetBlock::PaintShown(ThtPainter& painter, TIndentManager& indent, int x, int xRef, int yRef) {
+    TBlock::PaintShown(painter, indent, x, xRef, yRef);
+    LegendCell->PaintCell(painter, indent, x, xRef, yRef);
 }
 
 // The border leaves a gap behind the legend's text.

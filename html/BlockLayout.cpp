@@ -82,6 +82,7 @@ void TBlock::PrepareLayout() {
     const TProperties* outer = owner && owner->OwnerBlock ? owner->OwnerBlock->Style.get() : Style.get();
     const std::wstring align = outer->Props[piTextAlign].AsText();
     Justify = align == L"right" ? 3 : align == L"center" ? 2 : 1;
+    LoadBackground();
     PrepareCellLayout(*BlockCell);
 }
 

@@ -1,4 +1,4 @@
-// Painting a block: its background colour, its content in paint order
+// Painting a block: its background (BoxBackground.cpp), its content in paint order
 // (clipped when it hides its overflow) and its border.
 #include <algorithm>
 #include <optional>
@@ -12,11 +12,19 @@ namespace kf {
 
 int TBlock::Paint(ThtPainter& painter, TIndentManager& indent, int x, int xRef, int yRef) {
     const int result = PaintTop + BoxHeight;
-    if (DisplayNone() || Hidden) return result;
-    if (TPrintPage* page = painter.Print) {
-        if (std::exchange(page->SkipRest, false)) return result;
-        if (Positioning != posAbsolute && BlockStartsNextPage(*page, PrintBreakOf(*this))) return result;
-    }
+    if (DisplayNone() || Hidden || !ShowsOnPage(painter)) return result;
+    PaintShown(painter, indent, x, xRef, yRef);
+    return result;
+}
+
+bool TBlock::ShowsOnPage(ThtPainter& painter) {
+    TPrintPage* page = painter.Print;
+    if (!page) return true;
+    if (std::exchange(page->SkipRest, false)) return false;
+    return Positioning == posAbsolute || !BlockStartsNextPage(*page, PrintBreakOf(*this));
+}
+
+void TBlock::PaintShown(ThtPainter& painter, TIndentManager& indent, int x, int xRef, int yRef) {
     int y = PaintTop;
     if (Positioning == posRelative) {
         y += TopP;
@@ -25,7 +33,6 @@ int TBlock::Paint(ThtPainter& painter, TIndentManager& indent, int x, int xRef, 
         x = ArrangeX;  // laid out at its own place
     }
     DrawBlock(painter, indent, x, y, xRef, yRef);
-    return result;
 }
 
 void TBlock::DrawBlock(ThtPainter& painter, TIndentManager& indent, int x, int y, int xRef, int yRef) {
@@ -47,15 +54,6 @@ void TBlock::DrawBlock(ThtPainter& painter, TIndentManager& indent, int x, int y
     if (box.bottom >= painter.Clip.top && box.top <= painter.Clip.bottom) PaintBackground(painter, inner);
     PaintContent(painter, indent, x, xRef, yRef, inner);
     PaintBorder(painter, box, inner);
-}
-
-void TBlock::PaintBackground(ThtPainter& painter, const RECT& inner) {
-    const TColor color = MargArray[piBackgroundColor];
-    if (!painter.Dc || color == clNone) return;
-    RECT strip = inner;
-    strip.top = std::max<LONG>(painter.Clip.top - 2, inner.top);
-    strip.bottom = std::min<LONG>(inner.bottom, painter.Clip.bottom);
-    if (strip.bottom > strip.top) FillSolidRect(painter.Dc, strip, ThemedColor(color));
 }
 
 void TBlock::PaintContent(ThtPainter& painter, TIndentManager& indent, int x, int xRef, int yRef, const RECT& inner) {

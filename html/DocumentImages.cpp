@@ -65,6 +65,11 @@ TBitmapItem* ThtDocumentImages::GetTheImage(const std::wstring& name, TTranspare
 
 void ThtDocumentImages::ReleaseImage(const std::wstring& name) { Cache->ReleaseImage(name); }
 
+std::wstring ThtDocumentImages::ExpandName(const std::wstring& source) const {
+    if (source.empty() || !ExpandSourceName || StartsWithText(source, L"data:")) return source;
+    return ExpandSourceName(source);
+}
+
 void ThtDocumentImages::AddAnimatedGif(TGIFImage* gif) {
     if (std::ranges::find(animatedGifs_, gif) == animatedGifs_.end()) animatedGifs_.push_back(gif);
 }

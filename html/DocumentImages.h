@@ -31,6 +31,8 @@ public:
     TBitmapItem* GetTheImage(const std::wstring& name, TTransparency& transparency);
     // An image object no longer shows the entry of Name.
     void ReleaseImage(const std::wstring& name);
+    // The name the loaders open for an image source (a data: source stays).
+    std::wstring ExpandName(const std::wstring& source) const;
 
     void AddAnimatedGif(TGIFImage* gif);
     void RemoveAnimatedGif(TGIFImage* gif);

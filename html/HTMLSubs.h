@@ -11,11 +11,13 @@
 #include <windows.h>
 
 #include <array>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "html/BackgroundImage.h"
 #include "html/BoxValues.h"
 #include "html/DocumentImages.h"
 #include "html/HTMLUn2.h"
@@ -102,6 +104,16 @@ bool MeetsClip(const ThtPainter& painter, const TSectionBase& section);
 // extent, or anywhere for a positioned block, which is painted away from
 // its place in the flow.
 bool MayHit(const TSectionBase& section, int y);
+
+// The background picture of a box: its style's background-image, else the
+// first BACKGROUND of Attributes, placed as the style says; null when none.
+std::unique_ptr<TBackgroundImage> LoadBoxBackground(ThtDocument* document, const TProperties& style,
+                                                    std::initializer_list<const TAttributeList*> attributes,
+                                                    TBackgroundPlacement& placement);
+// Image's tiles over Box within Clip, unless a page prints without
+// backgrounds; nothing without an image.
+void PaintBoxPicture(ThtPainter& painter, const TBackgroundImage* image, const TBackgroundPlacement& placement,
+                     const RECT& box, const RECT& clip);
 
 class TCellBasic;
 // Box values of the blocks and the grids of the tables in Cell, in
@@ -312,6 +324,8 @@ public:
     virtual void ConvertMargins(int baseWidth, int baseHeight, int& autoCount);
     // The content width for the space available.
     virtual int FindWidth(IHtmlDevice& device, int availWidth, int availHeight, int autoCount);
+    // The block where Paint places it, once it shows on the page.
+    virtual void PaintShown(ThtPainter& painter, TIndentManager& indent, int x, int xRef, int yRef);
     // The box and its content at a resolved place.
     void DrawBlock(ThtPainter& painter, TIndentManager& indent, int x, int y, int xRef, int yRef);
     virtual void PaintBorder(ThtPainter& painter, const RECT& outer, const RECT& inner);
@@ -347,8 +361,14 @@ public:
     int NewWidth = 0, ClearAddon = 0, Indent = 0, TopP = 0, LeftP = 0, InnerBottom = 0;
     RECT BorderRect{};  // as last painted, window coordinates
     std::vector<TSectionBase*> PaintOrder;
+    // The background picture, null when none.
+    std::unique_ptr<TBackgroundImage> BgImage;
+    TBackgroundPlacement BgPlacement;
 
 protected:
+    // False when a printed page ends above the block: it waits for the next.
+    bool ShowsOnPage(ThtPainter& painter);
+    void LoadBackground();
     void CollapseTopMargin(bool topAuto);
     void BuildPaintOrder();
     // The content, clipped when the block hides its overflow.
@@ -366,7 +386,7 @@ public:
     void PrepareLayout() override;
     int Arrange(IHtmlDevice& device, const ThtPlace& place, TIndentManager& indent, int& maxWidth,
                 int& caret) override;
-    int Paint(ThtPainter& painter, TIndentManager& indent, int x, int xRef, int yRef) override;
+    void PaintShown(ThtPainter& painter, TIndentManager& indent, int x, int xRef, int yRef) override;
 };
 
 class TBlockLI : public TBlock {
@@ -379,7 +399,7 @@ public:
     void PrepareLayout() override;
     int Arrange(IHtmlDevice& device, const ThtPlace& place, TIndentManager& indent, int& maxWidth,
                 int& caret) override;
-    int Paint(ThtPainter& painter, TIndentManager& indent, int x, int xRef, int yRef) override;
+    void PaintShown(ThtPainter& painter, TIndentManager& indent, int x, int xRef, int yRef) override;
     // The marker text ("3.", "c.", "iv."); empty for a drawn or no marker.
     std::wstring MarkerText() const;
     int ListLevel;
@@ -390,6 +410,7 @@ public:
     int ListType = 4;  // 1 ordered, 2 unordered, 3 definitions, 4 outside a list
     int ListStyleType = lbBlank;
     int FirstLineY = 0;  // baseline of the first line; 0 when there is none
+    std::unique_ptr<TBackgroundImage> ListImage;  // list-style-image; null when none
 };
 
 class TFieldsetBlock : public TBlock {
@@ -399,7 +420,7 @@ public:
     void PrepareLayout() override;
     int Arrange(IHtmlDevice& device, const ThtPlace& place, TIndentManager& indent, int& maxWidth,
                 int& caret) override;
-    int Paint(ThtPainter& painter, TIndentManager& indent, int x, int xRef, int yRef) override;
+    void PaintShown(ThtPainter& painter, TIndentManager& indent, int x, int xRef, int yRef) override;
     void MeasureContent(IHtmlDevice& device, int& minWidth, int& maxWidth) override;
     void ConvertMargins(int baseWidth, int baseHeight, int& autoCount) override;
     void PaintBorder(ThtPainter& painter, const RECT& outer, const RECT& inner) override;
@@ -441,6 +462,8 @@ public:
     int Wd = 0, Ht = 0, ContentHt = 0, VSize = 0;
     int ContentX = 0;  // where the content was laid out
     TColor Background = clNone;
+    std::unique_ptr<TBackgroundImage> BgImage;
+    TBackgroundPlacement BgPlacement;
     // Paddings, border widths, colours and styles.
     TMarginArray Box{};
     int HzSpace() const;
@@ -580,6 +603,11 @@ public:
     // An inline box opens (Start) or closes at SourcePos: a close finds the
     // latest box the same element opened.
     void RegisterInline(int sourcePos, const TProperties& props, bool start);
+    // The page's background picture over Clip: fixed to View (canvas
+    // coordinates), or scrolled by Scroll over a page as large as the
+    // document and the view.
+    void PaintPageBackground(IHtmlPaintDevice& device, const RECT& clip, const RECT& view, POINT scroll,
+                             SIZE document) const;
 
     bool UseQuirks = false;
     bool NoBreak = false;
@@ -601,6 +629,9 @@ public:
     // While a list item arranges: where its first line puts its baseline.
     int* FirstLineYTarget = nullptr;
     TColor Background = clWindow;
+    // The body's background picture, the page's; null when none.
+    std::unique_ptr<TBackgroundImage> BackgroundImage;
+    TBackgroundPlacement BackgroundPlacement;
     bool LayoutPrepared = false;
     // The selected text as caret indexes: empty while SelEnd <= SelStart.
     int SelStart = 0, SelEnd = 0;

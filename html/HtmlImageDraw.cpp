@@ -7,6 +7,7 @@
 #include "html/HtmlDraw.h"
 #include "html/HtmlGlobals.h"
 #include "ui/Bitmap.h"
+#include "ui/Canvas.h"
 #include "ui/GdiObject.h"
 
 namespace kf {
@@ -199,6 +200,24 @@ void TileBitmap(HDC dc, const TBitmap& image, const TBitmap* mask, int startX, i
             if (mask) PutMasked(dc, dest, *cutout, *mask);
             else Stretch(dc, dest, image, SRCCOPY);
         }
+}
+
+void TileGraphic(HDC dc, const TGraphic& picture, const TBitmap* mask, int startX, int startY, int endX, int endY) {
+    const int w = picture.Width(), h = picture.Height();
+    if (w <= 0 || h <= 0) return;
+    if (const auto* bitmap = dynamic_cast<const TBitmap*>(&picture)) {
+        if (w > 1 && h > 1) return TileBitmap(dc, *bitmap, mask, startX, startY, endX, endY);
+        const auto wide = EnlargeTile(*bitmap, endX - startX, endY - startY);
+        const auto wideMask = mask ? EnlargeTile(*mask, endX - startX, endY - startY) : nullptr;
+        if (wide) TileBitmap(dc, *wide, wideMask.get(), startX, startY, endX, endY);
+        return;
+    }
+    // Other pictures draw themselves; a 1-pixel side is stretched over the
+    // whole range at once.
+    const int stepX = w == 1 ? std::max(1, endX - startX) : w, stepY = h == 1 ? std::max(1, endY - startY) : h;
+    TCanvas canvas(dc);
+    for (int y = startY; y < endY; y += stepY)
+        for (int x = startX; x < endX; x += stepX) canvas.StretchDraw({x, y, x + stepX, y + stepY}, picture);
 }
 
 void DrawGdipImageAt(HDC dc, TGdipImage& image, int x, int y) {

@@ -14,6 +14,7 @@ namespace kf {
 
 class TBitmap;
 class TGdipImage;
+class TGraphic;
 
 // Mask: white where the image is transparent. Nothing on a monochrome device.
 void DrawTransparentBitmap(HDC dc, const TBitmap& bitmap, const TBitmap& mask, int x, int y, int width,
@@ -31,6 +32,10 @@ void DrawMaskedBitmapClipped(HDC dc, int x, int y, int width, int height, const 
 // Tiles of Image (through Mask when given) from (StartX, StartY) in steps
 // of its size while X < EndX and Y < EndY.
 void TileBitmap(HDC dc, const TBitmap& image, const TBitmap* mask, int startX, int startY, int endX, int endY);
+// Tiles of any picture as TileBitmap places them; a picture one pixel wide
+// or high is widened first (EnlargeTile), so that it never takes a draw per
+// pixel, and a picture without pixels draws nothing.
+void TileGraphic(HDC dc, const TGraphic& picture, const TBitmap* mask, int startX, int startY, int endX, int endY);
 
 // GDI+ images, drawn through a graphics object on the context; failures
 // are swallowed. The scaled forms scale the world transform first, for

@@ -1,7 +1,9 @@
 #include "html/HtmlPaintDevice.h"
 
+#include <exception>
 #include <vector>
 
+#include "html/HtmlImageDraw.h"
 #include "ui/Canvas.h"
 #include "ui/GdiObject.h"
 
@@ -61,6 +63,17 @@ void ThtGdiPaintDevice::FocusRect(const RECT& rect) {
 void ThtGdiPaintDevice::Border(const RECT& outer, const RECT& inner, const TBorderColors& colors,
                                const TBorderStyles& styles, TColor background) {
     DrawBorder(canvas_.Handle(), outer, inner, colors, styles, background);
+}
+
+// A picture that fails to draw leaves its tiles out; the page still paints.
+void ThtGdiPaintDevice::TileImage(const ThtTiles& tiles) {
+    if (!tiles.Picture) return;
+    HDC dc = canvas_.Handle();
+    TClipToRect clip(dc, tiles.Clip, true);
+    try {
+        TileGraphic(dc, *tiles.Picture, tiles.Mask, tiles.X, tiles.Y, tiles.XEnd, tiles.YEnd);
+    } catch (const std::exception&) {
+    }
 }
 
 int ThtGdiPaintDevice::ColorCount() {

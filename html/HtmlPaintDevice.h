@@ -1,7 +1,7 @@
 #pragma once
 // What painting asks of a screen or a printer beyond what layout asks: text
 // in a given colour on an optional background with extra spacing, solid
-// fills, focus frames and CSS borders. Text sections paint only through it,
+// fills, focus frames, CSS borders and the tiles of background pictures. Text sections paint only through it,
 // so that a test records what they draw.
 #include <windows.h>
 
@@ -14,6 +14,9 @@
 
 namespace kf {
 
+class TBitmap;
+class TGraphic;
+
 struct ThtTextOut {
     int X = 0, Y = 0;  // top-left corner of the text cell
     std::wstring_view Text;
@@ -24,6 +27,16 @@ struct ThtTextOut {
     const RECT* Clip = nullptr;  // drawn only inside it when given
 };
 
+// A background picture's tiles: from (X, Y) in steps of its size while
+// below (XEnd, YEnd), drawn only inside Clip; Mask (white where the
+// picture is transparent) may be null.
+struct ThtTiles {
+    const TGraphic* Picture = nullptr;
+    const TBitmap* Mask = nullptr;
+    RECT Clip{};
+    int X = 0, Y = 0, XEnd = 0, YEnd = 0;
+};
+
 class IHtmlPaintDevice : public IHtmlDevice {
 public:
     virtual void PaintText(const ThtTextOut& text) = 0;
@@ -31,6 +44,7 @@ public:
     virtual void FocusRect(const RECT& rect) = 0;
     virtual void Border(const RECT& outer, const RECT& inner, const TBorderColors& colors,
                         const TBorderStyles& styles, TColor background) = 0;
+    virtual void TileImage(const ThtTiles& tiles) = 0;
     // 2 on a monochrome device.
     virtual int ColorCount() = 0;
 };
@@ -63,6 +77,7 @@ public:
     void FocusRect(const RECT& rect) override;
     void Border(const RECT& outer, const RECT& inner, const TBorderColors& colors, const TBorderStyles& styles,
                 TColor background) override;
+    void TileImage(const ThtTiles& tiles) override;
     int ColorCount() override;
 
 private:

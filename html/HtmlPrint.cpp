@@ -33,6 +33,7 @@ public:
     void FillRect(const RECT&, TColor) override {}
     void FocusRect(const RECT&) override {}
     void Border(const RECT&, const RECT&, const TBorderColors&, const TBorderStyles&, TColor) override {}
+    void TileImage(const ThtTiles&) override {}
     int ColorCount() override { return device_.ColorCount(); }
 
 private:
@@ -156,6 +157,7 @@ void TPageLoop::MakeTextClip() {
 
 void TPageLoop::PaintDocument(HDC dc, const RECT& rect, int x, int scrollTop) {
     state_.StartPaint(scrollTop, rect);
+    state_.Backgrounds = settings_.PrintBackground;
     TCanvas canvas(dc);
     ThtGdiPaintDevice gdi(canvas);
     IHtmlPaintDevice& device = device_ ? *device_ : gdi;
@@ -232,8 +234,13 @@ void TPageLoop::BlankMargins(HDC dc, int bottom, int hOrg) {
     }
 }
 
+// The colour, and the page's picture from the text area's corner.
 void TPageLoop::DrawBackground(HDC dc, int hOrg) {
-    FillSolidRect(dc, {xOrg_ + hOrg, topLog_, xOrg_ + hOrg + wLog_, topLog_ + hLog_}, settings_.Background);
+    const RECT area{xOrg_ + hOrg, topLog_, xOrg_ + hOrg + wLog_, topLog_ + hLog_};
+    FillSolidRect(dc, area, settings_.Background);
+    TCanvas canvas(dc);
+    ThtGdiPaintDevice device(canvas);
+    copy_.Tree->PaintPageBackground(device, area, area, {}, {});
 }
 
 void TPageLoop::HeadersAndFooters(HDC dc, int hOrg) {

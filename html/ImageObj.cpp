@@ -107,8 +107,7 @@ bool TImageObj::IsPlaceholder() const {
 void TImageObj::Fetch() {
     fetched_ = true;
     if (!host_->ViewImages) return;
-    if (!Source.empty() && host_->ExpandSourceName && !StartsWithText(Source, L"data:"))
-        Source = host_->ExpandSourceName(Source);
+    Source = host_->ExpandName(Source);
     TTransparency transparency = Transparency;
     TBitmapItem* item = Source.empty() ? nullptr : host_->GetTheImage(Source, transparency);
     cached_ = item != nullptr;

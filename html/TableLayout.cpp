@@ -99,6 +99,7 @@ void THtmlTable::InitializeCell(TCellObj& cell, const TCellList& row) {
     cell.Background = ColorAttribute(cell.Attributes, Symbol::BgcolorSy);
     if (cell.Background == clNone) cell.Background = ColorAttribute(row.Attributes, Symbol::BgcolorSy);
     if (cell.Background == clNone) cell.Background = style.ReadBackgroundColor();
+    cell.BgImage = LoadBoxBackground(Document, style, {&cell.Attributes, &row.Attributes}, cell.BgPlacement);
 }
 
 TTableColumns THtmlTable::Columns(IHtmlDevice& device) const {
@@ -259,6 +260,7 @@ void THtmlTable::PaintCellBox(ThtPainter& painter, const TCellObj& cell, int dx)
     const RECT inner{outer.left + b[piBorderLeftWidth], outer.top + b[piBorderTopWidth],
                      outer.right - b[piBorderRightWidth], outer.bottom - b[piBorderBottomWidth]};
     if (painter.Dc && cell.Background != clNone) FillSolidRect(painter.Dc, inner, ThemedColor(cell.Background));
+    PaintBoxPicture(painter, cell.BgImage.get(), cell.BgPlacement, inner, painter.Clip);
     {
         std::optional<TClipToRect> clip;
         if (painter.Dc) clip.emplace(painter.Dc, outer, false);

@@ -1,7 +1,7 @@
 #pragma once
 // A painting device over the fake font that records what is painted: text
-// runs with their colours and justification, fills, focus frames and
-// borders.
+// runs with their colours and justification, fills, focus frames, borders
+// and background tiles.
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +33,7 @@ public:
                 TColor) override {
         Borders.push_back({outer, inner, styles});
     }
+    void TileImage(const ThtTiles& tiles) override { Tiles.push_back(tiles); }
     int ColorCount() override { return Colors; }
     int CharWidth() const { return layout_.CharWidth(); }
 
@@ -46,6 +47,7 @@ public:
     std::vector<std::pair<RECT, TColor>> Fills;
     std::vector<RECT> Focus;
     std::vector<TBorder> Borders;
+    std::vector<ThtTiles> Tiles;
     int Colors = 1 << 24;
 };
 

@@ -57,7 +57,20 @@ INSTANTIATE_TEST_SUITE_P(
         TBreakCase{"PageMarker", kBody + L"<page>one<br>two<page>three", {L"one two", L"three"}},
         TBreakCase{"PageBreakBefore",
                    kBody + L"<p style=\"page-break-before:always\">one</p><p style=\"page-break-before:always\">two</p>",
-                   {L"one", L"two"}}),
+                   {L"one", L"two"}},
+        // A list item or fieldset that waits for the next page takes its
+        // marker or legend along.
+        TBreakCase{"ListItemBreakBefore",
+                   kBody + L"<ol><li>one<li style=\"page-break-before:always\">two</ol>", {L"one 1.", L"two 2."}},
+        TBreakCase{"FieldsetBreakBefore",
+                   kBody + L"one<fieldset style=\"page-break-before:always\"><legend>Legend</legend>two</fieldset>",
+                   {L"one", L"two Legend"}},
+        TBreakCase{"FieldsetBreakAfter",
+                   kBody + L"<fieldset style=\"page-break-after:always\"><legend>Legend</legend>one</fieldset>two",
+                   {L"one Legend", L"two"}},
+        // The body starts the first page: nothing is left before it.
+        TBreakCase{"BodyBreakBefore", L"<body style=\"margin:0;font-size:20px;page-break-before:always\">one",
+                   {L"one"}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
