@@ -12,7 +12,8 @@ std::unique_ptr<TBackgroundImage> TBackgroundImage::Load(const std::shared_ptr<T
     if (!host || !host->ViewImages || url.empty()) return nullptr;
     const std::wstring name = host->ExpandName(url);
     TTransparency transparency = TTransparency::None;
-    TBitmapItem* item = host->GetTheImage(name, transparency);
+    bool wait = false;  // a background brought later is not waited for
+    TBitmapItem* item = host->GetTheImage(name, transparency, wait);
     if (!item) return nullptr;
     if (!item->Picture || item->Picture->Empty()) {
         host->ReleaseImage(name);

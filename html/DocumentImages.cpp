@@ -4,6 +4,7 @@
 
 #include "engine/Text.h"
 #include "html/HTMLGif2.h"
+#include "html/ImageObj.h"
 #include "ui/Timer.h"
 
 namespace kf {
@@ -14,9 +15,8 @@ constexpr std::wstring_view kDataImage = L"data:image/", kBase64Marker = L";base
 // The marker must lie past this many characters ("data:image/" and a type).
 constexpr size_t kMinMarkerOffset = 10;
 
-std::unique_ptr<TGraphic> LoadNamedImage(const std::wstring& name, TTransparency& transparency,
-                                         std::unique_ptr<TBitmap>& mask) {
-    if (!name.starts_with(kDataImage)) return LoadImageFromFile(name, transparency, mask);
+std::unique_ptr<TGraphic> LoadDataImage(const std::wstring& name, TTransparency& transparency,
+                                        std::unique_ptr<TBitmap>& mask) {
     const size_t marker = name.find(kBase64Marker);
     if (marker == std::wstring::npos || marker <= kMinMarkerOffset) return nullptr;
     // An escaped line feed would otherwise read as the digits "0A".
@@ -46,14 +46,32 @@ void UseEntryTransparency(TBitmapItem& item, TTransparency& transparency) {
 ThtDocumentImages::ThtDocumentImages() = default;
 ThtDocumentImages::~ThtDocumentImages() = default;
 
-TBitmapItem* ThtDocumentImages::GetTheImage(const std::wstring& name, TTransparency& transparency) {
+std::unique_ptr<TGraphic> ThtDocumentImages::LoadNamedImage(const std::wstring& name, TTransparency& transparency,
+                                                            std::unique_ptr<TBitmap>& mask, bool& wait) {
+    if (name.starts_with(kDataImage)) return LoadDataImage(name, transparency, mask);
+    if (!ImageRequest) return LoadImageFromFile(name, transparency, mask);
+    TImageRequest answer;
+    ImageRequest(name, answer);
+    switch (answer.Kind) {
+    case TImageRequest::Data:
+        return LoadImageFromBytes({reinterpret_cast<const uint8_t*>(answer.Bytes.data()), answer.Bytes.size()},
+                                  transparency, mask);
+    case TImageRequest::Wait: wait = true; return nullptr;
+    case TImageRequest::Error: return nullptr;
+    case TImageRequest::None: break;
+    }
+    return LoadImageFromFile(ExpandSourceName ? ExpandSourceName(name) : name, transparency, mask);
+}
+
+TBitmapItem* ThtDocumentImages::GetTheImage(const std::wstring& name, TTransparency& transparency, bool& wait) {
+    wait = false;
     try {
         if (TBitmapItem* hit = Cache->UseImage(name)) {
             UseEntryTransparency(*hit, transparency);
             return hit;
         }
         std::unique_ptr<TBitmap> mask;
-        std::unique_ptr<TGraphic> picture = LoadNamedImage(name, transparency, mask);
+        std::unique_ptr<TGraphic> picture = LoadNamedImage(name, transparency, mask, wait);
         if (!picture) return nullptr;
         return &Cache->AddImageItem(name, std::make_unique<TBitmapItem>(std::move(picture), std::move(mask), transparency));
     } catch (...) {
@@ -66,8 +84,66 @@ TBitmapItem* ThtDocumentImages::GetTheImage(const std::wstring& name, TTranspare
 void ThtDocumentImages::ReleaseImage(const std::wstring& name) { Cache->ReleaseImage(name); }
 
 std::wstring ThtDocumentImages::ExpandName(const std::wstring& source) const {
-    if (source.empty() || !ExpandSourceName || StartsWithText(source, L"data:")) return source;
+    if (source.empty() || !ExpandSourceName || ImageRequest || StartsWithText(source, L"data:")) return source;
     return ExpandSourceName(source);
+}
+
+size_t ThtDocumentImages::RegisterImage(TImageObj* image) {
+    images_.push_back(image);
+    return images_.size() - 1;
+}
+
+void ThtDocumentImages::UnregisterImage(size_t index) { images_.at(index) = nullptr; }
+
+// Image by image, as long as both documents have the same images.
+void ThtDocumentImages::CopyPictures(const ThtDocumentImages& shown) {
+    if (shown.images_.size() != images_.size()) return;
+    for (size_t i = 0; i < images_.size(); ++i) {
+        const TImageObj* source = shown.images_[i];
+        if (source && images_[i] && source->SourcePos == images_[i]->SourcePos) images_[i]->CopyPicture(*source);
+    }
+}
+
+bool ThtDocumentImages::IsWaitedFor(const std::wstring& name) const {
+    return waiting_.contains(TStringBitmapList::Key(name));
+}
+
+void ThtDocumentImages::AddWaiting(const std::wstring& name, TImageObj* image) {
+    waiting_.emplace(TStringBitmapList::Key(name), image);
+}
+
+void ThtDocumentImages::RemoveWaiting(TImageObj* image) {
+    std::erase_if(waiting_, [image](const auto& entry) { return entry.second == image; });
+}
+
+bool ThtDocumentImages::InsertImage(const std::wstring& name, std::span<const uint8_t> data) {
+    const std::wstring key = TStringBitmapList::Key(name);
+    const auto [first, last] = waiting_.equal_range(key);
+    std::vector<TImageObj*> images;
+    for (auto it = first; it != last; ++it) images.push_back(it->second);
+    waiting_.erase(first, last);
+    if (images.empty()) return false;
+    TTransparency mode = TTransparency::None;
+    std::unique_ptr<TBitmap> mask;
+    std::unique_ptr<TGraphic> picture;
+    try {
+        picture = LoadImageFromBytes(data, mode, mask);
+    } catch (...) {
+        // Damaged data: the waiting images show the error picture.
+    }
+    // The cache counts one use for the insertion itself, given back below.
+    const bool cached = picture && !picture->Empty();
+    if (cached) Cache->AddImageItem(key, std::make_unique<TBitmapItem>(std::move(picture), std::move(mask), mode));
+    bool relayout = false;
+    for (TImageObj* image : images) {
+        TTransparency transparency = image->Transparency;
+        TBitmapItem* item = cached ? Cache->UseImage(key) : nullptr;
+        if (item) UseEntryTransparency(*item, transparency);
+        relayout |= image->ImageArrived(item, transparency);
+    }
+    if (cached) Cache->ReleaseImage(key);
+    RunTimer();
+    return relayout;
 }
 
 void ThtDocumentImages::AddAnimatedGif(TGIFImage* gif) {
@@ -81,6 +157,10 @@ void ThtDocumentImages::RestartAnimations() {
         gif->SetAnimate(false);
         gif->SetAnimate(true);
     }
+    RunTimer();
+}
+
+void ThtDocumentImages::RunTimer() {
     if (!gifTimer_ && !animatedGifs_.empty()) {
         gifTimer_ = std::make_unique<TTimer>(nullptr);
         gifTimer_->SetInterval(kGifTimerInterval);

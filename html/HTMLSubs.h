@@ -190,6 +190,10 @@ struct TFloatingObj : TIDObject {
     bool NoBorder = false;
     int BorderWidth = 0;
     int DrawXX = 0, DrawYY = 0;
+
+    // The element's style over what its attributes gave: vertical-align,
+    // float, margins as the space around the box, width and height.
+    void ApplyStyle(const TProperties& style);
 };
 
 struct TSelectOption {

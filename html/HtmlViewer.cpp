@@ -170,9 +170,7 @@ void THtmlViewer::Show(TReadDocument document, const std::wstring& file, THtmlDo
                        const std::wstring& anchor) {
     const std::wstring oldFile = currentFile_;
     imageCache_->AgeAndPurge();
-    ThtDocumentImages& images = *document.Document.Tree->ImageHost;
-    images.Cache = imageCache_;
-    images.ExpandSourceName = [this](const std::wstring& name) { return ExpandSourceName(name); };
+    AttachImages(document.Document);
     document_ = std::move(document.Document);
     readAgain_ = std::move(document.ReadAgain);
     currentFile_ = file;
@@ -188,6 +186,23 @@ void THtmlViewer::Show(TReadDocument document, const std::wstring& file, THtmlDo
     MarkVisitedLinks();
     ScrollToAnchor(anchor);
     if (document_.Refresh) OnMetaRefresh(this, document_.Refresh->Delay, document_.Refresh->Url);
+}
+
+// The shown document and its print copies share the cache and find images
+// against the current file's folder.
+void THtmlViewer::AttachImages(THtmlDocument& document) {
+    ThtDocumentImages& images = *document.Tree->ImageHost;
+    images.Cache = imageCache_;
+    images.ExpandSourceName = [this](const std::wstring& name) { return ExpandSourceName(name); };
+    if (OnImageRequest)
+        images.ImageRequest = [this](const std::wstring& source, TImageRequest& answer) {
+            OnImageRequest(this, source, answer);
+        };
+}
+
+void THtmlViewer::InsertImage(const std::wstring& source, std::span<const uint8_t> data) {
+    if (document_.Tree->ImageHost->InsertImage(source, data)) Relayout();
+    if (HandleAllocated()) ::InvalidateRect(Handle(), nullptr, FALSE);
 }
 
 void THtmlViewer::CreateParams(TCreateParams& params) {
@@ -362,6 +377,8 @@ int THtmlViewer::Print(THtmlPrinter* printer, int fromPage, int toPage) {
 
 int THtmlViewer::PrintPages(THtmlPrinter* printer, int fromPage, int toPage, TPrintMode mode) {
     THtmlDocument copy = readAgain_ ? readAgain_() : THtmlDocument{};
+    AttachImages(copy);
+    copy.Tree->ImageHost->CopyPictures(*document_.Tree->ImageHost);
     THtmlPrintSettings settings{PrintMarginLeft, PrintMarginRight, PrintMarginTop, PrintMarginBottom, printScale_,
                                 PrintMaxHPages};
     THtmlPrintEvents events = PrintEvents;

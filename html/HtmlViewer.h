@@ -9,9 +9,11 @@
 // Text is selected by dragging or double-clicking, copied with Ctrl+C and
 // found with Find.
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "html/DocumentImages.h"
 #include "html/HtmlDocument.h"
 #include "html/HtmlPrint.h"
 #include "html/LinkFocus.h"
@@ -28,6 +30,10 @@ inline constexpr TTypeInfo TypeHotSpotEvent = MethodType(L"THotSpotEvent");
 using THotSpotClickEvent = TEvent<TypeHotSpotClickEvent, TObject*, const std::wstring&, bool&>;
 // Sender, the delay in seconds, the target as written.
 using TMetaRefreshEvent = TEvent<TypeMetaRefreshEvent, TObject*, int, const std::wstring&>;
+inline constexpr TTypeInfo TypeGetImageEvent = MethodType(L"TGetImageEvent");
+// Sender, an image's source as written, the answer: its data, to wait for
+// InsertImage, an error, or nothing for the viewer to load the file itself.
+using TGetImageEvent = TEvent<TypeGetImageEvent, TObject*, const std::wstring&, TImageRequest&>;
 class THtmlViewer;
 inline constexpr TTypeInfo TypeHtmlPagePrinted = MethodType(L"ThtmlPagePrinted");
 // Sender, the hidden viewer to load the header or footer into, the page,
@@ -114,6 +120,11 @@ public:
     // The timer of the steps that scroll a selection dragged past the window's edge.
     static constexpr UINT_PTR kAutoScrollTimer = 1;
     static constexpr int kLine = 16;  // pixels scrolled by a line step
+    // Asked for each image of the documents loaded while it is assigned.
+    TGetImageEvent OnImageRequest;
+    // The picture OnImageRequest said to wait for: shown where its images
+    // kept its place, the document laid out again when a box depended on it.
+    void InsertImage(const std::wstring& source, std::span<const uint8_t> data);
 
     TScrollMark GetScrollMark() const;
     void RestoreScrollMark(const TScrollMark& mark);
@@ -157,6 +168,7 @@ private:
     // The link's target as the visited list names it.
     std::wstring VisitedName(const std::wstring& url) const;
     void Relayout();
+    void AttachImages(THtmlDocument& document);
     TViewGeometry Geometry();
     void ArrangeScrollBars(const TViewArea& area);
     void ScrollTo(int position);

@@ -44,11 +44,15 @@ void UseArial8(TCanvas& canvas) {
 
 TImageObj::TImageObj(ThtDocument* document, const TAttributeList& attributes, TPropsPtr style, int sourcePos)
     : TFloatingObj(Symbol::ImgSy, attributes, std::move(style), sourcePos), document_(document),
-      host_(document ? document->ImageHost : std::make_shared<ThtDocumentImages>()) {
+      host_(document ? document->ImageHost : std::make_shared<ThtDocumentImages>()),
+      hostIndex_(host_->RegisterImage(this)) {
     ReadAttributes(attributes);
+    if (Style) ApplyStyle(*Style);
 }
 
 TImageObj::~TImageObj() {
+    host_->UnregisterImage(hostIndex_);
+    if (Waiting) host_->RemoveWaiting(this);
     if (gif_) host_->RemoveAnimatedGif(gif_.get());
     if (cached_) host_->ReleaseImage(Source);
 }
@@ -91,9 +95,6 @@ void TImageObj::ReadAttributes(const TAttributeList& attributes) {
     }
     if (const std::wstring title = attributes.TitleText(); !title.empty()) Title = title;
     if (const std::wstring id = attributes.IdName(); !id.empty() && document_) document_->IDNameList.AddObject(id, this);
-    TAlignKind cssFloat;
-    if (Style && Style->ReadFloat(cssFloat) && (cssFloat == ALeft || cssFloat == ARight))
-        VertAlign = kAlignNone, FloatAlign = cssFloat;
     if (hspace >= 0) HSpaceL = HSpaceR = hspace;
     else if (document_ && document_->UseQuirks && FloatAlign == kAlignLeft) HSpaceR = 3;
     else if (document_ && document_->UseQuirks && FloatAlign == kAlignRight) HSpaceL = 3;
@@ -103,13 +104,54 @@ bool TImageObj::IsPlaceholder() const {
     return !image_ || image_ == &ErrorImageBitmap() || image_ == &DefaultImageBitmap();
 }
 
-// A picture that cannot be had, or has no pixels, is the error picture.
+// Sources stay as written for the application's image request.
 void TImageObj::Fetch() {
     fetched_ = true;
     if (!host_->ViewImages) return;
     Source = host_->ExpandName(Source);
     TTransparency transparency = Transparency;
-    TBitmapItem* item = Source.empty() ? nullptr : host_->GetTheImage(Source, transparency);
+    TBitmapItem* item = nullptr;
+    if (!Source.empty()) {
+        Waiting = host_->IsWaitedFor(Source);
+        if (!Waiting) item = host_->GetTheImage(Source, transparency, Waiting);
+    }
+    if (!Waiting) return Show(item, transparency);
+    image_ = &DefaultImageBitmap();
+    host_->AddWaiting(Source, this);
+}
+
+void TImageObj::CopyPicture(const TImageObj& source) {
+    if (!source.fetched_) return;  // never laid out: the copy fetches its own
+    Alt = source.Alt, Title = source.Title;
+    ImageWidth = source.ImageWidth, ImageHeight = source.ImageHeight;
+    NoBorder = source.NoBorder, BorderWidth = source.BorderWidth;
+    FloatAlign = source.FloatAlign, VertAlign = source.VertAlign;
+    HSpaceL = source.HSpaceL, HSpaceR = source.HSpaceR, VSpaceT = source.VSpaceT, VSpaceB = source.VSpaceB;
+    SizeKnown = source.SizeKnown, ScaledWidth = source.ScaledWidth, ScaledHeight = source.ScaledHeight;
+    SpecWidth = source.SpecWidth, SpecHeight = source.SpecHeight;
+    PercentWidth = source.PercentWidth, PercentHeight = source.PercentHeight;
+    IsMap = source.IsMap, Transparency = source.Transparency;
+    fetched_ = true;
+    Source = source.Source;
+    // The copy keeps the cache entry while it lives, as the shown image does.
+    cached_ = source.cached_ && host_->Cache->UseImage(Source);
+    mask_ = source.mask_;
+    image_ = source.image_;
+    if (!source.gif_) return;
+    gif_ = source.gif_->CreateCopy();
+    gif_->SetCurrentFrame(source.gif_->CurrentFrame());
+    image_ = gif_.get();
+}
+
+bool TImageObj::ImageArrived(TBitmapItem* item, TTransparency transparency) {
+    Waiting = false;
+    Show(item, transparency);
+    if (host_->PaintPanel) InvalidateRect(host_->PaintPanel, nullptr, FALSE);
+    return !SizeKnown;
+}
+
+// A picture that cannot be had, or has no pixels, is the error picture.
+void TImageObj::Show(TBitmapItem* item, TTransparency transparency) {
     cached_ = item != nullptr;
     if (!item || !item->Picture || item->Picture->Empty()) {
         image_ = &ErrorImageBitmap();
@@ -255,6 +297,18 @@ void TImageObj::DoDraw(HDC dc, int x, int y) {
         SetBrushOrgEx(dc, 0, 0, nullptr);
     }
     canvas.StretchDraw({x, y, x + ScaledWidth, y + ScaledHeight}, *image_);
+}
+
+const TBitmap* TImageObj::GetBitmap() {
+    if (!image_ || image_ == &ErrorImageBitmap()) return nullptr;
+    if (FullBitmap && !gif_) return FullBitmap.get();
+    FullBitmap = std::make_unique<TBitmap>(image_->Width(), image_->Height());
+    TCanvas& canvas = FullBitmap->Canvas();
+    const RECT rect{0, 0, image_->Width(), image_->Height()};
+    FillSolidRect(canvas.Handle(), rect, clWhite);
+    image_->Draw(canvas, rect);
+    GdiFlush();
+    return FullBitmap.get();
 }
 
 bool TImageObj::ContainsPoint(int x, int y, int& ix, int& iy) const {

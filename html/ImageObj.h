@@ -10,6 +10,7 @@
 #include <string>
 
 #include "html/HTMLSubs.h"
+#include "html/ImageCache.h"
 #include "html/ImageLoader.h"
 
 namespace kf {
@@ -23,8 +24,12 @@ public:
     ~TImageObj() override;
 
     // Fetches the picture on the first call, then sizes the box for the
-    // space available; Linked: the image is inside a link.
+    // space available; Linked: the image is inside a link. A picture the
+    // application brings later keeps the default picture's place until then.
     void SizeObject(int availWidth, int availHeight, bool linked);
+    // The picture waited for has come (null: it cannot be shown). True when
+    // the box depended on it, so that the document must be laid out again.
+    bool ImageArrived(TBitmapItem* item, TTransparency transparency);
     // Paints the box (border included) with its top left at (X, Y) on the
     // context; TextColor is the run's colour, for the border and the text.
     void Draw(HDC dc, int x, int y, int scrollTop, TColor textColor);
@@ -37,7 +42,17 @@ public:
     // animated GIF show the states.
     void SetHover(int state);
 
+    // The print copy's image shows Source's picture as it is now: sizes,
+    // picture (shared with the cache, an animated GIF's frame held still),
+    // mask and transparency are taken, nothing is fetched. A source not
+    // yet laid out leaves the copy to fetch its own.
+    void CopyPicture(const TImageObj& source);
+
     const TGraphic* Image() const { return image_; }
+    // The picture as a bitmap of its own size, over white where it is
+    // transparent: null for the error picture; an animated GIF's current
+    // frame, made again at each call; any other picture made once.
+    const TBitmap* GetBitmap();
     bool IsPlaceholder() const;
 
     std::wstring Source;
@@ -47,10 +62,13 @@ public:
     bool IsMap = false, UseMap = false, HoverSwap = false;
     std::wstring MapName;
     int HoverState = 0;
+    bool Waiting = false;  // for the picture of Source
+    std::unique_ptr<TBitmap> FullBitmap;  // made by GetBitmap
 
 private:
     void ReadAttributes(const TAttributeList& attributes);
     void Fetch();
+    void Show(TBitmapItem* item, TTransparency transparency);
     void UsePicture(TGraphic* picture);
     void ScaleTo(int availWidth, int availHeight, int w0, int h0, bool placeholder);
     void SizePlaceholder();
@@ -59,6 +77,7 @@ private:
 
     ThtDocument* document_;
     std::shared_ptr<ThtDocumentImages> host_;
+    size_t hostIndex_;
     bool fetched_ = false, drawn_ = false;
     bool cached_ = false;  // Source is used from the cache
     const TGraphic* image_ = nullptr;

@@ -15,6 +15,7 @@
 #include "tests/engine/TestFiles.h"
 #include "tests/html/FakePaintDevice.h"
 #include "tests/html/images/GifWriter.h"
+#include "tests/html/paint/Pixels.h"
 #include "tests/ui/TestImages.h"
 #include "ui/GdiObject.h"
 
@@ -165,6 +166,49 @@ TEST_F(Images, AttributesReadAsWritten) {
     EXPECT_EQ(second.FloatAlign, kAlignRight);
 }
 
+TEST_F(Images, StyleSizesTheBoxOverTheAttributes) {
+    struct TCase {
+        const wchar_t* Html;
+        int Width, Height;
+    } cases[] = {
+        {L"<img src=a.bmp style=\"width:80px\">", 80, 40},  // one side given keeps the ratio
+        {L"<img src=a.bmp style=\"height:10px\">", 20, 10},
+        {L"<img src=a.bmp style=\"width:30px; height:12px\">", 30, 12},
+        {L"<body style=\"margin:0\"><img src=a.bmp style=\"width:25%\">", 100, 50},  // of 400
+        {L"<body style=\"margin:0\"><img src=a.bmp style=\"width:50%; height:7px\">", 200, 7},
+        {L"<style>img { width: 60px }</style><img src=a.bmp>", 60, 30},
+        {L"<style>.small { height: 5px }</style><img class=small src=a.bmp>", 10, 5},
+        {L"<img src=a.bmp width=10 style=\"width:80px\">", 80, 40},  // the style wins
+        {L"<img src=a.bmp width=10 style=\"width:auto\">", 40, 20},
+        {L"<img src=missing.bmp style=\"width:50px; height:8px\">", 50, 8},  // the error box keeps the size
+        // A border from the style replaces the linked image's own.
+        {L"<a href=x.htm><img src=a.bmp style=\"border:2px solid\"></a>", 40, 20},
+    };
+    for (const TCase& c : cases) {
+        Lay(c.Html);
+        EXPECT_EQ(First().ImageWidth, c.Width) << c.Html;
+        EXPECT_EQ(First().ImageHeight, c.Height) << c.Html;
+    }
+    // The line is laid out around the styled size.
+    Lay(L"<p><img src=a.bmp style=\"width:80px\">x</p>");
+    EXPECT_EQ(Sections().front()->Lines().Objects.at(0).Width, 80);
+}
+
+TEST_F(Images, StylePlacesTheBox) {
+    Lay(L"<img src=a.bmp style=\"vertical-align:top; margin:0 7px 5px 6px\">"
+        L"<img src=a.bmp style=\"float:right\">");
+    const TImageObj& first = *Pictures().at(0);
+    EXPECT_EQ(first.VertAlign, kAlignTop);
+    EXPECT_EQ(first.HSpaceL, 6);
+    EXPECT_EQ(first.HSpaceR, 7);
+    EXPECT_EQ(first.VSpaceT, 0);
+    EXPECT_EQ(first.VSpaceB, 5);
+    const TImageObj& second = *Pictures().at(1);
+    EXPECT_EQ(second.FloatAlign, kAlignRight);
+    EXPECT_EQ(second.HSpaceL, 3);  // a float keeps a little room from the text
+    EXPECT_EQ(second.HSpaceR, 3);
+}
+
 TEST_F(Images, AlignedLeftTheImageFloatsAndTextFlowsBesideIt) {
     Lay(L"<p><img src=a.bmp align=left hspace=0>beside the picture</p>");
     ASSERT_FALSE(Sections().empty());
@@ -228,6 +272,32 @@ TEST_F(Images, HoverFramesOfAnActiveGif) {
         image.SetHover(c.State);
         EXPECT_EQ(gif->CurrentFrame(), c.Frame) << c.State;
     }
+}
+
+TEST_F(Images, GetBitmapGivesThePictureAsShown) {
+    // Opaque blue on the left half, transparent on the right.
+    WriteBytes(folder / L"half.png",
+               MakePng(4, 2, [](int, int) { return 0x0000FFu; }, [](int x, int) { return x < 2 ? 255 : 0; }));
+    Lay(L"<img src=a.bmp width=10><img src=half.png><img src=anim.gif><img src=missing.bmp>");
+    const auto pictures = Pictures();
+    ASSERT_EQ(pictures.size(), 4u);
+    const TBitmap* bitmap = pictures[0]->GetBitmap();
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->Width(), 40);  // the picture's own size, not the box's
+    EXPECT_EQ(PixelAt(*bitmap, 5, 5), clRed);
+    EXPECT_EQ(PixelAt(*bitmap, 30, 5), clBlue);
+    EXPECT_EQ(pictures[0]->GetBitmap(), bitmap);  // made once
+    const TBitmap* png = pictures[1]->GetBitmap();
+    ASSERT_NE(png, nullptr);
+    EXPECT_EQ(PixelAt(*png, 0, 1), clBlue);
+    EXPECT_EQ(PixelAt(*png, 3, 1), clWhite);
+    // An animated GIF gives the frame it shows now.
+    auto* gif = const_cast<TGIFImage*>(dynamic_cast<const TGIFImage*>(pictures[2]->Image()));
+    ASSERT_NE(gif, nullptr);
+    EXPECT_EQ(PixelAt(*pictures[2]->GetBitmap(), 1, 1), clRed);
+    gif->SetCurrentFrame(2);
+    EXPECT_EQ(PixelAt(*pictures[2]->GetBitmap(), 1, 1), clLime);
+    EXPECT_EQ(pictures[3]->GetBitmap(), nullptr);  // the error picture
 }
 
 TEST_F(Images, AMapTurnsAPointOnTheImageIntoItsLink) {

@@ -12,6 +12,14 @@ inline TColor PixelAt(const TBitmap& bitmap, int x, int y) {
     return static_cast<TColor>(((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF));
 }
 
+// How many pixels of the bitmap have the colour.
+inline int CountPixels(const TBitmap& bitmap, TColor color) {
+    int count = 0;
+    for (int y = 0; y < bitmap.Height(); ++y)
+        for (int x = 0; x < bitmap.Width(); ++x) count += PixelAt(bitmap, x, y) == color;
+    return count;
+}
+
 // A bitmap of one colour.
 inline std::unique_ptr<TBitmap> Filled(int width, int height, TColor color) {
     auto bitmap = std::make_unique<TBitmap>(width, height);

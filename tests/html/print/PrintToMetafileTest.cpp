@@ -10,6 +10,7 @@
 #include "html/HtmlViewer.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/html/paint/Pixels.h"
+#include "tests/ui/TestImages.h"
 #include "ui/Screenshot.h"
 
 using namespace kf;
@@ -59,6 +60,21 @@ struct THeadersAndFooters : TObject {
 };
 
 }  // namespace
+
+TEST(PrintToMetafile, ImagesPrintFromTheShownDocumentsFolder) {
+    TempDir folder;
+    CreateDirectoryW((folder / L"pictures").c_str(), nullptr);
+    WriteBytes(folder / L"pictures\\red.png", MakePng(60, 60, [](int, int) { return 0xFF0000u; }, [](int, int) { return 255; }));
+    WriteBytes(folder / L"page.htm", "<p>A picture: <img src=\"pictures/red.png\" width=60 height=60>");
+    THtmlViewer viewer(nullptr);
+    viewer.LoadFromFile(folder / L"page.htm");
+    TMetaFilePrinter printer;
+    ASSERT_EQ(viewer.Print(&printer), 1);
+    const std::unique_ptr<TBitmap> page = printer.PageBitmap(0);
+    SaveCapture(*page, std::wstring(KF_BUILT_FIXTURES) + L"\\..\\html-print-image.png");
+    EXPECT_GT(CountPixels(*page, clRed), 60 * 60 / 2);
+    EXPECT_EQ(CountPixels(*page, clYellow), 0);  // no error picture
+}
 
 TEST(PrintToMetafile, TwoPagesWithTheTableHeadRepeated) {
     TempDir folder;
