@@ -304,4 +304,12 @@ STDMETHODIMP TShellItemsDataObject::EnumDAdvise(IEnumSTATDATA** result) {
     return OLE_E_ADVISENOTSUPPORTED;
 }
 
+HRESULT ProbeDropTarget(IDropTarget& target, IDataObject* data, DWORD keys, POINTL screen, DWORD& effect, bool over) {
+    DWORD entered = effect;
+    HRESULT result = target.DragEnter(data, keys, screen, over ? &entered : &effect);
+    if (over) result = target.DragOver(keys, screen, &effect);
+    target.DragLeave();
+    return result;
+}
+
 }  // namespace kf

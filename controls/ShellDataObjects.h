@@ -118,6 +118,12 @@ private:
 // other formats or whose items cannot be asked.
 DWORD DataObjectDropEffects(IDataObject* data);
 
+// What Target would do with the data at this step of a drag, asked as if
+// the drag had just entered it and left again at once (with Over, after a
+// DragOver, whose answer is returned): the shell's targets are per item,
+// and the item under the pointer can change at every step.
+HRESULT ProbeDropTarget(IDropTarget& target, IDataObject* data, DWORD keys, POINTL screen, DWORD& effect, bool over);
+
 // The IDropTarget of a control: each call goes to Owner's method of the same
 // name, which takes the effect by reference. The control's life is its own
 // (the window registration ends with the window), so the count only

@@ -107,6 +107,16 @@ inline constexpr TTypeInfo TypeShOleDragEvent = MethodType(L"TPTShOleDragEvent")
 // Sender, the dragged data (null when the drag left), the key state, the
 // point, Effect and Result (a failing Result keeps a drop from happening).
 using TPTShOleDragEvent = TEvent<TypeShOleDragEvent, TObject*, IDataObject*, DWORD, POINT, DWORD&, HRESULT&>;
+// Tells Event of a drag step; a handler's exception is shown and the step
+// fails with E_FAIL.
+void FireOleDragEvent(const TPTShOleDragEvent& event, TObject* sender, IDataObject* data, DWORD keys, POINT point,
+                      DWORD& effect, HRESULT& result);
+// The drop on the shell's Target: entered and dragged over with Keys, the
+// effect cut to what every dragged item allows, then OnDrop asked; unless
+// it fails the step Target takes the drop, else it is left and the effect
+// is none. Answers whether Target took the drop.
+bool DropOnTarget(IDropTarget& target, IDataObject* data, DWORD keys, POINTL screen, DWORD& effect,
+                  const TPTShOleDragEvent& onDrop, TObject* sender, POINT eventPoint, HRESULT& result);
 
 // The delays after a change on disk, with and without the focus, and the
 // pause before the list is read again after a rename.
@@ -259,9 +269,6 @@ private:
     struct TDropSpot;
     TDropSpot DropSpotAt(POINTL screen, DWORD buttons);
     void SetDropHighlight(int index);
-    void DragAutoScroll(POINT client);
-    void DoOleEvent(const TPTShOleDragEvent& event, IDataObject* data, DWORD keys, POINT point, DWORD& effect,
-                    HRESULT& result);
     void SetDropRegistration(bool registered);
 
     // A drive arrived or went: My Computer is read again.

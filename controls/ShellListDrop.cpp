@@ -50,22 +50,31 @@ void TPTShellList::SetDropHighlight(int index) {
     if (index >= 0) ListView_SetItemState(Handle(), index, LVIS_DROPHILITED, LVIS_DROPHILITED);
 }
 
-void TPTShellList::DragAutoScroll(POINT client) {
-    const ULONGLONG now = GetTickCount64();
-    if (now - lastDragScrollTick_ < 100) return;
-    lastDragScrollTick_ = now;
-    DragEdgeScroll(Handle(), client);
-}
-
-// A handler's exception is shown and fails the step.
-void TPTShellList::DoOleEvent(const TPTShOleDragEvent& event, IDataObject* data, DWORD keys, POINT point,
-                              DWORD& effect, HRESULT& result) {
+void FireOleDragEvent(const TPTShOleDragEvent& event, TObject* sender, IDataObject* data, DWORD keys, POINT point,
+                      DWORD& effect, HRESULT& result) {
     try {
-        event(this, data, keys, point, effect, result);
+        event(sender, data, keys, point, effect, result);
     } catch (...) {
         Application().HandleException();
         result = E_FAIL;
     }
+}
+
+bool DropOnTarget(IDropTarget& target, IDataObject* data, DWORD keys, POINTL screen, DWORD& effect,
+                  const TPTShOleDragEvent& onDrop, TObject* sender, POINT eventPoint, HRESULT& result) {
+    DWORD asked = effect;
+    target.DragEnter(data, keys, screen, &asked);
+    asked = effect;
+    target.DragOver(keys, screen, &asked);
+    effect &= DataObjectDropEffects(data);
+    FireOleDragEvent(onDrop, sender, data, keys, eventPoint, effect, result);
+    if (FAILED(result)) {
+        target.DragLeave();
+        effect = DROPEFFECT_NONE;
+        return false;
+    }
+    result = target.Drop(data, keys, screen, &effect);
+    return true;
 }
 
 // The shell's targets are asked afresh at every step (entered and left at
@@ -81,13 +90,10 @@ HRESULT TPTShellList::DragEnter(IDataObject* data, DWORD keys, POINTL screen, DW
         return S_OK;
     }
     HRESULT result = S_OK;
-    if (spot.Target) {
-        result = spot.Target->DragEnter(data, keys, screen, &effect);
-        spot.Target->DragLeave();
-    }
+    if (spot.Target) result = ProbeDropTarget(*spot.Target.Get(), data, keys, screen, effect, false);
     if (!spot.Target || FAILED(result)) effect = DROPEFFECT_NONE;
     SetDropHighlight(effect != DROPEFFECT_NONE ? spot.Item : -1);
-    DoOleEvent(OnOleDrag, data, keys, {screen.x, screen.y}, effect, result);
+    FireOleDragEvent(OnOleDrag, this, data, keys, {screen.x, screen.y}, effect, result);
     return result;
 }
 
@@ -99,22 +105,17 @@ HRESULT TPTShellList::DragOver(DWORD keys, POINTL screen, DWORD& effect) {
     if (spot.OwnSpace) {
         effect = DROPEFFECT_COPY;
         SetDropHighlight(-1);
-        DoOleEvent(OnOleDrag, dropData_.Get(), keys, client, effect, result);
+        FireOleDragEvent(OnOleDrag, this, dropData_.Get(), keys, client, effect, result);
         return result;
     }
-    if (spot.Target) {
-        DWORD entered = effect;
-        spot.Target->DragEnter(dropData_.Get(), keys, screen, &entered);
-        result = spot.Target->DragOver(keys, screen, &effect);
-        spot.Target->DragLeave();
-    }
+    if (spot.Target) result = ProbeDropTarget(*spot.Target.Get(), dropData_.Get(), keys, screen, effect, true);
     if (!spot.Target || FAILED(result)) effect = DROPEFFECT_NONE;
     const int before = dropHighlight_;
     SetDropHighlight(effect != DROPEFFECT_NONE ? spot.Item : -1);
-    DragAutoScroll(client);
+    DragEdgeScroll(Handle(), client, lastDragScrollTick_);
     effect |= DROPEFFECT_SCROLL;
     if (dropHighlight_ != before) UpdateWindow(Handle());
-    DoOleEvent(OnOleDrag, dropData_.Get(), keys, client, effect, result);
+    FireOleDragEvent(OnOleDrag, this, dropData_.Get(), keys, client, effect, result);
     return result;
 }
 
@@ -124,7 +125,7 @@ HRESULT TPTShellList::DragLeave() {
     ScreenToClient(Handle(), &client);
     HRESULT result = S_OK;
     DWORD effect = DROPEFFECT_NONE;
-    DoOleEvent(OnOleDrag, nullptr, 0, client, effect, result);
+    FireOleDragEvent(OnOleDrag, this, nullptr, 0, client, effect, result);
     dropData_.Reset();
     SetDropHighlight(-1);
     return result;
@@ -140,19 +141,8 @@ HRESULT TPTShellList::Drop(IDataObject* data, DWORD keys, POINTL screen, DWORD& 
     if (spot.Target) {
         if (spot.OwnSpace) effect &= ~DROPEFFECT_MOVE;
         keys |= dropKeyState_ & (MK_LBUTTON | MK_RBUTTON);
-        DWORD asked = effect;
-        spot.Target->DragEnter(data, keys, screen, &asked);
-        asked = effect;
-        spot.Target->DragOver(keys, screen, &asked);
-        effect &= DataObjectDropEffects(data);
-        DoOleEvent(OnOleDrop, data, keys, {screen.x, screen.y}, effect, result);
-        dropped = SUCCEEDED(result);
-        if (dropped) {
-            result = spot.Target->Drop(data, keys, screen, &effect);
-        } else {
-            spot.Target->DragLeave();
-            effect = DROPEFFECT_NONE;
-        }
+        dropped = DropOnTarget(*spot.Target.Get(), data, keys, screen, effect, OnOleDrop, this, {screen.x, screen.y},
+                               result);
     } else {
         effect = DROPEFFECT_NONE;
     }

@@ -56,7 +56,10 @@ void WheelScroll(HWND window, int bar, WORD lineCode, WORD pageCode) {
     for (UINT i = 0; i < (bar == SB_VERT ? lines : 1); ++i) ScrollControl(window, bar, lineCode);
 }
 
-bool DragEdgeScroll(HWND window, POINT client) {
+bool DragEdgeScroll(HWND window, POINT client, ULONGLONG& lastTick) {
+    const ULONGLONG now = GetTickCount64();
+    if (now - lastTick <= 100) return false;
+    lastTick = now;
     RECT area{};
     GetClientRect(window, &area);
     bool moved = false;
@@ -65,6 +68,18 @@ bool DragEdgeScroll(HWND window, POINT client) {
     if (client.y < area.top + 20) moved |= ScrollControl(window, SB_VERT, SB_LINEUP);
     else if (client.y >= area.bottom - 20) moved |= ScrollControl(window, SB_VERT, SB_LINEDOWN);
     return moved;
+}
+
+const TMouseHover& SystemMouseHover() {
+    static const TMouseHover hover = [] {
+        TMouseHover read;
+        UINT value = 0;
+        if (SystemParametersInfoW(SPI_GETMOUSEHOVERWIDTH, 0, &value, 0) && value) read.Width = static_cast<int>(value);
+        if (SystemParametersInfoW(SPI_GETMOUSEHOVERHEIGHT, 0, &value, 0) && value) read.Height = static_cast<int>(value);
+        if (SystemParametersInfoW(SPI_GETMOUSEHOVERTIME, 0, &value, 0) && value) read.Time = value;
+        return read;
+    }();
+    return hover;
 }
 
 HWND TopFormHandle(HWND window) {

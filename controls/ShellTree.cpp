@@ -94,6 +94,8 @@ struct ShellTreeProps {
         Prop<&T::OnFillComplete>(L"OnFillComplete", TypeNotifyEvent),
         Prop<&T::OnAddItem>(L"OnAddItem", TypeShAddItemEvent),
         Prop<&T::OnDeleteItem>(L"OnDeleteItem", TypeShTreeDeleteItemEvent),
+        Prop<&T::OnOleDrag>(L"OnOleDrag", TypeShOleDragEvent),
+        Prop<&T::OnOleDrop>(L"OnOleDrop", TypeShOleDragEvent),
     };
 };
 
@@ -125,8 +127,11 @@ TPTShellTree::~TPTShellTree() {
 
 void TPTShellTree::SetOptions(uint16_t options) {
     bool refreshChanged = (options ^ options_) & ptstoDynamicRefresh;
+    const bool dropChanged = (options ^ options_) & ptstoOleDrop;
     options_ = options;
     if (refreshChanged && changes_ && !(options & ptstoDynamicRefresh)) changes_->RemoveAllHandlers();
+    if (dropChanged && HandleAllocated() && !InState(csLoading) && !InState(csDesigning))
+        SetDropRegistration(options & ptstoOleDrop);
 }
 
 SHCONTF TPTShellTree::EnumFlags() const {
@@ -143,6 +148,8 @@ TPTShTreeData* TPTShellTree::ShTreeData(const TTreeNode& node) const {
 
 void TPTShellTree::NodeDeleting(TTreeNode& node) {
     for (const auto& child : node.Children) NodeDeleting(*child);
+    if (&node == dropHighlight_) dropHighlight_ = nullptr;
+    if (&node == dragSource_) dragSource_ = nullptr;
     auto found = data_.find(&node);
     if (found == data_.end()) return;
     if (!InState(csDestroying)) OnDeleteItem(this, &node, found->second.get());
@@ -337,6 +344,7 @@ void TPTShellTree::CreateWnd() {
     EnsureOleInitialized();
     TTreeView::CreateWnd();
     SendMessageW(Handle(), CCM_SETUNICODEFORMAT, TRUE, 0);
+    if ((options_ & ptstoOleDrop) && !InState(csDesigning)) SetDropRegistration(true);
     if (!InState(csLoading) && (options_ & ptstoAutoFill) && Items().Count() == 0)
         PostMessageW(Handle(), DeferredFillMessage, 0, 0);
     // Folders read before the window existed are watched now.
@@ -445,7 +453,10 @@ LRESULT TPTShellTree::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case DeferredFillMessage:
         if (Items().Count() == 0) FillTree();
         return 0;
-    case WM_DESTROY: changes_.reset(); break;
+    case WM_DESTROY:
+        changes_.reset();
+        SetDropRegistration(false);
+        break;
     }
     return TTreeView::WndProc(message, wParam, lParam);
 }

@@ -124,11 +124,26 @@ public:
     // An OLE drag of Node's item with MK_LBUTTON or MK_RBUTTON.
     void StartOleDrag(TTreeNode& node, DWORD button);
 
+    // Drops onto the tree, as OLE calls them through the window's drop
+    // target (registered with ptstoOleDrop). Each step asks the shell's drop
+    // target of the folder node under the pointer afresh; the node is shown
+    // as the drop target while it takes the data. Resting on a closed folder
+    // for DragHoverTime milliseconds opens it.
+    HRESULT DragEnter(IDataObject* data, DWORD keys, POINTL screen, DWORD& effect);
+    HRESULT DragOver(DWORD keys, POINTL screen, DWORD& effect);
+    HRESULT DragLeave();
+    HRESULT Drop(IDataObject* data, DWORD keys, POINTL screen, DWORD& effect);
+    // The node shown as the drop target, or null.
+    TTreeNode* DropHighlight() const { return dropHighlight_; }
+    unsigned DragHoverTime = SystemMouseHover().Time;
+
     TNotifyEvent OnFillStart, OnFillComplete;
     // Asked for each folder item that may be shown; told before a node goes
     // (not while the tree itself is destroyed).
     TPTShAddItemEvent OnAddItem;
     TPTShTreeDeleteItemEvent OnDeleteItem;
+    // Told of every step of a drag over the tree, and asked before a drop.
+    TPTShOleDragEvent OnOleDrag, OnOleDrop;
     TPTShTreeBeforeShellMenuPopupEvent OnBeforeShellMenuPopup;
     TPTShTreeAfterShellMenuSelectionEvent OnAfterShellMenuSelection;
 
@@ -137,6 +152,8 @@ protected:
     void CreateWnd() override;
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void NodeDeleting(TTreeNode& node) override;
+    // The shell's drop target of Node's item.
+    virtual HRESULT NodeDropTarget(TTreeNode& node, ComPtr<IDropTarget>& target);
     void Notification(TComponent* component, TOperation operation) override;
 
 private:
@@ -173,6 +190,13 @@ private:
     ComPtr<IDataObject> NodeDataObject(TTreeNode& node);
     // Runs a refresh that was asked for while a menu or a drag was up.
     void EndBusy();
+    // Node's drop target, for a node with an item (and a parent unless
+    // Root may be one); null otherwise.
+    ComPtr<IDropTarget> DropTargetAt(TTreeNode* node, bool root);
+    void SetDropHighlight(TTreeNode* node);
+    void DragAutoScroll(POINT client);
+    void HoverExpand(POINT client);
+    void SetDropRegistration(bool registered);
 
     TPTShellLocator baseFolder_, currentFolder_;
     uint16_t options_ = DefaultShellTreeOptions;
@@ -187,6 +211,13 @@ private:
     TPTShellList* shellList_ = nullptr;
     TPTShellCombo* shellCombo_ = nullptr;
     int deviceSubscription_;
+    TForwardingDropTarget<TPTShellTree> dropTarget_{*this};
+    ComPtr<IDataObject> dropData_;
+    DWORD dropKeyState_ = 0;
+    ULONGLONG lastDragScrollTick_ = 0, hoverTick_ = 0;
+    POINT hoverPoint_{};
+    // The node a drag from this tree started at, and the one lit.
+    TTreeNode *dragSource_ = nullptr, *dropHighlight_ = nullptr;
 };
 
 }  // namespace kf

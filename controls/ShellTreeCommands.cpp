@@ -214,8 +214,12 @@ void TPTShellTree::StartOleDrag(TTreeNode& node, DWORD button) {
     ComPtr<IDropSource> source;
     source.Attach(new TDropSource_shlvtv(button));
     busy_ = true;
+    dragSource_ = &node;
+    SetDropHighlight(&node);
     DWORD effect = DROPEFFECT_NONE;
     HRESULT result = DoDragDrop(object.Get(), source.Get(), effects & 7, &effect);
+    dragSource_ = nullptr;
+    SetDropHighlight(nullptr);
     if (result == DRAGDROP_S_DROP) refreshPending_ = true;
     EndBusy();
 }

@@ -4,8 +4,7 @@
 #include <set>
 
 #include "controls/ShellControls.h"
-#include "controls/ShellDataObjects.h"
-#include "engine/Text.h"
+#include "tests/controls/shell/RecordingDropTarget.h"
 #include "tests/engine/TestFiles.h"
 #include "ui/Form.h"
 
@@ -13,60 +12,6 @@ using namespace kf;
 using namespace kf::test;
 
 namespace {
-
-// What a drop target was asked: by whom, what, with which keys and effect.
-struct TCall {
-    std::wstring Target, Method;
-    DWORD Keys = 0, Effect = 0;
-    POINTL Point{};
-    bool operator==(const TCall& o) const {
-        return Target == o.Target && Method == o.Method && Keys == o.Keys && Effect == o.Effect;
-    }
-};
-std::ostream& operator<<(std::ostream& out, const TCall& c) {
-    return out << WideToUtf8(c.Target + L"." + c.Method) << " keys " << c.Keys << " effect " << c.Effect;
-}
-
-class TRecordingTarget : public IDropTarget {
-public:
-    TRecordingTarget(std::wstring name, std::vector<TCall>& log, DWORD answer)
-        : name_(std::move(name)), log_(log), answer_(answer) {}
-    virtual ~TRecordingTarget() = default;
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
-        *object = iid == IID_IUnknown || iid == IID_IDropTarget ? this : nullptr;
-        if (*object) AddRef();
-        return *object ? S_OK : E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
-    STDMETHODIMP_(ULONG) Release() override {
-        if (--refs_ == 0) delete this;
-        return refs_;
-    }
-    STDMETHODIMP DragEnter(IDataObject*, DWORD keys, POINTL point, DWORD* effect) override {
-        return Answer(L"DragEnter", keys, point, effect);
-    }
-    STDMETHODIMP DragOver(DWORD keys, POINTL point, DWORD* effect) override {
-        return Answer(L"DragOver", keys, point, effect);
-    }
-    STDMETHODIMP DragLeave() override {
-        log_.push_back({name_, L"DragLeave"});
-        return S_OK;
-    }
-    STDMETHODIMP Drop(IDataObject*, DWORD keys, POINTL point, DWORD* effect) override {
-        return Answer(L"Drop", keys, point, effect);
-    }
-
-private:
-    HRESULT Answer(const wchar_t* method, DWORD keys, POINTL point, DWORD* effect) {
-        log_.push_back({name_, method, keys, *effect, point});
-        *effect &= answer_;
-        return S_OK;
-    }
-    std::wstring name_;
-    std::vector<TCall>& log_;
-    DWORD answer_;
-    ULONG refs_ = 1;
-};
 
 // A shell list whose drop targets record what they are asked: "folder" for
 // the shown folder's, the item's name for an item's.
@@ -142,14 +87,9 @@ protected:
         ClientToScreen(list->Handle(), &client);
         return {client.x, client.y};
     }
-    // The data of a file from elsewhere, as a shell drag would bring it.
     ComPtr<IDataObject> OutsideFile(const std::wstring& path) {
-        TIdList absolute;
-        EXPECT_TRUE(SUCCEEDED(PathToIdList(path, absolute)));
-        TPTIdListArray items(absolute.get());
-        TIdList parent = items.GetAncestor(1), last = items.Item(items.Count() - 1);
-        ComPtr<IDataObject> data;
-        data.Attach(new TShellItemsDataObject(parent.get(), {last.get()}, {path}));
+        ComPtr<IDataObject> data = ShellFileData(path);
+        EXPECT_TRUE(data);
         return data;
     }
     TempDir folder, elsewhere;
@@ -158,7 +98,7 @@ protected:
     DragEvents events;
 };
 
-constexpr DWORD All = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
+constexpr DWORD All = AllDropEffects;
 
 }  // namespace
 

@@ -1,0 +1,84 @@
+#pragma once
+// A drop target that records what it is asked, standing in for the shell's
+// own targets of the shell controls' items, and the data of a file as a
+// shell drag from elsewhere brings it.
+#include <windows.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "controls/ShellDataObjects.h"
+#include "engine/Text.h"
+
+namespace kf::test {
+
+// What a drop target was asked: by whom, what, with which keys and effect.
+struct TCall {
+    std::wstring Target, Method;
+    DWORD Keys = 0, Effect = 0;
+    POINTL Point{};
+    bool operator==(const TCall& o) const {
+        return Target == o.Target && Method == o.Method && Keys == o.Keys && Effect == o.Effect;
+    }
+};
+inline std::ostream& operator<<(std::ostream& out, const TCall& c) {
+    return out << WideToUtf8(c.Target + L"." + c.Method) << " keys " << c.Keys << " effect " << c.Effect;
+}
+
+// Answers every step with the asked effect cut to Answer.
+class TRecordingTarget : public IDropTarget {
+public:
+    TRecordingTarget(std::wstring name, std::vector<TCall>& log, DWORD answer)
+        : name_(std::move(name)), log_(log), answer_(answer) {}
+    virtual ~TRecordingTarget() = default;
+    STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
+        *object = iid == IID_IUnknown || iid == IID_IDropTarget ? this : nullptr;
+        if (*object) AddRef();
+        return *object ? S_OK : E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
+    STDMETHODIMP_(ULONG) Release() override {
+        if (--refs_ == 0) delete this;
+        return refs_;
+    }
+    STDMETHODIMP DragEnter(IDataObject*, DWORD keys, POINTL point, DWORD* effect) override {
+        return Answer(L"DragEnter", keys, point, effect);
+    }
+    STDMETHODIMP DragOver(DWORD keys, POINTL point, DWORD* effect) override {
+        return Answer(L"DragOver", keys, point, effect);
+    }
+    STDMETHODIMP DragLeave() override {
+        log_.push_back({name_, L"DragLeave"});
+        return S_OK;
+    }
+    STDMETHODIMP Drop(IDataObject*, DWORD keys, POINTL point, DWORD* effect) override {
+        return Answer(L"Drop", keys, point, effect);
+    }
+
+private:
+    HRESULT Answer(const wchar_t* method, DWORD keys, POINTL point, DWORD* effect) {
+        log_.push_back({name_, method, keys, *effect, point});
+        *effect &= answer_;
+        return S_OK;
+    }
+    std::wstring name_;
+    std::vector<TCall>& log_;
+    DWORD answer_;
+    ULONG refs_ = 1;
+};
+
+// The data of the file at Path, as a shell drag would bring it.
+inline ComPtr<IDataObject> ShellFileData(const std::wstring& path) {
+    TIdList absolute;
+    if (FAILED(PathToIdList(path, absolute))) return nullptr;
+    TPTIdListArray items(absolute.get());
+    TIdList parent = items.GetAncestor(1), last = items.Item(items.Count() - 1);
+    ComPtr<IDataObject> data;
+    data.Attach(new TShellItemsDataObject(parent.get(), {last.get()}, {path}));
+    return data;
+}
+
+inline constexpr DWORD AllDropEffects = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
+
+}  // namespace kf::test
