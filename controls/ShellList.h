@@ -111,6 +111,9 @@ using TPTShOleDragEvent = TEvent<TypeShOleDragEvent, TObject*, IDataObject*, DWO
 // fails with E_FAIL.
 void FireOleDragEvent(const TPTShOleDragEvent& event, TObject* sender, IDataObject* data, DWORD keys, POINT point,
                       DWORD& effect, HRESULT& result);
+// Tells Event that the drag left Window: no data, no keys, the pointer's
+// client point.
+HRESULT FireOleDragLeave(const TPTShOleDragEvent& event, TObject* sender, HWND window);
 // The drop on the shell's Target: entered and dragged over with Keys, the
 // effect cut to what every dragged item allows, then OnDrop asked; unless
 // it fails the step Target takes the drop, else it is left and the effect

@@ -60,6 +60,16 @@ void FireOleDragEvent(const TPTShOleDragEvent& event, TObject* sender, IDataObje
     }
 }
 
+HRESULT FireOleDragLeave(const TPTShOleDragEvent& event, TObject* sender, HWND window) {
+    POINT client{};
+    GetCursorPos(&client);
+    ScreenToClient(window, &client);
+    HRESULT result = S_OK;
+    DWORD effect = DROPEFFECT_NONE;
+    FireOleDragEvent(event, sender, nullptr, 0, client, effect, result);
+    return result;
+}
+
 bool DropOnTarget(IDropTarget& target, IDataObject* data, DWORD keys, POINTL screen, DWORD& effect,
                   const TPTShOleDragEvent& onDrop, TObject* sender, POINT eventPoint, HRESULT& result) {
     DWORD asked = effect;
@@ -120,12 +130,7 @@ HRESULT TPTShellList::DragOver(DWORD keys, POINTL screen, DWORD& effect) {
 }
 
 HRESULT TPTShellList::DragLeave() {
-    POINT client{};
-    GetCursorPos(&client);
-    ScreenToClient(Handle(), &client);
-    HRESULT result = S_OK;
-    DWORD effect = DROPEFFECT_NONE;
-    FireOleDragEvent(OnOleDrag, this, nullptr, 0, client, effect, result);
+    const HRESULT result = FireOleDragLeave(OnOleDrag, this, Handle());
     dropData_.Reset();
     SetDropHighlight(-1);
     return result;

@@ -101,12 +101,7 @@ HRESULT TPTShellTree::DragOver(DWORD keys, POINTL screen, DWORD& effect) {
 }
 
 HRESULT TPTShellTree::DragLeave() {
-    POINT client{};
-    GetCursorPos(&client);
-    ScreenToClient(Handle(), &client);
-    HRESULT result = S_OK;
-    DWORD effect = DROPEFFECT_NONE;
-    FireOleDragEvent(OnOleDrag, this, nullptr, 0, client, effect, result);
+    const HRESULT result = FireOleDragLeave(OnOleDrag, this, Handle());
     dropData_.Reset();
     SetDropHighlight(nullptr);
     return result;

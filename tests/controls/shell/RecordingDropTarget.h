@@ -79,6 +79,14 @@ inline ComPtr<IDataObject> ShellFileData(const std::wstring& path) {
     return data;
 }
 
+// Counts the steps of a drag and answers a drop with DropAnswer.
+struct DragEvents : TObject {
+    int drags = 0;
+    HRESULT dropAnswer = S_OK;
+    void Drag(TObject*, IDataObject*, DWORD, POINT, DWORD&, HRESULT&) { ++drags; }
+    void Drop(TObject*, IDataObject*, DWORD, POINT, DWORD&, HRESULT& result) { result = dropAnswer; }
+};
+
 inline constexpr DWORD AllDropEffects = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
 
 }  // namespace kf::test

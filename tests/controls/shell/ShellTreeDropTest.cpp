@@ -31,13 +31,6 @@ protected:
     }
 };
 
-struct DragEvents : TObject {
-    int drags = 0;
-    HRESULT dropAnswer = S_OK;
-    void Drag(TObject*, IDataObject*, DWORD, POINT, DWORD&, HRESULT&) { ++drags; }
-    void Drop(TObject*, IDataObject*, DWORD, POINT, DWORD&, HRESULT& result) { result = dropAnswer; }
-};
-
 class ShellTreeDrop : public testing::Test {
 protected:
     void SetUp() override {
