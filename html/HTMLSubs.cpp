@@ -99,15 +99,14 @@ void TSection::AddImage(Symbol kind, const TAttributeList& attributes, TPropsPtr
 }
 
 TFormControlObj& TSection::AddFormControl(Symbol kind, const TAttributeList& attributes, TPropsPtr style,
-                                          int sourcePos) {
-    auto control = std::make_unique<TFormControlObj>();
-    control->Kind = kind;
-    control->Attributes = attributes;
-    control->Style = std::move(style);
-    control->SourcePos = sourcePos;
-    Controls.push_back(std::move(control));
-    AppendChar(kFormControlMarker, sourcePos);
-    return *Controls.back();
+                                          int sourcePos, ThtmlForm& form) {
+    const TNewFormControls made = CreateFormControls(kind, *Document, form, attributes, style);
+    for (TFormControlObj* control : made.Shown) {
+        Controls.push_back(control);
+        AppendChar(kFormControlMarker, sourcePos);
+    }
+    if (dynamic_cast<TImageFormControlObj*>(made.Main)) AddImage(Symbol::ImgSy, attributes, std::move(style), sourcePos);
+    return *made.Main;
 }
 
 void TSection::Finish(int endSource) {

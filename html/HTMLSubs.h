@@ -20,6 +20,7 @@
 #include "html/BackgroundImage.h"
 #include "html/BoxValues.h"
 #include "html/DocumentImages.h"
+#include "html/FormControls.h"
 #include "html/HTMLUn2.h"
 #include "html/IndentManager.h"
 #include "html/MapItem.h"
@@ -34,7 +35,6 @@ class ThtDocument;
 class TBlock;
 class TSection;
 class TSectionText;
-class ThtmlForm;
 class IHtmlDevice;
 class IHtmlPaintDevice;
 
@@ -196,30 +196,6 @@ struct TFloatingObj : TIDObject {
     void ApplyStyle(const TProperties& style);
 };
 
-struct TSelectOption {
-    std::wstring Text;
-    bool Selected = false;
-    std::vector<std::wstring> Attributes;  // name=value lines
-};
-
-// An INPUT, SELECT or TEXTAREA; the section that shows it owns it.
-struct TFormControlObj {
-    Symbol Kind;
-    TAttributeList Attributes;
-    TPropsPtr Style;
-    int SourcePos = -1;
-    ThtmlForm* Form = nullptr;
-    std::vector<TSelectOption> Options;
-    std::wstring Text;  // a text area's lines, each but the last ended by CR LF
-};
-
-class ThtmlForm {
-public:
-    explicit ThtmlForm(TAttributeList attributes) : Attributes(std::move(attributes)) {}
-    TAttributeList Attributes;
-    std::vector<TFormControlObj*> Controls;
-};
-
 // Where a font or link state changes in a section's characters.
 struct TFontChange {
     int Index;
@@ -252,7 +228,9 @@ public:
     // A line may break after the last character.
     void MarkBreakOpportunity();
     void AddImage(Symbol kind, const TAttributeList& attributes, TPropsPtr style, int sourcePos);
-    TFormControlObj& AddFormControl(Symbol kind, const TAttributeList& attributes, TPropsPtr style, int sourcePos);
+    // The controls Kind makes join Form; those the text shows get a marker.
+    TFormControlObj& AddFormControl(Symbol kind, const TAttributeList& attributes, TPropsPtr style, int sourcePos,
+                                    ThtmlForm& form);
     void Finish(int endSource);
 
     std::wstring Chars;
@@ -261,7 +239,7 @@ public:
     std::vector<TLinkChange> Links;
     std::vector<int> BreakOpportunities;
     std::vector<std::unique_ptr<TFloatingObj>> Images;
-    std::vector<std::unique_ptr<TFormControlObj>> Controls;
+    std::vector<TFormControlObj*> Controls;  // owned by their forms
     std::wstring ClearAttr;  // a BR's CLEAR value
     bool KeepEmpty = false;
     bool Finished = false;
@@ -620,6 +598,11 @@ public:
     bool NoLinkTabStops = false;
     TIDObjectList IDNameList;
     std::vector<std::unique_ptr<ThtmlForm>> Forms;
+    // Every control of the forms in document order, and those with a
+    // TABINDEX under keys that sort by it and then by document order.
+    std::vector<TFormControlObj*> FormControls;
+    std::vector<std::pair<std::wstring, TFormControlObj*>> TabOrderList;
+    TFormHooks FormHooks;
     std::vector<std::unique_ptr<TMapItem>> MapList;
     // Shared with the document's images, which may outlive its other members.
     std::shared_ptr<ThtDocumentImages> ImageHost = std::make_shared<ThtDocumentImages>();

@@ -25,6 +25,7 @@ namespace kf {
 namespace {
 
 constexpr int kColumn = 15;  // pixels scrolled sideways by a step
+constexpr UINT kFormEventMessage = WM_USER + 0x2F0;
 
 // A notch scrolls the system's wheel lines of 16 pixels each; without a
 // setting, half the wheel's delta.
@@ -107,11 +108,20 @@ constexpr std::array<TPropInfo, 8> PrintProps{
     Prop<&V::PrintScale, &V::SetPrintScale>(L"PrintScale", TypeDouble),
 };
 
+constexpr std::array<TPropInfo, 6> FormEventProps{
+    Prop<&V::OnFormSubmit>(L"OnFormSubmit", TypeFormSubmitEvent),
+    Prop<&V::OnObjectClick>(L"OnObjectClick", TypeObjectClickEvent),
+    Prop<&V::OnObjectFocus>(L"OnObjectFocus", TypehtObjectEvent),
+    Prop<&V::OnObjectBlur>(L"OnObjectBlur", TypehtObjectEvent),
+    Prop<&V::OnObjectChange>(L"OnObjectChange", TypehtObjectEvent),
+    Prop<&V::OnFileBrowse>(L"OnFileBrowse", TypeFileBrowseEvent),
+};
+
 }  // namespace
 
 const TClassInfo& THtmlViewer::StaticClassInfo() {
     using V = THtmlViewer;
-    static constexpr auto props = JoinProps(JoinProps(CommonWinControlProps, std::array<TPropInfo, 11>{
+    static constexpr auto props = JoinProps(JoinProps(JoinProps(CommonWinControlProps, std::array<TPropInfo, 11>{
         Prop<&V::CharSet, &V::SetCharSet>(L"CharSet", TypeInteger, 1),
         Prop<&V::HistoryMaxCount, &V::SetHistoryMaxCount>(L"HistoryMaxCount", TypeInteger),
         Prop<&V::NoSelect, &V::SetNoSelect>(L"NoSelect", TypeBoolean),
@@ -123,7 +133,7 @@ const TClassInfo& THtmlViewer::StaticClassInfo() {
         Prop<&V::OnMetaRefresh>(L"OnMetaRefresh", TypeMetaRefreshEvent),
         Prop<&V::OnMouseDouble>(L"OnMouseDouble", TypeMouseEvent),
         Prop<&V::OnRightClick>(L"OnRightClick", TypeRightClickEvent),
-    }), PrintProps);
+    }), PrintProps), FormEventProps);
     static const TClassInfo info{L"THtmlViewer", &TWinControl::StaticClassInfo(), &Construct<THtmlViewer>, props};
     return info;
 }
@@ -173,12 +183,15 @@ void THtmlViewer::Show(TReadDocument document, const std::wstring& file, THtmlDo
     AttachImages(document.Document);
     document_ = std::move(document.Document);
     readAgain_ = std::move(document.ReadAgain);
+    ++documentSerial_;
+    formEvents_.clear();
     currentFile_ = file;
     currentFileType_ = docType;
     caretPos_ = 0;
     mouseDownPos_ = -1;
     const bool sameFile = !file.empty() && file == oldFile;
     if (!sameFile) scroll_ = hscroll_ = 0;
+    AttachForms();
     Relayout();
     auto links = DocumentLinks(*document_.Tree);
     if (document_.Tree->NoLinkTabStops) links.clear();
@@ -205,8 +218,52 @@ void THtmlViewer::InsertImage(const std::wstring& source, std::span<const uint8_
     if (HandleAllocated()) ::InvalidateRect(Handle(), nullptr, FALSE);
 }
 
+void THtmlViewer::AttachForms() {
+    TFormHooks& hooks = document_.Tree->FormHooks;
+    hooks.SubmitForm = [this](const TFormSubmission& s) {
+        QueueFormEvent([this, s] { OnFormSubmit(this, s.Action, s.Target, s.EncType, s.Method, s.Results); });
+    };
+    hooks.ObjectClick = [this](TFormControlObj& c, const std::wstring& text) {
+        QueueFormEvent([this, c = &c, text] { OnObjectClick(this, c, text); });
+    };
+    auto objectEvent = [this](ThtObjectEvent THtmlViewer::*event) {
+        return [this, event](TFormControlObj& c, const std::wstring& text) {
+            QueueFormEvent([this, event, c = &c, text] { (this->*event)(this, c, text); });
+        };
+    };
+    hooks.ObjectFocus = objectEvent(&THtmlViewer::OnObjectFocus);
+    hooks.ObjectBlur = objectEvent(&THtmlViewer::OnObjectBlur);
+    hooks.ObjectChange = objectEvent(&THtmlViewer::OnObjectChange);
+    hooks.FileBrowse = [this](TFormControlObj& c, std::wstring& name) { OnFileBrowse(this, &c, name); };
+    hooks.ControlEnter = [this](TFormControlObj& c) { ScrollIntoView(c); };
+    hooks.ViewerKey = [this](uint16_t key) { ScrollByKey(key); };
+    for (TFormControlObj* control : document_.Tree->FormControls) control->Attach(*this);
+}
+
+void THtmlViewer::QueueFormEvent(std::function<void()> event) {
+    formEvents_.push_back(std::move(event));
+    if (formEvents_.size() == 1 && HandleAllocated()) PostMessageW(Handle(), kFormEventMessage, 0, 0);
+}
+
+void THtmlViewer::DeliverFormEvents() {
+    std::vector<std::function<void()>> events;
+    events.swap(formEvents_);
+    const unsigned serial = documentSerial_;
+    for (const auto& event : events) {
+        if (documentSerial_ != serial) return;
+        event();
+    }
+}
+
+void THtmlViewer::ScrollIntoView(const TFormControlObj& control) {
+    const int height = static_cast<int>(ClientRect().bottom);
+    if (control.PlacedY >= scroll_ && control.PlacedY <= scroll_ + height - 20) return;
+    ScrollTo(control.PlacedY - height / 2);
+}
+
 void THtmlViewer::CreateParams(TCreateParams& params) {
     TWinControl::CreateParams(params);
+    params.Style |= WS_CLIPCHILDREN;
     params.ExStyle |= WS_EX_CLIENTEDGE;
 }
 
@@ -307,6 +364,10 @@ void THtmlViewer::Paint(HDC dc) {
     SetWindowOrgEx(memory.Get(), clip.left, clip.top, nullptr);
     const TColor background = document_.Tree->Background == clWindow ? Color() : document_.Tree->Background;
     FillSolidRect(memory.Get(), clip, ThemedColor(background));
+    // Only a paint of the whole window knows which controls are out of view.
+    const RECT client = ClientRect();
+    const bool whole = clip.top <= 0 && clip.bottom >= client.bottom;
+    if (whole) ClearPlacedControls(*document_.Tree);
     {
         TCanvas canvas(memory.Get());
         ThtGdiPaintDevice device(canvas);
@@ -315,12 +376,14 @@ void THtmlViewer::Paint(HDC dc) {
         ThtPainter painter{device, memory.Get(), clip, scroll_};
         document_.Tree->PaintDocument(painter, -hscroll_);
     }
+    if (whole) ParkUnplacedControls(*document_.Tree);
     BitBlt(dc, clip.left, clip.top, width, height, memory.Get(), clip.left, clip.top, SRCCOPY);
 }
 
 LRESULT THtmlViewer::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_SIZE: Relayout(); break;
+    case kFormEventMessage: DeliverFormEvents(); return 0;
     case WM_LBUTTONDOWN: MouseDown(MouseShift(wParam), PointX(lParam), PointY(lParam)); return 0;
     case WM_MOUSEMOVE: MouseMove(MouseShift(wParam), PointX(lParam), PointY(lParam)); return 0;
     case WM_LBUTTONUP: MouseUp(MouseShift(wParam), PointX(lParam), PointY(lParam)); return 0;

@@ -41,6 +41,19 @@ inline constexpr TTypeInfo TypeHtmlPagePrinted = MethodType(L"ThtmlPagePrinted")
 using ThtmlPagePrinted = TEvent<TypeHtmlPagePrinted, TObject*, THtmlViewer*, int, bool, int&, int&, bool&>;
 // Sender, the link now under the pointer (empty when it left a link).
 using THotSpotEvent = TEvent<TypeHotSpotEvent, TObject*, const std::wstring&>;
+inline constexpr TTypeInfo TypeFormSubmitEvent = MethodType(L"TFormSubmitEvent");
+inline constexpr TTypeInfo TypeObjectClickEvent = MethodType(L"TObjectClickEvent");
+inline constexpr TTypeInfo TypehtObjectEvent = MethodType(L"ThtObjectEvent");
+inline constexpr TTypeInfo TypeFileBrowseEvent = MethodType(L"TFileBrowseEvent");
+// Sender, Action, Target, EncType, Method, the name=value texts (not encoded).
+using TFormSubmitEvent = TEvent<TypeFormSubmitEvent, TObject*, const std::wstring&, const std::wstring&,
+                                const std::wstring&, const std::wstring&, const std::vector<std::wstring>&>;
+// Sender, the control, its ONCLICK text.
+using TObjectClickEvent = TEvent<TypeObjectClickEvent, TObject*, TFormControlObj*, const std::wstring&>;
+// Sender, the control, its ONFOCUS, ONBLUR or ONCHANGE text.
+using ThtObjectEvent = TEvent<TypehtObjectEvent, TObject*, TFormControlObj*, const std::wstring&>;
+// Sender, a file input's edit, the file name (the handler may change it).
+using TFileBrowseEvent = TEvent<TypeFileBrowseEvent, TObject*, TFormControlObj*, std::wstring&>;
 
 // What lies under the pointer of a right click; empty where nothing is.
 struct TRightClickParameters {
@@ -116,6 +129,13 @@ public:
     THotSpotEvent OnHotSpotCovered;
     TMouseEvent OnMouseDouble;
     TRightClickEvent OnRightClick;
+    // The form events come after the control's own message handling (a
+    // handler may load another document); those still waiting when the
+    // document changes are dropped.
+    TFormSubmitEvent OnFormSubmit;
+    TObjectClickEvent OnObjectClick;
+    ThtObjectEvent OnObjectFocus, OnObjectBlur, OnObjectChange;
+    TFileBrowseEvent OnFileBrowse;
 
     // The timer of the steps that scroll a selection dragged past the window's edge.
     static constexpr UINT_PTR kAutoScrollTimer = 1;
@@ -207,6 +227,11 @@ private:
     // Posted by Enter on a link, so that the link is followed once its
     // window has handled the key.
     static constexpr UINT kFollowLinkMessage = WM_USER + 103;
+    void AttachForms();
+    void QueueFormEvent(std::function<void()> event);
+    void DeliverFormEvents();
+    // A focused control out of view comes to the middle of the window.
+    void ScrollIntoView(const TFormControlObj& control);
 
     int PrintPages(THtmlPrinter* printer, int fromPage, int toPage, TPrintMode mode);
 
@@ -238,6 +263,8 @@ private:
     bool focusByClick_ = false;  // a click gives a link's window the focus: no scrolling
     bool autoScrolling_ = false;
     POINT dragPoint_{};  // the pointer of the last move with the left button held
+    std::vector<std::function<void()>> formEvents_;
+    unsigned documentSerial_ = 0;
 };
 
 void RegisterHtmlViewerClass();

@@ -144,8 +144,8 @@ private:
     void DoImage();
     void DoFormControl();
     void AddFormControl();
-    void DoSelectOptions(TFormControlObj& control);
-    void DoTextArea(TFormControlObj& control);
+    void DoSelectOptions(TOptionsFormControlObj& control);
+    void DoTextArea(TTextAreaFormControlObj& control);
     void DoBr();
     void DoFont(Symbol symbol, bool inPre);
     void DoMap();

@@ -282,8 +282,7 @@ void THtmlParser::DoForm(const TSymbolSet& termSet) {
         FinishSection();
         PushFrame(Symbol::FormSy);
         TBlock& block = OpenBlock(MakeBlock());
-        Document->Forms.push_back(std::make_unique<ThtmlForm>(Attributes));
-        CurrentForm = Document->Forms.back().get();
+        CurrentForm = &AddForm(*Document, Attributes);
         Next();
         DoBody(termSet | SymbolSet({Symbol::FormSy, Symbol::FormEndSy}));
         FinishSection();

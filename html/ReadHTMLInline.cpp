@@ -187,54 +187,56 @@ void THtmlParser::DoFormControl() {
     Next();
 }
 
-// A SELECT reads its options, a TEXTAREA its text.
+// A SELECT reads its options, a TEXTAREA its text; a control outside any
+// FORM joins an implicit form that lasts until the next FORM.
 void THtmlParser::AddFormControl() {
     EnsureSection();
     const Symbol kind = Sy;
     PushFrame(kind);
-    TFormControlObj& control = Section->AddFormControl(kind, Attributes, TopPtr(), TagIndex);
-    if (CurrentForm) {
-        control.Form = CurrentForm;
-        CurrentForm->Controls.push_back(&control);
-    }
-    if (kind == SelectSy) DoSelectOptions(control);
-    if (kind == TextareaSy) DoTextArea(control);
+    if (!CurrentForm) CurrentForm = &AddForm(*Document, TAttributeList());
+    TFormControlObj& control = Section->AddFormControl(kind, Attributes, TopPtr(), TagIndex, *CurrentForm);
+    if (auto* options = dynamic_cast<TOptionsFormControlObj*>(&control)) DoSelectOptions(*options);
+    if (auto* area = dynamic_cast<TTextAreaFormControlObj*>(&control)) DoTextArea(*area);
+    control.ApplyStyle(*TopPtr());
     PopFrame(kind);
 }
 
-void THtmlParser::DoSelectOptions(TFormControlObj& control) {
+void THtmlParser::DoSelectOptions(TOptionsFormControlObj& control) {
     const bool noBreak = NoBreak;
     NoBreak = false;
     Next();
-    TSelectOption option;
-    bool inOption = false;
+    std::wstring text;
+    bool selected = false, inOption = false;
+    std::vector<std::wstring> attributes;
     auto finishOption = [&] {
         if (!inOption) return;
-        option.Text = TrimControls(option.Text);
-        control.Options.push_back(std::move(option));
+        control.AddOption(TrimControls(text), selected, std::move(attributes));
         inOption = false;
     };
     for (; !InSet(kOptionTerminators, Sy); Next()) {
         if (Sy == TextSy && inOption) {
-            option.Text += Token.GetString();
+            text += Token.GetString();
         } else if (Sy == OptionSy || Sy == OptionEndSy) {
             finishOption();
             if (Sy == OptionSy) {
-                option = {L"", Attributes.Find(SelectedSy) != nullptr, Attributes.NameValueList()};
+                text.clear();
+                selected = Attributes.Find(SelectedSy) != nullptr;
+                attributes = Attributes.NameValueList();
                 inOption = true;
             }
         }
     }
     finishOption();
+    control.ResetValue();
     NoBreak = noBreak;
 }
 
 // The body is read raw, as lines: tags are text, references are decoded.
-void THtmlParser::DoTextArea(TFormControlObj& control) {
+void THtmlParser::DoTextArea(TTextAreaFormControlObj& control) {
     std::wstring line;
     while (Ch != 0) {
         if (Ch == L'\r') {
-            control.Text += line + L"\r\n";
+            control.AddText(line + L"\r\n");
             line.clear();
             GetCh();
         } else if (Ch == L'&') {
@@ -251,7 +253,8 @@ void THtmlParser::DoTextArea(TFormControlObj& control) {
     }
     while (Ch != 0 && Ch != L'>') GetCh();
     if (Ch == L'>') GetCh();
-    control.Text += line;
+    control.AddText(line);
+    control.ResetValue();
 }
 
 // Every BR ends a text section.

@@ -152,8 +152,7 @@ bool THtmlParser::TPreReader::ReadTag() {
             }
             P.PushFrame(FormSy);
             Form = &P.OpenBlock(P.MakeBlock());
-            P.Document->Forms.push_back(std::make_unique<ThtmlForm>(P.Attributes));
-            P.CurrentForm = P.Document->Forms.back().get();
+            P.CurrentForm = &AddForm(*P.Document, P.Attributes);
             NewPre(true);
             break;
         case FormEndSy:

@@ -12,6 +12,7 @@
 #include "html/ImageObj.h"
 #include "html/SectionPaint.h"
 #include "html/SectionText.h"
+#include "ui/WinControl.h"
 
 namespace kf {
 
@@ -19,12 +20,8 @@ namespace {
 
 // A panel or embedded object is a box of its WIDTH and HEIGHT.
 constexpr int kPlaceholderSize = 16;
-constexpr int kControlWidth = 150, kControlHeight = 22, kCheckSize = 13;
 
-const TMyFont* FontOf(TProperties& style) {
-    if (!style.CachedFont) style.MakeFont();
-    return style.CachedFont.get();
-}
+const TMyFont* FontOf(TProperties& style) { return &style.Font(); }
 
 int IntAttribute(const TAttributeList& attributes, Symbol symbol, int fallback) {
     const TAttribute* a = attributes.Find(symbol);
@@ -67,16 +64,26 @@ ThtInlineObject ImageObject(const TFloatingObj& image) {
     return object;
 }
 
-ThtInlineObject ControlObject(const TFormControlObj& control) {
+// A control's box as its last sizing made it; a percentage width is a
+// share of the space the line has.
+void SizeControlObject(ThtInlineObject& object, int availWidth) {
+    const TFormControlObj& control = *object.Control;
+    object.HSpace = (control.HSpaceLeft + control.HSpaceRight) / 2;
+    object.VSpace = (control.VSpaceTop + control.VSpaceBottom) / 2;
+    object.Width = control.Width;
+    if (control.PercentWidth && availWidth > 0)
+        object.Width = std::max(10, std::min(MulDiv(control.StyleWidth, availWidth, 100), availWidth - 2 * object.HSpace));
+    object.Height = control.Height;
+}
+
+ThtInlineObject ControlObject(TFormControlObj& control) {
     ThtInlineObject object;
     object.FormControl = true;
-    const TAttribute* type = control.Attributes.Find(Symbol::TypeSy);
-    const std::wstring kind = type ? LowerCase(type->Text) : L"";
-    const bool check = control.Kind == Symbol::InputSy && (kind == L"checkbox" || kind == L"radio");
-    object.Width = check ? kCheckSize : kControlWidth;
-    object.Height = check ? kCheckSize : kControlHeight;
-    object.Align = check ? kAlignBaseline : kAlignBottom;
-    object.HSpace = check ? 3 : 0;
+    object.Control = &control;
+    object.Align = control.VertAlign == kAlignTop || control.VertAlign == kAlignMiddle ? control.VertAlign
+                   : control.VertAlign == kAlignBaseline                               ? kAlignBaseline
+                                                                                       : kAlignBottom;
+    SizeControlObject(object, 0);
     return object;
 }
 
@@ -101,14 +108,19 @@ TImageObj* ImageOf(const TSection& section, const ThtInlineObject& object) {
     return dynamic_cast<TImageObj*>(section.Images[object.Item].get());
 }
 
-// Images paint themselves in the colour of the text around them; until
-// controls and panels paint themselves: a sunken field for a control, a
-// raised frame for a panel.
+// Images paint themselves in the colour of the text around them; a
+// control's window goes where its box is, and without a window (no viewer)
+// a sunken field stands for it; a panel is a raised frame.
 class TSectionObjects : public ISectionObjects {
 public:
     TSectionObjects(const TSection& section, const TSectionText& text, HDC dc, int scrollTop)
         : section_(section), text_(text), dc_(dc), scrollTop_(scrollTop) {}
     void PlaceObject(const ThtInlineObject& object, int x, int y) override {
+        if (object.Control && object.Control->TheControl() && object.Control->TheControl()->Parent()) {
+            object.Control->ShowAt(x, y);
+            object.Control->PlacedY = y + scrollTop_;
+            return;
+        }
         if (!dc_) return;
         if (TImageObj* image = ImageOf(section_, object)) {
             const TMyFont* font = text_.FontAt(object.Index);
@@ -225,6 +237,8 @@ int TSection::Arrange(IHtmlDevice& device, const ThtPlace& place, TIndentManager
     TSectionText& t = Lines();
     SizeImages(*this, t, place.AvailWidth, place.AvailHeight);
     painter_.reset();
+    for (ThtInlineObject& object : t.Objects)
+        if (object.Control) SizeControlObject(object, place.AvailWidth);
     ArrangeX = place.X;
     FirstCaret = caret;
     const int height = t.Arrange(device, place.X, place.Y, place.AvailWidth, indent, maxWidth, caret);
@@ -234,6 +248,11 @@ int TSection::Arrange(IHtmlDevice& device, const ThtPlace& place, TIndentManager
     ContentBottom = PaintBottom = place.Y + height;
     for (const ThtInlineObject& object : t.Objects)
         PaintBottom = std::max(PaintBottom, object.Y + object.Height + object.VSpace);
+    // A control's y until a paint places it: the top of its line.
+    for (const LineRec& line : t.Lines)
+        for (const ThtInlineObject& object : t.Objects)
+            if (object.Control && object.Index >= line.Start && object.Index < line.Start + line.CharCount)
+                object.Control->PlacedY = line.PaintY;
     int* target = Document ? Document->FirstLineYTarget : nullptr;
     for (const LineRec& line : t.Lines) {
         if (!target || *target != 0 || line.CharCount == 0) continue;

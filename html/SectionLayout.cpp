@@ -137,6 +137,7 @@ int ThtDocument::ArrangeDocument(IHtmlDevice& device, int width, int availHeight
     ++ArrangeCount;
     if (!LayoutPrepared) PrepareCellLayout(*this);
     LayoutPrepared = true;
+    PrepareFormLayout(*this, device);
     int caret = 0;
     const int height = ArrangeCell(device, 0, 0, width, availHeight, scrollWidth, caret);
     ImageHost->RestartAnimations();

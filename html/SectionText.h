@@ -17,6 +17,7 @@ class IHtmlDevice;
 class TIndentManager;
 class TMyFont;
 class SelTextCount;
+class TFormControlObj;
 
 inline constexpr wchar_t kSoftHyphen = 173;
 inline constexpr wchar_t kNoBreakSpace = 160;
@@ -40,6 +41,7 @@ struct ThtInlineObject {
     int Align = kAlignBottom;  // kAlignLeft and kAlignRight float
     int X = 0, Y = 0;          // placed by the arrangement
     int Item = -1;             // its number among the section's images or controls
+    TFormControlObj* Control = nullptr;  // the form control shown; null for images
 
     bool Floating() const { return Align == kAlignLeft || Align == kAlignRight; }
     int OuterWidth() const { return Width + 2 * HSpace; }

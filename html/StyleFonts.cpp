@@ -24,6 +24,11 @@ void TProperties::FillFontInfo(ThtFontInfo& info) const {
     if (info.Name.empty()) info.Name = DefaultFontName;
 }
 
+const TMyFont& TProperties::Font() {
+    if (!CachedFont) MakeFont();
+    return *CachedFont;
+}
+
 std::unique_ptr<TMyFont> TProperties::MakeFont() {
     if (!CachedFont) {
         ThtFontInfo info;

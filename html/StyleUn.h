@@ -66,6 +66,8 @@ public:
     void FillFontInfo(ThtFontInfo& info) const;
     // A new copy the caller owns; the element keeps its own in CachedFont.
     std::unique_ptr<TMyFont> MakeFont();
+    // The element's own font, made on first use.
+    const TMyFont& Font();
 
     // Decoded single properties.
     bool ReadBackgroundImage(std::wstring& url) const;

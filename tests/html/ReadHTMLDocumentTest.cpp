@@ -50,20 +50,28 @@ TEST(ReadHTMLDocument, FormControls) {
     TParsed parsed(
         "<form action=go><select name=s><option value=1>a<option selected> b </select>"
         "<textarea><b>x</b>&amp;\r\nline two</textarea></form><input name=outside>");
-    ASSERT_EQ(parsed.Document.Forms.size(), 1u);
+    // The control outside the FORM joins an implicit form of its own.
+    ASSERT_EQ(parsed.Document.Forms.size(), 2u);
     const ThtmlForm& form = *parsed.Document.Forms[0];
+    EXPECT_EQ(form.Action, L"go");
+    EXPECT_EQ(form.Method, L"Get");
     ASSERT_EQ(form.Controls.size(), 2u);
-    const TFormControlObj& select = *form.Controls[0];
-    ASSERT_EQ(select.Options.size(), 2u);
-    EXPECT_EQ(select.Options[0].Text, L"a");
-    EXPECT_FALSE(select.Options[0].Selected);
-    EXPECT_EQ(select.Options[0].Attributes, std::vector<std::wstring>{L"VALUE=1"});
-    EXPECT_EQ(select.Options[1].Text, L"b");
-    EXPECT_TRUE(select.Options[1].Selected);
-    EXPECT_EQ(form.Controls[1]->Text, L"<b>x</b>&\r\nline two");
+    const auto* select = dynamic_cast<const TComboFormControlObj*>(form.Controls[0].get());
+    ASSERT_NE(select, nullptr);
+    ASSERT_EQ(select->Options.size(), 2u);
+    EXPECT_EQ(select->Options[0].Text, L"a");
+    EXPECT_EQ(select->Options[0].Value, L"1");
+    EXPECT_FALSE(select->Options[0].Selected);
+    EXPECT_EQ(select->Options[0].OptionAttributes, std::vector<std::wstring>{L"VALUE=1"});
+    EXPECT_EQ(select->Options[1].Text, L"b");
+    EXPECT_EQ(select->Options[1].Value, L"b");
+    EXPECT_TRUE(select->Options[1].Selected);
+    const auto* area = dynamic_cast<const TTextAreaFormControlObj*>(form.Controls[1].get());
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->InitialText, L"<b>x</b>&\r\nline two");
     const TSection& outside = parsed.Text(1);
     ASSERT_EQ(outside.Controls.size(), 1u);
-    EXPECT_EQ(outside.Controls[0]->Form, nullptr);
+    EXPECT_EQ(&outside.Controls[0]->Form, parsed.Document.Forms[1].get());
 }
 
 // A META charset applies to the text after it; text before it keeps its

@@ -1,0 +1,317 @@
+#include "html/FormControls.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/Text.h"
+#include "html/BoxValues.h"
+#include "html/FormWindows.h"
+#include "html/HTMLSubs.h"
+#include "html/HtmlDevice.h"
+#include "html/HtmlFonts.h"
+
+namespace kf {
+
+namespace {
+
+// The margin when the style gives one.
+void TakeMargin(const TMarginArray& m, int index, int& space) {
+    if (m[index] != UnsetValue && m[index] != AutoValue) space = m[index];
+}
+
+}  // namespace
+
+TFormControlObj::TFormControlObj(ThtDocument& document, ThtmlForm& form, const TAttributeList& attributes,
+                                 TPropsPtr style)
+    : Document(document), Form(form), Style(std::move(style)), attributes_(attributes) {
+    Document.FormControls.push_back(this);
+    ReadAttributes();
+    AttributeLines = attributes_.NameValueList();
+    if (const std::wstring id = attributes_.IdName(); !id.empty()) Document.IDNameList.AddObject(id, this);
+    HasBorderStyle = Style && Style->AnyBorderStyle();
+}
+
+void TFormControlObj::ReadAttributes() {
+    for (const TAttribute& a : attributes_.Items()) {
+        switch (a.Sym) {
+        case Symbol::TitleSy: Title = a.Text; break;
+        case Symbol::NameSy: Name = a.Text; break;
+        case Symbol::ValueSy: Value = a.Text; break;
+        case Symbol::OnclickSy: OnClickMessage = a.Text; break;
+        case Symbol::IdSy: ID = a.Text; break;
+        case Symbol::OnfocusSy: OnFocusMessage = a.Text; break;
+        case Symbol::OnblurSy: OnBlurMessage = a.Text; break;
+        case Symbol::OnchangeSy: OnChangeMessage = a.Text; break;
+        case Symbol::ReadonlySy: ReadOnly = true; break;
+        // DISABLED="no" and DISABLED="0" leave the control enabled.
+        case Symbol::DisabledSy: Disabled = LowerCase(a.Text) != L"no" && a.Text != L"0"; break;
+        case Symbol::TabindexSy:
+            if (a.IntValue >= 1) {
+                wchar_t key[32];
+                std::swprintf(key, 32, L"%.5d%.3d", a.IntValue, static_cast<int>(Document.TabOrderList.size()));
+                Document.TabOrderList.emplace_back(key, this);
+            }
+            break;
+        default: break;
+        }
+    }
+}
+
+// The window must not call back into an object that is gone.
+TFormControlObj::~TFormControlObj() {
+    if (link_) link_->FormOwner = nullptr;
+}
+
+void TFormControlObj::PrepareWindow() {
+    window_->SetBounds(kParkedLeft, 0, window_->Width(), window_->Height());
+    window_->SetEnabled(!Disabled);
+    if (Style) window_->Font().Assign(Style->Font());
+}
+
+const TMyFont* TFormControlObj::StyleFont() const { return Style ? &Style->Font() : nullptr; }
+
+int TFormControlObj::SelectStyleFont(IHtmlDevice& device) const {
+    const TMyFont* font = StyleFont();
+    if (!font) return 16;
+    device.SelectFont(*font);
+    return device.Metrics().Height;
+}
+
+void TFormControlObj::SetSize(int width, int height) {
+    Width = std::max(width, 0);
+    Height = std::max(height, 0);
+    if (window_) window_->SetBounds(window_->Left(), window_->Top(), Width, Height);
+}
+
+void TFormControlObj::ApplyStyle(const TProperties& style) {
+    PercentWidth = style.Props[piWidth].AsText().find(L'%') != std::wstring::npos;
+    TVMarginArray vm;
+    style.CopyBoxValues(vm, true);
+    TMarginArray m{};
+    int autoCount = 0;
+    ConvertBoxValues(vm, 100, 100, style.EmSize, style.ExSize, 0, autoCount, m);
+    VSpaceTop = VSpaceBottom = 1;
+    TakeMargin(m, piMarginLeft, HSpaceLeft);
+    TakeMargin(m, piMarginRight, HSpaceRight);
+    TakeMargin(m, piMarginTop, VSpaceTop);
+    TakeMargin(m, piMarginBottom, VSpaceBottom);
+    if (style.AnyBorderStyle()) {
+        HSpaceLeft += std::max(m[piBorderLeftWidth], 0);
+        HSpaceRight += std::max(m[piBorderRightWidth], 0);
+        BorderTop = std::max(m[piBorderTopWidth], 0);
+        BorderBottom = std::max(m[piBorderBottomWidth], 0);
+        VSpaceTop += BorderTop;
+        VSpaceBottom += BorderBottom;
+    }
+    if (m[piWidth] > 0) {
+        StyleWidth = m[piWidth];
+        if (PercentWidth && StyleWidth > 100) PercentWidth = false;
+    }
+    if (m[piHeight] > 0) StyleHeight = m[piHeight] - BorderTop - BorderBottom;
+    TAlignKind align;
+    if (style.ReadVerticalAlign(align)) VertAlign = align;
+    BackColor = style.ReadBackgroundColor();
+    if (window_ && BackColor != clNone) window_->SetColor(BackColor);
+}
+
+void TFormControlObj::Attach(TWinControl& parent) {
+    if (window_) window_->SetParent(&parent);
+}
+
+void TFormControlObj::ShowAt(int x, int y) {
+    Placed = true;
+    if (!window_) return;
+    const RECT bounds = window_->BoundsRect();
+    if (bounds.left != x || bounds.top != y || bounds.right - bounds.left != Width ||
+        bounds.bottom - bounds.top != Height)
+        window_->SetBounds(x, y, Width, Height);
+    if (!window_->Visible()) window_->SetVisible(true);
+}
+
+void TFormControlObj::Park() {
+    if (window_ && window_->Left() != kParkedLeft)
+        window_->SetBounds(kParkedLeft, window_->Top(), window_->Width(), window_->Height());
+}
+
+void TFormControlObj::RaiseChange() {
+    if (Document.FormHooks.ObjectChange) Document.FormHooks.ObjectChange(*this, OnChangeMessage);
+}
+
+void TFormControlObj::EnterHandler() {
+    Active = true;
+    if (window_ && window_->Parent()) window_->Parent()->Invalidate();
+    const TFormHooks& hooks = Document.FormHooks;
+    if (hooks.ControlEnter) hooks.ControlEnter(*this);
+    if (hooks.ObjectFocus && !OnFocusMessage.empty()) hooks.ObjectFocus(*this, OnFocusMessage);
+    if (!OnChangeMessage.empty()) SaveValue();
+}
+
+void TFormControlObj::ExitHandler() {
+    Active = false;
+    if (!OnChangeMessage.empty()) CheckChanged();
+    const TFormHooks& hooks = Document.FormHooks;
+    if (hooks.ObjectBlur && !OnBlurMessage.empty()) hooks.ObjectBlur(*this, OnBlurMessage);
+    if (window_ && window_->Parent()) window_->Parent()->Invalidate();
+}
+
+void TFormControlObj::ClickHandler() {
+    if (Document.FormHooks.ObjectClick) Document.FormHooks.ObjectClick(*this, OnClickMessage);
+}
+
+bool TFormControlObj::BeforeMessage(UINT, WPARAM, LPARAM, LRESULT&) { return false; }
+
+void TFormControlObj::AfterMessage(UINT message, WPARAM, LPARAM) {
+    if (message == WM_SETFOCUS) EnterHandler();
+    if (message == WM_KILLFOCUS) ExitHandler();
+}
+
+bool THiddenFormControlObj::SubmissionItem(int index, std::wstring& item) {
+    if (index != 0) return false;
+    item = Name + L"=" + Value;
+    return true;
+}
+
+// A position is submitted once: answering its y clears it.
+bool TImageFormControlObj::SubmissionItem(int index, std::wstring& item) {
+    if (index > 1 || ClickX < 0) return false;
+    item = (Name.empty() ? L"" : Name + L".") + (index == 0 ? L"x=" + std::to_wstring(ClickX)
+                                                            : L"y=" + std::to_wstring(ClickY));
+    if (index == 1) ClickX = -1;
+    return true;
+}
+
+void TImageFormControlObj::ImageClick() {
+    ClickHandler();
+    ClickX = PendingX;
+    ClickY = PendingY;
+    if (!Disabled) Form.SubmitTheForm(L"");
+}
+
+namespace {
+
+// A SIZE beyond this makes no wider edit: a hostile page gets no window
+// of millions of pixels.
+constexpr int kMaxEditSize = 1000;
+
+// SIZE: a number, or the number before the first comma or blank; 20 for
+// a text that is no number.
+int EditSizeOf(const TAttribute* size) {
+    if (!size) return 15;
+    if (size->IntValue >= 1) return std::min(size->IntValue, kMaxEditSize);
+    const std::wstring text = size->Text.substr(0, size->Text.find_first_of(L", "));
+    if (text.empty()) return 15;
+    long long number = 0;
+    return TryTextToInt(text, number) && number >= 1 ? static_cast<int>(std::min<long long>(number, kMaxEditSize)) : 20;
+}
+
+}  // namespace
+
+TEditFormControlObj::TEditFormControlObj(ThtDocument& document, ThtmlForm& form, const TAttributeList& attributes,
+                                         TPropsPtr style)
+    : TFormControlObj(document, form, attributes, std::move(style)), EditControl(&Own(std::make_unique<TFormEdit>())) {
+    EditSize = EditSizeOf(Find(Symbol::SizeSy));
+    EditControl->SetBounds(kParkedLeft, 0, 120, EditControl->Height());
+    if (HasBorderStyle) EditControl->SetBorderStyle(TBorderStyle::bsNone);
+    if (const TAttribute* max = Find(Symbol::MaxlengthSy); max && max->IntValue > 0)
+        EditControl->SetMaxLength(max->IntValue);
+    if (const TAttribute* type = Find(Symbol::TypeSy); type && SameText(type->Text, L"password"))
+        EditControl->SetPasswordChar(L'*');
+    EditControl->SetReadOnly(ReadOnly);
+    EditControl->SetText(Value);
+}
+
+std::wstring TEditFormControlObj::Text() const { return EditControl->Text(); }
+void TEditFormControlObj::SetText(const std::wstring& text) { EditControl->SetText(text); }
+
+void TEditFormControlObj::SizeControl(IHtmlDevice& device) {
+    const int textHeight = SelectStyleFont(device);
+    const TMyFont* font = StyleFont();
+    const int charWidth = font && font->AveCharWidth > 0 ? font->AveCharWidth : device.TextWidth(L"x");
+    const int width = StyleWidth >= 10 ? StyleWidth : charWidth * EditSize + 23;
+    // An edit with its frame is as tall as its text and a few pixels.
+    const int natural = StyleHeight > 0 ? StyleHeight : textHeight + (HasBorderStyle ? 2 : 8);
+    SetSize(width, std::max({textHeight, 10, natural}));
+}
+
+bool TEditFormControlObj::SubmissionItem(int index, std::wstring& item) {
+    if (index != 0) return false;
+    item = Name + L"=" + Text();
+    return true;
+}
+
+void TEditFormControlObj::ResetValue() { SetText(Value); }
+void TEditFormControlObj::SaveValue() { SavedText = Text(); }
+void TEditFormControlObj::CheckChanged() {
+    if (Text() != SavedText) RaiseChange();
+}
+
+// Enter in a one-line edit submits the form; the key goes no further.
+bool TEditFormControlObj::BeforeMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
+    if (message == WM_GETDLGCODE && wParam == VK_RETURN) {
+        result = DLGC_WANTALLKEYS | DLGC_HASSETSEL | DLGC_WANTCHARS;
+        return true;
+    }
+    if (message != WM_CHAR || wParam != VK_RETURN) return false;
+    Form.SubmitTheForm(L"");
+    result = 0;
+    return true;
+}
+
+void TEditFormControlObj::AfterMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    TFormControlObj::AfterMessage(message, wParam, lParam);
+    if (message == WM_LBUTTONDOWN) ClickHandler();
+}
+
+TButtonFormControlObj::TButtonFormControlObj(ThtDocument& document, ThtmlForm& form, const TAttributeList& attributes,
+                                             TPropsPtr style, const std::wstring& type)
+    : TFormControlObj(document, form, attributes, std::move(style)),
+      ButtonControl(&Own(std::make_unique<TFormButton>())) {
+    const std::wstring kind = LowerCase(type);
+    if (kind == L"submit") {
+        ButtonKind = bkSubmit;
+        if (Value.empty()) Value = L"Submit";
+    } else if (kind == L"reset") {
+        ButtonKind = bkReset;
+        if (Value.empty()) Value = L"Reset";
+    } else if (kind == L"file") {
+        // The browse button belongs to the file input's edit.
+        ButtonKind = bkBrowse;
+        Value.clear();
+        Name.clear();
+        ID.clear();
+    } else {
+        ButtonKind = bkPlain;
+        if (Value.empty()) Value = L"Button";
+    }
+    ButtonControl->SetText(ButtonKind == bkBrowse ? L"Browse..." : Value);
+}
+
+void TButtonFormControlObj::SizeControl(IHtmlDevice& device) {
+    const int textHeight = SelectStyleFont(device);
+    const int height = StyleHeight < textHeight ? textHeight + 8 : StyleHeight;
+    const int width = StyleWidth >= 10 && !PercentWidth ? StyleWidth : device.TextWidth(ButtonControl->Text()) + 20;
+    SetSize(width, height);
+}
+
+void TButtonFormControlObj::AfterMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    TFormControlObj::AfterMessage(message, wParam, lParam);
+    if (message == CN_COMMAND && HIWORD(wParam) == BN_CLICKED) ButtonClick();
+}
+
+void TButtonFormControlObj::ButtonClick() {
+    ClickHandler();
+    switch (ButtonKind) {
+    case bkReset: Form.ResetControls(); break;
+    case bkSubmit: Form.SubmitTheForm(Name.empty() ? L"" : Name + L"=" + Value); break;
+    case bkBrowse:
+        if (Document.FormHooks.FileBrowse && FileEdit) {
+            std::wstring file = FileEdit->Text();
+            Document.FormHooks.FileBrowse(*FileEdit, file);
+            FileEdit->SetText(file);
+        }
+        break;
+    case bkPlain: break;
+    }
+}
+
+}  // namespace kf

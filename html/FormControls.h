@@ -1,0 +1,308 @@
+#pragma once
+// The controls of HTML forms: each INPUT, SELECT or TEXTAREA is an object
+// that stands in the text flow and owns a real window control (edit box,
+// button, check box, radio button, list box, combo box, memo) which the
+// viewer places over the painted page. The object keeps the element's
+// attributes and its initial value; its kind says how it sizes itself, what
+// it submits, how it resets and how it notices a change. The windows exist
+// (and keep their state) before they have a parent, so layout and the form
+// logic run without a viewer.
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "html/HTMLUn2.h"
+#include "html/HtmlForm.h"
+#include "html/HtmlSymbols.h"
+#include "html/StyleUn.h"
+
+namespace kf {
+
+class IHtmlDevice;
+class TWinControl;
+class TEdit;
+class TButton;
+class TCheckBox;
+class TListBox;
+class TComboBox;
+class TMemo;
+class TFormRadioButton;
+
+// Where a window made for a control finds its control object; cleared
+// when the object goes before the window's last messages.
+struct TFormWindowLink {
+    TFormControlObj* FormOwner = nullptr;
+};
+
+// Off the visible area: where a window waits until a paint places it.
+inline constexpr int kParkedLeft = -4000;
+
+class TFormControlObj : public TIDObject {
+public:
+    TFormControlObj(ThtDocument& document, ThtmlForm& form, const TAttributeList& attributes, TPropsPtr style);
+    ~TFormControlObj() override;
+    TFormControlObj(const TFormControlObj&) = delete;
+    TFormControlObj& operator=(const TFormControlObj&) = delete;
+
+    // The window control; null for kinds without one.
+    TWinControl* TheControl() const { return window_.get(); }
+    virtual bool Hidden() const { return false; }
+    // Width and Height from the content and the style, measured on Device.
+    virtual void SizeControl(IHtmlDevice& device) {}
+    virtual bool SubmissionItem(int index, std::wstring& item) { return false; }
+    virtual void ResetValue() {}
+    // Remembers the value at focus time; CheckChanged raises the change
+    // event when it differs now.
+    virtual void SaveValue() {}
+    virtual void CheckChanged() {}
+    void ApplyStyle(const TProperties& style);
+    void SetValue(const std::wstring& value) { Value = value; }
+
+    // The window goes into Parent, out of sight until a paint places it.
+    void Attach(TWinControl& parent);
+    // A paint put the control at (X, Y) of its parent's client area.
+    void ShowAt(int x, int y);
+    // Out of sight but still reachable by the keyboard.
+    void Park();
+    int TotalWidth() const { return HSpaceLeft + Width + HSpaceRight; }
+
+    void EnterHandler();
+    void ExitHandler();
+    void ClickHandler();
+    // Window messages of the control's window before and after its own
+    // handling; true from BeforeMessage takes the message with Result.
+    virtual bool BeforeMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    virtual void AfterMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+    ThtDocument& Document;
+    ThtmlForm& Form;
+    TPropsPtr Style;
+    std::vector<std::wstring> AttributeLines;
+    std::wstring Name, ID, Title, Value;
+    std::wstring OnBlurMessage, OnChangeMessage, OnClickMessage, OnFocusMessage;
+    int VertAlign = kAlignBottom;
+    int HSpaceLeft = 0, HSpaceRight = 0, VSpaceTop = 1, VSpaceBottom = 1;
+    int BorderTop = 0, BorderBottom = 0;
+    int StyleHeight = 0, StyleWidth = 0;
+    bool PercentWidth = false;
+    bool HasBorderStyle = false;
+    bool Disabled = false;
+    bool ReadOnly = false;
+    TColor BackColor = clNone;
+    int Width = 0, Height = 0;
+    bool Active = false;
+    bool Placed = false;
+    int PlacedY = 0;
+
+protected:
+    // The control takes Window as its window control.
+    template <class W>
+    W& Own(std::unique_ptr<W> window) {
+        W& result = *window;
+        link_ = window.get();
+        link_->FormOwner = this;
+        window_ = std::move(window);
+        PrepareWindow();
+        return result;
+    }
+    // The style's font; null when there is no style.
+    const TMyFont* StyleFont() const;
+    // Selects the style's font on Device; the height of its text.
+    int SelectStyleFont(IHtmlDevice& device) const;
+    void SetSize(int width, int height);
+    void RaiseChange();
+    bool Has(Symbol attribute) const { return attributes_.Find(attribute) != nullptr; }
+    const TAttribute* Find(Symbol attribute) const { return attributes_.Find(attribute); }
+
+private:
+    void PrepareWindow();
+    void ReadAttributes();
+
+    TAttributeList attributes_;
+    std::unique_ptr<TWinControl> window_;
+    TFormWindowLink* link_ = nullptr;
+};
+
+class THiddenFormControlObj : public TFormControlObj {
+public:
+    using TFormControlObj::TFormControlObj;
+    bool Hidden() const override { return true; }
+    bool SubmissionItem(int index, std::wstring& item) override;
+};
+
+// An INPUT TYPE=image: shown by its image; a click there submits the form
+// with the click position.
+class TImageFormControlObj : public TFormControlObj {
+public:
+    using TFormControlObj::TFormControlObj;
+    bool SubmissionItem(int index, std::wstring& item) override;
+    // The viewer sets PendingX and PendingY (the point within the image) first.
+    void ImageClick();
+    int ClickX = -1, ClickY = -1;
+    int PendingX = 0, PendingY = 0;
+};
+
+// Text and password inputs, and the text part of a file input.
+class TEditFormControlObj : public TFormControlObj {
+public:
+    TEditFormControlObj(ThtDocument& document, ThtmlForm& form, const TAttributeList& attributes, TPropsPtr style);
+    void SizeControl(IHtmlDevice& device) override;
+    bool SubmissionItem(int index, std::wstring& item) override;
+    void ResetValue() override;
+    void SaveValue() override;
+    void CheckChanged() override;
+    bool BeforeMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+    void AfterMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    std::wstring Text() const;
+    void SetText(const std::wstring& text);
+
+    TEdit* EditControl;
+    std::wstring SavedText;
+    int EditSize = 15;  // SIZE in characters
+};
+
+enum TButtonKind { bkSubmit, bkReset, bkPlain, bkBrowse };
+
+class TButtonFormControlObj : public TFormControlObj {
+public:
+    TButtonFormControlObj(ThtDocument& document, ThtmlForm& form, const TAttributeList& attributes, TPropsPtr style,
+                          const std::wstring& type);
+    void SizeControl(IHtmlDevice& device) override;
+    void AfterMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void ButtonClick();
+
+    TButton* ButtonControl;
+    TButtonKind ButtonKind = bkPlain;
+    TEditFormControlObj* FileEdit = nullptr;  // the edit of a file input
+};
+
+class TCheckBoxFormControlObj : public TFormControlObj {
+public:
+    TCheckBoxFormControlObj(ThtDocument& document, ThtmlForm& form, const TAttributeList& attributes,
+                            TPropsPtr style);
+    void SizeControl(IHtmlDevice& device) override;
+    bool SubmissionItem(int index, std::wstring& item) override;
+    void ResetValue() override;
+    void SaveValue() override;
+    void CheckChanged() override;
+    bool BeforeMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+    void AfterMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    bool Checked() const;
+
+    TCheckBox* CheckBoxControl;
+    bool SavedChecked = false;
+    bool InitiallyChecked = false;
+};
+
+class TRadioButtonFormControlObj : public TFormControlObj {
+public:
+    TRadioButtonFormControlObj(ThtDocument& document, ThtmlForm& form, const TAttributeList& attributes,
+                               TPropsPtr style);
+    void SizeControl(IHtmlDevice& device) override;
+    bool SubmissionItem(int index, std::wstring& item) override;
+    void ResetValue() override;
+    void SaveValue() override;
+    void CheckChanged() override;
+    bool BeforeMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+    // The user checked the button: the rest of its group is cleared.
+    void RadioClick();
+    bool Checked() const;
+    void SetChecked(bool checked);
+    void SetTabStop(bool stop);
+
+    TFormRadioButton* RadioControl;
+    bool SavedChecked = false;
+    bool InitiallyChecked = false;
+};
+
+struct TOptionObj {
+    std::wstring Text, Value;
+    bool Selected = false;
+    std::vector<std::wstring> OptionAttributes;  // name=value lines
+};
+
+class TOptionsFormControlObj : public TFormControlObj {
+public:
+    TOptionsFormControlObj(ThtDocument& document, ThtmlForm& form, const TAttributeList& attributes,
+                           TPropsPtr style);
+    // An OPTION: its value is the VALUE line of Attributes when not empty,
+    // else the text (an empty text is one blank).
+    void AddOption(std::wstring text, bool selected, std::vector<std::wstring> attributes);
+    // Empty, or false, for an index off the list.
+    std::wstring OptionValue(int index) const;
+    bool OptionSelected(int index) const;
+
+    std::vector<TOptionObj> Options;
+    int ListSize = -1;  // SIZE; -1 when absent
+
+protected:
+    // The widest option text on Device (3 at least).
+    int MaxOptionWidth(IHtmlDevice& device) const;
+};
+
+class TListBoxFormControlObj : public TOptionsFormControlObj {
+public:
+    TListBoxFormControlObj(ThtDocument& document, ThtmlForm& form, const TAttributeList& attributes,
+                           TPropsPtr style);
+    void SizeControl(IHtmlDevice& device) override;
+    bool SubmissionItem(int index, std::wstring& item) override;
+    void ResetValue() override;
+    void SaveValue() override;
+    void CheckChanged() override;
+    void AfterMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    static constexpr int kSavedSelections = 51;
+    TListBox* ListControl;
+    int SavedCount = 0;
+    std::vector<bool> SavedSelected;
+};
+
+class TComboFormControlObj : public TOptionsFormControlObj {
+public:
+    TComboFormControlObj(ThtDocument& document, ThtmlForm& form, const TAttributeList& attributes,
+                         TPropsPtr style);
+    void SizeControl(IHtmlDevice& device) override;
+    bool SubmissionItem(int index, std::wstring& item) override;
+    void ResetValue() override;
+    void SaveValue() override;
+    void CheckChanged() override;
+    void AfterMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    TComboBox* ComboControl;
+    int SavedIndex = -1;
+};
+
+class TTextAreaFormControlObj : public TFormControlObj {
+public:
+    enum TWrapMode { wrapOff, wrapSoft, wrapHard };
+    TTextAreaFormControlObj(ThtDocument& document, ThtmlForm& form, const TAttributeList& attributes,
+                            TPropsPtr style);
+    void SizeControl(IHtmlDevice& device) override;
+    bool SubmissionItem(int index, std::wstring& item) override;
+    void ResetValue() override;
+    void SaveValue() override;
+    void CheckChanged() override;
+    void AfterMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The parser's text of the element, appended to the initial text.
+    void AddText(const std::wstring& text) { InitialText += text; }
+    std::wstring Text() const;
+
+    TMemo* MemoControl;
+    std::wstring SavedText, InitialText;
+    TWrapMode WrapMode = wrapSoft;
+    int Rows = 5, Cols = 30;
+};
+
+// What an INPUT, SELECT or TEXTAREA makes: Main, owned by Form, and the
+// controls the text shows in their order (none for hidden and image
+// inputs; a file input's edit and its browse button).
+struct TNewFormControls {
+    TFormControlObj* Main = nullptr;
+    std::vector<TFormControlObj*> Shown;
+};
+TNewFormControls CreateFormControls(Symbol element, ThtDocument& document, ThtmlForm& form,
+                                    const TAttributeList& attributes, TPropsPtr style);
+
+}  // namespace kf
