@@ -77,9 +77,12 @@ int TFormControlObj::SelectStyleFont(IHtmlDevice& device) const {
     return device.Metrics().Height;
 }
 
+// A style may ask for any size; a window of millions of pixels is no use
+// and more than GDI takes.
 void TFormControlObj::SetSize(int width, int height) {
-    Width = std::max(width, 0);
-    Height = std::max(height, 0);
+    constexpr int kMaxExtent = 10000;
+    Width = std::clamp(width, 0, kMaxExtent);
+    Height = std::clamp(height, 0, kMaxExtent);
     if (window_) window_->SetBounds(window_->Left(), window_->Top(), Width, Height);
 }
 

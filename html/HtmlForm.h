@@ -4,6 +4,7 @@
 // document's hook (the viewer's event) as name=value texts and is never sent
 // anywhere by the form itself.
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,6 +61,10 @@ public:
     ThtDocument& Document;
     std::wstring Method = L"Get", Action, Target, EncType;
     std::vector<std::unique_ptr<TFormControlObj>> Controls;
+    // While the parser adds controls: the radio button of each group (by
+    // upper-cased name) that is its tab stop, so that a page of many radio
+    // buttons does not compare each with all before it.
+    std::map<std::wstring, TRadioButtonFormControlObj*> RadioTabStops;
 
 private:
     std::vector<std::wstring> Items(bool withDisabled);

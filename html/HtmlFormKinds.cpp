@@ -98,20 +98,16 @@ TRadioButtonFormControlObj::TRadioButtonFormControlObj(ThtDocument& document, Th
       RadioControl(&Own(std::make_unique<TFormRadioButton>())) {
     VertAlign = kAlignBaseline;
     InitiallyChecked = Has(Symbol::CheckedSy);
-    bool tabStop = true;
-    for (const auto& control : Form.Controls) {
-        auto* other = dynamic_cast<TRadioButtonFormControlObj*>(control.get());
-        if (!other || other == this || !SameText(other->Name, Name)) continue;
-        if (!InitiallyChecked) {
-            tabStop = false;
-            break;
-        }
-        other->InitiallyChecked = false;
-        other->SetChecked(false);
-        other->SetTabStop(false);
+    auto [group, first] = Form.RadioTabStops.try_emplace(UpperCase(Name), this);
+    if (!first && InitiallyChecked) {
+        TRadioButtonFormControlObj& holder = *group->second;
+        holder.InitiallyChecked = false;
+        holder.SetChecked(false);
+        holder.SetTabStop(false);
+        group->second = this;
     }
     RadioControl->SetChecked(InitiallyChecked);
-    SetTabStop(InitiallyChecked || tabStop);
+    SetTabStop(group->second == this);
 }
 
 bool TRadioButtonFormControlObj::Checked() const { return RadioControl->Checked(); }

@@ -67,7 +67,10 @@ TEST(Hostile, HtmlParser) {
                                 "<ul><li>one<li>two<ol start=3><li>three</ol></ul>\n"
                                 "<table border=1><caption>c</caption><col align=right><tr><td colspan=2>a<td>b\n"
                                 "<tr><th rowspan=2>h</table>\n"
-                                "<form><select><option>o<option selected>p</select><textarea>t</textarea></form>\n"
+                                "<form action=a method=post><select><option>o<option selected>p</select><textarea>t</textarea>\n"
+                                "<input name=n value=v size=\"20, 3\" maxlength=5 tabindex=2><input type=radio name=r checked>"
+                                "<input type=checkbox checked><input type=file id=f><input type=image name=i>"
+                                "<select multiple size=3><option value=1>a</select><input type=submit></form>\n"
                                 "<pre>  kept\n<b>x</b></pre><!-- end --><map name=m><area href=a></map>\n"
                                 "</body></html>\n");
     RunMutants<ENeverRefused>(
@@ -91,6 +94,9 @@ TEST(Hostile, HtmlParserKeepsWhatCameBeforeTheFault) {
         kept + "<table><colgroup span=2000000000><col span=99999999999><td colspan=2000000000 rowspan=2000000000>c",
         kept + "\xFF\xFE\xC0\x80\xED\xA0\x80\xF4\x90\x80\x80 bytes",
         kept + "<select>" + Repeat("<option>o", 10000),
+        kept + "<form>" + Repeat("<input type=radio name=g checked tabindex=7>", 5000),
+        kept + "<input size=99999999 style=\"width:99999999px;height:99999999px\"><textarea rows=99999999 "
+                   "cols=-5 wrap=hard></textarea><select size=2000000000></select><input type=file>",
         kept + "<pre>" + Repeat("<p><form>", 5000),
     };
     TWatchdog watchdog(kInputTimeLimit);
