@@ -178,43 +178,48 @@ public:
     TEditFormControlObj* FileEdit = nullptr;  // the edit of a file input
 };
 
-class TCheckBoxFormControlObj : public TFormControlObj {
+// Check boxes and radio buttons: name=value while checked, the checked
+// state as the value, arrow keys for the form.
+class TToggleFormControlObj : public TFormControlObj {
 public:
-    TCheckBoxFormControlObj(ThtDocument& document, ThtmlForm& form, const TAttributeList& attributes,
-                            TPropsPtr style);
-    void SizeControl(IHtmlDevice& device) override;
+    TToggleFormControlObj(ThtDocument& document, ThtmlForm& form, const TAttributeList& attributes,
+                          TPropsPtr style);
+    virtual bool Checked() const = 0;
+    virtual void SetChecked(bool checked) = 0;
     bool SubmissionItem(int index, std::wstring& item) override;
-    void ResetValue() override;
-    void SaveValue() override;
+    void ResetValue() override { SetChecked(InitiallyChecked); }
+    void SaveValue() override { SavedChecked = Checked(); }
     void CheckChanged() override;
     bool BeforeMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
-    void AfterMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-    bool Checked() const;
 
-    TCheckBox* CheckBoxControl;
     bool SavedChecked = false;
     bool InitiallyChecked = false;
 };
 
-class TRadioButtonFormControlObj : public TFormControlObj {
+class TCheckBoxFormControlObj : public TToggleFormControlObj {
+public:
+    TCheckBoxFormControlObj(ThtDocument& document, ThtmlForm& form, const TAttributeList& attributes,
+                            TPropsPtr style);
+    void SizeControl(IHtmlDevice& device) override;
+    void AfterMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    bool Checked() const override;
+    void SetChecked(bool checked) override;
+
+    TCheckBox* CheckBoxControl;
+};
+
+class TRadioButtonFormControlObj : public TToggleFormControlObj {
 public:
     TRadioButtonFormControlObj(ThtDocument& document, ThtmlForm& form, const TAttributeList& attributes,
                                TPropsPtr style);
     void SizeControl(IHtmlDevice& device) override;
-    bool SubmissionItem(int index, std::wstring& item) override;
-    void ResetValue() override;
-    void SaveValue() override;
-    void CheckChanged() override;
-    bool BeforeMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
     // The user checked the button: the rest of its group is cleared.
     void RadioClick();
-    bool Checked() const;
-    void SetChecked(bool checked);
+    bool Checked() const override;
+    void SetChecked(bool checked) override;
     void SetTabStop(bool stop);
 
     TFormRadioButton* RadioControl;
-    bool SavedChecked = false;
-    bool InitiallyChecked = false;
 };
 
 struct TOptionObj {

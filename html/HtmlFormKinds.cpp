@@ -45,34 +45,26 @@ void TFormRadioButton::Clicked() {
     if (auto* radio = dynamic_cast<TRadioButtonFormControlObj*>(FormOwner)) radio->RadioClick();
 }
 
-TCheckBoxFormControlObj::TCheckBoxFormControlObj(ThtDocument& document, ThtmlForm& form,
-                                                 const TAttributeList& attributes, TPropsPtr style)
-    : TFormControlObj(document, form, attributes, std::move(style)),
-      CheckBoxControl(&Own(std::make_unique<TFormCheckBox>())) {
-    if (Value.empty()) Value = L"on";
+TToggleFormControlObj::TToggleFormControlObj(ThtDocument& document, ThtmlForm& form,
+                                             const TAttributeList& attributes, TPropsPtr style)
+    : TFormControlObj(document, form, attributes, std::move(style)) {
     VertAlign = kAlignBaseline;
     InitiallyChecked = Has(Symbol::CheckedSy);
-    CheckBoxControl->SetChecked(InitiallyChecked);
 }
 
-bool TCheckBoxFormControlObj::Checked() const { return CheckBoxControl->Checked(); }
-
-void TCheckBoxFormControlObj::SizeControl(IHtmlDevice&) { SetSize(kCheckSize, kCheckSize); }
-
-bool TCheckBoxFormControlObj::SubmissionItem(int index, std::wstring& item) {
+bool TToggleFormControlObj::SubmissionItem(int index, std::wstring& item) {
     if (index != 0 || !Checked()) return false;
     item = Name + L"=" + Value;
     return true;
 }
 
-void TCheckBoxFormControlObj::ResetValue() { CheckBoxControl->SetChecked(InitiallyChecked); }
-void TCheckBoxFormControlObj::SaveValue() { SavedChecked = Checked(); }
-void TCheckBoxFormControlObj::CheckChanged() {
+void TToggleFormControlObj::CheckChanged() {
     if (Checked() != SavedChecked) RaiseChange();
 }
 
-// Arrow keys reach the box; the viewer scrolls with them.
-bool TCheckBoxFormControlObj::BeforeMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
+// Arrow keys reach the control: they move the focus in a radio group, and
+// the viewer scrolls with the others.
+bool TToggleFormControlObj::BeforeMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
     if (message == WM_GETDLGCODE) {
         result = DLGC_WANTARROWS;
         return true;
@@ -85,6 +77,19 @@ bool TCheckBoxFormControlObj::BeforeMessage(UINT message, WPARAM wParam, LPARAM,
     return false;
 }
 
+TCheckBoxFormControlObj::TCheckBoxFormControlObj(ThtDocument& document, ThtmlForm& form,
+                                                 const TAttributeList& attributes, TPropsPtr style)
+    : TToggleFormControlObj(document, form, attributes, std::move(style)),
+      CheckBoxControl(&Own(std::make_unique<TFormCheckBox>())) {
+    if (Value.empty()) Value = L"on";
+    CheckBoxControl->SetChecked(InitiallyChecked);
+}
+
+bool TCheckBoxFormControlObj::Checked() const { return CheckBoxControl->Checked(); }
+void TCheckBoxFormControlObj::SetChecked(bool checked) { CheckBoxControl->SetChecked(checked); }
+
+void TCheckBoxFormControlObj::SizeControl(IHtmlDevice&) { SetSize(kCheckSize, kCheckSize); }
+
 void TCheckBoxFormControlObj::AfterMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     TFormControlObj::AfterMessage(message, wParam, lParam);
     if (message == CN_COMMAND && HIWORD(wParam) == BN_CLICKED) ClickHandler();
@@ -94,10 +99,8 @@ void TCheckBoxFormControlObj::AfterMessage(UINT message, WPARAM wParam, LPARAM l
 // the group's tab stop is its checked button, or its first one.
 TRadioButtonFormControlObj::TRadioButtonFormControlObj(ThtDocument& document, ThtmlForm& form,
                                                        const TAttributeList& attributes, TPropsPtr style)
-    : TFormControlObj(document, form, attributes, std::move(style)),
+    : TToggleFormControlObj(document, form, attributes, std::move(style)),
       RadioControl(&Own(std::make_unique<TFormRadioButton>())) {
-    VertAlign = kAlignBaseline;
-    InitiallyChecked = Has(Symbol::CheckedSy);
     auto [group, first] = Form.RadioTabStops.try_emplace(UpperCase(Name), this);
     if (!first && InitiallyChecked) {
         TRadioButtonFormControlObj& holder = *group->second;
@@ -117,31 +120,6 @@ void TRadioButtonFormControlObj::SetTabStop(bool stop) { RadioControl->SetTabSto
 void TRadioButtonFormControlObj::SizeControl(IHtmlDevice&) {
     static const bool high = HighDpiScreen();
     SetSize(high ? 16 : kCheckSize, high ? 16 : 14);
-}
-
-bool TRadioButtonFormControlObj::SubmissionItem(int index, std::wstring& item) {
-    if (index != 0 || !Checked()) return false;
-    item = Name + L"=" + Value;
-    return true;
-}
-
-void TRadioButtonFormControlObj::ResetValue() { SetChecked(InitiallyChecked); }
-void TRadioButtonFormControlObj::SaveValue() { SavedChecked = Checked(); }
-void TRadioButtonFormControlObj::CheckChanged() {
-    if (Checked() != SavedChecked) RaiseChange();
-}
-
-bool TRadioButtonFormControlObj::BeforeMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
-    if (message == WM_GETDLGCODE) {
-        result = DLGC_WANTARROWS;
-        return true;
-    }
-    if (message == WM_KEYDOWN && IsArrowKey(wParam)) {
-        Form.ControlKeyDown(*this, static_cast<uint16_t>(wParam));
-        result = 0;
-        return true;
-    }
-    return false;
 }
 
 void TRadioButtonFormControlObj::RadioClick() {
