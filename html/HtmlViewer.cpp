@@ -122,7 +122,7 @@ constexpr std::array<TPropInfo, 6> FormEventProps{
 const TClassInfo& THtmlViewer::StaticClassInfo() {
     using V = THtmlViewer;
     static constexpr auto props = JoinProps(JoinProps(JoinProps(CommonWinControlProps, std::array<TPropInfo, 11>{
-        Prop<&V::CharSet, &V::SetCharSet>(L"CharSet", TypeInteger, 1),
+        Prop<&V::CharSet, &V::SetCharSet>(L"CharSet", TypeFontCharset),
         Prop<&V::HistoryMaxCount, &V::SetHistoryMaxCount>(L"HistoryMaxCount", TypeInteger),
         Prop<&V::NoSelect, &V::SetNoSelect>(L"NoSelect", TypeBoolean),
         Prop<&V::ServerRoot, &V::SetServerRoot>(L"ServerRoot", TypeString),
@@ -134,14 +134,14 @@ const TClassInfo& THtmlViewer::StaticClassInfo() {
         Prop<&V::OnMouseDouble>(L"OnMouseDouble", TypeMouseEvent),
         Prop<&V::OnRightClick>(L"OnRightClick", TypeRightClickEvent),
     }), PrintProps), FormEventProps);
-    static const TClassInfo info{L"THtmlViewer", &TWinControl::StaticClassInfo(), &Construct<THtmlViewer>, props};
+    static const TClassInfo info{L"THtmlViewer", &THtmlViewerBase::StaticClassInfo(), &Construct<THtmlViewer>, props};
     return info;
 }
 
-THtmlViewer::THtmlViewer(TComponent* owner) : TWinControl(owner) {
+THtmlViewer::THtmlViewer(TComponent* owner) : THtmlViewerBase(owner) {
     SetBounds(0, 0, 150, 150);
     SetTabStop(true);
-    SetColor(clWindow);
+    imageCache_->SetCacheLimit(ImageCacheCount());
 }
 
 THtmlViewer::TReadDocument THtmlViewer::ReadDocument(const std::wstring& path, THtmlDocType docType) const {
@@ -206,6 +206,7 @@ void THtmlViewer::Show(TReadDocument document, const std::wstring& file, THtmlDo
 void THtmlViewer::AttachImages(THtmlDocument& document) {
     ThtDocumentImages& images = *document.Tree->ImageHost;
     images.Cache = imageCache_;
+    images.ViewImages = ViewImages();
     images.ExpandSourceName = [this](const std::wstring& name) { return ExpandSourceName(name); };
     if (OnImageRequest)
         images.ImageRequest = [this](const std::wstring& source, TImageRequest& answer) {
@@ -317,8 +318,8 @@ TViewGeometry THtmlViewer::Geometry() {
             .Height = static_cast<int>(window.bottom - window.top),
             .BorderTotal = static_cast<int>(frame.right - frame.left),
             .BarWidth = GetSystemMetrics(SM_CXVSCROLL),
-            .Bars = scrollBars_,
-            .ShowVScroll = showVScroll_};
+            .Bars = ScrollBars(),
+            .ShowVScroll = HasOption(htShowVScroll)};
 }
 
 // A shown bar that has nothing to scroll is disabled.
@@ -426,6 +427,12 @@ bool THtmlViewer::ScrollByKey(UINT key) {
     case VK_RIGHT: ScrollToX(hscroll_ + kColumn); return true;
     }
     return false;
+}
+
+void THtmlViewer::ViewImagesChanged() {
+    document_.Tree->ImageHost->ViewImages = ViewImages();
+    Relayout();
+    Invalidate();
 }
 
 void THtmlViewer::SetPrintScale(double scale) { printScale_ = std::clamp(scale, 0.125, 8.0); }

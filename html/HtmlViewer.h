@@ -16,10 +16,10 @@
 #include "html/DocumentImages.h"
 #include "html/HtmlDocument.h"
 #include "html/HtmlPrint.h"
+#include "html/HtmlViewerBase.h"
 #include "html/LinkFocus.h"
 #include "html/ViewerHistory.h"
 #include "html/ViewerLayout.h"
-#include "ui/WinControl.h"
 
 namespace kf {
 
@@ -63,7 +63,7 @@ struct TRightClickParameters {
 inline constexpr TTypeInfo TypeRightClickEvent = MethodType(L"TRightClickEvent");
 using TRightClickEvent = TEvent<TypeRightClickEvent, TObject*, const TRightClickParameters&>;
 
-class THtmlViewer : public TWinControl, private ILinkFocusHost {
+class THtmlViewer : public THtmlViewerBase, private ILinkFocusHost {
     KF_CLASS_INFO
 public:
     explicit THtmlViewer(TComponent* owner);
@@ -169,6 +169,9 @@ protected:
     void CreateParams(TCreateParams& params) override;
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void Paint(HDC dc) override;
+    TStringBitmapList& ImageCache() override { return *imageCache_; }
+    void ViewImagesChanged() override;
+    void FrameChanged() override { Relayout(); }
 
 private:
     // A document and how to read it again for printing.
@@ -250,8 +253,6 @@ private:
     int scroll_ = 0, hscroll_ = 0;
     // Showing or hiding a bar resizes the window while it is laid out.
     bool arranging_ = false;
-    TScrollStyle scrollBars_ = TScrollStyle::ssBoth;
-    bool showVScroll_ = false;
     int charSet_ = 1;  // DEFAULT_CHARSET
     // The mouse: caret and mouse-down carets (-1 none), the link under the
     // pointer and the cursor shown there.

@@ -25,8 +25,10 @@ TShortCut ShortCutOf(uint16_t key, TShiftState shift);
 
 inline constexpr TTypeInfo TypeKeyEvent = MethodType(L"TKeyEvent");
 inline constexpr TTypeInfo TypeMouseEvent = MethodType(L"TMouseEvent");
+inline constexpr TTypeInfo TypeMouseMoveEvent = MethodType(L"TMouseMoveEvent");
 using TKeyEvent = TEvent<TypeKeyEvent, TObject*, uint16_t&, TShiftState>;
 using TMouseEvent = TEvent<TypeMouseEvent, TObject*, TMouseButton, TShiftState, int, int>;
+using TMouseMoveEvent = TEvent<TypeMouseMoveEvent, TObject*, TShiftState, int, int>;
 
 // Placement inside the parent: docked to an edge or the client area, or
 // kept at fixed distances from the anchored edges when the parent resizes.

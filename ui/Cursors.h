@@ -8,7 +8,7 @@
 namespace kf {
 
 using TCursor = int;
-inline constexpr TCursor crDefault = 0, crArrow = -2, crHourGlass = -11, crHandPoint = -21;
+inline constexpr TCursor crDefault = 0, crArrow = -2, crIBeam = -4, crHourGlass = -11, crHandPoint = -21;
 
 extern const TTypeInfo TypeCursor;
 

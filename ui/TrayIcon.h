@@ -66,9 +66,6 @@ public:
 
 enum class TBalloonFlags { bfNone, bfInfo, bfWarning, bfError };  // NIIF_NONE to NIIF_ERROR
 
-inline constexpr TTypeInfo TypeMouseMoveEvent = MethodType(L"TMouseMoveEvent");
-using TMouseMoveEvent = TEvent<TypeMouseMoveEvent, TObject*, TShiftState, int, int>;
-
 struct TIconHandleTraits {
     using Type = HICON;
     static HICON Invalid() { return nullptr; }
