@@ -97,13 +97,15 @@ private:
 
 }  // namespace
 
-THtmlParseResult ParseHtml(TBuffer& buffer, THtmlDocument& document) {
+THtmlParseResult ParseHtml(TBuffer& buffer, THtmlDocument& document, const THtmlParseSettings& settings) {
     const bool wide = buffer.CodePage() == kCodePageUtf16LE || buffer.CodePage() == kCodePageUtf16BE;
     if (buffer.Size() / (wide ? 2 : 1) > static_cast<int>(kMaxHtmlLength))
         return {false, kMaxHtmlLength, L"The document is larger than the viewer takes."};
     THtmlDocument parsed;
-    THtmlParserEvents events;
-    events.Meta = [&](const std::wstring& httpEq, const std::wstring&, const std::wstring& content) {
+    if (settings.Defaults) parsed.Tree->StyleSettings = *settings.Defaults;
+    THtmlParserEvents events = settings.Events;
+    events.Meta = [&](const std::wstring& httpEq, const std::wstring& name, const std::wstring& content) {
+        if (settings.Events.Meta) settings.Events.Meta(httpEq, name, content);
         if (!SameText(httpEq, L"refresh")) return;
         if (auto refresh = ParseMetaRefresh(content)) parsed.Refresh = refresh;
     };
@@ -116,13 +118,14 @@ THtmlParseResult ParseHtml(TBuffer& buffer, THtmlDocument& document) {
     return {};
 }
 
-THtmlParseResult ParseHtml(std::wstring_view text, THtmlDocument& document) {
+THtmlParseResult ParseHtml(std::wstring_view text, THtmlDocument& document, const THtmlParseSettings& settings) {
     TBuffer buffer(text, L"");
-    return ParseHtml(buffer, document);
+    return ParseHtml(buffer, document, settings);
 }
 
-THtmlDocument PlainTextDocument(std::wstring_view text) {
+THtmlDocument PlainTextDocument(std::wstring_view text, const std::optional<TStyleDefaults>& defaults) {
     THtmlDocument document;
+    if (defaults) document.Tree->StyleSettings = *defaults;
     TBuffer buffer(text, L"");
     THtmlParser(buffer).ParseText(*document.Tree);
     size_t start = 0;

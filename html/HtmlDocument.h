@@ -11,6 +11,7 @@
 
 #include "html/HTMLSubs.h"
 #include "html/HtmlBuffer.h"
+#include "html/ReadHTML.h"
 
 namespace kf {
 
@@ -45,15 +46,23 @@ struct THtmlParseResult {
 // still in bytes, in bytes).
 inline constexpr size_t kMaxHtmlLength = 4 * 1024 * 1024;
 
+// What a parse starts from: the fonts, colours and margins of the viewer
+// (none: the document's own) and the owner's answers to the parser; a meta
+// element reaches Events.Meta before the document notes a refresh.
+struct THtmlParseSettings {
+    std::optional<TStyleDefaults> Defaults;
+    THtmlParserEvents Events;
+};
+
 // Reads the document into Document. A tag or comment that is never closed
 // ends the document with what came before it; a document over
 // kMaxHtmlLength fails, leaving Document as it was.
-THtmlParseResult ParseHtml(TBuffer& buffer, THtmlDocument& document);
-THtmlParseResult ParseHtml(std::wstring_view text, THtmlDocument& document);
+THtmlParseResult ParseHtml(TBuffer& buffer, THtmlDocument& document, const THtmlParseSettings& settings = {});
+THtmlParseResult ParseHtml(std::wstring_view text, THtmlDocument& document, const THtmlParseSettings& settings = {});
 
 // A document of plain text: each line a run, each line end a break; the
 // tree holds it as preformatted lines.
-THtmlDocument PlainTextDocument(std::wstring_view text);
+THtmlDocument PlainTextDocument(std::wstring_view text, const std::optional<TStyleDefaults>& defaults = {});
 
 // The value of a meta refresh's content attribute ("5; url=next.htm");
 // none when it does not start with a number.

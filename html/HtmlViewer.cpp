@@ -144,41 +144,64 @@ THtmlViewer::THtmlViewer(TComponent* owner) : THtmlViewerBase(owner) {
     imageCache_->SetCacheLimit(ImageCacheCount());
 }
 
-THtmlViewer::TReadDocument THtmlViewer::ReadDocument(const std::wstring& path, THtmlDocType docType) const {
+THtmlViewer::TReadDocument THtmlViewer::ReadDocument(const std::wstring& path, THtmlDocType docType) {
     std::string bytes;
     if (!ReadWholeFile(path, bytes, kMaxHtmlLength * 4))
         throw EEngineError(L"The document \"" + path + L"\" cannot be read.");
     if (docType == TextType) return ReadText(DecodeDocument(bytes, charSet_));
+    const THtmlParseSettings again = ParseSettings(charSet_, false);
     if (docType != HTMLType) {
-        auto image = [html = L"<img src=\"" + path + L"\">"] {
+        auto image = [html = L"<img src=\"" + path + L"\">", again] {
             THtmlDocument document;
-            ParseHtml(html, document);
+            ParseHtml(html, document, again);
             return document;
         };
         return {image(), image};
     }
-    THtmlDocument document;
-    auto readAgain = [bytes, charSet = charSet_, path] {
-        THtmlDocument again;
-        ParseHtml(*DocumentBuffer(bytes, charSet, path), again);
-        return again;
+    std::unique_ptr<TBuffer> source = DocumentBuffer(std::move(bytes), charSet_, path);
+    OnParseBegin(this, source);
+    if (!source) throw EEngineError(L"The document \"" + path + L"\" was taken away before it was read.");
+    // Printing reads again what was parsed, a replacement included.
+    auto readAgain = [copy = std::make_shared<const TBuffer>(*source), again] {
+        THtmlDocument document;
+        TBuffer buffer = *copy;
+        ParseHtml(buffer, document, again);
+        return document;
     };
-    THtmlParseResult result = ParseHtml(*DocumentBuffer(std::move(bytes), charSet_, path), document);
+    THtmlDocument document;
+    THtmlParseResult result = ParseHtml(*source, document, ParseSettings(charSet_, true));
     if (!result.Ok)
         throw EEngineError(L"The document \"" + path + L"\" cannot be shown: " + result.Error + L" (character " +
                            std::to_wstring(result.ErrorOffset + 1) + L")");
+    OnParseEnd(this);
     return {std::move(document), std::move(readAgain)};
 }
 
 THtmlViewer::TReadDocument THtmlViewer::ReadText(const std::wstring& text) {
-    return {PlainTextDocument(text), [text] { return PlainTextDocument(text); }};
+    auto read = [text, defaults = StyleDefaults()] { return PlainTextDocument(text, defaults); };
+    return {read(), read};
 }
 
-void THtmlViewer::LoadTextFromString(const std::wstring& text) { Show(ReadText(text), L"", TextType, L""); }
+void THtmlViewer::LoadTextFromString(const std::wstring& text) {
+    Load([&] { return ReadText(text); }, L"", TextType, L"");
+}
+
+bool THtmlViewer::Load(const std::function<TReadDocument()>& read, const std::wstring& file, THtmlDocType docType,
+                       const std::wstring& anchor) {
+    if (IsProcessing()) return false;
+    {
+        TProcessing processing(*this);
+        Show(read(), file, docType, anchor);
+    }
+    if (document_.Refresh) OnMetaRefresh(this, document_.Refresh->Delay, document_.Refresh->Url);
+    return true;
+}
 
 void THtmlViewer::Show(TReadDocument document, const std::wstring& file, THtmlDocType docType,
                        const std::wstring& anchor) {
     const std::wstring oldFile = currentFile_;
+    // A background sound of the document left stops.
+    OnSoundRequest(this, L"", 0, true);
     imageCache_->AgeAndPurge();
     AttachImages(document.Document);
     document_ = std::move(document.Document);
@@ -198,7 +221,6 @@ void THtmlViewer::Show(TReadDocument document, const std::wstring& file, THtmlDo
     linkFocus_.Rebuild(*this, *this, std::move(links));
     MarkVisitedLinks();
     ScrollToAnchor(anchor);
-    if (document_.Refresh) OnMetaRefresh(this, document_.Refresh->Delay, document_.Refresh->Url);
 }
 
 // The shown document and its print copies share the cache and find images

@@ -174,13 +174,19 @@ protected:
     void FrameChanged() override { Relayout(); }
 
 private:
+    // ExpandSourceName before OnFilenameExpanded.
+    std::wstring FullSourceName(const std::wstring& name) const;
     // A document and how to read it again for printing.
     struct TReadDocument {
         THtmlDocument Document;
         std::function<THtmlDocument()> ReadAgain;
     };
-    TReadDocument ReadDocument(const std::wstring& path, THtmlDocType docType) const;
-    static TReadDocument ReadText(const std::wstring& text);
+    TReadDocument ReadDocument(const std::wstring& path, THtmlDocType docType);
+    TReadDocument ReadText(const std::wstring& text);
+    // Reads and shows a document while processing, then reports its meta
+    // refresh; false when another load is processing.
+    bool Load(const std::function<TReadDocument()>& read, const std::wstring& file, THtmlDocType docType,
+              const std::wstring& anchor);
     // Shows Document as File; scrolls to Anchor, else to the top unless the
     // same file is shown again.
     void Show(TReadDocument document, const std::wstring& file, THtmlDocType docType, const std::wstring& anchor);

@@ -129,6 +129,52 @@ void THtmlViewerBase::SetViewImages(bool value) {
 
 void THtmlViewerBase::SetViewerCursor(TCursor value) { SetCursor(value == 2 ? crIBeam : value); }
 
+THtmlViewerBase::TProcessing::TProcessing(THtmlViewerBase& viewer) : viewer_(viewer) {
+    viewer_.processing_ = true;
+    viewer_.OnProcessing(&viewer_, true);
+    viewer_.OnProgress(&viewer_, TProgressStage::psStarting, 0);
+}
+
+THtmlViewerBase::TProcessing::~TProcessing() {
+    viewer_.OnProgress(&viewer_, TProgressStage::psEnding, 100);
+    viewer_.processing_ = false;
+    viewer_.OnProcessing(&viewer_, false);
+}
+
+THtmlParseSettings THtmlViewerBase::ParseSettings(int charSet, bool notify) {
+    THtmlParseSettings settings{StyleDefaults()};
+    settings.Defaults->CharSet = charSet;
+    THtmlParserEvents& events = settings.Events;
+    if (OnInclude)
+        events.Include = [this](const std::wstring& command, const std::vector<std::wstring>& params) {
+            std::unique_ptr<TBuffer> included;
+            OnInclude(this, command, params, included);
+            return included;
+        };
+    if (OnhtStreamRequest)
+        events.StreamRequest = [this](const std::wstring& src, std::string& bytes) {
+            OnhtStreamRequest(this, src, bytes);
+            return !bytes.empty();
+        };
+    if (!notify) return settings;
+    if (OnMeta)
+        events.Meta = [this](const std::wstring& httpEq, const std::wstring& name, const std::wstring& content) {
+            OnMeta(this, httpEq, name, content);
+        };
+    if (OnLink)
+        events.Link = [this](const std::wstring& rel, const std::wstring& rev, const std::wstring& href) {
+            OnLink(this, rel, rev, href);
+        };
+    if (OnSoundRequest)
+        events.Sound = [this](const std::wstring& src, int loop) { OnSoundRequest(this, src, loop, false); };
+    if (OnScript)
+        events.Script = [this](const std::wstring& name, const std::wstring& type, const std::wstring& src,
+                               const std::wstring& script) { OnScript(this, name, type, src, script); };
+    if (OnProgress)
+        events.Progress = [this](int percent) { OnProgress(this, TProgressStage::psRunning, percent); };
+    return settings;
+}
+
 TStyleDefaults THtmlViewerBase::StyleDefaults() const {
     TStyleDefaults defaults = defaults_;
     defaults.UnderlineLinks = !HasOption(htNoLinkUnderline);

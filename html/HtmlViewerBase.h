@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "html/HTMLUn2.h"
+#include "html/HtmlDocument.h"
 #include "html/StyleList.h"
 #include "ui/StdTypes.h"
 #include "ui/WinControl.h"
@@ -128,6 +129,12 @@ public:
 
     // The fonts, colours and margins a document starts from.
     TStyleDefaults StyleDefaults() const;
+    // How a document of this viewer is parsed: its defaults in CharSet and
+    // the owner's handlers of what it includes and links; with Notify also
+    // those told of its meta, link, sound and script elements and of the
+    // parse's progress.
+    THtmlParseSettings ParseSettings(int charSet, bool notify);
+    bool IsProcessing() const { return processing_; }
     // The fields of the defaults that are published as they are.
     template <auto Field>
     auto Default() const {
@@ -171,6 +178,19 @@ public:
     TSoundType OnSoundRequest;
 
 protected:
+    // Marks a load: processing and the progress from start to end, also
+    // when the load fails.
+    class TProcessing {
+    public:
+        explicit TProcessing(THtmlViewerBase& viewer);
+        ~TProcessing();
+        TProcessing(const TProcessing&) = delete;
+        TProcessing& operator=(const TProcessing&) = delete;
+
+    private:
+        THtmlViewerBase& viewer_;
+    };
+
     // The viewer's image cache, sized by ImageCacheCount.
     virtual TStringBitmapList& ImageCache() = 0;
     // The document's show-images setting changed: lay out again.
@@ -185,6 +205,7 @@ private:
     int imageCacheCount_ = 5;
     TScrollStyle scrollBars_ = TScrollStyle::ssBoth;
     bool viewImages_ = true;
+    bool processing_ = false;
 };
 
 }  // namespace kf

@@ -28,6 +28,13 @@ bool IsRooted(const std::wstring& path) {
 }  // namespace
 
 std::wstring THtmlViewer::ExpandSourceName(const std::wstring& name) const {
+    std::wstring full = FullSourceName(name);
+    // The event's sender is the viewer, which the handler may change.
+    OnFilenameExpanded(const_cast<THtmlViewer*>(this), full);
+    return full;
+}
+
+std::wstring THtmlViewer::FullSourceName(const std::wstring& name) const {
     if (IsForeignURL(name)) return name;
     std::wstring full = URLToServerPath(name, serverRoot_);
     if (full.starts_with(L'\\')) return ExpandFileName(full);
@@ -43,7 +50,7 @@ void THtmlViewer::LoadFromFile(const std::wstring& fileName, THtmlDocType docTyp
     const std::wstring path = ExpandFileName(name);
     if (docType == HTMLType && GetFileKind(path) == TextType) docType = TextType;
     const THistoryEntry old = CurrentEntry();
-    Show(ReadDocument(path, docType), path, docType, anchor);
+    Load([&] { return ReadDocument(path, docType); }, path, docType, anchor);
     if (currentFile_ != old.File || currentFileType_ != old.DocKind) PushHistory(old);
 }
 
@@ -108,7 +115,7 @@ void THtmlViewer::SetHistoryIndex(int index) {
     if (index == history_.Index() || index < 0 || index >= static_cast<int>(history_.Entries().size())) return;
     history_.UpdateCurrent(GetScrollMark());
     const THistoryEntry entry = history_.Entries()[index];
-    Show(ReadDocument(entry.File, entry.DocKind), entry.File, entry.DocKind, L"");
+    if (!Load([&] { return ReadDocument(entry.File, entry.DocKind); }, entry.File, entry.DocKind, L"")) return;
     history_.MoveTo(index);
     RestoreScrollMark(entry.Mark);
     OnHistoryChange(this);

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Text.h"
+#include "html/HtmlBuffer.h"
+#include "html/HtmlViewer.h"
+#include "tests/engine/TestFiles.h"
+#include "ui/Colors.h"
+
+namespace kf {
+namespace {
+
+// Writes down what the viewer tells, in order, with whether it was processing.
+class TRecorder : public TObject {
+public:
+    explicit TRecorder(THtmlViewer& viewer) : viewer_(viewer) {}
+    void Processing(TObject*, bool on) { Note(on ? L"processing on" : L"processing off"); }
+    void Progress(TObject*, TProgressStage stage, int percent) {
+        if (stage != TProgressStage::psRunning) Note(L"progress " + std::to_wstring(percent));
+    }
+    void Meta(TObject*, const std::wstring& httpEq, const std::wstring& name, const std::wstring& content) {
+        Note(L"meta " + httpEq + L"|" + name + L"|" + content);
+    }
+    void Link(TObject*, const std::wstring& rel, const std::wstring&, const std::wstring& href) {
+        Note(L"link " + rel + L" " + href);
+    }
+    void Refresh(TObject*, int delay, const std::wstring& url) {
+        Note(L"refresh " + std::to_wstring(delay) + L" " + url);
+        viewer_.LoadTextFromString(L"loaded from the refresh handler");
+    }
+    void ParseBegin(TObject*, std::unique_ptr<TBuffer>& source) {
+        Note(L"parse begin");
+        if (replacement) source = std::make_unique<TBuffer>(std::wstring_view(replacement), L"");
+        viewer_.LoadTextFromString(L"ignored: a load is processing");
+    }
+    void ParseEnd(TObject*) { Note(L"parse end"); }
+    void Expanded(TObject*, std::wstring& name) {
+        if (name.ends_with(L"old.htm")) name.replace(name.size() - 7, 7, L"new.htm");
+    }
+    void Sound(TObject*, const std::wstring& src, int, bool stop) { Note(stop ? L"sound stop" : L"sound " + src); }
+
+    std::vector<std::wstring> notes;
+    const wchar_t* replacement = nullptr;
+
+private:
+    void Note(const std::wstring& what) { notes.push_back(what + (viewer_.IsProcessing() ? L" (busy)" : L"")); }
+    THtmlViewer& viewer_;
+};
+
+class ViewerLoadEvents : public testing::Test {
+protected:
+    void SetUp() override {
+        viewer.OnProcessing = TProcessingEvent::Bind<&TRecorder::Processing>(&recorder);
+        viewer.OnProgress = ThtProgressEvent::Bind<&TRecorder::Progress>(&recorder);
+        viewer.OnMeta = TMetaType::Bind<&TRecorder::Meta>(&recorder);
+        viewer.OnLink = TLinkType::Bind<&TRecorder::Link>(&recorder);
+        viewer.OnMetaRefresh = TMetaRefreshEvent::Bind<&TRecorder::Refresh>(&recorder);
+        viewer.OnParseBegin = TParseEvent::Bind<&TRecorder::ParseBegin>(&recorder);
+        viewer.OnParseEnd = TNotifyEvent::Bind<&TRecorder::ParseEnd>(&recorder);
+        viewer.OnFilenameExpanded = TFilenameExpanded::Bind<&TRecorder::Expanded>(&recorder);
+        viewer.OnSoundRequest = TSoundType::Bind<&TRecorder::Sound>(&recorder);
+    }
+    std::wstring Page(const std::string& html) {
+        test::WriteBytes(folder / L"page.htm", html);
+        return folder / L"page.htm";
+    }
+
+    test::TempDir folder;
+    THtmlViewer viewer{nullptr};
+    TRecorder recorder{viewer};
+};
+
+// A load is one processing span; the refresh comes after it, when a
+// handler may load again; a load tried while one processes is ignored.
+TEST_F(ViewerLoadEvents, ALoadReportsItsElementsInsideOneProcessingSpan) {
+    viewer.LoadFromFile(Page("<html><head><title>T</title><meta name=author content=Ann>"
+                             "<link rel=next href=b.htm><meta http-equiv=Refresh content=\"2; url=next.htm\">"
+                             "<bgsound src=tune.wav></head><body>x</body></html>"));
+    const std::vector<std::wstring> expected = {
+        L"processing on (busy)", L"progress 0 (busy)",        L"parse begin (busy)",
+        L"meta |author|Ann (busy)", L"link next b.htm (busy)", L"meta Refresh||2; url=next.htm (busy)",
+        L"sound tune.wav (busy)",   L"parse end (busy)",       L"sound stop (busy)",
+        L"progress 100 (busy)",     L"processing off",         L"refresh 2 next.htm",
+        // the handler's own load
+        L"processing on (busy)", L"progress 0 (busy)", L"sound stop (busy)", L"progress 100 (busy)", L"processing off",
+    };
+    EXPECT_EQ(recorder.notes, expected);
+    EXPECT_EQ(viewer.Document().Runs.front().Text, L"loaded from the refresh handler");
+}
+
+TEST_F(ViewerLoadEvents, AParseBeginHandlerReplacesTheDocument) {
+    recorder.replacement = L"<title>Replaced</title><p>other";
+    viewer.LoadFromFile(Page("<title>Original</title><p>text"));
+    EXPECT_EQ(viewer.GetDocumentTitle(), L"Replaced");
+}
+
+TEST_F(ViewerLoadEvents, TheDefaultsReachTheDocumentAndExpandedNamesTheHandler) {
+    viewer.SetDefault<&TStyleDefaults::FontName>(L"Arial");
+    viewer.SetDefFontSize(10);
+    viewer.SetDefault<&TStyleDefaults::LinkColor>(clRed);
+    viewer.SetHtOptions(1u << htNoLinkUnderline);
+    viewer.LoadFromFile(Page("<p>x"));
+    const TStyleDefaults& settings = viewer.Document().Tree->StyleSettings;
+    EXPECT_EQ(settings.FontName, L"Arial");
+    EXPECT_EQ(settings.FontSize, 10);
+    EXPECT_EQ(settings.LinkColor, clRed);
+    EXPECT_FALSE(settings.UnderlineLinks);
+    EXPECT_TRUE(viewer.ExpandSourceName(L"old.htm").ends_with(L"\\new.htm"));
+    viewer.LoadTextFromString(L"plain");
+    EXPECT_EQ(viewer.Document().Tree->StyleSettings.FontName, L"Arial");
+}
+
+}  // namespace
+}  // namespace kf
