@@ -142,47 +142,38 @@ TEST_F(WorkerTest, AReportingWorkerSurvivesTicksAndIsKilledAfterItStops) {
     EXPECT_EQ(published_, L"") << "a killed worker publishes nothing";
 }
 
-TEST_F(WorkerTest, AWorkerIsNeverKilledWhileItHoldsTheVariableStoreLock) {
-    std::atomic<bool> holding = false, released = false;
-    SetCancelled(true);
-    StartProbe([&](TProbeWorker&) {
-        GlobalVariables().Lock(true);
-        holding = true;
-        Sleep(400);
-        released = true;
-        GlobalVariables().Unlock(true);
-        HangForever();
-        return std::wstring();
-    });
-    TWatchdog watchdog(slot_, TWatchdogKind::KillAtOnce);
-    watchdog.SetInterval(30);
-    while (!holding) Sleep(1);
-    WaitForWorker(slot_, watchdog);
-    EXPECT_TRUE(released);
-    ASSERT_TRUE(GlobalVariables().TryLock(true)) << "the store's lock died with the worker";
-    GlobalVariables().Unlock(true);
-}
-
-// A worker killed inside an allocation would leave the heap locked and the
-// next allocation of the setup waiting for good.
-TEST_F(WorkerTest, AWorkerIsNeverKilledInsideAnAllocation) {
+// The watchdog never kills a worker while it holds a lock the rest of the
+// setup takes: the variable store's, or a heap's, which an allocation holds
+// (left locked, the next allocation of the setup would wait for good).
+TEST_F(WorkerTest, AWorkerIsNeverKilledWhileItHoldsASharedLock) {
     HANDLE heap = HeapCreate(0, 0, 0);
-    std::atomic<bool> holding = false, released = false;
-    SetCancelled(true);
-    StartProbe([&](TProbeWorker&) {
-        HeapLock(heap);  // as an allocation holds it
-        holding = true;
-        Sleep(300);
-        released = true;
-        HeapUnlock(heap);
-        HangForever();
-        return std::wstring();
-    });
-    TWatchdog watchdog(slot_, TWatchdogKind::KillAtOnce);
-    watchdog.SetInterval(30);
-    while (!holding) Sleep(1);
-    WaitForWorker(slot_, watchdog);
-    ASSERT_TRUE(released) << "the heap's lock died with the worker";
+    const struct {
+        const char* Name;
+        std::function<void()> Lock, Unlock;
+    } cases[] = {
+        {"the variable store", [] { GlobalVariables().Lock(true); }, [] { GlobalVariables().Unlock(true); }},
+        {"a heap", [heap] { HeapLock(heap); }, [heap] { HeapUnlock(heap); }},
+    };
+    for (const auto& c : cases) {
+        std::atomic<bool> holding = false, released = false;
+        SetCancelled(true);
+        StartProbe([&](TProbeWorker&) {
+            c.Lock();
+            holding = true;
+            Sleep(300);
+            released = true;
+            c.Unlock();
+            HangForever();
+            return std::wstring();
+        });
+        TWatchdog watchdog(slot_, TWatchdogKind::KillAtOnce);
+        watchdog.SetInterval(30);
+        while (!holding) Sleep(1);
+        WaitForWorker(slot_, watchdog);
+        ASSERT_TRUE(released) << c.Name << ": its lock died with the worker";
+    }
+    ASSERT_TRUE(GlobalVariables().TryLock(true));
+    GlobalVariables().Unlock(true);
     HeapFree(heap, 0, HeapAlloc(heap, 0, 16));
     HeapDestroy(heap);
 }
