@@ -122,7 +122,9 @@ TEST_F(TreeEditing, NodesAreAddedRenamedAndDraggedAboveOntoAndBelowOthers) {
         POINT below = At(handle, *node(L"Readme"), Third::Bottom);
         SendMessageW(handle, WM_MOUSEMOVE, MK_LBUTTON, Point(below));
         EXPECT_EQ(editor.DropPosition(), TDropPosition::dpBelow);
-        Pump();
+        // Painted without handling input: a move of the real pointer, or
+        // another program taking the capture, would end the drag elsewhere.
+        RedrawWindow(form, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         SaveWindowScreenshot(form, Shot(L"editors-tree-drag.png"));
         SendMessageW(handle, WM_LBUTTONUP, 0, Point(below));
         EXPECT_EQ(Outline(items.Items().Roots()), L"NewItem,Docs(Guide,Readme,Tools)");
