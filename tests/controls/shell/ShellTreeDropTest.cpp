@@ -162,7 +162,9 @@ TEST_F(ShellTreeDrop, AFailingAnswerOfOnOleDropKeepsTheDropFromHappening) {
 // Resting on a closed folder longer than the hover time opens it; passing
 // over it does not.
 TEST_F(ShellTreeDrop, RestingOnAClosedFolderOpensIt) {
-    tree->DragHoverTime = 10;
+    // Two steps over it within a long hover time; a short one from then on
+    // (two steps under a heavy load may lie further apart than a short one).
+    tree->DragHoverTime = 60000;
     TTreeNode& b = Node(L"b");
     ASSERT_TRUE(b.HasChildren && b.Children.empty());
     DWORD effect = AllDropEffects;
@@ -170,6 +172,7 @@ TEST_F(ShellTreeDrop, RestingOnAClosedFolderOpensIt) {
     tree->DragOver(MK_LBUTTON, At(b), effect);
     tree->DragOver(MK_LBUTTON, At(b), effect);
     EXPECT_TRUE(b.Children.empty());
+    tree->DragHoverTime = 10;
     Sleep(30);
     tree->DragOver(MK_LBUTTON, At(Node(L"a")), effect);  // moved on: the clock starts again
     tree->DragOver(MK_LBUTTON, At(b), effect);
