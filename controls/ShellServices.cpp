@@ -56,9 +56,9 @@ void WheelScroll(HWND window, int bar, WORD lineCode, WORD pageCode) {
     for (UINT i = 0; i < (bar == SB_VERT ? lines : 1); ++i) ScrollControl(window, bar, lineCode);
 }
 
-bool DragEdgeScroll(HWND window, POINT client, ULONGLONG& lastTick) {
+bool DragEdgeScroll(HWND window, POINT client, ULONGLONG& lastTick, unsigned interval) {
     const ULONGLONG now = GetTickCount64();
-    if (now - lastTick <= 100) return false;
+    if (now - lastTick <= interval) return false;
     lastTick = now;
     RECT area{};
     GetClientRect(window, &area);

@@ -36,9 +36,10 @@ bool ScrollControl(HWND window, int bar, WORD code);
 void WheelScroll(HWND window, int bar, WORD lineCode, WORD pageCode);
 
 // During a drag: one step towards the edge the client point is near (26
-// pixels left or right, 20 above or below), at most once in 100 ms since
-// LastTick, which then becomes now; answers whether the view moved.
-bool DragEdgeScroll(HWND window, POINT client, ULONGLONG& lastTick);
+// pixels left or right, 20 above or below), at most once in Interval
+// milliseconds since LastTick, which then becomes now; answers whether the
+// view moved.
+bool DragEdgeScroll(HWND window, POINT client, ULONGLONG& lastTick, unsigned interval = 100);
 
 // The system's hover rectangle and time, read once; 2 by 2 pixels and 400 ms
 // where the system tells none.

@@ -136,6 +136,8 @@ public:
     // The node shown as the drop target, or null.
     TTreeNode* DropHighlight() const { return dropHighlight_; }
     unsigned DragHoverTime = SystemMouseHover().Time;
+    // The least time between two scroll steps of a drag near an edge.
+    unsigned DragScrollInterval = 100;
 
     TNotifyEvent OnFillStart, OnFillComplete;
     // Asked for each folder item that may be shown; told before a node goes

@@ -27,7 +27,7 @@ void TPTShellTree::SetDropHighlight(TTreeNode* node) {
 }
 
 void TPTShellTree::DragAutoScroll(POINT client) {
-    if (DragEdgeScroll(Handle(), client, lastDragScrollTick_)) hoverTick_ = GetTickCount64();
+    if (DragEdgeScroll(Handle(), client, lastDragScrollTick_, DragScrollInterval)) hoverTick_ = GetTickCount64();
     HoverExpand(client);
 }
 

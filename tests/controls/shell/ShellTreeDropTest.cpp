@@ -185,7 +185,8 @@ TEST_F(ShellTreeDrop, RestingOnAClosedFolderOpensIt) {
     tree->DragLeave();
 }
 
-// Near the bottom edge a drag scrolls a line, at most one every 100 ms.
+// Near the bottom edge a drag scrolls a line, at most one in the scroll
+// interval.
 TEST_F(ShellTreeDrop, ADragNearTheBottomEdgeScrollsALine) {
     for (int i = 0; i < 30; ++i)
         ASSERT_EQ(SHCreateDirectoryExW(nullptr, (folder / (L"n" + std::to_wstring(i))).c_str(), nullptr), ERROR_SUCCESS);
@@ -199,6 +200,8 @@ TEST_F(ShellTreeDrop, ADragNearTheBottomEdgeScrollsALine) {
     // No drag-enter: the last scroll lies long ago.
     tree->DragOver(MK_LBUTTON, {edge.x, edge.y}, effect);
     EXPECT_EQ(GetScrollPos(tree->Handle(), SB_VERT), 1);
+    // However slowly a loaded machine takes the next step, it lies within.
+    tree->DragScrollInterval = 600000;
     tree->DragOver(MK_LBUTTON, {edge.x, edge.y}, effect);
     EXPECT_EQ(GetScrollPos(tree->Handle(), SB_VERT), 1);
     tree->DragLeave();
