@@ -117,7 +117,7 @@ struct ShellListProps {
     static constexpr TTypeInfo TypeOptions = SetType(L"TPTShellListOptions", TypeOption);
     static constexpr TTypeInfo TypeShellLocator = ClassTypeInfo(L"TPTShellLocator", &TPTShellLocator::StaticClassInfo);
     static constexpr TTypeInfo TypeThumbnails = ClassTypeInfo(L"TPTShellThumbnails", &TPTShellThumbnails::StaticClassInfo);
-    static constexpr auto List = JoinProps(CommonWinControlProps, std::array<TPropInfo, 19>{
+    static constexpr auto List = JoinProps(CommonWinControlProps, std::array<TPropInfo, 23>{
         ReadOnlyProp<&L::FolderObject>(L"Folder", TypeShellLocator),
         ReadOnlyProp<&L::ThumbnailsObject>(L"Thumbnails", TypeThumbnails),
         Prop<&L::Options, &L::SetOptions>(L"Options", TypeOptions, DefaultShellListOptions),
@@ -137,6 +137,10 @@ struct ShellListProps {
         Prop<&L::OnAfterShellMenuSelection>(L"OnAfterShellMenuSelection", TypeShAfterMenuEvent),
         Prop<&L::OnOleDrag>(L"OnOleDrag", TypeShOleDragEvent),
         Prop<&L::OnOleDrop>(L"OnOleDrop", TypeShOleDragEvent),
+        Prop<&L::OnOleDragStart>(L"OnOleDragStart", TypeShOleDragStartEvent),
+        Prop<&L::OnOleDragComplete>(L"OnOleDragComplete", TypeShOleDragCompleteEvent),
+        Prop<&L::OnPopupHint>(L"OnPopupHint", TypeShPopupHintEvent),
+        Prop<&L::OnEditedW>(L"OnEditedW", TypeLVEditedWEvent),
     });
 };
 

@@ -107,6 +107,27 @@ inline constexpr TTypeInfo TypeShOleDragEvent = MethodType(L"TPTShOleDragEvent")
 // Sender, the dragged data (null when the drag left), the key state, the
 // point, Effect and Result (a failing Result keeps a drop from happening).
 using TPTShOleDragEvent = TEvent<TypeShOleDragEvent, TObject*, IDataObject*, DWORD, POINT, DWORD&, HRESULT&>;
+inline constexpr TTypeInfo TypeShOleDragStartEvent = MethodType(L"TPTShOleDragStartEvent");
+// Sender, the button of a drag out of the control, the dragged data,
+// AllowedEffects (what the items allow; a handler may change them).
+using TPTShOleDragStartEvent = TEvent<TypeShOleDragStartEvent, TObject*, TMouseButton, IDataObject*, DWORD&>;
+inline constexpr TTypeInfo TypeShOleDragCompleteEvent = MethodType(L"TPTShOleDragCompleteEvent");
+// Sender, what DoDragDrop answered, the effect of the drop.
+using TPTShOleDragCompleteEvent = TEvent<TypeShOleDragCompleteEvent, TObject*, HRESULT, DWORD>;
+// The button of a drag begun with MK_LBUTTON or MK_RBUTTON.
+inline TMouseButton DragButton(DWORD button) { return button == MK_RBUTTON ? TMouseButton::mbRight : TMouseButton::mbLeft; }
+
+inline constexpr TTypeInfo TypeShPopupHintEvent = MethodType(L"TPTShPopupHintEvent");
+// Sender, the help text of the entry highlighted in a menu (empty for none).
+using TPTShPopupHintEvent = TEvent<TypeShPopupHintEvent, TObject*, const std::wstring&>;
+// Tells Event, when assigned, the shell's help text of the entry that a
+// WM_MENUSELECT with Selection (its WParam) names in Menu's popup.
+void ReportMenuHelp(const TPTShPopupHintEvent& event, TObject* sender, IContextMenu* menu, WPARAM selection);
+
+inline constexpr TTypeInfo TypeLVEditedWEvent = MethodType(L"TPTLVEditedWEvent");
+// Sender, the renamed item's index, the new name (a handler may change it).
+using TPTLVEditedWEvent = TEvent<TypeLVEditedWEvent, TObject*, int, std::wstring&>;
+
 // Tells Event of a drag step; a handler's exception is shown and the step
 // fails with E_FAIL.
 void FireOleDragEvent(const TPTShOleDragEvent& event, TObject* sender, IDataObject* data, DWORD keys, POINT point,
@@ -211,6 +232,13 @@ public:
     TPTShAfterShellMenuSelectionEvent OnAfterShellMenuSelection;
     // Told of every step of a drag over the list, and asked before a drop.
     TPTShOleDragEvent OnOleDrag, OnOleDrop;
+    // Told of a drag of the selection before it starts and when it ended.
+    TPTShOleDragStartEvent OnOleDragStart;
+    TPTShOleDragCompleteEvent OnOleDragComplete;
+    // Told of each entry highlighted in a menu of the list.
+    TPTShPopupHintEvent OnPopupHint;
+    // Asked before a rename is handed to the shell.
+    TPTLVEditedWEvent OnEditedW;
 
 protected:
     void CreateWnd() override;
@@ -221,6 +249,9 @@ protected:
     // folder itself for null.
     virtual HRESULT ItemDropTarget(LPCITEMIDLIST relative, ComPtr<IDropTarget>& target);
     virtual ComPtr<IDropSource> CreateOleDropSource(DWORD button);
+    // The folder's UI object Iid (IContextMenu, IDataObject) of the selected
+    // items that carry shell data; E_FAIL when there are none.
+    virtual HRESULT GetSelectionUIObject(REFIID iid, void** object);
 
 private:
     friend struct ShellListProps;

@@ -22,9 +22,23 @@ bool IsNetworkPath(const std::wstring& path) { return path.starts_with(L"\\\\");
 
 }  // namespace
 
+void ReportMenuHelp(const TPTShPopupHintEvent& event, TObject* sender, IContextMenu* menu, WPARAM selection) {
+    if (event) event(sender, ShellMenuHelpText(menu, selection));
+}
+
 LRESULT TPTShellList::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_MENUSELECT && activeContextMenu_)
+        ReportMenuHelp(OnPopupHint, this, activeContextMenu_.Get(), wParam);
     if (LRESULT result; ForwardMenuMessage(activeContextMenu_.Get(), message, wParam, lParam, result)) return result;
     switch (message) {
+    case WM_MENUSELECT:
+        if (!activeContextMenu_) {
+            // Another menu's entries have no help texts of the shell.
+            const LRESULT result = TListView::WndProc(message, wParam, lParam);
+            ReportMenuHelp(OnPopupHint, this, nullptr, wParam);
+            return result;
+        }
+        break;
     case CN_NOTIFY: return Notify(*reinterpret_cast<NMHDR*>(lParam));
     case WM_MOUSEWHEEL:
         ShellMouseWheel(*this, viewStyle_ == TPTShellViewStyle::svsList ? SB_HORZ : SB_VERT, wParam, lParam);
@@ -140,11 +154,8 @@ HRESULT TPTShellList::InvokeVerbOnSelection(std::string_view verb) {
             if (TPTShListData* data = ShListData(index); data && data->IsFileSystem())
                 ListView_SetItemState(Handle(), index, LVIS_CUT, LVIS_CUT);
     }
-    std::vector<LPCITEMIDLIST> items = SelectedIdLists();
-    if (items.empty() || !shellFolder_) return E_FAIL;
     ComPtr<IContextMenu> menu;
-    HRESULT result = shellFolder_->GetUIObjectOf(OwnerWindow(), static_cast<UINT>(items.size()), items.data(),
-                                                 IID_IContextMenu, nullptr, reinterpret_cast<void**>(menu.GetAddressOf()));
+    HRESULT result = GetSelectionUIObject(IID_IContextMenu, reinterpret_cast<void**>(menu.GetAddressOf()));
     if (FAILED(result)) return result;
     result = InvokeContextMenuVerb(OwnerWindow(), menu.Get(), verb);
     if (!IsNetworkPath(IdListToPath(folderIdList_.get()))) RefreshItems();
@@ -159,23 +170,29 @@ HRESULT TPTShellList::InvokeVerbOnFolder(std::string_view verb) {
     return FAILED(result) ? result : InvokeContextMenuVerb(OwnerWindow(), menu.Get(), verb);
 }
 
-void TPTShellList::ShowShellContextMenu(POINT client) {
+HRESULT TPTShellList::GetSelectionUIObject(REFIID iid, void** object) {
+    *object = nullptr;
     std::vector<LPCITEMIDLIST> items = SelectedIdLists();
-    if (items.empty() || !shellFolder_) return;
+    if (items.empty() || !shellFolder_) return E_FAIL;
+    const HRESULT result =
+        shellFolder_->GetUIObjectOf(OwnerWindow(), static_cast<UINT>(items.size()), items.data(), iid, nullptr, object);
+    return SUCCEEDED(result) && !*object ? E_FAIL : result;
+}
+
+void TPTShellList::ShowShellContextMenu(POINT client) {
+    ComPtr<IContextMenu> menu;
+    if (FAILED(GetSelectionUIObject(IID_IContextMenu, reinterpret_cast<void**>(menu.GetAddressOf())))) return;
     const int focused = ItemIndex();
     TPTShListData* focusedData = ShListData(focused);
     UINT flags = CMF_EXPLORE;
     if (focusedData && !focusedData->GetPath().empty() && !ReadOnly()) flags |= CMF_CANRENAME;
     ClientToScreen(Handle(), &client);
-    ComPtr<IContextMenu> menu;
-    const std::optional<UINT> chosen = TrackShellContextMenu({Handle(), OwnerWindow(), shellFolder_.Get(), items, flags, client},
-                                                     activeContextMenu_, menu, [&](HMENU& popup) {
-                                                         bool show = true;
-                                                         OnBeforeShellMenuPopup(this, popup, focused,
-                                                                                static_cast<int>(FirstHandlerCommand),
-                                                                                show);
-                                                         return show;
-                                                     });
+    const std::optional<UINT> chosen =
+        TrackShellContextMenu({Handle(), menu.Get(), flags, client}, activeContextMenu_, [&](HMENU& popup) {
+            bool show = true;
+            OnBeforeShellMenuPopup(this, popup, focused, static_cast<int>(FirstHandlerCommand), show);
+            return show;
+        });
     if (!chosen) return;
     const UINT id = *chosen;
     bool allowDefault = true;
@@ -226,9 +243,11 @@ bool TPTShellList::BeginLabelEdit(int index) {
 void TPTShellList::EndLabelEdit(const LVITEMW& item) {
     TPTShListData* data = ShListData(item.iItem);
     if (!data || !item.pszText || !shellFolder_) return;
+    std::wstring name = item.pszText;
+    OnEditedW(this, item.iItem, name);
     ignoreNextChange_ = true;
     LPITEMIDLIST renamed = nullptr;
-    if (SUCCEEDED(shellFolder_->SetNameOf(OwnerWindow(), data->RelativeIdList(), item.pszText, SHGDN_INFOLDER,
+    if (SUCCEEDED(shellFolder_->SetNameOf(OwnerWindow(), data->RelativeIdList(), name.c_str(), SHGDN_INFOLDER,
                                           &renamed)) &&
         renamed)
         data->SetRelativeIdList(TIdList(renamed));
@@ -303,22 +322,30 @@ void TPTShellList::RunDefaultCommand(std::vector<LPCITEMIDLIST> items) {
     DestroyMenu(popup);
 }
 
-// A drag ends with its flag cleared whatever it did, so that clicks open
-// items again; a fill asked for during the drag runs after it.
+// A drag ends with its flag cleared whatever it did (a handler's exception
+// included), so that clicks open items again; a fill asked for during the
+// drag runs after it.
 void TPTShellList::BeginOleDrag(DWORD button) {
     std::vector<LPCITEMIDLIST> items = SelectedIdLists();
     ComPtr<IDataObject> data = SelectionDataObject();
     if (!data) return;
     SFGAOF effects = SFGAO_CANCOPY | SFGAO_CANMOVE | SFGAO_CANLINK;
     if (FAILED(shellFolder_->GetAttributesOf(static_cast<UINT>(items.size()), items.data(), &effects))) effects = 0;
-    effects &= DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
-    ComPtr<IDropSource> source = CreateOleDropSource(button);
+    DWORD allowed = effects & (DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK);
     oleDragging_ = true;
-    DWORD effect = DROPEFFECT_NONE;
-    HRESULT result = DoDragDrop(data.Get(), source.Get(), effects, &effect);
-    oleDragging_ = false;
-    const bool refresh = result == DRAGDROP_S_DROP || refreshPending_;
-    refreshPending_ = false;
+    bool refresh = false;
+    try {
+        OnOleDragStart(this, DragButton(button), data.Get(), allowed);
+        ComPtr<IDropSource> source = CreateOleDropSource(button);
+        DWORD effect = DROPEFFECT_NONE;
+        const HRESULT result = DoDragDrop(data.Get(), source.Get(), allowed, &effect);
+        refresh = result == DRAGDROP_S_DROP || refreshPending_;
+        OnOleDragComplete(this, result, effect);
+    } catch (...) {
+        oleDragging_ = refreshPending_ = false;
+        throw;
+    }
+    oleDragging_ = refreshPending_ = false;
     if (refresh) RefreshItems();
 }
 

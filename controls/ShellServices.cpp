@@ -170,15 +170,23 @@ HRESULT BuildContextMenu(HWND owner, IShellFolder* folder, std::span<LPCITEMIDLI
     HRESULT result = folder->GetUIObjectOf(owner, static_cast<UINT>(items.size()), items.data(), IID_IContextMenu,
                                            nullptr, reinterpret_cast<void**>(menu.ReleaseAndGetAddressOf()));
     if (FAILED(result)) return result;
-    popup = CreatePopupMenu();
-    result = menu->QueryContextMenu(popup, 0, firstId, 0x7FFF, flags);
-    if (FAILED(result)) {
+    try {
+        popup = QueryShellMenu(menu.Get(), flags, firstId);
+    } catch (...) {
         menu.Reset();
-        DestroyMenu(popup);
-        popup = nullptr;
-        OleCheck(result);
+        throw;
     }
     return result;
+}
+
+HMENU QueryShellMenu(IContextMenu* menu, UINT flags, UINT firstId) {
+    HMENU popup = CreatePopupMenu();
+    const HRESULT result = menu->QueryContextMenu(popup, 0, firstId, 0x7FFF, flags);
+    if (FAILED(result)) {
+        DestroyMenu(popup);
+        OleCheck(result);
+    }
+    return popup;
 }
 
 HRESULT InvokeContextCommand(HWND owner, IContextMenu* menu, UINT offset) {
@@ -242,12 +250,10 @@ private:
 }  // namespace
 
 std::optional<UINT> TrackShellContextMenu(const TShellMenuRequest& request, ComPtr<IContextMenu>& active,
-                           ComPtr<IContextMenu>& menu, const std::function<bool(HMENU&)>& beforePopup) {
-    UINT flags = request.Flags | (GetKeyState(VK_SHIFT) < 0 ? CMF_EXTENDEDVERBS : 0);
-    HMENU popup = nullptr;
-    if (FAILED(BuildContextMenu(request.Owner, request.Folder, request.Items, flags, FirstShellCommand, menu, popup)))
-        return std::nullopt;
-    active = menu;
+                                          const std::function<bool(HMENU&)>& beforePopup) {
+    const UINT flags = request.Flags | (GetKeyState(VK_SHIFT) < 0 ? CMF_EXTENDEDVERBS : 0);
+    HMENU popup = QueryShellMenu(request.Menu, flags, FirstShellCommand);
+    active = request.Menu;
     TShownMenu shown(active, popup);
     HMENU chosen = popup;
     bool show = !beforePopup || beforePopup(chosen);
@@ -258,6 +264,17 @@ std::optional<UINT> TrackShellContextMenu(const TShellMenuRequest& request, ComP
     if (!show) return std::nullopt;
     return static_cast<UINT>(TrackPopupMenu(shown.Menu(), TPM_RETURNCMD | TPM_RIGHTBUTTON, request.Screen.x,
                                             request.Screen.y, 0, request.Window, nullptr));
+}
+
+std::wstring ShellMenuHelpText(IContextMenu* menu, WPARAM selection) {
+    const UINT id = LOWORD(selection), flags = HIWORD(selection);
+    if (!menu || id < FirstShellCommand || (flags & (MF_POPUP | MF_SYSMENU | MF_SEPARATOR))) return {};
+    wchar_t text[260] = {};
+    if (FAILED(menu->GetCommandString(id - FirstShellCommand, GCS_HELPTEXTW, nullptr, reinterpret_cast<LPSTR>(text),
+                                      static_cast<UINT>(std::size(text)))))
+        return {};
+    text[std::size(text) - 1] = 0;
+    return text;
 }
 
 bool ForwardMenuMessage(IContextMenu* menu, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {

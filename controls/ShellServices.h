@@ -87,6 +87,9 @@ int CompareInFolder(IShellFolder* folder, int column, LPCITEMIDLIST a, LPCITEMID
 // shell browses) counts as a file unless files may be folders.
 bool IsFolderItem(SFGAOF attributes, bool filesCanBeFolders);
 
+// Menu's commands queried into a new popup menu with identifiers from
+// FirstId. A failure of QueryContextMenu destroys the popup and raises.
+HMENU QueryShellMenu(IContextMenu* menu, UINT flags, UINT firstId);
 // The items' context menu from their folder, queried into a new popup menu
 // with identifiers from FirstId. A failure of QueryContextMenu raises.
 HRESULT BuildContextMenu(HWND owner, IShellFolder* folder, std::span<LPCITEMIDLIST> items, UINT flags, UINT firstId,
@@ -108,11 +111,9 @@ inline constexpr UINT FirstShellCommand = 1000, RenameCommand = 1018, FirstHandl
 inline constexpr UINT FirstSendToCommand = 1, LastSendToCommand = 99;
 
 struct TShellMenuRequest {
-    HWND Window;  // shows the menu and gets its messages
-    HWND Owner;   // of the shell's own windows
-    IShellFolder* Folder;
-    std::span<LPCITEMIDLIST> Items;
-    UINT Flags;  // CMF_*; CMF_EXTENDEDVERBS is added while Shift is held
+    HWND Window;         // shows the menu and gets its messages
+    IContextMenu* Menu;  // the shell's menu object of the items
+    UINT Flags;          // CMF_*; CMF_EXTENDEDVERBS is added while Shift is held
     POINT Screen;
 };
 // Shows the shell's menu of the items. Active holds the menu object while
@@ -120,9 +121,13 @@ struct TShellMenuRequest {
 // (ForwardMenuMessage). BeforePopup may put a menu of its own in place of
 // the shell's, and answers whether to show one. Answers the chosen
 // identifier (0 when the menu closed without a choice; none when no menu was
-// shown) and the menu object for invoking it in Menu.
+// shown).
 std::optional<UINT> TrackShellContextMenu(const TShellMenuRequest& request, ComPtr<IContextMenu>& active,
-                           ComPtr<IContextMenu>& menu, const std::function<bool(HMENU&)>& beforePopup);
+                                          const std::function<bool(HMENU&)>& beforePopup);
+// The shell's help text of the entry a WM_MENUSELECT names by Selection
+// (its WParam): only the shell's own commands have one, not submenus or the
+// entries a handler added; empty for those and when Menu is null.
+std::wstring ShellMenuHelpText(IContextMenu* menu, WPARAM selection);
 // Hands a message of a shown shell menu to the menu object, or to the Send
 // To submenu's own handling when the object has no menu-message interface;
 // false when it is none of the menu's messages or nothing took it.

@@ -96,6 +96,11 @@ struct ShellTreeProps {
         Prop<&T::OnDeleteItem>(L"OnDeleteItem", TypeShTreeDeleteItemEvent),
         Prop<&T::OnOleDrag>(L"OnOleDrag", TypeShOleDragEvent),
         Prop<&T::OnOleDrop>(L"OnOleDrop", TypeShOleDragEvent),
+        Prop<&T::OnInsertItem>(L"OnInsertItem", TypeShTreeInsertItemEvent),
+        Prop<&T::OnPopupHint>(L"OnPopupHint", TypeShPopupHintEvent),
+        Prop<&T::OnEditedW>(L"OnEditedW", TypeTVEditedWEvent),
+        Prop<&T::OnOleDragStart>(L"OnOleDragStart", TypeShOleDragStartEvent),
+        Prop<&T::OnOleDragComplete>(L"OnOleDragComplete", TypeShOleDragCompleteEvent),
     };
 };
 
@@ -184,6 +189,7 @@ void TPTShellTree::FillTree() {
     node.ImageIndex = GetSysIconIndex(base.get(), SHGFI_SMALLICON);
     node.SelectedIndex = GetSysIconIndex(base.get(), SHGFI_SMALLICON | SHGFI_OPENICON);
     UpdateNodeItem(node, {TVIF_IMAGE | TVIF_SELECTEDIMAGE, nullptr, 0, 0, nullptr, 0, node.ImageIndex, node.SelectedIndex});
+    OnInsertItem(this, &node);
     EnumerateFolder(root.Get(), node);
     if (HandleAllocated() && node.Item) TreeView_Expand(Handle(), node.Item, TVE_EXPAND);
     SelectIdList(currentFolder_.GetIdList());
@@ -231,6 +237,7 @@ TTreeNode* TPTShellTree::InsertShellItem(TTreeNode& parent, LPCITEMIDLIST relati
     UpdateNodeItem(node, item);
     SetNodeHasChildren(node, expandable);
     data_[&node] = std::move(data);
+    OnInsertItem(this, &node);
     return &node;
 }
 

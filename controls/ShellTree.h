@@ -78,6 +78,13 @@ inline constexpr TTypeInfo TypeShTreeDeleteItemEvent = MethodType(L"TPTShTreeDel
 // Sender, the node being removed, its data.
 using TPTShTreeDeleteItemEvent = TEvent<TypeShTreeDeleteItemEvent, TObject*, TTreeNode*, TPTShTreeData*>;
 
+inline constexpr TTypeInfo TypeShTreeInsertItemEvent = MethodType(L"TPTShTreeInsertItemEvent");
+// Sender, the node just added for a shell item (its data attached).
+using TPTShTreeInsertItemEvent = TEvent<TypeShTreeInsertItemEvent, TObject*, TTreeNode*>;
+inline constexpr TTypeInfo TypeTVEditedWEvent = MethodType(L"TPTTVEditedWEvent");
+// Sender, the renamed node, the new name (a handler may change it).
+using TPTTVEditedWEvent = TEvent<TypeTVEditedWEvent, TObject*, TTreeNode*, std::wstring&>;
+
 // The refresh delays after a change on disk, with and without the focus.
 struct TRefreshDelays {
     unsigned Focused = 400, Unfocused = 2000;
@@ -144,10 +151,20 @@ public:
     // (not while the tree itself is destroyed).
     TPTShAddItemEvent OnAddItem;
     TPTShTreeDeleteItemEvent OnDeleteItem;
+    // Told of each node added for a shell item; a handler may change how it
+    // shows (its text, images, expand button).
+    TPTShTreeInsertItemEvent OnInsertItem;
     // Told of every step of a drag over the tree, and asked before a drop.
     TPTShOleDragEvent OnOleDrag, OnOleDrop;
     TPTShTreeBeforeShellMenuPopupEvent OnBeforeShellMenuPopup;
     TPTShTreeAfterShellMenuSelectionEvent OnAfterShellMenuSelection;
+    // Told of each entry highlighted in the shell's menu of a node.
+    TPTShPopupHintEvent OnPopupHint;
+    // Asked before a rename is handed to the shell.
+    TPTTVEditedWEvent OnEditedW;
+    // Told of a drag of a node before it starts and when it ended.
+    TPTShOleDragStartEvent OnOleDragStart;
+    TPTShOleDragCompleteEvent OnOleDragComplete;
 
 protected:
     void Loaded() override;
@@ -156,6 +173,9 @@ protected:
     void NodeDeleting(TTreeNode& node) override;
     // The shell's drop target of Node's item.
     virtual HRESULT NodeDropTarget(TTreeNode& node, ComPtr<IDropTarget>& target);
+    // The shell's context menu object of Node's item, from its parent folder.
+    virtual HRESULT NodeContextMenu(TTreeNode& node, ComPtr<IContextMenu>& menu);
+    virtual ComPtr<IDropSource> CreateDropSource(DWORD button);
     void Notification(TComponent* component, TOperation operation) override;
 
 private:
@@ -192,6 +212,7 @@ private:
     ComPtr<IDataObject> NodeDataObject(TTreeNode& node);
     // Runs a refresh that was asked for while a menu or a drag was up.
     void EndBusy();
+    void EndOleDrag();
     // Node's drop target, for a node with an item (and a parent unless
     // Root may be one); null otherwise.
     ComPtr<IDropTarget> DropTargetAt(TTreeNode* node, bool root);

@@ -12,6 +12,8 @@
 namespace kf {
 
 bool TPTShellTree::Interaction(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    if (message == WM_MENUSELECT && activeContextMenu_)
+        ReportMenuHelp(OnPopupHint, this, activeContextMenu_.Get(), wParam);
     if (ForwardMenuMessage(activeContextMenu_.Get(), message, wParam, lParam, result)) return true;
     result = 0;
     switch (message) {
@@ -73,22 +75,30 @@ void TPTShellTree::EndBusy() {
     RefreshTree();
 }
 
+HRESULT TPTShellTree::NodeContextMenu(TTreeNode& node, ComPtr<IContextMenu>& menu) {
+    TPTShTreeData* data = ShTreeData(node);
+    IShellFolder* parent = data && node.Parent ? data->ParentFolder() : nullptr;
+    if (!parent) return E_FAIL;
+    LPCITEMIDLIST item = data->RelativeIdList();
+    const HRESULT result = parent->GetUIObjectOf(TopFormHandle(Handle()), 1, &item, IID_IContextMenu, nullptr,
+                                                 reinterpret_cast<void**>(menu.ReleaseAndGetAddressOf()));
+    return SUCCEEDED(result) && !menu ? E_FAIL : result;
+}
+
 void TPTShellTree::ShowShellContextMenu(TTreeNode& node, POINT screen) {
     TPTShTreeData* data = ShTreeData(node);
-    if (!data || !node.Parent || IdListSize(data->AbsoluteIdList()) <= 2 || !data->ParentFolder()) return;
-    LPCITEMIDLIST item = data->RelativeIdList();
-    UINT flags = CMF_EXPLORE | (ReadOnly() ? 0 : CMF_CANRENAME);
     ComPtr<IContextMenu> menu;
+    if (!data || !node.Parent || IdListSize(data->AbsoluteIdList()) <= 2 || FAILED(NodeContextMenu(node, menu)))
+        return;
+    UINT flags = CMF_EXPLORE | (ReadOnly() ? 0 : CMF_CANRENAME);
     busy_ = true;
     std::optional<UINT> chosen;
     try {
-        chosen = TrackShellContextMenu({Handle(), TopFormHandle(Handle()), data->ParentFolder(), {&item, 1}, flags, screen},
-                                       activeContextMenu_, menu, [&](HMENU& popup) {
-                                           bool show = true;
-                                           OnBeforeShellMenuPopup(this, popup, &node,
-                                                                  static_cast<int>(FirstHandlerCommand), show);
-                                           return show;
-                                       });
+        chosen = TrackShellContextMenu({Handle(), menu.Get(), flags, screen}, activeContextMenu_, [&](HMENU& popup) {
+            bool show = true;
+            OnBeforeShellMenuPopup(this, popup, &node, static_cast<int>(FirstHandlerCommand), show);
+            return show;
+        });
     } catch (...) {
         EndBusy();
         throw;
@@ -126,10 +136,8 @@ void TPTShellTree::SendToItem(TTreeNode& node, int index) {
 HRESULT TPTShellTree::InvokeVerb(TTreeNode& node, std::string_view verb) {
     TPTShTreeData* data = ShTreeData(node);
     if (!data || !node.Parent || !data->ParentFolder()) return S_FALSE;
-    LPCITEMIDLIST item = data->RelativeIdList();
     ComPtr<IContextMenu> menu;
-    HRESULT result = data->ParentFolder()->GetUIObjectOf(TopFormHandle(Handle()), 1, &item, IID_IContextMenu, nullptr,
-                                                         reinterpret_cast<void**>(menu.GetAddressOf()));
+    HRESULT result = NodeContextMenu(node, menu);
     if (FAILED(result)) throw EOleSysError(result);
     result = InvokeContextMenuVerb(TopFormHandle(Handle()), menu.Get(), verb);
     RefreshTree();
@@ -179,9 +187,11 @@ bool TPTShellTree::BeginLabelEdit(TTreeNode* node) {
 void TPTShellTree::EndLabelEdit(TTreeNode* node, const wchar_t* text) {
     TPTShTreeData* data = node ? ShTreeData(*node) : nullptr;
     if (!data || !text || !data->ParentFolder()) return;
+    std::wstring name = text;
+    OnEditedW(this, node, name);
     ++updating_;
     LPITEMIDLIST renamed = nullptr;
-    HRESULT result = data->ParentFolder()->SetNameOf(TopFormHandle(Handle()), data->RelativeIdList(), text,
+    HRESULT result = data->ParentFolder()->SetNameOf(TopFormHandle(Handle()), data->RelativeIdList(), name.c_str(),
                                                      SHGDN_INFOLDER, &renamed);
     TIdList owned(renamed);
     if (SUCCEEDED(result) && owned) {
@@ -202,7 +212,14 @@ void TPTShellTree::InvalidateSubtree(TTreeNode& node) {
     }
 }
 
-// Refreshes that the drag asked for wait for its end; a drop refreshes.
+ComPtr<IDropSource> TPTShellTree::CreateDropSource(DWORD button) {
+    ComPtr<IDropSource> source;
+    source.Attach(new TDropSource_shlvtv(button));
+    return source;
+}
+
+// Refreshes that the drag asked for wait for its end; a drop refreshes. A
+// handler's exception ends the drag all the same.
 void TPTShellTree::StartOleDrag(TTreeNode& node, DWORD button) {
     ComPtr<IDataObject> object = NodeDataObject(node);
     if (!object) return;
@@ -211,16 +228,28 @@ void TPTShellTree::StartOleDrag(TTreeNode& node, DWORD button) {
     SFGAOF effects = SFGAO_CANCOPY | SFGAO_CANMOVE | SFGAO_CANLINK;
     if (FAILED(data->ParentFolder()->GetAttributesOf(1, &item, &effects)))
         effects = SFGAO_CANCOPY | SFGAO_CANMOVE | SFGAO_CANLINK;
-    ComPtr<IDropSource> source;
-    source.Attach(new TDropSource_shlvtv(button));
+    DWORD allowed = effects & (DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK);
     busy_ = true;
     dragSource_ = &node;
     SetDropHighlight(&node);
-    DWORD effect = DROPEFFECT_NONE;
-    HRESULT result = DoDragDrop(object.Get(), source.Get(), effects & 7, &effect);
+    try {
+        OnOleDragStart(this, DragButton(button), object.Get(), allowed);
+        ComPtr<IDropSource> source = CreateDropSource(button);
+        DWORD effect = DROPEFFECT_NONE;
+        const HRESULT result = DoDragDrop(object.Get(), source.Get(), allowed, &effect);
+        if (result == DRAGDROP_S_DROP) refreshPending_ = true;
+        OnOleDragComplete(this, result, effect);
+    } catch (...) {
+        refreshPending_ = false;
+        EndOleDrag();
+        throw;
+    }
+    EndOleDrag();
+}
+
+void TPTShellTree::EndOleDrag() {
     dragSource_ = nullptr;
     SetDropHighlight(nullptr);
-    if (result == DRAGDROP_S_DROP) refreshPending_ = true;
     EndBusy();
 }
 

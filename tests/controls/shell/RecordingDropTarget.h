@@ -4,12 +4,16 @@
 // shell drag from elsewhere brings it.
 #include <windows.h>
 
+#include <shellapi.h>
+
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "controls/ShellDataObjects.h"
 #include "engine/Text.h"
+#include "ui/Control.h"
 
 namespace kf::test {
 
@@ -79,13 +83,46 @@ inline ComPtr<IDataObject> ShellFileData(const std::wstring& path) {
     return data;
 }
 
-// Counts the steps of a drag and answers a drop with DropAnswer.
+// The files of a drag's data (CF_HDROP).
+inline std::vector<std::wstring> DraggedFiles(IDataObject* data) {
+    FORMATETC format{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    STGMEDIUM medium{};
+    std::vector<std::wstring> files;
+    if (!data || FAILED(data->GetData(&format, &medium))) return files;
+    auto drop = static_cast<HDROP>(GlobalLock(medium.hGlobal));
+    for (UINT i = 0, count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0); i < count; ++i) {
+        wchar_t name[MAX_PATH] = {};
+        DragQueryFileW(drop, i, name, MAX_PATH);
+        files.push_back(name);
+    }
+    GlobalUnlock(medium.hGlobal);
+    ReleaseStgMedium(&medium);
+    return files;
+}
+
+// Counts the steps of a drag and answers a drop with DropAnswer; of a drag
+// out, notes its button, files and offered effects (and leaves the effects
+// AllowedAnswer when set) and how it ended.
 struct DragEvents : TObject {
     int drags = 0;
     HRESULT dropAnswer = S_OK;
     void Drag(TObject*, IDataObject*, DWORD, POINT, DWORD&, HRESULT&) { ++drags; }
     void Drop(TObject*, IDataObject*, DWORD, POINT, DWORD&, HRESULT& result) { result = dropAnswer; }
+
+    std::vector<TMouseButton> starts;
+    std::vector<std::wstring> files;
+    DWORD offered = 0;
+    std::function<void()> duringStart;
+    std::vector<std::pair<HRESULT, DWORD>> ends;
+    void Start(TObject*, TMouseButton button, IDataObject* data, DWORD& allowed) {
+        starts.push_back(button);
+        files = DraggedFiles(data);
+        offered = allowed;
+        if (duringStart) duringStart();
+    }
+    void Complete(TObject*, HRESULT result, DWORD effect) { ends.emplace_back(result, effect); }
 };
+
 
 inline constexpr DWORD AllDropEffects = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
 

@@ -174,3 +174,62 @@ TEST(ShellControlsOptions, FormFilesKeepTheOptionsAsSets) {
     EXPECT_NE(text.find(L"Options = [ptsloContextMenus, ptsloOleDrop]"), std::wstring::npos) << text;
     EXPECT_NE(text.find(L"Options = [ptstoAutoFill, ptstoShowHidden, ptstoIconOverlays]"), std::wstring::npos);
 }
+
+namespace {
+
+// The page of the events fixture: it publishes the handlers the file binds,
+// and notes what they are told.
+class TShellEventsPage : public TForm {
+    KF_CLASS_INFO
+public:
+    using TForm::TForm;
+    std::vector<std::wstring> told;
+    void TreeInsertItem(TObject*, TTreeNode* node) { told.push_back(L"inserted " + node->Text); }
+    void ShellPopupHint(TObject*, const std::wstring& hint) { told.push_back(L"hint " + hint); }
+    void TreeEditedW(TObject*, TTreeNode*, std::wstring&) {}
+    void ListEditedW(TObject*, int, std::wstring&) {}
+    void ShellOleDragStart(TObject*, TMouseButton, IDataObject*, DWORD&) {}
+    void ShellOleDragComplete(TObject*, HRESULT, DWORD) {}
+};
+
+}  // namespace
+
+const TClassInfo& TShellEventsPage::StaticClassInfo() {
+    using P = TShellEventsPage;
+    static const TMethodInfo methods[] = {
+        PublishedMethod<TPTShTreeInsertItemEvent, &P::TreeInsertItem>(L"TreeInsertItem"),
+        PublishedMethod<TPTShPopupHintEvent, &P::ShellPopupHint>(L"ShellPopupHint"),
+        PublishedMethod<TPTTVEditedWEvent, &P::TreeEditedW>(L"TreeEditedW"),
+        PublishedMethod<TPTLVEditedWEvent, &P::ListEditedW>(L"ListEditedW"),
+        PublishedMethod<TPTShOleDragStartEvent, &P::ShellOleDragStart>(L"ShellOleDragStart"),
+        PublishedMethod<TPTShOleDragCompleteEvent, &P::ShellOleDragComplete>(L"ShellOleDragComplete"),
+    };
+    static const TClassInfo info{L"TShellEventsPage", &TForm::StaticClassInfo(), &Construct<P>, {}, {}, methods};
+    return info;
+}
+
+// A page file binds the tree's and the list's events to the page's handlers,
+// which then hear the controls, and writes them back as read.
+TEST(ShellControlsEvents, APageFileSetsThemAndTheyWriteBackAsRead) {
+    RegisterDialogControlClasses();
+    TShellEventsPage page(nullptr);
+    const std::string stream =
+        Binary(Utf8ToWide(ReadBytes(std::wstring(KF_SOURCE_FIXTURES) + L"\\forms\\shell-events.txt")));
+    TReader(Bytes(stream)).ReadRootComponent(page);
+    auto& tree = dynamic_cast<TPTShellTree&>(*page.FindComponent(L"Tree"));
+    auto& list = dynamic_cast<TPTShellList&>(*page.FindComponent(L"List"));
+    EXPECT_TRUE(tree.OnInsertItem && tree.OnPopupHint && tree.OnEditedW && tree.OnOleDragStart &&
+                tree.OnOleDragComplete);
+    EXPECT_TRUE(list.OnPopupHint && list.OnEditedW && list.OnOleDragStart && list.OnOleDragComplete);
+    SendMessageW(list.Handle(), WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+    EXPECT_EQ(page.told, std::vector<std::wstring>{L"hint "});
+
+    const std::wstring written = ComponentToText(page);
+    for (const wchar_t* line : {L"OnInsertItem = TreeInsertItem", L"OnEditedW = ListEditedW",
+                                L"OnOleDragComplete = ShellOleDragComplete"})
+        EXPECT_NE(written.find(line), std::wstring::npos) << WideToUtf8(line) << WideToUtf8(written);
+    TShellEventsPage again(nullptr);
+    TReader(Bytes(Binary(written))).ReadRootComponent(again);
+    const auto body = [](const std::wstring& text) { return text.substr(text.find(L'\n')); };
+    EXPECT_EQ(body(ComponentToText(again)), body(written));
+}

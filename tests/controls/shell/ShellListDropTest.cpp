@@ -60,6 +60,8 @@ protected:
         list->SetBounds(4, 4, 400, 250);
         list->OnOleDrag = TPTShOleDragEvent::Bind<&DragEvents::Drag>(&events);
         list->OnOleDrop = TPTShOleDragEvent::Bind<&DragEvents::Drop>(&events);
+        list->OnOleDragStart = TPTShOleDragStartEvent::Bind<&DragEvents::Start>(&events);
+        list->OnOleDragComplete = TPTShOleDragCompleteEvent::Bind<&DragEvents::Complete>(&events);
         form.Show();
         list->Folder().SetPath(folder.Path());
         ASSERT_EQ(list->ItemCount(), 2);
@@ -186,6 +188,21 @@ TEST_F(ShellListDrop, ADragOfItsOwnItemsOverItsEmptySpace) {
         EXPECT_EQ(list->log, c.dropCalls);
         EXPECT_EQ(dropped, c.dropEffect);
     }
+}
+
+// A drag of the selection: the handler hears first of its button, its
+// items and the effects they allow, while the list knows the drag as its
+// own; then of how it ended.
+TEST_F(ShellListDrop, ADragOutTellsItsStartAndItsEnd) {
+    list->SetItemIndex(IndexOf(L"a.txt"));
+    events.duringStart = [&] { EXPECT_TRUE(list->OleDragging()); };
+    list->BeginOleDrag(MK_LBUTTON);
+    EXPECT_EQ(events.starts, std::vector<TMouseButton>{TMouseButton::mbLeft});
+    ASSERT_EQ(events.files.size(), 1u);
+    EXPECT_TRUE(SameText(events.files[0], folder / L"a.txt")) << WideToUtf8(events.files[0]);
+    EXPECT_EQ(events.offered, All);
+    EXPECT_EQ(events.ends, (std::vector<std::pair<HRESULT, DWORD>>{{DRAGDROP_S_CANCEL, DROPEFFECT_NONE}}));
+    EXPECT_FALSE(list->OleDragging());
 }
 
 TEST_F(ShellListDrop, TheWindowTakesDropsOnlyWithTheOption) {

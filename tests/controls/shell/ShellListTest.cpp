@@ -6,6 +6,7 @@
 #include "engine/PathText.h"
 #include "engine/Text.h"
 #include "tests/MessagePumping.h"
+#include "tests/controls/shell/HelpTextMenu.h"
 #include "tests/engine/TestFiles.h"
 #include "ui/Form.h"
 #include "ui/Screenshot.h"
@@ -62,6 +63,13 @@ struct Events : TObject {
         if (show) SetTimer(nullptr, 0, 300, &Events::CloseMenu);
     }
     void AfterMenu(TObject*, int, int id, bool&) { chosen = id; }
+    std::vector<std::wstring> edits, hints;
+    // Notes the item's name and the name typed, and renames it "renamed.log".
+    void Edited(TObject* sender, int index, std::wstring& name) {
+        edits.push_back(static_cast<TPTShellList*>(sender)->ShListData(index)->DisplayName() + L" > " + name);
+        name = L"renamed.log";
+    }
+    void Hint(TObject*, const std::wstring& text) { hints.push_back(text); }
     std::wstring vetoed;
     std::vector<std::wstring> asked, deleted;
     void AddItem(TObject* sender, IShellFolder* folder, LPCITEMIDLIST parent, LPCITEMIDLIST item, int, bool& allow) {
@@ -81,6 +89,20 @@ struct Events : TObject {
     }
 };
 
+// A shell list whose selection's context menu is the test's own when one
+// is set.
+class TMenuList : public TPTShellList {
+public:
+    using TPTShellList::TPTShellList;
+    ComPtr<IContextMenu> menu;
+
+protected:
+    HRESULT GetSelectionUIObject(REFIID iid, void** object) override {
+        if (!menu || iid != IID_IContextMenu) return TPTShellList::GetSelectionUIObject(iid, object);
+        return menu->QueryInterface(iid, object);
+    }
+};
+
 class ShellList : public testing::Test {
 protected:
     void SetUp() override {
@@ -92,7 +114,7 @@ protected:
         SetWriteTime(folder / L"big.txt", 3);
         SetWriteTime(folder / L"small.log", 1);
         form.SetBounds(0, 0, 520, 300);
-        list = new TPTShellList(&form);
+        list = new TMenuList(&form);
         list->SetParent(&form);
         list->SetBounds(4, 4, 500, 250);
         list->Delays = {100, 100, 50};
@@ -140,7 +162,7 @@ protected:
     }
     TempDir folder;
     TForm form{nullptr};
-    TPTShellList* list = nullptr;
+    TMenuList* list = nullptr;
     Events events;
 };
 
@@ -235,17 +257,20 @@ TEST_F(ShellList, EnterOpensAFolderAndBackspaceGoesUp) {
     EXPECT_TRUE(SameText(list->Folder().GetPath(), IncludeTrailingBackslash(folder.Path())));
 }
 
-// F2 edits the name in place; the shell renames the file and the list is
-// read again by a timer, not a pause of the GUI thread.
+// F2 edits the name in place; the shell renames the file to the name that
+// OnEditedW leaves, and the list is read again by a timer, not a pause of
+// the GUI thread.
 TEST_F(ShellList, F2RenamesAnItemThroughTheShell) {
+    list->OnEditedW = TPTLVEditedWEvent::Bind<&Events::Edited>(&events);
     Select(L"small.log");
     SendMessageW(list->Handle(), WM_KEYDOWN, VK_F2, 0);
     HWND edit = ListView_GetEditControl(list->Handle());
     ASSERT_NE(edit, nullptr);
-    SetWindowTextW(edit, L"renamed.log");
+    SetWindowTextW(edit, L"typed.log");
     const ULONGLONG before = GetTickCount64();
     SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
     EXPECT_LT(GetTickCount64() - before, 500u);
+    EXPECT_EQ(events.edits, std::vector<std::wstring>{L"small.log > typed.log"});
     EXPECT_TRUE(FileExists(folder / L"renamed.log"));
     EXPECT_FALSE(FileExists(folder / L"small.log"));
     events.fills = 0;
@@ -268,6 +293,26 @@ TEST_F(ShellList, TheContextMenuOfAnItemComesFromTheShell) {
     SendMessageW(list->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list->Handle()), -1);
     EXPECT_EQ(events.menus, 2);
     EXPECT_EQ(events.chosen, -2);
+}
+
+// The entry highlighted in the shell's menu is told with the help text of
+// its command, the menu's closing with none; another menu's entries have
+// none either. (Wine's shell menus have no help texts: a menu object of the
+// test's own stands in for the shell's.)
+TEST_F(ShellList, HighlightedMenuEntriesTellTheirHelpTexts) {
+    list->menu.Attach(new THelpTextMenu);
+    list->OnPopupHint = TPTShPopupHintEvent::Bind<&Events::Hint>(&events);
+    list->OnBeforeShellMenuPopup = {};  // its timer would close the menu
+    Select(L"big.txt");
+    {
+        TMenuKeys keys{VK_DOWN, VK_ESCAPE};
+        SendMessageW(list->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list->Handle()), -1);
+    }
+    EXPECT_EQ(events.hints, (std::vector<std::wstring>{THelpTextMenu::HelpTexts[0], L""}));
+
+    events.hints.clear();
+    SendMessageW(list->Handle(), WM_MENUSELECT, MAKEWPARAM(1000, MF_HILITE), 0);
+    EXPECT_EQ(events.hints, std::vector<std::wstring>{L""});
 }
 
 TEST_F(ShellList, ChangesOnDiskRefreshTheListOnceKeepingTheSelection) {

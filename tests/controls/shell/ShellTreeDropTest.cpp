@@ -29,6 +29,16 @@ protected:
         target.Attach(new TRecordingTarget(node.Parent ? node.Text : L"root", log, DROPEFFECT_COPY | DROPEFFECT_MOVE));
         return S_OK;
     }
+    // Ends a drag out at once, whatever the real pointer does.
+    ComPtr<IDropSource> CreateDropSource(DWORD button) override {
+        struct TCancelling : TDropSource_shlvtv {
+            using TDropSource_shlvtv::TDropSource_shlvtv;
+            STDMETHODIMP QueryContinueDrag(BOOL, DWORD) override { return DRAGDROP_S_CANCEL; }
+        };
+        ComPtr<IDropSource> source;
+        source.Attach(new TCancelling(button));
+        return source;
+    }
 };
 
 class ShellTreeDrop : public testing::Test {
@@ -45,6 +55,8 @@ protected:
         tree->SetBounds(4, 4, 340, 260);
         tree->OnOleDrag = TPTShOleDragEvent::Bind<&DragEvents::Drag>(&events);
         tree->OnOleDrop = TPTShOleDragEvent::Bind<&DragEvents::Drop>(&events);
+        tree->OnOleDragStart = TPTShOleDragStartEvent::Bind<&DragEvents::Start>(&events);
+        tree->OnOleDragComplete = TPTShOleDragCompleteEvent::Bind<&DragEvents::Complete>(&events);
         form.Show();
         tree->BaseFolder().SetPath(folder.Path());
         ASSERT_EQ(tree->Items().Count(), 1);
@@ -183,6 +195,25 @@ TEST_F(ShellTreeDrop, RestingOnAClosedFolderOpensIt) {
     EXPECT_EQ(b.Children[0]->Text, L"inner");
     EXPECT_TRUE(TreeView_GetItemState(tree->Handle(), b.Item, TVIS_EXPANDED) & TVIS_EXPANDED);
     tree->DragLeave();
+}
+
+// A drag of a node out of the tree: the handler hears first of its button,
+// its item and the effects the item allows, while the node is lit as the
+// drag's source; then of how it ended.
+TEST_F(ShellTreeDrop, ADragOutTellsItsStartAndItsEnd) {
+    TTreeNode& a = Node(L"a");
+    events.duringStart = [&] { EXPECT_EQ(tree->DropHighlight(), &a); };
+    tree->StartOleDrag(a, MK_RBUTTON);
+    EXPECT_EQ(events.starts, std::vector<TMouseButton>{TMouseButton::mbRight});
+    ASSERT_EQ(events.files.size(), 1u);
+    EXPECT_TRUE(SameText(events.files[0], folder / L"a")) << WideToUtf8(events.files[0]);
+    EXPECT_EQ(events.offered, AllDropEffects);
+    EXPECT_EQ(events.ends, (std::vector<std::pair<HRESULT, DWORD>>{{DRAGDROP_S_CANCEL, DROPEFFECT_NONE}}));
+    EXPECT_EQ(tree->DropHighlight(), nullptr);
+
+    // The root is no item of a folder: no drag, nothing told.
+    tree->StartOleDrag(Root(), MK_LBUTTON);
+    EXPECT_EQ(events.starts.size(), 1u);
 }
 
 // Near the bottom edge a drag scrolls a line, at most one in the scroll

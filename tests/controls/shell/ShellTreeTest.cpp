@@ -4,12 +4,15 @@
 
 #include <dbt.h>
 
+#include <algorithm>
+
 #include "controls/DeviceChangeHandler.h"
 #include "controls/ShellControls.h"
 #include "engine/LongPath.h"
 #include "engine/PathText.h"
 #include "engine/Text.h"
 #include "tests/MessagePumping.h"
+#include "tests/controls/shell/HelpTextMenu.h"
 #include "tests/engine/TestFiles.h"
 #include "ui/Form.h"
 #include "ui/Screenshot.h"
@@ -57,13 +60,27 @@ struct Counts : TObject {
     }
 };
 
+// A shell tree whose nodes' context menu is the test's own when one is set.
+class TMenuTree : public TPTShellTree {
+public:
+    using TPTShellTree::TPTShellTree;
+    ComPtr<IContextMenu> menu;
+
+protected:
+    HRESULT NodeContextMenu(TTreeNode& node, ComPtr<IContextMenu>& out) override {
+        if (!menu) return TPTShellTree::NodeContextMenu(node, out);
+        out = menu;
+        return S_OK;
+    }
+};
+
 class ShellTree : public testing::Test {
 protected:
     void SetUp() override {
         deep = folder / L"one\\two\\three";
         ASSERT_TRUE(ForceFolders(deep));
         form.SetBounds(0, 0, 360, 420);
-        tree = new TPTShellTree(&form);
+        tree = new TMenuTree(&form);
         tree->SetParent(&form);
         tree->SetBounds(4, 4, 340, 380);
         tree->OnChange = TTVChangedEvent::Bind<&Counts::Changed>(&counts);
@@ -76,7 +93,7 @@ protected:
     TempDir folder;
     std::wstring deep;
     TForm form{nullptr};
-    TPTShellTree* tree = nullptr;
+    TMenuTree* tree = nullptr;
     Counts counts;
 };
 
@@ -118,6 +135,53 @@ TEST_F(ShellTree, AddItemVetoesFoldersAndDeleteItemTellsOfEachNodeThatGoes) {
     tree->SetSelectedPath(folder.Path());
     tree->Items().Delete(const_cast<TTreeNode&>(*Child(*base, L"one")));
     EXPECT_EQ(counts.deleted, (std::vector<std::wstring>{L"three", L"two", L"one"}));
+}
+
+namespace {
+
+// Notes each node added, which has its data by then, and gives the folder
+// "marked" an image of its own.
+struct InsertEvents : TObject {
+    TPTShellTree* tree = nullptr;
+    std::vector<std::wstring> inserted;
+    void Inserted(TObject*, TTreeNode* node) {
+        EXPECT_NE(tree->ShTreeData(*node), nullptr);
+        inserted.push_back(node->Text);
+        if (node->Text == L"marked") tree->SetNodeImage(*node, 5);
+    }
+};
+
+}  // namespace
+
+// Each node added for a shell item is told: the root, the folders read when
+// a node opens and those a refresh finds; the image a handler gives a node
+// is the one shown.
+TEST_F(ShellTree, InsertItemTellsOfEachNodeAddedAndWhatItChangesShows) {
+    ASSERT_TRUE(ForceFolders(folder / L"marked"));
+    InsertEvents events;
+    events.tree = tree;
+    tree->OnInsertItem = TPTShTreeInsertItemEvent::Bind<&InsertEvents::Inserted>(&events);
+    tree->BaseFolder().SetPath(folder.Path());
+    const TTreeNode& root = tree->Items().Root(0);
+    ASSERT_EQ(events.inserted.size(), 3u);
+    EXPECT_EQ(events.inserted[0], root.Text);
+    std::sort(events.inserted.begin() + 1, events.inserted.end());
+    EXPECT_EQ(events.inserted, (std::vector<std::wstring>{root.Text, L"marked", L"one"}));
+    const TTreeNode* marked = Child(root, L"marked");
+    ASSERT_NE(marked, nullptr);
+    TVITEMW shown{TVIF_IMAGE | TVIF_SELECTEDIMAGE};
+    shown.hItem = marked->Item;
+    ASSERT_TRUE(TreeView_GetItem(tree->Handle(), &shown));
+    EXPECT_EQ(shown.iImage, 5);
+    EXPECT_EQ(shown.iSelectedImage, 5);
+
+    events.inserted.clear();
+    tree->Expand(const_cast<TTreeNode&>(*Child(root, L"one")));
+    EXPECT_EQ(events.inserted, std::vector<std::wstring>{L"two"});
+    events.inserted.clear();
+    ASSERT_TRUE(ForceFolders(folder / L"later"));
+    tree->RefreshTree();
+    EXPECT_EQ(events.inserted, std::vector<std::wstring>{L"later"});
 }
 
 // A notch of the wheel scrolls the system's wheel lines; sent to one shell
@@ -243,9 +307,24 @@ TEST_F(ShellTree, TheContextMenuOfAFolderNodeComesFromTheShell) {
     EXPECT_EQ(events.menus, 1);
 }
 
-// F2 renames through the shell; the nodes below a renamed folder find
-// their new paths.
+namespace {
+
+// Notes each node's text and the name typed for it, and renames it "uno".
+struct EditEvents : TObject {
+    std::vector<std::wstring> edits;
+    void Edited(TObject*, TTreeNode* node, std::wstring& name) {
+        edits.push_back(node->Text + L" > " + name);
+        name = L"uno";
+    }
+};
+
+}  // namespace
+
+// F2 renames through the shell, to the name OnEditedW leaves; the nodes
+// below a renamed folder find their new paths.
 TEST_F(ShellTree, F2RenamesAFolderAndItsSubtreeFollows) {
+    EditEvents events;
+    tree->OnEditedW = TPTTVEditedWEvent::Bind<&EditEvents::Edited>(&events);
     tree->SetSelectedPath(deep);
     const TTreeNode* three = tree->Selected();
     TTreeNode* one = three->Parent->Parent;
@@ -253,8 +332,9 @@ TEST_F(ShellTree, F2RenamesAFolderAndItsSubtreeFollows) {
     SendMessageW(tree->Handle(), WM_KEYDOWN, VK_F2, 0);
     HWND edit = TreeView_GetEditControl(tree->Handle());
     ASSERT_NE(edit, nullptr);
-    SetWindowTextW(edit, L"uno");
+    SetWindowTextW(edit, L"typed");
     SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_EQ(events.edits, std::vector<std::wstring>{L"one > typed"});
     EXPECT_TRUE(IsExistingFolder(folder / L"uno\\two\\three"));
     EXPECT_EQ(one->Text, L"uno");
     EXPECT_TRUE(SameText(tree->CurrentFolder().GetPath(), IncludeTrailingBackslash(folder / L"uno")));
@@ -265,6 +345,36 @@ TEST_F(ShellTree, F2RenamesAFolderAndItsSubtreeFollows) {
     tree->SetSelected(&tree->Items().Root(0));
     SendMessageW(tree->Handle(), WM_KEYDOWN, VK_F2, 0);
     EXPECT_EQ(TreeView_GetEditControl(tree->Handle()), nullptr);
+}
+
+namespace {
+
+// Notes the help texts told while the menu is up; the menu gets an entry of
+// the handler's own.
+struct HintEvents : TObject {
+    std::vector<std::wstring> hints;
+    void Hint(TObject*, const std::wstring& text) { hints.push_back(text); }
+    void Before(TObject*, HMENU& menu, TTreeNode*, int next, bool&) {
+        AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(next), L"Mine");
+    }
+};
+
+}  // namespace
+
+// Each entry highlighted in a node's shell menu is told with the help text
+// of its command; a submenu, the handler's own entry and the menu's closing
+// have none. (Wine's shell menus have no help texts: a menu object of the
+// test's own stands in for the shell's.)
+TEST_F(ShellTree, HighlightedMenuEntriesTellTheirHelpTexts) {
+    tree->menu.Attach(new THelpTextMenu);
+    HintEvents events;
+    tree->OnPopupHint = TPTShPopupHintEvent::Bind<&HintEvents::Hint>(&events);
+    tree->OnBeforeShellMenuPopup = TPTShTreeBeforeShellMenuPopupEvent::Bind<&HintEvents::Before>(&events);
+    tree->SetSelectedPath(deep);
+    TMenuKeys keys{VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_ESCAPE};
+    SendMessageW(tree->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(tree->Handle()), -1);
+    const auto& help = THelpTextMenu::HelpTexts;
+    EXPECT_EQ(events.hints, (std::vector<std::wstring>{help[0], help[1], L"", L"", L""}));
 }
 
 TEST_F(ShellTree, CtrlCCopiesTheSelectedFolder) {
