@@ -26,6 +26,12 @@ std::unique_ptr<TGraphic> LoadDataImage(const std::wstring& name, TTransparency&
     return LoadImageFromBytes({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, transparency, mask);
 }
 
+// A colour as a bitmap's pixel: red in the high byte.
+uint32_t PixelOf(TColor color) {
+    const uint32_t rgb = ColorToRGB(color);
+    return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+}
+
 // A bitmap entry asked for its lower-left colour as transparent gets that
 // mask once; an image with its own transparency keeps it.
 void UseEntryTransparency(TBitmapItem& item, TTransparency& transparency) {
@@ -49,18 +55,42 @@ ThtDocumentImages::~ThtDocumentImages() = default;
 std::unique_ptr<TGraphic> ThtDocumentImages::LoadNamedImage(const std::wstring& name, TTransparency& transparency,
                                                             std::unique_ptr<TBitmap>& mask, bool& wait) {
     if (name.starts_with(kDataImage)) return LoadDataImage(name, transparency, mask);
-    if (!ImageRequest) return LoadImageFromFile(name, transparency, mask);
+    if (!AsksApplication()) return LoadImageFromFile(name, transparency, mask);
+    if (auto bitmap = RequestBitmap(name, transparency, mask)) return bitmap;
     TImageRequest answer;
-    ImageRequest(name, answer);
+    if (ImageRequest) ImageRequest(name, answer);
     switch (answer.Kind) {
-    case TImageRequest::Data:
-        return LoadImageFromBytes({reinterpret_cast<const uint8_t*>(answer.Bytes.data()), answer.Bytes.size()},
-                                  transparency, mask);
+    case TImageRequest::Data: {
+        auto picture = LoadImageFromBytes(
+            {reinterpret_cast<const uint8_t*>(answer.Bytes.data()), answer.Bytes.size()}, transparency, mask);
+        if (ImageRequested) ImageRequested(name, answer);
+        return picture;
+    }
     case TImageRequest::Wait: wait = true; return nullptr;
     case TImageRequest::Error: return nullptr;
     case TImageRequest::None: break;
     }
     return LoadImageFromFile(ExpandSourceName ? ExpandSourceName(name) : name, transparency, mask);
+}
+
+// A transparent colour given with the bitmap makes its mask; else the
+// lower-left pixel does when the image asks for it.
+std::unique_ptr<TGraphic> ThtDocumentImages::RequestBitmap(const std::wstring& name, TTransparency& transparency,
+                                                           std::unique_ptr<TBitmap>& mask) {
+    if (!BitmapRequest) return nullptr;
+    TBitmap* given = nullptr;
+    TColor transparent = -1;
+    BitmapRequest(name, given, transparent);
+    if (!given || given->Width() <= 0 || given->Height() <= 0) return nullptr;
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->Assign(*given);
+    if (transparent != -1 && transparent != clNone) {
+        mask = MakeTransparentMask(*bitmap, true, PixelOf(transparent));
+        if (mask) transparency = TTransparency::Own;
+    } else if (transparency == TTransparency::LowerLeft) {
+        mask = MakeTransparentMask(*bitmap);
+    }
+    return bitmap;
 }
 
 TBitmapItem* ThtDocumentImages::GetTheImage(const std::wstring& name, TTransparency& transparency, bool& wait) {
@@ -84,7 +114,7 @@ TBitmapItem* ThtDocumentImages::GetTheImage(const std::wstring& name, TTranspare
 void ThtDocumentImages::ReleaseImage(const std::wstring& name) { Cache->ReleaseImage(name); }
 
 std::wstring ThtDocumentImages::ExpandName(const std::wstring& source) const {
-    if (source.empty() || !ExpandSourceName || ImageRequest || StartsWithText(source, L"data:")) return source;
+    if (source.empty() || !ExpandSourceName || AsksApplication() || StartsWithText(source, L"data:")) return source;
     return ExpandSourceName(source);
 }
 

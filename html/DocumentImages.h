@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "html/ImageCache.h"
+#include "ui/Colors.h"
 #include "ui/Persistent.h"
 
 namespace kf {
@@ -82,14 +83,22 @@ public:
     std::shared_ptr<TStringBitmapList> Cache = std::make_shared<TStringBitmapList>();
     // Turns an image source into the name the loaders open; none: as written.
     std::function<std::wstring(const std::wstring&)> ExpandSourceName;
-    // Asked first for every image not cached; the sources it is asked for
-    // stay as written.
+    // Asked first for every image not cached: a bitmap the application
+    // keeps (the cache takes a copy) and its transparent colour (-1 for
+    // none). The sources it is asked for stay as written.
+    std::function<void(const std::wstring& source, TBitmap*& bitmap, TColor& transparent)> BitmapRequest;
+    // Asked next, when no bitmap came; the sources stay as written too.
     std::function<void(const std::wstring& source, TImageRequest& answer)> ImageRequest;
+    // Told when the data ImageRequest gave has been read.
+    std::function<void(const std::wstring& source, TImageRequest& answer)> ImageRequested;
     HWND PaintPanel = nullptr;  // where animated frames are repainted
 
 private:
     void TimerTick(TObject* sender);
     void RunTimer();
+    bool AsksApplication() const { return BitmapRequest || ImageRequest; }
+    std::unique_ptr<TGraphic> RequestBitmap(const std::wstring& name, TTransparency& transparency,
+                                            std::unique_ptr<TBitmap>& mask);
     std::unique_ptr<TGraphic> LoadNamedImage(const std::wstring& name, TTransparency& transparency,
                                              std::unique_ptr<TBitmap>& mask, bool& wait);
 

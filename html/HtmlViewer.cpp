@@ -108,6 +108,11 @@ constexpr std::array<TPropInfo, 8> PrintProps{
     Prop<&V::PrintScale, &V::SetPrintScale>(L"PrintScale", TypeDouble),
 };
 
+constexpr std::array<TPropInfo, 2> ImageEventProps{
+    Prop<&V::OnImageRequest>(L"OnImageRequest", TypeGetImageEvent),
+    Prop<&V::OnImageRequested>(L"OnImageRequested", TypeGetImageEvent),
+};
+
 constexpr std::array<TPropInfo, 6> FormEventProps{
     Prop<&V::OnFormSubmit>(L"OnFormSubmit", TypeFormSubmitEvent),
     Prop<&V::OnObjectClick>(L"OnObjectClick", TypeObjectClickEvent),
@@ -121,7 +126,7 @@ constexpr std::array<TPropInfo, 6> FormEventProps{
 
 const TClassInfo& THtmlViewer::StaticClassInfo() {
     using V = THtmlViewer;
-    static constexpr auto props = JoinProps(JoinProps(JoinProps(CommonWinControlProps, std::array<TPropInfo, 11>{
+    static constexpr auto props = JoinProps(JoinProps(JoinProps(JoinProps(CommonWinControlProps, std::array<TPropInfo, 11>{
         Prop<&V::CharSet, &V::SetCharSet>(L"CharSet", TypeFontCharset),
         Prop<&V::HistoryMaxCount, &V::SetHistoryMaxCount>(L"HistoryMaxCount", TypeInteger),
         Prop<&V::NoSelect, &V::SetNoSelect>(L"NoSelect", TypeBoolean),
@@ -133,7 +138,7 @@ const TClassInfo& THtmlViewer::StaticClassInfo() {
         Prop<&V::OnMetaRefresh>(L"OnMetaRefresh", TypeMetaRefreshEvent),
         Prop<&V::OnMouseDouble>(L"OnMouseDouble", TypeMouseEvent),
         Prop<&V::OnRightClick>(L"OnRightClick", TypeRightClickEvent),
-    }), PrintProps), FormEventProps);
+    }), PrintProps), ImageEventProps), FormEventProps);
     static const TClassInfo info{L"THtmlViewer", &THtmlViewerBase::StaticClassInfo(), &Construct<THtmlViewer>, props};
     return info;
 }
@@ -216,6 +221,7 @@ void THtmlViewer::Show(TReadDocument document, const std::wstring& file, THtmlDo
     if (!sameFile) scroll_ = hscroll_ = 0;
     AttachForms();
     Relayout();
+    RedrawBorder();  // a hidden frame takes the new page's colour
     auto links = DocumentLinks(*document_.Tree);
     if (document_.Tree->NoLinkTabStops) links.clear();
     linkFocus_.Rebuild(*this, *this, std::move(links));
@@ -230,9 +236,17 @@ void THtmlViewer::AttachImages(THtmlDocument& document) {
     images.Cache = imageCache_;
     images.ViewImages = ViewImages();
     images.ExpandSourceName = [this](const std::wstring& name) { return ExpandSourceName(name); };
+    if (OnBitmapRequest)
+        images.BitmapRequest = [this](const std::wstring& source, TBitmap*& bitmap, TColor& transparent) {
+            OnBitmapRequest(this, source, bitmap, transparent);
+        };
     if (OnImageRequest)
         images.ImageRequest = [this](const std::wstring& source, TImageRequest& answer) {
             OnImageRequest(this, source, answer);
+        };
+    if (OnImageRequested)
+        images.ImageRequested = [this](const std::wstring& source, TImageRequest& answer) {
+            OnImageRequested(this, source, answer);
         };
 }
 
@@ -286,8 +300,17 @@ void THtmlViewer::ScrollIntoView(const TFormControlObj& control) {
 
 void THtmlViewer::CreateParams(TCreateParams& params) {
     TWinControl::CreateParams(params);
-    params.Style |= WS_CLIPCHILDREN;
-    params.ExStyle |= WS_EX_CLIENTEDGE;
+    params.Style |= WS_CLIPCHILDREN | (BorderRoom() ? WS_BORDER : 0);
+}
+
+void THtmlViewer::FrameChanged() {
+    UpdateBorderRoom();
+    Relayout();
+    RedrawBorder();
+}
+
+TColor THtmlViewer::PageColor() const {
+    return document_.Tree->Background == clWindow ? Color() : document_.Tree->Background;
 }
 
 TScrollMark THtmlViewer::GetScrollMark() const {
@@ -385,8 +408,7 @@ void THtmlViewer::Paint(HDC dc) {
     if (!bitmap || !memory.Get()) throw EEngineError(L"Out of Resources");
     TSelectObject select(memory.Get(), bitmap.Get());
     SetWindowOrgEx(memory.Get(), clip.left, clip.top, nullptr);
-    const TColor background = document_.Tree->Background == clWindow ? Color() : document_.Tree->Background;
-    FillSolidRect(memory.Get(), clip, ThemedColor(background));
+    FillSolidRect(memory.Get(), clip, ThemedColor(PageColor()));
     // Only a paint of the whole window knows which controls are out of view.
     const RECT client = ClientRect();
     const bool whole = clip.top <= 0 && clip.bottom >= client.bottom;
@@ -404,8 +426,20 @@ void THtmlViewer::Paint(HDC dc) {
 }
 
 LRESULT THtmlViewer::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (KeyEventTakes(message, wParam)) return 0;
+    const LRESULT result = ViewerMessage(message, wParam, lParam);
+    RaiseWindowEvent(message, wParam, lParam);
+    return result;
+}
+
+LRESULT THtmlViewer::ViewerMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_SIZE: Relayout(); break;
+    case WM_NCPAINT: {
+        const LRESULT result = TWinControl::WndProc(message, wParam, lParam);
+        PaintHiddenBorder();
+        return result;
+    }
     case kFormEventMessage: DeliverFormEvents(); return 0;
     case WM_LBUTTONDOWN: MouseDown(MouseShift(wParam), PointX(lParam), PointY(lParam)); return 0;
     case WM_MOUSEMOVE: MouseMove(MouseShift(wParam), PointX(lParam), PointY(lParam)); return 0;
@@ -418,7 +452,11 @@ LRESULT THtmlViewer::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (wParam != kAutoScrollTimer) break;
         AutoScrollStep();
         return 0;
-    case WM_MOUSEWHEEL: ScrollTo(scroll_ + WheelDistance(GET_WHEEL_DELTA_WPARAM(wParam))); return 0;
+    case WM_MOUSEWHEEL:
+        if (WheelEventTakes(wParam, lParam)) return 0;
+        if (HasOption(htNoWheelMouse)) break;
+        ScrollTo(scroll_ + WheelDistance(GET_WHEEL_DELTA_WPARAM(wParam)));
+        return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case WM_KEYDOWN:
         if (ScrollByKey(static_cast<UINT>(wParam)) || CopyKey(static_cast<UINT>(wParam))) return 0;
@@ -473,19 +511,54 @@ int THtmlViewer::PrintPages(THtmlPrinter* printer, int fromPage, int toPage, TPr
     copy.Tree->ImageHost->CopyPictures(*document_.Tree->ImageHost);
     THtmlPrintSettings settings{PrintMarginLeft, PrintMarginRight, PrintMarginTop, PrintMarginBottom, printScale_,
                                 PrintMaxHPages};
-    THtmlPrintEvents events = PrintEvents;
     THtmlViewer header(nullptr), footer(nullptr);
-    const auto part = [this](const ThtmlPagePrinted& event, THtmlViewer& viewer) -> THtmlPartEvent {
+    const THtmlPrintEvents events = PageEvents(settings, header, footer);
+    // A handler may move the text area of the following pages by
+    // PrintMarginTop; the run gives it its value back.
+    const double marginTop = PrintMarginTop;
+    int last = 0;
+    try {
+        last = kf::PrintPages(copy, printer, fromPage, toPage, mode, settings, events);
+    } catch (...) {
+        PrintMarginTop = marginTop;
+        throw;
+    }
+    PrintMarginTop = marginTop;
+    OnPrinted(this);
+    return last;
+}
+
+// After each event the print routine follows PrintMarginTop.
+THtmlPrintEvents THtmlViewer::PageEvents(THtmlPrintSettings& settings, THtmlViewer& header, THtmlViewer& footer) {
+    const auto follow = [this, &settings] { settings.MarginTop = PrintMarginTop; };
+    const auto page = [this, follow](const TPagePrinted& event) -> TPrintPageEvent {
+        if (!event) return {};
+        return [this, follow, &event](HDC canvas, int number, int width, int height, bool& stop) {
+            event(this, canvas, number, width, height, stop);
+            follow();
+        };
+    };
+    const auto part = [this, follow](const ThtmlPagePrinted& event, THtmlViewer& viewer) -> THtmlPartEvent {
         if (!event) return {};
         viewer.SetCharSet(charSet_);
-        return [this, &event, &viewer](THtmlDocument& document, int page, bool last, int& xl, int& xr, bool& stop) {
-            event(this, &viewer, page, last, xl, xr, stop);
+        return [this, follow, &event, &viewer](THtmlDocument& document, int number, bool last, int& xl, int& xr,
+                                               bool& stop) {
+            event(this, &viewer, number, last, xl, xr, stop);
+            follow();
             if (viewer.readAgain_) document = viewer.readAgain_();
         };
     };
+    THtmlPrintEvents events;
+    events.OnPrintHeader = page(OnPrintHeader);
+    events.OnPrintFooter = page(OnPrintFooter);
     events.OnPrintHTMLHeader = part(OnPrintHTMLHeader, header);
     events.OnPrintHTMLFooter = part(OnPrintHTMLFooter, footer);
-    return kf::PrintPages(copy, printer, fromPage, toPage, mode, settings, events);
+    events.OnPrintProgress = [this, follow](int number, bool& stop) {
+        OnPrinting(this, stop);
+        OnPrintProgress(this, number, stop);
+        follow();
+    };
+    return events;
 }
 
 void RegisterHtmlViewerClass() { RegisterClasses({&THtmlViewer::StaticClassInfo()}); }

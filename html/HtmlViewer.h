@@ -39,6 +39,9 @@ inline constexpr TTypeInfo TypeHtmlPagePrinted = MethodType(L"ThtmlPagePrinted")
 // Sender, the hidden viewer to load the header or footer into, the page,
 // whether it is the last, the span XL and XR (may be narrowed), StopPrinting.
 using ThtmlPagePrinted = TEvent<TypeHtmlPagePrinted, TObject*, THtmlViewer*, int, bool, int&, int&, bool&>;
+inline constexpr TTypeInfo TypePrintProgressEvent = MethodType(L"TPrintProgressEvent");
+// Sender, the page, StopPrinting.
+using TPrintProgressEvent = TEvent<TypePrintProgressEvent, TObject*, int, bool&>;
 // Sender, the link now under the pointer (empty when it left a link).
 using THotSpotEvent = TEvent<TypeHotSpotEvent, TObject*, const std::wstring&>;
 inline constexpr TTypeInfo TypeFormSubmitEvent = MethodType(L"TFormSubmitEvent");
@@ -140,8 +143,9 @@ public:
     // The timer of the steps that scroll a selection dragged past the window's edge.
     static constexpr UINT_PTR kAutoScrollTimer = 1;
     static constexpr int kLine = 16;  // pixels scrolled by a line step
-    // Asked for each image of the documents loaded while it is assigned.
-    TGetImageEvent OnImageRequest;
+    // Asked for each image of the documents loaded while it is assigned;
+    // OnImageRequested is told when the data it gave has been read.
+    TGetImageEvent OnImageRequest, OnImageRequested;
     // The picture OnImageRequest said to wait for: shown where its images
     // kept its place, the document laid out again when a box depended on it.
     void InsertImage(const std::wstring& source, std::span<const uint8_t> data);
@@ -160,18 +164,22 @@ public:
     int PrintMaxHPages = 2;
     double PrintScale() const { return printScale_; }
     void SetPrintScale(double scale);
-    THtmlPrintEvents PrintEvents;
     // HTML headers and footers: the handler loads a document into the
     // hidden viewer it is given, for each page.
     ThtmlPagePrinted OnPrintHTMLHeader, OnPrintHTMLFooter;
+    // The page done (0 before the layout, 1 after it), StopPrinting; told
+    // after OnPrinting.
+    TPrintProgressEvent OnPrintProgress;
 
 protected:
     void CreateParams(TCreateParams& params) override;
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The viewer's own handling of a message, between its events.
+    LRESULT ViewerMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void Paint(HDC dc) override;
     TStringBitmapList& ImageCache() override { return *imageCache_; }
     void ViewImagesChanged() override;
-    void FrameChanged() override { Relayout(); }
+    void FrameChanged() override;
 
 private:
     // ExpandSourceName before OnFilenameExpanded.
@@ -243,6 +251,26 @@ private:
     void ScrollIntoView(const TFormControlObj& control);
 
     int PrintPages(THtmlPrinter* printer, int fromPage, int toPage, TPrintMode mode);
+    // The published printing events as the print routine calls them.
+    THtmlPrintEvents PageEvents(THtmlPrintSettings& settings, THtmlViewer& header, THtmlViewer& footer);
+
+    // The standard events of the window's messages (ViewerEvents.cpp).
+    // Key events come first: true when a handler took the key (set it to 0).
+    bool KeyEventTakes(UINT message, WPARAM& wParam);
+    // OnMouseWheel; true when its handler scrolled.
+    bool WheelEventTakes(WPARAM wParam, LPARAM lParam);
+    // Mouse and focus events, after the viewer's own handling.
+    void RaiseWindowEvent(UINT message, WPARAM wParam, LPARAM lParam);
+    void DragEvent(TDragMessage& drag);
+    // A single frame always with htSingle, while the viewer has the focus
+    // with htFocused; both keep its room, htNone none.
+    bool BorderRoom() const;
+    bool BorderShown() const;
+    void UpdateBorderRoom();
+    void RedrawBorder();
+    void PaintHiddenBorder();
+    // The colour the page is painted in.
+    TColor PageColor() const;
 
     // Kept across documents; declared first, as the documents' images use it.
     std::shared_ptr<TStringBitmapList> imageCache_ = std::make_shared<TStringBitmapList>();
@@ -267,6 +295,7 @@ private:
     std::wstring url_, target_;
     HCURSOR cursor_ = nullptr;
     TLinkFocusList linkFocus_;
+    bool hasFocus_ = false;  // the viewer's own window has the focus
     bool focusByClick_ = false;  // a click gives a link's window the focus: no scrolling
     bool autoScrolling_ = false;
     POINT dragPoint_{};  // the pointer of the last move with the left button held

@@ -13,6 +13,7 @@
 #include "html/HTMLUn2.h"
 #include "html/HtmlDocument.h"
 #include "html/StyleList.h"
+#include "ui/DragMessage.h"
 #include "ui/StdTypes.h"
 #include "ui/WinControl.h"
 
@@ -30,7 +31,6 @@ enum THtmlViewerOption {
 using THtmlViewerOptions = uint32_t;  // bits by THtmlViewerOption
 inline constexpr THtmlViewerOptions DefaultHtOptions = (1u << htPrintTableBackground) | (1u << htPrintMonochromeBlack);
 enum class TProgressStage { psStarting, psRunning, psEnding };
-enum class TDragState { dsDragEnter, dsDragLeave, dsDragMove };
 
 extern const TTypeInfo TypeHTMLBorderStyle, TypeHtmlViewerOptions, TypeHtQuirksMode;
 

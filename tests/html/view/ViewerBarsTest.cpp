@@ -36,7 +36,8 @@ TEST_F(ViewerBars, AShortDocumentHasNoBarsAndTheFullWidth) {
     EXPECT_FALSE(Bar(WS_HSCROLL));
     RECT window{};
     GetWindowRect(viewer.Handle(), &window);
-    EXPECT_EQ(Client().right, window.right - window.left - 2 * GetSystemMetrics(SM_CXEDGE));
+    // The frame of the default border style keeps its room also while hidden.
+    EXPECT_EQ(Client().right, window.right - window.left - 2 * GetSystemMetrics(SM_CXBORDER));
 }
 
 TEST_F(ViewerBars, ALongDocumentGetsTheVerticalBarAndIsLaidOutNarrower) {

@@ -1,0 +1,164 @@
+// The standard events a page file binds to the viewer, each raised once by
+// its window message; a handler that takes a key or the wheel keeps it from
+// the viewer; the frame of each border style, with a screenshot.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/MessagePumping.h"
+#include "tests/html/ViewerEventPage.h"
+#include "tests/ui/ScreenPixel.h"
+#include "ui/Screenshot.h"
+#include "ui/StdClasses.h"
+
+using namespace kf;
+using namespace kf::test;
+
+namespace {
+
+std::wstring LongText() {
+    std::wstring text;
+    for (int line = 1; line <= 80; ++line) text += L"Line " + std::to_wstring(line) + L"\r\n";
+    return text;
+}
+
+class ViewerEvents : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        RegisterStandardClasses();
+        RegisterHtmlViewerClass();
+    }
+    void SetUp() override {
+        viewer = &LoadViewerEventPage(page);
+        SetWindowPos(page.Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        page.Show();
+        viewer->LoadTextFromString(LongText());
+        PumpMessagesFor(50);
+        SetFocus(viewer->Handle());
+        page.Log.clear();
+    }
+    LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+        return SendMessageW(viewer->Handle(), message, wParam, lParam);
+    }
+    int ScrollPosition() { return GetScrollPos(viewer->Handle(), SB_VERT); }
+
+    TViewerEventPage page{nullptr};
+    THtmlViewer* viewer = nullptr;
+};
+
+// Takes every key and the wheel.
+struct TInputTaker : TObject {
+    void Key(TObject*, uint16_t& key, TShiftState) { key = 0; }
+    void Wheel(TObject*, TShiftState, int, POINT, bool& handled) { handled = true; }
+};
+
+}  // namespace
+
+TEST_F(ViewerEvents, EachMessageRaisesItsEventOnce) {
+    ASSERT_EQ(GetFocus(), viewer->Handle());
+    const LPARAM at = MAKELPARAM(30, 20);
+    POINT screen{30, 20};
+    ClientToScreen(viewer->Handle(), &screen);
+    TDragMessage drag{.Source = &page, .Pos = {30, 20}};
+    const auto dragAs = [&](TDragMessageKind kind) {
+        drag.Kind = kind;
+        drag.Accept = false;
+        return reinterpret_cast<LPARAM>(&drag);
+    };
+    struct Case {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+        const wchar_t* event;
+    } cases[] = {
+        {WM_LBUTTONDOWN, MK_LBUTTON, at, L"OnMouseDown"},
+        {WM_MOUSEMOVE, MK_LBUTTON, at, L"OnMouseMove"},
+        {WM_LBUTTONUP, 0, at, L"OnMouseUp"},
+        {WM_LBUTTONDBLCLK, MK_LBUTTON, at, L"OnMouseDown"},
+        {WM_LBUTTONUP, 0, at, L"OnMouseUp"},
+        {WM_RBUTTONDOWN, MK_RBUTTON, at, L"OnMouseDown"},
+        {WM_RBUTTONUP, 0, at, L"OnMouseUp"},
+        {WM_MBUTTONDOWN, MK_MBUTTON, at, L"OnMouseDown"},
+        {WM_MBUTTONUP, 0, at, L"OnMouseUp"},
+        {WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), MAKELPARAM(screen.x, screen.y), L"OnMouseWheel"},
+        {WM_KEYDOWN, VK_DOWN, 0, L"OnKeyDown"},
+        {WM_KEYUP, VK_DOWN, 0, L"OnKeyUp"},
+        {WM_CHAR, 'a', 0, L"OnKeyPress"},
+        {CM_DRAG, 0, 0, L"OnDragOver"},  // enter, move and leave, filled in below
+        {CM_DRAG, 0, 0, L"OnDragOver"},
+        {CM_DRAG, 0, 0, L"OnDragOver"},
+        {CM_DRAG, 0, 0, L"OnDragDrop"},
+        {WM_KILLFOCUS, 0, 0, L"OnExit"},
+        {WM_SETFOCUS, 0, 0, L"OnEnter"},
+    };
+    const TDragMessageKind drags[] = {TDragMessageKind::dmDragEnter, TDragMessageKind::dmDragMove,
+                                      TDragMessageKind::dmDragLeave, TDragMessageKind::dmDragDrop};
+    size_t dragIndex = 0;
+    for (const Case& c : cases) {
+        page.Log.clear();
+        const LPARAM lParam = c.message == CM_DRAG ? dragAs(drags[dragIndex++]) : c.lParam;
+        Send(c.message, c.wParam, lParam);
+        EXPECT_EQ(page.Log, std::vector<std::wstring>{c.event}) << std::hex << c.message << " " << dragIndex;
+        // A drag-over handler is asked with the drop accepted; the drop is not asked.
+        if (c.message == CM_DRAG) {
+            EXPECT_EQ(drag.Accept, drag.Kind != TDragMessageKind::dmDragDrop);
+        }
+    }
+    // The messages the viewer handles itself still reach it.
+    EXPECT_GT(ScrollPosition(), 0);
+}
+
+TEST_F(ViewerEvents, AHandlerThatTakesAKeyOrTheWheelKeepsItFromTheViewer) {
+    TInputTaker taker;
+    viewer->OnKeyDown = TKeyEvent::Bind<&TInputTaker::Key>(&taker);
+    viewer->OnMouseWheel = TMouseWheelEvent::Bind<&TInputTaker::Wheel>(&taker);
+    Send(WM_KEYDOWN, VK_NEXT);
+    Send(WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA));
+    EXPECT_EQ(ScrollPosition(), 0);
+
+    // Without them the same messages scroll, unless the wheel is switched off.
+    viewer->OnKeyDown = {};
+    viewer->OnMouseWheel = {};
+    Send(WM_KEYDOWN, VK_NEXT);
+    const int paged = ScrollPosition();
+    EXPECT_GT(paged, 0);
+    Send(WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA));
+    EXPECT_GT(ScrollPosition(), paged);
+    const int wheeled = ScrollPosition();
+    viewer->SetHtOptions(viewer->HtOptions() | (1u << htNoWheelMouse));
+    Send(WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA));
+    EXPECT_EQ(ScrollPosition(), wheeled);
+}
+
+// A single frame always, never, or while the viewer has the focus; the
+// hidden frame keeps its room, so that the focus moves no text.
+TEST_F(ViewerEvents, EachBorderStyleFramesTheViewerAsItSays) {
+    struct Case {
+        THTMLBorderStyle style;
+        bool focused, frame, room;
+        const wchar_t* shot;
+    } cases[] = {
+        {THTMLBorderStyle::htNone, true, false, false, L"none"},
+        {THTMLBorderStyle::htSingle, false, true, true, L"single"},
+        {THTMLBorderStyle::htFocused, false, false, true, L"focused-without-focus"},
+        {THTMLBorderStyle::htFocused, true, true, true, L"focused"},
+    };
+    for (const Case& c : cases) {
+        viewer->SetBorderStyle(c.style);
+        SetFocus(c.focused ? viewer->Handle() : page.Handle());
+        RedrawWindow(viewer->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        PumpMessagesFor(50);
+        RECT client{}, window{};
+        GetClientRect(viewer->Handle(), &client);
+        GetWindowRect(viewer->Handle(), &window);
+        const int border = c.room ? 1 : 0;
+        EXPECT_EQ(client.bottom, window.bottom - window.top - 2 * border) << WideToUtf8(c.shot);
+        // The top-left pixel of the window, and one on its left edge.
+        const TColor corner = ScreenPixel(viewer->Handle(), -border, -border);
+        const TColor edge = ScreenPixel(viewer->Handle(), -border, 100);
+        EXPECT_EQ(corner != clWhite, c.frame) << WideToUtf8(c.shot) << " " << std::hex << corner;
+        EXPECT_EQ(edge != clWhite, c.frame) << WideToUtf8(c.shot) << " " << std::hex << edge;
+        SaveWindowScreenshot(viewer->Handle(),
+                             std::wstring(KF_BUILT_FIXTURES) + L"\\..\\html-viewer-border-" + c.shot + L".png");
+    }
+}
