@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "html/ImageObj.h"
 #include "html/SectionText.h"
 
 namespace kf {
@@ -59,6 +60,14 @@ int DocumentPointToCaret(const ThtDocument& document, IHtmlDevice& device, int x
     }
     inText = false;
     return -1;
+}
+
+TImageObj* DocumentFloatAtPoint(const ThtDocument& document, int x, int y, int& ix, int& iy) {
+    for (TSection* section : TextSections(document))
+        for (const auto& object : section->Images)
+            if (auto* image = dynamic_cast<TImageObj*>(object.get()); image && image->ContainsPoint(x, y, ix, iy))
+                return image;
+    return nullptr;
 }
 
 bool DocumentCaretToPoint(const ThtDocument& document, IHtmlDevice& device, int caret, int& x, int& y) {

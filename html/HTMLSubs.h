@@ -170,8 +170,7 @@ private:
 
 // An inline object at a character of a text section (image, panel): its
 // box in the flow (border included), the space kept free around it, and
-// where its picture was last painted (DrawXX on the screen, DrawYY in the
-// document).
+// where its picture was last painted, in the document.
 struct TFloatingObj : TIDObject {
     TFloatingObj(Symbol kind, TAttributeList attributes, TPropsPtr style, int sourcePos)
         : Kind(kind), Attributes(std::move(attributes)), Style(std::move(style)), SourcePos(sourcePos) {}
@@ -622,6 +621,9 @@ public:
     bool LayoutPrepared = false;
     // The selected text as caret indexes: empty while SelEnd <= SelStart.
     int SelStart = 0, SelEnd = 0;
+    // The link that the viewer frames for the keyboard, as caret indexes
+    // [FocusStart, FocusEnd); -1 when none is framed.
+    int FocusStart = -1, FocusEnd = -1;
 };
 
 }  // namespace kf

@@ -24,7 +24,6 @@ namespace kf {
 
 namespace {
 
-constexpr int kColumn = 15;  // pixels scrolled sideways by a step
 constexpr UINT kFormEventMessage = WM_USER + 0x2F0;
 
 // A notch scrolls the system's wheel lines of 16 pixels each; without a
@@ -293,9 +292,15 @@ void THtmlViewer::DeliverFormEvents() {
 }
 
 void THtmlViewer::ScrollIntoView(const TFormControlObj& control) {
-    const int height = static_cast<int>(ClientRect().bottom);
-    if (control.PlacedY >= scroll_ && control.PlacedY <= scroll_ + height - 20) return;
-    ScrollTo(control.PlacedY - height / 2);
+    const RECT client = ClientRect();
+    if (control.PlacedY < scroll_ || control.PlacedY > scroll_ + client.bottom - 20) {
+        ScrollTo(control.PlacedY - client.bottom / 2);
+        UpdateWindow(Handle());  // the paint moves the control's window where it now shows
+    }
+    const TWinControl* window = control.TheControl();
+    if (!window || window->Left() == kParkedLeft) return;
+    if (window->Left() < 0 || window->Left() + control.Width > client.right)
+        ScrollToX(hscroll_ + window->Left() - client.right / 3);
 }
 
 void THtmlViewer::CreateParams(TCreateParams& params) {
@@ -447,7 +452,10 @@ LRESULT THtmlViewer::ViewerMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDBLCLK: DoubleClick(MouseShift(wParam), PointX(lParam), PointY(lParam)); return 0;
     case WM_MOUSELEAVE: MouseLeave(); return 0;
     case kFollowLinkMessage: FollowCurrentLink(); return 0;
-    case WM_RBUTTONUP: RightClick(PointX(lParam), PointY(lParam)); break;
+    case WM_RBUTTONDOWN: StopPanning(); break;
+    case WM_RBUTTONUP: ButtonUp(TMouseButton::mbRight, MouseShift(wParam), PointX(lParam), PointY(lParam)); break;
+    case WM_MBUTTONDOWN: MiddleDown(PointY(lParam)); return 0;
+    case WM_MBUTTONUP: MiddleUp(MouseShift(wParam), PointX(lParam), PointY(lParam)); return 0;
     case WM_TIMER:
         if (wParam != kAutoScrollTimer) break;
         AutoScrollStep();
@@ -459,6 +467,10 @@ LRESULT THtmlViewer::ViewerMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case WM_KEYDOWN:
+        if (panning_) {  // a key only ends panning
+            StopPanning();
+            return 0;
+        }
         if (ScrollByKey(static_cast<UINT>(wParam)) || CopyKey(static_cast<UINT>(wParam))) return 0;
         break;
     case WM_SETCURSOR:

@@ -35,6 +35,7 @@ inline constexpr TTypeInfo TypeGetImageEvent = MethodType(L"TGetImageEvent");
 // InsertImage, an error, or nothing for the viewer to load the file itself.
 using TGetImageEvent = TEvent<TypeGetImageEvent, TObject*, const std::wstring&, TImageRequest&>;
 class THtmlViewer;
+class TImageObj;
 inline constexpr TTypeInfo TypeHtmlPagePrinted = MethodType(L"ThtmlPagePrinted");
 // Sender, the hidden viewer to load the header or footer into, the page,
 // whether it is the last, the span XL and XR (may be narrowed), StopPrinting.
@@ -61,6 +62,9 @@ using TFileBrowseEvent = TEvent<TypeFileBrowseEvent, TObject*, TFormControlObj*,
 // What lies under the pointer of a right click; empty where nothing is.
 struct TRightClickParameters {
     std::wstring LinkUrl, LinkTarget;
+    // The image and the pointer within its picture.
+    TImageObj* ImageObject = nullptr;
+    int ImageOffsetX = 0, ImageOffsetY = 0;
     std::wstring WordUnderPointer;
 };
 inline constexpr TTypeInfo TypeRightClickEvent = MethodType(L"TRightClickEvent");
@@ -140,9 +144,11 @@ public:
     ThtObjectEvent OnObjectFocus, OnObjectBlur, OnObjectChange;
     TFileBrowseEvent OnFileBrowse;
 
-    // The timer of the steps that scroll a selection dragged past the window's edge.
+    // The timer of the steps that scroll a selection dragged past the
+    // window's edge, and of the middle button's panning.
     static constexpr UINT_PTR kAutoScrollTimer = 1;
-    static constexpr int kLine = 16;  // pixels scrolled by a line step
+    static constexpr int kLine = 16;    // pixels scrolled by a line step
+    static constexpr int kColumn = 15;  // pixels scrolled sideways by a step
     // Asked for each image of the documents loaded while it is assigned;
     // OnImageRequested is told when the data it gave has been read.
     TGetImageEvent OnImageRequest, OnImageRequested;
@@ -215,19 +221,29 @@ private:
     std::shared_ptr<TUrlTarget> LinkAtPoint(int x, int y);
     // The caret at a client point; -1 for none.
     int PointToCaret(int x, int y, bool& inText);
+    // The image at a client point and the point within its picture; null for none.
+    TImageObj* FloatAtPoint(int x, int y, int& ix, int& iy);
     // Mouse handling (ViewerMouse.cpp).
     void MouseDown(TShiftState shift, int x, int y);
     void MouseMove(TShiftState shift, int x, int y);
     void MouseUp(TShiftState shift, int x, int y);
     void DoubleClick(TShiftState shift, int x, int y);
     void MouseLeave();
-    void RightClick(int x, int y);
+    void MiddleDown(int y);
+    void MiddleUp(TShiftState shift, int x, int y);
+    void ButtonUp(TMouseButton button, TShiftState shift, int x, int y);
+    void RightClick(int x, int y, TImageObj* image, int ix, int iy);
     void ExtendSelectionTo(int x, int y);
-    // While a selection is dragged above or below the window, each step
-    // scrolls towards the pointer: 16 pixels, or 128 when it is more than
-    // 15 pixels away.
+    void UseCursor(HCURSOR cursor);
+    // While a selection is dragged past an edge of the window, each step
+    // scrolls towards the pointer: a line or column, or 8 of them when it
+    // is more than 15 pixels away.
+    void StartAutoScroll();
     void AutoScrollStep();
     void StopAutoScroll();
+    void PanMove(int x, int y);
+    void PanStep();
+    void StopPanning();
     static constexpr UINT kAutoScrollInterval = 100;
     void ClickLink(int x, int y);
     // Ctrl+C; false for other keys.
@@ -237,6 +253,9 @@ private:
     void BringCaretIntoView(int caret);
     // The links' tab stops (LinkFocus.cpp).
     void LinkFocused(const TUrlTarget& link) override;
+    void LinkLeft(const TUrlTarget& link) override;
+    // Frames the characters [Start, End) as the focused link; -1 for none.
+    void FrameLink(int start, int end);
     void LinkActivated(const TUrlTarget& link) override;
     // Follows the link last clicked or activated; a document that cannot be
     // read leaves the shown one in place.
@@ -298,7 +317,10 @@ private:
     bool hasFocus_ = false;  // the viewer's own window has the focus
     bool focusByClick_ = false;  // a click gives a link's window the focus: no scrolling
     bool autoScrolling_ = false;
-    POINT dragPoint_{};  // the pointer of the last move with the left button held
+    // The pointer of the last move with the left button held, or while panning.
+    POINT dragPoint_{};
+    bool panning_ = false;
+    int panY_ = 0;  // where the middle click began panning
     std::vector<std::function<void()>> formEvents_;
     unsigned documentSerial_ = 0;
 };

@@ -72,8 +72,8 @@ using TFilenameExpanded = TEvent<TypeFilenameExpanded, TObject*, std::wstring&>;
 // Sender, the source, its bytes (left empty: the viewer reads the file itself).
 using TGetStreamEvent = TEvent<TypeGetStreamEvent, TObject*, const std::wstring&, std::string&>;
 // Sender, the image, button, shift state, X and Y within the image.
-using TImageClickEvent = TEvent<TypeImageClickEvent, TObject*, TObject*, TMouseButton, TShiftState, int, int>;
-using TImageOverEvent = TEvent<TypeImageOverEvent, TObject*, TObject*, TShiftState, int, int>;
+using TImageClickEvent = TEvent<TypeImageClickEvent, TObject*, TFloatingObj*, TMouseButton, TShiftState, int, int>;
+using TImageOverEvent = TEvent<TypeImageOverEvent, TObject*, TFloatingObj*, TShiftState, int, int>;
 // Sender, the include command, its name=value parameters, the document to read in its place (taken over).
 using TIncludeType =
     TEvent<TypeIncludeType, TObject*, const std::wstring&, const std::vector<std::wstring>&, std::unique_ptr<TBuffer>&>;

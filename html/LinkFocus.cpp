@@ -15,6 +15,7 @@ ThtTabControl::ThtTabControl(ILinkFocusHost& host, std::shared_ptr<TUrlTarget> l
 LRESULT ThtTabControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_SETFOCUS: host_.LinkFocused(*link_); break;
+    case WM_KILLFOCUS: host_.LinkLeft(*link_); break;
     case WM_GETDLGCODE: return DLGC_WANTALLKEYS;
     case WM_KEYDOWN:
     case WM_KEYUP:

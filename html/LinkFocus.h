@@ -1,9 +1,10 @@
 #pragma once
 // The keyboard's way to a document's links: each link has a window of one
-// pixel, out of sight and a tab stop, as a child of the viewer. When the
-// window gets the focus the viewer brings its link into view; Enter on it
-// follows the link, after the key's message is done; other keys go to the
-// viewer. Links with a positive TABINDEX come first, by that index.
+// pixel, out of sight and a tab stop, as a child of the viewer. While the
+// window has the focus the viewer frames its link, brought into view when
+// the focus came; Enter on it follows the link, after the key's message is
+// done; other keys go to the viewer. Links with a positive TABINDEX come
+// first, by that index.
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,7 @@ class ILinkFocusHost {
 public:
     virtual ~ILinkFocusHost() = default;
     virtual void LinkFocused(const TUrlTarget& link) = 0;
+    virtual void LinkLeft(const TUrlTarget& link) = 0;
     // Enter on the link.
     virtual void LinkActivated(const TUrlTarget& link) = 0;
 };

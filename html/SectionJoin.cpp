@@ -23,6 +23,14 @@ constexpr int kPlaceholderSize = 16;
 
 const TMyFont* FontOf(TProperties& style) { return &style.Font(); }
 
+// Text in a link takes the colours of the link's visited state once the
+// viewer has been at its target.
+ThtRunLink RunLink(const TProperties& style, const TUrlTarget* link) {
+    if (!link || link->Url.empty() || !style.LinkFonts) return {};
+    const ThtFontInfo& visited = (*style.LinkFonts)[lkVisited];
+    return {link, visited.Color, visited.BackColor};
+}
+
 int IntAttribute(const TAttributeList& attributes, Symbol symbol, int fallback) {
     const TAttribute* a = attributes.Find(symbol);
     return a && a->IntValue >= 0 ? a->IntValue : fallback;
@@ -113,8 +121,9 @@ TImageObj* ImageOf(const TSection& section, const ThtInlineObject& object) {
 // a sunken field stands for it; a panel is a raised frame.
 class TSectionObjects : public ISectionObjects {
 public:
-    TSectionObjects(const TSection& section, const TSectionText& text, HDC dc, int scrollTop)
-        : section_(section), text_(text), dc_(dc), scrollTop_(scrollTop) {}
+    // ToDocumentX turns a painted x into the document's (the horizontal scroll).
+    TSectionObjects(const TSection& section, const TSectionText& text, HDC dc, int scrollTop, int toDocumentX)
+        : section_(section), text_(text), dc_(dc), scrollTop_(scrollTop), toDocumentX_(toDocumentX) {}
     void PlaceObject(const ThtInlineObject& object, int x, int y) override {
         if (object.Control && object.Control->TheControl() && object.Control->TheControl()->Parent()) {
             object.Control->ShowAt(x, y);
@@ -125,6 +134,7 @@ public:
         if (TImageObj* image = ImageOf(section_, object)) {
             const TMyFont* font = text_.FontAt(object.Index);
             image->Draw(dc_, x, y, scrollTop_, font ? font->Color() : clBlack);
+            image->DrawXX += toDocumentX_;  // hit tests take document points
             return;
         }
         DrawControlFrame(dc_, {x, y, x + object.Width, y + object.Height}, !object.FormControl, false, false,
@@ -135,7 +145,7 @@ private:
     const TSection& section_;
     const TSectionText& text_;
     HDC dc_;
-    int scrollTop_;
+    int scrollTop_, toDocumentX_;
 };
 
 // Images size themselves for the space of each arrangement (percentages,
@@ -181,7 +191,13 @@ bool ImageLinkAtPoint(const TSection& section, int x, int y, ThtLinkHit& hit) {
         }
         hit.Link = LinkAt(section, at);
         hit.Title = image->Title;
-        return hit.Link != nullptr;
+        if (!hit.Link) return false;
+        // A server-side map is told the point on its picture.
+        if (image->IsMap) {
+            hit.Link = std::make_shared<TUrlTarget>(*hit.Link);
+            hit.Link->Url += L"?" + std::to_wstring(ix) + L"," + std::to_wstring(iy);
+        }
+        return true;
     }
     return false;
 }
@@ -203,10 +219,15 @@ TSectionText& TSection::Lines() {
     bool percent = false;
     const int textIndent = Style->ReadTextIndent(percent);
     (percent ? t.FirstLineIndentPercent : t.FirstLineIndent) = percent ? std::min(textIndent, 90) : textIndent;
-    size_t font = 0, image = 0, control = 0, opportunity = 0;
+    size_t font = 0, link = 0, image = 0, control = 0, opportunity = 0;
+    TProperties* style = nullptr;
+    const TUrlTarget* target = nullptr;
     for (size_t i = 0; i < Chars.size(); ++i) {
-        for (; font < Fonts.size() && Fonts[font].Index <= static_cast<int>(i); ++font)
-            t.ChangeFont(FontOf(*Fonts[font].Style));
+        const size_t fontsBefore = font, linksBefore = link;
+        for (; font < Fonts.size() && Fonts[font].Index <= static_cast<int>(i); ++font) style = Fonts[font].Style.get();
+        for (; link < Links.size() && Links[link].Index <= static_cast<int>(i); ++link)
+            target = Links[link].Target.get();
+        if (style && (font != fontsBefore || link != linksBefore)) t.ChangeFont(FontOf(*style), RunLink(*style, target));
         const int pos = i < Positions.size() ? Positions[i] : EndSource;
         wchar_t ch = Chars[i];
         if (ch == kImageMarker && image < Images.size()) {
@@ -305,9 +326,14 @@ int TSection::Paint(ThtPainter& painter, TIndentManager&, int x, int, int) {
         painter_ = std::make_unique<TSectionPainter>();
         inlineBoxes_ = FindInlineBoxes();
     }
-    TSectionObjects objects(*this, *lines_, painter.Dc, painter.ScrollTop);
+    TSectionObjects objects(*this, *lines_, painter.Dc, painter.ScrollTop, lines_->X - x);
     ThtSectionPaintContext ctx;
     ctx.ScrollTop = painter.ScrollTop;
+    if (Document) {
+        ctx.SelStart = Document->SelStart, ctx.SelEnd = Document->SelEnd;
+        ctx.FocusStart = Document->FocusStart, ctx.FocusEnd = Document->FocusEnd;
+        ctx.ViewerFocused = Document->FocusStart >= 0;
+    }
     ctx.InlineBoxes = inlineBoxes_;
     ctx.Objects = &objects;
     TPrintPage* page = painter.Print;

@@ -71,6 +71,7 @@ public:
 private:
     struct TCell {
         const TMyFont* Font = nullptr;
+        const ThtFontRun* Run = nullptr;
         ThtFontMetrics Metrics;
         int Baseline = 0;  // on the canvas
     };
@@ -83,7 +84,7 @@ private:
     void Text(int p, int count, bool selected, const TCell& cell);
     void Output(int p, int count, bool selected, const TCell& cell, int top);
     std::vector<int> Extra(int p, int count);
-    TColor RunColor(const TMyFont& font, bool selected, TColor& background) const;
+    TColor RunColor(const TCell& cell, bool selected, TColor& background) const;
     void Caret(int x, const TCell& cell, TColor color);
     void Cover(int p, int left, int right, int top, int bottom);
 
@@ -127,6 +128,7 @@ int TLineWalk::PieceEnd(int p, int selLimit) const {
 TLineWalk::TCell TLineWalk::Cell(int p) {
     TCell cell;
     const ThtFontRun* run = RunAt(s_, p);
+    cell.Run = run;
     cell.Font = run ? run->Font : nullptr;
     int offset = 0;
     if (cell.Font) {
@@ -231,7 +233,7 @@ void TLineWalk::Output(int p, int count, bool selected, const TCell& cell, int t
     if (!boxes_ && !ctx_.NoOutput && !text.empty()) {
         ThtTextOut out;
         out.X = x_, out.Y = top, out.Text = text;
-        out.Color = RunColor(*cell.Font, selected, out.Background);
+        out.Color = RunColor(cell, selected, out.Background);
         out.Extra = extra;
         RECT clip{};
         if (s_.Preformatted && ctx_.ClipPreformatted) {
@@ -246,13 +248,15 @@ void TLineWalk::Output(int p, int count, bool selected, const TCell& cell, int t
 
 // Selected text shows inverted: its own colour behind it and the inverse
 // of that (or the run's background colour) for the glyphs.
-TColor TLineWalk::RunColor(const TMyFont& font, bool selected, TColor& background) const {
-    TColor color = font.Color();
-    background = font.BackColor;
+TColor TLineWalk::RunColor(const TCell& cell, bool selected, TColor& background) const {
+    const ThtRunLink& link = cell.Run->Link;
+    const bool visited = link.Link && link.Link->Visited;
+    TColor color = visited ? link.VisitedColor : cell.Font->Color();
+    const TColor back = visited ? link.VisitedBackColor : cell.Font->BackColor;
+    background = back;
     if (selected) {
         background = color;
-        color = font.BackColor == clNone ? static_cast<TColor>(ColorToRGB(ThemedColor(font.Color())) ^ 0xFFFFFF)
-                                         : font.BackColor;
+        color = back == clNone ? static_cast<TColor>(ColorToRGB(ThemedColor(color)) ^ 0xFFFFFF) : back;
     }
     if (ctx_.Printing) {
         if (ctx_.PrintMonochromeBlack && device_.ColorCount() < 3 && color < 0) color = clBlack;

@@ -27,10 +27,11 @@ void TSectionText::Append(std::wstring_view text, int sourcePos, bool noBreak) {
     for (size_t i = 0; i < text.size(); ++i) positions_.push_back(sourcePos + static_cast<int>(i));
 }
 
-void TSectionText::ChangeFont(const TMyFont* font) {
+void TSectionText::ChangeFont(const TMyFont* font, const ThtRunLink& link) {
     const int at = static_cast<int>(Text.size());
-    if (!Fonts.empty() && Fonts.back().Start == at) Fonts.back().Font = font;
-    else Fonts.push_back({at, font});
+    if (Fonts.empty() || Fonts.back().Start != at) Fonts.emplace_back().Start = at;
+    Fonts.back().Font = font;
+    Fonts.back().Link = link;
 }
 
 void TSectionText::MarkBreakOpportunity() {

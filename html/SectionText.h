@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "html/HTMLUn2.h"
+#include "ui/Colors.h"
 
 namespace kf {
 
@@ -25,10 +26,17 @@ inline constexpr wchar_t kNoBreakSpace = 160;
 // Break classes: the position after a character.
 inline constexpr char kBreakOrdinary = 'y', kBreakNever = 'n', kBreakSoftHyphen = 's', kBreakOpportunity = 'a';
 
+// The link a run lies in, and the colours of its visited state.
+struct ThtRunLink {
+    const TUrlTarget* Link = nullptr;
+    TColor VisitedColor = clNone, VisitedBackColor = clNone;
+};
+
 struct ThtFontRun {
     int Start = 0;
     const TMyFont* Font = nullptr;
     int SubSuper = 0;  // kAlignSub, kAlignSuper or 0: the text is lowered or raised
+    ThtRunLink Link;
 };
 
 // An image, panel or form control at its marker character. Sizes exclude
@@ -73,7 +81,7 @@ public:
 
     // Building, before FinishText.
     void Append(std::wstring_view text, int sourcePos, bool noBreak = false);
-    void ChangeFont(const TMyFont* font);
+    void ChangeFont(const TMyFont* font, const ThtRunLink& link = {});
     // A line may end after the last character (WBR).
     void MarkBreakOpportunity();
     // Appends the object's marker at the end of the text.

@@ -1,13 +1,17 @@
 // The viewer's mouse: the cursor and the link under the pointer, text
 // selected by dragging, Shift-clicking or double-clicking, links followed
-// by a click, and the selection copied or searched.
+// by a click, images reported under the pointer and clicked, panning with
+// the middle button, and the selection copied or searched.
 #include <algorithm>
+#include <cstdlib>
 
 #include "engine/EngineError.h"
 #include "html/DocumentCaret.h"
 #include "html/HtmlDevice.h"
 #include "html/HtmlViewer.h"
+#include "html/ImageObj.h"
 #include "html/SectionText.h"
+#include "html/ViewerCursors.h"
 #include "ui/Clipboard.h"
 
 namespace kf {
@@ -19,8 +23,17 @@ bool IsWordChar(wchar_t ch) {
 }
 
 constexpr int kLineRoom = 24;  // room a line of text needs
+constexpr int kPanStill = 20;  // pixels the pointer may move from where panning began without scrolling
 
 bool Has(TShiftState shift, TShiftStateBit bit) { return (shift & (1u << bit)) != 0; }
+
+// A drag step for a pointer at P against the edges 0 and Size: a line
+// when past an edge, 8 lines when more than 15 pixels past; 0 inside.
+int EdgeStep(int p, int size, int line) {
+    if (p > 0 && p < size) return 0;
+    const int step = p < -15 || p > size + 15 ? 8 * line : line;
+    return p <= 0 ? -step : step;
+}
 
 }  // namespace
 
@@ -36,10 +49,15 @@ int THtmlViewer::PointToCaret(int x, int y, bool& inText) {
     return DocumentPointToCaret(*document_.Tree, device, x + hscroll_, y + scroll_, inText);
 }
 
+TImageObj* THtmlViewer::FloatAtPoint(int x, int y, int& ix, int& iy) {
+    return DocumentFloatAtPoint(*document_.Tree, x + hscroll_, y + scroll_, ix, iy);
+}
+
 void THtmlViewer::MouseDown(TShiftState shift, int x, int y) {
     SetFocus(Handle());
     SetCapture(Handle());
     linkClicked_ = false;
+    if (panning_) return StopPanning();
     leftDown_ = dragSelect_ = true;
     bool inText = false;
     mouseDownPos_ = PointToCaret(x, y, inText);
@@ -50,15 +68,22 @@ void THtmlViewer::MouseDown(TShiftState shift, int x, int y) {
         SetSelection(mouseDownPos_, mouseDownPos_), caretPos_ = mouseDownPos_;
 }
 
-// The hand over a link, the I-beam over text, else the arrow.
+// The hand over a link, the arrow over an image that has events, the
+// I-beam over text, else the arrow.
 void THtmlViewer::MouseMove(TShiftState shift, int x, int y) {
+    if (panning_) return PanMove(x, y);
     TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, Handle(), 0};
     TrackMouseEvent(&track);
     const auto link = LinkAtPoint(x, y);
+    int ix = 0, iy = 0;
+    TImageObj* image = OnImageClick || OnImageOver ? FloatAtPoint(x, y, ix, iy) : nullptr;
+    if (image) OnImageOver(this, image, shift, ix, iy);
     bool inText = false;
-    const LPCWSTR shape = link ? IDC_HAND : PointToCaret(x, y, inText) >= 0 && inText ? IDC_IBEAM : IDC_ARROW;
-    cursor_ = LoadCursorW(nullptr, shape);
-    ::SetCursor(cursor_);
+    const LPCWSTR shape = link    ? IDC_HAND
+                          : image ? IDC_ARROW
+                          : PointToCaret(x, y, inText) >= 0 && inText ? IDC_IBEAM
+                                                                      : IDC_ARROW;
+    UseCursor(LoadCursorW(nullptr, shape));
     const std::wstring url = link ? link->Url : L"", target = link ? link->Target : L"";
     if (url != url_ || target != target_) {
         url_ = url;
@@ -67,19 +92,30 @@ void THtmlViewer::MouseMove(TShiftState shift, int x, int y) {
     }
     if (!leftDown_ || !Has(shift, ssLeft)) return;
     dragPoint_ = {x, y};
-    if (!autoScrolling_ && (y <= 0 || y >= ClientRect().bottom)) {
-        autoScrolling_ = true;
-        SetTimer(Handle(), kAutoScrollTimer, kAutoScrollInterval, nullptr);
-    }
+    const RECT client = ClientRect();
+    if (EdgeStep(x, client.right, kColumn) || EdgeStep(y, client.bottom, kLine)) StartAutoScroll();
     if (!noSelect_) ExtendSelectionTo(x, y);
 }
 
+void THtmlViewer::UseCursor(HCURSOR cursor) {
+    cursor_ = cursor;
+    ::SetCursor(cursor_);
+}
+
+void THtmlViewer::StartAutoScroll() {
+    if (autoScrolling_) return;
+    autoScrolling_ = true;
+    SetTimer(Handle(), kAutoScrollTimer, kAutoScrollInterval, nullptr);
+}
+
 void THtmlViewer::AutoScrollStep() {
-    const int y = dragPoint_.y, height = static_cast<int>(ClientRect().bottom);
-    if (!leftDown_ || (y > 0 && y < height)) return StopAutoScroll();
-    const int step = y < -15 || y > height + 15 ? 8 * kLine : kLine;
-    ScrollTo(scroll_ + (y <= 0 ? -step : step));
-    ExtendSelectionTo(dragPoint_.x, y);
+    if (panning_) return PanStep();
+    const RECT client = ClientRect();
+    const int dx = EdgeStep(dragPoint_.x, client.right, kColumn), dy = EdgeStep(dragPoint_.y, client.bottom, kLine);
+    if (!leftDown_ || (!dx && !dy)) return StopAutoScroll();
+    ScrollTo(scroll_ + dy);
+    ScrollToX(hscroll_ + dx);
+    ExtendSelectionTo(dragPoint_.x, dragPoint_.y);
 }
 
 void THtmlViewer::StopAutoScroll() {
@@ -88,8 +124,67 @@ void THtmlViewer::StopAutoScroll() {
     autoScrolling_ = false;
 }
 
-void THtmlViewer::RightClick(int x, int y) {
+// A middle click starts panning, unless the wheel is switched off; any
+// click while panning ends it.
+void THtmlViewer::MiddleDown(int y) {
+    SetFocus(Handle());
+    if (panning_) return StopPanning();
+    if (HasOption(htNoWheelMouse)) return;
+    panning_ = true;
+    panY_ = y;
+    UseCursor(PanCursor(TPanCursor::UpDown));
+}
+
+// Releasing the button where it was pressed keeps panning, so that a
+// click starts it and the next click ends it; a release after a move ends it.
+void THtmlViewer::MiddleUp(TShiftState shift, int x, int y) {
+    if (panning_) {
+        if (y != panY_) StopPanning();
+        return;
+    }
+    ButtonUp(TMouseButton::mbMiddle, shift, x, y);
+}
+
+void THtmlViewer::StopPanning() {
+    if (!panning_) return;
+    panning_ = false;
+    StopAutoScroll();
+    UseCursor(LoadCursorW(nullptr, IDC_IBEAM));
+}
+
+void THtmlViewer::PanMove(int x, int y) {
+    dragPoint_ = {x, y};
+    if (std::abs(y - panY_) > kPanStill) StartAutoScroll();
+}
+
+// Each step scrolls a quarter of the pointer's distance beyond 16 pixels
+// from where panning began, towards the pointer.
+void THtmlViewer::PanStep() {
+    int distance = dragPoint_.y - panY_;
+    if (std::abs(distance) <= kPanStill) {
+        StopAutoScroll();
+        return UseCursor(PanCursor(TPanCursor::UpDown));
+    }
+    distance += distance > 0 ? -kLine : kLine;
+    UseCursor(PanCursor(distance > 0 ? TPanCursor::DownOnly : TPanCursor::UpOnly));
+    ScrollTo(scroll_ + distance / 4);
+}
+
+// Any button's release over an image tells OnImageClick; the right
+// button's tells OnRightClick what lies under the pointer.
+void THtmlViewer::ButtonUp(TMouseButton button, TShiftState shift, int x, int y) {
+    if (!OnImageClick && !OnRightClick) return;
+    int ix = 0, iy = 0;
+    TImageObj* image = FloatAtPoint(x, y, ix, iy);
+    if (image) OnImageClick(this, image, button, shift, ix, iy);
+    if (button == TMouseButton::mbRight && OnRightClick) RightClick(x, y, image, ix, iy);
+}
+
+void THtmlViewer::RightClick(int x, int y, TImageObj* image, int ix, int iy) {
     TRightClickParameters parameters;
+    parameters.ImageObject = image;
+    parameters.ImageOffsetX = ix;
+    parameters.ImageOffsetY = iy;
     if (auto link = LinkAtPoint(x, y)) {
         parameters.LinkUrl = link->Url;
         parameters.LinkTarget = link->Target;
@@ -119,6 +214,8 @@ void THtmlViewer::ExtendSelectionTo(int x, int y) {
 // A click that selected nothing follows the link under it.
 void THtmlViewer::MouseUp(TShiftState shift, int x, int y) {
     ReleaseCapture();
+    if (panning_) return StopPanning();
+    ButtonUp(TMouseButton::mbLeft, shift, x, y);
     const bool wasDown = leftDown_;
     leftDown_ = false;
     StopAutoScroll();
@@ -222,9 +319,11 @@ bool THtmlViewer::Find(const std::wstring& text, bool matchCase, bool reverse) {
 void THtmlViewer::BringCaretIntoView(int caret) {
     ThtScreenDevice device;
     int x = 0, y = 0;
-    const int page = static_cast<int>(ClientRect().bottom);
-    if (DocumentCaretToPoint(*document_.Tree, device, caret, x, y) && (y < scroll_ || y + kLineRoom > scroll_ + page))
-        ScrollTo(y - page / 3);
+    if (!DocumentCaretToPoint(*document_.Tree, device, caret, x, y)) return;
+    const RECT client = ClientRect();
+    const int page = static_cast<int>(client.bottom), width = static_cast<int>(client.right);
+    if (y < scroll_ || y + kLineRoom > scroll_ + page) ScrollTo(y - page / 3);
+    if (x < hscroll_ || x + kLineRoom > hscroll_ + width) ScrollToX(x - width / 3);
 }
 
 }  // namespace kf

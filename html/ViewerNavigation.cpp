@@ -1,6 +1,7 @@
 // The viewer's navigation: source names, anchors, links followed, the
 // history of documents left and the visited links.
 #include <algorithm>
+#include <climits>
 
 #include "engine/EngineError.h"
 #include "engine/FileUtils.h"
@@ -161,10 +162,25 @@ void THtmlViewer::SetVisitedMaxCount(int value) {
     if (HandleAllocated()) ::InvalidateRect(Handle(), nullptr, FALSE);
 }
 
+// The link's characters run to its end tag, or to the document's end when it has none.
 void THtmlViewer::LinkFocused(const TUrlTarget& link) {
-    if (focusByClick_) return;
     const int caret = DocumentSourceToCaret(*document_.Tree, link.Start);
-    if (caret >= 0) BringCaretIntoView(caret);
+    if (caret < 0) return;
+    if (!HasOption(htNoFocusRect)) {
+        const int end = link.Last < 0 ? -1 : DocumentSourceToCaret(*document_.Tree, link.Last);
+        FrameLink(caret, end < 0 ? INT_MAX : end);
+    }
+    if (!focusByClick_) BringCaretIntoView(caret);
+}
+
+void THtmlViewer::LinkLeft(const TUrlTarget&) { FrameLink(-1, -1); }
+
+void THtmlViewer::FrameLink(int start, int end) {
+    ThtDocument& document = *document_.Tree;
+    if (document.FocusStart == start && document.FocusEnd == end) return;
+    document.FocusStart = start;
+    document.FocusEnd = end;
+    if (HandleAllocated()) ::InvalidateRect(Handle(), nullptr, FALSE);
 }
 
 void THtmlViewer::LinkActivated(const TUrlTarget& link) {

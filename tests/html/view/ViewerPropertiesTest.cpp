@@ -22,7 +22,7 @@ class TViewerPage : public TForm {
 public:
     using TForm::TForm;
     void FilenameExpanded(TObject*, std::wstring&) {}
-    void ImageClick(TObject*, TObject*, TMouseButton, TShiftState, int, int) {}
+    void ImageClick(TObject*, TFloatingObj*, TMouseButton, TShiftState, int, int) {}
     void Meta(TObject*, const std::wstring&, const std::wstring&, const std::wstring&) {}
     void Progress(TObject*, TProgressStage, int) {}
 };

@@ -78,3 +78,26 @@ TEST_F(LinkFocus, AClickedLinkTakesTheFocusAndANewDocumentGivesItBack) {
     EXPECT_TRUE(TabStops().empty());
     EXPECT_EQ(GetFocus(), viewer.Handle());
 }
+
+// A link or a form control far to the right scrolls sideways into the
+// window when it gets the focus.
+TEST_F(LinkFocus, AFocusedLinkOrControlFarRightScrollsSideways) {
+    Load(L"wide.htm", "<pre>" + std::string(300, 'w') + " <a href=\"far.htm\">far</a></pre><pre>" +
+                          std::string(300, 'w') + " <input name=text></pre>");
+    const int width = viewer.ClientRect().right;
+    SetFocus(StopOf(L"far.htm"));
+    const RECT link = CellOf(CaretOf(L"far"), 3, 0, 1);
+    EXPECT_GT(HorzPosition(), 0);
+    EXPECT_GE(link.left, 0);
+    EXPECT_LE(link.right, width);
+
+    Send(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), 0);
+    UpdateWindow(viewer.Handle());
+    ASSERT_EQ(viewer.Document().Tree->FormControls.size(), 1u);
+    TWinControl* edit = viewer.Document().Tree->FormControls[0]->TheControl();
+    SetFocus(edit->Handle());
+    UpdateWindow(viewer.Handle());
+    EXPECT_GT(HorzPosition(), 0);
+    EXPECT_GE(edit->Left(), 0);
+    EXPECT_LE(edit->Left() + edit->Width(), width);
+}

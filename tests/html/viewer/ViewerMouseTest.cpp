@@ -1,5 +1,6 @@
 // Text selected with the mouse, copied and found; the link under the
 // pointer; clicks on links. Driven by window messages under Wine.
+#include "html/ViewerCursors.h"
 #include "tests/html/viewer/ViewerWindow.h"
 #include "tests/ui/HeldKeys.h"
 
@@ -153,6 +154,13 @@ TEST_F(ViewerMouse, FindSelectsTheNextMatchAndScrollsToIt) {
     EXPECT_EQ(viewer.SelStart(), CaretOf(L"needle"));
     EXPECT_FALSE(viewer.Find(L"NEEDLE", true, true));
     EXPECT_FALSE(viewer.Find(L"", false));
+    // A match far to the right scrolls sideways into the window.
+    Load(L"wide.htm", "<pre>" + std::string(300, 'w') + " needle</pre>");
+    EXPECT_TRUE(viewer.Find(L"needle", false));
+    const RECT found = CellOf(CaretOf(L"needle"), 6, 0, 1);
+    EXPECT_GT(HorzPosition(), 0);
+    EXPECT_GE(found.left, 0);
+    EXPECT_LE(found.right, viewer.ClientRect().right);
 }
 
 TEST_F(ViewerMouse, ARightClickTellsTheLinkAndTheWordUnderThePointer) {
@@ -187,4 +195,72 @@ TEST_F(ViewerMouse, ASelectionDraggedPastTheTopScrollsUp) {
     Send(WM_LBUTTONUP, 0, MAKELPARAM(20, 0));
     Send(WM_TIMER, THtmlViewer::kAutoScrollTimer, 0);
     EXPECT_EQ(ScrollPosition(), expected);
+}
+
+// Past the left or right side a step scrolls 15 pixels, or 120 when the
+// pointer is more than 15 pixels away, and the selection follows.
+TEST_F(ViewerMouse, ASelectionDraggedPastTheSidesScrollsSideways) {
+    Load(L"wide.htm", "<pre>" + std::string(300, 'w') + "</pre>");
+    const int width = viewer.ClientRect().right;
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, PointOf(5));
+    const std::pair<int, int> steps[] = {{width + 20, 120}, {width + 5, 135}, {-5, 120}, {-16, 0}};
+    for (const auto& [x, position] : steps) {
+        Send(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, 10));
+        Send(WM_TIMER, THtmlViewer::kAutoScrollTimer, 0);
+        EXPECT_EQ(HorzPosition(), position) << x;
+        if (x > width) {
+            EXPECT_GT(viewer.SelEnd(), 30);
+        }
+    }
+    EXPECT_EQ(ScrollPosition(), 0);
+    Send(WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+}
+
+// A middle click pans: once the pointer is more than 20 pixels from where
+// it began, each step scrolls a quarter of the distance beyond 16 pixels.
+// A click or a key ends it, and so does a release after a move.
+TEST_F(ViewerMouse, TheMiddleButtonPans) {
+    std::string html;
+    for (int i = 0; i < 80; ++i) html += "<p>line " + std::to_string(i) + "</p>";
+    Load(L"long.htm", html);
+    const auto cursor = [&] {
+        Send(WM_SETCURSOR, reinterpret_cast<WPARAM>(viewer.Handle()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        return GetCursor();
+    };
+    const auto step = [&](int y) {
+        Send(WM_MOUSEMOVE, 0, MAKELPARAM(50, y));
+        Send(WM_TIMER, THtmlViewer::kAutoScrollTimer, 0);
+        return ScrollPosition();
+    };
+    Send(WM_MBUTTONDOWN, MK_MBUTTON, MAKELPARAM(50, 100));
+    Send(WM_MBUTTONUP, 0, MAKELPARAM(50, 100));
+    EXPECT_EQ(cursor(), PanCursor(TPanCursor::UpDown));
+    const struct {
+        int y, position;
+        TPanCursor shape;
+    } steps[] = {{156, 10, TPanCursor::DownOnly}, {156, 20, TPanCursor::DownOnly}, {121, 21, TPanCursor::DownOnly},
+                 {44, 11, TPanCursor::UpOnly},    {110, 11, TPanCursor::UpDown}};
+    for (const auto& s : steps) {
+        EXPECT_EQ(step(s.y), s.position) << s.y;
+        EXPECT_EQ(cursor(), PanCursor(s.shape)) << s.y;
+    }
+    Send(WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(step(156), 11);
+    EXPECT_NE(cursor(), PanCursor(TPanCursor::UpDown));
+
+    Send(WM_MBUTTONDOWN, MK_MBUTTON, MAKELPARAM(50, 100));
+    Send(WM_MBUTTONUP, 0, MAKELPARAM(50, 100));
+    Send(WM_MBUTTONDOWN, MK_MBUTTON, MAKELPARAM(50, 100));
+    EXPECT_EQ(step(156), 11);
+    Send(WM_MBUTTONUP, 0, MAKELPARAM(50, 156));
+
+    Send(WM_MBUTTONDOWN, MK_MBUTTON, MAKELPARAM(50, 100));
+    EXPECT_EQ(step(156), 21);
+    Send(WM_MBUTTONUP, 0, MAKELPARAM(50, 156));
+    EXPECT_EQ(step(156), 21);
+
+    viewer.SetHtOptions(viewer.HtOptions() | (1u << htNoWheelMouse));
+    Send(WM_MBUTTONDOWN, MK_MBUTTON, MAKELPARAM(50, 100));
+    Send(WM_MBUTTONUP, 0, MAKELPARAM(50, 100));
+    EXPECT_EQ(step(156), 21);
 }

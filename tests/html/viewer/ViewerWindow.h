@@ -11,6 +11,7 @@
 #include "tests/MessagePumping.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/html/ShownViewer.h"
+#include "tests/html/paint/Pixels.h"
 
 namespace kf::test {
 
@@ -59,6 +60,36 @@ protected:
         Send(WM_LBUTTONUP, 0, at);
     }
     int ScrollPosition() { return GetScrollPos(viewer.Handle(), SB_VERT); }
+    int HorzPosition() { return GetScrollPos(viewer.Handle(), SB_HORZ); }
+    // What the viewer paints now, taken from its painting rather than the
+    // screen, which other windows may cover.
+    std::unique_ptr<TBitmap> Picture() {
+        RECT client{};
+        GetClientRect(viewer.Handle(), &client);
+        auto picture = std::make_unique<TBitmap>(client.right, client.bottom);
+        SendMessageW(viewer.Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(picture->Canvas().Handle()),
+                     PRF_CLIENT);
+        GdiFlush();
+        return picture;
+    }
+    // Client rows Top to Bottom under the characters [Caret, Caret + Count)
+    // of one line, counted from the line's top.
+    RECT CellOf(int caret, int count, int top, int bottom) {
+        ThtScreenDevice device;
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        EXPECT_TRUE(DocumentCaretToPoint(*viewer.Document().Tree, device, caret, x0, y0));
+        EXPECT_TRUE(DocumentCaretToPoint(*viewer.Document().Tree, device, caret + count, x1, y1));
+        const int dx = HorzPosition(), dy = y0 - ScrollPosition();
+        return {x0 - dx, dy + top, x1 - dx, dy + bottom};
+    }
 };
+
+// How many pixels of Rect have Color.
+inline int CountIn(const TBitmap& picture, const RECT& rect, TColor color) {
+    int count = 0;
+    for (int y = rect.top; y < rect.bottom; ++y)
+        for (int x = rect.left; x < rect.right; ++x) count += PixelAt(picture, x, y) == color;
+    return count;
+}
 
 }  // namespace kf::test

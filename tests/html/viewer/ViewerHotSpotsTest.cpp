@@ -1,0 +1,122 @@
+// Images under the pointer: the image events with the point on the
+// picture, the right click's image, the areas of an image map and a
+// server-side map as links. Driven by window messages under Wine.
+#include "html/ImageObj.h"
+#include "tests/html/viewer/ViewerWindow.h"
+#include "tests/ui/TestImages.h"
+
+using namespace kf;
+using namespace kf::test;
+
+namespace {
+
+struct THotSpotRecorder : TObject {
+    void Over(TObject*, TFloatingObj* image, TShiftState, int x, int y) { over.push_back(Name(image, x, y)); }
+    void Clicked(TObject*, TFloatingObj* image, TMouseButton button, TShiftState, int x, int y) {
+        clicks.push_back(Name(image, x, y) + (button == TMouseButton::mbRight ? L" right" : L" left"));
+    }
+    void Right(TObject*, const TRightClickParameters& p) {
+        right.push_back(Name(p.ImageObject, p.ImageOffsetX, p.ImageOffsetY) + L" " + p.LinkUrl + L"|" +
+                        p.WordUnderPointer);
+    }
+    void Covered(TObject*, const std::wstring& url) { covered.push_back(url); }
+    void HotSpot(TObject*, const std::wstring& url, bool& handled) {
+        followed.push_back(url);
+        handled = true;
+    }
+    static std::wstring Name(const TFloatingObj* image, int x, int y) {
+        if (!image) return L"none";
+        return image->Alt + L"@" + std::to_wstring(x) + L"," + std::to_wstring(y);
+    }
+    std::vector<std::wstring> over, clicks, right, covered, followed;
+};
+
+class ViewerHotSpots : public ViewerWindow {
+protected:
+    void SetUp() override {
+        ViewerWindow::SetUp();
+        WriteBytes(folder / L"red.png", MakePng(8, 8, [](int, int) { return 0xFF0000u; }, [](int, int) { return 255; }));
+        viewer.OnImageOver = TImageOverEvent::Bind<&THotSpotRecorder::Over>(&recorder);
+        viewer.OnImageClick = TImageClickEvent::Bind<&THotSpotRecorder::Clicked>(&recorder);
+        viewer.OnRightClick = TRightClickEvent::Bind<&THotSpotRecorder::Right>(&recorder);
+        viewer.OnHotSpotCovered = THotSpotEvent::Bind<&THotSpotRecorder::Covered>(&recorder);
+        viewer.OnHotSpotClick = THotSpotClickEvent::Bind<&THotSpotRecorder::HotSpot>(&recorder);
+    }
+    void Show(const std::string& html) {
+        Load(L"page.htm", "<body style=\"margin:0\">" + html);
+        Picture();  // the paint places the images
+    }
+    // The images in document order.
+    std::vector<TImageObj*> Images() {
+        std::vector<TImageObj*> images;
+        for (TSection* section : TextSections(*viewer.Document().Tree))
+            for (const auto& object : section->Images)
+                if (auto* image = dynamic_cast<TImageObj*>(object.get())) images.push_back(image);
+        return images;
+    }
+    // The client point (X, Y) on the image's picture.
+    LPARAM On(const TImageObj& image, int x, int y) {
+        return MAKELPARAM(image.DrawXX + x - HorzPosition(), image.DrawYY + y - ScrollPosition());
+    }
+    THotSpotRecorder recorder;
+};
+
+}  // namespace
+
+TEST_F(ViewerHotSpots, ImagesUnderThePointerAndClickedTellWhereOnThePicture) {
+    Show("<p><img src=red.png width=40 height=30 alt=plain> words "
+         "<a href=\"linked.htm\"><img src=red.png width=40 height=30 alt=linked></a></p>");
+    const auto images = Images();
+    ASSERT_EQ(images.size(), 2u);
+    const TImageObj &plain = *images[0], &linked = *images[1];
+    Send(WM_MOUSEMOVE, 0, On(plain, 5, 7));
+    Send(WM_MOUSEMOVE, 0, PointOf(CaretOf(L"words")));
+    Send(WM_MOUSEMOVE, 0, On(linked, 39, 29));
+    EXPECT_EQ(recorder.over, (std::vector<std::wstring>{L"plain@5,7", L"linked@39,29"}));
+
+    Click(On(plain, 3, 4));
+    Send(WM_RBUTTONUP, 0, On(linked, 10, 11));
+    Send(WM_RBUTTONUP, 0, PointOf(CaretOf(L"words") + 1));
+    EXPECT_EQ(recorder.clicks, (std::vector<std::wstring>{L"plain@3,4 left", L"linked@10,11 right"}));
+    EXPECT_EQ(recorder.right, (std::vector<std::wstring>{L"linked@10,11 linked.htm|", L"none |words"}));
+    // A click on the image of a link follows the link as well.
+    Click(On(linked, 1, 1));
+    EXPECT_EQ(recorder.followed, std::vector<std::wstring>{L"linked.htm"});
+}
+
+// A map's areas are links of their own; a server-side map's link is told
+// the point on the picture.
+TEST_F(ViewerHotSpots, MapAreasAreHotSpots) {
+    Show("<map name=nav><area shape=rect coords=0,0,29,39 href=left.htm>"
+         "<area shape=rect coords=30,0,59,39 href=right.htm></map>"
+         "<p><img src=red.png width=60 height=40 usemap=#nav border=0 alt=map> "
+         "<a href=\"where.htm\"><img src=red.png width=40 height=30 ismap border=0 alt=server></a></p>");
+    const auto images = Images();
+    ASSERT_EQ(images.size(), 2u);
+    Send(WM_MOUSEMOVE, 0, On(*images[0], 10, 10));
+    Send(WM_MOUSEMOVE, 0, On(*images[0], 40, 10));
+    Click(On(*images[0], 45, 20));
+    Click(On(*images[1], 12, 7));
+    EXPECT_EQ(recorder.covered, (std::vector<std::wstring>{L"left.htm", L"right.htm"}));
+    EXPECT_EQ(recorder.followed, (std::vector<std::wstring>{L"right.htm", L"where.htm?12,7"}));
+}
+
+// Scrolled sideways, the images are found where they show.
+TEST_F(ViewerHotSpots, AnImageScrolledSidewaysIsFoundWhereItShows) {
+    Show("<pre>" + std::string(150, 'w') + "<img src=red.png width=40 height=30 alt=far>" +
+         "<a href=\"far.htm\"><img src=red.png width=40 height=30 border=0 alt=farlink></a></pre>");
+    Send(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 5000), 0);
+    ASSERT_GT(HorzPosition(), 1000);
+    // The top left corner of the red pictures as painted.
+    const auto picture = Picture();
+    POINT corner{-1, -1};
+    for (int y = 0; y < picture->Height() && corner.x < 0; ++y)
+        for (int x = 0; x < picture->Width() && corner.x < 0; ++x)
+            if (PixelAt(*picture, x, y) == clRed) corner = {x, y};
+    ASSERT_GE(corner.x, 0);
+    Send(WM_MOUSEMOVE, 0, MAKELPARAM(corner.x + 6, corner.y + 8));
+    Click(MAKELPARAM(corner.x + 40 + 4, corner.y + 2));
+    EXPECT_EQ(recorder.over, std::vector<std::wstring>{L"far@6,8"});
+    EXPECT_EQ(recorder.clicks, std::vector<std::wstring>{L"farlink@4,2 left"});
+    EXPECT_EQ(recorder.followed, std::vector<std::wstring>{L"far.htm"});
+}
