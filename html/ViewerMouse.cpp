@@ -58,7 +58,9 @@ void THtmlViewer::MouseDown(TShiftState shift, int x, int y) {
     SetCapture(Handle());
     linkClicked_ = false;
     if (panning_) return StopPanning();
-    leftDown_ = dragSelect_ = true;
+    leftDown_ = true;
+    // With htNoLinkHilite a drag that starts on a link selects nothing.
+    dragSelect_ = !HasOption(htNoLinkHilite) || !LinkAtPoint(x, y);
     bool inText = false;
     mouseDownPos_ = PointToCaret(x, y, inText);
     if (mouseDownPos_ < 0) return;

@@ -126,6 +126,13 @@ TEST_F(ViewerMouse, LinksUnderThePointerAndClicksOnThem) {
     DoubleClick(PointOf(link + 1));
     EXPECT_EQ(recorder.clicked, std::vector<std::wstring>{L"next.htm"});
     EXPECT_EQ(viewer.SelText(), L"");
+    // With htNoLinkHilite a drag from the link selects nothing; one that
+    // starts beside it still selects.
+    viewer.SetHtOptions(viewer.HtOptions() | (1u << htNoLinkHilite));
+    Drag(PointOf(link), PointOf(CaretOf(L"here") + 3, true));
+    EXPECT_EQ(viewer.SelText(), L"");
+    Drag(PointOf(CaretOf(L"Second")), PointOf(link + 5, true));
+    EXPECT_EQ(viewer.SelText(), L"Second linked");
 }
 
 TEST_F(ViewerMouse, ALinkScrolledSidewaysIsHitWhereItShows) {
@@ -235,6 +242,7 @@ TEST_F(ViewerMouse, TheMiddleButtonPans) {
     Send(WM_MBUTTONDOWN, MK_MBUTTON, MAKELPARAM(50, 100));
     Send(WM_MBUTTONUP, 0, MAKELPARAM(50, 100));
     EXPECT_EQ(cursor(), PanCursor(TPanCursor::UpDown));
+    EXPECT_NE(PanCursor(TPanCursor::UpOnly), PanCursor(TPanCursor::DownOnly));
     const struct {
         int y, position;
         TPanCursor shape;
