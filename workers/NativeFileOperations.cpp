@@ -20,6 +20,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <unordered_set>
 
 namespace kf {
 
@@ -317,6 +318,34 @@ bool SetInstalledAttributes(TNativeThread& thread, const std::wstring& target, c
     return !abort;
 }
 
+// The target folders of one "Install Files": a folder it made holds only the
+// files it put there, so a new file in it needs no search for an existing
+// one of its name (a search that lists the whole folder under some file
+// systems), and a folder just found there is not asked for again.
+class TTargetFolders {
+public:
+    // Makes Folder when missing, as the copy step would.
+    bool Ensure(TNativeThread& thread, const std::wstring& folder) {
+        if (folder == known_) return true;
+        if (!IsExistingFolder(folder)) {
+            if (!thread.PerformNested(L"Create Folder", ToCommaText({folder}))) return false;
+            made_.insert(UpperCase(folder));
+        }
+        known_ = folder;
+        return true;
+    }
+    // Whether Target may already be there; each target counts as there
+    // once this command has placed it.
+    bool MayExist(const std::wstring& target) {
+        if (!made_.contains(UpperCase(ExtractFilePath(target)))) return true;
+        return !placed_.insert(UpperCase(target)).second;
+    }
+
+private:
+    std::wstring known_;
+    std::unordered_set<std::wstring> made_, placed_;
+};
+
 }  // namespace
 
 bool NativeCreateFolder(TNativeThread& thread, const TNativeItems& items) {
@@ -381,12 +410,13 @@ bool NativeInstallFiles(TNativeThread& thread, const TNativeItems& items) {
     DWORD attributes = FILE_ATTRIBUTE_NORMAL | (IsTrueText(Item(items, 2)) ? FILE_ATTRIBUTE_READONLY : 0) |
                        (IsTrueText(Item(items, 3)) ? FILE_ATTRIBUTE_HIDDEN : 0) |
                        (IsTrueText(Item(items, 4)) ? FILE_ATTRIBUTE_SYSTEM : 0);
+    TTargetFolders folders;
     for (const auto& [path, subfolder] : NativeHeaderFiles(Item(items, 0))) {
         std::wstring source = NativeSourceFolder() + path;
         std::wstring target =
             IncludeTrailingBackslash(IncludeTrailingBackslash(Item(items, 1)) + subfolder) + ExtractFileName(source);
-        if (!thread.AddNativeProgress(target, 0)) return false;
-        bool existed = IsExistingFile(target);
+        if (!thread.AddNativeProgress(target, 0) || !folders.Ensure(thread, ExtractFilePath(target))) return false;
+        bool existed = folders.MayExist(target) && IsExistingFile(target);
         if (keepExisting && existed) continue;
         std::wstring destination;
         auto outcome = PlaceFile(thread, source, target, existed, permanent || shared ? TRecord::None : TRecord::Create, L"",

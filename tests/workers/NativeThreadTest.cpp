@@ -342,6 +342,27 @@ TEST_F(NativeThreadTest, AnUnwritableTargetMidInstallRollsBackExactly) {
     }
 }
 
+// A folder the install makes holds only what it put there, but the second
+// file of the same name (another case, another source folder) still finds
+// the first: here kept, as the line asks.
+TEST_F(NativeThreadTest, AFileInstalledTwiceIntoANewFolderFindsTheFirst) {
+    std::wstring source = dir / L"data", target = dir / L"Program";
+    ForceDirectoriesLongPath(source + L"\\a");
+    ForceDirectoriesLongPath(source + L"\\b");
+    ForceDirectoriesLongPath(target);
+    test::WriteBytes(source + L"\\a\\x.txt", "first");
+    test::WriteBytes(source + L"\\b\\X.TXT", "second");
+    SetScriptVariable(L"DATADIR", source, L"test");
+    Engine().Script.PayloadHeaders = TTextList();
+    for (const wchar_t* line : {L"H1", L"NEWHEADER", L"a\\x.txt", L"New", L"b\\X.TXT", L"new"})
+        Engine().Script.PayloadHeaders.Add(line);
+    lines.Add({L"", L"", target, L"", L"", L"", L"", L"", L"", L"", L"", L"TRUE"});  // keep existing files
+    NativeQueue().PreArguments = {L"H1"};
+    EXPECT_TRUE(Run(L"Install Files", false, 1));
+    NativeQueue().PreArguments.clear();
+    EXPECT_EQ(test::ReadBytes(target + L"\\New\\x.txt"), "first");
+}
+
 // The user cancels the setup while the error about the second file is
 // shown (the wizard stays live during the install) and then lets the
 // error pass: nothing more is copied, the queued folder is not made, and
