@@ -624,6 +624,8 @@ public:
     // The link that the viewer frames for the keyboard, as caret indexes
     // [FocusStart, FocusEnd); -1 when none is framed.
     int FocusStart = -1, FocusEnd = -1;
+    // The link under the pointer while LinksActive; it shows its hover colours.
+    const TUrlTarget* HoverLink = nullptr;
 };
 
 }  // namespace kf

@@ -218,6 +218,7 @@ void THtmlViewer::Show(TReadDocument document, const std::wstring& file, THtmlDo
     mouseDownPos_ = -1;
     const bool sameFile = !file.empty() && file == oldFile;
     if (!sameFile) scroll_ = hscroll_ = 0;
+    if (HasOption(htOverLinksActive)) document_.Tree->LinksActive = true;
     AttachForms();
     Relayout();
     RedrawBorder();  // a hidden frame takes the new page's colour

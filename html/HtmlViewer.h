@@ -235,6 +235,7 @@ private:
     void RightClick(int x, int y, TImageObj* image, int ix, int iy);
     void ExtendSelectionTo(int x, int y);
     void UseCursor(HCURSOR cursor);
+    void HoverLink(const TUrlTarget* link);
     // While a selection is dragged past an edge of the window, each step
     // scrolls towards the pointer: a line or column, or 8 of them when it
     // is more than 15 pixels away.

@@ -23,12 +23,11 @@ constexpr int kPlaceholderSize = 16;
 
 const TMyFont* FontOf(TProperties& style) { return &style.Font(); }
 
-// Text in a link takes the colours of the link's visited state once the
-// viewer has been at its target.
+// Text in a link takes the colours of the link's state: visited once the
+// viewer has been at its target, hovered under the pointer.
 ThtRunLink RunLink(const TProperties& style, const TUrlTarget* link) {
     if (!link || link->Url.empty() || !style.LinkFonts) return {};
-    const ThtFontInfo& visited = (*style.LinkFonts)[lkVisited];
-    return {link, visited.Color, visited.BackColor};
+    return {link, style.LinkFonts.get()};
 }
 
 int IntAttribute(const TAttributeList& attributes, Symbol symbol, int fallback) {
@@ -333,6 +332,7 @@ int TSection::Paint(ThtPainter& painter, TIndentManager&, int x, int, int) {
         ctx.SelStart = Document->SelStart, ctx.SelEnd = Document->SelEnd;
         ctx.FocusStart = Document->FocusStart, ctx.FocusEnd = Document->FocusEnd;
         ctx.ViewerFocused = Document->FocusStart >= 0;
+        ctx.HoverLink = Document->HoverLink;
     }
     ctx.InlineBoxes = inlineBoxes_;
     ctx.Objects = &objects;

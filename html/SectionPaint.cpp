@@ -250,9 +250,11 @@ void TLineWalk::Output(int p, int count, bool selected, const TCell& cell, int t
 // of that (or the run's background colour) for the glyphs.
 TColor TLineWalk::RunColor(const TCell& cell, bool selected, TColor& background) const {
     const ThtRunLink& link = cell.Run->Link;
-    const bool visited = link.Link && link.Link->Visited;
-    TColor color = visited ? link.VisitedColor : cell.Font->Color();
-    const TColor back = visited ? link.VisitedBackColor : cell.Font->BackColor;
+    const bool visited = link.Link && link.Link->Visited, hover = link.Link && link.Link == ctx_.HoverLink;
+    const TLinkState index = visited ? (hover ? lkVisitedHover : lkVisited) : (hover ? lkHover : lkNormal);
+    const ThtFontInfo* state = link.States && index != lkNormal ? &(*link.States)[index] : nullptr;
+    TColor color = state ? state->Color : cell.Font->Color();
+    const TColor back = state ? state->BackColor : cell.Font->BackColor;
     background = back;
     if (selected) {
         background = color;

@@ -49,6 +49,8 @@ struct ThtSectionPaintContext {
     // viewer has the focus.
     int FocusStart = -1, FocusEnd = -1;
     bool ViewerFocused = false;
+    // The link under the pointer, shown in its hover state.
+    const TUrlTarget* HoverLink = nullptr;
     bool Printing = false, IsCopy = false, NoOutput = false;
     bool PrintTableBackground = false, PrintMonochromeBlack = false;
     int PageBottom = 0;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "html/HTMLUn2.h"
-#include "ui/Colors.h"
+#include "html/HtmlFonts.h"
 
 namespace kf {
 
@@ -26,10 +26,10 @@ inline constexpr wchar_t kNoBreakSpace = 160;
 // Break classes: the position after a character.
 inline constexpr char kBreakOrdinary = 'y', kBreakNever = 'n', kBreakSoftHyphen = 's', kBreakOpportunity = 'a';
 
-// The link a run lies in, and the colours of its visited state.
+// The link a run lies in, and the fonts of its states (by TLinkState).
 struct ThtRunLink {
     const TUrlTarget* Link = nullptr;
-    TColor VisitedColor = clNone, VisitedBackColor = clNone;
+    const TFontInfoArray* States = nullptr;
 };
 
 struct ThtFontRun {

@@ -86,6 +86,7 @@ void THtmlViewer::MouseMove(TShiftState shift, int x, int y) {
                           : PointToCaret(x, y, inText) >= 0 && inText ? IDC_IBEAM
                                                                       : IDC_ARROW;
     UseCursor(LoadCursorW(nullptr, shape));
+    HoverLink(link.get());
     const std::wstring url = link ? link->Url : L"", target = link ? link->Target : L"";
     if (url != url_ || target != target_) {
         url_ = url;
@@ -97,6 +98,16 @@ void THtmlViewer::MouseMove(TShiftState shift, int x, int y) {
     const RECT client = ClientRect();
     if (EdgeStep(x, client.right, kColumn) || EdgeStep(y, client.bottom, kLine)) StartAutoScroll();
     if (!noSelect_) ExtendSelectionTo(x, y);
+}
+
+// Only documents whose links are active (htOverLinksActive, a hover rule
+// or OLINK) show the link under the pointer in its hover colours.
+void THtmlViewer::HoverLink(const TUrlTarget* link) {
+    ThtDocument& document = *document_.Tree;
+    if (!document.LinksActive) link = nullptr;
+    if (document.HoverLink == link) return;
+    document.HoverLink = link;
+    ::InvalidateRect(Handle(), nullptr, FALSE);
 }
 
 void THtmlViewer::UseCursor(HCURSOR cursor) {
@@ -198,6 +209,7 @@ void THtmlViewer::RightClick(int x, int y, TImageObj* image, int ix, int iy) {
 
 // The pointer left the window: it is over no link any more.
 void THtmlViewer::MouseLeave() {
+    HoverLink(nullptr);
     if (url_.empty() && target_.empty()) return;
     url_.clear();
     target_.clear();

@@ -111,3 +111,29 @@ TEST_F(ViewerPaint, AFollowedLinkShowsTheVisitedColour) {
     EXPECT_GT(CountIn(*picture, other, link), 0);
     EXPECT_EQ(CountIn(*picture, other, visited), 0);
 }
+
+// With htOverLinksActive, or a hover rule of the document's own, the link
+// under the pointer shows its hover colour until the pointer leaves it.
+TEST_F(ViewerPaint, TheLinkUnderThePointerShowsTheHoverColour) {
+    const TColor link = viewer.Default<&TStyleDefaults::LinkColor>();
+    viewer.SetDefault<&TStyleDefaults::HoverColor>(clRed);
+    const struct {
+        bool option;
+        const char* style;
+        TColor shown;
+    } cases[] = {{false, "", link}, {true, "", clRed}, {false, "<style>a:hover {color: #00C000}</style>", 0x00C000}};
+    for (const auto& c : cases) {
+        viewer.SetHtOptions(c.option ? viewer.HtOptions() | (1u << htOverLinksActive)
+                                     : viewer.HtOptions() & ~(1u << htOverLinksActive));
+        Load(L"hover.htm", std::string("<body bgcolor=white>") + c.style + "<p><a href=\"next.htm\">ABOUT</a> words</p>");
+        const RECT about = CellOf(CaretOf(L"ABOUT"), 5, 0, 24);
+        Send(WM_MOUSEMOVE, 0, PointOf(CaretOf(L"ABOUT") + 1));
+        auto picture = Picture();
+        EXPECT_GT(CountIn(*picture, about, c.shown), 0) << c.style;
+        if (c.shown != link) {
+            EXPECT_EQ(CountIn(*picture, about, link), 0) << c.style;
+        }
+        Send(WM_MOUSEMOVE, 0, PointOf(CaretOf(L"words") + 1));
+        EXPECT_GT(CountIn(*Picture(), about, link), 0) << c.style;
+    }
+}
