@@ -216,6 +216,7 @@ void THtmlViewer::Show(TReadDocument document, const std::wstring& file, THtmlDo
     currentFileType_ = docType;
     caretPos_ = 0;
     mouseDownPos_ = -1;
+    hoverImage_ = nullptr;
     const bool sameFile = !file.empty() && file == oldFile;
     if (!sameFile) scroll_ = hscroll_ = 0;
     if (HasOption(htOverLinksActive)) document_.Tree->LinksActive = true;

@@ -236,6 +236,8 @@ private:
     void ExtendSelectionTo(int x, int y);
     void UseCursor(HCURSOR cursor);
     void HoverLink(const TUrlTarget* link);
+    static constexpr int kImageNormal = 0, kImageOver = 1, kImagePressed = 2;
+    void HoverImage(TImageObj* image, int state);
     // While a selection is dragged past an edge of the window, each step
     // scrolls towards the pointer: a line or column, or 8 of them when it
     // is more than 15 pixels away.
@@ -320,6 +322,7 @@ private:
     bool autoScrolling_ = false;
     // The pointer of the last move with the left button held, or while panning.
     POINT dragPoint_{};
+    TImageObj* hoverImage_ = nullptr;  // of the document shown
     bool panning_ = false;
     int panY_ = 0;  // where the middle click began panning
     std::vector<std::function<void()>> formEvents_;

@@ -58,6 +58,8 @@ void THtmlViewer::MouseDown(TShiftState shift, int x, int y) {
     SetCapture(Handle());
     linkClicked_ = false;
     if (panning_) return StopPanning();
+    int ix = 0, iy = 0;
+    HoverImage(FloatAtPoint(x, y, ix, iy), kImagePressed);
     leftDown_ = true;
     // With htNoLinkHilite a drag that starts on a link selects nothing.
     dragSelect_ = !HasOption(htNoLinkHilite) || !LinkAtPoint(x, y);
@@ -78,11 +80,13 @@ void THtmlViewer::MouseMove(TShiftState shift, int x, int y) {
     TrackMouseEvent(&track);
     const auto link = LinkAtPoint(x, y);
     int ix = 0, iy = 0;
-    TImageObj* image = OnImageClick || OnImageOver ? FloatAtPoint(x, y, ix, iy) : nullptr;
-    if (image) OnImageOver(this, image, shift, ix, iy);
+    TImageObj* image = FloatAtPoint(x, y, ix, iy);
+    HoverImage(image, leftDown_ ? kImagePressed : kImageOver);
+    const bool imageEvents = image && (OnImageClick || OnImageOver);
+    if (imageEvents) OnImageOver(this, image, shift, ix, iy);
     bool inText = false;
-    const LPCWSTR shape = link    ? IDC_HAND
-                          : image ? IDC_ARROW
+    const LPCWSTR shape = link          ? IDC_HAND
+                          : imageEvents ? IDC_ARROW
                           : PointToCaret(x, y, inText) >= 0 && inText ? IDC_IBEAM
                                                                       : IDC_ARROW;
     UseCursor(LoadCursorW(nullptr, shape));
@@ -108,6 +112,14 @@ void THtmlViewer::HoverLink(const TUrlTarget* link) {
     if (document.HoverLink == link) return;
     document.HoverLink = link;
     ::InvalidateRect(Handle(), nullptr, FALSE);
+}
+
+// An image with ACTIVE shows the pointer over it and the left button
+// pressed on it.
+void THtmlViewer::HoverImage(TImageObj* image, int state) {
+    if (hoverImage_ && hoverImage_ != image) hoverImage_->SetHover(kImageNormal);
+    hoverImage_ = image;
+    if (image) image->SetHover(state);
 }
 
 void THtmlViewer::UseCursor(HCURSOR cursor) {
@@ -210,6 +222,7 @@ void THtmlViewer::RightClick(int x, int y, TImageObj* image, int ix, int iy) {
 // The pointer left the window: it is over no link any more.
 void THtmlViewer::MouseLeave() {
     HoverLink(nullptr);
+    HoverImage(nullptr, kImageNormal);
     if (url_.empty() && target_.empty()) return;
     url_.clear();
     target_.clear();
@@ -229,6 +242,8 @@ void THtmlViewer::ExtendSelectionTo(int x, int y) {
 void THtmlViewer::MouseUp(TShiftState shift, int x, int y) {
     ReleaseCapture();
     if (panning_) return StopPanning();
+    int ix = 0, iy = 0;
+    HoverImage(FloatAtPoint(x, y, ix, iy), kImageOver);
     ButtonUp(TMouseButton::mbLeft, shift, x, y);
     const bool wasDown = leftDown_;
     leftDown_ = false;

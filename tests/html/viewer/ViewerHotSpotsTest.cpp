@@ -2,6 +2,7 @@
 // picture, the right click's image, the areas of an image map and a
 // server-side map as links. Driven by window messages under Wine.
 #include "html/ImageObj.h"
+#include "tests/html/images/GifWriter.h"
 #include "tests/html/viewer/ViewerWindow.h"
 #include "tests/ui/TestImages.h"
 
@@ -119,4 +120,34 @@ TEST_F(ViewerHotSpots, AnImageScrolledSidewaysIsFoundWhereItShows) {
     EXPECT_EQ(recorder.over, std::vector<std::wstring>{L"far@6,8"});
     EXPECT_EQ(recorder.clicks, std::vector<std::wstring>{L"farlink@4,2 left"});
     EXPECT_EQ(recorder.followed, std::vector<std::wstring>{L"far.htm"});
+}
+
+// An image with ACTIVE of three frames shows the second while the pointer
+// is over it, the third while the left button is down on it.
+TEST_F(ViewerHotSpots, AnActiveImageFollowsThePointerAndTheButton) {
+    TGifSpec spec;
+    spec.Width = spec.Height = 8;
+    spec.GlobalTable = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+    for (uint8_t index : {0, 1, 2}) {
+        TGifFrameSpec frame;
+        frame.Width = frame.Height = 8;
+        frame.Indexes.assign(64, index);
+        spec.Frames.push_back(frame);
+    }
+    WriteBytes(folder / L"states.gif", MakeGif(spec).Bytes);
+    Show("<p><img src=states.gif width=40 height=40 active alt=states> words</p>");
+    const TImageObj& image = *Images().at(0);
+    const auto shown = [&] {
+        const LPARAM at = On(image, 20, 20);
+        return PixelAt(*Picture(), LOWORD(at), HIWORD(at));
+    };
+    EXPECT_EQ(shown(), clRed);
+    Send(WM_MOUSEMOVE, 0, On(image, 5, 5));
+    EXPECT_EQ(shown(), clLime);
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, On(image, 5, 5));
+    EXPECT_EQ(shown(), clBlue);
+    Send(WM_LBUTTONUP, 0, On(image, 5, 5));
+    EXPECT_EQ(shown(), clLime);
+    Send(WM_MOUSEMOVE, 0, PointOf(CaretOf(L"words")));
+    EXPECT_EQ(shown(), clRed);
 }
