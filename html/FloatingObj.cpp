@@ -27,6 +27,11 @@ void UseMargin(int value, int& space) {
 
 }  // namespace
 
+void TFloatingObj::SetAlt(const std::wstring& text) {
+    Alt = text;
+    while (!Alt.empty() && (Alt.back() == L'\r' || Alt.back() == L'\n')) Alt.pop_back();
+}
+
 void TFloatingObj::ApplyStyle(const TProperties& style) {
     TAlignKind align;
     if (style.ReadVerticalAlign(align) && align >= ATop && align <= ABottom) VertAlign = align;

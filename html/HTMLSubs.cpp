@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "html/ImageObj.h"
+#include "html/PanelObj.h"
 #include "html/SectionText.h"
 #include "html/StyleValues.h"
 
@@ -94,7 +95,13 @@ void TSection::AddImage(Symbol kind, const TAttributeList& attributes, TPropsPtr
     if (kind == Symbol::ImgSy)
         Images.push_back(std::make_unique<TImageObj>(Document, attributes, std::move(style), sourcePos));
     else
-        Images.push_back(std::make_unique<TFloatingObj>(kind, attributes, std::move(style), sourcePos));
+        Images.push_back(std::make_unique<TPanelObj>(*Document, false, attributes, std::move(style), sourcePos));
+    AppendChar(kImageMarker, sourcePos);
+}
+
+void TSection::AddPanel(std::unique_ptr<TPanelObj> panel) {
+    const int sourcePos = panel->SourcePos;
+    Images.push_back(std::move(panel));
     AppendChar(kImageMarker, sourcePos);
 }
 

@@ -37,6 +37,8 @@ class TSection;
 class TSectionText;
 class IHtmlDevice;
 class IHtmlPaintDevice;
+class TPanelObj;
+struct TPanelHooks;
 
 // Where a container lays a section out: its x and y, the origin of
 // positioned boxes (XRef, YRef) and the space it has.
@@ -190,6 +192,8 @@ struct TFloatingObj : TIDObject {
     int BorderWidth = 0;
     int DrawXX = 0, DrawYY = 0;
 
+    // ALT without its trailing line breaks.
+    void SetAlt(const std::wstring& text);
     // The element's style over what its attributes gave: vertical-align,
     // float, margins as the space around the box, width and height.
     void ApplyStyle(const TProperties& style);
@@ -227,6 +231,8 @@ public:
     // A line may break after the last character.
     void MarkBreakOpportunity();
     void AddImage(Symbol kind, const TAttributeList& attributes, TPropsPtr style, int sourcePos);
+    // An OBJECT's panel, made before the application took it.
+    void AddPanel(std::unique_ptr<TPanelObj> panel);
     // The controls Kind makes join Form; those the text shows get a marker.
     TFormControlObj& AddFormControl(Symbol kind, const TAttributeList& attributes, TPropsPtr style, int sourcePos,
                                     ThtmlForm& form);
@@ -600,6 +606,10 @@ public:
     // Every control of the forms in document order, and those with a
     // TABINDEX under keys that sort by it and then by document order.
     std::vector<TFormControlObj*> FormControls;
+    // Every panel in document order; the sections own them.
+    std::vector<TPanelObj*> Panels;
+    // Shared with the panels, which go after the document's other members.
+    std::shared_ptr<const TPanelHooks> PanelHooks;
     std::vector<std::pair<std::wstring, TFormControlObj*>> TabOrderList;
     TFormHooks FormHooks;
     std::vector<std::unique_ptr<TMapItem>> MapList;

@@ -103,6 +103,7 @@ THtmlParseResult ParseHtml(TBuffer& buffer, THtmlDocument& document, const THtml
         return {false, kMaxHtmlLength, L"The document is larger than the viewer takes."};
     THtmlDocument parsed;
     if (settings.Defaults) parsed.Tree->StyleSettings = *settings.Defaults;
+    parsed.Tree->PanelHooks = std::make_shared<const TPanelHooks>(settings.Panels);
     THtmlParserEvents events = settings.Events;
     events.Meta = [&](const std::wstring& httpEq, const std::wstring& name, const std::wstring& content) {
         if (settings.Events.Meta) settings.Events.Meta(httpEq, name, content);

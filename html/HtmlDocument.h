@@ -11,6 +11,7 @@
 
 #include "html/HTMLSubs.h"
 #include "html/HtmlBuffer.h"
+#include "html/PanelObj.h"
 #include "html/ReadHTML.h"
 
 namespace kf {
@@ -47,11 +48,14 @@ struct THtmlParseResult {
 inline constexpr size_t kMaxHtmlLength = 4 * 1024 * 1024;
 
 // What a parse starts from: the fonts, colours and margins of the viewer
-// (none: the document's own) and the owner's answers to the parser; a meta
-// element reaches Events.Meta before the document notes a refresh.
+// (none: the document's own), the owner's answers to the parser and its
+// hooks for the document's panels; a meta element reaches Events.Meta
+// before the document notes a refresh.
 struct THtmlParseSettings {
     std::optional<TStyleDefaults> Defaults;
     THtmlParserEvents Events;
+    // What the document's panels tell their owner.
+    TPanelHooks Panels;
 };
 
 // Reads the document into Document. A tag or comment that is never closed

@@ -153,7 +153,8 @@ THtmlViewer::TReadDocument THtmlViewer::ReadDocument(const std::wstring& path, T
     if (!ReadWholeFile(path, bytes, kMaxHtmlLength * 4))
         throw EEngineError(L"The document \"" + path + L"\" cannot be read.");
     if (docType == TextType) return ReadText(DecodeDocument(bytes, charSet_));
-    const THtmlParseSettings again = ParseSettings(charSet_, false);
+    THtmlParseSettings again = ParseSettings(charSet_, false);
+    AddPanelHooks(again, true);
     if (docType != HTMLType) {
         auto image = [html = L"<img src=\"" + path + L"\">", again] {
             THtmlDocument document;
@@ -173,7 +174,9 @@ THtmlViewer::TReadDocument THtmlViewer::ReadDocument(const std::wstring& path, T
         return document;
     };
     THtmlDocument document;
-    THtmlParseResult result = ParseHtml(*source, document, ParseSettings(charSet_, true));
+    THtmlParseSettings settings = ParseSettings(charSet_, true);
+    AddPanelHooks(settings, false);
+    THtmlParseResult result = ParseHtml(*source, document, settings);
     if (!result.Ok)
         throw EEngineError(L"The document \"" + path + L"\" cannot be shown: " + result.Error + L" (character " +
                            std::to_wstring(result.ErrorOffset + 1) + L")");
@@ -221,6 +224,7 @@ void THtmlViewer::Show(TReadDocument document, const std::wstring& file, THtmlDo
     if (!sameFile) scroll_ = hscroll_ = 0;
     if (HasOption(htOverLinksActive)) document_.Tree->LinksActive = true;
     AttachForms();
+    AttachPanels();
     Relayout();
     RedrawBorder();  // a hidden frame takes the new page's colour
     auto links = DocumentLinks(*document_.Tree);
@@ -419,7 +423,7 @@ void THtmlViewer::Paint(HDC dc) {
     // Only a paint of the whole window knows which controls are out of view.
     const RECT client = ClientRect();
     const bool whole = clip.top <= 0 && clip.bottom >= client.bottom;
-    if (whole) ClearPlacedControls(*document_.Tree);
+    if (whole) ClearPlacedControls(*document_.Tree), ClearShownPanels(*document_.Tree);
     {
         TCanvas canvas(memory.Get());
         ThtGdiPaintDevice device(canvas);
@@ -428,7 +432,7 @@ void THtmlViewer::Paint(HDC dc) {
         ThtPainter painter{device, memory.Get(), clip, scroll_};
         document_.Tree->PaintDocument(painter, -hscroll_);
     }
-    if (whole) ParkUnplacedControls(*document_.Tree);
+    if (whole) ParkUnplacedControls(*document_.Tree), HidePanelsNotShown(*document_.Tree);
     BitBlt(dc, clip.left, clip.top, width, height, memory.Get(), clip.left, clip.top, SRCCOPY);
 }
 

@@ -267,6 +267,10 @@ private:
     // window has handled the key.
     static constexpr UINT kFollowLinkMessage = WM_USER + 103;
     void AttachForms();
+    // The panels' events, and OnObjectTag, for a document read to be shown
+    // or read again to be printed (ViewerPanels.cpp).
+    void AddPanelHooks(THtmlParseSettings& settings, bool printCopy);
+    void AttachPanels();
     void QueueFormEvent(std::function<void()> event);
     void DeliverFormEvents();
     // A focused control out of view comes to the middle of the window.

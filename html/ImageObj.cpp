@@ -29,11 +29,6 @@ void ReadSize(const TAttribute& attribute, int& spec, bool& percent) {
     percent = isPercent;
 }
 
-std::wstring WithoutTrailingBreaks(std::wstring text) {
-    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n')) text.pop_back();
-    return text;
-}
-
 void UseArial8(TCanvas& canvas) {
     canvas.Font().SetName(L"Arial");
     canvas.Font().SetSize(8);
@@ -65,7 +60,10 @@ void TImageObj::ReadAttributes(const TAttributeList& attributes) {
             if (document_) document_->IDNameList.AddObject(a.Text, this);
             break;
         case Symbol::SrcSy: Source = Trim(a.Text); break;
-        case Symbol::AltSy: Title = Alt = WithoutTrailingBreaks(a.Text); break;
+        case Symbol::AltSy:
+            SetAlt(a.Text);
+            Title = Alt;
+            break;
         case Symbol::AlignSy: {
             const std::wstring align = UpperCase(a.Text);
             if (align == L"TOP") VertAlign = kAlignTop;

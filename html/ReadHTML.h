@@ -29,9 +29,11 @@ struct THtmlParserEvents {
     std::function<void(const std::wstring& name, const std::wstring& contentType, const std::wstring& src,
                        const std::wstring& script)>
         Script;
-    // An OBJECT: its attributes and PARAMs as name=value lines; true to keep
-    // a panel for it (its fallback content is then skipped).
-    std::function<bool(const std::vector<std::wstring>& attributes, const std::vector<std::wstring>& params)>
+    // An OBJECT: its attributes and PARAMs as name=value lines and the panel
+    // made for it; true to keep the panel (its fallback content is then
+    // skipped).
+    std::function<bool(const std::vector<std::wstring>& attributes, const std::vector<std::wstring>& params,
+                       TPanelObj& panel)>
         ObjectTag;
     // The text of a linked style sheet by its address; false when the
     // application has none, and the sheet is read from the file ExpandName gives.

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "engine/Text.h"
+#include "html/PanelObj.h"
 #include "html/ReadHTML.h"
 #include "html/ReadHTMLSets.h"
 #include "html/StylePars.h"
@@ -182,7 +183,8 @@ void THtmlParser::DoObject() {
     const int objectIndex = TagIndex;
     EnsureSection();
     PushFrame(ObjectSy);
-    const TPropsPtr style = TopPtr();
+    auto panel = std::make_unique<TPanelObj>(*Document, true, object, TopPtr(), objectIndex);
+    panel->Kind = ObjectSy;
     std::vector<std::wstring> params;
     do {
         SkipWhiteSpace();
@@ -192,11 +194,14 @@ void THtmlParser::DoObject() {
             params.push_back(value ? name->Text + L"=" + value->Text : name->Text);
         }
     } while (Sy == ParamSy);
-    const bool wantPanel = Events.ObjectTag(object.NameValueList(), params);
+    const bool wantPanel = Events.ObjectTag(object.NameValueList(), params, *panel);
     PopTag(L"object");
-    if (!wantPanel) return;
+    if (!wantPanel) {
+        std::erase(Document->Panels, panel.get());
+        return;
+    }
     EnsureSection();
-    Section->AddImage(ObjectSy, object, style, objectIndex);
+    Section->AddPanel(std::move(panel));
     while (Sy != EofSy && Sy != ObjectEndSy) Next();
 }
 

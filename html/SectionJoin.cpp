@@ -10,6 +10,7 @@
 #include "html/HtmlPrintPage.h"
 #include "html/HtmlPaintDevice.h"
 #include "html/ImageObj.h"
+#include "html/PanelObj.h"
 #include "html/SectionPaint.h"
 #include "html/SectionText.h"
 #include "ui/WinControl.h"
@@ -17,9 +18,6 @@
 namespace kf {
 
 namespace {
-
-// A panel or embedded object is a box of its WIDTH and HEIGHT.
-constexpr int kPlaceholderSize = 16;
 
 const TMyFont* FontOf(TProperties& style) { return &style.Font(); }
 
@@ -30,25 +28,8 @@ ThtRunLink RunLink(const TProperties& style, const TUrlTarget* link) {
     return {link, style.LinkFonts.get()};
 }
 
-int IntAttribute(const TAttributeList& attributes, Symbol symbol, int fallback) {
-    const TAttribute* a = attributes.Find(symbol);
-    return a && a->IntValue >= 0 ? a->IntValue : fallback;
-}
-
-int ObjectAlign(const TAttributeList& attributes, const TProperties* style) {
-    TAlignKind kind;
-    if (style && style->ReadFloat(kind) && (kind == ALeft || kind == ARight)) return kind;
-    const TAttribute* align = attributes.Find(Symbol::AlignSy);
-    const std::wstring text = align ? LowerCase(align->Text) : L"";
-    if (text == L"left") return kAlignLeft;
-    if (text == L"right") return kAlignRight;
-    if (text == L"top") return kAlignTop;
-    if (text == L"middle" || text == L"absmiddle") return kAlignMiddle;
-    return kAlignBottom;
-}
-
-// An image's box as its own sizing found it.
-ThtInlineObject PictureObject(const TImageObj& image) {
+// An image's or panel's box as its own sizing found it.
+ThtInlineObject FloatingObject(const TFloatingObj& image) {
     ThtInlineObject object;
     object.Width = image.ImageWidth;
     object.Height = image.ImageHeight;
@@ -57,17 +38,6 @@ ThtInlineObject PictureObject(const TImageObj& image) {
                                                    : image.VertAlign;
     object.HSpace = std::max(image.HSpaceL, image.HSpaceR);
     object.VSpace = image.VSpaceT;
-    return object;
-}
-
-ThtInlineObject ImageObject(const TFloatingObj& image) {
-    if (auto* picture = dynamic_cast<const TImageObj*>(&image)) return PictureObject(*picture);
-    ThtInlineObject object;
-    object.Width = IntAttribute(image.Attributes, Symbol::WidthSy, kPlaceholderSize);
-    object.Height = IntAttribute(image.Attributes, Symbol::HeightSy, kPlaceholderSize);
-    object.Align = ObjectAlign(image.Attributes, image.Style.get());
-    object.HSpace = std::min(IntAttribute(image.Attributes, Symbol::HspaceSy, object.Floating() ? 3 : 0), 40);
-    object.VSpace = std::min(IntAttribute(image.Attributes, Symbol::VspaceSy, 0), 40);
     return object;
 }
 
@@ -110,14 +80,23 @@ TClearFloats ClearOf(const std::wstring& clear) {
     return TClearFloats::None;
 }
 
-TImageObj* ImageOf(const TSection& section, const ThtInlineObject& object) {
+TFloatingObj* FloatingOf(const TSection& section, const ThtInlineObject& object) {
     if (object.FormControl || object.Item < 0 || object.Item >= static_cast<int>(section.Images.size())) return nullptr;
-    return dynamic_cast<TImageObj*>(section.Images[object.Item].get());
+    return section.Images[object.Item].get();
+}
+
+TImageObj* ImageOf(const TSection& section, const ThtInlineObject& object) {
+    return dynamic_cast<TImageObj*>(FloatingOf(section, object));
+}
+
+TPanelObj* PanelOf(const TSection& section, const ThtInlineObject& object) {
+    return dynamic_cast<TPanelObj*>(FloatingOf(section, object));
 }
 
 // Images paint themselves in the colour of the text around them; a
-// control's window goes where its box is, and without a window (no viewer)
-// a sunken field stands for it; a panel is a raised frame.
+// control's or panel's window goes where its box is, and without a window
+// (no viewer) a sunken field stands for a control; a print copy paints its
+// panels.
 class TSectionObjects : public ISectionObjects {
 public:
     // ToDocumentX turns a painted x into the document's (the horizontal scroll).
@@ -129,6 +108,11 @@ public:
             object.Control->PlacedY = y + scrollTop_;
             return;
         }
+        if (TPanelObj* panel = PanelOf(section_, object)) {
+            if (panel->IsCopy() && dc_) panel->PaintCopy(dc_, x, y);
+            else panel->Place(x, y);
+            return;
+        }
         if (!dc_) return;
         if (TImageObj* image = ImageOf(section_, object)) {
             const TMyFont* font = text_.FontAt(object.Index);
@@ -136,8 +120,7 @@ public:
             image->DrawXX += toDocumentX_;  // hit tests take document points
             return;
         }
-        DrawControlFrame(dc_, {x, y, x + object.Width, y + object.Height}, !object.FormControl, false, false,
-                         object.FormControl ? clWindow : clBtnFace);
+        DrawControlFrame(dc_, {x, y, x + object.Width, y + object.Height}, false, false, false, clWindow);
     }
 
 private:
@@ -147,14 +130,15 @@ private:
     int scrollTop_, toDocumentX_;
 };
 
-// Images size themselves for the space of each arrangement (percentages,
-// and pictures that arrived since).
+// Images and panels size themselves for the space of each arrangement
+// (percentages, and pictures that arrived since).
 void SizeImages(TSection& section, TSectionText& t, int availWidth, int availHeight) {
     for (ThtInlineObject& object : t.Objects) {
-        TImageObj* image = ImageOf(section, object);
-        if (!image) continue;
-        image->SizeObject(availWidth, availHeight, false);
-        const ThtInlineObject sized = PictureObject(*image);
+        TFloatingObj* floating = FloatingOf(section, object);
+        if (auto* image = dynamic_cast<TImageObj*>(floating)) image->SizeObject(availWidth, availHeight, false);
+        else if (auto* panel = dynamic_cast<TPanelObj*>(floating)) panel->SizeObject(availWidth, availHeight);
+        else continue;
+        const ThtInlineObject sized = FloatingObject(*floating);
         object.Width = sized.Width;
         object.Height = sized.Height;
     }
@@ -232,7 +216,9 @@ TSectionText& TSection::Lines() {
         if (ch == kImageMarker && image < Images.size()) {
             if (auto* picture = dynamic_cast<TImageObj*>(Images[image].get()))
                 picture->SizeObject(0, 0, LinkedAt(*this, i));
-            ThtInlineObject object = ImageObject(*Images[image]);
+            else if (auto* panel = dynamic_cast<TPanelObj*>(Images[image].get()))
+                panel->SizeObject(0, 0);
+            ThtInlineObject object = FloatingObject(*Images[image]);
             object.Item = static_cast<int>(image++);
             t.AddObject(object, pos);
         } else if (ch == kFormControlMarker && control < Controls.size()) {

@@ -141,7 +141,8 @@ TEST(ReadHTMLDocument, ScriptsAndObjects) {
     THtmlParserEvents events;
     events.Script = [&](const std::wstring& name, const std::wstring& type, const std::wstring& src,
                         const std::wstring& script) { scripts.push_back(name + L"|" + type + L"|" + src + L"|" + script); };
-    events.ObjectTag = [&](const std::vector<std::wstring>& attributes, const std::vector<std::wstring>& params) {
+    events.ObjectTag = [&](const std::vector<std::wstring>& attributes, const std::vector<std::wstring>& params,
+                           TPanelObj&) {
         for (const auto& line : attributes) objects.push_back(line);
         for (const auto& line : params) objects.push_back(line);
         return wantPanel;
@@ -157,6 +158,7 @@ TEST(ReadHTMLDocument, ScriptsAndObjects) {
     TParsed panel(html, events);
     EXPECT_EQ(panel.Text(0).Chars, L"s\x04");
     EXPECT_EQ(panel.Text(0).Images.at(0)->Kind, Symbol::ObjectSy);
+    EXPECT_EQ(panel.Document.Panels.size(), 1u) << "a panel the application refused is no longer listed";
 }
 
 TEST(ReadHTMLDocument, OverFourHundredLinksAreNoTabStops) {
