@@ -493,8 +493,13 @@ LRESULT THtmlViewer::ViewerMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 bool THtmlViewer::ScrollByKey(UINT key) {
     const int page = static_cast<int>(ClientRect().bottom);
-    const bool ctrlAlone = KeyboardShiftState() == 1u << ssCtrl;
+    const TShiftState shift = KeyboardShiftState();
+    const bool ctrlAlone = shift == 1u << ssCtrl;
     switch (key) {
+    case VK_SPACE:
+        if (shift == 0) ScrollTo(scroll_ + page);
+        else if (shift == 1u << ssShift) ScrollTo(scroll_ - page);
+        return shift == 0 || shift == 1u << ssShift;
     case VK_UP: ScrollTo(scroll_ - kLine); return true;
     case VK_DOWN: ScrollTo(scroll_ + kLine); return true;
     case VK_PRIOR: ScrollTo(scroll_ - page); return true;

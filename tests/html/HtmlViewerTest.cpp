@@ -90,14 +90,16 @@ TEST_F(HtmlViewerFiles, KeysScrollALongDocumentAndAClickOnALinkFollowsIt) {
     viewer.SetParent(&form);
     viewer.SetBounds(0, 0, 200, 100);
     viewer.LoadFromFile(folder / L"long.htm");
-    // Home and End move to the ends only with Ctrl alone.
+    // Home and End move to the ends only with Ctrl alone; Space pages down,
+    // Shift+Space up.
     const struct {
         UINT key;
         std::initializer_list<BYTE> held;
         bool down;
     } keys[] = {{VK_END, {}, false},       {VK_END, {VK_CONTROL, VK_SHIFT}, false}, {VK_END, {VK_CONTROL}, true},
                 {VK_HOME, {}, true},       {VK_HOME, {VK_CONTROL}, false},         {VK_NEXT, {}, true},
-                {VK_UP, {}, true},         {VK_PRIOR, {}, false}};
+                {VK_UP, {}, true},         {VK_PRIOR, {}, false},                  {VK_SPACE, {}, true},
+                {VK_SPACE, {VK_CONTROL}, true}, {VK_SPACE, {VK_SHIFT}, false}};
     for (const auto& k : keys) {
         test::HeldKeys held(k.held);
         SendMessageW(viewer.Handle(), WM_KEYDOWN, k.key, 0);
