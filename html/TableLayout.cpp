@@ -289,6 +289,8 @@ int TTableBlock::FindWidth(IHtmlDevice& device, int availWidth, int, int) {
     TMarginArray& m = MargArray;
     for (int side : {piMarginLeft, piMarginRight})
         if (m[side] == AutoValue) m[side] = 0;
+    // BGCOLOR fills in where the style gives no background colour.
+    if (m[piBackgroundColor] == clNone) m[piBackgroundColor] = ColorAttribute(Attributes, Symbol::BgcolorSy);
     int mn = 0, mx = 0;
     Table->MeasureWidths(device, mn, mx);
     const int mbp = LeftSide() + RightSide();

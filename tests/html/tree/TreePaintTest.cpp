@@ -83,3 +83,11 @@ TEST_F(TreePaint, AScrollMarkKeepsTheFullOffsetAcrossALayout) {
     PumpMessagesFor(50);
     EXPECT_EQ(GetScrollPos(viewer.Handle(), SB_VERT), position);
 }
+
+// A table's BGCOLOR fills its box, the spacing between its cells included.
+TEST_F(TreePaint, ATablesBgcolorFillsItsBox) {
+    Show("<body style=\"margin:10px\"><table bgcolor=\"#00FF00\" cellspacing=8 width=200><tr><td>cell</td></tr></table>");
+    UpdateWindow(viewer.Handle());
+    EXPECT_EQ(ScreenPixel(viewer.Handle(), 10 + 3, 10 + 3), clLime);
+    EXPECT_NE(ScreenPixel(viewer.Handle(), 10 + 200 + 5, 10 + 3), clLime);
+}
