@@ -67,7 +67,7 @@ void TBlock::PaintContent(ThtPainter& painter, TIndentManager& indent, int x, in
             area.right -= m[piPaddingRight];
             area.bottom -= m[piPaddingBottom];
         }
-        clip.emplace(painter.Dc, area, false);
+        clip.emplace(painter.Dc, area, painter.Print != nullptr);
     }
     TIndentManager& manager = ownIndent_ ? *ownIndent_ : indent;
     for (TSectionBase* section : PaintOrder)

@@ -133,3 +133,20 @@ TEST(PrintToMetafile, HtmlHeadersAndFootersOnEveryPage) {
     EXPECT_TRUE(second.ends_with(L"Header of page 2 Footer of page 2, the last")) << second;
     SaveCapture(*printer.PageBitmap(1), std::wstring(KF_BUILT_FIXTURES) + L"\\..\\html-print-footer.png");
 }
+
+// At twice the size on paper a box that hides its overflow still cuts its
+// content at its own (doubled) edges.
+TEST(PrintToMetafile, HiddenOverflowClipsAtTheScaledBox) {
+    TempDir folder;
+    WriteBytes(folder / L"red.png", MakePng(300, 50, [](int, int) { return 0xFF0000u; }, [](int, int) { return 255; }));
+    WriteBytes(folder / L"page.htm",
+               "<div style=\"overflow:hidden;width:100px;height:50px\"><img src=\"red.png\" width=300 height=50></div>");
+    THtmlViewer viewer(nullptr);
+    viewer.LoadFromFile(folder / L"page.htm");
+    viewer.SetPrintScale(0.5);
+    TMetaFilePrinter printer;
+    ASSERT_EQ(viewer.Print(&printer), 1);
+    const int red = CountPixels(*printer.PageBitmap(0), clRed);
+    EXPECT_GT(red, 200 * 100 * 3 / 4);
+    EXPECT_LT(red, 200 * 100 * 5 / 4);
+}
