@@ -32,7 +32,9 @@ void TBlock::PaintBackground(ThtPainter& painter, const RECT& inner) {
     strip.bottom = std::min<LONG>(inner.bottom, painter.Clip.bottom);
     if (strip.bottom <= strip.top) return;
     const TColor color = MargArray[piBackgroundColor];
-    if (painter.Dc && color != clNone) FillSolidRect(painter.Dc, strip, ThemedColor(color));
+    const TPrintPage* page = painter.Print;
+    const bool colorPrints = !page || (page->TableBackgrounds && page->Backgrounds);
+    if (painter.Dc && color != clNone && colorPrints) FillSolidRect(painter.Dc, strip, ThemedColor(color));
     PaintBoxPicture(painter, BgImage.get(), BgPlacement, inner, strip);
 }
 

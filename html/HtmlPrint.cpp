@@ -158,6 +158,7 @@ void TPageLoop::MakeTextClip() {
 void TPageLoop::PaintDocument(HDC dc, const RECT& rect, int x, int scrollTop) {
     state_.StartPaint(scrollTop, rect);
     state_.Backgrounds = settings_.PrintBackground;
+    state_.TableBackgrounds = settings_.PrintTableBackground;
     TCanvas canvas(dc);
     ThtGdiPaintDevice gdi(canvas);
     IHtmlPaintDevice& device = device_ ? *device_ : gdi;

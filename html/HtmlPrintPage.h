@@ -24,8 +24,8 @@ struct TPrintPage {
     bool SkipRest = false;
     // Pages are counted, not drawn.
     bool NoOutput = false;
-    // Background pictures are printed.
-    bool Backgrounds = false;
+    // Background pictures are printed; block colours too with TableBackgrounds.
+    bool Backgrounds = false, TableBackgrounds = false;
     int TableNestLevel = 0;
     const TPrintedTable* PrintingTable = nullptr;
     TTablePartRec* PartInUse = nullptr;

@@ -534,6 +534,8 @@ int THtmlViewer::PrintPages(THtmlPrinter* printer, int fromPage, int toPage, TPr
     copy.Tree->ImageHost->CopyPictures(*document_.Tree->ImageHost);
     THtmlPrintSettings settings{PrintMarginLeft, PrintMarginRight, PrintMarginTop, PrintMarginBottom, printScale_,
                                 PrintMaxHPages};
+    settings.PrintBackground = HasOption(htPrintBackground);
+    settings.PrintTableBackground = HasOption(htPrintTableBackground);
     THtmlViewer header(nullptr), footer(nullptr);
     const THtmlPrintEvents events = PageEvents(settings, header, footer);
     // A handler may move the text area of the following pages by

@@ -150,3 +150,24 @@ TEST(PrintToMetafile, HiddenOverflowClipsAtTheScaledBox) {
     EXPECT_GT(red, 200 * 100 * 3 / 4);
     EXPECT_LT(red, 200 * 100 * 5 / 4);
 }
+
+// A block's colour goes on paper only when table backgrounds and
+// backgrounds both print.
+TEST(PrintToMetafile, BlockColoursPrintWithBothBackgroundOptions) {
+    TempDir folder;
+    WriteBytes(folder / L"page.htm", "<div style=\"background-color:#00FF00;height:40px\">green</div>");
+    THtmlViewer viewer(nullptr);
+    viewer.LoadFromFile(folder / L"page.htm");
+    const struct {
+        THtmlViewerOptions options;
+        bool green;
+    } cases[] = {{DefaultHtOptions, false},
+                 {1u << htPrintBackground, false},
+                 {(1u << htPrintBackground) | (1u << htPrintTableBackground), true}};
+    for (const auto& c : cases) {
+        viewer.SetHtOptions(c.options);
+        TMetaFilePrinter printer;
+        ASSERT_EQ(viewer.Print(&printer), 1);
+        EXPECT_EQ(CountPixels(*printer.PageBitmap(0), clLime) > 0, c.green) << c.options;
+    }
+}
