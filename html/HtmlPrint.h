@@ -24,7 +24,7 @@ struct THtmlPrintSettings {
     int MaxHPages = 2;
     int MarginHeight = 5;  // the document's own bottom margin, in pixels
     bool PrintBackground = false;
-    // Block colours print only with both this and PrintBackground.
+    // Table cells' colours print; block colours need PrintBackground too.
     bool PrintTableBackground = true;
     TColor Background = clWhite;  // the page's colour when backgrounds print
 };

@@ -24,7 +24,8 @@ struct TPrintPage {
     bool SkipRest = false;
     // Pages are counted, not drawn.
     bool NoOutput = false;
-    // Background pictures are printed; block colours too with TableBackgrounds.
+    // Background pictures are printed, block colours too with TableBackgrounds;
+    // cells' colours with TableBackgrounds.
     bool Backgrounds = false, TableBackgrounds = false;
     int TableNestLevel = 0;
     const TPrintedTable* PrintingTable = nullptr;

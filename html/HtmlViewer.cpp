@@ -535,7 +535,7 @@ int THtmlViewer::PrintPages(THtmlPrinter* printer, int fromPage, int toPage, TPr
     THtmlPrintSettings settings{PrintMarginLeft, PrintMarginRight, PrintMarginTop, PrintMarginBottom, printScale_,
                                 PrintMaxHPages};
     settings.PrintBackground = HasOption(htPrintBackground);
-    settings.PrintTableBackground = HasOption(htPrintTableBackground);
+    settings.PrintTableBackground = HasOption(htPrintTableBackground) || settings.PrintBackground;
     THtmlViewer header(nullptr), footer(nullptr);
     const THtmlPrintEvents events = PageEvents(settings, header, footer);
     // A handler may move the text area of the following pages by

@@ -259,7 +259,9 @@ void THtmlTable::PaintCellBox(ThtPainter& painter, const TCellObj& cell, int dx)
     const RECT outer{left + CellSpacing, top + CellSpacing, left + cell.Wd, top + cell.Ht};
     const RECT inner{outer.left + b[piBorderLeftWidth], outer.top + b[piBorderTopWidth],
                      outer.right - b[piBorderRightWidth], outer.bottom - b[piBorderBottomWidth]};
-    if (painter.Dc && cell.Background != clNone) FillSolidRect(painter.Dc, inner, ThemedColor(cell.Background));
+    const bool colorPrints = !painter.Print || painter.Print->TableBackgrounds;
+    if (painter.Dc && cell.Background != clNone && colorPrints)
+        FillSolidRect(painter.Dc, inner, ThemedColor(cell.Background));
     PaintBoxPicture(painter, cell.BgImage.get(), cell.BgPlacement, inner, painter.Clip);
     {
         std::optional<TClipToRect> clip;

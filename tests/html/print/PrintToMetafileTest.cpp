@@ -151,23 +151,27 @@ TEST(PrintToMetafile, HiddenOverflowClipsAtTheScaledBox) {
     EXPECT_LT(red, 200 * 100 * 5 / 4);
 }
 
-// A block's colour goes on paper only when table backgrounds and
-// backgrounds both print.
-TEST(PrintToMetafile, BlockColoursPrintWithBothBackgroundOptions) {
+// A block's colour goes on paper only when backgrounds print; a table
+// cell's also when table backgrounds do.
+TEST(PrintToMetafile, BackgroundColoursPrintByTheViewersOptions) {
     TempDir folder;
-    WriteBytes(folder / L"page.htm", "<div style=\"background-color:#00FF00;height:40px\">green</div>");
+    WriteBytes(folder / L"page.htm", "<div style=\"background-color:#00FF00;height:40px\">green</div>"
+                                     "<table><tr><td bgcolor=\"#0000FF\">blue</td></tr></table>");
     THtmlViewer viewer(nullptr);
     viewer.LoadFromFile(folder / L"page.htm");
     const struct {
         THtmlViewerOptions options;
-        bool green;
-    } cases[] = {{DefaultHtOptions, false},
-                 {1u << htPrintBackground, false},
-                 {(1u << htPrintBackground) | (1u << htPrintTableBackground), true}};
+        bool green, blue;
+    } cases[] = {{0, false, false},
+                 {DefaultHtOptions, false, true},
+                 {1u << htPrintBackground, true, true},
+                 {(1u << htPrintBackground) | (1u << htPrintTableBackground), true, true}};
     for (const auto& c : cases) {
         viewer.SetHtOptions(c.options);
         TMetaFilePrinter printer;
         ASSERT_EQ(viewer.Print(&printer), 1);
-        EXPECT_EQ(CountPixels(*printer.PageBitmap(0), clLime) > 0, c.green) << c.options;
+        const std::unique_ptr<TBitmap> page = printer.PageBitmap(0);
+        EXPECT_EQ(CountPixels(*page, clLime) > 0, c.green) << c.options;
+        EXPECT_EQ(CountPixels(*page, clBlue) > 0, c.blue) << c.options;
     }
 }
