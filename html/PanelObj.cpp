@@ -16,11 +16,17 @@ namespace kf {
 namespace {
 
 constexpr int kMaxSpace = 40, kFloatSpace = 3, kMaxPercent = 100;
+// A page may ask for any size; a window of millions of pixels is no use
+// and more than GDI takes.
+constexpr int kMaxExtent = 10000;
 constexpr int kFirstWidth = 30, kFirstHeight = 20;
 constexpr int kAltInset = 5;
 
 // WIDTH or HEIGHT: a percentage from 1 to 100, or pixels.
 bool IsPercent(const TAttribute& attribute) { return attribute.Text.find(L'%') != std::wstring::npos; }
+
+// HSPACE or VSPACE: its distance from zero, at most 40.
+int Space(int value) { return value <= -kMaxSpace || value >= kMaxSpace ? kMaxSpace : std::abs(value); }
 
 }  // namespace
 
@@ -93,20 +99,20 @@ void TPanelObj::ReadAttributes(const TAttributeList& attributes) {
             if (IsPercent(a)) {
                 SpecWidth = std::clamp(a.IntValue, 1, kMaxPercent), PercentWidth = true;
             } else {
-                SpecWidth = a.IntValue;
-                if (panel_ && a.IntValue > 0) panel_->SetWidth(a.IntValue);
+                SpecWidth = std::min(a.IntValue, kMaxExtent);
+                if (panel_ && SpecWidth > 0) panel_->SetWidth(SpecWidth);
             }
             break;
         case Symbol::HeightSy:
             if (IsPercent(a)) {
                 if (a.IntValue >= 1 && a.IntValue <= kMaxPercent) SpecHeight = a.IntValue, PercentHeight = true;
             } else {
-                SpecHeight = std::max(a.IntValue, 1);
+                SpecHeight = std::clamp(a.IntValue, 1, kMaxExtent);
                 if (panel_) panel_->SetHeight(SpecHeight);
             }
             break;
-        case Symbol::HspaceSy: hspace = std::min(std::abs(a.IntValue), kMaxSpace); break;
-        case Symbol::VspaceSy: VSpaceT = VSpaceB = std::min(std::abs(a.IntValue), kMaxSpace); break;
+        case Symbol::HspaceSy: hspace = Space(a.IntValue); break;
+        case Symbol::VspaceSy: VSpaceT = VSpaceB = Space(a.IntValue); break;
         default: break;
         }
     }
@@ -134,6 +140,8 @@ void TPanelObj::SizeObject(int availWidth, int availHeight) {
         ImageHeight = height ? SpecHeight : width ? proportional(SpecWidth, OrigHeight, OrigWidth) : OrigHeight;
         SizeKnown = true;
     }
+    ImageWidth = std::clamp(ImageWidth, 0, kMaxExtent);
+    ImageHeight = std::clamp(ImageHeight, 0, kMaxExtent);
     if (panel_ && ImageWidth > 0 && ImageHeight > 0)
         panel_->SetBounds(panel_->Left(), panel_->Top(), ImageWidth, ImageHeight);
 }
