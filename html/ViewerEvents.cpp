@@ -71,9 +71,14 @@ bool THtmlViewer::WheelEventTakes(WPARAM wParam, LPARAM lParam) {
 }
 
 void THtmlViewer::RaiseWindowEvent(UINT message, WPARAM wParam, LPARAM lParam) {
+    // The focus leaves as the page goes: its handlers may be gone.
+    if (InState(csDestroying)) return;
     const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
     if (message == WM_MOUSEMOVE) return OnMouseMove(this, MessageShift(wParam), x, y);
-    if (message == CM_DRAG) return DragEvent(*reinterpret_cast<TDragMessage*>(lParam));
+    if (message == CM_DRAG) {
+        if (TDragMessage* drag = ReceivedDragMessage(lParam)) DragEvent(*drag);
+        return;
+    }
     if (message == WM_SETFOCUS || message == WM_KILLFOCUS) {
         hasFocus_ = message == WM_SETFOCUS;
         if (BorderStyle() == THTMLBorderStyle::htFocused) RedrawBorder();

@@ -60,11 +60,6 @@ TEST_F(ViewerEvents, EachMessageRaisesItsEventOnce) {
     POINT screen{30, 20};
     ClientToScreen(viewer->Handle(), &screen);
     TDragMessage drag{.Source = &page, .Pos = {30, 20}};
-    const auto dragAs = [&](TDragMessageKind kind) {
-        drag.Kind = kind;
-        drag.Accept = false;
-        return reinterpret_cast<LPARAM>(&drag);
-    };
     struct Case {
         UINT message;
         WPARAM wParam;
@@ -84,7 +79,7 @@ TEST_F(ViewerEvents, EachMessageRaisesItsEventOnce) {
         {WM_KEYDOWN, VK_DOWN, 0, L"OnKeyDown"},
         {WM_KEYUP, VK_DOWN, 0, L"OnKeyUp"},
         {WM_CHAR, 'a', 0, L"OnKeyPress"},
-        {CM_DRAG, 0, 0, L"OnDragOver"},  // enter, move and leave, filled in below
+        {CM_DRAG, 0, 0, L"OnDragOver"},  // enter, move and leave, sent by SendDragMessage
         {CM_DRAG, 0, 0, L"OnDragOver"},
         {CM_DRAG, 0, 0, L"OnDragOver"},
         {CM_DRAG, 0, 0, L"OnDragDrop"},
@@ -96,8 +91,13 @@ TEST_F(ViewerEvents, EachMessageRaisesItsEventOnce) {
     size_t dragIndex = 0;
     for (const Case& c : cases) {
         page.Log.clear();
-        const LPARAM lParam = c.message == CM_DRAG ? dragAs(drags[dragIndex++]) : c.lParam;
-        Send(c.message, c.wParam, lParam);
+        if (c.message == CM_DRAG) {
+            drag.Kind = drags[dragIndex++];
+            drag.Accept = false;
+            SendDragMessage(viewer->Handle(), drag);
+        } else {
+            Send(c.message, c.wParam, c.lParam);
+        }
         EXPECT_EQ(page.Log, std::vector<std::wstring>{c.event}) << std::hex << c.message << " " << dragIndex;
         // A drag-over handler is asked with the drop accepted; the drop is not asked.
         if (c.message == CM_DRAG) {
@@ -106,6 +106,11 @@ TEST_F(ViewerEvents, EachMessageRaisesItsEventOnce) {
     }
     // The messages the viewer handles itself still reach it.
     EXPECT_GT(ScrollPosition(), 0);
+    // A drag message that no drag sends (another program's, say) is dropped.
+    page.Log.clear();
+    Send(CM_DRAG, 0, reinterpret_cast<LPARAM>(&drag));
+    Send(CM_DRAG, 0, 0x1234);
+    EXPECT_TRUE(page.Log.empty());
 }
 
 TEST_F(ViewerEvents, AHandlerThatTakesAKeyOrTheWheelKeepsItFromTheViewer) {
