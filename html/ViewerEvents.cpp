@@ -46,9 +46,12 @@ TShiftState MessageShift(WPARAM keys) {
 bool THtmlViewer::KeyEventTakes(UINT message, WPARAM& wParam) {
     switch (message) {
     case WM_KEYDOWN:
-    case WM_KEYUP: {
+    case WM_KEYUP:
+    case WM_SYSKEYDOWN:  // a key with Alt held
+    case WM_SYSKEYUP: {
         auto key = static_cast<uint16_t>(wParam);
-        (message == WM_KEYDOWN ? OnKeyDown : OnKeyUp)(this, key, KeyboardShiftState());
+        const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+        (down ? OnKeyDown : OnKeyUp)(this, key, KeyboardShiftState());
         wParam = key;
         return key == 0;
     }

@@ -79,6 +79,8 @@ TEST_F(ViewerEvents, EachMessageRaisesItsEventOnce) {
         {WM_KEYDOWN, VK_DOWN, 0, L"OnKeyDown"},
         {WM_KEYUP, VK_DOWN, 0, L"OnKeyUp"},
         {WM_CHAR, 'a', 0, L"OnKeyPress"},
+        {WM_SYSKEYDOWN, 'X', KF_ALTDOWN << 16, L"OnKeyDown"},
+        {WM_SYSKEYUP, 'X', KF_ALTDOWN << 16, L"OnKeyUp"},
         {CM_DRAG, 0, 0, L"OnDragOver"},  // enter, move and leave, sent by SendDragMessage
         {CM_DRAG, 0, 0, L"OnDragOver"},
         {CM_DRAG, 0, 0, L"OnDragOver"},
