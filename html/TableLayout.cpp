@@ -265,7 +265,7 @@ void THtmlTable::PaintCellBox(ThtPainter& painter, const TCellObj& cell, int dx)
     PaintBoxPicture(painter, cell.BgImage.get(), cell.BgPlacement, inner, painter.Clip);
     {
         std::optional<TClipToRect> clip;
-        if (painter.Dc) clip.emplace(painter.Dc, outer, false);
+        if (painter.Dc) clip.emplace(painter.Dc, outer, painter.Print != nullptr);
         cell.Cell->PaintOwnCell(painter, cell.ContentX + dx);
     }
     if (!painter.Dc || EqualRect(&outer, &inner)) return;

@@ -135,20 +135,29 @@ TEST(PrintToMetafile, HtmlHeadersAndFootersOnEveryPage) {
 }
 
 // At twice the size on paper a box that hides its overflow still cuts its
-// content at its own (doubled) edges.
-TEST(PrintToMetafile, HiddenOverflowClipsAtTheScaledBox) {
+// content at its own (doubled) edges, and a table cell shows all of its
+// content.
+TEST(PrintToMetafile, ClipsAtTheScaledBoxes) {
     TempDir folder;
     WriteBytes(folder / L"red.png", MakePng(300, 50, [](int, int) { return 0xFF0000u; }, [](int, int) { return 255; }));
-    WriteBytes(folder / L"page.htm",
-               "<div style=\"overflow:hidden;width:100px;height:50px\"><img src=\"red.png\" width=300 height=50></div>");
-    THtmlViewer viewer(nullptr);
-    viewer.LoadFromFile(folder / L"page.htm");
-    viewer.SetPrintScale(0.5);
-    TMetaFilePrinter printer;
-    ASSERT_EQ(viewer.Print(&printer), 1);
-    const int red = CountPixels(*printer.PageBitmap(0), clRed);
-    EXPECT_GT(red, 200 * 100 * 3 / 4);
-    EXPECT_LT(red, 200 * 100 * 5 / 4);
+    const struct {
+        const char* html;
+        int width;  // of the red area on the page
+    } cases[] = {
+        {"<div style=\"overflow:hidden;width:100px;height:50px\"><img src=\"red.png\" width=300 height=50></div>", 200},
+        {"<table><tr><td><img src=\"red.png\" width=100 height=50></td></tr></table>", 200},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(folder / L"page.htm", c.html);
+        THtmlViewer viewer(nullptr);
+        viewer.LoadFromFile(folder / L"page.htm");
+        viewer.SetPrintScale(0.5);
+        TMetaFilePrinter printer;
+        ASSERT_EQ(viewer.Print(&printer), 1);
+        const int red = CountPixels(*printer.PageBitmap(0), clRed);
+        EXPECT_GT(red, c.width * 100 * 3 / 4) << c.html;
+        EXPECT_LT(red, c.width * 100 * 5 / 4) << c.html;
+    }
 }
 
 // A block's colour goes on paper only when backgrounds print; a table
