@@ -72,6 +72,7 @@ TEST(Hostile, HtmlParser) {
                                 "<input type=checkbox checked><input type=file id=f><input type=image name=i>"
                                 "<select multiple size=3><option value=1>a</select><input type=submit></form>\n"
                                 "<pre>  kept\n<b>x</b></pre><!-- end --><map name=m><area href=a></map>\n"
+                                "<panel name=p width=50% height=20 alt=a align=left hspace=-60 style=\"width:30px\">\n"
                                 "</body></html>\n");
     RunMutants<ENeverRefused>(
         "HTML parser", {seed}, RandomMutationCount(60), [](const std::string& bytes) { DocumentText(bytes); },
@@ -98,6 +99,8 @@ TEST(Hostile, HtmlParserKeepsWhatCameBeforeTheFault) {
         kept + "<input size=99999999 style=\"width:99999999px;height:99999999px\"><textarea rows=99999999 "
                    "cols=-5 wrap=hard></textarea><select size=2000000000></select><input type=file>",
         kept + "<pre>" + Repeat("<p><form>", 5000),
+        kept + Repeat("<panel width=2000000000 height=-5 hspace=-2147483648 vspace=2000000000 align=left>", 2000) +
+            "<panel width=300% height=99999999% style=\"width:99999999px;height:99999999px\">",
     };
     TWatchdog watchdog(kInputTimeLimit);
     for (const std::string& input : cases) {
