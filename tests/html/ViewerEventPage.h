@@ -103,4 +103,11 @@ inline THtmlViewer& LoadViewerEventPage(TViewerEventPage& page) {
     return dynamic_cast<THtmlViewer&>(*page.FindComponent(L"Readme"));
 }
 
+// A text of 80 lines, longer than the viewer and than a printed page.
+inline std::wstring LongText() {
+    std::wstring text;
+    for (int line = 1; line <= 80; ++line) text += L"Line " + std::to_wstring(line) + L"\r\n";
+    return text;
+}
+
 }  // namespace kf::test

@@ -9,6 +9,7 @@
 #include "html/PanelObj.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/html/paint/Pixels.h"
+#include "tests/html/print/PaperTexts.h"
 #include "ui/Bitmap.h"
 #include "ui/Screenshot.h"
 
@@ -16,20 +17,6 @@ using namespace kf;
 using namespace kf::test;
 
 namespace {
-
-int CALLBACK CollectText(HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM data) {
-    if (record->iType != EMR_EXTTEXTOUTW) return 1;
-    const auto* out = reinterpret_cast<const EMREXTTEXTOUTW*>(record);
-    const auto* chars = reinterpret_cast<const wchar_t*>(reinterpret_cast<const BYTE*>(record) + out->emrtext.offString);
-    *reinterpret_cast<std::wstring*>(data) += std::wstring(chars, out->emrtext.nChars);
-    return 1;
-}
-
-std::wstring PageText(HENHMETAFILE page) {
-    std::wstring text;
-    EnumEnhMetaFile(nullptr, page, &CollectText, &text, nullptr);
-    return text;
-}
 
 // Colours each panel as it is made (the one named "hidden", green, is not
 // to be shown) and paints the printed ones red, noting their size then.

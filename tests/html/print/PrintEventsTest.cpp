@@ -8,6 +8,7 @@
 
 #include "html/HtmlPrinter.h"
 #include "tests/html/ViewerEventPage.h"
+#include "tests/html/print/PaperTexts.h"
 #include "ui/StdClasses.h"
 
 using namespace kf;
@@ -15,27 +16,13 @@ using namespace kf::test;
 
 namespace {
 
-std::wstring LongText() {
-    std::wstring text;
-    for (int line = 1; line <= 80; ++line) text += L"Line " + std::to_wstring(line) + L"\r\n";
-    return text;
-}
-
 // The smallest y of the texts a recorded page draws on the paper.
-int CALLBACK TopOfText(HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM data) {
-    if (record->iType != EMR_EXTTEXTOUTW) return 1;
-    const auto* out = reinterpret_cast<const EMREXTTEXTOUTW*>(record);
-    if (out->emrtext.nChars == 0 || out->emrtext.ptlReference.x > 794) return 1;  // fills; out of sight
-    int& top = *reinterpret_cast<int*>(data);
-    top = std::min<int>(top, out->emrtext.ptlReference.y);
-    return 1;
-}
-
 int TextTop(HENHMETAFILE page) {
     int top = INT_MAX;
-    EnumEnhMetaFile(nullptr, page, &TopOfText, &top, nullptr);
+    for (const TPaperText& text : PaperTexts(page)) top = std::min(top, text.Y);
     return top;
 }
+
 
 class PrintEvents : public testing::Test {
 protected:

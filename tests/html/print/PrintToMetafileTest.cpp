@@ -10,6 +10,7 @@
 #include "html/HtmlViewer.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/html/paint/Pixels.h"
+#include "tests/html/print/PaperTexts.h"
 #include "tests/ui/TestImages.h"
 #include "ui/Screenshot.h"
 
@@ -17,26 +18,6 @@ using namespace kf;
 using namespace kf::test;
 
 namespace {
-
-// The texts a recorded page draws on the paper (not those painted out of
-// sight to lay a table out), in order, trimmed and separated by spaces.
-int CALLBACK CollectText(HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM data) {
-    if (record->iType != EMR_EXTTEXTOUTW) return 1;
-    const auto* out = reinterpret_cast<const EMREXTTEXTOUTW*>(record);
-    if (out->emrtext.nChars == 0 || out->emrtext.ptlReference.x > 794) return 1;  // fills; out of sight
-    const auto* chars = reinterpret_cast<const wchar_t*>(reinterpret_cast<const BYTE*>(record) + out->emrtext.offString);
-    std::wstring piece(chars, out->emrtext.nChars);
-    while (!piece.empty() && piece.back() == L' ') piece.pop_back();
-    auto& text = *reinterpret_cast<std::wstring*>(data);
-    text += (text.empty() ? L"" : L" ") + piece;
-    return 1;
-}
-
-std::wstring PageText(HENHMETAFILE page) {
-    std::wstring text;
-    EnumEnhMetaFile(nullptr, page, &CollectText, &text, nullptr);
-    return text;
-}
 
 std::string LongTable() {
     std::string rows;

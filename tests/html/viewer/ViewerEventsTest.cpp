@@ -16,12 +16,6 @@ using namespace kf::test;
 
 namespace {
 
-std::wstring LongText() {
-    std::wstring text;
-    for (int line = 1; line <= 80; ++line) text += L"Line " + std::to_wstring(line) + L"\r\n";
-    return text;
-}
-
 class ViewerEvents : public testing::Test {
 protected:
     static void SetUpTestSuite() {
