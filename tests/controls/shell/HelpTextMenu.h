@@ -25,8 +25,9 @@ public:
     }
     STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
     STDMETHODIMP_(ULONG) Release() override {
-        if (--refs_ == 0) delete this;
-        return refs_;
+        const ULONG left = --refs_;  // the last release frees the count with the object
+        if (left == 0) delete this;
+        return left;
     }
     STDMETHODIMP QueryContextMenu(HMENU menu, UINT, UINT first, UINT, UINT) override {
         AppendMenuW(menu, MF_STRING, first, L"&Open");

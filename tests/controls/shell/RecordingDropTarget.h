@@ -43,8 +43,9 @@ public:
     }
     STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
     STDMETHODIMP_(ULONG) Release() override {
-        if (--refs_ == 0) delete this;
-        return refs_;
+        const ULONG left = --refs_;  // the last release frees the count with the object
+        if (left == 0) delete this;
+        return left;
     }
     STDMETHODIMP DragEnter(IDataObject*, DWORD keys, POINTL point, DWORD* effect) override {
         return Answer(L"DragEnter", keys, point, effect);
