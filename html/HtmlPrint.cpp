@@ -159,6 +159,7 @@ void TPageLoop::PaintDocument(HDC dc, const RECT& rect, int x, int scrollTop) {
     state_.StartPaint(scrollTop, rect);
     state_.Backgrounds = settings_.PrintBackground;
     state_.TableBackgrounds = settings_.PrintTableBackground;
+    state_.MonochromeBlack = settings_.PrintMonochromeBlack;
     TCanvas canvas(dc);
     ThtGdiPaintDevice gdi(canvas);
     IHtmlPaintDevice& device = device_ ? *device_ : gdi;

@@ -26,6 +26,8 @@ struct THtmlPrintSettings {
     bool PrintBackground = false;
     // Table cells' colours print; block colours need PrintBackground too.
     bool PrintTableBackground = true;
+    // Text in colours on a printer of two colours prints black.
+    bool PrintMonochromeBlack = true;
     TColor Background = clWhite;  // the page's colour when backgrounds print
 };
 

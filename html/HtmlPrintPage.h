@@ -27,6 +27,7 @@ struct TPrintPage {
     // Background pictures are printed, block colours too with TableBackgrounds;
     // cells' colours with TableBackgrounds.
     bool Backgrounds = false, TableBackgrounds = false;
+    bool MonochromeBlack = false;
     int TableNestLevel = 0;
     const TPrintedTable* PrintingTable = nullptr;
     TTablePartRec* PartInUse = nullptr;

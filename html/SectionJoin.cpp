@@ -327,6 +327,8 @@ int TSection::Paint(ThtPainter& painter, TIndentManager&, int x, int, int) {
         ctx.Printing = true, ctx.NoOutput = page->NoOutput;
         ctx.PageBottom = page->PageBottom, ctx.PageShortened = page->PageShortened;
         ctx.FirstPageItem = page->FirstPageItem;
+        ctx.PrintTableBackground = page->TableBackgrounds;
+        ctx.PrintMonochromeBlack = page->MonochromeBlack;
     }
     painter_->Paint(*lines_, painter.Device, painter.Clip, x, ctx);
     if (page) page->PageBottom = ctx.PageBottom, page->FirstPageItem = ctx.FirstPageItem;

@@ -141,21 +141,36 @@ TEST(PrintToMetafile, ClipsAtTheScaledBoxes) {
     }
 }
 
+int CALLBACK FindGreyText(HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM data) {
+    if (record->iType == EMR_SETTEXTCOLOR &&
+        (reinterpret_cast<const EMRSETTEXTCOLOR*>(record)->crColor & 0xFFFFFF) == 0xA0A0A0)
+        *reinterpret_cast<bool*>(data) = true;
+    return 1;
+}
+
+bool HasGreyText(HENHMETAFILE page) {
+    bool found = false;
+    EnumEnhMetaFile(nullptr, page, &FindGreyText, &found, nullptr);
+    return found;
+}
+
 // A block's colour goes on paper only when backgrounds print; a table
-// cell's also when table backgrounds do.
+// cell's also when table backgrounds do. Near-white text prints grey
+// unless table backgrounds print.
 TEST(PrintToMetafile, BackgroundColoursPrintByTheViewersOptions) {
     TempDir folder;
     WriteBytes(folder / L"page.htm", "<div style=\"background-color:#00FF00;height:40px\">green</div>"
-                                     "<table><tr><td bgcolor=\"#0000FF\">blue</td></tr></table>");
+                                     "<table><tr><td bgcolor=\"#0000FF\"><font color=\"#F0F0F0\">blue</font>"
+                                     "</td></tr></table>");
     THtmlViewer viewer(nullptr);
     viewer.LoadFromFile(folder / L"page.htm");
     const struct {
         THtmlViewerOptions options;
-        bool green, blue;
-    } cases[] = {{0, false, false},
-                 {DefaultHtOptions, false, true},
-                 {1u << htPrintBackground, true, true},
-                 {(1u << htPrintBackground) | (1u << htPrintTableBackground), true, true}};
+        bool green, blue, greyText;
+    } cases[] = {{0, false, false, true},
+                 {DefaultHtOptions, false, true, false},
+                 {1u << htPrintBackground, true, true, false},
+                 {(1u << htPrintBackground) | (1u << htPrintTableBackground), true, true, false}};
     for (const auto& c : cases) {
         viewer.SetHtOptions(c.options);
         TMetaFilePrinter printer;
@@ -163,5 +178,6 @@ TEST(PrintToMetafile, BackgroundColoursPrintByTheViewersOptions) {
         const std::unique_ptr<TBitmap> page = printer.PageBitmap(0);
         EXPECT_EQ(CountPixels(*page, clLime) > 0, c.green) << c.options;
         EXPECT_EQ(CountPixels(*page, clBlue) > 0, c.blue) << c.options;
+        EXPECT_EQ(HasGreyText(printer.Page(0)), c.greyText) << c.options;
     }
 }
