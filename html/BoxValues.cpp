@@ -122,6 +122,15 @@ void ConvertInlineBoxValues(const TVMarginArray& vm, int base, int em, int ex, T
     for (int i : {piWidth, piHeight}) m[i] = Length(vm[i], base, em, ex, AutoValue, UnsetValue);
 }
 
+TMarginArray InlineBoxStyle(const TProperties& props) {
+    TVMarginArray vm;
+    props.CopyBoxValues(vm, true);
+    int autoCount = 0;
+    TMarginArray m;
+    ConvertBoxValues(vm, 200, 200, props.EmSize, props.ExSize, 0, autoCount, m);
+    return m;
+}
+
 void ConvertPaddingValues(const TVMarginArray& vm, int em, int ex, TMarginArray& m) {
     for (int i = piPaddingTop; i <= piPaddingLeft; ++i) m[i] = Length(vm[i], -100, em, ex, 0, -1);
 }

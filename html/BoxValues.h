@@ -42,6 +42,10 @@ void ConvertBoxValues(const TVMarginArray& vm, int baseWidth, int baseHeight, in
 // margin-top and margin-bottom of blocks; the flags tell the paragraph default.
 void ConvertVerticalMargins(const TVMarginArray& vm, int base, int emSize, int exSize, TMarginArray& m,
                             bool& topAuto, bool& bottomAuto);
+class TProperties;
+// The box of an inline element or image as its borders are drawn:
+// percentages of 200 pixels, no border width unless given.
+TMarginArray InlineBoxStyle(const TProperties& props);
 // Inline and floating objects.
 void ConvertInlineBoxValues(const TVMarginArray& vm, int base, int emSize, int exSize, TMarginArray& m);
 // Paddings with a percentage given as minus its number, a missing one as -1.

@@ -183,7 +183,23 @@ bool TImageFormControlObj::SubmissionItem(int index, std::wstring& item) {
     return true;
 }
 
+TImageFormControlObj::TImageFormControlObj(ThtDocument& document, ThtmlForm& form, const TAttributeList& attributes,
+                                           TPropsPtr style)
+    : TFormControlObj(document, form, attributes, std::move(style)),
+      FocusButton(&Own(std::make_unique<TFormButton>())) {
+    SetSize(1, 1);
+}
+
+void TImageFormControlObj::AfterMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    TFormControlObj::AfterMessage(message, wParam, lParam);
+    if (message == CN_COMMAND && HIWORD(wParam) == BN_CLICKED) ImageClick();
+}
+
+// The focus goes to the input, so the keyboard goes on from it.
 void TImageFormControlObj::ImageClick() {
+    if (FocusButton->Parent() && FocusButton->Visible() && FocusButton->Enabled() &&
+        GetFocus() != FocusButton->Handle())
+        SetFocus(FocusButton->Handle());
     ClickHandler();
     ClickX = PendingX;
     ClickY = PendingY;

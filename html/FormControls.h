@@ -29,6 +29,7 @@ class TListBox;
 class TComboBox;
 class TMemo;
 class TFormRadioButton;
+class TImageObj;
 
 // Where a window made for a control finds its control object; cleared
 // when the object goes before the window's last messages.
@@ -58,6 +59,15 @@ public:
     virtual void SaveValue() {}
     virtual void CheckChanged() {}
     void ApplyStyle(const TProperties& style);
+    // A picture of the control with its top left at (X, Y), for a printed
+    // page (and wherever the control has no window on the page); 1-pixel
+    // black lines on a 1-bit device.
+    virtual void DrawForPrint(HDC dc, int x, int y) {}
+    // Pixels the control sits below its place in the line.
+    virtual int DropBelowLine() const { return 0; }
+    // The focus rectangle around the control placed at (Left, Top) while it
+    // has the focus; false for kinds that show their focus themselves.
+    virtual bool FocusFrame(int left, int top, RECT& frame) const { return false; }
     void SetValue(const std::wstring& value) { Value = value; }
 
     // The window goes into Parent, out of sight until a paint places it.
@@ -112,6 +122,8 @@ protected:
     // Selects the style's font on Device; the height of its text.
     int SelectStyleFont(IHtmlDevice& device) const;
     void SetSize(int width, int height);
+    // The colour of the control's field: its style's background or the window colour.
+    TColor FieldColor() const { return BackColor == clNone ? clWindow : BackColor; }
     void RaiseChange();
     bool Has(Symbol attribute) const { return attributes_.Find(attribute) != nullptr; }
     const TAttribute* Find(Symbol attribute) const { return attributes_.Find(attribute); }
@@ -133,13 +145,19 @@ public:
 };
 
 // An INPUT TYPE=image: shown by its image; a click there submits the form
-// with the click position.
+// with the click position. Its window is a 1 x 1 button that only takes
+// the focus, so that the keyboard reaches the input (Enter or Space click
+// it at the last position).
 class TImageFormControlObj : public TFormControlObj {
 public:
-    using TFormControlObj::TFormControlObj;
+    TImageFormControlObj(ThtDocument& document, ThtmlForm& form, const TAttributeList& attributes, TPropsPtr style);
     bool SubmissionItem(int index, std::wstring& item) override;
+    void AfterMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     // The viewer sets PendingX and PendingY (the point within the image) first.
     void ImageClick();
+
+    TButton* FocusButton;
+    TImageObj* ImageObj = nullptr;  // the image that shows the input
     int ClickX = -1, ClickY = -1;
     int PendingX = 0, PendingY = 0;
 };
@@ -155,6 +173,7 @@ public:
     void CheckChanged() override;
     bool BeforeMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
     void AfterMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void DrawForPrint(HDC dc, int x, int y) override;
     std::wstring Text() const;
     void SetText(const std::wstring& text);
 
@@ -171,6 +190,7 @@ public:
                           const std::wstring& type);
     void SizeControl(IHtmlDevice& device) override;
     void AfterMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void DrawForPrint(HDC dc, int x, int y) override;
     void ButtonClick();
 
     TButton* ButtonControl;
@@ -202,6 +222,9 @@ public:
                             TPropsPtr style);
     void SizeControl(IHtmlDevice& device) override;
     void AfterMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void DrawForPrint(HDC dc, int x, int y) override;
+    int DropBelowLine() const override { return 1; }
+    bool FocusFrame(int left, int top, RECT& frame) const override;
     bool Checked() const override;
     void SetChecked(bool checked) override;
 
@@ -215,6 +238,9 @@ public:
     void SizeControl(IHtmlDevice& device) override;
     // The user checked the button: the rest of its group is cleared.
     void RadioClick();
+    void DrawForPrint(HDC dc, int x, int y) override;
+    int DropBelowLine() const override { return 2; }
+    bool FocusFrame(int left, int top, RECT& frame) const override;
     bool Checked() const override;
     void SetChecked(bool checked) override;
     void SetTabStop(bool stop);
@@ -257,6 +283,7 @@ public:
     void SaveValue() override;
     void CheckChanged() override;
     void AfterMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void DrawForPrint(HDC dc, int x, int y) override;
 
     static constexpr int kSavedSelections = 51;
     TListBox* ListControl;
@@ -274,6 +301,7 @@ public:
     void SaveValue() override;
     void CheckChanged() override;
     void AfterMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void DrawForPrint(HDC dc, int x, int y) override;
 
     TComboBox* ComboControl;
     int SavedIndex = -1;
@@ -290,6 +318,7 @@ public:
     void SaveValue() override;
     void CheckChanged() override;
     void AfterMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void DrawForPrint(HDC dc, int x, int y) override;
     // The parser's text of the element, appended to the initial text.
     void AddText(const std::wstring& text) { InitialText += text; }
     std::wstring Text() const;

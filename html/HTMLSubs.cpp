@@ -112,7 +112,11 @@ TFormControlObj& TSection::AddFormControl(Symbol kind, const TAttributeList& att
         Controls.push_back(control);
         AppendChar(kFormControlMarker, sourcePos);
     }
-    if (dynamic_cast<TImageFormControlObj*>(made.Main)) AddImage(Symbol::ImgSy, attributes, std::move(style), sourcePos);
+    if (auto* input = dynamic_cast<TImageFormControlObj*>(made.Main)) {
+        AddImage(Symbol::ImgSy, attributes, std::move(style), sourcePos);
+        input->ImageObj = static_cast<TImageObj*>(Images.back().get());
+        input->ImageObj->FormControl = input;
+    }
     return *made.Main;
 }
 
@@ -154,7 +158,6 @@ void ThtDocument::LoadStyleDefaults() {
     SetFontConversion(StyleSettings.FontSize);
 }
 
-// Percentages of an inline box's values are of 200 pixels; a border has no width unless given.
 void ThtDocument::RegisterInline(int sourcePos, const TProperties& props, bool start) {
     if (!start) {
         auto open = std::find_if(InlineList.rbegin(), InlineList.rend(),
@@ -165,10 +168,7 @@ void ThtDocument::RegisterInline(int sourcePos, const TProperties& props, bool s
     InlineRec& rec = InlineList.emplace_back();
     rec.ID = props.SerialNo;
     rec.StartBDoc = sourcePos;
-    TVMarginArray vm;
-    props.CopyBoxValues(vm, true);
-    int autoCount = 0;
-    ConvertBoxValues(vm, 200, 200, props.EmSize, props.ExSize, 0, autoCount, rec.MargArray);
+    rec.MargArray = InlineBoxStyle(props);
 }
 
 void ThtDocument::AddChPosObject(std::wstring_view name, int position) {

@@ -61,10 +61,12 @@ struct ThtPainter {
     TPrintPage* Print = nullptr;
 };
 
-// The link, and the title, under a point.
+// The link, and the title, under a point; or the image input there, with
+// the point within its image written to it as the click position.
 struct ThtLinkHit {
     std::shared_ptr<TUrlTarget> Link;
     std::wstring Title;
+    TImageFormControlObj* FormControl = nullptr;
 };
 
 class TSectionBase : public TIDObject {

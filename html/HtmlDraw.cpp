@@ -176,6 +176,17 @@ void DrawControlFrame(HDC dc, RECT rect, bool raised, bool monochrome, bool disa
     SelectObject(dc, old);
 }
 
+void DrawFocusFrame(HDC dc, const RECT& rect) {
+    TGdiObject<HPEN> pen(CreatePen(PS_DOT, 1, 0));
+    TSelectObject selectPen(dc, pen.Get());
+    TSelectObject selectBrush(dc, GetStockObject(NULL_BRUSH));
+    const int oldMode = SetBkMode(dc, OPAQUE);
+    const COLORREF oldBack = SetBkColor(dc, 0xFFFFFF);
+    Rectangle(dc, rect.left, rect.top, rect.right, rect.bottom);
+    SetBkColor(dc, oldBack);
+    SetBkMode(dc, oldMode);
+}
+
 void DrawWrappedText(TCanvas& canvas, const RECT& rect, const std::wstring& text) {
     const UINT oldAlign = SetTextAlign(canvas.Handle(), TA_LEFT | TA_TOP);
     RECT r = rect;

@@ -37,6 +37,10 @@ void DrawBorder(HDC dc, RECT outer, RECT inner, const TBorderColors& colors, con
 // a 1-bit device when Monochrome.
 void DrawControlFrame(HDC dc, RECT rect, bool raised, bool monochrome, bool disabled, TColor color);
 
+// A dotted black-and-white focus rectangle along the inside of Rect; unlike
+// DrawFocusRect it does not undo itself when a part of a page is painted twice.
+void DrawFocusFrame(HDC dc, const RECT& rect);
+
 // Text word-wrapped inside Rect in the canvas's font, from its top left.
 void DrawWrappedText(TCanvas& canvas, const RECT& rect, const std::wstring& text);
 

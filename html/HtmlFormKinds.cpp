@@ -90,6 +90,11 @@ void TCheckBoxFormControlObj::SetChecked(bool checked) { CheckBoxControl->SetChe
 
 void TCheckBoxFormControlObj::SizeControl(IHtmlDevice&) { SetSize(kCheckSize, kCheckSize); }
 
+bool TCheckBoxFormControlObj::FocusFrame(int left, int top, RECT& frame) const {
+    frame = {left - 3, top - 3, left + 16, top + 16};
+    return true;
+}
+
 void TCheckBoxFormControlObj::AfterMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     TFormControlObj::AfterMessage(message, wParam, lParam);
     if (message == CN_COMMAND && HIWORD(wParam) == BN_CLICKED) ClickHandler();
@@ -120,6 +125,12 @@ void TRadioButtonFormControlObj::SetTabStop(bool stop) { RadioControl->SetTabSto
 void TRadioButtonFormControlObj::SizeControl(IHtmlDevice&) {
     static const bool high = HighDpiScreen();
     SetSize(high ? 16 : kCheckSize, high ? 16 : 14);
+}
+
+bool TRadioButtonFormControlObj::FocusFrame(int left, int top, RECT& frame) const {
+    static const bool high = HighDpiScreen();
+    frame = high ? RECT{left - 2, top - 2, left + 18, top + 18} : RECT{left - 3, top - 2, left + 16, top + 16};
+    return true;
 }
 
 void TRadioButtonFormControlObj::RadioClick() {

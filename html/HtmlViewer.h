@@ -217,8 +217,8 @@ private:
     void ScrollTo(int position);
     void ScrollToX(int position);
     bool ScrollByKey(UINT key);
-    // The link at a client point; null for none.
-    std::shared_ptr<TUrlTarget> LinkAtPoint(int x, int y);
+    // The link, or the image input, at a client point.
+    ThtLinkHit LinkAtPoint(int x, int y);
     // The caret at a client point; -1 for none.
     int PointToCaret(int x, int y, bool& inText);
     // The image at a client point and the point within its picture; null for none.

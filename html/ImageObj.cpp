@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/Text.h"
+#include "html/FormControls.h"
 #include "html/HTMLGif2.h"
 #include "html/HtmlDraw.h"
 #include "html/HtmlImageDraw.h"
@@ -17,6 +18,8 @@ namespace kf {
 namespace {
 
 constexpr int kMaxSpace = 40, kMaxBorder = 10;
+// A style's border is kept to a size that GDI draws.
+constexpr int kMaxStyleBorder = 100;
 constexpr int kPlaceholderMin = 24, kPlaceholderOffset = 4, kAltTextLeft = 24, kAltTextExtra = 26;
 constexpr TColor kLightGrey = 0xC0C0C0;
 
@@ -42,7 +45,10 @@ TImageObj::TImageObj(ThtDocument* document, const TAttributeList& attributes, TP
       host_(document ? document->ImageHost : std::make_shared<ThtDocumentImages>()),
       hostIndex_(host_->RegisterImage(this)) {
     ReadAttributes(attributes);
-    if (Style) ApplyStyle(*Style);
+    if (!Style) return;
+    ApplyStyle(*Style);
+    styleBorder_ = Style->AnyVisibleBorder();
+    if (styleBorder_) borderStyle_ = InlineBoxStyle(*Style);
 }
 
 TImageObj::~TImageObj() {
@@ -188,20 +194,28 @@ void TImageObj::SizeObject(int availWidth, int availHeight, bool linked) {
         ImageWidth = ScaledWidth, ImageHeight = ScaledHeight;
     }
     if (!NoBorder && linked) BorderWidth = std::max(BorderWidth, 1);
-    ImageWidth += 2 * BorderWidth;
-    ImageHeight += 2 * BorderWidth;
+    const RECT frame = Frame();
+    ImageWidth += frame.left + frame.right;
+    ImageHeight += frame.top + frame.bottom;
+}
+
+RECT TImageObj::Frame() const {
+    if (!styleBorder_) return {BorderWidth, BorderWidth, BorderWidth, BorderWidth};
+    const auto side = [&](int index) { return std::clamp(borderStyle_[index], 0, kMaxStyleBorder); };
+    return {side(piBorderLeftWidth), side(piBorderTopWidth), side(piBorderRightWidth), side(piBorderBottomWidth)};
 }
 
 void TImageObj::ScaleTo(int availWidth, int availHeight, int w0, int h0, bool placeholder) {
-    const int border2 = 2 * BorderWidth;
+    const RECT frame = Frame();
+    const int borderX = frame.left + frame.right, borderY = frame.top + frame.bottom;
     // Keeps the aspect ratio; a side of 0 gives 0 rather than a division fault.
     auto ratio = [](int value, int num, int den) { return den > 0 ? std::max(0, MulDiv(value, num, den)) : 0; };
     if (PercentWidth) {
-        ScaledWidth = ratio(availWidth - border2, SpecWidth, 100);
+        ScaledWidth = ratio(availWidth - borderX, SpecWidth, 100);
         if (SpecHeight < 0) ScaledHeight = ratio(ScaledWidth, h0, w0);
-        else ScaledHeight = PercentHeight ? ratio(availHeight - border2, SpecHeight, 100) : SpecHeight;
+        else ScaledHeight = PercentHeight ? ratio(availHeight - borderY, SpecHeight, 100) : SpecHeight;
     } else if (PercentHeight) {
-        ScaledHeight = ratio(availHeight - border2, SpecHeight, 100);
+        ScaledHeight = ratio(availHeight - borderY, SpecHeight, 100);
         ScaledWidth = SpecWidth >= 0 ? SpecWidth : ratio(ScaledHeight, w0, h0);
     } else if (SpecWidth >= 0 && SpecHeight >= 0) {
         ScaledWidth = SpecWidth, ScaledHeight = SpecHeight;
@@ -239,24 +253,46 @@ void TImageObj::SizePlaceholder() {
 
 void TImageObj::Draw(HDC dc, int x, int y, int scrollTop, TColor textColor) {
     drawn_ = true;
-    DrawXX = x + BorderWidth;
-    DrawYY = y + BorderWidth + scrollTop;
-    if (BorderWidth > 0) {
-        TGdiObject<HPEN> pen(CreatePen(PS_INSIDEFRAME, BorderWidth, ColorToRGB(ThemedColor(textColor))));
-        TSelectObject selectPen(dc, pen.Get());
-        TSelectObject selectBrush(dc, GetStockObject(NULL_BRUSH));
-        Rectangle(dc, x, y, x + ImageWidth, y + ImageHeight);
+    const RECT frame = Frame();
+    DrawXX = x + frame.left;
+    DrawYY = y + frame.top + scrollTop;
+    DrawFrame(dc, x, y, textColor);
+    DrawPicture(dc, DrawXX, y + frame.top, textColor);
+    if (!FormControl) return;
+    FormControl->PlacedY = y + scrollTop;
+    if (FormControl->Active) DrawFocusFrame(dc, {x, y, x + ImageWidth, y + ImageHeight});
+}
+
+// The style's border in its line styles, or BORDER's in the text colour.
+void TImageObj::DrawFrame(HDC dc, int x, int y, TColor textColor) {
+    const RECT outer{x, y, x + ImageWidth, y + ImageHeight};
+    if (styleBorder_) {
+        const RECT frame = Frame();
+        const TMarginArray& m = borderStyle_;
+        DrawBorder(dc, outer, {x + frame.left, y + frame.top, outer.right - frame.right, outer.bottom - frame.bottom},
+                   {m[piBorderLeftColor], m[piBorderTopColor], m[piBorderRightColor], m[piBorderBottomColor]},
+                   {m[piBorderLeftStyle], m[piBorderTopStyle], m[piBorderRightStyle], m[piBorderBottomStyle]}, clNone);
+        return;
     }
-    if (IsPlaceholder()) return DrawPlaceholder(dc, DrawXX, y + BorderWidth, textColor);
+    if (BorderWidth <= 0) return;
+    TGdiObject<HPEN> pen(CreatePen(PS_INSIDEFRAME, BorderWidth, ColorToRGB(ThemedColor(textColor))));
+    TSelectObject selectPen(dc, pen.Get());
+    TSelectObject selectBrush(dc, GetStockObject(NULL_BRUSH));
+    Rectangle(dc, outer.left, outer.top, outer.right, outer.bottom);
+}
+
+void TImageObj::DrawPicture(HDC dc, int x, int y, TColor textColor) {
+    if (IsPlaceholder()) return DrawPlaceholder(dc, x, y, textColor);
     try {
-        DoDraw(dc, DrawXX, y + BorderWidth);
+        DoDraw(dc, x, y);
     } catch (...) {
         // A picture that cannot be drawn is left out; the page still paints.
     }
 }
 
 void TImageObj::DrawPlaceholder(HDC dc, int x, int y, TColor textColor) {
-    const int width = ImageWidth - 2 * BorderWidth, height = ImageHeight - 2 * BorderWidth;
+    const RECT frame = Frame();
+    const int width = ImageWidth - frame.left - frame.right, height = ImageHeight - frame.top - frame.bottom;
     const bool error = image_ == &ErrorImageBitmap();
     if (width >= kPlaceholderMin && height >= kPlaceholderMin) {
         const TBitmap& picture = error ? ErrorImageBitmap() : DefaultImageBitmap();
@@ -274,7 +310,7 @@ void TImageObj::DrawPlaceholder(HDC dc, int x, int y, TColor textColor) {
         canvas.Brush().Style = TBrushStyle::Clear;
         DrawWrappedText(canvas, {x + kAltTextLeft, y + kPlaceholderOffset, x + width - 2, y + height - 1}, Alt);
     }
-    if (BorderWidth > 0) return;
+    if (styleBorder_ || BorderWidth > 0) return;
     // A sunken frame: shadow left and top, light right and bottom.
     const TColor light = ThemedColor(document_ ? document_->Background : clWindow) == clWhite
                              ? kLightGrey
@@ -312,7 +348,9 @@ const TBitmap* TImageObj::GetBitmap() {
 bool TImageObj::ContainsPoint(int x, int y, int& ix, int& iy) const {
     ix = x - DrawXX;
     iy = y - DrawYY;
-    return drawn_ && ix >= 0 && ix < ImageWidth - 2 * BorderWidth && iy >= 0 && iy < ImageHeight - 2 * BorderWidth;
+    const RECT frame = Frame();
+    return drawn_ && ix >= 0 && ix < ImageWidth - frame.left - frame.right && iy >= 0 &&
+           iy < ImageHeight - frame.top - frame.bottom;
 }
 
 const TMapItem* TImageObj::FindMap() const {

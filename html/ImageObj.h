@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "html/BoxValues.h"
 #include "html/HTMLSubs.h"
 #include "html/ImageCache.h"
 #include "html/ImageLoader.h"
@@ -17,6 +18,7 @@ namespace kf {
 
 class TGIFImage;
 class ThtDocumentImages;
+class TImageFormControlObj;
 
 class TImageObj : public TFloatingObj {
 public:
@@ -32,6 +34,7 @@ public:
     bool ImageArrived(TBitmapItem* item, TTransparency transparency);
     // Paints the box (border included) with its top left at (X, Y) on the
     // context; TextColor is the run's colour, for the border and the text.
+    // An image input with the focus is framed by a focus rectangle.
     void Draw(HDC dc, int x, int y, int scrollTop, TColor textColor);
     // Whether the picture as last painted holds the document point; IX and
     // IY receive the point within the picture.
@@ -63,6 +66,7 @@ public:
     std::wstring MapName;
     int HoverState = 0;
     bool Waiting = false;  // for the picture of Source
+    TImageFormControlObj* FormControl = nullptr;  // the image input it shows
     std::unique_ptr<TBitmap> FullBitmap;  // made by GetBitmap
 
 private:
@@ -72,6 +76,10 @@ private:
     void UsePicture(TGraphic* picture);
     void ScaleTo(int availWidth, int availHeight, int w0, int h0, bool placeholder);
     void SizePlaceholder();
+    // The border's width on each side: the style's, or BORDER's on all four.
+    RECT Frame() const;
+    void DrawFrame(HDC dc, int x, int y, TColor textColor);
+    void DrawPicture(HDC dc, int x, int y, TColor textColor);
     void DrawPlaceholder(HDC dc, int x, int y, TColor textColor);
     void DoDraw(HDC dc, int x, int y);
 
@@ -80,6 +88,8 @@ private:
     size_t hostIndex_;
     bool fetched_ = false, drawn_ = false;
     bool cached_ = false;  // Source is used from the cache
+    bool styleBorder_ = false;  // the style draws a visible border
+    TMarginArray borderStyle_{};  // its widths, colours and line styles
     const TGraphic* image_ = nullptr;
     const TBitmap* mask_ = nullptr;
     std::unique_ptr<TGIFImage> gif_;  // this image's own animation

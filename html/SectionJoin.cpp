@@ -94,20 +94,18 @@ TPanelObj* PanelOf(const TSection& section, const ThtInlineObject& object) {
 }
 
 // Images paint themselves in the colour of the text around them; a
-// control's or panel's window goes where its box is, and without a window
-// (no viewer) a sunken field stands for a control; a print copy paints its
-// panels.
+// control's or panel's window goes where its box is, and on a printed page
+// (or without a window: no viewer) a control draws its picture there; a
+// print copy paints its panels.
 class TSectionObjects : public ISectionObjects {
 public:
     // ToDocumentX turns a painted x into the document's (the horizontal scroll).
-    TSectionObjects(const TSection& section, const TSectionText& text, HDC dc, int scrollTop, int toDocumentX)
-        : section_(section), text_(text), dc_(dc), scrollTop_(scrollTop), toDocumentX_(toDocumentX) {}
+    TSectionObjects(const TSection& section, const TSectionText& text, HDC dc, int scrollTop, int toDocumentX,
+                    bool printing)
+        : section_(section), text_(text), dc_(dc), scrollTop_(scrollTop), toDocumentX_(toDocumentX),
+          printing_(printing) {}
     void PlaceObject(const ThtInlineObject& object, int x, int y) override {
-        if (object.Control && object.Control->TheControl() && object.Control->TheControl()->Parent()) {
-            object.Control->ShowAt(x, y);
-            object.Control->PlacedY = y + scrollTop_;
-            return;
-        }
+        if (object.Control) return PlaceControl(*object.Control, x, y + object.Control->DropBelowLine());
         if (TPanelObj* panel = PanelOf(section_, object)) {
             if (panel->IsCopy() && dc_) panel->PaintCopy(dc_, x, y);
             else panel->Place(x, y);
@@ -124,10 +122,23 @@ public:
     }
 
 private:
+    void PlaceControl(TFormControlObj& control, int x, int y) {
+        const TWinControl* window = control.TheControl();
+        if (printing_ || !window || !window->Parent()) {
+            if (dc_) control.DrawForPrint(dc_, x, y);
+            return;
+        }
+        control.ShowAt(x, y);
+        control.PlacedY = y + scrollTop_;
+        RECT frame;
+        if (dc_ && control.Active && control.FocusFrame(x, y, frame)) DrawFocusFrame(dc_, frame);
+    }
+
     const TSection& section_;
     const TSectionText& text_;
     HDC dc_;
     int scrollTop_, toDocumentX_;
+    bool printing_;
 };
 
 // Images and panels size themselves for the space of each arrangement
@@ -166,6 +177,12 @@ bool ImageLinkAtPoint(const TSection& section, int x, int y, ThtLinkHit& hit) {
         auto* image = dynamic_cast<const TImageObj*>(object.get());
         int ix = 0, iy = 0;
         if (!image || !image->ContainsPoint(x, y, ix, iy)) continue;
+        if (TImageFormControlObj* input = image->FormControl) {
+            input->PendingX = ix, input->PendingY = iy;
+            hit.FormControl = input;
+            hit.Title = image->Title;
+            return true;
+        }
         if (const TMapItem* map = image->FindMap()) {
             std::optional<TUrlTarget> area;
             if (!map->AreaAtPoint(ix, iy, area, hit.Title)) return false;
@@ -311,7 +328,7 @@ int TSection::Paint(ThtPainter& painter, TIndentManager&, int x, int, int) {
         painter_ = std::make_unique<TSectionPainter>();
         inlineBoxes_ = FindInlineBoxes();
     }
-    TSectionObjects objects(*this, *lines_, painter.Dc, painter.ScrollTop, lines_->X - x);
+    TSectionObjects objects(*this, *lines_, painter.Dc, painter.ScrollTop, lines_->X - x, painter.Print != nullptr);
     ThtSectionPaintContext ctx;
     ctx.ScrollTop = painter.ScrollTop;
     if (Document) {

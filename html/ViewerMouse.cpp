@@ -7,6 +7,7 @@
 
 #include "engine/EngineError.h"
 #include "html/DocumentCaret.h"
+#include "html/FormControls.h"
 #include "html/HtmlDevice.h"
 #include "html/HtmlViewer.h"
 #include "html/ImageObj.h"
@@ -37,11 +38,11 @@ int EdgeStep(int p, int size, int line) {
 
 }  // namespace
 
-std::shared_ptr<TUrlTarget> THtmlViewer::LinkAtPoint(int x, int y) {
+ThtLinkHit THtmlViewer::LinkAtPoint(int x, int y) {
     ThtScreenDevice device;
     ThtLinkHit hit;
-    if (!document_.Tree->LinkAtPoint(device, x + hscroll_, y + scroll_, hit)) return nullptr;
-    return hit.Link;
+    if (!document_.Tree->LinkAtPoint(device, x + hscroll_, y + scroll_, hit)) return {};
+    return hit;
 }
 
 int THtmlViewer::PointToCaret(int x, int y, bool& inText) {
@@ -62,7 +63,7 @@ void THtmlViewer::MouseDown(TShiftState shift, int x, int y) {
     HoverImage(FloatAtPoint(x, y, ix, iy), kImagePressed);
     leftDown_ = true;
     // With htNoLinkHilite a drag that starts on a link selects nothing.
-    dragSelect_ = !HasOption(htNoLinkHilite) || !LinkAtPoint(x, y);
+    dragSelect_ = !HasOption(htNoLinkHilite) || !LinkAtPoint(x, y).Link;
     bool inText = false;
     mouseDownPos_ = PointToCaret(x, y, inText);
     if (mouseDownPos_ < 0) return;
@@ -78,15 +79,16 @@ void THtmlViewer::MouseMove(TShiftState shift, int x, int y) {
     if (panning_) return PanMove(x, y);
     TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, Handle(), 0};
     TrackMouseEvent(&track);
-    const auto link = LinkAtPoint(x, y);
+    const ThtLinkHit hit = LinkAtPoint(x, y);
+    const auto& link = hit.Link;
     int ix = 0, iy = 0;
     TImageObj* image = FloatAtPoint(x, y, ix, iy);
     HoverImage(image, leftDown_ ? kImagePressed : kImageOver);
     const bool imageEvents = image && (OnImageClick || OnImageOver);
     if (imageEvents) OnImageOver(this, image, shift, ix, iy);
     bool inText = false;
-    const LPCWSTR shape = link          ? IDC_HAND
-                          : imageEvents ? IDC_ARROW
+    const LPCWSTR shape = link || hit.FormControl ? IDC_HAND
+                          : imageEvents           ? IDC_ARROW
                           : PointToCaret(x, y, inText) >= 0 && inText ? IDC_IBEAM
                                                                       : IDC_ARROW;
     UseCursor(LoadCursorW(nullptr, shape));
@@ -210,7 +212,7 @@ void THtmlViewer::RightClick(int x, int y, TImageObj* image, int ix, int iy) {
     parameters.ImageObject = image;
     parameters.ImageOffsetX = ix;
     parameters.ImageOffsetY = iy;
-    if (auto link = LinkAtPoint(x, y)) {
+    if (auto link = LinkAtPoint(x, y).Link) {
         parameters.LinkUrl = link->Url;
         parameters.LinkTarget = link->Target;
     }
@@ -254,8 +256,11 @@ void THtmlViewer::MouseUp(TShiftState shift, int x, int y) {
     if (wasDown && SelEnd() <= SelStart()) ClickLink(x, y);
 }
 
+// An image input is clicked at the point within its image.
 void THtmlViewer::ClickLink(int x, int y) {
-    auto link = LinkAtPoint(x, y);
+    const ThtLinkHit hit = LinkAtPoint(x, y);
+    if (hit.FormControl) return hit.FormControl->ImageClick();
+    const auto& link = hit.Link;
     if (!link) return;
     url_ = link->Url;
     target_ = link->Target;

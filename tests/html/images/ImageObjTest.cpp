@@ -18,6 +18,7 @@
 #include "tests/html/paint/Pixels.h"
 #include "tests/ui/TestImages.h"
 #include "ui/GdiObject.h"
+#include "ui/Screenshot.h"
 
 using namespace kf;
 using namespace kf::test;
@@ -182,7 +183,7 @@ TEST_F(Images, StyleSizesTheBoxOverTheAttributes) {
         {L"<img src=a.bmp width=10 style=\"width:auto\">", 40, 20},
         {L"<img src=missing.bmp style=\"width:50px; height:8px\">", 50, 8},  // the error box keeps the size
         // A border from the style replaces the linked image's own.
-        {L"<a href=x.htm><img src=a.bmp style=\"border:2px solid\"></a>", 40, 20},
+        {L"<a href=x.htm><img src=a.bmp style=\"border:2px solid\"></a>", 44, 24},
     };
     for (const TCase& c : cases) {
         Lay(c.Html);
@@ -317,6 +318,68 @@ TEST_F(Images, AMapTurnsAPointOnTheImageIntoItsLink) {
     ThtLinkHit plain;
     ASSERT_TRUE(document->LinkAtPoint(device, pictures[0]->DrawXX + 5, pictures[0]->DrawYY + 5, plain));
     EXPECT_EQ(plain.Link->Url, L"plain.htm");
+}
+
+// A border from the style widens the box and is drawn in its line style
+// around the picture; the picture is hit inside it.
+TEST_F(Images, StyleBordersInEachLineStyle) {
+    const TColor c = 0xC08040, dark = DarkerColor(c), light = LighterColor(c);  // #4080C0
+    constexpr TColor kAny = -2;
+    struct TCase {
+        const wchar_t* Style;
+        TColor TopOuter, TopMiddle, TopInner, BottomOuter;  // rows of the top and bottom sides
+    };
+    const TCase cases[] = {
+        {L"solid", c, c, c, c},
+        {L"inset", dark, dark, dark, light},
+        {L"outset", light, light, light, dark},
+        {L"groove", dark, kAny, light, light},
+        {L"ridge", light, kAny, dark, dark},
+        {L"double", c, clWhite, c, c},
+        {L"dashed", kAny, kAny, kAny, kAny},
+        {L"dotted", kAny, kAny, kAny, kAny},
+    };
+    std::wstring html = L"<body style='margin:0'>";
+    for (const TCase& k : cases)
+        html += L"<img src=a.bmp style='border:6px " + std::wstring(k.Style) + L" #4080C0'><br>";
+    Lay(html + L"<img src=a.bmp style='border:6px none #4080C0'>");
+    auto page = Filled(kWidth, 600, clWhite);
+    ThtPainter painter{device, page->Canvas().Handle(), RECT{0, 0, kWidth, 600}, 0};
+    document->PaintDocument(painter, 0);
+    GdiFlush();
+    SaveCapture(*page, std::wstring(KF_BUILT_FIXTURES) + L"\\..\\html-image-borders.png");
+    const auto pictures = Pictures();
+    ASSERT_EQ(pictures.size(), std::size(cases) + 1);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const TCase& k = cases[i];
+        SCOPED_TRACE(testing::Message() << std::string(k.Style, k.Style + wcslen(k.Style)));
+        const TImageObj& image = *pictures[i];
+        EXPECT_EQ(image.ImageWidth, 40 + 12);
+        EXPECT_EQ(image.ImageHeight, 20 + 12);
+        const int x = image.DrawXX + 20, y = image.DrawYY;
+        EXPECT_EQ(PixelAt(*page, image.DrawXX, y), clRed);  // the picture inside the border
+        const auto probe = [&](TColor expected, int row) {
+            if (expected != kAny) {
+                EXPECT_EQ(PixelAt(*page, x, row), expected) << row - y;
+            }
+        };
+        probe(k.TopOuter, y - 6);
+        probe(k.TopMiddle, y - 3);
+        probe(k.TopInner, y - 1);
+        probe(k.BottomOuter, y + 20 + 5);
+        // Dashes and dots leave gaps along the side.
+        int drawn = 0;
+        for (int col = image.DrawXX; col < image.DrawXX + 40; ++col) drawn += PixelAt(*page, col, y - 3) == c;
+        if (k.TopMiddle == kAny && k.TopOuter == kAny) {
+            EXPECT_TRUE(drawn > 4 && drawn < 36) << drawn;
+        }
+        int ix = 0, iy = 0;
+        EXPECT_TRUE(image.ContainsPoint(image.DrawXX + 39, image.DrawYY + 19, ix, iy));
+        EXPECT_FALSE(image.ContainsPoint(image.DrawXX + 40, image.DrawYY + 19, ix, iy));  // the right border
+    }
+    // A border style of none draws nothing and takes no room.
+    EXPECT_EQ(pictures.back()->ImageWidth, 40);
+    EXPECT_EQ(PixelAt(*page, pictures.back()->DrawXX + 20, pictures.back()->DrawYY - 1), clWhite);
 }
 
 TEST_F(Images, OnAPaletteDisplayBitmapsUseTheViewerPalette) {
