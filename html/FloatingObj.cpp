@@ -51,7 +51,7 @@ void TFloatingObj::ApplyStyle(const TProperties& style) {
     UseMargin(m[piMarginBottom], VSpaceB);
     UseSize(vm[piWidth], m[piWidth], SpecWidth, PercentWidth);
     UseSize(vm[piHeight], m[piHeight], SpecHeight, PercentHeight);
-    // A border from the style is the element's inline box's to draw.
+    // A border from the style replaces the object's own.
     if (style.AnyBorderStyle()) NoBorder = true, BorderWidth = 0;
 }
 
