@@ -98,6 +98,7 @@ TEST_F(FormFocus, AnImageInputShowsItsPictureAndSubmitsWhereItWasClicked) {
     // A click at (12, 7) of the picture submits the position once.
     SendMessageW(viewer.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x + 12, y + 7));
     SendMessageW(viewer.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(x + 12, y + 7));
+    EXPECT_TRUE(input.Active);  // the click gave the input the focus
     PumpMessagesFor(100);
     ASSERT_EQ(recorder.submissions.size(), 1u);
     EXPECT_EQ(recorder.last, L"go.cgi");
@@ -106,7 +107,9 @@ TEST_F(FormFocus, AnImageInputShowsItsPictureAndSubmitsWhereItWasClicked) {
     PumpMessagesFor(50);
     ASSERT_EQ(recorder.submissions.size(), 2u);
     EXPECT_EQ(recorder.submissions[1], std::vector<std::wstring>{L"q=x"});
-    // The click gave the input the focus: its image is framed.
+    // With the focus its image is framed (the focus is given again: while the
+    // test handled messages, another program may have taken the activation).
+    SetFocus(input.FocusButton->Handle());
     ASSERT_TRUE(input.Active);
     Repaint();
     EXPECT_GT(MarkedOnRow(y - 3, x, x + 40, clBlue), 4);
