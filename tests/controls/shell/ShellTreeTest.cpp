@@ -196,14 +196,19 @@ TEST_F(ShellTree, TheWheelScrollsTheShellControlUnderThePointer) {
     list->Folder().SetPath(many);
     tree->SetSelectedPath(many);
     TreeView_Expand(tree->Handle(), tree->Selected()->Item, TVE_EXPAND);
-    // Test programs run side by side on one screen: another's window at the
-    // same place would be the window under the pointer.
-    SetWindowPos(form.Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     UINT lines = 3;
     SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+    // Test programs run side by side on one screen: another's window at the
+    // same place would be the window under the pointer, so the form comes to
+    // the top again until the control is the window there.
     auto wheelOver = [&](TWinControl& control, int delta) {
         POINT at{20, 60};
         ClientToScreen(control.Handle(), &at);
+        for (int attempt = 0; attempt < 20 && WindowFromPoint(at) != control.Handle(); ++attempt) {
+            SetWindowPos(form.Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            if (WindowFromPoint(at) != control.Handle()) Sleep(50);
+        }
+        ASSERT_EQ(WindowFromPoint(at), control.Handle()) << "another window covers the control";
         SendMessageW(tree->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, delta), MAKELPARAM(at.x, at.y));
     };
     const int treeTop = GetScrollPos(tree->Handle(), SB_VERT), listTop = GetScrollPos(list->Handle(), SB_VERT);
