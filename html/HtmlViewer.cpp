@@ -537,7 +537,7 @@ int THtmlViewer::PrintPages(THtmlPrinter* printer, int fromPage, int toPage, TPr
     settings.PrintBackground = HasOption(htPrintBackground);
     settings.PrintTableBackground = HasOption(htPrintTableBackground) || settings.PrintBackground;
     settings.PrintMonochromeBlack = HasOption(htPrintMonochromeBlack);
-    settings.MarginHeight = StyleDefaults().MarginHeight;
+    settings.MarginHeight = Default<&TStyleDefaults::MarginHeight>();
     THtmlViewer header(nullptr), footer(nullptr);
     const THtmlPrintEvents events = PageEvents(settings, header, footer);
     // A handler may move the text area of the following pages by
