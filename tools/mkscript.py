@@ -5,13 +5,18 @@ byte: UTF-8 with a byte-order mark, CR LF lines, 15 sections.
 
     mkscript.py SOURCE -o OUTPUT [--no-bom] [--depfile FILE]
 
-Other tools import compile_source() and scramble().
+Every command line is checked against the engine's vocabulary
+(interpreter/CommandReference.txt): its name, and its number of
+parameters. Other tools import compile_source() and scramble().
 """
 import argparse
 import datetime
+import difflib
 import os
 import re
 import sys
+
+import commandref
 
 LIST_END = "$"
 DOLLAR_PLACEHOLDER = "$DOLLAR$"
@@ -88,6 +93,7 @@ class ScriptLine:
         self.media = media
         self.source = "%s*%d" % (os.path.basename(where.path), where.number)
         self.include_ref = include_ref
+        self.checked = True
 
     def add_param(self, text):
         check_line(self.where, text)
@@ -234,6 +240,8 @@ class Compiler:
             line.media = block_folder(value)
         elif name == "source" and value:
             line.source = value
+        elif name == "unchecked" and not value:
+            line.checked = False
         else:
             raise where.error("unknown attribute @%s" % text)
         check_list_line(where, value)
@@ -283,6 +291,44 @@ class Compiler:
         return [text for header, path in self.rows["payload-headers"] for text in (header, "NEWHEADER", path, "")]
 
 
+def check_vocabulary(compiler, reference):
+    """The errors of the lines whose command the engine does not know, or
+    whose number of parameters differs from the command's: a line with too
+    few would read the next line's parameters as its own."""
+    plugins = {name.upper() for name in compiler.plugins}
+    errors = []
+    for line in compiler.lines:
+        if not line.checked or line.command.upper() in plugins:
+            continue
+        command = reference.get(line.command)
+        if command is None:
+            errors.append(line.where.error(unknown_command_message(line.command, reference)))
+            continue
+        given, wanted = len(line.params or []), len(command.params)
+        if given != wanted:
+            errors.append(line.where.error(count_message(command, given)))
+    return errors
+
+
+def unknown_command_message(name, reference):
+    message = 'unknown command "%s"' % name
+    near = [n for n in reference if n.upper() == name.upper()] or difflib.get_close_matches(name, reference, 1)
+    return message + (' (did you mean "%s"?)' % near[0] if near else "")
+
+
+def count_message(command, given):
+    wanted = len(command.params)
+    message = '"%s" takes %s, this line has %d' % (command.name, plural(wanted, "parameter"), given)
+    if given < wanted:
+        missing = command.params[given]
+        message += ' (parameter %d is "%s")' % (missing.number, missing.name)
+    return message
+
+
+def plural(count, word):
+    return "%d %s%s" % (count, word, "" if count == 1 else "s")
+
+
 def build_date():
     epoch = os.environ.get("SOURCE_DATE_EPOCH")
     when = datetime.datetime.fromtimestamp(int(epoch), datetime.timezone.utc) if epoch else datetime.date.today()
@@ -301,6 +347,9 @@ def compile_source(path, bom=True):
     """Returns (bytes of the compiled script, list of the files read)."""
     compiler = Compiler()
     compiler.read_main(path)
+    errors = check_vocabulary(compiler, commandref.load())
+    if errors:
+        raise SourceError("\n".join(str(e) for e in errors))
     text = "".join(line + "\r\n" for line in flatten(compiler.sections()))
     return (b"\xef\xbb\xbf" if bom else b"") + text.encode("utf-8"), compiler.files
 
@@ -321,8 +370,9 @@ def main(argv):
     args = parser.parse_args(argv)
     try:
         data, files = compile_source(args.source, bom=not args.no_bom)
-    except SourceError as e:
-        print("mkscript: %s" % e, file=sys.stderr)
+    except (SourceError, commandref.ReferenceError) as e:
+        for line in str(e).split("\n"):
+            print("mkscript: %s" % line, file=sys.stderr)
         return 1
     os.makedirs(os.path.dirname(os.path.abspath(args.output)), exist_ok=True)
     write_atomic(args.output, data)

@@ -1,5 +1,7 @@
 """Source errors of the compiled-script writer and the layout of includes.
 The format itself is checked by the engine's round trip (tests/engine)."""
+import contextlib
+import io
 import os
 import sys
 import tempfile
@@ -60,11 +62,47 @@ class MkscriptTest(unittest.TestCase):
         self.assertFalse(os.path.exists(output))
 
     def test_nested_includes_and_default_headers(self):
-        self.write("inner.kfs", "Install Files: a | b\n  @header\n")
+        self.write("inner.kfs", "Install Files: a | b\n  @header\n  @unchecked\n")
         self.write("outer.kfs", "Label: outer\ninclude inner.kfs into INNER\n")
         chunks = self.chunks("[script]\nLabel: main\ninclude outer.kfs\nLabel: end\n")
         self.assertEqual(chunks[13], ["0*0", "*1", "INNER*2", "0*0"])
         self.assertEqual(chunks[9][2:], ["00000002", "2"])
+
+    def test_lines_are_checked_against_the_engines_commands(self):
+        cases = [
+            ("Instal Files: a\n", 'main.kfs:2: unknown command "Instal Files" (did you mean "Install Files"?)'),
+            ("set variable: A | 1\n", 'main.kfs:2: unknown command "set variable" (did you mean "Set Variable"?)'),
+            ("Frobnicate\n", 'main.kfs:2: unknown command "Frobnicate"'),
+            ("Create Shortcut: App | | $STARTMENU$ | app.exe\nSet Variable: X | TRUE\n",
+             'main.kfs:2: "Create Shortcut" takes 9 parameters, this line has 4 (parameter 5 is "arguments")'),
+            ("Set Variable: A | 1 | 2\n", 'main.kfs:2: "Set Variable" takes 2 parameters, this line has 3'),
+            ("Sleep\n", 'main.kfs:2: "Sleep" takes 1 parameter, this line has 0 (parameter 1 is "milliseconds")'),
+            ("End: x\n", 'main.kfs:2: "End" takes 0 parameters, this line has 1'),
+        ]
+        for script, message in cases:
+            with self.subTest(script=script):
+                with self.assertRaises(mkscript.SourceError) as caught:
+                    mkscript.compile_source(self.write("main.kfs", "[script]\n" + script))
+                self.assertEqual(str(caught.exception), os.path.join(self.folder.name, message))
+
+    def test_every_wrong_line_is_reported_with_its_own_file(self):
+        self.write("inner.kfs", "Sleep: 1 | 2\n")
+        main = self.write("main.kfs", "[script]\nBogus\ninclude inner.kfs\nSleep: 1\n")
+        output = os.path.join(self.folder.name, "out.kfc")
+        stderr = io.StringIO()
+        with contextlib.redirect_stderr(stderr):
+            self.assertEqual(mkscript.main([main, "-o", output]), 1)
+        self.assertEqual(stderr.getvalue().splitlines(), [
+            "mkscript: %s:2: unknown command \"Bogus\"" % main,
+            "mkscript: %s:1: \"Sleep\" takes 1 parameter, this line has 2" % os.path.join(self.folder.name, "inner.kfs"),
+        ])
+        self.assertFalse(os.path.exists(output))
+
+    def test_plugin_commands_and_unchecked_lines_pass(self):
+        source = ("[plugins]\nMy Plugin Command\n[script]\nmy plugin command: a | b | c\n"
+                  "Display Dialog: page\n  @unchecked\nBreak\n")
+        chunks = self.chunks(source)
+        self.assertEqual(chunks[0], ["my plugin command", "Display Dialog", "Break"])
 
 
 if __name__ == "__main__":

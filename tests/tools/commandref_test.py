@@ -1,0 +1,48 @@
+"""The command reference that mkscript checks scripts against: its own
+examples pass the checks, and docs/commands.md is generated from it."""
+import os
+import sys
+import tempfile
+import unittest
+
+TOOLS = os.path.join(os.path.dirname(__file__), "..", "..", "tools")
+sys.path.insert(0, TOOLS)
+import commandref  # noqa: E402
+import mkcommands  # noqa: E402
+import mkscript  # noqa: E402
+
+
+class CommandReferenceTest(unittest.TestCase):
+    def test_every_example_line_passes_the_checks(self):
+        commands = commandref.load()
+        with tempfile.TemporaryDirectory() as folder:
+            for command in commands.values():
+                with self.subTest(command=command.name):
+                    source = os.path.join(folder, "example.kfs")
+                    with open(source, "w", encoding="utf-8") as f:
+                        f.write("[script]\n" + command.example + "\n")
+                    mkscript.compile_source(source)
+
+    def test_the_reference_document_is_up_to_date(self):
+        self.assertEqual(mkcommands.main(["--check"]), 0, "run tools/mkcommands.py")
+
+    def test_malformed_entries_are_named_by_line(self):
+        cases = [
+            ("[A]\ndoes = x\nexample = A\n2 = b | text | c\n", ":4: parameter 2 of [A] is out of order"),
+            ("[A]\ndoes = x\nexample = A\n1 = b | colour | c\n", ":4: unknown kind 'colour'"),
+            ("[A]\ndoes = x\nexample = A\nresult = 2 | it\n1 = b | text | c\n", "[A] names a result parameter"),
+            ("does = x\n", ":1: expected KEY = VALUE inside a [command]"),
+        ]
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "ref.txt")
+            for text, message in cases:
+                with self.subTest(text=text):
+                    with open(path, "w", encoding="utf-8") as f:
+                        f.write(text)
+                    with self.assertRaises(commandref.ReferenceError) as caught:
+                        commandref.load(path)
+                    self.assertIn(message, str(caught.exception))
+
+
+if __name__ == "__main__":
+    unittest.main()
