@@ -23,6 +23,9 @@ function(kf_test name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # Test code needs no more than -O1; its units, heavy with the test
+  # framework's macros, compile about a third faster than at -O2.
+  target_compile_options(${name} PRIVATE -O1)
   kf_windows_path(fixtures "${CMAKE_CURRENT_BINARY_DIR}/fixtures")
   kf_windows_path(sources_dir "${CMAKE_SOURCE_DIR}/tests/fixtures")
   target_compile_definitions(${name} PRIVATE
