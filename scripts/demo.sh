@@ -74,7 +74,8 @@ fi
 
 echo
 echo "== What the setup installed (natively, with \"Apply Changes\")"
-DRIVE_C=$ROOT/build/wineprefix/drive_c
+# The prefix scripts/wine-run runs in: WINEPREFIX when set.
+DRIVE_C=${WINEPREFIX:-$ROOT/build/wineprefix}/drive_c
 TARGET="$DRIVE_C/Program Files/Kestrelforge Demo"
 CACHE="$DRIVE_C/ProgramData/{6B657374-7265-6C00-0000-00000000DE02}"
 UNINSTALL_KEY='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Kestrelforge Demo'

@@ -263,6 +263,7 @@ class Parser:
         if flags is None:
             self.fail("'object' expected")
         self.lexer.next()
+        opened = self.lexer.line
         name, class_name = "", self.identifier()
         if self.is_symbol(":"):
             self.lexer.next()
@@ -277,14 +278,23 @@ class Parser:
         out += short_string(class_name) + short_string(name)
         out += self.properties()
         while not self.is_keyword("end"):
+            self.fail_at_end_of_file(name, class_name, opened)
             out += self.object()[0]
         self.lexer.next()
         self.depth -= 1
         return bytes(out) + b"\0", class_name
 
+    def fail_at_end_of_file(self, name, class_name, opened):
+        """A text that ends inside an object lacks that object's 'end'."""
+        if self.token[0] == "end":
+            what = "%s: %s" % (name, class_name) if name else class_name
+            last = self.lexer.text.rstrip().count("\n") + 1
+            raise FormError("%s:%d: the file ends without the 'end' of the object %s of line %d"
+                            % (self.lexer.path, last, what, opened))
+
     def properties(self):
         out = bytearray()
-        while not any(self.is_keyword(w) for w in ("end", "object", "inherited", "inline")):
+        while self.token[0] != "end" and not any(self.is_keyword(w) for w in ("end", "object", "inherited", "inline")):
             out += short_string(self.identifier())
             self.expect("=")
             out += self.value()

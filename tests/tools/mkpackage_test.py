@@ -82,6 +82,8 @@ class MkpackageTest(unittest.TestCase):
             ("src/package.ini", "[package]\nname = a/b\n", "invalid package name"),
             ("src/setup.kfs", "[bogus]\n", "unknown section"),
             ("src/forms/bad.txt", "object X\n", ""),
+            ("src/forms/cut.txt", "object Page: TPoolTemplate\n  object B: TButton\n  end\n",
+             r"cut.txt:3: the file ends without the 'end' of the object Page: TPoolTemplate of line 1"),
         ]
         for name, text, message in cases:
             with self.subTest(name=name):
@@ -93,6 +95,13 @@ class MkpackageTest(unittest.TestCase):
         os.remove(self.library)
         with self.assertRaisesRegex(mkpackage.PackageError, "not built"):
             self.assemble()
+
+    def test_a_source_folder_that_is_not_there_fails_with_exit_code_1(self):
+        missing = os.path.join(self.root, "no-such-source")
+        out = os.path.join(self.root, "out")
+        args = [missing, out, "--stub", self.stub, "--library", self.library]
+        self.assertEqual(mkpackage.main(args), 1)
+        self.assertFalse(os.path.exists(out))
 
 
 if __name__ == "__main__":
