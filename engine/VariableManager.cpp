@@ -8,11 +8,14 @@ namespace {
 
 constexpr double kStoreLoadFactor = 2.0;
 
-// A stretch of the working text that one replacement inserted, with the
-// name whose value it is. Stretches nest; the innermost is the last.
-struct Insertion {
-    std::wstring name;
-    size_t end;  // one past the last inserted character
+// Text still to be scanned: the given text at the bottom of a stack and,
+// above it, the value each replacement inserted, the innermost on top. A
+// stretch is read from Pos on; one read to its end stays on the stack as
+// long as a stretch above it does, since it encloses that one.
+struct Stretch {
+    std::wstring text;
+    size_t pos = 0;
+    std::wstring name;  // whose value it is; empty for the given text
 };
 
 }  // namespace
@@ -104,33 +107,68 @@ std::wstring TVariableManager::Expand(std::wstring_view text) const { return Exp
 std::wstring TVariableManager::ExpandQuoted(std::wstring_view text) const { return ExpandReferences(text, true); }
 
 // The scan resumes at the start of each inserted value, so references inside
-// values expand in their turn. A reference whose whole span (both dollar
+// values expand in their turn; a reference may also run from an inserted
+// value into the text after it. A reference whose whole span (both dollar
 // signs) lies inside text inserted for the same name would repeat that
 // insertion for ever; it is skipped like an unknown name. This bounds the
-// nesting by the number of distinct names, so every expansion ends.
+// nesting by the number of distinct names, so every expansion ends. The
+// result is written once, front to back: the cost follows the length of
+// the text and of what is inserted, however many references there are.
 std::wstring TVariableManager::ExpandReferences(std::wstring_view text, bool quoted) const {
-    std::wstring result(text);
-    std::vector<Insertion> open;
-    for (size_t pos = 0;;) {
-        size_t start = result.find(L'$', pos);
-        if (start == std::wstring::npos) break;
-        while (!open.empty() && open.back().end <= start) open.pop_back();
-        size_t close = result.find(L'$', start + 1);
-        std::wstring name = close == std::wstring::npos ? std::wstring() : result.substr(start + 1, close - start - 1);
-        auto repeats = [&](const Insertion& outer) { return outer.end > close && table_.KeysEqual(outer.name, name); };
-        std::wstring value;
-        if (std::any_of(open.begin(), open.end(), repeats) || !TryLookup(name, value)) {
-            pos = start + name.size() + 1;
+    std::wstring result;
+    result.reserve(text.size());
+    std::vector<Stretch> stack;
+    stack.push_back({std::wstring(text), 0, {}});
+    for (;;) {
+        while (!stack.empty() && stack.back().pos == stack.back().text.size()) stack.pop_back();
+        if (stack.empty()) break;
+        Stretch& top = stack.back();
+        const size_t start = top.text.find(L'$', top.pos);
+        if (start == std::wstring::npos) {
+            result.append(top.text, top.pos);
+            top.pos = top.text.size();
             continue;
         }
+        result.append(top.text, top.pos, start - top.pos);
+        top.pos = start + 1;
+        // The name runs to the next dollar sign, through the stretches below.
+        std::wstring name;
+        size_t at = stack.size() - 1, close = start + 1;
+        for (;;) {
+            const std::wstring& stretch = stack[at].text;
+            const size_t found = stretch.find(L'$', close);
+            name.append(stretch, close, found == std::wstring::npos ? std::wstring::npos : found - close);
+            if (found != std::wstring::npos) {
+                close = found;
+                break;
+            }
+            if (at == 0) {
+                close = std::wstring::npos;
+                break;
+            }
+            close = stack[--at].pos;
+        }
+        if (close == std::wstring::npos) {  // no closing sign: no reference, and none after it
+            result += L'$';
+            continue;
+        }
+        // The stretches from the closing sign's down enclose the reference.
+        auto repeats = [&] {
+            for (size_t i = 0; i <= at; ++i)
+                if (!stack[i].name.empty() && table_.KeysEqual(stack[i].name, name)) return true;
+            return false;
+        };
+        std::wstring value;
+        stack.resize(at + 1);  // those above were read to their end
+        if (repeats() || !TryLookup(name, value)) {
+            result += L'$';
+            result += name;
+            stack[at].pos = close;  // the closing sign may open the next reference
+            continue;
+        }
+        stack[at].pos = close + 1;
         if (quoted) value = L'"' + value + L'"';
-        result.replace(start, name.size() + 2, value);
-        // Insertions that ended inside the replaced reference are gone; the
-        // enclosing ones move with the change of length.
-        while (!open.empty() && open.back().end <= close) open.pop_back();
-        for (Insertion& outer : open) outer.end = outer.end + value.size() - (name.size() + 2);
-        open.push_back({std::move(name), start + value.size()});
-        pos = start;
+        stack.push_back({std::move(value), 0, std::move(name)});
     }
     return result;
 }

@@ -87,15 +87,19 @@ TEST(VariableManager, LockIsReentrantAndHoldsOffOtherWriters) {
     TVariableManager store(false, true);
     store.Lock(true);
     store.SetItem(L"A", L"1");  // the owning thread enters again
+    EXPECT_TRUE(store.TryLock(true));
+    store.Unlock(true);
+    // Another thread is held off until the owner leaves; its write lands
+    // after that.
+    bool heldOff = false;
+    std::thread([&] { heldOff = !store.TryLock(true); }).join();
+    EXPECT_TRUE(heldOff);
     std::thread writer([&] { store.SetItem(L"A", L"2"); });
-    Sleep(50);
-    EXPECT_EQ(store.Table().Count(), 1);
-    std::wstring value;
-    store.Table().TryGetValue(L"A", value);
-    EXPECT_EQ(value, L"1") << "the other thread waits for the lock";
     store.Unlock(true);
     writer.join();
     EXPECT_EQ(store.GetItem(L"A"), L"2");
+    std::thread([&] { heldOff = !store.TryLock(true); if (!heldOff) store.Unlock(true); }).join();
+    EXPECT_FALSE(heldOff) << "the lock is free again";
 }
 
 // Writes and deletions of watched names, in any letter case, advance the
