@@ -14,6 +14,8 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <set>
@@ -298,9 +300,11 @@ bool ListArchiveContents(const std::wstring& archive, const std::wstring& passwo
                                                  0, password.c_str(), &items, &count);
         if (!listing)
             return Succeeded(FALSE, errorText);
+        const auto close = [&library](HANDLE held) { library.CloseListArchive(held); };
+        const std::unique_ptr<void, decltype(close)> closing(listing, close);
+        names.reserve(static_cast<size_t>(std::max(count, int32_t{0})));
         for (int32_t i = 0; i < count; ++i)
             names.emplace_back(items[i].Name ? items[i].Name : L"");
-        library.CloseListArchive(listing);
         return true;
     });
 }

@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <deque>
+#include <new>
 
 using namespace kf;
 using namespace kf::testing;
@@ -26,6 +29,8 @@ struct FakeState {
     std::vector<std::wstring> passwordsHandedOut;
     int extractCalls = 0;
     bool listFails = false;
+    bool listingRunsOutOfMemory = false;
+    int openListings = 0;
 
     BOOL Next()
     {
@@ -36,6 +41,25 @@ struct FakeState {
     }
 };
 FakeState fake;
+
+// Set, the next allocation of the program fails: memory running out just
+// then.
+std::atomic<bool> failNextAllocation = false;
+
+}  // namespace
+
+void* operator new(size_t size)
+{
+    if (failNextAllocation.exchange(false))
+        throw std::bad_alloc();
+    if (void* block = std::malloc(size ? size : 1))
+        return block;
+    throw std::bad_alloc();
+}
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete(void* block, size_t) noexcept { std::free(block); }
+
+namespace {
 
 ArchiveList EntriesOf(const TSZW_TARGETFILES* record)
 {
@@ -75,10 +99,16 @@ HANDLE ZOV_API FakeOpenList(const wchar_t*, int32_t, ArchivePasswordCallback, in
     }
     *items = listedItems;
     *count = 2;
+    ++fake.openListings;
+    failNextAllocation = fake.listingRunsOutOfMemory;
     return reinterpret_cast<HANDLE>(1);
 }
 
-BOOL ZOV_API FakeCloseList(HANDLE) { return TRUE; }
+BOOL ZOV_API FakeCloseList(HANDLE)
+{
+    --fake.openListings;
+    return TRUE;
+}
 uint32_t ZOV_API FakeLastError() { return fake.last; }
 
 const ArchiveLibrary kFake = {FakeCreate, FakeExtract, nullptr, nullptr, FakeOpenList, FakeCloseList,
@@ -266,6 +296,19 @@ TEST(SevenZipWrap, DefaultCallbacksHandOutTheirAnswers)
     EXPECT_EQ(DefaultArchiveOverwrite(0, 0, 0, 0, 0, 0, 0, 0, 0, 0), kOverwriteAll);
     SetOverwriteAllAnswer(false);
     EXPECT_EQ(DefaultArchiveOverwrite(0, 0, 0, 0, 0, 0, 0, 0, 0, 0), kOverwriteSkip);
+}
+
+// A listing is closed however the copy of its names ends.
+TEST_F(ArchiveRequestsFake, AListingIsClosedWhenCopyingItsNamesFails)
+{
+    std::wstring error;
+    ArchiveList names;
+    EXPECT_TRUE(ListArchiveContents(L"C:\a.7z", L"", error, names)) << error;
+    EXPECT_EQ(names, (ArchiveList{L"a.txt", L"dir\\b.txt"}));
+    fake.listingRunsOutOfMemory = true;
+    EXPECT_FALSE(ListArchiveContents(L"C:\a.7z", L"", error, names));
+    EXPECT_EQ(error, L"Out of memory");
+    EXPECT_EQ(fake.openListings, 0);
 }
 
 }  // namespace

@@ -39,8 +39,6 @@ private:
     std::wstring result_;
 };
 
-void StampProgress() { GlobalVariables().SetItem(L"VRYN_LastDelegateTick", IntToText(GetTickCount64())); }
-
 // Blocks the calling worker for good; only a kill ends it.
 void HangForever() {
     for (;;) Sleep(1000);
@@ -123,19 +121,27 @@ TEST_F(WorkerTest, WithoutACancelTheWatchdogStaysOff) {
     EXPECT_EQ(published_, L"slept");
 }
 
+// The worker reports again as soon as the watchdog has taken its last
+// report, so every tick while it reports finds a new one, however slowly
+// the machine runs; after three it goes silent and the next tick kills it.
 TEST_F(WorkerTest, AReportingWorkerSurvivesTicksAndIsKilledAfterItStops) {
     std::atomic<bool> stoppedReporting = false;
     SetCancelled(true);
     StartProbe([&](TProbeWorker&) {
-        for (ULONGLONG start = GetTickCount64(); GetTickCount64() - start < 1600; Sleep(20)) StampProgress();
+        TVariableManager& store = GlobalVariables();
+        for (int report = 1; report <= 3; ++report) {
+            const std::wstring stamp = L"report " + IntToText(report);
+            store.SetItem(L"VRYN_LastDelegateTick", stamp);
+            while (store.GetItem(L"VRYN_LastActiveTick") != stamp) Sleep(1);
+        }
         stoppedReporting = true;
         HangForever();
         return std::wstring();
     });
     TWatchdog watchdog(slot_, TWatchdogKind::Rearming);
-    watchdog.SetInterval(400);  // several ticks while it reports
+    watchdog.SetInterval(1000);  // only a stalled machine keeps a reporting worker waiting this long
     EXPECT_TRUE(WaitForWorker(slot_, watchdog));
-    EXPECT_TRUE(stoppedReporting);
+    EXPECT_TRUE(stoppedReporting) << "killed while it reported";
     EXPECT_TRUE(slot_.Finished);
     EXPECT_TRUE(ThreadHasEnded(slot_));
     EXPECT_FALSE(watchdog.Enabled());
@@ -144,33 +150,48 @@ TEST_F(WorkerTest, AReportingWorkerSurvivesTicksAndIsKilledAfterItStops) {
 
 // The watchdog never kills a worker while it holds a lock the rest of the
 // setup takes: the variable store's, or a heap's, which an allocation holds
-// (left locked, the next allocation of the setup would wait for good).
+// (left locked, the next allocation of the setup would wait for good). The
+// test handles the timer's messages itself (the wait for a worker reads the
+// store on every pass), counting each tick before it runs; the worker keeps
+// the store's lock over several ticks, which must each leave it alive, and
+// a heap's until a tick has begun, which must wait for the heap.
 TEST_F(WorkerTest, AWorkerIsNeverKilledWhileItHoldsASharedLock) {
     HANDLE heap = HeapCreate(0, 0, 0);
     const struct {
         const char* Name;
         std::function<void()> Lock, Unlock;
+        int TicksHeld;
     } cases[] = {
-        {"the variable store", [] { GlobalVariables().Lock(true); }, [] { GlobalVariables().Unlock(true); }},
-        {"a heap", [heap] { HeapLock(heap); }, [heap] { HeapUnlock(heap); }},
+        {"the variable store", [] { GlobalVariables().Lock(true); }, [] { GlobalVariables().Unlock(true); }, 3},
+        {"a heap", [heap] { HeapLock(heap); }, [heap] { HeapUnlock(heap); }, 1},
     };
     for (const auto& c : cases) {
         std::atomic<bool> holding = false, released = false;
-        SetCancelled(true);
+        std::atomic<int> ticks = 0;
         StartProbe([&](TProbeWorker&) {
             c.Lock();
             holding = true;
-            Sleep(300);
+            while (ticks < c.TicksHeld) Sleep(1);
             released = true;
             c.Unlock();
             HangForever();
             return std::wstring();
         });
+        while (!holding) Sleep(1);
         TWatchdog watchdog(slot_, TWatchdogKind::KillAtOnce);
         watchdog.SetInterval(30);
-        while (!holding) Sleep(1);
-        WaitForWorker(slot_, watchdog);
+        watchdog.SetEnabled(true);
+        while (!slot_.Finished) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT);
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                if (message.message == WM_TIMER) ++ticks;
+                DispatchMessageW(&message);
+            }
+        }
+        watchdog.SetEnabled(false);
         ASSERT_TRUE(released) << c.Name << ": its lock died with the worker";
+        EXPECT_TRUE(ThreadHasEnded(slot_)) << c.Name;
     }
     ASSERT_TRUE(GlobalVariables().TryLock(true));
     GlobalVariables().Unlock(true);
