@@ -11,6 +11,13 @@ namespace {
 
 bool IsIdentStart(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || c == L'_'; }
 
+std::wstring NameKey(std::wstring_view name) {
+    std::wstring key(name);
+    for (wchar_t& c : key)
+        if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - 32);
+    return key;
+}
+
 // GUI thread only.
 std::vector<TComponent*>& GlobalComponents() {
     static std::vector<TComponent*> list;
@@ -71,7 +78,32 @@ void TComponent::SetName(const std::wstring& name) {
     if (!name.empty() && !IsValidIdent(name))
         throw EComponentError(L"\"" + name + L"\" is not a valid component name");
     if (owner_) owner_->ValidateRename(this, name_, name);
+    if (owner_) owner_->UnindexName(this);
     name_ = name;
+    if (owner_) owner_->IndexName(this);
+}
+
+void TComponent::IndexName(TComponent* component) {
+    if (component->name_.empty()) return;
+    if (!names_.emplace(NameKey(component->name_), component).second) ++sharedNames_;
+}
+
+// Another component of the same name, if any, takes its place.
+void TComponent::UnindexName(TComponent* component) {
+    if (component->name_.empty()) return;
+    auto found = names_.find(NameKey(component->name_));
+    if (found == names_.end() || found->second != component) {
+        --sharedNames_;
+        return;
+    }
+    names_.erase(found);
+    if (sharedNames_ == 0) return;
+    for (TComponent* c : components_)
+        if (c != component && SameText(c->name_, component->name_)) {
+            names_.emplace(NameKey(c->name_), c);
+            --sharedNames_;
+            return;
+        }
 }
 
 void TComponent::ValidateRename(TComponent* component, const std::wstring& current,
@@ -88,6 +120,11 @@ int TComponent::ComponentIndex() const {
 
 TComponent* TComponent::FindComponent(std::wstring_view name) const {
     if (name.empty()) return nullptr;
+    if (IsAsciiText(name)) {
+        auto found = names_.find(NameKey(name));
+        return found == names_.end() ? nullptr : found->second;
+    }
+    // Other letters may still match in capitals (the dotless i).
     for (TComponent* c : components_)
         if (SameText(c->name_, name)) return c;
     return nullptr;
@@ -98,11 +135,13 @@ void TComponent::InsertComponent(TComponent* component) {
     ValidateRename(component, L"", component->name_);
     components_.push_back(component);
     component->owner_ = this;
+    IndexName(component);
     Notification(component, TOperation::Insert);
 }
 
 void TComponent::RemoveComponent(TComponent* component) {
     Notification(component, TOperation::Remove);
+    UnindexName(component);
     std::erase(components_, component);
     component->owner_ = nullptr;
 }
@@ -144,12 +183,18 @@ void TComponent::Notification(TComponent* component, TOperation operation) {
     NotifyOwned(component, operation);
 }
 
+// Only a removal concerns the owned components (they drop what they hold
+// of the one going). A notified component may free others: the walk goes
+// down the live list, brought back within it after each call, so it never
+// reaches a freed one; one told twice does nothing the second time.
 void TComponent::NotifyOwned(TComponent* component, TOperation operation) {
-    // A notified component may free others: walk a copy and skip the gone.
-    std::vector<TComponent*> owned = components_;
-    for (TComponent* c : owned)
-        if (c != component && std::find(components_.begin(), components_.end(), c) != components_.end())
-            c->Notification(component, operation);
+    if (operation != TOperation::Remove) return;
+    for (size_t i = components_.size(); i > 0;) {
+        i = std::min(i, components_.size());
+        if (i == 0) break;
+        TComponent* c = components_[--i];
+        if (c != component) c->Notification(component, operation);
+    }
 }
 
 }  // namespace kf

@@ -5,6 +5,7 @@
 // a free notification.
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ui/ClassInfo.h"
@@ -81,12 +82,19 @@ protected:
 
 private:
     void NotifyOwned(TComponent* component, TOperation operation);
+    void IndexName(TComponent* component);
+    void UnindexName(TComponent* component);
 
     TComponent* owner_ = nullptr;
     std::wstring name_;
     int tag_ = 0;
     uint32_t state_ = 0;
     std::vector<TComponent*> components_;
+    // The owned components by name in capitals (names are ASCII
+    // identifiers), the first in the list for a name that two share; a
+    // page of thousands of controls finds and checks names at once.
+    std::unordered_map<std::wstring, TComponent*> names_;
+    int sharedNames_ = 0;  // components left out of names_ for a name taken
     std::vector<TComponent*> freeNotifies_;
 };
 

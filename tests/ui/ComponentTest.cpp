@@ -21,6 +21,31 @@ TEST(Component, NamesAreUniquePerOwnerWithoutRegardToCase) {
     EXPECT_EQ(b->Name(), L"");
 }
 
+// Names are found as they are now: after a rename, a removal, and a move
+// between owners that brings two of one name together (the one first in
+// the list is found, the other once that one goes).
+TEST(Component, FindComponentFollowsRenamesRemovalsAndMoves) {
+    TProbeRoot root(nullptr), elsewhere(nullptr);
+    auto* a = new TProbe(&root);
+    auto* b = new TProbe(&root);
+    a->SetName(L"First");
+    b->SetName(L"Second");
+    a->SetName(L"Renamed");
+    EXPECT_EQ(root.FindComponent(L"first"), nullptr);
+    EXPECT_EQ(root.FindComponent(L"RENAMED"), a);
+    EXPECT_EQ(root.FindComponent(L"Second"), b);
+    auto* moved = new TProbe(&elsewhere);
+    moved->SetName(L"Second");
+    root.InsertComponent(moved);
+    EXPECT_EQ(elsewhere.FindComponent(L"Second"), nullptr);
+    EXPECT_EQ(root.FindComponent(L"second"), b);
+    delete b;
+    EXPECT_EQ(root.FindComponent(L"second"), moved);
+    delete moved;
+    EXPECT_EQ(root.FindComponent(L"second"), nullptr);
+    EXPECT_EQ(root.FindComponent(L"Renamed"), a);
+}
+
 TEST(Component, OwnerFreesOwnedAndPartnersHearOfIt) {
     auto* root = new TProbeRoot(nullptr);
     auto* a = new TProbe(root);
