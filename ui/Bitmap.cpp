@@ -24,8 +24,8 @@ uint64_t PlainBitsSize(const BITMAPINFOHEADER& h) {
 
 void CheckDibHeader(const BITMAPINFOHEADER& h, size_t bitsAvailable) {
     int64_t height = h.biHeight < 0 ? -static_cast<int64_t>(h.biHeight) : h.biHeight;
-    bool sane = h.biSize >= sizeof(BITMAPINFOHEADER) && h.biWidth > 0 && height > 0 && h.biPlanes == 1 &&
-                static_cast<int64_t>(h.biWidth) * height <= MaxBitmapPixels;
+    bool sane = h.biSize >= sizeof(BITMAPINFOHEADER) && h.biWidth > 0 && height > 0 && h.biPlanes == 1;
+    if (sane) CheckPictureSize(L"Bitmap", static_cast<uint64_t>(h.biWidth), static_cast<uint64_t>(height));
     bool compressed = h.biCompression == BI_RLE8 || h.biCompression == BI_RLE4;
     uint64_t needed = compressed ? h.biSizeImage : PlainBitsSize(h);
     if (!sane || needed > bitsAvailable || (h.biCompression != BI_RGB && h.biCompression != BI_BITFIELDS && !compressed))

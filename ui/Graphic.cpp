@@ -42,6 +42,13 @@ void ReadGraphicData(TObject& graphic, const TStreamValue& value) {
 
 }  // namespace
 
+void CheckPictureSize(std::wstring_view format, uint64_t width, uint64_t height) {
+    if (width * height <= MaxPicturePixels) return;  // neither is past 32 bits
+    throw EInvalidGraphic(std::wstring(format) + L" image is too large: " + std::to_wstring(width) + L" x " +
+                          std::to_wstring(height) + L" pixels, more than " + std::to_wstring(MaxPicturePixels) +
+                          L" in all");
+}
+
 const TClassInfo& TGraphic::StaticClassInfo() {
     static const TDefinedProp defined[] = {{L"Data", &ReadGraphicData}};
     static const TClassInfo info{L"TGraphic", &TPersistent::StaticClassInfo(), nullptr, {}, defined};

@@ -10,6 +10,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "engine/EngineError.h"
 #include "ui/ClassInfo.h"
@@ -22,6 +23,15 @@ class TCanvas;
 class EInvalidGraphic : public EEngineError {
     using EEngineError::EEngineError;
 };
+
+// The most pixels a picture read from a file or a page may have: 4096 x 4096,
+// 64 MB once decoded. Larger ones are refused from their header, before
+// anything is decoded or allocated for them.
+inline constexpr uint64_t MaxPicturePixels = 16ull << 20;
+
+// Raises EInvalidGraphic, naming Format and the size, for a picture of more
+// than MaxPicturePixels.
+void CheckPictureSize(std::wstring_view format, uint64_t width, uint64_t height);
 
 class TGraphic : public TPersistent {
     KF_CLASS_INFO

@@ -16,6 +16,7 @@ struct TJpegError {
     jpeg_error_mgr Manager;
     std::jmp_buf Jump;
     char Message[JMSG_LENGTH_MAX];
+    uint64_t Width = 0, Height = 0;  // the header's size
 };
 
 // libjpeg is C: its errors come back through longjmp, never as exceptions
@@ -45,12 +46,14 @@ bool DecodeJpeg(std::span<const uint8_t> data, TBitmap& target, TJpegError& erro
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data.data(), static_cast<unsigned long>(data.size()));
     jpeg_read_header(&info, TRUE);
+    error.Width = info.image_width;
+    error.Height = info.image_height;
+    if (error.Width * error.Height > MaxPicturePixels) {  // refused by the caller, before any decoding
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
     info.out_color_space = JCS_EXT_BGRX;
     jpeg_start_decompress(&info);
-    if (static_cast<int64_t>(info.output_width) * info.output_height > MaxBitmapPixels) {
-        std::strcpy(error.Message, "image too large");
-        std::longjmp(error.Jump, 1);
-    }
     target.SetSize(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
     while (info.output_scanline < info.output_height) {
         auto* line = reinterpret_cast<JSAMPLE*>(target.ScanLine(static_cast<int>(info.output_scanline)));
@@ -72,6 +75,7 @@ void TJPEGImage::LoadFromBytes(std::span<const uint8_t> data) {
     TBitmap decoded;
     TJpegError error{};
     if (data.empty() || !DecodeJpeg(data, decoded, error)) {
+        CheckPictureSize(L"JPEG", error.Width, error.Height);
         std::string why = data.empty() ? "empty file" : error.Message;
         throw EInvalidGraphic(L"JPEG image is not valid: " + std::wstring(why.begin(), why.end()));
     }

@@ -83,9 +83,8 @@ void ReadHeader(const std::vector<uint8_t>& h, TPngData& image) {
     image.Interlaced = h[12] == 1;
     Channels(h[9]);
     if (!DepthAllowed(h[9], h[8]) || h[10] != 0 || h[11] != 0 || h[12] > 1) Invalid(L"header");
-    if (image.Width == 0 || image.Height == 0 ||
-        static_cast<uint64_t>(image.Width) * image.Height > static_cast<uint64_t>(MaxBitmapPixels))
-        Invalid(L"size");
+    if (image.Width == 0 || image.Height == 0) Invalid(L"size");
+    CheckPictureSize(L"PNG", image.Width, image.Height);
 }
 
 void ReadPalette(const Chunks& chunks, TPngData& image) {

@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <functional>
+#include <memory>
+
+#include "engine/Text.h"
 #include "tests/ui/StreamHelpers.h"
 #include "tests/ui/TestImages.h"
 #include "ui/Icon.h"
+#include "ui/JpegImage.h"
+#include "ui/PngImage.h"
 #include "ui/StdClasses.h"
 
 namespace kf {
@@ -43,6 +50,70 @@ TEST(Bitmap, DamagedFilesAreRefused) {
     for (const std::string& bad : {std::string("BM"), good.substr(0, 40), good.substr(0, good.size() - 1), hugeWidth}) {
         TBitmap bitmap;
         EXPECT_THROW(bitmap.LoadFromBytes(Bytes(bad)), EInvalidGraphic) << bad.size();
+    }
+}
+
+// A small file of each format with another size written into its header.
+std::string BigEndianSized(std::string file, size_t at, uint32_t width, uint32_t height, int bytes) {
+    for (int i = 0; i < bytes; ++i) {
+        file[at + i] = static_cast<char>(width >> (8 * (bytes - 1 - i)));
+        file[at + bytes + i] = static_cast<char>(height >> (8 * (bytes - 1 - i)));
+    }
+    return file;
+}
+
+std::string PngSized(uint32_t width, uint32_t height) {
+    std::string file = BigEndianSized(test::MakePng(2, 2, &Checks, [](int, int) { return 255; }), 16, width, height, 4);
+    uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(file.data() + 12), 17));
+    for (int i = 0; i < 4; ++i) file[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
+    return file;
+}
+
+std::string JpegSized(uint32_t width, uint32_t height) {
+    std::string file = test::MakeJpeg(2, 2, &Checks);
+    const size_t frame = file.find("\xFF\xC0");  // the baseline frame: length, precision, height, width
+    std::string sized = BigEndianSized(file, frame + 5, height, width, 2);
+    return sized;
+}
+
+std::string BitmapSized(uint32_t width, uint32_t height) {
+    std::string file = test::MakeBitmapFile(2, 2, &Checks);
+    for (int i = 0; i < 4; ++i) {
+        file[18 + i] = static_cast<char>(width >> (8 * i));
+        file[22 + i] = static_cast<char>(height >> (8 * i));
+    }
+    return file;
+}
+
+// A picture larger than the limit is refused from its header, before
+// anything is decoded, and says why; one at the limit is not refused for
+// its size (its data, made for two by two, is then found short or read
+// as far as it goes).
+TEST(Picture, PicturesTooLargeAreRefusedFromTheirHeader) {
+    const struct {
+        const char* Format;
+        std::function<std::unique_ptr<TGraphic>()> Make;
+        std::function<std::string(uint32_t, uint32_t)> Sized;
+    } cases[] = {
+        {"PNG", [] { return std::make_unique<TPngImage>(); }, PngSized},
+        {"JPEG", [] { return std::make_unique<TJPEGImage>(); }, JpegSized},
+        {"Bitmap", [] { return std::make_unique<TBitmap>(); }, BitmapSized},
+    };
+    const std::string tooLarge = " image is too large: 8000 x 8000 pixels";
+    for (const auto& c : cases) {
+        for (auto [width, height, refused] : {std::tuple{8000u, 8000u, true}, std::tuple{4096u, 4096u, false},
+                                              std::tuple{60000u, 300u, true}}) {
+            std::unique_ptr<TGraphic> picture = c.Make();
+            std::wstring error;
+            try {
+                picture->LoadFromBytes(Bytes(c.Sized(width, height)));
+            } catch (const EInvalidGraphic& e) {
+                error = e.Message();
+            }
+            const bool saysTooLarge = error.find(L" image is too large: ") != std::wstring::npos;
+            EXPECT_EQ(saysTooLarge, refused) << c.Format << " " << width << ": " << WideToUtf8(error);
+            if (width == 8000) EXPECT_EQ(error.rfind(Utf8ToWide(c.Format + tooLarge), 0), 0u) << c.Format;
+        }
     }
 }
 
