@@ -354,7 +354,10 @@ void TPTShellTree::CreateWnd() {
     if ((options_ & ptstoOleDrop) && !InState(csDesigning)) SetDropRegistration(true);
     if (!InState(csLoading) && (options_ & ptstoAutoFill) && Items().Count() == 0)
         PostMessageW(Handle(), DeferredFillMessage, 0, 0);
-    // Folders read before the window existed are watched now.
+    WatchReadFolders();  // those read before the window existed
+}
+
+void TPTShellTree::WatchReadFolders() {
     std::vector<TTreeNode*> loaded;
     for (auto& [node, data] : data_)
         if (!node->Children.empty()) loaded.push_back(const_cast<TTreeNode*>(node));

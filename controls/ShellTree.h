@@ -192,6 +192,7 @@ private:
     void SortChildNodes(TTreeNode& parent);
     void RefreshNode(TTreeNode& node, TTreeNode*& selection);
     void WatchFolder(TTreeNode& node);
+    void WatchReadFolders();
     void SelectionChanged(TTreeNode* node);
     // Shows the current folder in the linked list and combo.
     void TellLinks();

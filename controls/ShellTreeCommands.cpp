@@ -184,12 +184,16 @@ bool TPTShellTree::BeginLabelEdit(TTreeNode* node) {
 }
 
 // A rename the shell refuses leaves the node as it was; the shell says why.
+// The watches hold the read folders open, and Windows renames no folder
+// with an open one inside: they are closed for the rename and set again on
+// the new paths.
 void TPTShellTree::EndLabelEdit(TTreeNode* node, const wchar_t* text) {
     TPTShTreeData* data = node ? ShTreeData(*node) : nullptr;
     if (!data || !text || !data->ParentFolder()) return;
     std::wstring name = text;
     OnEditedW(this, node, name);
     ++updating_;
+    if (changes_) changes_->RemoveAllHandlers();
     LPITEMIDLIST renamed = nullptr;
     HRESULT result = data->ParentFolder()->SetNameOf(TopFormHandle(Handle()), data->RelativeIdList(), name.c_str(),
                                                      SHGDN_INFOLDER, &renamed);
@@ -201,6 +205,7 @@ void TPTShellTree::EndLabelEdit(TTreeNode* node, const wchar_t* text) {
         if (node == Selected()) currentFolder_.SetIdList(data->AbsoluteIdList());
         if (node->Parent) SortChildNodes(*node->Parent);
     }
+    WatchReadFolders();
     --updating_;
     if (SUCCEEDED(result) && owned && node == Selected()) TellLinks();
 }

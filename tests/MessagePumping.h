@@ -14,4 +14,36 @@ inline void PumpMessagesFor(DWORD milliseconds)
     }
 }
 
+// Dispatches the messages already waiting, without waiting for more.
+inline void DispatchPendingMessages()
+{
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+// How long a test waits for something that must happen: only a fault takes
+// this long, however loaded the machine is.
+constexpr DWORD kFaultBoundMs = 30000;
+
+// Handles messages as they arrive until Done holds; false when the bound
+// passed first. Done is asked after every batch of messages and at least
+// every few milliseconds, for what other threads change.
+template <typename Done>
+bool PumpMessagesUntil(Done done, DWORD boundMs = kFaultBoundMs)
+{
+    for (ULONGLONG start = GetTickCount64(); !done();) {
+        if (GetTickCount64() - start >= boundMs) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+    return true;
+}
+
 }  // namespace kf::test

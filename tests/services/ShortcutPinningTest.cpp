@@ -128,14 +128,17 @@ TEST_F(ShortcutPinningTest, AnUntrustedOrSilentAppletFailsAndLeavesNothing) {
 }
 
 // Wine's shell offers no pin verbs and Wine has no language files of
-// shell32: nothing is pinned, and the call says so.
+// shell32: nothing is pinned, and the call says so. The system's version
+// picks the road: Windows 10 and later the applet, which is missing here,
+// older systems the verbs, of which there are none.
 TEST(ShortcutPinningWine, TheSystemShellReportsThatNothingWasPinned) {
     test::TempDir dir;
     const std::wstring shortcut = dir / L"App.lnk";
     test::WriteBytes(shortcut, "");
     TPinApplets applets{dir / L"pPin32.cpl", dir / L"pPin64.cpl", [](const std::wstring&) { return true; }, 200};
+    const bool appletRoad = CurrentPinShell().Version().major >= 10;
     const std::wstring result = PinShortcut({shortcut, L"", true, true, false, true}, applets, {});
-    EXPECT_TRUE(result == L"UNDONE" || result == L"APPLET") << result;
+    EXPECT_EQ(result, appletRoad ? L"APPLET" : L"UNDONE");
     EXPECT_TRUE(NoAppletLeft());
 }
 

@@ -38,8 +38,11 @@ class StartupWindowsShown : public testing::Test {
 protected:
     test::TempDir exeFolder, supportDir;
     std::wstring Folder(const test::TempDir& dir) const { return dir.Path() + L"\\"; }
-    void Pump() {
-        for (int i = 0; i < 20; ++i) Application().ProcessMessages(), Sleep(5);
+    // Both windows painted now, for the screenshot.
+    static void PaintNow(TStartupWindows& windows) {
+        Application().ProcessMessages();
+        for (HWND window : {windows.Splash()->Handle(), windows.Window()})
+            RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     }
 };
 
@@ -108,7 +111,7 @@ TEST_F(StartupWindowsShown, SplashFromSetupBmpAndTheWindowBelowIt) {
     EXPECT_EQ(windows.Init()->Left(), at.x);
     EXPECT_EQ(windows.Init()->Top(), at.y);
     windows.SetProgressRange(3);
-    Pump();
+    PaintNow(windows);
     RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     SaveScreenshot(area, std::wstring(KF_BUILT_FIXTURES) + L"\\..\\startup-windows.png");
     windows.Close();

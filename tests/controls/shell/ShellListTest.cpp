@@ -16,19 +16,9 @@ using namespace kf::test;
 
 namespace {
 
-// Handles messages until Done holds or five seconds have passed.
 template <typename F>
 bool PumpUntil(F done) {
-    for (ULONGLONG start = GetTickCount64(); GetTickCount64() - start < 5000;) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        if (done()) return true;
-    }
-    return false;
+    return PumpMessagesUntil(done);
 }
 
 std::wstring LongPath(const std::wstring& path) {
@@ -267,13 +257,12 @@ TEST_F(ShellList, F2RenamesAnItemThroughTheShell) {
     HWND edit = ListView_GetEditControl(list->Handle());
     ASSERT_NE(edit, nullptr);
     SetWindowTextW(edit, L"typed.log");
-    const ULONGLONG before = GetTickCount64();
+    events.fills = 0;
     SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
-    EXPECT_LT(GetTickCount64() - before, 500u);
+    EXPECT_EQ(events.fills, 0) << "read again at once, not by the timer";
     EXPECT_EQ(events.edits, std::vector<std::wstring>{L"small.log > typed.log"});
     EXPECT_TRUE(FileExists(folder / L"renamed.log"));
     EXPECT_FALSE(FileExists(folder / L"small.log"));
-    events.fills = 0;
     EXPECT_TRUE(PumpUntil([&] { return events.fills > 0; }));
     EXPECT_GE(IndexOf(L"renamed.log"), 0);
     EXPECT_EQ(IndexOf(L"small.log"), -1);
@@ -315,17 +304,23 @@ TEST_F(ShellList, HighlightedMenuEntriesTellTheirHelpTexts) {
     EXPECT_EQ(events.hints, std::vector<std::wstring>{L""});
 }
 
+// Changes close together are read in one refresh: within a second of each
+// other here, which only a stalled machine stretches. A later change is a
+// refresh of its own, so the count after it shows no refresh came between.
 TEST_F(ShellList, ChangesOnDiskRefreshTheListOnceKeepingTheSelection) {
+    list->Delays = {1000, 1000, 50};
     Select(L"big.txt");
     events.fills = 0;
     WriteBytes(folder / L"new.txt", "1");
     WriteBytes(folder / L"new2.log", "2");
     ASSERT_TRUE(DeleteFileW((folder / L"small.log").c_str()));
     EXPECT_TRUE(PumpUntil([&] { return IndexOf(L"new2.log") >= 0 && IndexOf(L"small.log") < 0; }));
-    PumpMessagesFor(400);  // room for a second refresh, which must not come
     EXPECT_EQ(events.fills, 1);
     EXPECT_GE(IndexOf(L"new.txt"), 0);
     EXPECT_EQ(list->ItemIndex(), IndexOf(L"big.txt"));
+    WriteBytes(folder / L"later.txt", "3");
+    EXPECT_TRUE(PumpUntil([&] { return IndexOf(L"later.txt") >= 0; }));
+    EXPECT_EQ(events.fills, 2) << "the list's own reading set off another refresh";
 }
 
 // A drag that ended leaves the list as before it: items open again.

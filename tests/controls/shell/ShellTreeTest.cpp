@@ -26,16 +26,9 @@ bool Expanded(HWND tree, const TTreeNode& node) {
     return node.Item && (TreeView_GetItemState(tree, node.Item, TVIS_EXPANDED) & TVIS_EXPANDED);
 }
 
-// Handles messages until Done holds or five seconds have passed.
 template <typename F>
 bool PumpUntil(F done) {
-    for (ULONGLONG start = GetTickCount64(); GetTickCount64() - start < 5000;) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-        if (done()) return true;
-    }
-    return false;
+    return PumpMessagesUntil(done);
 }
 
 const TTreeNode* Child(const TTreeNode& node, const std::wstring& name) {
@@ -204,11 +197,11 @@ TEST_F(ShellTree, TheWheelScrollsTheShellControlUnderThePointer) {
     auto wheelOver = [&](TWinControl& control, int delta) {
         POINT at{20, 60};
         ClientToScreen(control.Handle(), &at);
-        for (int attempt = 0; attempt < 20 && WindowFromPoint(at) != control.Handle(); ++attempt) {
+        ASSERT_TRUE(PumpUntil([&] {
+            if (WindowFromPoint(at) == control.Handle()) return true;
             SetWindowPos(form.Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-            if (WindowFromPoint(at) != control.Handle()) Sleep(50);
-        }
-        ASSERT_EQ(WindowFromPoint(at), control.Handle()) << "another window covers the control";
+            return false;
+        })) << "another window covers the control";
         SendMessageW(tree->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, delta), MAKELPARAM(at.x, at.y));
     };
     const int treeTop = GetScrollPos(tree->Handle(), SB_VERT), listTop = GetScrollPos(list->Handle(), SB_VERT);
@@ -230,16 +223,16 @@ TEST_F(ShellTree, DriveArrivalRefreshesTheTreeAndAListOfMyComputer) {
     Counts listCounts;
     list->OnFillComplete = TNotifyEvent::Bind<&Counts::Filled>(&listCounts);
     tree->SetSelectedPath(deep);
-    PumpMessagesFor(50);  // the list's first fill
+    DispatchPendingMessages();  // the list's first fill
     listCounts.fills = 0;
     const int treeFills = counts.fills;
+    // The handler takes events in the order they came: the arrival's refresh
+    // is the first after the query.
     const HWND devices = TPTDeviceChangeHandler::Instance().Window();
     SendMessageW(devices, WM_DEVICECHANGE, DBT_DEVICEQUERYREMOVE, 0);
-    PumpMessagesFor(50);
-    EXPECT_EQ(counts.fills, treeFills);
-    EXPECT_EQ(listCounts.fills, 0);
     SendMessageW(devices, WM_DEVICECHANGE, DBT_DEVICEARRIVAL, 0);
-    EXPECT_TRUE(PumpUntil([&] { return listCounts.fills == 1; }));
+    EXPECT_TRUE(PumpUntil([&] { return listCounts.fills >= 1; }));
+    EXPECT_EQ(listCounts.fills, 1);
     EXPECT_EQ(counts.fills, treeFills + 1);
     EXPECT_TRUE(SameText(tree->GetSelectedPath(), IncludeTrailingBackslash(deep)));
 }
@@ -345,6 +338,10 @@ TEST_F(ShellTree, F2RenamesAFolderAndItsSubtreeFollows) {
     EXPECT_TRUE(SameText(tree->CurrentFolder().GetPath(), IncludeTrailingBackslash(folder / L"uno")));
     EXPECT_TRUE(SameText(tree->ShTreeData(*three)->Path(), folder / L"uno\\two\\three"))
         << testing::PrintToString(tree->ShTreeData(*three)->Path());
+    // The folders were watched again at their new paths.
+    tree->RefreshDelays = {150, 150};
+    ASSERT_TRUE(CreateDirectoryW((folder / L"uno\\two\\later").c_str(), nullptr));
+    EXPECT_TRUE(PumpUntil([&] { return Child(*three->Parent, L"later") != nullptr; }));
 
     // The desktop root cannot be renamed.
     tree->SetSelected(&tree->Items().Root(0));

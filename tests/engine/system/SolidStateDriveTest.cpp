@@ -1,5 +1,6 @@
-// Solid-state detection over fake disk queries, and the answer of the
-// system the tests run on.
+// Solid-state detection over fake disk queries, and the error path of the
+// system's own queries.
+#include "engine/EngineError.h"
 #include "engine/SolidStateDrive.h"
 #include "engine/SystemError.h"
 
@@ -58,10 +59,14 @@ TEST(SolidStateDrive, AnyDiskOfTheVolumeWithoutSeekPenalty) {
     }
 }
 
-TEST(SolidStateDrive, TheSystemAnswersWithoutError) {
-    // Wine has no volume disk extents: the answer is false, and nothing raises.
-    EXPECT_FALSE(IsPathOnSolidStateDrive(L"C:\\"));
-    EXPECT_FALSE(IsPathOnSolidStateDrive(L"\\\\nohost\\share\\folder\\"));
+// The system's own queries raise for a volume or a disk that is not there
+// (a stub answering "no disks" would not), and the answer over them is no.
+TEST(SolidStateDrive, TheSystemsQueriesRaiseForWhatIsNotThere) {
+    const std::wstring missingDrive = L"Q:\\no\\such\\folder\\";
+    ASSERT_EQ(GetDriveTypeW(L"Q:\\"), static_cast<UINT>(DRIVE_NO_ROOT_DIR)) << "the test needs Q: unmapped";
+    EXPECT_THROW(SystemDiskQueries().VolumeDiskNumbers(missingDrive), EEngineError);
+    EXPECT_THROW(SystemDiskQueries().DriveHasNoSeekPenalty(L"\\\\.\\PhysicalDrive4096"), EEngineError);
+    EXPECT_FALSE(IsPathOnSolidStateDrive(missingDrive));
     EXPECT_FALSE(IsPathOnSolidStateDrive(L""));
 }
 
