@@ -6,7 +6,6 @@
 #include "engine/ScriptVariables.h"
 #include "engine/TraceLog.h"
 #include "engine/UserToken.h"
-#include "engine/Wow64.h"
 #include "interpreter/CommandParams.h"
 #include "interpreter/CommandTable.h"
 #include "interpreter/CommandWait.h"
@@ -76,7 +75,7 @@ void RestartApplications(TScriptRun& run) {
 // variable, "TRUE" or "FALSE".
 void RegisterLibrary(TScriptRun& run) {
     TRedirectionOffFrame frame;
-    ApplyRegistryView();
+    TRegistryViewFrame view;
     bool done = RegisterLibraryFile(ParamPath(run, 1), ParamFlag(run, 2));
     SetCommandResult(run, VariableName(Param(run, 3)), done ? L"TRUE" : L"FALSE");
 }

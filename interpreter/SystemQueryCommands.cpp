@@ -12,7 +12,6 @@
 #include "engine/ServiceControl.h"
 #include "engine/SystemSettings.h"
 #include "engine/Text.h"
-#include "engine/Wow64.h"
 #include "interpreter/CommandParams.h"
 #include "interpreter/CommandTable.h"
 #include "services/IisAdmin.h"
@@ -22,13 +21,11 @@ namespace kf {
 namespace {
 
 // The version queries read the registry in the setup's view, with file
-// redirection off.
+// redirection off; both are switched back when the command ends, so later
+// commands of a 32-bit product keep to its view.
 class TSystemQueryFrame {
-public:
-    TSystemQueryFrame() { ApplyRegistryView(); }
-
-private:
     TRedirectionOffFrame redirectionOff_;
+    TRegistryViewFrame view_;
 };
 
 void GetOsOrSpLevel(TScriptRun& run) {

@@ -3,6 +3,7 @@
 // short scripts, answered by the system the tests run on.
 #include "engine/Platform.h"
 #include "engine/SystemInfo.h"
+#include "engine/Wow64.h"
 #include "tests/interpreter/ScriptRunner.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,25 @@ TEST(SystemQueryCommands, AnswersOfTheRunningSystem) {
 TEST(SystemQueryCommands, ASettingThatIsNoNumberEndsTheRun) {
     TScriptRunner runner;
     EXPECT_EQ(runner.RunLines({{L"Get System Settings", {L"X", L"memory"}}}).ExitCode, 11);
+}
+
+// A 64-bit setup's commands read its own view while they run; the view is
+// switched back when each ends, so the registry commands after them keep to
+// the 32-bit view (where a "Create Media Center" wrote, for instance).
+TEST(SystemQueryCommands, TheSetupsViewEndsWithTheCommand) {
+    const std::wstring server = std::wstring(KF_ENGINE_FIXTURES) + L"\\registration\\kfregserver.dll";
+    const TLine cases[] = {
+        {L"Get OS or SP Level", {L"LEVEL", L"TRUE"}},
+        {L"Get System Settings", {L"NT", L"18"}},
+        {L"Register Library", {server, L"TRUE", L"R"}},
+    };
+    for (const TLine& line : cases) {
+        TScriptRunner runner;
+        runner.RunLines({{L"Set 64 Bit Mode", {L"FALSE", L"FALSE", L"TRUE"}}, line});
+        EXPECT_EQ(RegistryViewFlag(), uint32_t(KEY_WOW64_32KEY)) << line.Command;
+        SetSetupPlatform(L"Win32");
+        UseRegistryView32();
+    }
 }
 
 // The same choice gives the same identifier; another choice another one;
