@@ -9,8 +9,10 @@
 #include "engine/SystemError.h"
 #include "engine/Text.h"
 #include "engine/TraceLog.h"
+#include "engine/VariableManager.h"
 #include "interpreter/CommandTable.h"
 #include "interpreter/RunEnvironment.h"
+#include "workers/MsiSecrets.h"
 
 #include <shlobj.h>
 
@@ -31,6 +33,14 @@ std::wstring ResumeCommand(const TScriptRun& run) {
     return command;
 }
 
+// The command line as the trace may show it: a password given on it as
+// NAME=VALUE stays out of the trace file.
+std::wstring MaskedSecrets(const std::wstring& commandLine) {
+    std::vector<std::wstring> variables;
+    GlobalVariables().ListPairs(variables);
+    return TMsiSecrets(variables, L"").MaskedArguments(commandLine);
+}
+
 // Written before the restart is asked for: a run that cannot be resumed is
 // not restarted.
 void RecordResume(const TScriptRun& run, const wchar_t* key) {
@@ -41,7 +51,7 @@ void RecordResume(const TScriptRun& run, const wchar_t* key) {
     DWORD status = 0;
     if (!WriteRegistryText(root, key, name, data, status))
         throw EEngineError(L"The setup could not be registered to run after the restart: " + SystemErrorText(status));
-    AppendLogLine(L"        Resume after restart: " + data);
+    AppendLogLine(L"        Resume after restart: " + MaskedSecrets(data));
 }
 
 // A refused restart is a failure of the run, never a quiet success.

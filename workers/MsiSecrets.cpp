@@ -32,6 +32,60 @@ std::wstring TMsiSecrets::MaskedCommaText(const std::vector<std::wstring>& pairs
     return ToCommaText(masked);
 }
 
+namespace {
+
+bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
+
+// The end of the argument that starts at Start: the first blank outside
+// double quotes.
+size_t ArgumentEnd(std::wstring_view line, size_t start) {
+    bool quoted = false;
+    size_t at = start;
+    for (; at < line.size() && (quoted || !IsBlank(line[at])); ++at)
+        if (line[at] == L'"') quoted = !quoted;
+    return at;
+}
+
+std::wstring WithoutQuotes(std::wstring_view argument) {
+    std::wstring text;
+    for (wchar_t c : argument)
+        if (c != L'"') text += c;
+    return text;
+}
+
+}  // namespace
+
+// An override argument is secret by its name or value under either of the
+// two readings the command line gives it (NAME=VALUE, NAME:VALUE).
+bool TMsiSecrets::IsSecretArgument(std::wstring_view text) const {
+    if (text.empty() || text[0] == L'/' || text[0] == L'-') return false;
+    for (wchar_t separator : {L'=', L':'}) {
+        const size_t at = text.find(separator);
+        if (at != std::wstring_view::npos && IsSecret(text.substr(0, at), text.substr(at + 1))) return true;
+    }
+    return false;
+}
+
+std::wstring TMsiSecrets::MaskedArguments(std::wstring_view commandLine) const {
+    std::wstring masked;
+    size_t at = 0;
+    while (at < commandLine.size()) {
+        if (IsBlank(commandLine[at])) {
+            masked += commandLine[at++];
+            continue;
+        }
+        const size_t end = ArgumentEnd(commandLine, at);
+        const std::wstring_view raw = commandLine.substr(at, end - at);
+        const std::wstring text = WithoutQuotes(raw);
+        if (IsSecretArgument(text))
+            masked += text.substr(0, text.find_first_of(L"=:") + 1) + std::wstring(kMaskedValue);
+        else
+            masked += raw;
+        at = end;
+    }
+    return masked;
+}
+
 std::vector<std::wstring> TMsiSecrets::SecretNames(const std::vector<std::wstring>& names,
                                                    const std::vector<std::wstring>& values) const {
     std::vector<std::wstring> secret;

@@ -104,6 +104,27 @@ TEST_F(RestartCommands, ResumeFromSelfExtractorKeepsItsPath) {
     EXPECT_EQ(shutdown_.EntryWhenAsked, L"\"C:\\Downloads\\My Product Setup.exe\"");
 }
 
+// The resume entry keeps the whole command line; the trace shows it with
+// the secret values masked: a name holding "PASSWORD" (either override form,
+// quoted or not) and any value that a password variable holds.
+TEST_F(RestartCommands, TheTraceMasksSecretsOfTheCommandLine) {
+    runner_.Inputs.CommandLineTail =
+        L"/s DB_PASSWORD=hunter2 \"Admin_Password:two words\" TOKEN=s3cret LANG=de -l=C:\\t.log";
+    for (const wchar_t* command : {L"Reboot and Resume", L"Reboot and Login"}) {
+        runner_.RunLines({{L"Set Variable", {L"SERVICE_PASSWORD", L"s3cret"}},
+                          {L"Set Variable", {L"ALLUSERS", L"FALSE"}},
+                          {command, {}}});
+        EXPECT_EQ(shutdown_.EntryWhenAsked, L"\"" + ExecutablePath() + L"\" " + runner_.Inputs.CommandLineTail);
+        EXPECT_TRUE(runner_.TraceHas(L"Resume after restart: \"" + ExecutablePath() +
+                                     L"\" /s DB_PASSWORD=******** Admin_Password:******** TOKEN=******** LANG=de "
+                                     L"-l=C:\\t.log"))
+            << command;
+        for (const wchar_t* secret : {L"hunter2", L"two words", L"s3cret"})
+            EXPECT_FALSE(runner_.TraceHas(secret)) << command;
+        shutdown_.Key = kRunKey;
+    }
+}
+
 TEST_F(RestartCommands, RefusedRestartFailsTheRun) {
     shutdown_.Accept = false;
     runner_.Host.Boxes.clear();
