@@ -1,5 +1,6 @@
 #include "ui/ComCtrls.h"
 
+#include "engine/SystemLibrary.h"
 #include "ui/PropList.h"
 
 namespace kf {
@@ -295,7 +296,7 @@ void TAnimate::OpenClip() {
     if (!HandleAllocated()) return;
     if (commonAvi_ != TCommonAVI::aviNone) {
         HMODULE shell = GetModuleHandleW(L"shell32.dll");
-        if (!shell) shell = LoadLibraryW(L"shell32.dll");
+        if (!shell) shell = LoadSystemLibrary(L"shell32.dll");
         WPARAM module = reinterpret_cast<WPARAM>(shell);
         int resource = CommonAviResources[static_cast<int>(commonAvi_)];
         opened_ = SendMessageW(Handle(), ACM_OPENW, module, static_cast<LPARAM>(resource)) != 0;

@@ -3,6 +3,7 @@
 #include "engine/EngineError.h"
 #include "engine/OleError.h"
 #include "engine/SystemError.h"
+#include "engine/SystemLibrary.h"
 #include "engine/WinHandle.h"
 
 namespace kf {
@@ -40,7 +41,7 @@ PCWSTR IconResource(TTaskDialogIcon icon) {
 class TSystemTaskDialog : public ITaskDialogSeam {
 public:
     HRESULT Show(const TASKDIALOGCONFIG& config, int* button, int* radioButton, BOOL* verified) override {
-        TModule comctl(LoadLibraryW(L"comctl32.dll"));
+        TModule comctl(LoadSystemLibrary(L"comctl32.dll"));
         if (!comctl) RaiseLastOSError();
         return FindTaskDialogIndirect(comctl.Get())(&config, button, radioButton, verified);
     }

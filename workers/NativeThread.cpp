@@ -10,6 +10,7 @@
 #include "engine/NativeSettings.h"
 #include "engine/ScriptVariables.h"
 #include "engine/SystemError.h"
+#include "engine/SystemLibrary.h"
 #include "engine/Text.h"
 #include "engine/ThreadProgress.h"
 #include "engine/TraceLog.h"
@@ -64,7 +65,7 @@ const TOperationEntry kOperations[] = {
 // system has none.
 TPromptAnswer ShowFiveButtonPrompt(const std::wstring& text, const std::wstring& caption, PCWSTR icon) {
     using TaskDialogFn = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
-    TModule comctl(LoadLibraryW(L"comctl32.dll"));
+    TModule comctl(LoadSystemLibrary(L"comctl32.dll"));
     auto taskDialog =
         comctl ? reinterpret_cast<TaskDialogFn>(GetProcAddress(comctl.Get(), "TaskDialogIndirect")) : nullptr;
     if (taskDialog) {
