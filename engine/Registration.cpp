@@ -97,7 +97,9 @@ bool RunServerRegistration(std::wstring_view exePath, bool doRegister) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+    // The server gets none of the engine's handles (trace file, pipes, an
+    // elevated setup's keys): it is the installed product's code.
+    if (!CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                         &startup, &process))
         RaiseLastOSError();
     CloseHandle(process.hThread);

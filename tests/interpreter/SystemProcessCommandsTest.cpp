@@ -111,6 +111,30 @@ TEST(SystemProcessCommands, RegisterLibraryReportsTheOutcome) {
     }
 }
 
+// The server is the product's code: it gets none of the engine's handles.
+// An inheritable pipe end stays open in a server that took it; the server
+// is held alive until the test has looked.
+TEST(SystemProcessCommands, RegisterLibraryStartsTheServerWithoutTheEnginesHandles) {
+    const std::wstring server = std::wstring(KF_WORKERS_FIXTURES) + L"\\ExitCode.exe";
+    const std::wstring holdName = L"kf-register-hold-" + std::to_wstring(GetCurrentProcessId());
+    HANDLE hold = CreateEventW(nullptr, TRUE, FALSE, holdName.c_str());
+    SetEnvironmentVariableW(L"KF_EXITCODE_HOLD", holdName.c_str());
+    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+    HANDLE reading = nullptr, writing = nullptr;
+    ASSERT_TRUE(CreatePipe(&reading, &writing, &inheritable, 0));
+
+    TScriptRunner runner;
+    runner.RunLines({{L"Register Library", {server, L"TRUE", L"$RESULT$"}}});
+    CloseHandle(writing);
+    const bool heldElsewhere = PeekNamedPipe(reading, nullptr, 0, nullptr, nullptr, nullptr) != FALSE;
+    SetEvent(hold);
+    SetEnvironmentVariableW(L"KF_EXITCODE_HOLD", nullptr);
+    CloseHandle(reading);
+    CloseHandle(hold);
+    EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"TRUE");
+    EXPECT_FALSE(heldElsewhere) << "the server inherited the engine's pipe";
+}
+
 // Records the Restart Manager calls and answers them as told.
 class TRecordingRestartManager : public IRestartManager {
 public:

@@ -3,7 +3,9 @@
 // variable NAME; "exists:FILE" exits 0 when FILE exists (relative to the
 // working folder), else 1. A windowless program: no console appears.
 // Before it sleeps it sets the event "kf-exitcode-ready-PID" when its
-// starter made one, so the starter knows it is past its start-up.
+// starter made one, so the starter knows it is past its start-up. When the
+// environment names an event in KF_EXITCODE_HOLD, it waits for that event
+// (30 s at most) before it exits, so that its starter can look at it alive.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -33,5 +35,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         CloseHandle(event);
     }
     if (count > 2) Sleep(static_cast<DWORD>(_wtoi(arguments[2])));
+    wchar_t hold[128] = L"";
+    if (GetEnvironmentVariableW(L"KF_EXITCODE_HOLD", hold, 128) > 0 && hold[0]) {
+        if (HANDLE event = OpenEventW(SYNCHRONIZE, FALSE, hold)) {
+            WaitForSingleObject(event, 30000);
+            CloseHandle(event);
+        }
+    }
     return count > 1 ? CodeOf(arguments[1]) : 0;
 }
