@@ -155,7 +155,7 @@ TEST_F(CompiledScriptTest, MalformedScriptNamesTheSection) {
         {"\r\n1252\r\n", "\r\n\r\n", L"section 12 (code page)"},
         {"$\r\n5000000000\r\n0000000A", "$\r\n99999999999999999999\r\n0000000A",
          L"section 13 (native progress total)"},
-        {"roundtrip.kfs*71\r\n", "",
+        {"roundtrip.kfs*74\r\n", "",
          L"The compiled script is malformed: 8 entries for 9 script lines in section 12 (source references)."},
         {"Label\r\n$\r\n", "Label\r\nExtra\r\n$\r\n", L"entries for 10 script lines in section 2"},
         {"FLAG\r\ntrue\r\n", "FLAG\r\n", L"an incomplete group of 2 lines in section 11 (build constants)"},
