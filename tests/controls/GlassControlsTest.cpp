@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <functional>
+#include <memory>
+
 #include "controls/AeroButtons.h"
 #include "controls/DialogControls.h"
 #include "controls/FlashFrame.h"
@@ -128,6 +131,60 @@ TEST(AeroBackButton, ImageNamesFollowDensityAndSystem) {
     for (const Case& c : cases) EXPECT_EQ(TAeroBackButton::BackImageNames(c.Dpi, c.Major, c.Minor)[3], c.Hot);
     EXPECT_EQ(TAeroBackButton::BackImageNames(96, 10, 0)[0], L"AEROBUTTONS_BACK_100_8");
     EXPECT_EQ(TAeroBackButton::BackImageNames(96, 10, 0)[1], L"AEROBUTTONS_BACK_100_DISABLED_8");
+}
+
+// What a control paints into a white bitmap of its size.
+std::unique_ptr<TBitmap> PaintedOnWhite(TWinControl& control) {
+    auto target = std::make_unique<TBitmap>(control.Width(), control.Height());
+    target->Canvas().Brush().Color = clWhite;
+    target->Canvas().FillRect({0, 0, target->Width(), target->Height()});
+    HDC dc = target->Canvas().Handle();
+    SendMessageW(control.Handle(), WM_PAINT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(dc));
+    GdiFlush();
+    return target;
+}
+
+// The back button shows the arrow of the program's resources: under Wine (a
+// Windows 10 at 96 pixels per inch) the flat arrow of the newer systems, 30
+// pixels inside a 34-pixel button, pointing left, in its state's colour.
+TEST(AeroBackButton, ShowsALeftArrowInTheColourOfItsState) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 200, 120);
+    auto* button = new TAeroBackButton(&form);
+    button->SetParent(&form);
+    form.Show();
+    ASSERT_EQ(button->Width(), 34);
+    auto send = [&](UINT message, WPARAM wParam = 0) { SendMessageW(button->Handle(), message, wParam, 0); };
+    auto pixel = [](const auto& bitmap, int x, int y) { return bitmap->ScanLine(2 + y)[2 + x] & 0xFFFFFF; };
+
+    const auto normal = PaintedOnWhite(*button);
+    EXPECT_EQ(pixel(normal, 15, 15), 0x606060u) << "the shaft, in grey";
+    EXPECT_NE(pixel(normal, 21, 15), 0xFFFFFFu) << "the shaft reaches to the right";
+    for (int corner : {0, 29}) EXPECT_EQ(pixel(normal, corner, corner), 0xFFFFFFu) << "no round button around it";
+    // Above the shaft only the upper arm, near the tip on the left.
+    bool leftArm = false, rightOfArm = false;
+    for (int x = 0; x < 30; ++x) {
+        const bool drawn = pixel(normal, x, 10) != 0xFFFFFFu;
+        (x < 15 ? leftArm : rightOfArm) |= drawn;
+    }
+    EXPECT_TRUE(leftArm);
+    EXPECT_FALSE(rightOfArm) << "the arrow points left";
+
+    const struct {
+        const wchar_t* State;
+        std::function<void()> Enter, Leave;
+        uint32_t Shaft;
+    } states[] = {
+        {L"hot", [&] { send(WM_MOUSEMOVE); }, [&] { send(WM_MOUSELEAVE); }, 0x3399FFu},
+        {L"down", [&] { send(WM_KEYDOWN, VK_SPACE); }, [&] { send(WM_KEYUP, VK_SPACE); }, 0x0054A6u},
+        {L"disabled", [&] { button->SetEnabled(false); }, [&] { button->SetEnabled(true); }, 0xC8C8C8u},
+    };
+    for (const auto& state : states) {
+        state.Enter();
+        const auto shown = PaintedOnWhite(*button);
+        EXPECT_EQ(pixel(shown, 15, 15), state.Shaft) << state.State;
+        state.Leave();
+    }
 }
 
 TEST(GlassMargin, ButtonsReachIntoTheBands) {
