@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "controls/QzGrafx.h"
+#include "ui/DialogChar.h"
+#include "ui/Form.h"
 #include "ui/PropList.h"
 
 namespace kf {
@@ -248,6 +250,12 @@ bool TQzBmpButton::Inside(int x, int y) {
     return x >= 0 && x < client.right && y >= 0 && y <= client.bottom;
 }
 
+// A dialog closed by the button returns its modal result.
+void TQzBmpButton::Click() {
+    if (TCustomForm* form = GetParentForm(this)) form->SetModalResult(modalResult_);
+    TWinControl::Click();
+}
+
 void TQzBmpButton::FinishClick(bool clicked) {
     if (groupIndex_ != 0) {
         if (clicked) SetDown(!down_);
@@ -269,6 +277,10 @@ LRESULT TQzBmpButton::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_SIZE: Invalidate(); break;
     case WM_GETDLGCODE: return DLGC_BUTTON;
+    case CM_DIALOGCHAR:
+        if (!Enabled() || !IsAccel(static_cast<wchar_t>(wParam), Text())) break;
+        Click();
+        return 1;
     case WM_KEYDOWN: {
         auto key = static_cast<uint16_t>(wParam);
         OnKeyDown(this, key, KeyboardShiftState());

@@ -1,8 +1,8 @@
 #pragma once
 // The Qz bitmap button: a focusable push or toggle button drawn from up to
 // six bitmaps (up, up and focused, disabled, down, stay-down, hot), with an
-// optional border, a caption beside the bitmap, colour-keyed transparency
-// and radio-style groups.
+// optional border, a caption beside the bitmap, colour-keyed transparency,
+// radio-style groups and a modal result for the form it closes.
 #include "controls/QzButton.h"
 #include "ui/Bitmap.h"
 #include "ui/Buttons.h"
@@ -83,6 +83,8 @@ public:
     void SetEnabled(bool enabled) override;
     void SetText(const std::wstring& text) override;
     void Loaded() override;
+    // Hands ModalResult to the parent form, then fires OnClick.
+    void Click() override;
 
     // The bitmap's and the caption's rectangles within Client.
     struct TLayout {

@@ -1,6 +1,7 @@
 #include "ui/Application.h"
 
 #include "engine/EngineError.h"
+#include "ui/DialogChar.h"
 #include "ui/Form.h"
 #include "ui/UiError.h"
 
@@ -86,7 +87,7 @@ bool TApplication::ProcessMessage(MSG& msg) {
         return false;
     }
     try {
-        if (PreviewKey(msg) || MenuShortCut(msg)) return true;
+        if (PreviewKey(msg) || MenuShortCut(msg) || DispatchDialogChar(msg)) return true;
     } catch (...) {
         HandleException();
         return true;

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "ui/Buttons.h"
+#include "ui/DialogChar.h"
 #include "ui/Form.h"
 
 namespace kf {
@@ -96,7 +97,7 @@ TModalResult TCustomForm::ShowModal() {
             modalResult_ = 2;
             break;
         }
-        if (ModalKey(message)) continue;
+        if (ModalKey(message) || DispatchDialogChar(message)) continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }

@@ -298,6 +298,59 @@ TEST_F(QzPage, BitmapButtonLayoutAndDisabledLook) {
               static_cast<TColor>(ColorToRGB(clBtnFace))) << "the key colour shows the background";
 }
 
+// Notes the names of the controls it is bound to, as they click.
+struct TClickLog : TObject {
+    void Hit(TObject* sender) { names.push_back(dynamic_cast<TComponent*>(sender)->Name()); }
+    std::vector<std::wstring> names;
+};
+
+// A dialog closed by a bitmap button returns the button's modal result:
+// clicked, or by its accelerator typed with Alt held or while a button has
+// the focus. A character no caption marks, and the accelerator of a
+// disabled button, do nothing.
+TEST(QzBmpButton, ItsClickAndAcceleratorCloseADialogWithItsModalResult) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 300, 100);
+    TClickLog log;
+    auto button = [&](const wchar_t* name, const wchar_t* caption, int left, TModalResult result) {
+        auto* b = new TQzBmpButton(&form);
+        b->SetName(name);
+        b->SetParent(&form);
+        b->SetButtonSize(TQzButtonSize::bszNeither);
+        b->SetBounds(left, 10, 100, 30);
+        b->SetText(caption);
+        b->SetModalResult(result);
+        b->OnClick = TNotifyEvent::Bind<&TClickLog::Hit>(&log);
+        return b;
+    };
+    TQzBmpButton* finish = button(L"Finish", L"&Finish", 10, 1);
+    TQzBmpButton* cancel = button(L"Cancel", L"&Cancel", 150, 2);
+    form.HandleNeeded();
+    cancel->HandleNeeded();
+    const HWND f = finish->Handle(), dialog = form.Handle();
+
+    const struct {
+        const wchar_t* Name;
+        std::vector<MSG> Input;
+        bool FinishEnabled;
+        TModalResult Result;
+        std::vector<std::wstring> Clicks;
+    } cases[] = {
+        {L"Alt and letters", {{dialog, WM_SYSCHAR, 'x'}, {dialog, WM_SYSCHAR, 'F'}}, true, 1, {L"Finish"}},
+        {L"a letter on a button", {{f, WM_CHAR, 'c'}}, true, 2, {L"Cancel"}},
+        {L"a disabled button", {{dialog, WM_SYSCHAR, 'f'}, {dialog, WM_SYSCHAR, 'c'}}, false, 2, {L"Cancel"}},
+        {L"a mouse click", {{f, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3)}, {f, WM_LBUTTONUP, 0, MAKELPARAM(3, 3)}},
+         true, 1, {L"Finish"}},
+    };
+    for (const auto& test : cases) {
+        log.names.clear();
+        finish->SetEnabled(test.FinishEnabled);
+        for (const MSG& input : test.Input) PostMessageW(input.hwnd, input.message, input.wParam, input.lParam);
+        EXPECT_EQ(form.ShowModal(), test.Result) << test.Name;
+        EXPECT_EQ(log.names, test.Clicks) << test.Name;
+    }
+}
+
 TEST(QzBmpButton, TheLastButtonFreesTheCheckerPattern) {
     TForm form(nullptr);
     form.SetBounds(0, 0, 200, 100);
