@@ -171,6 +171,7 @@ void TQzCustomButton::DrawCaption(TCanvas& canvas, RECT rect, UINT flags) {
         text = StripAccelerators(text);
         flags |= DT_NOPREFIX;
     }
+    if (UseRightToLeftReading()) flags |= DT_RTLREADING;
     RECT measure = rect;
     int h = DrawTextOnCanvas(canvas, text, measure,
                              DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_CENTER | DT_VCENTER | (flags & DT_NOPREFIX));

@@ -5,6 +5,7 @@
 #include "controls/Composition.h"
 #include "controls/QzCommon.h"
 #include "controls/QzGrafx.h"
+#include "ui/DialogChar.h"
 #include "ui/GdiObject.h"
 #include "ui/PropList.h"
 #include "ui/StreamValue.h"
@@ -76,8 +77,10 @@ constexpr std::array<TPropInfo, 20> GlyphPropTable = {
 
 // TabStop is each class's own (its default differs).
 constexpr auto SharedProps = JoinProps(
-    JoinProps(CommonControlProps, std::array<TPropInfo, 3>{WinControlProps::TabOrder, WinControlProps::DoubleBuffered,
-                                                           WinControlProps::ParentDoubleBuffered}),
+    JoinProps(CommonControlProps,
+              std::array<TPropInfo, 5>{WinControlProps::TabOrder, WinControlProps::DoubleBuffered,
+                                       WinControlProps::ParentDoubleBuffered, ControlProps::BiDiMode,
+                                       ControlProps::ParentBiDiMode}),
     GlyphPropTable);
 
 using K = TQzCustomCheckBox;
@@ -229,9 +232,8 @@ void TQzCustomGlyphButton::CreateWnd() {
 }
 
 POINT TQzCustomGlyphButton::GlyphPosition() const {
-    // Right-to-left reading is not supported by the class layer, so the
-    // caption's side follows Alignment alone.
-    int x = alignment_ == TAlignment::taRightJustify ? 0 : Width() - glyphWidth_;
+    // Right-to-left reading swaps the sides that Alignment gives.
+    int x = UseRightToLeftReading() == (alignment_ == TAlignment::taRightJustify) ? Width() - glyphWidth_ : 0;
     int y = 2;
     if (AlignmentVertical() == TAlignmentVertical::avCenter) y = (Height() - glyphHeight_) / 2;
     else if (AlignmentVertical() == TAlignmentVertical::avBottom) y = Height() - glyphHeight_ - 2;
@@ -332,7 +334,7 @@ void TQzCustomGlyphButton::Paint(HDC dc) {
     bool glyphRight = GlyphPosition().x > 0;
     if (glyphRight) c.right -= glyphWidth_;
     else c.left += glyphWidth_ + 4;
-    DrawCaption(canvas, c, DT_EXPANDTABS | (wordWrap_ ? DT_WORDBREAK : 0));
+    DrawCaption(canvas, c, DT_EXPANDTABS | (wordWrap_ ? DT_WORDBREAK : 0) | (UseRightToLeftReading() ? DT_RIGHT : 0));
     if (!HidesFocus() && Focused() && !Text().empty()) {
         InflateRect(&c, 1, 1);
         DrawDottedFrame(canvas, c, clNone);
@@ -412,14 +414,31 @@ void TQzRadioButton::ChangeState(bool) {
     if (!checked_ && !ReadOnly()) SetChecked(true);
 }
 
+// Its accelerator gives it the focus, which checks it.
 LRESULT TQzRadioButton::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == BM_GETCHECK) return checked_ ? 1 : 0;
+    if (message == CM_DIALOGCHAR) {
+        if (!IsAccel(static_cast<wchar_t>(wParam), Text()) || !CanFocus(*this)) return 0;
+        SetFocus(Handle());
+        return 1;
+    }
     if (message == WM_SETFOCUS && !UsingMouse() && !ReadOnly()) {
         LRESULT result = TQzCustomGlyphButton::WndProc(message, wParam, lParam);
         SetChecked(true);
         return result;
     }
     return TQzCustomGlyphButton::WndProc(message, wParam, lParam);
+}
+
+// Down without shift keys reports a click of the focused button again.
+void TQzRadioButton::KeyDown(uint16_t& key, TShiftState shift) {
+    constexpr TShiftState kShiftKeys = 1u << ssShift | 1u << ssAlt | 1u << ssCtrl;
+    if (key == VK_DOWN && (shift & kShiftKeys) == 0 && CanFocus(*this)) {
+        key = 0;
+        if (!ClicksDisabled()) Click();
+        return;
+    }
+    TQzCustomGlyphButton::KeyDown(key, shift);
 }
 
 void TQzRadioButton::DrawGlyphImage(TBitmap& cell) {
@@ -469,6 +488,13 @@ void TQzCustomCheckBox::ChangeState(bool fromMouse) {
 
 LRESULT TQzCustomCheckBox::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == BM_GETCHECK) return static_cast<LRESULT>(state_);
+    if (message == CM_DIALOGCHAR) {
+        if (!IsAccel(static_cast<wchar_t>(wParam), Text()) || !CanFocus(*this)) return 0;
+        SetFocus(Handle());
+        if (Focused() && !ReadOnly()) ChangeState(false);
+        RepaintDisplay();
+        return 1;
+    }
     if (message == WM_KILLFOCUS) SetPressedLook(false);
     return TQzCustomGlyphButton::WndProc(message, wParam, lParam);
 }

@@ -141,6 +141,7 @@ public:
 protected:
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void ChangeState(bool fromMouse) override;
+    void KeyDown(uint16_t& key, TShiftState shift) override;
     void DrawGlyphImage(TBitmap& cell) override;
     void DrawTransparentEdge(TBitmap& cell) override;
     void DoubleClick() override { OnDblClick(this); }

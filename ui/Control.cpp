@@ -120,6 +120,21 @@ void TControl::SetParentColor(bool parentColor) {
     if (parentColor) TakeParentLook();
 }
 
+TBiDiMode TControl::BiDiMode() const {
+    return parentBiDiMode_ && parent_ ? static_cast<const TControl*>(parent_)->BiDiMode() : biDiMode_;
+}
+
+void TControl::SetBiDiMode(TBiDiMode mode) {
+    biDiMode_ = mode;
+    parentBiDiMode_ = false;
+    Invalidate();
+}
+
+void TControl::SetParentBiDiMode(bool follow) {
+    parentBiDiMode_ = follow;
+    Invalidate();
+}
+
 void TControl::TakeParentLook() {
     if (!parent_) return;
     takingParentLook_ = true;

@@ -15,6 +15,12 @@ namespace kf {
 
 class TWinControl;
 
+// The reading order of a control's text.
+enum class TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
+inline constexpr std::wstring_view BiDiModeNames[] = {L"bdLeftToRight", L"bdRightToLeft", L"bdRightToLeftNoAlign",
+                                                      L"bdRightToLeftReadingOnly"};
+inline constexpr TTypeInfo TypeBiDiMode = EnumType(L"TBiDiMode", BiDiModeNames);
+
 enum TShiftStateBit { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
 using TShiftState = uint32_t;  // bits by TShiftStateBit
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
@@ -91,6 +97,14 @@ public:
     void SetParentColor(bool parentColor);
     bool ParentShowHint() const { return parentShowHint_; }
     void SetParentShowHint(bool parentShowHint) { parentShowHint_ = parentShowHint; }
+    // The reading order; the parent's while ParentBiDiMode is true, which
+    // setting BiDiMode clears.
+    TBiDiMode BiDiMode() const;
+    void SetBiDiMode(TBiDiMode mode);
+    bool ParentBiDiMode() const { return parentBiDiMode_; }
+    void SetParentBiDiMode(bool follow);
+    // Text is read from right to left (any mode but left to right).
+    bool UseRightToLeftReading() const { return BiDiMode() != TBiDiMode::bdLeftToRight; }
     // Takes the parent's font and colour where the control follows them.
     void TakeParentLook();
     // The menu shown on a right click (or the menu key) over the control.
@@ -129,6 +143,8 @@ private:
     TAlign align_ = TAlign::alNone;
     TAnchors anchors_ = DefaultAnchors;
     bool parentFont_ = true, parentColor_ = true, parentShowHint_ = true;
+    TBiDiMode biDiMode_ = TBiDiMode::bdLeftToRight;
+    bool parentBiDiMode_ = true;
     bool takingParentLook_ = false;
     TPopupMenu* popupMenu_ = nullptr;
 };
@@ -158,6 +174,8 @@ struct ControlProps {
     static constexpr TPropInfo ParentColor = Prop<&TControl::ParentColor, &TControl::SetParentColor>(L"ParentColor", TypeBoolean, 1);
     static constexpr TPropInfo PopupMenu = Prop<&TControl::PopupMenu, &TControl::SetPopupMenu>(L"PopupMenu", TypePopupMenu);
     static constexpr TPropInfo ParentShowHint = Prop<&TControl::ParentShowHint, &TControl::SetParentShowHint>(L"ParentShowHint", TypeBoolean, 1);
+    static constexpr TPropInfo BiDiMode = Prop<&TControl::BiDiMode, &TControl::SetBiDiMode>(L"BiDiMode", TypeBiDiMode, 0);
+    static constexpr TPropInfo ParentBiDiMode = Prop<&TControl::ParentBiDiMode, &TControl::SetParentBiDiMode>(L"ParentBiDiMode", TypeBoolean, 1);
 };
 
 }  // namespace kf

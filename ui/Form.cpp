@@ -31,6 +31,7 @@ struct FormProps {
     static constexpr TPropInfo List[] = {
         ControlProps::Caption, ControlProps::Color, ControlProps::Font, ControlProps::Visible,
         ControlProps::Enabled, ControlProps::ShowHint, ControlProps::OnClick, WinControlProps::DoubleBuffered,
+        ControlProps::BiDiMode,
         Prop<&F::BorderStyle, &F::SetBorderStyle>(L"BorderStyle", TypeBorderStyle, 2),
         Prop<&F::BorderIcons, &F::SetBorderIcons>(L"BorderIcons", TypeBorderIcons, 7),
         Prop<&F::Position, &F::SetPosition>(L"Position", TypePosition, 0),

@@ -12,6 +12,7 @@
 #include "tests/controls/ShownForm.h"
 #include "tests/ui/StreamHelpers.h"
 #include "tests/ui/TestImages.h"
+#include "ui/Application.h"
 #include "ui/ClassRegistry.h"
 #include "ui/Form.h"
 #include "ui/Panels.h"
@@ -329,9 +330,15 @@ TEST(QzBmpButton, ItsClickAndAcceleratorCloseADialogWithItsModalResult) {
     cancel->HandleNeeded();
     const HWND f = finish->Handle(), dialog = form.Handle();
 
+    struct TInput {
+        HWND Window;
+        UINT Message;
+        WPARAM WParam;
+        LPARAM LParam = 0;
+    };
     const struct {
         const wchar_t* Name;
-        std::vector<MSG> Input;
+        std::vector<TInput> Input;
         bool FinishEnabled;
         TModalResult Result;
         std::vector<std::wstring> Clicks;
@@ -345,10 +352,108 @@ TEST(QzBmpButton, ItsClickAndAcceleratorCloseADialogWithItsModalResult) {
     for (const auto& test : cases) {
         log.names.clear();
         finish->SetEnabled(test.FinishEnabled);
-        for (const MSG& input : test.Input) PostMessageW(input.hwnd, input.message, input.wParam, input.lParam);
+        for (const TInput& input : test.Input) PostMessageW(input.Window, input.Message, input.WParam, input.LParam);
         EXPECT_EQ(form.ShowModal(), test.Result) << test.Name;
         EXPECT_EQ(log.names, test.Clicks) << test.Name;
     }
+}
+
+template <typename T>
+T* AddQz(TForm& form, TClickLog& log, const wchar_t* name, const wchar_t* caption, int top) {
+    auto* control = new T(&form);
+    control->SetName(name);
+    control->SetParent(&form);
+    control->SetAutoSize(false);
+    control->SetBounds(10, top, 200, 20);
+    control->SetText(caption);
+    control->OnClick = TNotifyEvent::Bind<&TClickLog::Hit>(&log);
+    return control;
+}
+
+// A typed character the loop sees, as a key press leaves it.
+void Type(HWND to, UINT message, wchar_t character) {
+    PostMessageW(to, message, character, 0);
+    Application().ProcessMessages();
+}
+
+// Accelerators typed with Alt, or on a focused button: a radio button
+// takes the focus and so its check, a check box changes its state unless
+// it is read-only; a character no caption marks does nothing. Down on a
+// focused radio button reports its click again.
+TEST(QzGlyphButtons, AcceleratorsAndTheDownArrow) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 300, 160);
+    TClickLog log;
+    auto* one = AddQz<TQzRadioButton>(form, log, L"One", L"&One", 10);
+    auto* two = AddQz<TQzRadioButton>(form, log, L"Two", L"T&wo", 34);
+    auto* agree = AddQz<TQzCheckBox>(form, log, L"Agree", L"&Agree", 58);
+    auto* locked = AddQz<TQzCheckBox>(form, log, L"Locked", L"&Locked", 82);
+    locked->SetReadOnly(true);
+    form.Show();
+
+    Type(form.Handle(), WM_SYSCHAR, 'W');
+    EXPECT_TRUE(two->Checked());
+    EXPECT_FALSE(one->Checked());
+    EXPECT_EQ(GetFocus(), two->Handle());
+    Type(two->Handle(), WM_CHAR, 'a');
+    EXPECT_TRUE(agree->Checked());
+    EXPECT_EQ(GetFocus(), agree->Handle());
+    Type(form.Handle(), WM_SYSCHAR, 'l');
+    EXPECT_FALSE(locked->Checked()) << "read-only";
+    EXPECT_EQ(GetFocus(), locked->Handle());
+    Type(form.Handle(), WM_SYSCHAR, 'z');
+    EXPECT_EQ(log.names, (std::vector<std::wstring>{L"Two", L"Agree"}));
+
+    SetFocus(two->Handle());
+    SendMessageW(two->Handle(), WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(log.names, (std::vector<std::wstring>{L"Two", L"Agree", L"Two"}));
+    EXPECT_TRUE(two->Checked());
+}
+
+// The columns where a control paints dark (text) pixels.
+std::vector<int> DarkColumns(TWinControl& control) {
+    TBitmap painted(control.Width(), control.Height());
+    HDC dc = painted.Canvas().Handle();
+    SendMessageW(control.Handle(), WM_PAINT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(dc));
+    GdiFlush();
+    std::vector<int> columns;
+    for (int x = 0; x < control.Width(); ++x) {
+        for (int y = 0; y < control.Height(); ++y) {
+            const uint32_t c = painted.ScanLine(y)[x];
+            if ((c & 0xFF) < 0x60 && ((c >> 8) & 0xFF) < 0x60 && ((c >> 16) & 0xFF) < 0x60) {
+                columns.push_back(x);
+                break;
+            }
+        }
+    }
+    return columns;
+}
+
+// Right-to-left reading, taken from the form: the glyph goes to the right
+// edge and the caption is right-aligned beside it; the default alignment
+// swapped puts the glyph back on the left.
+TEST(QzGlyphButtons, RightToLeftReadingPutsTheGlyphOnTheRight) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 300, 100);
+    form.SetBiDiMode(TBiDiMode::bdRightToLeft);
+    TClickLog log;
+    auto* box = AddQz<TQzCheckBox>(form, log, L"Box", L"Right", 10);
+    box->SetThemeAware(false);
+    form.Show();
+    ASSERT_TRUE(box->UseRightToLeftReading());
+    EXPECT_EQ(box->GlyphPosition().x, 200 - 13);
+    std::vector<int> dark = DarkColumns(*box);
+    ASSERT_FALSE(dark.empty());
+    EXPECT_GT(dark.front(), 100) << "the caption reads from the right";
+
+    box->SetAlignment(TAlignment::taLeftJustify);
+    EXPECT_EQ(box->GlyphPosition().x, 0);
+    box->SetAlignment(TAlignment::taRightJustify);
+    box->SetBiDiMode(TBiDiMode::bdLeftToRight);
+    EXPECT_EQ(box->GlyphPosition().x, 0);
+    dark = DarkColumns(*box);
+    ASSERT_FALSE(dark.empty());
+    EXPECT_LT(dark.back(), 100);
 }
 
 TEST(QzBmpButton, TheLastButtonFreesTheCheckerPattern) {
