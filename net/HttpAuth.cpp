@@ -4,7 +4,7 @@
 // ask for, and the ready step advances them and starts the next round.
 #include "net/HttpProt.h"
 
-#include "engine/Base64.h"
+#include "net/MimeEncode.h"
 #include "engine/Text.h"
 #include "net/IcsLogger.h"
 
@@ -213,7 +213,7 @@ std::wstring THttpCli::DigestLine(const std::wstring& method, bool proxy) {
 
 std::wstring THttpCli::BasicLine(bool proxy) {
     std::wstring credentials = proxy ? ProxyUsername + L":" + ProxyPassword : requestUser_ + L":" + requestPassword_;
-    return AuthHeaderName(proxy) + std::wstring(L"Basic ") + AnsiToWide(Base64Encode(WideToAnsi(credentials)));
+    return AuthHeaderName(proxy) + std::wstring(L"Basic ") + AnsiToWide(EncodeText(1, credentials));
 }
 
 }  // namespace kf

@@ -10,8 +10,8 @@ namespace {
 
 // The previous path's folder: up to and including its last "/".
 std::wstring FolderOf(std::wstring_view path) {
-    size_t slash = path.rfind(L'/');
-    return slash == std::wstring_view::npos ? L"/" : std::wstring(path.substr(0, slash + 1));
+    const int slash = PosR(L"/", path);
+    return slash == 0 ? L"/" : std::wstring(path.substr(0, static_cast<size_t>(slash)));
 }
 
 std::wstring ParentRelative(std::wstring_view url, std::wstring_view previousPath) {
@@ -98,6 +98,25 @@ TUrlParts ParseURL(std::wstring_view url, std::wstring_view previousPath) {
         SplitAuthority(url, parts);
     }
     return parts;
+}
+
+int PosR(std::wstring_view sub, std::wstring_view s, int n) {
+    if (n == 0 || sub.empty()) return 0;
+    if (n > 0) {
+        size_t at = std::wstring_view::npos;
+        for (int found = 0; found < n; ++found) {
+            at = s.find(sub, at == std::wstring_view::npos ? 0 : at + 1);
+            if (at == std::wstring_view::npos) return static_cast<int>(s.size()) + 1;
+        }
+        return static_cast<int>(at) + 1;
+    }
+    size_t at = s.size();
+    for (long long found = 0; found < -static_cast<long long>(n); ++found) {
+        if (at == 0) return 0;
+        at = s.rfind(sub, at - 1);
+        if (at == std::wstring_view::npos) return 0;
+    }
+    return static_cast<int>(at) + 1;
 }
 
 std::wstring ExtractUrlDir(std::wstring_view path) {

@@ -16,6 +16,12 @@ struct TUrlParts {
 // PreviousPath. An empty scheme is left to the caller to default.
 TUrlParts ParseURL(std::wstring_view url, std::wstring_view previousPath = {});
 
+// The 1-based position of an occurrence of Sub in S: with N below 0 the
+// |N|-th from the end (0 when there are fewer), with N above 0 the N-th from
+// the start (beyond the length of S when there are fewer); 0 for N = 0 or
+// an empty Sub.
+int PosR(std::wstring_view sub, std::wstring_view s, int n = -1);
+
 // Path up to and including the last "/" or ":" before any "?"; empty when none.
 std::wstring ExtractUrlDir(std::wstring_view path);
 

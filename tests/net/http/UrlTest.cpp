@@ -2,9 +2,13 @@
 #include "net/HttpContCod.h"
 #include "net/IcsStream.h"
 #include "engine/Base64.h"
+#include "net/CharsetUtils.h"
+#include "net/MimeEncode.h"
 #include "net/Url.h"
 
 #include <gtest/gtest.h>
+
+#include <climits>
 
 namespace kf {
 namespace {
@@ -53,6 +57,65 @@ TEST(Url, TextHelpers) {
     EXPECT_TRUE(HasControlCharacter(L"a\rb", true));
     EXPECT_TRUE(HasControlCharacter(L"a\tb", false));
     EXPECT_FALSE(HasControlCharacter(L"a\tb", true));
+}
+
+TEST(Url, PosRCountsOccurrencesFromEitherEnd) {
+    const struct {
+        const wchar_t *Sub, *Text;
+        int N, Position;
+    } cases[] = {
+        {L"/", L"/a/b/c", -1, 5}, {L"/", L"/a/b/c", -2, 3}, {L"/", L"/a/b/c", -4, 0},
+        {L"/", L"/a/b/c", 1, 1},  {L"/", L"/a/b/c", 3, 5},  {L"/", L"/a/b/c", 4, 7},
+        {L"ab", L"abab", -1, 3},  {L"x", L"abc", -1, 0},    {L"", L"abc", -1, 0},
+        {L"a", L"aaa", 0, 0},     {L"a", L"aaa", INT_MIN, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PosR(c.Sub, c.Text, c.N), c.Position) << c.Sub << L" in " << c.Text << L", " << c.N;
+}
+
+// Mode 0 is a uuencode line, 1 and 2 base64 (Basic credentials), other
+// modes the bare 6-bit values.
+TEST(MimeEncode, EncodeBlockModes) {
+    const struct {
+        int Mode;
+        std::string Data, Encoded;
+    } cases[] = {
+        {1, "abc", "YWJj"},
+        {2, "ab", "YWI="},
+        {1, "a", "YQ=="},
+        {1, "", ""},
+        {0, "Cat", "#0V%T"},
+        {0, "", "`"},
+        {0, std::string("\0\0\0", 3), "#````"},
+        {9, "abc", std::string("\x18\x16\x09\x23")},
+    };
+    for (const auto& c : cases) EXPECT_EQ(EncodeBlock(c.Mode, c.Data), c.Encoded) << c.Mode << " " << c.Data;
+    EXPECT_EQ(EncodeText(1, L"Aladdin:open sesame"), "QWxhZGRpbjpvcGVuIHNlc2FtZQ==");
+}
+
+TEST(CharsetTable, CodePagesAndMimeNames) {
+    const auto table = CharsetInfos();
+    ASSERT_EQ(table.size(), 80u);
+    EXPECT_EQ(table[1].CodePage, 65536u);
+    EXPECT_EQ(table[2].CodePage, 65001u);
+    EXPECT_EQ(table[79].MimeNames.substr(0, 4), L"t.61");
+    // Entry 0 is the system's code page, with that code page's names.
+    EXPECT_EQ(table[0].CodePage, GetACP());
+    EXPECT_EQ(table[0].MimeNames, table[CharsetIndexOfCodePage(GetACP())].MimeNames);
+    EXPECT_EQ(SystemCodePage().CodePage, GetACP());
+
+    EXPECT_EQ(CharsetIndexOfCodePage(0), 0u);
+    EXPECT_EQ(CharsetIndexOfCodePage(12345), 1u);
+    EXPECT_EQ(CharsetIndexOfCodePage(708), CharsetIndexOfCodePage(28596));
+    EXPECT_EQ(CodePageToMimeCharset(28591), L"iso-8859-1");
+    EXPECT_EQ(CodePageToMimeCharset(949), L"ks_c_5601-1987");
+    EXPECT_EQ(CodePageToMimeCharset(12345), L"");
+    const struct {
+        const wchar_t* Name;
+        uint32_t CodePage;
+    } names[] = {{L"LATIN1", 28591}, {L"Shift_JIS", 932}, {L"x-sjis", 932}, {L"utf-8", 65001},
+                 {L"iso-8859-8-i", 38598}, {L"klingon", 0}, {L"", 0}};
+    for (const auto& n : names) EXPECT_EQ(MimeCharsetToCodePage(n.Name), n.CodePage) << n.Name;
 }
 
 TEST(ContentCoding, PassesBodiesThroughAndNamesCodingsOnlyWhenAsked) {
