@@ -13,7 +13,9 @@
 #include "html/HtmlBuffer.h"
 #include "html/HtmlDevice.h"
 #include "html/HtmlDraw.h"
+#include "html/HtmlForm.h"
 #include "html/HtmlPaintDevice.h"
+#include "html/URLSubs.h"
 #include "ui/Canvas.h"
 #include "ui/ClassRegistry.h"
 #include "ui/GdiObject.h"
@@ -72,6 +74,19 @@ bool DecodeSelfDescribing(std::string_view bytes, std::wstring& text) {
     }
     if (bytes.starts_with(kUtf8Bom)) bytes.remove_prefix(kUtf8Bom.size());
     return TryUtf8ToWide(bytes, text);
+}
+
+// The whole of Stream from its start; false when it cannot be read or holds
+// more than MaxSize bytes.
+bool ReadStreamBytes(std::istream& stream, std::string& bytes, size_t maxSize) {
+    stream.clear();
+    if (!stream.seekg(0)) return false;
+    char chunk[65536];
+    while (stream.read(chunk, sizeof chunk) || stream.gcount() > 0) {
+        if (bytes.size() + static_cast<size_t>(stream.gcount()) > maxSize) return false;
+        bytes.append(chunk, static_cast<size_t>(stream.gcount()));
+    }
+    return !stream.bad();
 }
 
 // Other bytes are read in the code page of the character set.
@@ -152,18 +167,25 @@ THtmlViewer::TReadDocument THtmlViewer::ReadDocument(const std::wstring& path, T
     std::string bytes;
     if (!ReadWholeFile(path, bytes, kMaxHtmlLength * 4))
         throw EEngineError(L"The document \"" + path + L"\" cannot be read.");
+    return ReadBytes(std::move(bytes), path, docType);
+}
+
+THtmlViewer::TReadDocument THtmlViewer::ReadBytes(std::string bytes, const std::wstring& path, THtmlDocType docType) {
     if (docType == TextType) return ReadText(DecodeDocument(bytes, charSet_));
+    if (docType == HTMLType) return ReadHtml(DocumentBuffer(std::move(bytes), charSet_, path), path);
     THtmlParseSettings again = ParseSettings(charSet_, false);
     AddPanelHooks(again, true);
-    if (docType != HTMLType) {
-        auto image = [html = L"<img src=\"" + path + L"\">", again] {
-            THtmlDocument document;
-            ParseHtml(html, document, again);
-            return document;
-        };
-        return {image(), image};
-    }
-    std::unique_ptr<TBuffer> source = DocumentBuffer(std::move(bytes), charSet_, path);
+    auto image = [html = L"<img src=\"" + path + L"\">", again] {
+        THtmlDocument document;
+        ParseHtml(html, document, again);
+        return document;
+    };
+    return {image(), image};
+}
+
+THtmlViewer::TReadDocument THtmlViewer::ReadHtml(std::unique_ptr<TBuffer> source, const std::wstring& path) {
+    THtmlParseSettings again = ParseSettings(charSet_, false);
+    AddPanelHooks(again, true);
     OnParseBegin(this, source);
     if (!source) throw EEngineError(L"The document \"" + path + L"\" was taken away before it was read.");
     // Printing reads again what was parsed, a replacement included.
@@ -189,8 +211,52 @@ THtmlViewer::TReadDocument THtmlViewer::ReadText(const std::wstring& text) {
     return {read(), read};
 }
 
-void THtmlViewer::LoadTextFromString(const std::wstring& text) {
-    Load([&] { return ReadText(text); }, L"", TextType, L"");
+void THtmlViewer::LoadTextFromString(const std::wstring& text) { LoadStringDocument(text, L"", TextType); }
+
+void THtmlViewer::LoadStreamDocument(const std::wstring& name, std::istream& stream, THtmlDocType docType) {
+    if (IsProcessing()) return;
+    std::wstring file, anchor;
+    SplitAnchor(name, file, anchor);
+    std::string bytes;
+    if (!ReadStreamBytes(stream, bytes, kMaxHtmlLength * 4))
+        throw EEngineError(L"The document \"" + file + L"\" cannot be read.");
+    if (docType == HTMLType || docType == TextType) {
+        Load([&] { return ReadBytes(std::move(bytes), file, docType); }, file, docType, anchor);
+        return;
+    }
+    pendingImage_ = std::make_shared<const std::string>(std::move(bytes));
+    struct TPendingEnds {
+        std::shared_ptr<const std::string>& Image;
+        ~TPendingEnds() { Image.reset(); }
+    } ends{pendingImage_};
+    Load([&] { return ReadBytes({}, file, docType); }, file, HTMLType, anchor);
+}
+
+void THtmlViewer::LoadStringDocument(const std::wstring& text, const std::wstring& name, THtmlDocType docType) {
+    if (IsProcessing()) return;
+    if (docType == ImgType) throw EEngineError(L"LoadDocument with DocType = 'ImgType' not supported.");
+    std::wstring file, anchor;
+    SplitAnchor(name, file, anchor);
+    if (docType == HTMLType)
+        Load([&] { return ReadHtml(std::make_unique<TBuffer>(std::wstring_view(text), file), file); }, file, docType,
+             anchor);
+    else
+        Load([&] { return ReadText(text); }, file, docType, anchor);
+}
+
+void THtmlViewer::ClearDocument() {
+    if (IsProcessing()) return;
+    auto empty = [defaults = StyleDefaults()] { return PlainTextDocument(L"", defaults); };
+    scroll_ = hscroll_ = 0;
+    Show({empty(), empty}, currentFile_, currentFileType_, L"");
+    imageCache_->Clear();
+    Invalidate();
+}
+
+std::vector<std::vector<std::wstring>> THtmlViewer::CollectFormData() const {
+    std::vector<std::vector<std::wstring>> data;
+    for (const auto& form : document_.Tree->Forms) data.push_back(form->FormData());
+    return data;
 }
 
 bool THtmlViewer::Load(const std::function<TReadDocument()>& read, const std::wstring& file, THtmlDocType docType,
@@ -245,7 +311,12 @@ void THtmlViewer::AttachImages(THtmlDocument& document) {
         images.BitmapRequest = [this](const std::wstring& source, TBitmap*& bitmap, TColor& transparent) {
             OnBitmapRequest(this, source, bitmap, transparent);
         };
-    if (OnImageRequest)
+    if (pendingImage_)
+        images.ImageRequest = [picture = pendingImage_](const std::wstring&, TImageRequest& answer) {
+            answer.Kind = TImageRequest::Data;
+            answer.Bytes = *picture;
+        };
+    else if (OnImageRequest)
         images.ImageRequest = [this](const std::wstring& source, TImageRequest& answer) {
             OnImageRequest(this, source, answer);
         };

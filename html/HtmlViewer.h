@@ -9,6 +9,7 @@
 // Text is selected by dragging or double-clicking, copied with Ctrl+C and
 // found with Find.
 #include <functional>
+#include <istream>
 #include <span>
 #include <string>
 #include <vector>
@@ -81,6 +82,21 @@ public:
     void LoadFromFile(const std::wstring& fileName, THtmlDocType docType = HTMLType);
     // Shows Text as a plain-text document.
     void LoadTextFromString(const std::wstring& text);
+    // Shows the document read from Stream (from its start; the caller keeps
+    // it). Name, which may end in "#" and an anchor, is the document's file
+    // name; for an image type the document is that one image. Nothing
+    // happens while a load is processing. Raises EEngineError as
+    // LoadFromFile does.
+    void LoadStreamDocument(const std::wstring& name, std::istream& stream, THtmlDocType docType = HTMLType);
+    // Shows Text as a document of the type (HTML, or plain text for the
+    // others; an image type raises EEngineError), named Name.
+    void LoadStringDocument(const std::wstring& text, const std::wstring& name, THtmlDocType docType = HTMLType);
+    // Empties the viewer: no content, title, base, selection or scroll bars,
+    // and an empty image cache; the current file and the history stay.
+    void ClearDocument();
+    // The current values of the document's form controls, one list per form
+    // (disabled controls too); empty without forms.
+    std::vector<std::vector<std::wstring>> CollectFormData() const;
     const std::wstring& GetCurrentFile() const { return currentFile_; }
     const std::wstring& GetDocumentTitle() const { return document_.Title; }
     const THtmlDocument& Document() const { return document_; }
@@ -196,6 +212,9 @@ private:
         std::function<THtmlDocument()> ReadAgain;
     };
     TReadDocument ReadDocument(const std::wstring& path, THtmlDocType docType);
+    // A document from the bytes of a file or stream named Path.
+    TReadDocument ReadBytes(std::string bytes, const std::wstring& path, THtmlDocType docType);
+    TReadDocument ReadHtml(std::unique_ptr<TBuffer> source, const std::wstring& path);
     TReadDocument ReadText(const std::wstring& text);
     // Reads and shows a document while processing, then reports its meta
     // refresh; false when another load is processing.
@@ -327,6 +346,9 @@ private:
     // The pointer of the last move with the left button held, or while panning.
     POINT dragPoint_{};
     TImageObj* hoverImage_ = nullptr;  // of the document shown
+    // While a one-image document read from a stream is loaded: the picture,
+    // whatever source the document names.
+    std::shared_ptr<const std::string> pendingImage_;
     bool panning_ = false;
     int panY_ = 0;  // where the middle click began panning
     std::vector<std::function<void()>> formEvents_;

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "engine/EngineError.h"
+#include "html/HTMLSubs.h"
 #include "html/HtmlViewer.h"
+#include "html/ImageObj.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/ui/HeldKeys.h"
+#include "tests/ui/TestImages.h"
 #include "ui/Form.h"
+
+#include <sstream>
 
 using namespace kf;
 using namespace kf::test;
@@ -123,4 +128,62 @@ TEST_F(HtmlViewerFiles, MetaCharsetAndUtf8WithoutByteOrderMark) {
     EXPECT_EQ(viewer.Document().Runs.at(0).Text, L"\u0414\u0430");
     viewer.LoadFromFile(folder / L"utf8.htm");
     EXPECT_EQ(viewer.Document().Runs.at(0).Text, L"caf\u00E9 \U0001F600");
+}
+
+// A document from a stream (read from its start) or from a string takes
+// the name it is given: the current file, the folder its links resolve
+// against, its anchor. A string of another type is plain text; a string
+// cannot be an image.
+TEST_F(HtmlViewerFiles, StreamAndStringDocumentsTakeTheNameGiven) {
+    std::istringstream stream("<title>Streamed</title><a href=x.htm>x</a>");
+    stream.seekg(9);
+    viewer.LoadStreamDocument(folder / L"page.htm#top", stream);
+    EXPECT_EQ(viewer.GetDocumentTitle(), L"Streamed");
+    EXPECT_EQ(viewer.GetCurrentFile(), folder / L"page.htm");
+    EXPECT_EQ(viewer.ExpandSourceName(L"x.htm"), folder / L"x.htm");
+
+    viewer.LoadStringDocument(L"<title>Given</title>caf\u00E9", folder / L"sub\\given.htm");
+    EXPECT_EQ(viewer.GetDocumentTitle(), L"Given");
+    EXPECT_EQ(viewer.Document().Runs.at(0).Text, L"caf\u00E9");
+    EXPECT_EQ(viewer.ExpandSourceName(L"two.htm"), folder / L"sub\\two.htm");
+    viewer.LoadStringDocument(L"<b>as written</b>", L"", TextType);
+    EXPECT_EQ(viewer.GetDocumentTitle(), L"");
+    EXPECT_EQ(viewer.Document().Runs.at(0).Text, L"<b>as written</b>");
+    EXPECT_THROW(viewer.LoadStringDocument(L"x", L"", ImgType), EEngineError);
+}
+
+// A picture from a stream is a document of that one image, whatever the
+// name says of where it lies.
+TEST_F(HtmlViewerFiles, AnImageStreamShowsAsItsOneImage) {
+    TForm form(nullptr);
+    viewer.SetParent(&form);
+    viewer.SetBounds(0, 0, 200, 100);
+    viewer.HandleNeeded();
+    std::istringstream png(MakePng(16, 12, [](int, int) { return 0x00FF00u; }, [](int, int) { return 255; }));
+    viewer.LoadStreamDocument(L"C:\\nowhere\\logo.png", png, ImgType);
+    const auto& sections = viewer.Document().Tree->Sections();
+    ASSERT_FALSE(sections.empty());
+    auto* section = dynamic_cast<TSection*>(sections.front().get());
+    ASSERT_TRUE(section && section->Images.size() == 1);
+    const auto* image = dynamic_cast<const TImageObj*>(section->Images.front().get());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->ImageWidth, 16);
+    EXPECT_EQ(image->ImageHeight, 12);
+    viewer.SetParent(nullptr);
+}
+
+// Clearing empties what is shown and keeps the current file; the form
+// values are collected per form, disabled controls too.
+TEST_F(HtmlViewerFiles, ClearingKeepsTheFileAndFormsGiveTheirValues) {
+    viewer.LoadStringDocument(LR"(<title>Forms</title>
+<form><input name=a value=1><input name=b value=2 disabled></form>
+<form><select name=c><option>x<option selected>y</select></form>)",
+                              folder / L"forms.htm");
+    EXPECT_EQ(viewer.CollectFormData(),
+              (std::vector<std::vector<std::wstring>>{{L"a=1", L"b=2"}, {L"c=y"}}));
+    viewer.ClearDocument();
+    EXPECT_EQ(viewer.GetDocumentTitle(), L"");
+    EXPECT_TRUE(viewer.Document().Runs.empty() || viewer.Document().Runs.front().Text.empty());
+    EXPECT_EQ(viewer.GetCurrentFile(), folder / L"forms.htm");
+    EXPECT_TRUE(viewer.CollectFormData().empty());
 }
