@@ -4,6 +4,7 @@
 #include <shlobj.h>
 #include <windowsx.h>
 
+#include "controls/ExplorerColors.h"
 #include "controls/ShellControls.h"
 #include "controls/ShellDataObjects.h"
 #include "controls/ShellList.h"
@@ -98,6 +99,13 @@ LRESULT TPTShellList::Notify(NMHDR& header) {
         if ((change.uChanged & LVIF_STATE) && ((change.uNewState ^ change.uOldState) & LVIS_SELECTED))
             OnItemChange(this, change.iItem, TItemChange::ctState);
         return 0;
+    }
+    case NM_CUSTOMDRAW: {
+        auto& draw = reinterpret_cast<NMLVCUSTOMDRAW&>(header);
+        LRESULT result = CDRF_DODEFAULT;
+        TPTShListData* data = ShListData(static_cast<int>(draw.nmcd.dwItemSpec));
+        AttributeCustomDraw(draw.nmcd, draw.clrText, [&] { return data ? data->Attributes() : 0; }, result);
+        return result;
     }
     case NM_DBLCLK: OpenSelection(); return 0;
     case LVN_BEGINLABELEDITW: return BeginLabelEdit(reinterpret_cast<NMLVDISPINFOW&>(header).item.iItem) ? 0 : 1;

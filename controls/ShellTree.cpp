@@ -101,6 +101,10 @@ struct ShellTreeProps {
         Prop<&T::OnEditedW>(L"OnEditedW", TypeTVEditedWEvent),
         Prop<&T::OnOleDragStart>(L"OnOleDragStart", TypeShOleDragStartEvent),
         Prop<&T::OnOleDragComplete>(L"OnOleDragComplete", TypeShOleDragCompleteEvent),
+        Prop<&T::Checkboxes, &T::SetCheckboxes>(L"Checkboxes", TypeBoolean, 0),
+        Prop<&T::OnNodeContextMenu>(L"OnNodeContextMenu", TypeNodeContextMenuEvent),
+        Prop<&T::OnBeforeShellMenuPopup>(L"OnBeforeShellMenuPopup", TypeShTreeBeforeMenuEvent),
+        Prop<&T::OnAfterShellMenuSelection>(L"OnAfterShellMenuSelection", TypeShTreeAfterMenuEvent),
     };
 };
 
@@ -137,6 +141,17 @@ void TPTShellTree::SetOptions(uint16_t options) {
     if (refreshChanged && changes_ && !(options & ptstoDynamicRefresh)) changes_->RemoveAllHandlers();
     if (dropChanged && HandleAllocated() && !InState(csLoading) && !InState(csDesigning))
         SetDropRegistration(options & ptstoOleDrop);
+}
+
+void TPTShellTree::SetCheckboxes(bool value) {
+    if (checkboxes_ == value) return;
+    checkboxes_ = value;
+    if (HandleAllocated()) RecreateWnd();
+}
+
+void TPTShellTree::CreateParams(TCreateParams& params) {
+    TTreeView::CreateParams(params);
+    if (checkboxes_) params.Style |= TVS_CHECKBOXES;
 }
 
 SHCONTF TPTShellTree::EnumFlags() const {

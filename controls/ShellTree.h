@@ -85,6 +85,11 @@ inline constexpr TTypeInfo TypeTVEditedWEvent = MethodType(L"TPTTVEditedWEvent")
 // Sender, the renamed node, the new name (a handler may change it).
 using TPTTVEditedWEvent = TEvent<TypeTVEditedWEvent, TObject*, TTreeNode*, std::wstring&>;
 
+inline constexpr TTypeInfo TypeNodeContextMenuEvent = MethodType(L"TPTNodeContextMenuEvent");
+// Sender, the node, the client point of the menu, the popup menu to show
+// (a handler may choose another, or none).
+using TPTNodeContextMenuEvent = TEvent<TypeNodeContextMenuEvent, TObject*, TTreeNode*, POINT&, TPopupMenu*&>;
+
 // The refresh delays after a change on disk, with and without the focus.
 struct TRefreshDelays {
     unsigned Focused = 400, Unfocused = 2000;
@@ -99,6 +104,9 @@ public:
     TPTShellLocator& CurrentFolder() { return currentFolder_; }
     uint16_t Options() const { return options_; }
     void SetOptions(uint16_t options);
+    // Each node shows a check box (the window is made again on a change).
+    bool Checkboxes() const { return checkboxes_; }
+    void SetCheckboxes(bool value);
     TRefreshDelays RefreshDelays;
 
     // The selected folder's path with a trailing backslash; empty when
@@ -123,6 +131,10 @@ public:
 
     // The shell's menu of Node at a screen point; none for the root.
     void ShowShellContextMenu(TTreeNode& node, POINT screen);
+    // The menu of a right click on Node or of the menu key: OnNodeContextMenu
+    // may choose the popup menu; with ptstoContextMenus the shell's menu of
+    // the node shows instead of it.
+    void ShowNodeContextMenu(TTreeNode& node, POINT client);
     // Runs the shell's Verb ("copy", "delete") on Node's item and refreshes.
     HRESULT InvokeVerb(TTreeNode& node, std::string_view verb);
     // Drops Node's item on entry Index of the Send To submenu last shown;
@@ -156,6 +168,7 @@ public:
     TPTShTreeInsertItemEvent OnInsertItem;
     // Told of every step of a drag over the tree, and asked before a drop.
     TPTShOleDragEvent OnOleDrag, OnOleDrop;
+    TPTNodeContextMenuEvent OnNodeContextMenu;
     TPTShTreeBeforeShellMenuPopupEvent OnBeforeShellMenuPopup;
     TPTShTreeAfterShellMenuSelectionEvent OnAfterShellMenuSelection;
     // Told of each entry highlighted in the shell's menu of a node.
@@ -168,6 +181,7 @@ public:
 
 protected:
     void Loaded() override;
+    void CreateParams(TCreateParams& params) override;
     void CreateWnd() override;
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void NodeDeleting(TTreeNode& node) override;
@@ -205,6 +219,9 @@ private:
     // handled, with its Result.
     bool Interaction(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
     TTreeNode* NodeAt(POINT client);
+    // The compressed and encrypted marks of the item of the node behind a
+    // custom-draw notice's item parameter.
+    SFGAOF NodeAttributes(LPARAM itemParam);
     bool KeyDown(WORD key);
     bool BeginLabelEdit(TTreeNode* node);
     void EndLabelEdit(TTreeNode* node, const wchar_t* text);
@@ -224,6 +241,7 @@ private:
 
     TPTShellLocator baseFolder_, currentFolder_;
     uint16_t options_ = DefaultShellTreeOptions;
+    bool checkboxes_ = false;
     std::unordered_map<const TTreeNode*, std::unique_ptr<TPTShTreeData>> data_;
     std::unique_ptr<TImageList> images_;
     TTimer* refreshTimer_;

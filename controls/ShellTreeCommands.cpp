@@ -2,6 +2,7 @@
 // node, the default keys, renaming a folder in place and dragging it out.
 #include <windowsx.h>
 
+#include "controls/ExplorerColors.h"
 #include "controls/ShellControls.h"
 #include "controls/ShellDataObjects.h"
 #include "controls/ShellSendTo.h"
@@ -23,13 +24,18 @@ bool TPTShellTree::Interaction(UINT message, WPARAM wParam, LPARAM lParam, LRESU
         switch (notice->hdr.code) {
         case NM_RCLICK: {
             DWORD at = GetMessagePos();
-            POINT screen{GET_X_LPARAM(at), GET_Y_LPARAM(at)}, client = screen;
+            POINT client{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
             ScreenToClient(Handle(), &client);
             TTreeNode* node = NodeAt(client);
-            if (!node || !(options_ & ptstoContextMenus) || InState(csDesigning)) return false;
-            ShowShellContextMenu(*node, screen);
+            if (!node || InState(csDesigning)) return false;
+            ShowNodeContextMenu(*node, client);
             result = 1;
             return true;
+        }
+        case NM_CUSTOMDRAW: {
+            auto& draw = *reinterpret_cast<NMTVCUSTOMDRAW*>(lParam);
+            return AttributeCustomDraw(draw.nmcd, draw.clrText, [&] { return NodeAttributes(draw.nmcd.lItemlParam); },
+                                       result);
         }
         case TVN_BEGINLABELEDITW:
             result = BeginLabelEdit(reinterpret_cast<TTreeNode*>(edit->item.lParam)) ? 0 : 1;
@@ -47,9 +53,9 @@ bool TPTShellTree::Interaction(UINT message, WPARAM wParam, LPARAM lParam, LRESU
         return false;
     }
     case WM_CONTEXTMENU:
-        if (lParam != -1 || !Selected() || !(options_ & ptstoContextMenus) || InState(csDesigning)) return false;
+        if (lParam != -1 || !Selected() || InState(csDesigning)) return false;
         if (RECT text = NodeTextRect(*Selected()); !IsRectEmpty(&text))
-            ShowShellContextMenu(*Selected(), {(text.left + text.right) / 2, (text.top + text.bottom) / 2});
+            ShowNodeContextMenu(*Selected(), {(text.left + text.right) / 2, (text.top + text.bottom) / 2});
         return true;
     case WM_KEYDOWN: return KeyDown(static_cast<WORD>(wParam));
     }
@@ -68,6 +74,15 @@ TTreeNode* TPTShellTree::NodeAt(POINT client) {
     return reinterpret_cast<TTreeNode*>(query.lParam);
 }
 
+SFGAOF TPTShellTree::NodeAttributes(LPARAM itemParam) {
+    auto* node = reinterpret_cast<TTreeNode*>(itemParam);
+    TPTShTreeData* data = node ? ShTreeData(*node) : nullptr;
+    IShellFolder* parent = data ? data->ParentFolder() : nullptr;
+    SFGAOF attributes = SFGAO_COMPRESSED | SFGAO_ENCRYPTED;
+    LPCITEMIDLIST item = data ? data->RelativeIdList() : nullptr;
+    return parent && SUCCEEDED(parent->GetAttributesOf(1, &item, &attributes)) ? attributes : 0;
+}
+
 void TPTShellTree::EndBusy() {
     busy_ = false;
     if (!refreshPending_) return;
@@ -83,6 +98,18 @@ HRESULT TPTShellTree::NodeContextMenu(TTreeNode& node, ComPtr<IContextMenu>& men
     const HRESULT result = parent->GetUIObjectOf(TopFormHandle(Handle()), 1, &item, IID_IContextMenu, nullptr,
                                                  reinterpret_cast<void**>(menu.ReleaseAndGetAddressOf()));
     return SUCCEEDED(result) && !menu ? E_FAIL : result;
+}
+
+void TPTShellTree::ShowNodeContextMenu(TTreeNode& node, POINT client) {
+    TPopupMenu* menu = PopupMenu();
+    OnNodeContextMenu(this, &node, client, menu);
+    POINT screen = client;
+    ClientToScreen(Handle(), &screen);
+    if (options_ & ptstoContextMenus) {
+        ShowShellContextMenu(node, screen);
+        return;
+    }
+    if (menu) menu->Popup(screen.x, screen.y, Handle());
 }
 
 void TPTShellTree::ShowShellContextMenu(TTreeNode& node, POINT screen) {

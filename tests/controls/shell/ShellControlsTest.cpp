@@ -190,6 +190,9 @@ public:
     void ListEditedW(TObject*, int, std::wstring&) {}
     void ShellOleDragStart(TObject*, TMouseButton, IDataObject*, DWORD&) {}
     void ShellOleDragComplete(TObject*, HRESULT, DWORD) {}
+    void TreeNodeContextMenu(TObject*, TTreeNode*, POINT&, TPopupMenu*&) {}
+    void TreeBeforeShellMenu(TObject*, HMENU&, TTreeNode*, int, bool&) {}
+    void TreeAfterShellMenu(TObject*, TTreeNode*, int, bool&) {}
 };
 
 }  // namespace
@@ -203,13 +206,17 @@ const TClassInfo& TShellEventsPage::StaticClassInfo() {
         PublishedMethod<TPTLVEditedWEvent, &P::ListEditedW>(L"ListEditedW"),
         PublishedMethod<TPTShOleDragStartEvent, &P::ShellOleDragStart>(L"ShellOleDragStart"),
         PublishedMethod<TPTShOleDragCompleteEvent, &P::ShellOleDragComplete>(L"ShellOleDragComplete"),
+        PublishedMethod<TPTNodeContextMenuEvent, &P::TreeNodeContextMenu>(L"TreeNodeContextMenu"),
+        PublishedMethod<TPTShTreeBeforeShellMenuPopupEvent, &P::TreeBeforeShellMenu>(L"TreeBeforeShellMenu"),
+        PublishedMethod<TPTShTreeAfterShellMenuSelectionEvent, &P::TreeAfterShellMenu>(L"TreeAfterShellMenu"),
     };
     static const TClassInfo info{L"TShellEventsPage", &TForm::StaticClassInfo(), &Construct<P>, {}, {}, methods};
     return info;
 }
 
-// A page file binds the tree's and the list's events to the page's handlers,
-// which then hear the controls, and writes them back as read.
+// A page file binds the tree's and the list's events to the page's handlers
+// and sets the tree's check boxes; the controls then hear them, and the file
+// is written back as read.
 TEST(ShellControlsEvents, APageFileSetsThemAndTheyWriteBackAsRead) {
     RegisterDialogControlClasses();
     TShellEventsPage page(nullptr);
@@ -219,14 +226,18 @@ TEST(ShellControlsEvents, APageFileSetsThemAndTheyWriteBackAsRead) {
     auto& tree = dynamic_cast<TPTShellTree&>(*page.FindComponent(L"Tree"));
     auto& list = dynamic_cast<TPTShellList&>(*page.FindComponent(L"List"));
     EXPECT_TRUE(tree.OnInsertItem && tree.OnPopupHint && tree.OnEditedW && tree.OnOleDragStart &&
-                tree.OnOleDragComplete);
+                tree.OnOleDragComplete && tree.OnNodeContextMenu && tree.OnBeforeShellMenuPopup &&
+                tree.OnAfterShellMenuSelection);
+    EXPECT_TRUE(tree.Checkboxes());
     EXPECT_TRUE(list.OnPopupHint && list.OnEditedW && list.OnOleDragStart && list.OnOleDragComplete);
     SendMessageW(list.Handle(), WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
     EXPECT_EQ(page.told, std::vector<std::wstring>{L"hint "});
 
     const std::wstring written = ComponentToText(page);
     for (const wchar_t* line : {L"OnInsertItem = TreeInsertItem", L"OnEditedW = ListEditedW",
-                                L"OnOleDragComplete = ShellOleDragComplete"})
+                                L"OnOleDragComplete = ShellOleDragComplete", L"Checkboxes = True",
+                                L"OnNodeContextMenu = TreeNodeContextMenu",
+                                L"OnAfterShellMenuSelection = TreeAfterShellMenu"})
         EXPECT_NE(written.find(line), std::wstring::npos) << WideToUtf8(line) << WideToUtf8(written);
     TShellEventsPage again(nullptr);
     TReader(Bytes(Binary(written))).ReadRootComponent(again);

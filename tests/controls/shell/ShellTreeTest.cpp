@@ -379,6 +379,72 @@ TEST_F(ShellTree, HighlightedMenuEntriesTellTheirHelpTexts) {
     EXPECT_EQ(events.hints, (std::vector<std::wstring>{help[0], help[1], L"", L"", L""}));
 }
 
+namespace {
+
+// Notes the nodes the menu event is told of and gives it Give; cancels
+// the shell's menus it is asked about.
+struct NodeMenus : TObject {
+    std::vector<std::wstring> nodes, clicked;
+    TPopupMenu* give = nullptr;
+    int shellMenus = 0;
+    void Node(TObject*, TTreeNode* node, POINT&, TPopupMenu*& menu) {
+        nodes.push_back(node->Text);
+        menu = give;
+    }
+    void Before(TObject*, HMENU&, TTreeNode*, int, bool& show) {
+        ++shellMenus;
+        show = false;
+    }
+    void Click(TObject* item) { clicked.push_back(static_cast<TMenuItem*>(item)->Caption()); }
+};
+
+}  // namespace
+
+// The menu key on a node: the per-node event is told of it and may choose
+// the popup menu, or none; with the shell's menus on, the shell's menu of
+// the node shows instead.
+TEST_F(ShellTree, TheNodeMenuEventChoosesThePopupMenu) {
+    NodeMenus events;
+    TPopupMenu own(nullptr);
+    auto* item = new TMenuItem(&own);
+    item->SetCaption(L"Mine");
+    item->OnClick = TNotifyEvent::Bind<&NodeMenus::Click>(&events);
+    own.Items().Add(item);
+    tree->OnNodeContextMenu = TPTNodeContextMenuEvent::Bind<&NodeMenus::Node>(&events);
+    tree->OnBeforeShellMenuPopup = TPTShTreeBeforeShellMenuPopupEvent::Bind<&NodeMenus::Before>(&events);
+    tree->SetSelectedPath(deep);
+    RedrawWindow(form.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    const auto menuKey = [&] { SendMessageW(tree->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(tree->Handle()), -1); };
+
+    tree->SetOptions(tree->Options() & ~ptstoContextMenus);
+    events.give = &own;
+    {
+        TMenuKeys keys{VK_DOWN, VK_RETURN};
+        menuKey();
+    }
+    EXPECT_EQ(events.clicked, std::vector<std::wstring>{L"Mine"});
+    events.give = nullptr;
+    menuKey();  // no menu pops: nothing waits for a choice
+    tree->SetOptions(tree->Options() | ptstoContextMenus);
+    events.give = &own;
+    menuKey();
+    EXPECT_EQ(events.nodes, (std::vector<std::wstring>{L"three", L"three", L"three"}));
+    EXPECT_EQ(events.clicked, std::vector<std::wstring>{L"Mine"});
+    EXPECT_EQ(events.shellMenus, 1);
+}
+
+// Check boxes make the window again with a box by each node; the nodes and
+// the selection stay.
+TEST_F(ShellTree, CheckboxesShowByEveryNode) {
+    tree->SetSelectedPath(deep);
+    tree->SetCheckboxes(true);
+    EXPECT_TRUE(GetWindowLongPtrW(tree->Handle(), GWL_STYLE) & TVS_CHECKBOXES);
+    EXPECT_NE(TreeView_GetImageList(tree->Handle(), TVSIL_STATE), nullptr);
+    ASSERT_NE(tree->Selected(), nullptr);
+    EXPECT_EQ(tree->Selected()->Text, L"three");
+    EXPECT_EQ(TreeView_GetSelection(tree->Handle()), tree->Selected()->Item);
+}
+
 TEST_F(ShellTree, CtrlCCopiesTheSelectedFolder) {
     tree->SetSelectedPath(deep);
     OpenClipboard(nullptr);
