@@ -149,9 +149,13 @@ void TPTShellTree::SetCheckboxes(bool value) {
     if (HandleAllocated()) RecreateWnd();
 }
 
-void TPTShellTree::CreateParams(TCreateParams& params) {
-    TTreeView::CreateParams(params);
-    if (checkboxes_) params.Style |= TVS_CHECKBOXES;
+// The tree view makes the boxes' images when the style is set on its
+// window; nodes inserted before that get their unchecked box here.
+void TPTShellTree::ShowCheckBoxes() {
+    SetWindowLongPtrW(Handle(), GWL_STYLE, GetWindowLongPtrW(Handle(), GWL_STYLE) | TVS_CHECKBOXES);
+    for (const auto& entry : data_)
+        if (entry.first->Item)
+            TreeView_SetItemState(Handle(), entry.first->Item, INDEXTOSTATEIMAGEMASK(1), TVIS_STATEIMAGEMASK);
 }
 
 SHCONTF TPTShellTree::EnumFlags() const {
@@ -366,6 +370,7 @@ void TPTShellTree::CreateWnd() {
     EnsureOleInitialized();
     TTreeView::CreateWnd();
     SendMessageW(Handle(), CCM_SETUNICODEFORMAT, TRUE, 0);
+    if (checkboxes_) ShowCheckBoxes();
     if ((options_ & ptstoOleDrop) && !InState(csDesigning)) SetDropRegistration(true);
     if (!InState(csLoading) && (options_ & ptstoAutoFill) && Items().Count() == 0)
         PostMessageW(Handle(), DeferredFillMessage, 0, 0);

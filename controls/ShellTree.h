@@ -181,7 +181,6 @@ public:
 
 protected:
     void Loaded() override;
-    void CreateParams(TCreateParams& params) override;
     void CreateWnd() override;
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void NodeDeleting(TTreeNode& node) override;
@@ -215,6 +214,7 @@ private:
     // A drive arrived or went.
     void DeviceChanged(WPARAM event);
     SHCONTF EnumFlags() const;
+    void ShowCheckBoxes();
     // Context menus, keys, renaming and dragging; true when Message was
     // handled, with its Result.
     bool Interaction(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);

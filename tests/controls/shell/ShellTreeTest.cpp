@@ -443,6 +443,11 @@ TEST_F(ShellTree, CheckboxesShowByEveryNode) {
     ASSERT_NE(tree->Selected(), nullptr);
     EXPECT_EQ(tree->Selected()->Text, L"three");
     EXPECT_EQ(TreeView_GetSelection(tree->Handle()), tree->Selected()->Item);
+    const auto box = [&](const TTreeNode& node) {
+        return TreeView_GetItemState(tree->Handle(), node.Item, TVIS_STATEIMAGEMASK) >> 12;
+    };
+    EXPECT_EQ(box(*tree->Selected()), 1u) << "an unchecked box";
+    EXPECT_EQ(box(tree->Items().Root(0)), 1u);
 }
 
 TEST_F(ShellTree, CtrlCCopiesTheSelectedFolder) {
