@@ -13,6 +13,7 @@
 #include "controls/QzRadChk.h"
 #include "controls/VistaGlass.h"
 #include "controls/Win11Forms.h"
+#include "engine/Platform.h"
 #include "tests/MessagePumping.h"
 #include "tests/controls/FakeComposition.h"
 #include "tests/controls/MovieHeader.h"
@@ -20,6 +21,7 @@
 #include "tests/ui/StreamHelpers.h"
 #include "ui/Edit.h"
 #include "ui/Reader.h"
+#include "ui/Screenshot.h"
 
 namespace kf {
 namespace {
@@ -144,9 +146,10 @@ std::unique_ptr<TBitmap> PaintedOnWhite(TWinControl& control) {
     return target;
 }
 
-// The back button shows the arrow of the program's resources: under Wine (a
-// Windows 10 at 96 pixels per inch) the flat arrow of the newer systems, 30
-// pixels inside a 34-pixel button, pointing left, in its state's colour.
+// The back button shows the arrow of the program's resources, 30 pixels
+// inside a 34-pixel button at 96 pixels per inch, pointing left, in its
+// state's colour: white on a round blue button up to Windows 7 (as Wine
+// reports itself here), the flat arrow of the newer systems after it.
 TEST(AeroBackButton, ShowsALeftArrowInTheColourOfItsState) {
     TForm form(nullptr);
     form.SetBounds(0, 0, 200, 120);
@@ -154,19 +157,26 @@ TEST(AeroBackButton, ShowsALeftArrowInTheColourOfItsState) {
     button->SetParent(&form);
     form.Show();
     ASSERT_EQ(button->Width(), 34);
+    const TVersionRecord version = ReadVersionRecord();
+    const bool flat = version.major > 6 || (version.major == 6 && version.minor > 1);
     auto send = [&](UINT message, WPARAM wParam = 0) { SendMessageW(button->Handle(), message, wParam, 0); };
     auto pixel = [](const auto& bitmap, int x, int y) { return bitmap->ScanLine(2 + y)[2 + x] & 0xFFFFFF; };
+    // The arrow's colour by state (normal, hot, down, disabled) and what lies around it.
+    const uint32_t arrow[] = {flat ? 0x606060u : 0xFFFFFFu, flat ? 0x3399FFu : 0xFFFFFFu,
+                              flat ? 0x0054A6u : 0xEBEBEBu, flat ? 0xC8C8C8u : 0xECECECu};
 
+    RedrawWindow(form.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    SaveWindowScreenshot(button->Handle(), std::wstring(KF_BUILT_FIXTURES) + L"\\..\\back-button.png");
     const auto normal = PaintedOnWhite(*button);
-    EXPECT_EQ(pixel(normal, 15, 15), 0x606060u) << "the shaft, in grey";
-    EXPECT_NE(pixel(normal, 21, 15), 0xFFFFFFu) << "the shaft reaches to the right";
-    for (int corner : {0, 29}) EXPECT_EQ(pixel(normal, corner, corner), 0xFFFFFFu) << "no round button around it";
+    EXPECT_EQ(pixel(normal, 15, 15), arrow[0]) << "the shaft";
+    EXPECT_EQ(pixel(normal, 21, 15), arrow[0]) << "the shaft reaches to the right";
+    for (int corner : {0, 29}) EXPECT_EQ(pixel(normal, corner, corner), 0xFFFFFFu) << "outside the button";
+    const uint32_t below = pixel(normal, 15, 24);  // under the arrow
+    if (flat) EXPECT_EQ(below, 0xFFFFFFu) << "no round button";
+    else EXPECT_GT(below & 0xFF, ((below >> 16) & 0xFF) + 100) << "a blue button";
     // Above the shaft only the upper arm, near the tip on the left.
     bool leftArm = false, rightOfArm = false;
-    for (int x = 0; x < 30; ++x) {
-        const bool drawn = pixel(normal, x, 10) != 0xFFFFFFu;
-        (x < 15 ? leftArm : rightOfArm) |= drawn;
-    }
+    for (int x = 0; x < 30; ++x) (x < 15 ? leftArm : rightOfArm) |= pixel(normal, x, 10) == arrow[0];
     EXPECT_TRUE(leftArm);
     EXPECT_FALSE(rightOfArm) << "the arrow points left";
 
@@ -175,14 +185,15 @@ TEST(AeroBackButton, ShowsALeftArrowInTheColourOfItsState) {
         std::function<void()> Enter, Leave;
         uint32_t Shaft;
     } states[] = {
-        {L"hot", [&] { send(WM_MOUSEMOVE); }, [&] { send(WM_MOUSELEAVE); }, 0x3399FFu},
-        {L"down", [&] { send(WM_KEYDOWN, VK_SPACE); }, [&] { send(WM_KEYUP, VK_SPACE); }, 0x0054A6u},
-        {L"disabled", [&] { button->SetEnabled(false); }, [&] { button->SetEnabled(true); }, 0xC8C8C8u},
+        {L"hot", [&] { send(WM_MOUSEMOVE); }, [&] { send(WM_MOUSELEAVE); }, arrow[1]},
+        {L"down", [&] { send(WM_KEYDOWN, VK_SPACE); }, [&] { send(WM_KEYUP, VK_SPACE); }, arrow[2]},
+        {L"disabled", [&] { button->SetEnabled(false); }, [&] { button->SetEnabled(true); }, arrow[3]},
     };
     for (const auto& state : states) {
         state.Enter();
         const auto shown = PaintedOnWhite(*button);
         EXPECT_EQ(pixel(shown, 15, 15), state.Shaft) << state.State;
+        if (!flat) EXPECT_NE(pixel(shown, 15, 24), below) << state.State << ": the button's own shade";
         state.Leave();
     }
 }
