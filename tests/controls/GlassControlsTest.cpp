@@ -172,11 +172,15 @@ TEST(AeroBackButton, ShowsALeftArrowInTheColourOfItsState) {
     EXPECT_EQ(pixel(normal, 21, 15), arrow[0]) << "the shaft reaches to the right";
     for (int corner : {0, 29}) EXPECT_EQ(pixel(normal, corner, corner), 0xFFFFFFu) << "outside the button";
     const uint32_t below = pixel(normal, 15, 24);  // under the arrow
-    if (flat) EXPECT_EQ(below, 0xFFFFFFu) << "no round button";
-    else EXPECT_GT(below & 0xFF, ((below >> 16) & 0xFF) + 100) << "a blue button";
-    // Above the shaft only the upper arm, near the tip on the left.
+    if (flat) {
+        EXPECT_EQ(below, 0xFFFFFFu) << "no round button";
+    } else {
+        EXPECT_GT(below & 0xFF, ((below >> 16) & 0xFF) + 100) << "a blue button";
+    }
+    // Above the shaft only the upper arm, near the tip on the left (within
+    // the button: the page shows around it).
     bool leftArm = false, rightOfArm = false;
-    for (int x = 0; x < 30; ++x) (x < 15 ? leftArm : rightOfArm) |= pixel(normal, x, 10) == arrow[0];
+    for (int x = 4; x < 26; ++x) (x < 15 ? leftArm : rightOfArm) |= pixel(normal, x, 10) == arrow[0];
     EXPECT_TRUE(leftArm);
     EXPECT_FALSE(rightOfArm) << "the arrow points left";
 
@@ -193,7 +197,9 @@ TEST(AeroBackButton, ShowsALeftArrowInTheColourOfItsState) {
         state.Enter();
         const auto shown = PaintedOnWhite(*button);
         EXPECT_EQ(pixel(shown, 15, 15), state.Shaft) << state.State;
-        if (!flat) EXPECT_NE(pixel(shown, 15, 24), below) << state.State << ": the button's own shade";
+        if (!flat) {
+            EXPECT_NE(pixel(shown, 15, 24), below) << state.State << ": the button's own shade";
+        }
         state.Leave();
     }
 }
