@@ -152,6 +152,18 @@ TEST_F(HtmlViewerFiles, StreamAndStringDocumentsTakeTheNameGiven) {
     EXPECT_THROW(viewer.LoadStringDocument(L"x", L"", ImgType), EEngineError);
 }
 
+namespace {
+
+void CollectImages(const TCellBasic& cell, std::vector<const TImageObj*>& found) {
+    for (const TSectionPtr& section : cell.Sections()) {
+        if (auto* text = dynamic_cast<TSection*>(section.get()))
+            for (const auto& object : text->Images) found.push_back(dynamic_cast<TImageObj*>(object.get()));
+        if (auto* block = dynamic_cast<TBlock*>(section.get())) CollectImages(*block->BlockCell, found);
+    }
+}
+
+}  // namespace
+
 // A picture from a stream is a document of that one image, whatever the
 // name says of where it lies.
 TEST_F(HtmlViewerFiles, AnImageStreamShowsAsItsOneImage) {
@@ -161,15 +173,13 @@ TEST_F(HtmlViewerFiles, AnImageStreamShowsAsItsOneImage) {
     viewer.HandleNeeded();
     std::istringstream png(MakePng(16, 12, [](int, int) { return 0x00FF00u; }, [](int, int) { return 255; }));
     viewer.LoadStreamDocument(L"C:\\nowhere\\logo.png", png, ImgType);
-    const auto& sections = viewer.Document().Tree->Sections();
-    ASSERT_FALSE(sections.empty());
-    auto* section = dynamic_cast<TSection*>(sections.front().get());
-    ASSERT_TRUE(section && section->Images.size() == 1);
-    const auto* image = dynamic_cast<const TImageObj*>(section->Images.front().get());
-    ASSERT_NE(image, nullptr);
-    EXPECT_EQ(image->ImageWidth, 16);
-    EXPECT_EQ(image->ImageHeight, 12);
+    std::vector<const TImageObj*> images;
+    CollectImages(*viewer.Document().Tree, images);
     viewer.SetParent(nullptr);
+    ASSERT_EQ(images.size(), 1u);
+    ASSERT_NE(images[0], nullptr);
+    EXPECT_EQ(images[0]->ImageWidth, 16);
+    EXPECT_EQ(images[0]->ImageHeight, 12);
 }
 
 // Clearing empties what is shown and keeps the current file; the form
