@@ -1,15 +1,13 @@
 // "MessageBox" and "Task Dialog": questions outside the wizard pages, owned
 // by the page shown without waiting. From Windows Vista on both are the
-// service form's task dialog. A silent run shows neither: each takes the
-// answer its default button gives and writes it to the trace, so that the
-// script goes on as if a person had pressed Enter.
+// service form's task dialog. A silent run shows neither and writes no
+// variable: the script's own value (or its absence) is what it goes on with.
 #include "dialogs/ServiceForm.h"
 #include "engine/MessageTable.h"
 #include "engine/Platform.h"
 #include "engine/ScriptVariables.h"
 #include "engine/Text.h"
 #include "engine/ThreadProgress.h"
-#include "engine/TraceLog.h"
 #include "interpreter/CommandParams.h"
 #include "interpreter/CommandTable.h"
 #include "interpreter/InterpreterServices.h"
@@ -46,17 +44,11 @@ TTaskDialogIcon DialogIcon(long long code) {
     }
 }
 
-void TraceSilentAnswer(const TScriptRun& run, std::wstring_view caption, std::wstring_view answer) {
-    AppendLogLine(L"      " + run.CurrentCommand + L" (silent): " + std::wstring(caption) + L" -> " +
-                  std::wstring(answer));
-}
-
 // ---- MessageBox ----
 
 struct TBoxButtons {
     UINT Style;                          // the MessageBoxW buttons
     TTaskDialogCommonButtons Common;     // the task dialog's
-    int DefaultAnswer;                   // the button Enter presses
 };
 
 constexpr TTaskDialogCommonButtons Bit(TTaskDialogCommonButton b) { return 1u << b; }
@@ -64,14 +56,14 @@ constexpr TTaskDialogCommonButtons Bit(TTaskDialogCommonButton b) { return 1u <<
 // By parameter 4, "0" to "5"; other codes add no buttons.
 TBoxButtons BoxButtons(long long code) {
     static constexpr std::array<TBoxButtons, 6> kButtons = {{
-        {MB_ABORTRETRYIGNORE, Bit(tcbCancel) | Bit(tcbRetry) | Bit(tcbClose), IDABORT},
-        {MB_OK, Bit(tcbOk), IDOK},
-        {MB_OKCANCEL, Bit(tcbOk) | Bit(tcbCancel), IDOK},
-        {MB_RETRYCANCEL, Bit(tcbCancel) | Bit(tcbRetry), IDRETRY},
-        {MB_YESNO, Bit(tcbYes) | Bit(tcbNo), IDYES},
-        {MB_YESNOCANCEL, Bit(tcbYes) | Bit(tcbNo) | Bit(tcbCancel), IDYES},
+        {MB_ABORTRETRYIGNORE, Bit(tcbCancel) | Bit(tcbRetry) | Bit(tcbClose)},
+        {MB_OK, Bit(tcbOk)},
+        {MB_OKCANCEL, Bit(tcbOk) | Bit(tcbCancel)},
+        {MB_RETRYCANCEL, Bit(tcbCancel) | Bit(tcbRetry)},
+        {MB_YESNO, Bit(tcbYes) | Bit(tcbNo)},
+        {MB_YESNOCANCEL, Bit(tcbYes) | Bit(tcbNo) | Bit(tcbCancel)},
     }};
-    if (code < 0 || code >= static_cast<long long>(kButtons.size())) return {MB_OK, 0, IDOK};
+    if (code < 0 || code >= static_cast<long long>(kButtons.size())) return {MB_OK, 0};
     return kButtons[static_cast<size_t>(code)];
 }
 
@@ -133,13 +125,7 @@ void MessageBoxCommand(TScriptRun& run) {
     std::wstring text = ParamLocalized(run, 2, 2);
     long long icon = ParamNumber(run, 3);
     long long buttons = ParamNumber(run, 4);
-    std::wstring result = VariableName(Param(run, 5));
-    if (IsSilent()) {
-        std::wstring answer = ButtonText(BoxButtons(buttons).DefaultAnswer, true);
-        TraceSilentAnswer(run, caption, answer);
-        SetCommandResult(run, result, answer);
-        return;
-    }
+    if (IsSilent()) return;
     const UINT style = BoxIcon(icon) | BoxButtons(buttons).Style;
     int pressed;
     {
@@ -149,7 +135,7 @@ void MessageBoxCommand(TScriptRun& run) {
     }
     std::wstring answer = ButtonText(pressed, true);
     // No button answered (both boxes failed): nothing is claimed.
-    if (!answer.empty()) SetCommandResult(run, result, answer);
+    if (!answer.empty()) SetCommandResult(run, VariableName(Param(run, 5)), answer);
 }
 
 // ---- Task Dialog ----
@@ -256,30 +242,6 @@ TTaskAnswers ReadAnswers(const TTaskDialog& dialog, int pressed, int radio) {
     return answers;
 }
 
-// What Enter gives: the default link, else the first button (links come
-// first, then the standard buttons in their order); the default radio
-// button, else the first; the check box as it starts.
-TTaskAnswers DefaultAnswers(const TTaskDialog& dialog) {
-    int pressed = IDOK;
-    for (const TTaskDialogButton& link : dialog.Buttons)
-        if (link.Default) pressed = link.ModalResult;
-    if (pressed == IDOK && !dialog.Buttons.empty()) pressed = dialog.Buttons.front().ModalResult;
-    static constexpr std::pair<TTaskDialogCommonButton, int> kOrder[] = {
-        {tcbOk, IDOK}, {tcbYes, IDYES}, {tcbNo, IDNO}, {tcbCancel, IDCANCEL}, {tcbRetry, IDRETRY},
-        {tcbClose, IDCLOSE}};
-    if (dialog.Buttons.empty()) {
-        for (auto [button, id] : kOrder)
-            if (dialog.CommonButtons & Bit(button)) {
-                pressed = id;
-                break;
-            }
-    }
-    int radio = dialog.RadioButtons.empty() ? -1 : 0;
-    for (size_t i = 0; i < dialog.RadioButtons.size(); ++i)
-        if (dialog.RadioButtons[i].Default) radio = static_cast<int>(i);
-    return ReadAnswers(dialog, pressed, radio);
-}
-
 void WriteAnswers(TScriptRun& run, const TTaskAnswers& answers) {
     SetCommandResult(run, VariableName(Param(run, 15)), answers.Button);
     SetCommandResult(run, VariableName(Param(run, 12)), answers.Verification);
@@ -289,13 +251,10 @@ void WriteAnswers(TScriptRun& run, const TTaskAnswers& answers) {
 
 void TaskDialogCommand(TScriptRun& run) {
     if (IsPreVistaWindows()) return;
+    // The texts and icon codes are read (a code that is no number raises)
+    // before a silent run stops.
     TTaskDialog& dialog = BuildTaskDialog(run);
-    if (IsSilent()) {
-        TTaskAnswers answers = DefaultAnswers(dialog);
-        TraceSilentAnswer(run, dialog.Title, answers.Link.empty() ? answers.Button : L"link " + answers.Link);
-        WriteAnswers(run, answers);
-        return;
-    }
+    if (IsSilent()) return;
     {
         TPromptProgressMode progress(ParamNumber(run, 3) == 3);
         dialog.Execute(run.ModelessPageWindow);

@@ -11,7 +11,6 @@
 
 #include <mmsystem.h>
 
-#include <algorithm>
 
 namespace kf::test {
 namespace {
@@ -103,26 +102,6 @@ TEST_F(MessageCommandsTest, MessageBoxOffersItsButtonsAndNamesTheAnswer) {
     }
 }
 
-// Nothing waits in a silent run: each box gives what Enter would press, and
-// the trace says so; an empty result parameter writes nothing.
-TEST_F(MessageCommandsTest, SilentBoxesTakeTheirDefaultAnswer) {
-    struct TCase {
-        const wchar_t *Buttons, *Answer;
-    } cases[] = {{L"0", L"ABORT"}, {L"1", L"OK"}, {L"2", L"OK"}, {L"3", L"RETRY"}, {L"4", L"YES"}, {L"5", L"YES"}};
-    for (const TCase& c : cases) {
-        TScriptRunner run;
-        SetSilent(true);
-        run.RunLines({{L"MessageBox", {L"Question", L"Sure?", L"1", c.Buttons, L"ANSWER"}},
-                      {L"MessageBox", {L"Note", L"Done", L"0", c.Buttons, L""}}});
-        EXPECT_EQ(TScriptRunner::Var(L"ANSWER"), c.Answer);
-        Texts trace = run.TraceLines();
-        EXPECT_NE(std::find(trace.begin(), trace.end(),
-                            std::wstring(L"      MessageBox (silent): Question -> ") + c.Answer),
-                  trace.end());
-    }
-    EXPECT_TRUE(dialog.Shown.empty());
-}
-
 TEST_F(MessageCommandsTest, ABoxCodeThatIsNoNumberEndsTheRun) {
     EXPECT_EQ(runner.RunLines({{L"MessageBox", {L"t", L"m", L"warn", L"1", L"ANSWER"}}}).ExitCode, 11);
     EXPECT_TRUE(dialog.Shown.empty());
@@ -199,19 +178,26 @@ TEST_F(MessageCommandsTest, TaskDialogRadioButtonsAndCheckBoxPerDialog) {
     EXPECT_EQ(TScriptRunner::Var(L"CHECKED"), L"") << "no check box: no state";
 }
 
-TEST_F(MessageCommandsTest, SilentTaskDialogAnswersWithItsDefaults) {
+// A silent run shows neither box and writes nothing: a variable the script
+// set keeps its value and a missing one is not created. The codes are still
+// read: one that is no number ends the run as it would with a person there.
+TEST_F(MessageCommandsTest, SilentBoxesShowNothingAndWriteNothing) {
     SetSilent(true);
-    runner.RunLines({{L"Set Variable", {L"LINK", L"2"}},
-                     {L"Set Variable", {L"RADIO", L"2"}},
-                     TaskDialogLine(L"Ok,TRUE", L"First,FALSE,Second,FALSE", L"Red,,Green,", L"Remember"),
-                     {L"Set Variable", {L"FIRST", L"$BUTTON$|$LINK$|$RADIO$|$CHECKED$"}},
-                     TaskDialogLine(L"Cancel,TRUE,Yes,TRUE", L"", L"")});
+    TScriptRunResult result =
+        runner.RunLines({{L"Set Variable", {L"KEPT", L"mine"}},
+                         {L"Set Variable", {L"LINK", L"1"}},
+                         {L"MessageBox", {L"Question", L"Sure?", L"1", L"4", L"KEPT"}},
+                         {L"MessageBox", {L"Note", L"Done", L"0", L"1", L"ANSWER"}},
+                         TaskDialogLine(L"Ok,TRUE", L"First,FALSE,Second,FALSE", L"Red,,Green,", L"Remember"),
+                         {L"Set Variable", {L"AFTER", L"reached"}},
+                         {L"MessageBox", {L"t", L"m", L"warn", L"1", L"ANSWER"}}});
     EXPECT_TRUE(dialog.Shown.empty());
-    EXPECT_EQ(TScriptRunner::Var(L"FIRST"), L"|2|2|FALSE");
-    EXPECT_EQ(TScriptRunner::Var(L"BUTTON"), L"YES");
-    EXPECT_EQ(TScriptRunner::Var(L"LINK"), L"");
-    Texts trace = runner.TraceLines();
-    EXPECT_NE(std::find(trace.begin(), trace.end(), L"      Task Dialog (silent): Pick -> link 2"), trace.end());
+    EXPECT_EQ(TScriptRunner::Var(L"KEPT"), L"mine");
+    EXPECT_EQ(TScriptRunner::Var(L"LINK"), L"1");
+    for (const wchar_t* untouched : {L"ANSWER", L"BUTTON", L"RADIO", L"CHECKED"})
+        EXPECT_EQ(TScriptRunner::Var(untouched), L"<absent>") << untouched;
+    EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"reached");
+    EXPECT_EQ(result.ExitCode, 11);
 }
 
 const TLine kModelessPage = {L"Display Dialog", {L"progress", L"", L"FALSE", L"", L"", L"FALSE"}};

@@ -52,12 +52,14 @@ TEST(PromptDialogs, APersonAnswersEachKind) {
     EXPECT_EQ(Answers(run), std::vector<std::wstring>{L"NO/1/2/TRUE//KF-1234"});
 }
 
-// A silent run shows none of them: the box and the task dialog take their
-// defaults, the prompt keeps the value given on the command line.
+// A silent run shows none of them and answers nothing: the box leaves the
+// value given on the command line, the task dialog's variables are neither
+// written nor created (their references stay as written), and the prompt
+// keeps its value too.
 TEST(PromptDialogs, ASilentRunAsksNobody) {
     TPackageRun run(L"prompts");
-    EXPECT_EQ(run.Run(L"/s SERIAL=KF-9"), 0u);
-    EXPECT_EQ(Answers(run), std::vector<std::wstring>{L"YES/2/1/FALSE//KF-9"});
+    EXPECT_EQ(run.Run(L"/s ANSWER=unasked SERIAL=KF-9"), 0u);
+    EXPECT_EQ(Answers(run), std::vector<std::wstring>{L"unasked/2/$MODE$/$REMEMBER$/$BUTTON$/KF-9"});
 }
 
 }  // namespace
