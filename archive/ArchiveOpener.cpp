@@ -28,14 +28,14 @@ uint32_t OpenFailureCode(HRESULT result, const CArchiveLink& link)
     return kArchiveErrorCannotOpen;
 }
 
-namespace {
-
 void RequireArchiveFile(const UString& path)
 {
     NWindows::NFile::NFind::CFileInfo info;
     if (!info.Find(us2fs(path)) || info.IsDir())
         throw ArchiveFailure(kArchiveErrorArchiveNotFound);
 }
+
+namespace {
 
 // An archive that opened but whose headers are damaged or cut short is
 // refused as a whole rather than read in part.

@@ -28,6 +28,9 @@ private:
 // The code for an archive that did not open with Result.
 uint32_t OpenFailureCode(HRESULT result, const CArchiveLink& link);
 
+// Throws ArchiveFailure (archive not found) unless Path names a file.
+void RequireArchiveFile(const UString& path);
+
 // Opens Path into Link; throws ArchiveFailure when it is missing, a folder,
 // not an archive, needs another password or is damaged.
 void OpenArchiveLink(const UString& path, PasswordSource& password, CArchiveLink& link);

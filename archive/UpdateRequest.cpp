@@ -94,6 +94,10 @@ void RunUpdate(const UpdateRequest& request, PasswordSource& password)
 {
     if (!request.Archive || !*request.Archive)
         throw ArchiveFailure(kArchiveErrorInvalidArgument);
+    // 7-Zip's delete makes an empty archive where there was none: deleting
+    // from a missing archive is a failure that leaves nothing behind.
+    if (request.Deleting)
+        RequireArchiveFile(UString(request.Archive));
     CArcCmdLineOptions options;
     ParseCommandLine(request, options);
     if (password.Get().IsEmpty() && options.PasswordEnabled && !options.Password.IsEmpty())

@@ -242,6 +242,10 @@ TEST_F(ZovLib, BadRequestsGiveCodes)
     }
     EXPECT_FALSE(Extract(root + L"\\out"));
     EXPECT_EQ(lib.GetLastArchiveError(), kArchiveErrorArchiveNotFound);
+    Record member({L"readme.txt"});
+    EXPECT_FALSE(lib.DeleteFromArchive(archive.c_str(), 1, member.get(), 0, 0, 0, L"", nullptr, nullptr, nullptr));
+    EXPECT_EQ(lib.GetLastArchiveError(), kArchiveErrorArchiveNotFound);
+    EXPECT_EQ(GetFileAttributesW(archive.c_str()), INVALID_FILE_ATTRIBUTES) << "no archive is made";
     WriteFileBytes(archive, "not an archive at all");
     EXPECT_FALSE(Extract(root + L"\\out"));
     EXPECT_EQ(lib.GetLastArchiveError(), kArchiveErrorCannotOpen);

@@ -44,6 +44,9 @@ TEST(ArchiveCommands, ScriptPacksListsTestsTrimsAndExtracts) {
     EXPECT_EQ(TScriptRunner::Var(L"TESTEDWRONG"), L"#1004");
     EXPECT_EQ(TScriptRunner::Var(L"DELETED"), L"SUCCESS");
     EXPECT_EQ(TScriptRunner::Var(L"LISTEDAFTERDELETE"), L"sub|\"a file.txt\"");
+    // Deleting from an archive that is not there fails and makes none.
+    EXPECT_EQ(TScriptRunner::Var(L"DELETEDMISSING"), L"#1002");
+    EXPECT_FALSE(FileExists(work / L"missing.7z"));
 
     // Without OverwriteAll an existing file stays; with it, it is replaced.
     EXPECT_EQ(TScriptRunner::Var(L"KEPT"), L"SUCCESS");
