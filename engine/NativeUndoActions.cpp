@@ -350,6 +350,10 @@ std::wstring ReadStoredText(HKEY root, const std::wstring& key, const std::wstri
     return text;
 }
 
+// A variable the install set: its added part is taken out again, one it
+// set whole is deleted; a rollback writes back the value that one replaced
+// (items 6 and 7, its type and text, when there was one). An uninstall
+// deletes it, as it does a registry value the install overwrote.
 void DeleteEnvironmentEntry(TUndoStep& step) {
     TRegistryTarget target(RootKeyFromText(step.Field(0)));
     std::wstring key = step.Field(1), name = step.Field(2), added = step.Field(3);
@@ -357,7 +361,11 @@ void DeleteEnvironmentEntry(TUndoStep& step) {
     bool createdWhole = IsTrueText(step.Field(5));
     std::wstring newValue;
     if (!target.Root) return;
-    if (!createdWhole) {
+    const bool restore = createdWhole && step.Rollback && !step.Field(6).empty();
+    if (restore) {
+        type = step.Field(6) == L"2" ? REG_EXPAND_SZ : REG_SZ;
+        newValue = step.Field(7);
+    } else if (!createdWhole) {
         std::wstring stored = ReadStoredText(target.Root, key, name);
         size_t at = stored.find(added);
         if (stored.empty() || added.empty() || at == std::wstring::npos) return;
@@ -365,8 +373,8 @@ void DeleteEnvironmentEntry(TUndoStep& step) {
     }
     std::wstring object = name + L"=" + newValue;
     if (step.RetryLoop(object, [&] {
-            return createdWhole || newValue.empty() ? target.DeleteValue(key, name)
-                                                    : target.SetText(key, name, newValue, type);
+            return !restore && (createdWhole || newValue.empty()) ? target.DeleteValue(key, name)
+                                                                  : target.SetText(key, name, newValue, type);
         })) {
         DetailLine(object, false);
         BroadcastEnvironmentChange();

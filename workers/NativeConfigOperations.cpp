@@ -137,6 +137,17 @@ bool RegisterOdbcDriver(TNativeThread& thread, const std::wstring& driver, const
     return true;
 }
 
+// An environment variable's stored text and type (string or expandable
+// string).
+bool ReadEnvironmentValue(HKEY root, const std::wstring& key, const std::wstring& name, std::wstring& text,
+                          DWORD& type) {
+    DWORD error = 0;
+    if (!RegistryValueType(root, key, name, type)) return false;
+    type = type == REG_EXPAND_SZ ? REG_EXPAND_SZ : REG_SZ;
+    return type == REG_EXPAND_SZ ? RegistryReadExpandString(root, key, name, text, error)
+                                 : RegistryReadString(root, key, name, text, error);
+}
+
 }  // namespace
 
 bool NativeWriteRegistry(TNativeThread& thread, const TNativeItems& items) {
@@ -190,21 +201,26 @@ bool NativeSetEnvironment(TNativeThread& thread, const TNativeItems& items) {
     std::wstring key(system ? kSystemEnvironment : kUserEnvironment);
     bool exists = RegistryValueExists(root, key, name);
     if (mode == L"1" && exists) return true;
-    DWORD type = REG_SZ;
-    std::wstring newValue = value;
-    if (combination != L"2" && exists) {
-        std::wstring existing;
-        DWORD error = 0;
-        RegistryValueType(root, key, name, type);
-        type = type == REG_EXPAND_SZ ? REG_EXPAND_SZ : REG_SZ;
-        bool read = type == REG_EXPAND_SZ ? RegistryReadExpandString(root, key, name, existing, error)
-                                          : RegistryReadString(root, key, name, existing, error);
-        if (read) newValue = combination == L"1" ? existing + value : value + existing;
+    DWORD type = REG_SZ, formerType = REG_SZ;
+    std::wstring newValue = value, former;
+    const bool replaces = combination == L"2";
+    const bool formerRead = exists && ReadEnvironmentValue(root, key, name, former, formerType);
+    if (!replaces && formerRead) {
+        type = formerType;
+        newValue = combination == L"1" ? former + value : value + former;
     }
     bool record = IsTrueText(Item(items, 4)) && mode != L"2";
-    if (record)
-        WriteNativeLogEntry(L"Set Environment", ToCommaText({RootKeyText(root), key, name, value, IntToText(type),
-                                                             combination == L"2" ? L"TRUE" : L"FALSE"}));
+    if (record) {
+        std::vector<std::wstring> fields = {RootKeyText(root), key, name, value, IntToText(type),
+                                            replaces ? L"TRUE" : L"FALSE"};
+        // A variable replaced whole keeps its former value and type for the
+        // rollback, which writes them back instead of deleting it.
+        if (replaces && formerRead) {
+            fields.push_back(IntToText(formerType));
+            fields.push_back(former);
+        }
+        WriteNativeLogEntry(L"Set Environment", ToCommaText(fields));
+    }
     std::wstring details = name + L"=" + newValue;
     if (!thread.AddNativeProgress(details, 1024)) return false;
     bool abort = false;

@@ -63,6 +63,7 @@ protected:
         RegDeleteTreeW(HKEY_CURRENT_USER, L"SOFTWARE\\ODBC\\ODBC.INI\\KfDsn");
         RegDeleteKeyValueW(HKEY_CURRENT_USER, L"SOFTWARE\\ODBC\\ODBC.INI\\ODBC Data Sources", L"KfDsn");
         RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Environment", L"KF_USER");
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Environment", L"KF_REPLACED");
         RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kMachineEnvironment, L"KF_MACHINE");
     }
 
@@ -113,13 +114,18 @@ protected:
 };
 
 TEST_F(ConfigCommandsTest, AFailingLaterStepRollsEverythingBack) {
+    SetExpandString(HKEY_CURRENT_USER, L"Environment", L"KF_REPLACED", L"%TEMP%\\before");
     std::vector<TLine> lines = ConfigLines();
+    // A variable replaced whole gets its former value and type back.
+    lines.push_back({L"Set Environment", {L"KF_REPLACED", L"after", L"0", L"2", L"TRUE", L"FALSE"}});
     // A root digit that names no root fails through the retry loop; nothing is written.
     lines.push_back({L"Write Registry", {L"", L"7", kKey, L"Bad", L"x", L"TRUE", L""}});
     lines.push_back({L"Apply Changes", {L"TRUE", L"RESULT"}});
     runner.RunLines(lines);
     EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"ERROR");
     ExpectStateBefore();
+    std::string user = RegQuery(L"HKCU\\Environment");
+    EXPECT_NE(user.find("KF_REPLACED    REG_EXPAND_SZ    %TEMP%\\before\n"), std::string::npos) << user;
 }
 
 TEST_F(ConfigCommandsTest, AppliedChangesReadBackAndUninstall) {
