@@ -3,11 +3,15 @@
 #include "engine/CommandLine.h"
 #include "engine/PathText.h"
 #include "engine/StubImage.h"
+#include "engine/TraceLog.h"
+#include "engine/UniqueHandle.h"
 
-#include <windows.h>
-
+#include <chrono>
+#include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace kf {
@@ -17,18 +21,48 @@ namespace {
 constexpr wchar_t kArchiveLibrary[] = L"zov.lib";
 constexpr DWORD kRestoreRetryMs = 250;
 
-std::mutex& RestoresLock() {
-    static std::mutex lock;
-    return lock;
-}
+struct TRestoreJob {
+    TLightModeSetup Setup;
+    bool Done = false;  // under the restores' lock
+};
 
-std::vector<std::thread>& PendingRestores() {
-    static std::vector<std::thread> threads;
-    return threads;
+// The background restores of one run. Stop ends their retries at the run's
+// end; a job not done by then is the run end's to settle.
+struct TRestores {
+    std::mutex Lock;
+    std::condition_variable Changed;
+    std::vector<std::shared_ptr<TRestoreJob>> Jobs;
+    std::vector<std::thread> Threads;
+    UniqueHandle Stop{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    DWORD BoundMs = 30000;
+};
+
+TRestores& Restores() {
+    static TRestores restores;
+    return restores;
 }
 
 bool RemoveIfPresent(const std::wstring& file) {
     return DeleteFileW(file.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
+void RetryUntilRestoredOrStopped(TRestores& restores, const std::shared_ptr<TRestoreJob>& job) {
+    for (;;) {
+        if (job->Setup.TryRestore()) {
+            std::lock_guard<std::mutex> hold(restores.Lock);
+            job->Done = true;
+            restores.Changed.notify_all();
+            return;
+        }
+        if (WaitForSingleObject(restores.Stop.Get(), kRestoreRetryMs) != WAIT_TIMEOUT) return;
+    }
+}
+
+void TraceLeftForRestart(const TLightModeSetup& setup) {
+    const std::wstring file = L"\"" + setup.File() + L"\"";
+    AppendLogLine(L"      Run Light Mode Setup: " + file + L" still runs at the end of the run; " +
+                  (setup.RestoreAtRestart() ? L"the next restart puts the user's file back"
+                                            : L"the user's file stays as " + file + L".nox"));
 }
 
 }  // namespace
@@ -55,20 +89,46 @@ bool TLightModeSetup::TryRestore() {
     return true;
 }
 
+bool TLightModeSetup::RestoreAtRestart() const {
+    // The restart works through its list in order: the joined file is gone
+    // before the user's file takes its name.
+    if (!MoveFileExW(file_.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) return false;
+    if (!placedLibrary_.empty()) MoveFileExW(placedLibrary_.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    return MoveFileExW((file_ + L".nox").c_str(), file_.c_str(), MOVEFILE_DELAY_UNTIL_REBOOT);
+}
+
 void RestoreWhenEnded(TLightModeSetup setup) {
-    std::lock_guard<std::mutex> hold(RestoresLock());
-    PendingRestores().emplace_back([setup]() mutable {
-        while (!setup.TryRestore()) Sleep(kRestoreRetryMs);
-    });
+    TRestores& restores = Restores();
+    auto job = std::make_shared<TRestoreJob>(TRestoreJob{std::move(setup)});
+    std::lock_guard<std::mutex> hold(restores.Lock);
+    restores.Jobs.push_back(job);
+    restores.Threads.emplace_back([&restores, job] { RetryUntilRestoredOrStopped(restores, job); });
 }
 
 void FinishLightModeRestores() {
+    TRestores& restores = Restores();
+    std::vector<std::shared_ptr<TRestoreJob>> jobs;
     std::vector<std::thread> threads;
     {
-        std::lock_guard<std::mutex> hold(RestoresLock());
-        threads.swap(PendingRestores());
+        std::unique_lock<std::mutex> hold(restores.Lock);
+        restores.Changed.wait_for(hold, std::chrono::milliseconds(restores.BoundMs), [&] {
+            for (const auto& job : restores.Jobs)
+                if (!job->Done) return false;
+            return true;
+        });
+        jobs.swap(restores.Jobs);
+        threads.swap(restores.Threads);
     }
+    SetEvent(restores.Stop.Get());
     for (std::thread& thread : threads) thread.join();
+    ResetEvent(restores.Stop.Get());
+    for (const auto& job : jobs)
+        if (!job->Done) TraceLeftForRestart(job->Setup);
+}
+
+DWORD SetLightModeRestoreBound(DWORD milliseconds) {
+    std::lock_guard<std::mutex> hold(Restores().Lock);
+    return std::exchange(Restores().BoundMs, milliseconds);
 }
 
 }  // namespace kf

@@ -1,5 +1,8 @@
 #include "engine/SystemInfo.h"
 #include "engine/ThreadProgress.h"
+#include "engine/UniqueHandle.h"
+#include "interpreter/LightModeSetup.h"
+#include "tests/engine/PendingRestartOperations.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/interpreter/ScriptRunner.h"
 #include "workers/Watchdog.h"
@@ -8,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -122,6 +126,56 @@ TEST_F(LightModeSetupTest, SetupNotWaitedForIsPutBackWhenItEnds) {
     EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"259");
     ExpectUserFilesBack();
     EXPECT_EQ(ReadBytes(folder_ / L"zov.lib"), "the user's own library");
+}
+
+constexpr wchar_t kReleaseEvent[] = L"KfLightModeChildRelease";
+
+// Started as the light-mode setup below: runs until the test releases it.
+TEST(LightModeChild, DISABLED_RunsUntilReleased) {
+    UniqueHandle release(OpenEventW(SYNCHRONIZE, FALSE, kReleaseEvent));
+    if (release) WaitForSingleObject(release.Get(), 120000);
+}
+
+// The entries added to the restart's list of moves since it held Before.
+std::vector<std::wstring> AddedRestartOperations(const std::wstring& before) {
+    const std::wstring now = PendingRestartOperations();
+    std::vector<std::wstring> entries;
+    // Both texts end in the list's final null; what was added starts there.
+    for (size_t at = before.empty() ? 0 : before.size() - 1; at + 1 < now.size();) {
+        const size_t end = now.find(L'\0', at);
+        entries.push_back(now.substr(at, end - at));
+        at = end + 1;
+    }
+    return entries;
+}
+
+// A setup still running when the run ends does not hold the run up: the
+// trace names it, and the next restart deletes the joined file and the
+// library placed beside it and gives the user's file its name back.
+TEST_F(LightModeSetupTest, SetupOutlivingTheRunIsLeftToTheRestart) {
+    UniqueHandle release(CreateEventW(nullptr, TRUE, FALSE, kReleaseEvent));
+    const std::wstring pendingBefore = PendingRestartOperations();
+    const DWORD bound = SetLightModeRestoreBound(0);
+    Run(L"--gtest_also_run_disabled_tests --gtest_filter=LightModeChild.DISABLED_RunsUntilReleased", false);
+    SetLightModeRestoreBound(bound);
+    EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"259");
+    EXPECT_EQ(ReadBytes(setup_ + L".nox"), "light-mode data");
+    const std::wstring line = L"Run Light Mode Setup: \"" + setup_ +
+                              L"\" still runs at the end of the run; the next restart puts the user's file back";
+    std::vector<std::wstring> trace = runner_.TraceLines();
+    EXPECT_TRUE(std::any_of(trace.begin(), trace.end(),
+                            [&](const std::wstring& l) { return l.find(line) != std::wstring::npos; }));
+    const std::wstring nt = L"\\??\\";
+    EXPECT_EQ(AddedRestartOperations(pendingBefore),
+              (std::vector<std::wstring>{nt + setup_, L"", nt + folder_ / L"zov.lib", L"", nt + setup_ + L".nox",
+                                         nt + setup_}));
+    SetPendingRestartOperations(pendingBefore);
+
+    // The setup ends; the test puts the files back itself.
+    SetEvent(release.Get());
+    for (int tries = 0; tries < 600 && !DeleteFileW(setup_.c_str()); ++tries) Sleep(100);
+    MoveFileW((setup_ + L".nox").c_str(), setup_.c_str());
+    ExpectUserFilesBack();
 }
 
 TEST_F(LightModeSetupTest, FileThatCannotBeJoinedGivesMinusOneAndStaysAsItWas) {
