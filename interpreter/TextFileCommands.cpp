@@ -14,6 +14,11 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <new>
+#include <vector>
+
 namespace kf {
 
 namespace {
@@ -85,9 +90,29 @@ void WriteToTextFile(TScriptRun& run) {
     }
 }
 
+constexpr DWORD kReadPiece = 64 * 1024;
+
+// Reads Count bytes piece by piece and keeps those before the first zero:
+// a count near a large file's size holds no more than the text it gives.
+// False when a read fails.
+bool ReadUpToZero(HANDLE file, unsigned long long count, std::string& text) {
+    std::vector<char> piece(kReadPiece);
+    while (count > 0) {
+        const DWORD wanted = static_cast<DWORD>(std::min<unsigned long long>(count, kReadPiece));
+        DWORD read = 0;
+        if (!ReadFile(file, piece.data(), wanted, &read, nullptr) || read != wanted) return false;
+        count -= wanted;
+        const auto end = piece.begin() + wanted, zero = std::find(piece.begin(), end, '\0');
+        text.append(piece.begin(), zero);
+        if (zero != end) return true;
+    }
+    return true;
+}
+
 // The bytes up to the first zero, in the ANSI code page, trimmed; or one
-// of the failure texts.
-std::wstring ReadBinaryText(const std::wstring& path, long long offset, unsigned long count) {
+// of the failure texts. A count is unsigned 32-bit: one outside that range
+// cannot be read, and a text too large to hold is a failed read too.
+std::wstring ReadBinaryText(const std::wstring& path, long long offset, long long count) {
     UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return L"VRYN_OPEN_FAILED";
@@ -95,22 +120,20 @@ std::wstring ReadBinaryText(const std::wstring& path, long long offset, unsigned
     LARGE_INTEGER position{};
     position.QuadPart = offset;
     if (offset >= size || !SetFilePointerEx(file.Get(), position, nullptr, FILE_BEGIN)) return L"VRYN_SEEK_FAILED";
-    // Checked before the buffer is reserved: a count past the end never
-    // allocates.
-    if (count == 0 || offset + static_cast<long long>(count) > size) return L"VRYN_READ_FAILED";
-    std::string buffer(count, '\0');
-    DWORD read = 0;
-    if (!ReadFile(file.Get(), buffer.data(), count, &read, nullptr) || read != count) return L"VRYN_READ_FAILED";
-    buffer.resize(buffer.find('\0') == std::string::npos ? buffer.size() : buffer.find('\0'));
-    return Trim(AnsiToWide(buffer));
+    if (count <= 0 || count > UINT32_MAX || offset + count > size) return L"VRYN_READ_FAILED";
+    try {
+        std::string text;
+        if (!ReadUpToZero(file.Get(), static_cast<unsigned long long>(count), text)) return L"VRYN_READ_FAILED";
+        return Trim(AnsiToWide(text));
+    } catch (const std::bad_alloc&) {
+        return L"VRYN_READ_FAILED";
+    }
 }
 
 void ReadFromBinaryFile(TScriptRun& run) {
     TRedirectionOffFrame frame;
     const std::wstring path = ParamPathOnce(run, 1);
-    const long long offset = ParamNumber(run, 3);
-    const unsigned long count = static_cast<unsigned long>(ParamNumber(run, 4));
-    SetCommandResult(run, Param(run, 2), ReadBinaryText(path, offset, count));
+    SetCommandResult(run, Param(run, 2), ReadBinaryText(path, ParamNumber(run, 3), ParamNumber(run, 4)));
 }
 
 // Writes the text (and a zero byte when asked) into an existing file at the

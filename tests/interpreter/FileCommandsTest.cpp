@@ -87,6 +87,8 @@ TEST(FileCommands, ReadFromBinaryFile) {
         {L"0", L"8", L"AB"},          {L"8", L"4", L"12"},          {L"12", L"1", L"VRYN_SEEK_FAILED"},
         {L"-1", L"1", L"VRYN_SEEK_FAILED"}, {L"9", L"4", L"VRYN_READ_FAILED"}, {L"0", L"0", L"VRYN_READ_FAILED"},
         {L"0", L"-1", L"VRYN_READ_FAILED"},
+        // A count is 32 bits: one past them is no count of 2.
+        {L"0", L"4294967298", L"VRYN_READ_FAILED"},
     };
     for (const TCase& c : cases) {
         runner.RunLines({{L"Read from Binary File", {file, L"R", c.Offset, c.Count}}});
