@@ -9,6 +9,7 @@
 #include <winioctl.h>
 
 #include <cstddef>
+#include <utility>
 
 namespace kf {
 
@@ -80,11 +81,15 @@ bool DiskHasNoSeekPenalty(IDiskQueries& disks, DWORD disk) {
     }
 }
 
+TSystemDiskQueries systemQueries;
+IDiskQueries* queriesInForce = &systemQueries;
+
 }  // namespace
 
-IDiskQueries& SystemDiskQueries() {
-    static TSystemDiskQueries queries;
-    return queries;
+IDiskQueries& SystemDiskQueries() { return *queriesInForce; }
+
+IDiskQueries* SetSystemDiskQueries(IDiskQueries* queries) {
+    return std::exchange(queriesInForce, queries ? queries : &systemQueries);
 }
 
 bool IsPathOnSolidStateDrive(const std::wstring& path, IDiskQueries& disks) {

@@ -19,7 +19,10 @@ public:
     virtual bool DriveHasNoSeekPenalty(const std::wstring& devicePath) = 0;
 };
 
+// The queries in force: the system's, unless a test put in its own.
 IDiskQueries& SystemDiskQueries();
+// Puts Queries in force (null: the system's); gives the former ones.
+IDiskQueries* SetSystemDiskQueries(IDiskQueries* queries);
 
 // True as soon as one of the volume's disks ("\\.\PhysicalDriveN") has no
 // seek penalty; a disk that cannot be asked counts as not solid-state, and

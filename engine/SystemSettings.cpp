@@ -198,7 +198,8 @@ std::optional<std::wstring> MachineAnswer(int number, const std::wstring& target
         GetSystemInfo(&info);
         return IntToText(info.dwNumberOfProcessors);
     }
-    case 96: return Answer(IsPathOnSolidStateDrive(IncludeTrailingBackslash(ExtractFileDrive(targetDir))));
+    // The target folder's own volume: one mounted in a folder is not its drive's.
+    case 96: return Answer(IsPathOnSolidStateDrive(IncludeTrailingBackslash(targetDir)));
     case 111: return Answer(IsArm64Host(false));
     case 117: return MachineValue(L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", L"EditionID");
     case 118: return MachineValue(L"SOFTWARE\\Microsoft\\Cryptography", L"MachineGuid");

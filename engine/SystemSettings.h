@@ -22,8 +22,7 @@ std::optional<std::wstring> MemorySettingAnswer(int number, long long totalMebib
 std::optional<std::wstring> ScreenSettingAnswer(int number, long long width, long long height);
 
 // "TRUE", "FALSE", a number or a name; "ERROR" for a number outside 0 to 126.
-// TargetDir is the folder whose drive setting 96 asks about; IisHost the
-// host of setting 59.
+// TargetDir is the folder whose volume setting 96 asks about.
 std::wstring SystemSettingAnswer(int number, const std::wstring& targetDir);
 
 }  // namespace kf

@@ -3,6 +3,7 @@
 #include "engine/EngineError.h"
 #include "engine/SolidStateDrive.h"
 #include "engine/SystemError.h"
+#include "engine/SystemSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,10 @@ public:
     std::map<std::wstring, bool> Disks;
     std::vector<std::wstring> Asked;
 
-    std::vector<DWORD> VolumeDiskNumbers(const std::wstring&) override {
+    std::vector<std::wstring> Paths;
+
+    std::vector<DWORD> VolumeDiskNumbers(const std::wstring& path) override {
+        Paths.push_back(path);
         if (VolumeFails) throw EOSError(ERROR_INVALID_FUNCTION);
         return Volume;
     }
@@ -57,6 +61,19 @@ TEST(SolidStateDrive, AnyDiskOfTheVolumeWithoutSeekPenalty) {
         EXPECT_EQ(IsPathOnSolidStateDrive(L"C:\\", disks), c.Solid) << c.Name;
         EXPECT_EQ(disks.Asked.size(), c.Asked) << c.Name;
     }
+}
+
+// "Get System Settings" asks about the target folder's own volume, which
+// may be mounted in a folder of another drive: the path, not its drive root.
+TEST(SolidStateDrive, TheSettingAsksAboutTheTargetFoldersVolume) {
+    TFakeDisks disks;
+    disks.Volume = {0};
+    disks.Disks = {{L"\\\\.\\PhysicalDrive0", true}};
+    IDiskQueries* previous = SetSystemDiskQueries(&disks);
+    const std::wstring answer = SystemSettingAnswer(96, L"C:\\Mounted\\Fast\\App");
+    SetSystemDiskQueries(previous);
+    EXPECT_EQ(answer, L"TRUE");
+    EXPECT_EQ(disks.Paths, std::vector<std::wstring>{L"C:\\Mounted\\Fast\\App\\"});
 }
 
 // The system's own queries raise for a volume or a disk that is not there
