@@ -557,11 +557,7 @@ void TPoolTemplate::htmlLite1MetaRefresh(TObject* sender, int delay, const std::
 void TPoolTemplate::MetaTimerTimer(TObject*) {
     metaTimer_->SetEnabled(false);
     if (!metaRefreshViewer_ || metaRefreshViewer_->GetCurrentFile() != metaRefreshOrigin_) return;
-    try {
-        metaRefreshViewer_->LoadFromFile(metaRefreshTarget_);
-        SetText(metaRefreshViewer_->GetDocumentTitle());
-    } catch (const std::exception&) {
-    }
+    if (metaRefreshViewer_->LoadFromFile(metaRefreshTarget_)) SetText(metaRefreshViewer_->GetDocumentTitle());
 }
 
 // The right and left arrow keys act as the page's next and back controls,

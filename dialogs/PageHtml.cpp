@@ -49,11 +49,7 @@ ILinkActions* linkActions = &realActions;
 int HexValue(wchar_t c) { return std::iswdigit(c) ? c - L'0' : (c | 0x20) - L'a' + 10; }
 
 void LoadPreview(THtmlViewer& viewer, const std::wstring& file) {
-    try {
-        viewer.LoadFromFile(file);
-    } catch (const EEngineError& error) {
-        viewer.LoadTextFromString(error.Message());
-    }
+    if (!viewer.LoadFromFile(file)) viewer.LoadTextFromString(viewer.LoadError());
 }
 
 }  // namespace

@@ -9,9 +9,44 @@
 namespace kf {
 namespace {
 
-int CALLBACK AddFontFamily(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM names) {
-    reinterpret_cast<TFontNames*>(names)->insert(LowerCase(font->lfFaceName));
+struct TInstalledFonts {
+    TFontNames All, FixedPitch;
+};
+
+int CALLBACK AddFontFamily(const LOGFONTW* font, const TEXTMETRICW*, DWORD type, LPARAM fonts) {
+    auto& installed = *reinterpret_cast<TInstalledFonts*>(fonts);
+    const std::wstring name = LowerCase(font->lfFaceName);
+    installed.All.insert(name);
+    // Vertical faces ("@name") and bitmap faces are no text face for a page.
+    if ((font->lfPitchAndFamily & 3) == FIXED_PITCH && !(type & RASTER_FONTTYPE) && !name.starts_with(L'@'))
+        installed.FixedPitch.insert(name);
     return 1;
+}
+
+const TInstalledFonts& InstalledFonts() {
+    static const TInstalledFonts fonts = [] {
+        TInstalledFonts found;
+        HDC dc = GetDC(nullptr);
+        if (!dc) return found;
+        LOGFONTW all{};
+        all.lfCharSet = DEFAULT_CHARSET;
+        EnumFontFamiliesExW(dc, &all, AddFontFamily, reinterpret_cast<LPARAM>(&found), 0);
+        ReleaseDC(nullptr, dc);
+        return found;
+    }();
+    return fonts;
+}
+
+bool IsMonospaceFamily(const std::wstring& face) {
+    return SameText(face, L"Courier New") || SameText(face, L"Courier") || SameText(face, L"monospace");
+}
+
+// Of the fixed-pitch faces, the common ones first.
+std::wstring FixedPitchFace(const TFontNames& fixedPitch) {
+    for (const wchar_t* face : {L"courier new", L"consolas", L"lucida console", L"dejavu sans mono",
+                                L"liberation mono", L"noto mono"})
+        if (fixedPitch.contains(face)) return face;
+    return fixedPitch.empty() ? std::wstring() : *fixedPitch.begin();
 }
 
 struct TGenericFamily {
@@ -114,27 +149,28 @@ std::wstring NextFontFamily(std::wstring& list) {
     return Unquote(family);
 }
 
-const TFontNames& ScreenFonts() {
-    static const TFontNames names = [] {
-        TFontNames found;
-        HDC dc = GetDC(nullptr);
-        if (!dc) return found;
-        LOGFONTW all{};
-        all.lfCharSet = DEFAULT_CHARSET;
-        EnumFontFamiliesExW(dc, &all, AddFontFamily, reinterpret_cast<LPARAM>(&found), 0);
-        ReleaseDC(nullptr, dc);
-        return found;
-    }();
-    return names;
-}
+const TFontNames& ScreenFonts() { return InstalledFonts().All; }
+const TFontNames& ScreenFixedPitchFonts() { return InstalledFonts().FixedPitch; }
 
-std::wstring ResolveFontFamily(std::wstring list, const TFontNames& installed) {
+std::wstring ResolveFontFamily(std::wstring list, const TFontNames& installed, const TFontNames& fixedPitch) {
     while (!list.empty()) {
         const std::wstring family = NextFontFamily(list);
         if (family.empty()) break;
         if (installed.contains(LowerCase(family))) return family;
+        if (IsMonospaceFamily(family))
+            if (std::wstring face = FixedPitchFace(fixedPitch); !face.empty()) return face;
     }
     return {};
+}
+
+std::wstring InstalledFace(const std::wstring& face, const TFontNames& installed, const TFontNames& fixedPitch) {
+    if (installed.contains(LowerCase(face))) return face;
+    if (IsMonospaceFamily(face))
+        if (std::wstring fixed = FixedPitchFace(fixedPitch); !fixed.empty()) return fixed;
+    for (const wchar_t* common : {L"times new roman", L"arial", L"tahoma", L"dejavu serif", L"dejavu sans",
+                                  L"liberation serif", L"liberation sans", L"noto serif", L"noto sans"})
+        if (installed.contains(common)) return common;
+    return face;
 }
 
 void ApplyFontToCanvas(const TMyFont& font, TCanvas& canvas) {

@@ -70,12 +70,22 @@ std::wstring Unquote(std::wstring_view text);
 // The first family of List, taken off it: generic families mapped to a face, unquoted.
 std::wstring NextFontFamily(std::wstring& list);
 
-// Lower-case names of the installed faces.
+// Lower-case names of the installed faces, and of those that are scalable
+// and fixed-pitch.
 using TFontNames = std::set<std::wstring>;
 const TFontNames& ScreenFonts();
+const TFontNames& ScreenFixedPitchFonts();
 // The first installed face of a CSS family list; empty when none is, and at
-// an empty entry.
-std::wstring ResolveFontFamily(std::wstring list, const TFontNames& installed = ScreenFonts());
+// an empty entry. A monospace family (the generic one, or the Courier faces
+// it stands for) that is not installed takes any installed fixed-pitch face.
+std::wstring ResolveFontFamily(std::wstring list, const TFontNames& installed = ScreenFonts(),
+                               const TFontNames& fixedPitch = ScreenFixedPitchFonts());
+// Face when it is installed, else an installed face that stands in for it
+// (a fixed-pitch one for a monospace face). A face the system lacks is not
+// handed to GDI: Wine's edit controls crash drawing some characters in the
+// face it substitutes. Face itself when nothing known is installed.
+std::wstring InstalledFace(const std::wstring& face, const TFontNames& installed = ScreenFonts(),
+                           const TFontNames& fixedPitch = ScreenFixedPitchFonts());
 
 void ApplyFontToCanvas(const TMyFont& font, TCanvas& canvas);
 

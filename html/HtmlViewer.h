@@ -76,10 +76,13 @@ class THtmlViewer : public THtmlViewerBase, private ILinkFocusHost {
 public:
     explicit THtmlViewer(TComponent* owner);
 
-    // FileName may end in "#" and an anchor. Raises EEngineError naming the
-    // file when it cannot be read or is no document the viewer takes; the
-    // shown document, the current file and the history then stay.
-    void LoadFromFile(const std::wstring& fileName, THtmlDocType docType = HTMLType);
+    // FileName may end in "#" and an anchor. Lets no exception out: false
+    // when the file cannot be read or is no document the viewer takes (too
+    // large, damaged, no memory), with the reason in LoadError; the shown
+    // document, the current file and the history then stay.
+    bool LoadFromFile(const std::wstring& fileName, THtmlDocType docType = HTMLType);
+    // Why the last LoadFromFile failed; empty after one that succeeded.
+    const std::wstring& LoadError() const { return loadError_; }
     // Shows Text as a plain-text document.
     void LoadTextFromString(const std::wstring& text);
     // Shows the document read from Stream (from its start; the caller keeps
@@ -218,6 +221,8 @@ private:
     TReadDocument ReadText(const std::wstring& text);
     // Reads and shows a document while processing, then reports its meta
     // refresh; false when another load is processing.
+    // LoadFromFile raising EEngineError where it fails.
+    void LoadFile(const std::wstring& fileName, THtmlDocType docType);
     bool Load(const std::function<TReadDocument()>& read, const std::wstring& file, THtmlDocType docType,
               const std::wstring& anchor);
     // Shows Document as File; scrolls to Anchor, else to the top unless the
@@ -324,6 +329,7 @@ private:
     std::function<THtmlDocument()> readAgain_;
     double printScale_ = 1.0;
     std::wstring currentFile_;
+    std::wstring loadError_;
     THtmlDocType currentFileType_ = HTMLType;
     std::wstring serverRoot_;
     TViewerHistory history_;

@@ -21,7 +21,7 @@ void TProperties::FillFontInfo(ThtFontInfo& info) const {
     info.CharSet = ElemCharSet;
     info.LetterSpacing = Props[piLetterSpacing];
     info.Name = ResolveFontFamily(Props[piFontFamily].AsText());
-    if (info.Name.empty()) info.Name = DefaultFontName;
+    if (info.Name.empty()) info.Name = InstalledFace(DefaultFontName);
 }
 
 const TMyFont& TProperties::Font() {

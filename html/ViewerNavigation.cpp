@@ -44,7 +44,22 @@ std::wstring THtmlViewer::FullSourceName(const std::wstring& name) const {
     return ExpandFileName(ExtractFilePath(currentFile_) + full);
 }
 
-void THtmlViewer::LoadFromFile(const std::wstring& fileName, THtmlDocType docType) {
+bool THtmlViewer::LoadFromFile(const std::wstring& fileName, THtmlDocType docType) {
+    try {
+        LoadFile(fileName, docType);
+        loadError_.clear();
+        return true;
+    } catch (const EEngineError& error) {
+        loadError_ = error.Message();
+    } catch (const std::bad_alloc&) {
+        loadError_ = L"The document \"" + fileName + L"\" needs more memory than there is.";
+    } catch (const std::exception& error) {
+        loadError_ = L"The document \"" + fileName + L"\" cannot be shown: " + Utf8ToWide(error.what());
+    }
+    return false;
+}
+
+void THtmlViewer::LoadFile(const std::wstring& fileName, THtmlDocType docType) {
     std::wstring name, anchor;
     SplitAnchor(fileName, name, anchor);
     if (name.empty()) return;
@@ -95,11 +110,11 @@ void THtmlViewer::FollowLink(const std::wstring& href) {
             if (ScrollToAnchor(anchor)) PushHistory(old);
             return;
         }
-        LoadFromFile(file + anchor, kind);
+        LoadFile(file + anchor, kind);
         RememberVisitedLink(file + anchor);
         return;
     case TextType:
-    case ImgType: LoadFromFile(file + anchor, kind); return;
+    case ImgType: LoadFile(file + anchor, kind); return;
     case OtherType: return;
     }
 }

@@ -20,6 +20,27 @@ TEST(HtmlFonts, ResolveFontFamily) {
     for (const auto& c : cases) EXPECT_EQ(ResolveFontFamily(c.list, installed), c.face) << c.list;
 }
 
+// A system without Courier New still shows monospace text in a fixed-pitch face.
+TEST(HtmlFonts, MonospaceFallsBackToAnyFixedPitchFace) {
+    const TFontNames installed{L"arial", L"dejavu sans mono", L"ocr b"};
+    const TFontNames none, fixedPitch{L"dejavu sans mono", L"ocr b"}, unusual{L"ocr b"};
+    const struct {
+        const wchar_t* list;
+        const TFontNames& fixed;
+        const wchar_t* face;
+    } cases[] = {
+        {L"monospace", fixedPitch, L"dejavu sans mono"}, {L"'Courier New', Arial", fixedPitch, L"dejavu sans mono"},
+        {L"Courier, monospace", unusual, L"ocr b"},      {L"monospace, Arial", none, L"Arial"},
+        {L"Arial, monospace", fixedPitch, L"Arial"},     {L"Tahoma", fixedPitch, L""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ResolveFontFamily(c.list, installed, c.fixed), c.face) << c.list;
+    // A default face the system lacks is never handed to GDI when another is installed.
+    EXPECT_EQ(InstalledFace(L"Times New Roman", installed, fixedPitch), L"arial");
+    EXPECT_EQ(InstalledFace(L"Arial", installed, fixedPitch), L"Arial");
+    EXPECT_EQ(InstalledFace(L"Courier New", installed, fixedPitch), L"dejavu sans mono");
+    EXPECT_EQ(InstalledFace(L"Foo", none, none), L"Foo");
+}
+
 TEST(HtmlFonts, FontInfoFromStyle) {
     const struct {
         const wchar_t* style;

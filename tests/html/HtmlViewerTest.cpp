@@ -70,16 +70,12 @@ TEST_F(HtmlViewerFiles, ALinkGoesToTheHandlerFirstAndElseOpensTheLocalDocument) 
     EXPECT_EQ(recorder.clicked.size(), 5u);
 }
 
-TEST_F(HtmlViewerFiles, ADocumentThatCannotBeShownRaisesAClearErrorAndKeepsTheShownOne) {
+TEST_F(HtmlViewerFiles, ADocumentThatCannotBeShownGivesAClearErrorAndKeepsTheShownOne) {
     viewer.LoadFromFile(folder / L"index.htm");
     for (const std::wstring& file : {folder / L"bad.htm", folder / L"missing.htm"}) {
         SCOPED_TRACE(testing::PrintToString(file));
-        try {
-            viewer.LoadFromFile(file);
-            ADD_FAILURE() << "no error";
-        } catch (const EEngineError& error) {
-            EXPECT_NE(error.Message().find(file), std::wstring::npos) << testing::PrintToString(error.Message());
-        }
+        EXPECT_FALSE(viewer.LoadFromFile(file));
+        EXPECT_NE(viewer.LoadError().find(file), std::wstring::npos) << testing::PrintToString(viewer.LoadError());
         EXPECT_EQ(viewer.GetDocumentTitle(), L"Welcome");
     }
     // So does a link to it.

@@ -104,7 +104,7 @@ TEST_F(ViewerHotSpots, MapAreasAreHotSpots) {
 
 // Scrolled sideways, the images are found where they show.
 TEST_F(ViewerHotSpots, AnImageScrolledSidewaysIsFoundWhereItShows) {
-    Show("<pre>" + std::string(150, 'w') + "<img src=red.png width=40 height=30 alt=far>" +
+    Show("<pre>" + std::string(300, 'w') + "<img src=red.png width=40 height=30 alt=far>" +
          "<a href=\"far.htm\"><img src=red.png width=40 height=30 border=0 alt=farlink></a></pre>");
     Send(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 5000), 0);
     ASSERT_GT(HorzPosition(), 1000);

@@ -84,13 +84,16 @@ TEST_F(ViewerNavigation, AnAnchorScrollsAndRecordsThePlaceLeftInTheSameFile) {
     EXPECT_EQ(viewer.GetCurrentFile(), folder / L"index.htm");
 }
 
-// The shown document, its file and the history stay; the caller hears why.
+// The shown document, its file and the history stay; the caller hears why
+// (LoadFromFile through its result, never an exception).
 TEST_F(ViewerNavigation, AMissingTargetChangesNothingAndTellsTheCaller) {
     const size_t entries = viewer.History().size();
-    for (const wchar_t* link : {L"missing.htm", L"missing.txt#x"}) {
+    WriteBytes(folder / L"huge.htm", std::string(kMaxHtmlLength + 1, 'x'));
+    for (const wchar_t* link : {L"missing.htm", L"missing.txt#x", L"huge.htm"}) {
         SCOPED_TRACE(testing::PrintToString(link));
         EXPECT_THROW(viewer.FollowLink(link), EEngineError);
-        EXPECT_THROW(viewer.LoadFromFile(folder / link), EEngineError);
+        EXPECT_FALSE(viewer.LoadFromFile(folder / link));
+        EXPECT_NE(viewer.LoadError().find(L"The document"), std::wstring::npos) << viewer.LoadError();
         EXPECT_EQ(viewer.GetCurrentFile(), folder / L"index.htm");
         EXPECT_EQ(viewer.GetDocumentTitle(), L"Index");
         EXPECT_EQ(viewer.History().size(), entries);

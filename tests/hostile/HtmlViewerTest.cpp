@@ -1,0 +1,95 @@
+// Hostile documents shown by the real viewer in a window under Wine: loaded
+// from a file, laid out, their controls created and everything painted.
+// Each ends within the watchdog's bound, without a crash, with its memory
+// bounded, and LoadFromFile lets nothing out.
+#include <windows.h>
+#include <psapi.h>
+
+#include "engine/Text.h"
+#include "html/HtmlViewer.h"
+#include "tests/engine/TestFiles.h"
+#include "tests/hostile/HostileRun.h"
+#include "ui/Form.h"
+
+#include <gtest/gtest.h>
+
+namespace kf::hostile {
+namespace {
+
+std::string Repeat(const std::string& piece, int count) {
+    std::string text;
+    text.reserve(piece.size() * static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) text += piece;
+    return text;
+}
+
+struct TMemory {
+    size_t Current, Peak;
+};
+
+TMemory ProcessMemory() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof(counters);
+    K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+    return {counters.PagefileUsage, counters.PeakPagefileUsage};
+}
+
+// Everything the window has to do now: creating, sizing, painting.
+void HandlePendingMessages(HWND window) {
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+}
+
+// More than this for one document of at most the viewer's size is a fault.
+constexpr size_t kMemoryBound = 300u * 1024 * 1024;
+
+TEST(Hostile, HtmlViewerDocuments) {
+    const struct {
+        const char* label;
+        std::string html;
+        bool shown;  // false: refused, the page before it stays
+    } cases[] = {
+        // Form controls whose text starts with a character the system draws with a fallback face.
+        {"textarea of U+02DC", "<textarea>&#732;</textarea>", true},
+        {"input and select of U+02DC",
+         "<form><input value=\"&#732;x\"><select><option>&#732;<option>&#x2DC;&#x301;</select>"
+         "<input type=submit value=\"&#732;\"></form>",
+         true},
+        {"50,000 nested divisions", Repeat("<div>", 50000) + "deep", true},
+        {"50,000 nested divisions closed", Repeat("<div>", 50000) + "deep" + Repeat("</div>", 50000), true},
+        {"a document over the size limit", std::string(kMaxHtmlLength + 1, 'x'), false},
+    };
+    test::TempDir folder;
+    TForm form{nullptr};
+    THtmlViewer viewer{nullptr};
+    viewer.SetParent(&form);
+    form.SetBounds(0, 0, 660, 520);
+    viewer.SetBounds(0, 0, 640, 480);
+    form.Show();
+    TWatchdog watchdog(kInputTimeLimit);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::wstring file = folder / L"hostile.htm";
+        test::WriteBytes(file, c.html);
+        const TMemory before = ProcessMemory();
+        watchdog.Begin(std::string("HTML viewer: ") + c.label);
+        bool shown = false;
+        try {
+            shown = viewer.LoadFromFile(file);
+            HandlePendingMessages(form.Handle());
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "raised " << e.what();
+        }
+        watchdog.End();
+        EXPECT_EQ(shown, c.shown) << WideToUtf8(viewer.LoadError());
+        EXPECT_EQ(viewer.LoadError().empty(), c.shown);
+        const TMemory after = ProcessMemory();
+        EXPECT_LE(after.Peak, std::max(before.Peak, before.Current + kMemoryBound))
+            << "peak " << after.Peak / 1048576 << " MB, " << before.Current / 1048576 << " MB before";
+    }
+    viewer.SetParent(nullptr);
+}
+
+}  // namespace
+}  // namespace kf::hostile
