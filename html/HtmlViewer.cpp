@@ -1,6 +1,7 @@
 #include "html/HtmlViewer.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <memory>
 
@@ -39,15 +40,22 @@ int WheelDistance(int delta) {
 }
 
 // Where a scroll bar's notification moves a position; line and page up
-// and left share their codes.
-int BarTarget(WPARAM wParam, int position, int line, int page) {
+// and left share their codes, as top and left, bottom and right do. The
+// message carries the thumb's place in 16 bits: a longer bar's is read from
+// the bar itself.
+int BarTarget(HWND window, int bar, WPARAM wParam, int position, int line, int page) {
     switch (LOWORD(wParam)) {
     case SB_LINEUP: return position - line;
     case SB_LINEDOWN: return position + line;
     case SB_PAGEUP: return position - page;
     case SB_PAGEDOWN: return position + page;
+    case SB_TOP: return 0;
+    case SB_BOTTOM: return INT_MAX;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: return HIWORD(wParam);
+    case SB_THUMBPOSITION: {
+        SCROLLINFO info{sizeof(info), SIF_RANGE | SIF_TRACKPOS};
+        return GetScrollInfo(window, bar, &info) && info.nMax > 0xFFFF ? info.nTrackPos : HIWORD(wParam);
+    }
     default: return position;
     }
 }
@@ -556,8 +564,10 @@ LRESULT THtmlViewer::ViewerMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return TRUE;
         }
         break;
-    case WM_VSCROLL: ScrollTo(BarTarget(wParam, scroll_, kLine, ClientRect().bottom)); return 0;
-    case WM_HSCROLL: ScrollToX(BarTarget(wParam, hscroll_, kColumn, ClientRect().right)); return 0;
+    case WM_VSCROLL: ScrollTo(BarTarget(Handle(), SB_VERT, wParam, scroll_, kLine, ClientRect().bottom)); return 0;
+    case WM_HSCROLL:
+        ScrollToX(BarTarget(Handle(), SB_HORZ, wParam, hscroll_, kColumn, ClientRect().right));
+        return 0;
     }
     return TWinControl::WndProc(message, wParam, lParam);
 }

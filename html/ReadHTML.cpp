@@ -433,7 +433,8 @@ void THtmlParser::InitializeParse(ThtDocument& document) {
     CurrentForm = nullptr;
     NewSection();
     TextMode = NoBreak = InComment = PreScan = false;
-    ListLevel = TableLevel = Nesting = 0;
+    ListLevel = TableLevel = Nesting = SheetsRead = 0;
+    BodyStarted = false;
 }
 
 void THtmlParser::FinishParse() {

@@ -35,10 +35,10 @@ struct THtmlParserEvents {
     std::function<bool(const std::vector<std::wstring>& attributes, const std::vector<std::wstring>& params,
                        TPanelObj& panel)>
         ObjectTag;
-    // The text of a linked style sheet by its address; false when the
-    // application has none, and the sheet is read from the file ExpandName gives.
+    // The text of a linked or imported style sheet by its address as
+    // written; false when the application has none, and the sheet is read
+    // from the file the address names (against DocumentFolder).
     std::function<bool(const std::wstring& src, std::string& bytes)> StreamRequest;
-    std::function<std::wstring(const std::wstring& name)> ExpandName;
     // Parsing progress, 0 to 75 per cent.
     std::function<void(int percent)> Progress;
 };
@@ -145,6 +145,11 @@ private:
     void DoAEnd();
     void DoImage();
     void DoFormControl();
+    void DoButton();
+    void BreakAroundBlock(const TProperties& props);
+    // Whether the current symbol is content, which starts the body.
+    bool StartsContent();
+    void StartBody(const TAttributeList& attributes);
     void AddFormControl();
     void DoSelectOptions(TOptionsFormControlObj& control);
     void DoTextArea(TTextAreaFormControlObj& control);
@@ -174,7 +179,14 @@ private:
     void DoLink();
     std::wstring ReadRawBody(std::wstring_view endTag);
     void DoStyle();
-    void ReadStyleSheet(TBuffer& sheet, const std::wstring& linkPath, bool linked);
+    // Folder is where the sheet's own @import addresses are resolved.
+    void ReadStyleSheet(TBuffer& sheet, const std::wstring& linkPath, bool linked, const std::wstring& folder,
+                        int depth);
+    // The sheet at Href (relative to Folder) read into the style list.
+    void ReadLinkedSheet(std::wstring href, const std::wstring& folder, int depth);
+    // Where the document's relative addresses start: BASE HREF, else the
+    // document file's folder.
+    std::wstring DocumentFolder() const;
     void DoSound();
     void DoScript();
     void DoObject();
@@ -198,6 +210,8 @@ private:
     int TableLevel = 0;
     int ListLevel = 0;
     int Nesting = 0;
+    int SheetsRead = 0;  // linked and imported sheets of this document
+    bool BodyStarted = false;
     bool UseQuirksMode = false;
 
     THtmlParserEvents Events;

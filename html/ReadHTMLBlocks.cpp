@@ -89,6 +89,7 @@ void THtmlParser::DoBody(const TSymbolSet& termSet) {
     if (!nesting.Allowed()) return;
     for (;;) {
         if (Sy == Symbol::EofSy || InSet(termSet, Sy)) return;
+        if (!BodyStarted && StartsContent()) StartBody(TAttributeList());
         if (InSet(kBodyInlineSymbols, Sy)) {
             DoTextAndInline();
             continue;
@@ -136,15 +137,40 @@ void THtmlParser::DoBody(const TSymbolSet& termSet) {
     }
 }
 
+namespace {
+
+// What may come before the body without starting it: the head's elements,
+// blanks, and tags the parser does not know (an XML declaration).
+const TSymbolSet kBeforeBodySymbols = SymbolSet({
+    Symbol::HtmlSy, Symbol::HtmlEndSy, Symbol::HeadSy, Symbol::HeadEndSy, Symbol::BodySy, Symbol::TitleSy,
+    Symbol::TitleEndSy, Symbol::StyleSy, Symbol::LinkSy, Symbol::MetaSy, Symbol::BaseSy, Symbol::ScriptSy,
+    Symbol::ScriptEndSy, Symbol::BgsoundSy, Symbol::UnknownSy,
+});
+
+}  // namespace
+
+bool THtmlParser::StartsContent() {
+    if (InSet(kBeforeBodySymbols, Sy)) return false;
+    if (Sy != Symbol::TextSy) return true;
+    const std::wstring text = Token.GetString();
+    return text.find_first_not_of(L" \r") != std::wstring::npos;
+}
+
 // BODY takes effect only before any content: a later one is skipped.
 void THtmlParser::DoBodyTag() {
-    if (!BodyBlock || !BodyBlock->BlockCell->Sections().empty() || TableLevel != 0 ||
-        (Section && !Section->Chars.empty()))
-        return;
+    if (!BodyStarted && TableLevel == 0) StartBody(Attributes);
+}
+
+// The body's block takes the body's style (its rules and the BODY tag's
+// attributes) when the body starts: at its tag, or at the first content
+// of a document without one.
+void THtmlParser::StartBody(const TAttributeList& attributes) {
+    BodyStarted = true;
+    if (!BodyBlock) return;
     Section.reset();
-    TProperties& body = PushTag(L"body", Attributes);
+    TProperties& body = PushTag(L"body", attributes);
     int marginWidth = MarginWidth, marginHeight = MarginHeight;
-    for (const TAttribute& attribute : Attributes.Items()) {
+    for (const TAttribute& attribute : attributes.Items()) {
         TColor color = clNone;
         const bool isColor = ParseColor(attribute.Text, false, color);
         switch (attribute.Sym) {
@@ -182,7 +208,7 @@ void THtmlParser::DoBodyTag() {
     for (TPropIndex side : {piMarginTop, piMarginBottom}) body.SetValueIfUnset(side, marginHeight);
     TCellBasic* owner = BodyBlock->OwnerCell;
     owner->Remove(BodyBlock);
-    auto block = std::make_unique<TBodyBlock>(Document, Attributes, owner, TopPtr());
+    auto block = std::make_unique<TBodyBlock>(Document, attributes, owner, TopPtr());
     BodyBlock = block.get();
     CurrentCell = owner;
     OpenBlock(std::move(block));
@@ -295,8 +321,15 @@ void THtmlParser::DoForm(const TSymbolSet& termSet) {
     } while (Sy == Symbol::FormSy);
 }
 
-// DIV and its kin: a block unless the enclosing element is inline.
+// DIV and its kin: a block unless the enclosing element is inline. Past the
+// deepest nesting the tag is passed over and its content joins the block
+// it is in: nesting that deep shows nothing more, and a block for each tag
+// would make a flood of them cost time and memory without bound.
 void THtmlParser::DoDivision(Symbol symbol, const TSymbolSet& termSet) {
+    if (Nesting >= kMaxNesting) {
+        Next();
+        return;
+    }
     const bool inlineParent = Top().ReadDisplay() == pdInline;
     const Symbol endSymbol = ElementOf(symbol)->End.value_or(Symbol::UnknownSy);
     FinishSection();
@@ -314,6 +347,19 @@ void THtmlParser::DoDivision(Symbol symbol, const TSymbolSet& termSet) {
 
 // ---- headings and rules
 
+namespace {
+
+// Holds no text and nothing else.
+bool IsEmptyBlock(const TBlock& block) {
+    for (const TSectionPtr& section : block.BlockCell->Sections()) {
+        const auto* text = dynamic_cast<const TSection*>(section.get());
+        if (!text || !text->Chars.empty()) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void THtmlParser::DoHeading() {
     if (HeadingLevel < 1 || HeadingLevel > 6) {
         Next();
@@ -325,6 +371,7 @@ void THtmlParser::DoHeading() {
         return;
     }
     FinishSection();
+    const bool named = !Attributes.IdName().empty();  // a link may point at it
     const std::wstring tag = L"h" + std::to_wstring(HeadingLevel);
     PushTag(tag, Attributes);
     SetAlignment(Attributes);
@@ -352,6 +399,8 @@ void THtmlParser::DoHeading() {
     FinishSection();
     PopTag(tag);
     CurrentCell = block.OwnerCell;
+    // An empty heading takes no room: a browser collapses its margins through it.
+    if (!named && IsEmptyBlock(block)) CurrentCell->Remove(&block);
     if (Sy == Symbol::HEndSy) Next();
 }
 

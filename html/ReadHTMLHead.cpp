@@ -1,14 +1,13 @@
 // The parser's head elements: TITLE, BASE, META (which may switch the
 // character set of what follows), LINK and STYLE (style sheets read into the
 // document's style list), BGSOUND, SCRIPT and OBJECT with its PARAMs.
-#include <fstream>
-#include <iterator>
-
 #include "engine/Text.h"
+#include "engine/TextFile.h"
 #include "html/PanelObj.h"
 #include "html/ReadHTML.h"
 #include "html/ReadHTMLSets.h"
 #include "html/StylePars.h"
+#include "html/URLSubs.h"
 
 namespace kf {
 namespace {
@@ -30,11 +29,14 @@ std::wstring AttributeText(const TAttributeList& attributes, Symbol symbol) {
     return attribute ? attribute->Text : std::wstring();
 }
 
-bool ReadFileBytes(const std::wstring& fileName, std::string& bytes) {
-    std::ifstream file(fileName.c_str(), std::ios::binary);
-    if (!file) return false;
-    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return true;
+// Sheets that import each other in a ring, or without end, stop here; a
+// page reads at most kMaxLinkedSheets sheets, each of at most kMaxSheetBytes.
+constexpr int kMaxImportDepth = 8;
+constexpr int kMaxLinkedSheets = 64;
+constexpr uint64_t kMaxSheetBytes = 4 * 1024 * 1024;
+
+bool IsRootedPath(const std::wstring& path) {
+    return path.starts_with(L"\\\\") || (path.size() > 2 && path[1] == L':' && path[2] == L'\\');
 }
 
 std::wstring FolderOf(const std::wstring& fileName) {
@@ -93,20 +95,7 @@ void THtmlParser::DoLink() {
             break;
         }
     }
-    if (styleSheet && !href.empty()) {
-        std::string bytes;
-        bool found = Events.StreamRequest && Events.StreamRequest(href, bytes);
-        std::wstring basePath;
-        if (!found) {
-            if (Events.ExpandName) href = Events.ExpandName(href);
-            basePath = FolderOf(href);
-            found = ReadFileBytes(href, bytes);
-        }
-        if (found) {
-            TBuffer sheet(std::move(bytes), href);
-            ReadStyleSheet(sheet, basePath, true);
-        }
-    }
+    if (styleSheet && !href.empty()) ReadLinkedSheet(href, DocumentFolder(), 0);
     if (Events.Link) Events.Link(rel, rev, href);
     Next();
 }
@@ -138,11 +127,36 @@ std::wstring THtmlParser::ReadRawBody(std::wstring_view endTag) {
     return text;
 }
 
+std::wstring THtmlParser::DocumentFolder() const {
+    if (!Base.empty() && !SameText(Base, L"DosPath")) return URLToDosPath(Base);
+    return FolderOf(Main->Name());
+}
+
+// The application's stream comes first; else the file the address names:
+// a file: URL or a rooted path as it stands, any other path from Folder.
+// Sheets elsewhere on the web are not read.
+void THtmlParser::ReadLinkedSheet(std::wstring href, const std::wstring& folder, int depth) {
+    if (depth > kMaxImportDepth || ++SheetsRead > kMaxLinkedSheets) return;
+    std::string bytes;
+    bool found = Events.StreamRequest && Events.StreamRequest(href, bytes);
+    if (!found) {
+        if (IsAbsoluteURL(href) && URLScheme(href) != L"file") return;
+        const std::wstring path = Trim(URLToDosPath(href));
+        href = IsRootedPath(path) || folder.empty() ? path : JoinDosPath(folder, path);
+        found = ReadWholeFile(href, bytes, kMaxSheetBytes);
+    }
+    if (!found) return;
+    TBuffer sheet(std::move(bytes), href);
+    ReadStyleSheet(sheet, FolderOf(href), true, FolderOf(href), depth);
+}
+
 // A sheet that ends inside a comment keeps the rules before it.
-void THtmlParser::ReadStyleSheet(TBuffer& sheet, const std::wstring& linkPath, bool linked) {
+void THtmlParser::ReadStyleSheet(TBuffer& sheet, const std::wstring& linkPath, bool linked,
+                                 const std::wstring& folder, int depth) {
     wchar_t end = 0;
+    auto import = [&](const std::wstring& address) { ReadLinkedSheet(address, folder, depth + 1); };
     try {
-        ParseStyleTag(Document->Styles, end, sheet, linkPath, linked, UseQuirksMode);
+        ParseStyleTag(Document->Styles, end, sheet, linkPath, linked, UseQuirksMode, import);
     } catch (const EParseError&) {
     }
 }
@@ -151,7 +165,7 @@ void THtmlParser::ReadStyleSheet(TBuffer& sheet, const std::wstring& linkPath, b
 void THtmlParser::DoStyle() {
     const std::wstring text = ReadRawBody(L"</style");
     TBuffer sheet(std::wstring_view(text), L"style");
-    ReadStyleSheet(sheet, L"", false);
+    ReadStyleSheet(sheet, L"", false, DocumentFolder(), 0);
 }
 
 void THtmlParser::DoSound() {

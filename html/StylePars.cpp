@@ -77,8 +77,8 @@ bool THtmlStyleParser::ReadString(std::wstring& text) {
 // --- style sheets ---
 
 void ParseStyleTag(TStyleList& styles, wchar_t& ch, TBuffer& buffer, const std::wstring& linkPath, bool fromLink,
-                   bool quirksLayout) {
-    THtmlStyleTagParser(styles, buffer, linkPath, quirksLayout).ParseStyleSheet(ch, fromLink);
+                   bool quirksLayout, const TImportSheet& import) {
+    THtmlStyleTagParser(styles, buffer, linkPath, quirksLayout, import).ParseStyleSheet(ch, fromLink);
 }
 
 void THtmlStyleTagParser::ProcessProperty(const std::wstring& propName, const std::wstring& value) {
@@ -257,22 +257,31 @@ void THtmlStyleTagParser::ParseMediaRule() {
     }
 }
 
-// Imported sheets are not loaded: the address, quoted or in "url(...)" with
-// or without quotes, and the media list are read up to the ";".
+// The address, quoted or in "url(...)" with or without quotes, and the media
+// list are read up to the ";"; a sheet for the screen (no media, "screen" or
+// "all") is read through Import.
 void THtmlStyleTagParser::ParseImportRule() {
     SkipBlanks();
-    std::wstring ignored;
-    if (!ReadString(ignored) && ReadIdent(ignored) && LowerCase(ignored) == L"url" && Ch == L'(') {
+    std::wstring address, word;
+    if (!ReadString(address) && ReadIdent(word) && LowerCase(word) == L"url" && Ch == L'(') {
         ReadNextChar();
         SkipBlanks();
-        if (!ReadString(ignored))
-            while (Ch != L')' && Ch != L';' && Ch != L'<' && Ch != 0) ReadNextChar();
+        if (!ReadString(address))
+            for (; Ch != L')' && Ch != L';' && Ch != L'<' && Ch != 0; ReadNextChar()) address += Ch;
         while (Ch != L')' && Ch != L';' && Ch != L'<' && Ch != 0) ReadNextChar();
         if (Ch == L')') ReadNextChar();
     }
-    while (Ch != L';' && Ch != L'{' && Ch != L'<' && Ch != 0) ReadNextChar();
+    std::wstring media;
+    for (; Ch != L';' && Ch != L'{' && Ch != L'<' && Ch != 0; ReadNextChar()) media += Ch;
     if (Ch == L';') ReadNextChar();
     if (Ch == L'{') SkipBlock(1);
+    media = LowerCase(Trim(media));
+    const bool forScreen = media.empty() || media.find(L"screen") != std::wstring::npos ||
+                           media.find(L"all") != std::wstring::npos;
+    address = Trim(address);
+    if (address.size() >= 2 && (address.front() == L'"' || address.front() == L'\'') && address.back() == address.front())
+        address = address.substr(1, address.size() - 2);
+    if (Import && forScreen && !address.empty()) Import(address);
 }
 
 void THtmlStyleTagParser::SkipBlock(int depth) {

@@ -4,6 +4,7 @@
 // of a style attribute into an element's values. Shorthand properties are
 // expanded into the properties the viewer knows; values are lower-cased
 // (the addresses inside "url(...)" keep their case).
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,10 +56,15 @@ private:
     std::wstring ImageValue(const std::wstring& value) const;
 };
 
+// Reads the sheet an @import rule names (the address as written) into the
+// same style list, at the point of the rule.
+using TImportSheet = std::function<void(const std::wstring& address)>;
+
 class THtmlStyleTagParser : public THtmlStyleParser {
 public:
-    THtmlStyleTagParser(TStyleList& styles, TBuffer& buffer, std::wstring linkPath, bool quirksLayout)
-        : THtmlStyleParser(buffer, std::move(linkPath), quirksLayout), Styles(styles) {}
+    THtmlStyleTagParser(TStyleList& styles, TBuffer& buffer, std::wstring linkPath, bool quirksLayout,
+                        TImportSheet import = {})
+        : THtmlStyleParser(buffer, std::move(linkPath), quirksLayout), Styles(styles), Import(std::move(import)) {}
     // Ch is where the sheet ended: the "<" of the end tag of a style element.
     void ParseStyleSheet(wchar_t& ch, bool fromLink);
 
@@ -78,6 +84,7 @@ private:
 
     std::vector<std::wstring> Selectors;
     TStyleList& Styles;
+    TImportSheet Import;
 };
 
 class THtmlStyleAttrParser : public THtmlStyleParser {
@@ -93,7 +100,7 @@ private:
 };
 
 void ParseStyleTag(TStyleList& styles, wchar_t& ch, TBuffer& buffer, const std::wstring& linkPath, bool fromLink,
-                   bool quirksLayout);
+                   bool quirksLayout, const TImportSheet& import = {});
 void ParseStyleAttrText(std::wstring_view text, TProperties& props);
 void ParseStyleAttrBuffer(TBuffer& buffer, TProperties& props);
 

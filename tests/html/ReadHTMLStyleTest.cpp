@@ -2,7 +2,10 @@
 // presentational attributes and misnested tags as the tree dump shows them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/Text.h"
+#include "tests/engine/TestFiles.h"
 #include "tests/html/TreeDump.h"
 
 using namespace kf;
@@ -54,7 +57,7 @@ TEST(ReadHTMLStyle, MisnestedTagsReinherit) {
     ExpectDumps({piFontWeight, piFontStyle}, {
         // The text read before the misnested end keeps its values.
         {L"<b><i>x</b>y</i>z",
-         L"section \"x{i [font-weight=normal font-style=italic]}y{default [font-weight=normal font-style=none]}z\" "
+         L"section \"x{i [font-weight=normal font-style=italic]}y{body [font-weight=normal font-style=none]}z\" "
          L"[font-weight=bold font-style=italic]\n"},
         {L"<i>a</b>b", L"section \"ab\" [font-weight=normal font-style=italic]\n"},
     });
@@ -93,6 +96,39 @@ TEST(ReadHTMLStyle, QuirksTables) {
               L"      row\n"
               L"        cell td align=left [color=#0000ff text-align=left]\n"
               L"          section \"x\" [color=#0000ff text-align=left]\n");
+}
+
+// Sheets a page links or imports are read from where the page says: its
+// BASE HREF, else its own folder (never the current one), a file: URL, and
+// an import from the importing sheet's folder. Imports in a ring end.
+TEST(ReadHTMLStyle, LinkedAndImportedSheetsResolveAgainstTheDocument) {
+    test::TempDir folder;
+    for (const wchar_t* sub : {L"docs", L"docs\\css", L"other"}) std::filesystem::create_directory(folder / sub);
+    test::WriteBytes(folder / L"docs\\s.css", "p {color:#cc0000}");
+    test::WriteBytes(folder / L"docs\\css\\main.css", "@import \"more.css\";\np {color:#00cc00}");
+    test::WriteBytes(folder / L"docs\\css\\more.css", "@import url(main.css) screen; p {color:#0000cc; font-weight:bold}");
+    std::wstring url = L"file:///" + folder.Path() + L"/docs/";
+    std::ranges::replace(url, L'\\', L'/');
+    const struct {
+        std::wstring page, html, shown;
+    } cases[] = {
+        {L"docs\\page.htm", L"<link rel=stylesheet type=text/css href=\"s.css\"><p>x", L"color=#cc0000"},
+        {L"other\\page.htm", L"<link rel=stylesheet href=\"" + url + L"s.css\"><p>x", L"color=#cc0000"},
+        {L"other\\page.htm", L"<base href=\"" + url + L"\"><link rel=stylesheet href=\"s.css\"><p>x",
+         L"color=#cc0000"},
+        {L"docs\\page.htm", L"<style>@import url(s.css);</style><p>x", L"color=#cc0000"},
+        {L"docs\\page.htm", L"<style>@import url(s.css) print;</style><p>x", L"color=#000000"},
+        {L"docs\\page.htm", L"<link rel=stylesheet href=\"css/main.css\"><p>x", L"color=#00cc00 font-weight=bold"},
+        {L"other\\page.htm", L"<link rel=stylesheet href=\"s.css\"><p>x", L"color=#000000"},
+    };
+    for (const auto& c : cases) {
+        test::WriteBytes(folder / c.page, WideToUtf8(c.html));
+        TBuffer buffer(test::ReadBytes(folder / c.page), folder / c.page);
+        ThtDocument document;
+        THtmlParser(buffer).ParseHTML(document);
+        const std::wstring dump = DumpTree(document, {piColor, piFontWeight});
+        EXPECT_NE(dump.find(L"block p [" + c.shown), std::wstring::npos) << WideToUtf8(c.html) << "\n" << WideToUtf8(dump);
+    }
 }
 
 }  // namespace

@@ -67,3 +67,16 @@ TEST_F(ViewerBars, AWideDocumentScrollsSideways) {
     GetScrollInfo(viewer.Handle(), SB_HORZ, &info);
     EXPECT_EQ(GetScrollPos(viewer.Handle(), SB_HORZ), info.nMax + 1 - static_cast<int>(info.nPage));
 }
+
+// The bar's top and bottom codes (a bar's context menu sends them) go to
+// the ends of the document.
+TEST_F(ViewerBars, TopAndBottomGoToTheEnds) {
+    Show(Paragraphs(100));
+    SCROLLINFO info{};
+    info.cbSize = sizeof(info), info.fMask = SIF_ALL;
+    GetScrollInfo(viewer.Handle(), SB_VERT, &info);
+    SendMessageW(viewer.Handle(), WM_VSCROLL, SB_BOTTOM, 0);
+    EXPECT_EQ(GetScrollPos(viewer.Handle(), SB_VERT), info.nMax + 1 - static_cast<int>(info.nPage));
+    SendMessageW(viewer.Handle(), WM_VSCROLL, SB_TOP, 0);
+    EXPECT_EQ(GetScrollPos(viewer.Handle(), SB_VERT), 0);
+}
