@@ -113,6 +113,8 @@ void TBlockLI::PrepareLayout() {
     } else if (unordered) {
         ListType = 2;
         if (Plain || Style->ReadDisplay() == pdInline) ListStyleType = lbNone;
+        else if (given == lbBlank && TypeLetter != L'1')
+            ListStyleType = TypeLetter == L's' ? lbSquare : TypeLetter == L'c' ? lbCircle : lbDisc;
         else if (given == lbBlank) ListStyleType = ListLevel % 3 == 1 ? lbDisc : ListLevel % 3 == 2 ? lbCircle : lbSquare;
     } else if (ListSymbol == Symbol::DlSy) {
         ListType = 3;

@@ -106,6 +106,8 @@ public:
     bool Placed = false;
     int PlacedY = 0;
 
+    // The box and the window's size, each side within what GDI takes.
+    void SetSize(int width, int height);
 protected:
     // The control takes Window as its window control.
     template <class W>
@@ -121,7 +123,6 @@ protected:
     const TMyFont* StyleFont() const;
     // Selects the style's font on Device; the height of its text.
     int SelectStyleFont(IHtmlDevice& device) const;
-    void SetSize(int width, int height);
     // The colour of the control's field: its style's background or the window colour.
     TColor FieldColor() const { return BackColor == clNone ? clWindow : BackColor; }
     void RaiseChange();

@@ -528,6 +528,7 @@ public:
                 TCellBasic* ownerCell, TPropsPtr style)
         : TBlock(document, std::move(attributes), ownerCell, std::move(style)), TableLevel(tableLevel), Table(table) {}
     std::wstring KindName() const override { return L"tableblock"; }
+    void MeasureWidths(IHtmlDevice& device, int& minWidth, int& maxWidth) override;
     int FindWidth(IHtmlDevice& device, int availWidth, int availHeight, int autoCount) override;
     int TableLevel;
     THtmlTable* Table;  // held in BlockCell
@@ -540,6 +541,7 @@ public:
     std::wstring KindName() const override { return L"tablecaption"; }
     int FindWidth(IHtmlDevice& device, int availWidth, int availHeight, int autoCount) override;
     bool CaptionOnTop = true;
+    int CaptionJustify = 0;  // the table's own justification, which the block takes over
 };
 
 // A source position that an ID or a NAME points at.

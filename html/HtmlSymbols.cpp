@@ -32,7 +32,7 @@ constexpr TResWord kElements[] = {
     {L"BLOCKQUOTE", Symbol::BlockquoteSy, Symbol::BlockquoteEndSy},
     {L"BODY", Symbol::BodySy, Symbol::BodyEndSy},
     {L"BR", Symbol::BrSy, std::nullopt},
-    {L"BUTTON", Symbol::ButtonSy, std::nullopt},
+    {L"BUTTON", Symbol::ButtonSy, Symbol::ButtonEndSy},
     {L"CAPTION", Symbol::CaptionSy, Symbol::CaptionEndSy},
     {L"CENTER", Symbol::CenterSy, Symbol::CenterEndSy},
     {L"CITE", Symbol::CiteSy, Symbol::CiteEndSy},

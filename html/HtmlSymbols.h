@@ -35,7 +35,7 @@ enum class Symbol : uint8_t {
     HttpEquivSy, ContentSy, EnctypeSy, VlinkSy, OlinkSy, ActiveSy, VspaceSy, ClassSy, IdSy, RelSy, RevSy, NowrapSy,
     BordercolorlightSy, BordercolordarkSy, CharsetSy, RatioSy, OnfocusSy, OnblurSy, OnchangeSy, TabindexSy,
     BgpropertiesSy, DisabledSy, TopmarginSy, LeftmarginSy, MediaSy, UnknownSy, EofSy, UnknownAttrSy, EolSy, NoListSy,
-    Spare1Sy, Spare2Sy,
+    ButtonEndSy, Spare2Sy,
 };
 
 inline constexpr size_t kSymbolCount = static_cast<size_t>(Symbol::Spare2Sy) + 1;

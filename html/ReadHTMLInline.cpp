@@ -38,12 +38,14 @@ std::wstring TrimControls(const std::wstring& text) {
 void THtmlParser::DoTextAndInline() {
     if (InSet(kInlineFrameSymbols, Sy)) {
         if (Sy == SubSy || Sy == SupSy || Sy == BigSy || Sy == SmallSy) EnsureSection();
-        OpenInlineFrame(PushFrame(Sy));
+        BreakAroundBlock(OpenInlineFrame(PushFrame(Sy)));
         ChangeFont();
         return;
     }
     if (InSet(kInlineFrameEndSymbols, Sy)) {
+        const TPropsPtr closed = TopPtr();
         PopFrame(Sy);
+        if (closed->ElemTag == SymbolName(ElementOf(Sy)->Start)) BreakAroundBlock(*closed);
         ChangeFont();
         return;
     }
@@ -59,6 +61,7 @@ void THtmlParser::DoTextAndInline() {
             break;
         case ImgSy: case PanelSy: DoImage(); break;
         case InputSy: case SelectSy: case TextareaSy: DoFormControl(); break;
+        case ButtonSy: DoButton(); break;
         case BrSy: DoBr(); break;
         case FontSy: case BasefontSy:
             DoFont(Sy, false);
@@ -113,6 +116,14 @@ void THtmlParser::DoText() {
 }
 
 // Text keeps the element's background; a bordered element's box is recorded.
+// An inline element or a control that its style makes a block stands on
+// lines of its own: the text before and after it goes to other sections.
+void THtmlParser::BreakAroundBlock(const TProperties& props) {
+    if (props.ReadDisplay() != pdBlock) return;
+    FinishSection();
+    NewSection();
+}
+
 TProperties& THtmlParser::OpenInlineFrame(TProperties& props) {
     props.RefreshTextBackground();
     if (props.AnyVisibleBorder()) Document->RegisterInline(SourcePosition, props, true);
@@ -187,6 +198,27 @@ void THtmlParser::DoFormControl() {
     Next();
 }
 
+// BUTTON is a push button captioned with the text it holds (markup inside
+// it is dropped): an INPUT of its TYPE, reset or button, else submit.
+void THtmlParser::DoButton() {
+    TAttributeList button;
+    for (const TAttribute& attribute : Attributes.Items())
+        if (attribute.Sym != TypeSy && attribute.Sym != ValueSy) button.Add(attribute);
+    const TAttribute* typeAttribute = Attributes.Find(TypeSy);
+    const std::wstring type = typeAttribute ? LowerCase(typeAttribute->Text) : L"";
+    std::wstring caption;
+    for (Next(); Sy == TextSy || Sy == BrSy || Sy == ImgSy || InSet(kPhraseSymbols, Sy); Next())
+        if (Sy == TextSy) caption += Token.GetString();
+    button.Add({TypeSy, L"TYPE", type == L"reset" || type == L"button" ? type : L"submit"});
+    button.Add({ValueSy, L"VALUE", Trim(caption)});
+    const Symbol end = Sy;
+    Attributes = std::move(button);
+    Sy = InputSy;
+    AddFormControl();
+    Sy = end;
+    if (Sy == ButtonEndSy) Next();
+}
+
 // A SELECT reads its options, a TEXTAREA its text; a control outside any
 // FORM joins an implicit form that lasts until the next FORM.
 void THtmlParser::AddFormControl() {
@@ -194,11 +226,14 @@ void THtmlParser::AddFormControl() {
     const Symbol kind = Sy;
     PushFrame(kind);
     if (!CurrentForm) CurrentForm = &AddForm(*Document, TAttributeList());
-    TFormControlObj& control = Section->AddFormControl(kind, Attributes, TopPtr(), TagIndex, *CurrentForm);
+    const TPropsPtr style = TopPtr();
+    BreakAroundBlock(*style);
+    TFormControlObj& control = Section->AddFormControl(kind, Attributes, style, TagIndex, *CurrentForm);
     if (auto* options = dynamic_cast<TOptionsFormControlObj*>(&control)) DoSelectOptions(*options);
     if (auto* area = dynamic_cast<TTextAreaFormControlObj*>(&control)) DoTextArea(*area);
-    control.ApplyStyle(*TopPtr());
+    control.ApplyStyle(*style);
     PopFrame(kind);
+    BreakAroundBlock(*style);
 }
 
 void THtmlParser::DoSelectOptions(TOptionsFormControlObj& control) {

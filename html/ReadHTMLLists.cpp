@@ -24,6 +24,9 @@ void THtmlParser::DoLists(Symbol symbol, const TSymbolSet& termSet) {
         const TAttribute* type = Attributes.Find(TypeSy);
         plain = Attributes.Find(PlainSy) ||
                 (type && (SameText(type->Text, L"none") || SameText(type->Text, L"plain")));
+        // TYPE DISC, CIRCLE or SQUARE picks the bullet, by its first letter.
+        for (const wchar_t* bullet : {L"disc", L"circle", L"square"})
+            if (type && SameText(type->Text, bullet)) typeLetter = bullet[0];
     }
     const Symbol endSymbol = ElementOf(symbol)->End.value_or(UnknownSy);
     FinishSection();

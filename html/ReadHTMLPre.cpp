@@ -17,14 +17,11 @@ const TSymbolSet kPreFontEndSymbols = SymbolSet({
 });
 const TSymbolSet kPreEndSymbols = SymbolSet({PreEndSy, TableSy, TdEndSy, ThEndSy});
 
-// Drops a first or last line that holds no characters.
-void DropEmptyEnds(TCellBasic& cell) {
-    auto emptyText = [](const TSectionBase* section) {
-        auto* text = dynamic_cast<const TSection*>(section);
-        return text && text->Chars.empty();
-    };
-    if (!cell.Sections().empty() && emptyText(cell.Sections().front().get())) cell.Remove(cell.Sections().front().get());
-    if (!cell.Sections().empty() && emptyText(cell.Sections().back().get())) cell.Remove(cell.Sections().back().get());
+// Drops a last line that holds no characters: the line end before </pre>.
+void DropEmptyLastLine(TCellBasic& cell) {
+    if (cell.Sections().empty()) return;
+    auto* text = dynamic_cast<const TSection*>(cell.Sections().back().get());
+    if (text && text->Chars.empty()) cell.Remove(text);
 }
 
 }  // namespace
@@ -195,6 +192,9 @@ void THtmlParser::DoPre() {
     TBlock& block = OpenBlock(MakeBlock());
     TPreReader pre(*this);
     pre.NewPre(true);
+    // A line end right after the tag is part of the markup; after anything
+    // else, a font tag too, it is a line of the text.
+    if (Ch == L'\r') GetCh();
     bool ended = false;
     while (Ch != 0 && !ended) {
         if (Ch == L'\r') {
@@ -215,7 +215,7 @@ void THtmlParser::DoPre() {
         pre.Flush();
         FinishSection();
     }
-    DropEmptyEnds(*block.BlockCell);
+    DropEmptyLastLine(*block.BlockCell);
     Section.reset();
     PropStack->CutBack(preDepth - 1);  // frames left open inside the PRE end with it
     CurrentCell = block.OwnerCell;

@@ -38,7 +38,7 @@ inline const TSymbolSet kPhraseSymbols = SymbolSet({
 // What a paragraph accepts (MARK is not among them: it ends a paragraph).
 inline const TSymbolSet kInlineSymbols = kPhraseSymbols | SymbolSet({
     BrSy, ImgSy, ASy, AEndSy, UnknownSy, TextSy, InputSy, TextareaSy, TextareaEndSy, SelectSy, BasefontSy, MapSy,
-    PageSy, ScriptSy, ScriptEndSy, PanelSy, WbrSy, ObjectSy, ObjectEndSy,
+    PageSy, ScriptSy, ScriptEndSy, PanelSy, WbrSy, ObjectSy, ObjectEndSy, ButtonSy,
 });
 
 // What the body loop hands to the inline procedure.

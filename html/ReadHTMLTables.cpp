@@ -178,6 +178,12 @@ void TTableReader::Start() {
     tableBlock_ = std::make_unique<TTableBlock>(P.Document, P.TableLevel, P.Attributes, table_, outer_,
                                                 P.TopPtr());
     tableBlock_->TableJustify = align == L"center" ? 2 : align == L"right" ? 3 : 0;
+    // ALIGN centres the table, or floats it to a side where its style does not float it.
+    if (const TAttribute* own = P.Attributes.Find(AlignSy)) {
+        if (SameText(own->Text, L"center")) tableBlock_->TableJustify = 2;
+        if (SameText(own->Text, L"left")) tableBlock_->FloatKind = kAlignLeft;
+        if (SameText(own->Text, L"right")) tableBlock_->FloatKind = kAlignRight;
+    }
     tableBlock_->SourcePos = P.TagIndex;
     tableBlock_->BlockCell->AddSection(std::move(table), P.TagIndex);
     combined_ = std::make_unique<TTableAndCaptionBlock>(P.Document, P.Attributes, outer_, P.TopPtr());
@@ -348,6 +354,11 @@ void TTableReader::Finish() {
     P.CurrentCell = outer_;
     if (caption_) {
         combined_->CaptionOnTop = captionOnTop_;
+        // The caption block stands where the table would, the table centred in it.
+        combined_->CaptionJustify = tableBlock_->TableJustify;
+        combined_->FloatKind = tableBlock_->FloatKind;
+        tableBlock_->TableJustify = 2;
+        tableBlock_->FloatKind = 0;
         tableBlock_->OwnerCell = combined_->BlockCell.get();
         caption_->OwnerCell = combined_->BlockCell.get();
         TSectionPtr first = std::move(caption_), second = std::move(tableBlock_);

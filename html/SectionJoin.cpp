@@ -42,14 +42,16 @@ ThtInlineObject FloatingObject(const TFloatingObj& image) {
 }
 
 // A control's box as its last sizing made it; a percentage width is a
-// share of the space the line has.
+// share of the space the line has, which the control's window takes too.
 void SizeControlObject(ThtInlineObject& object, int availWidth) {
-    const TFormControlObj& control = *object.Control;
+    TFormControlObj& control = *object.Control;
     object.HSpace = (control.HSpaceLeft + control.HSpaceRight) / 2;
     object.VSpace = (control.VSpaceTop + control.VSpaceBottom) / 2;
-    object.Width = control.Width;
     if (control.PercentWidth && availWidth > 0)
-        object.Width = std::max(10, std::min(MulDiv(control.StyleWidth, availWidth, 100), availWidth - 2 * object.HSpace));
+        control.SetSize(
+            std::max(10, std::min(MulDiv(control.StyleWidth, availWidth, 100), availWidth - 2 * object.HSpace)),
+            control.Height);
+    object.Width = control.Width;
     object.Height = control.Height;
 }
 

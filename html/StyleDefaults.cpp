@@ -43,7 +43,8 @@ void AddBlockRules(TStyleList& list, const TStyleDefaults& s) {
     const TPropValue auto_ = AutoParagraphValue;
     AddRule(list, L"null", {});
     AddRule(list, L"pre", {{piFontFamily, s.PreFontName}, {piFontSize, s.FontSize * 10 / 12},
-                           {piFontStyle, L"none"}, {piFontWeight, L"normal"}, {piTextDecoration, L"none"}});
+                           {piFontStyle, L"none"}, {piFontWeight, L"normal"}, {piTextDecoration, L"none"},
+                           {piMarginTop, auto_}, {piMarginBottom, auto_}});
     AddRule(list, L"p", {{piMarginTop, auto_}, {piMarginBottom, auto_}});
     AddRule(list, L"p 11pre", {{piMarginTop, 0}});
     for (const wchar_t* key : {L"ul", L"ol", L"menu", L"dir"})

@@ -2,6 +2,7 @@
 // measure, row heights, the cells' contents placed by their vertical
 // alignment, and painting of cells with backgrounds and borders.
 #include <algorithm>
+#include <cstdlib>
 #include <numeric>
 #include <optional>
 
@@ -287,10 +288,51 @@ void THtmlTable::RegisterPositions(std::vector<TSectionBase*>& list) {
 
 // ---- the table's block
 
-int TTableBlock::FindWidth(IHtmlDevice& device, int availWidth, int, int) {
-    TMarginArray& m = MargArray;
+namespace {
+
+// HSPACE or VSPACE of a floated table: its size, at most Limit.
+int SpaceAttribute(const TAttributeList& attributes, Symbol symbol, int limit) {
+    const TAttribute* attribute = attributes.Find(symbol);
+    return attribute ? std::abs(std::clamp(attribute->IntValue, -limit, limit)) : 0;
+}
+
+// The free space of a box narrower than its room goes to its left margin:
+// half of it to centre (Justify 2), all of it to align right (3).
+void JustifyBox(TMarginArray& m, int justify, int freeSpace) {
+    if (freeSpace > 0 && justify != 0) m[piMarginLeft] += justify == 2 ? freeSpace / 2 : freeSpace;
+}
+
+// Auto margins centre a box (both) or push it right (the left one), as
+// Justify does; they count 0 themselves.
+int AutoMarginJustify(TMarginArray& m, int justify) {
+    const bool leftAuto = m[piMarginLeft] == AutoValue, rightAuto = m[piMarginRight] == AutoValue;
     for (int side : {piMarginLeft, piMarginRight})
         if (m[side] == AutoValue) m[side] = 0;
+    return leftAuto && rightAuto ? 2 : leftAuto ? 3 : justify;
+}
+
+}  // namespace
+
+// A WIDTH in pixels is what the table needs at least and wants at most, so
+// that a caption block around it, or a cell, makes room for all of it.
+void TTableBlock::MeasureWidths(IHtmlDevice& device, int& minWidth, int& maxWidth) {
+    TBlock::MeasureWidths(device, minWidth, maxWidth);
+    const TWidthSpec spec = WidthAttribute(Attributes, Symbol::WidthSy);
+    if (spec.Kind == TWidthType::wtAbsolute && spec.Value > 0)
+        minWidth = maxWidth = std::max(minWidth, spec.Value + LeftSide() + RightSide());
+}
+
+int TTableBlock::FindWidth(IHtmlDevice& device, int availWidth, int, int) {
+    TMarginArray& m = MargArray;
+    const int justify = AutoMarginJustify(m, TableJustify);
+    if (Floated()) {
+        const int hSpace = SpaceAttribute(Attributes, Symbol::HspaceSy, 40);
+        const int vSpace = SpaceAttribute(Attributes, Symbol::VspaceSy, 200);
+        for (int side : {piMarginLeft, piMarginRight})
+            if (m[side] == 0) m[side] = hSpace;
+        for (int side : {piMarginTop, piMarginBottom})
+            if (m[side] == 0) m[side] = vSpace;
+    }
     // BGCOLOR fills in where the style gives no background colour.
     if (m[piBackgroundColor] == clNone) m[piBackgroundColor] = ColorAttribute(Attributes, Symbol::BgcolorSy);
     int mn = 0, mx = 0;
@@ -302,19 +344,19 @@ int TTableBlock::FindWidth(IHtmlDevice& device, int availWidth, int, int) {
     else if (spec.Kind == TWidthType::wtAbsolute) width = spec.Value;
     else if (spec.Kind == TWidthType::wtPercent) width = MulDiv(availWidth, spec.Value, 1000) - mbp;
     width = std::max(width, mn);
-    const int free = availWidth - width - mbp;
-    if (free > 0 && !Floated() && TableJustify != 0) m[piMarginLeft] += TableJustify == 2 ? free / 2 : free;
+    if (!Floated()) JustifyBox(m, justify, availWidth - width - mbp);
     return width;
 }
 
 // As wide as the table, or as the caption needs when that is wider.
 int TTableAndCaptionBlock::FindWidth(IHtmlDevice& device, int availWidth, int, int) {
     TMarginArray& m = MargArray;
-    for (int side : {piMarginLeft, piMarginRight})
-        if (m[side] == AutoValue) m[side] = 0;
+    const int justify = AutoMarginJustify(m, CaptionJustify);
     int mn = 0, mx = 0;
     MeasureContent(device, mn, mx);
-    return std::max(mn, std::min(mx, availWidth - LeftSide() - RightSide()));
+    const int width = std::max(mn, std::min(mx, availWidth - LeftSide() - RightSide()));
+    if (!Floated()) JustifyBox(m, justify, availWidth - width - LeftSide() - RightSide());
+    return width;
 }
 
 }  // namespace kf

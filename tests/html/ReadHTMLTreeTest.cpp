@@ -59,6 +59,13 @@ TEST(ReadHTMLTree, Blocks) {
          L"section \"xy\"\n"},
         {L"<body text=red bgcolor=white topmargin=300>y",
          L"section \"y\"\n"},
+        // An empty heading leaves nothing behind; one with a name stays for its links.
+        {L"<h2>A<h2><h3>B<h4 id=x></h4>",
+         L"block h2\n"
+         L"  section \"A\"\n"
+         L"block h3\n"
+         L"  section \"B\"\n"
+         L"block h4\n"},
         {L"<h3 align=middle>h</h3><h9>t",
          L"block h3\n"
          L"  section \"h\"\n"
@@ -154,11 +161,11 @@ TEST(ReadHTMLTree, Lists) {
 TEST(ReadHTMLTree, Inline) {
     ExpectDumps({
         {L"<b>a<i>b</b>c</i>",
-         L"section \"a{i}b{i}c{default}\"\n"},
+         L"section \"a{i}b{i}c{body}\"\n"},
         {L"<a href=x>a<a href=y>b</a>",
-         L"section \"{a x}a{a y}{a}b{/a}{default}\"\n"},
+         L"section \"{a x}a{a y}{a}b{/a}{body}\"\n"},
         {L"<a name=#top>t</a>",
-         L"section \"t{default}\"\n"},
+         L"section \"t{body}\"\n"},
         {L"<select><option>a<option selected> b </select>",
          L"section \"{ctl}\"\n"},
         {L"<select><option>a<td>x",
@@ -171,15 +178,23 @@ TEST(ReadHTMLTree, Inline) {
          L""},
         {L"<div></div><wbr>",
          L"block div\n"},
-        {L"<button>go</button>",
-         L"section \"go\"\n"},
+        // BUTTON is a push button captioned with its text.
+        {L"<button>go</button>after",
+         L"section \"{ctl}after\"\n"},
+        // Inline elements and controls made blocks stand on their own lines.
+        {L"a<label style=\"display:block\">L</label>b<input style=\"display:block\">c",
+         L"section \"a\"\n"
+         L"section \"L\"\n"
+         L"section \"b\"\n"
+         L"section \"{ctl}\"\n"
+         L"section \"c\"\n"},
         {L"a<br>b<br clear=all>c",
          L"section \"a{br}\"\n"
          L"section \"b\"\n"
          L"section \"c\" clear=all\n"},
         {L"x<page>y",
          L"section \"x\"\n"
-         L"page default\n"
+         L"page body\n"
          L"section \"y\"\n"},
     });
 }
@@ -205,6 +220,11 @@ TEST(ReadHTMLTree, Pre) {
          L"  pre \"a\"\n"
          L"tableblock table\n"
          L"  table table\n"},
+        // A line end right after the tag is markup; after a font tag it is a line.
+        {L"<pre><b>\nx</b></pre>",
+         L"block pre\n"
+         L"  pre \"\"\n"
+         L"  pre \"x{pre}\"\n"},
         {L"<pre>a<br>\nb</pre>",
          L"block pre\n"
          L"  pre \"a\"\n"

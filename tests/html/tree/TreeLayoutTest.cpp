@@ -110,6 +110,31 @@ TEST(TreeLayout, BlockWidthsPaddingsAndBorders) {
     EXPECT_EQ(none.Text(L"next")->AnchorY, 5);
 }
 
+// ALIGN and automatic margins place a table; ALIGN=LEFT or RIGHT floats it
+// with HSPACE and VSPACE around it, and a caption goes along.
+TEST(TreeLayout, TablesAlignByAlignAndAutomaticMargins) {
+    const std::wstring cell = L" cellspacing=0 cellpadding=0 width=100><tr><td>c</td></tr></table>";
+    const struct {
+        std::wstring html;
+        int x;
+    } cases[] = {
+        {L"<table" + cell, 10},
+        {L"<table align=center" + cell, 10 + 140},
+        {L"<table align=right" + cell, 10 + 280},
+        {L"<table style=\"margin:0 auto\"" + cell, 10 + 140},
+        {L"<table style=\"margin-left:auto\"" + cell, 10 + 280},
+        {L"<table align=center" + cell.substr(0, cell.find(L"<tr>")) + L"<caption>t</caption>" +
+             cell.substr(cell.find(L"<tr>")),
+         10 + 140},
+        {L"<table align=right hspace=4 vspace=3" + cell + L"beside", 10 + 280 - 4},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TLaidOut(c.html).LineX(L"c"), c.x) << c.html;
+    TLaidOut left(L"<table align=left hspace=5 vspace=3" + cell + L"beside");
+    EXPECT_EQ(left.LineX(L"c"), 10 + 5);
+    EXPECT_EQ(left.LineX(L"beside"), 10 + 5 + 100 + 5);
+    EXPECT_EQ(left.Text(L"c")->AnchorY, 5 + 3);
+}
+
 TEST(TreeLayout, FloatsNarrowTheTextBesideThemAndClearGoesBelow) {
     TLaidOut page(L"<div style=\"float:left;width:50px;height:40px;margin:0\"></div>beside"
                   L"<div style=\"float:right;width:30px;height:60px;margin:0\"></div>"
@@ -161,6 +186,13 @@ TEST(TreeLayout, ListItemsGetTheirMarkers) {
         kinds.push_back(item->ListStyleType);
     }
     EXPECT_EQ(kinds, (std::vector<int>{lbDisc, lbCircle, lbSquare, lbDisc}));
+    // TYPE names the bullet of a list.
+    for (const auto& [type, kind] : {std::pair{L"square", lbSquare}, {L"circle", lbCircle}, {L"disc", lbDisc}}) {
+        TLaidOut typed(std::wstring(L"<ul><li>x<ul type=") + type + L"><li>a</ul></ul>");
+        auto* item = typed.Find<TBlockLI>([](const TBlockLI& li) { return li.ListLevel == 2; });
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->ListStyleType, kind) << type;
+    }
     EXPECT_EQ(nested.LineX(L"a"), 10 + 40);
 }
 
