@@ -128,14 +128,17 @@ int TBlock::FindWidth(IHtmlDevice& device, int availWidth, int, int autoCount) {
     const int bp = m[piBorderLeftWidth] + m[piBorderRightWidth] + m[piPaddingLeft] + m[piPaddingRight];
     const bool widthGiven = m[piWidth] != AutoValue;
     auto widthRule = [&] {
+        int minGiven = 0;
         if (!Document->UseQuirks) {
             if (m[piMaxWidth] > 0) mx = m[piMaxWidth];
-            if (m[piMinWidth] > 0) mn = m[piMinWidth];
+            if (m[piMinWidth] > 0) mn = minGiven = m[piMinWidth];
         }
         const int mbp = bp + Margin(m, piMarginLeft) + Margin(m, piMarginRight);
         if (Positioning == posAbsolute) return std::max(mn, availWidth - mbp - Margin(m, piLeft));
         if (Floated()) return std::min(mx, availWidth - mbp);
-        return std::max(mn, availWidth - mbp);
+        // A block in the flow is as wide as its container leaves it; a wider
+        // child overflows alone instead of widening the lines around it.
+        return std::max(minGiven, availWidth - mbp);
     };
     int width = widthGiven ? m[piWidth] : 0;
     switch (autoCount) {

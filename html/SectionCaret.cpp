@@ -42,7 +42,10 @@ int TSectionText::PointToCaret(IHtmlDevice& device, int x, int y, int& xr, int& 
             top = bottom;
             continue;
         }
-        if (x > line.PaintX + line.AvailWidth || x < line.PaintX - 10) return -1;
+        // A line that cannot break runs past its width, and is hit where it shows.
+        if (x < line.PaintX - 10 ||
+            (x > line.PaintX + line.AvailWidth && x > line.PaintX + JustifiedRun(device, line, line.CharCount)))
+            return -1;
         inText = true;
         caretHeight = line.TextHeight;
         yr = top + line.SpaceBefore;

@@ -110,6 +110,23 @@ TEST(TreeLayout, BlockWidthsPaddingsAndBorders) {
     EXPECT_EQ(none.Text(L"next")->AnchorY, 5);
 }
 
+// A block's lines wrap at the block's own width: a child wider than the
+// page overflows alone, without widening its sibling paragraphs, its parent
+// or the parent's other children.
+TEST(TreeLayout, AWideChildOverflowsWithoutWideningItsSiblings) {
+    const std::wstring wide(180, L'x');
+    TLaidOut page(L"<div><div><p>first</p><pre>" + wide + L"</pre></div><div><p>second</p></div></div>");
+    for (const wchar_t* text : {L"first", L"second"}) {
+        auto* paragraph = page.Find<TBlock>([&](const TBlock& b) {
+            return b.Style->ElemTag == L"p" && !b.BlockCell->Sections().empty() &&
+                   b.BlockCell->Sections().front().get() == page.Text(text);
+        });
+        ASSERT_NE(paragraph, nullptr) << text;
+        EXPECT_EQ(paragraph->NewWidth, kWidth - 20) << text;
+    }
+    EXPECT_GT(page.ScrollWidth, kWidth);  // the overflow still scrolls
+}
+
 // ALIGN and automatic margins place a table; ALIGN=LEFT or RIGHT floats it
 // with HSPACE and VSPACE around it, and a caption goes along.
 TEST(TreeLayout, TablesAlignByAlignAndAutomaticMargins) {
