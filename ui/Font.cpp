@@ -1,5 +1,8 @@
 #include "ui/Font.h"
 
+#include <mutex>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "engine/Text.h"
@@ -25,6 +28,50 @@ constexpr TTypeInfo TypeFontPitch = EnumType(L"TFontPitch", PitchNames);
 
 constexpr int ScreenPixelsPerInch = 96;
 
+// Fonts of the same description share one GDI font, counted by its users: a
+// document of many styled cells holds as many TFont objects, and GDI ends at
+// a few ten thousand objects a process (ten thousand on Windows).
+class TSharedFonts {
+public:
+    HFONT Acquire(const LOGFONTW& description) {
+        const std::string key(reinterpret_cast<const char*>(&description), sizeof(description));
+        std::lock_guard lock(mutex_);
+        if (const auto it = byKey_.find(key); it != byKey_.end()) {
+            ++users_[it->second].Count;
+            return it->second;
+        }
+        HFONT handle = CreateFontIndirectW(&description);
+        if (!handle) return nullptr;
+        byKey_.emplace(key, handle);
+        users_[handle] = {key, 1};
+        return handle;
+    }
+    void Release(HFONT handle) {
+        std::lock_guard lock(mutex_);
+        const auto it = users_.find(handle);
+        if (it == users_.end() || --it->second.Count > 0) return;
+        byKey_.erase(it->second.Key);
+        users_.erase(it);
+        DeleteObject(handle);
+    }
+
+private:
+    struct TUsers {
+        std::string Key;
+        int Count = 0;
+    };
+    std::mutex mutex_;
+    std::unordered_map<std::string, HFONT> byKey_;
+    std::unordered_map<HFONT, TUsers> users_;
+};
+
+// Never destroyed: fonts of static objects are released after every other
+// static has gone.
+TSharedFonts& SharedFonts() {
+    static auto* fonts = new TSharedFonts;
+    return *fonts;
+}
+
 }  // namespace
 
 const TTypeInfo TypeFontCharset{L"TFontCharset", TTypeKind::Integer, 0, 255, {}, nullptr, nullptr, CharsetIdents};
@@ -46,11 +93,11 @@ const TClassInfo& TFont::StaticClassInfo() {
 }
 
 TFont::~TFont() {
-    if (handle_) DeleteObject(handle_);
+    if (handle_) SharedFonts().Release(handle_);
 }
 
 void TFont::Changed() {
-    if (handle_) DeleteObject(std::exchange(handle_, nullptr));
+    if (handle_) SharedFonts().Release(std::exchange(handle_, nullptr));
     OnChange(this);
 }
 
@@ -96,8 +143,7 @@ void TFont::SetPitch(TFontPitch pitch) {
 
 HFONT TFont::Handle() const {
     if (handle_) return handle_;
-    LOGFONTW lf = LogFont();
-    handle_ = CreateFontIndirectW(&lf);
+    handle_ = SharedFonts().Acquire(LogFont());
     return handle_;
 }
 

@@ -5,10 +5,12 @@
 // when the document was shown, 1 when the viewer refused it, 2 on wrong use.
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "html/HtmlViewer.h"
+#include "ui/Application.h"
 #include "ui/Form.h"
 #include "ui/Screenshot.h"
 
@@ -30,6 +32,12 @@ int wmain(int argc, wchar_t** argv) {
     const int width = argc == 5 ? std::wcstol(argv[3], nullptr, 10) : 1024;
     const int height = argc == 5 ? std::wcstol(argv[4], nullptr, 10) : 1000;
     if (width < 100 || height < 100) return 2;
+    // An error while painting goes to the standard error, not to a message
+    // box that no one closes in a headless run.
+    Application().OnException = [](const std::wstring& message) {
+        std::fwprintf(stderr, L"%ls\n", message.c_str());
+        std::fflush(stderr);
+    };
     TForm form{nullptr};
     form.SetBorderStyle(TFormBorderStyle::bsNone);
     form.SetBounds(0, 0, width, height);
