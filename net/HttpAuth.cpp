@@ -155,7 +155,7 @@ void THttpCli::StepAuth(THttpAuthType method, bool proxy) {
         // The credentials were refused: the request ends with this answer.
         authChallenges_.clear();
         state = 0;
-        return (void)PostToSelf(msgRequestDone_);
+        return PostRequestDone();
     }
     throw EHttpException(L"Unexpected " + std::wstring(proxy ? L"Proxy" : L"") + L"Auth" + name + L"State",
                          httperrAuthState);
@@ -184,7 +184,7 @@ void THttpCli::StepNtlm(bool proxy) {
     if (states.Ntlm == 1 || states.Ntlm == 3) {
         authChallenges_.clear();
         states.Ntlm = 0;
-        return (void)PostToSelf(msgRequestDone_);
+        return PostRequestDone();
     }
     throw EHttpException(proxy ? L"Unexpected ProxyAuthNTLMState" : L"Unexpected AuthNTLMState", httperrAuthState);
 }

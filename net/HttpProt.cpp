@@ -25,6 +25,9 @@ constexpr int kSystemReceiveBuffer = 4 << 20;
 
 std::wstring WithoutFragment(const std::wstring& text) { return text.substr(0, text.find(L'#')); }
 
+// How often the synchronous wait raises OnWaiting at most.
+constexpr uint32_t kWaitingInterval = 100;
+
 }  // namespace
 
 THttpCli::THttpCli()
@@ -119,6 +122,8 @@ void THttpCli::SetIcsLogger(TIcsLogger* logger) {
     logger_ = logger;
 }
 
+uint32_t THttpCli::ClockTick() const { return TickNow(); }
+
 bool THttpCli::LogEnabled(TLogOption option) const { return logger_ && logger_->Enabled(option); }
 
 void THttpCli::WriteLog(TLogOption option, const std::wstring& text) {
@@ -147,6 +152,7 @@ void THttpCli::StartRequest(THttpRequest rq) {
     if ((rq == THttpRequest::httpPOST || rq == THttpRequest::httpPUT) && !SendStream)
         throw EHttpException(L"HTTP component has nothing to post or put", httperrNothingToPost);
     requestDone_ = false;
+    ++requestSerial_;
     if (rq == THttpRequest::httpCLOSE) {
         statusCode_ = 200;
         reasonPhrase_ = L"OK";
@@ -332,6 +338,7 @@ void THttpCli::ClearResponse() {
     contentLength_ = -1;
     contentType_.clear();
     transferEncoding_.clear();
+    chunked_ = false;
     contentEncoding_.clear();
     sendingBody_ = readyPending_ = closeWhenSent_ = false;
     location_ = URL;
@@ -355,6 +362,7 @@ void THttpCli::SessionConnected(uint16_t errCode) {
     SetState(THttpCliState::httpConnected);
     if (OnSessionConnected) OnSessionConnected(this);
     reader_ = TReader::Header;
+    headerTick_ = ClockTick();
     SetState(THttpCliState::httpWaitingHeader);
     static const wchar_t* const kMethods[] = {L"", L"GET", L"POST", L"PUT", L"HEAD", L"DELETE", L""};
     try {
@@ -398,6 +406,7 @@ void THttpCli::DataSent(uint16_t) {
         return;
     }
     sendingBody_ = false;
+    headerTick_ = ClockTick();  // the answer is due from now
     if (OnSendEnd) OnSendEnd(this);
     if (closeWhenSent_) {
         closeWhenSent_ = false;
@@ -488,15 +497,13 @@ void THttpCli::SetState(THttpCliState newState) {
 }
 
 void THttpCli::ReadyStep() {
+    readyTick_ = ClockTick();
     AdvanceAuthStates();
     bool resetNeeded = false;
     bool started = PrepareAuth(THttpAuthType::httpAuthNtlm, resetNeeded) ||
                    PrepareAuth(THttpAuthType::httpAuthDigest, resetNeeded) ||
                    PrepareAuth(THttpAuthType::httpAuthBasic, resetNeeded);
-    if (!started) {
-        PostToSelf(msgRequestDone_);
-        return;
-    }
+    if (!started) return PostRequestDone();
     if (statusCode_ == 401) {
         TAuthStates& proxy = auth_[1];
         if (closeReq_ || socket_->State() == TSocketState::wsClosed) {
@@ -516,6 +523,17 @@ void THttpCli::ReadyStep() {
         ClearResponse();
         documentName_ = document;
     }
+}
+
+void THttpCli::PostRequestDone() {
+    // A message that cannot be posted would leave the request without its end.
+    if (!PostToSelf(msgRequestDone_, requestSerial_)) RequestDone();
+}
+
+void THttpCli::RequestDone() {
+    WriteLog(TLogOption::loProtSpecInfo, L"RequestDone");
+    requestDone_ = true;
+    if (OnRequestDone) OnRequestDone(this, requestType_, requestError_);
 }
 
 void THttpCli::RewindStreams() {
@@ -575,6 +593,8 @@ void THttpCli::AbortActiveRequest(const wchar_t* reason, uint16_t error) {
 }
 
 void THttpCli::RunRequest(THttpRequest rq) {
+    requestTick_ = ClockTick();
+    waitingTick_ = requestTick_ - kWaitingInterval;
     StartRequest(rq);
     if (!socket_->Activity()) socket_->CreateActivity();
     socket_->Activity()->SentTick = TickNow();
@@ -586,15 +606,43 @@ void THttpCli::WaitForRequest() {
     uint32_t timeoutMs = Timeout * 1000;
     DWORD step = std::clamp<DWORD>(timeoutMs / 10, 10, 1000);
     while (!requestDone_) {
+        RaiseWaiting();
+        if (requestDone_) break;
         if (MsgWaitForMultipleObjectsEx(0, nullptr, step, QS_ALLINPUT, MWMO_INPUTAVAILABLE) == WAIT_OBJECT_0)
             PumpMessages();
         if (requestDone_) break;
-        if (state_ == THttpCliState::httpReady || state_ == THttpCliState::httpAborting) continue;
-        if (Terminated())
-            AbortWait(true);
-        else if (IdleTooLong(timeoutMs))
-            AbortWait(false);
+        CheckWaitLimits(timeoutMs);
     }
+}
+
+void THttpCli::RaiseWaiting() {
+    uint32_t now = ClockTick();
+    if (!OnWaiting || ElapsedTicks(waitingTick_, now) < kWaitingInterval) return;
+    waitingTick_ = now;
+    OnWaiting(this);
+}
+
+void THttpCli::CheckWaitLimits(uint32_t timeoutMs) {
+    uint32_t now = ClockTick();
+    if (state_ == THttpCliState::httpReady) {
+        // Only the done message is on its way; one that never comes must
+        // not hold the caller for ever.
+        if (ElapsedTicks(readyTick_, now) >= timeoutMs) RequestDone();
+        return;
+    }
+    if (state_ == THttpCliState::httpAborting) return;
+    if (Terminated()) return AbortWait(true);
+    if (RequestTimeLimit != 0 && ElapsedTicks(requestTick_, now) >= uint64_t{RequestTimeLimit} * 1000) {
+        relocationPending_ = false;
+        return AbortActiveRequest(L"Request aborted: time limit reached", httperrTimeLimit);
+    }
+    // A header that trickles in keeps the connection busy, never done.
+    if (reader_ == TReader::Header && state_ == THttpCliState::httpWaitingHeader && !sendingBody_ &&
+        ElapsedTicks(headerTick_, now) >= timeoutMs) {
+        relocationPending_ = false;
+        return AbortActiveRequest(L"Request aborted: the answer's header took too long", httperrTimeLimit);
+    }
+    if (IdleTooLong(timeoutMs)) AbortWait(false);
 }
 
 bool THttpCli::IdleTooLong(uint32_t timeoutMs) const {
@@ -617,9 +665,7 @@ void THttpCli::RaiseRequestResult() {
 
 void THttpCli::WndProc(TIcsMessage& msg) {
     if (msg.Msg == msgRequestDone_) {
-        WriteLog(TLogOption::loProtSpecInfo, L"RequestDone");
-        requestDone_ = true;
-        if (OnRequestDone) OnRequestDone(this, requestType_, requestError_);
+        if (msg.WParam == requestSerial_ && !requestDone_) RequestDone();
     } else if (msg.Msg == msgReady_) {
         SetState(THttpCliState::httpReady);
     } else if (msg.Msg == msgLogin_) {

@@ -2,10 +2,13 @@
 // The HTTP client component: one HTTP/1.0 or 1.1 request at a time over its
 // own socket, driven by the socket's events and its own posted messages, or
 // synchronously (Get, Head) by a wait that handles messages until the
-// request is done or the connection stays idle longer than Timeout. It
+// request is done, the connection stays idle longer than Timeout, an
+// answer's header takes longer than Timeout or the whole request longer
+// than RequestTimeLimit. It
 // follows redirects, answers Basic, Digest and NTLM challenges of servers
 // and proxies, resumes by byte ranges and hands the body to ReceiveStream
 // and OnDocData.
+#include "net/ChunkDecoder.h"
 #include "net/DigestAuth.h"
 #include "net/HttpContCod.h"
 #include "net/IcsWndControl.h"
@@ -40,7 +43,8 @@ enum class THttpCliState {
 enum THttpError : uint16_t {
     httperrBusy = 1, httperrNothingToPost = 2, httperrAborted = 3, httperrVersion = 5, httperrAuthState = 6,
     httperrTimeout = 8, httperrNoStatusCode = 9, httperrBodyIncomplete = 10, httperrHeaderTooLong = 11,
-    httperrBadChunk = 12, httperrUnsafeText = 13, httperrRangeIgnored = 14,
+    httperrBadChunk = 12, httperrUnsafeText = 13, httperrRangeIgnored = 14, httperrBadFraming = 15,
+    httperrTimeLimit = 16,
 };
 
 class EHttpException : public EEngineError {
@@ -98,7 +102,12 @@ public:
     THttpAuthType ProxyAuth = THttpAuthType::httpAuthNone;
     uint32_t BandwidthLimit = 10000;
     uint32_t BandwidthSampling = 1000;
-    uint32_t Timeout = 30;  // seconds of inactivity before a synchronous request is aborted
+    // Seconds of inactivity before a synchronous request is aborted; also
+    // the longest an answer's header may take to arrive.
+    uint32_t Timeout = 30;
+    // Seconds a synchronous request may take in all, redirects and
+    // authentication rounds included (0: no limit).
+    uint32_t RequestTimeLimit = 0;
     // Copied to the socket before each connect; with a SOCKS server the
     // server also resolves the destination's name.
     std::wstring SocksServer, SocksLevel, SocksPort, SocksUsercode, SocksPassword;
@@ -147,6 +156,10 @@ public:
     THttpNotify OnStateChange, OnSessionConnected, OnSessionClosed, OnRequestHeaderBegin, OnRequestHeaderEnd,
         OnSendBegin, OnSendEnd, OnHeaderBegin, OnHeaderData, OnHeaderEnd, OnDocBegin, OnDocEnd, OnLocationChange,
         OnDataPush2;
+    // Raised by the synchronous wait from the start of a request, at least
+    // once a second, whatever the server sends or withholds: the place to
+    // ask for a cancel (the handler may call Abort).
+    THttpNotify OnWaiting;
     THttpBeforeHeaderSend OnBeforeHeaderSend;
     THttpCommandEvent OnCommand;
     THttpDataEvent OnSendData, OnDocData;
@@ -173,6 +186,9 @@ protected:
     void WndProc(TIcsMessage& msg) override;
     void AbortAfterException() override;
 
+    // The clock of the time limits (milliseconds, wrapping); tests run it fast.
+    virtual uint32_t ClockTick() const;
+
     bool LogEnabled(TLogOption option) const;
     void WriteLog(TLogOption option, const std::wstring& text);
 
@@ -191,6 +207,8 @@ protected:
     void PostLogin();
     void CloseWhenSent();
     void ReadyStep();
+    void PostRequestDone();
+    void RequestDone();
     void ExtractDocumentName();
     void FailRequest(uint16_t code, const std::wstring& reason);
     void RewindStreams();
@@ -198,6 +216,9 @@ protected:
     // --- the wire (HttpWire.cpp) ---
     virtual void SendRequest(const std::wstring& method, const std::wstring& version);
     void DataAvailable(uint16_t errCode);
+    bool ReadingAnswer() const;
+    // Bytes that belong to no answer: the connection is not read further.
+    void DropConnection();
     void Received(const char* data, size_t count);
     // Frames body bytes; returns how many belong to the body.
     size_t BodyBytes(const char* data, size_t length);
@@ -205,6 +226,8 @@ protected:
     void ProcessBody();
     void ProcessHeaderLine();
     void HeaderField(const std::wstring& name, const std::wstring& value);
+    void ContentLengthField(const std::wstring& value);
+    void CheckFraming();
     void ParseStatusLine();
     void EndOfHeader();
     bool BodyFollows() const;
@@ -257,6 +280,8 @@ private:
     void ConnectSocket();
     void StartTarget();
     void WaitForRequest();
+    void RaiseWaiting();
+    void CheckWaitLimits(uint32_t timeoutMs);
     bool IdleTooLong(uint32_t timeoutMs) const;
     void AbortWait(bool terminated);
     // Ends a request on its way: the lookup cancelled or the socket closed.
@@ -291,6 +316,11 @@ private:
     std::wstring rangeBegin_, rangeEnd_;
     int64_t rangeAsked_ = -1;
     bool requestDone_ = true;
+    // Numbers the requests: a done message of an earlier one is ignored.
+    WPARAM requestSerial_ = 0;
+    // Clock ticks: the request's start, the current header's start, the
+    // ready state's start and the last OnWaiting.
+    uint32_t requestTick_ = 0, headerTick_ = 0, readyTick_ = 0, waitingTick_ = 0;
 
     // receiving
     enum class TReader { None, Header, Body };
@@ -304,9 +334,8 @@ private:
     int bodyCallCount_ = 0;
     int64_t bodyCount_ = 0, receivedCount_ = 0;
     int64_t streamStartSize_ = 0;
-    uint64_t chunkLength_ = 0, chunkDone_ = 0;
-    int chunkPhase_ = 0;
-    int chunkDigits_ = 0;
+    bool chunked_ = false;
+    TChunkDecoder chunks_;
 
     // sending
     bool sendingBody_ = false, readyPending_ = false, closeWhenSent_ = false;

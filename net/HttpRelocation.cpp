@@ -135,6 +135,7 @@ void THttpCli::RelocateAfterClose(uint16_t) {
     contentLength_ = -1;
     contentType_.clear();
     transferEncoding_.clear();
+    chunked_ = false;
     responseVersion_.clear();
     contentEncoding_.clear();
     if (loginQueued_) return;

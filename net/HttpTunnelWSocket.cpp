@@ -15,6 +15,10 @@ namespace kf {
 namespace {
 
 constexpr int kTunnelBase = 21000;
+// The most a proxy's answer may send before its page, and of its page: the
+// page is skipped, never kept, but a proxy could send it for ever.
+constexpr size_t kMaxAnswerHeader = 65536;
+constexpr int64_t kMaxAnswerPage = 1 << 20;
 
 const std::pair<int, const wchar_t*> kStatusTexts[] = {
     {100, L"Continue"}, {101, L"Switching Protocols"}, {102, L"Processing"}, {200, L"OK"}, {201, L"Created"},
@@ -137,6 +141,9 @@ void TCustomHttpTunnelWSocket::SendConnect(TAuth auth) {
     keepAlive_ = true;
     bodyLeft_ = 0;
     chunkedAnswer_ = inBody_ = false;
+    headerBytes_ = 0;
+    pageBytes_ = 0;
+    chunks_.Reset();
     offered_ = 0;
     lastResponse_.clear();
     std::string request = "CONNECT " + WideToAnsi(Addr()) + ":" +
@@ -201,23 +208,32 @@ bool TCustomHttpTunnelWSocket::TriggerDataAvailable(uint16_t errCode) {
             return true;
         }
         if (lf == std::string::npos) return true;
+        headerBytes_ += lf + 1;
+        if (headerBytes_ > kMaxAnswerHeader) {
+            Fail(kTunnelBase, "Proxy answer header too long");
+            return true;
+        }
         std::string line = answer_.substr(0, lf);
         if (!line.empty() && line.back() == '\r') line.pop_back();
         answer_.erase(0, lf + 1);
         if (!AnswerLine(line)) return true;
     }
     if (!inBody_) return true;
-    // The answer's body (a 407's page) is skipped.
+    // The answer's body (a 407's page) is skipped as it comes.
+    size_t skipped = 0;
     if (chunkedAnswer_) {
-        size_t end = answer_.starts_with("0\r\n\r\n") ? 0 : answer_.find("\r\n0\r\n\r\n");
-        if (end == std::string::npos) return true;
-        answer_.erase(0, answer_.find("\r\n\r\n", end) + 4);
+        skipped = chunks_.Feed(answer_.data(), answer_.size(), [](const char*, size_t) {});
     } else {
-        size_t skipped = static_cast<size_t>(std::min<int64_t>(bodyLeft_, static_cast<int64_t>(answer_.size())));
-        answer_.erase(0, skipped);
+        skipped = static_cast<size_t>(std::min<int64_t>(bodyLeft_, static_cast<int64_t>(answer_.size())));
         bodyLeft_ -= static_cast<int64_t>(skipped);
-        if (bodyLeft_ > 0) return true;
     }
+    answer_.erase(0, skipped);
+    pageBytes_ += static_cast<int64_t>(skipped);
+    if (!chunks_.Error().empty() || pageBytes_ > kMaxAnswerPage || (!chunkedAnswer_ && bodyLeft_ > kMaxAnswerPage)) {
+        Fail(kTunnelBase, chunks_.Error().empty() ? "Proxy answer page too long" : WideToAnsi(chunks_.Error()));
+        return true;
+    }
+    if (chunkedAnswer_ ? !chunks_.Done() : bodyLeft_ > 0) return true;
     EndOfAnswer();
     return true;
 }

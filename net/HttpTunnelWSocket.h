@@ -5,6 +5,7 @@
 // connection when it keeps it, else on a new one); only then is the session
 // reported connected to the layers above. Failures are codes 21000..21599
 // (21000 + the proxy's status for a refusal).
+#include "net/ChunkDecoder.h"
 #include "net/DigestAuth.h"
 #include "net/NtlmMsgs.h"
 #include "net/WSocket.h"
@@ -72,6 +73,9 @@ private:
     bool keepAlive_ = true;
     int64_t bodyLeft_ = 0;
     bool chunkedAnswer_ = false;
+    TChunkDecoder chunks_;
+    size_t headerBytes_ = 0;
+    int64_t pageBytes_ = 0;
     unsigned offered_ = 0;
     std::string lastResponse_;
     std::string answer_;

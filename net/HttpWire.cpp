@@ -34,6 +34,35 @@ std::wstring Rfc1123Date(double dateTime) {
     return text;
 }
 
+// A Content-Length value: digits, or a list of one value repeated; -1
+// for anything else.
+int64_t ParseContentLength(const std::wstring& value) {
+    int64_t result = -1;
+    size_t start = 0;
+    while (start <= value.size()) {
+        size_t comma = std::min(value.find(L',', start), value.size());
+        std::wstring item = Trim(value.substr(start, comma - start));
+        if (item.empty() || item.size() > 18 || item.find_first_not_of(L"0123456789") != std::wstring::npos) return -1;
+        int64_t length = std::stoll(item);
+        if (result >= 0 && length != result) return -1;
+        result = length;
+        start = comma + 1;
+    }
+    return result;
+}
+
+// The codings of a Transfer-Encoding value, lower-cased and trimmed.
+std::vector<std::wstring> CodingList(const std::wstring& value) {
+    std::vector<std::wstring> codings;
+    size_t start = 0;
+    while (start <= value.size()) {
+        size_t comma = std::min(value.find(L',', start), value.size());
+        codings.push_back(Trim(value.substr(start, comma - start)));
+        start = comma + 1;
+    }
+    return codings;
+}
+
 // An authorization line as the log shows it: the scheme, never the credentials.
 std::wstring MaskedForLog(const std::wstring& line) {
     if (!StartsWithText(line, L"Authorization:") && !StartsWithText(line, L"Proxy-Authorization:")) return line;
@@ -111,11 +140,12 @@ void THttpCli::DataAvailable(uint16_t) {
     bool drain = (options_ & httpoBandwidthControl) == 0;
     do {
         int count = socket_->Receive(recvChunk_.data(), static_cast<int>(recvChunk_.size()));
+        // What arrives when no answer is read belongs to none.
+        if (count > 0 && !ReadingAnswer()) return DropConnection();
         if (count <= 0) {
             WriteLog(TLogOption::loProtSpecInfo, L"**data available. Len=" + std::to_wstring(count));
             return;
         }
-        if (requestType_ == THttpRequest::httpABORT) continue;
         WriteLog(TLogOption::loProtSpecInfo, L"Data available. Len=" + std::to_wstring(count));
         try {
             Received(recvChunk_.data(), static_cast<size_t>(count));
@@ -127,19 +157,25 @@ void THttpCli::DataAvailable(uint16_t) {
     } while (drain && socket_->State() == TSocketState::wsConnected);
 }
 
+// An answer is read from the request's sending until its end; a HEAD
+// answer ends with its header.
+bool THttpCli::ReadingAnswer() const {
+    bool waiting = state_ == THttpCliState::httpWaitingHeader || state_ == THttpCliState::httpWaitingBody;
+    return requestType_ != THttpRequest::httpABORT && reader_ != TReader::None && waiting;
+}
+
+void THttpCli::DropConnection() {
+    recvBuffer_.clear();
+    if (socket_->State() == TSocketState::wsClosed) return;
+    WriteLog(TLogOption::loProtSpecInfo, L"Bytes after the answer: connection dropped");
+    if (OnDataPush) OnDataPush(this, 0);
+    socket_->Abort();
+}
+
 void THttpCli::Received(const char* data, size_t count) {
-    if (state_ == THttpCliState::httpWaitingBody && requestType_ == THttpRequest::httpHEAD) {
-        // No body follows a HEAD answer: whatever comes is not accepted.
-        recvBuffer_.clear();
-        socket_->Abort();
-        return;
-    }
     if (reader_ == TReader::Body && recvBuffer_.empty()) {
         // The body goes from the receive to the document without a copy.
-        size_t used = BodyBytes(data, count);
-        if (used == count) return;
-        recvBuffer_.assign(data + used, count - used);
-        if (reader_ != TReader::Body && state_ != THttpCliState::httpReady) ProcessLines();
+        if (BodyBytes(data, count) < count) DropConnection();
         return;
     }
     recvBuffer_.append(data, count);
@@ -150,24 +186,32 @@ void THttpCli::Received(const char* data, size_t count) {
 }
 
 void THttpCli::ProcessLines() {
-    while (!recvBuffer_.empty() && reader_ != TReader::Body) {
-        size_t lf = recvBuffer_.find('\n');
-        size_t length = lf == std::string::npos ? recvBuffer_.size() : lf;
-        if (length > kMaxHeaderBytes && (reader_ == TReader::Header || lf != std::string::npos))
-            throw EHttpException(L"HTTP header line too long", httperrHeaderTooLong);
-        if (lf == std::string::npos) return;
-        std::string line = recvBuffer_.substr(0, lf);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        recvBuffer_.erase(0, lf + 1);
-        headerLine_ = line;
-        WriteLog(TLogOption::loProtSpecDump, L">|" + Widen(line) + L"|");
-        bool reading = state_ == THttpCliState::httpWaitingHeader || state_ == THttpCliState::httpWaitingBody;
-        if (reading && reader_ == TReader::Header)
-            ProcessHeaderLine();
-        else if (OnDataPush)
-            OnDataPush(this, 0);
+    // The lines are taken from a copy: a handler may clear the buffer, and
+    // erasing each line from its front would cost the square of its size.
+    std::string data = std::move(recvBuffer_);
+    recvBuffer_.clear();
+    size_t start = 0;
+    auto reading = [this] {
+        bool waiting = state_ == THttpCliState::httpWaitingHeader || state_ == THttpCliState::httpWaitingBody;
+        return reader_ == TReader::Header && waiting;
+    };
+    while (start < data.size() && reading()) {
+        size_t lf = data.find('\n', start);
+        size_t length = (lf == std::string::npos ? data.size() : lf) - start;
+        if (length > kMaxHeaderBytes) throw EHttpException(L"HTTP header line too long", httperrHeaderTooLong);
+        if (lf == std::string::npos) break;
+        headerLine_.assign(data, start, length);
+        if (!headerLine_.empty() && headerLine_.back() == '\r') headerLine_.pop_back();
+        start = lf + 1;
+        WriteLog(TLogOption::loProtSpecDump, L">|" + Widen(headerLine_) + L"|");
+        ProcessHeaderLine();
     }
-    if (reader_ == TReader::Body && !recvBuffer_.empty()) ProcessBody();
+    if (start == data.size()) return;
+    recvBuffer_.insert(0, data, start);
+    if (reader_ == TReader::Body && state_ == THttpCliState::httpWaitingBody)
+        ProcessBody();
+    else if (!reading())
+        DropConnection();
 }
 
 void THttpCli::ProcessHeaderLine() {
@@ -223,11 +267,10 @@ void THttpCli::HeaderField(const std::wstring& name, const std::wstring& value) 
     if (name == L"location") {
         LocationLine(value);
     } else if (name == L"content-length") {
-        long long length = -1;
-        // A length that is no number, or a negative one, leaves the length unknown.
-        contentLength_ = TryTextToInt(value, length) && length >= 0 ? length : -1;
+        ContentLengthField(value);
     } else if (name == L"transfer-encoding") {
-        transferEncoding_ = LowerCase(value);
+        // Several lines make one list.
+        transferEncoding_ += (transferEncoding_.empty() ? L"" : L", ") + LowerCase(value);
     } else if (name == L"content-range") {
         size_t dash = value.find(L'-'), slash = value.find(L'/');
         if (dash != std::wstring::npos && dash > 6 && slash != std::wstring::npos && slash > dash) {
@@ -252,12 +295,34 @@ void THttpCli::HeaderField(const std::wstring& name, const std::wstring& value) 
     }
 }
 
+// A length that is no number, or one that contradicts an earlier one,
+// leaves no way to tell where the document ends.
+void THttpCli::ContentLengthField(const std::wstring& value) {
+    int64_t length = ParseContentLength(value);
+    if (length < 0) throw EHttpException(L"Invalid Content-Length in the answer", httperrBadFraming);
+    if (contentLength_ >= 0 && contentLength_ != length)
+        throw EHttpException(L"Conflicting Content-Length values in the answer", httperrBadFraming);
+    contentLength_ = length;
+}
+
+// A body comes in chunks, with a length, or until the close. Codings other
+// than chunked would end up in the document, and chunks with a length too
+// leave two answers to where it ends.
+void THttpCli::CheckFraming() {
+    chunked_ = false;
+    if (transferEncoding_.empty()) return;
+    if (CodingList(transferEncoding_) != std::vector<std::wstring>{L"chunked"})
+        throw EHttpException(L"Unsupported Transfer-Encoding in the answer", httperrBadFraming);
+    if (contentLength_ >= 0)
+        throw EHttpException(L"Both Transfer-Encoding and Content-Length in the answer", httperrBadFraming);
+    chunked_ = true;
+}
+
 bool THttpCli::BodyFollows() const {
     if (requestType_ == THttpRequest::httpHEAD || contentLength_ == 0) return false;
     // These answers never carry a body, whatever length they name.
     if (statusCode_ < 200 || statusCode_ == 204 || statusCode_ == 304) return false;
-    bool chunked = Trim(transferEncoding_) == L"chunked";
-    return contentLength_ > 0 || chunked || (statusCode_ != 301 && statusCode_ != 302);
+    return contentLength_ > 0 || chunked_ || (statusCode_ != 301 && statusCode_ != 302);
 }
 
 void THttpCli::EndOfHeader() {
@@ -273,6 +338,9 @@ void THttpCli::EndOfHeader() {
         recvBuffer_.clear();
         return;
     }
+    bool noBody = requestType_ == THttpRequest::httpHEAD || statusCode_ < 200 || statusCode_ == 204 ||
+                  statusCode_ == 304;
+    if (!noBody) CheckFraming();
     if (!BodyFollows()) {
         bool head = requestType_ == THttpRequest::httpHEAD;
         if (head) {
@@ -299,23 +367,19 @@ void THttpCli::EndOfHeader() {
 // --- the body ---
 
 bool THttpCli::BodyIncomplete() const {
-    if (Trim(transferEncoding_) == L"chunked") return chunkPhase_ < 4;
+    if (chunked_) return !chunks_.Done();
     return contentLength_ >= 0 && bodyCount_ < contentLength_;
 }
 
 void THttpCli::ProcessBody() {
     std::string data = std::move(recvBuffer_);
     recvBuffer_.clear();
-    size_t used = BodyBytes(data.data(), data.size());
-    // What follows a complete body is no body: it is read as lines.
-    if (used < data.size() && reader_ != TReader::Body && state_ != THttpCliState::httpReady) {
-        recvBuffer_ = data.substr(used);
-        ProcessLines();
-    }
+    // What follows a complete body belongs to no answer.
+    if (BodyBytes(data.data(), data.size()) < data.size()) DropConnection();
 }
 
 size_t THttpCli::BodyBytes(const char* data, size_t length) {
-    if (Trim(transferEncoding_) == L"chunked") {
+    if (chunked_) {
         if (bodyCallCount_ == 0) BeginDocument();
         ++bodyCallCount_;
         return ChunkedBody(data, length);
@@ -326,8 +390,7 @@ size_t THttpCli::BodyBytes(const char* data, size_t length) {
 }
 
 void THttpCli::BeginDocument() {
-    chunkLength_ = chunkDone_ = 0;
-    chunkPhase_ = chunkDigits_ = 0;
+    chunks_.Reset();
     WriteLog(TLogOption::loProtSpecInfo, L"DocBegin");
     if (OnDocBegin) OnDocBegin(this);
     contentCoding_.Prepare(contentEncoding_);
@@ -366,53 +429,15 @@ void THttpCli::DeliverBody(const char* data, size_t len) {
 }
 
 size_t THttpCli::ChunkedBody(const char* data, size_t len) {
-    size_t i = 0;
-    while (i < len && reader_ == TReader::Body && chunkPhase_ < 5) {
-        if (chunkPhase_ == 0) {
-            if (IsHexDigit(data[i])) {
-                if (chunkLength_ > (UINT64_MAX >> 4)) throw EHttpException(L"Chunk size too large", httperrBadChunk);
-                chunkLength_ = chunkLength_ * 16 + static_cast<uint64_t>(HexDigitValue(data[i]));
-                ++chunkDigits_;
-                ++i;
-                continue;
-            }
-            if (chunkDigits_ == 0) throw EHttpException(L"Chunk without a size", httperrBadChunk);
-            WriteLog(TLogOption::loProtSpecInfo, L"ChunkLength = " + std::to_wstring(chunkLength_));
-            chunkPhase_ = 1;
-        } else if (chunkPhase_ == 1 || chunkPhase_ == 3) {
-            const char* lf = static_cast<const char*>(memchr(data + i, '\n', len - i));
-            if (!lf) return len;
-            i = static_cast<size_t>(lf - data) + 1;
-            if (chunkPhase_ == 1) {
-                chunkPhase_ = chunkLength_ == 0 ? 4 : 2;
-            } else {
-                chunkPhase_ = 0;
-                chunkLength_ = chunkDone_ = 0;
-                chunkDigits_ = 0;
-            }
-        } else if (chunkPhase_ == 2) {
-            size_t count = static_cast<size_t>(std::min<uint64_t>(chunkLength_ - chunkDone_, len - i));
-            chunkDone_ += count;
-            DeliverBody(data + i, count);
-            i += count;
-            if (chunkDone_ == chunkLength_) chunkPhase_ = 3;
-        } else {
-            // Trailer lines up to the empty line that ends the body; chunkDone_
-            // counts the current line's bytes before its CR.
-            char c = data[i++];
-            if (c == '\n') {
-                if (chunkDone_ == 0) chunkPhase_ = 5;
-                chunkDone_ = 0;
-            } else if (c != '\r') {
-                ++chunkDone_;
-            }
-        }
-    }
-    if (chunkPhase_ == 5 && reader_ == TReader::Body) {
+    size_t used = chunks_.Feed(data, len, [this](const char* part, size_t count) {
+        if (reader_ == TReader::Body) DeliverBody(part, count);
+    });
+    if (!chunks_.Error().empty()) throw EHttpException(chunks_.Error(), httperrBadChunk);
+    if (chunks_.Done() && reader_ == TReader::Body) {
         WriteLog(TLogOption::loProtSpecInfo, L"httpChunkDone, end of document");
         EndDocument();
     }
-    return i;
+    return used;
 }
 
 void THttpCli::EndDocument(bool complete) {

@@ -1,12 +1,16 @@
 // The HTTP client's response reader under hostile input: a server on a
 // loopback port of this process answers each request with one mutant and
 // closes. A refused answer is an EHttpException; an accepted one has a
-// status and never more body than the server sent.
+// status and never more body than the server sent. Then the servers of
+// http_servers.py that are written to break the client: endless streams,
+// floods, contradictory framing, a header that trickles in.
 #include "net/HttpProt.h"
 #include "net/IcsStream.h"
 #include "tests/hostile/HostileRun.h"
+#include "tests/net/http/HttpTesting.h"
 
 #include <winsock2.h>
+#include <psapi.h>
 
 #include <gtest/gtest.h>
 
@@ -88,7 +92,10 @@ std::vector<TSeed> ResponseSeeds() {
                             "5\r\nhello\r\n7;x=1\r\n, world\r\n0\r\nTrailer: t\r\n\r\n"),
         TextSeed("continue", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 206 Partial\r\n"
                              "Content-Range: bytes 0-4/10\r\nContent-Length: 5\r\n\r\nhello"),
-        TextSeed("close-ended", "HTTP/1.0 200 OK\r\nContent-Length: -1\r\n\r\nuntil the close\r\n"),
+        TextSeed("close-ended", "HTTP/1.0 200 OK\r\n\r\nuntil the close\r\n"),
+        TextSeed("listed-length", "HTTP/1.1 200 OK\r\nContent-Length: 5, 5\r\nConnection: close\r\n\r\nhello"),
+        TextSeed("chunked-lines", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                  "5 ; x\nhello\n0\n\n"),
     };
 }
 
@@ -115,6 +122,56 @@ TEST(Hostile, HttpResponseReader) {
                 EXPECT_LT(http.StatusCode(), 1000);
             }
         });
+}
+
+size_t PrivateBytes() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+    return counters.PagefileUsage;
+}
+
+// Each server ends with an error, or with exactly its document, before the
+// watchdog's bound and in bounded memory; a document cut short or framed two
+// ways is never a complete one. The time limits run on the test's clock.
+TEST(Hostile, HttpServersWrittenToBreakTheClient) {
+    struct TCase {
+        const char* Name;
+        uint16_t Error;
+        const char* Body;       // null: not compared
+        uint32_t SkewPerWait;  // milliseconds the clock moves at each pass of the wait
+    } cases[] = {
+        {"endless-after", 0, "hello", 0},  // what follows the document is not read
+        {"lf-flood", 0, "hello", 0},
+        {"repeated-length", 0, "hello", 0},
+        {"two-lengths", httperrBadFraming, "", 0},
+        {"bad-length", httperrBadFraming, "", 0},
+        {"listed-length", httperrBadFraming, "", 0},
+        {"te-foo-chunked", httperrBadFraming, "", 0},
+        {"te-and-length", httperrBadFraming, "", 0},
+        {"chunk-0x", httperrBadChunk, "", 0},
+        {"chunk-longer", httperrBadChunk, "hello", 0},
+        {"trickle", httperrTimeLimit, "", 5000},
+        {"endless-chunked", httperrTimeLimit, nullptr, 5000},
+    };
+    constexpr size_t kMemoryBound = 64u << 20;
+    const size_t before = PrivateBytes();
+    TWatchdog watchdog(kInputTimeLimit);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        test::TTestClockHttpCli http;
+        http.SetRequestVer(L"1.1");
+        http.RequestTimeLimit = 60;
+        http.SkewPerWait = c.SkewPerWait;
+        watchdog.Begin(std::string("HTTP server ") + c.Name);
+        auto result = test::Fetch(http, test::Origin() + L"/hostile/" + std::wstring(c.Name, c.Name + strlen(c.Name)));
+        watchdog.End();
+        EXPECT_EQ(result.Error, c.Error) << std::string(result.Reason.begin(), result.Reason.end());
+        if (c.Body) {
+            EXPECT_EQ(result.Body, c.Body);
+        }
+        EXPECT_EQ(http.State(), THttpCliState::httpReady);
+        EXPECT_LT(PrivateBytes(), before + kMemoryBound);
+    }
 }
 
 }  // namespace

@@ -24,7 +24,8 @@ TEST(HttpHostile, BrokenAnswersEndWithAnErrorAndOddOnesAreRead) {
         {L"no-status", httperrNoStatusCode, ""},
         {L"header-cut", httperrNoStatusCode, ""},
         {L"nothing", httperrNoStatusCode, ""},
-        {L"negative-length", 0, "until the close"},  // an unknown length: read until the close
+        // A length that is no number leaves no way to tell the document's end.
+        {L"negative-length", httperrBadFraming, ""},
         // No header, so no status: the page is delivered, the answer still fails.
         {L"headerless", httperrNoStatusCode, "<body>page</body>\r\n"},
     };
@@ -37,6 +38,18 @@ TEST(HttpHostile, BrokenAnswersEndWithAnErrorAndOddOnesAreRead) {
         EXPECT_EQ(result.Body, c.body);
         EXPECT_EQ(http.State(), THttpCliState::httpReady);
     }
+}
+
+// The wait ends even when the request-done message never comes: the state
+// says the request is over, and after the time-out the wait believes it.
+TEST(HttpHostile, ALostRequestDoneMessageEndsTheWaitAfterTheTimeout) {
+    test::TTestClockHttpCli http;
+    http.LoseRequestDone = true;
+    http.Timeout = 2;
+    auto result = test::Fetch(http, test::Origin() + L"/sized/10");
+    EXPECT_EQ(result.Error, 0);
+    EXPECT_EQ(result.Status, 200);
+    EXPECT_EQ(result.Body, test::BodyBytes(10));
 }
 
 }  // namespace

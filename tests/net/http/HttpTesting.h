@@ -4,6 +4,7 @@
 // left behind.
 #include "net/HttpProt.h"
 #include "net/IcsStream.h"
+#include "net/IcsUtils.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -46,6 +47,30 @@ inline TFetch Fetch(THttpCli& http, const std::wstring& url,
     result.Body = body.Bytes();
     return result;
 }
+
+// A client whose time limits read a clock the test moves: ClockSkew is
+// added to the real one, and SkewPerWait more at each pass of the wait (so
+// a test need not wait for a limit in real time). Asked to, it loses its
+// request-done message, after which an hour passes.
+class TTestClockHttpCli : public THttpCli {
+public:
+    TTestClockHttpCli() {
+        OnWaiting = [this](THttpCli*) { ClockSkew += SkewPerWait; };
+    }
+    uint32_t ClockSkew = 0, SkewPerWait = 0;
+    bool LoseRequestDone = false;
+
+protected:
+    uint32_t ClockTick() const override { return TickNow() + ClockSkew; }
+    void SetState(THttpCliState state) override {
+        THttpCli::SetState(state);
+        if (state != THttpCliState::httpReady || !LoseRequestDone) return;
+        MSG msg;
+        while (PeekMessageW(&msg, WindowHandle(), 0, 0, PM_REMOVE)) {
+        }
+        ClockSkew += 3600 * 1000;
+    }
+};
 
 inline std::string BodyBytes(size_t count) {
     std::string bytes(count, '\0');

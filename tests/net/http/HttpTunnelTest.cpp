@@ -115,5 +115,22 @@ TEST(HttpTunnel, ATooLongAnswerLineFails) {
     EXPECT_EQ(message, L"Received header line too long. Increase HttpTunnelBufferSize.");
 }
 
+// A 407 page is skipped, not kept: one that never ends fails the tunnel
+// once it passes what a page may be.
+TEST(HttpTunnel, AnEndlessAnswerPageFails) {
+    THttpCli http;
+    TWSocket& socket = http.CtrlSocket();
+    socket.SetHttpTunnelServer(L"127.0.0.1");
+    socket.SetHttpTunnelPort(test::EnvPort("KF_TUNNEL_ENDLESS_PORT"));
+    socket.HttpTunnelUsercode = L"proxyuser";
+    socket.HttpTunnelPassword = L"proxypw";
+    socket.HttpTunnelAuthType = THttpTunnelAuthType::htatNone;
+    std::wstring message;
+    socket.OnHttpTunnelError = [&](TCustomWSocket*, uint16_t, unsigned, const std::wstring& msg) { message = msg; };
+    auto result = test::Fetch(http, test::Origin() + L"/echo");
+    EXPECT_EQ(result.Error, 21000);
+    EXPECT_EQ(message, L"Proxy answer page too long");
+}
+
 }  // namespace
 }  // namespace kf

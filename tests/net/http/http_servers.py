@@ -17,6 +17,8 @@ KF_TUNNEL_NTLM_PORT          a CONNECT proxy that takes NTLM (the user and
                              request asked to keep the connection
 KF_NTLM_PROXY_PORT           a proxy for absolute request targets that asks
                              for NTLM with 407 before it answers the route
+KF_TUNNEL_ENDLESS_PORT       a CONNECT proxy whose 407 page is chunked and
+                             never ends
 KF_SOCKS_PORT                a SOCKS 4, 4A and 5 server (SOCKS 5 user
                              "socksuser", password "sockspw" when the client
                              offers them) that connects to the destination;
@@ -36,7 +38,8 @@ also answer as a proxy would):
                        (/ntlm's answer ends with the request's body)
   /status/N            status N with a short body
   /slow                a header, then silence
-  /hostile/NAME        a response broken in one way (HOSTILE below)
+  /hostile/NAME        a response broken in one way (HOSTILE below, and the
+                       answers of hostile_answers.py)
 A connection serves requests until the client closes it or a response
 says "Connection: close" (every answer to an HTTP/1.0 request does).
 
@@ -53,6 +56,8 @@ import sys
 import threading
 import time
 import urllib.parse
+
+import hostile_answers
 
 USER, PASSWORD = "tester", "Secret1"
 # MD4 of the password as UTF-16LE: OpenSSL 3 refuses MD4, so it is written here.
@@ -167,7 +172,10 @@ class Handler(socketserver.BaseRequestHandler):
             time.sleep(5)
             return False
         if route == "hostile":
-            self.request.sendall(HOSTILE[parts[1]])
+            if parts[1] in HOSTILE:
+                self.request.sendall(HOSTILE[parts[1]])
+            else:
+                hostile_answers.answer(self.request, parts[1])
             return False
         if route == "basic":
             return self.basic(headers, keep)
@@ -443,6 +451,21 @@ class NtlmTunnel(Tunnel):
         return b"ntlm tunnel" + (b", kept" if self.kept else b"")
 
 
+class EndlessPageTunnel(socketserver.BaseRequestHandler):
+    """Answers CONNECT with a 407 whose chunked page never ends."""
+
+    def handle(self):
+        try:
+            while b"\r\n\r\n" not in self.request.recv(4096):
+                pass
+            self.request.sendall(b"HTTP/1.1 407 Proxy Authentication Required\r\n"
+                                 b"Proxy-Authenticate: Basic realm=\"proxy\"\r\nTransfer-Encoding: chunked\r\n\r\n")
+            while True:
+                self.request.sendall(b"400\r\n" + b"p" * 1024 + b"\r\n")
+        except (ConnectionError, OSError):
+            pass
+
+
 class Server(socketserver.ThreadingTCPServer):
     daemon_threads = True
     allow_reuse_address = True
@@ -458,7 +481,8 @@ def refused_port():
 
 def main(argv):
     servers = [Server(("127.0.0.1", 0), handler) for handler in
-               (Handler, Handler, Socks, OpenTunnel, AuthTunnel, Http10Tunnel, NtlmTunnel, NtlmProxy)]
+               (Handler, Handler, Socks, OpenTunnel, AuthTunnel, Http10Tunnel, NtlmTunnel, NtlmProxy,
+                EndlessPageTunnel)]
     for server in servers:
         threading.Thread(target=server.serve_forever, daemon=True).start()
     env = dict(os.environ,
@@ -470,6 +494,7 @@ def main(argv):
                KF_TUNNEL_HTTP10_PORT=str(servers[5].server_address[1]),
                KF_TUNNEL_NTLM_PORT=str(servers[6].server_address[1]),
                KF_NTLM_PROXY_PORT=str(servers[7].server_address[1]),
+               KF_TUNNEL_ENDLESS_PORT=str(servers[8].server_address[1]),
                KF_HTTP_REFUSED_PORT=str(refused_port()))
     try:
         return subprocess.run(argv[1:], env=env).returncode
