@@ -26,22 +26,28 @@ struct WinsockState {
     WSADATA startup{};
     std::array<std::atomic<void*>, static_cast<size_t>(WsFn::Count)> addresses{};
     int socketCount = 0;
+    std::atomic<int> runningCalls{0};
     uint8_t reqVerLow = 1;
     uint8_t reqVerHigh = 1;
 
     // The unit's shut-down: the library goes when nothing counts on it.
     ~WinsockState() {
-        if (socketCount <= 0 && wsock32) UnloadLocked();
+        if (socketCount <= 0) UnloadLocked();
     }
 
+    // Unloads unless a socket or a running call needs the library. A call
+    // that starts meanwhile either finds its function gone (and loads the
+    // library again, after this) or is seen running here.
     void UnloadLocked() {
+        if (!wsock32 || socketCount > 0 || runningCalls.load() != 0) return;
+        for (auto& address : addresses) address.store(nullptr);
+        if (runningCalls.load() != 0) return;
         auto cleanup = reinterpret_cast<decltype(&::WSACleanup)>(
             reinterpret_cast<void*>(GetProcAddress(wsock32, "WSACleanup")));
         if (cleanup) cleanup();
         if (ws2_32) FreeLibrary(ws2_32);
         FreeLibrary(wsock32);
         ws2_32 = wsock32 = nullptr;
-        for (auto& address : addresses) address.store(nullptr);
     }
 };
 
@@ -83,20 +89,6 @@ HMODULE LibraryForLocked(WinsockState& state, WsFn function) {
     return state.ws2_32;
 }
 
-class CountedCall {
-public:
-    CountedCall() {
-        std::lock_guard guard(State().lock);
-        ++State().socketCount;
-    }
-    ~CountedCall() {
-        std::lock_guard guard(State().lock);
-        --State().socketCount;
-    }
-    CountedCall(const CountedCall&) = delete;
-    CountedCall& operator=(const CountedCall&) = delete;
-};
-
 bool SetVersionByte(uint8_t& field, uint8_t value) {
     WinsockState& state = State();
     std::lock_guard guard(state.lock);
@@ -125,6 +117,11 @@ void* WinsockAddress(WsFn function) {
     return address;
 }
 
+TWinsockCall::TWinsockCall() { State().runningCalls.fetch_add(1); }
+TWinsockCall::~TWinsockCall() { State().runningCalls.fetch_sub(1); }
+
+int WinsockCallsRunning() { return State().runningCalls.load(); }
+
 void WinsockAddSocket() {
     std::lock_guard guard(State().lock);
     ++State().socketCount;
@@ -133,13 +130,13 @@ void WinsockAddSocket() {
 void WinsockReleaseSocket() {
     WinsockState& state = State();
     std::lock_guard guard(state.lock);
-    if (--state.socketCount == 0 && state.wsock32) state.UnloadLocked();
+    if (--state.socketCount == 0) state.UnloadLocked();
 }
 
 void UnloadWinsock() {
     WinsockState& state = State();
     std::lock_guard guard(state.lock);
-    if (state.wsock32 && state.socketCount == 0) state.UnloadLocked();
+    state.UnloadLocked();
 }
 
 bool WinsockLoaded() {
@@ -148,7 +145,6 @@ bool WinsockLoaded() {
 }
 
 int WSocket_gethostname(std::string& name) {
-    CountedCall counted;
     name.assign(256, '\0');
     int result = ws::gethostname(name.data(), 256);
     if (result < 0) name.clear();
@@ -157,23 +153,20 @@ int WSocket_gethostname(std::string& name) {
 }
 
 int WSocket_setsockopt(SOCKET s, int level, int option, const char* value, int length) {
-    CountedCall counted;
     return ws::setsockopt(s, level, option, value, length);
 }
 
 int WSocket_getsockopt(SOCKET s, int level, int option, char* value, int* length) {
-    CountedCall counted;
     return ws::getsockopt(s, level, option, value, length);
 }
 
 int WSocket_WSAIoctl(SOCKET s, DWORD code, void* in, DWORD inSize, void* out, DWORD outSize, DWORD* returned) {
-    CountedCall counted;
+    TWinsockCall call;
     return WinsockFunction<decltype(&::WSAIoctl)>(WsFn::WSAIoctl)(s, code, in, inSize, out, outSize, returned,
                                                                   nullptr, nullptr);
 }
 
 std::string WSocket_inet_ntoa(in_addr address) {
-    CountedCall counted;
     const char* text = ws::inet_ntoa(address);
     return text ? std::string(text) : std::string();
 }

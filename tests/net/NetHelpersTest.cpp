@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace kf {
 namespace {
@@ -19,6 +21,40 @@ TEST(WinsockErrors, TextsWithAndWithoutCode) {
     EXPECT_EQ(WinsockErrorText(0), L"No Error");
     EXPECT_EQ(WinsockErrorText(12345), L"Not a WinSock error");
     EXPECT_EQ(SocketErrorMessage(10060), L"Winsock - Connection timed out");
+}
+
+// A call into WinSock keeps the library loaded while it runs: unloading it
+// from another thread (no socket component counts on it) waits for the
+// call's end instead of freeing the code it runs in.
+TEST(WinsockApi, TheLibraryStaysLoadedUnderARunningCall) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = ws::inet_addr("127.0.0.1");
+    int length = sizeof(address);
+    SOCKET listener = ws::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    ASSERT_EQ(ws::bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(ws::listen(listener, 1), 0);
+    ws::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    SOCKET client = ws::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    ASSERT_EQ(ws::connect(client, reinterpret_cast<sockaddr*>(&address), length), 0);
+    SOCKET server = ws::accept(listener, nullptr, nullptr);
+
+    int received = -1;
+    std::thread reader([&] {
+        char byte = 0;
+        received = ws::recv(server, &byte, 1, 0);  // blocks until the byte below
+    });
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (WinsockCallsRunning() == 0 && std::chrono::steady_clock::now() < bound) std::this_thread::yield();
+    ASSERT_GT(WinsockCallsRunning(), 0);
+    UnloadWinsock();
+    EXPECT_TRUE(WinsockLoaded());
+    ws::send(client, "x", 1, 0);
+    reader.join();
+    EXPECT_EQ(received, 1);
+    for (SOCKET s : {server, client, listener}) ws::closesocket(s);
+    UnloadWinsock();
+    EXPECT_FALSE(WinsockLoaded());
 }
 
 TEST(NameResolution, DottedAddresses) {
