@@ -119,6 +119,14 @@ int PosR(std::wstring_view sub, std::wstring_view s, int n) {
     return static_cast<int>(at) + 1;
 }
 
+std::wstring UrlOrigin(std::wstring_view url) {
+    TUrlParts parts = ParseURL(url);
+    if (parts.Host.empty()) return {};
+    std::wstring scheme = parts.Proto.empty() ? L"http" : LowerCase(parts.Proto);
+    std::wstring port = !parts.Port.empty() ? parts.Port : scheme == L"https" ? L"443" : L"80";
+    return scheme + L"://" + LowerCase(parts.Host) + L":" + port;
+}
+
 std::wstring ExtractUrlDir(std::wstring_view path) {
     std::wstring_view head = path.substr(0, path.find(L'?'));
     size_t end = head.find_last_of(L"/:");

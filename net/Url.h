@@ -22,6 +22,11 @@ TUrlParts ParseURL(std::wstring_view url, std::wstring_view previousPath = {});
 // an empty Sub.
 int PosR(std::wstring_view sub, std::wstring_view s, int n = -1);
 
+// The origin a URL names: scheme, host (both lower-cased) and port (the
+// scheme's own when none is given), as "scheme://host:port"; empty for a
+// URL without a host.
+std::wstring UrlOrigin(std::wstring_view url);
+
 // Path up to and including the last "/" or ":" before any "?"; empty when none.
 std::wstring ExtractUrlDir(std::wstring_view path);
 

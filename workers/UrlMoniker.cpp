@@ -43,14 +43,19 @@ wchar_t* CoTaskText(const std::wstring& text) {
 }
 
 // The binding's callback: it forwards the notifications to the loader and
-// answers the binding's request for credentials with the address's own.
+// answers the binding's request for credentials with the address's own,
+// but only while the binding talks to the address's own origin: after a
+// redirect to another host, that host asks in vain.
 class TUrlCallBack final : public IBindStatusCallback,
                            public IAuthenticate,
                            public IServiceProvider,
                            public IHttpNegotiate {
 public:
     TUrlCallBack(TtbsnLiteWeightDownLoader& loader, TUrlCredentials credentials)
-        : loader_(loader), credentials_(std::move(credentials)) {}
+        : loader_(loader),
+          credentials_(std::move(credentials)),
+          origin_(UrlOrigin(credentials_.Address)),
+          current_(origin_) {}
     ~TUrlCallBack() {
         WipeText(credentials_.User);
         WipeText(credentials_.Password);
@@ -94,6 +99,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE OnProgress(ULONG progress, ULONG progressMax, ULONG statusCode,
                                          LPCWSTR statusText) override {
+        if (statusCode == BINDSTATUS_REDIRECTING) current_ = UrlOrigin(statusText ? statusText : L"");
         bool cancel = false;
         Guarded(
             [&](bool& stop) {
@@ -123,18 +129,21 @@ public:
     HRESULT STDMETHODCALLTYPE OnDataAvailable(DWORD, DWORD, FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE OnObjectAvailable(REFIID, IUnknown*) override { return E_NOTIMPL; }
 
-    // IAuthenticate: the address's credentials, for this binding only.
+    // IAuthenticate: the address's credentials, for this binding and its origin only.
     HRESULT STDMETHODCALLTYPE Authenticate(HWND* window, LPWSTR* user, LPWSTR* password) override {
         if (!window || !user || !password) return E_INVALIDARG;
         *window = nullptr;
+        *user = *password = nullptr;
+        if (origin_.empty() || current_ != origin_) return E_ACCESSDENIED;
         *user = CoTaskText(credentials_.User);
         *password = CoTaskText(credentials_.Password);
         return *user && *password ? S_OK : E_OUTOFMEMORY;
     }
 
     // IHttpNegotiate: the server's answer; only a 200 carries the document.
-    HRESULT STDMETHODCALLTYPE BeginningTransaction(LPCWSTR, LPCWSTR, DWORD, LPWSTR* additional) override {
+    HRESULT STDMETHODCALLTYPE BeginningTransaction(LPCWSTR url, LPCWSTR, DWORD, LPWSTR* additional) override {
         if (additional) *additional = nullptr;
+        current_ = UrlOrigin(url ? url : L"");
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE OnResponse(DWORD code, LPCWSTR, LPCWSTR, LPWSTR* additional) override {
@@ -167,6 +176,8 @@ private:
 
     TtbsnLiteWeightDownLoader& loader_;
     TUrlCredentials credentials_;
+    // The origin the credentials belong to, and the one the binding talks to now.
+    std::wstring origin_, current_;
     ULONG references_ = 1;
     bool downloadingSignalled_ = false;
 };

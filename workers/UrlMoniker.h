@@ -5,7 +5,8 @@
 // option of this process only, an https address is written straight to its
 // file instead of through the Internet cache (whose SSL caching the user
 // may have turned off), and credentials in the address are handed to the
-// one binding that asks for them, never set as process-wide options.
+// one binding that asks for them while it talks to the address's own origin
+// (scheme, host and port), never set as process-wide options.
 #include <windows.h>
 #include <urlmon.h>
 

@@ -37,6 +37,12 @@ namespace {
 // A partial file is continued this many bytes before its end: the last
 // bytes written before a break may not be the server's.
 constexpr int64_t kResumeOverlap = 2048;
+// The longest a GET may take: an hour, and a second more for every 16 KiB
+// the server announced. A server that never ends its document must not
+// hold a silent setup for ever.
+constexpr uint32_t kDownloadBaseSeconds = 3600;
+constexpr int64_t kDownloadSlowestRate = 16 * 1024;
+constexpr uint32_t kDownloadMostSeconds = 7 * 24 * 3600;
 
 std::unique_ptr<TzovWebForm> WebForm;
 TDownloadProgress DownloadProgressCallback;
@@ -90,19 +96,32 @@ bool MonikerDownload(const std::wstring& url, const std::wstring& fileName, bool
     return light.Download(false, available);
 }
 
-// The answer is the whole document, or the rest of it from Offset.
-bool CompleteAnswer(const THttpCli& http, int64_t offset, int64_t fileSize) {
+uint32_t DownloadTimeLimit(int64_t announced) {
+    const int64_t seconds = kDownloadBaseSeconds + std::max<int64_t>(announced, 0) / kDownloadSlowestRate;
+    return static_cast<uint32_t>(std::min<int64_t>(seconds, kDownloadMostSeconds));
+}
+
+// The answer is the whole document, or the rest of it from Offset. A
+// document that ended with the connection has the length HEAD announced.
+bool CompleteAnswer(const THttpCli& http, int64_t offset, int64_t fileSize, int64_t announced) {
     if (http.RequestError() != 0) return false;
     const int64_t length = http.ContentLength();
-    if (http.StatusCode() == 200) return length < 0 || fileSize == length;
-    if (http.StatusCode() == 206 && offset > 0) return length < 0 || fileSize == offset + length;
+    const bool wholeKnown = length >= 0 || announced >= 0;
+    if (http.StatusCode() == 200) return !wholeKnown || fileSize == (length >= 0 ? length : announced);
+    if (http.StatusCode() == 206 && offset > 0)
+        return !wholeKnown || fileSize == (length >= 0 ? offset + length : announced);
     return false;
+}
+
+// Reports the bytes so far; false when the callback asks to stop.
+bool ReportBytes() {
+    const int32_t percent = Percent(DownloadedBytes, ExpectedBytes);
+    return Report(percent, DownloadProgressText(DownloadedBytes, ExpectedBytes != 0, percent));
 }
 
 void HttpDocData(THttpCli& http, int len) {
     DownloadedBytes += len;
-    const int32_t percent = Percent(DownloadedBytes, ExpectedBytes);
-    if (!Report(percent, DownloadProgressText(DownloadedBytes, ExpectedBytes != 0, percent))) http.Abort();
+    if (!ReportBytes()) http.Abort();
 }
 
 // What the answer's header says of the size: the whole document for a 200,
@@ -126,7 +145,14 @@ bool HttpDownload(const std::wstring& url, const std::wstring& fileName, const T
     http.ProxyPassword = proxy.Password;
     http.OnDocData = nullptr;
     http.OnHeaderEnd = nullptr;
+    // A cancel is asked from the start, also while the server sends nothing
+    // that counts: a header that trickles in, or silence.
+    http.OnWaiting = [](THttpCli* sender) {
+        if (!ReportBytes()) sender->Abort();
+    };
+    http.RequestTimeLimit = 0;
     const int64_t existing = static_cast<int64_t>(GetFileSize64(fileName));
+    DownloadedBytes = existing;
     ExpectedBytes = 0;
     // After a 206 the client holds the range that answer named.
     http.ContentRangeBegin.clear();
@@ -137,6 +163,8 @@ bool HttpDownload(const std::wstring& url, const std::wstring& fileName, const T
         // Judged by the status code.
     }
     if (http.StatusCode() >= 400) return false;
+    const int64_t announced = http.StatusCode() == 200 ? http.ContentLength() : -1;
+    http.RequestTimeLimit = DownloadTimeLimit(announced);
 
     const int64_t offset = resume && existing > kResumeOverlap ? existing - kResumeOverlap : 0;
     DownloadedBytes = offset;
@@ -160,7 +188,8 @@ bool HttpDownload(const std::wstring& url, const std::wstring& fileName, const T
     http.ReceiveStream = nullptr;
     http.OnDocData = nullptr;
     http.OnHeaderEnd = nullptr;
-    return !raised && CompleteAnswer(http, offset, stream.Size());
+    http.OnWaiting = nullptr;
+    return !raised && CompleteAnswer(http, offset, stream.Size(), announced);
 }
 
 }  // namespace

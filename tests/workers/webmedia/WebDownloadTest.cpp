@@ -140,6 +140,37 @@ TEST_F(WebDownload, ProgressCountsTheBytesAndACallbackStopsTheDownload) {
     EXPECT_FALSE(Download(L"range/300000", true, [](int32_t, const std::wstring&) { return false; }));
 }
 
+// Servers written to break the client, on the download road: the download
+// fails unless the document itself came whole (what follows it is not
+// read), and a header that trickles in is cancelled through the progress
+// callback, which is asked from the start.
+TEST_F(WebDownload, ServersThatBreakTheRulesNeverGiveACompleteFileOfTheirOwn) {
+    struct TCase {
+        const wchar_t* Name;
+        bool Fetched;
+        bool Cancel;  // the callback asks to stop
+    } cases[] = {
+        {L"endless-after", true, false}, {L"lf-flood", true, false},        {L"two-lengths", false, false},
+        {L"bad-length", false, false},   {L"listed-length", false, false}, {L"te-foo-chunked", false, false},
+        {L"chunk-0x", false, false},     {L"chunk-longer", false, false},  {L"trickle", false, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::wstring(c.Name));
+        DeleteFileW(target.c_str());
+        int reports = 0;
+        EXPECT_EQ(Download(std::wstring(L"hostile/") + c.Name, false,
+                           [&](int32_t, const std::wstring&) {
+                               ++reports;
+                               return !c.Cancel;
+                           }),
+                  c.Fetched);
+        if (c.Fetched) {
+            EXPECT_EQ(ReadBytes(target), "hello");
+        }
+        EXPECT_GT(reports, 0);
+    }
+}
+
 TEST(WebDownloadText, CountsAreGroupedByThousands) {
     EXPECT_EQ(GroupThousands(1234567, L","), L"1,234,567");
     EXPECT_EQ(GroupThousands(123456, L","), L"123,456");
@@ -232,6 +263,94 @@ TEST_F(WebDownload, CredentialsInTheAddressGoToTheBindingOnly) {
     EXPECT_EQ(bound.Password, L"s3cret");
     EXPECT_TRUE(DownloadUrlToFile(L"http://mirror.example/b/Block1.7zip", target, {}, true, nullptr));
     EXPECT_EQ(bound.User, L"");
+    SetUrlDownloadToFileCall(nullptr);
+}
+
+// The value of an answer's "Location" line.
+std::wstring LocationLine(const THttpCli& http) {
+    for (const std::wstring& line : http.ReceivedHeader())
+        if (line.starts_with(L"Location: ")) return line.substr(10);
+    return {};
+}
+
+// A binding run as the system's moniker runs one, through the engine's
+// client against the loopback servers: each request announced to
+// IHttpNegotiate, a redirect reported to OnProgress and followed, a 401
+// answered with what IAuthenticate gives (Wine's moniker never asks).
+HRESULT WINAPI ChallengedBinding(IUnknown*, const wchar_t* url, const wchar_t* file, DWORD,
+                                 IBindStatusCallback* callback) {
+    IHttpNegotiate* negotiate = nullptr;
+    IServiceProvider* provider = nullptr;
+    callback->QueryInterface(IID_IHttpNegotiate, reinterpret_cast<void**>(&negotiate));
+    callback->QueryInterface(IID_IServiceProvider, reinterpret_cast<void**>(&provider));
+    std::wstring address = url, user, password;
+    HRESULT result = E_ACCESSDENIED;
+    for (int round = 0; round < 6 && negotiate && provider; ++round) {
+        wchar_t* extra = nullptr;
+        negotiate->BeginningTransaction(address.c_str(), L"", 0, &extra);
+        THttpCli http;
+        TMemoryStream body;
+        http.FollowRelocation = false;
+        http.URL = address;
+        http.Username = user;
+        http.Password = password;
+        http.ServerAuth = user.empty() ? THttpAuthType::httpAuthNone : THttpAuthType::httpAuthBasic;
+        http.ReceiveStream = &body;
+        try {
+            http.Get();
+        } catch (const EHttpException&) {
+        }
+        if (http.StatusCode() == 302) {
+            address = LocationLine(http);
+            callback->OnProgress(0, 0, BINDSTATUS_REDIRECTING, address.c_str());
+            continue;
+        }
+        IAuthenticate* authenticate = nullptr;
+        if (http.StatusCode() == 401 && user.empty() &&
+            provider->QueryService(IID_IAuthenticate, IID_IAuthenticate, reinterpret_cast<void**>(&authenticate)) ==
+                S_OK) {
+            HWND window = nullptr;
+            wchar_t *given = nullptr, *secret = nullptr;
+            if (authenticate->Authenticate(&window, &given, &secret) == S_OK) {
+                user = given;
+                password = secret;
+            }
+            CoTaskMemFree(given);
+            CoTaskMemFree(secret);
+            authenticate->Release();
+            if (!user.empty()) continue;
+        }
+        if (http.StatusCode() == 200) {
+            WriteBytes(file, body.Bytes());
+            result = S_OK;
+        }
+        break;
+    }
+    if (negotiate) negotiate->Release();
+    if (provider) provider->Release();
+    return result;
+}
+
+// The credentials of a mirror's address go to the mirror's own origin only:
+// redirected to the second server, which asks for them, the download gets
+// none to give it, on either road.
+TEST_F(WebDownload, CredentialsGoOnlyToTheMirrorsOwnOrigin) {
+    const std::wstring mirror = L"http://tester:Secret1@127.0.0.1:" + test::MediaOrigin().substr(17);
+    SetUrlDownloadToFileCall(ChallengedBinding);
+    for (bool moniker : {true, false}) {
+        SCOPED_TRACE(moniker ? "moniker" : "HTTP client");
+        UseMonikerDownload = moniker;
+        ResetServer();
+        EXPECT_TRUE(DownloadUrlToFile(mirror + L"/basic/5000", target, {}, false, nullptr));
+        EXPECT_TRUE(ReadBytes(target) == Document(5000));
+        EXPECT_NE(ServerLog().find("GET /basic/5000 +auth"), std::string::npos);
+
+        ResetServer();
+        EXPECT_FALSE(DownloadUrlToFile(mirror + L"/away/basic/5000", target, {}, false, nullptr));
+        const std::string log = ServerLog();
+        EXPECT_NE(log.find(" /basic/5000\n"), std::string::npos) << log;  // the second server was asked
+        EXPECT_EQ(log.find("+auth"), std::string::npos) << log;
+    }
     SetUrlDownloadToFileCall(nullptr);
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Runs a test program with the web media server its tests download from,
-on a free port of 127.0.0.1 named by KF_MEDIA_PORT.
+"""Runs a test program with the web media servers its tests download from,
+on free ports of 127.0.0.1 named by KF_MEDIA_PORT and KF_MEDIA_PORT2 (the
+same documents and log: a second origin for redirects).
 
 Documents: a stored one ("PUT /store/NAME" with the bytes as body), or, for
 a NAME that is a number, that many bytes (i % 251). Each is served under
@@ -15,7 +16,11 @@ with MODE one of
   slow      as range, the body in 40 parts over about 4 seconds
 and further
   /status/N   status N;   /loop/N   a redirect to /loop/N+1, for ever
-  /log        the request lines so far ("METHOD PATH RANGE"), one a line
+  /away/PATH  a redirect to /PATH on the second server
+  /hostile/NAME  for GET the answer NAME of hostile_answers.py, for HEAD
+              a plain 200 of 5 bytes (the trickle trickles for both)
+  /log        the request lines so far ("METHOD PATH RANGE", and "+auth"
+              when the request carried credentials), one a line
   /reset      forgets the log and the cut-offs
 Every answer closes the connection (HTTP/1.0 style).
 
@@ -28,9 +33,13 @@ import sys
 import threading
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "net", "http"))
+import hostile_answers  # noqa: E402
+
 STORE, CUT, LOG = {}, set(), []
 LOCK = threading.Lock()
 BASIC = "Basic " + base64.b64encode(b"tester:Secret1").decode()
+SECOND_PORT = [0]
 
 
 def document(name):
@@ -63,8 +72,9 @@ class Handler(socketserver.StreamRequestHandler):
         body = self.rfile.read(int(headers.get("content-length", "0")))
         parts = target.split("?")[0].strip("/").split("/")
         asked = headers.get("range", "")
+        credentials = " +auth" if "authorization" in headers else ""
         with LOCK:
-            LOG.append(f"{self.method} /{'/'.join(parts)} {asked}".rstrip())
+            LOG.append(f"{self.method} /{'/'.join(parts)} {asked}".rstrip() + credentials)
         mode, name = parts[0], "/".join(parts[1:])
         if mode == "store":
             with LOCK:
@@ -83,6 +93,12 @@ class Handler(socketserver.StreamRequestHandler):
             return self.send(int(name), b"status body")
         if mode == "loop":
             return self.send(302, headers=[f"Location: /loop/{int(name) + 1}"])
+        if mode == "away":
+            return self.send(302, headers=[f"Location: http://127.0.0.1:{SECOND_PORT[0]}/{name}"])
+        if mode == "hostile":
+            if self.method == "HEAD" and name != "trickle":
+                return self.send(200, length=5)
+            return hostile_answers.answer(self.connection, name)
         data = document(name)
         if data is None or mode not in ("range", "norange", "cutonce", "badrange", "basic", "slow"):
             return self.send(404, b"no such document")
@@ -118,11 +134,14 @@ class Server(socketserver.ThreadingTCPServer):
 
 
 def main():
-    server = Server(("127.0.0.1", 0), Handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    env = dict(os.environ, KF_MEDIA_PORT=str(server.server_address[1]))
+    servers = [Server(("127.0.0.1", 0), Handler) for _ in range(2)]
+    for server in servers:
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+    SECOND_PORT[0] = servers[1].server_address[1]
+    env = dict(os.environ, KF_MEDIA_PORT=str(servers[0].server_address[1]), KF_MEDIA_PORT2=str(SECOND_PORT[0]))
     code = subprocess.call(sys.argv[1:], env=env)
-    server.shutdown()
+    for server in servers:
+        server.shutdown()
     sys.exit(code)
 
 
