@@ -257,7 +257,9 @@ void THttpCli::ParseStatusLine() {
     size_t digit = line.find_first_of(L"0123456789", 9);
     std::wstring code = digit == std::wstring::npos ? L"" : line.substr(digit, 3);
     long long status = 0;
-    if (!TryTextToInt(code, status))
+    // Three digits: "20 " is no status.
+    bool digits = code.size() == 3 && code.find_first_not_of(L"0123456789") == std::wstring::npos;
+    if (!digits || !TryTextToInt(code, status) || status < 100)
         throw EHttpException(L"HTTP status line without a status code", httperrNoStatusCode);
     statusCode_ = static_cast<int>(status);
     reasonPhrase_ = digit + 4 < line.size() ? line.substr(digit + 4) : L"";

@@ -94,8 +94,7 @@ std::vector<TSeed> ResponseSeeds() {
                              "Content-Range: bytes 0-4/10\r\nContent-Length: 5\r\n\r\nhello"),
         TextSeed("close-ended", "HTTP/1.0 200 OK\r\n\r\nuntil the close\r\n"),
         TextSeed("listed-length", "HTTP/1.1 200 OK\r\nContent-Length: 5, 5\r\nConnection: close\r\n\r\nhello"),
-        TextSeed("chunked-lines", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n"
-                                  "5 ; x\nhello\n0\n\n"),
+        TextSeed("chunked-lines", "HTTP/1.1 200 OK\r\nTransfer-Encoding: Chunked\r\n\r\n5 ; x\nhello\n0\n\n"),
     };
 }
 
