@@ -204,12 +204,15 @@ int TBlock::Arrange(IHtmlDevice& device, const ThtPlace& place, TIndentManager& 
     int x = place.X, y = place.Y;
     PaintTop = y;
     ClearAddon = std::max(0, indent.ClearDistance(y, ClearKind));
+    int availWidth = place.AvailWidth;
+    FloatShift = 0;
+    if (AvoidsFloats() && Positioning == posStatic && !Floated()) FitBesideFloats(device, indent, place, availWidth);
     int autoCount = 0;
-    ConvertMargins(place.AvailWidth, place.AvailHeight, autoCount);
-    NewWidth = FindWidth(device, place.AvailWidth, place.AvailHeight, autoCount);
+    ConvertMargins(availWidth, place.AvailHeight, autoCount);
+    NewWidth = FindWidth(device, availWidth, place.AvailHeight, autoCount);
     const TMarginArray& m = MargArray;
     const int leftSide = LeftSide(), rightSide = RightSide(), total = NewWidth + leftSide + rightSide;
-    Indent = leftSide;
+    Indent = leftSide + FloatShift;
     TopP = m[piTop] == AutoValue ? 0 : m[piTop];
     LeftP = m[piLeft] == AutoValue ? 0 : m[piLeft];
     if (Positioning == posAbsolute) {
@@ -277,6 +280,27 @@ int TBlock::Arrange(IHtmlDevice& device, const ThtPlace& place, TIndentManager& 
     }
     PaintHeight = std::max(indent.FloatsBottom() - y, BoxHeight);
     return BoxHeight;
+}
+
+// The room the floats leave at the block's top where its minimum width fits
+// there; else the block moves down past float ends until it does or no float
+// is beside it.
+void TBlock::FitBesideFloats(IHtmlDevice& device, TIndentManager& indent, const ThtPlace& place, int& availWidth) {
+    int minWidth = 0, maxWidth = 0;
+    MeasureWidths(device, minWidth, maxWidth);
+    for (int top = place.Y + ClearAddon;;) {
+        const int left = std::max(0, indent.LeftEdgeAt(top) - place.X);
+        const int right = std::max(0, place.X + place.AvailWidth - indent.RightEdgeAt(top));
+        if (left + right == 0 || minWidth <= place.AvailWidth - left - right) {
+            FloatShift = left;
+            availWidth = place.AvailWidth - left - right;
+            ClearAddon = top - place.Y;
+            return;
+        }
+        const int below = indent.NextFloatEnd(top);
+        if (below <= top) return;
+        top = below;
+    }
 }
 
 // Negative z-indexes first, then the ones without, then the positive ones;

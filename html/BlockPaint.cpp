@@ -43,7 +43,7 @@ void TBlock::DrawBlock(ThtPainter& painter, TIndentManager& indent, int x, int y
         box = {x - m[piPaddingLeft] - m[piBorderLeftWidth], ContentTop, x + NewWidth + m[piPaddingRight] + m[piBorderRightWidth],
                ContentBottom - m[piMarginBottom]};
     } else {
-        box = {x - Indent + m[piMarginLeft], y + ClearAddon + m[piMarginTop],
+        box = {x - Indent + FloatShift + m[piMarginLeft], y + ClearAddon + m[piMarginTop],
                x + NewWidth + m[piPaddingRight] + m[piBorderRightWidth],
                ContentBottom - m[piMarginBottom] + (Positioning == posRelative ? TopP : 0)};
     }

@@ -313,6 +313,9 @@ public:
     virtual void ConvertMargins(int baseWidth, int baseHeight, int& autoCount);
     // The content width for the space available.
     virtual int FindWidth(IHtmlDevice& device, int availWidth, int availHeight, int autoCount);
+    // Tables keep clear of floats: they take the room beside them, or go below.
+    virtual bool AvoidsFloats() const { return false; }
+    void FitBesideFloats(IHtmlDevice& device, TIndentManager& indent, const ThtPlace& place, int& availWidth);
     // The block where Paint places it, once it shows on the page.
     virtual void PaintShown(ThtPainter& painter, TIndentManager& indent, int x, int xRef, int yRef);
     // The box and its content at a resolved place.
@@ -348,6 +351,7 @@ public:
     bool HideOverflow = false;
     int Justify = 1;  // 1 left, 2 centre, 3 right
     int NewWidth = 0, ClearAddon = 0, Indent = 0, TopP = 0, LeftP = 0, InnerBottom = 0;
+    int FloatShift = 0;  // how far floats on the left moved a block that avoids them
     RECT BorderRect{};  // as last painted, window coordinates
     std::vector<TSectionBase*> PaintOrder;
     // The background picture, null when none.
@@ -498,6 +502,7 @@ public:
     int NumCols = 0;
     std::vector<int> ColWidths, RowHeights;
     int TableWidth = 0, TableX = 0;
+    int SpecifiedWidth = 0;  // the width the table's block asks for; 0 for none
     // The head and foot repeated on printed pages, and which part is next.
     TPrintedTable PrintParts;
     // Measures the head, foot and first body row of the last arrangement
@@ -530,6 +535,7 @@ public:
     std::wstring KindName() const override { return L"tableblock"; }
     void MeasureWidths(IHtmlDevice& device, int& minWidth, int& maxWidth) override;
     int FindWidth(IHtmlDevice& device, int availWidth, int availHeight, int autoCount) override;
+    bool AvoidsFloats() const override { return true; }
     int TableLevel;
     THtmlTable* Table;  // held in BlockCell
     int TableJustify = 0;  // 0 none, 2 centre, 3 right
@@ -540,6 +546,7 @@ public:
     using TBlock::TBlock;
     std::wstring KindName() const override { return L"tablecaption"; }
     int FindWidth(IHtmlDevice& device, int availWidth, int availHeight, int autoCount) override;
+    bool AvoidsFloats() const override { return true; }
     bool CaptionOnTop = true;
     int CaptionJustify = 0;  // the table's own justification, which the block takes over
 };

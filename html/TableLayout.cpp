@@ -55,8 +55,10 @@ void THtmlTable::Initialize() {
     initialized_ = true;
     if (const TAttribute* border = Attributes.Find(Symbol::BorderSy))
         BorderWidth = std::clamp(border->Text.empty() ? 1 : border->IntValue, 0, 100);
-    CellSpacing = std::clamp(IntAttribute(Attributes, Symbol::CellspacingSy, 2), 0, 100);
-    CellPadding = std::clamp(IntAttribute(Attributes, Symbol::CellpaddingSy, 1), 0, 100);
+    CellSpacing = std::clamp(IntAttribute(Attributes, Symbol::CellspacingSy, 2), -1, 40);
+    CellPadding = std::clamp(IntAttribute(Attributes, Symbol::CellpaddingSy, 1), 0, 50);
+    // Collapsed borders: neighbouring cells overlap by their one-pixel frames.
+    if (Style && Style->CollapsesBorders()) CellSpacing = -1;
     BorderColor = ColorAttribute(Attributes, Symbol::BordercolorSy);
     TGridRows grid(Rows.size());
     for (size_t r = 0; r < Rows.size(); ++r)
@@ -147,8 +149,7 @@ int THtmlTable::Arrange(IHtmlDevice& device, const ThtPlace& place, TIndentManag
         sizedFor_ = key;
         TableWidth = place.AvailWidth;
         const TTableColumns columns = Columns(device);
-        ColWidths = FindColumnWidths(columns, TableWidth - 2 * BorderWidth - CellSpacing,
-                                     Attributes.Find(Symbol::WidthSy) != nullptr);
+        ColWidths = FindColumnWidths(columns, TableWidth - 2 * BorderWidth - CellSpacing, SpecifiedWidth > 0);
         const TWidthSpec height = WidthAttribute(Attributes, Symbol::HeightSy);
         const int availHeight = height.Kind == TWidthType::wtAbsolute ? height.Value
                                 : height.Kind == TWidthType::wtPercent ? MulDiv(place.AvailHeight, height.Value, 1000)
@@ -340,9 +341,10 @@ int TTableBlock::FindWidth(IHtmlDevice& device, int availWidth, int, int) {
     const int mbp = LeftSide() + RightSide();
     const TWidthSpec spec = WidthAttribute(Attributes, Symbol::WidthSy);
     int width = std::min(mx, availWidth - mbp);
-    if (m[piWidth] != AutoValue && m[piWidth] > 0) width = m[piWidth];
-    else if (spec.Kind == TWidthType::wtAbsolute) width = spec.Value;
-    else if (spec.Kind == TWidthType::wtPercent) width = MulDiv(availWidth, spec.Value, 1000) - mbp;
+    Table->SpecifiedWidth = 0;
+    if (m[piWidth] != AutoValue && m[piWidth] > 0) width = Table->SpecifiedWidth = m[piWidth];
+    else if (spec.Kind == TWidthType::wtAbsolute) width = Table->SpecifiedWidth = spec.Value;
+    else if (spec.Kind == TWidthType::wtPercent) width = Table->SpecifiedWidth = MulDiv(availWidth, spec.Value, 1000) - mbp;
     width = std::max(width, mn);
     if (!Floated()) JustifyBox(m, justify, availWidth - width - mbp);
     return width;

@@ -152,6 +152,26 @@ TEST(TreeLayout, TablesAlignByAlignAndAutomaticMargins) {
     EXPECT_EQ(left.Text(L"c")->AnchorY, 5 + 3);
 }
 
+// A width from CSS spreads the columns as WIDTH does; collapsed borders
+// overlap neighbouring cells by their frames; a table takes the room beside
+// a float, or goes below it where it does not fit.
+TEST(TreeLayout, TableWidthsCollapsedBordersAndFloatsBeside) {
+    const std::wstring cells = L"<tr><td>a<td>b</table>";
+    TLaidOut percent(L"<table style=\"width:50%\" cellspacing=0 cellpadding=0>" + cells);
+    EXPECT_EQ(percent.LineX(L"b") - percent.LineX(L"a"), 380 / 2 / 2);
+    TLaidOut separate(L"<table border=1>" + cells), collapsed(L"<table border=1 style=\"border-collapse:collapse\">" + cells);
+    EXPECT_EQ(separate.LineX(L"a") - collapsed.LineX(L"a"), 2 + 1);
+    EXPECT_EQ(separate.LineX(L"b") - collapsed.LineX(L"b"), 2 * (2 + 1));
+
+    const std::wstring floated = L"<div style=\"float:left;width:60px;height:30px;margin:0\"></div>";
+    TLaidOut beside(floated + L"<table cellspacing=0 cellpadding=0>" + cells);
+    EXPECT_EQ(beside.LineX(L"a"), 10 + 60);
+    EXPECT_EQ(beside.Text(L"a")->AnchorY, 5);
+    TLaidOut below(floated + L"<table cellspacing=0 cellpadding=0 width=350>" + cells);
+    EXPECT_EQ(below.LineX(L"a"), 10);
+    EXPECT_GE(below.Text(L"a")->AnchorY, 5 + 30);
+}
+
 TEST(TreeLayout, FloatsNarrowTheTextBesideThemAndClearGoesBelow) {
     TLaidOut page(L"<div style=\"float:left;width:50px;height:40px;margin:0\"></div>beside"
                   L"<div style=\"float:right;width:30px;height:60px;margin:0\"></div>"
