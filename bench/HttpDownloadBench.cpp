@@ -1,7 +1,10 @@
 // Downloads one URL and throws the bytes away, timing the transfer inside
 // the process: "client" with the engine's HTTP client, "wininet" with the
 // system's WinINet, the peer under the same Wine. Prints
-// "<bytes> <seconds>". Run by bench/http_download.sh.
+// "<bytes> <seconds>"; the client adds where its time went: the socket's
+// data events, the time spent handling them (the receives and the body) and
+// within that the body's handling, the rest being the wait for the next
+// event. Run by bench/http_download.sh.
 #include "net/HttpProt.h"
 
 #include <windows.h>
@@ -13,14 +16,34 @@
 
 namespace {
 
-uint64_t WithClient(const std::wstring& url) {
+using TClock = std::chrono::steady_clock;
+
+struct TClientTimes {
+    uint64_t Events = 0;
+    TClock::duration Handling{}, Body{};
+};
+
+uint64_t WithClient(const std::wstring& url, TClientTimes& times) {
     uint64_t bytes = 0;
     kf::THttpCli http;
-    http.OnDocData = [&](kf::THttpCli*, const void*, int len) { bytes += static_cast<uint64_t>(len); };
+    http.OnDocData = [&](kf::THttpCli*, const void*, int len) {
+        auto start = TClock::now();
+        bytes += static_cast<uint64_t>(len);
+        times.Body += TClock::now() - start;
+    };
+    kf::TSocketErrorEvent handler = http.CtrlSocket().OnDataAvailable;
+    http.CtrlSocket().OnDataAvailable = [&, handler](kf::TCustomWSocket* socket, uint16_t error) {
+        auto start = TClock::now();
+        handler(socket, error);
+        ++times.Events;
+        times.Handling += TClock::now() - start;
+    };
     http.URL = url;
     http.Get();
     return bytes;
 }
+
+double Seconds(TClock::duration span) { return std::chrono::duration<double>(span).count(); }
 
 uint64_t WithWinInet(const std::wstring& url) {
     uint64_t bytes = 0;
@@ -44,15 +67,20 @@ int wmain(int argc, wchar_t** argv) {
         return 2;
     }
     std::wstring mode = argv[1];
-    auto start = std::chrono::steady_clock::now();
+    auto start = TClock::now();
     uint64_t bytes = 0;
+    TClientTimes times;
     try {
-        bytes = mode == L"wininet" ? WithWinInet(argv[2]) : WithClient(argv[2]);
+        bytes = mode == L"wininet" ? WithWinInet(argv[2]) : WithClient(argv[2], times);
     } catch (const kf::EHttpException& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    std::printf("%llu %.3f\n", static_cast<unsigned long long>(bytes), took.count());
+    double took = Seconds(TClock::now() - start);
+    std::printf("%llu %.3f", static_cast<unsigned long long>(bytes), took);
+    if (mode != L"wininet")
+        std::printf(" %llu %.3f %.3f", static_cast<unsigned long long>(times.Events), Seconds(times.Handling),
+                    Seconds(times.Body));
+    std::printf("\n");
     return 0;
 }

@@ -27,28 +27,37 @@ while [ ! -s "$PORTFILE" ]; do sleep 0.1; done
 URL="http://127.0.0.1:$(cat "$PORTFILE")/$SIZE"
 
 . "$ROOT/bench/timing.sh"
-# best_download COMMAND...: the shortest of three "<bytes> <seconds>" runs, in seconds.
+# best_download COMMAND...: the shortest of three runs ("<bytes> <seconds>",
+# and for the client its time split), as that run's line.
 best_download() {
     best=
     for _ in 1 2 3; do
-        set -- "$@"
         out=$("$@")
-        bytes=${out% *}
-        took=${out#* }
+        bytes=${out%% *}
         [ "$bytes" = $((SIZE * 1048576)) ] || { echo "short download: $out" >&2; exit 1; }
-        best=$(awk "BEGIN { print (\"$best\" == \"\" || $took < ${best:-0}) ? $took : ${best:-0} }")
+        best=$(echo "$out|$best" | awk -F'|' '{ split($1, a, " "); split($2, b, " ") }
+            END { print ($2 == "" || a[2] < b[2]) ? $1 : $2 }')
     done
     echo "$best"
 }
+seconds() { echo "$1" | awk '{ print $2 }'; }
 curl_run() { curl -s -o /dev/null -w '%{size_download} %{time_total}' "$URL"; }
+# Where the client's time went, per MiB: handling the socket's data events
+# (the receives and the body; the body alone), and waiting for the next.
+split_line() {
+    echo "$1" | awk -v size="$SIZE" '{ printf "%d data events; per MiB %.2f ms in all: %.2f handling events (%.3f of it the body), %.2f waiting for them",
+        $3, 1000 * $2 / size, 1000 * $4 / size, 1000 * $5 / size, 1000 * ($2 - $4) / size }'
+}
 rate() { awk "BEGIN { printf \"%.0f MiB/s\", $SIZE / $1 }"; }
 
-client=$(best_download "$WINE" "$BENCH" client "$URL")
-wininet=$(best_download "$WINE" "$BENCH" wininet "$URL")
-native=$(best_download curl_run)
+client_run=$(best_download "$WINE" "$BENCH" client "$URL")
+client=$(seconds "$client_run")
+wininet=$(seconds "$(best_download "$WINE" "$BENCH" wininet "$URL")")
+native=$(seconds "$(best_download curl_run)")
 echo "$SIZE MiB from a loopback server, best of three:"
 echo "  THttpCli (wine64)  ${client} s  $(rate "$client")"
 echo "  WinINet  (wine64)  ${wininet} s  $(rate "$wininet")"
 echo "  curl     (Linux)   ${native} s  $(rate "$native")"
 echo "  speed of THttpCli against WinINet: $(ratio "$wininet" "$client") (target: 1.00 or more)"
 echo "  speed of THttpCli against curl:    $(ratio "$native" "$client")"
+echo "  THttpCli: $(split_line "$client_run")"
