@@ -217,11 +217,17 @@ int THRBlock::FindWidth(IHtmlDevice&, int availWidth, int, int) {
 
 void TFieldsetBlock::PrepareLayout() {
     TBlock::PrepareLayout();
-    HasBorderStyle = true;
+    // Its frame, unless the page styles its borders. Border styles and
+    // colours always have a value here (none, the text colour), so they are
+    // set, not filled in.
+    const bool framed = !Style->AnyBorderStyle();
+    HasBorderStyle = HasBorderStyle || framed;
     for (int side = 0; side < 4; ++side) {
-        SetIfUnset(MargArrayV[piBorderTopStyle + side], static_cast<int32_t>(bdsSolid));
-        SetIfUnset(MargArrayV[piBorderTopColor + side], static_cast<int32_t>(kFieldsetBorder));
-        SetIfUnset(MargArrayV[piBorderTopWidth + side], 1);
+        if (framed) {
+            MargArrayV[piBorderTopStyle + side] = static_cast<int32_t>(bdsSolid);
+            MargArrayV[piBorderTopColor + side] = static_cast<int32_t>(kFieldsetBorder);
+            SetIfUnset(MargArrayV[piBorderTopWidth + side], 1);
+        }
         SetIfUnset(MargArrayV[piPaddingTop + side], 10);
     }
     PrepareCellLayout(*LegendCell);
@@ -235,14 +241,15 @@ void TFieldsetBlock::MeasureContent(IHtmlDevice& device, int& minWidth, int& max
     maxWidth = std::max(maxWidth, legendMax);
 }
 
-// The top border runs through the middle of the legend.
+// The top border runs through the middle of the legend, and the content
+// starts its padding below the legend.
 void TFieldsetBlock::ConvertMargins(int baseWidth, int baseHeight, int& autoCount) {
     TBlock::ConvertMargins(baseWidth, baseHeight, autoCount);
     TMarginArray& m = MargArray;
-    const int d = LegendCell->ContentHeight - m[piMarginTop] - m[piBorderTopWidth] - m[piPaddingTop];
-    if (d <= 0) return;
-    m[piMarginTop] += d - d / 2;
-    m[piPaddingTop] += d / 2;
+    const int height = LegendCell->ContentHeight;
+    if (height <= 0) return;
+    m[piMarginTop] = std::max(m[piMarginTop], height / 2);
+    m[piPaddingTop] += std::max(0, height - m[piMarginTop] - m[piBorderTopWidth]);
 }
 
 int TFieldsetBlock::Arrange(IHtmlDevice& device, const ThtPlace& place, TIndentManager& indent, int& maxWidth,
@@ -268,7 +275,8 @@ int TFieldsetBlock::Arrange(IHtmlDevice& device, const ThtPlace& place, TIndentM
 
 void TFieldsetBlock::PaintShown(ThtPainter& painter, TIndentManager& indent, int x, int xRef, int yRef) {
     TBlock::PaintShown(painter, indent, x, xRef, yRef);
-    LegendCell->PaintCell(painter, indent, x, xRef, yRef);
+    // The legend was laid out inside the frame, as the content was.
+    LegendCell->PaintCell(painter, indent, x + Indent, xRef, yRef);
 }
 
 // The border leaves a gap behind the legend's text.

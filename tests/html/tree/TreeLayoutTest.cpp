@@ -49,6 +49,8 @@ private:
     static T* FindIn(const TCellBasic& cell, const std::function<bool(const T&)>& pick) {
         for (const TSectionPtr& section : cell.Sections()) {
             if (auto* hit = dynamic_cast<T*>(section.get()); hit && pick(*hit)) return hit;
+            if (auto* fieldset = dynamic_cast<TFieldsetBlock*>(section.get()))
+                if (T* hit = FindIn<T>(*fieldset->LegendCell, pick)) return hit;
             if (auto* block = dynamic_cast<TBlock*>(section.get()))
                 if (T* hit = FindIn<T>(*block->BlockCell, pick)) return hit;
             if (auto* table = dynamic_cast<THtmlTable*>(section.get()))
@@ -261,6 +263,32 @@ TEST(TreeLayout, RulesTakeTheWidthTheyAreGiven) {
     EXPECT_EQ(rules[1]->RuleWidth, 100);
     EXPECT_EQ(rules[1]->RuleX, 10 + 140);
     EXPECT_EQ(rules[2]->RuleX, 10);
+}
+
+// A fieldset has its frame unless the page styles its borders; the top
+// border runs through the middle of the legend, which is painted inside the
+// frame where the content starts, and the content begins below it.
+TEST(TreeLayout, AFieldsetFramesItsContentAndSetsTheLegendIntoItsBorder) {
+    TLaidOut page(L"<fieldset><legend>Options</legend>inside</fieldset>");
+    auto* fieldset = page.Find<TBlock>([](const TBlock& b) { return b.Style->ElemTag == L"fieldset"; });
+    ASSERT_NE(fieldset, nullptr);
+    EXPECT_EQ(fieldset->MargArray[piBorderLeftStyle], bdsSolid);
+    EXPECT_EQ(fieldset->MargArray[piBorderLeftWidth], 1);
+    TSection* legend = page.Text(L"Options");
+    ASSERT_NE(legend, nullptr);
+    const int legendBottom = legend->AnchorY + legend->Lines().Lines.at(0).Height();
+    EXPECT_GT(fieldset->ContentTop, legend->AnchorY);  // the border's top
+    EXPECT_LT(fieldset->ContentTop, legendBottom);
+    EXPECT_GE(page.Text(L"inside")->AnchorY, legendBottom);
+    EXPECT_EQ(page.LineX(L"Options"), page.LineX(L"inside"));
+    page.Paint();
+    for (const auto& drawn : page.Device.Texts)
+        if (drawn.Text.starts_with(L"Options")) EXPECT_EQ(drawn.X, page.LineX(L"inside"));
+
+    TLaidOut plain(L"<style>fieldset {border:none}</style><fieldset>x</fieldset>");
+    EXPECT_EQ(plain.Find<TBlock>([](const TBlock& b) { return b.Style->ElemTag == L"fieldset"; })
+                  ->MargArray[piBorderLeftStyle],
+              bdsNone);
 }
 
 TEST(TreeLayout, LinksAreFoundWhereTheyWereLaidOut) {
