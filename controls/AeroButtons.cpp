@@ -15,8 +15,6 @@ namespace kf {
 
 namespace {
 
-constexpr TTypeInfo TypePngImage = ClassTypeInfo(L"TPngImage", &TPngImage::StaticClassInfo);
-
 // The push-button part of the button theme class and its states.
 constexpr int PushButtonPart = 1;
 enum { PbsNormal = 1, PbsHot, PbsPressed, PbsDisabled, PbsDefaulted };

@@ -5,12 +5,6 @@
 
 namespace kf {
 
-namespace {
-
-constexpr TTypeInfo TypePngImage = ClassTypeInfo(L"TPngImage", &TPngImage::StaticClassInfo);
-
-}  // namespace
-
 struct AeroPngImageProps {
     using A = TAeroPngImage;
     static constexpr TPropInfo List[] = {

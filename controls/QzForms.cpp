@@ -10,13 +10,13 @@ namespace kf {
 
 namespace {
 
-using S = TQzFormShape;
-constexpr TPropInfo Props[] = {
+using Shape = TQzFormShape;
+constexpr TPropInfo ShapeProps[] = {
     Prop<&TControl::Align, &TControl::SetAlign>(L"Align", TypeAlign, static_cast<int>(TAlign::alClient)),
     Prop<&TImage::Transparent, &TImage::SetTransparent>(L"Transparent", TypeBoolean, 1),
-    Prop<&S::AllowFormDrag, &S::SetAllowFormDrag>(L"AllowFormDrag", TypeBoolean, 1),
-    Prop<&S::OnFormShow>(L"OnFormShow", TypeNotifyEvent),
-    Prop<&S::About, &S::SetAbout>(L"About", TypeQzAboutInfo, 0),
+    Prop<&Shape::AllowFormDrag, &Shape::SetAllowFormDrag>(L"AllowFormDrag", TypeBoolean, 1),
+    Prop<&Shape::OnFormShow>(L"OnFormShow", TypeNotifyEvent),
+    Prop<&Shape::About, &Shape::SetAbout>(L"About", TypeQzAboutInfo, 0),
 };
 
 // SC_MOVE with the caption hit-test code: the window manager drags the form.
@@ -25,7 +25,7 @@ constexpr WPARAM MoveByCaption = 0xF012;
 }  // namespace
 
 const TClassInfo& TQzFormShape::StaticClassInfo() {
-    static const TClassInfo info{L"TQzFormShape", &TImage::StaticClassInfo(), &Construct<TQzFormShape>, Props};
+    static const TClassInfo info{L"TQzFormShape", &TImage::StaticClassInfo(), &Construct<TQzFormShape>, ShapeProps};
     return info;
 }
 

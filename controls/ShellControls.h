@@ -9,6 +9,11 @@
 
 namespace kf {
 
+// Messages a shell tree or list posts to itself: its watched folder changed;
+// fill the view once the messages queued before have run.
+inline constexpr UINT FolderChangedMessage = WM_USER + 101;
+inline constexpr UINT DeferredFillMessage = WM_USER + 103;
+
 void RegisterShellControlClasses();
 
 // The wheel over a shell tree or list: another shell control under the

@@ -7,6 +7,7 @@
 
 #include "controls/DeviceChangeHandler.h"
 #include "controls/ShellCombo.h"
+#include "controls/ShellControls.h"
 #include "controls/ShellTree.h"
 #include "controls/UPTFileMatch.h"
 #include "engine/OleError.h"
@@ -20,7 +21,6 @@ namespace kf {
 
 namespace {
 
-constexpr UINT DeferredFillMessage = WM_USER + 103;
 constexpr SFGAOF ItemTestAttributes = SFGAO_FILESYSTEM | SFGAO_FOLDER | SFGAO_FILESYSANCESTOR | SFGAO_COMPRESSED |
                                       SFGAO_REMOVABLE | SFGAO_HIDDEN | SFGAO_SHARE | SFGAO_LINK | SFGAO_GHOSTED |
                                       SFGAO_ISSLOW | SFGAO_ENCRYPTED | SFGAO_STREAM;

@@ -16,9 +16,6 @@ namespace kf {
 
 namespace {
 
-constexpr UINT FolderChangedMessage = WM_USER + 101;
-constexpr UINT DeferredFillMessage = WM_USER + 103;
-
 bool IsNetworkPath(const std::wstring& path) { return path.starts_with(L"\\\\"); }
 
 }  // namespace

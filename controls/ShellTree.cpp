@@ -17,8 +17,6 @@ namespace kf {
 
 namespace {
 
-constexpr UINT FolderChangedMessage = WM_USER + 101;
-constexpr UINT DeferredFillMessage = WM_USER + 103;
 constexpr SFGAOF InsertAttributes = SFGAO_HASSUBFOLDER | SFGAO_FILESYSTEM | SFGAO_FOLDER | SFGAO_FILESYSANCESTOR |
                                     SFGAO_GHOSTED | SFGAO_SHARE | SFGAO_LINK;
 

@@ -15,7 +15,7 @@ namespace kf {
 
 namespace {
 
-constexpr wchar_t WindowClass[] = L"TSxBalloonForm";
+constexpr wchar_t BalloonWindowClass[] = L"TSxBalloonForm";
 constexpr UINT_PTR AutoHideTimer = 1, FadeTimer = 2;
 constexpr UINT FadeInInterval = 5, FadeOutInterval = 3;
 constexpr int TextWidth = 350;
@@ -233,10 +233,10 @@ void TSxBalloonForm::CreateBalloonWindow(POINT at) {
     wc.lpfnWndProc = &TSxBalloonForm::WindowProc;
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = WindowClass;
+    wc.lpszClassName = BalloonWindowClass;
     RegisterClassExW(&wc);  // a class registered before is fine
     DWORD exStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE | (request_.Fade ? WS_EX_LAYERED : 0);
-    window_ = CreateWindowExW(exStyle, WindowClass, request_.Title.c_str(), WS_POPUP, at.x, at.y, layout_.Size.cx,
+    window_ = CreateWindowExW(exStyle, BalloonWindowClass, request_.Title.c_str(), WS_POPUP, at.x, at.y, layout_.Size.cx,
                               layout_.Size.cy, nullptr, nullptr, wc.hInstance, this);
     if (!window_) throw EEngineError(L"Cannot create the balloon window (error " + std::to_wstring(GetLastError()) + L")");
     SetWindowRgn(window_, BalloonRegion(layout_.Size, tail_), FALSE);  // the window owns the region now

@@ -13,7 +13,7 @@ constexpr std::wstring_view InfoFlagNames[] = {L"niifError", L"niifInfo", L"niif
                                                L"niifApplication"};
 constexpr TTypeInfo TypeInfoFlags = EnumType(L"TSxTrayIconInfoFlags", InfoFlagNames);
 constexpr TTypeInfo TypeIconObject = ClassTypeInfo(L"TIcon", &TIcon::StaticClassInfo);
-constexpr wchar_t WindowClass[] = L"TSxTrayIconWindow";
+constexpr wchar_t TrayWindowClass[] = L"TSxTrayIconWindow";
 constexpr UINT IconId = 1;
 constexpr size_t ShellBalloonText = 255;
 const UINT TaskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
@@ -60,7 +60,7 @@ const TClassInfo& TSxTrayIcon::StaticClassInfo() {
 
 TSxTrayIcon::TSxTrayIcon(TComponent* owner) : TComponent(owner) {
     icon_.OnChange = TNotifyEvent::Bind<&TSxTrayIcon::IconChanged>(this);
-    window_ = CreateNoticeWindow(WindowClass, this, &NoticeWindowProc<TSxTrayIcon>);
+    window_ = CreateNoticeWindow(TrayWindowClass, this, &NoticeWindowProc<TSxTrayIcon>);
 }
 
 TSxTrayIcon::~TSxTrayIcon() {

@@ -25,14 +25,14 @@ bool IsOrDescends(const TClassInfo& type, std::wstring_view name) {
     return false;
 }
 
-using G = TVistaGlass;
-constexpr TPropInfo Props[] = {
-    Prop<&G::Margin<3>, &G::SetMargin<3>>(L"GlassBottom", TypeInteger),
-    Prop<&G::Margin<1>, &G::SetMargin<1>>(L"GlassTop", TypeInteger),
-    Prop<&G::Margin<0>, &G::SetMargin<0>>(L"GlassLeft", TypeInteger),
-    Prop<&G::Margin<2>, &G::SetMargin<2>>(L"GlassRight", TypeInteger),
-    Prop<&G::GlassEnabled, &G::SetGlassEnabled>(L"GlassEnabled", TypeBoolean),
-    Prop<&G::SheetofGlass, &G::SetSheetofGlass>(L"SheetofGlass", TypeBoolean),
+using Glass = TVistaGlass;
+constexpr TPropInfo GlassProps[] = {
+    Prop<&Glass::Margin<3>, &Glass::SetMargin<3>>(L"GlassBottom", TypeInteger),
+    Prop<&Glass::Margin<1>, &Glass::SetMargin<1>>(L"GlassTop", TypeInteger),
+    Prop<&Glass::Margin<0>, &Glass::SetMargin<0>>(L"GlassLeft", TypeInteger),
+    Prop<&Glass::Margin<2>, &Glass::SetMargin<2>>(L"GlassRight", TypeInteger),
+    Prop<&Glass::GlassEnabled, &Glass::SetGlassEnabled>(L"GlassEnabled", TypeBoolean),
+    Prop<&Glass::SheetofGlass, &Glass::SetSheetofGlass>(L"SheetofGlass", TypeBoolean),
 };
 
 }  // namespace
@@ -46,7 +46,7 @@ bool BuffersWithGlass(const TComponent& component) {
 }
 
 const TClassInfo& TVistaGlass::StaticClassInfo() {
-    static const TClassInfo info{L"TVistaGlass", &TComponent::StaticClassInfo(), &Construct<TVistaGlass>, Props};
+    static const TClassInfo info{L"TVistaGlass", &TComponent::StaticClassInfo(), &Construct<TVistaGlass>, GlassProps};
     return info;
 }
 

@@ -10,7 +10,7 @@ namespace kf {
 
 namespace {
 
-constexpr wchar_t FormText[] = LR"(object frmCollectionEditor: TfrmCollectionEditor
+constexpr wchar_t CollectionEditorForm[] = LR"(object frmCollectionEditor: TfrmCollectionEditor
   BorderIcons = [biSystemMenu, biMaximize]
   Caption = 'Collection Editor'
   ClientHeight = 332
@@ -137,7 +137,7 @@ const TClassInfo& TfrmCollectionEditor::StaticClassInfo() {
 }
 
 TfrmCollectionEditor::TfrmCollectionEditor() : TEditorForm({415, 200}) {
-    LoadText(FormText);
+    LoadText(CollectionEditorForm);
     drag_.Pressed = [this](POINT at) { origin_ = EntryAt(at); };
     drag_.KeepsSelection = [this](POINT at) { return EntryAt(at) >= 0 && ItemList().Selected(EntryAt(at)); };
     drag_.Drop = [this](POINT at) { lsbItemsDragDrop(at); };

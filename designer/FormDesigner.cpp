@@ -23,7 +23,6 @@ constexpr TTypeInfo TypeMoveLimitMode = EnumType(L"TMoveLimitMode", MoveLimitMod
 constexpr std::wstring_view PaletteOptionNames[] = {L"apAutoShow", L"apStayOnTop", L"apShowHints", L"apFlatButtons"};
 constexpr TTypeInfo TypePaletteOption = EnumType(L"TAlignmentPaletteOption", PaletteOptionNames);
 constexpr TTypeInfo TypePaletteOptions = SetType(L"TAlignmentPaletteOptions", TypePaletteOption);
-constexpr TTypeInfo TypeWinControl = ClassTypeInfo(L"TWinControl", &TWinControl::StaticClassInfo);
 
 // The designers that are active, and the thread's message hook that routes
 // every retrieved message through them while there is one (GUI thread only).

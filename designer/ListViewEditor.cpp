@@ -6,7 +6,7 @@ namespace kf {
 
 namespace {
 
-constexpr wchar_t FormText[] = LR"(object frmListViewEditor: TfrmListViewEditor
+constexpr wchar_t ListViewEditorForm[] = LR"(object frmListViewEditor: TfrmListViewEditor
   BorderIcons = [biSystemMenu, biMaximize]
   Caption = 'List View Editor'
   ClientHeight = 332
@@ -172,7 +172,7 @@ const TClassInfo& TfrmListViewEditor::StaticClassInfo() {
 }
 
 TfrmListViewEditor::TfrmListViewEditor() : TEditorForm({413, 200}) {
-    LoadText(FormText);
+    LoadText(ListViewEditorForm);
     drag_.Over = [this](POINT at) { lsvItemsDragOver(at); };
     drag_.Drop = [this](POINT at) { lsvItemsDragDrop(at); };
 }

@@ -8,7 +8,7 @@ namespace kf {
 
 namespace {
 
-constexpr wchar_t InspectorPart[] = LR"(
+constexpr wchar_t MenuEditorInspectorPart[] = LR"(
   object tbcInspector: TTabControl
     Left = 282
     Top = 0
@@ -78,7 +78,7 @@ const TClassInfo& TfrmMenuEditor::StaticClassInfo() {
     return info;
 }
 
-TfrmMenuEditor::TfrmMenuEditor() { LoadText(FormText(L"MenuEditor", L"Menu Editor", InspectorPart)); }
+TfrmMenuEditor::TfrmMenuEditor() { LoadText(FormText(L"MenuEditor", L"Menu Editor", MenuEditorInspectorPart)); }
 
 TfrmMenuEditor::~TfrmMenuEditor() {
     Inspector().SetInstance(nullptr);

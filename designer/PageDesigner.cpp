@@ -8,7 +8,6 @@ namespace {
 
 constexpr TTypeInfo TypeRFInspector = ClassTypeInfo(L"TRFInspector", &TRFInspector::StaticClassInfo);
 constexpr TTypeInfo TypeRFDesigner = ClassTypeInfo(L"TRFDesigner", &TRFDesigner::StaticClassInfo);
-constexpr TTypeInfo TypeComponent = ClassTypeInfo(L"TComponent", &TComponent::StaticClassInfo);
 
 // Holds a flag set for a scope, errors or not.
 class FlagScope {

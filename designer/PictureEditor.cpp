@@ -7,7 +7,7 @@ namespace kf {
 
 namespace {
 
-constexpr wchar_t FormText[] = LR"(object frmPicture: TfrmPicture
+constexpr wchar_t PictureEditorForm[] = LR"(object frmPicture: TfrmPicture
   BorderIcons = [biSystemMenu]
   BorderStyle = bsDialog
   Caption = 'Picture Editor'
@@ -114,7 +114,7 @@ const TClassInfo& TfrmPicture::StaticClassInfo() {
     return info;
 }
 
-TfrmPicture::TfrmPicture() { LoadText(FormText); }
+TfrmPicture::TfrmPicture() { LoadText(PictureEditorForm); }
 
 void TfrmPicture::Repaint() { Part<TControl>(L"pntImage").Invalidate(); }
 

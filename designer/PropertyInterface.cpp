@@ -4,12 +4,6 @@
 
 namespace kf {
 
-namespace {
-
-constexpr TTypeInfo TypeComponent = ClassTypeInfo(L"TComponent", &TComponent::StaticClassInfo);
-
-}  // namespace
-
 const TClassInfo& TCustomPropertyInterface::StaticClassInfo() {
     static const TClassInfo info{L"TCustomPropertyInterface", &TComponent::StaticClassInfo()};
     return info;

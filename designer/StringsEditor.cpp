@@ -8,7 +8,7 @@ namespace kf {
 
 namespace {
 
-constexpr wchar_t FormText[] = LR"(object frmStrings: TfrmStrings
+constexpr wchar_t StringsEditorForm[] = LR"(object frmStrings: TfrmStrings
   BorderStyle = bsDialog
   Caption = 'String List Editor'
   ClientHeight = 259
@@ -77,7 +77,7 @@ const TClassInfo& TfrmStrings::StaticClassInfo() {
     return info;
 }
 
-TfrmStrings::TfrmStrings() { LoadText(FormText); }
+TfrmStrings::TfrmStrings() { LoadText(StringsEditorForm); }
 
 TCustomMemo& TfrmStrings::Memo() { return Part<TCustomMemo>(L"mmoStrings"); }
 

@@ -6,7 +6,7 @@ namespace kf {
 
 namespace {
 
-constexpr wchar_t InspectorPart[] = LR"(
+constexpr wchar_t TreeEditorInspectorPart[] = LR"(
   object cinItemProperties: TComponentInspector
     Left = 282
     Top = 0
@@ -55,7 +55,7 @@ const TClassInfo& TfrmTreeEditor::StaticClassInfo() {
     return info;
 }
 
-TfrmTreeEditor::TfrmTreeEditor() { LoadText(FormText(L"TreeEditor", L"Tree View Editor", InspectorPart)); }
+TfrmTreeEditor::TfrmTreeEditor() { LoadText(FormText(L"TreeEditor", L"Tree View Editor", TreeEditorInspectorPart)); }
 
 void TfrmTreeEditor::ShowNode(const TTreeNode* node) {
     if (!node) return Inspector().SetInstance(nullptr);

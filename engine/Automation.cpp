@@ -17,12 +17,14 @@ using Microsoft::WRL::ComPtr;
     if (result == DISP_E_EXCEPTION && info.pfnDeferredFillIn) info.pfnDeferredFillIn(&info);
     HRESULT code = result == DISP_E_EXCEPTION && info.scode ? info.scode : result;
     std::wstring message = info.bstrDescription ? Trim(info.bstrDescription) : std::wstring();
+    std::wstring source = info.bstrSource ? info.bstrSource : L"";
+    std::wstring helpFile = info.bstrHelpFile ? info.bstrHelpFile : L"";
     SysFreeString(info.bstrDescription);
     SysFreeString(info.bstrSource);
     SysFreeString(info.bstrHelpFile);
     if (message.empty()) message = Trim(SystemErrorText(static_cast<unsigned long>(code)));
     if (message.empty()) message = L"Automation call \"" + name + L"\" failed";
-    throw EOleException(message, code);
+    throw EOleException(code, message, std::move(source), std::move(helpFile), info.dwHelpContext);
 }
 
 }  // namespace
@@ -30,24 +32,24 @@ using Microsoft::WRL::ComPtr;
 TDispatch TDispatch::Create(const std::wstring& progId) {
     CLSID id;
     HRESULT found = CLSIDFromProgID(progId.c_str(), &id);
-    if (FAILED(found)) throw EOleException(L"Invalid class string: " + progId, found);
+    if (FAILED(found)) throw EOleException(found, L"Invalid class string: " + progId);
     ComPtr<IDispatch> object;
     HRESULT made = CoCreateInstance(id, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_PPV_ARGS(&object));
-    if (FAILED(made)) throw EOleException(Trim(SystemErrorText(static_cast<unsigned long>(made))), made);
+    if (FAILED(made)) throw EOleException(made, Trim(SystemErrorText(static_cast<unsigned long>(made))));
     return TDispatch(std::move(object));
 }
 
 TDispatch TDispatch::FromVariant(const VARIANT& value) {
-    if (value.vt != VT_DISPATCH || !value.pdispVal) throw EOleException(L"No automation object", DISP_E_TYPEMISMATCH);
+    if (value.vt != VT_DISPATCH || !value.pdispVal) throw EOleException(DISP_E_TYPEMISMATCH, L"No automation object");
     return TDispatch(ComPtr<IDispatch>(value.pdispVal));
 }
 
 DISPID TDispatch::Id(const std::wstring& name) const {
-    if (!object_) throw EOleException(L"No automation object", E_POINTER);
+    if (!object_) throw EOleException(E_POINTER, L"No automation object");
     DISPID id = DISPID_UNKNOWN;
     LPOLESTR names[] = {const_cast<LPOLESTR>(name.c_str())};
     HRESULT found = object_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
-    if (FAILED(found)) throw EOleException(L"Unknown name \"" + name + L"\"", found);
+    if (FAILED(found)) throw EOleException(found, L"Unknown name \"" + name + L"\"");
     return id;
 }
 

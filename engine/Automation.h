@@ -2,7 +2,7 @@
 // Late-bound automation: an object's properties and methods called by name
 // through its IDispatch interface. A failed call raises EOleException with
 // the object's own description of the error when it gives one.
-#include "engine/OleError.h"
+#include "engine/ClrException.h"
 #include "engine/WmiText.h"
 
 #include <oaidl.h>
@@ -12,17 +12,6 @@
 #include <string>
 
 namespace kf {
-
-// An automation error: the object's description (or the system's text of
-// the code) and the HRESULT.
-class EOleException : public EEngineError {
-public:
-    EOleException(std::wstring message, HRESULT code) : EEngineError(std::move(message)), code_(code) {}
-    HRESULT ErrorCode() const { return code_; }
-
-private:
-    HRESULT code_;
-};
 
 class TDispatch {
 public:

@@ -15,8 +15,8 @@ namespace kf {
 // A failure that the object described through its error information.
 class EOleException : public EOleSysError {
 public:
-    EOleException(HRESULT result, const std::wstring& description, std::wstring source, std::wstring helpFile,
-                  DWORD helpContext);
+    EOleException(HRESULT result, const std::wstring& description, std::wstring source = {},
+                  std::wstring helpFile = {}, DWORD helpContext = 0);
     const std::wstring& Source() const { return source_; }
     const std::wstring& HelpFile() const { return helpFile_; }
     DWORD HelpContext() const { return helpContext_; }

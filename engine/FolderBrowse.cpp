@@ -76,16 +76,16 @@ public:
     }
 };
 
-std::atomic<IFolderPicker*> pickerOverride{nullptr};
+std::atomic<IFolderPicker*> folderPickerOverride{nullptr};
 
 }  // namespace
 
-void SetFolderPicker(IFolderPicker* picker) { pickerOverride.store(picker); }
+void SetFolderPicker(IFolderPicker* picker) { folderPickerOverride.store(picker); }
 
 bool BrowseForFolder(std::wstring_view title, std::wstring_view startFolder, std::wstring& path, HWND owner) {
     static TSystemFolderPicker system;
     path.clear();
-    IFolderPicker* picker = pickerOverride.load();
+    IFolderPicker* picker = folderPickerOverride.load();
     return (picker ? picker : &system)->PickFolder(title, startFolder, owner, path);
 }
 

@@ -52,7 +52,7 @@ DWORD SystemSetPrinterShare(const std::wstring& printer, const std::wstring& sha
     return error;
 }
 
-TNetShareApi SystemApi() {
+TNetShareApi SystemNetShareApi() {
     return {Bind<decltype(&NetShareAdd)>(L"netapi32.dll", "NetShareAdd"),
             Bind<decltype(&NetShareDel)>(L"netapi32.dll", "NetShareDel"),
             Bind<decltype(&NetShareGetInfo)>(L"netapi32.dll", "NetShareGetInfo"),
@@ -61,7 +61,7 @@ TNetShareApi SystemApi() {
             GetFileAttributesW};
 }
 
-const TNetShareApi* overridden = nullptr;
+const TNetShareApi* overriddenNetShareApi = nullptr;
 
 // Asks for a new share by its network name on this computer (a second time
 // when the first ask fails), so that the network's client knows the share
@@ -71,7 +71,7 @@ void ProbeShare(const std::wstring& shareName) {
     if (NetShareApi().FileAttributes(unc.c_str()) == INVALID_FILE_ATTRIBUTES) NetShareApi().FileAttributes(unc.c_str());
 }
 
-LPWSTR ServerArg(std::wstring& server) { return server.empty() ? nullptr : server.data(); }
+LPWSTR ServerName(std::wstring& server) { return server.empty() ? nullptr : server.data(); }
 
 // The system's record pointing at the texts of Record.
 SHARE_INFO_2 SystemRecord(TShareRecord& record) {
@@ -79,11 +79,11 @@ SHARE_INFO_2 SystemRecord(TShareRecord& record) {
             static_cast<DWORD>(record.MaxUses), record.CurrentUses, record.Path.data(), record.Password.data()};
 }
 
-std::wstring Text(LPCWSTR text) { return text ? std::wstring(text) : std::wstring(); }
-
 TShareRecord RecordOf(const SHARE_INFO_2& info) {
-    return {Text(info.shi2_netname), info.shi2_type, Text(info.shi2_remark), info.shi2_permissions,
-            static_cast<LONG>(info.shi2_max_uses), info.shi2_current_uses, Text(info.shi2_path), Text(info.shi2_passwd)};
+    return {TextOrEmpty(info.shi2_netname),        info.shi2_type,
+            TextOrEmpty(info.shi2_remark),         info.shi2_permissions,
+            static_cast<LONG>(info.shi2_max_uses), info.shi2_current_uses,
+            TextOrEmpty(info.shi2_path),           TextOrEmpty(info.shi2_passwd)};
 }
 
 // The root of a UNC path (two backslashes, server, "\", share, "\") or of a
@@ -111,12 +111,12 @@ std::wstring DiskSharePath(std::wstring_view path) {
 }  // namespace
 
 const TNetShareApi& NetShareApi() {
-    if (overridden) return *overridden;
-    static const TNetShareApi api = SystemApi();
+    if (overriddenNetShareApi) return *overriddenNetShareApi;
+    static const TNetShareApi api = SystemNetShareApi();
     return api;
 }
 
-const TNetShareApi* SetNetShareApi(const TNetShareApi* api) { return std::exchange(overridden, api); }
+const TNetShareApi* SetNetShareApi(const TNetShareApi* api) { return std::exchange(overriddenNetShareApi, api); }
 
 std::wstring SanitiseShareName(std::wstring_view name) {
     std::wstring text(name);
@@ -240,7 +240,7 @@ bool TIShare::Refresh() {
     if (!CheckValid()) return false;
     if (modified_) Flush();
     LPBYTE buffer = nullptr;
-    NET_API_STATUS status = NetShareApi().ShareGetInfo(ServerArg(server_), record_.NetName.data(), 2, &buffer);
+    NET_API_STATUS status = NetShareApi().ShareGetInfo(ServerName(server_), record_.NetName.data(), 2, &buffer);
     if (status == NERR_Success && buffer) record_ = saved_ = RecordOf(*reinterpret_cast<SHARE_INFO_2*>(buffer));
     if (buffer) NetShareApi().BufferFree(buffer);
     return SetErrorCode(status);
@@ -249,7 +249,7 @@ bool TIShare::Refresh() {
 bool TIShare::ReAdd(const TShareRecord& record) {
     TShareRecord copy = record;
     SHARE_INFO_2 info = SystemRecord(copy);
-    return SetErrorCode(NetShareApi().ShareAdd(ServerArg(server_), 2, reinterpret_cast<LPBYTE>(&info), nullptr));
+    return SetErrorCode(NetShareApi().ShareAdd(ServerName(server_), 2, reinterpret_cast<LPBYTE>(&info), nullptr));
 }
 
 // Deletes the share and adds it under its new name or path. When the new
@@ -262,7 +262,7 @@ bool TIShare::Recreate() {
         kept.assign(reinterpret_cast<const BYTE*>(acl), reinterpret_cast<const BYTE*>(acl) + acl->AclSize);
     dacl.reset();
     security_.reset();
-    NET_API_STATUS status = NetShareApi().ShareDel(ServerArg(server_), saved_.NetName.data(), 0);
+    NET_API_STATUS status = NetShareApi().ShareDel(ServerName(server_), saved_.NetName.data(), 0);
     if (!SetErrorCode(status)) return false;
     bool added = ReAdd(record_);
     DWORD failure = GetErrorCode();
@@ -282,7 +282,7 @@ bool TIShare::Flush() {
     if (done) {
         TShareRecord copy = record_;
         SHARE_INFO_2 info = SystemRecord(copy);
-        done = SetErrorCode(NetShareApi().ShareSetInfo(ServerArg(server_), copy.NetName.data(), 2,
+        done = SetErrorCode(NetShareApi().ShareSetInfo(ServerName(server_), copy.NetName.data(), 2,
                                                        reinterpret_cast<LPBYTE>(&info), nullptr));
         if (done) saved_ = record_;
     }
@@ -294,7 +294,7 @@ bool TIShare::Delete() {
     if (!GetValid()) return false;
     DWORD status = record_.Type == STYPE_PRINTQ
                        ? NetShareApi().SetPrinterShare(record_.Path, std::wstring())
-                       : NetShareApi().ShareDel(ServerArg(server_), record_.NetName.data(), 0);
+                       : NetShareApi().ShareDel(ServerName(server_), record_.NetName.data(), 0);
     if (!SetErrorCode(status)) return false;
     modified_ = false;
     MakeInvalid(0);
@@ -356,7 +356,7 @@ IShare CreateNetworkShare(std::wstring_view path, std::wstring_view name, std::w
                         std::wstring(password)};
     TShareRecord copy = record;
     SHARE_INFO_2 info = SystemRecord(copy);
-    NET_API_STATUS status = NetShareApi().ShareAdd(ServerArg(serverName), 2, reinterpret_cast<LPBYTE>(&info), nullptr);
+    NET_API_STATUS status = NetShareApi().ShareAdd(ServerName(serverName), 2, reinterpret_cast<LPBYTE>(&info), nullptr);
     if (status != NERR_Success) return std::make_shared<TIShare>(false, status, serverName, std::nullopt);
     ProbeShare(shareName);
     return std::make_shared<TIShare>(true, 0, serverName, record);
@@ -368,7 +368,7 @@ IShare OpenNetworkShare(std::wstring_view name, std::wstring_view server) {
 
 NET_API_STATUS DeleteNetworkShare(const std::wstring& server, const std::wstring& name) {
     std::wstring serverName = server, shareName = name;
-    return NetShareApi().ShareDel(ServerArg(serverName), shareName.data(), 0);
+    return NetShareApi().ShareDel(ServerName(serverName), shareName.data(), 0);
 }
 
 }  // namespace kf

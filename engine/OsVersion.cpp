@@ -60,7 +60,7 @@ TOsMetrics ReadMetrics() {
     return metrics;
 }
 
-const TOS* overridden = nullptr;
+const TOS* overriddenRecord = nullptr;
 
 }  // namespace
 
@@ -125,8 +125,8 @@ TOS OsRecordOf(const TSystemVersion& version, const TOsMetrics& metrics) {
 }
 
 void GetOsVersionRecord(TOS& record) {
-    if (overridden) {
-        record = *overridden;
+    if (overriddenRecord) {
+        record = *overriddenRecord;
         return;
     }
     // The system does not change while the process runs.
@@ -140,6 +140,6 @@ bool RunningWinNt() {
     return os.WinNt;
 }
 
-void OverrideOsVersionRecord(const TOS* record) { overridden = record; }
+void OverrideOsVersionRecord(const TOS* record) { overriddenRecord = record; }
 
 }  // namespace kf

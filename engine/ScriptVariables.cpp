@@ -15,7 +15,6 @@ namespace {
 std::atomic<bool> silentFlag{false};
 
 constexpr std::wstring_view kAbsentForDialog = L"$VRYNNX$";
-constexpr std::wstring_view kNewlineToken = L"$NEWLINE$";
 constexpr std::wstring_view kSpaceSafeToken = L"$SPACE_SAFE$";
 
 // A value that merely names its own variable ("$NAME$") means empty.

@@ -23,6 +23,12 @@ extern std::vector<std::wstring> CommandLineOverridesEx;
 bool IsSilent();
 void SetSilent(bool silent);
 
+// A line break inside a variable's value.
+inline constexpr std::wstring_view kNewlineToken = L"$NEWLINE$";
+// Joins the name of "Set Variable" and whether the state file keeps it
+// (NAME$VRYN$VRYN$TRUE).
+inline constexpr std::wstring_view kKeepMarker = L"$VRYN$VRYN$";
+
 inline constexpr std::wstring_view kInjectOverrideContext = L"Inject Override Command Line";
 inline constexpr std::wstring_view kInjectOverrideExContext = L"Inject Override Command Line Ex";
 

@@ -54,8 +54,6 @@ DWORD QueryInto(std::vector<BYTE>& buffer, Query query) {
     return LastErrorUnless(query(buffer.data(), DWORD(buffer.size()), &needed));
 }
 
-std::wstring Text(const wchar_t* text) { return text ? text : L""; }
-
 DWORD ChangeFailureActions(SC_HANDLE service, const TServiceSetting& setting) {
     std::wstring message = setting.RebootMessage, command = setting.Command;
     std::vector<SC_ACTION> actions = setting.Actions;
@@ -77,8 +75,8 @@ DWORD ReadFailureActions(const std::vector<BYTE>& buffer, TServiceSetting& setti
     const auto* record = reinterpret_cast<const SERVICE_FAILURE_ACTIONSW*>(buffer.data());
     setting.Number = record->dwResetPeriod;
     setting.HasRebootMessage = setting.HasCommand = true;
-    setting.RebootMessage = Text(record->lpRebootMsg);
-    setting.Command = Text(record->lpCommand);
+    setting.RebootMessage = TextOrEmpty(record->lpRebootMsg);
+    setting.Command = TextOrEmpty(record->lpCommand);
     if (record->lpsaActions) setting.Actions.assign(record->lpsaActions, record->lpsaActions + record->cActions);
     return 0;
 }

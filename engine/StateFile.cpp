@@ -19,7 +19,7 @@ namespace kf {
 
 namespace {
 
-constexpr std::wstring_view kListEnd = L"$";
+constexpr std::wstring_view kStateListEnd = L"$";
 constexpr std::wstring_view kContext = L"LoadComponents";
 constexpr std::wstring_view kPlatformName = L"VRYN64WOW";
 constexpr std::wstring_view kAppliedName = L"ANAPPLYINSTALLWASCALLED";
@@ -28,7 +28,7 @@ using Lines = std::vector<std::wstring>;
 
 void AddList(Lines& out, const Lines& list) {
     for (const auto& entry : list) out.push_back(EncodeStateValue(entry));
-    out.emplace_back(kListEnd);
+    out.emplace_back(kStateListEnd);
 }
 
 void AddPair(Lines& out, std::wstring_view name, std::wstring_view value) {
@@ -137,9 +137,9 @@ std::vector<std::wstring> RewriteStateTail(const std::vector<std::wstring>& old,
     size_t line = 0;
     for (int lists = 0; line < old.size() && lists < 6; ++line) {
         out.push_back(old[line]);
-        if (old[line] == kListEnd) ++lists;
+        if (old[line] == kStateListEnd) ++lists;
     }
-    if (std::count(out.begin(), out.end(), std::wstring(kListEnd)) < 6) return old;
+    if (std::count(out.begin(), out.end(), std::wstring(kStateListEnd)) < 6) return old;
     for (int kept = 0; kept < 4 && line < old.size(); ++kept) out.push_back(old[line++]);
     AddTail(out, values);
     return out;
@@ -149,7 +149,7 @@ TStateFileContent ParseStateFile(const std::vector<std::wstring>& lines) {
     TStateFileContent content;
     size_t line = 0;
     for (int list = 0; line < lines.size() && list < 6; ++line) {
-        if (lines[line] == kListEnd) {
+        if (lines[line] == kStateListEnd) {
             content.HasTail = ++list == 6;
         } else {
             content.Lists[list].push_back(lines[line]);

@@ -7,6 +7,10 @@
 
 namespace kf {
 
+// The text of a C string that may be null (then empty), as system calls
+// return them.
+inline std::wstring TextOrEmpty(const wchar_t* text) { return text ? text : L""; }
+
 std::wstring Utf8ToWide(std::string_view utf8);
 std::string WideToUtf8(std::wstring_view wide);
 // Strict form for files the engine reads: false when the bytes are not

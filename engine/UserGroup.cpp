@@ -38,13 +38,13 @@ Fn Bind(const char* name) {
     return function;
 }
 
-TNetUserApi SystemApi() {
+TNetUserApi SystemNetUserApi() {
     return {Bind<decltype(&NetUserAdd)>("NetUserAdd"), Bind<decltype(&NetUserDel)>("NetUserDel"),
             Bind<decltype(&NetLocalGroupAdd)>("NetLocalGroupAdd"), Bind<decltype(&NetLocalGroupDel)>("NetLocalGroupDel"),
             Bind<decltype(&NetLocalGroupAddMembers)>("NetLocalGroupAddMembers")};
 }
 
-const TNetUserApi* overridden = nullptr;
+const TNetUserApi* overriddenNetUserApi = nullptr;
 
 LPCWSTR ServerArg(const std::wstring& server) { return server.empty() ? nullptr : server.c_str(); }
 
@@ -67,12 +67,12 @@ std::wstring WellKnownGroupSids(std::wstring_view group) {
 }
 
 const TNetUserApi& NetUserApi() {
-    if (overridden) return *overridden;
-    static const TNetUserApi api = SystemApi();
+    if (overriddenNetUserApi) return *overriddenNetUserApi;
+    static const TNetUserApi api = SystemNetUserApi();
     return api;
 }
 
-const TNetUserApi* SetNetUserApi(const TNetUserApi* api) { return std::exchange(overridden, api); }
+const TNetUserApi* SetNetUserApi(const TNetUserApi* api) { return std::exchange(overriddenNetUserApi, api); }
 
 NET_API_STATUS CreateLocalUser(TNewUser& user) {
     USER_INFO_2 record{};

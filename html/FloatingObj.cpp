@@ -11,7 +11,6 @@ namespace {
 // Percentages of an inline object's box values are of this many pixels,
 // so a percentage comes back as twice its number.
 constexpr int kPercentBase = 200;
-constexpr int kFloatSpace = 3;
 
 // A CSS width or height: "auto" is not given, a percentage is kept as its
 // number; Value is the length converted with kPercentBase.

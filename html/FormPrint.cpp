@@ -14,7 +14,6 @@ namespace kf {
 namespace {
 
 constexpr int kFrameInset = 4, kBareInset = 2;
-constexpr TColor kLightGrey = 0xC0C0C0;
 constexpr int kRadioSize = 14;
 
 // Control frames turn into black lines on a 1-bit device.
@@ -136,7 +135,7 @@ void TRadioButtonFormControlObj::DrawForPrint(HDC dc, int x, int y) {
     if (!mono) {
         // Shadow over the upper left half, light grey over the lower right.
         TGdiObject<HPEN> shadow(CreatePen(PS_SOLID, 2, ColorToRGB(ThemedColor(SystemColor(COLOR_BTNSHADOW)))));
-        TGdiObject<HPEN> light(CreatePen(PS_SOLID, 2, kLightGrey));
+        TGdiObject<HPEN> light(CreatePen(PS_SOLID, 2, clSilver));
         TSelectObject selectPen(dc, shadow.Get());
         Arc(dc, box.left, box.top, box.right, box.bottom, box.right, box.top, box.left, box.bottom);
         SelectObject(dc, light.Get());

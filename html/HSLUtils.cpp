@@ -25,7 +25,7 @@ TColor Rgb(int red, int green, int blue) { return red | (green << 8) | (blue << 
 
 }  // namespace
 
-TColor HslToColor(int hue, int saturation, int lightness) {
+TColor CssHslToColor(int hue, int saturation, int lightness) {
     return HslToRgb(lightness / 100.0, saturation / 100.0, hue / 360.0);
 }
 

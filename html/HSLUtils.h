@@ -5,7 +5,7 @@
 namespace kf {
 
 // Hue in degrees 0..359, saturation and lightness in percent 0..100.
-TColor HslToColor(int hue, int saturation, int lightness);
+TColor CssHslToColor(int hue, int saturation, int lightness);
 // All three in 0..1.
 TColor HslToRgb(double lightness, double saturation, double hue);
 

@@ -172,6 +172,10 @@ private:
     std::unique_ptr<TIndentManager> ownIndent_;
 };
 
+// The space a floating object keeps free beside the text when its page
+// gives none, and the most an HSPACE or VSPACE gives it.
+inline constexpr int kFloatSpace = 3, kMaxFloatSpace = 40;
+
 // An inline object at a character of a text section (image, panel): its
 // box in the flow (border included), the space kept free around it, and
 // where its picture was last painted, in the document.

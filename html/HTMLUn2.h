@@ -17,6 +17,8 @@ namespace kf {
 inline constexpr wchar_t kFormControlMarker = 2;
 inline constexpr wchar_t kImageMarker = 4;
 inline constexpr wchar_t kLineBreakMarker = 8;
+// The marker of an inline object: a form control, an image or a panel.
+inline constexpr bool IsObjectMarker(wchar_t ch) { return ch == kFormControlMarker || ch == kImageMarker; }
 
 // Alignment codes shared by images, floats, form controls, blocks and cells.
 enum TAlignmentCode : int {

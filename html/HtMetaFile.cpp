@@ -26,7 +26,7 @@ struct TPlaceableHeader {
 #pragma pack(pop)
 static_assert(sizeof(TPlaceableHeader) == kPlaceableHeaderSize);
 
-int ScreenPixelsPerInch() { return GetDeviceCaps(TScreenDC().Get(), LOGPIXELSX); }
+int ScreenPixelsPerInchAcross() { return GetDeviceCaps(TScreenDC().Get(), LOGPIXELSX); }
 
 [[noreturn]] void Refuse() { throw EInvalidGraphic(L"Metafile is not valid"); }
 
@@ -49,7 +49,7 @@ ThtMetaFile::~ThtMetaFile() {
 }
 
 void ThtMetaFile::LoadFromBytes(std::span<const uint8_t> data) {
-    const int dpi = ScreenPixelsPerInch();
+    const int dpi = ScreenPixelsPerInchAcross();
     if (IsEnhanced(data)) {
         HENHMETAFILE handle = SetEnhMetaFileBits(static_cast<UINT>(data.size()), data.data());
         if (!handle) Refuse();

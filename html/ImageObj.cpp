@@ -17,11 +17,10 @@ namespace kf {
 
 namespace {
 
-constexpr int kMaxSpace = 40, kMaxBorder = 10;
+constexpr int kMaxBorder = 10;
 // A style's border is kept to a size that GDI draws.
 constexpr int kMaxStyleBorder = 100;
 constexpr int kPlaceholderMin = 24, kPlaceholderOffset = 4, kAltTextLeft = 24, kAltTextExtra = 26;
-constexpr TColor kLightGrey = 0xC0C0C0;
 
 // A WIDTH or HEIGHT: pixels, or a percentage from 0 to 100; anything else
 // (a negative size, a larger percentage) is not given.
@@ -92,8 +91,8 @@ void TImageObj::ReadAttributes(const TAttributeList& attributes) {
             MapName = UpperCase(Trim(a.Text));
             if (MapName.size() > 1 && MapName.front() == L'#') MapName.erase(0, 1);
             break;
-        case Symbol::HspaceSy: hspace = std::min(std::abs(a.IntValue), kMaxSpace); break;
-        case Symbol::VspaceSy: VSpaceT = VSpaceB = std::min(std::abs(a.IntValue), kMaxSpace); break;
+        case Symbol::HspaceSy: hspace = std::min(std::abs(a.IntValue), kMaxFloatSpace); break;
+        case Symbol::VspaceSy: VSpaceT = VSpaceB = std::min(std::abs(a.IntValue), kMaxFloatSpace); break;
         default: break;
         }
     }
@@ -313,7 +312,7 @@ void TImageObj::DrawPlaceholder(HDC dc, int x, int y, TColor textColor) {
     if (styleBorder_ || BorderWidth > 0) return;
     // A sunken frame: shadow left and top, light right and bottom.
     const TColor light = ThemedColor(document_ ? document_->Background : clWindow) == clWhite
-                             ? kLightGrey
+                             ? clSilver
                              : ThemedColor(SystemColor(COLOR_BTNHIGHLIGHT));
     const TColor shadow = ThemedColor(SystemColor(COLOR_BTNSHADOW));
     DrawBorder(dc, {x, y, x + width, y + height}, {x + 1, y + 1, x + width - 1, y + height - 1},

@@ -15,7 +15,7 @@ namespace kf {
 
 namespace {
 
-constexpr int kMaxSpace = 40, kFloatSpace = 3, kMaxPercent = 100;
+constexpr int kMaxPercent = 100;
 // A page may ask for any size; a window of millions of pixels is no use
 // and more than GDI takes.
 constexpr int kMaxExtent = 10000;
@@ -26,7 +26,7 @@ constexpr int kAltInset = 5;
 bool IsPercent(const TAttribute& attribute) { return attribute.Text.find(L'%') != std::wstring::npos; }
 
 // HSPACE or VSPACE: its distance from zero, at most 40.
-int Space(int value) { return value <= -kMaxSpace || value >= kMaxSpace ? kMaxSpace : std::abs(value); }
+int Space(int value) { return value <= -kMaxFloatSpace || value >= kMaxFloatSpace ? kMaxFloatSpace : std::abs(value); }
 
 }  // namespace
 

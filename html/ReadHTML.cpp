@@ -10,15 +10,10 @@
 #include "engine/Text.h"
 #include "html/HtmlUnicode.h"
 #include "html/ReadHTMLSets.h"
+#include "html/StylePars.h"
 
 namespace kf {
 namespace {
-
-// The input ended inside a comment or declaration.
-class EParseError : public EEngineError {
-public:
-    using EEngineError::EEngineError;
-};
 
 constexpr wchar_t kCR = L'\r', kLF = L'\n';
 // Include directives whose buffers name further directives stop here.

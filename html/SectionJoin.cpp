@@ -204,7 +204,7 @@ bool ImageLinkAtPoint(const TSection& section, int x, int y, ThtLinkHit& hit) {
     return false;
 }
 
-bool IsWhite(wchar_t ch) { return ch == L'\t' || ch == L'\r' || ch == L'\n' || ch == L'\f'; }
+bool IsWhiteButSpace(wchar_t ch) { return ch == L'\t' || ch == L'\r' || ch == L'\n' || ch == L'\f'; }
 
 }  // namespace
 
@@ -245,7 +245,7 @@ TSectionText& TSection::Lines() {
             object.Item = static_cast<int>(control++);
             t.AddObject(object, pos);
         } else {
-            if (!t.Preformatted && IsWhite(ch)) ch = L' ';
+            if (!t.Preformatted && IsWhiteButSpace(ch)) ch = L' ';
             t.Append(std::wstring_view(&ch, 1), pos);
         }
         for (; opportunity < BreakOpportunities.size() && BreakOpportunities[opportunity] <= static_cast<int>(i);

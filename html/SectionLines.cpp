@@ -9,12 +9,6 @@
 
 namespace kf {
 
-namespace {
-
-bool IsMarker(wchar_t ch) { return ch == kFormControlMarker || ch == kImageMarker; }
-
-}  // namespace
-
 class TLineArranger {
 public:
     TLineArranger(TSectionText& s, IHtmlDevice& device, TIndentManager& indent, int x, int y, int& maxWidth)
@@ -103,7 +97,7 @@ int TLineArranger::FitWalk(int reach, int& left, int& avail) {
     int used = 0, count = 0, placed = 0;
     while (count < reach) {
         const int p = start_ + count;
-        if (IsMarker(s_.Text[p])) {
+        if (IsObjectMarker(s_.Text[p])) {
             ThtInlineObject* object = s_.ObjectAt(p);
             if (object && object->Floating()) {
                 if (p > lastFloat_) {
@@ -127,7 +121,7 @@ int TLineArranger::FitWalk(int reach, int& left, int& avail) {
         }
         int end = std::min({s_.FontRunEnd(p), start_ + reach});
         for (int j = p; j < end; ++j)
-            if (IsMarker(s_.Text[j])) end = j;
+            if (IsObjectMarker(s_.Text[j])) end = j;
         int extent = 0;
         const int fitted = FitText(p, end, used, avail, extent);
         if (count + fitted >= reach) return reach;
@@ -174,7 +168,7 @@ int TLineArranger::BackwardBreak(int p) const {
         --p;
     }
     if (p > start_) return p;
-    if (IsMarker(s_.Text[p]) && s_.BreakClasses[p] != kBreakNever) return p;
+    if (IsObjectMarker(s_.Text[p]) && s_.BreakClasses[p] != kBreakNever) return p;
     return -1;
 }
 
@@ -184,7 +178,7 @@ int TLineArranger::LongWordEnd(int p) const {
         const char cls = s_.BreakClasses[p];
         const wchar_t ch = s_.Text[p], next = s_.Text[p + 1];
         if (ch == L'-' || ch == L'/' || ch == L'?' || cls == kBreakOpportunity || cls == kBreakSoftHyphen) break;
-        if (cls != kBreakNever && (IsMarker(next) || next == kLineBreakMarker || next == L' ' || IsWideChar(next)))
+        if (cls != kBreakNever && (IsObjectMarker(next) || next == kLineBreakMarker || next == L' ' || IsWideChar(next)))
             break;
         ++p;
     }
@@ -216,7 +210,7 @@ int TLineArranger::Run() {
             end = JoinSpaces(p + 1);
         } else if (s_.Text[p + 1] == L' ' && s_.BreakClasses[p + 1] != kBreakNever) {
             end = JoinSpaces(p + 1);
-        } else if (IsMarker(s_.Text[p + 1]) && s_.BreakClasses[p] != kBreakNever) {
+        } else if (IsObjectMarker(s_.Text[p + 1]) && s_.BreakClasses[p] != kBreakNever) {
             end = p + 1;
         } else if (const int at = BackwardBreak(p); at >= 0) {
             end = JoinSpaces(at + 1);
@@ -239,7 +233,7 @@ void TLineArranger::LineMetrics(LineRec& line, int count) {
     bool hasText = count == 1 && s_.Text[start_] == kLineBreakMarker;
     for (int i = start_; i < start_ + count && !hasText; ++i) {
         const wchar_t ch = s_.Text[i];
-        hasText = !(IsMarker(ch) || ch == kLineBreakMarker || (i == last_ && ch == L' '));
+        hasText = !(IsObjectMarker(ch) || ch == kLineBreakMarker || (i == last_ && ch == L' '));
     }
     if (!hasText) return;
     for (int i = start_; i < start_ + count; i = s_.FontRunEnd(i))

@@ -14,8 +14,7 @@ namespace {
 constexpr int kSlack = 40;  // pixels outside the clip that are still painted
 constexpr int kAllTheRest = 32000;
 
-bool IsMarker(wchar_t ch) { return ch == kFormControlMarker || ch == kImageMarker; }
-bool IsSpace(wchar_t ch) { return ch == L' ' || ch == kNoBreakSpace; }
+bool IsSpaceOrNoBreak(wchar_t ch) { return ch == L' ' || ch == kNoBreakSpace; }
 
 const ThtFontRun* RunAt(const TSectionText& s, int index) {
     auto it = std::upper_bound(s.Fonts.begin(), s.Fonts.end(), index,
@@ -114,7 +113,7 @@ void TLineWalk::Measure(std::vector<TSectionPainter::BorderRec>& boxes) {
 int TLineWalk::PieceEnd(int p, int selLimit) const {
     int end = std::min({RunEnd(s_, p), end_, p + selLimit});
     for (int i = p + 1; i < end; ++i)
-        if (IsMarker(s_.Text[i])) end = i;
+        if (IsObjectMarker(s_.Text[i])) end = i;
     auto cut = [&](int at) {
         if (at > p && at < end) end = at;
     };
@@ -144,7 +143,7 @@ TLineWalk::TCell TLineWalk::Cell(int p) {
 void TLineWalk::Walk() {
     for (int p = line_.Start; p < end_;) {
         const TCell cell = Cell(p);
-        if (IsMarker(s_.Text[p])) {
+        if (IsObjectMarker(s_.Text[p])) {
             if (const ThtInlineObject* object = ObjectAt(s_, p)) Object(*object, cell);
             ++p;
             continue;
@@ -192,7 +191,7 @@ std::vector<int> TLineWalk::Extra(int p, int count) {
     std::vector<int> extra(count);
     const int total = line_.ExtraSpace, n = line_.SpaceCount;
     for (int i = 0; i < count; ++i) {
-        if (!IsSpace(s_.Text[p + i])) continue;
+        if (!IsSpaceOrNoBreak(s_.Text[p + i])) continue;
         ++spaces_;
         extra[i] = total * std::min(spaces_, n) / n - total * std::min(spaces_ - 1, n) / n;
     }

@@ -13,12 +13,10 @@ namespace {
 
 bool IsBreakAfter(wchar_t ch) { return ch == L'-' || ch == L'/' || ch == L'?'; }
 
-bool IsMarker(wchar_t ch) { return ch == kFormControlMarker || ch == kImageMarker; }
-
 }  // namespace
 
 bool IsBreakChar(wchar_t ch) {
-    return ch == L' ' || IsMarker(ch) || ch == kLineBreakMarker || IsBreakAfter(ch) || IsWideChar(ch);
+    return ch == L' ' || IsObjectMarker(ch) || ch == kLineBreakMarker || IsBreakAfter(ch) || IsWideChar(ch);
 }
 
 void TSectionText::Append(std::wstring_view text, int sourcePos, bool noBreak) {
@@ -143,7 +141,7 @@ int TSectionText::MeasureRun(IHtmlDevice& device, int start, int count, bool tri
     const int end = std::min(start + count, static_cast<int>(Text.size()));
     int width = 0;
     for (int i = start; i < end;) {
-        if (const ThtInlineObject* object = IsMarker(Text[i]) ? ObjectAt(i) : nullptr) {
+        if (const ThtInlineObject* object = IsObjectMarker(Text[i]) ? ObjectAt(i) : nullptr) {
             width += object->Floating() ? 0 : object->OuterWidth();
             ++i;
             continue;
@@ -154,7 +152,7 @@ int TSectionText::MeasureRun(IHtmlDevice& device, int start, int count, bool tri
         }
         const int runEnd = std::min(end, FontRunEnd(i));
         int j = i;
-        while (j < runEnd && !IsMarker(Text[j]) && Text[j] != kLineBreakMarker) ++j;
+        while (j < runEnd && !IsObjectMarker(Text[j]) && Text[j] != kLineBreakMarker) ++j;
         if (const TMyFont* font = FontAt(i)) {
             device.SelectFont(*font);
             width += device.TextWidth(std::wstring_view(Text).substr(i, j - i)) + device.Metrics().Overhang;
@@ -235,7 +233,7 @@ void TSectionText::MeasureWidths(IHtmlDevice& device, int& minWidth, int& maxWid
             if (BreakClasses[end - 1] == kBreakSoftHyphen) width += HyphenWidth(device, FontAt(end - 1));
             wordMin = std::max(wordMin, width);
             i = end;
-            while (i < n && (IsMarker(Text[i]) || Text[i] == kLineBreakMarker || Text[i] == L' ')) ++i;
+            while (i < n && (IsObjectMarker(Text[i]) || Text[i] == kLineBreakMarker || Text[i] == L' ')) ++i;
         }
     }
     minWidth = std::max(wordMin, objectMin);

@@ -23,7 +23,8 @@ bool FindKeyword(const TPropValue& value, const TKeyword (&table)[N], int& resul
     return false;
 }
 
-constexpr TPropIndex kBorderStyles[] = {piBorderTopStyle, piBorderRightStyle, piBorderBottomStyle, piBorderLeftStyle};
+constexpr TPropIndex kBorderStyleProps[] = {piBorderTopStyle, piBorderRightStyle, piBorderBottomStyle,
+                                           piBorderLeftStyle};
 constexpr TPropIndex kBorderWidths[] = {piBorderTopWidth, piBorderRightWidth, piBorderBottomWidth, piBorderLeftWidth};
 
 }  // namespace
@@ -132,14 +133,14 @@ bool TProperties::ReadBorderStyle(TPropIndex side, TBorderLineStyle& style) cons
 
 bool TProperties::AnyBorderStyle() const {
     TBorderLineStyle style;
-    for (TPropIndex side : kBorderStyles)
+    for (TPropIndex side : kBorderStyleProps)
         if (ReadBorderStyle(side, style)) return true;
     return false;
 }
 
 bool TProperties::AnyVisibleBorder() const {
     TBorderLineStyle style;
-    for (TPropIndex side : kBorderStyles)
+    for (TPropIndex side : kBorderStyleProps)
         if (ReadBorderStyle(side, style) && style != bdsNone) return true;
     return false;
 }

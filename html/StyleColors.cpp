@@ -164,7 +164,7 @@ bool ReadHslForm(const std::wstring& text, TColor& color) {
     auto percent = [](const std::wstring& arg) {
         return static_cast<int>(std::clamp(IntegerOrZero(WithoutFirstPercent(arg)), 0LL, 100LL));
     };
-    color = HslToColor(hue, percent(args[1]), percent(args[2]));
+    color = CssHslToColor(hue, percent(args[1]), percent(args[2]));
     return true;
 }
 

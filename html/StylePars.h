@@ -16,6 +16,7 @@ namespace kf {
 class TProperties;
 class TStyleList;
 
+// The input ended inside a comment or declaration.
 class EParseError : public EEngineError {
 public:
     using EEngineError::EEngineError;

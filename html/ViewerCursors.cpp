@@ -9,11 +9,11 @@ namespace {
 
 constexpr int kSize = 32;
 using TPlane = std::array<uint8_t, kSize * kSize / 8>;
-using TShape = std::array<std::array<bool, kSize>, kSize>;
+using TCursorShape = std::array<std::array<bool, kSize>, kSize>;
 
 // Black arrow heads above and below a centre dot.
-TShape ArrowShape(bool up, bool down) {
-    TShape shape{};
+TCursorShape ArrowShape(bool up, bool down) {
+    TCursorShape shape{};
     for (int r = 0; r < 8; ++r)
         for (int x = 15 - r; x <= 16 + r; ++x) {
             if (up) shape[3 + r][x] = true;
@@ -24,7 +24,7 @@ TShape ArrowShape(bool up, bool down) {
     return shape;
 }
 
-bool Beside(const TShape& shape, int x, int y) {
+bool Beside(const TCursorShape& shape, int x, int y) {
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx) {
             const int nx = x + dx, ny = y + dy;
@@ -35,7 +35,7 @@ bool Beside(const TShape& shape, int x, int y) {
 
 // A white outline keeps the black shape visible on dark pages.
 HCURSOR MakeCursor(bool up, bool down) {
-    const TShape shape = ArrowShape(up, down);
+    const TCursorShape shape = ArrowShape(up, down);
     TPlane andPlane, xorPlane{};
     andPlane.fill(0xFF);
     for (int y = 0; y < kSize; ++y)

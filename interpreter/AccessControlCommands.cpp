@@ -114,12 +114,12 @@ void SetAccessControl(TScriptRun& run) {
     }
 }
 
-constexpr TCommandEntry kCommands[] = {
+constexpr TCommandEntry kAccessControlCommands[] = {
     {L"Set Access Control", SetAccessControl},
 };
 
 }  // namespace
 
-std::span<const TCommandEntry> AccessControlCommands() { return kCommands; }
+std::span<const TCommandEntry> AccessControlCommands() { return kAccessControlCommands; }
 
 }  // namespace kf

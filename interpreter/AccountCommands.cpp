@@ -102,13 +102,13 @@ void DeleteShare(TScriptRun& run) {
     if (!share->Delete()) TraceCommandNote(run, name + L": " + share->GetErrorText());
 }
 
-constexpr TCommandEntry kCommands[] = {
+constexpr TCommandEntry kAccountCommands[] = {
     {L"Create Group", CreateGroup}, {L"Create User", CreateUser},   {L"Delete User", DeleteUser},
     {L"Delete Group", DeleteGroup}, {L"Create Share", CreateShare}, {L"Delete Share", DeleteShare},
 };
 
 }  // namespace
 
-std::span<const TCommandEntry> AccountCommands() { return kCommands; }
+std::span<const TCommandEntry> AccountCommands() { return kAccountCommands; }
 
 }  // namespace kf

@@ -193,13 +193,13 @@ void ApplyPatch(TScriptRun& run) {
     if (!run.LeaveLoop) SetCommandResult(run, VariableName(Param(run, 1)), OutcomeText(outcome));
 }
 
-constexpr TCommandEntry kCommands[] = {
+constexpr TCommandEntry kApplyChangesCommands[] = {
     {L"Apply Changes", ApplyChanges},
     {L"Apply Patch", ApplyPatch},
 };
 
 }  // namespace
 
-std::span<const TCommandEntry> ApplyChangesCommands() { return kCommands; }
+std::span<const TCommandEntry> ApplyChangesCommands() { return kApplyChangesCommands; }
 
 }  // namespace kf

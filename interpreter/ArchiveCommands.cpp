@@ -107,7 +107,7 @@ void List7ZipArchive(TScriptRun& run) {
     SetCommandResult(run, Param(run, 3), listed ? ToDelimitedText(names, L'|') : L"#ERROR\\" + errorText);
 }
 
-constexpr TCommandEntry kCommands[] = {
+constexpr TCommandEntry kArchiveCommands[] = {
     {L"Extract 7Zip Archive", Extract7ZipArchive},   {L"Test 7Zip Archive", Test7ZipArchive},
     {L"Compress 7Zip Archive", Compress7ZipArchive}, {L"Delete 7Zip Archive", Delete7ZipArchive},
     {L"List 7Zip Archive", List7ZipArchive},
@@ -115,6 +115,6 @@ constexpr TCommandEntry kCommands[] = {
 
 }  // namespace
 
-std::span<const TCommandEntry> ArchiveCommands() { return kCommands; }
+std::span<const TCommandEntry> ArchiveCommands() { return kArchiveCommands; }
 
 }  // namespace kf

@@ -63,7 +63,7 @@ void GetComponentSpace(TScriptRun& run) {
     SetCommandResult(run, result, IntToText(name.empty() ? table.GetRequiredSpace() : table.GetComponentSize(name)));
 }
 
-constexpr TCommandEntry kCommands[] = {
+constexpr TCommandEntry kComponentCommands[] = {
     {L"Define Component", DefineComponent},
     {L"Delete Component", DeleteComponent},
     {L"Get Component State", GetComponentState},
@@ -76,6 +76,6 @@ constexpr TCommandEntry kCommands[] = {
 
 }  // namespace
 
-std::span<const TCommandEntry> ComponentCommands() { return kCommands; }
+std::span<const TCommandEntry> ComponentCommands() { return kComponentCommands; }
 
 }  // namespace kf

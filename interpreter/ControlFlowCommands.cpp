@@ -100,7 +100,7 @@ void TerminateWithExitCode(TScriptRun& run) {
     run.LeaveLoop = true;
 }
 
-constexpr TCommandEntry kCommands[] = {
+constexpr TCommandEntry kControlFlowCommands[] = {
     {L"Return from Include Script", ReturnFromInclude},
     {L"If", IfBranch},
     {L"Else If", ElseIfBranch},
@@ -116,6 +116,6 @@ constexpr TCommandEntry kCommands[] = {
 
 }  // namespace
 
-std::span<const TCommandEntry> ControlFlowCommands() { return kCommands; }
+std::span<const TCommandEntry> ControlFlowCommands() { return kControlFlowCommands; }
 
 }  // namespace kf

@@ -84,13 +84,13 @@ void HideDialog(TScriptRun& run) {
     SetModelessWindow(run, nullptr, L"Hide Dialog");
 }
 
-constexpr TCommandEntry kCommands[] = {
+constexpr TCommandEntry kDialogCommands[] = {
     {L"Display Dialog", DisplayDialog},
     {L"Hide Dialog", HideDialog},
 };
 
 }  // namespace
 
-std::span<const TCommandEntry> DialogCommands() { return kCommands; }
+std::span<const TCommandEntry> DialogCommands() { return kDialogCommands; }
 
 }  // namespace kf

@@ -49,7 +49,7 @@ void RunRemoveAssemblies(TScriptRun& run) {
     throw EEngineError(L"The setup's assemblies could not be removed from the global assembly cache: " + why);
 }
 
-constexpr TCommandEntry kCommands[] = {
+constexpr TCommandEntry kDotNetCommands[] = {
     {L"Register Assembly", RunDotNetToolCommand},
     {L"Generate Native Images", RunDotNetToolCommand},
     {L"Run .NET Installer Class", RunDotNetToolCommand},
@@ -58,6 +58,6 @@ constexpr TCommandEntry kCommands[] = {
 
 }  // namespace
 
-std::span<const TCommandEntry> DotNetCommands() { return kCommands; }
+std::span<const TCommandEntry> DotNetCommands() { return kDotNetCommands; }
 
 }  // namespace kf

@@ -111,7 +111,7 @@ void GetFolderLocation(TScriptRun& run) {
     SetCommandResult(run, Param(run, 1), folder.empty() ? folder : AddTrailingBackslash(folder));
 }
 
-constexpr TCommandEntry kCommands[] = {
+constexpr TCommandEntry kFilePropertyCommands[] = {
     {L"Get File Version", GetFileVersion},
     {L"Check File Version", CheckFileVersion},
     {L"Verify Code Signature", VerifyCodeSignature},
@@ -124,6 +124,6 @@ constexpr TCommandEntry kCommands[] = {
 
 }  // namespace
 
-std::span<const TCommandEntry> FilePropertyCommands() { return kCommands; }
+std::span<const TCommandEntry> FilePropertyCommands() { return kFilePropertyCommands; }
 
 }  // namespace kf

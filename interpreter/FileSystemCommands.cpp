@@ -175,7 +175,7 @@ void FindAllHotfixes(TScriptRun& run) {
     HotfixResult.clear();
 }
 
-constexpr TCommandEntry kCommands[] = {
+constexpr TCommandEntry kFileSystemCommands[] = {
     {L"Is File Locked", IsFileLocked},
     {L"Is Hotfix Installed", IsHotfixInstalled},
     {L"Get Temporary File", GetTemporaryFile},
@@ -189,6 +189,6 @@ constexpr TCommandEntry kCommands[] = {
 
 }  // namespace
 
-std::span<const TCommandEntry> FileSystemCommands() { return kCommands; }
+std::span<const TCommandEntry> FileSystemCommands() { return kFileSystemCommands; }
 
 }  // namespace kf

@@ -169,7 +169,7 @@ void IisAnonymousUser(TScriptRun& run) {
     Answering(run, 1, [] { return GetWebAnonymousUser(); });
 }
 
-constexpr TCommandEntry kCommands[] = {
+constexpr TCommandEntry kIisCommands[] = {
     {L"Get IIS Site List", GetIisSiteList},
     {L"Get IIS Site Index", GetIisSiteIndex},
     {L"Get IIS Property", GetIisProperty},
@@ -184,6 +184,6 @@ constexpr TCommandEntry kCommands[] = {
 
 }  // namespace
 
-std::span<const TCommandEntry> IisCommands() { return kCommands; }
+std::span<const TCommandEntry> IisCommands() { return kIisCommands; }
 
 }  // namespace kf

@@ -215,7 +215,7 @@ void RunSet64BitMode(TScriptRun& run) {
         if (Param(run, n) == L"TRUE") SetSetupPlatform(kPlatforms[n - 1]);
 }
 
-constexpr TCommandEntry kCommands[] = {
+constexpr TCommandEntry kInstallCommandEntries[] = {
     {L"Install Files", RunInstallCommand},
     {L"Create Folder", RunInstallCommand},
     {L"Copy/Move Local Files", RunInstallCommand},
@@ -240,6 +240,6 @@ constexpr TCommandEntry kCommands[] = {
 
 }  // namespace
 
-std::span<const TCommandEntry> InstallCommands() { return kCommands; }
+std::span<const TCommandEntry> InstallCommands() { return kInstallCommandEntries; }
 
 }  // namespace kf

@@ -108,7 +108,7 @@ void RemoteRunProgram(TScriptRun& run) {
     SetScriptVariable(UpperCase(VariableName(Param(run, 6))), error, ActionContext(run));
 }
 
-constexpr TCommandEntry kCommands[] = {
+constexpr TCommandEntry kLaunchCommands[] = {
     {L"Run Program", RunProgram},
     {L"Run Program As", RunProgramAs},
     {L"Run Light Mode Setup", RunLightModeSetup},
@@ -117,6 +117,6 @@ constexpr TCommandEntry kCommands[] = {
 
 }  // namespace
 
-std::span<const TCommandEntry> LaunchCommands() { return kCommands; }
+std::span<const TCommandEntry> LaunchCommands() { return kLaunchCommands; }
 
 }  // namespace kf

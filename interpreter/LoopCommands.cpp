@@ -76,13 +76,13 @@ void Continue(TScriptRun& run) {
     PopLoop(run);
 }
 
-constexpr TCommandEntry kCommands[] = {
+constexpr TCommandEntry kLoopCommands[] = {
     {L"Wend", Wend}, {L"Repeat", Repeat}, {L"For Each", ForEach},
     {L"Next", Next}, {L"Break", Break},   {L"Continue", Continue},
 };
 
 }  // namespace
 
-std::span<const TCommandEntry> LoopCommands() { return kCommands; }
+std::span<const TCommandEntry> LoopCommands() { return kLoopCommands; }
 
 }  // namespace kf

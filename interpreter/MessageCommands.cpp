@@ -262,13 +262,13 @@ void TaskDialogCommand(TScriptRun& run) {
     WriteAnswers(run, ReadAnswers(dialog, dialog.ModalResult(), dialog.RadioButton()));
 }
 
-constexpr TCommandEntry kCommands[] = {
+constexpr TCommandEntry kMessageCommands[] = {
     {L"MessageBox", MessageBoxCommand},
     {L"Task Dialog", TaskDialogCommand},
 };
 
 }  // namespace
 
-std::span<const TCommandEntry> MessageCommands() { return kCommands; }
+std::span<const TCommandEntry> MessageCommands() { return kMessageCommands; }
 
 }  // namespace kf

@@ -23,12 +23,12 @@ void Sleep(TScriptRun& run) {
     EndCommandWait(run, L"Cancel at Run-Program Time");
 }
 
-constexpr TCommandEntry kCommands[] = {
+constexpr TCommandEntry kProcessCommands[] = {
     {L"Sleep", Sleep},
 };
 
 }  // namespace
 
-std::span<const TCommandEntry> ProcessCommands() { return kCommands; }
+std::span<const TCommandEntry> ProcessCommands() { return kProcessCommands; }
 
 }  // namespace kf

@@ -34,7 +34,7 @@ void TransformInstance(TScriptRun& run) {
     InterpreterServices().BootStrap->RunBootStrap();
 }
 
-constexpr TCommandEntry kCommands[] = {
+constexpr TCommandEntry kProductStateCommands[] = {
     {L"Load Feature Selections", LoadFeatureSelectionsCommand},
     {L"Save Feature Selections", SaveFeatureSelectionsCommand},
     {L"Transform Instance", TransformInstance},
@@ -42,6 +42,6 @@ constexpr TCommandEntry kCommands[] = {
 
 }  // namespace
 
-std::span<const TCommandEntry> ProductStateCommands() { return kCommands; }
+std::span<const TCommandEntry> ProductStateCommands() { return kProductStateCommands; }
 
 }  // namespace kf

@@ -73,7 +73,7 @@ void BrowseForFileCommand(TScriptRun& run) {
     });
 }
 
-constexpr TCommandEntry kCommands[] = {
+constexpr TCommandEntry kPromptCommands[] = {
     {L"Prompt for Text", PromptForText},
     {L"Browse for Folder", BrowseForFolderCommand},
     {L"Browse for File", BrowseForFileCommand},
@@ -81,6 +81,6 @@ constexpr TCommandEntry kCommands[] = {
 
 }  // namespace
 
-std::span<const TCommandEntry> PromptCommands() { return kCommands; }
+std::span<const TCommandEntry> PromptCommands() { return kPromptCommands; }
 
 }  // namespace kf

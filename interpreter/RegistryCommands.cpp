@@ -26,7 +26,6 @@ namespace {
 const std::array<HKEY, 5> kRoots = {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS,
                                     HKEY_CURRENT_CONFIG};
 
-constexpr std::wstring_view kNewline = L"$NEWLINE$";
 constexpr std::wstring_view kMarkers[] = {L"READ$ERROR", L"NO$KEY", L"NO$VALUE", L"UNKNOWN$TYPE", L"BINARY$VALUE",
                                           L"NO$COMPUTER"};
 
@@ -57,7 +56,7 @@ std::wstring MultiStringText(const std::wstring& raw) {
     for (size_t start = 0; start < raw.size();) {
         size_t end = raw.find(L'\0', start);
         if (end == start) break;
-        if (!text.empty()) text += kNewline;
+        if (!text.empty()) text += kNewlineToken;
         text += raw.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
         if (end == std::wstring::npos) break;
         start = end + 1;
@@ -127,7 +126,7 @@ void RunFindAllRegistry(TScriptRun& run) {
     bool listed = target.Root && (subKeys ? RegistryListSubKeyNames(target.Root, key, names, error, target.Computer)
                                           : RegistryListValueNames(target.Root, key, names, error, target.Computer));
     for (size_t i = 0; listed && i < names.size(); ++i)
-        result += (i ? std::wstring(kNewline) : L"") + (names[i].empty() && !subKeys ? L"(Default)" : names[i]);
+        result += (i ? std::wstring(kNewlineToken) : L"") + (names[i].empty() && !subKeys ? L"(Default)" : names[i]);
     SetCommandResult(run, target.Result, result);
 }
 
@@ -168,7 +167,7 @@ void RunDeleteRegistry(TScriptRun& run) {
     SetCommandResult(run, target.Result, result);
 }
 
-constexpr TCommandEntry kCommands[] = {
+constexpr TCommandEntry kRegistryCommands[] = {
     {L"Delete Registry", RunDeleteRegistry},
     {L"Find All Registry", RunFindAllRegistry},
     {L"Read Registry", RunReadRegistry},
@@ -177,6 +176,6 @@ constexpr TCommandEntry kCommands[] = {
 
 }  // namespace
 
-std::span<const TCommandEntry> RegistryCommands() { return kCommands; }
+std::span<const TCommandEntry> RegistryCommands() { return kRegistryCommands; }
 
 }  // namespace kf

@@ -77,7 +77,7 @@ void RebootAndLogin(TScriptRun& run) {
 
 void RefreshShell(TScriptRun&) { SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr); }
 
-constexpr TCommandEntry kCommands[] = {
+constexpr TCommandEntry kRestartCommands[] = {
     {L"Refresh Shell", RefreshShell},
     {L"Reboot Computer", RebootComputer},
     {L"Reboot and Resume", RebootAndResume},
@@ -86,6 +86,6 @@ constexpr TCommandEntry kCommands[] = {
 
 }  // namespace
 
-std::span<const TCommandEntry> RestartCommands() { return kCommands; }
+std::span<const TCommandEntry> RestartCommands() { return kRestartCommands; }
 
 }  // namespace kf

@@ -150,13 +150,13 @@ void DeleteScheduledTask(TScriptRun& run) {
     }
 }
 
-constexpr TCommandEntry kCommands[] = {
+constexpr TCommandEntry kScheduledTaskCommands[] = {
     {L"Delete Scheduled Task", DeleteScheduledTask},
     {L"Schedule Task", ScheduleTask},
 };
 
 }  // namespace
 
-std::span<const TCommandEntry> ScheduledTaskCommands() { return kCommands; }
+std::span<const TCommandEntry> ScheduledTaskCommands() { return kScheduledTaskCommands; }
 
 }  // namespace kf

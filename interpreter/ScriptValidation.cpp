@@ -187,7 +187,6 @@ Check CheckLabels(TScriptRun& run) {
 // Pass 3: variables that "Set Variable" keeps for the state file count as
 // defined for the whole script.
 void DefineKeptVariables(TScriptRun& run) {
-    constexpr std::wstring_view kKeepMarker = L"$VRYN$VRYN$";
     for (long long i = 0; i < run.LineCount(); ++i) {
         if (run.CommandAt(i + 1) != L"Set Variable") continue;
         std::wstring name = ValidationParam(run, i, 1);

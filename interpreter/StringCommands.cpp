@@ -66,7 +66,7 @@ void LocalizationVariable(TScriptRun& run) {
     SetCommandResult(run, VariableName(Param(run, 1)), ParamLocalized(run, 2, 1));
 }
 
-constexpr TCommandEntry kCommands[] = {
+constexpr TCommandEntry kStringCommands[] = {
     {L"Get Environment", GetEnvironment},
     {L"Get String Length", GetStringLength},
     {L"Get String Position", GetStringPosition},
@@ -78,6 +78,6 @@ constexpr TCommandEntry kCommands[] = {
 
 }  // namespace
 
-std::span<const TCommandEntry> StringCommands() { return kCommands; }
+std::span<const TCommandEntry> StringCommands() { return kStringCommands; }
 
 }  // namespace kf

@@ -80,7 +80,7 @@ void RegisterLibrary(TScriptRun& run) {
     SetCommandResult(run, VariableName(Param(run, 3)), done ? L"TRUE" : L"FALSE");
 }
 
-constexpr TCommandEntry kCommands[] = {
+constexpr TCommandEntry kSystemProcessCommands[] = {
     {L"Terminate Process", TerminateProcess},
     {L"Terminate Program", TerminateProgram},
     {L"Restart Applications", RestartApplications},
@@ -89,6 +89,6 @@ constexpr TCommandEntry kCommands[] = {
 
 }  // namespace
 
-std::span<const TCommandEntry> SystemProcessCommands() { return kCommands; }
+std::span<const TCommandEntry> SystemProcessCommands() { return kSystemProcessCommands; }
 
 }  // namespace kf

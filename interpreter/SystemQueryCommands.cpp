@@ -95,7 +95,7 @@ void GenerateSystemId(TScriptRun& run) {
     SetScriptVariable(UpperCase(VariableName(Param(run, 1))), id, ActionContext(run));
 }
 
-constexpr TCommandEntry kCommands[] = {
+constexpr TCommandEntry kSystemQueryCommands[] = {
     {L"Check Process", CheckProcess},
     {L"Check Service", CheckService},
     {L"Is MSI Setup Installed", IsMsiSetupInstalled},
@@ -107,6 +107,6 @@ constexpr TCommandEntry kCommands[] = {
 
 }  // namespace
 
-std::span<const TCommandEntry> SystemQueryCommands() { return kCommands; }
+std::span<const TCommandEntry> SystemQueryCommands() { return kSystemQueryCommands; }
 
 }  // namespace kf

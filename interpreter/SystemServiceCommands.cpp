@@ -232,7 +232,7 @@ void DeleteMediaCenter(TScriptRun& run) {
     }
 }
 
-constexpr TCommandEntry kCommands[] = {
+constexpr TCommandEntry kSystemServiceCommands[] = {
     {L"Create Games Explorer", CreateGamesExplorer},
     {L"Delete Games Explorer", DeleteGamesExplorer},
     {L"Create Media Center", CreateMediaCenter},
@@ -245,6 +245,6 @@ constexpr TCommandEntry kCommands[] = {
 
 }  // namespace
 
-std::span<const TCommandEntry> SystemServiceCommands() { return kCommands; }
+std::span<const TCommandEntry> SystemServiceCommands() { return kSystemServiceCommands; }
 
 }  // namespace kf

@@ -181,7 +181,7 @@ void ConvertPath(TScriptRun& run) {
     OverrideScriptVariable(name, path, ActionContext(run));
 }
 
-constexpr TCommandEntry kCommands[] = {
+constexpr TCommandEntry kTextFileCommands[] = {
     {L"Read from Binary File", ReadFromBinaryFile},
     {L"Write to Binary File", WriteToBinaryFile},
     {L"Convert Path", ConvertPath},
@@ -191,6 +191,6 @@ constexpr TCommandEntry kCommands[] = {
 
 }  // namespace
 
-std::span<const TCommandEntry> TextFileCommands() { return kCommands; }
+std::span<const TCommandEntry> TextFileCommands() { return kTextFileCommands; }
 
 }  // namespace kf

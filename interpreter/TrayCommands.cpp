@@ -151,7 +151,7 @@ void PlaySoundCommand(TScriptRun& run) {
     PlaySystemSound(sound.c_str(), flags);
 }
 
-constexpr TCommandEntry kCommands[] = {
+constexpr TCommandEntry kTrayCommands[] = {
     {L"MessageBalloon", MessageBalloon},
     {L"System Tray", SystemTray},
     {L"Play Sound", PlaySoundCommand},
@@ -159,6 +159,6 @@ constexpr TCommandEntry kCommands[] = {
 
 }  // namespace
 
-std::span<const TCommandEntry> TrayCommands() { return kCommands; }
+std::span<const TCommandEntry> TrayCommands() { return kTrayCommands; }
 
 }  // namespace kf

@@ -17,7 +17,6 @@ namespace {
 constexpr std::wstring_view kVariableRequired = L"Variable required";
 constexpr std::wstring_view kPathRequired = L"File or folder path required";
 constexpr std::wstring_view kNotDefined = L"Variable not defined: ";
-constexpr std::wstring_view kKeepMarker = L"$VRYN$VRYN$";
 
 using RuleFunction = std::wstring (*)(TValidationLine& line, int n);
 

@@ -19,8 +19,6 @@ namespace kf {
 
 namespace {
 
-constexpr std::wstring_view kKeepMarker = L"$VRYN$VRYN$";
-
 // Parameter 1 is the name, optionally followed by the keep marker and
 // "TRUE" when the state file is to carry the variable.
 void SetVariable(TScriptRun& run) {
@@ -172,7 +170,7 @@ void ExtractPath(TScriptRun& run) {
     OverrideScriptVariable(name, PathPart(ExpandScriptPath(GetScriptVariable(name)), part), ActionContext(run));
 }
 
-constexpr TCommandEntry kCommands[] = {
+constexpr TCommandEntry kVariableCommands[] = {
     {L"Set Variable", SetVariable},
     {L"Convert Case", ConvertCase},
     {L"Replace String", ReplaceString},
@@ -184,6 +182,6 @@ constexpr TCommandEntry kCommands[] = {
 
 }  // namespace
 
-std::span<const TCommandEntry> VariableCommands() { return kCommands; }
+std::span<const TCommandEntry> VariableCommands() { return kVariableCommands; }
 
 }  // namespace kf

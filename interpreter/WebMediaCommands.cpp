@@ -37,13 +37,13 @@ void UseDownloadEngine(TScriptRun& run) {
     run.Download.DownloadEngineParameter = ParamPath(run, 2);
 }
 
-constexpr TCommandEntry kCommands[] = {
+constexpr TCommandEntry kWebMediaCommands[] = {
     {L"Web Media Block", WebMediaBlock},
     {L"Use Download Engine", UseDownloadEngine},
 };
 
 }  // namespace
 
-std::span<const TCommandEntry> WebMediaCommands() { return kCommands; }
+std::span<const TCommandEntry> WebMediaCommands() { return kWebMediaCommands; }
 
 }  // namespace kf

@@ -26,8 +26,6 @@ namespace {
 
 using namespace xml;
 
-constexpr std::wstring_view kNewline = L"$NEWLINE$";
-
 enum TEditCode { kChangeOnly = 1, kAddElement = 2, kDeleteElements = 3, kDeleteAttributes = 4 };
 
 // Element names separated by backslashes, the document element first.
@@ -53,7 +51,7 @@ std::vector<XmlElement> ChildrenNamed(const XmlNode& parent, std::wstring_view n
 }
 
 void AppendLine(std::wstring& result, std::wstring_view value) {
-    if (!result.empty()) result += kNewline;
+    if (!result.empty()) result += kNewlineToken;
     result += value;
 }
 
@@ -89,7 +87,7 @@ std::wstring GetXmlFileSettings(const TScriptRun& run) {
     std::wstring result;
     for (const XmlElement& element : ElementsAtPath(LoadXmlFile(file), SplitElementPath(ParamPath(run, 3)))) {
         if (attribute.empty())
-            AppendLine(result, ReplaceAll(element->contentText(), L"\n", kNewline));
+            AppendLine(result, ReplaceAll(element->contentText(), L"\n", kNewlineToken));
         else if (XmlAttr found = element->getAttributeNode(attribute))
             AppendLine(result, found->value());
     }
@@ -136,7 +134,7 @@ std::wstring EvaluateXPathQuery(const TScriptRun& run) {
     }
     std::wstring result;
     for (int i = 0; i < selection->length(); ++i) {
-        if (i > 0) result += kNewline;
+        if (i > 0) result += kNewlineToken;
         result += NodeText(selection->item(i), kind);
     }
     return result;
@@ -349,7 +347,7 @@ void EditXmlFileCommand(TScriptRun& run) {
     Guarded([&] { EditXmlFile(run); });
 }
 
-constexpr TCommandEntry kCommands[] = {
+constexpr TCommandEntry kXmlCommands[] = {
     {L"Get INI File Settings", GetIniFileSettingsCommand},
     {L"Get XML File Settings", GetXmlFileSettingsCommand},
     {L"Evaluate XPath Query", EvaluateXPathQueryCommand},
@@ -358,6 +356,6 @@ constexpr TCommandEntry kCommands[] = {
 
 }  // namespace
 
-std::span<const TCommandEntry> XmlCommands() { return kCommands; }
+std::span<const TCommandEntry> XmlCommands() { return kXmlCommands; }
 
 }  // namespace kf

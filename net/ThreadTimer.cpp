@@ -94,7 +94,7 @@ struct ClockPool {
     }
 };
 
-ClockPool& Pool() {
+ClockPool& ClockPools() {
     static ClockPool pool;
     return pool;
 }
@@ -194,12 +194,12 @@ void TIcsClock::PostDueTicksLocked() {
 
 // --- TIcsThreadTimer ---
 
-TIcsThreadTimer::TIcsThreadTimer(TIcsWndControl* owner) : TIcsTimer(owner), clock_(Pool().GetClock()) {}
+TIcsThreadTimer::TIcsThreadTimer(TIcsWndControl* owner) : TIcsTimer(owner), clock_(ClockPools().GetClock()) {}
 
 TIcsThreadTimer::~TIcsThreadTimer() {
     Unregister();
     clock_->RemoveTimer(this);
-    Pool().ReleaseClock(clock_);
+    ClockPools().ReleaseClock(clock_);
 }
 
 void TIcsThreadTimer::SetKeepThreadAlive(bool keep) { clock_->SetKeepThread(keep); }

@@ -32,7 +32,7 @@ TDispatch Site(const TDispatch& service, int index) {
 
 std::wstring FolderPath(const std::wstring& folder) { return folder.empty() ? L"Root" : L"Root/" + folder; }
 
-TDispatch Folder(const TDispatch& site, const std::wstring& folder) {
+TDispatch VirtualFolder(const TDispatch& site, const std::wstring& folder) {
     return site.Object(L"GetObject", {&TArg(std::wstring(L"IIsWebVirtualDir")), &TArg(FolderPath(folder))});
 }
 
@@ -171,7 +171,7 @@ std::vector<std::wstring> CommaEntries(const std::wstring& text) {
 bool ConfigureFolder(const TDispatch& service, const TDispatch& site, const TWebVirtualFolder& f) {
     TDispatch folder;
     try {
-        folder = Folder(site, f.Folder);
+        folder = VirtualFolder(site, f.Folder);
     } catch (const EEngineError&) {
         folder = site.Object(L"Create", {&TArg(std::wstring(L"IIsWebVirtualDir")), &TArg(FolderPath(f.Folder))});
     }
@@ -269,7 +269,7 @@ bool ReadWebSiteProperty(int index, bool siteLevel, const std::wstring& folder, 
     value = L"!ERROR!";
     return Guarded<bool>(false, [&] {
         TDispatch site = Site(Service(), index);
-        TDispatch target = siteLevel ? site : Folder(site, folder);
+        TDispatch target = siteLevel ? site : VirtualFolder(site, folder);
         TVariant read;
         target.Call(L"Get", {&TArg(property)}, &read.Get());
         value = VariantToListText(read.Get());
@@ -281,7 +281,7 @@ bool WriteWebSiteProperty(int index, bool siteLevel, const std::wstring& folder,
                           const std::wstring& value) {
     return Guarded<bool>(false, [&] {
         TDispatch site = Site(Service(), index);
-        TDispatch target = siteLevel ? site : Folder(site, folder);
+        TDispatch target = siteLevel ? site : VirtualFolder(site, folder);
         target.Call(L"Put", {&TArg(property), &TArg(value)});
         target.Call(L"SetInfo", {});
         return true;

@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-namespace kf::testing {
+namespace kf::trees {
 
 inline const std::string kFolderMarker = "<folder>";
 using Tree = std::map<std::wstring, std::string>;
@@ -98,4 +98,4 @@ inline std::wstring ScratchFolder(const std::wstring& fixtures, const std::wstri
     return folder;
 }
 
-}  // namespace kf::testing
+}  // namespace kf::trees

@@ -17,7 +17,6 @@ constexpr std::wstring_view CommonAviNames[] = {L"aviNone",        L"aviFindFold
                                                 L"aviFindComputer", L"aviCopyFiles",   L"aviCopyFile",
                                                 L"aviRecycleFile", L"aviEmptyRecycle", L"aviDeleteFile"};
 constexpr TTypeInfo TypeCommonAvi = EnumType(L"TCommonAVI", CommonAviNames);
-constexpr TTypeInfo TypeWinControl = ClassTypeInfo(L"TWinControl", &TWinControl::StaticClassInfo);
 // The clips' resource numbers in shell32.dll.
 constexpr int CommonAviResources[] = {0, 150, 151, 152, 160, 161, 162, 163, 164};
 

@@ -98,4 +98,6 @@ private:
     std::vector<TComponent*> freeNotifies_;
 };
 
+inline constexpr TTypeInfo TypeComponent = ClassTypeInfo(L"TComponent", &TComponent::StaticClassInfo);
+
 }  // namespace kf

@@ -8,9 +8,9 @@ namespace kf {
 
 namespace {
 
-constexpr std::wstring_view BorderStyleNames[] = {L"bsNone", L"bsSingle", L"bsSizeable",
+constexpr std::wstring_view FormBorderStyleNames[] = {L"bsNone", L"bsSingle", L"bsSizeable",
                                                   L"bsDialog", L"bsToolWindow", L"bsSizeToolWin"};
-constexpr TTypeInfo TypeBorderStyle = EnumType(L"TFormBorderStyle", BorderStyleNames);
+constexpr TTypeInfo TypeFormBorderStyle = EnumType(L"TFormBorderStyle", FormBorderStyleNames);
 constexpr std::wstring_view BorderIconNames[] = {L"biSystemMenu", L"biMinimize", L"biMaximize", L"biHelp"};
 constexpr TTypeInfo TypeBorderIcon = EnumType(L"TBorderIcon", BorderIconNames);
 constexpr TTypeInfo TypeBorderIcons = SetType(L"TBorderIcons", TypeBorderIcon);
@@ -32,7 +32,7 @@ struct FormProps {
         ControlProps::Caption, ControlProps::Color, ControlProps::Font, ControlProps::Visible,
         ControlProps::Enabled, ControlProps::ShowHint, ControlProps::OnClick, WinControlProps::DoubleBuffered,
         ControlProps::BiDiMode,
-        Prop<&F::BorderStyle, &F::SetBorderStyle>(L"BorderStyle", TypeBorderStyle, 2),
+        Prop<&F::BorderStyle, &F::SetBorderStyle>(L"BorderStyle", TypeFormBorderStyle, 2),
         Prop<&F::BorderIcons, &F::SetBorderIcons>(L"BorderIcons", TypeBorderIcons, 7),
         Prop<&F::Position, &F::SetPosition>(L"Position", TypePosition, 0),
         Prop<&F::WindowState, &F::SetWindowState>(L"WindowState", TypeWindowState, 0),

@@ -9,7 +9,6 @@ namespace {
 
 constexpr std::wstring_view StaticBorderNames[] = {L"sbsNone", L"sbsSingle", L"sbsSunken"};
 constexpr TTypeInfo TypeStaticBorderStyle = EnumType(L"TStaticBorderStyle", StaticBorderNames);
-constexpr TTypeInfo TypeWinControl = ClassTypeInfo(L"TWinControl", &TWinControl::StaticClassInfo);
 
 using L = TCustomLabel;
 constexpr auto LabelPropTable = JoinProps(CommonControlProps, std::array<TPropInfo, 10>{

@@ -55,4 +55,6 @@ private:
     TPngData data_;
 };
 
+inline constexpr TTypeInfo TypePngImage = ClassTypeInfo(L"TPngImage", &TPngImage::StaticClassInfo);
+
 }  // namespace kf

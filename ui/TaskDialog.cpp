@@ -48,13 +48,13 @@ public:
 };
 
 TSystemTaskDialog systemTaskDialog;
-ITaskDialogSeam* currentSeam = &systemTaskDialog;
+ITaskDialogSeam* taskDialogSeam = &systemTaskDialog;
 
 }  // namespace
 
 ITaskDialogSeam* SetTaskDialogSeam(ITaskDialogSeam* seam) {
-    ITaskDialogSeam* previous = currentSeam;
-    currentSeam = seam ? seam : &systemTaskDialog;
+    ITaskDialogSeam* previous = taskDialogSeam;
+    taskDialogSeam = seam ? seam : &systemTaskDialog;
     return previous;
 }
 
@@ -149,7 +149,7 @@ bool TTaskDialog::Execute(HWND owner) {
     TASKDIALOGCONFIG config = BuildConfig(owner, buttons, radioButtons, storage);
     int pressed = 0, radio = 0;
     BOOL verified = FALSE;
-    HRESULT result = currentSeam->Show(config, &pressed, &radio, &verified);
+    HRESULT result = taskDialogSeam->Show(config, &pressed, &radio, &verified);
     OleCheck(result);
     modalResult_ = pressed;
     radioButton_ = radio >= FirstRadioId ? radio - FirstRadioId : -1;

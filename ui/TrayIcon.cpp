@@ -25,7 +25,7 @@ public:
 };
 
 TShellNotifyIcon shellNotifyIcon;
-INotifyIconSeam* currentSeam = &shellNotifyIcon;
+INotifyIconSeam* trayIconSeam = &shellNotifyIcon;
 
 std::wstring ApplicationTitle() {
     wchar_t title[128] = {};
@@ -36,12 +36,12 @@ std::wstring ApplicationTitle() {
 }  // namespace
 
 INotifyIconSeam* SetNotifyIconSeam(INotifyIconSeam* seam) {
-    INotifyIconSeam* previous = currentSeam;
-    currentSeam = seam ? seam : &shellNotifyIcon;
+    INotifyIconSeam* previous = trayIconSeam;
+    trayIconSeam = seam ? seam : &shellNotifyIcon;
     return previous;
 }
 
-INotifyIconSeam& CurrentNotifyIconSeam() { return *currentSeam; }
+INotifyIconSeam& CurrentNotifyIconSeam() { return *trayIconSeam; }
 
 // The procedure is set once the object is in the window data, so that no
 // notice reaches an icon not yet there.
@@ -108,7 +108,7 @@ TTrayIcon::~TTrayIcon() {
     DestroyWindow(data_.hWnd);
 }
 
-BOOL TTrayIcon::Notify(DWORD message) { return currentSeam->Notify(message, data_); }
+BOOL TTrayIcon::Notify(DWORD message) { return trayIconSeam->Notify(message, data_); }
 
 void TTrayIcon::TakeIcon() {
     data_.hIcon = listIcon_ ? listIcon_.Get()

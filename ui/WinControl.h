@@ -146,4 +146,6 @@ struct WinControlProps {
         L"ParentDoubleBuffered", TypeBoolean, 1);
 };
 
+inline constexpr TTypeInfo TypeWinControl = ClassTypeInfo(L"TWinControl", &TWinControl::StaticClassInfo);
+
 }  // namespace kf

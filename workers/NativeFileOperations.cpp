@@ -32,7 +32,7 @@ constexpr wchar_t kSharedDllsKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVers
 DWORD ResultOf(BOOL ok) { return ok ? 0 : GetLastError(); }
 
 // The file's folder below SourceRoot ("" or ending in a backslash).
-std::wstring RelativeFolder(const std::wstring& file, const std::wstring& sourceRoot) {
+std::wstring SourceRelativeFolder(const std::wstring& file, const std::wstring& sourceRoot) {
     std::wstring folder = ExtractFilePath(file);
     return StartsWithText(folder, sourceRoot) ? folder.substr(sourceRoot.size()) : L"";
 }
@@ -393,7 +393,7 @@ bool NativeCopyMoveLocalFiles(TNativeThread& thread, const TNativeItems& items) 
     for (const auto& file : CollectFilesByMask(sourceRoot + mask, IsTrueText(Item(items, 4)))) {
         // A cancel stops the list; the rollback undoes what was done.
         if (thread.Terminated()) return false;
-        std::wstring relative = RelativeFolder(file, sourceRoot);
+        std::wstring relative = SourceRelativeFolder(file, sourceRoot);
         if (!CreateDestinationFolder(thread, relative, sourceRoot, destinationRoot) ||
             !CopyOneLocalFile(thread, file, destinationRoot + relative, newName, copy))
             return false;

@@ -11,7 +11,7 @@
 #include <vector>
 
 using namespace kf;
-using namespace kf::testing;
+using namespace kf::trees;
 
 namespace {
 

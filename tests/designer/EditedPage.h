@@ -54,7 +54,7 @@ inline std::wstring LabelText(HWND form, const wchar_t* name) {
     return dynamic_cast<TControl&>(*TWinControl::FindControl(form)->FindComponent(name)).Text();
 }
 
-class EditedPage : public GridPage {
+class EditedPage : public GridPageFixture {
 protected:
     void SetUp() override {
         fake = DialogFake{};
@@ -66,7 +66,7 @@ protected:
     void TearDown() override {
         SetChooseColorCall(nullptr);
         SetChooseFontCall(nullptr);
-        GridPage::TearDown();
+        GridPageFixture::TearDown();
     }
     // The dialog action of the selected row, as Ctrl+Enter in its editor
     // (for editors that show no form: Ctrl stays down meanwhile).

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PageProbes.h"
+#include "TestPaths.h"
 #include "engine/Text.h"
 #include "tests/engine/TestFiles.h"
 #include "ui/FormText.h"
@@ -8,12 +9,11 @@
 
 using namespace kf;
 using namespace kf::probe;
+using kf::test::Fixture;
 using kf::test::TempDir;
 using kf::test::WriteBytes;
 
 namespace {
-
-std::wstring Fixture(const wchar_t* name) { return std::wstring(KF_BUILT_FIXTURES) + L"\\" + name; }
 
 std::span<const uint8_t> Bytes(const std::string& data) {
     return {reinterpret_cast<const uint8_t*>(data.data()), data.size()};

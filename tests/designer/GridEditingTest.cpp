@@ -23,7 +23,7 @@ public:
     int values = 0;
 };
 
-class GridEditing : public GridPage {
+class GridEditing : public GridPageFixture {
 protected:
     void SetUp() override { Open(L"welcome.dfm"); }
     HWND EditorWindow() { return inspector->Editor().Handle(); }

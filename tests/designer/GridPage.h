@@ -14,7 +14,7 @@
 
 namespace kf::test {
 
-class GridPage : public testing::Test {
+class GridPageFixture : public testing::Test {
 protected:
     void Open(const wchar_t* fixture) {
         probe::RegisterPageProbes();

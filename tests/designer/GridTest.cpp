@@ -10,7 +10,7 @@ using namespace kf::probe;
 
 namespace {
 
-class GridPage : public test::GridPage {
+class GridPage : public test::GridPageFixture {
 protected:
     void SetUp() override { Open(L"welcome.dfm"); }
 };

@@ -15,10 +15,10 @@
 namespace kf {
 namespace {
 
-constexpr wchar_t kTestKey[] = L"Software\\KfPermissionTest";
+constexpr wchar_t kPermissionTestKey[] = L"Software\\KfPermissionTest";
 constexpr wchar_t kGuarded[] = L"D:P(A;;FR;;;WD)(A;;FA;;;SY)";
 
-std::wstring UserSidText() {
+std::wstring CurrentUserSidText() {
     std::vector<BYTE> user = ProcessUserSid();
     wchar_t* text = nullptr;
     ConvertSidToStringSidW(user.data(), &text);
@@ -71,7 +71,7 @@ protected:
     void SetUp() override { SetScriptVariable(L"NATIVE_OVERRIDE_PERMISSIONS", L"true", L"test"); }
     void TearDown() override {
         SetScriptVariable(L"NATIVE_OVERRIDE_PERMISSIONS", L"FALSE", L"test");
-        RegDeleteTreeW(HKEY_CURRENT_USER, kTestKey);
+        RegDeleteTreeW(HKEY_CURRENT_USER, kPermissionTestKey);
     }
     test::TempDir dir;
 };
@@ -99,8 +99,8 @@ TEST_F(PermissionOverrideTest, AReplacedFileGetsTheFormerOwnerAndList) {
     ASSERT_TRUE(saved) << GetLastError();
     EXPECT_TRUE(saved->Saved.Owner && saved->Saved.Dacl);
     std::wstring overridden = FileSecurityText(file);
-    EXPECT_EQ(overridden.rfind(L"O:" + UserSidText(), 0), 0u) << overridden;
-    EXPECT_NE(overridden.find(L"(A;;FA;;;" + UserSidText() + L")"), std::wstring::npos) << overridden;
+    EXPECT_EQ(overridden.rfind(L"O:" + CurrentUserSidText(), 0), 0u) << overridden;
+    EXPECT_NE(overridden.find(L"(A;;FA;;;" + CurrentUserSidText() + L")"), std::wstring::npos) << overridden;
 
     test::WriteBytes(replacement, "new");
     EXPECT_TRUE(RestorePermissions(saved, replacement, true));
@@ -116,11 +116,11 @@ TEST_F(PermissionOverrideTest, OwnerOnlyAddsNoGrant) {
     GuardFile(file);
     TSavedSecurity saved = OverrideFilePermissions(file, true);
     ASSERT_TRUE(saved);
-    EXPECT_EQ(FileSecurityText(file).find(L"(A;;FA;;;" + UserSidText() + L")"), std::wstring::npos);
+    EXPECT_EQ(FileSecurityText(file).find(L"(A;;FA;;;" + CurrentUserSidText() + L")"), std::wstring::npos);
 }
 
 TEST_F(PermissionOverrideTest, ARegistryKeyIsOpenedUpAndPutBack) {
-    std::wstring key = std::wstring(kTestKey) + L"\\Guarded";
+    std::wstring key = std::wstring(kPermissionTestKey) + L"\\Guarded";
     TRegKey created;
     ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                               created.Receive(), nullptr),
@@ -132,11 +132,11 @@ TEST_F(PermissionOverrideTest, ARegistryKeyIsOpenedUpAndPutBack) {
 
     TSavedSecurity saved = OverrideRegistryKeyPermissions(HKEY_CURRENT_USER, key);
     ASSERT_TRUE(saved) << GetLastError();
-    EXPECT_NE(KeySecurityText(key).find(L";" + UserSidText() + L")"), std::wstring::npos);
+    EXPECT_NE(KeySecurityText(key).find(L";" + CurrentUserSidText() + L")"), std::wstring::npos);
     EXPECT_TRUE(RestorePermissions(saved));
     EXPECT_EQ(KeySecurityText(key), before);
 
-    EXPECT_FALSE(OverrideRegistryKeyPermissions(HKEY_CURRENT_USER, std::wstring(kTestKey) + L"\\Missing"));
+    EXPECT_FALSE(OverrideRegistryKeyPermissions(HKEY_CURRENT_USER, std::wstring(kPermissionTestKey) + L"\\Missing"));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
 }
 
@@ -173,7 +173,7 @@ TEST(EntryPath, ALinkOnTheWayMakesAnotherPath) {
 }
 
 TEST(TrustedEntries, OnlyAdministratorsAndTheUserMayWrite) {
-    std::wstring user = UserSidText();
+    std::wstring user = CurrentUserSidText();
     struct {
         std::wstring sddl;
         bool trusted;

@@ -14,11 +14,11 @@
 namespace kf::hostile {
 namespace {
 
-using testing::Tree;
+using trees::Tree;
 
 const Tree kMembers = {
     {L"readme.txt", "Read me.\r\n"},
-    {L"sub", testing::kFolderMarker},
+    {L"sub", trees::kFolderMarker},
     {L"sub\\data.bin", std::string(5000, 'x') + "tail"},
     {L"sub\\zero.bin", ""},
     {L"sub\\text.txt", "A few words that compress a little, a little, a little.\r\n"},
@@ -63,9 +63,9 @@ struct EArchiveRefused : std::exception {};
 
 TEST(Hostile, SevenZipArchives) {
     const ArchiveLibrary& lib = TheArchiveLibrary();
-    const std::wstring root = testing::ScratchFolder(KF_BUILT_FIXTURES, L"hostile-7z");
+    const std::wstring root = trees::ScratchFolder(KF_BUILT_FIXTURES, L"hostile-7z");
     const std::wstring archive = root + L"\\input.7z", target = root + L"\\out";
-    testing::WriteTree(root + L"\\source", kMembers);
+    trees::WriteTree(root + L"\\source", kMembers);
     std::vector<TSeed> seeds;
     for (const wchar_t* switches : {L"-m0=LZMA2 -mhc=off", L"-m0=LZMA2 -ms=off", L"-m0=Copy -mhc=off"}) {
         TRecord include({root + L"\\source\\*"}), none({});
@@ -82,7 +82,7 @@ TEST(Hostile, SevenZipArchives) {
         "7z archive", seeds, RandomMutationCount(10),
         [&](const std::string& bytes) {
             test::WriteBytes(archive, bytes);
-            testing::DeleteTree(target);
+            trees::DeleteTree(target);
             TArchiveListItem* items = nullptr;
             int32_t count = 0;
             HANDLE listing =
@@ -104,7 +104,7 @@ TEST(Hostile, SevenZipArchives) {
         },
         [&](const std::string& bytes, bool) {
             EXPECT_EQ(test::ReadBytes(archive), bytes) << "the archive changed";
-            for (const auto& [path, content] : testing::ReadTree(target))
+            for (const auto& [path, content] : trees::ReadTree(target))
                 EXPECT_TRUE(contents.count(content)) << "a file left half-written: " << WideToUtf8(path);
         });
 }

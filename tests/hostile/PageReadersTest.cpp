@@ -52,7 +52,7 @@ protected:
     void LoadPage(const std::string& form, const std::string& rules) {
         test::WriteBytes(formFile, form);
         test::WriteBytes(formFile + L".zovf", rules);
-        before = testing::ReadTree(dir.Path());
+        before = trees::ReadTree(dir.Path());
         page.reset();
         page = std::make_unique<TPoolTemplate>(formFile);
         page->Rules = LoadPageRulesFile(formFile);
@@ -71,7 +71,7 @@ protected:
 
     test::TempDir dir;
     std::wstring formFile = dir / L"licence.dfm";
-    testing::Tree before;
+    trees::Tree before;
     std::unique_ptr<TPoolTemplate> page;
 };
 
@@ -83,7 +83,7 @@ TEST_F(HostilePages, FormFilesInBothHeaders) {
         [&](const std::string&, bool refused) {
             if (!refused) CheckPage();
             if (refused) {
-                EXPECT_EQ(testing::ReadTree(dir.Path()), before) << "files changed";
+                EXPECT_EQ(trees::ReadTree(dir.Path()), before) << "files changed";
             }
         });
 }
@@ -96,7 +96,7 @@ TEST_F(HostilePages, RulesFiles) {
         [&](const std::string&, bool refused) {
             CheckPage();
             if (refused) {
-                EXPECT_EQ(testing::ReadTree(dir.Path()), before) << "files changed";
+                EXPECT_EQ(trees::ReadTree(dir.Path()), before) << "files changed";
             }
         });
 }

@@ -24,8 +24,8 @@
 namespace kf::hostile {
 namespace {
 
-using testing::ReadTree;
-using testing::Tree;
+using trees::ReadTree;
+using trees::Tree;
 
 std::vector<std::wstring> VariablePairs() {
     std::vector<std::wstring> pairs;
@@ -175,14 +175,14 @@ TEST(Hostile, NativeInstallLogs) {
     SetScriptVariable(L"NATIVE_LOGGING", L"", L"test");
     SetSetupPlatform(L"Win32");
     const std::wstring app = dir / L"App", base = dir / L"REV\\{HOSTILE}";
-    const Tree installed = {{L"Sub", testing::kFolderMarker}, {L"Sub\\a.txt", "a"}, {L"Sub\\b.txt", "b"},
-                            {L"Data", testing::kFolderMarker}, {L"kept.txt", "not ours"}};
+    const Tree installed = {{L"Sub", trees::kFolderMarker}, {L"Sub\\a.txt", "a"}, {L"Sub\\b.txt", "b"},
+                            {L"Data", trees::kFolderMarker}, {L"kept.txt", "not ours"}};
     auto install = [&] {
-        testing::DeleteTree(app);
-        testing::WriteTree(app, installed);
+        trees::DeleteTree(app);
+        trees::WriteTree(app, installed);
     };
 
-    testing::DeleteTree(app);
+    trees::DeleteTree(app);
     PendingNativeLog().Clear();
     WriteNativeLogEntry(L"Create Folder", app + L"\\Sub");
     WriteNativeLogEntry(L"Create File", app + L"\\Sub\\a.txt");

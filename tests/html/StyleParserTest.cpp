@@ -10,7 +10,7 @@ using namespace kf;
 
 namespace {
 
-struct TParsed {
+struct TParsedSheet {
     TStyleList Styles;
     wchar_t End = 0;
 
@@ -25,7 +25,7 @@ struct TParsed {
     }
 };
 
-void Parse(TParsed& parsed, std::wstring_view sheet, const std::wstring& linkPath = L"") {
+void Parse(TParsedSheet& parsed, std::wstring_view sheet, const std::wstring& linkPath = L"") {
     TBuffer buffer(sheet, L"sheet.css");
     ParseStyleTag(parsed.Styles, parsed.End, buffer, linkPath, !linkPath.empty(), false);
 }
@@ -51,7 +51,7 @@ TEST(StyleParser, SelectorsBecomeRuleKeys) {
         {L"<!-- p {color:red} -->", {L"p"}},
     };
     for (const auto& c : cases) {
-        TParsed parsed;
+        TParsedSheet parsed;
         Parse(parsed, c.sheet);
         EXPECT_EQ(parsed.Keys(), c.keys) << c.sheet;
         for (const std::wstring& key : c.keys) EXPECT_EQ(parsed.Value(key.c_str(), piColor), TPropValue(clRed)) << key;
@@ -74,14 +74,14 @@ TEST(StyleParser, AtRulesKeepTheRulesAfterThem) {
         {L"/* a */ p /* b */ {color: /* c */ red}", {L"p"}},
     };
     for (const auto& c : cases) {
-        TParsed parsed;
+        TParsedSheet parsed;
         Parse(parsed, c.sheet);
         EXPECT_EQ(parsed.Keys(), c.keys) << c.sheet;
     }
 }
 
 TEST(StyleParser, DeclarationsOfOneKeyMergeAndTheLastWins) {
-    TParsed parsed;
+    TParsedSheet parsed;
     Parse(parsed, L"p {color: red; color: blue} p {margin-top: 3px; unknown: 1; font-family: Arial}</style>");
     EXPECT_EQ(parsed.End, L'<') << "a style element ends at its end tag";
     EXPECT_EQ(parsed.Value(L"p", piColor), TPropValue(clBlue));
@@ -90,7 +90,7 @@ TEST(StyleParser, DeclarationsOfOneKeyMergeAndTheLastWins) {
 }
 
 TEST(StyleParser, UnterminatedCommentKeepsTheRulesBeforeIt) {
-    TParsed parsed;
+    TParsedSheet parsed;
     EXPECT_THROW(Parse(parsed, L"p {color:red} /* open"), EParseError);
     EXPECT_EQ(parsed.Value(L"p", piColor), TPropValue(clRed));
 }
@@ -107,7 +107,7 @@ TEST(StyleParser, LinkedSheetAddressesBecomeAbsolute) {
         {L"C:\\site\\css", L"p {background-image: url(D:/b.png)}", L"url(\"D:\\b.png\")"},
     };
     for (const auto& c : cases) {
-        TParsed parsed;
+        TParsedSheet parsed;
         Parse(parsed, c.sheet, c.linkPath);
         EXPECT_EQ(parsed.Value(L"p", piBackgroundImage), TPropValue(c.image)) << c.sheet;
     }

@@ -16,9 +16,9 @@
 namespace kf::test {
 namespace {
 
-using kf::testing::ReadTree;
-using kf::testing::Tree;
-using kf::testing::WriteTree;
+using kf::trees::ReadTree;
+using kf::trees::Tree;
+using kf::trees::WriteTree;
 
 const std::wstring kArchives = std::wstring(KF_WORKERS_FIXTURES) + L"\\archives";
 
@@ -52,7 +52,7 @@ TEST(ArchiveCommands, ScriptPacksListsTestsTrimsAndExtracts) {
     EXPECT_EQ(TScriptRunner::Var(L"KEPT"), L"SUCCESS");
     EXPECT_EQ(ReadBytes(work / L"keep\\a file.txt"), "stale");
     EXPECT_EQ(TScriptRunner::Var(L"REPLACED"), L"SUCCESS");
-    EXPECT_EQ(ReadTree(work / L"replace"), (Tree{{L"a file.txt", "A"}, {L"sub", kf::testing::kFolderMarker}}));
+    EXPECT_EQ(ReadTree(work / L"replace"), (Tree{{L"a file.txt", "A"}, {L"sub", kf::trees::kFolderMarker}}));
 
     EXPECT_EQ(TScriptRunner::Var(L"AES"), L"SUCCESS");
     EXPECT_EQ(ReadTree(work / L"aes"), ReadTree(kArchives + L"\\tree"));

@@ -18,7 +18,7 @@
 namespace kf::test {
 namespace {
 
-constexpr wchar_t kKey[] = L"Software\\KfDeleteTest";
+constexpr wchar_t kDeleteTestKey[] = L"Software\\KfDeleteTest";
 constexpr REGSAM kViews[] = {KEY_WOW64_64KEY, KEY_WOW64_32KEY};
 
 void SetValue(REGSAM view, const std::wstring& key, const wchar_t* name, DWORD type, const void* data, DWORD size) {
@@ -37,7 +37,7 @@ void SetText(REGSAM view, const std::wstring& key, const wchar_t* name, const st
 // Every type, a value without data, a default value, a nested tree and an
 // empty subkey; the texts tell the views apart.
 void FillKey(REGSAM view, const std::wstring& tag) {
-    const std::wstring key = kKey, tree = key + L"\\Tree";
+    const std::wstring key = kDeleteTestKey, tree = key + L"\\Tree";
     const DWORD number = 0xDEADBEEF;
     const BYTE bytes[] = {0x00, 0xFF, 0x10};
     const wchar_t list[] = L"one\0two\0";
@@ -56,7 +56,7 @@ void FillKey(REGSAM view, const std::wstring& tag) {
 // The key's lines as reg.exe shows them, each behind its key, in order:
 // the order of values is the registry's own business.
 std::vector<std::string> RegState(REGSAM view) {
-    std::istringstream lines(RegQuery(L"HKLM\\" + std::wstring(kKey), view == KEY_WOW64_64KEY ? L"/reg:64" : L"/reg:32"));
+    std::istringstream lines(RegQuery(L"HKLM\\" + std::wstring(kDeleteTestKey), view == KEY_WOW64_64KEY ? L"/reg:64" : L"/reg:32"));
     std::vector<std::string> state;
     std::string line, key;
     while (std::getline(lines, line)) {
@@ -114,7 +114,7 @@ protected:
 };
 
 TEST_F(DeleteRegistryTest, DeletesInEitherViewAndARollbackPutsBackExactlyWhatWent) {
-    const std::wstring key = kKey, tree = key + L"\\Tree";
+    const std::wstring key = kDeleteTestKey, tree = key + L"\\Tree";
     std::vector<TLine> lines = NativeSettings();
     const struct {
         bool X64;
@@ -158,8 +158,8 @@ TEST_F(DeleteRegistryTest, DeletesInEitherViewAndARollbackPutsBackExactlyWhatWen
 TEST_F(DeleteRegistryTest, AnUninstallLeavesTheDeletedEntriesDeleted) {
     std::vector<TLine> lines = NativeSettings();
     lines.push_back(Platform(true));
-    lines.push_back({L"Delete Registry", {L"GONE", L"2", kKey, L"Text", L"FALSE"}});
-    lines.push_back({L"Write Registry", {L"", L"2", kKey, L"Added", L"new", L"TRUE", L""}});
+    lines.push_back({L"Delete Registry", {L"GONE", L"2", kDeleteTestKey, L"Text", L"FALSE"}});
+    lines.push_back({L"Write Registry", {L"", L"2", kDeleteTestKey, L"Added", L"new", L"TRUE", L""}});
     lines.push_back({L"Apply Changes", {L"TRUE", L"RESULT", L"FALSE", L"FALSE"}});
     runner.RunLines(lines);
     ASSERT_EQ(TScriptRunner::Var(L"RESULT"), L"SUCCESS");
@@ -168,7 +168,7 @@ TEST_F(DeleteRegistryTest, AnUninstallLeavesTheDeletedEntriesDeleted) {
     lines.push_back({L"Apply Changes", {L"FALSE", L"REMOVED", L"FALSE", L"FALSE"}});
     runner.RunLines(lines);
     EXPECT_EQ(TScriptRunner::Var(L"REMOVED"), L"SUCCESS");
-    std::string after = RegQuery(L"HKLM\\" + std::wstring(kKey));
+    std::string after = RegQuery(L"HKLM\\" + std::wstring(kDeleteTestKey));
     EXPECT_EQ(after.find("Added"), std::string::npos) << after;
     EXPECT_EQ(after.find("Text "), std::string::npos) << after;
     EXPECT_NE(after.find("Number"), std::string::npos) << after;

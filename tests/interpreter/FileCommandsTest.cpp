@@ -3,6 +3,7 @@
 #include "engine/ScriptVariables.h"
 #include "engine/Text.h"
 #include "interpreter/ScriptRun.h"
+#include "tests/engine/TestFiles.h"
 #include "tests/interpreter/ScriptRunner.h"
 #include "workers/WorkerWatchdogs.h"
 
@@ -15,21 +16,12 @@
 namespace kf::test {
 namespace {
 
-void WriteFile(const std::wstring& path, const std::string& bytes) {
-    std::ofstream(std::filesystem::path(path), std::ios::binary) << bytes;
-}
-
-std::string ReadFile(const std::wstring& path) {
-    std::ifstream in(std::filesystem::path(path), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 TLine ReadLine(const std::wstring& path) { return {L"Read from Text File", {path, L"LINE", L"EOF"}}; }
 
 TEST(FileCommands, ReadFromTextFileLineByLine) {
     TScriptRunner runner;
     const std::wstring file = runner.Inputs.TempDir + L"three.txt";
-    WriteFile(file, "\xEF\xBB\xBF" "one\r\ntwo\nthree\r\n");
+    WriteBytes(file, "\xEF\xBB\xBF" "one\r\ntwo\nthree\r\n");
     std::vector<TLine> lines;
     for (int i = 1; i <= 4; ++i) {
         lines.push_back(ReadLine(file));
@@ -59,19 +51,19 @@ TEST(FileCommands, WriteToTextFile) {
     TScriptRunner runner;
     const std::wstring file = runner.Inputs.TempDir + L"log.txt";
     const std::wstring foreign = runner.Inputs.TempDir + L"foreign.txt";
-    WriteFile(foreign, "caf\xE9\r\n");  // not UTF-8: kept as it is
+    WriteBytes(foreign, "caf\xE9\r\n");  // not UTF-8: kept as it is
     runner.RunLines({{L"Write to Text File", {file, L"middle", L"FALSE"}},
                      {L"Write to Text File", {file, L"last", L"FALSE"}},
                      {L"Write to Text File", {file, L"first", L"TRUE"}},
                      {L"Write to Text File", {foreign, L"more", L"FALSE"}}});
-    EXPECT_EQ(ReadFile(file), "\xEF\xBB\xBF" "first\r\nmiddle\r\nlast\r\n");
-    EXPECT_EQ(ReadFile(foreign), "caf\xE9\r\n");
+    EXPECT_EQ(ReadBytes(file), "\xEF\xBB\xBF" "first\r\nmiddle\r\nlast\r\n");
+    EXPECT_EQ(ReadBytes(foreign), "caf\xE9\r\n");
 }
 
 TEST(FileCommands, WriteClosesTheFileBeingRead) {
     TScriptRunner runner;
     const std::wstring file = runner.Inputs.TempDir + L"list.txt";
-    WriteFile(file, "a\r\nb\r\n");
+    WriteBytes(file, "a\r\nb\r\n");
     runner.RunLines({ReadLine(file), {L"Write to Text File", {file, L"c", L"FALSE"}}, ReadLine(file)});
     EXPECT_EQ(TScriptRunner::Var(L"LINE"), L"a");
     EXPECT_EQ(TScriptRunner::Var(L"EOF"), L"FALSE");
@@ -80,7 +72,7 @@ TEST(FileCommands, WriteClosesTheFileBeingRead) {
 TEST(FileCommands, ReadFromBinaryFile) {
     TScriptRunner runner;
     const std::wstring file = runner.Inputs.TempDir + L"data.bin";
-    WriteFile(file, std::string("AB\0CDEFG 12 ", 12));
+    WriteBytes(file, std::string("AB\0CDEFG 12 ", 12));
     struct TCase {
         const wchar_t *Offset, *Count, *Result;
     } cases[] = {
@@ -102,11 +94,11 @@ TEST(FileCommands, WriteToBinaryFile) {
     TScriptRunner runner;
     const std::wstring file = runner.Inputs.TempDir + L"data.bin";
     const std::wstring missing = runner.Inputs.TempDir + L"none.bin";
-    WriteFile(file, "0123456789");
+    WriteBytes(file, "0123456789");
     runner.RunLines({{L"Write to Binary File", {file, L"ab", L"2", L"TRUE"}},
                      {L"Write to Binary File", {file, L"XY", L"9", L"FALSE"}},
                      {L"Write to Binary File", {missing, L"ab", L"0", L"FALSE"}}});
-    EXPECT_EQ(ReadFile(file), std::string("01ab\0" "5678XY", 11));
+    EXPECT_EQ(ReadBytes(file), std::string("01ab\0" "5678XY", 11));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(missing)));
 }
 
@@ -114,7 +106,7 @@ TEST(FileCommands, ConvertPath) {
     TScriptRunner runner;
     const std::wstring media = runner.Inputs.TempDir + L"Media Folder";
     std::filesystem::create_directories(std::filesystem::path(media));
-    WriteFile(media + L"\\setup.ini", "x");
+    WriteBytes(media + L"\\setup.ini", "x");
     CommandLineOverridesEx = {L"SETUPPATH", media};
     runner.RunLines({{L"Set Variable", {L"FOUND", L"setup.ini"}},
                      {L"Set Variable", {L"MISSING", L"nothing.ini"}},

@@ -10,6 +10,7 @@
 #include "engine/Text.h"
 #include "engine/Wow64.h"
 #include "interpreter/FolderLocation.h"
+#include "tests/engine/TestFiles.h"
 #include "tests/interpreter/ScriptRunner.h"
 #include "workers/SignatureCheck.h"
 
@@ -27,10 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void WriteFile(const std::wstring& path, const std::string& bytes) {
-    std::ofstream(fs::path(path), std::ios::binary) << bytes;
-}
-
 std::wstring SystemFile(const wchar_t* name) {
     wchar_t folder[MAX_PATH];
     GetSystemDirectoryW(folder, MAX_PATH);
@@ -41,8 +38,8 @@ TEST(FilePropertyCommands, CompiledScript) {
     TScriptRunner runner;
     const std::wstring work = runner.Inputs.TempDir + L"work";
     fs::create_directories(fs::path(work));
-    WriteFile(work + L"\\five.txt", "12345");
-    WriteFile(work + L"\\taken.txt", "x");
+    WriteBytes(work + L"\\five.txt", "12345");
+    WriteBytes(work + L"\\taken.txt", "x");
     CommandLineOverridesEx = {L"WORK", work, L"SYSFILE", SystemFile(L"kernel32.dll")};
     runner.Run(L"file-property-commands");
     CommandLineOverridesEx.clear();
@@ -73,7 +70,7 @@ TEST(FilePropertyCommands, FileVersions) {
     const std::wstring system = SystemFile(L"kernel32.dll");
     const std::wstring missing = runner.Inputs.TempDir + L"missing.dll";
     const std::wstring plain = runner.Inputs.TempDir + L"plain.txt";
-    WriteFile(plain, "no version");
+    WriteBytes(plain, "no version");
     runner.RunLines({{L"Get File Version", {system, L"V"}},
                      {L"Get File Version", {missing, L"$MISSING$"}},
                      {L"Get File Version", {plain, L"PLAIN"}}});
@@ -105,8 +102,8 @@ TEST(FilePropertyCommands, FileVersions) {
 TEST(FilePropertyCommands, FileSizeAttributesAndRename) {
     TScriptRunner runner;
     const std::wstring dir = runner.Inputs.TempDir;
-    WriteFile(dir + L"five.txt", "12345");
-    WriteFile(dir + L"taken.txt", "x");
+    WriteBytes(dir + L"five.txt", "12345");
+    WriteBytes(dir + L"taken.txt", "x");
     fs::create_directories(fs::path(dir + L"folder"));
     runner.RunLines({{L"Set Variable", {L"DIR", dir}},
                      {L"Get File Size", {L"SIZE", L"$DIR$\\five.txt"}},
@@ -193,7 +190,7 @@ TLine Compression(const std::wstring& file, int flag) {
 TEST(FilePropertyCommands, CompressionChoosesTheModeOfTheFirstFlag) {
     TScriptRunner runner;
     const std::wstring file = runner.Inputs.TempDir + L"data.bin";
-    WriteFile(file, "data");
+    WriteBytes(file, "data");
     TRecordingControl control;
     SetFileSystemControl(&control);
     runner.RunLines({Compression(file, 5), Compression(file, 0), Compression(file, 4), Compression(file, 6),
@@ -221,7 +218,7 @@ TEST(FilePropertyCommands, CompressionChoosesTheModeOfTheFirstFlag) {
 TEST(FilePropertyCommands, CompressionFailuresAreNotReported) {
     TScriptRunner runner;
     const std::wstring file = runner.Inputs.TempDir + L"data.bin";
-    WriteFile(file, "data");
+    WriteBytes(file, "data");
     TScriptRunResult result = runner.RunLines({Compression(file, 6), Compression(runner.Inputs.TempDir + L"none", 5),
                                                {L"Set Variable", {L"AFTER", L"yes"}}});
     EXPECT_EQ(result.ExitCode, 0);

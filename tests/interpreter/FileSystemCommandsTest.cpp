@@ -19,7 +19,7 @@ namespace kf::test {
 namespace {
 
 namespace fs = std::filesystem;
-using kf::testing::WriteFileBytes;
+using kf::trees::WriteFileBytes;
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -31,7 +31,7 @@ void MakeTree(const std::wstring& root, std::initializer_list<const wchar_t*> fi
     }
 }
 
-struct TExpected {
+struct TExpectedQuery {
     const wchar_t* Variable;
     std::wstring Value;
 };
@@ -47,7 +47,7 @@ TEST(FileSystemCommands, CompiledScript) {
     CommandLineOverridesEx.clear();
     CloseHandle(held);
 
-    const std::vector<TExpected> expected = {
+    const std::vector<TExpectedQuery> expected = {
         {L"FILE", L"TRUE"}, {L"FOLDER", L"TRUE"}, {L"NONE", L"FALSE"}, {L"EMPTY", L"FALSE"},
         {L"HELD", L"TRUE"}, {L"FREE", L"FALSE"}, {L"MISSING", L"FALSE"}, {L"ISFOLDER", L"ERROR"},
         {L"NOVOLUME", L"0"},
@@ -56,7 +56,7 @@ TEST(FileSystemCommands, CompiledScript) {
         {L"AFTERDELETE", work + L"\\tree\\keep.txt"},  // the emptied sub folder went too
         {L"GONE", L"FALSE"},
     };
-    for (const TExpected& e : expected) EXPECT_EQ(TScriptRunner::Var(e.Variable), e.Value) << e.Variable;
+    for (const TExpectedQuery& e : expected) EXPECT_EQ(TScriptRunner::Var(e.Variable), e.Value) << e.Variable;
     long long available = 0, total = 0;
     ASSERT_TRUE(TryTextToInt(TScriptRunner::Var(L"AVAILABLE"), available)) << TScriptRunner::Var(L"AVAILABLE");
     ASSERT_TRUE(TryTextToInt(TScriptRunner::Var(L"TOTAL"), total)) << TScriptRunner::Var(L"TOTAL");

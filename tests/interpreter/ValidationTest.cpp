@@ -35,7 +35,7 @@ TLine Commented(TLine line) {
     return line;
 }
 
-struct TCase {
+struct TValidationCase {
     const char* Name;
     std::vector<TLine> Lines;
     int Result;
@@ -45,7 +45,7 @@ struct TCase {
 const std::wstring kValid = L"Script compiled successfully";
 const std::wstring kNotInWizard = L"Statements other than DISPLAY DIALOG not allowed inside WIZARD LOOP";
 
-const TCase kCases[] = {
+const TValidationCase kCases[] = {
     {"empty script", {}, kScriptValid, kValid},
     {"End without If", {kEnd}, 0, L"IF conditional closed outside of IF conditional scope"},
     {"If without End", {If(L"TITLE")}, kUnbalancedBlocks, L"Insufficient END statements"},
@@ -125,7 +125,7 @@ const TCase kCases[] = {
 };
 
 TEST(Validation, MessagesOfThePart) {
-    for (const TCase& c : kCases) {
+    for (const TValidationCase& c : kCases) {
         TValidated validated = Validate(c.Lines);
         EXPECT_EQ(validated.Result, c.Result) << c.Name;
         EXPECT_EQ(validated.Message, c.Message) << c.Name;

@@ -12,7 +12,7 @@ namespace kf {
 namespace {
 
 using test::PumpUntil;
-using Socket = TCustomSyncWSocket;
+using SyncSocket = TCustomSyncWSocket;
 
 // A line-mode client of the talk server that sends Command once connected
 // and collects every delivered line.
@@ -25,7 +25,7 @@ struct LineClient {
         socket.OnDataAvailable = [this](TCustomWSocket* s, uint16_t) { lines.push_back(s->ReceiveString()); };
         socket.OnSessionClosed = [this](TCustomWSocket*, uint16_t) { closed = true; };
     }
-    Socket socket;
+    SyncSocket socket;
     std::vector<std::string> lines;
     bool closed = false;
 };
@@ -69,22 +69,22 @@ TEST(LineMode, OverlongLinesRaiseTheLimitEvent) {
 }
 
 TEST(LineMode, EditsAndEchoesInputAndSwitchesBackToPlainData) {
-    Socket listener;
+    SyncSocket listener;
     listener.SetAddr(L"127.0.0.1");
     listener.SetPort(L"0");
-    Socket served;
+    SyncSocket served;
     served.SetLineMode(true);
     served.LineEdit = served.LineEcho = true;
     std::vector<std::string> lines;
     served.OnDataAvailable = [&](TCustomWSocket* s, uint16_t) {
         lines.push_back(s->ReceiveString());
         // After the first line the rest arrives as plain data.
-        static_cast<Socket*>(s)->SetLineMode(false);
+        static_cast<SyncSocket*>(s)->SetLineMode(false);
     };
     listener.OnSessionAvailable = [&](TCustomWSocket* s, uint16_t) { served.Dup(s->Accept()); };
     listener.Listen();
 
-    Socket client;
+    SyncSocket client;
     client.SetAddr(L"127.0.0.1");
     client.SetPort(listener.LocalBoundPort());
     std::string echoed;

@@ -15,7 +15,7 @@ namespace {
 
 using test::PumpUntil;
 
-std::unique_ptr<TWSocket> ClientTo(const std::wstring& port) {
+std::unique_ptr<TWSocket> TimeoutClientTo(const std::wstring& port) {
     auto socket = std::make_unique<TWSocket>();
     socket->SetAddr(L"127.0.0.1");
     socket->SetPort(port);
@@ -35,7 +35,7 @@ TEST(Timeouts, ConnectAndIdleTimeoutsFireAfterTheirTime) {
         {test::BlackholePort(), "", &TWSocket::IdleTimeout, TTimeoutReason::trIdle},
     };
     for (const Case& c : cases) {
-        auto socket = ClientTo(c.port);
+        auto socket = TimeoutClientTo(c.port);
         (*socket).*c.limit = 300;
         socket->TimeoutSampling = 100;
         std::string command = c.command;
@@ -52,7 +52,7 @@ TEST(Timeouts, ConnectAndIdleTimeoutsFireAfterTheirTime) {
 }
 
 TEST(Bandwidth, ReceivingKeepsToTheLimitOverASecond) {
-    auto socket = ClientTo(test::TalkPort());
+    auto socket = TimeoutClientTo(test::TalkPort());
     socket->SetBandwidthSampling(100);
     EXPECT_EQ(socket->BandwidthSampling(), 500u);
     socket->SetBandwidthLimit(8000);  // a quota of 4000 bytes a period
@@ -72,7 +72,7 @@ TEST(Bandwidth, ReceivingKeepsToTheLimitOverASecond) {
     EXPECT_GE(elapsed, 900u);
     EXPECT_TRUE(socket->ComponentOptions & wsoNoReceiveLoop);
 
-    auto unlimited = ClientTo(test::TalkPort());
+    auto unlimited = TimeoutClientTo(test::TalkPort());
     bool connected = false;
     unlimited->OnSessionConnected = [&](TCustomWSocket*, uint16_t) { connected = true; };
     unlimited->Connect();
@@ -111,7 +111,7 @@ unsigned __stdcall DriveSocket(void* argument) {
 }
 
 TEST(WorkerThread, SocketRunsOnAWorkerWhileTheMainThreadIsBlocked) {
-    auto socket = ClientTo(test::TalkPort());
+    auto socket = TimeoutClientTo(test::TalkPort());
     EXPECT_THROW(socket->AttachToThread(), EIcsException);
     socket->DetachFromThread();
     WorkerRun run;

@@ -17,7 +17,7 @@
 #include <new>
 
 using namespace kf;
-using namespace kf::testing;
+using namespace kf::trees;
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <algorithm>
 
 using namespace kf;
-using namespace kf::testing;
+using namespace kf::trees;
 
 namespace {
 
@@ -221,13 +221,13 @@ BOOL ZOV_API OutOfMemoryExtract(const wchar_t*, int32_t, const wchar_t*, const T
     fakeCode = kArchiveErrorOutOfMemory;
     return FALSE;
 }
-uint32_t ZOV_API FakeLastError() { return fakeCode; }
+uint32_t ZOV_API FakeCodeLastError() { return fakeCode; }
 
 TEST_F(ArchiveRequests, HelperRunExtractsWhatTheRequestNames)
 {
     ArchiveLibrary outOfMemory = TheArchiveLibrary();
     outOfMemory.ExtractArchive = OutOfMemoryExtract;
-    outOfMemory.GetLastArchiveError = FakeLastError;
+    outOfMemory.GetLastArchiveError = FakeCodeLastError;
     UseArchiveLibrary(&outOfMemory);
     std::vector<int> exitCodes;
     UseOutOfProcessRunner([&](const std::wstring& path) {

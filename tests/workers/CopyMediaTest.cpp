@@ -15,10 +15,10 @@
 namespace kf {
 namespace {
 
-using testing::kFolderMarker;
-using testing::ReadTree;
-using testing::Tree;
-using testing::WriteTree;
+using trees::kFolderMarker;
+using trees::ReadTree;
+using trees::Tree;
+using trees::WriteTree;
 using test::TempDir;
 
 const Tree kMedia = {{L"offline", kFolderMarker},      {L"offline\\a.txt", "A"},

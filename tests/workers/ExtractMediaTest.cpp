@@ -22,10 +22,10 @@
 namespace kf {
 namespace {
 
-using testing::kFolderMarker;
-using testing::ReadTree;
-using testing::Tree;
-using testing::WriteTree;
+using trees::kFolderMarker;
+using trees::ReadTree;
+using trees::Tree;
+using trees::WriteTree;
 using test::TempDir;
 
 class ExtractMedia : public ::testing::Test {

@@ -6,6 +6,7 @@
 #include "engine/PathText.h"
 #include "engine/Text.h"
 #include "tests/MessagePumping.h"
+#include "tests/controls/shell/DesktopPath.h"
 #include "tests/engine/TestFiles.h"
 #include "ui/FileControls.h"
 #include "ui/Form.h"
@@ -15,12 +16,6 @@ using namespace kf;
 using namespace kf::test;
 
 namespace {
-
-std::wstring DesktopPath() {
-    wchar_t desktop[MAX_PATH] = {};
-    SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, 0, desktop);
-    return IncludeTrailingBackslash(desktop);
-}
 
 class ShellCombo : public testing::Test {
 protected:

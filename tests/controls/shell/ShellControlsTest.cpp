@@ -6,6 +6,7 @@
 #include "controls/ShellControls.h"
 #include "engine/PathText.h"
 #include "engine/Text.h"
+#include "tests/controls/shell/DesktopPath.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/ui/StreamHelpers.h"
 #include "ui/Form.h"
@@ -30,12 +31,6 @@ std::vector<uint8_t> StoredIdList(const std::vector<uint8_t>& list) {
     std::vector<uint8_t> data{0, uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16), uint8_t(size >> 24)};
     data.insert(data.end(), list.begin(), list.end());
     return data;
-}
-
-std::wstring DesktopPath() {
-    wchar_t desktop[MAX_PATH] = {};
-    SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, 0, desktop);
-    return IncludeTrailingBackslash(desktop);
 }
 
 struct CountedLocator {

@@ -16,11 +16,6 @@ using namespace kf::test;
 
 namespace {
 
-template <typename F>
-bool PumpUntil(F done) {
-    return PumpMessagesUntil(done);
-}
-
 std::wstring LongPath(const std::wstring& path) {
     wchar_t buffer[MAX_PATH] = {};
     DWORD length = GetLongPathNameW(path.c_str(), buffer, MAX_PATH);
@@ -263,7 +258,7 @@ TEST_F(ShellList, F2RenamesAnItemThroughTheShell) {
     EXPECT_EQ(events.edits, std::vector<std::wstring>{L"small.log > typed.log"});
     EXPECT_TRUE(FileExists(folder / L"renamed.log"));
     EXPECT_FALSE(FileExists(folder / L"small.log"));
-    EXPECT_TRUE(PumpUntil([&] { return events.fills > 0; }));
+    EXPECT_TRUE(PumpMessagesUntil([&] { return events.fills > 0; }));
     EXPECT_GE(IndexOf(L"renamed.log"), 0);
     EXPECT_EQ(IndexOf(L"small.log"), -1);
 }
@@ -314,12 +309,12 @@ TEST_F(ShellList, ChangesOnDiskRefreshTheListOnceKeepingTheSelection) {
     WriteBytes(folder / L"new.txt", "1");
     WriteBytes(folder / L"new2.log", "2");
     ASSERT_TRUE(DeleteFileW((folder / L"small.log").c_str()));
-    EXPECT_TRUE(PumpUntil([&] { return IndexOf(L"new2.log") >= 0 && IndexOf(L"small.log") < 0; }));
+    EXPECT_TRUE(PumpMessagesUntil([&] { return IndexOf(L"new2.log") >= 0 && IndexOf(L"small.log") < 0; }));
     EXPECT_EQ(events.fills, 1);
     EXPECT_GE(IndexOf(L"new.txt"), 0);
     EXPECT_EQ(list->ItemIndex(), IndexOf(L"big.txt"));
     WriteBytes(folder / L"later.txt", "3");
-    EXPECT_TRUE(PumpUntil([&] { return IndexOf(L"later.txt") >= 0; }));
+    EXPECT_TRUE(PumpMessagesUntil([&] { return IndexOf(L"later.txt") >= 0; }));
     EXPECT_EQ(events.fills, 2) << "the list's own reading set off another refresh";
 }
 
@@ -345,6 +340,6 @@ TEST_F(ShellList, AddItemVetoesItemsAndDeleteItemTellsOfEachThatGoes) {
     EXPECT_TRUE(events.deleted.empty());
 
     ASSERT_TRUE(DeleteFileW((folder / L"big.txt").c_str()));
-    EXPECT_TRUE(PumpUntil([&] { return IndexOf(L"big.txt") < 0; }));
+    EXPECT_TRUE(PumpMessagesUntil([&] { return IndexOf(L"big.txt") < 0; }));
     EXPECT_EQ(events.deleted, (std::vector<std::wstring>{L"big.txt"}));
 }

@@ -61,7 +61,7 @@ protected:
     DWORD oldType = REG_SZ;
 };
 
-class TRecordingTarget : public IDropTarget {
+class TSendToRecorder : public IDropTarget {
 public:
     std::vector<std::string> calls;
     STDMETHODIMP QueryInterface(REFIID, void** object) override {
@@ -187,7 +187,7 @@ TEST_F(ShellSendTo, MenuCharactersFindEntriesByFirstLetter) {
 }
 
 TEST(SendToDrop, IsACopyWithTheLeftButtonAtTheOrigin) {
-    TRecordingTarget target;
+    TSendToRecorder target;
     EXPECT_EQ(DropAsCopy(&target, nullptr), S_OK);
     EXPECT_EQ(target.calls, (std::vector<std::string>{"enter 1 0,0 1", "over 1 0,0 1", "drop 1 0,0 1"}));
 }

@@ -26,11 +26,6 @@ bool Expanded(HWND tree, const TTreeNode& node) {
     return node.Item && (TreeView_GetItemState(tree, node.Item, TVIS_EXPANDED) & TVIS_EXPANDED);
 }
 
-template <typename F>
-bool PumpUntil(F done) {
-    return PumpMessagesUntil(done);
-}
-
 const TTreeNode* Child(const TTreeNode& node, const std::wstring& name) {
     for (const auto& child : node.Children)
         if (SameText(child->Text, name)) return child.get();
@@ -197,7 +192,7 @@ TEST_F(ShellTree, TheWheelScrollsTheShellControlUnderThePointer) {
     auto wheelOver = [&](TWinControl& control, int delta) {
         POINT at{20, 60};
         ClientToScreen(control.Handle(), &at);
-        ASSERT_TRUE(PumpUntil([&] {
+        ASSERT_TRUE(PumpMessagesUntil([&] {
             if (WindowFromPoint(at) == control.Handle()) return true;
             SetWindowPos(form.Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
             return false;
@@ -231,7 +226,7 @@ TEST_F(ShellTree, DriveArrivalRefreshesTheTreeAndAListOfMyComputer) {
     const HWND devices = TPTDeviceChangeHandler::Instance().Window();
     SendMessageW(devices, WM_DEVICECHANGE, DBT_DEVICEQUERYREMOVE, 0);
     SendMessageW(devices, WM_DEVICECHANGE, DBT_DEVICEARRIVAL, 0);
-    EXPECT_TRUE(PumpUntil([&] { return listCounts.fills >= 1; }));
+    EXPECT_TRUE(PumpMessagesUntil([&] { return listCounts.fills >= 1; }));
     EXPECT_EQ(listCounts.fills, 1);
     EXPECT_EQ(counts.fills, treeFills + 1);
     EXPECT_TRUE(SameText(tree->GetSelectedPath(), IncludeTrailingBackslash(deep)));
@@ -247,7 +242,7 @@ TEST_F(ShellTree, AFolderMadeOnDiskRefreshesTheTreeOnce) {
     counts.fills = 0;
     ASSERT_TRUE(CreateDirectoryW((folder / L"one\\added").c_str(), nullptr));
     ASSERT_TRUE(CreateDirectoryW((folder / L"one\\also").c_str(), nullptr));
-    EXPECT_TRUE(PumpUntil([&] { return Child(*one, L"also") != nullptr; }));
+    EXPECT_TRUE(PumpMessagesUntil([&] { return Child(*one, L"also") != nullptr; }));
     EXPECT_TRUE(Child(*one, L"added"));
     EXPECT_EQ(one->Children.front()->Text, L"added");  // in the folder's order
     EXPECT_EQ(tree->Selected(), one);
@@ -256,7 +251,7 @@ TEST_F(ShellTree, AFolderMadeOnDiskRefreshesTheTreeOnce) {
     // A folder that goes away takes its node and a selection inside it.
     tree->SetSelectedPath(deep);
     ASSERT_TRUE(RemoveDirectoryW(deep.c_str()));
-    EXPECT_TRUE(PumpUntil([&] { return tree->Selected() && tree->Selected()->Text == L"two"; }));
+    EXPECT_TRUE(PumpMessagesUntil([&] { return tree->Selected() && tree->Selected()->Text == L"two"; }));
 }
 
 namespace {
@@ -341,7 +336,7 @@ TEST_F(ShellTree, F2RenamesAFolderAndItsSubtreeFollows) {
     // The folders were watched again at their new paths.
     tree->RefreshDelays = {150, 150};
     ASSERT_TRUE(CreateDirectoryW((folder / L"uno\\two\\later").c_str(), nullptr));
-    EXPECT_TRUE(PumpUntil([&] { return Child(*three->Parent, L"later") != nullptr; }));
+    EXPECT_TRUE(PumpMessagesUntil([&] { return Child(*three->Parent, L"later") != nullptr; }));
 
     // The desktop root cannot be renamed.
     tree->SetSelected(&tree->Items().Root(0));

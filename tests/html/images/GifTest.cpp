@@ -7,6 +7,8 @@
 #include "html/HTMLGif2.h"
 #include "html/HtmlGif1.h"
 #include "tests/html/images/GifWriter.h"
+#include "tests/html/paint/Pixels.h"
+#include "tests/ui/StreamHelpers.h"
 
 using namespace kf;
 using namespace kf::test;
@@ -14,8 +16,6 @@ using namespace kf::test;
 namespace {
 
 const std::vector<uint32_t> kColors = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
-
-std::span<const uint8_t> Bytes(const std::string& s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
 
 // Noise, so that the LZW table fills.
 std::vector<uint8_t> Noise(int count, int colors) {
@@ -51,12 +51,6 @@ TGif Read(const std::string& bytes) {
     TGif gif;
     gif.LoadFromBytes(Bytes(bytes));
     return gif;
-}
-
-// 0xRRGGBB of a strip pixel.
-uint32_t Pixel(const TBitmap& bitmap, int x, int y) {
-    GdiFlush();
-    return bitmap.ScanLine(y)[x] & 0xFFFFFF;
 }
 
 // A two-frame animation on a 4 x 2 screen: frame 1 fills it red with a
@@ -128,10 +122,10 @@ TEST(GifReader, ImagesAreCutToTheScreen) {
     TBitmap strip;
     gif.BuildStrip(strip);
     ASSERT_EQ(strip.Width(), 4);
-    EXPECT_EQ(Pixel(strip, 0, 0), 0u);
-    EXPECT_EQ(Pixel(strip, 2, 0), 0xFF0000u);
-    EXPECT_EQ(Pixel(strip, 3, 0), 0x00FF00u);
-    EXPECT_EQ(Pixel(strip, 3, 1), 0x00FF00u);
+    EXPECT_EQ(PixelRgb(strip, 0, 0), 0u);
+    EXPECT_EQ(PixelRgb(strip, 2, 0), 0xFF0000u);
+    EXPECT_EQ(PixelRgb(strip, 3, 0), 0x00FF00u);
+    EXPECT_EQ(PixelRgb(strip, 3, 1), 0x00FF00u);
 }
 
 // The corpus: what each small file gives, or the message that refuses it.
@@ -233,19 +227,19 @@ TEST(GifStrip, FramesAccumulateThroughTheMask) {
         ASSERT_TRUE(mask);
         ASSERT_EQ(strip.Width(), 8);
         // Frame 1: red, its transparent pixel black and masked.
-        EXPECT_EQ(Pixel(strip, 0, 0), 0xFF0000u);
-        EXPECT_EQ(Pixel(*mask, 0, 0), 0u);
-        EXPECT_EQ(Pixel(strip, 3, 1), 0u);
-        EXPECT_EQ(Pixel(*mask, 3, 1), 0xFFFFFFu);
+        EXPECT_EQ(PixelRgb(strip, 0, 0), 0xFF0000u);
+        EXPECT_EQ(PixelRgb(*mask, 0, 0), 0u);
+        EXPECT_EQ(PixelRgb(strip, 3, 1), 0u);
+        EXPECT_EQ(PixelRgb(*mask, 3, 1), 0xFFFFFFu);
         // Frame 2: green at (0, 0); its transparent pixel keeps frame 1's red.
-        EXPECT_EQ(Pixel(strip, 4, 0), 0x00FF00u);
-        EXPECT_EQ(Pixel(*mask, 4, 0), 0u);
-        EXPECT_EQ(Pixel(strip, 5, 0), 0xFF0000u);
+        EXPECT_EQ(PixelRgb(strip, 4, 0), 0x00FF00u);
+        EXPECT_EQ(PixelRgb(*mask, 4, 0), 0u);
+        EXPECT_EQ(PixelRgb(strip, 5, 0), 0xFF0000u);
         // Disposal to the background clears frame 1's area in frame 2's mask;
         // frame 2's own pixels are drawn after it.
-        EXPECT_EQ(Pixel(*mask, 5, 0), c.MaskOfFirstAreaInFrame2);
-        EXPECT_EQ(Pixel(*mask, 6, 1), c.MaskOfFirstAreaInFrame2);
-        EXPECT_EQ(Pixel(*mask, 7, 1), 0xFFFFFFu);
+        EXPECT_EQ(PixelRgb(*mask, 5, 0), c.MaskOfFirstAreaInFrame2);
+        EXPECT_EQ(PixelRgb(*mask, 6, 1), c.MaskOfFirstAreaInFrame2);
+        EXPECT_EQ(PixelRgb(*mask, 7, 1), 0xFFFFFFu);
     }
 }
 
@@ -314,13 +308,13 @@ TEST(GifImage, FrameChangesAndCopies) {
     EXPECT_EQ(copy->CurrentFrame(), 1);
     EXPECT_EQ(copy->FrameCount(), 2);
     image.reset();  // the copy keeps the shared strip
-    EXPECT_EQ(Pixel(*copy->Strip(), 4, 0), 0x00FF00u);
+    EXPECT_EQ(PixelRgb(*copy->Strip(), 4, 0), 0x00FF00u);
 
     const TBitmap& first = copy->GetFirstFrameBitmap();
     ASSERT_EQ(first.Width(), 4);
-    EXPECT_EQ(Pixel(first, 0, 0), 0xFF0000u);
+    EXPECT_EQ(PixelRgb(first, 0, 0), 0xFF0000u);
     ASSERT_TRUE(copy->GetFirstFrameMask());
-    EXPECT_EQ(Pixel(*copy->GetFirstFrameMask(), 3, 1), 0xFFFFFFu);
+    EXPECT_EQ(PixelRgb(*copy->GetFirstFrameMask(), 3, 1), 0xFFFFFFu);
 }
 
 TEST(GifImage, AFailedLoadKeepsTheImage) {
@@ -342,15 +336,15 @@ TEST(GifImage, PaintsTheCurrentFrameThroughTheMask) {
         image.Draw(target.Canvas(), 0, 0, 8, 4);  // stretched twice
     };
     paint(1);
-    EXPECT_EQ(Pixel(target, 0, 0), 0xFF0000u);
-    EXPECT_EQ(Pixel(target, 7, 3), 0x808080u);  // transparent
+    EXPECT_EQ(PixelRgb(target, 0, 0), 0xFF0000u);
+    EXPECT_EQ(PixelRgb(target, 7, 3), 0x808080u);  // transparent
     paint(2);
-    EXPECT_EQ(Pixel(target, 1, 1), 0x00FF00u);
-    EXPECT_EQ(Pixel(target, 2, 0), 0xFF0000u);
+    EXPECT_EQ(PixelRgb(target, 1, 1), 0x00FF00u);
+    EXPECT_EQ(PixelRgb(target, 2, 0), 0xFF0000u);
     EXPECT_EQ(image.DrawRect().right, 8);
     image.SetVisible(false);
     paint(1);
-    EXPECT_EQ(Pixel(target, 0, 0), 0x808080u);
+    EXPECT_EQ(PixelRgb(target, 0, 0), 0x808080u);
 }
 
 }  // namespace

@@ -6,15 +6,15 @@
 #include "html/ImageCache.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/html/images/GifWriter.h"
+#include "tests/html/paint/Pixels.h"
 #include "tests/ui/TestImages.h"
+#include "tests/ui/StreamHelpers.h"
 #include "ui/PngImage.h"
 
 using namespace kf;
 using namespace kf::test;
 
 namespace {
-
-std::span<const uint8_t> Bytes(const std::string& s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
 
 // A 3 x 2 bitmap whose lower-left pixel is blue.
 uint32_t Corner(int x, int y) { return x == 0 && y == 1 ? 0x0000FF : 0x00FF00 + static_cast<uint32_t>(x); }
@@ -34,11 +34,6 @@ TGifSpec Gif(int frames, bool transparent) {
         spec.Frames.push_back(frame);
     }
     return spec;
-}
-
-uint32_t Pixel(const TBitmap& bitmap, int x, int y) {
-    GdiFlush();
-    return bitmap.ScanLine(y)[x] & 0xFFFFFF;
 }
 
 TEST(ImageLoader, FormatFromTheFirstBytes) {
@@ -96,20 +91,20 @@ TEST(ImageLoader, Masks) {
     std::unique_ptr<TBitmap> mask;
     auto bitmap = LoadImageFromBytes(Bytes(MakeBitmapFile(3, 2, Corner)), transparency, mask);
     ASSERT_TRUE(mask);
-    EXPECT_EQ(Pixel(*mask, 0, 1), 0xFFFFFFu);  // the lower-left colour is transparent
-    EXPECT_EQ(Pixel(*mask, 0, 0), 0u);
-    EXPECT_EQ(Pixel(*mask, 2, 1), 0u);
+    EXPECT_EQ(PixelRgb(*mask, 0, 1), 0xFFFFFFu);  // the lower-left colour is transparent
+    EXPECT_EQ(PixelRgb(*mask, 0, 0), 0u);
+    EXPECT_EQ(PixelRgb(*mask, 2, 1), 0u);
 
     transparency = TTransparency::None;
     auto gif = LoadImageFromBytes(Bytes(MakeGif(Gif(1, true)).Bytes), transparency, mask);
     ASSERT_TRUE(mask);
-    EXPECT_EQ(Pixel(static_cast<const TBitmap&>(*gif), 0, 0), 0xFF0000u);
-    EXPECT_EQ(Pixel(*mask, 0, 0), 0u);
-    EXPECT_EQ(Pixel(*mask, 1, 0), 0xFFFFFFu);
+    EXPECT_EQ(PixelRgb(static_cast<const TBitmap&>(*gif), 0, 0), 0xFF0000u);
+    EXPECT_EQ(PixelRgb(*mask, 0, 0), 0u);
+    EXPECT_EQ(PixelRgb(*mask, 1, 0), 0xFFFFFFu);
 
     auto given = MakeTransparentMask(static_cast<const TBitmap&>(*bitmap), true, 0x00FF01);
-    EXPECT_EQ(Pixel(*given, 1, 0), 0xFFFFFFu);
-    EXPECT_EQ(Pixel(*given, 0, 1), 0u);
+    EXPECT_EQ(PixelRgb(*given, 1, 0), 0xFFFFFFu);
+    EXPECT_EQ(PixelRgb(*given, 0, 1), 0u);
     EXPECT_FALSE(MakeTransparentMask(TBitmap()));
 }
 

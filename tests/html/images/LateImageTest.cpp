@@ -9,6 +9,7 @@
 #include "tests/html/ShownViewer.h"
 #include "tests/html/paint/Pixels.h"
 #include "tests/ui/ScreenPixel.h"
+#include "tests/ui/StreamHelpers.h"
 #include "tests/ui/TestImages.h"
 
 using namespace kf;
@@ -16,16 +17,12 @@ using namespace kf::test;
 
 namespace {
 
-constexpr const char* kPage = R"(<body style="margin:0" bgcolor=white>
+constexpr const char* kLatePage = R"(<body style="margin:0" bgcolor=white>
 <img src="late.png"><img src="late.png"><img src="sized.png" width=30 height=30><img src="local.bmp"><img
 src="broken.png"><img src="gone.png"><img src="never.png">)";
 
 std::string SolidPng(int size, uint32_t rgb) {
     return MakePng(size, size, [rgb](int, int) { return rgb; }, [](int, int) { return 255; });
-}
-
-std::span<const uint8_t> Bytes(const std::string& data) {
-    return {reinterpret_cast<const uint8_t*>(data.data()), data.size()};
 }
 
 // Says to wait for every source but two: one that cannot be had, and one
@@ -70,7 +67,7 @@ protected:
 TEST_F(LateImages, KeptInPlaceAndDrawnWhenTheyArrive) {
     WriteBytes(folder / L"local.bmp", MakeBitmapFile(10, 10, [](int, int) { return 0x00FF00u; }));
     viewer.OnImageRequest = TGetImageEvent::Bind<&TRequests::Request>(&requests);
-    ShowViewer(kPage, 400, 200, 50);
+    ShowViewer(kLatePage, 400, 200, 50);
     // Each source is asked for once, as written; a source the application
     // leaves alone is the viewer's own file.
     EXPECT_EQ(asked, (std::vector<std::wstring>{L"late.png", L"sized.png", L"local.bmp", L"broken.png", L"gone.png",

@@ -7,14 +7,14 @@ using namespace kf;
 
 namespace {
 
-const int kCell = 1;  // an owner
+const int kOwner = 1;
 
 // A cell 500 wide whose container records are pushed, as a cell does.
 struct TCell {
     TIndentManager m;
     TCell(int offset = 0) {
         m.Init(offset, 500);
-        m.CurrentOwner = &kCell;
+        m.CurrentOwner = &kOwner;
         m.PushLeftEdge(0, 0);
         m.PushRightEdge(500, 0);
     }
@@ -66,13 +66,13 @@ TEST(IndentManager, OnlyTheCurrentOwnersRecordsCountAndPopsRestoreTheEnclosingEd
     EXPECT_EQ(m.LeftOffsetAt(50), 40);  // the fallback, whatever the y range
     EXPECT_EQ(m.LeftOffsetAt(130), 60);
     EXPECT_EQ(m.RightOffsetAt(150), 300);
-    m.CurrentOwner = &kCell;  // the block's records no longer count
+    m.CurrentOwner = &kOwner;  // the block's records no longer count
     EXPECT_EQ(m.LeftOffsetAt(150), 0);
     EXPECT_EQ(m.RightOffsetAt(150), 500);
     m.CurrentOwner = &block;
     m.PopLeftEdge(left);
     m.PopRightEdge(right);
-    m.CurrentOwner = &kCell;
+    m.CurrentOwner = &kOwner;
     EXPECT_EQ(m.LeftOffsetAt(150), 0);
     EXPECT_EQ(m.LeftOffsetAt(130), 60);  // the float outlives its container's records
 }

@@ -12,7 +12,7 @@ using namespace kf::test;
 
 namespace {
 
-const int kCell = 1;
+const int kCellOwner = 1;
 
 struct TLaidOut {
     TFakeDevice device;
@@ -38,7 +38,7 @@ struct TLaidOut {
     }
     void Arrange(int width) {
         indent.Init(0, width);
-        indent.CurrentOwner = &kCell;
+        indent.CurrentOwner = &kCellOwner;
         indent.PushLeftEdge(0, 0);
         indent.PushRightEdge(width, 0);
         int caret = 0;

@@ -13,8 +13,6 @@ using namespace kf::test;
 
 namespace {
 
-const TColor kGreen = 0x00FF00, kWhite = 0xFFFFFF, kBlack = 0;
-
 TEST(DisplayState, ColourDepthPaletteAndFlag) {
     struct {
         int Bits, Normal;
@@ -56,11 +54,11 @@ TEST(DisplayState, WebPalette) {
 
 // A green bitmap whose canvas writes black in a font of Height pixels.
 std::unique_ptr<TBitmap> TextBitmap(int width, int height, int fontHeight) {
-    auto bitmap = Filled(width, height, kGreen);
+    auto bitmap = Filled(width, height, clLime);
     TFont& font = bitmap->Canvas().Font();
     font.SetName(L"Tahoma");
     font.SetHeight(-fontHeight);
-    font.SetColor(kBlack);
+    font.SetColor(clBlack);
     return bitmap;
 }
 
@@ -69,12 +67,12 @@ TEST(DisplayState, ClippedTextOutPaintsItsRectangleOnlyWithASolidBrush) {
     TCanvas& canvas = bitmap->Canvas();
     canvas.Brush().Style = TBrushStyle::Clear;
     ClippedTextOut(canvas, {0, 0, 30, 20}, 2, 2, L"WWWWWWWW");
-    EXPECT_EQ(PixelAt(*bitmap, 0, 0), kGreen);  // background untouched
-    EXPECT_EQ(PixelAt(*bitmap, 40, 8), kGreen);  // clipped
+    EXPECT_EQ(PixelAt(*bitmap, 0, 0), clLime);  // background untouched
+    EXPECT_EQ(PixelAt(*bitmap, 40, 8), clLime);  // clipped
     canvas.Brush().Style = TBrushStyle::Solid;
-    canvas.Brush().Color = kWhite;
+    canvas.Brush().Color = clWhite;
     ClippedTextOut(canvas, {30, 0, 60, 20}, 32, 2, L"i");
-    EXPECT_EQ(PixelAt(*bitmap, 58, 18), kWhite);  // the rectangle filled
+    EXPECT_EQ(PixelAt(*bitmap, 58, 18), clWhite);  // the rectangle filled
 }
 
 TEST(DisplayState, WrappedTextBreaksAtWordsInsideItsRectangle) {
@@ -85,7 +83,7 @@ TEST(DisplayState, WrappedTextBreaksAtWordsInsideItsRectangle) {
     auto inked = [&](int top, int bottom, int left, int right) {
         int count = 0;
         for (int y = top; y < bottom; ++y)
-            for (int x = left; x < right; ++x) count += PixelAt(*bitmap, x, y) != kGreen;
+            for (int x = left; x < right; ++x) count += PixelAt(*bitmap, x, y) != clLime;
         return count;
     };
     EXPECT_GT(inked(0, 14, 0, 50), 10);   // the first line from the top, not above it

@@ -14,8 +14,6 @@ using namespace kf::test;
 
 namespace {
 
-const TColor kRed = 0x0000FF, kWhite = 0xFFFFFF, kGreen = 0x00FF00;
-
 // A library that lacks what the test says; nothing in it is ever called.
 struct TFakeLibrary {
     static inline bool Present = true;
@@ -109,18 +107,18 @@ TEST(GdiPlus, WineDecodesAndDrawsImages) {
     EXPECT_EQ(image.Height(), 2);
 
     const auto onWhite = image.GetBitmap();  // transparent parts show white
-    EXPECT_EQ(PixelAt(*onWhite, 0, 0), kRed);
-    EXPECT_EQ(PixelAt(*onWhite, 11, 1), kWhite);
+    EXPECT_EQ(PixelAt(*onWhite, 0, 0), clRed);
+    EXPECT_EQ(PixelAt(*onWhite, 11, 1), clWhite);
 
-    auto canvas = Filled(40, 40, kGreen);
+    auto canvas = Filled(40, 40, clLime);
     HDC dc = canvas->Canvas().Handle();
     DrawGdipImageAt(dc, image, 5, 5);
-    EXPECT_EQ(PixelAt(*canvas, 5, 5), kRed);
-    EXPECT_EQ(PixelAt(*canvas, 15, 6), kGreen);
-    DrawGdipImageOnColor(dc, image, 0, 20, 24, 4, kWhite);
-    EXPECT_EQ(PixelAt(*canvas, 22, 22), kWhite);
+    EXPECT_EQ(PixelAt(*canvas, 5, 5), clRed);
+    EXPECT_EQ(PixelAt(*canvas, 15, 6), clLime);
+    DrawGdipImageOnColor(dc, image, 0, 20, 24, 4, clWhite);
+    EXPECT_EQ(PixelAt(*canvas, 22, 22), clWhite);
     DrawGdipImageRect(dc, image, 0, 30, 24, 8);  // two rows grow: the edge-doubling path
-    EXPECT_EQ(PixelAt(*canvas, 0, 37), kRed);    // the bottom-left corner keeps its colour
+    EXPECT_EQ(PixelAt(*canvas, 0, 37), clRed);    // the bottom-left corner keeps its colour
     const auto tile = EnlargeTile(image, 300, 50);
     EXPECT_EQ(tile->Width(), 12);
 

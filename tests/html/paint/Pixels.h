@@ -12,6 +12,12 @@ inline TColor PixelAt(const TBitmap& bitmap, int x, int y) {
     return static_cast<TColor>(((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF));
 }
 
+// A pixel as the bitmap holds it, 0xRRGGBB.
+inline uint32_t PixelRgb(const TBitmap& bitmap, int x, int y) {
+    GdiFlush();
+    return bitmap.ScanLine(y)[x] & 0xFFFFFF;
+}
+
 // How many pixels of the bitmap have the colour.
 inline int CountPixels(const TBitmap& bitmap, TColor color) {
     int count = 0;

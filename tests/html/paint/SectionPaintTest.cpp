@@ -18,8 +18,6 @@ using namespace kf::test;
 
 namespace {
 
-const TColor kRed = 0x0000FF, kBlue = 0xFF0000, kYellow = 0x00FFFF, kWhite = 0xFFFFFF;
-
 class TRecordingObjects : public ISectionObjects {
 public:
     void PlaceObject(const ThtInlineObject& object, int x, int y) override { Placed.push_back({object.Index, x, y}); }
@@ -72,7 +70,7 @@ struct TPainted {
 TEST(SectionPaint, RunsKeepTheirFontsColoursAndPlaces) {
     TPainted p;
     p.Add(L"ab ");
-    p.Add(L"cd ef", kRed);
+    p.Add(L"cd ef", clRed);
     p.Arrange(400);
     p.ctx.ScrollTop = 5;
     EXPECT_EQ(p.Paint(), 20);
@@ -81,7 +79,7 @@ TEST(SectionPaint, RunsKeepTheirFontsColoursAndPlaces) {
     EXPECT_EQ(p.device.Texts[1].X, 30);
     EXPECT_EQ(p.device.Texts[1].Y, -5);  // top of the cell, scrolled
     EXPECT_EQ(p.device.Texts[0].Color, clBlack);
-    EXPECT_EQ(p.device.Texts[1].Color, kRed);
+    EXPECT_EQ(p.device.Texts[1].Color, clRed);
     EXPECT_EQ(p.device.Texts[1].Background, clNone);
 
     TPainted moved;  // painted further right than it was laid out
@@ -99,20 +97,20 @@ TEST(SectionPaint, SelectionInvertsOnlyTheSelectedCharacters) {
         TColor SelectedColor;
     } cases[] = {
         {1, 3, clNone, L"a|bc|d ef", 0xFFFF00},  // inverse of red
-        {1, 3, kYellow, L"a|bc|d ef", kYellow},  // the run's background colour
+        {1, 3, clYellow, L"a|bc|d ef", clYellow},  // the run's background colour
         {3, 1, clNone, L"abcd ef", 0},           // an end before the start selects nothing
         {2, 2, clNone, L"abcd ef", 0},           // empty, no caret: runs are not cut
     };
     for (const auto& c : cases) {
         TPainted p;
-        p.Add(L"abcd ef", kRed).BackColor = c.Back;
+        p.Add(L"abcd ef", clRed).BackColor = c.Back;
         p.Arrange(400, 100);
         p.ctx.SelStart = 100 + c.Start, p.ctx.SelEnd = 100 + c.End;
         p.Paint();
         EXPECT_EQ(p.device.Joined(), c.Pieces) << c.Start;
         if (p.device.Texts.size() != 3) continue;
         EXPECT_EQ(p.device.Texts[1].X, 10);
-        EXPECT_EQ(p.device.Texts[1].Background, kRed);
+        EXPECT_EQ(p.device.Texts[1].Background, clRed);
         EXPECT_EQ(p.device.Texts[1].Color, c.SelectedColor);
         EXPECT_EQ(p.device.Texts[2].Background, c.Back);
     }
@@ -156,7 +154,7 @@ TEST(SectionPaint, InlineBoxOverTwoLinesIsOpenWhereItBreaks) {
     p.Arrange(80);
     ASSERT_EQ(p.s.Lines.size(), 2u);
     ThtInlineBox box{4, 11};  // "bbb ccc"
-    box.Style[piBackgroundColor] = kYellow;
+    box.Style[piBackgroundColor] = clYellow;
     for (int side : {piBorderLeftWidth, piBorderTopWidth, piBorderRightWidth, piBorderBottomWidth})
         box.Style[side] = 2;
     for (int side : {piBorderLeftStyle, piBorderTopStyle, piBorderRightStyle, piBorderBottomStyle})
@@ -174,7 +172,7 @@ TEST(SectionPaint, InlineBoxOverTwoLinesIsOpenWhereItBreaks) {
     EXPECT_EQ(Edges(b.Outer), Edges(RECT{0, 18, 32, 42}));
     EXPECT_EQ(b.Styles[0], bdsNone);
     ASSERT_EQ(p.device.Fills.size(), 2u);
-    EXPECT_EQ(p.device.Fills[0].second, kYellow);
+    EXPECT_EQ(p.device.Fills[0].second, clYellow);
     EXPECT_EQ(p.device.Joined(), L"aaa bbb|ccc ddd");
 
     // Measured once: a scrolled repaint moves the boxes with the text.
@@ -253,7 +251,7 @@ TEST(SectionPaint, ObjectsGoToTheirOwnersAtTheirPlaces) {
 TEST(SectionPaint, CaretFocusedLinkAndScriptOffsets) {
     TPainted p;
     p.Add(L"ab ");
-    p.Add(L"link", kBlue);
+    p.Add(L"link", clBlue);
     p.Add(L"up", clBlack, kAlignSuper);
     p.Add(L"dn", clBlack, kAlignSub);
     p.Arrange(400);
@@ -283,11 +281,11 @@ TEST(SectionPaint, CaretFocusedLinkAndScriptOffsets) {
 TEST(SectionPaint, PaintsOnABitmapWithARealFont) {
     TBitmap bitmap(200, 40);
     ThtGdiPaintDevice gdi(bitmap.Canvas());
-    gdi.FillRect({0, 0, 200, 40}, kWhite);
+    gdi.FillRect({0, 0, 200, 40}, clWhite);
     TMyFont font;
     font.SetName(L"Tahoma");
     font.SetHeight(-16);
-    font.SetColor(kBlue);
+    font.SetColor(clBlue);
     TSectionText s;
     s.ChangeFont(&font);
     s.Append(L"Selected words here", 0);
@@ -312,14 +310,14 @@ TEST(SectionPaint, PaintsOnABitmapWithARealFont) {
     for (int y = 4; y < bottom; ++y)
         for (int x = 4; x < 196; ++x) {
             const TColor c = at(x, y);
-            if (x < cx - 1) c == kBlue ? ++selectedBlue : ++selectedGlyphs;
-            if (x > cx + 1) c == kWhite ? ++restWhite : ++restGlyphs;
+            if (x < cx - 1) c == clBlue ? ++selectedBlue : ++selectedGlyphs;
+            if (x > cx + 1) c == clWhite ? ++restWhite : ++restGlyphs;
         }
     EXPECT_GT(selectedBlue, selectedGlyphs);  // the text colour behind the selection
     EXPECT_GT(selectedGlyphs, 20);           // glyphs in the inverse colour
     EXPECT_GT(restWhite, restGlyphs);        // the rest transparent on white
     EXPECT_GT(restGlyphs, 20);
-    for (int x = 0; x < 200; ++x) EXPECT_EQ(at(x, bottom + 2), kWhite) << x;
+    for (int x = 0; x < 200; ++x) EXPECT_EQ(at(x, bottom + 2), clWhite) << x;
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace kf::test {
 namespace {
 
 constexpr wchar_t kRoot[] = L"Software\\KfMsiSourceTest\\Products\\";
-constexpr wchar_t kCode[] = L"{6A0C1E52-3B7D-4F1A-9C2E-5D8B7A4F0E99}";
+constexpr wchar_t kSourceListProduct[] = L"{6A0C1E52-3B7D-4F1A-9C2E-5D8B7A4F0E99}";
 
 TEST(MsiSourceLists, NumberingAndLastUsedSource) {
     const std::pair<std::vector<std::wstring>, long long> numbers[] = {
@@ -24,14 +24,14 @@ TEST(MsiSourceLists, NumberingAndLastUsedSource) {
 
 TEST(MsiSourceLists, RepairsTheProductsKeysOnly) {
     RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\KfMsiSourceTest");
-    const std::wstring sourceList = std::wstring(kRoot) + GuidToPackedGuid(kCode) + L"\\SourceList\\";
+    const std::wstring sourceList = std::wstring(kRoot) + GuidToPackedGuid(kSourceListProduct) + L"\\SourceList\\";
     DWORD error = 0;
     RegistryWriteExpandString(HKEY_CURRENT_USER, sourceList, L"LastUsedSource", L"n;1;C:\\Old\\", error);
     RegistryWriteString(HKEY_CURRENT_USER, sourceList + L"Media\\", L"MediaPackage", L"\\OLD\\", error);
     RegistryWriteExpandString(HKEY_CURRENT_USER, sourceList + L"Net\\", L"1", L"C:\\Old\\", error);
     RegistryWriteExpandString(HKEY_CURRENT_USER, sourceList + L"Net\\", L"3", L"C:\\Older\\", error);
 
-    FixSourceListKey(HKEY_CURRENT_USER, kRoot, kCode, L"C:\\MSI\\", L"C:\\MSI\\DATA\\", L"\\MSI\\");
+    FixSourceListKey(HKEY_CURRENT_USER, kRoot, kSourceListProduct, L"C:\\MSI\\", L"C:\\MSI\\DATA\\", L"\\MSI\\");
     std::wstring text;
     ASSERT_TRUE(RegistryReadExpandString(HKEY_CURRENT_USER, sourceList, L"LastUsedSource", text, error));
     EXPECT_EQ(text, L"n;1;C:\\MSI\\");
