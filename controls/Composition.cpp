@@ -18,7 +18,6 @@ using DrawThemeBackgroundFn = HRESULT(WINAPI*)(HTHEME, HDC, int, int, const RECT
 using DrawThemeEdgeFn = HRESULT(WINAPI*)(HTHEME, HDC, int, int, const RECT*, UINT, UINT, RECT*);
 using CloseThemeDataFn = HRESULT(WINAPI*)(HTHEME);
 using SetWindowThemeAttributeFn = HRESULT(WINAPI*)(HWND, int, PVOID, DWORD);
-using ChangeWindowMessageFilterExFn = BOOL(WINAPI*)(HWND, UINT, DWORD, void*);
 using DrawThemeTextExFn = HRESULT(WINAPI*)(HTHEME, HDC, int, int, LPCWSTR, int, DWORD, LPRECT, const DTTOPTS*);
 
 // Draw's result with the theme data of ThemeClass for Window open; false
@@ -121,11 +120,6 @@ public:
         using SetFn = BOOL(WINAPI*)(HWND, TCompositionData*);
         static auto fn = SystemFunction<SetFn>(L"user32.dll", "SetWindowCompositionAttribute");
         return fn && fn(window, &record);
-    }
-
-    bool ChangeWindowMessageFilter(HWND window, UINT message, DWORD action) override {
-        static auto fn = SystemFunction<ChangeWindowMessageFilterExFn>(L"user32.dll", "ChangeWindowMessageFilterEx");
-        return fn && fn(window, message, action, nullptr);
     }
 };
 

@@ -41,9 +41,6 @@ public:
     // SetWindowCompositionAttribute (undocumented) with Attribute and its
     // Size bytes of Data; false when it failed or is missing.
     virtual bool SetWindowCompositionAttribute(HWND window, DWORD attribute, void* data, DWORD size) = 0;
-    // ChangeWindowMessageFilterEx for one message of one window; false when
-    // it failed or is missing (before Windows 7).
-    virtual bool ChangeWindowMessageFilter(HWND window, UINT message, DWORD action) = 0;
 };
 
 // The seam in force; null restores the real calls.

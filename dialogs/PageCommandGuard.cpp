@@ -31,6 +31,6 @@ bool GuardPageCommands() {
     return hook != nullptr;
 }
 
-bool CommandSentFromOutside() { return (InSendMessageEx(nullptr) & ISMEX_SEND) != 0; }
+bool CommandSentFromOutside() { return InSendMessageEx(nullptr) != ISMEX_NOSEND; }
 
 }  // namespace kf

@@ -1,9 +1,8 @@
 #pragma once
-// A page window lets WM_COMMAND in from lower-integrity processes, because
-// the taskbar's thumbnail button speaks to it that way; an elevated setup
-// must not let those processes press Next or Install. Only the thumbnail's
-// About click may come from outside: every other command a page takes is
-// a notification its own controls sent it on its own thread.
+// Another process must not press Next or Install on a page: every command a
+// page acts on is a notification its own controls sent it on its own
+// thread. Only the taskbar thumbnail's About click comes from outside (the
+// shell sends it) and is taken from there.
 #include <windows.h>
 
 namespace kf {
@@ -13,8 +12,9 @@ namespace kf {
 // the system refused it.
 bool GuardPageCommands();
 
-// In a page's window procedure: the command being handled was sent by
-// another thread, so another process may have sent it.
+// In a page's window procedure: the command being handled came from
+// another thread, so another process may have sent it, whichever way it
+// was sent (a plain send, a notification or a send with a callback).
 bool CommandSentFromOutside();
 
 }  // namespace kf

@@ -145,12 +145,10 @@ void DecoratePageWindow(TPoolTemplate& page) {
 }
 
 void PreparePageWindowAtShow(TPoolTemplate& page) {
-    // The taskbar's thumbnail button clicks arrive as WM_COMMAND from the
-    // shell, which runs below an elevated setup; the guard keeps every other
-    // command from outside away from the page. Without the guard the door
-    // stays shut, and the About button with it.
-    if (GuardPageCommands() && IsWindows7OrLater())
-        Composition().ChangeWindowMessageFilter(page.Handle(), WM_COMMAND, MSGFLT_ALLOW);
+    // WM_COMMAND stays out of the message filter: a process below an
+    // elevated setup gets no command to a page through, not even the
+    // shell's thumbnail About click (the system menu still has About).
+    GuardPageCommands();
     AppendAboutItem(page.Handle());
     if (appMenuPending) {
         appMenuPending = false;

@@ -27,11 +27,6 @@ public:
         int Type;
         DWORD Flags, Mask, Size;
     };
-    struct MessageFilter {
-        HWND Window;
-        UINT Message;
-        DWORD Action;
-    };
     DWORD Major = 10;
     DWORD Build = 19045;
     bool Composited = false;
@@ -40,7 +35,6 @@ public:
     std::vector<int> GlowSizes;
     std::vector<Accent> Accents;
     std::vector<ThemeAttribute> ThemeAttributes;
-    std::vector<MessageFilter> MessageFilters;
     std::vector<std::pair<HWND, MARGINS>> Frames;
     struct ThemeElement {
         std::wstring Class;
@@ -86,10 +80,6 @@ public:
     bool SetWindowCompositionAttribute(HWND window, DWORD attribute, void* data, DWORD size) override {
         auto* words = static_cast<const DWORD*>(data);
         Accents.push_back({window, attribute, words[0], words[1], words[2], words[3], size});
-        return true;
-    }
-    bool ChangeWindowMessageFilter(HWND window, UINT message, DWORD action) override {
-        MessageFilters.push_back({window, message, action});
         return true;
     }
 };

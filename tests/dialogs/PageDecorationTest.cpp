@@ -3,8 +3,7 @@
 #include <windows.h>
 #include <shobjidl.h>
 
-#include <atomic>
-#include <thread>
+#include <string>
 
 #include "PageFixture.h"
 #include "dialogs/PageDecoration.h"
@@ -156,14 +155,9 @@ protected:
 
 // Shown, hidden, shown again, and shown once more while still on screen:
 // each showing's new window gets its own.
-TEST_F(PageWindow, EveryShowingLetsOnlyTheTaskbarsCommandsInAndAddsOneAboutItem) {
+TEST_F(PageWindow, EveryShowingAddsOneAboutItem) {
     for (int showing = 0; showing < 3; ++showing) {
-        fake.MessageFilters.clear();
         HWND window = ShowModeless();
-        ASSERT_EQ(fake.MessageFilters.size(), 1u);
-        EXPECT_EQ(fake.MessageFilters[0].Window, window);
-        EXPECT_EQ(fake.MessageFilters[0].Message, static_cast<UINT>(WM_COMMAND));
-        EXPECT_EQ(fake.MessageFilters[0].Action, static_cast<DWORD>(MSGFLT_ALLOW));
         EXPECT_EQ(AboutItems(window), 1);
         if (showing == 0) HideDialogPage(L"temp");
     }
@@ -171,37 +165,50 @@ TEST_F(PageWindow, EveryShowingLetsOnlyTheTaskbarsCommandsInAndAddsOneAboutItem)
     EXPECT_EQ(box.Captions(), std::vector<std::wstring>{L"Kestrelforge Wizard"});
 }
 
-// Commands from another thread stand for those of another process: only
-// the taskbar's About click is taken from there, sent or posted; the
-// page's own button still works.
-TEST_F(PageWindow, OnlyTheTaskbarsAboutClickIsTakenFromOutside) {
+namespace {
+
+// A second process gives Window a WM_COMMAND in the way Mode names (see
+// helpers/SendCommand.cpp); this thread handles its messages until that
+// process has ended and what it sent has been handled.
+void CommandFromAnotherProcess(const std::string& mode, HWND window, WPARAM wParam, LPARAM lParam) {
+    std::wstring command = L"\"" KF_BUILT_FIXTURES L"\\SendCommand.exe\" " + std::wstring(mode.begin(), mode.end()) + L" " +
+                           std::to_wstring(reinterpret_cast<ULONG_PTR>(window)) + L" " + std::to_wstring(wParam) +
+                           L" " + std::to_wstring(static_cast<ULONG_PTR>(lParam));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                               &process));
+    DWORD waited = WAIT_TIMEOUT;
+    for (ULONGLONG deadline = GetTickCount64() + 60000; waited != WAIT_OBJECT_0 && GetTickCount64() < deadline;) {
+        waited = MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, 1000, QS_ALLINPUT);
+        Application().ProcessMessages();
+    }
+    DWORD code = 1;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    ASSERT_EQ(waited, WAIT_OBJECT_0) << "the sender never ended: " << mode;
+    EXPECT_EQ(code, 0u) << mode;
+}
+
+}  // namespace
+
+// However another process gives a page a command (sent, sent as a
+// notification, sent with a callback, posted), only the taskbar's About
+// click is taken from it; the page's own button still works.
+TEST_F(PageWindow, OnlyTheTaskbarsAboutClickIsTakenFromAnotherProcess) {
     HWND window = ShowModeless();
     HWND next = dynamic_cast<TWinControl*>(page->FindComponent(L"NextButton"))->Handle();
     const WPARAM click = MAKEWPARAM(GetDlgCtrlID(next), BN_CLICKED);
     const WPARAM about = MAKEWPARAM(0, THBN_CLICKED);
-    auto sendFromAnotherThread = [&](WPARAM wParam, LPARAM lParam) {
-        std::atomic<bool> done = false;
-        std::thread sender([&] {
-            SendMessageW(window, WM_COMMAND, wParam, lParam);
-            done = true;
-        });
-        while (!done) {
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-            Application().ProcessMessages();
-        }
-        sender.join();
-    };
-
-    sendFromAnotherThread(click, reinterpret_cast<LPARAM>(next));
-    PostMessageW(window, WM_COMMAND, click, reinterpret_cast<LPARAM>(next));
-    Application().ProcessMessages();
-    EXPECT_EQ(page->PageResult, kPageWaiting);
-    EXPECT_TRUE(box.Shown.empty());
-
-    sendFromAnotherThread(about, 0);
-    PostMessageW(window, WM_COMMAND, about, 0);
-    Application().ProcessMessages();
-    EXPECT_EQ(box.Shown.size(), 2u);
+    size_t abouts = 0;
+    for (std::string mode : {"send", "notify", "callback", "post"}) {
+        CommandFromAnotherProcess(mode, window, click, reinterpret_cast<LPARAM>(next));
+        EXPECT_EQ(page->PageResult, kPageWaiting) << "Next pressed by " << mode;
+        CommandFromAnotherProcess(mode, window, about, 0);
+        EXPECT_EQ(box.Shown.size(), ++abouts) << "About lost from " << mode;
+    }
 
     SendMessageW(next, BM_CLICK, 0, 0);
     EXPECT_EQ(page->PageResult, kPageResultNext);
