@@ -7,6 +7,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 
 namespace kf {
 
@@ -23,6 +25,39 @@ bool WriteAll(HANDLE file, std::string_view bytes) {
     DWORD written = 0;
     return bytes.empty() ||
            (WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size());
+}
+
+// A new file beside Target under a name of its own, never one that exists
+// (a file or link planted there is not opened through), kept open with no
+// sharing until it replaces Target.
+UniqueHandle CreateTemporaryBeside(const std::wstring& target, std::wstring& temporary) {
+    static std::atomic<unsigned> counter = 0;
+    const std::wstring stem = target + L"." + IntToText(GetCurrentProcessId()) + L"-";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = stem + IntToText(counter++) + L".new~";
+        UniqueHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        if (file || GetLastError() != ERROR_FILE_EXISTS) return file;
+    }
+    return {};
+}
+
+// Renames the open file over Target in one step; the file keeps its
+// handle, so nothing can be swapped in under its name meanwhile.
+bool ReplaceByHandle(HANDLE file, const std::wstring& target) {
+    const size_t nameBytes = target.size() * sizeof(wchar_t);
+    std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->ReplaceIfExists = TRUE;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = static_cast<DWORD>(nameBytes);
+    memcpy(rename->FileName, target.c_str(), nameBytes);
+    return SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(buffer.size()));
+}
+
+void DeleteOpenFile(HANDLE file) {
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
 }
 
 }  // namespace
@@ -73,22 +108,18 @@ std::vector<std::wstring> LoadUtf8Lines(std::wstring_view path) {
 }
 
 void SaveWholeFile(std::wstring_view path, std::string_view bytes) {
-    std::wstring target = PathText(path);
-    std::wstring temporary = target + L".new~";
-    {
-        UniqueHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file) throw FileError(L"Cannot create file", temporary);
-        if (!WriteAll(file.Get(), bytes) || !FlushFileBuffers(file.Get())) {
-            EEngineError error = FileError(L"Cannot write file", temporary);
-            file.Reset();
-            DeleteFileW(temporary.c_str());
-            throw error;
-        }
+    const std::wstring target = PathText(path);
+    std::wstring temporary;
+    UniqueHandle file = CreateTemporaryBeside(target, temporary);
+    if (!file) throw FileError(L"Cannot create file", temporary);
+    if (!WriteAll(file.Get(), bytes) || !FlushFileBuffers(file.Get())) {
+        EEngineError error = FileError(L"Cannot write file", temporary);
+        DeleteOpenFile(file.Get());
+        throw error;
     }
-    if (!MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!ReplaceByHandle(file.Get(), target)) {
         EEngineError error = FileError(L"Cannot replace file", target);
-        DeleteFileW(temporary.c_str());
+        DeleteOpenFile(file.Get());
         throw error;
     }
 }

@@ -1,7 +1,9 @@
 // The XML and INI query commands and "Edit XML File", run from scripts
 // against files of a temporary folder.
+#include "engine/ScriptVariables.h"
 #include "engine/Text.h"
 #include "tests/engine/TestFiles.h"
+#include "tests/engine/TestLinks.h"
 #include "tests/interpreter/ScriptRunner.h"
 
 #include <gtest/gtest.h>
@@ -128,7 +130,44 @@ TEST_F(XmlCommandsTest, EditKeepsBackupsAndNeverReplacesAnUnreadableFile) {
     WriteBytes(file, broken);
     Edit(L"shop\\book", L"x", L"", 0);
     EXPECT_EQ(Content(), broken);
-    EXPECT_FALSE(std::filesystem::exists(file + L".new~"));
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        EXPECT_NE(entry.path().extension(), L".new~") << entry.path();
+}
+
+// "Edit XML File" from a compiled script (fixtures/xml-edit.kfc) on the
+// files of a folder of the test.
+class XmlEditScript : public ::testing::Test {
+protected:
+    void Run() {
+        TScriptRunner runner;
+        CommandLineOverridesEx = {L"WORK", work.Path()};
+        runner.Run(L"xml-edit");
+        CommandLineOverridesEx.clear();
+    }
+    // A symbolic link of the host named Name in the folder, to Target
+    // (Wine shows a link to a file as that file).
+    bool PlantLink(const std::wstring& name, const std::wstring& target) {
+        const std::wstring link = work / name;
+        if (!StartHostProgram(L"Z:\\bin\\ln", "/bin/ln -s \"" + UnixPath(target) + "\" \"" +
+                                                    UnixPath(work.Path()) + "/" + WideToUtf8(name) + "\""))
+            return false;
+        for (int tries = 0; tries < 500 && !FileExists(link); ++tries) Sleep(10);
+        return FileExists(link);
+    }
+    TempDir work;
+};
+
+// A link planted under the name the writer once used for its temporary
+// file is never written through: its target keeps its bytes, and the
+// link stays a link to it.
+TEST_F(XmlEditScript, NeverWritesThroughALinkPlantedBesideTheFile) {
+    WriteBytes(work / L"shop.xml", kShop);
+    WriteBytes(work / L"victim.txt", "victim");
+    ASSERT_TRUE(PlantLink(L"shop.xml.new~", work / L"victim.txt"));
+    Run();
+    EXPECT_EQ(ReadBytes(work / L"victim.txt"), "victim");
+    EXPECT_EQ(ReadBytes(work / L"shop.xml.new~"), "victim");
+    EXPECT_NE(ReadBytes(work / L"shop.xml").find("id=\"9\""), std::string::npos);
 }
 
 TEST_F(XmlCommandsTest, GetIniFileSettings) {
