@@ -112,9 +112,9 @@ void TJxTextDecoder::setCodePage(unsigned codePage) {
     }
 }
 
-size_t TJxTextDecoder::position() const {
-    if (IsUnicodeCodePage(codePage_)) return at_;
-    return decodedFrom_ + EncodeCodePage(codePage_, std::wstring_view(decoded_).substr(0, decodedAt_)).size();
+size_t TJxTextDecoder::positionOf(size_t mark) const {
+    if (IsUnicodeCodePage(codePage_)) return mark;
+    return decodedFrom_ + EncodeCodePage(codePage_, std::wstring_view(decoded_).substr(0, mark)).size();
 }
 
 char32_t TJxTextDecoder::DecodeUtf8() {
@@ -176,6 +176,36 @@ bool TJxTextDecoder::next(wchar_t& ch) {
     std::wstring units = ToUtf16(code);
     ch = units[0];
     if (units.size() > 1) pendingLow_ = units[1];
+    return true;
+}
+
+bool IsWellFormedUtf8(std::string_view bytes) {
+    for (size_t at = 0; at < bytes.size();) {
+        const unsigned char lead = static_cast<unsigned char>(bytes[at++]);
+        if (lead < 0x80) continue;
+        // The second byte's range rules out overlong forms, surrogates and
+        // code points past U+10FFFF; the rest are plain continuation bytes.
+        unsigned char low = 0x80, high = 0xBF;
+        size_t more = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            more = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            more = 2;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            more = 3;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        } else {
+            return false;
+        }
+        if (bytes.size() - at < more) return false;
+        for (size_t i = 0; i < more; ++i, low = 0x80, high = 0xBF) {
+            const unsigned char next = static_cast<unsigned char>(bytes[at++]);
+            if (next < low || next > high) return false;
+        }
+    }
     return true;
 }
 

@@ -30,7 +30,12 @@ public:
     // the encoding at the start.
     bool markFound() const { return markFound_; }
     // Bytes consumed so far.
-    size_t position() const;
+    size_t position() const { return positionOf(mark()); }
+    // Where reading stands, noted in constant time; positionOf turns a
+    // mark of the current code page into bytes consumed (in time linear in
+    // the text read, for a code page the system converts).
+    size_t mark() const { return IsUnicodeCodePage(codePage_) ? at_ : decodedAt_; }
+    size_t positionOf(size_t mark) const;
 
 private:
     void DetectByteOrderMark();
@@ -49,6 +54,10 @@ private:
     size_t decodedAt_ = 0;
     size_t decodedFrom_ = 0;  // the byte where decoded_ begins
 };
+
+// Whether the bytes are well-formed UTF-8 (no overlong form, surrogate or
+// code point above U+10FFFF), checked without converting them.
+bool IsWellFormedUtf8(std::string_view bytes);
 
 // The text in the code page: UTF-8 without a mark, UTF-16 and UTF-32 little
 // endian behind their marks, other code pages through the system.

@@ -9,6 +9,7 @@
 // always names that list's owner. Nesting is limited to kMaxXmlDepth in
 // reading, writing and every walk, so a deep tree never overflows the stack.
 #include "engine/EngineError.h"
+#include "xml/JxTextStream.h"
 #include "xml/XmlDictionary.h"
 
 #include <cstdint>
@@ -304,6 +305,10 @@ public:
     // atomically: a failure leaves the old one.
     void saveToFile(std::wstring_view fileName, TOutputFormat outputFormat);
     std::string saveToStream(TOutputFormat outputFormat);
+    // The code page of a document whose declaration names none: UTF-8, or
+    // the system's code page that the file was read in because its bytes
+    // were no UTF-8, so that a save keeps the bytes it did not change.
+    unsigned undeclaredCodePage() const { return undeclaredCodePage_; }
 
 protected:
     XmlNode CloneSelf(const XmlDocument& into) const override;
@@ -315,6 +320,7 @@ private:
     TXMLParseError parseError_;
     bool keepWhitespace_ = true;
     std::wstring sourceName_;
+    unsigned undeclaredCodePage_ = kCodePageUtf8;
 };
 
 class TXMLDocumentFragment : public TXMLNode {

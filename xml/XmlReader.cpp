@@ -11,6 +11,8 @@
 #include "xml/XmlLookupTables.h"
 #include "xml/XmlTextStream.h"
 
+#include <windows.h>
+
 namespace kf::xml {
 
 class TXMLReader {
@@ -356,6 +358,14 @@ private:
 
 namespace {
 
+// Without a byte-order mark, bytes that are no UTF-8 were written in the
+// system's code page (as long as no declaration names another): reading
+// them as UTF-8 would turn each character outside ASCII into U+FFFD.
+unsigned InitialCodePage(std::string_view bytes) {
+    const unsigned system = GetACP();
+    return system == kCodePageUtf8 || IsWellFormedUtf8(bytes) ? kCodePageUtf8 : system;
+}
+
 void FillParseError(TXMLParseError& record, const EXMLException& error, const TXMLTextStream& stream,
                     const std::wstring& sourceName) {
     record.code = error.ErrorNumber();
@@ -378,7 +388,8 @@ bool TXMLDocument::loadFromStream(std::string_view bytes) {
         ~TSourceNameReset() { Name.clear(); }
     } reset{sourceName_};
     DropChildList();
-    TXMLTextStream stream(bytes, kCodePageUtf8);
+    TXMLTextStream stream(bytes, InitialCodePage(bytes));
+    undeclaredCodePage_ = stream.markFound() ? kCodePageUtf8 : stream.codePage();
     try {
         TXMLReader(*this, stream).Run();
         return true;

@@ -56,7 +56,7 @@ bool TXMLTextStream::nextChar(wchar_t& ch) {
         putBackPending_ = false;
         ch = last_;
     } else {
-        lastCharBytes_ = decoder_.position();
+        lastCharMark_ = decoder_.mark();
         if (!decoder_.next(ch)) return false;
         last_ = ch;
         lastValid_ = true;
@@ -100,7 +100,7 @@ std::wstring TXMLTextStream::takeBuffer() {
 }
 
 int TXMLTextStream::Position() const {
-    return static_cast<int>(putBackPending_ ? lastCharBytes_ : decoder_.position());
+    return static_cast<int>(putBackPending_ ? decoder_.positionOf(lastCharMark_) : decoder_.position());
 }
 
 bool TXMLTextStream::LastChar(wchar_t& ch) const {

@@ -66,7 +66,7 @@ private:
     int line_ = 0;
     int column_ = 0;
     std::wstring currentLine_;
-    size_t lastCharBytes_ = 0;  // position before the last character read
+    size_t lastCharMark_ = 0;  // the decoder's mark before the last character read
     bool putBackPending_ = false;
     bool lastValid_ = false;
     wchar_t last_ = 0;

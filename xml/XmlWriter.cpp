@@ -96,16 +96,16 @@ void WriteEnd(TXMLTextStream& out, TXMLNode& node) {
     }
 }
 
-// The code page that the document's xml declaration names, UTF-8 without
-// one.
+// The code page that the document's xml declaration names; without one,
+// the code page the document was read in (UTF-8 for a new one).
 unsigned OutputCodePage(const TXMLDocument& document) {
     for (const XmlNode& child : document.Children()) {
         if (child->nodeType() != PROCESSING_INSTRUCTION_NODE) continue;
         auto& instruction = static_cast<const TXMLProcessingInstruction&>(*child);
         if (!SameTextAscii(instruction.target(), L"xml")) continue;
-        return EncodingFromDeclaration(instruction).value_or(kCodePageUtf8);
+        return EncodingFromDeclaration(instruction).value_or(document.undeclaredCodePage());
     }
-    return kCodePageUtf8;
+    return document.undeclaredCodePage();
 }
 
 }  // namespace

@@ -170,6 +170,20 @@ TEST_F(XmlEditScript, NeverWritesThroughALinkPlantedBesideTheFile) {
     EXPECT_NE(ReadBytes(work / L"shop.xml").find("id=\"9\""), std::string::npos);
 }
 
+// A file in the system's code page that declares no encoding keeps every
+// byte the edits left alone, and text put in it is written in that code
+// page.
+TEST_F(XmlEditScript, AFileThatDeclaresNoEncodingKeepsItsBytes) {
+    WriteBytes(work / L"latin1.xml", "<shop>\r\n  <book id=\"1\">Caf\xE9 cr\xE8me</book>\r\n  <note>old</note>\r\n"
+                                     "  <!-- na\xEFve -->\r\n</shop>\r\n");
+    Run();
+    const std::string latin1 = ReadBytes(work / L"latin1.xml");
+    EXPECT_NE(latin1.find("<book id=\"9\">Caf\xE9 cr\xE8me</book>"), std::string::npos) << latin1;
+    EXPECT_NE(latin1.find("<note>\xE9t\xE9</note>"), std::string::npos) << latin1;
+    EXPECT_NE(latin1.find("<!-- na\xEFve -->"), std::string::npos) << latin1;
+    EXPECT_EQ(latin1.find("\xEF\xBF\xBD"), std::string::npos) << latin1;
+}
+
 TEST_F(XmlCommandsTest, GetIniFileSettings) {
     const std::wstring ini = dir / L"app.ini";
     WriteBytes(ini, "[Main]\r\nname = value\r\n");
