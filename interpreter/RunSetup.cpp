@@ -8,6 +8,7 @@
 #include "engine/ComponentTable.h"
 #include "engine/EngineError.h"
 #include "engine/EngineValues.h"
+#include "engine/MessageTable.h"
 #include "engine/NativeSettings.h"
 #include "engine/PathText.h"
 #include "engine/ProductCache.h"
@@ -57,11 +58,25 @@ void EndInvalidScript(int line, const std::wstring& message) {
     InterpreterServices().Host->EndProcess(kInvalidScriptExitCode);
 }
 
+// A web build that could not authenticate one of its blocks says so before
+// anything is downloaded, rather than refusing the block once it arrived.
+void RefuseUnauthenticatedMedia(const TScriptRun& run) {
+    std::wstring block;
+    const long long line = FindUnauthenticatedBlock(run, block);
+    if (line < 0) return;
+    const std::wstring message = L"The web media block " + block +
+                                 L" cannot be authenticated: the setup records no digest for it and names no signer";
+    if (!IsSilent())
+        InterpreterServices().Host->ShowMessageBox(nullptr, message, GetWizardTitle(), MB_ICONERROR | MB_OK);
+    EndInvalidScript(static_cast<int>(line), message);
+}
+
 void ValidateScript(TScriptRun& run) {
     AppendLogLine(L"    <CompileScript>");
     std::wstring message;
     int result = TryCompileScript(run, message);
     if (result != kScriptValid) EndInvalidScript(result, message);
+    RefuseUnauthenticatedMedia(run);
     AppendLogLine(L"    </CompileScript>");
 }
 

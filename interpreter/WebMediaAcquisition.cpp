@@ -261,6 +261,18 @@ std::wstring RecordedBlockDigest(const std::wstring& name) {
     return DescrambleHexText(LookupPairValue(L"sha256:" + name));
 }
 
+long long FindUnauthenticatedBlock(const TScriptRun& run, std::wstring& block) {
+    if (Engine().Script.BuildMode != kWebBuild || !ExpectedMediaSigner().empty()) return -1;
+    const std::vector<std::wstring>& folders = run.Lists->WebMediaBlocks.Lines();
+    for (size_t line = 0; line < folders.size(); ++line) {
+        if (folders[line].empty() || folders[line] == kOfflineBlock) continue;
+        if (!RecordedBlockDigest(BlockName(folders[line])).empty()) continue;
+        block = BlockName(folders[line]);
+        return static_cast<long long>(line);
+    }
+    return -1;
+}
+
 bool AcquireWebMediaBlock(const std::wstring& blockFolder, const TWebMediaDeclaration& media,
                           TDownloadSettings& settings) {
     TBusyMark busy;

@@ -16,6 +16,11 @@ std::wstring ExpectedMediaSigner();
 // The SHA-256 digest the compiled script records for the block Name (the
 // setup value "sha256:" and Name), or empty.
 std::wstring RecordedBlockDigest(const std::wstring& name);
+// In a web build, the index of the first line of a web block that nothing
+// would authenticate (no digest recorded for it, no signer named), with
+// the block's name; -1 when every block the script uses can be. The offline
+// block lies beside the setup and is not downloaded.
+long long FindUnauthenticatedBlock(const TScriptRun& run, std::wstring& block);
 
 // Main thread only. True when the block is in the data folder; a failure
 // raises EEngineError with the message-table text that says what failed.

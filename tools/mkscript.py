@@ -3,15 +3,16 @@
 tools/README.md) into the compiled script that the engine reads, byte for
 byte: UTF-8 with a byte-order mark, CR LF lines, 15 sections.
 
-    mkscript.py SOURCE -o OUTPUT [--no-bom] [--depfile FILE]
+    mkscript.py SOURCE -o OUTPUT [--no-bom] [--depfile FILE] [--block NAME=ARCHIVE ...]
 
 Every command line is checked against the engine's vocabulary
 (interpreter/CommandReference.txt): its name, and its number of
-parameters. Other tools import compile_source() and scramble().
+parameters. Other tools import compile_source(), file_sha256() and scramble().
 """
 import argparse
 import datetime
 import difflib
+import hashlib
 import os
 import re
 import sys
@@ -50,6 +51,15 @@ def scramble(text):
     the value from a casual look at the file; it protects nothing."""
     data = text.encode("utf-8")
     return "".join("%02X" % (b ^ ((0x5A + 0x3D * i) & 0xFF)) for i, b in enumerate(data))
+
+
+def file_sha256(path):
+    """The SHA-256 digest of the file, as lower-case hexadecimal."""
+    digest = hashlib.sha256()
+    with open(path, "rb") as f:
+        for chunk in iter(lambda: f.read(1 << 20), b""):
+            digest.update(chunk)
+    return digest.hexdigest()
 
 
 class Where:
@@ -255,6 +265,15 @@ class Compiler:
                 raise line_where.error("an included file holds script lines only, without sections")
         self.read_script(lines, include_stack + (real,), match.group(2) or "", depth + 1, media)
 
+    def record_block_digests(self, digests):
+        """Each web media block's SHA-256 becomes the setup value
+        "sha256:NAME", in place of one the source wrote itself: the engine
+        uses a downloaded block only when its digest matches."""
+        for name, digest in sorted(digests.items()):
+            key = "sha256:" + name
+            self.pairs["values"] = [pair for pair in self.pairs["values"] if pair[0] != key]
+            self.pairs["values"].append((key, scramble(digest)))
+
     # -- writing -----------------------------------------------------------
 
     def sections(self):
@@ -343,13 +362,15 @@ def flatten(sections):
             yield item
 
 
-def compile_source(path, bom=True):
-    """Returns (bytes of the compiled script, list of the files read)."""
+def compile_source(path, bom=True, block_digests=None):
+    """Returns (bytes of the compiled script, list of the files read).
+    Block_digests maps web media block names to their SHA-256 digests."""
     compiler = Compiler()
     compiler.read_main(path)
     errors = check_vocabulary(compiler, commandref.load())
     if errors:
         raise SourceError("\n".join(str(e) for e in errors))
+    compiler.record_block_digests(block_digests or {})
     text = "".join(line + "\r\n" for line in flatten(compiler.sections()))
     return (b"\xef\xbb\xbf" if bom else b"") + text.encode("utf-8"), compiler.files
 
@@ -361,15 +382,32 @@ def write_atomic(path, data):
     os.replace(temporary, path)
 
 
+def block_digests(arguments):
+    """The digests of the archives that --block NAME=ARCHIVE arguments name."""
+    digests = {}
+    for argument in arguments:
+        name, sep, archive = argument.partition("=")
+        if not sep or not name.strip():
+            raise SourceError("--block %r: expected NAME=ARCHIVE" % argument)
+        try:
+            digests[name.strip()] = file_sha256(archive)
+        except OSError as e:
+            raise SourceError("%s: %s" % (archive, e.strerror))
+    return digests
+
+
 def main(argv):
     parser = argparse.ArgumentParser(description="Write a compiled setup script from its readable source.")
     parser.add_argument("source")
     parser.add_argument("-o", "--output", required=True)
     parser.add_argument("--no-bom", action="store_true", help="leave out the UTF-8 byte-order mark")
     parser.add_argument("--depfile", help="write a make-style list of the files read (for CMake)")
+    parser.add_argument("--block", action="append", default=[], metavar="NAME=ARCHIVE",
+                        help="record the SHA-256 of the web media block NAME's archive")
     args = parser.parse_args(argv)
     try:
-        data, files = compile_source(args.source, bom=not args.no_bom)
+        digests = block_digests(args.block)
+        data, files = compile_source(args.source, bom=not args.no_bom, block_digests=digests)
     except (SourceError, commandref.ReferenceError) as e:
         for line in str(e).split("\n"):
             print("mkscript: %s" % line, file=sys.stderr)

@@ -1,9 +1,10 @@
 #pragma once
-// Whether a web media block archive may be used: the digest the compiled
-// script records for the block, when it records one, must match the file;
-// a signer the build names must have signed it, with a signature Windows
-// trusts; without a digest, a signed file must pass the trust test. A file
-// that nothing authenticates is accepted and written to the trace.
+// Whether a web media block archive may be used. Something must
+// authenticate it: the digest the compiled script records for the block,
+// when it records one, must match the file; a signer the build names must
+// have signed it, with a signature Windows trusts. A file that nothing
+// authenticates (no digest recorded, no signer named) is refused, from
+// whatever mirror it came.
 #include <string>
 
 namespace kf {

@@ -77,6 +77,21 @@ class MkpackageTest(unittest.TestCase):
         self.assertEqual(self.read("out/setup.exe"), b"MZ stub bytes")
         self.assertEqual(self.members("setup.res"), [])
 
+    def test_web_media_blocks_are_packed_and_their_digests_recorded(self):
+        self.write("src/setup.kfs", "[product]\nbuild-mode = 2\n[values]\nsha256:Block1 = %s\n" % ("0" * 64))
+        self.write("src/blocks/Block1/0000000A/1/a.txt", "web block file")
+        self.write("src/blocks/Block2/b.txt", "second block")
+        self.assemble()
+
+        self.assertEqual(self.members("blocks/Block1.7zip"),
+                         ["Block1", "Block1/0000000A", "Block1/0000000A/1", "Block1/0000000A/1/a.txt"])
+        self.assertEqual(self.members("blocks/Block2.7zip"), ["Block2", "Block2/b.txt"])
+        script = self.read("out/setup.exe")[len(b"MZ stub bytes"):].decode("utf-8-sig").split("\r\n")
+        for block in ["Block1", "Block2"]:
+            digest = mkpackage.mkscript.file_sha256(os.path.join(self.root, "out", "blocks", block + ".7zip"))
+            recorded = [script[i + 1] for i, line in enumerate(script) if line == "sha256:" + block]
+            self.assertEqual(recorded, [mkpackage.mkscript.scramble(digest)], block)
+
     def test_errors_are_reported_and_write_no_executable(self):
         cases = [
             ("src/package.ini", "[package]\nname = a/b\n", "invalid package name"),

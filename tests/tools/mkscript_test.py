@@ -61,6 +61,20 @@ class MkscriptTest(unittest.TestCase):
         self.assertEqual(mkscript.main([source, "-o", output]), 1)
         self.assertFalse(os.path.exists(output))
 
+    def test_a_block_digest_takes_the_place_of_the_sources_own(self):
+        archive = self.write("Block1.7zip", "block bytes")
+        source = self.write("main.kfs", "[values]\nsha256:Block1 = %s\noffline = pw\n" % ("0" * 64))
+        output = os.path.join(self.folder.name, "out.kfc")
+        self.assertEqual(mkscript.main([source, "-o", output, "--block", "Block1=" + archive]), 0)
+        with open(output, "rb") as f:
+            lines = f.read().decode("utf-8-sig").split("\r\n")
+        recorded = [lines[i + 1] for i, line in enumerate(lines) if line == "sha256:Block1"]
+        self.assertEqual(recorded, [mkscript.scramble(mkscript.file_sha256(archive))])
+        self.assertIn("offline", lines)
+        for wrong in ["Block1", "Block1=" + archive + ".missing"]:
+            with self.subTest(block=wrong):
+                self.assertEqual(mkscript.main([source, "-o", output + "2", "--block", wrong]), 1)
+
     def test_nested_includes_and_default_headers(self):
         self.write("inner.kfs", "Install Files: a | b\n  @header\n  @unchecked\n")
         self.write("outer.kfs", "Label: outer\ninclude inner.kfs into INNER\n")

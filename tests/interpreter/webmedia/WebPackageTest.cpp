@@ -3,7 +3,8 @@
 // moniker (see CMakeLists.txt), so through the engine's HTTP client: the
 // first run downloads, checks and installs the block; a run cut off
 // mid-download is resumed by the next; a server that ignores the byte range
-// is handled; a block with the wrong digest or signer is refused.
+// is handled; an altered block or one with the wrong signer is refused, and
+// a build that could authenticate no block says so at its start.
 #include "engine/Text.h"
 #include "tests/dialogs/driver/PackageDrive.h"
 #include "tests/engine/PackageRun.h"
@@ -42,9 +43,10 @@ protected:
     // Install: the native engine installs the block's file; otherwise the
     // line is only recorded, so that the run goes on after a failed
     // acquisition and the result file tells.
-    bool RunFrom(const std::wstring& path, bool install = true) {
+    bool RunFrom(const std::wstring& path, bool install = true) { return ExitCodeFrom(path, install) == 0; }
+    DWORD ExitCodeFrom(const std::wstring& path, bool install) {
         return run.Run(L"/s /l=" + trace + L" MIRROR=" + MediaOrigin() + L"/" + path + L" OVERRIDECACHE=" + cache +
-                       L" ABORTONERROR=FALSE NATIVE=" + (install ? L"TRUE" : L"FALSE")) == 0;
+                       L" ABORTONERROR=FALSE NATIVE=" + (install ? L"TRUE" : L"FALSE"));
     }
     std::string Result() { return ReadBytes(run.Temp() + L"\\result.txt"); }
     std::wstring Installed() const { return run.Temp() + L"\\app\\a.txt"; }
@@ -95,11 +97,13 @@ TEST_F(WebPackage, AServerThatIgnoresTheRangeSendsTheWholeBlock) {
     EXPECT_NE(AskMediaServer(L"log").find("GET /norange/Block1.7zip bytes="), std::string::npos);
 }
 
-struct WrongDigest : WebPackage {
-    WrongDigest() : WebPackage(L"web-wrong") {}
-};
-TEST_F(WrongDigest, IsRefusedWithItsError) {
-    ASSERT_TRUE(RunFrom(L"range/Block1.7zip", false));
+// A block changed on the mirror or on its way no longer has the digest that
+// the package tool recorded.
+TEST_F(WebPackage, AnAlteredBlockIsRefusedWithItsError) {
+    std::string altered = ReadBytes(Block(L"Block1.7zip"));
+    altered[altered.size() / 2] ^= 0x55;
+    AskMediaServer(L"store/Altered.7zip", altered);
+    ASSERT_TRUE(RunFrom(L"range/Altered.7zip", false));
     EXPECT_EQ(Result(), "\xEF\xBB\xBF" "ABORTEDONERROR=TRUE\r\n");
     const std::wstring text = TraceText(trace);
     EXPECT_NE(text.find(L"Downloaded block refused, its digest is not the one the setup records"), std::wstring::npos);
@@ -118,15 +122,21 @@ TEST_F(WrongSigner, IsRefusedWithItsError) {
               std::wstring::npos);
 }
 
-// Without a digest or signature the block is used and the trace says so.
+// A build that records no digest for its block and names no signer could
+// never authenticate what it downloads: it says so at its start, and
+// downloads nothing.
 struct Unauthenticated : WebPackage {
     Unauthenticated() : WebPackage(L"web-plain") {}
 };
-TEST_F(Unauthenticated, DownloadsAreWrittenToTheTrace) {
-    ASSERT_TRUE(RunFrom(L"range/Block1.7zip"));
-    EXPECT_EQ(ReadBytes(Installed()), "web block file");
-    EXPECT_NE(TraceText(trace).find(L"Unauthenticated download (no digest recorded, not signed)"),
+TEST_F(Unauthenticated, IsRefusedAtItsStartBeforeAnyDownload) {
+    EXPECT_EQ(ExitCodeFrom(L"range/Block1.7zip", true), 314u);
+    EXPECT_NE(TraceText(trace).find(L"The web media block Block1 cannot be authenticated: the setup records no "
+                                    L"digest for it and names no signer"),
               std::wstring::npos);
+    const std::string log = AskMediaServer(L"log");
+    EXPECT_EQ(log.find("GET "), std::string::npos) << log;
+    EXPECT_FALSE(FileExists(Installed()));
+    EXPECT_FALSE(FileExists(run.Temp() + L"\\result.txt"));
 }
 
 struct TTextSearch {

@@ -4,15 +4,15 @@ archives their mirror serves.
 
 Usage: make_web_packages.py SOURCE OUT SIGNED_DLL mkpackage-arguments...
 
-OUT/blocks/Block1.7zip  the block: Block1\\0000000A\\1\\a.txt ("web block file") and b.bin
-OUT/blocks/Signed.7zip  a signed library in place of an archive
 OUT/packages/NAME       SOURCE/setup.kfs with values appended, and the
                         pages of SOURCE/forms, for NAME:
-  web-digest   the block's true SHA-256 recorded
-  web-wrong    another digest recorded
-  web-plain    nothing recorded (an unauthenticated download)
-  web-signer   the signer "Another Signer" expected"""
-import hashlib
+  web-digest   with the block Block1 (Block1\\0000000A\\1\\a.txt, "web block
+               file", and b.bin), which mkpackage packs and whose digest it
+               records
+  web-plain    nothing recorded and no signer named (an unauthenticated build)
+  web-signer   the signer "Another Signer" expected
+OUT/blocks/Block1.7zip  the block web-digest records
+OUT/blocks/Signed.7zip  a signed library in place of an archive"""
 import os
 import random
 import shutil
@@ -21,42 +21,37 @@ import sys
 import tempfile
 
 
+def write_block(package):
+    folder = os.path.join(package, "blocks", "Block1", "0000000A", "1")
+    os.makedirs(folder)
+    with open(os.path.join(folder, "a.txt"), "w") as f:
+        f.write("web block file")
+    # Incompressible bytes, so that a download cut off half-way leaves
+    # enough to resume from.
+    with open(os.path.join(folder, "b.bin"), "wb") as f:
+        f.write(random.Random(1).randbytes(200000))
+
+
 def main():
     source, out, signed = sys.argv[1:4]
     mkpackage = sys.argv[4:]
     blocks = os.path.join(out, "blocks")
     os.makedirs(blocks, exist_ok=True)
-    with tempfile.TemporaryDirectory() as tree:
-        folder = os.path.join(tree, "Block1", "0000000A", "1")
-        os.makedirs(folder)
-        with open(os.path.join(folder, "a.txt"), "w") as f:
-            f.write("web block file")
-        # Incompressible bytes, so that a download cut off half-way leaves
-        # enough to resume from.
-        with open(os.path.join(folder, "b.bin"), "wb") as f:
-            f.write(random.Random(1).randbytes(200000))
-        block = os.path.join(blocks, "Block1.7zip")
-        if os.path.exists(block):
-            os.remove(block)
-        subprocess.run(["7zz", "a", "-t7z", "-mx=1", block, "Block1"], cwd=tree, check=True,
-                       stdout=subprocess.DEVNULL)
     shutil.copyfile(signed, os.path.join(blocks, "Signed.7zip"))
-    digest = hashlib.sha256(open(block, "rb").read()).hexdigest()
-    variants = {
-        "web-digest": f"sha256:Block1 = {digest}\n",
-        "web-wrong": f"sha256:Block1 = {'0' * 64}\n",
-        "web-plain": "",
-        "web-signer": "vryntfx = Another Signer\n",
-    }
+    variants = {"web-digest": "", "web-plain": "", "web-signer": "vryntfx = Another Signer\n"}
     script = open(os.path.join(source, "setup.kfs"), encoding="utf-8").read()
     for name, values in variants.items():
         with tempfile.TemporaryDirectory() as package:
             shutil.copytree(os.path.join(source, "forms"), os.path.join(package, "forms"))
+            if name == "web-digest":
+                write_block(package)
             with open(os.path.join(package, "setup.kfs"), "w", encoding="utf-8") as f:
                 f.write(script + values)
             target = os.path.join(out, "packages", name)
             shutil.rmtree(target, ignore_errors=True)
             subprocess.run([sys.executable] + mkpackage[:1] + [package, target] + mkpackage[1:], check=True)
+    shutil.copyfile(os.path.join(out, "packages", "web-digest", "blocks", "Block1.7zip"),
+                    os.path.join(blocks, "Block1.7zip"))
 
 
 if __name__ == "__main__":

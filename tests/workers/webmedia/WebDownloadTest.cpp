@@ -384,11 +384,16 @@ protected:
         return GrabMediaOutcome.Succeeded;
     }
     std::string PluginCalls() { return ReadBytes(target + L".calls"); }
+    // What authenticates a download of Bytes: their digest.
+    TMediaExpectation DigestOf(const std::string& bytes) {
+        WriteBytes(work / L"expected.bin", bytes);
+        return {FileSha256(work / L"expected.bin"), L""};
+    }
 };
 
 TEST_F(GrabMedia, MirrorsAreTriedInOrderUntilOneDelivers) {
     EXPECT_FALSE(Grab({}));
-    EXPECT_TRUE(Grab({L"status/404", L"range/5000", L"range/6000"}));
+    EXPECT_TRUE(Grab({L"status/404", L"range/5000", L"range/6000"}, L"", DigestOf(Document(5000))));
     EXPECT_TRUE(ReadBytes(target) == Document(5000));
     const std::string log = ServerLog();
     EXPECT_EQ(log.find("/range/6000"), std::string::npos) << log;
@@ -403,25 +408,28 @@ std::wstring Wide(const std::string& bytes) {
 // A plug-in that fails everywhere is followed by the engine's own download
 // on every mirror; one outside the support folder is not loaded at all.
 TEST_F(GrabMedia, APluginThatFailsIsFollowedByTheOwnDownload) {
-    EXPECT_TRUE(Grab({L"status/500", L"range/3000"}, work / L"download.dll"));
+    EXPECT_TRUE(Grab({L"status/500", L"range/3000"}, work / L"download.dll", DigestOf(Document(3000))));
     EXPECT_EQ(Wide(PluginCalls()), L"" + Url(L"status/500") + L" 1 extra\n" + Url(L"range/3000") + L" 1 extra\n");
     EXPECT_TRUE(ReadBytes(target) == Document(3000));
 
     DeleteFileW((target + L".calls").c_str());
     TempDir elsewhere;
     CopyFileW((work / L"download.dll").c_str(), (elsewhere / L"download.dll").c_str(), FALSE);
-    EXPECT_TRUE(Grab({L"range/3000"}, elsewhere / L"download.dll"));
+    EXPECT_TRUE(Grab({L"range/3000"}, elsewhere / L"download.dll", DigestOf(Document(3000))));
     EXPECT_EQ(PluginCalls(), "");
 }
 
 TEST_F(GrabMedia, APluginDownloadMovesOnlyThePositionForItsOwnText) {
-    EXPECT_TRUE(Grab({L"plugin-ok"}, work / L"download.dll"));
+    const std::wstring written = Url(L"plugin-ok");  // what the plug-in writes
+    EXPECT_TRUE(Grab({L"plugin-ok"}, work / L"download.dll",
+                     DigestOf(std::string(reinterpret_cast<const char*>(written.data()), written.size() * 2))));
     EXPECT_EQ(GetScriptVariable(L"PROGRESSTEXT"), L"Downloading Web Media: Block1\rplugin text");
     EXPECT_EQ(GetScriptVariable(L"VRYN_thProgress"), L"40");
 }
 
-// What arrived is checked: a recorded digest, a named signer.
-TEST_F(GrabMedia, AFileWithTheWrongDigestOrSignerFailsItsMirror) {
+// What arrived is checked: a recorded digest, a named signer; a file that
+// neither authenticates is refused, even with a signature Windows trusts.
+TEST_F(GrabMedia, AFileWithTheWrongDigestOrSignerOrNeitherFailsItsMirror) {
     const std::string signedDll = ReadBytes(std::wstring(KF_WORKERS_FIXTURES) + L"\\plugins\\signed.dll");
     test::AskMediaServer(L"store/signed.dll", signedDll);
     WriteBytes(work / L"copy.dll", signedDll);
@@ -435,6 +443,8 @@ TEST_F(GrabMedia, AFileWithTheWrongDigestOrSignerFailsItsMirror) {
     EXPECT_TRUE(Grab({L"range/signed.dll"}, L"", {L"", L"Kestrel Test Signer"}));
     EXPECT_FALSE(Grab({L"range/signed.dll"}, L"", {L"", L"Another Signer"}));
     EXPECT_FALSE(Grab({L"range/4000"}, L"", {L"", L"Kestrel Test Signer"}));
+    EXPECT_FALSE(Grab({L"range/signed.dll"}));
+    EXPECT_FALSE(Grab({L"range/4000"}));
 }
 
 }  // namespace
