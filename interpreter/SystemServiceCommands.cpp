@@ -3,6 +3,7 @@
 // Explorer commands and the Media Center commands.
 #include "engine/Automation.h"
 #include "engine/ComInit.h"
+#include "engine/EngineValues.h"
 #include "engine/MessagePump.h"
 #include "engine/RegistryAccess.h"
 #include "engine/ScriptVariables.h"
@@ -170,7 +171,9 @@ void FindAllComputers(TScriptRun& run) {
 // Scope 2 (all users) when "ALLUSERS" is "TRUE" in any case, else 3.
 int32_t GameExplorerScope() { return SameText(ExpandScriptVariables(L"$ALLUSERS$"), L"TRUE") ? 2 : 3; }
 
-void PrepareGameExplorer() { ExtractGameExplorerHelper(ExpandScriptPath(ExpandScriptVariables(L"$SUPPORTDIR$"))); }
+// The helper is loaded: it goes into the engine's own support folder, never
+// where the variable "SUPPORTDIR" (which a command line may set) points.
+void PrepareGameExplorer() { ExtractGameExplorerHelper(Engine().SupportDir); }
 
 // The helper's answer is not reported: a game the Game Explorer did not
 // take leaves the setup as it is.

@@ -1,6 +1,7 @@
 // Web media: "Web Media Block" declares the block that the following
 // install lines belong to (nothing is fetched here); "Use Download Engine"
 // names a download plug-in.
+#include "engine/EngineValues.h"
 #include "engine/PathText.h"
 #include "engine/ScriptVariables.h"
 #include "engine/SetupValuePairs.h"
@@ -33,7 +34,9 @@ void UseDownloadEngine(TScriptRun& run) {
         run.Download.DownloadEngineParameter.clear();
         return;
     }
-    run.Download.DownloadEnginePath = ExpandScriptPath(ExpandScriptVariables(L"$SUPPORTDIR$\\" + Param(run, 3)));
+    // The plug-in is loaded: from the engine's own support folder, by its
+    // file name alone.
+    run.Download.DownloadEnginePath = Engine().SupportDir + ExtractFileName(ParamPath(run, 3));
     run.Download.DownloadEngineParameter = ParamPath(run, 2);
 }
 

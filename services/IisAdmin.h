@@ -33,6 +33,8 @@ void SetIisWrapper(IIisWrapper* wrapper);
 // process's end. Module holds the resources (null: the setup executable).
 // With a test wrapper set the answer is always true.
 bool IsIisWrapperReady(HMODULE module = nullptr);
+// Where the wrapper library (base or extended) is written and loaded from.
+std::wstring IisWrapperLibraryPath(bool extended);
 // The same answer without writing anything: whether IIS 7.0 or later is
 // installed.
 bool IsIis7OrLater();

@@ -2,9 +2,9 @@
 // and called one export at a time.
 #include "services/IisRoads.h"
 
+#include "engine/EngineValues.h"
 #include "engine/PathText.h"
 #include "engine/RawResource.h"
-#include "engine/ScriptVariables.h"
 #include "engine/SystemLibrary.h"
 #include "engine/WinHandle.h"
 
@@ -23,9 +23,15 @@ constexpr wchar_t kExtendedLibrary[] = L"ahadmin_wrapper_ex.dll";
 constexpr int kTextCapacity = 102400;
 constexpr size_t kTextBufferChars = 819200 / sizeof(wchar_t);
 
-std::wstring LibraryPath(bool extended) {
-    return IncludeTrailingBackslash(GetScriptVariable(L"SUPPORTDIR")) + (extended ? kExtendedLibrary : kBaseLibrary);
+}  // namespace
+
+// The engine's own support folder, not the script variable that names it:
+// a command line may point "SUPPORTDIR" anywhere.
+std::wstring IisWrapperLibraryPath(bool extended) {
+    return Engine().SupportDir + (extended ? kExtendedLibrary : kBaseLibrary);
 }
+
+namespace {
 
 // The libraries written in this run, deleted again when the process ends.
 struct TWrittenLibraries {
@@ -41,7 +47,7 @@ TWrittenLibraries writtenLibraries;
 class TSupportFolderWrapper : public IIisWrapper {
 public:
     FARPROC Load(bool extended, const char* exportName) override {
-        library_.Reset(LoadLibraryAtPath(LibraryPath(extended)));
+        library_.Reset(LoadLibraryAtPath(IisWrapperLibraryPath(extended)));
         FARPROC proc = library_ ? GetProcAddress(library_.Get(), exportName) : nullptr;
         if (!proc) library_.Reset();
         return proc;
@@ -93,7 +99,7 @@ bool IsIisWrapperReady(HMODULE module) {
     if (testWrapper) return true;
     if (!IsIis7OrLater()) return false;
     if (writtenLibraries.Written) return true;
-    std::wstring base = LibraryPath(false), extended = LibraryPath(true);
+    std::wstring base = IisWrapperLibraryPath(false), extended = IisWrapperLibraryPath(true);
     SaveRawDataResource(module, L"DLL", base);
     SaveRawDataResource(module, L"DLLEX", extended);
     // Set in place: a temporary record would delete the files as it goes.

@@ -1,9 +1,9 @@
 #include "workers/GacTool.h"
 
 #include "engine/DotNetTools.h"
+#include "engine/EngineValues.h"
 #include "engine/PathText.h"
 #include "engine/RawResource.h"
-#include "engine/ScriptVariables.h"
 #include "workers/MsiHandle.h"
 
 #include <windows.h>
@@ -24,7 +24,8 @@ constexpr TToolFile kFallbackTool[] = {{L"MGAC", L"mgac.exe"}, {L"MGACEX", L"mga
 
 template <size_t N>
 std::wstring ExtractTool(const TToolFile (&files)[N]) {
-    const std::wstring folder = IncludeTrailingBackslash(GetScriptVariable(L"SUPPORTDIR"));
+    // The engine's own support folder: the tool is run from there.
+    const std::wstring& folder = Engine().SupportDir;
     for (const TToolFile& file : files) SaveRawDataResource(nullptr, file.Resource, folder + file.File);
     return folder + files[0].File;
 }

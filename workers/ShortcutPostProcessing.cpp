@@ -1,7 +1,7 @@
 #include "workers/ShortcutPostProcessing.h"
 
+#include "engine/EngineValues.h"
 #include "engine/MessagePump.h"
-#include "engine/ScriptVariables.h"
 #include "engine/ShortcutLists.h"
 #include "engine/ThreadProgress.h"
 #include "engine/TraceLog.h"
@@ -34,8 +34,8 @@ void ApplyProperties(const TWindowsVersion& version) {
 }
 
 TPinApplets SetupApplets() {
-    return {ExpandScriptPath(L"$SUPPORTDIR$\\pPin32.cpl"), ExpandScriptPath(L"$SUPPORTDIR$\\pPin64.cpl"),
-            VerifyFileTrust};
+    // The applets are loaded: from the engine's own support folder.
+    return {Engine().SupportDir + L"pPin32.cpl", Engine().SupportDir + L"pPin64.cpl", VerifyFileTrust};
 }
 
 void ReportPinProgress(const std::wstring& verb, int index, int count) {

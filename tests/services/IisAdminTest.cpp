@@ -1,5 +1,6 @@
 // The IIS operations' calls of the wrapper libraries against a recording
 // wrapper, and the older road's failures where no IIS is installed.
+#include "engine/EngineValues.h"
 #include "engine/ScriptVariables.h"
 #include "services/IisAdmin.h"
 
@@ -166,6 +167,17 @@ TEST_F(IisAdmin, AMissingExportGivesTheFailureValue) {
 
 // Without IIS (as under Wine) the older road is taken, and its automation
 // objects are missing: every operation gives its failure value.
+// The libraries are loaded: they lie in the engine's own support folder,
+// whatever the variable "SUPPORTDIR" (which a command line sets) says.
+TEST(IisAdminWithoutIis, TheWrapperLibrariesLieInTheEnginesSupportFolder) {
+    Engine().SupportDir = L"C:\\support\\zov1\\";
+    SetScriptVariable(L"SUPPORTDIR", L"C:\\elsewhere", L"test");
+    EXPECT_EQ(IisWrapperLibraryPath(false), L"C:\\support\\zov1\\ahadmin_wrapper.dll");
+    EXPECT_EQ(IisWrapperLibraryPath(true), L"C:\\support\\zov1\\ahadmin_wrapper_ex.dll");
+    Engine().SupportDir.clear();
+    SetScriptVariable(L"SUPPORTDIR", L"", L"test");
+}
+
 TEST(IisAdminWithoutIis, FailureValues) {
     EXPECT_FALSE(IsIis7OrLater());
     EXPECT_FALSE(IsIisWrapperReady());

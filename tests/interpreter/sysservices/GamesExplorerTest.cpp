@@ -32,7 +32,10 @@ TEST(GamesExplorer, CommandsCallTheHelperWithTheirScope) {
                                std::filesystem::path(runner.SupportDir) / L"kfgamehelper.dll");
     SetEnvironmentVariableW(L"KF_GAMEHELPER_LOG", log.c_str());
     ResetGameExplorerHelper();
+    // "SUPPORTDIR" moved (as a command line may move it) does not move
+    // where the helper is written and loaded from.
     runner.RunLines({
+        {L"Set Variable", {L"SUPPORTDIR", L"C:\\kf-elsewhere"}},
         {L"Set Variable", {L"GAME", L"C:\\Games\\Kf"}},
         {L"Set Variable", {L"ALLUSERS", L"true"}},
         {L"Create Games Explorer", {L"$GAME$\\\\kf.dll", L"$GAME$"}},
