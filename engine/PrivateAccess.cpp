@@ -1,6 +1,7 @@
 #include "engine/PrivateAccess.h"
 
 #include "engine/EngineError.h"
+#include "engine/EntrySecurity.h"
 #include "engine/LongPath.h"
 #include "engine/UserToken.h"
 
@@ -59,6 +60,32 @@ bool CreatePrivateFolder(const std::wstring& path) {
     if (CreateDirectoryW(path.c_str(), security.Attributes())) return true;
     if (GetLastError() == ERROR_ALREADY_EXISTS) return false;
     return CreateDirectoryW(ExtendedLengthPath(path).c_str(), security.Attributes()) != 0;
+}
+
+bool IsTrustedFolderOwner(PSID owner) {
+    if (!owner || !IsValidSid(owner)) return false;
+    if (IsWellKnownSid(owner, WinLocalSystemSid) || IsWellKnownSid(owner, WinBuiltinAdministratorsSid)) return true;
+    std::vector<BYTE> user = ProcessUserSid();
+    return !user.empty() && EqualSid(owner, user.data());
+}
+
+bool UsePrivateFolder(const std::wstring& path) {
+    if (CreatePrivateFolder(path)) return true;
+    if (GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    TEntrySecurity security;
+    if (const DWORD error = ReadEntrySecurity(path, security)) {
+        SetLastError(error);
+        return false;
+    }
+    if (IsTrustedFolderOwner(security.Owner)) return true;
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
 }
 
 bool CreatePrivateFile(const std::wstring& path) {

@@ -3,6 +3,7 @@
 #include "engine/BuildConstants.h"
 #include "engine/LongPath.h"
 #include "engine/PathText.h"
+#include "engine/PrivateAccess.h"
 #include "engine/ScriptVariables.h"
 #include "engine/ShellFolders.h"
 #include "engine/Text.h"
@@ -65,7 +66,10 @@ std::wstring GetSwidRegId() {
 
 std::wstring GetSwidTagFolder(bool inTarget) {
     if (inTarget) return CreatedFolder(IncludeTrailingBackslash(ExpandScriptPath(L"$TARGETDIR$")));
-    return CreatedFolder(IncludeTrailingBackslash(GetShellFolder(CSIDL_COMMON_APPDATA)) + GetSwidRegId() + L"\\");
+    // Anyone may make folders in the common application data: the tag
+    // folder is the setup's own, never one a user made first or a link.
+    const std::wstring folder = IncludeTrailingBackslash(GetShellFolder(CSIDL_COMMON_APPDATA)) + GetSwidRegId();
+    return UsePrivateFolder(folder) ? folder + L"\\" : L"";
 }
 
 bool CanWriteSwidTags() {

@@ -47,12 +47,13 @@ bool IsReparsePoint(const std::wstring& path) {
 
 // A new folder of a random name under the common application data folder's
 // "vryn", that only the setup's user and the system can reach: nobody can
-// plant files or links in it before or during the extraction. Empty when it
-// cannot be made.
+// plant files or links in it before or during the extraction. The root is
+// the setup's own too (one that another user made, or a link, is refused):
+// its owner could otherwise swap the staging folder for a link. Empty when
+// it cannot be made.
 std::wstring CreateStagingFolder() {
     const std::wstring root = IncludeTrailingBackslash(GetShellFolder(CSIDL_COMMON_APPDATA)) + L"vryn";
-    CreateDirectoryW(root.c_str(), nullptr);
-    if (!IsExistingFolder(root) || IsReparsePoint(root)) return {};
+    if (!UsePrivateFolder(root)) return {};
     const std::wstring folder = root + L"\\" + NewGuidText();
     return CreatePrivateFolder(folder) ? folder + L"\\" : std::wstring();
 }

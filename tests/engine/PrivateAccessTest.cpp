@@ -4,6 +4,7 @@
 #include "engine/PrivateAccess.h"
 
 #include "TestFiles.h"
+#include "TestLinks.h"
 
 #include "engine/UserToken.h"
 
@@ -104,4 +105,39 @@ TEST(PrivateAccess, OnlyTheUserTheSystemAndForAnElevatedSetupTheAdministratorsNo
 TEST(PrivateAccess, ThisProcessGetsItsOwnUser) {
     EXPECT_NO_THROW(PrivateSecurity());
     EXPECT_FALSE(UserSidText().empty());
+}
+
+// Whoever owns a folder can change its list or put a link in its place.
+TEST(PrivateAccess, TrustedFolderOwners) {
+    const struct {
+        std::wstring Sid;
+        bool Trusted;
+    } cases[] = {
+        {UserSidText(), true},  {kSystem, true},           {kAdministrators, true},
+        {L"S-1-5-32-545", false},  // the users
+        {L"S-1-5-21-1-2-3-1001", false},  // another user
+        {L"S-1-1-0", false},       // everyone
+    };
+    for (const auto& c : cases) {
+        PSID sid = nullptr;
+        ASSERT_TRUE(ConvertStringSidToSidW(c.Sid.c_str(), &sid));
+        EXPECT_EQ(IsTrustedFolderOwner(sid), c.Trusted) << std::string(c.Sid.begin(), c.Sid.end());
+        LocalFree(sid);
+    }
+    EXPECT_FALSE(IsTrustedFolderOwner(nullptr));
+}
+
+// A missing folder is made; one of the setup's own is used as it is; a file
+// or a link in its place is refused. (Wine keeps no owner that is set, so
+// the owner's part is the table above.)
+TEST(PrivateAccess, UsePrivateFolder) {
+    kf::test::TempDir dir;
+    const std::wstring made = dir / L"made";
+    EXPECT_TRUE(UsePrivateFolder(made));
+    EXPECT_TRUE(UsePrivateFolder(made)) << "the setup's own";
+    kf::test::WriteBytes(dir / L"file", "x");
+    EXPECT_FALSE(UsePrivateFolder(dir / L"file"));
+    ASSERT_TRUE(kf::test::MakeFolderLink(dir.Path(), L"link", made));
+    EXPECT_FALSE(UsePrivateFolder(dir / L"link"));
+    kf::test::RemoveLeftoverLink(dir / L"link");
 }

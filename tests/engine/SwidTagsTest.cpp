@@ -3,8 +3,12 @@
 #include "engine/EngineValues.h"
 #include "engine/LongPath.h"
 #include "engine/ScriptVariables.h"
+#include "engine/ShellFolders.h"
 #include "engine/TextFile.h"
 #include "tests/engine/TestFiles.h"
+#include "tests/engine/TestLinks.h"
+
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +51,27 @@ TEST(SwidTags, TagIsWrittenEscapedIntoBothFoldersAndRemovedWithThem) {
     EXPECT_FALSE(IsExistingFolder(target));
     EXPECT_FALSE(IsExistingFile(common + name));
     constants = TTextList();
+}
+
+// Anyone may make folders in the common application data: a tag folder that
+// is a link made there before the setup ran is not written through.
+TEST(SwidTags, ALinkInPlaceOfTheCommonFolderIsNotWrittenThrough) {
+    test::TempDir dir;
+    const std::wstring regId = L"regid.2026-12.test.kf" + std::to_wstring(GetCurrentProcessId());
+    const std::wstring common = GetShellFolder(CSIDL_COMMON_APPDATA);
+    ASSERT_TRUE(test::MakeFolderLink(common, regId, dir.Path()));
+    auto& constants = Engine().Script.BuildConstants;
+    constants = TTextList();
+    constants.Add(L"SWID");
+    constants.Add(regId);
+    SetScriptVariable(L"TITLE", L"Linked", L"test");
+    SetScriptVariable(L"TARGETDIR", dir / L"Program", L"test");
+    EXPECT_EQ(GetSwidTagFolder(false), L"");
+    CreateSwidTags();
+    EXPECT_FALSE(IsExistingFile(dir / (regId + L"_Linked.swidtag")));
+    constants = TTextList();
+    test::RemoveLeftoverLink(common + L"\\" + regId);
+    RemoveDirectoryW((common + L"\\" + regId).c_str());
 }
 
 }  // namespace
