@@ -1,6 +1,7 @@
 // Installs every file of a folder for bench/native_install.sh, in one of
 // three ways: "engine" (the native engine's "Install Files" from that
-// folder as the extracted payload, hard links allowed as by default),
+// folder as the setup's own extracted media of a web build that keeps none,
+// which it installs by hard links, each given its folder's access list),
 // "engine-copy" (the same with "NATIVE_HARDLINK" off, so every file is
 // copied), "engine-traced" (engine-copy with the trace file on, in the
 // cache folder) and "copy" (a plain CopyFileW of each file); or removes what
@@ -12,6 +13,7 @@
 #include "engine/LongPath.h"
 #include "engine/NativeLog.h"
 #include "engine/PathText.h"
+#include "engine/PrivateStaging.h"
 #include "engine/ScriptVariables.h"
 #include "engine/Text.h"
 #include "engine/TextList.h"
@@ -69,6 +71,7 @@ bool EngineInstall(const std::wstring& source, const std::wstring& target, const
     headers.Add(L"B");
     headers.Add(L"NEWHEADER");
     for (const auto& file : RelativeFiles(source)) {
+        if (links) AddPrivateStagingFile(source + file);
         headers.Add(file);
         headers.Add(ExcludeTrailingBackslash(ExtractFilePath(file)));
     }

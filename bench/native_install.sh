@@ -2,8 +2,9 @@
 # Native install benchmark (not a test: it prints, it never fails on a
 # figure). Two file sets, 10,000 small files (1-8 KB) and 1 GB in eight
 # large files, installed under wine64 by:
-#   engine       the native engine's "Install Files" from the extracted
-#                payload, as a setup runs it (hard links allowed, the default)
+#   engine       the native engine's "Install Files" from the payload as the
+#                setup's own extracted media of a web build that keeps none:
+#                hard links, each given its folder's access list
 #   engine-copy  the same with "NATIVE_HARDLINK" off: every file copied
 #   engine-traced  engine-copy with the trace file on ("/l=")
 #   msiexec      Windows Installer with a package of the same files built by

@@ -1,5 +1,6 @@
 #include "engine/ProductCache.h"
 
+#include "engine/BuildConstants.h"
 #include "engine/EngineValues.h"
 #include "engine/FileSearch.h"
 #include "engine/LongPath.h"
@@ -124,5 +125,10 @@ std::wstring GetDefaultInstallRoot() {
 }
 
 bool IsNtAdministrator() { return IsAdministrator(); }
+
+bool RemovesDownloadedMedia() {
+    const std::wstring keep = ExpandBuildConstants(L"#CACHESOURCES#");
+    return !keep.empty() && UpperCase(keep) == L"FALSE" && Engine().Script.BuildMode == kWebBuild;
+}
 
 }  // namespace kf

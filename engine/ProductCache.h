@@ -37,6 +37,10 @@ std::wstring ProductCacheFolderIn(bool allUsers);
 // all-users folder is created writable by administrators only.
 std::wstring GetProductCacheFolder();
 
+// A web build whose "#CACHESOURCES#" reads "FALSE" removes the blocks it
+// downloaded from the product cache at the end of the run.
+bool RemovesDownloadedMedia();
+
 // Whether "ALLUSERS" reads true: the product is installed for all users.
 bool IsAllUsersProduct();
 // Where the product's registry records go: HKEY_LOCAL_MACHINE for an

@@ -1,10 +1,10 @@
 #include "interpreter/ScriptRunStep.h"
 
-#include "engine/BuildConstants.h"
 #include "engine/EngineValues.h"
 #include "engine/FileSearch.h"
 #include "engine/FolderTree.h"
 #include "engine/PathText.h"
+#include "engine/ProductCache.h"
 #include "engine/StartupValues.h"
 #include "engine/Text.h"
 #include "interpreter/RunStateSave.h"
@@ -20,8 +20,7 @@ namespace {
 // offline blocks stay. Nothing here may fail the run.
 void RemoveDownloadedMedia(const std::wstring& packagePath) {
     try {
-        std::wstring keep = ExpandBuildConstants(L"#CACHESOURCES#");
-        if (keep.empty() || UpperCase(keep) != L"FALSE" || Engine().Script.BuildMode != kWebBuild) return;
+        if (!RemovesDownloadedMedia()) return;
         for (const std::wstring& folder : ListSubfolders(RunProductCacheFolder(packagePath))) {
             if (SameText(ExtractFileName(folder), L"OFFLINE")) continue;
             for (int pass = 0; pass < 3; ++pass) EmptyFolder(folder);

@@ -13,6 +13,8 @@
 #include "engine/LongPath.h"
 #include "engine/PathText.h"
 #include "engine/PrivateAccess.h"
+#include "engine/PrivateStaging.h"
+#include "engine/ProductCache.h"
 #include "engine/ScriptVariables.h"
 #include "engine/ShellFolders.h"
 #include "engine/Text.h"
@@ -69,8 +71,24 @@ bool LinkOrCopyStaged(const std::wstring& from, const std::wstring& to) {
     return !IsReparsePoint(from) && HardLinkOrCopyFile(from, to, false);
 }
 
+// Set while this thread places what it extracted for a build that removes
+// its downloads at the end of the run: the files moved then are the
+// setup's own private copies (they keep the staging folder's access list)
+// that nothing after this run uses, which the native engine may link.
+thread_local bool movesPrivateCopies = false;
+
+class TPrivateCopiesScope {
+public:
+    explicit TPrivateCopiesScope(bool privateCopies) { movesPrivateCopies = privateCopies; }
+    ~TPrivateCopiesScope() { movesPrivateCopies = false; }
+    TPrivateCopiesScope(const TPrivateCopiesScope&) = delete;
+    TPrivateCopiesScope& operator=(const TPrivateCopiesScope&) = delete;
+};
+
 bool MoveStaged(const std::wstring& from, const std::wstring& to) {
-    return !IsReparsePoint(from) && MoveFileW(from.c_str(), to.c_str());
+    if (IsReparsePoint(from) || !MoveFileW(from.c_str(), to.c_str())) return false;
+    if (movesPrivateCopies) AddPrivateStagingFile(to);
+    return true;
 }
 
 // Moved files by their lower-cased source, so that a member assigned to two
@@ -174,6 +192,7 @@ bool TExtractMedia::RunExtraction() {
         const std::wstring copies = GetScriptVariable(L"COPYWEBLOCK");
         if (!copies.empty())
             CacheCopyFile(inputs_.Archive, IncludeTrailingBackslash(copies) + ExtractFileName(inputs_.Archive));
+        TPrivateCopiesScope privateCopies(RemovesDownloadedMedia());
         walk = PlaceAssignedFiles(staging_ + base + L"\\" + (SameText(base, L"data") ? L"data\\" : L""));
         placed = walk == TWalk::Done &&
                  (MoveOrCopyFolderTree(staging_ + base, inputs_.TargetFolder + base, !copyMode_) ||

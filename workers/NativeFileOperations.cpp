@@ -2,11 +2,13 @@
 
 #include "engine/EngineValues.h"
 #include "engine/FileSearch.h"
+#include "engine/InheritedAccess.h"
 #include "engine/LongPath.h"
 #include "engine/NativeBackups.h"
 #include "engine/NativeLog.h"
 #include "engine/PathText.h"
 #include "engine/PermissionOverride.h"
+#include "engine/PrivateStaging.h"
 #include "engine/RegistryAccess.h"
 #include "engine/RestartFiles.h"
 #include "engine/ScriptVariables.h"
@@ -84,12 +86,24 @@ DWORD CALLBACK FileCopyProgress(LARGE_INTEGER total, LARGE_INTEGER transferred, 
                                              source, target, &copy->Thread);
 }
 
-// A hard link when "NATIVE_HARDLINK" allows it and both lie on one drive,
-// else a copy with progress. Either way the new file has normal attributes.
+// A hard link is the same file as its source: the same content and, until
+// it is given its folder's, the same access list. So only the setup's own
+// private staging copy, which nothing else uses, becomes an installed file
+// that way; media beside the setup or a cache kept for later runs is copied.
+bool LinkStagedFile(const std::wstring& source, const std::wstring& target, uint64_t& size) {
+    if (!IsTrueText(GetScriptVariable(L"NATIVE_HARDLINK")) || !SameDrive(source, target) ||
+        !TakePrivateStagingFile(source) || !CreateNormalHardLink(source, target, size))
+        return false;
+    if (InheritFolderAccess(target) == 0) return true;
+    DeleteFileW(ExtendedLengthPath(target).c_str());
+    return false;
+}
+
+// A hard link where that is safe, else a copy with progress. Either way the
+// new file has normal attributes and its folder's access list.
 DWORD CopyFileWithProgress(TNativeThread& thread, const std::wstring& source, const std::wstring& target) {
     uint64_t size = 0;
-    if (IsTrueText(GetScriptVariable(L"NATIVE_HARDLINK")) && SameDrive(source, target) &&
-        CreateNormalHardLink(source, target, size)) {
+    if (LinkStagedFile(source, target, size)) {
         thread.AddNativeProgress(L"$IGNORE$", static_cast<long long>(size));
         return 0;
     }

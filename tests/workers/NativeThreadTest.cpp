@@ -2,10 +2,12 @@
 
 #include "engine/EngineValues.h"
 #include "engine/FileSearch.h"
+#include "engine/InheritedAccess.h"
 #include "engine/LongPath.h"
 #include "engine/MainThreadCalls.h"
 #include "engine/NativeLog.h"
 #include "engine/PathText.h"
+#include "engine/PrivateStaging.h"
 #include "engine/RegistryAccess.h"
 #include "engine/RestartFiles.h"
 #include "engine/ScriptVariables.h"
@@ -464,6 +466,66 @@ TEST_F(NativeThreadTest, CopiedFilesLoseReadOnlyHiddenAndSystemWhateverTheSource
         EXPECT_EQ(GetFileAttributesW(copy.c_str()) & kCleared, 0u) << f.Name;
     }
     for (const auto& f : files) SetFileAttributesW((source + L"\\" + f.Name).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// Records the access-list calls and answers them as told: Wine neither
+// computes a folder's inherited entries nor enforces lists.
+class TRecordingSecurityCall : public INamedSecurityCall {
+public:
+    DWORD Answer = 0;
+    std::vector<std::wstring> Paths;
+    DWORD SetFileSecurity(const std::wstring& path, SECURITY_INFORMATION what, PACL dacl) override {
+        EXPECT_EQ(what, SECURITY_INFORMATION(DACL_SECURITY_INFORMATION | UNPROTECTED_DACL_SECURITY_INFORMATION));
+        EXPECT_TRUE(dacl && dacl->AceCount == 0) << "an empty list: only what the folder passes on";
+        Paths.push_back(path);
+        return Answer;
+    }
+};
+
+DWORD LinkCount(const std::wstring& path) {
+    UniqueHandle file(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                  nullptr));
+    BY_HANDLE_FILE_INFORMATION info{};
+    return GetFileInformationByHandle(file.Get(), &info) ? info.nNumberOfLinks : 0;
+}
+
+// Media beside the setup are copied whatever "NATIVE_HARDLINK" says, so a
+// change to the installed file leaves them as they were. The setup's own
+// private staging copy is linked once, and the link gets its folder's
+// access list; where that fails, it is copied instead.
+TEST_F(NativeThreadTest, OnlyThePrivateStagingCopyIsInstalledAsALink) {
+    TRecordingSecurityCall security;
+    SetNamedSecurityCall(&security);
+    SetScriptVariable(L"NATIVE_HARDLINK", L"TRUE", L"test");
+    const std::wstring source = dir / L"data", program = dir / L"Program";
+    ForceDirectoriesLongPath(source);
+    ForceDirectoriesLongPath(program);
+    for (const wchar_t* name : {L"media.txt", L"staged.txt", L"refused.txt"}) test::WriteBytes(source + L"\\" + name, "payload");
+    AddPrivateStagingFile(source + L"\\staged.txt");
+    AddPrivateStagingFile(source + L"\\refused.txt");
+    SetScriptVariable(L"DATADIR", source, L"test");
+    Engine().Script.PayloadHeaders = TTextList();
+    for (const wchar_t* line : {L"H1", L"NEWHEADER", L"media.txt", L"A", L"staged.txt", L"A", L"H2", L"NEWHEADER",
+                                L"staged.txt", L"B", L"refused.txt", L"B"})
+        Engine().Script.PayloadHeaders.Add(line);
+    lines.Add({L"", L"", program});
+    NativeQueue().PreArguments = {L"H1"};
+    EXPECT_TRUE(Run(L"Install Files", false, 1));
+    security.Answer = ERROR_ACCESS_DENIED;
+    NativeQueue().PreArguments = {L"H2"};
+    EXPECT_TRUE(Run(L"Install Files", false, 1));
+    NativeQueue().PreArguments.clear();
+    SetNamedSecurityCall(nullptr);
+    ForgetPrivateStagingFiles();
+
+    EXPECT_EQ(LinkCount(source + L"\\media.txt"), 1u);
+    test::WriteBytes(program + L"\\A\\media.txt", "changed");
+    EXPECT_EQ(test::ReadBytes(source + L"\\media.txt"), "payload");
+    EXPECT_EQ(LinkCount(program + L"\\A\\staged.txt"), 2u) << "the staging copy is the installed file";
+    EXPECT_EQ(LinkCount(program + L"\\B\\staged.txt"), 1u) << "given away once";
+    EXPECT_EQ(LinkCount(program + L"\\B\\refused.txt"), 1u) << "no list of its folder: copied";
+    EXPECT_EQ(test::ReadBytes(program + L"\\B\\refused.txt"), "payload");
+    EXPECT_EQ(security.Paths, (std::vector<std::wstring>{program + L"\\A\\staged.txt", program + L"\\B\\refused.txt"}));
 }
 
 TEST_F(NativeThreadTest, ALockedTargetIsReplacedAtTheNextRestart) {
