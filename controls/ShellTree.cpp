@@ -396,6 +396,10 @@ void TPTShellTree::WatchFolder(TTreeNode& node) {
 }
 
 void TPTShellTree::ChangeSeen() {
+    if (ignoreNextChange_) {  // the tree's own rename, which it shows already
+        ignoreNextChange_ = false;
+        return;
+    }
     refreshTimer_->SetEnabled(false);
     refreshTimer_->SetInterval(GetFocus() == Handle() ? RefreshDelays.Focused : RefreshDelays.Unfocused);
     refreshTimer_->SetEnabled(true);

@@ -219,6 +219,7 @@ void TPTShellTree::EndLabelEdit(TTreeNode* node, const wchar_t* text) {
     if (!data || !text || !data->ParentFolder()) return;
     std::wstring name = text;
     OnEditedW(this, node, name);
+    ignoreNextChange_ = true;
     ++updating_;
     if (changes_) changes_->RemoveAllHandlers();
     LPITEMIDLIST renamed = nullptr;

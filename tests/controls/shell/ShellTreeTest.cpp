@@ -329,6 +329,11 @@ TEST_F(ShellTree, F2RenamesAFolderAndItsSubtreeFollows) {
     SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
     EXPECT_EQ(events.edits, std::vector<std::wstring>{L"one > typed"});
     EXPECT_TRUE(IsExistingFolder(folder / L"uno\\two\\three"));
+    // The change on disk the rename made is not refreshed again: the next
+    // one seen is taken as its own.
+    EXPECT_TRUE(tree->IgnoreNextChange());
+    SendMessageW(tree->Handle(), WM_USER + 101, 0, 0);
+    EXPECT_FALSE(tree->IgnoreNextChange());
     EXPECT_EQ(one->Text, L"uno");
     EXPECT_TRUE(SameText(tree->CurrentFolder().GetPath(), IncludeTrailingBackslash(folder / L"uno")));
     EXPECT_TRUE(SameText(tree->ShTreeData(*three)->Path(), folder / L"uno\\two\\three"))
