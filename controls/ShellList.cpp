@@ -117,7 +117,7 @@ struct ShellListProps {
     static constexpr TTypeInfo TypeOptions = SetType(L"TPTShellListOptions", TypeOption);
     static constexpr TTypeInfo TypeShellLocator = ClassTypeInfo(L"TPTShellLocator", &TPTShellLocator::StaticClassInfo);
     static constexpr TTypeInfo TypeThumbnails = ClassTypeInfo(L"TPTShellThumbnails", &TPTShellThumbnails::StaticClassInfo);
-    static constexpr auto List = JoinProps(CommonWinControlProps, std::array<TPropInfo, 23>{
+    static constexpr auto List = JoinProps(CommonWinControlProps, std::array<TPropInfo, 24>{
         ReadOnlyProp<&L::FolderObject>(L"Folder", TypeShellLocator),
         ReadOnlyProp<&L::ThumbnailsObject>(L"Thumbnails", TypeThumbnails),
         Prop<&L::Options, &L::SetOptions>(L"Options", TypeOptions, DefaultShellListOptions),
@@ -133,6 +133,7 @@ struct ShellListProps {
         Prop<&L::OnDblClickOpen>(L"OnDblClickOpen", TypeShDblClickOpenEvent),
         Prop<&L::OnAddItem>(L"OnAddItem", TypeShAddItemEvent),
         Prop<&L::OnDeleteItem>(L"OnDeleteItem", TypeShListDeleteItemEvent),
+        Prop<&L::OnItemContextMenu>(L"OnItemContextMenu", TypeItemContextMenuEvent),
         Prop<&L::OnBeforeShellMenuPopup>(L"OnBeforeShellMenuPopup", TypeShBeforeMenuEvent),
         Prop<&L::OnAfterShellMenuSelection>(L"OnAfterShellMenuSelection", TypeShAfterMenuEvent),
         Prop<&L::OnOleDrag>(L"OnOleDrag", TypeShOleDragEvent),

@@ -103,6 +103,11 @@ inline constexpr TTypeInfo TypeShListDeleteItemEvent = MethodType(L"TPTShListDel
 // Sender, the index of the item being removed, its data.
 using TPTShListDeleteItemEvent = TEvent<TypeShListDeleteItemEvent, TObject*, int, TPTShListData*>;
 
+inline constexpr TTypeInfo TypeItemContextMenuEvent = MethodType(L"TPTItemContextMenuEvent");
+// Sender, the focused item's index, the client point of the menu, the popup
+// menu to show (a handler may choose another, or none).
+using TPTItemContextMenuEvent = TEvent<TypeItemContextMenuEvent, TObject*, int, POINT&, TPopupMenu*&>;
+
 inline constexpr TTypeInfo TypeShOleDragEvent = MethodType(L"TPTShOleDragEvent");
 // Sender, the dragged data (null when the drag left), the key state, the
 // point, Effect and Result (a failing Result keeps a drop from happening).
@@ -193,6 +198,9 @@ public:
     // Runs a change refresh that is waiting for its timer now.
     void FlushPendingRefresh();
     void ShowShellContextMenu(POINT client);
+    // The menu of the selection at a client point: OnItemContextMenu, then
+    // the shell's menu or the popup menu chosen.
+    void ShowItemContextMenu(POINT client);
     HRESULT InvokeVerbOnSelection(std::string_view verb);
     HRESULT InvokeVerbOnFolder(std::string_view verb);
     void EditItem(int index);
@@ -228,6 +236,9 @@ public:
     // goes (not when the whole list is cleared).
     TPTShAddItemEvent OnAddItem;
     TPTShListDeleteItemEvent OnDeleteItem;
+    // The menu of the selection (right click or menu key) may be chosen
+    // here; with ptsloContextMenus the shell's menu shows instead of it.
+    TPTItemContextMenuEvent OnItemContextMenu;
     TPTShBeforeShellMenuPopupEvent OnBeforeShellMenuPopup;
     TPTShAfterShellMenuSelectionEvent OnAfterShellMenuSelection;
     // Told of every step of a drag over the list, and asked before a drop.

@@ -48,7 +48,7 @@ LRESULT TPTShellList::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (CharTyped(static_cast<wchar_t>(wParam))) return 0;
         break;
     case WM_CONTEXTMENU:
-        if ((options_ & ptsloContextMenus) && !InState(csDesigning) && !oleDragging_ && ItemIndex() >= 0) {
+        if (!InState(csDesigning) && !oleDragging_ && ItemIndex() >= 0) {
             POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
             if (lParam == -1) {
                 RECT icon{};
@@ -60,7 +60,7 @@ LRESULT TPTShellList::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
             } else {
                 ScreenToClient(Handle(), &point);
             }
-            ShowShellContextMenu(point);
+            ShowItemContextMenu(point);
             return 0;
         }
         break;
@@ -182,6 +182,15 @@ HRESULT TPTShellList::GetSelectionUIObject(REFIID iid, void** object) {
     const HRESULT result =
         shellFolder_->GetUIObjectOf(OwnerWindow(), static_cast<UINT>(items.size()), items.data(), iid, nullptr, object);
     return SUCCEEDED(result) && !*object ? E_FAIL : result;
+}
+
+void TPTShellList::ShowItemContextMenu(POINT client) {
+    TPopupMenu* menu = PopupMenu();
+    OnItemContextMenu(this, ItemIndex(), client, menu);
+    if (options_ & ptsloContextMenus) return ShowShellContextMenu(client);
+    POINT screen = client;
+    ClientToScreen(Handle(), &screen);
+    if (menu) menu->Popup(screen.x, screen.y, Handle());
 }
 
 void TPTShellList::ShowShellContextMenu(POINT client) {

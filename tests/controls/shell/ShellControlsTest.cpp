@@ -188,6 +188,7 @@ public:
     void TreeNodeContextMenu(TObject*, TTreeNode*, POINT&, TPopupMenu*&) {}
     void TreeBeforeShellMenu(TObject*, HMENU&, TTreeNode*, int, bool&) {}
     void TreeAfterShellMenu(TObject*, TTreeNode*, int, bool&) {}
+    void ListItemContextMenu(TObject*, int, POINT&, TPopupMenu*&) {}
 };
 
 }  // namespace
@@ -204,6 +205,7 @@ const TClassInfo& TShellEventsPage::StaticClassInfo() {
         PublishedMethod<TPTNodeContextMenuEvent, &P::TreeNodeContextMenu>(L"TreeNodeContextMenu"),
         PublishedMethod<TPTShTreeBeforeShellMenuPopupEvent, &P::TreeBeforeShellMenu>(L"TreeBeforeShellMenu"),
         PublishedMethod<TPTShTreeAfterShellMenuSelectionEvent, &P::TreeAfterShellMenu>(L"TreeAfterShellMenu"),
+        PublishedMethod<TPTItemContextMenuEvent, &P::ListItemContextMenu>(L"ListItemContextMenu"),
     };
     static const TClassInfo info{L"TShellEventsPage", &TForm::StaticClassInfo(), &Construct<P>, {}, {}, methods};
     return info;
@@ -224,7 +226,8 @@ TEST(ShellControlsEvents, APageFileSetsThemAndTheyWriteBackAsRead) {
                 tree.OnOleDragComplete && tree.OnNodeContextMenu && tree.OnBeforeShellMenuPopup &&
                 tree.OnAfterShellMenuSelection);
     EXPECT_TRUE(tree.Checkboxes());
-    EXPECT_TRUE(list.OnPopupHint && list.OnEditedW && list.OnOleDragStart && list.OnOleDragComplete);
+    EXPECT_TRUE(list.OnPopupHint && list.OnEditedW && list.OnOleDragStart && list.OnOleDragComplete &&
+                list.OnItemContextMenu);
     SendMessageW(list.Handle(), WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
     EXPECT_EQ(page.told, std::vector<std::wstring>{L"hint "});
 

@@ -279,6 +279,55 @@ TEST_F(ShellList, TheContextMenuOfAnItemComesFromTheShell) {
     EXPECT_EQ(events.chosen, -2);
 }
 
+namespace {
+
+// Notes the items the menu event is told of and gives it Give.
+struct ItemMenus : TObject {
+    std::vector<int> items;
+    std::vector<std::wstring> clicked;
+    TPopupMenu* give = nullptr;
+    void Item(TObject*, int index, POINT&, TPopupMenu*& menu) {
+        items.push_back(index);
+        menu = give;
+    }
+    void Click(TObject* item) { clicked.push_back(static_cast<TMenuItem*>(item)->Caption()); }
+};
+
+}  // namespace
+
+// The menu key on the selection: the per-item event is told of the focused
+// item and may choose the popup menu, or none; with the shell's menus on,
+// the shell's menu shows instead.
+TEST_F(ShellList, TheItemMenuEventChoosesThePopupMenu) {
+    ItemMenus menus;
+    TPopupMenu own(nullptr);
+    auto* item = new TMenuItem(&own);
+    item->SetCaption(L"Mine");
+    item->OnClick = TNotifyEvent::Bind<&ItemMenus::Click>(&menus);
+    own.Items().Add(item);
+    list->OnItemContextMenu = TPTItemContextMenuEvent::Bind<&ItemMenus::Item>(&menus);
+    Select(L"big.txt");
+    const int index = IndexOf(L"big.txt");
+    const auto menuKey = [&] { SendMessageW(list->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list->Handle()), -1); };
+
+    list->SetOptions(list->Options() & ~ptsloContextMenus);
+    menus.give = &own;
+    {
+        TMenuKeys keys{VK_DOWN, VK_RETURN};
+        menuKey();
+    }
+    EXPECT_EQ(menus.clicked, std::vector<std::wstring>{L"Mine"});
+    menus.give = nullptr;
+    menuKey();  // no menu pops: nothing waits for a choice
+    list->SetOptions(list->Options() | ptsloContextMenus);
+    events.showMenu = false;
+    menus.give = &own;
+    menuKey();
+    EXPECT_EQ(menus.items, (std::vector<int>{index, index, index}));
+    EXPECT_EQ(menus.clicked, std::vector<std::wstring>{L"Mine"});
+    EXPECT_EQ(events.menus, 1) << "the shell's menu, not the popup menu";
+}
+
 // The entry highlighted in the shell's menu is told with the help text of
 // its command, the menu's closing with none; another menu's entries have
 // none either. (Wine's shell menus have no help texts: a menu object of the
