@@ -28,25 +28,23 @@ void RunDotNetToolCommand(TScriptRun& run) {
 std::wstring LegacyGacTool() { return WindowsFolder() + L"Microsoft.NET\\Framework\\v1.1.4322\\gacutil.exe"; }
 
 // The utilities are tried in turn until one removes every assembly (exit
-// code 0). When none can, the run ends with the reason: an uninstall that
-// leaves the assemblies in the cache has not succeeded.
+// code 0). The last one's result is not looked at: an uninstall goes on to
+// its "Apply Changes" whatever the assembly cache said, and each failure is
+// noted in the trace.
 void RunRemoveAssemblies(TScriptRun& run) {
     TWow64Off redirection;
     const std::vector<TMsiAssembly> assemblies = ReadMsiAssemblies(run.PackagePath);
     if (assemblies.empty()) return;
-    std::wstring why;
     for (auto tool : {ExtractPrimaryGacTool, ExtractFallbackGacTool, LegacyGacTool}) {
         try {
             const std::wstring program = tool();
             const long exitCode = RemoveAssembliesWithGacTool(assemblies, program);
             if (exitCode == 0) return;
-            why = program + L" ended with exit code " + IntToText(exitCode);
+            TraceCommandNote(run, program + L" ended with exit code " + IntToText(exitCode));
         } catch (const EEngineError& error) {
-            why = error.Message();
+            TraceCommandNote(run, error.Message());
         }
-        TraceCommandNote(run, why);
     }
-    throw EEngineError(L"The setup's assemblies could not be removed from the global assembly cache: " + why);
 }
 
 constexpr TCommandEntry kDotNetCommands[] = {

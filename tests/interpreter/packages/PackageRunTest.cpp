@@ -2,6 +2,7 @@
 // tools/mkpackage, started under Wine as child processes.
 #include "engine/Text.h"
 #include "tests/engine/PackageRun.h"
+#include "tests/interpreter/AssemblyPackage.h"
 #include "workers/ArchiveRequests.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +143,22 @@ TEST(PackageRun, DataOfAStartPackageIsExtractedWhenACommandNeedsIt) {
             EXPECT_EQ(ReadBytes(run->Temp() + L"\\" + r.Made), r.Content);
         }
     }
+}
+
+// An uninstall whose package lists assemblies that no assembly-cache
+// utility here removes: the trace says why, and the script goes on to its
+// "Apply Changes" and its exit code.
+TEST(PackageRun, AnUninstallGoesOnPastAssembliesItCannotRemove) {
+    TPackageRun run(L"remove-assemblies");
+    MakeAssemblyPackage(run.Package(L"setup.msi"), true);
+    const std::wstring trace = run.Package(L"trace.log");
+    EXPECT_EQ(run.Run(L"/s /l=" + trace), 7u);
+    EXPECT_EQ(ReadBytes(run.Temp() + L"\\removed.txt"), "\xEF\xBB\xBFremoved: SUCCESS\r\n");
+    const std::vector<std::wstring> lines = TraceLines(trace);
+    const std::wstring gacutil = L"Microsoft.NET\\Framework\\v1.1.4322\\gacutil.exe ended with exit code";
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [&](const std::wstring& line) { return line.find(gacutil) != std::wstring::npos; }));
+    EXPECT_TRUE(run.TempLeftovers() == std::vector<std::wstring>{L"removed.txt"});
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 // a recording stand-in (Wine has no .NET): their command lines, the
 // reversing calls of a rollback and an uninstall, and a tool's failing exit
 // code. Under Wine itself the missing framework fails through the error
-// policy. "Remove Assemblies" reads the assemblies of a package made here,
-// and without the assembly-cache utilities in the engine it ends the run
-// with the reason, never as a success.
+// policy. "Remove Assemblies" reads the assemblies of a package made here;
+// without the assembly-cache utilities in the engine it notes why in the
+// trace and the script goes on.
 #include "engine/DotNetTools.h"
 #include "engine/FileUtils.h"
 #include "engine/LongPath.h"
@@ -12,11 +12,11 @@
 #include "engine/ScriptVariables.h"
 #include "engine/StartupValues.h"
 #include "tests/engine/TestFiles.h"
+#include "tests/interpreter/AssemblyPackage.h"
 #include "tests/interpreter/ScriptRunner.h"
 #include "workers/NativeSpooler.h"
 
 #include <gtest/gtest.h>
-#include <msiquery.h>
 
 #include <string>
 #include <vector>
@@ -140,46 +140,14 @@ TEST_F(DotNetCommandsTest, FailuresGoThroughTheErrorPolicy) {
     }
 }
 
-// A package with two assemblies, one of them under a component name with a
-// quotation mark, which reaches the query as a parameter.
-void MakePackage(const std::wstring& path, bool withAssemblies) {
-    MSIHANDLE database = 0;
-    ASSERT_EQ(MsiOpenDatabaseW(path.c_str(), MSIDBOPEN_CREATE, &database), UINT(ERROR_SUCCESS));
-    auto run = [&](const wchar_t* query, std::vector<std::wstring> values = {}) {
-        MSIHANDLE view = 0, record = MsiCreateRecord(UINT(values.size()));
-        for (UINT i = 0; i < values.size(); ++i) MsiRecordSetStringW(record, i + 1, values[i].c_str());
-        ASSERT_EQ(MsiDatabaseOpenViewW(database, query, &view), UINT(ERROR_SUCCESS)) << query;
-        ASSERT_EQ(MsiViewExecute(view, values.empty() ? 0 : record), UINT(ERROR_SUCCESS)) << query;
-        MsiViewClose(view);
-        MsiCloseHandle(view);
-        MsiCloseHandle(record);
-    };
-    run(L"CREATE TABLE `Property` (`Property` CHAR(72) NOT NULL, `Value` CHAR(0) PRIMARY KEY `Property`)");
-    if (withAssemblies) {
-        run(L"CREATE TABLE `MsiAssembly` (`Component_` CHAR(72) NOT NULL, `Feature_` CHAR(38) NOT NULL, "
-            L"`Attributes` SHORT PRIMARY KEY `Component_`)");
-        run(L"CREATE TABLE `MsiAssemblyName` (`Component_` CHAR(72) NOT NULL, `Name` CHAR(255) NOT NULL, "
-            L"`Value` CHAR(255) NOT NULL PRIMARY KEY `Component_`, `Name`)");
-        for (const wchar_t* component : {L"Lib", L"Its'Lib"})
-            run(L"INSERT INTO `MsiAssembly` (`Component_`, `Feature_`, `Attributes`) VALUES (?, 'F', 0)", {component});
-        const std::vector<std::vector<std::wstring>> names = {{L"Lib", L"Name", L"Kf.Lib"},
-                                                              {L"Lib", L"Version", L"1.0.0.0"},
-                                                              {L"Its'Lib", L"Name", L"Kf.Other"},
-                                                              {L"Its'Lib", L"Version", L"2.0.0.0"}};
-        for (const auto& row : names)
-            run(L"INSERT INTO `MsiAssemblyName` (`Component_`, `Name`, `Value`) VALUES (?, ?, ?)", row);
-    }
-    ASSERT_EQ(MsiDatabaseCommit(database), UINT(ERROR_SUCCESS));
-    MsiCloseHandle(database);
-}
-
 // The engine carries no assembly-cache utility (no such program comes with
 // the system's packages): both extractions fail with their reason, the
-// framework 1.1 utility is the last one tried, and when it fails too the
-// run ends with the reason.
-TEST_F(DotNetCommandsTest, RemoveAssembliesTriesTheUtilitiesAndNeverFakesSuccess) {
+// framework 1.1 utility is the last one tried, and whatever it answers the
+// script goes on, its failure noted in the trace.
+TEST_F(DotNetCommandsTest, RemoveAssembliesTriesTheUtilitiesAndGoesOn) {
     ForceDirectoriesLongPath(runner.SupportDir);
-    MakePackage(runner.SupportDir + L"setup.msi", true);
+    MakeAssemblyPackage(runner.SupportDir + L"setup.msi", true);
+    const std::wstring gacutil = WindowsFolder() + L"Microsoft.NET\\Framework\\v1.1.4322\\gacutil.exe";
     for (long exitCode : {0L, 1L}) {
         TRecordingDotNetTools tools;
         tools.ExitCode = exitCode;
@@ -187,17 +155,17 @@ TEST_F(DotNetCommandsTest, RemoveAssembliesTriesTheUtilitiesAndNeverFakesSuccess
         const TScriptRunResult result = runner.RunLines(lines);
         EXPECT_TRUE(runner.TraceHas(L"The resource MGACY is missing from the setup"));
         EXPECT_TRUE(runner.TraceHas(L"The resource MGAC is missing from the setup"));
-        const std::wstring gacutil = WindowsFolder() + L"Microsoft.NET\\Framework\\v1.1.4322\\gacutil.exe";
         EXPECT_EQ(tools.Calls, (std::vector<std::wstring>{gacutil + L" /u \"Kf.Lib,Version=1.0.0.0\"",
                                                           gacutil + L" /u \"Kf.Other,Version=2.0.0.0\""}));
-        EXPECT_EQ(TScriptRunner::Var(L"AFTER"), exitCode == 0 ? L"reached" : L"<absent>") << exitCode;
-        EXPECT_EQ(result.ExitCode, exitCode == 0 ? 0 : 11);
+        EXPECT_EQ(runner.TraceHas(gacutil + L" ended with exit code 1"), exitCode == 1);
+        EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"reached") << exitCode;
+        EXPECT_EQ(result.ExitCode, 0);
     }
 }
 
 TEST_F(DotNetCommandsTest, APackageWithoutAssembliesRunsNoUtility) {
     ForceDirectoriesLongPath(runner.SupportDir);
-    MakePackage(runner.SupportDir + L"setup.msi", false);
+    MakeAssemblyPackage(runner.SupportDir + L"setup.msi", false);
     TRecordingDotNetTools tools;
     runner.RunLines({{L"Remove Assemblies", {}}, {L"Set Variable", {L"AFTER", L"reached"}}});
     EXPECT_TRUE(tools.Calls.empty());
