@@ -13,6 +13,7 @@
 #include "interpreter/CommandTable.h"
 #include "interpreter/RunEnvironment.h"
 #include "workers/MsiSecrets.h"
+#include "workers/NativeOperations.h"
 
 #include <shlobj.h>
 
@@ -75,7 +76,11 @@ void RebootAndLogin(TScriptRun& run) {
     RequestRestart(run);
 }
 
-void RefreshShell(TScriptRun&) { SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr); }
+// The shell has now heard of every file type written so far.
+void RefreshShell(TScriptRun&) {
+    SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
+    FileTypesChanged = false;
+}
 
 constexpr TCommandEntry kRestartCommands[] = {
     {L"Refresh Shell", RefreshShell},

@@ -3,6 +3,7 @@
 #include "engine/Shutdown.h"
 #include "interpreter/RunEnvironment.h"
 #include "tests/interpreter/ScriptRunner.h"
+#include "workers/NativeOperations.h"
 
 #include <gtest/gtest.h>
 
@@ -135,10 +136,14 @@ TEST_F(RestartCommands, RefusedRestartFailsTheRun) {
     EXPECT_NE(runner_.Host.Boxes[0].Text.find(L"Windows could not be restarted"), std::wstring::npos);
 }
 
-TEST_F(RestartCommands, RefreshShellGoesOn) {
+// A file type written before: the shell has heard of it, and the next
+// native run does not tell it again.
+TEST_F(RestartCommands, RefreshShellClearsTheAssociationFlagAndGoesOn) {
+    FileTypesChanged = true;
     runner_.RunLines({{L"Refresh Shell", {}}, {L"Set Variable", {L"AFTER", L"ran"}}});
     EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"ran");
     EXPECT_FALSE(shutdown_.Flags.has_value());
+    EXPECT_FALSE(FileTypesChanged);
 }
 
 }  // namespace
