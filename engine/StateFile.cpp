@@ -227,8 +227,10 @@ void LoadInstalledProductState(std::wstring_view packagePath) {
     const std::wstring base = InstalledStateBase(packagePath);
     LoadFeatureSelections(base + L".dat", false, false);
     if (IsExistingFile(base + L".par")) DeferredCommandList() = LoadUtf8Lines(base + L".par");
-    // The product's pins: kept by a change, removed with it.
-    if (IsExistingFile(base + L".lnk")) ShortcutLists().Pins = ShortcutLists().Unpins = LoadUtf8Lines(base + L".lnk");
+    if (IsExistingFile(base + L".lnk")) LoadInstalledPins(base + L".lnk");
 }
+
+// The product's pins: kept by a change, removed with it.
+void LoadInstalledPins(std::wstring_view path) { ShortcutLists().Pins = ShortcutLists().Unpins = LoadUtf8Lines(path); }
 
 }  // namespace kf

@@ -86,5 +86,8 @@ std::wstring InstalledStateBase(std::wstring_view packagePath);
 // deferred command list with its ".par" file (an unreadable one raises) and
 // the pin lists with its ".lnk" file.
 void LoadInstalledProductState(std::wstring_view packagePath);
+// Replaces the run's and the installed product's pin lists with the lines
+// of a ".lnk" pin list file.
+void LoadInstalledPins(std::wstring_view path);
 
 }  // namespace kf

@@ -133,17 +133,25 @@ std::wstring RegisteredFolder(const std::wstring& code) {
     }
 }
 
+struct TOldBuild {
+    std::wstring StateFile, PinList;
+};
+
 // The old build's state file in Folder: the only ".dat" besides the
-// instance file, else the one of a cached setup.
-std::wstring OldStateFile(const std::wstring& folder) {
+// instance file, else the one of a cached setup; and its pin list beside it.
+TOldBuild FindOldBuild(const std::wstring& folder) {
     std::vector<std::wstring> candidates;
     for (const std::wstring& found : FindFilesByMaskW(folder + L"*.dat", false))
         if (!SameText(ExtractFileName(found), L"instance.dat")) candidates.push_back(folder + ExtractFileName(found));
-    if (candidates.size() == 1) return candidates.front();
+    auto withPins = [&](const std::wstring& candidate) {
+        const std::wstring pins = folder + ExtractFileBaseName(candidate) + L".lnk";
+        return TOldBuild{candidate, IsExistingFile(pins) ? pins : L""};
+    };
+    if (candidates.size() == 1) return withPins(candidates.front());
     for (const std::wstring& candidate : candidates) {
         std::wstring base = folder + ExtractFileBaseName(candidate);
         if (IsExistingFile(base + L".exe") && IsExistingFile(base + L".res") && IsExistingFile(base + L".par"))
-            return candidate;
+            return withPins(candidate);
     }
     return {};
 }
@@ -155,14 +163,16 @@ void FindOlderBuild(const std::wstring& code, bool oldData) {
     if (!folder.empty() && EnsureNativeLogFiles(folder + code, false) &&
         ExtractFileName(ExcludeTrailingBackslash(folder)) != Engine().Script.RevisionCode)
         SetScriptVariable(L"NATIVE_OLDLOG", folder + code, kContext);
-    std::wstring oldState = !folder.empty() && IsExistingFolder(folder) ? OldStateFile(folder) : L"";
-    if (oldData && !oldState.empty()) {
-        LoadFeatureSelections(oldState, false, true);
-        oldState.clear();
+    TOldBuild old = !folder.empty() && IsExistingFolder(folder) ? FindOldBuild(folder) : TOldBuild{};
+    if (oldData && !old.StateFile.empty()) {
+        LoadFeatureSelections(old.StateFile, false, true);
+        old.StateFile.clear();
     }
+    // The older build's pins are the ones this run keeps and its removal unpins.
+    if (!old.PinList.empty()) LoadInstalledPins(old.PinList);
     bool older = !GetScriptVariable(L"NATIVE_OLDLOG").empty();
     SetScriptVariable(L"RECOMMENDEDUPGRADE", BoolToText(older), kContext);
-    if (older && LoadOldDataRequested() && !oldState.empty()) LoadFeatureSelections(oldState, false, true);
+    if (older && LoadOldDataRequested() && !old.StateFile.empty()) LoadFeatureSelections(old.StateFile, false, true);
 }
 
 void DecideNewInstance(bool hadInstanceFile) {

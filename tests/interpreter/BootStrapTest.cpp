@@ -7,9 +7,11 @@
 #include "engine/EngineValues.h"
 #include "engine/NativeLog.h"
 #include "engine/ProductCache.h"
+#include "engine/ShortcutLists.h"
 #include "engine/ScriptVariables.h"
 #include "engine/StartupValues.h"
 #include "engine/StateFile.h"
+#include "engine/Text.h"
 #include "engine/VariableManager.h"
 #include "interpreter/ScriptRun.h"
 #include "tests/engine/TestFiles.h"
@@ -65,6 +67,7 @@ protected:
         Components().ClearComponents();
         Components().Sizes.clear();
         Components().BaselineSize = 0;
+        ShortcutLists() = TShortcutLists();
         ClearAllVariables();
     }
 
@@ -182,6 +185,41 @@ TEST_F(BootStrapTest, OlderRegisteredBuildRecommendsAnUpgrade) {
     RunBootStrap();
     EXPECT_EQ(Var(L"NATIVE_OLDLOG"), L"");
     EXPECT_EQ(Var(L"RECOMMENDEDUPGRADE"), L"FALSE");
+}
+
+// The older build's pin list beside its state file replaces the pins of
+// the run, which keeps them and whose removal unpins them: beside the only
+// state file, or beside the one of the cached setup among several.
+TEST_F(BootStrapTest, AnOlderBuildsPinListIsTaken) {
+    const struct {
+        const wchar_t* Name;
+        std::vector<const wchar_t*> Files;  // "name=content"; a ".lnk" holds one pin
+        const wchar_t* Pins;
+    } cases[] = {
+        {L"one state file", {L"old.dat", L"old.lnk=C:\\a.lnk|7|"}, L"C:\\a.lnk|7|"},
+        {L"the cached setup's",
+         {L"other.dat", L"other.lnk=C:\\other.lnk|7|", L"old.dat", L"old.exe", L"old.res", L"old.par",
+          L"old.lnk=C:\\b.lnk|X|"},
+         L"C:\\b.lnk|X|"},
+        {L"no pin list", {L"old.dat"}, nullptr},
+        {L"no candidate", {L"one.dat", L"two.dat", L"two.lnk=C:\\c.lnk|7|"}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::wstring older = dir / (std::wstring(L"pins\\") + c.Name + L"\\{REV-OLD}\\");
+        std::filesystem::create_directories(older);
+        for (std::wstring file : c.Files) {
+            const size_t split = file.find(L'=');
+            const std::string line = split == std::wstring::npos ? "" : WideToUtf8(file.substr(split + 1));
+            test::WriteBytes(older + file.substr(0, split), line.empty() ? "" : "\xEF\xBB\xBF" + line + "\r\n");
+        }
+        Register(HKEY_LOCAL_MACHINE, older);
+        ShortcutLists().Pins = ShortcutLists().Unpins = {L"C:\\kept.lnk|7|"};
+        RunBootStrap();
+        const std::vector<std::wstring> expected = {c.Pins ? c.Pins : L"C:\\kept.lnk|7|"};
+        EXPECT_EQ(ShortcutLists().Pins, expected);
+        EXPECT_EQ(ShortcutLists().Unpins, expected);
+    }
 }
 
 TEST_F(BootStrapTest, AllUsersProductIgnoresThePerUserRecord) {
