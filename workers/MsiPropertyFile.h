@@ -4,8 +4,10 @@
 // runs. Records of a name line, the value (over several lines when it has
 // line breaks) and a line "$ex"; UTF-8 without a byte-order mark, CR LF.
 // It holds every script variable, passwords included: it is made fresh
-// (never in place of a file or link someone left there), readable by the
-// setup's user and the system only, and deleted when the run ends.
+// (never written through a file or link someone left there), readable by
+// the setup's user and the system only, and deleted when the run ends.
+#include "engine/UniqueHandle.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,8 +40,9 @@ std::vector<TMsiPropertyRecord> MsiPropertyRecords(const TMsiPropertyInputs& in)
 // The file's bytes.
 std::string MsiPropertyFileText(const std::vector<TMsiPropertyRecord>& records);
 
-// The file of one run: Create makes it (EEngineError when a file or link is
-// in its place or it cannot be written); the destructor deletes it.
+// The file of one run: Create makes it, in place of a file that a killed
+// run left (EEngineError when a living run holds the name or it cannot be
+// written); it stays held until Delete, which the destructor calls.
 class TMsiPropertyFile {
 public:
     TMsiPropertyFile() = default;
@@ -53,11 +56,13 @@ public:
 
 private:
     std::wstring path_;
+    UniqueHandle held_;
 };
 
 // The temporary folder and the product code in braces, without extension.
 // Packages' custom actions look for the file there, so the name is fixed: a
-// second setup of the same product at the same time is refused its file.
+// second setup of the same product at the same time is refused its file,
+// one after a killed run takes it over.
 std::wstring MsiPropertyFilePath(std::wstring_view productCode);
 
 }  // namespace kf

@@ -15,6 +15,7 @@
 #include "tests/services/RecordingPinShell.h"
 #include "tests/workers/msi/ProgIdTables.h"
 #include "workers/MsiHandle.h"
+#include "workers/MsiPropertyFile.h"
 #include "workers/MsiDatabase.h"
 
 #include <msi.h>
@@ -108,10 +109,13 @@ TEST_F(ApplyChangesMsi, InstallMaintainAndRemove) {
                 ReadRegistryText(HKEY_CURRENT_USER, std::wstring(kUninstallKey) + kTitle, L"DisplayName"));
 
     // The second run maintains the product: what went missing comes back.
+    // The property file that a killed run left does not stand in its way.
     DeleteFileW(file.c_str());
+    WriteBytes(MsiPropertyFilePath(kProduct), "left by a killed run");
     Run(true, {{L"Set Variable", {L"MODIFY", L"TRUE"}}});
     ASSERT_EQ(result, L"SUCCESS") << lastError;
     EXPECT_TRUE(FileExists(file));
+    EXPECT_FALSE(FileExists(MsiPropertyFilePath(kProduct)));
 
     Run(false);
     ASSERT_EQ(result, L"SUCCESS") << lastError;

@@ -104,12 +104,19 @@ TEST(MsiPropertyFile, MadeFreshForTheUserAndSystemAndDeleted) {
     }
     EXPECT_FALSE(FileExists(path));
 
-    // A file someone left in its place is neither used nor touched.
-    WriteBytes(path, "planted");
+    // A file that a killed run left, which nothing holds, is replaced by a
+    // fresh one; a living run's file is neither used nor touched.
+    WriteBytes(path, "left by a killed run");
+    TMsiPropertyFile living;
+    living.Create(path, "mine\r\n");
+    EXPECT_EQ(ReadBytes(path), "mine\r\n");
+    EXPECT_EQ(AllowedSids(path).size(), 2u);
     TMsiPropertyFile refused;
     EXPECT_THROW(refused.Create(path, "x"), EEngineError);
     refused.Delete();
-    EXPECT_EQ(ReadBytes(path), "planted");
+    EXPECT_EQ(ReadBytes(path), "mine\r\n");
+    living.Delete();
+    EXPECT_FALSE(FileExists(path));
 }
 
 }  // namespace

@@ -137,14 +137,21 @@ TEST_F(MsiRunner, ThePropertyFileLivesOnlyDuringTheRun) {
     EXPECT_NE(installer.PropertyFile.find("P00000001_1\r\nServer=x;Pwd=s3cret\r\n$ex\r\n"), std::string::npos);
     EXPECT_FALSE(FileExists(MsiPropertyFilePath(kCode)));
 
-    // One left in its place fails the run before the installer is asked.
-    WriteBytes(MsiPropertyFilePath(kCode), "planted");
+    // One that a killed run left is taken over; one that another setup of
+    // the product holds while it runs fails this run before the installer is asked.
+    WriteBytes(MsiPropertyFilePath(kCode), "left by a killed run");
+    installer.Calls.clear();
+    Run();
+    EXPECT_FALSE(installer.Calls.empty());
+    EXPECT_NE(installer.PropertyFile.find("APPNAME\r\nKite\r\n$ex\r\n"), std::string::npos);
+    EXPECT_FALSE(FileExists(MsiPropertyFilePath(kCode)));
+    TMsiPropertyFile other;
+    other.Create(MsiPropertyFilePath(kCode), "another setup's");
     installer.Calls.clear();
     EXPECT_EQ(Run(), kMsiRunFailed);
     EXPECT_NE(errorText.find(L"property file"), std::wstring::npos) << errorText;
     EXPECT_TRUE(installer.Calls.empty());
-    EXPECT_EQ(ReadBytes(MsiPropertyFilePath(kCode)), "planted");
-    DeleteFileW(MsiPropertyFilePath(kCode).c_str());
+    EXPECT_EQ(ReadBytes(MsiPropertyFilePath(kCode)), "another setup's");
 }
 
 TEST_F(MsiRunner, AskedAgainWhileAnotherInstallationRuns) {
