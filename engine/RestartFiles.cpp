@@ -85,12 +85,14 @@ std::wstring RunOnceRegistrationCommand(std::wstring_view program, std::wstring_
     return std::wstring(program) + L" " + quoted + L" /s";
 }
 
-void ScheduleRunOnceRegistration(std::wstring_view program, std::wstring_view file) {
+DWORD ScheduleRunOnceRegistration(std::wstring_view program, std::wstring_view file) {
     // The first group of a new GUID: eight hex digits, unique enough.
     std::wstring name = NewGuidText().substr(1, 8);
     DWORD error = 0;
-    RegistryWriteString(ProductRegistrationRoot(), L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce\\", name,
-                        RunOnceRegistrationCommand(program, file), error);
+    if (RegistryWriteString(ProductRegistrationRoot(), L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce\\", name,
+                            RunOnceRegistrationCommand(program, file), error))
+        return 0;
+    return error ? error : DWORD(ERROR_WRITE_FAULT);
 }
 
 }  // namespace kf

@@ -33,8 +33,8 @@ void MoveFileOnReboot(std::wstring_view source, std::wstring_view dest);
 std::wstring CreateMoveLogFile();
 // A RunOnce value (HKLM for "ALLUSERS", else HKCU) that registers File at
 // the next logon: an ".exe" with "/regserver", anything else through
-// Program (regsvr32) with "/s". Errors are swallowed.
-void ScheduleRunOnceRegistration(std::wstring_view program, std::wstring_view file);
+// Program (regsvr32) with "/s". Gives the registry's error code (0: written).
+DWORD ScheduleRunOnceRegistration(std::wstring_view program, std::wstring_view file);
 // The value ScheduleRunOnceRegistration writes.
 std::wstring RunOnceRegistrationCommand(std::wstring_view program, std::wstring_view file);
 

@@ -35,10 +35,12 @@ DWORD RegisterNow(const std::wstring& file) {
     return exitCode == 0 ? 0 : DWORD(ERROR_FUNCTION_FAILED);
 }
 
-void RegisterAtNextLogon(const std::wstring& file) {
+// A registration that cannot be scheduled is an error of the operation:
+// the file would stay unregistered after the restart.
+DWORD RegisterAtNextLogon(const std::wstring& file) {
     if (!IsProgram(file)) return ScheduleRunOnceRegistration(Regsvr32Path(), file);
     TRegistryViewScope view;
-    ScheduleRunOnceRegistration(L"", file);
+    return ScheduleRunOnceRegistration(L"", file);
 }
 
 }  // namespace
@@ -50,9 +52,7 @@ bool SelfRegisterFile(TNativeThread& thread, const std::wstring& target, bool st
     // A file outside the product's folder is never loaded: the setup may run elevated.
     const bool done = thread.RetryLoop(details, [&] {
         if (!IsInsideProductFolder(target)) return DWORD(ERROR_ACCESS_DENIED);
-        if (!staged) return RegisterNow(target);
-        RegisterAtNextLogon(target);
-        return DWORD(0);
+        return staged ? RegisterAtNextLogon(target) : RegisterNow(target);
     }, abort);
     if (!done) return !abort;
     if (record) WriteNativeLogEntry(L"Register File", target);

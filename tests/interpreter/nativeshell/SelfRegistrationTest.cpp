@@ -7,6 +7,7 @@
 #include "engine/RestartFiles.h"
 #include "engine/ScriptVariables.h"
 #include "engine/StartupValues.h"
+#include "engine/TextFile.h"
 #include "engine/UniqueHandle.h"
 #include "tests/engine/PendingRestartOperations.h"
 #include "tests/engine/TestFiles.h"
@@ -15,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sddl.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -169,6 +173,66 @@ TEST_F(SelfRegistrationTest, AServerInUseRegistersAtTheNextLogon) {
     EXPECT_TRUE(runner.TraceHas(L"< regsvr32 " + server + L" >"));
     RebootNeeded = false;
     SetPendingRestartOperations(pendingBefore);
+}
+
+// The user's run-once key with a list that refuses new values while it
+// lives; its former list comes back after.
+class TRunOnceRefused {
+public:
+    TRunOnceRefused() {
+        RegCreateKeyExW(HKEY_CURRENT_USER, kRunOnceKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_, nullptr);
+        DWORD size = 0;
+        RegGetKeySecurity(key_, DACL_SECURITY_INFORMATION, nullptr, &size);
+        former_.resize(size);
+        if (RegGetKeySecurity(key_, DACL_SECURITY_INFORMATION, former_.data(), &size) != ERROR_SUCCESS) former_.clear();
+        PSECURITY_DESCRIPTOR refusing = nullptr;
+        ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(D;;0x2;;;WD)(A;;KA;;;WD)", SDDL_REVISION_1,
+                                                             &refusing, nullptr);
+        RegSetKeySecurity(key_, DACL_SECURITY_INFORMATION, refusing);
+        LocalFree(refusing);
+    }
+    ~TRunOnceRefused() {
+        if (!former_.empty()) RegSetKeySecurity(key_, DACL_SECURITY_INFORMATION, former_.data());
+        RegCloseKey(key_);
+    }
+    TRunOnceRefused(const TRunOnceRefused&) = delete;
+    TRunOnceRefused& operator=(const TRunOnceRefused&) = delete;
+
+private:
+    HKEY key_ = nullptr;
+    std::vector<BYTE> former_;
+};
+
+// A registration at the next logon that cannot be written is an error of
+// the operation: ignored, the script goes on, but neither the trace nor the
+// undo record claims a registration.
+TEST_F(SelfRegistrationTest, ARunOnceEntryThatCannotBeWrittenIsAnError) {
+    ForceDirectoriesLongPath(dir / L"logs");
+    ASSERT_TRUE(EnsureNativeLogFiles(logBase, true));
+    const std::wstring pendingBefore = PendingRestartOperations();
+    const std::wstring server = target + L"kfregserver.dll";
+    ForceDirectoriesLongPath(target);
+    WriteBytes(server, "the version in use");
+    std::vector<TLine> lines = Start(false, L"IGNORE");
+    lines.push_back({L"Set Variable", {L"ALLUSERS", L"FALSE"}});
+    lines.push_back({L"Set Variable", {L"NATIVE_OVERWRITE", L"ALWAYS"}});
+    lines.push_back({L"Set Variable", {L"NATIVE_OVERWRITE_OLDER", L"TRUE"}});
+    AddServer(lines, L"$TARGETDIR$", L"FALSE", L"TRUE");
+    lines.push_back({L"Set Variable", {L"AFTER", L"ran"}});
+    {
+        TRunOnceRefused refused;
+        UniqueHandle held(CreateFileW(server.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(held);
+        runner.RunLines(lines);
+    }
+    RebootNeeded = false;
+    SetPendingRestartOperations(pendingBefore);
+    EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"ran");
+    EXPECT_TRUE(runner.TraceHas(L"<NATIVE ERROR>"));
+    EXPECT_FALSE(runner.TraceHas(L"< regsvr32 " + server + L" >"));
+    EXPECT_FALSE(TakeRunOnceCommand(RunOnceRegistrationCommand(Regsvr32Path(), server)));
+    const std::vector<std::wstring> undo = LoadUtf8Lines(logBase + L".native.elements.log");
+    EXPECT_EQ(std::count(undo.begin(), undo.end(), L"Unregister File"), 0) << "no undo record of a registration";
 }
 
 // A library that cannot register, or one outside the product's folder, is
