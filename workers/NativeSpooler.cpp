@@ -39,19 +39,38 @@ bool AfterCancel(std::wstring_view operation) {
     return true;
 }
 
+// The engine's run marked busy, and for a rollback the user's cancel
+// suspended (a rollback runs even after the user cancelled); both are put
+// back however the run ends, also when its thread cannot start.
+class TSpoolerRunScope {
+public:
+    explicit TSpoolerRunScope(std::wstring_view operation)
+        : suspendedCancel_(operation == L"ROLLBACK" && Cancelled()) {
+        if (suspendedCancel_) SetScriptVariable(L"VRYN_IsCancelled", L"FALSE", kSpoolerContext);
+        WorkerBusy = true;
+    }
+    ~TSpoolerRunScope() {
+        WorkerBusy = false;
+        try {
+            if (suspendedCancel_) SetScriptVariable(L"VRYN_IsCancelled", L"TRUE", kSpoolerContext);
+        } catch (...) {
+            // A destructor must not throw; the run's own error, if any, says more.
+        }
+    }
+    TSpoolerRunScope(const TSpoolerRunScope&) = delete;
+    TSpoolerRunScope& operator=(const TSpoolerRunScope&) = delete;
+
+private:
+    bool suspendedCancel_;
+};
+
 bool RunNow(std::wstring_view operation, const ListSet& lists, const TTextList* keys, int lineIndex) {
-    // A rollback runs even after the user cancelled: the cancel is suspended around it.
-    bool suspendedCancel = operation == L"ROLLBACK" && Cancelled();
-    if (suspendedCancel) SetScriptVariable(L"VRYN_IsCancelled", L"FALSE", kSpoolerContext);
-    WorkerBusy = true;
+    TSpoolerRunScope scope(operation);
     std::wstring arguments = keys ? BuildNativeArguments(operation, lists, *keys, lineIndex) : L"";
     NativeWorker.Start(std::make_shared<TNativeThread>(NativeWorker, std::wstring(operation), arguments, lists, keys,
                                                        lineIndex));
     WaitForWorker(NativeWorker, WorkerWatchdogs().spoolTimer);
-    bool result = !Cancelled() || AfterCancel(operation);
-    if (suspendedCancel) SetScriptVariable(L"VRYN_IsCancelled", L"TRUE", kSpoolerContext);
-    WorkerBusy = false;
-    return result;
+    return !Cancelled() || AfterCancel(operation);
 }
 
 }  // namespace

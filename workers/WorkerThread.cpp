@@ -6,6 +6,7 @@
 #include "engine/TraceLog.h"
 #include "engine/VariableManager.h"
 
+#include <utility>
 #include <vector>
 
 namespace kf {
@@ -59,7 +60,13 @@ private:
 
 thread_local const TWorkerThread* currentWorker = nullptr;
 
+TThreadCreation threadCreation = CreateThread;
+
 }  // namespace
+
+TThreadCreation SetWorkerThreadCreation(TThreadCreation create) {
+    return std::exchange(threadCreation, create ? create : CreateThread);
+}
 
 void TWorkerThread::Terminate() {
     terminated_ = true;
@@ -82,7 +89,7 @@ void TWorkerSlot::Start(std::shared_ptr<TWorkerThread> thread) {
     // The thread keeps its own reference until it ends, so a worker that a
     // newer one replaced (or that was abandoned) never runs on a freed object.
     auto* self = new std::shared_ptr<TWorkerThread>(thread);
-    HANDLE handle = CreateThread(nullptr, 0, TWorkerThread::ThreadProc, self, CREATE_SUSPENDED, &thread->threadId_);
+    HANDLE handle = threadCreation(nullptr, 0, TWorkerThread::ThreadProc, self, CREATE_SUSPENDED, &thread->threadId_);
     if (!handle) {
         delete self;
         Finished = true;

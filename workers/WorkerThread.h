@@ -32,6 +32,11 @@ struct TWorkerSlot {
     bool EndStalledWorker();
 };
 
+// How the slots create their threads (CreateThread unless a test put in a
+// call that fails); gives the former one.
+using TThreadCreation = decltype(&CreateThread);
+TThreadCreation SetWorkerThreadCreation(TThreadCreation create);
+
 class TWorkerThread : public std::enable_shared_from_this<TWorkerThread> {
 public:
     virtual ~TWorkerThread() = default;

@@ -1,10 +1,12 @@
 #include "workers/NativeThread.h"
 
+#include "engine/EngineError.h"
 #include "engine/EngineValues.h"
 #include "engine/FileSearch.h"
 #include "engine/InheritedAccess.h"
 #include "engine/LongPath.h"
 #include "engine/MainThreadCalls.h"
+#include "engine/MessageTable.h"
 #include "engine/NativeLog.h"
 #include "engine/PathText.h"
 #include "engine/PrivateStaging.h"
@@ -21,6 +23,7 @@
 #include "workers/NativeQueue.h"
 #include "workers/NativeSpooler.h"
 #include "workers/WorkerSlots.h"
+#include "workers/WorkerThread.h"
 
 #include <gtest/gtest.h>
 
@@ -564,6 +567,27 @@ TEST_F(NativeThreadTest, ALockedTargetIsReplacedAtTheNextRestart) {
     test::SetPendingRestartOperations(pendingBefore);
 }
 
+HANDLE WINAPI FailingThreadCreation(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE, LPVOID, DWORD, LPDWORD) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+}
+
+// A run whose thread cannot start is an error, and leaves neither the
+// engine marked busy nor the user's cancel suspended for a rollback.
+TEST_F(NativeThreadTest, AThreadThatCannotStartLeavesTheCancelAndBusyFlagAsTheyWere) {
+    lines.Add({dir / L"never"});
+    SetScriptVariable(L"VRYN_IsCancelled", L"TRUE", L"test");
+    const TThreadCreation previous = SetWorkerThreadCreation(FailingThreadCreation);
+    EXPECT_THROW(RunNativeSpooler(L"ROLLBACK", {}, nullptr, false, 0), EEngineError);
+    EXPECT_FALSE(WorkerBusy);
+    EXPECT_EQ(GetScriptVariable(L"VRYN_IsCancelled"), L"TRUE");
+    SetScriptVariable(L"VRYN_IsCancelled", L"", L"test");
+    EXPECT_THROW(Run(L"Create Folder", false, 1), EEngineError);
+    EXPECT_FALSE(WorkerBusy);
+    SetWorkerThreadCreation(previous);
+    EXPECT_TRUE(Run(L"Create Folder", false, 1));
+    EXPECT_TRUE(IsExistingFolder(dir / L"never"));
+}
 
 // Files below Root with their contents, the shared-file counts of its
 // files in both registry views, and the values below the test's key.
