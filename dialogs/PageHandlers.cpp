@@ -103,10 +103,20 @@ std::wstring NearestExistingFolder(std::wstring path) {
     return path;
 }
 
+namespace {
+
+// Path is Folder itself or lies below it, by whole path components: "C:\Prog"
+// is no parent of "C:\Program Files\App".
+bool IsFolderOrBelow(const std::wstring& path, const std::wstring& folder) {
+    return StartsWithText(IncludeTrailingBackslash(path), IncludeTrailingBackslash(folder));
+}
+
+}  // namespace
+
 void ApplyBrowsedFolder(TPoolTemplate& page, const std::wstring& folder) {
     std::wstring target = targetFolderAtShow.empty() ? folder : targetFolderAtShow;
     if (folder.empty()) target.clear();
-    else if (!StartsWithText(target, folder)) target = IncludeTrailingBackslash(folder) + targetFolderTail;
+    else if (!IsFolderOrBelow(target, folder)) target = IncludeTrailingBackslash(folder) + targetFolderTail;
     for (int i = 0; i < page.ComponentCount(); ++i) {
         auto* edit = dynamic_cast<TEdit*>(page.Components(i));
         if (!edit || edit->Tag() != 2) continue;
