@@ -4,6 +4,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "controls/GlowLabel.h"
 #include "dialogs/PageForm.h"
 #include "dialogs/PagePreparation.h"
@@ -49,9 +51,15 @@ void ReadThreadRange(TProgressRange& range) {
     }
 }
 
-// The 32-bit ranges of the controls and the taskbar call.
+bool Outside32Bits(int64_t value) { return value > INT32_MAX || value < INT32_MIN; }
+
+// The 32-bit ranges of the controls and the taskbar call: a position
+// outside the range shows at its nearer end, and a range past 32 bits is
+// scaled down as a whole.
 void FitRange(TProgressRange& range) {
-    while (range.Maximum > INT32_MAX) {
+    range.Position = std::clamp(range.Position, std::min(range.Minimum, range.Maximum),
+                                std::max(range.Minimum, range.Maximum));
+    while (Outside32Bits(range.Maximum) || Outside32Bits(range.Minimum)) {
         range.Maximum /= 1024;
         range.Minimum /= 1024;
         range.Position /= 1024;
@@ -80,12 +88,12 @@ void UpdateTaskbar(const TProgressRange& range) {
     if (mode == L"PAUSE") button.SetProgressState(TTaskbarProgress::Paused);
 }
 
-// The percentage of the variable a Tag-100 control's Hint names; false when
-// it is no integer.
+// The percentage of the variable a Tag-100 control's Hint names, held to 0
+// to 100; false when it is no integer.
 bool HintPercent(const TControl& control, int& percent) {
     long long value = 0;
     if (!TryTextToInt(ExpandScriptVariables(L"$" + control.Hint() + L"$"), value)) return false;
-    percent = static_cast<int>(value);
+    percent = static_cast<int>(std::clamp(value, 0LL, 100LL));
     return true;
 }
 

@@ -103,6 +103,22 @@ TEST_F(PageProgress, SixtyFourBitRangesAreScaledToTheControls) {
     OverrideScriptVariable(L"VRYN_thMax", L"lots", L"test");
     UpdateDialogProgress(L"$VRYN$", false, 0, 500, 0);
     EXPECT_EQ(bar->Max(), 500);
+    // A position past 32 bits or outside its range shows at the range's end;
+    // a minimum past 32 bits scales the range as a whole.
+    const struct {
+        int64_t Position, Maximum, Minimum;
+        int Shown, ShownMax, ShownMin;
+    } cases[] = {
+        {3221225470, 100, 0, 100, 100, 0},
+        {-3221225470, 100, 0, 0, 100, 0},
+        {0, 1024, -4294967296, 0, 1, -4194304},
+    };
+    for (const auto& c : cases) {
+        UpdateDialogProgress(L"text", false, c.Position, c.Maximum, c.Minimum);
+        EXPECT_EQ(bar->Position(), c.Shown) << c.Position;
+        EXPECT_EQ(bar->Max(), c.ShownMax) << c.Position;
+        EXPECT_EQ(bar->Min(), c.ShownMin) << c.Position;
+    }
 }
 
 TEST_F(PageProgress, PercentControlsFollowTheirVariable) {
@@ -112,6 +128,12 @@ TEST_F(PageProgress, PercentControlsFollowTheirVariable) {
     OverrideScriptVariable(L"PERCENT", L"abc", L"test");
     UpdateDialogProgress(L"text", false, 0, 100, 0);
     EXPECT_EQ(percent->Position(), 100);
+    // A number past 32 bits is no wrapped percentage: it is held to 0 to 100.
+    for (auto [text, shown] : {std::pair{L"4294967336", 100}, std::pair{L"-4294967256", 0}}) {
+        OverrideScriptVariable(L"PERCENT", text, L"test");
+        UpdateDialogProgress(L"text", false, 0, 100, 0);
+        EXPECT_EQ(percent->Position(), shown) << text;
+    }
 }
 
 TEST_F(PageProgress, TheTaskbarButtonShowsTheModeAndTheScriptsOwnValue) {
