@@ -5,6 +5,8 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <algorithm>
+
 #include "controls/AeroButtons.h"
 #include "controls/Composition.h"
 #include "controls/DialogControls.h"
@@ -550,7 +552,10 @@ void TPoolTemplate::htmlLite1MetaRefresh(TObject* sender, int delay, const std::
     metaRefreshTarget_ = target;
     metaRefreshOrigin_ = MetaRefreshDocument = viewer->GetCurrentFile();
     metaRefreshViewer_ = viewer;
-    metaTimer_->SetInterval(std::max(1u, static_cast<unsigned>(std::max(delay, 0)) * 1000u));
+    // Seconds to milliseconds without wrapping, within what a timer can wait.
+    const long long milliseconds = std::clamp(static_cast<long long>(delay) * 1000, 1LL,
+                                              static_cast<long long>(USER_TIMER_MAXIMUM));
+    metaTimer_->SetInterval(static_cast<unsigned>(milliseconds));
     metaTimer_->SetEnabled(true);
 }
 

@@ -1,5 +1,7 @@
 #include "html/HtmlDocument.h"
 
+#include <algorithm>
+#include <climits>
 #include <cwctype>
 
 #include "engine/Text.h"
@@ -147,8 +149,11 @@ std::optional<TMetaRefresh> ParseMetaRefresh(std::wstring_view content) {
     while (pos < content.size() && IsSpace(content[pos])) ++pos;
     TMetaRefresh refresh;
     size_t digits = 0;
-    for (; pos < content.size() && std::iswdigit(content[pos]); ++pos)
-        if (++digits <= 6) refresh.Delay = refresh.Delay * 10 + (content[pos] - L'0');
+    // A delay past the integer range waits as long as the range allows.
+    for (long long delay = 0; pos < content.size() && std::iswdigit(content[pos]); ++pos, ++digits) {
+        delay = std::min<long long>(delay * 10 + (content[pos] - L'0'), INT_MAX);
+        refresh.Delay = static_cast<int>(delay);
+    }
     if (digits == 0) return std::nullopt;
     while (pos < content.size() && content[pos] != L';' && content[pos] != L',') ++pos;
     std::wstring rest = Trim(content.substr(pos < content.size() ? pos + 1 : pos));

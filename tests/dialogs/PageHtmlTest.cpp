@@ -7,6 +7,7 @@
 #include "engine/PathText.h"
 #include "html/HtmlViewer.h"
 #include "tests/MessagePumping.h"
+#include "ui/Timer.h"
 
 using namespace kf;
 using namespace kf::test;
@@ -119,6 +120,17 @@ TEST_F(PageHtml, AMetaRefreshLoadsOnlyADocumentInsideTheDialogFolder) {
         EXPECT_TRUE(SameText(MetaRefreshTarget(folder.Path(), c.url), c.target))
             << testing::PrintToString(MetaRefreshTarget(folder.Path(), c.url));
     }
+}
+
+// A delay whose milliseconds pass 32 bits waits as long as a timer can,
+// never a wrapped few milliseconds.
+TEST_F(PageHtml, AHugeRefreshDelayWaitsAsLongAsATimerCan) {
+    page->htmlLite1MetaRefresh(viewer, 4294968, L"next.htm");  // 704 ms once wrapped
+    bool armed = false;
+    for (int i = 0; i < page->ComponentCount(); ++i)
+        if (auto* timer = dynamic_cast<TTimer*>(page->Components(i)))
+            armed = armed || (timer->Enabled() && timer->Interval() == USER_TIMER_MAXIMUM);
+    EXPECT_TRUE(armed);
 }
 
 TEST(PagePercentEscapes, AreDecodedOnceFromTheLeft) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "html/HtmlDocument.h"
 
 using namespace kf;
@@ -87,7 +89,8 @@ TEST(HtmlDocument, MetaRefresh) {
         {L" 0;URL='page two.htm' ", true, 0, L"page two.htm"},
         {L"3, url = \"a.htm\"", true, 3, L"a.htm"},
         {L"10", true, 10, L""},
-        {L"99999999999; url=x", true, 999999, L"x"},
+        {L"1234567; url=x", true, 1234567, L"x"},
+        {L"99999999999; url=x", true, INT_MAX, L"x"},
         {L"soon; url=x", false, 0, L""},
         {L"", false, 0, L""},
     };
