@@ -176,17 +176,27 @@ int32_t GameExplorerScope() { return SameText(ExpandScriptVariables(L"$ALLUSERS$
 void PrepareGameExplorer() { ExtractGameExplorerHelper(Engine().SupportDir); }
 
 // The helper's answer is not reported: a game the Game Explorer did not
-// take leaves the setup as it is.
-void CreateGamesExplorer(TScriptRun& run) {
+// take leaves the setup as it is. A call that outlasts its time-out or the
+// user's cancel is left to run on by itself; the trace says so, and a
+// cancel then takes the abort step.
+void CallGameExplorer(TScriptRun& run, const std::function<int32_t(const TGameExplorerStop&)>& call) {
     TRedirectionOffFrame redirectionOff;
     PrepareGameExplorer();
-    InstallGameExplorerEntry(ParamPath(run, 1), ParamPath(run, 2), GameExplorerScope());
+    if (call([] { return IsTrueText(GetScriptVariable(L"VRYN_IsCancelled")); }) == kGameExplorerNoAnswer)
+        TraceCommandNote(run, L"the Game Explorer helper did not answer; its call was left to run on");
+    AbortCancelledCommand(run, L"Cancel at Games-Explorer Time");
+}
+
+void CreateGamesExplorer(TScriptRun& run) {
+    const std::wstring path1 = ParamPath(run, 1), path2 = ParamPath(run, 2);
+    CallGameExplorer(run, [&](const TGameExplorerStop& stop) {
+        return InstallGameExplorerEntry(path1, path2, GameExplorerScope(), stop);
+    });
 }
 
 void DeleteGamesExplorer(TScriptRun& run) {
-    TRedirectionOffFrame redirectionOff;
-    PrepareGameExplorer();
-    UninstallGameExplorerEntry(ParamPath(run, 1));
+    const std::wstring path = ParamPath(run, 1);
+    CallGameExplorer(run, [&](const TGameExplorerStop& stop) { return UninstallGameExplorerEntry(path, stop); });
 }
 
 const std::wstring kMediaCenterKeys = L"Software\\Microsoft\\Windows\\CurrentVersion\\Media Center\\Extensibility\\";

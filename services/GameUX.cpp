@@ -7,6 +7,10 @@
 #include "engine/SystemLibrary.h"
 #include "engine/WinHandle.h"
 
+#include <algorithm>
+#include <memory>
+#include <utility>
+
 namespace kf {
 
 namespace {
@@ -27,7 +31,11 @@ Fn HelperExport(TModule& library, const char* name) {
     return library ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(library.Get(), name))) : nullptr;
 }
 
-// The inputs and the result of one helper call on its thread.
+DWORD timeoutMs = 120000;
+constexpr DWORD kStopCheckMs = 100;
+
+// The inputs and the result of one helper call on its thread, shared with
+// the thread so that a call given up on never outlives its inputs.
 struct TGameUX {
     std::wstring FirstPath, SecondPath;
     int32_t Scope = 0;
@@ -35,20 +43,37 @@ struct TGameUX {
     int32_t Result = kGameExplorerNotCalled;
 
     static DWORD WINAPI Execute(void* parameter) {
-        auto* call = static_cast<TGameUX*>(parameter);
-        call->Result = call->Install ? CallGameExplorerInstall(call->FirstPath, call->SecondPath, call->Scope)
-                                     : CallGameExplorerUninstall(call->FirstPath);
+        std::unique_ptr<std::shared_ptr<TGameUX>> owned(static_cast<std::shared_ptr<TGameUX>*>(parameter));
+        TGameUX& call = **owned;
+        call.Result = call.Install ? CallGameExplorerInstall(call.FirstPath, call.SecondPath, call.Scope)
+                                   : CallGameExplorerUninstall(call.FirstPath);
         return 0;
     }
 };
 
-int32_t RunOnThread(TGameUX& call) {
-    UniqueHandle thread(CreateThread(nullptr, 0, TGameUX::Execute, &call, 0, nullptr));
-    if (!thread) return kGameExplorerNotCalled;
-    HANDLE handle = thread.Get();
-    while (MsgWaitForMultipleObjects(1, &handle, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0)
+// True when Thread ended within the time-out and before Stop.
+bool WaitForHelper(HANDLE thread, const TGameExplorerStop& stop) {
+    const ULONGLONG start = GetTickCount64();
+    for (;;) {
+        if (stop && stop()) return false;
+        const ULONGLONG passed = GetTickCount64() - start;
+        if (passed >= timeoutMs) return false;
+        const DWORD step = static_cast<DWORD>(std::min<ULONGLONG>(timeoutMs - passed, kStopCheckMs));
+        const DWORD woken = MsgWaitForMultipleObjects(1, &thread, FALSE, step, QS_ALLINPUT);
+        if (woken == WAIT_OBJECT_0) return true;
+        if (woken == WAIT_FAILED) return false;
         ProcessPendingMessages();
-    return call.Result;
+    }
+}
+
+int32_t RunOnThread(std::shared_ptr<TGameUX> call, const TGameExplorerStop& stop) {
+    auto* owned = new std::shared_ptr<TGameUX>(call);
+    UniqueHandle thread(CreateThread(nullptr, 0, TGameUX::Execute, owned, 0, nullptr));
+    if (!thread) {
+        delete owned;
+        return kGameExplorerNotCalled;
+    }
+    return WaitForHelper(thread.Get(), stop) ? call->Result : kGameExplorerNoAnswer;
 }
 
 }  // namespace
@@ -80,14 +105,15 @@ int32_t CallGameExplorerUninstall(const std::wstring& path) {
     return uninstall ? uninstall(path.c_str()) : kGameExplorerNotCalled;
 }
 
-int32_t InstallGameExplorerEntry(const std::wstring& path1, const std::wstring& path2, int32_t scope) {
-    TGameUX call{path1, path2, scope, true};
-    return RunOnThread(call);
+int32_t InstallGameExplorerEntry(const std::wstring& path1, const std::wstring& path2, int32_t scope,
+                                 const TGameExplorerStop& stop) {
+    return RunOnThread(std::make_shared<TGameUX>(TGameUX{path1, path2, scope, true}), stop);
 }
 
-int32_t UninstallGameExplorerEntry(const std::wstring& path) {
-    TGameUX call{path, {}, 0, false};
-    return RunOnThread(call);
+int32_t UninstallGameExplorerEntry(const std::wstring& path, const TGameExplorerStop& stop) {
+    return RunOnThread(std::make_shared<TGameUX>(TGameUX{path, {}, 0, false}), stop);
 }
+
+DWORD SetGameExplorerTimeout(DWORD milliseconds) { return std::exchange(timeoutMs, milliseconds); }
 
 }  // namespace kf

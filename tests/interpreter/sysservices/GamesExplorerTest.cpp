@@ -2,6 +2,7 @@
 // calls and through the helper the setup carries, and the Media Center
 // commands on the registry.
 #include "engine/RegistryAccess.h"
+#include "engine/UniqueHandle.h"
 #include "services/GameUX.h"
 #include "tests/interpreter/ScriptRunner.h"
 
@@ -53,6 +54,34 @@ TEST(GamesExplorer, CommandsCallTheHelperWithTheirScope) {
                                     L"uninstall|C:\\Games\\Kf\\kf.dll",
                                 }));
     EXPECT_EQ(GameExplorerHelperPath(), runner.SupportDir + L"kfgamehelper.dll") << "asked for once";
+    ResetGameExplorerHelper();
+}
+
+// A helper that does not answer holds the run neither past the time-out
+// nor past the user's cancel, which then takes the abort step: the call is
+// left to run on and the trace says so.
+TEST(GamesExplorer, AHelperThatDoesNotAnswerIsLeftToRunOn) {
+    TScriptRunner runner;
+    std::filesystem::copy_file(BuiltFixture(L"kfgamehelper.dll"),
+                               std::filesystem::path(runner.SupportDir) / L"kfgamehelper.dll");
+    UniqueHandle release(CreateEventW(nullptr, TRUE, FALSE, L"KfGameHelperRelease"));
+    SetEnvironmentVariableW(L"KF_GAMEHELPER_BLOCK", L"KfGameHelperRelease");
+    ResetGameExplorerHelper();
+    const DWORD timeout = SetGameExplorerTimeout(0);
+    runner.RunLines({{L"Create Games Explorer", {L"kf.dll", L""}}, {L"Set Variable", {L"AFTER", L"timed out"}}});
+    SetGameExplorerTimeout(timeout);
+    EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"timed out");
+    EXPECT_TRUE(runner.TraceHas(L"Create Games Explorer: the Game Explorer helper did not answer"));
+
+    runner.RunLines({{L"Set Variable", {L"ABORTONERROR", L"FALSE"}},
+                     {L"Set Variable", {L"VRYN_IsCancelled", L"TRUE"}},
+                     {L"Delete Games Explorer", {L"kf.dll"}},
+                     {L"Set Variable", {L"AFTER", L"cancelled"}}});
+    EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"cancelled");
+    EXPECT_EQ(TScriptRunner::Var(L"ABORTEDONERROR"), L"TRUE");
+    EXPECT_TRUE(runner.TraceHas(L"Delete Games Explorer: the Game Explorer helper did not answer"));
+    SetEvent(release.Get());
+    SetEnvironmentVariableW(L"KF_GAMEHELPER_BLOCK", nullptr);
     ResetGameExplorerHelper();
 }
 
