@@ -118,9 +118,21 @@ void TSecurityObject::Apply() {
     if (pending_ & DACL_SECURITY_INFORMATION) {
         IAcl written = AclOf(dacl_->GetAclBuffer(), nullptr);
         if (!object_->SetDacl(written, protect_)) RaiseRecorded(*object_);
+        const bool inheritsOnly = protect_ == false && written->GetCount() == 0;
         pending_ &= ~DACL_SECURITY_INFORMATION;
         protect_.reset();
+        if (inheritsOnly) FallBackWhenNothingInherited();
     }
+}
+
+void TSecurityObject::FallBackWhenNothingInherited() {
+    std::optional<std::wstring> sddl = NothingInheritedDaclSddl();
+    if (!sddl) return;
+    // Read afresh: the object's own list is the one just written.
+    IAcl now = SecurityObjectOf(GetObjectType(), GetObjectName())->GetDacl();
+    if (!now->GetValid() || (now->IsPresent() && now->GetCount() > 0)) return;
+    dacl_ = AclOfSddl(*sddl);
+    if (!object_->SetDacl(AclOf(dacl_->GetAclBuffer(), nullptr))) RaiseRecorded(*object_);
 }
 
 void TSuccessorSecurityObject::SetAccessEx(const IAccount& account, TPermissionKinds allow, TPermissionKinds deny,
@@ -152,6 +164,17 @@ DWORD TRegistrySecurityObject::AccessMask(TPermissionKind kind, bool deny) const
 DWORD TShareSecurityObject::AccessMask(TPermissionKind kind, bool) const { return MaskOf(kShare, kind); }
 
 // A new share's own list: everyone may read.
+// The system and the administrators in full, the users reading and running,
+// and the creator of what is made inside in full.
+std::optional<std::wstring> TFileSecurityObject::NothingInheritedDaclSddl() const {
+    return L"D:(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)(A;OICIIO;FA;;;CO)";
+}
+
+// The same for a key: the users reading it.
+std::optional<std::wstring> TRegistrySecurityObject::NothingInheritedDaclSddl() const {
+    return L"D:(A;CI;KA;;;SY)(A;CI;KA;;;BA)(A;CI;KR;;;BU)(A;CIIO;KA;;;CO)";
+}
+
 std::optional<std::wstring> TShareSecurityObject::DefaultDaclSddl() const { return L"D:(A;;0x1200a9;;;WD)"; }
 
 DWORD TServiceSecurityObject::AccessMask(TPermissionKind kind, bool deny) const {

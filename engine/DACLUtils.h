@@ -50,8 +50,14 @@ protected:
     // The list a reset writes for objects that inherit nothing; none for
     // those that inherit from a parent.
     virtual std::optional<std::wstring> DefaultDaclSddl() const { return std::nullopt; }
+    // The list of the object's kind that stands in when a reset that
+    // inherits leaves the object without entries (its parent passes none
+    // down): without it only the owner could open the object.
+    virtual std::optional<std::wstring> NothingInheritedDaclSddl() const { return std::nullopt; }
 
 private:
+    void FallBackWhenNothingInherited();
+
     ISecurityObject object_;
     IAcl dacl_;
     IAccount newOwner_;
@@ -79,6 +85,7 @@ public:
 
 protected:
     using TSuccessorSecurityObject::TSuccessorSecurityObject;
+    std::optional<std::wstring> NothingInheritedDaclSddl() const override;
 };
 
 class TDirecotrySecurityObject : public TFileSecurityObject {
@@ -91,6 +98,9 @@ public:
     explicit TRegistrySecurityObject(std::wstring name, SE_OBJECT_TYPE type = SE_REGISTRY_KEY)
         : TDirecotrySecurityObject(std::move(name), type) {}
     DWORD AccessMask(TPermissionKind kind, bool deny) const override;
+
+protected:
+    std::optional<std::wstring> NothingInheritedDaclSddl() const override;
 };
 
 class TRegistryWow64Key64SecurityObject : public TRegistrySecurityObject {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sddl.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -23,9 +25,10 @@ TLine AccessLine(const std::wstring& object, std::vector<int> on, const std::wst
     return {L"Set Access Control", params};
 }
 
-// Explicit entries of a key's list: "SID type mask flags".
-std::vector<std::wstring> KeyEntries() {
-    IAcl list = SecurityObjectOf(SE_REGISTRY_KEY, RegistryPathToObjectName(std::wstring(L"HKCU\\") + kKey))->GetDacl();
+// Explicit entries of a key's list (the test's key unless Key names
+// another under HKCU): "SID type mask flags".
+std::vector<std::wstring> KeyEntries(const std::wstring& key = kKey) {
+    IAcl list = SecurityObjectOf(SE_REGISTRY_KEY, RegistryPathToObjectName(L"HKCU\\" + key))->GetDacl();
     std::vector<std::wstring> entries;
     if (!list->IsPresent()) entries.push_back(L"null list");
     for (int i = 0; i < list->GetCount(); ++i) {
@@ -48,7 +51,7 @@ protected:
         RegCloseKey(key);
         before_ = KeyEntries();
     }
-    void TearDown() override { RegDeleteKeyW(HKEY_CURRENT_USER, kKey); }
+    void TearDown() override { RegDeleteTreeW(HKEY_CURRENT_USER, kKey); }
     std::vector<std::wstring> With(std::vector<std::wstring> added) const {
         std::vector<std::wstring> entries = before_;
         entries.insert(entries.end(), added.begin(), added.end());
@@ -81,6 +84,29 @@ TEST_F(SetAccessControl, AResetLeavesAnEmptyListThatInheritsNeverANullOne) {
         AccessLine(L"HKCU\\Software\\KfAccessCommandTest", {10, 14}),
     });
     EXPECT_EQ(KeyEntries(), std::vector<std::wstring>{});
+}
+
+// Where the parent passes nothing down, a reset that inherits would leave
+// the key without entries, open to its owner alone: the key's default list
+// stands in.
+TEST_F(SetAccessControl, AResetUnderAParentThatPassesNothingDownGivesTheKeysDefaultList) {
+    const std::wstring child = std::wstring(kKey) + L"\\Child";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, child.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    // The parent: everyone in full, for itself only.
+    PSECURITY_DESCRIPTOR parent = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;KA;;;WD)", SDDL_REVISION_1, &parent,
+                                                                     nullptr));
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    EXPECT_EQ(RegSetKeySecurity(key, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, parent),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    LocalFree(parent);
+    runner_.RunLines({AccessLine(L"HKCU\\" + child, {10, 14})});
+    EXPECT_EQ(KeyEntries(child), (std::vector<std::wstring>{L"S-1-5-18 0 f003f 2", L"S-1-5-32-544 0 f003f 2",
+                                                             L"S-1-5-32-545 0 20019 2", L"S-1-3-0 0 f003f 10"}));
 }
 
 TEST_F(SetAccessControl, FailuresAreTracedAndTheScriptGoesOn) {
