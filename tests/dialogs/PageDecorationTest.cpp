@@ -13,6 +13,7 @@
 #include "dialogs/Transition.h"
 #include "engine/EngineValues.h"
 #include "engine/MessageTable.h"
+#include "tests/MessagePumping.h"
 #include "tests/controls/FakeComposition.h"
 #include "tests/engine/RecordingMessageBoxes.h"
 #include "ui/Application.h"
@@ -277,9 +278,7 @@ TEST_F(PageWindow, ASheetOfGlassOnTheBlurringBuildsGetsTheBlurAndItsFrameReset) 
             if (frame.first == window && frame.second.cxLeftWidth == 0 && frame.second.cyTopHeight == 0) return true;
         return false;
     };
-    for (DWORD start = GetTickCount(); !reset() && GetTickCount() - start < 2000; Sleep(20))
-        Application().ProcessMessages();
-    EXPECT_TRUE(reset());
+    EXPECT_TRUE(test::PumpMessagesUntil(reset));
 }
 
 TEST_F(PageWindow, TheApplicationMenusCommandsActOnThePage) {

@@ -10,6 +10,7 @@
 #include "engine/MessageTable.h"
 #include "engine/Taskbar.h"
 #include "engine/ThreadProgress.h"
+#include "tests/MessagePumping.h"
 #include "tests/engine/RecordingTaskbar.h"
 #include "ui/Application.h"
 #include "ui/Buttons.h"
@@ -50,14 +51,9 @@ protected:
         SetTaskbarButton(nullptr);
         PageTest::TearDown();
     }
-    // Processes messages until Done holds or two and a half seconds passed.
     template <typename Done>
     bool PumpUntil(Done done) {
-        for (DWORD start = GetTickCount(); GetTickCount() - start < 2500; Sleep(20)) {
-            Application().ProcessMessages();
-            if (done()) return true;
-        }
-        return false;
+        return test::PumpMessagesUntil(done);
     }
 
 public:
@@ -85,10 +81,12 @@ TEST_F(PageProgress, TheOnceASecondRefreshFollowsABusyWorker) {
     EXPECT_EQ(GetScriptVariable(L"VRYN_thCancelled"), L"TRUE");
     EXPECT_EQ(taskbar.Values.back(), (std::pair<uint64_t, uint64_t>{30, 60}));
 
-    // Without a busy worker nothing is refreshed.
+    // Without a busy worker a tick refreshes nothing.
     WorkerBusy = false;
     ReportThreadProgress(L"Idle", 10, 60, 0);
-    EXPECT_FALSE(PumpUntil([&] { return bar->Position() == 10; }));
+    page->Timer1Timer(nullptr);
+    EXPECT_EQ(bar->Position(), 30);
+    EXPECT_EQ(status->Text(), L"Copying files");
 }
 
 TEST_F(PageProgress, SixtyFourBitRangesAreScaledToTheControls) {

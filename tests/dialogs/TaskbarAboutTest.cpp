@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "dialogs/ServiceForm.h"
-#include "engine/MessagePump.h"
+#include "tests/MessagePumping.h"
 #include "tests/engine/RecordingMessageBoxes.h"
 #include "tests/engine/RecordingTaskbar.h"
 
@@ -49,10 +49,7 @@ TEST_F(TaskbarAboutTest, ButtonIsAddedAgainUntilTheShellTakesIt) {
     TServiceTimer& timer = ImageListPool().TimerWin7;
     timer.SetInterval(20);
     timer.SetEnabled(true);
-    for (DWORD start = GetTickCount(); timer.Enabled() && GetTickCount() - start < 3000;) {
-        ProcessPendingMessages();
-        Sleep(5);
-    }
+    test::PumpMessagesUntil([&] { return !timer.Enabled(); });
     timer.SetInterval(314);
     EXPECT_FALSE(timer.Enabled());
     EXPECT_EQ(taskbar_.ThumbAttempts, 2);

@@ -1,7 +1,9 @@
+#include "engine/ScriptVariables.h"
 #include "engine/SystemInfo.h"
 #include "engine/ThreadProgress.h"
 #include "engine/UniqueHandle.h"
 #include "interpreter/LightModeSetup.h"
+#include "tests/MessagePumping.h"
 #include "tests/engine/PendingRestartOperations.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/interpreter/ScriptRunner.h"
@@ -12,8 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 namespace kf::test {
 namespace {
@@ -90,9 +94,49 @@ TEST(LaunchCommands, ElevatedRunNotWaitedForGivesZero) {
     EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"0");
 }
 
+// The event that lets the light-mode child below end; its name reaches the
+// child through the environment it inherits.
+constexpr wchar_t kChildEventVariable[] = L"KF_LIGHT_MODE_CHILD_EVENT";
+
 // Started as the light-mode setup below (this program with a filter as its
-// command line): still running when the command that did not wait returns.
-TEST(LightModeChild, DISABLED_RunsForASecond) { Sleep(1000); }
+// command line): still running when the command that did not wait returns,
+// it ends when the test has seen that return.
+TEST(LightModeChild, DISABLED_RunsUntilItsCommandReturned) {
+    wchar_t name[MAX_PATH] = {};
+    ASSERT_TRUE(GetEnvironmentVariableW(kChildEventVariable, name, MAX_PATH));
+    HANDLE go = OpenEventW(SYNCHRONIZE, FALSE, name);
+    ASSERT_NE(go, nullptr);
+    WaitForSingleObject(go, kFaultBoundMs);
+    CloseHandle(go);
+}
+
+// Lets the child go once the command that started it has written its result,
+// while the run that waits for the child goes on.
+class TChildRelease {
+public:
+    TChildRelease()
+        : name_(L"KestrelforgeLightModeChild-" + std::to_wstring(GetCurrentProcessId())),
+          event_(CreateEventW(nullptr, TRUE, FALSE, name_.c_str())) {
+        SetEnvironmentVariableW(kChildEventVariable, name_.c_str());
+        DeleteScriptVariable(L"RESULT");  // an earlier test's may read 259 already
+        watcher_ = std::thread([this] {
+            while (!stop_ && TScriptRunner::Var(L"RESULT") != L"259") Sleep(1);
+            SetEvent(event_);
+        });
+    }
+    ~TChildRelease() {
+        stop_ = true;
+        watcher_.join();
+        SetEnvironmentVariableW(kChildEventVariable, nullptr);
+        CloseHandle(event_);
+    }
+
+private:
+    std::wstring name_;
+    HANDLE event_;
+    std::atomic<bool> stop_ = false;
+    std::thread watcher_;
+};
 
 class LightModeSetupTest : public testing::Test {
 protected:
@@ -121,7 +165,8 @@ TEST_F(LightModeSetupTest, WaitedSetupGivesItsCodeAndEverythingIsPutBack) {
 
 TEST_F(LightModeSetupTest, SetupNotWaitedForIsPutBackWhenItEnds) {
     WriteBytes(folder_ / L"zov.lib", "the user's own library");
-    Run(L"--gtest_also_run_disabled_tests --gtest_filter=LightModeChild.DISABLED_RunsForASecond", false);
+    TChildRelease release;
+    Run(L"--gtest_also_run_disabled_tests --gtest_filter=LightModeChild.DISABLED_RunsUntilItsCommandReturned", false);
     // The run ended only after the setup did and its file was put back.
     EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"259");
     ExpectUserFilesBack();

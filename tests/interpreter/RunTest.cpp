@@ -274,7 +274,10 @@ TEST(Run, PluginCommandsWhateverTheirCase) {
     EXPECT_NE(failing.Host.Boxes[0].Text.find(L"General setup failure"), std::wstring::npos);
 }
 
-TEST(Run, CommandsWithoutBackEnd) {
+// What the system cannot do reaches the script: a patch of no package and
+// an unknown service answer "ERROR" and the run goes on; files that cannot
+// be installed end the run with an error while errors abort it.
+TEST(Run, SystemFailuresReachTheScriptOrEndTheRun) {
     TScriptRunner runner;
     TScriptRunResult result = runner.RunLines({{L"Apply Patch", {L"R"}},
                                                {L"Check Service", {L"svc", L"", L"REG"}},

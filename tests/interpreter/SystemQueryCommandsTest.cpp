@@ -3,6 +3,7 @@
 // short scripts, answered by the system the tests run on.
 #include "engine/Platform.h"
 #include "engine/SystemInfo.h"
+#include "engine/Text.h"
 #include "engine/Wow64.h"
 #include "tests/interpreter/ScriptRunner.h"
 
@@ -16,6 +17,21 @@ std::wstring OwnProgramName() {
     DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
     std::wstring full(path, n);
     return full.substr(full.find_last_of(L'\\') + 1);
+}
+
+RTL_OSVERSIONINFOEXW KernelVersion() {
+    RTL_OSVERSIONINFOEXW version{};
+    version.dwOSVersionInfoSize = sizeof(version);
+    using TRtlGetVersion = LONG(WINAPI*)(RTL_OSVERSIONINFOEXW*);
+    auto rtlGetVersion = reinterpret_cast<TRtlGetVersion>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion")));
+    if (rtlGetVersion) rtlGetVersion(&version);
+    return version;
+}
+
+std::wstring EnvironmentValue(const wchar_t* name) {
+    wchar_t value[256] = {};
+    return std::wstring(value, GetEnvironmentVariableW(name, value, 256));
 }
 
 TEST(SystemQueryCommands, AnswersOfTheRunningSystem) {
@@ -32,10 +48,17 @@ TEST(SystemQueryCommands, AnswersOfTheRunningSystem) {
         {L"Is Native Setup Installed", {unknownProduct, L"NATIVE"}},
         {L"Is MSI Setup Installed", {unknownProduct, L"MSI"}},
     });
-    EXPECT_EQ(TScriptRunner::Var(L"LEVEL"), GetOsLevel());
-    EXPECT_EQ(TScriptRunner::Var(L"SP"), std::to_wstring(GetWindowsVersion().servicePack));
+    // Told apart from the system's own answers, not from the engine's
+    // helpers: the version as the kernel reports it (no manifest caps it)
+    // and the computer name as the environment carries it.
+    const RTL_OSVERSIONINFOEXW kernel = KernelVersion();
+    const std::wstring level = TScriptRunner::Var(L"LEVEL");
+    if (kernel.dwMajorVersion == 10 && kernel.wProductType == VER_NT_WORKSTATION)
+        EXPECT_TRUE(level.starts_with(L"TEN") || level.starts_with(L"ELEVEN")) << level;
+    EXPECT_EQ(TScriptRunner::Var(L"SP"), std::to_wstring(kernel.wServicePackMajor));
     EXPECT_EQ(TScriptRunner::Var(L"NT"), L"TRUE");
-    EXPECT_EQ(TScriptRunner::Var(L"COMPUTER"), GetLocalComputerName());
+    EXPECT_TRUE(SameText(TScriptRunner::Var(L"COMPUTER"), EnvironmentValue(L"COMPUTERNAME")))
+        << TScriptRunner::Var(L"COMPUTER");
     EXPECT_EQ(TScriptRunner::Var(L"BEYOND"), L"ERROR");
     EXPECT_EQ(TScriptRunner::Var(L"SELF"), L"TRUE");
     EXPECT_EQ(TScriptRunner::Var(L"OTHER"), L"FALSE");
