@@ -18,6 +18,7 @@
 
 #include <windows.h>
 
+#include <new>
 #include <optional>
 
 namespace kf {
@@ -310,13 +311,17 @@ void EditXmlFile(const TScriptRun& run) {
 }
 
 // Runs a body whose errors the script does not see: a malformed file or
-// parameter ends the command and the script goes on.
+// parameter ends the command and the script goes on. A file too large for
+// the memory left (a 32-bit process has 2 GB) ends it the same way, with a
+// line in the trace; its document is gone by then.
 template <class TBody>
-void Guarded(TBody body) {
+void Guarded(const TScriptRun& run, TBody body) {
     TRedirectionOffFrame frame;
     try {
         body();
     } catch (const EEngineError&) {
+    } catch (const std::bad_alloc&) {
+        TraceCommandNote(run, L"not enough memory for the file; nothing was read or changed");
     }
 }
 
@@ -328,7 +333,7 @@ void GetIniFileSettingsCommand(TScriptRun& run) {
 }
 
 void GetXmlFileSettingsCommand(TScriptRun& run) {
-    Guarded([&] {
+    Guarded(run, [&] {
         const std::wstring name = VariableName(Param(run, 1));
         CreateResultVariable(run, name);
         SetCommandResult(run, name, GetXmlFileSettings(run));
@@ -336,7 +341,7 @@ void GetXmlFileSettingsCommand(TScriptRun& run) {
 }
 
 void EvaluateXPathQueryCommand(TScriptRun& run) {
-    Guarded([&] {
+    Guarded(run, [&] {
         const std::wstring name = VariableName(Param(run, 3));
         CreateResultVariable(run, name);
         SetCommandResult(run, name, EvaluateXPathQuery(run));
@@ -344,7 +349,7 @@ void EvaluateXPathQueryCommand(TScriptRun& run) {
 }
 
 void EditXmlFileCommand(TScriptRun& run) {
-    Guarded([&] { EditXmlFile(run); });
+    Guarded(run, [&] { EditXmlFile(run); });
 }
 
 constexpr TCommandEntry kXmlCommands[] = {

@@ -1,0 +1,32 @@
+#!/bin/sh
+# Growth benchmark (not a test: it prints, it never fails on a figure): the
+# cost of expanding a settings query's result of N values, and of showing a
+# dialog page of N labels, each against twice the size in the same process
+# under wine64. A ratio near 2 is linear; near 4 quadratic.
+#
+# usage: bench/growth.sh [VALUES] [LABELS]   (after a win64 build)
+set -eu
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BENCH=$ROOT/build/win64/bench/growth_bench.exe
+[ -x "$BENCH" ] || { echo "build the win64 preset first ($BENCH missing)" >&2; exit 1; }
+VALUES=${1:-1000000}
+LABELS=${2:-2000}
+WORK=$ROOT/build/bench/growth
+rm -rf "$WORK" && mkdir -p "$WORK"
+page() {  # page LABELS OUT: a page of that many labels in rows
+    python3 - "$1" > "$WORK/page.txt" <<'PY'
+import sys
+count = int(sys.argv[1])
+print("object Labels: TPoolTemplate\n  ClientHeight = 480\n  ClientWidth = 640\n  Caption = 'Labels'")
+for i in range(count):
+    print(f"  object Label{i}: TLabel\n    Left = {8 + (i % 6) * 100}\n    Top = {8 + (i // 6) % 40 * 11}\n"
+          f"    Caption = 'Label {i}'\n  end")
+print("end")
+PY
+    python3 "$ROOT/tools/mkform.py" "$WORK/page.txt" -o "$2"
+}
+page "$LABELS" "$WORK/small.dfm"
+page $((LABELS * 2)) "$WORK/big.dfm"
+winpath() { printf 'Z:%s' "$1" | tr / '\\'; }
+"$ROOT/scripts/wine-run" "$BENCH" expand "$VALUES"
+"$ROOT/scripts/wine-run" "$BENCH" page "$(winpath "$WORK")" "$(winpath "$WORK/small.dfm")" "$(winpath "$WORK/big.dfm")"
