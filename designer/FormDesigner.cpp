@@ -1,5 +1,7 @@
 #include "designer/FormDesigner.h"
 
+#include <algorithm>
+
 #include <commctrl.h>
 
 #include "designer/AlignmentPalette.h"
@@ -39,8 +41,12 @@ ActiveDesignerState& ActiveDesigners() {
 LRESULT CALLBACK RouteMessage(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HC_ACTION && wParam == PM_REMOVE) {
         auto& msg = *reinterpret_cast<MSG*>(lParam);
-        for (TCustomFormDesigner* designer : std::vector(ActiveDesigners().Designers)) {
+        const std::vector<TCustomFormDesigner*>& active = ActiveDesigners().Designers;
+        for (TCustomFormDesigner* designer : std::vector(active)) {
             if (msg.message == WM_NULL) break;
+            // An earlier designer's handler may have deactivated or
+            // destroyed this one: only those still active are called.
+            if (std::find(active.begin(), active.end(), designer) == active.end()) continue;
             try {
                 if (designer->ProcessMessage(msg)) msg.message = WM_NULL;
             } catch (...) {
