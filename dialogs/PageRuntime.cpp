@@ -10,4 +10,6 @@ intptr_t TDialogPreloader::RegisterDialogPage(const std::wstring& pageName, cons
     return kf::RegisterDialogPage(pageName, formFile);
 }
 
+void TDialogPreloader::FreeDialogRuntime() { kf::FreeDialogRuntime(); }
+
 }  // namespace kf

@@ -8,6 +8,7 @@ class TDialogPreloader final : public IDialogPreloader {
 public:
     void InitDialogRuntime(const std::wstring& dialogFolder) override;
     intptr_t RegisterDialogPage(const std::wstring& pageName, const std::wstring& formFile) override;
+    void FreeDialogRuntime() override;
 };
 
 }  // namespace kf

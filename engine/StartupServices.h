@@ -50,6 +50,8 @@ public:
     virtual void InitDialogRuntime(const std::wstring& dialogFolder) = 0;
     // The page's window handle or -1; a missing side file raises.
     virtual intptr_t RegisterDialogPage(const std::wstring& pageName, const std::wstring& formFile) = 0;
+    // Frees every page and the runtime's forms; nothing when none is left.
+    virtual void FreeDialogRuntime() = 0;
 };
 
 // The script-run step: the interpreter and the end-of-run steps after it.

@@ -66,4 +66,17 @@ TTraceLog& Trace() {
 
 void AppendLogLine(std::wstring_view text) noexcept { Trace().Append(text); }
 
+void AppendLogError(std::wstring_view text) noexcept {
+    try {
+        std::wstring line = L"      ";
+        for (wchar_t c : text) {
+            if (c != L'\r' && c != L'\n') line.push_back(c);
+            else if (line.back() != L' ') line.push_back(L' ');
+        }
+        Trace().Append(line);
+    } catch (...) {
+        // Out of memory: the error box, where there is one, still says it.
+    }
+}
+
 }  // namespace kf

@@ -48,5 +48,8 @@ private:
 // The process-wide trace.
 TTraceLog& Trace();
 void AppendLogLine(std::wstring_view text) noexcept;
+// The text of an error that ends the run, as one indented line: its line
+// breaks become spaces, so that the trace stays one entry per line.
+void AppendLogError(std::wstring_view text) noexcept;
 
 }  // namespace kf

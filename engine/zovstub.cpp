@@ -62,7 +62,10 @@ std::wstring ScriptCopyName() {
     return guid.empty() ? L"zov.tmp" : guid;
 }
 
-void ShowStartupError(HWND owner, const std::wstring& text) {
+// An error that ends the run: its text goes to the trace in every run (a
+// silent one shows nothing else), and to an error box unless silent.
+void ReportStartupError(HWND owner, const std::wstring& text) {
+    AppendLogError(text);
     if (IsSilent()) return;
     ShowMessageBox(owner, text, GetWizardTitle(), MB_OK | MB_ICONERROR);
 }
@@ -117,7 +120,7 @@ int TMainBlock::Run() {
         RunGuardedSteps();
     } catch (const EStartupExit& exit) {
         // The support folder goes on every exit; the trace keeps its open tags.
-        ShowStartupError(exit.Owner(), exit.Message());
+        ReportStartupError(exit.Owner(), exit.Message());
         CloseStartupWindows();
         RemoveSupportDir(false);
         return exit.Code();
@@ -132,8 +135,12 @@ int TMainBlock::Run() {
 }
 
 void TMainBlock::FailRun(const std::wstring& errorText) {
-    ShowStartupError(nullptr, MessageText(kMsgRuntimeErrorInInstall) + errorText);
+    ReportStartupError(nullptr, MessageText(kMsgRuntimeErrorInInstall) + errorText);
     CloseStartupWindows();
+    // The pages preloaded before the error hold windows, timers and the
+    // service form: they go now, while what they use is still there, and
+    // not with the process's static objects in whatever order those end.
+    if (services_.Preloader) services_.Preloader->FreeDialogRuntime();
     Startup().ExitCode = kExitRuntimeError;
 }
 

@@ -72,6 +72,7 @@ void RunExitPart(TScriptRun& run) {
 }
 
 void HandleRuntimeError(TScriptRun& run, const std::wstring& message) {
+    AppendLogError(RuntimeErrorText(run, message));
     if (!IsSilent()) {
         SetProgressMode(true, true, false);
         InterpreterServices().Host->ShowMessageBox(nullptr, RuntimeErrorText(run, message), GetWizardTitle(),

@@ -39,8 +39,11 @@ public:
     void InitDialogRuntime(const std::wstring& dialogFolder) override { calls.push_back(L"Init " + dialogFolder); }
     intptr_t RegisterDialogPage(const std::wstring& pageName, const std::wstring& formFile) override {
         calls.push_back(pageName + L" " + formFile);
+        if (!error.empty()) throw EEngineError(error);
         return -1;
     }
+    void FreeDialogRuntime() override { calls.push_back(L"Free"); }
+    std::wstring error;
     Strings calls;
 };
 
@@ -178,6 +181,29 @@ TEST_F(MainBlock, AnErrorOfTheRunEndsWithCode11AndItsMessage) {
     EXPECT_EQ(Run(L"plain", {L"-S"}), kExitRuntimeError);
     EXPECT_TRUE(boxes_.Shown.empty());
     EXPECT_TRUE(TempIsEmpty());
+}
+
+// Every error that ends the run is in the trace with its text, silent or
+// not; an error of the preload frees the pages it made before the end.
+TEST_F(MainBlock, ErrorsThatEndTheRunAreTracedWithTheirText) {
+    const std::wstring trace = folder_ / L"trace.log";
+    auto traced = [&] {
+        std::string bytes = test::ReadBytes(trace);
+        return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / 2);
+    };
+    preloader_.error = L"Cannot open file \"welcome.dfm.zovf\".";
+    EXPECT_EQ(Run(L"dialogs", {L"/s", L"/l=" + trace}), kExitRuntimeError);
+    EXPECT_NE(traced().find(L"    <Dialogs>\r\n      Runtime error in install: Cannot open file "
+                            L"\"welcome.dfm.zovf\".\r\n  <CachedSupportDir>"),
+              std::wstring::npos);
+    EXPECT_EQ(preloader_.calls.back(), L"Free");
+    preloader_.error.clear();
+
+    fs::remove(trace);
+    extractError_ = L"#2";
+    EXPECT_EQ(Run(L"plain", {L"/s", L"/l=" + trace}), kExitPayloadFailed);
+    EXPECT_TRUE(traced().ends_with(L"    <ExtractArchive>\r\n      " +
+                                   MessageText(kMsgSetupResourceDecompressionFailure) + L"\r\n"));
 }
 
 TEST_F(MainBlock, PayloadFailureBoxIsOwnedByTheStartupWindow) {

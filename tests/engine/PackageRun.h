@@ -28,7 +28,12 @@ public:
 
     std::wstring Package(const std::wstring& name) const { return folder_ / (L"pkg\\" + name); }
     std::wstring Temp() const { return folder_ / L"tmp"; }
-    std::wstring CurrentFolder() const { return folder_ / L"cwd"; }
+    std::wstring CurrentFolder() const { return currentFolder_.empty() ? folder_ / L"cwd" : currentFolder_; }
+    // Runs start in Folder (created) from now on.
+    void UseCurrentFolder(const std::wstring& folder) {
+        std::filesystem::create_directories(folder);
+        currentFolder_ = folder;
+    }
 
     // Starts setup.exe with Arguments; the child sees TMP and TEMP as Temp().
     PROCESS_INFORMATION Start(const std::wstring& arguments) {
@@ -101,6 +106,7 @@ private:
     }
 
     TempDir folder_;
+    std::wstring currentFolder_;
     std::vector<std::wstring> environment_;
 };
 

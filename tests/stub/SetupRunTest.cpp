@@ -119,6 +119,25 @@ TEST(SetupRun, NormalRunTracesEveryStepAndLeavesNothingBehind) {
     EXPECT_TRUE(run.TempLeftovers().empty());
 }
 
+// The trace file's lines; a line expected with a final "*" matches every
+// line that begins with the text before it.
+void ExpectTraceLines(const std::string& bytes, const std::vector<std::wstring>& expected) {
+    std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / 2);
+    std::vector<std::wstring> lines;
+    for (size_t start = 0, end; (end = text.find(L"\r\n", start)) != std::wstring::npos; start = end + 2)
+        lines.push_back(text.substr(start, end - start));
+    ASSERT_EQ(lines.size(), expected.size()) << WideToUtf8(text);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::wstring& want = expected[i];
+        if (!want.empty() && want.back() == L'*') {
+            EXPECT_TRUE(lines[i].starts_with(want.substr(0, want.size() - 1))) << WideToUtf8(lines[i]);
+        } else {
+            EXPECT_EQ(lines[i], want);
+        }
+    }
+}
+
+// Each failure's text is in the trace, in a silent run too.
 TEST(SetupRun, StartupFailuresEndWithTheirCodesAndRemoveTheSupportFolder) {
     struct Case {
         const wchar_t* name;
@@ -127,17 +146,19 @@ TEST(SetupRun, StartupFailuresEndWithTheirCodesAndRemoveTheSupportFolder) {
         DWORD exitCode;
         std::vector<std::wstring> trace;
     } cases[] = {
-        {L"no script", L"bare", [](const TPackageRun&) {}, 13, kStartOfRun},
+        {L"no script", L"bare", [](const TPackageRun&) {}, 13,
+         Join({kStartOfRun, {L"      For internal use only"}})},
         {L"no payload", L"plain", [](const TPackageRun& r) { fs::remove(r.Package(L"setup.res")); }, 14,
-         Join({kStartOfRun, kScriptReadLines})},
+         Join({kStartOfRun, kScriptReadLines, {L"      Setup resource not found (language file)"}})},
         {L"corrupt payload", L"plain",
          [](const TPackageRun& r) { test::WriteBytes(r.Package(L"setup.res"), "7z\xBC\xAF\x27\x1C not really"); }, 15,
-         Join({kStartOfRun, kScriptReadLines})},
+         Join({kStartOfRun, kScriptReadLines, {L"      Setup resource decompression failure (language file)"}})},
         {L"corrupt script", L"bare",
          [](const TPackageRun& r) {
              test::WriteBytes(r.Package(L"setup.exe"), test::ReadBytes(r.Package(L"setup.exe")) + "no script\r\n");
          },
-         11, Join({kStartOfRun, {L"    </StubSize>", L"    <StubData>", L"    </StubData>", L"    <GlobalLists>"},
+         11, Join({kStartOfRun, {L"    </StubSize>", L"    <StubData>", L"    </StubData>", L"    <GlobalLists>",
+                                 L"      Runtime error in install: *"},
                    kEndOfRun})},
     };
     for (const Case& c : cases) {
@@ -145,7 +166,7 @@ TEST(SetupRun, StartupFailuresEndWithTheirCodesAndRemoveTheSupportFolder) {
         TPackageRun run(c.fixture);
         c.damage(run);
         EXPECT_EQ(run.Run(L"/qn /l=" + run.Package(L"trace.log")), c.exitCode);
-        EXPECT_EQ(test::ReadBytes(run.Package(L"trace.log")), TraceBytes(c.trace));
+        ExpectTraceLines(test::ReadBytes(run.Package(L"trace.log")), c.trace);
         EXPECT_TRUE(run.TempLeftovers().empty());
     }
 }
@@ -170,6 +191,28 @@ TEST(SetupRun, InteractiveFailuresShowTheirMessageBox) {
     EXPECT_TRUE(box.owned);
     EXPECT_EQ(TPackageRun::Finish(process), 14u);
     EXPECT_TRUE(plain.TempLeftovers().empty());
+}
+
+// A page whose side file of rules is missing ends the start-up with its
+// error (exit code 11), traced with its text, in a silent run without a
+// trace file too. The pages it had loaded were freed only with the
+// process's static objects, after what they use: the process crashed or
+// not depending on the current folder's length.
+TEST(SetupRun, APageWithoutItsSideFileEndsTheStartupWithItsError) {
+    TPackageRun run(L"page-without-rules");
+    std::wstring folder = run.Temp() + L"\\..\\c";
+    for (int length = 1; length <= 12; ++length) {
+        SCOPED_TRACE(length);
+        folder += L"d";
+        run.UseCurrentFolder(folder);
+        EXPECT_EQ(run.Run(L"/s"), 11u);
+        EXPECT_TRUE(run.TempLeftovers().empty());
+    }
+    EXPECT_EQ(run.Run(L"/s /l=" + run.Package(L"trace.log")), 11u);
+    std::string trace = test::ReadBytes(run.Package(L"trace.log"));
+    std::wstring text(reinterpret_cast<const wchar_t*>(trace.data()), trace.size() / 2);
+    EXPECT_NE(text.find(L"    <Dialogs>\r\n      Runtime error in install: Cannot open file \""), std::wstring::npos);
+    EXPECT_NE(text.find(L"welcome.dfm.zovf\"."), std::wstring::npos);
 }
 
 TEST(SetupRun, ExtractionMode) {

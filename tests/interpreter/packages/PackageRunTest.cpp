@@ -51,11 +51,17 @@ TEST(PackageRun, AnInvalidScriptEndsWith314AndSaysWhyInTheTrace) {
     EXPECT_TRUE(run.TempLeftovers().empty());
 }
 
-// In a silent run no box waits for an answer: the run ends at once.
+// In a silent run no box waits for an answer: the run ends at once, and
+// the trace says why.
 TEST(PackageRun, ARuntimeErrorEndsASilentRunWith11) {
     TPackageRun run(L"script-error");
-    EXPECT_EQ(run.Run(L"/s"), 11u);
+    const std::wstring trace = run.Package(L"trace.log");
+    EXPECT_EQ(run.Run(L"/s /l=" + trace), 11u);
     EXPECT_TRUE(run.TempLeftovers().empty());
+    std::vector<std::wstring> lines = TraceLines(trace);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::wstring& line) {
+        return line.starts_with(L"      Runtime error in setup script: Source File: setup Line Number: ");
+    }));
 }
 
 TEST(PackageRun, OneRunAtATimeAndNoLockAfterAKilledRun) {
