@@ -96,6 +96,11 @@ TOutcome Install(TScriptRun& run) {
     if (!IsNativeEngine()) {
         applied = RunPackage(run, true);
         if (applied == TOutcome::Failure) return applied;
+    } else if (NativeOperationFailed()) {
+        // An operation that ran at once failed (a vital file not installed):
+        // the install is incomplete, and what it did is taken back.
+        RunNativeRollback();
+        return TOutcome::Failure;
     } else if (IsDelayUntilApplyChanges() && !RunQueuedOperations(run)) {
         return TOutcome::Failure;
     }

@@ -10,6 +10,7 @@
 #include "interpreter/SetupSources.h"
 #include "workers/NativeOperations.h"
 #include "workers/NativeSpooler.h"
+#include "workers/NativeThread.h"
 
 #include <shlobj.h>
 
@@ -23,6 +24,9 @@ namespace {
 constexpr std::array<std::wstring_view, 4> kPayloadCommands = {L"Install Files", L"Install Assembly",
                                                                L"Install Service", L"Install ODBC Driver"};
 
+// An immediate operation that failed without ending the script.
+bool operationFailed = false;
+
 bool CarriesPayload(const std::wstring& command) {
     for (auto name : kPayloadCommands)
         if (name == command) return true;
@@ -33,7 +37,8 @@ bool CarriesPayload(const std::wstring& command) {
 // shell reads file associations again when the run changed one.
 bool RunOrRollBack(std::wstring_view operation, const TScriptRun& run, bool queue, int line) {
     bool result = RunNativeSpooler(operation, *run.Parameters, &run.Lists->ParameterKeys, queue, line);
-    if (!result && IsNativeRollbackEnabled()) RunNativeSpooler(L"ROLLBACK", {}, nullptr, false, 0);
+    if (result && !queue && NativeResult != 1) operationFailed = true;
+    if (!result) RunNativeRollback();
     if (FileTypesChanged.exchange(false)) SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
     return result;
 }
@@ -59,6 +64,10 @@ bool RunNativeCommand(const TScriptRun& run) {
     if (!IsDelayUntilApplyChanges() && CarriesPayload(run.CurrentCommand) && !AcquireNativeSource(run)) return false;
     return RunOrRollBack(run.CurrentCommand, run, IsDelayUntilApplyChanges(), static_cast<int>(run.ProgramCounter));
 }
+
+bool NativeOperationFailed() { return operationFailed; }
+
+void ResetNativeOperationFailed() { operationFailed = false; }
 
 bool RunNativeDelayedInstall(const TScriptRun& run) { return RunOrRollBack(L"DELAYEDINSTALL", run, false, 0); }
 

@@ -17,5 +17,9 @@ bool RunNativeDelayedInstall(const TScriptRun& run);
 // user is asked where the setup sources are. False (with "LASTERROR" set)
 // when they cannot be found.
 bool AcquireNativeSource(const TScriptRun& run);
+// Whether an operation that ran at once failed in this run (a vital file
+// that could not be installed): "Apply Changes" then completes nothing.
+bool NativeOperationFailed();
+void ResetNativeOperationFailed();
 
 }  // namespace kf

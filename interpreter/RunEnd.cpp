@@ -12,6 +12,7 @@
 #include "interpreter/InterpreterServices.h"
 #include "interpreter/LightModeSetup.h"
 #include "interpreter/RunStateSave.h"
+#include "workers/NativeSpooler.h"
 
 namespace kf {
 
@@ -69,6 +70,12 @@ void RunExitPart(TScriptRun& run) {
     ExitScript(run);
     AppendLogLine(L"    </ExitScript>");
     if (IsSetupMediumRemoved()) EndOnRemovedMedium(run);
+}
+
+int FinalExitCode(const TScriptRun& run) {
+    if (run.ExitCode != 0) return run.ExitCode;
+    const bool cancelled = IsTrueText(GetScriptVariable(L"VRYN_IsCancelled"));
+    return cancelled || NativeRollbackCalled() ? kRuntimeErrorExitCode : 0;
 }
 
 void HandleRuntimeError(TScriptRun& run, const std::wstring& message) {

@@ -25,6 +25,7 @@
 #include "interpreter/InterpreterServices.h"
 #include "engine/ShortcutLists.h"
 #include "interpreter/LanguageChoice.h"
+#include "interpreter/NativeQueuedActions.h"
 #include "interpreter/PatchPreparation.h"
 #include "interpreter/PredefinedVariables.h"
 #include "interpreter/RunEnd.h"
@@ -32,6 +33,7 @@
 #include "interpreter/WebMediaAcquisition.h"
 #include "workers/MsiDatabase.h"
 #include "workers/NativeQueue.h"
+#include "workers/NativeSpooler.h"
 
 namespace kf {
 
@@ -46,6 +48,8 @@ void ResetRunValues() {
     ProgIdUpdateList().clear();
     MsiInstance() = {};
     NativeQueue().Entries.clear();
+    ResetNativeRollbackCalled();
+    ResetNativeOperationFailed();
     ApplyInstallCalled.store(false);
     SetSetupPlatform(L"Win32");
 }
@@ -207,7 +211,7 @@ TScriptRunResult ExecuteScript(const ScriptLists& lists, const ListSet& paramete
     BuildLabelIndex(run);
     if (!TakeInstanceLock(run, inputs.TempDir)) return {0, true};
     RunGuarded(run, inputs);
-    return {run.ExitCode, false};
+    return {FinalExitCode(run), false};
 }
 
 }  // namespace kf

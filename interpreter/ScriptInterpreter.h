@@ -18,7 +18,7 @@ struct TScriptRunInputs {
 
 struct TScriptRunResult {
     // What "Terminate with Exit Code" set, 0 by default; 11 when a runtime
-    // error ended a run that had set none.
+    // error ended a run that had set none, or it was cancelled or rolled back.
     int ExitCode = 0;
     // Another run of the product holds the single-instance lock: no line ran.
     bool SingleInstanceHeld = false;

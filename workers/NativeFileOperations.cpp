@@ -425,7 +425,17 @@ bool NativeInstallFiles(TNativeThread& thread, const TNativeItems& items) {
                        (IsTrueText(Item(items, 3)) ? FILE_ATTRIBUTE_HIDDEN : 0) |
                        (IsTrueText(Item(items, 4)) ? FILE_ATTRIBUTE_SYSTEM : 0);
     TTargetFolders folders;
-    for (const auto& [path, subfolder] : NativeHeaderFiles(Item(items, 0))) {
+    const auto files = NativeHeaderFiles(Item(items, 0));
+    // A vital line whose header the payload lacks would install nothing:
+    // that is an error, reported through the error policy; nothing can be
+    // tried again.
+    if (files.empty() && vital) {
+        bool retry = false;
+        thread.HandleOperationError(L"The setup's payload holds no files for the header \"" + Item(items, 0) + L"\"",
+                                    retry, ERROR_FILE_NOT_FOUND);
+        return false;
+    }
+    for (const auto& [path, subfolder] : files) {
         std::wstring source = NativeSourceFolder() + path;
         std::wstring target =
             IncludeTrailingBackslash(IncludeTrailingBackslash(Item(items, 1)) + subfolder) + ExtractFileName(source);

@@ -15,6 +15,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <memory>
 
 namespace kf {
@@ -89,7 +90,18 @@ bool RunNativeSpooler(std::wstring_view operation, const ListSet& lists, const T
     return RunNow(operation, lists, keys, lineIndex);
 }
 
+namespace {
+
+std::atomic<bool> rollbackCalled{false};
+
+}  // namespace
+
+bool NativeRollbackCalled() { return rollbackCalled.load(); }
+
+void ResetNativeRollbackCalled() { rollbackCalled.store(false); }
+
 void RunNativeRollback() {
+    rollbackCalled.store(true);
     if (IsNativeEngine() && IsNativeRollbackEnabled()) RunNativeSpooler(L"ROLLBACK", {}, nullptr, false, 0);
 }
 

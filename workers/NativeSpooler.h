@@ -14,5 +14,9 @@ bool RunNativeSpooler(std::wstring_view operation, const ListSet& lists, const T
 // The abort convention's rollback: with the native engine on and rollback
 // enabled, "ROLLBACK" runs at once and is waited for.
 void RunNativeRollback();
+// Whether this run called for that rollback: what it set out to install was
+// taken back (or would have been, with rollback off), so the run failed.
+bool NativeRollbackCalled();
+void ResetNativeRollbackCalled();
 
 }  // namespace kf

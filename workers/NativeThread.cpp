@@ -239,6 +239,7 @@ void TNativeThread::RunDelayed() {
 
 void TNativeThread::RunImmediate() {
     AppendLogLine(L"      <NATIVE INSTALL>");
+    NativeResult = 1;  // each operation reports its own outcome
     try {
         if (!PerformNativeOperations()) NativeResult = 0;
         AppendLogLine(L"      </NATIVE INSTALL>");

@@ -25,37 +25,58 @@ TEST(ApplyChanges, WithoutTheNativeEngineAndWithoutAPackageNothingIsApplied) {
     EXPECT_NE(TScriptRunner::Var(L"LASTERROR").find(L"package"), std::wstring::npos);
 }
 
-// A vital file missing from the sources fails the queued block: what it
-// made is rolled back and the product is not registered.
-TEST(ApplyChanges, AFailedQueuedInstallIsRolledBackAndNotRegistered) {
-    TScriptRunner runner;
-    TempDir dir;
-    const std::wstring target = dir / L"app\\", cache = dir / L"cache\\";
-    runner.ScriptValues = [](CompiledScriptValues& values) {
-        values.ProductCode = L"{KF-APPLY-TEST}";
-        values.RevisionCode = L"{KF-APPLY-REV}";
-        values.ProductTitle = L"KF Apply Test";
-        for (const wchar_t* line : {L"H1", L"NEWHEADER", L"missing.txt", L""}) values.PayloadHeaders.Add(line);
-        values.CommandHeaders.Add(L"H1");
-        values.CommandHeaders.Add(L"7");
+// A vital file that cannot be installed (missing from the sources, or its
+// header missing from the payload) fails the install, whether its line ran
+// at once or was queued: what the install made is rolled back, the product
+// is not registered, and the run does not end with 0.
+TEST(ApplyChanges, AVitalFileNotInstalledFailsTheInstall) {
+    struct Case {
+        const char* name;
+        const wchar_t* delayed;
+        bool headerInPayload;
+    } cases[] = {
+        {"queued, file missing", L"TRUE", true},
+        {"at once, file missing", L"FALSE", true},
+        {"queued, header missing", L"TRUE", false},
+        {"at once, header missing", L"FALSE", false},
     };
-    PendingNativeLog().Clear();
-    runner.RunLines({{L"Set Variable", {L"NATIVE_ENGINE", L"TRUE"}},
-                     {L"Set Variable", {L"DELAYUNTIL_APPLYCHANGES", L"TRUE"}},
-                     {L"Set Variable", {L"NATIVE_ERROR", L"IGNORE"}},
-                     {L"Set Variable", {L"DATADIR", dir / L"data\\"}},
-                     {L"Set Variable", {L"OVERRIDECACHE", cache}},
-                     {L"Set Variable", {L"TARGETDIR", target}},
-                     {L"Create Folder", {L"$TARGETDIR$made"}},
-                     {L"Install Files", {L"*.*", L"", L"$TARGETDIR$", L"FALSE", L"FALSE", L"FALSE", L"TRUE", L"",
-                                         L"FALSE", L"FALSE", L"FALSE", L"FALSE"}},
-                     {L"Apply Changes", {L"TRUE", L"RESULT"}}});
-    EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"ERROR");
-    EXPECT_FALSE(IsExistingFolder(target + L"made"));
-    EXPECT_FALSE(IsExistingFile(cache + L"{KF-APPLY-REV}\\instance.dat"));
-    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
-        EXPECT_FALSE(ReadRegistryText(root, std::wstring(kUninstallKey) + L"KF Apply Test", L"DisplayName"));
-    PendingNativeLog().Clear();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScriptRunner runner;
+        TempDir dir;
+        const std::wstring target = dir / L"app\\", cache = dir / L"cache\\";
+        runner.ScriptValues = [&](CompiledScriptValues& values) {
+            values.ProductCode = L"{KF-APPLY-TEST}";
+            values.RevisionCode = L"{KF-APPLY-REV}";
+            values.ProductTitle = L"KF Apply Test";
+            if (c.headerInPayload)
+                for (const wchar_t* line : {L"H1", L"NEWHEADER", L"missing.txt", L""}) values.PayloadHeaders.Add(line);
+            values.CommandHeaders.Add(L"H1");
+            values.CommandHeaders.Add(L"7");
+        };
+        PendingNativeLog().Clear();
+        TScriptRunResult result =
+            runner.RunLines({{L"Set Variable", {L"NATIVE_ENGINE", L"TRUE"}},
+                             {L"Set Variable", {L"DELAYUNTIL_APPLYCHANGES", c.delayed}},
+                             {L"Set Variable", {L"NATIVE_ERROR", L"IGNORE"}},
+                             {L"Set Variable", {L"DATADIR", dir / L"data\\"}},
+                             {L"Set Variable", {L"OVERRIDECACHE", cache}},
+                             {L"Set Variable", {L"TARGETDIR", target}},
+                             {L"Create Folder", {L"$TARGETDIR$made"}},
+                             {L"Install Files", {L"*.*", L"", L"$TARGETDIR$", L"FALSE", L"FALSE", L"FALSE", L"TRUE", L"",
+                                                 L"FALSE", L"FALSE", L"FALSE", L"FALSE"}},
+                             {L"Apply Changes", {L"TRUE", L"RESULT", L"", L""}}});
+        EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"ERROR");
+        EXPECT_EQ(result.ExitCode, 11);
+        EXPECT_FALSE(IsExistingFolder(target + L"made"));
+        EXPECT_FALSE(IsExistingFile(cache + L"{KF-APPLY-REV}\\instance.dat"));
+        for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
+            EXPECT_FALSE(ReadRegistryText(root, std::wstring(kUninstallKey) + L"KF Apply Test", L"DisplayName"));
+        if (!c.headerInPayload) {
+            EXPECT_TRUE(runner.TraceHas(L"The setup's payload holds no files for the header \"H1\""));
+        }
+        PendingNativeLog().Clear();
+    }
 }
 
 // What an install replaces: a file it overwrites, a file that a move

@@ -146,7 +146,7 @@ TEST(FileCommands, SleepAndCancel) {
                                                    {L"Sleep", {L"60000"}},
                                                    {L"Set Variable", {L"AFTER", L"yes"}}});
         EXPECT_LT(GetTickCount() - start, TWatchdog::kDefaultInterval) << c.Name;
-        EXPECT_EQ(result.ExitCode, 0) << c.Name;
+        EXPECT_EQ(result.ExitCode, 11) << c.Name << ": a cancelled run never ends with 0";
         EXPECT_EQ(runner.Host.Boxes.size(), c.Boxes) << c.Name;
         EXPECT_EQ(TScriptRunner::Var(L"ABORTEDONERROR"), c.Aborted) << c.Name;
         EXPECT_EQ(TScriptRunner::Var(L"AFTER"), c.After) << c.Name;

@@ -148,7 +148,8 @@ TEST_F(InstallCommandsTest, MaintenanceAsksWhereTheSourcesAre) {
 }
 
 // A vital file that cannot be copied, with the error policy "ABORT" and
-// "ABORTONERROR" true: the script ends, rolled back as "NATIVE_ROLLBACK" says.
+// "ABORTONERROR" true: the script ends, rolled back as "NATIVE_ROLLBACK"
+// says, and the run ends with 11, not 0.
 TEST_F(InstallCommandsTest, AnAbortedImmediateCommandEndsTheScript) {
     SetSilent(true);
     const std::wstring cache = runner.Inputs.TempDir + L"cache\\";
@@ -170,7 +171,7 @@ TEST_F(InstallCommandsTest, AnAbortedImmediateCommandEndsTheScript) {
         install.Params[6] = L"TRUE";  // vital
         lines.push_back(install);
         lines.push_back({L"Set Variable", {L"AFTER", L"ran"}});
-        runner.RunLines(lines);
+        EXPECT_EQ(runner.RunLines(lines).ExitCode, 11);
 
         EXPECT_EQ(IsExistingFolder(target + L"made"), !rollback);
         EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"<absent>");
