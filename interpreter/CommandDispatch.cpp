@@ -1,6 +1,9 @@
 #include "interpreter/CommandDispatch.h"
 
 #include "engine/EngineValues.h"
+#include "engine/ScriptParameters.h"
+#include "engine/Text.h"
+#include "engine/TraceLog.h"
 #include "interpreter/CommandTable.h"
 #include "interpreter/PluginCommand.h"
 
@@ -17,6 +20,10 @@ const std::unordered_set<std::wstring_view> kBeforeEndElse = {
     L"Web Media Block", L"Return from Include Script", L"If", L"Else If", L"While", L"Until", L"Wend",
     L"Repeat", L"For Each", L"Next", L"Break", L"Continue", L"Wizard Loop", L"GoTo Label",
 };
+
+// Names that no handler table holds: the loop closes blocks with the first
+// two, a label is only a place, and the validation stops at the last.
+constexpr std::wstring_view kNamesWithoutHandler[] = {L"End", L"Else", L"Label", L"Halt Compilation"};
 
 using HandlerIndex = std::unordered_map<std::wstring_view, CommandHandler>;
 
@@ -79,7 +86,31 @@ bool HandleEndAndElse(TScriptRun& run) {
     return false;
 }
 
+bool HasNoHandler(std::wstring_view name) {
+    for (std::wstring_view known : kNamesWithoutHandler)
+        if (known == name) return true;
+    return false;
+}
+
+// A misspelt name would otherwise do nothing without a word: the trace says
+// which line it was.
+void TraceUnknownCommand(const TScriptRun& run) {
+    std::wstring where = L"line " + IntToText(run.ProgramCounter);
+    const TTextList& sources = Engine().Script.SourceRefs;
+    if (run.ProgramCounter >= 1 && run.ProgramCounter <= static_cast<long long>(sources.Count())) {
+        const std::wstring& source = sources.At(run.ProgramCounter - 1);
+        where = GetSourceRefName(source, false) + L" line " + IntToText(GetSourceRefNumber(source) + 1LL);
+    }
+    AppendLogLine(L"      Unknown command \"" + run.CurrentCommand + L"\" (" + where + L"): the line does nothing");
+}
+
 }  // namespace
+
+std::vector<std::wstring_view> EngineCommandNames() {
+    std::vector<std::wstring_view> names(std::begin(kNamesWithoutHandler), std::end(kNamesWithoutHandler));
+    for (const auto& [name, handler] : Handlers()) names.push_back(name);
+    return names;
+}
 
 void DispatchCommand(TScriptRun& run) {
     if (Engine().Script.PluginCommands.IndexOf(run.CurrentCommand) != TTextList::npos) {
@@ -90,7 +121,10 @@ void DispatchCommand(TScriptRun& run) {
     auto found = handlers.find(run.CurrentCommand);
     bool early = kBeforeEndElse.contains(run.CurrentCommand);
     if (!early && HandleEndAndElse(run)) return;
-    if (found == handlers.end()) return;
+    if (found == handlers.end()) {
+        if (!HasNoHandler(run.CurrentCommand)) TraceUnknownCommand(run);
+        return;
+    }
     if (!SystemNeutralCommands().contains(run.CurrentCommand)) run.SystemMayHaveChanged = true;
     found->second(run);
 }

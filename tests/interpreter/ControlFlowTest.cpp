@@ -1,8 +1,13 @@
 #include "engine/ScriptVariables.h"
+#include "engine/Text.h"
+#include "interpreter/CommandDispatch.h"
 #include "interpreter/ScriptRun.h"
+#include "tests/engine/TestFiles.h"
 #include "tests/interpreter/ScriptRunner.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace kf::test {
 namespace {
@@ -81,6 +86,42 @@ TEST(ControlFlow, WizardLoopNavigation) {
         EXPECT_EQ(TScriptRunner::Var(L"AFTER"), c.Action) << c.Name;
         EXPECT_FALSE(ScriptRun().WizardMode) << c.Name;
     }
+}
+
+// A name that is no command does nothing, but the trace says which line it
+// was; the names the loop handles itself are no unknown commands.
+TEST(ControlFlow, UnknownCommandsAreTraced) {
+    TScriptRunner runner;
+    runner.RunLines({{L"Set Variable", {L"A", L"1"}},
+                     {L"set variable", {L"A", L"2"}},
+                     {L"Label", {L"here"}},
+                     {L"If", {L"A", L"0", L"1", L"FALSE"}},
+                     {L"Else", {}},
+                     {L"End", {}},
+                     {L"Set Variable", {L"B", L"3"}}});
+    ExpectVariables({{L"A", L"1"}, {L"B", L"3"}});
+    std::vector<std::wstring> unknown;
+    for (const std::wstring& line : runner.TraceLines())
+        if (line.find(L"Unknown command") != std::wstring::npos) unknown.push_back(line);
+    EXPECT_EQ(unknown,
+              std::vector<std::wstring>{L"      Unknown command \"set variable\" (test line 2): the line does nothing"});
+}
+
+// The authoring tools check scripts against the command list of
+// interpreter/CommandReference.txt: it names exactly the engine's commands.
+TEST(ControlFlow, CommandReferenceNamesEveryCommandOfTheEngine) {
+    std::wstring text = Utf8ToWide(test::ReadBytes(KF_COMMAND_REFERENCE));
+    std::vector<std::wstring> listed;
+    for (size_t start = 0, end; start < text.size(); start = end + 1) {
+        end = std::min(text.find(L'\n', start), text.size());
+        std::wstring line = Trim(std::wstring_view(text).substr(start, end - start));
+        if (line.size() > 2 && line.front() == L'[' && line.back() == L']') listed.push_back(line.substr(1, line.size() - 2));
+    }
+    std::vector<std::wstring> engine;
+    for (std::wstring_view name : EngineCommandNames()) engine.emplace_back(name);
+    std::sort(listed.begin(), listed.end());
+    std::sort(engine.begin(), engine.end());
+    EXPECT_EQ(listed, engine);
 }
 
 TEST(ControlFlow, DialogsOutsideAWizard) {
