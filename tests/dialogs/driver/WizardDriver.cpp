@@ -28,11 +28,6 @@ BOOL CALLBACK Visit(HWND window, LPARAM data) {
     return FALSE;
 }
 
-std::wstring ClassOf(HWND window) {
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, 64);
-    return name;
-}
 
 // Waits until the window's thread has handled what was sent before.
 void Settle(HWND window) {
@@ -40,12 +35,10 @@ void Settle(HWND window) {
     SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kWaitMs, &ignored);
 }
 
-// The caption as the window manager keeps it: asking the window would wait
-// for a setup that is busy and does not answer messages meanwhile.
-std::wstring Caption(HWND window) {
-    wchar_t text[256] = {};
-    InternalGetWindowText(window, text, 256);
-    return text;
+std::wstring WithoutAccelerators(std::wstring_view text) {
+    std::wstring plain(text);
+    std::erase(plain, L'&');
+    return plain;
 }
 
 // A start-up window by its form class, with the last picture taken of it.
@@ -57,6 +50,20 @@ struct TWatchedWindow {
 };
 
 }  // namespace
+
+// Asking the window for its caption would wait for a setup that is busy and
+// does not answer messages meanwhile.
+std::wstring ShownCaption(HWND window) {
+    wchar_t text[256] = {};
+    InternalGetWindowText(window, text, 256);
+    return text;
+}
+
+std::wstring WindowClass(HWND window) {
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    return name;
+}
 
 std::wstring WindowText(HWND window) {
     DWORD_PTR length = 0;
@@ -88,11 +95,11 @@ void TWizardDriver::WaitUntil(const std::function<bool()>& condition, std::strin
 }
 
 HWND TWizardDriver::FindPage(std::wstring_view caption) const {
-    return FindTopLevel([&](HWND w) { return StartsWithText(Caption(w), caption); });
+    return FindTopLevel([&](HWND w) { return StartsWithText(ShownCaption(w), caption); });
 }
 
 HWND TWizardDriver::FindOfClass(const wchar_t* windowClass) const {
-    return FindTopLevel([&](HWND w) { return ClassOf(w) == windowClass; });
+    return FindTopLevel([&](HWND w) { return WindowClass(w) == windowClass; });
 }
 
 HWND TWizardDriver::WaitForPage(std::wstring_view caption) const {
@@ -133,9 +140,29 @@ bool TWizardDriver::ShowsAWindow() const {
     return FindTopLevel([](HWND) { return true; }) != nullptr;
 }
 
+HWND TWizardDriver::ShownWindow(const std::function<bool(HWND)>& wanted) const { return FindTopLevel(wanted); }
+
+HWND TWizardDriver::DefaultButton(HWND window) const {
+    if (WindowClass(window) == L"#32770") {
+        DWORD_PTR id = 0;
+        SendMessageTimeoutW(window, DM_GETDEFID, 0, 0, SMTO_ABORTIFHUNG, kWaitMs, &id);
+        return HIWORD(id) == DC_HASDEFID ? GetDlgItem(window, LOWORD(id)) : nullptr;
+    }
+    for (HWND button : Children(window, L"Button"))
+        if ((GetWindowLongW(button, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON) return button;
+    return nullptr;
+}
+
+HWND TWizardDriver::ButtonNamed(HWND window, std::wstring_view caption) const {
+    const std::wstring wanted = WithoutAccelerators(caption);
+    for (HWND button : Children(window, L"Button"))
+        if (WithoutAccelerators(WindowText(button)) == wanted) return button;
+    return nullptr;
+}
+
 HWND TWizardDriver::WaitForDialogBox() const {
     HWND box = nullptr;
-    WaitUntil([&] { return (box = FindTopLevel([](HWND w) { return ClassOf(w) == L"#32770"; })); }, "a dialog box");
+    WaitUntil([&] { return (box = FindTopLevel([](HWND w) { return WindowClass(w) == L"#32770"; })); }, "a dialog box");
     Settle(box);
     return box;
 }
@@ -156,7 +183,7 @@ HWND TWizardDriver::OnlyChild(HWND parent, const wchar_t* windowClass) const {
 std::vector<HWND> TWizardDriver::Children(HWND parent, const wchar_t* windowClass) {
     std::vector<HWND> found;
     std::function<bool(HWND)> collect = [&](HWND w) {
-        if (SameText(ClassOf(w), windowClass)) found.push_back(w);
+        if (SameText(WindowClass(w), windowClass)) found.push_back(w);
         return false;
     };
     TSearch search{&collect};

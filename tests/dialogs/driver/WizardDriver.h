@@ -33,6 +33,15 @@ public:
     HWND WaitForFirstPage(std::wstring_view caption, const std::wstring& shotFolder, TStartupSighting& seen) const;
     // Whether the process shows any top-level window.
     bool ShowsAWindow() const;
+    // A shown top-level window of the process that Wanted accepts; null
+    // when there is none.
+    HWND ShownWindow(const std::function<bool(HWND)>& wanted) const;
+    // The button a user's Enter presses: a dialog box's default button, or
+    // a page's push button marked as default; null when there is none.
+    HWND DefaultButton(HWND window) const;
+    // The button among the window's descendants whose caption is Caption,
+    // its "&" marks ignored on both sides; null when there is none.
+    HWND ButtonNamed(HWND window, std::wstring_view caption) const;
     // The visible system dialog box of the process (a message box, the
     // folder picker).
     HWND WaitForDialogBox() const;
@@ -72,5 +81,9 @@ private:
 };
 
 std::wstring WindowText(HWND window);
+// The caption as the window manager keeps it, without asking the window.
+std::wstring ShownCaption(HWND window);
+// The window's class name.
+std::wstring WindowClass(HWND window);
 
 }  // namespace kf::test

@@ -1,0 +1,96 @@
+"""The README's steps for a setup of one's own, run as they are written in a
+clean clone of this repository, with this build's engine (the build step
+itself is left out: the clone takes the build folder as its own): the
+minimal package installs and uninstalls silently, and installs through the
+wizard driver, which presses each page's default button.
+
+    own_setup_test.py SOURCE_FOLDER BUILD_FOLDER
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+APP = "Minimal App"
+FILES = ["readme.txt", "settings.ini", "licence.txt"]
+# A 32-bit setup writes into the 32-bit view of the registry.
+VALUE_KEYS = [r"HKLM\SOFTWARE\Kestrel Labs\Minimal App", r"HKLM\SOFTWARE\WOW6432Node\Kestrel Labs\Minimal App"]
+UNINSTALL_KEYS = [root + r"\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Minimal App" for root in ("HKLM", "HKCU")]
+
+
+def readme_steps(readme):
+    with open(readme, encoding="utf-8") as f:
+        section = f.read().split("## A setup of your own", 1)[1].split("\n## ", 1)[0]
+    return [line[4:] for line in section.splitlines() if line.startswith("    ") and line[4:5] != " "]
+
+
+class Clone:
+    def __init__(self, source, build, folder):
+        self.root = os.path.join(folder, "clone")
+        subprocess.run(["git", "clone", "-q", source, self.root], check=True)
+        os.makedirs(os.path.join(self.root, "build"))
+        os.symlink(os.path.abspath(build), os.path.join(self.root, "build", "win64"))
+        prefix = os.path.join(source, "build", "wineprefix")
+        if os.path.isfile(os.path.join(prefix, ".ready")):
+            shutil.copytree(prefix, os.path.join(self.root, "build", "wineprefix"), symlinks=True)
+        self.drive_c = os.path.join(self.root, "build", "wineprefix", "drive_c")
+
+    def run(self, command):
+        return subprocess.run(command, shell=True, cwd=self.root, capture_output=True, text=True, timeout=600)
+
+    def reg_has(self, key, value=None):
+        query = 'scripts/wine-run reg query "%s"%s' % (key, ' /v "%s"' % value if value else "")
+        return self.run(query).returncode == 0
+
+    def shortcuts(self):
+        return [os.path.join(d, f) for d, _, fs in os.walk(self.drive_c) for f in fs if f == APP + " readme.lnk"]
+
+    def installed(self):
+        """What of the product is there: files, value, shortcut, uninstall entry."""
+        target = os.path.join(self.drive_c, "Program Files", APP)
+        return {
+            "files": all(os.path.isfile(os.path.join(target, name)) for name in FILES),
+            "value": any(self.reg_has(key, "InstallDir") for key in VALUE_KEYS),
+            "shortcut": bool(self.shortcuts()),
+            "uninstall entry": any(self.reg_has(key) for key in UNINSTALL_KEYS),
+        }
+
+
+def main(source, build):
+    failures = []
+    all_there = {"files": True, "value": True, "shortcut": True, "uninstall entry": True}
+    nothing = {name: False for name in all_there}
+    with tempfile.TemporaryDirectory() as folder:
+        clone = Clone(source, build, folder)
+        steps = readme_steps(os.path.join(clone.root, "README.md"))
+        for step in steps:
+            if step.startswith("cmake "):
+                continue  # the clone uses this build
+            result = clone.run(step)
+            print("$ %s\n%s%s" % (step, result.stdout, result.stderr))
+            if result.returncode != 0:
+                failures.append("%s: exit code %d" % (step, result.returncode))
+                break
+            if "wizard_driver" in step:
+                expected = all_there
+                if "pages seen: 2" not in result.stdout:
+                    failures.append("the driver did not see the two pages")
+            elif "REMOVE=TRUE" in step:
+                expected = nothing
+            elif step.endswith(" /s"):
+                expected = all_there
+            else:
+                continue
+            state = clone.installed()
+            if state != expected:
+                failures.append("after %s: %s, expected %s" % (step, state, expected))
+        if not any("wizard_driver" in step for step in steps):
+            failures.append("the README names no headless wizard run")
+    for failure in failures:
+        print("FAILED: " + failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1], sys.argv[2]))
