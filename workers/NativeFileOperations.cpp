@@ -208,7 +208,7 @@ TCopyOutcome PlaceFile(TNativeThread& thread, const std::wstring& source, const 
                        const std::function<DWORD(const std::wstring&)>& attempt, std::wstring& destination) {
     bool doCopy = true;
     if (targetExists && thread.AskOverwrite(source, target, doCopy)) return TCopyOutcome::Stop;
-    if (!doCopy) return TCopyOutcome::NotCopied;
+    if (!doCopy) return TCopyOutcome::Kept;
     TReplaced replaced;
     if (targetExists && record != TRecord::None) {
         TCopyOutcome kept = KeepReplacedFile(thread, target, replaced);
@@ -450,7 +450,7 @@ bool NativeInstallFiles(TNativeThread& thread, const TNativeItems& items) {
         // A shared file left as it was is still used by this product: its
         // count goes up, or the first product's removal would delete it.
         bool counted = true;
-        if (outcome == TCopyOutcome::NotCopied) {
+        if (outcome != TCopyOutcome::Copied) {
             if (shared && existed && !ShareFile(thread, target, existed, false, permanent, counted)) return false;
             continue;
         }

@@ -10,7 +10,9 @@ namespace kf {
 
 class TNativeThread;
 
-enum class TCopyOutcome { Copied, NotCopied, Stop };
+// Kept: the overwrite rule left the existing target as it is, which is no
+// failure; NotCopied: the copy failed and the error policy let it go.
+enum class TCopyOutcome { Copied, Kept, NotCopied, Stop };
 
 struct TReplaced {
     std::wstring Backup;  // empty when the file stayed where it was (in use)
