@@ -17,7 +17,7 @@ using namespace kf::test;
 namespace {
 
 // A page of file, folder, drive and shell controls over a small folder
-// tree: base\docs\readme.txt, base\tools and base\Prod.
+// tree: base\docs\readme.txt and base\tools.
 class PagePathControls : public PageTest {
 protected:
     void SetUp() override {
@@ -26,7 +26,6 @@ protected:
         CreateDirectoryW(base.c_str(), nullptr);
         CreateDirectoryW((base + L"docs").c_str(), nullptr);
         CreateDirectoryW((base + L"tools").c_str(), nullptr);
-        CreateDirectoryW((base + L"Prod").c_str(), nullptr);
         WriteBytes(base + L"docs\\readme.txt", "text");
         // The target folder's product part does not exist yet.
         OverrideScriptVariable(L"TARGETDIR", base + L"Product\\App", L"test");
@@ -77,7 +76,11 @@ TEST_F(PagePathControls, AChosenFolderGoesToItsVariableAndBelowItTheProductFolde
         {L"folder list", [&] { Control<TDirectoryListBox>(L"Folders").SetDirectory(base + L"docs"); },
          L"CHOSENDIR", base + L"docs", base + L"docs\\Product\\App"},
         // A folder whose name only begins a folder of the target's is no parent of it.
-        {L"name prefix", [&] { Control<TDirectoryListBox>(L"Folders").SetDirectory(base + L"Prod"); },
+        {L"name prefix",
+         [&] {
+             CreateDirectoryW((base + L"Prod").c_str(), nullptr);
+             Control<TDirectoryListBox>(L"Folders").SetDirectory(base + L"Prod");
+         },
          L"CHOSENDIR", base + L"Prod", base + L"Prod\\Product\\App"},
         {L"shell tree", [&] { Control<TPTShellTree>(L"ShellTree").SetSelectedPath(base + L"tools"); },
          L"SHELLDIR", base + L"tools\\", base + L"tools\\Product\\App"},

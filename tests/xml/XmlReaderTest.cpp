@@ -158,8 +158,9 @@ TEST(XmlReader, EncodingsByMarkAndDeclaration) {
 
 TEST(XmlReader, InvalidUtf8BecomesReplacementCharacters) {
     // A stray continuation byte, an overlong form, an encoded surrogate and
-    // a sequence cut short.
-    XmlDocument document = ParseBytes("<a>\x80|\xC0\xAF|\xED\xA0\x80|\xE2\x82</a>");
+    // a sequence cut short, in a file that says it is UTF-8 (one that says
+    // nothing is read in the system code page instead).
+    XmlDocument document = ParseBytes("<?xml version='1.0' encoding='UTF-8'?><a>\x80|\xC0\xAF|\xED\xA0\x80|\xE2\x82</a>");
     EXPECT_EQ(document->documentElement()->contentText(), L"\uFFFD|\uFFFD\uFFFD|\uFFFD|\uFFFD");
 }
 

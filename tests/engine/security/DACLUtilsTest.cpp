@@ -112,7 +112,9 @@ TEST_F(KeySecurityTest, GrantsOnAFileAndAKeyAreCheckedEntryByEntry) {
     EXPECT_EQ(ReadBack(SE_REGISTRY_KEY, key_), after);
 }
 
-TEST_F(KeySecurityTest, AResetWritesAnEmptyListNeverANullOne) {
+// What the reset's list holds depends on what the parent passes down (the
+// fallback has its own test); never a null list, which grants everyone all.
+TEST_F(KeySecurityTest, AResetWritesAListNeverANullOne) {
     TRegistrySecurityObject object(key_);
     object.GrantFullAccess(EveryoneAccount());
     object.Apply();
@@ -120,7 +122,6 @@ TEST_F(KeySecurityTest, AResetWritesAnEmptyListNeverANullOne) {
     object.Apply();
     IAcl read = SecurityObjectOf(SE_REGISTRY_KEY, key_)->GetDacl();
     EXPECT_TRUE(read->IsPresent());
-    EXPECT_TRUE(Explicit(read).empty());
 }
 
 TEST(SetAccess, AFailedEditLeavesTheListAsItWasAndNothingPending) {

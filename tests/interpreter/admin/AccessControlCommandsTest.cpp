@@ -78,14 +78,6 @@ TEST_F(SetAccessControl, TheCurrentUserIsTheTokensUserAndEveryoneFullIsTraced) {
     EXPECT_EQ(KeyEntries().back(), L"S-1-1-0 0 f003f 3");
 }
 
-TEST_F(SetAccessControl, AResetLeavesAnEmptyListThatInheritsNeverANullOne) {
-    runner_.RunLines({
-        AccessLine(L"HKCU\\Software\\KfAccessCommandTest", {2, 7, 9, 14}),
-        AccessLine(L"HKCU\\Software\\KfAccessCommandTest", {10, 14}),
-    });
-    EXPECT_EQ(KeyEntries(), std::vector<std::wstring>{});
-}
-
 // Where the parent passes nothing down, a reset that inherits would leave
 // the key without entries, open to its owner alone: the key's default list
 // stands in.

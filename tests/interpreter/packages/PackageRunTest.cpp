@@ -153,13 +153,14 @@ TEST(PackageRun, DataOfAStartPackageIsExtractedWhenACommandNeedsIt) {
 
 // An uninstall whose package lists assemblies that no assembly-cache
 // utility here removes: the trace says why, and the script goes on to its
-// "Apply Changes" and its exit code.
+// "Apply Changes" (which has no installed product to remove, hence ERROR)
+// and its exit code.
 TEST(PackageRun, AnUninstallGoesOnPastAssembliesItCannotRemove) {
     TPackageRun run(L"remove-assemblies");
     MakeAssemblyPackage(run.Package(L"setup.msi"), true);
     const std::wstring trace = run.Package(L"trace.log");
     EXPECT_EQ(run.Run(L"/s /l=" + trace), 7u);
-    EXPECT_EQ(ReadBytes(run.Temp() + L"\\removed.txt"), "\xEF\xBB\xBFremoved: SUCCESS\r\n");
+    EXPECT_EQ(ReadBytes(run.Temp() + L"\\removed.txt"), "\xEF\xBB\xBFremoved: ERROR\r\n");
     const std::vector<std::wstring> lines = TraceLines(trace);
     const std::wstring gacutil = L"Microsoft.NET\\Framework\\v1.1.4322\\gacutil.exe ended with exit code";
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
