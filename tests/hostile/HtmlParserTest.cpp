@@ -51,12 +51,6 @@ std::wstring DocumentText(const std::string& bytes, bool plainText = false) {
     return text;
 }
 
-std::string Repeat(const std::string& piece, int count) {
-    std::string text;
-    for (int i = 0; i < count; ++i) text += piece;
-    return text;
-}
-
 TEST(Hostile, HtmlParser) {
     const TSeed seed = TextSeed("page.htm",
                                 "<!DOCTYPE html>\n<html><head><title>T &amp; t</title>\n"

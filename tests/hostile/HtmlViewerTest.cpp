@@ -16,13 +16,6 @@
 namespace kf::hostile {
 namespace {
 
-std::string Repeat(const std::string& piece, int count) {
-    std::string text;
-    text.reserve(piece.size() * static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) text += piece;
-    return text;
-}
-
 struct TMemory {
     size_t Current, Peak;
 };

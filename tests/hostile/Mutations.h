@@ -49,4 +49,12 @@ std::vector<TMutant> Mutate(const TSeed& seed, size_t randomCount);
 // bench/hostile_inputs.sh).
 size_t RandomMutationCount(size_t defaultCount);
 
+// Piece written Count times over: the long inputs of the size tests.
+inline std::string Repeat(const std::string& piece, int count) {
+    std::string text;
+    text.reserve(piece.size() * static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) text += piece;
+    return text;
+}
+
 }  // namespace kf::hostile
