@@ -38,18 +38,20 @@ TEST(TraceLog, WritesNothingWithoutAFileName) {
     EXPECT_EQ(test::ReadBytes(file), TraceBytes({L"<Kestrelforge>"}));
 }
 
+// A trace of its own: the process's trace has had its first write as soon
+// as any earlier test of the program ran a setup with a trace file.
 TEST(TraceLog, FirstWriteEmptiesTheFileAndLinesAreExactUtf16) {
     test::TempDir dir;
     std::wstring file = dir / L"setup.log";
     test::WriteBytes(file, "an earlier run's trace, longer than the new one");
-    Trace().SetFileName(file);
-    AppendLogLine(L"<Kestrelforge>");
-    AppendLogLine(L"    <SupportDir> \u00e9\u65e5");
-    AppendLogLine(L"");
+    TTraceLog trace;
+    trace.SetFileName(file);
+    trace.Append(L"<Kestrelforge>");
+    trace.Append(L"    <SupportDir> \u00e9\u65e5");
+    trace.Append(L"");
     std::string expected("<\0K\0e\0s\0t\0r\0e\0l\0f\0o\0r\0g\0e\0>\0\r\0\n\0", 32);
     expected += TraceBytes({L"    <SupportDir> \u00e9\u65e5", L""});
     EXPECT_EQ(test::ReadBytes(file), expected);
-    Trace().SetFileName(L"");
 }
 
 TEST(TraceLog, AChangedFileNameMovesTheTraceAndAppends) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -52,13 +53,23 @@ TEST(ThreadTimer, ClockThreadSleepsOrEndsWithItsLastTimer) {
     }
 }
 
+// An earlier test's clock that keeps its thread may still hold a place in
+// the pool: new timers fill it first, then fresh clocks of a thousand each.
 TEST(ThreadTimer, OneClockServesAThousandTimers) {
     Owner owner;
     std::vector<std::unique_ptr<TIcsThreadTimer>> timers;
-    for (int i = 0; i < 1001; ++i) timers.push_back(std::make_unique<TIcsThreadTimer>(&owner));
-    EXPECT_EQ(timers[999]->Clock(), timers[0]->Clock());
-    EXPECT_NE(timers[1000]->Clock(), timers[0]->Clock());
-    EXPECT_FALSE(timers[1000]->ClockThreadRunning());  // a clock's thread starts with its first running timer
+    std::map<const TIcsClock*, int> served;
+    for (int i = 0; i < 2001; ++i) {
+        timers.push_back(std::make_unique<TIcsThreadTimer>(&owner));
+        ++served[timers.back()->Clock()];
+    }
+    int full = 0;
+    for (const auto& [clock, count] : served) {
+        EXPECT_LE(count, 1000);
+        full += count == 1000;
+    }
+    EXPECT_GE(full, 1);
+    EXPECT_FALSE(timers.back()->ClockThreadRunning());  // a clock's thread starts with its first running timer
 }
 
 TEST(IcsTimer, MessagesForDestroyedTimersAreIgnored) {
