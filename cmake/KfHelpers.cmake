@@ -5,11 +5,22 @@ function(kf_windows_path out path)
   set(${out} "Z:${win}" PARENT_SCOPE)
 endfunction()
 
+# kf_batch_units(TARGET): TARGET's sources compile eight to a unit (a
+# unity build), so windows.h, the standard library and the test framework
+# are parsed once for eight sources instead of once for each: the build from
+# nothing takes about half the compiler time, and a changed source still
+# rebuilds only its batch. Names at file scope (an anonymous namespace
+# included) must therefore be unique within the target's folder.
+function(kf_batch_units target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+endfunction()
+
 # kf_library(NAME DIR DEPS...): a static library of all sources of one folder.
 function(kf_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(${name} STATIC ${sources})
+  kf_batch_units(${name})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
@@ -22,6 +33,7 @@ function(kf_test name)
   cmake_parse_arguments(ARG "" "SERVERS" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${sources})
+  kf_batch_units(${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   # Test code needs no more than -O1; its units, heavy with the test
   # framework's macros, compile about a third faster than at -O2.
