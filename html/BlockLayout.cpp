@@ -314,9 +314,12 @@ void TBlock::BuildPaintOrder() {
 bool TBlock::LinkAtPoint(IHtmlDevice& device, int x, int y, ThtLinkHit& hit) {
     if (DisplayNone()) return false;
     // Its content is painted moved sideways from where it was laid out.
-    if (Positioning == posRelative) x -= LeftP;
+    const int shift = Positioning == posRelative ? LeftP : 0;
+    x -= shift;
+    hit.ContentShiftX += shift;
     for (auto it = PaintOrder.rbegin(); it != PaintOrder.rend(); ++it)
         if (MayHit(**it, y) && (*it)->LinkAtPoint(device, x, y, hit)) return true;
+    hit.ContentShiftX -= shift;
     if (Title.empty() || x < ArrangeX || x >= ArrangeX + Indent + NewWidth + RightSide() || y < ContentTop ||
         y >= PaintBottom)
         return false;

@@ -4,6 +4,7 @@
 #include <cwctype>
 
 #include "html/ImageObj.h"
+#include "html/PanelObj.h"
 #include "html/SectionText.h"
 
 namespace kf {
@@ -62,11 +63,14 @@ int DocumentPointToCaret(const ThtDocument& document, IHtmlDevice& device, int x
     return -1;
 }
 
-TImageObj* DocumentFloatAtPoint(const ThtDocument& document, int x, int y, int& ix, int& iy) {
+TFloatingObj* DocumentFloatAtPoint(const ThtDocument& document, int x, int y, int& ix, int& iy) {
     for (TSection* section : TextSections(document))
-        for (const auto& object : section->Images)
-            if (auto* image = dynamic_cast<TImageObj*>(object.get()); image && image->ContainsPoint(x, y, ix, iy))
-                return image;
+        for (const auto& object : section->Images) {
+            auto* image = dynamic_cast<TImageObj*>(object.get());
+            auto* panel = dynamic_cast<TPanelObj*>(object.get());
+            if ((image && image->ContainsPoint(x, y, ix, iy)) || (panel && panel->ContainsPoint(x, y, ix, iy)))
+                return object.get();
+        }
     return nullptr;
 }
 

@@ -13,7 +13,6 @@
 namespace kf {
 
 class IHtmlDevice;
-class TImageObj;
 
 // The laid-out text sections under Cell, in caret order.
 std::vector<TSection*> TextSections(const TCellBasic& cell);
@@ -21,9 +20,9 @@ std::vector<TSection*> TextSections(const TCellBasic& cell);
 // -1 when no text is near the point; InText false beside or past a line.
 int DocumentPointToCaret(const ThtDocument& document, IHtmlDevice& device, int x, int y, bool& inText);
 bool DocumentCaretToPoint(const ThtDocument& document, IHtmlDevice& device, int caret, int& x, int& y);
-// The image painted under the point and the point within its picture;
-// null when none.
-TImageObj* DocumentFloatAtPoint(const ThtDocument& document, int x, int y, int& ix, int& iy);
+// The image or panel painted under the point and the point within it; null
+// when none.
+TFloatingObj* DocumentFloatAtPoint(const ThtDocument& document, int x, int y, int& ix, int& iy);
 // The character at Caret and the section holding it; false past the text.
 bool DocumentCharAtCaret(const ThtDocument& document, int caret, wchar_t& ch, TSection*& section);
 // The caret of the first character at or after SourcePos; -1 past the text.

@@ -67,6 +67,10 @@ struct ThtLinkHit {
     std::shared_ptr<TUrlTarget> Link;
     std::wstring Title;
     TImageFormControlObj* FormControl = nullptr;
+    // How far the relatively positioned blocks around the point painted
+    // their content from where it was laid out: the point asked of their
+    // text is moved back by it, the painted pictures are not.
+    int ContentShiftX = 0;
 };
 
 class TSectionBase : public TIDObject {

@@ -246,7 +246,7 @@ private:
     // The caret at a client point; -1 for none.
     int PointToCaret(int x, int y, bool& inText);
     // The image at a client point and the point within its picture; null for none.
-    TImageObj* FloatAtPoint(int x, int y, int& ix, int& iy);
+    TFloatingObj* FloatAtPoint(int x, int y, int& ix, int& iy);
     // Mouse handling (ViewerMouse.cpp).
     void MouseDown(TShiftState shift, int x, int y);
     void MouseMove(TShiftState shift, int x, int y);

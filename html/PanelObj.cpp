@@ -148,13 +148,18 @@ void TPanelObj::SizeObject(int availWidth, int availHeight) {
 
 void TPanelObj::Place(int x, int y) {
     ShowIt = true;
-    DrawXX = x;
     if (!panel_) return;
     const RECT bounds = panel_->BoundsRect();
     if (bounds.left != x || bounds.top != y || bounds.right - bounds.left != ImageWidth ||
         bounds.bottom - bounds.top != ImageHeight)
         panel_->SetBounds(x, y, ImageWidth, ImageHeight);
     if (panel_->Visible() != panel_->ShowPanel) panel_->SetVisible(panel_->ShowPanel);
+}
+
+bool TPanelObj::ContainsPoint(int x, int y, int& ix, int& iy) const {
+    ix = x - DrawXX;
+    iy = y - DrawYY;
+    return ShowIt && ix >= 0 && ix < ImageWidth && iy >= 0 && iy < ImageHeight;
 }
 
 void TPanelObj::PaintCopy(HDC dc, int x, int y) const {

@@ -59,6 +59,10 @@ public:
     void SizeObject(int availWidth, int availHeight);
     // A paint put the panel's box at (X, Y) of the viewer's client area.
     void Place(int x, int y);
+    // The panel was placed by the last paint and the document point (X, Y)
+    // lies in its box (DrawXX, DrawYY: its document place); IX, IY the
+    // point within it.
+    bool ContainsPoint(int x, int y, int& ix, int& iy) const;
     // A print copy's picture of the panel at (X, Y).
     void PaintCopy(HDC dc, int x, int y) const;
     // The window of a screen panel; null in a print copy.

@@ -109,8 +109,10 @@ public:
     void PlaceObject(const ThtInlineObject& object, int x, int y) override {
         if (object.Control) return PlaceControl(*object.Control, x, y + object.Control->DropBelowLine());
         if (TPanelObj* panel = PanelOf(section_, object)) {
-            if (panel->IsCopy() && dc_) panel->PaintCopy(dc_, x, y);
-            else panel->Place(x, y);
+            if (panel->IsCopy() && dc_) return panel->PaintCopy(dc_, x, y);
+            panel->Place(x, y);
+            panel->DrawXX = x + toDocumentX_;  // hit tests take document points
+            panel->DrawYY = y + scrollTop_;
             return;
         }
         if (!dc_) return;
@@ -178,7 +180,8 @@ bool ImageLinkAtPoint(const TSection& section, int x, int y, ThtLinkHit& hit) {
         const size_t at = marker == std::wstring::npos ? section.Chars.size() : marker++;
         auto* image = dynamic_cast<const TImageObj*>(object.get());
         int ix = 0, iy = 0;
-        if (!image || !image->ContainsPoint(x, y, ix, iy)) continue;
+        // Pictures are hit where they were painted, moved with their blocks.
+        if (!image || !image->ContainsPoint(x + hit.ContentShiftX, y, ix, iy)) continue;
         if (TImageFormControlObj* input = image->FormControl) {
             input->PendingX = ix, input->PendingY = iy;
             hit.FormControl = input;

@@ -50,7 +50,7 @@ int THtmlViewer::PointToCaret(int x, int y, bool& inText) {
     return DocumentPointToCaret(*document_.Tree, device, x + hscroll_, y + scroll_, inText);
 }
 
-TImageObj* THtmlViewer::FloatAtPoint(int x, int y, int& ix, int& iy) {
+TFloatingObj* THtmlViewer::FloatAtPoint(int x, int y, int& ix, int& iy) {
     return DocumentFloatAtPoint(*document_.Tree, x + hscroll_, y + scroll_, ix, iy);
 }
 
@@ -60,7 +60,7 @@ void THtmlViewer::MouseDown(TShiftState shift, int x, int y) {
     linkClicked_ = false;
     if (panning_) return StopPanning();
     int ix = 0, iy = 0;
-    HoverImage(FloatAtPoint(x, y, ix, iy), kImagePressed);
+    HoverImage(dynamic_cast<TImageObj*>(FloatAtPoint(x, y, ix, iy)), kImagePressed);
     leftDown_ = true;
     // With htNoLinkHilite a drag that starts on a link selects nothing.
     dragSelect_ = !HasOption(htNoLinkHilite) || !LinkAtPoint(x, y).Link;
@@ -82,8 +82,8 @@ void THtmlViewer::MouseMove(TShiftState shift, int x, int y) {
     const ThtLinkHit hit = LinkAtPoint(x, y);
     const auto& link = hit.Link;
     int ix = 0, iy = 0;
-    TImageObj* image = FloatAtPoint(x, y, ix, iy);
-    HoverImage(image, leftDown_ ? kImagePressed : kImageOver);
+    TFloatingObj* image = FloatAtPoint(x, y, ix, iy);
+    HoverImage(dynamic_cast<TImageObj*>(image), leftDown_ ? kImagePressed : kImageOver);
     const bool imageEvents = image && (OnImageClick || OnImageOver);
     if (imageEvents) OnImageOver(this, image, shift, ix, iy);
     bool inText = false;
@@ -197,14 +197,16 @@ void THtmlViewer::PanStep() {
     ScrollTo(scroll_ + distance / 4);
 }
 
-// Any button's release over an image tells OnImageClick; the right
-// button's tells OnRightClick what lies under the pointer.
+// Any button's release over an image or panel tells OnImageClick; the
+// right button's tells OnRightClick what lies under the pointer.
 void THtmlViewer::ButtonUp(TMouseButton button, TShiftState shift, int x, int y) {
     if (!OnImageClick && !OnRightClick) return;
     int ix = 0, iy = 0;
-    TImageObj* image = FloatAtPoint(x, y, ix, iy);
-    if (image) OnImageClick(this, image, button, shift, ix, iy);
-    if (button == TMouseButton::mbRight && OnRightClick) RightClick(x, y, image, ix, iy);
+    TFloatingObj* object = FloatAtPoint(x, y, ix, iy);
+    if (object) OnImageClick(this, object, button, shift, ix, iy);
+    // The right click's parameters name an image only.
+    auto* image = dynamic_cast<TImageObj*>(object);
+    if (button == TMouseButton::mbRight && OnRightClick) RightClick(x, y, image, image ? ix : 0, image ? iy : 0);
 }
 
 void THtmlViewer::RightClick(int x, int y, TImageObj* image, int ix, int iy) {
@@ -245,7 +247,7 @@ void THtmlViewer::MouseUp(TShiftState shift, int x, int y) {
     ReleaseCapture();
     if (panning_) return StopPanning();
     int ix = 0, iy = 0;
-    HoverImage(FloatAtPoint(x, y, ix, iy), kImageOver);
+    HoverImage(dynamic_cast<TImageObj*>(FloatAtPoint(x, y, ix, iy)), kImageOver);
     ButtonUp(TMouseButton::mbLeft, shift, x, y);
     const bool wasDown = leftDown_;
     leftDown_ = false;

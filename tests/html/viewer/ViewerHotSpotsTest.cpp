@@ -2,6 +2,7 @@
 // picture, the right click's image, the areas of an image map and a
 // server-side map as links. Driven by window messages under Wine.
 #include "html/ImageObj.h"
+#include "html/PanelObj.h"
 #include "tests/html/images/GifWriter.h"
 #include "tests/html/viewer/ViewerWindow.h"
 #include "tests/ui/TestImages.h"
@@ -102,24 +103,56 @@ TEST_F(ViewerHotSpots, MapAreasAreHotSpots) {
     EXPECT_EQ(recorder.followed, (std::vector<std::wstring>{L"right.htm", L"where.htm?12,7"}));
 }
 
+namespace {
+
+// The top left corner of the first red pixels the viewer paints.
+POINT RedCorner(const TBitmap& picture) {
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x)
+            if (PixelAt(picture, x, y) == clRed) return {x, y};
+    return {-1, -1};
+}
+
+}  // namespace
+
 // Scrolled sideways, the images are found where they show.
 TEST_F(ViewerHotSpots, AnImageScrolledSidewaysIsFoundWhereItShows) {
     Show("<pre>" + std::string(300, 'w') + "<img src=red.png width=40 height=30 alt=far>" +
          "<a href=\"far.htm\"><img src=red.png width=40 height=30 border=0 alt=farlink></a></pre>");
     Send(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 5000), 0);
     ASSERT_GT(HorzPosition(), 1000);
-    // The top left corner of the red pictures as painted.
-    const auto picture = Picture();
-    POINT corner{-1, -1};
-    for (int y = 0; y < picture->Height() && corner.x < 0; ++y)
-        for (int x = 0; x < picture->Width() && corner.x < 0; ++x)
-            if (PixelAt(*picture, x, y) == clRed) corner = {x, y};
+    const POINT corner = RedCorner(*Picture());
     ASSERT_GE(corner.x, 0);
     Send(WM_MOUSEMOVE, 0, MAKELPARAM(corner.x + 6, corner.y + 8));
     Click(MAKELPARAM(corner.x + 40 + 4, corner.y + 2));
     EXPECT_EQ(recorder.over, std::vector<std::wstring>{L"far@6,8"});
     EXPECT_EQ(recorder.clicks, std::vector<std::wstring>{L"farlink@4,2 left"});
     EXPECT_EQ(recorder.followed, std::vector<std::wstring>{L"far.htm"});
+}
+
+// In a relatively positioned block a linked picture is found where it is
+// painted, as an image and as a link; a panel is found like an image, and
+// a right click over it names no image.
+TEST_F(ViewerHotSpots, PicturesOfMovedBlocksAndPanelsAreFoundWhereTheyShow) {
+    Show("<div style=\"position:relative;left:60px\"><a href=\"moved.htm\">"
+         "<img src=red.png width=40 height=30 border=0 alt=moved></a></div>"
+         "<p><panel name=box width=50 height=20 alt=panel></p>");
+    const POINT corner = RedCorner(*Picture());
+    ASSERT_GE(corner.x, 60);
+    Click(MAKELPARAM(corner.x + 4, corner.y + 2));
+    Send(WM_RBUTTONUP, 0, MAKELPARAM(corner.x + 4, corner.y + 3));
+    EXPECT_EQ(recorder.followed, std::vector<std::wstring>{L"moved.htm"});
+    EXPECT_EQ(recorder.right, std::vector<std::wstring>{L"moved@4,3 moved.htm|"});
+
+    ASSERT_EQ(viewer.Document().Tree->Panels.size(), 1u);
+    RECT box{};
+    GetWindowRect(viewer.Document().Tree->Panels[0]->Panel()->Handle(), &box);
+    MapWindowPoints(nullptr, viewer.Handle(), reinterpret_cast<POINT*>(&box), 2);
+    Click(MAKELPARAM(box.left + 5, box.top + 6));
+    Send(WM_RBUTTONUP, 0, MAKELPARAM(box.left + 7, box.top + 8));
+    EXPECT_EQ(recorder.clicks, (std::vector<std::wstring>{L"moved@4,2 left", L"moved@4,3 right", L"panel@5,6 left",
+                                                          L"panel@7,8 right"}));
+    EXPECT_EQ(recorder.right.back(), L"none |");
 }
 
 // An image with ACTIVE of three frames shows the second while the pointer
