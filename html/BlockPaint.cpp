@@ -29,9 +29,13 @@ void TBlock::PaintShown(ThtPainter& painter, TIndentManager& indent, int x, int 
     if (Positioning == posRelative) {
         y += TopP;
         x += LeftP;
-    } else if (Positioning == posAbsolute) {
-        x = ArrangeX;  // laid out at its own place
+        // Pictures and panels record where they show, the shift included.
+        painter.ShiftX += LeftP;
+        DrawBlock(painter, indent, x, y, xRef, yRef);
+        painter.ShiftX -= LeftP;
+        return;
     }
+    if (Positioning == posAbsolute) x = ArrangeX;  // laid out at its own place
     DrawBlock(painter, indent, x, y, xRef, yRef);
 }
 

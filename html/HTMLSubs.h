@@ -59,6 +59,9 @@ struct ThtPainter {
     int ScrollTop = 0;
     // The page while the document is printed; null on screen.
     TPrintPage* Print = nullptr;
+    // How far the relatively positioned blocks being painted move their
+    // content sideways from where it was laid out.
+    int ShiftX = 0;
 };
 
 // The link, and the title, under a point; or the image input there, with

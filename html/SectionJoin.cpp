@@ -101,7 +101,8 @@ TPanelObj* PanelOf(const TSection& section, const ThtInlineObject& object) {
 // print copy paints its panels.
 class TSectionObjects : public ISectionObjects {
 public:
-    // ToDocumentX turns a painted x into the document's (the horizontal scroll).
+    // ToDocumentX turns a painted x into the document's (the horizontal
+    // scroll), keeping the shift of relatively positioned blocks around it.
     TSectionObjects(const TSection& section, const TSectionText& text, HDC dc, int scrollTop, int toDocumentX,
                     bool printing)
         : section_(section), text_(text), dc_(dc), scrollTop_(scrollTop), toDocumentX_(toDocumentX),
@@ -333,7 +334,8 @@ int TSection::Paint(ThtPainter& painter, TIndentManager&, int x, int, int) {
         painter_ = std::make_unique<TSectionPainter>();
         inlineBoxes_ = FindInlineBoxes();
     }
-    TSectionObjects objects(*this, *lines_, painter.Dc, painter.ScrollTop, lines_->X - x, painter.Print != nullptr);
+    TSectionObjects objects(*this, *lines_, painter.Dc, painter.ScrollTop, lines_->X - x + painter.ShiftX,
+                            painter.Print != nullptr);
     ThtSectionPaintContext ctx;
     ctx.ScrollTop = painter.ScrollTop;
     if (Document) {
