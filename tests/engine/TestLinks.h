@@ -67,9 +67,26 @@ inline bool IsLink(const std::wstring& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
+// Waits until Done holds, checking it again whenever a name in Folder
+// changes (a host program's change reaches Wine's notifications too), with
+// a bound only a fault reaches.
+template <typename Done>
+bool WaitForFolderChange(const std::wstring& folder, Done done) {
+    HANDLE change = FindFirstChangeNotificationW(folder.c_str(), FALSE,
+                                                 FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME);
+    if (change == INVALID_HANDLE_VALUE) return done();
+    bool reached = done();
+    while (!reached && WaitForSingleObject(change, 30000) == WAIT_OBJECT_0) {
+        reached = done();
+        FindNextChangeNotification(change);
+    }
+    FindCloseChangeNotification(change);
+    return reached || done();
+}
+
 inline bool WaitUntil(bool wanted, const std::wstring& link) {
-    for (int tries = 0; tries < 500 && IsLink(link) != wanted; ++tries) Sleep(10);
-    return IsLink(link) == wanted;
+    const std::wstring folder = link.substr(0, link.find_last_of(L'\\'));
+    return WaitForFolderChange(folder, [&] { return IsLink(link) == wanted; });
 }
 
 // Wine cannot make junctions; there a symbolic link of the host stands in for

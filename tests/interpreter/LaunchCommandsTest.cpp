@@ -1,3 +1,4 @@
+#include "engine/Processes.h"
 #include "engine/ScriptVariables.h"
 #include "engine/SystemInfo.h"
 #include "engine/ThreadProgress.h"
@@ -217,8 +218,11 @@ TEST_F(LightModeSetupTest, SetupOutlivingTheRunIsLeftToTheRestart) {
     SetPendingRestartOperations(pendingBefore);
 
     // The setup ends; the test puts the files back itself.
+    UniqueHandle child(OpenProcess(SYNCHRONIZE, FALSE, FindProcessId(L"light.exe")));
+    ASSERT_TRUE(child.Get());
     SetEvent(release.Get());
-    for (int tries = 0; tries < 600 && !DeleteFileW(setup_.c_str()); ++tries) Sleep(100);
+    EXPECT_EQ(WaitForSingleObject(child.Get(), kFaultBoundMs), WAIT_OBJECT_0);
+    EXPECT_TRUE(DeleteFileW(setup_.c_str()));
     MoveFileW((setup_ + L".nox").c_str(), setup_.c_str());
     ExpectUserFilesBack();
 }

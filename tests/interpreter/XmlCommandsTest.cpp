@@ -151,8 +151,7 @@ protected:
         if (!StartHostProgram(L"Z:\\bin\\ln", "/bin/ln -s \"" + UnixPath(target) + "\" \"" +
                                                     UnixPath(work.Path()) + "/" + WideToUtf8(name) + "\""))
             return false;
-        for (int tries = 0; tries < 500 && !FileExists(link); ++tries) Sleep(10);
-        return FileExists(link);
+        return WaitForFolderChange(work.Path(), [&] { return FileExists(link); });
     }
     TempDir work;
 };
