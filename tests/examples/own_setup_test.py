@@ -87,6 +87,8 @@ def main(source, build):
                 failures.append("after %s: %s, expected %s" % (step, state, expected))
         if not any("wizard_driver" in step for step in steps):
             failures.append("the README names no headless wizard run")
+        # The clone's prefix is deleted with the folder: its server ends first.
+        clone.run("WINEPREFIX=\"$PWD/build/wineprefix\" /usr/lib/wine/wineserver -w")
     for failure in failures:
         print("FAILED: " + failure)
     return 1 if failures else 0
