@@ -9,6 +9,7 @@
 #include "controls/QzGrafx.h"
 #include "controls/QzRadChk.h"
 #include "engine/Text.h"
+#include "tests/ForegroundRun.h"
 #include "tests/controls/ShownForm.h"
 #include "tests/ui/StreamHelpers.h"
 #include "tests/ui/TestImages.h"
@@ -370,10 +371,12 @@ T* AddQz(TForm& form, TClickLog& log, const wchar_t* name, const wchar_t* captio
     return control;
 }
 
-// A typed character the loop sees, as a key press leaves it.
-void Type(HWND to, UINT message, wchar_t character) {
+// A typed character the loop sees, as a key press leaves it, while the
+// watched form should stay in front.
+void Type(test::TFrontWatch& watch, HWND to, UINT message, wchar_t character) {
     PostMessageW(to, message, character, 0);
     Application().ProcessMessages();
+    watch.Kept();
 }
 
 // Accelerators typed with Alt, or on a focused button: a radio button
@@ -381,33 +384,36 @@ void Type(HWND to, UINT message, wchar_t character) {
 // it is read-only; a character no caption marks does nothing. Down on a
 // focused radio button reports its click again.
 TEST(QzGlyphButtons, AcceleratorsAndTheDownArrow) {
-    TForm form(nullptr);
-    form.SetBounds(0, 0, 300, 160);
-    TClickLog log;
-    auto* one = AddQz<TQzRadioButton>(form, log, L"One", L"&One", 10);
-    auto* two = AddQz<TQzRadioButton>(form, log, L"Two", L"T&wo", 34);
-    auto* agree = AddQz<TQzCheckBox>(form, log, L"Agree", L"&Agree", 58);
-    auto* locked = AddQz<TQzCheckBox>(form, log, L"Locked", L"&Locked", 82);
-    locked->SetReadOnly(true);
-    form.Show();
+    test::RunInFront([](test::TFrontWatch& watch) {
+        TForm form(nullptr);
+        form.SetBounds(0, 0, 300, 160);
+        TClickLog log;
+        auto* one = AddQz<TQzRadioButton>(form, log, L"One", L"&One", 10);
+        auto* two = AddQz<TQzRadioButton>(form, log, L"Two", L"T&wo", 34);
+        auto* agree = AddQz<TQzCheckBox>(form, log, L"Agree", L"&Agree", 58);
+        auto* locked = AddQz<TQzCheckBox>(form, log, L"Locked", L"&Locked", 82);
+        locked->SetReadOnly(true);
+        form.Show();
+        watch.Bring(form.Handle());
 
-    Type(form.Handle(), WM_SYSCHAR, 'W');
-    EXPECT_TRUE(two->Checked());
-    EXPECT_FALSE(one->Checked());
-    EXPECT_EQ(GetFocus(), two->Handle());
-    Type(two->Handle(), WM_CHAR, 'a');
-    EXPECT_TRUE(agree->Checked());
-    EXPECT_EQ(GetFocus(), agree->Handle());
-    Type(form.Handle(), WM_SYSCHAR, 'l');
-    EXPECT_FALSE(locked->Checked()) << "read-only";
-    EXPECT_EQ(GetFocus(), locked->Handle());
-    Type(form.Handle(), WM_SYSCHAR, 'z');
-    EXPECT_EQ(log.names, (std::vector<std::wstring>{L"Two", L"Agree"}));
+        Type(watch, form.Handle(), WM_SYSCHAR, 'W');
+        EXPECT_TRUE(two->Checked());
+        EXPECT_FALSE(one->Checked());
+        EXPECT_EQ(GetFocus(), two->Handle());
+        Type(watch, two->Handle(), WM_CHAR, 'a');
+        EXPECT_TRUE(agree->Checked());
+        EXPECT_EQ(GetFocus(), agree->Handle());
+        Type(watch, form.Handle(), WM_SYSCHAR, 'l');
+        EXPECT_FALSE(locked->Checked()) << "read-only";
+        EXPECT_EQ(GetFocus(), locked->Handle());
+        Type(watch, form.Handle(), WM_SYSCHAR, 'z');
+        EXPECT_EQ(log.names, (std::vector<std::wstring>{L"Two", L"Agree"}));
 
-    SetFocus(two->Handle());
-    SendMessageW(two->Handle(), WM_KEYDOWN, VK_DOWN, 0);
-    EXPECT_EQ(log.names, (std::vector<std::wstring>{L"Two", L"Agree", L"Two"}));
-    EXPECT_TRUE(two->Checked());
+        SetFocus(two->Handle());
+        SendMessageW(two->Handle(), WM_KEYDOWN, VK_DOWN, 0);
+        EXPECT_EQ(log.names, (std::vector<std::wstring>{L"Two", L"Agree", L"Two"}));
+        EXPECT_TRUE(two->Checked());
+    });
 }
 
 // The columns where a control paints dark (text) pixels.
