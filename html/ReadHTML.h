@@ -140,6 +140,9 @@ private:
     // Inline content
     void DoTextAndInline();
     void DoText();
+    // The token in the section under the top element's text-transform and
+    // font-variant: small capitals switch the font at each case change.
+    void AppendText(const TokenObj& token);
     void DoA();
     void OpenLink();
     void DoAEnd();

@@ -112,7 +112,7 @@ void THtmlParser::DoText() {
         if (Token.Count() == 0 || Token.GetString() == L" ") return;
         NewSection();
     }
-    Section->AppendToken(Token);
+    AppendText(Token);
 }
 
 // Text keeps the element's background; a bordered element's box is recorded.

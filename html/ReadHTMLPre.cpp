@@ -39,7 +39,7 @@ struct THtmlParser::TPreReader {
     }
     void Flush() {
         if (!P.Section) NewPre(false);
-        P.Section->AppendToken(Line);
+        P.AppendText(Line);
         Line.Clear();
     }
     void NewLine() {

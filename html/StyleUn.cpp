@@ -77,7 +77,8 @@ void TProperties::SetValueByIndex(TPropIndex index, const std::wstring& value) {
         if (value == L"visible") prop = 2;
         if (value == L"hidden") prop = 1;
     } else if (index == piTextTransform) {
-        prop = value == L"uppercase" ? 1 : value == L"lowercase" ? 2 : 0;
+        prop = value == L"uppercase" ? kTransformUpper : value == L"lowercase" ? kTransformLower
+                                : value == L"capitalize" ? kTransformCapitalize : kTransformNone;
     } else if (index == piWordWrap) {
         prop = value == L"break-word" ? value : L"normal";
     } else if (index == piFontVariant) {

@@ -15,6 +15,8 @@
 namespace kf {
 
 class TPropStack;
+
+enum TTextTransform { kTransformNone, kTransformUpper, kTransformLower, kTransformCapitalize };
 class TStyleList;
 struct TSelectorSubject;
 
@@ -85,6 +87,7 @@ public:
     bool CollapsesBorders() const;
     bool ShowsEmptyCells() const;
     void ReadPageBreaks(bool& before, bool& after, bool& inside) const;
+    // kTransformNone, kTransformUpper, kTransformLower or kTransformCapitalize.
     int ReadTextTransform() const;
     std::wstring ReadFontVariant() const;
     TColor ReadBackgroundColor() const;

@@ -132,3 +132,27 @@ TEST(ReadHTMLStyle, LinkedAndImportedSheetsResolveAgainstTheDocument) {
 }
 
 }  // namespace
+
+// Transformed text keeps one character per source character; small capitals
+// run in a SMALL element's font from each lower-case letter to the next
+// capital, spaces and digits leaving the font as it is.
+TEST(ReadHTMLStyle, TextTransformAndSmallCaps) {
+    ExpectDumps({}, {
+        {L"<div style=\"text-transform:uppercase\">ab<b>c\u00e9</b> <span style=\"text-transform:none\">d</span></div>",
+         L"block div\n  section \"AB{b}C\u00c9{div} {span}d{div}\"\n"},
+        {L"<div style=\"text-transform:lowercase\">\u00c0B</div>",
+         L"block div\n  section \"\u00e0b\"\n"},
+        {L"<div style=\"text-transform:capitalize\">one two-three <b>f</b>our a<b>b</b> \u00e9t\u00e9</div>",
+         L"block div\n  section \"One Two-Three {b}F{div}our A{b}b{div} \u00c9t\u00e9\"\n"},
+        {L"<pre style=\"text-transform:uppercase\">a b\nc</pre>",
+         L"block pre\n  pre \"A B\"\n  pre \"C\"\n"},
+    });
+    ExpectDumps({piFontSize, piFontWeight}, {
+        // The B's run is all small: its SMALL font is made inside the bold one.
+        {L"<div style=\"font-variant:small-caps\">Ab 1c D<b>e</b></div>",
+         L"block div [font-size=12 font-weight=normal]\n"
+         L"  section \"A{small [font-size=9.96 font-weight=normal]}B 1C {div [font-size=12 font-weight=normal]}"
+         L"D{small [font-size=9.96 font-weight=bold]}E{div [font-size=12 font-weight=normal]}\" "
+         L"[font-size=12 font-weight=normal]\n"},
+    });
+}
