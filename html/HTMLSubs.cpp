@@ -15,6 +15,7 @@ void TCellBasic::AddSection(TSectionPtr section, int sourcePos) {
         if (!text->Finished) text->Finish(sourcePos);
         const bool plain = !dynamic_cast<TPreFormated*>(text);
         if (plain && text->Chars.empty() && text->ClearAttr.empty() && !text->KeepEmpty) return;
+        if (Document && !text->Chars.empty() && text->SectionNumber == 0) text->SectionNumber = ++Document->TextSectionCount;
     }
     section->Document = Document;
     sections_.push_back(std::move(section));

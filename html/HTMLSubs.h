@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <array>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -262,10 +263,15 @@ public:
     bool KeepEmpty = false;
     bool Finished = false;
     int EndSource = -1;
+    // 1-based among the document's sections with text; 0 for none.
+    int SectionNumber = 0;
+    // The layout pass that last reported progress from here.
+    int ProgressPass = -1;
 
 private:
     // The inline boxes that meet the section, as caret ranges.
     std::vector<ThtInlineBox> FindInlineBoxes() const;
+    void ReportLayoutProgress();
 
     std::unique_ptr<TSectionText> lines_;
     // Made at the first paint after an arrangement.
@@ -644,6 +650,12 @@ public:
     // Layout state.
     std::vector<TSectionBase*> PositionList;
     int ArrangeCount = 0;
+    // Sections with text, numbered as the cells take them.
+    int TextSectionCount = 0;
+    // Told how far a layout pass is, from ProgressBase to 100 per cent, at
+    // every 50th section with text; the viewer sets it while it loads.
+    std::function<void(int percent)> ReportProgress;
+    int ProgressBase = 75;
     // While a list item arranges: where its first line puts its baseline.
     int* FirstLineYTarget = nullptr;
     TColor Background = clWindow;

@@ -299,7 +299,11 @@ void THtmlViewer::Show(TReadDocument document, const std::wstring& file, THtmlDo
     if (HasOption(htOverLinksActive)) document_.Tree->LinksActive = true;
     AttachForms();
     AttachPanels();
+    // The first layout finishes the load's progress; later ones report none.
+    if (OnProgress)
+        document_.Tree->ReportProgress = [this](int percent) { OnProgress(this, TProgressStage::psRunning, percent); };
     Relayout();
+    document_.Tree->ReportProgress = nullptr;
     RedrawBorder();  // a hidden frame takes the new page's colour
     auto links = DocumentLinks(*document_.Tree);
     if (document_.Tree->NoLinkTabStops) links.clear();

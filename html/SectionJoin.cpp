@@ -287,7 +287,20 @@ int TSection::Arrange(IHtmlDevice& device, const ThtPlace& place, TIndentManager
         if (!target || *target != 0 || line.CharCount == 0) continue;
         *target = line.PaintY + line.TextHeight - line.Descent;
     }
+    ReportLayoutProgress();
     return height;
+}
+
+void TSection::ReportLayoutProgress() {
+    ThtDocument* document = Document;
+    if (!document || ProgressPass == document->ArrangeCount) return;
+    ProgressPass = document->ArrangeCount;
+    if (SectionNumber == 0 || SectionNumber % 50 != 0 || document->TextSectionCount <= 0 ||
+        !document->ReportProgress)
+        return;
+    const int base = document->ProgressBase;
+    document->ReportProgress(static_cast<int>(static_cast<long long>(100 - base) * SectionNumber /
+                                              document->TextSectionCount + base));
 }
 
 void TSection::MeasureWidths(IHtmlDevice& device, int& minWidth, int& maxWidth) {

@@ -8,6 +8,7 @@
 #include "html/HtmlViewer.h"
 #include "tests/engine/TestFiles.h"
 #include "ui/Colors.h"
+#include "ui/Form.h"
 
 namespace kf {
 namespace {
@@ -110,6 +111,39 @@ TEST_F(ViewerLoadEvents, TheDefaultsReachTheDocumentAndExpandedNamesTheHandler) 
     EXPECT_TRUE(viewer.ExpandSourceName(L"old.htm").ends_with(L"\\new.htm"));
     viewer.LoadTextFromString(L"plain");
     EXPECT_EQ(viewer.Document().Tree->StyleSettings.FontName, L"Arial");
+}
+
+class TProgressRecorder : public TObject {
+public:
+    void Progress(TObject*, TProgressStage stage, int percent) {
+        if (stage == TProgressStage::psRunning && percent > 75) layout.push_back(percent);
+    }
+    std::vector<int> layout;
+};
+
+// Layout goes on from the parse's 75 per cent at every 50th section with
+// text, once in each pass: 120 paragraphs report 85 and 95.
+TEST(ViewerLoadProgress, LayoutReportsEveryFiftiethSectionOncePerPass) {
+    test::TempDir folder;
+    std::string html;
+    for (int i = 0; i < 120; ++i) html += "<p>x";
+    test::WriteBytes(folder / L"page.htm", html);
+    TForm form{nullptr};
+    THtmlViewer viewer{nullptr};
+    viewer.SetParent(&form);
+    form.SetBounds(0, 0, 320, 300);
+    viewer.SetBounds(0, 0, 300, 260);
+    form.Show();
+    TProgressRecorder recorder;
+    viewer.OnProgress = ThtProgressEvent::Bind<&TProgressRecorder::Progress>(&recorder);
+    viewer.LoadFromFile(folder / L"page.htm");
+    ASSERT_FALSE(recorder.layout.empty());
+    for (size_t i = 0; i < recorder.layout.size(); ++i) EXPECT_EQ(recorder.layout[i], i % 2 ? 95 : 85) << i;
+    EXPECT_EQ(recorder.layout.size() % 2, 0u);
+    recorder.layout.clear();
+    viewer.SetBounds(0, 0, 250, 260);  // a layout after the load reports nothing
+    EXPECT_TRUE(recorder.layout.empty());
+    viewer.SetParent(nullptr);
 }
 
 }  // namespace
