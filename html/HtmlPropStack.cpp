@@ -18,7 +18,23 @@ TPropsPtr THtmlPropStack::PushTag(const TElementIdentity& element, std::shared_p
     props->InheritFrom(element.Tag, Top());
     Add(props);
     props->ApplyStyles(styles_, element, std::move(styleProps), Count() - 1);
+    if (styles_.BeforeClearFound && !props->IsSet[piClear]) TakeClearOfBefore(element, *props);
     return props;
+}
+
+// Content generated before an element that clears floats puts everything of
+// the element below them; the element clears in its place. The values of
+// the generated content are made only for the look-up, as a child of the
+// element.
+void THtmlPropStack::TakeClearOfBefore(const TElementIdentity& element, TProperties& props) {
+    TElementIdentity before = element;
+    before.Pseudo = L"before";
+    auto generated = std::make_shared<TProperties>(this, quirksLayout_);
+    generated->InheritFrom(element.Tag, props);
+    Add(generated);
+    generated->ApplyStyles(styles_, before, nullptr, Count() - 1);
+    Delete(Count() - 1);
+    if (generated->IsSet[piClear]) props.Props[piClear] = generated->Props[piClear];
 }
 
 void THtmlPropStack::PopTop() {

@@ -27,6 +27,8 @@ public:
     std::function<void(const TProperties&)> OnBorderedElementClosed;
 
 private:
+    void TakeClearOfBefore(const TElementIdentity& element, TProperties& props);
+
     const TStyleList& styles_;
     bool quirksLayout_;
 };

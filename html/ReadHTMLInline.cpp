@@ -38,7 +38,12 @@ std::wstring TrimControls(const std::wstring& text) {
 void THtmlParser::DoTextAndInline() {
     if (InSet(kInlineFrameSymbols, Sy)) {
         if (Sy == SubSy || Sy == SupSy || Sy == BigSy || Sy == SmallSy) EnsureSection();
-        BreakAroundBlock(OpenInlineFrame(PushFrame(Sy)));
+        TProperties& props = PushFrame(Sy);
+        if (TAlignKind side = ANone; props.IsSet[piFloat] && props.ReadFloat(side) && side != ANone) {
+            DoFloatedInline(Sy);
+            return;
+        }
+        BreakAroundBlock(OpenInlineFrame(props));
         ChangeFont();
         return;
     }
@@ -104,6 +109,29 @@ void THtmlParser::DoTextAndInline() {
         case ObjectSy: DoObject(); break;
         default: Next();
     }
+}
+
+// An inline element that floats by its own style (what a SPAN passes on to
+// its children does not count) is a floating block of its own, as browsers
+// make it: its inline content up to its end tag goes in the block. Its
+// values are on the stack already.
+void THtmlParser::DoFloatedInline(Symbol symbol) {
+    const Symbol endSymbol = ElementOf(symbol)->End.value_or(UnknownSy);
+    TNesting nesting(Nesting);
+    FinishSection();
+    TBlock* block = nesting.Allowed() ? &OpenBlock(MakeBlock()) : nullptr;
+    NewSection();
+    Next();
+    for (int inner = 0; InSet(kInlineSymbols, Sy) && (Sy != endSymbol || inner > 0);) {
+        if (Sy == symbol) ++inner;
+        if (Sy == endSymbol) --inner;
+        if (Sy == UnknownSy) Next();
+        else DoTextAndInline();
+    }
+    FinishSection();
+    PopFrame(symbol);
+    if (block) CloseBlock(*block);
+    if (Sy == endSymbol) Next();
 }
 
 // A lone space before any section is dropped.

@@ -29,7 +29,11 @@ const TProperties* TStyleList::Find(std::wstring_view key) const {
 void TStyleList::AddOrModify(const std::wstring& key, std::wstring_view propName, const std::wstring& value) {
     const auto index = LookupPropName(propName);
     if (!index) return;
-    const std::wstring lowerKey = LowerCase(key);
+    std::wstring lowerKey = LowerCase(key);
+    // "::before" is the newer spelling of ":before".
+    for (size_t at = lowerKey.find(L"::before"); at != std::wstring::npos; at = lowerKey.find(L"::before", at))
+        lowerKey.erase(at, 1);
+    if (*index == piClear && lowerKey.find(L":before") != std::wstring::npos) BeforeClearFound = true;
     if (*index == piColor) {
         TColor color = 0;
         if (!ParseColor(value, false, color)) return;
@@ -77,6 +81,7 @@ void TStyleList::PropagateBodyColor(const TProperties& bodyRule) {
 void TStyleList::Clear() {
     rules_.clear();
     DefaultProps = nullptr;
+    BeforeClearFound = false;
     seqNo_ = 10;
 }
 

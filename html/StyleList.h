@@ -46,6 +46,8 @@ public:
 
     bool QuirksLayout;
     TProperties* DefaultProps = nullptr;
+    // A rule for the content generated before elements sets clear.
+    bool BeforeClearFound = false;
 
 protected:
     // A rule with a ":hover" key was added: the document tracks the mouse.

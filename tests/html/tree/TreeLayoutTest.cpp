@@ -188,6 +188,26 @@ TEST(TreeLayout, FloatsNarrowTheTextBesideThemAndClearGoesBelow) {
     EXPECT_EQ(table->BoxHeight, 90);
 }
 
+// A floating SPAN is a floating block: the text after it runs beside it.
+// Content generated before an element that clears puts the element below
+// the floats; a rule for that content without clear moves nothing.
+TEST(TreeLayout, FloatingInlineElementsAndClearingGeneratedContent) {
+    TLaidOut span(L"<p style=\"margin:0\">a <span style=\"float:left;width:50px;height:40px\">logo <b>x</b></span>"
+                  L"beside</p>");
+    ASSERT_NE(span.Text(L"logo"), nullptr);
+    EXPECT_EQ(span.Text(L"logo"), span.Text(L"x"));
+    EXPECT_NE(span.Text(L"logo"), span.Text(L"beside"));
+    EXPECT_EQ(span.LineX(L"beside"), 10 + 50);
+    const std::wstring logo = L"<div style=\"float:left;width:50px;height:40px;margin:0\"></div>";
+    for (const wchar_t* rule : {L".menu::before {content:\"\"; clear:both}", L"div.menu:before {clear:left}"}) {
+        TLaidOut page(L"<style>" + std::wstring(rule) + L"</style>" + logo + L"<div class=menu>menu</div>");
+        EXPECT_GE(page.Text(L"menu")->AnchorY, 5 + 40) << rule;
+        EXPECT_EQ(page.LineX(L"menu"), 10) << rule;
+    }
+    TLaidOut beside(L"<style>.menu::before {color:red}</style>" + logo + L"<div class=menu>menu</div>");
+    EXPECT_EQ(beside.LineX(L"menu"), 10 + 50);
+}
+
 TEST(TreeLayout, ListItemsGetTheirMarkers) {
     struct TCase {
         std::wstring html, marker;
