@@ -14,6 +14,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -515,11 +516,25 @@ public:
     std::vector<std::unique_ptr<TCellList>> Rows;
     std::vector<TColSpec> ColSpecs;
     int CellSpacing = 2, CellPadding = 1, BorderWidth = 0;
+    // The frame the table draws around its cells: BORDER's width, or 0
+    // where the table's CSS border style has its block draw the frame.
+    int FrameWidth = 0;
     TColor BorderColor = clNone;  // BORDERCOLOR: solid borders in it
+    // The 3-D frame's colours: lit on the top and left, shaded on the right and bottom.
+    TColor BorderColorLight = kButtonHighlight, BorderColorDark = kButtonShadow;
+    static constexpr TColor kButtonHighlight = SystemColor(COLOR_BTNHIGHLIGHT), kButtonShadow = SystemColor(COLOR_BTNSHADOW);
+    // BORDER clamped to 0..100, 1 without a value; none when absent or
+    // when the table's CSS gives border widths, which replace it.
+    std::optional<int> BorderAttribute() const;
+    // Colour of the 3-D frame as painted: the system's button colours
+    // resolved, the highlight silver where it would vanish (on paper, on a
+    // white page), black on a black-and-white printer that asks for it.
+    TColor FrameShade(const ThtPainter& painter, TColor color) const;
     int NumCols = 0;
     std::vector<int> ColWidths, RowHeights;
     int TableWidth = 0, TableX = 0;
     int SpecifiedWidth = 0;  // the width the table's block asks for; 0 for none
+    int ColumnPercents = 0;  // the columns' percentages added, in tenths, as last measured
     // The head and foot repeated on printed pages, and which part is next.
     TPrintedTable PrintParts;
     // Measures the head, foot and first body row of the last arrangement
@@ -532,6 +547,7 @@ private:
     std::vector<int> RowHeightsFor(IHtmlDevice& device, int availHeight);
     void PlaceCells(IHtmlDevice& device, int y, int& caret);
     void PaintCellBox(ThtPainter& painter, const TCellObj& cell, int dx);
+    void PaintFrame(ThtPainter& painter, int dx);
     // Rows [First, Last); in print, rows that do not fit wait for the next page.
     void PaintRows(ThtPainter& painter, int first, int last, int dx);
     void PaintPrinted(ThtPainter& painter, int dx);
@@ -553,6 +569,11 @@ public:
     void MeasureWidths(IHtmlDevice& device, int& minWidth, int& maxWidth) override;
     int FindWidth(IHtmlDevice& device, int availWidth, int availHeight, int autoCount) override;
     bool AvoidsFloats() const override { return true; }
+    // A CSS border style without a width takes BORDER's width, else 3 pixels.
+    int DefaultBorderWidth() const override;
+    // The border colours CSS leaves unset are the table's: its BORDERCOLOR,
+    // else the 3-D frame's light and dark for inset and outset sides.
+    void PaintBorder(ThtPainter& painter, const RECT& outer, const RECT& inner) override;
     int TableLevel;
     THtmlTable* Table;  // held in BlockCell
     int TableJustify = 0;  // 0 none, 2 centre, 3 right

@@ -17,10 +17,10 @@ int TPage::Paint(ThtPainter& painter, TIndentManager&, int, int, int) {
 
 bool THtmlTable::MeasurePrintParts() {
     TPrintedTable& t = PrintParts;
-    t.Y = PaintTop + BorderWidth;  // where the rows start
-    t.BoxHeight = BoxHeight - 2 * BorderWidth;
+    t.Y = PaintTop + FrameWidth;  // where the rows start
+    t.BoxHeight = BoxHeight - 2 * FrameWidth;
     t.CellSpacing = CellSpacing;
-    t.BorderTop = t.BorderBottom = BorderWidth;
+    t.BorderTop = t.BorderBottom = FrameWidth;
     t.HeaderHeight = t.HeaderRowCount = t.FooterHeight = t.FootOffset = t.FirstBodyRowHeight = 0;
     t.FootStartRow = -1;
     t.RowCount = static_cast<int>(Rows.size());

@@ -217,12 +217,12 @@ void TTableReader::Cell() {
     }
     P.SetAlignment(P.Attributes);
     if (frame.Props[piTextAlign].IsText(L"none")) frame.Props[piTextAlign] = heading ? L"center" : L"left";
-    const TAttribute* border = table_->Attributes.Find(BorderSy);
+    const bool border = table_->BorderAttribute().value_or(0) > 0;
     TColor borderColor = clNone;
     const TAttribute* color = table_->Attributes.Find(BordercolorSy);
     const bool hasColor = color && ParseColor(color->Text, false, borderColor);
     for (int side = 0; side < 4; ++side) {
-        if (border && border->IntValue > 0) frame.SetValueIfUnset(TPropIndex(piBorderTopWidth + side), 1);
+        if (border) frame.SetValueIfUnset(TPropIndex(piBorderTopWidth + side), 1);
         if (hasColor) frame.SetValueIfUnset(TPropIndex(piBorderTopColor + side), borderColor);
     }
     cell_ = std::make_unique<TCellObj>(P.Document, P.TopPtr(), P.Attributes, vAlign);

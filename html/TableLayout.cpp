@@ -53,13 +53,18 @@ int TCellObj::VrSpace() const {
 void THtmlTable::Initialize() {
     if (initialized_) return;
     initialized_ = true;
-    if (const TAttribute* border = Attributes.Find(Symbol::BorderSy))
-        BorderWidth = std::clamp(border->Text.empty() ? 1 : border->IntValue, 0, 100);
+    BorderWidth = BorderAttribute().value_or(0);
+    // A CSS border style on the table is drawn by its block, at BORDER's width.
+    FrameWidth = Style && Style->AnyVisibleBorder() ? 0 : BorderWidth;
     CellSpacing = std::clamp(IntAttribute(Attributes, Symbol::CellspacingSy, 2), -1, 40);
     CellPadding = std::clamp(IntAttribute(Attributes, Symbol::CellpaddingSy, 1), 0, 50);
     // Collapsed borders: neighbouring cells overlap by their one-pixel frames.
     if (Style && Style->CollapsesBorders()) CellSpacing = -1;
     BorderColor = ColorAttribute(Attributes, Symbol::BordercolorSy);
+    if (const TColor light = ColorAttribute(Attributes, Symbol::BordercolorlightSy); light != clNone)
+        BorderColorLight = light;
+    if (const TColor dark = ColorAttribute(Attributes, Symbol::BordercolordarkSy); dark != clNone)
+        BorderColorDark = dark;
     TGridRows grid(Rows.size());
     for (size_t r = 0; r < Rows.size(); ++r)
         for (size_t i = 0; i < Rows[r]->Cells.size(); ++i)
@@ -76,6 +81,21 @@ void THtmlTable::Initialize() {
             InitializeCell(cell, *Rows[r]);
         }
     }
+}
+
+std::optional<int> THtmlTable::BorderAttribute() const {
+    const TAttribute* border = Attributes.Find(Symbol::BorderSy);
+    if (!border || (Style && Style->AnyBorderWidth())) return std::nullopt;
+    return std::clamp(border->Text.empty() ? 1 : border->IntValue, 0, 100);
+}
+
+TColor THtmlTable::FrameShade(const ThtPainter& painter, TColor color) const {
+    if (painter.Print && painter.Print->MonochromeBlack && painter.Dc && GetDeviceCaps(painter.Dc, BITSPIXEL) == 1 &&
+        GetDeviceCaps(painter.Dc, PLANES) == 1)
+        return clBlack;
+    if (color != kButtonHighlight) return color;
+    const bool whitePage = Document && ColorToRGB(Document->Background) == 0xFFFFFF;
+    return painter.Print || whitePage ? clSilver : color;
 }
 
 // A table border gives every cell a 1-pixel frame; otherwise the cell's own
@@ -130,7 +150,8 @@ void THtmlTable::MeasureWidths(IHtmlDevice& device, int& minWidth, int& maxWidth
     if (count != measuredFor_ || count == 0) {
         measuredFor_ = count;
         const TTableColumns columns = Columns(device);
-        const int frame = CellSpacing + 2 * BorderWidth;
+        ColumnPercents = Sum(columns.Percents, 0, NumCols);
+        const int frame = CellSpacing + 2 * FrameWidth;
         measured_ = {Sum(columns.MinWidths, 0, NumCols) + frame, Sum(columns.MaxWidths, 0, NumCols) + frame};
     }
     minWidth = measured_.first;
@@ -149,16 +170,16 @@ int THtmlTable::Arrange(IHtmlDevice& device, const ThtPlace& place, TIndentManag
         sizedFor_ = key;
         TableWidth = place.AvailWidth;
         const TTableColumns columns = Columns(device);
-        ColWidths = FindColumnWidths(columns, TableWidth - 2 * BorderWidth - CellSpacing, SpecifiedWidth > 0);
+        ColWidths = FindColumnWidths(columns, TableWidth - 2 * FrameWidth - CellSpacing, SpecifiedWidth > 0);
         const TWidthSpec height = WidthAttribute(Attributes, Symbol::HeightSy);
         const int availHeight = height.Kind == TWidthType::wtAbsolute ? height.Value
                                 : height.Kind == TWidthType::wtPercent ? MulDiv(place.AvailHeight, height.Value, 1000)
                                                                         : 0;
-        RowHeights = RowHeightsFor(device, std::max(0, availHeight - 2 * BorderWidth - CellSpacing));
+        RowHeights = RowHeightsFor(device, std::max(0, availHeight - 2 * FrameWidth - CellSpacing));
     }
     PlaceCells(device, place.Y, caret);
     CharCount = caret - FirstCaret;
-    BoxHeight = Sum(RowHeights, 0, static_cast<int>(RowHeights.size())) + CellSpacing + 2 * BorderWidth;
+    BoxHeight = Sum(RowHeights, 0, static_cast<int>(RowHeights.size())) + CellSpacing + 2 * FrameWidth;
     AnchorY = ContentTop = PaintTop = place.Y;
     ContentBottom = PaintBottom = place.Y + BoxHeight;
     PaintHeight = BoxHeight;
@@ -194,7 +215,7 @@ std::vector<int> THtmlTable::RowHeightsFor(IHtmlDevice& device, int availHeight)
 
 void THtmlTable::PlaceCells(IHtmlDevice& device, int y, int& caret) {
     rowTops_.assign(Rows.size(), 0);
-    int top = y + BorderWidth;
+    int top = y + FrameWidth;
     for (size_t r = 0; r < Rows.size(); ++r) {
         rowTops_[r] = top;
         top += r < RowHeights.size() ? RowHeights[r] : 0;
@@ -206,7 +227,7 @@ void THtmlTable::PlaceCells(IHtmlDevice& device, int y, int& caret) {
             const int free = c.Ht - c.ContentHt - c.VrSpace() - CellSpacing;
             c.VSize = c.VAlign == kAlignTop ? 0 : c.VAlign == kAlignMiddle ? free / 2 : free;
             c.VSize = std::max(c.VSize, 0);
-            c.ContentX = TableX + BorderWidth + Sum(ColWidths, 0, c.Column) + CellSpacing + c.Box[piPaddingLeft] +
+            c.ContentX = TableX + FrameWidth + Sum(ColWidths, 0, c.Column) + CellSpacing + c.Box[piPaddingLeft] +
                          c.Box[piBorderLeftWidth];
             const int contentY =
                 rowTops_[static_cast<size_t>(c.Row)] + CellSpacing + c.Box[piPaddingTop] + c.Box[piBorderTopWidth] + c.VSize;
@@ -221,22 +242,25 @@ int THtmlTable::Paint(ThtPainter& painter, TIndentManager&, int x, int, int) {
     const int dx = x - TableX;
     TPrintPage* page = painter.Print;
     if (page) ++page->TableNestLevel;
-    if (painter.Dc && BorderWidth > 0) {
-        const RECT outer{TableX + dx, PaintTop - painter.ScrollTop, TableX + dx + TableWidth,
-                         PaintTop + BoxHeight - painter.ScrollTop};
-        const RECT inner{outer.left + BorderWidth, outer.top + BorderWidth, outer.right - BorderWidth,
-                         outer.bottom - BorderWidth};
-        const bool colored = BorderColor != clNone;
-        const TColor color = colored ? BorderColor : clSilver;
-        const int style = colored ? bdsSolid : bdsOutset;
-        DrawBorder(painter.Dc, outer, inner, {color, color, color, color}, {style, style, style, style}, clNone);
-    }
+    if (painter.Dc && FrameWidth > 0) PaintFrame(painter, dx);
     const bool parts = page && page->TableNestLevel == 1 && PaintTop < page->PageBottom &&
                        (!page->PrintingTable || page->PrintingTable == &PrintParts) && MeasurePrintParts();
     if (parts) PaintPrinted(painter, dx);
     else PaintRows(painter, 0, static_cast<int>(Rows.size()), dx);
     if (page) --page->TableNestLevel;
     return PaintTop + BoxHeight;
+}
+
+// BORDERCOLOR draws the frame solid; without it the frame is lit on the top
+// and left and shaded on the right and bottom.
+void THtmlTable::PaintFrame(ThtPainter& painter, int dx) {
+    const RECT outer{TableX + dx, PaintTop - painter.ScrollTop, TableX + dx + TableWidth,
+                     PaintTop + BoxHeight - painter.ScrollTop};
+    const RECT inner{outer.left + FrameWidth, outer.top + FrameWidth, outer.right - FrameWidth,
+                     outer.bottom - FrameWidth};
+    const TColor light = FrameShade(painter, BorderColor != clNone ? BorderColor : BorderColorLight);
+    const TColor dark = FrameShade(painter, BorderColor != clNone ? BorderColor : BorderColorDark);
+    DrawBorder(painter.Dc, outer, inner, {light, light, dark, dark}, {bdsSolid, bdsSolid, bdsSolid, bdsSolid}, clNone);
 }
 
 void THtmlTable::PaintRows(ThtPainter& painter, int first, int last, int dx) {
@@ -303,6 +327,10 @@ void JustifyBox(TMarginArray& m, int justify, int freeSpace) {
     if (freeSpace > 0 && justify != 0) m[piMarginLeft] += justify == 2 ? freeSpace / 2 : freeSpace;
 }
 
+int BorderPaddingWidth(const TMarginArray& m) {
+    return m[piPaddingLeft] + m[piPaddingRight] + m[piBorderLeftWidth] + m[piBorderRightWidth];
+}
+
 // Auto margins centre a box (both) or push it right (the left one), as
 // Justify does; they count 0 themselves.
 int AutoMarginJustify(TMarginArray& m, int justify) {
@@ -316,11 +344,12 @@ int AutoMarginJustify(TMarginArray& m, int justify) {
 
 // A WIDTH in pixels is what the table needs at least and wants at most, so
 // that a caption block around it, or a cell, makes room for all of it.
+// WIDTH is the border box's: it takes in the table's CSS borders and paddings.
 void TTableBlock::MeasureWidths(IHtmlDevice& device, int& minWidth, int& maxWidth) {
     TBlock::MeasureWidths(device, minWidth, maxWidth);
     const TWidthSpec spec = WidthAttribute(Attributes, Symbol::WidthSy);
     if (spec.Kind == TWidthType::wtAbsolute && spec.Value > 0)
-        minWidth = maxWidth = std::max(minWidth, spec.Value + LeftSide() + RightSide());
+        minWidth = maxWidth = std::max(minWidth, spec.Value + LeftSide() + RightSide() - BorderPaddingWidth(MargArray));
 }
 
 int TTableBlock::FindWidth(IHtmlDevice& device, int availWidth, int, int) {
@@ -340,14 +369,48 @@ int TTableBlock::FindWidth(IHtmlDevice& device, int availWidth, int, int) {
     Table->MeasureWidths(device, mn, mx);
     const int mbp = LeftSide() + RightSide();
     const TWidthSpec spec = WidthAttribute(Attributes, Symbol::WidthSy);
+    const bool cssWidth = m[piWidth] != AutoValue && m[piWidth] > 0;
+    // Columns that ask for percentages take that share of the room at least.
+    const int percents = std::min(Table->ColumnPercents, 1000);
+    if (!cssWidth && spec.Kind == TWidthType::wtNone && percents > 0) {
+        const int share = MulDiv(availWidth - mbp, percents, 1000);
+        mn = std::max(mn, share), mx = std::max(mx, share);
+    }
     int width = std::min(mx, availWidth - mbp);
     Table->SpecifiedWidth = 0;
-    if (m[piWidth] != AutoValue && m[piWidth] > 0) width = Table->SpecifiedWidth = m[piWidth];
-    else if (spec.Kind == TWidthType::wtAbsolute) width = Table->SpecifiedWidth = spec.Value;
+    if (cssWidth) width = Table->SpecifiedWidth = m[piWidth];
+    else if (spec.Kind == TWidthType::wtAbsolute)
+        width = Table->SpecifiedWidth = spec.Value - BorderPaddingWidth(m);
     else if (spec.Kind == TWidthType::wtPercent) width = Table->SpecifiedWidth = MulDiv(availWidth, spec.Value, 1000) - mbp;
     width = std::max(width, mn);
     if (!Floated()) JustifyBox(m, justify, availWidth - width - mbp);
     return width;
+}
+
+int TTableBlock::DefaultBorderWidth() const {
+    const int border = Table ? Table->BorderAttribute().value_or(0) : 0;
+    return border > 0 ? border : 3;
+}
+
+void TTableBlock::PaintBorder(ThtPainter& painter, const RECT& outer, const RECT& inner) {
+    if (!painter.Dc || !HasBorderStyle || EqualRect(&outer, &inner)) return;
+    const TMarginArray& m = MargArray;
+    TBorderColors colors{m[piBorderLeftColor], m[piBorderTopColor], m[piBorderRightColor], m[piBorderBottomColor]};
+    TBorderStyles styles{m[piBorderLeftStyle], m[piBorderTopStyle], m[piBorderRightStyle], m[piBorderBottomStyle]};
+    for (size_t side = 0; side < 4; ++side) {
+        if (colors[side] == clNone && Table) {
+            const bool leftTop = side < 2;
+            if (styles[side] == bdsInset || styles[side] == bdsOutset) {
+                const bool lit = (styles[side] == bdsOutset) == leftTop;
+                colors[side] = lit ? Table->BorderColorLight : Table->BorderColorDark;
+                styles[side] = bdsSolid;
+            } else {
+                colors[side] = Table->BorderColor != clNone ? Table->BorderColor : clSilver;
+            }
+        }
+        if (Table) colors[side] = Table->FrameShade(painter, colors[side]);
+    }
+    DrawBorder(painter.Dc, outer, inner, colors, styles, m[piBackgroundColor]);
 }
 
 // As wide as the table, or as the caption needs when that is wider.

@@ -174,6 +174,19 @@ TEST(TreeLayout, TableWidthsCollapsedBordersAndFloatsBeside) {
     EXPECT_GE(below.Text(L"a")->AnchorY, 5 + 30);
 }
 
+// Columns asking for percentages of a table without a width give it that
+// share of the room at least; WIDTH counts the table's CSS border.
+TEST(TreeLayout, TableWidthsFromColumnPercentages) {
+    const auto width = [](const std::wstring& html) {
+        TLaidOut page(html);
+        return page.Find<THtmlTable>([](const THtmlTable&) { return true; })->TableWidth;
+    };
+    EXPECT_EQ(width(L"<table cellspacing=0 cellpadding=0><tr><td width=30%>a<td width=30%>b</table>"), 380 * 6 / 10);
+    EXPECT_EQ(width(L"<table cellspacing=0 cellpadding=0><tr><td width=80%>a<td width=70%>b</table>"), 380);
+    EXPECT_EQ(width(L"<table cellspacing=0 cellpadding=0 width=100><tr><td width=30%>a<td width=30%>b</table>"), 100);
+    EXPECT_EQ(width(L"<table width=100 style=\"border:3px solid\"><tr><td>a</table>"), 100 - 2 * 3);
+}
+
 TEST(TreeLayout, FloatsNarrowTheTextBesideThemAndClearGoesBelow) {
     TLaidOut page(L"<div style=\"float:left;width:50px;height:40px;margin:0\"></div>beside"
                   L"<div style=\"float:right;width:30px;height:60px;margin:0\"></div>"

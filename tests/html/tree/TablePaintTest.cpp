@@ -1,0 +1,88 @@
+// Small tables laid out against the fake font and painted on a bitmap:
+// their frames, cells and links where the user sees them.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "html/HTMLSubs.h"
+#include "html/ReadHTML.h"
+#include "tests/html/FakePaintDevice.h"
+#include "tests/html/paint/Pixels.h"
+#include "ui/Screenshot.h"
+
+using namespace kf;
+using namespace kf::test;
+
+namespace {
+
+constexpr int kPageWidth = 300, kPageHeight = 200;
+const TColor kHighlight = static_cast<TColor>(ColorToRGB(SystemColor(COLOR_BTNHIGHLIGHT)));
+const TColor kShadow = static_cast<TColor>(ColorToRGB(SystemColor(COLOR_BTNSHADOW)));
+// What the page shows where nothing is painted.
+constexpr TColor kPaper = 0x403020;
+
+struct TPaintedTable {
+    std::unique_ptr<ThtDocument> Document = std::make_unique<ThtDocument>();
+    TRecordingDevice Device;
+    std::unique_ptr<TBitmap> Page = Filled(kPageWidth, kPageHeight, kPaper);
+
+    // Body is the page's content; the body has no margin.
+    explicit TPaintedTable(const std::wstring& body, const std::wstring& bodyAttributes = L"") {
+        TBuffer buffer(L"<body style=\"margin:0\"" + bodyAttributes + L">" + body, L"");
+        THtmlParser parser(buffer);
+        parser.ParseHTML(*Document);
+        int scrollWidth = 0;
+        Document->ArrangeDocument(Device, kPageWidth, kPageHeight, scrollWidth);
+        ThtPainter painter{Device, Page->Canvas().Handle(), RECT{0, 0, kPageWidth, kPageHeight}, 0};
+        Document->PaintDocument(painter, 0);
+        GdiFlush();
+    }
+    TColor At(int x, int y) const { return PixelAt(*Page, x, y); }
+    void Save(const wchar_t* name) const { SaveCapture(*Page, std::wstring(KF_BUILT_FIXTURES) + L"\\..\\" + name); }
+};
+
+}  // namespace
+
+// BORDER's frame is lit on the top and left and shaded on the right and
+// bottom; its light turns silver on a white page, where white would not
+// show; BORDERCOLORLIGHT and BORDERCOLORDARK replace the two, BORDERCOLOR
+// both.
+TEST(TablePaint, TheBorderFrameIsLitFromTheTopLeft) {
+    const std::wstring table = L"<table cellspacing=2 width=100 height=60%s><tr><td>c</td></tr></table>";
+    const struct {
+        std::wstring attributes, body;
+        TColor light, dark;
+    } cases[] = {
+        {L" border=4", L" bgcolor=\"#FFFFF0\"", kHighlight, kShadow},
+        {L" border=4", L" bgcolor=\"#FFFFFF\"", clSilver, kShadow},
+        {L" border=4 bordercolorlight=\"#FF0000\" bordercolordark=\"#0000FF\"", L"", clRed, clBlue},
+        {L" border=4 bordercolor=\"#00FF00\" bordercolordark=\"#0000FF\"", L"", clLime, clLime},
+    };
+    for (const auto& c : cases) {
+        std::wstring html = table;
+        html.replace(html.find(L"%s"), 2, c.attributes);
+        const TPaintedTable page(html, c.body);
+        SCOPED_TRACE(testing::Message() << std::string(html.begin(), html.end()));
+        EXPECT_EQ(page.At(1, 20), c.light);   // left side
+        EXPECT_EQ(page.At(50, 1), c.light);   // top
+        EXPECT_EQ(page.At(98, 20), c.dark);   // right
+        EXPECT_EQ(page.At(50, 58), c.dark);   // bottom
+        EXPECT_EQ(page.At(4, 20), kPaper);  // the frame is 4 pixels wide
+    }
+}
+
+// CSS border widths on the table replace BORDER: one frame, CSS's, and no
+// cell frames. A CSS border style without widths takes BORDER's width,
+// once; the colours it leaves unset are the 3-D frame's.
+TEST(TablePaint, ACssBorderReplacesTheBorderFrame) {
+    const std::wstring cell = L"<tr><td bgcolor=\"#00FF00\" style=\"padding:0\">c</td></tr></table>";
+    const TPaintedTable widths(L"<table border=3 cellspacing=0 width=100 style=\"border:2px solid red\">" + cell);
+    widths.Save(L"html-table-css-border.png");
+    EXPECT_EQ(widths.At(1, 10), clRed);
+    EXPECT_EQ(widths.At(2, 10), clLime);  // neither BORDER's frame nor a cell frame inside
+    const TPaintedTable style(L"<table border=3 cellspacing=0 width=100 style=\"border-style:inset\">" + cell,
+                              L" bgcolor=\"#FFFFF0\"");
+    EXPECT_EQ(style.At(2, 10), kShadow);     // inset: shaded on the left
+    EXPECT_EQ(style.At(98, 10), kHighlight);  // and lit on the right; WIDTH takes the border in
+    EXPECT_EQ(style.At(4, 10), clLime);      // 3 pixels and the cell's own frame, no second frame
+}
