@@ -89,12 +89,15 @@ inline bool WaitUntil(bool wanted, const std::wstring& link) {
     return WaitForFolderChange(folder, [&] { return IsLink(link) == wanted; });
 }
 
-// Wine cannot make junctions; there a symbolic link of the host stands in for
-// one (Wine reports it as a reparse point without a tag).
+// A symbolic link of the host named LinkName in LinkFolder, to Target. Wine
+// cannot make junctions; such a link stands in for one (Wine reports a link
+// to a folder as a reparse point without a tag, and shows a link to a file as
+// that file).
 inline bool MakeHostSymlink(const std::wstring& linkFolder, const std::wstring& linkName, const std::wstring& target) {
+    const std::wstring path = linkFolder + L"\\" + linkName;
     std::string link = UnixPath(linkFolder) + "/" + WideToUtf8(linkName);
     return StartHostProgram(L"Z:\\bin\\ln", "/bin/ln -s \"" + UnixPath(target) + "\" \"" + link + "\"") &&
-           WaitUntil(true, linkFolder + L"\\" + linkName);
+           WaitForFolderChange(linkFolder, [&] { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; });
 }
 
 // Wine cannot remove a link either; the host does it at the end of a test.

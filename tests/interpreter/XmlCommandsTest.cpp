@@ -144,15 +144,6 @@ protected:
         runner.Run(L"xml-edit");
         CommandLineOverridesEx.clear();
     }
-    // A symbolic link of the host named Name in the folder, to Target
-    // (Wine shows a link to a file as that file).
-    bool PlantLink(const std::wstring& name, const std::wstring& target) {
-        const std::wstring link = work / name;
-        if (!StartHostProgram(L"Z:\\bin\\ln", "/bin/ln -s \"" + UnixPath(target) + "\" \"" +
-                                                    UnixPath(work.Path()) + "/" + WideToUtf8(name) + "\""))
-            return false;
-        return WaitForFolderChange(work.Path(), [&] { return FileExists(link); });
-    }
     TempDir work;
 };
 
@@ -162,7 +153,7 @@ protected:
 TEST_F(XmlEditScript, NeverWritesThroughALinkPlantedBesideTheFile) {
     WriteBytes(work / L"shop.xml", kShop);
     WriteBytes(work / L"victim.txt", "victim");
-    ASSERT_TRUE(PlantLink(L"shop.xml.new~", work / L"victim.txt"));
+    ASSERT_TRUE(MakeHostSymlink(work.Path(), L"shop.xml.new~", work / L"victim.txt"));
     Run();
     EXPECT_EQ(ReadBytes(work / L"victim.txt"), "victim");
     EXPECT_EQ(ReadBytes(work / L"shop.xml.new~"), "victim");
