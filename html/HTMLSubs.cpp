@@ -145,6 +145,12 @@ TCellObj::TCellObj(ThtDocument* document, TPropsPtr style, TAttributeList attrib
                                                     TWidthType::wtAbsolute)
             SpecWd = attribute.IntValue;
     }
+    if (const TAttribute* href = Attributes.Find(Symbol::HrefSy)) {
+        const TAttribute* target = Attributes.Find(Symbol::TargetSy);
+        Link = std::make_shared<TUrlTarget>();
+        Link->Assign(href->Text, target ? target->Text : L"", -1, Attributes);
+    }
+    Title = Attributes.TitleText();
 }
 
 void THtmlTable::AddColSpec(int span, TColSpec spec) {

@@ -475,6 +475,10 @@ public:
     TColor Background = clNone;
     std::unique_ptr<TBackgroundImage> BgImage;
     TBackgroundPlacement BgPlacement;
+    // HREF and TARGET make the whole cell a link, under the links of its
+    // content; TITLE is its tip where the content names none.
+    std::shared_ptr<TUrlTarget> Link;
+    std::wstring Title;
     // Paddings, border widths, colours and styles.
     TMarginArray Box{};
     int HzSpace() const;
@@ -548,6 +552,8 @@ private:
     void PlaceCells(IHtmlDevice& device, int y, int& caret);
     void PaintCellBox(ThtPainter& painter, const TCellObj& cell, int dx);
     void PaintFrame(ThtPainter& painter, int dx);
+    // The cell's box, as laid out, holds the document point.
+    bool CellContains(const TCellObj& cell, int x, int y) const;
     // Rows [First, Last); in print, rows that do not fit wait for the next page.
     void PaintRows(ThtPainter& painter, int first, int last, int dx);
     void PaintPrinted(ThtPainter& painter, int dx);

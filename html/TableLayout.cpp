@@ -300,10 +300,24 @@ void THtmlTable::PaintCellBox(ThtPainter& painter, const TCellObj& cell, int dx)
     DrawBorder(painter.Dc, outer, inner, colors, styles, cell.Background);
 }
 
+bool THtmlTable::CellContains(const TCellObj& cell, int x, int y) const {
+    if (static_cast<size_t>(cell.Row) >= rowTops_.size()) return false;  // not laid out
+    const int left = cell.ContentX - cell.Box[piPaddingLeft] - cell.Box[piBorderLeftWidth];
+    const int top = rowTops_[static_cast<size_t>(cell.Row)];
+    return x >= left && x < left - CellSpacing + cell.Wd && y >= top + CellSpacing && y < top + cell.Ht;
+}
+
+// The content's links come first; the cell's own link and title fill in.
 bool THtmlTable::LinkAtPoint(IHtmlDevice& device, int x, int y, ThtLinkHit& hit) {
-    for (const auto& row : Rows)
-        for (const auto& cell : row->Cells)
-            if (cell->Cell->LinkAtPoint(device, x, y, hit)) return true;
+    for (const auto& row : Rows) {
+        for (const auto& cell : row->Cells) {
+            if (!CellContains(*cell, x, y)) continue;
+            if (cell->Cell->LinkAtPoint(device, x, y, hit) && (hit.Link || hit.FormControl)) return true;
+            if (hit.Title.empty()) hit.Title = cell->Title;
+            if (!hit.Link && !hit.FormControl) hit.Link = cell->Link;
+            return hit.Link || !hit.Title.empty();
+        }
+    }
     return false;
 }
 

@@ -335,6 +335,26 @@ TEST(TreeLayout, LinksAreFoundWhereTheyWereLaidOut) {
     EXPECT_EQ(linkAt(page.Text(L"plain"), 0), L"");
     EXPECT_EQ(linkAt(page.Text(L"plain"), 6), L"one.htm");
     EXPECT_EQ(linkAt(page.Text(L"cell"), 5), L"two.htm");
+    // A cell's HREF, TARGET and TITLE: its link and tip under those of its content.
+    TLaidOut cells(L"<table cellspacing=0 cellpadding=0><tr><td href=\"cell.htm\" target=right title=\"Cell tip\" width=100 height=50>"
+                   L"c</td><td width=100>other</td></tr></table>");
+    const int top = cells.Find<THtmlTable>([](const THtmlTable&) { return true; })->PaintTop;
+    const struct {
+        int x, y;
+        const wchar_t *url, *target, *title;
+    } points[] = {
+        {10 + 1, top + 1, L"cell.htm", L"right", L"Cell tip"},
+        {10 + 99, top + 49, L"cell.htm", L"right", L"Cell tip"},
+        {10 + 100, top + 1, L"", L"", L""},
+        {10 + 50, top + 50, L"", L"", L""},
+    };
+    for (const auto& p : points) {
+        ThtLinkHit hit;
+        cells.Document->LinkAtPoint(cells.Device, p.x, p.y, hit);
+        EXPECT_EQ(hit.Link ? hit.Link->Url : L"", p.url) << p.x << "," << p.y - top;
+        EXPECT_EQ(hit.Link ? hit.Link->Target : L"", p.target) << p.x;
+        EXPECT_EQ(hit.Title, p.title) << p.x;
+    }
 }
 
 TEST(TreeLayout, PositionedBlocksAndHiddenOverflow) {

@@ -184,3 +184,24 @@ TEST_F(ViewerHotSpots, AnActiveImageFollowsThePointerAndTheButton) {
     Send(WM_MOUSEMOVE, 0, PointOf(CaretOf(L"words")));
     EXPECT_EQ(shown(), clRed);
 }
+
+// A cell with HREF is a link over its whole box: the hand shows over it and
+// a click follows it; a link inside the cell is found first. The cell
+// beside it is none.
+TEST_F(ViewerHotSpots, ACellWithHrefIsALinkOverItsWholeBox) {
+    Show("<table cellspacing=0 cellpadding=2><tr><td href=\"cell.htm\" width=150 height=80>"
+         "text <a href=\"inner.htm\">inner</a></td><td width=100>plain</td></tr></table>");
+    const auto cursor = [&](LPARAM at) {
+        Send(WM_MOUSEMOVE, 0, at);
+        Send(WM_SETCURSOR, reinterpret_cast<WPARAM>(viewer.Handle()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        return GetCursor();
+    };
+    const LPARAM empty = MAKELPARAM(140, 70), plain = PointOf(CaretOf(L"plain"));
+    EXPECT_EQ(cursor(empty), LoadCursorW(nullptr, IDC_HAND));
+    EXPECT_NE(cursor(plain), LoadCursorW(nullptr, IDC_HAND));
+    Click(empty);
+    Click(PointOf(CaretOf(L"inner")));
+    Click(plain);
+    EXPECT_EQ(recorder.followed, (std::vector<std::wstring>{L"cell.htm", L"inner.htm"}));
+    EXPECT_EQ(recorder.covered, (std::vector<std::wstring>{L"cell.htm", L""}));
+}
