@@ -466,6 +466,7 @@ public:
     int ColSpan = 1;
     int RowSpan = 1;
     int SpecWd = 0;  // an absolute WIDTH in pixels, 0 when none
+    TWidthSpec SpecHt;  // HEIGHT, or its row's where that wins
     std::unique_ptr<TCellBasic> Cell;
     // Layout: grid place, size given by the table (one cell spacing
     // included), content height and its offset for the vertical alignment.

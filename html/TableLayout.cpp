@@ -2,6 +2,7 @@
 // measure, row heights, the cells' contents placed by their vertical
 // alignment, and painting of cells with backgrounds and borders.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <numeric>
 #include <optional>
@@ -33,6 +34,23 @@ TColor ColorAttribute(const TAttributeList& attributes, Symbol symbol) {
 TWidthSpec WidthAttribute(const TAttributeList& attributes, Symbol symbol) {
     const TAttribute* a = attributes.Find(symbol);
     return a && a->IntValue >= 0 ? ConvertWidthSpec(a->IntValue, a->Text) : TWidthSpec{};
+}
+
+// A row's HEIGHT is held to 100 whatever its unit.
+TWidthSpec RowHeightAttribute(const TAttributeList& attributes) {
+    const TAttribute* a = attributes.Find(Symbol::HeightSy);
+    return a && a->IntValue >= 0 ? ConvertWidthSpec(std::min(a->IntValue, 100), a->Text) : TWidthSpec{};
+}
+
+// A row's height applies to its cells: over those of another kind that
+// ranks below it (absolute over percent over relative over none), and over
+// a smaller one of its own kind.
+TWidthSpec RowHeightOverCell(TWidthSpec row, TWidthSpec cell) {
+    using enum TWidthType;
+    if (row.Kind == wtNone) return cell;
+    if (cell.Kind == row.Kind) return cell.Value >= row.Value ? cell : row;
+    const auto rank = [](TWidthType kind) { return kind == wtAbsolute ? 3 : kind == wtPercent ? 2 : kind == wtRelative ? 1 : 0; };
+    return rank(cell.Kind) > rank(row.Kind) ? cell : row;
 }
 
 int Sum(const std::vector<int>& values, int first, int count) {
@@ -119,6 +137,7 @@ void THtmlTable::InitializeCell(TCellObj& cell, const TCellList& row) {
         }
         if (box[piBorderTopColor + side] == clNone) box[piBorderTopColor + side] = clSilver;
     }
+    cell.SpecHt = RowHeightOverCell(RowHeightAttribute(row.Attributes), WidthAttribute(cell.Attributes, Symbol::HeightSy));
     cell.Background = ColorAttribute(cell.Attributes, Symbol::BgcolorSy);
     if (cell.Background == clNone) cell.Background = ColorAttribute(row.Attributes, Symbol::BgcolorSy);
     if (cell.Background == clNone) cell.Background = style.ReadBackgroundColor();
@@ -189,24 +208,33 @@ int THtmlTable::Arrange(IHtmlDevice& device, const ThtPlace& place, TIndentManag
 
 // Each cell's content is laid out at its width to learn its height; the
 // rows then share the height as their cells need.
+// A cell's height in percent is of the table's height less the spacing
+// between the rows; the cell of a table of one row that asks for no height
+// has the table's height for its content.
 std::vector<int> THtmlTable::RowHeightsFor(IHtmlDevice& device, int availHeight) {
     const int rowCount = static_cast<int>(Rows.size());
+    const int contentHeight = std::max(0, availHeight - rowCount * CellSpacing);
     std::vector<std::vector<TRowHeightNeed>> needs;
     for (const auto& row : Rows) {
         for (const auto& cell : row->Cells) {
+            const TWidthSpec spec = cell->SpecHt;
+            int asked = spec.Kind == TWidthType::wtAbsolute ? spec.Value
+                        : spec.Kind == TWidthType::wtPercent
+                            ? static_cast<int>(std::nearbyint(static_cast<double>(contentHeight) * spec.Value / 1000))
+                            : 0;
+            if (asked == 0 && rowCount == 1) asked = contentHeight;
             cell->Wd = Sum(ColWidths, cell->Column, cell->ColSpan);
             const int width = std::max(0, cell->Wd - cell->HzSpace() - CellSpacing);
             int maxWidth = 0, caret = 0;
-            cell->ContentHt = cell->Cell->ArrangeCell(device, 0, 0, width, 0, maxWidth, caret);
+            cell->ContentHt = cell->Cell->ArrangeCell(device, 0, 0, width, std::max(0, asked - cell->VrSpace()),
+                                                      maxWidth, caret);
             const size_t span = static_cast<size_t>(std::max(cell->RowSpan, 1));
             if (needs.size() < span) needs.resize(span, std::vector<TRowHeightNeed>(static_cast<size_t>(rowCount)));
             TRowHeightNeed& need = needs[span - 1][static_cast<size_t>(cell->Row)];
             need.MinHeight = std::max(need.MinHeight, cell->ContentHt + cell->VrSpace() + CellSpacing);
-            const TWidthSpec spec = WidthAttribute(cell->Attributes, Symbol::HeightSy);
-            if (spec.Kind == TWidthType::wtAbsolute) {
-                need.MinHeight = std::max(need.MinHeight, spec.Value + CellSpacing);
-                need.HasSpec = true;
-            }
+            if (spec.Kind == TWidthType::wtAbsolute) need.MinHeight = std::max(need.MinHeight, asked + CellSpacing);
+            if (spec.Kind == TWidthType::wtPercent) need.DesiredHeight = std::max(need.DesiredHeight, asked + CellSpacing);
+            need.HasSpec = need.HasSpec || spec.Kind == TWidthType::wtAbsolute || spec.Kind == TWidthType::wtPercent;
             need.DesiredHeight = std::max(need.DesiredHeight, need.MinHeight);
         }
     }

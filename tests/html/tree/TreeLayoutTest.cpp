@@ -187,6 +187,24 @@ TEST(TreeLayout, TableWidthsFromColumnPercentages) {
     EXPECT_EQ(width(L"<table width=100 style=\"border:3px solid\"><tr><td>a</table>"), 100 - 2 * 3);
 }
 
+// Row heights: a row's HEIGHT is held to 100 and applies to its cells
+// unless a cell asks more; percentages are of the table's height; the cell
+// of a one-row table gives its content the table's height.
+TEST(TreeLayout, TableRowAndCellHeights) {
+    const auto heights = [](const std::wstring& rows) {
+        TLaidOut page(L"<table cellspacing=0 cellpadding=0" + rows + L"</table>");
+        return page.Find<THtmlTable>([](const THtmlTable&) { return true; })->RowHeights;
+    };
+    using THeights = std::vector<int>;
+    EXPECT_EQ(heights(L"><tr height=150><td>a<tr height=30><td height=50>b<tr height=30><td height=20>c"),
+              (THeights{100, 50, 30}));
+    EXPECT_EQ(heights(L" height=200><tr><td height=25%>a<tr><td>b"), (THeights{50, 150}));
+    EXPECT_EQ(heights(L" height=200><tr height=10%><td>a<tr><td height=30%>b<tr><td>c"), (THeights{20, 60, 120}));
+    TLaidOut filled(L"<table height=200 cellspacing=0 cellpadding=0><tr><td><div style=\"height:100%\">x</div></td>"
+                    L"<td>y</td></tr></table>");
+    EXPECT_EQ(filled.Find<TBlock>([](const TBlock& b) { return b.KindName() == L"block"; })->BoxHeight, 200);
+}
+
 TEST(TreeLayout, FloatsNarrowTheTextBesideThemAndClearGoesBelow) {
     TLaidOut page(L"<div style=\"float:left;width:50px;height:40px;margin:0\"></div>beside"
                   L"<div style=\"float:right;width:30px;height:60px;margin:0\"></div>"
