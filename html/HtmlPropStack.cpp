@@ -5,6 +5,26 @@
 #include "html/StyleList.h"
 
 namespace kf {
+namespace {
+
+constexpr size_t kSharedEntries = 8;
+
+bool SameStyleAttribute(const TProperties* a, const TProperties* b) {
+    return a == b || (a && b && a->Props == b->Props && a->IsSet == b->IsSet);
+}
+
+// Everything a reader of the values sees; the serial number only tells
+// elements apart for inline boxes, which the shared kinds never open.
+bool SameValues(const TProperties& a, const TProperties& b) {
+    return a.QuirksLayout == b.QuirksLayout && a.FontBG == b.FontBG &&
+           a.ElemCharSet == b.ElemCharSet && a.ElemCodePage == b.ElemCodePage && a.EmSize == b.EmSize &&
+           a.ExSize == b.ExSize && a.IsSet == b.IsSet && a.ElemTag == b.ElemTag && a.ElemClasses == b.ElemClasses &&
+           a.ElemID == b.ElemID && a.ElemPseudo == b.ElemPseudo && a.ElemTitle == b.ElemTitle &&
+           a.DefaultFontName == b.DefaultFontName && SameStyleAttribute(a.ElemStyle.get(), b.ElemStyle.get()) &&
+           a.Props == b.Props;
+}
+
+}  // namespace
 
 THtmlPropStack::THtmlPropStack(const TStyleList& styles, bool quirksLayout)
     : styles_(styles), quirksLayout_(quirksLayout) {
@@ -35,6 +55,20 @@ void THtmlPropStack::TakeClearOfBefore(const TElementIdentity& element, TPropert
     generated->ApplyStyles(styles_, before, nullptr, Count() - 1);
     Delete(Count() - 1);
     if (generated->IsSet[piClear]) props.Props[piClear] = generated->Props[piClear];
+}
+
+void THtmlPropStack::ShareTop() {
+    const TPropsPtr& top = GetPropPtr(Count() - 1);
+    if (Count() < 2 || top->HasLinkFonts || top->LinkFonts) return;
+    for (auto it = shared_.rbegin(); it != shared_.rend(); ++it) {
+        if (*it == top || !SameValues(**it, *top)) continue;
+        TPropsPtr earlier = *it;
+        Delete(Count() - 1);
+        Add(std::move(earlier));
+        return;
+    }
+    if (shared_.size() == kSharedEntries) shared_.erase(shared_.begin());
+    shared_.push_back(top);
 }
 
 void THtmlPropStack::PopTop() {

@@ -4,6 +4,7 @@
 // top, the elements above it take their inherited values again in new
 // entries, so that what was made under the old ones keeps its values.
 #include <functional>
+#include <vector>
 
 #include "html/StyleUn.h"
 
@@ -22,6 +23,11 @@ public:
     void CutBack(int depth);
     // The innermost open element with Tag; nothing when none is open.
     void PopTag(std::wstring_view tag);
+    // The top entry, complete now, gives way to an earlier one of the same
+    // values when there is one: the rows and cells of a big table then hold
+    // a few style records between them instead of one each. Only for
+    // elements whose values nothing changes once they are taken.
+    void ShareTop();
 
     // An element with a visible border closes: the document ends its inline box.
     std::function<void(const TProperties&)> OnBorderedElementClosed;
@@ -31,6 +37,8 @@ private:
 
     const TStyleList& styles_;
     bool quirksLayout_;
+    // Entries given for sharing, the latest last; a few, so that a search costs little.
+    std::vector<TPropsPtr> shared_;
 };
 
 }  // namespace kf

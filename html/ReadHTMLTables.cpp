@@ -202,6 +202,7 @@ void TTableReader::Cell() {
         rowVAlign_ = kAlignMiddle;
         rowDepth_ = P.PropStack->Count();
         P.PushTag(L"tr", TAttributeList());
+        P.PropStack->ShareTop();
         row_ = std::make_unique<TCellList>(TAttributeList(), P.TopPtr());
     }
     const bool heading = P.Sy == ThSy;
@@ -225,6 +226,7 @@ void TTableReader::Cell() {
         if (border) frame.SetValueIfUnset(TPropIndex(piBorderTopWidth + side), 1);
         if (hasColor) frame.SetValueIfUnset(TPropIndex(piBorderTopColor + side), borderColor);
     }
+    P.PropStack->ShareTop();
     cell_ = std::make_unique<TCellObj>(P.Document, P.TopPtr(), P.Attributes, vAlign);
     P.CurrentCell = cell_->Cell.get();
     P.SetNoBreak(P.Attributes.Find(NowrapSy) && cell_->SpecWd == 0);
@@ -238,6 +240,7 @@ void TTableReader::Row() {
     rowDepth_ = P.PropStack->Count();
     P.PushFrame(TrSy);
     P.SetAlignment(P.Attributes);
+    P.PropStack->ShareTop();
     row_ = std::make_unique<TCellList>(P.Attributes, P.TopPtr());
     rowVAlign_ = VerticalAlignment(P.Attributes, kAlignMiddle);
     P.Next();

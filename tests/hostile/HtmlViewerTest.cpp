@@ -52,6 +52,8 @@ TEST(Hostile, HtmlViewerDocuments) {
         {"50,000 nested divisions", Repeat("<div>", 50000) + "deep", true},
         {"50,000 nested divisions closed", Repeat("<div>", 50000) + "deep" + Repeat("</div>", 50000), true},
         {"a document over the size limit", std::string(kMaxHtmlLength + 1, 'x'), false},
+        // Past a 16-bit count of rows and cells, in well under the memory bound.
+        {"a table of 66,000 cells", "<table border=1>" + Repeat("<tr><td>cell", 66000) + "</table>", true},
     };
     test::TempDir folder;
     TForm form{nullptr};

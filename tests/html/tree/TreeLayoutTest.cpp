@@ -239,6 +239,25 @@ TEST(TreeLayout, FloatingInlineElementsAndClearingGeneratedContent) {
     EXPECT_EQ(beside.LineX(L"menu"), 10 + 50);
 }
 
+// Rows and cells of the same values share one style record; a column's
+// alignment or a cell's own style makes another.
+TEST(TreeLayout, CellsOfTheSameValuesShareOneStyleRecord) {
+    TLaidOut page(L"<table border=1 width=200><col><col align=right><tr><td>a<td>b<tr><td>c<td>d"
+                  L"<tr><td style=\"color:red\">e<td>f</table>");
+    auto* table = page.Find<THtmlTable>([](const THtmlTable&) { return true; });
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->Rows.size(), 3u);
+    const auto style = [&](size_t row, size_t cell) { return table->Rows[row]->Cells.at(cell)->Style.get(); };
+    EXPECT_EQ(table->Rows[0]->Style, table->Rows[2]->Style);
+    EXPECT_EQ(style(0, 0), style(1, 0));
+    EXPECT_EQ(style(0, 1), style(2, 1));
+    EXPECT_NE(style(0, 0), style(0, 1));
+    EXPECT_NE(style(0, 0), style(2, 0));
+    EXPECT_EQ(style(0, 1)->Props[piTextAlign].AsText(), L"right");
+    EXPECT_EQ(style(2, 0)->Props[piColor], TPropValue(static_cast<int32_t>(clRed)));
+    EXPECT_GT(page.LineX(L"d"), page.LineX(L"c") + 150);
+}
+
 TEST(TreeLayout, ListItemsGetTheirMarkers) {
     struct TCase {
         std::wstring html, marker;
