@@ -6,6 +6,7 @@
 #include "interpreter/LightModeSetup.h"
 #include "tests/MessagePumping.h"
 #include "tests/engine/PendingRestartOperations.h"
+#include "tests/engine/TestLinks.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/interpreter/ScriptRunner.h"
 #include "workers/Watchdog.h"
@@ -15,10 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 namespace kf::test {
 namespace {
@@ -111,32 +110,21 @@ TEST(LightModeChild, DISABLED_RunsUntilItsCommandReturned) {
     CloseHandle(go);
 }
 
-// Lets the child go once the command that started it has written its result,
-// while the run that waits for the child goes on.
+// The event that lets the light-mode child go, named to it through the
+// environment it inherits.
 class TChildRelease {
 public:
     TChildRelease()
         : name_(L"KestrelforgeLightModeChild-" + std::to_wstring(GetCurrentProcessId())),
           event_(CreateEventW(nullptr, TRUE, FALSE, name_.c_str())) {
         SetEnvironmentVariableW(kChildEventVariable, name_.c_str());
-        DeleteScriptVariable(L"RESULT");  // an earlier test's may read 259 already
-        watcher_ = std::thread([this] {
-            while (!stop_ && TScriptRunner::Var(L"RESULT") != L"259") Sleep(1);
-            SetEvent(event_);
-        });
     }
-    ~TChildRelease() {
-        stop_ = true;
-        watcher_.join();
-        SetEnvironmentVariableW(kChildEventVariable, nullptr);
-        CloseHandle(event_);
-    }
+    ~TChildRelease() { SetEnvironmentVariableW(kChildEventVariable, nullptr); }
+    void Release() { SetEvent(event_.Get()); }
 
 private:
     std::wstring name_;
-    HANDLE event_;
-    std::atomic<bool> stop_ = false;
-    std::thread watcher_;
+    UniqueHandle event_;
 };
 
 class LightModeSetupTest : public testing::Test {
@@ -166,8 +154,16 @@ TEST_F(LightModeSetupTest, WaitedSetupGivesItsCodeAndEverythingIsPutBack) {
 
 TEST_F(LightModeSetupTest, SetupNotWaitedForIsPutBackWhenItEnds) {
     WriteBytes(folder_ / L"zov.lib", "the user's own library");
+    // The script's next line, a page, lets the child go: the command that
+    // started it has returned by then, and the run's end waits for it.
     TChildRelease release;
-    Run(L"--gtest_also_run_disabled_tests --gtest_filter=LightModeChild.DISABLED_RunsUntilItsCommandReturned", false);
+    runner_.Pages.OnShow = [&](const std::wstring&) { release.Release(); };
+    runner_.RunLines({{L"Run Light Mode Setup",
+                       {setup_, L"RESULT",
+                        L"--gtest_also_run_disabled_tests --gtest_filter=LightModeChild.DISABLED_RunsUntilItsCommandReturned",
+                        L"FALSE"}},
+                      {L"Display Dialog", {L"releasing", L"", L"TRUE", L"", L"", L""}}});
+    EXPECT_EQ(runner_.Pages.Shown.size(), 1u);
     // The run ended only after the setup did and its file was put back.
     EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"259");
     ExpectUserFilesBack();
@@ -266,8 +262,7 @@ TEST(LaunchCommands, RemoteRunProgramStartsTheProcess) {
     runner.RunLines({{L"Remote Run Program", {std::wstring(system) + L"\\cmd.exe", L"/c echo x> " + (folder / L"out.txt"),
                                               L"", L"", L"", L"RESULT"}}});
     EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"");
-    for (int i = 0; i < 100 && !FileExists(folder / L"out.txt"); ++i) Sleep(50);
-    EXPECT_TRUE(FileExists(folder / L"out.txt"));
+    EXPECT_TRUE(WaitForFolderChange(folder.Path(), [&] { return FileExists(folder / L"out.txt"); }));
 }
 
 }  // namespace

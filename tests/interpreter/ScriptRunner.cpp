@@ -36,6 +36,7 @@ std::wstring BuiltFixture(const std::wstring& name) { return std::wstring(KF_BUI
 
 intptr_t TFakePages::ShowDialogPage(const std::wstring& key, std::wstring& controlName, bool modal) {
     Shown.push_back(modal ? key : L"~" + key);
+    if (OnShow) OnShow(key);
     if (!modal) return ModelessWindow;
     intptr_t result = kPageNext;
     if (!Results.empty()) {

@@ -29,6 +29,7 @@ public:
     std::vector<std::wstring> Events;
     int Hidden = 0;
     int Freed = 0;
+    std::function<void(const std::wstring& key)> OnShow;  // what a test does when a page shows
 
     void DetachDialogPage(const std::wstring& key) override { Events.push_back(L"detach " + key); }
     void PrepareDialogPage(const std::wstring& key) override { Events.push_back(L"prepare " + key); }
