@@ -480,6 +480,7 @@ public:
     // content; TITLE is its tip where the content names none.
     std::shared_ptr<TUrlTarget> Link;
     std::wstring Title;
+    bool ShowEmptyCells = false;  // empty-cells: show frames the cell when it is empty
     // Paddings, border widths, colours and styles.
     TMarginArray Box{};
     int HzSpace() const;
@@ -494,6 +495,8 @@ public:
     TPropsPtr Style;
     int RowGroup = 1;
     std::vector<std::unique_ptr<TCellObj>> Cells;
+    // Page breaks before, after or not inside the row, its own wishes and its cells'.
+    bool BreakBefore = false, BreakAfter = false, KeepIntact = false;
 };
 
 class THtmlTable : public TSectionBase {
@@ -553,6 +556,7 @@ private:
     void PlaceCells(IHtmlDevice& device, int y, int& caret);
     void PaintCellBox(ThtPainter& painter, const TCellObj& cell, int dx);
     void PaintFrame(ThtPainter& painter, int dx);
+    bool RowWaitsForNextPage(TPrintPage& page, const TCellList& row, int y, int height, int spanHeight) const;
     // The cell's box, as laid out, holds the document point.
     bool CellContains(const TCellObj& cell, int x, int y) const;
     // Rows [First, Last); in print, rows that do not fit wait for the next page.

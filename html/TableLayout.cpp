@@ -88,6 +88,14 @@ void THtmlTable::Initialize() {
         for (size_t i = 0; i < Rows[r]->Cells.size(); ++i)
             grid[r].push_back({Rows[r]->Cells[i]->ColSpan, Rows[r]->Cells[i]->RowSpan, static_cast<int>(i)});
     NumCols = NormaliseGrid(grid);
+    for (const auto& row : Rows) {
+        if (row->Style) row->Style->ReadPageBreaks(row->BreakBefore, row->BreakAfter, row->KeepIntact);
+        for (const auto& cell : row->Cells) {
+            bool before = false, after = false, keep = false;
+            cell->Style->ReadPageBreaks(before, after, keep);
+            row->BreakBefore |= before, row->BreakAfter |= after, row->KeepIntact |= keep;
+        }
+    }
     for (size_t r = 0; r < grid.size(); ++r) {
         for (size_t c = 0; c < grid[r].size(); ++c) {
             if (grid[r][c].Placeholder()) continue;
@@ -137,6 +145,7 @@ void THtmlTable::InitializeCell(TCellObj& cell, const TCellList& row) {
         }
         if (box[piBorderTopColor + side] == clNone) box[piBorderTopColor + side] = clSilver;
     }
+    cell.ShowEmptyCells = style.ShowsEmptyCells();
     cell.SpecHt = RowHeightOverCell(RowHeightAttribute(row.Attributes), WidthAttribute(cell.Attributes, Symbol::HeightSy));
     cell.Background = ColorAttribute(cell.Attributes, Symbol::BgcolorSy);
     if (cell.Background == clNone) cell.Background = ColorAttribute(row.Attributes, Symbol::BgcolorSy);
@@ -298,10 +307,36 @@ void THtmlTable::PaintRows(ThtPainter& painter, int first, int last, int dx) {
         if (painter.Print) {
             int spanHeight = 0;
             for (const auto& cell : cells) spanHeight = std::max(spanHeight, cell->Ht);
-            if (!PrintedRowShows(*painter.Print, rowTops_[static_cast<size_t>(r)], spanHeight)) continue;
+            const int top = rowTops_[static_cast<size_t>(r)];
+            if (RowWaitsForNextPage(*painter.Print, *Rows[static_cast<size_t>(r)], top, RowHeights[static_cast<size_t>(r)],
+                                    spanHeight) ||
+                !PrintedRowShows(*painter.Print, top, spanHeight))
+                continue;
         }
         for (const auto& cell : cells) PaintCellBox(painter, *cell, dx);
     }
+}
+
+// A row's page breaks on paper: one before it, or one to keep it whole,
+// ends the page above it (true: the row waits for the next page); one
+// after it ends the page below it.
+bool THtmlTable::RowWaitsForNextPage(TPrintPage& page, const TCellList& row, int y, int height, int spanHeight) const {
+    const auto moveEnd = [&](int to) {
+        if (to < page.PageBottom) page.PageBottom = to, page.PageShortened = true;
+        return true;
+    };
+    const bool belowPageTop = page.Clip.top < y - page.ScrollTop;
+    const int half = CellSpacing / 2;
+    if (row.BreakBefore) {
+        if (belowPageTop) return moveEnd(y + half);
+    } else if (row.KeepIntact) {
+        if (belowPageTop && page.PageBottom < y + spanHeight && spanHeight < page.PageHeight) return moveEnd(y);
+        if (belowPageTop && page.PageBottom < y + height && height < page.PageHeight) return moveEnd(y + half);
+    } else if (row.BreakAfter) {
+        if (page.Clip.top + page.ScrollTop < y + height && y + height + half < page.PageBottom)
+            page.PageBottom = y + height + half, page.PageShortened = true;
+    }
+    return false;
 }
 
 void THtmlTable::PaintCellBox(ThtPainter& painter, const TCellObj& cell, int dx) {
@@ -322,7 +357,8 @@ void THtmlTable::PaintCellBox(ThtPainter& painter, const TCellObj& cell, int dx)
         if (painter.Dc) clip.emplace(painter.Dc, outer, painter.Print != nullptr);
         cell.Cell->PaintOwnCell(painter, cell.ContentX + dx);
     }
-    if (!painter.Dc || EqualRect(&outer, &inner)) return;
+    // An empty cell has no frame unless its style shows empty cells.
+    if (!painter.Dc || EqualRect(&outer, &inner) || (cell.Cell->Sections().empty() && !cell.ShowEmptyCells)) return;
     const TBorderColors colors{b[piBorderLeftColor], b[piBorderTopColor], b[piBorderRightColor], b[piBorderBottomColor]};
     const TBorderStyles styles{b[piBorderLeftStyle], b[piBorderTopStyle], b[piBorderRightStyle], b[piBorderBottomStyle]};
     DrawBorder(painter.Dc, outer, inner, colors, styles, cell.Background);

@@ -68,6 +68,24 @@ INSTANTIATE_TEST_SUITE_P(
         TBreakCase{"FieldsetBreakAfter",
                    kBody + L"<fieldset style=\"page-break-after:always\"><legend>Legend</legend>one</fieldset>two",
                    {L"one Legend", L"two"}},
+        // Rows end pages before or after them as they or their cells ask;
+        // a row kept whole that does not fit goes to the next page, one
+        // over 100 pixels that may be split is cut at the page end.
+        TBreakCase{"RowBreakBefore",
+                   kBody + L"<table cellspacing=0>" + Rows(1) +
+                       L"<tr style=\"page-break-before:always\"><td>two</td></tr><tr><td>three</td></tr></table>",
+                   {L"r1", L"two three"}},
+        TBreakCase{"CellBreakAfter",
+                   kBody + L"<table cellspacing=0><tr><td>one</td><td style=\"page-break-after:always\">x</td></tr>" +
+                       Rows(1) + L"</table>",
+                   {L"one x", L"r1"}},
+        TBreakCase{"RowKeptWhole",
+                   kBody + Lines(5) + L"<table cellspacing=0><tr style=\"page-break-inside:avoid\"><td>" + Lines(6) +
+                       L"</td></tr></table>",
+                   {L"l1 l2 l3 l4 l5", L"l1 l2 l3 l4 l5 l6"}},
+        TBreakCase{"TallRowSplit",
+                   kBody + Lines(5) + L"<table cellspacing=0><tr><td>" + Lines(6) + L"</td></tr></table>",
+                   {L"l1 l2 l3 l4 l5 l1 l2 l3 l4", L"l5 l6"}},
         // The body starts the first page: nothing is left before it.
         TBreakCase{"BodyBreakBefore", L"<body style=\"margin:0;font-size:20px;page-break-before:always\">one",
                    {L"one"}}),

@@ -86,3 +86,16 @@ TEST(TablePaint, ACssBorderReplacesTheBorderFrame) {
     EXPECT_EQ(style.At(98, 10), kHighlight);  // and lit on the right; WIDTH takes the border in
     EXPECT_EQ(style.At(4, 10), clLime);      // 3 pixels and the cell's own frame, no second frame
 }
+
+// An empty cell has no frame unless its style shows empty cells; its
+// background fills it either way.
+TEST(TablePaint, EmptyCellsAreFramedOnlyWhenShown) {
+    const TPaintedTable page(L"<table border=1 cellspacing=4><tr><td width=20 height=20 bgcolor=\"#00FF00\"></td>"
+                             L"<td width=20 style=\"empty-cells:show\"></td><td width=20>x</td></tr></table>");
+    page.Save(L"html-table-empty-cells.png");
+    const int first = 1 + 4, step = 20 + 2 * (1 + 1) + 4, top = 1 + 4;
+    EXPECT_EQ(page.At(first, top + 10), kPaper);
+    EXPECT_EQ(page.At(first + 1, top + 10), clLime);
+    EXPECT_NE(page.At(first + step, top + 10), kPaper);
+    EXPECT_NE(page.At(first + 2 * step, top + 10), kPaper);
+}
