@@ -25,12 +25,15 @@ function(kf_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# kf_test(NAME [SERVERS SCRIPT] DEPS...): one GoogleTest program of all
-# sources of one test folder, run through wine-run by ctest. With SERVERS,
-# the Python SCRIPT runs the program: it starts the loopback servers the
-# tests talk to, runs wine-run with the program and stops them again.
+# kf_test(NAME [SERVERS SCRIPT] [PARTS PART=FILTER...] DEPS...): one
+# GoogleTest program of all sources of one test folder, run through wine-run
+# by ctest. With SERVERS, the Python SCRIPT runs the program: it starts the
+# loopback servers the tests talk to, runs wine-run with the program and
+# stops them again. Each PART is a ctest entry NAME_PART of its own that
+# runs the tests FILTER names (a gtest filter); the entry NAME runs the
+# rest. So a parallel run spreads a long program over several cores.
 function(kf_test name)
-  cmake_parse_arguments(ARG "" "SERVERS" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SERVERS" "DEPS;PARTS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${sources})
   kf_batch_units(${name})
@@ -42,19 +45,37 @@ function(kf_test name)
   kf_windows_path(sources_dir "${CMAKE_SOURCE_DIR}/tests/fixtures")
   target_compile_definitions(${name} PRIVATE
     KF_BUILT_FIXTURES=L"${fixtures}" KF_SOURCE_FIXTURES=L"${sources_dir}")
-  if(ARG_SERVERS)
-    add_test(NAME ${name} COMMAND ${Python3_EXECUTABLE} ${ARG_SERVERS}
-             ${CMAKE_SOURCE_DIR}/scripts/wine-run $<TARGET_FILE:${name}>)
+  set(rest "")
+  foreach(part ${ARG_PARTS})
+    string(REGEX MATCH "^[^=]+" part_name "${part}")
+    string(REGEX REPLACE "^[^=]+=" "" filter "${part}")
+    kf_add_test_entry(${name}_${part_name} ${name} "${ARG_SERVERS}" --gtest_filter=${filter})
+    string(APPEND rest ":${filter}")
+  endforeach()
+  if(rest)
+    string(SUBSTRING "${rest}" 1 -1 rest)
+    kf_add_test_entry(${name} ${name} "${ARG_SERVERS}" --gtest_filter=-${rest})
   else()
-    add_test(NAME ${name} COMMAND ${name})
+    kf_add_test_entry(${name} ${name} "${ARG_SERVERS}")
+  endif()
+endfunction()
+
+# kf_add_test_entry(TEST PROGRAM SERVERS ARGS...): a ctest entry running the
+# test PROGRAM with ARGS (see kf_test).
+function(kf_add_test_entry test program servers)
+  if(servers)
+    add_test(NAME ${test} COMMAND ${Python3_EXECUTABLE} ${servers}
+             ${CMAKE_SOURCE_DIR}/scripts/wine-run $<TARGET_FILE:${program}> ${ARGN})
+  else()
+    add_test(NAME ${test} COMMAND ${program} ${ARGN})
   endif()
   # A test that waits forever (a window nobody answers, a hung worker) fails
   # the run instead of stalling it.
-  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+  set_tests_properties(${test} PROPERTIES TIMEOUT 600)
   # Programs of a folder that sets KF_TEST_LOCK share machine state (the
   # registry, product entries, registered servers) and run one at a time.
   if(KF_TEST_LOCK)
-    set_property(TEST ${name} APPEND PROPERTY RESOURCE_LOCK ${KF_TEST_LOCK})
+    set_property(TEST ${test} APPEND PROPERTY RESOURCE_LOCK ${KF_TEST_LOCK})
   endif()
 endfunction()
 
