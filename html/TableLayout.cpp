@@ -13,6 +13,7 @@
 #include "html/HtmlDraw.h"
 #include "html/HtmlPrintPage.h"
 #include "html/StyleColors.h"
+#include "html/StyleValues.h"
 #include "html/TableGrid.h"
 
 namespace kf {
@@ -51,6 +52,19 @@ TWidthSpec RowHeightOverCell(TWidthSpec row, TWidthSpec cell) {
     if (cell.Kind == row.Kind) return cell.Value >= row.Value ? cell : row;
     const auto rank = [](TWidthType kind) { return kind == wtAbsolute ? 3 : kind == wtPercent ? 2 : kind == wtRelative ? 1 : 0; };
     return rank(cell.Kind) > rank(row.Kind) ? cell : row;
+}
+
+// HEIGHT, replaced by a CSS height in pixels or in percent of the table's height.
+TWidthSpec CellHeightSpec(const TCellObj& cell, const TPropValue& css) {
+    if (css.IsText() && !IsUnsetVariant(css)) {
+        double number = 0;
+        std::wstring unit;
+        if (SplitNumberUnit(css.Text(), number, unit) && unit == L"%" && number >= 0)
+            return {static_cast<int>(std::min(number, 100.0)) * 10, TWidthType::wtPercent};
+        if (const int pixels = ParseLength(css.Text(), false, 0, cell.Style->EmSize, cell.Style->ExSize, -1); pixels >= 0)
+            return {pixels, TWidthType::wtAbsolute};
+    }
+    return WidthAttribute(cell.Attributes, Symbol::HeightSy);
 }
 
 int Sum(const std::vector<int>& values, int first, int count) {
@@ -146,7 +160,7 @@ void THtmlTable::InitializeCell(TCellObj& cell, const TCellList& row) {
         if (box[piBorderTopColor + side] == clNone) box[piBorderTopColor + side] = clSilver;
     }
     cell.ShowEmptyCells = style.ShowsEmptyCells();
-    cell.SpecHt = RowHeightOverCell(RowHeightAttribute(row.Attributes), WidthAttribute(cell.Attributes, Symbol::HeightSy));
+    cell.SpecHt = RowHeightOverCell(RowHeightAttribute(row.Attributes), CellHeightSpec(cell, vm[piHeight]));
     cell.Background = ColorAttribute(cell.Attributes, Symbol::BgcolorSy);
     if (cell.Background == clNone) cell.Background = ColorAttribute(row.Attributes, Symbol::BgcolorSy);
     if (cell.Background == clNone) cell.Background = style.ReadBackgroundColor();

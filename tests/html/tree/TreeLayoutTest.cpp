@@ -152,6 +152,10 @@ TEST(TreeLayout, TablesAlignByAlignAndAutomaticMargins) {
     EXPECT_EQ(left.LineX(L"c"), 10 + 5);
     EXPECT_EQ(left.LineX(L"beside"), 10 + 5 + 100 + 5);
     EXPECT_EQ(left.Text(L"c")->AnchorY, 5 + 3);
+    // Text flows beside a right-floated table too.
+    TLaidOut right(L"<table align=right hspace=4 vspace=3" + cell + L"beside");
+    EXPECT_EQ(right.LineX(L"beside"), 10);
+    EXPECT_LT(right.Text(L"beside")->AnchorY, right.Text(L"c")->AnchorY + 10);
 }
 
 // A width from CSS spreads the columns as WIDTH does; collapsed borders
@@ -188,8 +192,9 @@ TEST(TreeLayout, TableWidthsFromColumnPercentages) {
 }
 
 // Row heights: a row's HEIGHT is held to 100 and applies to its cells
-// unless a cell asks more; percentages are of the table's height; the cell
-// of a one-row table gives its content the table's height.
+// unless a cell asks more; a CSS height replaces HEIGHT; percentages are
+// of the table's height; the cell of a one-row table gives its content
+// the table's height.
 TEST(TreeLayout, TableRowAndCellHeights) {
     const auto heights = [](const std::wstring& rows) {
         TLaidOut page(L"<table cellspacing=0 cellpadding=0" + rows + L"</table>");
@@ -200,6 +205,9 @@ TEST(TreeLayout, TableRowAndCellHeights) {
               (THeights{100, 50, 30}));
     EXPECT_EQ(heights(L" height=200><tr><td height=25%>a<tr><td>b"), (THeights{50, 150}));
     EXPECT_EQ(heights(L" height=200><tr height=10%><td>a<tr><td height=30%>b<tr><td>c"), (THeights{20, 60, 120}));
+    EXPECT_EQ(heights(L" height=200><tr><td height=10 style=\"height:40px\">a<tr><td style=\"height:30%\">b<tr>"
+                      L"<td style=\"height:auto\" height=20>c"),
+              (THeights{67, 100, 33}));  // every row asks: 40 : 60 : 20 scaled up to 200
     TLaidOut filled(L"<table height=200 cellspacing=0 cellpadding=0><tr><td><div style=\"height:100%\">x</div></td>"
                     L"<td>y</td></tr></table>");
     EXPECT_EQ(filled.Find<TBlock>([](const TBlock& b) { return b.KindName() == L"block"; })->BoxHeight, 200);
