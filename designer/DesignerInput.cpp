@@ -11,8 +11,8 @@
 
 #include "designer/FormDesigner.h"
 #include "designer/GrabHandles.h"
-#include "designer/WindowDC.h"
-#include "ui/GdiObject.h"
+#include "engine/Text.h"
+#include "ui/Application.h"
 
 namespace kf {
 
@@ -61,32 +61,57 @@ void SetCursorClip(TCursorClip clip) { cursorClip = clip ? clip : ClipCursor; }
 
 bool TCustomFormDesigner::ProcessMessage(MSG& msg) {
     TCustomForm* form = DesignedForm();
-    if (busy_ > 0 || !form || !form->HandleAllocated()) return false;
+    if (!form || !form->HandleAllocated()) return false;
+    if (busy_ > 0) {
+        // A message that arrives while another is being handled (the
+        // designer processes messages in the middle of its work).
+        Application().SetCursor(crDefault);
+        if (GetAncestor(msg.hwnd, GA_ROOT) == form->Handle()) OnMessage(this, msg);
+        return false;
+    }
     if (GetAncestor(activeWindow(), GA_ROOT) != form->Handle()) return false;
     BusyGuard busy(busy_);
-    if (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST && msg.message != WM_MOUSEWHEEL) {
+    AddMissingContainers();
+    if (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST && msg.message != WM_MOUSEWHEEL &&
+        msg.message != WM_MOUSEHWHEEL) {
         // The point the message names, on the screen.
         msg.pt = {GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
         ClientToScreen(msg.hwnd, &msg.pt);
+    } else if (msg.message >= WM_NCMOUSEMOVE && msg.message <= WM_NCMBUTTONDBLCLK) {
+        msg.pt = {GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
     }
     switch (msg.message) {
-    case WM_MOUSEMOVE: return MouseMove(msg);
+    case WM_MOUSEMOVE:
+    case WM_NCMOUSEMOVE: return MouseMove(msg);
     case WM_LBUTTONDOWN: return LeftButtonDown(msg);
     case WM_LBUTTONUP: return LeftButtonUp(msg);
+    case WM_MBUTTONDOWN:
+        buttonDown_ = msg.pt;
+        return false;
     case WM_LBUTTONDBLCLK:
-        if (!InDesignArea(msg.hwnd)) return false;
-        if (TControl* control = ControlAtMouse(msg.hwnd, msg.pt); control && !IsProtected(control))
-            OnControlDblClick(this, control);
-        return true;
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK:
+    case WM_NCLBUTTONDBLCLK:
+    case WM_NCRBUTTONDBLCLK:
+    case WM_NCMBUTTONDBLCLK: return DoubleClick(msg);
     case WM_RBUTTONDOWN:
-        if (!InDesignArea(msg.hwnd)) return false;
-        if (TControl* control = ControlAtMouse(msg.hwnd, msg.pt);
-            control && !IsProtected(control) && IndexOfSelected(control) < 0) {
-            Select(control);
-            DoSelectionChange();
-        }
+    case WM_NCRBUTTONDOWN: return RightButtonDown(msg);
+    case WM_RBUTTONUP:
+    case WM_NCRBUTTONUP: return RightButtonUp(msg);
+    case DesignerPopupMessage:
+        if (msg.hwnd != form->Handle()) return false;
+        PopupContextMenu();
         return true;
-    case WM_RBUTTONUP: return InDesignArea(msg.hwnd);
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+    case CN_BASE + WM_HSCROLL:
+    case CN_BASE + WM_VSCROLL:
+        if (grabs_) grabs_->Update();
+        return false;
+    case WM_MOUSEWHEEL:
+        if (msg.hwnd != form->Handle() && IsChild(form->Handle(), msg.hwnd))
+            SendMessageW(form->Handle(), msg.message, msg.wParam, msg.lParam);
+        return false;
     case WM_KEYDOWN: return KeyDown(msg);
     case WM_KEYUP:
         if (msg.wParam == VK_TAB || (msg.wParam >= VK_LEFT && msg.wParam <= VK_DOWN)) return true;
@@ -106,7 +131,9 @@ bool TCustomFormDesigner::InDesignArea(HWND window) const {
 
 TControl* TCustomFormDesigner::ControlAtMouse(HWND window, POINT screen) const {
     TCustomForm* form = DesignedForm();
-    TControl* control = TWinControl::FindControl(window);
+    if (int grab = grabs_ ? grabs_->PositionOfWindow(window) : 0) return grabs_->Handle(grab);
+    TControl* control = nullptr;
+    for (HWND w = window; w && w != form->Handle() && !control; w = GetParent(w)) control = FindControlByHandle(w);
     while (control && control != form && control->Owner() != form) control = control->Parent();
     if (auto* parent = dynamic_cast<TWinControl*>(control ? control : form)) {
         // A windowless child (a label) under the point stands for itself
@@ -128,11 +155,16 @@ TControl* TCustomFormDesigner::ControlAtMouse(HWND window, POINT screen) const {
 }
 
 bool TCustomFormDesigner::LeftButtonDown(const MSG& msg) {
-    dragStart_ = lastCursor_ = msg.pt;
+    dragStart_ = lastCursor_ = buttonDown_ = msg.pt;
     if (GetCapture() == DesignedForm()->Handle()) ReleaseCapture();
+    HideDesignerHint();
     if (!InDesignArea(msg.hwnd)) return false;
     int grab = grabs_ ? grabs_->PositionOfWindow(msg.hwnd) : 0;
     TControl* control = grab ? nullptr : ControlAtMouse(msg.hwnd, msg.pt);
+    // A control that answers the design-time hit test takes the click itself.
+    if (auto* windowed = dynamic_cast<TWinControl*>(control);
+        windowed && IsDesignableControl(windowed) && SendMessageW(windowed->Handle(), DesignHitTestMessage, msg.wParam, msg.lParam))
+        return false;
     if (control && !DoValidateSelection(control)) return false;
     TShiftState shift = KeyboardShiftState();
     if (!grab && MultiSelect &&
@@ -173,17 +205,72 @@ bool TCustomFormDesigner::LeftButtonDown(const MSG& msg) {
     operation_ = TMouseOperation::MoveSize;
     startBounds_ = dragRect_ = primary->BoundsRect();
     if (grabs_) grabs_->SetEnabled(false);
-    if (!DirectMove || grab) DrawDragFrames();
-    RECT limit = primary->Parent()->ClientRect();
-    OnMoveLimit(this, primary, limit);
-    MapWindowPoints(primary->Parent()->Handle(), nullptr, reinterpret_cast<POINT*>(&limit), 2);
+    Application().SetCursor(grab ? GrabCursor(grab) : crDefault);
+    DrawDragFrames();
+    RECT limit = DragLimit(primary, msg.pt);
     SetCapture(DesignedForm()->Handle());
     cursorClip(&limit);
+    ShowDragHint();
     return true;
+}
+
+// Where the pointer may go during the drag (screen coordinates): the
+// parent's client area as OnMoveLimit leaves it; with lmControls a move is
+// narrowed so that the whole selection stays inside.
+RECT TCustomFormDesigner::DragLimit(TControl* primary, POINT cursor) {
+    TWinControl* parent = primary->Parent();
+    RECT limit = parent->ClientRect();
+    OnMoveLimit(this, primary, limit);
+    if (MoveLimitMode == TMoveLimitMode::lmControls && dragGrab_ == 0) {
+        RECT box = primary->BoundsRect();
+        for (const TControl* c : selection_) {
+            RECT r = c->BoundsRect();
+            UnionRect(&box, &box, &r);
+        }
+        ScreenToClient(parent->Handle(), &cursor);
+        limit.left += cursor.x - box.left;
+        limit.top += cursor.y - box.top;
+        limit.right -= box.right - cursor.x;
+        limit.bottom -= box.bottom - cursor.y;
+    }
+    MapWindowPoints(parent->Handle(), nullptr, reinterpret_cast<POINT*>(&limit), 2);
+    return limit;
+}
+
+// The size of the dragged rectangle while sizing, the selection's place
+// while moving.
+void TCustomFormDesigner::ShowDragHint() {
+    RECT r = dragRect_;
+    if (dragGrab_) {
+        ShowDesignerHint(IntToText(std::abs(r.right - r.left)) + L" x " + IntToText(std::abs(r.bottom - r.top)), 2);
+        return;
+    }
+    POINT origin = SelectionOrigin();
+    TControl* primary = SelectedControl();
+    if (!(DirectMove && dragGrab_ == 0) && primary) {
+        origin.x += r.left - primary->Left();
+        origin.y += r.top - primary->Top();
+    }
+    ShowDesignerHint(IntToText(origin.x) + L", " + IntToText(origin.y), 1);
+}
+
+// The arrow over what the designer edits (a handle shows its own cursor);
+// elsewhere each window's own cursor.
+void TCustomFormDesigner::SetMouseCursor(const MSG& msg, TControl* control) {
+    bool arrow = false;
+    if (IsDesignableControl(control) && !(grabs_ && grabs_->PositionOfWindow(msg.hwnd)))
+        arrow = IsLocked(control) || (grabs_ && !IsProtected(control) && !IsTransparent(control) && InDesignArea(msg.hwnd));
+    Application().SetCursor(arrow ? crArrow : crDefault);
 }
 
 bool TCustomFormDesigner::MouseMove(const MSG& msg) {
     bool leftDown = (msg.wParam & MK_LBUTTON) != 0;
+    HWND form = DesignedForm()->Handle();
+    if (!leftDown && (msg.hwnd == form || IsChild(form, msg.hwnd))) {
+        TControl* control = ControlAtMouse(msg.hwnd, msg.pt);
+        if (operation_ == TMouseOperation::None && !GetCapture()) SetMouseCursor(msg, control);
+        ComponentHintTiming(control);
+    }
     switch (operation_) {
     case TMouseOperation::MoveSize:
         if (leftDown) Drag(msg.pt);
@@ -202,25 +289,14 @@ bool TCustomFormDesigner::MouseMove(const MSG& msg) {
     }
 }
 
-// The drag rectangle for the cursor at Cursor (frame mode and sizing).
+// The drag rectangle for the cursor at Cursor (frame mode and sizing), or
+// the selection moved at once (DirectMove).
 void TCustomFormDesigner::Drag(POINT cursor) {
     TControl* primary = SelectedControl();
     TShiftState shift = KeyboardShiftState();
     POINT delta = Offset(cursor, dragStart_);
     bool snap = SnapToGrid && !Down(shift, ssAlt);
-    if (DirectMove && dragGrab_ == 0) {
-        if (cursor.x == lastCursor_.x && cursor.y == lastCursor_.y) return;
-        lastCursor_ = cursor;
-        if (snap) delta = {delta.x / gridStep_ * gridStep_, delta.y / gridStep_ * gridStep_};
-        POINT move{startBounds_.left + delta.x - primary->Left(), startBounds_.top + delta.y - primary->Top()};
-        if (move.x || move.y) {
-            for (TControl* c : selection_) c->SetBounds(c->Left() + move.x, c->Top() + move.y, c->Width(), c->Height());
-            DoMoveSizeControl();
-            DoChange();
-        }
-        dragRect_ = primary->BoundsRect();
-        return;
-    }
+    if (DirectMove && dragGrab_ == 0) return MoveAtOnce(primary, cursor, snap);
     if (EnableAxisDrag && Down(shift, ssCtrl) && delta.x && delta.y) (std::abs(delta.x) < std::abs(delta.y) ? delta.x : delta.y) = 0;
     if (dragGrab_ == 0 && snap) delta = {Round(delta.x, gridStep_), Round(delta.y, gridStep_)};
     RECT r = startBounds_;
@@ -230,9 +306,50 @@ void TCustomFormDesigner::Drag(POINT cursor) {
     if (e.Right) r.right += delta.x;
     if (e.Bottom) r.bottom += delta.y;
     if (dragGrab_ && snap) r = SnapEdges(r, dragGrab_);
+    if (dragGrab_ && Down(shift, ssShift)) KeepProportions(r);
+    if (dragGrab_ == 0 && MoveLimitMode == TMoveLimitMode::lmControls) KeepInParent(r, primary->Parent()->ClientRect());
     if (EqualRect(&r, &dragRect_)) return;
+    HideDesignerHint();
     DrawDragFrames();
     dragRect_ = r;
+    DrawDragFrames();
+    ShowDragHint();
+}
+
+// Sizing with Shift: the side that grew more in proportion is brought back
+// to the other's proportion of the size at the start.
+void TCustomFormDesigner::KeepProportions(RECT& r) const {
+    int w = startBounds_.right - startBounds_.left, h = startBounds_.bottom - startBounds_.top;
+    if (w <= 0 || h <= 0) return;
+    double across = std::abs(r.right - r.left) / static_cast<double>(w);
+    double down = std::abs(r.bottom - r.top) / static_cast<double>(h);
+    if (across >= down) r.right = r.left + w * (r.bottom - r.top) / h;
+    else r.bottom = r.top + h * (r.right - r.left) / w;
+}
+
+// A moved rectangle that leaves its parent's client area on a side goes
+// back one grid step on that side.
+void TCustomFormDesigner::KeepInParent(RECT& r, const RECT& client) const {
+    if (r.left < client.left) OffsetRect(&r, gridStep_, 0);
+    if (r.top < client.top) OffsetRect(&r, 0, gridStep_);
+    if (r.right > client.right) OffsetRect(&r, -gridStep_, 0);
+    if (r.bottom > client.bottom) OffsetRect(&r, 0, -gridStep_);
+}
+
+void TCustomFormDesigner::MoveAtOnce(TControl* primary, POINT cursor, bool snap) {
+    if (cursor.x == lastCursor_.x && cursor.y == lastCursor_.y) return;
+    lastCursor_ = cursor;
+    POINT delta = Offset(cursor, dragStart_);
+    if (snap) delta = {delta.x / gridStep_ * gridStep_, delta.y / gridStep_ * gridStep_};
+    POINT move{startBounds_.left + delta.x - primary->Left(), startBounds_.top + delta.y - primary->Top()};
+    if (framesShown_) DrawDragFrames();
+    if (move.x || move.y) {
+        for (TControl* c : selection_) c->SetBounds(c->Left() + move.x, c->Top() + move.y, c->Width(), c->Height());
+        DoMoveSizeControl();
+        DoChange();
+        ShowDragHint();
+    }
+    dragRect_ = primary->BoundsRect();
     DrawDragFrames();
 }
 
@@ -245,7 +362,7 @@ RECT TCustomFormDesigner::SnapEdges(RECT r, int grab) const {
     return r;
 }
 
-bool TCustomFormDesigner::LeftButtonUp(const MSG&) {
+bool TCustomFormDesigner::LeftButtonUp(const MSG& msg) {
     if (operation_ == TMouseOperation::RubberBand) {
         EndRubberBand();
         return true;
@@ -258,9 +375,12 @@ bool TCustomFormDesigner::LeftButtonUp(const MSG&) {
     operation_ = TMouseOperation::None;
     ApplyDrag();
     dragGrab_ = 0;
+    HideDesignerHint();
+    Application().SetCursor(grabs_ && grabs_->PositionOfWindow(msg.hwnd) ? crDefault : crArrow);
     ReleaseCapture();
     cursorClip(nullptr);
     if (grabs_) grabs_->SetEnabled(true);
+    if (AlignmentLines) DesignedForm()->Invalidate();
     return true;
 }
 
@@ -290,25 +410,6 @@ void TCustomFormDesigner::ApplyDrag() {
     UpdateSelectionView();
 }
 
-// XOR frames of the dragged selection on the primary's parent (drawing
-// twice erases them).
-void TCustomFormDesigner::DrawDragFrames() {
-    TControl* primary = SelectedControl();
-    if (!primary || !primary->Parent()) return;
-    TWindowDC dc(primary->Parent()->Handle(), DCX_PARENTCLIP);
-    TGdiObject<HPEN> pen(CreatePen(PS_SOLID, 2, RGB(0x80, 0x80, 0x80)));
-    TSelectObject usePen(dc.Get(), pen.Get()), noBrush(dc.Get(), GetStockObject(NULL_BRUSH));
-    int oldRop = SetROP2(dc.Get(), R2_XORPEN);
-    POINT move{dragRect_.left - startBounds_.left, dragRect_.top - startBounds_.top};
-    for (TControl* c : selection_) {
-        RECT r = c == primary ? Ordered(dragRect_) : c->BoundsRect();
-        if (c != primary) OffsetRect(&r, move.x, move.y);
-        Rectangle(dc.Get(), r.left + 1, r.top + 1, r.right, r.bottom);
-    }
-    SetROP2(dc.Get(), oldRop);
-    framesShown_ = !framesShown_;
-}
-
 void TCustomFormDesigner::StartRubberBand(HWND window, POINT cursor) {
     if (grabs_) grabs_->SetEnabled(false);
     while (!selection_.empty()) RemoveFromSelection(selection_.front());
@@ -324,15 +425,6 @@ void TCustomFormDesigner::StartRubberBand(HWND window, POINT cursor) {
     SetCapture(DesignedForm()->Handle());
     cursorClip(&limit);
     operation_ = TMouseOperation::RubberBand;
-}
-
-void TCustomFormDesigner::DrawRubberBand() {
-    HWND form = DesignedForm()->Handle();
-    RECT r = Ordered(band_);
-    MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&r), 2);
-    TWindowDC dc(form, DCX_PARENTCLIP);
-    DrawFocusRect(dc.Get(), &r);
-    bandShown_ = !bandShown_;
 }
 
 // Selects every control of the band's parent that the band touches; the
@@ -364,6 +456,7 @@ void TCustomFormDesigner::EndRubberBand() {
 
 void TCustomFormDesigner::EndMouseOperation() {
     if (!active_ || operation_ == TMouseOperation::None) return;
+    HideDesignerHint();
     if (operation_ == TMouseOperation::MoveSize && framesShown_) DrawDragFrames();
     if (operation_ == TMouseOperation::RubberBand && bandShown_) DrawRubberBand();
     ReleaseCapture();

@@ -1,5 +1,6 @@
 // The designer's control rules (locked, protected, transparent) and its
 // selection of controls.
+#include "designer/ComponentContainer.h"
 #include "designer/FormDesigner.h"
 #include "designer/GrabHandles.h"
 #include "designer/WindowDC.h"
@@ -21,9 +22,12 @@ bool TCustomFormDesigner::IsDesignableControl(const TControl* control) const {
 
 bool TCustomFormDesigner::NameListed(const TStringList& names, const TControl* control) const {
     if (!IsDesignableControl(control)) return false;
-    std::wstring name = control->Name();
+    const TComponent* named = control;
+    if (auto* container = dynamic_cast<const TComponentContainer*>(control); container && container->Component())
+        named = container->Component();
+    std::wstring name = named->Name();
     if (names.IndexOf(name) >= 0) return true;
-    for (const TComponent* owner = control->Owner(); owner; owner = owner->Owner()) {
+    for (const TComponent* owner = named->Owner(); owner; owner = owner->Owner()) {
         name = owner->Name() + L"." + name;
         if (names.IndexOf(name) >= 0) return true;
     }
@@ -98,7 +102,56 @@ void TCustomFormDesigner::Select(TControl* control) {
     while (!selection_.empty()) RemoveFromSelection(selection_.front());
     if (control) AddToSelection(control);
     if (grabs_) grabs_->Update();
-    if (!IsDesignableControl(SelectedControl())) OnSelectControl(this, SelectedControl());
+    if (IsDesignableControl(SelectedControl())) ClearFocusedControl();
+    else OnSelectControl(this, SelectedControl());
+}
+
+void TCustomFormDesigner::SelectComponent(TComponent* component) {
+    auto* control = dynamic_cast<TControl*>(component);
+    Select(control ? control : FindContainer(component));
+    DoSelectionChange();
+}
+
+TComponent* TCustomFormDesigner::SelectedComponent() const {
+    auto* container = dynamic_cast<TComponentContainer*>(SelectedControl());
+    return container ? container->Component() : SelectedControl();
+}
+
+// The keyboard focus leaves the controls being edited for the form itself,
+// so that no control of the form takes keys meant for the designer.
+void TCustomFormDesigner::ClearFocusedControl() {
+    TCustomForm* form = DesignedForm();
+    if (!form || !form->HandleAllocated()) return;
+    HWND focus = GetFocus();
+    if (focus && IsChild(form->Handle(), focus)) SetFocus(form->Handle());
+}
+
+TWinControl* TCustomFormDesigner::FindControlByHandle(HWND window) const {
+    struct Search {
+        const TCustomFormDesigner& designer;
+        HWND window;
+        TWinControl* In(const TComponent& owner) const {
+            for (int i = owner.ComponentCount() - 1; i >= 0; --i) {
+                TComponent* c = owner.Components(i);
+                if (auto* w = dynamic_cast<TWinControl*>(c);
+                    w && w->ExistingHandle() == window && designer.IsDesignableControl(w->Parent()))
+                    return w;
+                if (TWinControl* found = In(*c)) return found;
+            }
+            return nullptr;
+        }
+    };
+    TCustomForm* form = DesignedForm();
+    return form && window ? Search{*this, window}.In(*form) : nullptr;
+}
+
+bool TCustomFormDesigner::IsFormWindow(HWND window) const {
+    TCustomForm* form = DesignedForm();
+    if (!form || !window) return false;
+    if (form->ExistingHandle() == window) return true;
+    for (int i = 0; i < form->ComponentCount(); ++i)
+        if (auto* w = dynamic_cast<TWinControl*>(form->Components(i)); w && w->ExistingHandle() == window) return true;
+    return false;
 }
 
 void TCustomFormDesigner::ClearSelection() {
@@ -183,9 +236,16 @@ void TCustomFormDesigner::DrawSelectionMarker(TControl* control) {
     RECT client;
     GetClientRect(windowed->Handle(), &client);
     int s = grabSize_;
+    const TBitmap& glyph = glyphs_[1];
+    TCanvas canvas(dc.Get());
+    int w = std::min(s, glyph.Width()), h = std::min(s, glyph.Height());
     for (POINT p : {POINT{0, 0}, POINT{0, client.bottom - s}, POINT{client.right - s, 0},
-                    POINT{client.right - s, client.bottom - s}})
-        DrawGrab(dc.Get(), RECT{p.x, p.y, p.x + s, p.y + s}, 1);
+                    POINT{client.right - s, client.bottom - s}}) {
+        if (useGrabGlyphs_ && !glyph.Empty())
+            glyph.DrawKeyed(canvas, RECT{p.x, p.y, p.x + w, p.y + h}, RECT{0, 0, w, h}, ColorToRGB(grabsTransparentColor_));
+        else
+            DrawGrab(dc.Get(), RECT{p.x, p.y, p.x + s, p.y + s}, 1);
+    }
 }
 
 }  // namespace kf

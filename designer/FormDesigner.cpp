@@ -5,10 +5,13 @@
 #include <commctrl.h>
 
 #include "designer/AlignmentPalette.h"
+#include "designer/ComponentContainer.h"
+#include "designer/DesignerHint.h"
 #include "designer/GrabHandles.h"
 #include "ui/Application.h"
 #include "ui/Colors.h"
 #include "ui/GdiObject.h"
+#include "ui/Timer.h"
 
 namespace kf {
 
@@ -25,6 +28,12 @@ constexpr TTypeInfo TypeMoveLimitMode = EnumType(L"TMoveLimitMode", MoveLimitMod
 constexpr std::wstring_view PaletteOptionNames[] = {L"apAutoShow", L"apStayOnTop", L"apShowHints", L"apFlatButtons"};
 constexpr TTypeInfo TypePaletteOption = EnumType(L"TAlignmentPaletteOption", PaletteOptionNames);
 constexpr TTypeInfo TypePaletteOptions = SetType(L"TAlignmentPaletteOptions", TypePaletteOption);
+constexpr std::wstring_view ChildrenModeNames[] = {L"cmNone", L"cmNormal", L"cmRecurse"};
+constexpr TTypeInfo TypeChildrenMode = EnumType(L"TChildrenMode", ChildrenModeNames);
+constexpr std::wstring_view LinePositionNames[] = {L"lpLeft", L"lpTop", L"lpRight", L"lpBottom"};
+constexpr TTypeInfo TypeLinePosition = EnumType(L"TLinePosition", LinePositionNames);
+constexpr TTypeInfo TypeLinePositions = SetType(L"TLinePositions", TypeLinePosition);
+constexpr TTypeInfo TypeStringList = ClassTypeInfo(L"TStringList", &TStringList::StaticClassInfo);
 
 // The designers that are active, and the thread's message hook that routes
 // every retrieved message through them while there is one (GUI thread only).
@@ -70,14 +79,34 @@ const TClassInfo& TFormDesigner::StaticClassInfo() {
     static const TPropInfo props[] = {
         Prop<&D::ClearBeforeLoad, &D::SetClearBeforeLoad>(L"ClearBeforeLoad", TypeBoolean, 1),
         Prop<&D::ShowNonVisual, &D::SetShowNonVisual>(L"ShowNonVisual", TypeBoolean, 1),
+        Prop<&D::ShowComponentCaptions, &D::SetShowComponentCaptions>(L"ShowComponentCaptions", TypeBoolean, 0),
         Prop<&D::MessageProcessor, &D::SetMessageProcessor>(L"MessageProcessor", TypeMessageProcessor, 0),
+        ReadOnlyProp<&D::RuleNames<&D::Locked>>(L"LockedControls", TypeStringList),
+        ReadOnlyProp<&D::RuleNames<&D::Protected>>(L"ProtectedControls", TypeStringList),
+        ReadOnlyProp<&D::RuleNames<&D::Transparent>>(L"TransparentControls", TypeStringList),
+        Prop<&D::RuleInverse<&D::Locked>, &D::SetRuleInverse<&D::Locked>>(L"LockedInverse", TypeBoolean, 0),
+        Prop<&D::RuleInverse<&D::Protected>, &D::SetRuleInverse<&D::Protected>>(L"ProtectedInverse", TypeBoolean, 0),
+        Prop<&D::RuleInverse<&D::Transparent>, &D::SetRuleInverse<&D::Transparent>>(L"TransparentInverse", TypeBoolean, 0),
+        Prop<&D::RuleChildren<&D::Locked>, &D::SetRuleChildren<&D::Locked>>(L"LockChildren", TypeChildrenMode, 0),
+        Prop<&D::RuleChildren<&D::Protected>, &D::SetRuleChildren<&D::Protected>>(L"ProtectChildren", TypeChildrenMode, 0),
+        Prop<&D::RuleChildren<&D::Transparent>, &D::SetRuleChildren<&D::Transparent>>(L"TransparentChildren", TypeChildrenMode, 0),
         Prop<&D::ProtectMode>(L"ProtectMode", TypeProtectMode, 0),
+        Prop<&D::PopupMenu, &D::SetPopupMenu>(L"PopupMenu", TypePopupMenu),
+        Prop<&D::DesignerColor>(L"DesignerColor", TypeColor, clNone),
+        Prop<&D::GridColor>(L"GridColor", TypeColor, clNone),
         Prop<&D::GridStep, &D::SetGridStep>(L"GridStep", TypeInteger, 8),
         Prop<&D::SnapToGrid>(L"SnapToGrid", TypeBoolean, 0),
         Prop<&D::SnapToGridKey>(L"SnapToGridKey", TypeBoolean, 0),
         Prop<&D::DisplayGrid, &D::SetDisplayGrid>(L"DisplayGrid", TypeBoolean, 0),
+        Prop<&D::ShowMoveSizeHint, &D::SetShowMoveSizeHint>(L"ShowMoveSizeHint", TypeBoolean, 1),
+        Prop<&D::ShowComponentHint, &D::SetShowComponentHint>(L"ShowComponentHint", TypeBoolean, 0),
         Prop<&D::GrabSize, &D::SetGrabSize>(L"GrabSize", TypeInteger, 5),
         Prop<&D::GrabMode, &D::SetGrabMode>(L"GrabMode", TypeGrabMode, 0),
+        ReadOnlyProp<&D::GlyphObject<0>>(L"NormalGrabGlyph", TypeBitmap),
+        ReadOnlyProp<&D::GlyphObject<1>>(L"MultiGrabGlyph", TypeBitmap),
+        ReadOnlyProp<&D::GlyphObject<2>>(L"LockedGrabGlyph", TypeBitmap),
+        Prop<&D::UseGrabGlyphs, &D::SetUseGrabGlyphs>(L"UseGrabGlyphs", TypeBoolean, 0),
+        Prop<&D::GrabsTransparentColor, &D::SetGrabsTransparentColor>(L"GrabsTransparentColor", TypeColor, clBlack),
         Prop<&D::AlignmentPalette, &D::SetAlignmentPalette>(L"AlignmentPalette", TypePaletteOptions, 6),
         Prop<&D::NormalGrabBorder>(L"NormalGrabBorder", TypeColor, clBlack),
         Prop<&D::NormalGrabFill>(L"NormalGrabFill", TypeColor, clBlack),
@@ -92,6 +121,13 @@ const TClassInfo& TFormDesigner::StaticClassInfo() {
         Prop<&D::EnableAxisDrag>(L"EnableAxisDrag", TypeBoolean, 0),
         Prop<&D::DirectMove>(L"DirectMove", TypeBoolean, 0),
         Prop<&D::MoveLimitMode>(L"MoveLimitMode", TypeMoveLimitMode, 0),
+        Prop<&D::AlignmentEntireForm>(L"AlignmentEntireForm", TypeBoolean, 0),
+        Prop<&D::AlignmentLines>(L"AlignmentLines", TypeLinePositions, 0),
+        Prop<&D::AlignmentColorLeft>(L"AlignmentColorLeft", TypeColor, clGray),
+        Prop<&D::AlignmentColorTop>(L"AlignmentColorTop", TypeColor, clGray),
+        Prop<&D::AlignmentColorRight>(L"AlignmentColorRight", TypeColor, clGray),
+        Prop<&D::AlignmentColorBottom>(L"AlignmentColorBottom", TypeColor, clGray),
+        Prop<&D::AlignmentLineWidth>(L"AlignmentLineWidth", TypeInteger, 1),
         Prop<&D::OnMoveSizeControl>(L"OnMoveSizeControl", TypeControlNotifyEvent),
         Prop<&D::OnChange>(L"OnChange", TypeNotifyEvent),
         Prop<&D::OnSelectControl>(L"OnSelectControl", TypeControlNotifyEvent),
@@ -109,6 +145,12 @@ const TClassInfo& TFormDesigner::StaticClassInfo() {
         Prop<&D::OnCustomizeGrabs>(L"OnCustomizeGrabs", TypeCustomizeGrabsEvent),
         Prop<&D::OnEditBehaviour>(L"OnEditBehaviour", TypeComponentBehaviourEvent),
         Prop<&D::OnValidateSelection>(L"OnValidateSelection", TypeValidateSelectionEvent),
+        Prop<&D::OnComponentHint>(L"OnComponentHint", TypeComponentTextEvent),
+        Prop<&D::OnComponentCaption>(L"OnComponentCaption", TypeComponentTextEvent),
+        Prop<&D::OnComponentBitmap>(L"OnComponentBitmap", TypeComponentBitmapEvent),
+        Prop<&D::OnComponentEditable>(L"OnComponentEditable", TypeComponentEditableEvent),
+        Prop<&D::OnContextPopup>(L"OnContextPopup", TypeComponentPopupEvent),
+        Prop<&D::OnMessage>(L"OnMessage", TypeDesignerMessageEvent),
     };
     static const TClassInfo info{L"TFormDesigner", &TCustomFormDesigner::StaticClassInfo(),
                                  &Construct<TFormDesigner>, props};
@@ -119,6 +161,11 @@ TCustomFormDesigner::TCustomFormDesigner(TComponent* owner) : TComponent(owner) 
     for (TControlRule* rule : {&Locked, &Protected})
         rule->Names.OnChange = TNotifyEvent::Bind<&TCustomFormDesigner::RuleListChanged>(this);
     palette_ = new TfrmAlignmentPalette(this);
+    for (TBitmap& glyph : glyphs_) glyph.OnChange = TNotifyEvent::Bind<&TCustomFormDesigner::GlyphChanged>(this);
+    hint_ = new TDesignerHintWindow(this);
+    hintTimer_ = new TTimer(this);
+    hintTimer_->SetEnabled(false);
+    hintTimer_->OnTimer = TNotifyEvent::Bind<&TCustomFormDesigner::HintTimerTick>(this);
 }
 
 TCustomFormDesigner::~TCustomFormDesigner() {
@@ -166,6 +213,22 @@ void TCustomFormDesigner::SetGrabMode(TGrabMode mode) {
     UpdateSelectionView();
 }
 
+void TCustomFormDesigner::SetUseGrabGlyphs(bool use) {
+    useGrabGlyphs_ = use;
+    GlyphChanged(nullptr);
+}
+
+void TCustomFormDesigner::SetGrabsTransparentColor(TColor color) {
+    grabsTransparentColor_ = color;
+    GlyphChanged(nullptr);
+}
+
+void TCustomFormDesigner::GlyphChanged(TObject*) {
+    if (!grabs_) return;
+    grabs_->Repaint();
+    DrawSelectionMarkers();
+}
+
 void TCustomFormDesigner::SetDisplayGrid(bool display) {
     displayGrid_ = display;
     if (TCustomForm* form = DesignedForm(); form && form->HandleAllocated())
@@ -175,6 +238,12 @@ void TCustomFormDesigner::SetDisplayGrid(bool display) {
 void TCustomFormDesigner::SetAlignmentPalette(TAlignmentPaletteOptions options) {
     paletteOptions_ = options;
     palette_->ApplyOptions(options);
+}
+
+void TCustomFormDesigner::SetPopupMenu(TPopupMenu* menu) {
+    if (popupMenu_) popupMenu_->RemoveFreeNotification(this);
+    popupMenu_ = menu;
+    if (menu) menu->FreeNotification(this);
 }
 
 void TCustomFormDesigner::SetDesignControl(TWinControl* control) {
@@ -204,10 +273,14 @@ void TCustomFormDesigner::Activate() {
     if (!state.Hook) state.Hook = SetWindowsHookExW(WH_GETMESSAGE, &RouteMessage, nullptr, GetCurrentThreadId());
     active_ = true;
     modified_ = false;
+    ClearFocusedControl();
+    SetDesignState(true);
     SetWindowSubclass(form->Handle(), &DesignerWindowProc, reinterpret_cast<UINT_PTR>(this),
                       reinterpret_cast<DWORD_PTR>(this));
     InvalidateRect(form->Handle(), nullptr, TRUE);
     DoSelectionChange();
+    UpdateSelectionView();
+    ShowNonVisualContainers();
     if (paletteOptions_ & (1u << apAutoShow)) ShowAlignmentPalette();
     OnActivate(this);
 }
@@ -219,16 +292,22 @@ void TCustomFormDesigner::Deactivate() {
     if (state.Designers.empty() && state.Hook) UnhookWindowsHookEx(std::exchange(state.Hook, nullptr));
     if (!InState(csDestroying)) {
         palette_->Hide();
+        HideDesignerHint();
+        hintTimer_->SetEnabled(false);
+        hintControl_ = nullptr;
         EndMouseOperation();
         selection_.clear();
+        HideNonVisualContainers();
     }
     delete std::exchange(grabs_, nullptr);
     active_ = false;
+    SetDesignState(false);
     TCustomForm* form = DesignedForm();
     if (form && form->HandleAllocated()) {
         RemoveWindowSubclass(form->Handle(), &DesignerWindowProc, reinterpret_cast<UINT_PTR>(this));
         InvalidateRect(form->Handle(), nullptr, TRUE);
     }
+    Application().SetCursor(crDefault);
     if (!InState(csDestroying)) {
         DoSelectionChange();
         OnDeactivate(this);
@@ -261,13 +340,30 @@ LRESULT CALLBACK TCustomFormDesigner::DesignerWindowProc(HWND window, UINT messa
     return DefSubclassProc(window, message, wParam, lParam);
 }
 
-// One dot of the grid colour (the form's font colour) every GridStep pixels.
+// The grid tiled over the client area from its top left corner: one dot of
+// GridColor (else the form's font colour) every GridStep pixels on
+// DesignerColor (else the form's colour). Windowless controls keep their
+// own background.
 void TCustomFormDesigner::EraseGrid(HDC dc) {
     TCustomForm* form = DesignedForm();
-    COLORREF dot = ColorToRGB(form->Font().Color());
+    TBitmap tile(gridStep_, gridStep_);
+    TColor background = DesignerColor == clNone ? form->Color() : DesignerColor;
+    TColor dot = GridColor == clNone ? form->Font().Color() : GridColor;
+    tile.Canvas().Brush().Color = background;
+    tile.Canvas().FillRect(RECT{0, 0, gridStep_, gridStep_});
+    SetPixelV(tile.Canvas().Handle(), 0, 0, ColorToRGB(dot));
+    GdiFlush();
+    TGdiObject<HBRUSH> brush(CreatePatternBrush(tile.Handle()));
+    int saved = SaveDC(dc);
+    for (int i = 0; i < form->ControlCount(); ++i) {
+        TControl* c = form->Controls(i);
+        if (!dynamic_cast<TWinControl*>(c) && (c->Visible() || c->InState(csDesigning)))
+            ExcludeClipRect(dc, c->Left(), c->Top(), c->Left() + c->Width(), c->Top() + c->Height());
+    }
+    SetBrushOrgEx(dc, 0, 0, nullptr);
     RECT client = form->ClientRect();
-    for (int y = 0; y < client.bottom; y += gridStep_)
-        for (int x = 0; x < client.right; x += gridStep_) SetPixelV(dc, x, y, dot);
+    FillRect(dc, &client, brush.Get());
+    RestoreDC(dc, saved);
 }
 
 void TCustomFormDesigner::Notification(TComponent* component, kf::TOperation operation) {
@@ -279,7 +375,14 @@ void TCustomFormDesigner::Notification(TComponent* component, kf::TOperation ope
     }
     if (component == designedForm_) designedForm_ = nullptr;
     if (component == designControl_) designControl_ = nullptr;
+    if (component == popupMenu_) popupMenu_ = nullptr;
+    if (component == rightClickTarget_) rightClickTarget_ = nullptr;
     if (InState(csDestroying)) return;
+    if (component == hintControl_) {
+        hintControl_ = nullptr;
+        hintTimer_->SetEnabled(false);
+    }
+    if (component->Owner() == DesignedForm() && active_) RemoveContainerOf(component);
     // The component is already partly destroyed: only its address is used.
     if (int index = IndexOfSelected(component); index >= 0) {
         selection_.erase(selection_.begin() + index);
@@ -310,6 +413,7 @@ bool TCustomFormDesigner::DoValidateSelection(TControl* control) {
 }
 
 TEditBehaviour TCustomFormDesigner::GetEditBehaviour(TComponent* component) {
+    if (auto* container = dynamic_cast<TComponentContainer*>(component)) component = container->Component();
     TEditBehaviour behaviour = TEditBehaviour::ebDefault;
     OnEditBehaviour(this, component, behaviour);
     return behaviour;
@@ -327,6 +431,7 @@ void TCustomFormDesigner::DrawGrab(HDC dc, const RECT& rect, int kind) const {
 void TCustomFormDesigner::UpdateSelectionView() {
     if (!active_) return;
     if (grabs_) grabs_->Update();
+    UpdateContainerCaptions();
     DrawSelectionMarkers();
 }
 

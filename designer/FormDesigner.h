@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/EngineError.h"
+#include "ui/Bitmap.h"
 #include "ui/Form.h"
 #include "ui/StringList.h"
 #include "ui/Reader.h"
@@ -38,6 +39,8 @@ using TGrabPositions = uint32_t;  // bits by position
 inline constexpr TGrabPositions AllGrabPositions = 0x1FF;
 enum TAlignmentPaletteOption { apAutoShow, apStayOnTop, apShowHints, apFlatButtons };
 using TAlignmentPaletteOptions = uint32_t;  // bits by option
+enum TLinePosition { lpLeft, lpTop, lpRight, lpBottom };
+using TLinePositions = uint32_t;  // bits by TLinePosition
 
 inline constexpr TTypeInfo TypeControlNotifyEvent = MethodType(L"TControlNotifyEvent");
 inline constexpr TTypeInfo TypeValidateSelectionEvent = MethodType(L"TValidateSelectionEvent");
@@ -53,9 +56,20 @@ using TMoveLimitEvent = TEvent<TypeMoveLimitEvent, TObject*, TControl*, RECT&>;
 using TSizeLimitEvent = TEvent<TypeSizeLimitEvent, TObject*, TControl*, POINT&, POINT&>;
 using TCustomizeGrabsEvent = TEvent<TypeCustomizeGrabsEvent, TObject*, TGrabPositions&, TGrabPositions&>;
 using TComponentTextEvent = TEvent<TypeComponentTextEvent, TObject*, TComponent*, std::wstring&>;
+inline constexpr TTypeInfo TypeComponentBitmapEvent = MethodType(L"TComponentBitmapEvent");
+inline constexpr TTypeInfo TypeComponentEditableEvent = MethodType(L"TComponentEditableEvent");
+using TComponentBitmapEvent = TEvent<TypeComponentBitmapEvent, TObject*, TComponent*, TBitmap*>;
+using TComponentEditableEvent = TEvent<TypeComponentEditableEvent, TObject*, TComponent*, bool&>;
+inline constexpr TTypeInfo TypeComponentPopupEvent = MethodType(L"TComponentPopupEvent");
+inline constexpr TTypeInfo TypeDesignerMessageEvent = MethodType(L"TDesignerMessageEvent");
+using TComponentPopupEvent = TEvent<TypeComponentPopupEvent, TObject*, bool&>;
+using TDesignerMessageEvent = TEvent<TypeDesignerMessageEvent, TObject*, MSG&>;
 
 class TGrabHandles;
 class TfrmAlignmentPalette;
+class TComponentContainer;
+class TDesignerHintWindow;
+class TTimer;
 
 // One rule list (locked, protected or transparent controls): names of
 // controls, each possibly qualified by its owners' names ("Form.Panel.OK"),
@@ -65,6 +79,13 @@ struct TControlRule {
     bool Inverse = false;
     TChildrenMode Children = TChildrenMode::cmNone;
 };
+
+// Posted to the designed form to pop the designer's context menu up once the
+// right button's release is handled.
+inline constexpr UINT DesignerPopupMessage = 2025;
+// Asked of a control under a left click (with the click's parameters): a
+// non-zero answer leaves the click to the control.
+inline constexpr UINT DesignHitTestMessage = 45084;
 
 class TCustomFormDesigner : public TComponent {
     KF_CLASS_INFO
@@ -77,8 +98,14 @@ public:
     void SetDesignedForm(TCustomForm* form);
     bool ClearBeforeLoad() const { return clearBeforeLoad_; }
     void SetClearBeforeLoad(bool clear) { clearBeforeLoad_ = clear; }
+    // Components that are no controls show, while the designer is active,
+    // as component containers on the form (true creates the missing ones,
+    // false frees them all).
     bool ShowNonVisual() const { return showNonVisual_; }
-    void SetShowNonVisual(bool show) { showNonVisual_ = show; }
+    void SetShowNonVisual(bool show);
+    // Containers show their component's name below them.
+    bool ShowComponentCaptions() const { return showComponentCaptions_; }
+    void SetShowComponentCaptions(bool show);
 
     // Frees every component the designed form owns, except this designer
     // (deactivating the designer meanwhile).
@@ -108,8 +135,13 @@ public:
     int ControlCount() const { return static_cast<int>(selection_.size()); }
     TControl* Controls(int index) const;
     TControl* SelectedControl() const { return selection_.empty() ? nullptr : selection_.front(); }
+    // The primary, or the component of a primary component container.
+    TComponent* SelectedComponent() const;
     int IndexOfSelected(const TComponent* component) const;
     void Select(TControl* control);
+    // Selects Component alone (one that is no control through its
+    // container), then tells of the selection change.
+    void SelectComponent(TComponent* component);
     void ClearSelection();
     void AddToSelection(TControl* control);
     void RemoveFromSelection(TControl* control);
@@ -118,6 +150,29 @@ public:
     bool KeepSiblingSelection(TControl* control, bool dropLocked);
     POINT SelectionOrigin() const;
     TControl* FindNextControl(bool forward) const;
+
+    // The containers of the form's components that are no controls, menu
+    // items or designers, unless OnComponentEditable refuses one.
+    void ShowNonVisualContainers();
+    void HideNonVisualContainers();
+    void UpdateContainerCaptions();
+    // The container that stands for Component on the designed form, or none.
+    TComponentContainer* FindContainer(const TComponent* component) const;
+    // The windowed control of the form (owned by it or by its components)
+    // that has Window and a designable parent, or none.
+    TWinControl* FindControlByHandle(HWND window) const;
+    // Window is the designed form's or one of its windowed components'.
+    bool IsFormWindow(HWND window) const;
+
+    // The hint beside the pointer: kind 0 the component hint (with
+    // ShowComponentHint), 1 a position and 2 a size (with ShowMoveSizeHint).
+    void ShowDesignerHint(const std::wstring& text, int kind);
+    void HideDesignerHint();
+    TDesignerHintWindow& HintWindow() const { return *hint_; }
+    bool ShowMoveSizeHint() const { return showMoveSizeHint_; }
+    void SetShowMoveSizeHint(bool show);
+    bool ShowComponentHint() const { return showComponentHint_; }
+    void SetShowComponentHint(bool show);
 
     bool IsDesignableControl(const TControl* control) const;
     bool IsLocked(const TControl* control) const;
@@ -150,8 +205,28 @@ public:
     void SetGrabSize(int size);
     TGrabMode GrabMode() const { return grabMode_; }
     void SetGrabMode(TGrabMode mode);
+    // The handles and selection markers show these pictures instead of the
+    // drawn squares while UseGrabGlyphs is set; their pixels of the
+    // transparent colour are left out. Kind 0 normal, 1 multi, 2 locked.
+    bool UseGrabGlyphs() const { return useGrabGlyphs_; }
+    void SetUseGrabGlyphs(bool use);
+    TColor GrabsTransparentColor() const { return grabsTransparentColor_; }
+    void SetGrabsTransparentColor(TColor color);
+    TBitmap& GrabGlyph(int kind) { return glyphs_[kind]; }
+    const TBitmap& GrabGlyph(int kind) const { return glyphs_[kind]; }
     bool DisplayGrid() const { return displayGrid_; }
     void SetDisplayGrid(bool display);
+    // Lines along the edges that a dragged selection shares with other
+    // controls, in the side's colour over DesignerColor.
+    bool AlignmentEntireForm = false;
+    TLinePositions AlignmentLines = 0;
+    TColor AlignmentColorLeft = clGray, AlignmentColorTop = clGray, AlignmentColorRight = clGray,
+           AlignmentColorBottom = clGray;
+    int AlignmentLineWidth = 1;
+    TColor DesignerColor = clNone, GridColor = clNone;
+    // The menu a right click on a control or the form pops up.
+    TPopupMenu* PopupMenu() const { return popupMenu_; }
+    void SetPopupMenu(TPopupMenu* menu);
     TAlignmentPaletteOptions AlignmentPalette() const { return paletteOptions_; }
     void SetAlignmentPalette(TAlignmentPaletteOptions options);
     TWinControl* DesignControl() const { return designControl_; }
@@ -166,6 +241,31 @@ public:
     TSizeLimitEvent OnSizeLimit;
     TCustomizeGrabsEvent OnCustomizeGrabs;
     TKeyEvent OnKeyDown, OnKeyUp;
+    TComponentTextEvent OnComponentCaption, OnComponentHint;
+    TComponentBitmapEvent OnComponentBitmap;
+    TComponentEditableEvent OnComponentEditable;
+    TComponentPopupEvent OnContextPopup;
+    TDesignerMessageEvent OnMessage;
+
+    // Published parts of the glyphs and the rule lists.
+    template <TControlRule TCustomFormDesigner::*Rule>
+    TStringList* RuleNames() const { return const_cast<TStringList*>(&(this->*Rule).Names); }
+    template <TControlRule TCustomFormDesigner::*Rule>
+    bool RuleInverse() const { return (this->*Rule).Inverse; }
+    template <TControlRule TCustomFormDesigner::*Rule>
+    void SetRuleInverse(bool inverse) {
+        (this->*Rule).Inverse = inverse;
+        RuleListChanged(nullptr);
+    }
+    template <TControlRule TCustomFormDesigner::*Rule>
+    TChildrenMode RuleChildren() const { return (this->*Rule).Children; }
+    template <TControlRule TCustomFormDesigner::*Rule>
+    void SetRuleChildren(TChildrenMode mode) {
+        (this->*Rule).Children = mode;
+        RuleListChanged(nullptr);
+    }
+    template <int Kind>
+    TBitmap* GlyphObject() const { return const_cast<TBitmap*>(&glyphs_[Kind]); }
 
     // The message processor: answers true when the message was consumed
     // (the caller then turns it into a null message).
@@ -173,6 +273,9 @@ public:
     // Draws one handle image: kind 0 normal, 1 multi, 2 locked.
     virtual void DrawGrab(HDC dc, const RECT& rect, int kind) const;
     virtual TEditBehaviour GetEditBehaviour(TComponent* component);
+    // "Name: Class" of Component (of a container's component), as
+    // OnComponentHint leaves it; empty for none and for a grab handle.
+    virtual std::wstring GetComponentHint(TComponent* component);
     void UpdateSelectionView();
 
 protected:
@@ -195,12 +298,21 @@ private:
     void Activate();
     void Deactivate();
     void SetDesignState(bool designing);
+    bool MarkDesignedControls(bool designing);
+    void DesignerIdle();
     static LRESULT CALLBACK DesignerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                                UINT_PTR id, DWORD_PTR data);
     void EraseGrid(HDC dc);
     bool RuleHolds(const TControlRule& rule, const TControl* control) const;
     bool NameListed(const TStringList& names, const TControl* control) const;
     void RuleListChanged(TObject*);
+    void AddMissingContainers();
+    void ComponentHintTiming(TControl* control);
+    void RestartHintTimer(unsigned interval);
+    void HintTimerTick(TObject*);
+    void ClearFocusedControl();
+    void GlyphChanged(TObject*);
+    void RemoveContainerOf(TComponent* component);
     void DrawSelectionMarkers();
     void DrawSelectionMarker(TControl* control);
 
@@ -210,10 +322,22 @@ private:
     bool LeftButtonDown(const MSG& msg);
     bool MouseMove(const MSG& msg);
     bool LeftButtonUp(const MSG& msg);
+    bool RightButtonDown(const MSG& msg);
+    bool RightButtonUp(const MSG& msg);
+    bool DoubleClick(const MSG& msg);
+    bool InsideProtected(HWND window) const;
+    void PopupContextMenu();
+    void SetMouseCursor(const MSG& msg, TControl* control);
+    RECT DragLimit(TControl* primary, POINT cursor);
+    void ShowDragHint();
+    void DrawAlignmentLines(HDC dc, RECT box, TWinControl* surface);
     bool KeyDown(MSG& msg);
     void StartRubberBand(HWND window, POINT cursor);
     void EndRubberBand();
     void Drag(POINT cursor);
+    void MoveAtOnce(TControl* primary, POINT cursor, bool snap);
+    void KeepProportions(RECT& r) const;
+    void KeepInParent(RECT& r, const RECT& client) const;
     void ApplyDrag();
     void DrawDragFrames();
     void DrawRubberBand();
@@ -227,12 +351,21 @@ private:
     std::vector<std::wstring> formOwn_;
     bool clearBeforeLoad_ = true;
     bool showNonVisual_ = true;
+    bool showComponentCaptions_ = false;
+    int containersFor_ = -1;
+    bool showMoveSizeHint_ = true, showComponentHint_ = false;
+    TDesignerHintWindow* hint_ = nullptr;
+    TTimer* hintTimer_ = nullptr;
+    TControl* hintControl_ = nullptr;  // last under the pointer  // the form's component count when they were made
     bool active_ = false;
     bool modified_ = false;
     TMessageProcessor messageProcessor_ = TMessageProcessor::mpEvent;
     int gridStep_ = 8, grabSize_ = 5;
     TGrabMode grabMode_ = TGrabMode::gmMiddle;
     bool displayGrid_ = false;
+    bool useGrabGlyphs_ = false;
+    TColor grabsTransparentColor_ = clBlack;
+    TBitmap glyphs_[3];
     TAlignmentPaletteOptions paletteOptions_ = (1u << apStayOnTop) | (1u << apShowHints);
     TWinControl* designControl_ = nullptr;
     int updateCount_ = 0;
@@ -248,6 +381,9 @@ private:
     RECT dragRect_{};      // the primary's bounds after the drag
     RECT startBounds_{};
     bool framesShown_ = false;
+    POINT buttonDown_{};   // screen cursor at the last button press
+    TControl* rightClickTarget_ = nullptr;
+    TPopupMenu* popupMenu_ = nullptr;
     RECT band_{};          // screen coordinates
     TWinControl* bandParent_ = nullptr;
     bool bandShown_ = false;

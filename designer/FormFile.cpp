@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "designer/ComponentContainer.h"
 #include "engine/SystemError.h"
 #include "engine/Text.h"
 #include "engine/TextFile.h"
@@ -88,6 +89,7 @@ void TCustomFormDesigner::ClearForm() {
 void TCustomFormDesigner::LoadFormFromFile(const std::wstring& fileName, bool isText) {
     TCustomForm* form = DesignedForm();
     if (!form) return;
+    HideNonVisualContainers();
     if (clearBeforeLoad_) ClearForm();
     std::string stream = NormalisedStream(ReadWholeFile(fileName), isText);
     formOwn_.clear();
@@ -95,14 +97,18 @@ void TCustomFormDesigner::LoadFormFromFile(const std::wstring& fileName, bool is
     form->SetName(L"");
     TFDReader reader(std::span(reinterpret_cast<const uint8_t*>(stream.data()), stream.size()), this);
     reader.ReadRootComponent(*form);
+    ShowNonVisualContainers();
     if (form->HandleAllocated()) InvalidateRect(form->Handle(), nullptr, TRUE);
 }
 
 void TCustomFormDesigner::SaveFormToFile(const std::wstring& fileName, bool isText) const {
     TCustomForm* form = DesignedForm();
     if (!form) throw EFormDesigner(L"TFormDesigner has no form to save.");
+    // Neither the designer nor its containers (with their captions) are part of the form.
     auto include = [this](const TComponent& c) {
-        return &c != this && std::none_of(formOwn_.begin(), formOwn_.end(),
+        bool container = dynamic_cast<const TComponentContainer*>(&c) ||
+                         dynamic_cast<const TComponentContainer*>(c.Owner());
+        return &c != this && !container && std::none_of(formOwn_.begin(), formOwn_.end(),
                                           [&](const std::wstring& name) { return !name.empty() && SameText(name, c.Name()); });
     };
     if (isText) return SaveWholeFile(fileName, std::string(kUtf8Bom) + WideToUtf8(ComponentToText(*form, include)));

@@ -1,5 +1,10 @@
 #include "designer/GrabHandles.h"
 
+#include <algorithm>
+
+#include "ui/Application.h"
+#include "ui/GdiObject.h"
+
 namespace kf {
 
 namespace {
@@ -7,16 +12,6 @@ namespace {
 // The column (0 left, 1 middle, 2 right) and row of each position 1..8.
 constexpr int Column[] = {0, 0, 0, 0, 1, 1, 2, 2, 2};
 constexpr int Row[] = {0, 0, 1, 2, 0, 2, 0, 1, 2};
-
-const wchar_t* CursorOf(int position) {
-    switch (position) {
-    case 1: case 8: return IDC_SIZENWSE;
-    case 2: case 7: return IDC_SIZEWE;
-    case 3: case 6: return IDC_SIZENESW;
-    case 4: case 5: return IDC_SIZENS;
-    default: return IDC_ARROW;
-    }
-}
 
 // One coordinate of a handle: low and high edge of the control, the
 // column or row, the handle size.
@@ -30,6 +25,16 @@ int Coordinate(int low, int high, int place, int size, TGrabMode mode) {
 }
 
 }  // namespace
+
+TCursor GrabCursor(int position) {
+    switch (position) {
+    case 1: case 8: return -8;  // crSizeNWSE
+    case 2: case 7: return -9;  // crSizeWE
+    case 3: case 6: return -6;  // crSizeNESW
+    case 4: case 5: return -7;  // crSizeNS
+    default: return crArrow;
+    }
+}
 
 TGrabHandle::TGrabHandle(TComponent* owner, TCustomFormDesigner& designer, int position)
     : TWinControl(owner), designer_(designer), position_(position) {
@@ -54,17 +59,71 @@ void TGrabHandle::Place(const RECT& bounds, bool locked) {
     }
 }
 
+// The handle's own sizing cursor shows while the pointer is on it: entering
+// drops the application's cursor, leaving sets it to the arrow again.
 LRESULT TGrabHandle::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_SETCURSOR && !locked_) {
-        ::SetCursor(LoadCursorW(nullptr, CursorOf(position_)));
+    switch (message) {
+    case WM_SETCURSOR:
+        if (locked_ || Application().Cursor() != crDefault) break;
+        ::SetCursor(CursorHandle(GrabCursor(position_)));
         return TRUE;
+    case WM_MOUSEMOVE:
+        if (pointerInside_ || locked_) break;
+        pointerInside_ = true;
+        {
+            TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, Handle(), 0};
+            TrackMouseEvent(&track);
+        }
+        Application().SetCursor(crDefault);
+        break;
+    case WM_MOUSELEAVE:
+        pointerInside_ = false;
+        if (!locked_) Application().SetCursor(crArrow);
+        break;
     }
     return TWinControl::WndProc(message, wParam, lParam);
 }
 
 void TGrabHandle::Paint(HDC dc) {
+    if (designer_.UseGrabGlyphs()) return PaintGlyph(dc, designer_.GrabGlyph(locked_ ? 2 : 0));
     RECT r{0, 0, Width(), Height()};
     designer_.DrawGrab(dc, r, locked_ ? 2 : 0);
+}
+
+// The glyph's pixels but those of the transparent colour, or black for an
+// empty glyph.
+void TGrabHandle::PaintGlyph(HDC dc, const TBitmap& glyph) {
+    if (glyph.Empty()) {
+        RECT r{0, 0, Width(), Height()};
+        FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        return;
+    }
+    TGdiObject<HRGN> region(GlyphRegion(glyph, designer_.GrabSize(), designer_.GrabsTransparentColor()));
+    SelectClipRgn(dc, region.Get());
+    TCanvas canvas(dc);
+    canvas.Draw(0, 0, glyph);
+    SelectClipRgn(dc, nullptr);
+}
+
+HRGN GlyphRegion(const TBitmap& glyph, int size, TColor transparent) {
+    uint32_t key = ColorToRGB(transparent);  // 0x00BBGGRR
+    uint32_t keyPixel = ((key & 0xFF) << 16) | (key & 0xFF00) | ((key >> 16) & 0xFF);  // 0x00RRGGBB
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    int width = std::min(size, glyph.Width()), height = std::min(size, glyph.Height());
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* row = glyph.ScanLine(y);
+        for (int x = 0; x < width;) {
+            if ((row[x] & 0xFFFFFF) == keyPixel) {
+                ++x;
+                continue;
+            }
+            int start = x;
+            while (x < width && (row[x] & 0xFFFFFF) != keyPixel) ++x;
+            TGdiObject<HRGN> run(CreateRectRgn(start, y, x, y + 1));
+            CombineRgn(region, region, run.Get(), RGN_OR);
+        }
+    }
+    return region;
 }
 
 TGrabHandles::TGrabHandles(TCustomFormDesigner* designer) : TComponent(designer), designer_(*designer) {
@@ -75,6 +134,11 @@ TGrabHandles::TGrabHandles(TCustomFormDesigner* designer) : TComponent(designer)
 void TGrabHandles::SetEnabled(bool enabled) {
     enabled_ = enabled;
     Update();
+}
+
+void TGrabHandles::Repaint() {
+    for (TGrabHandle* handle : handles_)
+        if (handle->HandleAllocated()) InvalidateRect(handle->Handle(), nullptr, TRUE);
 }
 
 int TGrabHandles::PositionOfWindow(HWND window) const {

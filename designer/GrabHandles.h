@@ -21,10 +21,20 @@ protected:
     void Paint(HDC dc) override;
 
 private:
+    void PaintGlyph(HDC dc, const TBitmap& glyph);
+
     TCustomFormDesigner& designer_;
     int position_;
     bool locked_ = false;
+    bool pointerInside_ = false;
 };
+
+// The sizing cursor of a handle position (the arrow for 0, a move).
+TCursor GrabCursor(int position);
+
+// The region of Glyph's pixels within Size x Size whose colour is not
+// Transparent (a TColor), row by row.
+HRGN GlyphRegion(const TBitmap& glyph, int size, TColor transparent);
 
 class TGrabHandles : public TComponent {
 public:
@@ -35,6 +45,8 @@ public:
     // The handle (1..8) that owns Window, or 0.
     int PositionOfWindow(HWND window) const;
     void SetEnabled(bool enabled);
+    // Paints the handles again (their images changed).
+    void Repaint();
     bool Enabled() const { return enabled_; }
     TGrabHandle* Handle(int position) const { return handles_[position - 1]; }
 

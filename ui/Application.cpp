@@ -70,10 +70,16 @@ void TApplication::ProcessMessages() {
 
 void TApplication::HandleMessage() {
     MSG msg;
+    if (OnIdle && !PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) OnIdle();
     BOOL got = GetMessageW(&msg, nullptr, 0, 0);
     if (got == -1) return;
     if (got == 0) terminated_ = true;
     else ProcessMessage(msg);
+}
+
+void TApplication::SetCursor(TCursor cursor) {
+    cursor_ = cursor;
+    if (cursor != crDefault) ::SetCursor(CursorHandle(cursor));
 }
 
 void TApplication::Terminate() {
@@ -87,7 +93,9 @@ bool TApplication::ProcessMessage(MSG& msg) {
         return false;
     }
     try {
-        if (PreviewKey(msg) || MenuShortCut(msg) || DispatchDialogChar(msg)) return true;
+        bool handled = false;
+        if (OnMessage) OnMessage(msg, handled);
+        if (handled || PreviewKey(msg) || MenuShortCut(msg) || DispatchDialogChar(msg)) return true;
     } catch (...) {
         HandleException();
         return true;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ui/Component.h"
+#include "ui/Cursors.h"
 
 namespace kf {
 
@@ -33,6 +34,21 @@ public:
     // set, else shows its message in a message box.
     void HandleException();
     std::function<void(const std::wstring& message)> OnException;
+    // Sees every message the application's loop retrieves before it is
+    // dispatched; setting Handled keeps it from its window.
+    std::function<void(MSG& msg, bool& handled)> OnMessage;
+    // Runs when HandleMessage finds no message waiting, before it waits.
+    std::function<void()> OnIdle;
+
+    // The cursor that every control of the program shows while it is not
+    // crDefault (a form designer's arrow over the controls it edits).
+    TCursor Cursor() const { return cursor_; }
+    void SetCursor(TCursor cursor);
+
+    // Milliseconds the pointer rests on something before its hint shows,
+    // and how long a hint then stays.
+    unsigned HintPause = 500;
+    unsigned HintHidePause = 2500;
 
 private:
     bool ProcessMessage(MSG& msg);
@@ -41,6 +57,7 @@ private:
 
     HWND handle_ = nullptr;
     bool terminated_ = false;
+    TCursor cursor_ = crDefault;
 };
 
 TApplication& Application();

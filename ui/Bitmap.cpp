@@ -100,6 +100,10 @@ void TBitmap::Draw(TCanvas& canvas, const RECT& r) const { DrawPart(canvas, r, {
 
 void TBitmap::DrawPart(TCanvas& canvas, const RECT& r, const RECT& s, DWORD rop) const {
     if (!bitmap_) return;
+    if (transparent_) {
+        uint32_t key = ScanLine(height_ - 1)[0];  // 0xAARRGGBB
+        return DrawKeyed(canvas, r, s, RGB((key >> 16) & 0xFF, (key >> 8) & 0xFF, key & 0xFF));
+    }
     GdiFlush();
     // A bitmap is selected into one context at a time: draw from the canvas's
     // own context when it has one.
@@ -107,14 +111,18 @@ void TBitmap::DrawPart(TCanvas& canvas, const RECT& r, const RECT& s, DWORD rop)
     HDC source = canvasDc_ ? canvasDc_ : temporary.Get();
     TSelectObject select(temporary.Get(), canvasDc_ ? nullptr : bitmap_.Get());
     int w = r.right - r.left, h = r.bottom - r.top, sw = s.right - s.left, sh = s.bottom - s.top;
-    if (transparent_) {
-        uint32_t key = ScanLine(height_ - 1)[0];  // 0xAARRGGBB
-        UINT rgb = RGB((key >> 16) & 0xFF, (key >> 8) & 0xFF, key & 0xFF);
-        TransparentBlt(canvas.Handle(), r.left, r.top, w, h, source, s.left, s.top, sw, sh, rgb);
-        return;
-    }
     SetStretchBltMode(canvas.Handle(), COLORONCOLOR);
     StretchBlt(canvas.Handle(), r.left, r.top, w, h, source, s.left, s.top, sw, sh, rop);
+}
+
+void TBitmap::DrawKeyed(TCanvas& canvas, const RECT& r, const RECT& s, COLORREF key) const {
+    if (!bitmap_) return;
+    GdiFlush();
+    TMemoryDC temporary;
+    HDC source = canvasDc_ ? canvasDc_ : temporary.Get();
+    TSelectObject select(temporary.Get(), canvasDc_ ? nullptr : bitmap_.Get());
+    TransparentBlt(canvas.Handle(), r.left, r.top, r.right - r.left, r.bottom - r.top, source, s.left, s.top,
+                   s.right - s.left, s.bottom - s.top, key);
 }
 
 void TBitmap::LoadFromBytes(std::span<const uint8_t> data) {
@@ -138,6 +146,22 @@ void TBitmap::LoadFromDib(std::span<const uint8_t> dib, size_t bitsOffset) {
     if (lines == 0) throw EInvalidGraphic(L"Bitmap image is not valid");
     GdiFlush();
     Changed();
+}
+
+bool LoadBitmapResource(TBitmap& bitmap, const wchar_t* name) {
+    HMODULE module = GetModuleHandleW(nullptr);
+    HRSRC found = FindResourceW(module, name, MAKEINTRESOURCEW(2));  // RT_BITMAP
+    HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+    const void* data = loaded ? LockResource(loaded) : nullptr;
+    if (!data) return false;
+    auto dib = std::span(static_cast<const uint8_t*>(data), SizeofResource(module, found));
+    auto header = ReadStruct<BITMAPINFOHEADER>(dib, 0);
+    // The colour table (or the three masks of a bit-fields bitmap) lies
+    // between the header and the bits.
+    size_t colours = header.biClrUsed ? header.biClrUsed : header.biBitCount <= 8 ? size_t{1} << header.biBitCount : 0;
+    size_t masks = header.biCompression == BI_BITFIELDS && header.biSize == sizeof header ? 3 : 0;
+    bitmap.LoadFromDib(dib, header.biSize + (colours + masks) * sizeof(RGBQUAD));
+    return true;
 }
 
 std::string TBitmap::SaveToBytes() const {

@@ -36,6 +36,9 @@ public:
     // Draws the Source part of the bitmap stretched into Dest, combined with
     // what is there by Rop unless the bitmap is transparent.
     void DrawPart(TCanvas& canvas, const RECT& dest, const RECT& source, DWORD rop = SRCCOPY) const;
+    // Draws the Source part into Dest with the pixels of colour Key (RGB)
+    // left out.
+    void DrawKeyed(TCanvas& canvas, const RECT& dest, const RECT& source, COLORREF key) const;
     void LoadFromBytes(std::span<const uint8_t> data) override;
     std::string SaveToBytes() const override;
     // Picture data of a form file: a 32-bit size, then the file.
@@ -60,6 +63,10 @@ private:
 };
 
 inline constexpr TTypeInfo TypeBitmap = ClassTypeInfo(L"TBitmap", &TBitmap::StaticClassInfo);
+
+// Reads the program's bitmap resource Name into Bitmap; false (Bitmap as it
+// was) when there is no such resource.
+bool LoadBitmapResource(TBitmap& bitmap, const wchar_t* name);
 
 // The header of a 32-bit top-down bitmap, the layout TBitmap keeps.
 BITMAPINFOHEADER DibHeader(int width, int height);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Text.h"
+#include "ui/StreamValue.h"
 #include "ui/UiError.h"
 
 namespace kf {
@@ -22,6 +23,17 @@ std::wstring NameKey(std::wstring_view name) {
 std::vector<TComponent*>& GlobalComponents() {
     static std::vector<TComponent*> list;
     return list;
+}
+
+// The halves of a design position as form files store them: Left in the
+// low 16 bits, Top in the high 16 bits.
+template <int Shift>
+void ReadDesignCoordinate(TObject& object, const TStreamValue& value) {
+    if (!value.IsInteger()) throw EReadError(L"Invalid property value");
+    auto& component = static_cast<TComponent&>(object);
+    auto info = static_cast<uint32_t>(component.DesignInfo());
+    info = (info & ~(0xFFFFu << Shift)) | ((static_cast<uint32_t>(value.Int) & 0xFFFFu) << Shift);
+    component.SetDesignInfo(static_cast<int32_t>(info));
 }
 
 }  // namespace
@@ -47,7 +59,8 @@ const TClassInfo& TComponent::StaticClassInfo() {
         Prop<&TComponent::Name, &TComponent::SetName>(L"Name", TypeString),
         Prop<&TComponent::Tag, &TComponent::SetTag>(L"Tag", TypeInteger, 0),
     };
-    static const TClassInfo info{L"TComponent", &TPersistent::StaticClassInfo(), nullptr, props};
+    static const TDefinedProp defined[] = {{L"Left", &ReadDesignCoordinate<0>}, {L"Top", &ReadDesignCoordinate<16>}};
+    static const TClassInfo info{L"TComponent", &TPersistent::StaticClassInfo(), nullptr, props, defined};
     return info;
 }
 
@@ -174,6 +187,10 @@ void TComponent::SetLoading(bool loading) {
 
 void TComponent::SetReading(bool reading) {
     state_ = reading ? (state_ | csReading) : (state_ & ~csReading);
+}
+
+void TComponent::SetDesigning(bool designing) {
+    state_ = designing ? (state_ | csDesigning) : (state_ & ~csDesigning);
 }
 
 void TComponent::Loaded() { SetLoading(false); }

@@ -43,6 +43,11 @@ public:
     virtual void SetName(const std::wstring& name);
     int Tag() const { return tag_; }
     void SetTag(int tag) { tag_ = tag; }
+    // Where a form designer shows a component that is no control: the left
+    // coordinate in the low 16 bits, the top in the high 16 bits. Form
+    // files carry it as the component's Left and Top.
+    int32_t DesignInfo() const { return designInfo_; }
+    void SetDesignInfo(int32_t info) { designInfo_ = info; }
     uint32_t ComponentState() const { return state_; }
     bool InState(uint32_t flags) const { return (state_ & flags) != 0; }
 
@@ -63,6 +68,8 @@ public:
     // and calls Loaded once the whole stream is read.
     void SetLoading(bool loading);
     void SetReading(bool reading);
+    // Marks the component as edited by a form designer (csDesigning).
+    void SetDesigning(bool designing);
     virtual void Loaded();
     // The component that contains this one on screen (the parent control).
     virtual TComponent* GetParentComponent() const { return nullptr; }
@@ -88,6 +95,7 @@ private:
     TComponent* owner_ = nullptr;
     std::wstring name_;
     int tag_ = 0;
+    int32_t designInfo_ = 0;
     uint32_t state_ = 0;
     std::vector<TComponent*> components_;
     // The owned components by name in capitals (names are ASCII

@@ -16,6 +16,21 @@ constexpr TIdentEntry CursorIdents[] = {
 
 }  // namespace
 
+HCURSOR CursorHandle(TCursor cursor) {
+    static const struct {
+        TCursor Cursor;
+        const wchar_t* Id;
+    } system[] = {
+        {crArrow, IDC_ARROW},     {-3, IDC_CROSS},       {crIBeam, IDC_IBEAM},   {-6, IDC_SIZENESW},
+        {-7, IDC_SIZENS},         {-8, IDC_SIZENWSE},    {-9, IDC_SIZEWE},       {-10, IDC_UPARROW},
+        {crHourGlass, IDC_WAIT},  {-18, IDC_NO},         {-19, IDC_APPSTARTING}, {-20, IDC_HELP},
+        {crHandPoint, IDC_HAND},  {-22, IDC_SIZEALL},
+    };
+    for (const auto& s : system)
+        if (s.Cursor == cursor) return LoadCursorW(nullptr, s.Id);
+    return LoadCursorW(nullptr, IDC_ARROW);
+}
+
 const TTypeInfo TypeCursor{L"TCursor", TTypeKind::Integer, -32768, 32767, {}, nullptr, nullptr, CursorIdents};
 
 std::wstring CursorToString(TCursor cursor) {

@@ -1,6 +1,8 @@
 #pragma once
 // Cursor numbers as form files store them: 0 the default, negative numbers
 // the standard cursors (crHandPoint), each with its identifier.
+#include <windows.h>
+
 #include <string>
 
 #include "ui/TypeInfo.h"
@@ -11,6 +13,9 @@ using TCursor = int;
 inline constexpr TCursor crDefault = 0, crArrow = -2, crIBeam = -4, crHourGlass = -11, crHandPoint = -21;
 
 extern const TTypeInfo TypeCursor;
+
+// The system's cursor for a standard cursor number (the arrow for others).
+HCURSOR CursorHandle(TCursor cursor);
 
 // The identifier, else the decimal number.
 std::wstring CursorToString(TCursor cursor);

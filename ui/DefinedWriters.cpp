@@ -12,6 +12,7 @@
 
 #include "engine/Text.h"
 #include "ui/ComponentStream.h"
+#include "ui/Control.h"
 #include "ui/DataCursor.h"
 #include "ui/Graphic.h"
 #include "ui/ImageList.h"
@@ -115,7 +116,19 @@ bool WriteImageList(const TObject& object, TStreamValue& value) {
     return true;
 }
 
+// The design position of a component that is no control (controls write
+// their own Left and Top), when it has one.
+template <int Shift>
+bool WriteDesignCoordinate(const TObject& object, TStreamValue& value) {
+    const auto& component = static_cast<const TComponent&>(object);
+    if (dynamic_cast<const TControl*>(&component) || component.DesignInfo() == 0) return false;
+    value = IntegerStreamValue(static_cast<int16_t>((static_cast<uint32_t>(component.DesignInfo()) >> Shift) & 0xFFFF));
+    return true;
+}
+
 constexpr TDefinedWriter Writers[] = {
+    {&TComponent::StaticClassInfo, L"Left", &WriteDesignCoordinate<0>},
+    {&TComponent::StaticClassInfo, L"Top", &WriteDesignCoordinate<16>},
     {&TStrings::StaticClassInfo, L"Strings", &WriteStrings},
     {&TGraphic::StaticClassInfo, L"Data", &WriteGraphic},
     {&TPicture::StaticClassInfo, L"Data", &WritePicture},

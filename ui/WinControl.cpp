@@ -178,6 +178,12 @@ LRESULT TWinControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     LRESULT result = 0;
     if (ReflectToChild(message, wParam, lParam, result)) return result;
     switch (message) {
+    case WM_SETCURSOR:
+        if (Application().Cursor() != crDefault && LOWORD(lParam) == HTCLIENT) {
+            ::SetCursor(CursorHandle(Application().Cursor()));
+            return TRUE;
+        }
+        break;
     case WM_ERASEBKGND:
         if (PaintsBuffered() && !IsBufferErase(wParam, lParam)) return 1;  // the buffer is erased instead
         if (systemClass_) break;

@@ -50,6 +50,11 @@ const TClassInfo& TProbePanel::StaticClassInfo() {
     return info;
 }
 
+const TClassInfo& TProbeComponent::StaticClassInfo() {
+    static const TClassInfo info{L"TProbeComponent", &TComponent::StaticClassInfo(), &Construct<TProbeComponent>};
+    return info;
+}
+
 const TClassInfo& TProbePage::StaticClassInfo() {
     static const TMethodInfo methods[] = {PublishedMethod<TNotifyEvent, &TProbePage::ButtonClick>(L"ButtonClick")};
     static const TClassInfo info{L"TProbePage", &TForm::StaticClassInfo(), &Construct<TProbePage>, {}, {}, methods};
@@ -63,7 +68,8 @@ TProbePage::TProbePage(TComponent* owner) : TForm(owner), designer(new TRFDesign
 
 void RegisterPageProbes() {
     RegisterClasses({&TProbeButton::StaticClassInfo(), &TProbeEdit::StaticClassInfo(),
-                     &TProbePanel::StaticClassInfo(), &TRFDesigner::StaticClassInfo()});
+                     &TProbePanel::StaticClassInfo(), &TProbeComponent::StaticClassInfo(),
+                     &TRFDesigner::StaticClassInfo()});
 }
 
 }  // namespace kf::probe

@@ -30,6 +30,13 @@ public:
     using TWinControl::TWinControl;
 };
 
+// A component that is no control and has no picture of its own.
+class TProbeComponent : public TComponent {
+    KF_CLASS_INFO
+public:
+    using TComponent::TComponent;
+};
+
 class TProbePage : public TForm {
     KF_CLASS_INFO
 public:

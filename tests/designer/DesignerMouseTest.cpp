@@ -1,0 +1,230 @@
+// Mouse editing beyond plain moves: proportional sizing, the position and
+// size hints and the alignment lines of a drag, the move limit, the context
+// menu, double clicks, the design hit test, scrolling and the wheel.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include "DesignedPage.h"
+#include "designer/DesignerHint.h"
+#include "tests/ui/HeldKeys.h"
+#include "ui/Menus.h"
+#include "ui/Screenshot.h"
+
+using namespace kf;
+using namespace kf::test;
+
+namespace {
+
+std::wstring ShownHint(TCustomFormDesigner& designer) {
+    TDesignerHintWindow& hint = designer.HintWindow();
+    return hint.HandleAllocated() && IsWindowVisible(hint.Handle()) ? hint.Text() : L"";
+}
+
+// Closes the first popup menu that shows, noting that it did.
+struct MenuCloser {
+    static inline bool shown = false;
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+        if (HWND menu = FindWindowW(L"#32768", nullptr); menu && IsWindowVisible(menu)) {
+            shown = true;
+            EndMenu();
+        }
+    }
+    UINT_PTR timer = SetTimer(nullptr, 0, 20, &Tick);
+    MenuCloser() { shown = false; }
+    ~MenuCloser() { KillTimer(nullptr, timer); }
+};
+
+// A button that keeps left clicks on its left half for itself at design time.
+class THitTestButton : public probe::TProbeButton {
+public:
+    using TProbeButton::TProbeButton;
+
+protected:
+    LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == DesignHitTestMessage) return LOWORD(lParam) < Width() / 2;
+        return TProbeButton::WndProc(message, wParam, lParam);
+    }
+};
+
+class MousePage : public DesignedPage {
+protected:
+    void Press(HWND window, int x, int y, WPARAM keys = 0) { Mouse(window, WM_LBUTTONDOWN, x, y, MK_LBUTTON | keys); }
+    void MoveTo(HWND window, int x, int y, WPARAM keys = 0) { Mouse(window, WM_MOUSEMOVE, x, y, MK_LBUTTON | keys); }
+    void Release(HWND window, int x, int y) {
+        Mouse(window, WM_LBUTTONUP, x, y);
+        Pump();
+    }
+};
+
+struct Recorder : TObject {
+    void Handled(TObject*, bool& handled) { handled = handleContext; }
+    void DoubleClicked(TObject*, TControl* control) { doubleClicked = control; }
+
+    bool handleContext = false;
+    TControl* doubleClicked = nullptr;
+} recorder;
+
+}  // namespace
+
+TEST_F(MousePage, DragsHintTheirPlaceOrSizeAndShiftKeepsTheProportions) {
+    TWinControl& edit = Control(L"TargetEdit");  // (16, 80), 300 x 21
+    Press(edit.Handle(), 5, 5);
+    MoveTo(edit.Handle(), 15, 10);
+    MoveTo(edit.Handle(), 25, 15);
+    EXPECT_EQ(ShownHint(*page.designer), L"36, 90");
+    Release(edit.Handle(), 25, 15);
+    EXPECT_EQ(ShownHint(*page.designer), L"");
+    ASSERT_EQ(edit.Left(), 36);
+
+    HWND grab = GrabWindow(8);
+    Press(grab, 2, 2);
+    MoveTo(grab, 32, 7);
+    EXPECT_EQ(ShownHint(*page.designer), L"330 x 26");
+    Release(grab, 32, 7);
+    EXPECT_EQ(edit.Width(), 330);
+
+    // With Shift: the height grew more in proportion, so it follows the width.
+    {
+        HeldKeys shift{VK_SHIFT};
+        grab = GrabWindow(8);
+        Press(grab, 2, 2, MK_SHIFT);
+        MoveTo(grab, 35, 32, MK_SHIFT);
+        Release(grab, 35, 32);
+    }
+    EXPECT_EQ(edit.Width(), 363);
+    EXPECT_EQ(edit.Height(), 28);  // 26 x 363 div 330
+
+    page.designer->SetShowMoveSizeHint(false);
+    Press(edit.Handle(), 5, 5);
+    MoveTo(edit.Handle(), 25, 15);
+    EXPECT_EQ(ShownHint(*page.designer), L"");
+    Release(edit.Handle(), 25, 15);
+}
+
+TEST_F(MousePage, AlignmentLinesMarkTheEdgesTheDragShares) {
+    TWinControl& edit = Control(L"TargetEdit");  // left 16; the Next button's is 296
+    page.designer->AlignmentLines = (1u << lpLeft) | (1u << lpTop);
+    page.designer->AlignmentColorLeft = clRed;
+    page.designer->AlignmentColorTop = clBlue;
+    page.designer->DesignerColor = clBtnFace;
+    SetFocus(page.Handle());
+    Press(edit.Handle(), 5, 5);
+    MoveTo(edit.Handle(), 145, 5);
+    MoveTo(edit.Handle(), 285, 5);  // left 296: shared with the Next button; no top is shared
+    PumpMessagesFor(50);  // the drawing reaches the screen
+    RECT client;
+    GetClientRect(page.Handle(), &client);
+    MapWindowPoints(page.Handle(), nullptr, reinterpret_cast<POINT*>(&client), 2);
+    auto shot = CaptureScreen(client);
+    SaveCapture(*shot, Shot(L"designer-alignment-lines.png"));
+    // The left line, half the pen and 2 pixels left of the edge, spans the
+    // edit (top 80) and the button (bottom 169).
+    EXPECT_EQ(shot->ScanLine(120)[294] & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(shot->ScanLine(85)[294] & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(shot->ScanLine(165)[294] & 0xFFFFFF, 0xFF0000u);
+    EXPECT_NE(shot->ScanLine(78)[340] & 0xFFFFFF, 0x0000FFu);  // no top line
+    Release(edit.Handle(), 285, 5);
+    EXPECT_EQ(edit.Left(), 296);
+}
+
+TEST_F(MousePage, MovesWithControlLimitsStayInTheParent) {
+    TWinControl& edit = Control(L"TargetEdit");
+    page.designer->MoveLimitMode = TMoveLimitMode::lmControls;
+    DragBy(edit.Handle(), 5, 5, -20, 0);  // to left -4: one grid step back
+    EXPECT_EQ(edit.Left(), 4);
+    DragBy(edit.Handle(), 5, 5, 0, -82);  // to top -2
+    EXPECT_EQ(edit.Top(), 6);
+}
+
+TEST_F(MousePage, RightClickSelectsAndPopsTheDesignersMenuUp) {
+    TPopupMenu menu(&page);
+    auto* item = new TMenuItem(&menu);
+    item->SetCaption(L"Align to grid");
+    menu.Items().Add(item);
+    page.designer->SetPopupMenu(&menu);
+    page.designer->OnContextPopup = TComponentPopupEvent::Bind<&Recorder::Handled>(&recorder);
+    TWinControl& next = Control(L"NextButton");
+    for (bool handled : {false, true}) {
+        recorder.handleContext = handled;
+        page.designer->ClearSelection();
+        MenuCloser closer;
+        Mouse(next.Handle(), WM_RBUTTONDOWN, 3, 3, MK_RBUTTON);
+        EXPECT_EQ(page.designer->SelectedControl(), &next);
+        Mouse(next.Handle(), WM_RBUTTONUP, 3, 3);
+        if (!handled) {
+            EXPECT_TRUE(PumpMessagesUntil([] { return MenuCloser::shown; }));
+        } else {
+            Pump();
+            EXPECT_FALSE(MenuCloser::shown);
+        }
+    }
+    page.designer->SetPopupMenu(nullptr);
+}
+
+TEST_F(MousePage, DoubleClicksAreTheDesigners) {
+    page.designer->OnControlDblClick = TControlNotifyEvent::Bind<&Recorder::DoubleClicked>(&recorder);
+    TWinControl& next = Control(L"NextButton");
+    struct {
+        UINT down, doubleClick;
+        int dx;  // how far the pointer moved from where the button went down
+        bool told;
+    } cases[] = {
+        {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, 0, true},
+        {WM_RBUTTONDOWN, WM_RBUTTONDBLCLK, 0, false},
+        {WM_MBUTTONDOWN, WM_MBUTTONDBLCLK, 0, false},
+        {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, 4, false},
+    };
+    for (const auto& c : cases) {
+        recorder.doubleClicked = nullptr;
+        MSG down{next.Handle(), c.down, 0, MAKELPARAM(3, 3)};
+        page.designer->ProcessMessage(down);
+        MSG twice{next.Handle(), c.doubleClick, 0, MAKELPARAM(3 + c.dx, 3)};
+        EXPECT_TRUE(page.designer->ProcessMessage(twice)) << c.doubleClick;
+        EXPECT_EQ(recorder.doubleClicked, c.told ? &next : nullptr) << c.doubleClick << " " << c.dx;
+        Mouse(next.Handle(), WM_LBUTTONUP, 3, 3);
+        Mouse(next.Handle(), WM_RBUTTONUP, 3, 3);
+        Pump();
+    }
+}
+
+TEST_F(MousePage, ControlsThatAnswerTheHitTestKeepTheirClicks) {
+    auto* button = new THitTestButton(&page);
+    button->SetBounds(100, 120, 80, 20);
+    button->SetParent(&page);
+    MSG kept{button->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 5)};
+    EXPECT_FALSE(page.designer->ProcessMessage(kept));
+    EXPECT_EQ(page.designer->SelectedControl(), nullptr);
+    Mouse(button->Handle(), WM_LBUTTONUP, 10, 5);
+    Mouse(button->Handle(), WM_LBUTTONDOWN, 70, 5, MK_LBUTTON);
+    Mouse(button->Handle(), WM_LBUTTONUP, 70, 5);
+    EXPECT_EQ(page.designer->SelectedControl(), button);
+    delete button;
+}
+
+TEST_F(MousePage, ScrollingMovesTheHandlesAndTheWheelReachesTheForm) {
+    TWinControl& edit = Control(L"TargetEdit");
+    Mouse(edit.Handle(), WM_LBUTTONDOWN, 3, 3, MK_LBUTTON);
+    Mouse(edit.Handle(), WM_LBUTTONUP, 3, 3);
+    // Scrolled away under the designer: the handles follow on the scroll message.
+    SetWindowPos(edit.Handle(), nullptr, 40, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    MSG scroll{page.Handle(), WM_VSCROLL, SB_LINEDOWN, 0};
+    page.designer->ProcessMessage(scroll);
+    RECT r;
+    GetWindowRect(GrabWindow(1), &r);
+    MapWindowPoints(nullptr, page.Handle(), reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_EQ(r.left, 38);
+    EXPECT_EQ(r.top, 98);
+
+    static int wheels = 0;
+    auto count = [](HWND w, UINT m, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) -> LRESULT {
+        if (m == WM_MOUSEWHEEL) ++wheels;
+        return DefSubclassProc(w, m, wp, lp);
+    };
+    SetWindowSubclass(page.Handle(), count, 1, 0);
+    MSG wheel{edit.Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0};
+    page.designer->ProcessMessage(wheel);
+    RemoveWindowSubclass(page.Handle(), count, 1);
+    EXPECT_EQ(wheels, 1);
+}
