@@ -63,9 +63,7 @@ void TCustomFormDesigner::SetDesignState(bool designing) {
     form->AlignControls();
 }
 
-// At idle time, while no mouse operation runs: controls added meanwhile
-// join the design state, components added meanwhile get containers, and
-// the focus leaves the edited controls.
+// Only while no mouse operation runs.
 void TCustomFormDesigner::DesignerIdle() {
     TCustomForm* form = DesignedForm();
     if (!active_ || !form || form->InState(csDestroying) || operation_ != TMouseOperation::None) return;

@@ -1,6 +1,7 @@
 #include "designer/FormDesigner.h"
 
 #include <algorithm>
+#include <functional>
 
 #include <commctrl.h>
 
@@ -35,11 +36,17 @@ constexpr TTypeInfo TypeLinePosition = EnumType(L"TLinePosition", LinePositionNa
 constexpr TTypeInfo TypeLinePositions = SetType(L"TLinePositions", TypeLinePosition);
 constexpr TTypeInfo TypeStringList = ClassTypeInfo(L"TStringList", &TStringList::StaticClassInfo);
 
-// The designers that are active, and the thread's message hook that routes
-// every retrieved message through them while there is one (GUI thread only).
+// The designers that are active and what routes messages to them while
+// there are any (GUI thread only): for mpHook designers the thread's message
+// hook, for mpEvent designers the application's message handler, which
+// then calls the handler it replaced; the application's idle handler for
+// all of them.
 struct ActiveDesignerState {
     std::vector<TCustomFormDesigner*> Designers;
     HHOOK Hook = nullptr;
+    bool EventRoad = false, IdleRoad = false;
+    std::function<void(MSG&, bool&)> PreviousMessageHandler;
+    std::function<void()> PreviousIdleHandler;
 };
 
 ActiveDesignerState& ActiveDesigners() {
@@ -47,24 +54,48 @@ ActiveDesignerState& ActiveDesigners() {
     return state;
 }
 
-LRESULT CALLBACK RouteMessage(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == HC_ACTION && wParam == PM_REMOVE) {
-        auto& msg = *reinterpret_cast<MSG*>(lParam);
-        const std::vector<TCustomFormDesigner*>& active = ActiveDesigners().Designers;
-        for (TCustomFormDesigner* designer : std::vector(active)) {
-            if (msg.message == WM_NULL) break;
-            // An earlier designer's handler may have deactivated or
-            // destroyed this one: only those still active are called.
-            if (std::find(active.begin(), active.end(), designer) == active.end()) continue;
-            try {
-                if (designer->ProcessMessage(msg)) msg.message = WM_NULL;
-            } catch (...) {
-                msg.message = WM_NULL;
-                Application().HandleException();
-            }
+// Hands Msg to the active designers of one road in turn, until one
+// swallows it (it becomes the null message). An earlier designer's handler
+// may deactivate or destroy a later one: only those still active are called.
+void RouteToDesigners(MSG& msg, TMessageProcessor road) {
+    const std::vector<TCustomFormDesigner*>& active = ActiveDesigners().Designers;
+    for (TCustomFormDesigner* designer : std::vector(active)) {
+        if (msg.message == WM_NULL) break;
+        if (std::find(active.begin(), active.end(), designer) == active.end() ||
+            designer->MessageProcessor() != road)
+            continue;
+        try {
+            if (designer->RouteMessage(msg)) msg.message = WM_NULL;
+        } catch (...) {
+            msg.message = WM_NULL;
+            Application().HandleException();
         }
     }
+}
+
+LRESULT CALLBACK RouteHookedMessage(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HC_ACTION && wParam == PM_REMOVE)
+        RouteToDesigners(*reinterpret_cast<MSG*>(lParam), TMessageProcessor::mpHook);
     return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+void RouteApplicationMessage(MSG& msg, bool& handled) {
+    MSG copy = msg;
+    RouteToDesigners(copy, TMessageProcessor::mpEvent);
+    msg = copy;
+    if (msg.message == WM_NULL) handled = true;
+    if (auto& previous = ActiveDesigners().PreviousMessageHandler) previous(msg, handled);
+}
+
+void DesignersIdle() {
+    const std::vector<TCustomFormDesigner*>& active = ActiveDesigners().Designers;
+    for (TCustomFormDesigner* designer : std::vector(active))
+        if (std::find(active.begin(), active.end(), designer) != active.end()) designer->DesignerIdle();
+    if (auto& previous = ActiveDesigners().PreviousIdleHandler) previous();
+}
+
+bool IsButtonRelease(UINT message) {
+    return message == WM_LBUTTONUP || message == WM_RBUTTONUP || message == WM_NCLBUTTONUP || message == WM_NCRBUTTONUP;
 }
 
 }  // namespace
@@ -268,9 +299,7 @@ void TCustomFormDesigner::Activate() {
     TCustomForm* form = DesignedForm();
     grabs_ = new TGrabHandles(this);
     selection_.clear();
-    ActiveDesignerState& state = ActiveDesigners();
-    state.Designers.push_back(this);
-    if (!state.Hook) state.Hook = SetWindowsHookExW(WH_GETMESSAGE, &RouteMessage, nullptr, GetCurrentThreadId());
+    JoinRoads();
     active_ = true;
     modified_ = false;
     ClearFocusedControl();
@@ -285,11 +314,70 @@ void TCustomFormDesigner::Activate() {
     OnActivate(this);
 }
 
-void TCustomFormDesigner::Deactivate() {
-    if (!active_) return;
+// Adds the designer to the active ones and makes sure its message road and
+// the idle road are in place.
+void TCustomFormDesigner::JoinRoads() {
+    ActiveDesignerState& state = ActiveDesigners();
+    state.Designers.push_back(this);
+    if (messageProcessor_ == TMessageProcessor::mpHook && !state.Hook)
+        state.Hook = SetWindowsHookExW(WH_GETMESSAGE, &RouteHookedMessage, nullptr, GetCurrentThreadId());
+    if (messageProcessor_ == TMessageProcessor::mpEvent && !state.EventRoad) {
+        state.PreviousMessageHandler = std::exchange(Application().OnMessage, &RouteApplicationMessage);
+        state.EventRoad = true;
+    }
+    if (!state.IdleRoad) {
+        state.PreviousIdleHandler = std::exchange(Application().OnIdle, &DesignersIdle);
+        state.IdleRoad = true;
+    }
+}
+
+// Removes the designer; a road that no active designer uses any more is
+// taken away and what it replaced put back.
+void TCustomFormDesigner::LeaveRoads() {
     ActiveDesignerState& state = ActiveDesigners();
     std::erase(state.Designers, this);
-    if (state.Designers.empty() && state.Hook) UnhookWindowsHookEx(std::exchange(state.Hook, nullptr));
+    auto uses = [&](TMessageProcessor road) {
+        return std::any_of(state.Designers.begin(), state.Designers.end(),
+                           [road](const TCustomFormDesigner* d) { return d->MessageProcessor() == road; });
+    };
+    if (state.Hook && !uses(TMessageProcessor::mpHook)) UnhookWindowsHookEx(std::exchange(state.Hook, nullptr));
+    if (state.EventRoad && !uses(TMessageProcessor::mpEvent)) {
+        Application().OnMessage = std::move(state.PreviousMessageHandler);
+        state.EventRoad = false;
+    }
+    if (state.IdleRoad && state.Designers.empty()) {
+        Application().OnIdle = std::move(state.PreviousIdleHandler);
+        state.IdleRoad = false;
+    }
+}
+
+// One message through the designer. A button release that arrives while
+// the designer is busy with another message (it processes messages in the
+// middle of its work) is handled once more with the busy mark lowered, so
+// that it still ends the drag or band it belongs to.
+bool TCustomFormDesigner::RouteMessage(MSG& msg) {
+    if (ProcessMessage(msg)) return true;
+    TCustomForm* form = DesignedForm();
+    if (busy_ == 0 || !IsButtonRelease(msg.message) || !form || !form->HandleAllocated()) return false;
+    if (messageProcessor_ == TMessageProcessor::mpEvent && !IsFormWindow(msg.hwnd) &&
+        !IsChild(form->Handle(), msg.hwnd))
+        return false;
+    int busy = std::exchange(busy_, busy_ - 1);
+    if (GetCapture() == form->Handle()) ReleaseCapture();
+    bool swallowed = false;
+    try {
+        swallowed = ProcessMessage(msg);
+    } catch (...) {
+        busy_ = busy;
+        throw;
+    }
+    busy_ = busy;
+    return swallowed;
+}
+
+void TCustomFormDesigner::Deactivate() {
+    if (!active_) return;
+    LeaveRoads();
     if (!InState(csDestroying)) {
         palette_->Hide();
         HideDesignerHint();

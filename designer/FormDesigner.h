@@ -270,6 +270,13 @@ public:
     // The message processor: answers true when the message was consumed
     // (the caller then turns it into a null message).
     virtual bool ProcessMessage(MSG& msg);
+    // How the designers' road hands a message to this designer: through
+    // ProcessMessage, again for a button release met while busy.
+    bool RouteMessage(MSG& msg);
+    // Run by the application's idle handler while the designer is active:
+    // controls added meanwhile join the design state, components added
+    // meanwhile get containers, and the focus leaves the edited controls.
+    void DesignerIdle();
     // Draws one handle image: kind 0 normal, 1 multi, 2 locked.
     virtual void DrawGrab(HDC dc, const RECT& rect, int kind) const;
     virtual TEditBehaviour GetEditBehaviour(TComponent* component);
@@ -297,9 +304,10 @@ private:
 
     void Activate();
     void Deactivate();
+    void JoinRoads();
+    void LeaveRoads();
     void SetDesignState(bool designing);
     bool MarkDesignedControls(bool designing);
-    void DesignerIdle();
     static LRESULT CALLBACK DesignerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                                UINT_PTR id, DWORD_PTR data);
     void EraseGrid(HDC dc);

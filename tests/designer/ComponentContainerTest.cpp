@@ -6,6 +6,7 @@
 #include "DesignedPage.h"
 #include "designer/ComponentContainer.h"
 #include "tests/engine/TestFiles.h"
+#include "ui/Application.h"
 #include "ui/Menus.h"
 #include "ui/Screenshot.h"
 #include "ui/StdClasses.h"
@@ -123,8 +124,8 @@ TEST_F(ContainerPage, CaptionsNameTheComponentUnderItsContainer) {
     auto* unnamed = new TTimer(&page);
     unnamed->SetEnabled(false);
     unnamed->SetDesignInfo(MAKELONG(220, 40));
-    PostMessageW(page.Handle(), WM_NULL, 0, 0);
-    Pump();
+    PostMessageW(page.Handle(), WM_NULL, 0, 0);  // the designer's next message
+    Application().ProcessMessages();
     ASSERT_TRUE(page.designer->FindContainer(unnamed));
     EXPECT_EQ(page.designer->FindContainer(unnamed)->Caption().Text(), L"<TTimer>");
     EXPECT_EQ(GetComponentCaption(page.designer, nullptr), L"<[none]>");

@@ -12,6 +12,7 @@
 #include "PageProbes.h"
 #include "TestPaths.h"
 #include "designer/GrabHandles.h"
+#include "ui/Application.h"
 
 namespace kf::test {
 
@@ -37,9 +38,12 @@ protected:
         MSG msg{window, message, keys, MAKELPARAM(x, y)};
         if (!page.designer->ProcessMessage(msg)) DispatchMessageW(&msg);
     }
+    // Posted, and retrieved by the application's loop (the designer's
+    // message road, mpEvent).
     void Key(WORD key) {
         PostMessageW(page.Handle(), WM_KEYDOWN, key, 0);
         PostMessageW(page.Handle(), WM_KEYUP, key, 0);
+        Application().ProcessMessages();
         Pump();
     }
     void DragBy(HWND window, int x, int y, int dx, int dy) {

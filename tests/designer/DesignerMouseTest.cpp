@@ -9,6 +9,7 @@
 #include "DesignedPage.h"
 #include "designer/DesignerHint.h"
 #include "tests/ui/HeldKeys.h"
+#include "ui/Application.h"
 #include "ui/Menus.h"
 #include "ui/Screenshot.h"
 
@@ -154,9 +155,14 @@ TEST_F(MousePage, RightClickSelectsAndPopsTheDesignersMenuUp) {
         EXPECT_EQ(page.designer->SelectedControl(), &next);
         Mouse(next.Handle(), WM_RBUTTONUP, 3, 3);
         if (!handled) {
-            EXPECT_TRUE(PumpMessagesUntil([] { return MenuCloser::shown; }));
+            // The menu pops up from a posted message, which the designer
+            // sees in the application's loop.
+            EXPECT_TRUE(PumpMessagesUntil([] {
+                Application().ProcessMessages();
+                return MenuCloser::shown;
+            }));
         } else {
-            Pump();
+            Application().ProcessMessages();
             EXPECT_FALSE(MenuCloser::shown);
         }
     }
