@@ -11,12 +11,6 @@ namespace kf {
 
 namespace {
 
-RECT Ordered(RECT r) {
-    if (r.left > r.right) std::swap(r.left, r.right);
-    if (r.top > r.bottom) std::swap(r.top, r.bottom);
-    return r;
-}
-
 // The edges a grab position moves (moving, 0: all four), by TLinePosition.
 bool Moves(int grab, int side) {
     if (grab == 0) return true;

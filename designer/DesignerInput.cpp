@@ -22,12 +22,6 @@ bool Down(TShiftState state, TShiftStateBit bit) { return (state & (1u << bit)) 
 
 POINT Offset(POINT a, POINT b) { return {a.x - b.x, a.y - b.y}; }
 
-RECT Ordered(RECT r) {
-    if (r.left > r.right) std::swap(r.left, r.right);
-    if (r.top > r.bottom) std::swap(r.top, r.bottom);
-    return r;
-}
-
 // Nearest multiple of Step, halves to the even multiple.
 int Round(int value, int step) { return static_cast<int>(std::nearbyint(static_cast<double>(value) / step)) * step; }
 
@@ -58,6 +52,12 @@ private:
 
 void SetActiveWindowQuery(TActiveWindowQuery query) { activeWindow = query ? query : GetActiveWindow; }
 void SetCursorClip(TCursorClip clip) { cursorClip = clip ? clip : ClipCursor; }
+
+RECT TCustomFormDesigner::Ordered(RECT r) {
+    if (r.left > r.right) std::swap(r.left, r.right);
+    if (r.top > r.bottom) std::swap(r.top, r.bottom);
+    return r;
+}
 
 bool TCustomFormDesigner::ProcessMessage(MSG& msg) {
     TCustomForm* form = DesignedForm();

@@ -301,6 +301,8 @@ private:
     friend class TGrabHandle;
     friend class TRFInspector;
     enum class TMouseOperation { None, MoveSize, RubberBand };
+    // A dragged rectangle with its corners ordered (left <= right, top <= bottom).
+    static RECT Ordered(RECT r);
 
     void Activate();
     void Deactivate();

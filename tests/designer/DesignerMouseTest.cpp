@@ -59,13 +59,13 @@ protected:
     }
 };
 
-struct Recorder : TObject {
+struct MouseRecorder : TObject {
     void Handled(TObject*, bool& handled) { handled = handleContext; }
     void DoubleClicked(TObject*, TControl* control) { doubleClicked = control; }
 
     bool handleContext = false;
     TControl* doubleClicked = nullptr;
-} recorder;
+} mouseRecorder;
 
 }  // namespace
 
@@ -145,10 +145,10 @@ TEST_F(MousePage, RightClickSelectsAndPopsTheDesignersMenuUp) {
     item->SetCaption(L"Align to grid");
     menu.Items().Add(item);
     page.designer->SetPopupMenu(&menu);
-    page.designer->OnContextPopup = TComponentPopupEvent::Bind<&Recorder::Handled>(&recorder);
+    page.designer->OnContextPopup = TComponentPopupEvent::Bind<&MouseRecorder::Handled>(&mouseRecorder);
     TWinControl& next = Control(L"NextButton");
     for (bool handled : {false, true}) {
-        recorder.handleContext = handled;
+        mouseRecorder.handleContext = handled;
         page.designer->ClearSelection();
         MenuCloser closer;
         Mouse(next.Handle(), WM_RBUTTONDOWN, 3, 3, MK_RBUTTON);
@@ -170,7 +170,7 @@ TEST_F(MousePage, RightClickSelectsAndPopsTheDesignersMenuUp) {
 }
 
 TEST_F(MousePage, DoubleClicksAreTheDesigners) {
-    page.designer->OnControlDblClick = TControlNotifyEvent::Bind<&Recorder::DoubleClicked>(&recorder);
+    page.designer->OnControlDblClick = TControlNotifyEvent::Bind<&MouseRecorder::DoubleClicked>(&mouseRecorder);
     TWinControl& next = Control(L"NextButton");
     struct {
         UINT down, doubleClick;
@@ -183,12 +183,12 @@ TEST_F(MousePage, DoubleClicksAreTheDesigners) {
         {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, 4, false},
     };
     for (const auto& c : cases) {
-        recorder.doubleClicked = nullptr;
+        mouseRecorder.doubleClicked = nullptr;
         MSG down{next.Handle(), c.down, 0, MAKELPARAM(3, 3)};
         page.designer->ProcessMessage(down);
         MSG twice{next.Handle(), c.doubleClick, 0, MAKELPARAM(3 + c.dx, 3)};
         EXPECT_TRUE(page.designer->ProcessMessage(twice)) << c.doubleClick;
-        EXPECT_EQ(recorder.doubleClicked, c.told ? &next : nullptr) << c.doubleClick << " " << c.dx;
+        EXPECT_EQ(mouseRecorder.doubleClicked, c.told ? &next : nullptr) << c.doubleClick << " " << c.dx;
         Mouse(next.Handle(), WM_LBUTTONUP, 3, 3);
         Mouse(next.Handle(), WM_RBUTTONUP, 3, 3);
         Pump();

@@ -15,7 +15,7 @@ using namespace kf::test;
 
 namespace {
 
-struct Recorder : TObject {
+struct RoadRecorder : TObject {
     TCustomFormDesigner* designer = nullptr;
     std::vector<UINT> busyMessages;
     // A key the designer leaves alone: while it is handled, another message.
@@ -24,7 +24,7 @@ struct Recorder : TObject {
         designer->ProcessMessage(inner);
     }
     void Message(TObject*, MSG& msg) { busyMessages.push_back(msg.message); }
-} recorder;
+} roadRecorder;
 
 class RoadPage : public DesignedPage {
 protected:
@@ -67,13 +67,13 @@ TEST_F(RoadPage, EventDesignersSeeTheApplicationsLoopAndHookDesignersTheThread) 
 }
 
 TEST_F(RoadPage, AMessageMetWhileBusyGoesToOnMessage) {
-    recorder.busyMessages.clear();
-    recorder.designer = page.designer;
-    page.designer->OnKeyDown = TKeyEvent::Bind<&Recorder::KeyDown>(&recorder);
-    page.designer->OnMessage = TDesignerMessageEvent::Bind<&Recorder::Message>(&recorder);
+    roadRecorder.busyMessages.clear();
+    roadRecorder.designer = page.designer;
+    page.designer->OnKeyDown = TKeyEvent::Bind<&RoadRecorder::KeyDown>(&roadRecorder);
+    page.designer->OnMessage = TDesignerMessageEvent::Bind<&RoadRecorder::Message>(&roadRecorder);
     MSG key{page.Handle(), WM_KEYDOWN, 'A', 0};
     page.designer->ProcessMessage(key);
-    EXPECT_EQ(recorder.busyMessages, std::vector<UINT>{WM_APP + 5});
+    EXPECT_EQ(roadRecorder.busyMessages, std::vector<UINT>{WM_APP + 5});
 }
 
 TEST_F(RoadPage, IdleTimeGivesNewComponentsTheirContainers) {
