@@ -1,6 +1,7 @@
-// The message hook hands each message to the active designers in turn; a
-// designer that an earlier one's handler deactivated or destroyed is not
-// called any more.
+// The designers' message road (the application's loop for mpEvent
+// designers, the thread's hook for mpHook ones) hands each message to the
+// active designers in turn; a designer that an earlier one's handler
+// deactivated or destroyed is not called any more.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -9,7 +10,7 @@
 #include <memory>
 
 #include "designer/FormDesigner.h"
-#include "tests/MessagePumping.h"
+#include "ui/Application.h"
 #include "ui/Form.h"
 
 using namespace kf;
@@ -44,7 +45,13 @@ TEST(DesignerRouting, ADesignerEndedByAnEarlierOnesHandlerIsNotCalled) {
     const struct {
         const char* Name;
         bool Destroy;
-    } cases[] = {{"deactivated", false}, {"destroyed", true}};
+        TMessageProcessor Road;
+    } cases[] = {
+        {"deactivated, mpEvent", false, TMessageProcessor::mpEvent},
+        {"destroyed, mpEvent", true, TMessageProcessor::mpEvent},
+        {"deactivated, mpHook", false, TMessageProcessor::mpHook},
+        {"destroyed, mpHook", true, TMessageProcessor::mpHook},
+    };
     for (const auto& c : cases) {
         routeLog = {};
         TForm first(nullptr), later(nullptr);
@@ -52,6 +59,8 @@ TEST(DesignerRouting, ADesignerEndedByAnEarlierOnesHandlerIsNotCalled) {
         later.Show();
         auto* firstDesigner = new TRoutingDesigner(&first);
         auto* laterDesigner = new TRoutingDesigner(&later);
+        firstDesigner->SetMessageProcessor(c.Road);
+        laterDesigner->SetMessageProcessor(c.Road);
         firstDesigner->SetActive(true);
         laterDesigner->SetActive(true);
         firstDesigner->EndOther = [&] {
@@ -62,7 +71,7 @@ TEST(DesignerRouting, ADesignerEndedByAnEarlierOnesHandlerIsNotCalled) {
                 laterDesigner->SetActive(false);
         };
         PostMessageW(first.Handle(), kEndOther, 0, 0);
-        test::DispatchPendingMessages();
+        Application().ProcessMessages();
         EXPECT_EQ(routeLog.handled, 1) << c.Name;
         EXPECT_FALSE(routeLog.calledWhenGone) << c.Name;
         firstDesigner->SetActive(false);
