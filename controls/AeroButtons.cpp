@@ -9,7 +9,7 @@
 #include "engine/Platform.h"
 #include "engine/RawResource.h"
 #include "ui/GdiObject.h"
-#include "ui/PropList.h"
+#include "ui/PropertyTables.h"
 
 namespace kf {
 

@@ -1,7 +1,7 @@
 #include "controls/AeroPngImage.h"
 
 #include "controls/PngFunctions.h"
-#include "ui/PropList.h"
+#include "ui/PropertyTables.h"
 
 namespace kf {
 

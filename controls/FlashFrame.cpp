@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "engine/MessageTable.h"
-#include "ui/PropList.h"
+#include "ui/PropertyTables.h"
 
 namespace kf {
 

@@ -3,7 +3,7 @@
 #include "controls/Composition.h"
 #include "controls/Win11Forms.h"
 #include "ui/GdiObject.h"
-#include "ui/PropList.h"
+#include "ui/PropertyTables.h"
 
 namespace kf {
 

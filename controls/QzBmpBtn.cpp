@@ -7,7 +7,7 @@
 #include "controls/QzGrafx.h"
 #include "ui/DialogChar.h"
 #include "ui/Form.h"
-#include "ui/PropList.h"
+#include "ui/PropertyTables.h"
 
 namespace kf {
 

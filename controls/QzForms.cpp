@@ -4,7 +4,7 @@
 #include "engine/EngineError.h"
 #include "ui/Form.h"
 #include "ui/GdiObject.h"
-#include "ui/PropList.h"
+#include "ui/PropertyTables.h"
 
 namespace kf {
 

@@ -7,7 +7,7 @@
 #include "controls/QzGrafx.h"
 #include "ui/DialogChar.h"
 #include "ui/GdiObject.h"
-#include "ui/PropList.h"
+#include "ui/PropertyTables.h"
 #include "ui/StreamValue.h"
 
 namespace kf {

@@ -6,7 +6,7 @@
 #include "controls/ShellServices.h"
 #include "controls/ShellTree.h"
 #include "engine/OleError.h"
-#include "ui/PropList.h"
+#include "ui/PropertyTables.h"
 
 namespace kf {
 

@@ -13,7 +13,7 @@
 #include "engine/OleError.h"
 #include "engine/Text.h"
 #include "ui/ClassRegistry.h"
-#include "ui/PropList.h"
+#include "ui/PropertyTables.h"
 #include "ui/StreamValue.h"
 #include "ui/UiError.h"
 

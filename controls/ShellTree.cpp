@@ -11,7 +11,7 @@
 #include "engine/PathText.h"
 #include "ui/ClassRegistry.h"
 #include "ui/ImageList.h"
-#include "ui/PropList.h"
+#include "ui/PropertyTables.h"
 
 namespace kf {
 

@@ -2,7 +2,7 @@
 
 #include <shobjidl.h>
 
-#include "ui/PropList.h"
+#include "ui/PropertyTables.h"
 
 namespace kf {
 

@@ -21,7 +21,7 @@
 #include "ui/ClassRegistry.h"
 #include "ui/GdiObject.h"
 #include "ui/MouseKeys.h"
-#include "ui/PropList.h"
+#include "ui/PropertyTables.h"
 
 namespace kf {
 

@@ -9,7 +9,7 @@
 #include "html/HtmlImageDraw.h"
 #include "ui/Bitmap.h"
 #include "ui/Canvas.h"
-#include "ui/PropList.h"
+#include "ui/PropertyTables.h"
 
 namespace kf {
 

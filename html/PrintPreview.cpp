@@ -4,7 +4,7 @@
 
 #include "html/HtmlDraw.h"
 #include "html/StyleValues.h"
-#include "ui/PropList.h"
+#include "ui/PropertyTables.h"
 
 namespace kf {
 

@@ -1,6 +1,6 @@
 #include "net/ChunkDecoder.h"
 
-#include "net/IcsUtils.h"
+#include "net/NetHelpers.h"
 
 #include <algorithm>
 

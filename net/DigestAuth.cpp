@@ -3,7 +3,7 @@
 #include "engine/HexText.h"
 #include "engine/Text.h"
 #include "engine/TextDigest.h"
-#include "net/IcsUtils.h"
+#include "net/NetHelpers.h"
 
 #include <cstdio>
 

@@ -6,7 +6,7 @@
 
 #include "net/MimeEncode.h"
 #include "engine/Text.h"
-#include "net/IcsLogger.h"
+#include "net/NetLogger.h"
 
 namespace kf {
 

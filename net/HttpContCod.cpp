@@ -1,7 +1,7 @@
 #include "net/HttpContCod.h"
 
 #include "engine/Text.h"
-#include "net/IcsStream.h"
+#include "net/ByteStreams.h"
 
 #include <cstdio>
 

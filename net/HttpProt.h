@@ -11,7 +11,7 @@
 #include "net/ChunkDecoder.h"
 #include "net/DigestAuth.h"
 #include "net/HttpContCod.h"
-#include "net/IcsWndControl.h"
+#include "net/HiddenWindowComponent.h"
 #include "net/NtlmMsgs.h"
 #include "net/ThrottledWSocket.h"
 #include "net/Url.h"

@@ -4,8 +4,8 @@
 #include "net/HttpProt.h"
 
 #include "engine/Text.h"
-#include "net/IcsLogger.h"
-#include "net/IcsStream.h"
+#include "net/NetLogger.h"
+#include "net/ByteStreams.h"
 
 namespace kf {
 

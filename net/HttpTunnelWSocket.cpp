@@ -2,7 +2,7 @@
 
 #include "engine/Base64.h"
 #include "engine/Text.h"
-#include "net/IcsUtils.h"
+#include "net/NetHelpers.h"
 #include "net/NameResolution.h"
 #include "net/SocketError.h"
 

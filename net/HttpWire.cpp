@@ -4,9 +4,9 @@
 #include "net/HttpProt.h"
 
 #include "engine/Text.h"
-#include "net/IcsLogger.h"
-#include "net/IcsStream.h"
-#include "net/IcsUtils.h"
+#include "net/NetLogger.h"
+#include "net/ByteStreams.h"
+#include "net/NetHelpers.h"
 
 #include <oleauto.h>
 

@@ -1,7 +1,7 @@
 #include "net/LineWSocket.h"
 
 #include "engine/Text.h"
-#include "net/IcsUtils.h"
+#include "net/NetHelpers.h"
 
 #include <algorithm>
 #include <cstring>

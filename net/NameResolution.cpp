@@ -1,7 +1,7 @@
 #include "net/NameResolution.h"
 
 #include "engine/Text.h"
-#include "net/IcsUtils.h"
+#include "net/NetHelpers.h"
 #include "net/SocketError.h"
 #include "net/WinsockApi.h"
 

@@ -1,6 +1,6 @@
 #include "net/ThreadTimer.h"
 
-#include "net/IcsUtils.h"
+#include "net/NetHelpers.h"
 
 #include <algorithm>
 #include <chrono>

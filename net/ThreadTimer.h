@@ -4,7 +4,7 @@
 // message to each due timer's owner window, where OnTimer runs on the
 // owner's thread. At most one tick per timer is in flight; the next
 // interval is measured from the end of the handler.
-#include "net/IcsWndControl.h"
+#include "net/HiddenWindowComponent.h"
 
 namespace kf {
 

@@ -1,6 +1,6 @@
 #include "net/ThrottledWSocket.h"
 
-#include "net/IcsLogger.h"
+#include "net/NetLogger.h"
 
 #include <algorithm>
 

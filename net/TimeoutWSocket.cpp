@@ -1,6 +1,6 @@
 #include "net/TimeoutWSocket.h"
 
-#include "net/IcsUtils.h"
+#include "net/NetHelpers.h"
 
 namespace kf {
 

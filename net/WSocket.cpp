@@ -1,8 +1,8 @@
 #include "net/WSocket.h"
 
 #include "engine/Text.h"
-#include "net/IcsLogger.h"
-#include "net/IcsUtils.h"
+#include "net/NetLogger.h"
+#include "net/NetHelpers.h"
 #include "net/NameResolution.h"
 #include "net/SocketError.h"
 #include "net/WinsockApi.h"

@@ -6,7 +6,7 @@
 // Send, Close and the lookups return at once and report later. Layers
 // (line mode, the synchronous wait, timeouts, the bandwidth limit) derive
 // from this core and override its trigger operations.
-#include "net/IcsWndControl.h"
+#include "net/HiddenWindowComponent.h"
 #include "net/SendBuffer.h"
 
 #include <winsock2.h>

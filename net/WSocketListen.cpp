@@ -1,7 +1,7 @@
 // Listening sockets, adopted handles, socket-level settings and address
 // queries of the socket component.
 #include "engine/Text.h"
-#include "net/IcsLogger.h"
+#include "net/NetLogger.h"
 #include "net/NameResolution.h"
 #include "net/SocketError.h"
 #include "net/WSocket.h"

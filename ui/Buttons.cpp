@@ -1,6 +1,6 @@
 #include "ui/Buttons.h"
 
-#include "ui/PropList.h"
+#include "ui/PropertyTables.h"
 
 namespace kf {
 

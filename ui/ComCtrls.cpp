@@ -1,7 +1,7 @@
 #include "ui/ComCtrls.h"
 
 #include "engine/SystemLibrary.h"
-#include "ui/PropList.h"
+#include "ui/PropertyTables.h"
 
 namespace kf {
 

@@ -3,7 +3,7 @@
 #include <richedit.h>
 
 #include "engine/SystemLibrary.h"
-#include "ui/PropList.h"
+#include "ui/PropertyTables.h"
 #include "ui/UiError.h"
 
 namespace kf {

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "engine/Text.h"
-#include "ui/PropList.h"
+#include "ui/PropertyTables.h"
 
 namespace kf {
 

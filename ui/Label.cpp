@@ -1,7 +1,7 @@
 #include "ui/Label.h"
 
 #include "ui/GdiObject.h"
-#include "ui/PropList.h"
+#include "ui/PropertyTables.h"
 
 namespace kf {
 

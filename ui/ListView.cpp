@@ -3,7 +3,7 @@
 #include "engine/Text.h"
 #include "ui/ComCtrls.h"
 #include "ui/DataCursor.h"
-#include "ui/PropList.h"
+#include "ui/PropertyTables.h"
 #include "ui/StreamValue.h"
 #include "ui/UiError.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "ui/ComCtrls.h"
-#include "ui/PropList.h"
+#include "ui/PropertyTables.h"
 
 namespace kf {
 

@@ -6,7 +6,7 @@
 #include "engine/Text.h"
 #include "ui/Bitmap.h"
 #include "ui/GdiObject.h"
-#include "ui/PropList.h"
+#include "ui/PropertyTables.h"
 
 namespace kf {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "ui/Panels.h"
-#include "ui/PropList.h"
+#include "ui/PropertyTables.h"
 
 namespace kf {
 

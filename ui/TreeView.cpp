@@ -9,7 +9,7 @@
 #include "ui/ComCtrls.h"
 #include "ui/DataCursor.h"
 #include "ui/ImageList.h"
-#include "ui/PropList.h"
+#include "ui/PropertyTables.h"
 #include "ui/StreamValue.h"
 
 namespace kf {

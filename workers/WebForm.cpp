@@ -10,7 +10,7 @@
 #include "engine/TraceLog.h"
 #include "engine/UniqueHandle.h"
 #include "net/HttpProt.h"
-#include "net/IcsStream.h"
+#include "net/ByteStreams.h"
 #include "workers/UrlMoniker.h"
 
 namespace kf {

@@ -5,7 +5,7 @@
 // http_servers.py that are written to break the client: endless streams,
 // floods, contradictory framing, a header that trickles in.
 #include "net/HttpProt.h"
-#include "net/IcsStream.h"
+#include "net/ByteStreams.h"
 #include "tests/hostile/HostileRun.h"
 #include "tests/net/http/HttpTesting.h"
 

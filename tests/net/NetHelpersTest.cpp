@@ -1,6 +1,6 @@
 // The WinSock error texts, the name conversions and the small helpers.
 #include "engine/Text.h"
-#include "net/IcsUtils.h"
+#include "net/NetHelpers.h"
 #include "net/NameResolution.h"
 #include "net/SendBuffer.h"
 #include "net/SocketError.h"

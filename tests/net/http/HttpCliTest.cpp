@@ -3,7 +3,7 @@
 // the inactivity timeout, resume by byte ranges, what the request line may
 // carry and what the log may show.
 #include "engine/Text.h"
-#include "net/IcsLogger.h"
+#include "net/NetLogger.h"
 #include "tests/net/http/HttpTesting.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // http_servers.py started, and one request run to its end with what it
 // left behind.
 #include "net/HttpProt.h"
-#include "net/IcsStream.h"
-#include "net/IcsUtils.h"
+#include "net/ByteStreams.h"
+#include "net/NetHelpers.h"
 
 #include <cstdlib>
 #include <cstring>

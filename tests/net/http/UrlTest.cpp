@@ -1,6 +1,6 @@
 // URL parsing, the small text helpers and the content-coding handler.
 #include "net/HttpContCod.h"
-#include "net/IcsStream.h"
+#include "net/ByteStreams.h"
 #include "engine/Base64.h"
 #include "net/CharsetUtils.h"
 #include "net/MimeEncode.h"

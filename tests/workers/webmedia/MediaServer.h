@@ -2,7 +2,7 @@
 // What the web media tests share: the loopback server that
 // webmedia_servers.py started, and a request of the test's own to it.
 #include "net/HttpProt.h"
-#include "net/IcsStream.h"
+#include "net/ByteStreams.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "net/IcsStream.h"
+#include "net/ByteStreams.h"
 
 #include "engine/SystemError.h"
 

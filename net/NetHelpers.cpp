@@ -1,4 +1,4 @@
-#include "net/IcsUtils.h"
+#include "net/NetHelpers.h"
 
 #include "engine/HexText.h"
 #include "engine/SystemError.h"

@@ -1,4 +1,4 @@
-#include "net/IcsLogger.h"
+#include "net/NetLogger.h"
 
 #include "engine/SystemError.h"
 #include "engine/Text.h"

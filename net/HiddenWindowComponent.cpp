@@ -1,8 +1,8 @@
-#include "net/IcsWndControl.h"
+#include "net/HiddenWindowComponent.h"
 
 #include "engine/MessagePump.h"
 #include "engine/SystemError.h"
-#include "net/IcsUtils.h"
+#include "net/NetHelpers.h"
 
 #include <array>
 #include <atomic>

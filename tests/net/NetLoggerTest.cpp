@@ -1,7 +1,7 @@
 // The logger's destinations, file encodings and time stamps, and the lines
 // a socket writes to it.
 #include "engine/Text.h"
-#include "net/IcsLogger.h"
+#include "net/NetLogger.h"
 #include "net/ThrottledWSocket.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/net/Loopback.h"
