@@ -25,6 +25,20 @@ def readme_steps(readme):
     return [line[4:] for line in section.splitlines() if line.startswith("    ") and line[4:5] != " "]
 
 
+def read_registry_file(path):
+    """{key: value names} of one of Wine's registry files, in lower case."""
+    keys, names = {}, None
+    with open(path, encoding="utf-8", errors="replace") as f:
+        for line in f:
+            if line.startswith("["):
+                names = keys.setdefault(line[1:line.rindex("]")].replace("\\\\", "\\").lower(), set())
+            elif names is not None and line.startswith('"'):
+                names.add(line[1:line.index('"=')].lower())
+            elif names is not None and line.startswith("@="):
+                names.add("")
+    return keys
+
+
 class Clone:
     def __init__(self, source, build, folder):
         self.root = os.path.join(folder, "clone")
@@ -39,9 +53,14 @@ class Clone:
     def run(self, command):
         return subprocess.run(command, shell=True, cwd=self.root, capture_output=True, text=True, timeout=600)
 
-    def reg_has(self, key, value=None):
-        query = 'scripts/wine-run reg query "%s"%s' % (key, ' /v "%s"' % value if value else "")
-        return self.run(query).returncode == 0
+    def registry(self):
+        """The prefix's registry as Wine saved it when its server ended:
+        {"HKLM" or "HKCU": {key: value names}}, names in lower case. Read from
+        the files, it takes one wait instead of a Wine start per question."""
+        self.run('WINEPREFIX="$PWD/build/wineprefix" /usr/lib/wine/wineserver -w')
+        prefix = os.path.dirname(self.drive_c)
+        return {hive: read_registry_file(os.path.join(prefix, name))
+                for hive, name in (("HKLM", "system.reg"), ("HKCU", "user.reg"))}
 
     def shortcuts(self):
         return [os.path.join(d, f) for d, _, fs in os.walk(self.drive_c) for f in fs if f == APP + " readme.lnk"]
@@ -49,11 +68,18 @@ class Clone:
     def installed(self):
         """What of the product is there: files, value, shortcut, uninstall entry."""
         target = os.path.join(self.drive_c, "Program Files", APP)
+        registry = self.registry()
+
+        def has(key, value=None):
+            hive, path = key.split("\\", 1)
+            names = registry[hive].get(path.lower())
+            return names is not None and (value is None or value.lower() in names)
+
         return {
             "files": all(os.path.isfile(os.path.join(target, name)) for name in FILES),
-            "value": any(self.reg_has(key, "InstallDir") for key in VALUE_KEYS),
+            "value": any(has(key, "InstallDir") for key in VALUE_KEYS),
             "shortcut": bool(self.shortcuts()),
-            "uninstall entry": any(self.reg_has(key) for key in UNINSTALL_KEYS),
+            "uninstall entry": any(has(key) for key in UNINSTALL_KEYS),
         }
 
 
