@@ -149,8 +149,11 @@ void THtmlTable::InitializeCell(TCellObj& cell, const TCellList& row) {
     ConvertBoxValues(vm, 100, 0, style.EmSize, style.ExSize, 0, autoCount, cell.Box);
     TMarginArray& box = cell.Box;
     for (int side = 0; side < 4; ++side) {
+        // A padding in percent has no width to be a share of: the table's applies.
         int& padding = box[piPaddingTop + side];
-        if (!vm[piPaddingTop + side].IsPresent() || IsUnsetVariant(vm[piPaddingTop + side]) || padding < 0)
+        const TPropValue& given = vm[piPaddingTop + side];
+        if (!given.IsPresent() || IsUnsetVariant(given) || padding < 0 ||
+            (given.IsText() && given.Text().find(L'%') != std::wstring::npos))
             padding = CellPadding;
         if (BorderWidth > 0 && box[piBorderTopStyle + side] == bdsNone) {
             box[piBorderTopWidth + side] = 1;

@@ -326,6 +326,11 @@ TEST(TreeLayout, TablesShareTheirWidthAmongColumnsAndNest) {
     EXPECT_EQ(a, 10 + 1 + 2 + 1 + 3);  // margin, table border, spacing, cell border, padding
     EXPECT_EQ(b, a + outer->ColWidths[0]);
     EXPECT_EQ(n, a);
+    // A padding in percent is ignored for CELLPADDING; one in pixels replaces it.
+    TLaidOut padded(L"<table cellspacing=0 cellpadding=3><tr><td style=\"padding:10%\">p</td>"
+                    L"<td style=\"padding:7px\">q</td></tr></table>");
+    EXPECT_EQ(padded.LineX(L"p"), 10 + 3);
+    EXPECT_EQ(padded.LineX(L"q") - padded.LineX(L"p"), padded.Device.CharWidth() + 3 + 7);
     EXPECT_GT(page.Text(L"n")->AnchorY, page.Text(L"a")->ContentBottom);
 }
 
