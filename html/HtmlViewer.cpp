@@ -300,8 +300,7 @@ void THtmlViewer::Show(TReadDocument document, const std::wstring& file, THtmlDo
     AttachForms();
     AttachPanels();
     // The first layout finishes the load's progress; later ones report none.
-    if (OnProgress)
-        document_.Tree->ReportProgress = [this](int percent) { OnProgress(this, TProgressStage::psRunning, percent); };
+    document_.Tree->ReportProgress = [this](int percent) { ReportProgress(percent); };
     Relayout();
     document_.Tree->ReportProgress = nullptr;
     RedrawBorder();  // a hidden frame takes the new page's colour
@@ -503,6 +502,11 @@ void THtmlViewer::Paint(HDC dc) {
     TSelectObject select(memory.Get(), bitmap.Get());
     SetWindowOrgEx(memory.Get(), clip.left, clip.top, nullptr);
     FillSolidRect(memory.Get(), clip, ThemedColor(PageColor()));
+    // A load's layout may let the window paint: a document half laid out shows as its page.
+    if (arranging_) {
+        BitBlt(dc, clip.left, clip.top, width, height, memory.Get(), clip.left, clip.top, SRCCOPY);
+        return;
+    }
     // Only a paint of the whole window knows which controls are out of view.
     const RECT client = ClientRect();
     const bool whole = clip.top <= 0 && clip.bottom >= client.bottom;

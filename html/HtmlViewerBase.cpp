@@ -170,9 +170,13 @@ THtmlParseSettings THtmlViewerBase::ParseSettings(int charSet, bool notify) {
     if (OnScript)
         events.Script = [this](const std::wstring& name, const std::wstring& type, const std::wstring& src,
                                const std::wstring& script) { OnScript(this, name, type, src, script); };
-    if (OnProgress)
-        events.Progress = [this](int percent) { OnProgress(this, TProgressStage::psRunning, percent); };
+    events.Progress = [this](int percent) { ReportProgress(percent); };
     return settings;
+}
+
+void THtmlViewerBase::ReportProgress(int percent) {
+    OnProgress(this, TProgressStage::psRunning, percent);
+    if (processing_) busyPump_.Step();
 }
 
 TStyleDefaults THtmlViewerBase::StyleDefaults() const {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "html/BusyPump.h"
 #include "html/HTMLUn2.h"
 #include "html/HtmlDocument.h"
 #include "html/StyleList.h"
@@ -135,6 +136,9 @@ public:
     // parse's progress.
     THtmlParseSettings ParseSettings(int charSet, bool notify);
     bool IsProcessing() const { return processing_; }
+    // A load's progress: told to OnProgress; while the load runs the
+    // thread's windows repaint and answer other threads meanwhile.
+    void ReportProgress(int percent);
     // The fields of the defaults that are published as they are.
     template <auto Field>
     auto Default() const {
@@ -206,6 +210,7 @@ private:
     TScrollStyle scrollBars_ = TScrollStyle::ssBoth;
     bool viewImages_ = true;
     bool processing_ = false;
+    TBusyPump busyPump_;
 };
 
 }  // namespace kf

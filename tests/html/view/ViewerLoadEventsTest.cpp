@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/Text.h"
 #include "html/HtmlBuffer.h"
 #include "html/HtmlViewer.h"
+#include "tests/MessagePumping.h"
 #include "tests/engine/TestFiles.h"
 #include "ui/Colors.h"
 #include "ui/Form.h"
@@ -143,6 +145,74 @@ TEST(ViewerLoadProgress, LayoutReportsEveryFiftiethSectionOncePerPass) {
     recorder.layout.clear();
     viewer.SetBounds(0, 0, 250, 260);  // a layout after the load reports nothing
     EXPECT_TRUE(recorder.layout.empty());
+    viewer.SetParent(nullptr);
+}
+
+// A long load answers another thread's message while it runs; a second load
+// asked then is ignored, and a close posted at its start waits for its end.
+class TLongLoad : public TObject {
+public:
+    explicit TLongLoad(THtmlViewer& viewer, TForm& form) : viewer_(viewer), form_(form) {
+        instance_ = this;
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = Answer;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = L"kfLongLoadAnswer";
+        RegisterClassW(&windowClass);
+        window = CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                 windowClass.hInstance, nullptr);
+    }
+    ~TLongLoad() {
+        DestroyWindow(window);
+        CloseHandle(started);
+    }
+    void Progress(TObject*, TProgressStage stage, int) {
+        if (stage != TProgressStage::psStarting) return;
+        PostMessageW(form_.Handle(), WM_CLOSE, 0, 0);
+        SetEvent(started);
+    }
+
+    HWND window = nullptr;
+    HANDLE started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    bool answeredWhileLoading = false;
+
+private:
+    static LRESULT CALLBACK Answer(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message != WM_APP) return DefWindowProcW(window, message, wParam, lParam);
+        instance_->answeredWhileLoading = instance_->viewer_.IsProcessing();
+        instance_->viewer_.LoadTextFromString(L"second");
+        return 1;
+    }
+    static inline TLongLoad* instance_ = nullptr;
+    THtmlViewer& viewer_;
+    TForm& form_;
+};
+
+TEST(ViewerLoadProgress, ALongLoadAnswersMessagesAndKeepsItsCloseForTheEnd) {
+    test::TempDir folder;
+    std::string html = "<title>long</title><table border=1>";
+    for (int i = 0; i < 30000; ++i) html += "<tr><td>cell";
+    test::WriteBytes(folder / L"page.htm", html);
+    TForm form{nullptr};
+    THtmlViewer viewer{nullptr};
+    viewer.SetParent(&form);
+    form.SetBounds(0, 0, 320, 300);
+    viewer.SetBounds(0, 0, 300, 260);
+    form.Show();
+    TLongLoad load(viewer, form);
+    viewer.OnProgress = ThtProgressEvent::Bind<&TLongLoad::Progress>(&load);
+    std::thread other([&] {
+        if (WaitForSingleObject(load.started, test::kFaultBoundMs) != WAIT_OBJECT_0) return;
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(load.window, WM_APP, 0, 0, SMTO_NORMAL, test::kFaultBoundMs, &result);
+    });
+    EXPECT_TRUE(viewer.LoadFromFile(folder / L"page.htm"));
+    other.join();
+    EXPECT_TRUE(load.answeredWhileLoading);
+    EXPECT_EQ(viewer.GetDocumentTitle(), L"long");
+    EXPECT_TRUE(form.Visible());
+    test::DispatchPendingMessages();
+    EXPECT_FALSE(form.Visible());
     viewer.SetParent(nullptr);
 }
 
