@@ -64,6 +64,7 @@ void THtmlPropStack::ShareTop() {
         if (*it == top || !SameValues(**it, *top)) continue;
         TPropsPtr earlier = *it;
         Delete(Count() - 1);
+        earlier->PropStack = this;  // its place on the stack was left when it was popped
         Add(std::move(earlier));
         return;
     }
