@@ -50,7 +50,8 @@ int VerticalAlignment(const TAttributeList& attributes, int otherwise) {
     const TAttribute* valign = attributes.Find(ValignSy);
     if (!valign) return otherwise;
     const std::wstring value = LowerCase(valign->Text);
-    if (value == L"top" || value == L"baseline") return kAlignTop;
+    if (value == L"top") return kAlignTop;
+    if (value == L"baseline") return kAlignBaseline;  // placed as at the bottom
     if (value == L"middle") return kAlignMiddle;
     if (value == L"bottom") return kAlignBottom;
     return otherwise;

@@ -208,6 +208,14 @@ TEST(TreeLayout, TableRowAndCellHeights) {
     EXPECT_EQ(heights(L" height=200><tr><td height=10 style=\"height:40px\">a<tr><td style=\"height:30%\">b<tr>"
                       L"<td style=\"height:auto\" height=20>c"),
               (THeights{67, 100, 33}));  // every row asks: 40 : 60 : 20 scaled up to 200
+    // VALIGN=BASELINE places the content as BOTTOM does.
+    const auto contentY = [](const wchar_t* valign) {
+        TLaidOut page(std::wstring(L"<table height=100 cellspacing=0 cellpadding=0><tr><td valign=") + valign +
+                      L">a</td></tr></table>");
+        return page.Text(L"a")->AnchorY;
+    };
+    EXPECT_EQ(contentY(L"baseline"), contentY(L"bottom"));
+    EXPECT_GT(contentY(L"baseline"), contentY(L"top"));
     TLaidOut filled(L"<table height=200 cellspacing=0 cellpadding=0><tr><td><div style=\"height:100%\">x</div></td>"
                     L"<td>y</td></tr></table>");
     EXPECT_EQ(filled.Find<TBlock>([](const TBlock& b) { return b.KindName() == L"block"; })->BoxHeight, 200);
