@@ -8,6 +8,7 @@
 
 #include "DesignedPage.h"
 #include "designer/DesignerHint.h"
+#include "tests/ForegroundRun.h"
 #include "tests/ui/HeldKeys.h"
 #include "ui/Application.h"
 #include "ui/Menus.h"
@@ -110,24 +111,36 @@ TEST_F(MousePage, AlignmentLinesMarkTheEdgesTheDragShares) {
     page.designer->AlignmentColorLeft = clRed;
     page.designer->AlignmentColorTop = clBlue;
     page.designer->DesignerColor = clBtnFace;
-    SetFocus(page.Handle());
-    Press(edit.Handle(), 5, 5);
-    MoveTo(edit.Handle(), 145, 5);
-    MoveTo(edit.Handle(), 285, 5);  // left 296: shared with the Next button; no top is shared
-    PumpMessagesFor(50);  // the drawing reaches the screen
-    RECT client;
-    GetClientRect(page.Handle(), &client);
-    MapWindowPoints(page.Handle(), nullptr, reinterpret_cast<POINT*>(&client), 2);
-    auto shot = CaptureScreen(client);
-    SaveCapture(*shot, Shot(L"designer-alignment-lines.png"));
-    // The left line, half the pen and 2 pixels left of the edge, spans the
-    // edit (top 80) and the button (bottom 169).
-    EXPECT_EQ(shot->ScanLine(120)[294] & 0xFFFFFF, 0xFF0000u);
-    EXPECT_EQ(shot->ScanLine(85)[294] & 0xFFFFFF, 0xFF0000u);
-    EXPECT_EQ(shot->ScanLine(165)[294] & 0xFFFFFF, 0xFF0000u);
-    EXPECT_NE(shot->ScanLine(78)[340] & 0xFFFFFF, 0x0000FFu);  // no top line
-    Release(edit.Handle(), 285, 5);
-    EXPECT_EQ(edit.Left(), 296);
+    // A drag ends when the page loses the activation, which another test
+    // program may take at any moment: a run it disturbed is run again.
+    RunInFront([&](TFrontWatch& watch) {
+        edit.SetLeft(16);
+        watch.Bring(page.Handle());
+        SetFocus(page.Handle());
+        Press(edit.Handle(), 5, 5);
+        MoveTo(edit.Handle(), 145, 5);
+        MoveTo(edit.Handle(), 285, 5);  // left 296: shared with the Next button; no top is shared
+        RECT client;
+        GetClientRect(page.Handle(), &client);
+        MapWindowPoints(page.Handle(), nullptr, reinterpret_cast<POINT*>(&client), 2);
+        // The left line, half the pen and 2 pixels left of the edge, spans
+        // the edit (top 80) and the button (bottom 169); the drawing reaches
+        // the screen a moment after it is made.
+        auto leftLine = [](const TBitmap& shot, int y) { return shot.ScanLine(y)[294] & 0xFFFFFF; };
+        std::unique_ptr<TBitmap> shot;
+        PumpMessagesUntil([&] {
+            shot = CaptureScreen(client);
+            return leftLine(*shot, 120) == 0xFF0000u || !watch.Kept();
+        });
+        SaveCapture(*shot, Shot(L"designer-alignment-lines.png"));
+        EXPECT_EQ(leftLine(*shot, 120), 0xFF0000u);
+        EXPECT_EQ(leftLine(*shot, 85), 0xFF0000u);
+        EXPECT_EQ(leftLine(*shot, 165), 0xFF0000u);
+        EXPECT_NE(shot->ScanLine(78)[340] & 0xFFFFFF, 0x0000FFu);  // no top line
+        Release(edit.Handle(), 285, 5);
+        EXPECT_EQ(edit.Left(), 296);
+        watch.Kept();
+    });
 }
 
 TEST_F(MousePage, MovesWithControlLimitsStayInTheParent) {

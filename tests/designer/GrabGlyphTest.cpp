@@ -78,12 +78,16 @@ TEST_F(GlyphPage, SelectionMarkersUseTheMultiGlyph) {
     ASSERT_EQ(page.designer->ControlCount(), 2);
     SetFocus(page.Handle());
     page.designer->UpdateSelectionView();
-    PumpMessagesFor(50);  // the drawing reaches the screen
     for (TWinControl* control : {&edit, &next}) {
         RECT client;
         GetClientRect(control->Handle(), &client);
         MapWindowPoints(control->Handle(), nullptr, reinterpret_cast<POINT*>(&client), 2);
-        auto shot = CaptureScreen(client);
+        // The drawing reaches the screen a moment after it is made.
+        std::unique_ptr<TBitmap> shot;
+        PumpMessagesUntil([&] {
+            shot = CaptureScreen(client);
+            return Pixel(*shot, 4, 0) == Blue;
+        });
         int right = shot->Width() - 1, bottom = shot->Height() - 1;
         EXPECT_EQ(Pixel(*shot, 4, 0), Blue);  // clear of an edit's caret
         EXPECT_EQ(Pixel(*shot, right, bottom), Blue);
