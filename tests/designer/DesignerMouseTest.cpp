@@ -111,12 +111,16 @@ TEST_F(MousePage, AlignmentLinesMarkTheEdgesTheDragShares) {
     page.designer->AlignmentColorLeft = clRed;
     page.designer->AlignmentColorTop = clBlue;
     page.designer->DesignerColor = clBtnFace;
+    // The lines cross the edit, whose repainting would wipe them out: no
+    // move hint comes and goes over it.
+    page.designer->SetShowMoveSizeHint(false);
     // A drag ends when the page loses the activation, which another test
     // program may take at any moment: a run it disturbed is run again.
     RunInFront([&](TFrontWatch& watch) {
         edit.SetLeft(16);
         watch.Bring(page.Handle());
         SetFocus(page.Handle());
+        RedrawWindow(page.Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);  // no paint left to come
         Press(edit.Handle(), 5, 5);
         MoveTo(edit.Handle(), 145, 5);
         MoveTo(edit.Handle(), 285, 5);  // left 296: shared with the Next button; no top is shared
@@ -130,7 +134,9 @@ TEST_F(MousePage, AlignmentLinesMarkTheEdgesTheDragShares) {
         std::unique_ptr<TBitmap> shot;
         PumpMessagesUntil([&] {
             shot = CaptureScreen(client);
-            return leftLine(*shot, 120) == 0xFF0000u || !watch.Kept();
+            bool drawn = leftLine(*shot, 85) == 0xFF0000u && leftLine(*shot, 120) == 0xFF0000u &&
+                         leftLine(*shot, 165) == 0xFF0000u;
+            return drawn || !watch.Kept();
         });
         SaveCapture(*shot, Shot(L"designer-alignment-lines.png"));
         EXPECT_EQ(leftLine(*shot, 120), 0xFF0000u);
