@@ -174,7 +174,7 @@ bool TCustomFormDesigner::LeftButtonDown(const MSG& msg) {
         return true;
     }
     if (control && IsProtected(control)) {
-        if (ProtectMode == TProtectMode::pmUnselect && control != SelectedControl()) ClearSelection();
+        if (protectMode_ == TProtectMode::pmUnselect && control != SelectedControl()) ClearSelection();
         return false;
     }
     if (control) {
@@ -470,7 +470,7 @@ void TCustomFormDesigner::EndMouseOperation() {
 bool TCustomFormDesigner::KeyDown(MSG& msg) {
     HWND focus = GetFocus();
     TControl* focused = TWinControl::FindControl(focus);
-    if (focused && focused != DesignedForm() && IsProtected(focused) && ProtectMode == TProtectMode::pmLockKeyboard)
+    if (focused && focused != DesignedForm() && IsProtected(focused) && protectMode_ == TProtectMode::pmLockKeyboard)
         return false;
     TShiftState shift = KeyboardShiftState();
     bool ctrl = Down(shift, ssCtrl), withShift = Down(shift, ssShift);

@@ -117,6 +117,15 @@ TComponent* TCustomFormDesigner::SelectedComponent() const {
     return container ? container->Component() : SelectedControl();
 }
 
+void TCustomFormDesigner::SetProtectMode(TProtectMode mode) {
+    bool unselect = mode == TProtectMode::pmUnselect && protectMode_ != mode;
+    protectMode_ = mode;
+    TCustomForm* form = DesignedForm();
+    if (!unselect || !active_ || !form || !form->HandleAllocated()) return;
+    HWND focus = GetFocus();
+    if (focus && IsChild(form->Handle(), focus)) ClearSelection();
+}
+
 // The keyboard focus leaves the controls being edited for the form itself,
 // so that no control of the form takes keys meant for the designer.
 void TCustomFormDesigner::ClearFocusedControl() {

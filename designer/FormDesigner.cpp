@@ -121,7 +121,7 @@ const TClassInfo& TFormDesigner::StaticClassInfo() {
         Prop<&D::RuleChildren<&D::Locked>, &D::SetRuleChildren<&D::Locked>>(L"LockChildren", TypeChildrenMode, 0),
         Prop<&D::RuleChildren<&D::Protected>, &D::SetRuleChildren<&D::Protected>>(L"ProtectChildren", TypeChildrenMode, 0),
         Prop<&D::RuleChildren<&D::Transparent>, &D::SetRuleChildren<&D::Transparent>>(L"TransparentChildren", TypeChildrenMode, 0),
-        Prop<&D::ProtectMode>(L"ProtectMode", TypeProtectMode, 0),
+        Prop<&D::ProtectMode, &D::SetProtectMode>(L"ProtectMode", TypeProtectMode, 0),
         Prop<&D::PopupMenu, &D::SetPopupMenu>(L"PopupMenu", TypePopupMenu),
         Prop<&D::DesignerColor>(L"DesignerColor", TypeColor, clNone),
         Prop<&D::GridColor>(L"GridColor", TypeColor, clNone),

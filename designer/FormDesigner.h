@@ -190,10 +190,13 @@ public:
     void EndUpdate() { updateCount_ = std::max(0, updateCount_ - 1); }
     bool Modified() const { return modified_; }
     void SetModified(bool modified) { modified_ = modified; }
+    TProtectMode ProtectMode() const { return protectMode_; }
+    // Switching to pmUnselect while the focus is on a control of the form
+    // clears the selection.
+    void SetProtectMode(TProtectMode mode);
 
     // The published settings (defaults as the property table declares).
     TControlRule Locked, Protected, Transparent;
-    TProtectMode ProtectMode = TProtectMode::pmUnselect;
     bool SnapToGrid = false, SnapToGridKey = false, KeySelect = true, KeyMove = true, MultiSelect = true;
     bool EnableAxisDrag = false, DirectMove = false;
     TMoveLimitMode MoveLimitMode = TMoveLimitMode::lmCursor;
@@ -366,9 +369,10 @@ private:
     bool showMoveSizeHint_ = true, showComponentHint_ = false;
     TDesignerHintWindow* hint_ = nullptr;
     TTimer* hintTimer_ = nullptr;
-    TControl* hintControl_ = nullptr;  // last under the pointer  // the form's component count when they were made
+    TControl* hintControl_ = nullptr;  // last under the pointer
     bool active_ = false;
     bool modified_ = false;
+    TProtectMode protectMode_ = TProtectMode::pmUnselect;
     TMessageProcessor messageProcessor_ = TMessageProcessor::mpEvent;
     int gridStep_ = 8, grabSize_ = 5;
     TGrabMode grabMode_ = TGrabMode::gmMiddle;

@@ -76,6 +76,28 @@ TEST_F(SelectedPage, SelectingAControlTakesTheFocusFromTheForm) {
     EXPECT_EQ(GetFocus(), page.Handle());
 }
 
+TEST_F(SelectedPage, SwitchingToUnselectWithAControlFocusedClearsTheSelection) {
+    TWinControl& next = Control(L"NextButton");
+    const struct {
+        const char* What;
+        HWND Focus;
+        TProtectMode From;
+        int Left;
+    } cases[] = {
+        {"focus on a control", next.Handle(), TProtectMode::pmLockKeyboard, 0},
+        {"focus on the form", page.Handle(), TProtectMode::pmLockKeyboard, 1},
+        {"no switch", next.Handle(), TProtectMode::pmUnselect, 1},
+    };
+    for (const auto& c : cases) {
+        page.designer->SetProtectMode(c.From);
+        page.designer->SelectComponent(&next);
+        SetFocus(c.Focus);
+        ASSERT_EQ(GetFocus(), c.Focus) << c.What;
+        page.designer->SetProtectMode(TProtectMode::pmUnselect);
+        EXPECT_EQ(page.designer->ControlCount(), c.Left) << c.What;
+    }
+}
+
 TEST_F(SelectedPage, ComponentHintFollowsThePointerAfterThePause) {
     HintPauses pauses(10, 600000);
     page.designer->OnComponentHint = TComponentTextEvent::Bind<&Marker::Marked>(&marker);
