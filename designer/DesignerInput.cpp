@@ -436,6 +436,7 @@ void TCustomFormDesigner::EndRubberBand() {
     cursorClip(nullptr);
     RECT r = Ordered(band_);
     MapWindowPoints(nullptr, bandParent_->Handle(), reinterpret_cast<POINT*>(&r), 2);
+    OnEndSelecting(this, r);
     for (int i = 0; i < bandParent_->ControlCount(); ++i) {
         TControl* child = bandParent_->Controls(i);
         RECT bounds = child->BoundsRect(), common;

@@ -171,6 +171,7 @@ const TClassInfo& TFormDesigner::StaticClassInfo() {
         Prop<&D::OnKeyDown>(L"OnKeyDown", TypeKeyEvent),
         Prop<&D::OnKeyUp>(L"OnKeyUp", TypeKeyEvent),
         Prop<&D::OnMoveLimit>(L"OnMoveLimit", TypeMoveLimitEvent),
+        Prop<&D::OnEndSelecting>(L"OnEndSelecting", TypeRectEvent),
         Prop<&D::OnSizeLimit>(L"OnSizeLimit", TypeSizeLimitEvent),
         Prop<&D::OnReadError>(L"OnReadError", TypeReaderError),
         Prop<&D::OnCustomizeGrabs>(L"OnCustomizeGrabs", TypeCustomizeGrabsEvent),

@@ -49,6 +49,7 @@ inline constexpr TTypeInfo TypeMoveLimitEvent = MethodType(L"TMoveLimitEvent");
 inline constexpr TTypeInfo TypeSizeLimitEvent = MethodType(L"TSizeLimitEvent");
 inline constexpr TTypeInfo TypeCustomizeGrabsEvent = MethodType(L"TCustomizeGrabsEvent");
 inline constexpr TTypeInfo TypeComponentTextEvent = MethodType(L"TComponentTextEvent");
+inline constexpr TTypeInfo TypeRectEvent = MethodType(L"TRectEvent");
 using TControlNotifyEvent = TEvent<TypeControlNotifyEvent, TObject*, TControl*>;
 using TValidateSelectionEvent = TEvent<TypeValidateSelectionEvent, TObject*, TControl*, bool&>;
 using TComponentBehaviourEvent = TEvent<TypeComponentBehaviourEvent, TObject*, TComponent*, TEditBehaviour&>;
@@ -56,6 +57,7 @@ using TMoveLimitEvent = TEvent<TypeMoveLimitEvent, TObject*, TControl*, RECT&>;
 using TSizeLimitEvent = TEvent<TypeSizeLimitEvent, TObject*, TControl*, POINT&, POINT&>;
 using TCustomizeGrabsEvent = TEvent<TypeCustomizeGrabsEvent, TObject*, TGrabPositions&, TGrabPositions&>;
 using TComponentTextEvent = TEvent<TypeComponentTextEvent, TObject*, TComponent*, std::wstring&>;
+using TRectEvent = TEvent<TypeRectEvent, TObject*, RECT&>;
 inline constexpr TTypeInfo TypeComponentBitmapEvent = MethodType(L"TComponentBitmapEvent");
 inline constexpr TTypeInfo TypeComponentEditableEvent = MethodType(L"TComponentEditableEvent");
 using TComponentBitmapEvent = TEvent<TypeComponentBitmapEvent, TObject*, TComponent*, TBitmap*>;
@@ -241,6 +243,9 @@ public:
     TValidateSelectionEvent OnValidateSelection;
     TComponentBehaviourEvent OnEditBehaviour;
     TMoveLimitEvent OnMoveLimit;
+    // The rubber band's rectangle in its parent's client coordinates, which
+    // the handler may change, before the controls it meets are selected.
+    TRectEvent OnEndSelecting;
     TSizeLimitEvent OnSizeLimit;
     TCustomizeGrabsEvent OnCustomizeGrabs;
     TKeyEvent OnKeyDown, OnKeyUp;

@@ -63,9 +63,15 @@ protected:
 struct MouseRecorder : TObject {
     void Handled(TObject*, bool& handled) { handled = handleContext; }
     void DoubleClicked(TObject*, TControl* control) { doubleClicked = control; }
+    void EndSelecting(TObject*, RECT& r) {
+        band = r;
+        if (cutBottom) r.bottom = cutBottom;
+    }
 
     bool handleContext = false;
     TControl* doubleClicked = nullptr;
+    RECT band{};
+    int cutBottom = 0;
 } mouseRecorder;
 
 }  // namespace
@@ -147,6 +153,31 @@ TEST_F(MousePage, AlignmentLinesMarkTheEdgesTheDragShares) {
         EXPECT_EQ(edit.Left(), 296);
         watch.Kept();
     });
+}
+
+TEST_F(MousePage, TheRubberBandGoesToOnEndSelectingBeforeItSelects) {
+    page.designer->OnEndSelecting = TRectEvent::Bind<&MouseRecorder::EndSelecting>(&mouseRecorder);
+    // The band meets the edit (top 80) and the Next button (top 144), the
+    // last in child order being the primary; cut at 120 by the handler, only
+    // the edit.
+    const struct {
+        int CutBottom;
+        int Selected;
+        const wchar_t* Primary;
+    } cases[] = {{0, 2, L"NextButton"}, {120, 1, L"TargetEdit"}};
+    for (const auto& c : cases) {
+        mouseRecorder.cutBottom = c.CutBottom;
+        page.designer->ClearSelection();
+        Press(page.Handle(), 330, 175);
+        MoveTo(page.Handle(), 100, 120);
+        MoveTo(page.Handle(), 8, 70);
+        Release(page.Handle(), 8, 70);
+        const RECT& band = mouseRecorder.band;
+        EXPECT_EQ(std::vector<LONG>({band.left, band.top, band.right, band.bottom}),
+                  std::vector<LONG>({8, 70, 330, 175}));
+        EXPECT_EQ(page.designer->ControlCount(), c.Selected) << c.CutBottom;
+        EXPECT_EQ(page.designer->SelectedControl(), &Control(c.Primary)) << c.CutBottom;
+    }
 }
 
 TEST_F(MousePage, MovesWithControlLimitsStayInTheParent) {
