@@ -4,7 +4,7 @@
 
 #include "controls/Composition.h"
 #include "controls/PngFunctions.h"
-#include "controls/QzGrafx.h"
+#include "controls/ControlPainting.h"
 #include "controls/Win11Forms.h"
 #include "engine/Platform.h"
 #include "engine/RawResource.h"

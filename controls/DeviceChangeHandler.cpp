@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "controls/UPTShellUtils.h"
+#include "controls/ShellItemIds.h"
 #include "ui/Application.h"
 #include "ui/TrayIcon.h"
 

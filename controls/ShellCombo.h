@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "controls/ShellLocator.h"
-#include "controls/UPTImageCombo.h"
+#include "controls/ImageCombo.h"
 
 namespace kf {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/UPTShellUtils.h"
+#include "controls/ShellItemIds.h"
 #include "ui/Application.h"
 
 namespace kf {

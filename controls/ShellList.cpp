@@ -9,7 +9,7 @@
 #include "controls/ShellCombo.h"
 #include "controls/ShellControls.h"
 #include "controls/ShellTree.h"
-#include "controls/UPTFileMatch.h"
+#include "controls/FileMasks.h"
 #include "engine/OleError.h"
 #include "engine/Text.h"
 #include "ui/ClassRegistry.h"

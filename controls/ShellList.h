@@ -17,7 +17,7 @@
 #include "controls/ShellDataObjects.h"
 #include "controls/ShellLocator.h"
 #include "controls/ShellServices.h"
-#include "controls/UPTThumbnails.h"
+#include "controls/ShellThumbnails.h"
 #include "ui/ListView.h"
 #include "ui/Timer.h"
 

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "controls/UPTShellUtils.h"
+#include "controls/ShellItemIds.h"
 #include "ui/Persistent.h"
 
 namespace kf {

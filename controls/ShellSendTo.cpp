@@ -2,7 +2,7 @@
 
 #include <shlobj.h>
 
-#include "controls/UPTShellUtils.h"
+#include "controls/ShellItemIds.h"
 #include "engine/OleError.h"
 
 namespace kf {

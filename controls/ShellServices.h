@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "controls/UPTShellUtils.h"
+#include "controls/ShellItemIds.h"
 #include "ui/ShortCuts.h"
 
 namespace kf {

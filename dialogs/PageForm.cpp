@@ -10,7 +10,7 @@
 #include "controls/AeroButtons.h"
 #include "controls/Composition.h"
 #include "controls/DialogControls.h"
-#include "controls/QzBmpBtn.h"
+#include "controls/BitmapButton.h"
 #include "controls/ShellControls.h"
 #include "controls/WindowEffects.h"
 #include "dialogs/FeatureLists.h"

@@ -1,7 +1,7 @@
 #include "dialogs/PageHandlers.h"
 
 #include "controls/GlowLabel.h"
-#include "controls/QzRadChk.h"
+#include "controls/CheckAndRadioButtons.h"
 #include "dialogs/PageForm.h"
 #include "dialogs/PathControls.h"
 #include "engine/ComponentTable.h"

@@ -4,7 +4,7 @@
 #include "controls/AeroPngImage.h"
 #include "controls/Composition.h"
 #include "controls/GlowLabel.h"
-#include "controls/QzRadChk.h"
+#include "controls/CheckAndRadioButtons.h"
 #include "controls/Win11Forms.h"
 #include "ui/Bitmap.h"
 #include "ui/Buttons.h"

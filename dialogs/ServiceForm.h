@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/SxTrayIcon.h"
+#include "controls/TrayIcon.h"
 #include "engine/ShortcutLists.h"
 #include "services/TaskScheduler.h"
 #include "ui/Form.h"

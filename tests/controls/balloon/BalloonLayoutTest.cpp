@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "controls/SxBalloon.h"
+#include "controls/TrayBalloon.h"
 
 namespace kf {
 namespace {

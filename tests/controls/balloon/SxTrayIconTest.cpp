@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/SxTrayIcon.h"
+#include "controls/TrayIcon.h"
 #include "tests/MessagePumping.h"
 #include "tests/ui/RecordingTrayShell.h"
 #include "ui/Menus.h"

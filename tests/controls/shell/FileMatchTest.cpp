@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "controls/UPTFileMatch.h"
+#include "controls/FileMasks.h"
 
 using namespace kf;
 

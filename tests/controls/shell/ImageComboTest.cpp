@@ -3,7 +3,7 @@
 #include <functional>
 #include <set>
 
-#include "controls/UPTImageCombo.h"
+#include "controls/ImageCombo.h"
 #include "ui/Bitmap.h"
 #include "ui/Form.h"
 #include "ui/GdiObject.h"

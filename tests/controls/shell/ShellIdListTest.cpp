@@ -2,8 +2,8 @@
 
 #include <climits>
 
-#include "controls/UPTShellUtils.h"
-#include "controls/UPTUnicode.h"
+#include "controls/ShellItemIds.h"
+#include "controls/ShellTexts.h"
 #include "engine/PathText.h"
 #include "engine/Text.h"
 #include "tests/engine/TestFiles.h"

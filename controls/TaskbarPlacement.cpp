@@ -1,4 +1,4 @@
-#include "controls/SxTaskbar.h"
+#include "controls/TaskbarPlacement.h"
 
 #include <shellapi.h>
 

@@ -1,6 +1,6 @@
-#include "controls/QzForms.h"
+#include "controls/FormShapeImage.h"
 
-#include "controls/QzButton.h"
+#include "controls/GlyphButtonBase.h"
 #include "engine/EngineError.h"
 #include "ui/Form.h"
 #include "ui/GdiObject.h"

@@ -1,4 +1,4 @@
-#include "controls/UPTThumbnails.h"
+#include "controls/ShellThumbnails.h"
 
 #include <shobjidl.h>
 

@@ -1,8 +1,8 @@
-#include "controls/QzCommon.h"
+#include "controls/FrameController.h"
 
 #include <algorithm>
 
-#include "controls/QzRadChk.h"
+#include "controls/CheckAndRadioButtons.h"
 #include "ui/StreamValue.h"
 
 namespace kf {

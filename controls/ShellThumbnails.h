@@ -8,7 +8,7 @@
 #include <commctrl.h>
 #include <shlobj.h>
 
-#include "controls/UPTShellUtils.h"
+#include "controls/ShellItemIds.h"
 #include "ui/Bitmap.h"
 #include "ui/Canvas.h"
 

@@ -1,4 +1,4 @@
-#include "controls/UPTShellUtils.h"
+#include "controls/ShellItemIds.h"
 
 #include <shellapi.h>
 #include <shlwapi.h>

@@ -1,4 +1,4 @@
-#include "controls/SxBalloon.h"
+#include "controls/TrayBalloon.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "controls/QzGrafx.h"
+#include "controls/ControlPainting.h"
 
 #include <algorithm>
 #include <cmath>

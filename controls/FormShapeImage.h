@@ -4,7 +4,7 @@
 // without border or caption; pressing the mouse on it drags the form.
 #include <windows.h>
 
-#include "controls/QzButton.h"
+#include "controls/GlyphButtonBase.h"
 #include "ui/Bitmap.h"
 #include "ui/Shapes.h"
 

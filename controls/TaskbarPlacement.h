@@ -3,7 +3,7 @@
 // balloon that points at the icon.
 #include <windows.h>
 
-#include "controls/SxBalloon.h"
+#include "controls/TrayBalloon.h"
 
 namespace kf {
 

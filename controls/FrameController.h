@@ -4,7 +4,7 @@
 // look; and the settings-store component it can name.
 #include <vector>
 
-#include "controls/QzButton.h"
+#include "controls/GlyphButtonBase.h"
 
 namespace kf {
 

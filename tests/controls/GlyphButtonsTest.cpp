@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "controls/DialogControls.h"
-#include "controls/QzBmpBtn.h"
-#include "controls/QzGrafx.h"
-#include "controls/QzRadChk.h"
+#include "controls/BitmapButton.h"
+#include "controls/ControlPainting.h"
+#include "controls/CheckAndRadioButtons.h"
 #include "engine/Text.h"
 #include "tests/ForegroundRun.h"
 #include "tests/controls/ShownForm.h"

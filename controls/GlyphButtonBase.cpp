@@ -1,9 +1,9 @@
-#include "controls/QzButton.h"
+#include "controls/GlyphButtonBase.h"
 
 #include <windowsx.h>
 
 #include "controls/Composition.h"
-#include "controls/QzGrafx.h"
+#include "controls/ControlPainting.h"
 #include "ui/Form.h"
 #include "ui/MouseKeys.h"
 

@@ -1,4 +1,4 @@
-#include "controls/UPTUnicode.h"
+#include "controls/ShellTexts.h"
 
 #include <windows.h>
 

@@ -3,7 +3,7 @@
 // six bitmaps (up, up and focused, disabled, down, stay-down, hot), with an
 // optional border, a caption beside the bitmap, colour-keyed transparency,
 // radio-style groups and a modal result for the form it closes.
-#include "controls/QzButton.h"
+#include "controls/GlyphButtonBase.h"
 #include "ui/Bitmap.h"
 #include "ui/Buttons.h"
 

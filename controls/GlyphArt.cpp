@@ -1,6 +1,6 @@
-#include "controls/QzGlyphArt.h"
+#include "controls/GlyphArt.h"
 
-#include "controls/QzGrafx.h"
+#include "controls/ControlPainting.h"
 
 namespace kf {
 

@@ -1,4 +1,4 @@
-#include "controls/UPTImageCombo.h"
+#include "controls/ImageCombo.h"
 
 #include <cstdlib>
 

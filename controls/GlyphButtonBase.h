@@ -3,7 +3,7 @@
 // draws itself, tracks the mouse (pressed look while the button is held
 // over it, hot while the mouse is over it), and draws its caption raised,
 // recessed or shadowed.
-#include "controls/QzGlyphArt.h"
+#include "controls/GlyphArt.h"
 #include "ui/StdTypes.h"
 #include "ui/WinControl.h"
 

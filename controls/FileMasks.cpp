@@ -1,6 +1,6 @@
-#include "controls/UPTFileMatch.h"
+#include "controls/FileMasks.h"
 
-#include "controls/UPTUnicode.h"
+#include "controls/ShellTexts.h"
 
 namespace kf {
 

@@ -1,4 +1,4 @@
-#include "controls/SxTrayIcon.h"
+#include "controls/TrayIcon.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,10 +1,10 @@
-#include "controls/QzBmpBtn.h"
+#include "controls/BitmapButton.h"
 
 #include <windowsx.h>
 
 #include <memory>
 
-#include "controls/QzGrafx.h"
+#include "controls/ControlPainting.h"
 #include "ui/DialogChar.h"
 #include "ui/Form.h"
 #include "ui/PropertyTables.h"

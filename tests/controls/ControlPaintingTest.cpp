@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "controls/QzCommon.h"
-#include "controls/QzGlyphArt.h"
-#include "controls/QzGrafx.h"
-#include "controls/QzRadChk.h"
+#include "controls/FrameController.h"
+#include "controls/GlyphArt.h"
+#include "controls/ControlPainting.h"
+#include "controls/CheckAndRadioButtons.h"
 #include "ui/Bitmap.h"
 #include "ui/Form.h"
 

@@ -1,10 +1,10 @@
-#include "controls/QzRadChk.h"
+#include "controls/CheckAndRadioButtons.h"
 
 #include <algorithm>
 
 #include "controls/Composition.h"
-#include "controls/QzCommon.h"
-#include "controls/QzGrafx.h"
+#include "controls/FrameController.h"
+#include "controls/ControlPainting.h"
 #include "ui/DialogChar.h"
 #include "ui/GdiObject.h"
 #include "ui/PropertyTables.h"

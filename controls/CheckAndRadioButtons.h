@@ -4,7 +4,7 @@
 // tracking, else the system's classic frame control) beside a caption,
 // drawn off screen; transparent over the parent, read-only with colours
 // of its own, and linked to a frame controller.
-#include "controls/QzButton.h"
+#include "controls/GlyphButtonBase.h"
 #include "ui/Bitmap.h"
 #include "ui/Buttons.h"
 #include "ui/ImageList.h"
