@@ -172,6 +172,7 @@ const TClassInfo& TFormDesigner::StaticClassInfo() {
         Prop<&D::OnKeyUp>(L"OnKeyUp", TypeKeyEvent),
         Prop<&D::OnMoveLimit>(L"OnMoveLimit", TypeMoveLimitEvent),
         Prop<&D::OnEndSelecting>(L"OnEndSelecting", TypeRectEvent),
+        Prop<&D::OnShowAlignmentPalette>(L"OnShowAlignmentPalette", TypeFormEvent),
         Prop<&D::OnSizeLimit>(L"OnSizeLimit", TypeSizeLimitEvent),
         Prop<&D::OnReadError>(L"OnReadError", TypeReaderError),
         Prop<&D::OnCustomizeGrabs>(L"OnCustomizeGrabs", TypeCustomizeGrabsEvent),
@@ -526,6 +527,7 @@ void TCustomFormDesigner::UpdateSelectionView() {
 
 void TCustomFormDesigner::ShowAlignmentPalette() {
     palette_->ApplyOptions(paletteOptions_);
+    OnShowAlignmentPalette(this, palette_);
     palette_->Show();
 }
 

@@ -50,6 +50,7 @@ inline constexpr TTypeInfo TypeSizeLimitEvent = MethodType(L"TSizeLimitEvent");
 inline constexpr TTypeInfo TypeCustomizeGrabsEvent = MethodType(L"TCustomizeGrabsEvent");
 inline constexpr TTypeInfo TypeComponentTextEvent = MethodType(L"TComponentTextEvent");
 inline constexpr TTypeInfo TypeRectEvent = MethodType(L"TRectEvent");
+inline constexpr TTypeInfo TypeFormEvent = MethodType(L"TFormEvent");
 using TControlNotifyEvent = TEvent<TypeControlNotifyEvent, TObject*, TControl*>;
 using TValidateSelectionEvent = TEvent<TypeValidateSelectionEvent, TObject*, TControl*, bool&>;
 using TComponentBehaviourEvent = TEvent<TypeComponentBehaviourEvent, TObject*, TComponent*, TEditBehaviour&>;
@@ -58,6 +59,7 @@ using TSizeLimitEvent = TEvent<TypeSizeLimitEvent, TObject*, TControl*, POINT&, 
 using TCustomizeGrabsEvent = TEvent<TypeCustomizeGrabsEvent, TObject*, TGrabPositions&, TGrabPositions&>;
 using TComponentTextEvent = TEvent<TypeComponentTextEvent, TObject*, TComponent*, std::wstring&>;
 using TRectEvent = TEvent<TypeRectEvent, TObject*, RECT&>;
+using TFormEvent = TEvent<TypeFormEvent, TObject*, TCustomForm*>;
 inline constexpr TTypeInfo TypeComponentBitmapEvent = MethodType(L"TComponentBitmapEvent");
 inline constexpr TTypeInfo TypeComponentEditableEvent = MethodType(L"TComponentEditableEvent");
 using TComponentBitmapEvent = TEvent<TypeComponentBitmapEvent, TObject*, TComponent*, TBitmap*>;
@@ -246,6 +248,8 @@ public:
     // The rubber band's rectangle in its parent's client coordinates, which
     // the handler may change, before the controls it meets are selected.
     TRectEvent OnEndSelecting;
+    // The alignment palette, about to show.
+    TFormEvent OnShowAlignmentPalette;
     TSizeLimitEvent OnSizeLimit;
     TCustomizeGrabsEvent OnCustomizeGrabs;
     TKeyEvent OnKeyDown, OnKeyUp;

@@ -17,6 +17,15 @@ namespace {
 
 RECT Bounds(const TControl& c) { return c.BoundsRect(); }
 
+struct PaletteShowRecorder : TObject {
+    void Showing(TObject*, TCustomForm* form) {
+        shown = form;
+        visibleThen = IsWindowVisible(form->Handle());
+    }
+    TCustomForm* shown = nullptr;
+    bool visibleThen = true;
+};
+
 }  // namespace
 
 TEST_F(DesignedPage, MouseAndKeysSelectMoveAndSizeAndTheSavedPageKeepsIt) {
@@ -87,7 +96,11 @@ TEST_F(DesignedPage, TwoControlsAlignedWithThePalette) {
     ASSERT_EQ(page.designer->ControlCount(), 2);
     EXPECT_EQ(page.designer->SelectedControl(), &next);
     TfrmAlignmentPalette& palette = page.designer->AlignmentPaletteForm();
+    PaletteShowRecorder showing;
+    page.designer->OnShowAlignmentPalette = TFormEvent::Bind<&PaletteShowRecorder::Showing>(&showing);
     page.designer->ShowAlignmentPalette();
+    EXPECT_EQ(showing.shown, &palette);
+    EXPECT_FALSE(showing.visibleThen);  // told before it shows
     SetWindowPos(palette.Handle(), nullptr, 500, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     Pump();
     // The palette's first button aligns left edges on the primary.
