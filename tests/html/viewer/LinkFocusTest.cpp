@@ -1,5 +1,6 @@
 // The links' tab stops: their order, the scrolling when one gets the focus,
 // Enter on it, and clicks that move the focus to the link clicked.
+#include "tests/ForegroundRun.h"
 #include "tests/html/viewer/ViewerWindow.h"
 #include "tests/ui/HeldKeys.h"
 
@@ -21,6 +22,9 @@ protected:
     void SetUp() override {
         ViewerWindow::SetUp();
         viewer.OnHotSpotClick = THotSpotClickEvent::Bind<&TFocusRecorder::HotSpot>(&recorder);
+        LoadLinks();
+    }
+    void LoadLinks() {
         std::string html = "<p><a href=\"a.htm\">first</a> <a href=\"b.htm\" tabindex=12>second</a> "
                            "<a href=\"c.htm\" tabindex=3>third <b>bold</b></a></p>";
         for (int i = 0; i < 60; ++i) html += "<p>text</p>";
@@ -71,12 +75,19 @@ TEST_F(LinkFocus, AFocusedLinkComesIntoViewAndEnterFollowsIt) {
 }
 
 TEST_F(LinkFocus, AClickedLinkTakesTheFocusAndANewDocumentGivesItBack) {
-    Click(PointOf(CaretOf(L"bold")));
-    EXPECT_EQ(recorder.clicked, std::vector<std::wstring>{L"c.htm"});
-    EXPECT_EQ(GetFocus(), StopOf(L"c.htm"));
-    Load(L"other.htm", "<p>no links</p>");
-    EXPECT_TRUE(TabStops().empty());
-    EXPECT_EQ(GetFocus(), viewer.Handle());
+    RunInFront([this](TFrontWatch& watch) {
+        recorder.clicked.clear();
+        LoadLinks();
+        watch.Bring(form.Handle());
+        Click(PointOf(CaretOf(L"bold")));
+        EXPECT_EQ(recorder.clicked, std::vector<std::wstring>{L"c.htm"});
+        EXPECT_EQ(GetFocus(), StopOf(L"c.htm"));
+        watch.Kept();
+        Load(L"other.htm", "<p>no links</p>");
+        EXPECT_TRUE(TabStops().empty());
+        EXPECT_EQ(GetFocus(), viewer.Handle());
+        watch.Kept();
+    });
 }
 
 // A link or a form control far to the right scrolls sideways into the

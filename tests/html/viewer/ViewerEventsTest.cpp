@@ -1,10 +1,12 @@
 // The standard events a page file binds to the viewer, each raised once by
 // its window message; a handler that takes a key or the wheel keeps it from
-// the viewer; the frame of each border style, with a screenshot.
+// the viewer; the frame of each border style, with a screenshot. The checks
+// of the focus and of the screen run with the page in front (ForegroundRun.h).
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "tests/ForegroundRun.h"
 #include "tests/MessagePumping.h"
 #include "tests/html/ViewerEventPage.h"
 #include "tests/ui/ScreenPixel.h"
@@ -26,15 +28,27 @@ protected:
         viewer = &LoadViewerEventPage(page);
         SetWindowPos(page.Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
         page.Show();
+        Restart();
+    }
+    // The text from its top, the focus in the viewer and an empty log: how
+    // each test, and each run again of one, begins.
+    void Restart() {
         viewer->LoadTextFromString(LongText());
         PumpMessagesFor(50);
         SetFocus(viewer->Handle());
         page.Log.clear();
     }
+    // Brings the page to the front, then restarts it.
+    void RestartInFront(TFrontWatch& watch) {
+        watch.Bring(page.Handle());
+        Restart();
+    }
     LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
         return SendMessageW(viewer->Handle(), message, wParam, lParam);
     }
     int ScrollPosition() { return GetScrollPos(viewer->Handle(), SB_VERT); }
+    void EachMessageRaisesItsEvent(TFrontWatch& watch);
+    void EachBorderStyleFrames(TFrontWatch& watch);
 
     TViewerEventPage page{nullptr};
     THtmlViewer* viewer = nullptr;
@@ -49,7 +63,14 @@ struct TInputTaker : TObject {
 }  // namespace
 
 TEST_F(ViewerEvents, EachMessageRaisesItsEventOnce) {
-    ASSERT_EQ(GetFocus(), viewer->Handle());
+    RunInFront([this](TFrontWatch& watch) { EachMessageRaisesItsEvent(watch); });
+}
+
+void ViewerEvents::EachMessageRaisesItsEvent(TFrontWatch& watch) {
+    RestartInFront(watch);
+    const HWND focus = GetFocus();
+    if (!watch.Kept()) return;
+    ASSERT_EQ(focus, viewer->Handle());
     const LPARAM at = MAKELPARAM(30, 20);
     POINT screen{30, 20};
     ClientToScreen(viewer->Handle(), &screen);
@@ -107,6 +128,7 @@ TEST_F(ViewerEvents, EachMessageRaisesItsEventOnce) {
     Send(CM_DRAG, 0, reinterpret_cast<LPARAM>(&drag));
     Send(CM_DRAG, 0, 0x1234);
     EXPECT_TRUE(page.Log.empty());
+    watch.Kept();
 }
 
 TEST_F(ViewerEvents, AHandlerThatTakesAKeyOrTheWheelKeepsItFromTheViewer) {
@@ -134,6 +156,11 @@ TEST_F(ViewerEvents, AHandlerThatTakesAKeyOrTheWheelKeepsItFromTheViewer) {
 // A single frame always, never, or while the viewer has the focus; the
 // hidden frame keeps its room, so that the focus moves no text.
 TEST_F(ViewerEvents, EachBorderStyleFramesTheViewerAsItSays) {
+    RunInFront([this](TFrontWatch& watch) { EachBorderStyleFrames(watch); });
+}
+
+void ViewerEvents::EachBorderStyleFrames(TFrontWatch& watch) {
+    RestartInFront(watch);
     struct Case {
         THTMLBorderStyle style;
         bool focused, frame, room;
@@ -157,6 +184,7 @@ TEST_F(ViewerEvents, EachBorderStyleFramesTheViewerAsItSays) {
         // The top-left pixel of the window, and one on its left edge.
         const TColor corner = ScreenPixel(viewer->Handle(), -border, -border);
         const TColor edge = ScreenPixel(viewer->Handle(), -border, 100);
+        if (!watch.Kept()) return;
         EXPECT_EQ(corner != clWhite, c.frame) << WideToUtf8(c.shot) << " " << std::hex << corner;
         EXPECT_EQ(edge != clWhite, c.frame) << WideToUtf8(c.shot) << " " << std::hex << edge;
         SaveWindowScreenshot(viewer->Handle(),
