@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "html/HTMLSubs.h"
+#include "html/DocumentTree.h"
 #include "html/HtmlDevice.h"
 #include "html/HtmlPaintDevice.h"
 #include "html/ReadHTML.h"

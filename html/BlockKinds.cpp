@@ -4,7 +4,7 @@
 // legends on the top border.
 #include <algorithm>
 
-#include "html/HTMLSubs.h"
+#include "html/DocumentTree.h"
 #include "html/HtmlDevice.h"
 #include "html/HtmlDraw.h"
 #include "html/HtmlPaintDevice.h"

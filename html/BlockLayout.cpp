@@ -3,7 +3,7 @@
 // positioned.
 #include <algorithm>
 
-#include "html/HTMLSubs.h"
+#include "html/DocumentTree.h"
 #include "html/HtmlDevice.h"
 
 namespace kf {

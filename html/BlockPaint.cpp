@@ -4,7 +4,7 @@
 #include <optional>
 #include <utility>
 
-#include "html/HTMLSubs.h"
+#include "html/DocumentTree.h"
 #include "html/HtmlDraw.h"
 #include "html/HtmlPrintPage.h"
 

@@ -3,7 +3,7 @@
 // shows block pictures only when backgrounds are printed.
 #include <algorithm>
 
-#include "html/HTMLSubs.h"
+#include "html/DocumentTree.h"
 #include "html/HtmlDraw.h"
 #include "html/HtmlPrintPage.h"
 

@@ -4,7 +4,7 @@
 
 #include "engine/Text.h"
 #include "html/StyleColors.h"
-#include "html/StyleUn.h"
+#include "html/StyleProperties.h"
 #include "html/StyleValues.h"
 
 namespace kf {

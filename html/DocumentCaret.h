@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "html/HTMLSubs.h"
+#include "html/DocumentTree.h"
 
 namespace kf {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/Text.h"
-#include "html/HTMLGif2.h"
+#include "html/AnimatedGif.h"
 #include "html/ImageObj.h"
 #include "ui/Timer.h"
 

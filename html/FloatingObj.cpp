@@ -1,8 +1,8 @@
 // The style of an inline object's element applied to its box: alignment,
 // float, the space around it, and the size it is given.
 #include "html/BoxValues.h"
-#include "html/HTMLSubs.h"
-#include "html/StyleUn.h"
+#include "html/DocumentTree.h"
+#include "html/StyleProperties.h"
 
 namespace kf {
 

@@ -6,7 +6,7 @@
 #include "engine/Text.h"
 #include "html/BoxValues.h"
 #include "html/FormWindows.h"
-#include "html/HTMLSubs.h"
+#include "html/DocumentTree.h"
 #include "html/HtmlDevice.h"
 #include "html/HtmlFonts.h"
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "html/HTMLUn2.h"
+#include "html/DocumentBasics.h"
 #include "html/HtmlForm.h"
 #include "html/HtmlSymbols.h"
-#include "html/StyleUn.h"
+#include "html/StyleProperties.h"
 
 namespace kf {
 

@@ -4,7 +4,7 @@
 // the image is interlaced.
 #include <span>
 
-#include "html/HtmlGif1.h"
+#include "html/GifFile.h"
 
 namespace kf {
 

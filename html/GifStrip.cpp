@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "html/HtmlGif1.h"
+#include "html/GifFile.h"
 
 namespace kf {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "html/HTMLSubs.h"
+#include "html/DocumentTree.h"
 #include "html/HtmlBuffer.h"
 #include "html/PanelObj.h"
 #include "html/ReadHTML.h"

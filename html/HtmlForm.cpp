@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/Text.h"
-#include "html/HTMLSubs.h"
+#include "html/DocumentTree.h"
 #include "ui/WinControl.h"
 
 namespace kf {

@@ -4,7 +4,7 @@
 #include "engine/Text.h"
 #include "html/FormControls.h"
 #include "html/FormWindows.h"
-#include "html/HTMLSubs.h"
+#include "html/DocumentTree.h"
 #include "html/HtmlDevice.h"
 
 namespace kf {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "html/GDIPL2A.h"
+#include "html/GdiPlusBinding.h"
 #include "html/HtmlDraw.h"
 #include "html/HtmlGlobals.h"
 #include "ui/Bitmap.h"

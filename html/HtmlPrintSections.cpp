@@ -3,7 +3,7 @@
 // head or a foot repeats them on every page it crosses.
 #include <algorithm>
 
-#include "html/HTMLSubs.h"
+#include "html/DocumentTree.h"
 #include "html/HtmlPrintPage.h"
 #include "html/RuleLayout.h"
 #include "html/TablePrintParts.h"

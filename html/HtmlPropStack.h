@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "html/StyleUn.h"
+#include "html/StyleProperties.h"
 
 namespace kf {
 

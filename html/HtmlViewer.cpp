@@ -16,7 +16,7 @@
 #include "html/HtmlDraw.h"
 #include "html/HtmlForm.h"
 #include "html/HtmlPaintDevice.h"
-#include "html/URLSubs.h"
+#include "html/UrlResolution.h"
 #include "ui/Canvas.h"
 #include "ui/ClassRegistry.h"
 #include "ui/GdiObject.h"

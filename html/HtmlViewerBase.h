@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "html/BusyPump.h"
-#include "html/HTMLUn2.h"
+#include "html/DocumentBasics.h"
 #include "html/HtmlDocument.h"
 #include "html/StyleList.h"
 #include "ui/DragMessage.h"

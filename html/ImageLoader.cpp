@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "engine/Base64.h"
-#include "html/DitherUnit.h"
+#include "html/ColourReduction.h"
 #include "html/HtmlGlobals.h"
-#include "html/HTMLGif2.h"
+#include "html/AnimatedGif.h"
 #include "html/HtMetaFile.h"
 #include "ui/JpegImage.h"
 #include "ui/PngImage.h"

@@ -5,10 +5,10 @@
 
 #include "engine/Text.h"
 #include "html/FormControls.h"
-#include "html/HTMLGif2.h"
+#include "html/AnimatedGif.h"
 #include "html/HtmlDraw.h"
 #include "html/HtmlImageDraw.h"
-#include "html/StyleUn.h"
+#include "html/StyleProperties.h"
 #include "html/ViewerImages.h"
 #include "ui/Canvas.h"
 #include "ui/GdiObject.h"

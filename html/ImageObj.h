@@ -10,7 +10,7 @@
 #include <string>
 
 #include "html/BoxValues.h"
-#include "html/HTMLSubs.h"
+#include "html/DocumentTree.h"
 #include "html/ImageCache.h"
 #include "html/ImageLoader.h"
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "html/HTMLUn2.h"
+#include "html/DocumentBasics.h"
 #include "ui/WinControl.h"
 
 namespace kf {

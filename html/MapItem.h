@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "html/HTMLUn2.h"
+#include "html/DocumentBasics.h"
 #include "ui/GdiObject.h"
 
 namespace kf {

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "html/HTMLSubs.h"
+#include "html/DocumentTree.h"
 #include "ui/Panels.h"
 
 namespace kf {

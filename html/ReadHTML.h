@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "html/HTMLSubs.h"
+#include "html/DocumentTree.h"
 #include "html/HtmlBuffer.h"
 #include "html/HtmlSymbols.h"
 #include "html/HtmlPropStack.h"

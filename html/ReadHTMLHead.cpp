@@ -7,7 +7,7 @@
 #include "html/ReadHTML.h"
 #include "html/ReadHTMLSets.h"
 #include "html/StylePars.h"
-#include "html/URLSubs.h"
+#include "html/UrlResolution.h"
 
 namespace kf {
 namespace {

@@ -4,7 +4,7 @@
 // page marker that ends a printed page.
 #include <windows.h>
 
-#include "html/HTMLUn2.h"
+#include "html/DocumentBasics.h"
 #include "ui/Colors.h"
 
 namespace kf {

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "engine/Text.h"
-#include "html/HTMLSubs.h"
+#include "html/DocumentTree.h"
 #include "html/HtmlDevice.h"
 #include "html/HtmlDraw.h"
 #include "html/HtmlPrintPage.h"

@@ -2,7 +2,7 @@
 // out one section below the other, the document as a whole, and rules.
 #include <algorithm>
 
-#include "html/HTMLSubs.h"
+#include "html/DocumentTree.h"
 #include "html/HtmlDevice.h"
 #include "html/HtmlPrintPage.h"
 #include "html/RuleLayout.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "html/HTMLUn2.h"
+#include "html/DocumentBasics.h"
 #include "html/HtmlFonts.h"
 
 namespace kf {

@@ -1,7 +1,7 @@
 // Single properties decoded for layout and drawing.
 #include <cmath>
 
-#include "html/StyleUn.h"
+#include "html/StyleProperties.h"
 #include "html/StyleValues.h"
 
 namespace kf {

@@ -1,7 +1,7 @@
 // The font of an element, made from its style values.
 #include <cmath>
 
-#include "html/StyleUn.h"
+#include "html/StyleProperties.h"
 #include "html/StyleValues.h"
 
 namespace kf {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "html/StyleUn.h"
+#include "html/StyleProperties.h"
 
 namespace kf {
 

@@ -10,7 +10,7 @@
 #include "html/StyleColors.h"
 #include "html/StylePars.h"
 #include "html/StyleValues.h"
-#include "html/URLSubs.h"
+#include "html/UrlResolution.h"
 
 namespace kf {
 namespace {

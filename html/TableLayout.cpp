@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "engine/Text.h"
-#include "html/HTMLSubs.h"
+#include "html/DocumentTree.h"
 #include "html/HtmlDevice.h"
 #include "html/HtmlDraw.h"
 #include "html/HtmlPrintPage.h"

@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "html/HTMLUn2.h"
+#include "html/DocumentBasics.h"
 
 namespace kf {
 

@@ -10,7 +10,7 @@
 #include "html/DocumentCaret.h"
 #include "html/HtmlDevice.h"
 #include "html/HtmlViewer.h"
-#include "html/URLSubs.h"
+#include "html/UrlResolution.h"
 
 namespace kf {
 

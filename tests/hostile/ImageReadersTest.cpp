@@ -3,7 +3,7 @@
 // viewer's GIF image. An accepted picture must draw.
 #include "engine/EngineError.h"
 #include "engine/Text.h"
-#include "html/HTMLGif2.h"
+#include "html/AnimatedGif.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/hostile/HostileRun.h"
 #include "tests/html/images/GifWriter.h"

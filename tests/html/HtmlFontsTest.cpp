@@ -3,7 +3,7 @@
 
 #include "html/HtmlFonts.h"
 #include "html/StylePars.h"
-#include "html/StyleUn.h"
+#include "html/StyleProperties.h"
 
 using namespace kf;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/EngineError.h"
-#include "html/HTMLSubs.h"
+#include "html/DocumentTree.h"
 #include "html/HtmlViewer.h"
 #include "html/ImageObj.h"
 #include "tests/engine/TestFiles.h"

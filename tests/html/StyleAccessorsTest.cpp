@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "html/StylePars.h"
-#include "html/StyleUn.h"
+#include "html/StyleProperties.h"
 
 using namespace kf;
 

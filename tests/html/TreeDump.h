@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "html/HTMLSubs.h"
+#include "html/DocumentTree.h"
 #include "html/ReadHTML.h"
 
 namespace kf::test {

@@ -4,8 +4,8 @@
 
 #include <numeric>
 
-#include "html/HTMLGif2.h"
-#include "html/HtmlGif1.h"
+#include "html/AnimatedGif.h"
+#include "html/GifFile.h"
 #include "tests/html/images/GifWriter.h"
 #include "tests/html/paint/Pixels.h"
 #include "tests/ui/StreamHelpers.h"

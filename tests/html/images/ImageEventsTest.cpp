@@ -3,7 +3,7 @@
 // told of once read), and a source it leaves to the viewer's own loading.
 #include <gtest/gtest.h>
 
-#include "html/HTMLSubs.h"
+#include "html/DocumentTree.h"
 #include "html/ImageObj.h"
 #include "tests/MessagePumping.h"
 #include "tests/html/ViewerEventPage.h"

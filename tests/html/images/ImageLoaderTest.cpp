@@ -2,7 +2,7 @@
 // masks) and the image cache's ageing.
 #include <gtest/gtest.h>
 
-#include "html/HTMLGif2.h"
+#include "html/AnimatedGif.h"
 #include "html/ImageCache.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/html/images/GifWriter.h"

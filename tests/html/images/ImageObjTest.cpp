@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "engine/Base64.h"
-#include "html/HTMLGif2.h"
+#include "html/AnimatedGif.h"
 #include "html/HtmlGlobals.h"
 #include "html/ImageObj.h"
 #include "html/ReadHTML.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "html/DitherUnit.h"
+#include "html/ColourReduction.h"
 #include "tests/html/paint/Pixels.h"
 
 using namespace kf;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "html/GDIPL2A.h"
+#include "html/GdiPlusBinding.h"
 #include "html/HtmlImageDraw.h"
 #include "tests/html/paint/Pixels.h"
 #include "ui/PngCodec.h"

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "html/HTMLSubs.h"
+#include "html/DocumentTree.h"
 #include "html/ReadHTML.h"
 #include "tests/html/FakePaintDevice.h"
 #include "tests/html/paint/Pixels.h"

@@ -4,7 +4,7 @@
 #include <numeric>
 #include <memory>
 
-#include "html/HTMLSubs.h"
+#include "html/DocumentTree.h"
 #include "html/ReadHTML.h"
 #include "html/SectionText.h"
 #include "tests/html/FakePaintDevice.h"

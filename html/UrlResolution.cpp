@@ -1,4 +1,4 @@
-#include "html/URLSubs.h"
+#include "html/UrlResolution.h"
 
 #include <algorithm>
 #include <cwctype>

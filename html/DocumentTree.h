@@ -23,7 +23,7 @@
 #include "html/BoxValues.h"
 #include "html/DocumentImages.h"
 #include "html/FormControls.h"
-#include "html/HTMLUn2.h"
+#include "html/DocumentBasics.h"
 #include "html/IndentManager.h"
 #include "html/MapItem.h"
 #include "html/SectionPaint.h"

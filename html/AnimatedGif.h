@@ -1,5 +1,5 @@
 #pragma once
-// Shown GIF images: every frame composited into one strip (HtmlGif1.h),
+// Shown GIF images: every frame composited into one strip (GifFile.h),
 // painted a frame at a time through the strip's mask, and the animation's
 // clock: frame delays, loops and disposal.
 #include <windows.h>

@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "html/HTMLUn2.h"
+#include "html/DocumentBasics.h"
 
 using namespace kf;
 
-TEST(HTMLUn2, TokenKeepsTheSourcePositionOfEachCharacter) {
+TEST(DocumentBasics, TokenKeepsTheSourcePositionOfEachCharacter) {
     TCharCollection collection;
     collection.AddChar(L'a', 10);
     collection.AddString(L"\u00E9\u00E9", 11);  // an expanded reference
@@ -27,7 +27,7 @@ TEST(HTMLUn2, TokenKeepsTheSourcePositionOfEachCharacter) {
     EXPECT_EQ(token.Count(), 400);
 }
 
-TEST(HTMLUn2, SelectionSinks) {
+TEST(DocumentBasics, SelectionSinks) {
     const std::wstring text = std::wstring(L"a") + kLineBreakMarker + L"b" + kFormControlMarker + kImageMarker + L"cdef";
     SelTextCount counter;
     counter.AddText(text);
@@ -51,13 +51,13 @@ TEST(HTMLUn2, SelectionSinks) {
     }
 }
 
-TEST(HTMLUn2, WidePos) {
+TEST(DocumentBasics, WidePos) {
     EXPECT_EQ(WidePos(L"b", L"abcb"), 2);
     EXPECT_EQ(WidePos(L"", L"abc"), 0);
     EXPECT_EQ(WidePos(L"x", L"abc"), 0);
 }
 
-TEST(HTMLUn2, AttributesAndWidthSpecs) {
+TEST(DocumentBasics, AttributesAndWidthSpecs) {
     TAttributeList list;
     EXPECT_EQ(list.ClassNames(), L"");
     list.Add({Symbol::ClassSy, L"CLASS", L" B  a ", 0, 0, 0});
@@ -77,7 +77,7 @@ TEST(HTMLUn2, AttributesAndWidthSpecs) {
     EXPECT_EQ(first.AttributesText, L"CLASS= B  a \r\nID=First\r\nID=Second\r\n");
 }
 
-TEST(HTMLUn2, IdListLastRegistrationWins) {
+TEST(DocumentBasics, IdListLastRegistrationWins) {
     struct TMarker : TIDObject {
         explicit TMarker(int& freed) : Freed(freed) {}
         ~TMarker() override { ++Freed; }

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "html/URLSubs.h"
+#include "html/UrlResolution.h"
 
 using namespace kf;
 
-TEST(URLSubs, SplitAnchor) {
+TEST(UrlResolution, SplitAnchor) {
     const struct {
         const wchar_t *url, *name, *dest;
     } cases[] = {
@@ -20,7 +20,7 @@ TEST(URLSubs, SplitAnchor) {
     }
 }
 
-TEST(URLSubs, DecodePercentEscapes) {
+TEST(UrlResolution, DecodePercentEscapes) {
     const struct {
         const wchar_t *text, *decoded;
     } cases[] = {
@@ -38,7 +38,7 @@ TEST(URLSubs, DecodePercentEscapes) {
     for (const auto& c : cases) EXPECT_EQ(DecodePercentEscapes(c.text), c.decoded) << c.text;
 }
 
-TEST(URLSubs, DosAndServerPaths) {
+TEST(UrlResolution, DosAndServerPaths) {
     const struct {
         const wchar_t *url, *path;
     } dosCases[] = {
@@ -64,7 +64,7 @@ TEST(URLSubs, DosAndServerPaths) {
     for (const auto& c : serverCases) EXPECT_EQ(URLToServerPath(c.url, c.root), c.path) << c.url;
 }
 
-TEST(URLSubs, JoinDosPath) {
+TEST(UrlResolution, JoinDosPath) {
     const struct {
         const wchar_t *dir, *name, *path;
     } cases[] = {
@@ -77,7 +77,7 @@ TEST(URLSubs, JoinDosPath) {
     for (const auto& c : cases) EXPECT_EQ(JoinDosPath(c.dir, c.name), c.path);
 }
 
-TEST(URLSubs, SplitURLAndScheme) {
+TEST(UrlResolution, SplitURLAndScheme) {
     TSplitURL parts = SplitURL(L"HTTP://me:pw@host:8080/dir/a.htm?q");
     EXPECT_EQ(parts.Protocol, L"HTTP");
     EXPECT_EQ(parts.User, L"me");
@@ -100,7 +100,7 @@ TEST(URLSubs, SplitURLAndScheme) {
     for (const auto& c : schemes) EXPECT_EQ(URLScheme(c.url), c.scheme) << c.url;
 }
 
-TEST(URLSubs, IsAbsoluteURL) {
+TEST(UrlResolution, IsAbsoluteURL) {
     const struct {
         const wchar_t* url;
         bool absolute;
@@ -111,7 +111,7 @@ TEST(URLSubs, IsAbsoluteURL) {
     for (const auto& c : cases) EXPECT_EQ(IsAbsoluteURL(c.url), c.absolute) << c.url;
 }
 
-TEST(URLSubs, JoinURL) {
+TEST(UrlResolution, JoinURL) {
     const struct {
         const wchar_t *base, *rel, *url;
     } cases[] = {

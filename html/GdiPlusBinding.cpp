@@ -1,4 +1,4 @@
-#include "html/GDIPL2A.h"
+#include "html/GdiPlusBinding.h"
 
 #include <array>
 #include <string>

@@ -1,4 +1,4 @@
-#include "html/StyleUn.h"
+#include "html/StyleProperties.h"
 
 #include <array>
 #include <optional>

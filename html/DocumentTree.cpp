@@ -1,4 +1,4 @@
-#include "html/HTMLSubs.h"
+#include "html/DocumentTree.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "html/HTMLUn2.h"
+#include "html/DocumentBasics.h"
 
 #include <algorithm>
 #include <sstream>

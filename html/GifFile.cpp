@@ -1,4 +1,4 @@
-#include "html/HtmlGif1.h"
+#include "html/GifFile.h"
 
 #include <algorithm>
 #include <cctype>

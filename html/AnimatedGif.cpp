@@ -1,9 +1,9 @@
-#include "html/HTMLGif2.h"
+#include "html/AnimatedGif.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "html/HtmlGif1.h"
+#include "html/GifFile.h"
 
 namespace kf {
 

@@ -1,4 +1,4 @@
-#include "html/DitherUnit.h"
+#include "html/ColourReduction.h"
 
 #include <algorithm>
 #include <climits>
