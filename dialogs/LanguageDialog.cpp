@@ -11,17 +11,11 @@ namespace kf {
 
 namespace {
 
-constexpr wchar_t kLanguageForm[] = LR"(object SetLanguage: TSetLanguage
-  BorderIcons = [biSystemMenu]
-  BorderStyle = bsDialog
-  Caption = 'Select Setup Language'
-  ClientHeight = 127
-  ClientWidth = 350
-  Color = clBtnFace
-  Font.Height = -11
-  Font.Name = 'Tahoma'
-  Position = poScreenCenter
-  object Image1: TImage
+constexpr TSmallFormFrame kLanguageFrame{
+    L"SetLanguage", L"TSetLanguage", L"Select Setup Language",
+    350, 127, L"clBtnFace", L"poScreenCenter"};
+constexpr TClosingButtons kLanguageButtons{90, 1};
+constexpr wchar_t kLanguageChildren[] = LR"(  object Image1: TImage
     Left = 12
     Top = 12
     Width = 32
@@ -50,27 +44,6 @@ constexpr wchar_t kLanguageForm[] = LR"(object SetLanguage: TSetLanguage
     Style = csDropDownList
     TabOrder = 0
   end
-  object BitBtn1: TBitBtn
-    Left = 182
-    Top = 90
-    Width = 75
-    Height = 25
-    Caption = 'OK'
-    Default = True
-    ModalResult = 1
-    TabOrder = 1
-  end
-  object BitBtn2: TBitBtn
-    Left = 263
-    Top = 90
-    Width = 75
-    Height = 25
-    Cancel = True
-    Caption = 'Cancel'
-    ModalResult = 2
-    TabOrder = 2
-  end
-end
 )";
 
 // The newer picture from Windows XP on, the older one before.
@@ -89,7 +62,7 @@ constexpr TMessageCaption kCaptions[] = {
 }  // namespace
 
 bool ShowLanguageDialog(const std::vector<std::wstring>& names, size_t& selected) {
-    TSmallDialog form(kLanguageForm);
+    TSmallDialog form(SmallFormText(kLanguageFrame, kLanguageChildren, kLanguageButtons));
     const bool newer = IsXpOrLater();
     form.Child<TImage>(L"Image1").SetVisible(newer);
     form.Child<TImage>(L"Image2").SetVisible(!newer);

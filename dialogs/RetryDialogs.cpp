@@ -10,17 +10,11 @@ namespace kf {
 
 namespace {
 
-constexpr wchar_t kRetryDownloadForm[] = LR"(object zovProxyEx: TzovProxyEx
-  BorderIcons = [biSystemMenu]
-  BorderStyle = bsDialog
-  Caption = 'Retry Download?'
-  ClientHeight = 207
-  ClientWidth = 435
-  Color = clWhite
-  Font.Height = -11
-  Font.Name = 'Tahoma'
-  Position = poOwnerFormCenter
-  object Image3: TImage
+constexpr TSmallFormFrame kRetryDownloadFrame{
+    L"zovProxyEx", L"TzovProxyEx", L"Retry Download?",
+    435, 207, L"clWhite", L"poOwnerFormCenter"};
+constexpr TClosingButtons kRetryDownloadButtons{172, 2};
+constexpr wchar_t kRetryDownloadChildren[] = LR"(  object Image3: TImage
     Left = 12
     Top = 12
     Width = 24
@@ -74,40 +68,13 @@ constexpr wchar_t kRetryDownloadForm[] = LR"(object zovProxyEx: TzovProxyEx
     Caption = 'If you choose Cancel, setup will exit. However, you will be able to resume your download from where it left off when you re-run setup.'
     WordWrap = True
   end
-  object BitBtn1: TBitBtn
-    Left = 267
-    Top = 172
-    Width = 75
-    Height = 25
-    Caption = 'OK'
-    Default = True
-    ModalResult = 1
-    TabOrder = 2
-  end
-  object BitBtn2: TBitBtn
-    Left = 348
-    Top = 172
-    Width = 75
-    Height = 25
-    Cancel = True
-    Caption = 'Cancel'
-    ModalResult = 2
-    TabOrder = 3
-  end
-end
 )";
 
-constexpr wchar_t kProxyForm[] = LR"(object zovProxy: TzovProxy
-  BorderIcons = [biSystemMenu]
-  BorderStyle = bsDialog
-  Caption = 'Retry Download?'
-  ClientHeight = 290
-  ClientWidth = 310
-  Color = clWhite
-  Font.Height = -11
-  Font.Name = 'Tahoma'
-  Position = poOwnerFormCenter
-  object Image1: TImage
+constexpr TSmallFormFrame kProxyFrame{
+    L"zovProxy", L"TzovProxy", L"Retry Download?",
+    310, 290, L"clWhite", L"poOwnerFormCenter"};
+constexpr TClosingButtons kProxyButtons{254, 1, L"&Yes", L"&No", 6, 7};
+constexpr wchar_t kProxyChildren[] = LR"(  object Image1: TImage
     Left = 12
     Top = 12
     Width = 24
@@ -206,40 +173,13 @@ constexpr wchar_t kProxyForm[] = LR"(object zovProxy: TzovProxy
     Caption = 'If you choose No, setup will exit. However, you will be able to resume your download from where it left off when you re-run setup.'
     WordWrap = True
   end
-  object BitBtn1: TBitBtn
-    Left = 142
-    Top = 254
-    Width = 75
-    Height = 25
-    Caption = '&Yes'
-    Default = True
-    ModalResult = 6
-    TabOrder = 1
-  end
-  object BitBtn2: TBitBtn
-    Left = 223
-    Top = 254
-    Width = 75
-    Height = 25
-    Cancel = True
-    Caption = '&No'
-    ModalResult = 7
-    TabOrder = 2
-  end
-end
 )";
 
-constexpr wchar_t kRetryExtractionForm[] = LR"(object zovExtract: TzovExtract
-  BorderIcons = [biSystemMenu]
-  BorderStyle = bsDialog
-  Caption = 'Retry Extraction?'
-  ClientHeight = 200
-  ClientWidth = 354
-  Color = clWhite
-  Font.Height = -11
-  Font.Name = 'Tahoma'
-  Position = poOwnerFormCenter
-  object Image1: TImage
+constexpr TSmallFormFrame kRetryExtractionFrame{
+    L"zovExtract", L"TzovExtract", L"Retry Extraction?",
+    354, 200, L"clWhite", L"poOwnerFormCenter"};
+constexpr TClosingButtons kRetryExtractionButtons{164, 2};
+constexpr wchar_t kRetryExtractionChildren[] = LR"(  object Image1: TImage
     Left = 12
     Top = 12
     Width = 24
@@ -286,27 +226,6 @@ constexpr wchar_t kRetryExtractionForm[] = LR"(object zovExtract: TzovExtract
     Caption = 'If you choose Cancel, setup will exit. Your existing download data will be preserved.'
     WordWrap = True
   end
-  object BitBtn1: TBitBtn
-    Left = 186
-    Top = 164
-    Width = 75
-    Height = 25
-    Caption = 'OK'
-    Default = True
-    ModalResult = 1
-    TabOrder = 2
-  end
-  object BitBtn2: TBitBtn
-    Left = 267
-    Top = 164
-    Width = 75
-    Height = 25
-    Cancel = True
-    Caption = 'Cancel'
-    ModalResult = 2
-    TabOrder = 3
-  end
-end
 )";
 
 constexpr TMessageCaption kRetryDownloadCaptions[] = {
@@ -344,7 +263,7 @@ public:
 // A two-way choice with a time limit: true when the OK button ended it;
 // First tells whether the first radio button was checked. Unanswered, the
 // form ends with OK, and with the first choice checked when AutoChoice.
-bool AskChoice(const wchar_t* formText, std::span<const TMessageCaption> captions, const wchar_t* first,
+bool AskChoice(const std::wstring& formText, std::span<const TMessageCaption> captions, const wchar_t* first,
                bool autoChoice, HWND owner, bool& chosen, unsigned autoAnswer) {
     if (IsSilent()) return false;
     TSmallDialog form(formText);
@@ -362,17 +281,18 @@ bool AskChoice(const wchar_t* formText, std::span<const TMessageCaption> caption
 }  // namespace
 
 bool AskRetryDownload(HWND owner, bool& resume, unsigned autoAnswer) {
-    return AskChoice(kRetryDownloadForm, kRetryDownloadCaptions, L"Resume", false, owner, resume, autoAnswer);
+    const std::wstring form = SmallFormText(kRetryDownloadFrame, kRetryDownloadChildren, kRetryDownloadButtons);
+    return AskChoice(form, kRetryDownloadCaptions, L"Resume", false, owner, resume, autoAnswer);
 }
 
 bool AskRetryExtraction(HWND owner, bool& freshDownload, unsigned autoAnswer) {
-    return AskChoice(kRetryExtractionForm, kRetryExtractionCaptions, L"Download", true, owner, freshDownload,
-                     autoAnswer);
+    const std::wstring form = SmallFormText(kRetryExtractionFrame, kRetryExtractionChildren, kRetryExtractionButtons);
+    return AskChoice(form, kRetryExtractionCaptions, L"Download", true, owner, freshDownload, autoAnswer);
 }
 
 bool AskProxyRetry(HWND owner, TProxySettings& proxy) {
     if (IsSilent()) return false;
-    TSmallDialog form(kProxyForm);
+    TSmallDialog form(SmallFormText(kProxyFrame, kProxyChildren, kProxyButtons));
     form.ApplyMessageTexts(kProxyCaptions);
     struct TField {
         const wchar_t* Name;

@@ -12,7 +12,38 @@ namespace {
 
 constexpr UINT_PTR kAutoAnswerTimer = 1;
 
+constexpr int kButtonWidth = 75;
+constexpr int kButtonGap = 6;
+constexpr int kFormMargin = 12;
+
+std::wstring ClosingButtonText(int index, int left, const TClosingButtons& buttons) {
+    const bool accept = index == 1;
+    std::wstring text = L"  object BitBtn" + std::to_wstring(index) + L": TBitBtn\n    Left = " +
+                        std::to_wstring(left) + L"\n    Top = " + std::to_wstring(buttons.Top) +
+                        L"\n    Width = " + std::to_wstring(kButtonWidth) + L"\n    Height = 25\n";
+    if (!accept) text += L"    Cancel = True\n";
+    text += L"    Caption = '" + std::wstring(accept ? buttons.Accept : buttons.Decline) + L"'\n";
+    if (accept) text += L"    Default = True\n";
+    text += L"    ModalResult = " + std::to_wstring(accept ? buttons.AcceptResult : buttons.DeclineResult) +
+            L"\n    TabOrder = " + std::to_wstring(buttons.TabOrder + index - 1) + L"\n  end\n";
+    return text;
+}
+
 }  // namespace
+
+std::wstring SmallFormText(const TSmallFormFrame& frame, std::wstring_view children, const TClosingButtons& buttons) {
+    std::wstring text = L"object " + std::wstring(frame.Name) + L": " + std::wstring(frame.Class) +
+                        L"\n  BorderIcons = [biSystemMenu]\n  BorderStyle = bsDialog\n  Caption = '" +
+                        std::wstring(frame.Caption) + L"'\n  ClientHeight = " + std::to_wstring(frame.ClientHeight) +
+                        L"\n  ClientWidth = " + std::to_wstring(frame.ClientWidth) + L"\n  Color = " +
+                        std::wstring(frame.Color) + L"\n  Font.Height = -11\n  Font.Name = 'Tahoma'\n  Position = " +
+                        std::wstring(frame.Position) + L"\n";
+    text += children;
+    const int cancelLeft = frame.ClientWidth - kFormMargin - kButtonWidth;
+    text += ClosingButtonText(1, cancelLeft - kButtonGap - kButtonWidth, buttons);
+    text += ClosingButtonText(2, cancelLeft, buttons);
+    return text + L"end\n";
+}
 
 const TClassInfo& TSmallDialog::StaticClassInfo() {
     static const TClassInfo info{L"TSmallDialog", &TForm::StaticClassInfo()};

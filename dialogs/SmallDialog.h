@@ -4,6 +4,7 @@
 // modal result end it, shown modally over its owner. Enter presses the
 // default button, Escape and the close box the cancel button.
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "ui/Buttons.h"
@@ -16,6 +17,33 @@ struct TMessageCaption {
     std::wstring_view Component;
     int Line;
 };
+
+// What sets one small form's frame apart: the frame is otherwise the same on
+// each (the system menu alone, a dialog border, Tahoma of 8 points), and so
+// are its two closing buttons at the bottom right, 12 pixels in from its
+// right edge.
+struct TSmallFormFrame {
+    std::wstring_view Name;  // the form's component name and class
+    std::wstring_view Class;
+    std::wstring_view Caption;
+    int ClientWidth;
+    int ClientHeight;
+    std::wstring_view Color;
+    std::wstring_view Position;
+};
+struct TClosingButtons {
+    int Top;
+    int TabOrder;  // the first button's; the second one follows it
+    std::wstring_view Accept = L"OK";
+    std::wstring_view Decline = L"Cancel";
+    TModalResult AcceptResult = 1;
+    TModalResult DeclineResult = 2;
+};
+
+// The text of a small form: its frame, then Children (the text of the
+// objects inside it), then BitBtn1, the default button, and BitBtn2, the
+// cancel button.
+std::wstring SmallFormText(const TSmallFormFrame& frame, std::wstring_view children, const TClosingButtons& buttons);
 
 class TSmallDialog : public TForm {
     KF_CLASS_INFO
