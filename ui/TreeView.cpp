@@ -120,7 +120,7 @@ void TTreeNodes::ReadData(std::span<const uint8_t> data, bool wide) {
 struct TreeViewProps {
     using T = TTreeView;
     static constexpr TTypeInfo TypeTreeNodes = ClassTypeInfo(L"TTreeNodes", &TTreeNodes::StaticClassInfo);
-    static constexpr auto List = JoinProps(CommonWinControlProps, std::array<TPropInfo, 10>{
+    static constexpr auto List = JoinProps(CommonWinControlProps, std::array<TPropInfo, 12>{
         ReadOnlyProp<&T::ItemsObject>(L"Items", TypeTreeNodes),
         Prop<&T::ShowLines, &T::SetShowLines>(L"ShowLines", TypeBoolean, 1),
         Prop<&T::ShowRoot, &T::SetShowRoot>(L"ShowRoot", TypeBoolean, 1),
@@ -129,6 +129,8 @@ struct TreeViewProps {
         Prop<&T::HideSelection, &T::SetHideSelection>(L"HideSelection", TypeBoolean, 1),
         Prop<&T::OnChange>(L"OnChange", TypeTVChangedEvent),
         Prop<&T::OnStartDrag>(L"OnStartDrag", TypeTVChangedEvent),
+        Prop<&T::OnGetImageIndex>(L"OnGetImageIndex", TypeTVChangedEvent),
+        Prop<&T::OnGetSelectedIndex>(L"OnGetSelectedIndex", TypeTVChangedEvent),
         Prop<&T::OnMouseUp>(L"OnMouseUp", TypeMouseEvent),
         Prop<&T::OnKeyUp>(L"OnKeyUp", TypeKeyEvent),
     });
@@ -218,9 +220,35 @@ void TTreeView::MouseUp(TMouseButton button, LPARAM lParam) {
     OnMouseUp(this, button, KeyboardShiftState(), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
 }
 
+// The window asks for the images of items inserted without them; the node
+// is the item's parameter, or found through its handle when the request
+// carries none.
+void TTreeView::GetDisplayInfo(TVITEMW& item) {
+    auto* node = reinterpret_cast<TTreeNode*>(item.lParam);
+    if (!node && item.hItem && HandleAllocated()) {
+        TVITEMW stored{};
+        stored.mask = TVIF_PARAM;
+        stored.hItem = item.hItem;
+        if (TreeView_GetItem(Handle(), &stored)) node = reinterpret_cast<TTreeNode*>(stored.lParam);
+    }
+    if (!node) return;
+    if (item.mask & TVIF_IMAGE) {
+        GetImageIndex(*node);
+        item.iImage = node->ImageIndex;
+    }
+    if (item.mask & TVIF_SELECTEDIMAGE) {
+        GetSelectedIndex(*node);
+        item.iSelectedImage = node->SelectedIndex;
+    }
+}
+
 LRESULT TTreeView::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case CN_NOTIFY: {
+        if (reinterpret_cast<NMHDR*>(lParam)->code == TVN_GETDISPINFOW) {
+            GetDisplayInfo(reinterpret_cast<NMTVDISPINFOW*>(lParam)->item);
+            return 0;
+        }
         auto* notice = reinterpret_cast<NMTREEVIEWW*>(lParam);
         if (notice->hdr.code == TVN_BEGINDRAGW) {
             auto* node = reinterpret_cast<TTreeNode*>(notice->itemNew.lParam);

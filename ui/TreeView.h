@@ -90,6 +90,9 @@ public:
     TTVChangedEvent OnChange;
     // A drag of the node began; the node is selected.
     TTVChangedEvent OnStartDrag;
+    // Asked, when the window wants a node's image (selected image), to set
+    // its ImageIndex (SelectedIndex); once per request.
+    TTVChangedEvent OnGetImageIndex, OnGetSelectedIndex;
     TMouseEvent OnMouseUp;
     TKeyEvent OnKeyUp;
     bool ShowLines() const { return showLines_; }
@@ -117,6 +120,10 @@ protected:
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     // Runs before Node and its subtree are removed.
     virtual void NodeDeleting(TTreeNode& node) {}
+    // Bring the node's image (selected image) up to date before the window
+    // is answered with it; they tell OnGetImageIndex (OnGetSelectedIndex).
+    virtual void GetImageIndex(TTreeNode& node) { OnGetImageIndex(this, &node); }
+    virtual void GetSelectedIndex(TTreeNode& node) { OnGetSelectedIndex(this, &node); }
     // Hands the fields of Item's mask to the node's window item, while it has one.
     void UpdateNodeItem(const TTreeNode& node, TVITEMW item);
 
@@ -125,6 +132,7 @@ private:
     friend struct TreeViewProps;
     friend class TTreeNodes;
     void MouseUp(TMouseButton button, LPARAM lParam);
+    void GetDisplayInfo(TVITEMW& item);
 
     TTreeNodes items_{*this};
     TTreeNode* selected_ = nullptr;
