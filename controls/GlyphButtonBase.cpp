@@ -93,6 +93,12 @@ LRESULT TQzCustomButton::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return result;
     }
     case WM_GETDLGCODE: return DLGC_BUTTON;
+    case WM_CONTEXTMENU:
+        if (ContextPopupTaken(lParam)) return 0;
+        break;
+    case CM_DRAG:
+        if (TDragMessage* drag = ReceivedDragMessage(lParam)) DeliverDragMessage(this, *drag, OnDragOver, OnDragDrop);
+        return 0;
     }
     return TWinControl::WndProc(message, wParam, lParam);
 }
@@ -158,6 +164,14 @@ void TQzCustomButton::MouseLeave() {
     OnMouseLeave(this);
     RECT r = HotTrackRect();
     if ((hotTrack_ || UseThemes()) && HandleAllocated()) ::InvalidateRect(Handle(), &r, FALSE);
+}
+
+bool TQzCustomButton::ContextPopupTaken(LPARAM screenPoint) {
+    POINT at{GET_X_LPARAM(screenPoint), GET_Y_LPARAM(screenPoint)};
+    if (at.x != -1 || at.y != -1) ScreenToClient(Handle(), &at);
+    bool handled = false;
+    OnContextPopup(this, at, handled);
+    return handled;
 }
 
 void TQzCustomButton::KeyDown(uint16_t& key, TShiftState shift) { OnKeyDown(this, key, shift); }

@@ -4,6 +4,7 @@
 // over it, hot while the mouse is over it), and draws its caption raised,
 // recessed or shadowed.
 #include "controls/GlyphArt.h"
+#include "ui/DragMessage.h"
 #include "ui/StdTypes.h"
 #include "ui/WinControl.h"
 
@@ -64,6 +65,9 @@ public:
     TNotifyEvent OnDblClick, OnEnter, OnExit, OnMouseEnter, OnMouseLeave;
     TKeyEvent OnKeyDown, OnKeyUp;
     TMouseEvent OnMouseDown, OnMouseMove, OnMouseUp;
+    TContextPopupEvent OnContextPopup;
+    TDragOverEvent OnDragOver;
+    TDragDropEvent OnDragDrop;
 
 protected:
     template <typename T>
@@ -96,6 +100,8 @@ protected:
 private:
     void MouseMove(TShiftState shift, int x, int y);
     void MouseHover(bool over);
+    // OnContextPopup; true when its handler took the request.
+    bool ContextPopupTaken(LPARAM screenPoint);
 
     TAlignmentVertical alignmentVertical_ = TAlignmentVertical::avCenter;
     bool pressed_ = false, dragging_ = false, mouseOver_ = false;
@@ -138,6 +144,9 @@ struct QzButtonProps {
         Prop<&B::OnMouseDown>(L"OnMouseDown", TypeMouseEvent),
         Prop<&B::OnMouseMove>(L"OnMouseMove", TypeMouseEvent),
         Prop<&B::OnMouseUp>(L"OnMouseUp", TypeMouseEvent),
+        Prop<&B::OnContextPopup>(L"OnContextPopup", TypeContextPopupEvent),
+        Prop<&B::OnDragOver>(L"OnDragOver", TypeDragOverEvent),
+        Prop<&B::OnDragDrop>(L"OnDragDrop", TypeDragDropEvent),
     };
 };
 

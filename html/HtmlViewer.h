@@ -311,7 +311,6 @@ private:
     bool WheelEventTakes(WPARAM wParam, LPARAM lParam);
     // Mouse and focus events, after the viewer's own handling.
     void RaiseWindowEvent(UINT message, WPARAM wParam, LPARAM lParam);
-    void DragEvent(TDragMessage& drag);
     // A single frame always with htSingle, while the viewer has the focus
     // with htFocused; both keep its room, htNone none.
     bool BorderRoom() const;

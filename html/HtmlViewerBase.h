@@ -37,8 +37,6 @@ extern const TTypeInfo TypeHTMLBorderStyle, TypeHtmlViewerOptions, TypeHtQuirksM
 
 inline constexpr TTypeInfo TypeKeyPressEvent = MethodType(L"TKeyPressEvent");
 inline constexpr TTypeInfo TypeMouseWheelEvent = MethodType(L"TMouseWheelEvent");
-inline constexpr TTypeInfo TypeDragDropEvent = MethodType(L"TDragDropEvent");
-inline constexpr TTypeInfo TypeDragOverEvent = MethodType(L"TDragOverEvent");
 inline constexpr TTypeInfo TypeGetBitmapEvent = MethodType(L"TGetBitmapEvent");
 inline constexpr TTypeInfo TypeFilenameExpanded = MethodType(L"TFilenameExpanded");
 inline constexpr TTypeInfo TypeGetStreamEvent = MethodType(L"TGetStreamEvent");
@@ -62,10 +60,6 @@ inline constexpr TTypeInfo TypeSoundType = MethodType(L"TSoundType");
 using TKeyPressEvent = TEvent<TypeKeyPressEvent, TObject*, wchar_t&>;
 // Sender, shift state, wheel delta, the pointer in client coordinates, Handled.
 using TMouseWheelEvent = TEvent<TypeMouseWheelEvent, TObject*, TShiftState, int, POINT, bool&>;
-// Sender, Source, X, Y.
-using TDragDropEvent = TEvent<TypeDragDropEvent, TObject*, TObject*, int, int>;
-// Sender, Source, X, Y, State, Accept.
-using TDragOverEvent = TEvent<TypeDragOverEvent, TObject*, TObject*, int, int, TDragState, bool&>;
 // Sender, the image source, the bitmap to show (the handler keeps it), its transparent colour.
 using TGetBitmapEvent = TEvent<TypeGetBitmapEvent, TObject*, const std::wstring&, TBitmap*&, TColor&>;
 // Sender, the expanded file name (the handler may change it).

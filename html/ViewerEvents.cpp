@@ -79,7 +79,7 @@ void THtmlViewer::RaiseWindowEvent(UINT message, WPARAM wParam, LPARAM lParam) {
     const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
     if (message == WM_MOUSEMOVE) return OnMouseMove(this, MessageShift(wParam), x, y);
     if (message == CM_DRAG) {
-        if (TDragMessage* drag = ReceivedDragMessage(lParam)) DragEvent(*drag);
+        if (TDragMessage* drag = ReceivedDragMessage(lParam)) DeliverDragMessage(this, *drag, OnDragOver, OnDragDrop);
         return;
     }
     if (message == WM_SETFOCUS || message == WM_KILLFOCUS) {
@@ -91,16 +91,6 @@ void THtmlViewer::RaiseWindowEvent(UINT message, WPARAM wParam, LPARAM lParam) {
     if (!mouse) return;
     const TShiftState shift = MessageShift(wParam) | (mouse->Double ? 1u << ssDouble : 0);
     (mouse->Down ? OnMouseDown : OnMouseUp)(this, mouse->Button, shift, x, y);
-}
-
-// The viewer accepts a drop where its drag-over handler does; without one,
-// none.
-void THtmlViewer::DragEvent(TDragMessage& drag) {
-    const int x = drag.Pos.x, y = drag.Pos.y;
-    if (drag.Kind == TDragMessageKind::dmDragDrop) return OnDragDrop(this, drag.Source, x, y);
-    constexpr TDragState states[] = {TDragState::dsDragEnter, TDragState::dsDragLeave, TDragState::dsDragMove};
-    drag.Accept = static_cast<bool>(OnDragOver);
-    OnDragOver(this, drag.Source, x, y, states[static_cast<int>(drag.Kind)], drag.Accept);
 }
 
 bool THtmlViewer::BorderRoom() const { return BorderStyle() != THTMLBorderStyle::htNone || InState(csDesigning); }

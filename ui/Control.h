@@ -35,6 +35,10 @@ inline constexpr TTypeInfo TypeMouseMoveEvent = MethodType(L"TMouseMoveEvent");
 using TKeyEvent = TEvent<TypeKeyEvent, TObject*, uint16_t&, TShiftState>;
 using TMouseEvent = TEvent<TypeMouseEvent, TObject*, TMouseButton, TShiftState, int, int>;
 using TMouseMoveEvent = TEvent<TypeMouseMoveEvent, TObject*, TShiftState, int, int>;
+inline constexpr TTypeInfo TypeContextPopupEvent = MethodType(L"TContextPopupEvent");
+// Sender, the point in client coordinates ((-1, -1) from the keyboard),
+// Handled: true keeps the popup menu from showing.
+using TContextPopupEvent = TEvent<TypeContextPopupEvent, TObject*, POINT, bool&>;
 
 // Placement inside the parent: docked to an edge or the client area, or
 // kept at fixed distances from the anchored edges when the parent resizes.

@@ -5,6 +5,8 @@
 // (Accept); on a drop, the control takes it.
 #include <windows.h>
 
+#include "ui/ClassInfo.h"
+
 namespace kf {
 
 class TObject;
@@ -25,5 +27,18 @@ LRESULT SendDragMessage(HWND target, TDragMessage& drag);
 // The drag message of a CM_DRAG that SendDragMessage is sending; null for
 // any other lParam, such as one another program sent.
 TDragMessage* ReceivedDragMessage(LPARAM lParam);
+
+inline constexpr TTypeInfo TypeDragDropEvent = MethodType(L"TDragDropEvent");
+inline constexpr TTypeInfo TypeDragOverEvent = MethodType(L"TDragOverEvent");
+// Sender, Source, X, Y.
+using TDragDropEvent = TEvent<TypeDragDropEvent, TObject*, TObject*, int, int>;
+// Sender, Source, X, Y, State, Accept.
+using TDragOverEvent = TEvent<TypeDragOverEvent, TObject*, TObject*, int, int, TDragState, bool&>;
+
+// Hands a received drag message to a control's handlers: a drop goes to
+// OnDragDrop; over the control, a drop is taken where OnDragOver takes it,
+// and without that handler none is.
+void DeliverDragMessage(TObject* sender, TDragMessage& drag, const TDragOverEvent& onDragOver,
+                        const TDragDropEvent& onDragDrop);
 
 }  // namespace kf

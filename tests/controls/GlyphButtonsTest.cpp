@@ -462,6 +462,98 @@ TEST(QzGlyphButtons, RightToLeftReadingPutsTheGlyphOnTheRight) {
     EXPECT_LT(dark.back(), 100);
 }
 
+// A page whose file binds the buttons' context-popup and drag events.
+class TQzEventPage : public TForm {
+    KF_CLASS_INFO
+public:
+    using TForm::TForm;
+    void Popup(TObject* sender, POINT at, bool& handled) {
+        log.push_back(Name(sender) + L" popup " + std::to_wstring(at.x) + L"," + std::to_wstring(at.y));
+        handled = takesPopup;
+    }
+    void DragOver(TObject* sender, TObject* source, int x, int y, TDragState state, bool& accept) {
+        log.push_back(Name(sender) + L" over " + Name(source) + L" " + std::to_wstring(x) + L"," +
+                      std::to_wstring(y) + L" " + std::to_wstring(static_cast<int>(state)));
+        accept = x < 50;
+    }
+    void DragDrop(TObject* sender, TObject* source, int x, int y) {
+        log.push_back(Name(sender) + L" drop " + Name(source) + L" " + std::to_wstring(x) + L"," + std::to_wstring(y));
+    }
+    static std::wstring Name(TObject* object) { return dynamic_cast<TComponent*>(object)->Name(); }
+    std::vector<std::wstring> log;
+    bool takesPopup = true;
+};
+
+const TClassInfo& TQzEventPage::StaticClassInfo() {
+    using P = TQzEventPage;
+    static const TMethodInfo methods[] = {
+        PublishedMethod<TContextPopupEvent, &P::Popup>(L"QzPopup"),
+        PublishedMethod<TDragOverEvent, &P::DragOver>(L"QzDragOver"),
+        PublishedMethod<TDragDropEvent, &P::DragDrop>(L"QzDragDrop"),
+    };
+    static const TClassInfo info{L"TQzEventPage", &TForm::StaticClassInfo(), &Construct<P>, {}, {}, methods};
+    return info;
+}
+
+// The events a page file binds reach its handlers: a context menu asked
+// for with the mouse (the point in the button's own coordinates) or the
+// keyboard ((-1, -1)); a drag over a button, whose handler decides the
+// drop, and the drop itself. A button without a drag handler takes no drop.
+TEST(QzGlyphButtons, PageFileBindsContextPopupAndDragEvents) {
+    RegisterDialogControlClasses();
+    TQzEventPage page(nullptr);
+    test::ReadFormFixture(page, R"(object QzEventPage: TQzEventPage
+  Left = 0
+  Top = 0
+  Width = 300
+  Height = 120
+  object Radio: TQzRadioButton
+    Left = 10
+    Top = 10
+    Width = 150
+    Height = 17
+    AutoSize = False
+    Caption = 'Radio'
+    OnContextPopup = QzPopup
+    OnDragOver = QzDragOver
+    OnDragDrop = QzDragDrop
+  end
+  object Check: TQzCheckBox
+    Left = 10
+    Top = 40
+    Width = 150
+    Height = 17
+    AutoSize = False
+    Caption = 'Check'
+    OnContextPopup = QzPopup
+  end
+end
+)");
+    page.Show();
+    auto& radio = test::FindAs<TQzRadioButton>(page, L"Radio");
+    auto& check = test::FindAs<TQzCheckBox>(page, L"Check");
+
+    POINT screen{7, 5};
+    ClientToScreen(radio.Handle(), &screen);
+    SendMessageW(radio.Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(radio.Handle()),
+                 MAKELPARAM(screen.x, screen.y));
+    page.takesPopup = false;  // the check box has no popup menu: the request goes on to the form
+    SendMessageW(check.Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(check.Handle()), MAKELPARAM(-1, -1));
+
+    auto drag = [](TWinControl& target, TObject* source, TDragMessageKind kind, int x) {
+        TDragMessage message{kind, source, {x, 4}};
+        SendDragMessage(target.Handle(), message);
+        return message.Accept;
+    };
+    EXPECT_TRUE(drag(radio, &check, TDragMessageKind::dmDragEnter, 20));
+    EXPECT_FALSE(drag(radio, &check, TDragMessageKind::dmDragMove, 80));
+    drag(radio, &check, TDragMessageKind::dmDragDrop, 30);
+    EXPECT_FALSE(drag(check, &radio, TDragMessageKind::dmDragEnter, 20)) << "no drag handler, no drop";
+
+    EXPECT_EQ(page.log, (std::vector<std::wstring>{L"Radio popup 7,5", L"Check popup -1,-1", L"Radio over Check 20,4 0",
+                                                   L"Radio over Check 80,4 2", L"Radio drop Check 30,4"}));
+}
+
 TEST(QzBmpButton, TheLastButtonFreesTheCheckerPattern) {
     TForm form(nullptr);
     form.SetBounds(0, 0, 200, 100);
