@@ -115,9 +115,12 @@ struct ShellListProps {
         L"ptsloShowHidden",        L"ptsloFilesCanBeFolders",      L"ptsloIconOverlays"};
     static constexpr TTypeInfo TypeOption = EnumType(L"TPTShellListOption", OptionNames);
     static constexpr TTypeInfo TypeOptions = SetType(L"TPTShellListOptions", TypeOption);
+    static constexpr std::wstring_view SortModeNames[] = {L"ptlvNone", L"ptlvLeftAlign", L"ptlvRightOfText",
+                                                          L"ptlvRightAlign"};
+    static constexpr TTypeInfo TypeSortMode = EnumType(L"TPTLvHeaderSortDisplayMode", SortModeNames);
     static constexpr TTypeInfo TypeShellLocator = ClassTypeInfo(L"TPTShellLocator", &TPTShellLocator::StaticClassInfo);
     static constexpr TTypeInfo TypeThumbnails = ClassTypeInfo(L"TPTShellThumbnails", &TPTShellThumbnails::StaticClassInfo);
-    static constexpr auto List = JoinProps(CommonWinControlProps, std::array<TPropInfo, 24>{
+    static constexpr auto List = JoinProps(CommonWinControlProps, std::array<TPropInfo, 25>{
         ReadOnlyProp<&L::FolderObject>(L"Folder", TypeShellLocator),
         ReadOnlyProp<&L::ThumbnailsObject>(L"Thumbnails", TypeThumbnails),
         Prop<&L::Options, &L::SetOptions>(L"Options", TypeOptions, DefaultShellListOptions),
@@ -126,6 +129,7 @@ struct ShellListProps {
         Prop<&L::RowSelect, &L::SetRowSelect>(L"RowSelect", TypeBoolean, 0),
         Prop<&L::GridLines, &L::SetGridLines>(L"GridLines", TypeBoolean, 0),
         Prop<&L::ShowColumnHeaders, &L::SetShowColumnHeaders>(L"ShowColumnHeaders", TypeBoolean, 1),
+        Prop<&L::HeaderSortDisplayMode, &L::SetHeaderSortDisplayMode>(L"HeaderSortDisplayMode", TypeSortMode, 2),
         Prop<&L::OnItemChange>(L"OnChange", TypeLVChangeEvent),
         Prop<&L::OnFolderChanged>(L"OnFolderChanged", TypeNotifyEvent),
         Prop<&L::OnFillStart>(L"OnFillStart", TypeNotifyEvent),

@@ -79,6 +79,10 @@ inline constexpr uint16_t DefaultShellListOptions = 32411;
 
 enum class TPTShellViewStyle : uint8_t { svsIcon, svsSmallIcon, svsList, svsReport, svsThumbnails };
 
+// Where the header shows the sort column's arrow, drawn by the list; the
+// header's own arrows stand for ptlvRightOfText on comctl32 6.0 and later.
+enum class TPTLvHeaderSortDisplayMode : uint8_t { ptlvNone, ptlvLeftAlign, ptlvRightOfText, ptlvRightAlign };
+
 enum class TItemChange { ctText, ctImage, ctState };
 inline constexpr TTypeInfo TypeLVChangeEvent = MethodType(L"TLVChangeEvent");
 // Sender, the changed item's index, what changed.
@@ -192,6 +196,11 @@ public:
     // 0 none; k > 0 column k-1 ascending; -k descending.
     int SortColumn() const { return sortColumn_; }
     void SortByColumn(int value);
+    TPTLvHeaderSortDisplayMode HeaderSortDisplayMode() const { return headerSortMode_; }
+    // Comctl32 before 4.70 draws no owner-drawn header: ptlvNone there.
+    void SetHeaderSortDisplayMode(TPTLvHeaderSortDisplayMode mode);
+    // The list view's header window; null without a window.
+    HWND HeaderHandle();
     void GoUp(int levels);
     void OpenItem(int index);
     void OpenSelection();
@@ -263,6 +272,14 @@ protected:
     // The folder's UI object Iid (IContextMenu, IDataObject) of the selected
     // items that carry shell data; E_FAIL when there are none.
     virtual HRESULT GetSelectionUIObject(REFIID iid, void** object);
+    // The loaded comctl32's version, major in the high word.
+    virtual DWORD ComCtlVersion();
+    // Paints header item Index (its rectangle inset by 2) with the caption
+    // and, for the sort column, the arrow where the display mode puts it.
+    virtual void DrawHeaderItem(HDC dc, int index, RECT rect);
+    // The sort column's arrow in Square, when the column is more than
+    // twice as wide.
+    virtual void DrawSortArrow(HDC dc, int index, RECT square);
 
 private:
     friend struct ShellListProps;
@@ -301,6 +318,9 @@ private:
     void SortItems();
     static int CALLBACK CompareItems(LPARAM a, LPARAM b, LPARAM list);
     void UpdateHeaderSortArrows();
+    bool HeaderOwnerDrawn();
+    // Handles the header's notices and its owner-drawn items.
+    bool HeaderMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
     void ColumnClicked(int column);
 
     LRESULT Notify(NMHDR& header);
@@ -343,6 +363,9 @@ private:
     TPTShellCombo* linkedCombo_ = nullptr;
     ComPtr<IContextMenu> activeContextMenu_;
     int sortColumn_ = 1;
+    TPTLvHeaderSortDisplayMode headerSortMode_ = TPTLvHeaderSortDisplayMode::ptlvRightOfText;
+    // Writing the header's items raises its change notices.
+    int headerUpdating_ = 0;
     int folderChangeLock_ = 0;
     int deviceSubscription_;
     bool ignoreNextChange_ = false, oleDragging_ = false, refreshPending_ = false;

@@ -140,22 +140,6 @@ void TPTShellList::ColumnClicked(int column) {
     SortByColumn(sortColumn_ == column + 1 ? -(column + 1) : column + 1);
 }
 
-// The header's own arrows mark the sort column and its direction.
-void TPTShellList::UpdateHeaderSortArrows() {
-    HWND header = HandleAllocated() ? ListView_GetHeader(Handle()) : nullptr;
-    if (!header) return;
-    for (int i = Header_GetItemCount(header) - 1; i >= 0; --i) {
-        HDITEMW item{};
-        item.mask = HDI_FORMAT;
-        SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-        item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN | HDF_OWNERDRAW);
-        item.fmt |= HDF_STRING;
-        if (i == std::abs(sortColumn_) - 1) item.fmt |= sortColumn_ < 0 ? HDF_SORTDOWN : HDF_SORTUP;
-        SendMessageW(header, HDM_SETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-    }
-    ::InvalidateRect(header, nullptr, TRUE);
-}
-
 void TPTShellList::GetDisplayInfo(NMLVDISPINFOW& info) {
     auto* data = reinterpret_cast<TPTShListData*>(info.item.lParam);
     if (!data) return;

@@ -28,6 +28,7 @@ LRESULT TPTShellList::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_MENUSELECT && activeContextMenu_)
         ReportMenuHelp(OnPopupHint, this, activeContextMenu_.Get(), wParam);
     if (LRESULT result; ForwardMenuMessage(activeContextMenu_.Get(), message, wParam, lParam, result)) return result;
+    if (LRESULT result; HeaderMessage(message, wParam, lParam, result)) return result;
     switch (message) {
     case WM_MENUSELECT:
         if (!activeContextMenu_) {

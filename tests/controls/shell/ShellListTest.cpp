@@ -209,7 +209,8 @@ TEST_F(ShellList, ColumnClicksSortByTheFoldersOrderForEachColumn) {
         EXPECT_LT(IndexOf(c.first), IndexOf(c.second));
         HDITEMW header{HDI_FORMAT};
         Header_GetItem(ListView_GetHeader(list->Handle()), c.column, &header);
-        EXPECT_TRUE(header.fmt & (c.sortColumn > 0 ? HDF_SORTUP : HDF_SORTDOWN));
+        // The header's own arrow on comctl32 6.0, else one the list draws.
+        EXPECT_TRUE(header.fmt & (c.sortColumn > 0 ? HDF_SORTUP : HDF_SORTDOWN) || header.fmt & HDF_OWNERDRAW);
     }
     Screenshot(L"shell-list-sorted.png");
 }
