@@ -10,7 +10,7 @@
 #include "controls/CheckAndRadioButtons.h"
 #include "controls/VistaGlass.h"
 #include "controls/ShellControls.h"
-#include "controls/TrayIcon.h"
+#include "controls/BalloonTrayIcon.h"
 #include "ui/ClassRegistry.h"
 #include "ui/StdClasses.h"
 

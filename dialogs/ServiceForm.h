@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/TrayIcon.h"
+#include "controls/BalloonTrayIcon.h"
 #include "engine/ShortcutLists.h"
 #include "services/TaskScheduler.h"
 #include "ui/Form.h"

@@ -9,7 +9,7 @@
 #include "controls/BitmapButton.h"
 #include "controls/FormShapeImage.h"
 #include "controls/CheckAndRadioButtons.h"
-#include "controls/TrayIcon.h"
+#include "controls/BalloonTrayIcon.h"
 #include "controls/VistaGlass.h"
 #include "controls/Win11Forms.h"
 #include "engine/Text.h"

@@ -167,11 +167,16 @@ HWND TWizardDriver::WaitForDialogBox() const {
     return box;
 }
 
+// A window found shown may still be making its children (its thread answers
+// sent messages while it waits on others), so the child is waited for.
 HWND TWizardDriver::Child(HWND parent, const wchar_t* windowClass, std::wstring_view text) const {
-    std::vector<HWND> found = Children(parent, windowClass);
-    std::erase_if(found, [&](HWND w) { return WindowText(w) != text; });
-    if (found.empty()) throw std::runtime_error("no " + WideToUtf8(windowClass) + " \"" + WideToUtf8(text) + "\"");
-    return found.front();
+    HWND child = nullptr;
+    WaitUntil([&] {
+        std::vector<HWND> found = Children(parent, windowClass);
+        std::erase_if(found, [&](HWND w) { return WindowText(w) != text; });
+        return (child = found.empty() ? nullptr : found.front()) != nullptr;
+    }, WideToUtf8(windowClass) + " \"" + WideToUtf8(text) + "\"");
+    return child;
 }
 
 HWND TWizardDriver::OnlyChild(HWND parent, const wchar_t* windowClass) const {

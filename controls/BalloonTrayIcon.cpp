@@ -1,4 +1,4 @@
-#include "controls/TrayIcon.h"
+#include "controls/BalloonTrayIcon.h"
 
 #include <algorithm>
 #include <utility>

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/TrayIcon.h"
+#include "controls/BalloonTrayIcon.h"
 #include "tests/MessagePumping.h"
 #include "tests/ui/RecordingTrayShell.h"
 #include "ui/Menus.h"
@@ -45,15 +45,15 @@ TBalloonAnchor BottomRightTray(HWND, UINT) {
     return {{workArea.right - 60, y, workArea.right - 44, y + 16}, true, ABE_BOTTOM};
 }
 
-class SxTrayIconTest : public testing::Test {
+class BalloonTrayIconTest : public testing::Test {
 protected:
-    SxTrayIconTest() {
+    BalloonTrayIconTest() {
         BalloonManager().SecondLength = 10;
         icon.FindAnchor = NoAnchor;
         icon.FadeEffect = false;
         log.Listen(icon);
     }
-    ~SxTrayIconTest() override {
+    ~BalloonTrayIconTest() override {
         BalloonManager().Close(nullptr, true);
         BalloonManager().SecondLength = 1000;
     }
@@ -81,7 +81,7 @@ protected:
     TEventLog log;
 };
 
-TEST_F(SxTrayIconTest, ShownWithItsOwnMessageIdAndTip) {
+TEST_F(BalloonTrayIconTest, ShownWithItsOwnMessageIdAndTip) {
     {
         TSxTrayIcon shown(nullptr);
         shown.SetTip(std::wstring(200, L't'));
@@ -103,7 +103,7 @@ TEST_F(SxTrayIconTest, ShownWithItsOwnMessageIdAndTip) {
 }
 
 // The shell is asked again only while the handler asks for it.
-TEST_F(SxTrayIconTest, ARefusedAddIsTriedAgainWhileOnFailAsks) {
+TEST_F(BalloonTrayIconTest, ARefusedAddIsTriedAgainWhileOnFailAsks) {
     shell.Refuse = NIM_ADD;
     icon.OnFail = TSxTrayIconFailEvent::Bind<&TEventLog::Fail>(&log);
     icon.SetActive(true);
@@ -113,7 +113,7 @@ TEST_F(SxTrayIconTest, ARefusedAddIsTriedAgainWhileOnFailAsks) {
 
 // Up to the shell's 255 characters the shell shows the balloon; beyond
 // them, or when asked, the icon draws its own and clears the shell's.
-TEST_F(SxTrayIconTest, TheShellShowsBalloonsItCanHoldAndTheIconDrawsTheRest) {
+TEST_F(BalloonTrayIconTest, TheShellShowsBalloonsItCanHoldAndTheIconDrawsTheRest) {
     icon.SetActive(true);
     icon.InfoFlags = TSxTrayIconInfoFlags::niifApplication;
     Show(std::wstring(255, L'x'), 7000);
@@ -146,7 +146,7 @@ TEST_F(SxTrayIconTest, TheShellShowsBalloonsItCanHoldAndTheIconDrawsTheRest) {
 // A balloon away from the tray closes when the application loses the
 // activation; the tests that pump for a while put theirs over the tray, so
 // another program's window coming up cannot close it.
-TEST_F(SxTrayIconTest, TheOwnBalloonHidesAfterItsTimeAndStaysWithoutOne) {
+TEST_F(BalloonTrayIconTest, TheOwnBalloonHidesAfterItsTimeAndStaysWithoutOne) {
     icon.FindAnchor = BottomRightTray;
     icon.UseOwnInfo = true;
     Show(L"Copying files", 3000);  // three short seconds
@@ -161,7 +161,7 @@ TEST_F(SxTrayIconTest, TheOwnBalloonHidesAfterItsTimeAndStaysWithoutOne) {
     EXPECT_EQ(log.Events, (TEvents{L"show"}));
 }
 
-TEST_F(SxTrayIconTest, AClickOnTheBalloonIsReportedAndTheCloseButtonOnlyCloses) {
+TEST_F(BalloonTrayIconTest, AClickOnTheBalloonIsReportedAndTheCloseButtonOnlyCloses) {
     icon.UseOwnInfo = true;
     Show(L"Click me");
     Press({12, BalloonSize().cy - 12});
@@ -177,7 +177,7 @@ TEST_F(SxTrayIconTest, AClickOnTheBalloonIsReportedAndTheCloseButtonOnlyCloses) 
 
 // A second balloon replaces the first; one asked for while a balloon is
 // being set up (here from its show event) is dropped.
-TEST_F(SxTrayIconTest, OneBalloonAtATime) {
+TEST_F(BalloonTrayIconTest, OneBalloonAtATime) {
     icon.UseOwnInfo = true;
     Show(L"First");
     HWND first = Balloon();
@@ -202,7 +202,7 @@ TEST_F(SxTrayIconTest, OneBalloonAtATime) {
     EXPECT_NE(Balloon(), nullptr);
 }
 
-TEST_F(SxTrayIconTest, AFadingBalloonFadesInAndOut) {
+TEST_F(BalloonTrayIconTest, AFadingBalloonFadesInAndOut) {
     icon.FindAnchor = BottomRightTray;
     icon.UseOwnInfo = true;
     icon.FadeEffect = true;
@@ -216,7 +216,7 @@ TEST_F(SxTrayIconTest, AFadingBalloonFadesInAndOut) {
 }
 
 // A double click clicks the menu's default item first.
-TEST_F(SxTrayIconTest, ADoubleClickRunsTheDefaultMenuItem) {
+TEST_F(BalloonTrayIconTest, ADoubleClickRunsTheDefaultMenuItem) {
     TPopupMenu menu(nullptr);
     struct TClicks : TObject {
         void Click(TObject* item) { Clicked.push_back(static_cast<TMenuItem*>(item)->Caption()); }
@@ -238,7 +238,7 @@ TEST_F(SxTrayIconTest, ADoubleClickRunsTheDefaultMenuItem) {
 
 // The balloon over a taskbar at the bottom: a warning with a long text,
 // its tail pointing down at the icon.
-TEST_F(SxTrayIconTest, TheOwnBalloonAsTheUserSeesIt) {
+TEST_F(BalloonTrayIconTest, TheOwnBalloonAsTheUserSeesIt) {
     icon.FindAnchor = BottomRightTray;
     icon.InfoFlags = TSxTrayIconInfoFlags::niifWarning;
     std::wstring text = L"The setup needs the files of the second disc. ";
