@@ -37,11 +37,13 @@ private:
 };
 
 // Runs Scenario(watch) until one run keeps its window in front throughout;
-// that run's failures are reported, the disturbed runs' are dropped.
+// that run's failures are reported, the disturbed runs' are dropped. Runs
+// are tried for as long as a test waits for anything; only a desktop that
+// other programs never leave alone for one run's length exhausts it.
 template <typename Scenario>
-void RunInFront(Scenario scenario, int attempts = 20)
+void RunInFront(Scenario scenario)
 {
-    for (int attempt = 1;; ++attempt) {
+    for (ULONGLONG start = GetTickCount64();;) {
         testing::TestPartResultArray results;
         TFrontWatch watch;
         {
@@ -49,7 +51,8 @@ void RunInFront(Scenario scenario, int attempts = 20)
                 testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
             scenario(watch);
         }
-        if (!watch.WasKept() && attempt < attempts) continue;
+        const bool outOfTime = GetTickCount64() - start >= kFaultBoundMs;
+        if (!watch.WasKept() && !outOfTime) continue;
         if (!watch.WasKept()) ADD_FAILURE() << "another window kept taking the activation";
         for (int i = 0; i < results.size(); ++i) {
             const testing::TestPartResult& result = results.GetTestPartResult(i);
