@@ -10,6 +10,8 @@
 #include <cwchar>
 #include <string>
 
+#include "tests/MessagePumping.h"
+
 namespace {
 
 void CALLBACK Answered(HWND, UINT, ULONG_PTR done, LRESULT) { *reinterpret_cast<bool*>(done) = true; }
@@ -20,13 +22,7 @@ bool SendWithCallback(HWND window, WPARAM wParam, LPARAM lParam) {
     bool done = false;
     if (!SendMessageCallbackW(window, WM_COMMAND, wParam, lParam, Answered, reinterpret_cast<ULONG_PTR>(&done)))
         return false;
-    const ULONGLONG deadline = GetTickCount64() + 60000;
-    while (!done && GetTickCount64() < deadline) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 1000, QS_ALLINPUT);
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-    }
-    return done;
+    return kf::test::PumpMessagesUntil([&] { return done; }, 60000);
 }
 
 bool Deliver(const std::wstring& mode, HWND window, WPARAM wParam, LPARAM lParam) {
