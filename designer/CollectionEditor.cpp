@@ -10,111 +10,16 @@ namespace kf {
 
 namespace {
 
-constexpr wchar_t CollectionEditorForm[] = LR"(object frmCollectionEditor: TfrmCollectionEditor
-  BorderIcons = [biSystemMenu, biMaximize]
-  Caption = 'Collection Editor'
-  ClientHeight = 332
-  ClientWidth = 437
-  Font.Height = -11
-  Font.Name = 'Tahoma'
-  Position = poScreenCenter
-  OnClose = FormClose
-  OnShow = FormShow
-  object lsbItems: TListBox
-    Left = 0
-    Top = 0
-    Width = 181
-    Height = 301
-    Align = alLeft
-    ItemHeight = 13
-    MultiSelect = True
-    TabOrder = 0
-    OnClick = lsbItemsClick
-  end
-  object splMain: TSplitter
-    Left = 181
-    Top = 0
-    Width = 5
-    Height = 301
-    Align = alLeft
-  end
-  object cinItemProperties: TComponentInspector
-    Left = 186
-    Top = 0
-    Width = 251
-    Height = 301
-    Align = alClient
-    Color = clBtnFace
-    TabOrder = 1
-    OnChange = cinItemPropertiesChange
-  end
-  object pnlButtons: TPanel
-    Left = 0
-    Top = 301
-    Width = 437
-    Height = 31
-    Align = alBottom
-    BevelOuter = bvNone
-    TabOrder = 2
-    object btnAdd: TButton
-      Tag = 1
-      Left = 2
-      Top = 4
-      Width = 57
-      Height = 25
-      Caption = 'Add'
-      TabOrder = 0
-      OnClick = btnAddClick
-    end
-    object btnDelete: TButton
-      Left = 62
-      Top = 4
-      Width = 57
-      Height = 25
-      Caption = 'Delete'
-      TabOrder = 1
-      OnClick = btnDeleteClick
-    end
-    object btnUp: TButton
-      Left = 124
-      Top = 4
-      Width = 57
-      Height = 25
-      Caption = 'Up'
-      TabOrder = 2
-      OnClick = btnUpClick
-    end
-    object btnDown: TButton
-      Left = 184
-      Top = 4
-      Width = 57
-      Height = 25
-      Caption = 'Down'
-      TabOrder = 3
-      OnClick = btnDownClick
-    end
-    object pnlSysButtons: TPanel
-      Left = 277
-      Top = 0
-      Width = 160
-      Height = 31
-      Align = alRight
-      BevelOuter = bvNone
-      TabOrder = 4
-      object btnClose: TButton
-        Left = 80
-        Top = 4
-        Width = 77
-        Height = 25
-        Cancel = True
-        Caption = 'Close'
-        ModalResult = 2
-        TabOrder = 0
-      end
-    end
-  end
-end
-)";
+constexpr TItemEditorFrame CollectionEditorFrame{
+    .Name = L"CollectionEditor",
+    .Caption = L"Collection Editor",
+    .ClientWidth = 437,
+    .HandlesShow = true,
+    .List = L"lsbItems: TListBox",
+    .ListWidth = 181,
+    .ListProperties = L"    ItemHeight = 13\n    MultiSelect = True\n    TabOrder = 0\n    OnClick = lsbItemsClick\n",
+    .CloseOnly = true,
+};
 
 std::wstring EntryText(const TCollectionItem& item) { return IntToText(item.Index()) + L" - " + item.DisplayName(); }
 
@@ -137,7 +42,7 @@ const TClassInfo& TfrmCollectionEditor::StaticClassInfo() {
 }
 
 TfrmCollectionEditor::TfrmCollectionEditor() : TEditorForm({415, 200}) {
-    LoadText(CollectionEditorForm);
+    LoadText(ItemEditorText(CollectionEditorFrame));
     drag_.Pressed = [this](POINT at) { origin_ = EntryAt(at); };
     drag_.KeepsSelection = [this](POINT at) { return EntryAt(at) >= 0 && ItemList().Selected(EntryAt(at)); };
     drag_.Drop = [this](POINT at) { lsbItemsDragDrop(at); };

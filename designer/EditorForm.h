@@ -2,11 +2,35 @@
 // The property editors' forms: each is read from a form text of its own,
 // with its handlers published by its class; the sizeable ones keep a
 // smallest size when the user drags their frame.
+#include <string>
 #include <string_view>
 
 #include "ui/Form.h"
 
 namespace kf {
+
+// What sets one item editor's form apart. The frame is otherwise the same
+// on each: the items' list on the left, a splitter, the inspector beside
+// it, and along the bottom a bar with the editing buttons on its left and
+// the closing ones on its right.
+struct TItemEditorFrame {
+    std::wstring_view Name;  // the form is frm<Name>, of the class Tfrm<Name>
+    std::wstring_view Caption;
+    int ClientWidth;
+    bool HandlesShow;          // FormShow runs when the form shows
+    std::wstring_view List;    // the list's name and class ("lsbItems: TListBox")
+    int ListWidth;
+    std::wstring_view ListProperties;  // the list's own lines, after its place
+    // The inspector's part; empty: the component inspector filling the rest.
+    std::wstring_view Inspector;
+    // The editing buttons' part and their number; empty: Add, Delete, Up and Down.
+    std::wstring_view Buttons;
+    int ButtonCount = 4;
+    bool CloseOnly = false;  // a Close button instead of OK and Cancel
+};
+
+// The whole form text of an item editor.
+std::wstring ItemEditorText(const TItemEditorFrame& frame);
 
 class TEditorForm : public TForm {
 public:

@@ -14,37 +14,7 @@ namespace kf {
 
 namespace {
 
-constexpr wchar_t TreePart[] = LR"(
-  object trvItems: TTreeView
-    Left = 0
-    Top = 0
-    Width = 277
-    Height = 301
-    Align = alLeft
-    HideSelection = False
-    ReadOnly = True
-    TabOrder = 0
-    OnChange = trvItemsChange
-    OnStartDrag = trvItemsStartDrag
-  end
-  object splMain: TSplitter
-    Left = 277
-    Top = 0
-    Width = 5
-    Height = 301
-    Align = alLeft
-  end)";
-
-constexpr wchar_t ButtonsPart[] = LR"(
-  object pnlButtons: TPanel
-    Left = 0
-    Top = 301
-    Width = 500
-    Height = 31
-    Align = alBottom
-    BevelOuter = bvNone
-    TabOrder = 2
-    object btnNewItem: TButton
+constexpr wchar_t ItemTreeButtons[] = LR"(    object btnNewItem: TButton
       Tag = 1
       Left = 2
       Top = 4
@@ -73,36 +43,6 @@ constexpr wchar_t ButtonsPart[] = LR"(
       TabOrder = 2
       OnClick = btnDeleteItemClick
     end
-    object pnlSysButtons: TPanel
-      Left = 340
-      Top = 0
-      Width = 160
-      Height = 31
-      Align = alRight
-      BevelOuter = bvNone
-      TabOrder = 3
-      object btnOK: TButton
-        Left = 0
-        Top = 4
-        Width = 77
-        Height = 25
-        Caption = 'OK'
-        Default = True
-        ModalResult = 1
-        TabOrder = 0
-      end
-      object btnCancel: TButton
-        Left = 80
-        Top = 4
-        Width = 77
-        Height = 25
-        Caption = 'Cancel'
-        ModalResult = 2
-        TabOrder = 1
-      end
-    end
-  end
-end
 )";
 
 constexpr int EdgeZone = 5;
@@ -177,11 +117,18 @@ TItemTreeForm::TItemTreeForm() : TEditorForm({413, 200}) {
 }
 
 std::wstring TItemTreeForm::FormText(std::wstring_view name, std::wstring_view caption, std::wstring_view inspector) {
-    std::wstring text = L"object frm" + std::wstring(name) + L": Tfrm" + std::wstring(name) + L"\n";
-    text += L"  BorderIcons = [biSystemMenu, biMaximize]\n  Caption = '" + std::wstring(caption) + L"'\n";
-    text += L"  ClientHeight = 332\n  ClientWidth = 500\n  Font.Height = -11\n  Font.Name = 'Tahoma'\n";
-    text += L"  Position = poScreenCenter\n  OnClose = FormClose";
-    return text + TreePart + std::wstring(inspector) + ButtonsPart;
+    return ItemEditorText({
+        .Name = name,
+        .Caption = caption,
+        .ClientWidth = 500,
+        .List = L"trvItems: TTreeView",
+        .ListWidth = 277,
+        .ListProperties = L"    HideSelection = False\n    ReadOnly = True\n    TabOrder = 0\n"
+                          L"    OnChange = trvItemsChange\n    OnStartDrag = trvItemsStartDrag\n",
+        .Inspector = inspector,
+        .Buttons = ItemTreeButtons,
+        .ButtonCount = 3,
+    });
 }
 
 TComponentInspector& TItemTreeForm::Inspector() const { return Part<TComponentInspector>(L"cinItemProperties"); }

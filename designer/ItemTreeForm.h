@@ -27,8 +27,8 @@ public:
 protected:
     TItemTreeForm();
     // The form text: the common parts around Inspector, the text of the
-    // inspector's part of the form.
-    static std::wstring FormText(std::wstring_view name, std::wstring_view caption, std::wstring_view inspector);
+    // inspector's part of the form (none: the component inspector alone).
+    static std::wstring FormText(std::wstring_view name, std::wstring_view caption, std::wstring_view inspector = {});
     // Adds an item under Parent (the top for null) and answers its node.
     virtual TTreeNode& AddItem(TTreeNode* parent) = 0;
     // Runs before Node goes, for each node of a deleted subtree.

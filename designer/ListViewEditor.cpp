@@ -6,121 +6,16 @@ namespace kf {
 
 namespace {
 
-constexpr wchar_t ListViewEditorForm[] = LR"(object frmListViewEditor: TfrmListViewEditor
-  BorderIcons = [biSystemMenu, biMaximize]
-  Caption = 'List View Editor'
-  ClientHeight = 332
-  ClientWidth = 500
-  Font.Height = -11
-  Font.Name = 'Tahoma'
-  Position = poScreenCenter
-  OnClose = FormClose
-  OnShow = FormShow
-  object lsvItems: TListView
-    Left = 0
-    Top = 0
-    Width = 241
-    Height = 301
-    Align = alLeft
-    HideSelection = False
-    ReadOnly = True
-    TabOrder = 0
-    ViewStyle = vsList
-    OnSelectItem = lsvItemsSelectItem
-  end
-  object splMain: TSplitter
-    Left = 241
-    Top = 0
-    Width = 5
-    Height = 301
-    Align = alLeft
-  end
-  object cinItemProperties: TComponentInspector
-    Left = 246
-    Top = 0
-    Width = 254
-    Height = 301
-    Align = alClient
-    Color = clBtnFace
-    TabOrder = 1
-    OnChange = cinItemPropertiesChange
-  end
-  object pnlButtons: TPanel
-    Left = 0
-    Top = 301
-    Width = 500
-    Height = 31
-    Align = alBottom
-    BevelOuter = bvNone
-    TabOrder = 2
-    object btnAdd: TButton
-      Tag = 1
-      Left = 2
-      Top = 4
-      Width = 57
-      Height = 25
-      Caption = 'Add'
-      TabOrder = 0
-      OnClick = btnAddClick
-    end
-    object btnDelete: TButton
-      Left = 62
-      Top = 4
-      Width = 57
-      Height = 25
-      Caption = 'Delete'
-      TabOrder = 1
-      OnClick = btnDeleteClick
-    end
-    object btnUp: TButton
-      Left = 124
-      Top = 4
-      Width = 57
-      Height = 25
-      Caption = 'Up'
-      TabOrder = 2
-      OnClick = btnUpClick
-    end
-    object btnDown: TButton
-      Left = 184
-      Top = 4
-      Width = 57
-      Height = 25
-      Caption = 'Down'
-      TabOrder = 3
-      OnClick = btnDownClick
-    end
-    object pnlSysButtons: TPanel
-      Left = 340
-      Top = 0
-      Width = 160
-      Height = 31
-      Align = alRight
-      BevelOuter = bvNone
-      TabOrder = 4
-      object btnOK: TButton
-        Left = 0
-        Top = 4
-        Width = 77
-        Height = 25
-        Caption = 'OK'
-        Default = True
-        ModalResult = 1
-        TabOrder = 0
-      end
-      object btnCancel: TButton
-        Left = 80
-        Top = 4
-        Width = 77
-        Height = 25
-        Caption = 'Cancel'
-        ModalResult = 2
-        TabOrder = 1
-      end
-    end
-  end
-end
-)";
+constexpr TItemEditorFrame ListViewEditorFrame{
+    .Name = L"ListViewEditor",
+    .Caption = L"List View Editor",
+    .ClientWidth = 500,
+    .HandlesShow = true,
+    .List = L"lsvItems: TListView",
+    .ListWidth = 241,
+    .ListProperties = L"    HideSelection = False\n    ReadOnly = True\n    TabOrder = 0\n    ViewStyle = vsList\n"
+                      L"    OnSelectItem = lsvItemsSelectItem\n",
+};
 
 }  // namespace
 
@@ -172,7 +67,7 @@ const TClassInfo& TfrmListViewEditor::StaticClassInfo() {
 }
 
 TfrmListViewEditor::TfrmListViewEditor() : TEditorForm({413, 200}) {
-    LoadText(ListViewEditorForm);
+    LoadText(ItemEditorText(ListViewEditorFrame));
     drag_.Over = [this](POINT at) { lsvItemsDragOver(at); };
     drag_.Drop = [this](POINT at) { lsvItemsDragDrop(at); };
 }

@@ -8,8 +8,7 @@ namespace kf {
 
 namespace {
 
-constexpr wchar_t MenuEditorInspectorPart[] = LR"(
-  object tbcInspector: TTabControl
+constexpr wchar_t MenuEditorInspectorPart[] = LR"(  object tbcInspector: TTabControl
     Left = 282
     Top = 0
     Width = 218
@@ -30,7 +29,8 @@ constexpr wchar_t MenuEditorInspectorPart[] = LR"(
       TabOrder = 0
       OnSetValue = cinItemPropertiesSetValue
     end
-  end)";
+  end
+)";
 
 // The fields an item and its working copy share.
 void CopyFields(const TMenuItem& from, TMenuItem& to) {

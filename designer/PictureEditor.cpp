@@ -2,21 +2,15 @@
 
 #include "engine/FileBrowse.h"
 #include "ui/Shapes.h"
+#include "ui/SmallFormFrame.h"
 
 namespace kf {
 
 namespace {
 
-constexpr wchar_t PictureEditorForm[] = LR"(object frmPicture: TfrmPicture
-  BorderIcons = [biSystemMenu]
-  BorderStyle = bsDialog
-  Caption = 'Picture Editor'
-  ClientHeight = 251
-  ClientWidth = 338
-  Font.Height = -11
-  Font.Name = 'Tahoma'
-  Position = poScreenCenter
-  object pnlImage: TPanel
+constexpr TSmallFormFrame PictureEditorFrame{
+    L"frmPicture", L"TfrmPicture", L"Picture Editor", 338, 251, L"", L"poScreenCenter"};
+constexpr wchar_t PictureEditorChildren[] = LR"(  object pnlImage: TPanel
     Left = 8
     Top = 8
     Width = 237
@@ -82,7 +76,6 @@ constexpr wchar_t PictureEditorForm[] = LR"(object frmPicture: TfrmPicture
     ModalResult = 2
     TabOrder = 5
   end
-end
 )";
 
 // Pairs of a description and its patterns for the registered formats.
@@ -114,7 +107,7 @@ const TClassInfo& TfrmPicture::StaticClassInfo() {
     return info;
 }
 
-TfrmPicture::TfrmPicture() { LoadText(PictureEditorForm); }
+TfrmPicture::TfrmPicture() { LoadText(SmallFormFrameText(PictureEditorFrame) + PictureEditorChildren + L"end\n"); }
 
 void TfrmPicture::Repaint() { Part<TControl>(L"pntImage").Invalidate(); }
 

@@ -4,22 +4,6 @@
 
 namespace kf {
 
-namespace {
-
-constexpr wchar_t TreeEditorInspectorPart[] = LR"(
-  object cinItemProperties: TComponentInspector
-    Left = 282
-    Top = 0
-    Width = 218
-    Height = 301
-    Align = alClient
-    Color = clBtnFace
-    TabOrder = 1
-    OnChange = cinItemPropertiesChange
-  end)";
-
-}  // namespace
-
 const TClassInfo& TPublishedTreeNode::StaticClassInfo() {
     using N = TPublishedTreeNode;
     static const TPropInfo props[] = {
@@ -55,7 +39,7 @@ const TClassInfo& TfrmTreeEditor::StaticClassInfo() {
     return info;
 }
 
-TfrmTreeEditor::TfrmTreeEditor() { LoadText(FormText(L"TreeEditor", L"Tree View Editor", TreeEditorInspectorPart)); }
+TfrmTreeEditor::TfrmTreeEditor() { LoadText(FormText(L"TreeEditor", L"Tree View Editor")); }
 
 void TfrmTreeEditor::ShowNode(const TTreeNode* node) {
     if (!node) return Inspector().SetInstance(nullptr);

@@ -32,12 +32,7 @@ std::wstring ClosingButtonText(int index, int left, const TClosingButtons& butto
 }  // namespace
 
 std::wstring SmallFormText(const TSmallFormFrame& frame, std::wstring_view children, const TClosingButtons& buttons) {
-    std::wstring text = L"object " + std::wstring(frame.Name) + L": " + std::wstring(frame.Class) +
-                        L"\n  BorderIcons = [biSystemMenu]\n  BorderStyle = bsDialog\n  Caption = '" +
-                        std::wstring(frame.Caption) + L"'\n  ClientHeight = " + std::to_wstring(frame.ClientHeight) +
-                        L"\n  ClientWidth = " + std::to_wstring(frame.ClientWidth) + L"\n  Color = " +
-                        std::wstring(frame.Color) + L"\n  Font.Height = -11\n  Font.Name = 'Tahoma'\n  Position = " +
-                        std::wstring(frame.Position) + L"\n";
+    std::wstring text = SmallFormFrameText(frame);
     text += children;
     const int cancelLeft = frame.ClientWidth - kFormMargin - kButtonWidth;
     text += ClosingButtonText(1, cancelLeft - kButtonGap - kButtonWidth, buttons);

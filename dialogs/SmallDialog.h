@@ -9,6 +9,7 @@
 
 #include "ui/Buttons.h"
 #include "ui/Form.h"
+#include "ui/SmallFormFrame.h"
 
 namespace kf {
 
@@ -18,19 +19,8 @@ struct TMessageCaption {
     int Line;
 };
 
-// What sets one small form's frame apart: the frame is otherwise the same on
-// each (the system menu alone, a dialog border, Tahoma of 8 points), and so
-// are its two closing buttons at the bottom right, 12 pixels in from its
-// right edge.
-struct TSmallFormFrame {
-    std::wstring_view Name;  // the form's component name and class
-    std::wstring_view Class;
-    std::wstring_view Caption;
-    int ClientWidth;
-    int ClientHeight;
-    std::wstring_view Color;
-    std::wstring_view Position;
-};
+// A small form's two closing buttons, side by side at its bottom right, 12
+// pixels in from its right edge.
 struct TClosingButtons {
     int Top;
     int TabOrder;  // the first button's; the second one follows it
