@@ -79,12 +79,15 @@ std::vector<int> TfrmCollectionEditor::SelectedEntries() const {
     return selected;
 }
 
+// The collection's owner hears of the new order once: a list view rebuilds
+// all its columns on every change.
 void TfrmCollectionEditor::Renumber() {
     std::vector<int> selected = SelectedEntries();
-    for (int i = 0; i < static_cast<int>(entries_.size()); ++i) {
-        entries_[static_cast<size_t>(i)]->SetIndex(i);
+    collection_->BeginUpdate();
+    for (int i = 0; i < static_cast<int>(entries_.size()); ++i) entries_[static_cast<size_t>(i)]->SetIndex(i);
+    collection_->EndUpdate();
+    for (int i = 0; i < static_cast<int>(entries_.size()); ++i)
         ItemList().Items().Put(i, EntryText(*entries_[static_cast<size_t>(i)]));
-    }
     for (int i : selected) ItemList().SetSelected(i, true);
 }
 

@@ -165,11 +165,16 @@ void TListView::ApplyExtendedStyle() {
                  LVS_EX_SUBITEMIMAGES | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_CHECKBOXES, style);
 }
 
+// Rebuilt without drawing: a list view redrawn after each removed and added
+// column takes several times as long; it repaints itself once redrawing is
+// back on.
 void TListView::ColumnsChanged(TObject*) {
     if (!HandleAllocated()) return;
+    SendMessageW(Handle(), WM_SETREDRAW, FALSE, 0);
     while (SendMessageW(Handle(), LVM_DELETECOLUMN, 0, 0)) {
     }
     InsertColumns();
+    SendMessageW(Handle(), WM_SETREDRAW, TRUE, 0);
 }
 
 void TListView::InsertColumns() {

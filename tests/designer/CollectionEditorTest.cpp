@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <gtest/gtest.h>
 
 #include "EditedPage.h"
@@ -50,6 +52,23 @@ void ClickEntry(HWND list, int entry) {
 
 // A press on one entry, the pointer leaving the drag rectangle for another
 // and the button let go there.
+// Counts the columns a list view window is given while it is watched.
+class ColumnInserts {
+public:
+    explicit ColumnInserts(HWND listView) : listView_(listView) { SetWindowSubclass(listView, &Count, 1, 0); }
+    ~ColumnInserts() { RemoveWindowSubclass(listView_, &Count, 1); }
+    ColumnInserts(const ColumnInserts&) = delete;
+    ColumnInserts& operator=(const ColumnInserts&) = delete;
+    static inline int inserted = 0;
+
+private:
+    static LRESULT CALLBACK Count(HWND w, UINT m, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+        if (m == LVM_INSERTCOLUMNW) ++inserted;
+        return DefSubclassProc(w, m, wp, lp);
+    }
+    HWND listView_;
+};
+
 void DragEntry(HWND list, int from, int to) {
     SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, Middle(list, from));
     SendMessageW(list, WM_MOUSEMOVE, MK_LBUTTON, Middle(list, to));
@@ -89,7 +108,13 @@ TEST_F(CollectionEditing, SelectionsMoveAsBlocksAndTheItemsFollowAtOnce) {
         EXPECT_EQ(editor.Inspector().Instance(), columns().Items(0));
 
         Choose(list, {2, 5});
-        Press(form, L"btnUp");
+        {
+            // The list view rebuilds its columns once for the whole move.
+            ColumnInserts watch(Control(L"Files").Handle());
+            ColumnInserts::inserted = 0;
+            Press(form, L"btnUp");
+            EXPECT_EQ(ColumnInserts::inserted, columns().Count());
+        }
         EXPECT_EQ(Captions(columns()), L"Name,C2,C5,Size,C3,C4,C6,C7");
         EXPECT_EQ(Chosen(list), (std::vector<int>{1, 2}));
         for (int i = 0; i < columns().Count(); ++i) EXPECT_EQ(columns().Items(i)->Index(), i);

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <commctrl.h>
+
 #include "tests/ui/StreamHelpers.h"
+#include "ui/Form.h"
 #include "ui/ListView.h"
 #include "ui/UiError.h"
 
@@ -63,6 +68,28 @@ TEST(ListViewItems, DamagedDataIsRefusedAndLosesNothing) {
         ASSERT_EQ(view.Items().Count(), 1) << c.What;
         EXPECT_EQ(view.Items().Item(0).Caption, L"kept") << c.What;
     }
+}
+
+// The columns are rebuilt with drawing held off; a view the user cannot see
+// must stay hidden when drawing is let on again.
+TEST(ListViewColumns, ChangedColumnsReachAHiddenViewAndLeaveItHidden) {
+    TForm form(nullptr);
+    auto* view = new TListView(&form);
+    view->SetParent(&form);
+    view->SetViewStyle(TViewStyle::vsReport);
+    view->SetVisible(false);
+    view->HandleNeeded();
+    for (const wchar_t* caption : {L"Name", L"Size"}) static_cast<TListColumn&>(*view->Columns().Add()).Caption = caption;
+    view->Columns().Items(0)->SetIndex(1);
+    HWND header = reinterpret_cast<HWND>(SendMessageW(view->Handle(), LVM_GETHEADER, 0, 0));
+    EXPECT_EQ(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), 2);
+    wchar_t text[16] = {};
+    LVCOLUMNW column{LVCF_TEXT};
+    column.pszText = text;
+    column.cchTextMax = 16;
+    SendMessageW(view->Handle(), LVM_GETCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    EXPECT_STREQ(text, L"Size");
+    EXPECT_FALSE(GetWindowLongW(view->Handle(), GWL_STYLE) & WS_VISIBLE);
 }
 
 }  // namespace
