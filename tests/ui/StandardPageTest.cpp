@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "engine/Text.h"
+#include "tests/MessagePumping.h"
 #include "tests/ui/FormFixtures.h"
 #include "tests/ui/StreamHelpers.h"
 #include "tests/ui/TestImages.h"
@@ -57,26 +58,30 @@ const TClassInfo& TStandardPage::StaticClassInfo() {
     return info;
 }
 
-void Pump(int milliseconds) {
-    DWORD end = GetTickCount() + static_cast<DWORD>(milliseconds);
-    do {
+// Handles the page's messages, through the application as its loop would
+// (shortcuts, key preview), until Done holds; false when the bound passed.
+bool PumpUntil(const std::function<bool()>& done) {
+    for (ULONGLONG start = GetTickCount64(); !done();) {
+        if (GetTickCount64() - start >= test::kFaultBoundMs) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
         Application().ProcessMessages();
-        Sleep(5);
-    } while (GetTickCount() < end);
+    }
+    return true;
 }
 
+// Every test reads the page anew: a test that types into it or resizes it
+// leaves nothing behind for the next.
 class StandardPage : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    void SetUp() override {
         RegisterStandardClasses();
         RegisterClasses({&TStandardPage::StaticClassInfo()});
         page = new TStandardPage(nullptr);
         test::ReadFormFixture(*page, test::StandardFormText());
         page->Show();
-        Pump(300);
-        SaveWindowScreenshot(page->Handle(), std::wstring(KF_BUILT_FIXTURES) + L"\\..\\standard-page.png");
+        test::DispatchPendingMessages();
     }
-    static void TearDownTestSuite() {
+    void TearDown() override {
         delete page;
         page = nullptr;
     }
@@ -226,6 +231,7 @@ TEST_F(StandardPage, StreamedPropertiesReachTheWindows) {
          }},
     };
     for (const TWindowCase& c : cases) EXPECT_TRUE(c.Holds()) << c.What;
+    SaveWindowScreenshot(page->Handle(), std::wstring(KF_BUILT_FIXTURES) + L"\\..\\standard-page.png");
 }
 
 TEST_F(StandardPage, AlignAnchorsAndTabOrder) {
@@ -237,10 +243,8 @@ TEST_F(StandardPage, AlignAnchorsAndTabOrder) {
     auto& anchored = Find<TButton>(L"Button2");
     int top = anchored.Top();
     page->SetClientHeight(page->ClientHeight() + 40);
-    Pump(50);
-    EXPECT_EQ(anchored.Top(), top + 40);
+    EXPECT_TRUE(PumpUntil([&] { return anchored.Top() == top + 40; })) << anchored.Top();
     EXPECT_EQ(Find<TPanel>(L"Panel2").Top(), page->ClientHeight() - 24);
-    page->SetClientHeight(page->ClientHeight() - 40);
 
     // Windows follow TabOrder: Button1 (0) before Edit1 (1) before MaskEdit1 (2).
     HWND first = GetWindow(page->Handle(), GW_CHILD);
@@ -253,10 +257,9 @@ TEST_F(StandardPage, EventsAreBoundByName) {
     int clicks = page->clicks, changes = page->changes;
     Send(L"Button1", BM_CLICK);
     SetWindowTextW(Window(L"Edit1"), L"changed");
-    Pump(150);
     EXPECT_EQ(page->clicks, clicks + 1);
     EXPECT_EQ(page->changes, changes + 1);
-    EXPECT_GT(page->ticks, 0);
+    EXPECT_TRUE(PumpUntil([&] { return page->ticks > 0; }));
     Find<TMenuItem>(L"Open1").Click();
     EXPECT_EQ(page->clicks, clicks + 2);
     // File, Exit on the menu bar.
@@ -266,17 +269,15 @@ TEST_F(StandardPage, EventsAreBoundByName) {
     // Its shortcut F5, pressed in a control of the form; Ctrl+O of the
     // edit's popup menu.
     PostMessageW(Window(L"Edit1"), WM_KEYDOWN, VK_F5, 1);
-    Pump(50);
-    EXPECT_EQ(page->clicks, clicks + 4);
+    EXPECT_TRUE(PumpUntil([&] { return page->clicks == clicks + 4; })) << page->clicks - clicks;
     BYTE keys[256];
     GetKeyboardState(keys);
     keys[VK_CONTROL] |= 0x80;
     SetKeyboardState(keys);
     PostMessageW(Window(L"Edit1"), WM_KEYDOWN, 'O', 1);
-    Pump(50);
+    EXPECT_TRUE(PumpUntil([&] { return page->clicks == clicks + 5; })) << page->clicks - clicks;
     keys[VK_CONTROL] &= ~0x80;
     SetKeyboardState(keys);
-    EXPECT_EQ(page->clicks, clicks + 5);
 }
 
 // The page covered with magenta and painted anew, as the screen shows it.
@@ -289,7 +290,7 @@ std::unique_ptr<TBitmap> RepaintedPage(TForm& form) {
     FillRect(dc, &client, magenta.Get());
     ReleaseDC(window, dc);
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    Pump(100);
+    test::DispatchPendingMessages();
     MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
     return CaptureScreen(client);
 }
@@ -301,7 +302,6 @@ TEST_F(StandardPage, DoubleBufferedPaintingLooksTheSame) {
     page->SetDoubleBuffered(true);  // every windowed control follows
     ASSERT_TRUE(Find<TEdit>(L"Edit1").DoubleBuffered());
     std::unique_ptr<TBitmap> buffered = RepaintedPage(*page);
-    page->SetDoubleBuffered(false);
     SaveCapture(*buffered, std::wstring(KF_BUILT_FIXTURES) + L"\\..\\standard-page-buffered.png");
     int differing = 0;
     POINT first{-1, -1};
@@ -318,7 +318,6 @@ TEST_F(StandardPage, ParentFontAndColourFollowTheParent) {
     page->Font().SetHeight(-14);
     EXPECT_EQ(inside.Font().Height(), -14);
     EXPECT_EQ(Find<TLabel>(L"Label1").Font().Height(), -12);  // its own font
-    page->Font().SetHeight(-11);
 }
 
 }  // namespace
