@@ -5,16 +5,12 @@
 #include <vector>
 
 #include "engine/Text.h"
+#include "tests/MessagePumping.h"
 #include "ui/Screenshot.h"
 
 namespace kf::test {
 
 namespace {
-
-constexpr DWORD kWaitMs = 30000;
-// Short enough to see the start-up window, which shows for a tenth of a
-// second or less, more than once.
-constexpr DWORD kPollMs = 5;
 
 struct TSearch {
     const std::function<bool(HWND)>* Wanted;
@@ -32,7 +28,7 @@ BOOL CALLBACK Visit(HWND window, LPARAM data) {
 // Waits until the window's thread has handled what was sent before.
 void Settle(HWND window) {
     DWORD_PTR ignored = 0;
-    SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kWaitMs, &ignored);
+    SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kFaultBoundMs, &ignored);
 }
 
 std::wstring WithoutAccelerators(std::wstring_view text) {
@@ -67,11 +63,11 @@ std::wstring WindowClass(HWND window) {
 
 std::wstring WindowText(HWND window) {
     DWORD_PTR length = 0;
-    SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kWaitMs, &length);
+    SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kFaultBoundMs, &length);
     std::wstring text(length + 1, L'\0');
     DWORD_PTR copied = 0;
     SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
-                        kWaitMs, &copied);
+                        kFaultBoundMs, &copied);
     text.resize(copied);
     return text;
 }
@@ -87,11 +83,11 @@ HWND TWizardDriver::FindTopLevel(const std::function<bool(HWND)>& wanted) const 
     return search.Found;
 }
 
+// The condition is asked every few milliseconds, often enough to see the
+// start-up window, which shows for a tenth of a second or less, more than
+// once; the driver's own windows are served meanwhile.
 void TWizardDriver::WaitUntil(const std::function<bool()>& condition, std::string_view waiting) const {
-    for (DWORD waited = 0; !condition(); waited += kPollMs) {
-        if (waited >= kWaitMs) throw std::runtime_error("timed out waiting for " + std::string(waiting));
-        Sleep(kPollMs);
-    }
+    if (!PumpMessagesUntil(condition, kFaultBoundMs)) throw std::runtime_error("timed out waiting for " + std::string(waiting));
 }
 
 HWND TWizardDriver::FindPage(std::wstring_view caption) const {
@@ -145,7 +141,7 @@ HWND TWizardDriver::ShownWindow(const std::function<bool(HWND)>& wanted) const {
 HWND TWizardDriver::DefaultButton(HWND window) const {
     if (WindowClass(window) == L"#32770") {
         DWORD_PTR id = 0;
-        SendMessageTimeoutW(window, DM_GETDEFID, 0, 0, SMTO_ABORTIFHUNG, kWaitMs, &id);
+        SendMessageTimeoutW(window, DM_GETDEFID, 0, 0, SMTO_ABORTIFHUNG, kFaultBoundMs, &id);
         return HIWORD(id) == DC_HASDEFID ? GetDlgItem(window, LOWORD(id)) : nullptr;
     }
     for (HWND button : Children(window, L"Button"))
@@ -180,8 +176,9 @@ HWND TWizardDriver::Child(HWND parent, const wchar_t* windowClass, std::wstring_
 }
 
 HWND TWizardDriver::OnlyChild(HWND parent, const wchar_t* windowClass) const {
-    std::vector<HWND> found = Children(parent, windowClass);
-    if (found.size() != 1) throw std::runtime_error("not exactly one " + WideToUtf8(windowClass));
+    std::vector<HWND> found;
+    WaitUntil([&] { return (found = Children(parent, windowClass)).size() == 1; },
+              "exactly one " + WideToUtf8(windowClass));
     return found.front();
 }
 
@@ -210,12 +207,12 @@ void TWizardDriver::PressKey(HWND window, WORD key) const {
 
 void TWizardDriver::ScrollToEnd(HWND memo) const {
     DWORD_PTR ignored = 0;
-    SendMessageTimeoutW(memo, WM_VSCROLL, SB_BOTTOM, 0, SMTO_ABORTIFHUNG, kWaitMs, &ignored);
+    SendMessageTimeoutW(memo, WM_VSCROLL, SB_BOTTOM, 0, SMTO_ABORTIFHUNG, kFaultBoundMs, &ignored);
 }
 
 void TWizardDriver::Type(HWND edit, std::wstring_view text) const {
     DWORD_PTR ignored = 0;
-    SendMessageTimeoutW(edit, EM_SETSEL, 0, -1, SMTO_ABORTIFHUNG, kWaitMs, &ignored);
+    SendMessageTimeoutW(edit, EM_SETSEL, 0, -1, SMTO_ABORTIFHUNG, kFaultBoundMs, &ignored);
     // A backspace clears the selection, also when nothing is typed after it.
     PostMessageW(edit, WM_CHAR, VK_BACK, 1);
     for (wchar_t c : text) PostMessageW(edit, WM_CHAR, c, 1);
