@@ -38,6 +38,7 @@ THttpCli::THttpCli()
                      }) {
     AcquireWindow();
     InstallSocketHandlers();
+    socket_->ComponentOptions |= wsoNoReceiveLoop;
 }
 
 THttpCli::~THttpCli() {

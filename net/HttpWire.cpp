@@ -18,7 +18,9 @@ namespace {
 
 // The longest header line, and the most header bytes, a response may send.
 constexpr size_t kMaxHeaderBytes = 65536;
-constexpr size_t kReceiveSize = 256 * 1024;
+// A receive takes up to this much: each is a trip through the system (under
+// Wine, through its server), so a larger one takes fewer of them.
+constexpr size_t kReceiveSize = 1024 * 1024;
 
 std::wstring Widen(std::string_view bytes) { return std::wstring(bytes.begin(), bytes.end()); }
 
@@ -133,28 +135,28 @@ void THttpCli::SendRequest(const std::wstring& method, const std::wstring& versi
 
 // --- receiving ---
 
+// One receive per data message (the socket is told so): each receive asks
+// the system for the next message, which comes at once when bytes are left
+// or arrive later. Receiving on until the socket is empty would leave a
+// message behind for every byte that came in meanwhile, each of them a wait
+// and a receive that finds nothing.
 void THttpCli::DataAvailable(uint16_t) {
     if (recvChunk_.empty()) recvChunk_.resize(kReceiveSize);
-    // Each receive is a trip into the system: take what is there until the
-    // socket has no more (unless the bandwidth limit paces the receives).
-    bool drain = (options_ & httpoBandwidthControl) == 0;
-    do {
-        int count = socket_->Receive(recvChunk_.data(), static_cast<int>(recvChunk_.size()));
-        // What arrives when no answer is read belongs to none.
-        if (count > 0 && !ReadingAnswer()) return DropConnection();
-        if (count <= 0) {
-            WriteLog(TLogOption::loProtSpecInfo, L"**data available. Len=" + std::to_wstring(count));
-            return;
-        }
-        WriteLog(TLogOption::loProtSpecInfo, L"Data available. Len=" + std::to_wstring(count));
-        try {
-            Received(recvChunk_.data(), static_cast<size_t>(count));
-        } catch (const EHttpException& e) {
-            FailRequest(e.ErrorCode(), e.Message());
-        } catch (const EEngineError& e) {
-            FailRequest(httperrAborted, e.Message());
-        }
-    } while (drain && socket_->State() == TSocketState::wsConnected);
+    int count = socket_->Receive(recvChunk_.data(), static_cast<int>(recvChunk_.size()));
+    // What arrives when no answer is read belongs to none.
+    if (count > 0 && !ReadingAnswer()) return DropConnection();
+    if (count <= 0) {
+        WriteLog(TLogOption::loProtSpecInfo, L"**data available. Len=" + std::to_wstring(count));
+        return;
+    }
+    WriteLog(TLogOption::loProtSpecInfo, L"Data available. Len=" + std::to_wstring(count));
+    try {
+        Received(recvChunk_.data(), static_cast<size_t>(count));
+    } catch (const EHttpException& e) {
+        FailRequest(e.ErrorCode(), e.Message());
+    } catch (const EEngineError& e) {
+        FailRequest(httperrAborted, e.Message());
+    }
 }
 
 // An answer is read from the request's sending until its end; a HEAD

@@ -49,6 +49,20 @@ TEST(HttpCli, GetsAndHeadsSizedAndChunkedBodiesInBothVersions) {
     }
 }
 
+// The client receives once per data message: a body of several receives
+// must still arrive whole, also when the close comes with most of it unread.
+TEST(HttpCli, BodiesLargerThanAReceiveArriveWholeSizedOrEndedByTheClose) {
+    constexpr int kSize = 5 << 20;
+    for (const wchar_t* route : {L"/sized/", L"/close/"}) {
+        SCOPED_TRACE(WideToUtf8(route));
+        THttpCli http;
+        auto result = Fetch(http, Origin() + route + std::to_wstring(kSize));
+        EXPECT_EQ(result.Error, 0);
+        EXPECT_EQ(result.Status, 200);
+        EXPECT_TRUE(result.Body == test::BodyBytes(kSize)) << result.Body.size() << " bytes";
+    }
+}
+
 // A client made on one thread and used on another: its socket follows it
 // there, and MultiThreaded makes the waits pump that thread's own queue.
 TEST(HttpCli, WorksOnTheThreadItIsAttachedTo) {

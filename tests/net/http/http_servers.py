@@ -155,6 +155,10 @@ class Handler(socketserver.BaseRequestHandler):
                                      f"{'' if keep else 'Connection: close'}\r\n\r\n".encode())
                 return keep
             return self.send(200, data, keep=keep)
+        if route == "close":
+            # A body without a length, ended by the close right after it.
+            self.request.sendall(b"HTTP/1.0 200 OK\r\n\r\n" + body_bytes(int(parts[1])))
+            return False
         if route == "chunked":
             self.request.sendall(b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5;ext=1\r\nhello\r\n")
             time.sleep(0.05)
