@@ -21,7 +21,6 @@
 
 #include <windows.h>
 
-#include <functional>
 #include <unordered_set>
 
 namespace kf {
@@ -99,27 +98,42 @@ bool LinkStagedFile(const std::wstring& source, const std::wstring& target, uint
     return false;
 }
 
+// Whether a copy of Source carries attributes of its own that the new file
+// must not keep (anything but the archive bit, which every new file has).
+bool HasOwnAttributes(const std::wstring& source) {
+    DWORD attributes = GetFileAttributesW(source.c_str());
+    return attributes == INVALID_FILE_ATTRIBUTES ||
+           (attributes & ~(FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NORMAL)) != 0;
+}
+
 // A hard link where that is safe, else a copy with progress. Either way the
-// new file has normal attributes and its folder's access list.
-DWORD CopyFileWithProgress(TNativeThread& thread, const std::wstring& source, const std::wstring& target) {
+// new file has normal attributes and its folder's access list. A target
+// known not to be there (Absent) is created as a new file: asked to replace
+// one, the system first looks for it, which for a missing name lists its
+// whole folder under some file systems.
+DWORD CopyFileWithProgress(TNativeThread& thread, const std::wstring& source, const std::wstring& target,
+                           bool absent) {
     uint64_t size = 0;
     if (LinkStagedFile(source, target, size)) {
         thread.AddNativeProgress(L"$IGNORE$", static_cast<long long>(size));
         return 0;
     }
     TFileCopy copy{thread};
-    if (!CopyFileExW(source.c_str(), target.c_str(), FileCopyProgress, &copy, nullptr, COPY_FILE_RESTARTABLE))
-        return GetLastError();
-    if (!copy.AttributesReset) SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+    const DWORD flags = COPY_FILE_RESTARTABLE | (absent ? COPY_FILE_FAIL_IF_EXISTS : 0);
+    if (!CopyFileExW(source.c_str(), target.c_str(), FileCopyProgress, &copy, nullptr, flags)) return GetLastError();
+    // Without the progress routine's handle, the file is opened once more,
+    // but only when the copy took over attributes to clear.
+    if (!copy.AttributesReset && HasOwnAttributes(source)) SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
     return 0;
 }
 
 // One copy or move attempt: with progress first, plainly when that fails
-// for any reason but a cancel.
-DWORD CopyOrMoveOnce(TNativeThread& thread, const std::wstring& file, const std::wstring& destination, bool copy) {
+// for any reason but a cancel (a target that turned up after all included).
+DWORD CopyOrMoveOnce(TNativeThread& thread, const std::wstring& file, const std::wstring& destination, bool copy,
+                     bool absent) {
     thread.BackupNativeProgress();
     thread.CopyProgressLast = 0;
-    DWORD code = copy ? CopyFileWithProgress(thread, file, destination)
+    DWORD code = copy ? CopyFileWithProgress(thread, file, destination, absent)
                       : ResultOf(MoveFileWithProgressW(file.c_str(), destination.c_str(),
                                                        TNativeThread::NativeCopyProgress, &thread,
                                                        MOVEFILE_COPY_ALLOWED | MOVEFILE_REPLACE_EXISTING));
@@ -198,14 +212,13 @@ size_t WriteRecords(TRecord record, bool targetExists, bool keptAside, const std
 
 // The copy step every file operation shares: overwrite decision, a
 // replaced target kept aside (when recorded) or, in use, replaced at the
-// next restart, the undo records before the copy, the retry loop. Attempt
-// copies to the destination it is given. TargetExists is what the caller
-// just found: a target that is not there needs neither the overwrite
+// next restart, the undo records before the copy, the retry loop; a file
+// recorded as moved is moved, any other copied. TargetExists is what the
+// caller just found: a target that is not there needs neither the overwrite
 // decision nor setting aside, and asking the system again costs a search
-// of its folder per file.
+// of its folder per file. The target's folder is there already.
 TCopyOutcome PlaceFile(TNativeThread& thread, const std::wstring& source, const std::wstring& target,
-                       bool targetExists, TRecord record, const std::wstring& details,
-                       const std::function<DWORD(const std::wstring&)>& attempt, std::wstring& destination) {
+                       bool targetExists, TRecord record, const std::wstring& details, std::wstring& destination) {
     bool doCopy = true;
     if (targetExists && thread.AskOverwrite(source, target, doCopy)) return TCopyOutcome::Stop;
     if (!doCopy) return TCopyOutcome::Kept;
@@ -216,14 +229,14 @@ TCopyOutcome PlaceFile(TNativeThread& thread, const std::wstring& source, const 
     }
     TSavedSecurity security = std::move(replaced.Security);
     destination = targetExists && IsExistingFile(target) ? CopyDestination(target, security) : target;
-    std::wstring folder = ExtractFilePath(target);
-    if (!IsExistingFolder(folder) && !thread.PerformNested(L"Create Folder", ToCommaText({folder})))
-        return TCopyOutcome::Stop;
+    const bool absent = !targetExists && destination == target;
     const bool keptAside = !replaced.Backup.empty();
     const size_t records = WriteRecords(record, targetExists, keptAside, source, target, destination);
     bool abort = false;
     // A copy that failed never counts as done because the destination exists.
-    if (thread.RetryLoop(details + destination, [&] { return attempt(destination); }, abort)) {
+    const bool copy = record != TRecord::Move;
+    if (thread.RetryLoop(details + destination,
+                         [&] { return CopyOrMoveOnce(thread, source, destination, copy, absent); }, abort)) {
         // The new file, and the replaced one wherever it is, get the former permissions.
         RestorePermissions(security, security && security->ObjectName == destination ? L"" : destination);
         return TCopyOutcome::Copied;
@@ -272,9 +285,7 @@ bool CopyOneLocalFile(TNativeThread& thread, const std::wstring& file, const std
     std::wstring target = folder + (newName.empty() ? ExtractFileName(file) : newName);
     std::wstring destination;
     auto outcome = PlaceFile(thread, file, target, IsExistingFile(target), copy ? TRecord::Create : TRecord::Move,
-                             file + L"\r->\r",
-                             [&](const std::wstring& to) { return CopyOrMoveOnce(thread, file, to, copy); },
-                             destination);
+                             file + L"\r->\r", destination);
     if (outcome == TCopyOutcome::Copied) OperationLine(file + L" -> " + destination);
     return outcome != TCopyOutcome::Stop;
 }
@@ -444,7 +455,6 @@ bool NativeInstallFiles(TNativeThread& thread, const TNativeItems& items) {
         if (keepExisting && existed) continue;
         std::wstring destination;
         auto outcome = PlaceFile(thread, source, target, existed, permanent || shared ? TRecord::None : TRecord::Create, L"",
-                                 [&](const std::wstring& to) { return CopyOrMoveOnce(thread, source, to, true); },
                                  destination);
         if (outcome == TCopyOutcome::Stop || (outcome == TCopyOutcome::NotCopied && vital)) return false;
         // A shared file left as it was is still used by this product: its
@@ -471,9 +481,10 @@ bool NativeInstallFiles(TNativeThread& thread, const TNativeItems& items) {
 
 bool CopyPayloadFile(TNativeThread& thread, const std::wstring& source, const std::wstring& target, bool& copied,
                      bool recorded) {
+    std::wstring folder = ExtractFilePath(target);
+    if (!IsExistingFolder(folder) && !thread.PerformNested(L"Create Folder", ToCommaText({folder}))) return false;
     std::wstring destination;
     auto outcome = PlaceFile(thread, source, target, IsExistingFile(target), recorded ? TRecord::Create : TRecord::None, L"",
-                             [&](const std::wstring& to) { return CopyOrMoveOnce(thread, source, to, true); },
                              destination);
     copied = outcome == TCopyOutcome::Copied;
     return outcome != TCopyOutcome::Stop;
