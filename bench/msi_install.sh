@@ -7,15 +7,17 @@
 #              runs a package with the native engine off (package edits,
 #              property file, external messages and progress, log)
 #   msiexec    msiexec /i and /x of the same package, silent (/qn)
-# Both get the same INSTALLDIR. Each figure is the best of RUNS
-# whole-process wall times with a warm wineserver; the ratio is the
-# engine's time over msiexec's (what the engine adds to the installer).
+# Both get the same INSTALLDIR. The two are alternated RUNS times (an
+# engine install, a msiexec install, an engine removal, a msiexec removal,
+# each after a sync) with a warm wineserver: on a shared machine a single
+# pair's ratio moves by a fifth either way, the median of the pairs' ratios
+# tells the engine's own cost (its time over msiexec's) from that noise.
 #
-# usage: bench/msi_install.sh [RUNS] [SET]   (after a win64 build; SET is
-# "small" (the default) or "large")
+# usage: bench/msi_install.sh [RUNS] [SET]   (after a win64 build; RUNS
+# defaults to 3; SET is "small" (the default) or "large")
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-RUNS=${1:-2}
+RUNS=${1:-3}
 SET=${2:-small}
 WORK=$ROOT/build/bench/install/$SET
 BENCH=$ROOT/build/win64/bench/msi_install_bench.exe
@@ -44,20 +46,31 @@ out=$DRIVE_C/kfbench/out
 engine_msi='C:\kfbench\setup\engine.msi'
 data='C:\kfbench\setup\data\'
 
-msiexec_remove="$WINE msiexec /x '$msi' /qn 'INSTALLDIR=$dir' >/dev/null 2>&1; rm -rf '$out'"
-engine_remove="$WINE '$BENCH' remove '$engine_msi' '$dir' '$data' >/dev/null 2>&1; rm -rf '$out'"
-msiexec=$(best_of "$msiexec_remove" "$WINE" msiexec /i "$msi" /qn "INSTALLDIR=$dir")
-sh -c "$msiexec_remove"
-engine=$(best_of "$engine_remove" "$WINE" "$BENCH" install "$engine_msi" "$dir" "$data")
-installed=$(find "$out" -type f 2>/dev/null | wc -l)
-msiexec_install="$WINE msiexec /i '$msi' /qn 'INSTALLDIR=$dir' >/dev/null 2>&1"
-engine_install="$WINE '$BENCH' install '$engine_msi' '$dir' '$data' >/dev/null 2>&1"
-sh -c "$engine_remove"
-msiexec_x=$(best_of "$msiexec_install" "$WINE" msiexec /x "$msi" /qn "INSTALLDIR=$dir")
-engine_x=$(best_of "$engine_install" "$WINE" "$BENCH" remove "$engine_msi" "$dir" "$data")
-left=$(find "$out" -type f 2>/dev/null | wc -l)
-
-echo "$SET ($(find "$WORK/files" -type f | wc -l) files; the engine's install left $installed):"
-echo "  install: engine ${engine}s   msiexec /i ${msiexec}s   engine / msiexec: $(ratio "$engine" "$msiexec")"
-echo "  removal: engine ${engine_x}s   msiexec /x ${msiexec_x}s   engine / msiexec: $(ratio "$engine_x" "$msiexec_x")"
-echo "  files left after the engine's removal: $left"
+# timed COMMAND...: the wall time of one run after a sync.
+timed() {
+    sync
+    start=$(now)
+    "$@" >/dev/null 2>&1
+    awk "BEGIN { printf \"%.2f\", $(now) - $start }"
+}
+median() { echo "$@" | tr ' ' '\n' | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+install_ratios= removal_ratios= left=
+echo "$SET ($(find "$WORK/files" -type f | wc -l) files), alternated:"
+for run in $(seq "$RUNS"); do
+    rm -rf "$out"
+    engine=$(timed "$WINE" "$BENCH" install "$engine_msi" "$dir" "$data")
+    installed=$(find "$out" -type f 2>/dev/null | wc -l)
+    engine_x=$(timed "$WINE" "$BENCH" remove "$engine_msi" "$dir" "$data")
+    left="$left $(find "$out" -type f 2>/dev/null | wc -l)"
+    rm -rf "$out"
+    msiexec=$(timed "$WINE" msiexec /i "$msi" /qn "INSTALLDIR=$dir")
+    msiexec_x=$(timed "$WINE" msiexec /x "$msi" /qn "INSTALLDIR=$dir")
+    install_ratios="$install_ratios $(ratio "$engine" "$msiexec")"
+    removal_ratios="$removal_ratios $(ratio "$engine_x" "$msiexec_x")"
+    echo "  run $run: install engine ${engine}s msiexec /i ${msiexec}s ($(ratio "$engine" "$msiexec"))" \
+         "  removal engine ${engine_x}s msiexec /x ${msiexec_x}s ($(ratio "$engine_x" "$msiexec_x"))" \
+         "  the engine installed $installed files"
+done
+rm -rf "$out"
+echo "  engine / msiexec, median of $RUNS: install $(median $install_ratios)   removal $(median $removal_ratios)"
+echo "  files left after the engine's removals:$left"
