@@ -176,11 +176,13 @@ TEST_F(ShellTree, InsertItemTellsOfEachNodeAddedAndWhatItChangesShows) {
 // control with the pointer over another, it scrolls the other.
 TEST_F(ShellTree, TheWheelScrollsTheShellControlUnderThePointer) {
     const std::wstring many = folder / L"many";
-    for (int i = 0; i < 40; ++i) ASSERT_TRUE(ForceFolders(many + L"\\folder" + std::to_wstring(i)));
-    tree->SetBounds(4, 4, 340, 200);
+    // Low controls, so that a few folders scroll both: every folder costs
+    // the shell its reading three times over.
+    for (int i = 0; i < 8; ++i) ASSERT_TRUE(ForceFolders(many + L"\\folder" + std::to_wstring(i)));
+    tree->SetBounds(4, 4, 340, 100);
     auto* list = new TPTShellList(&form);
     list->SetParent(&form);
-    list->SetBounds(4, 210, 340, 180);
+    list->SetBounds(4, 210, 340, 80);
     list->Folder().SetPath(many);
     tree->SetSelectedPath(many);
     TreeView_Expand(tree->Handle(), tree->Selected()->Item, TVE_EXPAND);
@@ -212,6 +214,9 @@ TEST_F(ShellTree, TheWheelScrollsTheShellControlUnderThePointer) {
 // A drive that arrives or goes refreshes the tree and a list showing My
 // Computer; other device events do nothing.
 TEST_F(ShellTree, DriveArrivalRefreshesTheTreeAndAListOfMyComputer) {
+    // Folders that other programs make and remove beside the test's must
+    // not refresh the tree meanwhile.
+    tree->SetOptions(tree->Options() & ~ptstoDynamicRefresh);
     auto* list = new TPTShellList(&form);
     list->SetParent(&form);
     list->Folder().ReadPidl(std::vector<uint8_t>{1, 17});
