@@ -159,8 +159,8 @@ TEST_F(PageHtml, TheIndexPageShowsAndItsRefreshLoadsTheNextDocumentOnce) {
     EXPECT_EQ(links.done, std::vector<std::wstring>{L"play " + (folder / L"chime.wav")});
     EXPECT_EQ(viewer->GetDocumentTitle(), L"First");
 
-    test::PumpMessagesFor(300);
-    EXPECT_EQ(viewer->GetDocumentTitle(), L"Second page");
+    EXPECT_TRUE(test::PumpMessagesUntil([&] { return viewer->GetDocumentTitle() == L"Second page"; }))
+        << WideToUtf8(viewer->GetDocumentTitle());
     EXPECT_EQ(page->Text(), L"Second page");
     EXPECT_EQ(page->MetaRefreshDocument, folder / L"index.htm");
 }

@@ -44,15 +44,13 @@ TEST_F(BrannockTest, ListedShortcutsAreMarkedOnceWhenTheyExist) {
     DeleteFileW(later.c_str());
     AddNoPinShortcut(present);
     AddNoPinShortcut(later);
-    test::PumpMessagesFor(400);
-    EXPECT_EQ(marks_[present], 1);
+    ASSERT_TRUE(test::PumpMessagesUntil([&] { return marks_[present] == 1; }));
     EXPECT_EQ(marks_[later], 0);
     EXPECT_EQ(NoPinShortcutList, std::vector<std::wstring>{later}) << "waits until it exists";
     EXPECT_TRUE(ImageListPool().Brannock.Enabled());
 
     MakeShortcutFile(L"kf_later.lnk");
-    test::PumpMessagesFor(400);
-    EXPECT_EQ(marks_[later], 1);
+    ASSERT_TRUE(test::PumpMessagesUntil([&] { return marks_[later] == 1; }));
     EXPECT_EQ(marks_[present], 1);
     EXPECT_TRUE(NoPinShortcutList.empty());
     EXPECT_FALSE(ImageListPool().Brannock.Enabled());
@@ -64,9 +62,8 @@ TEST_F(BrannockTest, BeforeWindows8ItStopsAtItsFirstTick) {
     ImageListPool().PinOptionsExist = [] { return false; };
     std::wstring present = MakeShortcutFile(L"kf_present7.lnk");
     AddNoPinShortcut(present);
-    test::PumpMessagesFor(300);
+    ASSERT_TRUE(test::PumpMessagesUntil([] { return !ImageListPool().Brannock.Enabled(); }));
     EXPECT_TRUE(marks_.empty());
-    EXPECT_FALSE(ImageListPool().Brannock.Enabled());
     EXPECT_EQ(NoPinShortcutList.size(), 1u);
     DeleteFileW(present.c_str());
 }
@@ -78,7 +75,7 @@ TEST(ServiceForm, BrannockSetsTheStartPinOptionOfAListedShortcut) {
     ImageListPool().PinOptionsExist = [] { return true; };
     std::wstring shortcut = MakeShortcutFile(L"kf_marked.lnk");
     AddNoPinShortcut(shortcut);
-    test::PumpMessagesFor(300);
+    ASSERT_TRUE(test::PumpMessagesUntil([] { return NoPinShortcutList.empty(); }));
     ASSERT_EQ(link.Calls.size(), 4u);
     EXPECT_EQ(link.Calls[3], L"Save " + shortcut + L" 1");
     EXPECT_TRUE(NoPinShortcutList.empty());
