@@ -32,7 +32,7 @@ uint32_t ScreenRgb(HWND window, int x, int y) {
 // page read from its page file and shown.
 class DialogControlsPage : public test::ShownFormSuite<Win11Forms::TForm> {
 protected:
-    static void SetUpTestSuite() { ShowForm(test::DialogControlsFormText(), L"dialog-controls-page.png"); }
+    void SetUp() override { ShowForm(test::DialogControlsFormText(), L"dialog-controls-page.png"); }
     static RECT WindowBounds(TWinControl& control) {
         RECT r;
         GetWindowRect(control.Handle(), &r);

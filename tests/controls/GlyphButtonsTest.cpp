@@ -40,11 +40,10 @@ using test::ScreenPixel;
 
 class QzPage : public test::ShownFormSuite<TQzPage> {
 protected:
-    static void SetUpTestSuite() {
+    void SetUp() override {
         RegisterClasses({&TQzPage::StaticClassInfo()});
         ShowForm(test::QzFormText(), L"qz-page.png");
     }
-    void SetUp() override { page->clicks.clear(); }
 
     static void ClickAt(TWinControl& control, int x, int y) {
         Send(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));

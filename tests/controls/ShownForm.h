@@ -1,7 +1,7 @@
 #pragma once
-// A test suite over one form that a form fixture fills and that is shown
-// once for all of the suite's tests, its screenshot saved beside the built
-// fixtures.
+// A test suite over a form that a form fixture fills, read and shown anew
+// for every test (one test's clicks leave nothing behind for the next), its
+// screenshot saved beside the built fixtures.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -24,10 +24,10 @@ protected:
         page = new Form(nullptr);
         ReadFormFixture(*page, text);
         page->Show();
-        PumpMessagesFor(300);
+        DispatchPendingMessages();
         SaveWindowScreenshot(page->Handle(), std::wstring(KF_BUILT_FIXTURES) + L"\\..\\" + screenshot);
     }
-    static void TearDownTestSuite() {
+    void TearDown() override {
         delete page;
         page = nullptr;
     }
