@@ -1,5 +1,6 @@
 #include "workers/ServiceTimer.h"
 
+#include <unordered_map>
 #include <utility>
 
 #include "engine/EngineError.h"
@@ -8,25 +9,57 @@ namespace kf {
 
 namespace {
 
-constexpr UINT_PTR kTimerId = 1;
 constexpr wchar_t kClassName[] = L"TKfServiceTimer";
+
+// The timers of one thread tick on one message-only window, each under its
+// own id: a window for every timer made the dialog runtime's start create
+// some twenty windows before the first page. Ids are never reused, so a tick
+// still queued for a timer that is gone finds nothing. A thread's home lives
+// as long as the thread (timers in static objects end after its thread-local
+// objects would); the system destroys the window with the thread.
+struct TTimerHome {
+    HWND Window = nullptr;
+    std::unordered_map<UINT_PTR, TServiceTimer*> Timers;
+    UINT_PTR LastId = 0;
+};
+
+TTimerHome& Home() {
+    thread_local TTimerHome* home = new TTimerHome;
+    return *home;
+}
+
+LRESULT CALLBACK TimerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_TIMER) return DefWindowProcW(window, message, wParam, lParam);
+    auto found = Home().Timers.find(static_cast<UINT_PTR>(wParam));
+    if (found != Home().Timers.end()) found->second->Tick();
+    return 0;
+}
+
+HWND TimerWindow() {
+    TTimerHome& home = Home();
+    if (home.Window) return home.Window;
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = TimerWindowProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = kClassName;
+    RegisterClassW(&windowClass);
+    home.Window = CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, windowClass.hInstance,
+                                  nullptr);
+    if (!home.Window) throw EEngineError(L"Unable to create a timer window");
+    return home.Window;
+}
 
 }  // namespace
 
 TServiceTimer::TServiceTimer(UINT interval, std::function<void()> onTimer)
-    : OnTimer(std::move(onTimer)), interval_(interval) {
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = WindowProc;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = kClassName;
-    RegisterClassW(&windowClass);
-    window_ = CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, windowClass.hInstance,
-                              nullptr);
-    if (!window_) throw EEngineError(L"Unable to create a timer window");
-    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    : OnTimer(std::move(onTimer)), window_(TimerWindow()), id_(++Home().LastId), interval_(interval) {
+    Home().Timers[id_] = this;
 }
 
-TServiceTimer::~TServiceTimer() { DestroyWindow(window_); }
+TServiceTimer::~TServiceTimer() {
+    KillTimer(window_, id_);
+    Home().Timers.erase(id_);
+}
 
 void TServiceTimer::SetEnabled(bool enabled) {
     if (enabled == enabled_) return;
@@ -41,22 +74,19 @@ void TServiceTimer::SetInterval(UINT interval) {
 }
 
 void TServiceTimer::Update() {
-    KillTimer(window_, kTimerId);
-    if (enabled_ && interval_ > 0) SetTimer(window_, kTimerId, interval_, nullptr);
+    KillTimer(window_, id_);
+    if (enabled_ && interval_ > 0) SetTimer(window_, id_, interval_, nullptr);
 }
 
-LRESULT CALLBACK TServiceTimer::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message != WM_TIMER) return DefWindowProcW(window, message, wParam, lParam);
-    auto* timer = reinterpret_cast<TServiceTimer*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+void TServiceTimer::Tick() {
     // A tick can still be queued after the handler disabled the timer.
-    if (!timer || !timer->enabled_ || !timer->OnTimer) return 0;
+    if (!enabled_ || !OnTimer) return;
     try {
-        timer->OnTimer();
+        OnTimer();
     } catch (...) {
         // No error crosses the window procedure; the handler's state decides
         // whether it runs again.
     }
-    return 0;
 }
 
 }  // namespace kf

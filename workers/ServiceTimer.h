@@ -1,8 +1,9 @@
 #pragma once
-// A timer of the hidden service form: a Win32 timer on a message-only window
-// of the main thread, so its handler runs whenever the main thread handles
-// messages (its own loop, a waiting step, a message box). It stands in for
-// the GUI layer's timer component, which has the same three members.
+// A timer of the hidden service form: a Win32 timer on the message-only
+// window that the main thread's service timers share, so its handler runs
+// whenever the main thread handles messages (its own loop, a waiting step, a
+// message box). It stands in for the GUI layer's timer component, which has
+// the same three members.
 #include <windows.h>
 
 #include <functional>
@@ -26,12 +27,14 @@ public:
     void SetInterval(UINT interval);
 
     std::function<void()> OnTimer;
+    // Runs OnTimer when enabled; called by the timers' window.
+    void Tick();
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void Update();
 
     HWND window_;
+    UINT_PTR id_;
     UINT interval_;
     bool enabled_ = false;
 };

@@ -238,5 +238,30 @@ TEST(ServiceTimer, EnablingAnEnabledTimerDoesNotPutItsTickOff) {
     EXPECT_GT(ticks, 0);
 }
 
+// The timers of a thread share one window: each tick reaches its own
+// handler, a timer stopped by its handler stays stopped, and a timer freed
+// meanwhile is never called.
+TEST(ServiceTimer, TimersOfOneThreadTickTheirOwnHandlers) {
+    int fastTicks = 0, slowTicks = 0;
+    TServiceTimer fast(10, {});
+    fast.OnTimer = [&] {
+        ++fastTicks;
+        fast.SetEnabled(false);
+    };
+    TServiceTimer slow(30, [&] { ++slowTicks; });
+    auto freed = std::make_unique<TServiceTimer>(10, [] { ADD_FAILURE() << "a freed timer ticked"; });
+    freed->SetEnabled(true);
+    fast.SetEnabled(true);
+    slow.SetEnabled(true);
+    freed.reset();
+    for (ULONGLONG start = GetTickCount64(); slowTicks < 3 && GetTickCount64() - start < 10000;) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 1000, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    }
+    EXPECT_EQ(slowTicks, 3);
+    EXPECT_EQ(fastTicks, 1);
+}
+
 }  // namespace
 }  // namespace kf
