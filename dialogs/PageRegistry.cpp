@@ -125,7 +125,7 @@ void FreeDialogRuntime() {
     ClearTextCache();
 }
 
-intptr_t RegisterDialogPage(const std::wstring& name, const std::wstring& formFile) {
+bool PreloadDialogPage(const std::wstring& name, const std::wstring& formFile) {
     TPageSlot* slot = FindSlot(name);
     if (slot) {
         FreePage(*slot);
@@ -134,14 +134,21 @@ intptr_t RegisterDialogPage(const std::wstring& name, const std::wstring& formFi
         slot = &Runtime().Pages.back();
     }
     slot->FormFile = formFile;
-    if (!LoadSlot(*slot)) return -1;
-    return reinterpret_cast<intptr_t>(slot->Page->Handle());
+    return LoadSlot(*slot);
+}
+
+intptr_t RegisterDialogPage(const std::wstring& name, const std::wstring& formFile) {
+    if (!PreloadDialogPage(name, formFile)) return -1;
+    return reinterpret_cast<intptr_t>(FindSlot(name)->Page->Handle());
 }
 
 TPoolTemplate* GetDialogPage(const std::wstring& name, bool retry) {
     TPageSlot* slot = FindSlot(name);
     if (!slot) return nullptr;
-    if (slot->Page) return slot->Page.get();
+    if (slot->Page) {
+        slot->Page->HandleNeeded();
+        return slot->Page.get();
+    }
     if (!FreeOtherPage(*slot)) return nullptr;
     if (retry) {
         if (TPoolTemplate* page = GetDialogPage(name, false)) return page;

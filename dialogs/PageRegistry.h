@@ -22,10 +22,15 @@ void FreeDialogRuntime();
 // reads its rules from FormFile + ".zovf". The page's window handle, or -1
 // when the form could not be built; a missing rules file raises.
 intptr_t RegisterDialogPage(const std::wstring& name, const std::wstring& formFile);
+// The same without making the page's window: true when the form was built.
+// The setup's preload builds every page and reads its rules before the
+// script runs (a broken page is reported then), and leaves each window for
+// the page's first use, so that the first page waits for its own window only.
+bool PreloadDialogPage(const std::wstring& name, const std::wstring& formFile);
 
-// The loaded page form of Name; an unloaded one is reloaded after freeing a
-// page that is not on screen. Null for an unknown name or when no page can
-// be freed (or the reload keeps failing).
+// The loaded page form of Name, its window made; an unloaded one is reloaded
+// after freeing a page that is not on screen. Null for an unknown name or
+// when no page can be freed (or the reload keeps failing).
 TPoolTemplate* GetDialogPage(const std::wstring& name, bool retry = true);
 // GetDialogPage, or an EEngineError that names the page's form file and
 // why it could not be built.

@@ -48,7 +48,9 @@ class IDialogPreloader {
 public:
     virtual ~IDialogPreloader() = default;
     virtual void InitDialogRuntime(const std::wstring& dialogFolder) = 0;
-    // The page's window handle or -1; a missing side file raises.
+    // -1 when the page's form could not be built, else its window handle,
+    // or 0 when the window is left for the page's first showing; a missing
+    // side file raises.
     virtual intptr_t RegisterDialogPage(const std::wstring& pageName, const std::wstring& formFile) = 0;
     // Frees every page and the runtime's forms; nothing when none is left.
     virtual void FreeDialogRuntime() = 0;

@@ -61,6 +61,44 @@ TEST_F(PageRegistry, ThePageOnScreenIsNeverFreedForAReload) {
     SetShownPage(nullptr);
 }
 
+namespace {
+
+int WindowsOfThisThread() {
+    int count = 0;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND, LPARAM counter) {
+            ++*reinterpret_cast<int*>(counter);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&count));
+    return count;
+}
+
+}  // namespace
+
+// The preload builds the page and reads its rules at once, but makes its
+// window only when the page is first asked for; what is broken still shows
+// at the preload.
+TEST_F(PageRegistry, APreloadedPageMakesItsWindowAtItsFirstUse) {
+    const int before = WindowsOfThisThread();
+    ASSERT_TRUE(PreloadDialogPage(L"0", AddPageFile(L"later.dfm", {L"its rule"})));
+    EXPECT_EQ(WindowsOfThisThread(), before);
+    TPoolTemplate* page = GetDialogPage(L"0");
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->HandleAllocated());
+    EXPECT_GT(WindowsOfThisThread(), before);
+    EXPECT_EQ(page->Rules, std::vector<std::wstring>{L"its rule"});
+
+    std::wstring noRules = AddPageFile(L"norules.dfm");
+    DeleteFileW((noRules + L".zovf").c_str());
+    EXPECT_THROW(PreloadDialogPage(L"1", noRules), EEngineError);
+    std::wstring broken = folder / L"broken.dfm";
+    WriteBytes(broken, "not a form file");
+    WriteBytes(broken + L".zovf", "");
+    EXPECT_FALSE(PreloadDialogPage(L"2", broken));
+}
+
 // A cut page file: the error names the file and where its stream ends.
 TEST_F(PageRegistry, APageThatCannotBeLoadedSaysWhy) {
     std::string whole = ReadBytes(BuiltFixture(L"licence.dfm"));
