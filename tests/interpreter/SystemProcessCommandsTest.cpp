@@ -1,5 +1,6 @@
 #include "engine/Platform.h"
 #include "engine/Text.h"
+#include "tests/MessagePumping.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/interpreter/ScriptRunner.h"
 #include "workers/RestartThread.h"
@@ -79,8 +80,7 @@ TEST(SystemProcessCommands, TerminateProgramClosesAnotherProgramsWindow) {
                              nullptr, nullptr, nullptr);
     TChild notepad(L"notepad.exe");
     ASSERT_TRUE(notepad.Started());
-    for (int i = 0; i < 200 && !FindWindowW(L"Notepad", nullptr); ++i) Sleep(50);
-    ASSERT_NE(FindWindowW(L"Notepad", nullptr), nullptr);
+    ASSERT_TRUE(test::PumpMessagesUntil([] { return FindWindowW(L"Notepad", nullptr) != nullptr; }));
 
     TScriptRunner runner;
     runner.RunLines({{L"Terminate Program", {L"", L"Notepad"}}, {L"Terminate Program", {L"Notepad", L""}}});

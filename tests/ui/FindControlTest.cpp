@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/MessagePumping.h"
 #include "ui/Form.h"
 
 namespace kf {
@@ -29,11 +30,10 @@ TEST(FindControl, AWindowOfAnotherProgramIsNoControlOfOurs) {
     ASSERT_TRUE(CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
     WaitForInputIdle(process.hProcess, 10000);
     TTopWindowOf search{process.dwProcessId};
-    for (int tries = 0; tries < 200 && !search.Found; ++tries) {
+    ASSERT_TRUE(test::PumpMessagesUntil([&] {
         EnumWindows(&TTopWindowOf::Visit, reinterpret_cast<LPARAM>(&search));
-        if (!search.Found) Sleep(25);
-    }
-    ASSERT_NE(search.Found, nullptr);
+        return search.Found != nullptr;
+    }));
     TForm form(nullptr);
     ASSERT_TRUE(SetPropW(search.Found, L"KestrelforgeControl", GetPropW(form.Handle(), L"KestrelforgeControl")));
 

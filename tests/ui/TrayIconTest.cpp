@@ -112,8 +112,7 @@ TEST_F(TrayIconTest, AnAnimationCyclesThroughTheImagesWhileShown) {
     test::PumpMessagesFor(100);
     EXPECT_TRUE(log.Frames.empty()) << "hidden";
     icon.SetVisible(true);
-    for (int waited = 0; waited < 3000 && log.Frames.size() < 4; waited += 20) test::PumpMessagesFor(20);
-    ASSERT_GE(log.Frames.size(), 4u);
+    ASSERT_TRUE(test::PumpMessagesUntil([&] { return log.Frames.size() >= 4; })) << log.Frames.size();
     EXPECT_EQ(std::vector<int>(log.Frames.begin(), log.Frames.begin() + 4), (std::vector<int>{0, 1, 2, 0}));
     std::vector<HICON> shown;
     for (const auto& call : shell.Calls)

@@ -150,8 +150,7 @@ TEST_F(BalloonTrayIconTest, TheOwnBalloonHidesAfterItsTimeAndStaysWithoutOne) {
     icon.FindAnchor = BottomRightTray;
     icon.UseOwnInfo = true;
     Show(L"Copying files", 3000);  // three short seconds
-    for (int waited = 0; waited < 3000 && Balloon(); waited += 10) test::PumpMessagesFor(10);
-    EXPECT_EQ(Balloon(), nullptr);
+    EXPECT_TRUE(test::PumpMessagesUntil([&] { return !Balloon(); }));
     EXPECT_EQ(log.Events, (TEvents{L"show", L"timeout", L"hide"}));
 
     log.Events.clear();
@@ -210,8 +209,7 @@ TEST_F(BalloonTrayIconTest, AFadingBalloonFadesInAndOut) {
     BYTE alpha = 0;
     GetLayeredWindowAttributes(Balloon(), nullptr, &alpha, nullptr);
     EXPECT_LT(alpha, 255);
-    for (int waited = 0; waited < 3000 && Balloon(); waited += 5) test::PumpMessagesFor(5);
-    EXPECT_EQ(Balloon(), nullptr);
+    EXPECT_TRUE(test::PumpMessagesUntil([&] { return !Balloon(); }));
     EXPECT_EQ(log.Events, (TEvents{L"show", L"timeout", L"hide"}));
 }
 

@@ -1,6 +1,7 @@
 // Scripts run by the setup executable end to end: packages built by
 // tools/mkpackage, started under Wine as child processes.
 #include "engine/Text.h"
+#include "tests/MessagePumping.h"
 #include "tests/engine/PackageRun.h"
 #include "tests/interpreter/AssemblyPackage.h"
 #include "workers/ArchiveRequests.h"
@@ -68,8 +69,7 @@ TEST(PackageRun, OneRunAtATimeAndNoLockAfterAKilledRun) {
     TPackageRun run(L"script-lock");
     const std::wstring lock = run.Temp() + L"\\{4B465343-4C4F-434B-0000-000000000001}.zov";
     PROCESS_INFORMATION holder = run.Start(L"/s NAP=long");
-    for (int waited = 0; waited < 600 && !std::filesystem::exists(lock); ++waited) Sleep(50);
-    ASSERT_TRUE(std::filesystem::exists(lock));
+    ASSERT_TRUE(test::PumpMessagesUntil([&] { return std::filesystem::exists(lock); }));
 
     const std::wstring second = run.Package(L"second.log");
     EXPECT_EQ(run.Run(L"/s /l=" + second), 0u);

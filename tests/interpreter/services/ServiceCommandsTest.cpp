@@ -12,6 +12,7 @@
 #include "engine/UniqueHandle.h"
 #include "engine/Text.h"
 #include "engine/WinHandle.h"
+#include "tests/MessagePumping.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/interpreter/ScriptRunner.h"
 #include "workers/NativeSpooler.h"
@@ -59,7 +60,7 @@ void RemoveTestService(const wchar_t* name = kService) {
     StopServiceAndWait(service.Get(), nullptr);
     DeleteService(service.Get());
     service.Reset(nullptr);
-    for (int i = 0; i < 100 && OpenTestService(SERVICE_QUERY_STATUS, name); ++i) Sleep(20);
+    test::PumpMessagesUntil([&] { return !OpenTestService(SERVICE_QUERY_STATUS, name); });
 }
 
 class ServiceCommandsTest : public ::testing::Test {

@@ -39,8 +39,7 @@ TEST_F(BalloonCommandTest, ALongTextShowsInTheEnginesBalloonForTheScriptsTime) {
     ASSERT_NE(BalloonManager().Window(), nullptr);
     EXPECT_EQ(ImageListPool().TrayEx.InfoText, text);
     EXPECT_EQ(ImageListPool().TrayEx.InfoFlags, TSxTrayIconInfoFlags::niifWarning);
-    for (int waited = 0; waited < 3000 && BalloonManager().Window(); waited += 10) PumpMessagesFor(10);
-    EXPECT_EQ(BalloonManager().Window(), nullptr) << "ten short seconds later";
+    EXPECT_TRUE(PumpMessagesUntil([] { return !BalloonManager().Window(); })) << "ten short seconds later";
 }
 
 TEST_F(BalloonCommandTest, ATextTheShellHoldsShowsInTheShellsBalloon) {
