@@ -44,7 +44,7 @@ protected:
     }
     void ScreenshotWithList(const wchar_t* name) {
         RedrawWindow(form.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-        PumpMessagesFor(100);
+        DispatchPendingMessages();
         RECT r;
         GetWindowRect(form.Handle(), &r);
         SaveScreenshot(r, std::wstring(KF_BUILT_FIXTURES) + L"\\..\\" + name);

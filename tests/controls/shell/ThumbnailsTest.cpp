@@ -230,7 +230,7 @@ TEST(ShellThumbnails, TheListsThumbnailViewShowsFramedIcons) {
     list->SetShellViewStyle(TPTShellViewStyle::svsThumbnails);
     ASSERT_NE(list->ThumbnailImages(), nullptr);
     RedrawWindow(form.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    PumpMessagesFor(100);
+    DispatchPendingMessages();
     SaveWindowScreenshot(form.Handle(), std::wstring(KF_BUILT_FIXTURES) + L"\\..\\shell-list-thumbnails.png");
     EXPECT_EQ(ImageList_GetImageCount(list->ThumbnailImages()), 2);
     int width = 0, height = 0;

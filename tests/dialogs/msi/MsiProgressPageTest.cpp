@@ -8,8 +8,8 @@
 #include "engine/MainThreadCalls.h"
 #include "engine/MessageTable.h"
 #include "engine/VariableManager.h"
+#include "tests/MessagePumping.h"
 #include "tests/dialogs/PageFixture.h"
-#include "ui/Application.h"
 #include "ui/ComCtrls.h"
 #include "ui/Screenshot.h"
 #include "workers/MsiExternalUi.h"
@@ -109,16 +109,6 @@ protected:
         SetMsiInstaller(previous);
         return code;
     }
-    // Until Done holds or three seconds passed (the page refreshes once a second).
-    template <typename Done>
-    bool PumpUntil(Done done) {
-        for (DWORD start = GetTickCount(); GetTickCount() - start < 3000; Sleep(20)) {
-            Application().ProcessMessages();
-            if (done()) return true;
-        }
-        return false;
-    }
-
     TPoolTemplate* page = nullptr;
     TProgressBar* bar = nullptr;
     TMsiRunRequest request;
@@ -135,7 +125,7 @@ TEST_F(MsiProgressPage, TheBarFollowsTheInstallerPartWay) {
         // What the installer reported last, as the page shows it after its refresh.
         TryTextToInt(GlobalVariables().GetItem(L"VRYN_thProgress"), position);
         TryTextToInt(GlobalVariables().GetItem(L"VRYN_thMax"), maximum);
-        EXPECT_TRUE(PumpUntil([&] { return bar->Position() == position && bar->Max() == maximum; }));
+        EXPECT_TRUE(test::PumpMessagesUntil([&] { return bar->Position() == position && bar->Max() == maximum; }));
         RedrawWindow(page->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         SaveWindowScreenshot(page->Handle(), BuiltFixture(L"..\\msi-progress-page.png"));
     });
@@ -159,7 +149,7 @@ TEST_F(MsiProgressPage, ThePagesCancelReachesTheInstaller) {
     };
     const int code = Run(installFiles, [&] {
         GlobalVariables().SetItem(L"VRYN_IsCancelled", L"TRUE");
-        EXPECT_TRUE(PumpUntil([] { return GlobalVariables().GetItem(L"VRYN_thCancelled") == L"TRUE"; }));
+        EXPECT_TRUE(test::PumpMessagesUntil([] { return GlobalVariables().GetItem(L"VRYN_thCancelled") == L"TRUE"; }));
     });
     EXPECT_EQ(THoldingInstaller::AnswerAfterHold, IDCANCEL);
     const bool installed = MsiQueryProductStateW(kProduct) == INSTALLSTATE_DEFAULT;

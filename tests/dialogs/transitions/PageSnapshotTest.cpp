@@ -34,7 +34,7 @@ TEST(PageSnapshot, BorderedEditsAndTreeViewsGetTheThemesBorder) {
     flat->SetColor(clYellow);
     flat->SetBorderStyle(TBorderStyle::bsNone);
     form.Show();
-    test::PumpMessagesFor(50);
+    test::DispatchPendingMessages();
 
     TTransparentCanvas canvas(form.ClientRect().right, form.ClientRect().bottom);
     DrawFormToCanvas(form, canvas);

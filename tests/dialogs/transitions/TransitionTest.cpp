@@ -112,7 +112,7 @@ TEST_F(Transitions, SlideMovesThePagesAcrossTheOldWindow) {
 
     EXPECT_TRUE(IsWindowVisible(second));
     EXPECT_EQ(GetWindowLongPtrW(second, GWL_EXSTYLE) & WS_EX_LAYERED, 0) << "opaque again at the end";
-    test::PumpMessagesFor(100);
+    test::DispatchPendingMessages();
     auto end = Capture(second);
     SaveCapture(*end, Shot(L"transition-slide-end.png"));
     EXPECT_EQ(Rgb(*end, w / 8, h / 3), 0x0000FFu);
@@ -145,7 +145,7 @@ TEST_F(Transitions, WithoutFxThePageSimplyShows) {
         EXPECT_FALSE(middleSeen) << WideToUtf8(fx);
         EXPECT_EQ(pauses, 0);
         EXPECT_TRUE(IsWindowVisible(second));
-        test::PumpMessagesFor(50);
+        test::DispatchPendingMessages();
         if (*fx == L'N') SaveCapture(*Capture(second), Shot(L"transition-off-end.png"));
     }
 }
