@@ -14,19 +14,6 @@ bool IsTableOrCaption(const TSectionBase* section) {
     return dynamic_cast<const TTableBlock*>(section) || dynamic_cast<const TTableAndCaptionBlock*>(section);
 }
 
-// The section before Block in its cell, passing over what takes no place
-// in the flow.
-const TSectionBase* PreviousSibling(const TBlock& block) {
-    const TSectionBase* previous = nullptr;
-    for (const TSectionPtr& section : block.OwnerCell->Sections()) {
-        if (section.get() == &block) return previous;
-        auto* other = dynamic_cast<const TBlock*>(section.get());
-        if (section->DisplayNone() || (other && other->Positioning == posAbsolute)) continue;
-        previous = section.get();
-    }
-    return nullptr;
-}
-
 std::wstring OwnerTag(const TCellBasic* cell) {
     return cell && cell->OwnerBlock && cell->OwnerBlock->Style ? cell->OwnerBlock->Style->ElemTag : L"";
 }
@@ -93,7 +80,7 @@ void TBlock::CollapseTopMargin(bool topAuto) {
         return;
     }
     if (Floated() || DisplayNone() || !OwnerCell) return;
-    const TSectionBase* previous = PreviousSibling(*this);
+    const TSectionBase* previous = FlowPrevious;
     const std::wstring ownerTag = OwnerTag(OwnerCell);
     auto* block = const_cast<TBlock*>(dynamic_cast<const TBlock*>(previous));
     if (!previous) {
@@ -121,14 +108,16 @@ void TBlock::ConvertMargins(int baseWidth, int baseHeight, int& autoCount) {
 }
 
 int TBlock::FindWidth(IHtmlDevice& device, int availWidth, int, int autoCount) {
-    int mn = 0, mx = 0;
-    MeasureContent(device, mn, mx);
     TMarginArray& m = MargArray;
     if (m[piWidth] <= 20) HideOverflow = false;
     const int bp = m[piBorderLeftWidth] + m[piBorderRightWidth] + m[piPaddingLeft] + m[piPaddingRight];
     const bool widthGiven = m[piWidth] != AutoValue;
     auto widthRule = [&] {
-        int minGiven = 0;
+        // Only a block that shrinks to its content asks for the content's
+        // widths: measuring every word of a long document costs more than
+        // laying it out.
+        int mn = 0, mx = 0, minGiven = 0;
+        if (Positioning == posAbsolute || Floated()) MeasureContent(device, mn, mx);
         if (!Document->UseQuirks) {
             if (m[piMaxWidth] > 0) mx = m[piMaxWidth];
             if (m[piMinWidth] > 0) mn = minGiven = m[piMinWidth];

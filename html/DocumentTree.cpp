@@ -53,11 +53,11 @@ TSection::TSection(ThtDocument* document, TPropsPtr style, std::shared_ptr<TUrlT
     if (link) Links.push_back({0, std::move(link)});
 }
 
-void TSection::AppendToken(const TokenObj& token) {
-    if (token.Count() == 0) return;
-    if (SourcePos < 0) SourcePos = token.Positions().front();
-    Chars += token.GetString();
-    Positions.insert(Positions.end(), token.Positions().begin(), token.Positions().end());
+void TSection::AppendChars(std::wstring_view chars, std::span<const int> positions) {
+    if (chars.empty()) return;
+    if (SourcePos < 0) SourcePos = positions.front();
+    Chars += chars;
+    Positions.insert(Positions.end(), positions.begin(), positions.end());
 }
 
 void TSection::AppendChar(wchar_t ch, int sourcePos) {

@@ -15,6 +15,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -239,7 +240,8 @@ public:
     // The characters in lines, made from the section on first use.
     TSectionText& Lines();
 
-    void AppendToken(const TokenObj& token);
+    // Chars[i] came from Positions[i].
+    void AppendChars(std::wstring_view chars, std::span<const int> positions);
     void AppendChar(wchar_t ch, int sourcePos);
     void ChangeFont(TPropsPtr style);
     void SetLinkState(std::shared_ptr<TUrlTarget> target);
@@ -319,6 +321,9 @@ public:
     // Box values from the style and the collapsing of the top margin with
     // the block before; once, in document order, before the first Arrange.
     virtual void PrepareLayout();
+    // The section before this one in its cell that takes place in the flow;
+    // set just before PrepareLayout.
+    const TSectionBase* FlowPrevious = nullptr;
     int Arrange(IHtmlDevice& device, const ThtPlace& place, TIndentManager& indent, int& maxWidth,
                 int& caret) override;
     int Paint(ThtPainter& painter, TIndentManager& indent, int x, int xRef, int yRef) override;

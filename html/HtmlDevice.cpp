@@ -1,7 +1,5 @@
 #include "html/HtmlDevice.h"
 
-#include <vector>
-
 #include "html/HtmlFonts.h"
 #include "ui/Canvas.h"
 #include "ui/Colors.h"
@@ -13,17 +11,25 @@ ThtGdiDevice::~ThtGdiDevice() {
 }
 
 void ThtGdiDevice::SelectFont(const TMyFont& font) {
-    if (selected_ == &font) return;
+    // A font changed since it was selected has a new handle and is selected again.
+    if (selected_ == &font && selectedHandle_ == font.Handle()) return;
     HGDIOBJ old = SelectObject(canvas_.Handle(), font.Handle());
     if (!selected_) original_ = old;
     SetTextCharacterExtra(canvas_.Handle(), font.CharExtra);
     selected_ = &font;
+    selectedHandle_ = font.Handle();
+    metricsRead_ = false;
 }
 
+// Layout asks for the metrics of the selected font at every line and run;
+// they are read from the system once per selection.
 ThtFontMetrics ThtGdiDevice::Metrics() {
+    if (metricsRead_) return metrics_;
     TEXTMETRICW tm{};
     if (!GetTextMetricsW(canvas_.Handle(), &tm)) return {};
-    return {tm.tmHeight, tm.tmDescent, tm.tmMaxCharWidth, tm.tmOverhang};
+    metrics_ = {tm.tmHeight, tm.tmDescent, tm.tmMaxCharWidth, tm.tmOverhang};
+    metricsRead_ = selected_ != nullptr;
+    return metrics_;
 }
 
 int ThtGdiDevice::TextWidth(std::wstring_view text) {
@@ -36,12 +42,14 @@ int ThtGdiDevice::TextWidth(std::wstring_view text) {
 int ThtGdiDevice::FitText(std::wstring_view text, int maxExtent, SIZE& size) {
     size = {0, 0};
     if (maxExtent <= 0 || text.empty()) return 0;
-    std::vector<int> extents(text.size());
+    // One buffer for every line: a heap block per line costs more under
+    // Wine than the measuring.
+    if (extents_.size() < text.size()) extents_.resize(text.size());
     int fit = 0;
     if (!GetTextExtentExPointW(canvas_.Handle(), text.data(), static_cast<int>(text.size()), maxExtent, &fit,
-                               extents.data(), &size))
+                               extents_.data(), &size))
         return size = {0, 0}, 0;
-    size.cx = fit > 0 ? extents[fit - 1] : 0;
+    size.cx = fit > 0 ? extents_[fit - 1] : 0;
     return fit;
 }
 

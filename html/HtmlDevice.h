@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <string_view>
+#include <vector>
 
 #include "ui/Canvas.h"
 #include "ui/GdiObject.h"
@@ -54,7 +55,11 @@ public:
 private:
     TCanvas& canvas_;
     const TMyFont* selected_ = nullptr;
+    HFONT selectedHandle_ = nullptr;
     HGDIOBJ original_ = nullptr;
+    std::vector<int> extents_;
+    ThtFontMetrics metrics_;
+    bool metricsRead_ = false;
 };
 
 namespace detail {

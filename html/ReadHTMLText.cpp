@@ -13,6 +13,7 @@ namespace {
 bool IsWordChar(wchar_t ch) { return IsCharAlphaNumericW(ch) != 0; }
 
 // Case mapping one character at a time keeps one character per position.
+// Empty for no transform.
 std::wstring TransformedText(const std::wstring& text, int transform, bool atWordStart) {
     switch (transform) {
         case kTransformUpper: return UpperCase(text);
@@ -25,7 +26,7 @@ std::wstring TransformedText(const std::wstring& text, int transform, bool atWor
             }
             return result;
         }
-        default: return text;
+        default: return {};
     }
 }
 
@@ -38,11 +39,11 @@ void THtmlParser::AppendText(const TokenObj& token) {
     if (token.Count() == 0) return;
     const TProperties& style = Top();
     const bool atWordStart = Section->Chars.empty() || !IsWordChar(Section->Chars.back());
-    std::wstring text = TransformedText(token.GetString(), style.ReadTextTransform(), atWordStart);
+    // Copied only when transformed: a long text's copies cost more than its layout.
+    const std::wstring transformed = TransformedText(token.GetString(), style.ReadTextTransform(), atWordStart);
+    const std::wstring& text = transformed.empty() ? token.GetString() : transformed;
     if (style.ReadFontVariant() != L"small-caps") {
-        TokenObj shown;
-        for (int i = 0; i < token.Count(); ++i) shown.AddChar(text[i], token.Positions()[i]);
-        Section->AppendToken(shown);
+        Section->AppendChars(std::wstring_view(text).substr(0, token.Positions().size()), token.Positions());
         return;
     }
     // The smaller font is a SMALL element's inside the current one; made once

@@ -218,6 +218,7 @@ TSectionText& TSection::Lines() {
     if (lines_) return *lines_;
     lines_ = std::make_unique<TSectionText>();
     TSectionText& t = *lines_;
+    t.Reserve(Chars.size());
     t.Preformatted = dynamic_cast<const TPreFormated*>(this) != nullptr;
     t.TextAlign = AlignOf(*Style);
     t.ClearFloats = ClearOf(ClearAttr);

@@ -27,8 +27,16 @@ void PrepareSection(TSectionBase& section) {
 
 }  // namespace
 
+// Each block learns its flow predecessor from this one pass: looking it up
+// from the cell's start made a long document's preparation quadratic.
 void PrepareCellLayout(const TCellBasic& cell) {
-    for (const TSectionPtr& section : cell.Sections()) PrepareSection(*section);
+    const TSectionBase* previous = nullptr;
+    for (const TSectionPtr& section : cell.Sections()) {
+        auto* block = dynamic_cast<TBlock*>(section.get());
+        if (block) block->FlowPrevious = block->OwnerCell == &cell ? previous : nullptr;
+        PrepareSection(*section);
+        if (!section->DisplayNone() && !(block && block->Positioning == posAbsolute)) previous = section.get();
+    }
 }
 
 bool TSectionBase::DisplayNone() const { return Style && Style->ReadDisplay() == pdNone; }

@@ -80,9 +80,21 @@ int TLineArranger::FitText(int at, int end, int used, int avail, int& extent) {
     extent = 0;
     if (!font) return end - at;
     device_.SelectFont(*font);
-    SIZE size{};
-    int fitted = device_.FitText(std::wstring_view(s_.Text).substr(at, end - at), avail - used, size);
-    extent = size.cx;
+    // Measured in pieces a little longer than the room left can hold: the
+    // system measures every character it is given, and handing it the rest
+    // of a long paragraph for each line made a paragraph's layout quadratic.
+    int fitted = 0;
+    for (;;) {
+        const int room = avail - used - extent;
+        if (room <= 0) break;
+        const int piece = font->AveCharWidth > 0 ? room * 5 / 4 / font->AveCharWidth + 8 : 256;
+        const int count = std::min(piece, end - at - fitted);
+        SIZE size{};
+        const int n = device_.FitText(std::wstring_view(s_.Text).substr(at + fitted, count), room, size);
+        fitted += n;
+        extent += size.cx;
+        if (n < count || at + fitted >= end) break;
+    }
     if (fitted > 0 && s_.BreakClasses[at + fitted - 1] == kBreakSoftHyphen &&
         used + extent + device_.TextWidth(L"-") > avail) {
         --fitted;
@@ -342,6 +354,10 @@ int TSectionText::Arrange(IHtmlDevice& device, int x, int y, int availWidth, TIn
     maxWidth = avail;
     for (const ThtInlineObject& object : Objects) maxWidth = std::max(maxWidth, object.OuterWidth());
     const bool unbounded = Preformatted && !BreakWord;
+    // The lines' record made about its size at once: under Wine's heap each
+    // regrowth leaves a free block that later allocations search through.
+    if (const TMyFont* font = Fonts.empty() ? nullptr : Fonts[0].Font; font && avail > 0 && !unbounded)
+        Lines.reserve(std::min(Text.size(), Text.size() * std::max(font->AveCharWidth, 1) / avail + 2));
     const int savedWidth = indent.Width;
     if (unbounded) indent.Width = 32000;
     TLineArranger arranger(*this, device, indent, x, y, maxWidth);

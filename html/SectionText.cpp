@@ -19,6 +19,16 @@ bool IsBreakChar(wchar_t ch) {
     return ch == L' ' || IsObjectMarker(ch) || ch == kLineBreakMarker || IsBreakAfter(ch) || IsWideChar(ch);
 }
 
+// A section's text is built a character at a time: its buffers are made
+// once at their size, since under Wine every regrowth leaves the heap a
+// free block that later allocations search through.
+void TSectionText::Reserve(size_t characters) {
+    ++characters;  // the end space
+    Text.reserve(characters);
+    BreakClasses.reserve(characters);
+    positions_.reserve(characters);
+}
+
 void TSectionText::Append(std::wstring_view text, int sourcePos, bool noBreak) {
     Text += text;
     BreakClasses.append(text.size(), noBreak || Preformatted ? kBreakNever : kBreakOrdinary);
@@ -85,9 +95,12 @@ void TSectionText::FinishText(int endSourcePos) {
     if (!Preformatted) CollapseWhiteSpace();
     AppendEndSpace(endSourcePos);
     SourceIndex.clear();
+    auto startsRun = [this](size_t i) { return i == 0 || positions_[i] != positions_[i - 1] + 1; };
+    size_t runs = 0;
+    for (size_t i = 0; i < positions_.size(); ++i) runs += startsRun(i);
+    SourceIndex.reserve(runs);
     for (size_t i = 0; i < positions_.size(); ++i)
-        if (i == 0 || positions_[i] != positions_[i - 1] + 1)
-            SourceIndex.push_back({static_cast<int>(i), positions_[i]});
+        if (startsRun(i)) SourceIndex.push_back({static_cast<int>(i), positions_[i]});
     positions_.clear();
     positions_.shrink_to_fit();
 }

@@ -80,6 +80,7 @@ public:
     static constexpr int kMaxPreMinWidth = 6000;
 
     // Building, before FinishText.
+    void Reserve(size_t characters);
     void Append(std::wstring_view text, int sourcePos, bool noBreak = false);
     void ChangeFont(const TMyFont* font, const ThtRunLink& link = {});
     // A line may end after the last character (WBR).

@@ -1,7 +1,8 @@
 #pragma once
 // A device with a fixed-width fake font for layout tests: every character
 // is half the font's pixel height wide, a wide (CJK) character twice that;
-// the descent is a quarter of the height. Text output is recorded.
+// the descent is a quarter of the height. Text output is recorded, and the
+// characters handed to the measurements are counted.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,12 +23,14 @@ public:
     void SelectFont(const TMyFont& font) override { height_ = font.Height() < 0 ? -font.Height() : font.Height(); }
     ThtFontMetrics Metrics() override { return {height_, height_ / 4, 2 * CharWidth(), 0}; }
     int TextWidth(std::wstring_view text) override {
+        ++WidthCalls;
         int width = 0;
         for (wchar_t ch : text) width += Width(ch);
         return width;
     }
     int FitText(std::wstring_view text, int maxExtent, SIZE& size) override {
         size = {0, 0};
+        FittedCharacters += static_cast<long long>(text.size());
         if (maxExtent <= 0) return 0;
         int fit = 0;
         for (wchar_t ch : text) {
@@ -42,6 +45,7 @@ public:
 
     int CharWidth() const { return height_ / 2; }
     std::vector<TText> Drawn;
+    long long WidthCalls = 0, FittedCharacters = 0;
 
 private:
     int Width(wchar_t ch) const { return ch >= 0x3000 ? 2 * CharWidth() : CharWidth(); }

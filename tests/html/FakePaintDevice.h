@@ -36,6 +36,7 @@ public:
     void TileImage(const ThtTiles& tiles) override { Tiles.push_back(tiles); }
     int ColorCount() override { return Colors; }
     int CharWidth() const { return layout_.CharWidth(); }
+    const TFakeDevice& Layout() const { return layout_; }
 
     std::wstring Joined() const {
         std::wstring out;

@@ -40,6 +40,23 @@ TEST(HtmlDevice, GdiMeasuresAgreeAndNothingFitsNoRoom) {
     EXPECT_EQ(device.FitText(L"", 100, size), 0);
 }
 
+// The metrics are read once per selection; a font changed after it was
+// selected is selected and read again.
+TEST(HtmlDevice, GdiSelectsAChangedFontAgain) {
+    TBitmap bitmap(200, 40);
+    TMyFont font;
+    font.SetName(L"Tahoma");
+    font.SetHeight(-12);
+    ThtGdiDevice device(bitmap.Canvas());
+    device.SelectFont(font);
+    const int height = device.Metrics().Height, width = device.TextWidth(L"Licence");
+    EXPECT_EQ(device.Metrics().Height, height);
+    font.SetHeight(-24);
+    device.SelectFont(font);
+    EXPECT_GT(device.Metrics().Height, height);
+    EXPECT_GT(device.TextWidth(L"Licence"), width);
+}
+
 TEST(HtmlDevice, GdiTextIsDrawnInTheFontColourOnWhatWasThere) {
     TBitmap bitmap(120, 30);
     TCanvas& canvas = bitmap.Canvas();

@@ -102,6 +102,22 @@ TEST(SectionText, LineBreaking) {
     }
 }
 
+// Each line hands the device about what fits it, not the rest of the
+// paragraph, whether the font's average width guesses the line well, not
+// at all, or too short (several pieces a line); the lines stay the same.
+TEST(SectionText, ALongParagraphIsMeasuredAboutOnce) {
+    std::wstring words;
+    for (int i = 0; i < 400; ++i) words += L"word ";
+    for (int average : {10, 0, 40}) {
+        TLaidOut t(words);
+        t.font->AveCharWidth = average;
+        t.Arrange(1000);
+        ASSERT_EQ(t.s.Lines.size(), 20u) << average;
+        for (const LineRec& line : t.s.Lines) EXPECT_EQ(line.CharCount, 100) << average;
+        EXPECT_LT(t.device.FittedCharacters, 3 * static_cast<long long>(words.size())) << average;
+    }
+}
+
 TEST(SectionText, SoftHyphenLinesCountTheHyphenAndBreakWordCutsLongWords) {
     TLaidOut soft(L"aaaa|bbbb cc");
     soft.Arrange(65);

@@ -129,6 +129,20 @@ TEST(TreeLayout, AWideChildOverflowsWithoutWideningItsSiblings) {
     EXPECT_GT(page.ScrollWidth, kWidth);  // the overflow still scrolls
 }
 
+// A block in the flow takes the width its container leaves it without
+// measuring its content: a long paragraph is measured line by line, not
+// word by word. A float still shrinks to its content.
+TEST(TreeLayout, OnlyBlocksThatShrinkMeasureTheirContent) {
+    std::wstring words;
+    for (int i = 0; i < 300; ++i) words += L"word ";
+    TLaidOut page(L"<p>" + words + L"</p><div style=\"float:left\">a bb ccc</div>");
+    const long long lines = static_cast<long long>(page.Text(L"word")->Lines().Lines.size());
+    EXPECT_LT(page.Device.Layout().WidthCalls, 2 * lines + 10);
+    auto* floated = page.Find<TBlock>([](const TBlock& b) { return b.Floated(); });
+    ASSERT_NE(floated, nullptr);
+    EXPECT_EQ(floated->NewWidth, 8 * page.Device.CharWidth());
+}
+
 // ALIGN and automatic margins place a table; ALIGN=LEFT or RIGHT floats it
 // with HSPACE and VSPACE around it, and a caption goes along.
 TEST(TreeLayout, TablesAlignByAlignAndAutomaticMargins) {
