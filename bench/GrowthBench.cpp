@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cwchar>
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -67,7 +68,7 @@ int wmain(int argc, wchar_t** argv) {
         Report(L"expanding $NEWLINE$ references", count, ExpandNewlines(count), ExpandNewlines(2 * count));
         return 0;
     }
-    if (mode == L"page" && argc == 5) {
+    if (mode == L"page" && argc == 5) try {
         InitDialogRuntime(argv[2]);
         const double small = ShowPage(L"small", argv[3]);
         const double big = ShowPage(L"big", argv[4]);
@@ -75,6 +76,9 @@ int wmain(int argc, wchar_t** argv) {
         std::wprintf(L"page of labels (the second twice the first): %.3f s, %.3f s, ratio %.2f\n", small, big,
                      small > 0 ? big / small : 0.0);
         return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "page of labels: %s\n", error.what());
+        return 1;
     }
     std::fwprintf(stderr, L"usage: growth_bench expand N | page FOLDER SMALL.dfm BIG.dfm\n");
     return 2;

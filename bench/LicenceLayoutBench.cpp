@@ -4,8 +4,10 @@
 // first paint (parsed into the document tree, laid out as blocks and text
 // sections, its first screen painted); against the system's own
 // word-wrapping DrawText (measure everything, draw the first screen) on the
-// same text in the same Wine. Prints the times and their ratios. Not a
-// test: it never fails on a figure.
+// same text in the same Wine. Prints the times and their ratios, the
+// document's time split into loading, layout and painting with the text
+// measurements layout asked for, and the system's own cost of one text
+// measurement. Not a test: it never fails on a figure.
 #include <windows.h>
 
 #include <chrono>
@@ -70,20 +72,47 @@ double ViewerLayout(const std::vector<std::wstring>& paragraphs, TCanvas& canvas
     return Seconds(start);
 }
 
+// The screen device, counting the text measurements asked of it.
+struct TCountingDevice : ThtGdiPaintDevice {
+    using ThtGdiPaintDevice::ThtGdiPaintDevice;
+    long long Calls = 0, Characters = 0;
+    int TextWidth(std::wstring_view text) override {
+        ++Calls, Characters += static_cast<long long>(text.size());
+        return ThtGdiPaintDevice::TextWidth(text);
+    }
+    int FitText(std::wstring_view text, int maxExtent, SIZE& size) override {
+        ++Calls, Characters += static_cast<long long>(text.size());
+        return ThtGdiPaintDevice::FitText(text, maxExtent, size);
+    }
+};
+
+struct TDocumentTimes {
+    double Load = 0, Layout = 0, Paint = 0;
+    long long Measurements = 0, Measured = 0;
+    double Total() const { return Load + Layout + Paint; }
+};
+
 // From the HTML text to the first screen painted.
-double DocumentLayout(const std::vector<std::wstring>& paragraphs, TCanvas& canvas, int& height) {
+TDocumentTimes DocumentLayout(const std::vector<std::wstring>& paragraphs, TCanvas& canvas, int& height) {
     std::wstring html = L"<html><body>";
     for (const std::wstring& p : paragraphs) html += L"<p>" + p + L"</p>\n";
-    const auto start = Clock::now();
+    TDocumentTimes times;
+    auto start = Clock::now();
     TBuffer buffer(html, L"");
     ThtDocument document;
     THtmlParser(buffer).ParseHTML(document);
-    ThtGdiPaintDevice device(canvas);
+    times.Load = Seconds(start);
+    start = Clock::now();
+    TCountingDevice device(canvas);
     int scrollWidth = 0;
     height = document.ArrangeDocument(device, kWidth, kScreen, scrollWidth);
+    times.Layout = Seconds(start);
+    times.Measurements = device.Calls, times.Measured = device.Characters;
+    start = Clock::now();
     ThtPainter painter{device, canvas.Handle(), RECT{0, 0, kWidth, kScreen}, 0};
     document.PaintDocument(painter, 0);
-    return Seconds(start);
+    times.Paint = Seconds(start);
+    return times;
 }
 
 double SystemLayout(const std::vector<std::wstring>& paragraphs, TCanvas& canvas, const TMyFont& font, int& height) {
@@ -106,6 +135,32 @@ double SystemLayout(const std::vector<std::wstring>& paragraphs, TCanvas& canvas
     return Seconds(start);
 }
 
+// The system's own cost of measuring Length characters of Text once, in
+// microseconds, each way layout measures: the width of a text, and how
+// much of it fits a line with the extent of every character.
+void MeasureCallCost(const std::wstring& text, TCanvas& canvas, const TMyFont& font, int length, double& width,
+                     double& fit) {
+    constexpr int kCalls = 20000;
+    HDC dc = canvas.Handle();
+    HGDIOBJ old = SelectObject(dc, font.Handle());
+    std::vector<int> extents(static_cast<size_t>(length));
+    const int span = static_cast<int>(text.size()) - length;
+    auto start = Clock::now();
+    for (int i = 0; i < kCalls; ++i) {
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text.c_str() + i * 7 % span, length, &size);
+    }
+    width = Seconds(start) * 1e6 / kCalls;
+    start = Clock::now();
+    for (int i = 0; i < kCalls; ++i) {
+        SIZE size{};
+        int fitted = 0;
+        GetTextExtentExPointW(dc, text.c_str() + i * 7 % span, length, kWidth, &fitted, extents.data(), &size);
+    }
+    fit = Seconds(start) * 1e6 / kCalls;
+    SelectObject(dc, old);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -118,12 +173,21 @@ int wmain(int argc, wchar_t** argv) {
     int viewerHeight = 0, systemHeight = 0;
     const double viewer = ViewerLayout(paragraphs, bitmap.Canvas(), font, viewerHeight);
     int documentHeight = 0;
-    const double document = DocumentLayout(paragraphs, bitmap.Canvas(), documentHeight);
+    const TDocumentTimes times = DocumentLayout(paragraphs, bitmap.Canvas(), documentHeight);
+    const double document = times.Total();
     const double system = SystemLayout(paragraphs, bitmap.Canvas(), font, systemHeight);
     std::printf("licence: %zu characters in %zu paragraphs, %d pixels wide\n", bytes, paragraphs.size(), kWidth);
     std::printf("viewer line layout + first screen: %.3f s (document %d px)\n", viewer, viewerHeight);
     std::printf("system DrawText wrap + first screen: %.3f s (document %d px)\n", system, systemHeight);
     std::printf("HTML document load, layout + first paint: %.3f s (document %d px)\n", document, documentHeight);
+    std::printf("  of which load %.3f s, layout %.3f s (%lld text measurements, %lld characters), first paint %.3f s\n",
+                times.Load, times.Layout, times.Measurements, times.Measured, times.Paint);
+    for (int length : {1, 8, 64, 128}) {
+        double width = 0, fit = 0;
+        MeasureCallCost(paragraphs[0], bitmap.Canvas(), font, length, width, fit);
+        std::printf("system text measuring of %d characters: width %.2f us, fit with extents %.2f us\n", length, width,
+                    fit);
+    }
     std::printf("ratio viewer/system: %.2f\n", system > 0 ? viewer / system : 0.0);
     std::printf("ratio document/system: %.2f\n", system > 0 ? document / system : 0.0);
     return 0;

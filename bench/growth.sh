@@ -24,6 +24,7 @@ for i in range(count):
 print("end")
 PY
     python3 "$ROOT/tools/mkform.py" "$WORK/page.txt" -o "$2"
+    : > "$2.zovf"  # the page's rules file, without rules
 }
 page "$LABELS" "$WORK/small.dfm"
 page $((LABELS * 2)) "$WORK/big.dfm"
