@@ -3,6 +3,7 @@
 # fails on a figure). One document of SIZE MiB (1024 by default) from a
 # loopback server, fetched and thrown away by:
 #   THttpCli        the engine's client, under wine64
+#   THttpCli, file  the same writing into a file, as the download thread does
 #   WinINet         the system's client under the same wine64: the fair peer
 #   curl (Linux)    the reference for what the loopback server allows
 # Times are measured inside each program (the transfer, not Wine's start);
@@ -52,12 +53,16 @@ rate() { awk "BEGIN { printf \"%.0f MiB/s\", $SIZE / $1 }"; }
 
 client_run=$(best_download "$WINE" "$BENCH" client "$URL")
 client=$(seconds "$client_run")
+file_run=$(best_download "$WINE" "$BENCH" file "$URL")
+file=$(seconds "$file_run")
 wininet=$(seconds "$(best_download "$WINE" "$BENCH" wininet "$URL")")
 native=$(seconds "$(best_download curl_run)")
 echo "$SIZE MiB from a loopback server, best of three:"
 echo "  THttpCli (wine64)  ${client} s  $(rate "$client")"
+echo "  THttpCli, file     ${file} s  $(rate "$file")"
 echo "  WinINet  (wine64)  ${wininet} s  $(rate "$wininet")"
 echo "  curl     (Linux)   ${native} s  $(rate "$native")"
 echo "  speed of THttpCli against WinINet: $(ratio "$wininet" "$client") (target: 1.00 or more)"
 echo "  speed of THttpCli against curl:    $(ratio "$native" "$client")"
 echo "  THttpCli: $(split_line "$client_run")"
+echo "  THttpCli, file: $(split_line "$file_run")"
