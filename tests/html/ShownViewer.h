@@ -15,15 +15,15 @@ namespace kf::test {
 class ShownViewer : public testing::Test {
 protected:
     // The viewer, Width x Height, at the top left of a form large enough to
-    // show all of it; the messages of the first PumpMs milliseconds are handled.
-    void ShowViewer(const std::string& html, int width, int height, int pumpMs) {
+    // show all of it, painted.
+    void ShowViewer(const std::string& html, int width, int height) {
         WriteBytes(folder / L"page.htm", html);
         viewer.SetParent(&form);
         form.SetBounds(0, 0, width + 20, height + 40);
         viewer.SetBounds(0, 0, width, height);
         form.Show();
         viewer.LoadFromFile(folder / L"page.htm");
-        PumpMessagesFor(pumpMs);
+        DispatchPendingMessages();
     }
     void TearDown() override { viewer.SetParent(nullptr); }
 

@@ -30,11 +30,11 @@ protected:
         WriteBytes(folder / L"strip.bmp", MakeBitmapFile(8, 1, GreenYellow));
         std::string html = "<html>" + body + "<h3>Backgrounds</h3>";
         for (int i = 1; i <= 80; ++i) html += "<p>Line " + std::to_string(i) + " of the text.</p>";
-        ShowViewer(html, 400, 300, 200);
+        ShowViewer(html, 400, 300);
     }
     void Save(const wchar_t* name) {
         UpdateWindow(viewer.Handle());
-        PumpMessagesFor(100);
+        DispatchPendingMessages();
         SaveWindowScreenshot(viewer.Handle(), std::wstring(KF_BUILT_FIXTURES) + L"\\..\\" + name);
     }
     TColor Pixel(int x, int y) { return ScreenPixel(viewer.Handle(), x, y); }
@@ -42,7 +42,7 @@ protected:
     void LineDown() {
         SendMessageW(viewer.Handle(), WM_KEYDOWN, VK_DOWN, 0);
         UpdateWindow(viewer.Handle());
-        PumpMessagesFor(50);
+        DispatchPendingMessages();
     }
 };
 

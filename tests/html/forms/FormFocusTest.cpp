@@ -63,7 +63,7 @@ protected:
 TEST_F(FormFocus, AFocusedCheckBoxOrRadioButtonIsFramed) {
     ShowViewer("<body bgcolor=white style=\"margin:20px\"><form><input type=checkbox name=c><br><br><br>"
                "<input type=radio name=r></form>",
-               300, 160, 100);
+               300, 160);
     // Pixels marked on the top side of control Index's frame.
     const auto framed = [&](size_t index) {
         const RECT place = Place(Control(index));
@@ -86,7 +86,7 @@ TEST_F(FormFocus, AnImageInputShowsItsPictureAndSubmitsWhereItWasClicked) {
     viewer.OnFormSubmit = TFormSubmitEvent::Bind<&TSubmissions::Submit>(&recorder);
     ShowViewer("<body bgcolor=white><form action=go.cgi><input name=q value=x>"
                "<input type=image name=go src=go.png alt=Go style=\"border:3px solid #0000FF\"></form>",
-               300, 120, 100);
+               300, 120);
     auto& input = dynamic_cast<TImageFormControlObj&>(Control(1));
     ASSERT_NE(input.ImageObj, nullptr);
     const TImageObj& image = *input.ImageObj;
@@ -99,12 +99,12 @@ TEST_F(FormFocus, AnImageInputShowsItsPictureAndSubmitsWhereItWasClicked) {
     SendMessageW(viewer.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x + 12, y + 7));
     SendMessageW(viewer.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(x + 12, y + 7));
     EXPECT_TRUE(input.Active);  // the click gave the input the focus
-    PumpMessagesFor(100);
+    DispatchPendingMessages();
     ASSERT_EQ(recorder.submissions.size(), 1u);
     EXPECT_EQ(recorder.last, L"go.cgi");
     EXPECT_EQ(recorder.submissions[0], (std::vector<std::wstring>{L"q=x", L"go.x=12", L"go.y=7"}));
     input.Form.SubmitTheForm(L"");
-    PumpMessagesFor(50);
+    DispatchPendingMessages();
     ASSERT_EQ(recorder.submissions.size(), 2u);
     EXPECT_EQ(recorder.submissions[1], std::vector<std::wstring>{L"q=x"});
     // With the focus its image is framed (the focus is given again: while the

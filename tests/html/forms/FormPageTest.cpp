@@ -50,7 +50,7 @@ protected:
         viewer.OnFormSubmit = TFormSubmitEvent::Bind<&TRecorder::Submit>(&recorder);
         form.Show();
         viewer.LoadFromFile(folder / L"form.htm");
-        PumpMessagesFor(200);
+        DispatchPendingMessages();
     }
     void TearDown() override { viewer.SetParent(nullptr); }
     TFormControlObj& Control(size_t index) { return *viewer.Document().Tree->FormControls.at(index); }
@@ -62,7 +62,7 @@ protected:
     }
     void Click(size_t index) {
         SendMessageW(Window(index), BM_CLICK, 0, 0);
-        PumpMessagesFor(50);
+        DispatchPendingMessages();
     }
     RECT Place(size_t index) {
         RECT rect{};
@@ -98,7 +98,7 @@ TEST_F(FormPage, TypedCheckedResetAndSubmitted) {
     Click(2);
     Click(4);
     UpdateWindow(viewer.Handle());
-    PumpMessagesFor(100);
+    DispatchPendingMessages();
     SaveWindowScreenshot(viewer.Handle(), std::wstring(KF_BUILT_FIXTURES) + L"\\..\\html-form-page.png");
     Click(7);
     ASSERT_EQ(recorder.submissions.size(), 1u);
@@ -109,7 +109,7 @@ TEST_F(FormPage, TypedCheckedResetAndSubmitted) {
     Type(0, L"?");
     // Enter in a one-line edit submits the form without an extra field.
     SendMessageW(Window(0), WM_CHAR, VK_RETURN, 0);
-    PumpMessagesFor(50);
+    DispatchPendingMessages();
     ASSERT_EQ(recorder.submissions.size(), 2u);
     EXPECT_EQ(recorder.submissions[1], (TLines{L"user=guest?", L"pw=", L"size=s", L"colour=green", L"note=hello"}));
 }
@@ -118,17 +118,17 @@ TEST_F(FormPage, ControlsMoveWithTheScrollAndLeaveTheViewOutOfSight) {
     const RECT before = Place(0);
     SendMessageW(viewer.Handle(), WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 20), 0);
     UpdateWindow(viewer.Handle());
-    PumpMessagesFor(100);
+    DispatchPendingMessages();
     EXPECT_EQ(Place(0).top, before.top - 20);
     EXPECT_EQ(Place(0).left, before.left);
     SendMessageW(viewer.Handle(), WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 600), 0);
     UpdateWindow(viewer.Handle());
-    PumpMessagesFor(100);
+    DispatchPendingMessages();
     EXPECT_EQ(Place(0).left, kParkedLeft);
     // Focus on a control out of view scrolls it back into view.
     SetFocus(Window(0));
     UpdateWindow(viewer.Handle());
-    PumpMessagesFor(100);
+    DispatchPendingMessages();
     EXPECT_GE(Place(0).left, 0);
     EXPECT_GE(Place(0).top, 0);
 }
@@ -149,7 +149,7 @@ TEST_F(FormPage, ASubmitThatLoadsAnotherDocumentDropsTheEventsLeft) {
     // new document, and the second (of the old form) is dropped.
     SendMessageW(Window(0), WM_CHAR, VK_RETURN, 0);
     SendMessageW(Window(0), WM_CHAR, VK_RETURN, 0);
-    PumpMessagesFor(100);
+    DispatchPendingMessages();
     EXPECT_EQ(loader.count, 1);
     EXPECT_TRUE(viewer.Document().Tree->FormControls.empty());
 }

@@ -46,7 +46,7 @@ src="local.bmp">)");
     page.Show();
     viewer.LoadFromFile(folder / L"page.htm");
     UpdateWindow(viewer.Handle());
-    PumpMessagesFor(50);
+    DispatchPendingMessages();
 
     EXPECT_EQ(page.Log, (std::vector<std::wstring>{L"OnBitmapRequest given.bmp", L"OnBitmapRequest data.png",
                                                    L"OnImageRequest data.png", L"OnImageRequested data.png",

@@ -71,7 +71,7 @@ TEST(ImagePage, PngJpegAnimatedGifAndTheErrorPictureShown) {
     form.Show();
     viewer.LoadFromFile(folder / L"page.htm");
     UpdateWindow(viewer.Handle());
-    PumpMessagesFor(100);
+    DispatchPendingMessages();
     const HWND window = viewer.Handle();
     RECT client{};
     GetClientRect(window, &client);
@@ -96,11 +96,6 @@ TEST(ImagePage, PngJpegAnimatedGifAndTheErrorPictureShown) {
 
     // The timer steps the GIF to its green frame and repaints its place.
     const int gx = gif->DrawXX + 20, gy = gif->DrawYY + 20;
-    bool green = false;
-    for (int i = 0; i < 100 && !green; ++i) {
-        PumpMessagesFor(20);
-        green = ScreenPixel(window, gx, gy) == clLime;
-    }
-    EXPECT_TRUE(green);
+    EXPECT_TRUE(PumpMessagesUntil([&] { return ScreenPixel(window, gx, gy) == clLime; }));
     viewer.SetParent(nullptr);
 }

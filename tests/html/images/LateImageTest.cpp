@@ -53,7 +53,7 @@ protected:
     void Insert(const std::wstring& source, const std::string& data) {
         viewer.InsertImage(source, Bytes(data));
         UpdateWindow(viewer.Handle());
-        PumpMessagesFor(50);
+        DispatchPendingMessages();
     }
     TColor At(const TImageObj& image, int dx, int dy) {
         return ScreenPixel(viewer.Handle(), image.DrawXX + dx, image.DrawYY + dy);
@@ -67,7 +67,7 @@ protected:
 TEST_F(LateImages, KeptInPlaceAndDrawnWhenTheyArrive) {
     WriteBytes(folder / L"local.bmp", MakeBitmapFile(10, 10, [](int, int) { return 0x00FF00u; }));
     viewer.OnImageRequest = TGetImageEvent::Bind<&TRequests::Request>(&requests);
-    ShowViewer(kLatePage, 400, 200, 50);
+    ShowViewer(kLatePage, 400, 200);
     // Each source is asked for once, as written; a source the application
     // leaves alone is the viewer's own file.
     EXPECT_EQ(asked, (std::vector<std::wstring>{L"late.png", L"sized.png", L"local.bmp", L"broken.png", L"gone.png",

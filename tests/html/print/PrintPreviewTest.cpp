@@ -23,7 +23,7 @@ struct TPageChanges : TObject {
 void Key(HWND window, UINT key) {
     SendMessageW(window, WM_KEYDOWN, key, 0);
     UpdateWindow(window);
-    PumpMessagesFor(50);
+    DispatchPendingMessages();
 }
 
 }  // namespace
@@ -49,7 +49,7 @@ TEST(PrintPreview, TurnsPagesAndZoomsByKeys) {
     preview.OnPageChange = TNotifyEvent::Bind<&TPageChanges::Changed>(&changes);
     const HWND window = preview.Handle();
     UpdateWindow(window);
-    PumpMessagesFor(100);
+    DispatchPendingMessages();
     EXPECT_EQ(preview.CurrentPage(), 1);
     // The whole page fits: grey desk around white paper.
     EXPECT_EQ(ScreenPixel(window, 3, 3), static_cast<TColor>(ColorToRGB(SystemColor(COLOR_APPWORKSPACE))));
@@ -70,7 +70,7 @@ TEST(PrintPreview, TurnsPagesAndZoomsByKeys) {
     EXPECT_EQ(preview.Zoom(), fitted * 5 / 4);
     preview.SetZoom(100);
     UpdateWindow(window);
-    PumpMessagesFor(50);
+    DispatchPendingMessages();
     SaveWindowScreenshot(window, std::wstring(KF_BUILT_FIXTURES) + L"\\..\\html-print-preview-100.png");
     // At full size the page is wider than the window: it scrolls.
     SCROLLINFO info{sizeof(info), SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};

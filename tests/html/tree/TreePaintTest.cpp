@@ -30,10 +30,10 @@ constexpr const char* kPage = R"(<html><body bgcolor="#FFFFF0" style="margin:10p
 
 class TreePaint : public ShownViewer {
 protected:
-    void Show(const std::string& html) { ShowViewer(html, 500, 420, 200); }
+    void Show(const std::string& html) { ShowViewer(html, 500, 420); }
     void Save(const wchar_t* name) {
         UpdateWindow(viewer.Handle());
-        PumpMessagesFor(100);
+        DispatchPendingMessages();
         SaveWindowScreenshot(viewer.Handle(), std::wstring(KF_BUILT_FIXTURES) + L"\\..\\" + name);
     }
 };
@@ -80,7 +80,7 @@ TEST_F(TreePaint, AScrollMarkKeepsTheFullOffsetAcrossALayout) {
     EXPECT_GE(mark.Section, 0);
     EXPECT_GT(mark.Offset, 0xFFFF);
     viewer.SetBounds(0, 0, 480, 420);
-    PumpMessagesFor(50);
+    DispatchPendingMessages();
     EXPECT_EQ(GetScrollPos(viewer.Handle(), SB_VERT), position);
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 class ViewerBars : public ShownViewer {
 protected:
-    void Show(const std::string& html) { ShowViewer(html, 400, 300, 50); }
+    void Show(const std::string& html) { ShowViewer(html, 400, 300); }
     bool Bar(LONG_PTR style) const { return (GetWindowLongPtrW(viewer.ExistingHandle(), GWL_STYLE) & style) != 0; }
     RECT Client() {
         RECT client{};

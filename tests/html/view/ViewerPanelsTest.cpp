@@ -50,7 +50,7 @@ protected:
         viewer.OnPanelCreate = TPanelCreateEvent::Bind<&TPanelRecorder::Create>(&recorder);
         viewer.OnPanelDestroy = TPanelDestroyEvent::Bind<&TPanelRecorder::Destroy>(&recorder);
         viewer.OnObjectTag = TObjectTagEvent::Bind<&TPanelRecorder::Object>(&recorder);
-        ShowViewer(html, width, 400, 200);
+        ShowViewer(html, width, 400);
         UpdateWindow(viewer.Handle());
     }
     // The recorder goes before the viewer frees the panels left.

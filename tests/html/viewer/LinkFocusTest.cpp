@@ -65,7 +65,7 @@ TEST_F(LinkFocus, AFocusedLinkComesIntoViewAndEnterFollowsIt) {
     EXPECT_GT(ScrollPosition(), 0);
     SendMessageW(bottom, WM_KEYDOWN, VK_RETURN, 0);
     EXPECT_TRUE(recorder.clicked.empty());
-    PumpMessagesFor(20);
+    DispatchPendingMessages();
     EXPECT_EQ(recorder.clicked, std::vector<std::wstring>{L"far.htm"});
     {
         HeldKeys ctrl{VK_CONTROL};

@@ -34,7 +34,7 @@ protected:
     // each test, and each run again of one, begins.
     void Restart() {
         viewer->LoadTextFromString(LongText());
-        PumpMessagesFor(50);
+        DispatchPendingMessages();
         SetFocus(viewer->Handle());
         page.Log.clear();
     }
@@ -175,7 +175,7 @@ void ViewerEvents::EachBorderStyleFrames(TFrontWatch& watch) {
         viewer->SetBorderStyle(c.style);
         SetFocus(c.focused ? viewer->Handle() : page.Handle());
         RedrawWindow(viewer->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-        PumpMessagesFor(50);
+        DispatchPendingMessages();
         RECT client{}, window{};
         GetClientRect(viewer->Handle(), &client);
         GetWindowRect(viewer->Handle(), &window);

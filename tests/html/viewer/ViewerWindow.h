@@ -22,7 +22,7 @@ protected:
         form.SetBounds(0, 0, 420, 260);
         viewer.SetBounds(0, 0, 400, 220);
         form.Show();
-        PumpMessagesFor(50);
+        DispatchPendingMessages();
     }
     void Load(const wchar_t* name, const std::string& html) {
         WriteBytes(folder / name, html);
