@@ -87,7 +87,7 @@ TEST(IcsTimer, MessagesForDestroyedTimersAreIgnored) {
     fired = 0;
     PostMessageW(owner.WindowHandle(), WM_TIMER, windowId, 0);
     PostMessageW(owner.WindowHandle(), ThreadTimerMessage(), threadId, static_cast<LPARAM>(threadId));
-    test::PumpMessagesFor(50);
+    test::DispatchPendingMessages();
     EXPECT_EQ(fired, 0);
     EXPECT_EQ(TIcsTimer::FindLive(windowId), nullptr);
     EXPECT_THROW(TIcsTimer(nullptr), EIcsTimerException);

@@ -4,6 +4,7 @@
 // carry and what the log may show.
 #include "engine/Text.h"
 #include "net/NetLogger.h"
+#include "tests/MessagePumping.h"
 #include "tests/net/http/HttpTesting.h"
 
 #include <gtest/gtest.h>
@@ -134,7 +135,7 @@ TEST(HttpCli, ASecondRequestWhileBusyIsRefusedAndTheFirstGoesOn) {
         EXPECT_EQ(e.ErrorCode(), httperrBusy);
         EXPECT_EQ(e.Message(), L"HTTP component HttpCli is busy");
     }
-    while (!done) http.ProcessMessages(), Sleep(1);
+    ASSERT_TRUE(test::PumpMessagesUntil([&] { return done; }));
     EXPECT_EQ(body.Bytes(), test::BodyBytes(3000));
 }
 
