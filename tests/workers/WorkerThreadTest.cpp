@@ -9,6 +9,7 @@
 #include "engine/ScriptVariables.h"
 #include "engine/Text.h"
 #include "engine/VariableManager.h"
+#include "tests/MessagePumping.h"
 #include "workers/Watchdog.h"
 #include "workers/WorkerThread.h"
 #include "workers/WorkerWait.h"
@@ -229,13 +230,12 @@ TEST(ServiceTimer, EnablingAnEnabledTimerDoesNotPutItsTickOff) {
     int ticks = 0;
     TServiceTimer timer(200, [&] { ++ticks; });
     timer.SetEnabled(true);
-    for (ULONGLONG start = GetTickCount64(); ticks == 0 && GetTickCount64() - start < 3000;) {
+    // Enabled again every few milliseconds: a timer that started over each
+    // time would never tick.
+    EXPECT_TRUE(test::PumpMessagesUntil([&] {
         timer.SetEnabled(true);
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-        Sleep(10);
-    }
-    EXPECT_GT(ticks, 0);
+        return ticks > 0;
+    }));
 }
 
 // The timers of a thread share one window: each tick reaches its own
