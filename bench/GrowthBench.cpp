@@ -9,8 +9,8 @@
 #include "dialogs/PageDisplay.h"
 #include "dialogs/PagePreparation.h"
 #include "dialogs/PageRegistry.h"
-#include "engine/ScriptVariables.h"
-#include "engine/VariableManager.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/VariableManager.h"
 
 #include <windows.h>
 

@@ -7,7 +7,7 @@
 // data events, the time spent handling them (the receives and the body) and
 // within that the body's handling, the rest being the wait for the next
 // event. Run by bench/http_download.sh.
-#include "engine/UniqueHandle.h"
+#include "engine/core/UniqueHandle.h"
 #include "net/ByteStreams.h"
 #include "net/HttpProt.h"
 

@@ -3,9 +3,9 @@
 // run), against the same reads and writes made directly on the variable
 // store. Prints commands per second for both and the interpreter's cost
 // per command. Not a test: it never fails on a figure.
-#include "engine/EngineValues.h"
-#include "engine/ScriptVariables.h"
-#include "engine/Text.h"
+#include "engine/core/EngineValues.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/Text.h"
 #include "interpreter/ScriptInterpreter.h"
 
 #include <windows.h>

@@ -17,10 +17,10 @@
 
 #include "html/DocumentTree.h"
 #include "html/HtmlDevice.h"
-#include "html/HtmlPaintDevice.h"
-#include "html/ReadHTML.h"
 #include "html/HtmlFonts.h"
+#include "html/HtmlPaintDevice.h"
 #include "html/IndentManager.h"
+#include "html/ReadHTML.h"
 #include "html/SectionText.h"
 #include "ui/Bitmap.h"
 #include "ui/Canvas.h"

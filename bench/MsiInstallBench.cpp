@@ -3,9 +3,9 @@
 // engine off, for bench/msi_install.sh. The package gets InstallDir as its
 // "INSTALLDIR" through the engine's recorded properties. Exit code 0 on
 // success.
-#include "engine/EngineValues.h"
-#include "engine/NativeSettings.h"
-#include "engine/ScriptVariables.h"
+#include "engine/core/EngineValues.h"
+#include "engine/core/NativeSettings.h"
+#include "engine/core/ScriptVariables.h"
 #include "workers/MsiDatabase.h"
 #include "workers/MsiThread.h"
 

@@ -1,7 +1,7 @@
 // Extracts one archive through the engine's archive request (and so through
 // zov.lib), for bench/archive_extract.sh. Exit code 0 on success; the error
 // text goes to standard error.
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "workers/ArchiveRequests.h"
 
 #include <cstdio>

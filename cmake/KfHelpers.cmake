@@ -151,7 +151,7 @@ endfunction()
 # library KfDelayed::NAME, a delay-import library made from the toolchain's
 # import library libNAME.a. A program linked with it binds NAME's functions
 # on their first call instead of at load time, so NAME is never looked for
-# beside the program (see engine/SystemLibrary.h).
+# beside the program (see engine/platform/SystemLibrary.h).
 function(kf_delay_imports)
   set(folder ${CMAKE_BINARY_DIR}/delayimp)
   file(MAKE_DIRECTORY ${folder})

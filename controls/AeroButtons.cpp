@@ -3,11 +3,11 @@
 #include <windowsx.h>
 
 #include "controls/Composition.h"
-#include "controls/PngFunctions.h"
 #include "controls/ControlPainting.h"
+#include "controls/PngFunctions.h"
 #include "controls/Win11Forms.h"
-#include "engine/Platform.h"
-#include "engine/RawResource.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/RawResource.h"
 #include "ui/GdiObject.h"
 #include "ui/PropertyTables.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/Platform.h"
+#include "engine/platform/Platform.h"
 
 namespace kf {
 

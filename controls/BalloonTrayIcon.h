@@ -11,8 +11,8 @@
 #include <functional>
 #include <string>
 
-#include "controls/TrayBalloon.h"
 #include "controls/TaskbarPlacement.h"
+#include "controls/TrayBalloon.h"
 #include "ui/Control.h"
 #include "ui/Icon.h"
 #include "ui/TrayIcon.h"

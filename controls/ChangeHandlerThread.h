@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/UniqueHandle.h"
+#include "engine/core/UniqueHandle.h"
 
 namespace kf {
 

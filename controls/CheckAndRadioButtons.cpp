@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "controls/Composition.h"
-#include "controls/FrameController.h"
 #include "controls/ControlPainting.h"
+#include "controls/FrameController.h"
 #include "ui/DialogChar.h"
 #include "ui/GdiObject.h"
 #include "ui/PropertyTables.h"

@@ -1,7 +1,7 @@
 #include "controls/Composition.h"
 
-#include "engine/Platform.h"
-#include "engine/SystemLibrary.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/SystemLibrary.h"
 #include "ui/Bitmap.h"
 #include "ui/GdiObject.h"
 

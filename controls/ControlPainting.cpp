@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Rounding.h"
+#include "engine/core/Rounding.h"
 #include "ui/Control.h"
 #include "ui/GdiObject.h"
 #include "ui/WinControl.h"

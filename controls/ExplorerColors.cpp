@@ -1,6 +1,6 @@
 #include "controls/ExplorerColors.h"
 
-#include "engine/RegistryAccess.h"
+#include "engine/platform/RegistryAccess.h"
 
 #include <cstring>
 

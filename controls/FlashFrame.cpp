@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "engine/MessageTable.h"
+#include "engine/core/MessageTable.h"
 #include "ui/PropertyTables.h"
 
 namespace kf {

@@ -1,7 +1,7 @@
 #include "controls/FormShapeImage.h"
 
 #include "controls/GlyphButtonBase.h"
-#include "engine/EngineError.h"
+#include "engine/core/EngineError.h"
 #include "ui/Form.h"
 #include "ui/GdiObject.h"
 #include "ui/PropertyTables.h"

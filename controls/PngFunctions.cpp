@@ -6,7 +6,7 @@
 #include <cmath>
 #include <functional>
 
-#include "engine/Rounding.h"
+#include "engine/core/Rounding.h"
 
 namespace kf {
 

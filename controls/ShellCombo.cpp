@@ -5,7 +5,7 @@
 #include "controls/ShellList.h"
 #include "controls/ShellServices.h"
 #include "controls/ShellTree.h"
-#include "engine/OleError.h"
+#include "engine/platform/OleError.h"
 #include "ui/PropertyTables.h"
 
 namespace kf {

@@ -9,8 +9,8 @@
 
 #include <vector>
 
-#include "controls/ShellLocator.h"
 #include "controls/ImageCombo.h"
+#include "controls/ShellLocator.h"
 
 namespace kf {
 

@@ -6,8 +6,8 @@
 #include <climits>
 #include <cstring>
 
-#include "engine/ShellFolders.h"
-#include "engine/Text.h"
+#include "engine/core/Text.h"
+#include "engine/platform/ShellFolders.h"
 
 namespace kf {
 

@@ -6,12 +6,12 @@
 #include <algorithm>
 
 #include "controls/DeviceChangeHandler.h"
+#include "controls/FileMasks.h"
 #include "controls/ShellCombo.h"
 #include "controls/ShellControls.h"
 #include "controls/ShellTree.h"
-#include "controls/FileMasks.h"
-#include "engine/OleError.h"
-#include "engine/Text.h"
+#include "engine/core/Text.h"
+#include "engine/platform/OleError.h"
 #include "ui/ClassRegistry.h"
 #include "ui/PropertyTables.h"
 #include "ui/StreamValue.h"

@@ -10,7 +10,7 @@
 #include "controls/ShellList.h"
 #include "controls/ShellSendTo.h"
 #include "controls/ShellTree.h"
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 
 namespace kf {
 

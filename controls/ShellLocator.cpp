@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "engine/PathText.h"
+#include "engine/core/PathText.h"
 #include "ui/Application.h"
 #include "ui/ClassInfo.h"
 #include "ui/DataCursor.h"

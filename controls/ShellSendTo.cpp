@@ -3,7 +3,7 @@
 #include <shlobj.h>
 
 #include "controls/ShellItemIds.h"
-#include "engine/OleError.h"
+#include "engine/platform/OleError.h"
 
 namespace kf {
 

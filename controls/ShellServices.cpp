@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "controls/ShellSendTo.h"
-#include "engine/OleError.h"
-#include "engine/Text.h"
+#include "engine/core/Text.h"
+#include "engine/platform/OleError.h"
 
 namespace kf {
 

@@ -4,7 +4,7 @@
 
 #include <shlwapi.h>
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 
 namespace kf {
 

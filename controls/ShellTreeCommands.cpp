@@ -8,7 +8,7 @@
 #include "controls/ShellSendTo.h"
 #include "controls/ShellServices.h"
 #include "controls/ShellTree.h"
-#include "engine/OleError.h"
+#include "engine/platform/OleError.h"
 
 namespace kf {
 

@@ -2,7 +2,7 @@
 
 #include <shellapi.h>
 
-#include "engine/SystemLibrary.h"
+#include "engine/platform/SystemLibrary.h"
 
 namespace kf {
 

@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "controls/Composition.h"
-#include "engine/EngineError.h"
-#include "engine/SystemLibrary.h"
-#include "engine/Text.h"
+#include "engine/core/EngineError.h"
+#include "engine/core/Text.h"
+#include "engine/platform/SystemLibrary.h"
 #include "ui/Application.h"
 #include "ui/Canvas.h"
 

@@ -7,8 +7,8 @@
 
 #include "controls/Composition.h"
 #include "controls/Win11Forms.h"
-#include "engine/RegistryAccess.h"
-#include "engine/SystemLibrary.h"
+#include "engine/platform/RegistryAccess.h"
+#include "engine/platform/SystemLibrary.h"
 
 namespace kf {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "designer/ComponentGrid.h"
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "ui/ListControls.h"
 
 namespace kf {

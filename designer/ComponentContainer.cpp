@@ -1,6 +1,6 @@
 #include "designer/ComponentContainer.h"
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "ui/Colors.h"
 #include "ui/GdiObject.h"
 

@@ -5,8 +5,8 @@
 // properties all of them share with the same type are shown, never Name.
 #include <memory>
 
-#include "designer/PropertyGrid.h"
 #include "designer/PropertyEditors.h"
+#include "designer/PropertyGrid.h"
 #include "designer/PropertyList.h"
 
 namespace kf {

@@ -11,7 +11,7 @@
 
 #include "designer/FormDesigner.h"
 #include "designer/GrabHandles.h"
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "ui/Application.h"
 
 namespace kf {

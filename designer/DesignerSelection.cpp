@@ -4,7 +4,7 @@
 #include "designer/FormDesigner.h"
 #include "designer/GrabHandles.h"
 #include "designer/WindowDC.h"
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 
 namespace kf {
 

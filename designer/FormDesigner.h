@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/EngineError.h"
+#include "engine/core/EngineError.h"
 #include "ui/Bitmap.h"
 #include "ui/Form.h"
-#include "ui/StringList.h"
 #include "ui/Reader.h"
+#include "ui/StringList.h"
 
 namespace kf {
 

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "designer/ComponentContainer.h"
-#include "engine/SystemError.h"
-#include "engine/Text.h"
-#include "engine/TextFile.h"
-#include "engine/UniqueHandle.h"
+#include "engine/core/Text.h"
+#include "engine/core/TextFile.h"
+#include "engine/core/UniqueHandle.h"
+#include "engine/platform/SystemError.h"
 #include "ui/FormText.h"
 #include "ui/UiError.h"
 #include "ui/Writer.h"

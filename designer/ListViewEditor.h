@@ -3,9 +3,9 @@
 // left, the selected one's caption, image and state indexes and sub-items
 // in an inspector on the right, buttons that add, delete and move items.
 // It edits a copy, which OK writes back.
-#include "designer/PropertyEditors.h"
 #include "designer/EditorForm.h"
 #include "designer/ItemDrag.h"
+#include "designer/PropertyEditors.h"
 #include "ui/ListView.h"
 #include "ui/StringList.h"
 

@@ -1,7 +1,7 @@
 #include "designer/MenuEditor.h"
 
 #include "designer/ComponentGrid.h"
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "ui/PageControl.h"
 
 namespace kf {

@@ -1,6 +1,6 @@
 #include "designer/PictureEditor.h"
 
-#include "engine/FileBrowse.h"
+#include "engine/platform/FileBrowse.h"
 #include "ui/Shapes.h"
 #include "ui/SmallFormFrame.h"
 

@@ -2,8 +2,8 @@
 // The picture editor's form: the picture shown fitted into a framed box,
 // buttons that load it from a file, save it to one or clear it, OK and
 // Cancel.
-#include "designer/PropertyEditors.h"
 #include "designer/EditorForm.h"
+#include "designer/PropertyEditors.h"
 #include "ui/Graphic.h"
 
 namespace kf {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <set>
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "ui/Cursors.h"
 #include "ui/Font.h"
 #include "ui/Form.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/EngineError.h"
+#include "engine/core/EngineError.h"
 #include "ui/Component.h"
 
 namespace kf {

@@ -1,6 +1,6 @@
 #include "designer/StringsEditor.h"
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "ui/Edit.h"
 #include "ui/Label.h"
 

@@ -1,6 +1,6 @@
 #include "dialogs/FeatureLists.h"
 
-#include "engine/ComponentTable.h"
+#include "engine/records/ComponentTable.h"
 #include "ui/ListControls.h"
 #include "ui/TreeView.h"
 

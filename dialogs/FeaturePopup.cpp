@@ -1,7 +1,7 @@
 #include "dialogs/FeaturePopup.h"
 
-#include "engine/ComponentTable.h"
-#include "engine/MessageTable.h"
+#include "engine/core/MessageTable.h"
+#include "engine/records/ComponentTable.h"
 #include "ui/GdiObject.h"
 #include "ui/ImageList.h"
 #include "ui/Menus.h"

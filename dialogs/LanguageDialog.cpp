@@ -1,8 +1,8 @@
 #include "dialogs/LanguageDialog.h"
 
 #include "dialogs/SmallDialog.h"
-#include "engine/MessageTable.h"
-#include "engine/Platform.h"
+#include "engine/core/MessageTable.h"
+#include "engine/platform/Platform.h"
 #include "ui/Label.h"
 #include "ui/ListControls.h"
 #include "ui/Shapes.h"

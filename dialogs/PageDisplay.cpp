@@ -9,10 +9,10 @@
 #include "dialogs/PageTransition.h"
 #include "dialogs/ServiceForm.h"
 #include "dialogs/Transition.h"
-#include "engine/CurrentFolder.h"
-#include "engine/ScriptVariables.h"
-#include "engine/Text.h"
-#include "engine/Taskbar.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/Text.h"
+#include "engine/platform/CurrentFolder.h"
+#include "engine/platform/Taskbar.h"
 #include "ui/Application.h"
 
 namespace kf {

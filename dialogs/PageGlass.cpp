@@ -5,7 +5,7 @@
 #include "controls/Composition.h"
 #include "controls/WindowEffects.h"
 #include "dialogs/PageForm.h"
-#include "engine/SystemInfo.h"
+#include "engine/platform/SystemInfo.h"
 #include "ui/Colors.h"
 #include "ui/GdiObject.h"
 #include "ui/Shapes.h"

@@ -11,11 +11,11 @@
 #include "dialogs/PageForm.h"
 #include "dialogs/PagePreparation.h"
 #include "dialogs/PageTexts.h"
-#include "engine/EngineError.h"
-#include "engine/FileUtils.h"
-#include "engine/LongPath.h"
-#include "engine/PathText.h"
-#include "engine/Text.h"
+#include "engine/core/EngineError.h"
+#include "engine/core/PathText.h"
+#include "engine/core/Text.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/LongPath.h"
 #include "html/HtmlViewer.h"
 
 namespace kf {

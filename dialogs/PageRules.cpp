@@ -1,9 +1,9 @@
 #include "dialogs/PageRules.h"
 
 #include "designer/PropertyInterface.h"
-#include "engine/EngineError.h"
-#include "engine/Text.h"
-#include "engine/TextFile.h"
+#include "engine/core/EngineError.h"
+#include "engine/core/Text.h"
+#include "engine/core/TextFile.h"
 #include "ui/Component.h"
 #include "ui/StringList.h"
 

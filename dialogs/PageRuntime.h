@@ -1,6 +1,6 @@
 #pragma once
 // The page runtime as the main block's dialog preload reaches it.
-#include "engine/StartupServices.h"
+#include "engine/startup/StartupServices.h"
 
 namespace kf {
 

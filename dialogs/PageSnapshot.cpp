@@ -2,9 +2,9 @@
 
 #include "controls/AeroButtons.h"
 #include "controls/AeroPngImage.h"
+#include "controls/CheckAndRadioButtons.h"
 #include "controls/Composition.h"
 #include "controls/GlowLabel.h"
-#include "controls/CheckAndRadioButtons.h"
 #include "controls/Win11Forms.h"
 #include "ui/Bitmap.h"
 #include "ui/Buttons.h"

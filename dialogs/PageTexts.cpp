@@ -2,9 +2,9 @@
 
 #include <map>
 
-#include "engine/EngineValues.h"
-#include "engine/ScriptVariables.h"
-#include "engine/Text.h"
+#include "engine/core/EngineValues.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/Text.h"
 #include "ui/Control.h"
 #include "ui/Font.h"
 

@@ -5,9 +5,9 @@
 #include "dialogs/PageHandlers.h"
 #include "dialogs/PagePreparation.h"
 #include "dialogs/PageRegistry.h"
-#include "engine/LongPath.h"
-#include "engine/PathText.h"
-#include "engine/ScriptVariables.h"
+#include "engine/core/PathText.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/platform/LongPath.h"
 #include "ui/Edit.h"
 #include "ui/FileControls.h"
 

@@ -1,9 +1,9 @@
 #include "dialogs/RetryDialogs.h"
 
 #include "dialogs/SmallDialog.h"
-#include "engine/MessageTable.h"
-#include "engine/ScriptVariables.h"
-#include "engine/ThreadProgress.h"
+#include "engine/core/MessageTable.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/platform/ThreadProgress.h"
 #include "ui/Edit.h"
 
 namespace kf {

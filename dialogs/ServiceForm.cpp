@@ -6,10 +6,10 @@
 #include <shellapi.h>
 
 #include "dialogs/TaskbarAbout.h"
-#include "engine/LongPath.h"
-#include "engine/Platform.h"
-#include "engine/Taskbar.h"
-#include "engine/ThreadProgress.h"
+#include "engine/platform/LongPath.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/Taskbar.h"
+#include "engine/platform/ThreadProgress.h"
 #include "services/ShortcutProperties.h"
 #include "ui/Application.h"
 #include "ui/Bitmap.h"

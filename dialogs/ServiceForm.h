@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "controls/BalloonTrayIcon.h"
-#include "engine/ShortcutLists.h"
+#include "engine/records/ShortcutLists.h"
 #include "services/TaskScheduler.h"
 #include "ui/Form.h"
 #include "ui/ImageList.h"

@@ -1,6 +1,6 @@
 #include "dialogs/SmallDialog.h"
 
-#include "engine/MessageTable.h"
+#include "engine/core/MessageTable.h"
 #include "ui/Reader.h"
 #include "ui/StdClasses.h"
 

@@ -1,8 +1,8 @@
 #include "dialogs/TaskbarAbout.h"
 
-#include "engine/MessageBoxSeam.h"
-#include "engine/Taskbar.h"
-#include "engine/ThreadProgress.h"
+#include "engine/platform/MessageBoxSeam.h"
+#include "engine/platform/Taskbar.h"
+#include "engine/platform/ThreadProgress.h"
 
 #include <shobjidl.h>
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/EngineError.h"
+#include "engine/core/EngineError.h"
 #include "ui/Canvas.h"
 
 namespace kf {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "html/StyleColors.h"
 #include "html/StyleProperties.h"
 #include "html/StyleValues.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 
 namespace kf {
 

@@ -22,9 +22,9 @@
 
 #include "html/BackgroundImage.h"
 #include "html/BoxValues.h"
+#include "html/DocumentBasics.h"
 #include "html/DocumentImages.h"
 #include "html/FormControls.h"
-#include "html/DocumentBasics.h"
 #include "html/IndentManager.h"
 #include "html/MapItem.h"
 #include "html/SectionPaint.h"

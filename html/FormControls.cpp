@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "html/BoxValues.h"
-#include "html/FormWindows.h"
 #include "html/DocumentTree.h"
+#include "html/FormWindows.h"
 #include "html/HtmlDevice.h"
 #include "html/HtmlFonts.h"
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "engine/SystemLibrary.h"
+#include "engine/platform/SystemLibrary.h"
 #include "ui/Bitmap.h"
 #include "ui/MemoryStream.h"
 

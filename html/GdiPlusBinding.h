@@ -10,7 +10,7 @@
 #include <memory>
 #include <span>
 
-#include "engine/EngineError.h"
+#include "engine/core/EngineError.h"
 
 namespace kf {
 

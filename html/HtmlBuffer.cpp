@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "html/HtmlUnicode.h"
 
 namespace kf {

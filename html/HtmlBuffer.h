@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/EngineError.h"
+#include "engine/core/EngineError.h"
 
 namespace kf {
 

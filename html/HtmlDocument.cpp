@@ -4,7 +4,7 @@
 #include <climits>
 #include <cwctype>
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "html/ReadHTML.h"
 
 namespace kf {

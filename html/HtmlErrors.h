@@ -1,6 +1,6 @@
 #pragma once
 // The errors the HTML viewer raises.
-#include "engine/EngineError.h"
+#include "engine/core/EngineError.h"
 
 namespace kf {
 

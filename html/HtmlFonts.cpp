@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "html/StyleValues.h"
 #include "ui/Canvas.h"
 

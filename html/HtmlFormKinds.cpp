@@ -1,9 +1,9 @@
 // Check boxes and radio buttons, and the choice of a control's kind by its
 // element and TYPE.
-#include "engine/Text.h"
+#include "engine/core/Text.h"
+#include "html/DocumentTree.h"
 #include "html/FormControls.h"
 #include "html/FormWindows.h"
-#include "html/DocumentTree.h"
 #include "html/HtmlDevice.h"
 
 namespace kf {

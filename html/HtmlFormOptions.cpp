@@ -1,10 +1,10 @@
 // Controls with options (list and combo boxes) and text areas.
 #include <algorithm>
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
+#include "html/DocumentTree.h"
 #include "html/FormControls.h"
 #include "html/FormWindows.h"
-#include "html/DocumentTree.h"
 #include "html/HtmlDevice.h"
 
 namespace kf {

@@ -5,8 +5,8 @@
 
 #include "html/HtmlDevice.h"
 #include "html/HtmlDraw.h"
-#include "html/HtmlPaintDevice.h"
 #include "html/HtmlErrors.h"
+#include "html/HtmlPaintDevice.h"
 #include "html/HtmlPrintPage.h"
 #include "html/HtmlPrinter.h"
 #include "html/StyleValues.h"

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/EngineError.h"
-#include "engine/FileUtils.h"
-#include "engine/PathText.h"
-#include "engine/Text.h"
-#include "engine/TextFile.h"
+#include "engine/core/EngineError.h"
+#include "engine/core/PathText.h"
+#include "engine/core/Text.h"
+#include "engine/core/TextFile.h"
+#include "engine/platform/FileUtils.h"
 #include "html/DocumentCaret.h"
 #include "html/HtmlBuffer.h"
 #include "html/HtmlDevice.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "html/ImageCache.h"
 #include "ui/Colors.h"
 #include "ui/Cursors.h"

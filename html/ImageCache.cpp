@@ -1,6 +1,6 @@
 #include "html/ImageCache.h"
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 
 namespace kf {
 

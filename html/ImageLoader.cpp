@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "engine/Base64.h"
-#include "html/ColourReduction.h"
-#include "html/HtmlGlobals.h"
+#include "engine/core/Base64.h"
 #include "html/AnimatedGif.h"
+#include "html/ColourReduction.h"
 #include "html/HtMetaFile.h"
+#include "html/HtmlGlobals.h"
 #include "ui/JpegImage.h"
 #include "ui/PngImage.h"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "engine/Text.h"
-#include "html/FormControls.h"
+#include "engine/core/Text.h"
 #include "html/AnimatedGif.h"
+#include "html/FormControls.h"
 #include "html/HtmlDraw.h"
 #include "html/HtmlImageDraw.h"
 #include "html/StyleProperties.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "html/FormControls.h"
 #include "html/HtmlDraw.h"
 #include "html/HtmlImageDraw.h"

@@ -7,7 +7,7 @@
 #include <climits>
 #include <cmath>
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "html/HtmlUnicode.h"
 #include "html/ReadHTMLSets.h"
 #include "html/StylePars.h"

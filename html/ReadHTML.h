@@ -12,8 +12,8 @@
 
 #include "html/DocumentTree.h"
 #include "html/HtmlBuffer.h"
-#include "html/HtmlSymbols.h"
 #include "html/HtmlPropStack.h"
+#include "html/HtmlSymbols.h"
 
 namespace kf {
 

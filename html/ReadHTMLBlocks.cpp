@@ -2,7 +2,7 @@
 // block elements, headings and rules, and the steps they share. Each
 // procedure reads until a symbol of its terminator set and leaves that
 // symbol for its caller, which is how unclosed elements are closed.
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "html/ReadHTML.h"
 #include "html/ReadHTMLSets.h"
 #include "html/StyleColors.h"

@@ -1,8 +1,8 @@
 // The parser's head elements: TITLE, BASE, META (which may switch the
 // character set of what follows), LINK and STYLE (style sheets read into the
 // document's style list), BGSOUND, SCRIPT and OBJECT with its PARAMs.
-#include "engine/Text.h"
-#include "engine/TextFile.h"
+#include "engine/core/Text.h"
+#include "engine/core/TextFile.h"
 #include "html/PanelObj.h"
 #include "html/ReadHTML.h"
 #include "html/ReadHTMLSets.h"

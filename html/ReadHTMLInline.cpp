@@ -4,7 +4,7 @@
 // the body loop sends through it.
 #include <optional>
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "html/ReadHTML.h"
 #include "html/ReadHTMLSets.h"
 #include "html/StyleColors.h"

@@ -1,6 +1,6 @@
 // The parser's lists: OL, UL, DIR, MENU and DL with their items, and the
 // bodies of ADDRESS and BLOCKQUOTE, which are read the same way.
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "html/ReadHTML.h"
 #include "html/ReadHTMLSets.h"
 

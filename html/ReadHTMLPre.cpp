@@ -1,6 +1,6 @@
 // Preformatted text and plain-text documents: read character by character,
 // one preformatted section for each source line.
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "html/ReadHTML.h"
 #include "html/ReadHTMLSets.h"
 

@@ -3,7 +3,7 @@
 // COLGROUP, whose alignment applies to the cells of their column.
 #include <climits>
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "html/ReadHTML.h"
 #include "html/ReadHTMLSets.h"
 #include "html/StyleColors.h"

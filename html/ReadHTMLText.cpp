@@ -4,7 +4,7 @@
 // the document.
 #include <windows.h>
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "html/ReadHTML.h"
 
 namespace kf {

@@ -3,12 +3,12 @@
 // cell's indent manager; links are found back through source positions.
 #include <algorithm>
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "html/DocumentTree.h"
 #include "html/HtmlDevice.h"
 #include "html/HtmlDraw.h"
-#include "html/HtmlPrintPage.h"
 #include "html/HtmlPaintDevice.h"
+#include "html/HtmlPrintPage.h"
 #include "html/ImageObj.h"
 #include "html/PanelObj.h"
 #include "html/SectionPaint.h"

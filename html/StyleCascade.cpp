@@ -2,7 +2,7 @@
 // which rules of the document's style list it takes, in what order.
 #include <algorithm>
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "html/StyleList.h"
 #include "html/StyleSelectors.h"
 #include "html/StyleValues.h"

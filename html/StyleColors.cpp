@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "html/HSLUtils.h"
 
 namespace kf {

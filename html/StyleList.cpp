@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "html/StyleColors.h"
 #include "html/StyleValues.h"
 

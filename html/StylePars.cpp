@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cwctype>
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "html/StyleList.h"
 #include "html/StyleSelectors.h"
 #include "html/StyleValues.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/EngineError.h"
+#include "engine/core/EngineError.h"
 #include "html/HtmlBuffer.h"
 
 namespace kf {

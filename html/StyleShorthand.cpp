@@ -5,7 +5,7 @@
 #include <array>
 #include <optional>
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "html/HtmlFonts.h"
 #include "html/StyleColors.h"
 #include "html/StylePars.h"

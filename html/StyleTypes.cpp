@@ -4,7 +4,7 @@
 #include <cwchar>
 #include <limits>
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 
 namespace kf {
 

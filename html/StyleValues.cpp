@@ -7,7 +7,7 @@
 #include <cwchar>
 #include <limits>
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 
 namespace kf {
 

@@ -7,7 +7,7 @@
 #include <numeric>
 #include <optional>
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "html/DocumentTree.h"
 #include "html/HtmlDevice.h"
 #include "html/HtmlDraw.h"

@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-#include "engine/Rounding.h"
+#include "engine/core/Rounding.h"
 
 namespace kf {
 

@@ -4,7 +4,7 @@
 #include <cwctype>
 #include <optional>
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "html/HtmlUnicode.h"
 
 namespace kf {

@@ -7,8 +7,8 @@
 // focus comes or goes.
 #include <windowsx.h>
 
-#include "html/HtmlViewer.h"
 #include "html/HtmlDraw.h"
+#include "html/HtmlViewer.h"
 #include "ui/MouseKeys.h"
 
 namespace kf {

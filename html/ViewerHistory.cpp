@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "engine/PathText.h"
-#include "engine/Text.h"
+#include "engine/core/PathText.h"
+#include "engine/core/Text.h"
 
 namespace kf {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "engine/EngineError.h"
+#include "engine/core/EngineError.h"
 #include "html/DocumentCaret.h"
 #include "html/FormControls.h"
 #include "html/HtmlDevice.h"

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <climits>
 
-#include "engine/EngineError.h"
-#include "engine/FileUtils.h"
-#include "engine/PathText.h"
-#include "engine/Text.h"
+#include "engine/core/EngineError.h"
+#include "engine/core/PathText.h"
+#include "engine/core/Text.h"
+#include "engine/platform/FileUtils.h"
 #include "html/DocumentCaret.h"
 #include "html/HtmlDevice.h"
 #include "html/HtmlViewer.h"

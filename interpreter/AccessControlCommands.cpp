@@ -2,14 +2,14 @@
 // folder, share, registry key, service or printer) to chosen accounts, or
 // takes its restrictions away, or gives everyone full control. Nothing is
 // written to a variable; what failed goes to the trace and the script goes on.
-#include "engine/DACLUtils.h"
-#include "engine/EngineError.h"
-#include "engine/LongPath.h"
-#include "engine/ScriptVariables.h"
-#include "engine/Text.h"
-#include "engine/Wow64.h"
+#include "engine/core/EngineError.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/Text.h"
+#include "engine/platform/LongPath.h"
+#include "engine/platform/Wow64.h"
 #include "interpreter/CommandParams.h"
 #include "interpreter/CommandTable.h"
+#include "services/admin/DACLUtils.h"
 
 #include <memory>
 #include <optional>

@@ -3,13 +3,13 @@
 // writes a variable; a failure goes to the trace and the script goes on.
 // What a script creates is written to the undo record, so that a rollback
 // and the uninstall remove it.
-#include "engine/NativeLog.h"
-#include "engine/NetworkShare.h"
-#include "engine/ScriptVariables.h"
-#include "engine/SecurityBasic.h"
-#include "engine/UserGroup.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/platform/SecurityBasic.h"
+#include "engine/records/NativeLog.h"
 #include "interpreter/CommandParams.h"
 #include "interpreter/CommandTable.h"
+#include "services/admin/NetworkShare.h"
+#include "services/admin/UserGroup.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
 // The archive commands: extraction, test, compression and deletion run on
 // their workers while the wizard stays alive; a listing runs here on the
 // main thread. Failures of the library never raise: they become the result.
-#include "engine/MessageTable.h"
-#include "engine/ScriptVariables.h"
+#include "engine/core/MessageTable.h"
+#include "engine/core/ScriptVariables.h"
 #include "interpreter/CommandParams.h"
 #include "interpreter/CommandTable.h"
 #include "interpreter/CommandWait.h"

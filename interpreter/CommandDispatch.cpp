@@ -1,9 +1,9 @@
 #include "interpreter/CommandDispatch.h"
 
-#include "engine/EngineValues.h"
-#include "engine/ScriptParameters.h"
-#include "engine/Text.h"
-#include "engine/TraceLog.h"
+#include "engine/core/EngineValues.h"
+#include "engine/core/ScriptParameters.h"
+#include "engine/core/Text.h"
+#include "engine/core/TraceLog.h"
 #include "interpreter/CommandTable.h"
 #include "interpreter/PluginCommand.h"
 

@@ -1,12 +1,12 @@
 #include "interpreter/CommandParams.h"
 
-#include "engine/EngineError.h"
-#include "engine/ScriptParameters.h"
-#include "engine/ScriptVariables.h"
-#include "engine/Text.h"
-#include "engine/TextLines.h"
-#include "engine/TraceLog.h"
-#include "engine/Wow64.h"
+#include "engine/core/EngineError.h"
+#include "engine/core/ScriptParameters.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/Text.h"
+#include "engine/core/TextLines.h"
+#include "engine/core/TraceLog.h"
+#include "engine/platform/Wow64.h"
 
 namespace kf {
 

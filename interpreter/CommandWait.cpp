@@ -1,8 +1,8 @@
 #include "interpreter/CommandWait.h"
 
-#include "engine/MessageTable.h"
-#include "engine/ScriptVariables.h"
-#include "engine/ThreadProgress.h"
+#include "engine/core/MessageTable.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/platform/ThreadProgress.h"
 #include "interpreter/CommandParams.h"
 #include "interpreter/InterpreterServices.h"
 #include "workers/NativeSpooler.h"

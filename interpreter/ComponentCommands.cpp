@@ -2,9 +2,9 @@
 // Component", "Delete Component", the state, space, choice and visibility
 // of one component. Parameter 1 names the component, translated while a
 // language is loaded and then expanded.
-#include "engine/ComponentTable.h"
-#include "engine/ScriptVariables.h"
-#include "engine/Text.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/Text.h"
+#include "engine/records/ComponentTable.h"
 #include "interpreter/CommandParams.h"
 #include "interpreter/CommandTable.h"
 

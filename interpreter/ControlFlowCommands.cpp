@@ -1,10 +1,10 @@
 // Control flow: conditions, wizard loops, labels, includes, and the
 // commands that end the run.
-#include "engine/EngineError.h"
-#include "engine/EngineValues.h"
-#include "engine/ScriptParameters.h"
-#include "engine/ScriptVariables.h"
-#include "engine/Text.h"
+#include "engine/core/EngineError.h"
+#include "engine/core/EngineValues.h"
+#include "engine/core/ScriptParameters.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/Text.h"
 #include "interpreter/CommandParams.h"
 #include "interpreter/CommandTable.h"
 #include "interpreter/Expressions.h"

@@ -1,7 +1,7 @@
 // "Display Dialog" and "Hide Dialog": which page to show, whether to wait,
 // and what to record; the pages themselves belong to the page runtime.
-#include "engine/ScriptVariables.h"
-#include "engine/Text.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/Text.h"
 #include "interpreter/CommandParams.h"
 #include "interpreter/CommandTable.h"
 #include "interpreter/InterpreterServices.h"

@@ -4,10 +4,10 @@
 // Changes"), which records how to reverse it. "Remove Assemblies" takes the
 // setup package's assemblies out of the global assembly cache with the
 // assembly-cache utilities.
-#include "engine/EngineError.h"
-#include "engine/FileUtils.h"
-#include "engine/PathText.h"
-#include "engine/Text.h"
+#include "engine/core/EngineError.h"
+#include "engine/core/PathText.h"
+#include "engine/core/Text.h"
+#include "engine/platform/FileUtils.h"
 #include "interpreter/CommandParams.h"
 #include "interpreter/CommandTable.h"
 #include "interpreter/NativeQueuedActions.h"

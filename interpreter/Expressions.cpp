@@ -1,9 +1,9 @@
 #include "interpreter/Expressions.h"
 
-#include "engine/ConditionEvaluator.h"
-#include "engine/ScriptVariables.h"
-#include "engine/Text.h"
-#include "engine/VersionText.h"
+#include "engine/core/ConditionEvaluator.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/Text.h"
+#include "engine/core/VersionText.h"
 #include "interpreter/CommandParams.h"
 
 namespace kf {

@@ -3,11 +3,11 @@
 // "Rename File/Folder", "Verify Code Signature", "Get Folder Location".
 // The attribute, rename and compression commands report nothing: a script
 // checks their effect itself when it needs to.
-#include "engine/FileUtils.h"
-#include "engine/LongPath.h"
-#include "engine/PathText.h"
-#include "engine/Text.h"
-#include "engine/VersionText.h"
+#include "engine/core/PathText.h"
+#include "engine/core/Text.h"
+#include "engine/core/VersionText.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/LongPath.h"
 #include "interpreter/CommandParams.h"
 #include "interpreter/CommandTable.h"
 #include "interpreter/CommandWait.h"

@@ -1,10 +1,10 @@
 #include "interpreter/FolderLocation.h"
 
-#include "engine/PathText.h"
-#include "engine/RegistryAccess.h"
-#include "engine/ShellFolders.h"
-#include "engine/SystemInfo.h"
-#include "engine/Wow64.h"
+#include "engine/core/PathText.h"
+#include "engine/platform/RegistryAccess.h"
+#include "engine/platform/ShellFolders.h"
+#include "engine/platform/SystemInfo.h"
+#include "engine/platform/Wow64.h"
 
 #include <knownfolders.h>
 #include <shlobj.h>

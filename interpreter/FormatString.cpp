@@ -1,7 +1,7 @@
 #include "interpreter/FormatString.h"
 
-#include "engine/EngineError.h"
-#include "engine/Text.h"
+#include "engine/core/EngineError.h"
+#include "engine/core/Text.h"
 #include "interpreter/ScriptMathematics.h"
 
 #include <cwchar>

@@ -2,13 +2,13 @@
 // anonymous account, on the host that "IISHOST" names. The five commands
 // that change sites write no result: whatever fails, and a parameter that
 // is no number, is dropped, and the script goes on.
-#include "engine/EngineError.h"
-#include "engine/PathText.h"
-#include "engine/Platform.h"
-#include "engine/ScriptVariables.h"
-#include "engine/ShellLaunch.h"
-#include "engine/Text.h"
-#include "engine/Wow64.h"
+#include "engine/core/EngineError.h"
+#include "engine/core/PathText.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/Text.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/ShellLaunch.h"
+#include "engine/platform/Wow64.h"
 #include "interpreter/CommandParams.h"
 #include "interpreter/CommandTable.h"
 #include "services/IisAdmin.h"

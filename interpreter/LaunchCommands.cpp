@@ -1,12 +1,12 @@
 // Program launches: "Run Program", "Run Program As" and "Run Light Mode
 // Setup" start the program on their workers; "Remote Run Program" asks WMI
 // on the main thread.
-#include "engine/CurrentFolder.h"
-#include "engine/MessageTable.h"
-#include "engine/PathText.h"
-#include "engine/ScriptVariables.h"
-#include "engine/SystemInfo.h"
-#include "engine/Text.h"
+#include "engine/core/MessageTable.h"
+#include "engine/core/PathText.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/Text.h"
+#include "engine/platform/CurrentFolder.h"
+#include "engine/platform/SystemInfo.h"
 #include "interpreter/CommandParams.h"
 #include "interpreter/CommandTable.h"
 #include "interpreter/CommandWait.h"

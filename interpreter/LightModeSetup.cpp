@@ -1,10 +1,10 @@
 #include "interpreter/LightModeSetup.h"
 
-#include "engine/CommandLine.h"
-#include "engine/PathText.h"
-#include "engine/StubImage.h"
-#include "engine/TraceLog.h"
-#include "engine/UniqueHandle.h"
+#include "engine/core/CommandLine.h"
+#include "engine/core/PathText.h"
+#include "engine/core/TraceLog.h"
+#include "engine/core/UniqueHandle.h"
+#include "engine/startup/StubImage.h"
 
 #include <chrono>
 #include <condition_variable>

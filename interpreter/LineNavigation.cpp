@@ -1,10 +1,10 @@
 #include "interpreter/LineNavigation.h"
 
-#include "engine/EngineError.h"
-#include "engine/EngineValues.h"
-#include "engine/ScriptParameters.h"
-#include "engine/ScriptVariables.h"
-#include "engine/Text.h"
+#include "engine/core/EngineError.h"
+#include "engine/core/EngineValues.h"
+#include "engine/core/ScriptParameters.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/Text.h"
 #include "interpreter/CommandParams.h"
 
 namespace kf {

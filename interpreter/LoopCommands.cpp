@@ -2,9 +2,9 @@
 // "Continue" ("While" and "Until" share the condition handler). Every open
 // loop has one entry on the run's LoopStack; a For Each loop keeps its
 // line, its items and the next item's index on ForEachStack.
-#include "engine/EngineError.h"
-#include "engine/ScriptVariables.h"
-#include "engine/Text.h"
+#include "engine/core/EngineError.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/Text.h"
 #include "interpreter/CommandParams.h"
 #include "interpreter/CommandTable.h"
 #include "interpreter/LoopPartner.h"

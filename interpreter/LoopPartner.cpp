@@ -1,7 +1,7 @@
 #include "interpreter/LoopPartner.h"
 
-#include "engine/EngineError.h"
-#include "engine/Text.h"
+#include "engine/core/EngineError.h"
+#include "engine/core/Text.h"
 #include "interpreter/InterpreterServices.h"
 
 #include <optional>

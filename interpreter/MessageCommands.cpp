@@ -3,11 +3,11 @@
 // service form's task dialog. A silent run shows neither and writes no
 // variable: the script's own value (or its absence) is what it goes on with.
 #include "dialogs/ServiceForm.h"
-#include "engine/MessageTable.h"
-#include "engine/Platform.h"
-#include "engine/ScriptVariables.h"
-#include "engine/Text.h"
-#include "engine/ThreadProgress.h"
+#include "engine/core/MessageTable.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/Text.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/ThreadProgress.h"
 #include "interpreter/CommandParams.h"
 #include "interpreter/CommandTable.h"
 #include "interpreter/InterpreterServices.h"

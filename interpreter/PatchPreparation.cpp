@@ -1,14 +1,14 @@
 #include "interpreter/PatchPreparation.h"
 
-#include "engine/ComponentTable.h"
-#include "engine/EngineValues.h"
-#include "engine/LongPath.h"
-#include "engine/NativeSettings.h"
-#include "engine/PathText.h"
-#include "engine/ProductCache.h"
-#include "engine/ScriptVariables.h"
-#include "engine/StateFile.h"
-#include "engine/TextFile.h"
+#include "engine/core/EngineValues.h"
+#include "engine/core/NativeSettings.h"
+#include "engine/core/PathText.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/TextFile.h"
+#include "engine/platform/LongPath.h"
+#include "engine/records/ComponentTable.h"
+#include "engine/records/ProductCache.h"
+#include "engine/records/StateFile.h"
 #include "interpreter/RunEnvironment.h"
 
 namespace kf {

@@ -1,7 +1,7 @@
 // Processes: "Sleep". The program launches are a family of their own
 // (LaunchCommands): they may change the system, a sleep does not.
-#include "engine/MessageTable.h"
-#include "engine/Text.h"
+#include "engine/core/MessageTable.h"
+#include "engine/core/Text.h"
 #include "interpreter/CommandParams.h"
 #include "interpreter/CommandTable.h"
 #include "interpreter/CommandWait.h"

@@ -1,16 +1,16 @@
 #include "interpreter/ProductRegistration.h"
 
-#include "engine/CommandLine.h"
-#include "engine/EngineError.h"
-#include "engine/EngineValues.h"
-#include "engine/PathText.h"
-#include "engine/ProductCache.h"
-#include "engine/RegistryAccess.h"
-#include "engine/ScriptVariables.h"
-#include "engine/SystemError.h"
-#include "engine/TextFile.h"
-#include "engine/TraceLog.h"
-#include "engine/VersionText.h"
+#include "engine/core/CommandLine.h"
+#include "engine/core/EngineError.h"
+#include "engine/core/EngineValues.h"
+#include "engine/core/PathText.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/TextFile.h"
+#include "engine/core/TraceLog.h"
+#include "engine/core/VersionText.h"
+#include "engine/platform/RegistryAccess.h"
+#include "engine/platform/SystemError.h"
+#include "engine/records/ProductCache.h"
 
 #include <utility>
 #include <vector>

@@ -1,10 +1,10 @@
 // The product's recorded state and identity: "Load Feature Selections" and
 // "Save Feature Selections" (the state file at a path the script names) and
 // "Transform Instance" (a new instance of an installed product).
-#include "engine/EngineValues.h"
-#include "engine/GuidText.h"
-#include "engine/ScriptVariables.h"
-#include "engine/StateFile.h"
+#include "engine/core/EngineValues.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/platform/GuidText.h"
+#include "engine/records/StateFile.h"
 #include "interpreter/CommandParams.h"
 #include "interpreter/CommandTable.h"
 #include "interpreter/InterpreterServices.h"

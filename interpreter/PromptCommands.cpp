@@ -3,14 +3,14 @@
 // without waiting; cancelling gives the empty text. A silent run asks
 // nothing: the result variable keeps the value it had (a value given on the
 // command line stays), and the trace says so.
-#include "engine/FileBrowse.h"
-#include "engine/FolderBrowse.h"
-#include "engine/InputQuery.h"
-#include "engine/PathText.h"
-#include "engine/ScriptVariables.h"
-#include "engine/Text.h"
-#include "engine/ThreadProgress.h"
-#include "engine/TraceLog.h"
+#include "engine/core/PathText.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/Text.h"
+#include "engine/core/TraceLog.h"
+#include "engine/platform/FileBrowse.h"
+#include "engine/platform/FolderBrowse.h"
+#include "engine/platform/InputQuery.h"
+#include "engine/platform/ThreadProgress.h"
 #include "interpreter/CommandParams.h"
 #include "interpreter/CommandTable.h"
 

@@ -4,16 +4,16 @@
 // in the undo record so that a rollback puts it back. They work in the
 // registry view of the setup's platform and, under HKEY_LOCAL_MACHINE and
 // HKEY_USERS, on another computer's registry.
-#include "engine/HexText.h"
-#include "engine/NativeLog.h"
-#include "engine/PathText.h"
-#include "engine/PermissionOverride.h"
-#include "engine/RegistryAccess.h"
-#include "engine/RegistryTree.h"
-#include "engine/ScriptVariables.h"
-#include "engine/SystemError.h"
-#include "engine/Text.h"
-#include "engine/Wow64.h"
+#include "engine/core/HexText.h"
+#include "engine/core/PathText.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/Text.h"
+#include "engine/platform/RegistryAccess.h"
+#include "engine/platform/RegistryTree.h"
+#include "engine/platform/SystemError.h"
+#include "engine/platform/Wow64.h"
+#include "engine/records/NativeLog.h"
+#include "engine/records/PermissionOverride.h"
 #include "interpreter/CommandParams.h"
 #include "interpreter/CommandTable.h"
 

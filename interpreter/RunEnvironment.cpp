@@ -1,11 +1,11 @@
 #include "interpreter/RunEnvironment.h"
 
-#include "engine/EngineError.h"
-#include "engine/ProductCache.h"
-#include "engine/RegistryAccess.h"
-#include "engine/ScriptVariables.h"
-#include "engine/Text.h"
-#include "engine/UniqueHandle.h"
+#include "engine/core/EngineError.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/Text.h"
+#include "engine/core/UniqueHandle.h"
+#include "engine/platform/RegistryAccess.h"
+#include "engine/records/ProductCache.h"
 #include "interpreter/ProductRegistration.h"
 
 namespace kf {

@@ -1,15 +1,15 @@
 #include "interpreter/RunStateSave.h"
 
-#include "engine/CacheCopy.h"
-#include "engine/EngineValues.h"
-#include "engine/FileUtils.h"
-#include "engine/LongPath.h"
-#include "engine/NativeSettings.h"
-#include "engine/PathText.h"
-#include "engine/ProductCache.h"
-#include "engine/ScriptVariables.h"
-#include "engine/StartupValues.h"
-#include "engine/StateFile.h"
+#include "engine/core/EngineValues.h"
+#include "engine/core/NativeSettings.h"
+#include "engine/core/PathText.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/StartupValues.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/LongPath.h"
+#include "engine/records/CacheCopy.h"
+#include "engine/records/ProductCache.h"
+#include "engine/records/StateFile.h"
 
 #include <windows.h>
 

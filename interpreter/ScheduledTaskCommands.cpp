@@ -2,10 +2,10 @@
 // Task Scheduler component. Neither writes a variable: a failure is
 // traced (never the account's password) and the script goes on.
 #include "dialogs/ServiceForm.h"
-#include "engine/EngineError.h"
-#include "engine/ScriptVariables.h"
-#include "engine/SystemInfo.h"
-#include "engine/Text.h"
+#include "engine/core/EngineError.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/Text.h"
+#include "engine/platform/SystemInfo.h"
 #include "interpreter/CommandParams.h"
 #include "interpreter/CommandTable.h"
 

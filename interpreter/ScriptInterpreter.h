@@ -1,8 +1,8 @@
 #pragma once
 // The interpreter's entry: runs the compiled script from its set-up to its
 // end on the calling (main) thread.
-#include "engine/CompiledScript.h"
-#include "engine/TextList.h"
+#include "engine/core/CompiledScript.h"
+#include "engine/core/TextList.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "interpreter/ScriptMathematics.h"
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 
 #include <cmath>
 #include <cstdint>

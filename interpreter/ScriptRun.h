@@ -4,9 +4,9 @@
 // interpreter's process-wide lists. One instance for the process
 // (ScriptRun()); the run set-up resets it, and only the main thread touches
 // it (the plug-in worker reads the owner window before it starts).
-#include "engine/CompiledScript.h"
-#include "engine/TextList.h"
-#include "engine/UniqueHandle.h"
+#include "engine/core/CompiledScript.h"
+#include "engine/core/TextList.h"
+#include "engine/core/UniqueHandle.h"
 
 #include <windows.h>
 

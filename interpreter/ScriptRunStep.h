@@ -2,7 +2,7 @@
 // The main block's script-run step: the interpreter with the start-up's
 // values, then what every run leaves behind for the next one (the
 // downloaded media of a web build that keeps none, and the state file).
-#include "engine/StartupServices.h"
+#include "engine/startup/StartupServices.h"
 
 namespace kf {
 

@@ -1,12 +1,12 @@
 #include "interpreter/SetupSources.h"
 
-#include "engine/FileUtils.h"
-#include "engine/FolderBrowse.h"
-#include "engine/MessageTable.h"
-#include "engine/PathText.h"
-#include "engine/ScriptVariables.h"
-#include "engine/StartupValues.h"
-#include "engine/ThreadProgress.h"
+#include "engine/core/MessageTable.h"
+#include "engine/core/PathText.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/StartupValues.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/FolderBrowse.h"
+#include "engine/platform/ThreadProgress.h"
 
 namespace kf {
 

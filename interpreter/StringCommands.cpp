@@ -1,10 +1,10 @@
 // Text queries into variables: "Get Environment", "Get String Length",
 // "Get String Position", "Match Regular Expression", "Format String",
 // "Generate GUID", "Localization Variable".
-#include "engine/EngineError.h"
-#include "engine/GuidText.h"
-#include "engine/SystemInfo.h"
-#include "engine/Text.h"
+#include "engine/core/EngineError.h"
+#include "engine/core/Text.h"
+#include "engine/platform/GuidText.h"
+#include "engine/platform/SystemInfo.h"
 #include "interpreter/CommandParams.h"
 #include "interpreter/CommandTable.h"
 #include "interpreter/FormatString.h"

@@ -1,11 +1,11 @@
 // Processes and registrations that change the system: "Terminate
 // Process", "Terminate Program", "Restart Applications" and "Register
 // Library". Each acts only on what its line names.
-#include "engine/Processes.h"
-#include "engine/Registration.h"
-#include "engine/ScriptVariables.h"
-#include "engine/TraceLog.h"
-#include "engine/UserToken.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/TraceLog.h"
+#include "engine/platform/Processes.h"
+#include "engine/platform/Registration.h"
+#include "engine/platform/UserToken.h"
 #include "interpreter/CommandParams.h"
 #include "interpreter/CommandTable.h"
 #include "interpreter/CommandWait.h"

@@ -2,19 +2,19 @@
 // System Settings", whether a product is installed ("Is Native Setup
 // Installed", "Is MSI Setup Installed"), whether a program runs ("Check
 // Process"), a service's state ("Check Service") and the machine's identifier ("Generate System ID").
-#include "engine/EngineError.h"
-#include "engine/HardwareId.h"
-#include "engine/NativeLog.h"
-#include "engine/PathText.h"
-#include "engine/Platform.h"
-#include "engine/Processes.h"
-#include "engine/ScriptVariables.h"
-#include "engine/ServiceControl.h"
-#include "engine/SystemSettings.h"
-#include "engine/Text.h"
+#include "engine/core/EngineError.h"
+#include "engine/core/PathText.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/Text.h"
+#include "engine/platform/HardwareId.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/Processes.h"
+#include "engine/platform/SystemSettings.h"
+#include "engine/records/NativeLog.h"
 #include "interpreter/CommandParams.h"
 #include "interpreter/CommandTable.h"
 #include "services/IisAdmin.h"
+#include "services/admin/ServiceControl.h"
 
 namespace kf {
 

@@ -2,11 +2,11 @@
 // "Play Sound". A silent run plays and shows nothing, but "System Tray"
 // still hides and restores the page shown without waiting.
 #include "dialogs/ServiceForm.h"
-#include "engine/Platform.h"
-#include "engine/ScriptVariables.h"
-#include "engine/Sound.h"
-#include "engine/Text.h"
-#include "engine/ThreadProgress.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/Text.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/Sound.h"
+#include "engine/platform/ThreadProgress.h"
 #include "interpreter/CommandParams.h"
 #include "interpreter/CommandTable.h"
 

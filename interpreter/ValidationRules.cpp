@@ -1,11 +1,11 @@
 #include "interpreter/ValidationRules.h"
 
-#include "engine/ConditionEvaluator.h"
-#include "engine/EngineError.h"
-#include "engine/PathText.h"
-#include "engine/ScriptParameters.h"
-#include "engine/ScriptVariables.h"
-#include "engine/Text.h"
+#include "engine/core/ConditionEvaluator.h"
+#include "engine/core/EngineError.h"
+#include "engine/core/PathText.h"
+#include "engine/core/ScriptParameters.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/Text.h"
 
 #include <algorithm>
 #include <unordered_map>

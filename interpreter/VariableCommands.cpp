@@ -1,13 +1,13 @@
 // Variables and text: "Set Variable", "Parse String", "Mathematics",
 // "Evaluate Expression", and the in-place conversions "Convert Case",
 // "Replace String", "Extract Path".
-#include "engine/PathText.h"
+#include "engine/core/PathText.h"
 
 #include <algorithm>
-#include "engine/NativeLog.h"
-#include "engine/ScriptVariables.h"
-#include "engine/StateFile.h"
-#include "engine/Text.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/Text.h"
+#include "engine/records/NativeLog.h"
+#include "engine/records/StateFile.h"
 #include "interpreter/CommandParams.h"
 #include "interpreter/CommandTable.h"
 #include "interpreter/Expressions.h"

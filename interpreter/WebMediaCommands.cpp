@@ -1,11 +1,11 @@
 // Web media: "Web Media Block" declares the block that the following
 // install lines belong to (nothing is fetched here); "Use Download Engine"
 // names a download plug-in.
-#include "engine/EngineValues.h"
-#include "engine/PathText.h"
-#include "engine/ScriptVariables.h"
-#include "engine/SetupValuePairs.h"
-#include "engine/TextLines.h"
+#include "engine/core/EngineValues.h"
+#include "engine/core/PathText.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/SetupValuePairs.h"
+#include "engine/core/TextLines.h"
 #include "interpreter/CommandParams.h"
 #include "interpreter/CommandTable.h"
 #include "interpreter/RunEnvironment.h"

@@ -6,11 +6,11 @@
 // inside one is dropped, the result variable keeping what it had. "Edit XML
 // File" never replaces a file it could not read, and replaces the file it
 // edits atomically.
-#include "engine/FileUtils.h"
-#include "engine/IniFile.h"
-#include "engine/ScriptVariables.h"
-#include "engine/Text.h"
-#include "engine/TextFile.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/Text.h"
+#include "engine/core/TextFile.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/IniFile.h"
 #include "interpreter/CommandParams.h"
 #include "interpreter/CommandTable.h"
 #include "xml/XmlDom.h"

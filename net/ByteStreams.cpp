@@ -1,6 +1,6 @@
 #include "net/ByteStreams.h"
 
-#include "engine/SystemError.h"
+#include "engine/platform/SystemError.h"
 
 #include <algorithm>
 #include <cstring>

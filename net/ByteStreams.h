@@ -2,7 +2,7 @@
 // The byte streams the HTTP client reads request bodies from and writes
 // documents to: a stream in memory and one over a file handle. The client
 // writes at the stream's current position; its caller positions it.
-#include "engine/UniqueHandle.h"
+#include "engine/core/UniqueHandle.h"
 
 #include <cstdint>
 #include <string>

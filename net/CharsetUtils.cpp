@@ -1,6 +1,6 @@
 #include "net/CharsetUtils.h"
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 
 #include <windows.h>
 

@@ -1,8 +1,8 @@
 #include "net/DigestAuth.h"
 
-#include "engine/HexText.h"
-#include "engine/Text.h"
-#include "engine/TextDigest.h"
+#include "engine/core/HexText.h"
+#include "engine/core/Text.h"
+#include "engine/core/TextDigest.h"
 #include "net/NetHelpers.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "net/HiddenWindowComponent.h"
 
-#include "engine/MessagePump.h"
-#include "engine/SystemError.h"
+#include "engine/platform/MessagePump.h"
+#include "engine/platform/SystemError.h"
 #include "net/NetHelpers.h"
 
 #include <array>

@@ -5,7 +5,7 @@
 // thread share a few windows), and WinSock notifications, posted requests
 // and timers arrive there as messages. An exception raised while a message
 // is handled never reaches the message loop: it ends in OnBgException.
-#include "engine/EngineError.h"
+#include "engine/core/EngineError.h"
 
 #include <windows.h>
 

@@ -4,8 +4,8 @@
 // ask for, and the ready step advances them and starts the next round.
 #include "net/HttpProt.h"
 
+#include "engine/core/Text.h"
 #include "net/MimeEncode.h"
-#include "engine/Text.h"
 #include "net/NetLogger.h"
 
 namespace kf {

@@ -1,6 +1,6 @@
 #include "net/HttpContCod.h"
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "net/ByteStreams.h"
 
 #include <cstdio>

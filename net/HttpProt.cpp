@@ -1,9 +1,9 @@
 #include "net/HttpProt.h"
 
-#include "engine/Text.h"
-#include "net/NetLogger.h"
+#include "engine/core/Text.h"
 #include "net/ByteStreams.h"
 #include "net/NetHelpers.h"
+#include "net/NetLogger.h"
 #include "net/SocketError.h"
 
 #include <algorithm>

@@ -10,8 +10,8 @@
 // and OnDocData.
 #include "net/ChunkDecoder.h"
 #include "net/DigestAuth.h"
-#include "net/HttpContCod.h"
 #include "net/HiddenWindowComponent.h"
+#include "net/HttpContCod.h"
 #include "net/NtlmMsgs.h"
 #include "net/ThrottledWSocket.h"
 #include "net/Url.h"

@@ -3,9 +3,9 @@
 // origin stays and the connection is kept, else after closing it.
 #include "net/HttpProt.h"
 
-#include "engine/Text.h"
-#include "net/NetLogger.h"
+#include "engine/core/Text.h"
 #include "net/ByteStreams.h"
+#include "net/NetLogger.h"
 
 namespace kf {
 

@@ -1,9 +1,9 @@
 #include "net/HttpTunnelWSocket.h"
 
-#include "engine/Base64.h"
-#include "engine/Text.h"
-#include "net/NetHelpers.h"
+#include "engine/core/Base64.h"
+#include "engine/core/Text.h"
 #include "net/NameResolution.h"
+#include "net/NetHelpers.h"
 #include "net/SocketError.h"
 
 #include <algorithm>

@@ -3,10 +3,10 @@
 // matter, and the body framed by its length, by chunks or by the close.
 #include "net/HttpProt.h"
 
-#include "engine/Text.h"
-#include "net/NetLogger.h"
+#include "engine/core/Text.h"
 #include "net/ByteStreams.h"
 #include "net/NetHelpers.h"
+#include "net/NetLogger.h"
 
 #include <oleauto.h>
 

@@ -1,6 +1,6 @@
 #include "net/LineWSocket.h"
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "net/NetHelpers.h"
 
 #include <algorithm>

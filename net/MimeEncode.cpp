@@ -1,6 +1,6 @@
 #include "net/MimeEncode.h"
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 
 namespace kf {
 

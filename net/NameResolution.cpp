@@ -1,6 +1,6 @@
 #include "net/NameResolution.h"
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "net/NetHelpers.h"
 #include "net/SocketError.h"
 #include "net/WinsockApi.h"

@@ -1,8 +1,8 @@
 #include "net/NetHelpers.h"
 
-#include "engine/HexText.h"
-#include "engine/SystemError.h"
-#include "engine/Text.h"
+#include "engine/core/HexText.h"
+#include "engine/core/Text.h"
+#include "engine/platform/SystemError.h"
 
 #include <windows.h>
 #include <ntsecapi.h>

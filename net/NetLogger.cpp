@@ -1,7 +1,7 @@
 #include "net/NetLogger.h"
 
-#include "engine/SystemError.h"
-#include "engine/Text.h"
+#include "engine/core/Text.h"
+#include "engine/platform/SystemError.h"
 
 #include <cstdio>
 

@@ -4,8 +4,8 @@
 // with an optional time stamp, to an event, the debugger output and a log
 // file. Every operation takes the logger's lock, so components of several
 // threads may share one logger.
-#include "engine/EngineError.h"
-#include "engine/UniqueHandle.h"
+#include "engine/core/EngineError.h"
+#include "engine/core/UniqueHandle.h"
 
 #include <windows.h>
 

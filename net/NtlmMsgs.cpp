@@ -1,9 +1,9 @@
 #include "net/NtlmMsgs.h"
 
-#include "engine/SystemError.h"
-#include "engine/Text.h"
-#include "engine/TextDigest.h"
-#include "engine/Base64.h"
+#include "engine/core/Base64.h"
+#include "engine/core/Text.h"
+#include "engine/core/TextDigest.h"
+#include "engine/platform/SystemError.h"
 
 #include <windows.h>
 #include <ntsecapi.h>

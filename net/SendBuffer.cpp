@@ -1,6 +1,6 @@
 #include "net/SendBuffer.h"
 
-#include "engine/EngineError.h"
+#include "engine/core/EngineError.h"
 
 #include <algorithm>
 #include <cstring>

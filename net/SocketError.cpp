@@ -1,6 +1,6 @@
 #include "net/SocketError.h"
 
-#include "engine/SystemError.h"
+#include "engine/platform/SystemError.h"
 
 #include <algorithm>
 #include <iterator>

@@ -2,7 +2,7 @@
 // The errors of the socket layer: the exception every socket operation
 // raises, and the English texts of the WinSock error codes that every
 // message of the layer is built from.
-#include "engine/EngineError.h"
+#include "engine/core/EngineError.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "net/SocksWSocket.h"
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "net/NameResolution.h"
 #include "net/SocketError.h"
 

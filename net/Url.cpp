@@ -1,6 +1,6 @@
 #include "net/Url.h"
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 
 #include <algorithm>
 

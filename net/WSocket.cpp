@@ -1,9 +1,9 @@
 #include "net/WSocket.h"
 
-#include "engine/Text.h"
-#include "net/NetLogger.h"
-#include "net/NetHelpers.h"
+#include "engine/core/Text.h"
 #include "net/NameResolution.h"
+#include "net/NetHelpers.h"
+#include "net/NetLogger.h"
 #include "net/SocketError.h"
 #include "net/WinsockApi.h"
 

@@ -1,8 +1,8 @@
 // Listening sockets, adopted handles, socket-level settings and address
 // queries of the socket component.
-#include "engine/Text.h"
-#include "net/NetLogger.h"
+#include "engine/core/Text.h"
 #include "net/NameResolution.h"
+#include "net/NetLogger.h"
 #include "net/SocketError.h"
 #include "net/WSocket.h"
 #include "net/WinsockApi.h"

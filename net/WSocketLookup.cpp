@@ -2,7 +2,7 @@
 // completed through the hidden window, the blocking reverse lookup, and
 // their cancellation. At most one asynchronous lookup is pending; starting
 // another forgets the first, whose completion is then ignored.
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "net/NameResolution.h"
 #include "net/SocketError.h"
 #include "net/WSocket.h"

@@ -1,7 +1,7 @@
 // The socket's send and receive operations over the send block chain.
-#include "engine/Text.h"
-#include "net/NetLogger.h"
+#include "engine/core/Text.h"
 #include "net/NetHelpers.h"
+#include "net/NetLogger.h"
 #include "net/SocketError.h"
 #include "net/WSocket.h"
 #include "net/WinsockApi.h"

@@ -1,7 +1,7 @@
 #include "net/WinsockApi.h"
 
-#include "engine/SystemLibrary.h"
-#include "engine/Text.h"
+#include "engine/core/Text.h"
+#include "engine/platform/SystemLibrary.h"
 #include "net/SocketError.h"
 
 #include <array>

@@ -1,11 +1,11 @@
 #include "services/GameUX.h"
 
-#include "engine/EngineError.h"
-#include "engine/MessagePump.h"
-#include "engine/PathText.h"
-#include "engine/RawResource.h"
-#include "engine/SystemLibrary.h"
-#include "engine/WinHandle.h"
+#include "engine/core/EngineError.h"
+#include "engine/core/PathText.h"
+#include "engine/core/WinHandle.h"
+#include "engine/platform/MessagePump.h"
+#include "engine/platform/RawResource.h"
+#include "engine/platform/SystemLibrary.h"
 
 #include <algorithm>
 #include <memory>

@@ -2,11 +2,11 @@
 // and called one export at a time.
 #include "services/IisRoads.h"
 
-#include "engine/EngineValues.h"
-#include "engine/PathText.h"
-#include "engine/RawResource.h"
-#include "engine/SystemLibrary.h"
-#include "engine/WinHandle.h"
+#include "engine/core/EngineValues.h"
+#include "engine/core/PathText.h"
+#include "engine/core/WinHandle.h"
+#include "engine/platform/RawResource.h"
+#include "engine/platform/SystemLibrary.h"
 
 #include <optional>
 #include <vector>

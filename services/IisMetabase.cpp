@@ -1,9 +1,9 @@
 // The older road: the IIS metabase through the directory-service provider's
 // automation objects (IIsWebService, IIsWebServer, IIsWebVirtualDir). Every
 // raised error ends an operation with its failure value.
-#include "engine/Automation.h"
-#include "engine/ComInit.h"
-#include "engine/Text.h"
+#include "engine/core/Text.h"
+#include "engine/platform/Automation.h"
+#include "engine/platform/ComInit.h"
 #include "services/IisRoads.h"
 
 #include <iads.h>

@@ -1,12 +1,12 @@
 #include "services/PinApplet.h"
 
-#include "engine/FileUtils.h"
-#include "engine/GuidText.h"
-#include "engine/LongPath.h"
-#include "engine/MessagePump.h"
-#include "engine/Platform.h"
-#include "engine/RegistryAccess.h"
-#include "engine/Text.h"
+#include "engine/core/Text.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/GuidText.h"
+#include "engine/platform/LongPath.h"
+#include "engine/platform/MessagePump.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/RegistryAccess.h"
 
 namespace kf {
 

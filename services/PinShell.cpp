@@ -1,9 +1,9 @@
 // The system side of pinning: the shell item's verbs through the shell's
 // automation object, the verb texts from shell32's language resources, and
 // Explorer's control panel.
-#include "engine/Bstr.h"
-#include "engine/FileUtils.h"
-#include "engine/PathText.h"
+#include "engine/core/PathText.h"
+#include "engine/platform/Bstr.h"
+#include "engine/platform/FileUtils.h"
 #include "services/ShortcutPinning.h"
 
 #include <exdisp.h>

@@ -1,6 +1,6 @@
 #include "services/RegularExpression.h"
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 
 #include <pcre2.h>
 

@@ -1,6 +1,6 @@
 #include "services/SMScript.h"
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 
 namespace kf {
 

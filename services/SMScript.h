@@ -4,7 +4,7 @@
 // settings, and running one statement. It catches nothing: a missing
 // control, a script error or a time-out raises EOleException. Its modules
 // come from form files; the setup itself adds none.
-#include "engine/Automation.h"
+#include "engine/platform/Automation.h"
 #include "ui/Collection.h"
 
 #include <windows.h>

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <exception>
 
-#include "engine/ComInit.h"
-#include "engine/LongPath.h"
-#include "engine/PathText.h"
-#include "engine/RegistryAccess.h"
-#include "engine/Text.h"
-#include "engine/Wow64.h"
+#include "engine/core/PathText.h"
+#include "engine/core/Text.h"
+#include "engine/platform/ComInit.h"
+#include "engine/platform/LongPath.h"
+#include "engine/platform/RegistryAccess.h"
+#include "engine/platform/Wow64.h"
 #include "services/PinApplet.h"
 #include "services/ShortcutProperties.h"
 

@@ -4,7 +4,7 @@
 // offers for the shortcut, through the start pin option on Windows 8, and
 // on Windows 10 and later through a pin applet that Explorer's control
 // panel loads from the system folder.
-#include "engine/Platform.h"
+#include "engine/platform/Platform.h"
 
 #include <windows.h>
 

@@ -7,8 +7,8 @@
 
 #include <atomic>
 
-#include "engine/ComInit.h"
-#include "engine/LongPath.h"
+#include "engine/platform/ComInit.h"
+#include "engine/platform/LongPath.h"
 
 namespace kf {
 

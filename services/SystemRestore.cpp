@@ -1,8 +1,8 @@
 #include "services/SystemRestore.h"
 
-#include "engine/Platform.h"
-#include "engine/SystemLibrary.h"
-#include "engine/Text.h"
+#include "engine/core/Text.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/SystemLibrary.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,10 +4,10 @@
 #include <atomic>
 #include <iterator>
 
-#include "engine/OleError.h"
-#include "engine/ServiceControl.h"
-#include "engine/WinHandle.h"
+#include "engine/core/WinHandle.h"
+#include "engine/platform/OleError.h"
 #include "services/LocaleCompare.h"
+#include "services/admin/ServiceControl.h"
 
 namespace kf {
 

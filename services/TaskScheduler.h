@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/ComInit.h"
-#include "engine/EngineError.h"
+#include "engine/core/EngineError.h"
+#include "engine/platform/ComInit.h"
 #include "ui/Collection.h"
 #include "ui/Component.h"
 

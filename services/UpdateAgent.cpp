@@ -1,7 +1,7 @@
 #include "services/UpdateAgent.h"
 
-#include "engine/Bstr.h"
-#include "engine/OleError.h"
+#include "engine/platform/Bstr.h"
+#include "engine/platform/OleError.h"
 
 // The agent's class identifier is defined here; no import library has it.
 #include <initguid.h>

@@ -3,9 +3,9 @@
 #include "controls/Composition.h"
 #include "controls/DialogControls.h"
 #include "controls/WindowEffects.h"
-#include "engine/MessageTable.h"
-#include "engine/Platform.h"
-#include "engine/RawResource.h"
+#include "engine/core/MessageTable.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/RawResource.h"
 #include "ui/FormText.h"
 #include "ui/Reader.h"
 

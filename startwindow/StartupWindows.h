@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/StartupServices.h"
+#include "engine/startup/StartupServices.h"
 #include "startwindow/SplashForm.h"
 #include "startwindow/StartupForm.h"
 

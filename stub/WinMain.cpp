@@ -1,11 +1,11 @@
 // Entry of the setup executable: binds the main block to the parts that
 // serve it and runs it.
 #include "dialogs/PageRuntime.h"
-#include "engine/CommandLine.h"
-#include "engine/SafeDLLPath.h"
-#include "engine/StartSettings.h"
-#include "engine/StubImage.h"
-#include "engine/zovstub.h"
+#include "engine/core/CommandLine.h"
+#include "engine/core/StartSettings.h"
+#include "engine/platform/SafeDLLPath.h"
+#include "engine/startup/StubImage.h"
+#include "engine/startup/zovstub.h"
 #include "interpreter/ScriptRunStep.h"
 #include "startwindow/StartupWindows.h"
 #include "workers/ArchiveRequests.h"

@@ -1,6 +1,6 @@
 #include "ui/Application.h"
 
-#include "engine/EngineError.h"
+#include "engine/core/EngineError.h"
 #include "ui/DialogChar.h"
 #include "ui/Form.h"
 #include "ui/UiError.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "ui/ClassInfo.h"
 #include "ui/UiError.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/SystemError.h"
+#include "engine/platform/SystemError.h"
 
 namespace kf {
 

@@ -1,6 +1,6 @@
 #include "ui/Collection.h"
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "ui/UiError.h"
 
 namespace kf {

@@ -1,6 +1,6 @@
 #include "ui/ComCtrls.h"
 
-#include "engine/SystemLibrary.h"
+#include "engine/platform/SystemLibrary.h"
 #include "ui/PropertyTables.h"
 
 namespace kf {

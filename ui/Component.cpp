@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "ui/StreamValue.h"
 #include "ui/UiError.h"
 

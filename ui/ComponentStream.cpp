@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "ui/UiError.h"
 
 namespace kf {

@@ -1,6 +1,6 @@
 #include "ui/Cursors.h"
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 
 namespace kf {
 

@@ -10,7 +10,7 @@
 #include <iterator>
 #include <vector>
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "ui/ComponentStream.h"
 #include "ui/Control.h"
 #include "ui/DataCursor.h"

@@ -2,7 +2,7 @@
 
 #include <richedit.h>
 
-#include "engine/SystemLibrary.h"
+#include "engine/platform/SystemLibrary.h"
 #include "ui/PropertyTables.h"
 #include "ui/UiError.h"
 

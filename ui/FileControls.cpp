@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "ui/PropertyTables.h"
 
 namespace kf {

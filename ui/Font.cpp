@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 
 namespace kf {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cwctype>
 
-#include "engine/HexText.h"
-#include "engine/Text.h"
+#include "engine/core/HexText.h"
+#include "engine/core/Text.h"
 #include "ui/ComponentStream.h"
 #include "ui/UiError.h"
 

@@ -7,7 +7,7 @@
 #include <cwchar>
 #include <vector>
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 
 namespace kf {
 

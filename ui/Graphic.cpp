@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/Text.h"
-#include "engine/TextFile.h"
+#include "engine/core/Text.h"
+#include "engine/core/TextFile.h"
 #include "ui/StreamValue.h"
 #include "ui/UiError.h"
 

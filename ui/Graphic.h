@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/EngineError.h"
+#include "engine/core/EngineError.h"
 #include "ui/ClassInfo.h"
 
 namespace kf {

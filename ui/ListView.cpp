@@ -1,6 +1,6 @@
 #include "ui/ListView.h"
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "ui/ComCtrls.h"
 #include "ui/DataCursor.h"
 #include "ui/PropertyTables.h"

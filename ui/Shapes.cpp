@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "ui/Bitmap.h"
 #include "ui/GdiObject.h"
 #include "ui/PropertyTables.h"

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 
 namespace kf {
 

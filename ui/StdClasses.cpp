@@ -12,10 +12,10 @@
 #include "ui/ListView.h"
 #include "ui/Menus.h"
 #include "ui/PageControl.h"
-#include "ui/Splitter.h"
 #include "ui/Panels.h"
 #include "ui/PngImage.h"
 #include "ui/Shapes.h"
+#include "ui/Splitter.h"
 #include "ui/Timer.h"
 #include "ui/TreeView.h"
 

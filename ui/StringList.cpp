@@ -1,6 +1,6 @@
 #include "ui/StringList.h"
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "ui/StreamValue.h"
 #include "ui/UiError.h"
 

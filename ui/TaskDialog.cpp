@@ -1,10 +1,10 @@
 #include "ui/TaskDialog.h"
 
-#include "engine/EngineError.h"
-#include "engine/OleError.h"
-#include "engine/SystemError.h"
-#include "engine/SystemLibrary.h"
-#include "engine/WinHandle.h"
+#include "engine/core/EngineError.h"
+#include "engine/core/WinHandle.h"
+#include "engine/platform/OleError.h"
+#include "engine/platform/SystemError.h"
+#include "engine/platform/SystemLibrary.h"
 
 namespace kf {
 

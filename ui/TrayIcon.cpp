@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/EngineError.h"
+#include "engine/core/EngineError.h"
 #include "ui/Application.h"
 
 namespace kf {

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/WinHandle.h"
+#include "engine/core/WinHandle.h"
 #include "ui/Control.h"
 #include "ui/Icon.h"
 #include "ui/ImageList.h"

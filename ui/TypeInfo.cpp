@@ -1,7 +1,7 @@
 #include "ui/TypeInfo.h"
 
-#include "engine/EngineError.h"
-#include "engine/Text.h"
+#include "engine/core/EngineError.h"
+#include "engine/core/Text.h"
 
 namespace kf {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Errors of the GUI class layer, all of the engine's one exception base.
-#include "engine/EngineError.h"
-#include "engine/ReadError.h"
+#include "engine/core/EngineError.h"
+#include "engine/core/ReadError.h"
 
 namespace kf {
 

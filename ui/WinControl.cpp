@@ -8,7 +8,7 @@
 
 #include <utility>
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "ui/Align.h"
 #include "ui/Application.h"
 #include "ui/GdiObject.h"

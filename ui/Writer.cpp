@@ -1,6 +1,6 @@
 #include "ui/Writer.h"
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "ui/Collection.h"
 #include "ui/ComponentStream.h"
 #include "ui/DefinedWriters.h"

@@ -1,8 +1,8 @@
 #include "workers/ArchiveLibrary.h"
 
-#include "engine/CommandLine.h"
-#include "engine/EngineError.h"
-#include "engine/SystemLibrary.h"
+#include "engine/core/CommandLine.h"
+#include "engine/core/EngineError.h"
+#include "engine/platform/SystemLibrary.h"
 
 #include <atomic>
 #include <cstring>

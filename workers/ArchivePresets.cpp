@@ -1,6 +1,6 @@
 #include "workers/ArchivePresets.h"
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 
 #include <windows.h>
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <atomic>
 
-#include "engine/EngineError.h"
-#include "engine/MessageTable.h"
-#include "engine/PathText.h"
-#include "engine/ScriptVariables.h"
-#include "engine/Text.h"
-#include "engine/ThreadProgress.h"
+#include "engine/core/EngineError.h"
+#include "engine/core/MessageTable.h"
+#include "engine/core/PathText.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/Text.h"
+#include "engine/platform/ThreadProgress.h"
 #include "workers/ArchiveRequests.h"
 #include "workers/SevenZipWrap.h"
 #include "workers/WorkerSlots.h"

@@ -1,6 +1,6 @@
 #include "workers/CompressFile.h"
 
-#include "engine/FileCompression.h"
+#include "engine/platform/FileCompression.h"
 #include "workers/WorkerSlots.h"
 #include "workers/Wow64Scope.h"
 

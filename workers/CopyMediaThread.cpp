@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/BuildConstants.h"
-#include "engine/CacheCopy.h"
-#include "engine/EngineValues.h"
-#include "engine/FileCompression.h"
-#include "engine/FileSearch.h"
-#include "engine/FileUtils.h"
-#include "engine/LongPath.h"
-#include "engine/MessageTable.h"
-#include "engine/PathText.h"
-#include "engine/ScriptVariables.h"
-#include "engine/Text.h"
-#include "engine/ThreadProgress.h"
+#include "engine/core/BuildConstants.h"
+#include "engine/core/EngineValues.h"
+#include "engine/core/MessageTable.h"
+#include "engine/core/PathText.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/Text.h"
+#include "engine/platform/FileCompression.h"
+#include "engine/platform/FileSearch.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/LongPath.h"
+#include "engine/platform/ThreadProgress.h"
+#include "engine/records/CacheCopy.h"
 #include "workers/WorkerSlots.h"
 
 namespace kf {

@@ -1,7 +1,7 @@
 #include "workers/ExtractionMode.h"
 
-#include "engine/EngineError.h"
-#include "engine/LongPath.h"
+#include "engine/core/EngineError.h"
+#include "engine/platform/LongPath.h"
 #include "workers/ArchiveRequests.h"
 #include "workers/OutOfProcessExtractRequest.h"
 

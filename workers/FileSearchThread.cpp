@@ -1,7 +1,7 @@
 #include "workers/FileSearchThread.h"
 
-#include "engine/FileSearch.h"
-#include "engine/ThreadProgress.h"
+#include "engine/platform/FileSearch.h"
+#include "engine/platform/ThreadProgress.h"
 #include "workers/WorkerSlots.h"
 #include "workers/Wow64Scope.h"
 

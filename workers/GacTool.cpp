@@ -1,9 +1,9 @@
 #include "workers/GacTool.h"
 
-#include "engine/DotNetTools.h"
-#include "engine/EngineValues.h"
-#include "engine/PathText.h"
-#include "engine/RawResource.h"
+#include "engine/core/EngineValues.h"
+#include "engine/core/PathText.h"
+#include "engine/platform/DotNetTools.h"
+#include "engine/platform/RawResource.h"
 #include "workers/MsiHandle.h"
 
 #include <windows.h>

@@ -1,7 +1,7 @@
 #include "workers/MediaCheck.h"
 
-#include "engine/FileDigest.h"
-#include "engine/Text.h"
+#include "engine/core/Text.h"
+#include "engine/platform/FileDigest.h"
 #include "workers/SignatureCheck.h"
 
 namespace kf {

@@ -1,11 +1,11 @@
 #include "workers/MsiDatabase.h"
 
-#include "engine/EngineValues.h"
-#include "engine/GuidText.h"
-#include "engine/NativeSettings.h"
-#include "engine/Platform.h"
-#include "engine/ScriptVariables.h"
-#include "engine/Text.h"
+#include "engine/core/EngineValues.h"
+#include "engine/core/NativeSettings.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/Text.h"
+#include "engine/platform/GuidText.h"
+#include "engine/platform/Platform.h"
 #include "workers/MsiHandle.h"
 #include "workers/MsiSecrets.h"
 

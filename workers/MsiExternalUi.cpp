@@ -1,11 +1,11 @@
 #include "workers/MsiExternalUi.h"
 
-#include "engine/MessageBoxSeam.h"
-#include "engine/MessageTable.h"
-#include "engine/Text.h"
-#include "engine/ThreadProgress.h"
-#include "engine/ScriptVariables.h"
-#include "engine/VariableManager.h"
+#include "engine/core/MessageTable.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/Text.h"
+#include "engine/core/VariableManager.h"
+#include "engine/platform/MessageBoxSeam.h"
+#include "engine/platform/ThreadProgress.h"
 #include "workers/MsiHandle.h"
 
 #include <msiquery.h>

@@ -1,7 +1,7 @@
 #pragma once
 // The owning type of a Windows Installer handle (database, view, record,
 // summary information, package).
-#include "engine/WinHandle.h"
+#include "engine/core/WinHandle.h"
 
 #include <windows.h>
 #include <msi.h>

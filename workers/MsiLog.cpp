@@ -1,11 +1,11 @@
 #include "workers/MsiLog.h"
 
-#include "engine/GuidText.h"
-#include "engine/PrivateAccess.h"
-#include "engine/Text.h"
-#include "engine/TextLines.h"
-#include "engine/TextFile.h"
-#include "engine/TraceLog.h"
+#include "engine/core/Text.h"
+#include "engine/core/TextFile.h"
+#include "engine/core/TextLines.h"
+#include "engine/core/TraceLog.h"
+#include "engine/platform/GuidText.h"
+#include "engine/platform/PrivateAccess.h"
 #include "workers/MsiInstaller.h"
 
 #include <windows.h>

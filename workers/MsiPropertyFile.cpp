@@ -1,12 +1,12 @@
 #include "workers/MsiPropertyFile.h"
 
-#include "engine/EngineError.h"
-#include "engine/LongPath.h"
-#include "engine/PathText.h"
-#include "engine/PrivateAccess.h"
-#include "engine/ScriptVariables.h"
-#include "engine/Text.h"
-#include "engine/UniqueHandle.h"
+#include "engine/core/EngineError.h"
+#include "engine/core/PathText.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/Text.h"
+#include "engine/core/UniqueHandle.h"
+#include "engine/platform/LongPath.h"
+#include "engine/platform/PrivateAccess.h"
 
 #include <windows.h>
 

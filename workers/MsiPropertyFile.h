@@ -6,7 +6,7 @@
 // It holds every script variable, passwords included: it is made fresh
 // (never written through a file or link someone left there), readable by
 // the setup's user and the system only, and deleted when the run ends.
-#include "engine/UniqueHandle.h"
+#include "engine/core/UniqueHandle.h"
 
 #include <string>
 #include <string_view>

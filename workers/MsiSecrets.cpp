@@ -1,7 +1,7 @@
 #include "workers/MsiSecrets.h"
 
-#include "engine/ScriptVariables.h"
-#include "engine/Text.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/Text.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #include "workers/MsiSourceLists.h"
 
-#include "engine/GuidText.h"
-#include "engine/RegistryAccess.h"
-#include "engine/Text.h"
-#include "engine/UserToken.h"
+#include "engine/core/Text.h"
+#include "engine/platform/GuidText.h"
+#include "engine/platform/RegistryAccess.h"
+#include "engine/platform/UserToken.h"
 
 #include <algorithm>
 

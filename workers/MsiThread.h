@@ -9,7 +9,7 @@
 // outcome.
 #include <windows.h>
 
-#include "engine/Platform.h"
+#include "engine/platform/Platform.h"
 
 #include <string>
 

@@ -1,13 +1,13 @@
 // "Install Assembly": the assemblies of a payload header copied into a
 // folder, or installed into the global assembly cache with the product
 // code as the install reference.
-#include "engine/EngineValues.h"
-#include "engine/LibFusion.h"
-#include "engine/LongPath.h"
-#include "engine/NativeLog.h"
-#include "engine/PathText.h"
-#include "engine/ScriptVariables.h"
-#include "engine/Text.h"
+#include "engine/core/EngineValues.h"
+#include "engine/core/PathText.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/Text.h"
+#include "engine/platform/LibFusion.h"
+#include "engine/platform/LongPath.h"
+#include "engine/records/NativeLog.h"
 #include "workers/NativeOperations.h"
 #include "workers/NativeThread.h"
 #include "workers/Wow64Scope.h"

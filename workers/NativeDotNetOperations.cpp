@@ -1,11 +1,11 @@
 // "Register Assembly", "Generate Native Images" and "Run .NET Installer
 // Class": an installed assembly handed to the framework's own tool, with the
 // undo entry whose replay runs the tool's reversing call.
-#include "engine/DotNetTools.h"
-#include "engine/NativeLog.h"
-#include "engine/PathText.h"
-#include "engine/ScriptVariables.h"
-#include "engine/Wow64.h"
+#include "engine/core/PathText.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/platform/DotNetTools.h"
+#include "engine/platform/Wow64.h"
+#include "engine/records/NativeLog.h"
 #include "workers/NativeOperations.h"
 #include "workers/NativeThread.h"
 #include "workers/Wow64Scope.h"

@@ -2,7 +2,7 @@
 // The operations the native engine thread performs, by family. Each takes
 // its argument items (the fields of its queued entry) and returns false on an
 // abort, cancel or termination.
-#include "engine/TraceLog.h"
+#include "engine/core/TraceLog.h"
 
 #include <windows.h>
 

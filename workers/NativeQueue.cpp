@@ -1,13 +1,13 @@
 #include "workers/NativeQueue.h"
 
-#include "engine/FileSearch.h"
-#include "engine/LongPath.h"
-#include "engine/PathText.h"
-#include "engine/ProductCache.h"
-#include "engine/ScriptParameters.h"
-#include "engine/ScriptVariables.h"
-#include "engine/Text.h"
-#include "engine/Wow64.h"
+#include "engine/core/PathText.h"
+#include "engine/core/ScriptParameters.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/Text.h"
+#include "engine/platform/FileSearch.h"
+#include "engine/platform/LongPath.h"
+#include "engine/platform/Wow64.h"
+#include "engine/records/ProductCache.h"
 
 #include <algorithm>
 #include <iterator>

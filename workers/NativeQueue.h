@@ -5,7 +5,7 @@
 // platform at queue time), and the argument lists built from a script line.
 // Main thread only; the engine thread reads the queue while the main thread
 // waits for it.
-#include "engine/TextList.h"
+#include "engine/core/TextList.h"
 
 #include <cstdint>
 #include <string>

@@ -1,12 +1,12 @@
 // Self-registration of an installed file: a library through regsvr32, a
 // program with "/regserver"; at the next logon when the file waits for a
 // restart to replace the one in use.
-#include "engine/NativeLog.h"
-#include "engine/PathText.h"
-#include "engine/Registration.h"
-#include "engine/RestartFiles.h"
-#include "engine/Text.h"
-#include "engine/Wow64.h"
+#include "engine/core/PathText.h"
+#include "engine/core/Text.h"
+#include "engine/platform/Registration.h"
+#include "engine/platform/Wow64.h"
+#include "engine/records/NativeLog.h"
+#include "engine/records/RestartFiles.h"
 #include "workers/NativeOperations.h"
 #include "workers/NativeThread.h"
 

@@ -2,7 +2,7 @@
 // The entry of the install commands into the native engine: an operation
 // runs at once on a new engine thread while the main thread waits, or is
 // queued for "Apply Changes".
-#include "engine/TextList.h"
+#include "engine/core/TextList.h"
 
 #include <string_view>
 

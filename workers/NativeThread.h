@@ -3,8 +3,8 @@
 // block ("DELAYEDINSTALL"), or the replay of the native logs ("UNINSTALL",
 // "ROLLBACK"); the operation frame with its trace tags, the progress
 // counter, the error policy with its prompt and the overwrite decision.
-#include "engine/NativeReplay.h"
-#include "engine/TextList.h"
+#include "engine/core/TextList.h"
+#include "engine/records/NativeReplay.h"
 #include "workers/WorkerThread.h"
 
 #include <atomic>

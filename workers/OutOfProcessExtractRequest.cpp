@@ -1,11 +1,11 @@
 #include "workers/OutOfProcessExtractRequest.h"
 
-#include "engine/EngineError.h"
-#include "engine/HexText.h"
-#include "engine/PrivateAccess.h"
-#include "engine/Text.h"
-#include "engine/TextFile.h"
-#include "engine/UniqueHandle.h"
+#include "engine/core/EngineError.h"
+#include "engine/core/HexText.h"
+#include "engine/core/Text.h"
+#include "engine/core/TextFile.h"
+#include "engine/core/UniqueHandle.h"
+#include "engine/platform/PrivateAccess.h"
 
 #include <windows.h>
 #include <wincrypt.h>

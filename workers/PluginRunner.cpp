@@ -4,7 +4,7 @@
 #include <new>
 #include <string>
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "workers/GuardedCall.h"
 
 namespace kf {

@@ -2,12 +2,12 @@
 
 #include <optional>
 
-#include "engine/PathText.h"
-#include "engine/Platform.h"
-#include "engine/ScriptVariables.h"
-#include "engine/Text.h"
-#include "engine/ThreadProgress.h"
-#include "engine/VariableManager.h"
+#include "engine/core/PathText.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/Text.h"
+#include "engine/core/VariableManager.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/ThreadProgress.h"
 #include "workers/PluginRunner.h"
 #include "workers/WorkerSlots.h"
 #include "workers/Wow64Scope.h"

@@ -1,9 +1,9 @@
 #include "workers/RemoteComputerCheck.h"
 
-#include "engine/ComInit.h"
-#include "engine/EngineError.h"
-#include "engine/SystemError.h"
-#include "engine/WmiQuery.h"
+#include "engine/core/EngineError.h"
+#include "engine/platform/ComInit.h"
+#include "engine/platform/SystemError.h"
+#include "engine/platform/WmiQuery.h"
 
 namespace kf {
 

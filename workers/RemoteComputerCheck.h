@@ -2,7 +2,7 @@
 // Whether a computer answers WMI connections, asked on a thread of its own
 // that the caller polls until its own time-out or a cancel. A thread the
 // caller gives up on ends and frees itself.
-#include "engine/UniqueHandle.h"
+#include "engine/core/UniqueHandle.h"
 
 #include <windows.h>
 

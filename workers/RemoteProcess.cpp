@@ -1,9 +1,9 @@
 #include "workers/RemoteProcess.h"
 
-#include "engine/Bstr.h"
-#include "engine/ComInit.h"
-#include "engine/OleError.h"
-#include "engine/WmiQuery.h"
+#include "engine/platform/Bstr.h"
+#include "engine/platform/ComInit.h"
+#include "engine/platform/OleError.h"
+#include "engine/platform/WmiQuery.h"
 
 namespace kf {
 

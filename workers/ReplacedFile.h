@@ -2,7 +2,7 @@
 // A file that an operation replaces, kept aside in the run's backup place
 // (its "Replace File" undo entry written first) so that a rollback can put
 // it back.
-#include "engine/PermissionOverride.h"
+#include "engine/records/PermissionOverride.h"
 
 #include <string>
 

@@ -4,13 +4,13 @@
 
 #include <atomic>
 
-#include "engine/PathText.h"
-#include "engine/Platform.h"
-#include "engine/ScriptVariables.h"
-#include "engine/SystemLibrary.h"
-#include "engine/Text.h"
-#include "engine/ThreadProgress.h"
-#include "engine/Wow64.h"
+#include "engine/core/PathText.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/Text.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/SystemLibrary.h"
+#include "engine/platform/ThreadProgress.h"
+#include "engine/platform/Wow64.h"
 #include "workers/WorkerSlots.h"
 
 namespace kf {

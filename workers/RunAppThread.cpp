@@ -1,7 +1,7 @@
 #include "workers/RunAppThread.h"
 
-#include "engine/PathText.h"
-#include "engine/ShellLaunch.h"
+#include "engine/core/PathText.h"
+#include "engine/platform/ShellLaunch.h"
 #include "workers/WorkerSlots.h"
 #include "workers/Wow64Scope.h"
 

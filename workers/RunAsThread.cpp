@@ -3,10 +3,10 @@
 #include <shellapi.h>
 #include <objbase.h>
 
-#include "engine/Platform.h"
-#include "engine/Text.h"
-#include "engine/UserToken.h"
-#include "engine/WinHandle.h"
+#include "engine/core/Text.h"
+#include "engine/core/WinHandle.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/UserToken.h"
 #include "workers/WorkerSlots.h"
 #include "workers/Wow64Scope.h"
 

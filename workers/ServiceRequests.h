@@ -1,7 +1,7 @@
 #pragma once
 // What the native service operations ask of the Service Control Manager,
 // built from their argument items without touching the system.
-#include "engine/ServiceControl.h"
+#include "services/admin/ServiceControl.h"
 
 #include <optional>
 #include <string>

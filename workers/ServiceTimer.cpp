@@ -3,7 +3,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "engine/EngineError.h"
+#include "engine/core/EngineError.h"
 
 namespace kf {
 

@@ -1,6 +1,6 @@
 #include "workers/SignatureCheck.h"
 
-#include "engine/UniqueHandle.h"
+#include "engine/core/UniqueHandle.h"
 
 #include <imagehlp.h>
 #include <softpub.h>

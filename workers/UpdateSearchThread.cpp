@@ -1,6 +1,6 @@
 #include "workers/UpdateSearchThread.h"
 
-#include "engine/ComInit.h"
+#include "engine/platform/ComInit.h"
 #include "workers/WorkerSlots.h"
 
 namespace kf {

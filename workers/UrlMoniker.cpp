@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <exception>
 
-#include "engine/ComInit.h"
-#include "engine/SystemError.h"
-#include "engine/SystemLibrary.h"
-#include "engine/Text.h"
+#include "engine/core/Text.h"
+#include "engine/platform/ComInit.h"
+#include "engine/platform/SystemError.h"
+#include "engine/platform/SystemLibrary.h"
 #include "net/Url.h"
 
 namespace kf {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/ScriptVariables.h"
-#include "engine/VariableManager.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/VariableManager.h"
 #include "workers/WorkerThread.h"
 
 namespace kf {

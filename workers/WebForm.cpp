@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <memory>
 
-#include "engine/LongPath.h"
-#include "engine/MessageTable.h"
-#include "engine/PathText.h"
-#include "engine/Text.h"
-#include "engine/TraceLog.h"
-#include "engine/UniqueHandle.h"
-#include "net/HttpProt.h"
+#include "engine/core/MessageTable.h"
+#include "engine/core/PathText.h"
+#include "engine/core/Text.h"
+#include "engine/core/TraceLog.h"
+#include "engine/core/UniqueHandle.h"
+#include "engine/platform/LongPath.h"
 #include "net/ByteStreams.h"
+#include "net/HttpProt.h"
 #include "workers/UrlMoniker.h"
 
 namespace kf {

@@ -1,10 +1,10 @@
 #include "workers/WorkerThread.h"
 
-#include "engine/EngineError.h"
-#include "engine/MainThreadCalls.h"
-#include "engine/ScriptVariables.h"
-#include "engine/TraceLog.h"
-#include "engine/VariableManager.h"
+#include "engine/core/EngineError.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/TraceLog.h"
+#include "engine/core/VariableManager.h"
+#include "engine/platform/MainThreadCalls.h"
 
 #include <utility>
 #include <vector>

@@ -11,7 +11,7 @@
 #include <atomic>
 #include <memory>
 
-#include "engine/UniqueHandle.h"
+#include "engine/core/UniqueHandle.h"
 
 namespace kf {
 

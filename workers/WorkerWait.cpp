@@ -1,9 +1,9 @@
 #include "workers/WorkerWait.h"
 
-#include "engine/MainThreadCalls.h"
-#include "engine/ScriptVariables.h"
-#include "engine/ThreadProgress.h"
-#include "engine/VariableManager.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/VariableManager.h"
+#include "engine/platform/MainThreadCalls.h"
+#include "engine/platform/ThreadProgress.h"
 #include "workers/Watchdog.h"
 #include "workers/WorkerThread.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // WOW64 file-system redirection switched off for the calling thread while a
 // scope lasts, and switched back on however the scope ends.
-#include "engine/Wow64.h"
+#include "engine/platform/Wow64.h"
 
 namespace kf {
 

@@ -1,7 +1,7 @@
 #include "xml/JxTextStream.h"
 
-#include "engine/EngineError.h"
-#include "engine/Text.h"
+#include "engine/core/EngineError.h"
+#include "engine/core/Text.h"
 #include "xml/XmlDom.h"
 
 #include <unordered_map>

@@ -1,6 +1,6 @@
 #include "xml/XmlDom.h"
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "xml/XmlTextStream.h"
 #include "xml/XmlXPath.h"
 

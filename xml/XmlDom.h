@@ -8,7 +8,7 @@
 // a freed node. A node is in at most one child list, and its parent link
 // always names that list's owner. Nesting is limited to kMaxXmlDepth in
 // reading, writing and every walk, so a deep tree never overflows the stack.
-#include "engine/EngineError.h"
+#include "engine/core/EngineError.h"
 #include "xml/JxTextStream.h"
 #include "xml/XmlDictionary.h"
 

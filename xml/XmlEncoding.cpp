@@ -1,6 +1,6 @@
 #include "xml/XmlEncoding.h"
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "xml/XmlDom.h"
 
 namespace kf::xml {

@@ -3,9 +3,9 @@
 // document type is processed and no external entity is ever fetched. The
 // open elements are kept on a list rather than the call stack, and their
 // nesting is limited, so a deep file cannot exhaust the stack.
-#include "engine/EngineError.h"
-#include "engine/Text.h"
-#include "engine/TextFile.h"
+#include "engine/core/EngineError.h"
+#include "engine/core/Text.h"
+#include "engine/core/TextFile.h"
 #include "xml/XmlDom.h"
 #include "xml/XmlEncoding.h"
 #include "xml/XmlLookupTables.h"

@@ -1,7 +1,7 @@
 // Saving a document: the writer of each node kind, the three output
 // formats and the choice of the output encoding.
-#include "engine/Text.h"
-#include "engine/TextFile.h"
+#include "engine/core/Text.h"
+#include "engine/core/TextFile.h"
 #include "xml/XmlDom.h"
 #include "xml/XmlEncoding.h"
 #include "xml/XmlTextStream.h"

@@ -1,6 +1,6 @@
 #include "xml/XmlXPath.h"
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 
 namespace kf::xml {
 

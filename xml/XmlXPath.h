@@ -2,7 +2,7 @@
 // A small XPath subset: child and descendant steps over element and
 // attribute names, "." and "..", and one predicate per step (a position,
 // an attribute test or a child-text test).
-#include "engine/EngineError.h"
+#include "engine/core/EngineError.h"
 #include "xml/XmlDom.h"
 
 #include <string_view>

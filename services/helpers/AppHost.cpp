@@ -1,7 +1,7 @@
 #include "services/helpers/AppHost.h"
 
-#include "engine/Text.h"
-#include "engine/WmiText.h"
+#include "engine/core/Text.h"
+#include "engine/platform/WmiText.h"
 
 #include <algorithm>
 

@@ -4,8 +4,8 @@
 // automation, and the sites, applications and virtual folders in it. Every
 // call raises EEngineError (EOleException) on failure; the exports turn
 // that into their failure value.
-#include "engine/Automation.h"
-#include "engine/ComInit.h"
+#include "engine/platform/Automation.h"
+#include "engine/platform/ComInit.h"
 
 #include <oaidl.h>
 

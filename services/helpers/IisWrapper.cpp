@@ -6,7 +6,7 @@
 // the caller's buffer of Capacity characters.
 #include "services/helpers/AppHost.h"
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 
 #include <windows.h>
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "controls/CheckAndRadioButtons.h"
+#include "controls/ControlPainting.h"
 #include "controls/FrameController.h"
 #include "controls/GlyphArt.h"
-#include "controls/ControlPainting.h"
-#include "controls/CheckAndRadioButtons.h"
 #include "ui/Bitmap.h"
 #include "ui/Form.h"
 

@@ -4,15 +4,15 @@
 
 #include "controls/AeroButtons.h"
 #include "controls/AeroPngImage.h"
-#include "controls/FlashFrame.h"
-#include "controls/GlowLabel.h"
-#include "controls/BitmapButton.h"
-#include "controls/FormShapeImage.h"
-#include "controls/CheckAndRadioButtons.h"
 #include "controls/BalloonTrayIcon.h"
+#include "controls/BitmapButton.h"
+#include "controls/CheckAndRadioButtons.h"
+#include "controls/FlashFrame.h"
+#include "controls/FormShapeImage.h"
+#include "controls/GlowLabel.h"
 #include "controls/VistaGlass.h"
 #include "controls/Win11Forms.h"
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "tests/controls/ShownForm.h"
 
 namespace kf {

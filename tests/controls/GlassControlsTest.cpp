@@ -6,14 +6,14 @@
 #include <memory>
 
 #include "controls/AeroButtons.h"
+#include "controls/CheckAndRadioButtons.h"
 #include "controls/DialogControls.h"
 #include "controls/FlashFrame.h"
-#include "controls/GlowLabel.h"
 #include "controls/FormShapeImage.h"
-#include "controls/CheckAndRadioButtons.h"
+#include "controls/GlowLabel.h"
 #include "controls/VistaGlass.h"
 #include "controls/Win11Forms.h"
-#include "engine/Platform.h"
+#include "engine/platform/Platform.h"
 #include "tests/MessagePumping.h"
 #include "tests/controls/FakeComposition.h"
 #include "tests/controls/MovieHeader.h"

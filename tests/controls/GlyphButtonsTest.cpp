@@ -4,11 +4,11 @@
 
 #include <memory>
 
-#include "controls/DialogControls.h"
 #include "controls/BitmapButton.h"
-#include "controls/ControlPainting.h"
 #include "controls/CheckAndRadioButtons.h"
-#include "engine/Text.h"
+#include "controls/ControlPainting.h"
+#include "controls/DialogControls.h"
+#include "engine/core/Text.h"
 #include "tests/ForegroundRun.h"
 #include "tests/controls/ShownForm.h"
 #include "tests/ui/StreamHelpers.h"

@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "GridPage.h"
-#include "tests/ui/HeldKeys.h"
 #include "tests/engine/TestFiles.h"
+#include "tests/ui/HeldKeys.h"
 #include "ui/Dialogs.h"
 #include "ui/StdClasses.h"
 

@@ -2,7 +2,7 @@
 
 #include "PageProbes.h"
 #include "TestPaths.h"
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "tests/engine/TestFiles.h"
 #include "ui/FormText.h"
 #include "ui/UiError.h"

@@ -5,15 +5,15 @@
 #include "designer/ListViewEditor.h"
 #include "designer/PictureEditor.h"
 #include "designer/StringsEditor.h"
-#include "engine/FileBrowse.h"
-#include "ui/Bitmap.h"
-#include "ui/Shapes.h"
-#include "ui/StdClasses.h"
+#include "engine/platform/FileBrowse.h"
 #include "tests/engine/TestFiles.h"
+#include "ui/Bitmap.h"
 #include "ui/Dialogs.h"
 #include "ui/Edit.h"
 #include "ui/Label.h"
 #include "ui/Screenshot.h"
+#include "ui/Shapes.h"
+#include "ui/StdClasses.h"
 
 using namespace kf;
 using namespace kf::test;

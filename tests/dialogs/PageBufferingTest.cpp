@@ -4,7 +4,7 @@
 #include "dialogs/PageDisplay.h"
 #include "dialogs/PageForm.h"
 #include "dialogs/PagePreparation.h"
-#include "engine/EngineValues.h"
+#include "engine/core/EngineValues.h"
 #include "tests/controls/FakeComposition.h"
 #include "ui/ComCtrls.h"
 #include "ui/Edit.h"

@@ -7,7 +7,7 @@
 #include "dialogs/PageForm.h"
 #include "dialogs/PagePreparation.h"
 #include "dialogs/ServiceForm.h"
-#include "engine/MessageTable.h"
+#include "engine/core/MessageTable.h"
 #include "tests/engine/RecordingMessageBoxes.h"
 #include "tests/ui/RecordingTrayShell.h"
 #include "ui/Buttons.h"

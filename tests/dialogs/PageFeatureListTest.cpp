@@ -4,7 +4,7 @@
 #include "dialogs/FeaturePopup.h"
 #include "dialogs/PageForm.h"
 #include "dialogs/PagePreparation.h"
-#include "engine/ComponentTable.h"
+#include "engine/records/ComponentTable.h"
 #include "ui/GdiObject.h"
 #include "ui/ImageList.h"
 #include "ui/ListControls.h"

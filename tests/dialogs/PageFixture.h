@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "dialogs/PageRegistry.h"
-#include "engine/ScriptVariables.h"
-#include "engine/Text.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/Text.h"
 #include "tests/engine/TestFiles.h"
 
 namespace kf::test {

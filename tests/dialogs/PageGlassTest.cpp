@@ -5,7 +5,7 @@
 #include "dialogs/PageDisplay.h"
 #include "dialogs/PageForm.h"
 #include "dialogs/PagePreparation.h"
-#include "engine/ScriptVariables.h"
+#include "engine/core/ScriptVariables.h"
 #include "tests/controls/FakeComposition.h"
 #include "ui/ListControls.h"
 #include "ui/Shapes.h"

@@ -4,7 +4,7 @@
 #include "dialogs/PageForm.h"
 #include "dialogs/PageHtml.h"
 #include "dialogs/PagePreparation.h"
-#include "engine/PathText.h"
+#include "engine/core/PathText.h"
 #include "html/HtmlViewer.h"
 #include "tests/MessagePumping.h"
 #include "ui/Timer.h"

@@ -7,7 +7,7 @@
 #include "dialogs/PageForm.h"
 #include "dialogs/PageHandlers.h"
 #include "dialogs/PagePreparation.h"
-#include "engine/PathText.h"
+#include "engine/core/PathText.h"
 #include "ui/Edit.h"
 #include "ui/FileControls.h"
 

@@ -4,8 +4,8 @@
 #include "dialogs/PageForm.h"
 #include "dialogs/PagePreparation.h"
 #include "dialogs/PageRegistry.h"
-#include "engine/EngineError.h"
-#include "engine/TraceLog.h"
+#include "engine/core/EngineError.h"
+#include "engine/core/TraceLog.h"
 
 using namespace kf;
 using namespace kf::test;

@@ -4,8 +4,8 @@
 #include "designer/PropertyList.h"
 #include "dialogs/PageForm.h"
 #include "dialogs/PageRules.h"
-#include "engine/EngineError.h"
-#include "engine/Text.h"
+#include "engine/core/EngineError.h"
+#include "engine/core/Text.h"
 #include "ui/Buttons.h"
 #include "ui/Edit.h"
 

@@ -2,8 +2,8 @@
 // thread while the test's thread runs the question, as a user would; a
 // screenshot of each kind is saved beside the test program.
 #include "dialogs/RetryDialogs.h"
-#include "engine/ScriptVariables.h"
-#include "engine/VariableManager.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/VariableManager.h"
 #include "tests/dialogs/driver/WizardDriver.h"
 #include "tests/engine/RecordingTaskbar.h"
 

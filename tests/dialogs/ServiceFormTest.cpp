@@ -6,7 +6,7 @@
 #include <string>
 
 #include "dialogs/ServiceForm.h"
-#include "engine/Taskbar.h"
+#include "engine/platform/Taskbar.h"
 #include "tests/MessagePumping.h"
 #include "tests/services/RecordingShellLink.h"
 #include "tests/ui/RecordingTaskDialog.h"

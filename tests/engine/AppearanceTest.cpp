@@ -1,5 +1,5 @@
-#include "engine/Appearance.h"
-#include "engine/ScriptVariables.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/platform/Appearance.h"
 
 #include <windows.h>
 

@@ -1,5 +1,5 @@
 // The copy of a setup file or block archive into a cache folder.
-#include "engine/CacheCopy.h"
+#include "engine/records/CacheCopy.h"
 
 #include "TestFiles.h"
 

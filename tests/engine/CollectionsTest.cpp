@@ -1,4 +1,4 @@
-#include "engine/Collections.h"
+#include "engine/core/Collections.h"
 #include "tests/engine/RaisedMessage.h"
 
 #include <gtest/gtest.h>

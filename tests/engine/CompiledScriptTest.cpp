@@ -1,8 +1,8 @@
-#include "engine/CompiledScript.h"
+#include "engine/core/CompiledScript.h"
 
-#include "engine/BuildConstants.h"
-#include "engine/ScriptParameters.h"
-#include "engine/SetupValuePairs.h"
+#include "engine/core/BuildConstants.h"
+#include "engine/core/ScriptParameters.h"
+#include "engine/core/SetupValuePairs.h"
 
 #include <gtest/gtest.h>
 

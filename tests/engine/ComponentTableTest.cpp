@@ -1,7 +1,7 @@
-#include "engine/ComponentTable.h"
+#include "engine/records/ComponentTable.h"
 
-#include "engine/EngineError.h"
-#include "engine/ScriptVariables.h"
+#include "engine/core/EngineError.h"
+#include "engine/core/ScriptVariables.h"
 
 #include <gtest/gtest.h>
 

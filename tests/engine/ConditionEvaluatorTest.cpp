@@ -1,6 +1,6 @@
-#include "engine/ConditionEvaluator.h"
+#include "engine/core/ConditionEvaluator.h"
 
-#include "engine/EngineError.h"
+#include "engine/core/EngineError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/CurrentFolder.h"
+#include "engine/platform/CurrentFolder.h"
 
 #include "tests/engine/TestFiles.h"
 

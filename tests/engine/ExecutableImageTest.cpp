@@ -1,6 +1,6 @@
-#include "engine/ExecutableImage.h"
-#include "engine/GuidText.h"
-#include "engine/Registration.h"
+#include "engine/platform/ExecutableImage.h"
+#include "engine/platform/GuidText.h"
+#include "engine/platform/Registration.h"
 
 #include "TestFiles.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/UiLanguage.h"
+#include "engine/core/UiLanguage.h"
 
 namespace kf::test {
 

@@ -1,4 +1,4 @@
-#include "engine/FileSearch.h"
+#include "engine/platform/FileSearch.h"
 
 #include "TestFiles.h"
 #include "TestLinks.h"

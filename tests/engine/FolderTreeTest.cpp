@@ -1,7 +1,7 @@
-#include "engine/EngineError.h"
-#include "engine/FolderTree.h"
-#include "engine/LongPath.h"
-#include "engine/Text.h"
+#include "engine/core/EngineError.h"
+#include "engine/core/Text.h"
+#include "engine/platform/FolderTree.h"
+#include "engine/platform/LongPath.h"
 
 #include "TestFiles.h"
 #include "TestLinks.h"

@@ -1,6 +1,6 @@
-#include "engine/ForceDirectories.h"
+#include "engine/platform/ForceDirectories.h"
 
-#include "engine/EngineError.h"
+#include "engine/core/EngineError.h"
 #include "tests/engine/TestFiles.h"
 
 #include <gtest/gtest.h>

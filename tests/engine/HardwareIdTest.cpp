@@ -1,6 +1,6 @@
-#include "engine/EngineError.h"
-#include "engine/HardwareId.h"
-#include "engine/TextDigest.h"
+#include "engine/core/EngineError.h"
+#include "engine/core/TextDigest.h"
+#include "engine/platform/HardwareId.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/IniFile.h"
+#include "engine/platform/IniFile.h"
 
 #include "tests/engine/TestFiles.h"
 

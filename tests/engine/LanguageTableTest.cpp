@@ -1,10 +1,10 @@
-#include "engine/LanguageTable.h"
+#include "engine/core/LanguageTable.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include "FakeUiLanguage.h"
-#include "engine/UiLanguage.h"
+#include "engine/core/UiLanguage.h"
 
 using namespace kf;
 

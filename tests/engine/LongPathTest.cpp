@@ -1,6 +1,6 @@
-#include "engine/EngineError.h"
-#include "engine/FolderTree.h"
-#include "engine/LongPath.h"
+#include "engine/core/EngineError.h"
+#include "engine/platform/FolderTree.h"
+#include "engine/platform/LongPath.h"
 
 #include "TestFiles.h"
 

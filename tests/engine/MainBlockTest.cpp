@@ -1,12 +1,12 @@
 // The main block in this process, with fakes for the parts it calls: the
 // preload, the start-up windows, the exit road and the start-up values.
-#include "engine/EngineValues.h"
-#include "engine/MessageTable.h"
-#include "engine/ScriptVariables.h"
-#include "engine/StartupValues.h"
-#include "engine/StubImage.h"
-#include "engine/TraceLog.h"
-#include "engine/zovstub.h"
+#include "engine/core/EngineValues.h"
+#include "engine/core/MessageTable.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/StartupValues.h"
+#include "engine/core/TraceLog.h"
+#include "engine/startup/StubImage.h"
+#include "engine/startup/zovstub.h"
 #include "tests/engine/RecordingMessageBoxes.h"
 
 #include "TestFiles.h"

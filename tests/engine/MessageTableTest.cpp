@@ -1,4 +1,4 @@
-#include "engine/MessageTable.h"
+#include "engine/core/MessageTable.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 
 #include "FakeUiLanguage.h"
 #include "TestFiles.h"
-#include "engine/EngineError.h"
-#include "engine/Text.h"
+#include "engine/core/EngineError.h"
+#include "engine/core/Text.h"
 
 using namespace kf;
 

@@ -1,9 +1,9 @@
-#include "engine/NativeLog.h"
+#include "engine/records/NativeLog.h"
 
-#include "engine/EngineValues.h"
-#include "engine/ScriptVariables.h"
-#include "engine/TextFile.h"
-#include "engine/Wow64.h"
+#include "engine/core/EngineValues.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/TextFile.h"
+#include "engine/platform/Wow64.h"
 #include "tests/engine/TestFiles.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "engine/NativeSettings.h"
+#include "engine/core/NativeSettings.h"
 
-#include "engine/ScriptVariables.h"
+#include "engine/core/ScriptVariables.h"
 
 #include <gtest/gtest.h>
 

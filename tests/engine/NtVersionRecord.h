@@ -1,6 +1,6 @@
 #pragma once
 // A version record of a Windows NT system, for tests that decide by one.
-#include "engine/Platform.h"
+#include "engine/platform/Platform.h"
 
 namespace kf::test {
 

@@ -2,7 +2,7 @@
 // A setup package built by tools/mkpackage, copied into a fresh folder and
 // run under Wine as a child process with a private temporary folder. The
 // packages are fixtures of the test program (KF_BUILT_FIXTURES\packages).
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "tests/engine/TestFiles.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "engine/PathText.h"
+#include "engine/core/PathText.h"
 
 #include <gtest/gtest.h>
 

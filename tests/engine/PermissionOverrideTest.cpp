@@ -1,10 +1,10 @@
-#include "engine/PermissionOverride.h"
+#include "engine/records/PermissionOverride.h"
 
-#include "engine/EntrySecurity.h"
-#include "engine/RestartFiles.h"
-#include "engine/ScriptVariables.h"
-#include "engine/TrustedEntries.h"
-#include "engine/UserToken.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/platform/EntrySecurity.h"
+#include "engine/platform/TrustedEntries.h"
+#include "engine/platform/UserToken.h"
+#include "engine/records/RestartFiles.h"
 #include "tests/engine/TestFiles.h"
 
 #include <aclapi.h>

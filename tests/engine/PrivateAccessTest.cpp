@@ -1,12 +1,12 @@
 // The access list of what the engine writes and later reads or loads. The
 // Wine here keeps no list given at creation (a new folder reads back with
 // its default entries), so the descriptor is read back as built.
-#include "engine/PrivateAccess.h"
+#include "engine/platform/PrivateAccess.h"
 
 #include "TestFiles.h"
 #include "TestLinks.h"
 
-#include "engine/UserToken.h"
+#include "engine/platform/UserToken.h"
 
 #include <gtest/gtest.h>
 

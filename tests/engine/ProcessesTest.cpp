@@ -1,5 +1,5 @@
-#include "engine/Processes.h"
-#include "engine/Shutdown.h"
+#include "engine/platform/Processes.h"
+#include "engine/platform/Shutdown.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "engine/ProductCache.h"
+#include "engine/records/ProductCache.h"
 
-#include "engine/EngineValues.h"
-#include "engine/ScriptVariables.h"
+#include "engine/core/EngineValues.h"
+#include "engine/core/ScriptVariables.h"
 #include "tests/engine/TestFiles.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/EngineError.h"
+#include "engine/core/EngineError.h"
 
 namespace kf::test {
 

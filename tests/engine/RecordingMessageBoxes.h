@@ -2,7 +2,7 @@
 // A message-box seam for tests: keeps every box asked for and answers each
 // with Answer. The test installs it (SetMessageBoxSeam) and puts the old one
 // back.
-#include "engine/MessageBoxSeam.h"
+#include "engine/platform/MessageBoxSeam.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // A taskbar button for tests: keeps every state, value and overlay it is
 // given; its thumbnail toolbar refuses the first ThumbRefusals buttons.
-#include "engine/Taskbar.h"
+#include "engine/platform/Taskbar.h"
 
 #include <commctrl.h>
 

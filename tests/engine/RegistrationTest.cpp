@@ -1,7 +1,7 @@
 // Self-registration of an installed library: its own dependencies lie beside
 // it, and the setup's hardened search path (system folder only) must not
 // keep them from loading.
-#include "engine/Registration.h"
+#include "engine/platform/Registration.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "engine/RegistryAccess.h"
+#include "engine/platform/RegistryAccess.h"
 
-#include "engine/ODBC.h"
+#include "services/admin/ODBC.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/RegistryTree.h"
+#include "engine/platform/RegistryTree.h"
 
 #include <gtest/gtest.h>
 

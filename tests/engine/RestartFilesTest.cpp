@@ -1,9 +1,9 @@
-#include "engine/RestartFiles.h"
+#include "engine/records/RestartFiles.h"
 
-#include "engine/EngineValues.h"
-#include "engine/LongPath.h"
-#include "engine/ScriptVariables.h"
-#include "engine/UniqueHandle.h"
+#include "engine/core/EngineValues.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/UniqueHandle.h"
+#include "engine/platform/LongPath.h"
 #include "tests/engine/TestFiles.h"
 
 #include <gtest/gtest.h>

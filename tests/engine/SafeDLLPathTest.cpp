@@ -1,4 +1,4 @@
-#include "engine/SafeDLLPath.h"
+#include "engine/platform/SafeDLLPath.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "engine/ScriptParameters.h"
+#include "engine/core/ScriptParameters.h"
 
-#include "engine/BuildConstants.h"
-#include "engine/EngineError.h"
-#include "engine/EngineValues.h"
-#include "engine/ScriptVariables.h"
+#include "engine/core/BuildConstants.h"
+#include "engine/core/EngineError.h"
+#include "engine/core/EngineValues.h"
+#include "engine/core/ScriptVariables.h"
 
 #include <gtest/gtest.h>
 

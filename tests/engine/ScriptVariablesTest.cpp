@@ -1,6 +1,6 @@
-#include "engine/ScriptVariables.h"
+#include "engine/core/ScriptVariables.h"
 
-#include "engine/VariableManager.h"
+#include "engine/core/VariableManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/SetupCommandLine.h"
+#include "engine/startup/SetupCommandLine.h"
 
 #include <gtest/gtest.h>
 

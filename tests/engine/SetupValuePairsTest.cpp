@@ -1,6 +1,6 @@
-#include "engine/SetupValuePairs.h"
+#include "engine/core/SetupValuePairs.h"
 
-#include "engine/EngineValues.h"
+#include "engine/core/EngineValues.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "engine/ShellFolders.h"
-#include "engine/Wow64.h"
+#include "engine/platform/ShellFolders.h"
+#include "engine/platform/Wow64.h"
 
 #include <gtest/gtest.h>
 

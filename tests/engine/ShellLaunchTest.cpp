@@ -1,4 +1,4 @@
-#include "engine/ShellLaunch.h"
+#include "engine/platform/ShellLaunch.h"
 
 #include <windows.h>
 

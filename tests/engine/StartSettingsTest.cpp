@@ -1,4 +1,4 @@
-#include "engine/StartSettings.h"
+#include "engine/core/StartSettings.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -1,13 +1,13 @@
-#include "engine/StateFile.h"
+#include "engine/records/StateFile.h"
 
-#include "engine/EngineError.h"
-#include "engine/FileUtils.h"
-#include "engine/LongPath.h"
-#include "engine/NativeSettings.h"
-#include "engine/ScriptVariables.h"
-#include "engine/StartupValues.h"
-#include "engine/TextFile.h"
-#include "engine/Wow64.h"
+#include "engine/core/EngineError.h"
+#include "engine/core/NativeSettings.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/StartupValues.h"
+#include "engine/core/TextFile.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/LongPath.h"
+#include "engine/platform/Wow64.h"
 #include "tests/engine/TestFiles.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "engine/StubImage.h"
+#include "engine/startup/StubImage.h"
 
 #include "TestFiles.h"
 
-#include "engine/EngineError.h"
+#include "engine/core/EngineError.h"
 
 #include <gtest/gtest.h>
 

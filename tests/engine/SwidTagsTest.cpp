@@ -1,10 +1,10 @@
-#include "engine/SwidTags.h"
+#include "engine/records/SwidTags.h"
 
-#include "engine/EngineValues.h"
-#include "engine/LongPath.h"
-#include "engine/ScriptVariables.h"
-#include "engine/ShellFolders.h"
-#include "engine/TextFile.h"
+#include "engine/core/EngineValues.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/TextFile.h"
+#include "engine/platform/LongPath.h"
+#include "engine/platform/ShellFolders.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/engine/TestLinks.h"
 

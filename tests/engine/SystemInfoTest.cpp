@@ -1,6 +1,6 @@
-#include "engine/CommandLine.h"
-#include "engine/SystemInfo.h"
-#include "engine/VirtualMachine.h"
+#include "engine/core/CommandLine.h"
+#include "engine/platform/SystemInfo.h"
+#include "engine/platform/VirtualMachine.h"
 
 #include <gtest/gtest.h>
 

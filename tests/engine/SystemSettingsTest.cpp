@@ -1,7 +1,7 @@
-#include "engine/SystemSettings.h"
+#include "engine/platform/SystemSettings.h"
 
-#include "engine/Platform.h"
-#include "engine/SystemInfo.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/SystemInfo.h"
 #include "tests/engine/NtVersionRecord.h"
 
 #include <gtest/gtest.h>

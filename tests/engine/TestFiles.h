@@ -2,8 +2,8 @@
 // Files for tests: a fresh folder under the temporary folder, removed with
 // everything in it when the test ends (read-only files, long paths and
 // links included), and whole-file reads and writes.
-#include "engine/FolderTree.h"
-#include "engine/LongPath.h"
+#include "engine/platform/FolderTree.h"
+#include "engine/platform/LongPath.h"
 
 #include <windows.h>
 

@@ -2,7 +2,7 @@
 // Links to folders for tests of code that must not follow them: a junction
 // where the system makes one, else under Wine a symbolic link of the host,
 // which Wine reports as a reparse point.
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "tests/engine/TestFiles.h"
 
 #include <windows.h>

@@ -1,8 +1,8 @@
-#include "engine/TextDigest.h"
+#include "engine/core/TextDigest.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 
 using namespace kf;
 

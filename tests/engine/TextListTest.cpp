@@ -1,6 +1,6 @@
-#include "engine/TextList.h"
+#include "engine/core/TextList.h"
 
-#include "engine/EngineError.h"
+#include "engine/core/EngineError.h"
 
 #include <gtest/gtest.h>
 

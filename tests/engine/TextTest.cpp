@@ -1,4 +1,4 @@
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "engine/EngineError.h"
-#include "engine/MainThreadCalls.h"
-#include "engine/MessagePump.h"
-#include "engine/ScriptVariables.h"
-#include "engine/Taskbar.h"
-#include "engine/ThreadProgress.h"
-#include "engine/VariableManager.h"
+#include "engine/core/EngineError.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/VariableManager.h"
+#include "engine/platform/MainThreadCalls.h"
+#include "engine/platform/MessagePump.h"
+#include "engine/platform/Taskbar.h"
+#include "engine/platform/ThreadProgress.h"
 #include "tests/engine/RecordingTaskbar.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "engine/TraceLog.h"
+#include "engine/core/TraceLog.h"
 
 #include <gtest/gtest.h>
 

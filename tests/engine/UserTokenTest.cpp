@@ -1,5 +1,5 @@
-#include "engine/EntrySecurity.h"
-#include "engine/UserToken.h"
+#include "engine/platform/EntrySecurity.h"
+#include "engine/platform/UserToken.h"
 
 #include "TestFiles.h"
 

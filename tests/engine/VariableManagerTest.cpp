@@ -1,4 +1,4 @@
-#include "engine/VariableManager.h"
+#include "engine/core/VariableManager.h"
 
 #include <gtest/gtest.h>
 

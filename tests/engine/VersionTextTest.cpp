@@ -1,8 +1,8 @@
-#include "engine/VersionText.h"
+#include "engine/core/VersionText.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 
 using namespace kf;
 

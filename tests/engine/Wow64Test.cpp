@@ -1,4 +1,4 @@
-#include "engine/Wow64.h"
+#include "engine/platform/Wow64.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // 7z archives under hostile input, through the archive library "zov.lib":
 // listed, tested and extracted. A refused archive leaves no half-written
 // file behind, and no request changes the archive.
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "tests/TestTrees.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/hostile/HostileRun.h"

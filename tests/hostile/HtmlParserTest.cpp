@@ -3,8 +3,8 @@
 // unclosed tag or comment, deep nesting) stays in it. The document is laid
 // out and painted too.
 #include "html/ReadHTML.h"
-#include "tests/html/FakePaintDevice.h"
 #include "tests/hostile/HostileRun.h"
+#include "tests/html/FakePaintDevice.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <windows.h>
 #include <psapi.h>
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "html/HtmlViewer.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/hostile/HostileRun.h"

@@ -4,8 +4,8 @@
 // status and never more body than the server sent. Then the servers of
 // http_servers.py that are written to break the client: endless streams,
 // floods, contradictory framing, a header that trickles in.
-#include "net/HttpProt.h"
 #include "net/ByteStreams.h"
+#include "net/HttpProt.h"
 #include "tests/hostile/HostileRun.h"
 #include "tests/net/http/HttpTesting.h"
 

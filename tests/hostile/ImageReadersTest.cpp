@@ -1,8 +1,8 @@
 // The picture readers under hostile input: PNG files through the PNG
 // picture class, JPEG files through libjpeg and GIF files through the
 // viewer's GIF image. An accepted picture must draw.
-#include "engine/EngineError.h"
-#include "engine/Text.h"
+#include "engine/core/EngineError.h"
+#include "engine/core/Text.h"
 #include "html/AnimatedGif.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/hostile/HostileRun.h"

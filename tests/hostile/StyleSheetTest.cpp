@@ -1,7 +1,7 @@
 // The style sheet and style attribute readers under hostile input: a sheet
 // is refused only for a comment left open, and every accepted sheet's rules
 // go through the cascade; huge and deeply nested sheets end in time.
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "html/HtmlPropStack.h"
 #include "html/StyleList.h"
 #include "html/StylePars.h"

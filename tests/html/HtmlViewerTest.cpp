@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/EngineError.h"
+#include "engine/core/EngineError.h"
 #include "html/DocumentTree.h"
 #include "html/HtmlViewer.h"
 #include "html/ImageObj.h"

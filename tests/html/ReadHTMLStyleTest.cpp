@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/html/TreeDump.h"
 

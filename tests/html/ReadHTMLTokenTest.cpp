@@ -2,7 +2,7 @@
 // references and numbers; the quirks-mode detection and the title.
 #include <gtest/gtest.h>
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "html/ReadHTML.h"
 
 using namespace kf;

@@ -1,8 +1,8 @@
 // Style sheets and style attributes read into rules and values.
 #include <gtest/gtest.h>
 
-#include "html/StylePars.h"
 #include "html/StyleList.h"
+#include "html/StylePars.h"
 #include "html/StyleValues.h"
 #include "tests/html/StylePrint.h"
 

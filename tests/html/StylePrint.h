@@ -2,7 +2,7 @@
 // Property values as test failures show them.
 #include <ostream>
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "html/StyleTypes.h"
 
 namespace kf {

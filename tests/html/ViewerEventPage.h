@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "html/HtmlViewer.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/ui/StreamHelpers.h"

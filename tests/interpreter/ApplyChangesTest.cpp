@@ -1,10 +1,10 @@
 // "Apply Changes" without the native engine and after queued operations
 // that fail. The install and removal of a whole product run end to end
 // with the demo package (tests/dialogs/DemoInstallTest.cpp).
-#include "engine/LongPath.h"
-#include "engine/NativeLog.h"
-#include "engine/RegistryAccess.h"
-#include "engine/ScriptVariables.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/platform/LongPath.h"
+#include "engine/platform/RegistryAccess.h"
+#include "engine/records/NativeLog.h"
 #include "interpreter/ProductRegistration.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/interpreter/ScriptRunner.h"

@@ -1,8 +1,8 @@
 // The archive commands over the real archive library, from compiled
 // scripts, on archives that the Linux 7-Zip made for the workers' tests and
 // on archives the commands make themselves.
-#include "engine/ScriptVariables.h"
-#include "engine/Text.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/Text.h"
 #include "tests/TestTrees.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/interpreter/ScriptRunner.h"

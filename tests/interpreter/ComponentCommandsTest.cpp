@@ -1,8 +1,8 @@
 // The component commands over the engine's component table: short scripts
 // and the lists or results they leave.
-#include "engine/ComponentTable.h"
-#include "engine/EngineValues.h"
-#include "engine/TextFile.h"
+#include "engine/core/EngineValues.h"
+#include "engine/core/TextFile.h"
+#include "engine/records/ComponentTable.h"
 #include "tests/interpreter/ScriptRunner.h"
 
 #include <gtest/gtest.h>

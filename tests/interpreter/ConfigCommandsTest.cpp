@@ -2,12 +2,12 @@
 // Environment", "Create ODBC DSN") applied through the native engine,
 // rolled back and uninstalled, and the registry commands reading back what
 // they wrote. The state is checked with reg.exe and the files.
-#include "engine/LongPath.h"
-#include "engine/NativeLog.h"
-#include "engine/RegistryAccess.h"
-#include "engine/ScriptVariables.h"
-#include "engine/StartupValues.h"
-#include "engine/Wow64.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/StartupValues.h"
+#include "engine/platform/LongPath.h"
+#include "engine/platform/RegistryAccess.h"
+#include "engine/platform/Wow64.h"
+#include "engine/records/NativeLog.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/interpreter/RegQuery.h"
 #include "tests/interpreter/ScriptRunner.h"

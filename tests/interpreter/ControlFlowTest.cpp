@@ -1,5 +1,5 @@
-#include "engine/ScriptVariables.h"
-#include "engine/Text.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/Text.h"
 #include "interpreter/CommandDispatch.h"
 #include "interpreter/ScriptRun.h"
 #include "tests/engine/TestFiles.h"

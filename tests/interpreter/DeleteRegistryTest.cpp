@@ -1,11 +1,11 @@
 // "Delete Registry": values and whole keys deleted in both registry views,
 // what is not there, and the undo record, which a rollback replays to put
 // back exactly what was deleted while an uninstall leaves it deleted.
-#include "engine/NativeLog.h"
-#include "engine/ScriptVariables.h"
-#include "engine/StartupValues.h"
-#include "engine/SystemError.h"
-#include "engine/Wow64.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/StartupValues.h"
+#include "engine/platform/SystemError.h"
+#include "engine/platform/Wow64.h"
+#include "engine/records/NativeLog.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/interpreter/RegQuery.h"
 #include "tests/interpreter/ScriptRunner.h"

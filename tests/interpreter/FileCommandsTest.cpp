@@ -1,7 +1,7 @@
 // Text and binary files, "Convert Path" and "Sleep".
-#include "engine/MessageTable.h"
-#include "engine/ScriptVariables.h"
-#include "engine/Text.h"
+#include "engine/core/MessageTable.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/Text.h"
 #include "interpreter/ScriptRun.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/interpreter/ScriptRunner.h"

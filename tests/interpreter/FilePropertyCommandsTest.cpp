@@ -2,13 +2,13 @@
 // Attributes", "Set File Compression", "Rename File/Folder", "Verify Code
 // Signature" and "Get Folder Location" from a compiled script and from
 // scripts built in memory.
-#include "engine/FileCompression.h"
-#include "engine/PathText.h"
-#include "engine/Platform.h"
-#include "engine/ScriptVariables.h"
-#include "engine/ShellFolders.h"
-#include "engine/Text.h"
-#include "engine/Wow64.h"
+#include "engine/core/PathText.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/Text.h"
+#include "engine/platform/FileCompression.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/ShellFolders.h"
+#include "engine/platform/Wow64.h"
 #include "interpreter/FolderLocation.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/interpreter/ScriptRunner.h"

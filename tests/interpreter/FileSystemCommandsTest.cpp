@@ -1,9 +1,9 @@
 // "Does File/Folder Exist", "Is File Locked", "Get Temporary File", "Check
 // Disk Space", the deletions, the file search and the update searches, from
 // a compiled script and from scripts built in memory.
-#include "engine/MessageTable.h"
-#include "engine/ScriptVariables.h"
-#include "engine/Text.h"
+#include "engine/core/MessageTable.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/Text.h"
 #include "services/UpdateAgent.h"
 #include "tests/TestTrees.h"
 #include "tests/engine/TestLinks.h"

@@ -1,4 +1,4 @@
-#include "engine/EngineError.h"
+#include "engine/core/EngineError.h"
 #include "interpreter/LoopPartner.h"
 #include "tests/interpreter/ScriptRunner.h"
 

@@ -2,8 +2,8 @@
 // Sound" in short scripts, with the task dialog, the notification icon and
 // the sound player replaced by recorders.
 #include "dialogs/ServiceForm.h"
-#include "engine/ScriptVariables.h"
-#include "engine/Sound.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/platform/Sound.h"
 #include "tests/interpreter/ScriptRunner.h"
 #include "tests/ui/RecordingTrayShell.h"
 

@@ -1,11 +1,11 @@
 // "Install ODBC Driver": the driver's files copied from the payload, the
 // driver registered under ODBCINST.INI with a usage count, taken back by a
 // rollback and by an uninstall. Checked with reg.exe and the files.
-#include "engine/LongPath.h"
-#include "engine/NativeLog.h"
-#include "engine/ScriptVariables.h"
-#include "engine/StartupValues.h"
-#include "engine/Wow64.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/StartupValues.h"
+#include "engine/platform/LongPath.h"
+#include "engine/platform/Wow64.h"
+#include "engine/records/NativeLog.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/interpreter/RegQuery.h"
 #include "tests/interpreter/ScriptRunner.h"

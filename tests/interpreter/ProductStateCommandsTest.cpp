@@ -1,10 +1,10 @@
 // "Save Feature Selections", "Load Feature Selections" and "Transform
 // Instance" in short scripts.
-#include "engine/ComponentTable.h"
-#include "engine/EngineValues.h"
-#include "engine/StateFile.h"
-#include "engine/Text.h"
-#include "engine/TextFile.h"
+#include "engine/core/EngineValues.h"
+#include "engine/core/Text.h"
+#include "engine/core/TextFile.h"
+#include "engine/records/ComponentTable.h"
+#include "engine/records/StateFile.h"
 #include "tests/interpreter/ScriptRunner.h"
 
 #include <gtest/gtest.h>

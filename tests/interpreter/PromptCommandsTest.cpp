@@ -1,9 +1,9 @@
 // "Prompt for Text", "Browse for Folder" and "Browse for File" in short
 // scripts, with the three dialogs replaced by answering fakes.
-#include "engine/FileBrowse.h"
-#include "engine/FolderBrowse.h"
-#include "engine/InputQuery.h"
-#include "engine/ScriptVariables.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/platform/FileBrowse.h"
+#include "engine/platform/FolderBrowse.h"
+#include "engine/platform/InputQuery.h"
 #include "tests/interpreter/ScriptRunner.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // setup runs under Wine as a child process and this test answers its
 // dialogs by window messages, saving a screenshot of each kind beside the
 // test program.
-#include "engine/TextFile.h"
+#include "engine/core/TextFile.h"
 #include "tests/dialogs/driver/WizardDriver.h"
 #include "tests/engine/PackageRun.h"
 

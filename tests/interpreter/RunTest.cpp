@@ -1,11 +1,11 @@
 // A run from its set-up to its end: trace lines, validation failure,
 // runtime errors, exit codes, the single-instance lock, command-line
 // overrides, the language choice, dispatch rules.
-#include "engine/BuildConstants.h"
-#include "engine/EngineValues.h"
-#include "engine/NativeSettings.h"
-#include "engine/ProductCache.h"
-#include "engine/ScriptVariables.h"
+#include "engine/core/BuildConstants.h"
+#include "engine/core/EngineValues.h"
+#include "engine/core/NativeSettings.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/records/ProductCache.h"
 #include "interpreter/ScriptRun.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/interpreter/ScriptRunner.h"

@@ -1,10 +1,10 @@
 #include "tests/interpreter/ScriptRunner.h"
 
-#include "engine/EngineValues.h"
-#include "engine/ScriptVariables.h"
-#include "engine/StateFile.h"
-#include "engine/Text.h"
-#include "engine/TraceLog.h"
+#include "engine/core/EngineValues.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/Text.h"
+#include "engine/core/TraceLog.h"
+#include "engine/records/StateFile.h"
 #include "interpreter/ScriptRun.h"
 
 #include <windows.h>

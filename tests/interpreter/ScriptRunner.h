@@ -3,7 +3,7 @@
 // inside the test program, with fakes for the pages, the message boxes and
 // the process end, so that handler tests need neither a package nor the
 // start-up.
-#include "engine/CompiledScript.h"
+#include "engine/core/CompiledScript.h"
 #include "interpreter/InterpreterServices.h"
 #include "interpreter/ScriptInterpreter.h"
 

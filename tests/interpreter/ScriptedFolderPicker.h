@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/FolderBrowse.h"
+#include "engine/platform/FolderBrowse.h"
 
 namespace kf::test {
 

@@ -2,11 +2,11 @@
 // through the shell's own shortcut object, a later failure in "Apply
 // Changes" rolling them back, and the uninstall removing them.
 #include "dialogs/ServiceForm.h"
-#include "engine/ComInit.h"
-#include "engine/LongPath.h"
-#include "engine/NativeLog.h"
-#include "engine/ScriptVariables.h"
-#include "engine/StartupValues.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/StartupValues.h"
+#include "engine/platform/ComInit.h"
+#include "engine/platform/LongPath.h"
+#include "engine/records/NativeLog.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/interpreter/ScriptRunner.h"
 #include "workers/NativeSpooler.h"

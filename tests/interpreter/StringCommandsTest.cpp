@@ -2,8 +2,8 @@
 // Regular Expression", "Format String", "Generate GUID" and "Localization
 // Variable", from a compiled script and as tables of one-line scripts and
 // the variable each leaves.
-#include "engine/GuidText.h"
-#include "engine/TextFile.h"
+#include "engine/core/TextFile.h"
+#include "engine/platform/GuidText.h"
 #include "tests/interpreter/ScriptRunner.h"
 
 #include <gtest/gtest.h>

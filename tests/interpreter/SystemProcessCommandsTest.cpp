@@ -1,5 +1,5 @@
-#include "engine/Platform.h"
-#include "engine/Text.h"
+#include "engine/core/Text.h"
+#include "engine/platform/Platform.h"
 #include "tests/MessagePumping.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/interpreter/ScriptRunner.h"

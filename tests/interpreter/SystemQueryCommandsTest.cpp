@@ -1,10 +1,10 @@
 // "Get OS or SP Level", "Get System Settings", "Check Process", "Is Native
 // Setup Installed", "Is MSI Setup Installed" and "Generate System ID" in
 // short scripts, answered by the system the tests run on.
-#include "engine/Platform.h"
-#include "engine/SystemInfo.h"
-#include "engine/Text.h"
-#include "engine/Wow64.h"
+#include "engine/core/Text.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/SystemInfo.h"
+#include "engine/platform/Wow64.h"
 #include "tests/interpreter/ScriptRunner.h"
 
 #include <gtest/gtest.h>

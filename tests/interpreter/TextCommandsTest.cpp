@@ -1,7 +1,7 @@
 // "Parse String", "Mathematics", "Evaluate Expression", "Set Variable" and
 // the in-place conversions, each as a table of one-line scripts.
-#include "engine/NativeLog.h"
-#include "engine/StateFile.h"
+#include "engine/records/NativeLog.h"
+#include "engine/records/StateFile.h"
 #include "tests/interpreter/ScriptRunner.h"
 
 #include <gtest/gtest.h>

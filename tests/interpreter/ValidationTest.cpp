@@ -1,4 +1,4 @@
-#include "engine/EngineError.h"
+#include "engine/core/EngineError.h"
 #include "interpreter/ScriptValidation.h"
 #include "tests/interpreter/ScriptRunner.h"
 

@@ -1,7 +1,7 @@
 // The XML and INI query commands and "Edit XML File", run from scripts
 // against files of a temporary folder.
-#include "engine/ScriptVariables.h"
-#include "engine/Text.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/Text.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/engine/TestLinks.h"
 #include "tests/interpreter/ScriptRunner.h"

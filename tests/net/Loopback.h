@@ -2,7 +2,7 @@
 // What the socket tests share: the ports of the loopback servers that
 // loopback_servers.py started, and a wait that handles the thread's
 // messages until a condition holds.
-#include "engine/MessagePump.h"
+#include "engine/platform/MessagePump.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 // The WinSock error texts, the name conversions and the small helpers.
-#include "engine/Text.h"
-#include "net/NetHelpers.h"
+#include "engine/core/Text.h"
 #include "net/NameResolution.h"
+#include "net/NetHelpers.h"
 #include "net/SendBuffer.h"
 #include "net/SocketError.h"
 #include "net/WinsockApi.h"

@@ -1,6 +1,6 @@
 // The logger's destinations, file encodings and time stamps, and the lines
 // a socket writes to it.
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "net/NetLogger.h"
 #include "net/ThrottledWSocket.h"
 #include "tests/engine/TestFiles.h"

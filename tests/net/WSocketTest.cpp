@@ -1,7 +1,7 @@
 // The socket component against the loopback servers: connect, send and
 // receive, closes and their events, errors with their texts, lookups,
 // listening sockets and the hidden window's dispatch.
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "net/SocketError.h"
 #include "net/WSocket.h"
 #include "tests/MessagePumping.h"

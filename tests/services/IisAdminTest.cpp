@@ -1,7 +1,7 @@
 // The IIS operations' calls of the wrapper libraries against a recording
 // wrapper, and the older road's failures where no IIS is installed.
-#include "engine/EngineValues.h"
-#include "engine/ScriptVariables.h"
+#include "engine/core/EngineValues.h"
+#include "engine/core/ScriptVariables.h"
 #include "services/IisAdmin.h"
 
 #include <gtest/gtest.h>

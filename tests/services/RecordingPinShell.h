@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "engine/FileUtils.h"
-#include "engine/PathText.h"
-#include "engine/RegistryAccess.h"
+#include "engine/core/PathText.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/RegistryAccess.h"
 #include "services/ShortcutPinning.h"
 
 namespace kf::test {

@@ -7,10 +7,10 @@
 #include <windows.h>
 
 
-#include "engine/FileUtils.h"
-#include "engine/LongPath.h"
-#include "engine/PathText.h"
-#include "engine/RegistryAccess.h"
+#include "engine/core/PathText.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/LongPath.h"
+#include "engine/platform/RegistryAccess.h"
 #include "services/ShortcutPinning.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/services/RecordingPinShell.h"

@@ -5,7 +5,7 @@
 #include <shobjidl.h>
 #include <wrl/client.h>
 
-#include "engine/ComInit.h"
+#include "engine/platform/ComInit.h"
 #include "services/ShortcutProperties.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/services/RecordingShellLink.h"

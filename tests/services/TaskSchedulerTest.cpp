@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/ComInit.h"
-#include "engine/OleError.h"
+#include "engine/platform/ComInit.h"
+#include "engine/platform/OleError.h"
 #include "services/TaskScheduler.h"
 #include "tests/engine/RaisedMessage.h"
 #include "tests/services/WineNamedScheduler.h"

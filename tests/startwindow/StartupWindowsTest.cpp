@@ -4,7 +4,7 @@
 
 #include <commctrl.h>
 
-#include "engine/MessageTable.h"
+#include "engine/core/MessageTable.h"
 #include "startwindow/StartupWindows.h"
 #include "tests/engine/TestFiles.h"
 #include "ui/Application.h"

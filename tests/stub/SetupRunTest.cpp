@@ -1,6 +1,6 @@
 // The setup executable end to end: packages built by tools/mkpackage, run
 // under Wine as a child process with a private temporary folder.
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "tests/engine/PackageRun.h"
 #include "tests/engine/TestFiles.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "StreamHelpers.h"
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "tests/engine/TestFiles.h"
 #include "ui/UiError.h"
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "tests/ui/StreamHelpers.h"
 #include "ui/ClassRegistry.h"
 #include "ui/Edit.h"

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "tests/ui/StreamHelpers.h"
 #include "tests/ui/TestImages.h"
 #include "ui/Graphic.h"

@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "tests/ui/StreamHelpers.h"
 #include "tests/ui/TestImages.h"
 #include "ui/Icon.h"

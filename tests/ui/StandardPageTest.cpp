@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "tests/MessagePumping.h"
 #include "tests/ui/FormFixtures.h"
 #include "tests/ui/StreamHelpers.h"

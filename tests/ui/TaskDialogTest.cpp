@@ -3,7 +3,7 @@
 #include <atomic>
 #include <thread>
 
-#include "engine/SystemError.h"
+#include "engine/platform/SystemError.h"
 #include "tests/ui/RecordingTaskDialog.h"
 #include "ui/TaskDialog.h"
 

@@ -1,7 +1,7 @@
 // The archive requests against a fake library: the out-of-memory ladder of
 // creation, the retry and the out-of-process road of extraction, and the
 // request file that road writes.
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "tests/TestTrees.h"
 #include "workers/ArchiveLibrary.h"
 #include "workers/ArchivePresets.h"

@@ -2,7 +2,7 @@
 // 7-Zip made (tests/fixtures/archives/make_archives.py) and on archives the
 // requests make themselves, which the Linux 7-Zip checks afterwards
 // (check_made_archives.sh).
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "tests/TestTrees.h"
 #include "workers/ArchiveLibrary.h"
 #include "workers/ArchivePresets.h"

@@ -1,6 +1,6 @@
 // The offline media copy into the product cache, on small trees.
-#include "engine/EngineValues.h"
-#include "engine/ScriptVariables.h"
+#include "engine/core/EngineValues.h"
+#include "engine/core/ScriptVariables.h"
 #include "tests/TestTrees.h"
 #include "tests/engine/TestFiles.h"
 #include "workers/CopyMediaThread.h"

@@ -1,9 +1,9 @@
 // The web media block unpacking worker over the real archive library, on
 // block archives the requests make from small trees.
-#include "engine/EngineValues.h"
-#include "engine/ScriptVariables.h"
-#include "engine/ShellFolders.h"
-#include "engine/VariableManager.h"
+#include "engine/core/EngineValues.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/VariableManager.h"
+#include "engine/platform/ShellFolders.h"
 #include "tests/TestTrees.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/engine/TestLinks.h"

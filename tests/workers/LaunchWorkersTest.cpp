@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/ScriptVariables.h"
-#include "engine/VariableManager.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/VariableManager.h"
 #include "workers/RunAppThread.h"
 #include "workers/RunAsThread.h"
 #include "workers/SleepThread.h"

@@ -1,7 +1,7 @@
 #include "workers/NativeQueue.h"
 
-#include "engine/ScriptVariables.h"
-#include "engine/Wow64.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/platform/Wow64.h"
 #include "tests/engine/TestFiles.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/ScriptVariables.h"
-#include "engine/VariableManager.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/VariableManager.h"
 #include "workers/PluginRunner.h"
 #include "workers/PluginThread.h"
 #include "workers/WorkerWait.h"

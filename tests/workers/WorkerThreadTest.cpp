@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "engine/MainThreadCalls.h"
-#include "engine/ScriptVariables.h"
-#include "engine/Text.h"
-#include "engine/VariableManager.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/Text.h"
+#include "engine/core/VariableManager.h"
+#include "engine/platform/MainThreadCalls.h"
 #include "tests/MessagePumping.h"
 #include "workers/Watchdog.h"
 #include "workers/WorkerThread.h"

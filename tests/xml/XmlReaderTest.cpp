@@ -2,7 +2,7 @@
 // the encodings, and hostile input.
 #include "tests/xml/XmlTestSupport.h"
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 
 namespace kf::xml {
 namespace {

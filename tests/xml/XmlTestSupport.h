@@ -1,6 +1,6 @@
 #pragma once
 // Loading helpers of the XML tests.
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "tests/engine/TestFiles.h"
 #include "xml/XmlDom.h"
 

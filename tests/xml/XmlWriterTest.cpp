@@ -2,7 +2,7 @@
 // encoding, and round trips of files in several encodings.
 #include "tests/xml/XmlTestSupport.h"
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 
 namespace kf::xml {
 namespace {

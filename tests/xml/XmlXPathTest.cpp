@@ -1,7 +1,7 @@
 // The XPath subset over one small catalogue.
 #include "tests/xml/XmlTestSupport.h"
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "xml/XmlXPath.h"
 
 namespace kf::xml {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/PathText.h"
+#include "engine/core/PathText.h"
 
 namespace kf::test {
 

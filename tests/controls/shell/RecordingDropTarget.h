@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "controls/ShellDataObjects.h"
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "ui/Control.h"
 
 namespace kf::test {

@@ -4,8 +4,8 @@
 
 #include "controls/DialogControls.h"
 #include "controls/ShellControls.h"
-#include "engine/PathText.h"
-#include "engine/Text.h"
+#include "engine/core/PathText.h"
+#include "engine/core/Text.h"
 #include "tests/controls/shell/DesktopPath.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/ui/StreamHelpers.h"

@@ -4,8 +4,8 @@
 
 #include "controls/ShellItemIds.h"
 #include "controls/ShellTexts.h"
-#include "engine/PathText.h"
-#include "engine/Text.h"
+#include "engine/core/PathText.h"
+#include "engine/core/Text.h"
 #include "tests/engine/TestFiles.h"
 
 using namespace kf;

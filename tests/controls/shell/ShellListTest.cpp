@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "controls/ShellControls.h"
-#include "engine/PathText.h"
-#include "engine/Text.h"
+#include "engine/core/PathText.h"
+#include "engine/core/Text.h"
 #include "tests/MessagePumping.h"
 #include "tests/controls/shell/HelpTextMenu.h"
 #include "tests/engine/TestFiles.h"

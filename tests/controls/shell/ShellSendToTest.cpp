@@ -5,7 +5,7 @@
 #include "controls/ShellControls.h"
 #include "controls/ShellDataObjects.h"
 #include "controls/ShellSendTo.h"
-#include "engine/OleError.h"
+#include "engine/platform/OleError.h"
 #include "tests/engine/TestFiles.h"
 
 using namespace kf;

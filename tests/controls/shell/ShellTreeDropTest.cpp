@@ -3,7 +3,7 @@
 #include <set>
 
 #include "controls/ShellControls.h"
-#include "engine/PathText.h"
+#include "engine/core/PathText.h"
 #include "tests/controls/shell/RecordingDropTarget.h"
 #include "tests/engine/TestFiles.h"
 #include "ui/Form.h"

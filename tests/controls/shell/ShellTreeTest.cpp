@@ -8,9 +8,9 @@
 
 #include "controls/DeviceChangeHandler.h"
 #include "controls/ShellControls.h"
-#include "engine/LongPath.h"
-#include "engine/PathText.h"
-#include "engine/Text.h"
+#include "engine/core/PathText.h"
+#include "engine/core/Text.h"
+#include "engine/platform/LongPath.h"
 #include "tests/MessagePumping.h"
 #include "tests/controls/shell/HelpTextMenu.h"
 #include "tests/engine/TestFiles.h"

@@ -3,7 +3,7 @@
 #include <shobjidl.h>
 
 #include "controls/ShellControls.h"
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "tests/MessagePumping.h"
 #include "tests/engine/TestFiles.h"
 #include "ui/Form.h"

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "tests/MessagePumping.h"
 #include "ui/Screenshot.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "tests/dialogs/driver/WizardDriver.h"
 
 namespace {

@@ -9,13 +9,13 @@
 #include "dialogs/PagePreparation.h"
 #include "dialogs/PageRegistry.h"
 #include "dialogs/PageTransition.h"
-#include "ui/WinControl.h"
-#include "engine/ScriptVariables.h"
-#include "engine/Text.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/Text.h"
 #include "tests/MessagePumping.h"
 #include "tests/engine/TestFiles.h"
 #include "ui/Bitmap.h"
 #include "ui/Screenshot.h"
+#include "ui/WinControl.h"
 
 namespace kf {
 namespace {

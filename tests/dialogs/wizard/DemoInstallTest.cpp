@@ -2,12 +2,12 @@
 // keeps its cached setup; a second run is a maintenance run; the uninstall
 // entry removes what the setup made and nothing else. Silent runs under
 // Wine, as child processes.
-#include "engine/FolderTree.h"
-#include "engine/LongPath.h"
-#include "engine/PathText.h"
-#include "engine/ProductCache.h"
-#include "engine/RegistryAccess.h"
-#include "engine/TextFile.h"
+#include "engine/core/PathText.h"
+#include "engine/core/TextFile.h"
+#include "engine/platform/FolderTree.h"
+#include "engine/platform/LongPath.h"
+#include "engine/platform/RegistryAccess.h"
+#include "engine/records/ProductCache.h"
 #include "tests/engine/PackageRun.h"
 #include "tests/engine/PendingRestartOperations.h"
 

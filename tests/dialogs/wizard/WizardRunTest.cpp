@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "engine/Text.h"
-#include "engine/TextFile.h"
+#include "engine/core/Text.h"
+#include "engine/core/TextFile.h"
 #include "tests/dialogs/driver/PackageDrive.h"
 #include "tests/engine/PackageRun.h"
 #include "ui/Bitmap.h"

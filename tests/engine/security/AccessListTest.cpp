@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/AccessList.h"
-#include "engine/EngineError.h"
+#include "engine/core/EngineError.h"
+#include "engine/platform/AccessList.h"
 
 #include <cstring>
 #include <vector>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/Accounts.h"
-#include "engine/SecurityBasic.h"
+#include "engine/platform/Accounts.h"
+#include "engine/platform/SecurityBasic.h"
 
 #include <thread>
 

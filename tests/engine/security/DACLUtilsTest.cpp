@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/DACLUtils.h"
-#include "engine/SystemError.h"
+#include "engine/platform/SystemError.h"
+#include "services/admin/DACLUtils.h"
 #include "tests/engine/TestFiles.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engine/AccessList.h"
-#include "engine/EngineError.h"
-#include "engine/ItemList.h"
+#include "engine/core/EngineError.h"
+#include "engine/platform/AccessList.h"
+#include "engine/platform/ItemList.h"
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engine/NetworkShare.h"
-#include "engine/OsVersion.h"
-#include "engine/SystemInfo.h"
+#include "engine/platform/OsVersion.h"
+#include "engine/platform/SystemInfo.h"
+#include "services/admin/NetworkShare.h"
 #include "tests/engine/security/RecordingNetApi.h"
 
 namespace kf::test {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/OsVersion.h"
+#include "engine/platform/OsVersion.h"
 
 namespace kf {
 namespace {

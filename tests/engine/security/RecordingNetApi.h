@@ -2,8 +2,8 @@
 // Records the network management calls in place of the system's (Wine's
 // users, groups and shares are stand-ins that report success for nothing
 // or refuse): each call as a line, with the records' fields written out.
-#include "engine/NetworkShare.h"
-#include "engine/UserGroup.h"
+#include "services/admin/NetworkShare.h"
+#include "services/admin/UserGroup.h"
 
 #include <map>
 #include <string>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/SecurityBasic.h"
+#include "engine/platform/SecurityBasic.h"
 
 #include <string>
 #include <vector>

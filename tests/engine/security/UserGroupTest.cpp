@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/Accounts.h"
-#include "engine/UserGroup.h"
+#include "engine/platform/Accounts.h"
+#include "services/admin/UserGroup.h"
 #include "tests/engine/security/RecordingNetApi.h"
 
 namespace kf::test {

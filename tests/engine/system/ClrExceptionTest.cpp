@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/ClrException.h"
+#include "engine/platform/ClrException.h"
 
 namespace kf {
 namespace {

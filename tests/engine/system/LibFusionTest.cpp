@@ -3,8 +3,8 @@
 // framework, whatever it found on the other side before. Wine registers no
 // framework, so the test writes both views' keys (to a root that holds no
 // files) and removes them again.
-#include "engine/LibFusion.h"
-#include "engine/Wow64.h"
+#include "engine/platform/LibFusion.h"
+#include "engine/platform/Wow64.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Solid-state detection over fake disk queries, and the error path of the
 // system's own queries.
-#include "engine/EngineError.h"
-#include "engine/SolidStateDrive.h"
-#include "engine/SystemError.h"
-#include "engine/SystemSettings.h"
+#include "engine/core/EngineError.h"
+#include "engine/platform/SolidStateDrive.h"
+#include "engine/platform/SystemError.h"
+#include "engine/platform/SystemSettings.h"
 
 #include <gtest/gtest.h>
 

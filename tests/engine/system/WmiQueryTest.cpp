@@ -1,10 +1,10 @@
 // WMI result tables over a fake service, their value texts, and the
 // queries of this computer's WMI under the system the tests run on.
-#include "engine/ComInit.h"
-#include "engine/EngineError.h"
-#include "engine/OleError.h"
-#include "engine/Text.h"
-#include "engine/WmiQuery.h"
+#include "engine/core/EngineError.h"
+#include "engine/core/Text.h"
+#include "engine/platform/ComInit.h"
+#include "engine/platform/OleError.h"
+#include "engine/platform/WmiQuery.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // the windows keep their state before they exist.
 #include <gtest/gtest.h>
 
+#include "html/FormWindows.h"
 #include "html/HtmlDocument.h"
 #include "tests/html/FakeDevice.h"
-#include "html/FormWindows.h"
 
 using namespace kf;
 

@@ -7,8 +7,8 @@
 #include "tests/engine/TestFiles.h"
 #include "tests/html/images/GifWriter.h"
 #include "tests/html/paint/Pixels.h"
-#include "tests/ui/TestImages.h"
 #include "tests/ui/StreamHelpers.h"
+#include "tests/ui/TestImages.h"
 #include "ui/PngImage.h"
 
 using namespace kf;

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "engine/Base64.h"
+#include "engine/core/Base64.h"
 #include "html/AnimatedGif.h"
 #include "html/HtmlGlobals.h"
 #include "html/ImageObj.h"

@@ -8,8 +8,8 @@
 #include "tests/MessagePumping.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/html/images/GifWriter.h"
-#include "tests/ui/TestImages.h"
 #include "tests/ui/ScreenPixel.h"
+#include "tests/ui/TestImages.h"
 #include "ui/Form.h"
 #include "ui/Screenshot.h"
 

@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "html/HtmlBuffer.h"
 #include "html/HtmlViewer.h"
 #include "tests/MessagePumping.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "html/HtmlViewer.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/ui/StreamHelpers.h"

@@ -1,5 +1,5 @@
 // Links followed, anchors, the history and the visited links, under Wine.
-#include "engine/EngineError.h"
+#include "engine/core/EngineError.h"
 #include "tests/html/viewer/ViewerWindow.h"
 #include "tests/ui/HeldKeys.h"
 

@@ -1,4 +1,4 @@
-#include "engine/DACLUtils.h"
+#include "services/admin/DACLUtils.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/interpreter/ScriptRunner.h"
 

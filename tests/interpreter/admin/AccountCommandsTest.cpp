@@ -1,10 +1,10 @@
 // Users, groups and shares from scripts. Wine's user and group calls report
 // success without doing anything and it has no share server, so these run
 // against recorded calls; the share's refusal under Wine is shown too.
-#include "engine/EngineValues.h"
-#include "engine/NativeLog.h"
-#include "engine/ScriptVariables.h"
-#include "engine/SecurityBasic.h"
+#include "engine/core/EngineValues.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/platform/SecurityBasic.h"
+#include "engine/records/NativeLog.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/engine/security/RecordingNetApi.h"
 #include "tests/interpreter/ScriptRunner.h"

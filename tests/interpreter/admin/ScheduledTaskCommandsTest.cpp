@@ -1,5 +1,5 @@
 // "Schedule Task" and "Delete Scheduled Task" on Wine's Task Scheduler.
-#include "engine/ComInit.h"
+#include "engine/platform/ComInit.h"
 #include "services/TaskScheduler.h"
 #include "tests/interpreter/ScriptRunner.h"
 #include "tests/services/WineNamedScheduler.h"

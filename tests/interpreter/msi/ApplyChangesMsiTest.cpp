@@ -2,21 +2,21 @@
 // setup's package with the commands the script recorded, a second run
 // maintains it, and a removal takes it away, each read back through
 // "Is MSI Setup Installed".
-#include "engine/LongPath.h"
-#include "engine/RegistryAccess.h"
-#include "engine/ScriptVariables.h"
-#include "engine/ShortcutLists.h"
-#include "engine/StartupValues.h"
-#include "engine/TextFile.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/StartupValues.h"
+#include "engine/core/TextFile.h"
+#include "engine/platform/LongPath.h"
+#include "engine/platform/RegistryAccess.h"
+#include "engine/records/ShortcutLists.h"
 #include "interpreter/ProductRegistration.h"
 #include "tests/engine/RecordingMessageBoxes.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/interpreter/ScriptRunner.h"
 #include "tests/services/RecordingPinShell.h"
 #include "tests/workers/msi/ProgIdTables.h"
+#include "workers/MsiDatabase.h"
 #include "workers/MsiHandle.h"
 #include "workers/MsiPropertyFile.h"
-#include "workers/MsiDatabase.h"
 
 #include <msi.h>
 #include <msiquery.h>

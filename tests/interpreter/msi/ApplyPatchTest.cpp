@@ -1,7 +1,7 @@
 // "Apply Patch" hands the setup's patch to Windows Installer (recorded
 // here: wixl builds no patches) and reports its result.
-#include "engine/LongPath.h"
-#include "engine/ScriptVariables.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/platform/LongPath.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/interpreter/ScriptRunner.h"
 #include "workers/MsiInstaller.h"

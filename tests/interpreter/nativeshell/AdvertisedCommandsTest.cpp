@@ -1,8 +1,8 @@
 // The advertised commands with the native engine, which advertises
 // nothing: each makes what its plain command makes, and nothing waits for a
 // Windows Installer package.
-#include "engine/NativeLog.h"
-#include "engine/NativeSettings.h"
+#include "engine/core/NativeSettings.h"
+#include "engine/records/NativeLog.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/interpreter/ScriptRunner.h"
 

@@ -1,10 +1,10 @@
 // "Create File Type" through the native engine: the keys read back, a later
 // failure in "Apply Changes" rolling them back, and the uninstall removing
 // them and putting back the association they replaced.
-#include "engine/LongPath.h"
-#include "engine/NativeLog.h"
-#include "engine/ScriptVariables.h"
-#include "engine/StartupValues.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/StartupValues.h"
+#include "engine/platform/LongPath.h"
+#include "engine/records/NativeLog.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/interpreter/ScriptRunner.h"
 #include "workers/NativeQueue.h"

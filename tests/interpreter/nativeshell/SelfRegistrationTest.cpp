@@ -1,14 +1,14 @@
 // Self-registration of installed files: the test COM server leaves its mark
 // in the user's registry when it registers and removes it when it
 // unregisters, on a rollback and on the uninstall.
-#include "engine/LongPath.h"
-#include "engine/NativeLog.h"
-#include "engine/Registration.h"
-#include "engine/RestartFiles.h"
-#include "engine/ScriptVariables.h"
-#include "engine/StartupValues.h"
-#include "engine/TextFile.h"
-#include "engine/UniqueHandle.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/StartupValues.h"
+#include "engine/core/TextFile.h"
+#include "engine/core/UniqueHandle.h"
+#include "engine/platform/LongPath.h"
+#include "engine/platform/Registration.h"
+#include "engine/records/NativeLog.h"
+#include "engine/records/RestartFiles.h"
 #include "tests/engine/PendingRestartOperations.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/interpreter/ScriptRunner.h"

@@ -3,12 +3,12 @@
 // "UNPIN" steps on the Windows versions that know them, and the run's pin
 // list kept in the product cache. Pinning goes to a recording shell (Wine
 // has none to pin with).
-#include "engine/LongPath.h"
-#include "engine/NativeLog.h"
-#include "engine/ScriptVariables.h"
-#include "engine/ShortcutLists.h"
-#include "engine/StartupValues.h"
-#include "engine/TextFile.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/StartupValues.h"
+#include "engine/core/TextFile.h"
+#include "engine/platform/LongPath.h"
+#include "engine/records/NativeLog.h"
+#include "engine/records/ShortcutLists.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/interpreter/ScriptRunner.h"
 #include "tests/services/RecordingPinShell.h"

@@ -1,6 +1,6 @@
 // Scripts run by the setup executable end to end: packages built by
 // tools/mkpackage, started under Wine as child processes.
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "tests/MessagePumping.h"
 #include "tests/engine/PackageRun.h"
 #include "tests/interpreter/AssemblyPackage.h"

@@ -3,11 +3,11 @@
 // has none), with the product as install reference; the rollback removes
 // them again. Without a framework the installation fails through the
 // error policy.
-#include "engine/LibFusion.h"
-#include "engine/LongPath.h"
-#include "engine/NativeLog.h"
-#include "engine/ScriptVariables.h"
-#include "engine/StartupValues.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/StartupValues.h"
+#include "engine/platform/LibFusion.h"
+#include "engine/platform/LongPath.h"
+#include "engine/records/NativeLog.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/interpreter/ScriptRunner.h"
 

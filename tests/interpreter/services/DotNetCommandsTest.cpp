@@ -5,12 +5,12 @@
 // policy. "Remove Assemblies" reads the assemblies of a package made here;
 // without the assembly-cache utilities in the engine it notes why in the
 // trace and the script goes on.
-#include "engine/DotNetTools.h"
-#include "engine/FileUtils.h"
-#include "engine/LongPath.h"
-#include "engine/NativeLog.h"
-#include "engine/ScriptVariables.h"
-#include "engine/StartupValues.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/StartupValues.h"
+#include "engine/platform/DotNetTools.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/LongPath.h"
+#include "engine/records/NativeLog.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/interpreter/AssemblyPackage.h"
 #include "tests/interpreter/ScriptRunner.h"

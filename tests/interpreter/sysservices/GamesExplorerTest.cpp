@@ -1,8 +1,8 @@
 // The Games Explorer commands through a stand-in helper that records its
 // calls and through the helper the setup carries, and the Media Center
 // commands on the registry.
-#include "engine/RegistryAccess.h"
-#include "engine/UniqueHandle.h"
+#include "engine/core/UniqueHandle.h"
+#include "engine/platform/RegistryAccess.h"
 #include "services/GameUX.h"
 #include "tests/interpreter/ScriptRunner.h"
 

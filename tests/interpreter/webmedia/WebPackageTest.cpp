@@ -5,7 +5,7 @@
 // mid-download is resumed by the next; a server that ignores the byte range
 // is handled; an altered block or one with the wrong signer is refused, and
 // a build that could authenticate no block says so at its start.
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "tests/dialogs/driver/PackageDrive.h"
 #include "tests/engine/PackageRun.h"
 #include "tests/workers/webmedia/MediaServer.h"

@@ -2,7 +2,7 @@
 // chunked bodies over HTTP/1.0 and 1.1, connection reuse, errors, abort,
 // the inactivity timeout, resume by byte ranges, what the request line may
 // carry and what the log may show.
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "net/NetLogger.h"
 #include "tests/MessagePumping.h"
 #include "tests/net/http/HttpTesting.h"

@@ -1,7 +1,7 @@
 // Redirects: relative and absolute locations, another port, the limit,
 // what the next request carries (Host, target, credentials) and a proxy
 // that stays the connect target.
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 #include "tests/net/http/HttpTesting.h"
 
 #include <gtest/gtest.h>

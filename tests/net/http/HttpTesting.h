@@ -2,8 +2,8 @@
 // What the HTTP client tests share: the ports of the servers that
 // http_servers.py started, and one request run to its end with what it
 // left behind.
-#include "net/HttpProt.h"
 #include "net/ByteStreams.h"
+#include "net/HttpProt.h"
 #include "net/NetHelpers.h"
 
 #include <cstdlib>

@@ -1,8 +1,8 @@
 // URL parsing, the small text helpers and the content-coding handler.
-#include "net/HttpContCod.h"
+#include "engine/core/Base64.h"
 #include "net/ByteStreams.h"
-#include "engine/Base64.h"
 #include "net/CharsetUtils.h"
+#include "net/HttpContCod.h"
 #include "net/MimeEncode.h"
 #include "net/Url.h"
 

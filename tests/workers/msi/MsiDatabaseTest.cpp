@@ -1,9 +1,9 @@
 // Edits of a real package (built by wixl): the recorded properties, their
 // quoting and hiding, a new instance's identity, the platform and the word
 // count, read back through Windows Installer's own database calls.
-#include "engine/EngineValues.h"
-#include "engine/NativeSettings.h"
-#include "engine/ScriptVariables.h"
+#include "engine/core/EngineValues.h"
+#include "engine/core/NativeSettings.h"
+#include "engine/core/ScriptVariables.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/workers/msi/ProgIdTables.h"
 #include "workers/MsiDatabase.h"

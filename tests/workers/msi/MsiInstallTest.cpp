@@ -1,10 +1,10 @@
 // The runner with Windows Installer itself, on the package wixl built:
 // install, a second run in maintenance, removal; the product's state read
 // back and the installer's log in the trace file.
-#include "engine/EngineValues.h"
-#include "engine/ScriptVariables.h"
-#include "engine/TraceLog.h"
-#include "engine/VariableManager.h"
+#include "engine/core/EngineValues.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/TraceLog.h"
+#include "engine/core/VariableManager.h"
 #include "tests/engine/TestFiles.h"
 #include "workers/MsiLog.h"
 #include "workers/MsiThread.h"

@@ -1,8 +1,8 @@
 // Windows Installer's messages: the progress fields, the running position,
 // the boxes (and a silent run's answers) and the cancel.
-#include "engine/MessageBoxSeam.h"
-#include "engine/ScriptVariables.h"
-#include "engine/VariableManager.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/VariableManager.h"
+#include "engine/platform/MessageBoxSeam.h"
 #include "tests/engine/RecordingMessageBoxes.h"
 #include "workers/MsiExternalUi.h"
 

@@ -1,7 +1,7 @@
 // The property file the package's custom actions read: its records and
 // bytes, the names it leaves out, and how it is created and removed.
-#include "engine/EngineError.h"
-#include "engine/ScriptVariables.h"
+#include "engine/core/EngineError.h"
+#include "engine/core/ScriptVariables.h"
 #include "tests/engine/TestFiles.h"
 #include "workers/MsiPropertyFile.h"
 

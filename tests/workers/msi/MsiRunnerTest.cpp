@@ -1,12 +1,12 @@
 // The runner against a recording installer: what it hands over, how it
 // answers each result, the retries while another installation runs, a
 // cancel, the property file's life and what the trace may show.
-#include "engine/EngineValues.h"
-#include "engine/ScriptVariables.h"
-#include "engine/ShortcutLists.h"
-#include "engine/SystemError.h"
-#include "engine/TraceLog.h"
-#include "engine/VariableManager.h"
+#include "engine/core/EngineValues.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/TraceLog.h"
+#include "engine/core/VariableManager.h"
+#include "engine/platform/SystemError.h"
+#include "engine/records/ShortcutLists.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/services/RecordingPinShell.h"
 #include "tests/services/RecordingShellLink.h"

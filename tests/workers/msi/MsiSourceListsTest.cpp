@@ -1,7 +1,7 @@
 // The source-list repairs before a removal and the temporary packages'
 // clean-up, on a product root of the test's own under the user's hive.
-#include "engine/GuidText.h"
-#include "engine/RegistryAccess.h"
+#include "engine/platform/GuidText.h"
+#include "engine/platform/RegistryAccess.h"
 #include "workers/MsiSourceLists.h"
 
 #include <gtest/gtest.h>

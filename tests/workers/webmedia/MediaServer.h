@@ -1,8 +1,8 @@
 #pragma once
 // What the web media tests share: the loopback server that
 // webmedia_servers.py started, and a request of the test's own to it.
-#include "net/HttpProt.h"
 #include "net/ByteStreams.h"
+#include "net/HttpProt.h"
 
 #include <cstdlib>
 #include <cstring>

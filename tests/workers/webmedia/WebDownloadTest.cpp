@@ -2,11 +2,11 @@
 // webmedia_servers.py: resume by byte range, servers that ignore or garble
 // the range or cut the body off, the URL moniker, plug-ins and the checks
 // of what arrived.
-#include "engine/EngineValues.h"
-#include "engine/FileDigest.h"
-#include "engine/ScriptVariables.h"
-#include "engine/Text.h"
-#include "engine/VariableManager.h"
+#include "engine/core/EngineValues.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/Text.h"
+#include "engine/core/VariableManager.h"
+#include "engine/platform/FileDigest.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/workers/webmedia/MediaServer.h"
 #include "workers/GrabMedia.h"

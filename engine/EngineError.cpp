@@ -1,9 +1,0 @@
-#include "engine/EngineError.h"
-
-#include "engine/Text.h"
-
-namespace kf {
-
-EEngineError::EEngineError(std::wstring message) : message_(std::move(message)), what_(WideToUtf8(message_)) {}
-
-}  // namespace kf

@@ -1,0 +1,56 @@
+#include "engine/core/CommandLine.h"
+
+#include <windows.h>
+
+namespace kf {
+
+namespace {
+
+bool IsSeparator(wchar_t c) { return c >= 1 && c <= L' '; }
+
+// Skips separators and empty quote pairs; Pos ends at the next argument.
+void SkipToArgument(std::wstring_view line, size_t& pos) {
+    while (true) {
+        while (pos < line.size() && IsSeparator(line[pos])) ++pos;
+        if (line.substr(pos, 2) != L"\"\"") return;
+        pos += 2;
+    }
+}
+
+std::wstring ReadArgument(std::wstring_view line, size_t& pos) {
+    std::wstring argument;
+    while (pos < line.size() && line[pos] > L' ') {
+        if (line[pos] != L'"') {
+            argument += line[pos++];
+            continue;
+        }
+        size_t close = line.find(L'"', pos + 1);
+        size_t end = close == std::wstring_view::npos ? line.size() : close;
+        argument.append(line.substr(pos + 1, end - pos - 1));
+        pos = close == std::wstring_view::npos ? end : close + 1;
+    }
+    return argument;
+}
+
+}  // namespace
+
+std::vector<std::wstring> SplitCommandLine(std::wstring_view commandLine) {
+    std::vector<std::wstring> arguments;
+    size_t pos = 0;
+    for (SkipToArgument(commandLine, pos); pos < commandLine.size() && commandLine[pos] != L'\0';
+         SkipToArgument(commandLine, pos))
+        arguments.push_back(ReadArgument(commandLine, pos));
+    return arguments;
+}
+
+std::wstring CommandLineParam(size_t index) {
+    if (index == 0) {
+        std::wstring path(32768, L'\0');
+        path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
+        return path;
+    }
+    std::vector<std::wstring> arguments = SplitCommandLine(GetCommandLineW());
+    return index < arguments.size() ? arguments[index] : std::wstring();
+}
+
+}  // namespace kf

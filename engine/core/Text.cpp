@@ -1,0 +1,196 @@
+#include "engine/core/Text.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace kf {
+
+namespace {
+
+// ASCII text (names, keywords, most paths) is mapped here: the system call
+// gives the same result for it and costs far more under some platforms.
+std::wstring MapCase(std::wstring_view text, DWORD flag) {
+    std::wstring out(text);
+    if (IsAsciiText(out)) {
+        wchar_t from = flag == LCMAP_UPPERCASE ? L'a' : L'A';
+        for (wchar_t& c : out)
+            if (c >= from && c <= from + 25) c ^= 0x20;
+    } else {
+        LCMapStringW(LOCALE_INVARIANT, flag, out.data(), static_cast<int>(out.size()), out.data(),
+                     static_cast<int>(out.size()));
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string EncodeCodePage(unsigned codePage, std::wstring_view text) {
+    if (text.empty()) return {};
+    int n = WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                nullptr, nullptr);
+    std::string out(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr,
+                        nullptr);
+    return out;
+}
+
+std::wstring DecodeCodePage(unsigned codePage, std::string_view bytes) {
+    if (bytes.empty()) return {};
+    int n = MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    std::wstring out(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), out.data(), n);
+    return out;
+}
+
+std::wstring Utf8ToWide(std::string_view utf8) { return DecodeCodePage(CP_UTF8, utf8); }
+std::string WideToUtf8(std::wstring_view wide) { return EncodeCodePage(CP_UTF8, wide); }
+
+bool TryUtf8ToWide(std::string_view utf8, std::wstring& wide) {
+    if (utf8.empty()) {
+        wide.clear();
+        return true;
+    }
+    int size = static_cast<int>(utf8.size());
+    int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, nullptr, 0);
+    if (n <= 0) return false;
+    std::wstring out(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, out.data(), n);
+    // Some converters (Wine's) let a sequence cut short at the end through;
+    // valid text is exactly what its decoding encodes back to.
+    if (WideToUtf8(out) != utf8) return false;
+    wide = std::move(out);
+    return true;
+}
+
+std::string WideToAscii(std::wstring_view wide) {
+    std::string out(wide.size(), '?');
+    for (size_t i = 0; i < wide.size(); ++i)
+        if (wide[i] < 0x80) out[i] = static_cast<char>(wide[i]);
+    return out;
+}
+
+std::wstring AnsiToWide(std::string_view ansi) { return DecodeCodePage(CP_ACP, ansi); }
+std::string WideToAnsi(std::wstring_view wide) { return EncodeCodePage(CP_ACP, wide); }
+
+bool IsAsciiText(std::wstring_view text) {
+    return std::all_of(text.begin(), text.end(), [](wchar_t c) { return c < 0x80; });
+}
+
+std::wstring UpperCase(std::wstring_view text) { return MapCase(text, LCMAP_UPPERCASE); }
+std::wstring LowerCase(std::wstring_view text) { return MapCase(text, LCMAP_LOWERCASE); }
+
+bool SameText(std::wstring_view a, std::wstring_view b) {
+    if (a.size() != b.size()) return false;
+    if (IsAsciiText(a) && IsAsciiText(b)) return SameTextAscii(a, b);
+    return UpperCase(a) == UpperCase(b);
+}
+
+bool SameTextAscii(std::wstring_view a, std::wstring_view b) {
+    auto fold = [](wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - 32) : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](wchar_t x, wchar_t y) { return fold(x) == fold(y); });
+}
+
+size_t FindText(std::wstring_view haystack, std::wstring_view needle, size_t from) {
+    return UpperCase(haystack).find(UpperCase(needle), from);
+}
+
+bool StartsWithText(std::wstring_view text, std::wstring_view prefix) {
+    return text.size() >= prefix.size() && SameText(text.substr(0, prefix.size()), prefix);
+}
+
+bool EndsWithText(std::wstring_view text, std::wstring_view suffix) {
+    return text.size() >= suffix.size() && SameText(text.substr(text.size() - suffix.size()), suffix);
+}
+
+void WipeText(std::wstring& text) {
+    SecureZeroMemory(text.data(), text.size() * sizeof(wchar_t));
+    text.clear();
+}
+
+std::wstring Trim(std::wstring_view text) {
+    size_t b = 0, e = text.size();
+    while (b < e && text[b] <= L' ') ++b;
+    while (e > b && text[e - 1] <= L' ') --e;
+    return std::wstring(text.substr(b, e - b));
+}
+
+std::wstring ReplaceAll(std::wstring_view text, std::wstring_view from, std::wstring_view to,
+                        bool ignoreCase) {
+    if (from.empty()) return std::wstring(text);
+    std::wstring upperText = ignoreCase ? UpperCase(text) : std::wstring();
+    std::wstring upperFrom = ignoreCase ? UpperCase(from) : std::wstring();
+    std::wstring_view searched = ignoreCase ? std::wstring_view(upperText) : text;
+    std::wstring_view wanted = ignoreCase ? std::wstring_view(upperFrom) : from;
+    std::wstring out;
+    size_t pos = 0;
+    for (size_t hit; (hit = searched.find(wanted, pos)) != std::wstring_view::npos; pos = hit + from.size()) {
+        out.append(text.substr(pos, hit - pos));
+        out.append(to);
+    }
+    out.append(text.substr(pos));
+    return out;
+}
+
+std::wstring IntToText(long long value) { return std::to_wstring(value); }
+
+std::wstring GroupThousands(unsigned long long magnitude, std::wstring_view separator) {
+    std::wstring digits = std::to_wstring(magnitude);
+    for (ptrdiff_t pos = static_cast<ptrdiff_t>(digits.size()) - 3; pos > 0; pos -= 3)
+        digits.insert(static_cast<size_t>(pos), separator);
+    return digits;
+}
+
+std::wstring LocaleThousandsSeparator() {
+    wchar_t buffer[8] = {};
+    return GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, buffer, 8) > 0 ? buffer : L",";
+}
+
+bool TryTextToInt(std::wstring_view text, long long& value) {
+    std::wstring t = Trim(text);
+    if (t.empty()) return false;
+    size_t i = (t[0] == L'-' || t[0] == L'+') ? 1 : 0;
+    if (i == t.size()) return false;
+    // Accumulate negatively so that the most negative value fits too.
+    const long long lowest = std::numeric_limits<long long>::min();
+    long long v = 0;
+    for (; i < t.size(); ++i) {
+        if (t[i] < L'0' || t[i] > L'9') return false;
+        int digit = t[i] - L'0';
+        if (v < (lowest + digit) / 10) return false;
+        v = v * 10 - digit;
+    }
+    if (t[0] != L'-') {
+        if (v == lowest) return false;
+        v = -v;
+    }
+    value = v;
+    return true;
+}
+
+size_t FindTextPosition(std::wstring_view subText, std::wstring_view text, bool caseSensitive, long long offset,
+                        bool forward) {
+    if (subText.empty() || text.empty()) return 0;
+    std::wstring sub = caseSensitive ? std::wstring(subText) : UpperCase(subText);
+    std::wstring whole = caseSensitive ? std::wstring(text) : UpperCase(text);
+    size_t hit = std::wstring::npos;
+    if (forward) {
+        if (offset < 1) return 0;
+        hit = whole.find(sub, static_cast<size_t>(offset - 1));
+    } else {
+        long long start = offset == 0 ? static_cast<long long>(whole.size()) : offset;
+        if (start < 1) return 0;
+        hit = whole.rfind(sub, static_cast<size_t>(start - 1));
+    }
+    return hit == std::wstring::npos ? 0 : hit + 1;
+}
+
+std::pair<std::wstring, std::wstring> SplitAtSeparator(std::wstring_view text, std::wstring_view separator) {
+    size_t at = separator.empty() ? std::wstring_view::npos : text.find(separator);
+    if (at == std::wstring_view::npos) return {std::wstring(text), std::wstring()};
+    return {std::wstring(text.substr(0, at)), std::wstring(text.substr(at + separator.size()))};
+}
+
+}  // namespace kf

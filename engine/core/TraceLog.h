@@ -1,0 +1,55 @@
+#pragma once
+// The trace file: the engine's one diagnostic file, UTF-16LE text without a
+// byte-order mark, one CR LF ended line per call, written by the main thread
+// and the workers alike under one lock. The first write of the process
+// empties the file; a file named later is only appended to.
+//
+// The file stays open between lines: a setup traces several lines per file
+// it installs, and opening the file for each line cost more than the copy.
+// Each line is one appending write, so it reaches the system (and survives
+// a crash of this process) before Append returns, and lines that another
+// process appends meanwhile are not overwritten.
+
+#include "engine/core/UniqueHandle.h"
+
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace kf {
+
+class TTraceLog {
+public:
+    // Empty: nothing is written. Set from "/l=" and, between commands, from
+    // the variable "LOGGED".
+    void SetFileName(std::wstring_view fileName);
+    std::wstring FileName() const;
+
+    // Appends Text and CR LF; never raises. A line that cannot be written is
+    // lost and the next line tries again.
+    void Append(std::wstring_view text) noexcept;
+
+    // For a writer that sets up the trace file itself (the Windows Installer
+    // runner): true when no line has been written yet, and from then on false.
+    bool TakeFirstWrite();
+
+    // For the code that ends a stalled worker: holding the writers' lock
+    // makes sure the worker is not in the middle of a line. Never waits.
+    bool TryLock() { return lock_.try_lock(); }
+    void Unlock() { lock_.unlock(); }
+
+private:
+    mutable std::mutex lock_;
+    std::wstring fileName_;
+    UniqueHandle file_;  // open on fileName_, or empty until the next line
+    bool firstWrite_ = true;
+};
+
+// The process-wide trace.
+TTraceLog& Trace();
+void AppendLogLine(std::wstring_view text) noexcept;
+// The text of an error that ends the run, as one indented line: its line
+// breaks become spaces, so that the trace stays one entry per line.
+void AppendLogError(std::wstring_view text) noexcept;
+
+}  // namespace kf

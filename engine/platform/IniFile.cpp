@@ -1,0 +1,180 @@
+#include "engine/platform/IniFile.h"
+
+#include "engine/core/EngineError.h"
+#include "engine/core/Text.h"
+#include "engine/core/TextFile.h"
+#include "engine/core/TextLines.h"
+
+#include <vector>
+
+namespace kf {
+
+namespace {
+
+enum class TIniEncoding { Ansi, Utf8, Utf8Bom, Utf16Bom };
+
+constexpr std::string_view kUtf16Bom = "\xFF\xFE";
+
+struct TIniText {
+    TIniEncoding Encoding = TIniEncoding::Ansi;
+    std::vector<std::wstring> Lines;
+};
+
+// A missing file reads as empty text; one that cannot be read fails.
+bool LoadIni(std::wstring_view file, TIniText& ini, DWORD& error) {
+    std::string bytes;
+    if (!ReadWholeFile(file, bytes)) {
+        error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? (error = 0, true) : false;
+    }
+    std::wstring text;
+    if (bytes.starts_with(kUtf16Bom)) {
+        ini.Encoding = TIniEncoding::Utf16Bom;
+        text.assign(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / sizeof(wchar_t));
+    } else if (bytes.starts_with(kUtf8Bom)) {
+        ini.Encoding = TIniEncoding::Utf8Bom;
+        text = Utf8ToWide(std::string_view(bytes).substr(kUtf8Bom.size()));
+    } else if (TryUtf8ToWide(bytes, text) && text.size() != bytes.size()) {
+        ini.Encoding = TIniEncoding::Utf8;
+    } else {
+        text = AnsiToWide(bytes);
+    }
+    ini.Lines = SplitLines(text);
+    return true;
+}
+
+std::string EncodeIni(const TIniText& ini) {
+    std::wstring text;
+    for (const auto& line : ini.Lines) text += line + L"\r\n";
+    switch (ini.Encoding) {
+        case TIniEncoding::Utf16Bom:
+            return std::string(kUtf16Bom) +
+                   std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+        case TIniEncoding::Utf8Bom: return std::string(kUtf8Bom) + WideToUtf8(text);
+        case TIniEncoding::Utf8: return WideToUtf8(text);
+        case TIniEncoding::Ansi: return WideToAnsi(text);
+    }
+    return {};
+}
+
+bool IsSectionLine(std::wstring_view line) {
+    std::wstring trimmed = Trim(line);
+    return trimmed.size() >= 2 && trimmed.front() == L'[' && trimmed.back() == L']';
+}
+
+bool IsSection(std::wstring_view line, std::wstring_view section) {
+    std::wstring trimmed = Trim(line);
+    return IsSectionLine(trimmed) && SameText(Trim(std::wstring_view(trimmed).substr(1, trimmed.size() - 2)), section);
+}
+
+bool IsKey(std::wstring_view line, std::wstring_view key) {
+    size_t equals = line.find(L'=');
+    return equals != std::wstring_view::npos && SameText(Trim(line.substr(0, equals)), key);
+}
+
+// The section's heading line and the line after its last entry; npos when missing.
+std::pair<size_t, size_t> FindSection(const std::vector<std::wstring>& lines, std::wstring_view section) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (!IsSection(lines[i], section)) continue;
+        size_t end = i + 1, last = i + 1;
+        for (; end < lines.size() && !IsSectionLine(lines[end]); ++end)
+            if (!Trim(lines[end]).empty()) last = end + 1;
+        return {i, last};
+    }
+    return {std::wstring::npos, std::wstring::npos};
+}
+
+size_t FindKey(const std::vector<std::wstring>& lines, std::pair<size_t, size_t> range, std::wstring_view key) {
+    for (size_t i = range.first + 1; i < range.second; ++i)
+        if (IsKey(lines[i], key)) return i;
+    return std::wstring::npos;
+}
+
+// False when nothing changes.
+bool EditLines(std::vector<std::wstring>& lines, std::wstring_view section, std::wstring_view key,
+               const std::optional<std::wstring>& value) {
+    auto range = FindSection(lines, section);
+    size_t at = range.first == std::wstring::npos ? std::wstring::npos : FindKey(lines, range, key);
+    std::wstring entry = value ? std::wstring(key) + L"=" + *value : L"";
+    if (!value) {
+        if (at == std::wstring::npos) return false;
+        lines.erase(lines.begin() + static_cast<long>(at));
+    } else if (at != std::wstring::npos) {
+        // The key keeps the spelling the file gives it.
+        lines[at] = Trim(std::wstring_view(lines[at]).substr(0, lines[at].find(L'='))) + L"=" + *value;
+    } else if (range.first != std::wstring::npos) {
+        lines.insert(lines.begin() + static_cast<long>(range.second), entry);
+    } else {
+        if (!lines.empty() && !Trim(lines.back()).empty()) lines.emplace_back();
+        lines.push_back(L"[" + std::wstring(section) + L"]");
+        lines.push_back(entry);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::wstring ReadIniValue(std::wstring_view file, std::wstring_view section, std::wstring_view key) {
+    TIniText ini;
+    DWORD error = 0;
+    if (!LoadIni(file, ini, error)) return {};
+    auto range = FindSection(ini.Lines, section);
+    if (range.first == std::wstring::npos) return {};
+    size_t at = FindKey(ini.Lines, range, key);
+    if (at == std::wstring::npos) return {};
+    const std::wstring& line = ini.Lines[at];
+    return Trim(std::wstring_view(line).substr(line.find(L'=') + 1));
+}
+
+std::vector<std::wstring> ReadIniSection(std::wstring_view file, std::wstring_view section) {
+    TIniText ini;
+    DWORD error = 0;
+    if (!LoadIni(file, ini, error)) return {};
+    auto range = FindSection(ini.Lines, section);
+    std::vector<std::wstring> entries;
+    if (range.first == std::wstring::npos) return entries;
+    for (size_t i = range.first + 1; i < range.second; ++i) {
+        const std::wstring& line = ini.Lines[i];
+        const size_t equals = line.find(L'=');
+        if (equals == std::wstring::npos) continue;
+        entries.push_back(Trim(std::wstring_view(line).substr(0, equals)) + L"=" +
+                          Trim(std::wstring_view(line).substr(equals + 1)));
+    }
+    return entries;
+}
+
+DWORD WriteIniValue(std::wstring_view file, std::wstring_view section, std::wstring_view key,
+                    const std::optional<std::wstring>& value) {
+    // A line break would let a value add entries of its own.
+    auto breaks = [](std::wstring_view text) { return text.find_first_of(L"\r\n") != std::wstring_view::npos; };
+    if (section.empty() || key.empty() || key.find(L'=') != std::wstring_view::npos || breaks(section) ||
+        breaks(key) || (value && breaks(*value)))
+        return ERROR_INVALID_PARAMETER;
+    TIniText ini;
+    DWORD error = 0;
+    if (!LoadIni(file, ini, error)) return error ? error : ERROR_READ_FAULT;
+    if (!EditLines(ini.Lines, section, key, value)) return 0;
+    try {
+        SaveWholeFile(file, EncodeIni(ini));
+    } catch (const EEngineError&) {
+        DWORD code = GetLastError();
+        return code ? code : ERROR_WRITE_FAULT;
+    }
+    return 0;
+}
+
+bool RemoveFromIniList(std::wstring_view list, std::wstring_view item, std::wstring& result) {
+    if (list.empty() || item.empty() || FindText(list, item) == std::wstring_view::npos) return false;
+    std::wstring value(item);
+    for (const std::wstring& form : {value + L", ", value + L",", L", " + value, L"," + value}) {
+        size_t at = FindText(list, form);
+        if (at == std::wstring_view::npos) continue;
+        result = list;
+        result.erase(at, form.size());
+        return true;
+    }
+    result.clear();
+    return SameText(Trim(list), item);
+}
+
+}  // namespace kf

@@ -1,0 +1,100 @@
+#include "engine/platform/PrivateAccess.h"
+
+#include "engine/core/EngineError.h"
+#include "engine/platform/EntrySecurity.h"
+#include "engine/platform/LongPath.h"
+#include "engine/platform/UserToken.h"
+
+#include <sddl.h>
+
+namespace kf {
+
+namespace {
+
+std::wstring SidText(const std::vector<BYTE>& sid) {
+    wchar_t* text = nullptr;
+    if (sid.empty() || !ConvertSidToStringSidW(const_cast<BYTE*>(sid.data()), &text)) return {};
+    std::wstring result = text;
+    LocalFree(text);
+    return result;
+}
+
+std::wstring ProcessUserSidText() {
+    std::wstring user = SidText(ProcessUserSid());
+    if (user.empty()) throw EEngineError(L"The setup's user cannot be read from its access token");
+    return user;
+}
+
+}  // namespace
+
+std::wstring PrivateAccessSddl(std::wstring_view userSid, bool elevated) {
+    std::wstring sddl = L"D:P(A;OICI;FA;;;" + std::wstring(userSid) + L")(A;OICI;FA;;;SY)";
+    if (elevated) sddl += L"(A;OICI;FA;;;BA)S:(ML;OICI;NW;;;HI)";
+    return sddl;
+}
+
+TSecurityDescriptor::TSecurityDescriptor(const std::wstring& sddl) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr))
+        throw EEngineError(L"The access list \"" + sddl + L"\" cannot be built");
+    descriptor_.Reset(descriptor);
+    attributes_ = {sizeof(attributes_), descriptor, FALSE};
+}
+
+TSecurityDescriptor::~TSecurityDescriptor() {
+    DWORD error = GetLastError();
+    descriptor_.Reset();
+    SetLastError(error);
+}
+
+TSecurityDescriptor PrivateSecurity() {
+    return TSecurityDescriptor(PrivateAccessSddl(ProcessUserSidText(), IsProcessElevated()));
+}
+
+TSecurityDescriptor UserAndSystemSecurity() {
+    return TSecurityDescriptor(PrivateAccessSddl(ProcessUserSidText(), false));
+}
+
+bool CreatePrivateFolder(const std::wstring& path) {
+    TSecurityDescriptor security = PrivateSecurity();
+    if (CreateDirectoryW(path.c_str(), security.Attributes())) return true;
+    if (GetLastError() == ERROR_ALREADY_EXISTS) return false;
+    return CreateDirectoryW(ExtendedLengthPath(path).c_str(), security.Attributes()) != 0;
+}
+
+bool IsTrustedFolderOwner(PSID owner) {
+    if (!owner || !IsValidSid(owner)) return false;
+    if (IsWellKnownSid(owner, WinLocalSystemSid) || IsWellKnownSid(owner, WinBuiltinAdministratorsSid)) return true;
+    std::vector<BYTE> user = ProcessUserSid();
+    return !user.empty() && EqualSid(owner, user.data());
+}
+
+bool UsePrivateFolder(const std::wstring& path) {
+    if (CreatePrivateFolder(path)) return true;
+    if (GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    TEntrySecurity security;
+    if (const DWORD error = ReadEntrySecurity(path, security)) {
+        SetLastError(error);
+        return false;
+    }
+    if (IsTrustedFolderOwner(security.Owner)) return true;
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+}
+
+bool CreatePrivateFile(const std::wstring& path) {
+    TSecurityDescriptor security = PrivateSecurity();
+    DeleteFileW(path.c_str());
+    // A new file only: one that reappeared meanwhile is not taken over.
+    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, security.Attributes(), CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    return file.Valid();
+}
+
+}  // namespace kf

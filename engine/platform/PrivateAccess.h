@@ -1,0 +1,63 @@
+#pragma once
+// Access lists for what the engine writes and later reads or loads from
+// outside its own folder's control: the support folder (its payload, script
+// pages, language and plug-ins), the script copy and the extraction
+// requests. They get a list of their own instead of the temporary folder's:
+// full access for the setup's user, the system and, for an elevated setup,
+// the administrators; nothing inherited. An elevated setup also labels them
+// with its integrity level, so that the user's processes that are not
+// elevated (which share the user) cannot change what it runs.
+#include "engine/core/WinHandle.h"
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace kf {
+
+// That descriptor in the system's descriptor language for the user with
+// the SID UserSid (text form); children of a folder inherit it.
+std::wstring PrivateAccessSddl(std::wstring_view userSid, bool elevated);
+
+// A security descriptor built from its text form, ready for the creation
+// calls. EEngineError when the text is refused.
+class TSecurityDescriptor {
+public:
+    explicit TSecurityDescriptor(const std::wstring& sddl);
+    TSecurityDescriptor(TSecurityDescriptor&&) = default;
+    // Keeps the thread's last error: callers read the failure of the call
+    // that used the descriptor.
+    ~TSecurityDescriptor();
+    SECURITY_ATTRIBUTES* Attributes() { return &attributes_; }
+
+private:
+    TLocalMemory descriptor_;
+    SECURITY_ATTRIBUTES attributes_{};
+};
+
+// The private descriptor for this process's user and elevation.
+TSecurityDescriptor PrivateSecurity();
+// Full access for this process's user and the system, nobody else: for a
+// file that holds secrets and that a service of the system reads.
+TSecurityDescriptor UserAndSystemSecurity();
+
+// Creates the folder with the private descriptor; false (with the system's
+// error as the last error, 183 when it exists) otherwise.
+bool CreatePrivateFolder(const std::wstring& path);
+// A folder that an elevated setup writes and later reads, runs or deletes
+// from, in a place where others may create folders (the common application
+// data): made with the private descriptor when missing. One that exists is
+// used only when it is no link (junction, symbolic link) and belongs to the
+// setup's user, the system or the administrators: whoever owns it can
+// change its list or put a link in its place. False when it may not be
+// used (the last error says why).
+bool UsePrivateFolder(const std::wstring& path);
+// The owners such a folder may have: the setup's user, the system, the
+// administrators.
+bool IsTrustedFolderOwner(PSID owner);
+// Creates an empty file with the private descriptor, in place of a file of
+// that name (whose own list would otherwise stay); false when it cannot.
+bool CreatePrivateFile(const std::wstring& path);
+
+}  // namespace kf

@@ -1,0 +1,67 @@
+#include "engine/platform/TrustedEntries.h"
+
+#include "engine/platform/EntrySecurity.h"
+#include "engine/platform/UserToken.h"
+
+#include <sddl.h>
+
+#include <vector>
+
+namespace kf {
+
+namespace {
+
+constexpr ACCESS_MASK kWriteRights = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WRITE_EA | FILE_DELETE_CHILD |
+                                     FILE_WRITE_ATTRIBUTES | DELETE | WRITE_DAC | WRITE_OWNER | GENERIC_WRITE |
+                                     GENERIC_ALL | MAXIMUM_ALLOWED;
+
+// Administrators, local system, TrustedInstaller.
+constexpr const wchar_t* kTrustedSids[] = {L"S-1-5-32-544", L"S-1-5-18",
+                                           L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464"};
+
+bool IsTrustedSid(PSID sid, PSID user) {
+    if (user && EqualSid(sid, user)) return true;
+    for (const wchar_t* text : kTrustedSids) {
+        PSID trusted = nullptr;
+        if (!ConvertStringSidToSidW(text, &trusted)) continue;
+        TLocalMemory memory(trusted);
+        if (EqualSid(sid, trusted)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool IsWritableOnlyByTrusted(PSID owner, PACL dacl, PSID user) {
+    // The owner can always rewrite the access list.
+    if (!owner || !dacl || !IsTrustedSid(owner, user)) return false;
+    for (DWORD i = 0; i < dacl->AceCount; ++i) {
+        void* entry = nullptr;
+        if (!GetAce(dacl, i, &entry)) return false;
+        auto* header = static_cast<ACE_HEADER*>(entry);
+        auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(entry);  // the mask sits alike in every kind
+        if ((header->AceFlags & INHERIT_ONLY_ACE) || !(allowed->Mask & kWriteRights)) continue;
+        switch (header->AceType) {
+        case ACCESS_ALLOWED_ACE_TYPE:
+        case ACCESS_ALLOWED_CALLBACK_ACE_TYPE:
+            if (!IsTrustedSid(&allowed->SidStart, user)) return false;
+            break;
+        case ACCESS_ALLOWED_COMPOUND_ACE_TYPE:
+        case ACCESS_ALLOWED_OBJECT_ACE_TYPE:
+        case ACCESS_ALLOWED_CALLBACK_OBJECT_ACE_TYPE:
+            return false;  // grants whose trustee is not read here
+        default:
+            break;  // denials and audits grant nothing
+        }
+    }
+    return true;
+}
+
+bool IsEntryWritableOnlyByTrusted(std::wstring_view path) {
+    TEntrySecurity security;
+    if (ReadEntrySecurity(path, security) != ERROR_SUCCESS) return false;
+    std::vector<BYTE> user = ProcessUserSid();
+    return IsWritableOnlyByTrusted(security.Owner, security.Dacl, user.empty() ? nullptr : user.data());
+}
+
+}  // namespace kf

@@ -1,0 +1,428 @@
+#include "engine/records/NativeLog.h"
+
+#include "engine/core/CommandLine.h"
+#include "engine/core/EngineError.h"
+#include "engine/core/EngineValues.h"
+#include "engine/core/PathText.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/Text.h"
+#include "engine/core/TextFile.h"
+#include "engine/core/WinHandle.h"
+#include "engine/platform/LongPath.h"
+#include "engine/platform/RegistryAccess.h"
+#include "engine/platform/RegistryTree.h"
+#include "engine/platform/SystemLibrary.h"
+#include "engine/platform/Wow64.h"
+#include "engine/records/ProductCache.h"
+
+#include <algorithm>
+#include <array>
+#include <iterator>
+
+namespace kf {
+
+namespace {
+
+constexpr TNativeLogAction kActions[] = {
+    {L"Write Registry", L"Delete Registry", 512},
+    {L"Create File", L"Delete File", 1024},
+    {L"Register File", L"Unregister File", 102400},
+    {L"Share File", L"Unshare File", 512},
+    {L"Share Self Registering File", L"Unshare Self Registering File", 102912},
+    {L"Install Assembly", L"Remove Assembly", 102400},
+    {L"Create Service", L"Delete Service", 5120},
+    {L"Install ODBC Driver", L"Delete ODBC Driver", 10240},
+    {L"Set Environment", L"Delete Environment", 1024},
+    {L"Edit INI File", L"Remove INI Entry", 10240},
+    {L"Create ODBC DSN", L"Remove ODBC DSN", 5120},
+    {L"Create Folder", L"Delete Folder", 1024},
+    {L"Delete Registry", L"Restore Deleted Registry", 512},
+    {L"Replace File", L"Restore File", 1024},
+    {L"Move File", L"Move File Back", 1024},
+    {L"Replace INI Entry", L"Restore INI Entry", 10240},
+    {kReplaceAssociation, L"Delete Registry", 512},
+    {L"Change Service", L"Restore Service", 5120},
+    {L"Create User", L"Delete User", 1024},
+    {L"Create Group", L"Delete Group", 1024},
+    {L"Create Share", L"Delete Share", 1024},
+    {L"Register Assembly", L"Unregister Assembly", 102400},
+    {L"Generate Native Images", L"Remove Native Images", 102400},
+    {L"Run .NET Installer Class", L"Uninstall .NET Installer Class", 102400},
+};
+constexpr std::wstring_view kRestoreRegistry = L"Restore Registry";
+constexpr std::wstring_view kRestoreAssociation = L"Restore Association";
+constexpr long long kKeyWeight = 512;
+constexpr long long kFolderWeight = 1024;
+
+const std::array<std::pair<HKEY, std::wstring_view>, 4> kRoots = {{
+    {HKEY_CLASSES_ROOT, L"HKEY_CLASSES_ROOT"},
+    {HKEY_CURRENT_USER, L"HKEY_CURRENT_USER"},
+    {HKEY_LOCAL_MACHINE, L"HKEY_LOCAL_MACHINE"},
+    {HKEY_USERS, L"HKEY_USERS"},
+}};
+
+constexpr std::wstring_view kLogSuffixes[] = {L".native.elements.log", L".native.data.log", L".native.weight.log",
+                                              L".native.bitness.log"};
+
+class TSystemProbe : public INativeLogProbe {
+public:
+    bool RegistryKeyExists(HKEY root, std::wstring_view computer, std::wstring_view key) override {
+        return kf::RegistryKeyExists(root, key, computer);
+    }
+    bool ReadRegistryValue(HKEY root, std::wstring_view computer, std::wstring_view key, std::wstring_view name,
+                           DWORD& type, std::vector<uint8_t>& data) override {
+        DWORD error = 0;
+        return RegistryReadAnyValue(root, key, name, type, data, error, computer);
+    }
+    bool FolderExists(std::wstring_view folder) override { return IsExistingFolder(folder); }
+};
+
+TSystemProbe systemProbe;
+INativeLogProbe* probe = &systemProbe;
+
+// The text up to the last backslash; Fallback when there is none.
+std::wstring ParentPath(const std::wstring& path, const std::wstring& fallback) {
+    size_t slash = path.find_last_of(L'\\');
+    return slash == std::wstring::npos ? fallback : path.substr(0, slash);
+}
+
+// The outermost of the folders that making the missing Folder creates.
+std::wstring OutermostMissingFolder(const std::wstring& folder) {
+    std::wstring missing = ExcludeTrailingBackslash(folder);
+    for (std::wstring parent = ParentPath(missing, missing); parent != missing && !IsExistingFolder(parent);
+         parent = ParentPath(missing, missing))
+        missing = parent;
+    return missing;
+}
+
+// Item 0 of a registry entry: the root and, for HKEY_LOCAL_MACHINE and
+// HKEY_USERS, the computer.
+HKEY EntryRoot(const std::vector<std::wstring>& items, std::wstring& computer) {
+    std::wstring root = items.size() > 0 ? items[0] : L"";
+    computer.clear();
+    if (size_t bar = root.find(L'|'); bar != std::wstring::npos) {
+        computer = root.substr(bar + 1);
+        root.erase(bar);
+    }
+    HKEY rootKey = RootKeyFromText(root);
+    if (rootKey != HKEY_LOCAL_MACHINE && rootKey != HKEY_USERS) computer.clear();
+    return rootKey;
+}
+
+// A value that is there already: its type and data, so that a rollback
+// can write it back as it was.
+bool ReadFormerValue(const std::vector<std::wstring>& items, TRegistryEntry& former) {
+    std::wstring computer;
+    HKEY root = EntryRoot(items, computer);
+    former.Name = items.size() > 2 ? items[2] : L"";
+    return root && items.size() >= 3 &&
+           probe->ReadRegistryValue(root, computer, items[1], items[2], former.Type, former.Data);
+}
+
+// The former value is the string Text, up to its first null.
+bool IsStringValue(const TRegistryEntry& former, const std::wstring& text) {
+    if (former.Type != REG_SZ) return false;
+    std::wstring stored(former.Data.size() / sizeof(wchar_t), L'\0');
+    std::copy_n(former.Data.data(), stored.size() * sizeof(wchar_t), reinterpret_cast<uint8_t*>(stored.data()));
+    return stored.substr(0, stored.find(L'\0')) == text;
+}
+
+// Adds the keys the write will create, deepest first.
+long long AddMissingKeys(std::vector<std::wstring>& items) {
+    std::wstring computer;
+    HKEY rootKey = EntryRoot(items, computer);
+    long long weight = kKeyWeight;
+    std::wstring key = ExcludeTrailingBackslash(items.size() > 1 ? items[1] : L"");
+    while (!key.empty() && !probe->RegistryKeyExists(rootKey, computer, key)) {
+        std::wstring parent = ParentPath(key, L"");
+        if (parent == key) break;
+        items.push_back(key);
+        key = parent;
+        weight += kKeyWeight;
+    }
+    return weight;
+}
+
+// The folders the creation will make, deepest first.
+long long AddMissingFolders(std::wstring_view data, std::vector<std::wstring>& items) {
+    long long weight = 0;
+    std::wstring folder = ExcludeTrailingBackslash(data);
+    while (!folder.empty() && !probe->FolderExists(folder)) {
+        std::wstring parent = ParentPath(folder, folder);
+        if (parent == folder) break;
+        items.push_back(folder);
+        folder = parent;
+        weight += kFolderWeight;
+    }
+    return weight;
+}
+
+void AppendEntry(TNativeLogLists& log, std::wstring_view undo, const std::vector<std::wstring>& items,
+                 long long weight) {
+    log.Elements.emplace_back(undo);
+    log.Data.push_back(ToCommaText(items));
+    log.Weight.push_back(IntToText(weight));
+    log.Bitness.push_back(GetSetupPlatform());
+}
+
+// A log file's lines for the repair; a missing file has none. False for a
+// file that is there but cannot be read now (held open by another process)
+// or is no UTF-8 text (damaged): trimming the set to it would lose the
+// others' entries, and writing it back would replace its bytes.
+bool ReadRepairableLog(const std::wstring& file, std::vector<std::wstring>& lines) {
+    std::string bytes;
+    if (!ReadWholeFile(file, bytes)) return !IsExistingFile(file);
+    std::wstring text;
+    if (!TryUtf8ToWide(bytes, text)) return false;
+    lines = SplitUtf8Lines(bytes);
+    return true;
+}
+
+std::vector<std::wstring>* ListsOf(TNativeLogLists& lists, size_t index) {
+    std::vector<std::wstring>* all[] = {&lists.Elements, &lists.Data, &lists.Weight, &lists.Bitness};
+    return all[index];
+}
+
+bool AllFilesExist(const std::vector<std::wstring>& files) {
+    return std::all_of(files.begin(), files.end(), [](const auto& f) { return IsExistingFile(f); });
+}
+
+TNativeLogLists& LoadedNativeLog() {
+    static TNativeLogLists lists;
+    return lists;
+}
+std::wstring loadedNativeLogBase;
+
+}  // namespace
+
+void TNativeLogLists::Clear() {
+    for (auto* list : {&Elements, &Data, &Weight, &Bitness}) list->clear();
+}
+
+const TNativeLogAction* FindNativeLogAction(std::wstring_view operation) {
+    auto found = std::find_if(std::begin(kActions), std::end(kActions),
+                              [&](const TNativeLogAction& a) { return a.Operation == operation; });
+    return found == std::end(kActions) ? nullptr : found;
+}
+
+std::wstring RootKeyText(HKEY root) {
+    return IntToText(static_cast<LONG>(static_cast<ULONG_PTR>(reinterpret_cast<uintptr_t>(root))));
+}
+
+HKEY RootKeyFromText(std::wstring_view text) {
+    for (const auto& [root, name] : kRoots)
+        if (RootKeyText(root) == Trim(text)) return root;
+    return nullptr;
+}
+
+std::wstring RootKeyName(HKEY root) {
+    for (const auto& [key, name] : kRoots)
+        if (key == root) return std::wstring(name);
+    return {};
+}
+
+void SetNativeLogProbe(INativeLogProbe* replacement) { probe = replacement ? replacement : &systemProbe; }
+
+TNativeLogLists& PendingNativeLog() {
+    static TNativeLogLists lists;
+    return lists;
+}
+
+bool IsNativeLoggingOff() { return SameText(GetScriptVariable(L"NATIVE_LOGGING"), L"FALSE"); }
+
+void WriteNativeLogEntry(std::wstring_view operation, std::wstring_view data) {
+    const TNativeLogAction* action = FindNativeLogAction(operation);
+    if (IsNativeLoggingOff() || !action) return;
+    std::vector<std::wstring> items;
+    long long weight = action->Weight;
+    std::wstring_view undo = action->Undo;
+    if (operation == L"Write Registry" || operation == kReplaceAssociation) {
+        items = FromCommaText(data);
+        const std::wstring written = items.size() > 3 ? items[3] : L"";
+        if (items.size() > 3) items.resize(3);
+        TRegistryEntry former;
+        if (!ReadFormerValue(items, former)) {
+            weight = AddMissingKeys(items);
+        } else {
+            const bool replaces = operation == kReplaceAssociation && !IsStringValue(former, written);
+            if (replaces) items.push_back(written);
+            undo = replaces ? kRestoreAssociation : kRestoreRegistry;
+            for (auto& field : RegistryTreeFields({former})) items.push_back(std::move(field));
+        }
+    } else if (operation == L"Create Folder") {
+        weight = AddMissingFolders(data, items);
+        if (items.empty()) return;  // nothing will be created, nothing to undo
+    } else {
+        items.emplace_back(data);
+    }
+    AppendEntry(PendingNativeLog(), undo, items, weight);
+}
+
+void RemoveLastNativeLogEntry() {
+    TNativeLogLists& log = PendingNativeLog();
+    if (IsNativeLoggingOff()) return;
+    for (size_t i = 0; i < 4; ++i)
+        if (!ListsOf(log, i)->empty()) ListsOf(log, i)->pop_back();
+}
+
+std::vector<std::wstring> NativeLogFileNames(std::wstring_view base) {
+    std::vector<std::wstring> names;
+    for (auto suffix : kLogSuffixes) names.push_back(std::wstring(base) + std::wstring(suffix));
+    return names;
+}
+
+std::wstring DefaultNativeLogBase() {
+    return ProductCacheFolderIn(UseCommonCacheRoot(SetupPackagePath())) + Engine().Script.ProductCode;
+}
+
+std::wstring GetNativeLogBase() {
+    std::wstring base = GetScriptVariable(L"NATIVE_LOGGING");
+    if (!base.empty() && !SameText(base, L"FALSE") && IsExistingFolder(ExtractFilePath(base)) &&
+        EnsureNativeLogFiles(base, false))
+        return base;
+    return DefaultNativeLogBase();
+}
+
+void AppendNativeLogs(std::wstring_view base, std::wstring& createdFolder) {
+    createdFolder.clear();
+    TNativeLogLists& pending = PendingNativeLog();
+    std::wstring folder = ExtractFilePath(base);
+    if (!IsExistingFolder(folder)) {
+        if (pending.Elements.empty()) return;
+        createdFolder = IncludeTrailingBackslash(OutermostMissingFolder(folder));
+        ForceDirectoriesLongPath(folder);
+    }
+    auto files = NativeLogFileNames(base);
+    bool written = true;
+    for (size_t i = 0; i < 4; ++i) written = AppendUtf8Lines(files[i], *ListsOf(pending, i)) && written;
+    // Entries that did not reach all four files stay pending: the repair
+    // takes them out of the files that got them, the next append writes
+    // them again.
+    if (written) pending.Clear();
+    RepairNativeLogFiles(base);
+}
+
+bool TrimListsToCommonCount(TNativeLogLists& lists) {
+    size_t common = lists.Elements.size();
+    for (size_t i = 1; i < 4; ++i) common = std::min(common, ListsOf(lists, i)->size());
+    bool differed = false;
+    for (size_t i = 0; i < 4; ++i) {
+        if (ListsOf(lists, i)->size() == common) continue;
+        differed = true;
+        ListsOf(lists, i)->resize(common);
+    }
+    return differed;
+}
+
+void RepairNativeLogFiles(std::wstring_view base, bool alreadyRepaired) {
+    auto files = NativeLogFileNames(base);
+    TNativeLogLists lists;
+    for (size_t i = 0; i < 4; ++i)
+        if (!ReadRepairableLog(files[i], *ListsOf(lists, i))) return;
+    if (!TrimListsToCommonCount(lists)) return;
+    for (size_t i = 0; i < 4; ++i) {
+        try {
+            SaveUtf8Lines(files[i], *ListsOf(lists, i), true);
+        } catch (const EEngineError&) {
+            // The next append, load or save repairs the set again.
+        }
+    }
+    if (!alreadyRepaired) RepairNativeLogFiles(base, true);
+}
+
+bool EnsureNativeLogFiles(std::wstring_view base, bool create) {
+    if (ExtractFilePath(base).empty()) return false;
+    auto files = NativeLogFileNames(base);
+    if (AllFilesExist(files)) return true;
+    if (!create || std::any_of(files.begin(), files.end(), [](const auto& f) { return IsExistingFile(f); }))
+        return false;
+    // A set that cannot be made whole is taken back, so that no partial set
+    // blocks a later attempt.
+    for (size_t made = 0; made < files.size(); ++made) {
+        if (AppendUtf8Lines(files[made], {})) continue;
+        while (made-- > 0) DeleteFileW(files[made].c_str());
+        return false;
+    }
+    return true;
+}
+
+std::wstring ChangeNativeLogging(std::wstring_view value) {
+    std::wstring createdFolder;
+    if (value.empty()) {
+        AppendNativeLogs(GetNativeLogBase(), createdFolder);
+        return {};
+    }
+    if (SameText(value, L"FALSE")) return std::wstring(value);
+    if (!EnsureNativeLogFiles(value, true)) return {};
+    if (PendingNativeLog().Count() > 0) AppendNativeLogs(GetNativeLogBase(), createdFolder);
+    return std::wstring(value);
+}
+
+TNativeLogLists ReadNativeLogSet(std::wstring_view base) {
+    auto files = NativeLogFileNames(base);
+    TNativeLogLists lists;
+    for (size_t i = 0; i < 4; ++i) *ListsOf(lists, i) = LoadUtf8Lines(files[i]);
+    TrimListsToCommonCount(lists);
+    return lists;
+}
+
+void WriteNativeLogSet(std::wstring_view base, const TNativeLogLists& lists) {
+    ForceDirectoriesLongPath(ExtractFilePath(base));
+    auto files = NativeLogFileNames(base);
+    TNativeLogLists copy = lists;
+    for (size_t i = 0; i < 4; ++i) SaveUtf8Lines(files[i], *ListsOf(copy, i), true);
+    RepairNativeLogFiles(base);
+}
+
+void LoadNativeLogs() {
+    loadedNativeLogBase = GetNativeLogBase();
+    LoadedNativeLog() = ReadNativeLogSet(loadedNativeLogBase);
+}
+
+void SaveNativeLogs() {
+    WriteNativeLogSet(loadedNativeLogBase, LoadedNativeLog());
+    LoadedNativeLog().Clear();
+}
+
+bool HasNativeLogs(std::wstring_view productCode) {
+    std::wstring base = GetIdentCacheEntry(productCode);
+    return !base.empty() && AllFilesExist(NativeLogFileNames(base));
+}
+
+bool IsNativeInstallPresent() {
+    if (!AllFilesExist(NativeLogFileNames(GetNativeLogBase()))) return false;
+    const auto& script = Engine().Script;
+    bool allUsers = UseCommonCacheRoot(SetupPackagePath());
+    HKEY first = allUsers ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+    std::wstring folder;
+    bool opened = ReadIdentCacheFolder(first, script.ProductCode, folder);
+    bool accepted = opened && IsExistingFolder(folder) &&
+                    AllFilesExist(NativeLogFileNames(folder + script.ProductCode)) &&
+                    IsExistingFile(folder + L"zov.lib");
+    if (!accepted) {
+        std::wstring other;
+        if (ReadIdentCacheFolder(allUsers ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE, script.ProductCode, other))
+            folder = other;
+    }
+    return !folder.empty() && ExtractFileName(ExcludeTrailingBackslash(folder)) == script.RevisionCode;
+}
+
+int QueryNativeProductState(std::wstring_view productCode) {
+    return HasNativeLogs(productCode) ? kProductInstalled : kProductAbsent;
+}
+
+int QueryMsiProductState(std::wstring_view productCode) {
+    using QueryFn = INT(WINAPI*)(LPCWSTR);
+    auto query = SystemFunction<QueryFn>(L"msi.dll", "MsiQueryProductStateW");
+    return query ? query(std::wstring(productCode).c_str()) : -1;  // INSTALLSTATE_UNKNOWN
+}
+
+int QueryProductStateAnyEngine(std::wstring_view productCode) {
+    return IsNativeInstallPresent() ? kProductInstalled : QueryMsiProductState(productCode);
+}
+
+std::wstring SetupPackagePath() {
+    return Engine().SupportDir + ExtractFileBaseName(CommandLineParam(0)) + L".msi";
+}
+
+}  // namespace kf

@@ -1,0 +1,159 @@
+#include "engine/records/NativeReplay.h"
+
+#include "engine/core/EngineError.h"
+#include "engine/core/EngineValues.h"
+#include "engine/core/PathText.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/Text.h"
+#include "engine/core/TraceLog.h"
+#include "engine/core/VariableManager.h"
+#include "engine/core/WinHandle.h"
+#include "engine/platform/FolderTree.h"
+#include "engine/platform/LongPath.h"
+#include "engine/platform/TrustedEntries.h"
+#include "engine/platform/UserToken.h"
+#include "engine/platform/Wow64.h"
+#include "engine/records/NativeLog.h"
+#include "engine/records/NativeUndoActions.h"
+
+#include <climits>
+
+namespace kf {
+
+namespace {
+
+long long ReadWeight(const std::wstring& line) {
+    long long weight = 0;
+    if (!TryTextToInt(line, weight) || weight < INT_MIN || weight > INT_MAX)
+        throw EEngineError(L"'" + line + L"' is not a valid integer value");
+    return weight;
+}
+
+// The values a replay changes and puts back at its end, whatever happens.
+class TSavedReplayValues {
+public:
+    TSavedReplayValues()
+        : progress_(GetScriptVariable(L"NATIVE_PROGRESS")),
+          platform_(GetSetupPlatform()),
+          total_(Engine().Script.NativeProgressTotal) {}
+    ~TSavedReplayValues() {
+        GlobalVariables().SetItem(L"NATIVE_PROGRESS", progress_);
+        SetSetupPlatform(platform_);
+        Engine().Script.NativeProgressTotal = total_;
+    }
+    TSavedReplayValues(const TSavedReplayValues&) = delete;
+    TSavedReplayValues& operator=(const TSavedReplayValues&) = delete;
+
+private:
+    std::wstring progress_;
+    std::wstring platform_;
+    long long total_;
+};
+
+// The entry's platform in force (redirection, registry view) while it runs.
+class TEntryPlatform {
+public:
+    explicit TEntryPlatform(const std::wstring& platform) {
+        SetSetupPlatform(platform);
+        DisableWow64Redirection(true);
+        ApplyRegistryView();
+    }
+    ~TEntryPlatform() {
+        UseRegistryView32();
+        RevertWow64Redirection(true);
+    }
+    TEntryPlatform(const TEntryPlatform&) = delete;
+    TEntryPlatform& operator=(const TEntryPlatform&) = delete;
+};
+
+// One entry: its trace block, its undo. True when the replay must stop.
+bool ReplayEntry(INativeReplayHost& host, const TNativeLogLists& log, size_t index, bool stopOnCancel) {
+    const std::wstring& operation = log.Elements[index];
+    AppendLogLine(L"        <" + operation + L">");
+    TUndoStep step(host, {}, ReadWeight(log.Weight[index]), log.Bitness[index]);
+    step.Rollback = !stopOnCancel;
+    {
+        TEntryPlatform platform(log.Bitness[index]);
+        step.Fields = FromCommaText(log.Data[index]);
+        AppendLogLine(L"        < " + log.Data[index] + L" >");
+        if (const TUndoOperation* undo = FindUndoOperation(operation)) {
+            if (undo->Unwrap) step.Unwrap();
+            try {
+                undo->Action(step);
+            } catch (...) {
+                AppendLogLine(L"        </" + operation + L">");
+                throw;
+            }
+        }
+    }
+    AppendLogLine(L"        </" + operation + L">");
+    return step.Abort || (step.Stopped && stopOnCancel);
+}
+
+// An elevated replay acts with rights no ordinary user has: it refuses a
+// log set that one could have written, since the set names what is deleted.
+void RequireTrustedLogSet(const std::wstring& base) {
+    if (!IsProcessElevated()) return;
+    std::vector<std::wstring> entries = NativeLogFileNames(base);
+    entries.push_back(ExcludeTrailingBackslash(ExtractFilePath(base)));
+    for (const auto& entry : entries) {
+        if (GetFileAttributesW(ExtendedLengthPath(entry).c_str()) == INVALID_FILE_ATTRIBUTES) continue;
+        if (IsEntryWritableOnlyByTrusted(entry)) continue;
+        AppendLogLine(L"        Log set refused, others could have written it: " + entry);
+        throw EEngineError(L"The uninstall log set " + entry + L" could have been written by other users");
+    }
+}
+
+// The log files, their folder and the parents the append made with it,
+// deepest first, so that the replay leaves no folder it made.
+void RemoveCreatedLogFolder(const std::wstring& createdFolder) {
+    if (createdFolder.empty()) return;
+    const std::wstring base = GetNativeLogBase();
+    for (const auto& file : NativeLogFileNames(base)) DeleteFileW(ExtendedLengthPath(file).c_str());
+    const std::wstring top = ExcludeTrailingBackslash(createdFolder);
+    for (std::wstring folder = ExcludeTrailingBackslash(ExtractFilePath(base)); folder.size() >= top.size();
+         folder = ExcludeTrailingBackslash(ExtractFilePath(folder))) {
+        RemoveDirectoryW(ExtendedLengthPath(folder).c_str());
+        if (SameText(folder, top)) break;
+    }
+}
+
+}  // namespace
+
+int UndoNativeLog(INativeReplayHost& host, bool stopOnCancel) {
+    std::wstring createdFolder;
+    AppendNativeLogs(GetNativeLogBase(), createdFolder);
+    struct TCleanUp {
+        const std::wstring& folder;
+        ~TCleanUp() { RemoveCreatedLogFolder(folder); }
+    } cleanUp{createdFolder};
+    RequireTrustedLogSet(GetNativeLogBase());
+    TNativeLogLists log = ReadNativeLogSet(GetNativeLogBase());
+    long long total = 0;
+    for (const auto& line : log.Weight) total += ReadWeight(line);
+
+    TSavedReplayValues saved;
+    GlobalVariables().SetItem(L"NATIVE_PROGRESS", L"0");
+    Engine().Script.NativeProgressTotal = total;
+    for (size_t i = log.Count(); i-- > 0;)
+        if (ReplayEntry(host, log, i, stopOnCancel)) return 0;
+    return 1;
+}
+
+void BroadcastEnvironmentChange() {
+    SendNotifyMessageW(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"Environment"));
+}
+
+bool IsFolderEmpty(std::wstring_view folder) {
+    WIN32_FIND_DATAW found{};
+    TFindHandle search(
+        FindFirstFileW(ExtendedLengthPath(IncludeTrailingBackslash(folder) + L"*.*").c_str(), &found));
+    if (!search) return false;
+    do {
+        std::wstring_view name = found.cFileName;
+        if (name != L"." && name != L"..") return false;
+    } while (FindNextFileW(search.Get(), &found));
+    return true;
+}
+
+}  // namespace kf

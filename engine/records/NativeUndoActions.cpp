@@ -1,0 +1,564 @@
+#include "engine/records/NativeUndoActions.h"
+
+#include "engine/core/EngineValues.h"
+#include "engine/core/PathText.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/Text.h"
+#include "engine/core/TraceLog.h"
+#include "engine/core/WinHandle.h"
+#include "engine/platform/DotNetTools.h"
+#include "engine/platform/IniFile.h"
+#include "engine/platform/LibFusion.h"
+#include "engine/platform/LongPath.h"
+#include "engine/platform/Registration.h"
+#include "engine/platform/RegistryAccess.h"
+#include "engine/platform/RegistryTree.h"
+#include "engine/platform/SystemError.h"
+#include "engine/platform/ThreadProgress.h"
+#include "engine/platform/UserToken.h"
+#include "engine/platform/Wow64.h"
+#include "engine/records/NativeBackups.h"
+#include "engine/records/NativeLog.h"
+#include "engine/records/PermissionOverride.h"
+#include "engine/records/RestartFiles.h"
+#include "services/admin/NetworkShare.h"
+#include "services/admin/ODBC.h"
+#include "services/admin/ServiceControl.h"
+#include "services/admin/UserGroup.h"
+
+#include <algorithm>
+#include <iterator>
+#include <optional>
+#include <span>
+
+namespace kf {
+
+namespace {
+
+constexpr std::wstring_view kSharedDllsKey = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDlls";
+constexpr std::wstring_view kOdbcInstKey = L"SOFTWARE\\ODBC\\ODBCINST.INI\\";
+constexpr int kMaxUnwrap = 314;
+
+// A registry root, on the local computer or on another one.
+struct TRegistryTarget {
+    explicit TRegistryTarget(HKEY root) : Root(root) {}
+    HKEY Root;
+    std::wstring Computer;
+
+    std::wstring Name() const { return IncludeTrailingBackslash(RootKeyName(Root)); }
+    bool KeyExists(std::wstring_view key) const { return RegistryKeyExists(Root, key, Computer); }
+    bool ValueExists(std::wstring_view key, std::wstring_view value) const {
+        return RegistryValueExists(Root, key, value, Computer);
+    }
+    DWORD DeleteValue(std::wstring_view key, std::wstring_view value) const {
+        DWORD error = 0;
+        RegistryDeleteValue(Root, key, value, error, Computer);
+        return error;
+    }
+    DWORD DeleteKey(std::wstring_view key) const {
+        DWORD error = 0;
+        RegistryDeleteKey(Root, key, error, Computer);
+        return error;
+    }
+    DWORD SetText(std::wstring_view key, std::wstring_view value, std::wstring_view text, DWORD type) const {
+        DWORD error = 0;
+        if (type == REG_EXPAND_SZ)
+            RegistryWriteExpandString(Root, key, value, text, error, Computer);
+        else
+            RegistryWriteString(Root, key, value, text, error, Computer);
+        return error;
+    }
+    DWORD SetNumber(std::wstring_view key, std::wstring_view value, DWORD number) const {
+        DWORD error = 0;
+        RegistryWriteDWord(Root, key, value, number, error, Computer);
+        return error;
+    }
+    // A number value; none when missing, unreadable or of another type.
+    std::optional<DWORD> Number(std::wstring_view key, std::wstring_view value) const {
+        DWORD number = 0, error = 0;
+        if (!RegistryReadDWord(Root, key, value, number, error, Computer)) return std::nullopt;
+        return number;
+    }
+};
+
+// Item 1 of a registry entry: the root number, "|" and the computer name,
+// which counts only for HKEY_LOCAL_MACHINE and HKEY_USERS.
+TRegistryTarget ParseTarget(const std::wstring& item) {
+    size_t bar = item.find(L'|');
+    TRegistryTarget target(RootKeyFromText(item.substr(0, bar)));
+    std::wstring computer = bar == std::wstring::npos ? L"" : item.substr(bar + 1);
+    if (!computer.empty() && (target.Root == HKEY_LOCAL_MACHINE || target.Root == HKEY_USERS))
+        target.Computer = computer.rfind(L"\\\\", 0) == 0 ? computer : L"\\\\" + computer;
+    return target;
+}
+
+const TRegistryTarget kLocalMachine(HKEY_LOCAL_MACHINE);
+
+void DeleteRegistry(TUndoStep& step) {
+    TRegistryTarget target = ParseTarget(step.Field(0));
+    std::wstring key = step.Field(1), value = step.Field(2);
+    std::wstring valueText = target.Name() + IncludeTrailingBackslash(key) + value;
+    if (target.Root) {
+        TSavedSecurity saved = OverrideRegistryKeyPermissions(target.Root, key, target.Computer);
+        bool deleted = step.RetryLoop(valueText, [&] { return target.DeleteValue(key, value); },
+                                      [&] { return target.ValueExists(key, value); });
+        RestorePermissions(saved);
+        if (deleted) DetailLine(valueText, true);
+        for (size_t i = 3; i < step.Fields.size() && !step.Abort; ++i) {
+            const std::wstring& created = step.Fields[i];
+            if (!IsRegistryKeyEmpty(target.Root, created, target.Computer)) break;
+            std::wstring keyText = target.Name() + IncludeTrailingBackslash(created);
+            TSavedSecurity keySaved = OverrideRegistryKeyPermissions(target.Root, created, target.Computer);
+            bool gone = step.RetryLoop(keyText, [&] { return target.DeleteKey(created); },
+                                       [&] { return target.KeyExists(created); });
+            if (target.KeyExists(created)) RestorePermissions(keySaved);
+            if (gone) DetailLine(keyText, true);
+        }
+    }
+    step.Progress(valueText);
+}
+
+// What the script's "Delete Registry" deleted: a rollback writes it back
+// as it was; an uninstall leaves it deleted, as the install did.
+void RestoreDeletedRegistry(TUndoStep& step) {
+    TRegistryTarget target = ParseTarget(step.Field(0));
+    std::wstring key = step.Field(1);
+    std::wstring keyText = target.Name() + key;
+    TRegistryTree tree;
+    std::span<const std::wstring> entries(step.Fields);
+    if (step.Rollback && target.Root && entries.size() >= 2 && RegistryTreeFromFields(entries.subspan(2), tree) &&
+        step.RetryLoop(keyText, [&] { return WriteRegistryTree(target.Root, key, target.Computer, tree); }))
+        DetailLine(keyText, true);
+    step.Progress(keyText);
+}
+
+void DeleteFileEntry(TUndoStep& step) {
+    step.RemoveFile(step.Field(0), true);
+    DetailLine(step.Field(0), true);
+    step.Progress(step.Field(0));
+}
+
+// Writes the value of Former (registry tree fields) back below Key.
+void PutFormerValueBack(TUndoStep& step, const TRegistryTarget& target, const TRegistryTree& former) {
+    const std::wstring key = step.Field(1);
+    const std::wstring valueText = target.Name() + IncludeTrailingBackslash(key) + step.Field(2);
+    TSavedSecurity saved = OverrideRegistryKeyPermissions(target.Root, key, target.Computer);
+    if (step.RetryLoop(valueText, [&] { return WriteRegistryTree(target.Root, key, target.Computer, former); }))
+        DetailLine(valueText, true);
+    RestorePermissions(saved);
+    step.Progress(valueText);
+}
+
+// A value that was there before the install (items 3 on: the value as the
+// registry tree's fields): a rollback writes its former type and data
+// back; an uninstall deletes it as the install left it.
+void RestoreRegistry(TUndoStep& step) {
+    TRegistryTarget target = ParseTarget(step.Field(0));
+    TRegistryTree former;
+    std::span<const std::wstring> fields(step.Fields);
+    if (!step.Rollback || !target.Root || fields.size() < 3 || !RegistryTreeFromFields(fields.subspan(3), former)) {
+        step.Fields.resize(std::min<size_t>(step.Fields.size(), 3));
+        return DeleteRegistry(step);
+    }
+    PutFormerValueBack(step, target, former);
+}
+
+// A file association's value that replaced another program's (item 3 the
+// data written, items 4 on the former value): a rollback puts the former
+// value back, and so does an uninstall while the value still holds the
+// data written; one that a later program changed stays as it is now.
+void RestoreAssociation(TUndoStep& step) {
+    TRegistryTarget target = ParseTarget(step.Field(0));
+    TRegistryTree former;
+    std::span<const std::wstring> fields(step.Fields);
+    std::wstring current;
+    DWORD error = 0;
+    const bool unchanged = RegistryReadString(target.Root, step.Field(1), step.Field(2), current, error,
+                                              target.Computer) &&
+                           current == step.Field(3);
+    if (target.Root && fields.size() >= 4 && RegistryTreeFromFields(fields.subspan(4), former) &&
+        (step.Rollback || unchanged))
+        return PutFormerValueBack(step, target, former);
+    step.Progress(target.Name() + IncludeTrailingBackslash(step.Field(1)) + step.Field(2));
+}
+
+// A file the install replaced (item 1 its backup, item 2 the staging file
+// of a replacement at the next restart). A rollback calls the replacement
+// off and puts the backup back; no backup means the file never left its
+// place. An uninstall removes the file as "Delete File" does.
+void RestoreFileEntry(TUndoStep& step) {
+    if (!step.Rollback) return DeleteFileEntry(step);
+    const std::wstring target = step.Field(0), backup = step.Field(1), staging = step.Field(2);
+    if (!staging.empty()) DeleteFileW(ExtendedLengthPath(staging).c_str());
+    if (!backup.empty() && IsExistingFile(backup) &&
+        step.RetryLoop(target, [&] { return PutNativeBackupBack(backup, target); },
+                       [&] { return IsExistingFile(backup); }))
+        DetailLine(target, true);
+    step.Progress(target);
+}
+
+// A file the install moved from item 1 to item 0. A rollback moves it back
+// while the source place is free; an uninstall removes it.
+void MoveFileBackEntry(TUndoStep& step) {
+    if (!step.Rollback) return DeleteFileEntry(step);
+    const std::wstring target = step.Field(0), source = step.Field(1);
+    auto movedAway = [&] { return IsExistingFile(target) && !IsExistingFile(source); };
+    if (movedAway() && step.RetryLoop(target, [&] {
+            ForceDirectoriesLongPath(ExtractFilePath(source));
+            return MoveFileExW(ExtendedLengthPath(target).c_str(), ExtendedLengthPath(source).c_str(),
+                               MOVEFILE_COPY_ALLOWED)
+                       ? 0
+                       : GetLastError();
+        }, movedAway))
+        DetailLine(target + L" -> " + source, true);
+    step.Progress(target);
+}
+
+// An elevated uninstall runs unregistration programs only for files of the
+// product's own folder: a log set can name any file.
+bool MayUnregister(const std::wstring& path) { return !IsProcessElevated() || IsInsideProductFolder(path); }
+
+void UnshareFile(TUndoStep& step, bool selfRegistering) {
+    std::wstring path = step.Field(0);
+    step.Progress(L"HKEY_LOCAL_MACHINE\\" + std::wstring(kSharedDllsKey) + L"\\" + path);
+    if (!kLocalMachine.ValueExists(kSharedDllsKey, path)) return;
+    DWORD count = kLocalMachine.Number(kSharedDllsKey, path).value_or(10000) - 1;
+    std::wstring object = L"HKEY_LOCAL_MACHINE\\" + std::wstring(kSharedDllsKey) + L"\\" + path;
+    step.RetryLoop(object, [&] {
+        return count ? kLocalMachine.SetNumber(kSharedDllsKey, path, count)
+                     : kLocalMachine.DeleteValue(kSharedDllsKey, path);
+    });
+    if (count == 0) {
+        if (selfRegistering) {
+            step.Progress(L"unregsvr32 " + path, 0);
+            step.RunUnregistration(path);
+        }
+        step.RemoveFile(path);
+    }
+    DetailLine(path, false);
+}
+
+void UnshareFileEntry(TUndoStep& step) { UnshareFile(step, false); }
+void UnshareSelfRegisteringEntry(TUndoStep& step) { UnshareFile(step, true); }
+
+void UnregisterFileEntry(TUndoStep& step) {
+    step.Progress(L"unregsvr32 " + step.Field(0));
+    step.RunUnregistration(step.Field(0));
+    DetailLine(step.Field(0), false);
+}
+
+// The product's reference taken off the assembly; a failed removal reports
+// nothing (the assembly stays, counted for the product).
+void RemoveAssemblyEntry(TUndoStep& step) {
+    TAssemblyCacheInfo cache;
+    if (SUCCEEDED(cache.UninstallAssembly(step.Field(0), Engine().Script.ProductCode, false)))
+        DetailLine(L"GAC: " + step.Field(0), false);
+    step.Progress(L"GAC: " + step.Field(0));
+}
+
+// Opens the manager and the service in retry loops; Gone tells that the
+// service no longer exists (no failure).
+bool OpenRecordedService(TUndoStep& step, const std::wstring& name, TServiceHandle& manager, TServiceHandle& service,
+                         bool& gone) {
+    gone = false;
+    return step.RetryLoop(name, [&] {
+               manager.Reset(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+               return manager ? 0 : GetLastError();
+           }) &&
+           step.RetryLoop(name, [&] {
+               service.Reset(OpenServiceW(manager.Get(), name.c_str(), SERVICE_ALL_ACCESS));
+               gone = !service && GetLastError() == ERROR_SERVICE_DOES_NOT_EXIST;
+               return service || gone ? 0 : GetLastError();
+           });
+}
+
+// The service is stopped before it is deleted: a running one would stay
+// until the next restart, with its program locked against the removal of
+// its files.
+void DeleteServiceEntry(TUndoStep& step) {
+    std::wstring name = step.Field(0);
+    TServiceHandle manager, service;
+    bool gone = false;
+    if (OpenRecordedService(step, name, manager, service, gone) && !gone) {
+        bool stopped = step.RetryLoop(name, [&] {
+            return StopServiceAndWait(service.Get(), [&] { return step.StopRequested(); });
+        });
+        if ((stopped || !step.Abort) &&
+            step.RetryLoop(name, [&] { return DeleteService(service.Get()) ? 0 : GetLastError(); }))
+            DetailLine(name, false);
+    } else if (gone) {
+        DetailLine(name, false);
+    }
+    step.Progress(name);
+}
+
+// A setting of a service that the install changed; nothing to put back
+// when the service is gone.
+void RestoreServiceEntry(TUndoStep& step) {
+    std::wstring name = step.Field(0);
+    TServiceHandle manager, service;
+    bool gone = false;
+    TServiceSetting former = ServiceSettingFromFields({step.Fields.begin() + std::min<size_t>(1, step.Fields.size()),
+                                                       step.Fields.end()});
+    std::wstring object = name + L", " + IntToText(former.Level);
+    if (OpenRecordedService(step, name, manager, service, gone) && !gone &&
+        step.RetryLoop(object, [&] { return ChangeServiceSetting(service.Get(), former); }))
+        DetailLine(object, false);
+    step.Progress(object);
+}
+
+void DeleteOdbcDriverEntry(TUndoStep& step) {
+    std::wstring name = step.Field(0);
+    step.Progress(name);
+    std::wstring key = std::wstring(kOdbcInstKey) + name;
+    long long usage = 0;
+    if (kLocalMachine.KeyExists(key)) usage = kLocalMachine.Number(key, L"UsageCount").value_or(1);
+    --usage;
+    if (usage > 0) {
+        std::wstring object = L"HKEY_LOCAL_MACHINE\\" + IncludeTrailingBackslash(key) + L"UsageCount\\" + IntToText(usage);
+        if (step.RetryLoop(object, [&] { return kLocalMachine.SetNumber(key, L"UsageCount", DWORD(usage)); }))
+            DetailLine(object, true);
+        return;
+    }
+    // A driver whose key is already gone is treated as removed: its files go too.
+    step.RemoveFile(step.Field(1));
+    DetailLine(step.Field(1), true);
+    if (!step.Field(2).empty()) {
+        step.RemoveFile(step.Field(2));
+        DetailLine(step.Field(2), true);
+    }
+    std::wstring drivers = std::wstring(kOdbcInstKey) + L"ODBC Drivers";
+    if (step.RetryLoop(key, [&] { return kLocalMachine.KeyExists(key) ? kLocalMachine.DeleteKey(key) : 0; }) &&
+        step.RetryLoop(key, [&] {
+            return kLocalMachine.ValueExists(drivers, name) ? kLocalMachine.DeleteValue(drivers, name) : 0;
+        }))
+        DetailLine(name, true);
+}
+
+void RemoveOdbcDsnEntry(TUndoStep& step) {
+    std::wstring name = step.Field(0);
+    step.Progress(name);
+    std::wstring attributes = L"DSN=" + name + std::wstring(2, L'\0');
+    WORD request = IsTrueText(step.Field(2)) ? 6 : 3;  // ODBC_REMOVE_SYS_DSN, ODBC_REMOVE_DSN
+    if (OdbcConfigDataSource(nullptr, request, step.Field(1), attributes)) DetailLine(name, false);
+}
+
+std::wstring ReadStoredText(HKEY root, const std::wstring& key, const std::wstring& value) {
+    std::wstring text;
+    DWORD error = 0;
+    if (!RegistryReadString(root, key, value, text, error)) RegistryReadExpandString(root, key, value, text, error);
+    return text;
+}
+
+// A variable the install set: its added part is taken out again, one it
+// set whole is deleted; a rollback writes back the value that one replaced
+// (items 6 and 7, its type and text, when there was one). An uninstall
+// deletes it, as it does a registry value the install overwrote.
+void DeleteEnvironmentEntry(TUndoStep& step) {
+    TRegistryTarget target(RootKeyFromText(step.Field(0)));
+    std::wstring key = step.Field(1), name = step.Field(2), added = step.Field(3);
+    DWORD type = step.Field(4) == L"1" ? REG_SZ : REG_EXPAND_SZ;
+    bool createdWhole = IsTrueText(step.Field(5));
+    std::wstring newValue;
+    if (!target.Root) return;
+    const bool restore = createdWhole && step.Rollback && !step.Field(6).empty();
+    if (restore) {
+        type = step.Field(6) == L"2" ? REG_EXPAND_SZ : REG_SZ;
+        newValue = step.Field(7);
+    } else if (!createdWhole) {
+        std::wstring stored = ReadStoredText(target.Root, key, name);
+        size_t at = stored.find(added);
+        if (stored.empty() || added.empty() || at == std::wstring::npos) return;
+        newValue = stored.erase(at, added.size());
+    }
+    std::wstring object = name + L"=" + newValue;
+    if (step.RetryLoop(object, [&] {
+            return !restore && (createdWhole || newValue.empty()) ? target.DeleteValue(key, name)
+                                                                  : target.SetText(key, name, newValue, type);
+        })) {
+        DetailLine(object, false);
+        BroadcastEnvironmentChange();
+    }
+    step.Progress(object);
+}
+
+void RemoveIniEntry(TUndoStep& step) {
+    std::wstring file = step.Field(0), section = step.Field(1), key = step.Field(2), appended = step.Field(3);
+    std::wstring newValue;
+    if (!appended.empty()) {
+        if (!RemoveFromIniList(ReadIniValue(file, section, key), appended, newValue)) return;
+    }
+    std::wstring object = file + L": [" + section + L"] " + key + L"=" + newValue;
+    if (step.RetryLoop(object, [&] {
+            return WriteIniValue(file, section, key,
+                                 newValue.empty() ? std::nullopt : std::optional<std::wstring>(newValue));
+        }))
+        DetailLine(object, false);
+    step.Progress(object);
+}
+
+// A value that an INI edit replaced or deleted: a rollback writes it back;
+// an uninstall removes the key when the edit wrote it (item 4), and leaves
+// it as the edit left it otherwise.
+void RestoreIniEntry(TUndoStep& step) {
+    if (!step.Rollback) {
+        if (!IsTrueText(step.Field(4))) return;
+        step.Fields.resize(3);
+        return RemoveIniEntry(step);
+    }
+    const std::wstring file = step.Field(0), section = step.Field(1), key = step.Field(2), former = step.Field(3);
+    const std::wstring object = file + L": [" + section + L"] " + key + L"=" + former;
+    if (step.RetryLoop(object, [&] { return WriteIniValue(file, section, key, former); })) DetailLine(object, false);
+    step.Progress(object);
+}
+
+void DeleteFolderEntry(TUndoStep& step) {
+    for (const auto& folder : step.Fields) {
+        if (step.Abort) break;
+        // A folder already gone counts as removed; removal goes on upward.
+        if (!IsExistingFolder(folder)) continue;
+        if (!IsFolderEmpty(folder)) break;
+        std::wstring longPath = ExtendedLengthPath(folder);
+        if (step.RetryLoop(folder, [&] { return RemoveDirectoryW(longPath.c_str()) ? 0 : GetLastError(); },
+                           [&] { return IsExistingFolder(folder); }))
+            DetailLine(folder, true);
+    }
+    step.Progress(step.Field(0));
+}
+
+// Removes what the script created; one already gone counts as removed.
+void DeleteCreatedEntry(TUndoStep& step, NET_API_STATUS (*remove)(const std::wstring&, const std::wstring&),
+                        NET_API_STATUS missing) {
+    const std::wstring server = step.Field(0), name = step.Field(1);
+    std::wstring object = server.empty() ? name : server + L"\\" + name;
+    bool removed = step.RetryLoop(object, [&]() -> DWORD {
+        NET_API_STATUS status = remove(server, name);
+        return status == missing ? 0 : status;
+    });
+    if (removed) DetailLine(object, false);
+    step.Progress(object);
+}
+
+void DeleteUserEntry(TUndoStep& step) { DeleteCreatedEntry(step, DeleteLocalUser, NERR_UserNotFound); }
+void DeleteGroupEntry(TUndoStep& step) { DeleteCreatedEntry(step, DeleteLocalGroup, NERR_GroupNotFound); }
+void DeleteShareEntry(TUndoStep& step) { DeleteCreatedEntry(step, DeleteNetworkShare, NERR_NetNameNotFound); }
+
+// The framework tool's reversing call. An elevated uninstall reverses only
+// assemblies of the product's own folder: a log set can name any file.
+void ReverseDotNetAction(TUndoStep& step, TDotNetAction action) {
+    const TDotNetAssembly assembly = DotNetAssemblyFromFields(step.Fields);
+    TDotNetToolCall call;
+    if (MayUnregister(assembly.File) &&
+        step.RetryLoop(assembly.File, [&] { return DWORD(RunDotNetAction(action, assembly, true, call)); }))
+        DetailLine(ExtractFileName(call.Program) + L" " + assembly.File, false);
+    step.Progress(assembly.File);
+}
+
+void UnregisterAssemblyEntry(TUndoStep& step) { ReverseDotNetAction(step, TDotNetAction::Register); }
+void RemoveNativeImagesEntry(TUndoStep& step) { ReverseDotNetAction(step, TDotNetAction::NativeImage); }
+void UninstallInstallerClassEntry(TUndoStep& step) { ReverseDotNetAction(step, TDotNetAction::InstallerClass); }
+
+const TUndoOperation kOperations[] = {
+    {L"Delete Registry", true, DeleteRegistry},
+    {L"Delete File", false, DeleteFileEntry},
+    {L"Unshare File", false, UnshareFileEntry},
+    {L"Unshare Self Registering File", false, UnshareSelfRegisteringEntry},
+    {L"Unregister File", false, UnregisterFileEntry},
+    {L"Remove Assembly", false, RemoveAssemblyEntry},
+    {L"Delete Service", false, DeleteServiceEntry},
+    {L"Restore Service", true, RestoreServiceEntry},
+    {L"Delete ODBC Driver", true, DeleteOdbcDriverEntry},
+    {L"Remove ODBC DSN", true, RemoveOdbcDsnEntry},
+    {L"Delete Environment", true, DeleteEnvironmentEntry},
+    {L"Remove INI Entry", true, RemoveIniEntry},
+    {L"Delete Folder", false, DeleteFolderEntry},
+    {L"Restore Deleted Registry", true, RestoreDeletedRegistry},
+    {L"Restore Registry", true, RestoreRegistry},
+    {L"Restore Association", true, RestoreAssociation},
+    {L"Restore File", true, RestoreFileEntry},
+    {L"Move File Back", true, MoveFileBackEntry},
+    {L"Restore INI Entry", true, RestoreIniEntry},
+    {L"Delete User", true, DeleteUserEntry},
+    {L"Delete Group", true, DeleteGroupEntry},
+    {L"Delete Share", true, DeleteShareEntry},
+    {L"Unregister Assembly", true, UnregisterAssemblyEntry},
+    {L"Remove Native Images", true, RemoveNativeImagesEntry},
+    {L"Uninstall .NET Installer Class", true, UninstallInstallerClassEntry},
+};
+
+}  // namespace
+
+TUndoStep::TUndoStep(INativeReplayHost& host, std::vector<std::wstring> fields, long long weight,
+                     std::wstring platform)
+    : Fields(std::move(fields)), host_(host), weight_(weight), platform_(std::move(platform)) {}
+
+void TUndoStep::Unwrap() {
+    for (int i = 0; i < kMaxUnwrap && Fields.size() == 1; ++i) {
+        auto inner = FromCommaText(Fields[0]);
+        if (inner == Fields) break;
+        Fields = std::move(inner);
+    }
+}
+
+bool TUndoStep::RetryLoop(std::wstring_view object, const std::function<DWORD()>& action,
+                          const std::function<bool()>& stillPresent) {
+    for (;;) {
+        DWORD code = action();
+        if (code == 0 || (stillPresent && !stillPresent())) return true;
+        bool retry = false;
+        Abort = host_.HandleOperationError(SystemErrorText(code) + L"\r\r" + std::wstring(object), retry, code);
+        if (Abort || !retry) return false;
+    }
+}
+
+bool TUndoStep::StopRequested() { return !host_.AddNativeProgress(kProgressKeepText, 0); }
+
+void TUndoStep::Progress(std::wstring_view text, long long weight) {
+    if (!host_.AddNativeProgress(text, weight)) Stopped = true;
+}
+
+void TUndoStep::RemoveFile(const std::wstring& path, bool overridePermissions) {
+    std::wstring longPath = ExtendedLengthPath(path);
+    TSavedSecurity saved = overridePermissions ? OverrideFilePermissions(path) : nullptr;
+    // Clearing the attributes first would open every file twice; only a
+    // read-only file needs it, and its deletion fails without it.
+    if (DeleteFileW(longPath.c_str())) return;
+    if (SetFileAttributesW(longPath.c_str(), FILE_ATTRIBUTE_NORMAL) && DeleteFileW(longPath.c_str())) return;
+    if (!IsExistingFile(path)) return;
+    RestorePermissions(saved);
+    bool moved = false;
+    if (DeleteOrRenameLockedFile(path, true, moved)) {
+        MoveFileOnReboot(path, L"");
+        RebootNeeded = true;
+    }
+}
+
+void TUndoStep::RunUnregistration(const std::wstring& path) {
+    if (!MayUnregister(path)) return;
+    RevertWow64Redirection(true);
+    if (SameText(ExtractFileExtNoDot(path), L"EXE")) {
+        DisableWow64Redirection(true);
+        try {
+            RunServerRegistration(path, false);
+        } catch (const std::exception&) {
+            // The unregistration's outcome is not examined.
+        }
+        RevertWow64Redirection(true);
+    } else {
+        RunRegsvr32(path, L"/u /s");
+    }
+    SetSetupPlatform(platform_);
+    DisableWow64Redirection(true);
+}
+
+const TUndoOperation* FindUndoOperation(std::wstring_view name) {
+    auto found = std::find_if(std::begin(kOperations), std::end(kOperations),
+                              [&](const TUndoOperation& op) { return op.Name == name; });
+    return found == std::end(kOperations) ? nullptr : found;
+}
+
+void DetailLine(std::wstring_view object, bool deeper) {
+    AppendLogLine(std::wstring(deeper ? 10 : 8, L' ') + L"< " + std::wstring(object) + L" >");
+}
+
+}  // namespace kf

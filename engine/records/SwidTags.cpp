@@ -1,0 +1,141 @@
+#include "engine/records/SwidTags.h"
+
+#include "engine/core/BuildConstants.h"
+#include "engine/core/PathText.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/Text.h"
+#include "engine/core/TextFile.h"
+#include "engine/core/VersionText.h"
+#include "engine/platform/LongPath.h"
+#include "engine/platform/PrivateAccess.h"
+#include "engine/platform/ShellFolders.h"
+
+#include <windows.h>
+
+#include <shlobj.h>
+
+namespace kf {
+
+namespace {
+
+// Values go into element text: escaped, so that a title with "&" or "<"
+// still gives a well-formed tag.
+std::wstring XmlText(std::wstring_view text) {
+    std::wstring out;
+    for (wchar_t c : text) {
+        switch (c) {
+            case L'&': out += L"&amp;"; break;
+            case L'<': out += L"&lt;"; break;
+            case L'>': out += L"&gt;"; break;
+            case L'"': out += L"&quot;"; break;
+            case L'\'': out += L"&apos;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+std::wstring Element(int indent, std::wstring_view name, std::wstring_view value) {
+    return std::wstring(size_t(indent), L' ') + L"<swid:" + std::wstring(name) + L">" + XmlText(value) + L"</swid:" +
+           std::wstring(name) + L">";
+}
+
+void AddNamedRegId(std::vector<std::wstring>& lines, std::wstring_view element, std::wstring_view company,
+                   std::wstring_view regId) {
+    lines.push_back(L"  <swid:" + std::wstring(element) + L">");
+    lines.push_back(Element(4, L"name", company));
+    lines.push_back(Element(4, L"regid", regId));
+    lines.push_back(L"  </swid:" + std::wstring(element) + L">");
+}
+
+std::wstring TagFileName(std::wstring_view regId) {
+    return std::wstring(regId) + L"_" + ExpandScriptVariables(L"$TITLE$") + L".swidtag";
+}
+
+std::wstring CreatedFolder(const std::wstring& folder) {
+    ForceDirectoriesLongPath(folder);
+    return IsExistingFolder(folder) ? folder : L"";
+}
+
+}  // namespace
+
+std::wstring GetSwidRegId() {
+    std::wstring regId = ExpandBuildConstants(L"#SWID#");
+    return regId == L"#SWID#" ? L"" : regId;
+}
+
+std::wstring GetSwidTagFolder(bool inTarget) {
+    if (inTarget) return CreatedFolder(IncludeTrailingBackslash(ExpandScriptPath(L"$TARGETDIR$")));
+    // Anyone may make folders in the common application data: the tag
+    // folder is the setup's own, never one a user made first or a link.
+    const std::wstring folder = IncludeTrailingBackslash(GetShellFolder(CSIDL_COMMON_APPDATA)) + GetSwidRegId();
+    return UsePrivateFolder(folder) ? folder + L"\\" : L"";
+}
+
+bool CanWriteSwidTags() {
+    return !GetSwidRegId().empty() && !GetSwidTagFolder(true).empty() && !GetSwidTagFolder(false).empty();
+}
+
+std::vector<std::wstring> FormatSwidTag(std::wstring_view regId) {
+    std::wstring title = ExpandScriptVariables(L"$TITLE$"), company = ExpandScriptVariables(L"$COMPANY$");
+    std::wstring version = ExpandScriptVariables(L"$VERSION$"), rest = version;
+    std::vector<std::wstring> lines = {
+        L"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>",
+        L"<swid:software_identification_tag xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\" "
+        L"xmlns:swid=\"http://www.iso.org/iso/19770/-2/2008/schema.xsd\" "
+        L"xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+        L"xsi:schemaLocation=\"http://www.iso.org/iso/19770/-2/2008/schema.xsd software_identification_tag.xsd\">",
+        Element(2, L"entitlement_required_indicator", IsBuildConstantTrue(L"SWID_ENTITLEMENT") ? L"true" : L"false"),
+        Element(2, L"product_title", title),
+        L"  <swid:product_version>",
+        Element(4, L"name", version),
+        L"    <swid:numeric>",
+    };
+    for (const wchar_t* part : {L"major", L"minor", L"build", L"review"})
+        lines.push_back(Element(6, part, IntToText(PopVersionNumber(rest))));
+    lines.insert(lines.end(), {L"    </swid:numeric>", L"  </swid:product_version>"});
+    AddNamedRegId(lines, L"software_creator", company, regId);
+    AddNamedRegId(lines, L"software_licensor", company, regId);
+    lines.push_back(L"  <swid:software_id>");
+    lines.push_back(Element(4, L"unique_id", title));
+    lines.push_back(Element(4, L"tag_creator_regid", regId));
+    lines.push_back(L"  </swid:software_id>");
+    AddNamedRegId(lines, L"tag_creator", company, regId);
+    lines.push_back(L"</swid:software_identification_tag>");
+    return lines;
+}
+
+void WriteSwidTag(std::wstring_view path) {
+    if (!IsValidFileName(ExtractFileName(path))) return;
+    try {
+        SaveUtf8Lines(path, FormatSwidTag(GetSwidRegId()), false);
+    } catch (const std::exception&) {
+        // A tag that cannot be written is left out; the command goes on.
+    }
+}
+
+void CreateSwidTags() {
+    if (!CanWriteSwidTags()) return;
+    std::wstring name = TagFileName(GetSwidRegId());
+    WriteSwidTag(GetSwidTagFolder(true) + name);
+    WriteSwidTag(GetSwidTagFolder(false) + name);
+}
+
+void RemoveSwidTags() {
+    if (!CanWriteSwidTags()) return;
+    std::wstring name = TagFileName(GetSwidRegId());
+    std::wstring target = GetSwidTagFolder(true), common = GetSwidTagFolder(false);
+    DeleteFileW((target + name).c_str());
+    DeleteFileW((common + name).c_str());
+    // Each folder goes only when empty.
+    RemoveDirectoryW(ExcludeTrailingBackslash(common).c_str());
+    RemoveDirectoryW(ExcludeTrailingBackslash(target).c_str());
+}
+
+bool IsSetupMediumRemoved() {
+    std::wstring folder = GetScriptVariable(L"EXEDIR");
+    std::wstring drive = IncludeTrailingBackslash(ExtractFileDrive(folder));
+    return GetDriveTypeW(drive.c_str()) != DRIVE_FIXED && !IsExistingFolder(folder);
+}
+
+}  // namespace kf

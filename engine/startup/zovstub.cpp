@@ -1,0 +1,313 @@
+#include "engine/startup/zovstub.h"
+
+#include "engine/core/BuildConstants.h"
+#include "engine/core/EngineError.h"
+#include "engine/core/EngineValues.h"
+#include "engine/core/MessageTable.h"
+#include "engine/core/PathText.h"
+#include "engine/core/ScriptParameters.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/StartupValues.h"
+#include "engine/core/Text.h"
+#include "engine/core/TraceLog.h"
+#include "engine/core/UiLanguage.h"
+#include "engine/core/WinHandle.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/GuidText.h"
+#include "engine/platform/LongPath.h"
+#include "engine/platform/MessageBoxSeam.h"
+#include "engine/platform/PrivateAccess.h"
+#include "engine/platform/SystemInfo.h"
+#include "engine/platform/SystemLibrary.h"
+#include "engine/startup/CompatibilityValues.h"
+#include "engine/startup/SetupCommandLine.h"
+#include "engine/startup/StubImage.h"
+#include "engine/startup/SupportFolder.h"
+
+namespace kf {
+namespace {
+
+// A start-up failure with its own exit code (13, 14, 15).
+class EStartupExit : public std::exception {
+public:
+    EStartupExit(int code, std::wstring message, HWND owner)
+        : code_(code), message_(std::move(message)), owner_(owner) {}
+    int Code() const { return code_; }
+    const std::wstring& Message() const { return message_; }
+    HWND Owner() const { return owner_; }
+
+private:
+    int code_;
+    std::wstring message_;
+    HWND owner_;
+};
+
+// Deletes a helper file of the run when the step that made it ends,
+// however it ends.
+class TTemporaryFile {
+public:
+    explicit TTemporaryFile(std::wstring path) : path_(std::move(path)) {}
+    TTemporaryFile(const TTemporaryFile&) = delete;
+    TTemporaryFile& operator=(const TTemporaryFile&) = delete;
+    ~TTemporaryFile() { Delete(); }
+    const std::wstring& Path() const { return path_; }
+    void Delete() { DeleteFileW(path_.c_str()); }
+
+private:
+    std::wstring path_;
+};
+
+std::wstring ScriptCopyName() {
+    std::wstring guid = NewGuidText();
+    return guid.empty() ? L"zov.tmp" : guid;
+}
+
+// An error that ends the run: its text goes to the trace in every run (a
+// silent one shows nothing else), and to an error box unless silent.
+void ReportStartupError(HWND owner, const std::wstring& text) {
+    AppendLogError(text);
+    if (IsSilent()) return;
+    ShowMessageBox(owner, text, GetWizardTitle(), MB_OK | MB_ICONERROR);
+}
+
+class TMainBlock {
+public:
+    TMainBlock(const TMainBlockInput& input, TStartupServices& services)
+        : input_(input), services_(services) {}
+
+    int Run();
+
+private:
+    void ReadCommandLine();
+    void PrepareFolders();
+    void RunGuardedSteps();
+    void CopyScriptOut(TTemporaryFile& copy);
+    void ReadScript(TTemporaryFile& copy);
+    void LoadLanguageFile();
+    void ShowStartupWindows();
+    void ExtractPayload();
+    void PlaceInstallerPackages();
+    void PreloadDialogs();
+    std::vector<long long> DialogLines() const;
+    void RunScript();
+    void FailRun(const std::wstring& errorText);
+    void CloseStartupWindows();
+    void RemoveSupportDir(bool traced);
+    HWND ErrorBoxOwner() const;
+
+    const TMainBlockInput& input_;
+    TStartupServices& services_;
+    std::wstring exeFolder_;
+    std::wstring baseName_;
+    std::wstring payloadPath_;
+    ScriptLists lists_;
+    ListSet listSet_;
+    bool windowsShown_ = false;
+};
+
+int TMainBlock::Run() {
+    if (input_.Arguments.size() >= 1 && input_.Arguments[0] == kExtractionModeArgument) {
+        return services_.RunExtractionMode(input_.Arguments.size() >= 2 ? input_.Arguments[1] : std::wstring());
+    }
+    try {
+        WriteCompatibilityValues(input_.ExePath);
+        ReadCommandLine();
+        PrepareFolders();
+        AppendLogLine(L"<Kestrelforge>");
+        AppendLogLine(L"    <SupportDir>");
+        Engine().SupportDir = CreateSupportFolder(Startup().TempDir);
+        AppendLogLine(L"    </SupportDir>");
+        RunGuardedSteps();
+    } catch (const EStartupExit& exit) {
+        // The support folder goes on every exit; the trace keeps its open tags.
+        ReportStartupError(exit.Owner(), exit.Message());
+        CloseStartupWindows();
+        RemoveSupportDir(false);
+        return exit.Code();
+    } catch (const EEngineError& error) {
+        FailRun(error.Message());
+    } catch (const std::exception& error) {
+        FailRun(Utf8ToWide(error.what()));
+    }
+    RemoveSupportDir(true);
+    AppendLogLine(L"</Kestrelforge>");
+    return Startup().SingleInstanceHeld ? 0 : Startup().ExitCode;
+}
+
+void TMainBlock::FailRun(const std::wstring& errorText) {
+    ReportStartupError(nullptr, MessageText(kMsgRuntimeErrorInInstall) + errorText);
+    CloseStartupWindows();
+    // The pages preloaded before the error hold windows, timers and the
+    // service form: they go now, while what they use is still there, and
+    // not with the process's static objects in whatever order those end.
+    if (services_.Preloader) services_.Preloader->FreeDialogRuntime();
+    Startup().ExitCode = kExitRuntimeError;
+}
+
+void TMainBlock::PrepareFolders() {
+    Engine().SupportDir.clear();
+    exeFolder_ = ExtractFilePath(input_.ExePath);
+    baseName_ = ExtractFileBaseName(input_.ExePath);
+    Startup().TempDir = GetTempDirectory();
+    ForceDirectoriesLongPath(Startup().TempDir);
+    payloadPath_ = exeFolder_ + baseName_ + L".res";
+}
+
+void TMainBlock::ReadCommandLine() {
+    TStartupValues& values = Startup();
+    values.CommandLineTail = CommandLineTail(input_.RawCommandLine);
+    TCommandLineOptions options = ParseCommandLineArguments(input_.Arguments);
+    SetSilent(options.Silent);
+    values.UpdateMode = options.UpdateMode;
+    values.GpoValue = options.GpoValue;
+    values.SfxValue = options.SfxValue;
+    values.PatchSourceOverride = options.PatchSource;
+    CommandLineOverrides = std::move(options.Overrides);
+    CommandLineOverridesEx = std::move(options.OverridesEx);
+    // A relative trace name is fixed now: the current folder changes while
+    // pages load, and the trace must not follow it.
+    Trace().SetFileName(options.TraceFile.empty() ? options.TraceFile : ExpandFileName(options.TraceFile));
+}
+
+void TMainBlock::RunGuardedSteps() {
+    TTemporaryFile copy(Startup().TempDir + ScriptCopyName());
+    CopyScriptOut(copy);
+    ReadScript(copy);
+    ExtractPayload();
+    if (windowsShown_) services_.Windows->ReloadLogo(Engine().SupportDir + L"kestrelforge.png");
+    PlaceInstallerPackages();
+    PreloadDialogs();
+    RunScript();
+}
+
+void TMainBlock::CopyScriptOut(TTemporaryFile& copy) {
+    AppendLogLine(L"    <StubSize>");
+    if (GetFileSize64(input_.ExePath) == input_.StubSize) {
+        throw EStartupExit(kExitNoScript, L"For internal use only", nullptr);
+    }
+    AppendLogLine(L"    </StubSize>");
+    AppendLogLine(L"    <StubData>");
+    // The script is read back from the shared temporary folder: no one
+    // else may change it in between.
+    if (!CreatePrivateFile(copy.Path())) throw EEngineError(L"Cannot create file \"" + copy.Path() + L"\"");
+    CopyFileTail(input_.ExePath, copy.Path(), nullptr, input_.StubSize);
+    AppendLogLine(L"    </StubData>");
+}
+
+void TMainBlock::ReadScript(TTemporaryFile& copy) {
+    AppendLogLine(L"    <GlobalLists>");
+    ReadCompiledScript(copy.Path(), lists_, Engine().Script);
+    SetLanguageChoice(ExpandBuildConstants(L"#LOCALIZATION_PRECEDENCE#"), Engine().Script.DefaultLanguage);
+    Startup().LoaderCloaked = SameText(ExpandBuildConstants(L"#CLOAK_DIALOG_LOADER#"), L"TRUE");
+    LoadLanguageFile();
+    ShowStartupWindows();
+    listSet_ = {&lists_.ParameterStore};
+    copy.Delete();
+    AppendLogLine(L"    </GlobalLists>");
+}
+
+// The engine's language file rides at the end of the archive library.
+void TMainBlock::LoadLanguageFile() {
+    const std::wstring library = exeFolder_ + L"zov.lib";
+    TModule module(LoadLibraryAtPath(library));
+    if (!module) return;  // the payload extraction reports the missing library
+    // Written into the support folder, not the shared temporary folder: a
+    // file of that fixed name there could be another run's or anyone's.
+    TTemporaryFile languageFile(Engine().SupportDir + L"lang.loc");
+    if (CopyFileTail(library, languageFile.Path(), module.Get(), 0)) LoadMessageTable(languageFile.Path());
+}
+
+void TMainBlock::ShowStartupWindows() {
+    if (Startup().LoaderCloaked) return;
+    AppendLogLine(L"  <SetupSplash>");
+    if (IsSilent() || Startup().UpdateMode || !services_.Windows) return;
+    services_.Windows->Show(exeFolder_, Engine().SupportDir);
+    windowsShown_ = true;
+}
+
+void TMainBlock::ExtractPayload() {
+    AppendLogLine(L"    <ExtractArchive>");
+    if (!IsExistingFile(payloadPath_)) {
+        throw EStartupExit(kExitNoPayload, MessageText(kMsgSetupResourceNotFound), ErrorBoxOwner());
+    }
+    std::wstring errorText;
+    if (!services_.ExtractPayload(payloadPath_, Engine().SupportDir, errorText)) {
+        throw EStartupExit(kExitPayloadFailed, MessageText(kMsgSetupResourceDecompressionFailure), ErrorBoxOwner());
+    }
+    AppendLogLine(L"    </ExtractArchive>");
+}
+
+void TMainBlock::PlaceInstallerPackages() {
+    AppendLogLine(L"    <ResourcePath>");
+    for (const wchar_t* extension : {L".msi", L".msp"}) {
+        const std::wstring source = exeFolder_ + baseName_ + extension;
+        const std::wstring target = Engine().SupportDir + baseName_ + extension;
+        // A package the setup does not carry is no error.
+        if (CopyFileW(source.c_str(), target.c_str(), FALSE)) SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+    AppendLogLine(L"    </ResourcePath>");
+    Startup().DataDir = exeFolder_ + L"data\\";
+    Startup().SourceDataDir = Startup().DataDir;
+}
+
+std::vector<long long> TMainBlock::DialogLines() const {
+    std::vector<long long> lines;
+    for (size_t i = 0; i < lists_.CommandNames.Count(); ++i) {
+        if (lists_.CommandNames.At(i) == L"Display Dialog" && lists_.LineFlags.At(i) != L"C") lines.push_back(i);
+    }
+    return lines;
+}
+
+void TMainBlock::PreloadDialogs() {
+    AppendLogLine(L"    <Dialogs>");
+    std::vector<long long> lines = DialogLines();
+    if (windowsShown_) services_.Windows->SetProgressRange(static_cast<int>(lines.size()));
+    if (!lines.empty() && !services_.Preloader) throw EEngineError(L"This engine has no dialog page runtime");
+    if (services_.Preloader) services_.Preloader->InitDialogRuntime(Engine().SupportDir);
+    for (long long line : lines) {
+        std::wstring name = LookupScriptParameter(listSet_, lists_.ParameterKeys.At(line), 1);
+        services_.Preloader->RegisterDialogPage(IntToText(line), GetDialogFormPath(name));
+        if (windowsShown_) services_.Windows->StepProgress();
+    }
+    AppendLogLine(L"    </Dialogs>");
+    CloseStartupWindows();
+    if (!Startup().LoaderCloaked) AppendLogLine(L"  </SetupSplash>");
+}
+
+void TMainBlock::RunScript() {
+    AppendLogLine(L"  <RunScript>");
+    if (services_.Runner) {
+        services_.Runner->RunSetupScript(lists_, listSet_, Engine().SupportDir + baseName_ + L".msi");
+    } else if (!lists_.CommandNames.Empty()) {
+        throw EEngineError(L"This engine has no script interpreter");
+    }
+    AppendLogLine(L"  </RunScript>");
+    AppendLogLine(L"  <Free>");
+    listSet_.clear();
+    lists_ = ScriptLists();
+    AppendLogLine(L"  </Free>");
+}
+
+void TMainBlock::CloseStartupWindows() {
+    if (windowsShown_) services_.Windows->Close();
+    windowsShown_ = false;
+}
+
+void TMainBlock::RemoveSupportDir(bool traced) {
+    if (traced) AppendLogLine(L"  <CachedSupportDir>");
+    RemoveSupportFolder(Engine().SupportDir);
+    if (traced) AppendLogLine(L"  </CachedSupportDir>");
+}
+
+HWND TMainBlock::ErrorBoxOwner() const {
+    return windowsShown_ && !Startup().LoaderCloaked ? services_.Windows->Window() : nullptr;
+}
+
+}  // namespace
+
+int RunMainBlock(const TMainBlockInput& input, TStartupServices& services) {
+    TMainBlock block(input, services);
+    return block.Run();
+}
+
+}  // namespace kf
