@@ -382,8 +382,8 @@ void TPTShellTree::WatchReadFolders() {
     for (TTreeNode* node : loaded) WatchFolder(*node);
 }
 
-// Each read file-system folder is watched on its own, without its subtree:
-// a subtree watch of a drive root would follow every folder of the drive.
+// Each read file-system folder is watched without its subtree: a change
+// below the read folders has no node to show it.
 void TPTShellTree::WatchFolder(TTreeNode& node) {
     if (!(options_ & ptstoDynamicRefresh) || !HandleAllocated() || InState(csDesigning)) return;
     TPTShTreeData* data = ShTreeData(node);

@@ -211,9 +211,8 @@ bool TPTShellTree::BeginLabelEdit(TTreeNode* node) {
 }
 
 // A rename the shell refuses leaves the node as it was; the shell says why.
-// The watches hold the read folders open, and Windows renames no folder
-// with an open one inside: they are closed for the rename and set again on
-// the new paths.
+// The watches name the read folders by path: they are set again on the new
+// paths.
 void TPTShellTree::EndLabelEdit(TTreeNode* node, const wchar_t* text) {
     TPTShTreeData* data = node ? ShTreeData(*node) : nullptr;
     if (!data || !text || !data->ParentFolder()) return;

@@ -55,6 +55,16 @@ inline void WriteFileWithAttributes(const std::wstring& path, const std::string&
 
 inline bool RunningUnderWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
 
+// Whether nothing else holds Path open (a folder too): an open handle on a
+// folder keeps Windows from renaming it and its ancestors.
+inline bool OpenByNobody(const std::wstring& path) {
+    HANDLE alone = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES | FILE_LIST_DIRECTORY, 0, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (alone == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(alone);
+    return true;
+}
+
 inline bool FileExists(const std::wstring& path) { return std::filesystem::exists(std::filesystem::path(path)); }
 
 }  // namespace kf::test

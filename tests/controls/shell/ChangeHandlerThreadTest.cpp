@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include "controls/ChangeHandlerThread.h"
 #include "tests/MessagePumping.h"
@@ -12,69 +13,91 @@ using namespace kf::test;
 namespace {
 
 constexpr UINT ChangeMessage = WM_USER + 101;
+constexpr DWORD Names = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME;
 
 // A message-only window that receives the watch thread's posts.
 struct Owner {
     HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     ~Owner() { DestroyWindow(window); }
 
-    // The slots of the change messages that arrive until one for Slot has
-    // come, or the bound only a fault reaches has passed.
-    std::vector<WPARAM> ChangesUntil(WPARAM slot) {
-        std::vector<WPARAM> slots;
+    // The watches of the change messages that arrive until one for Watch
+    // has come, or the bound only a fault reaches has passed.
+    std::set<WPARAM> ChangesUntil(WPARAM watch) {
+        std::set<WPARAM> watches;
         for (ULONGLONG start = GetTickCount64(); GetTickCount64() - start < kFaultBoundMs;) {
             MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_POSTMESSAGE);
             MSG message;
-            while (PeekMessageW(&message, window, ChangeMessage, ChangeMessage, PM_REMOVE)) slots.push_back(message.wParam);
-            if (std::find(slots.begin(), slots.end(), slot) != slots.end()) break;
+            while (PeekMessageW(&message, window, ChangeMessage, ChangeMessage, PM_REMOVE)) watches.insert(message.wParam);
+            if (watches.contains(watch)) break;
         }
-        return slots;
+        return watches;
     }
 };
 
 }  // namespace
 
-TEST(ChangeHandlerThread, AChangeInAWatchedFolderPostsItsSlot) {
+// A watch reports the names of its own folder, not those of other folders
+// or (without its subtree) those below it.
+TEST(ChangeHandlerThread, AChangeInAWatchedFolderPostsItsWatch) {
+    TempDir folder, elsewhere;
+    const std::wstring below = folder / L"below";
+    ASSERT_TRUE(CreateDirectoryW(below.c_str(), nullptr));
+    Owner owner;
+    TChangeHandlerThread watch(owner.window, ChangeMessage);
+    EXPECT_EQ(watch.AddHandler(L"", Names, false), std::nullopt);
+    EXPECT_EQ(watch.AddHandler(folder / L"missing", Names, false), std::nullopt);
+    WriteBytes(folder / L"file.txt", "x");
+    EXPECT_EQ(watch.AddHandler(folder / L"file.txt", Names, false), std::nullopt);
+    ASSERT_EQ(watch.AddHandler(folder.Path(), Names, false), 0);
+    ASSERT_EQ(watch.AddHandler(elsewhere.Path(), Names, false), 1);
+    // One volume reports in order: a wrong post for the first change would
+    // come before the other folder's.
+    WriteBytes(below + L"\\deeper.txt", "x");
+    WriteBytes(elsewhere / L"new.txt", "x");
+    EXPECT_EQ(owner.ChangesUntil(1), std::set<WPARAM>{1});
+    WriteBytes(folder / L"new.txt", "x");
+    EXPECT_EQ(owner.ChangesUntil(0), std::set<WPARAM>{0});
+}
+
+// However many folders are watched, each reports; removing all starts the
+// numbers again.
+TEST(ChangeHandlerThread, EveryWatchedFolderPostsAndNumbersStartAgainAfterRemovingAll) {
     TempDir folder;
     Owner owner;
     TChangeHandlerThread watch(owner.window, ChangeMessage);
-    EXPECT_EQ(watch.AddHandler(L"", FILE_NOTIFY_CHANGE_FILE_NAME, false), std::nullopt);
-    EXPECT_EQ(watch.AddHandler(folder / L"missing", FILE_NOTIFY_CHANGE_FILE_NAME, false), std::nullopt);
-    ASSERT_EQ(watch.AddHandler(folder.Path(), FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME, false), 0);
-    WriteBytes(folder / L"new.txt", "x");
-    EXPECT_EQ(owner.ChangesUntil(0), std::vector<WPARAM>{0});
-}
-
-TEST(ChangeHandlerThread, SlotsRunOutAtSixtyThreeAndComeBackAfterRemovingAll) {
-    TempDir folder;
-    TChangeHandlerThread watch(nullptr, ChangeMessage);
-    for (int slot = 0; slot < TChangeHandlerThread::SlotCount; ++slot)
-        ASSERT_EQ(watch.AddHandler(folder.Path(), FILE_NOTIFY_CHANGE_DIR_NAME, false), slot);
-    EXPECT_EQ(watch.AddHandler(folder.Path(), FILE_NOTIFY_CHANGE_DIR_NAME, false), std::nullopt);
+    constexpr int Count = 70;
+    for (int i = 0; i < Count; ++i) {
+        const std::wstring sub = folder / std::to_wstring(i);
+        ASSERT_TRUE(CreateDirectoryW(sub.c_str(), nullptr));
+        ASSERT_EQ(watch.AddHandler(sub, FILE_NOTIFY_CHANGE_DIR_NAME, false), i);
+    }
+    ASSERT_TRUE(CreateDirectoryW((folder / L"69\\new").c_str(), nullptr));
+    EXPECT_EQ(owner.ChangesUntil(Count - 1), std::set<WPARAM>{Count - 1});
     watch.RemoveAllHandlers();
     EXPECT_EQ(watch.AddHandler(folder.Path(), FILE_NOTIFY_CHANGE_DIR_NAME, false), 0);
 }
 
-// The watch posts for its folder until the folder goes; then it falls
-// silent rather than post for ever, and the thread goes on serving other
-// watches: while a later watch's change comes, the gone one posts at most
-// for its own removal.
-TEST(ChangeHandlerThread, AWatchedFolderThatGoesAwayStopsPosting) {
+// Watching holds no watched folder open: a watched folder and its parent
+// can be renamed and deleted, and a watch with its subtree still reports
+// the names below it.
+TEST(ChangeHandlerThread, WatchedFoldersCanBeRenamedAndDeleted) {
     TempDir folder;
-    const std::wstring gone = folder / L"gone", later = folder / L"later";
-    ASSERT_TRUE(CreateDirectoryW(gone.c_str(), nullptr));
+    const std::wstring parent = folder / L"parent", child = parent + L"\\child", later = folder / L"later";
+    ASSERT_TRUE(CreateDirectoryW(parent.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(child.c_str(), nullptr));
     ASSERT_TRUE(CreateDirectoryW(later.c_str(), nullptr));
     Owner owner;
     TChangeHandlerThread watch(owner.window, ChangeMessage);
-    ASSERT_EQ(watch.AddHandler(gone, FILE_NOTIFY_CHANGE_DIR_NAME | FILE_NOTIFY_CHANGE_FILE_NAME, true), 0);
-    WriteBytes(gone + L"\\file.txt", "x");
-    ASSERT_EQ(owner.ChangesUntil(0), std::vector<WPARAM>{0}) << "the watch works before its folder goes";
-    ASSERT_EQ(watch.AddHandler(later, FILE_NOTIFY_CHANGE_FILE_NAME, false), 1);
-    ASSERT_TRUE(DeleteFileW((gone + L"\\file.txt").c_str()));
-    ASSERT_TRUE(RemoveDirectoryW(gone.c_str()));
-    WriteBytes(later + L"\\new.txt", "x");
-    const std::vector<WPARAM> seen = owner.ChangesUntil(1);
-    ASSERT_FALSE(seen.empty());
-    EXPECT_EQ(seen.back(), 1u) << "the later watch's change came";
-    EXPECT_LE(std::count(seen.begin(), seen.end(), 0u), 3) << "the gone folder's watch kept posting";
+    ASSERT_EQ(watch.AddHandler(parent, Names, false), 0);
+    ASSERT_EQ(watch.AddHandler(child, Names, false), 1);
+    ASSERT_EQ(watch.AddHandler(later, Names, true), 2);
+    EXPECT_TRUE(OpenByNobody(child));
+    EXPECT_TRUE(OpenByNobody(parent));
+    const std::wstring renamed = folder / L"renamed";
+    ASSERT_TRUE(MoveFileW(parent.c_str(), renamed.c_str())) << GetLastError();
+    ASSERT_TRUE(RemoveDirectoryW((renamed + L"\\child").c_str())) << GetLastError();
+    ASSERT_TRUE(RemoveDirectoryW(renamed.c_str())) << GetLastError();
+    ASSERT_TRUE(CreateDirectoryW((later + L"\\sub").c_str(), nullptr));
+    WriteBytes(later + L"\\sub\\new.txt", "x");
+    EXPECT_TRUE(owner.ChangesUntil(2).contains(2));
 }

@@ -253,8 +253,11 @@ TEST_F(ShellTree, AFolderMadeOnDiskRefreshesTheTreeOnce) {
     EXPECT_EQ(tree->Selected(), one);
     EXPECT_EQ(counts.fills, 1);
 
-    // A folder that goes away takes its node and a selection inside it.
+    // A folder that goes away takes its node and a selection inside it. The
+    // tree holds none of the folders it read open, so they can go.
     tree->SetSelectedPath(deep);
+    EXPECT_TRUE(OpenByNobody(folder / L"one"));
+    EXPECT_TRUE(OpenByNobody(folder / L"one\\two"));
     ASSERT_TRUE(RemoveDirectoryW(deep.c_str()));
     EXPECT_TRUE(PumpMessagesUntil([&] { return tree->Selected() && tree->Selected()->Text == L"two"; }));
 }
