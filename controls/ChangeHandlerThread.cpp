@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "engine/Text.h"
+#include "engine/core/Text.h"
 
 namespace kf {
 
