@@ -2,19 +2,17 @@
 
 #include <system_error>
 
+#include "engine/core/PathText.h"
 #include "engine/core/Text.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/Platform.h"
 
 namespace kf {
 
 namespace {
 
-std::wstring WithoutTrailingBackslash(std::wstring path) {
-    while (!path.empty() && path.back() == L'\\') path.pop_back();
-    return path;
-}
-
-// Some subtree watches (Wine's) follow a folder only once it and its
-// ancestors were opened after the watch began: each is opened briefly.
+// Wine's subtree watch follows a folder only once it and its ancestors
+// were opened after the watch began: under Wine each is opened briefly.
 void OpenFolderAndAncestors(const std::wstring& folder, size_t rootLength) {
     for (size_t end = folder.find(L'\\', rootLength);; end = folder.find(L'\\', end + 1)) {
         const std::wstring step = end == std::wstring::npos ? folder : folder.substr(0, end);
@@ -43,7 +41,7 @@ TChangeHandlerThread::~TChangeHandlerThread() {
 }
 
 std::wstring TChangeHandlerThread::ChangedFolder(const std::wstring& root, std::wstring_view fileName) {
-    std::wstring folder = WithoutTrailingBackslash(root);
+    std::wstring folder = ExcludeTrailingBackslash(root);
     const size_t slash = fileName.rfind(L'\\');
     if (slash != std::wstring_view::npos) folder.append(L"\\").append(fileName.substr(0, slash));
     return folder;
@@ -53,23 +51,16 @@ std::optional<int> TChangeHandlerThread::AddHandler(const std::wstring& path, DW
     if (path.empty()) return std::nullopt;
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return std::nullopt;
-    std::wstring full(MAX_PATH, L'\0');
-    DWORD length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (length >= full.size()) {
-        full.resize(length);
-        length = GetFullPathNameW(path.c_str(), length, full.data(), nullptr);
-    }
-    std::wstring root(full.size() + 1, L'\0');
-    if (!length || !GetVolumePathNameW(full.c_str(), root.data(), static_cast<DWORD>(root.size())))
-        return std::nullopt;
-    full.resize(length);
-    root.resize(wcslen(root.c_str()));
+    // A path the system cannot make full has no volume root either: a
+    // failed expansion (which gives the path unchanged) ends here too.
+    const std::wstring full = ExpandFileName(path), root = VolumeRoot(full);
+    if (root.empty()) return std::nullopt;
     if (unanswered_ && WaitForSingleObject(processedEvent_.Get(), CommandWait) != WAIT_OBJECT_0) return std::nullopt;
     unanswered_ = false;
     pendingRoot_ = root;
-    pending_ = {UpperCase(WithoutTrailingBackslash(full)), 0, notifyFilter, watchSubtree};
+    pending_ = {UpperCase(ExcludeTrailingBackslash(full)), 0, notifyFilter, watchSubtree};
     if (!Command(TAction::Add) || newWatch_ < 0) return std::nullopt;
-    OpenFolderAndAncestors(full, root.size());
+    if (RunningUnderWine()) OpenFolderAndAncestors(full, root.size());
     return newWatch_;
 }
 

@@ -43,6 +43,16 @@ std::wstring ExpandFileName(std::wstring_view path) {
     return full;
 }
 
+std::wstring VolumeRoot(std::wstring_view path) {
+    const std::wstring text(path);
+    const DWORD length = GetFullPathNameW(text.c_str(), 0, nullptr, nullptr);
+    if (length == 0) return {};
+    std::wstring root(length + 1, L'\0');  // never longer than the full path
+    if (!GetVolumePathNameW(text.c_str(), root.data(), static_cast<DWORD>(root.size()))) return {};
+    root.resize(wcslen(root.c_str()));
+    return root;
+}
+
 uint64_t GetDriveFreeSpace(std::wstring_view path) {
     ULARGE_INTEGER available{};
     std::wstring drive = IncludeTrailingBackslash(ExtractFileDrive(path));

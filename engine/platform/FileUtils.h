@@ -21,6 +21,10 @@ std::wstring ExpandToLongPath(std::wstring_view path);
 // Path made absolute against the current folder, with "." and ".." levels
 // resolved (GetFullPathNameW); Path itself when that fails.
 std::wstring ExpandFileName(std::wstring_view path);
+// The root of the volume that holds Path (a drive, a mounted folder or a
+// share) with its trailing backslash (GetVolumePathNameW); empty when the
+// system cannot tell, with GetLastError as the failed call left it.
+std::wstring VolumeRoot(std::wstring_view path);
 // Bytes available to the caller on Path's drive; 0 when unknown.
 uint64_t GetDriveFreeSpace(std::wstring_view path);
 // Deletes the file at the next restart.

@@ -216,4 +216,9 @@ std::wstring NativeArchitectureOf(const TMachineFacts& facts) {
 
 std::wstring GetNativeArchitecture() { return NativeArchitectureOf(RunningMachine()); }
 
+bool RunningUnderWine() {
+    static const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    return wine;
+}
+
 }  // namespace kf

@@ -82,4 +82,8 @@ bool Is64BitWindows(bool wowOnly);
 std::wstring NativeArchitectureOf(const TMachineFacts& facts);
 std::wstring GetNativeArchitecture();
 
+// The program runs under Wine (whose ntdll exports wine_get_version): for
+// the few places that make up for what Wine does differently.
+bool RunningUnderWine();
+
 }  // namespace kf

@@ -4,6 +4,7 @@
 #include "engine/core/PathText.h"
 #include "engine/core/Text.h"
 #include "engine/core/UniqueHandle.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/SystemError.h"
 
 #include <winioctl.h>
@@ -28,10 +29,8 @@ UniqueHandle OpenForQueries(const std::wstring& path) {
 
 // The volume GUID path of Path's volume, without its trailing backslash.
 std::wstring VolumeDevicePath(const std::wstring& path) {
-    DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (length == 0) RaiseLastOSError();
-    std::wstring mount(length + 1, L'\0');
-    if (!GetVolumePathNameW(path.c_str(), mount.data(), static_cast<DWORD>(mount.size()))) RaiseLastOSError();
+    const std::wstring mount = VolumeRoot(path);
+    if (mount.empty()) RaiseLastOSError();
     wchar_t volume[50];
     if (!GetVolumeNameForVolumeMountPointW(mount.c_str(), volume, 50)) RaiseLastOSError();
     return ExcludeTrailingBackslash(volume);

@@ -42,3 +42,10 @@ TEST(FileUtils, DriveFreeSpace) {
     EXPECT_GT(GetDriveFreeSpace(L"C:\\windows"), 0u);
     EXPECT_EQ(GetDriveFreeSpace(L"relative\\path"), 0u);
 }
+
+TEST(FileUtils, VolumeRootOfAPathAndItsFailure) {
+    TempDir root;
+    EXPECT_EQ(VolumeRoot(root / L"not made yet"), L"C:\\");
+    EXPECT_EQ(VolumeRoot(L"C:\\"), L"C:\\");
+    EXPECT_EQ(VolumeRoot(L""), L"");
+}
