@@ -57,13 +57,13 @@ void TSection::AppendChars(std::wstring_view chars, std::span<const int> positio
     if (chars.empty()) return;
     if (SourcePos < 0) SourcePos = positions.front();
     Chars += chars;
-    Positions.insert(Positions.end(), positions.begin(), positions.end());
+    Positions.Append(positions);
 }
 
 void TSection::AppendChar(wchar_t ch, int sourcePos) {
     if (SourcePos < 0) SourcePos = sourcePos;
     Chars += ch;
-    Positions.push_back(sourcePos);
+    Positions.Append(sourcePos);
 }
 
 // A change at the same character replaces the one before it; a change to

@@ -28,6 +28,7 @@
 #include "html/IndentManager.h"
 #include "html/MapItem.h"
 #include "html/SectionPaint.h"
+#include "html/SourceRuns.h"
 #include "html/StyleList.h"
 #include "html/TablePrintParts.h"
 #include "html/TableWidths.h"
@@ -256,7 +257,7 @@ public:
     void Finish(int endSource);
 
     std::wstring Chars;
-    std::vector<int> Positions;
+    TSourceRuns Positions;
     std::vector<TFontChange> Fonts;
     std::vector<TLinkChange> Links;
     std::vector<int> BreakOpportunities;

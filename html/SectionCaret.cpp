@@ -70,33 +70,33 @@ int TSectionText::PointToCaret(IHtmlDevice& device, int x, int y, int& xr, int& 
 
 int TSectionText::CaretToSource(int caret) const {
     const int c = caret - FirstCaret;
-    if (c >= static_cast<int>(Text.size())) return -1;
-    for (auto it = SourceIndex.rbegin(); it != SourceIndex.rend(); ++it)
-        if (it->Pos <= c) return c + it->Index - it->Pos;
-    return -1;
+    if (c < 0 || c >= static_cast<int>(Text.size()) || SourceIndex.Empty()) return -1;
+    size_t run = 0;
+    return SourceIndex.At(c, run);
 }
 
 int TSectionText::SourceToCaret(int sourcePos, bool previous) const {
-    if (SourceIndex.empty()) return -1;
-    const IndexObj& last = SourceIndex.back();
-    const int spanEnd = static_cast<int>(Text.size()) + last.Index - last.Pos - 1;
+    const std::vector<TSourceRun>& runs = SourceIndex.Runs();
+    if (runs.empty()) return -1;
+    const TSourceRun& last = runs.back();
+    const int spanEnd = last.Source + (static_cast<int>(Text.size()) - 1 - last.Start) * last.Step;
     if (previous) {
-        if (sourcePos < SourceIndex.front().Index) return -1;
+        if (sourcePos < runs.front().Source) return -1;
         if (sourcePos > spanEnd) return FirstCaret + static_cast<int>(Text.size()) - 1;
     } else {
         if (sourcePos > spanEnd) return -1;
-        if (sourcePos <= SourceIndex.front().Index) return FirstCaret;
+        if (sourcePos <= runs.front().Source) return FirstCaret;
     }
-    for (size_t i = 0; i + 1 < SourceIndex.size(); ++i) {
-        const IndexObj &r1 = SourceIndex[i], &r2 = SourceIndex[i + 1];
-        if (r1.Index <= sourcePos && sourcePos < r2.Index) {
-            const int c = sourcePos + r1.Pos - r1.Index;
+    for (size_t i = 0; i + 1 < runs.size(); ++i) {
+        const TSourceRun &r1 = runs[i], &r2 = runs[i + 1];
+        if (r1.Source <= sourcePos && sourcePos < r2.Source) {
+            const int c = r1.Start + (sourcePos - r1.Source) / r1.Step;
             // A position in collapsed characters: the one before them, or after.
-            if (c < r2.Pos) return FirstCaret + c;
-            return FirstCaret + (previous ? r2.Pos - 1 : r2.Pos);
+            if (c < r2.Start) return FirstCaret + c;
+            return FirstCaret + (previous ? r2.Start - 1 : r2.Start);
         }
     }
-    return FirstCaret + last.Pos + sourcePos - last.Index;
+    return FirstCaret + last.Start + (sourcePos - last.Source) / last.Step;
 }
 
 std::wstring TSectionText::Searched(int length, bool matchCase) const {

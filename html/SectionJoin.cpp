@@ -229,13 +229,14 @@ TSectionText& TSection::Lines() {
     size_t font = 0, link = 0, image = 0, control = 0, opportunity = 0;
     TProperties* style = nullptr;
     const TUrlTarget* target = nullptr;
+    size_t run = 0;
     for (size_t i = 0; i < Chars.size(); ++i) {
         const size_t fontsBefore = font, linksBefore = link;
         for (; font < Fonts.size() && Fonts[font].Index <= static_cast<int>(i); ++font) style = Fonts[font].Style.get();
         for (; link < Links.size() && Links[link].Index <= static_cast<int>(i); ++link)
             target = Links[link].Target.get();
         if (style && (font != fontsBefore || link != linksBefore)) t.ChangeFont(FontOf(*style), RunLink(*style, target));
-        const int pos = i < Positions.size() ? Positions[i] : EndSource;
+        const int pos = static_cast<int>(i) < Positions.Count() ? Positions.At(static_cast<int>(i), run) : EndSource;
         wchar_t ch = Chars[i];
         if (ch == kImageMarker && image < Images.size()) {
             if (auto* picture = dynamic_cast<TImageObj*>(Images[image].get()))
@@ -316,8 +317,7 @@ bool TSection::LinkAtPoint(IHtmlDevice& device, int x, int y, ThtLinkHit& hit) {
     const int caret = lines_->PointToCaret(device, x, y, xr, yr, height, inText);
     if (caret < 0 || !inText) return false;
     const int source = lines_->CaretToSource(caret);
-    auto at = std::upper_bound(Positions.begin(), Positions.end(), source);
-    const int index = static_cast<int>(at - Positions.begin()) - 1;
+    const int index = Positions.LastAtOrBefore(source);
     std::shared_ptr<TUrlTarget> link;
     for (const TLinkChange& change : Links)
         if (change.Index <= index) link = change.Target;
@@ -328,9 +328,9 @@ bool TSection::LinkAtPoint(IHtmlDevice& device, int x, int y, ThtLinkHit& hit) {
 
 std::vector<ThtInlineBox> TSection::FindInlineBoxes() const {
     std::vector<ThtInlineBox> boxes;
-    if (!Document || !lines_ || lines_->SourceIndex.empty()) return boxes;
+    if (!Document || !lines_ || lines_->SourceIndex.Empty()) return boxes;
     const TSectionText& t = *lines_;
-    const int first = t.SourceIndex.front().Index;
+    const int first = t.SourceIndex.Runs().front().Source;
     for (const InlineRec& rec : Document->InlineList) {
         if (rec.EndBDoc >= 0 && rec.EndBDoc <= first) continue;
         const int start = t.SourceToCaret(rec.StartBDoc, false);

@@ -94,13 +94,8 @@ void TSectionText::DeleteChar(int index) {
 void TSectionText::FinishText(int endSourcePos) {
     if (!Preformatted) CollapseWhiteSpace();
     AppendEndSpace(endSourcePos);
-    SourceIndex.clear();
-    auto startsRun = [this](size_t i) { return i == 0 || positions_[i] != positions_[i - 1] + 1; };
-    size_t runs = 0;
-    for (size_t i = 0; i < positions_.size(); ++i) runs += startsRun(i);
-    SourceIndex.reserve(runs);
-    for (size_t i = 0; i < positions_.size(); ++i)
-        if (startsRun(i)) SourceIndex.push_back({static_cast<int>(i), positions_[i]});
+    SourceIndex.Clear();
+    SourceIndex.Append(positions_);
     positions_.clear();
     positions_.shrink_to_fit();
 }

@@ -11,6 +11,7 @@
 
 #include "html/DocumentBasics.h"
 #include "html/HtmlFonts.h"
+#include "html/SourceRuns.h"
 
 namespace kf {
 
@@ -131,10 +132,8 @@ public:
     // The font run that covers Index.
     const TMyFont* FontAt(int index) const;
 
-    struct IndexObj {
-        int Pos, Index;
-    };
-    std::vector<IndexObj> SourceIndex;
+    // The source positions of Text's characters, made by FinishText.
+    TSourceRuns SourceIndex;
 
 private:
     friend class TLineArranger;
