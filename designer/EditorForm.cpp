@@ -13,77 +13,19 @@ constexpr int BarHeight = 31;
 constexpr int SplitterWidth = 5;
 constexpr int ClosingPanelWidth = 160;
 
-constexpr wchar_t ListEditingButtons[] = LR"(    object btnAdd: TButton
-      Tag = 1
-      Left = 2
-      Top = 4
-      Width = 57
-      Height = 25
-      Caption = 'Add'
-      TabOrder = 0
-      OnClick = btnAddClick
-    end
-    object btnDelete: TButton
-      Left = 62
-      Top = 4
-      Width = 57
-      Height = 25
-      Caption = 'Delete'
-      TabOrder = 1
-      OnClick = btnDeleteClick
-    end
-    object btnUp: TButton
-      Left = 124
-      Top = 4
-      Width = 57
-      Height = 25
-      Caption = 'Up'
-      TabOrder = 2
-      OnClick = btnUpClick
-    end
-    object btnDown: TButton
-      Left = 184
-      Top = 4
-      Width = 57
-      Height = 25
-      Caption = 'Down'
-      TabOrder = 3
-      OnClick = btnDownClick
-    end
-)";
-
-constexpr wchar_t CloseButton[] = LR"(      object btnClose: TButton
-        Left = 80
-        Top = 4
-        Width = 77
-        Height = 25
-        Cancel = True
-        Caption = 'Close'
-        ModalResult = 2
-        TabOrder = 0
-      end
-)";
-
-constexpr wchar_t OkCancelButtons[] = LR"(      object btnOK: TButton
-        Left = 0
-        Top = 4
-        Width = 77
-        Height = 25
-        Caption = 'OK'
-        Default = True
-        ModalResult = 1
-        TabOrder = 0
-      end
-      object btnCancel: TButton
-        Left = 80
-        Top = 4
-        Width = 77
-        Height = 25
-        Caption = 'Cancel'
-        ModalResult = 2
-        TabOrder = 1
-      end
-)";
+constexpr TFormButton ListEditingButtons[] = {
+    {.Name = L"btnAdd", .Caption = L"Add", .Left = 2, .Top = 4, .Width = 57, .OnClick = L"btnAddClick", .Tag = 1},
+    {.Name = L"btnDelete", .Caption = L"Delete", .Left = 62, .Top = 4, .Width = 57, .OnClick = L"btnDeleteClick"},
+    {.Name = L"btnUp", .Caption = L"Up", .Left = 124, .Top = 4, .Width = 57, .OnClick = L"btnUpClick"},
+    {.Name = L"btnDown", .Caption = L"Down", .Left = 184, .Top = 4, .Width = 57, .OnClick = L"btnDownClick"},
+};
+constexpr TFormButton CloseButton[] = {
+    {.Name = L"btnClose", .Caption = L"Close", .Left = 80, .Top = 4, .Width = 77, .ModalResult = 2, .Cancel = true},
+};
+constexpr TFormButton OkCancelButtons[] = {
+    {.Name = L"btnOK", .Caption = L"OK", .Left = 0, .Top = 4, .Width = 77, .ModalResult = 1, .Default = true},
+    {.Name = L"btnCancel", .Caption = L"Cancel", .Left = 80, .Top = 4, .Width = 77, .ModalResult = 2},
+};
 
 std::wstring Number(int value) { return std::to_wstring(value); }
 
@@ -97,11 +39,12 @@ std::wstring ButtonBar(const TItemEditorFrame& frame) {
     std::wstring text = L"  object pnlButtons: TPanel\n    Left = 0\n    Top = 301\n    Width = " + Number(frame.ClientWidth) +
                         L"\n    Height = " + Number(BarHeight) + L"\n    Align = alBottom\n    BevelOuter = bvNone\n" +
                         L"    TabOrder = 2\n";
-    text += frame.Buttons.empty() ? ListEditingButtons : frame.Buttons;
+    const std::span<const TFormButton> editing = frame.Buttons.empty() ? ListEditingButtons : frame.Buttons;
+    text += FormButtonsText(editing, 2, 0);
     text += L"    object pnlSysButtons: TPanel\n      Left = " + Number(frame.ClientWidth - ClosingPanelWidth) +
             L"\n      Top = 0\n      Width = " + Number(ClosingPanelWidth) + L"\n      Height = " + Number(BarHeight) +
-            L"\n      Align = alRight\n      BevelOuter = bvNone\n      TabOrder = " + Number(frame.ButtonCount) + L"\n";
-    text += frame.CloseOnly ? CloseButton : OkCancelButtons;
+            L"\n      Align = alRight\n      BevelOuter = bvNone\n      TabOrder = " + Number(static_cast<int>(editing.size())) + L"\n";
+    text += FormButtonsText(frame.CloseOnly ? std::span<const TFormButton>(CloseButton) : OkCancelButtons, 3, 0);
     return text + L"    end\n  end\n";
 }
 

@@ -2,10 +2,12 @@
 // The property editors' forms: each is read from a form text of its own,
 // with its handlers published by its class; the sizeable ones keep a
 // smallest size when the user drags their frame.
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "ui/Form.h"
+#include "ui/FormButtonText.h"
 
 namespace kf {
 
@@ -23,9 +25,8 @@ struct TItemEditorFrame {
     std::wstring_view ListProperties;  // the list's own lines, after its place
     // The inspector's part; empty: the component inspector filling the rest.
     std::wstring_view Inspector;
-    // The editing buttons' part and their number; empty: Add, Delete, Up and Down.
-    std::wstring_view Buttons;
-    int ButtonCount = 4;
+    // The editing buttons; none: Add, Delete, Up and Down.
+    std::span<const TFormButton> Buttons;
     bool CloseOnly = false;  // a Close button instead of OK and Cancel
 };
 

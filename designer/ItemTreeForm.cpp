@@ -14,36 +14,14 @@ namespace kf {
 
 namespace {
 
-constexpr wchar_t ItemTreeButtons[] = LR"(    object btnNewItem: TButton
-      Tag = 1
-      Left = 2
-      Top = 4
-      Width = 73
-      Height = 25
-      Caption = 'New Item'
-      TabOrder = 0
-      OnClick = btnAddItemClick
-    end
-    object btnNewSubitem: TButton
-      Tag = 2
-      Left = 78
-      Top = 4
-      Width = 85
-      Height = 25
-      Caption = 'New Subitem'
-      TabOrder = 1
-      OnClick = btnAddItemClick
-    end
-    object btnDeleteItem: TButton
-      Left = 166
-      Top = 4
-      Width = 73
-      Height = 25
-      Caption = 'Delete Item'
-      TabOrder = 2
-      OnClick = btnDeleteItemClick
-    end
-)";
+constexpr TFormButton ItemTreeButtons[] = {
+    {.Name = L"btnNewItem", .Caption = L"New Item", .Left = 2, .Top = 4, .Width = 73, .OnClick = L"btnAddItemClick",
+     .Tag = 1},
+    {.Name = L"btnNewSubitem", .Caption = L"New Subitem", .Left = 78, .Top = 4, .Width = 85,
+     .OnClick = L"btnAddItemClick", .Tag = 2},
+    {.Name = L"btnDeleteItem", .Caption = L"Delete Item", .Left = 166, .Top = 4, .Width = 73,
+     .OnClick = L"btnDeleteItemClick"},
+};
 
 constexpr int EdgeZone = 5;
 constexpr DWORD ScrollPause = 50;
@@ -127,7 +105,6 @@ std::wstring TItemTreeForm::FormText(std::wstring_view name, std::wstring_view c
                           L"    OnChange = trvItemsChange\n    OnStartDrag = trvItemsStartDrag\n",
         .Inspector = inspector,
         .Buttons = ItemTreeButtons,
-        .ButtonCount = 3,
     });
 }
 

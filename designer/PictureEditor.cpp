@@ -1,6 +1,7 @@
 #include "designer/PictureEditor.h"
 
 #include "engine/platform/FileBrowse.h"
+#include "ui/FormButtonText.h"
 #include "ui/Shapes.h"
 #include "ui/SmallFormFrame.h"
 
@@ -10,7 +11,7 @@ namespace {
 
 constexpr TSmallFormFrame PictureEditorFrame{
     L"frmPicture", L"TfrmPicture", L"Picture Editor", 338, 251, L"", L"poScreenCenter"};
-constexpr wchar_t PictureEditorChildren[] = LR"(  object pnlImage: TPanel
+constexpr wchar_t PictureEditorImage[] = LR"(  object pnlImage: TPanel
     Left = 8
     Top = 8
     Width = 237
@@ -29,54 +30,15 @@ constexpr wchar_t PictureEditorChildren[] = LR"(  object pnlImage: TPanel
       OnPaint = pntImagePaint
     end
   end
-  object btnLoad: TButton
-    Left = 256
-    Top = 8
-    Width = 77
-    Height = 25
-    Caption = '&Load...'
-    TabOrder = 1
-    OnClick = btnLoadClick
-  end
-  object btnSave: TButton
-    Left = 256
-    Top = 40
-    Width = 77
-    Height = 25
-    Caption = '&Save...'
-    TabOrder = 2
-    OnClick = btnSaveClick
-  end
-  object btnClear: TButton
-    Left = 256
-    Top = 72
-    Width = 77
-    Height = 25
-    Caption = '&Clear'
-    TabOrder = 3
-    OnClick = btnClearClick
-  end
-  object btnOK: TButton
-    Left = 256
-    Top = 188
-    Width = 75
-    Height = 25
-    Caption = 'OK'
-    Default = True
-    ModalResult = 1
-    TabOrder = 4
-  end
-  object btnCancel: TButton
-    Left = 256
-    Top = 220
-    Width = 75
-    Height = 25
-    Cancel = True
-    Caption = 'Cancel'
-    ModalResult = 2
-    TabOrder = 5
-  end
 )";
+constexpr TFormButton PictureEditorButtons[] = {
+    {.Name = L"btnLoad", .Caption = L"&Load...", .Left = 256, .Top = 8, .Width = 77, .OnClick = L"btnLoadClick"},
+    {.Name = L"btnSave", .Caption = L"&Save...", .Left = 256, .Top = 40, .Width = 77, .OnClick = L"btnSaveClick"},
+    {.Name = L"btnClear", .Caption = L"&Clear", .Left = 256, .Top = 72, .Width = 77, .OnClick = L"btnClearClick"},
+    {.Name = L"btnOK", .Caption = L"OK", .Left = 256, .Top = 188, .Width = 75, .ModalResult = 1, .Default = true},
+    {.Name = L"btnCancel", .Caption = L"Cancel", .Left = 256, .Top = 220, .Width = 75, .ModalResult = 2,
+     .Cancel = true},
+};
 
 // Pairs of a description and its patterns for the registered formats.
 constexpr wchar_t PictureFilter[] =
@@ -107,7 +69,10 @@ const TClassInfo& TfrmPicture::StaticClassInfo() {
     return info;
 }
 
-TfrmPicture::TfrmPicture() { LoadText(SmallFormFrameText(PictureEditorFrame) + PictureEditorChildren + L"end\n"); }
+TfrmPicture::TfrmPicture() {
+    LoadText(SmallFormFrameText(PictureEditorFrame) + PictureEditorImage + FormButtonsText(PictureEditorButtons, 1, 1) +
+             L"end\n");
+}
 
 void TfrmPicture::Repaint() { Part<TControl>(L"pntImage").Invalidate(); }
 

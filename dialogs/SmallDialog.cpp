@@ -1,6 +1,7 @@
 #include "dialogs/SmallDialog.h"
 
 #include "engine/core/MessageTable.h"
+#include "ui/FormButtonText.h"
 #include "ui/Reader.h"
 #include "ui/StdClasses.h"
 
@@ -16,28 +17,18 @@ constexpr int kButtonWidth = 75;
 constexpr int kButtonGap = 6;
 constexpr int kFormMargin = 12;
 
-std::wstring ClosingButtonText(int index, int left, const TClosingButtons& buttons) {
-    const bool accept = index == 1;
-    std::wstring text = L"  object BitBtn" + std::to_wstring(index) + L": TBitBtn\n    Left = " +
-                        std::to_wstring(left) + L"\n    Top = " + std::to_wstring(buttons.Top) +
-                        L"\n    Width = " + std::to_wstring(kButtonWidth) + L"\n    Height = 25\n";
-    if (!accept) text += L"    Cancel = True\n";
-    text += L"    Caption = '" + std::wstring(accept ? buttons.Accept : buttons.Decline) + L"'\n";
-    if (accept) text += L"    Default = True\n";
-    text += L"    ModalResult = " + std::to_wstring(accept ? buttons.AcceptResult : buttons.DeclineResult) +
-            L"\n    TabOrder = " + std::to_wstring(buttons.TabOrder + index - 1) + L"\n  end\n";
-    return text;
-}
-
 }  // namespace
 
 std::wstring SmallFormText(const TSmallFormFrame& frame, std::wstring_view children, const TClosingButtons& buttons) {
-    std::wstring text = SmallFormFrameText(frame);
-    text += children;
     const int cancelLeft = frame.ClientWidth - kFormMargin - kButtonWidth;
-    text += ClosingButtonText(1, cancelLeft - kButtonGap - kButtonWidth, buttons);
-    text += ClosingButtonText(2, cancelLeft, buttons);
-    return text + L"end\n";
+    const TFormButton closing[] = {
+        {.Name = L"BitBtn1", .Caption = buttons.Accept, .Left = cancelLeft - kButtonGap - kButtonWidth,
+         .Top = buttons.Top, .Width = kButtonWidth, .ModalResult = buttons.AcceptResult, .Default = true,
+         .Class = L"TBitBtn"},
+        {.Name = L"BitBtn2", .Caption = buttons.Decline, .Left = cancelLeft, .Top = buttons.Top, .Width = kButtonWidth,
+         .ModalResult = buttons.DeclineResult, .Cancel = true, .Class = L"TBitBtn"},
+    };
+    return SmallFormFrameText(frame) + std::wstring(children) + FormButtonsText(closing, 1, buttons.TabOrder) + L"end\n";
 }
 
 const TClassInfo& TSmallDialog::StaticClassInfo() {
