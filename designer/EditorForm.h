@@ -19,14 +19,14 @@ struct TItemEditorFrame {
     std::wstring_view Name;  // the form is frm<Name>, of the class Tfrm<Name>
     std::wstring_view Caption;
     int ClientWidth;
-    bool HandlesShow;          // FormShow runs when the form shows
+    bool HandlesShow = false;  // FormShow runs when the form shows
     std::wstring_view List;    // the list's name and class ("lsbItems: TListBox")
     int ListWidth;
     std::wstring_view ListProperties;  // the list's own lines, after its place
     // The inspector's part; empty: the component inspector filling the rest.
-    std::wstring_view Inspector;
+    std::wstring_view Inspector = {};
     // The editing buttons; none: Add, Delete, Up and Down.
-    std::span<const TFormButton> Buttons;
+    std::span<const TFormButton> Buttons = {};
     bool CloseOnly = false;  // a Close button instead of OK and Cancel
 };
 

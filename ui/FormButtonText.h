@@ -9,11 +9,11 @@
 namespace kf {
 
 struct TFormButton {
-    std::wstring_view Name;
-    std::wstring_view Caption;
-    int Left;
-    int Top;
-    int Width;
+    std::wstring_view Name = {};
+    std::wstring_view Caption = {};
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
     std::wstring_view OnClick = {};  // the handler's name; empty: none
     int Tag = 0;
     int ModalResult = 0;
