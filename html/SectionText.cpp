@@ -26,13 +26,12 @@ void TSectionText::Reserve(size_t characters) {
     ++characters;  // the end space
     Text.reserve(characters);
     BreakClasses.reserve(characters);
-    positions_.reserve(characters);
 }
 
 void TSectionText::Append(std::wstring_view text, int sourcePos, bool noBreak) {
     Text += text;
     BreakClasses.append(text.size(), noBreak || Preformatted ? kBreakNever : kBreakOrdinary);
-    for (size_t i = 0; i < text.size(); ++i) positions_.push_back(sourcePos + static_cast<int>(i));
+    for (size_t i = 0; i < text.size(); ++i) SourceIndex.Append(sourcePos + static_cast<int>(i));
 }
 
 void TSectionText::ChangeFont(const TMyFont* font, const ThtRunLink& link) {
@@ -81,7 +80,7 @@ int TSectionText::FontRunEnd(int index) const {
 void TSectionText::DeleteChar(int index) {
     Text.erase(index, 1);
     BreakClasses.erase(index, 1);
-    if (index < static_cast<int>(positions_.size())) positions_.erase(positions_.begin() + index);
+    if (index < SourceIndex.Count()) SourceIndex.Erase(index);
     for (ThtInlineObject& object : Objects)
         if (object.Index > index) --object.Index;
     for (ThtFontRun& run : Fonts)
@@ -94,10 +93,6 @@ void TSectionText::DeleteChar(int index) {
 void TSectionText::FinishText(int endSourcePos) {
     if (!Preformatted) CollapseWhiteSpace();
     AppendEndSpace(endSourcePos);
-    SourceIndex.Clear();
-    SourceIndex.Append(positions_);
-    positions_.clear();
-    positions_.shrink_to_fit();
 }
 
 void TSectionText::CollapseWhiteSpace() {
@@ -138,7 +133,7 @@ void TSectionText::AppendEndSpace(int endSourcePos) {
         const int end = static_cast<int>(Text.size());
         Text += L' ';
         BreakClasses += kBreakOrdinary;
-        positions_.push_back(endSourcePos);
+        SourceIndex.Append(endSourcePos);
         if (!Fonts.empty() && Fonts.back().Start == end && Fonts.size() > 1) Fonts.back().Start = end + 1;
     }
 }

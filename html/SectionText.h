@@ -132,7 +132,7 @@ public:
     // The font run that covers Index.
     const TMyFont* FontAt(int index) const;
 
-    // The source positions of Text's characters, made by FinishText.
+    // The source positions of Text's characters.
     TSourceRuns SourceIndex;
 
 private:
@@ -148,7 +148,6 @@ private:
     void AppendEndSpace(int endSourcePos);
     int ClearAmount(const TIndentManager& indent, int y) const;
 
-    std::vector<int> positions_;
     int cachedMin_ = 0, cachedMax_ = 0;
 };
 

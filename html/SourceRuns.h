@@ -21,6 +21,8 @@ public:
     void Append(int source);
     void Append(std::span<const int> sources);
     void Clear() { runs_.clear(), count_ = 0; }
+    // The character at Index is gone; those after it move down.
+    void Erase(int index);
 
     int Count() const { return count_; }
     bool Empty() const { return count_ == 0; }

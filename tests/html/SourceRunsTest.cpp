@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace kf {
@@ -15,29 +16,52 @@ struct RunsCase {
 };
 
 // Each character's position read back, and the last character at or before
-// every source position, as a list of positions would give them.
+// every source position, as the list of positions gives them.
+void ExpectSameAsList(const TSourceRuns& runs, const std::vector<int>& positions) {
+    ASSERT_EQ(runs.Count(), static_cast<int>(positions.size()));
+    size_t hint = 0;
+    for (size_t i = 0; i < positions.size(); ++i) EXPECT_EQ(runs.At(static_cast<int>(i), hint), positions[i]) << i;
+    for (int source = -1; source <= (positions.empty() ? 0 : positions.back()) + 2; ++source) {
+        const auto after = std::ranges::upper_bound(positions, source);
+        EXPECT_EQ(runs.LastAtOrBefore(source), static_cast<int>(after - positions.begin()) - 1) << source;
+    }
+}
+
+const RunsCase kRunsCases[] = {
+    {"bytes", {5, 6, 7, 8, 9}, 1},
+    {"utf-16 units", {10, 12, 14, 16}, 1},
+    {"collapsed spaces and a tag between", {0, 1, 2, 5, 6, 20, 21}, 3},
+    {"a reference expanded to several characters", {3, 4, 9, 9, 9, 10}, 4},
+    {"steps that change", {0, 2, 4, 5, 6, 8}, 3},
+    {"one character", {7}, 1},
+};
+
 TEST(SourceRunsTest, AnswersAsTheListOfPositions) {
-    const RunsCase cases[] = {
-        {"bytes", {5, 6, 7, 8, 9}, 1},
-        {"utf-16 units", {10, 12, 14, 16}, 1},
-        {"collapsed spaces and a tag between", {0, 1, 2, 5, 6, 20, 21}, 3},
-        {"a reference expanded to several characters", {3, 4, 9, 9, 9, 10}, 4},
-        {"steps that change", {0, 2, 4, 5, 6, 8}, 3},
-        {"one character", {7}, 1},
-    };
-    for (const RunsCase& c : cases) {
+    for (const RunsCase& c : kRunsCases) {
         SCOPED_TRACE(c.Name);
         TSourceRuns runs;
         runs.Append(c.Positions);
-        EXPECT_EQ(runs.Count(), static_cast<int>(c.Positions.size()));
         EXPECT_EQ(runs.Runs().size(), c.Runs);
-        size_t hint = 0;
-        for (size_t i = 0; i < c.Positions.size(); ++i) EXPECT_EQ(runs.At(static_cast<int>(i), hint), c.Positions[i]);
-        for (int source = -1; source <= c.Positions.back() + 2; ++source) {
-            const auto after = std::ranges::upper_bound(c.Positions, source);
-            EXPECT_EQ(runs.LastAtOrBefore(source), static_cast<int>(after - c.Positions.begin()) - 1) << source;
-        }
+        ExpectSameAsList(runs, c.Positions);
     }
+}
+
+// Collapsing white space takes characters out of a text: at a run's start,
+// inside it, at its end, or a run of one.
+TEST(SourceRunsTest, ErasingACharacterAnywhereKeepsTheOthersPositions) {
+    for (const RunsCase& c : kRunsCases)
+        for (size_t index = 0; index < c.Positions.size(); ++index) {
+            SCOPED_TRACE(std::string(c.Name) + ", erasing " + std::to_string(index));
+            TSourceRuns runs;
+            runs.Append(c.Positions);
+            runs.Erase(static_cast<int>(index));
+            std::vector<int> expected = c.Positions;
+            expected.erase(expected.begin() + static_cast<long>(index));
+            ExpectSameAsList(runs, expected);
+            runs.Append(expected.empty() ? 50 : expected.back() + 1);
+            expected.push_back(expected.empty() ? 50 : expected.back() + 1);
+            ExpectSameAsList(runs, expected);
+        }
 }
 
 }  // namespace
