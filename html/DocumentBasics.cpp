@@ -101,6 +101,11 @@ void TCharCollection::AddString(std::wstring_view s, int position) {
     positions_.insert(positions_.end(), s.size(), position);
 }
 
+void TCharCollection::AddRun(std::wstring_view s, int position, int step) {
+    chars_ += s;
+    for (size_t i = 0; i < s.size(); ++i) positions_.push_back(position + static_cast<int>(i) * step);
+}
+
 void TokenObj::Clear() {
     chars_.clear();
     positions_.clear();

@@ -116,6 +116,8 @@ public:
     // Every character of S gets Position: a reference expanded to several
     // characters keeps the position of its "&".
     void AddString(std::wstring_view s, int position);
+    // Characters whose positions are Position, Position + Step and so on.
+    void AddRun(std::wstring_view s, int position, int step);
     int Count() const { return static_cast<int>(chars_.size()); }
     const std::wstring& Chars() const { return chars_; }
     const std::vector<int>& Positions() const { return positions_; }

@@ -142,6 +142,13 @@ wchar_t TBuffer::PeekChar() {
     return c;
 }
 
+std::wstring_view TBuffer::NativeUnits() const {
+    if (codePage_ != kCodePageUtf16LE || unitMode_ != kCodePageUtf16LE || pendingLow_ != 0) return {};
+    const char* at = data_.data() + pos_;
+    if (reinterpret_cast<uintptr_t>(at) % alignof(wchar_t) != 0) return {};
+    return {reinterpret_cast<const wchar_t*>(at), static_cast<size_t>(Left()) / sizeof(wchar_t)};
+}
+
 std::wstring TBuffer::GetString(int from, int to) {
     ReadState state = SaveState();
     std::wstring text;

@@ -49,6 +49,12 @@ public:
     // does not decode gives U+FFFD, a character above U+FFFF a surrogate pair.
     wchar_t NextChar();
     wchar_t PeekChar();
+    // When the data is UTF-16 in the machine's order, the units from the read
+    // position up to the first that Stop takes (or a zero unit, or the end),
+    // read in one go past them; each unit is 2 bytes of position. Empty when
+    // the data is in another form: it is read a character at a time.
+    template <class Stop>
+    std::wstring_view ReadUnitsUntil(Stop stop);
     // The characters that start at raw offsets From up to (not including) To;
     // the read position is left as it was.
     std::wstring GetString(int from, int to);
@@ -66,6 +72,9 @@ public:
     void SetCodePage(int codePage);
 
 private:
+    // The data as UTF-16 units from the read position on; empty when it is in another form.
+    std::wstring_view NativeUnits() const;
+
     struct ReadState {
         int Pos;
         uint8_t JisMode;
@@ -95,5 +104,14 @@ private:
     int codePage_ = 0;
     int unitMode_ = 0;
 };
+
+template <class Stop>
+std::wstring_view TBuffer::ReadUnitsUntil(Stop stop) {
+    const std::wstring_view units = NativeUnits();
+    size_t n = 0;
+    while (n < units.size() && units[n] != 0 && !stop(units[n])) ++n;
+    pos_ += static_cast<int>(n * sizeof(wchar_t));
+    return units.substr(0, n);
+}
 
 }  // namespace kf

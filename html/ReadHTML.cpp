@@ -89,11 +89,33 @@ wchar_t THtmlParser::ReadChar() {
             PopInclude();
             continue;
         }
-        if (!PreScan && Document && Events.Progress && Main->Size() > 0 &&
-            (c == 0 || (++CharsRead & 0xFFF) == 0))
-            Events.Progress(static_cast<int>(static_cast<long long>(Main->Position()) * kParseShare / Main->Size()));
+        CountProgress(c == 0 ? 0 : 1);
         return c;
     }
+}
+
+// Progress is told at the end and every 4096 characters.
+void THtmlParser::CountProgress(int characters) {
+    if (PreScan || !Document || !Events.Progress || Main->Size() <= 0) return;
+    const int before = CharsRead;
+    CharsRead += characters;
+    if (characters == 0 || before >> 12 != CharsRead >> 12)
+        Events.Progress(static_cast<int>(static_cast<long long>(Main->Position()) * kParseShare / Main->Size()));
+}
+
+// The characters after Ch up to the next that is not plain text, read in
+// one go where the buffer allows it: a character at a time through the
+// decoder, a megabyte of text took a tenth of a second.
+void THtmlParser::ReadPlainRun() {
+    if (!IncludeStack.empty()) return;
+    const int start = Buffer->Position();
+    const std::wstring_view run = Buffer->ReadUnitsUntil(
+        [](wchar_t c) { return c <= L'\r' || c == L' ' || c == L'&' || c == L'<'; });
+    if (run.empty()) return;
+    const int step = static_cast<int>(sizeof(wchar_t));
+    if (!PreScan) Token.AddRun(run, start, step);
+    SourcePosition = start + static_cast<int>(run.size() - 1) * step;
+    CountProgress(static_cast<int>(run.size()));
 }
 
 void THtmlParser::PopInclude() {
@@ -399,6 +421,7 @@ void THtmlParser::GetText() {
             if (!PreScan) Token.AddString(text, at);
         } else {
             if (!PreScan) Token.AddChar(Ch, SourcePosition);
+            ReadPlainRun();
             GetCh();
         }
     }

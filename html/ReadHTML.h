@@ -75,6 +75,8 @@ private:
     // Character input
     wchar_t ReadChar();
     void GetCh();
+    void CountProgress(int characters);
+    void ReadPlainRun();
     wchar_t CommentChar();
     bool SkipMarkup();
     void SkipComment(wchar_t ch);

@@ -150,4 +150,40 @@ TEST(ReadHTMLTokens, TitleHasReferencesDecodedAndWhiteSpaceCollapsed) {
     }
 }
 
+// Each text token with the source position of every character, from a
+// UTF-16 buffer of either byte order with its mark: the little-endian one
+// is read in runs, the big-endian one a character at a time.
+std::wstring TextPositions(const std::wstring& html, bool littleEndian) {
+    std::string bytes = littleEndian ? "\xFF\xFE" : "\xFE\xFF";
+    for (const wchar_t c : html) {
+        const char low = static_cast<char>(c & 0xFF), high = static_cast<char>(c >> 8);
+        bytes += littleEndian ? std::string{low, high} : std::string{high, low};
+    }
+    TBuffer buffer(bytes, L"t.htm");
+    THtmlParser parser(buffer);
+    std::wstring out;
+    parser.Start();
+    for (parser.Next(); parser.Sy != Symbol::EofSy; parser.Next()) {
+        out += L"|" + std::to_wstring(static_cast<int>(parser.Sy)) + L":" + parser.Token.GetString();
+        for (const int position : parser.Token.Positions()) out += L" " + std::to_wstring(position);
+    }
+    return out;
+}
+
+TEST(ReadHTMLTokens, TextReadInRunsKeepsItsCharactersAndPositions) {
+    const std::wstring cases[] = {
+        L"plain words, and more<p>after a tag</p>",
+        L"a\tb\r\nc\fd\ve  e",
+        L"x &amp; y&lt;z &#x1F600; &copy2",
+        L"<b>bold</b>tail<!-- note -->end",
+        L"\xD83D\xDE00 pairs \x00 zero \x01 control",
+        std::wstring(9000, L'w') + L" " + std::wstring(5000, L'v'),
+    };
+    for (const std::wstring& html : cases) {
+        const std::wstring runs = TextPositions(html, true);
+        EXPECT_EQ(runs, TextPositions(html, false)) << html.substr(0, 60);
+        EXPECT_FALSE(runs.empty());
+    }
+}
+
 }  // namespace
