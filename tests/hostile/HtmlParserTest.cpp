@@ -51,6 +51,13 @@ std::wstring DocumentText(const std::string& bytes, bool plainText = false) {
     return text;
 }
 
+// The same bytes as UTF-16 with its mark: plain text is read in runs there.
+std::string Utf16WithMark(const std::string& ascii) {
+    std::string bytes = "\xFF\xFE";
+    for (const char c : ascii) bytes += std::string{c, '\0'};
+    return bytes;
+}
+
 TEST(Hostile, HtmlParser) {
     const TSeed seed = TextSeed("page.htm",
                                 "<!DOCTYPE html>\n<html><head><title>T &amp; t</title>\n"
@@ -68,8 +75,9 @@ TEST(Hostile, HtmlParser) {
                                 "<pre>  kept\n<b>x</b></pre><!-- end --><map name=m><area href=a></map>\n"
                                 "<panel name=p width=50% height=20 alt=a align=left hspace=-60 style=\"width:30px\">\n"
                                 "</body></html>\n");
+    const TSeed utf16 = TextSeed("page16.htm", Utf16WithMark(seed.Bytes));
     RunMutants<ENeverRefused>(
-        "HTML parser", {seed}, RandomMutationCount(60), [](const std::string& bytes) { DocumentText(bytes); },
+        "HTML parser", {seed, utf16}, RandomMutationCount(60), [](const std::string& bytes) { DocumentText(bytes); },
         [](const std::string&, bool) {});
 }
 
