@@ -149,8 +149,10 @@ void TCustomInspector::SetCheckBoxes(bool checkBoxes) {
 
 void TCustomInspector::SetItemCount(int count) {
     if (HandleAllocated() && Items().Count() != count) {
+        Items().BeginUpdate();
         Items().Clear();
         for (int i = 0; i < count; ++i) Items().Add(GetName(i));
+        Items().EndUpdate();
         HWND focus = GetFocus();
         currentRow_ = -1;
         if (count > 0) SetItemIndex(GetDefaultIndex());

@@ -107,6 +107,23 @@ void TListBoxStrings::ReportDeleted(int index, const TItem& item) {
     control_.Perform(CN_BASE + WM_DELETEITEM, 0, reinterpret_cast<LPARAM>(&deleted));
 }
 
+// A shown box filled line by line would redraw and rework its scroll bar
+// after each line: during an update it draws nothing and catches up once at
+// the end. A hidden box is left alone, since turning drawing back on marks
+// a window visible.
+void TListBoxStrings::SetUpdateState(bool updating) {
+    if (!control_.HandleAllocated()) return;
+    HWND window = control_.Handle();
+    if (updating) {
+        redrawHeld_ = IsWindowVisible(window);
+        if (redrawHeld_) SendMessageW(window, WM_SETREDRAW, FALSE, 0);
+    } else if (redrawHeld_) {
+        redrawHeld_ = false;
+        SendMessageW(window, WM_SETREDRAW, TRUE, 0);
+        RedrawWindow(window, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
+    }
+}
+
 void TListBoxStrings::SetSorted(bool sorted) {
     sorted_ = sorted;
     if (!sorted) return;

@@ -37,6 +37,9 @@ public:
     // when it goes: the items keep them for the next window.
     void KeepObjectsFromWindow();
 
+protected:
+    void SetUpdateState(bool updating) override;
+
 private:
     struct TItem {
         std::wstring Text;
@@ -51,6 +54,7 @@ private:
     const TListMessages& messages_;
     std::vector<TItem> items_;
     bool sorted_ = false;
+    bool redrawHeld_ = false;  // drawing is off until the update ends
 };
 
 class TCustomListControl : public TWinControl {

@@ -58,3 +58,33 @@ TEST(ComboBoxItems, ObjectsStayWithTheirItemsUntilTheItemsGo) {
     items.Delete(0);
     EXPECT_EQ(combo->deleted, std::vector<TObject*>{&alpha});
 }
+
+// A shown list box filled between BeginUpdate and EndUpdate takes its lines
+// without drawing and sets its scroll bar once, at the end; a hidden one
+// stays hidden.
+TEST(ListBoxItems, AnUpdateDrawsOnceAtItsEndAndLeavesAHiddenBoxHidden) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 200, 200);
+    auto* list = new TListBox(&form);
+    list->SetParent(&form);
+    form.Show();
+    auto scrollRange = [&] {
+        SCROLLINFO info{};
+        info.cbSize = sizeof(info);
+        info.fMask = SIF_RANGE;
+        GetScrollInfo(list->Handle(), SB_VERT, &info);
+        return info.nMax;
+    };
+    list->Items().BeginUpdate();
+    for (int i = 0; i < 40; ++i) list->Items().Add(L"line");
+    EXPECT_EQ(scrollRange(), 0);
+    list->Items().EndUpdate();
+    EXPECT_EQ(scrollRange(), 39);
+    EXPECT_TRUE(IsWindowVisible(list->Handle()));
+
+    list->SetVisible(false);
+    list->Items().BeginUpdate();
+    list->Items().Clear();
+    list->Items().EndUpdate();
+    EXPECT_FALSE(IsWindowVisible(list->Handle()));
+}
