@@ -230,13 +230,15 @@ TSectionText& TSection::Lines() {
     TProperties* style = nullptr;
     const TUrlTarget* target = nullptr;
     size_t run = 0;
-    for (size_t i = 0; i < Chars.size(); ++i) {
+    for (size_t i = 0, next = 1; i < Chars.size(); i = next) {
+        next = i + 1;
         const size_t fontsBefore = font, linksBefore = link;
         for (; font < Fonts.size() && Fonts[font].Index <= static_cast<int>(i); ++font) style = Fonts[font].Style.get();
         for (; link < Links.size() && Links[link].Index <= static_cast<int>(i); ++link)
             target = Links[link].Target.get();
         if (style && (font != fontsBefore || link != linksBefore)) t.ChangeFont(FontOf(*style), RunLink(*style, target));
-        const int pos = static_cast<int>(i) < Positions.Count() ? Positions.At(static_cast<int>(i), run) : EndSource;
+        const int index = static_cast<int>(i);
+        const int pos = index < Positions.Count() ? Positions.At(index, run) : EndSource;
         wchar_t ch = Chars[i];
         if (ch == kImageMarker && image < Images.size()) {
             if (auto* picture = dynamic_cast<TImageObj*>(Images[image].get()))
@@ -250,13 +252,28 @@ TSectionText& TSection::Lines() {
             ThtInlineObject object = ControlObject(*Controls[control]);
             object.Item = static_cast<int>(control++);
             t.AddObject(object, pos);
+        } else if (index < Positions.Count()) {
+            // The characters up to the next font or link change, object or
+            // break opportunity go in one piece.
+            size_t end = std::min(Chars.size(), static_cast<size_t>(Positions.Count()));
+            if (font < Fonts.size()) end = std::min(end, static_cast<size_t>(Fonts[font].Index));
+            if (link < Links.size()) end = std::min(end, static_cast<size_t>(Links[link].Index));
+            if (opportunity < BreakOpportunities.size())
+                end = std::min(end, static_cast<size_t>(BreakOpportunities[opportunity]) + 1);
+            next = std::find_if(Chars.begin() + static_cast<long>(i) + 1, Chars.begin() + static_cast<long>(end),
+                                [](wchar_t c) { return c == kImageMarker || c == kFormControlMarker; }) -
+                   Chars.begin();
+            const size_t at = t.Text.size();
+            t.Append(std::wstring_view(Chars).substr(i, next - i), Positions, index);
+            if (!t.Preformatted)
+                std::replace_if(t.Text.begin() + static_cast<long>(at), t.Text.end(), IsWhiteButSpace, L' ');
         } else {
             if (!t.Preformatted && IsWhiteButSpace(ch)) ch = L' ';
             t.Append(std::wstring_view(&ch, 1), pos);
         }
-        for (; opportunity < BreakOpportunities.size() && BreakOpportunities[opportunity] <= static_cast<int>(i);
+        for (; opportunity < BreakOpportunities.size() && BreakOpportunities[opportunity] < static_cast<int>(next);
              ++opportunity)
-            if (BreakOpportunities[opportunity] == static_cast<int>(i)) t.MarkBreakOpportunity();
+            if (BreakOpportunities[opportunity] == static_cast<int>(next) - 1) t.MarkBreakOpportunity();
     }
     if (Chars.empty() && !Fonts.empty()) t.ChangeFont(FontOf(*Fonts.front().Style));
     t.FinishText(EndSource);

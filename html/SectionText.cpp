@@ -31,7 +31,13 @@ void TSectionText::Reserve(size_t characters) {
 void TSectionText::Append(std::wstring_view text, int sourcePos, bool noBreak) {
     Text += text;
     BreakClasses.append(text.size(), noBreak || Preformatted ? kBreakNever : kBreakOrdinary);
-    for (size_t i = 0; i < text.size(); ++i) SourceIndex.Append(sourcePos + static_cast<int>(i));
+    SourceIndex.AppendRun(sourcePos, static_cast<int>(text.size()), 1);
+}
+
+void TSectionText::Append(std::wstring_view text, const TSourceRuns& sources, int first) {
+    Text += text;
+    BreakClasses.append(text.size(), Preformatted ? kBreakNever : kBreakOrdinary);
+    SourceIndex.AppendFrom(sources, first, static_cast<int>(text.size()));
 }
 
 void TSectionText::ChangeFont(const TMyFont* font, const ThtRunLink& link) {

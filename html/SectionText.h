@@ -83,6 +83,8 @@ public:
     // Building, before FinishText.
     void Reserve(size_t characters);
     void Append(std::wstring_view text, int sourcePos, bool noBreak = false);
+    // Characters whose source positions are those of Sources from index First on.
+    void Append(std::wstring_view text, const TSourceRuns& sources, int first);
     void ChangeFont(const TMyFont* font, const ThtRunLink& link = {});
     // A line may end after the last character (WBR).
     void MarkBreakOpportunity();

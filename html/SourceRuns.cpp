@@ -22,6 +22,33 @@ void TSourceRuns::Append(std::span<const int> sources) {
     for (const int source : sources) Append(source);
 }
 
+void TSourceRuns::AppendRun(int source, int length, int step) {
+    if (length <= 0) return;
+    Append(source);
+    if (step != 1 && step != 2) {
+        for (int k = 1; k < length; ++k) Append(source + k * step);
+        return;
+    }
+    if (length == 1) return;
+    TSourceRun& run = runs_.back();  // it ends with Source
+    if (count_ - run.Start == 1) run.Step = step;
+    if (run.Step != step) runs_.push_back({count_, source + step, step});
+    count_ += length - 1;
+}
+
+void TSourceRuns::AppendFrom(const TSourceRuns& other, int first, int count) {
+    if (count <= 0 || other.runs_.empty()) return;
+    size_t hint = 0;
+    other.At(first, hint);
+    for (size_t r = hint; count > 0 && r < other.runs_.size(); ++r) {
+        const TSourceRun& run = other.runs_[r];
+        const int end = r + 1 < other.runs_.size() ? other.runs_[r + 1].Start : other.count_;
+        const int n = std::min(count, end - first);
+        AppendRun(run.Source + (first - run.Start) * run.Step, n, run.Step);
+        first += n, count -= n;
+    }
+}
+
 void TSourceRuns::Erase(int index) {
     auto run = std::prev(std::ranges::upper_bound(runs_, index, {}, &TSourceRun::Start));
     const int offset = index - run->Start;

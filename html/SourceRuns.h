@@ -20,6 +20,10 @@ public:
     // The next character came from Source.
     void Append(int source);
     void Append(std::span<const int> sources);
+    // Length characters from Source on, Step apart.
+    void AppendRun(int source, int length, int step);
+    // The positions of Count characters of Other from its index First on.
+    void AppendFrom(const TSourceRuns& other, int first, int count);
     void Clear() { runs_.clear(), count_ = 0; }
     // The character at Index is gone; those after it move down.
     void Erase(int index);

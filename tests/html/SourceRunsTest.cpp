@@ -64,5 +64,32 @@ TEST(SourceRunsTest, ErasingACharacterAnywhereKeepsTheOthersPositions) {
         }
 }
 
+// A section's line text takes its characters' positions in pieces, after
+// what it holds already.
+TEST(SourceRunsTest, PiecesOfAnotherTextKeepTheirPositions) {
+    for (const RunsCase& c : kRunsCases) {
+        TSourceRuns from;
+        from.Append(c.Positions);
+        const int n = static_cast<int>(c.Positions.size());
+        const std::vector<int> prefixes[] = {{}, {-2}, {-4, -3}};
+        for (int first = 0; first < n; ++first)
+            for (int count = 1; first + count <= n; ++count)
+                for (const std::vector<int>& before : prefixes) {
+                    SCOPED_TRACE(std::string(c.Name) + ", " + std::to_string(first) + "+" + std::to_string(count));
+                    TSourceRuns runs;
+                    runs.Append(before);
+                    runs.AppendFrom(from, first, count);
+                    std::vector<int> expected = before;
+                    expected.insert(expected.end(), c.Positions.begin() + first, c.Positions.begin() + first + count);
+                    ExpectSameAsList(runs, expected);
+                }
+    }
+    TSourceRuns runs;
+    runs.AppendRun(4, 3, 2);
+    runs.AppendRun(10, 2, 1);
+    runs.AppendRun(11, 3, 0);
+    ExpectSameAsList(runs, {4, 6, 8, 10, 11, 11, 11, 11});
+}
+
 }  // namespace
 }  // namespace kf
