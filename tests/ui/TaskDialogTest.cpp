@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
-
 #include "engine/platform/SystemError.h"
+#include "tests/MessagePumping.h"
 #include "tests/ui/RecordingTaskDialog.h"
 #include "ui/TaskDialog.h"
 
@@ -68,27 +66,41 @@ TEST(TaskDialog, CommonControlsWithoutTaskDialogsAreAnError) {
     EXPECT_THROW(FindTaskDialogIndirect(GetModuleHandleW(L"kernel32.dll")), EEngineError);
 }
 
+// The dialog the hooks below answer, and whether only the fault bound did.
+TTaskDialog* answered = nullptr;
+bool answeredLate = false;
+
+// The task dialog is activated once it shows: a click on Cancel is posted
+// to it then, which it takes as soon as it reads its messages.
+LRESULT CALLBACK CancelOnActivation(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_ACTIVATE) PostMessageW(reinterpret_cast<HWND>(wParam), TDM_CLICK_BUTTON, IDCANCEL, 0);
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+void CALLBACK CancelAfterFaultBound(HWND, UINT, UINT_PTR, DWORD) {
+    answeredLate = true;
+    if (HWND window = answered->Handle()) PostMessageW(window, TDM_CLICK_BUTTON, IDCANCEL, 0);
+}
+
 // The system's own dialog under Wine: shown, and answered by a click on
-// Cancel from another thread.
+// Cancel once it is active.
 TEST(TaskDialog, TheSystemDialogShowsAndAnswers) {
     TTaskDialog dialog(nullptr);
     dialog.Title = L"A real task dialog";
     dialog.CommonButtons = (1u << tcbOk) | (1u << tcbCancel);
-    std::atomic<bool> done = false;
-    std::thread user([&] {
-        for (int i = 0; i < 1000 && !done; ++i) {
-            if (HWND window = dialog.Handle()) PostMessageW(window, TDM_CLICK_BUTTON, IDCANCEL, 0);
-            Sleep(10);
-        }
-    });
+    answered = &dialog;
+    HHOOK hook = SetWindowsHookExW(WH_CBT, &CancelOnActivation, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    UINT_PTR bound = SetTimer(nullptr, 0, test::kFaultBoundMs, &CancelAfterFaultBound);
     try {
         EXPECT_TRUE(dialog.Execute(nullptr));
         EXPECT_EQ(dialog.ModalResult(), IDCANCEL);
     } catch (const EEngineError& e) {
         ADD_FAILURE() << std::string(e.Message().begin(), e.Message().end());
     }
-    done = true;
-    user.join();
+    KillTimer(nullptr, bound);
+    UnhookWindowsHookEx(hook);
+    EXPECT_FALSE(answeredLate) << "the dialog was never activated";
 }
 
 }  // namespace
