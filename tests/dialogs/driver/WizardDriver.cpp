@@ -221,11 +221,13 @@ void TWizardDriver::Type(HWND edit, std::wstring_view text) const {
 
 void TWizardDriver::CloseBox(HWND window) const { PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0); }
 
+// The redraw has the setup paint the window before it returns; Wine puts
+// a program's painted windows on the screen when its thread next waits for
+// messages, which the second settling waits for.
 void TWizardDriver::Screenshot(HWND window, const std::wstring& pngPath) const {
     Settle(window);
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     Settle(window);
-    Sleep(200);
     SaveWindowScreenshot(window, pngPath);
 }
 
