@@ -101,33 +101,32 @@ void TSectionText::FinishText(int endSourcePos) {
     AppendEndSpace(endSourcePos);
 }
 
+// Each step looks for what it takes out first: most texts have nothing
+// to take out but a space at the ends.
 void TSectionText::CollapseWhiteSpace() {
     while (!Text.empty() && Text[0] == L' ') DeleteChar(0);
-    for (int i = 0; i < static_cast<int>(Text.size());) {
-        if (Text[i] != kSoftHyphen) {
-            ++i;
-            continue;
-        }
-        DeleteChar(i);
+    for (size_t i = Text.find(kSoftHyphen); i != std::wstring::npos; i = Text.find(kSoftHyphen, i)) {
+        DeleteChar(static_cast<int>(i));
         if (i > 0 && BreakClasses[i - 1] != kBreakNever) BreakClasses[i - 1] = kBreakSoftHyphen;
     }
     // Of two spaces the one that may break stays: the first unless it may not.
-    for (int i = 0; i + 1 < static_cast<int>(Text.size());) {
-        if (Text[i] == L' ' && Text[i + 1] == L' ') DeleteChar(BreakClasses[i] != kBreakNever ? i + 1 : i);
-        else ++i;
-    }
-    for (int i = static_cast<int>(Text.size()) - 1; i > 0; --i)
-        if (Text[i] == L' ' && Text[i - 1] == kImageMarker) {
-            const ThtInlineObject* object = ObjectAt(i - 1);
-            if (object && object->Floating()) DeleteChar(i);
+    for (size_t i = Text.find(L"  "); i != std::wstring::npos; i = Text.find(L"  ", i))
+        DeleteChar(static_cast<int>(BreakClasses[i] != kBreakNever ? i + 1 : i));
+    if (!Objects.empty())
+        for (int i = static_cast<int>(Text.size()) - 1; i > 0; --i)
+            if (Text[i] == L' ' && Text[i - 1] == kImageMarker) {
+                const ThtInlineObject* object = ObjectAt(i - 1);
+                if (object && object->Floating()) DeleteChar(i);
+            }
+    if (Text.find(kLineBreakMarker) != std::wstring::npos) {
+        for (int i = 0; i + 1 < static_cast<int>(Text.size());) {
+            if (Text[i] == L' ' && Text[i + 1] == kLineBreakMarker) DeleteChar(i), i = std::max(0, i - 1);
+            else ++i;
         }
-    for (int i = 0; i + 1 < static_cast<int>(Text.size());) {
-        if (Text[i] == L' ' && Text[i + 1] == kLineBreakMarker) DeleteChar(i), i = std::max(0, i - 1);
-        else ++i;
-    }
-    for (int i = 1; i < static_cast<int>(Text.size());) {
-        if (Text[i] == L' ' && Text[i - 1] == kLineBreakMarker) DeleteChar(i);
-        else ++i;
+        for (int i = 1; i < static_cast<int>(Text.size());) {
+            if (Text[i] == L' ' && Text[i - 1] == kLineBreakMarker) DeleteChar(i);
+            else ++i;
+        }
     }
     if (Text.size() > 1 && Text.back() == kLineBreakMarker) DeleteChar(static_cast<int>(Text.size()) - 1);
     if (Text.size() > 1 && Text.back() == L' ') DeleteChar(static_cast<int>(Text.size()) - 1);
