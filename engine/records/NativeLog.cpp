@@ -9,6 +9,7 @@
 #include "engine/core/TextFile.h"
 #include "engine/core/WinHandle.h"
 #include "engine/platform/LongPath.h"
+#include "engine/platform/MsiProductRecords.h"
 #include "engine/platform/RegistryAccess.h"
 #include "engine/platform/RegistryTree.h"
 #include "engine/platform/SystemLibrary.h"
@@ -412,6 +413,7 @@ int QueryNativeProductState(std::wstring_view productCode) {
 }
 
 int QueryMsiProductState(std::wstring_view productCode) {
+    if (!MsiMayKnowProduct(productCode)) return -1;  // INSTALLSTATE_UNKNOWN, as Windows Installer says
     using QueryFn = INT(WINAPI*)(LPCWSTR);
     auto query = SystemFunction<QueryFn>(L"msi.dll", "MsiQueryProductStateW");
     return query ? query(std::wstring(productCode).c_str()) : -1;  // INSTALLSTATE_UNKNOWN

@@ -5,6 +5,7 @@
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/TraceLog.h"
 #include "engine/core/VariableManager.h"
+#include "engine/records/NativeLog.h"
 #include "tests/engine/TestFiles.h"
 #include "workers/MsiLog.h"
 #include "workers/MsiThread.h"
@@ -50,6 +51,8 @@ TEST(MsiInstall, InstallMaintainAndRemove) {
 
     ASSERT_EQ(RunMsiThreadAndWait(request, error), kMsiRunSucceeded) << error;
     EXPECT_EQ(MsiQueryProductStateW(kProduct), INSTALLSTATE_DEFAULT);
+    // The engine's own question reaches Windows Installer for a product it holds.
+    EXPECT_EQ(QueryMsiProductState(kProduct), INSTALLSTATE_DEFAULT);
     const std::wstring file = InstalledFile();
     ASSERT_TRUE(FileExists(file)) << file;
     EXPECT_EQ(ReadBytes(file), "Installed by the Windows Installer runner test.\r\n");
@@ -67,6 +70,7 @@ TEST(MsiInstall, InstallMaintainAndRemove) {
     request.Install = false;
     ASSERT_EQ(RunMsiThreadAndWait(request, error), kMsiRunSucceeded) << error;
     EXPECT_EQ(MsiQueryProductStateW(kProduct), INSTALLSTATE_UNKNOWN);
+    EXPECT_EQ(QueryMsiProductState(kProduct), INSTALLSTATE_UNKNOWN);
     EXPECT_FALSE(FileExists(file));
     Trace().SetFileName(L"");
 }
