@@ -102,6 +102,7 @@ private:
     std::wstring payloadPath_;
     ScriptLists lists_;
     ListSet listSet_;
+    TModule archiveLibrary_;
     bool windowsShown_ = false;
 };
 
@@ -206,15 +207,17 @@ void TMainBlock::ReadScript(TTemporaryFile& copy) {
     AppendLogLine(L"    </GlobalLists>");
 }
 
-// The engine's language file rides at the end of the archive library.
+// The engine's language file rides at the end of the archive library. The
+// library stays loaded for the payload's extraction, which would otherwise
+// load it a second time.
 void TMainBlock::LoadLanguageFile() {
     const std::wstring library = exeFolder_ + L"zov.lib";
-    TModule module(LoadLibraryAtPath(library));
-    if (!module) return;  // the payload extraction reports the missing library
+    archiveLibrary_.Reset(LoadLibraryAtPath(library));
+    if (!archiveLibrary_) return;  // the payload extraction reports the missing library
     // Written into the support folder, not the shared temporary folder: a
     // file of that fixed name there could be another run's or anyone's.
     TTemporaryFile languageFile(Engine().SupportDir + L"lang.loc");
-    if (CopyFileTail(library, languageFile.Path(), module.Get(), 0)) LoadMessageTable(languageFile.Path());
+    if (CopyFileTail(library, languageFile.Path(), archiveLibrary_.Get(), 0)) LoadMessageTable(languageFile.Path());
 }
 
 void TMainBlock::ShowStartupWindows() {

@@ -148,6 +148,20 @@ TEST_F(MainBlock, PreloadsTheDialogLinesAndRunsTheScript) {
     EXPECT_TRUE(TempIsEmpty());
 }
 
+// The language file's read loads the archive library; the extraction finds
+// it loaded instead of loading it again.
+TEST_F(MainBlock, TheArchiveLibraryStaysLoadedForTheExtraction) {
+    const std::wstring library = ExeFolder(L"dialogs") + L"zov.lib";
+    bool loadedAtExtraction = false;
+    services_.ExtractPayload = [&](const std::wstring&, const std::wstring&, std::wstring&) {
+        loadedAtExtraction = GetModuleHandleW(library.c_str()) != nullptr;
+        return true;
+    };
+    EXPECT_EQ(Run(L"dialogs", {}), 0);
+    EXPECT_TRUE(loadedAtExtraction);
+    EXPECT_EQ(GetModuleHandleW(library.c_str()), nullptr) << "the main block's reference ends with it";
+}
+
 TEST_F(MainBlock, SilentAndUpdateShowNoWindowsButStillPreload) {
     for (const wchar_t* argument : {L"/s", L"-UPDATE", L"/updatesetup"}) {
         windows_.calls.clear();
