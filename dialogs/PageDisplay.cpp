@@ -140,7 +140,7 @@ intptr_t ShowDialogPage(const std::wstring& name, std::wstring& actionName, bool
     TCurrentFolderFrame folder(DialogFolder());
     SetCurrentPageName(name);
     if (IsSilent()) return kPageResultNext;
-    TPoolTemplate& page = RequireDialogPage(name);
+    TPoolTemplate& page = RequirePageForm(name);
     const bool wasVisible = page.Visible();
     PlacePage(page);
     ResetCancelled();

@@ -426,7 +426,7 @@ HWND DetachedPageWindow() { return detachedPageWindow; }
 
 void PrepareDialogPage(const std::wstring& name) {
     if (IsSilent()) return;
-    TPoolTemplate& page = RequireDialogPage(name);
+    TPoolTemplate& page = RequirePageForm(name);
     const std::vector<TComponent*> components = WorkList(page);
     {
         THandlersSuspended suspended;

@@ -142,23 +142,27 @@ intptr_t RegisterDialogPage(const std::wstring& name, const std::wstring& formFi
     return reinterpret_cast<intptr_t>(FindSlot(name)->Page->Handle());
 }
 
-TPoolTemplate* GetDialogPage(const std::wstring& name, bool retry) {
+namespace {
+
+// The loaded page form of Name, its window made when MakeWindow; see
+// GetDialogPage.
+TPoolTemplate* LoadedPage(const std::wstring& name, bool retry, bool makeWindow) {
     TPageSlot* slot = FindSlot(name);
     if (!slot) return nullptr;
     if (slot->Page) {
-        slot->Page->HandleNeeded();
+        if (makeWindow) slot->Page->HandleNeeded();
         return slot->Page.get();
     }
     if (!FreeOtherPage(*slot)) return nullptr;
     if (retry) {
-        if (TPoolTemplate* page = GetDialogPage(name, false)) return page;
+        if (TPoolTemplate* page = LoadedPage(name, false, makeWindow)) return page;
     }
-    if (!LoadSlot(*slot)) return GetDialogPage(name, true);
+    if (!LoadSlot(*slot)) return LoadedPage(name, true, makeWindow);
     return slot->Page.get();
 }
 
-TPoolTemplate& RequireDialogPage(const std::wstring& name) {
-    if (TPoolTemplate* page = GetDialogPage(name, true)) return *page;
+TPoolTemplate& RequireLoadedPage(const std::wstring& name, bool makeWindow) {
+    if (TPoolTemplate* page = LoadedPage(name, true, makeWindow)) return *page;
     std::wstring message = L"The dialog page \"" + name + L"\" cannot be loaded";
     if (const TPageSlot* slot = FindSlot(name)) {
         message += L" from \"" + ExtractFileName(slot->FormFile) + L"\"";
@@ -166,6 +170,14 @@ TPoolTemplate& RequireDialogPage(const std::wstring& name) {
     }
     throw EEngineError(message + L".");
 }
+
+}  // namespace
+
+TPoolTemplate* GetDialogPage(const std::wstring& name, bool retry) { return LoadedPage(name, retry, true); }
+
+TPoolTemplate& RequireDialogPage(const std::wstring& name) { return RequireLoadedPage(name, true); }
+
+TPoolTemplate& RequirePageForm(const std::wstring& name) { return RequireLoadedPage(name, false); }
 
 void UnloadDialogPage(const std::wstring& name) {
     if (TPageSlot* slot = FindSlot(name)) FreePage(*slot);

@@ -35,6 +35,10 @@ TPoolTemplate* GetDialogPage(const std::wstring& name, bool retry = true);
 // GetDialogPage, or an EEngineError that names the page's form file and
 // why it could not be built.
 TPoolTemplate& RequireDialogPage(const std::wstring& name);
+// RequireDialogPage without making a window the page does not have yet: a
+// page is prepared and then shown with a window made anew, so its first
+// showing makes its window once, after the preparation.
+TPoolTemplate& RequirePageForm(const std::wstring& name);
 
 // The page being shown (empty when none); set and cleared by page display.
 const std::wstring& GetCurrentPageName();

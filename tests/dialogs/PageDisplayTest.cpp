@@ -179,6 +179,35 @@ TEST_F(PageDisplay, ANextPageOfTheSameSizeOpensWhereTheUserLeftThePreviousOne) {
     EXPECT_EQ(GetCurrentPageName(), L"");
 }
 
+namespace {
+
+int topLevelWindowsMade = 0;
+
+LRESULT CALLBACK CountTopLevelWindows(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_CREATEWND && !reinterpret_cast<CBT_CREATEWNDW*>(lParam)->lpcs->hwndParent) ++topLevelWindowsMade;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+}  // namespace
+
+// A preloaded page is prepared without a window and shown with one made
+// once, not made for the preparation and made again for the showing. (A
+// memo's scroll bars are fitted to its wrapped lines, which its window
+// counts: a page with one still has its window made for the preparation.)
+TEST_F(PageDisplay, APreloadedPageMakesOneWindowForItsFirstShowing) {
+    ASSERT_TRUE(PreloadDialogPage(L"1", AddPageFile(L"second.dfm", {}, L"choices.dfm")));
+    topLevelWindowsMade = 0;
+    HHOOK hook = SetWindowsHookExW(WH_CBT, CountTopLevelWindows, nullptr, GetCurrentThreadId());
+    std::wstring action;
+    PrepareDialogPage(L"1");
+    HWND window = reinterpret_cast<HWND>(ShowDialogPage(L"1", action, false));
+    UnhookWindowsHookEx(hook);
+    EXPECT_EQ(topLevelWindowsMade, 1);
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_EQ(window, GetDialogPage(L"1")->Handle());
+    HideDialogPage(L"temp");
+}
+
 TEST_F(PageDisplay, MinimisedIntoTheNotificationAreaPagesWaitForTheTrayIcon) {
     test::TRecordingTrayShell tray;
     ASSERT_NE(RegisterDialogPage(L"1", AddPageFile(L"second.dfm")), -1);
