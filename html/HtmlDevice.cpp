@@ -41,6 +41,7 @@ int ThtGdiDevice::TextWidth(std::wstring_view text) {
 
 int ThtGdiDevice::FitText(std::wstring_view text, int maxExtent, SIZE& size) {
     size = {0, 0};
+    fitted_ = 0;
     if (maxExtent <= 0 || text.empty()) return 0;
     // One buffer for every line: a heap block per line costs more under
     // Wine than the measuring.
@@ -50,6 +51,7 @@ int ThtGdiDevice::FitText(std::wstring_view text, int maxExtent, SIZE& size) {
                                extents_.data(), &size))
         return size = {0, 0}, 0;
     size.cx = fit > 0 ? extents_[fit - 1] : 0;
+    fitted_ = static_cast<size_t>(fit);
     return fit;
 }
 

@@ -5,6 +5,7 @@
 // against a fixed-width fake font in tests.
 #include <windows.h>
 
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -33,6 +34,9 @@ public:
     // of those (cx 0 when none fits, cy the text height). Nothing fits a
     // MaxExtent of 0 or less, and Size is then (0, 0).
     virtual int FitText(std::wstring_view text, int maxExtent, SIZE& size) = 0;
+    // The extents of the characters the last FitText fitted, each from its
+    // text's start; empty where the device keeps none.
+    virtual std::span<const int> FittedExtents() const { return {}; }
     // Text at (X, Y), its top-left corner, in the selected font's colour.
     virtual void TextOut(int x, int y, std::wstring_view text) = 0;
 };
@@ -50,6 +54,7 @@ public:
     ThtFontMetrics Metrics() override;
     int TextWidth(std::wstring_view text) override;
     int FitText(std::wstring_view text, int maxExtent, SIZE& size) override;
+    std::span<const int> FittedExtents() const override { return {extents_.data(), fitted_}; }
     void TextOut(int x, int y, std::wstring_view text) override;
 
 private:
@@ -58,6 +63,7 @@ private:
     HFONT selectedHandle_ = nullptr;
     HGDIOBJ original_ = nullptr;
     std::vector<int> extents_;
+    size_t fitted_ = 0;
     ThtFontMetrics metrics_;
     bool metricsRead_ = false;
 };

@@ -61,6 +61,7 @@ public:
     int FitText(std::wstring_view text, int maxExtent, SIZE& size) override {
         return layout_.FitText(text, maxExtent, size);
     }
+    std::span<const int> FittedExtents() const override { return layout_.FittedExtents(); }
     void TextOut(int x, int y, std::wstring_view text) override { layout_.TextOut(x, y, text); }
 
 protected:

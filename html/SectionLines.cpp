@@ -24,6 +24,7 @@ private:
     void PlaceFloat(ThtInlineObject& object, int used);
     bool ObjectFits(int index, int& used, int avail);
     int FitText(int at, int end, int used, int avail, int& extent);
+    int LineWidth(int count);
     int JoinSpaces(int end) const;
     int LongWordEnd(int p) const;
     int BackwardBreak(int p) const;
@@ -48,6 +49,7 @@ private:
     int boxHeight_ = 0;
     int lastFloat_ = -1, floatY_;
     int imgHt_ = 0;
+    int fitStart_ = -1;  // where the last text measured for the line began
 };
 
 void TLineArranger::AddSpacer(int height) {
@@ -90,6 +92,7 @@ int TLineArranger::FitText(int at, int end, int used, int avail, int& extent) {
         const int piece = font->AveCharWidth > 0 ? room * 5 / 4 / font->AveCharWidth + 8 : 256;
         const int count = std::min(piece, end - at - fitted);
         SIZE size{};
+        fitStart_ = at + fitted;
         const int n = device_.FitText(std::wstring_view(s_.Text).substr(at + fitted, count), room, size);
         fitted += n;
         extent += size.cx;
@@ -146,6 +149,7 @@ int TLineArranger::FitWalk(int reach, int& left, int& avail) {
 
 int TLineArranger::Fit(int remaining) {
     imgHt_ = 0;
+    fitStart_ = -1;
     int reach = remaining, plus = 0;
     for (int k = 0; k < remaining; ++k)
         if (s_.Text[start_ + k] == kLineBreakMarker) {
@@ -286,10 +290,22 @@ void TLineArranger::AlignObjects(LineRec& line, int count, int& sb, int& sa) {
     }
 }
 
+// A line of one font that was fitted in one piece has its width from the
+// fitting's own extents: measuring it again took a third of the text
+// measuring of a long document.
+int TLineArranger::LineWidth(int count) {
+    int n = count;
+    while (n > 0 && (s_.Text[start_ + n - 1] == L' ' || s_.Text[start_ + n - 1] == kLineBreakMarker)) --n;
+    const std::span<const int> extents = device_.FittedExtents();
+    if (fitStart_ != start_ || n == 0 || static_cast<size_t>(n) > extents.size() || s_.FontRunEnd(start_) < start_ + n)
+        return s_.MeasureRun(device_, start_, count, true);
+    return extents[static_cast<size_t>(n) - 1] + device_.Metrics().Overhang;
+}
+
 void TLineArranger::SetIndent(LineRec& line, int count, bool lastLine) {
     const int left = indent_.LeftEdgeAt(y_) + (start_ == 0 ? s_.FirstLineIndent : 0);
     const int right = indent_.RightEdgeAt(y_);
-    int w = s_.MeasureRun(device_, start_, count, true);
+    int w = LineWidth(count);
     if (line.EndsWithHyphen) {
         device_.SelectFont(*s_.FontAt(start_ + count - 1));
         w += device_.TextWidth(L"-");

@@ -4,6 +4,8 @@
 
 #include "html/HtmlDevice.h"
 #include "html/HtmlFonts.h"
+#include "html/IndentManager.h"
+#include "html/SectionText.h"
 #include "ui/Bitmap.h"
 #include "ui/Canvas.h"
 
@@ -80,6 +82,62 @@ TEST(HtmlDevice, GdiTextIsDrawnInTheFontColourOnWhatWasThere) {
         }
     EXPECT_GT(red, 20);
     EXPECT_EQ(left, 0);  // the background stays: nothing left of the text's start
+}
+
+// The GDI device counting its text measurements; without extents, layout
+// measures each line again.
+struct TCountingGdiDevice : ThtGdiDevice {
+    TCountingGdiDevice(TCanvas& canvas, bool keepExtents) : ThtGdiDevice(canvas), KeepExtents(keepExtents) {}
+    int TextWidth(std::wstring_view text) override { return ++Calls, ThtGdiDevice::TextWidth(text); }
+    int FitText(std::wstring_view text, int maxExtent, SIZE& size) override {
+        return ++Calls, ThtGdiDevice::FitText(text, maxExtent, size);
+    }
+    std::span<const int> FittedExtents() const override {
+        return KeepExtents ? ThtGdiDevice::FittedExtents() : std::span<const int>();
+    }
+    bool KeepExtents;
+    int Calls = 0;
+};
+
+// A line fitted in one piece takes its width from the fitting: the lines
+// (where centred text starts shows their widths) are the same as when
+// each line is measured again, with fewer measurements.
+TEST(HtmlDevice, LinesTakeTheirWidthsFromTheFitting) {
+    TBitmap bitmap(300, 40);
+    TMyFont font, bold;
+    font.SetName(L"Tahoma");
+    font.SetHeight(-13);
+    bold.SetName(L"Tahoma");
+    bold.SetHeight(-13);
+    bold.SetStyle(1u << fsBold);
+    std::wstring words;
+    for (int i = 0; i < 60; ++i) words += i % 7 ? L"licence " : L"agreement, ";
+    std::vector<LineRec> lines[2];
+    int calls[2] = {};
+    for (const bool keep : {false, true}) {
+        TCountingGdiDevice device(bitmap.Canvas(), keep);
+        TSectionText s;
+        s.TextAlign = TTextAlign::Center;
+        s.ChangeFont(&font);
+        s.Append(words, 0);
+        s.ChangeFont(&bold);
+        s.Append(L"bold words after it", static_cast<int>(words.size()));
+        s.FinishText(static_cast<int>(s.Text.size()));
+        TIndentManager indent;
+        indent.Init(0, 250);
+        int maxWidth = 0, caret = 0;
+        s.Arrange(device, 0, 0, 250, indent, maxWidth, caret);
+        lines[keep] = s.Lines;
+        calls[keep] = device.Calls;
+    }
+    ASSERT_EQ(lines[0].size(), lines[1].size());
+    ASSERT_GT(lines[0].size(), 5u);
+    for (size_t i = 0; i < lines[0].size(); ++i) {
+        EXPECT_EQ(lines[1][i].Start, lines[0][i].Start) << i;
+        EXPECT_EQ(lines[1][i].CharCount, lines[0][i].CharCount) << i;
+        EXPECT_EQ(lines[1][i].PaintX, lines[0][i].PaintX) << i;
+    }
+    EXPECT_LT(calls[1], calls[0] - static_cast<int>(lines[0].size()) / 2);
 }
 
 }  // namespace
