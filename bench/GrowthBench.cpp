@@ -6,11 +6,15 @@
 //                                       (the result of a settings query of N values)
 //   growth_bench page FOLDER SMALL BIG registering, preparing and showing the
 //                                       dialog pages SMALL and BIG of FOLDER
+//   growth_bench xml SMALL BIG          reading the XML files SMALL and BIG (the second
+//                                       twice the first) and every element's attribute
+//                                       "name", as "Get XML File Settings" reads a file
 #include "dialogs/PageDisplay.h"
 #include "dialogs/PagePreparation.h"
 #include "dialogs/PageRegistry.h"
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/VariableManager.h"
+#include "xml/XmlDom.h"
 
 #include <windows.h>
 
@@ -58,6 +62,21 @@ double ShowPage(const std::wstring& name, const std::wstring& formFile) {
     });
 }
 
+// Loads File and collects the "name" attribute of the document element's
+// children; returns the seconds taken and sets Values to how many it read.
+double ReadXmlSettings(const std::wstring& file, size_t& values) {
+    return Seconds([&] {
+        xml::XmlDocument document = xml::NewXmlDocument();
+        if (!document->loadFromFile(file)) std::wprintf(L"%ls: %ls\n", file.c_str(), document->lastParseError().message.c_str());
+        values = 0;
+        if (const xml::XmlElement root = document->documentElement())
+            for (const xml::XmlNode& child : root->Children())
+                if (child->nodeType() == xml::ELEMENT_NODE &&
+                    !std::static_pointer_cast<xml::TXMLElement>(child)->getAttribute(L"name").empty())
+                    ++values;
+    });
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -80,6 +99,13 @@ int wmain(int argc, wchar_t** argv) {
         std::fprintf(stderr, "page of labels: %s\n", error.what());
         return 1;
     }
-    std::fwprintf(stderr, L"usage: growth_bench expand N | page FOLDER SMALL.dfm BIG.dfm\n");
+    if (mode == L"xml" && argc == 4) {
+        size_t small = 0, big = 0;
+        const double smallTime = ReadXmlSettings(argv[2], small), bigTime = ReadXmlSettings(argv[3], big);
+        std::wprintf(L"XML file read (elements %zu and %zu): %.3f s, %.3f s, ratio %.2f\n", small, big, smallTime,
+                     bigTime, smallTime > 0 ? bigTime / smallTime : 0.0);
+        return 0;
+    }
+    std::fwprintf(stderr, L"usage: growth_bench expand N | page FOLDER SMALL.dfm BIG.dfm | xml SMALL.xml BIG.xml\n");
     return 2;
 }
