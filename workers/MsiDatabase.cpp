@@ -13,6 +13,7 @@
 #include <wtypes.h>
 
 #include <initializer_list>
+#include <optional>
 
 namespace kf {
 
@@ -21,6 +22,7 @@ namespace {
 constexpr UINT kRevisionNumber = 9, kTemplate = 7, kSchema = 14, kWordCount = 15;
 constexpr int kComponent64Bit = 0x100, kComponentKeepsBitness = 0x200;
 constexpr int kWordCountElevationNotRequired = 8, kWordCountCompressed = 2;
+constexpr INT kSchemaArm64 = 500;
 
 // One statement: open, execute, close; a failure is left for the next.
 void RunStatement(MSIHANDLE database, const wchar_t* query, std::initializer_list<std::wstring_view> values) {
@@ -37,24 +39,35 @@ TMsiHandle OpenDirect(const std::wstring& packagePath) {
     return database;
 }
 
-// Opens the package for direct writing, lets `edit` change it and commits;
-// a package that does not open is left alone.
+// Opens the package for direct writing, lets `edit` change it and commits
+// when it says it changed something: a package run again (a removal after
+// its install) is then not written at all. A package that does not open is
+// left alone.
 template <typename Edit>
 void EditPackage(const std::wstring& packagePath, Edit&& edit) {
     TMsiHandle database = OpenDirect(packagePath);
     if (!database) return;
-    edit(database.Get());
-    MsiDatabaseCommit(database.Get());
+    if (edit(database.Get())) MsiDatabaseCommit(database.Get());
 }
 
 // Summary properties are written through a handle of their own, persisted
-// before the database is committed.
+// before the database is committed, when `edit` says it changed them.
 template <typename Edit>
-void EditSummary(MSIHANDLE database, Edit&& edit) {
+bool EditSummary(MSIHANDLE database, Edit&& edit) {
     TMsiHandle summary;
-    if (MsiGetSummaryInformationW(database, nullptr, 4, summary.Receive()) != ERROR_SUCCESS) return;
-    edit(summary.Get());
+    if (MsiGetSummaryInformationW(database, nullptr, 4, summary.Receive()) != ERROR_SUCCESS) return false;
+    if (!edit(summary.Get())) return false;
     MsiSummaryInfoPersist(summary.Get());
+    return true;
+}
+
+INT SummaryNumber(MSIHANDLE summary, UINT property) {
+    UINT type = 0;
+    INT number = 0;
+    FILETIME time{};
+    DWORD size = 0;
+    if (MsiSummaryInfoGetPropertyW(summary, property, &type, &number, &time, nullptr, &size) != ERROR_SUCCESS) return 0;
+    return number;
 }
 
 void SetSummaryText(MSIHANDLE summary, UINT property, const std::wstring& text) {
@@ -78,31 +91,47 @@ void UpdateEachRow(MSIHANDLE database, const wchar_t* query, Change&& change) {
 
 void WriteNewIdentity(MSIHANDLE database, const std::wstring& packagePath) {
     const CompiledScriptValues& script = Engine().Script;
-    EditSummary(database, [&](MSIHANDLE summary) { SetSummaryText(summary, kRevisionNumber, script.RevisionCode); });
+    EditSummary(database, [&](MSIHANDLE summary) {
+        SetSummaryText(summary, kRevisionNumber, script.RevisionCode);
+        return true;
+    });
     RunStatement(database, L"UPDATE `Property` SET `Value`=? WHERE `Property`=?", {script.ProductCode, L"ProductCode"});
     MsiInstance().TransformedPackage = packagePath;
 }
 
-void WritePair(MSIHANDLE database, const std::wstring& name, const std::wstring& stored) {
-    const std::wstring value = ReplaceAll(NewlineTokensToCrlf(stored), L"'", L"$QUOTE$");
-    // The insert fails for a property the package has; the update sets it.
-    RunStatement(database, L"INSERT INTO `Property` (`Property`, `Value`) VALUES (?, ?)", {name, value});
-    RunStatement(database, L"UPDATE `Property` SET `Value`=? WHERE `Property`=?", {value, name});
+std::optional<std::wstring> PropertyRow(MSIHANDLE database, std::wstring_view name) {
+    std::vector<std::wstring> values;
+    QueryFirstColumn(database, L"SELECT `Value` FROM `Property` WHERE `Property`=?", {name}, values);
+    if (values.empty()) return std::nullopt;
+    return values.front();
 }
 
 std::wstring PropertyValue(MSIHANDLE database, std::wstring_view name) {
-    std::vector<std::wstring> values;
-    QueryFirstColumn(database, L"SELECT `Value` FROM `Property` WHERE `Property`=?", {name}, values);
-    return values.empty() ? std::wstring() : values.front();
+    return PropertyRow(database, name).value_or(std::wstring());
 }
 
-void HideSecretPairs(MSIHANDLE database, const std::vector<std::wstring>& names) {
-    if (names.empty()) return;
+// Sets a property's row; false when the package already held the value.
+bool WriteProperty(MSIHANDLE database, const std::wstring& name, const std::wstring& value) {
+    if (PropertyRow(database, name) == value) return false;
+    // The insert fails for a property the package has; the update sets it.
+    RunStatement(database, L"INSERT INTO `Property` (`Property`, `Value`) VALUES (?, ?)", {name, value});
+    RunStatement(database, L"UPDATE `Property` SET `Value`=? WHERE `Property`=?", {value, name});
+    return true;
+}
+
+bool WritePair(MSIHANDLE database, const std::wstring& name, const std::wstring& stored) {
+    return WriteProperty(database, name, ReplaceAll(NewlineTokensToCrlf(stored), L"'", L"$QUOTE$"));
+}
+
+// The secret names join the hidden list once, however often the package
+// runs.
+bool HideSecretPairs(MSIHANDLE database, const std::vector<std::wstring>& names) {
+    if (names.empty()) return false;
     std::wstring hidden = PropertyValue(database, L"MsiHiddenProperties");
-    for (const std::wstring& name : names) hidden += (hidden.empty() ? L"" : L";") + name;
-    RunStatement(database, L"INSERT INTO `Property` (`Property`, `Value`) VALUES (?, ?)",
-                 {L"MsiHiddenProperties", hidden});
-    RunStatement(database, L"UPDATE `Property` SET `Value`=? WHERE `Property`=?", {hidden, L"MsiHiddenProperties"});
+    for (const std::wstring& name : names)
+        if ((L";" + hidden + L";").find(L";" + name + L";") == std::wstring::npos)
+            hidden += (hidden.empty() ? L"" : L";") + name;
+    return WriteProperty(database, L"MsiHiddenProperties", hidden);
 }
 
 // Windows Installer changes no primary key through UPDATE: the row is
@@ -154,11 +183,15 @@ void SetPackageProperties(const std::wstring& packagePath, const TMsiSecrets& se
     const TMsiStringPairs pairs = std::move(*pending);
     pending.reset();
     EditPackage(packagePath, [&](MSIHANDLE database) {
+        bool changed = false;
         for (size_t i = 0; i < pairs.Names.size(); ++i) {
-            if (i + 1 == pairs.Names.size() && instance.NewInstance) WriteNewIdentity(database, packagePath);
-            WritePair(database, pairs.Names[i], pairs.Values[i]);
+            if (i + 1 == pairs.Names.size() && instance.NewInstance) {
+                WriteNewIdentity(database, packagePath);
+                changed = true;
+            }
+            changed |= WritePair(database, pairs.Names[i], pairs.Values[i]);
         }
-        HideSecretPairs(database, secrets.SecretNames(pairs.Names, pairs.Values));
+        return HideSecretPairs(database, secrets.SecretNames(pairs.Names, pairs.Values)) || changed;
     });
 }
 
@@ -166,6 +199,7 @@ void UpdateComponentIds(const std::wstring& packagePath) {
     EditPackage(packagePath, [](MSIHANDLE database) {
         UpdateEachRow(database, L"SELECT `ComponentId` FROM `Component`",
                       [](MSIHANDLE row) { MsiRecordSetStringW(row, 1, NewUpperGuid().c_str()); });
+        return true;
     });
 }
 
@@ -203,7 +237,7 @@ void SetPackagePlatform(const std::wstring& packagePath, std::wstring_view platf
     if (!database) return;
     const bool arm64 = IsArm64Host(false);
     bool matched = false;
-    EditSummary(database.Get(), [&](MSIHANDLE summary) {
+    const bool edited = EditSummary(database.Get(), [&](MSIHANDLE summary) {
         std::wstring text(260, L'\0');
         DWORD size = static_cast<DWORD>(text.size());
         UINT type = 0;
@@ -214,10 +248,14 @@ void SetPackagePlatform(const std::wstring& packagePath, std::wstring_view platf
         else
             text.clear();
         auto [part, languages] = SplitAtSeparator(text, L";");
-        SetSummaryText(summary, kTemplate, PlatformPartFor(part, platform, arm64, matched) + L";" + languages);
-        if (arm64) MsiSummaryInfoSetPropertyW(summary, kSchema, VT_I4, 500, nullptr, nullptr);
+        const std::wstring newPart = PlatformPartFor(part, platform, arm64, matched);
+        const bool schemaChanges = arm64 && SummaryNumber(summary, kSchema) != kSchemaArm64;
+        if (matched && !schemaChanges) return false;
+        SetSummaryText(summary, kTemplate, newPart + L";" + languages);
+        if (schemaChanges) MsiSummaryInfoSetPropertyW(summary, kSchema, VT_I4, kSchemaArm64, nullptr, nullptr);
+        return true;
     });
-    MsiDatabaseCommit(database.Get());
+    if (edited) MsiDatabaseCommit(database.Get());
     if (matched) return;
     const std::wstring kept(platform);
     UpdateEachRow(database.Get(), L"SELECT `Attributes` FROM `Component`", [&](MSIHANDLE row) {
@@ -231,16 +269,12 @@ void SetPackagePlatform(const std::wstring& packagePath, std::wstring_view platf
 // Installer would look for a compressed package's files beside it.
 void SetSummaryWordCount(const std::wstring& packagePath) {
     EditPackage(packagePath, [](MSIHANDLE database) {
-        EditSummary(database, [](MSIHANDLE summary) {
-            UINT type = 0;
-            INT count = 0;
-            FILETIME time{};
-            DWORD size = 0;
-            if (MsiSummaryInfoGetPropertyW(summary, kWordCount, &type, &count, &time, nullptr, &size) != ERROR_SUCCESS)
-                count = 0;
-            MsiSummaryInfoSetPropertyW(summary, kWordCount, VT_I4,
-                                       kWordCountElevationNotRequired | (count & kWordCountCompressed), nullptr,
-                                       nullptr);
+        return EditSummary(database, [](MSIHANDLE summary) {
+            const INT count = SummaryNumber(summary, kWordCount);
+            const INT wanted = kWordCountElevationNotRequired | (count & kWordCountCompressed);
+            if (count == wanted) return false;
+            MsiSummaryInfoSetPropertyW(summary, kWordCount, VT_I4, wanted, nullptr, nullptr);
+            return true;
         });
     });
 }
@@ -253,6 +287,7 @@ void UpdateShortcutTable(const std::wstring& packagePath, const std::vector<TMsi
             RunStatement(database, L"UPDATE `Shortcut` SET `Description`=? WHERE `Directory_`=?",
                          {t.Description, t.Key});
         }
+        return true;
     });
 }
 
@@ -263,6 +298,7 @@ void UpdateProgIdTable(const std::wstring& packagePath, const std::vector<TMsiNa
             RunStatement(database, L"UPDATE `ProgId` SET `Description`=? WHERE `ProgId`=?", {t.Description, t.Key});
             RenameProgId(database, t.Key, t.Name);
         }
+        return true;
     });
 }
 

@@ -118,6 +118,38 @@ TEST_F(MsiDatabase, PlatformAndWordCount) {
     EXPECT_EQ(count, 8 | 2) << "still compressed";
 }
 
+// A package run again with the same values (a removal after its install)
+// is not written: its tables and summary are not rewritten.
+TEST_F(MsiDatabase, EditsThatChangeNothingLeaveThePackageUntouched) {
+    auto edit = [&] {
+        AddMsiStringPair(L"INSTALLDIR", L"C:\\Product\\");
+        AddMsiStringPair(L"DBPASSWORD", L"s3cret");
+        SetPackageProperties(package, TMsiSecrets({L"DBPASSWORD", L"s3cret"}, L""));
+        SetPackagePlatform(package, L"x64");
+        SetSummaryWordCount(package);
+    };
+    auto lastWrite = [&] {
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        GetFileAttributesExW(package.c_str(), GetFileExInfoStandard, &data);
+        return (ULONGLONG{data.ftLastWriteTime.dwHighDateTime} << 32) | data.ftLastWriteTime.dwLowDateTime;
+    };
+    const ULONGLONG original = lastWrite();
+    Sleep(20);  // a later write gets a later time stamp
+    edit();
+    const ULONGLONG edited = lastWrite();
+    ASSERT_NE(edited, original);
+    Sleep(20);
+    edit();
+    EXPECT_EQ(lastWrite(), edited);
+    EXPECT_EQ(Property(L"INSTALLDIR"), L"C:\\Product\\");
+    EXPECT_EQ(Property(L"MsiHiddenProperties"), L"DBSECRET;DBPASSWORD") << "listed once";
+    EXPECT_EQ(Summary(7), L"x64;1033");
+
+    AddMsiStringPair(L"INSTALLDIR", L"D:\\Other\\");
+    SetPackageProperties(package, noSecrets);
+    EXPECT_EQ(Property(L"INSTALLDIR"), L"D:\\Other\\");
+}
+
 TEST_F(MsiDatabase, AdvertisedRowsTakeTheScriptsNamesAndDescriptions) {
     UpdateShortcutTable(package, {{L"KiteMenu", L"Kite's Readme", L"Read me first"}, {L"Nowhere", L"x", L"y"}});
     EXPECT_EQ(Column(L"SELECT `Name` FROM `Shortcut`"), std::vector<std::wstring>{L"Kite's Readme"});
