@@ -12,6 +12,11 @@
 # each after a sync) with a warm wineserver: on a shared machine a single
 # pair's ratio moves by a fifth either way, the median of the pairs' ratios
 # tells the engine's own cost (its time over msiexec's) from that noise.
+# Each run's CPU time is printed beside its wall time: its processes' own
+# (msiexec's included, which start.exe starts apart) and the Wine server's
+# meanwhile. A removal mostly waits on the disk, whose wait moves its wall
+# time by a factor of two between runs; the CPU time moves far less and
+# tells what the programs did.
 #
 # usage: bench/msi_install.sh [RUNS] [SET]   (after a win64 build; RUNS
 # defaults to 3; SET is "small" (the default) or "large")
@@ -29,6 +34,11 @@ DRIVE_C=$WINEPREFIX/drive_c
 command -v wixl >/dev/null || { echo "wixl missing (Debian package wixl)" >&2; exit 1; }
 "$WINE" cmd /c exit 0 >/dev/null 2>&1
 /usr/lib/wine/wineserver -p 600 2>/dev/null || true
+# The prefix's server, whose CPU time counts with each run's.
+server=0
+for pid in $(pgrep -x wineserver64); do
+    if tr '\0' '\n' < "/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then server=$pid; break; fi
+done
 
 . "$ROOT/bench/timing.sh"
 
@@ -46,15 +56,16 @@ out=$DRIVE_C/kfbench/out
 engine_msi='C:\kfbench\setup\engine.msi'
 data='C:\kfbench\setup\data\'
 
-# timed COMMAND...: the wall time of one run after a sync.
+# timed COMMAND...: one run after a sync, as "<wall> <cpu>" in seconds
+# (the CPU time of its processes and of the Wine server).
 timed() {
     sync
-    start=$(now)
-    "$@" >/dev/null 2>&1
-    awk "BEGIN { printf \"%.2f\", $(now) - $start }"
+    python3 "$ROOT/bench/cpu_run.py" "$server" "$@" 2>/dev/null | awk '{ printf "%s %.2f", $1, $2 + $3 }'
 }
+wall() { echo "${1% *}"; }
+cpu() { echo "${1#* }"; }
 median() { echo "$@" | tr ' ' '\n' | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-install_ratios= removal_ratios= left=
+install_ratios= removal_ratios= install_cpu= removal_cpu= left=
 echo "$SET ($(find "$WORK/files" -type f | wc -l) files), alternated:"
 for run in $(seq "$RUNS"); do
     rm -rf "$out"
@@ -65,12 +76,17 @@ for run in $(seq "$RUNS"); do
     rm -rf "$out"
     msiexec=$(timed "$WINE" msiexec /i "$msi" /qn "INSTALLDIR=$dir")
     msiexec_x=$(timed "$WINE" msiexec /x "$msi" /qn "INSTALLDIR=$dir")
-    install_ratios="$install_ratios $(ratio "$engine" "$msiexec")"
-    removal_ratios="$removal_ratios $(ratio "$engine_x" "$msiexec_x")"
-    echo "  run $run: install engine ${engine}s msiexec /i ${msiexec}s ($(ratio "$engine" "$msiexec"))" \
-         "  removal engine ${engine_x}s msiexec /x ${msiexec_x}s ($(ratio "$engine_x" "$msiexec_x"))" \
+    i=$(ratio "$(wall "$engine")" "$(wall "$msiexec")") x=$(ratio "$(wall "$engine_x")" "$(wall "$msiexec_x")")
+    ic=$(ratio "$(cpu "$engine")" "$(cpu "$msiexec")") xc=$(ratio "$(cpu "$engine_x")" "$(cpu "$msiexec_x")")
+    install_ratios="$install_ratios $i" removal_ratios="$removal_ratios $x"
+    install_cpu="$install_cpu $ic" removal_cpu="$removal_cpu $xc"
+    echo "  run $run: install engine $(wall "$engine")s msiexec /i $(wall "$msiexec")s ($i)," \
+         "CPU $(cpu "$engine")s, $(cpu "$msiexec")s ($ic)" \
+         "  removal engine $(wall "$engine_x")s msiexec /x $(wall "$msiexec_x")s ($x)," \
+         "CPU $(cpu "$engine_x")s, $(cpu "$msiexec_x")s ($xc)" \
          "  the engine installed $installed files"
 done
 rm -rf "$out"
 echo "  engine / msiexec, median of $RUNS: install $(median $install_ratios)   removal $(median $removal_ratios)"
+echo "  the same in CPU time:       install $(median $install_cpu)   removal $(median $removal_cpu)"
 echo "  files left after the engine's removals:$left"
