@@ -42,7 +42,8 @@ DWORD TPTShellList::ComCtlVersion() {
     auto getVersion = comctl ? reinterpret_cast<DLLGETVERSIONPROC>(
                                    reinterpret_cast<void*>(GetProcAddress(comctl, "DllGetVersion")))
                              : nullptr;
-    DLLVERSIONINFO info{sizeof(info)};
+    DLLVERSIONINFO info{};
+    info.cbSize = sizeof(info);
     if (!getVersion || FAILED(getVersion(&info))) return 0x40000;
     return MAKELONG(info.dwMinorVersion, info.dwMajorVersion);
 }

@@ -22,7 +22,8 @@ const TSendToEntry* EntryOf(ULONG_PTR itemData) {
 
 // The menu font of the system's non-client metrics.
 HFONT CreateMenuFont() {
-    NONCLIENTMETRICSW metrics{sizeof metrics};
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
     if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return nullptr;
     return CreateFontIndirectW(&metrics.lfMenuFont);
 }
@@ -85,7 +86,8 @@ void InitSendToMenu(HMENU popup) {
     Entries() = CollectSendToFiles();
     DeleteMenu(popup, 0, MF_BYPOSITION);
     for (size_t i = 0; i < Entries().size(); ++i) {
-        MENUITEMINFOW item{sizeof item};
+        MENUITEMINFOW item{};
+        item.cbSize = sizeof item;
         item.fMask = MIIM_FTYPE | MIIM_ID | MIIM_DATA;
         item.fType = MFT_OWNERDRAW;
         item.wID = static_cast<UINT>(i + 1);

@@ -39,7 +39,8 @@ bool IsZero(const FILETIME& time) { return time.dwLowDateTime == 0 && time.dwHig
 }  // namespace
 
 bool ScrollControl(HWND window, int bar, WORD code) {
-    SCROLLINFO info{sizeof info, SIF_ALL};
+    SCROLLINFO info{};
+    info.cbSize = sizeof info, info.fMask = SIF_ALL;
     if (!GetScrollInfo(window, bar, &info) || info.nMax - info.nMin + 1 <= static_cast<int>(info.nPage)) return false;
     const int before = info.nPos;
     SendMessageW(window, bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL, MAKEWPARAM(code, 0), 0);

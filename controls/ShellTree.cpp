@@ -205,7 +205,10 @@ void TPTShellTree::FillTree() {
     data_[&node] = std::make_unique<TPTShTreeData>(nullptr, base.get());
     node.ImageIndex = GetSysIconIndex(base.get(), SHGFI_SMALLICON);
     node.SelectedIndex = GetSysIconIndex(base.get(), SHGFI_SMALLICON | SHGFI_OPENICON);
-    UpdateNodeItem(node, {TVIF_IMAGE | TVIF_SELECTEDIMAGE, nullptr, 0, 0, nullptr, 0, node.ImageIndex, node.SelectedIndex});
+    TVITEMW icons{};
+    icons.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+    icons.iImage = node.ImageIndex, icons.iSelectedImage = node.SelectedIndex;
+    UpdateNodeItem(node, icons);
     OnInsertItem(this, &node);
     EnumerateFolder(root.Get(), node);
     if (HandleAllocated() && node.Item) TreeView_Expand(Handle(), node.Item, TVE_EXPAND);
@@ -242,7 +245,8 @@ TTreeNode* TPTShellTree::InsertShellItem(TTreeNode& parent, LPCITEMIDLIST relati
                                                             : (attributes & SFGAO_HASSUBFOLDER) && (attributes & SFGAO_FOLDER);
     node.ImageIndex = GetSysIconIndex(data->AbsoluteIdList(), SHGFI_SMALLICON);
     node.SelectedIndex = GetSysIconIndex(data->AbsoluteIdList(), SHGFI_SMALLICON | SHGFI_OPENICON);
-    TVITEMW item{TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_STATE};
+    TVITEMW item{};
+    item.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_STATE;
     item.iImage = node.ImageIndex, item.iSelectedImage = node.SelectedIndex;
     item.stateMask = TVIS_CUT | TVIS_OVERLAYMASK;
     if (attributes & SFGAO_GHOSTED) item.state |= TVIS_CUT;

@@ -145,13 +145,15 @@ void TItemTreeForm::ScrollNearEdges() {
             POINT at;
             GetCursorPos(&at);
             ScreenToClient(tree, &at);
-            SCROLLINFO info{sizeof info, SIF_POS | SIF_RANGE | SIF_PAGE};
+            SCROLLINFO info{};
+            info.cbSize = sizeof info, info.fMask = SIF_POS | SIF_RANGE | SIF_PAGE;
             if (!nearEdge(at) || !GetScrollInfo(tree, bar, &info)) return;
             bool atEnd = step == SB_LINEUP ? info.nPos <= info.nMin
                                            : info.nPos >= info.nMax - std::max<int>(static_cast<int>(info.nPage) - 1, 0);
             if (atEnd) return;
             SendMessageW(tree, message, step, 0);
-            SCROLLINFO after{sizeof after, SIF_POS};
+            SCROLLINFO after{};
+            after.cbSize = sizeof after, after.fMask = SIF_POS;
             if (!GetScrollInfo(tree, bar, &after) || after.nPos == info.nPos) return;
             Sleep(ScrollPause);
         }

@@ -53,7 +53,8 @@ int BarTarget(HWND window, int bar, WPARAM wParam, int position, int line, int p
     case SB_BOTTOM: return INT_MAX;
     case SB_THUMBTRACK:
     case SB_THUMBPOSITION: {
-        SCROLLINFO info{sizeof(info), SIF_RANGE | SIF_TRACKPOS};
+        SCROLLINFO info{};
+        info.cbSize = sizeof(info), info.fMask = SIF_RANGE | SIF_TRACKPOS;
         return GetScrollInfo(window, bar, &info) && info.nMax > 0xFFFF ? info.nTrackPos : HIWORD(wParam);
     }
     default: return position;

@@ -142,7 +142,8 @@ THtmlViewerBase::TProcessing::~TProcessing() {
 }
 
 THtmlParseSettings THtmlViewerBase::ParseSettings(int charSet, bool notify) {
-    THtmlParseSettings settings{StyleDefaults()};
+    THtmlParseSettings settings;
+    settings.Defaults = StyleDefaults();
     settings.Defaults->CharSet = charSet;
     THtmlParserEvents& events = settings.Events;
     if (OnInclude)

@@ -35,7 +35,7 @@ protected:
     // swallowed it. Not posted: the shared display's pointer would put moves
     // of its own (button up) between the messages of a drag.
     void Mouse(HWND window, UINT message, int x, int y, WPARAM keys = 0) {
-        MSG msg{window, message, keys, MAKELPARAM(x, y)};
+        MSG msg{window, message, keys, MAKELPARAM(x, y), 0, {}};
         if (!page.designer->ProcessMessage(msg)) DispatchMessageW(&msg);
     }
     // Posted, and retrieved by the application's loop (the designer's

@@ -234,9 +234,9 @@ TEST_F(MousePage, DoubleClicksAreTheDesigners) {
     };
     for (const auto& c : cases) {
         mouseRecorder.doubleClicked = nullptr;
-        MSG down{next.Handle(), c.down, 0, MAKELPARAM(3, 3)};
+        MSG down{next.Handle(), c.down, 0, MAKELPARAM(3, 3), 0, {}};
         page.designer->ProcessMessage(down);
-        MSG twice{next.Handle(), c.doubleClick, 0, MAKELPARAM(3 + c.dx, 3)};
+        MSG twice{next.Handle(), c.doubleClick, 0, MAKELPARAM(3 + c.dx, 3), 0, {}};
         EXPECT_TRUE(page.designer->ProcessMessage(twice)) << c.doubleClick;
         EXPECT_EQ(mouseRecorder.doubleClicked, c.told ? &next : nullptr) << c.doubleClick << " " << c.dx;
         Mouse(next.Handle(), WM_LBUTTONUP, 3, 3);
@@ -249,7 +249,7 @@ TEST_F(MousePage, ControlsThatAnswerTheHitTestKeepTheirClicks) {
     auto* button = new THitTestButton(&page);
     button->SetBounds(100, 120, 80, 20);
     button->SetParent(&page);
-    MSG kept{button->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 5)};
+    MSG kept{button->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 5), 0, {}};
     EXPECT_FALSE(page.designer->ProcessMessage(kept));
     EXPECT_EQ(page.designer->SelectedControl(), nullptr);
     Mouse(button->Handle(), WM_LBUTTONUP, 10, 5);
@@ -265,7 +265,7 @@ TEST_F(MousePage, ScrollingMovesTheHandlesAndTheWheelReachesTheForm) {
     Mouse(edit.Handle(), WM_LBUTTONUP, 3, 3);
     // Scrolled away under the designer: the handles follow on the scroll message.
     SetWindowPos(edit.Handle(), nullptr, 40, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    MSG scroll{page.Handle(), WM_VSCROLL, SB_LINEDOWN, 0};
+    MSG scroll{page.Handle(), WM_VSCROLL, SB_LINEDOWN, 0, 0, {}};
     page.designer->ProcessMessage(scroll);
     RECT r;
     GetWindowRect(GrabWindow(1), &r);
@@ -279,7 +279,7 @@ TEST_F(MousePage, ScrollingMovesTheHandlesAndTheWheelReachesTheForm) {
         return DefSubclassProc(w, m, wp, lp);
     };
     SetWindowSubclass(page.Handle(), count, 1, 0);
-    MSG wheel{edit.Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0};
+    MSG wheel{edit.Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0, 0, {}};
     page.designer->ProcessMessage(wheel);
     RemoveWindowSubclass(page.Handle(), count, 1);
     EXPECT_EQ(wheels, 1);

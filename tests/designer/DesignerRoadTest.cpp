@@ -20,7 +20,7 @@ struct RoadRecorder : TObject {
     std::vector<UINT> busyMessages;
     // A key the designer leaves alone: while it is handled, another message.
     void KeyDown(TObject*, uint16_t&, TShiftState) {
-        MSG inner{designer->DesignedForm()->Handle(), WM_APP + 5, 0, 0};
+        MSG inner{designer->DesignedForm()->Handle(), WM_APP + 5, 0, 0, 0, {}};
         designer->ProcessMessage(inner);
     }
     void Message(TObject*, MSG& msg) { busyMessages.push_back(msg.message); }
@@ -71,7 +71,7 @@ TEST_F(RoadPage, AMessageMetWhileBusyGoesToOnMessage) {
     roadRecorder.designer = page.designer;
     page.designer->OnKeyDown = TKeyEvent::Bind<&RoadRecorder::KeyDown>(&roadRecorder);
     page.designer->OnMessage = TDesignerMessageEvent::Bind<&RoadRecorder::Message>(&roadRecorder);
-    MSG key{page.Handle(), WM_KEYDOWN, 'A', 0};
+    MSG key{page.Handle(), WM_KEYDOWN, 'A', 0, 0, {}};
     page.designer->ProcessMessage(key);
     EXPECT_EQ(roadRecorder.busyMessages, std::vector<UINT>{WM_APP + 5});
 }

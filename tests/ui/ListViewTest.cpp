@@ -84,7 +84,8 @@ TEST(ListViewColumns, ChangedColumnsReachAHiddenViewAndLeaveItHidden) {
     HWND header = reinterpret_cast<HWND>(SendMessageW(view->Handle(), LVM_GETHEADER, 0, 0));
     EXPECT_EQ(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), 2);
     wchar_t text[16] = {};
-    LVCOLUMNW column{LVCF_TEXT};
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT;
     column.pszText = text;
     column.cchTextMax = 16;
     SendMessageW(view->Handle(), LVM_GETCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));

@@ -72,7 +72,8 @@ protected:
         return -1;
     }
     POINTL ItemPoint(const std::wstring& name) const {
-        RECT icon{LVIR_ICON};
+        RECT icon{};
+        icon.left = LVIR_ICON;
         SendMessageW(list->Handle(), LVM_GETITEMRECT, static_cast<WPARAM>(IndexOf(name)),
                      reinterpret_cast<LPARAM>(&icon));
         return Screen({(icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2});

@@ -8,6 +8,7 @@
 
 #include "controls/ShellControls.h"
 #include "tests/engine/TestFiles.h"
+#include "ui/Bitmap.h"
 #include "ui/Form.h"
 
 using namespace kf;
@@ -35,8 +36,9 @@ struct HeaderPicture {
 HeaderPicture PaintHeader(HWND header) {
     RECT client{};
     GetClientRect(header, &client);
-    HeaderPicture picture{client.right, client.bottom};
-    BITMAPINFO info{{sizeof(BITMAPINFOHEADER), picture.width, -picture.height, 1, 32, BI_RGB}};
+    HeaderPicture picture{client.right, client.bottom, {}};
+    BITMAPINFO info{};
+    info.bmiHeader = DibHeader(picture.width, picture.height);
     void* bits = nullptr;
     HDC screen = GetDC(nullptr);
     HDC dc = CreateCompatibleDC(screen);
@@ -132,7 +134,8 @@ TEST_F(ShellListHeader, TheArrowSitsWhereTheModePutsItBesideTheDecodedCaption) {
         list->Column(1).Caption = L"Gr+APYA3w-e";
         list->Column(1).Alignment = c.Alignment;
         list->SetHeaderSortDisplayMode(c.Mode);
-        HDITEMW item{HDI_FORMAT};
+        HDITEMW item{};
+        item.mask = HDI_FORMAT;
         Header_GetItem(header, 1, &item);
         ASSERT_EQ((item.fmt & HDF_OWNERDRAW) != 0, c.Mode != ptlvNone);
         if (c.Mode == ptlvNone) continue;  // the header's own caption, no arrow
@@ -186,7 +189,8 @@ TEST_F(ShellListHeader, TheVersionDecidesWhoDrawsTheArrows) {
         list->version = c.Version;
         list->SetHeaderSortDisplayMode(c.Asked);
         EXPECT_EQ(list->HeaderSortDisplayMode(), c.Kept);
-        HDITEMW item{HDI_FORMAT};
+        HDITEMW item{};
+        item.mask = HDI_FORMAT;
         Header_GetItem(header, 1, &item);
         EXPECT_EQ(item.fmt & (HDF_SORTUP | HDF_SORTDOWN | HDF_OWNERDRAW | HDF_STRING),
                   c.Format == HDF_SORTDOWN ? HDF_STRING | HDF_SORTDOWN : c.Format);

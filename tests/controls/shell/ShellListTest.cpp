@@ -135,7 +135,8 @@ protected:
         return text;
     }
     void ClickColumn(int column) {
-        NMLISTVIEW click{{list->Handle(), static_cast<UINT_PTR>(GetDlgCtrlID(list->Handle())), LVN_COLUMNCLICK}};
+        NMLISTVIEW click{};
+        click.hdr = {list->Handle(), static_cast<UINT_PTR>(GetDlgCtrlID(list->Handle())), LVN_COLUMNCLICK};
         click.iItem = -1;
         click.iSubItem = column;
         SendMessageW(form.Handle(), WM_NOTIFY, click.hdr.idFrom, reinterpret_cast<LPARAM>(&click));
@@ -163,7 +164,8 @@ TEST_F(ShellList, ShowsTheFoldersAndTheFilesThatMatchAMaskList) {
     EXPECT_EQ(CellText(big, 1), L"3 KB");
     EXPECT_FALSE(CellText(big, 2).empty());  // its type
     for (int i = 0; i < list->ItemCount(); ++i) {
-        LVITEMW item{LVIF_IMAGE};
+        LVITEMW item{};
+        item.mask = LVIF_IMAGE;
         item.iItem = i;
         ListView_GetItem(list->Handle(), &item);
         EXPECT_GE(item.iImage, 0) << i;
@@ -207,7 +209,8 @@ TEST_F(ShellList, ColumnClicksSortByTheFoldersOrderForEachColumn) {
         ClickColumn(c.column);
         EXPECT_EQ(list->SortColumn(), c.sortColumn);
         EXPECT_LT(IndexOf(c.first), IndexOf(c.second));
-        HDITEMW header{HDI_FORMAT};
+        HDITEMW header{};
+        header.mask = HDI_FORMAT;
         Header_GetItem(ListView_GetHeader(list->Handle()), c.column, &header);
         // The header's own arrow on comctl32 6.0, else one the list draws.
         EXPECT_TRUE(header.fmt & (c.sortColumn > 0 ? HDF_SORTUP : HDF_SORTDOWN) || header.fmt & HDF_OWNERDRAW);

@@ -101,7 +101,8 @@ TEST_F(ShellSendTo, ThePlaceholderSubmenuIsFilledFromTheSendToFolder) {
         EXPECT_EQ(names, (std::vector<std::wstring>{L"Mail Recipient", L"Notes", L"archive"}));
         ASSERT_EQ(GetMenuItemCount(popup), 3);
         for (UINT i = 0; i < 3; ++i) {
-            MENUITEMINFOW item{sizeof item, MIIM_FTYPE | MIIM_ID | MIIM_DATA};
+            MENUITEMINFOW item{};
+            item.cbSize = sizeof item, item.fMask = MIIM_FTYPE | MIIM_ID | MIIM_DATA;
             GetMenuItemInfoW(popup, i, TRUE, &item);
             EXPECT_TRUE(item.fType & MFT_OWNERDRAW);
             EXPECT_EQ(item.wID, i + 1);
@@ -177,7 +178,8 @@ TEST_F(ShellSendTo, MenuCharactersFindEntriesByFirstLetter) {
     // Two entries start with "a": after one, the other.
     const int first = LOWORD(SendToMenuChar(L'a', popup));
     EXPECT_EQ(HIWORD(SendToMenuChar(L'a', popup)), MNC_SELECT);
-    MENUITEMINFOW hilite{sizeof hilite, MIIM_STATE};
+    MENUITEMINFOW hilite{};
+    hilite.cbSize = sizeof hilite, hilite.fMask = MIIM_STATE;
     hilite.fState = MFS_HILITE;
     SetMenuItemInfoW(popup, static_cast<UINT>(first), TRUE, &hilite);
     const int second = LOWORD(SendToMenuChar(L'A', popup));

@@ -157,7 +157,8 @@ TEST_F(ShellTree, InsertItemTellsOfEachNodeAddedAndWhatItChangesShows) {
     EXPECT_EQ(events.inserted, (std::vector<std::wstring>{root.Text, L"marked", L"one"}));
     const TTreeNode* marked = Child(root, L"marked");
     ASSERT_NE(marked, nullptr);
-    TVITEMW shown{TVIF_IMAGE | TVIF_SELECTEDIMAGE};
+    TVITEMW shown{};
+    shown.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE;
     shown.hItem = marked->Item;
     ASSERT_TRUE(TreeView_GetItem(tree->Handle(), &shown));
     EXPECT_EQ(shown.iImage, 5);
