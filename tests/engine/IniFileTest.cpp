@@ -59,7 +59,9 @@ TEST(IniFileTest, RemovingFromACommaList) {
     for (const auto& c : cases) {
         std::wstring result;
         EXPECT_EQ(RemoveFromIniList(c.List, c.Item, result), c.Removed) << std::wstring(c.List);
-        if (c.Removed) EXPECT_EQ(result, c.Result) << std::wstring(c.List);
+        if (c.Removed) {
+            EXPECT_EQ(result, c.Result) << std::wstring(c.List);
+        }
     }
 }
 

@@ -53,8 +53,9 @@ TEST(SystemQueryCommands, AnswersOfTheRunningSystem) {
     // and the computer name as the environment carries it.
     const RTL_OSVERSIONINFOEXW kernel = KernelVersion();
     const std::wstring level = TScriptRunner::Var(L"LEVEL");
-    if (kernel.dwMajorVersion == 10 && kernel.wProductType == VER_NT_WORKSTATION)
+    if (kernel.dwMajorVersion == 10 && kernel.wProductType == VER_NT_WORKSTATION) {
         EXPECT_TRUE(level.starts_with(L"TEN") || level.starts_with(L"ELEVEN")) << level;
+    }
     EXPECT_EQ(TScriptRunner::Var(L"SP"), std::to_wstring(kernel.wServicePackMajor));
     EXPECT_EQ(TScriptRunner::Var(L"NT"), L"TRUE");
     EXPECT_TRUE(SameText(TScriptRunner::Var(L"COMPUTER"), EnvironmentValue(L"COMPUTERNAME")))

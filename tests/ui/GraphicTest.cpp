@@ -112,7 +112,9 @@ TEST(Picture, PicturesTooLargeAreRefusedFromTheirHeader) {
             }
             const bool saysTooLarge = error.find(L" image is too large: ") != std::wstring::npos;
             EXPECT_EQ(saysTooLarge, refused) << c.Format << " " << width << ": " << WideToUtf8(error);
-            if (width == 8000) EXPECT_EQ(error.rfind(Utf8ToWide(c.Format + tooLarge), 0), 0u) << c.Format;
+            if (width == 8000) {
+                EXPECT_EQ(error.rfind(Utf8ToWide(c.Format + tooLarge), 0), 0u) << c.Format;
+            }
         }
     }
 }

@@ -67,8 +67,9 @@ TEST(ShellLocator, PidlDataReadsAndWritesBack) {
         EXPECT_TRUE(SameText(place.locator.GetPath(), c.path)) << testing::PrintToString(place.locator.GetPath());
         EXPECT_EQ(place.changes, c.changes);
         EXPECT_EQ(place.locator.HasPidl(), !c.written.empty());
-        if (place.locator.HasPidl())
+        if (place.locator.HasPidl()) {
             EXPECT_EQ(place.locator.WritePidl(), std::string(c.written.begin(), c.written.end()));
+        }
     }
 }
 

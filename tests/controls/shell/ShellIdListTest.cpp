@@ -54,7 +54,9 @@ TEST(ShellIdLists, StoredBytesGiveAWholeListOrNone) {
         SCOPED_TRACE(c.name);
         TIdList list = IdListFromBytes(c.bytes);
         ASSERT_EQ(list != nullptr, c.whole);
-        if (list) EXPECT_EQ(Bytes(list), std::vector<uint8_t>(c.bytes.begin(), c.bytes.begin() + IdListSize(list.get())));
+        if (list) {
+            EXPECT_EQ(Bytes(list), std::vector<uint8_t>(c.bytes.begin(), c.bytes.begin() + IdListSize(list.get())));
+        }
     }
 }
 

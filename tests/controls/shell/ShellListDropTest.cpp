@@ -232,5 +232,7 @@ TEST_F(ShellListDrop, TheShellsDropTargetOfAFolderItem) {
     EXPECT_EQ(list->DropHighlight(), -1);
     EXPECT_EQ(list->ItemCount(), 2);
     EXPECT_TRUE(FileExists(elsewhere / L"note.txt"));
-    if (FileExists(folder / L"docs\\note.txt")) EXPECT_EQ(ReadBytes(folder / L"docs\\note.txt"), "n");
+    if (FileExists(folder / L"docs\\note.txt")) {
+        EXPECT_EQ(ReadBytes(folder / L"docs\\note.txt"), "n");
+    }
 }

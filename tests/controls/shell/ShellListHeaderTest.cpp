@@ -160,7 +160,9 @@ TEST_F(ShellListHeader, TheArrowSitsWhereTheModePutsItBesideTheDecodedCaption) {
         case Right:
             EXPECT_EQ(arrow.second, area.right - 1);
             EXPECT_LE(caption.second, arrow.first - 4);
-            if (c.Alignment == TAlignment::taRightJustify) EXPECT_GE(caption.second, arrow.first - 6);
+            if (c.Alignment == TAlignment::taRightJustify) {
+                EXPECT_GE(caption.second, arrow.first - 6);
+            }
             break;
         case Nowhere: break;
         }

@@ -173,7 +173,9 @@ TEST_F(ShellSendTo, MenuCharactersFindEntriesByFirstLetter) {
         SCOPED_TRACE(static_cast<int>(c.typed));
         const LRESULT answer = SendToMenuChar(c.typed, popup);
         EXPECT_EQ(HIWORD(answer), c.answer);
-        if (c.entry) EXPECT_EQ(LOWORD(answer), position(c.entry));
+        if (c.entry) {
+            EXPECT_EQ(LOWORD(answer), position(c.entry));
+        }
     }
     // Two entries start with "a": after one, the other.
     const int first = LOWORD(SendToMenuChar(L'a', popup));

@@ -261,5 +261,7 @@ TEST_F(ShellTreeDrop, TheShellsDropTargetOfAFolderNode) {
     EXPECT_EQ(tree->Drop(data.Get(), 0, At(Node(L"a")), effect), S_OK);
     EXPECT_EQ(tree->DropHighlight(), nullptr);
     EXPECT_TRUE(FileExists(elsewhere / L"note.txt"));
-    if (FileExists(folder / L"a\\note.txt")) EXPECT_EQ(ReadBytes(folder / L"a\\note.txt"), "n");
+    if (FileExists(folder / L"a\\note.txt")) {
+        EXPECT_EQ(ReadBytes(folder / L"a\\note.txt"), "n");
+    }
 }

@@ -263,7 +263,9 @@ TEST(SectionText, CaretsPointsAndSource) {
         int xr = 0, yr = 0, height = 0;
         bool inText = false;
         EXPECT_EQ(t.s.PointToCaret(t.device, h.x, h.y, xr, yr, height, inText), h.caret) << h.x << "," << h.y;
-        if (h.caret >= 0) EXPECT_EQ(inText, h.inText) << h.x << "," << h.y;
+        if (h.caret >= 0) {
+            EXPECT_EQ(inText, h.inText) << h.x << "," << h.y;
+        }
     }
 
     EXPECT_EQ(t.s.CaretToSource(5), 6);  // "b" came after the collapsed space

@@ -388,7 +388,9 @@ TEST(TreeLayout, AFieldsetFramesItsContentAndSetsTheLegendIntoItsBorder) {
     EXPECT_EQ(page.LineX(L"Options"), page.LineX(L"inside"));
     page.Paint();
     for (const auto& drawn : page.Device.Texts)
-        if (drawn.Text.starts_with(L"Options")) EXPECT_EQ(drawn.X, page.LineX(L"inside"));
+        if (drawn.Text.starts_with(L"Options")) {
+            EXPECT_EQ(drawn.X, page.LineX(L"inside"));
+        }
 
     TLaidOut plain(L"<style>fieldset {border:none}</style><fieldset>x</fieldset>");
     EXPECT_EQ(plain.Find<TBlock>([](const TBlock& b) { return b.Style->ElemTag == L"fieldset"; })

@@ -94,7 +94,9 @@ TEST(AccountCommandsOnWine, AShareTheSystemRefusesIsTracedAndNotRecorded) {
     PendingNativeLog().Clear();
     TScriptRunner runner;
     runner.RunLines({{L"Create Share", {dir.Path(), L"KfRefused", L""}}});
-    if (PendingNativeLog().Elements.empty()) EXPECT_TRUE(runner.TraceHas(L"KfRefused: "));
+    if (PendingNativeLog().Elements.empty()) {
+        EXPECT_TRUE(runner.TraceHas(L"KfRefused: "));
+    }
     PendingNativeLog().Clear();
 }
 
