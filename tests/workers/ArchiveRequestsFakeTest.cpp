@@ -56,8 +56,11 @@ void* operator new(size_t size)
         return block;
     throw std::bad_alloc();
 }
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete(void* block, size_t) noexcept { std::free(block); }
+// Out of line: inlined where a test object is deleted, the compiler would see
+// a block from operator new reach free() and warn of a mismatch this
+// replacement pair does not have.
+[[gnu::noinline]] void operator delete(void* block) noexcept { std::free(block); }
+[[gnu::noinline]] void operator delete(void* block, size_t) noexcept { std::free(block); }
 
 namespace {
 
