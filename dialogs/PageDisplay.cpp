@@ -130,7 +130,7 @@ void Remember(TPoolTemplate& page) {
 void RecentreNextPage() { Display().Recentre = true; }
 
 void MinimisePageToTray() {
-    if (!ImageListPool().Tray.Visible()) return;
+    if (!ImageListPool().TrayShown()) return;
     HideWindow(ModelessPageWindow());
     ImageListPool().TrayRestore = true;
 }

@@ -65,8 +65,6 @@ TImageListPool::TImageListPool() {
     SetTaskbarOverlayImage(overlayIcon_.Get());
     AddSystemIcon(ImageListWin7, 24, IDI_INFORMATION);
     DrawAboutGlyph(Image7On);
-    Tray.OnClick = TNotifyEvent::Bind<&TImageListPool::TrayClick>(this);
-    Tray.OnDblClick = TNotifyEvent::Bind<&TImageListPool::TrayClick>(this);
     TaskDialog.CommonButtons = 1u << tcbOk;
     TaskDialog.Flags = (1u << tfEnableHyperlinks) | (1u << tfAllowDialogCancellation);
     TaskDialog.OnHyperlinkClicked = TNotifyEvent::Bind<&TImageListPool::TaskDialogHyperlinkClicked>(this);
@@ -74,6 +72,20 @@ TImageListPool::TImageListPool() {
 }
 
 TImageListPool::~TImageListPool() { SetTaskbarOverlayImage(nullptr); }
+
+TTrayIcon& TImageListPool::Tray() {
+    if (!tray_) {
+        tray_ = std::make_unique<TTrayIcon>(nullptr);
+        tray_->OnClick = TNotifyEvent::Bind<&TImageListPool::TrayClick>(this);
+        tray_->OnDblClick = TNotifyEvent::Bind<&TImageListPool::TrayClick>(this);
+    }
+    return *tray_;
+}
+
+TSxTrayIcon& TImageListPool::TrayEx() {
+    if (!trayEx_) trayEx_ = std::make_unique<TSxTrayIcon>(nullptr);
+    return *trayEx_;
+}
 
 void TImageListPool::RestoreMainWindow() {
     bool fromTray = std::exchange(TrayRestore, false);

@@ -59,12 +59,16 @@ public:
     // ("MessageBalloon" sets its interval and enables it).
     TServiceTimer Win7Timer{10000, [this] { Win7TimerTimer(); }};
 
-    // The notification-area icon; a click or double click on it brings the
-    // setup back (RestoreMainWindow).
-    TTrayIcon Tray{nullptr};
-    // The icon that draws balloons the shell cannot show; it stays out of
-    // the notification area.
-    TSxTrayIcon TrayEx{nullptr};
+    // The notification-area icon, made at its first use: most setups never
+    // show one, and its hidden window and icon would otherwise be made before
+    // the first page. A click or double click on it brings the setup back
+    // (RestoreMainWindow).
+    TTrayIcon& Tray();
+    // Whether the icon is in the notification area; makes nothing.
+    bool TrayShown() const { return tray_ && tray_->Visible(); }
+    // The icon that draws balloons the shell cannot show, made at its first
+    // use; it stays out of the notification area.
+    TSxTrayIcon& TrayEx();
     // Set when the page was minimised into the notification area.
     bool TrayRestore = false;
     // A page shown while the setup sat in the notification area: it waits
@@ -92,6 +96,8 @@ public:
 
 private:
     TUniqueResource<TIconHandleTraits> overlayIcon_;  // the first image of ImageList7
+    std::unique_ptr<TTrayIcon> tray_;
+    std::unique_ptr<TSxTrayIcon> trayEx_;
 
     static void OpenWithShell(HWND owner, const std::wstring& url);
     void TrayClick(TObject*) { RestoreMainWindow(); }

@@ -40,11 +40,11 @@ TSxTrayIconInfoFlags OwnBalloonIcon(TBalloonFlags icon) {
 // without shell balloons, gets a balloon of the engine's own drawing, so
 // that no part of the text is lost.
 bool ShellShowsBalloon(const std::wstring& text) {
-    return IsBalloonTipOs() && text.size() <= 255 && !ImageListPool().TrayEx.UseOwnInfo;
+    return IsBalloonTipOs() && text.size() <= 255 && !ImageListPool().TrayEx().UseOwnInfo;
 }
 
 void ShowOwnBalloon(const std::wstring& title, const std::wstring& text, TBalloonFlags icon, unsigned seconds) {
-    TSxTrayIcon& trayEx = ImageListPool().TrayEx;
+    TSxTrayIcon& trayEx = ImageListPool().TrayEx();
     trayEx.InfoText = text;
     trayEx.SetInfoTitle(title);
     trayEx.InfoTimeout = seconds * 1000;
@@ -62,7 +62,7 @@ unsigned BalloonSeconds(const std::wstring& text) {
 // The icon shown with the setup's title as its tip; false when the shell
 // refused it.
 bool MakeTrayIconVisible() {
-    TTrayIcon& tray = ImageListPool().Tray;
+    TTrayIcon& tray = ImageListPool().Tray();
     try {
         tray.SetVisible(true);
     } catch (const EOutOfResources&) {
@@ -86,7 +86,7 @@ void MessageBalloon(TScriptRun& run) {
     unsigned seconds = BalloonSeconds(Param(run, 4));
     if (IsSilent()) return;
     TImageListPool& pool = ImageListPool();
-    TTrayIcon& tray = pool.Tray;
+    TTrayIcon& tray = pool.Tray();
     tray.SetBalloonHint(text);
     tray.SetBalloonTitle(title);
     tray.BalloonFlags = icon;
@@ -120,7 +120,7 @@ void SystemTray(TScriptRun& run) {
     if (asked(3)) RestorePage(page);
     if (asked(4)) {
         try {
-            ImageListPool().Tray.SetVisible(false);
+            if (ImageListPool().TrayShown()) ImageListPool().Tray().SetVisible(false);
         } catch (const EOutOfResources&) {
             // The shell keeps an icon it refused to remove; the page comes back all the same.
         }

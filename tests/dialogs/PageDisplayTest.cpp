@@ -214,7 +214,7 @@ TEST_F(PageDisplay, MinimisedIntoTheNotificationAreaPagesWaitForTheTrayIcon) {
     std::wstring action;
     PrepareDialogPage(L"0");
     ShowDialogPage(L"0", action, false);
-    ImageListPool().Tray.SetVisible(true);
+    ImageListPool().Tray().SetVisible(true);
     SendMessageW(page->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
     EXPECT_FALSE(IsWindowVisible(page->Handle()));
     EXPECT_TRUE(ImageListPool().TrayRestore);
@@ -228,6 +228,6 @@ TEST_F(PageDisplay, MinimisedIntoTheNotificationAreaPagesWaitForTheTrayIcon) {
     EXPECT_TRUE(second->Visible()) << "shown as a page, not only as a window";
     EXPECT_EQ(ImageListPool().PendingForm, nullptr);
     EXPECT_FALSE(IsWindowVisible(page->Handle()));
-    ImageListPool().Tray.SetVisible(false);
+    ImageListPool().Tray().SetVisible(false);
     HideDialogPage(L"temp");
 }

@@ -98,7 +98,7 @@ TEST(ServiceForm, TheTrayIconBringsThePageBack) {
         SetModelessPageWindow(page);
         TImageListPool& pool = ImageListPool();
         pool.TrayRestore = c.FromTray;
-        for (UINT mouse : {WM_LBUTTONDOWN, WM_LBUTTONUP}) SendMessageW(pool.Tray.Handle(), WM_TRAYICON, 0, mouse);
+        for (UINT mouse : {WM_LBUTTONDOWN, WM_LBUTTONUP}) SendMessageW(pool.Tray().Handle(), WM_TRAYICON, 0, mouse);
         EXPECT_TRUE(IsWindowVisible(page)) << c.FromTray;
         EXPECT_EQ(IsIconic(page) != FALSE, c.StaysMinimised) << c.FromTray;
         EXPECT_FALSE(pool.TrayRestore);

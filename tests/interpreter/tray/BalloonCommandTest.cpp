@@ -16,8 +16,8 @@ class BalloonCommandTest : public testing::Test {
 protected:
     BalloonCommandTest() {
         BalloonManager().SecondLength = 5;
-        ImageListPool().TrayEx.FindAnchor = [](HWND, UINT) { return TBalloonAnchor{}; };
-        ImageListPool().TrayEx.FadeEffect = false;
+        ImageListPool().TrayEx().FindAnchor = [](HWND, UINT) { return TBalloonAnchor{}; };
+        ImageListPool().TrayEx().FadeEffect = false;
     }
     ~BalloonCommandTest() override {
         FreeImageListPool();
@@ -37,8 +37,8 @@ TEST_F(BalloonCommandTest, ALongTextShowsInTheEnginesBalloonForTheScriptsTime) {
     runner.RunLines({{L"MessageBalloon", {L"Copied", text, L"1", L"10"}}});
     EXPECT_FALSE(ShellBalloonShown());
     ASSERT_NE(BalloonManager().Window(), nullptr);
-    EXPECT_EQ(ImageListPool().TrayEx.InfoText, text);
-    EXPECT_EQ(ImageListPool().TrayEx.InfoFlags, TSxTrayIconInfoFlags::niifWarning);
+    EXPECT_EQ(ImageListPool().TrayEx().InfoText, text);
+    EXPECT_EQ(ImageListPool().TrayEx().InfoFlags, TSxTrayIconInfoFlags::niifWarning);
     EXPECT_TRUE(PumpMessagesUntil([] { return !BalloonManager().Window(); })) << "ten short seconds later";
 }
 
