@@ -26,15 +26,14 @@ WINE=$ROOT/scripts/wine-run
 export WINEPREFIX=$ROOT/build/wineprefix WINEDEBUG=-all
 [ -x "$BENCH" ] || { echo "build the win64 preset first ($BENCH missing)" >&2; exit 1; }
 "$WINE" cmd /c exit 0 >/dev/null 2>&1  # the prefix exists
-/usr/lib/wine/wineserver -p 300 2>/dev/null || true  # already running is fine
+. "$ROOT/bench/timing.sh"
+keep_wineserver 300
 
 mkdir -p "$WORK"
 if [ ! -d "$WORK/tree-$SIZE" ]; then
     python3 "$ROOT/bench/make_bench_tree.py" "$WORK/tree-$SIZE.tmp" "$SIZE"
     mv "$WORK/tree-$SIZE.tmp" "$WORK/tree-$SIZE"
 fi
-
-. "$ROOT/bench/timing.sh"
 
 for variant in default c8m; do
     archive=$WORK/bench-$SIZE-$variant.7z

@@ -33,14 +33,13 @@ DRIVE_C=$WINEPREFIX/drive_c
 [ -x "$BENCH" ] || { echo "build the win64 preset first ($BENCH missing)" >&2; exit 1; }
 command -v wixl >/dev/null || { echo "wixl missing (Debian package wixl)" >&2; exit 1; }
 "$WINE" cmd /c exit 0 >/dev/null 2>&1
-/usr/lib/wine/wineserver -p 600 2>/dev/null || true
+. "$ROOT/bench/timing.sh"
+keep_wineserver 600
 # The prefix's server, whose CPU time counts with each run's.
 server=0
 for pid in $(pgrep -x wineserver64); do
-    if tr '\0' '\n' < "/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then server=$pid; break; fi
+    if { tr '\0' '\n' < "/proc/$pid/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then server=$pid; break; fi
 done
-
-. "$ROOT/bench/timing.sh"
 
 if [ ! -f "$WORK/package.msi" ]; then
     rm -rf "$WORK" && mkdir -p "$WORK"

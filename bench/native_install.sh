@@ -33,9 +33,9 @@ DRIVE_C=$WINEPREFIX/drive_c
 [ -x "$BENCH" ] || { echo "build the win64 preset first ($BENCH missing)" >&2; exit 1; }
 command -v wixl >/dev/null || { echo "wixl missing (Debian package wixl)" >&2; exit 1; }
 "$WINE" cmd /c exit 0 >/dev/null 2>&1  # the prefix exists
-/usr/lib/wine/wineserver -p 600 2>/dev/null || true
-
 . "$ROOT/bench/timing.sh"
+keep_wineserver 600
+
 # The files a removal left behind (a removal that removed nothing is no figure).
 left_files() { find "$1" -type f 2>/dev/null | wc -l; }
 

@@ -2,6 +2,16 @@
 
 now() { date +%s.%N; }
 
+# keep_wineserver SECONDS: the prefix's server is started to stay SECONDS
+# after its last program, so timed runs do not pay for its start. Wine's
+# own server (started by a program) ends with its last program, and a
+# second server for the prefix cannot start while one runs: wait for it
+# to end first.
+keep_wineserver() {
+    /usr/lib/wine/wineserver -w
+    /usr/lib/wine/wineserver64 -p"$1"
+}
+
 # best_of CLEAN COMMAND...: the shortest wall time of RUNS runs (default 3)
 # in seconds; CLEAN (a shell command) runs before each run, untimed, and
 # the disk then writes back what it and earlier runs left, so no run pays
