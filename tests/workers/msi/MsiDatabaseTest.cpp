@@ -128,19 +128,27 @@ TEST_F(MsiDatabase, EditsThatChangeNothingLeaveThePackageUntouched) {
         SetPackagePlatform(package, L"x64");
         SetSummaryWordCount(package);
     };
-    auto lastWrite = [&] {
+    // The package's write time is set back to a known past; an edit that
+    // writes moves it on, whatever the clock's resolution.
+    const FILETIME past{0x10000000, 0x01D00000};
+    auto setPast = [&] {
+        HANDLE file = CreateFileW(package.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        SetFileTime(file, nullptr, nullptr, &past);
+        CloseHandle(file);
+    };
+    auto writtenSincePast = [&] {
         WIN32_FILE_ATTRIBUTE_DATA data{};
         GetFileAttributesExW(package.c_str(), GetFileExInfoStandard, &data);
-        return (ULONGLONG{data.ftLastWriteTime.dwHighDateTime} << 32) | data.ftLastWriteTime.dwLowDateTime;
+        return CompareFileTime(&data.ftLastWriteTime, &past) != 0;
     };
-    const ULONGLONG original = lastWrite();
-    Sleep(20);  // a later write gets a later time stamp
+    setPast();
     edit();
-    const ULONGLONG edited = lastWrite();
-    ASSERT_NE(edited, original);
-    Sleep(20);
+    ASSERT_TRUE(writtenSincePast());
+    setPast();
     edit();
-    EXPECT_EQ(lastWrite(), edited);
+    EXPECT_FALSE(writtenSincePast());
     EXPECT_EQ(Property(L"INSTALLDIR"), L"C:\\Product\\");
     EXPECT_EQ(Property(L"MsiHiddenProperties"), L"DBSECRET;DBPASSWORD") << "listed once";
     EXPECT_EQ(Summary(7), L"x64;1033");
