@@ -216,8 +216,11 @@ void TPTShellTree::FillTree() {
     OnFillComplete(this);
 }
 
+// The folder is watched before it is read: a change while it is read is
+// either in the read or reported after it.
 void TPTShellTree::EnumerateFolder(IShellFolder* folder, TTreeNode& node) {
     TNoCriticalErrors quiet;
+    WatchFolder(node);
     ComPtr<IEnumIDList> items;
     HWND owner = HandleAllocated() ? Handle() : nullptr;
     if (!folder || folder->EnumObjects(owner, EnumFlags(), &items) != S_OK || !items) return;
@@ -227,7 +230,6 @@ void TPTShellTree::EnumerateFolder(IShellFolder* folder, TTreeNode& node) {
     }
     if (node.Children.empty()) SetNodeHasChildren(node, false);
     SortChildNodes(node);
-    WatchFolder(node);
 }
 
 TTreeNode* TPTShellTree::InsertShellItem(TTreeNode& parent, LPCITEMIDLIST relative) {
@@ -438,10 +440,12 @@ void TPTShellTree::RefreshTree() {
 
 // Compares the read children with a new enumeration, both in the folder's
 // order: vanished ones are deleted, new ones inserted, the rest kept with
-// their subtrees.
+// their subtrees. The refresh dropped the watches: each folder is watched
+// again before it is read, so that a change made meanwhile is not lost.
 void TPTShellTree::RefreshNode(TTreeNode& node, TTreeNode*& selection) {
     TPTShTreeData* data = ShTreeData(node);
     if (!data || (node.HasChildren && node.Children.empty())) return;
+    WatchFolder(node);
     IShellFolder* folder = data->Folder();
     ComPtr<IEnumIDList> items;
     if (!folder || folder->EnumObjects(nullptr, EnumFlags(), &items) != S_OK || !items) return;
@@ -469,7 +473,6 @@ void TPTShellTree::RefreshNode(TTreeNode& node, TTreeNode*& selection) {
     for (size_t i = 0; i < fresh.size(); ++i)
         if (!seen[i]) added = InsertShellItem(node, fresh[i].get()) || added;
     if (added) SortChildNodes(node);
-    WatchFolder(node);
     for (const auto& child : node.Children) RefreshNode(*child, selection);
 }
 

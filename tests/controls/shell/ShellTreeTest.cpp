@@ -232,7 +232,7 @@ TEST_F(ShellTree, DriveArrivalRefreshesTheTreeAndAListOfMyComputer) {
     const HWND devices = TPTDeviceChangeHandler::Instance().Window();
     SendMessageW(devices, WM_DEVICECHANGE, DBT_DEVICEQUERYREMOVE, 0);
     SendMessageW(devices, WM_DEVICECHANGE, DBT_DEVICEARRIVAL, 0);
-    EXPECT_TRUE(PumpMessagesUntil([&] { return listCounts.fills >= 1; }));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return listCounts.fills >= 1; }));
     EXPECT_EQ(listCounts.fills, 1);
     EXPECT_EQ(counts.fills, treeFills + 1);
     EXPECT_TRUE(SameText(tree->GetSelectedPath(), IncludeTrailingBackslash(deep)));
@@ -248,7 +248,8 @@ TEST_F(ShellTree, AFolderMadeOnDiskRefreshesTheTreeOnce) {
     counts.fills = 0;
     ASSERT_TRUE(CreateDirectoryW((folder / L"one\\added").c_str(), nullptr));
     ASSERT_TRUE(CreateDirectoryW((folder / L"one\\also").c_str(), nullptr));
-    EXPECT_TRUE(PumpMessagesUntil([&] { return Child(*one, L"also") != nullptr; }));
+    // A refresh that never comes fails here, before the nodes are looked at.
+    ASSERT_TRUE(PumpMessagesUntil([&] { return Child(*one, L"also") != nullptr; }));
     EXPECT_TRUE(Child(*one, L"added"));
     EXPECT_EQ(one->Children.front()->Text, L"added");  // in the folder's order
     EXPECT_EQ(tree->Selected(), one);
@@ -260,7 +261,41 @@ TEST_F(ShellTree, AFolderMadeOnDiskRefreshesTheTreeOnce) {
     EXPECT_TRUE(OpenByNobody(folder / L"one"));
     EXPECT_TRUE(OpenByNobody(folder / L"one\\two"));
     ASSERT_TRUE(RemoveDirectoryW(deep.c_str()));
-    EXPECT_TRUE(PumpMessagesUntil([&] { return tree->Selected() && tree->Selected()->Text == L"two"; }));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return tree->Selected() && tree->Selected()->Text == L"two"; }));
+}
+
+namespace {
+
+// Makes the folder Made beside the first node added for Trigger: a change
+// on disk while the tree reads the folder again.
+struct MakeWhileRead : TObject {
+    std::wstring trigger, made;
+    void AddItem(TObject*, IShellFolder*, LPCITEMIDLIST parent, LPCITEMIDLIST item, int, bool&) {
+        TIdList absolute = AppendIdList(parent, item);
+        if (made.empty() || !SameText(IdListToPath(absolute.get()), trigger)) return;
+        EXPECT_TRUE(CreateDirectoryW(made.c_str(), nullptr));
+        made.clear();
+    }
+};
+
+}  // namespace
+
+// A folder made while the tree reads its parent again is shown: the
+// refresh watches each folder before it reads it.
+TEST_F(ShellTree, AFolderMadeWhileTheTreeRefreshesIsShownToo) {
+    tree->RefreshDelays = {150, 150};
+    tree->SetSelectedPath(folder / L"one");
+    TTreeNode* one = tree->Selected();
+    ASSERT_NE(one, nullptr);
+    TreeView_Expand(tree->Handle(), one->Item, TVE_EXPAND);
+    MakeWhileRead maker;
+    maker.trigger = folder / L"one\\first";
+    maker.made = folder / L"one\\second";
+    tree->OnAddItem = TPTShAddItemEvent::Bind<&MakeWhileRead::AddItem>(&maker);
+    ASSERT_TRUE(CreateDirectoryW(maker.trigger.c_str(), nullptr));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return Child(*one, L"first") != nullptr; }));
+    ASSERT_TRUE(maker.made.empty()) << "the refresh read the folder without the new one";
+    ASSERT_TRUE(PumpMessagesUntil([&] { return Child(*one, L"second") != nullptr; }));
 }
 
 namespace {
@@ -350,7 +385,7 @@ TEST_F(ShellTree, F2RenamesAFolderAndItsSubtreeFollows) {
     // The folders were watched again at their new paths.
     tree->RefreshDelays = {150, 150};
     ASSERT_TRUE(CreateDirectoryW((folder / L"uno\\two\\later").c_str(), nullptr));
-    EXPECT_TRUE(PumpMessagesUntil([&] { return Child(*three->Parent, L"later") != nullptr; }));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return Child(*three->Parent, L"later") != nullptr; }));
 
     // The desktop root cannot be renamed.
     tree->SetSelected(&tree->Items().Root(0));
