@@ -60,10 +60,6 @@ void DrawAboutGlyph(TImage& image) {
 }  // namespace
 
 TImageListPool::TImageListPool() {
-    AddSystemIcon(ImageList7, 32, IDI_INFORMATION);
-    overlayIcon_.Reset(ImageList_GetIcon(ImageList7.Handle(), 0, ILD_NORMAL));
-    SetTaskbarOverlayImage(overlayIcon_.Get());
-    AddSystemIcon(ImageListWin7, 24, IDI_INFORMATION);
     DrawAboutGlyph(Image7On);
     TaskDialog.CommonButtons = 1u << tcbOk;
     TaskDialog.Flags = (1u << tfEnableHyperlinks) | (1u << tfAllowDialogCancellation);
@@ -75,11 +71,19 @@ TImageListPool::~TImageListPool() { SetTaskbarOverlayImage(nullptr); }
 
 TTrayIcon& TImageListPool::Tray() {
     if (!tray_) {
+        MakeOverlayIcon();
         tray_ = std::make_unique<TTrayIcon>(nullptr);
         tray_->OnClick = TNotifyEvent::Bind<&TImageListPool::TrayClick>(this);
         tray_->OnDblClick = TNotifyEvent::Bind<&TImageListPool::TrayClick>(this);
     }
     return *tray_;
+}
+
+void TImageListPool::MakeOverlayIcon() {
+    if (ImageList7.Count() > 0) return;
+    AddSystemIcon(ImageList7, 32, IDI_INFORMATION);
+    overlayIcon_.Reset(ImageList_GetIcon(ImageList7.Handle(), 0, ILD_NORMAL));
+    SetTaskbarOverlayImage(overlayIcon_.Get());
 }
 
 TSxTrayIcon& TImageListPool::TrayEx() {
@@ -146,6 +150,7 @@ void TImageListPool::BrannockTimer() {
 
 void TImageListPool::TimerWin7Timer() {
     TimerWin7.SetEnabled(false);
+    if (ImageListWin7.Count() == 0) AddSystemIcon(ImageListWin7, 24, IDI_INFORMATION);
     if (!AddAboutThumbButton(ImageListWin7.Handle())) TimerWin7.SetEnabled(true);
 }
 

@@ -48,9 +48,11 @@ public:
     bool ApplicationEventsMessage(const MSG& message);
 
     // Its first image lies over the taskbar button while the setup sits
-    // in the notification area.
+    // in the notification area; loaded with the notification-area icon.
     TImageList ImageList7{nullptr};
-    // The thumbnail toolbar's images: the About button's.
+    // The thumbnail toolbar's images: the About button's, loaded when the
+    // button is first added. Loading the system's icon at these two sizes
+    // cost every setup's start before its first page.
     TImageList ImageListWin7{nullptr};
     // 16 by 16 on the menu's colour: the picture of the pages' About item.
     TImage Image7On{nullptr};
@@ -100,6 +102,7 @@ private:
     std::unique_ptr<TSxTrayIcon> trayEx_;
 
     static void OpenWithShell(HWND owner, const std::wstring& url);
+    void MakeOverlayIcon();
     void TrayClick(TObject*) { RestoreMainWindow(); }
     void TaskDialogHyperlinkClicked(TObject* sender);
     static bool IsWindows8OrLater();

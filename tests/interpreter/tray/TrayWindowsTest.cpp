@@ -1,5 +1,6 @@
-// The notification-area icons' hidden windows are made by the first command
-// that needs them, not by the dialog runtime's start, and go with it.
+// The notification-area icons' hidden windows, and the icons the service
+// form shows over the taskbar button, are made by the first command that
+// needs them, not by the dialog runtime's start, and go with it.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -50,11 +51,14 @@ TEST(TrayWindows, MadeByTheFirstCommandThatShowsAnIconOrBalloon) {
         EXPECT_EQ(WindowsOfClass(L"TTrayIconWindow"), 0) << c.Name;
         EXPECT_EQ(WindowsOfClass(L"TSxTrayIconWindow"), 0) << c.Name;
         EXPECT_TRUE(shell.Calls.empty()) << c.Name;
+        EXPECT_EQ(ImageListPool().ImageList7.Count(), 0) << c.Name;
+        EXPECT_EQ(ImageListPool().ImageListWin7.Count(), 0) << c.Name;
 
         runner.RunLines({c.Line});
         EXPECT_EQ(WindowsOfClass(L"TTrayIconWindow"), c.Icons) << c.Name;
         EXPECT_EQ(WindowsOfClass(L"TSxTrayIconWindow"), c.OwnBalloonIcons) << c.Name;
         EXPECT_EQ(ImageListPool().TrayShown(), c.Icons == 1) << c.Name;
+        EXPECT_EQ(ImageListPool().ImageList7.Count(), c.Icons) << c.Name << ": the overlay comes with the icon";
 
         FreeDialogRuntime();
         EXPECT_EQ(WindowsOfClass(L"TTrayIconWindow"), 0) << c.Name;
