@@ -33,9 +33,13 @@ TStartupWindows::TStartupWindows(const TStartupPlatform& platform, HMODULE resou
 
 TStartupWindows::~TStartupWindows() { Close(); }
 
-void TStartupWindows::Show(const std::wstring& exeFolder, const std::wstring& supportDir) {
+void TStartupWindows::Prepare(const std::wstring&, const std::wstring& supportDir) {
     splash_ = std::make_unique<TSetupSplash>(nullptr);
     init_ = std::make_unique<TSetupInit>(nullptr, supportDir, platform_, resources_);
+}
+
+void TStartupWindows::Show(const std::wstring& exeFolder, const std::wstring& supportDir) {
+    if (!init_) Prepare(exeFolder, supportDir);
     init_->HandleNeeded();  // its real size, frame included, for the placement
     const std::wstring picture = exeFolder + L"setup.bmp";
     if (GetFileAttributesW(picture.c_str()) != INVALID_FILE_ATTRIBUTES) {

@@ -25,8 +25,9 @@ public:
     TStartupWindows(const TStartupWindows&) = delete;
     TStartupWindows& operator=(const TStartupWindows&) = delete;
 
-    // A "setup.bmp" that cannot be read raises, as does a logo that cannot
-    // be written or read.
+    // A logo that cannot be written or read raises.
+    void Prepare(const std::wstring& exeFolder, const std::wstring& supportDir) override;
+    // A "setup.bmp" that cannot be read raises.
     void Show(const std::wstring& exeFolder, const std::wstring& supportDir) override;
     // The start-up window, owner of the start-up error boxes; null when none.
     HWND Window() const override;

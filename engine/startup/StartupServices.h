@@ -25,12 +25,16 @@ using PayloadExtractor =
 using ExtractionModeRunner = std::function<int(const std::wstring& requestPath)>;
 
 // The splash and the start-up window, shown while the payload is extracted
-// and the pages are preloaded.
+// (on a second thread, while they are made and shown) and the pages are
+// preloaded.
 class IStartupWindows {
 public:
     virtual ~IStartupWindows() = default;
-    // Creates and shows both (the splash only when ExeFolder holds
-    // "setup.bmp"); the start-up window writes its logo into SupportDir.
+    // Makes both without showing them: the start-up window writes its logo
+    // into SupportDir now.
+    virtual void Prepare(const std::wstring& exeFolder, const std::wstring& supportDir) = 0;
+    // Shows both (the splash only when ExeFolder holds "setup.bmp"), made
+    // first unless Prepare made them.
     virtual void Show(const std::wstring& exeFolder, const std::wstring& supportDir) = 0;
     // The start-up window, owner of the start-up error boxes; null when none.
     virtual HWND Window() const = 0;

@@ -24,6 +24,8 @@
 #include "engine/startup/StubImage.h"
 #include "engine/startup/SupportFolder.h"
 
+#include <future>
+
 namespace kf {
 namespace {
 
@@ -82,10 +84,11 @@ private:
     void PrepareFolders();
     void RunGuardedSteps();
     void CopyScriptOut(TTemporaryFile& copy);
-    void ReadScript(TTemporaryFile& copy);
+    void ReadScript(TTemporaryFile& copy, std::future<bool>& extraction);
     void LoadLanguageFile();
-    void ShowStartupWindows();
-    void ExtractPayload();
+    bool StartupWindowsWanted() const;
+    std::future<bool> StartPayloadExtraction();
+    void EndPayloadExtraction(std::future<bool>& extraction);
     void PlaceInstallerPackages();
     void PreloadDialogs();
     std::vector<long long> DialogLines() const;
@@ -103,6 +106,7 @@ private:
     ScriptLists lists_;
     ListSet listSet_;
     TModule archiveLibrary_;
+    bool payloadFound_ = false;
     bool windowsShown_ = false;
 };
 
@@ -172,9 +176,12 @@ void TMainBlock::ReadCommandLine() {
 
 void TMainBlock::RunGuardedSteps() {
     TTemporaryFile copy(Startup().TempDir + ScriptCopyName());
+    // Declared before the steps: however they end, the extraction has ended
+    // before the support folder it writes into can go.
+    std::future<bool> extraction;
     CopyScriptOut(copy);
-    ReadScript(copy);
-    ExtractPayload();
+    ReadScript(copy, extraction);
+    EndPayloadExtraction(extraction);
     if (windowsShown_) services_.Windows->ReloadLogo(Engine().SupportDir + L"kestrelforge.png");
     PlaceInstallerPackages();
     PreloadDialogs();
@@ -195,13 +202,24 @@ void TMainBlock::CopyScriptOut(TTemporaryFile& copy) {
     AppendLogLine(L"    </StubData>");
 }
 
-void TMainBlock::ReadScript(TTemporaryFile& copy) {
+// The payload is extracted on a second thread while the start-up window is
+// made and shown, the work of the display: the start-up window writes its
+// logo into the support folder before, so that a logo of the payload
+// replaces it, as the extraction after the window did.
+void TMainBlock::ReadScript(TTemporaryFile& copy, std::future<bool>& extraction) {
     AppendLogLine(L"    <GlobalLists>");
     ReadCompiledScript(copy.Path(), lists_, Engine().Script);
     SetLanguageChoice(ExpandBuildConstants(L"#LOCALIZATION_PRECEDENCE#"), Engine().Script.DefaultLanguage);
     Startup().LoaderCloaked = SameText(ExpandBuildConstants(L"#CLOAK_DIALOG_LOADER#"), L"TRUE");
     LoadLanguageFile();
-    ShowStartupWindows();
+    if (!Startup().LoaderCloaked) AppendLogLine(L"  <SetupSplash>");
+    const bool showWindows = StartupWindowsWanted();
+    if (showWindows) services_.Windows->Prepare(exeFolder_, Engine().SupportDir);
+    extraction = StartPayloadExtraction();
+    if (showWindows) {
+        services_.Windows->Show(exeFolder_, Engine().SupportDir);
+        windowsShown_ = true;
+    }
     listSet_ = {&lists_.ParameterStore};
     copy.Delete();
     AppendLogLine(L"    </GlobalLists>");
@@ -220,21 +238,26 @@ void TMainBlock::LoadLanguageFile() {
     if (CopyFileTail(library, languageFile.Path(), archiveLibrary_.Get(), 0)) LoadMessageTable(languageFile.Path());
 }
 
-void TMainBlock::ShowStartupWindows() {
-    if (Startup().LoaderCloaked) return;
-    AppendLogLine(L"  <SetupSplash>");
-    if (IsSilent() || Startup().UpdateMode || !services_.Windows) return;
-    services_.Windows->Show(exeFolder_, Engine().SupportDir);
-    windowsShown_ = true;
+bool TMainBlock::StartupWindowsWanted() const {
+    return !Startup().LoaderCloaked && !IsSilent() && !Startup().UpdateMode && services_.Windows;
 }
 
-void TMainBlock::ExtractPayload() {
+// True when the payload was extracted; a missing payload is not tried.
+std::future<bool> TMainBlock::StartPayloadExtraction() {
+    payloadFound_ = IsExistingFile(payloadPath_);
+    if (!payloadFound_) return {};
+    return std::async(std::launch::async, [this, folder = Engine().SupportDir] {
+        std::wstring errorText;
+        return services_.ExtractPayload(payloadPath_, folder, errorText);
+    });
+}
+
+void TMainBlock::EndPayloadExtraction(std::future<bool>& extraction) {
     AppendLogLine(L"    <ExtractArchive>");
-    if (!IsExistingFile(payloadPath_)) {
+    if (!payloadFound_) {
         throw EStartupExit(kExitNoPayload, MessageText(kMsgSetupResourceNotFound), ErrorBoxOwner());
     }
-    std::wstring errorText;
-    if (!services_.ExtractPayload(payloadPath_, Engine().SupportDir, errorText)) {
+    if (!extraction.get()) {
         throw EStartupExit(kExitPayloadFailed, MessageText(kMsgSetupResourceDecompressionFailure), ErrorBoxOwner());
     }
     AppendLogLine(L"    </ExtractArchive>");

@@ -5,6 +5,7 @@
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/StartupValues.h"
 #include "engine/core/TraceLog.h"
+#include "engine/core/UniqueHandle.h"
 #include "engine/startup/StubImage.h"
 #include "engine/startup/zovstub.h"
 #include "tests/engine/RecordingMessageBoxes.h"
@@ -12,6 +13,9 @@
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
 
 using namespace kf;
 namespace fs = std::filesystem;
@@ -23,8 +27,13 @@ const HWND kStartupWindow = reinterpret_cast<HWND>(0x5150);
 
 class TFakeWindows : public IStartupWindows {
 public:
+    void Prepare(const std::wstring& exeFolder, const std::wstring& supportDir) override {
+        calls.push_back(L"Prepare " + exeFolder + L" " + supportDir);
+        prepared = true;
+    }
     void Show(const std::wstring& exeFolder, const std::wstring& supportDir) override {
         calls.push_back(L"Show " + exeFolder + L" " + supportDir);
+        if (onShow) onShow();
     }
     HWND Window() const override { return kStartupWindow; }
     void ReloadLogo(const std::wstring& pngFile) override { calls.push_back(L"ReloadLogo " + pngFile); }
@@ -32,6 +41,8 @@ public:
     void StepProgress() override { calls.push_back(L"Step"); }
     void Close() override { calls.push_back(L"Close"); }
     Strings calls;
+    std::atomic<bool> prepared{false};
+    std::function<void()> onShow;
 };
 
 class TFakePreloader : public IDialogPreloader {
@@ -140,7 +151,8 @@ TEST_F(MainBlock, PreloadsTheDialogLinesAndRunsTheScript) {
 
     EXPECT_EQ(preloader_.calls, (Strings{L"Init " + support, L"0 " + support + L"welcome.dfm",
                                          L"4 " + support + L"finish.dfm"}));
-    EXPECT_EQ(windows_.calls, (Strings{L"Show " + ExeFolder(L"dialogs") + L" " + support,
+    EXPECT_EQ(windows_.calls, (Strings{L"Prepare " + ExeFolder(L"dialogs") + L" " + support,
+                                       L"Show " + ExeFolder(L"dialogs") + L" " + support,
                                        L"ReloadLogo " + support + L"kestrelforge.png", L"Range 2", L"Step",
                                        L"Step", L"Close"}));
     EXPECT_EQ(Startup().DataDir, ExeFolder(L"dialogs") + L"data\\");
@@ -160,6 +172,41 @@ TEST_F(MainBlock, TheArchiveLibraryStaysLoadedForTheExtraction) {
     EXPECT_EQ(Run(L"dialogs", {}), 0);
     EXPECT_TRUE(loadedAtExtraction);
     EXPECT_EQ(GetModuleHandleW(library.c_str()), nullptr) << "the main block's reference ends with it";
+}
+
+// The payload is extracted on a second thread while the start-up window is
+// made and shown, once the window's logo is in the support folder (a logo
+// of the payload replaces it).
+TEST_F(MainBlock, ThePayloadIsExtractedWhileTheStartupWindowIsShown) {
+    UniqueHandle started(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    std::atomic<bool> preparedFirst{false};
+    bool extractingDuringShow = false;
+    services_.ExtractPayload = [&](const std::wstring&, const std::wstring&, std::wstring&) {
+        preparedFirst = windows_.prepared.load();
+        SetEvent(started.Get());
+        return true;
+    };
+    windows_.onShow = [&] { extractingDuringShow = WaitForSingleObject(started.Get(), 20000) == WAIT_OBJECT_0; };
+    EXPECT_EQ(Run(L"dialogs", {}), 0);
+    EXPECT_TRUE(preparedFirst);
+    EXPECT_TRUE(extractingDuringShow);
+}
+
+// A start-up window that fails ends the run once the extraction has ended:
+// what it wrote goes with the support folder.
+TEST_F(MainBlock, AStartupWindowThatFailsWaitsForTheExtraction) {
+    UniqueHandle failed(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    services_.ExtractPayload = [&](const std::wstring&, const std::wstring& target, std::wstring&) {
+        WaitForSingleObject(failed.Get(), 20000);
+        test::WriteBytes(target + L"late.txt", "written after the failure");
+        return true;
+    };
+    windows_.onShow = [&] {
+        SetEvent(failed.Get());
+        throw EEngineError(L"Cannot read \"setup.bmp\"");
+    };
+    EXPECT_EQ(Run(L"dialogs", {}), kExitRuntimeError);
+    EXPECT_TRUE(TempIsEmpty());
 }
 
 TEST_F(MainBlock, SilentAndUpdateShowNoWindowsButStillPreload) {
