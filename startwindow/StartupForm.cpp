@@ -7,6 +7,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/platform/RawResource.h"
 #include "ui/FormText.h"
+#include "ui/Graphic.h"
 #include "ui/Reader.h"
 
 namespace kf {
@@ -136,7 +137,7 @@ void TSetupInit::FormCreate() {
         LogoImage->SetBounds(16, 16, LogoImage->Width(), LogoImage->Height());
         std::wstring logo = supportDir_ + L"kestrelforge.png";
         ExtractStartupLogo(logo, resources_);
-        LogoImage->PngImage().LoadFromFile(logo);
+        LoadLogo(ReadPictureFile(logo));
         LogoImage->SetVisible(true);
     } else {
         Label1->SetVisible(true);
@@ -162,9 +163,18 @@ void TSetupInit::CreateWnd() {
     if (IsWindows10OrLater(platform_)) EnableWindowAccentBlur(Handle());
 }
 
+void TSetupInit::LoadLogo(std::string bytes) {
+    LogoImage->PngImage().LoadFromBytes({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+    logoBytes_ = std::move(bytes);
+}
+
+// A payload without a logo of its own leaves the file as the window wrote
+// it: decoding it again and repainting the window would show the same.
 void TSetupInit::ReloadLogo(const std::wstring& pngFile) {
     if (!LogoImage) return;
-    LogoImage->PngImage().LoadFromFile(pngFile);
+    std::string bytes = ReadPictureFile(pngFile);
+    if (bytes == logoBytes_) return;
+    LoadLogo(std::move(bytes));
     if (HandleAllocated()) {
         ::InvalidateRect(Handle(), nullptr, TRUE);
         UpdateWindow(Handle());

@@ -10,6 +10,8 @@
 #include "ui/Label.h"
 #include "ui/Shapes.h"
 
+#include <string>
+
 namespace kf {
 
 // The Windows version the window's look depends on.
@@ -40,7 +42,7 @@ public:
     TLabel* Label1 = nullptr;
     TAeroPngImage* LogoImage = nullptr;  // created by FormCreate on XP and later
 
-    // Loads the logo again (the payload may have replaced the file).
+    // Loads the logo again and repaints, when the payload replaced the file.
     void ReloadLogo(const std::wstring& pngFile);
     BYTE AlphaBlendValue() const { return alphaBlend_; }
 
@@ -51,11 +53,13 @@ protected:
 private:
     void FormCreate();
     void FormShow(TObject*);
+    void LoadLogo(std::string bytes);
 
     TStartupPlatform platform_;
     std::wstring supportDir_;
     HMODULE resources_;
     BYTE alphaBlend_ = 0;  // 0: not layered
+    std::string logoBytes_;  // the logo file as last loaded
 };
 
 }  // namespace kf

@@ -95,6 +95,39 @@ TEST_F(StartupWindowsShown, PreparedWindowsWriteTheLogoAndShowNothing) {
     EXPECT_TRUE(IsWindowVisible(windows.Window()));
 }
 
+int logoPaints = 0;
+WNDPROC paintedWindowProc = nullptr;
+
+LRESULT CALLBACK CountPaints(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT) ++logoPaints;
+    return CallWindowProcW(paintedWindowProc, window, message, wParam, lParam);
+}
+
+// The payload's own logo replaces the window's and is painted; a logo file
+// the payload left as the window wrote it is neither decoded nor painted
+// again.
+TEST_F(StartupWindowsShown, TheLogoIsLoadedAgainOnlyWhenThePayloadReplacedIt) {
+    TStartupWindows windows({10, 0, false, false});
+    windows.Show(Folder(exeFolder), Folder(supportDir));
+    Application().ProcessMessages();
+    const std::wstring logo = Folder(supportDir) + L"kestrelforge.png";
+    TPngImage& shown = windows.Init()->LogoImage->PngImage();
+    paintedWindowProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(windows.Window(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountPaints)));
+    logoPaints = 0;
+    windows.ReloadLogo(logo);
+    EXPECT_EQ(logoPaints, 0);
+    EXPECT_EQ(shown.Width(), 32);
+
+    TPngImage payloadLogo;
+    payloadLogo.CreateBlank(pctRgb, 48, 40);
+    payloadLogo.SaveToFile(logo);
+    windows.ReloadLogo(logo);
+    EXPECT_GE(logoPaints, 1);
+    EXPECT_EQ(shown.Width(), 48);
+    SetWindowLongPtrW(windows.Window(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(paintedWindowProc));
+}
+
 TEST_F(StartupWindowsShown, OlderWindowsKeepTheCaptionAndWindows8Fades) {
     TStartupWindows seven({6, 1, false, true});
     seven.Show(Folder(exeFolder), Folder(supportDir));
