@@ -36,11 +36,11 @@ TStartupWindows::~TStartupWindows() { Close(); }
 void TStartupWindows::Prepare(const std::wstring&, const std::wstring& supportDir) {
     splash_ = std::make_unique<TSetupSplash>(nullptr);
     init_ = std::make_unique<TSetupInit>(nullptr, supportDir, platform_, resources_);
+    init_->HandleNeeded();  // its real size, frame included, for the placement
 }
 
 void TStartupWindows::Show(const std::wstring& exeFolder, const std::wstring& supportDir) {
     if (!init_) Prepare(exeFolder, supportDir);
-    init_->HandleNeeded();  // its real size, frame included, for the placement
     const std::wstring picture = exeFolder + L"setup.bmp";
     if (GetFileAttributesW(picture.c_str()) != INVALID_FILE_ATTRIBUTES) {
         splash_->LoadPicture(picture);

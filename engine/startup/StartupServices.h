@@ -25,13 +25,13 @@ using PayloadExtractor =
 using ExtractionModeRunner = std::function<int(const std::wstring& requestPath)>;
 
 // The splash and the start-up window, shown while the payload is extracted
-// (on a second thread, while they are made and shown) and the pages are
+// (on a second thread, while they are shown) and the pages are
 // preloaded.
 class IStartupWindows {
 public:
     virtual ~IStartupWindows() = default;
-    // Makes both without showing them: the start-up window writes its logo
-    // into SupportDir now.
+    // Makes both, their windows included, without showing them: the
+    // start-up window writes its logo into SupportDir now.
     virtual void Prepare(const std::wstring& exeFolder, const std::wstring& supportDir) = 0;
     // Shows both (the splash only when ExeFolder holds "setup.bmp"), made
     // first unless Prepare made them.

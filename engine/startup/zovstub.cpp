@@ -203,9 +203,11 @@ void TMainBlock::CopyScriptOut(TTemporaryFile& copy) {
 }
 
 // The payload is extracted on a second thread while the start-up window is
-// made and shown, the work of the display: the start-up window writes its
-// logo into the support folder before, so that a logo of the payload
-// replaces it, as the extraction after the window did.
+// placed, shown and painted. It starts once the window is made: the window
+// writes its logo into the support folder then, so that a logo of the
+// payload still replaces it, and a thread started earlier slowed the
+// making of the window (the common controls library's load among it) by
+// more than it gained.
 void TMainBlock::ReadScript(TTemporaryFile& copy, std::future<bool>& extraction) {
     AppendLogLine(L"    <GlobalLists>");
     ReadCompiledScript(copy.Path(), lists_, Engine().Script);

@@ -80,18 +80,17 @@ TEST_F(StartupWindowsShown, WithoutSetupBmpOnlyTheStartupWindowShows) {
     EXPECT_EQ(windows.Window(), nullptr);
 }
 
-// Prepared, the windows exist as forms and the logo as a file, nothing on
-// screen yet: the payload's extraction may run meanwhile.
+// Prepared, the windows and the logo file exist, nothing on screen yet:
+// the payload's extraction may run meanwhile.
 TEST_F(StartupWindowsShown, PreparedWindowsWriteTheLogoAndShowNothing) {
     TStartupWindows windows({10, 0, false, false});
     windows.Prepare(Folder(exeFolder), Folder(supportDir));
     EXPECT_NE(GetFileAttributesW((Folder(supportDir) + L"kestrelforge.png").c_str()), INVALID_FILE_ATTRIBUTES);
-    ASSERT_NE(windows.Init(), nullptr);
-    EXPECT_FALSE(windows.Init()->HandleAllocated());
-    EXPECT_EQ(windows.Window(), nullptr);
-    TSetupInit* prepared = windows.Init();
+    ASSERT_NE(windows.Window(), nullptr);
+    EXPECT_FALSE(IsWindowVisible(windows.Window()));
+    HWND prepared = windows.Window();
     windows.Show(Folder(exeFolder), Folder(supportDir));
-    EXPECT_EQ(windows.Init(), prepared) << "shown as prepared, not made again";
+    EXPECT_EQ(windows.Window(), prepared) << "shown as prepared, not made again";
     EXPECT_TRUE(IsWindowVisible(windows.Window()));
 }
 
