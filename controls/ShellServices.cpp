@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "controls/ShellSendTo.h"
+#include "engine/core/PathText.h"
 #include "engine/core/Text.h"
+#include "engine/core/WinHandle.h"
 #include "engine/platform/OleError.h"
 
 namespace kf {
@@ -157,6 +159,16 @@ TItemDetails GetItemDetails(LPCITEMIDLIST absolute, SFGAOF attributes) {
 int CompareInFolder(IShellFolder* folder, int column, LPCITEMIDLIST a, LPCITEMIDLIST b) {
     HRESULT result = folder ? folder->CompareIDs(static_cast<LPARAM>(column), a, b) : E_FAIL;
     return FAILED(result) ? 0 : static_cast<int16_t>(HRESULT_CODE(result));
+}
+
+bool FolderListable(const std::wstring& path) {
+    if (path.empty()) return true;
+    TNoCriticalErrors quiet;
+    WIN32_FIND_DATAW found;
+    TFindHandle search(FindFirstFileW((IncludeTrailingBackslash(path) + L"*").c_str(), &found));
+    if (search) return true;
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_NO_MORE_FILES;
 }
 
 bool IsFolderItem(SFGAOF attributes, bool filesCanBeFolders) {

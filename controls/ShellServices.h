@@ -83,6 +83,12 @@ TItemDetails GetItemDetails(LPCITEMIDLIST absolute, SFGAOF attributes);
 // comparison that fails counts as equal.
 int CompareInFolder(IShellFolder* folder, int column, LPCITEMIDLIST a, LPCITEMIDLIST b);
 
+// False when the file-system folder Path is there but cannot be listed now
+// (held open without sharing, no handles left, listing refused): the shell
+// reads such a folder as an empty one. True for a folder that lists, an
+// empty or vanished one and a place outside the file system.
+bool FolderListable(const std::wstring& path);
+
 // Folders need SFGAO_FOLDER; a folder that is also a stream (an archive the
 // shell browses) counts as a file unless files may be folders.
 bool IsFolderItem(SFGAOF attributes, bool filesCanBeFolders);

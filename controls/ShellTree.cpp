@@ -3,6 +3,7 @@
 #include <dbt.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "controls/DeviceChangeHandler.h"
 #include "controls/ShellControls.h"
@@ -406,6 +407,10 @@ void TPTShellTree::ChangeSeen() {
         ignoreNextChange_ = false;
         return;
     }
+    StartRefreshTimer();
+}
+
+void TPTShellTree::StartRefreshTimer() {
     refreshTimer_->SetEnabled(false);
     refreshTimer_->SetInterval(GetFocus() == Handle() ? RefreshDelays.Focused : RefreshDelays.Unfocused);
     refreshTimer_->SetEnabled(true);
@@ -432,9 +437,17 @@ void TPTShellTree::RefreshTree() {
     TTreeNode* selection = Selected();
     ++updating_;
     if (changes_) changes_->RemoveAllHandlers();
+    unlisted_ = false;
     RefreshNode(Items().Root(0), selection);
     --updating_;
     if (selection && selection != Selected()) SetSelected(selection);
+    // A folder that could not be listed is read again once, after the
+    // refresh delay; one that stays so waits for the next change.
+    const bool again = std::exchange(readAgain_, false);
+    if (unlisted_ && !again) {
+        readAgain_ = true;
+        StartRefreshTimer();
+    }
     OnFillComplete(this);
 }
 
@@ -451,6 +464,12 @@ void TPTShellTree::RefreshNode(TTreeNode& node, TTreeNode*& selection) {
     if (!folder || folder->EnumObjects(nullptr, EnumFlags(), &items) != S_OK || !items) return;
     std::vector<TIdList> fresh;
     for (LPITEMIDLIST item; items->Next(1, &item, nullptr) == S_OK;) fresh.emplace_back(item);
+    // The shell reads a folder it cannot list as an empty one: the nodes
+    // (and a selection among them) stay until a read that lists it.
+    if (fresh.empty() && !node.Children.empty() && !FolderListable(data->Path())) {
+        unlisted_ = true;
+        return;
+    }
     auto less = [&](LPCITEMIDLIST a, LPCITEMIDLIST b) { return CompareInFolder(folder, 0, a, b) < 0; };
     std::sort(fresh.begin(), fresh.end(), [&](const TIdList& a, const TIdList& b) { return less(a.get(), b.get()); });
     std::vector<TTreeNode*> gone;

@@ -213,6 +213,7 @@ private:
     // Shows the current folder in the linked list and combo.
     void TellLinks();
     void ChangeSeen();
+    void StartRefreshTimer();
     void RefreshTimerFired(TObject*);
     // A drive arrived or went.
     void DeviceChanged(WPARAM event);
@@ -253,6 +254,8 @@ private:
     ComPtr<IContextMenu> activeContextMenu_;
     // While a menu or a drag runs its own message loop refreshes wait.
     bool busy_ = false, refreshPending_ = false, ignoreNextChange_ = false;
+    // A refresh met a folder it could not list; the next one reads it again.
+    bool unlisted_ = false, readAgain_ = false;
     TPTShellList* shellList_ = nullptr;
     TPTShellCombo* shellCombo_ = nullptr;
     int deviceSubscription_;

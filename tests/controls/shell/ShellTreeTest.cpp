@@ -10,6 +10,7 @@
 #include "controls/ShellControls.h"
 #include "engine/core/PathText.h"
 #include "engine/core/Text.h"
+#include "engine/core/UniqueHandle.h"
 #include "engine/platform/LongPath.h"
 #include "tests/MessagePumping.h"
 #include "tests/controls/shell/HelpTextMenu.h"
@@ -262,6 +263,29 @@ TEST_F(ShellTree, AFolderMadeOnDiskRefreshesTheTreeOnce) {
     EXPECT_TRUE(OpenByNobody(folder / L"one\\two"));
     ASSERT_TRUE(RemoveDirectoryW(deep.c_str()));
     ASSERT_TRUE(PumpMessagesUntil([&] { return tree->Selected() && tree->Selected()->Text == L"two"; }));
+}
+
+// A folder the system cannot list for the moment (here one held open
+// without sharing) is not taken for an empty one: its nodes and the
+// selection in them stay, and the tree reads it again after the refresh
+// delay.
+TEST_F(ShellTree, AFolderThatCannotBeListedForAMomentKeepsItsNodes) {
+    tree->SetOptions(tree->Options() & ~ptstoDynamicRefresh);
+    tree->RefreshDelays = {150, 150};
+    tree->SetSelectedPath(deep);
+    TTreeNode* one = tree->Selected()->Parent->Parent;
+    ASSERT_TRUE(CreateDirectoryW((folder / L"one\\later").c_str(), nullptr));
+    {
+        UniqueHandle held(CreateFileW((folder / L"one").c_str(), FILE_LIST_DIRECTORY, 0, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        ASSERT_TRUE(held);
+        tree->RefreshTree();
+    }
+    ASSERT_TRUE(SameText(tree->GetSelectedPath(), IncludeTrailingBackslash(deep)))
+        << testing::PrintToString(tree->GetSelectedPath());
+    EXPECT_EQ(tree->Selected()->Parent->Parent, one);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return Child(*one, L"later") != nullptr; }));
+    EXPECT_NE(Child(*one, L"two"), nullptr);
 }
 
 namespace {
