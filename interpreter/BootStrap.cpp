@@ -11,6 +11,7 @@
 #include "engine/core/TextFile.h"
 #include "engine/platform/FileSearch.h"
 #include "engine/platform/LongPath.h"
+#include "engine/platform/ShellFolders.h"
 #include "engine/platform/SystemLibrary.h"
 #include "engine/records/ComponentTable.h"
 #include "engine/records/NativeLog.h"
@@ -187,6 +188,9 @@ void DecideNewInstance(bool hadInstanceFile) {
 void SetBootStrapSystem(IBootStrapSystem* system) { bootStrapSystem = system ? system : &systemBootStrap; }
 
 void RunBootStrap() {
+    // The cache folders are looked up again by each step below; nothing
+    // here moves a shell folder.
+    TShellFolderMemo folders;
     const bool hadInstanceFile = IsExistingFile(InstanceFile());
     ReadInstanceFile();
     const std::wstring code = Engine().Script.ProductCode;

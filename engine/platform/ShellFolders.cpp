@@ -8,6 +8,8 @@
 #include "engine/platform/SystemLibrary.h"
 #include "engine/platform/Wow64.h"
 
+#include <map>
+
 namespace kf {
 
 namespace {
@@ -67,13 +69,30 @@ std::optional<std::wstring> ShortForm(const std::wstring& path) {
     return buffer;
 }
 
-}  // namespace
+thread_local std::optional<std::map<int, std::wstring>> shellFolderMemo;
 
-std::wstring GetShellFolder(int csidl) {
+std::wstring LookUpShellFolder(int csidl) {
     std::wstring folder = FromUserProfile(csidl);
     if (folder.empty()) folder = FromShell(csidl);
     if (folder.empty()) folder = GetFolderPathFromShfolder(csidl).value_or(L"");
     return folder;
+}
+
+}  // namespace
+
+TShellFolderMemo::TShellFolderMemo() : owner_(!shellFolderMemo) {
+    if (owner_) shellFolderMemo.emplace();
+}
+
+TShellFolderMemo::~TShellFolderMemo() {
+    if (owner_) shellFolderMemo.reset();
+}
+
+std::wstring GetShellFolder(int csidl) {
+    if (!shellFolderMemo) return LookUpShellFolder(csidl);
+    auto found = shellFolderMemo->find(csidl);
+    if (found == shellFolderMemo->end()) found = shellFolderMemo->emplace(csidl, LookUpShellFolder(csidl)).first;
+    return found->second;
 }
 
 std::optional<std::wstring> GetPathFromIdList(PCIDLIST_ABSOLUTE list) {

@@ -12,6 +12,22 @@ namespace kf {
 // The folder with a trailing backslash (the "shfolder.dll" answer, the last
 // resort, comes in its short form without one); empty when nothing knows it.
 std::wstring GetShellFolder(int csidl);
+
+// While one lives, GetShellFolder on its thread answers an identifier it
+// answered before from memory: for a step that asks for the same folders
+// again and again and changes none of them (the bootstrap asks for the
+// common application data folder four times, each a round through the
+// shell's item lists). A memo made while another lives adds nothing.
+class TShellFolderMemo {
+public:
+    TShellFolderMemo();
+    ~TShellFolderMemo();
+    TShellFolderMemo(const TShellFolderMemo&) = delete;
+    TShellFolderMemo& operator=(const TShellFolderMemo&) = delete;
+
+private:
+    bool owner_;
+};
 // The file-system path of a shell item; its short form when the long one is
 // no existing folder. None for an item without a file-system path.
 std::optional<std::wstring> GetPathFromIdList(PCIDLIST_ABSOLUTE list);

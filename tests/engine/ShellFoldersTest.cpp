@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace kf;
 
 namespace {
@@ -73,4 +75,18 @@ TEST(ShellFolders, ProgramFilesFollowTheRegistryView) {
 
     if (added) RegDeleteValueW(key, L"ProgramFilesDir");
     RegCloseKey(key);
+}
+
+// Within a memo an identifier is asked of the system once: a folder moved
+// meanwhile is still answered as first found, and as the system now says
+// once the memo is gone; a memo inside it changes nothing.
+TEST(ShellFolders, AMemoAsksTheSystemOncePerIdentifier) {
+    TUserShellValue first(L"AppData", L"C:\\First");
+    std::optional<TShellFolderMemo> memo(std::in_place);
+    EXPECT_EQ(GetShellFolder(CSIDL_APPDATA), L"C:\\First\\");
+    TUserShellValue second(L"AppData", L"C:\\Second");
+    { TShellFolderMemo inner; }
+    EXPECT_EQ(GetShellFolder(CSIDL_APPDATA), L"C:\\First\\");
+    memo.reset();
+    EXPECT_EQ(GetShellFolder(CSIDL_APPDATA), L"C:\\Second\\");
 }
