@@ -77,6 +77,12 @@ function(kf_add_test_entry test program servers)
   if(KF_TEST_LOCK)
     set_property(TEST ${test} APPEND PROPERTY RESOURCE_LOCK ${KF_TEST_LOCK})
   endif()
+  # Programs of a folder that sets KF_TEST_PREFIX run in the Wine prefix
+  # build/wineprefix-<KF_TEST_PREFIX>, with its own Wine server and
+  # registry, apart from the programs of the other folders.
+  if(KF_TEST_PREFIX)
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT WINEPREFIX=${CMAKE_SOURCE_DIR}/build/wineprefix-${KF_TEST_PREFIX})
+  endif()
 endfunction()
 
 # kf_compiled_script(TARGET SOURCE OUTPUT [OPTIONS ...]): the compiled script
