@@ -439,6 +439,12 @@ void TPTShellList::RefreshItems() {
     } catch (const EOSError&) {
         // Every shown item counts as gone.
     }
+    // The shell reads a folder it cannot list at the moment as an empty
+    // one: the items stay until a read that lists it.
+    if (fresh.empty() && ItemCount() > 0 && !FolderListable(IdListToPath(folderIdList_.get()))) {
+        OnFillComplete(this);
+        return;
+    }
     auto less = [&](const TIdList& a, LPCITEMIDLIST b) { return CompareInFolder(folder, 0, a.get(), b) < 0; };
     std::sort(fresh.begin(), fresh.end(), [&](const TIdList& a, const TIdList& b) { return less(a, b.get()); });
     std::vector<bool> seen(fresh.size());

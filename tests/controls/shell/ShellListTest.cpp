@@ -5,6 +5,7 @@
 #include "controls/ShellControls.h"
 #include "engine/core/PathText.h"
 #include "engine/core/Text.h"
+#include "engine/core/UniqueHandle.h"
 #include "tests/MessagePumping.h"
 #include "tests/controls/shell/HelpTextMenu.h"
 #include "tests/engine/TestFiles.h"
@@ -369,6 +370,21 @@ TEST_F(ShellList, ChangesOnDiskRefreshTheListOnceKeepingTheSelection) {
     WriteBytes(folder / L"later.txt", "3");
     EXPECT_TRUE(PumpMessagesUntil([&] { return IndexOf(L"later.txt") >= 0; }));
     EXPECT_EQ(events.fills, 2) << "the list's own reading set off another refresh";
+}
+
+// A folder the system cannot list for the moment (here held open without
+// sharing) is not taken for an empty one: the items and the selection stay.
+TEST_F(ShellList, AFolderThatCannotBeListedForAMomentKeepsItsItems) {
+    Select(L"big.txt");
+    {
+        UniqueHandle held(CreateFileW(folder.Path().c_str(), FILE_LIST_DIRECTORY, 0, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        ASSERT_TRUE(held);
+        list->RefreshItems();
+    }
+    EXPECT_GE(IndexOf(L"small.log"), 0);
+    EXPECT_EQ(list->ItemIndex(), IndexOf(L"big.txt"));
+    EXPECT_GE(IndexOf(L"big.txt"), 0);
 }
 
 // A drag that ended leaves the list as before it: items open again.
