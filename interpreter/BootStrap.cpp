@@ -21,6 +21,8 @@
 
 #include <windows.h>
 
+#include <optional>
+
 
 namespace kf {
 
@@ -70,12 +72,27 @@ void PublishCacheFolders() {
     SetScriptVariable(L"DATADIR", Startup().DataDir, kContext);
 }
 
-bool Installed(const std::wstring& code) { return bootStrapSystem->ProductState(code) == kProductInstalled; }
+// Whether the product is installed, asked of the system once per bootstrap
+// (a walk of Windows Installer's registry lists, or its library): the
+// upgrade and the maintenance decisions both need it. A question that
+// raised is asked again.
+class TInstalledState {
+public:
+    explicit TInstalledState(const std::wstring& code) : code_(code) {}
+    bool Get() {
+        if (!answer_) answer_ = bootStrapSystem->ProductState(code_) == kProductInstalled;
+        return *answer_;
+    }
+
+private:
+    const std::wstring& code_;
+    std::optional<bool> answer_;
+};
 
 // Installed, and Windows Installer holds it from another package.
-bool NeedsUpgrade(const std::wstring& code) {
+bool NeedsUpgrade(const std::wstring& code, TInstalledState& installed) {
     try {
-        return Installed(code) && !bootStrapSystem->PackageCodeMatches(code, Engine().Script.RevisionCode) &&
+        return installed.Get() && !bootStrapSystem->PackageCodeMatches(code, Engine().Script.RevisionCode) &&
                bootStrapSystem->MsiProductState(code) == kProductInstalled;
     } catch (const std::exception&) {
         return false;
@@ -85,11 +102,11 @@ bool NeedsUpgrade(const std::wstring& code) {
 bool LoadOldDataRequested() { return SameText(ExpandBuildConstants(L"#LOADOLDDATA#"), L"TRUE"); }
 
 // Sets "MAINTENANCE"; true when the old build's data are to be loaded.
-bool DecideMaintenance(const std::wstring& code) {
+bool DecideMaintenance(TInstalledState& installed) {
     bool maintenance = false, oldData = false;
     try {
         if (!ScriptVariableExists(L"NEEDSUPGRADE") || GetScriptVariable(L"NEEDSUPGRADE") == L"FALSE") {
-            maintenance = Installed(code);
+            maintenance = installed.Get();
         } else {
             oldData = LoadOldDataRequested();
         }
@@ -197,8 +214,9 @@ void RunBootStrap() {
     SetScriptVariable(L"PRODUCTCODE", code, kContext);
     SetScriptVariable(L"REVISIONCODE", Engine().Script.RevisionCode, kContext);
     PublishCacheFolders();
-    SetScriptVariable(L"NEEDSUPGRADE", BoolToText(NeedsUpgrade(code)), kContext);
-    bool oldData = DecideMaintenance(code);
+    TInstalledState installed(code);
+    SetScriptVariable(L"NEEDSUPGRADE", BoolToText(NeedsUpgrade(code, installed)), kContext);
+    bool oldData = DecideMaintenance(installed);
     LoadProductState(ScriptRun().PackagePath);
     FindOlderBuild(code, oldData);
     DecideNewInstance(hadInstanceFile);

@@ -28,8 +28,12 @@ class FakeSystem : public IBootStrapSystem {
 public:
     std::wstring Folder;
     bool Installed = false, MsiHolds = false, SamePackage = true;
+    int StateQuestions = 0;
     std::wstring ExecutableFolder() override { return Folder; }
-    int ProductState(std::wstring_view) override { return Installed ? kProductInstalled : kProductAbsent; }
+    int ProductState(std::wstring_view) override {
+        ++StateQuestions;
+        return Installed ? kProductInstalled : kProductAbsent;
+    }
     int MsiProductState(std::wstring_view) override { return MsiHolds ? kProductInstalled : kProductAbsent; }
     bool PackageCodeMatches(std::wstring_view, std::wstring_view) override { return SamePackage; }
 };
@@ -119,7 +123,9 @@ TEST_F(BootStrapTest, DecisionTable) {
         system.Installed = c.installed;
         system.MsiHolds = c.msiOtherPackage;
         system.SamePackage = !c.msiOtherPackage;
+        system.StateQuestions = 0;
         RunBootStrap();
+        EXPECT_EQ(system.StateQuestions, 1) << "one question for the upgrade and the maintenance decisions";
         EXPECT_EQ(Var(L"NEEDSUPGRADE"), c.needsUpgrade);
         EXPECT_EQ(Var(L"MAINTENANCE"), c.maintenance);
         EXPECT_EQ(Var(L"TARGETDIR"), c.targetDir);
