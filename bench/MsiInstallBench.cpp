@@ -1,11 +1,14 @@
 // Installs ("install") or removes ("remove") a Windows Installer package
 // through the engine's runner, as "Apply Changes" does with the native
 // engine off, for bench/msi_install.sh. The package gets InstallDir as its
-// "INSTALLDIR" through the engine's recorded properties. Exit code 0 on
-// success.
+// "INSTALLDIR" through the engine's recorded properties, and "ALLUSERS" what
+// a setup's start gives it (true for an administrator): the runner then asks
+// for the same install context as msiexec following the package. Exit code
+// 0 on success.
 #include "engine/core/EngineValues.h"
 #include "engine/core/NativeSettings.h"
 #include "engine/core/ScriptVariables.h"
+#include "engine/records/ProductCache.h"
 #include "workers/MsiDatabase.h"
 #include "workers/MsiThread.h"
 
@@ -22,6 +25,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     SetSilent(true);
     GlobalVariables();
+    SetScriptVariable(L"ALLUSERS", BoolToText(IsNtAdministrator()), L"Pre-Initialization");
     TMsiRunRequest request;
     request.PackagePath = argv[2];
     request.ProductCode = ReadPackageProperty(request.PackagePath, L"ProductCode");

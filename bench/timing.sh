@@ -6,10 +6,14 @@ now() { date +%s.%N; }
 # after its last program, so timed runs do not pay for its start. Wine's
 # own server (started by a program) ends with its last program, and a
 # second server for the prefix cannot start while one runs: wait for it
-# to end first.
+# to end first. The prefix's system processes (services, device and RPC
+# hosts), which the first program under a new server starts and which then
+# stay with it, are started here too: the first timed run would pay for
+# them otherwise. The caller sets WINE (scripts/wine-run).
 keep_wineserver() {
     /usr/lib/wine/wineserver -w
     /usr/lib/wine/wineserver64 -p"$1"
+    "$WINE" cmd /c exit 0 >/dev/null 2>&1
 }
 
 # best_of CLEAN COMMAND...: the shortest wall time of RUNS runs (default 3)
