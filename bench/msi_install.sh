@@ -7,9 +7,10 @@
 #              runs a package with the native engine off (package edits,
 #              property file, external messages and progress, log)
 #   msiexec    msiexec /i and /x of the same package, silent (/qn)
-# Both get the same INSTALLDIR. The two are alternated RUNS times (an
-# engine install, a msiexec install, an engine removal, a msiexec removal,
-# each after a sync) with a warm wineserver: on a shared machine a single
+# Both get the same INSTALLDIR and install per machine (the package's
+# setting; the runner gets "ALLUSERS" as a setup's start gives it to an
+# administrator). The two are alternated RUNS times (the engine's install
+# and removal, then msiexec's, each after a sync) with a warm wineserver: on a shared machine a single
 # pair's ratio moves by a fifth either way, the median of the pairs' ratios
 # tells the engine's own cost (its time over msiexec's) from that noise.
 # Each run's CPU time is printed beside its wall time: its processes' own
