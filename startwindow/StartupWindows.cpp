@@ -28,8 +28,8 @@ POINT PlaceBelowSplash(const RECT& splash, SIZE screen, SIZE window) {
     return at;
 }
 
-TStartupWindows::TStartupWindows(const TStartupPlatform& platform, HMODULE resources)
-    : platform_(platform), resources_(resources) {}
+TStartupWindows::TStartupWindows(const TStartupPlatform& platform, HMODULE resources, TTickSource ticks)
+    : platform_(platform), resources_(resources), ticks_(ticks) {}
 
 TStartupWindows::~TStartupWindows() { Close(); }
 
@@ -67,15 +67,26 @@ void TStartupWindows::SetProgressRange(int count) {
     if (!init_) return;
     init_->ProgressBar->SetMin(0);
     init_->ProgressBar->SetMax(count);
-    init_->ProgressBar->SetPosition(1);
-    PaintNow(*init_);
+    stepped_ = 1;
+    ShowProgress();
 }
 
+// The bar paints itself whenever its position changes, about 1.5 ms under
+// Wine; pages preloaded a few ms apart would repaint it faster than the
+// screen shows it. A step within a frame of the last shown one is held and
+// shown with the next step after it.
 void TStartupWindows::StepProgress() {
     if (!init_) return;
-    init_->ProgressBar->SetPosition(init_->ProgressBar->Position() + 1);
-    PaintNow(*init_);
+    ++stepped_;
+    if (ticks_() - shownAt_ < kProgressFrameMs) return;
+    ShowProgress();
     if (splashShown_) PaintNow(*splash_);
+}
+
+void TStartupWindows::ShowProgress() {
+    init_->ProgressBar->SetPosition(stepped_);
+    PaintNow(*init_);
+    shownAt_ = ticks_();
 }
 
 void TStartupWindows::Close() {

@@ -19,8 +19,11 @@ POINT PlaceBelowSplash(const RECT& splashRect, SIZE screen, SIZE window);
 
 class TStartupWindows : public IStartupWindows {
 public:
-    // Resources: the module that carries the logo (the executable by default).
-    explicit TStartupWindows(const TStartupPlatform& platform = CurrentStartupPlatform(), HMODULE resources = nullptr);
+    using TTickSource = ULONGLONG (*)();
+    // Resources: the module that carries the logo (the executable by default);
+    // Ticks: the millisecond clock the progress bar's repaints follow.
+    explicit TStartupWindows(const TStartupPlatform& platform = CurrentStartupPlatform(), HMODULE resources = nullptr,
+                             TTickSource ticks = GetTickCount64);
     ~TStartupWindows() override;
     TStartupWindows(const TStartupWindows&) = delete;
     TStartupWindows& operator=(const TStartupWindows&) = delete;
@@ -34,7 +37,9 @@ public:
     void ReloadLogo(const std::wstring& pngFile) override;
     // Minimum 0, maximum Count, position 1, painted.
     void SetProgressRange(int count) override;
-    // Position + 1; paints the start-up window and a shown splash.
+    // Position + 1, shown (and the start-up window and a shown splash
+    // painted) unless the bar was shown less than a frame ago; then it is
+    // held for the next step.
     void StepProgress() override;
     // Hides and frees the start-up window and a shown splash.
     void Close() override;
@@ -43,8 +48,14 @@ public:
     TSetupSplash* Splash() const { return splashShown_ ? splash_.get() : nullptr; }
 
 private:
+    static constexpr ULONGLONG kProgressFrameMs = 16;
+    void ShowProgress();
+
     TStartupPlatform platform_;
     HMODULE resources_;
+    TTickSource ticks_;
+    int stepped_ = 0;  // the bar's position, shown or held
+    ULONGLONG shownAt_ = 0;
     std::unique_ptr<TSetupSplash> splash_;
     std::unique_ptr<TSetupInit> init_;
     bool splashShown_ = false;

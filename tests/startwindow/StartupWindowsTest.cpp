@@ -34,6 +34,10 @@ TEST(StartupWindows, PlacedBelowTheSplashAndKeptOnScreen) {
     }
 }
 
+// The clock the progress bar's repaints follow, moved by the tests.
+ULONGLONG fakeNow = 0;
+ULONGLONG FakeTicks() { return fakeNow; }
+
 class StartupWindowsShown : public testing::Test {
 protected:
     test::TempDir exeFolder, supportDir;
@@ -47,7 +51,7 @@ protected:
 };
 
 TEST_F(StartupWindowsShown, WithoutSetupBmpOnlyTheStartupWindowShows) {
-    TStartupWindows windows({10, 0, false, false});
+    TStartupWindows windows({10, 0, false, false}, nullptr, FakeTicks);
     windows.Show(Folder(exeFolder), Folder(supportDir));
     TSetupInit& init = *windows.Init();
     EXPECT_EQ(windows.Splash(), nullptr);
@@ -68,12 +72,24 @@ TEST_F(StartupWindowsShown, WithoutSetupBmpOnlyTheStartupWindowShows) {
     EXPECT_TRUE(init.DoubleBuffered());
     EXPECT_FALSE(init.ProgressBar->DoubleBuffered());
 
+    fakeNow = 1000;
     windows.SetProgressRange(5);
     HWND bar = init.ProgressBar->Handle();
     EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, FALSE, 0), 5);
     EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 1);
+    // Steps within a frame of the last shown position are held, not
+    // painted; the first step after the frame shows them all.
+    fakeNow += 15;
     windows.StepProgress();
-    EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 2);
+    windows.StepProgress();
+    EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 1);
+    fakeNow += 1;
+    windows.StepProgress();
+    EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 4);
+    fakeNow += 100;
+    windows.StepProgress();
+    windows.StepProgress();
+    EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 5) << "the maximum holds";
     HWND window = windows.Window();
     windows.Close();
     EXPECT_FALSE(IsWindow(window));
