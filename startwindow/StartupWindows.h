@@ -19,7 +19,7 @@ POINT PlaceBelowSplash(const RECT& splashRect, SIZE screen, SIZE window);
 
 class TStartupWindows : public IStartupWindows {
 public:
-    using TTickSource = ULONGLONG (*)();
+    using TTickSource = ULONGLONG(WINAPI*)();
     // Resources: the module that carries the logo (the executable by default);
     // Ticks: the millisecond clock the progress bar's repaints follow.
     explicit TStartupWindows(const TStartupPlatform& platform = CurrentStartupPlatform(), HMODULE resources = nullptr,

@@ -36,7 +36,7 @@ TEST(StartupWindows, PlacedBelowTheSplashAndKeptOnScreen) {
 
 // The clock the progress bar's repaints follow, moved by the tests.
 ULONGLONG fakeNow = 0;
-ULONGLONG FakeTicks() { return fakeNow; }
+ULONGLONG WINAPI FakeTicks() { return fakeNow; }
 
 class StartupWindowsShown : public testing::Test {
 protected:
