@@ -31,8 +31,6 @@ POINT PlaceBelowSplash(const RECT& splash, SIZE screen, SIZE window) {
 TStartupWindows::TStartupWindows(const TStartupPlatform& platform, HMODULE resources, TTickSource ticks)
     : platform_(platform), resources_(resources), ticks_(ticks) {}
 
-TStartupWindows::~TStartupWindows() { Close(); }
-
 void TStartupWindows::Prepare(const std::wstring&, const std::wstring& supportDir) {
     splash_ = std::make_unique<TSetupSplash>(nullptr);
     init_ = std::make_unique<TSetupInit>(nullptr, supportDir, platform_, resources_);
@@ -57,7 +55,9 @@ void TStartupWindows::Show(const std::wstring& exeFolder, const std::wstring& su
     PaintNow(*init_);
 }
 
-HWND TStartupWindows::Window() const { return init_ && init_->HandleAllocated() ? init_->Handle() : nullptr; }
+HWND TStartupWindows::Window() const {
+    return init_ && !closed_ && init_->HandleAllocated() ? init_->Handle() : nullptr;
+}
 
 void TStartupWindows::ReloadLogo(const std::wstring& pngFile) {
     if (init_) init_->ReloadLogo(pngFile);
@@ -89,16 +89,20 @@ void TStartupWindows::ShowProgress() {
     shownAt_ = ticks_();
 }
 
+// Closing only hides: Wine's X11 driver finishes hiding a window through
+// the message queue, and freeing the window before that leaves it
+// unmapping a window that no longer exists (BadWindow). Waiting for it here
+// cost 6 to 10 ms before the first page; the wizard's own message loop
+// finishes the hiding instead, and the windows are freed at the end.
 void TStartupWindows::Close() {
     if (init_) init_->Hide();
     if (splashShown_) splash_->Hide();
-    // Wine's X11 driver finishes hiding a window through its message
-    // queue; freeing the window first leaves it unmapping a window that no
-    // longer exists.
+    closed_ = true;
+}
+
+TStartupWindows::~TStartupWindows() {
+    Close();
     Application().ProcessMessages();
-    init_.reset();
-    splash_.reset();
-    splashShown_ = false;
 }
 
 }  // namespace kf

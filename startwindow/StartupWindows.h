@@ -32,7 +32,8 @@ public:
     void Prepare(const std::wstring& exeFolder, const std::wstring& supportDir) override;
     // A "setup.bmp" that cannot be read raises.
     void Show(const std::wstring& exeFolder, const std::wstring& supportDir) override;
-    // The start-up window, owner of the start-up error boxes; null when none.
+    // The start-up window, owner of the start-up error boxes; null when none
+    // or closed.
     HWND Window() const override;
     void ReloadLogo(const std::wstring& pngFile) override;
     // Minimum 0, maximum Count, position 1, painted.
@@ -41,11 +42,12 @@ public:
     // painted) unless the bar was shown less than a frame ago; then it is
     // held for the next step.
     void StepProgress() override;
-    // Hides and frees the start-up window and a shown splash.
+    // Hides the start-up window and a shown splash without waiting for the
+    // hiding to finish; they are freed with this object.
     void Close() override;
 
     TSetupInit* Init() const { return init_.get(); }
-    TSetupSplash* Splash() const { return splashShown_ ? splash_.get() : nullptr; }
+    TSetupSplash* Splash() const { return splashShown_ && !closed_ ? splash_.get() : nullptr; }
 
 private:
     static constexpr ULONGLONG kProgressFrameMs = 16;
@@ -59,6 +61,7 @@ private:
     std::unique_ptr<TSetupSplash> splash_;
     std::unique_ptr<TSetupInit> init_;
     bool splashShown_ = false;
+    bool closed_ = false;
 };
 
 }  // namespace kf

@@ -92,7 +92,7 @@ TEST_F(StartupWindowsShown, WithoutSetupBmpOnlyTheStartupWindowShows) {
     EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 5) << "the maximum holds";
     HWND window = windows.Window();
     windows.Close();
-    EXPECT_FALSE(IsWindow(window));
+    EXPECT_FALSE(IsWindowVisible(window));
     EXPECT_EQ(windows.Window(), nullptr);
 }
 
@@ -177,8 +177,25 @@ TEST_F(StartupWindowsShown, SplashFromSetupBmpAndTheWindowBelowIt) {
     PaintNow(windows);
     RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     SaveScreenshot(area, std::wstring(KF_BUILT_FIXTURES) + L"\\..\\startup-windows.png");
+
+    // Closing hides both windows and waits for nothing: a message posted
+    // before it is still queued after it, and the window shown next (the
+    // first page) is the foreground one.
+    HWND splashWindow = splash.Handle(), window = windows.Window();
+    constexpr UINT posted = WM_APP + 5;
+    ASSERT_TRUE(PostThreadMessageW(GetCurrentThreadId(), posted, 0, 0));
     windows.Close();
     EXPECT_EQ(windows.Splash(), nullptr);
+    EXPECT_FALSE(IsWindowVisible(splashWindow));
+    EXPECT_FALSE(IsWindowVisible(window));
+    EXPECT_NE(HIWORD(GetQueueStatus(QS_POSTMESSAGE)) & QS_POSTMESSAGE, 0) << "closing dispatched the queue";
+    MSG message;
+    PeekMessageW(&message, nullptr, posted, posted, PM_REMOVE);
+    HWND page = CreateWindowExW(0, L"STATIC", L"page", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
+                                nullptr, nullptr);
+    ShowWindow(page, SW_SHOW);
+    EXPECT_EQ(GetForegroundWindow(), page);
+    DestroyWindow(page);
 }
 
 TEST_F(StartupWindowsShown, UnreadablePicturesAndAMissingLogoRaise) {
