@@ -106,7 +106,6 @@ private:
     ScriptLists lists_;
     ListSet listSet_;
     TModule archiveLibrary_;
-    bool payloadFound_ = false;
     bool windowsShown_ = false;
 };
 
@@ -244,10 +243,10 @@ bool TMainBlock::StartupWindowsWanted() const {
     return !Startup().LoaderCloaked && !IsSilent() && !Startup().UpdateMode && services_.Windows;
 }
 
-// True when the payload was extracted; a missing payload is not tried.
+// True when the payload was extracted; a missing payload is not tried and
+// its future is left empty.
 std::future<bool> TMainBlock::StartPayloadExtraction() {
-    payloadFound_ = IsExistingFile(payloadPath_);
-    if (!payloadFound_) return {};
+    if (!IsExistingFile(payloadPath_)) return {};
     return std::async(std::launch::async, [this, folder = Engine().SupportDir] {
         std::wstring errorText;
         return services_.ExtractPayload(payloadPath_, folder, errorText);
@@ -256,7 +255,7 @@ std::future<bool> TMainBlock::StartPayloadExtraction() {
 
 void TMainBlock::EndPayloadExtraction(std::future<bool>& extraction) {
     AppendLogLine(L"    <ExtractArchive>");
-    if (!payloadFound_) {
+    if (!extraction.valid()) {
         throw EStartupExit(kExitNoPayload, MessageText(kMsgSetupResourceNotFound), ErrorBoxOwner());
     }
     if (!extraction.get()) {
