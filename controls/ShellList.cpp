@@ -439,9 +439,7 @@ void TPTShellList::RefreshItems() {
     } catch (const EOSError&) {
         // Every shown item counts as gone.
     }
-    // The shell reads a folder it cannot list at the moment as an empty
-    // one: the items stay until a read that lists it.
-    if (fresh.empty() && ItemCount() > 0 && !FolderListable(IdListToPath(folderIdList_.get()))) {
+    if (EmptyReadOfUnlistedFolder(fresh.size(), static_cast<size_t>(ItemCount()), folderIdList_.get())) {
         OnFillComplete(this);
         return;
     }

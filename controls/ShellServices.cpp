@@ -171,6 +171,10 @@ bool FolderListable(const std::wstring& path) {
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_NO_MORE_FILES;
 }
 
+bool EmptyReadOfUnlistedFolder(size_t read, size_t shown, LPCITEMIDLIST absolute) {
+    return read == 0 && shown > 0 && !FolderListable(IdListToPath(absolute));
+}
+
 bool IsFolderItem(SFGAOF attributes, bool filesCanBeFolders) {
     if (!(attributes & SFGAO_FOLDER)) return false;
     return filesCanBeFolders || !(attributes & SFGAO_STREAM);

@@ -88,6 +88,10 @@ int CompareInFolder(IShellFolder* folder, int column, LPCITEMIDLIST a, LPCITEMID
 // reads such a folder as an empty one. True for a folder that lists, an
 // empty or vanished one and a place outside the file system.
 bool FolderListable(const std::wstring& path);
+// A read of the folder at Absolute that found nothing where Shown items
+// were, and the folder cannot be listed now: the shell's empty answer hides
+// a failure, so the items stay until a read that lists it.
+bool EmptyReadOfUnlistedFolder(size_t read, size_t shown, LPCITEMIDLIST absolute);
 
 // Folders need SFGAO_FOLDER; a folder that is also a stream (an archive the
 // shell browses) counts as a file unless files may be folders.

@@ -437,14 +437,13 @@ void TPTShellTree::RefreshTree() {
     TTreeNode* selection = Selected();
     ++updating_;
     if (changes_) changes_->RemoveAllHandlers();
-    unlisted_ = false;
-    RefreshNode(Items().Root(0), selection);
+    const bool unlisted = RefreshNode(Items().Root(0), selection);
     --updating_;
     if (selection && selection != Selected()) SetSelected(selection);
     // A folder that could not be listed is read again once, after the
     // refresh delay; one that stays so waits for the next change.
-    const bool again = std::exchange(readAgain_, false);
-    if (unlisted_ && !again) {
+    const bool wasReadAgain = std::exchange(readAgain_, false);
+    if (unlisted && !wasReadAgain) {
         readAgain_ = true;
         StartRefreshTimer();
     }
@@ -455,21 +454,17 @@ void TPTShellTree::RefreshTree() {
 // order: vanished ones are deleted, new ones inserted, the rest kept with
 // their subtrees. The refresh dropped the watches: each folder is watched
 // again before it is read, so that a change made meanwhile is not lost.
-void TPTShellTree::RefreshNode(TTreeNode& node, TTreeNode*& selection) {
+bool TPTShellTree::RefreshNode(TTreeNode& node, TTreeNode*& selection) {
     TPTShTreeData* data = ShTreeData(node);
-    if (!data || (node.HasChildren && node.Children.empty())) return;
+    if (!data || (node.HasChildren && node.Children.empty())) return false;
     WatchFolder(node);
     IShellFolder* folder = data->Folder();
     ComPtr<IEnumIDList> items;
-    if (!folder || folder->EnumObjects(nullptr, EnumFlags(), &items) != S_OK || !items) return;
+    if (!folder || folder->EnumObjects(nullptr, EnumFlags(), &items) != S_OK || !items) return false;
     std::vector<TIdList> fresh;
     for (LPITEMIDLIST item; items->Next(1, &item, nullptr) == S_OK;) fresh.emplace_back(item);
-    // The shell reads a folder it cannot list as an empty one: the nodes
-    // (and a selection among them) stay until a read that lists it.
-    if (fresh.empty() && !node.Children.empty() && !FolderListable(data->Path())) {
-        unlisted_ = true;
-        return;
-    }
+    // The nodes (and a selection among them) stay.
+    if (EmptyReadOfUnlistedFolder(fresh.size(), node.Children.size(), data->AbsoluteIdList())) return true;
     auto less = [&](LPCITEMIDLIST a, LPCITEMIDLIST b) { return CompareInFolder(folder, 0, a, b) < 0; };
     std::sort(fresh.begin(), fresh.end(), [&](const TIdList& a, const TIdList& b) { return less(a.get(), b.get()); });
     std::vector<TTreeNode*> gone;
@@ -492,7 +487,9 @@ void TPTShellTree::RefreshNode(TTreeNode& node, TTreeNode*& selection) {
     for (size_t i = 0; i < fresh.size(); ++i)
         if (!seen[i]) added = InsertShellItem(node, fresh[i].get()) || added;
     if (added) SortChildNodes(node);
-    for (const auto& child : node.Children) RefreshNode(*child, selection);
+    bool unlisted = false;
+    for (const auto& child : node.Children) unlisted = RefreshNode(*child, selection) || unlisted;
+    return unlisted;
 }
 
 LRESULT TPTShellTree::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -206,7 +206,8 @@ private:
     TTreeNode* InsertShellItem(TTreeNode& parent, LPCITEMIDLIST relative);
     TTreeNode* FindChildNode(TTreeNode& parent, LPCITEMIDLIST relative);
     void SortChildNodes(TTreeNode& parent);
-    void RefreshNode(TTreeNode& node, TTreeNode*& selection);
+    // True when a folder in the subtree could not be listed.
+    bool RefreshNode(TTreeNode& node, TTreeNode*& selection);
     void WatchFolder(TTreeNode& node);
     void WatchReadFolders();
     void SelectionChanged(TTreeNode* node);
@@ -254,8 +255,9 @@ private:
     ComPtr<IContextMenu> activeContextMenu_;
     // While a menu or a drag runs its own message loop refreshes wait.
     bool busy_ = false, refreshPending_ = false, ignoreNextChange_ = false;
-    // A refresh met a folder it could not list; the next one reads it again.
-    bool unlisted_ = false, readAgain_ = false;
+    // A refresh met a folder it could not list: the next one reads it again,
+    // once.
+    bool readAgain_ = false;
     TPTShellList* shellList_ = nullptr;
     TPTShellCombo* shellCombo_ = nullptr;
     int deviceSubscription_;

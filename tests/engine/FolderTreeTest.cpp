@@ -2,6 +2,7 @@
 #include "engine/core/Text.h"
 #include "engine/platform/FolderTree.h"
 #include "engine/platform/LongPath.h"
+#include "engine/platform/Platform.h"
 
 #include "TestFiles.h"
 #include "TestLinks.h"
@@ -93,7 +94,7 @@ protected:
     // What is left of the tree: nothing, or under Wine the link alone, which
     // Wine cannot remove.
     void ExpectOnlyLinkLeft(const std::vector<std::wstring>& left) {
-        if (kf::test::RunningUnderWine())
+        if (kf::RunningUnderWine())
             EXPECT_TRUE(left.empty() || left == std::vector<std::wstring>{L"link"});
         else
             EXPECT_TRUE(left.empty());

@@ -53,8 +53,6 @@ inline void WriteFileWithAttributes(const std::wstring& path, const std::string&
     SetFileAttributesW(path.c_str(), attributes);
 }
 
-inline bool RunningUnderWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
-
 // Whether nothing else holds Path open (a folder too): an open handle on a
 // folder keeps Windows from renaming it and its ancestors.
 inline bool OpenByNobody(const std::wstring& path) {

@@ -3,6 +3,7 @@
 // where the system makes one, else under Wine a symbolic link of the host,
 // which Wine reports as a reparse point.
 #include "engine/core/Text.h"
+#include "engine/platform/Platform.h"
 #include "tests/engine/TestFiles.h"
 
 #include <windows.h>

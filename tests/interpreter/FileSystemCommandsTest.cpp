@@ -4,6 +4,7 @@
 #include "engine/core/MessageTable.h"
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/Text.h"
+#include "engine/platform/Platform.h"
 #include "services/UpdateAgent.h"
 #include "tests/TestTrees.h"
 #include "tests/engine/TestLinks.h"
