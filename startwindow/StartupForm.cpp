@@ -100,9 +100,8 @@ const TClassInfo& TSetupInit::StaticClassInfo() {
     return info;
 }
 
-TSetupInit::TSetupInit(TComponent* owner, const std::wstring& supportDir, const TStartupPlatform& platform,
-                       HMODULE resources)
-    : Win11Forms::TForm(owner), platform_(platform), supportDir_(supportDir), resources_(resources) {
+TSetupInit::TSetupInit(TComponent* owner, const TStartupPlatform& platform, HMODULE resources)
+    : Win11Forms::TForm(owner), platform_(platform), resources_(resources) {
     RegisterDialogControlClasses();
     std::string stream = ObjectTextToBinary(InitForm);
     TReader reader({reinterpret_cast<const uint8_t*>(stream.data()), stream.size()});
@@ -135,9 +134,8 @@ void TSetupInit::FormCreate() {
         LogoImage->SetParent(this);
         LogoImage->SetName(L"AeroPngImage1");
         LogoImage->SetBounds(16, 16, LogoImage->Width(), LogoImage->Height());
-        std::wstring logo = supportDir_ + L"kestrelforge.png";
-        ExtractStartupLogo(logo, resources_);
-        LoadLogo(ReadPictureFile(logo));
+        // Decoded from the resource: the file is written off this thread.
+        LoadLogo(std::string(RequiredRawDataResource(resources_, L"ANTIVB")));
         LogoImage->SetVisible(true);
     } else {
         Label1->SetVisible(true);

@@ -1,8 +1,8 @@
 #pragma once
 // The start-up window: a small window with the logo, a "preparing" text
 // and a progress bar that counts the preloaded pages. Its look follows the
-// Windows version (see FormCreate); the support folder receives the logo
-// file "kestrelforge.png" from the executable's resource "ANTIVB".
+// Windows version (see FormCreate); its logo is the executable's resource
+// "ANTIVB", which the support folder receives as "kestrelforge.png".
 #include "controls/AeroPngImage.h"
 #include "controls/GlowLabel.h"
 #include "controls/Win11Forms.h"
@@ -31,9 +31,9 @@ bool AvoidDoubleBuffering(const TStartupPlatform& platform);
 class TSetupInit : public Win11Forms::TForm {
     KF_CLASS_INFO
 public:
-    // Reads the form and runs FormCreate; the logo goes to SupportDir.
-    TSetupInit(TComponent* owner, const std::wstring& supportDir, const TStartupPlatform& platform,
-               HMODULE resources = nullptr);
+    // Reads the form and runs FormCreate, which decodes the logo from
+    // Resources (the executable by default) and raises when it is missing.
+    TSetupInit(TComponent* owner, const TStartupPlatform& platform, HMODULE resources = nullptr);
 
     TImage* Image1 = nullptr;
     TProgressBar* ProgressBar = nullptr;
@@ -56,7 +56,6 @@ private:
     void LoadLogo(std::string bytes);
 
     TStartupPlatform platform_;
-    std::wstring supportDir_;
     HMODULE resources_;
     BYTE alphaBlend_ = 0;  // 0: not layered
     std::string logoBytes_;  // the logo file as last loaded

@@ -31,25 +31,34 @@ POINT PlaceBelowSplash(const RECT& splash, SIZE screen, SIZE window) {
 TStartupWindows::TStartupWindows(const TStartupPlatform& platform, HMODULE resources, TTickSource ticks)
     : platform_(platform), resources_(resources), ticks_(ticks) {}
 
-void TStartupWindows::Prepare(const std::wstring&, const std::wstring& supportDir) {
-    splash_ = std::make_unique<TSetupSplash>(nullptr);
-    init_ = std::make_unique<TSetupInit>(nullptr, supportDir, platform_, resources_);
-    init_->HandleNeeded();  // its real size, frame included, for the placement
-}
-
-void TStartupWindows::Show(const std::wstring& exeFolder, const std::wstring& supportDir) {
-    if (!init_) Prepare(exeFolder, supportDir);
+// Both are placed before their windows are made: moving the start-up
+// window once made cost a round of the display's requests before it showed.
+void TStartupWindows::Prepare(const std::wstring& exeFolder, const std::wstring&) {
+    init_ = std::make_unique<TSetupInit>(nullptr, platform_, resources_);
+    logoShown_ = init_->LogoImage != nullptr;
     const std::wstring picture = exeFolder + L"setup.bmp";
     if (GetFileAttributesW(picture.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        splash_ = std::make_unique<TSetupSplash>(nullptr);
         splash_->LoadPicture(picture);
         CentreOnScreen(*splash_);
-        splash_->Show();
-        PaintNow(*splash_);
-        splashShown_ = true;
         POINT at = PlaceBelowSplash(splash_->BoundsRect(), ScreenSize(), {init_->Width(), init_->Height()});
         init_->SetBounds(at.x, at.y, init_->Width(), init_->Height());
     } else {
         CentreOnScreen(*init_);
+    }
+    init_->HandleNeeded();
+}
+
+void TStartupWindows::WriteLogo(const std::wstring& supportDir) {
+    if (logoShown_) ExtractStartupLogo(supportDir + L"kestrelforge.png", resources_);
+}
+
+void TStartupWindows::Show(const std::wstring& exeFolder, const std::wstring& supportDir) {
+    if (!init_) Prepare(exeFolder, supportDir);
+    if (splash_) {
+        splash_->Show();
+        PaintNow(*splash_);
+        splashShown_ = true;
     }
     init_->Show();
     PaintNow(*init_);

@@ -1,6 +1,7 @@
 #pragma once
-// What the main block does with the splash and the start-up window: show
-// them (the splash only when the executable's folder holds "setup.bmp"),
+// What the main block does with the splash and the start-up window: make
+// them at their places and show them (the splash only when the executable's
+// folder holds "setup.bmp"), write the logo on the extraction's thread,
 // count the preloaded pages on the progress bar, reload the logo after the
 // payload extraction, and close both before the wizard.
 #include <memory>
@@ -28,9 +29,10 @@ public:
     TStartupWindows(const TStartupWindows&) = delete;
     TStartupWindows& operator=(const TStartupWindows&) = delete;
 
-    // A logo that cannot be written or read raises.
+    // A missing logo resource or a "setup.bmp" that cannot be read raises.
     void Prepare(const std::wstring& exeFolder, const std::wstring& supportDir) override;
-    // A "setup.bmp" that cannot be read raises.
+    // A logo that cannot be written raises.
+    void WriteLogo(const std::wstring& supportDir) override;
     void Show(const std::wstring& exeFolder, const std::wstring& supportDir) override;
     // The start-up window, owner of the start-up error boxes; null when none
     // or closed.
@@ -58,8 +60,9 @@ private:
     TTickSource ticks_;
     int stepped_ = 0;  // the bar's position, shown or held
     ULONGLONG shownAt_ = 0;
-    std::unique_ptr<TSetupSplash> splash_;
+    std::unique_ptr<TSetupSplash> splash_;  // made only when there is a "setup.bmp"
     std::unique_ptr<TSetupInit> init_;
+    bool logoShown_ = false;  // fixed by Prepare, read by WriteLogo on another thread
     bool splashShown_ = false;
     bool closed_ = false;
 };

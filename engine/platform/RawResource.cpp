@@ -14,10 +14,14 @@ std::string_view RawDataResource(HMODULE module, const wchar_t* name) {
     return {static_cast<const char*>(bytes), SizeofResource(module, found)};
 }
 
-void SaveRawDataResource(HMODULE module, const wchar_t* name, const std::wstring& path) {
+std::string_view RequiredRawDataResource(HMODULE module, const wchar_t* name) {
     std::string_view bytes = RawDataResource(module, name);
     if (bytes.empty()) throw EEngineError(L"The resource " + std::wstring(name) + L" is missing from the setup");
-    SaveWholeFile(path, bytes);
+    return bytes;
+}
+
+void SaveRawDataResource(HMODULE module, const wchar_t* name, const std::wstring& path) {
+    SaveWholeFile(path, RequiredRawDataResource(module, name));
 }
 
 }  // namespace kf

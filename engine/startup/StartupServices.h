@@ -30,9 +30,13 @@ using ExtractionModeRunner = std::function<int(const std::wstring& requestPath)>
 class IStartupWindows {
 public:
     virtual ~IStartupWindows() = default;
-    // Makes both, their windows included, without showing them: the
-    // start-up window writes its logo into SupportDir now.
+    // Makes both at their places, the start-up window's own window included,
+    // without showing them (the splash only when ExeFolder holds "setup.bmp").
     virtual void Prepare(const std::wstring& exeFolder, const std::wstring& supportDir) = 0;
+    // Writes the start-up window's logo into SupportDir when it shows one.
+    // Called on the extraction's thread before the payload, whose own logo
+    // replaces it; it touches no window.
+    virtual void WriteLogo(const std::wstring& supportDir) = 0;
     // Shows both (the splash only when ExeFolder holds "setup.bmp"), made
     // first unless Prepare made them.
     virtual void Show(const std::wstring& exeFolder, const std::wstring& supportDir) = 0;

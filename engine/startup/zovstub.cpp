@@ -87,7 +87,7 @@ private:
     void ReadScript(TTemporaryFile& copy, std::future<bool>& extraction);
     void LoadLanguageFile();
     bool StartupWindowsWanted() const;
-    std::future<bool> StartPayloadExtraction();
+    std::future<bool> StartPayloadExtraction(IStartupWindows* logoWriter);
     void EndPayloadExtraction(std::future<bool>& extraction);
     void PlaceInstallerPackages();
     void PreloadDialogs();
@@ -202,11 +202,11 @@ void TMainBlock::CopyScriptOut(TTemporaryFile& copy) {
 }
 
 // The payload is extracted on a second thread while the start-up window is
-// placed, shown and painted. It starts once the window is made: the window
-// writes its logo into the support folder then, so that a logo of the
-// payload still replaces it, and a thread started earlier slowed the
-// making of the window (the common controls library's load among it) by
-// more than it gained.
+// shown and painted. It starts once the window is made: a thread started
+// earlier slowed the making of the window (the common controls library's
+// load among it) by more than it gained. The thread writes the window's
+// logo into the support folder before the payload, so that a logo of the
+// payload still replaces it.
 void TMainBlock::ReadScript(TTemporaryFile& copy, std::future<bool>& extraction) {
     AppendLogLine(L"    <GlobalLists>");
     ReadCompiledScript(copy.Path(), lists_, Engine().Script);
@@ -216,7 +216,7 @@ void TMainBlock::ReadScript(TTemporaryFile& copy, std::future<bool>& extraction)
     if (!Startup().LoaderCloaked) AppendLogLine(L"  <SetupSplash>");
     const bool showWindows = StartupWindowsWanted();
     if (showWindows) services_.Windows->Prepare(exeFolder_, Engine().SupportDir);
-    extraction = StartPayloadExtraction();
+    extraction = StartPayloadExtraction(showWindows ? services_.Windows : nullptr);
     if (showWindows) {
         services_.Windows->Show(exeFolder_, Engine().SupportDir);
         windowsShown_ = true;
@@ -245,9 +245,10 @@ bool TMainBlock::StartupWindowsWanted() const {
 
 // True when the payload was extracted; a missing payload is not tried and
 // its future is left empty.
-std::future<bool> TMainBlock::StartPayloadExtraction() {
+std::future<bool> TMainBlock::StartPayloadExtraction(IStartupWindows* logoWriter) {
     if (!IsExistingFile(payloadPath_)) return {};
-    return std::async(std::launch::async, [this, folder = Engine().SupportDir] {
+    return std::async(std::launch::async, [this, folder = Engine().SupportDir, logoWriter] {
+        if (logoWriter) logoWriter->WriteLogo(folder);
         std::wstring errorText;
         return services_.ExtractPayload(payloadPath_, folder, errorText);
     });

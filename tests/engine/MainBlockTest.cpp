@@ -35,6 +35,11 @@ public:
         calls.push_back(L"Show " + exeFolder + L" " + supportDir);
         if (onShow) onShow();
     }
+    // Called on the extraction's thread: recorded apart from the calls.
+    void WriteLogo(const std::wstring& supportDir) override {
+        logoFolder = supportDir;
+        logoThread = GetCurrentThreadId();
+    }
     HWND Window() const override { return kStartupWindow; }
     void ReloadLogo(const std::wstring& pngFile) override { calls.push_back(L"ReloadLogo " + pngFile); }
     void SetProgressRange(int count) override { calls.push_back(L"Range " + std::to_wstring(count)); }
@@ -43,6 +48,8 @@ public:
     Strings calls;
     std::atomic<bool> prepared{false};
     std::function<void()> onShow;
+    std::wstring logoFolder;
+    std::atomic<DWORD> logoThread{0};
 };
 
 class TFakePreloader : public IDialogPreloader {
@@ -175,20 +182,23 @@ TEST_F(MainBlock, TheArchiveLibraryStaysLoadedForTheExtraction) {
 }
 
 // The payload is extracted on a second thread while the start-up window is
-// made and shown, once the window's logo is in the support folder (a logo
-// of the payload replaces it).
+// shown, once the window is made; that thread writes the window's logo into
+// the support folder first (a logo of the payload replaces it).
 TEST_F(MainBlock, ThePayloadIsExtractedWhileTheStartupWindowIsShown) {
     UniqueHandle started(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    std::atomic<bool> preparedFirst{false};
+    std::atomic<bool> preparedFirst{false}, logoFirst{false};
     bool extractingDuringShow = false;
     services_.ExtractPayload = [&](const std::wstring&, const std::wstring&, std::wstring&) {
         preparedFirst = windows_.prepared.load();
+        logoFirst = windows_.logoThread == GetCurrentThreadId();
         SetEvent(started.Get());
         return true;
     };
     windows_.onShow = [&] { extractingDuringShow = WaitForSingleObject(started.Get(), 20000) == WAIT_OBJECT_0; };
     EXPECT_EQ(Run(L"dialogs", {}), 0);
     EXPECT_TRUE(preparedFirst);
+    EXPECT_TRUE(logoFirst) << "the logo is written on the extraction's thread, before the payload";
+    EXPECT_EQ(windows_.logoFolder, Temp() + L"zov1\\");
     EXPECT_TRUE(extractingDuringShow);
 }
 
@@ -215,6 +225,7 @@ TEST_F(MainBlock, SilentAndUpdateShowNoWindowsButStillPreload) {
         preloader_.calls.clear();
         EXPECT_EQ(Run(L"dialogs", {argument}), 0) << argument;
         EXPECT_TRUE(windows_.calls.empty()) << argument;
+        EXPECT_EQ(windows_.logoThread, 0u) << argument;
         EXPECT_EQ(preloader_.calls.size(), 3u) << argument;
     }
 }

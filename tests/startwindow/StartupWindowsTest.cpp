@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include "engine/core/MessageTable.h"
+#include "engine/platform/RawResource.h"
 #include "startwindow/StartupWindows.h"
 #include "tests/engine/TestFiles.h"
 #include "ui/Application.h"
@@ -56,7 +57,6 @@ TEST_F(StartupWindowsShown, WithoutSetupBmpOnlyTheStartupWindowShows) {
     TSetupInit& init = *windows.Init();
     EXPECT_EQ(windows.Splash(), nullptr);
     EXPECT_TRUE(IsWindowVisible(windows.Window()));
-    EXPECT_EQ(GetFileAttributesW((Folder(supportDir) + L"kestrelforge.png").c_str()) != INVALID_FILE_ATTRIBUTES, true);
     ASSERT_NE(init.LogoImage, nullptr);
     EXPECT_EQ(init.LogoImage->Name(), L"AeroPngImage1");
     EXPECT_EQ(init.LogoImage->BoundsRect().left, 16);
@@ -96,18 +96,33 @@ TEST_F(StartupWindowsShown, WithoutSetupBmpOnlyTheStartupWindowShows) {
     EXPECT_EQ(windows.Window(), nullptr);
 }
 
-// Prepared, the windows and the logo file exist, nothing on screen yet:
-// the payload's extraction may run meanwhile.
-TEST_F(StartupWindowsShown, PreparedWindowsWriteTheLogoAndShowNothing) {
+// Prepared, the window is made at its place with its logo decoded from the
+// resource, nothing is on screen and no file is written yet: the logo goes
+// to the support folder on the extraction's thread.
+TEST_F(StartupWindowsShown, PreparedAtItsPlaceWithoutShowingOrWritingAnything) {
     TStartupWindows windows({10, 0, false, false});
     windows.Prepare(Folder(exeFolder), Folder(supportDir));
-    EXPECT_NE(GetFileAttributesW((Folder(supportDir) + L"kestrelforge.png").c_str()), INVALID_FILE_ATTRIBUTES);
+    const std::wstring logo = Folder(supportDir) + L"kestrelforge.png";
+    EXPECT_EQ(GetFileAttributesW(logo.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(windows.Init()->LogoImage->PngImage().Width(), 32);
     ASSERT_NE(windows.Window(), nullptr);
     EXPECT_FALSE(IsWindowVisible(windows.Window()));
-    HWND prepared = windows.Window();
+    RECT prepared;
+    GetWindowRect(windows.Window(), &prepared);
+    const int width = windows.Init()->Width(), height = windows.Init()->Height();
+    EXPECT_EQ(prepared.left, (GetSystemMetrics(SM_CXSCREEN) - width) / 2);
+    EXPECT_EQ(prepared.top, (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
+    EXPECT_EQ(prepared.right - prepared.left, width);
+
+    windows.WriteLogo(Folder(supportDir));
+    EXPECT_EQ(ReadPictureFile(logo), std::string(RawDataResource(nullptr, L"ANTIVB")));
+    HWND made = windows.Window();
     windows.Show(Folder(exeFolder), Folder(supportDir));
-    EXPECT_EQ(windows.Window(), prepared) << "shown as prepared, not made again";
+    EXPECT_EQ(windows.Window(), made) << "shown as prepared, not made again";
     EXPECT_TRUE(IsWindowVisible(windows.Window()));
+    RECT shown;
+    GetWindowRect(windows.Window(), &shown);
+    EXPECT_TRUE(EqualRect(&shown, &prepared)) << "not moved";
 }
 
 int logoPaints = 0;
@@ -124,6 +139,7 @@ LRESULT CALLBACK CountPaints(HWND window, UINT message, WPARAM wParam, LPARAM lP
 TEST_F(StartupWindowsShown, TheLogoIsLoadedAgainOnlyWhenThePayloadReplacedIt) {
     TStartupWindows windows({10, 0, false, false});
     windows.Show(Folder(exeFolder), Folder(supportDir));
+    windows.WriteLogo(Folder(supportDir));
     Application().ProcessMessages();
     const std::wstring logo = Folder(supportDir) + L"kestrelforge.png";
     TPngImage& shown = windows.Init()->LogoImage->PngImage();
@@ -164,13 +180,22 @@ TEST_F(StartupWindowsShown, SplashFromSetupBmpAndTheWindowBelowIt) {
         for (int x = 0; x < 400; ++x) picture.ScanLine(y)[x] = 0x203060u + static_cast<uint32_t>((x / 2) << 16 | (y / 2));
     picture.SaveToFile(Folder(exeFolder) + L"setup.bmp");
     TStartupWindows windows({6, 1, false, true});
+    windows.Prepare(Folder(exeFolder), Folder(supportDir));
+    EXPECT_EQ(windows.Splash(), nullptr) << "not shown yet";
+    // The start-up window is made below the splash's place, and stays there.
+    const SIZE screen{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    const RECT splashAt{(screen.cx - 400) / 2, (screen.cy - 300) / 2, (screen.cx + 400) / 2, (screen.cy + 300) / 2};
+    POINT at = PlaceBelowSplash(splashAt, screen, {windows.Init()->Width(), windows.Init()->Height()});
+    RECT made;
+    GetWindowRect(windows.Window(), &made);
+    EXPECT_EQ(made.left, at.x);
+    EXPECT_EQ(made.top, at.y);
     windows.Show(Folder(exeFolder), Folder(supportDir));
     ASSERT_NE(windows.Splash(), nullptr);
     TSetupSplash& splash = *windows.Splash();
-    EXPECT_EQ(splash.ClientWidth(), 400);
-    EXPECT_EQ(splash.ClientHeight(), 300);
-    POINT at = PlaceBelowSplash(splash.BoundsRect(), {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)},
-                                {windows.Init()->Width(), windows.Init()->Height()});
+    RECT splashShown;
+    GetWindowRect(splash.Handle(), &splashShown);
+    EXPECT_TRUE(EqualRect(&splashShown, &splashAt));
     EXPECT_EQ(windows.Init()->Left(), at.x);
     EXPECT_EQ(windows.Init()->Top(), at.y);
     windows.SetProgressRange(3);
@@ -206,6 +231,9 @@ TEST_F(StartupWindowsShown, UnreadablePicturesAndAMissingLogoRaise) {
     }
     TStartupWindows noLogo({10, 0, false, false}, GetModuleHandleW(L"kernel32.dll"));
     EXPECT_THROW(noLogo.Show(Folder(supportDir), Folder(supportDir)), EEngineError);
+    TStartupWindows unwritable({10, 0, false, false});
+    unwritable.Prepare(Folder(supportDir), Folder(supportDir));
+    EXPECT_THROW(unwritable.WriteLogo(Folder(supportDir) + L"missing\\"), EEngineError);
 }
 
 }  // namespace
