@@ -4,6 +4,7 @@
 #include "controls/DialogControls.h"
 #include "controls/WindowEffects.h"
 #include "engine/core/MessageTable.h"
+#include "engine/core/TextFile.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/RawResource.h"
 #include "ui/FormText.h"
@@ -88,8 +89,10 @@ TStartupPlatform CurrentStartupPlatform() {
     return {version.major, version.minor, Composition().CompositionEnabled(), Composition().ThemeActive()};
 }
 
+// The support folder is this run's own: the logo needs neither the
+// replacement beside nor the flush of a file that must survive.
 bool ExtractStartupLogo(const std::wstring& path, HMODULE module) {
-    SaveRawDataResource(module, L"ANTIVB", path);
+    WriteScratchFile(path, RequiredRawDataResource(module, L"ANTIVB"));
     return true;
 }
 

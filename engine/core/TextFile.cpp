@@ -74,6 +74,18 @@ bool ReadWholeFile(std::wstring_view path, std::string& bytes, uint64_t maxSize)
            (ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) && read == bytes.size());
 }
 
+void WriteScratchFile(std::wstring_view path, std::string_view bytes) {
+    const std::wstring target = PathText(path);
+    UniqueHandle file(CreateFileW(target.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) throw FileError(L"Cannot create file", target);
+    if (!WriteAll(file.Get(), bytes)) {
+        EEngineError error = FileError(L"Cannot write file", target);
+        DeleteOpenFile(file.Get());
+        throw error;
+    }
+}
+
 std::vector<std::wstring> SplitUtf8Lines(std::string_view bytes) {
     if (bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom) bytes.remove_prefix(kUtf8Bom.size());
     std::vector<std::wstring> lines;

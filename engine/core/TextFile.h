@@ -18,6 +18,11 @@ bool ReadWholeFile(std::wstring_view path, std::string& bytes, uint64_t maxSize 
 // Bytes as the whole file, replacing the old one atomically. Raises
 // EEngineError on failure; the old file then stays.
 void SaveWholeFile(std::wstring_view path, std::string_view bytes);
+// Bytes as the whole file, written in place and not flushed: for a scratch
+// file in a folder of this run's own, which nothing reads before the run
+// writes it and which goes with the run. Raises EEngineError on failure and
+// leaves no file then.
+void WriteScratchFile(std::wstring_view path, std::string_view bytes);
 // False when the file cannot be opened or read (Lines is then unchanged).
 bool ReadUtf8Lines(std::wstring_view path, std::vector<std::wstring>& lines);
 // As ReadUtf8Lines, but a failure raises EEngineError naming the file.

@@ -103,7 +103,7 @@ TEST_F(StartupWindowsShown, PreparedAtItsPlaceWithoutShowingOrWritingAnything) {
     TStartupWindows windows({10, 0, false, false});
     windows.Prepare(Folder(exeFolder), Folder(supportDir));
     const std::wstring logo = Folder(supportDir) + L"kestrelforge.png";
-    EXPECT_EQ(GetFileAttributesW(logo.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesW(logo.c_str()), INVALID_FILE_ATTRIBUTES) << "written by the extraction's thread";
     EXPECT_EQ(windows.Init()->LogoImage->PngImage().Width(), 32);
     ASSERT_NE(windows.Window(), nullptr);
     EXPECT_FALSE(IsWindowVisible(windows.Window()));
@@ -114,6 +114,8 @@ TEST_F(StartupWindowsShown, PreparedAtItsPlaceWithoutShowingOrWritingAnything) {
     EXPECT_EQ(prepared.top, (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
     EXPECT_EQ(prepared.right - prepared.left, width);
 
+    // A longer file there is replaced whole.
+    test::WriteBytes(supportDir / L"kestrelforge.png", std::string(RawDataResource(nullptr, L"ANTIVB")) + "tail");
     windows.WriteLogo(Folder(supportDir));
     EXPECT_EQ(ReadPictureFile(logo), std::string(RawDataResource(nullptr, L"ANTIVB")));
     HWND made = windows.Window();
