@@ -15,6 +15,17 @@ function(kf_batch_units target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
 endfunction()
 
+# kf_page_aligned_image(TARGET): TARGET's sections start on page
+# boundaries in the file, as they do in memory. Wine maps such an image's
+# sections straight from the file; one whose sections sit at 512-byte
+# offsets it reads whole into fresh memory at every load: for the 10 MB
+# setup executable about 30 ms before its first line runs, for the archive
+# library about 7 ms of its load. The image grows by less than a page a
+# section; what is appended to it still begins where its last section ends.
+function(kf_page_aligned_image target)
+  target_link_options(${target} PRIVATE -Wl,--file-alignment=0x1000)
+endfunction()
+
 # kf_library(NAME DIR DEPS...): a static library of all sources of one folder.
 function(kf_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})

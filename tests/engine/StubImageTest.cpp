@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <vector>
 
 using namespace kf;
 namespace fs = std::filesystem;
@@ -31,18 +33,54 @@ std::wstring StubPath(const wchar_t* preset) {
     return std::wstring(KF_BUILD_ROOT) + L"\\" + preset + L"\\stub\\zovstub.exe";
 }
 
+// The images a setup package carries: the stub, which the compiled script
+// follows, and the archive library, which the language file follows.
+std::vector<std::wstring> SetupImages(const wchar_t* preset) {
+    return {StubPath(preset), std::wstring(KF_BUILD_ROOT) + L"\\" + preset + L"\\archive\\zov.lib"};
+}
+
+// The file offsets of the sections that have data in the file.
+std::vector<uint32_t> SectionFileOffsets(const std::string& image) {
+    IMAGE_DOS_HEADER dos;
+    std::memcpy(&dos, image.data(), sizeof dos);
+    IMAGE_FILE_HEADER header;
+    std::memcpy(&header, image.data() + dos.e_lfanew + sizeof(DWORD), sizeof header);
+    size_t at = dos.e_lfanew + sizeof(DWORD) + sizeof header + header.SizeOfOptionalHeader;
+    std::vector<uint32_t> offsets;
+    for (WORD i = 0; i < header.NumberOfSections; ++i, at += sizeof(IMAGE_SECTION_HEADER)) {
+        IMAGE_SECTION_HEADER section;
+        std::memcpy(&section, image.data() + at, sizeof section);
+        if (section.SizeOfRawData != 0) offsets.push_back(section.PointerToRawData);
+    }
+    return offsets;
+}
+
 }  // namespace
 
 TEST(StubImage, StubSizeIsTheFileSizeOfTheStrippedStubInBothBuilds) {
     for (const wchar_t* preset : {L"win64", L"win32"}) {
-        std::wstring stub = StubPath(preset);
-        if (!fs::exists(stub)) {
-            ADD_FAILURE() << "not built: " << fs::path(stub).string();
-            continue;
+        for (const std::wstring& image : SetupImages(preset)) {
+            if (!fs::exists(image)) {
+                ADD_FAILURE() << "not built: " << fs::path(image).string();
+                continue;
+            }
+            TDataModule module(image);
+            ASSERT_TRUE(module.Get()) << fs::path(image).string();
+            EXPECT_EQ(GetStubSize(module.Get()), fs::file_size(image)) << fs::path(image).string();
         }
-        TDataModule module(stub);
-        ASSERT_TRUE(module.Get()) << fs::path(stub).string();
-        EXPECT_EQ(GetStubSize(module.Get()), fs::file_size(stub)) << fs::path(stub).string();
+    }
+}
+
+// Wine maps the sections of an image whose sections start on page
+// boundaries in the file; any other image it reads whole at every start.
+TEST(StubImage, SetupImagesKeepTheirSectionsOnPageBoundariesInBothBuilds) {
+    for (const wchar_t* preset : {L"win64", L"win32"}) {
+        for (const std::wstring& image : SetupImages(preset)) {
+            if (!fs::exists(image)) continue;  // the test above reports it
+            for (uint32_t offset : SectionFileOffsets(test::ReadBytes(image))) {
+                EXPECT_EQ(offset % 0x1000, 0u) << fs::path(image).string() << " has a section at " << offset;
+            }
+        }
     }
 }
 
