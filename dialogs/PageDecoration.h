@@ -38,9 +38,12 @@ void AddPageWindowStyles(TPoolTemplate& page, TCreateParams& params);
 // Right after the window is made: accent blur, dark title bar, backdrop;
 // the system's own animations stay off while another page is on screen.
 void DecoratePageWindow(TPoolTemplate& page);
-// When the page shows: the commands the taskbar sends it, the About item,
+// When the page shows: the commands the taskbar sends it, its About item,
 // the glass caption and folder completion.
 void PreparePageWindowAtShow(TPoolTemplate& page);
+// The application window's system menu, with its About item on the service
+// form's glyph; the window and the item are made at the menu's first use.
+HMENU AppSystemMenu();
 // The application window's system menu at (X, Y) for a page drawn as a
 // sheet of glass without a border (a right click on its caption area), and
 // what its commands do to the page.

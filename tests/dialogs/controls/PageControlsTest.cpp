@@ -70,11 +70,11 @@ TEST_F(PageControls, TheMovieFrameShowsTheFoldersMovie) {
     }
 }
 
-MENUITEMINFOW AboutItem(HWND window) {
+MENUITEMINFOW AboutItem(HMENU menu) {
     MENUITEMINFOW item{};
     item.cbSize = sizeof item;
     item.fMask = MIIM_CHECKMARKS;
-    GetMenuItemInfoW(GetSystemMenu(window, FALSE), kAboutCommand, FALSE, &item);
+    GetMenuItemInfoW(menu, kAboutCommand, FALSE, &item);
     return item;
 }
 
@@ -94,8 +94,8 @@ TEST_F(PageControls, TheAboutItemShowsTheServiceFormsGlyph) {
         auto* glyph = dynamic_cast<TBitmap*>(ImageListPool().Image7On.Picture().Graphic());
         ASSERT_TRUE(glyph);
         EXPECT_EQ(glyph->Width(), 16);
-        for (HWND menuWindow : {window, Application().Handle()}) {
-            MENUITEMINFOW item = AboutItem(menuWindow);
+        for (HMENU menu : {GetSystemMenu(window, FALSE), AppSystemMenu()}) {
+            MENUITEMINFOW item = AboutItem(menu);
             EXPECT_EQ(item.hbmpChecked, glyph->Handle()) << run;
             EXPECT_EQ(item.hbmpUnchecked, glyph->Handle()) << run;
         }

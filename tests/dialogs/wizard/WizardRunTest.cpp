@@ -46,6 +46,16 @@ HWND AcceptBox(const TWizardDriver& user, HWND licence) {
     return user.Child(licence, L"TQzCheckBox", L"I &accept the licence");
 }
 
+// Whether the process has a top-level window of that class, shown or not.
+bool HasWindowOfClass(DWORD processId, const wchar_t* windowClass) {
+    for (HWND window = GetWindow(GetDesktopWindow(), GW_CHILD); window; window = GetWindow(window, GW_HWNDNEXT)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == processId && WindowClass(window) == windowClass) return true;
+    }
+    return false;
+}
+
 HWND NextFromWelcome(const TWizardDriver& user) {
     user.Click(Button(user, user.WaitForPage(L"Welcome"), L"&Next >"));
     return user.WaitForPage(L"Licence agreement");
@@ -151,8 +161,11 @@ TEST(DemoWizard, TheSplashAndTheStartupWindowAreGoneBeforeTheFirstPage) {
     for (const wchar_t* name : {L"\\splash.png", L"\\startup-window.png"}) DeleteFileW((kShotFolder + name).c_str());
 
     TStartupSighting seen;
-    DWORD exitCode = Drive(run.Start(kNoTransitions), [&](const TWizardDriver& user) {
+    PROCESS_INFORMATION process = run.Start(kNoTransitions);
+    bool applicationWindow = true;
+    DWORD exitCode = Drive(process, [&](const TWizardDriver& user) {
         HWND welcome = user.WaitForFirstPage(L"Welcome", kShotFolder, seen);
+        applicationWindow = HasWindowOfClass(process.dwProcessId, L"TApplication");
         user.Click(Button(user, welcome, L"Cancel"));
         user.Click(Button(user, user.WaitForDialogBox(), L"&Yes"));
     });
@@ -160,6 +173,9 @@ TEST(DemoWizard, TheSplashAndTheStartupWindowAreGoneBeforeTheFirstPage) {
     EXPECT_TRUE(seen.Splash);
     EXPECT_TRUE(seen.StartupWindow);
     EXPECT_FALSE(seen.LeftOpen);
+    // Nor does the first page make the application's hidden window: only
+    // its menu needs it, at a right click on a borderless page's caption.
+    EXPECT_FALSE(applicationWindow);
     TPngImage shown;
     shown.LoadFromFile(kShotFolder + L"\\splash.png");
     EXPECT_EQ(shown.PixelColor(shown.Width() / 2, shown.Height() / 2), splashColour);
