@@ -159,6 +159,80 @@ void RenameProgId(MSIHANDLE database, const std::wstring& progId, const std::wst
     RunStatement(database, L"UPDATE `ProgId` SET `ProgId_Parent`=? WHERE `ProgId_Parent`=?", {newProgId, progId});
 }
 
+// A new instance's components get new identifiers, once in the process.
+bool RenewComponentIds(MSIHANDLE database) {
+    TMsiInstanceState& instance = MsiInstance();
+    if (!instance.NewInstance || instance.ComponentIdsRenewed) return false;
+    instance.ComponentIdsRenewed = true;
+    UpdateEachRow(database, L"SELECT `ComponentId` FROM `Component`",
+                  [](MSIHANDLE row) { MsiRecordSetStringW(row, 1, NewUpperGuid().c_str()); });
+    return true;
+}
+
+// Writes and then drops the pending pairs; true when the package changed.
+bool WritePendingPairs(MSIHANDLE database, const std::wstring& packagePath, const TMsiSecrets& secrets) {
+    bool changed = RenewComponentIds(database);
+    auto& pending = PendingMsiStringPairs();
+    if (!pending) return changed;
+    const TMsiStringPairs pairs = std::move(*pending);
+    pending.reset();
+    for (size_t i = 0; i < pairs.Names.size(); ++i) {
+        if (i + 1 == pairs.Names.size() && MsiInstance().NewInstance) {
+            WriteNewIdentity(database, packagePath);
+            changed = true;
+        }
+        changed |= WritePair(database, pairs.Names[i], pairs.Values[i]);
+    }
+    return HideSecretPairs(database, secrets.SecretNames(pairs.Names, pairs.Values)) || changed;
+}
+
+std::wstring TemplateText(MSIHANDLE summary) {
+    std::wstring text(260, L'\0');
+    DWORD size = static_cast<DWORD>(text.size());
+    UINT type = 0;
+    INT number = 0;
+    FILETIME time{};
+    if (MsiSummaryInfoGetPropertyW(summary, kTemplate, &type, &number, &time, text.data(), &size) != ERROR_SUCCESS)
+        return {};
+    text.resize(size);
+    return text;
+}
+
+// The template's platform, and the components' bits when it changed; true
+// when the package changed.
+bool WritePlatform(MSIHANDLE database, std::wstring_view platform) {
+    const bool arm64 = IsArm64Host(false);
+    bool matched = false;
+    const bool edited = EditSummary(database, [&](MSIHANDLE summary) {
+        auto [part, languages] = SplitAtSeparator(TemplateText(summary), L";");
+        const std::wstring newPart = PlatformPartFor(part, platform, arm64, matched);
+        const bool schemaChanges = arm64 && SummaryNumber(summary, kSchema) != kSchemaArm64;
+        if (matched && !schemaChanges) return false;
+        SetSummaryText(summary, kTemplate, newPart + L";" + languages);
+        if (schemaChanges) MsiSummaryInfoSetPropertyW(summary, kSchema, VT_I4, kSchemaArm64, nullptr, nullptr);
+        return true;
+    });
+    if (matched) return edited;
+    const std::wstring kept(platform);
+    UpdateEachRow(database, L"SELECT `Attributes` FROM `Component`", [&](MSIHANDLE row) {
+        MsiRecordSetInteger(row, 1, ComponentAttributesFor(MsiRecordGetInteger(row, 1), kept));
+    });
+    return true;
+}
+
+// The word count says the package needs no elevation. Whether its files
+// are compressed stays as the package says: without that bit, Windows
+// Installer would look for a compressed package's files beside it.
+bool WriteWordCount(MSIHANDLE database) {
+    return EditSummary(database, [](MSIHANDLE summary) {
+        const INT count = SummaryNumber(summary, kWordCount);
+        const INT wanted = kWordCountElevationNotRequired | (count & kWordCountCompressed);
+        if (count == wanted) return false;
+        MsiSummaryInfoSetPropertyW(summary, kWordCount, VT_I4, wanted, nullptr, nullptr);
+        return true;
+    });
+}
+
 }  // namespace
 
 std::wstring ReadPackageProperty(const std::wstring& packagePath, std::wstring_view name) {
@@ -172,35 +246,21 @@ TMsiInstanceState& MsiInstance() {
     return state;
 }
 
-void SetPackageProperties(const std::wstring& packagePath, const TMsiSecrets& secrets) {
-    TMsiInstanceState& instance = MsiInstance();
-    if (instance.NewInstance && !instance.ComponentIdsRenewed) {
-        instance.ComponentIdsRenewed = true;
-        UpdateComponentIds(packagePath);
+TMsiSecrets PreparePackage(const std::wstring& packagePath, const std::vector<std::wstring>& variables,
+                           bool writePairs, std::wstring_view platform) {
+    TMsiHandle database = OpenDirect(packagePath);
+    // A package that cannot be written (held by another program, on
+    // read-only media) runs as it is and still tells its hidden properties.
+    if (!database) {
+        if (writePairs) PendingMsiStringPairs().reset();
+        return TMsiSecrets(variables, ReadPackageProperty(packagePath, L"MsiHiddenProperties"));
     }
-    auto& pending = PendingMsiStringPairs();
-    if (!pending) return;
-    const TMsiStringPairs pairs = std::move(*pending);
-    pending.reset();
-    EditPackage(packagePath, [&](MSIHANDLE database) {
-        bool changed = false;
-        for (size_t i = 0; i < pairs.Names.size(); ++i) {
-            if (i + 1 == pairs.Names.size() && instance.NewInstance) {
-                WriteNewIdentity(database, packagePath);
-                changed = true;
-            }
-            changed |= WritePair(database, pairs.Names[i], pairs.Values[i]);
-        }
-        return HideSecretPairs(database, secrets.SecretNames(pairs.Names, pairs.Values)) || changed;
-    });
-}
-
-void UpdateComponentIds(const std::wstring& packagePath) {
-    EditPackage(packagePath, [](MSIHANDLE database) {
-        UpdateEachRow(database, L"SELECT `ComponentId` FROM `Component`",
-                      [](MSIHANDLE row) { MsiRecordSetStringW(row, 1, NewUpperGuid().c_str()); });
-        return true;
-    });
+    TMsiSecrets secrets(variables, PropertyValue(database.Get(), L"MsiHiddenProperties"));
+    bool changed = writePairs && WritePendingPairs(database.Get(), packagePath, secrets);
+    changed |= WritePlatform(database.Get(), platform);
+    changed |= WriteWordCount(database.Get());
+    if (changed) MsiDatabaseCommit(database.Get());
+    return secrets;
 }
 
 std::wstring PlatformPartFor(std::wstring_view current, std::wstring_view platform, bool arm64, bool& matched) {
@@ -230,53 +290,6 @@ int ComponentAttributesFor(int attributes, std::wstring_view platform) {
     const int plain = attributes & ~(kComponent64Bit | kComponentKeepsBitness);
     if (platform != L"Win32" && !(attributes & kComponentKeepsBitness)) return plain | kComponent64Bit;
     return plain;
-}
-
-void SetPackagePlatform(const std::wstring& packagePath, std::wstring_view platform) {
-    TMsiHandle database = OpenDirect(packagePath);
-    if (!database) return;
-    const bool arm64 = IsArm64Host(false);
-    bool matched = false;
-    const bool edited = EditSummary(database.Get(), [&](MSIHANDLE summary) {
-        std::wstring text(260, L'\0');
-        DWORD size = static_cast<DWORD>(text.size());
-        UINT type = 0;
-        INT number = 0;
-        FILETIME time{};
-        if (MsiSummaryInfoGetPropertyW(summary, kTemplate, &type, &number, &time, text.data(), &size) == ERROR_SUCCESS)
-            text.resize(size);
-        else
-            text.clear();
-        auto [part, languages] = SplitAtSeparator(text, L";");
-        const std::wstring newPart = PlatformPartFor(part, platform, arm64, matched);
-        const bool schemaChanges = arm64 && SummaryNumber(summary, kSchema) != kSchemaArm64;
-        if (matched && !schemaChanges) return false;
-        SetSummaryText(summary, kTemplate, newPart + L";" + languages);
-        if (schemaChanges) MsiSummaryInfoSetPropertyW(summary, kSchema, VT_I4, kSchemaArm64, nullptr, nullptr);
-        return true;
-    });
-    if (edited) MsiDatabaseCommit(database.Get());
-    if (matched) return;
-    const std::wstring kept(platform);
-    UpdateEachRow(database.Get(), L"SELECT `Attributes` FROM `Component`", [&](MSIHANDLE row) {
-        MsiRecordSetInteger(row, 1, ComponentAttributesFor(MsiRecordGetInteger(row, 1), kept));
-    });
-    MsiDatabaseCommit(database.Get());
-}
-
-// The word count says the package needs no elevation. Whether its files
-// are compressed stays as the package says: without that bit, Windows
-// Installer would look for a compressed package's files beside it.
-void SetSummaryWordCount(const std::wstring& packagePath) {
-    EditPackage(packagePath, [](MSIHANDLE database) {
-        return EditSummary(database, [](MSIHANDLE summary) {
-            const INT count = SummaryNumber(summary, kWordCount);
-            const INT wanted = kWordCountElevationNotRequired | (count & kWordCountCompressed);
-            if (count == wanted) return false;
-            MsiSummaryInfoSetPropertyW(summary, kWordCount, VT_I4, wanted, nullptr, nullptr);
-            return true;
-        });
-    });
 }
 
 void UpdateShortcutTable(const std::wstring& packagePath, const std::vector<TMsiNameTriple>& triples) {

@@ -7,13 +7,14 @@
 // the package then runs as it was.
 #include <windows.h>
 
+#include "workers/MsiSecrets.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace kf {
 
-class TMsiSecrets;
 struct TMsiNameTriple;
 
 // "Transform Instance" asks for a new instance: the package's components
@@ -26,17 +27,20 @@ struct TMsiInstanceState {
 };
 TMsiInstanceState& MsiInstance();
 
-// Writes and then drops the pending pairs (PendingMsiStringPairs): a value's
-// "$NEWLINE$" becomes CR LF and its "'" becomes "$QUOTE$", as the packages'
-// custom actions read them. The names of secret pairs join the package's
-// "MsiHiddenProperties", so that Windows Installer does not log them.
-void SetPackageProperties(const std::wstring& packagePath, const TMsiSecrets& secrets);
+// Prepares the package for a run in one direct open, committed only when
+// something changed (a removal after its install writes nothing):
+// WritePairs writes and then drops the pending pairs (PendingMsiStringPairs;
+// a new instance's identity with them): a value's "$NEWLINE$" becomes CR LF
+// and its "'" becomes "$QUOTE$", as the packages' custom actions read them,
+// and the names of secret pairs join the package's "MsiHiddenProperties", so
+// that Windows Installer does not log them. The summary then takes the
+// Platform ("Win32", "ia64" or "x64") and the word count. Returns what is
+// secret in the run: the Variables (name, value, ...) and the package's
+// hidden properties as they were before the edits.
+TMsiSecrets PreparePackage(const std::wstring& packagePath, const std::vector<std::wstring>& variables,
+                           bool writePairs, std::wstring_view platform);
 // A value of the package's Property table; empty when it has none.
 std::wstring ReadPackageProperty(const std::wstring& packagePath, std::wstring_view name);
-void UpdateComponentIds(const std::wstring& packagePath);
-// Platform: "Win32", "ia64" or "x64".
-void SetPackagePlatform(const std::wstring& packagePath, std::wstring_view platform);
-void SetSummaryWordCount(const std::wstring& packagePath);
 
 // The advertised shortcuts of each triple's Directory key take its name and
 // description.

@@ -270,11 +270,8 @@ private:
         WritePropertyFile(variables, properties);
         TakeBoxSettings(variables);
         ReportThreadProgress(kInstallerText, 50, 100, 0);
-        const TMsiSecrets secrets(variables, ReadPackageProperty(in.PackagePath, L"MsiHiddenProperties"));
-        if (!in.PatchMode) SetPackageProperties(in.PackagePath, secrets);
+        const TMsiSecrets secrets = PreparePackage(in.PackagePath, variables, !in.PatchMode, GetSetupPlatform());
         ReportThreadProgress(kInstallerText, 100, 100, 0);
-        SetPackagePlatform(in.PackagePath, GetSetupPlatform());
-        SetSummaryWordCount(in.PackagePath);
         const bool installed = MsiInstaller().QueryProductState(in.ProductCode) == kProductInstalledState;
         // Cancelled before Windows Installer ran: nothing was installed.
         if (CancelRequested()) return TakeOutcome(run_, ERROR_INSTALL_USEREXIT), FinishErrorText(run_);

@@ -27,6 +27,9 @@ protected:
     }
     ~MsiDatabase() override { MsiInstance() = {}; }
 
+    TMsiSecrets Prepare(const std::vector<std::wstring>& variables = {}, std::wstring_view platform = L"x64") {
+        return PreparePackage(package, variables, true, platform);
+    }
     std::wstring Property(std::wstring_view name) { return ReadPackageProperty(package, name); }
     std::vector<std::wstring> Column(const wchar_t* query) {
         TMsiHandle database, view, row;
@@ -53,14 +56,13 @@ protected:
 
     TempDir dir;
     std::wstring package = dir / L"package.msi";
-    TMsiSecrets noSecrets{{}, L""};
 };
 
 TEST_F(MsiDatabase, RecordedPropertiesAreWrittenAsTheirCustomActionsReadThem) {
     AddMsiStringPair(L"GREETING", L"it's \"quoted\"");
     AddMsiStringPair(L"P0000ABCD_1", L"line one\r\nline two");
     AddMsiStringPair(L"SQLISH", L"x'); DROP TABLE `Property`; --");
-    SetPackageProperties(package, noSecrets);
+    Prepare();
     EXPECT_EQ(Property(L"GREETING"), L"it$QUOTE$s \"quoted\"");
     EXPECT_EQ(Property(L"P0000ABCD_1"), L"line one\r\nline two");
     EXPECT_EQ(Property(L"SQLISH"), L"x$QUOTE$); DROP TABLE `Property`; --");
@@ -69,7 +71,7 @@ TEST_F(MsiDatabase, RecordedPropertiesAreWrittenAsTheirCustomActionsReadThem) {
 
     // A name is a parameter too: it makes one row, whatever it holds.
     AddMsiStringPair(L"A' OR '1'='1", L"v");
-    SetPackageProperties(package, noSecrets);
+    Prepare();
     EXPECT_EQ(Property(L"A' OR '1'='1"), L"v");
     EXPECT_EQ(Property(L"GREETING"), L"it$QUOTE$s \"quoted\"");
 }
@@ -78,15 +80,31 @@ TEST_F(MsiDatabase, SecretPairsJoinTheHiddenProperties) {
     AddMsiStringPair(L"DBPASSWORD", L"s3cret");
     AddMsiStringPair(L"P00000001_2", L"Pwd=s3cret");
     AddMsiStringPair(L"PLAIN", L"open");
-    SetPackageProperties(package, TMsiSecrets({L"DBPASSWORD", L"s3cret"}, L"DBSECRET"));
+    const TMsiSecrets secrets = Prepare({L"DBPASSWORD", L"s3cret"});
     EXPECT_EQ(Property(L"MsiHiddenProperties"), L"DBSECRET;DBPASSWORD;P00000001_2");
+    EXPECT_TRUE(secrets.IsSecretName(L"DBSECRET")) << "the package's own hidden list";
+    EXPECT_TRUE(secrets.IsSecret(L"ANY", L"Pwd=s3cret"));
+}
+
+// A package that cannot be written (held by another program, or on
+// read-only media) runs as it is, and its hidden properties still keep
+// their values out of the trace.
+TEST_F(MsiDatabase, APackageThatCannotBeWrittenStillTellsItsHiddenProperties) {
+    HANDLE held = CreateFileW(package.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    AddMsiStringPair(L"PLAIN", L"open");
+    const TMsiSecrets secrets = Prepare();
+    CloseHandle(held);
+    EXPECT_TRUE(secrets.IsSecretName(L"DBSECRET"));
+    EXPECT_EQ(Property(L"PLAIN"), L"");
+    EXPECT_EQ(Summary(7), L"Intel;1033");
 }
 
 TEST_F(MsiDatabase, ANewInstanceGetsNewIdentifiersOnce) {
     const auto before = Column(L"SELECT `ComponentId` FROM `Component`");
     const std::wstring packageCode = Summary(9);
     MsiInstance().NewInstance = true;
-    SetPackageProperties(package, noSecrets);  // no pairs: the identifiers alone change
+    Prepare();  // no pairs: the identifiers alone change
     const auto renewed = Column(L"SELECT `ComponentId` FROM `Component`");
     ASSERT_EQ(renewed.size(), 1u);
     EXPECT_NE(renewed, before);
@@ -97,7 +115,7 @@ TEST_F(MsiDatabase, ANewInstanceGetsNewIdentifiersOnce) {
     Engine().Script.ProductCode = L"{11111111-2222-3333-4444-555555555555}";
     Engine().Script.RevisionCode = L"{66666666-7777-8888-9999-000000000000}";
     AddMsiStringPair(L"GREETING", L"again");
-    SetPackageProperties(package, noSecrets);
+    Prepare();
     EXPECT_EQ(Column(L"SELECT `ComponentId` FROM `Component`"), renewed);
     EXPECT_EQ(Summary(9), Engine().Script.RevisionCode);
     EXPECT_EQ(Property(L"ProductCode"), Engine().Script.ProductCode);
@@ -105,17 +123,16 @@ TEST_F(MsiDatabase, ANewInstanceGetsNewIdentifiersOnce) {
 }
 
 TEST_F(MsiDatabase, PlatformAndWordCount) {
-    SetPackagePlatform(package, L"x64");
+    Prepare({}, L"x64");
     EXPECT_EQ(Summary(7), L"x64;1033");
     EXPECT_EQ(Column(L"SELECT `Attributes` FROM `Component`"), std::vector<std::wstring>{L"256"});
-    SetPackagePlatform(package, L"Win32");
-    EXPECT_EQ(Summary(7), L"Intel;1033");
-    EXPECT_EQ(Column(L"SELECT `Attributes` FROM `Component`"), std::vector<std::wstring>{L"0"});
-
     INT count = 0;
-    SetSummaryWordCount(package);
     Summary(15, &count);
     EXPECT_EQ(count, 8 | 2) << "still compressed";
+
+    Prepare({}, L"Win32");
+    EXPECT_EQ(Summary(7), L"Intel;1033");
+    EXPECT_EQ(Column(L"SELECT `Attributes` FROM `Component`"), std::vector<std::wstring>{L"0"});
 }
 
 // A package run again with the same values (a removal after its install)
@@ -124,9 +141,7 @@ TEST_F(MsiDatabase, EditsThatChangeNothingLeaveThePackageUntouched) {
     auto edit = [&] {
         AddMsiStringPair(L"INSTALLDIR", L"C:\\Product\\");
         AddMsiStringPair(L"DBPASSWORD", L"s3cret");
-        SetPackageProperties(package, TMsiSecrets({L"DBPASSWORD", L"s3cret"}, L""));
-        SetPackagePlatform(package, L"x64");
-        SetSummaryWordCount(package);
+        Prepare({L"DBPASSWORD", L"s3cret"});
     };
     // The package's write time is set back to a known past; an edit that
     // writes moves it on, whatever the clock's resolution.
@@ -154,7 +169,7 @@ TEST_F(MsiDatabase, EditsThatChangeNothingLeaveThePackageUntouched) {
     EXPECT_EQ(Summary(7), L"x64;1033");
 
     AddMsiStringPair(L"INSTALLDIR", L"D:\\Other\\");
-    SetPackageProperties(package, noSecrets);
+    Prepare();
     EXPECT_EQ(Property(L"INSTALLDIR"), L"D:\\Other\\");
 }
 
