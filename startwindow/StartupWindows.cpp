@@ -12,6 +12,14 @@ void PaintNow(TWinControl& control) {
     if (control.HandleAllocated()) UpdateWindow(control.Handle());
 }
 
+// A frameless window is shown without taking the activation: it looks the
+// same either way, and under Wine activating it (and the first page after
+// it) cost the start about 10 ms. A framed one shows its caption active.
+void ShowStartupForm(TCustomForm& form) {
+    if (form.BorderStyle() == TFormBorderStyle::bsNone) form.ShowInactive();
+    else form.Show();
+}
+
 void CentreOnScreen(TControl& control) {
     SIZE screen = ScreenSize();
     control.SetBounds((screen.cx - control.Width()) / 2, (screen.cy - control.Height()) / 2, control.Width(),
@@ -56,11 +64,11 @@ void TStartupWindows::WriteLogo(const std::wstring& supportDir) {
 void TStartupWindows::Show(const std::wstring& exeFolder, const std::wstring& supportDir) {
     if (!init_) Prepare(exeFolder, supportDir);
     if (splash_) {
-        splash_->Show();
+        ShowStartupForm(*splash_);
         PaintNow(*splash_);
         splashShown_ = true;
     }
-    init_->Show();
+    ShowStartupForm(*init_);
     PaintNow(*init_);
 }
 

@@ -227,6 +227,14 @@ void TCustomForm::Show() {
     SetForegroundWindow(window);
 }
 
+void TCustomForm::ShowInactive() {
+    HandleNeeded();
+    if (Visible()) return;
+    OnShow(this);
+    PlaceAtShow();
+    TWinControl::SetVisible(true);
+}
+
 void TCustomForm::Hide() {
     if (!Visible()) return;
     TControl::SetVisible(false);

@@ -66,6 +66,9 @@ public:
     bool IsShortCut(TShortCut shortCut) { return menu_ && menu_->IsShortCut(shortCut); }
 
     void Show();
+    // Shows the form as Show does, without activating it: the window that
+    // was active stays so.
+    void ShowInactive();
     void Hide();
     // Asks OnCloseQuery, then acts as OnClose decides (hide by default).
     // A modal form is ended instead, as its cancel button would.

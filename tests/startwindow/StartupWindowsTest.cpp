@@ -53,10 +53,12 @@ protected:
 
 TEST_F(StartupWindowsShown, WithoutSetupBmpOnlyTheStartupWindowShows) {
     TStartupWindows windows({10, 0, false, false}, nullptr, FakeTicks);
+    const HWND active = GetActiveWindow();
     windows.Show(Folder(exeFolder), Folder(supportDir));
     TSetupInit& init = *windows.Init();
     EXPECT_EQ(windows.Splash(), nullptr);
     EXPECT_TRUE(IsWindowVisible(windows.Window()));
+    EXPECT_EQ(GetActiveWindow(), active) << "the frameless window is shown without taking the activation";
     ASSERT_NE(init.LogoImage, nullptr);
     EXPECT_EQ(init.LogoImage->Name(), L"AeroPngImage1");
     EXPECT_EQ(init.LogoImage->BoundsRect().left, 16);
@@ -168,6 +170,7 @@ TEST_F(StartupWindowsShown, OlderWindowsKeepTheCaptionAndWindows8Fades) {
     EXPECT_EQ(seven.Init()->AlphaBlendValue(), 0);
     EXPECT_FALSE(seven.Init()->DoubleBuffered());  // themed, without composition
     EXPECT_NE(GetWindowLongPtrW(seven.Window(), GWL_STYLE) & WS_CAPTION, 0);
+    EXPECT_EQ(GetActiveWindow(), seven.Window()) << "its caption shows it active";
     seven.Close();
 
     TStartupWindows eight({6, 2, false, true});
