@@ -1,6 +1,7 @@
 #include "engine/platform/PrivateAccess.h"
 
 #include "engine/core/EngineError.h"
+#include "engine/core/TextFile.h"
 #include "engine/platform/EntrySecurity.h"
 #include "engine/platform/LongPath.h"
 #include "engine/platform/UserToken.h"
@@ -95,6 +96,11 @@ bool CreatePrivateFile(const std::wstring& path) {
     UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, security.Attributes(), CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
     return file.Valid();
+}
+
+void WritePrivateFile(const std::wstring& path, std::string_view bytes) {
+    TSecurityDescriptor security = PrivateSecurity();
+    WriteNewScratchFile(path, bytes, security.Attributes());
 }
 
 }  // namespace kf

@@ -59,5 +59,8 @@ bool IsTrustedFolderOwner(PSID owner);
 // Creates an empty file with the private descriptor, in place of a file of
 // that name (whose own list would otherwise stay); false when it cannot.
 bool CreatePrivateFile(const std::wstring& path);
+// Bytes as a new file with the private descriptor, in place of a file of
+// that name. Raises EEngineError, and leaves no file, when it cannot.
+void WritePrivateFile(const std::wstring& path, std::string_view bytes);
 
 }  // namespace kf

@@ -88,6 +88,17 @@ bool CopyFileTail(const std::wstring& source, const std::wstring& target, HMODUL
     return true;
 }
 
+std::string ReadFileTail(const std::wstring& source, uint32_t size) {
+    std::ifstream in = OpenForReading(source);
+    uint64_t fileSize = StreamSize(in);
+    if (fileSize <= size) return {};
+    std::string bytes(static_cast<size_t>(fileSize - size), '\0');
+    in.seekg(static_cast<std::streamoff>(size));
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (in.gcount() != static_cast<std::streamsize>(bytes.size())) throw EEngineError(FileErrorText(L"read", source));
+    return bytes;
+}
+
 bool AttachEngineStub(const std::wstring& file) {
     const std::wstring joined = file + L".to";
     const std::wstring original = file + L".nox";

@@ -1,6 +1,7 @@
 #include "engine/startup/zovstub.h"
 
 #include "engine/core/BuildConstants.h"
+#include "engine/core/CompiledScript.h"
 #include "engine/core/EngineError.h"
 #include "engine/core/EngineValues.h"
 #include "engine/core/MessageTable.h"
@@ -83,8 +84,8 @@ private:
     void ReadCommandLine();
     void PrepareFolders();
     void RunGuardedSteps();
-    void CopyScriptOut(TTemporaryFile& copy);
-    void ReadScript(TTemporaryFile& copy, std::future<bool>& extraction);
+    std::string CopyScriptOut(const TTemporaryFile& copy);
+    void ReadScript(TTemporaryFile& copy, const std::string& script, std::future<bool>& extraction);
     void LoadLanguageFile();
     bool StartupWindowsWanted() const;
     std::future<bool> StartPayloadExtraction(IStartupWindows* logoWriter);
@@ -178,8 +179,7 @@ void TMainBlock::RunGuardedSteps() {
     // Declared before the steps: however they end, the extraction has ended
     // before the support folder it writes into can go.
     std::future<bool> extraction;
-    CopyScriptOut(copy);
-    ReadScript(copy, extraction);
+    ReadScript(copy, CopyScriptOut(copy), extraction);
     EndPayloadExtraction(extraction);
     if (windowsShown_) services_.Windows->ReloadLogo(Engine().SupportDir + L"kestrelforge.png");
     PlaceInstallerPackages();
@@ -187,18 +187,20 @@ void TMainBlock::RunGuardedSteps() {
     RunScript();
 }
 
-void TMainBlock::CopyScriptOut(TTemporaryFile& copy) {
+// The script is copied out to a file of the run's own in the shared
+// temporary folder, which no one else may open; the run reads the script
+// from the bytes it wrote, not back from that file.
+std::string TMainBlock::CopyScriptOut(const TTemporaryFile& copy) {
     AppendLogLine(L"    <StubSize>");
     if (GetFileSize64(input_.ExePath) == input_.StubSize) {
         throw EStartupExit(kExitNoScript, L"For internal use only", nullptr);
     }
     AppendLogLine(L"    </StubSize>");
     AppendLogLine(L"    <StubData>");
-    // The script is read back from the shared temporary folder: no one
-    // else may change it in between.
-    if (!CreatePrivateFile(copy.Path())) throw EEngineError(L"Cannot create file \"" + copy.Path() + L"\"");
-    CopyFileTail(input_.ExePath, copy.Path(), nullptr, input_.StubSize);
+    std::string script = ReadFileTail(input_.ExePath, input_.StubSize);
+    WritePrivateFile(copy.Path(), script);
     AppendLogLine(L"    </StubData>");
+    return script;
 }
 
 // The payload is extracted on a second thread while the start-up window is
@@ -207,9 +209,9 @@ void TMainBlock::CopyScriptOut(TTemporaryFile& copy) {
 // load among it) by more than it gained. The thread writes the window's
 // logo into the support folder before the payload, so that a logo of the
 // payload still replaces it.
-void TMainBlock::ReadScript(TTemporaryFile& copy, std::future<bool>& extraction) {
+void TMainBlock::ReadScript(TTemporaryFile& copy, const std::string& script, std::future<bool>& extraction) {
     AppendLogLine(L"    <GlobalLists>");
-    ReadCompiledScript(copy.Path(), lists_, Engine().Script);
+    ParseCompiledScript(script, lists_, Engine().Script);
     SetLanguageChoice(ExpandBuildConstants(L"#LOCALIZATION_PRECEDENCE#"), Engine().Script.DefaultLanguage);
     Startup().LoaderCloaked = SameText(ExpandBuildConstants(L"#CLOAK_DIALOG_LOADER#"), L"TRUE");
     LoadLanguageFile();

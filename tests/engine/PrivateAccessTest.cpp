@@ -6,6 +6,7 @@
 #include "TestFiles.h"
 #include "TestLinks.h"
 
+#include "engine/core/EngineError.h"
 #include "engine/platform/UserToken.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +126,23 @@ TEST(PrivateAccess, TrustedFolderOwners) {
         LocalFree(sid);
     }
     EXPECT_FALSE(IsTrustedFolderOwner(nullptr));
+}
+
+// A file of that name is replaced by a new one; one that cannot be written
+// leaves nothing behind.
+TEST(PrivateAccess, WritePrivateFile) {
+    kf::test::TempDir dir;
+    const std::wstring file = dir / L"script.tmp";
+    WritePrivateFile(file, std::string("new\0bytes", 9));
+    EXPECT_EQ(kf::test::ReadBytes(file), std::string("new\0bytes", 9));
+    WritePrivateFile(file, "again");
+    EXPECT_EQ(kf::test::ReadBytes(file), "again");
+    WritePrivateFile(file, "");
+    EXPECT_EQ(kf::test::ReadBytes(file), "");
+
+    const std::wstring unwritable = dir / L"no\\such\\folder\\script.tmp";
+    EXPECT_THROW(WritePrivateFile(unwritable, "x"), EEngineError);
+    EXPECT_EQ(GetFileAttributesW(unwritable.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 // A missing folder is made; one of the setup's own is used as it is; a file

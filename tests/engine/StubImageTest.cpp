@@ -103,6 +103,18 @@ TEST(StubImage, CopyFileTailCopiesWhatFollowsTheStub) {
     EXPECT_THROW(CopyFileTail(joined, (folder / L"no\\such\\folder"), module.Get(), 0), EEngineError);
 }
 
+TEST(StubImage, ReadFileTailReadsWhatFollowsTheStub) {
+    test::TempDir folder;
+    std::wstring joined = folder / L"setup.exe";
+    test::WriteBytes(joined, "stub" + std::string("compiled\0\r\nscript", 17));
+
+    EXPECT_EQ(ReadFileTail(joined, 4), std::string("compiled\0\r\nscript", 17));
+    EXPECT_EQ(ReadFileTail(joined, 15), "script");
+    EXPECT_EQ(ReadFileTail(joined, 21), "");
+    EXPECT_EQ(ReadFileTail(joined, 100), "");
+    EXPECT_THROW(ReadFileTail((folder / L"missing"), 4), EEngineError);
+}
+
 TEST(StubImage, AttachEngineStubPutsThisExecutableInFront) {
     test::TempDir folder;
     std::wstring script = folder / L"light.dat";
