@@ -6,6 +6,7 @@
 #include "engine/platform/Wow64.h"
 
 #include <cmath>
+#include <mutex>
 #include <vector>
 
 namespace kf {
@@ -42,10 +43,24 @@ std::wstring GetTempDirectory() {
     wchar_t temp[MAX_PATH + 1];
     DWORD n = GetTempPathW(MAX_PATH + 1, temp);
     if (n == 0 || n > MAX_PATH) return {};
+    // The long form is looked up once for each folder the system names:
+    // Wine reads every folder of the path for it, about a ms, and the
+    // process's start and the main block ask for the same folder.
+    static std::mutex lock;
+    static std::wstring lastNamed, lastLong;
+    const std::wstring named(temp, n);
+    {
+        std::lock_guard guard(lock);
+        if (named == lastNamed) return lastLong;
+    }
     std::wstring longForm(32768, L'\0');
     DWORD m = GetLongPathNameW(temp, longForm.data(), static_cast<DWORD>(longForm.size()));
-    longForm.resize(m > 0 && m < longForm.size() ? m : 0);
-    return IncludeTrailingBackslash(longForm.empty() ? std::wstring(temp, n) : longForm);
+    if (m == 0 || m >= longForm.size()) return IncludeTrailingBackslash(named);
+    longForm.resize(m);
+    std::lock_guard guard(lock);
+    lastNamed = named;
+    lastLong = IncludeTrailingBackslash(longForm);
+    return lastLong;
 }
 
 std::wstring ExpandEnvironmentText(std::wstring_view text) {

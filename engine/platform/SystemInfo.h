@@ -15,7 +15,9 @@ struct TRegisteredOwner {
 };
 TRegisteredOwner GetRegisteredOwner();
 std::wstring GetLocalComputerName();
-// The user's temporary folder, long form, with a trailing backslash.
+// The user's temporary folder, long form, with a trailing backslash. The
+// folder is asked afresh; its long form is remembered for the folder last
+// named.
 std::wstring GetTempDirectory();
 // Text with its %NAME% references expanded.
 std::wstring ExpandEnvironmentText(std::wstring_view text);

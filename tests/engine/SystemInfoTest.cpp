@@ -1,4 +1,7 @@
+#include "TestFiles.h"
+
 #include "engine/core/CommandLine.h"
+#include "engine/core/Text.h"
 #include "engine/platform/SystemInfo.h"
 #include "engine/platform/VirtualMachine.h"
 
@@ -58,6 +61,30 @@ TEST(SystemInfo, MachineAndSessionFacts) {
     EXPECT_FALSE(GetSystemWow64Folder().empty()) << "a 64-bit system has one";
     TSystemLanguage language = GetSystemLanguage();
     EXPECT_EQ(language.name.empty(), language.langId == 0);
+}
+
+// The folder the system names now, in its long form, however often it is
+// asked and whichever folder it named before.
+TEST(SystemInfo, TemporaryFolderFollowsTheFolderNamedInItsLongForm) {
+    test::TempDir dir;
+    const std::wstring first = dir / L"a long folder name";
+    const std::wstring second = dir / L"another long folder";
+    ASSERT_TRUE(CreateDirectoryW(first.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(second.c_str(), nullptr));
+    wchar_t shortForm[MAX_PATH];
+    ASSERT_GT(GetShortPathNameW(first.c_str(), shortForm, MAX_PATH), 0u);
+    wchar_t saved[MAX_PATH + 1] = {};
+    const bool hadTmp = GetEnvironmentVariableW(L"TMP", saved, MAX_PATH + 1) > 0;
+
+    const struct {
+        std::wstring Named;
+        std::wstring Expected;
+    } cases[] = {{shortForm, first + L"\\"}, {shortForm, first + L"\\"}, {second, second + L"\\"}, {shortForm, first + L"\\"}};
+    for (const auto& c : cases) {
+        SetEnvironmentVariableW(L"TMP", c.Named.c_str());
+        EXPECT_TRUE(SameText(GetTempDirectory(), c.Expected)) << WideToUtf8(GetTempDirectory());
+    }
+    SetEnvironmentVariableW(L"TMP", hadTmp ? saved : nullptr);
 }
 
 namespace {
