@@ -3,13 +3,13 @@
 // engine off, for bench/msi_install.sh. The package gets InstallDir as its
 // "INSTALLDIR" through the engine's recorded properties, and "ALLUSERS" what
 // a setup's start gives it (true for an administrator): the runner then asks
-// for the same install context as msiexec following the package. Exit code
-// 0 on success.
+// for the same install context as msiexec following the package. The
+// product code comes as an argument, as a setup has it from its script.
+// Exit code 0 on success.
 #include "engine/core/EngineValues.h"
 #include "engine/core/NativeSettings.h"
 #include "engine/core/ScriptVariables.h"
 #include "engine/records/ProductCache.h"
-#include "workers/MsiDatabase.h"
 #include "workers/MsiThread.h"
 
 #include <windows.h>
@@ -19,8 +19,8 @@
 
 int wmain(int argc, wchar_t** argv) {
     using namespace kf;
-    if (argc != 5) {
-        std::fwprintf(stderr, L"usage: msi_install_bench install|remove PACKAGE INSTALLDIR DATADIR\n");
+    if (argc != 6) {
+        std::fwprintf(stderr, L"usage: msi_install_bench install|remove PACKAGE INSTALLDIR DATADIR PRODUCTCODE\n");
         return 2;
     }
     SetSilent(true);
@@ -28,7 +28,7 @@ int wmain(int argc, wchar_t** argv) {
     SetScriptVariable(L"ALLUSERS", BoolToText(IsNtAdministrator()), L"Pre-Initialization");
     TMsiRunRequest request;
     request.PackagePath = argv[2];
-    request.ProductCode = ReadPackageProperty(request.PackagePath, L"ProductCode");
+    request.ProductCode = argv[5];
     request.Install = std::wstring(argv[1]) == L"install";
     request.DataDir = argv[4];
     request.Variables = ToCommaText({L"SILENT", L"TRUE"});

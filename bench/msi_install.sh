@@ -9,22 +9,29 @@
 #   msiexec    msiexec /i and /x of the same package, silent (/qn)
 # Both get the same INSTALLDIR and install per machine (the package's
 # setting; the runner gets "ALLUSERS" as a setup's start gives it to an
-# administrator). The two are alternated RUNS times (the engine's install
-# and removal, then msiexec's, each after a sync) with a warm wineserver: on a shared machine a single
-# pair's ratio moves by a fifth either way, the median of the pairs' ratios
-# tells the engine's own cost (its time over msiexec's) from that noise.
+# administrator). The two are alternated RUNS times (each installs and
+# removes, after a sync each; the engine goes first in odd runs, msiexec in
+# even ones) with a warm wineserver: on a shared machine a single pair's
+# ratio moves by a fifth either way, the median of the pairs' ratios tells
+# the engine's own cost (its time over msiexec's) from that noise.
 # Each run's CPU time is printed beside its wall time: its processes' own
 # (msiexec's included, which start.exe starts apart) and the Wine server's
-# meanwhile. A removal mostly waits on the disk, whose wait moves its wall
-# time by a factor of two between runs; the CPU time moves far less and
-# tells what the programs did.
+# meanwhile.
+# TARGET "memory" (the default) installs into a folder on a memory file
+# system (/dev/shm, as drive M:); "disk" into the prefix's drive C:. On the
+# disk a removal mostly waits for the Wine server's deletions, each of which
+# waits for the disk to discard the file's blocks (online discard, shared
+# with every other build on the machine): that wait, which neither program
+# makes, moved a removal's wall time by a factor of two between runs.
 #
-# usage: bench/msi_install.sh [RUNS] [SET]   (after a win64 build; RUNS
-# defaults to 3; SET is "small" (the default) or "large")
+# usage: bench/msi_install.sh [RUNS] [SET] [TARGET]   (after a win64 build;
+# RUNS defaults to 3; SET is "small" (the default) or "large"; TARGET is
+# "memory" (the default) or "disk")
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 RUNS=${1:-3}
 SET=${2:-small}
+TARGET=${3:-memory}
 WORK=$ROOT/build/bench/install/$SET
 BENCH=$ROOT/build/win64/bench/msi_install_bench.exe
 WINE=$ROOT/scripts/wine-run
@@ -33,6 +40,7 @@ export WINEPREFIX=$ROOT/build/wineprefix WINEDEBUG=-all
 DRIVE_C=$WINEPREFIX/drive_c
 [ -x "$BENCH" ] || { echo "build the win64 preset first ($BENCH missing)" >&2; exit 1; }
 command -v wixl >/dev/null || { echo "wixl missing (Debian package wixl)" >&2; exit 1; }
+command -v msiinfo >/dev/null || { echo "msiinfo missing (Debian package msitools)" >&2; exit 1; }
 "$WINE" cmd /c exit 0 >/dev/null 2>&1
 . "$ROOT/bench/timing.sh"
 keep_wineserver 600
@@ -51,8 +59,17 @@ mkdir -p "$DRIVE_C/kfbench/setup"
 # The engine edits the package it runs, as it edits its support folder's copy.
 cp "$WORK/package.msi" "$DRIVE_C/kfbench/setup/engine.msi"
 msi="Z:$(echo "$WORK/package.msi" | tr / '\\\\')"
-dir='C:\kfbench\out\'
-out=$DRIVE_C/kfbench/out
+# A setup knows its product code; the engine's run is not timed reading it.
+code=$(msiinfo export "$WORK/package.msi" Property | awk -F '\t' '$1 == "ProductCode" { print $2 }' | tr -d '\r')
+case $TARGET in
+disk) dir='C:\kfbench\out\' out=$DRIVE_C/kfbench/out ;;
+memory)
+    mem=$(mktemp -d /dev/shm/kfbench.XXXXXX)
+    trap 'rm -rf "$mem" "$WINEPREFIX/dosdevices/m:"' EXIT
+    ln -sfn "$mem" "$WINEPREFIX/dosdevices/m:"
+    dir='M:\out\' out=$mem/out ;;
+*) echo "TARGET is memory or disk" >&2; exit 2 ;;
+esac
 engine_msi='C:\kfbench\setup\engine.msi'
 data='C:\kfbench\setup\data\'
 
@@ -65,17 +82,29 @@ timed() {
 wall() { echo "${1% *}"; }
 cpu() { echo "${1#* }"; }
 median() { echo "$@" | tr ' ' '\n' | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-install_ratios= removal_ratios= install_cpu= removal_cpu= left=
-echo "$SET ($(find "$WORK/files" -type f | wc -l) files), alternated:"
-for run in $(seq "$RUNS"); do
+count() { find "$out" -type f 2>/dev/null | wc -l; }
+# One install and removal by each, as "<wall> <cpu>" each; the number of
+# files each installed, and what the engine's removal left.
+engine_runs() {
     rm -rf "$out"
-    engine=$(timed "$WINE" "$BENCH" install "$engine_msi" "$dir" "$data")
-    installed=$(find "$out" -type f 2>/dev/null | wc -l)
-    engine_x=$(timed "$WINE" "$BENCH" remove "$engine_msi" "$dir" "$data")
-    left="$left $(find "$out" -type f 2>/dev/null | wc -l)"
+    engine=$(timed "$WINE" "$BENCH" install "$engine_msi" "$dir" "$data" "$code")
+    installed=$(count)
+    engine_x=$(timed "$WINE" "$BENCH" remove "$engine_msi" "$dir" "$data" "$code")
+    left="$left $(count)"
+}
+msiexec_runs() {
     rm -rf "$out"
     msiexec=$(timed "$WINE" msiexec /i "$msi" /qn "INSTALLDIR=$dir")
+    msiexec_installed=$(count)
     msiexec_x=$(timed "$WINE" msiexec /x "$msi" /qn "INSTALLDIR=$dir")
+}
+install_ratios= removal_ratios= install_cpu= removal_cpu= left=
+echo "$SET ($(find "$WORK/files" -type f | wc -l) files, installed into $TARGET), alternated:"
+for run in $(seq "$RUNS"); do
+    # Each goes first in every other pair: a pair's second half runs on
+    # whatever the first left the machine (the Wine server's state, the
+    # disk's queue).
+    if [ $((run % 2)) -eq 1 ]; then engine_runs; msiexec_runs; else msiexec_runs; engine_runs; fi
     i=$(ratio "$(wall "$engine")" "$(wall "$msiexec")") x=$(ratio "$(wall "$engine_x")" "$(wall "$msiexec_x")")
     ic=$(ratio "$(cpu "$engine")" "$(cpu "$msiexec")") xc=$(ratio "$(cpu "$engine_x")" "$(cpu "$msiexec_x")")
     install_ratios="$install_ratios $i" removal_ratios="$removal_ratios $x"
@@ -84,7 +113,7 @@ for run in $(seq "$RUNS"); do
          "CPU $(cpu "$engine")s, $(cpu "$msiexec")s ($ic)" \
          "  removal engine $(wall "$engine_x")s msiexec /x $(wall "$msiexec_x")s ($x)," \
          "CPU $(cpu "$engine_x")s, $(cpu "$msiexec_x")s ($xc)" \
-         "  the engine installed $installed files"
+         "  installed: engine $installed files, msiexec $msiexec_installed"
 done
 rm -rf "$out"
 echo "  engine / msiexec, median of $RUNS: install $(median $install_ratios)   removal $(median $removal_ratios)"
