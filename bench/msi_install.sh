@@ -99,7 +99,7 @@ msiexec_runs() {
     msiexec_x=$(timed "$WINE" msiexec /x "$msi" /qn "INSTALLDIR=$dir")
 }
 install_ratios= removal_ratios= install_cpu= removal_cpu= left=
-echo "$SET ($(find "$WORK/files" -type f | wc -l) files, installed into $TARGET), alternated:"
+echo "$SET ($(find "$WORK/files" -type f | wc -l) files, target: $TARGET), alternated:"
 for run in $(seq "$RUNS"); do
     # Each goes first in every other pair: a pair's second half runs on
     # whatever the first left the machine (the Wine server's state, the
