@@ -20,10 +20,22 @@ std::wstring SidText(const std::vector<BYTE>& sid) {
     return result;
 }
 
-std::wstring ProcessUserSidText() {
-    std::wstring user = SidText(ProcessUserSid());
-    if (user.empty()) throw EEngineError(L"The setup's user cannot be read from its access token");
+// The process's own token keeps its user and its elevation for the life
+// of the process: they are read from it once (a read that failed is tried
+// again). Each read is a round of token requests, and the start alone
+// makes the support folder and the script's copy with this descriptor.
+const std::wstring& ProcessUserSidText() {
+    static const std::wstring user = [] {
+        std::wstring text = SidText(ProcessUserSid());
+        if (text.empty()) throw EEngineError(L"The setup's user cannot be read from its access token");
+        return text;
+    }();
     return user;
+}
+
+bool ProcessElevated() {
+    static const bool elevated = IsProcessElevated();
+    return elevated;
 }
 
 }  // namespace
@@ -49,7 +61,7 @@ TSecurityDescriptor::~TSecurityDescriptor() {
 }
 
 TSecurityDescriptor PrivateSecurity() {
-    return TSecurityDescriptor(PrivateAccessSddl(ProcessUserSidText(), IsProcessElevated()));
+    return TSecurityDescriptor(PrivateAccessSddl(ProcessUserSidText(), ProcessElevated()));
 }
 
 TSecurityDescriptor UserAndSystemSecurity() {
