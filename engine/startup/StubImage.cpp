@@ -11,6 +11,9 @@ namespace kf {
 namespace {
 
 constexpr size_t kCopyChunk = 1 << 16;
+// The most ReadFileTail takes into memory, as much as a 32-bit build's
+// string can be asked for.
+constexpr uint64_t kMaxTailBytes = 0x7FFFFFFF;
 
 std::wstring FileErrorText(std::wstring_view verb, const std::wstring& path) {
     return L"Cannot " + std::wstring(verb) + L" file \"" + path + L"\"";
@@ -92,6 +95,7 @@ std::string ReadFileTail(const std::wstring& source, uint32_t size) {
     std::ifstream in = OpenForReading(source);
     uint64_t fileSize = StreamSize(in);
     if (fileSize <= size) return {};
+    if (fileSize - size > kMaxTailBytes) throw EEngineError(L"The data appended to \"" + source + L"\" is too large");
     std::string bytes(static_cast<size_t>(fileSize - size), '\0');
     in.seekg(static_cast<std::streamoff>(size));
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -20,7 +20,7 @@ uint32_t GetStubSize(HMODULE module);
 // Target that could not be written whole is removed.
 bool CopyFileTail(const std::wstring& source, const std::wstring& target, HMODULE module, uint32_t size);
 // The bytes of Source after its first Size bytes; empty when Source is no
-// longer. File errors raise EEngineError.
+// longer. File errors, and more than 2 GB, raise EEngineError.
 std::string ReadFileTail(const std::wstring& source, uint32_t size);
 
 // Makes File an executable setup: File + ".to" receives this executable's
