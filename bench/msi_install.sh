@@ -81,7 +81,11 @@ timed() {
 }
 wall() { echo "${1% *}"; }
 cpu() { echo "${1#* }"; }
-median() { echo "$@" | tr ' ' '\n' | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+# The middle value; for an even count the mean of the two middle ones.
+median() {
+    echo "$@" | tr ' ' '\n' | sort -n |
+        awk '{ v[NR] = $1 } END { m = int((NR + 1) / 2); printf "%.2f\n", NR % 2 ? v[m] : (v[m] + v[m + 1]) / 2 }'
+}
 count() { find "$out" -type f 2>/dev/null | wc -l; }
 # One install and removal by each, as "<wall> <cpu>" each; the number of
 # files each installed, and what the engine's removal left.
