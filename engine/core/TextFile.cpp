@@ -74,8 +74,6 @@ bool ReadWholeFile(std::wstring_view path, std::string& bytes, uint64_t maxSize)
            (ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) && read == bytes.size());
 }
 
-// Bytes through File, just made as Target; a failure raises EEngineError
-// and deletes the file.
 void WriteThroughNewFile(const UniqueHandle& file, const std::wstring& target, std::string_view bytes) {
     if (!file) throw FileError(L"Cannot create file", target);
     if (!WriteAll(file.Get(), bytes)) {
@@ -88,14 +86,6 @@ void WriteThroughNewFile(const UniqueHandle& file, const std::wstring& target, s
 void WriteScratchFile(std::wstring_view path, std::string_view bytes) {
     const std::wstring target = PathText(path);
     UniqueHandle file(CreateFileW(target.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-    WriteThroughNewFile(file, target, bytes);
-}
-
-void WriteNewScratchFile(std::wstring_view path, std::string_view bytes, SECURITY_ATTRIBUTES* security) {
-    const std::wstring target = PathText(path);
-    DeleteFileW(target.c_str());
-    UniqueHandle file(CreateFileW(target.c_str(), GENERIC_WRITE | DELETE, 0, security, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
     WriteThroughNewFile(file, target, bytes);
 }

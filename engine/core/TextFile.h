@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-struct _SECURITY_ATTRIBUTES;
-
 namespace kf {
+
+class UniqueHandle;
 
 inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
@@ -25,10 +25,9 @@ void SaveWholeFile(std::wstring_view path, std::string_view bytes);
 // writes it and which goes with the run. Raises EEngineError on failure and
 // leaves no file then.
 void WriteScratchFile(std::wstring_view path, std::string_view bytes);
-// As WriteScratchFile, into a new file made with Security: a file of that
-// name goes first (it would keep its own access list), and one that
-// reappears meanwhile is not written through.
-void WriteNewScratchFile(std::wstring_view path, std::string_view bytes, _SECURITY_ATTRIBUTES* security);
+// Bytes through File, just made as Target (null when it could not be
+// made); a failure raises EEngineError and deletes the file.
+void WriteThroughNewFile(const UniqueHandle& file, const std::wstring& target, std::string_view bytes);
 // False when the file cannot be opened or read (Lines is then unchanged).
 bool ReadUtf8Lines(std::wstring_view path, std::vector<std::wstring>& lines);
 // As ReadUtf8Lines, but a failure raises EEngineError naming the file.

@@ -20,22 +20,20 @@ std::wstring SidText(const std::vector<BYTE>& sid) {
     return result;
 }
 
-// The process's own token keeps its user and its elevation for the life
-// of the process: they are read from it once (a read that failed is tried
-// again). Each read is a round of token requests, and the start alone
-// makes the support folder and the script's copy with this descriptor.
-const std::wstring& ProcessUserSidText() {
-    static const std::wstring user = [] {
-        std::wstring text = SidText(ProcessUserSid());
-        if (text.empty()) throw EEngineError(L"The setup's user cannot be read from its access token");
-        return text;
-    }();
+std::wstring ProcessUserSidText() {
+    std::wstring user = SidText(ProcessUserSid());
+    if (user.empty()) throw EEngineError(L"The setup's user cannot be read from its access token");
     return user;
 }
 
-bool ProcessElevated() {
-    static const bool elevated = IsProcessElevated();
-    return elevated;
+// A new file with the private descriptor, in place of one of that name
+// (whose own list would otherwise stay): one that reappears meanwhile is not
+// taken over.
+UniqueHandle NewPrivateFile(const std::wstring& path) {
+    TSecurityDescriptor security = PrivateSecurity();
+    DeleteFileW(path.c_str());
+    return UniqueHandle(CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, security.Attributes(), CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 }  // namespace
@@ -61,7 +59,7 @@ TSecurityDescriptor::~TSecurityDescriptor() {
 }
 
 TSecurityDescriptor PrivateSecurity() {
-    return TSecurityDescriptor(PrivateAccessSddl(ProcessUserSidText(), ProcessElevated()));
+    return TSecurityDescriptor(PrivateAccessSddl(ProcessUserSidText(), IsProcessElevated()));
 }
 
 TSecurityDescriptor UserAndSystemSecurity() {
@@ -101,18 +99,10 @@ bool UsePrivateFolder(const std::wstring& path) {
     return false;
 }
 
-bool CreatePrivateFile(const std::wstring& path) {
-    TSecurityDescriptor security = PrivateSecurity();
-    DeleteFileW(path.c_str());
-    // A new file only: one that reappeared meanwhile is not taken over.
-    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, security.Attributes(), CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-    return file.Valid();
-}
+bool CreatePrivateFile(const std::wstring& path) { return NewPrivateFile(path).Valid(); }
 
 void WritePrivateFile(const std::wstring& path, std::string_view bytes) {
-    TSecurityDescriptor security = PrivateSecurity();
-    WriteNewScratchFile(path, bytes, security.Attributes());
+    WriteThroughNewFile(NewPrivateFile(path), path, bytes);
 }
 
 }  // namespace kf

@@ -4,6 +4,7 @@
 #include "engine/platform/Platform.h"
 
 #include <memory>
+#include <optional>
 
 namespace kf {
 
@@ -39,9 +40,7 @@ struct TSidFree {
     void operator()(PSID sid) const { FreeSid(sid); }
 };
 
-}  // namespace
-
-std::vector<BYTE> ProcessUserSid() {
+std::vector<BYTE> ReadProcessUserSid() {
     UniqueHandle token = OpenOwnProcessToken(TOKEN_QUERY);
     std::vector<BYTE> info = token ? TokenInformation(token.Get(), TokenUser) : std::vector<BYTE>();
     if (info.empty()) return {};
@@ -49,6 +48,31 @@ std::vector<BYTE> ProcessUserSid() {
     const BYTE* bytes = static_cast<const BYTE*>(sid);
     return std::vector<BYTE>(bytes, bytes + GetLengthSid(sid));
 }
+
+// None when the token cannot be asked.
+std::optional<bool> ReadProcessElevation() {
+    UniqueHandle token = OpenOwnProcessToken(TOKEN_QUERY);
+    TOKEN_ELEVATION elevation{};
+    DWORD size = 0;
+    if (!token || !GetTokenInformation(token.Get(), TokenElevation, &elevation, sizeof elevation, &size)) return {};
+    return elevation.TokenIsElevated != 0;
+}
+
+}  // namespace
+
+// The process's own token keeps its user and its elevation for the life of
+// the process: each is read from it once (a read that failed is tried
+// again), where each read was a round of token requests.
+std::vector<BYTE> ProcessUserSid() {
+    static const std::vector<BYTE> sid = ReadProcessUserSid();
+    return sid.empty() ? ReadProcessUserSid() : sid;
+}
+
+bool IsProcessElevated() {
+    static const std::optional<bool> elevated = ReadProcessElevation();
+    return elevated ? *elevated : ReadProcessElevation().value_or(false);
+}
+
 
 std::wstring GetUserOrDomainName(bool wantUser) {
     std::vector<BYTE> sid = ProcessUserSid();
@@ -62,14 +86,6 @@ std::wstring GetUserOrDomainName(bool wantUser) {
     name.resize(nameLength);
     domain.resize(domainLength);
     return wantUser ? name : domain;
-}
-
-bool IsProcessElevated() {
-    UniqueHandle token = OpenOwnProcessToken(TOKEN_QUERY);
-    TOKEN_ELEVATION elevation{};
-    DWORD size = 0;
-    return token && GetTokenInformation(token.Get(), TokenElevation, &elevation, sizeof elevation, &size) &&
-           elevation.TokenIsElevated != 0;
 }
 
 bool IsBuiltinGroupMember(DWORD rid) {
