@@ -11,13 +11,17 @@ namespace kf {
 
 namespace {
 
-// A parameter's quoted value; without quotes (Unquoted) the text up to the next comma.
+// A parameter's value: a quoted string (its backslash escapes undone) or, when
+// UnquotedToo, the text up to the next comma.
 std::wstring Parameter(std::wstring_view text, const std::wstring& name, bool unquotedToo) {
     size_t quoted = text.find(name + L"=\"");
     if (quoted != std::wstring_view::npos) {
-        size_t start = quoted + name.size() + 2;
-        size_t end = text.find(L'"', start);
-        return std::wstring(text.substr(start, end == std::wstring_view::npos ? end : end - start));
+        std::wstring value;
+        for (size_t i = quoted + name.size() + 2; i < text.size() && text[i] != L'"'; ++i) {
+            if (text[i] == L'\\' && i + 1 < text.size()) ++i;
+            value += text[i];
+        }
+        return value;
     }
     if (!unquotedToo) return {};
     size_t plain = text.find(name + L"=");
@@ -44,7 +48,15 @@ std::wstring Md5Hex(std::string_view bytes) {
 
 std::string Ansi(const std::wstring& text) { return WideToAnsi(text); }
 
-std::wstring Quoted(const wchar_t* name, const std::wstring& value) { return std::wstring(name) + L"=\"" + value + L"\""; }
+// Name="Value" with the quotes and backslashes of Value escaped.
+std::wstring Quoted(const wchar_t* name, const std::wstring& value) {
+    std::wstring text = std::wstring(name) + L"=\"";
+    for (wchar_t c : value) {
+        if (c == L'"' || c == L'\\') text += L'\\';
+        text += c;
+    }
+    return text + L"\"";
+}
 
 }  // namespace
 

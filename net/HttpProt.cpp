@@ -182,6 +182,8 @@ void THttpCli::StartRequest(THttpRequest rq) {
     bool connected = socket_->State() == TSocketState::wsConnected;
     bool sameConnection = connected && connectHost_ == openHost_ && connectPort_ == openPort_ && scheme_ == openScheme_;
     PresetAuthStates(!sameConnection);
+    retriedClosed_ = false;
+    keptConnection_ = sameConnection;
     if (sameConnection) return SessionConnected(0);
     if (connected) socket_->Abort();
     SetState(THttpCliState::httpNotConnected);
@@ -225,7 +227,8 @@ void THttpCli::Login() {
     statusCode_ = 0;
     relocationPending_ = false;
     socket_->OnSessionClosed = [this](TCustomWSocket*, uint16_t error) { SessionClosed(error); };
-    if (socket_->State() == TSocketState::wsConnected) return SessionConnected(0);
+    keptConnection_ = socket_->State() == TSocketState::wsConnected;
+    if (keptConnection_) return SessionConnected(0);
     serverAddress_.clear();
     SetState(THttpCliState::httpDnsLookup);
     if (!SocksServer.empty() || !socket_->HttpTunnelServer().empty()) {
@@ -341,6 +344,8 @@ void THttpCli::ClearResponse() {
     transferEncoding_.clear();
     chunked_ = false;
     contentEncoding_.clear();
+    contentRange_.clear();
+    rangeLength_ = -1;
     sendingBody_ = readyPending_ = closeWhenSent_ = false;
     location_ = URL;
     authChallenges_.clear();
@@ -360,6 +365,7 @@ void THttpCli::SessionConnected(uint16_t errCode) {
     }
     relocationPending_ = false;
     sessionUp_ = true;
+    answerStarted_ = false;
     SetState(THttpCliState::httpConnected);
     if (OnSessionConnected) OnSessionConnected(this);
     reader_ = TReader::Header;
@@ -422,6 +428,7 @@ void THttpCli::DataSent(uint16_t) {
 void THttpCli::SessionClosed(uint16_t errCode) {
     WriteLog(TLogOption::loProtSpecInfo, L"SessionClosed Error: " + std::to_wstring(errCode));
     recvBuffer_.clear();
+    if (RetryOnNewConnection(errCode)) return;
     if (errCode != 0) requestError_ = errCode;
     sessionUp_ = false;
     if (headerInProgress_) {
@@ -454,6 +461,24 @@ void THttpCli::SessionClosed(uint16_t errCode) {
         reasonPhrase_ = L"HTTP no status code (connection closed prematurely)";
     }
     PostReady();
+}
+
+// A kept connection that the server closed while it was idle takes the
+// request with it before any byte of the answer came: the request goes out
+// once more, on a new connection (a POST never: it may have been acted on).
+bool THttpCli::RetryOnNewConnection(uint16_t errCode) {
+    bool closed = errCode == 0 || errCode == WSAECONNRESET || errCode == WSAECONNABORTED;
+    if (!keptConnection_ || answerStarted_ || retriedClosed_ || !closed || relocationPending_ ||
+        state_ != THttpCliState::httpWaitingHeader || requestType_ == THttpRequest::httpPOST)
+        return false;
+    WriteLog(TLogOption::loProtSpecInfo, L"Kept connection closed before the answer: a new connection");
+    retriedClosed_ = true;
+    keptConnection_ = sessionUp_ = false;
+    sendingBody_ = readyPending_ = closeWhenSent_ = false;
+    reader_ = TReader::None;
+    RewindStreams();
+    PostLogin();
+    return true;
 }
 
 void THttpCli::FailRequest(uint16_t code, const std::wstring& reason) {
@@ -555,6 +580,9 @@ void THttpCli::ExtractDocumentName() {
 // --- abort and the synchronous wait ---
 
 void THttpCli::Abort() {
+    // A request that has ended keeps its result: only its done message is
+    // still on its way.
+    if (state_ == THttpCliState::httpReady && !requestDone_) return;
     relocationPending_ = false;
     bodyCount_ = 0;
     recvBuffer_.clear();
@@ -607,7 +635,8 @@ void THttpCli::WaitForRequest() {
     uint32_t timeoutMs = Timeout * 1000;
     DWORD step = std::clamp<DWORD>(timeoutMs / 10, 10, 1000);
     while (!requestDone_) {
-        RaiseWaiting();
+        // A cancel is asked of a request still running, never of one ended.
+        if (state_ != THttpCliState::httpReady) RaiseWaiting();
         if (requestDone_) break;
         if (MsgWaitForMultipleObjectsEx(0, nullptr, step, QS_ALLINPUT, MWMO_INPUTAVAILABLE) == WAIT_OBJECT_0)
             PumpMessages();

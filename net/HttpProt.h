@@ -211,6 +211,7 @@ protected:
     void RequestDone();
     void ExtractDocumentName();
     void FailRequest(uint16_t code, const std::wstring& reason);
+    bool RetryOnNewConnection(uint16_t errCode);
     void RewindStreams();
 
     // --- the wire (HttpWire.cpp) ---
@@ -234,6 +235,7 @@ protected:
     void GetBodyLineNext(const char* data, size_t len);
     size_t ChunkedBody(const char* data, size_t len);
     void BeginDocument();
+    void CheckPartialAnswer();
     // Complete: the response is done with its document (it is not when the
     // connection's close ended the document; the close completes it then).
     void EndDocument(bool complete = true);
@@ -312,10 +314,15 @@ private:
     std::wstring contentType_, transferEncoding_, contentEncoding_, location_, documentName_, acceptRanges_;
     int locationChangeCurCount_ = 0;
     bool relocationPending_ = false, loginQueued_ = false;
-    // the range the request asked for (-1: none)
+    // The range the request asked for: from First (to Last), or the last
+    // Suffix bytes (-1: none); the length of the range a 206 answer holds.
     std::wstring rangeBegin_, rangeEnd_;
-    int64_t rangeAsked_ = -1;
+    int64_t rangeFirst_ = -1, rangeLast_ = -1, rangeSuffix_ = -1, rangeLength_ = -1;
+    std::wstring contentRange_;
     bool requestDone_ = true;
+    // The request went out on a connection kept from before; an answer's
+    // byte arrived; the request was sent again after such a connection closed.
+    bool keptConnection_ = false, answerStarted_ = false, retriedClosed_ = false;
     // Numbers the requests: a done message of an earlier one is ignored.
     WPARAM requestSerial_ = 0;
     // Clock ticks: the request's start, the current header's start, the

@@ -21,8 +21,6 @@ std::wstring PortSuffix(const std::wstring& port) { return port.empty() || port 
 
 void THttpCli::LocationLine(std::wstring value) {
     if (value.starts_with(L"//")) value = scheme_ + L":" + value;
-    // A fragment belongs to the client: it is never sent.
-    value = value.substr(0, value.find(L'#'));
     if (requestType_ == THttpRequest::httpPUT) {
         location_ = value;
         return;
@@ -138,6 +136,7 @@ void THttpCli::RelocateAfterClose(uint16_t) {
     chunked_ = false;
     responseVersion_.clear();
     contentEncoding_.clear();
+    contentRange_.clear();
     if (loginQueued_) return;
     documentName_ = ParseURL(location_).Path;
     ExtractDocumentName();

@@ -2,6 +2,7 @@
 
 #include "engine/core/Base64.h"
 #include "engine/core/Text.h"
+#include "net/HttpSyntax.h"
 #include "net/NameResolution.h"
 #include "net/NetHelpers.h"
 #include "net/SocketError.h"
@@ -240,17 +241,20 @@ bool TCustomHttpTunnelWSocket::TriggerDataAvailable(uint16_t errCode) {
 
 bool TCustomHttpTunnelWSocket::AnswerLine(const std::string& line) {
     if (status_ == 0) {
-        if (line.size() <= 11 || !line.starts_with("HTTP/1.")) return Fail(kTunnelBase, line), false;
+        int status = StatusLineCode(line);
+        if (status < 0) return Fail(kTunnelBase, line), false;
         keepAlive_ = !line.starts_with("HTTP/1.0");
         if (!keepAlive_ && (ComponentOptions & wsoNoHttp10Tunnel))
             return Fail(kTunnelBase + 2, "Proxy server must support HTTP/1.1"), false;
         lastResponse_ = line;
-        status_ = static_cast<int>(LeadingNumber(line.substr(9)));
-        if (status_ < 100) return Fail(kTunnelBase, line), false;
+        status_ = status;
         return true;
     }
     if (line.empty()) {
-        if (bodyLeft_ > 0 || chunkedAnswer_) {
+        // After a 2xx the connection is the tunnel's: no body can follow,
+        // whatever length the proxy named.
+        bool established = status_ >= 200 && status_ < 300;
+        if (!established && (bodyLeft_ > 0 || chunkedAnswer_)) {
             inBody_ = true;
             return true;
         }
@@ -291,7 +295,7 @@ TCustomHttpTunnelWSocket::TAuth TCustomHttpTunnelWSocket::Strongest() const {
 
 void TCustomHttpTunnelWSocket::EndOfAnswer() {
     inBody_ = false;
-    if (status_ == 200) return Established();
+    if (status_ >= 200 && status_ < 300) return Established();
     if (status_ == 407 && RetryAuthenticated()) return;
     Fail(status_, "");
 }

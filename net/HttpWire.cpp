@@ -5,6 +5,7 @@
 
 #include "engine/core/Text.h"
 #include "net/ByteStreams.h"
+#include "net/HttpSyntax.h"
 #include "net/NetHelpers.h"
 #include "net/NetLogger.h"
 
@@ -22,7 +23,19 @@ constexpr size_t kMaxHeaderBytes = 65536;
 // Wine, through its server), so a larger one takes fewer of them.
 constexpr size_t kReceiveSize = 1024 * 1024;
 
-std::wstring Widen(std::string_view bytes) { return std::wstring(bytes.begin(), bytes.end()); }
+// Each byte one character of the same value (never sign-extended).
+std::wstring Widen(std::string_view bytes) {
+    std::wstring text(bytes.size(), L'\0');
+    std::transform(bytes.begin(), bytes.end(), text.begin(), [](char c) { return static_cast<unsigned char>(c); });
+    return text;
+}
+
+// The bytes of a header value widened by Widen.
+std::string Narrow(std::wstring_view text) {
+    std::string bytes(text.size(), '\0');
+    std::transform(text.begin(), text.end(), bytes.begin(), [](wchar_t c) { return static_cast<char>(c); });
+    return bytes;
+}
 
 std::wstring Rfc1123Date(double dateTime) {
     static const wchar_t* const kDays[] = {L"Sun", L"Mon", L"Tue", L"Wed", L"Thu", L"Fri", L"Sat"};
@@ -105,11 +118,17 @@ void THttpCli::SendRequest(const std::wstring& method, const std::wstring& versi
     if (ModifiedSince != 0) add(L"If-Modified-Since: ", Rfc1123Date(ModifiedSince));
     AddAuthorizationLines(lines, method);
     add(L"Cookie: ", Cookie);
-    rangeAsked_ = -1;
+    rangeFirst_ = rangeLast_ = rangeSuffix_ = -1;
     if (!rangeBegin_.empty() || !rangeEnd_.empty()) {
         lines.push_back(L"Range: bytes=" + rangeBegin_ + L"-" + rangeEnd_);
-        long long first = 0;
-        rangeAsked_ = TryTextToInt(rangeBegin_, first) ? first : 0;
+        long long first = 0, last = 0;
+        bool hasLast = TryTextToInt(rangeEnd_, last);
+        if (rangeBegin_.empty()) {
+            rangeSuffix_ = hasLast ? last : 0;
+        } else {
+            rangeFirst_ = TryTextToInt(rangeBegin_, first) ? first : 0;
+            if (hasLast) rangeLast_ = last;
+        }
     }
     acceptRanges_.clear();
     if (LogEnabled(TLogOption::loProtSpecInfo)) {
@@ -175,6 +194,7 @@ void THttpCli::DropConnection() {
 }
 
 void THttpCli::Received(const char* data, size_t count) {
+    answerStarted_ = true;
     if (reader_ == TReader::Body && recvBuffer_.empty()) {
         // The body goes from the receive to the document without a copy.
         if (BodyBytes(data, count) < count) DropConnection();
@@ -234,52 +254,60 @@ void THttpCli::ProcessHeaderLine() {
         reader_ = TReader::Body;
         headerInProgress_ = false;
         if (OnHeaderEnd) OnHeaderEnd(this);
+        ++bodyCallCount_;
+        BeginDocument();
         GetBodyLineNext(nullptr, 0);
         return;
     }
-    if (line.empty()) return EndOfHeader();
+    if (line.empty() && headerLineNo_ > 1) return EndOfHeader();
     receivedHeader_.push_back(line);
     if (headerLineNo_ == 1) {
-        if (line.starts_with(L"HTTP/1.0") || line.starts_with(L"HTTP/1.1"))
-            ParseStatusLine();
-        else if (OnDataPush2)
-            OnDataPush2(this);
+        if (!line.starts_with(L"HTTP/1.0") && !line.starts_with(L"HTTP/1.1") && OnDataPush2) OnDataPush2(this);
+        ParseStatusLine();
     } else if (size_t colon = line.find(L':'); colon != std::wstring::npos) {
-        size_t value = line.find_first_not_of(L' ', colon + 1);
-        HeaderField(LowerCase(line.substr(0, colon)), value == std::wstring::npos ? L"" : line.substr(value));
+        std::wstring name = line.substr(0, colon);
+        // "Name :" would hide a field that frames the body from this reader
+        // but not from others.
+        if (name.empty() || name.find_first_of(L" \t") != std::wstring::npos)
+            throw EHttpException(L"Blank in the name of a header field", httperrBadFraming);
+        size_t value = line.find_first_not_of(L" \t", colon + 1);
+        // An interim answer's fields are not the final answer's.
+        if (statusCode_ >= 200)
+            HeaderField(LowerCase(name), value == std::wstring::npos ? L"" : line.substr(value));
     }
     if (OnHeaderData) OnHeaderData(this);
 }
 
 void THttpCli::ParseStatusLine() {
+    int status = StatusLineCode(headerLine_);
+    if (status < 0) throw EHttpException(L"Malformed status line in the answer", httperrNoStatusCode);
     std::wstring line = Widen(headerLine_);
     responseVersion_ = line.substr(5, 3);
     closeReq_ = requestVer_ == L"1.0" || responseVersion_ == L"1.0";
     WriteLog(TLogOption::loProtSpecDump, std::wstring(L"FCloseReq=") + (closeReq_ ? L"1" : L"0"));
-    size_t digit = line.find_first_of(L"0123456789", 9);
-    std::wstring code = digit == std::wstring::npos ? L"" : line.substr(digit, 3);
-    long long status = 0;
-    // Three digits: "20 " is no status.
-    bool digits = code.size() == 3 && code.find_first_not_of(L"0123456789") == std::wstring::npos;
-    if (!digits || !TryTextToInt(code, status) || status < 100)
-        throw EHttpException(L"HTTP status line without a status code", httperrNoStatusCode);
-    statusCode_ = static_cast<int>(status);
-    reasonPhrase_ = digit + 4 < line.size() ? line.substr(digit + 4) : L"";
+    statusCode_ = status;
+    reasonPhrase_ = line.size() > 13 ? line.substr(13) : L"";
 }
 
 void THttpCli::HeaderField(const std::wstring& name, const std::wstring& value) {
     if (name == L"location") {
-        LocationLine(value);
+        // Only a redirect leads elsewhere; what the server sent goes out
+        // with its bytes escaped, never widened or as control characters. A
+        // fragment belongs to the client: it is never sent.
+        bool redirect = statusCode_ >= 300 && statusCode_ < 400 && statusCode_ != 304;
+        std::string target = Narrow(value.substr(0, value.find(L'#')));
+        if (redirect || requestType_ == THttpRequest::httpPUT) LocationLine(Widen(EncodeTargetBytes(target)));
     } else if (name == L"content-length") {
         ContentLengthField(value);
     } else if (name == L"transfer-encoding") {
         // Several lines make one list.
         transferEncoding_ += (transferEncoding_.empty() ? L"" : L", ") + LowerCase(value);
     } else if (name == L"content-range") {
-        size_t dash = value.find(L'-'), slash = value.find(L'/');
-        if (dash != std::wstring::npos && dash > 6 && slash != std::wstring::npos && slash > dash) {
-            ContentRangeBegin = value.substr(6, dash - 6);
-            ContentRangeEnd = value.substr(dash + 1, slash - dash - 1);
+        contentRange_ = value;
+        TContentRange range;
+        if (ParseContentRange(value, range)) {
+            ContentRangeBegin = std::to_wstring(range.First);
+            ContentRangeEnd = std::to_wstring(range.Last);
         }
     } else if (name == L"accept-ranges") {
         acceptRanges_ = value;
@@ -331,7 +359,10 @@ bool THttpCli::BodyFollows() const {
 
 void THttpCli::EndOfHeader() {
     WriteLog(TLogOption::loProtSpecInfo, L"End of header");
-    if (responseVersion_ == L"1.1" && statusCode_ == 100) {
+    if (statusCode_ < 200) {
+        // Nothing here asks to switch protocols: what follows is not HTTP.
+        if (statusCode_ == 101) throw EHttpException(L"Unexpected change of protocol in the answer", httperrBadFraming);
+        // Interim answers (100 Continue, 103 Early Hints...) come before the answer.
         receivedHeader_.clear();
         headerLineNo_ = -1;
         return;
@@ -383,12 +414,11 @@ void THttpCli::ProcessBody() {
 }
 
 size_t THttpCli::BodyBytes(const char* data, size_t length) {
-    if (chunked_) {
-        if (bodyCallCount_ == 0) BeginDocument();
-        ++bodyCallCount_;
-        return ChunkedBody(data, length);
-    }
-    if (contentLength_ >= 0) length = std::min<size_t>(length, static_cast<size_t>(contentLength_ - bodyCount_));
+    if (bodyCallCount_++ == 0) BeginDocument();
+    if (chunked_) return ChunkedBody(data, length);
+    // The rest of a length compared as 64 bits: a size_t of 32 would cut it.
+    if (contentLength_ >= 0 && static_cast<uint64_t>(contentLength_ - bodyCount_) < length)
+        length = static_cast<size_t>(contentLength_ - bodyCount_);
     GetBodyLineNext(data, length);
     return length;
 }
@@ -398,27 +428,45 @@ void THttpCli::BeginDocument() {
     WriteLog(TLogOption::loProtSpecInfo, L"DocBegin");
     if (OnDocBegin) OnDocBegin(this);
     contentCoding_.Prepare(contentEncoding_);
-    if (rangeAsked_ >= 0) {
-        long long first = -1;
-        if (statusCode_ == 206 && !(TryTextToInt(ContentRangeBegin, first) && first == rangeAsked_))
-            throw EHttpException(L"Server sent another byte range than the one asked for", httperrRangeIgnored);
-        if (statusCode_ == 200) {
-            // The server sent the whole document: it replaces the partial one
-            // instead of being appended to it.
-            int64_t position = ReceiveStream ? ReceiveStream->Position() : -1;
-            if (position < rangeAsked_)
-                throw EHttpException(L"Server ignored the byte range asked for", httperrRangeIgnored);
-            WriteLog(TLogOption::loProtSpecInfo, L"Byte range ignored: the whole document is received");
-            ReceiveStream->SetSize(position - rangeAsked_);
-            ReceiveStream->Seek(position - rangeAsked_);
-        }
+    if (statusCode_ == 206) CheckPartialAnswer();
+    if (statusCode_ == 200 && rangeFirst_ >= 0) {
+        // The server sent the whole document: it replaces the partial one
+        // instead of being appended to it.
+        int64_t position = ReceiveStream ? ReceiveStream->Position() : -1;
+        if (position < rangeFirst_) throw EHttpException(L"Server ignored the byte range asked for", httperrRangeIgnored);
+        WriteLog(TLogOption::loProtSpecInfo, L"Byte range ignored: the whole document is received");
+        ReceiveStream->SetSize(position - rangeFirst_);
+        ReceiveStream->Seek(position - rangeFirst_);
     }
     streamStartSize_ = ReceiveStream ? ReceiveStream->Size() : 0;
 }
 
+// A partial answer is the range asked for: from its first byte (to the end
+// of the document when no last byte was asked), or the last bytes of a
+// suffix range, with as many bytes as the range holds.
+void THttpCli::CheckPartialAnswer() {
+    TContentRange range;
+    if (rangeFirst_ < 0 && rangeSuffix_ < 0)
+        throw EHttpException(L"Partial answer to a request for the whole document", httperrRangeIgnored);
+    if (!ParseContentRange(contentRange_, range))
+        throw EHttpException(L"Partial answer without a valid Content-Range", httperrRangeIgnored);
+    bool matches;
+    if (rangeSuffix_ >= 0) {
+        matches = range.Total >= 0 && range.Last == range.Total - 1 &&
+                  range.First == std::max<int64_t>(range.Total - rangeSuffix_, 0);
+    } else {
+        bool toTheEnd = rangeLast_ < 0 ? range.Total < 0 || range.Last == range.Total - 1 : range.Last <= rangeLast_;
+        matches = range.First == rangeFirst_ && toTheEnd;
+    }
+    if (!matches) throw EHttpException(L"Server sent another byte range than the one asked for", httperrRangeIgnored);
+    rangeLength_ = range.Last - range.First + 1;
+    if (contentLength_ >= 0 && contentLength_ != rangeLength_)
+        throw EHttpException(L"Content-Length and Content-Range of the answer disagree", httperrBadFraming);
+    // A range ended by the close ends with its last byte.
+    if (contentLength_ < 0 && !chunked_) contentLength_ = rangeLength_;
+}
+
 void THttpCli::GetBodyLineNext(const char* data, size_t len) {
-    if (bodyCallCount_ == 0) BeginDocument();
-    ++bodyCallCount_;
     if (len > 0) DeliverBody(data, len);
     if (reader_ == TReader::Body && contentLength_ >= 0 && bodyCount_ == contentLength_) {
         WriteLog(TLogOption::loProtSpecInfo, L"End of document");
@@ -438,6 +486,8 @@ size_t THttpCli::ChunkedBody(const char* data, size_t len) {
     });
     if (!chunks_.Error().empty()) throw EHttpException(chunks_.Error(), httperrBadChunk);
     if (chunks_.Done() && reader_ == TReader::Body) {
+        if (statusCode_ == 206 && bodyCount_ != rangeLength_)
+            throw EHttpException(L"Partial answer of another length than its Content-Range", httperrBadFraming);
         WriteLog(TLogOption::loProtSpecInfo, L"httpChunkDone, end of document");
         EndDocument();
     }

@@ -47,10 +47,11 @@ void SplitAuthority(std::wstring_view rest, TUrlParts& parts) {
         parts.Host = authority.substr(hostStart);
     }
     if (at == std::wstring_view::npos) return;
+    // A ":" or "@" of a name or password comes escaped.
     std::wstring_view user = authority.substr(0, at);
     size_t split = user.find(L':');
-    parts.User = user.substr(0, split);
-    if (split != std::wstring_view::npos) parts.Pass = user.substr(split + 1);
+    parts.User = PercentDecode(user.substr(0, split));
+    if (split != std::wstring_view::npos) parts.Pass = PercentDecode(user.substr(split + 1));
 }
 
 }  // namespace
@@ -145,31 +146,38 @@ bool HasControlCharacter(std::wstring_view text, bool allowTab) {
     return false;
 }
 
-std::string EncodeRequestTarget(std::wstring_view target) {
+std::string EncodeTargetBytes(std::string_view bytes) {
     static constexpr char kHex[] = "0123456789ABCDEF";
+    // What a request target may carry as it is: the unreserved characters,
+    // the delimiters of its parts and "%" of the escapes already made ("["
+    // and "]" of an address in a proxy's absolute target).
+    static constexpr std::string_view kPlain = "-._~!$&'()*+,;=:@/?%[]";
     std::string wire;
-    for (unsigned char byte : WideToUtf8(target)) {
-        if (byte == ' ' || byte >= 0x80) {
+    for (unsigned char byte : bytes) {
+        bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
+                     (byte != 0 && kPlain.find(static_cast<char>(byte)) != std::string_view::npos);
+        if (plain) {
+            wire += static_cast<char>(byte);
+        } else {
             wire += '%';
             wire += kHex[byte >> 4];
             wire += kHex[byte & 15];
-        } else {
-            wire += static_cast<char>(byte);
         }
     }
     return wire;
 }
 
-std::wstring UrlDecode(std::wstring_view text) {
-    auto hex = [](wchar_t c) -> int {
-        if (c >= L'0' && c <= L'9') return c - L'0';
-        if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-        if (c >= L'A' && c <= L'F') return c - L'A' + 10;
+std::string EncodeRequestTarget(std::wstring_view target) { return EncodeTargetBytes(WideToUtf8(target)); }
+
+std::wstring PercentDecode(std::wstring_view text) {
+    auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
         return -1;
     };
-    std::wstring plain(text);
-    std::replace(plain.begin(), plain.end(), L'+', L' ');
-    std::string bytes = WideToUtf8(plain);
+    if (text.find(L'%') == std::wstring_view::npos) return std::wstring(text);
+    std::string bytes = WideToUtf8(text);
     std::string decoded;
     for (size_t i = 0; i < bytes.size(); ++i) {
         if (bytes[i] == '%' && i + 2 < bytes.size() && hex(bytes[i + 1]) >= 0 && hex(bytes[i + 2]) >= 0) {
@@ -180,6 +188,12 @@ std::wstring UrlDecode(std::wstring_view text) {
         }
     }
     return Utf8ToWide(decoded);
+}
+
+std::wstring UrlDecode(std::wstring_view text) {
+    std::wstring plain(text);
+    std::replace(plain.begin(), plain.end(), L'+', L' ');
+    return PercentDecode(plain);
 }
 
 }  // namespace kf

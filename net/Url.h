@@ -33,15 +33,20 @@ std::wstring ExtractUrlDir(std::wstring_view path);
 // Name with the text after its last "." replaced by Ext, or "." + Ext appended.
 std::wstring ChangeExt(std::wstring_view name, std::wstring_view ext);
 
-// The text of a URL with its %-escapes decoded as UTF-8 and "+" as a blank
-// (an escape that is no pair of hex digits stays as it is).
+// Text with its %-escapes decoded as UTF-8 (an escape that is no pair of
+// hex digits stays as it is); UrlDecode also reads "+" as a blank, as a
+// query does.
+std::wstring PercentDecode(std::wstring_view text);
 std::wstring UrlDecode(std::wstring_view text);
 
 // A character that must not reach a request line or a header value: CR, LF
 // and the other control characters (a tab is allowed in values).
 bool HasControlCharacter(std::wstring_view text, bool allowTab);
-// A request target as it goes on the wire: spaces and non-ASCII characters
-// (as UTF-8) percent-encoded, everything else unchanged.
+// A request target as it goes on the wire: every byte a target may not
+// carry (blanks, control characters, quotes, bytes of 0x80 and above...)
+// percent-encoded, the rest unchanged. The text form encodes the UTF-8 of
+// Target; the byte form takes bytes as a server sent them.
+std::string EncodeTargetBytes(std::string_view bytes);
 std::string EncodeRequestTarget(std::wstring_view target);
 
 }  // namespace kf

@@ -91,10 +91,13 @@ std::vector<TSeed> ResponseSeeds() {
         TextSeed("chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
                             "5\r\nhello\r\n7;x=1\r\n, world\r\n0\r\nTrailer: t\r\n\r\n"),
         TextSeed("continue", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 206 Partial\r\n"
-                             "Content-Range: bytes 0-4/10\r\nContent-Length: 5\r\n\r\nhello"),
+                             "Content-Range: bytes 0-4/5\r\nContent-Length: 5\r\n\r\nhello"),
         TextSeed("close-ended", "HTTP/1.0 200 OK\r\n\r\nuntil the close\r\n"),
         TextSeed("listed-length", "HTTP/1.1 200 OK\r\nContent-Length: 5, 5\r\nConnection: close\r\n\r\nhello"),
         TextSeed("chunked-lines", "HTTP/1.1 200 OK\r\nTransfer-Encoding: Chunked\r\n\r\n5 ; x\nhello\n0\n\n"),
+        TextSeed("early-hints", "HTTP/1.1 103 Early Hints\r\nLink: </a.css>\r\n\r\nHTTP/1.1 200 OK\r\n"
+                                "Content-Length: 5\r\nConnection: close\r\n\r\nhello"),
+        TextSeed("not-a-redirect", "HTTP/1.1 200 OK\r\nLocation: /other\r\nContent-Length: 4\r\n\r\ngone"),
     };
 }
 
@@ -111,14 +114,17 @@ TEST(Hostile, HttpResponseReader) {
             body = TMemoryStream();
             http.ReceiveStream = &body;
             http.URL = server.Url();
+            // Every answer is one to a range from the start: a 206 must name it.
+            http.ContentRangeBegin = L"0";
             http.Get();
         },
         [&](const std::string& bytes, bool refused) {
             EXPECT_EQ(http.State(), THttpCliState::httpReady);
             EXPECT_LE(body.Size(), static_cast<int64_t>(bytes.size()));
+            // Only a final answer with a three-digit status is accepted.
             if (!refused) {
-                EXPECT_GE(http.StatusCode(), 100);
-                EXPECT_LT(http.StatusCode(), 1000);
+                EXPECT_GE(http.StatusCode(), 200);
+                EXPECT_LT(http.StatusCode(), 600);
             }
         });
 }

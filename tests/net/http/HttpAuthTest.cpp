@@ -2,6 +2,8 @@
 // retries each takes, refused credentials, a challenge the client cannot
 // answer, a malformed NTLM challenge, and NTLM asked for by the client's
 // own proxy with 407.
+#include "engine/core/Base64.h"
+#include "net/DigestAuth.h"
 #include "tests/net/http/HttpTesting.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +93,26 @@ TEST(HttpAuth, OnBeforeAuthCanRefuseAMethod) {
     auto result = test::Fetch(http, test::Origin() + L"/ntlm");
     EXPECT_EQ(result.Status, 401);
     EXPECT_EQ(authorizations, std::vector<std::wstring>{L"Authorization: Basic"});
+}
+
+// The user information of a URL is percent-decoded before it is sent.
+TEST(HttpAuth, EscapedUserInformationIsDecoded) {
+    THttpCli http;
+    http.ServerAuth = THttpAuthType::httpAuthBasic;
+    auto result = test::Fetch(http, L"http://carol:p%2Fss%20w%25rd@127.0.0.1:" + test::HttpPort() + L"/echo");
+    EXPECT_NE(result.Body.find("Authorization: Basic " + Base64Encode("carol:p/ss w%rd") + "\r\n"), std::string::npos)
+        << result.Body;
+}
+
+// Quotes and backslashes of Digest parameters are escaped going out and
+// read back from a challenge.
+TEST(HttpAuth, DigestParametersEscapeQuotesAndBackslashes) {
+    TAuthDigestResponseInfo info;
+    ParseDigestChallenge(L"realm=\"k\\\"f\\\\\", nonce=\"n\"", info);
+    EXPECT_EQ(info.Realm, L"k\"f\\");
+    EXPECT_EQ(info.Nonce, L"n");
+    std::wstring value = BuildDigestResponse(L"a\"b\\c", L"pw", L"GET", info, L"", L"/x");
+    EXPECT_EQ(value.rfind(L"username=\"a\\\"b\\\\c\",realm=\"k\\\"f\\\\\",", 0), 0u) << value;
 }
 
 }  // namespace

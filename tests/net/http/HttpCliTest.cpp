@@ -155,6 +155,25 @@ TEST(HttpCli, AbortFromDocDataAndTimeoutEndTheRequest) {
     EXPECT_EQ(stalled.Reason, L"Request aborted on timeout");
     EXPECT_LT(GetTickCount() - start, 4000u);
 
+    // A cancel asked once the request failed leaves the failure as it was.
+    THttpCli failed;
+    bool once = false;
+    failed.OnStateChange = [&](THttpCli* h) {
+        if (h->State() != THttpCliState::httpReady || once) return;
+        once = true;
+        h->Abort();
+    };
+    bool waitedAfterTheEnd = false;
+    failed.OnWaiting = [&](THttpCli* h) {
+        if (h->State() != THttpCliState::httpReady) return;
+        waitedAfterTheEnd = true;
+        h->Abort();
+    };
+    auto notFound = Fetch(failed, Origin() + L"/status/404");
+    EXPECT_EQ(notFound.Error, 404);
+    EXPECT_EQ(notFound.Status, 404);
+    EXPECT_FALSE(waitedAfterTheEnd) << "OnWaiting asked for a cancel of a request that had ended";
+
     // Idle, Abort only reports.
     bool reported = false;
     THttpCli idle;
@@ -211,20 +230,58 @@ TEST(HttpCli, RequestLinesCarryNoControlCharactersAndEncodeTheTarget) {
     EXPECT_NE(echo.Body.find("GET /echo/a%20b/%C3%A9?q=1 HTTP/1.0\r\n"), std::string::npos) << echo.Body;
     EXPECT_NE(echo.Body.find("Host: 127.0.0.1:" + WideToUtf8(test::HttpPort()) + "\r\n"), std::string::npos);
 
+    // Control characters of a target are escaped; a header value with them is refused.
+    auto escaped = Fetch(http, Origin() + L"/echo/\r\nX-Injected: 1\t\x01");
+    EXPECT_EQ(escaped.Body.rfind("GET /echo/%0D%0AX-Injected:%201%09%01 HTTP/1.0\r\n", 0), 0u) << escaped.Body;
+    THttpCli refused;
+    refused.Agent = L"agent\r\nX-Injected: 1";
+    auto result = Fetch(refused, Origin() + L"/echo");
+    EXPECT_EQ(result.Error, httperrUnsafeText);
+    EXPECT_EQ(result.Body, "");
+}
+
+// A 206 is taken only for the range asked for: from its first byte to the
+// end, to the last byte asked, or the last bytes of a suffix range.
+TEST(HttpCli, APartialAnswerMustHoldTheRangeAskedFor) {
+    const std::string whole = test::BodyBytes(5000);
     struct Case {
-        std::wstring url, agent;
+        const wchar_t* route;
+        const wchar_t *begin, *end;
+        uint16_t error;
+        std::string body;
     } cases[] = {
-        {Origin() + L"/echo\r\nX-Injected: 1", L"agent"},
-        {Origin() + L"/echo", L"agent\r\nX-Injected: 1"},
-        {Origin() + L"/echo\x01", L"agent"},
+        {L"/range/5000", L"1000", L"", 0, whole.substr(1000)},
+        {L"/range/5000", L"1000", L"1999", 0, whole.substr(1000, 1000)},
+        {L"/range/5000", L"", L"300", 0, whole.substr(4700)},
+        {L"/range/5000", L"", L"9000", 0, whole},
+        // Ten bytes from the right place, but not to the end asked for.
+        {L"/shortrange/5000", L"1000", L"", httperrRangeIgnored, ""},
+        {L"/shortrange/5000", L"", L"300", httperrRangeIgnored, ""},
     };
     for (const Case& c : cases) {
-        THttpCli refused;
-        refused.Agent = c.agent;
-        auto result = Fetch(refused, c.url);
-        EXPECT_EQ(result.Error, httperrUnsafeText);
-        EXPECT_EQ(result.Body, "");
+        SCOPED_TRACE(testing::Message() << std::wstring(c.route) << " " << std::wstring(c.begin) << "-"
+                                        << std::wstring(c.end));
+        THttpCli http;
+        http.ContentRangeBegin = c.begin;
+        http.ContentRangeEnd = c.end;
+        auto result = Fetch(http, Origin() + c.route);
+        EXPECT_EQ(result.Error, c.error);
+        EXPECT_TRUE(result.Body == c.body) << result.Body.size() << " bytes";
     }
+}
+
+// A kept connection the server closed instead of answering: the request
+// goes out once more on a new connection.
+TEST(HttpCli, AKeptConnectionClosedBeforeTheAnswerIsReplacedOnce) {
+    THttpCli http;
+    http.SetRequestVer(L"1.1");
+    int connects = 0;
+    http.OnSessionConnected = [&](THttpCli*) { ++connects; };
+    EXPECT_EQ(Fetch(http, Origin() + L"/closes-next/10").Body, test::BodyBytes(10));
+    auto again = Fetch(http, Origin() + L"/closes-next/20");
+    EXPECT_EQ(again.Error, 0);
+    EXPECT_EQ(again.Body, test::BodyBytes(20));
+    EXPECT_EQ(connects, 3);  // the first, the kept one, the new one
 }
 
 TEST(HttpCli, TheLogNeverShowsCredentials) {

@@ -28,6 +28,23 @@ TEST(HttpHostile, BrokenAnswersEndWithAnErrorAndOddOnesAreRead) {
         {L"negative-length", httperrBadFraming, ""},
         // No header, so no status: the page is delivered, the answer still fails.
         {L"headerless", httperrNoStatusCode, "<body>page</body>\r\n"},
+        // A status is "HTTP/1.x", a blank, three digits and a blank or the end.
+        {L"status-2000", httperrNoStatusCode, ""},
+        {L"status-abc-200", httperrNoStatusCode, ""},
+        {L"empty-first-line", httperrNoStatusCode, ""},
+        {L"not-http", httperrNoStatusCode, ""},
+        // Interim answers are skipped, their fields too; a change of protocol nobody asked for is not.
+        {L"early-hints", 0, "hello"},
+        {L"switching", httperrBadFraming, ""},
+        // A blank before the colon would hide how the body is framed.
+        {L"te-blank-colon", httperrBadFraming, ""},
+        {L"length-blank-colon", httperrBadFraming, ""},
+        // Only a redirect is followed: another answer keeps its own document and status.
+        {L"location-200", 0, "hello"},
+        {L"location-404", 404, "gone"},
+        // The rest of a length over 4 GiB is counted in 64 bits (a 32-bit
+        // size_t cut it to 10): all that came is kept.
+        {L"huge-length", httperrBodyIncomplete, std::string(20, 'h')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::wstring(c.name));

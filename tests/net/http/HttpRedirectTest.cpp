@@ -60,6 +60,15 @@ TEST(HttpRedirect, FollowsEachKindOfLocationWithTheRightHostAndNoFragment) {
     }
 }
 
+// A location's bytes go out escaped as they came: an accented name's UTF-8
+// (never widened as signed characters), a TAB as %09.
+TEST(HttpRedirect, ALocationsBytesAreEscapedNotWidened) {
+    THttpCli http;
+    auto result = Fetch(http, RedirectTo(L"/echo/caf%C3%A9%09x"));
+    EXPECT_EQ(result.Status, 200);
+    EXPECT_EQ(result.Body.rfind("GET /echo/caf%C3%A9%09x HTTP/1.0\r\n", 0), 0u) << result.Body;
+}
+
 TEST(HttpRedirect, StopsAtTheLimitOrWhenNotToFollow) {
     THttpCli http;
     http.SetRequestVer(L"1.1");

@@ -21,6 +21,8 @@ TEST(HttpTunnel, FetchesThroughEachKindOfProxy) {
     } cases[] = {
         {"KF_TUNNEL_PORT", L"", test::Origin() + L"/sized/3000", 0, test::BodyBytes(3000)},
         {"KF_TUNNEL_PORT", L"", L"http://inline.test/", 0, "tunnel ok"},
+        // A 2xx to CONNECT has no body, whatever length or coding it names.
+        {"KF_TUNNEL_PORT", L"", L"http://framed.test/", 0, "tunnel ok"},
         {"KF_TUNNEL_AUTH_PORT", L"proxypw", test::Origin() + L"/sized/10", 0, test::BodyBytes(10)},
         {"KF_TUNNEL_HTTP10_PORT", L"proxypw", test::Origin() + L"/sized/10", 0, test::BodyBytes(10)},
         {"KF_TUNNEL_AUTH_PORT", L"wrong", test::Origin() + L"/sized/10", 21407, ""},

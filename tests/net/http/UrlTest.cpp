@@ -20,6 +20,8 @@ TEST(Url, SplitsAndResolvesUrls) {
         TUrlParts expected;
     } cases[] = {
         {L"http://user:pw@host:8080/a/b?x=1", L"", {L"http", L"user", L"pw", L"host", L"8080", L"/a/b?x=1"}},
+        // User information comes percent-encoded ("+" is no blank there).
+        {L"http://car%40ol:p%2Fss%20w%25rd+1@host/", L"", {L"http", L"car@ol", L"p/ss w%rd+1", L"host", L"", L"/"}},
         {L"host/path", L"", {L"", L"", L"", L"host", L"", L"/path"}},
         {L"http://host?q", L"", {L"http", L"", L"", L"host", L"", L"?q"}},
         {L"../d.htm", L"/a/b/c.htm", {L"", L"", L"", L"", L"", L"/a/d.htm"}},
@@ -54,6 +56,9 @@ TEST(Url, TextHelpers) {
         EXPECT_EQ(Base64DecodeBytes(Base64Encode(bytes)), bytes);
     EXPECT_EQ(Base64DecodeBytes("YW\r\nJj"), "abc");
     EXPECT_EQ(EncodeRequestTarget(L"/a b/\u00e9%41"), "/a%20b/%C3%A9%41");
+    // What a target may not carry is escaped, byte by byte as a server sent it.
+    EXPECT_EQ(EncodeTargetBytes("/x\t\"<>\\^`{|}#\x7f\xc3\xa9?a=1&b=[2]"),
+              "/x%09%22%3C%3E%5C%5E%60%7B%7C%7D%23%7F%C3%A9?a=1&b=[2]");
     EXPECT_TRUE(HasControlCharacter(L"a\rb", true));
     EXPECT_TRUE(HasControlCharacter(L"a\tb", false));
     EXPECT_FALSE(HasControlCharacter(L"a\tb", true));

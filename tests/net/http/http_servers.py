@@ -6,7 +6,9 @@ KF_HTTP_PORT, KF_HTTP_PORT2  two servers with the same routes (a second
                              port for redirects to another origin)
 KF_HTTP_REFUSED_PORT         a port nothing listens on
 KF_TUNNEL_PORT               a CONNECT proxy for anyone ("inline.test" gets
-                             an HTTP answer in the packet of the 200)
+                             an HTTP answer in the packet of the 200,
+                             "framed.test" too, after a 200 that names a
+                             length and chunks)
 KF_TUNNEL_AUTH_PORT          a CONNECT proxy offering Basic and Digest that
                              takes only Digest (user "proxyuser", "proxypw")
 KF_TUNNEL_HTTP10_PORT        an HTTP/1.0 CONNECT proxy that closes after its
@@ -31,7 +33,11 @@ also answer as a proxy would):
   /echo                the request header and body as the body
   /sized/N             N bytes (i % 251), with Content-Length
   /chunked             "hello world" in two chunks and a trailer
-  /range/N, /norange/N N bytes; /range honours "Range: bytes=B-" with 206
+  /range/N, /norange/N N bytes; /range honours "Range: bytes=B-", "B-E"
+                       and "-S" with 206; /shortrange answers any range
+                       with its first ten bytes
+  /closes-next/N       N bytes; a later request on the same connection
+                       finds it closed
   /redirect?to=U&code=C  a redirect to U (URL-quoted)
   /loop/N              a redirect to /loop/N+1, for ever
   /basic, /digest, /digest-authint, /ntlm, /ntlm-bad   authentication
@@ -83,12 +89,26 @@ HOSTILE = {
     "header-cut": b"HTTP/1.1 200 OK\r\nContent-",
     "nothing": b"",
     "headerless": b"<HTML>\r\n<body>page</body>\r\n",
+    "status-2000": b"HTTP/1.1 2000 OK\r\nContent-Length: 2\r\n\r\nok",
+    "status-abc-200": b"HTTP/1.1 abc 200 OK\r\nContent-Length: 2\r\n\r\nok",
+    "empty-first-line": b"\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok",
+    "not-http": b"ICY 200 OK\r\nContent-Length: 2\r\n\r\nok",
+    "early-hints": b"HTTP/1.1 103 Early Hints\r\nLink: </style.css>\r\nContent-Length: 99\r\n\r\n"
+                   b"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello",
+    "switching": b"HTTP/1.1 101 Switching Protocols\r\nUpgrade: other\r\n\r\nnot http",
+    "te-blank-colon": b"HTTP/1.1 200 OK\r\nTransfer-Encoding : chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
+    "length-blank-colon": b"HTTP/1.1 200 OK\r\nContent-Length : 5\r\n\r\nhello, and more",
+    "location-200": b"HTTP/1.1 200 OK\r\nLocation: /sized/10\r\nContent-Length: 5\r\n\r\nhello",
+    "location-404": b"HTTP/1.1 404 Not Found\r\nLocation: /sized/10\r\nContent-Length: 4\r\n\r\ngone",
+    # Longer than 32 bits can count: 4 GiB and 10 bytes, of which 20 come.
+    "huge-length": b"HTTP/1.1 200 OK\r\nContent-Length: 4294967306\r\n\r\n" + b"h" * 20,
 }
 
 
 class Handler(socketserver.BaseRequestHandler):
     def setup(self):
         self.buffer = b""
+        self.served = 0  # requests answered on this connection
         self.ntlm_challenge = None
         self.http10 = False
 
@@ -117,6 +137,7 @@ class Handler(socketserver.BaseRequestHandler):
                 request = self.read_request()
                 if request is None or not self.answer(*request):
                     return
+                self.served += 1
         except (ConnectionError, OSError):
             pass
 
@@ -132,7 +153,8 @@ class Handler(socketserver.BaseRequestHandler):
 
     def answer(self, method, target, version, headers, raw, body):
         url = urllib.parse.urlsplit(target)
-        path, query = url.path, urllib.parse.parse_qs(url.query)
+        # Bytes escaped in the query reach the answer's header as they are.
+        path, query = url.path, urllib.parse.parse_qs(url.query, encoding="latin-1")
         keep = version == "HTTP/1.1" and headers.get("connection", "").lower() != "close"
         self.http10 = version == "HTTP/1.0"
         if self.http10 and headers.get("connection", "").lower() == "keep-alive":
@@ -142,19 +164,26 @@ class Handler(socketserver.BaseRequestHandler):
         route = parts[0]
         if route == "echo":
             return self.send(200, b"" if head else raw + body, keep=keep)
-        if route in ("sized", "norange", "range"):
+        if route in ("sized", "norange", "range", "shortrange"):
             data = body_bytes(int(parts[1]))
-            first = headers.get("range", "")
-            if route == "range" and first.startswith("bytes="):
-                begin = int(first[6:].split("-")[0])
-                part = data[begin:]
-                return self.send(206, b"" if head else part, keep=keep, headers=[
-                    f"Content-Range: bytes {begin}-{len(data) - 1}/{len(data)}", "Accept-Ranges: bytes"])
+            asked = headers.get("range", "")
+            if route in ("range", "shortrange") and asked.startswith("bytes="):
+                first, last = asked[6:].split("-")
+                begin = max(len(data) - int(last), 0) if not first else int(first)
+                end = len(data) - 1 if not first or not last else int(last)
+                if route == "shortrange":
+                    end = begin + 9  # ten bytes, whatever was asked
+                return self.send(206, b"" if head else data[begin:end + 1], keep=keep, headers=[
+                    f"Content-Range: bytes {begin}-{end}/{len(data)}", "Accept-Ranges: bytes"])
             if head:
                 self.request.sendall(f"HTTP/1.1 200 OK\r\nContent-Length: {len(data)}\r\n"
                                      f"{'' if keep else 'Connection: close'}\r\n\r\n".encode())
                 return keep
             return self.send(200, data, keep=keep)
+        if route == "closes-next" and self.served:
+            return False  # a kept connection closed instead of an answer
+        if route == "closes-next":
+            return self.send(200, body_bytes(int(parts[1])), keep=keep)
         if route == "close":
             # A body without a length, ended by the close right after it.
             self.request.sendall(b"HTTP/1.0 200 OK\r\n\r\n" + body_bytes(int(parts[1])))
@@ -386,7 +415,11 @@ class Tunnel(socketserver.BaseRequestHandler):
                         return
                     continue
                 established = f"{version} 200 Connection established\r\n\r\n".encode()
-                if host == "inline.test":
+                if host == "framed.test":
+                    # A length or chunks named in the 200 frame nothing.
+                    established = (f"{version} 200 Connection established\r\nContent-Length: 1000\r\n"
+                                   "Transfer-Encoding: chunked\r\n\r\n").encode()
+                if host in ("inline.test", "framed.test"):
                     page = self.inline_page()
                     self.request.sendall(established + f"HTTP/1.0 200 OK\r\nContent-Length: {len(page)}\r\n\r\n"
                                                        .encode() + page)
