@@ -1,5 +1,6 @@
 #include "net/ByteStreams.h"
 
+#include "engine/core/EngineError.h"
 #include "engine/platform/SystemError.h"
 
 #include <algorithm>
@@ -73,6 +74,12 @@ void THandleStream::SetSize(int64_t size) {
     Seek(size);
     Check(SetEndOfFile(file_.Get()));
     Seek(std::min(position, size));
+}
+
+void TBoundedStream::Write(const void* data, size_t count) {
+    if (Position() + static_cast<int64_t>(count) > limit_)
+        throw EEngineError(L"The document is longer than its length of " + std::to_wstring(limit_) + L" bytes");
+    stream_.Write(data, count);
 }
 
 }  // namespace kf

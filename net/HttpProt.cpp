@@ -473,6 +473,7 @@ bool THttpCli::RetryOnNewConnection(uint16_t errCode) {
         return false;
     WriteLog(TLogOption::loProtSpecInfo, L"Kept connection closed before the answer: a new connection");
     retriedClosed_ = true;
+    requestError_ = 0;
     keptConnection_ = sessionUp_ = false;
     sendingBody_ = readyPending_ = closeWhenSent_ = false;
     reader_ = TReader::None;

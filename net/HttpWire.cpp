@@ -8,6 +8,7 @@
 #include "net/HttpSyntax.h"
 #include "net/NetHelpers.h"
 #include "net/NetLogger.h"
+#include "net/SocketError.h"
 
 #include <oleauto.h>
 
@@ -166,6 +167,12 @@ void THttpCli::DataAvailable(uint16_t) {
     if (count > 0 && !ReadingAnswer()) return DropConnection();
     if (count <= 0) {
         WriteLog(TLogOption::loProtSpecInfo, L"**data available. Len=" + std::to_wstring(count));
+        // A reset is no end: a body that only the close ends is cut by it.
+        int error = socket_->LastError;
+        if (count < 0 && (error == WSAECONNRESET || error == WSAECONNABORTED) && ReadingAnswer() && requestError_ == 0) {
+            requestError_ = static_cast<uint16_t>(error);
+            reasonPhrase_ = WinsockErrorText(error) + L" (Error #" + std::to_wstring(error) + L")";
+        }
         return;
     }
     WriteLog(TLogOption::loProtSpecInfo, L"Data available. Len=" + std::to_wstring(count));

@@ -6,11 +6,14 @@
 #include "engine/core/MessageTable.h"
 #include "engine/core/PathText.h"
 #include "engine/core/Text.h"
+#include "engine/core/TextFile.h"
 #include "engine/core/TraceLog.h"
 #include "engine/core/UniqueHandle.h"
 #include "engine/platform/LongPath.h"
 #include "net/ByteStreams.h"
 #include "net/HttpProt.h"
+#include "net/HttpSyntax.h"
+#include "net/Url.h"
 #include "workers/UrlMoniker.h"
 
 namespace kf {
@@ -21,7 +24,10 @@ class TzovWebForm {
 public:
     TzovWebForm() {
         Http.Agent = L"Mozilla/3.0 (compatible)";
-        Http.SetRequestVer(L"1.0");
+        // HTTP/1.1: a server frames a body of unknown length in chunks,
+        // whose end shows, where an HTTP/1.0 answer ends with the close,
+        // which a cut looks like.
+        Http.SetRequestVer(L"1.1");
         Http.FollowRelocation = true;
         Http.LocationChangeMaxCount = 5;
         Http.Timeout = 30;
@@ -37,12 +43,11 @@ namespace {
 // A partial file is continued this many bytes before its end: the last
 // bytes written before a break may not be the server's.
 constexpr int64_t kResumeOverlap = 2048;
-// The longest a GET may take: an hour, and a second more for every 16 KiB
-// the server announced. A server that never ends its document must not
-// hold a silent setup for ever.
-constexpr uint32_t kDownloadBaseSeconds = 3600;
-constexpr int64_t kDownloadSlowestRate = 16 * 1024;
-constexpr uint32_t kDownloadMostSeconds = 7 * 24 * 3600;
+
+// Bounds of a whole download that no answer can raise: a server that never
+// ends its document, or trickles it, must not hold a silent setup for long
+// or fill the disk.
+TDownloadLimits Limits{64LL << 30, 24 * 3600};
 
 std::unique_ptr<TzovWebForm> WebForm;
 TDownloadProgress DownloadProgressCallback;
@@ -96,21 +101,87 @@ bool MonikerDownload(const std::wstring& url, const std::wstring& fileName, bool
     return light.Download(false, available);
 }
 
-uint32_t DownloadTimeLimit(int64_t announced) {
-    const int64_t seconds = kDownloadBaseSeconds + std::max<int64_t>(announced, 0) / kDownloadSlowestRate;
-    return static_cast<uint32_t>(std::min<int64_t>(seconds, kDownloadMostSeconds));
+// A header field's value; empty when the answer has none.
+std::wstring HeaderValue(const THttpCli& http, const wchar_t* name) {
+    for (const std::wstring& line : http.ReceivedHeader()) {
+        const size_t colon = line.find(L':');
+        if (colon != std::wstring::npos && SameTextAscii(Trim(line.substr(0, colon)), name))
+            return Trim(line.substr(colon + 1));
+    }
+    return {};
 }
 
-// The answer is the whole document, or the rest of it from Offset. A
-// document that ended with the connection has the length HEAD announced.
-bool CompleteAnswer(const THttpCli& http, int64_t offset, int64_t fileSize, int64_t announced) {
+// What tells one version of a document from another: its strong entity
+// tag, else the date of its last change; empty when the answer names
+// neither (a weak tag cannot ask for a range).
+std::wstring Validator(const THttpCli& http) {
+    std::wstring value = HeaderValue(http, L"ETag");
+    if (value.empty() || value.starts_with(L"W/")) value = HeaderValue(http, L"Last-Modified");
+    return HasControlCharacter(value, false) ? std::wstring() : value;
+}
+
+// The validator of the document a partial file holds the start of, kept
+// beside it while the download is not complete.
+std::wstring ValidatorFile(const std::wstring& fileName) { return fileName + L".validator"; }
+
+std::wstring PartValidator(const std::wstring& fileName) {
+    std::vector<std::wstring> lines;
+    return ReadUtf8Lines(ValidatorFile(fileName), lines) && lines.size() == 1 ? lines[0] : std::wstring();
+}
+
+void RecordPartValidator(const std::wstring& fileName, const std::wstring& validator) {
+    const std::wstring record = ValidatorFile(fileName);
+    DeleteFileW(ExtendedLengthPath(record).c_str());
+    if (!validator.empty()) SaveUtf8Lines(record, {validator}, false);
+}
+
+// The document's whole length as an answer names it: the length of a 200,
+// the total of a 206's range; -1 when unknown.
+int64_t AnsweredTotal(const THttpCli& http) {
+    if (http.StatusCode() == 200) return http.ContentLength();
+    TContentRange range;
+    return http.StatusCode() == 206 && ParseContentRange(HeaderValue(http, L"Content-Range"), range) ? range.Total : -1;
+}
+
+// One GET of the document into File from Offset (the whole of it from 0).
+struct TDocumentGet {
+    const std::wstring& FileName;
+    TStream& File;
+    int64_t Offset;
+    int64_t Announced;  // the length HEAD named; -1 when none
+    const std::wstring& Validator;  // HEAD's
+};
+
+// The header of each answer the GET meets decides whether its body goes
+// into the file: only the document's, never an error page, a redirect's
+// page or the rest of another version of the document.
+void AnswerHeader(THttpCli& http, const TDocumentGet& get, TBoundedStream& body) {
+    http.ReceiveStream = nullptr;
+    const int status = http.StatusCode();
+    if (status != 200 && status != 206) return;
+    const int64_t total = AnsweredTotal(http);
+    const std::wstring validator = Validator(http);
+    const bool otherVersion = status == 206 && !validator.empty() && validator != get.Validator;
+    if (otherVersion || (get.Announced >= 0 && total >= 0 && total != get.Announced)) return http.Abort();
+    // The file never grows past the length announced, or the limit.
+    body.SetLimit(total >= 0 ? total : get.Announced >= 0 ? get.Announced : Limits.Bytes);
+    if (status == 200) {
+        RecordPartValidator(get.FileName, validator);
+        DownloadedBytes = 0;
+    }
+    ExpectedBytes = std::max<int64_t>(total, 0);
+    http.ReceiveStream = &body;
+}
+
+// The file holds the whole document: a 200, or a 206 for the rest from
+// Offset, that ended without error, and as long as the document when its
+// length is known (a body ended by the close that names none cannot show
+// whether it was cut).
+bool CompleteAnswer(const THttpCli& http, const TDocumentGet& get) {
     if (http.RequestError() != 0) return false;
-    const int64_t length = http.ContentLength();
-    const bool wholeKnown = length >= 0 || announced >= 0;
-    if (http.StatusCode() == 200) return !wholeKnown || fileSize == (length >= 0 ? length : announced);
-    if (http.StatusCode() == 206 && offset > 0)
-        return !wholeKnown || fileSize == (length >= 0 ? offset + length : announced);
-    return false;
+    if (http.StatusCode() != 200 && !(http.StatusCode() == 206 && get.Offset > 0)) return false;
+    const int64_t total = get.Announced >= 0 ? get.Announced : AnsweredTotal(http);
+    return total < 0 || get.File.Size() == total;
 }
 
 // Reports the bytes so far; false when the callback asks to stop.
@@ -119,21 +190,33 @@ bool ReportBytes() {
     return Report(percent, DownloadProgressText(DownloadedBytes, ExpectedBytes != 0, percent));
 }
 
-void HttpDocData(THttpCli& http, int len) {
-    DownloadedBytes += len;
-    if (!ReportBytes()) http.Abort();
-}
-
-// What the answer's header says of the size: the whole document for a 200,
-// the offset and the rest for a 206.
-void HttpHeaderEnd(const THttpCli& http, int64_t offset) {
-    const int64_t length = http.ContentLength();
-    if (http.StatusCode() == 200) {
-        DownloadedBytes = 0;
-        ExpectedBytes = std::max<int64_t>(length, 0);
-    } else if (http.StatusCode() == 206) {
-        ExpectedBytes = length >= 0 ? offset + length : 0;
+bool GetDocument(THttpCli& http, const TDocumentGet& get) {
+    DownloadedBytes = get.Offset;
+    http.ContentRangeBegin = get.Offset > 0 ? IntToText(get.Offset) : L"";
+    http.ContentRangeEnd.clear();
+    get.File.SetSize(get.Offset);
+    get.File.Seek(get.Offset);
+    TBoundedStream body(get.File, Limits.Bytes);
+    // The rest of the document only while it is still the version the part holds.
+    http.OnBeforeHeaderSend = [&get](THttpCli*, const std::wstring&, std::vector<std::wstring>& lines) {
+        if (get.Offset > 0) lines.push_back(L"If-Range: " + get.Validator);
+    };
+    http.OnHeaderEnd = [&get, &body](THttpCli* sender) { AnswerHeader(*sender, get, body); };
+    http.OnDocData = [](THttpCli* sender, const void*, int len) {
+        DownloadedBytes += len;
+        if (!ReportBytes()) sender->Abort();
+    };
+    bool raised = false;
+    try {
+        http.Get();
+    } catch (const std::exception&) {
+        raised = true;
     }
+    http.ReceiveStream = nullptr;
+    http.OnBeforeHeaderSend = nullptr;
+    http.OnHeaderEnd = nullptr;
+    http.OnDocData = nullptr;
+    return !raised && CompleteAnswer(http, get);
 }
 
 bool HttpDownload(const std::wstring& url, const std::wstring& fileName, const TProxySettings& proxy, bool resume) {
@@ -143,53 +226,62 @@ bool HttpDownload(const std::wstring& url, const std::wstring& fileName, const T
     http.ProxyPort = proxy.Port;
     http.ProxyUsername = proxy.User;
     http.ProxyPassword = proxy.Password;
-    http.OnDocData = nullptr;
-    http.OnHeaderEnd = nullptr;
     // A cancel is asked from the start, also while the server sends nothing
     // that counts: a header that trickles in, or silence.
     http.OnWaiting = [](THttpCli* sender) {
         if (!ReportBytes()) sender->Abort();
     };
-    http.RequestTimeLimit = 0;
+    const DWORD started = GetTickCount();
+    const auto timeLeft = [&] {
+        const DWORD spent = (GetTickCount() - started) / 1000;
+        return Limits.Seconds > spent ? Limits.Seconds - spent : 1;
+    };
     const int64_t existing = static_cast<int64_t>(GetFileSize64(fileName));
     DownloadedBytes = existing;
     ExpectedBytes = 0;
     // After a 206 the client holds the range that answer named.
     http.ContentRangeBegin.clear();
     http.ContentRangeEnd.clear();
+    http.RequestTimeLimit = timeLeft();
     try {
         http.Head();
     } catch (const std::exception&) {
         // Judged by the status code.
     }
-    if (http.StatusCode() >= 400) return false;
-    const int64_t announced = http.StatusCode() == 200 ? http.ContentLength() : -1;
-    http.RequestTimeLimit = DownloadTimeLimit(announced);
-
-    const int64_t offset = resume && existing > kResumeOverlap ? existing - kResumeOverlap : 0;
-    DownloadedBytes = offset;
-    http.ContentRangeBegin = offset > 0 ? IntToText(offset) : L"";
-    http.ContentRangeEnd.clear();
-    UniqueHandle file(CreateFileW(ExtendedLengthPath(fileName).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                  FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return false;
-    THandleStream stream(std::move(file));
-    bool raised = false;
-    try {
-        stream.SetSize(offset);
-        stream.Seek(offset);
-        http.ReceiveStream = &stream;
-        http.OnHeaderEnd = [offset](THttpCli* sender) { HttpHeaderEnd(*sender, offset); };
-        http.OnDocData = [](THttpCli* sender, const void*, int len) { HttpDocData(*sender, len); };
-        http.Get();
-    } catch (const std::exception&) {
-        raised = true;
+    if (http.StatusCode() >= 400) {
+        http.OnWaiting = nullptr;
+        return false;
     }
-    http.ReceiveStream = nullptr;
-    http.OnDocData = nullptr;
-    http.OnHeaderEnd = nullptr;
+    const int64_t announced = http.StatusCode() == 200 ? http.ContentLength() : -1;
+    const std::wstring validator = Validator(http);
+    // A part is continued only when it is the start of this very version of
+    // the document and no longer than it.
+    const bool samePart = !validator.empty() && PartValidator(fileName) == validator;
+    const bool fits = announced < 0 || existing <= announced;
+    const int64_t offset = resume && samePart && fits && existing > kResumeOverlap ? existing - kResumeOverlap : 0;
+
+    UniqueHandle handle(CreateFileW(ExtendedLengthPath(fileName).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle) {
+        http.OnWaiting = nullptr;
+        return false;
+    }
+    THandleStream file(std::move(handle));
+    bool fetched = false;
+    try {
+        http.RequestTimeLimit = timeLeft();
+        fetched = GetDocument(http, {fileName, file, offset, announced, validator});
+        // A range the server cannot serve: the part is no start of the document.
+        if (!fetched && offset > 0 && http.StatusCode() == 416) {
+            http.RequestTimeLimit = timeLeft();
+            fetched = GetDocument(http, {fileName, file, 0, announced, validator});
+        }
+        if (fetched) RecordPartValidator(fileName, L"");
+    } catch (const EEngineError&) {
+        fetched = false;  // the file or its record could not be written
+    }
     http.OnWaiting = nullptr;
-    return !raised && CompleteAnswer(http, offset, stream.Size(), announced);
+    return fetched;
 }
 
 }  // namespace
@@ -199,6 +291,8 @@ void CreateWebForm() { WebForm = std::make_unique<TzovWebForm>(); }
 void FreeWebForm() { WebForm.reset(); }
 
 void SetDownloadNotifyWindow(HWND window) { DownloadNotifyWindow = window; }
+
+TDownloadLimits& DownloadLimits() { return Limits; }
 
 std::wstring DownloadProgressText(int64_t received, bool totalKnown, int32_t percent) {
     std::wstring text = GroupThousands(static_cast<unsigned long long>(std::max<int64_t>(received, 0)),

@@ -34,12 +34,23 @@ void FreeWebForm();
 void SetDownloadNotifyWindow(HWND window);
 
 // Url into FileName. With Resume a partial file of more than 2048 bytes is
-// continued from 2048 bytes before its end; otherwise the file starts over.
-// True only for a complete document: a 200 answer, or a 206 answer for the
-// range asked for, whose length matches what the server announced. Needs
-// the web form.
+// continued from 2048 bytes before its end when it is the start of the same
+// version of the document (its validator, kept beside it as FileName +
+// ".validator", still matches) and no longer than the document; otherwise
+// the file starts over. True only for a complete document: a 200 answer,
+// or a 206 answer for the rest asked for, whose length matches what the
+// server announced. No other answer's body enters the file. Needs the web
+// form.
 bool DownloadUrlToFile(const std::wstring& url, const std::wstring& fileName, const TProxySettings& proxy,
                        bool resume, TDownloadProgress progress);
+
+// What a download may take at the most, whatever its server announces:
+// bytes in its file and seconds in all.
+struct TDownloadLimits {
+    int64_t Bytes;
+    uint32_t Seconds;
+};
+TDownloadLimits& DownloadLimits();
 
 // The progress text: the count grouped by thousands, "bytes received" and,
 // with a known total, the percentage.

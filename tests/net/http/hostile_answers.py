@@ -14,7 +14,8 @@ endless ones end only then):
   chunk-0x         a chunk size line "0x10"
   chunk-longer     a chunk with more data than its size
   trickle          a header sent one byte at a time, for ever
-  endless-chunked  chunks for ever"""
+  endless-chunked  chunks for ever
+  chunked-100k     a chunked document of 100,000 bytes"""
 import time
 
 DOCUMENT = b"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello"
@@ -30,7 +31,7 @@ FIXED = {
     "chunk-0x": CHUNKED + b"\r\n0x10\r\n0123456789abcdef\r\n0\r\n\r\n",
     "chunk-longer": CHUNKED + b"\r\n5\r\nhello, world\r\n0\r\n\r\n",
 }
-NAMES = set(FIXED) | {"endless-after", "lf-flood", "trickle", "endless-chunked"}
+NAMES = set(FIXED) | {"endless-after", "lf-flood", "trickle", "endless-chunked", "chunked-100k"}
 
 
 def answer(sock, name):
@@ -52,6 +53,11 @@ def answer(sock, name):
             while True:
                 sock.sendall(b"s")
                 time.sleep(0.02)
+        elif name == "chunked-100k":
+            sock.sendall(CHUNKED + b"\r\n" + b"4000\r\n" + b"k" * 0x4000 + b"\r\n")
+            for _ in range(5):
+                sock.sendall(b"4000\r\n" + b"k" * 0x4000 + b"\r\n")
+            sock.sendall(b"6a0\r\n" + b"k" * 0x6a0 + b"\r\n0\r\n\r\n")
         elif name == "endless-chunked":
             sock.sendall(CHUNKED + b"\r\n")
             while True:

@@ -67,51 +67,89 @@ protected:
     std::wstring target = work / L"block.7zip";
 };
 
-// What a partial file, the resume flag and the server's way with ranges
-// make of one download.
-TEST_F(WebDownload, PartialFilesResumeOrStartOverAsTheServerAnswers) {
+// A partial file that nothing records the document of, and one longer
+// than the document, start over whatever the resume flag says.
+TEST_F(WebDownload, PartsOfUnknownOriginStartOver) {
     const std::string whole = Document(70000);
-    struct TCase {
-        const wchar_t* Path;
-        std::string Partial;  // the file before the download; "-" for none
-        bool Resume;
-        bool Fetched;
-        const char* Request;  // the GET the server saw
-    };
-    const TCase cases[] = {
-        {L"range/70000", "-", true, true, "GET /range/70000"},
-        // 2048 bytes before the end of the partial file.
-        {L"range/70000", whole.substr(0, 30000), true, true, "GET /range/70000 bytes=27952-"},
-        {L"range/70000", whole.substr(0, 2048), true, true, "GET /range/70000"},
-        {L"range/70000", std::string(30000, 'x'), false, true, "GET /range/70000"},
-        // The whole document again in a 200: the file starts over.
-        {L"norange/70000", std::string(30000, 'x'), true, true, "GET /norange/70000 bytes=27952-"},
-        {L"badrange/70000", whole.substr(0, 30000), true, false, "GET /badrange/70000 bytes=27952-"},
-        {L"cutonce/70000", "-", true, false, "GET /cutonce/70000"},
-    };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << std::string(c.Path, c.Path + wcslen(c.Path)) << " partial "
-                                        << c.Partial.size() << " resume " << c.Resume);
-        DeleteFileW(target.c_str());
-        if (c.Partial != "-") WriteBytes(target, c.Partial);
-        ResetServer();
-        EXPECT_EQ(Download(c.Path, c.Resume), c.Fetched);
-        if (c.Fetched) {
+    for (const std::string& partial : {whole.substr(0, 30000), std::string(30000, 'x'), std::string(80000, 'x')}) {
+        for (bool resume : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "partial " << partial.size() << " resume " << resume);
+            WriteBytes(target, partial);
+            ResetServer();
+            EXPECT_TRUE(Download(L"range/70000", resume));
             EXPECT_TRUE(ReadBytes(target) == whole);
+            EXPECT_EQ(ServerLog(), "HEAD /range/70000\nGET /range/70000\n");
         }
-        const std::string log = ServerLog();
-        EXPECT_NE(log.find(std::string(c.Request) + "\n"), std::string::npos) << log;
     }
 }
 
-// A run cut off mid-body leaves its part, which the next run continues.
-TEST_F(WebDownload, ADownloadCutOffIsResumedByTheNextAttempt) {
-    EXPECT_FALSE(Download(L"cutonce/90000", true));
-    const size_t part = ReadBytes(target).size();
-    EXPECT_GT(part, 2048u);
-    EXPECT_TRUE(Download(L"cutonce/90000", true));
-    EXPECT_TRUE(ReadBytes(target) == Document(90000));
-    EXPECT_NE(ServerLog().find("GET /cutonce/90000 bytes=" + std::to_string(part - 2048) + "-"), std::string::npos);
+// A run cut off mid-body leaves its part, which the next run continues
+// while the server still has that version of the document: as the rest of
+// it from the right byte (a 416 starts over), never another range.
+TEST_F(WebDownload, APartIsResumedOnlyAsTheRestOfItsDocument) {
+    struct TCase {
+        const wchar_t* Mode;
+        bool Fetched;
+        bool Ranged;  // the GET asked for the rest
+    } cases[] = {
+        {L"range", true, true},       {L"norange", true, true}, {L"badrange", false, true},
+        {L"shortrange", false, true}, {L"r416", true, true},    {L"plain", true, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::wstring(c.Mode));
+        DeleteFileW(target.c_str());
+        ResetServer();
+        EXPECT_FALSE(Download(L"cutonce/90000", true));
+        const size_t part = ReadBytes(target).size();
+        EXPECT_GT(part, 2048u);
+        ResetServer();
+        EXPECT_EQ(Download(std::wstring(c.Mode) + L"/90000", true), c.Fetched);
+        if (c.Fetched) {
+            EXPECT_TRUE(ReadBytes(target) == Document(90000));
+        }
+        const std::string asked = "GET /" + WideToUtf8(c.Mode) + "/90000 bytes=" + std::to_string(part - 2048) + "-\n";
+        EXPECT_EQ(ServerLog().find(asked) != std::string::npos, c.Ranged) << ServerLog();
+    }
+}
+
+// A part of an older version of the document is not completed from the
+// new one, even of the same size: the new one comes whole.
+TEST_F(WebDownload, APartOfAnotherVersionIsNotCompletedFromThisOne) {
+    test::AskMediaServer(L"store/doc", Document(90000));
+    EXPECT_FALSE(Download(L"cutonce/doc", true));
+    const std::string changed(90000, 'n');
+    test::AskMediaServer(L"store/doc", changed);
+    EXPECT_TRUE(Download(L"range/doc", true));
+    EXPECT_TRUE(ReadBytes(target) == changed);
+}
+
+// No error page, redirect page or page of a refused range ever enters the
+// file: a refused download leaves the file as it was, and the next one
+// starts from there.
+TEST_F(WebDownload, AnErrorAnswersBodyNeverEntersTheFile) {
+    EXPECT_FALSE(Download(L"limited/100000", true));
+    EXPECT_EQ(ReadBytes(target), "");
+    EXPECT_TRUE(Download(L"limited/100000", true));
+    EXPECT_TRUE(ReadBytes(target) == Document(100000));
+
+    DeleteFileW(target.c_str());
+    EXPECT_FALSE(Download(L"loop/0", true));
+    EXPECT_EQ(ReadBytes(target), "");
+}
+
+// A download never writes past the length HEAD announced, nor past its own
+// byte limit when nothing was announced.
+TEST_F(WebDownload, TheFileNeverGrowsPastTheAnnouncedLengthOrTheLimit) {
+    EXPECT_FALSE(Download(L"hostile/chunked-100k", false));
+    EXPECT_LE(ReadBytes(target).size(), 5u);
+
+    const TDownloadLimits saved = DownloadLimits();
+    DownloadLimits().Bytes = 1000;
+    DeleteFileW(target.c_str());
+    EXPECT_FALSE(Download(L"hostile/unsized-endless-chunked", false));
+    EXPECT_LE(ReadBytes(target).size(), 1000u);
+    DownloadLimits() = saved;
+
 }
 
 // Answers that are no document: an error on HEAD fails without a GET; a

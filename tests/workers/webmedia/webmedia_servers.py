@@ -14,18 +14,28 @@ with MODE one of
   badrange  a Range is answered with a 206 for another first byte
   basic     as range, for the user "tester" with the password "Secret1"
   slow      as range, the body in 40 parts over about 4 seconds
+  plain     as range, without an ETag (nothing tells one version from another)
+  limited   the first GET of NAME is refused with a 503 and its page; later
+            ones behave as range
+  r416      a Range is answered with a 416 and its page
+  shortrange  a Range is answered with its first ten bytes
+Each document has a strong ETag of its bytes (but under plain); a range
+is sent only while "If-Range" names that tag.
 and further
   /status/N   status N;   /loop/N   a redirect to /loop/N+1, for ever
   /away/PATH  a redirect to /PATH on the second server
   /hostile/NAME  for GET the answer NAME of hostile_answers.py, for HEAD
-              a plain 200 of 5 bytes (the trickle trickles for both)
+              a plain 200 of 5 bytes (the trickle trickles for both); under
+              /hostile/unsized-NAME the HEAD answer names no length
   /log        the request lines so far ("METHOD PATH RANGE", and "+auth"
               when the request carried credentials), one a line
   /reset      forgets the log and the cut-offs
-Every answer closes the connection (HTTP/1.0 style).
+Every answer closes the connection (HTTP/1.0 style); error pages and
+redirects carry a page.
 
 Usage: webmedia_servers.py COMMAND [ARGS...]; exits with COMMAND's code."""
 import base64
+import hashlib
 import os
 import socketserver
 import subprocess
@@ -36,7 +46,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "net", "http"))
 import hostile_answers  # noqa: E402
 
-STORE, CUT, LOG = {}, set(), []
+STORE, CUT, LIMITED, LOG = {}, set(), set(), []
 LOCK = threading.Lock()
 BASIC = "Basic " + base64.b64encode(b"tester:Secret1").decode()
 SECOND_PORT = [0]
@@ -88,34 +98,50 @@ class Handler(socketserver.StreamRequestHandler):
             with LOCK:
                 LOG.clear()
                 CUT.clear()
+                LIMITED.clear()
             return self.send(200)
         if mode == "status":
             return self.send(int(name), b"status body")
         if mode == "loop":
-            return self.send(302, headers=[f"Location: /loop/{int(name) + 1}"])
+            return self.send(302, b"<p>moved on</p>", headers=[f"Location: /loop/{int(name) + 1}"])
         if mode == "away":
             return self.send(302, headers=[f"Location: http://127.0.0.1:{SECOND_PORT[0]}/{name}"])
         if mode == "hostile":
+            unsized = name.startswith("unsized-")
+            name = name.removeprefix("unsized-")
+            if self.method == "HEAD" and unsized:
+                self.wfile.write(b"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n")
+                return
             if self.method == "HEAD" and name != "trickle":
                 return self.send(200, length=5)
             return hostile_answers.answer(self.connection, name)
         data = document(name)
-        if data is None or mode not in ("range", "norange", "cutonce", "badrange", "basic", "slow"):
+        modes = ("range", "norange", "cutonce", "badrange", "basic", "slow", "plain", "limited", "r416", "shortrange")
+        if data is None or mode not in modes:
             return self.send(404, b"no such document")
+        tag = [] if mode == "plain" else [f'ETag: "{hashlib.sha256(data).hexdigest()[:16]}"']
+        if mode == "limited" and self.method == "GET":
+            with LOCK:
+                first = name not in LIMITED
+                LIMITED.add(name)
+            if first:
+                return self.send(503, b"<html>" + b"slow down " * 298 + b"</html>", headers=["Retry-After: 1"])
         if mode == "basic" and headers.get("authorization") != BASIC:
             return self.send(401, b"who are you", headers=['WWW-Authenticate: Basic realm="kf"'])
         begin = int(asked[6:].split("-")[0]) if asked.startswith("bytes=") else None
+        if "if-range" in headers and [f"ETag: {headers['if-range']}"] != tag:
+            begin = None  # another version: the whole of it
         if mode == "cutonce" and self.method == "GET":
             with LOCK:
                 first = name not in CUT
                 CUT.add(name)
             if first:
                 part = data[begin or 0:]
-                self.send(200 if begin is None else 206, part[:len(part) // 2], length=len(part), headers=[
-                    f"Content-Range: bytes {begin}-{len(data) - 1}/{len(data)}"] if begin is not None else [])
+                self.send(200 if begin is None else 206, part[:len(part) // 2], length=len(part), headers=tag + (
+                    [f"Content-Range: bytes {begin}-{len(data) - 1}/{len(data)}"] if begin is not None else []))
                 return
         if mode == "slow" and begin is None:
-            self.send(200, b"", length=len(data))
+            self.send(200, b"", length=len(data), headers=tag)
             step = len(data) // 40 + 1
             for offset in range(0, len(data), step):
                 self.wfile.write(data[offset:offset + step])
@@ -123,9 +149,12 @@ class Handler(socketserver.StreamRequestHandler):
                 time.sleep(0.1)
             return
         if begin is None or mode == "norange":
-            return self.send(200, data, headers=["Accept-Ranges: bytes"])
+            return self.send(200, data, headers=["Accept-Ranges: bytes"] + tag)
+        if mode == "r416":
+            return self.send(416, b"<html>no such range</html>", headers=[f"Content-Range: bytes */{len(data)}"])
         shown = begin + 1 if mode == "badrange" else begin
-        return self.send(206, data[begin:], headers=[f"Content-Range: bytes {shown}-{len(data) - 1}/{len(data)}"])
+        end = begin + 9 if mode == "shortrange" else len(data) - 1
+        return self.send(206, data[begin:end + 1], headers=tag + [f"Content-Range: bytes {shown}-{end}/{len(data)}"])
 
 
 class Server(socketserver.ThreadingTCPServer):
