@@ -9,7 +9,7 @@ CACHE=${KF_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/kestrelforge-deps}
 
 PACKAGES="g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64
   mingw-w64-tools libz-mingw-w64-dev wine wine64 xvfb xauth cmake ninja-build ccache
-  msitools wixl osslsigncode openssl 7zip python3 googletest dpkg-dev make"
+  msitools wixl osslsigncode openssl 7zip python3 googletest dpkg-dev make nginx"
 
 missing_packages() {
     for p in $PACKAGES; do
