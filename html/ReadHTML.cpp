@@ -465,19 +465,27 @@ void THtmlParser::FinishParse() {
     Buffer = Main;
 }
 
-// Over 400 links make links no tab stops; the count stops at 401.
-void THtmlParser::PreScanLinks() {
+// Over 400 links make links no tab stops. The style elements' texts are
+// kept: a sheet after the start of the content styles the whole document,
+// as in a browser, so what the body start finds unread is read then.
+void THtmlParser::PreScanDocument() {
     const int position = Buffer->Position();
     const int sourcePosition = SourcePosition;
     PreScan = true;
+    StyleElements.clear();
     try {
         int links = 0;
         GetCh();
-        for (Next(); Sy != Symbol::EofSy && links <= 400; Next())
+        for (Next(); Sy != Symbol::EofSy; Next()) {
             if (Sy == Symbol::ASy && Attributes.Find(Symbol::HrefSy)) ++links;
+            if (Sy == Symbol::ScriptSy) ReadRawBody(L"</script");
+            if (Sy != Symbol::StyleSy) continue;
+            const int at = TagIndex;
+            StyleElements.push_back({at, ReadRawBody(L"</style")});
+        }
         Document->NoLinkTabStops = links > 400;
     } catch (const EEngineError&) {
-        // a document that ends in a comment is counted no further
+        // a document that ends in a comment is scanned no further
     }
     IncludeStack.clear();
     Buffer = Main;
@@ -491,7 +499,7 @@ void THtmlParser::PreScanLinks() {
 void THtmlParser::ParseHTML(ThtDocument& document, THtmlParserEvents events) {
     Events = std::move(events);
     InitializeParse(document);
-    PreScanLinks();
+    PreScanDocument();
     try {
         GetCh();
         Next();

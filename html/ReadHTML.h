@@ -98,7 +98,7 @@ private:
     // Parse set-up and the steps shared by the element procedures
     void InitializeParse(ThtDocument& document);
     void FinishParse();
-    void PreScanLinks();
+    void PreScanDocument();
     void FinishSection();
     void NewSection();
     void EnsureSection();
@@ -185,6 +185,17 @@ private:
     void DoLink();
     std::wstring ReadRawBody(std::wstring_view endTag);
     void DoStyle();
+    // The document's style elements, from the scan before the parse; those
+    // the body start finds unread are read then (Read: the rules are in the
+    // style list).
+    struct TStyleElement {
+        int Position;  // of the STYLE tag
+        std::wstring Text;
+        bool Read = false;
+    };
+    std::vector<TStyleElement> StyleElements;
+    void ReadLateSheets();
+    void ReadSheetText(const std::wstring& text);
     // Folder is where the sheet's own @import addresses are resolved.
     void ReadStyleSheet(TBuffer& sheet, const std::wstring& linkPath, bool linked, const std::wstring& folder,
                         int depth);

@@ -167,6 +167,7 @@ void THtmlParser::DoBodyTag() {
 void THtmlParser::StartBody(const TAttributeList& attributes) {
     BodyStarted = true;
     if (!BodyBlock) return;
+    ReadLateSheets();
     Section.reset();
     TProperties& body = PushTag(L"body", attributes);
     int marginWidth = MarginWidth, marginHeight = MarginHeight;

@@ -1,6 +1,9 @@
 // The parser's head elements: TITLE, BASE, META (which may switch the
 // character set of what follows), LINK and STYLE (style sheets read into the
 // document's style list), BGSOUND, SCRIPT and OBJECT with its PARAMs.
+#include <algorithm>
+#include <utility>
+
 #include "engine/core/Text.h"
 #include "engine/core/TextFile.h"
 #include "html/PanelObj.h"
@@ -161,9 +164,23 @@ void THtmlParser::ReadStyleSheet(TBuffer& sheet, const std::wstring& linkPath, b
     }
 }
 
-// The caller's Next reads what follows the end tag.
+// The caller's Next reads what follows the end tag. A sheet read when the
+// body started is passed over.
 void THtmlParser::DoStyle() {
+    const int at = TagIndex;
     const std::wstring text = ReadRawBody(L"</style");
+    const auto known = std::lower_bound(StyleElements.begin(), StyleElements.end(), at,
+                                        [](const TStyleElement& e, int position) { return e.Position < position; });
+    if (known != StyleElements.end() && known->Position == at && std::exchange(known->Read, true)) return;
+    ReadSheetText(text);
+}
+
+void THtmlParser::ReadLateSheets() {
+    for (TStyleElement& element : StyleElements)
+        if (!std::exchange(element.Read, true)) ReadSheetText(element.Text);
+}
+
+void THtmlParser::ReadSheetText(const std::wstring& text) {
     TBuffer sheet(std::wstring_view(text), L"style");
     ReadStyleSheet(sheet, L"", false, DocumentFolder(), 0);
 }

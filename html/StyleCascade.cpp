@@ -25,18 +25,15 @@ constexpr TInherit InheritanceOf(int index) {
 
 bool IsLinkFontProp(int index) { return index <= piBackgroundColor && index != piTextAlign; }
 
-// The element's classes one by one, then all of them as one sorted compound
-// (the form a rule key gives a compound of several classes); one empty entry
-// when it has none.
-std::vector<std::wstring> ClassRuns(std::wstring_view classes) {
-    std::vector<std::wstring> runs = SplitClasses(LowerCase(Trim(classes)));
-    if (runs.size() > 1) {
-        std::vector<std::wstring> sorted = runs;
-        std::sort(sorted.begin(), sorted.end());
-        std::wstring whole;
-        for (const std::wstring& c : sorted) whole += (whole.empty() ? L"" : L".") + c;
-        runs.push_back(whole);
-    }
+// The element's classes one by one, then each compound of several classes
+// that the rules name (sorted, the form a rule key gives it) and the element
+// has all of; one empty entry when it has none.
+std::vector<std::wstring> ClassRuns(std::wstring_view classes, const TStyleList& styles) {
+    const std::wstring lower = LowerCase(Trim(classes));
+    std::vector<std::wstring> runs = SplitClasses(lower);
+    if (runs.size() > 1)
+        for (const std::wstring& compound : styles.ClassCompounds())
+            if (ClassesContained(compound, lower)) runs.push_back(compound);
     if (runs.empty()) runs.emplace_back();
     return runs;
 }
@@ -94,7 +91,7 @@ std::vector<const TProperties*> TProperties::MatchingRules(const TStyleList& sty
     };
     const TSelectorSubject subject{LowerCase(e.Tag), L"", LowerCase(e.ID), LowerCase(e.Pseudo)};
     if (subject.Tag == L"a" && !subject.Pseudo.empty()) add(styles.Find(L"::" + subject.Pseudo));
-    const std::vector<std::wstring> runs = ClassRuns(e.Classes);
+    const std::vector<std::wstring> runs = ClassRuns(e.Classes, styles);
     for (const std::wstring& c : runs)
         for (const std::wstring& key : ExactRuleKeys({subject.Tag, c, subject.ID, subject.Pseudo}))
             add(styles.Find(key));

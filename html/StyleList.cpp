@@ -4,6 +4,7 @@
 
 #include "engine/core/Text.h"
 #include "html/StyleColors.h"
+#include "html/StyleSelectors.h"
 #include "html/StyleValues.h"
 
 namespace kf {
@@ -11,6 +12,9 @@ namespace kf {
 TProperties& TStyleList::NewRule(const std::wstring& key) {
     auto rule = std::make_unique<TProperties>(QuirksLayout);
     rule->ElemTag = key;
+    if (const std::vector<TSelectorRecord> records = SplitSelectorKey(key);
+        !records.empty() && records[0].Class.find(L'.') != std::wstring::npos)
+        classCompounds_.insert(records[0].Class);
     TProperties& added = *rule;
     rules_.insert_or_assign(key, std::move(rule));
     return added;
@@ -80,6 +84,7 @@ void TStyleList::PropagateBodyColor(const TProperties& bodyRule) {
 
 void TStyleList::Clear() {
     rules_.clear();
+    classCompounds_.clear();
     DefaultProps = nullptr;
     BeforeClearFound = false;
     seqNo_ = 10;

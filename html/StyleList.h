@@ -4,6 +4,7 @@
 // that keys sharing a prefix sit together; and the built-in style sheet.
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "html/StyleProperties.h"
@@ -42,6 +43,9 @@ public:
 
     const TProperties* Find(std::wstring_view key) const;
     const TRules& Rules() const { return rules_; }
+    // The class lists of two or more classes that keys name for their
+    // subject, each sorted and joined with "." ("a.c" for "p.c.a").
+    const std::set<std::wstring>& ClassCompounds() const { return classCompounds_; }
     int Count() const { return static_cast<int>(rules_.size()); }
 
     bool QuirksLayout;
@@ -59,6 +63,7 @@ private:
     void AddDefaultRules(const TStyleDefaults& settings);
 
     TRules rules_;
+    std::set<std::wstring> classCompounds_;
     int seqNo_ = 10;
 };
 

@@ -19,6 +19,31 @@ bool IsSelectorChar(wchar_t c) {
            c == L'_' || IsDigit(c) || std::iswalpha(c);
 }
 
+// The brackets and quotes open at a point of a declaration or statement:
+// what stands inside them ends neither.
+class TOpenBrackets {
+public:
+    bool Empty() const { return expected_.empty(); }
+    void Take(wchar_t ch) {
+        const bool inString = !Empty() && (expected_.back() == L'"' || expected_.back() == L'\'');
+        if (!Empty() && ch == expected_.back())
+            expected_.pop_back();
+        else if (inString)
+            return;
+        else if (ch == L'"' || ch == L'\'')
+            expected_ += ch;
+        else if (ch == L'(')
+            expected_ += L')';
+        else if (ch == L'[')
+            expected_ += L']';
+        else if (ch == L'{')
+            expected_ += L'}';
+    }
+
+private:
+    std::wstring expected_;  // the closing characters, innermost last
+};
+
 constexpr unsigned kScreenMedia = (1u << mtAll) | (1u << mtScreen);
 
 }  // namespace
@@ -186,10 +211,8 @@ void THtmlStyleTagParser::ParseDeclarations() {
 // Up to the ";" that ends the declaration, past brackets and strings; the
 // block ends at the end, a "<" or its "}" (consumed).
 void THtmlStyleTagParser::SkipDeclarationRest(bool& blockEnded) {
-    std::wstring expected;  // closing characters still open
-    for (;; ReadNextChar()) {
-        if (Ch == 0) break;
-        if (expected.empty()) {
+    for (TOpenBrackets brackets; Ch != 0; ReadNextChar()) {
+        if (brackets.Empty()) {
             if (Ch == L';') {
                 ReadNextChar();
                 return;
@@ -200,19 +223,7 @@ void THtmlStyleTagParser::SkipDeclarationRest(bool& blockEnded) {
                 break;
             }
         }
-        const bool inString = !expected.empty() && (expected.back() == L'"' || expected.back() == L'\'');
-        if (!expected.empty() && Ch == expected.back())
-            expected.pop_back();
-        else if (inString)
-            continue;
-        else if (Ch == L'"' || Ch == L'\'')
-            expected += Ch;
-        else if (Ch == L'(')
-            expected += L')';
-        else if (Ch == L'[')
-            expected += L']';
-        else if (Ch == L'{')
-            expected += L'}';
+        brackets.Take(Ch);
     }
     blockEnded = true;
 }
@@ -222,9 +233,26 @@ void THtmlStyleTagParser::ParseAtRule() {
     std::wstring name;
     ReadIdent(name);
     name = LowerCase(name);
-    // Any other at-rule loses its name only; what follows reads as a rule.
     if (name == L"media") ParseMediaRule();
-    if (name == L"import") ParseImportRule();
+    else if (name == L"import") ParseImportRule();
+    else SkipAtRule();
+}
+
+// An at-rule the viewer does not read (@charset, @namespace, @font-face,
+// @page ...) is dropped up to its ";" or with its block, as a browser drops
+// it: read as a selector, it took the rule after it along.
+void THtmlStyleTagParser::SkipAtRule() {
+    for (TOpenBrackets brackets; Ch != 0 && Ch != L'<'; ReadNextChar()) {
+        if (brackets.Empty()) {
+            if (Ch == L';') {
+                ReadNextChar();
+                return;
+            }
+            if (Ch == L'{') return SkipBlock(1);
+            if (Ch == L'}') return;  // the end of the block the statement stood in
+        }
+        brackets.Take(Ch);
+    }
 }
 
 void THtmlStyleTagParser::ParseMediaRule() {
@@ -251,7 +279,8 @@ void THtmlStyleTagParser::ParseMediaRule() {
                 break;
             }
             const int before = Buf.Position();
-            ParseRule();
+            if (Ch == L'@') ParseAtRule();
+            else ParseRule();
             if (Buf.Position() == before) ReadNextChar();
         }
     }

@@ -81,6 +81,7 @@ private:
     void ParseAtRule();
     void ParseMediaRule();
     void ParseImportRule();
+    void SkipAtRule();
     void SkipBlock(int depth);
 
     std::vector<std::wstring> Selectors;

@@ -114,6 +114,8 @@ void THtmlStyleParser::ProcessDeclaration(const std::wstring& propName, const st
     std::wstring raw = LowerCaseOutsideUrls(Trim(rawValue));
     if (const size_t bang = raw.rfind(L'!'); bang != std::wstring::npos && Trim(raw.substr(bang + 1)) == L"important")
         raw = Trim(raw.substr(0, bang));
+    // A colour may be hex digits without their "#", which read like a number.
+    if (!IsReadableValue(raw, !propName.ends_with(L"color"))) return;
     const std::wstring value = Unquote(raw);
     if (const auto shorthand = WordIndex(kShorthands, propName)) {
         ExpandShorthand(*shorthand, propName, raw, value);

@@ -94,7 +94,54 @@ size_t NumberLength(std::wstring_view text) {
     return digits ? i : 0;
 }
 
+constexpr const wchar_t* kUnits[] = {L"", L"%", L"px", L"pt", L"pc", L"in", L"cm", L"mm", L"em", L"ex"};
+constexpr const wchar_t* kReadFunctions[] = {L"url", L"rgb", L"rgba", L"hsl", L"hsla"};
+
+bool IsIdentChar(wchar_t c) { return iswalnum(c) || c == L'-' || c == L'_'; }
+bool StartsToken(wchar_t before) {
+    return before == L',' || before == L'/' || before == L'(' || IsSpaceOrBreak(before);
+}
+
+// The end of the quoted text that starts at At.
+size_t QuotedEnd(std::wstring_view text, size_t at) {
+    const size_t close = text.find(text[at], at + 1);
+    return close == std::wstring_view::npos ? text.size() : close + 1;
+}
+
 }  // namespace
+
+bool IsReadableValue(std::wstring_view value, bool checkUnits) {
+    for (size_t i = 0; i < value.size();) {
+        const wchar_t c = value[i];
+        if (c == L'"' || c == L'\'') {
+            i = QuotedEnd(value, i);
+            continue;
+        }
+        if (i > 0 && !StartsToken(value[i - 1])) {
+            ++i;
+            continue;
+        }
+        if (const size_t number = NumberLength(value.substr(i)); number > 0) {
+            size_t end = i + number;
+            if (end < value.size() && value[end] == L'%') ++end;
+            else
+                while (end < value.size() && IsIdentChar(value[end])) ++end;
+            if (checkUnits && !IndexIn(kUnits, value.substr(i + number, end - i - number))) return false;
+            i = end;
+            continue;
+        }
+        size_t end = i;
+        while (end < value.size() && IsIdentChar(value[end])) ++end;
+        if (end < value.size() && end > i && value[end] == L'(') {
+            const std::wstring_view name = value.substr(i, end - i);
+            if (!IndexIn(kReadFunctions, name)) return false;
+            // An address is taken as it stands.
+            if (name == L"url") end = std::min(value.find(L')', end), value.size());
+        }
+        i = std::max(end, i + 1);
+    }
+    return true;
+}
 
 std::optional<TPropIndex> LookupPropName(std::wstring_view name) {
     for (int i = 0; i < kPropCount; ++i)

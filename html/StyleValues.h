@@ -33,6 +33,12 @@ TListStyleKind LookupListStyle(std::wstring_view text);
 // A leading decimal number and the trimmed unit after it ("1.5em": 1.5 and
 // "em"); false when the text does not start with a number.
 bool SplitNumberUnit(std::wstring_view text, double& value, std::wstring& unit);
+// Whether a declared value is one the viewer can read: no function but
+// url(), rgb(), rgba(), hsl() and hsla(), and, with CheckUnits, every number
+// in a unit the viewer knows ("2rem", "calc(1em + 2px)" and "var(--x)" are
+// not). A value it cannot read drops its declaration, which then leaves an
+// earlier one standing, as in a browser.
+bool IsReadableValue(std::wstring_view value, bool checkUnits);
 // Pixels, truncated toward zero; Default for no number or an unknown unit.
 // A bare number is pixels, times Base when Relative.
 int ParseLength(std::wstring_view text, bool relative, int base, int emSize, int exSize, int defaultValue);

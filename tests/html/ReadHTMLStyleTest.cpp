@@ -73,6 +73,19 @@ TEST(ReadHTMLStyle, SelectorsAndLinks) {
          L"    section \"b\" [color=#0000ff text-decoration=none]\n"
          L"  item li #3 type=1 level=1 [color=#00ff00 text-decoration=none]\n"
          L"    section \"c\" [color=#00ff00 text-decoration=none]\n"},
+        // A compound of classes matches an element that has those classes among others.
+        {L"<style>p.a.c {color:red} p.c.d {color:blue}</style><p class=\"a b c\">x",
+         L"block p [color=#ff0000 text-decoration=none]\n  section \"x\" [color=#ff0000 text-decoration=none]\n"},
+        {L"<style>.a.c {color:red}</style><p class=\"c a\">x<p class=a>y",
+         L"block p [color=#ff0000 text-decoration=none]\n  section \"x\" [color=#ff0000 text-decoration=none]\n"
+         L"block p [color=#000000 text-decoration=none]\n  section \"y\" [color=#000000 text-decoration=none]\n"},
+        // A sheet after the content styles all of it, and only once: its
+        // rules do not come again after a later sheet's.
+        {L"<p id=a>x</p><style>#a{color:red}</style>",
+         L"block p [color=#ff0000 text-decoration=none]\n  section \"x\" [color=#ff0000 text-decoration=none]\n"},
+        {L"<style>p{color:red}</style><p>x</p><style>p{color:blue}</style><p>y</p>",
+         L"block p [color=#0000ff text-decoration=none]\n  section \"x\" [color=#0000ff text-decoration=none]\n"
+         L"block p [color=#0000ff text-decoration=none]\n  section \"y\" [color=#0000ff text-decoration=none]\n"},
         {L"<body link=red><a href=x>l</a>",
          L"section \"{a x}l{/a}{body [color=#000000 text-decoration=none]}\" [color=#ff0000 text-decoration=underline]\n"},
     });

@@ -71,6 +71,12 @@ TEST(StyleParser, AtRulesKeepTheRulesAfterThem) {
         {L"@import url('x.css') screen; p {color:red}", {L"p"}},
         {L"@import \"x.css\"; p {color:red}", {L"p"}},
         {L"@font-face { font-family: x } p {color:red}", {L"p"}},
+        // A statement at-rule ends at its ";", a block one with its block.
+        {L"@charset \"utf-8\"; body{color:red} p{color:red}", {L"body", L"p"}},
+        {L"@charset utf-8; p{color:red}", {L"p"}},
+        {L"@namespace svg url(\"http://www.w3.org/2000/svg\"); p{color:red}", {L"p"}},
+        {L"@page :first { margin: 1in } p{color:red}", {L"p"}},
+        {L"@media screen { @font-face { src: url(a;b.ttf) } p {color:red} } h1 {color:red}", {L"h1", L"p"}},
         {L"/* a */ p /* b */ {color: /* c */ red}", {L"p"}},
     };
     for (const auto& c : cases) {
@@ -87,6 +93,40 @@ TEST(StyleParser, DeclarationsOfOneKeyMergeAndTheLastWins) {
     EXPECT_EQ(parsed.Value(L"p", piColor), TPropValue(clBlue));
     EXPECT_EQ(parsed.Value(L"p", piMarginTop), TPropValue(L"3px"));
     EXPECT_EQ(parsed.Value(L"p", piFontFamily), TPropValue(L"arial"));
+}
+
+// A value the viewer cannot read leaves the declaration before it standing,
+// in a sheet, in a shorthand and in a style attribute.
+TEST(StyleParser, UnreadableValuesAreDropped) {
+    const struct {
+        const wchar_t* sheet;
+        TPropIndex index;
+        TPropValue value;
+    } cases[] = {
+        {L"h1{font-size:2em} h1{font-size:2rem}", piFontSize, L"2em"},
+        {L"p{margin-left:40px} p{margin-left:3rem}", piMarginLeft, L"40px"},
+        {L"p{margin-left:40px; margin-left:calc(1em + 2px)}", piMarginLeft, L"40px"},
+        {L"p{width:50%; width:var(--w)}", piWidth, L"50%"},
+        {L"p{margin:5px} p{margin:0 2vw}", piMarginLeft, L"5px"},
+        {L"p{background-color:red; background-color:var(--bg)}", piBackgroundColor, clRed},
+        {L"p{background:red} p{background:linear-gradient(red, blue)}", piBackgroundColor, clRed},
+        {L"p{font:12px/1.5 arial} p{font:1.2rem arial}", piFontSize, L"12px"},
+        // What the viewer reads stays readable.
+        {L"p{margin-left:.5em}", piMarginLeft, L".5em"},
+        {L"p{background-image:url(2rem.png)}", piBackgroundImage, L"url(2rem.png)"},
+        {L"p{color:rgb(0, 100%, 0)}", piColor, clLime},
+        {L"p{font-family:\"2rem Sans\", serif}", piFontFamily, L"\"2rem sans\", serif"},
+    };
+    for (const auto& c : cases) {
+        TParsedSheet parsed;
+        Parse(parsed, c.sheet);
+        EXPECT_EQ(parsed.Value(L"p", c.index).IsPresent() ? parsed.Value(L"p", c.index) : parsed.Value(L"h1", c.index),
+                  c.value)
+            << c.sheet;
+    }
+    TProperties props;
+    ParseStyleAttrText(L"margin-left:40px; margin-left:3rem", props);
+    EXPECT_EQ(props.Props[piMarginLeft], TPropValue(L"40px"));
 }
 
 TEST(StyleParser, UnterminatedCommentKeepsTheRulesBeforeIt) {
