@@ -9,6 +9,27 @@
 
 namespace kf {
 
+// The first character at or after a place that Picks takes, or the end of
+// the text. Lines ask from later and later places, so a search starts where
+// the last one ended and a long paragraph is walked about once, not once
+// for each of its lines.
+template <bool (*Picks)(wchar_t)>
+class TMarkerSearch {
+public:
+    int Next(const std::wstring& text, int from) {
+        if (from < from_ || from > at_) {
+            from_ = at_ = from;
+            while (at_ < static_cast<int>(text.size()) && !Picks(text[at_])) ++at_;
+        }
+        return at_;
+    }
+
+private:
+    int from_ = -1, at_ = -1;  // At is the first pick at or after From
+};
+
+bool IsLineBreakMarker(wchar_t ch) { return ch == kLineBreakMarker; }
+
 class TLineArranger {
 public:
     TLineArranger(TSectionText& s, IHtmlDevice& device, TIndentManager& indent, int x, int y, int& maxWidth)
@@ -50,6 +71,8 @@ private:
     int lastFloat_ = -1, floatY_;
     int imgHt_ = 0;
     int fitStart_ = -1;  // where the last text measured for the line began
+    TMarkerSearch<IsLineBreakMarker> lineBreaks_;
+    TMarkerSearch<IsObjectMarker> objects_;
 };
 
 void TLineArranger::AddSpacer(int height) {
@@ -134,9 +157,7 @@ int TLineArranger::FitWalk(int reach, int& left, int& avail) {
             ++count;
             continue;
         }
-        int end = std::min({s_.FontRunEnd(p), start_ + reach});
-        for (int j = p; j < end; ++j)
-            if (IsObjectMarker(s_.Text[j])) end = j;
+        const int end = std::min({s_.FontRunEnd(p), start_ + reach, objects_.Next(s_.Text, p)});
         int extent = 0;
         const int fitted = FitText(p, end, used, avail, extent);
         if (count + fitted >= reach) return reach;
@@ -151,12 +172,10 @@ int TLineArranger::Fit(int remaining) {
     imgHt_ = 0;
     fitStart_ = -1;
     int reach = remaining, plus = 0;
-    for (int k = 0; k < remaining; ++k)
-        if (s_.Text[start_ + k] == kLineBreakMarker) {
-            if (k == 0) return 1;  // the line is that break alone
-            reach = k, plus = 1;
-            break;
-        }
+    if (const int k = lineBreaks_.Next(s_.Text, start_) - start_; k < remaining) {
+        if (k == 0) return 1;  // the line is that break alone
+        reach = k, plus = 1;
+    }
     const bool first = start_ == 0;
     int left = indent_.LeftEdgeAt(y_) + (first ? s_.FirstLineIndent : 0);
     int avail = indent_.RightEdgeAt(y_) - left;
@@ -263,8 +282,10 @@ void TLineArranger::LineMetrics(LineRec& line, int count) {
 
 // Inline objects raise the space above or below the text by their alignment.
 void TLineArranger::AlignObjects(LineRec& line, int count, int& sb, int& sa) {
-    for (ThtInlineObject& object : s_.Objects) {
-        if (object.Index < start_ || object.Index >= start_ + count || object.Floating()) continue;
+    const auto first = s_.Objects.begin() + (s_.FirstObjectFrom(start_) - s_.Objects.cbegin());
+    for (auto it = first; it != s_.Objects.end() && it->Index < start_ + count; ++it) {
+        ThtInlineObject& object = *it;
+        if (object.Floating()) continue;
         object.Y = y_;
         int maxHt = line.TextHeight;
         const int ht = object.FormControl ? object.Height : object.OuterHeight();

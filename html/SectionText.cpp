@@ -58,27 +58,37 @@ void TSectionText::AddObject(ThtInlineObject object, int sourcePos) {
     Append(std::wstring_view(&marker, 1), sourcePos);
 }
 
+// Objects and font runs are in text order: a line of a long paragraph
+// finds its own by halving, not by walking all of them.
 const ThtInlineObject* TSectionText::ObjectAt(int index) const {
-    for (const ThtInlineObject& object : Objects)
-        if (object.Index == index) return &object;
-    return nullptr;
+    const auto it = FirstObjectFrom(index);
+    return it != Objects.end() && it->Index == index ? &*it : nullptr;
+}
+
+std::vector<ThtInlineObject>::const_iterator TSectionText::FirstObjectFrom(int index) const {
+    return std::lower_bound(Objects.begin(), Objects.end(), index,
+                            [](const ThtInlineObject& object, int i) { return object.Index < i; });
 }
 
 ThtInlineObject* TSectionText::ObjectAt(int index) {
     return const_cast<ThtInlineObject*>(std::as_const(*this).ObjectAt(index));
 }
 
+// The run after Index's own.
+std::vector<ThtFontRun>::const_iterator TSectionText::NextFontRun(int index) const {
+    return std::upper_bound(Fonts.begin(), Fonts.end(), index,
+                            [](int i, const ThtFontRun& run) { return i < run.Start; });
+}
+
 const TMyFont* TSectionText::FontAt(int index) const {
-    const TMyFont* font = Fonts.empty() ? nullptr : Fonts.front().Font;
-    for (const ThtFontRun& run : Fonts)
-        if (run.Start <= index) font = run.Font;
-    return font;
+    if (Fonts.empty()) return nullptr;
+    const auto next = NextFontRun(index);
+    return next == Fonts.begin() ? Fonts.front().Font : std::prev(next)->Font;
 }
 
 int TSectionText::FontRunEnd(int index) const {
-    for (const ThtFontRun& run : Fonts)
-        if (run.Start > index) return run.Start;
-    return static_cast<int>(Text.size());
+    const auto next = NextFontRun(index);
+    return next == Fonts.end() ? static_cast<int>(Text.size()) : next->Start;
 }
 
 // Objects and font runs after the character move down with the text; runs

@@ -142,6 +142,8 @@ private:
     const ThtInlineObject* ObjectAt(int index) const;
     ThtInlineObject* ObjectAt(int index);
     int FontRunEnd(int index) const;
+    std::vector<ThtFontRun>::const_iterator NextFontRun(int index) const;
+    std::vector<ThtInlineObject>::const_iterator FirstObjectFrom(int index) const;
     // Width of Count characters of Line with its justification.
     int JustifiedRun(IHtmlDevice& device, const LineRec& line, int count) const;
     std::wstring Searched(int length, bool matchCase) const;
