@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/HtmlDocumentLoad.h"
 #include "html/DocumentTree.h"
 #include "html/HtmlDevice.h"
 #include "html/HtmlFonts.h"
@@ -86,32 +87,18 @@ struct TCountingDevice : ThtGdiPaintDevice {
     }
 };
 
-struct TDocumentTimes {
-    double Load = 0, Layout = 0, Paint = 0;
+struct TDocumentTimes : bench::THtmlLoadTimes {
     long long Measurements = 0, Measured = 0;
-    double Total() const { return Load + Layout + Paint; }
 };
 
 // From the HTML text to the first screen painted.
 TDocumentTimes DocumentLayout(const std::vector<std::wstring>& paragraphs, TCanvas& canvas, int& height) {
     std::wstring html = L"<html><body>";
     for (const std::wstring& p : paragraphs) html += L"<p>" + p + L"</p>\n";
-    TDocumentTimes times;
-    auto start = Clock::now();
-    TBuffer buffer(html, L"");
-    ThtDocument document;
-    THtmlParser(buffer).ParseHTML(document);
-    times.Load = Seconds(start);
-    start = Clock::now();
     TCountingDevice device(canvas);
-    int scrollWidth = 0;
-    height = document.ArrangeDocument(device, kWidth, kScreen, scrollWidth);
-    times.Layout = Seconds(start);
+    TDocumentTimes times;
+    static_cast<bench::THtmlLoadTimes&>(times) = bench::LoadHtmlDocument(html, device, canvas, kWidth, kScreen, height);
     times.Measurements = device.Calls, times.Measured = device.Characters;
-    start = Clock::now();
-    ThtPainter painter{device, canvas.Handle(), RECT{0, 0, kWidth, kScreen}, 0};
-    document.PaintDocument(painter, 0);
-    times.Paint = Seconds(start);
     return times;
 }
 
@@ -181,7 +168,7 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("system DrawText wrap + first screen: %.3f s (document %d px)\n", system, systemHeight);
     std::printf("HTML document load, layout + first paint: %.3f s (document %d px)\n", document, documentHeight);
     std::printf("  of which load %.3f s, layout %.3f s (%lld text measurements, %lld characters), first paint %.3f s\n",
-                times.Load, times.Layout, times.Measurements, times.Measured, times.Paint);
+                times.Parse, times.Layout, times.Measurements, times.Measured, times.Paint);
     for (int length : {1, 8, 64, 128}) {
         double width = 0, fit = 0;
         MeasureCallCost(paragraphs[0], bitmap.Canvas(), font, length, width, fit);

@@ -8,19 +8,16 @@
 //   nested_div_bench N [N ...]
 #include <windows.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cwchar>
 #include <string>
 
-#include "html/DocumentTree.h"
+#include "bench/HtmlDocumentLoad.h"
 #include "html/HtmlPaintDevice.h"
-#include "html/ReadHTML.h"
 #include "ui/Bitmap.h"
 #include "ui/Canvas.h"
 
 using namespace kf;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -39,30 +36,10 @@ std::wstring NestedDivs(int count, bool withText) {
     return html + L"\n</body></html>\n";
 }
 
-struct TLoadTimes {
-    double Parse = 0, Layout = 0, Paint = 0;
-    double Total() const { return Parse + Layout + Paint; }
-};
-
-double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-TLoadTimes Load(const std::wstring& html, TCanvas& canvas) {
-    TLoadTimes times;
-    auto start = Clock::now();
-    TBuffer buffer(html, L"");
-    ThtDocument document;
-    THtmlParser(buffer).ParseHTML(document);
-    times.Parse = Seconds(start);
-    start = Clock::now();
+bench::THtmlLoadTimes Load(const std::wstring& html, TCanvas& canvas) {
     ThtGdiPaintDevice device(canvas);
-    int scrollWidth = 0;
-    document.ArrangeDocument(device, kWidth, kScreen, scrollWidth);
-    times.Layout = Seconds(start);
-    start = Clock::now();
-    ThtPainter painter{device, canvas.Handle(), RECT{0, 0, kWidth, kScreen}, 0};
-    document.PaintDocument(painter, 0);
-    times.Paint = Seconds(start);
-    return times;
+    int height = 0;
+    return bench::LoadHtmlDocument(html, device, canvas, kWidth, kScreen, height);
 }
 
 }  // namespace
@@ -73,13 +50,14 @@ int wmain(int argc, wchar_t** argv) {
         return 2;
     }
     TBitmap bitmap(kWidth, kScreen);
+    Load(NestedDivs(100, true), bitmap.Canvas());  // fonts and caches made before the first figure
     double previous = 0;
     int previousCount = 0;
     for (int i = 1; i < argc; ++i) {
         const int count = std::wcstol(argv[i], nullptr, 10);
         const std::wstring html = NestedDivs(count, true);
-        const TLoadTimes times = Load(html, bitmap.Canvas());
-        const TLoadTimes bare = Load(NestedDivs(count, false), bitmap.Canvas());
+        const bench::THtmlLoadTimes times = Load(html, bitmap.Canvas());
+        const bench::THtmlLoadTimes bare = Load(NestedDivs(count, false), bitmap.Canvas());
         std::printf("%d nested DIVs with text (%.2f MB): %.3f s (parse %.3f, layout %.3f, first paint %.3f); "
                     "bare nesting %.3f s\n",
                     count, static_cast<double>(html.size()) / 1e6, times.Total(), times.Parse, times.Layout,
