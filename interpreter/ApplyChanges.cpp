@@ -140,6 +140,19 @@ bool KeepsCacheData() {
            (SameText(GetScriptVariable(L"MODIFY"), L"TRUE") && IsNativeEngine());
 }
 
+// A removal that does not replay the product's own undo record (Windows
+// Installer removed the product, or the native engine replayed a foreign
+// log set) leaves on the machine what that record names: the users, groups
+// and shares the script created, the registry values it deleted. The record
+// outlives the cache folder, so that a later run can still undo them.
+void ClearProductCache() {
+    const bool keepsLogs = (!IsNativeEngine() || !GetScriptVariable(L"NATIVE_LOGGING").empty()) &&
+                           IsNativeInstallPresent();
+    if (keepsLogs) LoadNativeLogs();
+    RemoveProductCache(InstalledCacheFolder());
+    if (keepsLogs) SaveNativeLogs();
+}
+
 // The undo record of an uninstall that did not finish stays in the cache,
 // with the product's records, so that the removal can be run again.
 TOutcome Remove(TScriptRun& run) {
@@ -156,7 +169,7 @@ TOutcome Remove(TScriptRun& run) {
         }
         if (UsesForeignLog()) DropForeignLogSet();
     }
-    if (!KeepsCacheData()) RemoveProductCache(InstalledCacheFolder());
+    if (!KeepsCacheData()) ClearProductCache();
     Startup().ProductRemoved = true;
     RemoveSwidTags();
     UnregisterProduct();

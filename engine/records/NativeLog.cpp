@@ -380,8 +380,14 @@ void LoadNativeLogs() {
     LoadedNativeLog() = ReadNativeLogSet(loadedNativeLogBase);
 }
 
+// An empty set records nothing to undo and is not written back. The set's
+// folder is made as the install made the product's cache folder, so that a
+// later run, an elevated one too, still trusts what it holds.
 void SaveNativeLogs() {
-    WriteNativeLogSet(loadedNativeLogBase, LoadedNativeLog());
+    if (LoadedNativeLog().Count() > 0) {
+        CreateCacheFolder(ExtractFilePath(loadedNativeLogBase), IsAllUsersProduct());
+        WriteNativeLogSet(loadedNativeLogBase, LoadedNativeLog());
+    }
     LoadedNativeLog().Clear();
 }
 

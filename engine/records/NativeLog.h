@@ -115,7 +115,10 @@ TNativeLogLists ReadNativeLogSet(std::wstring_view base);
 void WriteNativeLogSet(std::wstring_view base, const TNativeLogLists& lists);
 
 // "Apply Changes" carries a product's set across the removal of its cache
-// folder with these two.
+// folder with these two: Load reads the set of GetNativeLogBase (its four
+// files must exist: EEngineError otherwise), Save writes it back into its
+// folder, made again as a cache folder when missing; a set without entries
+// is not written back.
 void LoadNativeLogs();
 void SaveNativeLogs();
 

@@ -4,6 +4,7 @@
 #include "engine/platform/LongPath.h"
 #include "engine/platform/Platform.h"
 
+#include "tests/engine/SecurityText.h"
 #include "TestFiles.h"
 #include "TestLinks.h"
 
@@ -15,24 +16,12 @@
 #include <vector>
 
 using namespace kf;
+using kf::test::FileSecurityText;
 using kf::test::TempDir;
 using kf::test::MakeFolderLink;
 using kf::test::RemoveLeftoverLink;
 
 namespace {
-
-std::wstring SecurityText(const std::wstring& path) {
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    SECURITY_INFORMATION what = OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
-    if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, what, nullptr, nullptr, nullptr, nullptr, &descriptor))
-        return L"<unreadable>";
-    wchar_t* text = nullptr;
-    ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1, what, &text, nullptr);
-    std::wstring result = text ? text : L"";
-    LocalFree(text);
-    LocalFree(descriptor);
-    return result;
-}
 
 // A protected access list that grants the user nothing of its own: a change
 // made through a link would show in it.
@@ -71,7 +60,7 @@ protected:
         kf::test::WriteFileWithAttributes(target + L"\\keep.txt", "keep", FILE_ATTRIBUTE_READONLY);
         RestrictAccess(target);
         SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
-        targetSecurity = SecurityText(target);
+        targetSecurity = FileSecurityText(target);
         targetAttributes = GetFileAttributesW(target.c_str());
         keepAttributes = GetFileAttributesW((target + L"\\keep.txt").c_str());
         CreateDirectoryW(tree.c_str(), nullptr);
@@ -87,7 +76,7 @@ protected:
     void ExpectTargetUntouched() {
         EXPECT_EQ(kf::test::ReadBytes(target + L"\\keep.txt"), "keep");
         EXPECT_EQ(GetFileAttributesW((target + L"\\keep.txt").c_str()), keepAttributes);
-        EXPECT_EQ(SecurityText(target), targetSecurity);
+        EXPECT_EQ(FileSecurityText(target), targetSecurity);
         EXPECT_EQ(GetFileAttributesW(target.c_str()), targetAttributes);
     }
 

@@ -5,6 +5,7 @@
 #include "engine/platform/TrustedEntries.h"
 #include "engine/platform/UserToken.h"
 #include "engine/records/RestartFiles.h"
+#include "tests/engine/SecurityText.h"
 #include "tests/engine/TestFiles.h"
 
 #include <aclapi.h>
@@ -27,23 +28,8 @@ std::wstring CurrentUserSidText() {
     return result;
 }
 
-std::wstring DescriptorText(PSECURITY_DESCRIPTOR descriptor) {
-    wchar_t* text = nullptr;
-    ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1,
-                                                         OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
-                                                         &text, nullptr);
-    std::wstring result = text ? text : L"";
-    LocalFree(text);
-    return result;
-}
-
-std::wstring FileSecurityText(const std::wstring& path) {
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
-                          nullptr, nullptr, nullptr, nullptr, &descriptor);
-    TLocalMemory memory(descriptor);
-    return descriptor ? DescriptorText(descriptor) : L"";
-}
+using test::DescriptorText;
+using test::FileSecurityText;
 
 std::wstring KeySecurityText(const std::wstring& key) {
     TRegKey opened;

@@ -6,11 +6,15 @@
 #include "engine/platform/RegistryAccess.h"
 #include "engine/records/NativeLog.h"
 #include "interpreter/ProductRegistration.h"
+#include "tests/engine/SecurityText.h"
 #include "tests/engine/TestFiles.h"
+#include "tests/engine/security/RecordingNetApi.h"
 #include "tests/interpreter/ScriptRunner.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <utility>
 
 namespace kf::test {
@@ -203,6 +207,65 @@ TEST(ApplyChanges, ACommittedInstallKeepsNoBackup) {
         EXPECT_EQ(ReadRegistryText(root, sibling, L"DisplayName").value_or(L"<gone>"), L"Sibling");
         RegDeleteTreeW(root, sibling.c_str());
     }
+    PendingNativeLog().Clear();
+}
+
+std::vector<std::wstring> FileNamesIn(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A removal that replays another log set ("NATIVE_LOGGING", an older
+// build's) leaves what the product's own undo record names: here the group
+// the script created. That record outlives the product cache folder, in the
+// folder made again as the install made it (an all-users product's only
+// administrators may change), and a later removal undoes what it names.
+TEST(ApplyChanges, ARemovalThroughAnotherLogSetKeepsTheProductsOwnRecord) {
+    TRecordingNetApi net;
+    TempDir dir;
+    const std::wstring cache = dir / L"cache\\", folder = cache + L"{KF-KEEP-REV}";
+    const std::wstring base = folder + L"\\{KF-KEEP-TEST}", old = dir / L"old\\P";
+    auto run = [&](std::vector<TLine> lines) {
+        TScriptRunner runner;
+        runner.ScriptValues = [](CompiledScriptValues& values) {
+            values.ProductCode = L"{KF-KEEP-TEST}";
+            values.RevisionCode = L"{KF-KEEP-REV}";
+            values.ProductTitle = L"KF Keep Test";
+        };
+        lines.insert(lines.begin(), {{L"Set Variable", {L"NATIVE_ENGINE", L"TRUE"}},
+                                     {L"Set Variable", {L"MODIFY", L"FALSE"}},
+                                     {L"Set Variable", {L"ALLUSERS", L"TRUE"}},
+                                     {L"Set Variable", {L"OVERRIDECACHE", cache}}});
+        runner.RunLines(lines);
+        return TScriptRunner::Var(L"RESULT");
+    };
+    auto groupDeleted = [&] {
+        return std::count(net.Calls.begin(), net.Calls.end(), L"NetLocalGroupDel (null) KfKeptGroup");
+    };
+    PendingNativeLog().Clear();
+    ASSERT_EQ(run({{L"Create Group", {L"KfKeptGroup", L"kept by a test", L""}},
+                   {L"Apply Changes", {L"TRUE", L"RESULT", L"", L""}}}),
+              L"SUCCESS");
+    const std::wstring madeAs = FileSecurityText(folder);
+
+    ForceDirectoriesLongPath(dir / L"old");
+    ASSERT_TRUE(EnsureNativeLogFiles(old, true));
+    EXPECT_EQ(run({{L"Set Variable", {L"NATIVE_LOGGING", old}}, {L"Apply Changes", {L"FALSE", L"RESULT", L"", L""}}}),
+              L"SUCCESS");
+    EXPECT_FALSE(IsExistingFile(old + L".native.elements.log")) << "the other set served its removal";
+    EXPECT_EQ(groupDeleted(), 0);
+    ASSERT_TRUE(IsExistingFolder(folder));
+    EXPECT_EQ(FileNamesIn(folder),
+              (std::vector<std::wstring>{L"{KF-KEEP-TEST}.native.bitness.log", L"{KF-KEEP-TEST}.native.data.log",
+                                         L"{KF-KEEP-TEST}.native.elements.log", L"{KF-KEEP-TEST}.native.weight.log"}));
+    EXPECT_EQ(ReadNativeLogSet(base).Elements, std::vector<std::wstring>{L"Delete Group"});
+    EXPECT_EQ(FileSecurityText(folder), madeAs);
+
+    EXPECT_EQ(run({{L"Apply Changes", {L"FALSE", L"RESULT", L"", L""}}}), L"SUCCESS");
+    EXPECT_EQ(groupDeleted(), 1);
+    EXPECT_FALSE(IsExistingFolder(folder));
     PendingNativeLog().Clear();
 }
 

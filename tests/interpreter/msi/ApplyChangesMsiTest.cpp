@@ -7,10 +7,12 @@
 #include "engine/core/TextFile.h"
 #include "engine/platform/LongPath.h"
 #include "engine/platform/RegistryAccess.h"
+#include "engine/records/NativeLog.h"
 #include "engine/records/ShortcutLists.h"
 #include "interpreter/ProductRegistration.h"
 #include "tests/engine/RecordingMessageBoxes.h"
 #include "tests/engine/TestFiles.h"
+#include "tests/engine/security/RecordingNetApi.h"
 #include "tests/interpreter/ScriptRunner.h"
 #include "tests/services/RecordingPinShell.h"
 #include "tests/workers/msi/ProgIdTables.h"
@@ -24,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -122,6 +125,28 @@ TEST_F(ApplyChangesMsi, InstallMaintainAndRemove) {
     EXPECT_EQ(state, L"FALSE");
     EXPECT_FALSE(FileExists(file));
     EXPECT_FALSE(IsExistingFolder(cache / L"{6A0C1E52-3B7D-4F1A-9C2E-5D8B7A4F0E20}"));
+}
+
+// Windows Installer removes what the package installed, not the group the
+// script created: its undo record outlives the product cache, the rest of
+// which goes.
+TEST_F(ApplyChangesMsi, TheRemovalKeepsTheUndoRecordOfWhatItLeft) {
+    TRecordingNetApi net;
+    PendingNativeLog().Clear();
+    Run(true, {{L"Create Group", {L"KfMsiGroup", L"kept by a test", L""}}});
+    ASSERT_EQ(result, L"SUCCESS") << lastError;
+    Run(false);
+    ASSERT_EQ(result, L"SUCCESS") << lastError;
+    EXPECT_EQ(state, L"FALSE");
+    EXPECT_TRUE(std::find(net.Calls.begin(), net.Calls.end(), L"NetLocalGroupDel (null) KfMsiGroup") == net.Calls.end());
+    const std::wstring folder = cache / L"{6A0C1E52-3B7D-4F1A-9C2E-5D8B7A4F0E20}";
+    std::vector<std::wstring> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) kept.push_back(entry.path().filename());
+    std::sort(kept.begin(), kept.end());
+    const std::wstring base = std::wstring(kProduct) + L".native.";
+    EXPECT_EQ(kept, (std::vector<std::wstring>{base + L"bitness.log", base + L"data.log", base + L"elements.log",
+                                               base + L"weight.log"}));
+    EXPECT_EQ(ReadNativeLogSet(folder + L"\\" + kProduct).Elements, std::vector<std::wstring>{L"Delete Group"});
 }
 
 std::wstring FirstValue(const std::wstring& package, const wchar_t* query) {
