@@ -3,7 +3,7 @@
 // tool through the native engine (at once, or queued until "Apply
 // Changes"), which records how to reverse it. "Remove Assemblies" takes the
 // setup package's assemblies out of the global assembly cache with the
-// assembly-cache utilities.
+// assembly-cache utilities, or through the cache itself.
 #include "engine/core/EngineError.h"
 #include "engine/core/PathText.h"
 #include "engine/core/Text.h"
@@ -28,9 +28,10 @@ void RunDotNetToolCommand(TScriptRun& run) {
 std::wstring LegacyGacTool() { return WindowsFolder() + L"Microsoft.NET\\Framework\\v1.1.4322\\gacutil.exe"; }
 
 // The utilities are tried in turn until one removes every assembly (exit
-// code 0). The last one's result is not looked at: an uninstall goes on to
-// its "Apply Changes" whatever the assembly cache said, and each failure is
-// noted in the trace.
+// code 0); where none does (the engine carries none, and an old
+// framework's is rarely there) the system's assembly cache removes them
+// itself. An uninstall goes on to its "Apply Changes" whatever the
+// assembly cache said, and each failure is noted in the trace.
 void RunRemoveAssemblies(TScriptRun& run) {
     TWow64Off redirection;
     const std::vector<TMsiAssembly> assemblies = ReadMsiAssemblies(run.PackagePath);
@@ -45,6 +46,8 @@ void RunRemoveAssemblies(TScriptRun& run) {
             TraceCommandNote(run, error.Message());
         }
     }
+    for (const std::wstring& kept : RemoveAssembliesFromCache(assemblies))
+        TraceCommandNote(run, L"the assembly cache kept " + kept);
 }
 
 constexpr TCommandEntry kDotNetCommands[] = {

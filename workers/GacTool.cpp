@@ -3,7 +3,9 @@
 #include "engine/core/EngineValues.h"
 #include "engine/core/PathText.h"
 #include "engine/platform/DotNetTools.h"
+#include "engine/platform/LibFusion.h"
 #include "engine/platform/RawResource.h"
+#include "engine/platform/SystemError.h"
 #include "workers/MsiHandle.h"
 
 #include <windows.h>
@@ -28,6 +30,20 @@ std::wstring ExtractTool(const TToolFile (&files)[N]) {
     const std::wstring& folder = Engine().SupportDir;
     for (const TToolFile& file : files) SaveRawDataResource(nullptr, file.Resource, folder + file.File);
     return folder + files[0].File;
+}
+
+std::wstring AssemblyIdentity(const TMsiAssembly& assembly) { return assembly.Name + L",Version=" + assembly.Version; }
+
+// Why the cache kept an assembly it answered for without an error; empty
+// when it went (or goes at the next restart, or was not there).
+std::wstring KeptReason(ULONG disposition) {
+    switch (disposition) {
+        case IASSEMBLYCACHE_UNINSTALL_DISPOSITION_STILL_IN_USE: return L"it is in use";
+        case IASSEMBLYCACHE_UNINSTALL_DISPOSITION_HAS_INSTALL_REFERENCES:
+            return L"other installations hold references to it";
+        case IASSEMBLYCACHE_UNINSTALL_DISPOSITION_REFERENCE_NOT_FOUND: return L"its reference was not found";
+        default: return {};
+    }
 }
 
 }  // namespace
@@ -58,7 +74,7 @@ std::vector<TMsiAssembly> ReadMsiAssemblies(const std::wstring& packagePath) {
 long RemoveAssembliesWithGacTool(const std::vector<TMsiAssembly>& assemblies, const std::wstring& tool) {
     long exitCode = 0;
     for (const TMsiAssembly& assembly : assemblies) {
-        const std::wstring identity = assembly.Name + L",Version=" + assembly.Version;
+        const std::wstring identity = AssemblyIdentity(assembly);
         if (identity.find(L'"') != std::wstring::npos) {
             exitCode = -1;
             continue;
@@ -66,6 +82,19 @@ long RemoveAssembliesWithGacTool(const std::vector<TMsiAssembly>& assemblies, co
         exitCode = RunDotNetTool({tool, L"/u \"" + identity + L"\"", ExtractFilePath(tool)});
     }
     return exitCode;
+}
+
+std::vector<std::wstring> RemoveAssembliesFromCache(const std::vector<TMsiAssembly>& assemblies) {
+    TAssemblyCacheInfo cache;
+    std::vector<std::wstring> kept;
+    for (const TMsiAssembly& assembly : assemblies) {
+        const std::wstring identity = AssemblyIdentity(assembly);
+        ULONG disposition = 0;
+        const HRESULT result = cache.UninstallAssembly(identity, {}, true, &disposition);
+        const std::wstring why = FAILED(result) ? SystemErrorText(static_cast<unsigned long>(result)) : KeptReason(disposition);
+        if (!why.empty()) kept.push_back(identity + L": " + why);
+    }
+    return kept;
 }
 
 }  // namespace kf

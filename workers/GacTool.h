@@ -1,7 +1,8 @@
 #pragma once
 // Removing the .NET assemblies of a Windows Installer package with the
 // global assembly cache utility (gacutil) that the engine carries in its
-// resources, written into the support folder before use.
+// resources, written into the support folder before use, or through the
+// system's assembly cache itself.
 #include <string>
 #include <vector>
 
@@ -25,5 +26,10 @@ std::vector<TMsiAssembly> ReadMsiAssemblies(const std::wstring& packagePath);
 // tool's folder, one after the other: the last exit code (-1 when the tool
 // did not start; 0 when nothing ran).
 long RemoveAssembliesWithGacTool(const std::vector<TMsiAssembly>& assemblies, const std::wstring& tool);
+// Takes each assembly out of the global assembly cache through the system's
+// cache interface, without an install reference, as the utility's "/u"
+// does: for each assembly that stays there, its identity and why. None
+// when every one went or was not there.
+std::vector<std::wstring> RemoveAssembliesFromCache(const std::vector<TMsiAssembly>& assemblies);
 
 }  // namespace kf

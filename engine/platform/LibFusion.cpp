@@ -105,11 +105,12 @@ HRESULT TAssemblyCacheInfo::InstallAssembly(const std::wstring& manifestPath, co
 }
 
 HRESULT TAssemblyCacheInfo::UninstallAssembly(const std::wstring& assemblyName, const std::wstring& identifier,
-                                              bool withoutReference) {
+                                              bool withoutReference, ULONG* disposition) {
+    if (disposition) *disposition = 0;
     if (!cache_) return E_NOINTERFACE;
     FUSION_INSTALL_REFERENCE reference = InstallReference(identifier);
     HRESULT result =
-        cache_->UninstallAssembly(0, assemblyName.c_str(), withoutReference ? nullptr : &reference, nullptr);
+        cache_->UninstallAssembly(0, assemblyName.c_str(), withoutReference ? nullptr : &reference, disposition);
     return FAILED(result) ? result : S_OK;
 }
 

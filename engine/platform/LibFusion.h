@@ -33,7 +33,10 @@ public:
 
     // 0, or the failure's result code (E_NOINTERFACE without a cache).
     HRESULT InstallAssembly(const std::wstring& manifestPath, const std::wstring& identifier, bool force);
-    HRESULT UninstallAssembly(const std::wstring& assemblyName, const std::wstring& identifier, bool withoutReference);
+    // Also 0 when the cache kept the assembly; Disposition, when given, then
+    // says why (IASSEMBLYCACHE_UNINSTALL_DISPOSITION_*).
+    HRESULT UninstallAssembly(const std::wstring& assemblyName, const std::wstring& identifier, bool withoutReference,
+                              ULONG* disposition = nullptr);
 
 private:
     TModule module_;

@@ -9,6 +9,7 @@
 #include "engine/platform/LongPath.h"
 #include "engine/records/NativeLog.h"
 #include "tests/engine/TestFiles.h"
+#include "tests/interpreter/services/RecordingAssemblyCache.h"
 #include "tests/interpreter/ScriptRunner.h"
 
 #include <gtest/gtest.h>
@@ -18,57 +19,6 @@
 
 namespace kf::test {
 namespace {
-
-// What the cache was asked; every call answers Result.
-class TRecordingCache : public IAssemblyCache {
-public:
-    struct TCall {
-        std::wstring Kind, Target, Identifier, Data;
-        DWORD Flags = 0;
-        bool Referenced = false, OpaqueScheme = false;
-    };
-    std::vector<TCall> Calls;
-    HRESULT Result = S_OK;
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override {
-        *object = this;
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT STDMETHODCALLTYPE UninstallAssembly(DWORD flags, LPCWSTR name, LPCFUSION_INSTALL_REFERENCE reference,
-                                                ULONG*) override {
-        return Record(L"uninstall", flags, name, reference);
-    }
-    HRESULT STDMETHODCALLTYPE QueryAssemblyInfo(DWORD, LPCWSTR, ASSEMBLY_INFO*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE CreateAssemblyCacheItem(DWORD, PVOID, IAssemblyCacheItem**, LPCWSTR) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE CreateAssemblyScavenger(IUnknown**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE InstallAssembly(DWORD flags, LPCWSTR path, LPCFUSION_INSTALL_REFERENCE reference) override {
-        return Record(L"install", flags, path, reference);
-    }
-
-private:
-    HRESULT Record(const wchar_t* kind, DWORD flags, LPCWSTR target, LPCFUSION_INSTALL_REFERENCE reference) {
-        TCall call{kind, target, L"", L"", flags, reference != nullptr};
-        if (reference) {
-            constexpr GUID kOpaque = {0x2ec93463, 0xb0c3, 0x45e1, {0x83, 0x64, 0x32, 0x7e, 0x96, 0xae, 0xa8, 0x56}};
-            call.OpaqueScheme = IsEqualGUID(reference->guidScheme, kOpaque) && reference->cbSize == sizeof *reference;
-            call.Identifier = reference->szIdentifier;
-            call.Data = reference->szNonCannonicalData;
-        }
-        Calls.push_back(call);
-        return Result;
-    }
-};
-
-TRecordingCache recordingCache;
-
-HRESULT WINAPI CreateRecordingCache(IAssemblyCache** cache, DWORD) {
-    *cache = &recordingCache;
-    return S_OK;
-}
 
 class AssemblyCommandsTest : public ::testing::Test {
 protected:
@@ -80,8 +30,7 @@ protected:
         ForceDirectoriesLongPath(dir / L"logs");
         ASSERT_TRUE(EnsureNativeLogFiles(logBase, true));
         PendingNativeLog().Clear();
-        recordingCache.Calls.clear();
-        recordingCache.Result = S_OK;
+        recordingCache.Clear();
         SetSilent(true);
         runner.ScriptValues = [](CompiledScriptValues& values) {
             values.ProductCode = L"{KF-ASSEMBLY-PRODUCT}";

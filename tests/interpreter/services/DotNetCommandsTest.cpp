@@ -10,10 +10,12 @@
 #include "engine/platform/DotNetTools.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/LongPath.h"
+#include "engine/platform/SystemError.h"
 #include "engine/records/NativeLog.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/interpreter/AssemblyPackage.h"
 #include "tests/interpreter/ScriptRunner.h"
+#include "tests/interpreter/services/RecordingAssemblyCache.h"
 #include "workers/NativeSpooler.h"
 
 #include <gtest/gtest.h>
@@ -141,24 +143,63 @@ TEST_F(DotNetCommandsTest, FailuresGoThroughTheErrorPolicy) {
 }
 
 // The engine carries no assembly-cache utility (no such program comes with
-// the system's packages): both extractions fail with their reason, the
-// framework 1.1 utility is the last one tried, and whatever it answers the
-// script goes on, its failure noted in the trace.
-TEST_F(DotNetCommandsTest, RemoveAssembliesTriesTheUtilitiesAndGoesOn) {
-    ForceDirectoriesLongPath(runner.SupportDir);
-    MakeAssemblyPackage(runner.SupportDir + L"setup.msi", true);
+// the system's packages): both extractions fail with their reason and the
+// framework 1.1 utility is tried. Where it does not remove the assemblies
+// the system's assembly cache does, without an install reference; an
+// assembly it keeps, and its failure, are noted in the trace. Whatever they
+// answer the script goes on. Under Wine itself (no framework) the cache is
+// missing.
+TEST_F(DotNetCommandsTest, RemoveAssembliesTriesTheUtilitiesThenTheCache) {
     const std::wstring gacutil = WindowsFolder() + L"Microsoft.NET\\Framework\\v1.1.4322\\gacutil.exe";
-    for (long exitCode : {0L, 1L}) {
+    const std::wstring lib = L"Kf.Lib,Version=1.0.0.0", other = L"Kf.Other,Version=2.0.0.0";
+    const struct {
+        const char* Name;
+        long ExitCode;
+        bool Recording;
+        HRESULT Result;
+        ULONG Disposition;
+        std::wstring Kept;  // the note on the first assembly, empty for none
+    } cases[] = {
+        {"the utility removes them", 0, true, S_OK, 0, L""},
+        {"the cache removes them", 1, true, S_OK, IASSEMBLYCACHE_UNINSTALL_DISPOSITION_ALREADY_UNINSTALLED, L""},
+        {"the cache keeps them", 1, true, S_OK, IASSEMBLYCACHE_UNINSTALL_DISPOSITION_HAS_INSTALL_REFERENCES,
+         lib + L": other installations hold references to it"},
+        {"the cache refuses", 1, true, E_ACCESSDENIED, 0, lib + L": " + SystemErrorText(E_ACCESSDENIED)},
+        {"no cache under Wine", 1, false, S_OK, 0, lib + L": " + SystemErrorText(E_NOINTERFACE)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScriptRunner run;
+        ForceDirectoriesLongPath(run.SupportDir);
+        MakeAssemblyPackage(run.SupportDir + L"setup.msi", true);
         TRecordingDotNetTools tools;
-        tools.ExitCode = exitCode;
-        const std::vector<TLine> lines = {{L"Remove Assemblies", {}}, {L"Set Variable", {L"AFTER", L"reached"}}};
-        const TScriptRunResult result = runner.RunLines(lines);
-        EXPECT_TRUE(runner.TraceHas(L"The resource MGACY is missing from the setup"));
-        EXPECT_TRUE(runner.TraceHas(L"The resource MGAC is missing from the setup"));
-        EXPECT_EQ(tools.Calls, (std::vector<std::wstring>{gacutil + L" /u \"Kf.Lib,Version=1.0.0.0\"",
-                                                          gacutil + L" /u \"Kf.Other,Version=2.0.0.0\""}));
-        EXPECT_EQ(runner.TraceHas(gacutil + L" ended with exit code 1"), exitCode == 1);
-        EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"reached") << exitCode;
+        tools.ExitCode = c.ExitCode;
+        recordingCache.Clear();
+        recordingCache.Result = c.Result;
+        recordingCache.Disposition = c.Disposition;
+        SetCreateAssemblyCache(c.Recording ? CreateRecordingCache : nullptr);
+        const TScriptRunResult result =
+            run.RunLines({{L"Remove Assemblies", {}}, {L"Set Variable", {L"AFTER", L"reached"}}});
+        SetCreateAssemblyCache(nullptr);
+        EXPECT_TRUE(run.TraceHas(L"The resource MGACY is missing from the setup"));
+        EXPECT_TRUE(run.TraceHas(L"The resource MGAC is missing from the setup"));
+        EXPECT_EQ(tools.Calls, (std::vector<std::wstring>{gacutil + L" /u \"" + lib + L"\"",
+                                                          gacutil + L" /u \"" + other + L"\""}));
+        EXPECT_EQ(run.TraceHas(gacutil + L" ended with exit code 1"), c.ExitCode == 1);
+        std::vector<std::wstring> asked;
+        for (const auto& call : recordingCache.Calls) {
+            EXPECT_EQ(call.Kind, L"uninstall");
+            EXPECT_EQ(call.Flags, 0u);
+            EXPECT_FALSE(call.Referenced);
+            asked.push_back(call.Target);
+        }
+        const std::vector<std::wstring> expected = {lib, other};
+        EXPECT_EQ(asked, c.ExitCode == 1 && c.Recording ? expected : std::vector<std::wstring>{});
+        EXPECT_EQ(run.TraceHas(L"the assembly cache kept"), !c.Kept.empty());
+        if (!c.Kept.empty()) {
+            EXPECT_TRUE(run.TraceHas(L"Remove Assemblies: the assembly cache kept " + c.Kept));
+        }
+        EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"reached");
         EXPECT_EQ(result.ExitCode, 0);
     }
 }
