@@ -1,6 +1,7 @@
 #include "interpreter/Expressions.h"
 
 #include "engine/core/ConditionEvaluator.h"
+#include "engine/core/EngineError.h"
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/Text.h"
 #include "engine/core/VersionText.h"
@@ -20,17 +21,32 @@ int Compare(const std::wstring& a, const std::wstring& b) {
     return UpperCase(a).compare(UpperCase(b));
 }
 
+enum class TOperator { Equal, Contains, Greater, Less, StartsWith, Expression, VersionGreater };
+
+// An empty operator is the default, equal. Any other that is not 0 to 6
+// is the author's mistake: a condition that silently failed would take a
+// branch the author never meant.
+TOperator OperatorOf(std::wstring_view op) {
+    long long number = 0;
+    if (op.empty()) return TOperator::Equal;
+    if (!TryTextToInt(op, number) || number < 0 || number > 6)
+        throw EEngineError(L"The condition's operator \"" + std::wstring(op) + L"\" is none of 0 to 6");
+    return static_cast<TOperator>(number);
+}
+
 bool Holds(std::wstring_view left, std::wstring_view op, std::wstring_view right) {
-    if (op == L"5") return EvaluateExpression(left) == L"TRUE";
+    const TOperator kind = OperatorOf(op);
+    if (kind == TOperator::Expression) return EvaluateExpression(left) == L"TRUE";
     std::wstring value = GetExpandedVariable(VariableName(left));
     std::wstring other = ExpandScriptVariables(right);
-    if (op == L"0") return Compare(value, other) == 0;
-    if (op == L"1") return FindText(value, other) != std::wstring::npos;
-    if (op == L"2") return Compare(value, other) > 0;
-    if (op == L"3") return Compare(value, other) < 0;
-    if (op == L"4") return StartsWithText(value, other);
-    if (op == L"6") return IsVersionGreater(value, other);
-    return false;
+    switch (kind) {
+        case TOperator::Equal: return Compare(value, other) == 0;
+        case TOperator::Contains: return FindText(value, other) != std::wstring::npos;
+        case TOperator::Greater: return Compare(value, other) > 0;
+        case TOperator::Less: return Compare(value, other) < 0;
+        case TOperator::StartsWith: return StartsWithText(value, other);
+        default: return IsVersionGreater(value, other);
+    }
 }
 
 }  // namespace

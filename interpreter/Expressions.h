@@ -21,7 +21,7 @@ std::wstring EvaluateExpression(std::wstring_view expression);
 // Negate inverts the answer. Operators: "0" equal, "1" contains, "2"
 // greater, "3" less, "4" begins with (texts without regard to case,
 // integer texts as numbers), "5" Left is an expression, "6" Left's version
-// is greater. Any other operator is false.
+// is greater; an empty one is "0". Any other raises EEngineError.
 bool EvaluateLineCondition(std::wstring_view left, std::wstring_view op, std::wstring_view right, bool negate);
 
 }  // namespace kf

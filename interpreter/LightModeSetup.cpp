@@ -4,6 +4,7 @@
 #include "engine/core/PathText.h"
 #include "engine/core/TraceLog.h"
 #include "engine/core/UniqueHandle.h"
+#include "engine/platform/SystemError.h"
 #include "engine/startup/StubImage.h"
 
 #include <chrono>
@@ -83,8 +84,12 @@ bool TLightModeSetup::TryRestore() {
     if (!RemoveIfPresent(file_)) return false;
     if (!placedLibrary_.empty()) RemoveIfPresent(placedLibrary_);
     // Never over another file: a name taken meanwhile keeps the user's file
-    // under ".nox".
-    MoveFileW((file_ + L".nox").c_str(), file_.c_str());
+    // under ".nox", and the trace says where it is.
+    if (!MoveFileW((file_ + L".nox").c_str(), file_.c_str())) {
+        const std::wstring why = SystemErrorText(GetLastError());
+        AppendLogLine(L"      Run Light Mode Setup: \"" + file_ + L"\" cannot get its name back (" + why +
+                      L"); the user's file stays as \"" + file_ + L".nox\"");
+    }
     file_.clear();
     return true;
 }

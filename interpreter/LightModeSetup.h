@@ -19,6 +19,8 @@ public:
     bool Prepare(const std::wstring& file);
     // Puts the user's file back and removes the library it placed. False
     // while the joined setup still runs (its file is in use): ask again later.
+    // A user's file that cannot get its name back stays under ".nox", and the
+    // trace says so.
     bool TryRestore();
     // Leaves the restore to the next restart: the joined file and the placed
     // library are deleted then and the user's file gets its name back. False

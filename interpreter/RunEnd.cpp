@@ -12,6 +12,7 @@
 #include "interpreter/InterpreterServices.h"
 #include "interpreter/LightModeSetup.h"
 #include "interpreter/RunStateSave.h"
+#include "services/GameUX.h"
 #include "workers/NativeSpooler.h"
 
 namespace kf {
@@ -62,6 +63,9 @@ void ExitScript(TScriptRun& run) {
     // A light-mode setup the script did not wait for still holds the user's
     // file renamed: the run ends only after it was put back.
     FinishLightModeRestores();
+    if (IsGameExplorerCallRunning())
+        AppendLogLine(L"      The Game Explorer helper \"" + GameExplorerHelperPath() +
+                      L"\" still runs at the end of the run; it and the support folder stay in the temporary folder");
 }
 
 void RunExitPart(TScriptRun& run) {

@@ -6,6 +6,7 @@
 #include "engine/core/Text.h"
 #include "engine/platform/FileSearch.h"
 #include "engine/platform/FolderTree.h"
+#include "engine/records/ComponentTable.h"
 #include "engine/records/ProductCache.h"
 #include "interpreter/RunStateSave.h"
 #include "interpreter/ScriptInterpreter.h"
@@ -40,6 +41,7 @@ void FinishRun(const std::wstring& packagePath) {
 void TScriptRunStep::RunSetupScript(ScriptLists& lists, const ListSet& listSet, const std::wstring& packagePath) {
     const TStartupValues& startup = Startup();
     TScriptRunInputs inputs{startup.CommandLineTail, startup.SfxValue, startup.GpoValue, startup.TempDir};
+    SeedComponentSizes(Engine().Script.ComponentSizes.Lines());
     TScriptRunResult result;
     try {
         result = ExecuteScript(lists, listSet, packagePath, inputs);

@@ -24,14 +24,14 @@ namespace {
 
 // Runs parameter 7 through the script control: "COMPLETE" when it ran to
 // its end, "EXCEPTION" when anything raised (a script error, a time-out, a
-// missing control). The text is the script as the setup wrote it: no
-// variable is expanded into it, so no outside value becomes code.
+// missing control). Its variable references are expanded as in any text
+// parameter, so a value becomes part of the script's code as it stands.
 void RunScript(TScriptRun& run) {
     long long language = ParamNumber(run, 1);
     long long timeOut = ParamNumber(run, 2);
     bool safeSubset = ParamFlag(run, 3);
     bool allowUi = ParamFlag(run, 4) || (!IsSilent() && ParamFlag(run, 5));
-    std::wstring statement = Param(run, 7);
+    std::wstring statement = ParamText(run, 7);
     std::wstring result;
     try {
         TComInit com;

@@ -8,6 +8,7 @@
 #include "engine/platform/SystemLibrary.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <utility>
 
@@ -33,6 +34,8 @@ Fn HelperExport(TModule& library, const char* name) {
 
 DWORD timeoutMs = 120000;
 constexpr DWORD kStopCheckMs = 100;
+// Helper calls whose threads have not ended yet.
+std::atomic<int> runningCalls{0};
 
 // The inputs and the result of one helper call on its thread, shared with
 // the thread so that a call given up on never outlives its inputs.
@@ -47,6 +50,7 @@ struct TGameUX {
         TGameUX& call = **owned;
         call.Result = call.Install ? CallGameExplorerInstall(call.FirstPath, call.SecondPath, call.Scope)
                                    : CallGameExplorerUninstall(call.FirstPath);
+        --runningCalls;
         return 0;
     }
 };
@@ -68,8 +72,10 @@ bool WaitForHelper(HANDLE thread, const TGameExplorerStop& stop) {
 
 int32_t RunOnThread(std::shared_ptr<TGameUX> call, const TGameExplorerStop& stop) {
     auto* owned = new std::shared_ptr<TGameUX>(call);
+    ++runningCalls;
     UniqueHandle thread(CreateThread(nullptr, 0, TGameUX::Execute, owned, 0, nullptr));
     if (!thread) {
+        --runningCalls;
         delete owned;
         return kGameExplorerNotCalled;
     }
@@ -115,5 +121,7 @@ int32_t UninstallGameExplorerEntry(const std::wstring& path, const TGameExplorer
 }
 
 DWORD SetGameExplorerTimeout(DWORD milliseconds) { return std::exchange(timeoutMs, milliseconds); }
+
+bool IsGameExplorerCallRunning() { return runningCalls > 0; }
 
 }  // namespace kf

@@ -46,5 +46,8 @@ int32_t UninstallGameExplorerEntry(const std::wstring& path, const TGameExplorer
 // How long a call may take (two minutes unless a test sets another); gives
 // the former time-out.
 DWORD SetGameExplorerTimeout(DWORD milliseconds);
+// A call given up on still runs: its helper stays loaded, so neither the
+// helper nor the folder it was written into can be deleted meanwhile.
+bool IsGameExplorerCallRunning();
 
 }  // namespace kf

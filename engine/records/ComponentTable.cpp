@@ -242,6 +242,18 @@ TComponentTable& Components() {
     return table;
 }
 
+void CheckComponentSizes(const std::vector<std::wstring>& sizes, std::wstring_view source) {
+    if (sizes.size() % 2 != 0) throw EEngineError(L"The component sizes of " + std::wstring(source) + L" are incomplete");
+    long long size = 0;
+    for (size_t i = 1; i < sizes.size(); i += 2)
+        if (!TryTextToInt(sizes[i], size)) throw EConvertError(L"'" + sizes[i] + L"' is not a valid integer value");
+}
+
+void SeedComponentSizes(const std::vector<std::wstring>& sizes) {
+    CheckComponentSizes(sizes, L"the compiled script");
+    Components().Sizes = sizes;
+}
+
 long long GetAvailableSpace() {
     std::wstring target = ExpandScriptVariables(GetScriptVariable(L"TARGETDIR"));
     if (target.empty()) return -1;

@@ -90,6 +90,13 @@ public:
 // The process-wide table.
 TComponentTable& Components();
 
+// Raises unless Sizes are pairs of a name and a whole number of bytes
+// (EConvertError for a size that is none); Source names them in the error.
+void CheckComponentSizes(const std::vector<std::wstring>& sizes, std::wstring_view source);
+// The sizes the build recorded as the start of the sizes list, checked as
+// above: the space figures and their texts count them.
+void SeedComponentSizes(const std::vector<std::wstring>& sizes);
+
 // Free bytes on the drive of the expanded "TARGETDIR"; -1 without a target,
 // 0 when the drive cannot be asked.
 long long GetAvailableSpace();

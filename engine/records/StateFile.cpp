@@ -76,12 +76,7 @@ void CheckStateLists(const TStateFileContent& content, bool merge, bool oldData)
     if (states < names || (!merge && states != names))
         throw EEngineError(L"List index out of bounds (" + IntToText(static_cast<long long>(std::min(names, states))) +
                            L")");
-    if (merge || oldData) return;
-    const Lines& sizes = content.Lists[5];
-    long long size = 0;
-    if (sizes.size() % 2 != 0) throw EEngineError(L"The component sizes of the state file are incomplete");
-    for (size_t i = 1; i < sizes.size(); i += 2)
-        if (!TryTextToInt(sizes[i], size)) throw EConvertError(L"'" + sizes[i] + L"' is not a valid integer value");
+    if (!merge && !oldData) CheckComponentSizes(content.Lists[5], L"the state file");
 }
 
 void ApplyPairs(const TStateFileContent& content, TStateTrailer& trailer) {

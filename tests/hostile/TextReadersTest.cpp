@@ -1,6 +1,7 @@
-// The line-based readers under hostile input: the compiled script, the
-// language file, the state file with the component table it fills, and the
-// native install logs that an uninstall or rollback replays.
+// The line-based readers under hostile input: the compiled script (with the
+// component sizes it seeds), the language file, the state file with the
+// component table it fills, and the native install logs that an uninstall
+// or rollback replays.
 #include "engine/core/CompiledScript.h"
 #include "engine/core/EngineValues.h"
 #include "engine/core/MessageTable.h"
@@ -10,6 +11,7 @@
 #include "engine/core/TextFile.h"
 #include "engine/core/VariableManager.h"
 #include "engine/platform/Wow64.h"
+#include "engine/records/ComponentTable.h"
 #include "engine/records/NativeLog.h"
 #include "engine/records/NativeReplay.h"
 #include "engine/records/StateFile.h"
@@ -59,6 +61,15 @@ TEST(Hostile, CompiledScript) {
             EXPECT_EQ(lists.ParameterKeys.Count(), lines);
             EXPECT_EQ(lists.LineFlags.Count(), lines);
             EXPECT_EQ(lists.WebMediaBlocks.Count(), lines);
+            // The component sizes seed the component table whole, or not at all.
+            Components().Sizes = {L"untouched"};
+            try {
+                SeedComponentSizes(values.ComponentSizes.Lines());
+                EXPECT_EQ(Components().Sizes, values.ComponentSizes.Lines());
+            } catch (const EEngineError&) {
+                EXPECT_EQ(Components().Sizes, std::vector<std::wstring>{L"untouched"});
+            }
+            Components().Sizes.clear();
         });
 }
 

@@ -35,6 +35,42 @@ TEST(ControlFlow, ConditionOperators) {
                      {L"C6", L"TRUE"}, {L"C7", L"<absent>"}, {L"C8", L"TRUE"}});
 }
 
+// An operator outside 0 to 6 is the author's mistake: the run ends with a
+// runtime error that names it and its line, rather than taking the branch
+// of a failed condition. An empty operator is the default, equal.
+TEST(ControlFlow, AnOperatorOutsideZeroToSixEndsTheRunWithAnError) {
+    const struct {
+        const wchar_t* Operator;
+        bool Loop;
+    } cases[] = {{L"7", false}, {L"-1", false}, {L"x", false}, {L"9", true}};
+    for (const auto& c : cases) {
+        TScriptRunner runner;
+        const std::vector<TLine> branch = {{L"Set Variable", {L"A", L"1"}},
+                                           {L"If", {L"A", c.Operator, L"2", L"FALSE"}},
+                                           {L"Set Variable", {L"TAKEN", L"if"}},
+                                           {L"Else", {}},
+                                           {L"Set Variable", {L"TAKEN", L"else"}},
+                                           {L"End", {}}};
+        const std::vector<TLine> loop = {{L"Set Variable", {L"A", L"1"}},
+                                         {L"While", {L"A", c.Operator, L"2", L"FALSE"}},
+                                         {L"Set Variable", {L"TAKEN", L"loop"}},
+                                         {L"Break", {}},
+                                         {L"Wend", {}}};
+        EXPECT_EQ(runner.RunLines(c.Loop ? loop : branch).ExitCode, 11) << c.Operator;
+        EXPECT_EQ(TScriptRunner::Var(L"TAKEN"), L"<absent>") << c.Operator;
+        ASSERT_EQ(runner.Host.Boxes.size(), 1u) << c.Operator;
+        EXPECT_EQ(runner.Host.Boxes[0].Text, L"Runtime error in setup script:\r\rSource File: test\rLine Number: 2\r\r"
+                                             L"The condition's operator \"" + std::wstring(c.Operator) +
+                                                 L"\" is none of 0 to 6");
+    }
+    TScriptRunner runner;
+    runner.RunLines({{L"Set Variable", {L"A", L"1"}},
+                     {L"If", {L"A", L"", L"1", L"FALSE"}},
+                     {L"Set Variable", {L"TAKEN", L"if"}},
+                     {L"End", {}}});
+    EXPECT_EQ(TScriptRunner::Var(L"TAKEN"), L"if");
+}
+
 TEST(ControlFlow, LoopsWithBreakAndContinue) {
     TScriptRunner runner;
     runner.Run(L"loops");

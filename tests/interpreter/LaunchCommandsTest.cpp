@@ -170,6 +170,34 @@ TEST_F(LightModeSetupTest, SetupNotWaitedForIsPutBackWhenItEnds) {
     EXPECT_EQ(ReadBytes(folder_ / L"zov.lib"), "the user's own library");
 }
 
+// The user's file cannot get its name back once the setup ended (the test
+// holds it open without letting it be renamed): it stays under ".nox", the
+// joined file is gone, and the trace says where the user's file is.
+TEST_F(LightModeSetupTest, AFileThatCannotGetItsNameBackStaysAndTheTraceSaysSo) {
+    HANDLE held = INVALID_HANDLE_VALUE;
+    TChildRelease release;
+    runner_.Pages.OnShow = [&](const std::wstring&) {
+        held = CreateFileW((setup_ + L".nox").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
+        release.Release();
+    };
+    runner_.RunLines({{L"Run Light Mode Setup",
+                       {setup_, L"RESULT",
+                        L"--gtest_also_run_disabled_tests --gtest_filter=LightModeChild.DISABLED_RunsUntilItsCommandReturned",
+                        L"FALSE"}},
+                      {L"Display Dialog", {L"releasing", L"", L"TRUE", L"", L"", L""}}});
+    ASSERT_NE(held, INVALID_HANDLE_VALUE) << GetLastError();
+    CloseHandle(held);
+    EXPECT_FALSE(FileExists(setup_));
+    EXPECT_EQ(ReadBytes(setup_ + L".nox"), "light-mode data");
+    const std::wstring line = L"Run Light Mode Setup: \"" + setup_ + L"\" cannot get its name back (";
+    const std::wstring stays = L"); the user's file stays as \"" + setup_ + L".nox\"";
+    std::vector<std::wstring> trace = runner_.TraceLines();
+    EXPECT_TRUE(std::any_of(trace.begin(), trace.end(), [&](const std::wstring& l) {
+        return l.find(line) != std::wstring::npos && l.find(stays) != std::wstring::npos;
+    }));
+}
+
 constexpr wchar_t kReleaseEvent[] = L"KfLightModeChildRelease";
 
 // Started as the light-mode setup below: runs until the test releases it.

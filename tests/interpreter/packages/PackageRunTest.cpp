@@ -65,6 +65,20 @@ TEST(PackageRun, ARuntimeErrorEndsASilentRunWith11) {
     }));
 }
 
+// Compiled lines reach what their parameters say: the component size the
+// build recorded counts in the space figures, the script text of "Run
+// Script" has its variable expanded (the file it writes lands in the
+// temporary folder, not in the current folder under a name holding
+// "$TEMPDIR$"), and a "Set Access Control" line for a share (its parameter
+// 13) compiles and runs (Wine's share security calls change nothing).
+TEST(PackageRun, CompiledLinesReachWhatTheirParametersSay) {
+    TPackageRun run(L"script-commands");
+    EXPECT_EQ(run.Run(L"/s"), 0u);
+    EXPECT_EQ(ReadBytes(run.Temp() + L"\\commands.txt"), "\xEF\xBB\xBFSIZE=1048576 NEEDED=1048576 RAN=COMPLETE\r\n");
+    EXPECT_EQ(ReadBytes(run.Temp() + L"\\script-ran.txt"), "ran\r\n");
+    EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::path(run.CurrentFolder())));
+}
+
 TEST(PackageRun, OneRunAtATimeAndNoLockAfterAKilledRun) {
     TPackageRun run(L"script-lock");
     const std::wstring lock = run.Temp() + L"\\{4B465343-4C4F-434B-0000-000000000001}.zov";

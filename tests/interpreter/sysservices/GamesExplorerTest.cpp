@@ -54,12 +54,14 @@ TEST(GamesExplorer, CommandsCallTheHelperWithTheirScope) {
                                     L"uninstall|C:\\Games\\Kf\\kf.dll",
                                 }));
     EXPECT_EQ(GameExplorerHelperPath(), runner.SupportDir + L"kfgamehelper.dll") << "asked for once";
+    EXPECT_FALSE(runner.TraceHas(L"still runs at the end of the run"));
     ResetGameExplorerHelper();
 }
 
 // A helper that does not answer holds the run neither past the time-out
 // nor past the user's cancel, which then takes the abort step: the call is
-// left to run on and the trace says so.
+// left to run on and the trace says so, and at the run's end that the
+// helper, still loaded, and the support folder stay behind.
 TEST(GamesExplorer, AHelperThatDoesNotAnswerIsLeftToRunOn) {
     TScriptRunner runner;
     std::filesystem::copy_file(BuiltFixture(L"kfgamehelper.dll"),
@@ -72,6 +74,9 @@ TEST(GamesExplorer, AHelperThatDoesNotAnswerIsLeftToRunOn) {
     SetGameExplorerTimeout(timeout);
     EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"timed out");
     EXPECT_TRUE(runner.TraceHas(L"Create Games Explorer: the Game Explorer helper did not answer"));
+    EXPECT_TRUE(runner.TraceHas(L"The Game Explorer helper \"" + runner.SupportDir +
+                                L"kfgamehelper.dll\" still runs at the end of the run; it and the support folder "
+                                L"stay in the temporary folder"));
 
     runner.RunLines({{L"Set Variable", {L"ABORTONERROR", L"FALSE"}},
                      {L"Set Variable", {L"VRYN_IsCancelled", L"TRUE"}},

@@ -44,14 +44,15 @@ TEST(RunScript, TheScriptRunsOnTheSystem) {
     EXPECT_TRUE(std::filesystem::exists(made));
 }
 
-// A variable reference in the script text stays as written: no value from
-// outside the setup becomes code.
-TEST(RunScript, VariablesAreNotExpandedIntoTheScript) {
+// A variable reference in the script text is replaced by its value before
+// the script runs, as in every text parameter; a name the setup does not
+// know stays as written.
+TEST(RunScript, VariablesAreExpandedIntoTheScript) {
     TScriptRunner runner;
     runner.RunLines({
-        {L"Set Variable", {L"NAME", L"\" : Err.Raise 5 : x = \""}},
+        {L"Set Variable", {L"NAME", L"Kf App"}},
         {L"Run Script", {L"1", L"0", L"TRUE", L"FALSE", L"FALSE", L"RESULT",
-                         L"If \"$NAME$\" <> \"$\" & \"NAME$\" Then Err.Raise 6"}},
+                         L"If \"$NAME$|$UNKNOWN$\" <> \"Kf App|\" & \"$UNKNOWN$\" Then Err.Raise 6"}},
     });
     EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"COMPLETE");
 }
