@@ -125,7 +125,11 @@ void TBlockLI::PrepareLayout() {
     TBlock::PrepareLayout();
     ListImage = TBackgroundImage::Load(Document->ImageHost, Style->ReadListStyleImage());
     const bool listed = ListType == 1 || ListType == 2;
-    SetIfUnset(MargArrayV[piPaddingLeft], ListType == 3 || (listed && Plain) ? 0 : 40);
+    // The default indent is the list's: a padding the page gives the list
+    // replaces it.
+    const TBlock* list = OwnerCell ? OwnerCell->OwnerBlock : nullptr;
+    const bool listPadded = listed && list && list->Style->IsSet[piPaddingLeft];
+    SetIfUnset(MargArrayV[piPaddingLeft], ListType == 3 || (listed && Plain) || listPadded ? 0 : 40);
     const TPropValue& marginLeft = MargArrayV[piMarginLeft];
     if (ListType == 4 && (!marginLeft.IsPresent() || IsUnsetVariant(marginLeft) || marginLeft.AsInteger(-1) == 0))
         MargArrayV[piMarginLeft] = 16;
@@ -230,6 +234,7 @@ void TFieldsetBlock::PrepareLayout() {
         }
         SetIfUnset(MargArrayV[piPaddingTop + side], 10);
     }
+    marginTop_ = MargArray[piMarginTop];
     PrepareCellLayout(*LegendCell);
 }
 
@@ -241,15 +246,17 @@ void TFieldsetBlock::MeasureContent(IHtmlDevice& device, int& minWidth, int& max
     maxWidth = std::max(maxWidth, legendMax);
 }
 
-// The top border runs through the middle of the legend, and the content
-// starts its padding below the legend.
+// The legend stands below the top margin and the top border runs through
+// its middle; the content starts its padding below the legend.
 void TFieldsetBlock::ConvertMargins(int baseWidth, int baseHeight, int& autoCount) {
     TBlock::ConvertMargins(baseWidth, baseHeight, autoCount);
     TMarginArray& m = MargArray;
+    m[piMarginTop] = marginTop_;
     const int height = LegendCell->ContentHeight;
     if (height <= 0) return;
-    m[piMarginTop] = std::max(m[piMarginTop], height / 2);
-    m[piPaddingTop] += std::max(0, height - m[piMarginTop] - m[piBorderTopWidth]);
+    const int aboveBorder = std::max(0, (height - m[piBorderTopWidth]) / 2);
+    m[piMarginTop] += aboveBorder;
+    m[piPaddingTop] += std::max(0, height - aboveBorder - m[piBorderTopWidth]);
 }
 
 int TFieldsetBlock::Arrange(IHtmlDevice& device, const ThtPlace& place, TIndentManager& indent, int& maxWidth,
@@ -264,6 +271,7 @@ int TFieldsetBlock::Arrange(IHtmlDevice& device, const ThtPlace& place, TIndentM
     const int right = indent.PushRightEdge(place.X + leftSpace + width, place.Y);
     ThtPlace legend = place;
     legend.X = place.X + leftSpace;
+    legend.Y = place.Y + std::max(0, indent.ClearDistance(place.Y, ClearKind)) + marginTop_;
     legend.AvailWidth = width;
     int legendMax = 0, legendCaret = caret;
     LegendCell->ArrangeBlockCell(device, legend, indent, legendMax, legendCaret);

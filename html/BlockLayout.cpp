@@ -75,7 +75,7 @@ void TBlock::PrepareLayout() {
 
 void TBlock::CollapseTopMargin(bool topAuto) {
     int& top = MargArray[piMarginTop];
-    if (Positioning == posAbsolute) {
+    if (OutOfFlow()) {
         if (topAuto) top = 0;
         return;
     }
@@ -117,13 +117,13 @@ int TBlock::FindWidth(IHtmlDevice& device, int availWidth, int, int autoCount) {
         // widths: measuring every word of a long document costs more than
         // laying it out.
         int mn = 0, mx = 0, minGiven = 0;
-        if (Positioning == posAbsolute || Floated()) MeasureContent(device, mn, mx);
+        if (OutOfFlow() || Floated()) MeasureContent(device, mn, mx);
         if (!Document->UseQuirks) {
             if (m[piMaxWidth] > 0) mx = m[piMaxWidth];
             if (m[piMinWidth] > 0) mn = minGiven = m[piMinWidth];
         }
         const int mbp = bp + Margin(m, piMarginLeft) + Margin(m, piMarginRight);
-        if (Positioning == posAbsolute) return std::max(mn, availWidth - mbp - Margin(m, piLeft));
+        if (OutOfFlow()) return std::max(mn, availWidth - mbp - Margin(m, piLeft));
         if (Floated()) return std::min(mx, availWidth - mbp);
         // A block in the flow is as wide as its container leaves it; a wider
         // child overflows alone instead of widening the lines around it.
@@ -166,7 +166,7 @@ int TBlock::FindWidth(IHtmlDevice& device, int availWidth, int, int autoCount) {
 
 void TBlock::MeasureWidths(IHtmlDevice& device, int& minWidth, int& maxWidth) {
     minWidth = maxWidth = 0;
-    if (DisplayNone() || Positioning == posAbsolute) return;
+    if (DisplayNone() || OutOfFlow()) return;
     int autoCount = 0;
     ConvertMargins(0, 400, autoCount);
     const TMarginArray& m = MargArray;
@@ -209,6 +209,14 @@ int TBlock::Arrange(IHtmlDevice& device, const ThtPlace& place, TIndentManager& 
             LeftP = place.AvailWidth - m[piRight] - total;
         x = place.XRef + LeftP;
         y = place.YRef + TopP;
+        ArrangeX = x;
+        PaintTop = y;
+    } else if (Positioning == posFixed) {
+        // On the window as the page shows at its start: an offset counts
+        // from the document's top left, an auto one keeps the place in the
+        // flow; either way the block takes no room there.
+        if (m[piLeft] != AutoValue) x = LeftP;
+        if (m[piTop] != AutoValue) y = TopP;
         ArrangeX = x;
         PaintTop = y;
     } else if (Positioning != posRelative) {

@@ -35,7 +35,7 @@ void TBlock::PaintShown(ThtPainter& painter, TIndentManager& indent, int x, int 
         painter.ShiftX -= LeftP;
         return;
     }
-    if (Positioning == posAbsolute) x = ArrangeX;  // laid out at its own place
+    if (OutOfFlow()) x = ArrangeX;  // laid out at its own place
     DrawBlock(painter, indent, x, y, xRef, yRef);
 }
 

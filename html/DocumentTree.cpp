@@ -24,9 +24,10 @@ void TCellBasic::AddSection(TSectionPtr section, int sourcePos) {
 bool TCellBasic::DropLastBottomMargin() {
     for (auto it = sections_.rbegin(); it != sections_.rend(); ++it) {
         auto* block = dynamic_cast<TBlock*>(it->get());
-        // An absolutely positioned block stands outside the flow: its margin
-        // meets no container's.
-        if (!block || (block->Style && block->Style->ReadPosition() == posAbsolute)) continue;
+        // An absolutely or fixed positioned block stands outside the flow:
+        // its margin meets no container's.
+        const int position = block && block->Style ? block->Style->ReadPosition() : posStatic;
+        if (!block || position == posAbsolute || position == posFixed) continue;
         if (auto* item = dynamic_cast<TBlockLI*>(block)) return item->BlockCell->DropLastBottomMargin();
         // The parser asks before the style's margin is read into the block.
         const bool styleAuto = block->MarginBottom == TBlock::UnsetMargin && block->Style &&
@@ -109,6 +110,8 @@ void TSection::AddPanel(std::unique_ptr<TPanelObj> panel) {
 TFormControlObj& TSection::AddFormControl(Symbol kind, const TAttributeList& attributes, TPropsPtr style,
                                           int sourcePos, ThtmlForm& form) {
     const TNewFormControls made = CreateFormControls(kind, *Document, form, attributes, style);
+    // A control without a box still joins its form and is submitted.
+    if (style->ReadDisplay() == pdNone) return *made.Main;
     for (TFormControlObj* control : made.Shown) {
         Controls.push_back(control);
         AppendChar(kFormControlMarker, sourcePos);

@@ -442,6 +442,9 @@ public:
     void ConvertMargins(int baseWidth, int baseHeight, int& autoCount) override;
     void PaintBorder(ThtPainter& painter, const RECT& outer, const RECT& inner) override;
     std::unique_ptr<TCellBasic> LegendCell;
+
+private:
+    int marginTop_ = 0;  // as collapsed with the block before, the legend's top
 };
 
 class THRBlock : public TBlock {
@@ -486,7 +489,7 @@ public:
     // content; TITLE is its tip where the content names none.
     std::shared_ptr<TUrlTarget> Link;
     std::wstring Title;
-    bool ShowEmptyCells = false;  // empty-cells: show frames the cell when it is empty
+    bool ShowEmptyCells = true;  // an empty cell is framed unless empty-cells is hide
     // Paddings, border widths, colours and styles.
     TMarginArray Box{};
     int HzSpace() const;
@@ -600,6 +603,9 @@ class TTableAndCaptionBlock : public TBlock {
 public:
     using TBlock::TBlock;
     std::wstring KindName() const override { return L"tablecaption"; }
+    // The table's widths; the caption's minimum widens both, its maximum
+    // does not: a long caption wraps at the table's width.
+    void MeasureContent(IHtmlDevice& device, int& minWidth, int& maxWidth) override;
     int FindWidth(IHtmlDevice& device, int availWidth, int availHeight, int autoCount) override;
     bool AvoidsFloats() const override { return true; }
     bool CaptionOnTop = true;

@@ -87,6 +87,7 @@ void TFormControlObj::SetSize(int width, int height) {
 }
 
 void TFormControlObj::ApplyStyle(const TProperties& style) {
+    Invisible = style.ReadDisplay() == pdNone || style.ReadVisibility() == 1;
     PercentWidth = style.Props[piWidth].AsText().find(L'%') != std::wstring::npos;
     TVMarginArray vm;
     style.CopyBoxValues(vm, true);
@@ -124,6 +125,7 @@ void TFormControlObj::Attach(TWinControl& parent) {
 void TFormControlObj::ShowAt(int x, int y) {
     Placed = true;
     if (!window_) return;
+    if (Invisible) return Park();
     const RECT bounds = window_->BoundsRect();
     if (bounds.left != x || bounds.top != y || bounds.right - bounds.left != Width ||
         bounds.bottom - bounds.top != Height)
@@ -132,6 +134,7 @@ void TFormControlObj::ShowAt(int x, int y) {
 }
 
 void TFormControlObj::Park() {
+    if (window_ && Invisible && window_->Visible()) window_->SetVisible(false);
     if (window_ && window_->Left() != kParkedLeft)
         window_->SetBounds(kParkedLeft, window_->Top(), window_->Width(), window_->Height());
 }

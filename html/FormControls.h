@@ -103,6 +103,9 @@ public:
     TColor BackColor = clNone;
     int Width = 0, Height = 0;
     bool Active = false;
+    // display: none or visibility: hidden: the window never shows, and the
+    // keyboard does not reach it.
+    bool Invisible = false;
     bool Placed = false;
     int PlacedY = 0;
 

@@ -74,6 +74,7 @@ TEXTMETRICW ScreenTextMetrics(const TFont& font) {
 void TMyFont::Assign(const TPersistent& source) {
     if (auto* other = dynamic_cast<const TMyFont*>(&source)) {
         BackColor = other->BackColor;
+        Hidden = other->Hidden;
         TextHeight = other->TextHeight;
         Descent = other->Descent;
         ExtLeading = other->ExtLeading;

@@ -27,6 +27,7 @@ public:
     void ReadMetrics();
 
     TColor BackColor = clNone;
+    bool Hidden = false;  // the text in it is laid out, not drawn
     int TextHeight = 0, Descent = 0, ExtLeading = 0, AveCharWidth = 0, MaxCharWidth = 0, MetricCharSet = 0;
     int CharExtra = 0;  // letter spacing in pixels
     int EmSize = 0, ExSize = 0;
@@ -41,6 +42,7 @@ struct ThtFontInfo {
     TColor Color = 0, BackColor = clNone;
     int CharSet = DEFAULT_CHARSET;
     TPropValue LetterSpacing;
+    bool Hidden = false;  // visibility: hidden: the text takes its room unseen
 };
 
 enum TLinkState { lkNormal, lkVisited, lkHover, lkVisitedHover };

@@ -256,12 +256,33 @@ void THtmlParser::AddFormControl() {
     if (!CurrentForm) CurrentForm = &AddForm(*Document, TAttributeList());
     const TPropsPtr style = TopPtr();
     BreakAroundBlock(*style);
+    TBlock* placed = OpenPlacedControlBlock(*style);
     TFormControlObj& control = Section->AddFormControl(kind, Attributes, style, TagIndex, *CurrentForm);
     if (auto* options = dynamic_cast<TOptionsFormControlObj*>(&control)) DoSelectOptions(*options);
     if (auto* area = dynamic_cast<TTextAreaFormControlObj*>(&control)) DoTextArea(*area);
     control.ApplyStyle(*style);
     PopFrame(kind);
+    if (placed) {
+        FinishSection();
+        CloseBlock(*placed);
+    }
     BreakAroundBlock(*style);
+}
+
+// A control placed absolutely (or fixed) stands out of the flow in a block
+// of its own at its offsets; the block takes the control's place and
+// offsets, the control keeps its own margins and size.
+TBlock* THtmlParser::OpenPlacedControlBlock(const TProperties& style) {
+    const int position = style.ReadPosition();
+    if (position != posAbsolute && position != posFixed) return nullptr;
+    FinishSection();
+    const TPropsPtr place = style.Clone();
+    for (int i = piMarginTop; i <= kLastBoxProp; ++i)
+        if (i != piTop && i != piBottom && i != piLeft && i != piRight) place->Props[i] = UnsetValue;
+    place->Props[piBackgroundColor] = clNone;
+    TBlock& block = OpenBlock(std::make_unique<TBlock>(Document, TAttributeList(), CurrentCell, place));
+    NewSection();
+    return &block;
 }
 
 void THtmlParser::DoSelectOptions(TOptionsFormControlObj& control) {

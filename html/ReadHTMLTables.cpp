@@ -57,6 +57,19 @@ int VerticalAlignment(const TAttributeList& attributes, int otherwise) {
     return otherwise;
 }
 
+// CSS vertical-align top, middle or bottom: the cell's own replaces its
+// VALIGN, the row's replaces what the cell would take from the row's VALIGN.
+int CssVerticalAlignment(const TProperties& cell, const TProperties& row, bool cellValign, int otherwise) {
+    for (const TProperties* props : {&cell, &row}) {
+        TAlignKind align;
+        if (props == &row && cellValign) break;
+        if (props->IsSet[piVerticalAlign] && props->ReadVerticalAlign(align) &&
+            (align == ATop || align == AMiddle || align == ABottom))
+            return align;
+    }
+    return otherwise;
+}
+
 // A COL or COLGROUP's attributes over Spec; Span receives SPAN.
 void ReadColAttributes(const TAttributeList& attributes, TColSpec& spec, int& span) {
     for (const TAttribute& attribute : attributes.Items()) {
@@ -217,6 +230,7 @@ void TTableReader::Cell() {
             if (spec.VAlign != 0) vAlign = spec.VAlign;
         }
     }
+    vAlign = CssVerticalAlignment(frame, *row_->Style, P.Attributes.Find(ValignSy) != nullptr, vAlign);
     P.SetAlignment(P.Attributes);
     if (frame.Props[piTextAlign].IsText(L"none")) frame.Props[piTextAlign] = heading ? L"center" : L"left";
     const bool border = table_->BorderAttribute().value_or(0) > 0;

@@ -130,7 +130,7 @@ private:
     void PlaceControl(TFormControlObj& control, int x, int y) {
         const TWinControl* window = control.TheControl();
         if (printing_ || !window || !window->Parent()) {
-            if (dc_) control.DrawForPrint(dc_, x, y);
+            if (dc_ && !control.Invisible) control.DrawForPrint(dc_, x, y);
             return;
         }
         control.ShowAt(x, y);

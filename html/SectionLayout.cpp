@@ -35,7 +35,7 @@ void PrepareCellLayout(const TCellBasic& cell) {
         auto* block = dynamic_cast<TBlock*>(section.get());
         if (block) block->FlowPrevious = block->OwnerCell == &cell ? previous : nullptr;
         PrepareSection(*section);
-        if (!section->DisplayNone() && !(block && block->Positioning == posAbsolute)) previous = section.get();
+        if (!section->DisplayNone() && !(block && block->OutOfFlow())) previous = section.get();
     }
 }
 
@@ -73,7 +73,7 @@ int TCellBasic::ArrangeBlockCell(IHtmlDevice& device, const ThtPlace& place, TIn
         maxWidth = std::max(maxWidth, sectionMax);
         if (auto* text = dynamic_cast<TSection*>(section.get())) TextWidth = std::max(TextWidth, text->CharCount ? sectionMax : 0);
         auto* block = dynamic_cast<TBlock*>(section.get());
-        if (!block || block->Positioning != posAbsolute) ContentBottom = std::max(ContentBottom, section->ContentBottom);
+        if (!block || !block->OutOfFlow()) ContentBottom = std::max(ContentBottom, section->ContentBottom);
         ContentTop = std::min(ContentTop, section->ContentTop);
         PaintBottom = std::max(PaintBottom, section->PaintBottom);
     }

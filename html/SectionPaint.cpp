@@ -84,6 +84,8 @@ private:
     void Output(int p, int count, bool selected, const TCell& cell, int top);
     std::vector<int> Extra(int p, int count);
     TColor RunColor(const TCell& cell, bool selected, TColor& background) const;
+    bool RunHidden(const TCell& cell) const;
+    const ThtFontInfo* LinkState(const TCell& cell) const;
     void Caret(int x, const TCell& cell, TColor color);
     void Cover(int p, int left, int right, int top, int bottom);
 
@@ -229,7 +231,7 @@ void TLineWalk::Output(int p, int count, bool selected, const TCell& cell, int t
         text += L'-';
         if (!extra.empty()) extra.push_back(0);
     }
-    if (!boxes_ && !ctx_.NoOutput && !text.empty()) {
+    if (!boxes_ && !ctx_.NoOutput && !text.empty() && !RunHidden(cell)) {
         ThtTextOut out;
         out.X = x_, out.Y = top, out.Text = text;
         out.Color = RunColor(cell, selected, out.Background);
@@ -245,13 +247,24 @@ void TLineWalk::Output(int p, int count, bool selected, const TCell& cell, int t
     x_ += advance;
 }
 
-// Selected text shows inverted: its own colour behind it and the inverse
-// of that (or the run's background colour) for the glyphs.
-TColor TLineWalk::RunColor(const TCell& cell, bool selected, TColor& background) const {
+// The font of the link state the run's link is in; null for a run that is
+// no link or a link in its normal state, which the run's own font shows.
+const ThtFontInfo* TLineWalk::LinkState(const TCell& cell) const {
     const ThtRunLink& link = cell.Run->Link;
     const bool visited = link.Link && link.Link->Visited, hover = link.Link && link.Link == ctx_.HoverLink;
     const TLinkState index = visited ? (hover ? lkVisitedHover : lkVisited) : (hover ? lkHover : lkNormal);
-    const ThtFontInfo* state = link.States && index != lkNormal ? &(*link.States)[index] : nullptr;
+    return link.States && index != lkNormal ? &(*link.States)[index] : nullptr;
+}
+
+bool TLineWalk::RunHidden(const TCell& cell) const {
+    const ThtFontInfo* state = LinkState(cell);
+    return state ? state->Hidden : cell.Font->Hidden;
+}
+
+// Selected text shows inverted: its own colour behind it and the inverse
+// of that (or the run's background colour) for the glyphs.
+TColor TLineWalk::RunColor(const TCell& cell, bool selected, TColor& background) const {
+    const ThtFontInfo* state = LinkState(cell);
     TColor color = state ? state->Color : cell.Font->Color();
     const TColor back = state ? state->BackColor : cell.Font->BackColor;
     background = back;

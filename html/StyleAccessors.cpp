@@ -89,7 +89,7 @@ int TProperties::ReadZIndex() const {
 
 bool TProperties::HidesOverflow() const { return Props[piOverflow].IsText(L"hidden"); }
 bool TProperties::CollapsesBorders() const { return Props[piBorderCollapse].IsText(L"collapse"); }
-bool TProperties::ShowsEmptyCells() const { return Props[piEmptyCells].IsText(L"show"); }
+bool TProperties::ShowsEmptyCells() const { return !Props[piEmptyCells].IsText(L"hide"); }
 
 void TProperties::ReadPageBreaks(bool& before, bool& after, bool& inside) const {
     before = Props[piPageBreakBefore].IsText(L"always");

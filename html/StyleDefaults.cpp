@@ -52,7 +52,7 @@ void AddBlockRules(TStyleList& list, const TStyleDefaults& s) {
                             {piPaddingLeft, UnsetValue}});
     AddRule(list, L"dl", {{piListStyleType, L"none"}, {piMarginLeft, 0}, {piMarginTop, 0}, {piMarginBottom, 0},
                           {piPaddingLeft, 0}});
-    AddRule(list, L"dd", {{piMarginTop, 0}, {piMarginBottom, 0}, {piPaddingLeft, 40}});
+    AddRule(list, L"dd", {{piMarginTop, 0}, {piMarginBottom, 0}, {piMarginLeft, 40}});
     AddRule(list, L"blockquote", {{piMarginTop, auto_}, {piMarginBottom, 14}, {piPaddingLeft, 40}});
 }
 

@@ -20,6 +20,7 @@ void TProperties::FillFontInfo(ThtFontInfo& info) const {
     info.Size = Props[piFontSize].IsNumeric() ? Props[piFontSize].Number() : DefaultFontSize;
     info.CharSet = ElemCharSet;
     info.LetterSpacing = Props[piLetterSpacing];
+    info.Hidden = ReadVisibility() == 1;
     info.Name = ResolveFontFamily(Props[piFontFamily].AsText());
     if (info.Name.empty()) info.Name = InstalledFace(DefaultFontName);
 }
@@ -46,6 +47,7 @@ std::unique_ptr<TMyFont> TProperties::MakeFont() {
         CachedFont = std::make_unique<TMyFont>();
         CachedFont->Assign(*shared);
         CachedFont->BackColor = info.BackColor;
+        CachedFont->Hidden = info.Hidden;
         CachedFont->SetColor(info.Color);
         EmSize = CachedFont->EmSize;
         ExSize = CachedFont->ExSize;

@@ -508,6 +508,16 @@ void TTableBlock::PaintBorder(ThtPainter& painter, const RECT& outer, const RECT
     DrawBorder(painter.Dc, outer, inner, colors, styles, m[piBackgroundColor]);
 }
 
+void TTableAndCaptionBlock::MeasureContent(IHtmlDevice& device, int& minWidth, int& maxWidth) {
+    minWidth = maxWidth = 0;
+    for (const TSectionPtr& section : BlockCell->Sections()) {
+        int mn = 0, mx = 0;
+        section->MeasureWidths(device, mn, mx);
+        minWidth = std::max(minWidth, mn);
+        maxWidth = std::max(maxWidth, dynamic_cast<const TTableBlock*>(section.get()) ? mx : mn);
+    }
+}
+
 // As wide as the table, or as the caption needs when that is wider.
 int TTableAndCaptionBlock::FindWidth(IHtmlDevice& device, int availWidth, int, int) {
     TMarginArray& m = MargArray;

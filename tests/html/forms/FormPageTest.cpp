@@ -153,3 +153,34 @@ TEST_F(FormPage, ASubmitThatLoadsAnotherDocumentDropsTheEventsLeft) {
     EXPECT_EQ(loader.count, 1);
     EXPECT_TRUE(viewer.Document().Tree->FormControls.empty());
 }
+
+// Controls the style hides never show and the keyboard does not reach; a
+// control placed absolutely stands at its offsets, out of the line.
+TEST(FormStyles, HiddenAndPlacedControls) {
+    TempDir folder;
+    WriteBytes(folder / L"styled.htm",
+               R"(<html><body style="margin:0"><form><input name=a style="display:none">
+<input name=b style="visibility:hidden"><button name=c style="visibility:hidden">B</button>
+<select name=d style="display:none"><option>x</select>
+<input name=e style="position:absolute;left:200px;top:150px;margin:0">text</form></body></html>)");
+    TForm form{nullptr};
+    THtmlViewer viewer{nullptr};
+    viewer.SetParent(&form);
+    form.SetBounds(0, 0, 520, 460);
+    viewer.SetBounds(0, 0, 500, 420);
+    form.Show();
+    viewer.LoadFromFile(folder / L"styled.htm");
+    UpdateWindow(viewer.Handle());
+    DispatchPendingMessages();
+    const auto& controls = viewer.Document().Tree->FormControls;
+    ASSERT_EQ(controls.size(), 5u);
+    for (size_t i = 0; i < 4; ++i) EXPECT_FALSE(IsWindowVisible(controls[i]->TheControl()->Handle())) << i;
+    const HWND placed = controls[4]->TheControl()->Handle();
+    EXPECT_TRUE(IsWindowVisible(placed));
+    RECT rect{};
+    GetWindowRect(placed, &rect);
+    MapWindowPoints(nullptr, viewer.Handle(), reinterpret_cast<POINT*>(&rect), 2);
+    EXPECT_NEAR(rect.left, 200, 2);
+    EXPECT_NEAR(rect.top, 150, 2);
+    viewer.SetParent(nullptr);
+}

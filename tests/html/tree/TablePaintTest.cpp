@@ -1,5 +1,5 @@
-// Small tables laid out against the fake font and painted on a bitmap:
-// their frames, cells and links where the user sees them.
+// Small tables and boxes laid out against the fake font and painted on a
+// bitmap: their frames, cells and links where the user sees them.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -87,15 +87,26 @@ TEST(TablePaint, ACssBorderReplacesTheBorderFrame) {
     EXPECT_EQ(style.At(4, 10), clLime);      // 3 pixels and the cell's own frame, no second frame
 }
 
-// An empty cell has no frame unless its style shows empty cells; its
-// background fills it either way.
-TEST(TablePaint, EmptyCellsAreFramedOnlyWhenShown) {
-    const TPaintedTable page(L"<table border=1 cellspacing=4><tr><td width=20 height=20 bgcolor=\"#00FF00\"></td>"
-                             L"<td width=20 style=\"empty-cells:show\"></td><td width=20>x</td></tr></table>");
+// An empty cell is framed as a browser frames it unless its style hides
+// empty cells; its background fills it either way.
+TEST(TablePaint, EmptyCellsAreFramedUnlessHidden) {
+    const TPaintedTable page(L"<table border=1 cellspacing=4><tr><td width=20 height=20 bgcolor=\"#00FF00\" "
+                             L"style=\"empty-cells:hide\"></td><td width=20></td><td width=20>x</td></tr></table>");
     page.Save(L"html-table-empty-cells.png");
     const int first = 1 + 4, step = 20 + 2 * (1 + 1) + 4, top = 1 + 4;
     EXPECT_EQ(page.At(first, top + 10), kPaper);
     EXPECT_EQ(page.At(first + 1, top + 10), clLime);
     EXPECT_NE(page.At(first + step, top + 10), kPaper);
     EXPECT_NE(page.At(first + 2 * step, top + 10), kPaper);
+}
+
+// A fieldset's top border is cut behind its legend's text only.
+TEST(TablePaint, AFieldsetsBorderLeavesAGapForItsLegendOnly) {
+    const TPaintedTable page(L"<fieldset style=\"margin:0;border:2px solid #0000FF\"><legend>L</legend>x</fieldset>");
+    page.Save(L"html-fieldset-legend.png");
+    int top = 0;
+    while (top < kPageHeight && page.At(0, top) != clBlue) ++top;
+    ASSERT_LT(top, kPageHeight);
+    EXPECT_EQ(page.At(kPageWidth - 10, top), clBlue);
+    EXPECT_NE(page.At(2 + 10 + 2, top), clBlue);  // behind the legend's text
 }

@@ -4,6 +4,7 @@
 #include <numeric>
 #include <memory>
 
+#include "engine/core/Text.h"
 #include "html/DocumentTree.h"
 #include "html/ReadHTML.h"
 #include "html/SectionText.h"
@@ -396,6 +397,87 @@ TEST(TreeLayout, AFieldsetFramesItsContentAndSetsTheLegendIntoItsBorder) {
     EXPECT_EQ(plain.Find<TBlock>([](const TBlock& b) { return b.Style->ElemTag == L"fieldset"; })
                   ->MargArray[piBorderLeftStyle],
               bdsNone);
+}
+
+// After a heading the legend stands below the heading's margin with the
+// frame's top border through its middle.
+TEST(TreeLayout, AFieldsetAfterAHeadingKeepsTheMarginAndItsLegendOnTheBorder) {
+    TLaidOut page(L"<h1>Title</h1><fieldset><legend>Options</legend>inside</fieldset>");
+    auto* heading = page.Find<TBlock>([](const TBlock& b) { return b.Style->ElemTag == L"h1"; });
+    auto* fieldset = page.Find<TBlock>([](const TBlock& b) { return b.Style->ElemTag == L"fieldset"; });
+    TSection* legend = page.Text(L"Options");
+    const int legendBottom = legend->AnchorY + legend->Lines().Lines.at(0).Height();
+    EXPECT_EQ(legend->AnchorY - page.Text(L"Title")->ContentBottom, 19);  // the heading's bottom margin
+    EXPECT_EQ(heading->ContentBottom, fieldset->PaintTop);
+    EXPECT_GT(fieldset->ContentTop, legend->AnchorY);
+    EXPECT_LT(fieldset->ContentTop, legendBottom);
+    EXPECT_GE(page.Text(L"inside")->AnchorY, legendBottom);
+}
+
+// The indent of list items is their list's: a left padding the page gives
+// the list replaces the default 40 pixels, and a DD indents by its margin.
+TEST(TreeLayout, ListIndentsFollowTheirStyles) {
+    const struct {
+        const wchar_t* html;
+        int x;
+    } cases[] = {
+        {L"<ul><li>a</ul>", 50},
+        {L"<ul style=\"margin:0;padding-left:0\"><li>a</ul>", 10},
+        {L"<ul style=\"padding-left:20px\"><li>a</ul>", 30},
+        {L"<style>ol {padding:0}</style><ol><li>a</ol>", 10},
+        {L"<dl><dt>t<dd>a</dl>", 50},
+        {L"<dl><dt>t<dd style=\"margin-left:0\">a</dl>", 10},
+        {L"<dl><dt>t<dd style=\"padding-left:0\">a</dl>", 50},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TLaidOut(c.html).LineX(L"a"), c.x) << WideToUtf8(c.html);
+}
+
+// CSS vertical-align on a cell, by class or style attribute, places its
+// content as VALIGN does; on the row it applies where the cell has no VALIGN.
+TEST(TreeLayout, CellsAlignTheirContentByStyle) {
+    auto yOf = [](const std::wstring& cell, const std::wstring& row = L"") {
+        TLaidOut page(L"<style>.t {vertical-align:top}</style><table><tr" + row + L"><td height=100>tall</td>" + cell +
+                      L"x</td></tr></table>");
+        return page.Text(L"x")->AnchorY;
+    };
+    const int top = yOf(L"<td valign=top>");
+    EXPECT_LT(top, yOf(L"<td>"));
+    EXPECT_EQ(yOf(L"<td style=\"vertical-align:top\">"), top);
+    EXPECT_EQ(yOf(L"<td class=t>"), top);
+    EXPECT_EQ(yOf(L"<td valign=bottom style=\"vertical-align:top\">"), top);
+    EXPECT_EQ(yOf(L"<td>", L" style=\"vertical-align:top\""), top);
+    EXPECT_EQ(yOf(L"<td valign=bottom>", L" class=t"), yOf(L"<td valign=bottom>"));
+}
+
+// A caption widens its table's block only to the caption's own minimum: a
+// long caption wraps at the table's width.
+TEST(TreeLayout, ALongCaptionWrapsAtItsTablesWidth) {
+    TLaidOut page(L"<table border=1><caption>a caption of many words that would fill a line</caption>"
+                  L"<tr><td>cell</td></tr></table>");
+    auto* block = page.Find<TTableAndCaptionBlock>([](const TTableAndCaptionBlock&) { return true; });
+    ASSERT_NE(block, nullptr);
+    EXPECT_LT(block->NewWidth, 100);
+    EXPECT_GT(page.Text(L"caption")->Lines().Lines.size(), 1u);
+}
+
+// A fixed block with offsets stands at them from the page's top left, as a
+// browser shows the page's start, and takes no room in the flow.
+TEST(TreeLayout, AFixedBlockStandsAtItsOffsets) {
+    TLaidOut page(L"<p>first</p><div style=\"position:fixed;top:0;left:0\">fixed</div><p>next</p>");
+    TLaidOut without(L"<p>first</p><p>next</p>");
+    EXPECT_EQ(page.Text(L"fixed")->AnchorY, 0);
+    EXPECT_EQ(page.LineX(L"fixed"), 0);
+    EXPECT_EQ(page.Text(L"next")->AnchorY, without.Text(L"next")->AnchorY);
+}
+
+// Text under visibility: hidden keeps its room and is not drawn, a link too.
+TEST(TreeLayout, HiddenInlineTextTakesItsRoomUnseen) {
+    TLaidOut page(L"<a href=\"x.htm\" style=\"visibility:hidden\">hidden</a> <span>shown</span>");
+    page.Paint();
+    std::wstring drawn;
+    for (const auto& text : page.Device.Texts) drawn += text.Text + L"|";
+    EXPECT_EQ(drawn.find(L"hidden"), std::wstring::npos) << WideToUtf8(drawn);
+    EXPECT_NE(drawn.find(L"shown"), std::wstring::npos) << WideToUtf8(drawn);
 }
 
 TEST(TreeLayout, LinksAreFoundWhereTheyWereLaidOut) {
