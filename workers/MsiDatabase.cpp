@@ -6,6 +6,7 @@
 #include "engine/core/Text.h"
 #include "engine/platform/GuidText.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/SystemError.h"
 #include "workers/MsiHandle.h"
 #include "workers/MsiSecrets.h"
 
@@ -23,6 +24,11 @@ constexpr UINT kRevisionNumber = 9, kTemplate = 7, kSchema = 14, kWordCount = 15
 constexpr int kComponent64Bit = 0x100, kComponentKeepsBitness = 0x200;
 constexpr int kWordCountElevationNotRequired = 8, kWordCountCompressed = 2;
 constexpr INT kSchemaArm64 = 500;
+
+TMsiCommitCall& CommitCall() {
+    static TMsiCommitCall call = MsiDatabaseCommit;
+    return call;
+}
 
 // One statement: open, execute, close; a failure is left for the next.
 void RunStatement(MSIHANDLE database, const wchar_t* query, std::initializer_list<std::wstring_view> values) {
@@ -259,9 +265,13 @@ TMsiSecrets PreparePackage(const std::wstring& packagePath, const std::vector<st
     bool changed = writePairs && WritePendingPairs(database.Get(), packagePath, secrets);
     changed |= WritePlatform(database.Get(), platform);
     changed |= WriteWordCount(database.Get());
-    if (changed) MsiDatabaseCommit(database.Get());
+    if (!changed) return secrets;
+    if (const UINT error = CommitCall()(database.Get()))
+        throw EEngineError(L"The package " + packagePath + L" cannot be prepared: " + SystemErrorText(error));
     return secrets;
 }
+
+void SetMsiCommitCall(TMsiCommitCall call) { CommitCall() = call ? call : MsiDatabaseCommit; }
 
 std::wstring PlatformPartFor(std::wstring_view current, std::wstring_view platform, bool arm64, bool& matched) {
     matched = false;

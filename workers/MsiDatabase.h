@@ -3,9 +3,11 @@
 // properties the script's install commands recorded, a new identity for a
 // new instance of the product, the platform of the engine's 64-bit mode and
 // the summary word count. Every value reaches the database as a query
-// parameter, never as part of the query's text. Failures are not reported:
-// the package then runs as it was.
+// parameter, never as part of the query's text. A package that cannot be
+// opened for writing runs as it was; one whose edits were made but cannot be
+// committed is a failure of the run.
 #include <windows.h>
+#include <msi.h>
 
 #include "workers/MsiSecrets.h"
 
@@ -36,9 +38,15 @@ TMsiInstanceState& MsiInstance();
 // that Windows Installer does not log them. The summary then takes the
 // Platform ("Win32", "ia64" or "x64") and the word count. Returns what is
 // secret in the run: the Variables (name, value, ...) and the package's
-// hidden properties as they were before the edits.
+// hidden properties as they were before the edits. A commit that fails
+// raises EEngineError naming the package and the system's error: the run
+// would otherwise go on without the recorded values and identity.
 TMsiSecrets PreparePackage(const std::wstring& packagePath, const std::vector<std::wstring>& variables,
                            bool writePairs, std::wstring_view platform);
+// The commit call behind PreparePackage; the default is Windows
+// Installer's. Tests replace it (null restores the real one).
+using TMsiCommitCall = UINT(WINAPI*)(MSIHANDLE database);
+void SetMsiCommitCall(TMsiCommitCall call);
 // A value of the package's Property table; empty when it has none.
 std::wstring ReadPackageProperty(const std::wstring& packagePath, std::wstring_view name);
 

@@ -1,6 +1,7 @@
 // Edits of a real package (built by wixl): the recorded properties, their
 // quoting and hiding, a new instance's identity, the platform and the word
 // count, read back through Windows Installer's own database calls.
+#include "engine/core/EngineError.h"
 #include "engine/core/EngineValues.h"
 #include "engine/core/NativeSettings.h"
 #include "engine/core/ScriptVariables.h"
@@ -98,6 +99,24 @@ TEST_F(MsiDatabase, APackageThatCannotBeWrittenStillTellsItsHiddenProperties) {
     EXPECT_TRUE(secrets.IsSecretName(L"DBSECRET"));
     EXPECT_EQ(Property(L"PLAIN"), L"");
     EXPECT_EQ(Summary(7), L"Intel;1033");
+}
+
+// Edits made but not committed would leave the run without its recorded
+// values: the failure is the run's, with the system's reason.
+UINT WINAPI FailingCommit(MSIHANDLE) { return ERROR_DISK_FULL; }
+
+TEST_F(MsiDatabase, ACommitThatFailsIsReported) {
+    AddMsiStringPair(L"PLAIN", L"lost");
+    SetMsiCommitCall(FailingCommit);
+    try {
+        Prepare();
+        ADD_FAILURE() << "no error";
+    } catch (const EEngineError& error) {
+        EXPECT_NE(error.Message().find(L"The package " + package + L" cannot be prepared: "), std::wstring::npos)
+            << error.Message();
+    }
+    SetMsiCommitCall(nullptr);
+    EXPECT_EQ(Property(L"PLAIN"), L"");
 }
 
 TEST_F(MsiDatabase, ANewInstanceGetsNewIdentifiersOnce) {
