@@ -69,7 +69,8 @@ void RefuseUnauthenticatedMedia(const TScriptRun& run) {
     const long long line = FindUnauthenticatedBlock(run, block);
     if (line < 0) return;
     const std::wstring message = L"The web media block " + block +
-                                 L" cannot be authenticated: the setup records no digest for it and names no signer";
+                                 L" cannot be authenticated: the setup records no digest for it and pins no signer "
+                                 L"certificate";
     if (!IsSilent())
         InterpreterServices().Host->ShowMessageBox(nullptr, message, GetWizardTitle(), MB_ICONERROR | MB_OK);
     EndInvalidScript(static_cast<int>(line), message);

@@ -28,8 +28,7 @@ void SaveRunState(const std::wstring& packagePath) {
     if (PersistentVariables().empty() && !applied) return;
     // As protected as the folder "Apply Changes" makes: an elevated removal
     // refuses a log set in a folder that others could write.
-    CreateCacheFolder(folder, UseCommonCacheRoot(packagePath));
-    if (!IsExistingFolder(folder)) return;
+    if (!CreateCacheFolder(folder, UseCommonCacheRoot(packagePath))) return;
     ApplyCacheCompression(folder);
     SaveFeatureSelections(folder + ExtractFileBaseName(packagePath) + L".dat", false, applied);
 }

@@ -10,6 +10,7 @@
 #include "engine/records/ProductCache.h"
 #include "interpreter/RunStateSave.h"
 #include "interpreter/ScriptInterpreter.h"
+#include "interpreter/WebMediaAcquisition.h"
 
 #include <windows.h>
 
@@ -17,12 +18,15 @@ namespace kf {
 
 namespace {
 
-// A web build that keeps no sources removes the blocks it downloaded;
-// offline blocks stay. Nothing here may fail the run.
+// A web build that keeps no sources removes the blocks it downloaded and
+// their archives; offline blocks stay. Nothing here may fail the run.
 void RemoveDownloadedMedia(const std::wstring& packagePath) {
     try {
         if (!RemovesDownloadedMedia()) return;
-        for (const std::wstring& folder : ListSubfolders(RunProductCacheFolder(packagePath))) {
+        const std::wstring cache = RunProductCacheFolder(packagePath);
+        for (const std::wstring& archive : FindFilesByMaskW(cache + L"*" + kBlockArchiveExtension, false))
+            DeleteFileW(archive.c_str());
+        for (const std::wstring& folder : ListSubfolders(cache)) {
             if (SameText(ExtractFileName(folder), L"OFFLINE")) continue;
             for (int pass = 0; pass < 3; ++pass) EmptyFolder(folder);
             RemoveDirectoryW(folder.c_str());

@@ -14,9 +14,11 @@
 #include "engine/core/StartupValues.h"
 #include "engine/core/Text.h"
 #include "engine/core/TraceLog.h"
+#include "engine/platform/FileSearch.h"
 #include "engine/platform/FolderTree.h"
 #include "engine/platform/LongPath.h"
 #include "engine/platform/PrivateAccess.h"
+#include "engine/platform/SystemError.h"
 #include "engine/platform/Taskbar.h"
 #include "engine/platform/ThreadProgress.h"
 #include "engine/records/CacheCopy.h"
@@ -29,6 +31,7 @@
 #include "workers/GrabMedia.h"
 #include "workers/MediaCheck.h"
 #include "workers/NativeSpooler.h"
+#include "workers/SignatureCheck.h"
 #include "workers/WorkerSlots.h"
 #include "workers/WorkerWatchdogs.h"
 
@@ -43,6 +46,12 @@ constexpr int kSilentExtractions = 10;
 std::wstring lastMediaFolder;
 // Upper-cased paths of copies beside the setup that may not be used.
 std::vector<std::wstring> rejectedLocalCopies;
+// Upper-cased block folders acquired in this run.
+std::vector<std::wstring> acquiredBlocks;
+
+bool Holds(const std::vector<std::wstring>& keys, const std::wstring& path) {
+    return std::find(keys.begin(), keys.end(), UpperCase(path)) != keys.end();
+}
 
 [[noreturn]] void Fail(int message) { throw EEngineError(MessageText(message)); }
 
@@ -94,16 +103,36 @@ std::wstring CompletionMarker(const std::wstring& blockFolder) {
     return BlockPath(blockFolder) + Engine().Script.RevisionCode;
 }
 
+// A block whose mark cannot be written is not acquired: a later run would
+// not know it complete.
 void MarkComplete(const std::wstring& blockFolder) {
     CreateBlockFolder(BlockPath(blockFolder));
-    CloseHandle(CreateFileW(CompletionMarker(blockFolder).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    const std::wstring marker = CompletionMarker(blockFolder);
+    if (CreatePrivateFile(marker)) return;
+    AppendLogLine(L"      Completion mark of the block not written (" + SystemErrorText(GetLastError()) + L"): " +
+                  marker);
+    RemoveBlockFolder(BlockPath(blockFolder));
+    Fail(kMsgUnableToExtractInstallationData);
 }
 
-// The product cache folder for the current "ALLUSERS"; the blocks acquired
+// The product cache folder for the current "ALLUSERS"; where that cannot be
+// used (the trace says why), a folder of this run's own in its private
+// support folder, so that nothing is read from the refused one.
+std::wstring MediaCacheFolder() {
+    try {
+        return GetProductCacheFolder();
+    } catch (const EEngineError& error) {
+        AppendLogLine(L"      " + error.Message());
+        const std::wstring own = Engine().SupportDir + L"media\\";
+        CreatePrivateFolder(ExcludeTrailingBackslash(own));
+        return own;
+    }
+}
+
+// The media cache folder for the current "ALLUSERS"; the blocks acquired
 // into another one so far move along.
 void FollowCacheFolder() {
-    Startup().DataDir = GetProductCacheFolder();
+    Startup().DataDir = MediaCacheFolder();
     // The install commands take their files from "DATADIR".
     if (GetScriptVariable(L"DATADIR") != Startup().DataDir)
         SetScriptVariable(L"DATADIR", Startup().DataDir, L"Web Media Folder");
@@ -125,6 +154,11 @@ void FollowCacheFolder() {
         ApplyCacheCompression(Startup().DataDir);
         MoveOrCopyFolderTree(lastMediaFolder + *name, Startup().DataDir + *name, true);
     }
+    // The kept archives go along: a moved block is taken again from its
+    // archive, checked anew, at its next use.
+    for (const std::wstring& archive : FindFilesByMaskW(lastMediaFolder + L"*" + kBlockArchiveExtension, false))
+        MoveFileExW(archive.c_str(), (Startup().DataDir + ExtractFileName(archive)).c_str(),
+                    MOVEFILE_COPY_ALLOWED | MOVEFILE_REPLACE_EXISTING);
     lastMediaFolder = Startup().DataDir;
 }
 
@@ -143,21 +177,14 @@ TMediaExpectation Expectation(const TWebMediaDeclaration& media) {
     return {RecordedBlockDigest(ExtractFileBaseName(media.ArchivePath)), ExpectedMediaSigner()};
 }
 
-// The block archive beside the setup, when there is one that may be used.
+// The block archive beside the setup, when there is one not refused before
+// (the extraction checks it).
 std::wstring LocalCopy(const TWebMediaDeclaration& media) {
     std::wstring folder;
     for (const wchar_t* name : {L"GPOPATH", L"SFXPATH", L"EXEDIR"})
         if (folder.empty()) folder = GetScriptVariable(name);
     const std::wstring path = folder + ExtractFileName(media.ArchivePath);
-    if (!IsExistingFile(path)) return L"";
-    const std::wstring key = UpperCase(path);
-    if (std::find(rejectedLocalCopies.begin(), rejectedLocalCopies.end(), key) != rejectedLocalCopies.end())
-        return L"";
-    std::wstring reason;
-    if (CheckMediaFile(path, Expectation(media), reason)) return path;
-    AppendLogLine(L"      Copy beside the setup refused, " + reason + L": " + path);
-    rejectedLocalCopies.push_back(key);
-    return L"";
+    return IsExistingFile(path) && !Holds(rejectedLocalCopies, path) ? path : L"";
 }
 
 // Downloads the block archive until it arrives or the user gives up.
@@ -195,61 +222,108 @@ void DownloadBlock(const std::wstring& blockFolder, const TWebMediaDeclaration& 
     Fail(kMsgUnableToExtractInstallationData);
 }
 
-// Unpacks the archive into the data folder; false when the user asks for
-// a fresh download instead.
-bool ExtractBlock(const std::wstring& blockFolder, const std::wstring& archive, bool localCopy,
-                  const std::wstring& password) {
+enum class TExtraction { Done, Refused, Fresh };
+
+// Unpacks the archive into the data folder from a copy it checked first:
+// Refused when that check failed, Fresh when the user asks for a fresh
+// download instead.
+TExtraction ExtractBlock(const std::wstring& blockFolder, const std::wstring& archive,
+                         const TWebMediaDeclaration& media) {
     CreateBlockFolder(BlockPath(blockFolder));
     int unreadable = 0;
     for (;;) {
         const std::wstring caption = MessageText(kMsgExtractingWebMedia) + BlockName(blockFolder);
-        ExtractMediaInputs = {ModelessPageWindow(), archive, Startup().DataDir, password, caption, localCopy};
+        // The archive stays: the block is taken from it again, checked anew,
+        // by every later run.
+        ExtractMediaInputs = {ModelessPageWindow(), archive, Startup().DataDir, media.ArchivePassword,
+                              caption,              true,    Expectation(media)};
         ExtractMediaOutcome = {};
         RunWorker(ExtractMediaWorker, WorkerWatchdogs().thxTimer, std::make_shared<TExtractMedia>());
-        if (ExtractMediaOutcome.Succeeded && !Cancelled()) return true;
+        if (ExtractMediaOutcome.Succeeded && !Cancelled()) return TExtraction::Done;
         RemoveBlockFolder(BlockPath(blockFolder));
+        if (!ExtractMediaOutcome.Refused.empty()) return TExtraction::Refused;
         if (!Cancelled() && ExtractMediaOutcome.ArchiveUnreadable && ++unreadable < kSilentExtractions) continue;
         if (Cancelled()) Fail(kMsgUnableToExtractInstallationData);
         bool fresh = true;
         if (IsSilent() || !AskRetryExtraction(ModelessPageWindow(), fresh)) CancelExtraction();
-        if (fresh) return false;
+        if (fresh) return TExtraction::Fresh;
     }
 }
 
+// Where a block's archive is taken from.
+enum class TSource { Kept, Beside, Downloaded };
+
+// An archive whose check failed is not taken again: a kept one goes (the
+// block is downloaded), a copy beside the setup is passed over; one that
+// changed after its download was checked ends the acquisition.
+void RefuseArchive(TSource source, const std::wstring& archive) {
+    static constexpr const wchar_t* kWhat[] = {L"Kept block", L"Copy beside the setup", L"Downloaded block"};
+    AppendLogLine(L"      " + std::wstring(kWhat[int(source)]) + L" refused, " + ExtractMediaOutcome.Refused + L": " +
+                  archive);
+    if (source == TSource::Beside) {
+        rejectedLocalCopies.push_back(UpperCase(archive));
+        return;
+    }
+    DeleteFileW(archive.c_str());
+    if (source == TSource::Downloaded) Fail(kMsgUnableToDownloadInstallationData);
+}
+
+void CopyOfflineBlockOnce(const std::wstring& blockFolder) {
+    const std::wstring path = BlockPath(blockFolder);
+    if (IsExistingFile(CompletionMarker(blockFolder))) return;
+    if (IsExistingFolder(path)) EmptyBlockFolder(path);
+    CopyOfflineBlock(blockFolder);
+    MarkComplete(blockFolder);
+}
+
+// A block completed by an earlier run, or moved here from another cache
+// root, is taken again from its kept archive, checked anew: its unpacked
+// files could have been changed since. Each block is acquired once a run.
 bool GrabWebMediaBlock(const std::wstring& blockFolder, const TWebMediaDeclaration& media,
                        TDownloadSettings& settings) {
+    const std::wstring path = BlockPath(blockFolder);
+    if (IsTrueText(GetScriptVariable(L"REMOVE")) || Holds(acquiredBlocks, path)) return true;
+    if (blockFolder == kOfflineBlock) {
+        CopyOfflineBlockOnce(blockFolder);
+        acquiredBlocks.push_back(UpperCase(path));
+        return true;
+    }
     bool resume = settings.ResumeDownload;
     bool freshDownload = false;  // the user's resume answer then stays this acquisition's
     for (;;) {
-        if (IsTrueText(GetScriptVariable(L"REMOVE"))) return true;
-        const std::wstring path = BlockPath(blockFolder);
-        if (IsExistingFolder(path)) {
-            if (IsExistingFile(CompletionMarker(blockFolder))) return true;
-            EmptyBlockFolder(path);
+        const std::wstring folder = BlockPath(blockFolder);
+        const bool completed = IsExistingFile(CompletionMarker(blockFolder));
+        if (IsExistingFolder(folder)) EmptyBlockFolder(folder);
+        TSource source = TSource::Kept;
+        std::wstring archive = media.ArchivePath;
+        if (!completed || !IsExistingFile(archive)) {
+            archive = LocalCopy(media);
+            source = TSource::Beside;
         }
-        if (blockFolder == kOfflineBlock) {
-            CopyOfflineBlock(blockFolder);
-            break;
-        }
-        const std::wstring local = LocalCopy(media);
-        if (local.empty()) {
+        if (archive.empty()) {
             DownloadBlock(blockFolder, media, settings, resume);
             if (!freshDownload) settings.ResumeDownload = resume;
+            archive = media.ArchivePath;
+            source = TSource::Downloaded;
         }
-        if (ExtractBlock(blockFolder, local.empty() ? media.ArchivePath : local, !local.empty(),
-                         media.ArchivePassword))
-            break;
+        const TExtraction extraction = ExtractBlock(blockFolder, archive, media);
+        if (extraction == TExtraction::Done) break;
+        if (extraction == TExtraction::Refused) {
+            RefuseArchive(source, archive);
+            continue;
+        }
         // A fresh download: the archive goes, a copy beside the setup is
         // not used again.
-        if (local.empty())
-            DeleteFileW(media.ArchivePath.c_str());
+        if (source == TSource::Beside)
+            rejectedLocalCopies.push_back(UpperCase(archive));
         else
-            rejectedLocalCopies.push_back(UpperCase(local));
+            DeleteFileW(archive.c_str());
         resume = false;
         freshDownload = true;
         FollowCacheFolder();
     }
     MarkComplete(blockFolder);
+    acquiredBlocks.push_back(UpperCase(BlockPath(blockFolder)));
     return true;
 }
 
@@ -262,7 +336,8 @@ std::wstring RecordedBlockDigest(const std::wstring& name) {
 }
 
 long long FindUnauthenticatedBlock(const TScriptRun& run, std::wstring& block) {
-    if (Engine().Script.BuildMode != kWebBuild || !ExpectedMediaSigner().empty()) return -1;
+    // A signer named by display name alone authenticates nothing.
+    if (Engine().Script.BuildMode != kWebBuild || !SignerPin(ExpectedMediaSigner()).empty()) return -1;
     const std::vector<std::wstring>& folders = run.Lists->WebMediaBlocks.Lines();
     for (size_t line = 0; line < folders.size(); ++line) {
         if (folders[line].empty() || folders[line] == kOfflineBlock) continue;
@@ -276,8 +351,13 @@ long long FindUnauthenticatedBlock(const TScriptRun& run, std::wstring& block) {
 bool AcquireWebMediaBlock(const std::wstring& blockFolder, const TWebMediaDeclaration& media,
                           TDownloadSettings& settings) {
     TBusyMark busy;
-    if (Engine().Script.BuildMode == kWebBuild) FollowCacheFolder();
-    return GrabWebMediaBlock(blockFolder, media, settings);
+    if (Engine().Script.BuildMode != kWebBuild) return GrabWebMediaBlock(blockFolder, media, settings);
+    FollowCacheFolder();
+    // The archive lies beside its block in the folder followed now, never
+    // in one refused since the block was declared.
+    TWebMediaDeclaration followed = media;
+    followed.ArchivePath = Startup().DataDir + ExtractFileName(media.ArchivePath);
+    return GrabWebMediaBlock(blockFolder, followed, settings);
 }
 
 bool AcquireLineWebMedia(TScriptRun& run) {
@@ -304,6 +384,9 @@ bool AcquireLineWebMedia(TScriptRun& run) {
     return true;
 }
 
-void ResetWebMediaAcquisition() { lastMediaFolder.clear(); }
+void ResetWebMediaAcquisition() {
+    lastMediaFolder.clear();
+    acquiredBlocks.clear();
+}
 
 }  // namespace kf

@@ -3,21 +3,27 @@
 // when a command first needs it. The offline block is copied from beside
 // the setup; a web block is taken from a copy beside the setup or
 // downloaded from its mirrors, checked (MediaCheck.h), and unpacked into
-// the product cache, where an empty file named like the revision code marks
-// it complete. The retry questions are asked on the main thread.
+// the product cache from a copy checked again, where an empty file named
+// like the revision code marks it complete. The archive stays beside it: a
+// later run takes the block again from the archive, checked anew. The retry
+// questions are asked on the main thread.
 #include <string>
 
 #include "interpreter/ScriptRun.h"
 
 namespace kf {
 
-// The signer the build names for its media, or empty.
+// A block's archive is its name with this extension, in the data folder.
+inline constexpr wchar_t kBlockArchiveExtension[] = L".7zip";
+
+// The signer the build pins for its media and outside plug-ins (the value
+// "vryntfx": the SHA-256 thumbprint of its certificate), or empty.
 std::wstring ExpectedMediaSigner();
 // The SHA-256 digest the compiled script records for the block Name (the
 // setup value "sha256:" and Name), or empty.
 std::wstring RecordedBlockDigest(const std::wstring& name);
 // In a web build, the index of the first line of a web block that nothing
-// would authenticate (no digest recorded for it, no signer named), with
+// would authenticate (no digest recorded for it, no signer pinned), with
 // the block's name; -1 when every block the script uses can be. The offline
 // block lies beside the setup and is not downloaded.
 long long FindUnauthenticatedBlock(const TScriptRun& run, std::wstring& block);

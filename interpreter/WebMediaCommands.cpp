@@ -9,6 +9,7 @@
 #include "interpreter/CommandParams.h"
 #include "interpreter/CommandTable.h"
 #include "interpreter/RunEnvironment.h"
+#include "interpreter/WebMediaAcquisition.h"
 
 namespace kf {
 
@@ -23,7 +24,7 @@ std::wstring MediaFolder() {
 void WebMediaBlock(TScriptRun& run) {
     const std::wstring name = Param(run, 1);
     run.WebMedia.MirrorUrls = SplitLines(ParamText(run, 2));
-    run.WebMedia.ArchivePath = MediaFolder() + name + L".7zip";
+    run.WebMedia.ArchivePath = MediaFolder() + name + kBlockArchiveExtension;
     std::wstring stored = LookupPairValue(name);
     if (stored.empty()) stored = LookupPairValue(L"offline");
     run.WebMedia.ArchivePassword = DescrambleHexText(stored);

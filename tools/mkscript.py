@@ -3,13 +3,14 @@
 tools/README.md) into the compiled script that the engine reads, byte for
 byte: UTF-8 with a byte-order mark, CR LF lines, 15 sections.
 
-    mkscript.py SOURCE -o OUTPUT [--no-bom] [--depfile FILE] [--block NAME=ARCHIVE ...]
+    mkscript.py SOURCE -o OUTPUT [--no-bom] [--depfile FILE] [--block NAME=ARCHIVE ...] [--signer CERTIFICATE]
 
 Every command line is checked against the engine's vocabulary
 (interpreter/CommandReference.txt): its name, and its number of
 parameters. Other tools import compile_source(), file_sha256() and scramble().
 """
 import argparse
+import base64
 import datetime
 import difflib
 import hashlib
@@ -60,6 +61,25 @@ def file_sha256(path):
         for chunk in iter(lambda: f.read(1 << 20), b""):
             digest.update(chunk)
     return digest.hexdigest()
+
+
+# The setup value that pins the signer of web media and outside plug-ins.
+SIGNER_KEY = "vryntfx"
+SIGNER_PIN = re.compile(r"[0-9A-Fa-f]{64}|[0-9A-Fa-f]{2}(?::[0-9A-Fa-f]{2}){31}")
+
+
+def certificate_pin(path):
+    """The SHA-256 thumbprint of the certificate in the file (PEM or DER),
+    as lower-case hexadecimal: the pin the engine compares with the signer
+    certificate of a signed block or plug-in."""
+    with open(path, "rb") as f:
+        data = f.read()
+    match = re.search(rb"-----BEGIN CERTIFICATE-----(.+?)-----END CERTIFICATE-----", data, re.S)
+    if match:
+        data = base64.b64decode(b"".join(match.group(1).split()))
+    if not data.startswith(b"\x30"):
+        raise SourceError("%s: not a certificate (PEM or DER)" % path)
+    return hashlib.sha256(data).hexdigest()
 
 
 class Where:
@@ -192,6 +212,9 @@ class Compiler:
             self.uninstall[name] = value
         else:
             if section == "values":
+                if name == SIGNER_KEY and not SIGNER_PIN.fullmatch(value):
+                    raise where.error("%s pins the signer by the SHA-256 thumbprint of its certificate (64 hex "
+                                      "digits, or --signer CERTIFICATE), not by its name" % SIGNER_KEY)
                 value = scramble(value)
             if section == "components":
                 check_integer(where, value, 64)
@@ -273,6 +296,13 @@ class Compiler:
             key = "sha256:" + name
             self.pairs["values"] = [pair for pair in self.pairs["values"] if pair[0] != key]
             self.pairs["values"].append((key, scramble(digest)))
+
+    def record_signer(self, pin):
+        """The signer's pin becomes the setup value vryntfx, in place of one
+        the source wrote itself."""
+        if pin:
+            self.pairs["values"] = [pair for pair in self.pairs["values"] if pair[0] != SIGNER_KEY]
+            self.pairs["values"].append((SIGNER_KEY, scramble(pin)))
 
     # -- writing -----------------------------------------------------------
 
@@ -362,15 +392,17 @@ def flatten(sections):
             yield item
 
 
-def compile_source(path, bom=True, block_digests=None):
+def compile_source(path, bom=True, block_digests=None, signer_pin=None):
     """Returns (bytes of the compiled script, list of the files read).
-    Block_digests maps web media block names to their SHA-256 digests."""
+    Block_digests maps web media block names to their SHA-256 digests;
+    signer_pin is the pinned signer's certificate thumbprint."""
     compiler = Compiler()
     compiler.read_main(path)
     errors = check_vocabulary(compiler, commandref.load())
     if errors:
         raise SourceError("\n".join(str(e) for e in errors))
     compiler.record_block_digests(block_digests or {})
+    compiler.record_signer(signer_pin)
     text = "".join(line + "\r\n" for line in flatten(compiler.sections()))
     return (b"\xef\xbb\xbf" if bom else b"") + text.encode("utf-8"), compiler.files
 
@@ -396,6 +428,16 @@ def block_digests(arguments):
     return digests
 
 
+def signer_pin(certificate):
+    """The pin of the --signer certificate, or None without one."""
+    if not certificate:
+        return None
+    try:
+        return certificate_pin(certificate)
+    except OSError as e:
+        raise SourceError("%s: %s" % (certificate, e.strerror))
+
+
 def main(argv):
     parser = argparse.ArgumentParser(description="Write a compiled setup script from its readable source.")
     parser.add_argument("source")
@@ -404,10 +446,13 @@ def main(argv):
     parser.add_argument("--depfile", help="write a make-style list of the files read (for CMake)")
     parser.add_argument("--block", action="append", default=[], metavar="NAME=ARCHIVE",
                         help="record the SHA-256 of the web media block NAME's archive")
+    parser.add_argument("--signer", metavar="CERTIFICATE",
+                        help="pin the signer of web media and outside plug-ins by its certificate (PEM or DER)")
     args = parser.parse_args(argv)
     try:
         digests = block_digests(args.block)
-        data, files = compile_source(args.source, bom=not args.no_bom, block_digests=digests)
+        pin = signer_pin(args.signer)
+        data, files = compile_source(args.source, bom=not args.no_bom, block_digests=digests, signer_pin=pin)
     except (SourceError, commandref.ReferenceError) as e:
         for line in str(e).split("\n"):
             print("mkscript: %s" % line, file=sys.stderr)

@@ -10,12 +10,14 @@
 #include "engine/core/PathText.h"
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/Text.h"
+#include "engine/core/TraceLog.h"
 #include "engine/platform/FolderTree.h"
 #include "engine/platform/GuidText.h"
 #include "engine/platform/LongPath.h"
 #include "engine/platform/PrivateAccess.h"
 #include "engine/platform/PrivateStaging.h"
 #include "engine/platform/ShellFolders.h"
+#include "engine/platform/SystemError.h"
 #include "engine/records/CacheCopy.h"
 #include "engine/records/ProductCache.h"
 #include "workers/ArchiveRequests.h"
@@ -49,14 +51,17 @@ bool IsReparsePoint(const std::wstring& path) {
 
 // A new folder of a random name under the common application data folder's
 // "vryn", that only the setup's user and the system can reach: nobody can
-// plant files or links in it before or during the extraction. The root is
-// the setup's own too (one that another user made, or a link, is refused):
-// its owner could otherwise swap the staging folder for a link. Empty when
-// it cannot be made.
+// plant files or links in it before or during the extraction. The root must
+// be private too (its owner could otherwise swap the staging folder for a
+// link); one that another account made first, or a link, is not used: the
+// staging folder is then a new private folder beside it, so that nobody can
+// stop the machine's web setups by making the root first. Empty when it
+// cannot be made.
 std::wstring CreateStagingFolder() {
     const std::wstring root = IncludeTrailingBackslash(GetShellFolder(CSIDL_COMMON_APPDATA)) + L"vryn";
-    if (!UsePrivateFolder(root)) return {};
-    const std::wstring folder = root + L"\\" + NewGuidText();
+    const bool rootUsable = UsePrivateFolder(root);
+    const std::wstring folder = root + (rootUsable ? L"\\" : L"-") + NewGuidText();
+    if (!rootUsable) AppendLogLine(L"      Staging root refused, others may change it: " + root);
     return CreatePrivateFolder(folder) ? folder + L"\\" : std::wstring();
 }
 
@@ -181,9 +186,14 @@ bool TExtractMedia::RunExtraction() {
     staging_ = CreateStagingFolder();
     if (staging_.empty() || !ForceDirectoriesLongPath(inputs_.TargetFolder)) return false;
     const std::wstring base = ExtractFileBaseName(inputs_.Archive);
+    const std::wstring archive = CheckedCopy();
+    if (archive.empty()) {
+        DeleteTree(staging_ + L"*.*");
+        return false;
+    }
     std::wstring errorText;
-    const bool extracted = ExtractArchiveFiles(inputs_.Archive, inputs_.Password, staging_, true, true, errorText,
-                                               nullptr, ExtractMediaProgress);
+    const bool extracted =
+        ExtractArchiveFiles(archive, inputs_.Password, staging_, true, true, errorText, nullptr, ExtractMediaProgress);
     outcome_.ArchiveUnreadable = errorText == FormatArchiveErrorCode(kArchiveErrorCannotOpen) ||
                                  errorText == FormatArchiveErrorCode(kArchiveErrorWrongPassword);
     bool placed = false;
@@ -191,7 +201,7 @@ bool TExtractMedia::RunExtraction() {
     if (extracted) {
         const std::wstring copies = GetScriptVariable(L"COPYWEBLOCK");
         if (!copies.empty())
-            CacheCopyFile(inputs_.Archive, IncludeTrailingBackslash(copies) + ExtractFileName(inputs_.Archive));
+            CacheCopyFile(archive, IncludeTrailingBackslash(copies) + ExtractFileName(inputs_.Archive));
         TPrivateCopiesScope privateCopies(RemovesDownloadedMedia());
         walk = PlaceAssignedFiles(staging_ + base + L"\\" + (SameText(base, L"data") ? L"data\\" : L""));
         placed = walk == TWalk::Done &&
@@ -202,6 +212,18 @@ bool TExtractMedia::RunExtraction() {
     if (walk != TWalk::RetryCopying) return placed;
     copyMode_ = true;
     return RunExtraction();
+}
+
+// The archive's copy in the staging folder, once the copy passed the check;
+// empty (with the reason in the outcome) otherwise.
+std::wstring TExtractMedia::CheckedCopy() {
+    const std::wstring copy = staging_ + ExtractFileName(inputs_.Archive);
+    if (!CopyFileW(ExtendedLengthPath(inputs_.Archive).c_str(), ExtendedLengthPath(copy).c_str(), TRUE)) {
+        outcome_.Refused = L"it cannot be read (" + SystemErrorText(GetLastError()) + L")";
+        return {};
+    }
+    SetFileAttributesW(ExtendedLengthPath(copy).c_str(), FILE_ATTRIBUTE_NORMAL);
+    return CheckMediaFile(copy, inputs_.Expected, outcome_.Refused) ? copy : std::wstring();
 }
 
 // The files the compiled script assigns to the block, from Source (the

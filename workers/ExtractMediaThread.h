@@ -1,6 +1,8 @@
 #pragma once
-// The worker that unpacks a web media block: it extracts the block archive
-// into a private staging folder, moves each file the compiled script assigns
+// The worker that unpacks a web media block: it copies the block archive
+// into a private staging folder and checks the copy (MediaCheck.h), so that
+// what it extracts are the bytes it checked, whoever can change the archive
+// where it lies; it extracts the copy there, moves each file the compiled script assigns
 // to the block into its target subfolder, moves the rest of the tree under
 // the target folder, and deletes the block archive unless told to keep it.
 // Moving falls back to linking or copying, and plain paths to extended ones.
@@ -9,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "workers/MediaCheck.h"
 #include "workers/WorkerThread.h"
 
 namespace kf {
@@ -20,11 +23,13 @@ struct TExtractMediaInputs {
     std::wstring Password;
     std::wstring Caption;       // shown above the progress line
     bool KeepArchive = false;
+    TMediaExpectation Expected;  // what authenticates the archive
 };
 
 struct TExtractMediaOutcome {
     bool Succeeded = false;
     bool ArchiveUnreadable = false;  // not an archive, or the wrong password
+    std::wstring Refused;            // why the archive may not be used; empty when it may
 };
 
 // Main thread only; the creator clears the outcome before each start.
@@ -42,6 +47,7 @@ protected:
 private:
     enum class TWalk { Done, Failed, RetryCopying };
     bool RunExtraction();
+    std::wstring CheckedCopy();
     TWalk PlaceAssignedFiles(const std::wstring& source);
 
     TExtractMediaInputs inputs_;

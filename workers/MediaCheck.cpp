@@ -16,13 +16,20 @@ bool CheckMediaFile(const std::wstring& path, const TMediaExpectation& expected,
         return false;
     }
     if (expected.Signer.empty()) return true;
-    std::wstring signer;
-    if (!GetFileSigner(path, signer) || signer != expected.Signer) {
-        reason = L"it is not signed by " + expected.Signer;
+    const std::wstring pin = SignerPin(expected.Signer);
+    // A signer named by its display name alone (an older build) proves
+    // nothing: any certificate may carry that name. The digest then decides.
+    if (pin.empty()) {
+        if (!expected.Digest.empty()) return true;
+        reason = L"the setup names its signer by name alone (" + expected.Signer + L"), which any certificate may carry";
+        return false;
+    }
+    if (FileSignerPin(path) != pin) {
+        reason = L"it is not signed with the certificate " + pin;
         return false;
     }
     if (!VerifyFileTrust(path)) {
-        reason = L"the signature by " + signer + L" is not trusted";
+        reason = L"the signature with the certificate " + pin + L" is not trusted";
         return false;
     }
     return true;

@@ -1,12 +1,14 @@
 #include "workers/SignatureCheck.h"
 
 #include "engine/core/UniqueHandle.h"
+#include "engine/platform/FileDigest.h"
 
 #include <imagehlp.h>
 #include <softpub.h>
 #include <wincrypt.h>
 #include <wintrust.h>
 
+#include <cwctype>
 #include <vector>
 
 namespace kf {
@@ -37,29 +39,54 @@ std::wstring SimpleDisplayName(PCCERT_CONTEXT certificate) {
     return name;
 }
 
-}  // namespace
-
-bool GetFileSigner(const std::wstring& file, std::wstring& signer) {
+// The verified signer certificate of the file's one embedded signature;
+// null otherwise. The caller frees it.
+PCCERT_CONTEXT FileSignerCertificate(const std::wstring& file) {
     UniqueHandle handle(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_RANDOM_ACCESS | FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!handle) return false;
+    if (!handle) return nullptr;
     DWORD count = 0;
     if (!ImageEnumerateCertificates(handle.Get(), CERT_SECTION_TYPE_ANY, &count, nullptr, 0) || count != 1)
-        return false;
+        return nullptr;
     WIN_CERTIFICATE header{};
     header.wRevision = WIN_CERT_REVISION_1_0;
     if (!ImageGetCertificateHeader(handle.Get(), 0, &header) || header.dwLength <= offsetof(WIN_CERTIFICATE, bCertificate))
-        return false;
+        return nullptr;
     std::vector<BYTE> buffer(header.dwLength + 12);
     auto* certificate = reinterpret_cast<WIN_CERTIFICATE*>(buffer.data());
     DWORD size = static_cast<DWORD>(buffer.size());
-    if (!ImageGetCertificateData(handle.Get(), 0, certificate, &size)) return false;
+    if (!ImageGetCertificateData(handle.Get(), 0, certificate, &size)) return nullptr;
     DWORD dataSize = header.dwLength - offsetof(WIN_CERTIFICATE, bCertificate);
-    PCCERT_CONTEXT context = VerifiedSigner(certificate->bCertificate, dataSize);
+    return VerifiedSigner(certificate->bCertificate, dataSize);
+}
+
+}  // namespace
+
+bool GetFileSigner(const std::wstring& file, std::wstring& signer) {
+    PCCERT_CONTEXT context = FileSignerCertificate(file);
     if (!context) return false;
     signer = SimpleDisplayName(context);
     CertFreeCertificateContext(context);
     return true;
+}
+
+std::wstring SignerPin(std::wstring_view text) {
+    std::wstring pin;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const wchar_t c = text[i];
+        if (c == L':' && i % 3 == 2) continue;
+        if (!iswxdigit(c)) return {};
+        pin += static_cast<wchar_t>(towlower(c));
+    }
+    return pin.size() == 64 ? pin : std::wstring();
+}
+
+std::wstring FileSignerPin(const std::wstring& file) {
+    PCCERT_CONTEXT context = FileSignerCertificate(file);
+    if (!context) return {};
+    std::wstring pin = BytesSha256(context->pbCertEncoded, context->cbCertEncoded);
+    CertFreeCertificateContext(context);
+    return pin;
 }
 
 bool VerifyFileTrust(const std::wstring& file) {
@@ -82,8 +109,9 @@ bool CheckFileSigner(const std::wstring& file, const std::wstring& signer) {
     return GetFileSigner(file, name) && name == signer;
 }
 
-bool IsFileSignedBy(const std::wstring& file, const std::wstring& signer) {
-    return VerifyFileTrust(file) && CheckFileSigner(file, signer);
+bool IsFileSignedBy(const std::wstring& file, const std::wstring& pin) {
+    const std::wstring wanted = SignerPin(pin);
+    return !wanted.empty() && FileSignerPin(file) == wanted && VerifyFileTrust(file);
 }
 
 void SetWinVerifyTrustCall(TWinVerifyTrustCall call) { TrustCall() = call ? call : WinVerifyTrust; }

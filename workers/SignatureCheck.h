@@ -1,9 +1,11 @@
 #pragma once
 // Authenticode checks of a file: whether Windows trusts its signature, and
-// which signer its one embedded certificate names.
+// which signer its one embedded certificate names (by display name, and by
+// the thumbprint that a build pins).
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 
 namespace kf {
 
@@ -16,8 +18,18 @@ bool CheckFileSigner(const std::wstring& file, const std::wstring& signer);
 // The simple display name of the signer of the file's one embedded
 // certificate whose signature verifies; false (Signer unchanged) otherwise.
 bool GetFileSigner(const std::wstring& file, std::wstring& signer);
-// Both: the file is trusted and signed by Signer.
-bool IsFileSignedBy(const std::wstring& file, const std::wstring& signer);
+
+// A build pins the signer it trusts by the SHA-256 thumbprint of the
+// signer's certificate: a display name can be carried by any certificate
+// that someone else obtained. The pin is 64 hexadecimal digits, in either
+// case, optionally in pairs separated by colons; empty when Text is no pin.
+std::wstring SignerPin(std::wstring_view text);
+// The pin of the signer certificate of the file's one embedded signature
+// that verifies; empty otherwise.
+std::wstring FileSignerPin(const std::wstring& file);
+// The file is trusted and signed with the certificate Pin names; false when
+// Pin is no pin.
+bool IsFileSignedBy(const std::wstring& file, const std::wstring& pin);
 
 // The trust call behind VerifyFileTrust; the default is wintrust's.
 using TWinVerifyTrustCall = LONG(WINAPI*)(HWND window, GUID* action, void* data);

@@ -5,6 +5,7 @@
 #include "engine/platform/SecurityObject.h"
 #include "engine/platform/UserToken.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,17 @@ bool DeleteEntryOnClose(std::wstring_view path) {
     UniqueHandle entry = OpenEntryItself(path, DELETE, 0);
     FILE_DISPOSITION_INFO disposition{TRUE};
     return entry && SetFileInformationByHandle(entry.Get(), FileDispositionInfo, &disposition, sizeof disposition);
+}
+
+bool RenameEntryItself(std::wstring_view path, const std::wstring& newPath) {
+    UniqueHandle entry = OpenEntryItself(path, DELETE, 0);
+    if (!entry) return false;
+    const size_t nameBytes = newPath.size() * sizeof(wchar_t);
+    std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->FileNameLength = static_cast<DWORD>(nameBytes);
+    memcpy(rename->FileName, newPath.c_str(), nameBytes);
+    return SetFileInformationByHandle(entry.Get(), FileRenameInfo, rename, static_cast<DWORD>(buffer.size()));
 }
 
 }  // namespace kf

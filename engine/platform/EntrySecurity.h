@@ -58,5 +58,8 @@ std::wstring FinalPathOf(HANDLE handle);
 bool ClearEntryAttributes(std::wstring_view path);
 // Marks the entry for deletion once its last handle closes.
 bool DeleteEntryOnClose(std::wstring_view path);
+// Renames the entry itself (a link as the link, never its target) to
+// NewPath, which must not exist; false with the system's error otherwise.
+bool RenameEntryItself(std::wstring_view path, const std::wstring& newPath);
 
 }  // namespace kf

@@ -56,4 +56,10 @@ std::wstring FileSha256(const std::wstring& path) {
     return L"";
 }
 
+std::wstring BytesSha256(const void* data, unsigned long size) {
+    TCryptHash hash;
+    if (!hash.Valid() || !hash.Add(static_cast<const uint8_t*>(data), size)) return L"";
+    return hash.HexValue();
+}
+
 }  // namespace kf

@@ -1,9 +1,12 @@
 #include "engine/platform/PrivateAccess.h"
 
 #include "engine/core/EngineError.h"
+#include "engine/core/PathText.h"
 #include "engine/core/TextFile.h"
 #include "engine/platform/EntrySecurity.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/LongPath.h"
+#include "engine/platform/TrustedEntries.h"
 #include "engine/platform/UserToken.h"
 
 #include <sddl.h>
@@ -73,30 +76,30 @@ bool CreatePrivateFolder(const std::wstring& path) {
     return CreateDirectoryW(ExtendedLengthPath(path).c_str(), security.Attributes()) != 0;
 }
 
-bool IsTrustedFolderOwner(PSID owner) {
-    if (!owner || !IsValidSid(owner)) return false;
-    if (IsWellKnownSid(owner, WinLocalSystemSid) || IsWellKnownSid(owner, WinBuiltinAdministratorsSid)) return true;
+DWORD CheckPrivateFolder(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return GetLastError();
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return ERROR_DIRECTORY;
+    UniqueHandle folder = OpenEntryItself(path, READ_CONTROL);
+    if (!folder) return GetLastError();
+    // A junction in its place, or one on the way there, leads elsewhere.
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+        !IsSameEntryPath(ExpandFileName(ExcludeTrailingBackslash(path)), FinalPathOf(folder.Get())))
+        return ERROR_REPARSE_ATTRIBUTE_CONFLICT;
+    TEntrySecurity security;
+    if (const DWORD error = ReadObjectSecurity(folder.Get(), SE_FILE_OBJECT, security)) return error;
     std::vector<BYTE> user = ProcessUserSid();
-    return !user.empty() && EqualSid(owner, user.data());
+    return IsWritableOnlyByTrusted(security.Owner, security.Dacl, user.empty() ? nullptr : user.data())
+               ? ERROR_SUCCESS
+               : DWORD(ERROR_ACCESS_DENIED);
 }
 
 bool UsePrivateFolder(const std::wstring& path) {
     if (CreatePrivateFolder(path)) return true;
     if (GetLastError() != ERROR_ALREADY_EXISTS) return false;
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
-    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return false;
-    }
-    TEntrySecurity security;
-    if (const DWORD error = ReadEntrySecurity(path, security)) {
-        SetLastError(error);
-        return false;
-    }
-    if (IsTrustedFolderOwner(security.Owner)) return true;
-    SetLastError(ERROR_ACCESS_DENIED);
-    return false;
+    const DWORD error = CheckPrivateFolder(path);
+    SetLastError(error);
+    return error == ERROR_SUCCESS;
 }
 
 bool CreatePrivateFile(const std::wstring& path) { return NewPrivateFile(path).Valid(); }

@@ -45,17 +45,20 @@ TSecurityDescriptor UserAndSystemSecurity();
 // Creates the folder with the private descriptor; false (with the system's
 // error as the last error, 183 when it exists) otherwise.
 bool CreatePrivateFolder(const std::wstring& path);
+// Whether an existing folder may hold what an elevated setup later reads,
+// runs or loads: a folder (no link in its place nor anywhere on its path)
+// whose owner and every entry of whose access list that lets anyone write,
+// delete or change permissions are the setup's user, the system, the
+// installer service or the administrators. 0 when it may; otherwise
+// ERROR_DIRECTORY (not a folder), ERROR_REPARSE_ATTRIBUTE_CONFLICT (a link),
+// ERROR_ACCESS_DENIED (others may change it) or the system's error.
+DWORD CheckPrivateFolder(const std::wstring& path);
 // A folder that an elevated setup writes and later reads, runs or deletes
 // from, in a place where others may create folders (the common application
-// data): made with the private descriptor when missing. One that exists is
-// used only when it is no link (junction, symbolic link) and belongs to the
-// setup's user, the system or the administrators: whoever owns it can
-// change its list or put a link in its place. False when it may not be
+// data): made with the private descriptor when missing; one that exists is
+// used only when it passes CheckPrivateFolder. False when it may not be
 // used (the last error says why).
 bool UsePrivateFolder(const std::wstring& path);
-// The owners such a folder may have: the setup's user, the system, the
-// administrators.
-bool IsTrustedFolderOwner(PSID owner);
 // Creates an empty file with the private descriptor, in place of a file of
 // that name (whose own list would otherwise stay); false when it cannot.
 bool CreatePrivateFile(const std::wstring& path);

@@ -5,13 +5,16 @@
 #include "engine/core/PathText.h"
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/Text.h"
+#include "engine/core/TraceLog.h"
+#include "engine/platform/EntrySecurity.h"
 #include "engine/platform/FileSearch.h"
+#include "engine/platform/GuidText.h"
 #include "engine/platform/LongPath.h"
 #include "engine/platform/PrivateAccess.h"
 #include "engine/platform/RegistryAccess.h"
 #include "engine/platform/ShellFolders.h"
+#include "engine/platform/SystemError.h"
 #include "engine/platform/UserToken.h"
-
 
 namespace kf {
 
@@ -48,19 +51,55 @@ std::wstring DefaultRoot(bool allUsers) {
     return ParentFolder(GetShellFolder(CSIDL_DESKTOP)) + L"Application Data\\";
 }
 
-// Administrators and the system may change it; users may only read it.
-bool CreateAdminOnlyFolder(const std::wstring& path) {
+// The all-users folder: administrators and the system may change it, users
+// may only read it. The per-user one is private to the setup's user.
+bool MakeCacheFolder(const std::wstring& path, bool allUsers) {
+    if (!allUsers) return CreatePrivateFolder(path);
     TSecurityDescriptor security(L"D:PAI(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)");
     return CreateDirectoryW(path.c_str(), security.Attributes()) != 0;
 }
 
+// The failures of the check that a folder made anew mends.
+bool IsReplaceable(DWORD error) {
+    return error == ERROR_ACCESS_DENIED || error == ERROR_REPARSE_ATTRIBUTE_CONFLICT || error == ERROR_DIRECTORY;
+}
+
+// A folder (or file, or link) that others could change is renamed aside as
+// the entry itself, never entered, deleted or moved through: nothing of it
+// is installed, loaded or run.
+bool SetAside(const std::wstring& folder) {
+    const std::wstring aside = folder + L".refused" + NewGuidText();
+    if (!RenameEntryItself(folder, aside)) return false;
+    AppendLogLine(L"      Product cache folder set aside, others could change it: " + folder + L" -> " + aside);
+    return true;
+}
+
+// The folder made when missing, checked when found (and after making it: a
+// link on its way is found only then), and made anew in place of one that
+// fails. False (the last error says why) when it cannot be used.
+bool UseCheckedCacheFolder(const std::wstring& folder, bool allUsers) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!MakeCacheFolder(folder, allUsers) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+        const DWORD error = CheckPrivateFolder(folder);
+        if (error == ERROR_SUCCESS) return true;
+        if (!IsReplaceable(error) || !SetAside(folder)) {
+            SetLastError(error);
+            return false;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
-void CreateCacheFolder(const std::wstring& path, bool adminOnly) {
-    std::wstring folder = ExcludeTrailingBackslash(path);
-    if (IsExistingFolder(folder)) return;
+bool CreateCacheFolder(const std::wstring& path, bool allUsers) {
+    const std::wstring folder = ExcludeTrailingBackslash(path);
+    // A run that is not elevated neither makes the all-users folder (an
+    // elevated run would later trust what its user could change) nor
+    // replaces one.
+    if (allUsers && !IsNtAdministrator()) return IsExistingFolder(folder);
     ForceDirectoriesLongPath(ParentFolder(folder));
-    if (!adminOnly || !CreateAdminOnlyFolder(folder)) CreateDirectoryLongPath(folder);
+    return UseCheckedCacheFolder(folder, allUsers);
 }
 
 bool ReadIdentCacheFolder(HKEY root, std::wstring_view code, std::wstring& folder) {
@@ -85,7 +124,10 @@ const std::wstring& CacheRevisionCode() {
 bool UseCommonCacheRoot(std::wstring_view packagePath) {
     std::wstring userState =
         GetCacheRoot(false) + CacheRevisionCode() + L"\\" + ExtractFileBaseName(packagePath) + L".dat";
-    return !IsExistingFile(userState) || !FindCachedSetupDat(ExtractFilePath(packagePath)).empty();
+    if (IsExistingFile(userState) && FindCachedSetupDat(ExtractFilePath(packagePath)).empty()) return false;
+    // A run that is not elevated does not make the all-users folder: until
+    // an elevated run made it, such a run keeps its state in its user's own.
+    return IsNtAdministrator() || IsExistingFolder(GetCacheRoot(true) + CacheRevisionCode());
 }
 
 std::wstring FindCachedSetupDat(std::wstring_view folderPath) {
@@ -115,7 +157,9 @@ HKEY ProductRegistrationRoot() { return IsAllUsersProduct() ? HKEY_LOCAL_MACHINE
 std::wstring GetProductCacheFolder() {
     bool allUsers = IsAllUsersProduct();
     std::wstring folder = ProductCacheFolderIn(allUsers);
-    CreateCacheFolder(folder, allUsers);
+    if (!CreateCacheFolder(folder, allUsers))
+        throw EEngineError(L"The product cache folder " + folder + L" cannot be used: " +
+                           SystemErrorText(GetLastError()));
     return folder;
 }
 

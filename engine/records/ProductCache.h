@@ -19,22 +19,28 @@ std::wstring GetCacheRoot(bool allUsers);
 // The revision code that names the run's product cache folder: in a patch
 // build the patched product's.
 const std::wstring& CacheRevisionCode();
-// Whether the all-users root serves this run: false only when the per-user
-// state file exists and PackagePath's folder holds no cached setup.
+// Whether the all-users root serves this run: false when the per-user
+// state file exists and PackagePath's folder holds no cached setup, and for
+// a run that is not elevated while the all-users folder is missing.
 bool UseCommonCacheRoot(std::wstring_view packagePath);
 // The ".dat" file of a cached setup in Folder (zov.lib beside B.dat, B.exe,
 // B.res and B.par), or empty.
 std::wstring FindCachedSetupDat(std::wstring_view folder);
 // The registered cache folder of Code followed by Code, or empty.
 std::wstring GetIdentCacheEntry(std::wstring_view code);
-// Path as a cache folder, with its missing parents, when it is missing;
-// with AdminOnly writable by administrators and the system only.
-void CreateCacheFolder(const std::wstring& path, bool adminOnly);
+// Path as a cache folder an elevated setup may trust, with its missing
+// parents: made when missing (an all-users one writable by administrators
+// and the system only, users reading; a per-user one private to the
+// setup's user); one that exists, and one just made, must pass
+// CheckPrivateFolder, and one that fails is set aside under a new name and
+// made anew. An all-users folder is neither made nor replaced by a run that
+// is not elevated. False (the last error says why) when it cannot be used.
+bool CreateCacheFolder(const std::wstring& path, bool allUsers);
 // The product's cache folder (its revision code, trailing backslash) under
 // the all-users or the per-user cache root.
 std::wstring ProductCacheFolderIn(bool allUsers);
-// The product's cache folder for "ALLUSERS", created when missing; an
-// all-users folder is created writable by administrators only.
+// The product's cache folder for "ALLUSERS", made and checked by
+// CreateCacheFolder; EEngineError when it cannot be used.
 std::wstring GetProductCacheFolder();
 
 // A web build whose "#CACHESOURCES#" reads "FALSE" removes the blocks it

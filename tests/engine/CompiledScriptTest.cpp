@@ -108,7 +108,8 @@ TEST_F(CompiledScriptTest, ParameterLookupAfterRoundTrip) {
     EXPECT_THROW(Param(8, 1000), EEngineError);
     EXPECT_EQ(GetCommandHeader(lists.CommandNames, 6), L"0000000A");
     EXPECT_EQ(DescrambleHexText(LookupPairValue(L"OFFLINE")), L"s3cret p\u00e4ssword");
-    EXPECT_EQ(DescrambleHexText(LookupPairValue(L"vryntfx")), L"CN=Kestrel Labs");
+    EXPECT_EQ(DescrambleHexText(LookupPairValue(L"vryntfx")),
+              L"0f1e2d3c4b5a69788796a5b4c3d2e1f00f1e2d3c4b5a69788796a5b4c3d2e1f0");
 }
 
 TEST_F(CompiledScriptTest, ByteOrderMarkIsOptional) {

@@ -171,6 +171,9 @@ TEST(TrustedEntries, OnlyAdministratorsAndTheUserMayWrite) {
         {L"O:BAD:P(A;;0x4;;;AU)", false},                   // may append
         {L"O:BAD:P(A;OICIIO;FA;;;BU)(A;;FA;;;BA)", true},   // passes to children only
         {L"O:BAD:P(D;;FA;;;WD)(A;;FA;;;BA)", true},         // a denial grants nothing
+        {L"O:BAD:P(A;;FA;;;BA)(A;;SD;;;WD)", false},        // everyone may delete
+        {L"O:BAD:P(A;;FA;;;BA)(A;;WD;;;AU)", false},        // may change the permissions
+        {L"O:SYD:P(A;;FA;;;SY)(A;;WO;;;BU)", false},        // may take ownership
     };
     std::vector<BYTE> userSid = ProcessUserSid();
     for (const auto& c : cases) {

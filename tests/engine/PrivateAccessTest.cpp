@@ -3,6 +3,7 @@
 // its default entries), so the descriptor is read back as built.
 #include "engine/platform/PrivateAccess.h"
 
+#include "SecurityText.h"
 #include "TestFiles.h"
 #include "TestLinks.h"
 
@@ -108,26 +109,6 @@ TEST(PrivateAccess, ThisProcessGetsItsOwnUser) {
     EXPECT_FALSE(UserSidText().empty());
 }
 
-// Whoever owns a folder can change its list or put a link in its place.
-TEST(PrivateAccess, TrustedFolderOwners) {
-    const struct {
-        std::wstring Sid;
-        bool Trusted;
-    } cases[] = {
-        {UserSidText(), true},  {kSystem, true},           {kAdministrators, true},
-        {L"S-1-5-32-545", false},  // the users
-        {L"S-1-5-21-1-2-3-1001", false},  // another user
-        {L"S-1-1-0", false},       // everyone
-    };
-    for (const auto& c : cases) {
-        PSID sid = nullptr;
-        ASSERT_TRUE(ConvertStringSidToSidW(c.Sid.c_str(), &sid));
-        EXPECT_EQ(IsTrustedFolderOwner(sid), c.Trusted) << std::string(c.Sid.begin(), c.Sid.end());
-        LocalFree(sid);
-    }
-    EXPECT_FALSE(IsTrustedFolderOwner(nullptr));
-}
-
 // A file of that name is replaced by a new one; one that cannot be written
 // leaves nothing behind.
 TEST(PrivateAccess, WritePrivateFile) {
@@ -145,17 +126,42 @@ TEST(PrivateAccess, WritePrivateFile) {
     EXPECT_EQ(GetFileAttributesW(unwritable.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
-// A missing folder is made; one of the setup's own is used as it is; a file
-// or a link in its place is refused. (Wine keeps no owner that is set, so
-// the owner's part is the table above.)
+// A missing folder is made; one of the setup's own is used as it is; a
+// file, a link in its place or on its way, and a folder whose list lets
+// others write are refused. (Wine keeps no owner that is set: the owner's
+// part is the trusted-entries table.)
 TEST(PrivateAccess, UsePrivateFolder) {
     kf::test::TempDir dir;
     const std::wstring made = dir / L"made";
     EXPECT_TRUE(UsePrivateFolder(made));
     EXPECT_TRUE(UsePrivateFolder(made)) << "the setup's own";
+    ASSERT_TRUE(CreateDirectoryW((made + L"\\sub").c_str(), nullptr));
     kf::test::WriteBytes(dir / L"file", "x");
     EXPECT_FALSE(UsePrivateFolder(dir / L"file"));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_DIRECTORY));
     ASSERT_TRUE(kf::test::MakeFolderLink(dir.Path(), L"link", made));
-    EXPECT_FALSE(UsePrivateFolder(dir / L"link"));
+    for (const std::wstring& linked : {dir / L"link", dir / L"link\\sub"}) {
+        EXPECT_FALSE(UsePrivateFolder(linked)) << linked;
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_REPARSE_ATTRIBUTE_CONFLICT)) << linked;
+    }
     kf::test::RemoveLeftoverLink(dir / L"link");
+
+    // What Wine keeps of a list is the owner's and everyone's part: the
+    // other trustees are the trusted-entries table's.
+    const struct {
+        const wchar_t* Sddl;
+        bool Private;
+    } lists[] = {
+        {L"D:P(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;WD)", true},  // everyone reads
+        {L"D:P(A;OICI;FA;;;SY)(A;OICI;0x1301bf;;;WD)", false},  // everyone writes
+    };
+    for (const auto& list : lists) {
+        const std::wstring folder = dir / L"planted";
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+        ASSERT_TRUE(kf::test::SetAccessList(folder, list.Sddl));
+        EXPECT_EQ(UsePrivateFolder(folder), list.Private) << list.Sddl;
+        if (!list.Private) EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED)) << list.Sddl;
+        ASSERT_TRUE(kf::test::SetAccessList(folder, L"D:P(A;OICI;FA;;;WD)"));
+        ASSERT_TRUE(RemoveDirectoryW(folder.c_str()));
+    }
 }

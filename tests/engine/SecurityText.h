@@ -1,6 +1,11 @@
 #pragma once
 // Owner and access list as descriptor text, for tests that compare what a
-// change left on a file, folder or key.
+// change left on a file, folder or key; and access lists planted on folders
+// for tests of the checks that refuse what others could change. Wine
+// enforces no list and keeps none but what the file's mode bits say (the
+// owner's entry and everyone's, with the system's added), nor an owner that
+// is set: a folder "of another account" is one whose list lets everyone
+// write, which Wine keeps as the mode's bits for others.
 #include "engine/core/WinHandle.h"
 
 #include <windows.h>
@@ -30,5 +35,24 @@ inline std::wstring FileSecurityText(const std::wstring& path) {
     TLocalMemory memory(descriptor);
     return descriptor ? DescriptorText(descriptor) : L"";
 }
+
+// Gives Path the access list of Sddl (the descriptor language), protected
+// from inheritance; false when it cannot.
+inline bool SetAccessList(const std::wstring& path, const std::wstring& sddl) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr))
+        return false;
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL list = nullptr;
+    GetSecurityDescriptorDacl(descriptor, &present, &list, &defaulted);
+    const DWORD error = SetNamedSecurityInfoW(const_cast<wchar_t*>(path.c_str()), SE_FILE_OBJECT,
+                                              DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                              nullptr, nullptr, list, nullptr);
+    LocalFree(descriptor);
+    return error == ERROR_SUCCESS;
+}
+
+// A list that lets everyone write.
+inline constexpr wchar_t kEveryoneMayWrite[] = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;WD)";
 
 }  // namespace kf::test

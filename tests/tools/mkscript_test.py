@@ -1,6 +1,8 @@
 """Source errors of the compiled-script writer and the layout of includes.
 The format itself is checked by the engine's round trip (tests/engine)."""
+import base64
 import contextlib
+import hashlib
 import io
 import os
 import sys
@@ -74,6 +76,27 @@ class MkscriptTest(unittest.TestCase):
         for wrong in ["Block1", "Block1=" + archive + ".missing"]:
             with self.subTest(block=wrong):
                 self.assertEqual(mkscript.main([source, "-o", output + "2", "--block", wrong]), 1)
+
+    def test_the_signer_is_pinned_by_its_certificates_thumbprint_never_by_name(self):
+        der = bytes.fromhex("3003020101")  # any DER sequence stands for a certificate here
+        pin = hashlib.sha256(der).hexdigest()
+        pem = "-----BEGIN CERTIFICATE-----\n%s\n-----END CERTIFICATE-----\n" % base64.b64encode(der).decode()
+        source = self.write("main.kfs", "[values]\nvryntfx = %s\n" % ("AB:" * 31 + "CD"))
+        output = os.path.join(self.folder.name, "out.kfc")
+        for certificate in [self.write("signer.pem", pem), self.write("signer.txt", "")]:
+            with open(certificate, "ab") as f:
+                f.write(der if certificate.endswith(".txt") else b"")
+            self.assertEqual(mkscript.main([source, "-o", output, "--signer", certificate]), 0)
+            with open(output, "rb") as f:
+                lines = f.read().decode("utf-8-sig").split("\r\n")
+            self.assertEqual([lines[i + 1] for i, line in enumerate(lines) if line == "vryntfx"],
+                             [mkscript.scramble(pin)])
+        self.assertEqual(mkscript.main([source, "-o", output, "--signer", source]), 1)
+        for named in ["CN=Kestrel Labs", "Kestrel Labs", "0" * 63]:
+            with self.subTest(named=named):
+                with self.assertRaises(mkscript.SourceError) as caught:
+                    mkscript.compile_source(self.write("main.kfs", "[values]\nvryntfx = %s\n" % named))
+                self.assertIn("main.kfs:2: vryntfx pins the signer by the SHA-256 thumbprint", str(caught.exception))
 
     def test_nested_includes_and_default_headers(self):
         self.write("inner.kfs", "Install Files: a | b\n  @header\n  @unchecked\n")

@@ -3,6 +3,7 @@
 #include "engine/core/EngineValues.h"
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/VariableManager.h"
+#include "engine/platform/FileDigest.h"
 #include "engine/platform/ShellFolders.h"
 #include "tests/TestTrees.h"
 #include "tests/engine/TestFiles.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace kf {
 namespace {
@@ -51,8 +53,12 @@ protected:
         for (const std::wstring& item : triples) Engine().Script.PayloadFiles.Add(item);
     }
 
-    TExtractMediaOutcome Run(const std::wstring& archive, bool keep = false) {
-        ExtractMediaInputs = {nullptr, archive, work / L"target\\", L"", L"Unpacking", keep};
+    // Runs the worker on Archive, authenticated by its digest as it is now
+    // unless Expected says otherwise.
+    TExtractMediaOutcome Run(const std::wstring& archive, bool keep = false,
+                             std::optional<TMediaExpectation> expected = {}) {
+        ExtractMediaInputs = {nullptr, archive, work / L"target\\", L"", L"Unpacking", keep,
+                              expected.value_or(TMediaExpectation{FileSha256(archive), L""})};
         ExtractMediaOutcome = {};
         TWatchdog watchdog(ExtractMediaWorker, TWatchdogKind::Rearming);
         ExtractMediaWorker.Start(std::make_shared<TExtractMedia>());
@@ -108,6 +114,36 @@ TEST_F(ExtractMedia, UnreadableBlockFailsAndPlacesNothing) {
     EXPECT_TRUE(outcome.ArchiveUnreadable);
     EXPECT_EQ(ReadTree(work / L"target"), Tree{});
     EXPECT_TRUE(test::FileExists(archive));
+}
+
+// What is extracted is a private copy that passed the check, never the
+// archive where it lies, which others may change between the two: an
+// archive that does not authenticate places nothing, stays, and says why.
+TEST_F(ExtractMedia, OnlyACheckedPrivateCopyIsExtracted) {
+    const std::wstring archive = MakeBlock(L"block3", L"block3", {{L"a.txt", "A"}});
+    Assign({L"block3", L"a.txt", L"app"});
+    const size_t stagingBefore = StagingFolders();
+    const struct {
+        TMediaExpectation Expected;
+        const wchar_t* Refused;
+    } cases[] = {
+        {{std::wstring(64, L'0'), L""}, L"its digest is not the one the setup records"},
+        {{L"", L""}, L"nothing authenticates it"},
+        {{L"", L"Kestrel Test Signer"}, L"the setup names its signer by name alone"},
+    };
+    for (const auto& c : cases) {
+        const TExtractMediaOutcome outcome = Run(archive, false, c.Expected);
+        EXPECT_FALSE(outcome.Succeeded);
+        EXPECT_EQ(outcome.Refused.find(c.Refused), 0u) << outcome.Refused;
+        EXPECT_EQ(ReadTree(work / L"target"), Tree{});
+        EXPECT_TRUE(test::FileExists(archive));
+        EXPECT_EQ(StagingFolders(), stagingBefore);
+    }
+    EXPECT_NE(Run(work / L"missing.7z", false, TMediaExpectation{std::wstring(64, L'0'), L""}).Refused, L"");
+    const TExtractMediaOutcome outcome = Run(archive);
+    EXPECT_TRUE(outcome.Succeeded);
+    EXPECT_EQ(outcome.Refused, L"");
+    EXPECT_EQ(test::ReadBytes(work / L"target\\app\\a.txt"), "A");
 }
 
 // Neither a move nor a copy can replace a folder: the copying second run

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "engine/core/Text.h"
+#include "engine/platform/FileDigest.h"
 #include "workers/SignatureCheck.h"
 
 namespace kf {
@@ -55,12 +57,19 @@ TEST(SignatureCheck, TrustIsAskedWithoutInterfaceAndWithRevocationAlongTheChain)
     EXPECT_EQ(recorded.Path, L"C:\\setup\\tool.dll");
 }
 
+LONG WINAPI TrustingCall(HWND, GUID*, void*) { return 0; }
+LONG WINAPI DistrustingCall(HWND, GUID*, void*) { return LONG(TRUST_E_NOSIGNATURE); }
+
+// The thumbprint a build pins for the test certificate.
+std::wstring TestSignerPin() { return FileSha256(std::wstring(KF_BUILT_FIXTURES) + L"\\signing\\cert.der"); }
+
 // The system's answers for an unsigned library and a missing file.
 TEST(SignatureCheck, UnsignedAndMissingFilesAreNeitherTrustedNorSigned) {
     for (const std::wstring& file : {Plugin(L"wide.dll"), Plugin(L"missing.dll")}) {
         EXPECT_FALSE(VerifyFileTrust(file)) << file;
         EXPECT_FALSE(CheckFileSigner(file, L"Kestrel Test Signer")) << file;
-        EXPECT_FALSE(IsFileSignedBy(file, L"Kestrel Test Signer")) << file;
+        EXPECT_EQ(FileSignerPin(file), L"") << file;
+        EXPECT_FALSE(IsFileSignedBy(file, TestSignerPin())) << file;
     }
 }
 
@@ -71,6 +80,26 @@ TEST(SignatureCheck, SignerIsReadFromTheOneEmbeddedCertificate) {
     EXPECT_TRUE(CheckFileSigner(Plugin(L"signed.dll"), L"Kestrel Test Signer"));
     EXPECT_FALSE(CheckFileSigner(Plugin(L"signed.dll"), L"kestrel test signer"));
     EXPECT_FALSE(CheckFileSigner(Plugin(L"signed.dll"), L"Kestrel Test"));
+}
+
+// A build pins its signer by the certificate's thumbprint, which nobody else
+// can choose: the display name, which anyone's certificate may carry, is no
+// pin at all.
+TEST(SignatureCheck, TheSignerIsPinnedByItsCertificatesThumbprint) {
+    const std::wstring pin = TestSignerPin();
+    ASSERT_EQ(pin.size(), 64u);
+    EXPECT_EQ(FileSignerPin(Plugin(L"signed.dll")), pin);
+    std::wstring colons, other = pin;
+    for (size_t i = 0; i < pin.size(); i += 2) colons += (i ? L":" : L"") + UpperCase(pin.substr(i, 2));
+    other[5] = other[5] == L'a' ? L'b' : L'a';
+    SetWinVerifyTrustCall(TrustingCall);
+    EXPECT_TRUE(IsFileSignedBy(Plugin(L"signed.dll"), pin));
+    EXPECT_TRUE(IsFileSignedBy(Plugin(L"signed.dll"), colons));
+    for (const std::wstring& wrong : {other, std::wstring(L"Kestrel Test Signer"), pin.substr(1), std::wstring()})
+        EXPECT_FALSE(IsFileSignedBy(Plugin(L"signed.dll"), wrong)) << wrong;
+    SetWinVerifyTrustCall(DistrustingCall);
+    EXPECT_FALSE(IsFileSignedBy(Plugin(L"signed.dll"), pin)) << "the signature must be trusted too";
+    SetWinVerifyTrustCall(nullptr);
 }
 
 }  // namespace

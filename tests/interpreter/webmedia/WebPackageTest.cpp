@@ -5,12 +5,21 @@
 // mid-download is resumed by the next; a server that ignores the byte range
 // is handled; an altered block or one with the wrong signer is refused, and
 // a build that could authenticate no block says so at its start.
+#include "engine/core/PathText.h"
 #include "engine/core/Text.h"
+#include "engine/platform/FolderTree.h"
+#include "engine/platform/PrivateAccess.h"
+#include "engine/platform/ShellFolders.h"
+#include "tests/TestTrees.h"
+#include "tests/engine/SecurityText.h"
+#include "tests/engine/TestLinks.h"
 #include "tests/dialogs/driver/PackageDrive.h"
 #include "tests/engine/PackageRun.h"
 #include "tests/workers/webmedia/MediaServer.h"
 
 #include <gtest/gtest.h>
+
+#include <shlobj.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -52,25 +61,116 @@ protected:
     std::wstring Installed() const { return run.Temp() + L"\\app\\a.txt"; }
     std::wstring BlockFolder() const { return cache + kRevision + L"\\Block1\\"; }
     std::wstring Archive() const { return cache + kRevision + L"\\Block1.7zip"; }
+    std::wstring UnpackedFile() const { return BlockFolder() + L"0000000A\\1\\a.txt"; }
 
     TPackageRun run;
     const std::wstring trace = run.Package(L"trace.log");
     const std::wstring cache = run.Temp() + L"\\cache\\";
 };
 
-TEST_F(WebPackage, TheFirstRunDownloadsChecksAndInstallsTheBlockAndLaterRunsKeepIt) {
+// The block's archive stays beside it: a later run takes the block again
+// from the archive, checked anew, since its unpacked files (and the archive)
+// could have been changed meanwhile; one that no longer authenticates is
+// downloaded again.
+TEST_F(WebPackage, TheFirstRunDownloadsTheBlockAndLaterRunsTakeItAgainFromItsCheckedArchive) {
     ASSERT_TRUE(RunFrom(L"range/Block1.7zip"));
     EXPECT_EQ(Result(), "\xEF\xBB\xBF" "ABORTEDONERROR=FALSE\r\n");
     EXPECT_EQ(ReadBytes(Installed()), "web block file");
     EXPECT_TRUE(FileExists(BlockFolder() + kRevision));
-    EXPECT_FALSE(FileExists(Archive()));
+    EXPECT_TRUE(FileExists(Archive()));
     EXPECT_NE(AskMediaServer(L"log").find("GET /range/Block1.7zip"), std::string::npos);
 
     AskMediaServer(L"reset");
     DeleteFileW(Installed().c_str());
+    WriteBytes(UnpackedFile(), "changed since");
     ASSERT_TRUE(RunFrom(L"range/Block1.7zip"));
     EXPECT_EQ(ReadBytes(Installed()), "web block file");
     EXPECT_EQ(AskMediaServer(L"log"), "");
+
+    std::string altered = ReadBytes(Archive());
+    altered[altered.size() / 2] ^= 0x55;
+    WriteBytes(Archive(), altered);
+    DeleteFileW(Installed().c_str());
+    ASSERT_TRUE(RunFrom(L"range/Block1.7zip"));
+    EXPECT_EQ(ReadBytes(Installed()), "web block file");
+    EXPECT_NE(TraceText(trace).find(L"Kept block refused, its digest is not the one the setup records"),
+              std::wstring::npos);
+    EXPECT_NE(AskMediaServer(L"log").find("GET /range/Block1.7zip"), std::string::npos);
+}
+
+// Another account made the product cache folder first (a folder whose list
+// lets others write, or a link to a folder of theirs), with a completed
+// block of its own and libraries for the cached setup: the folder is set
+// aside as it is (a link as the link) and made anew, or, where the system
+// cannot rename a link itself (Wine), refused (the blocks then go to a
+// folder of the run's own); never entered, and nothing of it is installed.
+TEST_F(WebPackage, AProductCacheFolderOthersMayChangeIsSetAsideOrRefusedAndNothingOfItUsed) {
+    const trees::Tree planted = {{L"Block1\\0000000A\\1\\a.txt", "planted"},
+                                 {std::wstring(L"Block1\\") + kRevision, ""},
+                                 {L"Block1.7zip", ReadBytes(Block(L"BadMark.7zip"))},
+                                 {L"zov.lib", "planted library"}};
+    const std::wstring folder = cache + kRevision;
+    for (bool link : {false, true}) {
+        TempDir theirs;
+        const std::wstring plantedFolder = link ? theirs.Path() : folder;
+        CreateDirectoryW(cache.c_str(), nullptr);
+        trees::WriteTree(plantedFolder, planted);
+        if (link)
+            ASSERT_TRUE(MakeFolderLink(ExcludeTrailingBackslash(cache), kRevision, theirs.Path()));
+        else
+            ASSERT_TRUE(SetAccessList(folder, kEveryoneMayWrite));
+        ASSERT_TRUE(RunFrom(L"range/Block1.7zip")) << link;
+        const std::wstring text = TraceText(trace);
+        const bool replaced =
+            text.find(L"Product cache folder set aside, others could change it: " + folder) != std::wstring::npos;
+        EXPECT_TRUE(replaced || link) << "a folder of theirs is replaced";
+        EXPECT_EQ(ReadBytes(Installed()), "web block file") << link;
+        if (replaced) {
+            EXPECT_EQ(CheckPrivateFolder(folder), DWORD(ERROR_SUCCESS)) << link;
+            EXPECT_FALSE(FileExists(folder + L"\\zov.lib")) << link;
+        } else {
+            EXPECT_NE(text.find(L"The product cache folder " + folder + L"\\ cannot be used"), std::wstring::npos);
+        }
+        if (replaced) {
+            const size_t from = text.find(L" -> ", text.find(L"Product cache folder set aside")) + 4;
+            const std::wstring aside = text.substr(from, text.find_first_of(L"\r\n", from) - from);
+            if (!link) EXPECT_EQ(ReadBytes(aside + L"\\Block1\\0000000A\\1\\a.txt"), "planted") << aside;
+            RemoveLeftoverLink(aside);
+        }
+        if (link) EXPECT_EQ(ReadBytes(theirs / L"Block1\\0000000A\\1\\a.txt"), "planted") << "through the link";
+        RemoveLeftoverLink(folder);
+        DeleteFileW(Installed().c_str());
+        DeleteTree(cache + L"*.*");
+    }
+}
+
+// Another account made the staging root first: it is passed over, and the
+// web setups of the machine still run.
+TEST_F(WebPackage, AStagingRootOthersMayChangeStopsNoWebSetup) {
+    const std::wstring common = IncludeTrailingBackslash(GetShellFolder(CSIDL_COMMON_APPDATA));
+    const std::wstring root = common + L"vryn", kept = common + L"vryn.kept";
+    ASSERT_TRUE(!FileExists(root) || MoveFileW(root.c_str(), kept.c_str()));
+    for (bool link : {false, true}) {
+        TempDir theirs;
+        if (link) {
+            ASSERT_TRUE(MakeFolderLink(ExcludeTrailingBackslash(common), L"vryn", theirs.Path()));
+        } else {
+            ASSERT_TRUE(CreateDirectoryW(root.c_str(), nullptr));
+            ASSERT_TRUE(SetAccessList(root, kEveryoneMayWrite));
+        }
+        const bool ran = RunFrom(L"range/Block1.7zip");
+        const std::wstring text = TraceText(trace);
+        const std::string installed = ReadBytes(Installed());
+        RemoveLeftoverLink(root);
+        DeleteTree(root + L"\\*.*");
+        DeleteTree(cache + L"*.*");
+        DeleteFileW(Installed().c_str());
+        EXPECT_TRUE(ran) << link;
+        EXPECT_EQ(installed, "web block file") << link;
+        EXPECT_NE(text.find(L"Staging root refused, others may change it: " + root), std::wstring::npos) << link;
+        EXPECT_EQ(trees::ReadTree(theirs.Path()), trees::Tree{}) << link;
+    }
+    if (FileExists(kept)) MoveFileW(kept.c_str(), root.c_str());
 }
 
 TEST_F(WebPackage, ARunCutOffMidDownloadIsResumedByTheNext) {
@@ -118,8 +218,21 @@ struct WrongSigner : WebPackage {
 TEST_F(WrongSigner, IsRefusedWithItsError) {
     ASSERT_TRUE(RunFrom(L"range/Signed.7zip", false));
     EXPECT_EQ(Result(), "\xEF\xBB\xBF" "ABORTEDONERROR=TRUE\r\n");
-    EXPECT_NE(TraceText(trace).find(L"Downloaded block refused, it is not signed by Another Signer"),
+    std::wstring pin;  // the one make_web_packages.py pins
+    for (int pair = 0; pair < 32; ++pair) pin += L"ab";
+    EXPECT_NE(TraceText(trace).find(L"Downloaded block refused, it is not signed with the certificate " + pin),
               std::wstring::npos);
+}
+
+// A block whose completion mark cannot be written (here a folder of the
+// block stands in its place) is not acquired, and the trace says why.
+struct BadMark : WebPackage {
+    BadMark() : WebPackage(L"web-badmark") { AskMediaServer(L"store/BadMark.7zip", ReadBytes(Block(L"BadMark.7zip"))); }
+};
+TEST_F(BadMark, ABlockWhoseMarkCannotBeWrittenIsNotAcquired) {
+    ASSERT_TRUE(RunFrom(L"range/BadMark.7zip", false));
+    EXPECT_EQ(Result(), "\xEF\xBB\xBF" "ABORTEDONERROR=TRUE\r\n");
+    EXPECT_NE(TraceText(trace).find(L"Completion mark of the block not written"), std::wstring::npos);
 }
 
 // A build that records no digest for its block and names no signer could
@@ -131,7 +244,7 @@ struct Unauthenticated : WebPackage {
 TEST_F(Unauthenticated, IsRefusedAtItsStartBeforeAnyDownload) {
     EXPECT_EQ(ExitCodeFrom(L"range/Block1.7zip", true), 314u);
     EXPECT_NE(TraceText(trace).find(L"The web media block Block1 cannot be authenticated: the setup records no "
-                                    L"digest for it and names no signer"),
+                                    L"digest for it and pins no signer certificate"),
               std::wstring::npos);
     const std::string log = AskMediaServer(L"log");
     EXPECT_EQ(log.find("GET "), std::string::npos) << log;

@@ -10,20 +10,24 @@ OUT/packages/NAME       SOURCE/setup.kfs with values appended, and the
                file", and b.bin), which mkpackage packs and whose digest it
                records
   web-plain    nothing recorded and no signer named (an unauthenticated build)
-  web-signer   the signer "Another Signer" expected
+  web-signer   a certificate pinned as the signer that signed nothing here
+  web-badmark  with a block Block1 that holds a folder named like the
+               revision code, where the block's completion mark goes
 OUT/blocks/Block1.7zip  the block web-digest records
+OUT/blocks/BadMark.7zip the block web-badmark records
 OUT/blocks/Signed.7zip  a signed library in place of an archive"""
 import os
 import random
+import re
 import shutil
 import subprocess
 import sys
 import tempfile
 
 
-def write_block(package):
+def write_block(package, exist_ok=False):
     folder = os.path.join(package, "blocks", "Block1", "0000000A", "1")
-    os.makedirs(folder)
+    os.makedirs(folder, exist_ok=exist_ok)
     with open(os.path.join(folder, "a.txt"), "w") as f:
         f.write("web block file")
     # Incompressible bytes, so that a download cut off half-way leaves
@@ -32,19 +36,32 @@ def write_block(package):
         f.write(random.Random(1).randbytes(200000))
 
 
+def write_bad_mark_block(package, script):
+    """A block whose unpacked folder has a folder where its completion mark
+    (a file named like the revision code) must go."""
+    revision = re.search(r"^revision = (\S+)", script, re.M).group(1)
+    folder = os.path.join(package, "blocks", "Block1", revision)
+    os.makedirs(folder)
+    with open(os.path.join(folder, "in.txt"), "w") as f:
+        f.write("in the way")
+    write_block(package, exist_ok=True)
+
+
 def main():
     source, out, signed = sys.argv[1:4]
     mkpackage = sys.argv[4:]
     blocks = os.path.join(out, "blocks")
     os.makedirs(blocks, exist_ok=True)
     shutil.copyfile(signed, os.path.join(blocks, "Signed.7zip"))
-    variants = {"web-digest": "", "web-plain": "", "web-signer": "vryntfx = Another Signer\n"}
+    variants = {"web-digest": "", "web-plain": "", "web-signer": "vryntfx = %s\n" % ("ab" * 32), "web-badmark": ""}
     script = open(os.path.join(source, "setup.kfs"), encoding="utf-8").read()
     for name, values in variants.items():
         with tempfile.TemporaryDirectory() as package:
             shutil.copytree(os.path.join(source, "forms"), os.path.join(package, "forms"))
             if name == "web-digest":
                 write_block(package)
+            if name == "web-badmark":
+                write_bad_mark_block(package, script)
             with open(os.path.join(package, "setup.kfs"), "w", encoding="utf-8") as f:
                 f.write(script + values)
             target = os.path.join(out, "packages", name)
@@ -52,6 +69,8 @@ def main():
             subprocess.run([sys.executable] + mkpackage[:1] + [package, target] + mkpackage[1:], check=True)
     shutil.copyfile(os.path.join(out, "packages", "web-digest", "blocks", "Block1.7zip"),
                     os.path.join(blocks, "Block1.7zip"))
+    shutil.copyfile(os.path.join(out, "packages", "web-badmark", "blocks", "Block1.7zip"),
+                    os.path.join(blocks, "BadMark.7zip"))
 
 
 if __name__ == "__main__":

@@ -465,7 +465,7 @@ TEST_F(GrabMedia, APluginDownloadMovesOnlyThePositionForItsOwnText) {
     EXPECT_EQ(GetScriptVariable(L"VRYN_thProgress"), L"40");
 }
 
-// What arrived is checked: a recorded digest, a named signer; a file that
+// What arrived is checked: a recorded digest, a pinned signer; a file that
 // neither authenticates is refused, even with a signature Windows trusts.
 TEST_F(GrabMedia, AFileWithTheWrongDigestOrSignerOrNeitherFailsItsMirror) {
     const std::string signedDll = ReadBytes(std::wstring(KF_WORKERS_FIXTURES) + L"\\plugins\\signed.dll");
@@ -476,11 +476,19 @@ TEST_F(GrabMedia, AFileWithTheWrongDigestOrSignerOrNeitherFailsItsMirror) {
     std::wstring wrong = digest;
     wrong[0] = wrong[0] == L'0' ? L'1' : L'0';
 
+    const std::wstring pin = FileSha256(std::wstring(KF_WORKERS_FIXTURES) + L"\\signing\\cert.der");
+    std::wstring otherPin = pin;
+    otherPin[0] = otherPin[0] == L'0' ? L'1' : L'0';
+
     EXPECT_TRUE(Grab({L"range/signed.dll"}, L"", {digest, L""}));
     EXPECT_FALSE(Grab({L"range/signed.dll"}, L"", {wrong, L""}));
-    EXPECT_TRUE(Grab({L"range/signed.dll"}, L"", {L"", L"Kestrel Test Signer"}));
-    EXPECT_FALSE(Grab({L"range/signed.dll"}, L"", {L"", L"Another Signer"}));
-    EXPECT_FALSE(Grab({L"range/4000"}, L"", {L"", L"Kestrel Test Signer"}));
+    EXPECT_TRUE(Grab({L"range/signed.dll"}, L"", {L"", pin}));
+    EXPECT_FALSE(Grab({L"range/signed.dll"}, L"", {L"", otherPin}));
+    EXPECT_FALSE(Grab({L"range/4000"}, L"", {L"", pin}));
+    // A signer named by its display name proves nothing; the digest decides.
+    EXPECT_FALSE(Grab({L"range/signed.dll"}, L"", {L"", L"Kestrel Test Signer"}));
+    EXPECT_TRUE(Grab({L"range/signed.dll"}, L"", {digest, L"Kestrel Test Signer"}));
+    EXPECT_FALSE(Grab({L"range/signed.dll"}, L"", {wrong, L"Kestrel Test Signer"}));
     EXPECT_FALSE(Grab({L"range/signed.dll"}));
     EXPECT_FALSE(Grab({L"range/4000"}));
 }
