@@ -1,5 +1,6 @@
 #include "workers/NativeOperations.h"
 
+#include "engine/core/EngineError.h"
 #include "engine/core/EngineValues.h"
 #include "engine/core/PathText.h"
 #include "engine/core/ScriptVariables.h"
@@ -46,7 +47,15 @@ bool HasWildcard(std::wstring_view text) { return text.find_first_of(L"?*") != s
 std::wstring CopyDestination(const std::wstring& target, TSavedSecurity& backup) {
     bool moved = false;
     if (!DeleteOrRenameLockedFile(target, true, moved, &backup)) return target;
-    std::wstring staging = CreateMoveLogFile();
+    std::wstring staging;
+    try {
+        staging = CreateMoveLogFile();
+    } catch (const EEngineError& error) {
+        // No product cache to stage in that others cannot change: the copy
+        // over the file in use then fails as such.
+        AppendLogLine(L"      " + error.Message());
+        return target;
+    }
     MoveFileOnReboot(staging, target);
     DeleteFileW(staging.c_str());
     RebootNeeded = true;
