@@ -45,6 +45,8 @@ TComponentContainer* TComponentContainer::CreateContainer(TComponent* owner, TCu
     auto* container = new TComponentContainer(owner);
     container->designer_ = designer;
     container->component_ = component;
+    container->FreeNotification(designer);
+    container->FreeNotification(component);
     container->LoadPicture();
     container->SetVisible(component != nullptr);
     container->SetShowHint(true);
@@ -75,6 +77,17 @@ void TComponentContainer::UpdateContainerCaption() {
     caption_->SetText(designer_ ? GetComponentCaption(designer_, component_) : std::wstring());
     int width = TextWidth(*caption_) + 4;
     caption_->SetBounds(Left() + Width() / 2 - width / 2, Top() + Height() + 2, width, caption_->Height());
+}
+
+// Told while the component is being freed: the designer frees this
+// container, which is not used after the call.
+void TComponentContainer::Notification(TComponent* component, TOperation operation) {
+    TWinControl::Notification(component, operation);
+    if (operation != TOperation::Remove || !component) return;
+    if (component == designer_) designer_ = nullptr;
+    if (component != component_) return;
+    component_ = nullptr;
+    if (designer_ && !InState(csDestroying)) designer_->DropContainer(this);
 }
 
 LRESULT TComponentContainer::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -3,7 +3,10 @@
 // dialog) on a designed form: a 28 x 28 square with the component's class
 // picture and, when the designer shows captions, its name below it. The
 // designer selects, moves and hints it in place of its component; a move
-// is kept in the component's design position.
+// is kept in the component's design position. It hears of the end of its
+// component and of its designer whoever owns them: a container whose
+// component goes is freed by its designer, one whose designer goes keeps
+// no pointer to it.
 #include "designer/FormDesigner.h"
 #include "ui/Bitmap.h"
 #include "ui/Label.h"
@@ -30,6 +33,8 @@ public:
     void UpdateContainerCaption();
     // Always Size x Size.
     void SetBounds(int left, int top, int width, int height) override;
+
+    void Notification(TComponent* component, TOperation operation) override;
 
 protected:
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -48,7 +48,7 @@ void TCustomFormDesigner::ShowNonVisualContainers() {
         OnComponentEditable(this, component, editable);
         if (editable) TComponentContainer::CreateContainer(form, this, component);
     }
-    containersFor_ = form->ComponentCount();
+    containersFor_ = form->InsertionCount();
 }
 
 void TCustomFormDesigner::HideNonVisualContainers() {
@@ -78,18 +78,15 @@ TComponentContainer* TCustomFormDesigner::FindContainer(const TComponent* compon
 }
 
 // The library tells a form's components of removals only: components added
-// while active get their containers when the designer next sees the
-// form's component count changed (at its next message or idle time).
+// while active get their containers when the designer next sees that the
+// form took in components (at its next message or idle time).
 void TCustomFormDesigner::AddMissingContainers() {
     TCustomForm* form = DesignedForm();
-    if (form && form->ComponentCount() != containersFor_ && !form->InState(csLoading | csReading))
+    if (form && form->InsertionCount() != containersFor_ && !form->InState(csLoading | csReading))
         ShowNonVisualContainers();
 }
 
-// A component of the form is being removed: its container goes with it.
-void TCustomFormDesigner::RemoveContainerOf(TComponent* component) {
-    TComponentContainer* container = FindContainer(component);
-    if (!container) return;
+void TCustomFormDesigner::DropContainer(TComponentContainer* container) {
     RemoveFromSelection(container);
     DoSelectionChange();
     if (grabs_) grabs_->Update();

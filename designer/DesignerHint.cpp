@@ -46,6 +46,10 @@ void TDesignerHintWindow::ActivateHint(POINT at, const std::wstring& text) {
     Invalidate();
 }
 
+void TDesignerHintWindow::Hide() {
+    if (HandleAllocated()) ShowWindow(Handle(), SW_HIDE);
+}
+
 void TDesignerHintWindow::Paint(HDC dc) {
     TCanvas canvas(dc);
     canvas.Font().Assign(Font());
@@ -78,7 +82,7 @@ void TCustomFormDesigner::ShowDesignerHint(const std::wstring& text, int kind) {
 }
 
 void TCustomFormDesigner::HideDesignerHint() {
-    if (hint_) hint_->ReleaseHandle();
+    if (hint_) hint_->Hide();
 }
 
 // On every pointer move without the left button: the component under the
@@ -86,12 +90,12 @@ void TCustomFormDesigner::HideDesignerHint() {
 // is showing.
 void TCustomFormDesigner::ComponentHintTiming(TControl* control) {
     if (!showComponentHint_ || !control || IsProtected(control) || GetCapture()) {
-        hintControl_ = nullptr;
+        SetHintControl(nullptr);
         hintTimer_->SetEnabled(false);
         return HideDesignerHint();
     }
     if (control != hintControl_) {
-        hintControl_ = control;
+        SetHintControl(control);
         if (hintTimer_->Enabled()) {
             ShowDesignerHint(GetComponentHint(control), 0);
             RestartHintTimer(Application().HintHidePause);
@@ -101,6 +105,12 @@ void TCustomFormDesigner::ComponentHintTiming(TControl* control) {
     } else if (!hintTimer_->Enabled()) {
         RestartHintTimer(Application().HintHidePause);
     }
+}
+
+// The hint's control may be freed while its pause runs, by whoever owns it.
+void TCustomFormDesigner::SetHintControl(TControl* control) {
+    Unlink(std::exchange(hintControl_, control));
+    if (control) control->FreeNotification(this);
 }
 
 void TCustomFormDesigner::RestartHintTimer(unsigned interval) {

@@ -10,8 +10,9 @@ public:
     explicit TDesignerHintWindow(TComponent* owner);
     // Shows Text (wrapped at 255 pixels) with its top left at At (screen).
     void ActivateHint(POINT at, const std::wstring& text);
-    // Hides the hint by releasing its window.
-    void ReleaseHandle() { DestroyHandle(); }
+    // Hides the hint; its window stays for the next one (a drag shows one
+    // on every move of the pointer).
+    void Hide();
 
 protected:
     void CreateParams(TCreateParams& params) override;

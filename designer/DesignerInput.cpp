@@ -281,7 +281,7 @@ bool TCustomFormDesigner::MouseMove(const MSG& msg) {
             EndMouseOperation();
             return true;
         }
-        DrawRubberBand();
+        if (bandShown_) DrawRubberBand();
         band_.right = msg.pt.x, band_.bottom = msg.pt.y;
         DrawRubberBand();
         return true;
@@ -392,12 +392,7 @@ void TCustomFormDesigner::ApplyDrag() {
     RECT r = Ordered(dragRect_);
     RECT old = primary->BoundsRect();
     if (selection_.size() == 1) {
-        if (OnSizeLimit) {
-            POINT minSize{0, 0}, maxSize{INT_MAX, INT_MAX};
-            OnSizeLimit(this, primary, minSize, maxSize);
-            r.right = r.left + std::clamp<LONG>(r.right - r.left, minSize.x, maxSize.x);
-            r.bottom = r.top + std::clamp<LONG>(r.bottom - r.top, minSize.y, maxSize.y);
-        }
+        if (OnSizeLimit) LimitSize(primary, r);
         if (EqualRect(&r, &old)) return;
         primary->SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
     } else {
@@ -408,6 +403,16 @@ void TCustomFormDesigner::ApplyDrag() {
     DoMoveSizeControl();
     DoChange();
     UpdateSelectionView();
+}
+
+// R's size within the bounds OnSizeLimit gives Control; a handler's minimum
+// above its maximum counts as the pair the other way round.
+void TCustomFormDesigner::LimitSize(TControl* control, RECT& r) {
+    POINT minSize{0, 0}, maxSize{INT_MAX, INT_MAX};
+    OnSizeLimit(this, control, minSize, maxSize);
+    auto within = [](LONG size, LONG a, LONG b) { return std::clamp(size, std::min(a, b), std::max(a, b)); };
+    r.right = r.left + within(r.right - r.left, minSize.x, maxSize.x);
+    r.bottom = r.top + within(r.bottom - r.top, minSize.y, maxSize.y);
 }
 
 void TCustomFormDesigner::StartRubberBand(HWND window, POINT cursor) {
@@ -542,12 +547,9 @@ void TCustomFormDesigner::MoveSelectionByKey(uint16_t key, int mode) {
 void TCustomFormDesigner::LimitBoundsRect(TControl* control, RECT& r, int mode) {
     RECT client = control->Parent() ? control->Parent()->ClientRect() : RECT{0, 0, INT_MAX, INT_MAX};
     if (mode == 3) {
-        POINT minSize{0, 0}, maxSize{INT_MAX, INT_MAX};
         if (MoveLimitMode == TMoveLimitMode::lmControls)
             r.right = std::min(r.right, client.right), r.bottom = std::min(r.bottom, client.bottom);
-        OnSizeLimit(this, SelectedControl(), minSize, maxSize);
-        r.right = r.left + std::clamp<LONG>(r.right - r.left, minSize.x, maxSize.x);
-        r.bottom = r.top + std::clamp<LONG>(r.bottom - r.top, minSize.y, maxSize.y);
+        LimitSize(SelectedControl(), r);
         return;
     }
     RECT limit = client;

@@ -183,7 +183,7 @@ void TCustomFormDesigner::AddToSelection(TControl* control) {
 void TCustomFormDesigner::RemoveFromSelection(TControl* control) {
     if (IndexOfSelected(control) < 0) return;
     std::erase(selection_, control);
-    control->RemoveFreeNotification(this);
+    Unlink(control);
     if (TWinControl* parent = control->Parent(); parent && parent->HandleAllocated())
         RedrawWindow(parent->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     if (grabs_) grabs_->Update();

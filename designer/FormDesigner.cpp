@@ -214,8 +214,7 @@ void TCustomFormDesigner::SetDesignedForm(TCustomForm* form) {
     if (form == designedForm_) return;
     bool wasActive = active_;
     SetActive(false);
-    if (designedForm_) designedForm_->RemoveFreeNotification(this);
-    designedForm_ = form;
+    Unlink(std::exchange(designedForm_, form));
     if (form) form->FreeNotification(this);
     SetActive(wasActive && DesignedForm());
 }
@@ -274,18 +273,25 @@ void TCustomFormDesigner::SetAlignmentPalette(TAlignmentPaletteOptions options) 
 }
 
 void TCustomFormDesigner::SetPopupMenu(TPopupMenu* menu) {
-    if (popupMenu_) popupMenu_->RemoveFreeNotification(this);
-    popupMenu_ = menu;
+    Unlink(std::exchange(popupMenu_, menu));
     if (menu) menu->FreeNotification(this);
 }
 
 void TCustomFormDesigner::SetDesignControl(TWinControl* control) {
-    if (designControl_) designControl_->RemoveFreeNotification(this);
-    designControl_ = control;
+    Unlink(std::exchange(designControl_, control));
     if (control) {
         control->FreeNotification(this);
         EndMouseOperation();
     }
+}
+
+// The designer hears of the end of every component it keeps a pointer to,
+// whoever owns it; one component may be in several of its fields.
+void TCustomFormDesigner::Unlink(TComponent* component) {
+    if (!component || component == designedForm_ || component == designControl_ || component == popupMenu_ ||
+        component == hintControl_ || IndexOfSelected(component) >= 0)
+        return;
+    component->RemoveFreeNotification(this);
 }
 
 void TCustomFormDesigner::SetActive(bool active) {
@@ -377,22 +383,23 @@ bool TCustomFormDesigner::RouteMessage(MSG& msg) {
     return swallowed;
 }
 
+// A designer freed while active takes its containers off a form that stays.
 void TCustomFormDesigner::Deactivate() {
     if (!active_) return;
     LeaveRoads();
+    TCustomForm* form = DesignedForm();
     if (!InState(csDestroying)) {
         palette_->Hide();
         HideDesignerHint();
         hintTimer_->SetEnabled(false);
-        hintControl_ = nullptr;
+        SetHintControl(nullptr);
         EndMouseOperation();
-        selection_.clear();
-        HideNonVisualContainers();
     }
+    selection_.clear();
+    if (form && !form->InState(csDestroying)) HideNonVisualContainers();
     delete std::exchange(grabs_, nullptr);
     active_ = false;
     SetDesignState(false);
-    TCustomForm* form = DesignedForm();
     if (form && form->HandleAllocated()) {
         RemoveWindowSubclass(form->Handle(), &DesignerWindowProc, reinterpret_cast<UINT_PTR>(this));
         InvalidateRect(form->Handle(), nullptr, TRUE);
@@ -472,7 +479,6 @@ void TCustomFormDesigner::Notification(TComponent* component, kf::TOperation ope
         hintControl_ = nullptr;
         hintTimer_->SetEnabled(false);
     }
-    if (component->Owner() == DesignedForm() && active_) RemoveContainerOf(component);
     // The component is already partly destroyed: only its address is used.
     if (int index = IndexOfSelected(component); index >= 0) {
         selection_.erase(selection_.begin() + index);

@@ -162,6 +162,9 @@ public:
     void UpdateContainerCaptions();
     // The container that stands for Component on the designed form, or none.
     TComponentContainer* FindContainer(const TComponent* component) const;
+    // Container's component is being freed: the container leaves the
+    // selection and is freed.
+    void DropContainer(TComponentContainer* container);
     // The windowed control of the form (owned by it or by its components)
     // that has Window and a designable parent, or none.
     TWinControl* FindControlByHandle(HWND window) const;
@@ -334,7 +337,10 @@ private:
     void HintTimerTick(TObject*);
     void ClearFocusedControl();
     void GlyphChanged(TObject*);
-    void RemoveContainerOf(TComponent* component);
+    void SetHintControl(TControl* control);
+    // Ends the free notification of Component unless the designer still
+    // keeps it in one of its fields.
+    void Unlink(TComponent* component);
     void DrawSelectionMarkers();
     void DrawSelectionMarker(TControl* control);
 
@@ -366,6 +372,7 @@ private:
     void EndMouseOperation();
     void MoveSelectionByKey(uint16_t key, int mode);
     void LimitBoundsRect(TControl* control, RECT& rect, int mode);
+    void LimitSize(TControl* control, RECT& r);
     RECT SnapEdges(RECT r, int grab) const;
 
     TCustomForm* designedForm_ = nullptr;
@@ -374,7 +381,8 @@ private:
     bool clearBeforeLoad_ = true;
     bool showNonVisual_ = true;
     bool showComponentCaptions_ = false;
-    int containersFor_ = -1;
+    // The form's count of insertions when the containers were last made.
+    uint64_t containersFor_ = 0;
     bool showMoveSizeHint_ = true, showComponentHint_ = false;
     TDesignerHintWindow* hint_ = nullptr;
     TTimer* hintTimer_ = nullptr;

@@ -147,6 +147,7 @@ void TComponent::InsertComponent(TComponent* component) {
     if (component->owner_) component->owner_->RemoveComponent(component);
     ValidateRename(component, L"", component->name_);
     components_.push_back(component);
+    ++insertions_;
     component->owner_ = this;
     IndexName(component);
     Notification(component, TOperation::Insert);

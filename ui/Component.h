@@ -53,6 +53,9 @@ public:
 
     int ComponentCount() const { return static_cast<int>(components_.size()); }
     TComponent* Components(int index) const { return components_.at(static_cast<size_t>(index)); }
+    // Components inserted into the owned list so far: a removal and an
+    // insertion between two looks leave the count as it was, not this.
+    uint64_t InsertionCount() const { return insertions_; }
     int ComponentIndex() const;
     TComponent* FindComponent(std::wstring_view name) const;
     void InsertComponent(TComponent* component);
@@ -98,6 +101,7 @@ private:
     int32_t designInfo_ = 0;
     uint32_t state_ = 0;
     std::vector<TComponent*> components_;
+    uint64_t insertions_ = 0;
     // The owned components by name in capitals (names are ASCII
     // identifiers), the first in the list for a name that two share; a
     // page of thousands of controls finds and checks names at once.

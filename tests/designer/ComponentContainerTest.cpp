@@ -5,6 +5,7 @@
 
 #include "DesignedPage.h"
 #include "designer/ComponentContainer.h"
+#include "designer/DesignerHint.h"
 #include "tests/engine/TestFiles.h"
 #include "ui/Application.h"
 #include "ui/Menus.h"
@@ -135,6 +136,57 @@ TEST_F(ContainerPage, CaptionsNameTheComponentUnderItsContainer) {
     delete unnamed;
     EXPECT_EQ(ContainerCount(), 3);
     EXPECT_EQ(page.designer->ControlCount(), 0);
+}
+
+// A component added while active in the same step as another goes has its
+// container all the same.
+TEST_F(ContainerPage, AComponentAddedAsAnotherGoesGetsItsContainer) {
+    delete page.FindComponent(L"NextButton");
+    auto* added = new TTimer(&page);
+    added->SetEnabled(false);
+    PostMessageW(page.Handle(), WM_NULL, 0, 0);  // the designer's next message
+    Application().ProcessMessages();
+    EXPECT_TRUE(page.designer->FindContainer(added));
+}
+
+// A designer that its form does not own hears of nothing through the form:
+// it and its containers hear of the end of each component they point to
+// from the component itself.
+TEST_F(ContainerPage, ADesignerTheFormDoesNotOwnKeepsNoPointerToWhatIsFreed) {
+    page.designer->SetActive(false);
+    TComponent holder(nullptr);
+    auto* designer = new TFormDesigner(&holder);
+    designer->SetDesignedForm(&page);
+    designer->SetActive(true);
+    ASSERT_EQ(ContainerCount(), 3);
+
+    // A freed timer takes its container along, selected or not.
+    TComponent* tick = page.FindComponent(L"Tick");
+    designer->SelectComponent(tick);
+    delete tick;
+    EXPECT_EQ(ContainerCount(), 2);
+    EXPECT_EQ(designer->ControlCount(), 0);
+    designer->UpdateContainerCaptions();
+
+    // The control under the pointer, freed while the hint waits for its pause.
+    designer->SetShowComponentHint(true);
+    TWinControl& next = Control(L"NextButton");
+    MSG move{next.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(5, 5), 0, {}};
+    designer->ProcessMessage(move);
+    TTimer* hintTimer = nullptr;
+    for (int i = 0; i < designer->ComponentCount() && !hintTimer; ++i)
+        hintTimer = dynamic_cast<TTimer*>(designer->Components(i));
+    ASSERT_TRUE(hintTimer && hintTimer->Enabled());
+    delete &next;
+    EXPECT_FALSE(hintTimer->Enabled());
+    hintTimer->OnTimer(hintTimer);
+    TDesignerHintWindow& hint = designer->HintWindow();
+    EXPECT_FALSE(hint.HandleAllocated() && IsWindowVisible(hint.Handle()));
+
+    // Freed while active: its containers leave the form, which stays.
+    delete designer;
+    EXPECT_EQ(ContainerCount(), 0);
+    Pump();
 }
 
 TEST_F(ContainerPage, ComponentEditableMayRefuseAContainer) {

@@ -61,6 +61,10 @@ protected:
 };
 
 struct MouseRecorder : TObject {
+    void SizeLimit(TObject*, TControl*, POINT& minSize, POINT& maxSize) {
+        minSize = {minWidth, 10};
+        maxSize = {maxWidth, 40};
+    }
     void Handled(TObject*, bool& handled) { handled = handleContext; }
     void DoubleClicked(TObject*, TControl* control) { doubleClicked = control; }
     void EndSelecting(TObject*, RECT& r) {
@@ -72,6 +76,7 @@ struct MouseRecorder : TObject {
     TControl* doubleClicked = nullptr;
     RECT band{};
     int cutBottom = 0;
+    int minWidth = 0, maxWidth = 0;
 } mouseRecorder;
 
 }  // namespace
@@ -80,8 +85,10 @@ TEST_F(MousePage, DragsHintTheirPlaceOrSizeAndShiftKeepsTheProportions) {
     TWinControl& edit = Control(L"TargetEdit");  // (16, 80), 300 x 21
     Press(edit.Handle(), 5, 5);
     MoveTo(edit.Handle(), 15, 10);
+    HWND hint = page.designer->HintWindow().Handle();
     MoveTo(edit.Handle(), 25, 15);
     EXPECT_EQ(ShownHint(*page.designer), L"36, 90");
+    EXPECT_EQ(page.designer->HintWindow().Handle(), hint);  // one window for the whole drag
     Release(edit.Handle(), 25, 15);
     EXPECT_EQ(ShownHint(*page.designer), L"");
     ASSERT_EQ(edit.Left(), 36);
@@ -177,6 +184,50 @@ TEST_F(MousePage, TheRubberBandGoesToOnEndSelectingBeforeItSelects) {
                   std::vector<LONG>({8, 70, 330, 175}));
         EXPECT_EQ(page.designer->ControlCount(), c.Selected) << c.CutBottom;
         EXPECT_EQ(page.designer->SelectedControl(), &Control(c.Primary)) << c.CutBottom;
+    }
+}
+
+// The band is drawn over the form in XOR while it is dragged, and is gone
+// once it has selected: the form shows what it showed before.
+TEST_F(MousePage, TheRubberBandLeavesNothingDrawnOnTheForm) {
+    Pump();
+    auto bandEdges = [&] {  // the band's top and right edges, over the bare form
+        HDC dc = GetDC(page.Handle());
+        std::vector<COLORREF> pixels;
+        for (int x = 200; x <= 330; ++x) pixels.push_back(GetPixel(dc, x, 70));
+        for (int y = 70; y <= 90; ++y) pixels.push_back(GetPixel(dc, 330, y));
+        ReleaseDC(page.Handle(), dc);
+        return pixels;
+    };
+    const std::vector<COLORREF> before = bandEdges();
+    Press(page.Handle(), 330, 70);
+    MoveTo(page.Handle(), 260, 80);
+    MoveTo(page.Handle(), 200, 90);
+    EXPECT_NE(bandEdges(), before);
+    Release(page.Handle(), 200, 90);
+    EXPECT_EQ(page.designer->SelectedControl(), &Control(L"TargetEdit"));
+    EXPECT_EQ(bandEdges(), before);
+}
+
+// OnSizeLimit's bounds hold for a size by the mouse; a minimum above the
+// maximum counts as the pair the other way round.
+TEST_F(MousePage, SizesStayWithinOnSizeLimitInWhicheverOrderItGivesThem) {
+    page.designer->OnSizeLimit = TSizeLimitEvent::Bind<&MouseRecorder::SizeLimit>(&mouseRecorder);
+    TWinControl& edit = Control(L"TargetEdit");  // 300 x 21
+    const struct {
+        int minWidth, maxWidth, grownBy, width;
+    } cases[] = {{350, 400, 20, 350}, {400, 350, 20, 350}, {400, 350, 80, 380}, {400, 350, 130, 400}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.minWidth << ".." << c.maxWidth << " +" << c.grownBy);
+        mouseRecorder.minWidth = c.minWidth, mouseRecorder.maxWidth = c.maxWidth;
+        edit.SetBounds(16, 80, 300, 21);
+        page.designer->Select(&edit);
+        HWND grab = GrabWindow(8);
+        Press(grab, 2, 2);
+        MoveTo(grab, 2 + c.grownBy, 2);
+        Release(grab, 2 + c.grownBy, 2);
+        EXPECT_EQ(edit.Width(), c.width);
+        EXPECT_EQ(edit.Height(), 21);
     }
 }
 
