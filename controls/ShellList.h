@@ -368,7 +368,7 @@ private:
     int headerUpdating_ = 0;
     int folderChangeLock_ = 0;
     int deviceSubscription_;
-    bool ignoreNextChange_ = false, oleDragging_ = false, refreshPending_ = false;
+    bool oleDragging_ = false, refreshPending_ = false;
     TForwardingDropTarget<TPTShellList> dropTarget_{*this};
     ComPtr<IDataObject> dropData_;
     DWORD dropKeyState_ = 0;

@@ -260,7 +260,6 @@ void TPTShellList::EndLabelEdit(const LVITEMW& item) {
     if (!data || !item.pszText || !shellFolder_) return;
     std::wstring name = item.pszText;
     OnEditedW(this, item.iItem, name);
-    ignoreNextChange_ = true;
     LPITEMIDLIST renamed = nullptr;
     if (SUCCEEDED(shellFolder_->SetNameOf(OwnerWindow(), data->RelativeIdList(), name.c_str(), SHGDN_INFOLDER,
                                           &renamed)) &&
@@ -372,13 +371,11 @@ void TPTShellList::StartChangeNotification() {
     if (!path.empty()) changes_->AddHandler(path, FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME, false);
 }
 
-// A burst of changes gives one refresh; the change a rename makes itself
-// and those during a drag from the list are not followed.
+// A burst of changes gives one refresh. Those during a drag from the list
+// are not followed, nor those seen while the refresh after a rename is
+// pending (the rename's own among them): that refresh reads them all.
 void TPTShellList::ChangeSeen() {
-    if (ignoreNextChange_ || oleDragging_) {
-        ignoreNextChange_ = false;
-        return;
-    }
+    if (oleDragging_ || renameTimer_->Enabled()) return;
     changeTimer_->SetEnabled(false);
     changeTimer_->SetInterval(GetFocus() == Handle() ? Delays.Focused : Delays.Unfocused);
     changeTimer_->SetEnabled(true);

@@ -402,13 +402,7 @@ void TPTShellTree::WatchFolder(TTreeNode& node) {
     changes_->AddHandler(path, filter, false);
 }
 
-void TPTShellTree::ChangeSeen() {
-    if (ignoreNextChange_) {  // the tree's own rename, which it shows already
-        ignoreNextChange_ = false;
-        return;
-    }
-    StartRefreshTimer();
-}
+void TPTShellTree::ChangeSeen() { StartRefreshTimer(); }
 
 void TPTShellTree::StartRefreshTimer() {
     refreshTimer_->SetEnabled(false);

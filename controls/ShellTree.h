@@ -120,9 +120,6 @@ public:
     // open and selected.
     void RefreshTree();
     TPTShTreeData* ShTreeData(const TTreeNode& node) const;
-    // Set by a rename in the tree: the change it makes on disk is not
-    // refreshed again; the next change seen clears it.
-    bool IgnoreNextChange() const { return ignoreNextChange_; }
 
     // The list that shows the selected folder, or null.
     TPTShellList* ShellList() const { return shellList_; }
@@ -254,7 +251,7 @@ private:
     int updating_ = 0;
     ComPtr<IContextMenu> activeContextMenu_;
     // While a menu or a drag runs its own message loop refreshes wait.
-    bool busy_ = false, refreshPending_ = false, ignoreNextChange_ = false;
+    bool busy_ = false, refreshPending_ = false;
     // A refresh met a folder it could not list: the next one reads it again,
     // once.
     bool readAgain_ = false;

@@ -212,13 +212,13 @@ bool TPTShellTree::BeginLabelEdit(TTreeNode* node) {
 
 // A rename the shell refuses leaves the node as it was; the shell says why.
 // The watches name the read folders by path: they are set again on the new
-// paths.
+// paths. They are off while the shell renames, so the rename itself is
+// never reported back.
 void TPTShellTree::EndLabelEdit(TTreeNode* node, const wchar_t* text) {
     TPTShTreeData* data = node ? ShTreeData(*node) : nullptr;
     if (!data || !text || !data->ParentFolder()) return;
     std::wstring name = text;
     OnEditedW(this, node, name);
-    ignoreNextChange_ = true;
     ++updating_;
     if (changes_) changes_->RemoveAllHandlers();
     LPITEMIDLIST renamed = nullptr;

@@ -6,6 +6,7 @@
 #include "engine/core/PathText.h"
 #include "engine/core/Text.h"
 #include "engine/core/UniqueHandle.h"
+#include "engine/platform/ShellLaunch.h"
 #include "tests/MessagePumping.h"
 #include "tests/controls/shell/HelpTextMenu.h"
 #include "tests/engine/TestFiles.h"
@@ -110,6 +111,18 @@ protected:
         form.Show();
         list->SetFileFilter(L"*.txt;*.log");
         list->Folder().SetPath(folder.Path());
+    }
+    // Selects Item, types Name into its F2 edit and ends it with Enter,
+    // the fills counted from there; false when no edit came.
+    bool RenameByF2(const wchar_t* item, const wchar_t* name) {
+        Select(item);
+        SendMessageW(list->Handle(), WM_KEYDOWN, VK_F2, 0);
+        HWND edit = ListView_GetEditControl(list->Handle());
+        if (!edit) return false;
+        SetWindowTextW(edit, name);
+        events.fills = 0;
+        SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
+        return true;
     }
     std::vector<std::wstring> Names() const {
         std::vector<std::wstring> names;
@@ -252,13 +265,7 @@ TEST_F(ShellList, EnterOpensAFolderAndBackspaceGoesUp) {
 // the GUI thread.
 TEST_F(ShellList, F2RenamesAnItemThroughTheShell) {
     list->OnEditedW = TPTLVEditedWEvent::Bind<&Events::Edited>(&events);
-    Select(L"small.log");
-    SendMessageW(list->Handle(), WM_KEYDOWN, VK_F2, 0);
-    HWND edit = ListView_GetEditControl(list->Handle());
-    ASSERT_NE(edit, nullptr);
-    SetWindowTextW(edit, L"typed.log");
-    events.fills = 0;
-    SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
+    ASSERT_TRUE(RenameByF2(L"small.log", L"typed.log"));
     EXPECT_EQ(events.fills, 0) << "read again at once, not by the timer";
     EXPECT_EQ(events.edits, std::vector<std::wstring>{L"small.log > typed.log"});
     EXPECT_TRUE(FileExists(folder / L"renamed.log"));
@@ -266,6 +273,16 @@ TEST_F(ShellList, F2RenamesAnItemThroughTheShell) {
     EXPECT_TRUE(PumpMessagesUntil([&] { return events.fills > 0; }));
     EXPECT_GE(IndexOf(L"renamed.log"), 0);
     EXPECT_EQ(IndexOf(L"small.log"), -1);
+}
+
+// A rename the shell refuses (the name is taken) keeps the item, and the
+// next change on disk, another program's, shows as any other.
+TEST_F(ShellList, ARefusedRenameLeavesTheNextChangeShown) {
+    ASSERT_TRUE(RenameByF2(L"small.log", L"big.txt"));
+    EXPECT_TRUE(FileExists(folder / L"small.log"));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return events.fills > 0; }));  // read again after the rename
+    ASSERT_EQ(ShellExecuteAndWait(L"cmd.exe", L"/c echo new> \"" + (folder / L"new.txt") + L"\"", false, true), 0);
+    EXPECT_TRUE(PumpMessagesUntil([&] { return IndexOf(L"new.txt") >= 0; }));
 }
 
 TEST_F(ShellList, TheContextMenuOfAnItemComesFromTheShell) {

@@ -12,6 +12,7 @@
 #include "engine/core/Text.h"
 #include "engine/core/UniqueHandle.h"
 #include "engine/platform/LongPath.h"
+#include "engine/platform/ShellLaunch.h"
 #include "tests/MessagePumping.h"
 #include "tests/controls/shell/HelpTextMenu.h"
 #include "tests/engine/TestFiles.h"
@@ -397,18 +398,14 @@ TEST_F(ShellTree, F2RenamesAFolderAndItsSubtreeFollows) {
     SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
     EXPECT_EQ(events.edits, std::vector<std::wstring>{L"one > typed"});
     EXPECT_TRUE(IsExistingFolder(folder / L"uno\\two\\three"));
-    // The change on disk the rename made is not refreshed again: the next
-    // one seen is taken as its own.
-    EXPECT_TRUE(tree->IgnoreNextChange());
-    SendMessageW(tree->Handle(), WM_USER + 101, 0, 0);
-    EXPECT_FALSE(tree->IgnoreNextChange());
     EXPECT_EQ(one->Text, L"uno");
     EXPECT_TRUE(SameText(tree->CurrentFolder().GetPath(), IncludeTrailingBackslash(folder / L"uno")));
     EXPECT_TRUE(SameText(tree->ShTreeData(*three)->Path(), folder / L"uno\\two\\three"))
         << testing::PrintToString(tree->ShTreeData(*three)->Path());
-    // The folders were watched again at their new paths.
+    // The folders were watched again at their new paths, and the next
+    // change there, another program's, is shown.
     tree->RefreshDelays = {150, 150};
-    ASSERT_TRUE(CreateDirectoryW((folder / L"uno\\two\\later").c_str(), nullptr));
+    ASSERT_EQ(ShellExecuteAndWait(L"cmd.exe", L"/c mkdir \"" + (folder / L"uno\\two\\later") + L"\"", false, true), 0);
     ASSERT_TRUE(PumpMessagesUntil([&] { return Child(*three->Parent, L"later") != nullptr; }));
 
     // The desktop root cannot be renamed.
