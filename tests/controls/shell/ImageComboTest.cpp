@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -104,20 +105,30 @@ TEST_F(ImageCombo, EntriesAreFreedOnceAfterOnDeleteItemHowEverTheyGo) {
     EXPECT_EQ(alive, 0);
 }
 
+// An item is as high as the text of the font the box got (whichever face
+// the machine gives for the name) with a pixel above and below, and at
+// least as high as the images.
 TEST_F(ImageCombo, TheItemHeightFollowsTheFontAndTheImages) {
     auto images = RedImages();
     const struct {
         bool withImages;
-        int fontHeight, itemHeight;
-    } cases[] = {{true, 13, 16}, {true, 20, 22}, {false, 13, 15}};
+        int fontHeight;
+    } cases[] = {{true, 13}, {true, 20}, {false, 13}};
     combo->HandleNeeded();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fontHeight);
         combo->SetImages(c.withImages ? images.get() : nullptr);
         TGdiObject<HFONT> font(CreateFontW(c.fontHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma"));
+        TEXTMETRICW metrics{};
+        {
+            TScreenDC screen;
+            TSelectObject selected(screen.Get(), font.Get());
+            GetTextMetricsW(screen.Get(), &metrics);
+        }
+        const int itemHeight = std::max<int>(metrics.tmHeight + 2, c.withImages ? 16 : 0);
         SendMessageW(combo->Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), FALSE);
-        EXPECT_EQ(combo->ItemHeight(), c.itemHeight);
-        EXPECT_EQ(SendMessageW(combo->Handle(), CB_GETITEMHEIGHT, 0, 0), c.itemHeight);
+        EXPECT_EQ(combo->ItemHeight(), itemHeight);
+        EXPECT_EQ(SendMessageW(combo->Handle(), CB_GETITEMHEIGHT, 0, 0), itemHeight);
     }
     combo->SetImages(nullptr);
 }

@@ -4,6 +4,9 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "controls/ShellControls.h"
@@ -33,26 +36,33 @@ struct HeaderPicture {
     uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)] & 0xFFFFFF; }
 };
 
-HeaderPicture PaintHeader(HWND header) {
-    RECT client{};
-    GetClientRect(header, &client);
-    HeaderPicture picture{client.right, client.bottom, {}};
+// What Paint draws into a bitmap of Width x Height.
+HeaderPicture PaintedPicture(int width, int height, const std::function<void(HDC)>& paint) {
+    HeaderPicture picture{width, height, {}};
     BITMAPINFO info{};
-    info.bmiHeader = DibHeader(picture.width, picture.height);
+    info.bmiHeader = DibHeader(width, height);
     void* bits = nullptr;
     HDC screen = GetDC(nullptr);
     HDC dc = CreateCompatibleDC(screen);
     HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ old = SelectObject(dc, bitmap);
-    SendMessageW(header, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+    paint(dc);
     GdiFlush();
     auto* first = static_cast<const uint32_t*>(bits);
-    picture.pixels.assign(first, first + picture.width * picture.height);
+    picture.pixels.assign(first, first + width * height);
     SelectObject(dc, old);
     DeleteObject(bitmap);
     DeleteDC(dc);
     ReleaseDC(nullptr, screen);
     return picture;
+}
+
+HeaderPicture PaintHeader(HWND header) {
+    RECT client{};
+    GetClientRect(header, &client);
+    return PaintedPicture(client.right, client.bottom, [header](HDC dc) {
+        SendMessageW(header, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+    });
 }
 
 uint32_t Rgb(COLORREF colour) { return GetRValue(colour) << 16 | GetGValue(colour) << 8 | GetBValue(colour); }
@@ -91,6 +101,21 @@ protected:
         InflateRect(&item, -2, -2);
         return item;
     }
+    // The columns of Caption's dark ink when the list's font draws it at
+    // the right of a room 200 pixels wide on the header's face: as this
+    // machine's face for the font's name shapes and smooths it.
+    std::pair<int, int> InkAtRight(const std::wstring& caption) {
+        RECT room{0, 0, 200, 20};
+        auto font = reinterpret_cast<HFONT>(SendMessageW(list->Handle(), WM_GETFONT, 0, 0));
+        HeaderPicture picture = PaintedPicture(room.right, room.bottom, [&](HDC dc) {
+            HGDIOBJ old = SelectObject(dc, font);
+            FillRect(dc, &room, GetSysColorBrush(COLOR_BTNFACE));
+            RECT text = room;
+            DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text, DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
+            SelectObject(dc, old);
+        });
+        return InkSpan(picture, room, Dark);
+    }
     int CaptionWidth(const std::wstring& caption) {
         HDC dc = GetDC(header);
         HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(list->Handle(), WM_GETFONT, 0, 0)));
@@ -126,8 +151,10 @@ TEST_F(ShellListHeader, TheArrowSitsWhereTheModePutsItBesideTheDecodedCaption) {
         {ptlvRightOfText, TAlignment::taRightJustify, Right},
         {ptlvRightAlign, TAlignment::taLeftJustify, Right},
     };
-    const int captionWidth = CaptionWidth(L"Gr\u00f6\u00dfe");
-    ASSERT_LT(captionWidth, CaptionWidth(L"Gr+APYA3w-e") - 10);
+    ASSERT_LT(CaptionWidth(L"Gr\u00f6\u00dfe"), CaptionWidth(L"Gr+APYA3w-e") - 10);
+    // The decoded caption's ink, and the blank its face leaves after it.
+    const std::pair<int, int> ink = InkAtRight(L"Gr\u00f6\u00dfe");
+    const int inkWidth = ink.second - ink.first + 1, blankAfter = 199 - ink.second;
     list->SortByColumn(2);
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << static_cast<int>(c.Mode) << " " << static_cast<int>(c.Alignment));
@@ -148,7 +175,7 @@ TEST_F(ShellListHeader, TheArrowSitsWhereTheModePutsItBesideTheDecodedCaption) {
         ASSERT_LE(arrow.first, arrow.second);
         ASSERT_LE(caption.first, caption.second);
         // The decoded caption's width, not the encoded text's.
-        EXPECT_NEAR(caption.second - caption.first + 1, captionWidth, 3);
+        EXPECT_NEAR(caption.second - caption.first + 1, inkWidth, 2);
         switch (c.Arrow) {
         case Left:
             EXPECT_EQ(arrow.first, area.left);
@@ -161,7 +188,7 @@ TEST_F(ShellListHeader, TheArrowSitsWhereTheModePutsItBesideTheDecodedCaption) {
             EXPECT_EQ(arrow.second, area.right - 1);
             EXPECT_LE(caption.second, arrow.first - 4);
             if (c.Alignment == TAlignment::taRightJustify) {
-                EXPECT_GE(caption.second, arrow.first - 6);
+                EXPECT_GE(caption.second, arrow.first - 6 - blankAfter);
             }
             break;
         case Nowhere: break;
