@@ -64,6 +64,10 @@ bool IsReplaceable(DWORD error) {
     return error == ERROR_ACCESS_DENIED || error == ERROR_REPARSE_ATTRIBUTE_CONFLICT || error == ERROR_DIRECTORY;
 }
 
+// Only a folder of its own name (the revision code) is ever set aside: with
+// no revision code the "folder" is the cache root itself.
+bool IsNamedFolder(const std::wstring& folder) { return !ExtractFileName(folder).empty(); }
+
 // A folder (or file, or link) that others could change is renamed aside as
 // the entry itself, never entered, deleted or moved through: nothing of it
 // is installed, loaded or run.
@@ -82,7 +86,7 @@ bool UseCheckedCacheFolder(const std::wstring& folder, bool allUsers) {
         if (!MakeCacheFolder(folder, allUsers) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
         const DWORD error = CheckPrivateFolder(folder);
         if (error == ERROR_SUCCESS) return true;
-        if (!IsReplaceable(error) || !SetAside(folder)) {
+        if (!IsReplaceable(error) || !IsNamedFolder(folder) || !SetAside(folder)) {
             SetLastError(error);
             return false;
         }

@@ -1,10 +1,16 @@
 #include "engine/records/ProductCache.h"
 
 #include "engine/core/EngineValues.h"
+#include "engine/core/EngineError.h"
+#include "engine/core/PathText.h"
 #include "engine/core/ScriptVariables.h"
+#include "engine/platform/PrivateAccess.h"
+#include "tests/engine/SecurityText.h"
 #include "tests/engine/TestFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace kf {
 namespace {
@@ -90,6 +96,25 @@ TEST_F(ProductCacheTest, ProductCacheFolderIsCreated) {
     EXPECT_EQ(folder, dir / L"a\\b\\REV-2\\");
     EXPECT_TRUE(IsExistingFolder(folder));
     SetScriptVariable(L"ALLUSERS", L"", L"test");
+}
+
+// A cache folder that others may change is set aside and made anew; with
+// no revision code the "folder" is the cache root, which is never set aside:
+// it is refused.
+TEST_F(ProductCacheTest, AFolderOthersMayChangeIsSetAsideButNeverTheCacheRoot) {
+    SetScriptVariable(L"OVERRIDECACHE", dir / L"root\\", L"test");
+    std::filesystem::create_directories(dir / L"root\\REV-2");
+    test::WriteBytes(dir / L"root\\REV-2\\zov.lib", "planted");
+    ASSERT_TRUE(test::SetAccessList(dir / L"root\\REV-2", test::kEveryoneMayWrite));
+    const std::wstring folder = GetProductCacheFolder();
+    EXPECT_EQ(CheckPrivateFolder(ExcludeTrailingBackslash(folder)), DWORD(ERROR_SUCCESS));
+    EXPECT_FALSE(IsExistingFile(folder + L"zov.lib"));
+
+    ASSERT_TRUE(test::SetAccessList(dir / L"root", test::kEveryoneMayWrite));
+    Engine().Script.RevisionCode.clear();
+    EXPECT_THROW(GetProductCacheFolder(), EEngineError);
+    EXPECT_TRUE(IsExistingFolder(dir / L"root\\REV-2")) << "the root stays where it is";
+    SetScriptVariable(L"OVERRIDECACHE", L"", L"test");
 }
 
 }  // namespace
