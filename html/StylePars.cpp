@@ -45,6 +45,9 @@ private:
 };
 
 constexpr unsigned kScreenMedia = (1u << mtAll) | (1u << mtScreen);
+// Nested @media blocks are read by recursion: past this depth a block is
+// skipped whole, so a hostile sheet cannot exhaust the stack.
+constexpr int kMaxMediaDepth = 32;
 
 }  // namespace
 
@@ -269,9 +272,10 @@ void THtmlStyleTagParser::ParseMediaRule() {
         ReadNextChar();
     } else if (Ch != L'{') {
         SkipBlock(0);
-    } else if (media != 0 && !(media & kScreenMedia)) {
+    } else if ((media != 0 && !(media & kScreenMedia)) || MediaDepth >= kMaxMediaDepth) {
         SkipBlock(1);
     } else {
+        ++MediaDepth;
         ReadNextChar();
         for (SkipBlanks(); Ch != 0 && Ch != L'<'; SkipBlanks()) {
             if (Ch == L'}') {
@@ -283,6 +287,7 @@ void THtmlStyleTagParser::ParseMediaRule() {
             else ParseRule();
             if (Buf.Position() == before) ReadNextChar();
         }
+        --MediaDepth;
     }
 }
 

@@ -87,6 +87,7 @@ private:
     std::vector<std::wstring> Selectors;
     TStyleList& Styles;
     TImportSheet Import;
+    int MediaDepth = 0;  // @media blocks open around the rule being read
 };
 
 class THtmlStyleAttrParser : public THtmlStyleParser {

@@ -77,6 +77,7 @@ TEST(StyleParser, AtRulesKeepTheRulesAfterThem) {
         {L"@namespace svg url(\"http://www.w3.org/2000/svg\"); p{color:red}", {L"p"}},
         {L"@page :first { margin: 1in } p{color:red}", {L"p"}},
         {L"@media screen { @font-face { src: url(a;b.ttf) } p {color:red} } h1 {color:red}", {L"h1", L"p"}},
+        {L"@media screen { @media all { p {color:red} } } h1 {color:red}", {L"h1", L"p"}},
         {L"/* a */ p /* b */ {color: /* c */ red}", {L"p"}},
     };
     for (const auto& c : cases) {
