@@ -1,5 +1,8 @@
 #include "html/HtmlDevice.h"
 
+#include <algorithm>
+
+#include "html/FontFallback.h"
 #include "html/HtmlFonts.h"
 #include "ui/Canvas.h"
 #include "ui/Colors.h"
@@ -32,11 +35,27 @@ ThtFontMetrics ThtGdiDevice::Metrics() {
     return metrics_;
 }
 
-int ThtGdiDevice::TextWidth(std::wstring_view text) {
+namespace {
+
+int PlainWidth(HDC dc, std::wstring_view text) {
     SIZE size{};
-    if (text.empty() || !GetTextExtentPoint32W(canvas_.Handle(), text.data(), static_cast<int>(text.size()), &size))
-        return 0;
+    if (text.empty() || !GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &size)) return 0;
     return size.cx;
+}
+
+}  // namespace
+
+// Characters the font lacks are measured in the face that draws them.
+int ThtGdiDevice::TextWidth(std::wstring_view text) {
+    HDC dc = canvas_.Handle();
+    const std::vector<TFallbackRun> runs = FallbackRuns(dc, text);
+    if (NeedsNoFallback(runs)) return PlainWidth(dc, text);
+    int width = 0;
+    for (const TFallbackRun& run : runs) {
+        TSelectObject font(dc, run.Font);
+        width += PlainWidth(dc, text.substr(run.Start, run.Length));
+    }
+    return width;
 }
 
 int ThtGdiDevice::FitText(std::wstring_view text, int maxExtent, SIZE& size) {
@@ -46,13 +65,24 @@ int ThtGdiDevice::FitText(std::wstring_view text, int maxExtent, SIZE& size) {
     // One buffer for every line: a heap block per line costs more under
     // Wine than the measuring.
     if (extents_.size() < text.size()) extents_.resize(text.size());
-    int fit = 0;
-    if (!GetTextExtentExPointW(canvas_.Handle(), text.data(), static_cast<int>(text.size()), maxExtent, &fit,
-                               extents_.data(), &size))
-        return size = {0, 0}, 0;
-    size.cx = fit > 0 ? extents_[fit - 1] : 0;
-    fitted_ = static_cast<size_t>(fit);
-    return fit;
+    HDC dc = canvas_.Handle();
+    int used = 0;
+    for (const TFallbackRun& run : FallbackRuns(dc, text)) {
+        TSelectObject font(dc, run.Font);
+        int fit = 0;
+        SIZE part{};
+        int* extents = extents_.data() + run.Start;
+        if (!GetTextExtentExPointW(dc, text.data() + run.Start, static_cast<int>(run.Length), maxExtent - used, &fit,
+                                   extents, &part))
+            break;
+        for (int i = 0; i < fit; ++i) extents[i] += used;
+        fitted_ += static_cast<size_t>(fit);
+        size.cy = std::max(size.cy, part.cy);
+        if (fit < static_cast<int>(run.Length)) break;
+        used = extents[fit - 1];
+    }
+    size.cx = fitted_ > 0 ? extents_[fitted_ - 1] : 0;
+    return static_cast<int>(fitted_);
 }
 
 void ThtGdiDevice::TextOut(int x, int y, std::wstring_view text) {
@@ -60,7 +90,12 @@ void ThtGdiDevice::TextOut(int x, int y, std::wstring_view text) {
     const int oldMode = SetBkMode(dc, TRANSPARENT);
     const UINT oldAlign = SetTextAlign(dc, TA_LEFT | TA_TOP);
     const COLORREF oldColor = SetTextColor(dc, selected_ ? ColorToRGB(selected_->Color()) : 0);
-    ExtTextOutW(dc, x, y, 0, nullptr, text.data(), static_cast<UINT>(text.size()), nullptr);
+    for (const TFallbackRun& run : FallbackRuns(dc, text)) {
+        TSelectObject font(dc, run.Font);
+        const std::wstring_view part = text.substr(run.Start, run.Length);
+        ExtTextOutW(dc, x, y, 0, nullptr, part.data(), static_cast<UINT>(part.size()), nullptr);
+        x += PlainWidth(dc, part);
+    }
     SetTextColor(dc, oldColor);
     SetTextAlign(dc, oldAlign);
     SetBkMode(dc, oldMode);

@@ -3,6 +3,7 @@
 #include <exception>
 #include <vector>
 
+#include "html/FontFallback.h"
 #include "html/HtmlImageDraw.h"
 #include "ui/Canvas.h"
 #include "ui/GdiObject.h"
@@ -17,13 +18,13 @@ COLORREF DrawRGB(TColor color) {
     return ColorToRGB(ThemedColor(color)) | (relative ? 0x02000000 : 0);
 }
 
-// Advances of the characters with the extra pixels after each.
-std::vector<int> Advances(HDC dc, const ThtTextOut& text) {
-    const int n = static_cast<int>(text.Text.size());
+// Advances of the characters of a run with the extra pixels after each.
+std::vector<int> Advances(HDC dc, std::wstring_view text, const int* extra) {
+    const int n = static_cast<int>(text.size());
     std::vector<int> ends(n), dx(n);
     SIZE size{};
-    if (!GetTextExtentExPointW(dc, text.Text.data(), n, 0, nullptr, ends.data(), &size)) return {};
-    for (int i = 0; i < n; ++i) dx[i] = ends[i] - (i ? ends[i - 1] : 0) + text.Extra[i];
+    if (!GetTextExtentExPointW(dc, text.data(), n, 0, nullptr, ends.data(), &size)) return {};
+    for (int i = 0; i < n; ++i) dx[i] = ends[i] - (i ? ends[i - 1] : 0) + extra[i];
     return dx;
 }
 
@@ -37,9 +38,20 @@ void ThtGdiPaintDevice::PaintText(const ThtTextOut& text) {
     const COLORREF oldBack = SetBkColor(dc, opaque ? DrawRGB(text.Background) : GetBkColor(dc));
     const UINT oldAlign = SetTextAlign(dc, TA_LEFT | TA_TOP);
     const COLORREF oldColor = SetTextColor(dc, DrawRGB(text.Color));
-    const std::vector<int> dx = text.Extra.size() == text.Text.size() ? Advances(dc, text) : std::vector<int>{};
-    ExtTextOutW(dc, text.X, text.Y, text.Clip ? ETO_CLIPPED : 0, text.Clip, text.Text.data(),
-                static_cast<UINT>(text.Text.size()), dx.empty() ? nullptr : dx.data());
+    // Each run in the face that has its glyphs, the next one after it.
+    const bool spread = text.Extra.size() == text.Text.size();
+    int x = text.X;
+    for (const TFallbackRun& run : FallbackRuns(dc, text.Text)) {
+        TSelectObject font(dc, run.Font);
+        const std::wstring_view part = std::wstring_view(text.Text).substr(run.Start, run.Length);
+        const std::vector<int> dx = spread ? Advances(dc, part, text.Extra.data() + run.Start) : std::vector<int>{};
+        ExtTextOutW(dc, x, text.Y, text.Clip ? ETO_CLIPPED : 0, text.Clip, part.data(), static_cast<UINT>(part.size()),
+                    dx.empty() ? nullptr : dx.data());
+        SIZE size{};
+        GetTextExtentPoint32W(dc, part.data(), static_cast<int>(part.size()), &size);
+        x += size.cx;
+        for (size_t i = 0; spread && i < part.size(); ++i) x += text.Extra[run.Start + i];
+    }
     SetTextColor(dc, oldColor);
     SetTextAlign(dc, oldAlign);
     SetBkColor(dc, oldBack);

@@ -1,0 +1,29 @@
+#pragma once
+// Characters the font selected into a context has no glyph for are measured
+// and drawn in an installed face that has them, as the system's text
+// services fall back: Arabic or Hebrew in a face without the script shows
+// the script (GDI joins it and runs it right to left), not boxes.
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kf {
+
+struct TFallbackRun {
+    size_t Start = 0, Length = 0;
+    HFONT Font = nullptr;  // null: the selected font has the run's glyphs
+};
+
+// Text in runs by the font that has their glyphs; one run without a font
+// when the selected font has them all. A character no face has stays in
+// the selected font.
+std::vector<TFallbackRun> FallbackRuns(HDC dc, std::wstring_view text);
+// True when FallbackRuns gives one run in the selected font.
+bool NeedsNoFallback(const std::vector<TFallbackRun>& runs);
+// The installed face the fallback takes for Ch in the style of the selected
+// font; empty when no face has it.
+std::wstring FallbackFace(HDC dc, wchar_t ch);
+
+}  // namespace kf
