@@ -20,6 +20,10 @@ constexpr int kWidth = 240, kHeight = 50;
 // Letters of scripts that Latin faces often lack.
 constexpr wchar_t kScriptLetters[] = {0x05D0, 0x0627, 0x0915, 0x0E01, 0x0531, 0x10D0, 0x0B95, 0x1200};
 
+TGdiObject<HFONT> FaceFont(const std::wstring& face) {
+    return TGdiObject<HFONT>(CreateFontW(-20, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face.c_str()));
+}
+
 struct TLackingFace {
     std::wstring Face, Fallback;
     wchar_t Letter = 0;
@@ -30,7 +34,7 @@ struct TLackingFace {
 TLackingFace FindLackingFace(HDC dc) {
     for (const std::wstring& face : ScreenFonts()) {
         if (face.starts_with(L'@')) continue;
-        TGdiObject<HFONT> font(CreateFontW(-20, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face.c_str()));
+        const TGdiObject<HFONT> font = FaceFont(face);
         TSelectObject selected(dc, font.Get());
         WORD glyph = 0;
         if (GetGlyphIndicesW(dc, L"a", 1, &glyph, GGI_MARK_NONEXISTING_GLYPHS) == GDI_ERROR || glyph == 0xFFFF) continue;
@@ -41,7 +45,7 @@ TLackingFace FindLackingFace(HDC dc) {
 }
 
 int WidthIn(HDC dc, const std::wstring& face, std::wstring_view text) {
-    TGdiObject<HFONT> font(CreateFontW(-20, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face.c_str()));
+    const TGdiObject<HFONT> font = FaceFont(face);
     TSelectObject selected(dc, font.Get());
     SIZE size{};
     GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &size);
@@ -49,7 +53,7 @@ int WidthIn(HDC dc, const std::wstring& face, std::wstring_view text) {
 }
 
 void DrawIn(HDC dc, const std::wstring& face, int x, std::wstring_view text) {
-    TGdiObject<HFONT> font(CreateFontW(-20, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face.c_str()));
+    const TGdiObject<HFONT> font = FaceFont(face);
     TSelectObject selected(dc, font.Get());
     ExtTextOutW(dc, x, 5, 0, nullptr, text.data(), static_cast<UINT>(text.size()), nullptr);
 }
