@@ -1,10 +1,20 @@
 // The font of an element, made from its style values.
 #include <cmath>
 
+#include "engine/core/Text.h"
 #include "html/StyleProperties.h"
 #include "html/StyleValues.h"
 
 namespace kf {
+
+namespace {
+
+bool IsCjkCharSet(int charset) {
+    return charset == SHIFTJIS_CHARSET || charset == HANGEUL_CHARSET || charset == JOHAB_CHARSET ||
+           charset == GB2312_CHARSET || charset == CHINESEBIG5_CHARSET;
+}
+
+}  // namespace
 
 void TProperties::FillFontInfo(ThtFontInfo& info) const {
     info.BackColor = FontBG;
@@ -21,7 +31,13 @@ void TProperties::FillFontInfo(ThtFontInfo& info) const {
     info.CharSet = ElemCharSet;
     info.LetterSpacing = Props[piLetterSpacing];
     info.Hidden = ReadVisibility() == 1;
-    info.Name = ResolveFontFamily(Props[piFontFamily].AsText());
+    const std::wstring family = Props[piFontFamily].AsText();
+    info.Name = ResolveFontFamily(family);
+    // A face the page names is asked for as it is: in a CJK char set GDI
+    // would give the set's own face instead, and what the face lacks falls
+    // back character by character.
+    if (!info.Name.empty() && !SameText(family, DefaultFontName) && IsCjkCharSet(info.CharSet))
+        info.CharSet = DEFAULT_CHARSET;
     if (info.Name.empty()) info.Name = InstalledFace(DefaultFontName);
 }
 

@@ -6,6 +6,8 @@
 
 #include "engine/core/Text.h"
 #include "tests/engine/TestFiles.h"
+#include "html/HtmlFonts.h"
+#include "html/StyleProperties.h"
 #include "tests/html/TreeDump.h"
 
 using namespace kf;
@@ -142,6 +144,33 @@ TEST(ReadHTMLStyle, LinkedAndImportedSheetsResolveAgainstTheDocument) {
         const std::wstring dump = DumpTree(document, {piColor, piFontWeight});
         EXPECT_NE(dump.find(L"block p [" + c.shown), std::wstring::npos) << WideToUtf8(c.html) << "\n" << WideToUtf8(dump);
     }
+}
+
+const TSection* FindText(const TCellBasic& cell, std::wstring_view text) {
+    for (const TSectionPtr& section : cell.Sections()) {
+        if (auto* found = dynamic_cast<const TSection*>(section.get()); found && found->Chars.find(text) != std::wstring::npos)
+            return found;
+        if (auto* block = dynamic_cast<const TBlock*>(section.get()))
+            if (const TSection* found = FindText(*block->BlockCell, text)) return found;
+    }
+    return nullptr;
+}
+
+// In a document of a CJK code page a face the page names is asked for in
+// the default char set, which GDI honours whatever the code page; the
+// viewer's own face keeps the code page's set.
+TEST(ReadHTMLStyle, NamedFacesKeepTheirFaceInCjkDocuments) {
+    std::wstring face;
+    for (const std::wstring& installed : ScreenFonts())
+        if (!installed.starts_with(L'@') && !SameText(installed, ThtDocument().StyleSettings.FontName)) face = installed;
+    if (face.empty()) GTEST_SKIP() << "no installed face besides the default one";
+    if (ActualCharSet(HANGEUL_CHARSET) != HANGEUL_CHARSET) GTEST_SKIP() << "no face of the Korean char set is installed";
+    TBuffer buffer(WideToUtf8(L"<meta charset=euc-kr><p style=\"font-family:'" + face + L"'\">named</p><p>plain</p>"),
+                   L"");
+    ThtDocument document;
+    THtmlParser(buffer).ParseHTML(document);
+    EXPECT_NE(FindText(document, L"named")->Style->Font().RequestedCharSet, HANGEUL_CHARSET) << WideToUtf8(face);
+    EXPECT_EQ(FindText(document, L"plain")->Style->Font().RequestedCharSet, HANGEUL_CHARSET);
 }
 
 }  // namespace
