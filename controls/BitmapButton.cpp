@@ -278,7 +278,9 @@ LRESULT TQzBmpButton::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE: Invalidate(); break;
     case WM_GETDLGCODE: return DLGC_BUTTON;
     case CM_DIALOGCHAR:
-        if (!Enabled() || !IsAccel(static_cast<wchar_t>(wParam), Text())) break;
+        // A hidden button neither runs its handler nor takes the character
+        // from a visible one that it names too.
+        if (!IsAccel(static_cast<wchar_t>(wParam), Text()) || !CanFocus(*this)) break;
         Click();
         return 1;
     case WM_KEYDOWN: {

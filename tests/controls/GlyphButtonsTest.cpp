@@ -308,7 +308,8 @@ struct TClickLog : TObject {
 // A dialog closed by a bitmap button returns the button's modal result:
 // clicked, or by its accelerator typed with Alt held or while a button has
 // the focus. A character no caption marks, and the accelerator of a
-// disabled button, do nothing.
+// disabled or hidden button, do nothing; a hidden button that marks the
+// same character as a visible one leaves it to that one.
 TEST(QzBmpButton, ItsClickAndAcceleratorCloseADialogWithItsModalResult) {
     TForm form(nullptr);
     form.SetBounds(0, 0, 300, 100);
@@ -324,6 +325,7 @@ TEST(QzBmpButton, ItsClickAndAcceleratorCloseADialogWithItsModalResult) {
         b->OnClick = TNotifyEvent::Bind<&TClickLog::Hit>(&log);
         return b;
     };
+    button(L"Skip", L"&Cancel", 150, 3)->SetVisible(false);
     TQzBmpButton* finish = button(L"Finish", L"&Finish", 10, 1);
     TQzBmpButton* cancel = button(L"Cancel", L"&Cancel", 150, 2);
     form.HandleNeeded();
@@ -342,16 +344,19 @@ TEST(QzBmpButton, ItsClickAndAcceleratorCloseADialogWithItsModalResult) {
         bool FinishEnabled;
         TModalResult Result;
         std::vector<std::wstring> Clicks;
+        bool FinishVisible = true;
     } cases[] = {
         {L"Alt and letters", {{dialog, WM_SYSCHAR, 'x'}, {dialog, WM_SYSCHAR, 'F'}}, true, 1, {L"Finish"}},
         {L"a letter on a button", {{f, WM_CHAR, 'c'}}, true, 2, {L"Cancel"}},
         {L"a disabled button", {{dialog, WM_SYSCHAR, 'f'}, {dialog, WM_SYSCHAR, 'c'}}, false, 2, {L"Cancel"}},
         {L"a mouse click", {{f, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3)}, {f, WM_LBUTTONUP, 0, MAKELPARAM(3, 3)}},
          true, 1, {L"Finish"}},
+        {L"a hidden button", {{dialog, WM_SYSCHAR, 'f'}, {dialog, WM_SYSCHAR, 'c'}}, true, 2, {L"Cancel"}, false},
     };
     for (const auto& test : cases) {
         log.names.clear();
         finish->SetEnabled(test.FinishEnabled);
+        finish->SetVisible(test.FinishVisible);
         for (const TInput& input : test.Input) PostMessageW(input.Window, input.Message, input.WParam, input.LParam);
         EXPECT_EQ(form.ShowModal(), test.Result) << test.Name;
         EXPECT_EQ(log.names, test.Clicks) << test.Name;
