@@ -136,8 +136,9 @@ std::wstring THtmlParser::DocumentFolder() const {
 }
 
 // The application's stream comes first; else the file the address names:
-// a file: URL or a rooted path as it stands, any other path from Folder.
-// Sheets elsewhere on the web are not read.
+// a file: URL or a rooted path as it stands, any other path from Folder,
+// read only when it lies below the document's own folder. Sheets on the
+// web or on a server's share are not read.
 void THtmlParser::ReadLinkedSheet(std::wstring href, const std::wstring& folder, int depth) {
     if (depth > kMaxImportDepth || ++SheetsRead > kMaxLinkedSheets) return;
     std::string bytes;
@@ -145,8 +146,9 @@ void THtmlParser::ReadLinkedSheet(std::wstring href, const std::wstring& folder,
     if (!found) {
         if (IsAbsoluteURL(href) && URLScheme(href) != L"file") return;
         const std::wstring path = Trim(URLToDosPath(href));
-        href = IsRootedPath(path) || folder.empty() ? path : JoinDosPath(folder, path);
-        found = ReadWholeFile(href, bytes, kMaxSheetBytes);
+        href = LocalPathBelow(IsRootedPath(path) || folder.empty() ? path : JoinDosPath(folder, path),
+                              {FolderOf(Main->Name())});
+        found = !href.empty() && ReadWholeFile(href, bytes, kMaxSheetBytes);
     }
     if (!found) return;
     TBuffer sheet(std::move(bytes), href);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwctype>
 #include <optional>
+#include <vector>
 
 #include "engine/core/Text.h"
 #include "html/HtmlUnicode.h"
@@ -214,6 +215,50 @@ std::wstring JoinURL(std::wstring_view base, std::wstring_view rel) {
         result += relative;
     RemoveDotSegments(result, root);
     return result;
+}
+
+namespace {
+
+// A drive path as its parts ("C:", "docs", "a.css"), "." and ".." resolved;
+// nothing for any other kind of name or a ".." above the drive.
+std::optional<std::vector<std::wstring>> DrivePathParts(std::wstring_view path) {
+    if (path.size() < 3 || !std::iswalpha(path[0]) || path[1] != L':' || (path[2] != L'\\' && path[2] != L'/'))
+        return std::nullopt;
+    std::vector<std::wstring> parts{std::wstring(path.substr(0, 2))};
+    size_t at = 3;
+    while (at <= path.size()) {
+        const size_t end = std::min(path.find_first_of(L"\\/", at), path.size());
+        const std::wstring_view part = path.substr(at, end - at);
+        if (part == L"..") {
+            if (parts.size() == 1) return std::nullopt;
+            parts.pop_back();
+        } else if (!part.empty() && part != L".") {
+            parts.emplace_back(part);
+        }
+        at = end + 1;
+    }
+    return parts;
+}
+
+bool StartsWithParts(const std::vector<std::wstring>& path, const std::vector<std::wstring>& folder) {
+    return path.size() > folder.size() &&
+           std::equal(folder.begin(), folder.end(), path.begin(),
+                      [](const std::wstring& a, const std::wstring& b) { return SameText(a, b); });
+}
+
+}  // namespace
+
+std::wstring LocalPathBelow(std::wstring_view path, std::initializer_list<std::wstring_view> folders) {
+    const auto parts = DrivePathParts(path);
+    if (!parts) return {};
+    for (std::wstring_view folder : folders) {
+        const auto folderParts = DrivePathParts(folder);
+        if (!folderParts || !StartsWithParts(*parts, *folderParts)) continue;
+        std::wstring local = (*parts)[0];
+        for (size_t i = 1; i < parts->size(); ++i) local += L"\\" + (*parts)[i];
+        return local;
+    }
+    return {};
 }
 
 }  // namespace kf

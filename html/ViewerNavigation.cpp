@@ -35,13 +35,15 @@ std::wstring THtmlViewer::ExpandSourceName(const std::wstring& name) const {
     return full;
 }
 
+// A local file below the document's folder or the viewer's root; anything
+// else (a server's share, a file elsewhere) gives the empty name.
 std::wstring THtmlViewer::FullSourceName(const std::wstring& name) const {
     if (IsForeignURL(name)) return name;
     std::wstring full = URLToServerPath(name, serverRoot_);
-    if (full.starts_with(L'\\')) return ExpandFileName(full);
-    if (IsRooted(full) || SameText(document_.Base, L"DosPath")) return full;
-    if (!document_.Base.empty()) return JoinDosPath(URLToDosPath(document_.Base), full);
-    return ExpandFileName(ExtractFilePath(currentFile_) + full);
+    if (full.starts_with(L'\\') || SameText(document_.Base, L"DosPath")) full = ExpandFileName(full);
+    else if (!IsRooted(full) && !document_.Base.empty()) full = JoinDosPath(URLToDosPath(document_.Base), full);
+    else if (!IsRooted(full)) full = ExpandFileName(ExtractFilePath(currentFile_) + full);
+    return LocalPathBelow(full, {ExtractFilePath(currentFile_), serverRoot_});
 }
 
 bool THtmlViewer::LoadFromFile(const std::wstring& fileName, THtmlDocType docType) {

@@ -51,7 +51,7 @@ TEST_F(HtmlViewerFiles, ADocumentLoadsWithItsTitleAndReportsItsRefresh) {
     EXPECT_EQ(viewer.GetCurrentFile(), folder / L"index.htm");
     EXPECT_EQ(recorder.refreshes, std::vector<std::wstring>{L"3 sub/two.htm"});
     EXPECT_EQ(viewer.ExpandSourceName(L"sub/two.htm"), folder / L"sub\\two.htm");
-    EXPECT_EQ(viewer.ExpandSourceName(L"../x.htm"), folder.Path().substr(0, folder.Path().find_last_of(L'\\')) + L"\\x.htm");
+    EXPECT_EQ(viewer.ExpandSourceName(L"../x.htm"), L"") << "above the document's folder";
 }
 
 TEST_F(HtmlViewerFiles, ALinkGoesToTheHandlerFirstAndElseOpensTheLocalDocument) {

@@ -77,6 +77,33 @@ TEST(UrlResolution, JoinDosPath) {
     for (const auto& c : cases) EXPECT_EQ(JoinDosPath(c.dir, c.name), c.path);
 }
 
+// Only a local file below one of the folders: no share, device or
+// relative name, no climbing out with "..", no folder whose name merely
+// begins the same.
+TEST(UrlResolution, LocalPathBelow) {
+    const struct {
+        const wchar_t *path, *local;
+    } cases[] = {
+        {L"C:\\docs\\css\\a.css", L"C:\\docs\\css\\a.css"},
+        {L"c:/DOCS/./css//a.css", L"c:\\DOCS\\css\\a.css"},
+        {L"C:\\docs\\css\\..\\a.css", L"C:\\docs\\a.css"},
+        {L"D:\\root\\img\\a.gif", L"D:\\root\\img\\a.gif"},
+        {L"C:\\docs\\..\\secret.txt", L""},
+        {L"C:\\docs\\..\\..\\..\\docs\\a.css", L""},
+        {L"C:\\docsx\\a.css", L""},
+        {L"C:\\docs", L""},
+        {L"\\\\host\\share\\a.css", L""},
+        {L"//host/share/a.css", L""},
+        {L"\\\\?\\UNC\\host\\share\\a.css", L""},
+        {L"\\\\?\\C:\\docs\\a.css", L""},
+        {L"\\\\.\\pipe\\a", L""},
+        {L"docs\\a.css", L""},
+        {L"\\docs\\a.css", L""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LocalPathBelow(c.path, {L"C:\\Docs\\", L"", L"D:\\root"}), c.local) << c.path;
+}
+
 TEST(UrlResolution, SplitURLAndScheme) {
     TSplitURL parts = SplitURL(L"HTTP://me:pw@host:8080/dir/a.htm?q");
     EXPECT_EQ(parts.Protocol, L"HTTP");

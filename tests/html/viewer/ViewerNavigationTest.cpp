@@ -1,7 +1,10 @@
 // Links followed, anchors, the history and the visited links, under Wine.
 #include "engine/core/EngineError.h"
+#include "engine/core/Text.h"
 #include "tests/html/viewer/ViewerWindow.h"
 #include "tests/ui/HeldKeys.h"
+
+#include <algorithm>
 
 using namespace kf;
 using namespace kf::test;
@@ -121,24 +124,32 @@ TEST_F(ViewerNavigation, OnlyLocalDocumentsAreOpened) {
     EXPECT_GE(DocumentFind(*viewer.Document().Tree, 0, L"<b>plain</b>", true, false), 0);
 }
 
+// Names resolve against the BASE, the document's folder or the viewer's
+// root; only a local file below the folder or the root is taken, never a
+// server's share (the empty name).
 TEST_F(ViewerNavigation, SourceNamesAgainstTheBaseTheFolderOrTheServerRoot) {
     viewer.SetServerRoot(L"  C:\\root\\ ");
     EXPECT_EQ(viewer.ServerRoot(), L"C:\\root");
+    std::string url = "file:///" + WideToUtf8(folder.Path()) + "/";
+    std::ranges::replace(url, '\\', '/');
     const struct {
-        const char* base;
-        const wchar_t* name;
-        std::wstring expected;
+        std::string base;
+        std::wstring name, expected;
     } cases[] = {
         {"", L"sub/a.htm", folder / L"sub\\a.htm"},
         {"", L"\\img\\a.gif", L"C:\\root\\img\\a.gif"},
-        {"", L"D:\\x.htm", L"D:\\x.htm"},
         {"", L"https://example.com/a.htm", L"https://example.com/a.htm"},
-        {"", L"file:///C:/docs/a%20b.htm", L"C:\\docs\\a b.htm"},
-        {"DosPath", L"a.htm", L"a.htm"},
-        {"file:///C:/docs/", L"a.htm", L"C:\\docs\\a.htm"},
+        {"", Utf8ToWide(url) + L"a%20b.htm", folder / L"a b.htm"},
+        {"DosPath", folder / L"a.htm", folder / L"a.htm"},
+        {url + "sub/", L"a.htm", folder / L"sub\\a.htm"},
+        {"", L"D:\\x.htm", L""},
+        {"", L"../outside.htm", L""},
+        {"", L"\\\\host\\share\\a.gif", L""},
+        {"", L"file://host/share/a.gif", L""},
+        {"file:///C:/docs/", L"a.htm", L""},
     };
     for (const auto& c : cases) {
-        Load(L"base.htm", std::string("<base href=\"") + c.base + "\">");
+        Load(L"base.htm", "<base href=\"" + c.base + "\">");
         EXPECT_EQ(viewer.ExpandSourceName(c.name), c.expected) << c.base << " " << testing::PrintToString(c.name);
     }
 }
