@@ -60,6 +60,15 @@ std::optional<bool> ReadProcessElevation() {
 
 }  // namespace
 
+std::vector<BYTE> ProcessDefaultAccessList() {
+    UniqueHandle token = OpenOwnProcessToken(TOKEN_QUERY);
+    std::vector<BYTE> info = token ? TokenInformation(token.Get(), TokenDefaultDacl) : std::vector<BYTE>();
+    const ACL* list = info.empty() ? nullptr : reinterpret_cast<TOKEN_DEFAULT_DACL*>(info.data())->DefaultDacl;
+    if (!list) return {};
+    const BYTE* bytes = reinterpret_cast<const BYTE*>(list);
+    return std::vector<BYTE>(bytes, bytes + list->AclSize);
+}
+
 // The process's own token keeps its user and its elevation for the life of
 // the process: each is read from it once (a read that failed is tried
 // again), where each read was a round of token requests.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace kf;
+using kf::test::LinkCount;
 using kf::test::TempDir;
 
 namespace {
@@ -16,14 +17,6 @@ std::wstring DeepPath(const std::wstring& root) {
     std::wstring path = root;
     for (int level = 0; path.size() < 320; ++level) path += L"\\" + std::wstring(48, L'a' + level) + L"x";
     return path;
-}
-
-DWORD LinkCount(const std::wstring& path) {
-    HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-    BY_HANDLE_FILE_INFORMATION info{};
-    GetFileInformationByHandle(file, &info);
-    CloseHandle(file);
-    return info.nNumberOfLinks;
 }
 
 }  // namespace

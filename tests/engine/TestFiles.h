@@ -65,4 +65,14 @@ inline bool OpenByNobody(const std::wstring& path) {
 
 inline bool FileExists(const std::wstring& path) { return std::filesystem::exists(std::filesystem::path(path)); }
 
+// The number of names the file has (0 when it cannot be opened).
+inline DWORD LinkCount(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool read = GetFileInformationByHandle(file, &info);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    return read ? info.nNumberOfLinks : 0;
+}
+
 }  // namespace kf::test

@@ -35,6 +35,8 @@
 namespace kf {
 namespace {
 
+using test::LinkCount;
+
 class FakePrompts : public INativePrompts {
 public:
     std::vector<TPromptAnswer> answers;
@@ -471,25 +473,53 @@ TEST_F(NativeThreadTest, CopiedFilesLoseReadOnlyHiddenAndSystemWhateverTheSource
     for (const auto& f : files) SetFileAttributesW((source + L"\\" + f.Name).c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-// Records the access-list calls and answers them as told: Wine neither
-// computes a folder's inherited entries nor enforces lists.
+// Records the access-list calls (the number of entries each list set) and
+// answers them as told: Wine neither computes a folder's inherited entries
+// nor enforces lists.
 class TRecordingSecurityCall : public INamedSecurityCall {
 public:
     DWORD Answer = 0;
+    DWORD EntriesPassedOn = 3;  // what the folder gives an empty list
     std::vector<std::wstring> Paths;
+    std::vector<DWORD> EntriesSet;
     DWORD SetFileSecurity(const std::wstring& path, SECURITY_INFORMATION what, PACL dacl) override {
         EXPECT_EQ(what, SECURITY_INFORMATION(DACL_SECURITY_INFORMATION | UNPROTECTED_DACL_SECURITY_INFORMATION));
-        EXPECT_TRUE(dacl && dacl->AceCount == 0) << "an empty list: only what the folder passes on";
+        EXPECT_NE(dacl, nullptr);
         Paths.push_back(path);
+        EntriesSet.push_back(dacl ? dacl->AceCount : 0);
+        entries_ = EntriesSet.back() ? EntriesSet.back() : EntriesPassedOn;
         return Answer;
     }
+    DWORD CountFileEntries(const std::wstring&, DWORD& count) override {
+        count = entries_;
+        return 0;
+    }
+
+private:
+    DWORD entries_ = 0;
 };
 
-DWORD LinkCount(const std::wstring& path) {
-    UniqueHandle file(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                  nullptr));
-    BY_HANDLE_FILE_INFORMATION info{};
-    return GetFileInformationByHandle(file.Get(), &info) ? info.nNumberOfLinks : 0;
+// A linked file first gets an empty list, which the system fills with what
+// its folder passes on. Where the folder passes nothing on, it gets the
+// token's default list, as a file created there does, never no entry at
+// all; a failure to set the list is passed on.
+TEST(InheritFolderAccess, TheFolderEntriesOrTheTokenDefault) {
+    const struct {
+        DWORD passedOn, answer;
+        size_t calls;
+        bool tokenList;
+    } cases[] = {{3, 0, 1, false}, {0, 0, 2, true}, {3, ERROR_ACCESS_DENIED, 1, false}};
+    for (const auto& c : cases) {
+        TRecordingSecurityCall security;
+        security.EntriesPassedOn = c.passedOn;
+        security.Answer = c.answer;
+        SetNamedSecurityCall(&security);
+        EXPECT_EQ(InheritFolderAccess(L"C:\\linked.txt"), c.answer) << c.passedOn;
+        SetNamedSecurityCall(nullptr);
+        ASSERT_EQ(security.EntriesSet.size(), c.calls) << c.passedOn;
+        EXPECT_EQ(security.EntriesSet[0], 0u);
+        if (c.tokenList) EXPECT_GT(security.EntriesSet[1], 0u) << "the token's default list";
+    }
 }
 
 // Media beside the setup are copied whatever "NATIVE_HARDLINK" says, so a
