@@ -55,7 +55,7 @@ void EndOnRemovedMedium(TScriptRun& run) {
 }  // namespace
 
 void ExitScript(TScriptRun& run) {
-    // Closing the handle deletes the lock file (it was opened delete-on-close).
+    // Closing the handle ends the lock; nothing else of that name is touched.
     run.InstanceLock.Reset();
     run.ReadText = TReadTextFile();
     InterpreterServices().Pages->FreeDialogRuntime();

@@ -109,16 +109,21 @@ void BuildLabelIndex(TScriptRun& run) {
     }
 }
 
-// The lock is a file opened without sharing and deleted when closed: it
-// lives exactly as long as this process holds it, so a killed run leaves no
-// lock behind. False when another run holds it.
-bool TakeInstanceLock(TScriptRun& run, const std::wstring& tempDir) {
+// The lock is a named object of the session, not a file: a name in the
+// shared temporary folder could be a link planted by another program,
+// through which the run would open, and at its end delete, a file of
+// someone else's choosing. The object lives exactly as long as a process
+// holds it, so a killed run leaves no lock behind. False when another run
+// holds it (or someone else made an object of that name, which this run
+// must not take for its own).
+bool TakeInstanceLock(TScriptRun& run) {
     if (!SameText(ExpandBuildConstants(L"#SINGLEINSTANCE#"), L"TRUE")) return true;
-    std::wstring path = tempDir + Engine().Script.RevisionCode + L".zov";
-    run.InstanceLock.Reset(CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
-                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
-    // Any other failure to create it is no reason to stop the setup.
-    return run.InstanceLock.Valid() || GetLastError() != ERROR_SHARING_VIOLATION;
+    run.InstanceLock.Reset(CreateMutexW(nullptr, FALSE, InstanceLockName(Engine().Script.RevisionCode).c_str()));
+    const DWORD error = GetLastError();
+    if (run.InstanceLock && error != ERROR_ALREADY_EXISTS) return true;
+    run.InstanceLock.Reset();
+    // Any other failure to make it is no reason to stop the setup.
+    return error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED;
 }
 
 void ResetControlFlow(TScriptRun& run) {
@@ -186,6 +191,10 @@ void RunGuarded(TScriptRun& run, const TScriptRunInputs& inputs) {
 
 }  // namespace
 
+std::wstring InstanceLockName(std::wstring_view revisionCode) {
+    return L"Local\\Kestrelforge." + std::wstring(revisionCode) + L".zov";
+}
+
 TScriptRunResult ExecuteScript(const ScriptLists& lists, const ListSet& parameters, const std::wstring& packagePath,
                                const TScriptRunInputs& inputs) {
     ResetScriptRun(lists, parameters, packagePath);
@@ -210,7 +219,7 @@ TScriptRunResult ExecuteScript(const ScriptLists& lists, const ListSet& paramete
     AppendLogLine(L"    </BootStrap>");
     ResetControlFlow(run);
     BuildLabelIndex(run);
-    if (!TakeInstanceLock(run, inputs.TempDir)) return {0, true};
+    if (!TakeInstanceLock(run)) return {0, true};
     RunGuarded(run, inputs);
     return {FinalExitCode(run), false};
 }

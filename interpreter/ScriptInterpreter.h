@@ -5,6 +5,7 @@
 #include "engine/core/TextList.h"
 
 #include <string>
+#include <string_view>
 
 namespace kf {
 
@@ -25,6 +26,9 @@ struct TScriptRunResult {
 };
 
 inline constexpr unsigned kInvalidScriptExitCode = 314;
+
+// The session's name of the single-instance lock of a build.
+std::wstring InstanceLockName(std::wstring_view revisionCode);
 
 // Validates and runs the script. Returns when the run ended normally, by a
 // runtime error, by a cancelled language choice or at a held single-

@@ -125,8 +125,8 @@ struct TScriptRun {
     // ends with 0 without running a line.
     bool SingleInstanceHeld = false;
 
-    // The single-instance lock: the file exists as long as this handle is
-    // open (delete on close), so a killed run leaves no lock behind.
+    // The single-instance lock: the named object exists as long as a
+    // handle to it is open, so a killed run leaves no lock behind.
     UniqueHandle InstanceLock;
 
     // The pseudo-random generator of "Mathematics".

@@ -106,6 +106,14 @@ inline void RemoveLeftoverLink(const std::wstring& path) {
     if (IsLink(path) && StartHostProgram(L"Z:\\bin\\rm", "/bin/rm \"" + UnixPath(path) + "\"")) WaitUntil(false, path);
 }
 
+// A host link to a file, which Wine shows as that file and cannot remove,
+// removed by the host (its target must exist, so that the removal shows).
+inline bool RemoveHostFileLink(const std::wstring& path) {
+    const std::wstring folder = path.substr(0, path.find_last_of(L'\\'));
+    return StartHostProgram(L"Z:\\bin\\rm", "/bin/rm -f \"" + UnixPath(path) + "\"") &&
+           WaitForFolderChange(folder, [&] { return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES; });
+}
+
 inline bool MakeFolderLink(const std::wstring& folder, const std::wstring& name, const std::wstring& target) {
     return MakeJunction(folder + L"\\" + name, target) ||
            (RunningUnderWine() && MakeHostSymlink(folder, name, target));

@@ -6,8 +6,10 @@
 #include "engine/core/NativeSettings.h"
 #include "engine/core/ScriptVariables.h"
 #include "engine/records/ProductCache.h"
+#include "interpreter/ScriptInterpreter.h"
 #include "interpreter/ScriptRun.h"
 #include "tests/engine/TestFiles.h"
+#include "tests/engine/TestLinks.h"
 #include "tests/interpreter/ScriptRunner.h"
 
 #include <gtest/gtest.h>
@@ -112,24 +114,45 @@ TEST(Run, RemovedSetupMedium) {
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(runner.SupportDir)));
 }
 
+// The lock is a named object, not a file in the temporary folder: a link
+// planted at the name the lock file had is neither followed at the end
+// (its target stays) nor opened through when its target is missing (no
+// file is made there), and a file of that name is left alone. Another run
+// holding the lock ends this one at once.
 TEST(Run, SingleInstanceLock) {
     TScriptRunner runner;
-    const std::wstring lock = runner.Inputs.TempDir + L"{0A1B2C3D-0000-4000-8000-0000000000AA}.zov";
-    // A lock file nobody holds (left by a crashed run) does not stop a run,
-    // and the run removes it.
-    Touch(lock);
+    const std::wstring code = L"{0A1B2C3D-0000-4000-8000-0000000000AA}";
+    const std::wstring temp = runner.Inputs.TempDir.substr(0, runner.Inputs.TempDir.size() - 1);
+    const std::wstring planted = temp + L"\\" + code + L".zov";
+    TempDir elsewhere;
+    Touch(elsewhere / L"victim.txt", "victim");
+    ASSERT_TRUE(MakeHostSymlink(temp, code + L".zov", elsewhere / L"victim.txt"));
     EXPECT_FALSE(runner.Run(L"single-instance").SingleInstanceHeld);
     EXPECT_EQ(TScriptRunner::Var(L"RAN"), L"yes");
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(lock)));
-    // Another run holding it: this one ends at once.
-    HANDLE held = CreateFileW(lock.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(ReadBytes(elsewhere / L"victim.txt"), "victim");
+    ASSERT_TRUE(RemoveHostFileLink(planted));
+
+    Touch(elsewhere / L"missing.txt");
+    ASSERT_TRUE(MakeHostSymlink(temp, code + L".zov", elsewhere / L"missing.txt"));
+    ASSERT_TRUE(DeleteFileW((elsewhere / L"missing.txt").c_str()));
+    EXPECT_FALSE(runner.Run(L"single-instance").SingleInstanceHeld);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(elsewhere / L"missing.txt")));
+    Touch(elsewhere / L"missing.txt");
+    ASSERT_TRUE(RemoveHostFileLink(planted));
+
+    Touch(planted, "left");
+    EXPECT_FALSE(runner.Run(L"single-instance").SingleInstanceHeld);
+    EXPECT_EQ(ReadBytes(planted), "left");
+    DeleteFileW(planted.c_str());
+
+    HANDLE held = CreateMutexW(nullptr, FALSE, InstanceLockName(code).c_str());
+    ASSERT_NE(held, nullptr);
     TScriptRunResult result = runner.Run(L"single-instance");
     CloseHandle(held);
     EXPECT_TRUE(result.SingleInstanceHeld);
     EXPECT_EQ(result.ExitCode, 0);
     EXPECT_EQ(TScriptRunner::Var(L"RAN"), L"<absent>");
+    EXPECT_FALSE(runner.Run(L"single-instance").SingleInstanceHeld) << "the lock ends with its holder";
 }
 
 // NAME:VALUE protects a variable in every mode, NAME=VALUE only in silent

@@ -1,6 +1,7 @@
 // Scripts run by the setup executable end to end: packages built by
 // tools/mkpackage, started under Wine as child processes.
 #include "engine/core/Text.h"
+#include "interpreter/ScriptInterpreter.h"
 #include "tests/MessagePumping.h"
 #include "tests/engine/PackageRun.h"
 #include "tests/interpreter/AssemblyPackage.h"
@@ -81,9 +82,14 @@ TEST(PackageRun, CompiledLinesReachWhatTheirParametersSay) {
 
 TEST(PackageRun, OneRunAtATimeAndNoLockAfterAKilledRun) {
     TPackageRun run(L"script-lock");
-    const std::wstring lock = run.Temp() + L"\\{4B465343-4C4F-434B-0000-000000000001}.zov";
+    const std::wstring lock = InstanceLockName(L"{4B465343-4C4F-434B-0000-000000000001}");
+    auto held = [&] {
+        HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, lock.c_str());
+        if (mutex) CloseHandle(mutex);
+        return mutex != nullptr;
+    };
     PROCESS_INFORMATION holder = run.Start(L"/s NAP=long");
-    ASSERT_TRUE(test::PumpMessagesUntil([&] { return std::filesystem::exists(lock); }));
+    ASSERT_TRUE(test::PumpMessagesUntil(held));
 
     const std::wstring second = run.Package(L"second.log");
     EXPECT_EQ(run.Run(L"/s /l=" + second), 0u);
@@ -94,7 +100,7 @@ TEST(PackageRun, OneRunAtATimeAndNoLockAfterAKilledRun) {
     const std::wstring third = run.Package(L"third.log");
     EXPECT_EQ(run.Run(L"/s /l=" + third), 0u);
     EXPECT_TRUE(Contains(TraceLines(third), L"    </vryn>"));
-    EXPECT_FALSE(std::filesystem::exists(lock));
+    EXPECT_FALSE(held());
 }
 
 // NAME:VALUE holds in every mode, NAME=VALUE only in a silent run.
