@@ -1,6 +1,7 @@
 // Restarting Windows and telling the shell about changed file types:
 // "Reboot Computer", "Reboot and Resume", "Reboot and Login" and "Refresh
 // Shell". The restart commands end the run through its normal exit.
+#include "engine/core/CommandLine.h"
 #include "engine/core/EngineError.h"
 #include "engine/core/EngineValues.h"
 #include "engine/core/ScriptVariables.h"
@@ -10,6 +11,7 @@
 #include "engine/platform/RegistryAccess.h"
 #include "engine/platform/Shutdown.h"
 #include "engine/platform/SystemError.h"
+#include "engine/startup/SetupCommandLine.h"
 #include "interpreter/CommandTable.h"
 #include "interpreter/RunEnvironment.h"
 #include "workers/MsiSecrets.h"
@@ -24,35 +26,46 @@ namespace {
 constexpr const wchar_t* kRunKey = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run\\";
 constexpr const wchar_t* kRunOnceKey = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce\\";
 
+TMsiSecrets CommandLineSecrets() {
+    std::vector<std::wstring> variables;
+    GlobalVariables().ListPairs(variables);
+    return TMsiSecrets(variables, L"");
+}
+
 // The setup as it must start again: the self-extractor when the run came
 // from one, else this executable, quoted (a path with blanks would
 // otherwise start the first program its words name), then the run's command
-// line.
-std::wstring ResumeCommand(const TScriptRun& run) {
+// line as Arguments gives it.
+std::wstring ResumeCommand(const TScriptRun& run, std::wstring_view arguments) {
     std::wstring command = L"\"" + (run.SfxValue.empty() ? ExecutablePath() : run.SfxValue) + L"\"";
-    if (!run.CommandLineTail.empty()) command += L" " + run.CommandLineTail;
+    if (!arguments.empty()) command += L" " + std::wstring(arguments);
     return command;
 }
 
-// The command line as the trace may show it: a password given on it as
-// NAME=VALUE stays out of the trace file.
-std::wstring MaskedSecrets(const std::wstring& commandLine) {
-    std::vector<std::wstring> variables;
-    GlobalVariables().ListPairs(variables);
-    return TMsiSecrets(variables, L"").MaskedArguments(commandLine);
+// The command line with each secret argument sealed for this user: the Run
+// and RunOnce values are readable by every user of the machine.
+std::wstring SealedSecrets(const std::wstring& commandLine, const TMsiSecrets& secrets) {
+    return ReplaceArguments(commandLine, [&](std::wstring_view raw, const std::wstring& argument) {
+        if (secrets.SecretValueStart(argument) == std::wstring::npos) return std::wstring(raw);
+        std::optional<std::wstring> sealed = SealedArgument(raw);
+        if (!sealed)
+            throw EEngineError(L"A password of the command line could not be protected: " +
+                               SystemErrorText(GetLastError()));
+        return *sealed;
+    });
 }
 
 // Written before the restart is asked for: a run that cannot be resumed is
-// not restarted.
+// not restarted. The trace shows the command line with its secrets masked.
 void RecordResume(const TScriptRun& run, const wchar_t* key) {
     const std::wstring& code = Engine().Script.ProductCode;
     const std::wstring name = code.size() >= 9 ? code.substr(1, 8) : code;
     HKEY root = IsTrueText(GetScriptVariable(L"ALLUSERS")) ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
-    const std::wstring data = ResumeCommand(run);
+    const TMsiSecrets secrets = CommandLineSecrets();
     DWORD status = 0;
-    if (!WriteRegistryText(root, key, name, data, status))
+    if (!WriteRegistryText(root, key, name, ResumeCommand(run, SealedSecrets(run.CommandLineTail, secrets)), status))
         throw EEngineError(L"The setup could not be registered to run after the restart: " + SystemErrorText(status));
-    AppendLogLine(L"        Resume after restart: " + MaskedSecrets(data));
+    AppendLogLine(L"        Resume after restart: " + ResumeCommand(run, secrets.MaskedArguments(run.CommandLineTail)));
 }
 
 // A refused restart is a failure of the run, never a quiet success.

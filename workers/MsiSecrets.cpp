@@ -1,5 +1,6 @@
 #include "workers/MsiSecrets.h"
 
+#include "engine/core/CommandLine.h"
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/Text.h"
 
@@ -15,7 +16,8 @@ TMsiSecrets::TMsiSecrets(const std::vector<std::wstring>& variablePairs, std::ws
 }
 
 bool TMsiSecrets::IsSecretName(std::wstring_view name) const {
-    if (FindText(name, L"PASSWORD") != std::wstring::npos) return true;
+    for (std::wstring_view word : {L"PASSWORD", L"PASSWD", L"PWD"})
+        if (FindText(name, word) != std::wstring::npos) return true;
     return std::any_of(hidden_.begin(), hidden_.end(), [&](const std::wstring& h) { return SameText(h, name); });
 }
 
@@ -32,58 +34,22 @@ std::wstring TMsiSecrets::MaskedCommaText(const std::vector<std::wstring>& pairs
     return ToCommaText(masked);
 }
 
-namespace {
-
-bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
-
-// The end of the argument that starts at Start: the first blank outside
-// double quotes.
-size_t ArgumentEnd(std::wstring_view line, size_t start) {
-    bool quoted = false;
-    size_t at = start;
-    for (; at < line.size() && (quoted || !IsBlank(line[at])); ++at)
-        if (line[at] == L'"') quoted = !quoted;
-    return at;
-}
-
-std::wstring WithoutQuotes(std::wstring_view argument) {
-    std::wstring text;
-    for (wchar_t c : argument)
-        if (c != L'"') text += c;
-    return text;
-}
-
-}  // namespace
-
-// An override argument is secret by its name or value under either of the
-// two readings the command line gives it (NAME=VALUE, NAME:VALUE).
-bool TMsiSecrets::IsSecretArgument(std::wstring_view text) const {
-    if (text.empty() || text[0] == L'/' || text[0] == L'-') return false;
-    for (wchar_t separator : {L'=', L':'}) {
-        const size_t at = text.find(separator);
-        if (at != std::wstring_view::npos && IsSecret(text.substr(0, at), text.substr(at + 1))) return true;
+// The value of an argument starts after the first "=" or ":" whose name (all
+// before it, switch characters included: "/PASSWORD=", "/p:PASSWORD=") or
+// value is secret; npos when there is none.
+size_t TMsiSecrets::SecretValueStart(std::wstring_view argument) const {
+    for (size_t at = argument.find_first_of(L"=:"); at != std::wstring_view::npos;
+         at = argument.find_first_of(L"=:", at + 1)) {
+        if (IsSecret(argument.substr(0, at), argument.substr(at + 1))) return at + 1;
     }
-    return false;
+    return std::wstring_view::npos;
 }
 
 std::wstring TMsiSecrets::MaskedArguments(std::wstring_view commandLine) const {
-    std::wstring masked;
-    size_t at = 0;
-    while (at < commandLine.size()) {
-        if (IsBlank(commandLine[at])) {
-            masked += commandLine[at++];
-            continue;
-        }
-        const size_t end = ArgumentEnd(commandLine, at);
-        const std::wstring_view raw = commandLine.substr(at, end - at);
-        const std::wstring text = WithoutQuotes(raw);
-        if (IsSecretArgument(text))
-            masked += text.substr(0, text.find_first_of(L"=:") + 1) + std::wstring(kMaskedValue);
-        else
-            masked += raw;
-        at = end;
-    }
-    return masked;
+    return ReplaceArguments(commandLine, [this](std::wstring_view raw, const std::wstring& argument) {
+        const size_t value = SecretValueStart(argument);
+        return value == std::wstring::npos ? std::wstring(raw) : argument.substr(0, value) + std::wstring(kMaskedValue);
+    });
 }
 
 std::vector<std::wstring> TMsiSecrets::SecretNames(const std::vector<std::wstring>& names,

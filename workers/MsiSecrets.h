@@ -1,8 +1,9 @@
 #pragma once
-// What must not reach the trace or Windows Installer's log: the values of
-// variables whose names mark them as secret (a name holding "PASSWORD", or
-// one the package lists in its "MsiHiddenProperties"), and any recorded
-// value that holds such a value.
+// What must not reach the trace, Windows Installer's log or anything else
+// another user may read: the values of variables whose names mark them as
+// secret (a name holding "PASSWORD", "PASSWD" or "PWD", or one the package
+// lists in its "MsiHiddenProperties"), and any recorded value that holds
+// such a value.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,13 +26,14 @@ public:
     // argument masked (the argument's quotes go with it); the other
     // arguments and the blanks between them stay as written.
     std::wstring MaskedArguments(std::wstring_view commandLine) const;
+    // Where the secret value of a command-line argument (as split) starts;
+    // npos for an argument that holds none.
+    size_t SecretValueStart(std::wstring_view argument) const;
     // The names among Pairs whose values are secret.
     std::vector<std::wstring> SecretNames(const std::vector<std::wstring>& names,
                                           const std::vector<std::wstring>& values) const;
 
 private:
-    bool IsSecretArgument(std::wstring_view text) const;
-
     std::vector<std::wstring> hidden_;
     std::vector<std::wstring> values_;
 };

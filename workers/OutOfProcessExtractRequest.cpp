@@ -1,14 +1,13 @@
 #include "workers/OutOfProcessExtractRequest.h"
 
 #include "engine/core/EngineError.h"
-#include "engine/core/HexText.h"
 #include "engine/core/Text.h"
 #include "engine/core/TextFile.h"
 #include "engine/core/UniqueHandle.h"
+#include "engine/platform/DataProtection.h"
 #include "engine/platform/PrivateAccess.h"
 
 #include <windows.h>
-#include <wincrypt.h>
 
 namespace kf {
 
@@ -31,42 +30,20 @@ std::wstring ProtectPassword(const std::wstring& password)
 {
     if (password.empty())
         return L"";
-    DATA_BLOB plain{static_cast<DWORD>(password.size() * sizeof(wchar_t)),
-                    reinterpret_cast<BYTE*>(const_cast<wchar_t*>(password.data()))};
-    DATA_BLOB sealed{};
-    if (!CryptProtectData(&plain, L"archive password", nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &sealed))
+    std::optional<std::wstring> sealed = SealForUser(password);
+    if (!sealed)
         throw EEngineError(L"The archive password cannot be protected for the extraction request");
-    std::wstring text = HexText(sealed.pbData, sealed.cbData);
-    LocalFree(sealed.pbData);
-    return text;
+    return *sealed;
 }
 
-std::vector<BYTE> Unhex(const std::wstring& hex)
+std::wstring UnprotectPassword(const std::wstring& sealed)
 {
-    std::vector<BYTE> bytes;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-        const int high = HexDigit(hex[i]), low = HexDigit(hex[i + 1]);
-        if (high < 0 || low < 0)
-            break;
-        bytes.push_back(static_cast<BYTE>(high * 16 + low));
-    }
-    return bytes.size() * 2 == hex.size() ? bytes : std::vector<BYTE>();
-}
-
-std::wstring UnprotectPassword(const std::wstring& hex)
-{
-    if (hex.empty())
+    if (sealed.empty())
         return L"";
-    std::vector<BYTE> bytes = Unhex(hex);
-    DATA_BLOB sealed{static_cast<DWORD>(bytes.size()), bytes.data()};
-    DATA_BLOB plain{};
-    if (bytes.empty() ||
-        !CryptUnprotectData(&sealed, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &plain))
+    std::optional<std::wstring> password = OpenSealed(sealed);
+    if (!password)
         throw EEngineError(L"The archive password of the extraction request cannot be read");
-    std::wstring password(reinterpret_cast<wchar_t*>(plain.pbData), plain.cbData / sizeof(wchar_t));
-    SecureZeroMemory(plain.pbData, plain.cbData);
-    LocalFree(plain.pbData);
-    return password;
+    return *password;
 }
 
 }  // namespace

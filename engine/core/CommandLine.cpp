@@ -43,6 +43,22 @@ std::vector<std::wstring> SplitCommandLine(std::wstring_view commandLine) {
     return arguments;
 }
 
+std::wstring ReplaceArguments(std::wstring_view commandLine,
+                              const std::function<std::wstring(std::wstring_view, const std::wstring&)>& replace) {
+    std::wstring replaced;
+    size_t pos = 0;
+    while (pos < commandLine.size()) {
+        const size_t separators = pos;
+        SkipToArgument(commandLine, pos);
+        replaced += commandLine.substr(separators, pos - separators);
+        if (pos >= commandLine.size() || commandLine[pos] == L'\0') break;
+        const size_t start = pos;
+        const std::wstring argument = ReadArgument(commandLine, pos);
+        replaced += replace(commandLine.substr(start, pos - start), argument);
+    }
+    return replaced + std::wstring(commandLine.substr(pos));
+}
+
 std::wstring CommandLineParam(size_t index) {
     if (index == 0) {
         std::wstring path(32768, L'\0');

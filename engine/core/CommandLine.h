@@ -4,6 +4,7 @@
 // double quote starts a stretch up to the next one (quotes dropped, spaces
 // kept), an empty pair of quotes where an argument would begin is skipped,
 // and there is no escape character.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,11 @@ namespace kf {
 
 // Every argument of a command line, the program name first.
 std::vector<std::wstring> SplitCommandLine(std::wstring_view commandLine);
+// The command line with each argument replaced by what Replace gives for it
+// (called with the argument as written, quotes included, and as split); the
+// separators between the arguments stay as they are.
+std::wstring ReplaceArguments(std::wstring_view commandLine,
+                              const std::function<std::wstring(std::wstring_view, const std::wstring&)>& replace);
 // Index 0: the running executable's full path; then the arguments after the
 // program name; empty beyond the last.
 std::wstring CommandLineParam(size_t index);

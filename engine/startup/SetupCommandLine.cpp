@@ -1,9 +1,13 @@
 #include "engine/startup/SetupCommandLine.h"
 
+#include "engine/core/CommandLine.h"
 #include "engine/core/Text.h"
+#include "engine/platform/DataProtection.h"
 
 namespace kf {
 namespace {
+
+constexpr std::wstring_view kSealedSwitch = L"/sealed=";
 
 bool IsSwitch(std::wstring_view argument, std::initializer_list<std::wstring_view> names) {
     if (argument.empty() || (argument[0] != L'/' && argument[0] != L'-')) return false;
@@ -64,6 +68,22 @@ std::wstring CommandLineTail(std::wstring_view rawCommandLine) {
     size_t space = rawCommandLine.find(L' ');
     if (space == std::wstring_view::npos) return {};
     return std::wstring(rawCommandLine.substr(space + 1));
+}
+
+std::optional<std::wstring> SealedArgument(std::wstring_view argument) {
+    std::optional<std::wstring> sealed = SealForUser(argument);
+    if (sealed) sealed->insert(0, kSealedSwitch);
+    return sealed;
+}
+
+std::wstring OpenSealedArguments(std::wstring_view commandLine, bool& allOpened) {
+    allOpened = true;
+    return ReplaceArguments(commandLine, [&](std::wstring_view raw, const std::wstring& argument) {
+        if (!StartsWithText(argument, kSealedSwitch)) return std::wstring(raw);
+        std::optional<std::wstring> opened = OpenSealed(std::wstring_view(argument).substr(kSealedSwitch.size()));
+        allOpened = allOpened && opened.has_value();
+        return opened ? *opened : std::wstring(raw);
+    });
 }
 
 }  // namespace kf

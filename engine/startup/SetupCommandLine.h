@@ -2,6 +2,7 @@
 // The setup's command line: switches, NAME=VALUE and NAME:VALUE overrides,
 // and the raw tail after the program's own name. Parsing is pure; the main
 // block applies the result to the process-wide start-up values.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,5 +30,13 @@ TCommandLineOptions ParseCommandLineArguments(const std::vector<std::wstring>& a
 // its quotes and the one character after them, an unquoted name everything
 // up to and including the first space.
 std::wstring CommandLineTail(std::wstring_view rawCommandLine);
+
+// A secret argument as a resume command keeps it where other users may
+// read it: "/sealed=" and the argument, as written, sealed for the user
+// who runs the setup. Nothing when the system refuses to seal it.
+std::optional<std::wstring> SealedArgument(std::wstring_view argument);
+// The command line with each sealed argument as it was written; one that
+// this user cannot open stays as it is, and AllOpened is then false.
+std::wstring OpenSealedArguments(std::wstring_view commandLine, bool& allOpened);
 
 }  // namespace kf

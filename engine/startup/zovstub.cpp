@@ -1,6 +1,7 @@
 #include "engine/startup/zovstub.h"
 
 #include "engine/core/BuildConstants.h"
+#include "engine/core/CommandLine.h"
 #include "engine/core/CompiledScript.h"
 #include "engine/core/EngineError.h"
 #include "engine/core/EngineValues.h"
@@ -158,10 +159,16 @@ void TMainBlock::PrepareFolders() {
     payloadPath_ = exeFolder_ + baseName_ + L".res";
 }
 
+// A run resumed after a restart gets its secret arguments sealed (its
+// command line lay in the registry, where every user may read it): they
+// are opened before anything reads the command line.
 void TMainBlock::ReadCommandLine() {
     TStartupValues& values = Startup();
-    values.CommandLineTail = CommandLineTail(input_.RawCommandLine);
-    TCommandLineOptions options = ParseCommandLineArguments(input_.Arguments);
+    const std::wstring written = CommandLineTail(input_.RawCommandLine);
+    bool allOpened = true;
+    values.CommandLineTail = OpenSealedArguments(written, allOpened);
+    TCommandLineOptions options = ParseCommandLineArguments(
+        values.CommandLineTail == written ? input_.Arguments : SplitCommandLine(values.CommandLineTail));
     SetSilent(options.Silent);
     values.UpdateMode = options.UpdateMode;
     values.GpoValue = options.GpoValue;
@@ -172,6 +179,9 @@ void TMainBlock::ReadCommandLine() {
     // A relative trace name is fixed now: the current folder changes while
     // pages load, and the trace must not follow it.
     Trace().SetFileName(options.TraceFile.empty() ? options.TraceFile : ExpandFileName(options.TraceFile));
+    if (!allOpened)
+        throw EEngineError(L"The command line holds a value protected for another user, who restarted Windows "
+                           L"to resume the setup: that user must run it.");
 }
 
 void TMainBlock::RunGuardedSteps() {

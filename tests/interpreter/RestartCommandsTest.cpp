@@ -1,6 +1,7 @@
 #include "engine/core/EngineValues.h"
 #include "engine/platform/RegistryAccess.h"
 #include "engine/platform/Shutdown.h"
+#include "engine/startup/SetupCommandLine.h"
 #include "interpreter/RunEnvironment.h"
 #include "tests/interpreter/ScriptRunner.h"
 #include "workers/NativeOperations.h"
@@ -105,23 +106,31 @@ TEST_F(RestartCommands, ResumeFromSelfExtractorKeepsItsPath) {
     EXPECT_EQ(shutdown_.EntryWhenAsked, L"\"C:\\Downloads\\My Product Setup.exe\"");
 }
 
-// The resume entry keeps the whole command line; the trace shows it with
-// the secret values masked: a name holding "PASSWORD" (either override form,
-// quoted or not) and any value that a password variable holds.
-TEST_F(RestartCommands, TheTraceMasksSecretsOfTheCommandLine) {
-    runner_.Inputs.CommandLineTail =
-        L"/s DB_PASSWORD=hunter2 \"Admin_Password:two words\" TOKEN=s3cret LANG=de -l=C:\\t.log";
+// The resume entry, which every user may read, holds no secret of the
+// command line: each secret argument is sealed for the setup's user, and
+// opened again the command line is whole. The trace shows it masked. A
+// secret is the value of a name holding a password word, whatever precedes
+// it, and any value that a password variable holds.
+TEST_F(RestartCommands, SecretsOfTheCommandLineStayOutOfTheEntryAndTheTrace) {
+    runner_.Inputs.CommandLineTail = L"/s DB_PASSWORD=hunter2 \"Admin_Password:two words\" TOKEN=s3cret LANG=de "
+                                     L"-l=C:\\t.log /PASSWORD=slash6 /p:PASSWORD=inner7 PWD=pwd8";
     for (const wchar_t* command : {L"Reboot and Resume", L"Reboot and Login"}) {
+        SCOPED_TRACE(command);
         runner_.RunLines({{L"Set Variable", {L"SERVICE_PASSWORD", L"s3cret"}},
                           {L"Set Variable", {L"ALLUSERS", L"FALSE"}},
                           {command, {}}});
-        EXPECT_EQ(shutdown_.EntryWhenAsked, L"\"" + ExecutablePath() + L"\" " + runner_.Inputs.CommandLineTail);
+        ASSERT_TRUE(shutdown_.EntryWhenAsked.has_value());
+        const std::wstring entry = *shutdown_.EntryWhenAsked;
+        for (const wchar_t* secret : {L"hunter2", L"two words", L"s3cret", L"slash6", L"inner7", L"pwd8"}) {
+            EXPECT_EQ(entry.find(secret), std::wstring::npos) << secret;
+            EXPECT_FALSE(runner_.TraceHas(secret)) << secret;
+        }
+        bool opened = false;
+        EXPECT_EQ(OpenSealedArguments(entry, opened), L"\"" + ExecutablePath() + L"\" " + runner_.Inputs.CommandLineTail);
+        EXPECT_TRUE(opened);
         EXPECT_TRUE(runner_.TraceHas(L"Resume after restart: \"" + ExecutablePath() +
                                      L"\" /s DB_PASSWORD=******** Admin_Password:******** TOKEN=******** LANG=de "
-                                     L"-l=C:\\t.log"))
-            << command;
-        for (const wchar_t* secret : {L"hunter2", L"two words", L"s3cret"})
-            EXPECT_FALSE(runner_.TraceHas(secret)) << command;
+                                     L"-l=C:\\t.log /PASSWORD=******** /p:PASSWORD=******** PWD=********"));
         shutdown_.Key = kRunKey;
     }
 }

@@ -1,6 +1,7 @@
 // Scripts run by the setup executable end to end: packages built by
 // tools/mkpackage, started under Wine as child processes.
 #include "engine/core/Text.h"
+#include "engine/startup/SetupCommandLine.h"
 #include "interpreter/ScriptInterpreter.h"
 #include "tests/MessagePumping.h"
 #include "tests/engine/PackageRun.h"
@@ -101,6 +102,22 @@ TEST(PackageRun, OneRunAtATimeAndNoLockAfterAKilledRun) {
     EXPECT_EQ(run.Run(L"/s /l=" + third), 0u);
     EXPECT_TRUE(Contains(TraceLines(third), L"    </vryn>"));
     EXPECT_FALSE(held());
+}
+
+// A run resumed after a restart opens the arguments its resume entry
+// sealed before anything reads them; one this user cannot open ends the
+// run with the runtime error's code before a line runs.
+TEST(PackageRun, SealedArgumentsOfAResumedRunReachTheScript) {
+    TPackageRun run(L"script-overrides");
+    const std::optional<std::wstring> sealed = SealedArgument(L"\"PLAIN=two words\"");
+    ASSERT_TRUE(sealed.has_value());
+    EXPECT_EQ(run.Run(L"/s FX=NONE " + *sealed + L" STRICT:cmd"), 0u);
+    EXPECT_EQ(ReadBytes(run.Temp() + L"\\values.txt"), "\xEF\xBB\xBF" "FX=NONE PLAIN=two words STRICT=cmd\r\n");
+
+    TPackageRun foreign(L"script-overrides");
+    const std::wstring trace = foreign.Package(L"trace.log");
+    EXPECT_EQ(foreign.Run(L"/s /l=" + trace + L" /sealed=AAAAAAAAAAAAAAAAAAAAAA== STRICT:cmd"), 11u);
+    EXPECT_FALSE(std::filesystem::exists(foreign.Temp() + L"\\values.txt"));
 }
 
 // NAME:VALUE holds in every mode, NAME=VALUE only in a silent run.
