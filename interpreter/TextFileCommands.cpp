@@ -56,15 +56,11 @@ void ReadFromTextFile(TScriptRun& run) {
 }
 
 // The lines of an existing file, read whole and right; false when it cannot
-// be read or is not well-formed UTF-8 text.
+// be read, is a link, or is not well-formed UTF-8 text.
 bool ReadExistingLines(const std::wstring& path, std::vector<std::wstring>& lines) {
     std::string bytes;
     std::wstring ignored;
-    try {
-        bytes = ReadFileBytes(path);
-    } catch (const EEngineError&) {
-        return false;
-    }
+    if (!ReadFileToRewrite(path, bytes)) return false;
     if (bytes.starts_with(kUtf8Bom)) bytes.erase(0, kUtf8Bom.size());
     if (!TryUtf8ToWide(bytes, ignored)) return false;
     lines = SplitUtf8Lines(bytes);

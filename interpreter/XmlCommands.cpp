@@ -11,6 +11,7 @@
 #include "engine/core/TextFile.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/IniFile.h"
+#include "engine/platform/SystemError.h"
 #include "interpreter/CommandParams.h"
 #include "interpreter/CommandTable.h"
 #include "xml/XmlDom.h"
@@ -56,16 +57,22 @@ void AppendLine(std::wstring& result, std::wstring_view value) {
     result += value;
 }
 
-// A document read from File; raises when it is not well-formed.
-XmlDocument LoadXmlFile(const std::wstring& file, bool keepWhitespace = true) {
+// A document read from the bytes of File; raises when it is not well-formed.
+XmlDocument ParseXmlFile(const std::wstring& file, const std::string& bytes, bool keepWhitespace) {
     XmlDocument document = NewXmlDocument();
     document->setKeepWhitespace(keepWhitespace);
-    if (!document->loadFromFile(file)) {
+    if (!document->loadFromStream(bytes)) {
         const TXMLParseError& error = document->lastParseError();
         throw EEngineError(file + L" (" + std::to_wstring(error.line) + L", " + std::to_wstring(error.column) +
                            L"): " + error.message);
     }
     return document;
+}
+
+XmlDocument LoadXmlFile(const std::wstring& file, bool keepWhitespace = true) {
+    std::string bytes;
+    if (!ReadWholeFile(file, bytes)) throw EEngineError(L"Cannot open file \"" + file + L"\".");
+    return ParseXmlFile(file, bytes, keepWhitespace);
 }
 
 // The elements at the end of the path: at each inner step the first
@@ -195,24 +202,29 @@ TXmlEdit ReadEdit(const TScriptRun& run) {
     return edit;
 }
 
-// A copy beside the file under the first free name ".backup. 0", 1, ...
-void MakeBackup(const std::wstring& file) {
+// A copy of the bytes read beside the file, with its access list, under
+// the first free name ".backup. 0", 1, ...
+void MakeBackup(const std::wstring& file, const std::string& bytes) {
     for (int number = 0;; ++number) {
         const std::wstring backup = file + L".backup. " + std::to_wstring(number);
         if (FileExistsLongPath(backup)) continue;
-        if (!CopyFileW(file.c_str(), backup.c_str(), TRUE))
-            throw EEngineError(L"Cannot make the backup copy " + backup);
+        SaveWholeFile(backup, bytes, file);
         return;
     }
 }
 
 // The document to edit: the file's, or a new one with a declaration when
 // there is no file. A file that does not read as XML raises, so that it is
-// never replaced by a new document.
+// never replaced by a new document; so does a name that is a link, whose
+// target the edit would copy where the folder's users can read it.
 XmlDocument OpenForEdit(const TXmlEdit& edit) {
     if (FileExistsLongPath(edit.File)) {
-        if (edit.Backup) MakeBackup(edit.File);
-        return LoadXmlFile(edit.File, edit.KeepWhitespace);
+        std::string bytes;
+        if (!ReadFileToRewrite(edit.File, bytes))
+            throw EEngineError(L"Cannot open file \"" + edit.File + L"\" to edit it: " +
+                               SystemErrorText(GetLastError()));
+        if (edit.Backup) MakeBackup(edit.File, bytes);
+        return ParseXmlFile(edit.File, bytes, edit.KeepWhitespace);
     }
     XmlDocument document = NewXmlDocument();
     document->setKeepWhitespace(edit.KeepWhitespace);

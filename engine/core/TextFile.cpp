@@ -5,6 +5,7 @@
 #include "engine/core/UniqueHandle.h"
 
 #include <windows.h>
+#include <aclapi.h>
 
 #include <algorithm>
 #include <atomic>
@@ -29,13 +30,13 @@ bool WriteAll(HANDLE file, std::string_view bytes) {
 
 // A new file beside Target under a name of its own, never one that exists
 // (a file or link planted there is not opened through), kept open with no
-// sharing until it replaces Target.
+// sharing until it replaces Target: no one else opens it meanwhile.
 UniqueHandle CreateTemporaryBeside(const std::wstring& target, std::wstring& temporary) {
     static std::atomic<unsigned> counter = 0;
     const std::wstring stem = target + L"." + IntToText(GetCurrentProcessId()) + L"-";
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = stem + IntToText(counter++) + L".new~";
-        UniqueHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+        UniqueHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE | WRITE_DAC, 0, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
         if (file || GetLastError() != ERROR_FILE_EXISTS) return file;
     }
@@ -55,6 +56,73 @@ bool ReplaceByHandle(HANDLE file, const std::wstring& target) {
     return SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(buffer.size()));
 }
 
+// The whole of an open file of at most MaxSize bytes (2 GB at the most).
+bool ReadOpenFile(HANDLE file, std::string& bytes, uint64_t maxSize) {
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file, &size)) return false;
+    if (static_cast<uint64_t>(size.QuadPart) > std::min<uint64_t>(maxSize, 0x7FFFFFFF)) {
+        SetLastError(ERROR_FILE_TOO_LARGE);
+        return false;
+    }
+    bytes.assign(static_cast<size_t>(size.QuadPart), '\0');
+    DWORD read = 0;
+    return bytes.empty() ||
+           (ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) && read == bytes.size());
+}
+
+// The name itself, never what a link at it points to.
+UniqueHandle OpenNameItself(const std::wstring& path, DWORD access, DWORD sharing) {
+    return UniqueHandle(
+        CreateFileW(path.c_str(), access, sharing, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+}
+
+// A plain file with no other name: its content and its list are its own.
+bool IsPlainFile(HANDLE file) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(file, &info)) return false;
+    const DWORD notPlain = FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE;
+    if ((info.dwFileAttributes & notPlain) != 0 || info.nNumberOfLinks != 1) {
+        SetLastError(ERROR_CANT_ACCESS_FILE);
+        return false;
+    }
+    return true;
+}
+
+// The replaced file's access list (protected from its folder's or not, as
+// it was), creation time and attributes go to the new file before it is
+// written. Its owner does not: giving a file away takes a privilege; the
+// list, which decides who may read it, is what must stay. A name that is
+// missing or a link gives nothing, and the new file keeps its folder's.
+bool TakeOverFileSecurity(const std::wstring& target, HANDLE file) {
+    UniqueHandle old = OpenNameItself(target, READ_CONTROL | FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    if (!old) return GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND;
+    if (!IsPlainFile(old.Get())) return true;
+    PACL list = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetSecurityInfo(old.Get(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &list, nullptr,
+                        &descriptor) != ERROR_SUCCESS)
+        return false;
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    GetSecurityDescriptorControl(descriptor, &control, &revision);
+    const SECURITY_INFORMATION what = DACL_SECURITY_INFORMATION | ((control & SE_DACL_PROTECTED)
+                                                                       ? PROTECTED_DACL_SECURITY_INFORMATION
+                                                                       : UNPROTECTED_DACL_SECURITY_INFORMATION);
+    const DWORD status = SetSecurityInfo(file, SE_FILE_OBJECT, what, nullptr, nullptr, list, nullptr);
+    LocalFree(descriptor);
+    if (status != ERROR_SUCCESS) {
+        SetLastError(status);
+        return false;
+    }
+    FILE_BASIC_INFO basic{};
+    if (!GetFileInformationByHandleEx(old.Get(), FileBasicInfo, &basic, sizeof basic)) return false;
+    // A read-only file is not replaced anyway; the last times are the new file's.
+    basic.FileAttributes &= ~FILE_ATTRIBUTE_READONLY;
+    basic.LastAccessTime.QuadPart = basic.LastWriteTime.QuadPart = basic.ChangeTime.QuadPart = 0;
+    return SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic);
+}
+
 void DeleteOpenFile(HANDLE file) {
     FILE_DISPOSITION_INFO disposition{TRUE};
     SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
@@ -65,13 +133,12 @@ void DeleteOpenFile(HANDLE file) {
 bool ReadWholeFile(std::wstring_view path, std::string& bytes, uint64_t maxSize) {
     UniqueHandle file(CreateFileW(PathText(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    LARGE_INTEGER size{};
-    maxSize = std::min<uint64_t>(maxSize, 0x7FFFFFFF);
-    if (!file || !GetFileSizeEx(file.Get(), &size) || static_cast<uint64_t>(size.QuadPart) > maxSize) return false;
-    bytes.assign(static_cast<size_t>(size.QuadPart), '\0');
-    DWORD read = 0;
-    return bytes.empty() ||
-           (ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) && read == bytes.size());
+    return file && ReadOpenFile(file.Get(), bytes, maxSize);
+}
+
+bool ReadFileToRewrite(std::wstring_view path, std::string& bytes) {
+    UniqueHandle file = OpenNameItself(PathText(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    return file && IsPlainFile(file.Get()) && ReadOpenFile(file.Get(), bytes, 0x7FFFFFFF);
 }
 
 void WriteThroughNewFile(const UniqueHandle& file, const std::wstring& target, std::string_view bytes) {
@@ -123,11 +190,16 @@ std::vector<std::wstring> LoadUtf8Lines(std::wstring_view path) {
     return lines;
 }
 
-void SaveWholeFile(std::wstring_view path, std::string_view bytes) {
+void SaveWholeFile(std::wstring_view path, std::string_view bytes, std::wstring_view like) {
     const std::wstring target = PathText(path);
     std::wstring temporary;
     UniqueHandle file = CreateTemporaryBeside(target, temporary);
     if (!file) throw FileError(L"Cannot create file", temporary);
+    if (!TakeOverFileSecurity(like.empty() ? target : PathText(like), file.Get())) {
+        EEngineError error = FileError(L"Cannot keep the access list of file", target);
+        DeleteOpenFile(file.Get());
+        throw error;
+    }
     if (!WriteAll(file.Get(), bytes) || !FlushFileBuffers(file.Get())) {
         EEngineError error = FileError(L"Cannot write file", temporary);
         DeleteOpenFile(file.Get());

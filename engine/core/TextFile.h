@@ -17,9 +17,19 @@ inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 // The whole file; false when it cannot be opened or read, or is larger
 // than MaxSize (2 GB at the most).
 bool ReadWholeFile(std::wstring_view path, std::string& bytes, uint64_t maxSize = 0x7FFFFFFF);
-// Bytes as the whole file, replacing the old one atomically. Raises
-// EEngineError on failure; the old file then stays.
-void SaveWholeFile(std::wstring_view path, std::string_view bytes);
+// The whole file that a rewrite will replace. False (the thread's last
+// error says why) when it cannot be read, or when the name is a link (a
+// reparse point, or a file with another name): its content may be a file
+// of someone else's that the rewrite would copy to where the folder's
+// users can read it.
+bool ReadFileToRewrite(std::wstring_view path, std::string& bytes);
+// Bytes as the whole file, replacing the old one atomically. The new file
+// keeps the old one's access list and attributes (a file restricted more
+// tightly than its folder stays so); a link at the name is replaced, never
+// written through, and gives nothing of its target. A copy names the file
+// whose list and attributes it takes in Like. Raises EEngineError on
+// failure; the old file then stays.
+void SaveWholeFile(std::wstring_view path, std::string_view bytes, std::wstring_view like = {});
 // Bytes as the whole file, written in place and not flushed: for a scratch
 // file in a folder of this run's own, which nothing reads before the run
 // writes it and which goes with the run. Raises EEngineError on failure and

@@ -20,10 +20,11 @@ struct TIniText {
     std::vector<std::wstring> Lines;
 };
 
-// A missing file reads as empty text; one that cannot be read fails.
-bool LoadIni(std::wstring_view file, TIniText& ini, DWORD& error) {
+// A missing file reads as empty text; one that cannot be read fails, and
+// so does a link when the file is to be rewritten.
+bool LoadIni(std::wstring_view file, TIniText& ini, DWORD& error, bool toRewrite = false) {
     std::string bytes;
-    if (!ReadWholeFile(file, bytes)) {
+    if (!(toRewrite ? ReadFileToRewrite(file, bytes) : ReadWholeFile(file, bytes))) {
         error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? (error = 0, true) : false;
     }
@@ -152,7 +153,7 @@ DWORD WriteIniValue(std::wstring_view file, std::wstring_view section, std::wstr
         return ERROR_INVALID_PARAMETER;
     TIniText ini;
     DWORD error = 0;
-    if (!LoadIni(file, ini, error)) return error ? error : ERROR_READ_FAULT;
+    if (!LoadIni(file, ini, error, true)) return error ? error : ERROR_READ_FAULT;
     if (!EditLines(ini.Lines, section, key, value)) return 0;
     try {
         SaveWholeFile(file, EncodeIni(ini));

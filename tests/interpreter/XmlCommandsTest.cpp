@@ -174,6 +174,64 @@ TEST_F(XmlEditScript, AFileThatDeclaresNoEncodingKeepsItsBytes) {
     EXPECT_EQ(latin1.find("\xEF\xBF\xBD"), std::string::npos) << latin1;
 }
 
+// The three commands that rewrite a whole file, each on a file of the test;
+// the native engine's INI edit runs at once and a failure is not asked about.
+std::vector<TLine> Rewrites(const TempDir& dir, const std::wstring& name) {
+    const std::wstring path = dir / name;
+    if (name.ends_with(L".xml"))
+        return {{L"Edit XML File", {path, L"utf-8", L"2", L"shop\\note", L"x", L"", L"0", L"FALSE", L"FALSE", L"TRUE"}}};
+    if (name.ends_with(L".ini"))
+        return {{L"Set Variable", {L"NATIVE_ENGINE", L"TRUE"}},
+                {L"Set Variable", {L"NATIVE_ERROR", L"IGNORE"}},
+                {L"Edit INI File", {dir.Path(), name, L"0", L"Main", L"added", L"x"}}};
+    return {{L"Write to Text File", {path, L"added", L"FALSE"}}};
+}
+
+// A name that is another link to a file (someone else's, which the user
+// may not read) is not read: no rewrite copies that file's text, nor a
+// backup of it, into a new file that the folder's users may read, and the
+// name stays a link to the untouched file.
+TEST_F(XmlCommandsTest, RewritesRefuseANameThatIsAnotherLink) {
+    const struct {
+        const wchar_t* name;
+        std::string secret;
+    } cases[] = {
+        {L"linked.xml", "<shop><secret>hunter2</secret></shop>"},
+        {L"linked.ini", "[Main]\r\nsecret=hunter2\r\n"},
+        {L"linked.txt", "\xEF\xBB\xBFsecret=hunter2\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring victim = dir / (std::wstring(c.name) + L".victim");
+        WriteBytes(victim, c.secret);
+        ASSERT_TRUE(CreateHardLinkW((dir / c.name).c_str(), victim.c_str(), nullptr));
+        TScriptRunner runner;
+        runner.RunLines(Rewrites(dir, c.name));
+        EXPECT_EQ(ReadBytes(dir / c.name), c.secret);
+        EXPECT_EQ(LinkCount(dir / c.name), 2u);
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir / (std::wstring(c.name) + L".backup. 0"))));
+    }
+}
+
+// A rewritten file, and the backup of an XML file, keep the old file's
+// attributes. (They keep its access list too; Wine keeps no list that is
+// set on a file, so that shows only on Windows.)
+TEST_F(XmlCommandsTest, RewritesKeepTheFileOwnAttributes) {
+    for (const wchar_t* name : {L"kept.xml", L"kept.ini"}) {
+        SCOPED_TRACE(name);
+        const std::wstring path = dir / name;
+        WriteBytes(path, std::wstring(name).ends_with(L".xml") ? kShop : "[Main]\r\nold=1\r\n");
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN);
+        TScriptRunner runner;
+        runner.RunLines(Rewrites(dir, name));
+        EXPECT_NE(ReadBytes(path).find("x"), std::string::npos) << "edited";
+        EXPECT_EQ(GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_HIDDEN, DWORD(FILE_ATTRIBUTE_HIDDEN));
+        if (std::wstring(name).ends_with(L".xml"))
+            EXPECT_EQ(GetFileAttributesW((path + L".backup. 0").c_str()) & FILE_ATTRIBUTE_HIDDEN,
+                      DWORD(FILE_ATTRIBUTE_HIDDEN));
+    }
+}
+
 TEST_F(XmlCommandsTest, GetIniFileSettings) {
     const std::wstring ini = dir / L"app.ini";
     WriteBytes(ini, "[Main]\r\nname = value\r\n");
