@@ -295,10 +295,21 @@ void SaveEdit(const XmlDocument& document, const TXmlEdit& edit) {
     SaveWholeFile(edit.File, bytes);
 }
 
+// A save would write U+FFFD over the bytes of the file that its encoding
+// does not allow, which the edit never touched: such a file is left as it is.
+bool HoldsInvalidBytes(const TScriptRun& run, const XmlDocument& document, const std::wstring& file) {
+    const std::optional<size_t> at = document->invalidByte();
+    if (!at) return false;
+    TraceCommandNote(run, L"\"" + file + L"\" holds bytes that its encoding does not allow (from byte " +
+                              std::to_wstring(*at) + L"); an edit would change them, so the file is left as it is");
+    return true;
+}
+
 void EditXmlFile(const TScriptRun& run) {
     const TXmlEdit edit = ReadEdit(run);
     if (edit.Path.empty() || edit.Path[0].empty()) return;
     XmlDocument document = OpenForEdit(edit);
+    if (HoldsInvalidBytes(run, document, edit.File)) return;
     XmlElement root = document->documentElement();
     if (!root || root->nodeName() != edit.Path[0]) {
         if (edit.ChangesOnly()) return;

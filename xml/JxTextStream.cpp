@@ -5,6 +5,7 @@
 #include "xml/XmlDom.h"
 
 #include <unordered_map>
+#include <utility>
 
 namespace kf::xml {
 
@@ -117,7 +118,13 @@ size_t TJxTextDecoder::positionOf(size_t mark) const {
     return decodedFrom_ + EncodeCodePage(codePage_, std::wstring_view(decoded_).substr(0, mark)).size();
 }
 
+char32_t TJxTextDecoder::Invalid(size_t from) {
+    if (!invalidAt_) invalidAt_ = from;
+    return kReplacement;
+}
+
 char32_t TJxTextDecoder::DecodeUtf8() {
+    const size_t from = at_;
     const unsigned char lead = static_cast<unsigned char>(bytes_[at_++]);
     if (lead < 0x80) return lead;
     int more;
@@ -129,19 +136,19 @@ char32_t TJxTextDecoder::DecodeUtf8() {
     } else if (lead >= 0xF0 && lead <= 0xF4) {
         more = 3, ch = lead & 0x07, least = 0x10000;
     } else {
-        return kReplacement;
+        return Invalid(from);
     }
     for (; more > 0; --more) {
-        if (at_ >= bytes_.size() || (static_cast<unsigned char>(bytes_[at_]) & 0xC0) != 0x80) return kReplacement;
+        if (at_ >= bytes_.size() || (static_cast<unsigned char>(bytes_[at_]) & 0xC0) != 0x80) return Invalid(from);
         ch = (ch << 6) | (static_cast<unsigned char>(bytes_[at_++]) & 0x3F);
     }
-    return ch < least || ch > 0x10FFFF || IsSurrogate(ch) ? kReplacement : ch;
+    return ch < least || ch > 0x10FFFF || IsSurrogate(ch) ? Invalid(from) : ch;
 }
 
 char32_t TJxTextDecoder::DecodeUnit(size_t size) {
     if (bytes_.size() - at_ < size) {
-        at_ = bytes_.size();
-        return kReplacement;
+        const size_t from = std::exchange(at_, bytes_.size());
+        return Invalid(from);
     }
     char32_t value = 0;
     for (size_t i = 0; i < size; ++i) {
@@ -171,7 +178,7 @@ bool TJxTextDecoder::next(wchar_t& ch) {
         code = DecodeUnit(2);  // surrogate pairs pass as the two units they are
     } else {
         code = DecodeUnit(4);
-        if (code > 0x10FFFF || IsSurrogate(code)) code = kReplacement;
+        if (code > 0x10FFFF || IsSurrogate(code)) code = Invalid(at_ - 4);
     }
     std::wstring units = ToUtf16(code);
     ch = units[0];

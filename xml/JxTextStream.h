@@ -3,6 +3,7 @@
 // UTF-16 and UTF-32 in either byte order, and the code pages of the
 // encoding table (stateful multi-byte ones such as 50220 included).
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,7 +18,8 @@ bool IsUnicodeCodePage(unsigned codePage);
 // Reads UTF-16 code units from bytes, one at a time. A byte-order mark at
 // the start picks the encoding (and is skipped); without one the given code
 // page applies. The code page can change between two characters. Invalid
-// sequences read as U+FFFD; characters above U+FFFF as surrogate pairs.
+// sequences of UTF-8, UTF-16 and UTF-32 read as U+FFFD, and the first one's
+// place is noted; characters above U+FFFF as surrogate pairs.
 class TJxTextDecoder {
 public:
     TJxTextDecoder(std::string_view bytes, unsigned codePage);
@@ -29,6 +31,8 @@ public:
     // Whether a byte-order mark (or the first bytes of a wide encoding) fixed
     // the encoding at the start.
     bool markFound() const { return markFound_; }
+    // Where the first invalid sequence read so far starts (bytes), if any.
+    std::optional<size_t> invalidAt() const { return invalidAt_; }
     // Bytes consumed so far.
     size_t position() const { return positionOf(mark()); }
     // Where reading stands, noted in constant time; positionOf turns a
@@ -41,12 +45,14 @@ private:
     void DetectByteOrderMark();
     char32_t DecodeUtf8();
     char32_t DecodeUnit(size_t size);
+    char32_t Invalid(size_t from);
 
     std::string_view bytes_;
     size_t at_ = 0;
     unsigned codePage_;
     bool reversed_ = false;
     bool markFound_ = false;
+    std::optional<size_t> invalidAt_;
     wchar_t pendingLow_ = 0;  // the second half of a surrogate pair
     // A code page other than the Unicode ones is decoded whole from where it
     // starts, as its multi-byte and stateful forms need.

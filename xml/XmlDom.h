@@ -309,6 +309,10 @@ public:
     // the system's code page that the file was read in because its bytes
     // were no UTF-8, so that a save keeps the bytes it did not change.
     unsigned undeclaredCodePage() const { return undeclaredCodePage_; }
+    // Where the first bytes that the encoding read does not allow start (a
+    // stray byte in UTF-8, say), if any: they read as U+FFFD, which a save
+    // writes in their place.
+    std::optional<size_t> invalidByte() const { return invalidByte_; }
 
 protected:
     XmlNode CloneSelf(const XmlDocument& into) const override;
@@ -321,6 +325,7 @@ private:
     bool keepWhitespace_ = true;
     std::wstring sourceName_;
     unsigned undeclaredCodePage_ = kCodePageUtf8;
+    std::optional<size_t> invalidByte_;
 };
 
 class TXMLDocumentFragment : public TXMLNode {

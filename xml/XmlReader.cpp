@@ -388,10 +388,12 @@ bool TXMLDocument::loadFromStream(std::string_view bytes) {
         ~TSourceNameReset() { Name.clear(); }
     } reset{sourceName_};
     DropChildList();
+    invalidByte_.reset();
     TXMLTextStream stream(bytes, InitialCodePage(bytes));
     undeclaredCodePage_ = stream.markFound() ? kCodePageUtf8 : stream.codePage();
     try {
         TXMLReader(*this, stream).Run();
+        invalidByte_ = stream.invalidAt();
         return true;
     } catch (const EXMLException& error) {
         FillParseError(parseError_, error, stream, sourceName_);

@@ -24,6 +24,7 @@ public:
     unsigned codePage() const { return writing_ ? writeCodePage_ : decoder_.codePage(); }
     void setCodePage(unsigned codePage) { decoder_.setCodePage(codePage); }
     bool markFound() const { return decoder_.markFound(); }
+    std::optional<size_t> invalidAt() const { return decoder_.invalidAt(); }
 
     // Reading.
     bool nextChar(wchar_t& ch);

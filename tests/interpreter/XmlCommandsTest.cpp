@@ -134,6 +134,19 @@ TEST_F(XmlCommandsTest, EditKeepsBackupsAndNeverReplacesAnUnreadableFile) {
         EXPECT_NE(entry.path().extension(), L".new~") << entry.path();
 }
 
+// A file that declares UTF-8 and holds a byte UTF-8 does not allow: a save
+// would write U+FFFD over it, which the edit never touched, so the file is
+// left as it is and the trace says why.
+TEST_F(XmlCommandsTest, EditLeavesAFileWithBytesItsEncodingDoesNotAllow) {
+    const std::string stray = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><a>x</a><keep>caf\xE9</keep></root>";
+    WriteBytes(file, stray);
+    TScriptRunner runner;
+    runner.RunLines({{L"Edit XML File",
+                      {file, L"utf-8", L"0", L"root\\a", L"y", L"", L"1", L"FALSE", L"TRUE", L"FALSE"}}});
+    EXPECT_EQ(Content(), stray);
+    EXPECT_TRUE(runner.TraceHas(L"holds bytes that its encoding does not allow (from byte 61)"));
+}
+
 // "Edit XML File" from a compiled script (fixtures/xml-edit.kfc) on the
 // files of a folder of the test.
 class XmlEditScript : public ::testing::Test {

@@ -153,6 +153,7 @@ TEST(XmlReader, EncodingsByMarkAndDeclaration) {
         XmlDocument document = ParseBytes(test.Bytes);
         ASSERT_TRUE(document->documentElement()) << test.Label;
         EXPECT_EQ(document->documentElement()->contentText(), L"\u00E9") << test.Label;
+        EXPECT_FALSE(document->invalidByte()) << test.Label;
     }
 }
 
@@ -162,6 +163,11 @@ TEST(XmlReader, InvalidUtf8BecomesReplacementCharacters) {
     // nothing is read in the system code page instead).
     XmlDocument document = ParseBytes("<?xml version='1.0' encoding='UTF-8'?><a>\x80|\xC0\xAF|\xED\xA0\x80|\xE2\x82</a>");
     EXPECT_EQ(document->documentElement()->contentText(), L"\uFFFD|\uFFFD\uFFFD|\uFFFD|\uFFFD");
+    EXPECT_EQ(document->invalidByte(), 41u);  // the first, which a save would not give back
+    // U+FFFD written as such is a character like any other.
+    document = ParseBytes("<a>\xEF\xBF\xBD</a>");
+    EXPECT_EQ(document->documentElement()->contentText(), L"\uFFFD");
+    EXPECT_FALSE(document->invalidByte());
 }
 
 // Where the system lacks a code page (Wine has neither 50220 nor 51932),
