@@ -45,6 +45,7 @@
 #include "ui/ComCtrls.h"
 #include "ui/Edit.h"
 #include "ui/FileControls.h"
+#include "ui/Graphic.h"
 #include "ui/Label.h"
 #include "ui/ListControls.h"
 #include "ui/PageControl.h"
@@ -191,7 +192,9 @@ TPoolTemplate::TPoolTemplate(const std::wstring& formFile)
     designer_->OnReadError = TReaderError::Bind<&TPoolTemplate::LogReadError>(this);
     {
         TCurrentFolderFrame folder(ExtractFilePath(formFile));
+        TPictureBudget pictures(MaxPagePicturePixels);
         designer_->LoadFormFromFile(formFile, false);
+        formPicturePixels_ = pictures.Used();
     }
     designer_->SetShowNonVisual(false);
     // Created after the load, so that a page file naming a component
@@ -216,8 +219,12 @@ TPoolTemplate::TPoolTemplate(const std::wstring& formFile)
 // A page file naming a class or property this engine lacks still loads,
 // without that part; the trace says what was left out.
 void TPoolTemplate::LogReadError(TReader*, const std::wstring& message, bool& handled) {
-    AppendLogLine(L"      Dialog page \"" + formFileName_ + L"\": " + message);
+    TraceLeftOut(message);
     handled = true;
+}
+
+void TPoolTemplate::TraceLeftOut(const std::wstring& message) const {
+    AppendLogLine(L"      Dialog page \"" + formFileName_ + L"\": " + message);
 }
 
 void TPoolTemplate::FormCreate(TObject*) {

@@ -71,6 +71,10 @@ public:
 
     void ApplyPageRules();
     void RefreshInfoTexts();
+    // A line in the trace about a part of the page left out.
+    void TraceLeftOut(const std::wstring& message) const;
+    // What the pictures of the form file took of the page's picture budget.
+    uint64_t FormPicturePixels() const { return formPicturePixels_; }
 
     // Published handlers that form files and preparation bind. The click
     // handlers differ only in whether an empty browse result is applied.
@@ -156,6 +160,7 @@ private:
     std::wstring metaRefreshTarget_, metaRefreshOrigin_;
     THtmlViewer* metaRefreshViewer_ = nullptr;
     std::wstring formFileName_;
+    uint64_t formPicturePixels_ = 0;
 };
 
 }  // namespace kf

@@ -30,6 +30,7 @@
 #include "ui/Buttons.h"
 #include "ui/ComCtrls.h"
 #include "ui/Edit.h"
+#include "ui/Graphic.h"
 #include "ui/FileControls.h"
 #include "ui/Label.h"
 #include "ui/ListControls.h"
@@ -273,6 +274,19 @@ void StartAnimation(TAnimate& animate) {
     }
 }
 
+// The picture file the image's variable names. One that cannot be shown
+// (damaged, too large, or past what the page's pictures may take together)
+// leaves the image as it was, and the trace says why.
+void PrepareImage(const TPoolTemplate& page, TImage& image) {
+    std::wstring file = ExpandScriptVariables(L"$" + image.Name() + L"$");
+    if (!IsExistingFile(file)) return;
+    try {
+        image.Picture().LoadFromFile(file);
+    } catch (const EInvalidGraphic& error) {
+        page.TraceLeftOut(L"picture \"" + file + L"\" of " + image.Name() + L": " + error.Message());
+    }
+}
+
 // Each component's work by its class; the first matching class counts.
 void PrepareComponent(TPoolTemplate& page, TComponent* component) {
     if (PreparePathControl(page, *component)) return;
@@ -332,8 +346,7 @@ void PrepareComponent(TPoolTemplate& page, TComponent* component) {
         PrepareCaption(*speed, form, speed->Name());
     } else if (auto* image = dynamic_cast<TImage*>(component)) {
         image->OnClick = TNotifyEvent::Bind<&TPoolTemplate::Image1Click>(&page);
-        std::wstring file = ExpandScriptVariables(L"$" + image->Name() + L"$");
-        if (IsExistingFile(file)) image->Picture().LoadFromFile(file);
+        PrepareImage(page, *image);
     } else if (auto* shape = dynamic_cast<TShape*>(component)) {
         shape->OnMouseUp = TMouseEvent::Bind<&TPoolTemplate::Shape1MouseUp>(&page);
     } else if (auto* memo = dynamic_cast<TCustomMemo*>(component)) {
@@ -430,6 +443,8 @@ void PrepareDialogPage(const std::wstring& name) {
     const std::vector<TComponent*> components = WorkList(page);
     {
         THandlersSuspended suspended;
+        // The pictures read now share what those of the form file left.
+        TPictureBudget pictures(MaxPagePicturePixels - page.FormPicturePixels());
         for (TComponent* component : components) {
             ApplyCharsetOverride(*component);
             PrepareDoubleBuffer(page, *component);

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Text.h"
@@ -42,12 +43,29 @@ void ReadGraphicData(TObject& graphic, const TStreamValue& value) {
 
 }  // namespace
 
+namespace {
+
+thread_local TPictureBudget* openBudget = nullptr;
+
+}  // namespace
+
 void CheckPictureSize(std::wstring_view format, uint64_t width, uint64_t height) {
-    if (width * height <= MaxPicturePixels) return;  // neither is past 32 bits
-    throw EInvalidGraphic(std::wstring(format) + L" image is too large: " + std::to_wstring(width) + L" x " +
-                          std::to_wstring(height) + L" pixels, more than " + std::to_wstring(MaxPicturePixels) +
-                          L" in all");
+    const uint64_t pixels = width * height;  // neither is past 32 bits
+    const std::wstring size = std::to_wstring(width) + L" x " + std::to_wstring(height) + L" pixels";
+    if (pixels > MaxPicturePixels)
+        throw EInvalidGraphic(std::wstring(format) + L" image is too large: " + size + L", more than " +
+                              std::to_wstring(MaxPicturePixels) + L" in all");
+    TPictureBudget* budget = openBudget;
+    if (!budget) return;
+    if (pixels > budget->total_ - budget->used_)
+        throw EInvalidGraphic(std::wstring(format) + L" image of " + size + L" is left out: with it the pictures " +
+                              L"read together would have more than " + std::to_wstring(budget->total_) + L" pixels");
+    budget->used_ += pixels;
 }
+
+TPictureBudget::TPictureBudget(uint64_t pixels) : outer_(std::exchange(openBudget, this)), total_(pixels) {}
+
+TPictureBudget::~TPictureBudget() { openBudget = outer_; }
 
 const TClassInfo& TGraphic::StaticClassInfo() {
     static const TDefinedProp defined[] = {{L"Data", &ReadGraphicData}};

@@ -29,9 +29,33 @@ class EInvalidGraphic : public EEngineError {
 // anything is decoded or allocated for them.
 inline constexpr uint64_t MaxPicturePixels = 16ull << 20;
 
+// The most pixels the pictures of one page may have together: four of the
+// largest, 256 MB once decoded.
+inline constexpr uint64_t MaxPagePicturePixels = 4 * MaxPicturePixels;
+
 // Raises EInvalidGraphic, naming Format and the size, for a picture of more
-// than MaxPicturePixels.
+// than MaxPicturePixels or one that would take the open picture budget past
+// its total; otherwise charges the budget with it.
 void CheckPictureSize(std::wstring_view format, uint64_t width, uint64_t height);
+
+// While one is open on a thread, the pictures read there (each checked from
+// its header) count against its total, so that many pictures, each within
+// the bound of one, cannot together take what no page needs. Budgets open
+// inside one another: the innermost counts.
+class TPictureBudget {
+public:
+    explicit TPictureBudget(uint64_t pixels);
+    ~TPictureBudget();
+    TPictureBudget(const TPictureBudget&) = delete;
+    TPictureBudget& operator=(const TPictureBudget&) = delete;
+
+    uint64_t Used() const { return used_; }
+
+private:
+    friend void CheckPictureSize(std::wstring_view, uint64_t, uint64_t);
+    TPictureBudget* outer_;
+    uint64_t total_, used_ = 0;
+};
 
 class TGraphic : public TPersistent {
     KF_CLASS_INFO

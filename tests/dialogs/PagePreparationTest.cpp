@@ -5,13 +5,16 @@
 #include "dialogs/PageDisplay.h"
 #include "dialogs/PageForm.h"
 #include "dialogs/PagePreparation.h"
+#include "engine/core/TraceLog.h"
 #include "ui/Application.h"
 #include "ui/ComCtrls.h"
 #include "ui/Edit.h"
 #include "ui/FileControls.h"
 #include "ui/Form.h"
 #include "ui/ListControls.h"
+#include "ui/PngImage.h"
 #include "ui/Screenshot.h"
+#include "ui/Shapes.h"
 
 using namespace kf;
 using namespace kf::test;
@@ -42,6 +45,38 @@ TEST_F(PagePreparation, ATrackBarTakesAnIntegerValueAndIgnoresAnyOther) {
         EXPECT_EQ(track->Position(), c.Position);
     }
     DeleteScriptVariable(L"VOLUME");
+}
+
+// Five pictures, each within the bound of one, take more together than a
+// page's pictures may: the fifth is left out, the trace says why, and the
+// page is prepared without it.
+TEST_F(PagePreparation, APagesPicturesTogetherStayWithinTheirBound) {
+    ASSERT_NE(RegisterDialogPage(L"0", AddPageFile(L"licence.dfm")), -1);
+    TPoolTemplate* page = GetDialogPage(L"0");
+    TPngImage largest;
+    largest.CreateBlank(pctGrey, 4096, 4096);
+    const std::wstring file = folder / L"largest.png";
+    WriteBytes(file, largest.SaveToBytes());
+    std::vector<TImage*> images;
+    for (int i = 1; i <= 5; ++i) {
+        images.push_back(new TImage(page));
+        images.back()->SetName(L"Picture" + std::to_wstring(i));
+        images.back()->SetParent(page);
+        OverrideScriptVariable(images.back()->Name(), file, L"test");
+    }
+    const std::wstring trace = folder / L"trace.log";
+    Trace().SetFileName(trace);
+    EXPECT_NO_THROW(PrepareDialogPage(L"0"));
+    Trace().SetFileName(L"");
+    for (TImage* image : images) DeleteScriptVariable(image->Name());
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(images[i]->Picture().Width(), 4096) << i;
+    EXPECT_EQ(images[4]->Picture().Width(), 0);
+    const std::string bytes = ReadBytes(trace);
+    const std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+    EXPECT_NE(text.find(L"of Picture5: PNG image of 4096 x 4096 pixels is left out: with it the pictures read "
+                        L"together would have more than 67108864 pixels\r\n"),
+              std::wstring::npos)
+        << WideToUtf8(text);
 }
 
 // A filter list chooses a file list's mask: preparation leaves its items,

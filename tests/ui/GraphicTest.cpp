@@ -119,6 +119,29 @@ TEST(Picture, PicturesTooLargeAreRefusedFromTheirHeader) {
     }
 }
 
+// The pictures read while a budget is open share its total: the one that
+// would take them past it is refused from its header and not counted;
+// once the budget closes, pictures count against nothing.
+TEST(Picture, PicturesReadUnderABudgetShareItsTotal) {
+    const std::string png = test::MakePng(8, 8, &Checks, [](int, int) { return uint8_t{255}; });
+    TPngImage picture;
+    {
+        TPictureBudget budget(150);
+        picture.LoadFromBytes(Bytes(png));
+        picture.LoadFromBytes(Bytes(png));
+        EXPECT_EQ(budget.Used(), 128u);
+        try {
+            picture.LoadFromBytes(Bytes(png));
+            ADD_FAILURE() << "a third picture of 64 pixels within 150";
+        } catch (const EInvalidGraphic& e) {
+            EXPECT_EQ(e.Message(), L"PNG image of 8 x 8 pixels is left out: with it the pictures read together "
+                                   L"would have more than 150 pixels");
+        }
+        EXPECT_EQ(budget.Used(), 128u);
+    }
+    EXPECT_NO_THROW(picture.LoadFromBytes(Bytes(png)));
+}
+
 TEST(Picture, DataNamesItsGraphicClass) {
     RegisterStandardClasses();
     std::string png = test::MakePng(4, 2, &Checks, [](int, int) { return uint8_t{255}; });
