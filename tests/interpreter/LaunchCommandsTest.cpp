@@ -9,6 +9,7 @@
 #include "tests/engine/TestFiles.h"
 #include "tests/engine/TestLinks.h"
 #include "tests/interpreter/ScriptRunner.h"
+#include "tests/workers/helpers/ExitCodeHold.h"
 #include "workers/Watchdog.h"
 #include "workers/WorkerSlots.h"
 #include "workers/WorkerWatchdogs.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace kf::test {
@@ -32,10 +34,12 @@ TEST(LaunchCommands, RunProgramGivesTheExitCode) {
     };
     const Case cases[] = {
         {ExitCodeProgram(), L"7", L"TRUE", L"7"},
-        {ExitCodeProgram(), L"7 3000", L"FALSE", L"259"},  // still running
+        {ExitCodeProgram(), L"7", L"FALSE", L"259"},  // held running
         {ExitCodeProgram() + L".missing", L"", L"TRUE", L"-1"},
     };
     for (const Case& c : cases) {
+        std::optional<TExitCodeHold> hold;
+        if (c.wait == L"FALSE") hold.emplace();
         TScriptRunner runner;
         const std::wstring before = CurrentFolder();
         runner.RunLines({{L"Run Program", {c.program, L"TRUE", c.parameters, c.wait, L"RESULT"}}});
@@ -47,13 +51,15 @@ TEST(LaunchCommands, RunProgramGivesTheExitCode) {
 TEST(LaunchCommands, CancelledRunReportsMinus314AndGoesOn) {
     const std::wstring before = CurrentFolder();
     WorkerWatchdogs().traTimer.SetInterval(50);
+    TExitCodeHold hold;  // the program runs until the cancel has been handled
     TScriptRunner runner;
     runner.RunLines({
         {L"Set Variable", {L"ABORTONERROR", L"FALSE"}},
         {L"Set Variable", {L"VRYN_IsCancelled", L"TRUE"}},
-        {L"Run Program", {ExitCodeProgram(), L"TRUE", L"7 1000", L"TRUE", L"RESULT"}},
+        {L"Run Program", {ExitCodeProgram(), L"TRUE", L"7", L"TRUE", L"RESULT"}},
         {L"Set Variable", {L"AFTER", L"yes"}},
     });
+    hold.Release();
     WorkerWatchdogs().traTimer.SetInterval(TWatchdog::kDefaultInterval);
     // The abandoned worker runs on. Wine's shell moves the process's current
     // folder while it starts a program, and puts back what it found, which
@@ -88,8 +94,9 @@ TEST(LaunchCommands, RunProgramAsStartsInTheWorkingFolder) {
 // Wine starts an elevated program like any other; not waiting gives 0 once
 // it started.
 TEST(LaunchCommands, ElevatedRunNotWaitedForGivesZero) {
+    TExitCodeHold hold;
     TScriptRunner runner;
-    runner.RunLines({{L"Run Program As", {ExitCodeProgram(), L"", L"7 2000", L"1", L"$VRYN_UACEX$", L"", L"",
+    runner.RunLines({{L"Run Program As", {ExitCodeProgram(), L"", L"7", L"1", L"$VRYN_UACEX$", L"", L"",
                                           L"RESULT", L"FALSE", L""}}});
     EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"0");
 }

@@ -3,6 +3,7 @@
 #include "tests/MessagePumping.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/interpreter/ScriptRunner.h"
+#include "tests/workers/helpers/ExitCodeHold.h"
 #include "workers/RestartThread.h"
 
 #include <gtest/gtest.h>
@@ -116,9 +117,7 @@ TEST(SystemProcessCommands, RegisterLibraryReportsTheOutcome) {
 // is held alive until the test has looked.
 TEST(SystemProcessCommands, RegisterLibraryStartsTheServerWithoutTheEnginesHandles) {
     const std::wstring server = std::wstring(KF_WORKERS_FIXTURES) + L"\\ExitCode.exe";
-    const std::wstring holdName = L"kf-register-hold-" + std::to_wstring(GetCurrentProcessId());
-    HANDLE hold = CreateEventW(nullptr, TRUE, FALSE, holdName.c_str());
-    SetEnvironmentVariableW(L"KF_EXITCODE_HOLD", holdName.c_str());
+    TExitCodeHold hold;
     SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
     HANDLE reading = nullptr, writing = nullptr;
     ASSERT_TRUE(CreatePipe(&reading, &writing, &inheritable, 0));
@@ -127,10 +126,8 @@ TEST(SystemProcessCommands, RegisterLibraryStartsTheServerWithoutTheEnginesHandl
     runner.RunLines({{L"Register Library", {server, L"TRUE", L"$RESULT$"}}});
     CloseHandle(writing);
     const bool heldElsewhere = PeekNamedPipe(reading, nullptr, 0, nullptr, nullptr, nullptr) != FALSE;
-    SetEvent(hold);
-    SetEnvironmentVariableW(L"KF_EXITCODE_HOLD", nullptr);
+    hold.Release();
     CloseHandle(reading);
-    CloseHandle(hold);
     EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"TRUE");
     EXPECT_FALSE(heldElsewhere) << "the server inherited the engine's pipe";
 }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/VariableManager.h"
+#include "tests/workers/helpers/ExitCodeHold.h"
 #include "workers/RunAppThread.h"
 #include "workers/RunAsThread.h"
 #include "workers/SleepThread.h"
@@ -36,14 +38,17 @@ struct RunAppCase {
     int32_t exitCode;
 };
 
+// A program not waited for is held running until the case is done.
 TEST_F(LaunchTest, RunAppGivesTheExitCodeOfTheProgram) {
     const RunAppCase cases[] = {
         {kExitCode, L"7", true, 7},
-        {kExitCode, L"7 3000", false, 259},  // still running
+        {kExitCode, L"7", false, 259},  // still running
         {kExitCode, L"exists:ExitCode.exe", true, 0},  // started in its own folder
         {std::wstring(KF_BUILT_FIXTURES) + L"\\NoSuchProgram.exe", L"", true, -1},
     };
     for (const RunAppCase& c : cases) {
+        std::optional<test::TExitCodeHold> hold;
+        if (!c.wait) hold.emplace();
         RunAppFile = c.file;
         RunAppParameters = c.parameters;
         RunAppHidden = true;
@@ -74,17 +79,19 @@ TEST_F(LaunchTest, RunAsLaunchFormsAndTheirResults) {
     const Case cases[] = {
         {L"", L"env:KF_CODE", true, 42},  // the given environment, not the setup's
         {std::wstring(kRunDeElevated), L"env:KF_CODE", true, 42},  // not elevated: started plainly
-        {L"", L"env:KF_CODE 3000", false, 259},
-        {std::wstring(kRunElevated), L"5 3000", false, 0},  // 0 once the shell took it
+        {L"", L"env:KF_CODE", false, 259},  // held running
+        {std::wstring(kRunElevated), L"5", false, 0},  // 0 once the shell took it
         {L"nobody", L"5", true, kRunAsCreateFailed},  // wrong password
     };
     for (const Case& c : cases) {
+        std::optional<test::TExitCodeHold> hold;
+        if (!c.wait) hold.emplace();
         RunAsFile = kExitCode;
         RunAsParameters = c.parameters;
         RunAsFolder = L"";
         RunAsUser = c.user;
         RunAsPassword = L"secret";
-        RunAsEnvironment = L"KF_CODE=42\r\nOTHER=1";
+        RunAsEnvironment = L"KF_CODE=42\r\nOTHER=1" + (hold ? L"\r\n" + hold->Variable() : L"");
         RunAsWait = c.wait;
         RunAsShow = 1;
         RunWorker<TRunAs>(RunAsWorker, WorkerWatchdogs().traxTimer);
