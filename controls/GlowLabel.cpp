@@ -18,6 +18,13 @@ const TClassInfo& TGlowLabel::StaticClassInfo() {
     static const TPropInfo props[] = {
         Prop<&G::Glow, &G::SetGlow>(L"Glow", TypeBoolean),
         Prop<&G::GlowSize, &G::SetGlowSize>(L"GlowSize", TypeInteger),
+        ControlProps::BiDiMode,
+        ControlProps::ParentBiDiMode,
+        Prop<&G::OnMouseDown>(L"OnMouseDown", TypeMouseEvent),
+        Prop<&G::OnMouseUp>(L"OnMouseUp", TypeMouseEvent),
+        KeptControlProps::OnMouseMove,
+        KeptControlProps::OnMouseEnter,
+        KeptControlProps::OnMouseLeave,
     };
     static const TClassInfo base{L"TGlowLabelBase", &TCustomGlowLabel::StaticClassInfo(), nullptr, LabelProps};
     static const TClassInfo info{L"TGlowLabel", &base, &Construct<TGlowLabel>, props};

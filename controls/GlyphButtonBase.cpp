@@ -96,9 +96,6 @@ LRESULT TQzCustomButton::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CONTEXTMENU:
         if (ContextPopupTaken(lParam)) return 0;
         break;
-    case CM_DRAG:
-        if (TDragMessage* drag = ReceivedDragMessage(lParam)) DeliverDragMessage(this, *drag, OnDragOver, OnDragDrop);
-        return 0;
     }
     return TWinControl::WndProc(message, wParam, lParam);
 }

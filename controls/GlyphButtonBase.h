@@ -4,7 +4,6 @@
 // over it, hot while the mouse is over it), and draws its caption raised,
 // recessed or shadowed.
 #include "controls/GlyphArt.h"
-#include "ui/DragMessage.h"
 #include "ui/StdTypes.h"
 #include "ui/WinControl.h"
 
@@ -66,8 +65,6 @@ public:
     TKeyEvent OnKeyDown, OnKeyUp;
     TMouseEvent OnMouseDown, OnMouseMove, OnMouseUp;
     TContextPopupEvent OnContextPopup;
-    TDragOverEvent OnDragOver;
-    TDragDropEvent OnDragDrop;
 
 protected:
     template <typename T>
@@ -95,7 +92,6 @@ protected:
     bool HidesFocus();
     bool HidesAccelerators();
     void SetPressedLook(bool pressed) { pressed_ = pressed; }
-    bool Dragging() const { return dragging_; }
 
 private:
     void MouseMove(TShiftState shift, int x, int y);
@@ -145,8 +141,6 @@ struct QzButtonProps {
         Prop<&B::OnMouseMove>(L"OnMouseMove", TypeMouseEvent),
         Prop<&B::OnMouseUp>(L"OnMouseUp", TypeMouseEvent),
         Prop<&B::OnContextPopup>(L"OnContextPopup", TypeContextPopupEvent),
-        Prop<&B::OnDragOver>(L"OnDragOver", TypeDragOverEvent),
-        Prop<&B::OnDragDrop>(L"OnDragDrop", TypeDragDropEvent),
     };
 };
 

@@ -78,7 +78,17 @@ struct ShellComboProps {
     using I = TPTCustomImageCombo;
     static constexpr TTypeInfo TypeShellTree = ClassTypeInfo(L"TPTCustomShellTree", &TPTShellTree::StaticClassInfo);
     static constexpr TTypeInfo TypeShellList = ClassTypeInfo(L"TPTCustomShellList", &TPTShellList::StaticClassInfo);
+    static constexpr TTypeInfo TypeDrawItemEvent = MethodType(L"TDrawItemEvent");
+    static constexpr TTypeInfo TypeMeasureItemEvent = MethodType(L"TMeasureItemEvent");
     static constexpr TPropInfo List[] = {
+        ControlProps::BiDiMode,
+        ControlProps::ParentBiDiMode,
+        KeptControlProps::Ctl3D,
+        KeptControlProps::ParentCtl3D,
+        KeptControlProps::ImeMode,
+        KeptControlProps::ImeName,
+        KeptProp<L"OnDrawItem", TypeDrawItemEvent>(),
+        KeptProp<L"OnMeasureItem", TypeMeasureItemEvent>(),
         Prop<&C::AutoDropDownCount, &C::SetAutoDropDownCount>(L"AutoDropDownCount", TypeBoolean, 1),
         Prop<&C::ShellTree, &C::SetShellTree>(L"ShellTree", TypeShellTree),
         Prop<&C::ShellList, &C::SetShellList>(L"ShellList", TypeShellList),

@@ -120,7 +120,66 @@ struct ShellListProps {
     static constexpr TTypeInfo TypeSortMode = EnumType(L"TPTLvHeaderSortDisplayMode", SortModeNames);
     static constexpr TTypeInfo TypeShellLocator = ClassTypeInfo(L"TPTShellLocator", &TPTShellLocator::StaticClassInfo);
     static constexpr TTypeInfo TypeThumbnails = ClassTypeInfo(L"TPTShellThumbnails", &TPTShellThumbnails::StaticClassInfo);
-    static constexpr auto List = JoinProps(CommonWinControlProps, std::array<TPropInfo, 25>{
+    using K = KeptControlProps;
+    static constexpr TTypeInfo TypeIconOptions = ClassTypeInfo(L"TIconOptions", &TIconOptions::StaticClassInfo);
+    static constexpr std::wstring_view HotTrackStyleNames[] = {L"htHandPoint", L"htUnderlineCold", L"htUnderlineHot"};
+    static constexpr TTypeInfo TypeHotTrackStyle = EnumType(L"THotTrackStyle", HotTrackStyleNames);
+    static constexpr TTypeInfo TypeHotTrackStyles = SetType(L"THotTrackStyles", TypeHotTrackStyle);
+    static constexpr TTypeInfo TypeLVChangingEvent = MethodType(L"TLVChangingEvent");
+    static constexpr TTypeInfo TypeLVColumnClickEvent = MethodType(L"TLVColumnClickEvent");
+    static constexpr TTypeInfo TypeLVColumnRClickEvent = MethodType(L"TLVColumnRClickEvent");
+    static constexpr TTypeInfo TypeLVDeletedEvent = MethodType(L"TLVDeletedEvent");
+    static constexpr TTypeInfo TypeLVEditingEvent = MethodType(L"TLVEditingEvent");
+    static constexpr TTypeInfo TypeLVCompareEvent = MethodType(L"TLVCompareEvent");
+    static constexpr TTypeInfo TypeLVOwnerDataEvent = MethodType(L"TLVOwnerDataEvent");
+    static constexpr TTypeInfo TypeLVOwnerDataFindEvent = MethodType(L"TLVOwnerDataFindEvent");
+    static constexpr TTypeInfo TypeLVOwnerDataHintEvent = MethodType(L"TLVOwnerDataHintEvent");
+    static constexpr TTypeInfo TypeLVOwnerDataStateChangeEvent = MethodType(L"TLVOwnerDataStateChangeEvent");
+    static constexpr TTypeInfo TypeLVDrawItemEvent = MethodType(L"TLVDrawItemEvent");
+    static constexpr TTypeInfo TypeLVNotifyEvent = MethodType(L"TLVNotifyEvent");
+    static constexpr TTypeInfo TypeLVCustomDrawEvent = MethodType(L"TLVCustomDrawEvent");
+    static constexpr TTypeInfo TypeLVCustomDrawItemEvent = MethodType(L"TLVCustomDrawItemEvent");
+    static constexpr TTypeInfo TypeLVCustomDrawSubItemEvent = MethodType(L"TLVCustomDrawSubItemEvent");
+    static constexpr TTypeInfo TypeLVAdvancedCustomDrawEvent = MethodType(L"TLVAdvancedCustomDrawEvent");
+    static constexpr TTypeInfo TypeLVAdvancedCustomDrawItemEvent = MethodType(L"TLVAdvancedCustomDrawItemEvent");
+    static constexpr TTypeInfo TypeLVAdvancedCustomDrawSubItemEvent = MethodType(L"TLVAdvancedCustomDrawSubItemEvent");
+    static constexpr TTypeInfo TypeLVInfoTipEvent = MethodType(L"TLVInfoTipEvent");
+    static constexpr TTypeInfo TypeLVCreateItemClassEvent = MethodType(L"TLVCreateItemClassEvent");
+    static constexpr TTypeInfo TypeLVSubItemImageEvent = MethodType(L"TLVSubItemImageEvent");
+    static constexpr TTypeInfo TypeLVCheckedItemEvent = MethodType(L"TLVCheckedItemEvent");
+    // The list view's own, and what the shell list reads and keeps only.
+    static constexpr TPropInfo Inherited[] = {
+        ControlProps::BiDiMode, ControlProps::ParentBiDiMode,
+        Prop<&L::HideSelection, &L::SetHideSelection>(L"HideSelection", TypeBoolean, 1),
+        Prop<&L::Checkboxes, &L::SetCheckboxes>(L"Checkboxes", TypeBoolean, 0),
+        Prop<&L::OnSelectItem>(L"OnSelectItem", TypeLVSelectItemEvent),
+        ReadOnlyProp<&L::IconOptionsObject>(L"IconOptions", TypeIconOptions),
+        ReadOnlyProp<&L::GroupsObject>(L"Groups", TypeCollection),
+        K::BorderStyle, K::Ctl3D, K::ParentCtl3D, K::StateImages, K::BorderWidth, K::HotTrack, K::MultiSelect,
+        K::BevelEdges, K::BevelInner, K::BevelOuter, K::BevelKind, K::BevelWidth, K::OnResize,
+        K::OnMouseWheel, K::OnMouseWheelDown, K::OnMouseWheelUp, K::OnMouseEnter, K::OnMouseLeave,
+        KeptProp<L"ColumnClick", TypeBoolean, 1>(), KeptProp<L"FlatScrollBars", TypeBoolean>(),
+        KeptProp<L"FullDrag", TypeBoolean>(), KeptProp<L"HotTrackStyles", TypeHotTrackStyles>(),
+        KeptProp<L"OwnerData", TypeBoolean>(), KeptProp<L"OwnerDraw", TypeBoolean>(),
+        KeptProp<L"HoverTime", TypeInteger, -1>(), KeptProp<L"ShowWorkAreas", TypeBoolean>(),
+        KeptProp<L"GroupHeaderImages", TypeCustomImageList>(), KeptProp<L"GroupView", TypeBoolean>(),
+        KeptProp<L"OnChanging", TypeLVChangingEvent>(), KeptProp<L"OnColumnClick", TypeLVColumnClickEvent>(),
+        KeptProp<L"OnColumnRightClick", TypeLVColumnRClickEvent>(), KeptProp<L"OnColumnDragged", TypeNotifyEvent>(),
+        KeptProp<L"OnDeletion", TypeLVDeletedEvent>(), KeptProp<L"OnInsert", TypeLVDeletedEvent>(),
+        KeptProp<L"OnEditing", TypeLVEditingEvent>(), KeptProp<L"OnCompare", TypeLVCompareEvent>(),
+        KeptProp<L"OnData", TypeLVOwnerDataEvent>(), KeptProp<L"OnDataFind", TypeLVOwnerDataFindEvent>(),
+        KeptProp<L"OnDataHint", TypeLVOwnerDataHintEvent>(),
+        KeptProp<L"OnDataStateChange", TypeLVOwnerDataStateChangeEvent>(),
+        KeptProp<L"OnDrawItem", TypeLVDrawItemEvent>(), KeptProp<L"OnGetImageIndex", TypeLVNotifyEvent>(),
+        KeptProp<L"OnCustomDraw", TypeLVCustomDrawEvent>(), KeptProp<L"OnCustomDrawItem", TypeLVCustomDrawItemEvent>(),
+        KeptProp<L"OnCustomDrawSubItem", TypeLVCustomDrawSubItemEvent>(),
+        KeptProp<L"OnAdvancedCustomDraw", TypeLVAdvancedCustomDrawEvent>(),
+        KeptProp<L"OnAdvancedCustomDrawItem", TypeLVAdvancedCustomDrawItemEvent>(),
+        KeptProp<L"OnAdvancedCustomDrawSubItem", TypeLVAdvancedCustomDrawSubItemEvent>(),
+        KeptProp<L"OnInfoTip", TypeLVInfoTipEvent>(), KeptProp<L"OnCreateItemClass", TypeLVCreateItemClassEvent>(),
+        KeptProp<L"OnGetSubItemImage", TypeLVSubItemImageEvent>(), KeptProp<L"OnItemChecked", TypeLVCheckedItemEvent>(),
+    };
+    static constexpr auto List = JoinProps(JoinProps(CommonWinControlProps, std::to_array(Inherited)), std::array<TPropInfo, 25>{
         ReadOnlyProp<&L::FolderObject>(L"Folder", TypeShellLocator),
         ReadOnlyProp<&L::ThumbnailsObject>(L"Thumbnails", TypeThumbnails),
         Prop<&L::Options, &L::SetOptions>(L"Options", TypeOptions, DefaultShellListOptions),

@@ -78,7 +78,7 @@ const TClassInfo& TItemTreeForm::StaticClassInfo() {
     static const TMethodInfo methods[] = {
         PublishedMethod<TCloseEvent, &F::FormClose>(L"FormClose"),
         PublishedMethod<TTVChangedEvent, &F::trvItemsChange>(L"trvItemsChange"),
-        PublishedMethod<TTVChangedEvent, &F::trvItemsStartDrag>(L"trvItemsStartDrag"),
+        PublishedMethod<TStartDragEvent, &F::trvItemsStartDrag>(L"trvItemsStartDrag"),
         PublishedMethod<TNotifyEvent, &F::btnAddItemClick>(L"btnAddItemClick"),
         PublishedMethod<TNotifyEvent, &F::btnDeleteItemClick>(L"btnDeleteItemClick"),
     };
@@ -132,7 +132,7 @@ void TItemTreeForm::btnDeleteItemClick(TObject*) {
     Tree().Items().Delete(*selected);
 }
 
-void TItemTreeForm::trvItemsStartDrag(TObject*, TTreeNode*) {
+void TItemTreeForm::trvItemsStartDrag(TObject*, TObject*&) {
     target_ = nullptr;
     position_ = TDropPosition::dpNone;
     drag_.Begin(Tree().Handle());

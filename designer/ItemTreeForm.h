@@ -39,7 +39,7 @@ protected:
     void DeleteSubtree(TTreeNode& node);
 
 private:
-    void trvItemsStartDrag(TObject* sender, TTreeNode* node);
+    void trvItemsStartDrag(TObject* sender, TObject*& dragObject);
     void trvItemsDragOver(POINT at);
     void trvItemsDragDrop(POINT at);
     void btnAddItemClick(TObject* sender);

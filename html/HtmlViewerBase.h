@@ -35,8 +35,6 @@ enum class TProgressStage { psStarting, psRunning, psEnding };
 
 extern const TTypeInfo TypeHTMLBorderStyle, TypeHtmlViewerOptions, TypeHtQuirksMode;
 
-inline constexpr TTypeInfo TypeKeyPressEvent = MethodType(L"TKeyPressEvent");
-inline constexpr TTypeInfo TypeMouseWheelEvent = MethodType(L"TMouseWheelEvent");
 inline constexpr TTypeInfo TypeGetBitmapEvent = MethodType(L"TGetBitmapEvent");
 inline constexpr TTypeInfo TypeFilenameExpanded = MethodType(L"TFilenameExpanded");
 inline constexpr TTypeInfo TypeGetStreamEvent = MethodType(L"TGetStreamEvent");
@@ -57,9 +55,6 @@ inline constexpr TTypeInfo TypeProgressEvent = MethodType(L"ThtProgressEvent");
 inline constexpr TTypeInfo TypeScriptEvent = MethodType(L"TScriptEvent");
 inline constexpr TTypeInfo TypeSoundType = MethodType(L"TSoundType");
 
-using TKeyPressEvent = TEvent<TypeKeyPressEvent, TObject*, wchar_t&>;
-// Sender, shift state, wheel delta, the pointer in client coordinates, Handled.
-using TMouseWheelEvent = TEvent<TypeMouseWheelEvent, TObject*, TShiftState, int, POINT, bool&>;
 // Sender, the image source, the bitmap to show (the handler keeps it), its transparent colour.
 using TGetBitmapEvent = TEvent<TypeGetBitmapEvent, TObject*, const std::wstring&, TBitmap*&, TColor&>;
 // Sender, the expanded file name (the handler may change it).

@@ -74,6 +74,7 @@ TComponent::~TComponent() {
         TComponent* other = freeNotifies_.back();
         freeNotifies_.pop_back();
         std::erase(other->freeNotifies_, this);
+        other->ForgetKept(this);
         other->Notification(this, TOperation::Remove);
     }
     DestroyComponents();
@@ -195,6 +196,12 @@ void TComponent::SetDesigning(bool designing) {
 }
 
 void TComponent::Loaded() { SetLoading(false); }
+
+void TComponent::Keep(std::wstring_view name, const TValue& value) {
+    if (const auto* object = std::get_if<TObject*>(&value))
+        if (auto* component = dynamic_cast<TComponent*>(*object)) FreeNotification(component);
+    TPersistent::Keep(name, value);
+}
 
 void TComponent::Notification(TComponent* component, TOperation operation) {
     if (operation == TOperation::Remove && component) RemoveFreeNotification(component);

@@ -78,6 +78,9 @@ public:
     virtual TComponent* GetParentComponent() const { return nullptr; }
     virtual void SetParentComponent(TComponent*) {}
 
+    // A kept component reference is dropped when that component goes.
+    void Keep(std::wstring_view name, const TValue& value) override;
+
     // Called for every component inserted into or removed from this one's
     // owned list, and for the removal of components that asked for a free
     // notification; the base passes it on to the owned components.

@@ -1,5 +1,8 @@
 #include "ui/Control.h"
 
+#include "ui/Actions.h"
+#include "ui/DragSource.h"
+#include "ui/KeptProps.h"
 #include "ui/UiError.h"
 #include "ui/WinControl.h"
 
@@ -30,9 +33,30 @@ TShortCut ShortCutOf(uint16_t key, TShiftState shift) {
     return static_cast<TShortCut>(key | with(ssShift, scShift) | with(ssCtrl, scCtrl) | with(ssAlt, scAlt));
 }
 
+const TClassInfo& TSizeConstraints::StaticClassInfo() {
+    using C = TSizeConstraints;
+    static constexpr TPropInfo props[] = {
+        Prop<&C::MaxHeight>(L"MaxHeight", TypeInteger, 0),
+        Prop<&C::MaxWidth>(L"MaxWidth", TypeInteger, 0),
+        Prop<&C::MinHeight>(L"MinHeight", TypeInteger, 0),
+        Prop<&C::MinWidth>(L"MinWidth", TypeInteger, 0),
+    };
+    static const TClassInfo info{L"TSizeConstraints", &TPersistent::StaticClassInfo(), nullptr, props};
+    return info;
+}
+
+// Every control publishes its bounds, cursor and hint, how it drags and
+// docks, and what form files carry that this layer keeps: size limits, a
+// help context and an action.
 const TClassInfo& TControl::StaticClassInfo() {
-    static const TPropInfo props[] = {ControlProps::Left, ControlProps::Top, ControlProps::Width,
-                                      ControlProps::Height, ControlProps::Cursor, ControlProps::Hint};
+    static const TPropInfo props[] = {
+        ControlProps::Left,        ControlProps::Top,        ControlProps::Width,       ControlProps::Height,
+        ControlProps::Cursor,      ControlProps::Hint,       ControlProps::DragMode,    ControlProps::DragKind,
+        ControlProps::DragCursor,  ControlProps::OnDragOver, ControlProps::OnDragDrop,  ControlProps::OnStartDrag,
+        ControlProps::OnEndDrag,   ControlProps::OnStartDock, ControlProps::OnEndDock,  ControlProps::Constraints,
+        KeptProp<L"HelpContext", TypeInteger>(), KeptProp<L"Action", TypeBasicAction>(),
+        KeptProp<L"OnContextPopup", TypeContextPopupEvent>(), KeptProp<L"OnMouseActivate", TypeMouseActivateEvent>(),
+    };
     static const TClassInfo info{L"TControl", &TComponent::StaticClassInfo(), nullptr, props};
     return info;
 }
@@ -43,6 +67,7 @@ TControl::TControl(TComponent* owner) : TComponent(owner) {
 
 TControl::~TControl() {
     Destroying();
+    ForgetDragControl(*this);
     font_.OnChange = {};
     if (parent_) parent_->RemoveControl(this);
 }
@@ -157,6 +182,12 @@ void TControl::Notification(TComponent* component, TOperation operation) {
 }
 
 void TControl::Click() { OnClick(this); }
+
+void TControl::BeginDrag(bool immediate, int threshold) { kf::BeginDrag(*this, immediate, threshold); }
+bool TControl::Dragging() const { return DragSourceIs(*this); }
+void TControl::EndDrag(bool drop) {
+    if (Dragging()) EndCurrentDrag(drop);
+}
 
 void TControl::Invalidate() {
     if (parent_ && visible_) parent_->InvalidateRect(BoundsRect());

@@ -8,6 +8,7 @@
 #include "ui/Colors.h"
 #include "ui/Component.h"
 #include "ui/Cursors.h"
+#include "ui/DragMessage.h"
 #include "ui/Font.h"
 #include "ui/Menus.h"
 
@@ -35,7 +36,14 @@ inline constexpr TTypeInfo TypeMouseMoveEvent = MethodType(L"TMouseMoveEvent");
 using TKeyEvent = TEvent<TypeKeyEvent, TObject*, uint16_t&, TShiftState>;
 using TMouseEvent = TEvent<TypeMouseEvent, TObject*, TMouseButton, TShiftState, int, int>;
 using TMouseMoveEvent = TEvent<TypeMouseMoveEvent, TObject*, TShiftState, int, int>;
+inline constexpr TTypeInfo TypeKeyPressEvent = MethodType(L"TKeyPressEvent");
+inline constexpr TTypeInfo TypeMouseWheelEvent = MethodType(L"TMouseWheelEvent");
+// Sender, the character typed (0 keeps it from the control).
+using TKeyPressEvent = TEvent<TypeKeyPressEvent, TObject*, wchar_t&>;
+// Sender, shift state, wheel delta, the pointer in client coordinates, Handled.
+using TMouseWheelEvent = TEvent<TypeMouseWheelEvent, TObject*, TShiftState, int, POINT, bool&>;
 inline constexpr TTypeInfo TypeContextPopupEvent = MethodType(L"TContextPopupEvent");
+inline constexpr TTypeInfo TypeMouseActivateEvent = MethodType(L"TMouseActivateEvent");
 // Sender, the point in client coordinates ((-1, -1) from the keyboard),
 // Handled: true keeps the popup menu from showing.
 using TContextPopupEvent = TEvent<TypeContextPopupEvent, TObject*, POINT, bool&>;
@@ -48,6 +56,13 @@ using TAnchors = uint32_t;  // bits by TAnchorKind
 inline constexpr TAnchors DefaultAnchors = (1u << akLeft) | (1u << akTop);
 extern const TTypeInfo TypeAlign;
 extern const TTypeInfo TypeAnchors;
+
+// Size limits that form files give a control; kept, not enforced.
+class TSizeConstraints : public TPersistent {
+    KF_CLASS_INFO
+public:
+    int MaxHeight = 0, MaxWidth = 0, MinHeight = 0, MinWidth = 0;
+};
 
 class TControl : public TComponent {
     KF_CLASS_INFO
@@ -120,7 +135,32 @@ public:
     virtual void Click();
     void Invalidate();
 
+    // Dragging (DragSource.h): how a drag starts, whether it drags or docks,
+    // and the cursor shown over a target that takes the drop.
+    TDragMode DragMode() const { return dragMode_; }
+    void SetDragMode(TDragMode mode) { dragMode_ = mode; }
+    TDragKind DragKind() const { return dragKind_; }
+    void SetDragKind(TDragKind kind) { dragKind_ = kind; }
+    TCursor DragCursor() const { return dragCursor_; }
+    void SetDragCursor(TCursor cursor) { dragCursor_ = cursor; }
+    // Starts a drag of the control from the left press now held on it: at
+    // once, or once the pointer moves past Threshold pixels (the system's
+    // drag distance when negative).
+    void BeginDrag(bool immediate, int threshold = -1);
+    bool Dragging() const;
+    // Ends the control's drag: dropped where the pointer is, or cancelled.
+    void EndDrag(bool drop);
+    // A drag message that reached the control as a target: the base hands
+    // it to OnDragOver and OnDragDrop.
+    virtual void DragMessage(TDragMessage& drag) { DeliverDragMessage(this, drag, OnDragOver, OnDragDrop); }
+    TSizeConstraints& Constraints() { return constraints_; }
+
     TNotifyEvent OnClick;
+    TDragOverEvent OnDragOver;
+    TDragDropEvent OnDragDrop;
+    TStartDragEvent OnStartDrag;
+    TStartDockEvent OnStartDock;
+    TEndDragEvent OnEndDrag, OnEndDock;
 
 protected:
     virtual void FontChanged() { Invalidate(); }
@@ -130,6 +170,7 @@ protected:
 
 private:
     TFont* FontObject() const { return const_cast<TFont*>(&font_); }
+    TSizeConstraints* ConstraintsObject() const { return const_cast<TSizeConstraints*>(&constraints_); }
     void OnFontChange(TObject*);
     friend struct ControlProps;
     friend class TWinControl;  // keeps parent_ and its list of controls in step
@@ -151,9 +192,14 @@ private:
     bool parentBiDiMode_ = true;
     bool takingParentLook_ = false;
     TPopupMenu* popupMenu_ = nullptr;
+    TDragMode dragMode_ = TDragMode::dmManual;
+    TDragKind dragKind_ = TDragKind::dkDrag;
+    TCursor dragCursor_ = crDrag;
+    TSizeConstraints constraints_;
 };
 
 inline constexpr TTypeInfo TypePopupMenu = ClassTypeInfo(L"TPopupMenu", &TPopupMenu::StaticClassInfo);
+inline constexpr TTypeInfo TypeSizeConstraints = ClassTypeInfo(L"TSizeConstraints", &TSizeConstraints::StaticClassInfo);
 
 // The published properties of controls, declared once; each class's table
 // lists the ones it publishes.
@@ -180,6 +226,16 @@ struct ControlProps {
     static constexpr TPropInfo ParentShowHint = Prop<&TControl::ParentShowHint, &TControl::SetParentShowHint>(L"ParentShowHint", TypeBoolean, 1);
     static constexpr TPropInfo BiDiMode = Prop<&TControl::BiDiMode, &TControl::SetBiDiMode>(L"BiDiMode", TypeBiDiMode, 0);
     static constexpr TPropInfo ParentBiDiMode = Prop<&TControl::ParentBiDiMode, &TControl::SetParentBiDiMode>(L"ParentBiDiMode", TypeBoolean, 1);
+    static constexpr TPropInfo DragMode = Prop<&TControl::DragMode, &TControl::SetDragMode>(L"DragMode", TypeDragMode, 0);
+    static constexpr TPropInfo DragKind = Prop<&TControl::DragKind, &TControl::SetDragKind>(L"DragKind", TypeDragKind, 0);
+    static constexpr TPropInfo DragCursor = Prop<&TControl::DragCursor, &TControl::SetDragCursor>(L"DragCursor", TypeCursor, crDrag);
+    static constexpr TPropInfo OnDragOver = Prop<&TControl::OnDragOver>(L"OnDragOver", TypeDragOverEvent);
+    static constexpr TPropInfo OnDragDrop = Prop<&TControl::OnDragDrop>(L"OnDragDrop", TypeDragDropEvent);
+    static constexpr TPropInfo OnStartDrag = Prop<&TControl::OnStartDrag>(L"OnStartDrag", TypeStartDragEvent);
+    static constexpr TPropInfo OnEndDrag = Prop<&TControl::OnEndDrag>(L"OnEndDrag", TypeEndDragEvent);
+    static constexpr TPropInfo OnStartDock = Prop<&TControl::OnStartDock>(L"OnStartDock", TypeStartDockEvent);
+    static constexpr TPropInfo OnEndDock = Prop<&TControl::OnEndDock>(L"OnEndDock", TypeEndDragEvent);
+    static constexpr TPropInfo Constraints = ReadOnlyProp<&TControl::ConstraintsObject>(L"Constraints", TypeSizeConstraints);
 };
 
 }  // namespace kf

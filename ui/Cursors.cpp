@@ -1,5 +1,8 @@
 #include "ui/Cursors.h"
 
+#include <iterator>
+#include <vector>
+
 #include "engine/core/Text.h"
 
 namespace kf {
@@ -14,16 +17,45 @@ constexpr TIdentEntry CursorIdents[] = {
     {-21, L"crHandPoint"}, {-22, L"crSizeAll"},
 };
 
+// The drag cursor: the arrow with a sheet under its tip ('#' black, '.'
+// white, blank transparent).
+constexpr const char* DragCursorArt[] = {
+    "#",           "##",          "#.#",         "#..#",        "#...#",       "#....#",
+    "#.....#",     "#......#",    "#.......#",   "#........#",  "#.....#####", "#..#..#",
+    "#.# #..#",    "##  #..#",    "#    #..#",   "      ##",    "",            "   ##########",
+    "   #........#", "   #........#", "   #........#", "   #........#", "   #........#", "   ##########",
+};
+
+HCURSOR MakeDragCursor() {
+    const int width = GetSystemMetrics(SM_CXCURSOR), height = GetSystemMetrics(SM_CYCURSOR);
+    const int rowBytes = (width + 15) / 16 * 2;
+    std::vector<BYTE> andMask(static_cast<size_t>(rowBytes * height), 0xFF), xorMask(andMask.size(), 0);
+    for (int y = 0; y < static_cast<int>(std::size(DragCursorArt)) && y < height; ++y)
+        for (int x = 0; DragCursorArt[y][x] && x < width; ++x) {
+            const char pixel = DragCursorArt[y][x];
+            if (pixel == ' ') continue;
+            const size_t at = static_cast<size_t>(y * rowBytes + x / 8);
+            const auto bit = static_cast<BYTE>(0x80 >> (x % 8));
+            andMask[at] &= static_cast<BYTE>(~bit);
+            if (pixel == '.') xorMask[at] |= bit;
+        }
+    return CreateCursor(GetModuleHandleW(nullptr), 0, 0, width, height, andMask.data(), xorMask.data());
+}
+
 }  // namespace
 
 HCURSOR CursorHandle(TCursor cursor) {
+    if (cursor == crDrag || cursor == crMultiDrag) {
+        static const HCURSOR drag = MakeDragCursor();
+        if (drag) return drag;
+    }
     static const struct {
         TCursor Cursor;
         const wchar_t* Id;
     } system[] = {
         {crArrow, IDC_ARROW},     {-3, IDC_CROSS},       {crIBeam, IDC_IBEAM},   {-6, IDC_SIZENESW},
         {-7, IDC_SIZENS},         {-8, IDC_SIZENWSE},    {-9, IDC_SIZEWE},       {-10, IDC_UPARROW},
-        {crHourGlass, IDC_WAIT},  {-18, IDC_NO},         {-19, IDC_APPSTARTING}, {-20, IDC_HELP},
+        {crHourGlass, IDC_WAIT},  {crNoDrop, IDC_NO},    {-18, IDC_NO},         {-19, IDC_APPSTARTING}, {-20, IDC_HELP},
         {crHandPoint, IDC_HAND},  {-22, IDC_SIZEALL},
     };
     for (const auto& s : system)

@@ -10,11 +10,13 @@
 namespace kf {
 
 using TCursor = int;
-inline constexpr TCursor crDefault = 0, crArrow = -2, crIBeam = -4, crHourGlass = -11, crHandPoint = -21;
+inline constexpr TCursor crDefault = 0, crArrow = -2, crIBeam = -4, crHourGlass = -11, crDrag = -12, crNoDrop = -13,
+                         crMultiDrag = -16, crHandPoint = -21;
 
 extern const TTypeInfo TypeCursor;
 
-// The system's cursor for a standard cursor number (the arrow for others).
+// The system's cursor for a standard cursor number (the arrow for others);
+// the drag cursors are the class layer's own.
 HCURSOR CursorHandle(TCursor cursor);
 
 // The identifier, else the decimal number.

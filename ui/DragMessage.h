@@ -28,6 +28,27 @@ LRESULT SendDragMessage(HWND target, TDragMessage& drag);
 // any other lParam, such as one another program sent.
 TDragMessage* ReceivedDragMessage(LPARAM lParam);
 
+// How a drag of a control starts: by code only (BeginDrag), or also by a
+// left press that moves past the drag threshold. A dock drag moves the
+// control towards a dock site in place of offering it to drop targets.
+enum class TDragMode { dmManual, dmAutomatic };
+enum class TDragKind { dkDrag, dkDock };
+inline constexpr std::wstring_view DragModeNames[] = {L"dmManual", L"dmAutomatic"};
+inline constexpr std::wstring_view DragKindNames[] = {L"dkDrag", L"dkDock"};
+inline constexpr TTypeInfo TypeDragMode = EnumType(L"TDragMode", DragModeNames);
+inline constexpr TTypeInfo TypeDragKind = EnumType(L"TDragKind", DragKindNames);
+
+inline constexpr TTypeInfo TypeStartDragEvent = MethodType(L"TStartDragEvent");
+inline constexpr TTypeInfo TypeStartDockEvent = MethodType(L"TStartDockEvent");
+inline constexpr TTypeInfo TypeEndDragEvent = MethodType(L"TEndDragEvent");
+// Sender, DragObject: a handler may give the object that the targets see
+// as the drag's Source (the control itself when it gives none).
+using TStartDragEvent = TEvent<TypeStartDragEvent, TObject*, TObject*&>;
+using TStartDockEvent = TEvent<TypeStartDockEvent, TObject*, TObject*&>;
+// Sender, Target (null when nothing took the drop), X, Y in the target's
+// client coordinates (0, 0 without a target). Also the type of OnEndDock.
+using TEndDragEvent = TEvent<TypeEndDragEvent, TObject*, TObject*, int, int>;
+
 inline constexpr TTypeInfo TypeDragDropEvent = MethodType(L"TDragDropEvent");
 inline constexpr TTypeInfo TypeDragOverEvent = MethodType(L"TDragOverEvent");
 // Sender, Source, X, Y.

@@ -10,15 +10,6 @@ namespace {
 
 TGraphicControl* CapturedChild = nullptr;  // GUI thread only
 
-TGraphicControl* GraphicChildAt(TWinControl& parent, POINT p) {
-    for (int i = parent.ControlCount() - 1; i >= 0; --i) {
-        auto* child = dynamic_cast<TGraphicControl*>(parent.Controls(i));
-        RECT r = child ? child->BoundsRect() : RECT{};
-        if (child && child->Visible() && child->Enabled() && PtInRect(&r, p)) return child;
-    }
-    return nullptr;
-}
-
 TMouseButton ButtonOf(UINT message) {
     switch (message) {
     case WM_RBUTTONDOWN:
@@ -30,6 +21,15 @@ TMouseButton ButtonOf(UINT message) {
 }
 
 }  // namespace
+
+TGraphicControl* GraphicChildAt(TWinControl& parent, POINT p) {
+    for (int i = parent.ControlCount() - 1; i >= 0; --i) {
+        auto* child = dynamic_cast<TGraphicControl*>(parent.Controls(i));
+        RECT r = child ? child->BoundsRect() : RECT{};
+        if (child && child->Visible() && child->Enabled() && PtInRect(&r, p)) return child;
+    }
+    return nullptr;
+}
 
 const TClassInfo& TGraphicControl::StaticClassInfo() {
     static const TClassInfo info{L"TGraphicControl", &TControl::StaticClassInfo()};

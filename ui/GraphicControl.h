@@ -37,6 +37,9 @@ private:
     friend bool RouteMouseToGraphicControl(TWinControl&, UINT, WPARAM, LPARAM);
 };
 
+// The topmost visible, enabled windowless child of Parent at a point of its
+// client area; null when there is none.
+TGraphicControl* GraphicChildAt(TWinControl& parent, POINT point);
 // Paint-message helpers of TWinControl.
 void PaintGraphicControls(TWinControl& parent, HDC dc);
 // True when the message went to a graphic child under the mouse (or to the

@@ -107,6 +107,34 @@ const TClassInfo& TListColumn::StaticClassInfo() {
     return info;
 }
 
+const TClassInfo& TIconOptions::StaticClassInfo() {
+    static constexpr std::wstring_view ArrangementNames[] = {L"iaTop", L"iaLeft"};
+    static constexpr TTypeInfo TypeIconArrangement = EnumType(L"TIconArrangement", ArrangementNames);
+    static constexpr TPropInfo props[] = {
+        KeptProp<L"Arrangement", TypeIconArrangement>(),
+        KeptProp<L"AutoArrange", TypeBoolean>(),
+        KeptProp<L"WrapText", TypeBoolean, 1>(),
+    };
+    static const TClassInfo info{L"TIconOptions", &TPersistent::StaticClassInfo(), nullptr, props};
+    return info;
+}
+
+const TClassInfo& TListGroup::StaticClassInfo() {
+    static constexpr std::wstring_view StateNames[] = {L"lgsNormal", L"lgsHidden", L"lgsCollapsed", L"lgsNoHeader",
+                                                       L"lgsCollapsible", L"lgsFocused", L"lgsSelected",
+                                                       L"lgsSubseted", L"lgsSubSetLinkFocused"};
+    static constexpr TTypeInfo TypeGroupState = EnumType(L"TListGroupState", StateNames);
+    static constexpr TTypeInfo TypeGroupStates = SetType(L"TListGroupStateSet", TypeGroupState);
+    static constexpr TPropInfo props[] = {
+        KeptProp<L"Header", TypeString>(),       KeptProp<L"Footer", TypeString>(),
+        KeptProp<L"GroupID", TypeInteger>(),     KeptProp<L"State", TypeGroupStates>(),
+        KeptProp<L"HeaderAlign", TypeAlignment>(), KeptProp<L"FooterAlign", TypeAlignment>(),
+        KeptProp<L"Subtitle", TypeString>(),     KeptProp<L"TitleImage", TypeInteger, -1>(),
+    };
+    static const TClassInfo info{L"TListGroup", &TCollectionItem::StaticClassInfo(), nullptr, props};
+    return info;
+}
+
 struct ListViewProps {
     using V = TListView;
     static constexpr TTypeInfo TypeListItems = ClassTypeInfo(L"TListItems", &TListItems::StaticClassInfo);

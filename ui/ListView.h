@@ -41,6 +41,18 @@ struct TListItem {
 
 class TListView;
 
+// How the icon views arrange their items, and the item groups of a list;
+// read and kept, not acted on (the groups are never shown).
+class TIconOptions : public TPersistent {
+    KF_CLASS_INFO
+};
+
+class TListGroup : public TCollectionItem {
+    KF_CLASS_INFO
+public:
+    using TCollectionItem::TCollectionItem;
+};
+
 class TListItems : public TPersistent {
     KF_CLASS_INFO
 public:
@@ -98,6 +110,8 @@ public:
 
     // An item was selected or deselected.
     TLVSelectItemEvent OnSelectItem;
+    TIconOptions* IconOptionsObject() const { return const_cast<TIconOptions*>(&iconOptions_); }
+    TCollection* GroupsObject() const { return const_cast<TCollection*>(&groups_); }
 
 protected:
     void CreateParams(TCreateParams& params) override;
@@ -118,6 +132,8 @@ private:
 
     TCollection columns_{this, &CreateCollectionItem<TListColumn>};
     TListItems items_{*this};
+    TIconOptions iconOptions_;
+    TCollection groups_{this, &CreateCollectionItem<TListGroup>};
     TViewStyle viewStyle_ = TViewStyle::vsIcon;
     bool rowSelect_ = false, gridLines_ = false, checkboxes_ = false, showColumnHeaders_ = true, readOnly_ = false,
          hideSelection_ = true;

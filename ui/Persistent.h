@@ -2,6 +2,10 @@
 // The roots of the class tree: every object with published properties is a
 // TObject that knows its class description; TPersistent adds assignment.
 #include <string_view>
+#include <utility>
+#include <vector>
+
+#include "ui/TypeInfo.h"
 
 namespace kf {
 
@@ -32,6 +36,16 @@ class TPersistent : public TObject {
 public:
     // Copies Source's state; the base refuses ("Cannot assign a X to a Y").
     virtual void Assign(const TPersistent& source);
+
+    // The values of published properties kept without effect (KeptProps.h),
+    // by property name.
+    const TValue* KeptValue(std::wstring_view name) const;
+    virtual void Keep(std::wstring_view name, const TValue& value);
+    // Drops the kept references to Object.
+    void ForgetKept(const TObject* object);
+
+private:
+    std::vector<std::pair<std::wstring_view, TValue>> kept_;
 };
 
 }  // namespace kf

@@ -119,16 +119,49 @@ void TTreeNodes::ReadData(std::span<const uint8_t> data, bool wide) {
 
 struct TreeViewProps {
     using T = TTreeView;
+    using K = KeptControlProps;
     static constexpr TTypeInfo TypeTreeNodes = ClassTypeInfo(L"TTreeNodes", &TTreeNodes::StaticClassInfo);
-    static constexpr auto List = JoinProps(CommonWinControlProps, std::array<TPropInfo, 12>{
+    static constexpr TTypeInfo TypeTVEditingEvent = MethodType(L"TTVEditingEvent");
+    static constexpr TTypeInfo TypeTVChangingEvent = MethodType(L"TTVChangingEvent");
+    static constexpr TTypeInfo TypeTVCustomDrawEvent = MethodType(L"TTVCustomDrawEvent");
+    static constexpr TTypeInfo TypeTVCustomDrawItemEvent = MethodType(L"TTVCustomDrawItemEvent");
+    static constexpr TTypeInfo TypeTVAdvancedCustomDrawEvent = MethodType(L"TTVAdvancedCustomDrawEvent");
+    static constexpr TTypeInfo TypeTVAdvancedCustomDrawItemEvent = MethodType(L"TTVAdvancedCustomDrawItemEvent");
+    static constexpr TTypeInfo TypeTVCreateNodeClassEvent = MethodType(L"TTVCreateNodeClassEvent");
+    static constexpr std::wstring_view MultiSelectStyleNames[] = {L"msControlSelect", L"msShiftSelect",
+                                                                  L"msVisibleOnly", L"msSiblingOnly"};
+    static constexpr TTypeInfo TypeMultiSelectStyle = EnumType(L"TMultiSelectStyles", MultiSelectStyleNames);
+    static constexpr TTypeInfo TypeMultiSelectStyles = SetType(L"TMultiSelect", TypeMultiSelectStyle);
+    // Read and kept only: the plain tree view of this layer draws and
+    // selects one way.
+    static constexpr TPropInfo Kept[] = {
+        ControlProps::BiDiMode, ControlProps::ParentBiDiMode,
+        K::BorderStyle, K::Ctl3D, K::ParentCtl3D, K::StateImages, K::BorderWidth, K::HotTrack, K::MultiSelect,
+        K::BevelEdges, K::BevelInner, K::BevelOuter, K::BevelKind, K::BevelWidth,
+        K::OnMouseWheel, K::OnMouseWheelDown, K::OnMouseWheelUp, K::OnMouseEnter, K::OnMouseLeave,
+        KeptProp<L"RightClickSelect", TypeBoolean>(), KeptProp<L"AutoExpand", TypeBoolean>(),
+        KeptProp<L"ChangeDelay", TypeInteger>(), KeptProp<L"RowSelect", TypeBoolean>(),
+        KeptProp<L"ToolTips", TypeBoolean, 1>(), KeptProp<L"MultiSelectStyle", TypeMultiSelectStyles, 1>(),
+        KeptProp<L"OnEditing", TypeTVEditingEvent>(), KeptProp<L"OnChanging", TypeTVChangingEvent>(),
+        KeptProp<L"OnDeletion", TypeTVExpandedEvent>(), KeptProp<L"OnAddition", TypeTVExpandedEvent>(),
+        KeptProp<L"OnCustomDraw", TypeTVCustomDrawEvent>(), KeptProp<L"OnCustomDrawItem", TypeTVCustomDrawItemEvent>(),
+        KeptProp<L"OnAdvancedCustomDraw", TypeTVAdvancedCustomDrawEvent>(),
+        KeptProp<L"OnAdvancedCustomDrawItem", TypeTVAdvancedCustomDrawItemEvent>(),
+        KeptProp<L"OnCreateNodeClass", TypeTVCreateNodeClassEvent>(),
+    };
+    static constexpr auto List = JoinProps(JoinProps(CommonWinControlProps, std::to_array(Kept)), std::array<TPropInfo, 16>{
         ReadOnlyProp<&T::ItemsObject>(L"Items", TypeTreeNodes),
+        Prop<&T::Indent, &T::SetIndent>(L"Indent", TypeInteger, 19),
+        Prop<&T::OnExpanding>(L"OnExpanding", TypeTVExpandingEvent),
+        Prop<&T::OnExpanded>(L"OnExpanded", TypeTVExpandedEvent),
+        Prop<&T::OnCollapsing>(L"OnCollapsing", TypeTVExpandingEvent),
+        Prop<&T::OnCollapsed>(L"OnCollapsed", TypeTVExpandedEvent),
         Prop<&T::ShowLines, &T::SetShowLines>(L"ShowLines", TypeBoolean, 1),
         Prop<&T::ShowRoot, &T::SetShowRoot>(L"ShowRoot", TypeBoolean, 1),
         Prop<&T::ShowButtons, &T::SetShowButtons>(L"ShowButtons", TypeBoolean, 1),
         Prop<&T::ReadOnly, &T::SetReadOnly>(L"ReadOnly", TypeBoolean, 0),
         Prop<&T::HideSelection, &T::SetHideSelection>(L"HideSelection", TypeBoolean, 1),
         Prop<&T::OnChange>(L"OnChange", TypeTVChangedEvent),
-        Prop<&T::OnStartDrag>(L"OnStartDrag", TypeTVChangedEvent),
         Prop<&T::OnGetImageIndex>(L"OnGetImageIndex", TypeTVChangedEvent),
         Prop<&T::OnGetSelectedIndex>(L"OnGetSelectedIndex", TypeTVChangedEvent),
         Prop<&T::OnMouseUp>(L"OnMouseUp", TypeMouseEvent),
@@ -163,6 +196,7 @@ void TTreeView::CreateParams(TCreateParams& params) {
 void TTreeView::CreateWnd() {
     TWinControl::CreateWnd();
     if (images_) TreeView_SetImageList(Handle(), images_->Handle(), TVSIL_NORMAL);
+    TreeView_SetIndent(Handle(), indent_);
     for (const auto& root : items_.Roots()) InsertItem(*root);
     if (selected_ && selected_->Item) TreeView_SelectItem(Handle(), selected_->Item);
 }
@@ -251,11 +285,12 @@ LRESULT TTreeView::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         auto* notice = reinterpret_cast<NMTREEVIEWW*>(lParam);
         if (notice->hdr.code == TVN_BEGINDRAGW) {
-            auto* node = reinterpret_cast<TTreeNode*>(notice->itemNew.lParam);
-            SetSelected(node);
-            OnStartDrag(this, node);
+            SetSelected(reinterpret_cast<TTreeNode*>(notice->itemNew.lParam));
+            TObject* dragObject = nullptr;
+            OnStartDrag(this, dragObject);
             return 0;
         }
+        if (notice->hdr.code == TVN_ITEMEXPANDINGW || notice->hdr.code == TVN_ITEMEXPANDEDW) return Expansion(*notice);
         if (notice->hdr.code != TVN_SELCHANGEDW) break;
         selected_ = reinterpret_cast<TTreeNode*>(notice->itemNew.lParam);
         OnChange(this, selected_);
@@ -270,6 +305,29 @@ LRESULT TTreeView::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     }
     return TWinControl::WndProc(message, wParam, lParam);
+}
+
+LRESULT TTreeView::Expansion(const NMTREEVIEWW& notice) {
+    auto* node = reinterpret_cast<TTreeNode*>(notice.itemNew.lParam);
+    constexpr UINT ActionMask = 3;  // the action beside the flags of a partial expansion
+    const bool opening = (notice.action & ActionMask) == TVE_EXPAND;
+    if (!node) return 0;
+    if (notice.hdr.code == TVN_ITEMEXPANDEDW) {
+        (opening ? OnExpanded : OnCollapsed)(this, node);
+        return 0;
+    }
+    bool allow = true;
+    (opening ? OnExpanding : OnCollapsing)(this, node, allow);
+    return allow ? FALSE : TRUE;
+}
+
+int TTreeView::Indent() const {
+    return HandleAllocated() ? static_cast<int>(TreeView_GetIndent(ExistingHandle())) : indent_;
+}
+
+void TTreeView::SetIndent(int indent) {
+    indent_ = indent;
+    if (HandleAllocated()) TreeView_SetIndent(Handle(), indent);
 }
 
 void TTreeView::InsertItem(TTreeNode& node) {

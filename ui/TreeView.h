@@ -60,7 +60,12 @@ private:
 };
 
 inline constexpr TTypeInfo TypeTVChangedEvent = MethodType(L"TTVChangedEvent");
+inline constexpr TTypeInfo TypeTVExpandingEvent = MethodType(L"TTVExpandingEvent");
+inline constexpr TTypeInfo TypeTVExpandedEvent = MethodType(L"TTVExpandedEvent");
 using TTVChangedEvent = TEvent<TypeTVChangedEvent, TObject*, TTreeNode*>;
+// Sender, the node, AllowExpansion (or AllowCollapse): false keeps it as it is.
+using TTVExpandingEvent = TEvent<TypeTVExpandingEvent, TObject*, TTreeNode*, bool&>;
+using TTVExpandedEvent = TEvent<TypeTVExpandedEvent, TObject*, TTreeNode*>;
 
 class TTreeView : public TWinControl {
     KF_CLASS_INFO
@@ -88,8 +93,11 @@ public:
     // Whether the client point lies on the node's icon.
     bool HitsNodeIcon(const TTreeNode& node, int x, int y);
     TTVChangedEvent OnChange;
-    // A drag of the node began; the node is selected.
-    TTVChangedEvent OnStartDrag;
+    // The tree's own drag of a node (DragMode manual) raises OnStartDrag,
+    // the node selected.
+    // Told before a node opens or closes (which they may refuse) and after.
+    TTVExpandingEvent OnExpanding, OnCollapsing;
+    TTVExpandedEvent OnExpanded, OnCollapsed;
     // Asked, when the window wants a node's image (selected image), to set
     // its ImageIndex (SelectedIndex); once per request.
     TTVChangedEvent OnGetImageIndex, OnGetSelectedIndex;
@@ -105,6 +113,9 @@ public:
     void SetReadOnly(bool readOnly);
     bool HideSelection() const { return hideSelection_; }
     void SetHideSelection(bool hide);
+    // The indentation of child nodes, in pixels.
+    int Indent() const;
+    void SetIndent(int indent);
     // Adds Node's item (and its children's) to the window, at its place
     // among its siblings.
     void InsertItem(TTreeNode& node);
@@ -132,12 +143,16 @@ private:
     friend struct TreeViewProps;
     friend class TTreeNodes;
     void MouseUp(TMouseButton button, LPARAM lParam);
+    // A node opening or closing (TVN_ITEMEXPANDING, TVN_ITEMEXPANDED); the
+    // answer to the first.
+    LRESULT Expansion(const NMTREEVIEWW& notice);
     void GetDisplayInfo(TVITEMW& item);
 
     TTreeNodes items_{*this};
     TTreeNode* selected_ = nullptr;
     TImageList* images_ = nullptr;
     bool showLines_ = true, showRoot_ = true, showButtons_ = true, readOnly_ = false, hideSelection_ = true;
+    int indent_ = 19;
 };
 
 }  // namespace kf

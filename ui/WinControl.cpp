@@ -11,8 +11,10 @@
 #include "engine/core/Text.h"
 #include "ui/Align.h"
 #include "ui/Application.h"
+#include "ui/DragSource.h"
 #include "ui/GdiObject.h"
 #include "ui/GraphicControl.h"
+#include "ui/MouseKeys.h"
 #include "ui/UiError.h"
 
 namespace kf {
@@ -48,7 +50,15 @@ HWND ChildOf(UINT message, LPARAM lParam) {
 }  // namespace
 
 const TClassInfo& TWinControl::StaticClassInfo() {
-    static const TClassInfo info{L"TWinControl", &TControl::StaticClassInfo()};
+    using W = TWinControl;
+    static constexpr TPropInfo props[] = {
+        Prop<&W::OnEnter>(L"OnEnter", TypeNotifyEvent),     Prop<&W::OnExit>(L"OnExit", TypeNotifyEvent),
+        Prop<&W::OnDblClick>(L"OnDblClick", TypeNotifyEvent), Prop<&W::OnKeyDown>(L"OnKeyDown", TypeKeyEvent),
+        Prop<&W::OnKeyUp>(L"OnKeyUp", TypeKeyEvent),        Prop<&W::OnKeyPress>(L"OnKeyPress", TypeKeyPressEvent),
+        Prop<&W::OnMouseDown>(L"OnMouseDown", TypeMouseEvent), Prop<&W::OnMouseUp>(L"OnMouseUp", TypeMouseEvent),
+        Prop<&W::OnMouseMove>(L"OnMouseMove", TypeMouseMoveEvent),
+    };
+    static const TClassInfo info{L"TWinControl", &TControl::StaticClassInfo(), nullptr, props};
     return info;
 }
 
@@ -158,7 +168,7 @@ LRESULT CALLBACK TWinControl::SubclassProc(HWND, UINT message, WPARAM wParam, LP
 LRESULT TWinControl::Dispatch(TWinControl* control, UINT message, WPARAM wParam, LPARAM lParam) {
     LRESULT result = 0;
     try {
-        result = control->WndProc(message, wParam, lParam);
+        if (!DragTakesMessage(*control, message, wParam, lParam)) result = control->WndProc(message, wParam, lParam);
     } catch (...) {
         Application().HandleException();
     }
@@ -177,6 +187,7 @@ LRESULT TWinControl::DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam) 
 LRESULT TWinControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     LRESULT result = 0;
     if (ReflectToChild(message, wParam, lParam, result)) return result;
+    if (InputEventTakes(message, wParam, lParam)) return 0;
     switch (message) {
     case WM_SETCURSOR:
         if (Application().Cursor() != crDefault && LOWORD(lParam) == HTCLIENT) {
@@ -209,6 +220,9 @@ LRESULT TWinControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CONTEXTMENU:
         if (ShowPopupMenu(lParam)) return 0;
         break;
+    case CM_DRAG:
+        if (TDragMessage* drag = ReceivedDragMessage(lParam)) DragMessage(*drag);
+        return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
     case WM_LBUTTONDBLCLK:
@@ -224,6 +238,47 @@ LRESULT TWinControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (message >= CN_BASE && message < CN_BASE + 0x400) return 0;  // reflected, unhandled
     }
     return DefaultHandler(message, wParam, lParam);
+}
+
+bool TWinControl::InputEventTakes(UINT message, WPARAM& wParam, LPARAM lParam) {
+    if (InState(csDestroying)) return false;  // the handlers may be gone
+    const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+    // A mouse handler takes nothing; a windowless child's share is its own.
+    auto mouse = [&](const TMouseEvent& event, TMouseButton button) {
+        if (systemClass_ || !GraphicChildAt(*this, {x, y})) event(this, button, MouseShift(wParam), x, y);
+        return false;
+    };
+    auto key = [&](const TKeyEvent& event) {
+        auto code = static_cast<uint16_t>(wParam);
+        event(this, code, KeyboardShiftState());
+        wParam = code;
+        return code == 0;
+    };
+    switch (message) {
+    case WM_SETFOCUS: OnEnter(this); return false;
+    case WM_KILLFOCUS: OnExit(this); return false;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: return key(OnKeyDown);
+    case WM_KEYUP:
+    case WM_SYSKEYUP: return key(OnKeyUp);
+    case WM_CHAR: {
+        auto character = static_cast<wchar_t>(wParam);
+        OnKeyPress(this, character);
+        wParam = character;
+        return character == 0;
+    }
+    case WM_LBUTTONDOWN: return mouse(OnMouseDown, TMouseButton::mbLeft);
+    case WM_RBUTTONDOWN: return mouse(OnMouseDown, TMouseButton::mbRight);
+    case WM_MBUTTONDOWN: return mouse(OnMouseDown, TMouseButton::mbMiddle);
+    case WM_LBUTTONUP: return mouse(OnMouseUp, TMouseButton::mbLeft);
+    case WM_RBUTTONUP: return mouse(OnMouseUp, TMouseButton::mbRight);
+    case WM_MBUTTONUP: return mouse(OnMouseUp, TMouseButton::mbMiddle);
+    case WM_MOUSEMOVE: OnMouseMove(this, MouseShift(wParam), x, y); return false;
+    case WM_LBUTTONDBLCLK:
+        if (systemClass_ || !GraphicChildAt(*this, {x, y})) OnDblClick(this);
+        return false;
+    }
+    return false;
 }
 
 bool TWinControl::ReflectToChild(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {

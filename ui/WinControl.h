@@ -87,6 +87,15 @@ public:
     // the screen point of a WM_CONTEXTMENU; false when there is none.
     bool ShowPopupMenu(LPARAM screenPoint);
 
+    // The window's input: focus, keys (a handler that sets the key or
+    // character to 0 keeps it from the control) and the mouse over the
+    // window itself (a windowless child's share goes to the child).
+    TNotifyEvent OnEnter, OnExit, OnDblClick;
+    TKeyEvent OnKeyDown, OnKeyUp;
+    TKeyPressEvent OnKeyPress;
+    TMouseEvent OnMouseDown, OnMouseUp;
+    TMouseMoveEvent OnMouseMove;
+
 protected:
     virtual void CreateParams(TCreateParams& params);
     virtual void CreateWnd();
@@ -116,6 +125,8 @@ private:
     void Attach(HWND window);
     void Detach();
     bool ReflectToChild(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    // Raises the input event of a message; true when a handler took it.
+    bool InputEventTakes(UINT message, WPARAM& wParam, LPARAM lParam);
     void UpdateBoundsFromWindow();
     LRESULT CtlColor(HDC dc);
     void EraseBackground(HDC dc);

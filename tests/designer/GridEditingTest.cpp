@@ -190,7 +190,12 @@ TEST_F(GridEditing, TheEventsModeBindsAHandlerOfThePage) {
     Click(next);
     inspector->SetRoot(&page);  // whose handlers events name
     inspector->SetMode(TCompInspMode::imEvents);
-    EXPECT_EQ(RowNames(), std::vector<std::wstring>{L"OnClick"});
+    // Its own OnClick and the events every windowed control publishes.
+    const std::vector<std::wstring> events{
+        L"OnClick",   L"OnContextPopup", L"OnDblClick", L"OnDragDrop",      L"OnDragOver",  L"OnEndDock",
+        L"OnEndDrag", L"OnEnter",        L"OnExit",     L"OnKeyDown",       L"OnKeyPress",  L"OnKeyUp",
+        L"OnMouseActivate", L"OnMouseDown", L"OnMouseMove", L"OnMouseUp",   L"OnStartDock", L"OnStartDrag"};
+    EXPECT_EQ(RowNames(), events);
     EXPECT_EQ(inspector->GetButtonType(0), TButtonType::btDropDown);
     Enter(L"OnClick", L"ButtonClick");
     inspector->SetMode(TCompInspMode::imProperties);

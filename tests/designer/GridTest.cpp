@@ -65,7 +65,9 @@ TEST_F(GridPage, SeveralControlsShowWhatTheyShareAndTakeAValueTogether) {
     }
     ASSERT_EQ(inspector->InstanceCount(), 2);
     // Name never; Caption, Text and Visible belong to one of them only.
-    const std::vector<std::wstring> shared{L"Cursor", L"Font", L"Height", L"Hint", L"Left", L"Tag", L"Top", L"Width"};
+    const std::vector<std::wstring> shared{L"Action",   L"Constraints", L"Cursor", L"DragCursor", L"DragKind",
+                                           L"DragMode", L"Font",        L"Height", L"HelpContext", L"Hint",
+                                           L"Left",     L"Tag",         L"Top",    L"Width"};
     EXPECT_EQ(RowNames(), shared);
 
     inspector->Expand(Row(L"Font"));
@@ -159,3 +161,4 @@ TEST(PropertyGrid, ASplitterIsStoredUnclampedAndAnEmptyGridShowsNoEditor) {
     EXPECT_EQ(grid->ItemCount(), 0);
     EXPECT_FALSE(grid->Editor().Visible());
 }
+
