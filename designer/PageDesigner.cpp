@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "designer/ComponentContainer.h"
+
 namespace kf {
 
 namespace {
@@ -61,24 +63,33 @@ void TRFDesigner::DoSelectionChange() {
     ShowSelection();
 }
 
-// The inspector shows the selected controls, or its default instance when
-// nothing is selected.
+// The inspector shows the selected components (the one a container stands
+// for in its place), or its default instance when nothing is selected.
 void TRFDesigner::ShowSelection() {
     TRFInspector& inspector = *inspector_;
     if (ControlCount() <= 1) {
-        TComponent* shown = ControlCount() == 1 ? SelectedControl() : inspector.DefaultInstance();
-        inspector.SetInstance(shown);
+        inspector.SetInstance(ControlCount() == 1 ? SelectedComponent() : inspector.DefaultInstance());
         return;
     }
     for (int i = 0; i < ControlCount(); ++i)
-        if (inspector.IndexOfInstance(Controls(i)) < 0) inspector.AddInstance(Controls(i));
+        if (TComponent* shown = ShownFor(Controls(i)); inspector.IndexOfInstance(shown) < 0) inspector.AddInstance(shown);
     if (inspector.InstanceCount() > 1 && inspector.DefaultInstance())
         inspector.RemoveInstance(inspector.DefaultInstance());
     for (int i = 0; i < inspector.InstanceCount();) {
-        auto* control = dynamic_cast<TControl*>(inspector.Instances(i));
+        TControl* control = ControlFor(dynamic_cast<TComponent*>(inspector.Instances(i)));
         if (!control || IndexOfSelected(control) < 0) inspector.RemoveInstance(inspector.Instances(i));
         else ++i;
     }
+}
+
+TComponent* TRFDesigner::ShownFor(TControl* control) const {
+    auto* container = dynamic_cast<TComponentContainer*>(control);
+    return container ? container->Component() : control;
+}
+
+TControl* TRFDesigner::ControlFor(TComponent* component) const {
+    if (auto* control = dynamic_cast<TControl*>(component)) return control;
+    return FindContainer(component);
 }
 
 const TClassInfo& TRFInspector::StaticClassInfo() {
@@ -140,12 +151,12 @@ void TRFInspector::Update() {
     };
     {
         Quiet quiet(*designer_);
-        if (InstanceCount() == 0) {
-            designer_->Select(nullptr);
-        } else if (auto* control = dynamic_cast<TControl*>(Instance());
-                   InstanceCount() == 1 && control && control != designer_->SelectedControl()) {
+        auto* shown = InstanceCount() == 1 ? dynamic_cast<TComponent*>(Instance()) : nullptr;
+        if (InstanceCount() == 0) designer_->Select(nullptr);
+        else if (auto* control = dynamic_cast<TControl*>(shown); control && control != designer_->SelectedControl())
             designer_->Select(control);
-        }
+        else if (!control && shown && shown != designer_->SelectedComponent())
+            designer_->SelectComponent(shown);  // through its container
     }
     if (TCustomForm* form = designer_->DesignedForm(); form && GetCapture() == form->ExistingHandle()) ReleaseCapture();
 }

@@ -27,6 +27,10 @@ protected:
 private:
     friend class TRFInspector;
     void ShowSelection();
+    // What the inspector shows for a selected control, and the control that
+    // stands for what it shows.
+    TComponent* ShownFor(TControl* control) const;
+    TControl* ControlFor(TComponent* component) const;
 
     TRFInspector* inspector_ = nullptr;
     bool pushing_ = false;

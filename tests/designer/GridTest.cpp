@@ -3,7 +3,9 @@
 #include "tests/ui/HeldKeys.h"
 #include "GridPage.h"
 #include "tests/engine/TestFiles.h"
+#include "designer/ComponentContainer.h"
 #include "ui/Screenshot.h"
+#include "ui/StdClasses.h"
 
 using namespace kf;
 using namespace kf::probe;
@@ -162,3 +164,48 @@ TEST(PropertyGrid, ASplitterIsStoredUnclampedAndAnEmptyGridShowsNoEditor) {
     EXPECT_FALSE(grid->Editor().Visible());
 }
 
+namespace {
+
+class ComponentsGridPage : public test::GridPageFixture {
+protected:
+    void SetUp() override {
+        RegisterStandardClasses();
+        Open(L"components.dfm");
+    }
+};
+
+}  // namespace
+
+// A component that is no control is inspected, and selected, through its
+// container on the designed form.
+TEST_F(ComponentsGridPage, AContainerStandsForItsComponentBothWays) {
+    TComponent* tick = page.FindComponent(L"Tick");
+    TComponentContainer* container = page.designer->FindContainer(tick);
+    ASSERT_TRUE(container);
+    Click(*container);
+    ASSERT_EQ(inspector->Instance(), tick);
+    EXPECT_GE(Row(L"Interval"), 0);
+    EXPECT_LT(Row(L"Width"), 0);
+    Enter(L"Name", L"Ticker");
+    EXPECT_EQ(tick->Name(), L"Ticker");
+    EXPECT_EQ(container->Name(), L"");
+
+    // Selected together with a control, the timer stays the container's share.
+    TWinControl& next = Control(L"NextButton");
+    {
+        test::HeldKeys shift{VK_SHIFT};
+        Click(next, MK_SHIFT);
+    }
+    ASSERT_EQ(page.designer->ControlCount(), 2);
+    EXPECT_GE(inspector->IndexOfInstance(tick), 0);
+    EXPECT_GE(inspector->IndexOfInstance(&next), 0);
+    EXPECT_LT(inspector->IndexOfInstance(container), 0);
+
+    // The inspector's instance selects its container.
+    inspector->SetInstance(page.FindComponent(L"Probe"));
+    test::Pump();
+    EXPECT_EQ(page.designer->SelectedControl(), page.designer->FindContainer(page.FindComponent(L"Probe")));
+    inspector->SetInstance(&next);
+    test::Pump();
+    EXPECT_EQ(page.designer->SelectedControl(), &next);
+}
