@@ -45,6 +45,8 @@ else
     CODE=$?
 fi
 set -e
+# wine-run exits with 255 for a code above 255 and names the whole code.
+[ "$CODE" != 255 ] || CODE=$(sed -n 's/^wine-run: .* ended with exit code \([0-9]*\)$/\1/p' "$OUT/wine.log" | tail -1)
 case $CODE in
     0) MEANING="a normal end" ;;
     11) MEANING="an error raised during start-up or the script run" ;;
@@ -52,7 +54,7 @@ case $CODE in
     14) MEANING="the payload archive is missing" ;;
     15) MEANING="the payload archive could not be extracted" ;;
     124) MEANING="it did not end in time" ;;
-    66) MEANING="1602, cut to 8 bits by Wine: the wizard was cancelled" ;;
+    1602) MEANING="the wizard was cancelled" ;;
     *) MEANING="set by the script" ;;
 esac
 echo "   exit code: $CODE ($MEANING)"
