@@ -107,7 +107,7 @@ function(kf_compiled_script target source output)
   add_custom_command(OUTPUT ${out}
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/mkscript.py ${in} -o ${out}
             --depfile ${out}.d ${ARG_OPTIONS}
-    DEPENDS ${in} ${CMAKE_SOURCE_DIR}/tools/mkscript.py
+    DEPENDS ${in} ${CMAKE_SOURCE_DIR}/tools/mkscript.py ${CMAKE_SOURCE_DIR}/tools/scriptcheck.py
     DEPFILE ${out}.d
     COMMENT "Compiled script fixtures/${output}")
   target_sources(${target} PRIVATE ${out})
@@ -147,6 +147,7 @@ function(kf_package target source output)
             --stub $<TARGET_FILE:zovstub> --library $<TARGET_FILE:zov>
     COMMAND ${CMAKE_COMMAND} -E touch ${out}.stamp
     DEPENDS ${inputs} zovstub zov ${CMAKE_SOURCE_DIR}/tools/mkpackage ${CMAKE_SOURCE_DIR}/tools/mkscript.py
+            ${CMAKE_SOURCE_DIR}/tools/scriptcheck.py ${CMAKE_SOURCE_DIR}/tools/mkform.py
     COMMENT "Setup package fixtures/${output}")
   target_sources(${target} PRIVATE ${out}.stamp)
 endfunction()

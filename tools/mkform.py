@@ -9,7 +9,7 @@ The default header is the 16-bit resource header; "32" writes a 32-bit
 resource file with one RCDATA entry, "none" the bare stream. The resource
 name defaults to the root object's class name in upper case.
 
-Other tools import form_file() and text_to_stream().
+Other tools import form_file(), text_to_stream() and string_properties().
 """
 import argparse
 import math
@@ -402,6 +402,21 @@ class Parser:
         self.lexer.next()
         self.depth -= 1
         return bytes(out) + b"\0"
+
+
+def string_properties(text, path, name):
+    """The values of the string properties called Name (letter case aside)
+    of every object of a form's text form, in file order."""
+    lexer = Lexer(text, path)
+    values = []
+    while lexer.token[0] != "end":
+        token = lexer.token
+        lexer.next()
+        if token[0] == "ident" and token[1].lower() == name.lower() and lexer.token == ("symbol", "="):
+            lexer.next()
+            if lexer.token[0] == "string":
+                values.append(lexer.token[1])
+    return values
 
 
 def text_to_stream(text, path="<text>"):

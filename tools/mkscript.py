@@ -4,10 +4,15 @@ tools/README.md) into the compiled script that the engine reads, byte for
 byte: UTF-8 with a byte-order mark, CR LF lines, 15 sections.
 
     mkscript.py SOURCE -o OUTPUT [--no-bom] [--depfile FILE] [--block NAME=ARCHIVE ...] [--signer CERTIFICATE]
+    mkscript.py SOURCE --line N
 
 Every command line is checked against the engine's vocabulary
 (interpreter/CommandReference.txt): its name, and its number of
-parameters. Other tools import compile_source(), file_sha256() and scramble().
+parameters; then its blocks, number parameters and variable references
+(scriptcheck.py). --line N prints where the script's line N (as the
+engine's trace counts them) stands in the source. Other tools import
+read_checked(), compiled_bytes(), compile_source(), file_sha256() and
+scramble().
 """
 import argparse
 import base64
@@ -19,6 +24,7 @@ import re
 import sys
 
 import commandref
+import scriptcheck
 
 LIST_END = "$"
 DOLLAR_PLACEHOLDER = "$DOLLAR$"
@@ -39,7 +45,10 @@ INTEGER_FIELDS = {"build-mode": 32, "code-page": 32, "progress-total": 64}
 UNINSTALL_FIELDS = ["publisher", "contact", "help-link", "update-info", "comments", "display-version"]
 PAIR_SECTIONS = {"values", "constants", "components"}
 ROW_SECTIONS = {"payload-files": 3, "payload-headers": 2}
-SECTIONS = {"product", "uninstall", "plugins", "script"} | PAIR_SECTIONS | set(ROW_SECTIONS)
+# Name lists: plug-in commands, and the variables the setup's command line
+# (NAME=VALUE) sets, which the check of variable references then knows.
+LIST_SECTIONS = {"plugins", "command-line"}
+SECTIONS = {"product", "uninstall", "script"} | LIST_SECTIONS | PAIR_SECTIONS | set(ROW_SECTIONS)
 
 
 class SourceError(Exception):
@@ -137,8 +146,10 @@ class Compiler:
         self.product = dict(PRODUCT_FIELDS)
         self.uninstall = {name: "" for name in UNINSTALL_FIELDS}
         self.plugins = []
+        self.command_line_names = []
         self.pairs = {name: [] for name in PAIR_SECTIONS}
         self.rows = {name: [] for name in ROW_SECTIONS}
+        self.row_places = {name: [] for name in ROW_SECTIONS}
         self.lines = []
         self.files = []
 
@@ -181,9 +192,9 @@ class Compiler:
         self.read_script(script_block, (real,), "0", 0, "")
 
     def read_data_line(self, section, where, text):
-        if section == "plugins":
+        if section in LIST_SECTIONS:
             check_list_line(where, text)
-            self.plugins.append(text)
+            (self.plugins if section == "plugins" else self.command_line_names).append(text)
         elif section in ROW_SECTIONS:
             cells = [cell.strip() for cell in text.split("|")]
             if len(cells) != ROW_SECTIONS[section]:
@@ -191,6 +202,7 @@ class Compiler:
             for cell in cells:
                 check_list_line(where, cell)
             self.rows[section].append(cells)
+            self.row_places[section].append(where)
         else:
             name, sep, value = text.partition("=")
             if not sep:
@@ -356,6 +368,8 @@ def check_vocabulary(compiler, reference):
         given, wanted = len(line.params or []), len(command.params)
         if given != wanted:
             errors.append(line.where.error(count_message(command, given)))
+        else:
+            errors += scriptcheck.number_errors(line, command)
     return errors
 
 
@@ -392,19 +406,51 @@ def flatten(sections):
             yield item
 
 
-def compile_source(path, bom=True, block_digests=None, signer_pin=None):
-    """Returns (bytes of the compiled script, list of the files read).
-    Block_digests maps web media block names to their SHA-256 digests;
-    signer_pin is the pinned signer's certificate thumbprint."""
+def read_checked(path, warnings=None):
+    """The source read and checked: the Compiler, or SourceError with every
+    error. Warnings (a list) gets those of the variables that nothing sets;
+    the pages' fields are read from the folder "forms" beside the source."""
     compiler = Compiler()
     compiler.read_main(path)
-    errors = check_vocabulary(compiler, commandref.load())
+    reference = commandref.load()
+    errors = check_vocabulary(compiler, reference)
+    plugins = {name.upper() for name in compiler.plugins}
+    lines = scriptcheck.checked(compiler.lines, plugins)
+    errors = errors or scriptcheck.block_errors(lines)
     if errors:
         raise SourceError("\n".join(str(e) for e in errors))
+    if warnings is not None:
+        known = scriptcheck.predefined_names() | set(compiler.command_line_names)
+        known |= scriptcheck.page_fields(os.path.join(os.path.dirname(path), "forms"))
+        warnings += scriptcheck.unset_variable_warnings(lines, reference, known)
+    return compiler
+
+
+def compiled_bytes(compiler, bom=True, block_digests=None, signer_pin=None):
+    """The compiled script. Block_digests maps web media block names to
+    their SHA-256 digests; signer_pin is the pinned signer's certificate
+    thumbprint."""
     compiler.record_block_digests(block_digests or {})
     compiler.record_signer(signer_pin)
     text = "".join(line + "\r\n" for line in flatten(compiler.sections()))
-    return (b"\xef\xbb\xbf" if bom else b"") + text.encode("utf-8"), compiler.files
+    return (b"\xef\xbb\xbf" if bom else b"") + text.encode("utf-8")
+
+
+def compile_source(path, bom=True, block_digests=None, signer_pin=None, warnings=None):
+    """Returns (bytes of the compiled script, list of the files read)."""
+    compiler = read_checked(path, warnings)
+    return compiled_bytes(compiler, bom, block_digests, signer_pin), compiler.files
+
+
+def source_line(path, number):
+    """"file:line: Command" of the 1-based script line Number, as the
+    engine's trace and errors count them (after includes)."""
+    compiler = Compiler()
+    compiler.read_main(path)
+    if not 1 <= number <= len(compiler.lines):
+        raise SourceError("%s: the script has %d lines, not %d" % (path, len(compiler.lines), number))
+    line = compiler.lines[number - 1]
+    return "%s:%d: %s" % (line.where.path, line.where.number + 1, line.command)
 
 
 def write_atomic(path, data):
@@ -441,7 +487,9 @@ def signer_pin(certificate):
 def main(argv):
     parser = argparse.ArgumentParser(description="Write a compiled setup script from its readable source.")
     parser.add_argument("source")
-    parser.add_argument("-o", "--output", required=True)
+    parser.add_argument("-o", "--output")
+    parser.add_argument("--line", type=int, metavar="N",
+                        help="print the source file and line of the script's line N (as the engine counts them)")
     parser.add_argument("--no-bom", action="store_true", help="leave out the UTF-8 byte-order mark")
     parser.add_argument("--depfile", help="write a make-style list of the files read (for CMake)")
     parser.add_argument("--block", action="append", default=[], metavar="NAME=ARCHIVE",
@@ -449,14 +497,23 @@ def main(argv):
     parser.add_argument("--signer", metavar="CERTIFICATE",
                         help="pin the signer of web media and outside plug-ins by its certificate (PEM or DER)")
     args = parser.parse_args(argv)
+    if (args.output is None) == (args.line is None):
+        parser.error("give either -o OUTPUT or --line N")
+    warnings = []
     try:
+        if args.line is not None:
+            print(source_line(args.source, args.line))
+            return 0
         digests = block_digests(args.block)
         pin = signer_pin(args.signer)
-        data, files = compile_source(args.source, bom=not args.no_bom, block_digests=digests, signer_pin=pin)
+        data, files = compile_source(args.source, bom=not args.no_bom, block_digests=digests, signer_pin=pin,
+                                     warnings=warnings)
     except (SourceError, commandref.ReferenceError) as e:
         for line in str(e).split("\n"):
             print("mkscript: %s" % line, file=sys.stderr)
         return 1
+    for warning in warnings:
+        print("mkscript: %s" % warning, file=sys.stderr)
     os.makedirs(os.path.dirname(os.path.abspath(args.output)), exist_ok=True)
     write_atomic(args.output, data)
     if args.depfile:

@@ -10,6 +10,17 @@ sys.path.insert(0, TOOLS)
 import commandref  # noqa: E402
 import mkcommands  # noqa: E402
 import mkscript  # noqa: E402
+import scriptcheck  # noqa: E402
+
+
+def example_script(command, commands):
+    """The example line, in the block it opens or closes."""
+    if command.name in scriptcheck.BLOCKS:
+        return [command.example, commands[scriptcheck.BLOCKS[command.name]].example]
+    if command.name in scriptcheck.CLOSERS:
+        opener = next(name for name, closer in scriptcheck.BLOCKS.items() if closer == command.name)
+        return [commands[opener].example, command.example]
+    return [command.example]
 
 
 class CommandReferenceTest(unittest.TestCase):
@@ -20,7 +31,7 @@ class CommandReferenceTest(unittest.TestCase):
                 with self.subTest(command=command.name):
                     source = os.path.join(folder, "example.kfs")
                     with open(source, "w", encoding="utf-8") as f:
-                        f.write("[script]\n" + command.example + "\n")
+                        f.write("[script]\n" + "\n".join(example_script(command, commands)) + "\n")
                     mkscript.compile_source(source)
 
     def test_the_reference_document_is_up_to_date(self):

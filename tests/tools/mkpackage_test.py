@@ -1,6 +1,8 @@
 """The package assembler: what each part of a package source becomes. The
 packages themselves run under Wine in tests/engine (SetupRunTest)."""
+import contextlib
 import importlib.machinery
+import io
 import importlib.util
 import os
 import subprocess
@@ -110,6 +112,36 @@ class MkpackageTest(unittest.TestCase):
         os.remove(self.library)
         with self.assertRaisesRegex(mkpackage.PackageError, "not built"):
             self.assemble()
+
+    def test_what_the_setup_would_refuse_is_named_by_file_and_line(self):
+        self.write("src/setup.kfs", "[payload-headers]\n0000000A | App\\a.txt\n0000000A | App\\gone.txt\n[script]\n"
+                   "Display Dialog: welcome | ACTION | TRUE | | | FALSE\nDisplay Dialog: finish | ACTION | TRUE | | | FALSE\n"
+                   "Display Dialog: $PAGE$ | ACTION | TRUE | | | FALSE\n")
+        self.write("src/data/app/A.TXT", "a")
+        self.write("src/forms/welcome.txt", FORM)
+        src = os.path.join(self.root, "src")
+        stderr = io.StringIO()
+        with contextlib.redirect_stderr(stderr):
+            self.assertEqual(mkpackage.main([src, os.path.join(self.root, "out"), "--stub", self.stub,
+                                             "--library", self.library]), 1)
+        self.assertEqual(stderr.getvalue().splitlines(), [
+            "mkpackage: %s:3: App\\gone.txt is in neither data/ nor blocks/ of the package source" % self.source("setup.kfs"),
+            "mkpackage: %s: the page welcome has no rules file welcome.dfm.zovf in forms/" % self.source("forms/welcome.txt"),
+            "mkpackage: %s:6: the page finish has no form forms/finish.txt" % self.source("setup.kfs"),
+        ])
+        self.assertFalse(os.path.exists(os.path.join(self.root, "out")))
+
+        # A package broken on purpose, for a test of the setup's own errors.
+        self.write("src/package.ini", "[package]\ncheck = false\n")
+        stderr = io.StringIO()
+        with contextlib.redirect_stderr(stderr):
+            self.assemble()
+        self.assertTrue(os.path.exists(os.path.join(self.root, "out", "setup.exe")))
+        self.assertEqual(stderr.getvalue().splitlines(), [
+            "mkpackage: %s:7: warning: $PAGE$ names a variable that nothing sets" % self.source("setup.kfs")])
+
+    def source(self, name):
+        return os.path.join(self.root, "src", name)
 
     def test_a_source_folder_that_is_not_there_fails_with_exit_code_1(self):
         missing = os.path.join(self.root, "no-such-source")

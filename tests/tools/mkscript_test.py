@@ -135,6 +135,65 @@ class MkscriptTest(unittest.TestCase):
         ])
         self.assertFalse(os.path.exists(output))
 
+    def test_blocks_and_numbers_the_setup_would_refuse(self):
+        cases = [
+            ("If: A | 0 | 1 | FALSE\nSet Variable: A | 2\n", 'main.kfs:2: "If" has no "End"'),
+            ("Set Variable: A | 1\nEnd\n", 'main.kfs:3: "End" closes no block'),
+            ("While: A | 0 | 1 | FALSE\nIf: A | 0 | 1 | FALSE\nWend\nEnd\n",
+             'main.kfs:4: "Wend" cannot close the "If" of %s:3, which needs "End"'),
+            ("Wizard Loop\nDisplay Dialog: a | ACTION | TRUE | | | FALSE\n", 'main.kfs:2: "Wizard Loop" has no "End"'),
+            ("If: A | x | 1 | FALSE\nEnd\n", 'main.kfs:2: parameter 2 of "If" ("operator") is a number, not \'x\''),
+            ("Sleep: soon\n", 'main.kfs:2: parameter 1 of "Sleep" ("milliseconds") is a number, not \'soon\''),
+            ("Sleep:\n", 'main.kfs:2: parameter 1 of "Sleep" ("milliseconds") is a number, not \'\''),
+        ]
+        for script, message in cases:
+            with self.subTest(script=script):
+                with self.assertRaises(mkscript.SourceError) as caught:
+                    mkscript.compile_source(self.write("main.kfs", "[script]\n" + script))
+                main = os.path.join(self.folder.name, "main.kfs")
+                self.assertEqual(str(caught.exception), os.path.join(self.folder.name, message.replace("%s", main)))
+        fine = ("If: A | | 1 | FALSE\nWhile: B | 0 | $OP$ | FALSE\nWend\nElse\nSleep: +20\nEnd\n"
+                "Set Variable: A | 1\n  @commented\nEnd\n  @commented\n")
+        mkscript.compile_source(self.write("main.kfs", "[script]\n" + fine))
+
+    def test_variables_that_nothing_sets_are_warned_at_their_line(self):
+        os.makedirs(os.path.join(self.folder.name, "forms"))
+        self.write("forms/folder.txt", "object F: TPoolTemplate\n  object E: TEdit\n    Hint = 'PAGEDIR'\n  end\nend\n")
+        self.write("inner.kfs", "Return from Include Script: done\n")
+        source = ("[command-line]\nFROMCMD\n[script]\n"
+                  "Install Files: | | $TARGETDIRR$\\docs | FALSE | FALSE | FALSE | TRUE | | FALSE | FALSE | FALSE | FALSE\n"
+                  "Set Variable: MINE$VRYN$VRYN$TRUE | $TEMPDIR$\n"
+                  "Get Folder Location: PROGS | 14 | FALSE\n"
+                  "include inner.kfs into INNER\n"
+                  "Write to Text File: $MINE$$PROGS$$PAGEDIR$$FROMCMD$$INNER$.txt | $NOPE$ and $NOPE$, 5$ | FALSE\n"
+                  "If: UNSET | 0 | $A b$ | FALSE\nEnd\n"
+                  "If: $LIMIT$ > 1 | 5 | | FALSE\nEnd\n")
+        warnings = []
+        mkscript.compile_source(self.write("main.kfs", source), warnings=warnings)
+        main = os.path.join(self.folder.name, "main.kfs")
+        self.assertEqual(warnings, [
+            "%s:4: warning: $TARGETDIRR$ names a variable that nothing sets (did you mean $TARGETDIR$?)" % main,
+            "%s:8: warning: $NOPE$ names a variable that nothing sets" % main,
+            "%s:9: warning: UNSET names a variable that nothing sets" % main,
+            "%s:11: warning: $LIMIT$ names a variable that nothing sets" % main,
+        ])
+        stderr = io.StringIO()
+        with contextlib.redirect_stderr(stderr):
+            self.assertEqual(mkscript.main([main, "-o", os.path.join(self.folder.name, "out.kfc")]), 0)
+        self.assertEqual(stderr.getvalue().splitlines(), ["mkscript: " + warning for warning in warnings])
+
+    def test_a_script_line_number_maps_to_its_source_line(self):
+        self.write("inner.kfs", "; inner\nLabel: inner\n")
+        main = self.write("main.kfs", "[script]\n; first\nLabel: one\ninclude inner.kfs\n\nLabel: three\n")
+        for number, where in [(1, "main.kfs:3: Label"), (2, "inner.kfs:2: Label"), (3, "main.kfs:6: Label")]:
+            with self.subTest(number=number):
+                stdout = io.StringIO()
+                with contextlib.redirect_stdout(stdout):
+                    self.assertEqual(mkscript.main([main, "--line", str(number)]), 0)
+                self.assertEqual(stdout.getvalue(), os.path.join(self.folder.name, where) + "\n")
+        with contextlib.redirect_stderr(io.StringIO()):
+            self.assertEqual(mkscript.main([main, "--line", "4"]), 1)
+
     def test_plugin_commands_and_unchecked_lines_pass(self):
         source = ("[plugins]\nMy Plugin Command\n[script]\nmy plugin command: a | b | c\n"
                   "Display Dialog: page\n  @unchecked\nBreak\n")

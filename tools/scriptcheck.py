@@ -1,0 +1,161 @@
+"""Checks of a script source beyond its commands' names and parameter
+counts, for mistakes the setup would only show when it runs: blocks that do
+not close, number parameters that are no numbers (errors), and variable
+references that nothing sets (warnings). mkscript.py runs them on every
+compile; each finding names the source file and line.
+"""
+import difflib
+import os
+import re
+
+ENGINE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "interpreter")
+# The engine's tables of the variables every run has: those the script
+# validation knows and those the run publishes before the first line.
+PREDEFINED_TABLES = ["ScriptValidation.cpp", "PredefinedVariables.cpp"]
+
+# Openers and the closer each needs; "End" also closes a "Wizard Loop".
+BLOCKS = {"If": "End", "Wizard Loop": "End", "While": "Wend", "Repeat": "Until", "For Each": "Next"}
+CLOSERS = set(BLOCKS.values())
+
+EXPANDED_KINDS = {"text", "path", "path-once", "translated"}
+CONDITIONS = {"If", "Else If", "While", "Until"}
+EXPRESSION_OPERATOR = "5"
+# Parameters of the kind "name" that only read their variable; every other
+# one is written by its command ("Convert Path" and the like read and write).
+READ_ONLY_NAMES = {(command, 1) for command in CONDITIONS} | {("Display Dialog", 4)}
+# "Set Variable: NAME$VRYN$VRYN$TRUE | ..." keeps NAME for the next run.
+KEEP_MARK = "$VRYN$VRYN$"
+# A parameter that is exactly "$" is stored as this and reads back as "$".
+DOLLAR_NAMES = {"DOLLAR", "WILD_DOLLAR"}
+VARIABLE_NAME = re.compile(r"[A-Za-z_][A-Za-z0-9_]*")
+INTEGER = re.compile(r"\s*[+-]?[0-9]+\s*")
+
+
+def checked(lines, plugins):
+    """The lines the checks read: not commented out, checked, no plug-in's."""
+    return [line for line in lines if line.flag != "C" and line.checked and line.command.upper() not in plugins]
+
+
+def block_errors(lines):
+    """The first block that closes in the wrong place or not at all."""
+    open_blocks = []
+    for line in lines:
+        if line.command in BLOCKS:
+            open_blocks.append(line)
+        elif line.command in CLOSERS:
+            if not open_blocks:
+                return [line.where.error('"%s" closes no block' % line.command)]
+            opener = open_blocks.pop()
+            if BLOCKS[opener.command] != line.command:
+                return [line.where.error('"%s" cannot close the "%s" of %s:%d, which needs "%s"'
+                                         % (line.command, opener.command, opener.where.path,
+                                            opener.where.number + 1, BLOCKS[opener.command]))]
+    return [opener.where.error('"%s" has no "%s"' % (opener.command, BLOCKS[opener.command]))
+            for opener in open_blocks[:1]]
+
+
+def number_errors(line, command):
+    """A number parameter is read as a decimal integer, not expanded: any
+    other text, or an empty one without a default, ends the run with a
+    runtime error. A reference is let through: some commands expand it."""
+    errors = []
+    for param, value in zip(command.params, line.params or []):
+        if param.kind != "number" or "$" in value or INTEGER.fullmatch(value) or (not value and param.default):
+            continue
+        errors.append(line.where.error('parameter %d of "%s" ("%s") is a number, not %r'
+                                       % (param.number, command.name, param.name, value)))
+    return errors
+
+
+def predefined_names(folder=ENGINE):
+    names = set()
+    for table in PREDEFINED_TABLES:
+        with open(os.path.join(folder, table), encoding="utf-8") as f:
+            names.update(re.findall(r'\{L"([A-Z0-9_]+)"', f.read()))
+    return names
+
+
+def page_fields(forms):
+    """The variables the pages' controls are bound to (their Hint)."""
+    import mkform  # mkform imports mkscript
+    names = set()
+    for name in sorted(os.listdir(forms)) if os.path.isdir(forms) else []:
+        if not name.lower().endswith(".txt"):
+            continue
+        path = os.path.join(forms, name)
+        try:
+            with open(path, encoding="utf-8-sig") as f:
+                names.update(mkform.string_properties(f.read(), path, "Hint"))
+        except (OSError, UnicodeDecodeError, mkform.FormError):
+            continue  # the package assembler reports a broken page
+    return names
+
+
+def variable_name(text):
+    """The variable a "name" parameter names, with or without "$" marks."""
+    text = text.split(KEEP_MARK)[0].split("|")[0].strip()
+    return text[1:-1] if len(text) > 1 and text.startswith("$") and text.endswith("$") else text
+
+
+def names_set(lines, reference):
+    """The variables the lines write, and those that includes return into."""
+    names = set()
+    for line in lines:
+        returned = line.include_ref.split("*")[0]
+        if VARIABLE_NAME.fullmatch(returned):
+            names.add(returned.upper())
+        command = reference.get(line.command)
+        for param, value in zip(command.params if command else [], line.params or []):
+            if param.kind == "name" and (line.command, param.number) not in READ_ONLY_NAMES:
+                names.add(variable_name(value).upper())
+    return names
+
+
+def references(text):
+    """The names of the "$NAME$" references in a text, read as the engine
+    reads them: a name it does not know leaves its closing "$" to open the
+    next reference, so every well-formed name between two "$" counts."""
+    found = []
+    start = text.find("$")
+    while start != -1:
+        close = text.find("$", start + 1)
+        if close == -1:
+            break
+        name = text[start + 1:close]
+        if VARIABLE_NAME.fullmatch(name):
+            found.append(name)
+            start = text.find("$", close + 1)
+        else:
+            start = close
+    return found
+
+
+def names_read(line, command):
+    """(name, as written) of every variable the line reads."""
+    params = line.params or []
+    expression = line.command in CONDITIONS and len(params) > 1 and params[1].strip() == EXPRESSION_OPERATOR
+    for param, value in zip(command.params, params):
+        if param.kind in EXPANDED_KINDS or (expression and param.number == 1):
+            for name in references(value):
+                yield name, "$%s$" % name
+        elif (line.command, param.number) in READ_ONLY_NAMES and value.strip():
+            yield variable_name(value), value.strip()
+
+
+def unset_variable_warnings(lines, reference, known):
+    """Warnings for the variables that lines read and nothing sets: not
+    predefined, not set by any line, page field or the command line."""
+    known = {name.upper() for name in known} | names_set(lines, reference) | DOLLAR_NAMES
+    warnings = []
+    for line in lines:
+        command = reference.get(line.command)
+        unset = {}
+        for name, written in names_read(line, command) if command else []:
+            if name.upper() not in known:
+                unset.setdefault(name.upper(), (name, written))
+        for name, written in unset.values():
+            near = difflib.get_close_matches(name.upper(), known, 1)
+            hint = " (did you mean %s?)" % written.replace(name, near[0]) if near else ""
+            warnings.append("%s:%d: warning: %s names a variable that nothing sets%s"
+                            % (line.where.path, line.where.number + 1, written, hint))
+    return warnings
