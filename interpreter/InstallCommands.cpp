@@ -10,6 +10,7 @@
 // (NativeQueuedActions); with it off they are recorded for Windows
 // Installer as deferred command pairs.
 #include "dialogs/ServiceForm.h"
+#include "engine/core/EngineError.h"
 #include "engine/core/NativeSettings.h"
 #include "engine/core/PathText.h"
 #include "engine/core/ScriptParameters.h"
@@ -75,23 +76,25 @@ struct TInstallCommand {
     TLeadingItems (*Leading)(const TScriptRun&);
     // The parameters recorded for Windows Installer, numbered from 1 in this order.
     std::initializer_list<int> Recordable;
+    // The folders the native engine works in.
+    std::initializer_list<int> Folders = {};
 };
 
 const TInstallCommand kInstallCommands[] = {
-    {L"Install Files", PayloadHeader, {3}},
-    {L"Create Folder", nullptr, {1}},
-    {L"Copy/Move Local Files", nullptr, {1, 2, 3, 4}},
-    {L"Delete Files", nullptr, {1, 2}},
+    {L"Install Files", PayloadHeader, {3}, {3}},
+    {L"Create Folder", nullptr, {1}, {1}},
+    {L"Copy/Move Local Files", nullptr, {1, 2, 3, 4}, {1, 3}},
+    {L"Delete Files", nullptr, {1, 2}, {1}},
     {L"Write Registry", nullptr, {3, 4, 5}},
-    {L"Edit INI File", nullptr, {1, 2, 4, 5, 6}},
+    {L"Edit INI File", nullptr, {1, 2, 4, 5, 6}, {1}},
     {L"Set Environment", nullptr, {1, 2}},
     {L"Create ODBC DSN", nullptr, {1, 2, 4}},
-    {L"Install ODBC Driver", PayloadHeader, {1, 4, 6}},
-    {L"Create Shortcut", ShortcutItems, {1, 2, 3, 4, 5, 6, 7}},
+    {L"Install ODBC Driver", PayloadHeader, {1, 4, 6}, {4}},
+    {L"Create Shortcut", ShortcutItems, {1, 2, 3, 4, 5, 6, 7}, {3}},
     {L"Create File Type", FileTypeItems, {1, 2, 3, 4, 5, 6, 7}},
-    {L"Install Assembly", PayloadHeader, {3}},
+    {L"Install Assembly", PayloadHeader, {3}, {3}},
     // The account's password is never recorded.
-    {L"Install Service", ServiceInstallItems, {1, 2, 3, 4, 6, 13, 15}},
+    {L"Install Service", ServiceInstallItems, {1, 2, 3, 4, 6, 13, 15}, {2}},
     {L"Control Service", ServiceName, {1, 2}},
     {L"Configure Service", ServiceName, {1, 8}},
     {L"Configure Service Failure", ServiceFailureItems, {1, 2, 3}},
@@ -128,11 +131,26 @@ bool NeedsBlockFiles(const std::wstring& command) {
            command == L"Install Service";
 }
 
+// A folder that is not a full path would be wherever the setup happens to
+// stand, and the uninstall, started elsewhere, would not find what went
+// there: it is always a mistake, most often a misspelt or unset variable,
+// which stays in the text as it stands. The line is a runtime error before
+// anything of it runs.
+void RefuseRelativeFolders(const TScriptRun& run, const TInstallCommand& command) {
+    for (int n : command.Folders) {
+        const std::wstring folder = ParamPath(run, n);
+        if (!folder.empty() && !IsFullPath(folder))
+            throw EEngineError(L"\"" + run.CurrentCommand + L"\": the folder \"" + folder +
+                               L"\" is not a full path (a misspelt or unset variable?)");
+    }
+}
+
 void RunInstallCommand(TScriptRun& run) {
     const TInstallCommand& command = Described(run);
     if (NeedsBlockFiles(run.CurrentCommand) && !AcquireLineWebMedia(run)) return;
     run.ActionLineStates.at(static_cast<size_t>(run.ProgramCounter - 1)) = L"TRUE";
     if (!IsNativeEngine()) return RecordForWindowsInstaller(run, command);
+    RefuseRelativeFolders(run, command);
     NativeQueue().PreArguments = command.Leading ? command.Leading(run) : TLeadingItems();
     // A failed or cancelled native run ends the script as "Terminate Install" does.
     if (!RunNativeCommand(run)) run.LeaveLoop = true;

@@ -43,6 +43,11 @@ std::wstring ExtractFileDrive(std::wstring_view path) {
     return std::wstring(path.substr(0, share));
 }
 
+bool IsFullPath(std::wstring_view path) {
+    if (path.starts_with(L"\\\\")) return true;
+    return path.size() >= 3 && path[1] == L':' && (path[2] == L'\\' || path[2] == L'/');
+}
+
 std::wstring ExtractFileBaseName(std::wstring_view path) {
     size_t start = FileNameStart(path);
     return std::wstring(path.substr(start, ExtensionDot(path) - start));

@@ -18,6 +18,9 @@ std::wstring ExtractFilePath(std::wstring_view path);
 std::wstring ExtractFileName(std::wstring_view path);
 // "C:" for a drive path, "\\server\share" for a network path, else empty.
 std::wstring ExtractFileDrive(std::wstring_view path);
+// A path that does not depend on the current folder or drive: "C:\..." or
+// a network path. "docs", "\docs" and "C:docs" are not.
+bool IsFullPath(std::wstring_view path);
 
 // The file-name part without the text from its last "." on.
 std::wstring ExtractFileBaseName(std::wstring_view path);

@@ -180,6 +180,44 @@ TEST_F(InstallCommandsTest, AnAbortedImmediateCommandEndsTheScript) {
     }
 }
 
+// A folder that is no full path (a misspelt variable stays as written) is
+// a runtime error of its line, run at once or queued: nothing is made
+// where the setup happens to stand, and no later line runs.
+TEST_F(InstallCommandsTest, ARelativeFolderIsARuntimeErrorOfItsLine) {
+    SetSilent(true);
+    TLine install = InstallFiles();
+    install.Params[2] = L"$TARGETDIRR$\\docs";
+    const std::pair<TLine, std::wstring> cases[] = {
+        {install, L"$TARGETDIRR$\\docs"},
+        {{L"Create Folder", {L"logs"}}, L"logs"},
+        {{L"Copy/Move Local Files", {L"$TARGETDIR$", L"a.txt", L"\\copies", L"", L"TRUE", L""}}, L"\\copies"},
+        {{L"Copy/Move Local Files", {L"src", L"a.txt", L"$TARGETDIR$", L"", L"FALSE", L""}}, L"src"},
+        {{L"Delete Files", {L"C:docs", L"*.txt", L"TRUE"}}, L"C:docs"},
+        {{L"Edit INI File", {L"$CONFIG$", L"app.ini", L"", L"Main", L"Key", L"Value"}}, L"$CONFIG$"},
+        {{L"Create Shortcut", {L"App", L"", L"$PROGRAMS$App", L"$TARGETDIR$a.txt"}}, L"$PROGRAMS$App"},
+        {{L"Advertised Shortcut", {L"App", L"", L"menu", L"$TARGETDIR$a.txt"}}, L"menu"},
+        {{L"Install Assembly", {L"", L"", L"gac"}}, L"gac"},
+        {{L"Install Service", {L"svc", L"bin"}}, L"bin"},
+        {{L"Install ODBC Driver", {L"drv", L"", L"", L"odbc"}}, L"odbc"},
+    };
+    for (bool delayed : {false, true}) {
+        for (const auto& [line, folder] : cases) {
+            SCOPED_TRACE(line.Command + L" " + folder + (delayed ? L" queued" : L""));
+            std::vector<TLine> lines = NativeStart(delayed);
+            HeaderAt(lines.size() + 1, L"H1");
+            lines.push_back(line);
+            lines.push_back({L"Set Variable", {L"AFTER", L"ran"}});
+            const size_t queued = NativeQueue().Entries.size();
+            EXPECT_EQ(runner.RunLines(lines).ExitCode, 11);
+            const std::wstring shown = line.Command == L"Advertised Shortcut" ? L"Create Shortcut" : line.Command;
+            EXPECT_TRUE(runner.TraceHas(L"\"" + shown + L"\": the folder \"" + folder + L"\" is not a full path"));
+            EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"<absent>");
+            EXPECT_EQ(NativeQueue().Entries.size(), queued);
+            EXPECT_EQ(PendingNativeLog().Count(), 0u);
+        }
+    }
+}
+
 TEST_F(InstallCommandsTest, WithoutTheNativeEngineTheLinesAreRecorded) {
     std::vector<TLine> lines = {{L"Set Variable", {L"TARGETDIR", target}}};
     HeaderAt(1, L"0000000A");

@@ -156,6 +156,19 @@ HWND TWizardDriver::ButtonNamed(HWND window, std::wstring_view caption) const {
     return nullptr;
 }
 
+HWND TWizardDriver::ControlNamed(HWND window, std::wstring_view caption) const {
+    const std::wstring wanted = WithoutAccelerators(caption);
+    for (HWND control : Children(window, nullptr))
+        if (WithoutAccelerators(WindowText(control)) == wanted) return control;
+    return nullptr;
+}
+
+std::vector<HWND> TWizardDriver::MultiLineEdits(HWND window) const {
+    std::vector<HWND> edits = Children(window, L"Edit");
+    std::erase_if(edits, [](HWND edit) { return !(GetWindowLongW(edit, GWL_STYLE) & ES_MULTILINE); });
+    return edits;
+}
+
 HWND TWizardDriver::WaitForDialogBox() const {
     HWND box = nullptr;
     WaitUntil([&] { return (box = FindTopLevel([](HWND w) { return WindowClass(w) == L"#32770"; })); }, "a dialog box");
@@ -185,7 +198,7 @@ HWND TWizardDriver::OnlyChild(HWND parent, const wchar_t* windowClass) const {
 std::vector<HWND> TWizardDriver::Children(HWND parent, const wchar_t* windowClass) {
     std::vector<HWND> found;
     std::function<bool(HWND)> collect = [&](HWND w) {
-        if (SameText(WindowClass(w), windowClass)) found.push_back(w);
+        if (!windowClass || SameText(WindowClass(w), windowClass)) found.push_back(w);
         return false;
     };
     TSearch search{&collect};

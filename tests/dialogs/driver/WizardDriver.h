@@ -42,6 +42,10 @@ public:
     // The button among the window's descendants whose caption is Caption,
     // its "&" marks ignored on both sides; null when there is none.
     HWND ButtonNamed(HWND window, std::wstring_view caption) const;
+    // The same among all of the window's descendants, of any class.
+    HWND ControlNamed(HWND window, std::wstring_view caption) const;
+    // The window's multi-line edits (a licence's text, a readme).
+    std::vector<HWND> MultiLineEdits(HWND window) const;
     // The visible system dialog box of the process (a message box, the
     // folder picker).
     HWND WaitForDialogBox() const;
@@ -76,6 +80,7 @@ private:
     HWND FindTopLevel(const std::function<bool(HWND)>& wanted) const;
     HWND FindPage(std::wstring_view caption) const;
     HWND FindOfClass(const wchar_t* windowClass) const;
+    // Null WindowClass: of any class.
     static std::vector<HWND> Children(HWND parent, const wchar_t* windowClass);
     DWORD processId_;
 };

@@ -1,21 +1,31 @@
 // Walks any setup's wizard where nobody can (a run without a display, a
-// test): starts the setup, and for every page or message box it shows saves
-// a screenshot, presses its default button (or the button named for the
-// page) and waits until it goes; it reports the pages it saw and ends with
-// the setup's exit code.
+// test), as a person would: starts the setup, and for every page or message
+// box it shows saves a screenshot, ticks the check boxes named for it, presses
+// its default button (or the button named for it) and waits until it goes or
+// asks a question; it reports the pages it saw and ends with the setup's exit
+// code.
 //
-//     wizard_driver [--press "PAGE CAPTION=BUTTON CAPTION"]... SCREENSHOT-FOLDER SETUP.EXE [SETUP ARGUMENTS...]
+//     wizard_driver [--press "CAPTION=BUTTON"]... [--check "CAPTION=BOX"]... SCREENSHOT-FOLDER SETUP.EXE [ARGUMENTS...]
 //
-// A page caption given with --press is matched at the start of the page's
-// caption; button captions are compared without their "&" marks.
+// CAPTION is matched at the start of a page's caption, or of a message box's
+// caption or text. The options for one caption are used in turn, one each
+// time a window of that caption shows; once they are used up its default
+// button is pressed. A check box is ticked after the page was read (its
+// multi-line texts scrolled to their end) and once it is enabled. Button and
+// box captions are compared without their "&" marks. When the walk fails,
+// the driver cancels the setup as a person would (the close box, then "Yes"
+// to the question), so that the setup removes its support folder, and ends
+// with 2.
 #include <windows.h>
 
 #include <cstdio>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/core/Text.h"
+#include "engine/platform/LongPath.h"
 #include "tests/dialogs/driver/WizardDriver.h"
 
 namespace {
@@ -25,16 +35,25 @@ using kf::test::TWizardDriver;
 constexpr DWORD kSetupTimeoutMs = 600000;
 // A wizard that goes round and round would otherwise never end.
 constexpr int kMostPages = 100;
+constexpr int kWalkFailed = 2;
 
-struct TPress {
-    std::wstring Page, Button;
+// What to do on a window whose caption (or box text) starts with Caption.
+struct TRule {
+    std::wstring Caption, Control;
 };
 
 struct TOptions {
-    std::vector<TPress> Presses;
+    std::vector<TRule> Presses, Checks;
     std::wstring ShotFolder;
     std::wstring CommandLine;
 };
+
+// The rules of each kind already used, by their place in the options.
+struct TUsed {
+    std::vector<bool> Presses, Checks;
+};
+
+bool IsDialogBox(HWND window) { return kf::test::WindowClass(window) == L"#32770"; }
 
 // The splash and the start-up window come and go by themselves.
 bool IsWizardWindow(HWND window) {
@@ -44,23 +63,68 @@ bool IsWizardWindow(HWND window) {
 
 bool Ended(HANDLE process) { return WaitForSingleObject(process, 0) == WAIT_OBJECT_0; }
 
-// The next page or box the setup shows; null once the setup has ended.
+// The next window to answer, a question before the page that asked it;
+// null once the setup has ended.
 HWND NextWindow(const TWizardDriver& user, HANDLE process) {
     HWND shown = nullptr;
-    user.WaitUntil([&] { return (shown = user.ShownWindow(IsWizardWindow)) || Ended(process); },
-                   "a page, or the end of the setup");
+    user.WaitUntil([&] {
+        return (shown = user.ShownWindow(IsDialogBox)) || (shown = user.ShownWindow(IsWizardWindow)) || Ended(process);
+    }, "a page, or the end of the setup");
     return Ended(process) ? nullptr : shown;
 }
 
-HWND ButtonToPress(const TWizardDriver& user, HWND window, const TOptions& options, std::wstring& caption) {
-    for (const TPress& press : options.Presses) {
-        if (!kf::StartsWithText(caption, press.Page)) continue;
-        if (HWND button = user.ButtonNamed(window, press.Button)) return button;
-        throw std::runtime_error("the page \"" + kf::WideToUtf8(caption) + "\" has no button \"" +
-                                 kf::WideToUtf8(press.Button) + "\"");
+BOOL CALLBACK AddStaticText(HWND child, LPARAM texts) {
+    if (kf::test::WindowClass(child) == L"Static")
+        reinterpret_cast<std::vector<std::wstring>*>(texts)->push_back(kf::test::WindowText(child));
+    return TRUE;
+}
+
+// The texts a rule's caption may match: the caption, and a box's message.
+std::vector<std::wstring> MatchedTexts(HWND window) {
+    std::vector<std::wstring> texts = {kf::test::ShownCaption(window)};
+    if (IsDialogBox(window)) EnumChildWindows(window, AddStaticText, reinterpret_cast<LPARAM>(&texts));
+    return texts;
+}
+
+// The first rule for the window not used yet, marked used; null when none.
+const TRule* TakeRule(const std::vector<TRule>& rules, std::vector<bool>& used, HWND window) {
+    const std::vector<std::wstring> texts = MatchedTexts(window);
+    for (size_t i = 0; i < rules.size(); ++i) {
+        if (used[i]) continue;
+        for (const std::wstring& text : texts) {
+            if (!kf::StartsWithText(text, rules[i].Caption)) continue;
+            used[i] = true;
+            return &rules[i];
+        }
+    }
+    return nullptr;
+}
+
+[[noreturn]] void Missing(const std::wstring& caption, const char* what, const std::wstring& name) {
+    throw std::runtime_error("the window \"" + kf::WideToUtf8(caption) + "\" has no " + what + " \"" +
+                             kf::WideToUtf8(name) + "\"");
+}
+
+HWND ButtonToPress(const TWizardDriver& user, HWND window, const TRule* rule, const std::wstring& caption) {
+    if (rule) {
+        if (HWND button = user.ButtonNamed(window, rule->Control)) return button;
+        Missing(caption, "button", rule->Control);
     }
     if (HWND button = user.DefaultButton(window)) return button;
-    throw std::runtime_error("the page \"" + kf::WideToUtf8(caption) + "\" has no default button: name one with --press");
+    throw std::runtime_error("the window \"" + kf::WideToUtf8(caption) +
+                             "\" has no default button: name one with --press");
+}
+
+// A person reads the page to its end before ticking: a licence's box is
+// often enabled only then.
+void Tick(const TWizardDriver& user, HANDLE process, HWND window, const TRule& rule, const std::wstring& caption) {
+    for (HWND memo : user.MultiLineEdits(window)) user.ScrollToEnd(memo);
+    HWND box = user.ControlNamed(window, rule.Control);
+    if (!box) Missing(caption, "check box", rule.Control);
+    user.WaitUntil([&] { return IsWindowEnabled(box) || Ended(process); }, "the check box to tick enabled");
+    std::printf("   ticked %s\n", kf::WideToUtf8(rule.Control).c_str());
+    if (kf::test::WindowClass(box) == L"Button") user.Click(box);
+    else user.ClickInto(box);
 }
 
 // A file name of the caption: letters and digits kept, the rest "-".
@@ -70,38 +134,72 @@ std::wstring ShotName(int number, const std::wstring& caption) {
     return name + L".png";
 }
 
-void Answer(const TWizardDriver& user, HANDLE process, HWND window, int number, const TOptions& options) {
+// The window is answered once it goes, changes its caption, or a question
+// (a message box) shows above it.
+bool Answered(const TWizardDriver& user, HANDLE process, HWND window, const std::wstring& caption) {
+    return Ended(process) || !IsWindow(window) || !IsWindowVisible(window) ||
+           kf::test::ShownCaption(window) != caption ||
+           (!IsDialogBox(window) && user.ShownWindow(IsDialogBox) != nullptr);
+}
+
+void Answer(const TWizardDriver& user, HANDLE process, HWND window, int number, const TOptions& options,
+            TUsed& used) {
     std::wstring caption = kf::test::ShownCaption(window);
     user.Screenshot(window, options.ShotFolder + L"\\" + ShotName(number, caption));
-    HWND button = ButtonToPress(user, window, options, caption);
+    while (const TRule* check = TakeRule(options.Checks, used.Checks, window))
+        Tick(user, process, window, *check, caption);
+    HWND button = ButtonToPress(user, window, TakeRule(options.Presses, used.Presses, window), caption);
     user.WaitUntil([&] { return IsWindowEnabled(button) || Ended(process); }, "the button to press enabled");
     std::printf("   page %d: %s: pressed %s\n", number, kf::WideToUtf8(caption).c_str(),
                 kf::WideToUtf8(kf::test::WindowText(button)).c_str());
     std::fflush(stdout);
     user.Click(button);
-    user.WaitUntil([&] {
-        return Ended(process) || !IsWindow(window) || !IsWindowVisible(window) ||
-               kf::test::ShownCaption(window) != caption;
-    }, "the page " + kf::WideToUtf8(caption) + " to go");
+    user.WaitUntil([&] { return Answered(user, process, window, caption); },
+                   "the page " + kf::WideToUtf8(caption) + " to go");
 }
 
 void Walk(const TWizardDriver& user, HANDLE process, const TOptions& options) {
+    TUsed used{std::vector<bool>(options.Presses.size()), std::vector<bool>(options.Checks.size())};
     int pages = 0;
     while (HWND window = NextWindow(user, process)) {
         if (++pages > kMostPages) throw std::runtime_error("more than 100 pages: the wizard goes round in a loop");
-        Answer(user, process, window, pages, options);
+        Answer(user, process, window, pages, options, used);
     }
     std::printf("   pages seen: %d\n", pages);
 }
 
-bool ReadOptions(int argc, wchar_t** argv, TOptions& options) {
-    int i = 1;
-    for (; i + 1 < argc && std::wstring_view(argv[i]) == L"--press"; i += 2) {
-        std::wstring press = argv[i + 1];
-        size_t equals = press.find(L'=');
-        if (equals == std::wstring::npos) return false;
-        options.Presses.push_back({press.substr(0, equals), press.substr(equals + 1)});
+// What a person does to stop a setup: the close box of the page, "Yes" to
+// the question whether to cancel; then the setup cleans up after itself.
+void CancelSetup(const TWizardDriver& user, HANDLE process) {
+    try {
+        for (int round = 0; round < 3 && !Ended(process); ++round) {
+            if (HWND box = user.ShownWindow(IsDialogBox)) {
+                HWND yes = user.ButtonNamed(box, L"&Yes");
+                user.Click(yes ? yes : user.DefaultButton(box));
+            } else if (HWND page = user.ShownWindow(IsWizardWindow)) {
+                user.CloseBox(page);
+            }
+            user.WaitUntil([&] { return Ended(process) || user.ShownWindow(IsDialogBox); }, "the setup to cancel");
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "wizard_driver: %s\n", e.what());
     }
+}
+
+bool ReadRule(const wchar_t* text, std::vector<TRule>& rules) {
+    std::wstring rule = text;
+    size_t equals = rule.find(L'=');
+    if (equals == std::wstring::npos) return false;
+    rules.push_back({rule.substr(0, equals), rule.substr(equals + 1)});
+    return true;
+}
+
+bool ReadOptions(int argc, wchar_t** argv, TOptions& options) {
+    const std::map<std::wstring_view, std::vector<TRule>*> kinds = {{L"--press", &options.Presses},
+                                                                     {L"--check", &options.Checks}};
+    int i = 1;
+    for (; i + 1 < argc && kinds.contains(argv[i]); i += 2)
+        if (!ReadRule(argv[i + 1], *kinds.at(argv[i]))) return false;
     if (argc - i < 2) return false;
     options.ShotFolder = argv[i];
     options.CommandLine = L"\"" + std::wstring(argv[i + 1]) + L"\"";
@@ -114,30 +212,40 @@ bool ReadOptions(int argc, wchar_t** argv, TOptions& options) {
 int wmain(int argc, wchar_t** argv) {
     TOptions options;
     if (!ReadOptions(argc, argv, options)) {
-        std::fputs("usage: wizard_driver [--press \"PAGE=BUTTON\"]... SCREENSHOT-FOLDER SETUP.EXE [SETUP ARGUMENTS...]\n",
+        std::fputs("usage: wizard_driver [--press \"CAPTION=BUTTON\"]... [--check \"CAPTION=BOX\"]... "
+                   "SCREENSHOT-FOLDER SETUP.EXE [SETUP ARGUMENTS...]\n",
                    stderr);
-        return 2;
+        return kWalkFailed;
     }
-    CreateDirectoryW(options.ShotFolder.c_str(), nullptr);
+    if (!kf::ForceDirectoriesLongPath(options.ShotFolder)) {
+        std::fprintf(stderr, "wizard_driver: cannot create the screenshot folder (error %lu)\n", GetLastError());
+        return kWalkFailed;
+    }
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(nullptr, options.CommandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                         &process)) {
         std::fprintf(stderr, "wizard_driver: cannot start the setup (error %lu)\n", GetLastError());
-        return 2;
+        return kWalkFailed;
     }
+    const TWizardDriver user(process.dwProcessId);
+    bool walked = true;
     try {
-        Walk(TWizardDriver(process.dwProcessId), process.hProcess, options);
+        Walk(user, process.hProcess, options);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "wizard_driver: %s\n", e.what());
-        TerminateProcess(process.hProcess, 2);
+        walked = false;
+        CancelSetup(user, process.hProcess);
     }
-    DWORD exitCode = 2;
-    if (WaitForSingleObject(process.hProcess, kSetupTimeoutMs) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 2);
+    DWORD exitCode = kWalkFailed;
+    if (WaitForSingleObject(process.hProcess, kSetupTimeoutMs) != WAIT_OBJECT_0) {
+        std::fputs("wizard_driver: the setup did not end: ended by force, its support folder stays\n", stderr);
+        TerminateProcess(process.hProcess, kWalkFailed);
+    }
     GetExitCodeProcess(process.hProcess, &exitCode);
     std::printf("   exit code: %lu\n", exitCode);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    return static_cast<int>(exitCode);
+    return walked ? static_cast<int>(exitCode) : kWalkFailed;
 }

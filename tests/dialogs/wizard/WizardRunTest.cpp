@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 
 #include "engine/core/Text.h"
@@ -198,6 +199,43 @@ TEST(DemoWizard, ASilentRunShowsNoPageAndGoesOnAtOnce) {
                                   L"wizard: NEXT, licence accepted FALSE, folder " + kDefaultFolder,
                                   L"installed: SUCCESS"}));
     RemoveDemo(run);
+}
+
+// wizard_driver walks a wizard as a person would: a button pressed on a
+// page's first showing and another on its second, the licence read and
+// accepted, the cancel question answered, a screenshot folder made with
+// its parents. A walk that fails cancels the setup, which then removes its
+// support folder, and the driver ends with 2.
+TEST(WizardDriverProgram, DoesWhatAPersonDoes) {
+    struct TCase {
+        const wchar_t* Options;
+        DWORD DriverCode;
+        std::vector<std::wstring> Log;
+    };
+    const std::wstring accepted = L"wizard: NEXT, licence accepted TRUE, folder " + kDefaultFolder;
+    const TCase cases[] = {
+        {L"--press \"Welcome=Read me first\" --press \"Read me=< Back\" "
+         L"--check \"Licence agreement=I accept the licence\"",
+         0, {L"page 1: BTNREADME", L"readme: BACK", L"page 1: NEXT", L"page 2: NEXT", L"page 3: NEXT", accepted,
+             L"installed: SUCCESS"}},
+        {L"--press \"Licence agreement=Cancel\" --press \"Are you sure=Yes\"", 1602,
+         {L"page 1: NEXT", L"page 2: CANCEL", L"wizard: CANCEL, licence accepted FALSE, folder " + kDefaultFolder}},
+        {L"--press \"Welcome=No such button\"", 2,
+         {L"page 1: CANCEL", L"wizard: CANCEL, licence accepted FALSE, folder " + kDefaultFolder}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Options);
+        TPackageRun run(L"demo");
+        const std::wstring shots = run.Temp() + L"\..\shots\of\walk";
+        const DWORD code = TPackageRun::Finish(run.StartCommand(L"\"" + std::wstring(KF_WIZARD_DRIVER) + L"\" " +
+                                                                c.Options + L" \"" + shots + L"\" \"" +
+                                                                run.Package(L"setup.exe") + L"\" " + kNoTransitions));
+        EXPECT_EQ(code, c.DriverCode);
+        EXPECT_EQ(WizardLog(run), c.Log);
+        EXPECT_TRUE(std::filesystem::exists(shots + L"\01-Welcome.png"));
+        for (const std::wstring& left : run.TempLeftovers()) EXPECT_FALSE(left.starts_with(L"zov")) << left;
+        if (c.DriverCode == 0) RemoveDemo(run);
+    }
 }
 
 // A setup in two languages asks for one at its start; its first page then

@@ -81,6 +81,20 @@ TEST(PackageRun, CompiledLinesReachWhatTheirParametersSay) {
     EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::path(run.CurrentFolder())));
 }
 
+// A misspelt variable leaves "$TARGETDIRR$\docs" relative to wherever the
+// setup is started: the line is refused as a runtime error naming its
+// source line, and nothing lands in the current folder.
+TEST(PackageRun, ARelativeTargetFolderIsARuntimeErrorAndInstallsNothing) {
+    TPackageRun run(L"relative-target");
+    const std::wstring trace = run.Package(L"trace.log");
+    EXPECT_EQ(run.Run(L"/s /l=" + trace), 11u);
+    EXPECT_TRUE(std::filesystem::is_empty(run.CurrentFolder()));
+    EXPECT_TRUE(Contains(TraceLines(trace),
+                         L"      Runtime error in setup script: Source File: setup Line Number: 15 \"Install Files\": "
+                         L"the folder \"$TARGETDIRR$\\docs\" is not a full path (a misspelt or unset variable?)"));
+    EXPECT_TRUE(run.TempLeftovers().empty());
+}
+
 TEST(PackageRun, OneRunAtATimeAndNoLockAfterAKilledRun) {
     TPackageRun run(L"script-lock");
     const std::wstring lock = InstanceLockName(L"{4B465343-4C4F-434B-0000-000000000001}");
