@@ -226,7 +226,7 @@ TEST(WizardDriverProgram, DoesWhatAPersonDoes) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Options);
         TPackageRun run(L"demo");
-        const std::wstring shots = run.Temp() + L"\..\shots\of\walk";
+        const std::wstring shots = run.Temp() + L"\\..\\shots\\of\\walk";
         const DWORD code = TPackageRun::Finish(run.StartCommand(L"\"" + std::wstring(KF_WIZARD_DRIVER) + L"\" " +
                                                                 c.Options + L" \"" + shots + L"\" \"" +
                                                                 run.Package(L"setup.exe") + L"\" " + kNoTransitions));
