@@ -163,7 +163,14 @@ void Walk(const TWizardDriver& user, HANDLE process, const TOptions& options) {
     int pages = 0;
     while (HWND window = NextWindow(user, process)) {
         if (++pages > kMostPages) throw std::runtime_error("more than 100 pages: the wizard goes round in a loop");
-        Answer(user, process, window, pages, options, used);
+        try {
+            Answer(user, process, window, pages, options, used);
+        } catch (const std::exception&) {
+            // A window that went while it was answered (the setup ending
+            // after a question) was no page to answer.
+            if (IsWindow(window) && !Ended(process)) throw;
+            --pages;
+        }
     }
     std::printf("   pages seen: %d\n", pages);
 }

@@ -232,7 +232,7 @@ TEST(WizardDriverProgram, DoesWhatAPersonDoes) {
                                                                 run.Package(L"setup.exe") + L"\" " + kNoTransitions));
         EXPECT_EQ(code, c.DriverCode);
         EXPECT_EQ(WizardLog(run), c.Log);
-        EXPECT_TRUE(std::filesystem::exists(shots + L"\01-Welcome.png"));
+        EXPECT_TRUE(std::filesystem::exists(shots + L"\\01-Welcome---Kestrelforge-Wizard.png"));
         for (const std::wstring& left : run.TempLeftovers()) EXPECT_FALSE(left.starts_with(L"zov")) << left;
         if (c.DriverCode == 0) RemoveDemo(run);
     }
