@@ -262,6 +262,13 @@ TEST_F(MousePage, RightClickSelectsAndPopsTheDesignersMenuUp) {
                 Application().ProcessMessages();
                 return MenuCloser::shown;
             }));
+            // The closed menu's window may still show for a moment on a loaded
+            // machine; the next round's closer must not take it for its own.
+            EXPECT_TRUE(PumpMessagesUntil([] {
+                Application().ProcessMessages();
+                HWND menu = FindWindowW(L"#32768", nullptr);
+                return !menu || !IsWindowVisible(menu);
+            }));
         } else {
             Application().ProcessMessages();
             EXPECT_FALSE(MenuCloser::shown);
