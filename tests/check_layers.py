@@ -20,7 +20,7 @@ MAY_INCLUDE = {
     "engine/core": {"engine/core"},
     "engine/platform": ENGINE_SERVICES,
     "services/admin": ENGINE_SERVICES | {"services/admin"},
-    "engine/records": ENGINE_SERVICES | {"services/admin", "engine/records"},
+    "engine/records": ENGINE_SERVICES | {"engine/records"},
     "engine/startup": ENGINE_SERVICES | {"engine/startup"},
     "archive": {"archive"},
     "xml": {"engine/core", "xml"},

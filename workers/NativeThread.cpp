@@ -17,6 +17,7 @@
 #include "engine/platform/Wow64.h"
 #include "engine/records/NativeBackups.h"
 #include "engine/records/NativeLog.h"
+#include "workers/NativeAdminUndo.h"
 #include "workers/NativeOperations.h"
 #include "workers/NativeQueue.h"
 
@@ -297,6 +298,8 @@ DWORD CALLBACK TNativeThread::NativeCopyProgress(LARGE_INTEGER, LARGE_INTEGER tr
     }
     return thread->AddNativeProgress(kProgressKeepText, delta) ? PROGRESS_CONTINUE : PROGRESS_CANCEL;
 }
+
+INativeAdminUndo& TNativeThread::AdminUndo() { return SystemAdminUndo(); }
 
 bool TNativeThread::HandleOperationError(std::wstring_view text, bool& retry, DWORD errorCode) {
     retry = false;

@@ -70,6 +70,7 @@ public:
 
     bool AddNativeProgress(std::wstring_view text, long long amount) override;
     bool HandleOperationError(std::wstring_view text, bool& retry, DWORD errorCode) override;
+    INativeAdminUndo& AdminUndo() override;
     // True to cancel; Copy tells whether Source goes over an existing Target.
     bool AskOverwrite(const std::wstring& source, const std::wstring& target, bool& copy);
     void BackupNativeProgress();

@@ -4,16 +4,39 @@
 // with a trace block per entry, weighted progress and the native error
 // policy deciding on every failure.
 #include <windows.h>
+#include <lmcons.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kf {
+
+// The system administration back-ends, which sit above the records: the undo
+// of a user, group, share, service setting or data source that an install
+// made reaches them through the replay's host.
+class INativeAdminUndo {
+public:
+    virtual ~INativeAdminUndo() = default;
+    virtual NET_API_STATUS DeleteUser(const std::wstring& server, const std::wstring& name) = 0;
+    virtual NET_API_STATUS DeleteGroup(const std::wstring& server, const std::wstring& name) = 0;
+    virtual NET_API_STATUS DeleteShare(const std::wstring& server, const std::wstring& name) = 0;
+    // Stops the service and waits for it until Stop answers true (0 or the
+    // system error code).
+    virtual DWORD StopService(SC_HANDLE service, const std::function<bool()>& stop) = 0;
+    // Puts back the setting an undo record's fields (after the service's
+    // name) hold (0 or the system error code).
+    virtual DWORD RestoreServiceSetting(SC_HANDLE service, const std::vector<std::wstring>& fields) = 0;
+    // The ODBC installer's removal of a data source (Request 3 or 6).
+    virtual bool RemoveDataSource(WORD request, const std::wstring& driver, const std::wstring& attributes) = 0;
+};
 
 // What the replay needs of the native engine's thread.
 class INativeReplayHost {
 public:
     virtual ~INativeReplayHost() = default;
+    virtual INativeAdminUndo& AdminUndo() = 0;
     // Adds Amount to "NATIVE_PROGRESS" and reports Text; false once the
     // thread has been asked to stop.
     virtual bool AddNativeProgress(std::wstring_view text, long long amount) = 0;

@@ -21,10 +21,7 @@
 #include "engine/records/NativeLog.h"
 #include "engine/records/PermissionOverride.h"
 #include "engine/records/RestartFiles.h"
-#include "services/admin/NetworkShare.h"
-#include "services/admin/ODBC.h"
-#include "services/admin/ServiceControl.h"
-#include "services/admin/UserGroup.h"
+#include <lmerr.h>
 
 #include <algorithm>
 #include <iterator>
@@ -281,7 +278,7 @@ void DeleteServiceEntry(TUndoStep& step) {
     bool gone = false;
     if (OpenRecordedService(step, name, manager, service, gone) && !gone) {
         bool stopped = step.RetryLoop(name, [&] {
-            return StopServiceAndWait(service.Get(), [&] { return step.StopRequested(); });
+            return step.Admin().StopService(service.Get(), [&] { return step.StopRequested(); });
         });
         if ((stopped || !step.Abort) &&
             step.RetryLoop(name, [&] { return DeleteService(service.Get()) ? 0 : GetLastError(); }))
@@ -298,11 +295,13 @@ void RestoreServiceEntry(TUndoStep& step) {
     std::wstring name = step.Field(0);
     TServiceHandle manager, service;
     bool gone = false;
-    TServiceSetting former = ServiceSettingFromFields({step.Fields.begin() + std::min<size_t>(1, step.Fields.size()),
-                                                       step.Fields.end()});
-    std::wstring object = name + L", " + IntToText(former.Level);
+    const std::vector<std::wstring> former(step.Fields.begin() + std::min<size_t>(1, step.Fields.size()),
+                                           step.Fields.end());
+    long long level = 0;
+    TryTextToInt(step.Field(1), level);
+    std::wstring object = name + L", " + IntToText(level);
     if (OpenRecordedService(step, name, manager, service, gone) && !gone &&
-        step.RetryLoop(object, [&] { return ChangeServiceSetting(service.Get(), former); }))
+        step.RetryLoop(object, [&] { return step.Admin().RestoreServiceSetting(service.Get(), former); }))
         DetailLine(object, false);
     step.Progress(object);
 }
@@ -340,7 +339,7 @@ void RemoveOdbcDsnEntry(TUndoStep& step) {
     step.Progress(name);
     std::wstring attributes = L"DSN=" + name + std::wstring(2, L'\0');
     WORD request = IsTrueText(step.Field(2)) ? 6 : 3;  // ODBC_REMOVE_SYS_DSN, ODBC_REMOVE_DSN
-    if (OdbcConfigDataSource(nullptr, request, step.Field(1), attributes)) DetailLine(name, false);
+    if (step.Admin().RemoveDataSource(request, step.Field(1), attributes)) DetailLine(name, false);
 }
 
 std::wstring ReadStoredText(HKEY root, const std::wstring& key, const std::wstring& value) {
@@ -427,21 +426,26 @@ void DeleteFolderEntry(TUndoStep& step) {
 }
 
 // Removes what the script created; one already gone counts as removed.
-void DeleteCreatedEntry(TUndoStep& step, NET_API_STATUS (*remove)(const std::wstring&, const std::wstring&),
+void DeleteCreatedEntry(TUndoStep& step,
+                        NET_API_STATUS (INativeAdminUndo::*remove)(const std::wstring&, const std::wstring&),
                         NET_API_STATUS missing) {
     const std::wstring server = step.Field(0), name = step.Field(1);
     std::wstring object = server.empty() ? name : server + L"\\" + name;
     bool removed = step.RetryLoop(object, [&]() -> DWORD {
-        NET_API_STATUS status = remove(server, name);
+        NET_API_STATUS status = (step.Admin().*remove)(server, name);
         return status == missing ? 0 : status;
     });
     if (removed) DetailLine(object, false);
     step.Progress(object);
 }
 
-void DeleteUserEntry(TUndoStep& step) { DeleteCreatedEntry(step, DeleteLocalUser, NERR_UserNotFound); }
-void DeleteGroupEntry(TUndoStep& step) { DeleteCreatedEntry(step, DeleteLocalGroup, NERR_GroupNotFound); }
-void DeleteShareEntry(TUndoStep& step) { DeleteCreatedEntry(step, DeleteNetworkShare, NERR_NetNameNotFound); }
+void DeleteUserEntry(TUndoStep& step) { DeleteCreatedEntry(step, &INativeAdminUndo::DeleteUser, NERR_UserNotFound); }
+void DeleteGroupEntry(TUndoStep& step) {
+    DeleteCreatedEntry(step, &INativeAdminUndo::DeleteGroup, NERR_GroupNotFound);
+}
+void DeleteShareEntry(TUndoStep& step) {
+    DeleteCreatedEntry(step, &INativeAdminUndo::DeleteShare, NERR_NetNameNotFound);
+}
 
 // The framework tool's reversing call. An elevated uninstall reverses only
 // assemblies of the product's own folder: a log set can name any file.

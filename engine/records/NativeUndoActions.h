@@ -41,6 +41,7 @@ public:
     void RemoveFile(const std::wstring& path, bool overridePermissions = false);
     // regsvr32 /u (or "/unregserver" for a program); results not examined.
     void RunUnregistration(const std::wstring& path);
+    INativeAdminUndo& Admin() { return host_.AdminUndo(); }
 
 private:
     INativeReplayHost& host_;

@@ -24,11 +24,25 @@ namespace {
 constexpr wchar_t kTestKey[] = L"Software\\KfReplayTest";
 const std::wstring kSharedDlls = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDlls";
 
+// The replay's entries of the administration back-ends are not replayed
+// here: each would fail.
+class NoAdminUndo : public INativeAdminUndo {
+public:
+    NET_API_STATUS DeleteUser(const std::wstring&, const std::wstring&) override { return ERROR_NOT_SUPPORTED; }
+    NET_API_STATUS DeleteGroup(const std::wstring&, const std::wstring&) override { return ERROR_NOT_SUPPORTED; }
+    NET_API_STATUS DeleteShare(const std::wstring&, const std::wstring&) override { return ERROR_NOT_SUPPORTED; }
+    DWORD StopService(SC_HANDLE, const std::function<bool()>&) override { return ERROR_NOT_SUPPORTED; }
+    DWORD RestoreServiceSetting(SC_HANDLE, const std::vector<std::wstring>&) override { return ERROR_NOT_SUPPORTED; }
+    bool RemoveDataSource(WORD, const std::wstring&, const std::wstring&) override { return false; }
+};
+
 class RecordingHost : public INativeReplayHost {
 public:
     std::vector<std::wstring> progress, errors;
     bool keepGoing = true;
     bool abortOnError = false;
+    NoAdminUndo admin;
+    INativeAdminUndo& AdminUndo() override { return admin; }
     bool AddNativeProgress(std::wstring_view text, long long amount) override {
         progress.push_back(std::wstring(text) + L"=" + std::to_wstring(amount));
         return keepGoing;

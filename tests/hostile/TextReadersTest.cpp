@@ -15,6 +15,7 @@
 #include "engine/records/NativeLog.h"
 #include "engine/records/NativeReplay.h"
 #include "engine/records/StateFile.h"
+#include "workers/NativeAdminUndo.h"
 #include "tests/TestTrees.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/hostile/HostileRun.h"
@@ -169,6 +170,7 @@ TEST(Hostile, StateFileAndComponentTable) {
 
 class RecordingHost : public INativeReplayHost {
 public:
+    INativeAdminUndo& AdminUndo() override { return SystemAdminUndo(); }
     bool AddNativeProgress(std::wstring_view, long long) override { return true; }
     bool HandleOperationError(std::wstring_view, bool& retry, DWORD) override {
         retry = false;
