@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,20 +41,35 @@ public:
         return StartCommand(L"\"" + Package(L"setup.exe") + L"\" " + arguments);
     }
 
-    // Starts a whole command line (another copy of the setup) the same way.
-    PROCESS_INFORMATION StartCommand(std::wstring commandLine) {
+    // Starts a whole command line (another copy of the setup) the same way;
+    // with Token, as that token's user.
+    PROCESS_INFORMATION StartCommand(std::wstring commandLine, HANDLE token = nullptr) {
         std::wstring environment = EnvironmentWithTemp();
         STARTUPINFOW startup{};
         startup.cb = sizeof(startup);
         PROCESS_INFORMATION process{};
-        BOOL started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE,
-                                      CREATE_UNICODE_ENVIRONMENT, environment.data(), CurrentFolder().c_str(),
-                                      &startup, &process);
+        BOOL started = token ? CreateProcessAsUserW(token, nullptr, commandLine.data(), nullptr, nullptr, FALSE,
+                                                    CREATE_UNICODE_ENVIRONMENT, environment.data(),
+                                                    CurrentFolder().c_str(), &startup, &process)
+                             : CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE,
+                                              CREATE_UNICODE_ENVIRONMENT, environment.data(), CurrentFolder().c_str(),
+                                              &startup, &process);
         EXPECT_TRUE(started) << GetLastError();
         return process;
     }
 
     DWORD Run(const std::wstring& arguments) { return Finish(Start(arguments)); }
+
+    // Runs setup.exe as this user's programs that are not elevated run: with
+    // the limited token the system links to this process's elevated one.
+    // None when this process is not elevated and so has no such token.
+    std::optional<DWORD> RunNotElevated(const std::wstring& arguments) {
+        HANDLE token = LimitedLinkedToken();
+        if (!token) return std::nullopt;
+        const DWORD exitCode = Finish(StartCommand(L"\"" + Package(L"setup.exe") + L"\" " + arguments, token));
+        CloseHandle(token);
+        return exitCode;
+    }
 
     // An environment variable the child sees in place of this process's.
     void SetEnvironment(const std::wstring& name, const std::wstring& value) {
@@ -82,6 +98,24 @@ public:
     }
 
 private:
+    // A primary token to start programs with, or null.
+    static HANDLE LimitedLinkedToken() {
+        HANDLE own = nullptr, primary = nullptr;
+        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &own)) return nullptr;
+        TOKEN_ELEVATION_TYPE type{};
+        TOKEN_LINKED_TOKEN linked{};
+        DWORD size = 0;
+        if (GetTokenInformation(own, TokenElevationType, &type, sizeof type, &size) &&
+            type == TokenElevationTypeFull &&
+            GetTokenInformation(own, TokenLinkedToken, &linked, sizeof linked, &size)) {
+            DuplicateTokenEx(linked.LinkedToken, MAXIMUM_ALLOWED, nullptr, SecurityImpersonation, TokenPrimary,
+                             &primary);
+            CloseHandle(linked.LinkedToken);
+        }
+        CloseHandle(own);
+        return primary;
+    }
+
     std::wstring EnvironmentWithTemp() const {
         std::wstring block;
         wchar_t* strings = GetEnvironmentStringsW();

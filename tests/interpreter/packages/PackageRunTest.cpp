@@ -1,6 +1,9 @@
 // Scripts run by the setup executable end to end: packages built by
 // tools/mkpackage, started under Wine as child processes.
+#include "engine/core/PathText.h"
 #include "engine/core/Text.h"
+#include "engine/platform/PrivateAccess.h"
+#include "engine/platform/ShellFolders.h"
 #include "engine/startup/SetupCommandLine.h"
 #include "interpreter/ScriptInterpreter.h"
 #include "tests/MessagePumping.h"
@@ -200,6 +203,32 @@ TEST(PackageRun, DataOfAStartPackageIsExtractedWhenACommandNeedsIt) {
             EXPECT_EQ(ReadBytes(run->Temp() + L"\\" + r.Made), r.Content);
         }
     }
+}
+
+// A standard user's run that keeps a variable makes the folder of its
+// state (which only "Apply Changes" writes whole) in its own cache: never
+// the all-users product cache folder, which an elevated run would later
+// find and trust. An elevated run makes that folder itself, private.
+TEST(PackageRun, ARunThatIsNotElevatedNeverMakesTheAllUsersCacheFolder) {
+    const std::wstring revision = L"{4B465343-5354-4154-0000-000000000002}";
+    const std::wstring common = IncludeTrailingBackslash(GetShellFolder(CSIDL_COMMON_APPDATA)) + revision;
+    const std::wstring own = IncludeTrailingBackslash(GetShellFolder(CSIDL_LOCAL_APPDATA)) + revision;
+    auto clear = [&] {
+        for (const std::wstring& folder : {common, own}) DeleteTree(folder + L"\\*.*");
+    };
+    clear();
+    TPackageRun run(L"script-state");
+    const std::optional<DWORD> exitCode = run.RunNotElevated(L"/s");
+    if (!exitCode) GTEST_SKIP() << "needs an elevated process with a limited token linked to it";
+    EXPECT_EQ(*exitCode, 0u);
+    EXPECT_FALSE(std::filesystem::exists(common));
+    EXPECT_TRUE(std::filesystem::is_directory(own));
+
+    DeleteTree(own + L"\\*.*");
+    EXPECT_EQ(run.Run(L"/s"), 0u);
+    EXPECT_EQ(CheckPrivateFolder(common), DWORD(ERROR_SUCCESS));
+    EXPECT_FALSE(std::filesystem::exists(own));
+    clear();
 }
 
 // An uninstall whose package lists assemblies that no assembly-cache
