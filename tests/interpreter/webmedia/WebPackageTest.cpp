@@ -54,7 +54,7 @@ protected:
     // acquisition and the result file tells.
     bool RunFrom(const std::wstring& path, bool install = true) { return ExitCodeFrom(path, install) == 0; }
     DWORD ExitCodeFrom(const std::wstring& path, bool install) {
-        return run.Run(L"/s /l=" + trace + L" MIRROR=" + MediaOrigin() + L"/" + path + L" OVERRIDECACHE=" + cache +
+        return run.Run(L"/s /l=" + trace + L" MIRROR=" + MediaOrigin() + L"/" + path + cacheValues +
                        L" ABORTONERROR=FALSE NATIVE=" + (install ? L"TRUE" : L"FALSE"));
     }
     std::string Result() { return ReadBytes(run.Temp() + L"\\result.txt"); }
@@ -66,6 +66,8 @@ protected:
     TPackageRun run;
     const std::wstring trace = run.Package(L"trace.log");
     const std::wstring cache = run.Temp() + L"\\cache\\";
+    // Where the product cache goes: by default a folder of the test's own.
+    std::wstring cacheValues = L" OVERRIDECACHE=" + cache;
 };
 
 // The block's archive stays beside it: a later run takes the block again
@@ -96,6 +98,41 @@ TEST_F(WebPackage, TheFirstRunDownloadsTheBlockAndLaterRunsTakeItAgainFromItsChe
     EXPECT_NE(TraceText(trace).find(L"Kept block refused, its digest is not the one the setup records"),
               std::wstring::npos);
     EXPECT_NE(AskMediaServer(L"log").find("GET /range/Block1.7zip"), std::string::npos);
+}
+
+// A block used for all users and then by the product turned per-user moves
+// with its archive into the user's own cache, which the user's programs
+// that are not elevated can change: there too it is taken again from its
+// archive, checked anew, at every use, and an archive altered there is
+// downloaded again.
+TEST_F(WebPackage, ABlockMovedIntoTheUsersCacheIsCheckedAgainAtItsNextUse) {
+    const std::wstring common = IncludeTrailingBackslash(GetShellFolder(CSIDL_COMMON_APPDATA)) + kRevision;
+    const std::wstring own = IncludeTrailingBackslash(GetShellFolder(CSIDL_LOCAL_APPDATA)) + kRevision;
+    auto clear = [&] {
+        for (const std::wstring& folder : {common, own}) DeleteTree(folder + L"\\*.*");
+    };
+    clear();
+    cacheValues = L" PERUSER=LATER";
+    ASSERT_TRUE(RunFrom(L"range/Block1.7zip"));
+    EXPECT_EQ(ReadBytes(Installed()), "web block file");
+    EXPECT_FALSE(FileExists(common + L"\\Block1.7zip"));
+    EXPECT_TRUE(FileExists(own + L"\\Block1\\" + kRevision));
+    const std::wstring archive = own + L"\\Block1.7zip";
+    ASSERT_TRUE(FileExists(archive));
+
+    std::string altered = ReadBytes(archive);
+    altered[altered.size() / 2] ^= 0x55;
+    WriteBytes(archive, altered);
+    WriteBytes(own + L"\\Block1\\0000000A\\1\\a.txt", "changed where it moved");
+    DeleteFileW(Installed().c_str());
+    AskMediaServer(L"reset");
+    cacheValues = L" PERUSER=START";
+    ASSERT_TRUE(RunFrom(L"range/Block1.7zip"));
+    EXPECT_EQ(ReadBytes(Installed()), "web block file");
+    EXPECT_NE(TraceText(trace).find(L"Kept block refused, its digest is not the one the setup records: " + archive),
+              std::wstring::npos);
+    EXPECT_NE(AskMediaServer(L"log").find("GET /range/Block1.7zip"), std::wstring::npos);
+    clear();
 }
 
 // Another account made the product cache folder first (a folder whose list
