@@ -1,7 +1,7 @@
 // Installs every file of a folder for bench/native_install.sh, in one of
 // three ways: "engine" (the native engine's "Install Files" from that
 // folder as the setup's own extracted media of a web build that keeps none,
-// which it installs by hard links, each given its folder's access list),
+// which it moves into place, each file with its folder's access list),
 // "engine-copy" (the same with "NATIVE_HARDLINK" off, so every file is
 // copied), "engine-traced" (engine-copy with the trace file on, in the
 // cache folder) and "copy" (a plain CopyFileW of each file); or removes what

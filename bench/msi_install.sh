@@ -45,10 +45,8 @@ command -v msiinfo >/dev/null || { echo "msiinfo missing (Debian package msitool
 . "$ROOT/bench/timing.sh"
 keep_wineserver 600
 # The prefix's server, whose CPU time counts with each run's.
-server=0
-for pid in $(pgrep -x wineserver64); do
-    if { tr '\0' '\n' < "/proc/$pid/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then server=$pid; break; fi
-done
+server=$(prefix_wineserver)
+server=${server:-0}
 
 if [ ! -f "$WORK/package.msi" ]; then
     rm -rf "$WORK" && mkdir -p "$WORK"
@@ -65,7 +63,7 @@ case $TARGET in
 disk) dir='C:\kfbench\out\' out=$DRIVE_C/kfbench/out ;;
 memory)
     mem=$(mktemp -d /dev/shm/kfbench.XXXXXX)
-    trap 'rm -rf "$mem" "$WINEPREFIX/dosdevices/m:"' EXIT
+    trap 'rm -rf "$mem" "$WINEPREFIX/dosdevices/m:"; end_wineserver' EXIT
     ln -sfn "$mem" "$WINEPREFIX/dosdevices/m:"
     dir='M:\out\' out=$mem/out ;;
 *) echo "TARGET is memory or disk" >&2; exit 2 ;;

@@ -4,7 +4,7 @@
 # large files, installed under wine64 by:
 #   engine       the native engine's "Install Files" from the payload as the
 #                setup's own extracted media of a web build that keeps none:
-#                hard links, each given its folder's access list
+#                each file moved into place with its folder's access list
 #   engine-copy  the same with "NATIVE_HARDLINK" off: every file copied
 #   engine-traced  engine-copy with the trace file on ("/l=")
 #   msiexec      Windows Installer with a package of the same files built by
@@ -23,7 +23,9 @@ set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 RUNS=${1:-2}
 WORK=$ROOT/build/bench/install
-BENCH=$ROOT/build/win64/bench/native_install_bench.exe
+# NATIVE_INSTALL_BENCH: another build of the bench program (a copy of an
+# earlier one, to time two versions in one go).
+BENCH=${NATIVE_INSTALL_BENCH:-$ROOT/build/win64/bench/native_install_bench.exe}
 WINE=$ROOT/scripts/wine-run
 # Every run shares one headless display, started once here rather than
 # inside each timed run.
@@ -48,13 +50,15 @@ for kind in ${2:-small large}; do
         (cd "$set_dir" && wixl -o package.msi package.wxs 2>/dev/null)
     fi
     payload=kfbench\\payload-$kind
-    rm -rf "$DRIVE_C/kfbench/payload-$kind"
     mkdir -p "$DRIVE_C/kfbench"
-    cp -r "$set_dir/files" "$DRIVE_C/kfbench/payload-$kind"
+    # The linking install moves the staging copy into place: each of its
+    # runs, and the first run after them, gets the payload afresh.
+    stage="rm -rf '$DRIVE_C/kfbench/payload-$kind' && cp -r '$set_dir/files' '$DRIVE_C/kfbench/payload-$kind'"
     out=$DRIVE_C/kfbench/out
     clean="rm -rf '$out' '$DRIVE_C/kfbench/cache'"
 
-    engine=$(best_of "$clean" "$WINE" "$BENCH" engine "C:\\$payload" 'C:\kfbench\out' 'C:\kfbench\cache')
+    engine=$(best_of "$clean; $stage" "$WINE" "$BENCH" engine "C:\\$payload" 'C:\kfbench\out' 'C:\kfbench\cache')
+    sh -c "$stage"
     engine_copy=$(best_of "$clean" "$WINE" "$BENCH" engine-copy "C:\\$payload" 'C:\kfbench\out' 'C:\kfbench\cache')
     engine_traced=$(best_of "$clean" "$WINE" "$BENCH" engine-traced "C:\\$payload" 'C:\kfbench\out' 'C:\kfbench\cache')
     copy=$(best_of "$clean" "$WINE" "$BENCH" copy "C:\\$payload" 'C:\kfbench\out' 'C:\kfbench\cache')

@@ -6,6 +6,7 @@
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/Text.h"
 #include "engine/core/TraceLog.h"
+#include "engine/core/UniqueHandle.h"
 #include "engine/platform/FileSearch.h"
 #include "engine/platform/InheritedAccess.h"
 #include "engine/platform/LongPath.h"
@@ -94,17 +95,31 @@ DWORD CALLBACK FileCopyProgress(LARGE_INTEGER total, LARGE_INTEGER transferred, 
                                              source, target, &copy->Thread);
 }
 
-// A hard link is the same file as its source: the same content and, until
-// it is given its folder's, the same access list. So only the setup's own
-// private staging copy, which nothing else uses, becomes an installed file
-// that way; media beside the setup or a cache kept for later runs is copied.
-bool LinkStagedFile(const std::wstring& source, const std::wstring& target, uint64_t& size) {
+// The lists new files get in the target folders of the running "Install
+// Files", each folder read once; none outside one (each file reads its own).
+thread_local TNewFileAccessCache* commandAccess = nullptr;
+
+class TCommandAccessScope {
+public:
+    TCommandAccessScope() { commandAccess = &cache_; }
+    ~TCommandAccessScope() { commandAccess = nullptr; }
+    TCommandAccessScope(const TCommandAccessScope&) = delete;
+    TCommandAccessScope& operator=(const TCommandAccessScope&) = delete;
+
+private:
+    TNewFileAccessCache cache_;
+};
+
+// An installed file that is the setup's own private staging copy, which
+// nothing else uses, moved into place; media beside the setup or a cache
+// kept for later runs is copied. Where it cannot be moved, it is copied.
+bool MoveStagedFile(const std::wstring& source, const std::wstring& target, uint64_t& size) {
     if (!IsTrueText(GetScriptVariable(L"NATIVE_HARDLINK")) || !SameDrive(source, target) ||
-        !TakePrivateStagingFile(source) || !CreateNormalHardLink(source, target, size))
+        !TakePrivateStagingFile(source))
         return false;
-    if (InheritFolderAccess(target) == 0) return true;
-    DeleteFileW(ExtendedLengthPath(target).c_str());
-    return false;
+    TNewFileAccessCache single;
+    const TNewFileAccess* access = (commandAccess ? commandAccess : &single)->Find(ExtractFilePath(target));
+    return access && MoveStagingFileIntoPlace(source, target, *access, size) == 0;
 }
 
 // Whether a copy of Source carries attributes of its own that the new file
@@ -115,15 +130,16 @@ bool HasOwnAttributes(const std::wstring& source) {
            (attributes & ~(FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NORMAL)) != 0;
 }
 
-// A hard link where that is safe, else a copy with progress. Either way the
-// new file has normal attributes and its folder's access list. A target
+// The staging copy moved into place where that is safe, else a copy with
+// progress. Either way the new file has normal attributes and its folder's
+// access list. A target
 // known not to be there (Absent) is created as a new file: asked to replace
 // one, the system first looks for it, which for a missing name lists its
 // whole folder under some file systems.
 DWORD CopyFileWithProgress(TNativeThread& thread, const std::wstring& source, const std::wstring& target,
                            bool absent) {
     uint64_t size = 0;
-    if (LinkStagedFile(source, target, size)) {
+    if (MoveStagedFile(source, target, size)) {
         thread.AddNativeProgress(L"$IGNORE$", static_cast<long long>(size));
         return 0;
     }
@@ -138,8 +154,13 @@ DWORD CopyFileWithProgress(TNativeThread& thread, const std::wstring& source, co
 
 // One copy or move attempt: with progress first, plainly when that fails
 // for any reason but a cancel (a target that turned up after all included).
-DWORD CopyOrMoveOnce(TNativeThread& thread, const std::wstring& file, const std::wstring& destination, bool copy,
+// A staging copy moved into place for an earlier target is copied from
+// there.
+DWORD CopyOrMoveOnce(TNativeThread& thread, const std::wstring& source, const std::wstring& destination, bool copy,
                      bool absent) {
+    UniqueHandle held;
+    const std::wstring moved = copy ? OpenMovedStagingFile(source, held) : std::wstring();
+    const std::wstring& file = moved.empty() ? source : moved;
     thread.BackupNativeProgress();
     thread.CopyProgressLast = 0;
     DWORD code = copy ? CopyFileWithProgress(thread, file, destination, absent)
@@ -439,6 +460,7 @@ bool NativeCopyMoveLocalFiles(TNativeThread& thread, const TNativeItems& items) 
 bool NativeInstallFiles(TNativeThread& thread, const TNativeItems& items) {
     thread.CountCopiedBytes = true;
     TForcedWow64Off redirection;
+    TCommandAccessScope access;
     bool vital = IsTrueText(Item(items, 5)), shared = IsTrueText(Item(items, 7));
     bool permanent = IsTrueText(Item(items, 8)), keepExisting = IsTrueText(Item(items, 9));
     DWORD attributes = FILE_ATTRIBUTE_NORMAL | (IsTrueText(Item(items, 2)) ? FILE_ATTRIBUTE_READONLY : 0) |

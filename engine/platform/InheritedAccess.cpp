@@ -1,60 +1,113 @@
 #include "engine/platform/InheritedAccess.h"
 
+#include "engine/core/Text.h"
+#include "engine/core/WinHandle.h"
+#include "engine/platform/LongPath.h"
 #include "engine/platform/UserToken.h"
 
 #include <aclapi.h>
 
-#include <vector>
+#include <cstring>
 
 namespace kf {
 
 namespace {
 
-class TSystemNamedSecurity : public INamedSecurityCall {
-public:
-    DWORD SetFileSecurity(const std::wstring& path, SECURITY_INFORMATION what, PACL dacl) override {
-        return SetNamedSecurityInfoW(const_cast<wchar_t*>(path.c_str()), SE_FILE_OBJECT, what, nullptr, nullptr, dacl,
-                                     nullptr);
-    }
-    DWORD CountFileEntries(const std::wstring& path, DWORD& count) override {
-        PACL dacl = nullptr;
-        PSECURITY_DESCRIPTOR descriptor = nullptr;
-        const DWORD status = GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
-                                                   nullptr, &dacl, nullptr, &descriptor);
-        if (status == ERROR_SUCCESS) count = dacl ? dacl->AceCount : MAXDWORD;
-        LocalFree(descriptor);
-        return status;
-    }
-};
+// The layout ACCESS_ALLOWED_ACE and ACCESS_DENIED_ACE share: header, mask, SID.
+bool IsPlainAce(BYTE type) { return type == ACCESS_ALLOWED_ACE_TYPE || type == ACCESS_DENIED_ACE_TYPE; }
 
-INamedSecurityCall* replacedCall = nullptr;
+// A file's own copy of a folder entry it inherits.
+std::vector<BYTE> InheritedEntry(const ACE_HEADER* ace, PSID owner, PSID group) {
+    const BYTE flags = static_cast<BYTE>((ace->AceFlags & ~VALID_INHERIT_FLAGS) | INHERITED_ACE);
+    if (!IsPlainAce(ace->AceType)) {
+        // Object entries keep their mask and SIDs; only the flags change.
+        std::vector<BYTE> entry(reinterpret_cast<const BYTE*>(ace), reinterpret_cast<const BYTE*>(ace) + ace->AceSize);
+        reinterpret_cast<ACE_HEADER*>(entry.data())->AceFlags = flags;
+        return entry;
+    }
+    const auto* plain = reinterpret_cast<const ACCESS_ALLOWED_ACE*>(ace);
+    PSID sid = const_cast<DWORD*>(&plain->SidStart);
+    if (owner && IsWellKnownSid(sid, WinCreatorOwnerSid)) sid = owner;
+    if (group && IsWellKnownSid(sid, WinCreatorGroupSid)) sid = group;
+    GENERIC_MAPPING mapping{FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE, FILE_ALL_ACCESS};
+    ACCESS_MASK mask = plain->Mask;
+    MapGenericMask(&mask, &mapping);
+    const DWORD sidLength = GetLengthSid(sid);
+    std::vector<BYTE> entry(offsetof(ACCESS_ALLOWED_ACE, SidStart) + sidLength);
+    auto* copy = reinterpret_cast<ACCESS_ALLOWED_ACE*>(entry.data());
+    copy->Header = {ace->AceType, flags, static_cast<WORD>(entry.size())};
+    copy->Mask = mask;
+    memcpy(&copy->SidStart, sid, sidLength);
+    return entry;
+}
 
-INamedSecurityCall& SecurityCall() {
-    static TSystemNamedSecurity system;
-    return replacedCall ? *replacedCall : system;
+std::vector<BYTE> ListOf(const std::vector<std::vector<BYTE>>& entries, BYTE revision) {
+    size_t size = sizeof(ACL);
+    for (const auto& entry : entries) size += entry.size();
+    std::vector<BYTE> list(size);
+    auto* acl = reinterpret_cast<ACL*>(list.data());
+    if (size > 0xFFFF || !InitializeAcl(acl, static_cast<DWORD>(size), revision)) return {};
+    for (const auto& entry : entries)
+        if (!AddAce(acl, revision, MAXDWORD, const_cast<BYTE*>(entry.data()), static_cast<DWORD>(entry.size())))
+            return {};
+    return list;
+}
+
+DWORD SetList(HANDLE file, const ACL* list, SECURITY_INFORMATION protection, SECURITY_DESCRIPTOR_CONTROL control) {
+    SECURITY_DESCRIPTOR descriptor;
+    if (!InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) ||
+        !SetSecurityDescriptorDacl(&descriptor, TRUE, const_cast<ACL*>(list), FALSE) ||
+        (control && !SetSecurityDescriptorControl(&descriptor, control, control)))
+        return GetLastError();
+    return SetKernelObjectSecurity(file, DACL_SECURITY_INFORMATION | protection, &descriptor) ? 0 : GetLastError();
 }
 
 }  // namespace
 
-void SetNamedSecurityCall(INamedSecurityCall* call) { replacedCall = call; }
+TNewFileAccess InheritedFileAccess(const ACL* folderList, const std::vector<BYTE>& defaultList, PSID owner,
+                                   PSID group) {
+    std::vector<std::vector<BYTE>> entries;
+    for (DWORD i = 0; folderList && i < folderList->AceCount; ++i) {
+        void* ace = nullptr;
+        if (!GetAce(const_cast<ACL*>(folderList), i, &ace)) break;
+        const auto* header = static_cast<const ACE_HEADER*>(ace);
+        if (header->AceFlags & OBJECT_INHERIT_ACE) entries.push_back(InheritedEntry(header, owner, group));
+    }
+    if (entries.empty()) return {defaultList, false};
+    return {ListOf(entries, folderList->AclRevision), true};
+}
 
-// An empty list that is not protected: the system fills it with what the
-// folder passes on, exactly as for a file created there. Where the folder
-// passes nothing on, that leaves the file with no entry at all, which no
-// one could open: a file created there gets the token's default list, and
-// so does this one. A file left without entries is a failure.
-DWORD InheritFolderAccess(const std::wstring& path) {
-    INamedSecurityCall& call = SecurityCall();
-    const SECURITY_INFORMATION inherited = DACL_SECURITY_INFORMATION | UNPROTECTED_DACL_SECURITY_INFORMATION;
+DWORD ReadNewFileAccess(const std::wstring& folder, TNewFileAccess& access) {
+    PACL list = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const DWORD error = GetNamedSecurityInfoW(ExtendedLengthPath(folder).c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                              nullptr, &list, nullptr, &descriptor);
+    TLocalMemory held(descriptor);
+    if (error) return error;
+    std::vector<BYTE> owner = ProcessNewObjectSid(false), group = ProcessNewObjectSid(true);
+    access = InheritedFileAccess(list, ProcessDefaultAccessList(), owner.empty() ? nullptr : owner.data(),
+                                 group.empty() ? nullptr : group.data());
+    return access.List.empty() ? ERROR_INVALID_ACL : 0;
+}
+
+DWORD SetFileAccess(HANDLE file, const TNewFileAccess& access) {
+    if (access.List.empty()) return ERROR_INVALID_ACL;
+    return SetList(file, reinterpret_cast<const ACL*>(access.List.data()), UNPROTECTED_DACL_SECURITY_INFORMATION,
+                   access.Inherited ? SE_DACL_AUTO_INHERITED : 0);
+}
+
+DWORD SetNoFileAccess(HANDLE file) {
     ACL empty{};
     if (!InitializeAcl(&empty, sizeof empty, ACL_REVISION)) return GetLastError();
-    DWORD count = 0;
-    if (DWORD status = call.SetFileSecurity(path, inherited, &empty)) return status;
-    if (DWORD status = call.CountFileEntries(path, count)) return status;
-    if (count > 0) return ERROR_SUCCESS;
-    std::vector<BYTE> fallback = ProcessDefaultAccessList();
-    if (fallback.empty() || reinterpret_cast<ACL*>(fallback.data())->AceCount == 0) return ERROR_INVALID_ACL;
-    return call.SetFileSecurity(path, inherited, reinterpret_cast<ACL*>(fallback.data()));
+    return SetList(file, &empty, PROTECTED_DACL_SECURITY_INFORMATION, SE_DACL_PROTECTED);
+}
+
+const TNewFileAccess* TNewFileAccessCache::Find(const std::wstring& folder) {
+    const std::wstring key = UpperCase(folder);
+    if (auto found = lists_.find(key); found != lists_.end()) return &found->second;
+    TNewFileAccess access;
+    if (ReadNewFileAccess(folder, access)) return nullptr;
+    return &lists_.emplace(key, std::move(access)).first->second;
 }
 
 }  // namespace kf

@@ -1,29 +1,49 @@
 #pragma once
-// Giving a file the access list that a new file in its folder gets: its own
-// entries go and the folder's inheritable ones apply, or, where the folder
-// passes nothing on, the process token's default list. A file installed as
-// a hard link keeps the list of the file it was linked from until then.
+// The access list a new file gets in a folder, computed once per folder,
+// and giving it (or none) to a file through an open handle: a file the
+// engine moves into place from its private staging copy keeps the staging
+// copy's list until then.
 #include <windows.h>
 
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace kf {
 
-// A system error code, 0 on success.
-DWORD InheritFolderAccess(const std::wstring& path);
-
-// The system calls behind it (SetNamedSecurityInfoW and
-// GetNamedSecurityInfoW on a file's list), replaced in tests: Wine neither
-// computes inherited entries nor enforces lists.
-class INamedSecurityCall {
-public:
-    virtual ~INamedSecurityCall() = default;
-    virtual DWORD SetFileSecurity(const std::wstring& path, SECURITY_INFORMATION what, PACL dacl) = 0;
-    // The number of entries of the file's list; a missing list (which
-    // grants everyone everything) counts as not empty.
-    virtual DWORD CountFileEntries(const std::wstring& path, DWORD& count) = 0;
+struct TNewFileAccess {
+    std::vector<BYTE> List;  // an ACL's bytes
+    bool Inherited = false;  // from the folder, else the token's default list
 };
-// Null restores the real call.
-void SetNamedSecurityCall(INamedSecurityCall* call);
+
+// What a new file in a folder whose list is FolderList (null: none) gets:
+// the folder's entries that files inherit, each as an inherited entry of
+// its own (no inheritance flags, generic rights as file rights, the
+// creator's owner and group entries for Owner and Group), or, where the
+// folder passes nothing on, DefaultList as it stands.
+TNewFileAccess InheritedFileAccess(const ACL* folderList, const std::vector<BYTE>& defaultList, PSID owner,
+                                   PSID group);
+// The same for a folder on disk, with the process token's owner, group and
+// default list. A system error code, 0 on success; a folder that passes
+// nothing on to a token with no default list is ERROR_INVALID_ACL: such a
+// file would be open to everyone, and a file the system creates decides
+// that itself.
+DWORD ReadNewFileAccess(const std::wstring& folder, TNewFileAccess& access);
+
+// Gives the open file (with WRITE_DAC) Access as its list.
+DWORD SetFileAccess(HANDLE file, const TNewFileAccess& access);
+// Leaves the open file with an empty protected list, which grants nobody
+// anything (its owner may still set another).
+DWORD SetNoFileAccess(HANDLE file);
+
+// The lists of the target folders of one command, each read once.
+class TNewFileAccessCache {
+public:
+    // Null when the folder's list cannot be read.
+    const TNewFileAccess* Find(const std::wstring& folder);
+
+private:
+    std::unordered_map<std::wstring, TNewFileAccess> lists_;
+};
 
 }  // namespace kf

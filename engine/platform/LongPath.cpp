@@ -25,36 +25,6 @@ bool FolderExistsEitherForm(std::wstring_view path) {
     return IsExistingFolder(path) || IsExistingFolder(ExtendedLengthPath(path));
 }
 
-// Gives the open file the name Link as well (the system's own hard link,
-// made through a handle the caller can go on using).
-bool LinkOpenFile(HANDLE file, std::wstring_view link) {
-    using TToNtPath = BOOLEAN(NTAPI*)(PCWSTR, UNICODE_STRING*, PCWSTR*, void*);
-    using TFreeString = void(NTAPI*)(UNICODE_STRING*);
-    using TSetInformation = NTSTATUS(NTAPI*)(HANDLE, IO_STATUS_BLOCK*, void*, ULONG, FILE_INFORMATION_CLASS);
-    using TToDosError = ULONG(NTAPI*)(NTSTATUS);
-    static const auto toNtPath = LookupProc<TToNtPath>(L"ntdll.dll", "RtlDosPathNameToNtPathName_U");
-    static const auto freeString = LookupProc<TFreeString>(L"ntdll.dll", "RtlFreeUnicodeString");
-    static const auto setInformation = LookupProc<TSetInformation>(L"ntdll.dll", "NtSetInformationFile");
-    static const auto toDosError = LookupProc<TToDosError>(L"ntdll.dll", "RtlNtStatusToDosError");
-    UNICODE_STRING name{};
-    if (!toNtPath || !freeString || !setInformation || !toDosError ||
-        !toNtPath(ExtendedLengthPath(link).c_str(), &name, nullptr, nullptr)) {
-        SetLastError(ERROR_INVALID_NAME);
-        return false;
-    }
-    std::vector<BYTE> buffer(offsetof(FILE_LINK_INFORMATION, FileName) + name.Length);
-    auto* info = reinterpret_cast<FILE_LINK_INFORMATION*>(buffer.data());
-    info->ReplaceIfExists = FALSE;
-    info->FileNameLength = name.Length;
-    memcpy(info->FileName, name.Buffer, name.Length);
-    freeString(&name);
-    IO_STATUS_BLOCK io{};
-    const NTSTATUS status = setInformation(file, &io, info, static_cast<ULONG>(buffer.size()), FileLinkInformation);
-    if (status >= 0) return true;
-    SetLastError(toDosError(status));
-    return false;
-}
-
 }  // namespace
 
 std::wstring ExtendedLengthPath(std::wstring_view path) {
@@ -110,21 +80,32 @@ bool HardLinkOrCopyFile(std::wstring_view existingFile, std::wstring_view newFil
     return CopyFileW(source.c_str(), target.c_str(), failIfExists) != FALSE;
 }
 
-bool CreateNormalHardLink(std::wstring_view existingFile, std::wstring_view newFile, uint64_t& size) {
-    UniqueHandle file(CreateFileW(ExtendedLengthPath(existingFile).c_str(),
-                                FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
-                                nullptr));
-    if (!file || !LinkOpenFile(file.Get(), newFile)) return false;
-    FILE_STANDARD_INFO standard{};
-    size = GetFileInformationByHandleEx(file.Get(), FileStandardInfo, &standard, sizeof standard)
-               ? static_cast<uint64_t>(standard.EndOfFile.QuadPart)
-               : 0;
-    FILE_BASIC_INFO basic{};  // zero times leave the times as they are
-    basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-    if (!SetFileInformationByHandle(file.Get(), FileBasicInfo, &basic, sizeof basic))
-        SetFileAttributesW(std::wstring(newFile).c_str(), FILE_ATTRIBUTE_NORMAL);
-    return true;
+bool RenameOpenFile(HANDLE file, std::wstring_view newName) {
+    using TToNtPath = BOOLEAN(NTAPI*)(PCWSTR, UNICODE_STRING*, PCWSTR*, void*);
+    using TFreeString = void(NTAPI*)(UNICODE_STRING*);
+    using TSetInformation = NTSTATUS(NTAPI*)(HANDLE, IO_STATUS_BLOCK*, void*, ULONG, FILE_INFORMATION_CLASS);
+    using TToDosError = ULONG(NTAPI*)(NTSTATUS);
+    static const auto toNtPath = LookupProc<TToNtPath>(L"ntdll.dll", "RtlDosPathNameToNtPathName_U");
+    static const auto freeString = LookupProc<TFreeString>(L"ntdll.dll", "RtlFreeUnicodeString");
+    static const auto setInformation = LookupProc<TSetInformation>(L"ntdll.dll", "NtSetInformationFile");
+    static const auto toDosError = LookupProc<TToDosError>(L"ntdll.dll", "RtlNtStatusToDosError");
+    UNICODE_STRING name{};
+    if (!toNtPath || !freeString || !setInformation || !toDosError ||
+        !toNtPath(ExtendedLengthPath(newName).c_str(), &name, nullptr, nullptr)) {
+        SetLastError(ERROR_INVALID_NAME);
+        return false;
+    }
+    std::vector<BYTE> buffer(offsetof(FILE_RENAME_INFORMATION, FileName) + name.Length);
+    auto* info = reinterpret_cast<FILE_RENAME_INFORMATION*>(buffer.data());
+    info->ReplaceIfExists = FALSE;
+    info->FileNameLength = name.Length;
+    memcpy(info->FileName, name.Buffer, name.Length);
+    freeString(&name);
+    IO_STATUS_BLOCK io{};
+    const NTSTATUS status = setInformation(file, &io, info, static_cast<ULONG>(buffer.size()), FileRenameInformation);
+    if (status >= 0) return true;
+    SetLastError(toDosError(status));
+    return false;
 }
 
 bool IsExistingFile(std::wstring_view path) {

@@ -25,10 +25,10 @@ size_t ShortPathNameWithFallback(std::wstring_view longPath, wchar_t* buffer, si
 // is the system's; its last error tells why on failure (183 when FailIfExists
 // meets an existing target on the same drive).
 bool HardLinkOrCopyFile(std::wstring_view existingFile, std::wstring_view newFile, bool failIfExists);
-// A hard link NewFile to ExistingFile whose attributes (the two names share
-// them) are reset to normal, through one opening of the file; Size receives
-// its size. False, with the last error, when no link was made.
-bool CreateNormalHardLink(std::wstring_view existingFile, std::wstring_view newFile, uint64_t& size);
+// Gives the open file (opened with DELETE access) the name NewName in
+// place of its own; an existing NewName is not replaced. False, with the
+// last error, when it keeps its name.
+bool RenameOpenFile(void* file, std::wstring_view newName);
 
 bool IsExistingFile(std::wstring_view path);
 bool IsExistingFolder(std::wstring_view path);

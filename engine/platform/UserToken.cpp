@@ -69,6 +69,17 @@ std::vector<BYTE> ProcessDefaultAccessList() {
     return std::vector<BYTE>(bytes, bytes + list->AclSize);
 }
 
+std::vector<BYTE> ProcessNewObjectSid(bool group) {
+    UniqueHandle token = OpenOwnProcessToken(TOKEN_QUERY);
+    std::vector<BYTE> info = token ? TokenInformation(token.Get(), group ? TokenPrimaryGroup : TokenOwner)
+                                   : std::vector<BYTE>();
+    // TOKEN_OWNER and TOKEN_PRIMARY_GROUP both hold just the SID.
+    PSID sid = info.empty() ? nullptr : reinterpret_cast<TOKEN_OWNER*>(info.data())->Owner;
+    if (!sid) return {};
+    const BYTE* bytes = static_cast<const BYTE*>(sid);
+    return std::vector<BYTE>(bytes, bytes + GetLengthSid(sid));
+}
+
 // The process's own token keeps its user and its elevation for the life of
 // the process: each is read from it once (a read that failed is tried
 // again), where each read was a round of token requests.

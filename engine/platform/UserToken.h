@@ -16,6 +16,9 @@ std::vector<BYTE> ProcessUserSid();
 // The access list (an ACL's bytes) the process token gives a new object
 // whose folder passes nothing on; empty when the token has none.
 std::vector<BYTE> ProcessDefaultAccessList();
+// The SID the process token gives a new object as its owner, or (Group)
+// as its primary group; empty when it cannot be read.
+std::vector<BYTE> ProcessNewObjectSid(bool group);
 // The account name (WantUser) or domain name of the process token's user;
 // empty on any error.
 std::wstring GetUserOrDomainName(bool wantUser);

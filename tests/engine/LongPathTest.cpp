@@ -90,35 +90,6 @@ TEST(LongPath, HardLinkOnOneDriveCopyAcrossDrives) {
     DeleteFileW(other.c_str());
 }
 
-// The engine's link of a payload file: one name more for the same file, its
-// read-only and hidden marks gone from both names, its size reported; an
-// existing target is left alone; a path past the classic limit works too.
-TEST(LongPath, NormalHardLinkClearsTheSharedAttributes) {
-    TempDir root;
-    std::wstring source = root / L"payload.dll";
-    kf::test::WriteBytes(source, std::string(4321, 'p'));
-    ASSERT_TRUE(SetFileAttributesW(source.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
-    uint64_t size = 0;
-    ASSERT_TRUE(CreateNormalHardLink(source, root / L"linked.dll", size));
-    EXPECT_EQ(size, 4321u);
-    EXPECT_EQ(LinkCount(root / L"linked.dll"), 2u);
-    const DWORD cleared = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN;
-    EXPECT_EQ(GetFileAttributesW((root / L"linked.dll").c_str()) & cleared, 0u);
-    EXPECT_EQ(GetFileAttributesW(source.c_str()) & cleared, 0u);
-
-    kf::test::WriteBytes(root / L"taken.dll", "old");
-    EXPECT_FALSE(CreateNormalHardLink(source, root / L"taken.dll", size));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
-    EXPECT_EQ(kf::test::ReadBytes(root / L"taken.dll"), "old");
-    EXPECT_FALSE(CreateNormalHardLink(root / L"missing.dll", root / L"other.dll", size));
-
-    std::wstring deep = DeepPath(root.Path());
-    ASSERT_TRUE(ForceDirectoriesLongPath(deep));
-    ASSERT_TRUE(CreateNormalHardLink(source, deep + L"\\linked.dll", size));
-    EXPECT_EQ(LinkCount(source), 3u);
-    DeleteTree(ExtendedLengthPath(root / std::wstring(48, L'a') + L"x") + L"\\*.*");
-}
-
 TEST(LongPath, SizesAndExistence) {
     TempDir root;
     std::wstring big = root / L"big.bin";

@@ -27,6 +27,9 @@
 
 #include <gtest/gtest.h>
 
+#include <aclapi.h>
+#include <sddl.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -473,92 +476,62 @@ TEST_F(NativeThreadTest, CopiedFilesLoseReadOnlyHiddenAndSystemWhateverTheSource
     for (const auto& f : files) SetFileAttributesW((source + L"\\" + f.Name).c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-// Records the access-list calls (the number of entries each list set) and
-// answers them as told: Wine neither computes a folder's inherited entries
-// nor enforces lists.
-class TRecordingSecurityCall : public INamedSecurityCall {
-public:
-    DWORD Answer = 0;
-    DWORD EntriesPassedOn = 3;  // what the folder gives an empty list
-    std::vector<std::wstring> Paths;
-    std::vector<DWORD> EntriesSet;
-    DWORD SetFileSecurity(const std::wstring& path, SECURITY_INFORMATION what, PACL dacl) override {
-        EXPECT_EQ(what, SECURITY_INFORMATION(DACL_SECURITY_INFORMATION | UNPROTECTED_DACL_SECURITY_INFORMATION));
-        EXPECT_NE(dacl, nullptr);
-        Paths.push_back(path);
-        EntriesSet.push_back(dacl ? dacl->AceCount : 0);
-        entries_ = EntriesSet.back() ? EntriesSet.back() : EntriesPassedOn;
-        return Answer;
-    }
-    DWORD CountFileEntries(const std::wstring&, DWORD& count) override {
-        count = entries_;
-        return 0;
-    }
-
-private:
-    DWORD entries_ = 0;
-};
-
-// A linked file first gets an empty list, which the system fills with what
-// its folder passes on. Where the folder passes nothing on, it gets the
-// token's default list, as a file created there does, never no entry at
-// all; a failure to set the list is passed on.
-TEST(InheritFolderAccess, TheFolderEntriesOrTheTokenDefault) {
-    const struct {
-        DWORD passedOn, answer;
-        size_t calls;
-        bool tokenList;
-    } cases[] = {{3, 0, 1, false}, {0, 0, 2, true}, {3, ERROR_ACCESS_DENIED, 1, false}};
-    for (const auto& c : cases) {
-        TRecordingSecurityCall security;
-        security.EntriesPassedOn = c.passedOn;
-        security.Answer = c.answer;
-        SetNamedSecurityCall(&security);
-        EXPECT_EQ(InheritFolderAccess(L"C:\\linked.txt"), c.answer) << c.passedOn;
-        SetNamedSecurityCall(nullptr);
-        ASSERT_EQ(security.EntriesSet.size(), c.calls) << c.passedOn;
-        EXPECT_EQ(security.EntriesSet[0], 0u);
-        if (c.tokenList) EXPECT_GT(security.EntriesSet[1], 0u) << "the token's default list";
-    }
+std::wstring StoredListText(const std::wstring& path) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, nullptr,
+                          nullptr, &descriptor);
+    wchar_t* text = nullptr;
+    if (descriptor)
+        ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
+                                                             &text, nullptr);
+    std::wstring result = text ? text : L"";
+    LocalFree(text);
+    LocalFree(descriptor);
+    return result;
 }
 
 // Media beside the setup are copied whatever "NATIVE_HARDLINK" says, so a
 // change to the installed file leaves them as they were. The setup's own
-// private staging copy is linked once, and the link gets its folder's
-// access list; where that fails, it is copied instead.
-TEST_F(NativeThreadTest, OnlyThePrivateStagingCopyIsInstalledAsALink) {
-    TRecordingSecurityCall security;
-    SetNamedSecurityCall(&security);
+// private staging copy is moved into place once, with the list its target
+// folder gives a new file (Wine stores lists without enforcing them: read
+// back); a second place gets a copy of it.
+TEST_F(NativeThreadTest, OnlyThePrivateStagingCopyIsMovedIntoPlace) {
     SetScriptVariable(L"NATIVE_HARDLINK", L"TRUE", L"test");
     const std::wstring source = dir / L"data", program = dir / L"Program";
     ForceDirectoriesLongPath(source);
-    ForceDirectoriesLongPath(program);
-    for (const wchar_t* name : {L"media.txt", L"staged.txt", L"refused.txt"}) test::WriteBytes(source + L"\\" + name, "payload");
+    ForceDirectoriesLongPath(program + L"\\A");
+    for (const wchar_t* name : {L"media.txt", L"staged.txt"}) test::WriteBytes(source + L"\\" + name, "payload");
     AddPrivateStagingFile(source + L"\\staged.txt");
-    AddPrivateStagingFile(source + L"\\refused.txt");
     SetScriptVariable(L"DATADIR", source, L"test");
     Engine().Script.PayloadHeaders = TTextList();
     for (const wchar_t* line : {L"H1", L"NEWHEADER", L"media.txt", L"A", L"staged.txt", L"A", L"H2", L"NEWHEADER",
-                                L"staged.txt", L"B", L"refused.txt", L"B"})
+                                L"staged.txt", L"B"})
         Engine().Script.PayloadHeaders.Add(line);
     lines.Add({L"", L"", program});
     NativeQueue().PreArguments = {L"H1"};
     EXPECT_TRUE(Run(L"Install Files", false, 1));
-    security.Answer = ERROR_ACCESS_DENIED;
     NativeQueue().PreArguments = {L"H2"};
     EXPECT_TRUE(Run(L"Install Files", false, 1));
     NativeQueue().PreArguments.clear();
-    SetNamedSecurityCall(nullptr);
     ForgetPrivateStagingFiles();
 
     EXPECT_EQ(LinkCount(source + L"\\media.txt"), 1u);
     test::WriteBytes(program + L"\\A\\media.txt", "changed");
     EXPECT_EQ(test::ReadBytes(source + L"\\media.txt"), "payload");
-    EXPECT_EQ(LinkCount(program + L"\\A\\staged.txt"), 2u) << "the staging copy is the installed file";
-    EXPECT_EQ(LinkCount(program + L"\\B\\staged.txt"), 1u) << "given away once";
-    EXPECT_EQ(LinkCount(program + L"\\B\\refused.txt"), 1u) << "no list of its folder: copied";
-    EXPECT_EQ(test::ReadBytes(program + L"\\B\\refused.txt"), "payload");
-    EXPECT_EQ(security.Paths, (std::vector<std::wstring>{program + L"\\A\\staged.txt", program + L"\\B\\refused.txt"}));
+    EXPECT_FALSE(IsExistingFile(source + L"\\staged.txt")) << "the staging copy is the installed file";
+    // Wine keeps only what a file's mode holds of a list: a file given the
+    // folder's list directly reads back the same.
+    TNewFileAccess access;
+    ASSERT_EQ(ReadNewFileAccess(program + L"\\A", access), 0u);
+    const std::wstring reference = program + L"\\A\\reference.txt";
+    test::WriteBytes(reference, "");
+    UniqueHandle file(CreateFileW(reference.c_str(), WRITE_DAC, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_EQ(SetFileAccess(file.Get(), access), 0u);
+    EXPECT_EQ(StoredListText(program + L"\\A\\staged.txt"), StoredListText(reference));
+    EXPECT_EQ(StoredListText(program + L"\\A\\staged.txt"), StoredListText(program + L"\\A\\media.txt"))
+        << "the same list as the file copied beside it";
+    EXPECT_EQ(test::ReadBytes(program + L"\\B\\staged.txt"), "payload") << "given away once, then copied";
+    EXPECT_EQ(LinkCount(program + L"\\B\\staged.txt"), 1u);
 }
 
 TEST_F(NativeThreadTest, ALockedTargetIsReplacedAtTheNextRestart) {

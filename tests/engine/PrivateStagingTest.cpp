@@ -1,0 +1,186 @@
+#include "engine/core/WinHandle.h"
+#include "engine/platform/InheritedAccess.h"
+#include "engine/platform/PrivateStaging.h"
+#include "engine/platform/UserToken.h"
+
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <aclapi.h>
+#include <sddl.h>
+
+using namespace kf;
+using kf::test::TempDir;
+
+namespace {
+
+TLocalMemory Descriptor(const std::wstring& sddl) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr);
+    return TLocalMemory(descriptor);
+}
+
+const ACL* ListOf(const TLocalMemory& descriptor) {
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL list = nullptr;
+    GetSecurityDescriptorDacl(descriptor.Get(), &present, &list, &defaulted);
+    return list;
+}
+
+std::wstring ListText(const ACL* list, SECURITY_DESCRIPTOR_CONTROL control = 0) {
+    SECURITY_DESCRIPTOR descriptor;
+    InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
+    SetSecurityDescriptorDacl(&descriptor, TRUE, const_cast<ACL*>(list), FALSE);
+    if (control) SetSecurityDescriptorControl(&descriptor, control, control);
+    wchar_t* text = nullptr;
+    ConvertSecurityDescriptorToStringSecurityDescriptorW(&descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
+                                                         &text, nullptr);
+    std::wstring result = text ? text : L"";
+    LocalFree(text);
+    return result;
+}
+
+// The list of a file or folder on disk as the system stores it.
+std::wstring StoredListText(const std::wstring& path) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, nullptr,
+                          nullptr, &descriptor);
+    TLocalMemory held(descriptor);
+    wchar_t* text = nullptr;
+    ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
+                                                         &text, nullptr);
+    std::wstring result = text ? text : L"";
+    LocalFree(text);
+    return result;
+}
+
+void SetProtectedList(const std::wstring& path, const std::wstring& sddl) {
+    TLocalMemory descriptor = Descriptor(sddl);
+    ASSERT_EQ(SetNamedSecurityInfoW(const_cast<wchar_t*>(path.c_str()), SE_FILE_OBJECT,
+                                    DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                    const_cast<ACL*>(ListOf(descriptor)), nullptr),
+              0u);
+}
+
+std::wstring SidText(const std::vector<BYTE>& sid) {
+    wchar_t* text = nullptr;
+    ConvertSidToStringSidW(const_cast<BYTE*>(sid.data()), &text);
+    std::wstring result = text ? text : L"";
+    LocalFree(text);
+    return result;
+}
+
+// The list a new file Path reads back once given Access: Wine keeps only
+// what a file's mode can hold of a list (and gives a folder's list no
+// inheritable entries), so what a file was given is compared by this.
+std::wstring ListGivenTo(const std::wstring& path, const TNewFileAccess& access) {
+    kf::test::WriteBytes(path, "");
+    UniqueHandle file(CreateFileW(path.c_str(), WRITE_DAC, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    EXPECT_EQ(SetFileAccess(file.Get(), access), 0u);
+    return StoredListText(path);
+}
+
+// A folder whose entries for files and folders differ.
+constexpr wchar_t kTargetFolder[] =
+    L"D:P(A;OI;GR;;;BU)(A;CI;FA;;;WD)(A;OICIIO;FA;;;CO)(A;;FA;;;BA)(D;OINP;FW;;;BG)(A;OICI;FA;;;SY)";
+
+}  // namespace
+
+// What a file gets from its folder: the entries files inherit (not those
+// for subfolders or the folder alone), each inherited, generic rights as
+// file rights, the creator's owner entry for the owner; a folder that
+// passes nothing on gives the token's default list unchanged.
+TEST(InheritedAccess, NewFileGetsWhatItsFolderPassesOn) {
+    const std::vector<BYTE> owner = ProcessNewObjectSid(false), group = ProcessNewObjectSid(true);
+    ASSERT_FALSE(owner.empty());
+    TLocalMemory fallback = Descriptor(L"D:(A;;FA;;;SY)(A;;FR;;;BU)");
+    const ACL* defaultAcl = ListOf(fallback);
+    const std::vector<BYTE> defaultList(reinterpret_cast<const BYTE*>(defaultAcl),
+                                        reinterpret_cast<const BYTE*>(defaultAcl) + defaultAcl->AclSize);
+    struct TCase {
+        const wchar_t* folder;
+        std::wstring file;  // empty: the default list
+    };
+    const TCase cases[] = {
+        {kTargetFolder, L"D:AI(A;ID;FR;;;BU)(A;ID;FA;;;" + SidText(owner) + L")(D;ID;FW;;;BG)(A;ID;FA;;;SY)"},
+        {L"D:(A;OICI;GA;;;CG)", L"D:AI(A;ID;FA;;;" + SidText(group) + L")"},
+        {L"D:P(A;CI;FA;;;WD)(A;;FA;;;BA)", L""},
+        {L"D:", L""},
+        {nullptr, L""},  // no list at all
+    };
+    for (const auto& c : cases) {
+        TLocalMemory folder = c.folder ? Descriptor(c.folder) : TLocalMemory();
+        const TNewFileAccess access =
+            InheritedFileAccess(c.folder ? ListOf(folder) : nullptr, defaultList, PSID(owner.data()),
+                                PSID(const_cast<BYTE*>(group.data())));
+        const ACL* list = reinterpret_cast<const ACL*>(access.List.data());
+        EXPECT_EQ(access.Inherited, !c.file.empty()) << (c.folder ? c.folder : L"(none)");
+        EXPECT_EQ(ListText(list, access.Inherited ? SE_DACL_AUTO_INHERITED : 0),
+                  c.file.empty() ? ListText(defaultAcl) : c.file)
+            << (c.folder ? c.folder : L"(none)");
+    }
+}
+
+class PrivateStagingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CreateDirectoryW(staging.c_str(), nullptr);
+        CreateDirectoryW(program.c_str(), nullptr);
+        SetProtectedList(staging, L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)");
+        SetProtectedList(program, kTargetFolder);
+        kf::test::WriteBytes(source, std::string(4321, 'p'));
+        ASSERT_TRUE(SetFileAttributesW(source.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+        stagingList = StoredListText(source);
+        ASSERT_EQ(ReadNewFileAccess(program, access), 0u);
+    }
+    void TearDown() override { ForgetPrivateStagingFiles(); }
+
+    TempDir root;
+    std::wstring staging = root / L"staging", program = root / L"Program";
+    std::wstring source = staging + L"\\payload.dll", target = program + L"\\payload.dll";
+    std::wstring stagingList;
+    TNewFileAccess access;
+};
+
+// The staging copy leaves the staging folder for its target, where it has
+// exactly the list a new file there gets (read back: Wine stores lists
+// without enforcing them), normal attributes and its size; a second place
+// copies it from there while it is still that file.
+TEST_F(PrivateStagingTest, StagingCopyMovesIntoPlaceWithItsFolderList) {
+    uint64_t size = 0;
+    ASSERT_EQ(MoveStagingFileIntoPlace(source, target, access, size), 0u);
+    EXPECT_EQ(size, 4321u);
+    EXPECT_FALSE(IsExistingFile(source)) << "no name in the staging folder reaches the installed file";
+    EXPECT_EQ(kf::test::ReadBytes(target), std::string(4321, 'p'));
+    EXPECT_EQ(StoredListText(target), ListGivenTo(program + L"\\expected.dll", access));
+    EXPECT_NE(StoredListText(target), stagingList);
+    EXPECT_EQ(GetFileAttributesW(target.c_str()) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN), 0u);
+
+    UniqueHandle held;
+    EXPECT_EQ(OpenMovedStagingFile(source, held), target);
+    EXPECT_TRUE(held);
+    EXPECT_FALSE(DeleteFileW(target.c_str())) << "held against removal while it is copied";
+    held.Reset();
+    ASSERT_TRUE(MoveFileW(target.c_str(), (program + L"\\aside.dll").c_str()));
+    kf::test::WriteBytes(target, "another file");
+    EXPECT_EQ(OpenMovedStagingFile(source, held), L"") << "no longer the file that was moved there";
+    EXPECT_FALSE(held);
+}
+
+// A target that turned up meanwhile is left alone, and the staging copy
+// stays where it was, with its list back; a missing one is an error.
+TEST_F(PrivateStagingTest, StagingCopyStaysWhereItCannotMove) {
+    kf::test::WriteBytes(target, "old");
+    uint64_t size = 0;
+    EXPECT_EQ(MoveStagingFileIntoPlace(source, target, access, size), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    EXPECT_EQ(kf::test::ReadBytes(target), "old");
+    EXPECT_EQ(kf::test::ReadBytes(source), std::string(4321, 'p'));
+    TNewFileAccess stagingAccess;
+    ASSERT_EQ(ReadNewFileAccess(staging, stagingAccess), 0u);
+    EXPECT_EQ(StoredListText(source), ListGivenTo(staging + L"\\expected.dll", stagingAccess));
+    UniqueHandle held;
+    EXPECT_EQ(OpenMovedStagingFile(source, held), L"");
+    EXPECT_EQ(MoveStagingFileIntoPlace(staging + L"\\missing.dll", program + L"\\other.dll", access, size),
+              static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
