@@ -1,4 +1,5 @@
 #include "engine/core/EngineError.h"
+#include "engine/core/UniqueHandle.h"
 #include "engine/platform/FolderTree.h"
 #include "engine/platform/LongPath.h"
 
@@ -88,6 +89,31 @@ TEST(LongPath, HardLinkOnOneDriveCopyAcrossDrives) {
     EXPECT_EQ(kf::test::ReadBytes(other), "source");
     EXPECT_FALSE(HardLinkOrCopyFile(source, other, true)) << "the copy honours FailIfExists too";
     DeleteFileW(other.c_str());
+}
+
+// The rename of an open file the engine moves payload files with: the file
+// under its new name alone, an existing name left alone, a path past the
+// classic limit too.
+TEST(LongPath, RenameOpenFileKeepsAnExistingName) {
+    TempDir root;
+    const std::wstring source = root / L"payload.dll", taken = root / L"taken.dll";
+    kf::test::WriteBytes(source, "payload");
+    kf::test::WriteBytes(taken, "old");
+    UniqueHandle file(CreateFileW(source.c_str(), DELETE | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(file);
+    EXPECT_FALSE(RenameOpenFile(file.Get(), taken));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    EXPECT_EQ(kf::test::ReadBytes(taken), "old");
+
+    const std::wstring deep = DeepPath(root.Path());
+    ASSERT_TRUE(ForceDirectoriesLongPath(deep));
+    ASSERT_TRUE(RenameOpenFile(file.Get(), deep + L"\\moved.dll"));
+    file.Reset();
+    EXPECT_FALSE(IsExistingFile(source));
+    EXPECT_EQ(kf::test::ReadBytes(ExtendedLengthPath(deep + L"\\moved.dll")), "payload");
+    EXPECT_EQ(LinkCount(ExtendedLengthPath(deep + L"\\moved.dll")), 1u);
+    DeleteTree(ExtendedLengthPath(root / std::wstring(48, L'a') + L"x") + L"\\*.*");
 }
 
 TEST(LongPath, SizesAndExistence) {

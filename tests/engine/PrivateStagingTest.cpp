@@ -3,14 +3,16 @@
 #include "engine/platform/PrivateStaging.h"
 #include "engine/platform/UserToken.h"
 
+#include "SecurityText.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <aclapi.h>
 #include <sddl.h>
 
 using namespace kf;
+using kf::test::FileSecurityText;
+using kf::test::SetAccessList;
 using kf::test::TempDir;
 
 namespace {
@@ -41,28 +43,6 @@ std::wstring ListText(const ACL* list, SECURITY_DESCRIPTOR_CONTROL control = 0) 
     return result;
 }
 
-// The list of a file or folder on disk as the system stores it.
-std::wstring StoredListText(const std::wstring& path) {
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, nullptr,
-                          nullptr, &descriptor);
-    TLocalMemory held(descriptor);
-    wchar_t* text = nullptr;
-    ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
-                                                         &text, nullptr);
-    std::wstring result = text ? text : L"";
-    LocalFree(text);
-    return result;
-}
-
-void SetProtectedList(const std::wstring& path, const std::wstring& sddl) {
-    TLocalMemory descriptor = Descriptor(sddl);
-    ASSERT_EQ(SetNamedSecurityInfoW(const_cast<wchar_t*>(path.c_str()), SE_FILE_OBJECT,
-                                    DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr,
-                                    const_cast<ACL*>(ListOf(descriptor)), nullptr),
-              0u);
-}
-
 std::wstring SidText(const std::vector<BYTE>& sid) {
     wchar_t* text = nullptr;
     ConvertSidToStringSidW(const_cast<BYTE*>(sid.data()), &text);
@@ -72,13 +52,13 @@ std::wstring SidText(const std::vector<BYTE>& sid) {
 }
 
 // The list a new file Path reads back once given Access: Wine keeps only
-// what a file's mode can hold of a list (and gives a folder's list no
-// inheritable entries), so what a file was given is compared by this.
+// what a file's mode can hold of a list, so what a file was given is
+// compared by this.
 std::wstring ListGivenTo(const std::wstring& path, const TNewFileAccess& access) {
     kf::test::WriteBytes(path, "");
     UniqueHandle file(CreateFileW(path.c_str(), WRITE_DAC, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     EXPECT_EQ(SetFileAccess(file.Get(), access), 0u);
-    return StoredListText(path);
+    return FileSecurityText(path);
 }
 
 // A folder whose entries for files and folders differ.
@@ -127,11 +107,11 @@ protected:
     void SetUp() override {
         CreateDirectoryW(staging.c_str(), nullptr);
         CreateDirectoryW(program.c_str(), nullptr);
-        SetProtectedList(staging, L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)");
-        SetProtectedList(program, kTargetFolder);
+        ASSERT_TRUE(SetAccessList(staging, L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)"));
+        ASSERT_TRUE(SetAccessList(program, kTargetFolder));
         kf::test::WriteBytes(source, std::string(4321, 'p'));
         ASSERT_TRUE(SetFileAttributesW(source.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
-        stagingList = StoredListText(source);
+        stagingList = FileSecurityText(source);
         ASSERT_EQ(ReadNewFileAccess(program, access), 0u);
     }
     void TearDown() override { ForgetPrivateStagingFiles(); }
@@ -153,8 +133,8 @@ TEST_F(PrivateStagingTest, StagingCopyMovesIntoPlaceWithItsFolderList) {
     EXPECT_EQ(size, 4321u);
     EXPECT_FALSE(IsExistingFile(source)) << "no name in the staging folder reaches the installed file";
     EXPECT_EQ(kf::test::ReadBytes(target), std::string(4321, 'p'));
-    EXPECT_EQ(StoredListText(target), ListGivenTo(program + L"\\expected.dll", access));
-    EXPECT_NE(StoredListText(target), stagingList);
+    EXPECT_EQ(FileSecurityText(target), ListGivenTo(program + L"\\expected.dll", access));
+    EXPECT_NE(FileSecurityText(target), stagingList);
     EXPECT_EQ(GetFileAttributesW(target.c_str()) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN), 0u);
 
     UniqueHandle held;
@@ -168,17 +148,25 @@ TEST_F(PrivateStagingTest, StagingCopyMovesIntoPlaceWithItsFolderList) {
     EXPECT_FALSE(held);
 }
 
-// A target that turned up meanwhile is left alone, and the staging copy
+// A target that turned up meanwhile is left alone, and a list that cannot
+// be given at the target takes the file back: either way the staging copy
 // stays where it was, with its list back; a missing one is an error.
 TEST_F(PrivateStagingTest, StagingCopyStaysWhereItCannotMove) {
+    TNewFileAccess stagingAccess;
+    ASSERT_EQ(ReadNewFileAccess(staging, stagingAccess), 0u);
+    const std::wstring stagingListGiven = ListGivenTo(staging + L"\\expected.dll", stagingAccess);
     kf::test::WriteBytes(target, "old");
     uint64_t size = 0;
     EXPECT_EQ(MoveStagingFileIntoPlace(source, target, access, size), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
     EXPECT_EQ(kf::test::ReadBytes(target), "old");
     EXPECT_EQ(kf::test::ReadBytes(source), std::string(4321, 'p'));
-    TNewFileAccess stagingAccess;
-    ASSERT_EQ(ReadNewFileAccess(staging, stagingAccess), 0u);
-    EXPECT_EQ(StoredListText(source), ListGivenTo(staging + L"\\expected.dll", stagingAccess));
+    EXPECT_EQ(FileSecurityText(source), stagingListGiven);
+
+    const std::wstring other = program + L"\\other.dll";
+    EXPECT_EQ(MoveStagingFileIntoPlace(source, other, TNewFileAccess(), size), static_cast<DWORD>(ERROR_INVALID_ACL));
+    EXPECT_FALSE(IsExistingFile(other)) << "no list of its folder: not left there";
+    EXPECT_EQ(kf::test::ReadBytes(source), std::string(4321, 'p'));
+    EXPECT_EQ(FileSecurityText(source), stagingListGiven);
     UniqueHandle held;
     EXPECT_EQ(OpenMovedStagingFile(source, held), L"");
     EXPECT_EQ(MoveStagingFileIntoPlace(staging + L"\\missing.dll", program + L"\\other.dll", access, size),

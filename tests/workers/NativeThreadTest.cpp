@@ -19,6 +19,7 @@
 #include "engine/records/NativeLog.h"
 #include "engine/records/RestartFiles.h"
 #include "tests/engine/PendingRestartOperations.h"
+#include "tests/engine/SecurityText.h"
 #include "tests/engine/TestFiles.h"
 #include "workers/NativeQueue.h"
 #include "workers/NativeSpooler.h"
@@ -26,9 +27,6 @@
 #include "workers/WorkerThread.h"
 
 #include <gtest/gtest.h>
-
-#include <aclapi.h>
-#include <sddl.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -476,20 +474,6 @@ TEST_F(NativeThreadTest, CopiedFilesLoseReadOnlyHiddenAndSystemWhateverTheSource
     for (const auto& f : files) SetFileAttributesW((source + L"\\" + f.Name).c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-std::wstring StoredListText(const std::wstring& path) {
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, nullptr,
-                          nullptr, &descriptor);
-    wchar_t* text = nullptr;
-    if (descriptor)
-        ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
-                                                             &text, nullptr);
-    std::wstring result = text ? text : L"";
-    LocalFree(text);
-    LocalFree(descriptor);
-    return result;
-}
-
 // Media beside the setup are copied whatever "NATIVE_HARDLINK" says, so a
 // change to the installed file leaves them as they were. The setup's own
 // private staging copy is moved into place once, with the list its target
@@ -500,8 +484,10 @@ TEST_F(NativeThreadTest, OnlyThePrivateStagingCopyIsMovedIntoPlace) {
     const std::wstring source = dir / L"data", program = dir / L"Program";
     ForceDirectoriesLongPath(source);
     ForceDirectoriesLongPath(program + L"\\A");
+    ASSERT_TRUE(test::SetAccessList(program + L"\\A", test::kEveryoneMayWrite));
     for (const wchar_t* name : {L"media.txt", L"staged.txt"}) test::WriteBytes(source + L"\\" + name, "payload");
     AddPrivateStagingFile(source + L"\\staged.txt");
+    const std::wstring stagingList = test::FileSecurityText(source + L"\\staged.txt");
     SetScriptVariable(L"DATADIR", source, L"test");
     Engine().Script.PayloadHeaders = TTextList();
     for (const wchar_t* line : {L"H1", L"NEWHEADER", L"media.txt", L"A", L"staged.txt", L"A", L"H2", L"NEWHEADER",
@@ -520,16 +506,18 @@ TEST_F(NativeThreadTest, OnlyThePrivateStagingCopyIsMovedIntoPlace) {
     EXPECT_EQ(test::ReadBytes(source + L"\\media.txt"), "payload");
     EXPECT_FALSE(IsExistingFile(source + L"\\staged.txt")) << "the staging copy is the installed file";
     // Wine keeps only what a file's mode holds of a list: a file given the
-    // folder's list directly reads back the same.
+    // folder's list directly reads back the same. (Wine gives a copied file
+    // the mode of any new file, not what its folder passes on, so the copy
+    // beside it shows nothing here.)
     TNewFileAccess access;
     ASSERT_EQ(ReadNewFileAccess(program + L"\\A", access), 0u);
     const std::wstring reference = program + L"\\A\\reference.txt";
     test::WriteBytes(reference, "");
     UniqueHandle file(CreateFileW(reference.c_str(), WRITE_DAC, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_EQ(SetFileAccess(file.Get(), access), 0u);
-    EXPECT_EQ(StoredListText(program + L"\\A\\staged.txt"), StoredListText(reference));
-    EXPECT_EQ(StoredListText(program + L"\\A\\staged.txt"), StoredListText(program + L"\\A\\media.txt"))
-        << "the same list as the file copied beside it";
+    const std::wstring installedList = test::FileSecurityText(program + L"\\A\\staged.txt");
+    EXPECT_EQ(installedList, test::FileSecurityText(reference));
+    EXPECT_NE(installedList, stagingList) << "not the staging copy's list";
     EXPECT_EQ(test::ReadBytes(program + L"\\B\\staged.txt"), "payload") << "given away once, then copied";
     EXPECT_EQ(LinkCount(program + L"\\B\\staged.txt"), 1u);
 }
