@@ -25,12 +25,6 @@ BOOL CALLBACK Visit(HWND window, LPARAM data) {
 }
 
 
-// Waits until the window's thread has handled what was sent before.
-void Settle(HWND window) {
-    DWORD_PTR ignored = 0;
-    SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kFaultBoundMs, &ignored);
-}
-
 std::wstring WithoutAccelerators(std::wstring_view text) {
     std::wstring plain(text);
     std::erase(plain, L'&');
@@ -96,6 +90,11 @@ HWND TWizardDriver::FindPage(std::wstring_view caption) const {
 
 HWND TWizardDriver::FindOfClass(const wchar_t* windowClass) const {
     return FindTopLevel([&](HWND w) { return WindowClass(w) == windowClass; });
+}
+
+void TWizardDriver::Settle(HWND window) const {
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kFaultBoundMs, &ignored);
 }
 
 HWND TWizardDriver::WaitForPage(std::wstring_view caption) const {

@@ -71,6 +71,8 @@ public:
     // Asks the window to close as its close box does.
     void CloseBox(HWND window) const;
 
+    // Waits until the window's thread has handled what was sent to it before.
+    void Settle(HWND window) const;
     // Waits until Condition holds; Waiting names it in the error.
     void WaitUntil(const std::function<bool()>& condition, std::string_view waiting) const;
     // Saves the window's screenshot once its queue is idle.

@@ -64,11 +64,19 @@ bool IsWizardWindow(HWND window) {
 bool Ended(HANDLE process) { return WaitForSingleObject(process, 0) == WAIT_OBJECT_0; }
 
 // The next window to answer, a question before the page that asked it;
-// null once the setup has ended.
+// null once the setup has ended. A page is answered once its thread has
+// handled what it was doing and it is enabled: a page cancelled by the
+// answer to its question shows again for a moment before the setup disables
+// it to clean up and end.
 HWND NextWindow(const TWizardDriver& user, HANDLE process) {
+    auto answerable = [&](HWND window) {
+        if (!IsWizardWindow(window)) return false;
+        user.Settle(window);
+        return IsWindowVisible(window) && IsWindowEnabled(window);
+    };
     HWND shown = nullptr;
     user.WaitUntil([&] {
-        return (shown = user.ShownWindow(IsDialogBox)) || (shown = user.ShownWindow(IsWizardWindow)) || Ended(process);
+        return (shown = user.ShownWindow(IsDialogBox)) || (shown = user.ShownWindow(answerable)) || Ended(process);
     }, "a page, or the end of the setup");
     return Ended(process) ? nullptr : shown;
 }
