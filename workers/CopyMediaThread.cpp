@@ -113,12 +113,16 @@ bool TCopyMedia::BringFile(const TMediaFile& file, const std::wstring& from, con
     if (IsExistingFile(target)) return true;
     auto used = [&](const std::wstring& path) { return file.ShortName ? ExtendedLengthPath(path) : path; };
     SetFileAttributesW(used(target).c_str(), FILE_ATTRIBUTE_NORMAL);
+    // Copied, never linked: a link would be the media file itself, under
+    // the media's list, which whoever may change the media (another account,
+    // the user's processes that an elevated setup does not trust) could
+    // change in the cache too, for every later run that takes it from there.
     bool arrived;
     if (KeepsSources())
-        arrived = HardLinkOrCopyFile(ExtendedLengthPath(file.Path), ExtendedLengthPath(target), false);
+        arrived = CopyFileW(ExtendedLengthPath(file.Path).c_str(), ExtendedLengthPath(target).c_str(), FALSE);
     else
         arrived = MoveFileW(used(file.Path).c_str(), used(target).c_str()) ||
-                  HardLinkOrCopyFile(used(file.Path), used(target), false);
+                  CopyFileW(used(file.Path).c_str(), used(target).c_str(), FALSE);
     if (arrived && inputs_.Compress) SetNtfsCompression(used(target), true);
     return arrived && (IsExistingFile(target) || FileExistsLongPath(target));
 }

@@ -103,14 +103,18 @@ public:
     void Add(const std::wstring& source, const std::wstring& target) {
         moved_.emplace_back(LowerCase(source), LowerCase(target));
     }
-    // Restores Source from its earlier destination when it is gone.
+    // Restores Source from its earlier destination when it is gone: as a
+    // copy, never a link. A link would make the two destinations one file,
+    // which the native engine, taking each for a staging copy of its own,
+    // would move into two places, giving both the list of the later one and
+    // leaving the first installed file reachable from the data folder.
     void Restore(const std::wstring& source, bool extended) const {
         const std::wstring checked = extended ? ExtendedLengthPath(source) : source;
         if (IsExistingFile(checked)) return;
         const std::wstring lower = LowerCase(source);
         for (const auto& [from, to] : moved_)
             if (from == lower) {
-                HardLinkOrCopyFile(to, source, false);
+                CopyFileW(to.c_str(), source.c_str(), FALSE);
                 return;
             }
     }

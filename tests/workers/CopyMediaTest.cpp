@@ -62,7 +62,8 @@ protected:
 };
 
 // Named directly or by a subfolder of the folder that holds the media; the
-// sources are moved unless a web build keeps them.
+// sources are moved unless a web build keeps them, and then copied: the
+// cache never shares a file with the media, which others may change.
 TEST_F(CopyMedia, BringsOfflineAndMergeModuleFiles) {
     struct {
         const wchar_t* source;
@@ -85,6 +86,7 @@ TEST_F(CopyMedia, BringsOfflineAndMergeModuleFiles) {
         EXPECT_TRUE(Run(work, c.source)) << c.source;
         EXPECT_EQ(ReadTree(work / L"cache"), kCached) << c.source;
         EXPECT_EQ(test::FileExists(work / L"setup\\media\\offline\\sub\\b.txt"), c.sourcesStay) << c.source;
+        EXPECT_EQ(test::LinkCount(work / L"cache\\offline\\sub\\b.txt"), 1u) << "a copy, not the media file";
     }
 }
 

@@ -73,8 +73,9 @@ protected:
     TempDir work;
 };
 
-// A member assigned to two subfolders reaches both; what no triple names
-// goes under the target's block folder; the staging folder goes away.
+// A member assigned to two subfolders reaches both, as two files; what no
+// triple names goes under the target's block folder; the staging folder
+// goes away.
 TEST_F(ExtractMedia, PlacesAssignedFilesAndMovesTheRest) {
     const std::wstring archive =
         MakeBlock(L"block1", L"block1", {{L"sub\\x.txt", "X"}, {L"y.txt", "Y"}, {L"rest\\z.txt", "Z"}});
@@ -88,6 +89,8 @@ TEST_F(ExtractMedia, PlacesAssignedFilesAndMovesTheRest) {
                            {L"block1", kFolderMarker},       {L"block1\\y.txt", "Y"},
                            {L"block1\\rest", kFolderMarker}, {L"block1\\rest\\z.txt", "Z"}};
     EXPECT_EQ(ReadTree(work / L"target"), expected);
+    for (const wchar_t* place : {L"target\\bin\\x.txt", L"target\\bin2\\x.txt"})
+        EXPECT_EQ(test::LinkCount(work / place), 1u) << "two files, not two names of one";
     EXPECT_FALSE(test::FileExists(archive));
     EXPECT_EQ(StagingFolders(), stagingBefore);
 }
