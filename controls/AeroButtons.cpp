@@ -35,13 +35,6 @@ constexpr TPropInfo PngButtonProps[] = {
     ControlProps::OnClick,
     WinControlProps::TabOrder,
     Prop<&TWinControl::TabStop, &TWinControl::SetTabStop>(L"TabStop", TypeBoolean, 1),
-    Prop<&P::OnEnter>(L"OnEnter", TypeNotifyEvent),
-    Prop<&P::OnExit>(L"OnExit", TypeNotifyEvent),
-    Prop<&P::OnKeyDown>(L"OnKeyDown", TypeKeyEvent),
-    Prop<&P::OnKeyUp>(L"OnKeyUp", TypeKeyEvent),
-    Prop<&P::OnMouseDown>(L"OnMouseDown", TypeMouseEvent),
-    Prop<&P::OnMouseMove>(L"OnMouseMove", TypeMouseEvent),
-    Prop<&P::OnMouseUp>(L"OnMouseUp", TypeMouseEvent),
 };
 
 bool HidesFocusRect(TWinControl& control) {
@@ -172,19 +165,17 @@ bool TAeroPngButton::EraseOnGlass(HDC dc) {
     return true;
 }
 
+// The focus and mouse messages go on to the class layer, which raises their
+// events after the button has changed its look.
 LRESULT TAeroPngButton::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
-    auto shift = static_cast<TShiftState>(wParam);
     switch (message) {
     case WM_ERASEBKGND:
         if (EraseOnGlass(reinterpret_cast<HDC>(wParam))) return 1;
         DrawParentBackground(*this, reinterpret_cast<HDC>(wParam));
         return 1;
     case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-        Invalidate();
-        (message == WM_SETFOCUS ? OnEnter : OnExit)(this);
-        break;
+    case WM_KILLFOCUS: Invalidate(); break;
     case WM_GETDLGCODE: return DLGC_BUTTON;
     case WM_KEYDOWN: {
         auto key = static_cast<uint16_t>(wParam);
@@ -202,18 +193,9 @@ LRESULT TAeroPngButton::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         Invalidate();
         return 0;
     }
-    case WM_LBUTTONDOWN:
-        MouseDown(x, y);
-        OnMouseDown(this, TMouseButton::mbLeft, shift, x, y);
-        return 0;
-    case WM_MOUSEMOVE:
-        MouseMove(x, y);
-        OnMouseMove(this, TMouseButton::mbLeft, shift, x, y);
-        return 0;
-    case WM_LBUTTONUP:
-        MouseUp(x, y);
-        OnMouseUp(this, TMouseButton::mbLeft, shift, x, y);
-        return 0;
+    case WM_LBUTTONDOWN: MouseDown(x, y); break;
+    case WM_MOUSEMOVE: MouseMove(x, y); break;
+    case WM_LBUTTONUP: MouseUp(x, y); break;
     case WM_MOUSELEAVE:
         hot_ = false;
         Invalidate();

@@ -32,10 +32,6 @@ public:
     bool Pressed() const { return pressed_; }
     bool IsHot() const { return hot_; }
 
-    TNotifyEvent OnEnter, OnExit;
-    TKeyEvent OnKeyDown, OnKeyUp;
-    TMouseEvent OnMouseDown, OnMouseMove, OnMouseUp;
-
 protected:
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void Paint(HDC dc) override;

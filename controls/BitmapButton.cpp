@@ -66,7 +66,7 @@ void MakeDisabled(const TBitmap& up, TColor key, TBitmap& result) {
 }
 
 using B = TQzBmpButton;
-constexpr auto BmpButtonProps = JoinProps(CommonWinControlProps, std::array<TPropInfo, 27>{
+constexpr auto BmpButtonProps = JoinProps(CommonWinControlProps, std::to_array<TPropInfo>({
     Prop<&B::About, &B::SetAbout>(L"About", TypeQzAboutInfo, 0),
     ReadOnlyProp<&B::Bitmaps>(L"Bitmaps", TypeButtonBitmaps),
     Prop<&B::ButtonBorder, &B::SetButtonBorder>(L"ButtonBorder", TypeButtonBorder, 0),
@@ -84,17 +84,9 @@ constexpr auto BmpButtonProps = JoinProps(CommonWinControlProps, std::array<TPro
     Prop<&B::WordWrap, &B::SetWordWrap>(L"WordWrap", TypeBoolean, 0),
     Prop<&B::ModalResult, &B::SetModalResult>(L"ModalResult", TypeModalResult, 0),
     ControlProps::Caption,
-    Prop<&B::OnDblClick>(L"OnDblClick", TypeNotifyEvent),
-    Prop<&B::OnEnter>(L"OnEnter", TypeNotifyEvent),
-    Prop<&B::OnExit>(L"OnExit", TypeNotifyEvent),
     Prop<&B::OnMouseEnter>(L"OnMouseEnter", TypeNotifyEvent),
     Prop<&B::OnMouseLeave>(L"OnMouseLeave", TypeNotifyEvent),
-    Prop<&B::OnKeyDown>(L"OnKeyDown", TypeKeyEvent),
-    Prop<&B::OnKeyUp>(L"OnKeyUp", TypeKeyEvent),
-    Prop<&B::OnMouseDown>(L"OnMouseDown", TypeMouseEvent),
-    Prop<&B::OnMouseMove>(L"OnMouseMove", TypeMouseEvent),
-    Prop<&B::OnMouseUp>(L"OnMouseUp", TypeMouseEvent),
-});
+}));
 
 }  // namespace
 
@@ -265,6 +257,8 @@ void TQzBmpButton::FinishClick(bool clicked) {
     if (clicked) Click();
 }
 
+// The focus and mouse messages go on to the class layer, which raises their
+// events after the button has changed its state.
 LRESULT TQzBmpButton::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
     switch (message) {
@@ -273,7 +267,6 @@ LRESULT TQzBmpButton::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KILLFOCUS:
         focused_ = message == WM_SETFOCUS;
         Invalidate();
-        (focused_ ? OnEnter : OnExit)(this);
         break;
     case WM_SIZE: Invalidate(); break;
     case WM_GETDLGCODE: return DLGC_BUTTON;
@@ -303,9 +296,9 @@ LRESULT TQzBmpButton::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     }
-    case WM_LBUTTONDOWN: MouseDown(x, y, wParam); return 0;
-    case WM_MOUSEMOVE: MouseMove(x, y, wParam); return 0;
-    case WM_LBUTTONUP: MouseUp(x, y, wParam); return 0;
+    case WM_LBUTTONDOWN: MouseDown(); break;
+    case WM_MOUSEMOVE: MouseMove(x, y); break;
+    case WM_LBUTTONUP: MouseUp(x, y); break;
     case WM_LBUTTONDBLCLK:
         if (down_) OnDblClick(this);
         return 0;
@@ -318,17 +311,16 @@ LRESULT TQzBmpButton::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return TWinControl::WndProc(message, wParam, lParam);
 }
 
-void TQzBmpButton::MouseDown(int x, int y, WPARAM keys) {
+void TQzBmpButton::MouseDown() {
     if (Enabled() && !focused_ && IsWindowVisible(Handle())) SetFocus(Handle());
     if (Enabled() && focused_) {
         if (!down_) SetState(TState::Pressed);
         tracking_ = true;
         SetCapture(Handle());
     }
-    OnMouseDown(this, TMouseButton::mbLeft, static_cast<TShiftState>(keys), x, y);
 }
 
-void TQzBmpButton::MouseMove(int x, int y, WPARAM keys) {
+void TQzBmpButton::MouseMove(int x, int y) {
     if (!mouseOver_ && !InState(csDesigning)) {
         mouseOver_ = true;
         TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, Handle(), 0};
@@ -337,10 +329,9 @@ void TQzBmpButton::MouseMove(int x, int y, WPARAM keys) {
         if (!bitmaps_.Bitmap(TQzButtonBitmaps::Hot).Empty()) Invalidate();
     }
     if (tracking_) SetState(down_ ? TState::StayDown : Inside(x, y) ? TState::Pressed : TState::Up);
-    OnMouseMove(this, TMouseButton::mbLeft, static_cast<TShiftState>(keys), x, y);
 }
 
-void TQzBmpButton::MouseUp(int x, int y, WPARAM keys) {
+void TQzBmpButton::MouseUp(int x, int y) {
     if (tracking_) {
         tracking_ = false;
         ReleaseCapture();
@@ -349,7 +340,6 @@ void TQzBmpButton::MouseUp(int x, int y, WPARAM keys) {
         UpdateExclusive();
         FinishClick(inside);
     }
-    OnMouseUp(this, TMouseButton::mbLeft, static_cast<TShiftState>(keys), x, y);
 }
 
 TQzBmpButton::TLayout TQzBmpButton::CalcLayout(const RECT& client, const TBitmap* bitmap) {

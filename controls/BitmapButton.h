@@ -98,9 +98,7 @@ public:
     // button exists).
     static const TBitmap* CheckerPattern();
 
-    TNotifyEvent OnDblClick, OnEnter, OnExit, OnMouseEnter, OnMouseLeave;
-    TKeyEvent OnKeyDown, OnKeyUp;
-    TMouseEvent OnMouseDown, OnMouseMove, OnMouseUp;
+    TNotifyEvent OnMouseEnter, OnMouseLeave;
 
 protected:
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -120,9 +118,9 @@ private:
     void BitmapsChanged(TObject*);
     void SetState(TState state);
     bool Inside(int x, int y);
-    void MouseDown(int x, int y, WPARAM keys);
-    void MouseMove(int x, int y, WPARAM keys);
-    void MouseUp(int x, int y, WPARAM keys);
+    void MouseDown();
+    void MouseMove(int x, int y);
+    void MouseUp(int x, int y);
     bool NewFace() const;
     const TBitmap* ChosenBitmap(TBitmap& generated);
     void PaintBorder(TCanvas& canvas, RECT& r, int bevel);

@@ -67,7 +67,6 @@ LRESULT TQzCustomButton::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KILLFOCUS: {
         LRESULT result = TWinControl::WndProc(message, wParam, lParam);
         FocusChanged();
-        (message == WM_SETFOCUS ? OnEnter : OnExit)(this);
         return result;
     }
     case WM_ERASEBKGND:
@@ -84,8 +83,8 @@ LRESULT TQzCustomButton::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         auto key = static_cast<uint16_t>(wParam);
         if (message == WM_KEYDOWN) KeyDown(key, KeyboardShiftState());
         else KeyUp(key, KeyboardShiftState());
-        if (!key) return 0;
-        break;
+        // KeyDown and KeyUp raised the key's event already.
+        return key ? DefaultHandler(message, wParam, lParam) : 0;
     }
     case WM_UPDATEUISTATE: {
         LRESULT result = TWinControl::WndProc(message, wParam, lParam);
@@ -123,7 +122,7 @@ void TQzCustomButton::MouseMove(TShiftState shift, int x, int y) {
             RepaintDisplay();
         }
     }
-    OnMouseMove(this, TMouseButton::mbLeft, shift, x, y);
+    OnMouseMove(this, shift, x, y);
 }
 
 void TQzCustomButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {

@@ -61,9 +61,7 @@ public:
     bool MouseOver() const { return mouseOver_; }
     bool PressedLook() const { return pressed_; }
 
-    TNotifyEvent OnDblClick, OnEnter, OnExit, OnMouseEnter, OnMouseLeave;
-    TKeyEvent OnKeyDown, OnKeyUp;
-    TMouseEvent OnMouseDown, OnMouseMove, OnMouseUp;
+    TNotifyEvent OnMouseEnter, OnMouseLeave;
     TContextPopupEvent OnContextPopup;
 
 protected:
@@ -131,15 +129,8 @@ struct QzButtonProps {
         Prop<&B::TextStyle, &B::SetTextStyle>(L"TextStyle", TypeQzTextStyle, 0),
         Prop<&B::ThemeAware, &B::SetThemeAware>(L"ThemeAware", TypeBoolean, 1),
         Prop<&B::Transparent, &B::SetTransparent>(L"Transparent", TypeBoolean, 0),
-        Prop<&B::OnEnter>(L"OnEnter", TypeNotifyEvent),
-        Prop<&B::OnExit>(L"OnExit", TypeNotifyEvent),
         Prop<&B::OnMouseEnter>(L"OnMouseEnter", TypeNotifyEvent),
         Prop<&B::OnMouseLeave>(L"OnMouseLeave", TypeNotifyEvent),
-        Prop<&B::OnKeyDown>(L"OnKeyDown", TypeKeyEvent),
-        Prop<&B::OnKeyUp>(L"OnKeyUp", TypeKeyEvent),
-        Prop<&B::OnMouseDown>(L"OnMouseDown", TypeMouseEvent),
-        Prop<&B::OnMouseMove>(L"OnMouseMove", TypeMouseEvent),
-        Prop<&B::OnMouseUp>(L"OnMouseUp", TypeMouseEvent),
         Prop<&B::OnContextPopup>(L"OnContextPopup", TypeContextPopupEvent),
     };
 };

@@ -201,6 +201,9 @@ protected:
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     // The viewer's own handling of a message, between its events.
     LRESULT ViewerMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // The viewer raises its input events itself (KeyEventTakes,
+    // RaiseWindowEvent), each once, around ViewerMessage.
+    bool InputEventTakes(UINT, WPARAM&, LPARAM) override { return false; }
     void Paint(HDC dc) override;
     TStringBitmapList& ImageCache() override { return *imageCache_; }
     void ViewImagesChanged() override;

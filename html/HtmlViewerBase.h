@@ -141,11 +141,6 @@ public:
     void SetDefFontSize(int value) { defaults_.FontSize = value; }
     THtQuirksMode QuirksMode = THtQuirksMode::qmDetect;
 
-    TNotifyEvent OnEnter, OnExit;
-    TKeyEvent OnKeyDown, OnKeyUp;
-    TKeyPressEvent OnKeyPress;
-    TMouseEvent OnMouseDown, OnMouseUp;
-    TMouseMoveEvent OnMouseMove;
     TMouseWheelEvent OnMouseWheel;
     TDragDropEvent OnDragDrop;
     TDragOverEvent OnDragOver;

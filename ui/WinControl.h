@@ -110,6 +110,10 @@ protected:
     // False for a window class that ignores the DC a WM_PAINT hands it: such
     // a control paints on screen even when DoubleBuffered is set.
     virtual bool PaintsIntoGivenDC() const { return true; }
+    // Raises the input event of a message that reaches WndProc; true when a
+    // handler took it. A control that raises these events itself, at points
+    // of its own handling, raises none here.
+    virtual bool InputEventTakes(UINT message, WPARAM& wParam, LPARAM lParam);
     // Sets or clears Bits of the window's style while the window exists.
     void SetStyleBits(LONG_PTR bits, bool on);
     void FontChanged() override;
@@ -125,8 +129,6 @@ private:
     void Attach(HWND window);
     void Detach();
     bool ReflectToChild(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
-    // Raises the input event of a message; true when a handler took it.
-    bool InputEventTakes(UINT message, WPARAM& wParam, LPARAM lParam);
     void UpdateBoundsFromWindow();
     LRESULT CtlColor(HDC dc);
     void EraseBackground(HDC dc);
