@@ -7,6 +7,7 @@
 #include "engine/core/TextFile.h"
 #include "engine/core/UniqueHandle.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/GuardedRead.h"
 #include "engine/platform/LongPath.h"
 #include "interpreter/CommandParams.h"
 #include "interpreter/CommandTable.h"
@@ -28,7 +29,9 @@ constexpr std::wstring_view kReadAllPrefix = L"#READALL\\";
 // Opens Path for the script's reads; false when it cannot be read.
 bool OpenTextFile(TReadTextFile& file, const std::wstring& path) {
     file = TReadTextFile();
-    if (!ReadUtf8Lines(path, file.Lines)) return false;
+    std::string bytes;
+    if (!ReadGuardedFile(path, bytes)) return false;
+    file.Lines = SplitUtf8Lines(bytes);
     file.Name = path;
     return true;
 }
@@ -60,7 +63,7 @@ void ReadFromTextFile(TScriptRun& run) {
 bool ReadExistingLines(const std::wstring& path, std::vector<std::wstring>& lines) {
     std::string bytes;
     std::wstring ignored;
-    if (!ReadFileToRewrite(path, bytes)) return false;
+    if (!ReadUnlinkedFile(path, bytes)) return false;
     if (bytes.starts_with(kUtf8Bom)) bytes.erase(0, kUtf8Bom.size());
     if (!TryUtf8ToWide(bytes, ignored)) return false;
     lines = SplitUtf8Lines(bytes);
@@ -109,10 +112,10 @@ bool ReadUpToZero(HANDLE file, unsigned long long count, std::string& text) {
 // of the failure texts. A count is unsigned 32-bit: one outside that range
 // cannot be read, and a text too large to hold is a failed read too.
 std::wstring ReadBinaryText(const std::wstring& path, long long offset, long long count) {
-    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return L"VRYN_OPEN_FAILED";
-    const long long size = static_cast<long long>(GetFileSize64(path));
+    UniqueHandle file = OpenGuardedFile(path);
+    LARGE_INTEGER fileSize{};
+    if (!file || !GetFileSizeEx(file.Get(), &fileSize)) return L"VRYN_OPEN_FAILED";
+    const long long size = fileSize.QuadPart;
     LARGE_INTEGER position{};
     position.QuadPart = offset;
     if (offset >= size || !SetFilePointerEx(file.Get(), position, nullptr, FILE_BEGIN)) return L"VRYN_SEEK_FAILED";

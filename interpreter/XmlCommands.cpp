@@ -10,6 +10,7 @@
 #include "engine/core/Text.h"
 #include "engine/core/TextFile.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/GuardedRead.h"
 #include "engine/platform/IniFile.h"
 #include "engine/platform/SystemError.h"
 #include "interpreter/CommandParams.h"
@@ -71,7 +72,7 @@ XmlDocument ParseXmlFile(const std::wstring& file, const std::string& bytes, boo
 
 XmlDocument LoadXmlFile(const std::wstring& file, bool keepWhitespace = true) {
     std::string bytes;
-    if (!ReadWholeFile(file, bytes)) throw EEngineError(L"Cannot open file \"" + file + L"\".");
+    if (!ReadGuardedFile(file, bytes)) throw EEngineError(L"Cannot open file \"" + file + L"\".");
     return ParseXmlFile(file, bytes, keepWhitespace);
 }
 
@@ -220,7 +221,7 @@ void MakeBackup(const std::wstring& file, const std::string& bytes) {
 XmlDocument OpenForEdit(const TXmlEdit& edit) {
     if (FileExistsLongPath(edit.File)) {
         std::string bytes;
-        if (!ReadFileToRewrite(edit.File, bytes))
+        if (!ReadUnlinkedFile(edit.File, bytes))
             throw EEngineError(L"Cannot open file \"" + edit.File + L"\" to edit it: " +
                                SystemErrorText(GetLastError()));
         if (edit.Backup) MakeBackup(edit.File, bytes);

@@ -136,9 +136,14 @@ bool ReadWholeFile(std::wstring_view path, std::string& bytes, uint64_t maxSize)
     return file && ReadOpenFile(file.Get(), bytes, maxSize);
 }
 
-bool ReadFileToRewrite(std::wstring_view path, std::string& bytes) {
+UniqueHandle OpenUnlinkedFile(std::wstring_view path) {
     UniqueHandle file = OpenNameItself(PathText(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
-    return file && IsPlainFile(file.Get()) && ReadOpenFile(file.Get(), bytes, 0x7FFFFFFF);
+    return file && IsPlainFile(file.Get()) ? std::move(file) : UniqueHandle();
+}
+
+bool ReadUnlinkedFile(std::wstring_view path, std::string& bytes) {
+    UniqueHandle file = OpenUnlinkedFile(path);
+    return file && ReadOpenFile(file.Get(), bytes, 0x7FFFFFFF);
 }
 
 void WriteThroughNewFile(const UniqueHandle& file, const std::wstring& target, std::string_view bytes) {

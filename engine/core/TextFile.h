@@ -17,12 +17,15 @@ inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 // The whole file; false when it cannot be opened or read, or is larger
 // than MaxSize (2 GB at the most).
 bool ReadWholeFile(std::wstring_view path, std::string& bytes, uint64_t maxSize = 0x7FFFFFFF);
-// The whole file that a rewrite will replace. False (the thread's last
-// error says why) when it cannot be read, or when the name is a link (a
-// reparse point, or a file with another name): its content may be a file
-// of someone else's that the rewrite would copy to where the folder's
-// users can read it.
-bool ReadFileToRewrite(std::wstring_view path, std::string& bytes);
+// The file opened for reading when the name itself is a plain file. Null
+// (the thread's last error says why) when it cannot be opened, or when the
+// name is a link (a reparse point, or a file with another name): its
+// content may be a file of someone else's that the caller would pass on,
+// as a rewrite copies it to where the folder's users can read it.
+UniqueHandle OpenUnlinkedFile(std::wstring_view path);
+// The whole file of OpenUnlinkedFile (2 GB at the most); false (the last
+// error says why) when it cannot be read or is a link.
+bool ReadUnlinkedFile(std::wstring_view path, std::string& bytes);
 // Bytes as the whole file, replacing the old one atomically. The new file
 // keeps the old one's access list and attributes (a file restricted more
 // tightly than its folder stays so); a link at the name is replaced, never

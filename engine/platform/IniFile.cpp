@@ -4,6 +4,7 @@
 #include "engine/core/Text.h"
 #include "engine/core/TextFile.h"
 #include "engine/core/TextLines.h"
+#include "engine/platform/GuardedRead.h"
 
 #include <vector>
 
@@ -21,10 +22,11 @@ struct TIniText {
 };
 
 // A missing file reads as empty text; one that cannot be read fails, and
-// so does a link when the file is to be rewritten.
+// so does a link when the file is to be rewritten (or read by an elevated
+// run).
 bool LoadIni(std::wstring_view file, TIniText& ini, DWORD& error, bool toRewrite = false) {
     std::string bytes;
-    if (!(toRewrite ? ReadFileToRewrite(file, bytes) : ReadWholeFile(file, bytes))) {
+    if (!(toRewrite ? ReadUnlinkedFile(file, bytes) : ReadGuardedFile(file, bytes))) {
         error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? (error = 0, true) : false;
     }

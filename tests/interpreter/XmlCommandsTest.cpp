@@ -2,12 +2,14 @@
 // against files of a temporary folder.
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/Text.h"
+#include "engine/platform/UserToken.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/engine/TestLinks.h"
 #include "tests/interpreter/ScriptRunner.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace kf::test {
@@ -242,6 +244,44 @@ TEST_F(XmlCommandsTest, RewritesKeepTheFileOwnAttributes) {
         if (std::wstring(name).ends_with(L".xml"))
             EXPECT_EQ(GetFileAttributesW((path + L".backup. 0").c_str()) & FILE_ATTRIBUTE_HIDDEN,
                       DWORD(FILE_ATTRIBUTE_HIDDEN));
+    }
+}
+
+// An elevated run (the tests run elevated) reads no name that is another
+// link to a file (someone else's, planted where the script reads): nothing
+// of that file reaches a variable, where a plain copy of it is read. A
+// symbolic link at the name is refused alike; Wine shows a link to a file
+// as that file, so that shows only on Windows.
+TEST_F(XmlCommandsTest, ReadersOfAnElevatedRunRefuseANameThatIsAnotherLink) {
+    if (!IsAdministrator()) GTEST_SKIP() << "needs an elevated run";
+    const std::string xml = "<shop><secret>hunter2</secret></shop>";
+    const struct {
+        const wchar_t* Name;
+        std::string Content;
+        const wchar_t* Command;
+        std::vector<std::wstring> Parameters;  // "*" stands for the file
+    } cases[] = {
+        {L"read.ini", "[Main]\r\nsecret=hunter2\r\n", L"Get INI File Settings", {L"R", L"*", L"Main", L"secret"}},
+        {L"read.xml", xml, L"Get XML File Settings", {L"R", L"*", L"shop\\secret", L""}},
+        {L"query.xml", xml, L"Evaluate XPath Query", {L"*", L"secret", L"R", L"3"}},
+        {L"read.txt", "hunter2\r\n", L"Read from Text File", {L"*", L"R", L"EOF"}},
+        {L"read.bin", "hunter2", L"Read from Binary File", {L"*", L"R", L"0", L"7"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Command);
+        const std::wstring victim = dir / (std::wstring(c.Name) + L".victim");
+        const std::wstring copy = dir / (std::wstring(L"copy-") + c.Name);
+        WriteBytes(victim, c.Content);
+        WriteBytes(copy, c.Content);
+        ASSERT_TRUE(CreateHardLinkW((dir / c.Name).c_str(), victim.c_str(), nullptr));
+        for (const std::wstring& path : {dir / c.Name, copy}) {
+            std::vector<std::wstring> parameters = c.Parameters;
+            std::replace(parameters.begin(), parameters.end(), std::wstring(L"*"), path);
+            TScriptRunner runner;
+            runner.RunLines({{L"Set Variable", {L"R", L"none"}}, {c.Command, parameters}});
+            EXPECT_EQ(TScriptRunner::Var(L"R").find(L"hunter2") != std::wstring::npos, path == copy)
+                << TScriptRunner::Var(L"R");
+        }
     }
 }
 
