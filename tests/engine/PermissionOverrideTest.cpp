@@ -28,6 +28,7 @@ std::wstring CurrentUserSidText() {
     return result;
 }
 
+using test::Descriptor;
 using test::DescriptorText;
 using test::FileSecurityText;
 
@@ -39,12 +40,6 @@ std::wstring KeySecurityText(const std::wstring& key) {
                     nullptr, nullptr, nullptr, &descriptor);
     TLocalMemory memory(descriptor);
     return descriptor ? DescriptorText(descriptor) : L"";
-}
-
-TLocalMemory Descriptor(const std::wstring& sddl) {
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr);
-    return TLocalMemory(descriptor);
 }
 
 void GuardFile(const std::wstring& path) {

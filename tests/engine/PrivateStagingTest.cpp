@@ -11,17 +11,12 @@
 #include <sddl.h>
 
 using namespace kf;
+using kf::test::Descriptor;
 using kf::test::FileSecurityText;
 using kf::test::SetAccessList;
 using kf::test::TempDir;
 
 namespace {
-
-TLocalMemory Descriptor(const std::wstring& sddl) {
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr);
-    return TLocalMemory(descriptor);
-}
 
 const ACL* ListOf(const TLocalMemory& descriptor) {
     BOOL present = FALSE, defaulted = FALSE;

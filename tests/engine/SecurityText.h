@@ -27,6 +27,14 @@ inline std::wstring DescriptorText(PSECURITY_DESCRIPTOR descriptor) {
     return result;
 }
 
+// The descriptor that Sddl (the descriptor language) writes; none when it
+// is not valid.
+inline TLocalMemory Descriptor(const std::wstring& sddl) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr);
+    return TLocalMemory(descriptor);
+}
+
 // Empty when the entry's security cannot be read.
 inline std::wstring FileSecurityText(const std::wstring& path) {
     PSECURITY_DESCRIPTOR descriptor = nullptr;
