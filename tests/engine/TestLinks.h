@@ -4,6 +4,7 @@
 // which Wine reports as a reparse point.
 #include "engine/core/Text.h"
 #include "engine/platform/Platform.h"
+#include "tests/MessagePumping.h"
 #include "tests/engine/TestFiles.h"
 
 #include <windows.h>
@@ -49,18 +50,31 @@ inline std::string UnixPath(const std::wstring& path) {
     return result;
 }
 
-// Starts a program of the host (Wine runs them natively). Its process handle
-// does not tell when it ends, so callers wait for its effect.
-inline bool StartHostProgram(const wchar_t* program, const std::string& commandLine) {
-    std::wstring command = Utf8ToWide(commandLine);
+// Starts a command of the host (Wine runs its programs natively), such as
+// "/bin/ln -s a b". For a program of the host, Wine's CreateProcess reports
+// success with thread and process handles it never set: it resumes whatever
+// handle the stack held there, and the caller closes it, which may be a
+// handle the caller still uses (a lost cached registry key left every later
+// COM object of a test program unreadable). Wine's start program runs the
+// command in its own process, where that does no harm; the command's own
+// end is not reported, so callers wait for its effect.
+inline bool StartHostProgram(const std::string& commandLine) {
+    wchar_t system[MAX_PATH];
+    GetSystemDirectoryW(system, MAX_PATH);
+    const std::wstring start = std::wstring(system) + L"\\start.exe";
+    std::wstring command = L"start.exe /unix " + Utf8ToWide(commandLine);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(program, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    if (!CreateProcessW(start.c_str(), command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                        &startup, &process))
         return false;
+    DWORD code = 1;
+    const bool ended = WaitForSingleObject(process.hProcess, kFaultBoundMs) == WAIT_OBJECT_0;
+    GetExitCodeProcess(process.hProcess, &code);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    return true;
+    return ended && code == 0;
 }
 
 inline bool IsLink(const std::wstring& path) {
@@ -77,7 +91,7 @@ bool WaitForFolderChange(const std::wstring& folder, Done done) {
                                                  FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME);
     if (change == INVALID_HANDLE_VALUE) return done();
     bool reached = done();
-    while (!reached && WaitForSingleObject(change, 30000) == WAIT_OBJECT_0) {
+    while (!reached && WaitForSingleObject(change, kFaultBoundMs) == WAIT_OBJECT_0) {
         reached = done();
         FindNextChangeNotification(change);
     }
@@ -97,20 +111,20 @@ inline bool WaitUntil(bool wanted, const std::wstring& link) {
 inline bool MakeHostSymlink(const std::wstring& linkFolder, const std::wstring& linkName, const std::wstring& target) {
     const std::wstring path = linkFolder + L"\\" + linkName;
     std::string link = UnixPath(linkFolder) + "/" + WideToUtf8(linkName);
-    return StartHostProgram(L"Z:\\bin\\ln", "/bin/ln -s \"" + UnixPath(target) + "\" \"" + link + "\"") &&
+    return StartHostProgram("/bin/ln -s \"" + UnixPath(target) + "\" \"" + link + "\"") &&
            WaitForFolderChange(linkFolder, [&] { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; });
 }
 
 // Wine cannot remove a link either; the host does it at the end of a test.
 inline void RemoveLeftoverLink(const std::wstring& path) {
-    if (IsLink(path) && StartHostProgram(L"Z:\\bin\\rm", "/bin/rm \"" + UnixPath(path) + "\"")) WaitUntil(false, path);
+    if (IsLink(path) && StartHostProgram("/bin/rm \"" + UnixPath(path) + "\"")) WaitUntil(false, path);
 }
 
 // A host link to a file, which Wine shows as that file and cannot remove,
 // removed by the host (its target must exist, so that the removal shows).
 inline bool RemoveHostFileLink(const std::wstring& path) {
     const std::wstring folder = path.substr(0, path.find_last_of(L'\\'));
-    return StartHostProgram(L"Z:\\bin\\rm", "/bin/rm -f \"" + UnixPath(path) + "\"") &&
+    return StartHostProgram("/bin/rm -f \"" + UnixPath(path) + "\"") &&
            WaitForFolderChange(folder, [&] { return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES; });
 }
 
