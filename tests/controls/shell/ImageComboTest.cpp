@@ -107,13 +107,14 @@ TEST_F(ImageCombo, EntriesAreFreedOnceAfterOnDeleteItemHowEverTheyGo) {
 
 // An item is as high as the text of the font the box got (whichever face
 // the machine gives for the name) with a pixel above and below, and at
-// least as high as the images.
+// least as high as the images: the small font's text is lower than they are
+// on any face.
 TEST_F(ImageCombo, TheItemHeightFollowsTheFontAndTheImages) {
     auto images = RedImages();
     const struct {
         bool withImages;
         int fontHeight;
-    } cases[] = {{true, 13}, {true, 20}, {false, 13}};
+    } cases[] = {{true, 8}, {true, 20}, {false, 13}};
     combo->HandleNeeded();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fontHeight);
@@ -125,6 +126,7 @@ TEST_F(ImageCombo, TheItemHeightFollowsTheFontAndTheImages) {
             TSelectObject selected(screen.Get(), font.Get());
             GetTextMetricsW(screen.Get(), &metrics);
         }
+        if (c.fontHeight == 8) ASSERT_LT(metrics.tmHeight + 2, 16) << "the images must decide this case";
         const int itemHeight = std::max<int>(metrics.tmHeight + 2, c.withImages ? 16 : 0);
         SendMessageW(combo->Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), FALSE);
         EXPECT_EQ(combo->ItemHeight(), itemHeight);
