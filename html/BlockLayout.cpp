@@ -225,10 +225,11 @@ int TBlock::Arrange(IHtmlDevice& device, const ThtPlace& place, TIndentManager& 
     int top = y + ClearAddon;
     if (!OutOfFlow() && Floated()) {
         top = y;
-        const int fx = FloatKind == kAlignLeft ? indent.PlaceLeftFloat(top, total, 0, 0)
-                                               : indent.PlaceRightFloat(top, total, 0, 0);
+        const int fx = FloatKind == kAlignLeft ? indent.PlaceLeftFloat(top, total, place.LineUsed, 0)
+                                               : indent.PlaceRightFloat(top, total, place.LineUsed, 0);
         Indent = leftSide + fx - x;
     }
+    FloatTop = top;
     const int marginTop = m[piMarginTop];
     ContentTop = marginTop > 0 ? top + marginTop : top;
     AnchorY = top + marginTop + m[piPaddingTop] + m[piBorderTopWidth];

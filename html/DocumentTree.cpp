@@ -18,7 +18,22 @@ void TCellBasic::AddSection(TSectionPtr section, int sourcePos) {
         if (Document && !text->Chars.empty() && text->SectionNumber == 0) text->SectionNumber = ++Document->TextSectionCount;
     }
     section->Document = Document;
-    sections_.push_back(std::move(section));
+    sections_.insert(FloatsOfText(section.get()), std::move(section));
+}
+
+// A text section goes before the floated blocks it holds, which the parser
+// added as their elements ended: its lines lay them out.
+std::vector<TSectionPtr>::iterator TCellBasic::FloatsOfText(const TSectionBase* section) {
+    auto* text = dynamic_cast<const TSection*>(section);
+    if (!text) return sections_.end();
+    for (const auto& image : text->Images) {
+        auto* floated = dynamic_cast<const TFloatedBlockObj*>(image.get());
+        if (!floated) continue;
+        const auto at = std::find_if(sections_.rbegin(), sections_.rend(),
+                                     [&](const TSectionPtr& s) { return s.get() == &floated->Block; });
+        return at == sections_.rend() ? sections_.end() : std::prev(at.base());
+    }
+    return sections_.end();
 }
 
 bool TCellBasic::DropLastBottomMargin() {
@@ -105,6 +120,17 @@ void TSection::AddPanel(std::unique_ptr<TPanelObj> panel) {
     const int sourcePos = panel->SourcePos;
     Images.push_back(std::move(panel));
     AppendChar(kImageMarker, sourcePos);
+}
+
+void TSection::AddFloatedBlock(Symbol kind, TBlock& block, int floatAlign) {
+    block.InText = true;
+    Images.push_back(std::make_unique<TFloatedBlockObj>(kind, block, floatAlign, block.SourcePos));
+    AppendChar(kImageMarker, block.SourcePos);
+}
+
+TFloatedBlockObj::TFloatedBlockObj(Symbol kind, TBlock& block, int floatAlign, int sourcePos)
+    : TFloatingObj(kind, {}, block.Style, sourcePos), Block(block) {
+    FloatAlign = floatAlign;
 }
 
 TFormControlObj& TSection::AddFormControl(Symbol kind, const TAttributeList& attributes, TPropsPtr style,

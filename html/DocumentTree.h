@@ -51,6 +51,9 @@ struct ThtPlace {
     int XRef = 0, YRef = 0;
     int AvailWidth = 0, AvailHeight = 0;
     int BlockHeight = 0;
+    // For a float placed beside a line of text: the room the line's text
+    // before it takes.
+    int LineUsed = 0;
 };
 
 // What a section paints on: the device for text, the context for the
@@ -179,6 +182,8 @@ public:
     int TextWidth = 0, ContentHeight = 0;
 
 private:
+    std::vector<TSectionPtr>::iterator FloatsOfText(const TSectionBase* section);
+
     std::vector<TSectionPtr> sections_;
     std::unique_ptr<TIndentManager> ownIndent_;
 };
@@ -216,6 +221,14 @@ struct TFloatingObj : TIDObject {
     void ApplyStyle(const TProperties& style);
 };
 
+// A floated inline element's block at its place in the text: the text's
+// line arranger lays the block out when it reaches it, beside the line it
+// stands in. The block itself is in the cell, after the section.
+struct TFloatedBlockObj : TFloatingObj {
+    TFloatedBlockObj(Symbol kind, TBlock& block, int floatAlign, int sourcePos);
+    TBlock& Block;
+};
+
 // Where a font or link state changes in a section's characters.
 struct TFontChange {
     int Index;
@@ -251,6 +264,8 @@ public:
     void AddImage(Symbol kind, const TAttributeList& attributes, TPropsPtr style, int sourcePos);
     // An OBJECT's panel, made before the application took it.
     void AddPanel(std::unique_ptr<TPanelObj> panel);
+    // Block floats to the side FloatAlign here in the text (see TFloatedBlockObj).
+    void AddFloatedBlock(Symbol kind, TBlock& block, int floatAlign);
     // The controls Kind makes join Form; those the text shows get a marker.
     TFormControlObj& AddFormControl(Symbol kind, const TAttributeList& attributes, TPropsPtr style, int sourcePos,
                                     ThtmlForm& form);
@@ -369,6 +384,10 @@ public:
     int EmSize = 0, ExSize = 0;
     bool HasBorderStyle = false;
     int FloatKind = 0;  // kAlignLeft or kAlignRight
+    // A float that its text section lays out beside its line: the cell
+    // passes it over.
+    bool InText = false;
+    int FloatTop = 0;  // where a float's margin box begins, from the last Arrange
     int ClearKind = 0;  // 1 left, 2 right, 3 both
     int Positioning = posStatic;
     bool Hidden = false;

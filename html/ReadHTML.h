@@ -141,7 +141,7 @@ private:
 
     // Inline content
     void DoTextAndInline();
-    void DoFloatedInline(Symbol symbol);
+    void DoFloatedInline(Symbol symbol, TAlignKind side);
     void DoText();
     // The token in the section under the top element's text-transform and
     // font-variant: small capitals switch the font at each case change.

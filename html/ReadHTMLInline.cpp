@@ -40,7 +40,7 @@ void THtmlParser::DoTextAndInline() {
         if (Sy == SubSy || Sy == SupSy || Sy == BigSy || Sy == SmallSy) EnsureSection();
         TProperties& props = PushFrame(Sy);
         if (TAlignKind side = ANone; props.IsSet[piFloat] && props.ReadFloat(side) && side != ANone) {
-            DoFloatedInline(Sy);
+            DoFloatedInline(Sy, side);
             return;
         }
         BreakAroundBlock(OpenInlineFrame(props));
@@ -113,13 +113,20 @@ void THtmlParser::DoTextAndInline() {
 
 // An inline element that floats by its own style (what a SPAN passes on to
 // its children does not count) is a floating block of its own, as browsers
-// make it: its inline content up to its end tag goes in the block. Its
-// values are on the stack already.
-void THtmlParser::DoFloatedInline(Symbol symbol) {
+// make it: its inline content up to its end tag goes in the block, and the
+// block stands in the text where the element does, so that it floats beside
+// the line it starts in. Its values are on the stack already.
+void THtmlParser::DoFloatedInline(Symbol symbol, TAlignKind side) {
     const Symbol endSymbol = ElementOf(symbol)->End.value_or(UnknownSy);
     TNesting nesting(Nesting);
-    FinishSection();
-    TBlock* block = nesting.Allowed() ? &OpenBlock(MakeBlock()) : nullptr;
+    std::unique_ptr<TSection> line = std::move(Section);
+    TBlock* block = nullptr;
+    if (nesting.Allowed()) {
+        block = &OpenBlock(MakeBlock());
+    } else {
+        Section = std::move(line);
+        FinishSection();
+    }
     NewSection();
     Next();
     for (int inner = 0; InSet(kInlineSymbols, Sy) && (Sy != endSymbol || inner > 0);) {
@@ -130,7 +137,12 @@ void THtmlParser::DoFloatedInline(Symbol symbol) {
     }
     FinishSection();
     PopFrame(symbol);
-    if (block) CloseBlock(*block);
+    if (block) {
+        CloseBlock(*block);
+        Section = std::move(line);
+        EnsureSection();
+        Section->AddFloatedBlock(symbol, *block, side == ALeft ? kAlignLeft : kAlignRight);
+    }
     if (Sy == endSymbol) Next();
 }
 

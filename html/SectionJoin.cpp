@@ -108,6 +108,7 @@ public:
         : section_(section), text_(text), dc_(dc), scrollTop_(scrollTop), toDocumentX_(toDocumentX),
           printing_(printing) {}
     void PlaceObject(const ThtInlineObject& object, int x, int y) override {
+        if (object.Box) return;  // its cell paints the block
         if (object.Control) return PlaceControl(*object.Control, x, y + object.Control->DropBelowLine());
         if (TPanelObj* panel = PanelOf(section_, object)) {
             if (panel->IsCopy() && dc_) return panel->PaintCopy(dc_, x, y);
@@ -159,6 +160,48 @@ void SizeImages(TSection& section, TSectionText& t, int availWidth, int availHei
         object.Height = sized.Height;
     }
 }
+
+// The section's floated blocks laid out where its lines reach them, with
+// the place and caret count of the section's own arrangement; a block the
+// lines did not reach (a preformatted line) goes below the text.
+class TSectionBoxes : public IFloatedBoxes {
+public:
+    TSectionBoxes(TSection& section, IHtmlDevice& device, const ThtPlace& place, TIndentManager& indent, int& caret)
+        : section_(section), device_(device), place_(place), indent_(indent), caret_(caret),
+          placed_(section.Images.size(), false) {}
+
+    void Place(ThtInlineObject& object, int y, int used) override {
+        TBlock& block = static_cast<TFloatedBlockObj&>(*section_.Images[object.Item]).Block;
+        placed_[object.Item] = true;
+        ThtPlace at = place_;
+        at.Y = y;
+        at.LineUsed = used;
+        int width = 0;
+        block.Arrange(device_, at, indent_, width, caret_);
+        MaxWidth = std::max(MaxWidth, width);
+        object.HSpace = object.VSpace = 0;
+        object.Y = block.FloatTop;
+        object.X = block.ArrangeX + block.Indent - block.LeftSide();
+        const bool floated = block.Floated() && !block.OutOfFlow() && !block.DisplayNone();
+        object.Width = floated ? block.NewWidth + block.LeftSide() + block.RightSide() : 0;
+        object.Height = floated ? block.ContentBottom - block.FloatTop : 0;
+    }
+
+    void PlaceRest(TSectionText& t, int y) {
+        for (ThtInlineObject& object : t.Objects)
+            if (object.Box && !placed_[object.Item]) Place(object, y, 0);
+    }
+
+    int MaxWidth = 0;
+
+private:
+    TSection& section_;
+    IHtmlDevice& device_;
+    const ThtPlace& place_;
+    TIndentManager& indent_;
+    int& caret_;
+    std::vector<bool> placed_;
+};
 
 std::shared_ptr<TUrlTarget> LinkAt(const TSection& section, size_t index) {
     std::shared_ptr<TUrlTarget> link;
@@ -246,6 +289,7 @@ TSectionText& TSection::Lines() {
             else if (auto* panel = dynamic_cast<TPanelObj*>(Images[image].get()))
                 panel->SizeObject(0, 0);
             ThtInlineObject object = FloatingObject(*Images[image]);
+            object.Box = dynamic_cast<const TFloatedBlockObj*>(Images[image].get()) != nullptr;
             object.Item = static_cast<int>(image++);
             t.AddObject(object, pos);
         } else if (ch == kFormControlMarker && control < Controls.size()) {
@@ -289,8 +333,11 @@ int TSection::Arrange(IHtmlDevice& device, const ThtPlace& place, TIndentManager
         if (object.Control) SizeControlObject(object, place.AvailWidth);
     ArrangeX = place.X;
     FirstCaret = caret;
-    const int height = t.Arrange(device, place.X, place.Y, place.AvailWidth, indent, maxWidth, caret);
-    CharCount = caret - FirstCaret;
+    TSectionBoxes boxes(*this, device, place, indent, caret);
+    const int height = t.Arrange(device, place.X, place.Y, place.AvailWidth, indent, maxWidth, caret, &boxes);
+    CharCount = static_cast<int>(t.Text.size());
+    boxes.PlaceRest(t, place.Y + height);
+    maxWidth = std::max(maxWidth, boxes.MaxWidth);
     AnchorY = ContentTop = PaintTop = place.Y;
     BoxHeight = PaintHeight = height;
     ContentBottom = PaintBottom = place.Y + height;

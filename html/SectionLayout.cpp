@@ -35,7 +35,7 @@ void PrepareCellLayout(const TCellBasic& cell) {
         auto* block = dynamic_cast<TBlock*>(section.get());
         if (block) block->FlowPrevious = block->OwnerCell == &cell ? previous : nullptr;
         PrepareSection(*section);
-        if (!section->DisplayNone() && !(block && block->OutOfFlow())) previous = section.get();
+        if (!section->DisplayNone() && !(block && (block->OutOfFlow() || block->InText))) previous = section.get();
     }
 }
 
@@ -68,11 +68,12 @@ int TCellBasic::ArrangeBlockCell(IHtmlDevice& device, const ThtPlace& place, TIn
     for (const TSectionPtr& section : sections_) {
         ThtPlace at = place;
         at.Y = place.Y + height;
+        auto* block = dynamic_cast<TBlock*>(section.get());
         int sectionMax = 0;
-        height += section->Arrange(device, at, indent, sectionMax, caret);
+        // A float in a line of text was laid out with the line.
+        if (!block || !block->InText) height += section->Arrange(device, at, indent, sectionMax, caret);
         maxWidth = std::max(maxWidth, sectionMax);
         if (auto* text = dynamic_cast<TSection*>(section.get())) TextWidth = std::max(TextWidth, text->CharCount ? sectionMax : 0);
-        auto* block = dynamic_cast<TBlock*>(section.get());
         if (!block || !block->OutOfFlow()) ContentBottom = std::max(ContentBottom, section->ContentBottom);
         ContentTop = std::min(ContentTop, section->ContentTop);
         PaintBottom = std::max(PaintBottom, section->PaintBottom);

@@ -32,8 +32,9 @@ bool IsLineBreakMarker(wchar_t ch) { return ch == kLineBreakMarker; }
 
 class TLineArranger {
 public:
-    TLineArranger(TSectionText& s, IHtmlDevice& device, TIndentManager& indent, int x, int y, int& maxWidth)
-        : s_(s), device_(device), indent_(indent), x_(x), y_(y), maxWidth_(maxWidth),
+    TLineArranger(TSectionText& s, IHtmlDevice& device, TIndentManager& indent, int x, int y, int& maxWidth,
+                  IFloatedBoxes* boxes)
+        : s_(s), device_(device), indent_(indent), boxes_(boxes), x_(x), y_(y), maxWidth_(maxWidth),
           last_(static_cast<int>(s.Text.size()) - 1), floatY_(y) {}
 
     int Run();
@@ -63,6 +64,7 @@ private:
     TSectionText& s_;
     IHtmlDevice& device_;
     TIndentManager& indent_;
+    IFloatedBoxes* boxes_;
     int x_, y_;
     int& maxWidth_;
     int last_;
@@ -86,6 +88,12 @@ void TLineArranger::AddSpacer(int height) {
 
 void TLineArranger::PlaceFloat(ThtInlineObject& object, int used) {
     floatY_ = std::max(floatY_, y_);
+    if (object.Box && boxes_) {
+        boxes_->Place(object, floatY_, used);
+        floatY_ = std::max(floatY_, object.Y);
+        imgHt_ = std::max(imgHt_, object.Height);
+        return;
+    }
     const int w = object.OuterWidth(), h = object.OuterHeight();
     if (object.Align == kAlignLeft) {
         indent_.PlaceLeftFloat(floatY_, w, used, 0);
@@ -372,7 +380,7 @@ void TLineArranger::FinishLine(int count) {
 }
 
 int TSectionText::Arrange(IHtmlDevice& device, int x, int y, int availWidth, TIndentManager& indent, int& maxWidth,
-                          int& caret) {
+                          int& caret, IFloatedBoxes* boxes) {
     X = x;
     AnchorY = y;
     FirstCaret = caret;
@@ -397,7 +405,7 @@ int TSectionText::Arrange(IHtmlDevice& device, int x, int y, int availWidth, TIn
         Lines.reserve(std::min(Text.size(), Text.size() * std::max(font->AveCharWidth, 1) / avail + 2));
     const int savedWidth = indent.Width;
     if (unbounded) indent.Width = 32000;
-    TLineArranger arranger(*this, device, indent, x, y, maxWidth);
+    TLineArranger arranger(*this, device, indent, x, y, maxWidth, boxes);
     const int height = arranger.Run();
     indent.Width = savedWidth;
     if (unbounded) {

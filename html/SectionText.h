@@ -51,10 +51,24 @@ struct ThtInlineObject {
     int X = 0, Y = 0;          // placed by the arrangement
     int Item = -1;             // its number among the section's images or controls
     TFormControlObj* Control = nullptr;  // the form control shown; null for images
+    bool Box = false;                    // a floated box that the section's IFloatedBoxes lays out
 
     bool Floating() const { return Align == kAlignLeft || Align == kAlignRight; }
     int OuterWidth() const { return Width + 2 * HSpace; }
     int OuterHeight() const { return Height + 2 * VSpace; }
+};
+
+// Lays out the floated boxes that a text holds at their markers when the
+// line arranger reaches them.
+class IFloatedBoxes {
+public:
+    // Places Object's box beside the line at Y whose text before it takes
+    // Used pixels; sets the object's X, Y, Width and Height to the box's
+    // margin box (no spaces).
+    virtual void Place(ThtInlineObject& object, int y, int used) = 0;
+
+protected:
+    ~IFloatedBoxes() = default;
 };
 
 struct LineRec {
@@ -97,8 +111,9 @@ public:
     void MeasureWidths(IHtmlDevice& device, int& minWidth, int& maxWidth);
     // Lays the lines out from (X, Y); returns the height. MaxWidth receives
     // the widest need: the available width, or more for what overflows it.
+    // Boxes places the floated boxes; without it they take no room.
     int Arrange(IHtmlDevice& device, int x, int y, int availWidth, TIndentManager& indent, int& maxWidth,
-                int& caret);
+                int& caret, IFloatedBoxes* boxes = nullptr);
     // Width of Count characters from Start: objects with their spaces
     // (floating ones count 0); trailing spaces and breaks left out with TrimEnd.
     int MeasureRun(IHtmlDevice& device, int start, int count, bool trimEnd) const;

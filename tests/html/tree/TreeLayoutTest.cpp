@@ -270,6 +270,38 @@ TEST(TreeLayout, FloatingInlineElementsAndClearingGeneratedContent) {
     EXPECT_EQ(beside.LineX(L"menu"), 10 + 50);
 }
 
+// A float that follows text on a line goes beside that line, which makes
+// room for it; the text after the float goes on in the same line.
+TEST(TreeLayout, AFloatAfterTextOnALineStandsBesideThatLine) {
+    const auto painted = [](TLaidOut& page, const std::wstring& text) {
+        page.Paint();
+        for (const auto& drawn : page.Device.Texts)
+            if (drawn.Text.find(text) != std::wstring::npos) return std::pair{drawn.X, drawn.Y};
+        ADD_FAILURE() << "not painted: " << WideToUtf8(text);
+        return std::pair{-1, -1};
+    };
+    TLaidOut left(L"<ul style=\"margin:0;padding:0;list-style:none\"><li><a href=x>Link</a> "
+                  L"<span style=\"float:left\">Floated</span></ul>");
+    const int w = left.Device.CharWidth();
+    const auto [floatX, floatY] = painted(left, L"Floated");
+    const auto [linkX, linkY] = painted(left, L"Link");
+    EXPECT_EQ(floatY, linkY);
+    EXPECT_EQ(floatX, 10);
+    EXPECT_EQ(linkX, 10 + 7 * w);
+
+    TLaidOut right(L"<p style=\"margin:0\">text <span style=\"float:right\">R</span> more text</p>");
+    const auto [rX, rY] = painted(right, L"R");
+    const auto [textX, textY] = painted(right, L"text");
+    const auto [moreX, moreY] = painted(right, L"more");
+    EXPECT_EQ(rY, textY);
+    EXPECT_EQ(rX, kWidth - 10 - w);
+    EXPECT_EQ(textX, 10);
+    EXPECT_EQ(moreY, textY);
+    const TSection* text = right.Text(L"text");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text, right.Text(L"more"));
+}
+
 // Rows and cells of the same values share one style record; a column's
 // alignment or a cell's own style makes another.
 TEST(TreeLayout, CellsOfTheSameValuesShareOneStyleRecord) {
