@@ -279,6 +279,17 @@ void GiveByRange(const TTableColumns& table, std::vector<int>& widths, const TCo
     DistributeBy(widths, columns, amount, SumOver(range, columns) > 0 ? range : widths);
 }
 
+// Columns of no kind grow towards their maxima by their range; room beyond
+// the maxima goes, as browsers share it, in proportion to the maxima, so a
+// column of one short word widens beside a wrapping one.
+void GiveToAutoColumns(const TTableColumns& table, std::vector<int>& widths, const TColumnList& columns, int amount) {
+    int toMaxima = 0;
+    for (int c : columns) toMaxima += std::max(0, table.MaxWidths[c] - widths[c]);
+    if (amount < toMaxima) return GiveByRange(table, widths, columns, amount);
+    for (int c : columns) widths[c] = std::max(widths[c], table.MaxWidths[c]);
+    DistributeBy(widths, columns, amount - toMaxima, table.MaxWidths);
+}
+
 // A cell spanning S rows from I that needs more than they have: the rows
 // share the difference evenly, the last taking the remainder.
 void SpreadSpanNeed(std::vector<TRowHeightNeed>& rows, int first, int span, const TRowHeightNeed& need) {
@@ -358,7 +369,7 @@ std::vector<int> FindColumnWidths(const TTableColumns& table, int width, bool wi
     if (!widthSpecified && width >= Sum(table.MaxWidths)) return table.MaxWidths;
     if (used == width) return widths;
     const TColumnList none = ColumnsOf(table, TWidthType::wtNone), relative = ColumnsOf(table, TWidthType::wtRelative);
-    if (!none.empty()) GiveByRange(table, widths, none, width - used);
+    if (!none.empty()) GiveToAutoColumns(table, widths, none, width - used);
     else if (relative.empty())
         GiveByRange(table, widths, percent.empty() ? ColumnsOf(table, TWidthType::wtAbsolute) : percent, width - used);
     else
