@@ -5,6 +5,7 @@
 
 #include "html/FontFallback.h"
 #include "html/HtmlImageDraw.h"
+#include "html/VisualOrder.h"
 #include "ui/Canvas.h"
 #include "ui/GdiObject.h"
 
@@ -38,14 +39,16 @@ void ThtGdiPaintDevice::PaintText(const ThtTextOut& text) {
     const COLORREF oldBack = SetBkColor(dc, opaque ? DrawRGB(text.Background) : GetBkColor(dc));
     const UINT oldAlign = SetTextAlign(dc, TA_LEFT | TA_TOP);
     const COLORREF oldColor = SetTextColor(dc, DrawRGB(text.Color));
-    // Each run in the face that has its glyphs, the next one after it.
+    // Each run in the face that has its glyphs, the next one beside it in
+    // the order the runs stand on the line.
     const bool spread = text.Extra.size() == text.Text.size();
     int x = text.X;
-    for (const TFallbackRun& run : FallbackRuns(dc, text.Text)) {
+    for (const TVisualRun& run : VisualRuns(text.Text, FallbackRuns(dc, text.Text))) {
         TSelectObject font(dc, run.Font);
         const std::wstring_view part = std::wstring_view(text.Text).substr(run.Start, run.Length);
         const std::vector<int> dx = spread ? Advances(dc, part, text.Extra.data() + run.Start) : std::vector<int>{};
-        ExtTextOutW(dc, x, text.Y, text.Clip ? ETO_CLIPPED : 0, text.Clip, part.data(), static_cast<UINT>(part.size()),
+        const UINT options = (text.Clip ? ETO_CLIPPED : 0) | (run.RightToLeft ? ETO_RTLREADING : 0);
+        ExtTextOutW(dc, x, text.Y, options, text.Clip, part.data(), static_cast<UINT>(part.size()),
                     dx.empty() ? nullptr : dx.data());
         SIZE size{};
         GetTextExtentPoint32W(dc, part.data(), static_cast<int>(part.size()), &size);

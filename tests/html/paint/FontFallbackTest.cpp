@@ -29,16 +29,16 @@ struct TLackingFace {
     wchar_t Letter = 0;
 };
 
-// A face with Latin letters that lacks one of the script letters another
+// A face with Latin letters that lacks one of Letters that another
 // installed face has.
-TLackingFace FindLackingFace(HDC dc) {
+TLackingFace FindLackingFace(HDC dc, std::wstring_view letters) {
     for (const std::wstring& face : ScreenFonts()) {
         if (face.starts_with(L'@')) continue;
         const TGdiObject<HFONT> font = FaceFont(face);
         TSelectObject selected(dc, font.Get());
         WORD glyph = 0;
         if (GetGlyphIndicesW(dc, L"a", 1, &glyph, GGI_MARK_NONEXISTING_GLYPHS) == GDI_ERROR || glyph == 0xFFFF) continue;
-        for (wchar_t letter : kScriptLetters)
+        for (wchar_t letter : letters)
             if (std::wstring fallback = FallbackFace(dc, letter); !fallback.empty()) return {face, fallback, letter};
     }
     return {};
@@ -52,43 +52,80 @@ int WidthIn(HDC dc, const std::wstring& face, std::wstring_view text) {
     return size.cx;
 }
 
-void DrawIn(HDC dc, const std::wstring& face, int x, std::wstring_view text) {
-    const TGdiObject<HFONT> font = FaceFont(face);
-    TSelectObject selected(dc, font.Get());
-    ExtTextOutW(dc, x, 5, 0, nullptr, text.data(), static_cast<UINT>(text.size()), nullptr);
+// Pieces of text each in its face, one after the other from the left, as
+// the viewer should paint them.
+std::unique_ptr<TBitmap> DrawnInTurn(std::initializer_list<std::pair<std::wstring, std::wstring>> pieces) {
+    auto page = Filled(kWidth, kHeight, clWhite);
+    HDC dc = page->Canvas().Handle();
+    SetBkMode(dc, TRANSPARENT);
+    int x = 0;
+    for (const auto& [face, text] : pieces) {
+        const TGdiObject<HFONT> font = FaceFont(face);
+        TSelectObject selected(dc, font.Get());
+        ExtTextOutW(dc, x, 5, 0, nullptr, text.data(), static_cast<UINT>(text.size()), nullptr);
+        x += WidthIn(dc, face, text);
+    }
+    return page;
 }
+
+int Differing(const TBitmap& left, const TBitmap& right) {
+    int differing = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) differing += PixelAt(left, x, y) != PixelAt(right, x, y);
+    return differing;
+}
+
+// A page painted through the viewer's device in a face that lacks one of
+// Letters; Lacking.Face is empty where the machine has none.
+struct TFallbackPage {
+    explicit TFallbackPage(std::wstring_view letters) : Lacking(FindLackingFace(Dc, letters)) {
+        Font.SetName(Lacking.Face);
+        Font.SetHeight(-20);
+        Font.SetColor(clBlack);
+        Device.SelectFont(Font);
+    }
+    void Paint(const std::wstring& text) {
+        ThtTextOut out;
+        out.X = 0, out.Y = 5, out.Text = text, out.Color = clBlack;
+        Device.PaintText(out);
+    }
+    std::wstring Faces() const { return Lacking.Face + L" / " + Lacking.Fallback; }
+
+    std::unique_ptr<TBitmap> Page = Filled(kWidth, kHeight, clWhite);
+    HDC Dc = Page->Canvas().Handle();
+    TLackingFace Lacking;
+    TMyFont Font;
+    ThtGdiPaintDevice Device{Page->Canvas()};
+};
 
 }  // namespace
 
 TEST(FontFallback, LettersTheFaceLacksComeFromAFaceThatHasThem) {
-    const auto page = Filled(kWidth, kHeight, clWhite);
-    HDC dc = page->Canvas().Handle();
-    const TLackingFace lacking = FindLackingFace(dc);
+    TFallbackPage page(std::wstring_view(kScriptLetters, std::size(kScriptLetters)));
+    const TLackingFace& lacking = page.Lacking;
     if (lacking.Face.empty()) GTEST_SKIP() << "no installed face lacks a script that another face has";
-    TMyFont font;
-    font.SetName(lacking.Face);
-    font.SetHeight(-20);
-    font.SetColor(clBlack);
-    ThtGdiPaintDevice device(page->Canvas());
-    device.SelectFont(font);
     const std::wstring letters(2, lacking.Letter), text = L"a" + letters + L"a";
-    const int a = WidthIn(dc, lacking.Face, L"a"), middle = WidthIn(dc, lacking.Fallback, letters);
-    EXPECT_EQ(device.TextWidth(text), 2 * a + middle) << WideToUtf8(lacking.Face + L" / " + lacking.Fallback);
+    const int a = WidthIn(page.Dc, lacking.Face, L"a"), middle = WidthIn(page.Dc, lacking.Fallback, letters);
+    EXPECT_EQ(page.Device.TextWidth(text), 2 * a + middle) << WideToUtf8(page.Faces());
     SIZE size{};
-    EXPECT_EQ(device.FitText(text, a + middle, size), 3);
+    EXPECT_EQ(page.Device.FitText(text, a + middle, size), 3);
     EXPECT_EQ(size.cx, a + middle);
-    ThtTextOut out;
-    out.X = 0, out.Y = 5, out.Text = text, out.Color = clBlack;
-    device.PaintText(out);
+    page.Paint(text);
+    const auto expected = DrawnInTurn({{lacking.Face, L"a"}, {lacking.Fallback, letters}, {lacking.Face, L"a"}});
+    EXPECT_EQ(Differing(*page.Page, *expected), 0);
+}
 
-    const auto expected = Filled(kWidth, kHeight, clWhite);
-    HDC reference = expected->Canvas().Handle();
-    SetBkMode(reference, TRANSPARENT);
-    DrawIn(reference, lacking.Face, 0, L"a");
-    DrawIn(reference, lacking.Fallback, a, letters);
-    DrawIn(reference, lacking.Face, a + middle, L"a");
-    int differing = 0;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) differing += PixelAt(*page, x, y) != PixelAt(*expected, x, y);
-    EXPECT_EQ(differing, 0);
+// Hebrew words with a number between them, in a fallback face while the
+// number is in the page's face, stand from right to left on the line: the
+// second word at the left of the number, the first at its right.
+TEST(FontFallback, RightToLeftWordsAcrossFacesStandInTheirOrder) {
+    TFallbackPage page(L"\x05D0");
+    const TLackingFace& lacking = page.Lacking;
+    if (lacking.Face.empty()) GTEST_SKIP() << "no installed face lacks Hebrew that another face has";
+    const std::wstring first = L"\x05D0\x05D1", second = L"\x05D2\x05D3\x05D4";
+    page.Paint(L"a" + first + L"1" + second + L"a");
+    const auto expected = DrawnInTurn(
+        {{lacking.Face, L"a"}, {lacking.Fallback, second}, {lacking.Face, L"1"}, {lacking.Fallback, first},
+         {lacking.Face, L"a"}});
+    EXPECT_EQ(Differing(*page.Page, *expected), 0) << WideToUtf8(page.Faces());
 }

@@ -1,0 +1,27 @@
+#pragma once
+// The runs of a piece of text in the order they stand on the line: text of
+// the right-to-left scripts (Hebrew, Arabic) runs from right to left as the
+// system's script services order it, also where its characters are in runs
+// of other faces (the digits of "version 2.5" in Hebrew come from the page's
+// face, the letters from a fallback face).
+#include <windows.h>
+
+#include <string_view>
+#include <vector>
+
+#include "html/FontFallback.h"
+
+namespace kf {
+
+struct TVisualRun {
+    size_t Start = 0, Length = 0;
+    HFONT Font = nullptr;  // as in TFallbackRun
+    bool RightToLeft = false;
+};
+
+// Runs (in logical order, covering Text) split where the direction changes
+// and put in their order from left to right; text without right-to-left
+// characters, or a system without the script services, keeps the order.
+std::vector<TVisualRun> VisualRuns(std::wstring_view text, const std::vector<TFallbackRun>& runs);
+
+}  // namespace kf
