@@ -204,6 +204,25 @@ void TQzCustomGlyphButton::Notification(TComponent* component, TOperation operat
     if (component == frameController_) frameController_ = nullptr;
 }
 
+std::unique_ptr<TControlActionLink> TQzCustomGlyphButton::CreateActionLink(TBasicAction& action) {
+    return std::make_unique<TQzCheckedActionLink>(action, *this);
+}
+
+void TQzCustomGlyphButton::ActionChange(TBasicAction& sender, bool checkDefaults) {
+    TQzCustomButton::ActionChange(sender, checkDefaults);
+    auto* action = dynamic_cast<TAction*>(&sender);
+    if (!action || (checkDefaults && Checked())) return;
+    bool disabled = std::exchange(clicksDisabled_, true);
+    SetChecked(action->Checked());
+    clicksDisabled_ = disabled;
+}
+
+bool TQzCheckedActionLink::Execute() {
+    auto* action = dynamic_cast<TAction*>(Action());
+    if (!action) return TControlActionLink::Execute();
+    return action->ExecuteChecked(static_cast<TQzCustomGlyphButton&>(Client()).Checked());
+}
+
 void TQzCustomGlyphButton::ApplyFrameSettings(const TQzFrameController& controller) {
     const TQzFrameSettings& s = controller.Settings();
     if (!s.FrameVisible) return;

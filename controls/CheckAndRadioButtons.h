@@ -61,6 +61,9 @@ public:
 
     virtual bool Checked() const = 0;
     virtual void SetChecked(bool value) = 0;
+    // Also takes the action's Checked (without a click), unless defaults
+    // are checked and the control is already checked.
+    void ActionChange(TBasicAction& action, bool checkDefaults) override;
     // Takes the controller's settings under the notification mask.
     void ApplyFrameSettings(const TQzFrameController& controller);
     SIZE GlyphSize() const { return {glyphWidth_, glyphHeight_}; }
@@ -71,6 +74,7 @@ public:
     void Notification(TComponent* component, TOperation operation) override;
 
 protected:
+    std::unique_ptr<TControlActionLink> CreateActionLink(TBasicAction& action) override;
     void CreateWnd() override;
     void FontChanged() override;
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -126,6 +130,15 @@ private:
     bool usingMouse_ = false;
     bool clicksDisabled_ = false;
     TAlignment alignment_ = TAlignment::taRightJustify;
+};
+
+// The link of a Qz check box or radio button: the action's Checked reaches
+// the control through ActionChange, and a click gives an AutoCheck action
+// the state the control took.
+class TQzCheckedActionLink : public TControlActionLink {
+public:
+    TQzCheckedActionLink(TBasicAction& action, TQzCustomGlyphButton& client) : TControlActionLink(action, client) {}
+    bool Execute() override;
 };
 
 class TQzRadioButton : public TQzCustomGlyphButton {

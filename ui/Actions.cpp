@@ -1,5 +1,7 @@
 #include "ui/Actions.h"
 
+#include <algorithm>
+
 #include "ui/ClassInfo.h"
 #include "ui/PropertyTables.h"
 #include "ui/ShortCuts.h"
@@ -17,27 +19,54 @@ constexpr TTypeInfo TypeActionListState = EnumType(L"TActionListState", ListStat
 
 }  // namespace
 
+TBasicActionLink::TBasicActionLink(TBasicAction& action) : action_(&action) { action.links_.push_back(this); }
+
+TBasicActionLink::~TBasicActionLink() {
+    if (action_) std::erase(action_->links_, this);
+}
+
+bool TBasicActionLink::Execute() { return action_ && action_->Execute(); }
+
 const TClassInfo& TBasicAction::StaticClassInfo() {
     static const TClassInfo info{L"TBasicAction", &TComponent::StaticClassInfo()};
     return info;
 }
 
+// The links are cut here, while the list is still whole; each client drops
+// its link when the free notification reaches it.
+TBasicAction::~TBasicAction() {
+    for (TBasicActionLink* link : links_) link->action_ = nullptr;
+}
+
+bool TBasicAction::Execute() {
+    if (!OnExecute) return false;
+    OnExecute(this);
+    return true;
+}
+
+// A client may drop its link while it hears of the change.
+void TBasicAction::Change() {
+    for (TBasicActionLink* link : std::vector(links_))
+        if (std::find(links_.begin(), links_.end(), link) != links_.end()) link->Change();
+}
+
 const TClassInfo& TAction::StaticClassInfo() {
+    using A = TAction;
     static constexpr TPropInfo props[] = {
-        KeptProp<L"AutoCheck", TypeBoolean>(),
-        KeptProp<L"Caption", TypeString>(),
+        Prop<&A::AutoCheck, &A::SetAutoCheck>(L"AutoCheck", TypeBoolean, 0),
+        Prop<&A::Caption, &A::SetCaption>(L"Caption", TypeString),
         KeptProp<L"Category", TypeString>(),
-        KeptProp<L"Checked", TypeBoolean>(),
-        KeptProp<L"Enabled", TypeBoolean, 1>(),
-        KeptProp<L"GroupIndex", TypeInteger>(),
+        Prop<&A::Checked, &A::SetChecked>(L"Checked", TypeBoolean, 0),
+        Prop<&A::Enabled, &A::SetEnabled>(L"Enabled", TypeBoolean, 1),
+        Prop<&A::GroupIndex, &A::SetGroupIndex>(L"GroupIndex", TypeInteger, 0),
         KeptProp<L"HelpContext", TypeInteger>(),
         KeptProp<L"HelpKeyword", TypeString>(),
         KeptProp<L"HelpType", TypeHelpType, 1>(),
-        KeptProp<L"Hint", TypeString>(),
+        Prop<&A::Hint, &A::SetHint>(L"Hint", TypeString),
         KeptProp<L"ImageIndex", TypeInteger, -1>(),
         KeptProp<L"ShortCut", TypeShortCut>(),
-        KeptProp<L"Visible", TypeBoolean, 1>(),
-        KeptProp<L"OnExecute", TypeNotifyEvent>(),
+        Prop<&A::Visible, &A::SetVisible>(L"Visible", TypeBoolean, 1),
+        Prop<&A::OnExecute>(L"OnExecute", TypeNotifyEvent),
         KeptProp<L"OnHint", TypeHintEvent>(),
         KeptProp<L"OnUpdate", TypeNotifyEvent>(),
     };
@@ -56,6 +85,24 @@ void TAction::SetParentComponent(TComponent* parent) {
 void TAction::Notification(TComponent* component, TOperation operation) {
     TBasicAction::Notification(component, operation);
     if (operation == TOperation::Remove && component == list_) list_ = nullptr;
+}
+
+void TAction::SetChecked(bool value) {
+    if (checked_ == value) return;
+    checked_ = value;
+    if (value && groupIndex_ > 0 && list_ && Owner())
+        for (int i = 0; i < Owner()->ComponentCount(); ++i) {
+            auto* other = dynamic_cast<TAction*>(Owner()->Components(i));
+            if (other && other != this && other->list_ == list_ && other->groupIndex_ == groupIndex_)
+                other->SetChecked(false);
+        }
+    Change();
+}
+
+bool TAction::ExecuteChecked(bool checked) {
+    if (!enabled_) return false;
+    if (autoCheck_ && (checked || groupIndex_ == 0)) SetChecked(checked);
+    return TBasicAction::Execute();
 }
 
 const TClassInfo& TActionList::StaticClassInfo() {

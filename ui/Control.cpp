@@ -46,15 +46,15 @@ const TClassInfo& TSizeConstraints::StaticClassInfo() {
 }
 
 // Every control publishes its bounds, cursor and hint, how it drags and
-// docks, and what form files carry that this layer keeps: size limits, a
-// help context and an action.
+// docks, its action, and what form files carry that this layer keeps: size
+// limits and a help context.
 const TClassInfo& TControl::StaticClassInfo() {
     static const TPropInfo props[] = {
         ControlProps::Left,        ControlProps::Top,        ControlProps::Width,       ControlProps::Height,
         ControlProps::Cursor,      ControlProps::Hint,       ControlProps::DragMode,    ControlProps::DragKind,
         ControlProps::DragCursor,  ControlProps::OnDragOver, ControlProps::OnDragDrop,  ControlProps::OnStartDrag,
         ControlProps::OnEndDrag,   ControlProps::OnStartDock, ControlProps::OnEndDock,  ControlProps::Constraints,
-        KeptProp<L"HelpContext", TypeInteger>(), KeptProp<L"Action", TypeBasicAction>(),
+        KeptProp<L"HelpContext", TypeInteger>(), Prop<&TControl::Action, &TControl::SetAction>(L"Action", TypeBasicAction),
         KeptProp<L"OnContextPopup", TypeContextPopupEvent>(), KeptProp<L"OnMouseActivate", TypeMouseActivateEvent>(),
     };
     static const TClassInfo info{L"TControl", &TComponent::StaticClassInfo(), nullptr, props};
@@ -67,6 +67,7 @@ TControl::TControl(TComponent* owner) : TComponent(owner) {
 
 TControl::~TControl() {
     Destroying();
+    actionLink_.reset();
     ForgetDragControl(*this);
     font_.OnChange = {};
     if (parent_) parent_->RemoveControl(this);
@@ -178,10 +179,45 @@ void TControl::SetPopupMenu(TPopupMenu* menu) {
 
 void TControl::Notification(TComponent* component, TOperation operation) {
     TComponent::Notification(component, operation);
-    if (operation == TOperation::Remove && component == popupMenu_) popupMenu_ = nullptr;
+    if (operation != TOperation::Remove) return;
+    if (component == popupMenu_) popupMenu_ = nullptr;
+    if (actionLink_ && !actionLink_->Action()) actionLink_.reset();  // the action went
 }
 
-void TControl::Click() { OnClick(this); }
+void TControlActionLink::Change() {
+    if (Action()) client_.ActionChange(*Action(), false);
+}
+
+std::unique_ptr<TControlActionLink> TControl::CreateActionLink(TBasicAction& action) {
+    return std::make_unique<TControlActionLink>(action, *this);
+}
+
+void TControl::SetAction(TBasicAction* action) {
+    if (action == Action()) return;
+    actionLink_.reset();
+    if (!action) return;
+    actionLink_ = CreateActionLink(*action);
+    action->FreeNotification(this);
+    ActionChange(*action, action->InState(csLoading));
+}
+
+void TControl::ActionChange(TBasicAction& sender, bool checkDefaults) {
+    auto* action = dynamic_cast<TAction*>(&sender);
+    if (!action) return;
+    if (!checkDefaults || Text().empty() || Text() == Name()) SetText(action->Caption());
+    if (!checkDefaults || Hint().empty()) SetHint(action->Hint());
+    if (!checkDefaults || Enabled()) SetEnabled(action->Enabled());
+    if (!checkDefaults || Visible()) SetVisible(action->Visible());
+}
+
+// The action runs first, so that the control's own handler sees what it did
+// (the state an AutoCheck action took). A designed form runs no action.
+void TControl::Click() {
+    TBasicAction* action = Action();
+    bool ownHandler = !action || OnClick.Method != action->OnExecute.Method;
+    if (action && !InState(csDesigning)) actionLink_->Execute();
+    if (ownHandler) OnClick(this);
+}
 
 void TControl::BeginDrag(bool immediate, int threshold) { kf::BeginDrag(*this, immediate, threshold); }
 bool TControl::Dragging() const { return DragSourceIs(*this); }

@@ -3,8 +3,10 @@
 // control (bounds relative to the parent's client area), a text, a hint, a
 // font and a colour, visibility and enabled state. Windowless controls are
 // drawn by their parent; TWinControl adds the window.
+#include <memory>
 #include <string>
 
+#include "ui/Actions.h"
 #include "ui/Colors.h"
 #include "ui/Component.h"
 #include "ui/Cursors.h"
@@ -62,6 +64,22 @@ class TSizeConstraints : public TPersistent {
     KF_CLASS_INFO
 public:
     int MaxHeight = 0, MaxWidth = 0, MinHeight = 0, MinWidth = 0;
+};
+
+class TControl;
+
+// A control's link to its action: a change of the action reaches the
+// control's ActionChange.
+class TControlActionLink : public TBasicActionLink {
+public:
+    TControlActionLink(TBasicAction& action, TControl& client) : TBasicActionLink(action), client_(client) {}
+    void Change() override;
+
+protected:
+    TControl& Client() const { return client_; }
+
+private:
+    TControl& client_;
 };
 
 class TControl : public TComponent {
@@ -131,8 +149,17 @@ public:
     void SetPopupMenu(TPopupMenu* menu);
     void Notification(TComponent* component, TOperation operation) override;
 
-    // Runs OnClick.
+    // Runs the linked action, then OnClick unless it is the action's own
+    // OnExecute.
     virtual void Click();
+    // The action the control follows; none drops the link.
+    TBasicAction* Action() const { return actionLink_ ? actionLink_->Action() : nullptr; }
+    void SetAction(TBasicAction* action);
+    // Takes the action's caption, hint, enabled and visible state; with
+    // CheckDefaults (an action read with the control) only where the control
+    // still has its default (an empty caption or its name, no hint, enabled,
+    // visible).
+    virtual void ActionChange(TBasicAction& action, bool checkDefaults);
     void Invalidate();
 
     // Dragging (DragSource.h): how a drag starts, whether it drags or docks,
@@ -163,6 +190,8 @@ public:
     TEndDragEvent OnEndDrag, OnEndDock;
 
 protected:
+    virtual std::unique_ptr<TControlActionLink> CreateActionLink(TBasicAction& action);
+    TControlActionLink* ActionLink() const { return actionLink_.get(); }
     virtual void FontChanged() { Invalidate(); }
     virtual void ColorChanged() { Invalidate(); }
     void SetBoundsFields(int left, int top, int width, int height);
@@ -196,6 +225,7 @@ private:
     TDragKind dragKind_ = TDragKind::dkDrag;
     TCursor dragCursor_ = crDrag;
     TSizeConstraints constraints_;
+    std::unique_ptr<TControlActionLink> actionLink_;
 };
 
 inline constexpr TTypeInfo TypePopupMenu = ClassTypeInfo(L"TPopupMenu", &TPopupMenu::StaticClassInfo);

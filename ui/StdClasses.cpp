@@ -1,5 +1,6 @@
 #include "ui/StdClasses.h"
 
+#include "ui/Actions.h"
 #include "ui/Buttons.h"
 #include "ui/ClassRegistry.h"
 #include "ui/ComCtrls.h"
@@ -36,6 +37,7 @@ void RegisterStandardClasses() {
         &TFileListBox::StaticClassInfo(),   &TDirectoryListBox::StaticClassInfo(), &TDriveComboBox::StaticClassInfo(),
         &TFilterComboBox::StaticClassInfo(), &TTimer::StaticClassInfo(),         &TImageList::StaticClassInfo(),
         &TSplitter::StaticClassInfo(),      &TMainMenu::StaticClassInfo(),      &TPopupMenu::StaticClassInfo(),      &TMenuItem::StaticClassInfo(),
+        &TActionList::StaticClassInfo(),    &TAction::StaticClassInfo(),
     });
     RegisterGraphicClass(L"TBitmap", L"bmp", &CreateGraphic<TBitmap>);
     RegisterGraphicClass(L"TIcon", L"ico", &CreateGraphic<TIcon>);
