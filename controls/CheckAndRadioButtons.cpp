@@ -211,11 +211,16 @@ std::unique_ptr<TControlActionLink> TQzCustomGlyphButton::CreateActionLink(TBasi
 void TQzCustomGlyphButton::ActionChange(TBasicAction& sender, bool checkDefaults) {
     TQzCustomButton::ActionChange(sender, checkDefaults);
     auto* action = dynamic_cast<TAction*>(&sender);
-    if (!action || (checkDefaults && Checked())) return;
+    if (action && !(checkDefaults && Checked())) TakeChecked(action->Checked());
+}
+
+void TQzCustomGlyphButton::TakeChecked(bool value) {
     bool disabled = std::exchange(clicksDisabled_, true);
-    SetChecked(action->Checked());
+    SetChecked(value);
     clicksDisabled_ = disabled;
 }
+
+void TQzCheckedActionLink::SetChecked(bool value) { static_cast<TQzCustomGlyphButton&>(Client()).TakeChecked(value); }
 
 bool TQzCheckedActionLink::Execute() {
     auto* action = dynamic_cast<TAction*>(Action());

@@ -104,6 +104,9 @@ protected:
     void SetClicksDisabled(bool disabled) { clicksDisabled_ = disabled; }
 
 private:
+    friend class TQzCheckedActionLink;
+    // Sets Checked as the action's, without a click.
+    void TakeChecked(bool value);
     void DrawGlyph(TCanvas& canvas);
     void RefreshBackground();
     void UpdateUseCustomGlyphs();
@@ -132,12 +135,13 @@ private:
     TAlignment alignment_ = TAlignment::taRightJustify;
 };
 
-// The link of a Qz check box or radio button: the action's Checked reaches
-// the control through ActionChange, and a click gives an AutoCheck action
-// the state the control took.
+// The link of a Qz check box or radio button: the control's Checked follows
+// the action's, and a click gives an AutoCheck action the state the control
+// took.
 class TQzCheckedActionLink : public TControlActionLink {
 public:
     TQzCheckedActionLink(TBasicAction& action, TQzCustomGlyphButton& client) : TControlActionLink(action, client) {}
+    void SetChecked(bool value) override;
     bool Execute() override;
 };
 

@@ -333,7 +333,23 @@ LRESULT TPoolTemplate::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return Win11Forms::TForm::WndProc(message, wParam, lParam);
 }
 
-void TPoolTemplate::ApplyPageRules() { kf::ApplyPageRules(*this, Rules); }
+// A check box or radio button that follows an action turns with it without
+// a click of its own (a rule, or another control of the action, turned
+// it): every handler ends here, and such a box's variable takes the state
+// it shows.
+void TPoolTemplate::ApplyPageRules() {
+    kf::ApplyPageRules(*this, Rules);
+    if (PageHandlersSuspended) return;
+    for (int i = 0; i < ComponentCount(); ++i) {
+        auto* box = dynamic_cast<TControl*>(Components(i));
+        if (!box || !box->Action() || box->Hint().empty()) continue;
+        bool radio = IsRadioButton(*box);
+        if (!radio && !IsCheckBox(*box)) continue;
+        std::wstring value = BoolToText(BoxChecked(*box));
+        if (GetScriptVariable(UpperCase(box->Hint())) != value)
+            WriteValue(*box, value, radio ? L"RadioButton1Click" : L"CheckBox1Click");
+    }
+}
 void TPoolTemplate::RefreshInfoTexts() { kf::RefreshInfoTexts(*this, SelectedFeature); }
 
 void TPoolTemplate::Button1Click(TObject* sender) {

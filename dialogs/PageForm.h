@@ -69,6 +69,8 @@ public:
     // The feature chosen in a feature tree or check list.
     std::wstring SelectedFeature;
 
+    // Applies the rules, then writes the variable of each bound box that
+    // follows an action where it differs from what the box shows.
     void ApplyPageRules();
     void RefreshInfoTexts();
     // A line in the trace about a part of the page left out.

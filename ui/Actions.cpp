@@ -1,7 +1,5 @@
 #include "ui/Actions.h"
 
-#include <algorithm>
-
 #include "ui/ClassInfo.h"
 #include "ui/PropertyTables.h"
 #include "ui/ShortCuts.h"
@@ -44,12 +42,6 @@ bool TBasicAction::Execute() {
     return true;
 }
 
-// A client may drop its link while it hears of the change.
-void TBasicAction::Change() {
-    for (TBasicActionLink* link : std::vector(links_))
-        if (std::find(links_.begin(), links_.end(), link) != links_.end()) link->Change();
-}
-
 const TClassInfo& TAction::StaticClassInfo() {
     using A = TAction;
     static constexpr TPropInfo props[] = {
@@ -89,14 +81,16 @@ void TAction::Notification(TComponent* component, TOperation operation) {
 
 void TAction::SetChecked(bool value) {
     if (checked_ == value) return;
+    ForLinks([value](TBasicActionLink& link) { link.SetChecked(value); });
     checked_ = value;
-    if (value && groupIndex_ > 0 && list_ && Owner())
+    // A file's actions stand as it gives them (checking the group on each
+    // of thousands read would cost their square).
+    if (value && groupIndex_ > 0 && list_ && Owner() && !InState(csLoading))
         for (int i = 0; i < Owner()->ComponentCount(); ++i) {
             auto* other = dynamic_cast<TAction*>(Owner()->Components(i));
             if (other && other != this && other->list_ == list_ && other->groupIndex_ == groupIndex_)
                 other->SetChecked(false);
         }
-    Change();
 }
 
 bool TAction::ExecuteChecked(bool checked) {

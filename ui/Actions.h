@@ -1,9 +1,10 @@
 #pragma once
 // Action lists and their actions, as form files carry them: a list with its
 // actions as children, and controls whose Action names one. A control
-// linked to an action shows the action's caption, hint, enabled and visible
-// state (and, where it has one, its checked state) and follows every change
-// of them; a click on the control executes the action.
+// linked to an action takes the action's caption, hint, enabled and visible
+// state (and, where it has one, its checked state) and follows their
+// changes; a click on the control executes the action.
+#include <algorithm>
 #include <vector>
 
 #include "ui/Component.h"
@@ -13,8 +14,9 @@ namespace kf {
 class TActionList;
 class TBasicAction;
 
-// A client's tie to an action: the action tells each link of a change, and
-// a link runs the action for its client.
+// A client's tie to an action: the action tells each link of a property
+// about to change (while the action still holds the old value), and a link
+// runs the action for its client.
 class TBasicActionLink {
 public:
     explicit TBasicActionLink(TBasicAction& action);
@@ -24,8 +26,11 @@ public:
 
     // None once the action has begun to go.
     TBasicAction* Action() const { return action_; }
-    // The action's properties changed.
-    virtual void Change() {}
+    virtual void SetCaption(const std::wstring&) {}
+    virtual void SetHint(const std::wstring&) {}
+    virtual void SetEnabled(bool) {}
+    virtual void SetVisible(bool) {}
+    virtual void SetChecked(bool) {}
     virtual bool Execute();
 
 private:
@@ -44,8 +49,12 @@ public:
     TNotifyEvent OnExecute;
 
 protected:
-    // Tells every linked client.
-    void Change();
+    // Calls Tell for every link, also when one is dropped meanwhile.
+    template <typename Tell>
+    void ForLinks(Tell tell) {
+        for (TBasicActionLink* link : std::vector(links_))
+            if (std::find(links_.begin(), links_.end(), link) != links_.end()) tell(*link);
+    }
 
 private:
     friend class TBasicActionLink;
@@ -63,13 +72,13 @@ public:
     void Notification(TComponent* component, TOperation operation) override;
 
     const std::wstring& Caption() const { return caption_; }
-    void SetCaption(const std::wstring& value) { Store(caption_, value); }
+    void SetCaption(const std::wstring& value) { Store(caption_, value, &TBasicActionLink::SetCaption); }
     const std::wstring& Hint() const { return hint_; }
-    void SetHint(const std::wstring& value) { Store(hint_, value); }
+    void SetHint(const std::wstring& value) { Store(hint_, value, &TBasicActionLink::SetHint); }
     bool Enabled() const { return enabled_; }
-    void SetEnabled(bool value) { Store(enabled_, value); }
+    void SetEnabled(bool value) { Store(enabled_, value, &TBasicActionLink::SetEnabled); }
     bool Visible() const { return visible_; }
-    void SetVisible(bool value) { Store(visible_, value); }
+    void SetVisible(bool value) { Store(visible_, value, &TBasicActionLink::SetVisible); }
     bool Checked() const { return checked_; }
     // Checking an action of a group (GroupIndex above 0) unchecks the
     // others of its list with that group.
@@ -89,11 +98,11 @@ public:
     bool ExecuteChecked(bool checked);
 
 private:
-    template <typename T>
-    void Store(T& field, const T& value) {
+    template <typename T, typename Tell>
+    void Store(T& field, const T& value, Tell tell) {
         if (field == value) return;
+        ForLinks([&](TBasicActionLink& link) { (link.*tell)(value); });
         field = value;
-        Change();
     }
 
     TActionList* list_ = nullptr;

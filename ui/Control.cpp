@@ -184,8 +184,22 @@ void TControl::Notification(TComponent* component, TOperation operation) {
     if (actionLink_ && !actionLink_->Action()) actionLink_.reset();  // the action went
 }
 
-void TControlActionLink::Change() {
-    if (Action()) client_.ActionChange(*Action(), false);
+// Called before the action stores Value: the client follows while it shows
+// the action's value.
+void TControlActionLink::SetCaption(const std::wstring& value) {
+    if (client_.Text() == Linked().Caption()) client_.SetText(value);
+}
+
+void TControlActionLink::SetHint(const std::wstring& value) {
+    if (client_.Hint() == Linked().Hint()) client_.SetHint(value);
+}
+
+void TControlActionLink::SetEnabled(bool value) {
+    if (client_.Enabled() == Linked().Enabled()) client_.SetEnabled(value);
+}
+
+void TControlActionLink::SetVisible(bool value) {
+    if (client_.Visible() == Linked().Visible()) client_.SetVisible(value);
 }
 
 std::unique_ptr<TControlActionLink> TControl::CreateActionLink(TBasicAction& action) {

@@ -68,15 +68,21 @@ public:
 
 class TControl;
 
-// A control's link to its action: a change of the action reaches the
-// control's ActionChange.
+// A control's link to its action: the control takes the action's new
+// caption, hint, enabled or visible state where it showed the old one (a
+// caption or hint of its own stays).
 class TControlActionLink : public TBasicActionLink {
 public:
     TControlActionLink(TBasicAction& action, TControl& client) : TBasicActionLink(action), client_(client) {}
-    void Change() override;
+    void SetCaption(const std::wstring& value) override;
+    void SetHint(const std::wstring& value) override;
+    void SetEnabled(bool value) override;
+    void SetVisible(bool value) override;
 
 protected:
     TControl& Client() const { return client_; }
+    // Only actions tell a link of their properties.
+    const TAction& Linked() const { return static_cast<const TAction&>(*Action()); }
 
 private:
     TControl& client_;

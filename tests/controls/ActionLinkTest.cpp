@@ -5,11 +5,10 @@
 #include "controls/CheckAndRadioButtons.h"
 #include "engine/core/Text.h"
 #include "tests/controls/ShownForm.h"
+#include "tests/ui/StreamHelpers.h"
 #include "ui/Actions.h"
 #include "ui/ClassRegistry.h"
 #include "ui/Form.h"
-#include "ui/Reader.h"
-#include "ui/UiError.h"
 
 namespace kf {
 namespace {
@@ -112,7 +111,8 @@ TEST_F(ActionLink, LinkedControlsTakeTheActionAndFollowEachChange) {
     Option().SetChecked(false);
     EXPECT_EQ(Shown({L"OptionBox", L"OwnCaptionBox"}), (std::vector<int>{0, 0}));
     Option().SetCaption(L"Changed");
-    EXPECT_EQ(std::pair(box.Text(), own.Text()), std::pair(std::wstring(L"Changed"), std::wstring(L"Changed")));
+    EXPECT_EQ(std::pair(box.Text(), own.Text()), std::pair(std::wstring(L"Changed"), std::wstring(L"Mine")))
+        << "a caption of its own stays";
     Option().SetEnabled(false);
     EXPECT_FALSE(IsWindowEnabled(box.Handle()) || IsWindowEnabled(own.Handle()));
     Option().SetVisible(false);
@@ -177,19 +177,6 @@ TEST_F(ActionLink, AFreedActionOrControlLeavesNoLink) {
     EXPECT_EQ(page->log, std::vector<std::wstring>{L"click OptionBox on"});
 }
 
-// A reader that lets the file go on after an error, keeping the messages.
-class TListingReader : public TReader {
-public:
-    using TReader::TReader;
-    std::vector<std::wstring> errors;
-
-protected:
-    bool Error(const std::wstring& message) override {
-        errors.push_back(message);
-        return true;
-    }
-};
-
 // An Action naming no action (nothing, or a component of another kind)
 // is an error of that property; the rest of the file loads.
 TEST(ActionLinkFile, AnActionNamingNoActionIsAnErrorOfThatProperty) {
@@ -204,10 +191,10 @@ TEST(ActionLinkFile, AnActionNamingNoActionIsAnErrorOfThatProperty) {
     Action = OptionBox
   end
 )");
-    std::string binary = ObjectTextToBinary(Utf8ToWide(text));
-    TListingReader reader({reinterpret_cast<const uint8_t*>(binary.data()), binary.size()});
+    std::string binary = test::Binary(Utf8ToWide(text));
+    test::LenientReader reader(test::Bytes(binary));
     reader.ReadRootComponent(page);
-    EXPECT_EQ(reader.errors, (std::vector<std::wstring>{L"Error reading MissingBox.Action: Invalid property value",
+    EXPECT_EQ(reader.Messages, (std::vector<std::wstring>{L"Error reading MissingBox.Action: Invalid property value",
                                                         L"Error reading WrongBox.Action: Invalid property value"}));
     EXPECT_EQ(test::FindAs<TQzCheckBox>(page, L"MissingBox").Action(), nullptr);
     EXPECT_EQ(test::FindAs<TQzCheckBox>(page, L"MissingBox").Text(), L"Missing");

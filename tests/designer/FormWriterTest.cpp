@@ -11,6 +11,7 @@
 #include "html/HtmlViewer.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/ui/FormFixtures.h"
+#include "tests/ui/StreamHelpers.h"
 #include "ui/Collection.h"
 #include "ui/ComponentStream.h"
 #include "ui/DefinedWriters.h"
@@ -25,16 +26,8 @@ namespace {
 
 // Reads leniently, as the designer does: classes a fixture names on purpose
 // without registering them are skipped in every read alike.
-class LenientReader : public TReader {
-public:
-    using TReader::TReader;
-
-protected:
-    bool Error(const std::wstring&) override { return true; }
-};
-
 void Read(TComponent& root, const std::string& stream) {
-    LenientReader reader(test::Bytes(stream));
+    test::LenientReader reader(test::Bytes(stream));
     reader.ReadRootComponent(root);
 }
 

@@ -78,7 +78,9 @@ protected:
 TEST_F(HostilePages, FormFilesInBothHeaders) {
     const std::string rules = kRules;
     RunMutants<EEngineError>(
-        "page file", {FormSeed(L"licence16.dfm", false), FormSeed(L"licence32.dfm", true)}, RandomMutationCount(20),
+        "page file",
+        {FormSeed(L"licence16.dfm", false), FormSeed(L"licence32.dfm", true), FormSeed(L"actions.dfm", false)},
+        RandomMutationCount(20),
         [&](const std::string& bytes) { LoadPage(bytes, rules); },
         [&](const std::string&, bool refused) {
             if (!refused) CheckPage();

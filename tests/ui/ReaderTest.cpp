@@ -10,21 +10,9 @@ using namespace kf;
 using namespace kf::probe;
 using kf::test::Binary;
 using kf::test::Bytes;
+using kf::test::LenientReader;
 
 namespace {
-
-// Answers every recoverable error as handled and keeps the messages.
-class LenientReader : public TReader {
-public:
-    using TReader::TReader;
-    std::vector<std::wstring> Messages;
-
-protected:
-    bool Error(const std::wstring& message) override {
-        Messages.push_back(message);
-        return true;
-    }
-};
 
 const wchar_t* const EveryKind = LR"(
 object Page: TProbeRoot

@@ -7,6 +7,7 @@
 
 #include "ui/FormText.h"
 #include "ui/ListView.h"
+#include "ui/Reader.h"
 
 namespace kf::test {
 
@@ -15,6 +16,20 @@ inline std::span<const uint8_t> Bytes(const std::string& data) {
 }
 
 inline std::string Binary(std::wstring_view text) { return ObjectTextToBinary(text); }
+
+// Answers every recoverable error as handled (as the designer does) and
+// keeps the messages.
+class LenientReader : public TReader {
+public:
+    using TReader::TReader;
+    std::vector<std::wstring> Messages;
+
+protected:
+    bool Error(const std::wstring& message) override {
+        Messages.push_back(message);
+        return true;
+    }
+};
 
 // List-view items in their stream form (ui/ListView.h): UTF-16 texts, or
 // 8-bit ones (ASCII only) when not Wide; the sub-item images follow when

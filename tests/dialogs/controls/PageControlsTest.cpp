@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "controls/CheckAndRadioButtons.h"
 #include "controls/FlashFrame.h"
 #include "dialogs/PageDecoration.h"
 #include "dialogs/PageDisplay.h"
@@ -10,8 +11,12 @@
 #include "dialogs/ServiceForm.h"
 #include "tests/controls/MovieHeader.h"
 #include "tests/dialogs/PageFixture.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/TraceLog.h"
+#include "tests/engine/TestFiles.h"
 #include "ui/Application.h"
 #include "ui/Bitmap.h"
+#include "ui/Screenshot.h"
 
 namespace kf {
 namespace {
@@ -101,6 +106,68 @@ TEST_F(PageControls, TheAboutItemShowsTheServiceFormsGlyph) {
         }
         HideDialogPage(L"0");
     }
+}
+
+// A page whose boxes follow an action: two boxes bound to their variables
+// show the action's Checked, a rule that turns the action turns both (and
+// their variables), and a click on one turns the action and so the other.
+// A box naming no action is left without one, and the trace says so.
+TEST(PageActions, BoxesOfAPageFollowTheirAction) {
+    test::TempDir folder;
+    SetSilent(false);
+    InitDialogRuntime(folder.Path());
+    std::wstring file = folder / L"actions.dfm";
+    CopyFileW(test::BuiltFixture(L"actions.dfm").c_str(), file.c_str(), FALSE);
+    test::WriteBytes(file + L".zovf", "IF (ClearBox.Checked = True)  THEN  OptionAction.Checked := False;\r\n");
+    std::wstring trace = folder / L"trace.log";
+    Trace().SetFileName(trace);
+    ASSERT_NE(RegisterDialogPage(L"0", file), -1);
+    Trace().SetFileName(L"");
+    std::string bytes = test::ReadBytes(trace);
+    std::wstring traced(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+    EXPECT_NE(traced.find(L"Dialog page \"actions.dfm\": Error reading LostBox.Action: Invalid property value"),
+              std::wstring::npos);
+
+    for (const wchar_t* name : {L"OPTION", L"MIRROR", L"CLEAR"}) OverrideScriptVariable(name, L"FALSE", L"test");
+    TPoolTemplate* page = GetDialogPage(L"0");
+    PrepareDialogPage(L"0");
+    std::wstring action;
+    auto window = reinterpret_cast<HWND>(ShowDialogPage(L"0", action, false));
+    Application().ProcessMessages();
+    auto box = [&](const wchar_t* name) { return dynamic_cast<TQzCheckBox*>(page->FindComponent(name)); };
+    auto shown = [&] {
+        std::vector<LRESULT> states;
+        for (const wchar_t* name : {L"OptionBox", L"MirrorBox", L"ClearBox"})
+            states.push_back(SendMessageW(box(name)->Handle(), BM_GETCHECK, 0, 0));
+        return states;
+    };
+    auto variables = [] {
+        return std::vector<std::wstring>{GetScriptVariable(L"OPTION"), GetScriptVariable(L"MIRROR"),
+                                         GetScriptVariable(L"CLEAR")};
+    };
+    auto click = [&](const wchar_t* name) {
+        HWND handle = box(name)->Handle();
+        SendMessageW(handle, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+        SendMessageW(handle, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+    };
+    EXPECT_EQ(box(L"OptionBox")->Text(), L"Install the option");
+    EXPECT_EQ(box(L"MirrorBox")->Text(), L"The option again");
+    EXPECT_EQ(box(L"LostBox")->Action(), nullptr);
+
+    // Prepared from their variables, the first box's click turned the
+    // action off, and the second followed.
+    EXPECT_EQ(shown(), (std::vector<LRESULT>{0, 0, 0}));
+    click(L"MirrorBox");
+    EXPECT_EQ(shown(), (std::vector<LRESULT>{1, 1, 0}));
+    SaveWindowScreenshot(window, std::wstring(KF_BUILT_FIXTURES) + L"\\..\\actions-page.png");
+    EXPECT_EQ(variables(), (std::vector<std::wstring>{L"TRUE", L"TRUE", L"FALSE"}));
+    click(L"ClearBox");  // the rule turns the action off
+    EXPECT_EQ(shown(), (std::vector<LRESULT>{0, 0, 1}));
+    EXPECT_EQ(variables(), (std::vector<std::wstring>{L"FALSE", L"FALSE", L"TRUE"}));
+
+    HideDialogPage(L"temp");
+    for (const wchar_t* name : {L"OPTION", L"MIRROR", L"CLEAR"}) DeleteScriptVariable(name);
+    FreeDialogRuntime();
 }
 
 }  // namespace
