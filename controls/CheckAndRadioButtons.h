@@ -99,9 +99,8 @@ protected:
     bool UsingMouse() const { return usingMouse_; }
     int GlyphCells() const { return glyphCells_; }
     bool Focused();
-    // Clicks are not reported while the state is set by code that says so.
+    // Clicks are not reported while the linked action sets the state.
     bool ClicksDisabled() const { return clicksDisabled_; }
-    void SetClicksDisabled(bool disabled) { clicksDisabled_ = disabled; }
 
 private:
     friend class TQzCheckedActionLink;
