@@ -1,9 +1,12 @@
 #include "engine/core/EngineValues.h"
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/StartupValues.h"
+#include "engine/core/Text.h"
+#include "engine/platform/FileDigest.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/interpreter/ScriptRunner.h"
 #include "tests/interpreter/ScriptedFolderPicker.h"
+#include "workers/SignatureCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +18,15 @@ namespace kf::test {
 namespace {
 
 constexpr wchar_t kMarker[] = L"{5E7A1F00-0000-4000-8000-00000000C0DE}";
-constexpr wchar_t kSigner[] = L"Kestrel Test Signer";
 constexpr wchar_t kParameter[] = L"a b,\"c\"";
 
 std::wstring TestPlugin(const std::wstring& name) { return std::wstring(KF_WORKERS_FIXTURES) + L"\\plugins\\" + name; }
+
+// The pin (its certificate's SHA-256 thumbprint) of the signer of the
+// signed test library, as a build records it.
+std::wstring TestSignerPin() { return FileSha256(std::wstring(KF_WORKERS_FIXTURES) + L"\\signing\\cert.der"); }
+
+LONG WINAPI TrustingCall(HWND, GUID*, void*) { return 0; }
 
 // The stored form of a named value, as the authoring tool writes it.
 std::wstring Scrambled(const std::string& text) {
@@ -133,14 +141,14 @@ TEST_F(PluginCommandTest, CancelReachesThePlugin) {
 
 // A block library missing from the media: the user points to the original
 // sources, whose "data\" folder holds the marker; a library found there
-// runs only with the build's signer.
-TEST_F(PluginCommandTest, LibraryOnPickedSourcesRunsOnlyWithTheSigner) {
+// runs only when signed with the certificate the build pins.
+TEST_F(PluginCommandTest, LibraryOnPickedSourcesRunsOnlyWithThePinnedSigner) {
     TempDir sources;
     std::filesystem::create_directories(std::filesystem::path(sources / L"data\\OFFLINE"));
     WriteBytes(sources / L"data\\" + kMarker, "");
     WriteBytes(sources / L"data\\OFFLINE\\tool.dll", "x");
     const std::wstring expected = sources / L"data\\OFFLINE\\tool.dll";
-    signer_ = "Kestrel Test Signer";
+    signer_ = WideToUtf8(TestSignerPin());
     for (bool isSigned : {false, true}) {
         picker_.Shown = 0;
         picker_.Answers = {media_.Path(), sources.Path()};  // the first holds no sources
@@ -151,25 +159,46 @@ TEST_F(PluginCommandTest, LibraryOnPickedSourcesRunsOnlyWithTheSigner) {
         Run(L"FALSE", L"tool.dll", L"OFFLINE\\");
         EXPECT_EQ(picker_.Shown, 2);
         EXPECT_EQ(Startup().DataDir, sources / L"data\\");
-        EXPECT_EQ(runner_.Plugins.SignatureChecks, (std::vector<std::wstring>{expected + L"|" + kSigner}));
+        EXPECT_EQ(runner_.Plugins.SignatureChecks, (std::vector<std::wstring>{expected + L"|" + TestSignerPin()}));
         EXPECT_EQ(runner_.Plugins.Calls.size(), isSigned ? 1u : 0u);
         EXPECT_EQ(TScriptRunner::Var(L"KF_OUT"), isSigned ? L"ran" : L"<absent>");
     }
 }
 
-// The real check under Wine: the unsigned test library is refused, and
-// with errors aborting the run ends with the general failure.
-TEST_F(PluginCommandTest, UnsignedLibraryOnPickedSourcesIsRefused) {
-    TempDir sources;
-    std::filesystem::create_directories(std::filesystem::path(sources / L"OFFLINE"));
-    WriteBytes(sources / kMarker, "");
-    CopyFileW(TestPlugin(L"wide.dll").c_str(), (sources / L"OFFLINE\\wide.dll").c_str(), FALSE);
-    signer_ = "Kestrel Test Signer";
-    picker_.Answers = {sources.Path()};
+// The real check: the signed test library runs under the pin of its
+// certificate (the system's trust given through the trust call's seam, as
+// Windows trusts no self-signed test certificate); a build that names the
+// same signer by its display name, which any certificate may carry, and an
+// unsigned library are refused, and with errors aborting the run ends with
+// the general failure.
+TEST_F(PluginCommandTest, ALibraryFromOutsideIsTrustedByItsCertificateNotItsSignersName) {
+    const struct {
+        const wchar_t* Library;
+        std::string Signer;
+        bool Runs;
+    } cases[] = {
+        {L"signed.dll", "Kestrel Test Signer", false},
+        {L"wide.dll", WideToUtf8(TestSignerPin()), false},
+        {L"signed.dll", WideToUtf8(TestSignerPin()), true},
+    };
     runner_.UseRealPlugins();
-    EXPECT_EQ(Run(L"TRUE", L"wide.dll", L"OFFLINE\\").ExitCode, 11);
-    EXPECT_EQ(TScriptRunner::Var(L"KF_OUT"), L"<absent>");
-    EXPECT_TRUE(SawBox(L"General setup failure"));
+    SetWinVerifyTrustCall(TrustingCall);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Library + (L" " + Utf8ToWide(c.Signer)));
+        TempDir sources;
+        std::filesystem::create_directories(std::filesystem::path(sources / L"OFFLINE"));
+        WriteBytes(sources / kMarker, "");
+        CopyFileW(TestPlugin(c.Library).c_str(), (sources / L"OFFLINE\\tool.dll").c_str(), FALSE);
+        signer_ = c.Signer;
+        picker_.Shown = 0;
+        picker_.Answers = {sources.Path()};
+        Startup().DataDir = AddSlash(media_.Path());
+        runner_.Host.Boxes.clear();
+        EXPECT_EQ(Run(L"TRUE", L"tool.dll", L"OFFLINE\\").ExitCode, c.Runs ? 0 : 11);
+        EXPECT_EQ(TScriptRunner::Var(L"KF_OUT"), c.Runs ? SafeCommaText(kParameter) : L"<absent>");
+        EXPECT_EQ(SawBox(L"General setup failure"), !c.Runs);
+    }
+    SetWinVerifyTrustCall(nullptr);
 }
 
 // A patch build whose block library is not in its media takes the media of
