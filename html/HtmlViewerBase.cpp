@@ -51,8 +51,6 @@ const TClassInfo& THtmlViewerBase::StaticClassInfo() {
         Prop<&B::ViewImages, &B::SetViewImages>(L"ViewImages", TypeBoolean, 1),
         Prop<&B::OnMouseWheel>(L"OnMouseWheel", TypeMouseWheelEvent),
         Prop<&B::OnBitmapRequest>(L"OnBitmapRequest", TypeGetBitmapEvent),
-        Prop<&B::OnDragDrop>(L"OnDragDrop", TypeDragDropEvent),
-        Prop<&B::OnDragOver>(L"OnDragOver", TypeDragOverEvent),
         Prop<&B::OnFilenameExpanded>(L"OnFilenameExpanded", TypeFilenameExpanded),
         Prop<&B::OnhtStreamRequest>(L"OnhtStreamRequest", TypeGetStreamEvent),
         Prop<&B::OnImageClick>(L"OnImageClick", TypeImageClickEvent),

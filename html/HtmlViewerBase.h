@@ -14,7 +14,6 @@
 #include "html/DocumentBasics.h"
 #include "html/HtmlDocument.h"
 #include "html/StyleList.h"
-#include "ui/DragMessage.h"
 #include "ui/StdTypes.h"
 #include "ui/WinControl.h"
 
@@ -142,8 +141,6 @@ public:
     THtQuirksMode QuirksMode = THtQuirksMode::qmDetect;
 
     TMouseWheelEvent OnMouseWheel;
-    TDragDropEvent OnDragDrop;
-    TDragOverEvent OnDragOver;
     TGetBitmapEvent OnBitmapRequest;
     TFilenameExpanded OnFilenameExpanded;
     TGetStreamEvent OnhtStreamRequest;

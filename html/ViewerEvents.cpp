@@ -78,10 +78,6 @@ void THtmlViewer::RaiseWindowEvent(UINT message, WPARAM wParam, LPARAM lParam) {
     if (InState(csDestroying)) return;
     const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
     if (message == WM_MOUSEMOVE) return OnMouseMove(this, MessageShift(wParam), x, y);
-    if (message == CM_DRAG) {
-        if (TDragMessage* drag = ReceivedDragMessage(lParam)) DeliverDragMessage(this, *drag, OnDragOver, OnDragDrop);
-        return;
-    }
     if (message == WM_SETFOCUS || message == WM_KILLFOCUS) {
         hasFocus_ = message == WM_SETFOCUS;
         if (BorderStyle() == THTMLBorderStyle::htFocused) RedrawBorder();

@@ -56,8 +56,6 @@ struct FormProps {
         Prop<&F::OnCloseQuery>(L"OnCloseQuery", TypeCloseQueryEvent),
         Prop<&F::OnCanResize>(L"OnCanResize", TypeCanResizeEvent),
         Prop<&F::OnHelp>(L"OnHelp", TypeHelpEvent),
-        Prop<&F::OnKeyDown>(L"OnKeyDown", TypeKeyEvent),
-        Prop<&F::OnMouseDown>(L"OnMouseDown", TypeMouseEvent),
     };
 };
 
@@ -268,14 +266,6 @@ bool TCustomForm::CanResize(WINDOWPOS& pos) {
     return resize;
 }
 
-LRESULT TCustomForm::MouseDown(TMouseButton button, WPARAM wParam, LPARAM lParam) {
-    TShiftState shift = KeyboardShiftState() | (1u << (button == TMouseButton::mbLeft    ? ssLeft
-                                                       : button == TMouseButton::mbRight ? ssRight
-                                                                                         : ssMiddle));
-    OnMouseDown(this, button, shift, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
-    return DefaultHandler(button == TMouseButton::mbLeft ? WM_LBUTTONDOWN : button == TMouseButton::mbRight ? WM_RBUTTONDOWN : WM_MBUTTONDOWN, wParam, lParam);
-}
-
 LRESULT TCustomForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CLOSE: Close(); return 0;
@@ -300,9 +290,6 @@ LRESULT TCustomForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         OnHelp(HELP_CONTEXT, static_cast<intptr_t>(info->dwContextId), callHelp, handled);
         return TRUE;
     }
-    case WM_LBUTTONDOWN: return MouseDown(TMouseButton::mbLeft, wParam, lParam);
-    case WM_RBUTTONDOWN: return MouseDown(TMouseButton::mbRight, wParam, lParam);
-    case WM_MBUTTONDOWN: return MouseDown(TMouseButton::mbMiddle, wParam, lParam);
     }
     return TWinControl::WndProc(message, wParam, lParam);
 }

@@ -98,8 +98,6 @@ public:
     TCloseQueryEvent OnCloseQuery;
     TCanResizeEvent OnCanResize;
     THelpEvent OnHelp;
-    TKeyEvent OnKeyDown;
-    TMouseEvent OnMouseDown;
 
 protected:
     void CreateParams(TCreateParams& params) override;
@@ -115,7 +113,6 @@ private:
     SIZE FrameSize();
     void PlaceAtShow();
     bool CanResize(WINDOWPOS& pos);
-    LRESULT MouseDown(TMouseButton button, WPARAM wParam, LPARAM lParam);
     bool MenuCommand(WPARAM wParam, LPARAM lParam);
     bool ModalKey(const MSG& message);
     bool ModalEnds();

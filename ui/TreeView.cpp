@@ -1,7 +1,6 @@
 #include "ui/TreeView.h"
 
 #include <commctrl.h>
-#include <windowsx.h>
 
 #include <algorithm>
 #include <unordered_map>
@@ -149,7 +148,7 @@ struct TreeViewProps {
         KeptProp<L"OnAdvancedCustomDrawItem", TypeTVAdvancedCustomDrawItemEvent>(),
         KeptProp<L"OnCreateNodeClass", TypeTVCreateNodeClassEvent>(),
     };
-    static constexpr auto List = JoinProps(JoinProps(CommonWinControlProps, std::to_array(Kept)), std::array<TPropInfo, 16>{
+    static constexpr auto List = JoinProps(JoinProps(CommonWinControlProps, std::to_array(Kept)), std::array<TPropInfo, 14>{
         ReadOnlyProp<&T::ItemsObject>(L"Items", TypeTreeNodes),
         Prop<&T::Indent, &T::SetIndent>(L"Indent", TypeInteger, 19),
         Prop<&T::OnExpanding>(L"OnExpanding", TypeTVExpandingEvent),
@@ -164,8 +163,6 @@ struct TreeViewProps {
         Prop<&T::OnChange>(L"OnChange", TypeTVChangedEvent),
         Prop<&T::OnGetImageIndex>(L"OnGetImageIndex", TypeTVChangedEvent),
         Prop<&T::OnGetSelectedIndex>(L"OnGetSelectedIndex", TypeTVChangedEvent),
-        Prop<&T::OnMouseUp>(L"OnMouseUp", TypeMouseEvent),
-        Prop<&T::OnKeyUp>(L"OnKeyUp", TypeKeyEvent),
     });
 };
 
@@ -250,10 +247,6 @@ bool TTreeView::HitsNodeIcon(const TTreeNode& node, int x, int y) {
     return hit.hItem == node.Item && (hit.flags & (TVHT_ONITEMICON | TVHT_ONITEMSTATEICON));
 }
 
-void TTreeView::MouseUp(TMouseButton button, LPARAM lParam) {
-    OnMouseUp(this, button, KeyboardShiftState(), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-}
-
 // The window asks for the images of items inserted without them; the node
 // is the item's parameter, or found through its handle when the request
 // carries none.
@@ -295,13 +288,6 @@ LRESULT TTreeView::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         selected_ = reinterpret_cast<TTreeNode*>(notice->itemNew.lParam);
         OnChange(this, selected_);
         return 0;
-    }
-    case WM_LBUTTONUP: MouseUp(TMouseButton::mbLeft, lParam); break;
-    case WM_RBUTTONUP: MouseUp(TMouseButton::mbRight, lParam); break;
-    case WM_KEYUP: {
-        auto key = static_cast<uint16_t>(wParam);
-        OnKeyUp(this, key, KeyboardShiftState());
-        break;
     }
     }
     return TWinControl::WndProc(message, wParam, lParam);

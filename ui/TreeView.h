@@ -101,8 +101,6 @@ public:
     // Asked, when the window wants a node's image (selected image), to set
     // its ImageIndex (SelectedIndex); once per request.
     TTVChangedEvent OnGetImageIndex, OnGetSelectedIndex;
-    TMouseEvent OnMouseUp;
-    TKeyEvent OnKeyUp;
     bool ShowLines() const { return showLines_; }
     void SetShowLines(bool show);
     bool ShowRoot() const { return showRoot_; }
@@ -142,7 +140,6 @@ private:
     TTreeNodes* ItemsObject() const { return const_cast<TTreeNodes*>(&items_); }
     friend struct TreeViewProps;
     friend class TTreeNodes;
-    void MouseUp(TMouseButton button, LPARAM lParam);
     // A node opening or closing (TVN_ITEMEXPANDING, TVN_ITEMEXPANDED); the
     // answer to the first.
     LRESULT Expansion(const NMTREEVIEWW& notice);

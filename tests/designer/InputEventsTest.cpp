@@ -1,7 +1,8 @@
 // The input events every windowed control of the class layer has, on the
-// controls that handle their focus, keys and mouse themselves: a page file
-// binds them with the standard handler types, and each window message
-// raises its event once, through the field the class layer keeps.
+// controls that handle their focus, keys and mouse themselves and on the
+// page itself: a page file binds them with the standard handler types, and
+// each window message raises its event once, through the field the class
+// layer keeps.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -16,6 +17,7 @@
 #include "tests/ui/FormFixtures.h"
 #include "ui/ClassRegistry.h"
 #include "ui/Form.h"
+#include "ui/StdClasses.h"
 
 namespace kf {
 namespace {
@@ -107,6 +109,60 @@ TEST(InputEvents, EachMessageRaisesTheEventThePageBoundOnce) {
                 << testing::PrintToString(expected) << " " << testing::PrintToString(page.log);
         }
     }
+}
+
+// The raising of one message on Window, as a page file's handlers see it.
+std::vector<std::wstring> Raised(TInputPage& page, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    page.log.clear();
+    SendMessageW(window, message, wParam, lParam);
+    return page.log;
+}
+
+using Log = std::vector<std::wstring>;
+
+// The tree view raises its key and button releases through the class
+// layer's fields, Alt held and the middle button too (its own fields took
+// only the plain key and the left and right buttons).
+TEST(InputEvents, ATreeViewRaisesEveryReleaseThePageBound) {
+    RegisterStandardClasses();
+    RegisterClasses({&TInputPage::StaticClassInfo()});
+    TInputPage page(nullptr);
+    test::ReadFormFixture(page,
+                          "object InputPage: TInputPage\n  ClientWidth = 200\n  ClientHeight = 150\n"
+                          "  object Tree: TTreeView\n    Left = 8\n    Top = 8\n    Width = 120\n    Height = 100\n"
+                          "    OnKeyUp = PageKeyUp\n    OnMouseUp = PageMouseUp\n  end\nend\n");
+    page.Show();
+    auto& tree = test::FindAs<TWinControl>(page, L"Tree");
+    EXPECT_TRUE(tree.OnKeyUp && tree.OnMouseUp);
+    const LPARAM at = MAKELPARAM(10, 10);
+    EXPECT_EQ(Raised(page, tree.Handle(), WM_KEYUP, VK_SHIFT, 0), Log{L"Tree OnKeyUp"});
+    EXPECT_EQ(Raised(page, tree.Handle(), WM_SYSKEYUP, 'F', 0), Log{L"Tree OnKeyUp"});
+    for (UINT message : {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP})
+        EXPECT_EQ(Raised(page, tree.Handle(), message, 0, at), Log{L"Tree OnMouseUp"}) << message;
+}
+
+// The page's own key and button events are the class layer's: a key that
+// reaches the page's window itself (no control of the page has the focus)
+// raises the page's OnKeyDown, and a press on a windowless control goes to
+// that control, not to the page.
+TEST(InputEvents, APageRaisesItsOwnKeysAndLeavesAWindowlessControlsPress) {
+    RegisterDialogControlClasses();
+    RegisterClasses({&TInputPage::StaticClassInfo()});
+    TInputPage page(nullptr);
+    test::ReadFormFixture(page,
+                          "object InputPage: TInputPage\n  ClientWidth = 200\n  ClientHeight = 150\n"
+                          "  OnKeyDown = PageKeyDown\n  OnMouseDown = PageMouseDown\n"
+                          "  object Glow: TGlowLabel\n    Left = 8\n    Top = 8\n    Width = 60\n    Height = 20\n"
+                          "    AutoSize = False\n    Caption = 'Glow'\n    OnMouseDown = PageMouseDown\n  end\nend\n");
+    page.Show();
+    TWinControl& window = page;
+    EXPECT_TRUE(window.OnKeyDown && window.OnMouseDown);
+    EXPECT_EQ(Raised(page, page.Handle(), WM_KEYDOWN, VK_RIGHT, 0), Log{L"InputPage OnKeyDown"});
+    EXPECT_EQ(Raised(page, page.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 15)), Log{L"Glow OnMouseDown"});
+    SendMessageW(page.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(20, 15));
+    EXPECT_EQ(Raised(page, page.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(150, 100)),
+              Log{L"InputPage OnMouseDown"});
+    SendMessageW(page.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(150, 100));
 }
 
 }  // namespace
