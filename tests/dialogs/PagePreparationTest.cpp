@@ -5,12 +5,14 @@
 #include "dialogs/PageDisplay.h"
 #include "dialogs/PageForm.h"
 #include "dialogs/PagePreparation.h"
+#include "engine/core/HexText.h"
 #include "engine/core/TraceLog.h"
 #include "ui/Application.h"
 #include "ui/ComCtrls.h"
 #include "ui/Edit.h"
 #include "ui/FileControls.h"
 #include "ui/Form.h"
+#include "ui/FormText.h"
 #include "ui/ListControls.h"
 #include "ui/PngImage.h"
 #include "ui/Screenshot.h"
@@ -47,18 +49,32 @@ TEST_F(PagePreparation, ATrackBarTakesAnIntegerValueAndIgnoresAnyOther) {
     DeleteScriptVariable(L"VOLUME");
 }
 
-// Five pictures, each within the bound of one, take more together than a
-// page's pictures may: the fifth is left out, the trace says why, and the
-// page is prepared without it.
+// Pictures, each within the bound of one, take more together than a page's
+// pictures may: the page file's own picture and three that images'
+// variables name fill the bound, so the fourth is left out, the trace says
+// why, and the page is prepared without it.
 TEST_F(PagePreparation, APagesPicturesTogetherStayWithinTheirBound) {
-    ASSERT_NE(RegisterDialogPage(L"0", AddPageFile(L"licence.dfm")), -1);
-    TPoolTemplate* page = GetDialogPage(L"0");
     TPngImage largest;
     largest.CreateBlank(pctGrey, 4096, 4096);
+    const std::string png = largest.SaveToBytes();
     const std::wstring file = folder / L"largest.png";
-    WriteBytes(file, largest.SaveToBytes());
+    WriteBytes(file, png);
+    // A page file (a 16-bit resource header and the stream) whose own image
+    // holds one; its picture data begins with the name of its class.
+    const std::string data = "\x09TPngImage" + png;
+    const std::string stream = ObjectTextToBinary(
+        L"object PicturesPage: TPoolTemplate\n  object Own: TImage\n    Picture.Data = {" +
+        HexText(reinterpret_cast<const uint8_t*>(data.data()), data.size()) + L"}\n  end\nend\n");
+    const uint32_t size = static_cast<uint32_t>(stream.size());
+    std::string header = std::string("\xFF\x0A", 2) + '\0' + "TPOOLTEMPLATE" + '\0' + "\x30\x10";
+    header.append(reinterpret_cast<const char*>(&size), sizeof size);
+    const std::wstring pageFile = folder / L"pictures.dfm";
+    WriteBytes(pageFile, header + stream);
+    WriteBytes(pageFile + L".zovf", "");
+    ASSERT_NE(RegisterDialogPage(L"0", pageFile), -1);
+    TPoolTemplate* page = GetDialogPage(L"0");
     std::vector<TImage*> images;
-    for (int i = 1; i <= 5; ++i) {
+    for (int i = 1; i <= 4; ++i) {
         images.push_back(new TImage(page));
         images.back()->SetName(L"Picture" + std::to_wstring(i));
         images.back()->SetParent(page);
@@ -69,12 +85,14 @@ TEST_F(PagePreparation, APagesPicturesTogetherStayWithinTheirBound) {
     EXPECT_NO_THROW(PrepareDialogPage(L"0"));
     Trace().SetFileName(L"");
     for (TImage* image : images) DeleteScriptVariable(image->Name());
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(images[i]->Picture().Width(), 4096) << i;
-    EXPECT_EQ(images[4]->Picture().Width(), 0);
+    EXPECT_EQ(dynamic_cast<TImage&>(*page->FindComponent(L"Own")).Picture().Width(), 4096);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(images[i]->Picture().Width(), 4096) << i;
+    EXPECT_EQ(images[3]->Picture().Width(), 0);
     const std::string bytes = ReadBytes(trace);
     const std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
-    EXPECT_NE(text.find(L"of Picture5: PNG image of 4096 x 4096 pixels is left out: with it the pictures read "
-                        L"together would have more than 67108864 pixels\r\n"),
+    // The preparation's pictures share what the page file's left: 48 M pixels.
+    EXPECT_NE(text.find(L"of Picture4: PNG image of 4096 x 4096 pixels is left out: with it the pictures read "
+                        L"together would have more than 50331648 pixels\r\n"),
               std::wstring::npos)
         << WideToUtf8(text);
 }
