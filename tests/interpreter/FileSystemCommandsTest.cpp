@@ -9,7 +9,6 @@
 #include "tests/TestTrees.h"
 #include "tests/engine/TestLinks.h"
 #include "tests/interpreter/ScriptRunner.h"
-#include "workers/WorkerWatchdogs.h"
 
 #include <gtest/gtest.h>
 
@@ -147,14 +146,13 @@ TEST_F(FileTreeTest, FindAllFilesNeverEntersALink) {
 
 TEST_F(FileTreeTest, FindAllFilesCancelled) {
     // The search stops by itself when it sees the cancel; the watchdog only
-    // backs that up. Killed mid-search instead, the thread could die holding
-    // the heap's lock and leave the test waiting on it.
-    WorkerWatchdogs().tfafTimer.SetInterval(1000);
+    // backs that up, at its own interval: a thread it kills can die holding
+    // any lock of the process (the heap's, the loader's) and leave a later
+    // test waiting on it, so a loaded machine must never reach it here.
     runner.RunLines({{L"Set Variable", {L"ABORTONERROR", L"FALSE"}},
                      {L"Set Variable", {L"VRYN_IsCancelled", L"TRUE"}},
                      {L"Find All Files", {root + L"\\*.*", L"TRUE", L"TRUE", L"FOUND"}},
                      {L"Set Variable", {L"AFTER", L"yes"}}});
-    WorkerWatchdogs().tfafTimer.SetInterval(TWatchdog::kDefaultInterval);
     EXPECT_EQ(TScriptRunner::Var(L"ABORTEDONERROR"), L"TRUE");
     EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"yes");
     EXPECT_FALSE(WorkerBusy.load());
