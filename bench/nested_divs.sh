@@ -7,7 +7,7 @@
 # usage: bench/nested_divs.sh [N ...]   (after a win64 build; default 10000 20000 40000 50000)
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-BENCH=$ROOT/build/win64/bench/nested_div_bench.exe
+BENCH=$ROOT/build/win64/bench/html_growth_bench.exe
 [ -x "$BENCH" ] || { echo "build the win64 preset first ($BENCH missing)" >&2; exit 1; }
 [ $# -gt 0 ] || set -- 10000 20000 40000 50000
-"$ROOT/scripts/wine-run" "$BENCH" "$@"
+"$ROOT/scripts/wine-run" "$BENCH" nested "$@"

@@ -1,6 +1,7 @@
 #include "html/SectionText.h"
 
 #include <algorithm>
+#include <span>
 #include <utility>
 
 #include "html/HtmlDevice.h"
@@ -91,19 +92,39 @@ int TSectionText::FontRunEnd(int index) const {
     return next == Fonts.end() ? static_cast<int>(Text.size()) : next->Start;
 }
 
-// Objects and font runs after the character move down with the text; runs
-// that then start together keep the later one's font.
-void TSectionText::DeleteChar(int index) {
-    Text.erase(index, 1);
-    BreakClasses.erase(index, 1);
-    if (index < SourceIndex.Count()) SourceIndex.Erase(index);
-    for (ThtInlineObject& object : Objects)
-        if (object.Index > index) --object.Index;
-    for (ThtFontRun& run : Fonts)
-        if (run.Start > index) --run.Start;
-    for (size_t i = 1; i < Fonts.size();)
-        if (Fonts[i].Start == Fonts[i - 1].Start) Fonts.erase(Fonts.begin() + static_cast<long>(i - 1));
-        else ++i;
+namespace {
+
+// Takes the characters at Gone (ascending) out of Chars in one pass.
+template <class Chars>
+void EraseAt(Chars& chars, std::span<const int> gone) {
+    auto to = chars.begin() + gone.front();
+    for (size_t k = 0; k < gone.size(); ++k) {
+        const auto from = chars.begin() + gone[k] + 1;
+        to = std::copy(from, k + 1 < gone.size() ? chars.begin() + gone[k + 1] : chars.end(), to);
+    }
+    chars.erase(to, chars.end());
+}
+
+}  // namespace
+
+// Objects and font runs move down with the text before them; runs that
+// then start together keep the later one's font.
+void TSectionText::EraseChars(std::span<const int> gone) {
+    if (gone.empty()) return;
+    EraseAt(Text, gone);
+    EraseAt(BreakClasses, gone);
+    SourceIndex.Erase(gone);
+    const auto goneBefore = [gone](int index) {
+        return static_cast<int>(std::lower_bound(gone.begin(), gone.end(), index) - gone.begin());
+    };
+    for (ThtInlineObject& object : Objects) object.Index -= goneBefore(object.Index);
+    size_t kept = 0;
+    for (ThtFontRun& run : Fonts) {
+        run.Start -= goneBefore(run.Start);
+        if (kept > 0 && Fonts[kept - 1].Start == run.Start) --kept;
+        Fonts[kept++] = run;
+    }
+    Fonts.resize(kept);
 }
 
 void TSectionText::FinishText(int endSourcePos) {
@@ -111,35 +132,82 @@ void TSectionText::FinishText(int endSourcePos) {
     AppendEndSpace(endSourcePos);
 }
 
-// Each step looks for what it takes out first: most texts have nothing
-// to take out but a space at the ends.
+namespace {
+
+using TGone = std::vector<int>;
+
+TGone LeadingSpaces(const std::wstring& text) {
+    TGone gone;
+    for (size_t i = 0; i < text.size() && text[i] == L' '; ++i) gone.push_back(static_cast<int>(i));
+    return gone;
+}
+
+// The character before soft hyphens may break there.
+TGone SoftHyphens(const std::wstring& text, std::string& breakClasses) {
+    TGone gone;
+    for (size_t i = text.find(kSoftHyphen); i != std::wstring::npos; i = text.find(kSoftHyphen, i + 1)) {
+        gone.push_back(static_cast<int>(i));
+        if (i > 0 && text[i - 1] != kSoftHyphen && breakClasses[i - 1] != kBreakNever)
+            breakClasses[i - 1] = kBreakSoftHyphen;
+    }
+    return gone;
+}
+
+// Of two spaces the one that may break stays: the first unless it may not.
+TGone DoubledSpaces(const std::wstring& text, const std::string& breakClasses) {
+    TGone gone;
+    for (size_t i = text.find(L"  "); i != std::wstring::npos; i = text.find(L"  ", i)) {
+        size_t kept = i;
+        for (++i; i < text.size() && text[i] == L' '; ++i) {
+            if (breakClasses[kept] != kBreakNever) gone.push_back(static_cast<int>(i));
+            else gone.push_back(static_cast<int>(kept)), kept = i;
+        }
+    }
+    return gone;
+}
+
+// A floated image leaves no space after it.
+TGone SpacesAfterFloats(const std::wstring& text, const std::vector<ThtInlineObject>& objects) {
+    TGone gone;
+    for (const ThtInlineObject& object : objects) {
+        const size_t at = object.Index;
+        if (object.Floating() && text[at] == kImageMarker && at + 1 < text.size() && text[at + 1] == L' ')
+            gone.push_back(object.Index + 1);
+    }
+    return gone;
+}
+
+// No space stands beside a line break.
+TGone SpacesBesideBreaks(const std::wstring& text) {
+    TGone gone;
+    if (text.find(kLineBreakMarker) == std::wstring::npos) return gone;
+    for (size_t from = text.find(L' '), to = 0; from != std::wstring::npos; from = text.find(L' ', to)) {
+        to = std::min(text.find_first_not_of(L' ', from), text.size());
+        if ((from > 0 && text[from - 1] == kLineBreakMarker) || (to < text.size() && text[to] == kLineBreakMarker))
+            for (size_t i = from; i < to; ++i) gone.push_back(static_cast<int>(i));
+    }
+    return gone;
+}
+
+// The last character when it is Ch and not the only one.
+TGone LastIf(const std::wstring& text, wchar_t ch) {
+    if (text.size() > 1 && text.back() == ch) return {static_cast<int>(text.size()) - 1};
+    return {};
+}
+
+}  // namespace
+
+// Each step looks for what it takes out first and takes it all out in one
+// pass: most texts have nothing to take out but a space at the ends, and a
+// long paragraph may have a space to take out at every tag.
 void TSectionText::CollapseWhiteSpace() {
-    while (!Text.empty() && Text[0] == L' ') DeleteChar(0);
-    for (size_t i = Text.find(kSoftHyphen); i != std::wstring::npos; i = Text.find(kSoftHyphen, i)) {
-        DeleteChar(static_cast<int>(i));
-        if (i > 0 && BreakClasses[i - 1] != kBreakNever) BreakClasses[i - 1] = kBreakSoftHyphen;
-    }
-    // Of two spaces the one that may break stays: the first unless it may not.
-    for (size_t i = Text.find(L"  "); i != std::wstring::npos; i = Text.find(L"  ", i))
-        DeleteChar(static_cast<int>(BreakClasses[i] != kBreakNever ? i + 1 : i));
-    if (!Objects.empty())
-        for (int i = static_cast<int>(Text.size()) - 1; i > 0; --i)
-            if (Text[i] == L' ' && Text[i - 1] == kImageMarker) {
-                const ThtInlineObject* object = ObjectAt(i - 1);
-                if (object && object->Floating()) DeleteChar(i);
-            }
-    if (Text.find(kLineBreakMarker) != std::wstring::npos) {
-        for (int i = 0; i + 1 < static_cast<int>(Text.size());) {
-            if (Text[i] == L' ' && Text[i + 1] == kLineBreakMarker) DeleteChar(i), i = std::max(0, i - 1);
-            else ++i;
-        }
-        for (int i = 1; i < static_cast<int>(Text.size());) {
-            if (Text[i] == L' ' && Text[i - 1] == kLineBreakMarker) DeleteChar(i);
-            else ++i;
-        }
-    }
-    if (Text.size() > 1 && Text.back() == kLineBreakMarker) DeleteChar(static_cast<int>(Text.size()) - 1);
-    if (Text.size() > 1 && Text.back() == L' ') DeleteChar(static_cast<int>(Text.size()) - 1);
+    EraseChars(LeadingSpaces(Text));
+    EraseChars(SoftHyphens(Text, BreakClasses));
+    EraseChars(DoubledSpaces(Text, BreakClasses));
+    EraseChars(SpacesAfterFloats(Text, Objects));
+    EraseChars(SpacesBesideBreaks(Text));
+    EraseChars(LastIf(Text, kLineBreakMarker));
+    EraseChars(LastIf(Text, L' '));
 }
 
 // Every text but a lone break ends with a space.

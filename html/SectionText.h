@@ -6,6 +6,7 @@
 // copy answers over the laid-out lines live beside it (SectionCaret).
 #include <windows.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -162,7 +163,8 @@ private:
     // Width of Count characters of Line with its justification.
     int JustifiedRun(IHtmlDevice& device, const LineRec& line, int count) const;
     std::wstring Searched(int length, bool matchCase) const;
-    void DeleteChar(int index);
+    // Takes out the characters at Gone (ascending indexes).
+    void EraseChars(std::span<const int> gone);
     void CollapseWhiteSpace();
     void AppendEndSpace(int endSourcePos);
     int ClearAmount(const TIndentManager& indent, int y) const;

@@ -49,22 +49,25 @@ void TSourceRuns::AppendFrom(const TSourceRuns& other, int first, int count) {
     }
 }
 
-void TSourceRuns::Erase(int index) {
-    auto run = std::prev(std::ranges::upper_bound(runs_, index, {}, &TSourceRun::Start));
-    const int offset = index - run->Start;
-    const int length = (std::next(run) == runs_.end() ? count_ : std::next(run)->Start) - run->Start;
-    if (length == 1) {
-        run = runs_.erase(run);
-    } else if (offset == 0) {
-        run->Source += run->Step;  // the next character starts the run where it stands
-        ++run;
-    } else if (offset == length - 1) {
-        ++run;
-    } else {
-        run = runs_.insert(std::next(run), {index + 1, run->Source + (offset + 1) * run->Step, run->Step});
+// Each run keeps its stretches of characters that stay as runs of their
+// own: a position between two stretches is one of a collapsed character.
+void TSourceRuns::Erase(std::span<const int> gone) {
+    std::vector<TSourceRun> kept;
+    kept.reserve(runs_.size());
+    auto next = gone.begin();
+    int removed = 0;
+    for (size_t r = 0; r < runs_.size(); ++r) {
+        const TSourceRun run = runs_[r];
+        const int end = r + 1 < runs_.size() ? runs_[r + 1].Start : count_;
+        for (int from = run.Start; from < end;) {
+            const int to = next != gone.end() && *next < end ? *next : end;
+            if (to > from) kept.push_back({from - removed, run.Source + (from - run.Start) * run.Step, run.Step});
+            if (to < end) ++removed, ++next;
+            from = to + 1;
+        }
     }
-    for (; run != runs_.end(); ++run) --run->Start;
-    --count_;
+    count_ -= removed;
+    runs_ = std::move(kept);
 }
 
 int TSourceRuns::At(int index, size_t& hint) const {

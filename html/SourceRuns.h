@@ -25,8 +25,9 @@ public:
     // The positions of Count characters of Other from its index First on.
     void AppendFrom(const TSourceRuns& other, int first, int count);
     void Clear() { runs_.clear(), count_ = 0; }
-    // The character at Index is gone; those after it move down.
-    void Erase(int index);
+    // The characters at Gone (ascending indexes; those past the end are
+    // none of these) are gone; those after them move down.
+    void Erase(std::span<const int> gone);
 
     int Count() const { return count_; }
     bool Empty() const { return count_ == 0; }

@@ -46,22 +46,33 @@ TEST(SourceRunsTest, AnswersAsTheListOfPositions) {
     }
 }
 
-// Collapsing white space takes characters out of a text: at a run's start,
-// inside it, at its end, or a run of one.
-TEST(SourceRunsTest, ErasingACharacterAnywhereKeepsTheOthersPositions) {
+// Collapsing white space takes characters out of a text at once: at a
+// run's start, inside it, at its end, a run of one, whole runs; every set of
+// them. Each stretch left of a run stays a run of its own, so that a
+// position between two stretches reads as a collapsed one.
+TEST(SourceRunsTest, ErasingAnyCharactersKeepsTheOthersPositions) {
     for (const RunsCase& c : kRunsCases)
-        for (size_t index = 0; index < c.Positions.size(); ++index) {
-            SCOPED_TRACE(std::string(c.Name) + ", erasing " + std::to_string(index));
+        for (unsigned set = 1; set < 1u << c.Positions.size(); ++set) {
+            SCOPED_TRACE(std::string(c.Name) + ", erasing set " + std::to_string(set));
             TSourceRuns runs;
             runs.Append(c.Positions);
-            runs.Erase(static_cast<int>(index));
-            std::vector<int> expected = c.Positions;
-            expected.erase(expected.begin() + static_cast<long>(index));
+            std::vector<int> gone, expected;
+            for (size_t i = 0; i < c.Positions.size(); ++i)
+                if (set & (1u << i)) gone.push_back(static_cast<int>(i));
+                else expected.push_back(c.Positions[i]);
+            gone.push_back(static_cast<int>(c.Positions.size()) + 3);  // past the end: not one of these
+            runs.Erase(gone);
             ExpectSameAsList(runs, expected);
             runs.Append(expected.empty() ? 50 : expected.back() + 1);
             expected.push_back(expected.empty() ? 50 : expected.back() + 1);
             ExpectSameAsList(runs, expected);
         }
+    TSourceRuns runs;
+    runs.AppendRun(0, 3, 1);
+    runs.Erase(std::vector<int>{1});
+    ASSERT_EQ(runs.Runs().size(), 2u);  // not one run of step 2
+    EXPECT_EQ(runs.Runs()[1].Start, 1);
+    EXPECT_EQ(runs.Runs()[1].Source, 2);
 }
 
 // A section's line text takes its characters' positions in pieces, after

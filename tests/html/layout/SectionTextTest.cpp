@@ -77,6 +77,38 @@ TEST(SectionText, FinishingCollapsesWhiteSpace) {
     EXPECT_EQ(TLaidOut(L"a  b", true).s.CaretToSource(1), 2);
 }
 
+// A tag between two spaces leaves a space on each side of it: the first
+// stays, and the font runs, objects and source positions stay with the
+// characters they had; of runs that come to start together the later one's
+// font stays. A floated image takes no space after it.
+TEST(SectionText, CollapsingKeepsFontsObjectsAndSourcesWithTheirCharacters) {
+    const std::unique_ptr<TMyFont> a = FakeFont(20), b = FakeFont(20), c = FakeFont(20);
+    TSectionText s;
+    int pos = 0;
+    const auto add = [&](const TMyFont& font, std::wstring_view text) {
+        s.ChangeFont(&font);
+        for (wchar_t ch : text)
+            if (ch == L'#') s.AddObject({0, false, 30, 40, 0, 0, kAlignLeft}, pos++);
+            else s.Append(std::wstring_view(&ch, 1), pos++);
+    };
+    add(*a, L" ");
+    add(*b, L" x ");
+    add(*c, L" ");
+    add(*a, L" y #  ");
+    add(*b, L"z");
+    s.FinishText(pos);
+
+    EXPECT_EQ(s.Text, std::wstring(L"x y ") + kImageMarker + L"z ");
+    std::vector<std::pair<int, const TMyFont*>> fonts;
+    for (const ThtFontRun& run : s.Fonts) fonts.emplace_back(run.Start, run.Font);
+    EXPECT_EQ(fonts, (std::vector<std::pair<int, const TMyFont*>>{{0, b.get()}, {2, a.get()}, {5, b.get()}}));
+    ASSERT_EQ(s.Objects.size(), 1u);
+    EXPECT_EQ(s.Objects[0].Index, 4);
+    std::vector<int> sources;
+    for (int i = 0; i < static_cast<int>(s.Text.size()); ++i) sources.push_back(s.CaretToSource(i));
+    EXPECT_EQ(sources, (std::vector<int>{2, 3, 6, 7, 8, 11, 12}));
+}
+
 TEST(SectionText, LineBreaking) {
     const struct {
         const wchar_t* in;

@@ -1,0 +1,100 @@
+// Loading HTML documents of growing size (not a test: it prints, it never
+// fails on a figure), from the HTML text to the first screen painted, as
+// the viewer loads a page (parsed into the document tree, laid out, the
+// first screen drawn). Each size is measured beside a plainer document of
+// the same size, and each size after the first against the one before: a
+// ratio near the ratio of the sizes is linear.
+//   html_growth_bench nested N [N ...]   N DIVs, each inside the one before
+//       and each holding a line of text, beside the bare nesting
+//   html_growth_bench blanks MB [MB ...]  one paragraph of MB megabytes whose
+//       words stand in inline elements with a space on both sides of each
+//       tag and soft hyphens in words, beside the same words with single
+//       spaces
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+#include "bench/HtmlDocumentLoad.h"
+#include "html/HtmlPaintDevice.h"
+#include "ui/Bitmap.h"
+#include "ui/Canvas.h"
+
+using namespace kf;
+
+namespace {
+
+constexpr int kWidth = 1024, kScreen = 1000;
+
+std::wstring NestedDivs(int count, bool withText) {
+    std::wstring html = L"<html><body>\n";
+    for (int i = 0; i < count; ++i) {
+        html += L"<div>";
+        // 79 characters a DIV with its end tag, as in the document that was reported.
+        if (withText)
+            html += L"Line " + std::to_wstring(100000 + i).substr(1) +
+                    L" of the deeply nested page, one line of text in every DIV\n";
+    }
+    for (int i = 0; i < count; ++i) html += L"</div>";
+    return html + L"\n</body></html>\n";
+}
+
+// Every tag stands between two spaces, so that each collapses with the
+// one across it; the plain piece has the same words with one space each.
+std::wstring BlankRuns(int megabytes, bool withBlanks) {
+    const std::wstring piece = withBlanks ? L"word <b> bold </b> hyph&shy;enated <i> italic </i> more\n"
+                                          : L"word <b>bold</b> hyphenated <i>italic</i> more\n";
+    const size_t size = static_cast<size_t>(megabytes) * 1000000;
+    std::wstring html = L"<html><body><p>\n";
+    html.reserve(size + piece.size() + 32);
+    while (html.size() < size) html += piece;
+    return html + L"</p></body></html>\n";
+}
+
+struct TGrowthDocument {
+    const wchar_t* Kind;
+    const char *Unit, *Measured, *Beside;
+    std::wstring (*Make)(int size, bool full);
+};
+
+const TGrowthDocument kDocuments[] = {
+    {L"nested", "nested DIVs", "with text", "bare nesting", NestedDivs},
+    {L"blanks", "MB paragraph", "with blank runs", "single spaces", BlankRuns},
+};
+
+bench::THtmlLoadTimes Load(const std::wstring& html, TCanvas& canvas) {
+    ThtGdiPaintDevice device(canvas);
+    int height = 0;
+    return bench::LoadHtmlDocument(html, device, canvas, kWidth, kScreen, height);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    const TGrowthDocument* document = nullptr;
+    for (const TGrowthDocument& d : kDocuments)
+        if (argc > 1 && std::wcscmp(argv[1], d.Kind) == 0) document = &d;
+    if (!document || argc < 3) {
+        std::fwprintf(stderr, L"usage: html_growth_bench nested|blanks SIZE [SIZE ...]\n");
+        return 2;
+    }
+    TBitmap bitmap(kWidth, kScreen);
+    Load(NestedDivs(100, true), bitmap.Canvas());  // fonts and caches made before the first figure
+    double previous = 0;
+    int previousSize = 0;
+    for (int i = 2; i < argc; ++i) {
+        const int size = std::wcstol(argv[i], nullptr, 10);
+        const std::wstring html = document->Make(size, true);
+        const bench::THtmlLoadTimes times = Load(html, bitmap.Canvas());
+        const bench::THtmlLoadTimes plain = Load(document->Make(size, false), bitmap.Canvas());
+        std::printf("%d %s %s (%.2f MB): %.3f s (parse %.3f, layout %.3f, first paint %.3f); %s %.3f s\n", size,
+                    document->Unit, document->Measured, static_cast<double>(html.size()) / 1e6, times.Total(),
+                    times.Parse, times.Layout, times.Paint, document->Beside, plain.Total());
+        if (previousSize > 0)
+            std::printf("  growth %d -> %d: ratio %.2f (the sizes' ratio %.2f)\n", previousSize, size,
+                        previous > 0 ? times.Total() / previous : 0.0, static_cast<double>(size) / previousSize);
+        previous = times.Total(), previousSize = size;
+    }
+    return 0;
+}
