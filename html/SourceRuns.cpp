@@ -38,9 +38,7 @@ void TSourceRuns::AppendRun(int source, int length, int step) {
 
 void TSourceRuns::AppendFrom(const TSourceRuns& other, int first, int count) {
     if (count <= 0 || other.runs_.empty()) return;
-    size_t hint = 0;
-    other.At(first, hint);
-    for (size_t r = hint; count > 0 && r < other.runs_.size(); ++r) {
+    for (size_t r = other.RunOf(first); count > 0 && r < other.runs_.size(); ++r) {
         const TSourceRun& run = other.runs_[r];
         const int end = r + 1 < other.runs_.size() ? other.runs_[r + 1].Start : other.count_;
         const int n = std::min(count, end - first);
@@ -70,11 +68,20 @@ void TSourceRuns::Erase(std::span<const int> gone) {
     runs_ = std::move(kept);
 }
 
+// A reader in order finds the character in the hint's run or the next; a
+// jump elsewhere halves, since a long paragraph has a run at every tag.
 int TSourceRuns::At(int index, size_t& hint) const {
-    if (hint >= runs_.size() || runs_[hint].Start > index) hint = 0;
-    while (hint + 1 < runs_.size() && runs_[hint + 1].Start <= index) ++hint;
+    if (!Holds(hint, index)) hint = Holds(hint + 1, index) ? hint + 1 : RunOf(index);
     const TSourceRun& run = runs_[hint];
     return run.Source + (index - run.Start) * run.Step;
+}
+
+bool TSourceRuns::Holds(size_t run, int index) const {
+    return run < runs_.size() && runs_[run].Start <= index && (run + 1 == runs_.size() || index < runs_[run + 1].Start);
+}
+
+size_t TSourceRuns::RunOf(int index) const {
+    return static_cast<size_t>(std::ranges::upper_bound(runs_, index, {}, &TSourceRun::Start) - runs_.begin()) - 1;
 }
 
 int TSourceRuns::LastAtOrBefore(int source) const {

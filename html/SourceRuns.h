@@ -34,13 +34,18 @@ public:
     const std::vector<TSourceRun>& Runs() const { return runs_; }
     // The source position of the character at Index (0 <= Index; past the
     // end, where the last run would put it); the runs must not be empty.
-    // Hint is the run a caller reading in order found last; start it at 0.
+    // Hint is the run the caller's last reading found; start it at 0.
     int At(int index, size_t& hint) const;
     // The index of the last character whose position is at most Source, -1
     // when there is none; positions must not decrease.
     int LastAtOrBefore(int source) const;
 
 private:
+    // Whether the run at Run holds the character at Index (0 <= Index).
+    bool Holds(size_t run, int index) const;
+    // The run that holds the character at Index (0 <= Index).
+    size_t RunOf(int index) const;
+
     std::vector<TSourceRun> runs_;
     int count_ = 0;
 };

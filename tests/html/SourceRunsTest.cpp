@@ -15,12 +15,14 @@ struct RunsCase {
     size_t Runs;
 };
 
-// Each character's position read back, and the last character at or before
-// every source position, as the list of positions gives them.
+// Each character's position read back, forward and then backward, and the
+// last character at or before every source position, as the list of
+// positions gives them.
 void ExpectSameAsList(const TSourceRuns& runs, const std::vector<int>& positions) {
     ASSERT_EQ(runs.Count(), static_cast<int>(positions.size()));
     size_t hint = 0;
     for (size_t i = 0; i < positions.size(); ++i) EXPECT_EQ(runs.At(static_cast<int>(i), hint), positions[i]) << i;
+    for (size_t i = positions.size(); i-- > 0;) EXPECT_EQ(runs.At(static_cast<int>(i), hint), positions[i]) << i;
     for (int source = -1; source <= (positions.empty() ? 0 : positions.back()) + 2; ++source) {
         const auto after = std::ranges::upper_bound(positions, source);
         EXPECT_EQ(runs.LastAtOrBefore(source), static_cast<int>(after - positions.begin()) - 1) << source;
