@@ -73,7 +73,9 @@ int TCellBasic::ArrangeBlockCell(IHtmlDevice& device, const ThtPlace& place, TIn
         // A float in a line of text was laid out with the line.
         if (!block || !block->InText) height += section->Arrange(device, at, indent, sectionMax, caret);
         maxWidth = std::max(maxWidth, sectionMax);
-        if (auto* text = dynamic_cast<TSection*>(section.get())) TextWidth = std::max(TextWidth, text->CharCount ? sectionMax : 0);
+        // The widest line's text, not the room it had (a legend's gap in its border).
+        if (auto* text = dynamic_cast<TSection*>(section.get()))
+            TextWidth = std::max(TextWidth, text->CharCount ? text->Lines().TextWidth : 0);
         if (!block || !block->OutOfFlow()) ContentBottom = std::max(ContentBottom, section->ContentBottom);
         ContentTop = std::min(ContentTop, section->ContentTop);
         PaintBottom = std::max(PaintBottom, section->PaintBottom);

@@ -108,5 +108,6 @@ TEST(TablePaint, AFieldsetsBorderLeavesAGapForItsLegendOnly) {
     while (top < kPageHeight && page.At(0, top) != clBlue) ++top;
     ASSERT_LT(top, kPageHeight);
     EXPECT_EQ(page.At(kPageWidth - 10, top), clBlue);
-    EXPECT_NE(page.At(2 + 10 + 2, top), clBlue);  // behind the legend's text
+    EXPECT_NE(page.At(2 + 10 + 2, top), clBlue);      // behind the legend's text
+    EXPECT_EQ(page.At(kPageWidth / 2, top), clBlue);  // past it
 }
