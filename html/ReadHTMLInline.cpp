@@ -267,8 +267,14 @@ void THtmlParser::AddFormControl() {
     PushFrame(kind);
     if (!CurrentForm) CurrentForm = &AddForm(*Document, TAttributeList());
     const TPropsPtr style = TopPtr();
-    BreakAroundBlock(*style);
+    // A placed control's block goes before the line it stands in, and the
+    // line goes on after it unbroken.
+    std::unique_ptr<TSection> line = std::move(Section);
     TBlock* placed = OpenPlacedControlBlock(*style);
+    if (!placed) {
+        Section = std::move(line);
+        BreakAroundBlock(*style);
+    }
     TFormControlObj& control = Section->AddFormControl(kind, Attributes, style, TagIndex, *CurrentForm);
     if (auto* options = dynamic_cast<TOptionsFormControlObj*>(&control)) DoSelectOptions(*options);
     if (auto* area = dynamic_cast<TTextAreaFormControlObj*>(&control)) DoTextArea(*area);
@@ -277,8 +283,10 @@ void THtmlParser::AddFormControl() {
     if (placed) {
         FinishSection();
         CloseBlock(*placed);
+        Section = std::move(line);
+    } else {
+        BreakAroundBlock(*style);
     }
-    BreakAroundBlock(*style);
 }
 
 // A control placed absolutely (or fixed) stands out of the flow in a block
@@ -287,7 +295,6 @@ void THtmlParser::AddFormControl() {
 TBlock* THtmlParser::OpenPlacedControlBlock(const TProperties& style) {
     const int position = style.ReadPosition();
     if (position != posAbsolute && position != posFixed) return nullptr;
-    FinishSection();
     const TPropsPtr place = style.Clone();
     for (int i = piMarginTop; i <= kLastBoxProp; ++i)
         if (i != piTop && i != piBottom && i != piLeft && i != piRight) place->Props[i] = UnsetValue;

@@ -502,6 +502,15 @@ TEST(TreeLayout, AFixedBlockStandsAtItsOffsets) {
     EXPECT_EQ(page.Text(L"next")->AnchorY, without.Text(L"next")->AnchorY);
 }
 
+// A control placed absolutely stands out of the line it is in, which goes
+// on unbroken after it.
+TEST(TreeLayout, APlacedControlLeavesItsLineWhole) {
+    TLaidOut page(L"<p>before<select style=\"position:absolute;left:300px;top:150px\"><option>x</select>after</p>");
+    const TSection* line = page.Text(L"beforeafter");
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->CharCount, 12);  // "beforeafter" and its end space: one line
+}
+
 // Text under visibility: hidden keeps its room and is not drawn, a link too.
 TEST(TreeLayout, HiddenInlineTextTakesItsRoomUnseen) {
     TLaidOut page(L"<a href=\"x.htm\" style=\"visibility:hidden\">hidden</a> <span>shown</span>");
