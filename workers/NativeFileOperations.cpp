@@ -8,6 +8,7 @@
 #include "engine/core/TraceLog.h"
 #include "engine/core/UniqueHandle.h"
 #include "engine/platform/FileSearch.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/InheritedAccess.h"
 #include "engine/platform/LongPath.h"
 #include "engine/platform/PrivateStaging.h"
@@ -123,11 +124,10 @@ bool MoveStagedFile(const std::wstring& source, const std::wstring& target, uint
 }
 
 // Whether a copy of Source carries attributes of its own that the new file
-// must not keep (anything but the archive bit, which every new file has).
-bool HasOwnAttributes(const std::wstring& source) {
+// must not keep.
+bool SourceHasOwnAttributes(const std::wstring& source) {
     DWORD attributes = GetFileAttributesW(source.c_str());
-    return attributes == INVALID_FILE_ATTRIBUTES ||
-           (attributes & ~(FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NORMAL)) != 0;
+    return attributes == INVALID_FILE_ATTRIBUTES || HasOwnAttributes(attributes);
 }
 
 // The staging copy moved into place where that is safe, else a copy with
@@ -148,7 +148,8 @@ DWORD CopyFileWithProgress(TNativeThread& thread, const std::wstring& source, co
     if (!CopyFileExW(source.c_str(), target.c_str(), FileCopyProgress, &copy, nullptr, flags)) return GetLastError();
     // Without the progress routine's handle, the file is opened once more,
     // but only when the copy took over attributes to clear.
-    if (!copy.AttributesReset && HasOwnAttributes(source)) SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (!copy.AttributesReset && SourceHasOwnAttributes(source))
+        SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
     return 0;
 }
 

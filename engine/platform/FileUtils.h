@@ -25,6 +25,10 @@ std::wstring ExpandFileName(std::wstring_view path);
 // share) with its trailing backslash (GetVolumePathNameW); empty when the
 // system cannot tell, with GetLastError as the failed call left it.
 std::wstring VolumeRoot(std::wstring_view path);
+// Attributes that a new file does not have by itself: any but the archive bit.
+inline bool HasOwnAttributes(DWORD attributes) {
+    return (attributes & ~(FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NORMAL)) != 0;
+}
 // Bytes available to the caller on Path's drive; 0 when unknown.
 uint64_t GetDriveFreeSpace(std::wstring_view path);
 // Deletes the file at the next restart.

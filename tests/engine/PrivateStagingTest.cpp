@@ -143,6 +143,23 @@ TEST_F(PrivateStagingTest, StagingCopyMovesIntoPlaceWithItsFolderList) {
     EXPECT_FALSE(held);
 }
 
+// A file's number comes from its folder's listing, read once: a staging
+// file that another took the place of after the listing (the first file
+// there still keeps its number under another name) is known by the number
+// of the file actually moved, so a second place copies the right one.
+TEST_F(PrivateStagingTest, AFileReplacedAfterItsFolderWasListedKeepsItsOwnNumber) {
+    const std::wstring second = staging + L"\\second.dll", secondTarget = program + L"\\second.dll";
+    kf::test::WriteBytes(second, "first");
+    uint64_t size = 0;
+    ASSERT_EQ(MoveStagingFileIntoPlace(source, target, access, size), 0u);  // lists the staging folder
+    ASSERT_TRUE(MoveFileW(second.c_str(), (staging + L"\\aside.dll").c_str()));
+    kf::test::WriteBytes(second, "the file in its place");
+    ASSERT_EQ(MoveStagingFileIntoPlace(second, secondTarget, access, size), 0u);
+    EXPECT_EQ(size, 21u);
+    UniqueHandle held;
+    EXPECT_EQ(OpenMovedStagingFile(second, held), secondTarget);
+}
+
 // A target that turned up meanwhile is left alone, and a list that cannot
 // be given at the target takes the file back: either way the staging copy
 // stays where it was, with its list back; a missing one is an error.
