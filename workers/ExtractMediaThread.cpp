@@ -9,6 +9,7 @@
 #include "engine/core/EngineValues.h"
 #include "engine/core/PathText.h"
 #include "engine/core/ScriptVariables.h"
+#include "engine/core/ThreadScope.h"
 #include "engine/core/Text.h"
 #include "engine/core/TraceLog.h"
 #include "engine/platform/FolderTree.h"
@@ -81,14 +82,6 @@ bool LinkOrCopyStaged(const std::wstring& from, const std::wstring& to) {
 // setup's own private copies (they keep the staging folder's access list)
 // that nothing after this run uses, which the native engine may link.
 thread_local bool movesPrivateCopies = false;
-
-class TPrivateCopiesScope {
-public:
-    explicit TPrivateCopiesScope(bool privateCopies) { movesPrivateCopies = privateCopies; }
-    ~TPrivateCopiesScope() { movesPrivateCopies = false; }
-    TPrivateCopiesScope(const TPrivateCopiesScope&) = delete;
-    TPrivateCopiesScope& operator=(const TPrivateCopiesScope&) = delete;
-};
 
 bool MoveStaged(const std::wstring& from, const std::wstring& to) {
     if (IsReparsePoint(from) || !MoveFileW(from.c_str(), to.c_str())) return false;
@@ -206,7 +199,7 @@ bool TExtractMedia::RunExtraction() {
         const std::wstring copies = GetScriptVariable(L"COPYWEBLOCK");
         if (!copies.empty())
             CacheCopyFile(archive, IncludeTrailingBackslash(copies) + ExtractFileName(inputs_.Archive));
-        TPrivateCopiesScope privateCopies(RemovesDownloadedMedia());
+        TThreadScope privateCopies(movesPrivateCopies, RemovesDownloadedMedia());
         walk = PlaceAssignedFiles(staging_ + base + L"\\" + (SameText(base, L"data") ? L"data\\" : L""));
         placed = walk == TWalk::Done &&
                  (MoveOrCopyFolderTree(staging_ + base, inputs_.TargetFolder + base, !copyMode_) ||

@@ -4,6 +4,7 @@
 #include "engine/core/EngineValues.h"
 #include "engine/core/PathText.h"
 #include "engine/core/ScriptVariables.h"
+#include "engine/core/ThreadScope.h"
 #include "engine/core/Text.h"
 #include "engine/core/TraceLog.h"
 #include "engine/core/UniqueHandle.h"
@@ -99,17 +100,6 @@ DWORD CALLBACK FileCopyProgress(LARGE_INTEGER total, LARGE_INTEGER transferred, 
 // The lists new files get in the target folders of the running "Install
 // Files", each folder read once; none outside one (each file reads its own).
 thread_local TNewFileAccessCache* commandAccess = nullptr;
-
-class TCommandAccessScope {
-public:
-    TCommandAccessScope() { commandAccess = &cache_; }
-    ~TCommandAccessScope() { commandAccess = nullptr; }
-    TCommandAccessScope(const TCommandAccessScope&) = delete;
-    TCommandAccessScope& operator=(const TCommandAccessScope&) = delete;
-
-private:
-    TNewFileAccessCache cache_;
-};
 
 // An installed file that is the setup's own private staging copy, which
 // nothing else uses, moved into place; media beside the setup or a cache
@@ -461,7 +451,8 @@ bool NativeCopyMoveLocalFiles(TNativeThread& thread, const TNativeItems& items) 
 bool NativeInstallFiles(TNativeThread& thread, const TNativeItems& items) {
     thread.CountCopiedBytes = true;
     TForcedWow64Off redirection;
-    TCommandAccessScope access;
+    TNewFileAccessCache folderAccess;
+    TThreadScope access(commandAccess, &folderAccess);
     bool vital = IsTrueText(Item(items, 5)), shared = IsTrueText(Item(items, 7));
     bool permanent = IsTrueText(Item(items, 8)), keepExisting = IsTrueText(Item(items, 9));
     DWORD attributes = FILE_ATTRIBUTE_NORMAL | (IsTrueText(Item(items, 2)) ? FILE_ATTRIBUTE_READONLY : 0) |
