@@ -72,10 +72,12 @@ bool OwnsArrowKeys(TWinControl* control) {
            dynamic_cast<THtmlViewer*>(control);
 }
 
-// The page's control that has the keyboard focus (a combo box's inner edit
-// counts as the combo box).
-TWinControl* FocusedControl() {
-    for (HWND window = GetFocus(); window; window = GetParent(window))
+// The page's control a key goes to (a combo box's inner edit counts as the
+// combo box): the one it was sent to, which is the focused one unless the
+// page lost the focus after the key was sent.
+TWinControl* KeyControl() {
+    HWND target = Application().PreviewedKeyWindow();
+    for (HWND window = target ? target : GetFocus(); window; window = GetParent(window))
         if (TWinControl* control = TWinControl::FindControl(window)) return control;
     return nullptr;
 }
@@ -589,11 +591,11 @@ void TPoolTemplate::MetaTimerTimer(TObject*) {
 }
 
 // The right and left arrow keys act as the page's next and back controls,
-// unless the focused control uses them itself.
+// unless the control they go to uses them itself.
 void TPoolTemplate::FormKeyDown(TObject*, uint16_t& key, TShiftState) {
     if ((key != VK_RIGHT && key != VK_LEFT) || PageHandlersSuspended) return;
-    TWinControl* focused = FocusedControl();
-    if (focused && OwnsArrowKeys(focused)) return;
+    TWinControl* target = KeyControl();
+    if (target && OwnsArrowKeys(target)) return;
     for (int i = 0; i < ComponentCount(); ++i) {
         auto* control = dynamic_cast<TControl*>(Components(i));
         if (!control || !IsClickable(control)) continue;

@@ -1,6 +1,7 @@
 #include "ui/Application.h"
 
 #include "engine/core/EngineError.h"
+#include "engine/core/ThreadScope.h"
 #include "ui/DialogChar.h"
 #include "ui/Form.h"
 #include "ui/UiError.h"
@@ -112,6 +113,7 @@ bool TApplication::PreviewKey(const MSG& msg) {
     TCustomForm* form = GetParentForm(TWinControl::FindControl(msg.hwnd));
     if (!form || !form->KeyPreview() || form->Handle() == msg.hwnd) return false;
     WORD key = static_cast<WORD>(msg.wParam);
+    TThreadScope target(previewedKeyWindow_, msg.hwnd);
     form->KeyDown(key, KeyboardShiftState());
     return key == 0;
 }

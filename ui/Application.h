@@ -50,12 +50,18 @@ public:
     unsigned HintPause = 500;
     unsigned HintHidePause = 2500;
 
+    // While a form previews a key: the window the key was sent to. A user's
+    // key goes to the focused window, but a key posted to a control of a
+    // form that has just lost the focus still goes to that control.
+    HWND PreviewedKeyWindow() const { return previewedKeyWindow_; }
+
 private:
     bool ProcessMessage(MSG& msg);
-    static bool PreviewKey(const MSG& msg);
+    bool PreviewKey(const MSG& msg);
     static bool MenuShortCut(const MSG& msg);
 
     HWND handle_ = nullptr;
+    HWND previewedKeyWindow_ = nullptr;
     bool terminated_ = false;
     TCursor cursor_ = crDefault;
 };

@@ -67,6 +67,15 @@ protected:
             PostMessageW(Control(focus), WM_KEYDOWN, key, 0);
         };
     }
+    // A key sent to a control after its page lost the focus (another
+    // program's window came to the front): it is still that control's key.
+    std::function<void()> KeyWithoutFocus(const wchar_t* control, WPARAM key) {
+        return [this, control, key] {
+            SetFocus(Control(control));
+            SetFocus(nullptr);
+            PostMessageW(Control(control), WM_KEYDOWN, key, 0);
+        };
+    }
     int ShowWaiting(std::wstring& action) {
         PrepareDialogPage(L"0");
         return static_cast<int>(ShowDialogPage(L"0", action, true));
@@ -96,6 +105,8 @@ TEST_F(PageDisplay, TheClickedControlsTagGivesThePageResult) {
         {L"close box", {[this] { PostMessageW(page->Handle(), WM_CLOSE, 0, 0); }}, IDYES, kPageResultCancel, L""},
         {L"right arrow", {Key(L"BackButton", VK_RIGHT)}, IDNO, kPageResultNext, L""},
         {L"left arrow", {Key(L"NextButton", VK_LEFT)}, IDNO, kPageResultBack, L""},
+        {L"left arrow in an edit", {KeyWithoutFocus(L"TargetEdit", VK_LEFT), Click(L"NextButton")}, IDNO,
+         kPageResultNext, L""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.name)));
