@@ -53,15 +53,6 @@ std::vector<BYTE> ListOf(const std::vector<std::vector<BYTE>>& entries, BYTE rev
     return list;
 }
 
-DWORD SetList(HANDLE file, const ACL* list, SECURITY_INFORMATION protection, SECURITY_DESCRIPTOR_CONTROL control) {
-    SECURITY_DESCRIPTOR descriptor;
-    if (!InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) ||
-        !SetSecurityDescriptorDacl(&descriptor, TRUE, const_cast<ACL*>(list), FALSE) ||
-        (control && !SetSecurityDescriptorControl(&descriptor, control, control)))
-        return GetLastError();
-    return SetKernelObjectSecurity(file, DACL_SECURITY_INFORMATION | protection, &descriptor) ? 0 : GetLastError();
-}
-
 }  // namespace
 
 TNewFileAccess InheritedFileAccess(const ACL* folderList, const std::vector<BYTE>& defaultList, PSID owner,
@@ -92,14 +83,17 @@ DWORD ReadNewFileAccess(const std::wstring& folder, TNewFileAccess& access) {
 
 DWORD SetFileAccess(HANDLE file, const TNewFileAccess& access) {
     if (access.List.empty()) return ERROR_INVALID_ACL;
-    return SetList(file, reinterpret_cast<const ACL*>(access.List.data()), UNPROTECTED_DACL_SECURITY_INFORMATION,
-                   access.Inherited ? SE_DACL_AUTO_INHERITED : 0);
-}
-
-DWORD SetNoFileAccess(HANDLE file) {
-    ACL empty{};
-    if (!InitializeAcl(&empty, sizeof empty, ACL_REVISION)) return GetLastError();
-    return SetList(file, &empty, PROTECTED_DACL_SECURITY_INFORMATION, SE_DACL_PROTECTED);
+    const SECURITY_DESCRIPTOR_CONTROL control = access.Inherited ? SE_DACL_AUTO_INHERITED : 0;
+    SECURITY_DESCRIPTOR descriptor;
+    if (!InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) ||
+        !SetSecurityDescriptorDacl(&descriptor, TRUE, reinterpret_cast<ACL*>(const_cast<BYTE*>(access.List.data())),
+                                   FALSE) ||
+        (control && !SetSecurityDescriptorControl(&descriptor, control, control)))
+        return GetLastError();
+    return SetKernelObjectSecurity(file, DACL_SECURITY_INFORMATION | UNPROTECTED_DACL_SECURITY_INFORMATION,
+                                   &descriptor)
+               ? 0
+               : GetLastError();
 }
 
 const TNewFileAccess* TNewFileAccessCache::Find(const std::wstring& folder) {

@@ -32,9 +32,6 @@ DWORD ReadNewFileAccess(const std::wstring& folder, TNewFileAccess& access);
 
 // Gives the open file (with WRITE_DAC) Access as its list.
 DWORD SetFileAccess(HANDLE file, const TNewFileAccess& access);
-// Leaves the open file with an empty protected list, which grants nobody
-// anything (its owner may still set another).
-DWORD SetNoFileAccess(HANDLE file);
 
 // The lists of the target folders of one command, each read once.
 class TNewFileAccessCache {

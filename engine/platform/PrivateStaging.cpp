@@ -122,13 +122,6 @@ bool ReadFileIndex(HANDLE file, LONGLONG& index) {
     return true;
 }
 
-// Takes the file back to its staging name and list after a failed step.
-void PutBack(HANDLE file, const std::wstring& source, bool moved) {
-    TNewFileAccess staging;
-    if (moved && !RenameOpenFile(file, source)) return;  // it stays where nobody can open it
-    if (ReadNewFileAccess(ExtractFilePath(source), staging) == 0) SetFileAccess(file, staging);
-}
-
 // Attributes are cleared only where there are any to clear: under Wine the
 // handle's first use of the file costs a request.
 void ClearAttributes(HANDLE file, DWORD attributes) {
@@ -159,10 +152,12 @@ void ForgetPrivateStagingFiles() {
 }
 
 // The file has one list for all its names, so it is never under two: it
-// first gets a list that grants nobody anything, then leaves the staging
-// folder for Target in one step, and only there gets Target's list. No
-// moment shows the staging copy's list at Target or Target's in the
-// staging folder.
+// leaves the staging folder for Target in one step and only there gets
+// Target's list, so Target's list never shows in the staging folder. For
+// the moment between the two steps it carries the staging list at Target,
+// but the move holds it open with no sharing: nobody else, whoever the
+// list names, can open it to read, write, run or delete it until it has
+// Target's list.
 DWORD MoveStagingFileIntoPlace(const std::wstring& source, const std::wstring& target, const TNewFileAccess& access,
                                uint64_t& size) {
     // Size and attributes by name, the number from the folder's listing
@@ -173,20 +168,14 @@ DWORD MoveStagingFileIntoPlace(const std::wstring& source, const std::wstring& t
     const bool listed = ListedFileIndex(source, data, moved.Index);
     UniqueHandle file(CreateFileW(ExtendedLengthPath(source).c_str(),
                                   DELETE | WRITE_DAC | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
-                                  nullptr));
+                                  0, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!file) return GetLastError();
     size = SizeOf(data);
     // Attributes first: under Wine, clearing read-only widens the file's mode.
     ClearAttributes(file.Get(), data.dwFileAttributes);
-    if (DWORD error = SetNoFileAccess(file.Get())) return error;
-    if (!RenameOpenFile(file.Get(), target)) {
-        const DWORD error = GetLastError();
-        PutBack(file.Get(), source, false);
-        return error;
-    }
+    if (!RenameOpenFile(file.Get(), target)) return GetLastError();
     if (DWORD error = SetFileAccess(file.Get(), access)) {
-        PutBack(file.Get(), source, true);
+        RenameOpenFile(file.Get(), source);  // back, with the list it had; failing that, held where it is
         return error;
     }
     if (!listed && !ReadFileIndex(file.Get(), moved.Index)) return 0;

@@ -23,8 +23,9 @@ void ForgetPrivateStagingFiles();
 // Moves a staging file just taken to Target, which must not exist, and
 // gives it Access, the list a new file there gets; its attributes become
 // normal and Size receives its size. A system error code, 0 on success;
-// on failure the file is back under its staging name with the list its
-// staging folder gives a new file.
+// on failure the file is back under its staging name with its own list.
+// The file is held without sharing while it moves: one that anything else
+// has open stays where it is (ERROR_SHARING_VIOLATION).
 DWORD MoveStagingFileIntoPlace(const std::wstring& source, const std::wstring& target, const TNewFileAccess& access,
                                uint64_t& size);
 // Where a staging file moved into place went, to copy it to another place

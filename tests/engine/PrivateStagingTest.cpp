@@ -160,27 +160,39 @@ TEST_F(PrivateStagingTest, AFileReplacedAfterItsFolderWasListedKeepsItsOwnNumber
     EXPECT_EQ(OpenMovedStagingFile(second, held), secondTarget);
 }
 
-// A target that turned up meanwhile is left alone, and a list that cannot
-// be given at the target takes the file back: either way the staging copy
-// stays where it was, with its list back; a missing one is an error.
+// A target that turned up meanwhile is left alone, a list that cannot be
+// given at the target takes the file back, and a file that something else
+// has open (a reader that would see it change place and list under it)
+// is not moved: either way the staging copy stays where it was, with its
+// own list; a missing one is an error.
 TEST_F(PrivateStagingTest, StagingCopyStaysWhereItCannotMove) {
-    TNewFileAccess stagingAccess;
-    ASSERT_EQ(ReadNewFileAccess(staging, stagingAccess), 0u);
-    const std::wstring stagingListGiven = ListGivenTo(staging + L"\\expected.dll", stagingAccess);
+    // Wine reads a list back from the file's mode, which read-only changes.
+    ASSERT_TRUE(SetFileAttributesW(source.c_str(), FILE_ATTRIBUTE_NORMAL));
+    const std::wstring ownList = FileSecurityText(source);
     kf::test::WriteBytes(target, "old");
     uint64_t size = 0;
     EXPECT_EQ(MoveStagingFileIntoPlace(source, target, access, size), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
     EXPECT_EQ(kf::test::ReadBytes(target), "old");
     EXPECT_EQ(kf::test::ReadBytes(source), std::string(4321, 'p'));
-    EXPECT_EQ(FileSecurityText(source), stagingListGiven);
+    EXPECT_EQ(FileSecurityText(source), ownList);
 
     const std::wstring other = program + L"\\other.dll";
     EXPECT_EQ(MoveStagingFileIntoPlace(source, other, TNewFileAccess(), size), static_cast<DWORD>(ERROR_INVALID_ACL));
     EXPECT_FALSE(IsExistingFile(other)) << "no list of its folder: not left there";
     EXPECT_EQ(kf::test::ReadBytes(source), std::string(4321, 'p'));
-    EXPECT_EQ(FileSecurityText(source), stagingListGiven);
+    EXPECT_EQ(FileSecurityText(source), ownList);
     UniqueHandle held;
     EXPECT_EQ(OpenMovedStagingFile(source, held), L"");
+
+    {
+        UniqueHandle reader(CreateFileW(source.c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                        OPEN_EXISTING, 0, nullptr));
+        EXPECT_EQ(MoveStagingFileIntoPlace(source, other, access, size),
+                  static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    }
+    EXPECT_FALSE(IsExistingFile(other));
+    EXPECT_EQ(FileSecurityText(source), ownList);
     EXPECT_EQ(MoveStagingFileIntoPlace(staging + L"\\missing.dll", program + L"\\other.dll", access, size),
               static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
