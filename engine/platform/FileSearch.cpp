@@ -37,14 +37,21 @@ public:
 
     void Search(const std::wstring& mask, TEnterFolders enter) {
         if (search_.Watch) search_.Watch->FolderEntered();
-        std::wstring folder = IncludeTrailingBackslash(ExtractFilePath(mask));
-        if (search_.Recursive || search_.IncludeFolders) SearchSubfolders(folder, ExtractFileName(mask), enter);
-        if (!Stopped()) AppendMatches(mask, folder);
+        const std::wstring folder = IncludeTrailingBackslash(ExtractFilePath(mask)), pattern = ExtractFileName(mask);
+        if (!search_.Recursive && !search_.IncludeFolders) return AppendMatches(mask);
+        if (MatchesEveryName(pattern)) return SearchListedOnce(folder, pattern, enter);
+        ForEachEntry(folder + L"*.*", [&](const WIN32_FIND_DATAW& entry) {
+            return !IsFolder(entry.dwFileAttributes) ||
+                   VisitSubfolder({folder + entry.cFileName, entry.dwFileAttributes}, pattern, enter);
+        });
+        if (!Stopped()) AppendMatches(mask);
     }
 
     std::vector<TFoundEntry> Found;
 
 private:
+    static bool MatchesEveryName(const std::wstring& pattern) { return pattern == L"*" || pattern == L"*.*"; }
+
     bool Stopped() const { return search_.Watch && search_.Watch->Stopped(); }
 
     bool Enters(DWORD attributes, TEnterFolders enter) const {
@@ -52,28 +59,45 @@ private:
         return enter != TEnterFolders::Visible || !IsHiddenOrSystem(attributes);
     }
 
-    // What each subfolder holds, then (with IncludeFolders) the subfolder.
-    void SearchSubfolders(const std::wstring& folder, const std::wstring& pattern, TEnterFolders enter) {
-        TEnterFolders deeper = enter == TEnterFolders::AllAtFirstLevel ? TEnterFolders::Visible : enter;
-        ForEachEntry(folder + L"*.*", [&](const WIN32_FIND_DATAW& entry) {
-            if (!IsFolder(entry.dwFileAttributes)) return true;
-            if (Enters(entry.dwFileAttributes, enter)) {
-                Search(folder + entry.cFileName + L"\\" + pattern, deeper);
-                if (Stopped()) return false;
-            }
-            if (search_.IncludeFolders) Found.push_back({folder + entry.cFileName, entry.dwFileAttributes});
-            return true;
+    // What the subfolder holds, then (with IncludeFolders) the subfolder;
+    // false once the search is stopped.
+    bool VisitSubfolder(TFoundEntry subfolder, const std::wstring& pattern, TEnterFolders enter) {
+        if (Enters(subfolder.Attributes, enter)) {
+            Search(subfolder.Path + L"\\" + pattern, enter == TEnterFolders::AllAtFirstLevel ? TEnterFolders::Visible
+                                                                                             : enter);
+            if (Stopped()) return false;
+        }
+        if (search_.IncludeFolders) Found.push_back(std::move(subfolder));
+        return true;
+    }
+
+    // False once the search is stopped.
+    bool AppendFile(TFoundEntry file) {
+        if (search_.Watch) search_.Watch->FileFound(file.Path);
+        Found.push_back(std::move(file));
+        return !Stopped();
+    }
+
+    void AppendMatches(const std::wstring& mask) {
+        const std::wstring folder = IncludeTrailingBackslash(ExtractFilePath(mask));
+        ForEachEntry(mask, [&](const WIN32_FIND_DATAW& entry) {
+            return IsFolder(entry.dwFileAttributes) || AppendFile({folder + entry.cFileName, entry.dwFileAttributes});
         });
     }
 
-    void AppendMatches(const std::wstring& mask, const std::wstring& folder) {
-        ForEachEntry(mask, [&](const WIN32_FIND_DATAW& entry) {
-            if (IsFolder(entry.dwFileAttributes)) return true;
-            std::wstring file = folder + entry.cFileName;
-            if (search_.Watch) search_.Watch->FileFound(file);
-            Found.push_back({std::move(file), entry.dwFileAttributes});
-            return !Stopped();
+    // A pattern that matches every name: one listing gives the subfolders
+    // and the matches alike (each listed entry costs system calls).
+    void SearchListedOnce(const std::wstring& folder, const std::wstring& pattern, TEnterFolders enter) {
+        std::vector<TFoundEntry> subfolders, files;
+        ForEachEntry(folder + L"*.*", [&](const WIN32_FIND_DATAW& entry) {
+            (IsFolder(entry.dwFileAttributes) ? subfolders : files)
+                .push_back({folder + entry.cFileName, entry.dwFileAttributes});
+            return true;
         });
+        for (TFoundEntry& subfolder : subfolders)
+            if (!VisitSubfolder(std::move(subfolder), pattern, enter)) return;
+        for (TFoundEntry& file : files)
+            if (!AppendFile(std::move(file))) return;
     }
 
     const TFileSearch& search_;

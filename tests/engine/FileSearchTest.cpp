@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace kf;
 using kf::test::TempDir;
 
@@ -34,6 +36,13 @@ TEST_F(FileSearchTree, DeeperMatchesComeFirst) {
     EXPECT_EQ(FindFilesByMask(root / L"*.txt", true), Paths({L"sub\\deep\\c.txt", L"sub\\b.txt", L"a.txt"}));
     EXPECT_EQ(FindFilesByMask(root / L"*.txt", false), Paths({L"a.txt"})) << "hidden files are found";
     EXPECT_TRUE(FindFilesByMask(root / L"*.none", true).empty());
+    // A pattern of every name lists each folder once, in the same order.
+    for (const wchar_t* every : {L"*", L"*.*"}) {
+        std::vector<std::wstring> found = FindFilesByMask(root / every, true);
+        ASSERT_EQ(found.size(), 4u) << every;
+        std::sort(found.begin() + 2, found.end());
+        EXPECT_EQ(found, Paths({L"sub\\deep\\c.txt", L"sub\\b.txt", L"a.txt", L"skip.log"})) << every;
+    }
 }
 
 TEST_F(FileSearchTree, TheWideSearchEntersHiddenFoldersAtTheFirstLevel) {
@@ -57,10 +66,14 @@ TEST_F(FileSearchTree, ShortNamesKeepTheFolderAsWritten) {
 TEST_F(FileSearchTree, NoSearchEntersALink) {
     ASSERT_TRUE(kf::test::MakeFolderLink(root / L"sub", L"loop", root.Path())) << "cannot make a link to test with";
     auto found = CollectFilesByMask(root / L"*.txt", true, true);
+    auto every = CollectFilesByMask(root / L"*", true, true);
     kf::test::RemoveLeftoverLink(root / L"sub\\loop");
     std::sort(found.begin(), found.end());
     EXPECT_EQ(found, Paths({L"a.txt", L"hid", L"hid\\h.txt", L"sub", L"sub\\b.txt", L"sub\\deep", L"sub\\deep\\c.txt",
                             L"sub\\loop"}));
+    std::sort(every.begin(), every.end());
+    EXPECT_EQ(every, Paths({L"a.txt", L"hid", L"hid\\h.txt", L"skip.log", L"sub", L"sub\\b.txt", L"sub\\deep",
+                            L"sub\\deep\\c.txt", L"sub\\loop"}));
 }
 
 TEST_F(FileSearchTree, AStoppedSearchKeepsWhatItFound) {
@@ -71,9 +84,12 @@ TEST_F(FileSearchTree, AStoppedSearchKeepsWhatItFound) {
         void FileFound(const std::wstring& path) override { Files.push_back(path); }
         bool Stopped() const override { return Files.size() >= 2; }
     } watch;
-    auto found = SearchByMask(root / L"*.txt", {.Recursive = true, .Watch = &watch});
-    ASSERT_EQ(found.size(), 2u);
-    EXPECT_EQ(found[0].Path, watch.Files[0]);
-    EXPECT_EQ(found[1].Path, watch.Files[1]);
-    EXPECT_GE(watch.Folders, 2);
+    for (const wchar_t* mask : {L"*.txt", L"*"}) {
+        watch = {};
+        auto found = SearchByMask(root / mask, {.Recursive = true, .Watch = &watch});
+        ASSERT_EQ(found.size(), 2u) << mask;
+        EXPECT_EQ(found[0].Path, watch.Files[0]);
+        EXPECT_EQ(found[1].Path, watch.Files[1]);
+        EXPECT_GE(watch.Folders, 2);
+    }
 }
