@@ -63,9 +63,7 @@ void CheckPictureSize(std::wstring_view format, uint64_t width, uint64_t height)
     budget->used_ += pixels;
 }
 
-TPictureBudget::TPictureBudget(uint64_t pixels) : outer_(std::exchange(openBudget, this)), total_(pixels) {}
-
-TPictureBudget::~TPictureBudget() { openBudget = outer_; }
+TPictureBudget::TPictureBudget(uint64_t pixels) : open_(openBudget, this), total_(pixels) {}
 
 const TClassInfo& TGraphic::StaticClassInfo() {
     static const TDefinedProp defined[] = {{L"Data", &ReadGraphicData}};

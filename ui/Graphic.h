@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "engine/core/EngineError.h"
+#include "engine/core/ThreadScope.h"
 #include "ui/ClassInfo.h"
 
 namespace kf {
@@ -45,15 +46,12 @@ void CheckPictureSize(std::wstring_view format, uint64_t width, uint64_t height)
 class TPictureBudget {
 public:
     explicit TPictureBudget(uint64_t pixels);
-    ~TPictureBudget();
-    TPictureBudget(const TPictureBudget&) = delete;
-    TPictureBudget& operator=(const TPictureBudget&) = delete;
 
     uint64_t Used() const { return used_; }
 
 private:
     friend void CheckPictureSize(std::wstring_view, uint64_t, uint64_t);
-    TPictureBudget* outer_;
+    TThreadScope<TPictureBudget*> open_;
     uint64_t total_, used_ = 0;
 };
 
