@@ -14,8 +14,9 @@
 #   uninstall    the engine's replay of the undo record of an engine-copy run
 #   msiexec /x   Windows Installer removing the package
 # The payload lies on drive C like a setup's support folder. Each figure is
-# the best of RUNS whole-process wall times with a warm wineserver; the
-# ratios are the other ways' times over the engine's.
+# the best of RUNS whole-process wall times with a warm wineserver, each
+# round timing every way once; the ratios are the other ways' times over
+# the engine's.
 #
 # usage: bench/native_install.sh [RUNS] [SETS]   (after a win64 build; SETS
 # defaults to "small large")
@@ -52,22 +53,26 @@ for kind in ${2:-small large}; do
     payload=kfbench\\payload-$kind
     mkdir -p "$DRIVE_C/kfbench"
     # The linking install moves the staging copy into place: each of its
-    # runs, and the first run after them, gets the payload afresh.
+    # runs, and the copying run after it, gets the payload afresh.
     stage="rm -rf '$DRIVE_C/kfbench/payload-$kind' && cp -r '$set_dir/files' '$DRIVE_C/kfbench/payload-$kind'"
     out=$DRIVE_C/kfbench/out
     clean="rm -rf '$out' '$DRIVE_C/kfbench/cache'"
 
-    engine=$(best_of "$clean; $stage" "$WINE" "$BENCH" engine "C:\\$payload" 'C:\kfbench\out' 'C:\kfbench\cache')
-    sh -c "$stage"
-    engine_copy=$(best_of "$clean" "$WINE" "$BENCH" engine-copy "C:\\$payload" 'C:\kfbench\out' 'C:\kfbench\cache')
-    engine_traced=$(best_of "$clean" "$WINE" "$BENCH" engine-traced "C:\\$payload" 'C:\kfbench\out' 'C:\kfbench\cache')
-    copy=$(best_of "$clean" "$WINE" "$BENCH" copy "C:\\$payload" 'C:\kfbench\out' 'C:\kfbench\cache')
     msi="Z:$(echo "$set_dir/package.msi" | tr / '\\\\')"
     # Wine's msiexec finds the files to remove under the folder it is given
     # again, not the one the install used: without INSTALLDIR, /x removes nothing.
     msi_dir='INSTALLDIR=C:\kfbench\out\'
     uninstall="$WINE msiexec /x '$msi' /qn '$msi_dir'; rm -rf '$out'"
-    msiexec=$(best_of "$uninstall" "$WINE" msiexec /i "$msi" /qn "$msi_dir")
+    # Each round times every way once, so that a slow spell of the machine
+    # falls on all of them rather than on the way timed during it.
+    engine= engine_copy= engine_traced= copy= msiexec=
+    for _ in $(seq "$RUNS"); do
+        engine=$(least "$engine" "$(time_once "$clean; $stage" "$WINE" "$BENCH" engine "C:\\$payload" 'C:\kfbench\out' 'C:\kfbench\cache')")
+        engine_copy=$(least "$engine_copy" "$(time_once "$clean; $stage" "$WINE" "$BENCH" engine-copy "C:\\$payload" 'C:\kfbench\out' 'C:\kfbench\cache')")
+        engine_traced=$(least "$engine_traced" "$(time_once "$clean" "$WINE" "$BENCH" engine-traced "C:\\$payload" 'C:\kfbench\out' 'C:\kfbench\cache')")
+        copy=$(least "$copy" "$(time_once "$clean" "$WINE" "$BENCH" copy "C:\\$payload" 'C:\kfbench\out' 'C:\kfbench\cache')")
+        msiexec=$(least "$msiexec" "$(time_once "$clean; $uninstall" "$WINE" msiexec /i "$msi" /qn "$msi_dir")")
+    done
     sh -c "$uninstall"
     # Each removal takes away what an untimed install just put there.
     engine_install="$clean; $WINE '$BENCH' engine-copy 'C:\\$payload' 'C:\kfbench\out' 'C:\kfbench\cache' >/dev/null"

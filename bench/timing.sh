@@ -49,22 +49,25 @@ end_wineserver() {
     started_server=
 }
 
-# best_of CLEAN COMMAND...: the shortest wall time of RUNS runs (default 3)
-# in seconds; CLEAN (a shell command) runs before each run, untimed, and
-# the disk then writes back what it and earlier runs left, so no run pays
-# for another's writes.
-best_of() {
-    clean=$1
+# time_once CLEAN COMMAND...: the wall time of one run in seconds; CLEAN
+# (a shell command) runs before it, untimed, and the disk then writes back
+# what it and earlier runs left, so no run pays for another's writes.
+time_once() {
+    sh -c "$1" >/dev/null
     shift
+    sync
+    start=$(now)
+    "$@" >/dev/null
+    awk "BEGIN { printf \"%.3f\", $(now) - $start }"
+}
+
+# least A B: the smaller of two times, B alone when A is empty.
+least() { awk "BEGIN { print (\"$1\" == \"\" || $2 < ${1:-0}) ? $2 : ${1:-0} }"; }
+
+# best_of CLEAN COMMAND...: the shortest time_once of RUNS runs (default 3).
+best_of() {
     best=
-    for _ in $(seq "${RUNS:-3}"); do
-        sh -c "$clean"
-        sync
-        start=$(now)
-        "$@" >/dev/null
-        took=$(awk "BEGIN { printf \"%.3f\", $(now) - $start }")
-        best=$(awk "BEGIN { print (\"$best\" == \"\" || $took < ${best:-0}) ? $took : ${best:-0} }")
-    done
+    for _ in $(seq "${RUNS:-3}"); do best=$(least "$best" "$(time_once "$@")"); done
     echo "$best"
 }
 
