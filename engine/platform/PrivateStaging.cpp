@@ -175,7 +175,7 @@ DWORD MoveStagingFileIntoPlace(const std::wstring& source, const std::wstring& t
     ClearAttributes(file.Get(), data.dwFileAttributes);
     if (!RenameOpenFile(file.Get(), target)) return GetLastError();
     if (DWORD error = SetFileAccess(file.Get(), access)) {
-        RenameOpenFile(file.Get(), source);  // back, with the list it had; failing that, held where it is
+        RenameOpenFile(file.Get(), source);  // back under its staging name, with the list it had
         return error;
     }
     if (!listed && !ReadFileIndex(file.Get(), moved.Index)) return 0;
