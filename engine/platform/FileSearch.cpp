@@ -38,13 +38,13 @@ public:
     void Search(const std::wstring& mask, TEnterFolders enter) {
         if (search_.Watch) search_.Watch->FolderEntered();
         const std::wstring folder = IncludeTrailingBackslash(ExtractFilePath(mask)), pattern = ExtractFileName(mask);
-        if (!search_.Recursive && !search_.IncludeFolders) return AppendMatches(mask);
+        if (!search_.Recursive && !search_.IncludeFolders) return AppendMatches(mask, folder);
         if (MatchesEveryName(pattern)) return SearchListedOnce(folder, pattern, enter);
         ForEachEntry(folder + L"*.*", [&](const WIN32_FIND_DATAW& entry) {
             return !IsFolder(entry.dwFileAttributes) ||
                    VisitSubfolder({folder + entry.cFileName, entry.dwFileAttributes}, pattern, enter);
         });
-        if (!Stopped()) AppendMatches(mask);
+        if (!Stopped()) AppendMatches(mask, folder);
     }
 
     std::vector<TFoundEntry> Found;
@@ -78,8 +78,7 @@ private:
         return !Stopped();
     }
 
-    void AppendMatches(const std::wstring& mask) {
-        const std::wstring folder = IncludeTrailingBackslash(ExtractFilePath(mask));
+    void AppendMatches(const std::wstring& mask, const std::wstring& folder) {
         ForEachEntry(mask, [&](const WIN32_FIND_DATAW& entry) {
             return IsFolder(entry.dwFileAttributes) || AppendFile({folder + entry.cFileName, entry.dwFileAttributes});
         });

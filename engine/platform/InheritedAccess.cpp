@@ -90,10 +90,8 @@ DWORD SetFileAccess(HANDLE file, const TNewFileAccess& access) {
                                    FALSE) ||
         (control && !SetSecurityDescriptorControl(&descriptor, control, control)))
         return GetLastError();
-    return SetKernelObjectSecurity(file, DACL_SECURITY_INFORMATION | UNPROTECTED_DACL_SECURITY_INFORMATION,
-                                   &descriptor)
-               ? 0
-               : GetLastError();
+    const SECURITY_INFORMATION what = DACL_SECURITY_INFORMATION | UNPROTECTED_DACL_SECURITY_INFORMATION;
+    return SetKernelObjectSecurity(file, what, &descriptor) ? 0 : GetLastError();
 }
 
 const TNewFileAccess* TNewFileAccessCache::Find(const std::wstring& folder) {
