@@ -131,6 +131,15 @@ TGrabHandles::TGrabHandles(TCustomFormDesigner* designer) : TComponent(designer)
         handles_[position - 1] = new TGrabHandle(this, designer_, position);
 }
 
+// A parent frees its child controls whoever owns them: a handle goes with
+// the control it was placed on.
+void TGrabHandles::Notification(TComponent* component, TOperation operation) {
+    TComponent::Notification(component, operation);
+    if (operation != TOperation::Remove) return;
+    for (TGrabHandle*& handle : handles_)
+        if (handle == component) handle = nullptr;
+}
+
 void TGrabHandles::SetEnabled(bool enabled) {
     enabled_ = enabled;
     Update();
@@ -138,12 +147,12 @@ void TGrabHandles::SetEnabled(bool enabled) {
 
 void TGrabHandles::Repaint() {
     for (TGrabHandle* handle : handles_)
-        if (handle->HandleAllocated()) InvalidateRect(handle->Handle(), nullptr, TRUE);
+        if (handle && handle->HandleAllocated()) InvalidateRect(handle->Handle(), nullptr, TRUE);
 }
 
 int TGrabHandles::PositionOfWindow(HWND window) const {
     for (const TGrabHandle* handle : handles_)
-        if (handle->HandleAllocated() && handle->ExistingHandle() == window) return handle->Position();
+        if (handle && handle->HandleAllocated() && handle->ExistingHandle() == window) return handle->Position();
     return 0;
 }
 
@@ -152,7 +161,9 @@ void TGrabHandles::Update() {
     TGrabPositions visible = AllGrabPositions, enabled = AllGrabPositions;
     designer_.OnCustomizeGrabs(&designer_, visible, enabled);
     bool show = enabled_ && control && !designer_.IsProtected(control) && designer_.ControlCount() <= 1;
-    for (TGrabHandle* handle : handles_) {
+    for (int position = 1; position <= 8; ++position) {
+        TGrabHandle*& handle = handles_[position - 1];
+        if (!handle) handle = new TGrabHandle(this, designer_, position);
         uint32_t bit = 1u << handle->Position();
         TWinControl* parent = control && control->Parent() ? control->Parent() : designer_.DesignedForm();
         if (!show) {

@@ -11,6 +11,7 @@
 #include "controls/BitmapButton.h"
 #include "controls/Composition.h"
 #include "controls/DialogControls.h"
+#include "controls/FlashFrame.h"
 #include "controls/ShellControls.h"
 #include "controls/WindowEffects.h"
 #include "dialogs/FeatureLists.h"
@@ -69,7 +70,8 @@ bool OwnsArrowKeys(TWinControl* control) {
            dynamic_cast<TUpDown*>(control) || dynamic_cast<TTreeView*>(control) ||
            dynamic_cast<TFileListBox*>(control) || dynamic_cast<TDirectoryListBox*>(control) ||
            dynamic_cast<TDriveComboBox*>(control) || dynamic_cast<TFilterComboBox*>(control) ||
-           dynamic_cast<THtmlViewer*>(control);
+           dynamic_cast<THtmlViewer*>(control) || dynamic_cast<TPTShellList*>(control) ||
+           dynamic_cast<TFlashFrame*>(control);
 }
 
 // The page's control a key goes to (a combo box's inner edit counts as the

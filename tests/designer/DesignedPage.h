@@ -53,12 +53,14 @@ protected:
         Mouse(window, WM_LBUTTONUP, x + dx, y + dy);
         Pump();
     }
-    HWND GrabWindow(int position) {
+    TGrabHandles& Grabs() {
         TGrabHandles* grabs = nullptr;
         for (int i = 0; i < page.designer->ComponentCount() && !grabs; ++i)
             grabs = dynamic_cast<TGrabHandles*>(page.designer->Components(i));
-        return grabs ? grabs->Handle(position)->Handle() : nullptr;
+        EXPECT_TRUE(grabs);
+        return *grabs;
     }
+    HWND GrabWindow(int position) { return Grabs().Handle(position)->Handle(); }
 
     probe::TProbePage page{nullptr};
     std::optional<test::DesignerSeams> seams;

@@ -75,6 +75,33 @@ TEST_F(DesignedPage, MouseAndKeysSelectMoveAndSizeAndTheSavedPageKeepsIt) {
     EXPECT_TRUE(EqualRect(&saved, &read));
 }
 
+// Handles placed on a panel go with it when it is freed; the next
+// selection gets handles of its own.
+TEST_F(DesignedPage, HandlesFreedWithTheirParentAreMadeAnew) {
+    TWinControl& logo = Control(L"Logo");
+    Mouse(logo.Handle(), WM_LBUTTONDOWN, 5, 5, MK_LBUTTON);
+    Mouse(logo.Handle(), WM_LBUTTONUP, 5, 5);
+    ASSERT_EQ(page.designer->SelectedControl(), &logo);
+    ASSERT_EQ(GetParent(GrabWindow(1)), Control(L"Banner").Handle());
+
+    delete &Control(L"Banner");
+    TGrabHandles& grabs = Grabs();
+    for (int position = 1; position <= 8; ++position) {
+        TGrabHandle* handle = grabs.Handle(position);
+        bool owned = false;
+        for (int i = 0; i < grabs.ComponentCount(); ++i) owned = owned || grabs.Components(i) == handle;
+        ASSERT_TRUE(!handle || owned) << "handle " << position << " freed with the panel and still listed";
+    }
+    TWinControl& edit = Control(L"TargetEdit");
+    Mouse(edit.Handle(), WM_LBUTTONDOWN, 5, 5, MK_LBUTTON);
+    Mouse(edit.Handle(), WM_LBUTTONUP, 5, 5);
+    ASSERT_EQ(page.designer->SelectedControl(), &edit);
+    for (int position = 1; position <= 8; ++position) {
+        EXPECT_TRUE(IsWindowVisible(GrabWindow(position))) << position;
+        EXPECT_EQ(GetParent(GrabWindow(position)), page.Handle()) << position;
+    }
+}
+
 TEST_F(DesignedPage, NothingIsEditedWhileAnotherWindowIsActive) {
     TWinControl& edit = Control(L"TargetEdit");
     test::DesignerSeams::SetActive(page.designer->AlignmentPaletteForm().Handle());

@@ -8,6 +8,7 @@
 #include "dialogs/PageHandlers.h"
 #include "dialogs/PagePreparation.h"
 #include "engine/core/PathText.h"
+#include "ui/Application.h"
 #include "ui/Edit.h"
 #include "ui/FileControls.h"
 
@@ -124,6 +125,23 @@ TEST_F(PagePathControls, PathBoundControlsFollowTheirVariableQuietly) {
     EXPECT_TRUE(SameText(Control<TDirectoryListBox>(L"MirrorFolders").Directory(), base + L"tools"));
     EXPECT_TRUE(SameText(Control<TPTShellTree>(L"MirrorTree").GetSelectedPath(), base + L"tools\\"));
     EXPECT_EQ(GetScriptVariable(L"CHOSENDIR"), before);
+}
+
+// The left and right keys in a control that moves by them stay there; on
+// a button they leave the page (the right key as its next button).
+TEST_F(PagePathControls, ArrowKeysStayInTheControlsThatUseThem) {
+    for (const wchar_t* name : {L"TargetEdit", L"Folders", L"Files", L"Drives", L"ShellTree", L"ShellList",
+                                L"ShellCombo", L"NextButton"}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
+        HWND control = Control<TWinControl>(name).Handle();
+        for (WPARAM key : {VK_LEFT, VK_RIGHT}) {
+            page->PageResult = kPageWaiting;
+            PostMessageW(control, WM_KEYDOWN, key, 0);
+            Application().ProcessMessages();
+            const bool leaves = std::wstring(name) == L"NextButton" && key == VK_RIGHT;
+            EXPECT_EQ(page->PageResult, leaves ? kPageResultNext : kPageWaiting) << key;
+        }
+    }
 }
 
 // Folders read after the tree's window exists still show their expand
