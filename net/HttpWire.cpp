@@ -390,7 +390,7 @@ void THttpCli::EndOfHeader() {
             SetState(THttpCliState::httpWaitingBody);
         }
         reader_ = TReader::None;
-        if (relocationPending_ && !head)
+        if (relocationPending_)
             StartRelocation();
         else if (closeReq_)
             CloseWhenSent();

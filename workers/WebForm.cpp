@@ -203,7 +203,8 @@ bool GetDocument(THttpCli& http, const TDocumentGet& get) {
     };
     http.OnHeaderEnd = [&get, &body](THttpCli* sender) { AnswerHeader(*sender, get, body); };
     http.OnDocData = [](THttpCli* sender, const void*, int len) {
-        DownloadedBytes += len;
+        // A redirect's or an error's page is no part of the file.
+        if (sender->ReceiveStream) DownloadedBytes += len;
         if (!ReportBytes()) sender->Abort();
     };
     bool raised = false;

@@ -60,6 +60,20 @@ TEST(HttpRedirect, FollowsEachKindOfLocationWithTheRightHostAndNoFragment) {
     }
 }
 
+// HEAD follows a redirect as GET does, also on a connection the server
+// keeps (HTTP/1.1).
+TEST(HttpRedirect, HeadFollowsARedirect) {
+    for (const wchar_t* version : {L"1.0", L"1.1"}) {
+        SCOPED_TRACE(Narrow(version));
+        THttpCli http;
+        http.SetRequestVer(version);
+        auto result = Fetch(http, RedirectTo(L"/sized/5"), [](THttpCli& h) { h.Head(); });
+        EXPECT_EQ(result.Status, 200);
+        EXPECT_EQ(http.ContentLength(), 5);
+        EXPECT_EQ(http.Location(), Origin() + L"/sized/5");
+    }
+}
+
 // A location's bytes go out escaped as they came: an accented name's UTF-8
 // (never widened as signed characters), a TAB as %09.
 TEST(HttpRedirect, ALocationsBytesAreEscapedNotWidened) {

@@ -1,8 +1,8 @@
 // The web download against Debian's nginx, started by nginx_server.py with
-// its own configuration: a rate-limited answer, a resume after a cut, a
-// resume of a document changed meanwhile, a redirect chain to an accented
-// name and Basic authentication with escaped user information. Skipped
-// where nginx is not installed.
+// its own configuration: a rate-limited answer, a resume after a cut (also
+// behind a redirect), a resume of a document changed meanwhile, a redirect
+// chain to an accented name and Basic authentication with escaped user
+// information. Skipped where nginx is not installed.
 #include "engine/core/Text.h"
 #include "engine/core/UniqueHandle.h"
 #include "tests/engine/TestFiles.h"
@@ -85,11 +85,17 @@ TEST_F(NginxDownload, ARateLimitedAnswerLeavesNoPageInTheFile) {
     EXPECT_EQ(LoggedStatuses(), (std::vector<std::string>{"200", "503", "503"}));
 }
 
+// Straight and behind a redirect that nginx answers on the connection it
+// keeps.
 TEST_F(NginxDownload, ADownloadCutOffIsResumedWithARange) {
-    DownloadPart(L"/files/doc.bin");
-    EXPECT_TRUE(Download(L"/files/doc.bin", true));
-    EXPECT_TRUE(ReadBytes(target) == ReadBytes(ServerPath(L"html/files/doc.bin")));
-    EXPECT_EQ(LoggedStatuses().back(), "206");
+    for (const wchar_t* path : {L"/files/doc.bin", L"/moved/doc.bin"}) {
+        SCOPED_TRACE(WideToUtf8(path));
+        DeleteFileW(target.c_str());
+        DownloadPart(path);
+        EXPECT_TRUE(Download(path, true));
+        EXPECT_TRUE(ReadBytes(target) == ReadBytes(ServerPath(L"html/files/doc.bin")));
+        EXPECT_EQ(LoggedStatuses().back(), "206");
+    }
 }
 
 // The document changed after the cut (same size, new bytes and date): the

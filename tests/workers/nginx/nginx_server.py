@@ -9,6 +9,7 @@ process) and stopped at the end:
   /limited/doc.bin     one request a minute: the next gets nginx's 503 page
   /chain/1             302 to /chain/2, which is a 301 to /files/café.bin
                        (the name's UTF-8 as it is in the Location)
+  /moved/NAME          302 to /files/NAME, on the connection kept
   /private/doc.bin     Basic authentication: user "carol", password
                        "p/ss w%rd"
   /filtered/page.txt   through a filter: no length, chunked to HTTP/1.1
@@ -47,6 +48,7 @@ http {{
         location /limited/ {{ limit_req zone=once; alias {dir}/html/files/; }}
         location = /chain/1 {{ return 302 /chain/2; }}
         location = /chain/2 {{ return 301 /files/caf\u00e9.bin; }}
+        location /moved/ {{ rewrite ^/moved/(.*)$ /files/$1 redirect; }}
         location /private/ {{ auth_basic "kf"; auth_basic_user_file {dir}/htpasswd; alias {dir}/html/files/; }}
         location /filtered/ {{ sub_filter "a" "b"; sub_filter_once off; sub_filter_types *; }}
     }}
