@@ -11,8 +11,9 @@ namespace {
 // The longest size line (extensions included) and the most trailer bytes.
 constexpr size_t kMaxSizeLine = 4096;
 constexpr size_t kMaxTrailer = 65536;
-// Sixteen digits would overflow the size.
-constexpr int kMaxSizeDigits = 15;
+// Sizes from here on are refused: sixteen significant digits would
+// overflow. Leading zeros are bounded by the line's length only.
+constexpr uint64_t kSizeLimit = uint64_t{1} << 60;
 
 }  // namespace
 
@@ -71,7 +72,8 @@ bool TChunkDecoder::SizeByte(char c) {
         if (c == '\r') phase_ = TPhase::SizeLf;
         if (c != '\n') return true;
     } else if (IsHexDigit(c) && lineBytes_ == static_cast<size_t>(digits_) + 1) {
-        if (++digits_ > kMaxSizeDigits) return false;
+        ++digits_;
+        if (length_ >= kSizeLimit / 16) return false;
         length_ = length_ * 16 + static_cast<uint64_t>(HexDigitValue(c));
         return true;
     } else if (digits_ == 0) {

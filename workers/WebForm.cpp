@@ -112,27 +112,37 @@ std::wstring HeaderValue(const THttpCli& http, const wchar_t* name) {
 }
 
 // What tells one version of a document from another: its strong entity
-// tag, else the date of its last change; empty when the answer names
-// neither (a weak tag cannot ask for a range).
+// tag, else the date of its last change when it has no tag at all; empty
+// when the answer names neither. A weak tag cannot ask for a range, and
+// the date beside it may not either: a changed document can keep its date.
 std::wstring Validator(const THttpCli& http) {
     std::wstring value = HeaderValue(http, L"ETag");
-    if (value.empty() || value.starts_with(L"W/")) value = HeaderValue(http, L"Last-Modified");
+    if (value.starts_with(L"W/")) return {};
+    if (value.empty()) value = HeaderValue(http, L"Last-Modified");
     return HasControlCharacter(value, false) ? std::wstring() : value;
 }
 
-// The validator of the document a partial file holds the start of, kept
-// beside it while the download is not complete.
-std::wstring ValidatorFile(const std::wstring& fileName) { return fileName + L".validator"; }
+// What a partial file holds the start of, kept beside it while the download
+// is not complete: the document's validator and the length its first
+// answer named (-1 when none).
+struct TPartRecord {
+    std::wstring Validator;
+    int64_t Total = -1;
+};
 
-std::wstring PartValidator(const std::wstring& fileName) {
+std::wstring RecordFile(const std::wstring& fileName) { return fileName + L".validator"; }
+
+TPartRecord ReadPartRecord(const std::wstring& fileName) {
     std::vector<std::wstring> lines;
-    return ReadUtf8Lines(ValidatorFile(fileName), lines) && lines.size() == 1 ? lines[0] : std::wstring();
+    long long total = -1;
+    if (!ReadUtf8Lines(RecordFile(fileName), lines) || lines.size() != 2 || !TryTextToInt(lines[1], total)) return {};
+    return {lines[0], total};
 }
 
-void RecordPartValidator(const std::wstring& fileName, const std::wstring& validator) {
-    const std::wstring record = ValidatorFile(fileName);
+void RecordPart(const std::wstring& fileName, const TPartRecord& part) {
+    const std::wstring record = RecordFile(fileName);
     DeleteFileW(ExtendedLengthPath(record).c_str());
-    if (!validator.empty()) SaveUtf8Lines(record, {validator}, false);
+    if (!part.Validator.empty()) SaveUtf8Lines(record, {part.Validator, IntToText(part.Total)}, false);
 }
 
 // The document's whole length as an answer names it: the length of a 200,
@@ -148,25 +158,44 @@ struct TDocumentGet {
     const std::wstring& FileName;
     TStream& File;
     int64_t Offset;
-    int64_t Announced;  // the length HEAD named; -1 when none
+    // The document's length as known before: HEAD's, or for the rest of a
+    // part the one its first answer named; -1 when none.
+    int64_t Total;
     const std::wstring& Validator;  // HEAD's
 };
 
+// How a GET ended: with the whole document, with an error, or with an
+// answer that shows the part is no start of the document as it is now.
+enum class TGetEnd { Complete, Failed, StartOver };
+
+// A 206 that is the rest of the part: of its version and length, and one
+// range (a multipart body holds its framing).
+bool TheRestOfThePart(const THttpCli& http, const TDocumentGet& get, int64_t total) {
+    const std::wstring validator = Validator(http);
+    const bool sameVersion = validator.empty() || validator == get.Validator;
+    const bool sameLength = total < 0 || get.Total < 0 || total == get.Total;
+    return sameVersion && sameLength && !http.ContentType().starts_with(L"multipart/");
+}
+
 // The header of each answer the GET meets decides whether its body goes
 // into the file: only the document's, never an error page, a redirect's
-// page or the rest of another version of the document.
-void AnswerHeader(THttpCli& http, const TDocumentGet& get, TBoundedStream& body) {
+// page or anything but the rest of the part. No length an answer names
+// raises the limit.
+void AnswerHeader(THttpCli& http, const TDocumentGet& get, TBoundedStream& body, bool& startOver) {
     http.ReceiveStream = nullptr;
     const int status = http.StatusCode();
     if (status != 200 && status != 206) return;
     const int64_t total = AnsweredTotal(http);
-    const std::wstring validator = Validator(http);
-    const bool otherVersion = status == 206 && !validator.empty() && validator != get.Validator;
-    if (otherVersion || (get.Announced >= 0 && total >= 0 && total != get.Announced)) return http.Abort();
-    // The file never grows past the length announced, or the limit.
-    body.SetLimit(total >= 0 ? total : get.Announced >= 0 ? get.Announced : Limits.Bytes);
+    if (status == 206 && !TheRestOfThePart(http, get, total)) {
+        startOver = true;
+        return http.Abort();
+    }
+    const int64_t known = total >= 0 ? total : get.Total;
+    if ((get.Total >= 0 && total >= 0 && total != get.Total) || known > Limits.Bytes) return http.Abort();
+    // The file never grows past the document's length, or the limit.
+    body.SetLimit(known >= 0 ? known : Limits.Bytes);
     if (status == 200) {
-        RecordPartValidator(get.FileName, validator);
+        RecordPart(get.FileName, {Validator(http), total});
         DownloadedBytes = 0;
     }
     ExpectedBytes = std::max<int64_t>(total, 0);
@@ -180,7 +209,7 @@ void AnswerHeader(THttpCli& http, const TDocumentGet& get, TBoundedStream& body)
 bool CompleteAnswer(const THttpCli& http, const TDocumentGet& get) {
     if (http.RequestError() != 0) return false;
     if (http.StatusCode() != 200 && !(http.StatusCode() == 206 && get.Offset > 0)) return false;
-    const int64_t total = get.Announced >= 0 ? get.Announced : AnsweredTotal(http);
+    const int64_t total = get.Total >= 0 ? get.Total : AnsweredTotal(http);
     return total < 0 || get.File.Size() == total;
 }
 
@@ -190,7 +219,7 @@ bool ReportBytes() {
     return Report(percent, DownloadProgressText(DownloadedBytes, ExpectedBytes != 0, percent));
 }
 
-bool GetDocument(THttpCli& http, const TDocumentGet& get) {
+TGetEnd GetDocument(THttpCli& http, const TDocumentGet& get) {
     DownloadedBytes = get.Offset;
     http.ContentRangeBegin = get.Offset > 0 ? IntToText(get.Offset) : L"";
     http.ContentRangeEnd.clear();
@@ -201,7 +230,8 @@ bool GetDocument(THttpCli& http, const TDocumentGet& get) {
     http.OnBeforeHeaderSend = [&get](THttpCli*, const std::wstring&, std::vector<std::wstring>& lines) {
         if (get.Offset > 0) lines.push_back(L"If-Range: " + get.Validator);
     };
-    http.OnHeaderEnd = [&get, &body](THttpCli* sender) { AnswerHeader(*sender, get, body); };
+    bool startOver = false;
+    http.OnHeaderEnd = [&](THttpCli* sender) { AnswerHeader(*sender, get, body, startOver); };
     http.OnDocData = [](THttpCli* sender, const void*, int len) {
         // A redirect's or an error's page is no part of the file.
         if (sender->ReceiveStream) DownloadedBytes += len;
@@ -217,7 +247,10 @@ bool GetDocument(THttpCli& http, const TDocumentGet& get) {
     http.OnBeforeHeaderSend = nullptr;
     http.OnHeaderEnd = nullptr;
     http.OnDocData = nullptr;
-    return !raised && CompleteAnswer(http, get);
+    if (!raised && CompleteAnswer(http, get)) return TGetEnd::Complete;
+    // A range the server cannot serve: the part is no start of the document.
+    startOver = startOver || http.StatusCode() == 416;
+    return get.Offset > 0 && startOver ? TGetEnd::StartOver : TGetEnd::Failed;
 }
 
 bool HttpDownload(const std::wstring& url, const std::wstring& fileName, const TProxySettings& proxy, bool resume) {
@@ -257,8 +290,11 @@ bool HttpDownload(const std::wstring& url, const std::wstring& fileName, const T
     const std::wstring validator = Validator(http);
     // A part is continued only when it is the start of this very version of
     // the document and no longer than it.
-    const bool samePart = !validator.empty() && PartValidator(fileName) == validator;
-    const bool fits = announced < 0 || existing <= announced;
+    const TPartRecord part = ReadPartRecord(fileName);
+    const bool samePart = !validator.empty() && part.Validator == validator &&
+                          (announced < 0 || part.Total < 0 || announced == part.Total);
+    const int64_t total = announced >= 0 ? announced : part.Total;
+    const bool fits = total < 0 || existing <= total;
     const int64_t offset = resume && samePart && fits && existing > kResumeOverlap ? existing - kResumeOverlap : 0;
 
     UniqueHandle handle(CreateFileW(ExtendedLengthPath(fileName).c_str(), GENERIC_READ | GENERIC_WRITE,
@@ -271,13 +307,13 @@ bool HttpDownload(const std::wstring& url, const std::wstring& fileName, const T
     bool fetched = false;
     try {
         http.RequestTimeLimit = timeLeft();
-        fetched = GetDocument(http, {fileName, file, offset, announced, validator});
-        // A range the server cannot serve: the part is no start of the document.
-        if (!fetched && offset > 0 && http.StatusCode() == 416) {
+        TGetEnd end = GetDocument(http, {fileName, file, offset, offset > 0 ? total : announced, validator});
+        if (end == TGetEnd::StartOver) {
             http.RequestTimeLimit = timeLeft();
-            fetched = GetDocument(http, {fileName, file, 0, announced, validator});
+            end = GetDocument(http, {fileName, file, 0, announced, validator});
         }
-        if (fetched) RecordPartValidator(fileName, L"");
+        fetched = end == TGetEnd::Complete;
+        if (fetched) RecordPart(fileName, {});
     } catch (const EEngineError&) {
         fetched = false;  // the file or its record could not be written
     }

@@ -155,6 +155,7 @@ TEST(Hostile, HttpServersWrittenToBreakTheClient) {
         {"te-and-length", httperrBadFraming, "", 0},
         {"chunk-0x", httperrBadChunk, "", 0},
         {"chunk-longer", httperrBadChunk, "hello", 0},
+        {"chunk-zeros", 0, "hello", 0},
         {"trickle", httperrTimeLimit, "", 5000},
         {"endless-chunked", httperrTimeLimit, nullptr, 5000},
     };

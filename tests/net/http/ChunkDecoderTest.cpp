@@ -48,7 +48,9 @@ TEST(ChunkDecoder, DeliversTheDataAndStopsAtTheEndOrTheFirstFault) {
         {"no digits", "\r\nhello\r\n0\r\n\r\n", "", false},
         {"digits after a blank", "5 5\r\nhello\r\n0\r\n\r\n", "", false},
         {"data longer than its size", "5\r\nhello, world\r\n0\r\n\r\n", "hello", false},
+        {"leading zeros", "0000000000000005\r\nhello\r\n0\r\n\r\n", "hello", true},
         {"sixteen digits", "1000000000000000\r\n", "", false},
+        {"endless zeros", std::string(5000, '0'), "", false},
         {"endless size line", "5;" + std::string(5000, 'e'), "", false},
         {"endless trailer", "0\r\n" + std::string(70000, 't'), "", false},
     };

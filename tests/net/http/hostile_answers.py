@@ -12,10 +12,13 @@ endless ones end only then):
   te-foo-chunked   "Transfer-Encoding: foo, chunked" and a chunked body
   te-and-length    chunked and a Content-Length
   chunk-0x         a chunk size line "0x10"
+  chunk-zeros      the document in a chunk whose size has sixteen digits,
+                   leading zeros ("0000000000000005")
   chunk-longer     a chunk with more data than its size
   trickle          a header sent one byte at a time, for ever
   endless-chunked  chunks for ever
-  chunked-100k     a chunked document of 100,000 bytes"""
+  chunked-100k     a chunked document of 100,000 bytes
+  petabyte-length  "Content-Length: 2^50", then 1 MiB and the close"""
 import time
 
 DOCUMENT = b"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello"
@@ -30,6 +33,8 @@ FIXED = {
     "te-and-length": CHUNKED + b"Content-Length: 5\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
     "chunk-0x": CHUNKED + b"\r\n0x10\r\n0123456789abcdef\r\n0\r\n\r\n",
     "chunk-longer": CHUNKED + b"\r\n5\r\nhello, world\r\n0\r\n\r\n",
+    "chunk-zeros": CHUNKED + b"\r\n0000000000000005\r\nhello\r\n0\r\n\r\n",
+    "petabyte-length": b"HTTP/1.1 200 OK\r\nContent-Length: %d\r\n\r\n" % (1 << 50) + b"p" * (1 << 20),
 }
 NAMES = set(FIXED) | {"endless-after", "lf-flood", "trickle", "endless-chunked", "chunked-100k"}
 

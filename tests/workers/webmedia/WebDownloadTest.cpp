@@ -138,18 +138,44 @@ TEST_F(WebDownload, AnErrorAnswersBodyNeverEntersTheFile) {
 }
 
 // A download never writes past the length HEAD announced, nor past its own
-// byte limit when nothing was announced.
+// byte limit, which no length an answer announces raises.
 TEST_F(WebDownload, TheFileNeverGrowsPastTheAnnouncedLengthOrTheLimit) {
     EXPECT_FALSE(Download(L"hostile/chunked-100k", false));
     EXPECT_LE(ReadBytes(target).size(), 5u);
 
     const TDownloadLimits saved = DownloadLimits();
     DownloadLimits().Bytes = 1000;
-    DeleteFileW(target.c_str());
-    EXPECT_FALSE(Download(L"hostile/unsized-endless-chunked", false));
-    EXPECT_LE(ReadBytes(target).size(), 1000u);
+    for (const wchar_t* name : {L"hostile/unsized-endless-chunked", L"hostile/unsized-petabyte-length"}) {
+        SCOPED_TRACE(WideToUtf8(name));
+        DeleteFileW(target.c_str());
+        EXPECT_FALSE(Download(name, false));
+        EXPECT_LE(ReadBytes(target).size(), 1000u);
+    }
     DownloadLimits() = saved;
+}
 
+// A part is continued by the rest of its document only. A weak tag is no
+// validator, nor is the date beside it (the changed document kept it); a
+// 206 for a document of another length, or one in several parts, is not
+// that rest. Each starts over and ends with the whole document.
+TEST_F(WebDownload, AnswersThatAreNotTheRestOfThePartStartOver) {
+    struct TCase {
+        const wchar_t* Mode;
+        bool Changes;  // the document changes after the cut
+    } cases[] = {{L"weak", true}, {L"retotal", false}, {L"multipart", false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.Mode));
+        DeleteFileW(target.c_str());
+        ResetServer();
+        test::AskMediaServer(L"store/doc", Document(100000));
+        const std::wstring path = std::wstring(c.Mode) + L"/doc";
+        EXPECT_FALSE(Download(path, true));
+        EXPECT_GT(ReadBytes(target).size(), 2048u);
+        const std::string whole = c.Changes ? std::string(100000, 'n') : Document(100000);
+        test::AskMediaServer(L"store/doc", whole);
+        EXPECT_TRUE(Download(path, true));
+        EXPECT_TRUE(ReadBytes(target) == whole);
+    }
 }
 
 // Answers that are no document: an error on HEAD fails without a GET; a
@@ -191,6 +217,7 @@ TEST_F(WebDownload, ServersThatBreakTheRulesNeverGiveACompleteFileOfTheirOwn) {
         {L"endless-after", true, false}, {L"lf-flood", true, false},        {L"two-lengths", false, false},
         {L"bad-length", false, false},   {L"listed-length", false, false}, {L"te-foo-chunked", false, false},
         {L"chunk-0x", false, false},     {L"chunk-longer", false, false},  {L"trickle", false, true},
+        {L"chunk-zeros", true, false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(testing::Message() << std::wstring(c.Name));

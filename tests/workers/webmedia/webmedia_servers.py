@@ -19,8 +19,16 @@ with MODE one of
             ones behave as range
   r416      a Range is answered with a 416 and its page
   shortrange  a Range is answered with its first ten bytes
-Each document has a strong ETag of its bytes (but under plain); a range
-is sent only while "If-Range" names that tag.
+  weak      as cutonce, with a weak ETag and a Last-Modified date that
+            stays when the document changes; a range is sent while
+            "If-Range" names that date
+  retotal   as cutonce, HEAD naming no length; a Range is answered with a
+            206 for a document 20,000 bytes longer, with the same ETag
+  multipart as cutonce, HEAD naming no length; a Range is answered with
+            the rest as a multipart/byteranges 206, whose Content-Range
+            ("bytes B-E/*") has the exact length of the framed body
+Each document has a strong ETag of its bytes (but under plain and weak);
+a range is sent only while "If-Range" names that tag.
 and further
   /status/N   status N;   /loop/N   a redirect to /loop/N+1, for ever
   /away/PATH  a redirect to /PATH on the second server
@@ -50,6 +58,7 @@ STORE, CUT, LIMITED, LOG = {}, set(), set(), []
 LOCK = threading.Lock()
 BASIC = "Basic " + base64.b64encode(b"tester:Secret1").decode()
 SECOND_PORT = [0]
+WEAK_DATE = "Tue, 01 Dec 2026 10:00:00 GMT"
 
 
 def document(name):
@@ -65,9 +74,10 @@ class Handler(socketserver.StreamRequestHandler):
         except (ConnectionError, OSError, ValueError):
             pass
 
-    def send(self, status, body=b"", headers=(), length=None):
+    def send(self, status, body=b"", headers=(), length=None, sized=True):
         lines = [f"HTTP/1.1 {status} Reason {status}", "Connection: close"] + list(headers)
-        lines.append(f"Content-Length: {len(body) if length is None else length}")
+        if sized:
+            lines.append(f"Content-Length: {len(body) if length is None else length}")
         self.wfile.write(("\r\n".join(lines) + "\r\n\r\n").encode("latin-1"))
         if self.method != "HEAD":
             self.wfile.write(body)
@@ -89,7 +99,6 @@ class Handler(socketserver.StreamRequestHandler):
         if mode == "store":
             with LOCK:
                 STORE[name] = body
-                CUT.discard(name)
             return self.send(200)
         if mode == "log":
             with LOCK:
@@ -116,10 +125,15 @@ class Handler(socketserver.StreamRequestHandler):
                 return self.send(200, length=5)
             return hostile_answers.answer(self.connection, name)
         data = document(name)
-        modes = ("range", "norange", "cutonce", "badrange", "basic", "slow", "plain", "limited", "r416", "shortrange")
+        cutting = ("cutonce", "weak", "retotal", "multipart")
+        modes = ("range", "norange", "badrange", "basic", "slow", "plain", "limited", "r416", "shortrange") + cutting
         if data is None or mode not in modes:
             return self.send(404, b"no such document")
         tag = [] if mode == "plain" else [f'ETag: "{hashlib.sha256(data).hexdigest()[:16]}"']
+        if mode == "weak":
+            tag = [f"ETag: W/{tag[0][6:]}", f"Last-Modified: {WEAK_DATE}"]
+        if self.method == "HEAD" and mode in ("retotal", "multipart"):
+            return self.send(200, headers=tag, sized=False)
         if mode == "limited" and self.method == "GET":
             with LOCK:
                 first = name not in LIMITED
@@ -129,9 +143,9 @@ class Handler(socketserver.StreamRequestHandler):
         if mode == "basic" and headers.get("authorization") != BASIC:
             return self.send(401, b"who are you", headers=['WWW-Authenticate: Basic realm="kf"'])
         begin = int(asked[6:].split("-")[0]) if asked.startswith("bytes=") else None
-        if "if-range" in headers and [f"ETag: {headers['if-range']}"] != tag:
+        if "if-range" in headers and [f"ETag: {headers['if-range']}"] != tag and headers["if-range"] != WEAK_DATE:
             begin = None  # another version: the whole of it
-        if mode == "cutonce" and self.method == "GET":
+        if mode in cutting and self.method == "GET":
             with LOCK:
                 first = name not in CUT
                 CUT.add(name)
@@ -150,6 +164,16 @@ class Handler(socketserver.StreamRequestHandler):
             return
         if begin is None or mode == "norange":
             return self.send(200, data, headers=["Accept-Ranges: bytes"] + tag)
+        if mode == "retotal":
+            longer = data + b"r" * 20000
+            return self.send(206, longer[begin:], headers=tag + [
+                f"Content-Range: bytes {begin}-{len(longer) - 1}/{len(longer)}"])
+        if mode == "multipart":
+            framed = (f"--cut\r\nContent-Type: application/octet-stream\r\n"
+                      f"Content-Range: bytes {begin}-{len(data) - 1}/{len(data)}\r\n\r\n").encode()
+            framed += data[begin:] + b"\r\n--cut--\r\n"
+            return self.send(206, framed, headers=tag + ["Content-Type: multipart/byteranges; boundary=cut",
+                                                         f"Content-Range: bytes {begin}-{begin + len(framed) - 1}/*"])
         if mode == "r416":
             return self.send(416, b"<html>no such range</html>", headers=[f"Content-Range: bytes */{len(data)}"])
         shown = begin + 1 if mode == "badrange" else begin
