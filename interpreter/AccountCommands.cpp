@@ -53,6 +53,8 @@ void CreateUser(TScriptRun& run) {
         TraceCommandNote(run, user.UserName + L" exists already: not added to the groups");
     else
         TraceStatus(run, user.UserName, status);
+    for (const auto& [group, failure] : user.FailedJoins)
+        TraceStatus(run, user.UserName + L" not added to " + group, failure);
 }
 
 // Parameters: 1 user name, 2 server.

@@ -8,6 +8,7 @@
 #include "engine/platform/ComInit.h"
 #include "engine/platform/MessagePump.h"
 #include "engine/platform/RegistryAccess.h"
+#include "engine/platform/SecurityBasic.h"
 #include "engine/platform/SystemError.h"
 #include "engine/platform/SystemInfo.h"
 #include "interpreter/CommandParams.h"
@@ -175,15 +176,25 @@ int32_t GameExplorerScope() { return SameText(ExpandScriptVariables(L"$ALLUSERS$
 // where the variable "SUPPORTDIR" (which a command line may set) points.
 void PrepareGameExplorer() { ExtractGameExplorerHelper(Engine().SupportDir); }
 
-// The helper's answer is not reported: a game the Game Explorer did not
-// take leaves the setup as it is. A call that outlasts its time-out or the
-// user's cancel is left to run on by itself; the trace says so, and a
-// cancel then takes the abort step.
+// What the helper did not do goes to the trace, and the setup goes on: a
+// game the Game Explorer did not take leaves the setup as it is. A call
+// that outlasts its time-out or the user's cancel is left to run on by
+// itself; the trace says so, and a cancel then takes the abort step.
+void TraceGameExplorerAnswer(const TScriptRun& run, int32_t answer) {
+    if (answer == kGameExplorerNoAnswer)
+        TraceCommandNote(run, L"the Game Explorer helper did not answer; its call was left to run on");
+    else if (answer == kGameExplorerNotCalled)
+        TraceCommandNote(run, L"the Game Explorer helper could not be called");
+    else if (FAILED(answer))
+        TraceCommandNote(run, L"the Game Explorer helper failed: " + ErrorCodeToText(static_cast<DWORD>(answer)));
+    else if (answer != S_OK)
+        TraceCommandNote(run, L"the Game Explorer helper answered " + std::to_wstring(answer));
+}
+
 void CallGameExplorer(TScriptRun& run, const std::function<int32_t(const TGameExplorerStop&)>& call) {
     TRedirectionOffFrame redirectionOff;
     PrepareGameExplorer();
-    if (call([] { return IsTrueText(GetScriptVariable(L"VRYN_IsCancelled")); }) == kGameExplorerNoAnswer)
-        TraceCommandNote(run, L"the Game Explorer helper did not answer; its call was left to run on");
+    TraceGameExplorerAnswer(run, call([] { return IsTrueText(GetScriptVariable(L"VRYN_IsCancelled")); }));
     AbortCancelledCommand(run, L"Cancel at Games-Explorer Time");
 }
 

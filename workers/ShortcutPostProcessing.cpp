@@ -3,6 +3,7 @@
 #include "engine/core/EngineValues.h"
 #include "engine/core/TraceLog.h"
 #include "engine/platform/MessagePump.h"
+#include "engine/platform/SecurityBasic.h"
 #include "engine/platform/ThreadProgress.h"
 #include "engine/records/ShortcutLists.h"
 #include "services/ShortcutPinning.h"
@@ -18,19 +19,29 @@ std::vector<std::wstring> WaitingNoPinShortcuts() {
     return NoPinShortcutList;
 }
 
+// A property the shortcut could not take leaves it as it was; the trace
+// says which.
+void Traced(HRESULT result, std::wstring_view property, const std::wstring& shortcut) {
+    if (SUCCEEDED(result)) return;
+    AppendLogLine(L"        Shortcut property " + std::wstring(property) + L" of " + shortcut + L": " +
+                  ErrorCodeToText(static_cast<DWORD>(result)));
+}
+
 void ApplyProperties(const TWindowsVersion& version) {
     const TShortcutLists& lists = ShortcutLists();
     const bool windows7 = IsVersionAtLeast(version, 6, 1);
     if (IsVersionAtLeast(version, 6, 2))
-        for (const auto& shortcut : WaitingNoPinShortcuts()) SetNoPinOnInstall(shortcut);
+        for (const auto& shortcut : WaitingNoPinShortcuts())
+            Traced(SetNoPinOnInstall(shortcut), L"no pin on install", shortcut);
     if (windows7)
-        for (const auto& shortcut : lists.NoNewInstall) SetExcludeFromShowInNewInstall(shortcut);
-    for (const auto& shortcut : lists.RunAsAdmin) SetShortcutRunAsAdmin(shortcut);
+        for (const auto& shortcut : lists.NoNewInstall)
+            Traced(SetExcludeFromShowInNewInstall(shortcut), L"not new", shortcut);
+    for (const auto& shortcut : lists.RunAsAdmin) Traced(SetShortcutRunAsAdmin(shortcut), L"run as administrator", shortcut);
     // Windows 8 and later have no such property.
     if (version.major == 6 && version.minor == 1)
-        for (const auto& shortcut : lists.PreventPin) SetPreventPinning(shortcut);
+        for (const auto& shortcut : lists.PreventPin) Traced(SetPreventPinning(shortcut), L"prevent pinning", shortcut);
     if (windows7)
-        for (const auto& [shortcut, id] : lists.AppIds) SetAppUserModelId(shortcut, id);
+        for (const auto& [shortcut, id] : lists.AppIds) Traced(SetAppUserModelId(shortcut, id), L"app id", shortcut);
 }
 
 TPinApplets SetupApplets() {

@@ -94,7 +94,12 @@ NET_API_STATUS CreateLocalUser(TNewUser& user) {
     }
     WipeText(user.Password);
     if (status == NERR_UserExists && !user.AddExistingUser) return status;
-    for (const std::wstring& group : user.Groups) AddUserToLocalGroup(user.Server, user.UserName, LocalGroupName(group));
+    user.FailedJoins.clear();
+    for (const std::wstring& group : user.Groups) {
+        const std::wstring name = LocalGroupName(group);
+        NET_API_STATUS joined = AddUserToLocalGroup(user.Server, user.UserName, name);
+        if (joined != NERR_Success) user.FailedJoins.emplace_back(name, joined);
+    }
     return status;
 }
 
@@ -115,7 +120,7 @@ NET_API_STATUS AddUserToLocalGroup(const std::wstring& server, const std::wstrin
     if (user.empty() || group.empty()) return NERR_Success;
     IAccount account = AccountOnSystem(server, user);
     PSID sid = account->GetValid() ? account->GetSid() : nullptr;
-    if (!sid) return NERR_Success;
+    if (!sid) return account->GetErrorCode() ? account->GetErrorCode() : ERROR_NONE_MAPPED;
     LOCALGROUP_MEMBERS_INFO_0 member{sid};
     return NetUserApi().LocalGroupAddMembers(ServerArg(server), group.c_str(), 0, reinterpret_cast<LPBYTE>(&member), 1);
 }

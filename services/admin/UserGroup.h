@@ -10,6 +10,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kf {
@@ -31,15 +32,20 @@ struct TNewUser {
     // A user that exists already joins the groups only when this is set:
     // a planted account must not become an administrator.
     bool AddExistingUser = false;
+    // Set by CreateLocalUser: each group that could not be joined, with the
+    // status of the failing call.
+    std::vector<std::pair<std::wstring, NET_API_STATUS>> FailedJoins;
 };
 
-// NetUserAdd at level 2, then the groups (those that cannot be joined are
-// skipped). The password is wiped from the record and the request.
+// NetUserAdd at level 2, then the groups (one that cannot be joined goes to
+// FailedJoins and the next is tried). The password is wiped from the record
+// and the request.
 NET_API_STATUS CreateLocalUser(TNewUser& user);
 NET_API_STATUS DeleteLocalUser(const std::wstring& server, const std::wstring& userName);
 NET_API_STATUS CreateLocalGroup(const std::wstring& server, const std::wstring& groupName, const std::wstring& comment);
 NET_API_STATUS DeleteLocalGroup(const std::wstring& server, const std::wstring& groupName);
-// 0 without a call when either name is empty or the user's SID is unknown.
+// 0 without a call when either name is empty; the lookup's error when the
+// user's SID is unknown.
 NET_API_STATUS AddUserToLocalGroup(const std::wstring& server, const std::wstring& user, const std::wstring& group);
 
 // The network management calls; tests record them instead.

@@ -42,6 +42,22 @@ TEST_F(UserGroupTest, ANewUserIsAddedWithItsRecordAndJoinsTheGroupsByTheirLocalN
                                  L" full=Full comment=About expires=-1");
     EXPECT_EQ(net_.Calls[1], L"NetLocalGroupAddMembers (null) " + admins + L" 0 S-1-5-32-545 1");
     EXPECT_EQ(net_.Calls[2], L"NetLocalGroupAddMembers (null) kf-no-such-group 0 S-1-5-32-545 1");
+    EXPECT_TRUE(user.FailedJoins.empty());
+}
+
+TEST_F(UserGroupTest, EveryGroupThatCannotBeJoinedIsReportedAndTheNextIsTried) {
+    net_.Answers[L"NetLocalGroupAddMembers"] = NERR_GroupNotFound;
+    TNewUser user = User();
+    EXPECT_EQ(CreateLocalUser(user), 0u);
+    std::wstring admins = AccountByName(L"S-1-5-32-544")->GetName();
+    using TJoins = std::vector<std::pair<std::wstring, NET_API_STATUS>>;
+    EXPECT_EQ(user.FailedJoins, (TJoins{{admins, NERR_GroupNotFound}, {L"kf-no-such-group", NERR_GroupNotFound}}));
+    TNewUser stranger = User();
+    stranger.UserName = L"kf-no-such-account-3141";
+    stranger.Groups = {L"Users"};
+    CreateLocalUser(stranger);
+    ASSERT_EQ(stranger.FailedJoins.size(), 1u);
+    EXPECT_NE(stranger.FailedJoins[0].second, 0u) << "an account without a SID joins nothing";
 }
 
 TEST_F(UserGroupTest, AUserThatExistsJoinsNoGroupUnlessAsked) {
@@ -55,10 +71,10 @@ TEST_F(UserGroupTest, AUserThatExistsJoinsNoGroupUnlessAsked) {
     EXPECT_EQ(net_.Calls.size(), 4u);
 }
 
-TEST_F(UserGroupTest, GroupsAndMembersWithEmptyOrUnknownNamesAddNothing) {
+TEST_F(UserGroupTest, MembersWithEmptyOrUnknownNamesAddNothing) {
     EXPECT_EQ(CreateLocalGroup(L"", L"Kf Group", L"Note"), 0u);
     EXPECT_EQ(AddUserToLocalGroup(L"", L"", L"Kf Group"), 0u);
-    EXPECT_EQ(AddUserToLocalGroup(L"", L"kf-no-such-account-3141", L"Kf Group"), 0u);
+    EXPECT_NE(AddUserToLocalGroup(L"", L"kf-no-such-account-3141", L"Kf Group"), 0u) << "a failure, not a success";
     EXPECT_EQ(DeleteLocalGroup(L"srv", L"Kf Group"), 0u);
     EXPECT_EQ(DeleteLocalUser(L"", L"kfuser"), 0u);
     EXPECT_EQ(net_.Calls, (std::vector<std::wstring>{L"NetLocalGroupAdd (null) 1 Kf Group Note",

@@ -89,6 +89,13 @@ TEST_F(AccountCommands, AUserThatExistsIsNotMadeAMemberAndFailuresAreTraced) {
     EXPECT_TRUE(PendingNativeLog().Elements.empty());
 }
 
+TEST_F(AccountCommands, AGroupThatCannotBeJoinedIsTraced) {
+    net_.Answers[L"NetLocalGroupAddMembers"] = NERR_GroupNotFound;
+    runner_.RunLines({{L"Create User", {L"S-1-5-32-545", L"", L"", L"pw", L"", L"", L"", L"", L"KfMissing", L""}}});
+    EXPECT_TRUE(runner_.TraceHas(L"Create User: S-1-5-32-545 not added to KfMissing: " +
+                                 ErrorCodeToText(NERR_GroupNotFound)));
+}
+
 TEST(AccountCommandsOnWine, AShareTheSystemRefusesIsTracedAndNotRecorded) {
     TempDir dir;
     PendingNativeLog().Clear();

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace kf::test {
@@ -116,6 +117,22 @@ TEST_F(ShortcutPinsTest, PropertiesFollowTheWindowsVersion) {
         // The entry without flags is skipped; Windows Vista has no taskbar pins.
         EXPECT_EQ(shell.Invoked.size(), c.Major == 6 && c.Minor == 1 ? 1u : 0u) << c.Major;
     }
+}
+
+// A property the shortcut does not take is traced; the others go on.
+TEST_F(ShortcutPinsTest, APropertyTheShortcutDoesNotTakeIsTraced) {
+    const std::wstring app = dir / L"App.lnk";
+    WriteBytes(app, "");
+    TShortcutLists& lists = ShortcutLists();
+    lists.RunAsAdmin = {app};
+    lists.AppIds = {{app, L"Kf.App"}};
+    shell.Running = {true, 10, 0, 0};
+    TRecordingShellLink link;
+    link.Failing = L"SetFlags";
+    RunNativeSpooler(L"UNPIN", {}, nullptr, false, 0);
+    EXPECT_TRUE(runner.TraceHas(L"Shortcut property run as administrator of " + app + L": "));
+    EXPECT_FALSE(runner.TraceHas(L"Shortcut property app id"));
+    EXPECT_TRUE(std::count(link.Calls.begin(), link.Calls.end(), L"Commit")) << "the app id was still written";
 }
 
 }  // namespace

@@ -55,6 +55,9 @@ TEST(GamesExplorer, CommandsCallTheHelperWithTheirScope) {
                                 }));
     EXPECT_EQ(GameExplorerHelperPath(), runner.SupportDir + L"kfgamehelper.dll") << "asked for once";
     EXPECT_FALSE(runner.TraceHas(L"still runs at the end of the run"));
+    // The stand-in answers S_FALSE, which the trace keeps.
+    EXPECT_TRUE(runner.TraceHas(L"Create Games Explorer: the Game Explorer helper answered 1"));
+    EXPECT_TRUE(runner.TraceHas(L"Delete Games Explorer: the Game Explorer helper answered 1"));
     ResetGameExplorerHelper();
 }
 
@@ -95,6 +98,11 @@ TEST(GamesExplorer, WithoutTheHelperNothingIsCalled) {
     EXPECT_FALSE(ExtractGameExplorerHelper(L"C:\\nowhere"));
     EXPECT_EQ(InstallGameExplorerEntry(L"a", L"b", 3), kGameExplorerNotCalled);
     EXPECT_EQ(UninstallGameExplorerEntry(L"a"), kGameExplorerNotCalled);
+    ResetGameExplorerHelper();
+    // The test program carries no helper to write out.
+    TScriptRunner runner;
+    runner.RunLines({{L"Create Games Explorer", {L"kf.dll", L""}}});
+    EXPECT_TRUE(runner.TraceHas(L"Create Games Explorer: the Game Explorer helper could not be called"));
     ResetGameExplorerHelper();
 }
 
