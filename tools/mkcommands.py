@@ -49,6 +49,30 @@ How the engine reads a parameter (its kind):
 A result variable is created when missing. A parameter left empty means
 its default, or what an empty text means for its kind (a flag: no).
 
+The 7z commands ("Extract 7Zip Archive", "Test 7Zip Archive", "Compress
+7Zip Archive", "Delete 7Zip Archive") give "SUCCESS" or an archive error:
+"#" and the archive library's error code, or, for an error raised on the
+way, its message. "List 7Zip Archive" gives "#ERROR\\" and the same text.
+
+| Error | Meaning |
+|---|---|
+| #1001 | a bad argument: an unknown compression mode or update code, a malformed request |
+| #1002 | the archive is not there |
+| #1003 | not an archive, or its headers cannot be read |
+| #1004 | the password is wrong |
+| #1005 | a damaged archive: a checksum or data error |
+| #1006 | the archive ends early (it was cut) |
+| #1007 | a member name leaves the target folder ("..", a drive, a root): nothing was extracted |
+| #1008 | a file or folder could not be written |
+| #1009 | a file to add could not be read |
+| #1010 | the 7-Zip switches are not accepted |
+| #1011 | cancelled |
+| #1012 | a compression method the library does not have |
+| #1013 | a member named for deletion is not in the archive |
+| #1014 | any other failure |
+| #1016 | the extraction in a process of its own failed |
+| #1018 | out of memory |
+
 """
 
 

@@ -1,6 +1,7 @@
 """The command reference that mkscript checks scripts against: its own
 examples pass the checks, and docs/commands.md is generated from it."""
 import os
+import re
 import sys
 import tempfile
 import unittest
@@ -36,6 +37,17 @@ class CommandReferenceTest(unittest.TestCase):
 
     def test_the_reference_document_is_up_to_date(self):
         self.assertEqual(mkcommands.main(["--check"]), 0, "run tools/mkcommands.py")
+
+    def test_every_archive_error_code_is_explained(self):
+        header = os.path.join(TOOLS, "..", "archive", "ZovLib.h")
+        with open(header, encoding="utf-8") as f:
+            codes = re.findall(r"kArchiveError\w+ = (\d+)", f.read())
+        with open(mkcommands.DEFAULT_OUTPUT, encoding="utf-8") as f:
+            document = f.read()
+        self.assertTrue(codes)
+        for code in codes:
+            if code != "0":
+                self.assertTrue("| #%s |" % code in document, "archive error #%s is not explained" % code)
 
     def test_malformed_entries_are_named_by_line(self):
         cases = [
