@@ -179,7 +179,8 @@ void CommandFromAnotherProcess(const std::string& mode, HWND window, WPARAM wPar
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
     ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                               &process));
+                               &process))
+        << "error " << GetLastError();
     DWORD waited = WAIT_TIMEOUT;
     for (ULONGLONG deadline = GetTickCount64() + 60000; waited != WAIT_OBJECT_0 && GetTickCount64() < deadline;) {
         waited = MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, 1000, QS_ALLINPUT);
@@ -205,9 +206,9 @@ TEST_F(PageWindow, OnlyTheTaskbarsAboutClickIsTakenFromAnotherProcess) {
     const WPARAM about = MAKEWPARAM(0, THBN_CLICKED);
     size_t abouts = 0;
     for (std::string mode : {"send", "notify", "callback", "post"}) {
-        CommandFromAnotherProcess(mode, window, click, reinterpret_cast<LPARAM>(next));
+        ASSERT_NO_FATAL_FAILURE(CommandFromAnotherProcess(mode, window, click, reinterpret_cast<LPARAM>(next)));
         EXPECT_EQ(page->PageResult, kPageWaiting) << "Next pressed by " << mode;
-        CommandFromAnotherProcess(mode, window, about, 0);
+        ASSERT_NO_FATAL_FAILURE(CommandFromAnotherProcess(mode, window, about, 0));
         EXPECT_EQ(box.Shown.size(), ++abouts) << "About lost from " << mode;
     }
 

@@ -15,7 +15,9 @@
 
 namespace kf::test {
 
-inline constexpr DWORD kPackageTimeoutMs = 60000;
+// How long a test gives a setup to end: only a setup that hangs takes this
+// long, also on a machine loaded many times over.
+inline constexpr DWORD kPackageTimeoutMs = 300000;
 
 // One package copied into a fresh folder, run with its own temporary folder.
 class TPackageRun {

@@ -80,8 +80,8 @@ HWND TWizardDriver::FindTopLevel(const std::function<bool(HWND)>& wanted) const 
 // The condition is asked every few milliseconds, often enough to see the
 // start-up window, which shows for a tenth of a second or less, more than
 // once; the driver's own windows are served meanwhile.
-void TWizardDriver::WaitUntil(const std::function<bool()>& condition, std::string_view waiting) const {
-    if (!PumpMessagesUntil(condition, kFaultBoundMs)) throw std::runtime_error("timed out waiting for " + std::string(waiting));
+void TWizardDriver::WaitUntil(const std::function<bool()>& condition, std::string_view waiting, DWORD boundMs) const {
+    if (!PumpMessagesUntil(condition, boundMs)) throw std::runtime_error("timed out waiting for " + std::string(waiting));
 }
 
 HWND TWizardDriver::FindPage(std::wstring_view caption) const {

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/MessagePumping.h"
+
 namespace kf::test {
 
 // The setup's splash and start-up window as the driver saw them before the
@@ -73,8 +75,10 @@ public:
 
     // Waits until the window's thread has handled what was sent to it before.
     void Settle(HWND window) const;
-    // Waits until Condition holds; Waiting names it in the error.
-    void WaitUntil(const std::function<bool()>& condition, std::string_view waiting) const;
+    // Waits until Condition holds, at most BoundMs; Waiting names it in the
+    // error.
+    void WaitUntil(const std::function<bool()>& condition, std::string_view waiting,
+                   DWORD boundMs = kFaultBoundMs) const;
     // Saves the window's screenshot once its queue is idle.
     void Screenshot(HWND window, const std::wstring& pngPath) const;
 

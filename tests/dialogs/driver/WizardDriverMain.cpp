@@ -11,7 +11,8 @@
 // caption or text. The options for one caption are used in turn, one each
 // time a window of that caption shows; once they are used up its default
 // button is pressed. A check box is ticked after the page was read (its
-// multi-line texts scrolled to their end) and once it is enabled. Button and
+// multi-line texts scrolled to their end) and once it is enabled; one
+// already ticked stays so. Button and
 // box captions are compared without their "&" marks. When the walk fails,
 // the driver cancels the setup as a person would (the close box, then "Yes"
 // to the question), so that the setup removes its support folder, and ends
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "engine/core/Text.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/LongPath.h"
 #include "tests/dialogs/driver/WizardDriver.h"
 
@@ -48,9 +50,11 @@ struct TOptions {
     std::wstring CommandLine;
 };
 
-// The rules of each kind already used, by their place in the options.
+// What the walk has done so far: the rules of each kind already used, by
+// their place in the options, and the control pressed on each window.
 struct TUsed {
     std::vector<bool> Presses, Checks;
+    std::map<HWND, HWND> Pressed;
 };
 
 bool IsDialogBox(HWND window) { return kf::test::WindowClass(window) == L"#32770"; }
@@ -63,21 +67,31 @@ bool IsWizardWindow(HWND window) {
 
 bool Ended(HANDLE process) { return WaitForSingleObject(process, 0) == WAIT_OBJECT_0; }
 
+// Whether the page still takes the press it was given: after "Yes" to the
+// cancel question the setup disables the control that asked it (or the whole
+// page, after its close box), and the page then stays on the screen until
+// the setup has cleaned up and ended, or shows its next page. A page kept by
+// "No", or by the folder picker, is answered again.
+bool StillAsks(const std::map<HWND, HWND>& pressed, HWND page) {
+    auto found = pressed.find(page);
+    if (found == pressed.end() || !IsChild(page, found->second)) return true;
+    return IsWindowEnabled(found->second) && IsWindowVisible(found->second);
+}
+
 // The next window to answer, a question before the page that asked it;
 // null once the setup has ended. A page is answered once its thread has
-// handled what it was doing and it is enabled: a page cancelled by the
-// answer to its question shows again for a moment before the setup disables
-// it to clean up and end.
-HWND NextWindow(const TWizardDriver& user, HANDLE process) {
+// handled what it was doing, while it is enabled and asks for an answer.
+// Every page shown anew is a new window.
+HWND NextWindow(const TWizardDriver& user, HANDLE process, const TUsed& used) {
     auto answerable = [&](HWND window) {
         if (!IsWizardWindow(window)) return false;
         user.Settle(window);
-        return IsWindowVisible(window) && IsWindowEnabled(window);
+        return IsWindowVisible(window) && IsWindowEnabled(window) && StillAsks(used.Pressed, window);
     };
     HWND shown = nullptr;
     user.WaitUntil([&] {
         return (shown = user.ShownWindow(IsDialogBox)) || (shown = user.ShownWindow(answerable)) || Ended(process);
-    }, "a page, or the end of the setup");
+    }, "a page, or the end of the setup", kSetupTimeoutMs);
     return Ended(process) ? nullptr : shown;
 }
 
@@ -123,16 +137,27 @@ HWND ButtonToPress(const TWizardDriver& user, HWND window, const TRule* rule, co
                              "\" has no default button: name one with --press");
 }
 
+bool Ticked(HWND box) {
+    DWORD_PTR state = BST_UNCHECKED;
+    SendMessageTimeoutW(box, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, kf::test::kFaultBoundMs, &state);
+    return state == BST_CHECKED;
+}
+
 // A person reads the page to its end before ticking: a licence's box is
-// often enabled only then.
+// often enabled only then. A box already ticked stays so.
 void Tick(const TWizardDriver& user, HANDLE process, HWND window, const TRule& rule, const std::wstring& caption) {
     for (HWND memo : user.MultiLineEdits(window)) user.ScrollToEnd(memo);
     HWND box = user.ControlNamed(window, rule.Control);
     if (!box) Missing(caption, "check box", rule.Control);
+    if (Ticked(box)) {
+        std::printf("   already ticked %s\n", kf::WideToUtf8(rule.Control).c_str());
+        return;
+    }
     user.WaitUntil([&] { return IsWindowEnabled(box) || Ended(process); }, "the check box to tick enabled");
-    std::printf("   ticked %s\n", kf::WideToUtf8(rule.Control).c_str());
     if (kf::test::WindowClass(box) == L"Button") user.Click(box);
     else user.ClickInto(box);
+    user.WaitUntil([&] { return Ticked(box) || Ended(process); }, "the check box ticked");
+    std::printf("   ticked %s\n", kf::WideToUtf8(rule.Control).c_str());
 }
 
 // A file name of the caption: letters and digits kept, the rest "-".
@@ -161,15 +186,16 @@ void Answer(const TWizardDriver& user, HANDLE process, HWND window, int number, 
     std::printf("   page %d: %s: pressed %s\n", number, kf::WideToUtf8(caption).c_str(),
                 kf::WideToUtf8(kf::test::WindowText(button)).c_str());
     std::fflush(stdout);
+    used.Pressed[window] = button;
     user.Click(button);
     user.WaitUntil([&] { return Answered(user, process, window, caption); },
-                   "the page " + kf::WideToUtf8(caption) + " to go");
+                   "the page " + kf::WideToUtf8(caption) + " to go", kSetupTimeoutMs);
 }
 
 void Walk(const TWizardDriver& user, HANDLE process, const TOptions& options) {
-    TUsed used{std::vector<bool>(options.Presses.size()), std::vector<bool>(options.Checks.size())};
+    TUsed used{std::vector<bool>(options.Presses.size()), std::vector<bool>(options.Checks.size()), {}};
     int pages = 0;
-    while (HWND window = NextWindow(user, process)) {
+    while (HWND window = NextWindow(user, process, used)) {
         if (++pages > kMostPages) throw std::runtime_error("more than 100 pages: the wizard goes round in a loop");
         try {
             Answer(user, process, window, pages, options, used);
@@ -216,7 +242,8 @@ bool ReadOptions(int argc, wchar_t** argv, TOptions& options) {
     for (; i + 1 < argc && kinds.contains(argv[i]); i += 2)
         if (!ReadRule(argv[i + 1], *kinds.at(argv[i]))) return false;
     if (argc - i < 2) return false;
-    options.ShotFolder = argv[i];
+    // Written with "/" or relative, as a shell user may give it.
+    options.ShotFolder = kf::ExpandFileName(argv[i]);
     options.CommandLine = L"\"" + std::wstring(argv[i + 1]) + L"\"";
     for (int k = i + 2; k < argc; ++k) options.CommandLine += L" \"" + std::wstring(argv[k]) + L"\"";
     return true;

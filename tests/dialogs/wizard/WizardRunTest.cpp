@@ -238,6 +238,37 @@ TEST(WizardDriverProgram, DoesWhatAPersonDoes) {
     }
 }
 
+// A page that a question cancelled stays on the screen while the setup ends,
+// a page shown without waiting too: the driver takes neither for a new page
+// that it must answer, and ends with the setup's own code. "No" keeps the
+// page, which is answered again. A box already ticked stays ticked. The
+// screenshot folder is written as a shell user writes it.
+TEST(WizardDriverProgram, TakesNoPageTheSetupShowsWhileItEndsForANewOne) {
+    struct TCase {
+        const wchar_t* Options;
+        DWORD SetupCode;
+    };
+    const TCase cases[] = {
+        {L"--press \"Ready=Cancel\" --press \"Are you sure=Yes\"", 1602},
+        {L"--press \"Ready=Install\" --press \"Installing=Cancel\" --press \"Are you sure=Yes\"", 11},
+        {L"--press \"Ready=Install\" --press \"Installing=Cancel\" --press \"Are you sure=No\" "
+         L"--press \"Installing=Cancel\" --press \"Are you sure=Yes\"", 11},
+        {L"--check \"Ready=Create a shortcut\" --press \"Ready=Install\" --press \"Installing=Cancel\" "
+         L"--press \"Are you sure=Yes\"", 11},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Options);
+        TPackageRun run(L"cancel-while-working");
+        std::wstring shots = run.Temp() + L"/../shots/of/walk";
+        const DWORD code = TPackageRun::Finish(run.StartCommand(L"\"" + std::wstring(KF_WIZARD_DRIVER) + L"\" " +
+                                                                c.Options + L" \"" + shots + L"\" \"" +
+                                                                run.Package(L"setup.exe") + L"\" " + kNoTransitions));
+        EXPECT_EQ(code, c.SetupCode);
+        std::replace(shots.begin(), shots.end(), L'/', L'\\');
+        EXPECT_TRUE(std::filesystem::exists(shots + L"\\01-Ready-to-install---Kestrelforge-Wizard.png"));
+    }
+}
+
 // A setup in two languages asks for one at its start; its first page then
 // shows the chosen language's texts. Silently it asks nothing.
 TEST(LanguageChoice, TheChosenLanguageTranslatesTheFirstPage) {
