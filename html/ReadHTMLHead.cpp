@@ -137,17 +137,16 @@ std::wstring THtmlParser::DocumentFolder() const {
 
 // The application's stream comes first; else the file the address names:
 // a file: URL or a rooted path as it stands, any other path from Folder,
-// read only when it lies below the document's own folder. Sheets on the
-// web or on a server's share are not read.
+// read when it is on one of the machine's drives. Sheets on the web or on a
+// server's share are not read.
 void THtmlParser::ReadLinkedSheet(std::wstring href, const std::wstring& folder, int depth) {
     if (depth > kMaxImportDepth || ++SheetsRead > kMaxLinkedSheets) return;
     std::string bytes;
     bool found = Events.StreamRequest && Events.StreamRequest(href, bytes);
     if (!found) {
-        if (IsAbsoluteURL(href) && URLScheme(href) != L"file") return;
+        if ((IsAbsoluteURL(href) && URLScheme(href) != L"file") || NamesFileServer(href)) return;
         const std::wstring path = Trim(URLToDosPath(href));
-        href = LocalPathBelow(IsRootedPath(path) || folder.empty() ? path : JoinDosPath(folder, path),
-                              {FolderOf(Main->Name())});
+        href = LocalDrivePath(IsRootedPath(path) || folder.empty() ? path : JoinDosPath(folder, path));
         found = !href.empty() && ReadWholeFile(href, bytes, kMaxSheetBytes);
     }
     if (!found) return;

@@ -219,8 +219,9 @@ std::wstring JoinURL(std::wstring_view base, std::wstring_view rel) {
 
 namespace {
 
-// A drive path as its parts ("C:", "docs", "a.css"), "." and ".." resolved;
-// nothing for any other kind of name or a ".." above the drive.
+// A drive path as its parts ("C:", "docs", "a.css"), "." and ".." resolved
+// (a ".." at the drive's root stays there, as the system reads it); nothing
+// for any other kind of name.
 std::optional<std::vector<std::wstring>> DrivePathParts(std::wstring_view path) {
     if (path.size() < 3 || !std::iswalpha(path[0]) || path[1] != L':' || (path[2] != L'\\' && path[2] != L'/'))
         return std::nullopt;
@@ -230,8 +231,7 @@ std::optional<std::vector<std::wstring>> DrivePathParts(std::wstring_view path) 
         const size_t end = std::min(path.find_first_of(L"\\/", at), path.size());
         const std::wstring_view part = path.substr(at, end - at);
         if (part == L"..") {
-            if (parts.size() == 1) return std::nullopt;
-            parts.pop_back();
+            if (parts.size() > 1) parts.pop_back();
         } else if (!part.empty() && part != L".") {
             parts.emplace_back(part);
         }
@@ -240,25 +240,26 @@ std::optional<std::vector<std::wstring>> DrivePathParts(std::wstring_view path) 
     return parts;
 }
 
-bool StartsWithParts(const std::vector<std::wstring>& path, const std::vector<std::wstring>& folder) {
-    return path.size() > folder.size() &&
-           std::equal(folder.begin(), folder.end(), path.begin(),
-                      [](const std::wstring& a, const std::wstring& b) { return SameText(a, b); });
-}
-
 }  // namespace
 
-std::wstring LocalPathBelow(std::wstring_view path, std::initializer_list<std::wstring_view> folders) {
+std::wstring LocalDrivePath(std::wstring_view path) {
+    // The long-name prefix before a drive still names the drive.
+    if ((path.starts_with(L"\\\\?\\") || path.starts_with(L"//?/")) && path.size() > 5 && path[5] == L':')
+        path.remove_prefix(4);
     const auto parts = DrivePathParts(path);
-    if (!parts) return {};
-    for (std::wstring_view folder : folders) {
-        const auto folderParts = DrivePathParts(folder);
-        if (!folderParts || !StartsWithParts(*parts, *folderParts)) continue;
-        std::wstring local = (*parts)[0];
-        for (size_t i = 1; i < parts->size(); ++i) local += L"\\" + (*parts)[i];
-        return local;
-    }
-    return {};
+    if (!parts || parts->size() == 1) return {};
+    std::wstring local = (*parts)[0];
+    for (size_t i = 1; i < parts->size(); ++i) local += L"\\" + (*parts)[i];
+    return local;
+}
+
+bool NamesFileServer(std::wstring_view url) {
+    const std::wstring name = Trim(url);
+    if (name.size() < 7 || !SameText(name.substr(0, 7), L"file://")) return false;
+    const std::wstring_view rest = std::wstring_view(name).substr(7);
+    const std::wstring_view host = rest.substr(0, rest.find_first_of(L"/\\"));
+    const bool drive = host.size() == 2 && std::iswalpha(host[0]) && (host[1] == L':' || host[1] == L'|');
+    return !host.empty() && !drive;
 }
 
 }  // namespace kf

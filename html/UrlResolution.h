@@ -1,7 +1,6 @@
 #pragma once
 // The string routines that turn the names in HTML and style sheets into
 // local file names or absolute URLs.
-#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -27,11 +26,14 @@ std::wstring URLToDosPath(std::wstring_view url);
 // A rooted path ("/img/a.gif") below ServerRoot; drive and UNC paths as they are.
 std::wstring URLToServerPath(std::wstring_view url, std::wstring_view serverRoot);
 std::wstring JoinDosPath(std::wstring_view dir, std::wstring_view name);
-// Path ("C:\docs\a.css") with "." and ".." resolved, when it names a local
-// file below one of Folders; else empty. A server's share, a device name or
-// a relative name is never taken: a document must not make the viewer open
-// a connection to a host it names, which would offer it the user's
-// credentials, nor read files elsewhere on the machine.
-std::wstring LocalPathBelow(std::wstring_view path, std::initializer_list<std::wstring_view> folders);
+// Path ("C:\docs\..\a.css") with "." and ".." resolved, when it names a
+// file on one of the machine's own drives; else empty. A server's share (a
+// UNC path, "\\?\UNC\"), a device name or a relative name is never taken:
+// a document must not make the viewer open a connection to a host it names,
+// which would offer the host the user's credentials.
+std::wstring LocalDrivePath(std::wstring_view path);
+// A "file:" URL with a host ("file://host/share/a.css"): a server's share,
+// which URLToDosPath would turn into a relative name.
+bool NamesFileServer(std::wstring_view url);
 
 }  // namespace kf

@@ -35,15 +35,17 @@ std::wstring THtmlViewer::ExpandSourceName(const std::wstring& name) const {
     return full;
 }
 
-// A local file below the document's folder or the viewer's root; anything
-// else (a server's share, a file elsewhere) gives the empty name.
+// Relative names join the BASE or the document's folder, as a browser joins
+// them; a file on a server's share (a UNC path, "file://host/") gives the
+// empty name, so a document never makes the viewer connect to a host.
 std::wstring THtmlViewer::FullSourceName(const std::wstring& name) const {
     if (IsForeignURL(name)) return name;
+    if (NamesFileServer(name)) return {};
     std::wstring full = URLToServerPath(name, serverRoot_);
     if (full.starts_with(L'\\') || SameText(document_.Base, L"DosPath")) full = ExpandFileName(full);
     else if (!IsRooted(full) && !document_.Base.empty()) full = JoinDosPath(URLToDosPath(document_.Base), full);
     else if (!IsRooted(full)) full = ExpandFileName(ExtractFilePath(currentFile_) + full);
-    return LocalPathBelow(full, {ExtractFilePath(currentFile_), serverRoot_});
+    return LocalDrivePath(full);
 }
 
 bool THtmlViewer::LoadFromFile(const std::wstring& fileName, THtmlDocType docType) {

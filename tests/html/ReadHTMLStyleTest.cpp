@@ -115,8 +115,8 @@ TEST(ReadHTMLStyle, QuirksTables) {
 
 // Sheets a page links or imports are read from where the page says: its
 // BASE HREF, else its own folder (never the current one), a file: URL, and
-// an import from the importing sheet's folder; but only below the page's
-// own folder, never from a server's share. Imports in a ring end.
+// an import from the importing sheet's folder, above the page's folder too;
+// never from a server's share. Imports in a ring end.
 TEST(ReadHTMLStyle, LinkedAndImportedSheetsResolveAgainstTheDocument) {
     test::TempDir folder;
     for (const wchar_t* sub : {L"docs", L"docs\\css", L"other"}) std::filesystem::create_directory(folder / sub);
@@ -132,11 +132,11 @@ TEST(ReadHTMLStyle, LinkedAndImportedSheetsResolveAgainstTheDocument) {
         {L"docs\\page.htm", L"<link rel=stylesheet href=\"" + url + L"s.css\"><p>x", L"color=#cc0000"},
         {L"docs\\page.htm", L"<base href=\"" + url + L"css/\"><link rel=stylesheet href=\"../s.css\"><p>x",
          L"color=#cc0000"},
-        {L"other\\page.htm", L"<link rel=stylesheet href=\"" + url + L"s.css\"><p>x", L"color=#000000"},
+        {L"other\\page.htm", L"<link rel=stylesheet href=\"" + url + L"s.css\"><p>x", L"color=#cc0000"},
         {L"other\\page.htm", L"<base href=\"" + url + L"\"><link rel=stylesheet href=\"s.css\"><p>x",
-         L"color=#000000"},
-        {L"other\\page.htm", L"<link rel=stylesheet href=\"../docs/s.css\"><p>x", L"color=#000000"},
-        {L"docs\\css\\page.htm", L"<style>@import url(../s.css);</style><p>x", L"color=#000000"},
+         L"color=#cc0000"},
+        {L"other\\page.htm", L"<link rel=stylesheet href=\"../docs/s.css\"><p>x", L"color=#cc0000"},
+        {L"docs\\css\\page.htm", L"<style>@import url(../s.css);</style><p>x", L"color=#cc0000"},
         {L"docs\\page.htm", L"<link rel=stylesheet href=\"file://localhost/share/s.css\"><p>x", L"color=#000000"},
         {L"docs\\page.htm", L"<link rel=stylesheet href=\"\\\\localhost\\share\\s.css\"><p>x", L"color=#000000"},
         {L"docs\\page.htm", L"<style>@import url(s.css);</style><p>x", L"color=#cc0000"},

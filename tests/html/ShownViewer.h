@@ -16,13 +16,15 @@ class ShownViewer : public testing::Test {
 protected:
     // The viewer, Width x Height, at the top left of a form large enough to
     // show all of it, painted.
-    void ShowViewer(const std::string& html, int width, int height) {
-        WriteBytes(folder / L"page.htm", html);
+    void ShowViewer(const std::string& html, int width, int height) { ShowFile(L"page.htm", html, width, height); }
+    // The same with the page written to Name in the folder (or a subfolder).
+    void ShowFile(const std::wstring& name, const std::string& html, int width, int height) {
+        WriteBytes(folder / name, html);
         viewer.SetParent(&form);
         form.SetBounds(0, 0, width + 20, height + 40);
         viewer.SetBounds(0, 0, width, height);
         form.Show();
-        viewer.LoadFromFile(folder / L"page.htm");
+        viewer.LoadFromFile(folder / name);
         DispatchPendingMessages();
     }
     void TearDown() override { viewer.SetParent(nullptr); }

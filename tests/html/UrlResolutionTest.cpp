@@ -77,31 +77,30 @@ TEST(UrlResolution, JoinDosPath) {
     for (const auto& c : cases) EXPECT_EQ(JoinDosPath(c.dir, c.name), c.path);
 }
 
-// Only a local file below one of the folders: no share, device or
-// relative name, no climbing out with "..", no folder whose name merely
-// begins the same.
-TEST(UrlResolution, LocalPathBelow) {
+// A file on one of the machine's drives, above the document's folder too;
+// never a server's share, a device or a relative name.
+TEST(UrlResolution, LocalDrivePath) {
     const struct {
         const wchar_t *path, *local;
     } cases[] = {
         {L"C:\\docs\\css\\a.css", L"C:\\docs\\css\\a.css"},
         {L"c:/DOCS/./css//a.css", L"c:\\DOCS\\css\\a.css"},
-        {L"C:\\docs\\css\\..\\a.css", L"C:\\docs\\a.css"},
-        {L"D:\\root\\img\\a.gif", L"D:\\root\\img\\a.gif"},
-        {L"C:\\docs\\..\\secret.txt", L""},
-        {L"C:\\docs\\..\\..\\..\\docs\\a.css", L""},
-        {L"C:\\docsx\\a.css", L""},
-        {L"C:\\docs", L""},
+        {L"C:\\docs\\sub\\..\\..\\a.css", L"C:\\a.css"},
+        {L"C:\\..\\..\\a.css", L"C:\\a.css"},
+        {L"\\\\?\\D:\\root\\a.gif", L"D:\\root\\a.gif"},
+        {L"C:\\", L""},
         {L"\\\\host\\share\\a.css", L""},
         {L"//host/share/a.css", L""},
         {L"\\\\?\\UNC\\host\\share\\a.css", L""},
-        {L"\\\\?\\C:\\docs\\a.css", L""},
         {L"\\\\.\\pipe\\a", L""},
         {L"docs\\a.css", L""},
         {L"\\docs\\a.css", L""},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(LocalPathBelow(c.path, {L"C:\\Docs\\", L"", L"D:\\root"}), c.local) << c.path;
+    for (const auto& c : cases) EXPECT_EQ(LocalDrivePath(c.path), c.local) << c.path;
+    for (const wchar_t* url : {L"file://host/share/a.css", L" FILE://host", L"file://localhost/a.css"})
+        EXPECT_TRUE(NamesFileServer(url)) << url;
+    for (const wchar_t* url : {L"file:///C:/a.css", L"file://C:/a.css", L"file://c|/a.css", L"a.css", L"//host/a"})
+        EXPECT_FALSE(NamesFileServer(url)) << url;
 }
 
 TEST(UrlResolution, SplitURLAndScheme) {

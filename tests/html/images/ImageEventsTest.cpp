@@ -7,24 +7,13 @@
 #include "html/ImageObj.h"
 #include "tests/MessagePumping.h"
 #include "tests/html/ViewerEventPage.h"
+#include "tests/html/images/DocumentImageList.h"
 #include "tests/ui/ScreenPixel.h"
 #include "tests/ui/TestImages.h"
 #include "ui/StdClasses.h"
 
 using namespace kf;
 using namespace kf::test;
-
-namespace {
-
-void CollectImages(const TCellBasic& cell, std::vector<const TImageObj*>& found) {
-    for (const TSectionPtr& section : cell.Sections()) {
-        if (auto* text = dynamic_cast<TSection*>(section.get()))
-            for (const auto& object : text->Images) found.push_back(dynamic_cast<TImageObj*>(object.get()));
-        if (auto* block = dynamic_cast<TBlock*>(section.get())) CollectImages(*block->BlockCell, found);
-    }
-}
-
-}  // namespace
 
 TEST(ImageEvents, TheApplicationsBitmapsAndDataFeedTheImages) {
     RegisterStandardClasses();
@@ -51,8 +40,7 @@ src="local.bmp">)");
     EXPECT_EQ(page.Log, (std::vector<std::wstring>{L"OnBitmapRequest given.bmp", L"OnBitmapRequest data.png",
                                                    L"OnImageRequest data.png", L"OnImageRequested data.png",
                                                    L"OnBitmapRequest local.bmp", L"OnImageRequest local.bmp"}));
-    std::vector<const TImageObj*> images;
-    CollectImages(*viewer.Document().Tree, images);
+    const std::vector<const TImageObj*> images = ImagesOf(*viewer.Document().Tree);
     ASSERT_EQ(images.size(), 3u);
     EXPECT_EQ(images[0]->ImageWidth, 12);
     EXPECT_EQ(images[1]->ImageWidth, 20);

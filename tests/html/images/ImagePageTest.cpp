@@ -3,10 +3,16 @@
 // saved as a screenshot for review, with pixel probes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
+#include "engine/core/Text.h"
 #include "html/HtmlViewer.h"
 #include "html/ImageObj.h"
 #include "tests/MessagePumping.h"
 #include "tests/engine/TestFiles.h"
+#include "tests/html/ShownViewer.h"
+#include "tests/html/images/DocumentImageList.h"
 #include "tests/html/images/GifWriter.h"
 #include "tests/ui/ScreenPixel.h"
 #include "tests/ui/TestImages.h"
@@ -43,15 +49,45 @@ std::string RedThenGreen() {
 
 uint32_t Solid(uint32_t rgb) { return rgb; }
 
-const TImageObj* ImageFrom(const TCellBasic& cell, const std::wstring& suffix) {
-    for (const TSectionPtr& section : cell.Sections()) {
-        if (auto* text = dynamic_cast<TSection*>(section.get()))
-            for (const auto& object : text->Images)
-                if (auto* image = dynamic_cast<TImageObj*>(object.get()); image && image->Source.ends_with(suffix))
-                    return image;
-        if (auto* block = dynamic_cast<TBlock*>(section.get()))
-            if (const TImageObj* image = ImageFrom(*block->BlockCell, suffix)) return image;
+// A one-colour GIF, 20 pixels square.
+std::string SolidGif(uint32_t rgb) {
+    TGifSpec spec;
+    spec.Width = spec.Height = 20;
+    spec.GlobalTable = {rgb};
+    TGifFrameSpec frame;
+    frame.Width = frame.Height = 20;
+    frame.Indexes.assign(400, 0);
+    spec.Frames.push_back(frame);
+    return MakeGif(spec).Bytes;
+}
+
+// A share Wine serves from its prefix: \\Host\share is the folder
+// dosdevices\unc\Host\share there, so a name the viewer refuses is one the
+// system would read.
+class TWineShare {
+public:
+    TWineShare() : host_(L"kfhost" + std::to_wstring(GetCurrentProcessId())) {
+        wchar_t prefix[MAX_PATH] = {};
+        GetEnvironmentVariableW(L"WINEPREFIX", prefix, MAX_PATH);
+        folder_ = L"Z:" + std::wstring(prefix) + L"\\dosdevices\\unc\\" + host_;
+        std::ranges::replace(folder_, L'/', L'\\');
+        std::filesystem::create_directories(folder_ + L"\\share");
     }
+    ~TWineShare() { std::filesystem::remove_all(folder_); }
+    // The UNC name of File on the share, which is written there.
+    std::wstring Put(const std::wstring& file, const std::string& bytes) {
+        WriteBytes(folder_ + L"\\share\\" + file, bytes);
+        return L"\\\\" + host_ + L"\\share\\" + file;
+    }
+    const std::wstring& Host() const { return host_; }
+
+private:
+    std::wstring host_, folder_;
+};
+
+const TImageObj* ImageFrom(const TCellBasic& cell, const std::wstring& suffix) {
+    for (const TImageObj* image : ImagesOf(cell))
+        if (image->Source.ends_with(suffix)) return image;
     return nullptr;
 }
 
@@ -98,4 +134,43 @@ TEST(ImagePage, PngJpegAnimatedGifAndTheErrorPictureShown) {
     const int gx = gif->DrawXX + 20, gy = gif->DrawYY + 20;
     EXPECT_TRUE(PumpMessagesUntil([&] { return ScreenPixel(window, gx, gy) == clLime; }));
     viewer.SetParent(nullptr);
+}
+
+using ImagePageFiles = ShownViewer;
+
+// A document in a subfolder takes its sheet and its picture from the
+// folder above, as a browser does; a sheet and a picture on a server's
+// share (a UNC name, file://host/) stay unread, though the system reads them.
+TEST_F(ImagePageFiles, SheetsAndPicturesAboveTheFolderButNotOnAShare) {
+    TWineShare share;
+    std::filesystem::create_directory(folder / L"sub");
+    WriteBytes(folder / L"sheet.css", "div.local {background:#0000FF; width:40px; height:20px}");
+    WriteBytes(folder / L"picture.gif", SolidGif(0xFF0000));
+    const std::wstring uncSheet = share.Put(L"unc.css", "div.unc {background:#FF00FF; width:40px; height:20px}");
+    const std::wstring uncPicture = share.Put(L"unc.gif", SolidGif(0x00FF00));
+    share.Put(L"host.css", "div.host {background:#FF00FF; width:40px; height:20px}");
+    ASSERT_FALSE(ReadBytes(uncSheet).empty()) << "Wine serves no share from its prefix";
+    const std::string host = WideToUtf8(share.Host());
+    const std::string html =
+        "<link rel=stylesheet href=\"../sheet.css\"><link rel=stylesheet href=\"" + WideToUtf8(uncSheet) +
+        "\"><link rel=stylesheet href=\"file://" + host + "/share/host.css\">"
+        "<body style=\"margin:0\" bgcolor=white><div class=local></div><div class=unc></div>"
+        "<div class=host></div><img src=\"../picture.gif\" hspace=0 vspace=0>"
+        "<img src=\"" + WideToUtf8(uncPicture) + "\"><img src=\"file://" + host + "/share/unc.gif\">";
+    ShowFile(L"sub\\page.htm", html, 400, 220);
+    const HWND window = viewer.Handle();
+
+    EXPECT_EQ(ScreenPixel(window, 10, 10), clBlue);  // the sheet above styles the first div
+    const std::vector<const TImageObj*> images = ImagesOf(*viewer.Document().Tree);
+    ASSERT_EQ(images.size(), 3u);
+    // The shares' sheets would give their divs 20 pixels each: the picture's
+    // line follows the first div.
+    EXPECT_LT(images[0]->DrawYY, 40);
+    EXPECT_FALSE(images[0]->IsPlaceholder());
+    EXPECT_EQ(ScreenPixel(window, images[0]->DrawXX + 10, images[0]->DrawYY + 10), clRed);
+    // The shares' pictures have no name the viewer would open: the error picture.
+    for (size_t i : {1, 2}) {
+        EXPECT_EQ(images[i]->Source, L"") << i;
+        EXPECT_TRUE(images[i]->IsPlaceholder()) << i;
+    }
 }

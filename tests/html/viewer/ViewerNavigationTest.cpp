@@ -5,6 +5,7 @@
 #include "tests/ui/HeldKeys.h"
 
 #include <algorithm>
+#include <filesystem>
 
 using namespace kf;
 using namespace kf::test;
@@ -125,13 +126,14 @@ TEST_F(ViewerNavigation, OnlyLocalDocumentsAreOpened) {
 }
 
 // Names resolve against the BASE, the document's folder or the viewer's
-// root; only a local file below the folder or the root is taken, never a
-// server's share (the empty name).
+// root, as a browser joins them: a local file is taken wherever it is on the
+// machine's drives, a server's share never (the empty name).
 TEST_F(ViewerNavigation, SourceNamesAgainstTheBaseTheFolderOrTheServerRoot) {
     viewer.SetServerRoot(L"  C:\\root\\ ");
     EXPECT_EQ(viewer.ServerRoot(), L"C:\\root");
     std::string url = "file:///" + WideToUtf8(folder.Path()) + "/";
     std::ranges::replace(url, '\\', '/');
+    const std::wstring above = std::filesystem::path(folder.Path()).parent_path().wstring();
     const struct {
         std::string base;
         std::wstring name, expected;
@@ -142,11 +144,13 @@ TEST_F(ViewerNavigation, SourceNamesAgainstTheBaseTheFolderOrTheServerRoot) {
         {"", Utf8ToWide(url) + L"a%20b.htm", folder / L"a b.htm"},
         {"DosPath", folder / L"a.htm", folder / L"a.htm"},
         {url + "sub/", L"a.htm", folder / L"sub\\a.htm"},
-        {"", L"D:\\x.htm", L""},
-        {"", L"../outside.htm", L""},
+        {"", L"D:\\x.htm", L"D:\\x.htm"},
+        {"", L"../outside.htm", above + L"\\outside.htm"},
+        {"file:///C:/docs/", L"../a.htm", L"C:\\a.htm"},
         {"", L"\\\\host\\share\\a.gif", L""},
+        {"", L"\\\\?\\UNC\\host\\share\\a.gif", L""},
         {"", L"file://host/share/a.gif", L""},
-        {"file:///C:/docs/", L"a.htm", L""},
+        {"file://host/share/", L"a.gif", L""},
     };
     for (const auto& c : cases) {
         Load(L"base.htm", "<base href=\"" + c.base + "\">");
