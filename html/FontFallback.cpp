@@ -1,8 +1,11 @@
 #include "html/FontFallback.h"
 
+#include <algorithm>
+#include <array>
+#include <bitset>
 #include <map>
-#include <memory>
 #include <tuple>
+#include <utility>
 
 #include "html/HtmlFonts.h"
 #include "ui/GdiObject.h"
@@ -18,6 +21,74 @@ bool HasGlyph(HDC dc, wchar_t ch) {
     return GetGlyphIndicesW(dc, &ch, 1, &glyph, GGI_MARK_NONEXISTING_GLYPHS) != GDI_ERROR && glyph != 0xFFFF;
 }
 
+// Every installed face's characters, read from its character map the first
+// time the fallback needs a face: one selection per face, after which a
+// character is found without asking GDI again.
+class TSystemFaces : public IFallbackFaces {
+public:
+    std::wstring FaceWith(HDC dc, wchar_t ch) override {
+        Load(dc);
+        for (const TFace& face : faces_)
+            if (Covers(face, ch)) return face.Name;
+        return {};
+    }
+    bool Has(HDC dc, const std::wstring& name, wchar_t ch) override {
+        Load(dc);
+        const auto known = byName_.find(name);
+        return known != byName_.end() && Covers(faces_[known->second], ch);
+    }
+
+private:
+    struct TFace {
+        std::wstring Name;
+        std::vector<WCRANGE> Ranges;  // ascending
+    };
+
+    static bool Covers(const TFace& face, wchar_t ch) {
+        const auto after = std::ranges::upper_bound(face.Ranges, ch, {}, &WCRANGE::wcLow);
+        return after != face.Ranges.begin() && ch - std::prev(after)->wcLow < std::prev(after)->cGlyphs;
+    }
+    void Load(HDC dc) {
+        if (std::exchange(loaded_, true)) return;
+        for (const std::wstring& name : ScreenFonts()) {
+            if (name.starts_with(L'@')) continue;
+            TFace face{name, CharacterRanges(dc, name)};
+            if (face.Ranges.empty()) continue;
+            byName_[name] = faces_.size();
+            faces_.push_back(std::move(face));
+        }
+    }
+    static std::vector<WCRANGE> CharacterRanges(HDC dc, const std::wstring& name) {
+        LOGFONTW lf{};
+        lf.lfHeight = -16;
+        lf.lfCharSet = DEFAULT_CHARSET;
+        lstrcpynW(lf.lfFaceName, name.c_str(), LF_FACESIZE);
+        const TGdiObject<HFONT> font(CreateFontIndirectW(&lf));
+        if (!font) return {};
+        TSelectObject selected(dc, font.Get());
+        const DWORD size = GetFontUnicodeRanges(dc, nullptr);
+        if (size < sizeof(GLYPHSET)) return {};
+        std::vector<BYTE> buffer(size);
+        auto* set = reinterpret_cast<GLYPHSET*>(buffer.data());
+        const size_t room = 1 + (size - sizeof(GLYPHSET)) / sizeof(WCRANGE);
+        if (!GetFontUnicodeRanges(dc, set) || set->cRanges > room) return {};
+        std::vector<WCRANGE> ranges(set->ranges, set->ranges + set->cRanges);
+        std::ranges::sort(ranges, {}, &WCRANGE::wcLow);
+        return ranges;
+    }
+
+    bool loaded_ = false;
+    std::vector<TFace> faces_;
+    std::map<std::wstring, size_t> byName_;
+};
+
+IFallbackFaces* replacedFaces = nullptr;
+
+IFallbackFaces& Faces() {
+    static TSystemFaces system;
+    return replacedFaces ? *replacedFaces : system;
+}
+
 // The selected font's style: what a fallback face is made in.
 struct TStyleKey {
     LONG Height, Weight;
@@ -28,30 +99,42 @@ struct TStyleKey {
 class TFallbackFonts {
 public:
     // The font for Ch in Base's style; null when no installed face has it.
-    // A face found for a character serves its block of 128 until one of
-    // them is missing from it.
+    // A character no face has is asked about once. A face found for a
+    // character serves its block of 128 until one of them is missing from it.
     HFONT For(HDC dc, const LOGFONTW& base, wchar_t ch) {
-        const TStyleKey style{base.lfHeight, base.lfWeight, base.lfItalic, base.lfUnderline, base.lfStrikeOut};
-        const auto key = std::make_tuple(style, ch >> 7);
-        if (const auto known = byBlock_.find(key); known != byBlock_.end() && Covers(dc, known->second, ch))
-            return known->second;
-        for (const std::wstring& face : ScreenFonts()) {
-            if (face.starts_with(L'@')) continue;
-            HFONT font = Font(base, style, face);
-            if (!Covers(dc, font, ch)) continue;
-            byBlock_[key] = font;
-            return font;
+        if (missing_[ch]) return nullptr;
+        std::wstring& face = byBlock_[ch >> 7];
+        if (face.empty() || !Faces().Has(dc, face, ch)) {
+            std::wstring found = Faces().FaceWith(dc, ch);
+            if (found.empty()) {
+                missing_[ch] = true;
+                return nullptr;
+            }
+            face = std::move(found);
         }
-        return nullptr;
+        return Font(base, face);
     }
     std::wstring FaceOf(HFONT font) const {
         for (const auto& [key, made] : fonts_)
             if (made.Get() == font) return std::get<1>(key);
         return {};
     }
+    // Past a bound the fonts made for earlier texts go; a text's runs keep
+    // theirs while their caller draws or measures them.
+    void Trim() {
+        if (fonts_.size() > kMaxFonts) fonts_.clear();
+    }
+    void Forget() {
+        missing_.reset();
+        byBlock_ = {};
+        fonts_.clear();
+    }
 
 private:
-    HFONT Font(const LOGFONTW& base, const TStyleKey& style, const std::wstring& face) {
+    static constexpr size_t kMaxFonts = 32;
+
+    HFONT Font(const LOGFONTW& base, const std::wstring& face) {
+        const TStyleKey style{base.lfHeight, base.lfWeight, base.lfItalic, base.lfUnderline, base.lfStrikeOut};
         auto& made = fonts_[std::make_tuple(style, face)];
         if (!made) {
             LOGFONTW lf = base;
@@ -61,14 +144,10 @@ private:
         }
         return made.Get();
     }
-    static bool Covers(HDC dc, HFONT font, wchar_t ch) {
-        if (!font) return false;
-        TSelectObject selected(dc, font);
-        return HasGlyph(dc, ch);
-    }
 
+    std::bitset<0x10000> missing_;
+    std::array<std::wstring, 0x10000 / 128> byBlock_;
     std::map<std::tuple<TStyleKey, std::wstring>, TGdiObject<HFONT>> fonts_;
-    std::map<std::tuple<TStyleKey, int>, HFONT> byBlock_;
 };
 
 // Fonts are made on the GUI thread that lays pages out and kept for the
@@ -97,6 +176,7 @@ std::vector<TFallbackRun> FallbackRuns(HDC dc, std::wstring_view text) {
     while (missing < text.size() && (glyphs[missing] != 0xFFFF || !NeedsGlyph(text[missing]))) ++missing;
     if (missing == text.size()) return runs;
     const LOGFONTW base = SelectedFont(dc);
+    Fallbacks().Trim();
     runs.clear();
     for (size_t i = 0; i < text.size(); ++i) {
         const bool lacks = i >= missing && glyphs[i] == 0xFFFF && NeedsGlyph(text[i]);
@@ -113,8 +193,14 @@ bool NeedsNoFallback(const std::vector<TFallbackRun>& runs) { return runs.size()
 
 std::wstring FallbackFace(HDC dc, wchar_t ch) {
     if (HasGlyph(dc, ch)) return {};
+    Fallbacks().Trim();
     HFONT font = Fallbacks().For(dc, SelectedFont(dc), ch);
     return font ? Fallbacks().FaceOf(font) : std::wstring();
+}
+
+void SetFallbackFaces(IFallbackFaces* faces) {
+    replacedFaces = faces;
+    Fallbacks().Forget();
 }
 
 }  // namespace kf

@@ -18,12 +18,28 @@ struct TFallbackRun {
 
 // Text in runs by the font that has their glyphs; one run without a font
 // when the selected font has them all. A character no face has stays in
-// the selected font.
+// the selected font, which draws its box for it.
 std::vector<TFallbackRun> FallbackRuns(HDC dc, std::wstring_view text);
 // True when FallbackRuns gives one run in the selected font.
 bool NeedsNoFallback(const std::vector<TFallbackRun>& runs);
 // The installed face the fallback takes for Ch in the style of the selected
 // font; empty when no face has it.
 std::wstring FallbackFace(HDC dc, wchar_t ch);
+
+// The installed faces as the fallback asks about them. The default reads
+// each face's character map once; a test counts the lookups through a fake.
+class IFallbackFaces {
+public:
+    virtual ~IFallbackFaces() = default;
+    // The first face, in the order faces are tried, that has Ch; empty when
+    // none has it. The fallback asks once per character.
+    virtual std::wstring FaceWith(HDC dc, wchar_t ch) = 0;
+    // Whether Face (one FaceWith gave) has Ch.
+    virtual bool Has(HDC dc, const std::wstring& face, wchar_t ch) = 0;
+};
+
+// Replaces the faces (tests); null restores the system's. Either way the
+// fallback forgets what it found.
+void SetFallbackFaces(IFallbackFaces* faces);
 
 }  // namespace kf

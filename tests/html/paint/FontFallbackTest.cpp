@@ -129,3 +129,61 @@ TEST(FontFallback, RightToLeftWordsAcrossFacesStandInTheirOrder) {
          {lacking.Face, L"a"}});
     EXPECT_EQ(Differing(*page.Page, *expected), 0) << WideToUtf8(page.Faces());
 }
+
+namespace {
+
+// Installed faces as the fallback sees them: one face has Found, none has
+// anything else. Counts the lookups of a face for a character.
+struct TCountingFaces : IFallbackFaces {
+    std::wstring FaceWith(HDC, wchar_t ch) override {
+        ++Lookups;
+        return ch == Found ? kFace : L"";
+    }
+    bool Has(HDC, const std::wstring& face, wchar_t ch) override { return face == kFace && ch == Found; }
+
+    static constexpr const wchar_t* kFace = L"Fallback Face";
+    wchar_t Found = 0;
+    int Lookups = 0;
+};
+
+// Two characters of the private use area the selected font lacks.
+std::wstring LackedCharacters(HDC dc) {
+    std::wstring lacked;
+    for (wchar_t ch = 0xE000; ch < 0xF8FF && lacked.size() < 2; ++ch) {
+        WORD glyph = 0;
+        if (GetGlyphIndicesW(dc, &ch, 1, &glyph, GGI_MARK_NONEXISTING_GLYPHS) != GDI_ERROR && glyph == 0xFFFF)
+            lacked += ch;
+    }
+    return lacked;
+}
+
+}  // namespace
+
+// A character is looked for once: again, in the same text or a later one,
+// it costs no lookup, whether no face has it (it stays in the selected
+// font, which draws its box) or one has.
+TEST(FontFallback, ACharacterIsLookedForOnce) {
+    TCountingFaces faces;
+    SetFallbackFaces(&faces);
+    auto page = Filled(kWidth, kHeight, clWhite);
+    HDC dc = page->Canvas().Handle();
+    const TGdiObject<HFONT> font = FaceFont(L"Tahoma");
+    TSelectObject selected(dc, font.Get());
+    const std::wstring lacked = LackedCharacters(dc);
+    ASSERT_EQ(lacked.size(), 2u) << "the selected font has the whole private use area";
+    const wchar_t missing = lacked[0];
+    faces.Found = lacked[1];
+
+    auto runs = FallbackRuns(dc, std::wstring{L'a', missing, L'a', missing});
+    EXPECT_EQ(faces.Lookups, 1);
+    EXPECT_TRUE(NeedsNoFallback(runs));
+    runs = FallbackRuns(dc, std::wstring{missing, faces.Found, missing, faces.Found});
+    EXPECT_EQ(faces.Lookups, 2);
+    ASSERT_EQ(runs.size(), 4u);
+    EXPECT_EQ(runs[0].Font, nullptr);
+    EXPECT_NE(runs[1].Font, nullptr);
+    EXPECT_EQ(runs[3].Font, runs[1].Font);
+    FallbackRuns(dc, std::wstring{missing, faces.Found});
+    EXPECT_EQ(faces.Lookups, 2);
+    SetFallbackFaces(nullptr);
+}
