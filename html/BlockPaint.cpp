@@ -56,7 +56,10 @@ void TBlock::DrawBlock(ThtPainter& painter, TIndentManager& indent, int x, int y
     const RECT inner{box.left + m[piBorderLeftWidth], box.top + m[piBorderTopWidth], box.right - m[piBorderRightWidth],
                      box.bottom - m[piBorderBottomWidth]};
     if (box.bottom >= painter.Clip.top && box.top <= painter.Clip.bottom) PaintBackground(painter, inner);
+    const RECT container = painter.Container;
+    if (Positioning != posStatic) painter.Container = inner;
     PaintContent(painter, indent, x, xRef, yRef, inner);
+    painter.Container = container;
     PaintBorder(painter, box, inner);
 }
 

@@ -69,6 +69,10 @@ struct ThtPainter {
     // How far the relatively positioned blocks being painted move their
     // content sideways from where it was laid out.
     int ShiftX = 0;
+    // What out-of-line form controls count their offsets from, in window
+    // points: the padding box of the positioned block being painted
+    // (Container), and the page as it shows at its start.
+    RECT Page{}, Container{};
 };
 
 // The link, and the title, under a point; or the image input there, with
@@ -713,6 +717,7 @@ public:
     // Layout state.
     std::vector<TSectionBase*> PositionList;
     int ArrangeCount = 0;
+    int ArrangedWidth = 0;
     // Sections with text, numbered as the cells take them.
     int TextSectionCount = 0;
     // Told how far a layout pass is, from ProgressBase to 100 per cent, at

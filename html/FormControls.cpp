@@ -114,6 +114,10 @@ void TFormControlObj::ApplyStyle(const TProperties& style) {
     if (m[piHeight] > 0) StyleHeight = m[piHeight] - BorderTop - BorderBottom;
     TAlignKind align;
     if (style.ReadVerticalAlign(align)) VertAlign = align;
+    const int position = style.ReadPosition();
+    OutOfLine = position == posAbsolute || position == posFixed;
+    FixedPlace = position == posFixed;
+    OffsetLeft = m[piLeft], OffsetTop = m[piTop], OffsetRight = m[piRight];
     BackColor = style.ReadBackgroundColor();
     if (window_ && BackColor != clNone) window_->SetColor(BackColor);
 }
@@ -131,6 +135,14 @@ void TFormControlObj::ShowAt(int x, int y) {
         bounds.bottom - bounds.top != Height)
         window_->SetBounds(x, y, Width, Height);
     if (!window_->Visible()) window_->SetVisible(true);
+}
+
+POINT TFormControlObj::PlacedAt(POINT inLine, const RECT& container) const {
+    POINT at{inLine.x + HSpaceLeft, inLine.y + VSpaceTop};
+    if (OffsetLeft != AutoValue) at.x = container.left + OffsetLeft + HSpaceLeft;
+    else if (OffsetRight != AutoValue) at.x = container.right - OffsetRight - HSpaceRight - Width;
+    if (OffsetTop != AutoValue) at.y = container.top + OffsetTop + VSpaceTop;
+    return at;
 }
 
 void TFormControlObj::Park() {

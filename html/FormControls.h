@@ -74,6 +74,9 @@ public:
     void Attach(TWinControl& parent);
     // A paint put the control at (X, Y) of its parent's client area.
     void ShowAt(int x, int y);
+    // Where an out-of-line control stands whose place in the line is InLine,
+    // in a containing block whose padding box is Container.
+    POINT PlacedAt(POINT inLine, const RECT& container) const;
     // Out of sight but still reachable by the keyboard.
     void Park();
     int TotalWidth() const { return HSpaceLeft + Width + HSpaceRight; }
@@ -108,6 +111,11 @@ public:
     bool Invisible = false;
     bool Placed = false;
     int PlacedY = 0;
+    // position: absolute or fixed: the control takes no room in its line.
+    // It stands at its left (else right) and top offsets from its containing
+    // block, the page for fixed; without them it keeps its place in the line.
+    bool OutOfLine = false, FixedPlace = false;
+    int OffsetLeft = 0, OffsetTop = 0, OffsetRight = 0;  // AutoValue: none
 
     // The box and the window's size, each side within what GDI takes.
     void SetSize(int width, int height);

@@ -157,7 +157,6 @@ private:
     bool StartsContent();
     void StartBody(const TAttributeList& attributes);
     void AddFormControl();
-    TBlock* OpenPlacedControlBlock(const TProperties& style);
     void DoSelectOptions(TOptionsFormControlObj& control);
     void DoTextArea(TTextAreaFormControlObj& control);
     void DoBr();

@@ -267,41 +267,17 @@ void THtmlParser::AddFormControl() {
     PushFrame(kind);
     if (!CurrentForm) CurrentForm = &AddForm(*Document, TAttributeList());
     const TPropsPtr style = TopPtr();
-    // A placed control's block goes before the line it stands in, and the
-    // line goes on after it unbroken.
-    std::unique_ptr<TSection> line = std::move(Section);
-    TBlock* placed = OpenPlacedControlBlock(*style);
-    if (!placed) {
-        Section = std::move(line);
-        BreakAroundBlock(*style);
-    }
+    // A control placed out of its line (position: absolute or fixed) breaks
+    // no line, whatever display its style gives it.
+    const int position = style->ReadPosition();
+    const bool inLine = position != posAbsolute && position != posFixed;
+    if (inLine) BreakAroundBlock(*style);
     TFormControlObj& control = Section->AddFormControl(kind, Attributes, style, TagIndex, *CurrentForm);
     if (auto* options = dynamic_cast<TOptionsFormControlObj*>(&control)) DoSelectOptions(*options);
     if (auto* area = dynamic_cast<TTextAreaFormControlObj*>(&control)) DoTextArea(*area);
     control.ApplyStyle(*style);
     PopFrame(kind);
-    if (placed) {
-        FinishSection();
-        CloseBlock(*placed);
-        Section = std::move(line);
-    } else {
-        BreakAroundBlock(*style);
-    }
-}
-
-// A control placed absolutely (or fixed) stands out of the flow in a block
-// of its own at its offsets; the block takes the control's place and
-// offsets, the control keeps its own margins and size.
-TBlock* THtmlParser::OpenPlacedControlBlock(const TProperties& style) {
-    const int position = style.ReadPosition();
-    if (position != posAbsolute && position != posFixed) return nullptr;
-    const TPropsPtr place = style.Clone();
-    for (int i = piMarginTop; i <= kLastBoxProp; ++i)
-        if (i != piTop && i != piBottom && i != piLeft && i != piRight) place->Props[i] = UnsetValue;
-    place->Props[piBackgroundColor] = clNone;
-    TBlock& block = OpenBlock(std::make_unique<TBlock>(Document, TAttributeList(), CurrentCell, place));
-    NewSection();
-    return &block;
+    if (inLine) BreakAroundBlock(*style);
 }
 
 void THtmlParser::DoSelectOptions(TOptionsFormControlObj& control) {

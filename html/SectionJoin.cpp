@@ -53,13 +53,16 @@ void SizeControlObject(ThtInlineObject& object, int availWidth) {
             control.Height);
     object.Width = control.Width;
     object.Height = control.Height;
+    // One out of its line marks its place there and takes no room.
+    if (control.OutOfLine) object.Width = object.Height = object.HSpace = object.VSpace = 0;
 }
 
 ThtInlineObject ControlObject(TFormControlObj& control) {
     ThtInlineObject object;
     object.FormControl = true;
     object.Control = &control;
-    object.Align = control.VertAlign == kAlignTop || control.VertAlign == kAlignMiddle ? control.VertAlign
+    object.Align = control.OutOfLine ? kAlignTop
+                   : control.VertAlign == kAlignTop || control.VertAlign == kAlignMiddle ? control.VertAlign
                    : control.VertAlign == kAlignBaseline                               ? kAlignBaseline
                                                                                        : kAlignBottom;
     SizeControlObject(object, 0);
@@ -103,10 +106,9 @@ class TSectionObjects : public ISectionObjects {
 public:
     // ToDocumentX turns a painted x into the document's (the horizontal
     // scroll), keeping the shift of relatively positioned blocks around it.
-    TSectionObjects(const TSection& section, const TSectionText& text, HDC dc, int scrollTop, int toDocumentX,
-                    bool printing)
-        : section_(section), text_(text), dc_(dc), scrollTop_(scrollTop), toDocumentX_(toDocumentX),
-          printing_(printing) {}
+    TSectionObjects(const TSection& section, const TSectionText& text, const ThtPainter& painter, int toDocumentX)
+        : section_(section), text_(text), dc_(painter.Dc), scrollTop_(painter.ScrollTop), toDocumentX_(toDocumentX),
+          printing_(painter.Print != nullptr), page_(painter.Page), container_(painter.Container) {}
     void PlaceObject(const ThtInlineObject& object, int x, int y) override {
         if (object.Box) return;  // its cell paints the block
         if (object.Control) return PlaceControl(*object.Control, x, y + object.Control->DropBelowLine());
@@ -129,6 +131,10 @@ public:
 
 private:
     void PlaceControl(TFormControlObj& control, int x, int y) {
+        if (control.OutOfLine) {
+            const POINT at = control.PlacedAt({x, y}, control.FixedPlace ? page_ : container_);
+            x = at.x, y = at.y;
+        }
         const TWinControl* window = control.TheControl();
         if (printing_ || !window || !window->Parent()) {
             if (dc_ && !control.Invisible) control.DrawForPrint(dc_, x, y);
@@ -145,6 +151,7 @@ private:
     HDC dc_;
     int scrollTop_, toDocumentX_;
     bool printing_;
+    RECT page_, container_;
 };
 
 // Images and panels size themselves for the space of each arrangement
@@ -412,8 +419,7 @@ int TSection::Paint(ThtPainter& painter, TIndentManager&, int x, int, int) {
         painter_ = std::make_unique<TSectionPainter>();
         inlineBoxes_ = FindInlineBoxes();
     }
-    TSectionObjects objects(*this, *lines_, painter.Dc, painter.ScrollTop, lines_->X - x + painter.ShiftX,
-                            painter.Print != nullptr);
+    TSectionObjects objects(*this, *lines_, painter, lines_->X - x + painter.ShiftX);
     ThtSectionPaintContext ctx;
     ctx.ScrollTop = painter.ScrollTop;
     if (Document) {

@@ -150,6 +150,7 @@ int ThtDocument::ArrangeDocument(IHtmlDevice& device, int width, int availHeight
     LayoutPrepared = true;
     PrepareFormLayout(*this, device);
     int caret = 0;
+    ArrangedWidth = width;
     const int height = ArrangeCell(device, 0, 0, width, availHeight, scrollWidth, caret);
     ImageHost->RestartAnimations();
     if (PositionList.empty())
@@ -157,7 +158,10 @@ int ThtDocument::ArrangeDocument(IHtmlDevice& device, int width, int availHeight
     return height;
 }
 
-void ThtDocument::PaintDocument(ThtPainter& painter, int x) { PaintOwnCell(painter, x); }
+void ThtDocument::PaintDocument(ThtPainter& painter, int x) {
+    painter.Page = painter.Container = {x, -painter.ScrollTop, x + ArrangedWidth, -painter.ScrollTop};
+    PaintOwnCell(painter, x);
+}
 
 TSectionBase* ThtDocument::FindSectionAtPosition(int y, int& topPos, int& index) const {
     for (int i = static_cast<int>(PositionList.size()) - 1; i >= 0; --i) {

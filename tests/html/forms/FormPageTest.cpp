@@ -4,10 +4,13 @@
 // saved for review.
 #include <gtest/gtest.h>
 
+#include "html/DocumentCaret.h"
 #include "html/FormWindows.h"
+#include "html/HtmlDevice.h"
 #include "html/HtmlViewer.h"
 #include "tests/MessagePumping.h"
 #include "tests/engine/TestFiles.h"
+#include "tests/html/ShownViewer.h"
 #include "ui/Form.h"
 #include "ui/Screenshot.h"
 
@@ -154,33 +157,83 @@ TEST_F(FormPage, ASubmitThatLoadsAnotherDocumentDropsTheEventsLeft) {
     EXPECT_TRUE(viewer.Document().Tree->FormControls.empty());
 }
 
-// Controls the style hides never show and the keyboard does not reach; a
-// control placed absolutely stands at its offsets, out of the line.
-TEST(FormStyles, HiddenAndPlacedControls) {
-    TempDir folder;
-    WriteBytes(folder / L"styled.htm",
-               R"(<html><body style="margin:0"><form><input name=a style="display:none">
+namespace {
+
+// Pages of styled controls, 500 pixels wide.
+class FormStyles : public ShownViewer {
+protected:
+    void Show(const std::string& html) { ShowViewer(html, 500, 420); }
+    const std::vector<TFormControlObj*>& Controls() { return viewer.Document().Tree->FormControls; }
+    // The control's window in the viewer's client points.
+    RECT WindowOf(size_t i) {
+        RECT rect{};
+        GetWindowRect(Controls().at(i)->TheControl()->Handle(), &rect);
+        MapWindowPoints(nullptr, viewer.Handle(), reinterpret_cast<POINT*>(&rect), 2);
+        return rect;
+    }
+    // Where the first Text of the page starts: its x and its line's top.
+    POINT TextAt(std::wstring_view text) {
+        const ThtDocument& document = *viewer.Document().Tree;
+        ThtScreenDevice device;
+        int x = -1, y = -1;
+        EXPECT_TRUE(DocumentCaretToPoint(document, device, DocumentFind(document, 0, text, true, false), x, y));
+        return {x, y};
+    }
+};
+
+}  // namespace
+
+// Controls the style hides never show and the keyboard does not reach.
+TEST_F(FormStyles, HiddenControls) {
+    Show(R"(<html><body style="margin:0"><form><input name=a style="display:none">
 <input name=b style="visibility:hidden"><button name=c style="visibility:hidden">B</button>
-<select name=d style="display:none"><option>x</select>
-<input name=e style="position:absolute;left:200px;top:150px;margin:0">text</form></body></html>)");
-    TForm form{nullptr};
-    THtmlViewer viewer{nullptr};
-    viewer.SetParent(&form);
-    form.SetBounds(0, 0, 520, 460);
-    viewer.SetBounds(0, 0, 500, 420);
-    form.Show();
-    viewer.LoadFromFile(folder / L"styled.htm");
-    UpdateWindow(viewer.Handle());
-    DispatchPendingMessages();
-    const auto& controls = viewer.Document().Tree->FormControls;
-    ASSERT_EQ(controls.size(), 5u);
-    for (size_t i = 0; i < 4; ++i) EXPECT_FALSE(IsWindowVisible(controls[i]->TheControl()->Handle())) << i;
-    const HWND placed = controls[4]->TheControl()->Handle();
-    EXPECT_TRUE(IsWindowVisible(placed));
-    RECT rect{};
-    GetWindowRect(placed, &rect);
-    MapWindowPoints(nullptr, viewer.Handle(), reinterpret_cast<POINT*>(&rect), 2);
-    EXPECT_NEAR(rect.left, 200, 2);
-    EXPECT_NEAR(rect.top, 150, 2);
-    viewer.SetParent(nullptr);
+<select name=d style="display:none"><option>x</select></form></body></html>)");
+    ASSERT_EQ(Controls().size(), 4u);
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_FALSE(IsWindowVisible(Controls()[i]->TheControl()->Handle())) << i;
+}
+
+// A control placed absolutely takes no room in its line: without offsets
+// it stands where the line puts it (each at its own place, none over the
+// first line); a left or right and a top offset count from the page, or
+// from the padding box of a positioned block around it.
+TEST_F(FormStyles, ControlsPlacedOutOfTheirLine) {
+    Show(R"(<html><body style="margin:0"><form>
+<p style="margin:0">first<select name=a style="position:absolute"><option>a</select>after</p>
+<p style="margin:0">second<input name=b style="position:absolute">line</p>
+<p style="margin:0">third<input name=c style="position:absolute;top:150px">end</p>
+<p style="margin:0">fourth<input name=d style="position:absolute;right:20px;top:200px"></p>
+<p style="margin:0">fifth<input name=e style="position:absolute;left:200px;top:250px;margin:0"></p>
+<div style="position:relative;left:30px;margin:40px 0 0 100px;border:3px solid;padding:5px;height:60px">in div
+<input name=f style="position:absolute;left:10px;top:20px"></div>
+</form></body></html>)");
+    ASSERT_EQ(Controls().size(), 6u);
+    auto placed = [&](size_t i, POINT corner) {
+        const TFormControlObj& control = *Controls()[i];
+        return RECT{corner.x + control.HSpaceLeft, corner.y + control.VSpaceTop,
+                    corner.x + control.HSpaceLeft + control.Width, corner.y + control.VSpaceTop + control.Height};
+    };
+    const POINT after = TextAt(L"after"), line = TextAt(L"line"), end = TextAt(L"end");
+    const POINT inDiv = TextAt(L"in div");
+    const TFormControlObj& d = *Controls()[3];
+    const int rightEdge = viewer.Document().Tree->ArrangedWidth - 20;
+    const RECT cases[] = {
+        placed(0, after),
+        placed(1, line),
+        placed(2, {end.x, 150}),
+        placed(3, {rightEdge - d.HSpaceRight - d.Width - d.HSpaceLeft, 200}),
+        placed(4, {200, 250}),
+        // The block is painted 30 pixels right of where its text was laid out.
+        placed(5, {inDiv.x + 30 - 5 + 10, inDiv.y - 5 + 20}),
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const RECT shown = WindowOf(i), expected = cases[i];
+        EXPECT_TRUE(IsWindowVisible(Controls()[i]->TheControl()->Handle())) << i;
+        EXPECT_EQ(shown.left, expected.left) << i;
+        EXPECT_EQ(shown.top, expected.top) << i;
+        EXPECT_EQ(shown.right - shown.left, expected.right - expected.left) << i;
+    }
+    // The line's text goes on where the control would have started it.
+    EXPECT_LT(after.x, WindowOf(0).left + 5);
+    EXPECT_EQ(after.y, TextAt(L"first").y);
 }

@@ -506,9 +506,10 @@ TEST(TreeLayout, AFixedBlockStandsAtItsOffsets) {
 // on unbroken after it.
 TEST(TreeLayout, APlacedControlLeavesItsLineWhole) {
     TLaidOut page(L"<p>before<select style=\"position:absolute;left:300px;top:150px\"><option>x</select>after</p>");
-    const TSection* line = page.Text(L"beforeafter");
+    TSection* line = page.Text(L"before");
     ASSERT_NE(line, nullptr);
-    EXPECT_EQ(line->CharCount, 12);  // "beforeafter" and its end space: one line
+    EXPECT_NE(line->Chars.find(L"after"), std::wstring::npos);
+    EXPECT_EQ(line->Lines().Lines.size(), 1u);
 }
 
 // Text under visibility: hidden keeps its room and is not drawn, a link too.
