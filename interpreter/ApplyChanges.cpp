@@ -8,6 +8,7 @@
 // a file waits for the next restart, "ERROR"); an install whose parameters
 // 3 or 4 read true writes no identification tags. "Apply Patch" applies the
 // setup's patch through Windows Installer; parameter 1 names its result.
+#include "engine/core/EngineError.h"
 #include "engine/core/EngineValues.h"
 #include "engine/core/MessageTable.h"
 #include "engine/core/NativeSettings.h"
@@ -15,6 +16,7 @@
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/StartupValues.h"
 #include "engine/core/Text.h"
+#include "engine/core/TraceLog.h"
 #include "engine/platform/FolderTree.h"
 #include "engine/platform/LongPath.h"
 #include "engine/records/NativeBackups.h"
@@ -91,8 +93,25 @@ TOutcome RunPackage(TScriptRun& run, bool install) {
     return TakeRunResult(run, code, error);
 }
 
+// The product cache folder, before anything is installed: without it the
+// install would keep no undo record. A run that cannot use it takes back
+// what its native operations changed so far, and installs nothing more.
+bool UseProductCacheFolder(TScriptRun& run, std::wstring& folder) {
+    try {
+        folder = GetProductCacheFolder();
+        return true;
+    } catch (const EEngineError& error) {
+        AppendLogLine(L"      " + error.Message());
+        if (IsNativeEngine()) RunNativeRollback();
+        SetScriptVariable(L"LASTERROR", error.Message(), ActionContext(run));
+        return false;
+    }
+}
+
 TOutcome Install(TScriptRun& run) {
     TOutcome applied = TOutcome::Success;
+    std::wstring folder;
+    if (!UseProductCacheFolder(run, folder)) return TOutcome::Failure;
     if (!IsNativeEngine()) {
         applied = RunPackage(run, true);
         if (applied == TOutcome::Failure) return applied;
@@ -104,7 +123,6 @@ TOutcome Install(TScriptRun& run) {
     } else if (IsDelayUntilApplyChanges() && !RunQueuedOperations(run)) {
         return TOutcome::Failure;
     }
-    const std::wstring folder = GetProductCacheFolder();
     FillProductCache({folder, ExtractFileBaseName(run.PackagePath), run.CurrentLanguage});
     if (IsNativeEngine()) RunNativeSpooler(L"PIN", {}, nullptr, false, 0);
     // The state file is in place: the log set goes beside it.

@@ -11,6 +11,7 @@
 #include "engine/core/TextFile.h"
 #include "engine/platform/FileSearch.h"
 #include "engine/platform/LongPath.h"
+#include "engine/platform/PrivateAccess.h"
 #include "engine/platform/ShellFolders.h"
 #include "engine/platform/SystemLibrary.h"
 #include "engine/records/ComponentTable.h"
@@ -50,15 +51,19 @@ IBootStrapSystem* bootStrapSystem = &systemBootStrap;
 
 std::wstring InstanceFile() { return bootStrapSystem->ExecutableFolder() + L"instance.dat"; }
 
-// A missing line gives an empty value.
-void ReadInstanceFile() {
+// A missing line gives an empty value. The file lies beside a cached setup,
+// in its cache folder: one in a folder others could change is not read.
+// True when there is one to read.
+bool ReadInstanceFile() {
+    if (!IsExistingFile(InstanceFile()) || !MayReadCacheFolder(bootStrapSystem->ExecutableFolder())) return false;
     std::vector<std::wstring> lines;
-    if (!IsExistingFile(InstanceFile()) || !ReadUtf8Lines(InstanceFile(), lines)) return;
+    if (!ReadUtf8Lines(InstanceFile(), lines)) return true;
     lines.resize(3);
     CompiledScriptValues& script = Engine().Script;
     script.ProductCode = lines[0];
     script.RevisionCode = lines[1];
     script.ProductTitle = lines[2];
+    return true;
 }
 
 void PublishCacheFolders() {
@@ -67,7 +72,14 @@ void PublishCacheFolders() {
     SetScriptVariable(L"ENGINECACHE", folder, kContext);
     if (Engine().Script.BuildMode == kWebBuild) {
         Startup().SourceDataDir = bootStrapSystem->ExecutableFolder() + L"data\\";
+        // Until a block is acquired into a checked cache folder, "DATADIR"
+        // names no folder others could change: a refused one gives way to a
+        // folder of the run's own.
         Startup().DataDir = folder;
+        if (IsExistingFolder(folder) && !MayReadCacheFolder(folder)) {
+            Startup().DataDir = Engine().SupportDir + L"media\\";
+            CreatePrivateFolder(ExcludeTrailingBackslash(Startup().DataDir));
+        }
     }
     SetScriptVariable(L"DATADIR", Startup().DataDir, kContext);
 }
@@ -132,7 +144,10 @@ void LoadProductState(const std::wstring& packagePath) {
     SetScriptVariable(L"TARGETDIR", GetDefaultInstallRoot() + script.ProductTitle + L"\\", kContext);
     SetScriptVariable(L"STARTMENU", script.ProductTitle, kContext);
     SetScriptVariable(L"ALLUSERS", BoolToText(IsNtAdministrator()), kContext);
-    LoadFeatureSelections(InstalledStateBase(packagePath) + L".dat", false, false);
+    // A state file of a folder that others could change would set any
+    // variable it names (the target folder, the cache root): it is not read.
+    const std::wstring base = InstalledStateBase(packagePath);
+    if (MayReadCacheFolder(ExtractFilePath(base))) LoadFeatureSelections(base + L".dat", false, false);
 }
 
 // The cache folder an earlier build of the product registered. For an
@@ -176,10 +191,12 @@ TOldBuild FindOldBuild(const std::wstring& folder) {
 
 void FindOlderBuild(const std::wstring& code, bool oldData) {
     const std::wstring registered = RegisteredFolder(code);
-    const std::wstring folder = registered.empty() ? registered : AddTrailingBackslash(registered);
+    // Nothing is read from a registered folder that others could change.
+    const std::wstring folder =
+        registered.empty() || !MayReadCacheFolder(registered) ? std::wstring() : AddTrailingBackslash(registered);
     SetScriptVariable(L"NATIVE_OLDLOG", L"", kContext);
     if (!folder.empty() && EnsureNativeLogFiles(folder + code, false) &&
-        ExtractFileName(ExcludeTrailingBackslash(folder)) != Engine().Script.RevisionCode)
+        !IsCacheFolderName(ExtractFileName(ExcludeTrailingBackslash(folder)), Engine().Script.RevisionCode))
         SetScriptVariable(L"NATIVE_OLDLOG", folder + code, kContext);
     TOldBuild old = !folder.empty() && IsExistingFolder(folder) ? FindOldBuild(folder) : TOldBuild{};
     if (oldData && !old.StateFile.empty()) {
@@ -208,8 +225,7 @@ void RunBootStrap() {
     // The cache folders are looked up again by each step below; nothing
     // here moves a shell folder.
     TShellFolderMemo folders;
-    const bool hadInstanceFile = IsExistingFile(InstanceFile());
-    ReadInstanceFile();
+    const bool hadInstanceFile = ReadInstanceFile();
     const std::wstring code = Engine().Script.ProductCode;
     SetScriptVariable(L"PRODUCTCODE", code, kContext);
     SetScriptVariable(L"REVISIONCODE", Engine().Script.RevisionCode, kContext);

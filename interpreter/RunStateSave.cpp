@@ -16,7 +16,7 @@
 namespace kf {
 
 std::wstring RunProductCacheFolder(const std::wstring& packagePath) {
-    return GetCacheRoot(UseCommonCacheRoot(packagePath)) + CacheRevisionCode() + L"\\";
+    return CacheFolderOf(UseCommonCacheRoot(packagePath), CacheRevisionCode());
 }
 
 void SaveRunState(const std::wstring& packagePath) {
@@ -28,7 +28,7 @@ void SaveRunState(const std::wstring& packagePath) {
     if (PersistentVariables().empty() && !applied) return;
     // As protected as the folder "Apply Changes" makes: an elevated removal
     // refuses a log set in a folder that others could write.
-    if (!CreateCacheFolder(folder, UseCommonCacheRoot(packagePath))) return;
+    if (CreateCacheFolder(folder, UseCommonCacheRoot(packagePath)).empty()) return;
     ApplyCacheCompression(folder);
     SaveFeatureSelections(folder + ExtractFileBaseName(packagePath) + L".dat", false, applied);
 }

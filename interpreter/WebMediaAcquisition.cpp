@@ -138,6 +138,13 @@ void FollowCacheFolder() {
         SetScriptVariable(L"DATADIR", Startup().DataDir, L"Web Media Folder");
     if (lastMediaFolder.empty()) lastMediaFolder = Startup().DataDir;
     if (lastMediaFolder == Startup().DataDir) return;
+    // The blocks move along only from a folder that is still the run's own
+    // or still passes the cache folder's checks.
+    const bool ownFolder = SameText(lastMediaFolder, Engine().SupportDir + L"media\\");
+    if (!ownFolder && !MayReadCacheFolder(lastMediaFolder)) {
+        lastMediaFolder = Startup().DataDir;
+        return;
+    }
     std::vector<std::wstring> folders;
     WIN32_FIND_DATAW data;
     HANDLE find = FindFirstFileW((lastMediaFolder + L"*").c_str(), &data);

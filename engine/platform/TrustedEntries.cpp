@@ -33,6 +33,10 @@ bool IsTrustedSid(PSID sid, PSID user) {
 }  // namespace
 
 bool IsWritableOnlyByTrusted(PSID owner, PACL dacl, PSID user) {
+    return GrantsOnlyTrusted(owner, dacl, user, kWriteRights);
+}
+
+bool GrantsOnlyTrusted(PSID owner, PACL dacl, PSID user, ACCESS_MASK rights) {
     // The owner can always rewrite the access list.
     if (!owner || !dacl || !IsTrustedSid(owner, user)) return false;
     for (DWORD i = 0; i < dacl->AceCount; ++i) {
@@ -40,7 +44,7 @@ bool IsWritableOnlyByTrusted(PSID owner, PACL dacl, PSID user) {
         if (!GetAce(dacl, i, &entry)) return false;
         auto* header = static_cast<ACE_HEADER*>(entry);
         auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(entry);  // the mask sits alike in every kind
-        if ((header->AceFlags & INHERIT_ONLY_ACE) || !(allowed->Mask & kWriteRights)) continue;
+        if ((header->AceFlags & INHERIT_ONLY_ACE) || !(allowed->Mask & rights)) continue;
         switch (header->AceType) {
         case ACCESS_ALLOWED_ACE_TYPE:
         case ACCESS_ALLOWED_CALLBACK_ACE_TYPE:

@@ -7,11 +7,13 @@
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/Text.h"
 #include "engine/core/TextFile.h"
+#include "engine/core/TraceLog.h"
 #include "engine/core/WinHandle.h"
 #include "engine/platform/LongPath.h"
 #include "engine/platform/MsiProductRecords.h"
 #include "engine/platform/RegistryAccess.h"
 #include "engine/platform/RegistryTree.h"
+#include "engine/platform/SystemError.h"
 #include "engine/platform/SystemLibrary.h"
 #include "engine/platform/Wow64.h"
 #include "engine/records/ProductCache.h"
@@ -272,8 +274,12 @@ std::vector<std::wstring> NativeLogFileNames(std::wstring_view base) {
     return names;
 }
 
+// A cache folder the run refused holds no undo record of this run: what
+// the run did is recorded, and rolled back, in a folder of its own.
 std::wstring DefaultNativeLogBase() {
-    return ProductCacheFolderIn(UseCommonCacheRoot(SetupPackagePath())) + Engine().Script.ProductCode;
+    const std::wstring folder = ProductCacheFolderIn(UseCommonCacheRoot(SetupPackagePath()));
+    if (IsRefusedCacheFolder(folder)) return Engine().SupportDir + L"undo\\" + Engine().Script.ProductCode;
+    return folder + Engine().Script.ProductCode;
 }
 
 std::wstring GetNativeLogBase() {
@@ -360,6 +366,9 @@ std::wstring ChangeNativeLogging(std::wstring_view value) {
 }
 
 TNativeLogLists ReadNativeLogSet(std::wstring_view base) {
+    const std::wstring folder = ExtractFilePath(base);
+    if (!MayReadCacheFolder(folder))
+        throw EEngineError(L"The uninstall log set " + std::wstring(base) + L" is not read: its folder is missing, or others could change it");
     auto files = NativeLogFileNames(base);
     TNativeLogLists lists;
     for (size_t i = 0; i < 4; ++i) *ListsOf(lists, i) = LoadUtf8Lines(files[i]);
@@ -383,12 +392,20 @@ void LoadNativeLogs() {
 // An empty set records nothing to undo and is not written back. The set's
 // folder is made as the install made the product's cache folder, so that a
 // later run, an elevated one too, still trusts what it holds.
-void SaveNativeLogs() {
+bool SaveNativeLogs() {
+    bool saved = true;
     if (LoadedNativeLog().Count() > 0) {
-        CreateCacheFolder(ExtractFilePath(loadedNativeLogBase), IsAllUsersProduct());
-        WriteNativeLogSet(loadedNativeLogBase, LoadedNativeLog());
+        const std::wstring folder = ExtractFilePath(loadedNativeLogBase);
+        if (!CreateCacheFolder(folder, IsAllUsersProduct()).empty()) {
+            WriteNativeLogSet(loadedNativeLogBase, LoadedNativeLog());
+        } else {
+            AppendLogLine(L"      Uninstall log set not kept, its folder cannot be used (" +
+                          SystemErrorText(GetLastError()) + L"): " + folder);
+            saved = false;
+        }
     }
     LoadedNativeLog().Clear();
+    return saved;
 }
 
 bool HasNativeLogs(std::wstring_view productCode) {
@@ -411,7 +428,7 @@ bool IsNativeInstallPresent() {
         if (ReadIdentCacheFolder(allUsers ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE, script.ProductCode, other))
             folder = other;
     }
-    return !folder.empty() && ExtractFileName(ExcludeTrailingBackslash(folder)) == script.RevisionCode;
+    return !folder.empty() && IsCacheFolderName(ExtractFileName(ExcludeTrailingBackslash(folder)), script.RevisionCode);
 }
 
 int QueryNativeProductState(std::wstring_view productCode) {

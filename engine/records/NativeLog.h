@@ -85,7 +85,8 @@ void RemoveLastNativeLogEntry();
 // The four file names of a base.
 std::vector<std::wstring> NativeLogFileNames(std::wstring_view base);
 // "NATIVE_LOGGING" when it names a base whose four files exist, else the
-// product cache's base (cache root + revision code + "\" + product code).
+// product cache's base (its cache folder + product code; a folder of the
+// run's own in its support folder while the run refuses that folder).
 std::wstring GetNativeLogBase();
 std::wstring DefaultNativeLogBase();
 
@@ -109,18 +110,21 @@ bool EnsureNativeLogFiles(std::wstring_view base, bool create);
 // once its four files exist). Returns the value to store: empty when the new
 // base's files cannot be made.
 std::wstring ChangeNativeLogging(std::wstring_view value);
-// Reads a set (trimmed to a common count); a missing file raises EEngineError.
+// Reads a set (trimmed to a common count); a missing file, and a folder
+// that MayReadCacheFolder refuses, raise EEngineError.
 TNativeLogLists ReadNativeLogSet(std::wstring_view base);
 // Writes a set whole (with byte-order marks), then repairs it.
 void WriteNativeLogSet(std::wstring_view base, const TNativeLogLists& lists);
 
 // "Apply Changes" carries a product's set across the removal of its cache
 // folder with these two: Load reads the set of GetNativeLogBase (its four
-// files must exist: EEngineError otherwise), Save writes it back into its
-// folder, made again as a cache folder when missing; a set without entries
-// is not written back.
+// files must exist, in a folder MayReadCacheFolder allows: EEngineError
+// otherwise), Save writes it back into its folder, made again as a cache
+// folder (never a fresh one: later runs look for it there) when missing; a
+// set without entries is not written back. A folder that cannot be used
+// gets nothing: Save then says so in the trace and returns false.
 void LoadNativeLogs();
-void SaveNativeLogs();
+bool SaveNativeLogs();
 
 bool HasNativeLogs(std::wstring_view productCode);
 // The running setup's own product has its log set and registered cache.

@@ -8,6 +8,7 @@
 #include "engine/core/TraceLog.h"
 #include "engine/platform/EntrySecurity.h"
 #include "engine/platform/FileSearch.h"
+#include "engine/platform/FolderWay.h"
 #include "engine/platform/GuidText.h"
 #include "engine/platform/LongPath.h"
 #include "engine/platform/PrivateAccess.h"
@@ -15,6 +16,11 @@
 #include "engine/platform/ShellFolders.h"
 #include "engine/platform/SystemError.h"
 #include "engine/platform/UserToken.h"
+
+#include <algorithm>
+#include <cwctype>
+#include <utility>
+#include <vector>
 
 namespace kf {
 
@@ -40,7 +46,7 @@ std::wstring RegisteredFolder(std::wstring_view code, bool skipUser) {
 std::wstring RegisteredRoot(bool allUsers) {
     const auto& script = Engine().Script;
     std::wstring folder = RegisteredFolder(script.ProductCode, allUsers);
-    if (folder.empty() || LastFolderName(folder) != script.RevisionCode) return {};
+    if (folder.empty() || !IsCacheFolderName(LastFolderName(folder), script.RevisionCode)) return {};
     return ParentFolder(folder);
 }
 
@@ -78,33 +84,171 @@ bool SetAside(const std::wstring& folder) {
     return true;
 }
 
+// Upper-cased folder paths (no trailing backslash) and what this run knows
+// of them: the fresh folder it uses in place of one it could neither use
+// nor set aside, and the folders it refused to read or use.
+std::vector<std::pair<std::wstring, std::wstring>> freshFolders;
+std::vector<std::wstring> refusedFolders;
+
+std::wstring FolderKey(const std::wstring& folder) { return UpperCase(ExcludeTrailingBackslash(folder)); }
+
+std::wstring FreshFolderFor(const std::wstring& folder) {
+    const std::wstring key = FolderKey(folder);
+    for (const auto& [replaced, fresh] : freshFolders)
+        if (replaced == key) return fresh;
+    return {};
+}
+
+bool IsRefused(const std::wstring& folder) {
+    return std::find(refusedFolders.begin(), refusedFolders.end(), FolderKey(folder)) != refusedFolders.end();
+}
+
+void MarkRefused(const std::wstring& folder, bool refused) {
+    const std::wstring key = FolderKey(folder);
+    auto found = std::find(refusedFolders.begin(), refusedFolders.end(), key);
+    if (refused && found == refusedFolders.end()) refusedFolders.push_back(key);
+    if (!refused && found != refusedFolders.end()) refusedFolders.erase(found);
+}
+
+// The folder itself, where the way to it passed: a link in its place, or a
+// folder that others may change, fails here.
+DWORD CheckFolderItself(const std::wstring& folder) {
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return GetLastError();
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return ERROR_REPARSE_ATTRIBUTE_CONFLICT;
+    // Checked where it is reached: a link or a drive's alias on the way,
+    // which the way's check allowed, leads to no other folder.
+    const std::wstring reached = ReachedFolderPath(folder);
+    if (reached.empty()) return ERROR_PATH_NOT_FOUND;
+    return CheckPrivateFolder(reached);
+}
+
+// Makes the missing folders above Folder once the deepest one that exists
+// passed the way's check (nothing is made in a folder of others); then
+// checks the whole way.
+DWORD MakeWayTo(const std::wstring& folder) {
+    std::wstring existing = ParentFolder(folder);
+    while (!IsExistingFolder(existing)) {
+        const std::wstring parent = ParentFolder(existing);
+        if (parent.empty() || parent.size() >= existing.size()) break;
+        existing = parent;
+    }
+    if (const DWORD error = CheckFolderWay(IncludeTrailingBackslash(existing) + L"x")) return error;
+    ForceDirectoriesLongPath(ParentFolder(folder));
+    return CheckFolderWay(folder);
+}
+
+// A new folder beside Folder, named by the revision code and a new GUID, as
+// a cache folder: one that nobody else made or holds.
+std::wstring MakeFreshFolder(const std::wstring& folder, bool allUsers) {
+    const std::wstring fresh = folder + L"-" + NewGuidText();
+    if (!MakeCacheFolder(fresh, allUsers)) return {};
+    if (const DWORD error = CheckFolderItself(fresh)) {
+        SetLastError(error);
+        return {};
+    }
+    return fresh;
+}
+
 // The folder made when missing, checked when found (and after making it: a
 // link on its way is found only then), and made anew in place of one that
-// fails. False (the last error says why) when it cannot be used.
-bool UseCheckedCacheFolder(const std::wstring& folder, bool allUsers) {
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!MakeCacheFolder(folder, allUsers) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
-        const DWORD error = CheckPrivateFolder(folder);
-        if (error == ERROR_SUCCESS) return true;
-        if (!IsReplaceable(error) || !IsNamedFolder(folder) || !SetAside(folder)) {
-            SetLastError(error);
-            return false;
-        }
+// fails. One that cannot be set aside (held open by another user, a link
+// the system cannot rename) is left where it is, and a fresh folder beside
+// it takes its place, with AllowFresh. A way to it that others could change
+// is mended by neither: the folder is refused. The folder used, or empty
+// (the last error says why).
+std::wstring UseCheckedCacheFolder(const std::wstring& folder, bool allUsers, bool allowFresh) {
+    if (const std::wstring fresh = FreshFolderFor(folder); !fresh.empty()) {
+        if (CheckFolderWay(fresh) == ERROR_SUCCESS && CheckFolderItself(fresh) == ERROR_SUCCESS) return fresh;
     }
-    return false;
+    if (const DWORD error = MakeWayTo(folder)) {
+        AppendLogLine(L"      Product cache folder refused, a folder on its way cannot be trusted (" +
+                      SystemErrorText(error) + L"): " + folder);
+        SetLastError(error);
+        return {};
+    }
+    DWORD error = ERROR_SUCCESS;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!MakeCacheFolder(folder, allUsers) && GetLastError() != ERROR_ALREADY_EXISTS) return {};
+        error = CheckFolderItself(folder);
+        if (error == ERROR_SUCCESS) return folder;
+        if (!IsReplaceable(error) || !IsNamedFolder(folder) || !SetAside(folder)) break;
+    }
+    if (!allowFresh || !IsNamedFolder(folder)) {
+        SetLastError(error);
+        return {};
+    }
+    const std::wstring fresh = MakeFreshFolder(folder, allUsers);
+    if (fresh.empty()) return {};
+    AppendLogLine(L"      Product cache folder left where it is, others could change it and it cannot be set aside: " +
+                  folder + L"; this run uses " + fresh);
+    freshFolders.emplace_back(FolderKey(folder), fresh);
+    return fresh;
+}
+
+// The registered folder when it is a fresh one of Revision under Root.
+std::wstring RegisteredFreshFolder(const std::wstring& root, const std::wstring& revision, bool allUsers) {
+    const std::wstring registered = ExcludeTrailingBackslash(RegisteredFolder(Engine().Script.ProductCode, allUsers));
+    if (registered.empty() || !SameText(ParentFolder(registered), IncludeTrailingBackslash(root)) ||
+        LastFolderName(registered) == revision || !IsCacheFolderName(LastFolderName(registered), revision))
+        return {};
+    return registered;
 }
 
 }  // namespace
 
-bool CreateCacheFolder(const std::wstring& path, bool allUsers) {
+bool IsCacheFolderName(std::wstring_view name, std::wstring_view revision) {
+    if (name == revision) return true;
+    // "{revision}-{GUID}": a fresh folder that took the place of one in the way.
+    constexpr size_t kGuidLength = 38;
+    if (revision.empty() || name.size() != revision.size() + 1 + kGuidLength || name.substr(0, revision.size()) != revision ||
+        name[revision.size()] != L'-')
+        return false;
+    const std::wstring_view guid = name.substr(revision.size() + 1);
+    if (guid.front() != L'{' || guid.back() != L'}') return false;
+    for (size_t i = 1; i + 1 < guid.size(); ++i) {
+        const wchar_t c = guid[i];
+        const bool dash = i == 9 || i == 14 || i == 19 || i == 24;
+        if (dash ? c != L'-' : !iswxdigit(c)) return false;
+    }
+    return true;
+}
+
+std::wstring CreateCacheFolder(const std::wstring& path, bool allUsers, bool allowFresh) {
     const std::wstring folder = ExcludeTrailingBackslash(path);
     // A run that is not elevated neither makes the all-users folder (an
     // elevated run would later trust what its user could change) nor
     // replaces one.
-    if (allUsers && !IsNtAdministrator()) return IsExistingFolder(folder);
-    ForceDirectoriesLongPath(ParentFolder(folder));
-    return UseCheckedCacheFolder(folder, allUsers);
+    if (allUsers && !IsNtAdministrator()) {
+        if (IsExistingFolder(folder)) return IncludeTrailingBackslash(folder);
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return {};
+    }
+    const std::wstring used = UseCheckedCacheFolder(folder, allUsers, allowFresh);
+    if (used.empty()) {
+        const DWORD error = GetLastError();
+        MarkRefused(folder, true);
+        SetLastError(error);
+        return {};
+    }
+    MarkRefused(folder, false);
+    return IncludeTrailingBackslash(used);
 }
+
+bool MayReadCacheFolder(const std::wstring& path) {
+    const std::wstring folder = ExcludeTrailingBackslash(path);
+    if (IsRefused(folder)) return false;
+    if (!IsExistingFolder(folder)) return false;
+    DWORD error = CheckFolderWay(folder);
+    if (error == ERROR_SUCCESS) error = CheckFolderItself(folder);
+    if (error == ERROR_SUCCESS) return true;
+    AppendLogLine(L"      Product cache folder not read, others could change it (" + SystemErrorText(error) + L"): " +
+                  folder);
+    MarkRefused(folder, true);
+    return false;
+}
+
+bool IsRefusedCacheFolder(const std::wstring& path) { return IsRefused(path); }
 
 bool ReadIdentCacheFolder(HKEY root, std::wstring_view code, std::wstring& folder) {
     std::wstring path = std::wstring(kIdentCacheKey) + std::wstring(code);
@@ -150,9 +294,16 @@ std::wstring GetIdentCacheEntry(std::wstring_view code) {
     return folder.empty() ? folder : folder + std::wstring(code);
 }
 
-std::wstring ProductCacheFolderIn(bool allUsers) {
-    return GetCacheRoot(allUsers) + Engine().Script.RevisionCode + L"\\";
+std::wstring CacheFolderOf(bool allUsers, const std::wstring& revision) {
+    const std::wstring root = GetCacheRoot(allUsers);
+    const std::wstring folder = root + revision;
+    if (const std::wstring fresh = FreshFolderFor(folder); !fresh.empty()) return IncludeTrailingBackslash(fresh);
+    if (const std::wstring registered = RegisteredFreshFolder(root, revision, allUsers); !registered.empty())
+        return IncludeTrailingBackslash(registered);
+    return folder + L"\\";
 }
+
+std::wstring ProductCacheFolderIn(bool allUsers) { return CacheFolderOf(allUsers, Engine().Script.RevisionCode); }
 
 bool IsAllUsersProduct() { return IsTrueText(GetScriptVariable(L"ALLUSERS")); }
 
@@ -160,11 +311,12 @@ HKEY ProductRegistrationRoot() { return IsAllUsersProduct() ? HKEY_LOCAL_MACHINE
 
 std::wstring GetProductCacheFolder() {
     bool allUsers = IsAllUsersProduct();
-    std::wstring folder = ProductCacheFolderIn(allUsers);
-    if (!CreateCacheFolder(folder, allUsers))
+    const std::wstring folder = ProductCacheFolderIn(allUsers);
+    const std::wstring used = CreateCacheFolder(folder, allUsers, true);
+    if (used.empty())
         throw EEngineError(L"The product cache folder " + folder + L" cannot be used: " +
                            SystemErrorText(GetLastError()));
-    return folder;
+    return used;
 }
 
 std::wstring GetDefaultInstallRoot() {

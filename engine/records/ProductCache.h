@@ -32,15 +32,38 @@ std::wstring GetIdentCacheEntry(std::wstring_view code);
 // parents: made when missing (an all-users one writable by administrators
 // and the system only, users reading; a per-user one private to the
 // setup's user); one that exists, and one just made, must pass
-// CheckPrivateFolder, and one that fails is set aside under a new name and
-// made anew. An all-users folder is neither made nor replaced by a run that
-// is not elevated. False (the last error says why) when it cannot be used.
-bool CreateCacheFolder(const std::wstring& path, bool allUsers);
-// The product's cache folder (its revision code, trailing backslash) under
-// the all-users or the per-user cache root.
+// CheckPrivateFolder where it is reached, and the way to it CheckFolderWay
+// (nobody else may rename or replace a folder above it, nor redirect a link
+// on its way). A folder that fails is set aside under a new name and made
+// anew; with AllowFresh, one that cannot be set aside (another user holds
+// it open) stays, and a fresh folder beside it ("{revision}-{GUID}") is the
+// run's from then on (ProductCacheFolderIn gives it; "Apply Changes"
+// registers it, where later runs find it). A way that fails is mended by
+// neither: nothing is made. An all-users folder is neither made nor
+// replaced by a run that is not elevated. The folder used, with a trailing
+// backslash; empty (the last error says why) when none can be used.
+std::wstring CreateCacheFolder(const std::wstring& path, bool allUsers, bool allowFresh = false);
+// Whether the run may read what an existing cache folder holds (state,
+// lists, logs, a cached setup): the folder and its way pass the checks of
+// CreateCacheFolder. False for a missing folder; one that fails is
+// refused for the rest of the run (the trace says why) until
+// CreateCacheFolder replaced it.
+bool MayReadCacheFolder(const std::wstring& path);
+// Whether the run refused the folder (MayReadCacheFolder, CreateCacheFolder).
+bool IsRefusedCacheFolder(const std::wstring& path);
+// Whether Name names a cache folder of Revision: the revision code itself,
+// or a fresh folder that took the place of one in the way
+// ("{revision}-{GUID}").
+bool IsCacheFolderName(std::wstring_view name, std::wstring_view revision);
+// The product's cache folder of Revision (trailing backslash) under the
+// all-users or the per-user cache root: the fresh folder of this run or
+// the registered one where one took its place, else the revision code.
+std::wstring CacheFolderOf(bool allUsers, const std::wstring& revision);
+// That folder of the run's revision code.
 std::wstring ProductCacheFolderIn(bool allUsers);
 // The product's cache folder for "ALLUSERS", made and checked by
-// CreateCacheFolder; EEngineError when it cannot be used.
+// CreateCacheFolder (a fresh one allowed); EEngineError when it cannot be
+// used.
 std::wstring GetProductCacheFolder();
 
 // A web build whose "#CACHESOURCES#" reads "FALSE" removes the blocks it

@@ -220,6 +220,7 @@ std::wstring InstalledStateBase(std::wstring_view packagePath) {
 
 void LoadInstalledProductState(std::wstring_view packagePath) {
     const std::wstring base = InstalledStateBase(packagePath);
+    if (!MayReadCacheFolder(ExtractFilePath(base))) return;
     LoadFeatureSelections(base + L".dat", false, false);
     if (IsExistingFile(base + L".par")) DeferredCommandList() = LoadUtf8Lines(base + L".par");
     if (IsExistingFile(base + L".lnk")) LoadInstalledPins(base + L".lnk");

@@ -84,7 +84,8 @@ std::wstring InstalledStateBase(std::wstring_view packagePath);
 // Loads the installed product's state file (Merge off, OldData off: its
 // lists are appended to the table's) and, when it exists, replaces the
 // deferred command list with its ".par" file (an unreadable one raises) and
-// the pin lists with its ".lnk" file.
+// the pin lists with its ".lnk" file. Nothing is read from a folder that
+// MayReadCacheFolder refuses.
 void LoadInstalledProductState(std::wstring_view packagePath);
 // Replaces the run's and the installed product's pin lists with the lines
 // of a ".lnk" pin list file.

@@ -4,6 +4,7 @@
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/TextFile.h"
 #include "engine/platform/Wow64.h"
+#include "tests/engine/SecurityText.h"
 #include "tests/engine/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -208,6 +209,37 @@ TEST_F(NativeLogTest, ChangingTheLogBase) {
     EXPECT_EQ(ReadNativeLogSet(newBase).Data, std::vector<std::wstring>{L"C:\\two"});
     EXPECT_EQ(PendingNativeLog().Count(), 0u);
     SetScriptVariable(L"NATIVE_LOGGING", L"", L"test");
+    SetScriptVariable(L"OVERRIDECACHE", L"", L"test");
+}
+
+// The log set that a removal carries across the removal of its cache folder
+// goes back only into a folder that the cache's checks allow. Another user
+// who made a folder in its place meanwhile, and holds it open so that it
+// cannot be set aside, gets nothing written into it.
+TEST_F(NativeLogTest, ASavedLogSetGoesIntoNoFolderTheCacheRefuses) {
+    Engine().Script.ProductCode = L"{P}";
+    Engine().Script.RevisionCode = L"R";
+    SetScriptVariable(L"OVERRIDECACHE", dir.Path() + L"\\", L"test");
+    SetScriptVariable(L"ALLUSERS", L"", L"test");
+    const std::wstring folder = dir / L"R";
+    const std::wstring base = folder + L"\\{P}";
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    WriteNativeLogEntry(L"Create File", L"C:\\made.txt");
+    std::wstring created;
+    AppendNativeLogs(base, created);
+    ASSERT_TRUE(EnsureNativeLogFiles(base, false));
+    LoadNativeLogs();
+
+    for (const std::wstring& file : NativeLogFileNames(base)) DeleteFileW(file.c_str());
+    ASSERT_TRUE(RemoveDirectoryW(folder.c_str()));
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    ASSERT_TRUE(test::SetAccessList(folder, test::kEveryoneMayWrite));
+    HANDLE held = CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    SaveNativeLogs();
+    for (const std::wstring& file : NativeLogFileNames(base)) EXPECT_FALSE(IsExistingFile(file)) << file;
+    CloseHandle(held);
     SetScriptVariable(L"OVERRIDECACHE", L"", L"test");
 }
 

@@ -7,6 +7,7 @@
 #include "engine/platform/PrivateAccess.h"
 #include "tests/engine/SecurityText.h"
 #include "tests/engine/TestFiles.h"
+#include "tests/engine/TestLinks.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,96 @@ TEST_F(ProductCacheTest, AFolderOthersMayChangeIsSetAsideButNeverTheCacheRoot) {
     EXPECT_THROW(GetProductCacheFolder(), EEngineError);
     EXPECT_TRUE(IsExistingFolder(dir / L"root\\REV-2")) << "the root stays where it is";
     SetScriptVariable(L"OVERRIDECACHE", L"", L"test");
+}
+
+// A cache folder is no safer than the folders above it: whoever may change
+// one of them could rename the cache folder away and put theirs in its
+// place. A cache root in a folder that others may change (here one whose
+// list lets everyone write) is refused, and nothing is made in that folder;
+// a cache folder found there is refused as it stands, neither set aside nor
+// read from.
+TEST_F(ProductCacheTest, AFolderOnAWayOthersMayChangeIsRefusedAndNothingIsMadeThere) {
+    std::filesystem::create_directories(dir / L"theirs");
+    ASSERT_TRUE(test::SetAccessList(dir / L"theirs", test::kEveryoneMayWrite));
+    SetScriptVariable(L"OVERRIDECACHE", dir / L"theirs\\root\\", L"test");
+    EXPECT_THROW(GetProductCacheFolder(), EEngineError);
+    EXPECT_FALSE(IsExistingFolder(dir / L"theirs\\root"));
+
+    std::filesystem::create_directories(dir / L"theirs\\root\\REV-2");
+    test::WriteBytes(dir / L"theirs\\root\\REV-2\\setup.dat", "planted");
+    EXPECT_EQ(CheckPrivateFolder(dir / L"theirs\\root\\REV-2"), DWORD(ERROR_SUCCESS)) << "the folder itself passes";
+    EXPECT_THROW(GetProductCacheFolder(), EEngineError);
+    EXPECT_FALSE(MayReadCacheFolder(dir / L"theirs\\root\\REV-2"));
+    EXPECT_TRUE(IsExistingFile(dir / L"theirs\\root\\REV-2\\setup.dat")) << "left where it is";
+    SetScriptVariable(L"OVERRIDECACHE", L"", L"test");
+}
+
+// A link on the way to the cache folder that only the trusted can change
+// (here a link in a folder of the test's own to another of its folders)
+// leads where its maker set it: the folder is used where it stands, not set
+// aside. The same link in a folder that others may change could be pointed
+// elsewhere: it is refused, and the folder it led to is left alone.
+TEST_F(ProductCacheTest, ALinkOnTheWayIsFollowedOnlyWhereOnlyTheTrustedMayChangeIt) {
+    std::filesystem::create_directories(dir / L"real");
+    ASSERT_TRUE(test::MakeFolderLink(dir.Path(), L"link", dir / L"real"));
+    SetScriptVariable(L"OVERRIDECACHE", dir / L"link\\", L"test");
+    EXPECT_EQ(GetProductCacheFolder(), dir / L"link\\REV-2\\");
+    EXPECT_EQ(GetProductCacheFolder(), dir / L"link\\REV-2\\") << "used again as it stands";
+    EXPECT_TRUE(MayReadCacheFolder(dir / L"link\\REV-2"));
+    size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / L"real")) {
+        EXPECT_EQ(entry.path().filename().wstring(), L"REV-2");
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1u) << "nothing set aside";
+    test::RemoveLeftoverLink(dir / L"link");
+
+    std::filesystem::create_directories(dir / L"open");
+    ASSERT_TRUE(test::MakeFolderLink(dir / L"open", L"link", dir / L"real"));
+    ASSERT_TRUE(test::SetAccessList(dir / L"open", test::kEveryoneMayWrite));
+    SetScriptVariable(L"OVERRIDECACHE", dir / L"open\\link\\", L"test");
+    EXPECT_THROW(GetProductCacheFolder(), EEngineError);
+    EXPECT_FALSE(MayReadCacheFolder(dir / L"open\\link\\REV-2"));
+    EXPECT_TRUE(IsExistingFolder(dir / L"real\\REV-2")) << "not set aside through the link";
+    test::RemoveLeftoverLink(dir / L"open\\link");
+    SetScriptVariable(L"OVERRIDECACHE", L"", L"test");
+}
+
+// A cache folder that others may change and that cannot be set aside
+// (another user holds it open without delete sharing) stays where it is: a
+// fresh private folder beside it, "{revision}-{GUID}", is the run's cache
+// from then on, and a later run finds it by the product's record.
+TEST_F(ProductCacheTest, AFolderThatCannotBeSetAsideGivesWayToAFreshOne) {
+    SetScriptVariable(L"OVERRIDECACHE", dir / L"root\\", L"test");
+    const std::wstring planted = dir / L"root\\REV-2";
+    std::filesystem::create_directories(planted);
+    test::WriteBytes(planted + L"\\zov.lib", "planted");
+    ASSERT_TRUE(test::SetAccessList(planted, test::kEveryoneMayWrite));
+    HANDLE held = CreateFileW(planted.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const std::wstring folder = GetProductCacheFolder();
+    const std::wstring name = ExtractFileName(ExcludeTrailingBackslash(folder));
+    EXPECT_EQ(ExtractFilePath(ExcludeTrailingBackslash(folder)), dir / L"root\\");
+    EXPECT_NE(name, L"REV-2");
+    EXPECT_TRUE(IsCacheFolderName(name, L"REV-2")) << name;
+    EXPECT_EQ(CheckPrivateFolder(ExcludeTrailingBackslash(folder)), DWORD(ERROR_SUCCESS));
+    EXPECT_FALSE(IsExistingFile(folder + L"zov.lib"));
+    EXPECT_EQ(ProductCacheFolderIn(false), folder);
+    EXPECT_EQ(GetProductCacheFolder(), folder) << "the run keeps it";
+    EXPECT_TRUE(IsExistingFile(planted + L"\\zov.lib")) << "the planted folder stays";
+    CloseHandle(held);
+
+    // A later run: the record names the fresh folder under the same root.
+    Engine().Script.RevisionCode = L"REV-9";
+    const std::wstring later = dir / L"root\\REV-9-{00000000-0000-0000-0000-000000000009}";
+    std::filesystem::create_directories(later);
+    RegisterUserFolder(later + L"\\");
+    SetScriptVariable(L"OVERRIDECACHE", L"", L"test");
+    EXPECT_EQ(ProductCacheFolderIn(false), later + L"\\");
+    EXPECT_TRUE(IsCacheFolderName(L"REV-9-{00000000-0000-0000-0000-000000000009}", L"REV-9"));
+    EXPECT_FALSE(IsCacheFolderName(L"REV-9.refused{00000000-0000-0000-0000-000000000009}", L"REV-9"));
+    EXPECT_FALSE(IsCacheFolderName(L"REV-9-{other}", L"REV-9"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "interpreter/BootStrap.h"
 
 #include "engine/core/EngineValues.h"
+#include "engine/core/PathText.h"
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/StartupValues.h"
 #include "engine/core/Text.h"
@@ -14,9 +15,12 @@
 #include "engine/records/ShortcutLists.h"
 #include "engine/records/StateFile.h"
 #include "interpreter/ScriptRun.h"
+#include "tests/engine/SecurityText.h"
 #include "tests/engine/TestFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace kf::test {
 namespace {
@@ -242,6 +246,60 @@ TEST_F(BootStrapTest, AllUsersProductIgnoresThePerUserRecord) {
     RunBootStrap();
     EXPECT_EQ(Var(L"ALLUSERS"), L"TRUE");
     EXPECT_EQ(Var(L"NATIVE_OLDLOG"), L"");
+}
+
+// A cache folder that others could change (here one whose list lets
+// everyone write) holds nothing the bootstrap reads before it was checked:
+// not the state file of a first install nor of a maintenance run, whose
+// pairs would set any variable they name (the target folder, the cache
+// root, a variable of their own).
+TEST_F(BootStrapTest, NoStateIsReadFromACacheFolderOthersMayChange) {
+    const std::wstring defaultTarget = GetDefaultInstallRoot() + L"Boot Product\\";
+    for (bool installed : {false, true}) {
+        SCOPED_TRACE(installed);
+        SetUp();
+        AddPersistentVariable(L"THEIRS");
+        SetScriptVariable(L"THEIRS", L"planted", L"test");
+        SetScriptVariable(L"OVERRIDECACHE", L"D:\\Theirs\\", L"test");
+        SaveInstalledState(L"TRUE");
+        auto& kept = PersistentVariables();
+        kept.erase(std::remove(kept.begin(), kept.end(), std::wstring(L"THEIRS")), kept.end());
+        SetScriptVariable(L"THEIRS", L"", L"test");
+        SetScriptVariable(L"OVERRIDECACHE", cache, L"test");
+        ASSERT_TRUE(SetAccessList(cache + kRevision, kEveryoneMayWrite));
+        system.Installed = installed;
+        RunBootStrap();
+        EXPECT_EQ(Var(L"MAINTENANCE"), installed ? L"TRUE" : L"FALSE");
+        EXPECT_EQ(Var(L"TARGETDIR"), installed ? L"" : defaultTarget);  // not the state file's target
+        EXPECT_EQ(Var(L"OVERRIDECACHE"), cache);
+        EXPECT_EQ(Var(L"THEIRS"), L"");
+        EXPECT_EQ(Components().BaselineSize, 0);
+        const auto& names = Components().Names;
+        EXPECT_EQ(std::find(names.begin(), names.end(), L"Main"), names.end()) << "no component of the state file";
+        TearDown();
+    }
+}
+
+// Nor does it read an older build's folder that others could change (its
+// log set, state file and pins), nor an instance file beside a setup in
+// such a folder.
+TEST_F(BootStrapTest, NoOlderBuildNorInstanceIsReadFromAFolderOthersMayChange) {
+    std::wstring older = OlderBuild(L"old");
+    test::WriteBytes(older + L"old.dat", "");
+    test::WriteBytes(older + L"old.lnk", "\xEF\xBB\xBF" "C:\\theirs.lnk|7|\r\n");
+    ASSERT_TRUE(SetAccessList(ExcludeTrailingBackslash(older), kEveryoneMayWrite));
+    Register(HKEY_LOCAL_MACHINE, older);
+    ShortcutLists().Pins = {L"C:\\kept.lnk|7|"};
+    RunBootStrap();
+    EXPECT_EQ(Var(L"NATIVE_OLDLOG"), L"");
+    EXPECT_EQ(Var(L"RECOMMENDEDUPGRADE"), L"FALSE");
+    EXPECT_EQ(ShortcutLists().Pins, std::vector<std::wstring>{L"C:\\kept.lnk|7|"});
+
+    test::WriteBytes(system.Folder + L"instance.dat", "{CODE-THEIRS}\r\n{REV-THEIRS}\r\nTheirs\r\n");
+    ASSERT_TRUE(SetAccessList(ExcludeTrailingBackslash(system.Folder), kEveryoneMayWrite));
+    RunBootStrap();
+    EXPECT_EQ(Engine().Script.ProductCode, kCode);
+    EXPECT_EQ(Engine().Script.RevisionCode, kRevision);
 }
 
 }  // namespace

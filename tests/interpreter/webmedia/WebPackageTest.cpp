@@ -139,8 +139,8 @@ TEST_F(WebPackage, ABlockMovedIntoTheUsersCacheIsCheckedAgainAtItsNextUse) {
 // lets others write, or a link to a folder of theirs), with a completed
 // block of its own and libraries for the cached setup: the folder is set
 // aside as it is (a link as the link) and made anew, or, where the system
-// cannot rename a link itself (Wine), refused (the blocks then go to a
-// folder of the run's own); never entered, and nothing of it is installed.
+// cannot rename a link itself (Wine), left where it is for a fresh folder
+// beside it; never entered, and nothing of it is installed.
 TEST_F(WebPackage, AProductCacheFolderOthersMayChangeIsSetAsideOrRefusedAndNothingOfItUsed) {
     const trees::Tree planted = {{L"Block1\\0000000A\\1\\a.txt", "planted"},
                                  {std::wstring(L"Block1\\") + kRevision, ""},
@@ -160,13 +160,21 @@ TEST_F(WebPackage, AProductCacheFolderOthersMayChangeIsSetAsideOrRefusedAndNothi
         const std::wstring text = TraceText(trace);
         const bool replaced =
             text.find(L"Product cache folder set aside, others could change it: " + folder) != std::wstring::npos;
+        const std::wstring leftMark =
+            L"Product cache folder left where it is, others could change it and it cannot be set aside: " + folder +
+            L"; this run uses ";
+        const size_t left = text.find(leftMark);
         EXPECT_TRUE(replaced || link) << "a folder of theirs is replaced";
         EXPECT_EQ(ReadBytes(Installed()), "web block file") << link;
         if (replaced) {
             EXPECT_EQ(CheckPrivateFolder(folder), DWORD(ERROR_SUCCESS)) << link;
             EXPECT_FALSE(FileExists(folder + L"\\zov.lib")) << link;
         } else {
-            EXPECT_NE(text.find(L"The product cache folder " + folder + L"\\ cannot be used"), std::wstring::npos);
+            ASSERT_NE(left, std::wstring::npos) << "a fresh folder beside the link";
+            const size_t from = left + leftMark.size();
+            const std::wstring fresh = text.substr(from, text.find_first_of(L"\r\n", from) - from);
+            EXPECT_EQ(CheckPrivateFolder(fresh), DWORD(ERROR_SUCCESS)) << fresh;
+            EXPECT_TRUE(FileExists(fresh + L"\\Block1\\" + kRevision)) << "the block went to the fresh folder";
         }
         if (replaced) {
             const size_t from = text.find(L" -> ", text.find(L"Product cache folder set aside")) + 4;

@@ -1,0 +1,272 @@
+// The product cache folder of an elevated setup, from outside: a folder
+// another user made in its place, its state file and library; a folder on a
+// way that another user could change; a cache folder reached through a link
+// or a drive's alias that only the trusted could change. Silent runs of the
+// cache-state package under Wine (where every program runs elevated), the
+// removal started as its uninstall entry says. Wine keeps no owner that is
+// set: a folder "of another user" is one whose list lets everyone write.
+#include "engine/core/PathText.h"
+#include "engine/core/Text.h"
+#include "engine/platform/FolderTree.h"
+#include "engine/platform/PrivateAccess.h"
+#include "engine/platform/RegistryAccess.h"
+#include "engine/platform/ShellFolders.h"
+#include "engine/records/ProductCache.h"
+#include "tests/engine/PackageRun.h"
+#include "tests/engine/SecurityText.h"
+#include "tests/engine/TestLinks.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+namespace kf::test {
+namespace {
+
+constexpr wchar_t kCode[] = L"{6B657374-4341-4348-0000-000000000001}";
+constexpr wchar_t kRevision[] = L"{6B657374-4341-4348-0000-000000000002}";
+const std::wstring kUninstall = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kestrelforge Cache Check";
+const std::wstring kTarget = L"C:\\Program Files\\Kestrelforge Cache Check\\";
+
+std::wstring CommonRoot() { return IncludeTrailingBackslash(GetShellFolder(CSIDL_COMMON_APPDATA)); }
+
+// A text file the script wrote (UTF-8 with its mark, one line), without the
+// mark and the line break; "<none>" when it is missing.
+std::string Line(const std::wstring& path) {
+    if (!FileExists(path)) return "<none>";
+    std::string text = ReadBytes(path);
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+}
+
+std::wstring Registered(const std::wstring& key, const wchar_t* value) {
+    return ReadRegistryText(HKEY_LOCAL_MACHINE, key, value).value_or(L"<none>");
+}
+
+// The cached setup's folder that the uninstall entry runs, with its
+// trailing backslash; empty without an entry.
+std::wstring UninstallFolder() {
+    std::wstring command = Registered(kUninstall, L"UninstallString");
+    if (command.size() < 2 || command.front() != L'"') return {};
+    return ExtractFilePath(command.substr(1, command.find(L'"', 1) - 1));
+}
+
+// Every file below Folder whose name ends so.
+std::vector<std::wstring> FilesEndingWith(const std::wstring& folder, const std::wstring& ending) {
+    std::vector<std::wstring> found;
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        if (it->path().wstring().ends_with(ending)) found.push_back(it->path().wstring());
+    return found;
+}
+
+std::wstring MarkerLibrary() { return std::wstring(KF_ENGINE_FIXTURES) + L"\\planted\\kfmarker.dll"; }
+
+// The product's traces on the machine, before and after each test: its
+// folders in the common application data (planted, fresh, set aside), its
+// target folder and its registry entries.
+void ClearProduct() {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(CommonRoot(), error)) {
+        const std::wstring name = entry.path().filename().wstring();
+        if (!name.starts_with(kRevision)) continue;
+        SetAccessList(entry.path().wstring(), kEveryoneMayWrite);
+        DeleteTree(entry.path().wstring() + L"\\*.*");
+    }
+    DeleteTree(kTarget + L"*.*");
+    for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
+        for (const std::wstring& key : {kUninstall, std::wstring(kIdentCacheKey) + kCode}) {
+            HKEY parent = nullptr;
+            const std::wstring path = key.substr(0, key.find_last_of(L'\\'));
+            if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_ALL_ACCESS | view, &parent) != ERROR_SUCCESS)
+                continue;
+            RegDeleteTreeW(parent, key.substr(key.find_last_of(L'\\') + 1).c_str());
+            RegCloseKey(parent);
+        }
+    }
+}
+
+// A state file as a run of the product writes it: no components, the four
+// value lines, then the named pairs.
+std::string StateFile(const std::wstring& target, const std::wstring& cacheRoot) {
+    std::string text = "\xEF\xBB\xBF";
+    for (int list = 0; list < 6; ++list) text += "$\r\n";
+    text += WideToUtf8(target) + "\r\nTRUE\r\nTheirs\r\n\r\n";
+    text += "THEIRS\r\nplanted\r\nVRYN64WOW\r\nWin32\r\nOVERRIDECACHE\r\n" + WideToUtf8(cacheRoot) +
+            "\r\nNATIVE_ENGINE\r\nTRUE\r\nANAPPLYINSTALLWASCALLED\r\nTRUE\r\n";
+    return text;
+}
+
+// The folders a removal moved aside ("~" and a number) in the common
+// application data.
+std::set<std::wstring> AsideFolders() {
+    std::set<std::wstring> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(CommonRoot(), error))
+        if (entry.path().filename().wstring().starts_with(L"~")) names.insert(entry.path().wstring());
+    return names;
+}
+
+class CacheFolderRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ClearProduct();
+        asideBefore = AsideFolders();
+    }
+    void TearDown() override {
+        ClearProduct();
+        for (const std::wstring& aside : AsideFolders())
+            if (!asideBefore.count(aside)) DeleteTree(aside + L"\\*.*");
+    }
+    std::set<std::wstring> asideBefore;
+
+    // Runs the removal as the uninstall entry does; its exit code.
+    DWORD Remove() {
+        const std::wstring command = Registered(kUninstall, L"UninstallString");
+        EXPECT_NE(command, L"<none>");
+        if (command == L"<none>") return 0xDEAD;
+        return TPackageRun::Finish(run.StartCommand(command + L" /s"));
+    }
+
+    // The run's own values, the one installed file, the cache folder the
+    // uninstall entry names and its removal, with Planted (another user's
+    // folder) neither written, read nor loaded from.
+    void InstallAndRemoveBeside(const std::wstring& theirs) {
+        const std::wstring trace = run.Package(L"trace.log");
+        ASSERT_EQ(run.Run(L"/s /l=" + trace), 0u);
+        EXPECT_EQ(Line(run.Temp() + L"\\installed.txt"), "installed: SUCCESS");
+        EXPECT_EQ(Line(run.Temp() + L"\\state.txt"),
+                  "TARGETDIR=" + WideToUtf8(kTarget) + " OVERRIDECACHE= THEIRS=$THEIRS$");
+        EXPECT_EQ(ReadBytes(kTarget + L"readme.txt"), "cache state readme\r\n");
+        EXPECT_TRUE(std::filesystem::is_empty(theirs)) << "nothing installed into the other user's folder";
+
+        const std::wstring cache = UninstallFolder();
+        EXPECT_TRUE(SameText(ExtractFilePath(ExcludeTrailingBackslash(cache)), CommonRoot())) << cache;
+        EXPECT_TRUE(IsCacheFolderName(ExtractFileName(ExcludeTrailingBackslash(cache)), kRevision)) << cache;
+        EXPECT_EQ(CheckPrivateFolder(ExcludeTrailingBackslash(cache)), DWORD(ERROR_SUCCESS)) << cache;
+        // Where the cache lay in the other user's folder, they would now
+        // put a library of theirs in place of the cached setup's.
+        if (!cache.empty() && StartsWithText(cache, IncludeTrailingBackslash(theirs)))
+            CopyFileW(MarkerLibrary().c_str(), (cache + L"zov.lib").c_str(), FALSE);
+
+        EXPECT_EQ(Remove(), 0u);
+        EXPECT_EQ(Line(run.Temp() + L"\\removed.txt"), "removed: SUCCESS");
+        EXPECT_FALSE(FileExists(kTarget + L"readme.txt"));
+        EXPECT_EQ(Registered(kUninstall, L"DisplayName"), L"<none>");
+        EXPECT_EQ(FilesEndingWith(theirs, L".ran"), std::vector<std::wstring>{}) << "a library of theirs ran";
+        EXPECT_EQ(FilesEndingWith(CommonRoot() + kRevision, L".ran"), std::vector<std::wstring>{});
+    }
+
+    // Another user's folder at the product cache's place, holding a state
+    // file that names a target folder and a cache root of theirs and a
+    // variable of their own, and a library of theirs as the cached setup's.
+    void PlantCommonFolder() {
+        const std::wstring planted = CommonRoot() + kRevision;
+        ASSERT_TRUE(CreateDirectoryW(planted.c_str(), nullptr));
+        WriteBytes(planted + L"\\setup.dat", StateFile(theirs / L"target\\", theirs / L"cache\\"));
+        ASSERT_TRUE(CopyFileW(MarkerLibrary().c_str(), (planted + L"\\zov.lib").c_str(), FALSE));
+        ASSERT_TRUE(SetAccessList(planted, kEveryoneMayWrite));
+    }
+
+    TPackageRun run{L"cache-state"};
+    TempDir theirs;
+};
+
+// Another user's %ProgramData%\{revision code} with a setup.dat that names
+// TARGETDIR, OVERRIDECACHE and a variable of their own: none of the three
+// reaches the run (the folder fails the check and is read from nowhere),
+// nothing is installed into their folder, and the removal loads no library
+// of theirs. The folder is set aside and the cache made anew.
+TEST_F(CacheFolderRun, AnotherUsersCacheFolderSetsNothingOfTheRunAndGetsNothingOfIt) {
+    ASSERT_TRUE(SetAccessList(theirs.Path(), kEveryoneMayWrite));
+    PlantCommonFolder();
+    InstallAndRemoveBeside(theirs.Path());
+}
+
+// The same folder held open by its maker without delete sharing cannot be
+// set aside: it stays as it is, and a fresh private folder beside it takes
+// the cache, registered where the removal finds it.
+TEST_F(CacheFolderRun, APlantedCacheFolderHeldOpenDoesNotStopTheInstall) {
+    ASSERT_TRUE(SetAccessList(theirs.Path(), kEveryoneMayWrite));
+    PlantCommonFolder();
+    const std::wstring planted = CommonRoot() + kRevision;
+    HANDLE held = CreateFileW(planted.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    InstallAndRemoveBeside(theirs.Path());
+    EXPECT_TRUE(FileExists(planted + L"\\setup.dat")) << "the planted folder stays where it is";
+    EXPECT_EQ(FilesEndingWith(planted, L".ran"), std::vector<std::wstring>{});
+    CloseHandle(held);
+}
+
+// A cache root in a folder that another user may change (they could rename
+// the cache folder away and put theirs in its place) is refused: "Apply
+// Changes" fails before it keeps anything, what the run installed at once is
+// taken back, and nothing is made in their folder.
+TEST_F(CacheFolderRun, AnInstallWhoseCacheFolderIsRefusedTakesBackWhatItChanged) {
+    ASSERT_TRUE(SetAccessList(theirs.Path(), kEveryoneMayWrite));
+    const std::wstring root = theirs / L"cache\\";
+    EXPECT_EQ(run.Run(L"/s OVERRIDECACHE=" + root), 1u);
+    EXPECT_EQ(Line(run.Temp() + L"\\installed.txt"), "installed: ERROR");
+    EXPECT_FALSE(FileExists(kTarget + L"readme.txt")) << "the installed file is taken back";
+    EXPECT_EQ(Registered(kUninstall, L"DisplayName"), L"<none>");
+    EXPECT_TRUE(std::filesystem::is_empty(theirs.Path()));
+}
+
+// The letter of a drive that no volume uses, or 0.
+wchar_t FreeDriveLetter() {
+    const DWORD used = GetLogicalDrives();
+    for (wchar_t letter = L'K'; letter <= L'Y'; ++letter)
+        if (!(used & (1u << (letter - L'A')))) return letter;
+    return 0;
+}
+
+// Wine's drive letters are links of the host in the prefix's "dosdevices".
+std::string DosDevices() {
+    std::string drive = UnixPath(L"C:\\");
+    while (!drive.empty() && drive.back() == '/') drive.pop_back();
+    return drive.substr(0, drive.find_last_of('/')) + "/dosdevices";
+}
+
+// A cache folder reached through a link that only the trusted could change
+// (a link in a folder of the test's own), or whose folder the system reaches
+// by a drive's alias, is the cache as it stands: neither set aside nor
+// refused, and the install and its removal both work.
+TEST_F(CacheFolderRun, ACacheFolderReachedThroughALinkOrAnAliasOfTheTrustedServesInstallAndRemoval) {
+    for (bool alias : {false, true}) {
+        SCOPED_TRACE(alias ? "alias" : "link");
+        TempDir mine;
+        std::filesystem::create_directories(mine / L"real");
+        std::wstring root = mine / L"link\\";
+        std::string drive;
+        if (alias) {
+            const wchar_t letter = FreeDriveLetter();
+            ASSERT_NE(letter, 0);
+            drive = DosDevices() + "/" + char(towlower(letter)) + ":";
+            ASSERT_TRUE(StartHostProgram("/bin/ln -s \"" + UnixPath(mine.Path()) + "\" \"" + drive + "\""));
+            root = mine / L"real\\";
+        } else {
+            ASSERT_TRUE(MakeFolderLink(mine.Path(), L"link", mine / L"real"));
+        }
+        const std::wstring trace = run.Package(L"trace.log");
+        EXPECT_EQ(run.Run(L"/s /l=" + trace + L" OVERRIDECACHE=" + root), 0u);
+        EXPECT_EQ(Line(run.Temp() + L"\\installed.txt"), "installed: SUCCESS");
+        EXPECT_TRUE(SameText(UninstallFolder(), root + kRevision + L"\\")) << UninstallFolder();
+        EXPECT_TRUE(FileExists(mine / (std::wstring(L"real\\") + kRevision + L"\\zov.lib")));
+        for (const auto& entry : std::filesystem::directory_iterator(mine / L"real"))
+            EXPECT_EQ(entry.path().filename().wstring().find(L".refused"), std::wstring::npos) << entry.path();
+        EXPECT_EQ(Remove(), 0u);
+        EXPECT_EQ(Line(run.Temp() + L"\\removed.txt"), "removed: SUCCESS");
+        EXPECT_FALSE(FileExists(kTarget + L"readme.txt"));
+        if (alias) StartHostProgram("/bin/rm -f \"" + drive + "\"");
+        else RemoveLeftoverLink(mine / L"link");
+        DeleteFileW((run.Temp() + L"\\installed.txt").c_str());
+        DeleteFileW((run.Temp() + L"\\removed.txt").c_str());
+        ClearProduct();
+    }
+}
+
+}  // namespace
+}  // namespace kf::test
