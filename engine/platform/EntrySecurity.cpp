@@ -49,12 +49,6 @@ DWORD GrantFullAccess(const std::wstring& path, PACL current, PSID user, bool fo
                              folder ? SUB_CONTAINERS_ONLY_INHERIT : NO_INHERITANCE);
 }
 
-std::wstring WithoutExtendedPrefix(std::wstring_view path) {
-    if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) return L"\\\\" + std::wstring(path.substr(8));
-    if (path.rfind(L"\\\\?\\", 0) == 0) return std::wstring(path.substr(4));
-    return std::wstring(path);
-}
-
 // Ownership is taken only of the entry the path names: not of a link's
 // target, nor of anything a link on the way leads to.
 DWORD CheckReachedWithoutLink(const std::wstring& path) {
@@ -120,6 +114,12 @@ DWORD WriteEntrySecurity(std::wstring_view path, const TEntrySecurity& security)
     // The descriptor as read: its control bits keep a protected list protected.
     ISecurityObject target = SecurityObjectOf(SE_FILE_OBJECT, {}, entry.Get());
     return target->WriteDescriptor(what, security.Descriptor.Get()) ? ERROR_SUCCESS : target->GetErrorCode();
+}
+
+std::wstring WithoutExtendedPrefix(std::wstring_view path) {
+    if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) return L"\\\\" + std::wstring(path.substr(8));
+    if (path.rfind(L"\\\\?\\", 0) == 0) return std::wstring(path.substr(4));
+    return std::wstring(path);
 }
 
 bool IsSameEntryPath(std::wstring_view given, std::wstring_view reached) {

@@ -49,6 +49,9 @@ DWORD GrantObjectAccess(HANDLE object, SE_OBJECT_TYPE type, PACL current, PSID u
 // step's error as the thread's last error.
 bool TakeOwnershipAndGrantAccess(std::wstring_view path, bool grantAccess = true);
 
+// Path without the extended-length prefix that the system's final paths
+// carry ("\\?\" before a drive, "\\?\UNC\" before a server).
+std::wstring WithoutExtendedPrefix(std::wstring_view path);
 // Whether an entry opened as Given was reached as Reached (the handle's
 // final path): true when no link on the way led elsewhere.
 bool IsSameEntryPath(std::wstring_view given, std::wstring_view reached);

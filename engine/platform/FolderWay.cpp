@@ -14,12 +14,6 @@ namespace kf {
 
 namespace {
 
-std::wstring WithoutExtendedPrefix(std::wstring path) {
-    if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) return L"\\\\" + path.substr(8);
-    if (path.rfind(L"\\\\?\\", 0) == 0) return path.substr(4);
-    return path;
-}
-
 // The folders above Path, outermost first: its volume's root ("C:\" or
 // "\\server\share\") down to its parent. False for a path that is no full
 // path below a volume's root.
