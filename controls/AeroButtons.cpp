@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include "controls/Composition.h"
+#include "ui/DialogKey.h"
 #include "controls/ControlPainting.h"
 #include "controls/PngFunctions.h"
 #include "controls/Win11Forms.h"
@@ -176,7 +177,7 @@ LRESULT TAeroPngButton::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 1;
     case WM_SETFOCUS:
     case WM_KILLFOCUS: Invalidate(); break;
-    case WM_GETDLGCODE: return DLGC_BUTTON;
+    case WM_GETDLGCODE: return DLGC_BUTTON | (IsEnterKeyDown(lParam) ? DLGC_WANTMESSAGE : 0);  // Enter clicks it
     case WM_KEYDOWN: {
         auto key = static_cast<uint16_t>(wParam);
         OnKeyDown(this, key, KeyboardShiftState());

@@ -6,6 +6,7 @@
 
 #include "controls/ControlPainting.h"
 #include "ui/DialogChar.h"
+#include "ui/DialogKey.h"
 #include "ui/Form.h"
 #include "ui/PropertyTables.h"
 
@@ -269,7 +270,7 @@ LRESULT TQzBmpButton::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         Invalidate();
         break;
     case WM_SIZE: Invalidate(); break;
-    case WM_GETDLGCODE: return DLGC_BUTTON;
+    case WM_GETDLGCODE: return DLGC_BUTTON | (IsEnterKeyDown(lParam) ? DLGC_WANTMESSAGE : 0);  // Enter clicks it
     case CM_DIALOGCHAR:
         // A hidden button neither runs its handler nor takes the character
         // from a visible one that it names too.

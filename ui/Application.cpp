@@ -3,6 +3,7 @@
 #include "engine/core/EngineError.h"
 #include "engine/core/ThreadScope.h"
 #include "ui/DialogChar.h"
+#include "ui/DialogKey.h"
 #include "ui/Form.h"
 #include "ui/UiError.h"
 
@@ -96,7 +97,8 @@ bool TApplication::ProcessMessage(MSG& msg) {
     try {
         bool handled = false;
         if (OnMessage) OnMessage(msg, handled);
-        if (handled || PreviewKey(msg) || MenuShortCut(msg) || DispatchDialogChar(msg)) return true;
+        if (handled || PreviewKey(msg) || MenuShortCut(msg) || DispatchDialogEnter(msg) || DispatchDialogChar(msg))
+            return true;
     } catch (...) {
         HandleException();
         return true;

@@ -1,5 +1,6 @@
 #include "ui/Buttons.h"
 
+#include "ui/DialogChar.h"
 #include "ui/PropertyTables.h"
 
 namespace kf {
@@ -85,10 +86,17 @@ void TButtonControl::CreateParams(TCreateParams& params) {
     params.UseSystemClass(L"BUTTON");
 }
 
+// Its accelerator presses it as a click would: a push button acts, a box
+// turns, a radio button is chosen.
 LRESULT TButtonControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == CN_COMMAND) {
         if (HIWORD(wParam) == BN_CLICKED) Clicked();
         return 0;
+    }
+    if (message == CM_DIALOGCHAR) {
+        if (!IsAccel(static_cast<wchar_t>(wParam), Text()) || !CanFocus(*this)) return 0;
+        SendMessageW(Handle(), BM_CLICK, 0, 0);
+        return 1;
     }
     return TWinControl::WndProc(message, wParam, lParam);
 }

@@ -82,6 +82,8 @@ public:
     TModalResult ShowModal();
     TModalResult ModalResult() const { return modalResult_; }
     void SetModalResult(TModalResult result) { modalResult_ = result; }
+    // The form's first button with Flag (Default, Cancel), or none.
+    TButton* ButtonWhere(bool (TButton::*flag)() const);
     void SetVisible(bool visible) override;
     void KeyDown(uint16_t& key, TShiftState shift);
     void Loaded() override;
@@ -106,8 +108,6 @@ protected:
     void Paint(HDC dc) override { OnPaint(this); }
     void DoCreate() { OnCreate(this); }
     void DoDestroy() { OnDestroy(this); }
-    // The form's first button with Flag (Default, Cancel), or none.
-    TButton* ButtonWhere(bool (TButton::*flag)() const);
 
 private:
     SIZE FrameSize();

@@ -3,6 +3,7 @@
 
 #include "ui/Buttons.h"
 #include "ui/DialogChar.h"
+#include "ui/DialogKey.h"
 #include "ui/Form.h"
 
 namespace kf {
@@ -37,7 +38,7 @@ private:
     std::vector<HWND> disabled_;
 };
 
-// The focused control takes Key itself (a multi-line edit takes Enter).
+// The focused control takes Escape itself.
 bool ControlWantsKey(const MSG& message) {
     LRESULT code = SendMessageW(message.hwnd, WM_GETDLGCODE, message.wParam, reinterpret_cast<LPARAM>(&message));
     return (code & (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE)) != 0 || SendMessageW(message.hwnd, CB_GETDROPPEDSTATE, 0, 0);
@@ -56,11 +57,12 @@ void TCustomForm::CancelModal() {
     modalResult_ = cancel && cancel->ModalResult() ? cancel->ModalResult() : 2;
 }
 
-// Enter and Escape in the form press its default or cancel button.
+// Escape in the form presses its cancel button (Enter goes the way of every
+// form's, DispatchDialogEnter).
 bool TCustomForm::ModalKey(const MSG& message) {
-    if (message.message != WM_KEYDOWN || (message.wParam != VK_RETURN && message.wParam != VK_ESCAPE)) return false;
+    if (message.message != WM_KEYDOWN || message.wParam != VK_ESCAPE) return false;
     if ((!IsChild(Handle(), message.hwnd) && message.hwnd != Handle()) || ControlWantsKey(message)) return false;
-    TButton* button = ButtonWhere(message.wParam == VK_RETURN ? &TButton::Default : &TButton::Cancel);
+    TButton* button = ButtonWhere(&TButton::Cancel);
     if (!button || !button->ModalResult()) return false;
     modalResult_ = button->ModalResult();
     return true;
@@ -97,7 +99,7 @@ TModalResult TCustomForm::ShowModal() {
             modalResult_ = 2;
             break;
         }
-        if (ModalKey(message) || DispatchDialogChar(message)) continue;
+        if (ModalKey(message) || DispatchDialogEnter(message) || DispatchDialogChar(message)) continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }

@@ -76,6 +76,18 @@ protected:
             PostMessageW(Control(control), WM_KEYDOWN, key, 0);
         };
     }
+    // Keys typed on the keyboard (the system's input queue, as a user's
+    // come) with the focus on Focus: each pressed in order, then all let go.
+    std::function<void()> Typed(const wchar_t* focus, std::vector<WORD> keys) {
+        return [this, focus, keys] {
+            SetFocus(Control(focus));
+            std::vector<INPUT> inputs;
+            for (WORD key : keys) inputs.push_back({.type = INPUT_KEYBOARD, .ki = {.wVk = key}});
+            for (auto key = keys.rbegin(); key != keys.rend(); ++key)
+                inputs.push_back({.type = INPUT_KEYBOARD, .ki = {.wVk = *key, .dwFlags = KEYEVENTF_KEYUP}});
+            SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+        };
+    }
     int ShowWaiting(std::wstring& action) {
         PrepareDialogPage(L"0");
         return static_cast<int>(ShowDialogPage(L"0", action, true));
@@ -122,6 +134,38 @@ TEST_F(PageDisplay, TheClickedControlsTagGivesThePageResult) {
     std::vector<std::wstring> asked;
     for (const auto& shown : box.Shown) asked.push_back(shown.Text + L"|" + shown.Caption);
     EXPECT_EQ(asked, std::vector<std::wstring>(3, MessageText(kMsgConfirmCancel) + L"|" + GetWizardTitle()));
+}
+
+// Enter presses the focused push button, else the page's default one; a
+// button's Alt+letter presses it.
+TEST_F(PageDisplay, EnterAndAcceleratorsTypedOnTheKeyboardPressButtons) {
+    dynamic_cast<TButton*>(page->FindComponent(L"NextButton"))->SetDefault(true);
+    const struct {
+        const char* Name;
+        const wchar_t* Focus;
+        std::vector<WORD> Keys;
+        int Result;
+    } cases[] = {
+        {"Enter in an edit", L"TargetEdit", {VK_RETURN}, kPageResultNext},
+        {"Enter on a button", L"BackButton", {VK_RETURN}, kPageResultBack},
+        {"Alt+B", L"TargetEdit", {VK_MENU, 'B'}, kPageResultBack},
+        {"Alt+N", L"BackButton", {VK_MENU, 'N'}, kPageResultNext},
+    };
+    // Keys that press nothing would leave the page waiting: only then does
+    // the close box end it, as a cancel.
+    static TPoolTemplate* shown = nullptr;
+    shown = page;
+    box.Answer = IDYES;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::wstring action;
+        TUserSteps user({Typed(c.Focus, c.Keys)});
+        UINT_PTR bound = SetTimer(nullptr, 0, 10000, [](HWND, UINT, UINT_PTR, DWORD) {
+            PostMessageW(shown->Handle(), WM_CLOSE, 0, 0);
+        });
+        EXPECT_EQ(ShowWaiting(action), c.Result);
+        KillTimer(nullptr, bound);
+    }
 }
 
 TEST_F(PageDisplay, CaptionsAreExpandedAfreshAtEveryShowing) {

@@ -1,0 +1,18 @@
+#pragma once
+// Enter in a form: it presses the focused push button, else the form's
+// default button. A control that takes Enter itself claims it by its
+// dialog code (DLGC_WANTALLKEYS or DLGC_WANTMESSAGE for that key: a
+// multi-line edit, a list opening a folder, a button that clicks itself),
+// and a combo box keeps it while its list is dropped down.
+#include <windows.h>
+
+namespace kf {
+
+// For a WM_GETDLGCODE handler: whether its lParam (the message, or none)
+// is Enter going down.
+bool IsEnterKeyDown(LPARAM dialogCodeMessage);
+// True when the message was Enter and a button was pressed for it (it is
+// then not dispatched).
+bool DispatchDialogEnter(const MSG& message);
+
+}  // namespace kf
