@@ -8,6 +8,7 @@
 #include "engine/core/PathText.h"
 #include "engine/core/Text.h"
 #include "engine/platform/FolderTree.h"
+#include "engine/platform/LongPath.h"
 #include "engine/platform/PrivateAccess.h"
 #include "engine/platform/RegistryAccess.h"
 #include "engine/platform/ShellFolders.h"
@@ -223,9 +224,13 @@ wchar_t FreeDriveLetter() {
     return 0;
 }
 
-// Wine's drive letters are links of the host in the prefix's "dosdevices".
+// Wine's drive letters are links of the host in the prefix's "dosdevices",
+// through which Wine names the system drive's own folder (or its
+// "drive_c" beside it).
 std::string DosDevices() {
     std::string drive = UnixPath(L"C:\\");
+    const size_t devices = drive.find("/dosdevices/");
+    if (devices != std::string::npos) return drive.substr(0, devices) + "/dosdevices";
     while (!drive.empty() && drive.back() == '/') drive.pop_back();
     return drive.substr(0, drive.find_last_of('/')) + "/dosdevices";
 }
@@ -241,11 +246,15 @@ TEST_F(CacheFolderRun, ACacheFolderReachedThroughALinkOrAnAliasOfTheTrustedServe
         std::filesystem::create_directories(mine / L"real");
         std::wstring root = mine / L"link\\";
         std::string drive;
+        const std::wstring devices = L"Z:" + ReplaceAll(Utf8ToWide(DosDevices()), L"/", L"\\");
+        std::wstring driveRoot;
         if (alias) {
             const wchar_t letter = FreeDriveLetter();
             ASSERT_NE(letter, 0);
             drive = DosDevices() + "/" + char(towlower(letter)) + ":";
+            driveRoot = std::wstring(1, letter) + L":\\real";
             ASSERT_TRUE(StartHostProgram("/bin/ln -s \"" + UnixPath(mine.Path()) + "\" \"" + drive + "\""));
+            ASSERT_TRUE(WaitForFolderChange(devices, [&] { return IsExistingFolder(driveRoot); })) << driveRoot;
             root = mine / L"real\\";
         } else {
             ASSERT_TRUE(MakeFolderLink(mine.Path(), L"link", mine / L"real"));
@@ -260,8 +269,12 @@ TEST_F(CacheFolderRun, ACacheFolderReachedThroughALinkOrAnAliasOfTheTrustedServe
         EXPECT_EQ(Remove(), 0u);
         EXPECT_EQ(Line(run.Temp() + L"\\removed.txt"), "removed: SUCCESS");
         EXPECT_FALSE(FileExists(kTarget + L"readme.txt"));
-        if (alias) StartHostProgram("/bin/rm -f \"" + drive + "\"");
-        else RemoveLeftoverLink(mine / L"link");
+        if (alias) {
+            StartHostProgram("/bin/rm -f \"" + drive + "\"");
+            WaitForFolderChange(devices, [&] { return !IsExistingFolder(driveRoot); });
+        } else {
+            RemoveLeftoverLink(mine / L"link");
+        }
         DeleteFileW((run.Temp() + L"\\installed.txt").c_str());
         DeleteFileW((run.Temp() + L"\\removed.txt").c_str());
         ClearProduct();
