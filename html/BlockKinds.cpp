@@ -8,6 +8,7 @@
 #include "html/HtmlDevice.h"
 #include "html/HtmlDraw.h"
 #include "html/HtmlPaintDevice.h"
+#include "html/SectionText.h"
 
 namespace kf {
 
@@ -219,6 +220,21 @@ int THRBlock::FindWidth(IHtmlDevice&, int availWidth, int, int) {
 
 // ---- fieldsets
 
+namespace {
+
+// Where the legend's text starts, as its alignment placed its lines; Right
+// when it has none.
+int LegendTextLeft(const TCellBasic& legend, int right) {
+    int left = right;
+    for (const TSectionPtr& section : legend.Sections())
+        if (auto* text = dynamic_cast<TSection*>(section.get()); text && text->CharCount)
+            for (const LineRec& line : text->Lines().Lines)
+                if (line.CharCount) left = std::min(left, line.PaintX);
+    return left;
+}
+
+}  // namespace
+
 void TFieldsetBlock::PrepareLayout() {
     TBlock::PrepareLayout();
     // Its frame, unless the page styles its borders. Border styles and
@@ -275,6 +291,7 @@ int TFieldsetBlock::Arrange(IHtmlDevice& device, const ThtPlace& place, TIndentM
     legend.AvailWidth = width;
     int legendMax = 0, legendCaret = caret;
     LegendCell->ArrangeBlockCell(device, legend, indent, legendMax, legendCaret);
+    legendTextX_ = LegendTextLeft(*LegendCell, legend.X + width) - legend.X;
     indent.PopRightEdge(right);
     indent.PopLeftEdge(left);
     indent.CurrentOwner = owner;
@@ -290,7 +307,7 @@ void TFieldsetBlock::PaintShown(ThtPainter& painter, TIndentManager& indent, int
 // The border leaves a gap behind the legend's text.
 void TFieldsetBlock::PaintBorder(ThtPainter& painter, const RECT& outer, const RECT& inner) {
     if (!painter.Dc) return;
-    const int lx = outer.left + MargArray[piBorderLeftWidth] + MargArray[piPaddingLeft];
+    const int lx = outer.left + MargArray[piBorderLeftWidth] + MargArray[piPaddingLeft] + legendTextX_;
     const int top = LegendCell->StartY - painter.ScrollTop;
     const int saved = SaveDC(painter.Dc);
     ExcludeClipRect(painter.Dc, lx - 2, top, lx + LegendCell->TextWidth + 2, top + LegendCell->ContentHeight);

@@ -468,6 +468,7 @@ public:
 
 private:
     int marginTop_ = 0;  // as collapsed with the block before, the legend's top
+    int legendTextX_ = 0;  // where the legend's text starts in its cell, as aligned
 };
 
 class THRBlock : public TBlock {
@@ -609,8 +610,16 @@ public:
                 TCellBasic* ownerCell, TPropsPtr style)
         : TBlock(document, std::move(attributes), ownerCell, std::move(style)), TableLevel(tableLevel), Table(table) {}
     std::wstring KindName() const override { return L"tableblock"; }
+    // In a caption block the table has neither margins nor a float nor a
+    // position of its own: the caption block carries them.
+    void PrepareLayout() override;
+    void ConvertMargins(int baseWidth, int baseHeight, int& autoCount) override;
     void MeasureWidths(IHtmlDevice& device, int& minWidth, int& maxWidth) override;
     int FindWidth(IHtmlDevice& device, int availWidth, int availHeight, int autoCount) override;
+    // The table's border box in a caption block of AvailWidth whose margins
+    // take Outer: the width it asks for, else what its columns want as far
+    // as the room allows; at least its minimum. Its layout keeps that width.
+    int WidthInCaption(IHtmlDevice& device, int availWidth, int outer);
     bool AvoidsFloats() const override { return true; }
     // A CSS border style without a width takes BORDER's width, else 3 pixels.
     int DefaultBorderWidth() const override;
@@ -620,12 +629,25 @@ public:
     int TableLevel;
     THtmlTable* Table;  // held in BlockCell
     int TableJustify = 0;  // 0 none, 2 centre, 3 right
+    bool InCaptionBlock = false;
+
+private:
+    // The content width for Room, asked for or found from the columns.
+    int ContentWidth(IHtmlDevice& device, int room, std::optional<int> asked);
+    int widthInCaption_ = 0;
 };
 
+// A table with its caption: the block stands where the table would, with
+// the table's margins, float and position; the table's borders, paddings,
+// background and width stay the table's own.
 class TTableAndCaptionBlock : public TBlock {
 public:
     using TBlock::TBlock;
     std::wstring KindName() const override { return L"tablecaption"; }
+    // Takes the table's justification and float over; the table is centred in it.
+    void SetCaption(TBlock& caption, TTableBlock& table);
+    void PrepareLayout() override;
+    void ConvertMargins(int baseWidth, int baseHeight, int& autoCount) override;
     // The table's widths; the caption's minimum widens both, its maximum
     // does not: a long caption wraps at the table's width.
     void MeasureContent(IHtmlDevice& device, int& minWidth, int& maxWidth) override;
@@ -633,6 +655,8 @@ public:
     bool AvoidsFloats() const override { return true; }
     bool CaptionOnTop = true;
     int CaptionJustify = 0;  // the table's own justification, which the block takes over
+    TBlock* CaptionBlock = nullptr;  // both held in BlockCell
+    TTableBlock* TableBlock = nullptr;
 };
 
 // A source position that an ID or a NAME points at.

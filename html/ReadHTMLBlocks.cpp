@@ -286,20 +286,26 @@ void THtmlParser::DoFieldset(const TSymbolSet& termSet) {
     if (Sy == Symbol::FieldsetEndSy) Next();
 }
 
-// In a fieldset the legend has a cell of its own; elsewhere it is read in place.
+// In a fieldset the legend has a cell of its own, and the fieldset's text
+// around it runs on in one line; elsewhere it is read in place, as a block.
 void THtmlParser::DoLegend(const TSymbolSet& termSet) {
-    FinishSection();
+    auto* fieldset = CurrentCell ? dynamic_cast<TFieldsetBlock*>(CurrentCell->OwnerBlock) : nullptr;
+    std::unique_ptr<TSection> around;
+    if (fieldset) around = std::move(Section);
+    else FinishSection();
     PushFrame(Symbol::LegendSy);
     SetAlignment(Attributes);
-    auto* fieldset = CurrentCell ? dynamic_cast<TFieldsetBlock*>(CurrentCell->OwnerBlock) : nullptr;
     if (fieldset) CurrentCell = fieldset->LegendCell.get();
     NewSection();
     Next();
     DoBody(termSet | SymbolSet({Symbol::LegendEndSy}));
     FinishSection();
     PopTag(L"legend");
-    if (fieldset) CurrentCell = fieldset->BlockCell.get();
-    NewSection();
+    if (fieldset) {
+        CurrentCell = fieldset->BlockCell.get();
+        Section = std::move(around);
+    }
+    EnsureSection();
     if (Sy == Symbol::LegendEndSy) Next();
 }
 

@@ -372,11 +372,7 @@ void TTableReader::Finish() {
     P.CurrentCell = outer_;
     if (caption_) {
         combined_->CaptionOnTop = captionOnTop_;
-        // The caption block stands where the table would, the table centred in it.
-        combined_->CaptionJustify = tableBlock_->TableJustify;
-        combined_->FloatKind = tableBlock_->FloatKind;
-        tableBlock_->TableJustify = 2;
-        tableBlock_->FloatKind = 0;
+        combined_->SetCaption(*caption_, *tableBlock_);
         tableBlock_->OwnerCell = combined_->BlockCell.get();
         caption_->OwnerCell = combined_->BlockCell.get();
         TSectionPtr first = std::move(caption_), second = std::move(tableBlock_);

@@ -54,17 +54,19 @@ TWidthSpec RowHeightOverCell(TWidthSpec row, TWidthSpec cell) {
     return rank(cell.Kind) > rank(row.Kind) ? cell : row;
 }
 
-// HEIGHT, replaced by a CSS height in pixels or in percent of the table's height.
-TWidthSpec CellHeightSpec(const TCellObj& cell, const TPropValue& css) {
-    if (css.IsText() && !IsUnsetVariant(css)) {
+// WIDTH or HEIGHT (Symbol), replaced by the CSS size in pixels or in
+// percent of the table's size.
+TWidthSpec CellSizeSpec(const TCellObj& cell, TPropIndex css, Symbol symbol) {
+    if (const TPropValue& value = cell.Style->Props[css]; value.IsText() && !IsUnsetVariant(value)) {
         double number = 0;
         std::wstring unit;
-        if (SplitNumberUnit(css.Text(), number, unit) && unit == L"%" && number >= 0)
+        if (SplitNumberUnit(value.Text(), number, unit) && unit == L"%" && number >= 0)
             return {static_cast<int>(std::min(number, 100.0)) * 10, TWidthType::wtPercent};
-        if (const int pixels = ParseLength(css.Text(), false, 0, cell.Style->EmSize, cell.Style->ExSize, -1); pixels >= 0)
+        if (const int pixels = ParseLength(value.Text(), false, 0, cell.Style->EmSize, cell.Style->ExSize, -1);
+            pixels >= 0)
             return {pixels, TWidthType::wtAbsolute};
     }
-    return WidthAttribute(cell.Attributes, Symbol::HeightSy);
+    return WidthAttribute(cell.Attributes, symbol);
 }
 
 int Sum(const std::vector<int>& values, int first, int count) {
@@ -163,7 +165,7 @@ void THtmlTable::InitializeCell(TCellObj& cell, const TCellList& row) {
         if (box[piBorderTopColor + side] == clNone) box[piBorderTopColor + side] = clSilver;
     }
     cell.ShowEmptyCells = style.ShowsEmptyCells();
-    cell.SpecHt = RowHeightOverCell(RowHeightAttribute(row.Attributes), CellHeightSpec(cell, vm[piHeight]));
+    cell.SpecHt = RowHeightOverCell(RowHeightAttribute(row.Attributes), CellSizeSpec(cell, piHeight, Symbol::HeightSy));
     cell.Background = ColorAttribute(cell.Attributes, Symbol::BgcolorSy);
     if (cell.Background == clNone) cell.Background = ColorAttribute(row.Attributes, Symbol::BgcolorSy);
     if (cell.Background == clNone) cell.Background = style.ReadBackgroundColor();
@@ -181,7 +183,7 @@ TTableColumns THtmlTable::Columns(IHtmlDevice& device) const {
             w.Column = cell->Column;
             w.ColSpan = cell->ColSpan;
             cell->Cell->MeasureWidths(device, w.MinWidth, w.MaxWidth);
-            w.Spec = WidthAttribute(cell->Attributes, Symbol::WidthSy);
+            w.Spec = CellSizeSpec(*cell, piWidth, Symbol::WidthSy);
             w.HorzExtra = cell->HzSpace();
             widths.push_back(w);
         }
@@ -437,6 +439,20 @@ int AutoMarginJustify(TMarginArray& m, int justify) {
 
 }  // namespace
 
+void TTableBlock::PrepareLayout() {
+    TBlock::PrepareLayout();
+    if (!InCaptionBlock) return;
+    FloatKind = 0;
+    Positioning = posStatic;
+    ZIndex = 0;
+}
+
+void TTableBlock::ConvertMargins(int baseWidth, int baseHeight, int& autoCount) {
+    TBlock::ConvertMargins(baseWidth, baseHeight, autoCount);
+    if (InCaptionBlock)
+        for (int side : {piMarginTop, piMarginRight, piMarginBottom, piMarginLeft}) MargArray[side] = 0;
+}
+
 // A WIDTH in pixels is what the table needs at least and wants at most, so
 // that a caption block around it, or a cell, makes room for all of it.
 // WIDTH is the border box's: it takes in the table's CSS borders and paddings.
@@ -446,6 +462,37 @@ void TTableBlock::MeasureWidths(IHtmlDevice& device, int& minWidth, int& maxWidt
     if (spec.Kind == TWidthType::wtAbsolute && spec.Value > 0)
         minWidth = maxWidth = std::max(minWidth, spec.Value + LeftSide() + RightSide() - BorderPaddingWidth(MargArray));
 }
+
+int TTableBlock::ContentWidth(IHtmlDevice& device, int room, std::optional<int> asked) {
+    int mn = 0, mx = 0;
+    Table->MeasureWidths(device, mn, mx);
+    Table->SpecifiedWidth = asked.value_or(0);
+    if (asked) return std::max(*asked, mn);
+    // Columns that ask for percentages take that share of the room at least.
+    const int percents = std::min(Table->ColumnPercents, 1000);
+    if (percents > 0) {
+        const int share = MulDiv(room, percents, 1000);
+        mn = std::max(mn, share), mx = std::max(mx, share);
+    }
+    return std::max(mn, std::min(mx, room));
+}
+
+namespace {
+
+// The content width a table asks for: its CSS width, else WIDTH, whose
+// pixels count the table's borders and paddings, and whose percentage (in
+// tenths) PercentWidth turns into pixels; none when it asks for nothing.
+template <class F>
+std::optional<int> AskedWidth(const TTableBlock& block, F percentWidth) {
+    const TMarginArray& m = block.MargArray;
+    if (m[piWidth] != AutoValue && m[piWidth] > 0) return m[piWidth];
+    const TWidthSpec spec = WidthAttribute(block.Attributes, Symbol::WidthSy);
+    if (spec.Kind == TWidthType::wtAbsolute) return spec.Value - BorderPaddingWidth(m);
+    if (spec.Kind == TWidthType::wtPercent) return percentWidth(spec.Value);
+    return std::nullopt;
+}
+
+}  // namespace
 
 int TTableBlock::FindWidth(IHtmlDevice& device, int availWidth, int, int) {
     TMarginArray& m = MargArray;
@@ -460,26 +507,27 @@ int TTableBlock::FindWidth(IHtmlDevice& device, int availWidth, int, int) {
     }
     // BGCOLOR fills in where the style gives no background colour.
     if (m[piBackgroundColor] == clNone) m[piBackgroundColor] = ColorAttribute(Attributes, Symbol::BgcolorSy);
-    int mn = 0, mx = 0;
-    Table->MeasureWidths(device, mn, mx);
     const int mbp = LeftSide() + RightSide();
-    const TWidthSpec spec = WidthAttribute(Attributes, Symbol::WidthSy);
-    const bool cssWidth = m[piWidth] != AutoValue && m[piWidth] > 0;
-    // Columns that ask for percentages take that share of the room at least.
-    const int percents = std::min(Table->ColumnPercents, 1000);
-    if (!cssWidth && spec.Kind == TWidthType::wtNone && percents > 0) {
-        const int share = MulDiv(availWidth - mbp, percents, 1000);
-        mn = std::max(mn, share), mx = std::max(mx, share);
-    }
-    int width = std::min(mx, availWidth - mbp);
-    Table->SpecifiedWidth = 0;
-    if (cssWidth) width = Table->SpecifiedWidth = m[piWidth];
-    else if (spec.Kind == TWidthType::wtAbsolute)
-        width = Table->SpecifiedWidth = spec.Value - BorderPaddingWidth(m);
-    else if (spec.Kind == TWidthType::wtPercent) width = Table->SpecifiedWidth = MulDiv(availWidth, spec.Value, 1000) - mbp;
-    width = std::max(width, mn);
-    if (!Floated()) JustifyBox(m, justify, availWidth - width - mbp);
+    // In a caption block the width was found for the block's room, which
+    // the table's own would only be a part of.
+    const int width = InCaptionBlock ? widthInCaption_
+                                     : ContentWidth(device, availWidth - mbp, AskedWidth(*this, [&](int percent) {
+                                           return MulDiv(availWidth, percent, 1000) - mbp;
+                                       }));
+    if (!Floated()) JustifyBox(m, InCaptionBlock ? 2 : justify, availWidth - width - mbp);
     return width;
+}
+
+// A percentage is of the caption block's room, the table's borders and
+// paddings within it and its margins, the block's, outside.
+int TTableBlock::WidthInCaption(IHtmlDevice& device, int availWidth, int outer) {
+    int autoCount = 0;
+    ConvertMargins(availWidth, 0, autoCount);
+    const int bp = BorderPaddingWidth(MargArray), room = availWidth - outer;
+    widthInCaption_ = ContentWidth(device, room - bp, AskedWidth(*this, [&](int percent) {
+                                       return std::min(MulDiv(availWidth, percent, 1000), room) - bp;
+                                   }));
+    return widthInCaption_ + bp;
 }
 
 int TTableBlock::DefaultBorderWidth() const {
@@ -508,24 +556,50 @@ void TTableBlock::PaintBorder(ThtPainter& painter, const RECT& outer, const RECT
     DrawBorder(painter.Dc, outer, inner, colors, styles, m[piBackgroundColor]);
 }
 
+void TTableAndCaptionBlock::SetCaption(TBlock& caption, TTableBlock& table) {
+    CaptionBlock = &caption;
+    TableBlock = &table;
+    CaptionJustify = table.TableJustify;
+    FloatKind = table.FloatKind;
+    table.TableJustify = 2;
+    table.FloatKind = 0;
+    table.InCaptionBlock = true;
+}
+
+// The block draws nothing of its own: what its style would draw is the table's.
+void TTableAndCaptionBlock::PrepareLayout() {
+    TBlock::PrepareLayout();
+    HasBorderStyle = false;
+    BgImage.reset();
+}
+
+void TTableAndCaptionBlock::ConvertMargins(int baseWidth, int baseHeight, int& autoCount) {
+    TBlock::ConvertMargins(baseWidth, baseHeight, autoCount);
+    TMarginArray& m = MargArray;
+    for (int i = piPaddingTop; i <= piBorderLeftWidth; ++i) m[i] = 0;
+    for (int i = piBorderTopStyle; i <= piBorderLeftStyle; ++i) m[i] = bdsNone;
+    for (int i : {piMinHeight, piMinWidth, piMaxHeight, piMaxWidth, piHeight}) m[i] = 0;
+    m[piWidth] = AutoValue;
+    m[piBackgroundColor] = clNone;
+}
+
 void TTableAndCaptionBlock::MeasureContent(IHtmlDevice& device, int& minWidth, int& maxWidth) {
-    minWidth = maxWidth = 0;
-    for (const TSectionPtr& section : BlockCell->Sections()) {
-        int mn = 0, mx = 0;
-        section->MeasureWidths(device, mn, mx);
-        minWidth = std::max(minWidth, mn);
-        maxWidth = std::max(maxWidth, dynamic_cast<const TTableBlock*>(section.get()) ? mx : mn);
-    }
+    int tableMin = 0, tableMax = 0, captionMin = 0, captionMax = 0;
+    TableBlock->MeasureWidths(device, tableMin, tableMax);
+    CaptionBlock->MeasureWidths(device, captionMin, captionMax);
+    minWidth = std::max(tableMin, captionMin);
+    maxWidth = std::max(tableMax, captionMin);
 }
 
 // As wide as the table, or as the caption needs when that is wider.
 int TTableAndCaptionBlock::FindWidth(IHtmlDevice& device, int availWidth, int, int) {
     TMarginArray& m = MargArray;
     const int justify = AutoMarginJustify(m, CaptionJustify);
-    int mn = 0, mx = 0;
-    MeasureContent(device, mn, mx);
-    const int width = std::max(mn, std::min(mx, availWidth - LeftSide() - RightSide()));
-    if (!Floated()) JustifyBox(m, justify, availWidth - width - LeftSide() - RightSide());
+    const int outer = LeftSide() + RightSide();
+    int captionMin = 0, captionMax = 0;
+    CaptionBlock->MeasureWidths(device, captionMin, captionMax);
+    const int width = std::max(TableBlock->WidthInCaption(device, availWidth, outer), captionMin);
+    if (!Floated()) JustifyBox(m, justify, availWidth - width - outer);
     return width;
 }
 

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
+#include "engine/core/Text.h"
 #include "html/DocumentTree.h"
 #include "html/ReadHTML.h"
 #include "tests/html/FakePaintDevice.h"
@@ -110,4 +113,81 @@ TEST(TablePaint, AFieldsetsBorderLeavesAGapForItsLegendOnly) {
     EXPECT_EQ(page.At(kPageWidth - 10, top), clBlue);
     EXPECT_NE(page.At(2 + 10 + 2, top), clBlue);      // behind the legend's text
     EXPECT_EQ(page.At(kPageWidth / 2, top), clBlue);  // past it
+    // A legend aligned right cuts the border where its text stands.
+    const TPaintedTable right(
+        L"<fieldset style=\"margin:0;border:2px solid #0000FF\"><legend align=right>L</legend>x</fieldset>");
+    EXPECT_EQ(right.At(2 + 10 + 2, top), clBlue);
+    EXPECT_NE(right.At(kPageWidth - 2 - 10 - 2, top), clBlue);
+}
+
+namespace {
+
+// The first row from the top where column X shows Color; the page's height when none.
+int FirstRowWith(const TPaintedTable& page, int x, TColor color) {
+    int y = 0;
+    while (y < kPageHeight && page.At(x, y) != color) ++y;
+    return y;
+}
+
+// The columns of row Y that show Color, as runs [first, last].
+std::vector<std::pair<int, int>> RunsOf(const TPaintedTable& page, int y, TColor color) {
+    std::vector<std::pair<int, int>> runs;
+    for (int x = 0; x < kPageWidth; ++x) {
+        if (page.At(x, y) != color) continue;
+        if (runs.empty() || runs.back().second != x - 1) runs.emplace_back(x, x);
+        runs.back().second = x;
+    }
+    return runs;
+}
+
+}  // namespace
+
+// A captioned table is as wide as it would be without its caption: a
+// percentage of the room, WIDTH's pixels, or a CSS width; the caption wraps
+// only at that width and stands above the table.
+TEST(TablePaint, ACaptionedTableTakesTheWidthItAsksFor) {
+    const std::wstring rows = L"<tr><td bgcolor=\"#00FF00\">a</td><td>b</td></tr></table>";
+    for (const wchar_t* width :
+         {L" width=100%", L" width=50%", L" width=200", L" style=\"width:100%\"", L" style=\"width:50%\""}) {
+        SCOPED_TRACE(WideToUtf8(width));
+        const std::wstring table = L"<table bordercolor=\"#0000FF\" border=1 cellspacing=0" + std::wstring(width) + L">";
+        const TPaintedTable plain(table + rows);
+        const TPaintedTable captioned(table + L"<caption>a caption of words</caption>" + rows);
+        const TPaintedTable shortCaption(table + L"<caption>a</caption>" + rows);
+        const int plainTop = FirstRowWith(plain, 0, clBlue), top = FirstRowWith(captioned, 0, clBlue);
+        ASSERT_LT(plainTop, kPageHeight);
+        EXPECT_GT(top, plainTop);                                   // the caption above the table
+        EXPECT_EQ(top, FirstRowWith(shortCaption, 0, clBlue));      // on one line
+        EXPECT_EQ(RunsOf(captioned, top + 3, clBlue), RunsOf(plain, plainTop + 3, clBlue));
+    }
+    const TPaintedTable full(L"<table border=1 bordercolor=\"#0000FF\" width=100%><caption>c</caption>" + rows);
+    full.Save(L"html-table-caption-width.png");
+    const auto runs = RunsOf(full, FirstRowWith(full, 0, clBlue) + 3, clBlue);
+    ASSERT_FALSE(runs.empty());
+    EXPECT_EQ(runs.back().second, kPageWidth - 1);
+}
+
+// The table's border, padding, background, margin and float are drawn and
+// counted once, around the table: its caption stands outside the frame.
+TEST(TablePaint, ACaptionStandsOutsideTheTablesFrame) {
+    const std::wstring style = L"border:3px solid #0000FF;padding:4px;background:#FFFF00;margin:10px";
+    const std::wstring rows = L"<caption>c</caption><tr><td>x</td></tr></table>";
+    const TPaintedTable page(L"<table cellspacing=0 style=\"" + style + L"\">" + rows);
+    page.Save(L"html-table-caption-style.png");
+    const int top = FirstRowWith(page, 10, clBlue);
+    ASSERT_LT(top, kPageHeight);
+    EXPECT_GT(top, 10 + 5);              // the caption above the frame, on the page's paper
+    EXPECT_EQ(page.At(10, 12), kPaper);
+    EXPECT_EQ(page.At(9, top + 5), kPaper);  // one left margin
+    const auto frame = RunsOf(page, top + 5, clBlue);
+    ASSERT_EQ(frame.size(), 2u);  // one frame
+    EXPECT_EQ(frame[0], std::make_pair(10, 12));
+    EXPECT_EQ(page.At(13, top + 5), clYellow);  // the padding's background
+
+    const TPaintedTable floated(L"<table cellspacing=0 style=\"" + style + L";float:right\">" + rows + L"beside");
+    const int floatTop = FirstRowWith(floated, kPageWidth - 11, clBlue);
+    ASSERT_LT(floatTop, kPageHeight);
+    const auto floatFrame = RunsOf(floated, floatTop + 5, clBlue);
+    ASSERT_EQ(floatFrame.size(), 2u);
+    EXPECT_EQ(floatFrame[1].second, kPageWidth - 11);  // one right margin
 }

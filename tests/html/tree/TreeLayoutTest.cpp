@@ -206,6 +206,28 @@ TEST(TreeLayout, TableWidthsFromColumnPercentages) {
     EXPECT_EQ(width(L"<table width=100 style=\"border:3px solid\"><tr><td>a</table>"), 100 - 2 * 3);
 }
 
+// A cell's CSS width, from its style attribute or a rule, in pixels, em or
+// percent, sizes its column as WIDTH does, and replaces WIDTH.
+TEST(TreeLayout, ACellsCssWidthSizesItsColumn) {
+    const struct {
+        std::wstring head, cell;
+        int width;
+    } cases[] = {
+        {L"", L"<td style=\"width:120px\">", 120},
+        {L"", L"<td width=50 style=\"width:120px\">", 120},
+        {L"", L"<td style=\"width:25%\">", 380 / 4},
+        {L"<style>td.w {width:150px}</style>", L"<td class=w>", 150},
+        {L"", L"<td style=\"width:auto\" width=70>", 70},
+    };
+    for (const auto& c : cases) {
+        TLaidOut page(c.head + L"<table cellspacing=0 cellpadding=0 width=100%><tr>" + c.cell + L"a<td>b</table>");
+        EXPECT_EQ(page.LineX(L"b") - page.LineX(L"a"), c.width) << WideToUtf8(c.cell);
+    }
+    TLaidOut em(L"<table cellspacing=0 cellpadding=0 width=100%><tr><td style=\"width:10em\">a<td>b</table>");
+    const int emSize = em.Find<TBlock>([](const TBlock&) { return true; })->EmSize;
+    EXPECT_EQ(em.LineX(L"b") - em.LineX(L"a"), 10 * emSize);
+}
+
 // Row heights: a row's HEIGHT is held to 100 and applies to its cells
 // unless a cell asks more; a CSS height replaces HEIGHT; percentages are
 // of the table's height; the cell of a one-row table gives its content
@@ -490,6 +512,12 @@ TEST(TreeLayout, ALongCaptionWrapsAtItsTablesWidth) {
     ASSERT_NE(block, nullptr);
     EXPECT_LT(block->NewWidth, 100);
     EXPECT_GT(page.Text(L"caption")->Lines().Lines.size(), 1u);
+}
+
+// The fieldset's text around its legend runs on in one line.
+TEST(TreeLayout, TextAroundALegendStaysInItsLine) {
+    TLaidOut page(L"<fieldset>before <legend>L</legend>after</fieldset>");
+    EXPECT_NE(page.Text(L"before after"), nullptr);
 }
 
 // A fixed block with offsets stands at them from the page's top left, as a
