@@ -465,9 +465,10 @@ void THtmlParser::FinishParse() {
     Buffer = Main;
 }
 
-// Over 400 links make links no tab stops. The style elements' texts are
-// kept: a sheet after the start of the content styles the whole document,
-// as in a browser, so what the body start finds unread is read then.
+// Over 400 links make links no tab stops. The style elements' texts and
+// the style sheet links are kept: a sheet after the start of the content
+// styles the whole document, as in a browser, so what the body start finds
+// unread is read then.
 void THtmlParser::PreScanDocument() {
     const int position = Buffer->Position();
     const int sourcePosition = SourcePosition;
@@ -479,9 +480,15 @@ void THtmlParser::PreScanDocument() {
         for (Next(); Sy != Symbol::EofSy; Next()) {
             if (Sy == Symbol::ASy && Attributes.Find(Symbol::HrefSy)) ++links;
             if (Sy == Symbol::ScriptSy) ReadRawBody(L"</script");
+            // A text area's markup is its text.
+            if (Sy == Symbol::TextareaSy) ReadRawBody(L"</textarea", true);
+            if (Sy == Symbol::LinkSy) {
+                if (const TLinkTag link = ReadLinkTag(Attributes); link.StyleSheet)
+                    StyleElements.push_back({TagIndex, L"", link.Href});
+            }
             if (Sy != Symbol::StyleSy) continue;
             const int at = TagIndex;
-            StyleElements.push_back({at, ReadRawBody(L"</style")});
+            StyleElements.push_back({at, ReadRawBody(L"</style"), L""});
         }
         Document->NoLinkTabStops = links > 400;
     } catch (const EEngineError&) {

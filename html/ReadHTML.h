@@ -182,18 +182,29 @@ private:
     void DoTitle();
     void DoBase();
     void DoMeta();
+    struct TLinkTag {
+        std::wstring Href, Rel, Rev;
+        bool StyleSheet = false;  // a sheet for the screen
+    };
+    static TLinkTag ReadLinkTag(const TAttributeList& attributes);
     void DoLink();
-    std::wstring ReadRawBody(std::wstring_view endTag);
+    // The text up to EndTag, tags as text; from the character after the
+    // current one, or from the current one when AtContent (the tag's ">"
+    // is already read).
+    std::wstring ReadRawBody(std::wstring_view endTag, bool atContent = false);
     void DoStyle();
-    // The document's style elements, from the scan before the parse; those
-    // the body start finds unread are read then (Read: the rules are in the
-    // style list).
+    // The document's style elements and style sheet links, from the scan
+    // before the parse; those the body start finds unread are read then
+    // (Read: the rules are in the style list).
     struct TStyleElement {
-        int Position;  // of the STYLE tag
-        std::wstring Text;
+        int Position;  // of the STYLE or LINK tag
+        std::wstring Text;  // a STYLE's sheet
+        std::wstring Href;  // a LINK's address
         bool Read = false;
     };
     std::vector<TStyleElement> StyleElements;
+    // Marks the element of the tag at Position read; true when it was before.
+    bool StyleElementRead(int position);
     void ReadLateSheets();
     void ReadSheetText(const std::wstring& text);
     // Folder is where the sheet's own @import addresses are resolved.

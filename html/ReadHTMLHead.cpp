@@ -82,34 +82,40 @@ void THtmlParser::DoMeta() {
 
 // A MEDIA that names neither screen nor all ends the reading of the
 // attributes and loads no sheet; the link event still gets what was read.
-void THtmlParser::DoLink() {
-    std::wstring href, rel, rev;
-    bool styleSheet = false;
-    for (const TAttribute& attribute : Attributes.Items()) {
-        if (attribute.Sym == HrefSy) href = attribute.Text;
+THtmlParser::TLinkTag THtmlParser::ReadLinkTag(const TAttributeList& attributes) {
+    TLinkTag link;
+    for (const TAttribute& attribute : attributes.Items()) {
+        if (attribute.Sym == HrefSy) link.Href = attribute.Text;
         if (attribute.Sym == RelSy) {
-            rel = attribute.Text;
-            styleSheet = SameText(rel, L"stylesheet");
+            link.Rel = attribute.Text;
+            link.StyleSheet = SameText(link.Rel, L"stylesheet");
         }
-        if (attribute.Sym == RevSy) rev = attribute.Text;
+        if (attribute.Sym == RevSy) link.Rev = attribute.Text;
         if (attribute.Sym == MediaSy && attribute.Text.find(L"screen") == std::wstring::npos &&
             attribute.Text.find(L"all") == std::wstring::npos) {
-            styleSheet = false;
+            link.StyleSheet = false;
             break;
         }
     }
-    if (styleSheet && !href.empty()) ReadLinkedSheet(href, DocumentFolder(), 0);
-    if (Events.Link) Events.Link(rel, rev, href);
+    link.StyleSheet = link.StyleSheet && !link.Href.empty();
+    return link;
+}
+
+// A sheet read when the body started is passed over.
+void THtmlParser::DoLink() {
+    const TLinkTag link = ReadLinkTag(Attributes);
+    if (link.StyleSheet && !StyleElementRead(TagIndex)) ReadLinkedSheet(link.Href, DocumentFolder(), 0);
+    if (Events.Link) Events.Link(link.Rel, link.Rev, link.Href);
     Next();
 }
 
 // The raw text from after a STYLE or SCRIPT tag up to EndTag ("</style"),
 // whatever follows it up to '>', line ends as CR LF; the end tag is consumed.
-std::wstring THtmlParser::ReadRawBody(std::wstring_view endTag) {
+std::wstring THtmlParser::ReadRawBody(std::wstring_view endTag, bool atContent) {
     std::wstring text;
     {
         TFlagScope textMode(TextMode);
-        GetCh();
+        if (!atContent) GetCh();
         while (Ch != 0) {
             if (Ch == L'\r') {
                 text += L"\r\n";
@@ -170,15 +176,21 @@ void THtmlParser::ReadStyleSheet(TBuffer& sheet, const std::wstring& linkPath, b
 void THtmlParser::DoStyle() {
     const int at = TagIndex;
     const std::wstring text = ReadRawBody(L"</style");
-    const auto known = std::lower_bound(StyleElements.begin(), StyleElements.end(), at,
-                                        [](const TStyleElement& e, int position) { return e.Position < position; });
-    if (known != StyleElements.end() && known->Position == at && std::exchange(known->Read, true)) return;
-    ReadSheetText(text);
+    if (!StyleElementRead(at)) ReadSheetText(text);
+}
+
+bool THtmlParser::StyleElementRead(int position) {
+    const auto known = std::lower_bound(StyleElements.begin(), StyleElements.end(), position,
+                                        [](const TStyleElement& e, int at) { return e.Position < at; });
+    return known != StyleElements.end() && known->Position == position && std::exchange(known->Read, true);
 }
 
 void THtmlParser::ReadLateSheets() {
-    for (TStyleElement& element : StyleElements)
-        if (!std::exchange(element.Read, true)) ReadSheetText(element.Text);
+    for (TStyleElement& element : StyleElements) {
+        if (std::exchange(element.Read, true)) continue;
+        if (element.Href.empty()) ReadSheetText(element.Text);
+        else ReadLinkedSheet(element.Href, DocumentFolder(), 0);
+    }
 }
 
 void THtmlParser::ReadSheetText(const std::wstring& text) {

@@ -31,9 +31,13 @@ bool IsLinkFontProp(int index) { return index <= piBackgroundColor && index != p
 std::vector<std::wstring> ClassRuns(std::wstring_view classes, const TStyleList& styles) {
     const std::wstring lower = LowerCase(Trim(classes));
     std::vector<std::wstring> runs = SplitClasses(lower);
-    if (runs.size() > 1)
-        for (const std::wstring& compound : styles.ClassCompounds())
+    const auto single = runs.end() - runs.begin();
+    // A compound is found by its first class, which the element has once or more.
+    for (ptrdiff_t i = 0; single > 1 && i < single; ++i) {
+        if (std::find(runs.begin(), runs.begin() + i, runs[static_cast<size_t>(i)]) != runs.begin() + i) continue;
+        for (const std::wstring& compound : styles.ClassCompounds(runs[static_cast<size_t>(i)]))
             if (ClassesContained(compound, lower)) runs.push_back(compound);
+    }
     if (runs.empty()) runs.emplace_back();
     return runs;
 }

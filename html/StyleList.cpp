@@ -14,10 +14,16 @@ TProperties& TStyleList::NewRule(const std::wstring& key) {
     rule->ElemTag = key;
     if (const std::vector<TSelectorRecord> records = SplitSelectorKey(key);
         !records.empty() && records[0].Class.find(L'.') != std::wstring::npos)
-        classCompounds_.insert(records[0].Class);
+        classCompounds_[records[0].Class.substr(0, records[0].Class.find(L'.'))].insert(records[0].Class);
     TProperties& added = *rule;
     rules_.insert_or_assign(key, std::move(rule));
     return added;
+}
+
+const std::set<std::wstring>& TStyleList::ClassCompounds(const std::wstring& firstClass) const {
+    static const std::set<std::wstring> none;
+    const auto it = classCompounds_.find(firstClass);
+    return it == classCompounds_.end() ? none : it->second;
 }
 
 TProperties& TStyleList::Rule(const std::wstring& key) {

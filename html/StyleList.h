@@ -44,8 +44,10 @@ public:
     const TProperties* Find(std::wstring_view key) const;
     const TRules& Rules() const { return rules_; }
     // The class lists of two or more classes that keys name for their
-    // subject, each sorted and joined with "." ("a.c" for "p.c.a").
-    const std::set<std::wstring>& ClassCompounds() const { return classCompounds_; }
+    // subject, each sorted and joined with "." ("a.c" for "p.c.a"), whose
+    // first class is Class: an element finds the ones it may have by its
+    // own classes, not by trying them all.
+    const std::set<std::wstring>& ClassCompounds(const std::wstring& firstClass) const;
     int Count() const { return static_cast<int>(rules_.size()); }
 
     bool QuirksLayout;
@@ -63,7 +65,7 @@ private:
     void AddDefaultRules(const TStyleDefaults& settings);
 
     TRules rules_;
-    std::set<std::wstring> classCompounds_;
+    std::map<std::wstring, std::set<std::wstring>, std::less<>> classCompounds_;
     int seqNo_ = 10;
 };
 

@@ -8,6 +8,7 @@
 #include "engine/core/Text.h"
 #include "html/HtmlFonts.h"
 #include "html/StyleColors.h"
+#include "html/StyleGrammar.h"
 #include "html/StylePars.h"
 #include "html/StyleValues.h"
 #include "html/UrlResolution.h"
@@ -115,7 +116,7 @@ void THtmlStyleParser::ProcessDeclaration(const std::wstring& propName, const st
     if (const size_t bang = raw.rfind(L'!'); bang != std::wstring::npos && Trim(raw.substr(bang + 1)) == L"important")
         raw = Trim(raw.substr(0, bang));
     // A colour may be hex digits without their "#", which read like a number.
-    if (!IsReadableValue(raw, !propName.ends_with(L"color"))) return;
+    if (!IsReadableValue(raw, !propName.ends_with(L"color")) || !IsAcceptedValue(propName, raw)) return;
     const std::wstring value = Unquote(raw);
     if (const auto shorthand = WordIndex(kShorthands, propName)) {
         ExpandShorthand(*shorthand, propName, raw, value);

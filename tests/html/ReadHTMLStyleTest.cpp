@@ -93,6 +93,15 @@ TEST(ReadHTMLStyle, SelectorsAndLinks) {
     });
 }
 
+// A STYLE element written inside a text area is the area's text, not a sheet.
+TEST(ReadHTMLStyle, AStyleInATextAreaIsText) {
+    const std::wstring dump =
+        ParseAndDump(L"<p>x</p><textarea><style>p{color:red}</style></textarea><p>y", {piColor}, false);
+    EXPECT_EQ(dump.find(L"#ff0000"), std::wstring::npos) << WideToUtf8(dump);
+    const std::wstring empty = ParseAndDump(L"<textarea></textarea><style>p{color:red}</style><p>y", {piColor}, false);
+    EXPECT_NE(empty.find(L"block p [color=#ff0000"), std::wstring::npos) << WideToUtf8(empty);
+}
+
 // In quirks mode tables take the body's colour and the alignment around them.
 TEST(ReadHTMLStyle, QuirksTables) {
     const TShownProps shown{piColor, piTextAlign};
@@ -129,6 +138,9 @@ TEST(ReadHTMLStyle, LinkedAndImportedSheetsResolveAgainstTheDocument) {
         std::wstring page, html, shown;
     } cases[] = {
         {L"docs\\page.htm", L"<link rel=stylesheet type=text/css href=\"s.css\"><p>x", L"color=#cc0000"},
+        // A sheet linked after the content styles all of it, as a STYLE there does.
+        {L"docs\\page.htm", L"<p>x</p><link rel=stylesheet href=\"s.css\">", L"color=#cc0000"},
+        {L"docs\\page.htm", L"<p>x</p><link rel=stylesheet media=print href=\"s.css\">", L"color=#000000"},
         {L"docs\\page.htm", L"<link rel=stylesheet href=\"" + url + L"s.css\"><p>x", L"color=#cc0000"},
         {L"docs\\page.htm", L"<base href=\"" + url + L"css/\"><link rel=stylesheet href=\"../s.css\"><p>x",
          L"color=#cc0000"},

@@ -130,6 +130,43 @@ TEST(StyleParser, UnreadableValuesAreDropped) {
     EXPECT_EQ(props.Props[piMarginLeft], TPropValue(L"40px"));
 }
 
+// A value its property does not accept is dropped as CSS drops it, in a
+// rule and in a style attribute; the valid value before it stays.
+TEST(StyleParser, InvalidValuesLeaveTheEarlierDeclaration) {
+    const struct {
+        const wchar_t *valid, *invalid;
+        TPropIndex index;
+        TPropValue value;
+    } cases[] = {
+        {L"color:red", L"color:#12", piColor, clRed},
+        {L"margin-left:40px", L"margin-left:3 px", piMarginLeft, L"40px"},
+        {L"margin:5px", L"margin:0 0 0 xyz", piMarginLeft, L"5px"},
+        {L"padding-left:4px", L"padding-left:-5px", piPaddingLeft, L"4px"},
+        {L"font-size:20px", L"font-size:big", piFontSize, L"20px"},
+        {L"border:1px solid red", L"border:3px solid notacolor", piBorderTopWidth, L"1px"},
+        {L"background:#ff0", L"background:#fc0 bogus", piBackgroundColor, clYellow},
+        {L"font:italic 12px serif", L"font:bold xyz serif", piFontStyle, L"italic"},
+        {L"font-weight:bold", L"font-weight:heavy", piFontWeight, L"bold"},
+        {L"text-align:center", L"text-align:middle", piTextAlign, L"center"},
+        {L"width:30%", L"width:50 %", piWidth, L"30%"},
+        // Valid forms replace the earlier value.
+        {L"color:red", L"color:#0f0", piColor, clLime},
+        {L"font:italic 12px serif", L"font:bold 14px/2 \"a b\", serif", piFontSize, L"14px"},
+        {L"margin-left:1px", L"margin-left:-2em", piMarginLeft, L"-2em"},
+        {L"font-weight:bold", L"font-weight:600", piFontWeight, L"600"},
+        {L"background:red", L"background:url(a.png) no-repeat 0 50% transparent", piBackgroundColor, clNone},
+    };
+    for (const auto& c : cases) {
+        const std::wstring both = std::wstring(c.valid) + L";" + c.invalid;
+        TParsedSheet parsed;
+        Parse(parsed, L"p{" + both + L"}");
+        EXPECT_EQ(parsed.Value(L"p", c.index), c.value) << c.invalid;
+        TProperties props;
+        ParseStyleAttrText(both, props);
+        EXPECT_EQ(props.Props[c.index], c.value) << c.invalid;
+    }
+}
+
 TEST(StyleParser, UnterminatedCommentKeepsTheRulesBeforeIt) {
     TParsedSheet parsed;
     EXPECT_THROW(Parse(parsed, L"p {color:red} /* open"), EParseError);
@@ -183,7 +220,7 @@ TEST(StyleParser, ShorthandsExpand) {
         {L"background: none", {{piBackgroundColor, clNone}, {piBackgroundImage, L"none"}}},
         {L"list-style: square inside", {{piListStyleType, L"square"}}},
         {L"list-style: none url(dot.gif)", {{piListStyleType, L"none"}, {piListStyleImage, L"url(dot.gif)"}}},
-        {L"color: bogus; background-color: bogus", {{piColor, clBlack}, {piBackgroundColor, clNone}}},
+        {L"color: lime; color: bogus; background-color: bogus", {{piColor, clLime}, {piBackgroundColor, TPropValue()}}},
         {L"COLOR = Lime; visibility: hidden; text-transform: uppercase",
          {{piColor, clLime}, {piVisibility, 1}, {piTextTransform, 1}}},
         {L"word-wrap: anything; font-variant: wide", {{piWordWrap, L"normal"}}},
