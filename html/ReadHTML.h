@@ -113,6 +113,7 @@ private:
     TProperties& Top() { return PropStack->Top(); }
     TPropsPtr TopPtr() { return PropStack->GetPropPtr(PropStack->Count() - 1); }
     void SetAlignment(const TAttributeList& attributes);
+    void SetDirection(const TAttributeList& attributes);
     TBlock& OpenBlock(std::unique_ptr<TBlock> block);
     std::unique_ptr<TBlock> MakeBlock();
     void CloseBlock(TBlock& block);

@@ -39,7 +39,23 @@ TProperties& THtmlParser::PushTag(std::wstring_view tag, const TAttributeList& a
     PropStack->PushTag({std::wstring(tag), attributes.ClassNames(), attributes.IdName(), std::wstring(pseudo),
                         attributes.TitleText()},
                        std::move(style));
+    SetDirection(attributes);
     return Top();
+}
+
+// DIR moves the start of the lines, where text aligns unless it is centred
+// or justified: to the right for right-to-left text, back to the left for
+// left-to-right text within it. ALIGN and the style come first.
+void THtmlParser::SetDirection(const TAttributeList& attributes) {
+    if (attributes.Find(Symbol::AlignSy)) return;
+    for (const TAttribute& attribute : attributes.Items()) {
+        if (!SameText(attribute.AttrName, L"dir")) continue;
+        const std::wstring dir = LowerCase(Trim(attribute.Text));
+        const std::wstring inherited = Top().Props[piTextAlign].AsText();
+        if (dir == L"rtl" && inherited != L"center" && inherited != L"justify")
+            Top().SetValueIfUnset(piTextAlign, L"right");
+        if (dir == L"ltr" && inherited == L"right") Top().SetValueIfUnset(piTextAlign, L"left");
+    }
 }
 
 TProperties& THtmlParser::PushFrame(Symbol element) {

@@ -93,6 +93,28 @@ TEST(ReadHTMLStyle, SelectorsAndLinks) {
     });
 }
 
+// DIR=RTL aligns a paragraph's text right, and its children's; ALIGN, a
+// style and centring keep theirs, and DIR=LTR within aligns left again.
+TEST(ReadHTMLStyle, RightToLeftTextAlignsRight) {
+    const struct {
+        const wchar_t* html;
+        const wchar_t* align;
+    } cases[] = {
+        {L"<p dir=rtl>x", L"right"},
+        {L"<div dir=\"RTL\"><p>x</div>", L"right"},
+        {L"<p dir=rtl align=center>x", L"center"},
+        {L"<p dir=rtl style=\"text-align:left\">x", L"left"},
+        {L"<center><p dir=rtl>x</center>", L"center"},
+        {L"<div dir=rtl><p dir=ltr>x</div>", L"left"},
+        {L"<p dir=auto>x", L"left"},
+    };
+    for (const auto& c : cases) {
+        const std::wstring dump = ParseAndDump(c.html, {piTextAlign}, false);
+        EXPECT_NE(dump.find(L"section \"x\" [text-align=" + std::wstring(c.align) + L"]"), std::wstring::npos)
+            << WideToUtf8(c.html) << "\n" << WideToUtf8(dump);
+    }
+}
+
 // A STYLE element written inside a text area is the area's text, not a sheet.
 TEST(ReadHTMLStyle, AStyleInATextAreaIsText) {
     const std::wstring dump =
