@@ -9,6 +9,7 @@
 #include "engine/core/StartupValues.h"
 #include "engine/core/Text.h"
 #include "engine/core/TraceLog.h"
+#include "engine/platform/EntrySecurity.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/ThreadProgress.h"
@@ -81,11 +82,22 @@ TPluginLibrary LocatePluginLibrary(const TScriptRun& run) {
     return LocateBlockLibrary(run, block, Param(run, 2));
 }
 
-// A library from outside runs only with the signer the build names.
-bool MayLoad(const TPluginLibrary& library) {
+// A library from outside runs only with the signer the build names, and
+// what runs is what was checked: the library is held open without write or
+// delete sharing from before the check until the plug-in has run, and both
+// the check and the load go by the name the open reached. That name passes
+// through no link, and no folder on it can be renamed while a file in it
+// is open, so it names the held file until then.
+bool MayLoad(TPluginLibrary& library, UniqueHandle& held) {
     if (!library.FromOutside) return true;
     std::wstring signer = ExpectedMediaSigner();
-    if (signer.empty() || InterpreterServices().Plugins->IsSignedBy(library.Path, signer)) return true;
+    if (signer.empty()) return true;
+    held.Reset(CreateFileW(library.Path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    const std::wstring reached = held ? WithoutExtendedPrefix(FinalPathOf(held.Get())) : std::wstring();
+    if (!reached.empty() && InterpreterServices().Plugins->IsSignedBy(reached, signer)) {
+        library.Path = reached;
+        return true;
+    }
     AppendLogLine(L"      Plug-in library not signed by the expected signer: " + library.Path);
     return false;
 }
@@ -124,13 +136,16 @@ bool RunLibrary(TScriptRun& run, const TPluginCall& call, std::wstring& result) 
 void RunPluginCommand(TScriptRun& run) {
     if (!AcquireLineWebMedia(run)) return;
     TPluginLibrary library = LocatePluginLibrary(run);
-    TPluginCall call{library.Path, ExportVariablesCommaText(), Param(run, 1), run.ModelessPageWindow};
-    if (!FileExistsLongPath(call.Library)) {
+    if (!FileExistsLongPath(library.Path)) {
         if (!IsSilent()) ShowError(run, kMissingLibraryText, false);
         return;
     }
+    UniqueHandle held;
     std::wstring result;
-    if (MayLoad(library) && !RunLibrary(run, call, result)) return;
+    if (MayLoad(library, held)) {
+        TPluginCall call{library.Path, ExportVariablesCommaText(), Param(run, 1), run.ModelessPageWindow};
+        if (!RunLibrary(run, call, result)) return;
+    }
     if (!result.empty()) {
         ImportVariablesCommaText(result);
     } else if (IsTrueText(GetScriptVariable(L"ABORTONERROR"))) {

@@ -42,14 +42,16 @@ std::wstring ResumeCommand(const TScriptRun& run, std::wstring_view arguments) {
     return command;
 }
 
-// The command line with each secret argument sealed for this user: the Run
-// and RunOnce values are readable by every user of the machine.
-std::wstring SealedSecrets(const std::wstring& commandLine, const TMsiSecrets& secrets) {
-    return ReplaceArguments(commandLine, [&](std::wstring_view raw, const std::wstring& argument) {
-        if (secrets.SecretValueStart(argument) == std::wstring::npos) return std::wstring(raw);
+// The command line with each argument that carries a value (NAME=VALUE,
+// NAME:VALUE, a value switch) sealed for this user: the Run and RunOnce
+// values are readable by every user of the machine, and a name does not
+// tell whether its value is a secret.
+std::wstring SealedValues(const std::wstring& commandLine) {
+    return ReplaceArguments(commandLine, [](std::wstring_view raw, const std::wstring& argument) {
+        if (argument.find_first_of(L"=:") == std::wstring::npos) return std::wstring(raw);
         std::optional<std::wstring> sealed = SealedArgument(raw);
         if (!sealed)
-            throw EEngineError(L"A password of the command line could not be protected: " +
+            throw EEngineError(L"A value of the command line could not be protected: " +
                                SystemErrorText(GetLastError()));
         return *sealed;
     });
@@ -61,11 +63,11 @@ void RecordResume(const TScriptRun& run, const wchar_t* key) {
     const std::wstring& code = Engine().Script.ProductCode;
     const std::wstring name = code.size() >= 9 ? code.substr(1, 8) : code;
     HKEY root = IsTrueText(GetScriptVariable(L"ALLUSERS")) ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
-    const TMsiSecrets secrets = CommandLineSecrets();
     DWORD status = 0;
-    if (!WriteRegistryText(root, key, name, ResumeCommand(run, SealedSecrets(run.CommandLineTail, secrets)), status))
+    if (!WriteRegistryText(root, key, name, ResumeCommand(run, SealedValues(run.CommandLineTail)), status))
         throw EEngineError(L"The setup could not be registered to run after the restart: " + SystemErrorText(status));
-    AppendLogLine(L"        Resume after restart: " + ResumeCommand(run, secrets.MaskedArguments(run.CommandLineTail)));
+    AppendLogLine(L"        Resume after restart: " +
+                  ResumeCommand(run, CommandLineSecrets().MaskedArguments(run.CommandLineTail)));
 }
 
 // A refused restart is a failure of the run, never a quiet success.

@@ -76,7 +76,9 @@ bool CreatePrivateFolder(const std::wstring& path) {
     return CreateDirectoryW(ExtendedLengthPath(path).c_str(), security.Attributes()) != 0;
 }
 
-DWORD CheckPrivateFolder(const std::wstring& path) {
+DWORD CheckPrivateFolder(const std::wstring& path) { return CheckPrivateFolder(path, ShutsOutUnelevated()); }
+
+DWORD CheckPrivateFolder(const std::wstring& path, bool shutOutUnelevated) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return GetLastError();
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return ERROR_DIRECTORY;
@@ -86,12 +88,7 @@ DWORD CheckPrivateFolder(const std::wstring& path) {
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
         !IsSameEntryPath(ExpandFileName(ExcludeTrailingBackslash(path)), FinalPathOf(folder.Get())))
         return ERROR_REPARSE_ATTRIBUTE_CONFLICT;
-    TEntrySecurity security;
-    if (const DWORD error = ReadObjectSecurity(folder.Get(), SE_FILE_OBJECT, security)) return error;
-    std::vector<BYTE> user = ProcessUserSid();
-    return IsWritableOnlyByTrusted(security.Owner, security.Dacl, user.empty() ? nullptr : user.data())
-               ? ERROR_SUCCESS
-               : DWORD(ERROR_ACCESS_DENIED);
+    return CheckTrustedEntry(folder.Get(), shutOutUnelevated);
 }
 
 bool UsePrivateFolder(const std::wstring& path) {

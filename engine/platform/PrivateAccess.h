@@ -49,10 +49,16 @@ bool CreatePrivateFolder(const std::wstring& path);
 // runs or loads: a folder (no link in its place nor anywhere on its path)
 // whose owner and every entry of whose access list that lets anyone write,
 // delete or change permissions are the setup's user, the system, the
-// installer service or the administrators. 0 when it may; otherwise
-// ERROR_DIRECTORY (not a folder), ERROR_REPARSE_ATTRIBUTE_CONFLICT (a link),
+// installer service or the administrators; for an elevated setup it must
+// also be kept from the user's programs that are not elevated (a high
+// label, or owned by the administrators or the system with no write right
+// for the user: TrustedEntries). 0 when it may; otherwise ERROR_DIRECTORY
+// (not a folder), ERROR_REPARSE_ATTRIBUTE_CONFLICT (a link),
 // ERROR_ACCESS_DENIED (others may change it) or the system's error.
 DWORD CheckPrivateFolder(const std::wstring& path);
+// The same with the rule for the user's programs that are not elevated
+// applied or not, whatever this process is.
+DWORD CheckPrivateFolder(const std::wstring& path, bool shutOutUnelevated);
 // A folder that an elevated setup writes and later reads, runs or deletes
 // from, in a place where others may create folders (the common application
 // data): made with the private descriptor when missing; one that exists is

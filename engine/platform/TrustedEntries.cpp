@@ -1,8 +1,10 @@
 #include "engine/platform/TrustedEntries.h"
 
 #include "engine/platform/EntrySecurity.h"
+#include "engine/platform/Platform.h"
 #include "engine/platform/UserToken.h"
 
+#include <aclapi.h>
 #include <sddl.h>
 
 #include <vector>
@@ -26,6 +28,25 @@ bool IsTrustedSid(PSID sid, PSID user) {
         if (!ConvertStringSidToSidW(text, &trusted)) continue;
         TLocalMemory memory(trusted);
         if (EqualSid(sid, trusted)) return true;
+    }
+    return false;
+}
+
+bool IsAtLeastHigh(PSID level) {
+    const DWORD count = *GetSidSubAuthorityCount(level);
+    return count > 0 && *GetSidSubAuthority(level, count - 1) >= SECURITY_MANDATORY_HIGH_RID;
+}
+
+// A label of its own (not one only passed on) that keeps lower processes
+// from writing, at high integrity or above.
+bool HasHighLabel(PACL label) {
+    for (DWORD i = 0; label && i < label->AceCount; ++i) {
+        void* entry = nullptr;
+        if (!GetAce(label, i, &entry)) return false;
+        auto* ace = static_cast<SYSTEM_MANDATORY_LABEL_ACE*>(entry);
+        if (ace->Header.AceType != SYSTEM_MANDATORY_LABEL_ACE_TYPE || (ace->Header.AceFlags & INHERIT_ONLY_ACE))
+            continue;
+        return (ace->Mask & SYSTEM_MANDATORY_LABEL_NO_WRITE_UP) && IsAtLeastHigh(&ace->SidStart);
     }
     return false;
 }
@@ -66,6 +87,28 @@ bool IsEntryWritableOnlyByTrusted(std::wstring_view path) {
     if (ReadEntrySecurity(path, security) != ERROR_SUCCESS) return false;
     std::vector<BYTE> user = ProcessUserSid();
     return IsWritableOnlyByTrusted(security.Owner, security.Dacl, user.empty() ? nullptr : user.data());
+}
+
+bool IsKeptFromUnelevated(PSID owner, PACL dacl, PACL label) {
+    return HasHighLabel(label) || IsWritableOnlyByTrusted(owner, dacl, nullptr);
+}
+
+bool ShutsOutUnelevated() { return IsProcessElevated() && !RunningUnderWine(); }
+
+DWORD CheckTrustedEntry(HANDLE entry, bool shutOutUnelevated) {
+    TEntrySecurity security;
+    if (const DWORD error = ReadObjectSecurity(entry, SE_FILE_OBJECT, security)) return error;
+    std::vector<BYTE> user = ProcessUserSid();
+    if (!IsWritableOnlyByTrusted(security.Owner, security.Dacl, user.empty() ? nullptr : user.data()))
+        return ERROR_ACCESS_DENIED;
+    if (!shutOutUnelevated) return ERROR_SUCCESS;
+    PACL label = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (const DWORD error = GetSecurityInfo(entry, SE_FILE_OBJECT, LABEL_SECURITY_INFORMATION, nullptr, nullptr,
+                                            nullptr, &label, &descriptor))
+        return error;
+    TLocalMemory held(descriptor);
+    return IsKeptFromUnelevated(security.Owner, security.Dacl, label) ? ERROR_SUCCESS : DWORD(ERROR_ACCESS_DENIED);
 }
 
 }  // namespace kf

@@ -1,7 +1,9 @@
 #pragma once
 // Whether anyone beyond the machine's administrators could have changed a
 // file or folder: an elevated run acts only on records (such as the native
-// uninstall logs) that no ordinary user could have written.
+// uninstall logs) that no ordinary user could have written. For what an
+// elevated run trusts, the user's own programs that are not elevated count
+// as others too: they share the user but not the elevation.
 #include <windows.h>
 
 #include <string_view>
@@ -26,5 +28,22 @@ inline constexpr ACCESS_MASK kRenameRights =
 // The same for an entry on disk, read as the entry itself (never through a
 // link); false when its security cannot be read.
 bool IsEntryWritableOnlyByTrusted(std::wstring_view path);
+
+// The entry is kept from the user's programs that are not elevated: its
+// label (Label: the label part of its security, null when it has none)
+// forbids writing to processes below high integrity, or the
+// administrators, the local system or the installer service own it and
+// nobody else may write it (not even User).
+bool IsKeptFromUnelevated(PSID owner, PACL dacl, PACL label);
+// Whether the running setup must keep what it trusts from its user's
+// programs that are not elevated: it is elevated itself. Wine keeps no
+// label and makes every file its user's, so nothing there would pass: under
+// Wine the rule is left out.
+bool ShutsOutUnelevated();
+// Whether the entry open with READ_CONTROL may be trusted: only trusted
+// principals (the setup's user among them) may change it, and with
+// ShutOutUnelevated it is also kept from the user's programs that are not
+// elevated. 0 when it may; ERROR_ACCESS_DENIED or the system's error.
+DWORD CheckTrustedEntry(HANDLE entry, bool shutOutUnelevated);
 
 }  // namespace kf

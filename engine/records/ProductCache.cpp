@@ -58,10 +58,13 @@ std::wstring DefaultRoot(bool allUsers) {
 }
 
 // The all-users folder: administrators and the system may change it, users
-// may only read it. The per-user one is private to the setup's user.
+// may only read it; its high label keeps it trusted where the system makes
+// the elevated user, not the administrators, owner of what it creates. The
+// per-user one is private to the setup's user.
 bool MakeCacheFolder(const std::wstring& path, bool allUsers) {
     if (!allUsers) return CreatePrivateFolder(path);
-    TSecurityDescriptor security(L"D:PAI(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)");
+    TSecurityDescriptor security(
+        L"D:PAI(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)S:(ML;OICI;NW;;;HI)");
     return CreateDirectoryW(path.c_str(), security.Attributes()) != 0;
 }
 

@@ -31,12 +31,13 @@ TCommandLineOptions ParseCommandLineArguments(const std::vector<std::wstring>& a
 // up to and including the first space.
 std::wstring CommandLineTail(std::wstring_view rawCommandLine);
 
-// A secret argument as a resume command keeps it where other users may
-// read it: "/sealed=" and the argument, as written, sealed for the user
+// An argument with a value as a resume command keeps it where other users
+// may read it: "/sealed=" and the argument, as written, sealed for the user
 // who runs the setup. Nothing when the system refuses to seal it.
 std::optional<std::wstring> SealedArgument(std::wstring_view argument);
-// The command line with each sealed argument as it was written; one that
-// this user cannot open stays as it is, and AllOpened is then false.
+// The command line with each sealed argument as it was written (a line
+// stored before every value was sealed holds clear ones beside them); one
+// that this user cannot open stays as it is, and AllOpened is then false.
 std::wstring OpenSealedArguments(std::wstring_view commandLine, bool& allOpened);
 
 }  // namespace kf

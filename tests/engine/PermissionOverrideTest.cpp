@@ -185,5 +185,40 @@ TEST(TrustedEntries, OnlyAdministratorsAndTheUserMayWrite) {
     }
 }
 
+// For an elevated setup the user's programs that are not elevated are
+// others: a folder they made (the user's, no label or a medium one) is
+// not kept from them; a high label that forbids writing up is, and so is
+// one the administrators or the system own with no write right for the user.
+TEST(TrustedEntries, AnElevatedSetupKeepsOutTheUsersProgramsThatAreNotElevated) {
+    const std::wstring user = CurrentUserSidText();
+    const std::wstring own = L"D:P(A;OICI;FA;;;" + user + L")(A;OICI;FA;;;SY)";
+    struct {
+        std::wstring sddl;
+        bool kept;
+    } cases[] = {
+        {L"O:" + user + own, false},                                  // made without elevation
+        {L"O:" + user + own + L"S:(ML;;NW;;;ME)", false},             // medium label
+        {L"O:" + user + own + L"S:(ML;OICI;NW;;;HI)", true},          // the private folder of an elevated run
+        {L"O:" + user + own + L"S:(ML;;NW;;;SI)", true},              // system level
+        {L"O:" + user + own + L"S:(ML;;NR;;;HI)", false},             // high, but only reading is kept from them
+        {L"O:" + user + own + L"S:(ML;OICIIO;NW;;;HI)", false},       // passed to children only
+        {L"O:BAD:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)", true},  // the all-users cache
+        {L"O:SYD:P(A;;FA;;;SY)(A;;FA;;;BA)", true},
+        {L"O:BA" + own, false},                                       // the user may write
+        {L"O:" + user + L"D:P(A;;FA;;;BA)(A;;FA;;;SY)", false},       // the user owns it
+    };
+    for (const auto& c : cases) {
+        TLocalMemory descriptor = Descriptor(c.sddl);
+        ASSERT_TRUE(descriptor) << c.sddl;
+        PSID owner = nullptr;
+        PACL dacl = nullptr, label = nullptr;
+        BOOL present = FALSE, labelled = FALSE, defaulted = FALSE;
+        GetSecurityDescriptorOwner(descriptor.Get(), &owner, &defaulted);
+        GetSecurityDescriptorDacl(descriptor.Get(), &present, &dacl, &defaulted);
+        GetSecurityDescriptorSacl(descriptor.Get(), &labelled, &label, &defaulted);
+        EXPECT_EQ(IsKeptFromUnelevated(owner, dacl, labelled ? label : nullptr), c.kept) << c.sddl;
+    }
+}
+
 }  // namespace
 }  // namespace kf

@@ -165,3 +165,15 @@ TEST(PrivateAccess, UsePrivateFolder) {
         ASSERT_TRUE(RemoveDirectoryW(folder.c_str()));
     }
 }
+
+// A folder of the setup's user that carries no high label, as the user's
+// programs that are not elevated make it (Wine reads every folder so), is
+// trusted by a setup that is not elevated and refused by an elevated one.
+TEST(PrivateAccess, AnElevatedSetupRefusesAFolderTheUsersProgramsMade) {
+    kf::test::TempDir dir;
+    const std::wstring folder = dir / L"unelevated";
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    ASSERT_TRUE(kf::test::SetAccessList(folder, L"D:P(A;OICI;FA;;;" + UserSidText() + L")(A;OICI;FA;;;SY)"));
+    EXPECT_EQ(CheckPrivateFolder(folder, false), DWORD(ERROR_SUCCESS));
+    EXPECT_EQ(CheckPrivateFolder(folder, true), DWORD(ERROR_ACCESS_DENIED));
+}

@@ -2,6 +2,7 @@
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/StartupValues.h"
 #include "engine/core/Text.h"
+#include "engine/core/UniqueHandle.h"
 #include "engine/platform/FileDigest.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/interpreter/ScriptRunner.h"
@@ -163,6 +164,33 @@ TEST_F(PluginCommandTest, LibraryOnPickedSourcesRunsOnlyWithThePinnedSigner) {
         EXPECT_EQ(runner_.Plugins.Calls.size(), isSigned ? 1u : 0u);
         EXPECT_EQ(TScriptRunner::Var(L"KF_OUT"), isSigned ? L"ran" : L"<absent>");
     }
+}
+
+// What runs is what was checked: from the check until the plug-in has run,
+// nobody writes, replaces or renames the library.
+TEST_F(PluginCommandTest, TheCheckedLibraryStaysAsItWasUntilItHasRun) {
+    TempDir sources;
+    std::filesystem::create_directories(std::filesystem::path(sources / L"OFFLINE"));
+    WriteBytes(sources / kMarker, "");
+    const std::wstring library = sources / L"OFFLINE\\tool.dll", other = sources / L"other.dll";
+    WriteBytes(library, "checked");
+    WriteBytes(other, "planted");
+    signer_ = WideToUtf8(TestSignerPin());
+    picker_.Answers = {sources.Path()};
+    runner_.Plugins.Result = L"KF_OUT,ran";
+    runner_.Plugins.OnRun = [&](const TPluginCall& call) {
+        EXPECT_EQ(call.Library, library);
+        UniqueHandle writer(CreateFileW(library.c_str(), GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                        OPEN_EXISTING, 0, nullptr));
+        EXPECT_FALSE(writer.Valid()) << "written";
+        EXPECT_FALSE(MoveFileExW(other.c_str(), library.c_str(), MOVEFILE_REPLACE_EXISTING)) << "replaced";
+        EXPECT_FALSE(MoveFileW(library.c_str(), (library + L".old").c_str())) << "renamed";
+    };
+    Run(L"FALSE", L"tool.dll", L"OFFLINE\\");
+    ASSERT_EQ(runner_.Plugins.Calls.size(), 1u);
+    EXPECT_EQ(ReadBytes(library), "checked");
+    EXPECT_EQ(TScriptRunner::Var(L"KF_OUT"), L"ran");
 }
 
 // The real check: the signed test library runs under the pin of its

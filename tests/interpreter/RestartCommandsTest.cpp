@@ -92,7 +92,9 @@ TEST_F(RestartCommands, RecordTheResumeThenRestartAndEndTheRun) {
         EXPECT_EQ(result.ExitCode, 0);
         ASSERT_TRUE(shutdown_.Flags.has_value());
         EXPECT_EQ(*shutdown_.Flags, UINT(EWX_REBOOT));
-        EXPECT_EQ(shutdown_.EntryWhenAsked, c.key ? std::optional(expected) : std::nullopt);
+        EXPECT_EQ(shutdown_.EntryWhenAsked.has_value(), c.key != nullptr);
+        bool opened = false;
+        if (c.key) EXPECT_EQ(OpenSealedArguments(shutdown_.EntryWhenAsked.value_or(L""), opened), expected);
         EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"<absent>") << "the run ends at the restart command";
         EXPECT_TRUE(IsShutdownRequested());
     }
@@ -133,6 +135,28 @@ TEST_F(RestartCommands, SecretsOfTheCommandLineStayOutOfTheEntryAndTheTrace) {
                                      L"-l=C:\\t.log /PASSWORD=******** /p:PASSWORD=******** PWD=********"));
         shutdown_.Key = kRunKey;
     }
+}
+
+// A name does not tell whether its value is secret: in the entry of a
+// per-machine setup (HKLM, which every user reads) no value of the command
+// line stands in clear, bare switches do. An entry written when only the
+// secrets were sealed still opens whole.
+TEST_F(RestartCommands, EveryValueOfTheCommandLineIsSealedInTheEntry) {
+    runner_.Inputs.CommandLineTail = L"/s MYPASS=mine9 APIKEY=key10 \"NOTE:two words\" -l=C:\\t.log LANG=de";
+    shutdown_.Root = HKEY_LOCAL_MACHINE;
+    RunRestart(L"Reboot and Resume", L"TRUE");
+    ASSERT_TRUE(shutdown_.EntryWhenAsked.has_value());
+    const std::wstring entry = *shutdown_.EntryWhenAsked;
+    for (const wchar_t* value : {L"mine9", L"key10", L"two words", L"t.log", L"LANG"})
+        EXPECT_EQ(entry.find(value), std::wstring::npos) << value;
+    EXPECT_EQ(entry.find(L"\" /s /sealed="), entry.find(L'"', 1)) << entry;
+    bool opened = false;
+    EXPECT_EQ(OpenSealedArguments(entry, opened), L"\"" + ExecutablePath() + L"\" " + runner_.Inputs.CommandLineTail);
+    EXPECT_TRUE(opened);
+
+    const std::wstring older = L"\"setup.exe\" /s LANG=de " + SealedArgument(L"DB_PASSWORD=hunter2").value();
+    EXPECT_EQ(OpenSealedArguments(older, opened), L"\"setup.exe\" /s LANG=de DB_PASSWORD=hunter2");
+    EXPECT_TRUE(opened);
 }
 
 TEST_F(RestartCommands, RefusedRestartFailsTheRun) {

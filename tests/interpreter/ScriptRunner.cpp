@@ -53,6 +53,7 @@ intptr_t TFakePages::ShowDialogPage(const std::wstring& key, std::wstring& contr
 std::wstring TFakePlugins::RunPlugin(const TPluginCall& call) {
     Ran.push_back(ScriptRun().CurrentCommand);
     Calls.push_back(call);
+    if (OnRun) OnRun(call);
     return Result;
 }
 

@@ -56,6 +56,7 @@ public:
     std::vector<TPluginCall> Calls;
     bool Signed = true;  // the answer of every signature check
     std::vector<std::wstring> SignatureChecks;  // "library|signer"
+    std::function<void(const TPluginCall&)> OnRun;  // what a test does while the plug-in runs
 
     bool IsSignedBy(const std::wstring& library, const std::wstring& signer) override {
         SignatureChecks.push_back(library + L"|" + signer);
