@@ -53,10 +53,8 @@ std::vector<BYTE> ListOf(const std::vector<std::vector<BYTE>>& entries, BYTE rev
     return list;
 }
 
-}  // namespace
-
-TNewFileAccess InheritedFileAccess(const ACL* folderList, const std::vector<BYTE>& defaultList, PSID owner,
-                                   PSID group) {
+// The entries of a folder's list that its files inherit, as their own.
+std::vector<std::vector<BYTE>> FileEntries(const ACL* folderList, PSID owner, PSID group) {
     std::vector<std::vector<BYTE>> entries;
     for (DWORD i = 0; folderList && i < folderList->AceCount; ++i) {
         void* ace = nullptr;
@@ -64,33 +62,51 @@ TNewFileAccess InheritedFileAccess(const ACL* folderList, const std::vector<BYTE
         const auto* header = static_cast<const ACE_HEADER*>(ace);
         if (header->AceFlags & OBJECT_INHERIT_ACE) entries.push_back(InheritedEntry(header, owner, group));
     }
+    return entries;
+}
+
+}  // namespace
+
+TNewFileAccess InheritedFileAccess(const ACL* folderList, const std::vector<BYTE>& defaultList, PSID owner,
+                                   PSID group) {
+    std::vector<std::vector<BYTE>> entries = FileEntries(folderList, owner, group);
     if (entries.empty()) return {defaultList, false};
     return {ListOf(entries, folderList->AclRevision), true};
 }
 
+std::vector<BYTE> InheritedFileLabel(const ACL* folderLabel) {
+    return ListOf(FileEntries(folderLabel, nullptr, nullptr), folderLabel ? folderLabel->AclRevision : ACL_REVISION);
+}
+
 DWORD ReadNewFileAccess(const std::wstring& folder, TNewFileAccess& access) {
-    PACL list = nullptr;
+    PACL list = nullptr, label = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    const DWORD error = GetNamedSecurityInfoW(ExtendedLengthPath(folder).c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
-                                              nullptr, &list, nullptr, &descriptor);
+    const DWORD error = GetNamedSecurityInfoW(ExtendedLengthPath(folder).c_str(), SE_FILE_OBJECT,
+                                              DACL_SECURITY_INFORMATION | LABEL_SECURITY_INFORMATION, nullptr, nullptr,
+                                              &list, &label, &descriptor);
     TLocalMemory held(descriptor);
     if (error) return error;
     std::vector<BYTE> owner = ProcessNewObjectSid(false), group = ProcessNewObjectSid(true);
     access = InheritedFileAccess(list, ProcessDefaultAccessList(), owner.empty() ? nullptr : owner.data(),
                                  group.empty() ? nullptr : group.data());
-    return access.List.empty() ? ERROR_INVALID_ACL : 0;
+    access.Label = InheritedFileLabel(label);
+    return access.List.empty() || access.Label.empty() ? ERROR_INVALID_ACL : 0;
 }
 
 DWORD SetFileAccess(HANDLE file, const TNewFileAccess& access) {
     if (access.List.empty()) return ERROR_INVALID_ACL;
+    const std::vector<BYTE> label = access.Label.empty() ? InheritedFileLabel(nullptr) : access.Label;
     const SECURITY_DESCRIPTOR_CONTROL control = access.Inherited ? SE_DACL_AUTO_INHERITED : 0;
     SECURITY_DESCRIPTOR descriptor;
     if (!InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) ||
         !SetSecurityDescriptorDacl(&descriptor, TRUE, reinterpret_cast<ACL*>(const_cast<BYTE*>(access.List.data())),
                                    FALSE) ||
+        !SetSecurityDescriptorSacl(&descriptor, TRUE, reinterpret_cast<ACL*>(const_cast<BYTE*>(label.data())),
+                                   FALSE) ||
         (control && !SetSecurityDescriptorControl(&descriptor, control, control)))
         return GetLastError();
-    const SECURITY_INFORMATION what = DACL_SECURITY_INFORMATION | UNPROTECTED_DACL_SECURITY_INFORMATION;
+    const SECURITY_INFORMATION what =
+        DACL_SECURITY_INFORMATION | UNPROTECTED_DACL_SECURITY_INFORMATION | LABEL_SECURITY_INFORMATION;
     return SetKernelObjectSecurity(file, what, &descriptor) ? 0 : GetLastError();
 }
 

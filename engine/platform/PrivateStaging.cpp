@@ -167,7 +167,8 @@ DWORD MoveStagingFileIntoPlace(const std::wstring& source, const std::wstring& t
     TMoved moved{target};
     const bool listed = ListedFileIndex(source, data, moved.Index);
     UniqueHandle file(CreateFileW(ExtendedLengthPath(source).c_str(),
-                                  DELETE | WRITE_DAC | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE,
+                                  DELETE | WRITE_DAC | WRITE_OWNER | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES |
+                                      SYNCHRONIZE,
                                   0, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!file) return GetLastError();
     size = SizeOf(data);

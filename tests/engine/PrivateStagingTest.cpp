@@ -51,7 +51,8 @@ std::wstring SidText(const std::vector<BYTE>& sid) {
 // compared by this.
 std::wstring ListGivenTo(const std::wstring& path, const TNewFileAccess& access) {
     kf::test::WriteBytes(path, "");
-    UniqueHandle file(CreateFileW(path.c_str(), WRITE_DAC, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    UniqueHandle file(
+        CreateFileW(path.c_str(), WRITE_DAC | WRITE_OWNER, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     EXPECT_EQ(SetFileAccess(file.Get(), access), 0u);
     return FileSecurityText(path);
 }
@@ -94,6 +95,42 @@ TEST(InheritedAccess, NewFileGetsWhatItsFolderPassesOn) {
         EXPECT_EQ(ListText(list, access.Inherited ? SE_DACL_AUTO_INHERITED : 0),
                   c.file.empty() ? ListText(defaultAcl) : c.file)
             << (c.folder ? c.folder : L"(none)");
+    }
+}
+
+// The label a file moved into place gets is its folder's for files, as an
+// inherited entry, and otherwise none: never the staging folder's high
+// label, which would keep the user's own programs from a file in a folder
+// they may write. (Wine keeps no label, so what the move writes is shown by
+// what it computes.)
+TEST(InheritedAccess, NewFileGetsTheLabelItsFolderPassesOnAndNoOther) {
+    const std::wstring none;
+    const struct {
+        const wchar_t* folder;
+        std::wstring file;  // level, policy and flags of the file's one entry
+    } cases[] = {
+        {L"S:(ML;OICI;NW;;;HI)", L"S-1-16-12288 1 " + std::to_wstring(INHERITED_ACE)},
+        {L"S:(ML;OI;NWNR;;;LW)", L"S-1-16-4096 3 " + std::to_wstring(INHERITED_ACE)},
+        {L"S:(ML;CI;NW;;;HI)", none},  // for subfolders only
+        {L"S:(ML;;NW;;;HI)", none},    // the folder's own
+        {nullptr, none},
+    };
+    for (const auto& c : cases) {
+        TLocalMemory folder = c.folder ? Descriptor(c.folder) : TLocalMemory();
+        BOOL present = FALSE, defaulted = FALSE;
+        PACL label = nullptr;
+        if (c.folder) ASSERT_TRUE(GetSecurityDescriptorSacl(folder.Get(), &present, &label, &defaulted));
+        std::vector<BYTE> given = InheritedFileLabel(label);
+        auto* list = reinterpret_cast<ACL*>(given.data());
+        ASSERT_TRUE(IsValidAcl(list)) << "an empty list takes the staging label away";
+        std::wstring file;
+        SYSTEM_MANDATORY_LABEL_ACE* ace = nullptr;
+        if (list->AceCount == 1 && GetAce(list, 0, reinterpret_cast<void**>(&ace)))
+            file = SidText(std::vector<BYTE>(reinterpret_cast<BYTE*>(&ace->SidStart),
+                                             reinterpret_cast<BYTE*>(&ace->SidStart) + GetLengthSid(&ace->SidStart))) +
+                   L" " + std::to_wstring(ace->Mask) + L" " + std::to_wstring(ace->Header.AceFlags);
+        EXPECT_LE(list->AceCount, 1u);
+        EXPECT_EQ(file, c.file) << (c.folder ? c.folder : L"(none)");
     }
 }
 

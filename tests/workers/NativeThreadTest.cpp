@@ -513,7 +513,8 @@ TEST_F(NativeThreadTest, OnlyThePrivateStagingCopyIsMovedIntoPlace) {
     ASSERT_EQ(ReadNewFileAccess(program + L"\\A", access), 0u);
     const std::wstring reference = program + L"\\A\\reference.txt";
     test::WriteBytes(reference, "");
-    UniqueHandle file(CreateFileW(reference.c_str(), WRITE_DAC, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    UniqueHandle file(
+        CreateFileW(reference.c_str(), WRITE_DAC | WRITE_OWNER, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_EQ(SetFileAccess(file.Get(), access), 0u);
     const std::wstring installedList = test::FileSecurityText(program + L"\\A\\staged.txt");
     EXPECT_EQ(installedList, test::FileSecurityText(reference));
