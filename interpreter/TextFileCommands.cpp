@@ -78,6 +78,8 @@ void WriteToTextFile(TScriptRun& run) {
     const std::wstring line = ParamText(run, 2);
     const bool atTop = IsTrueText(ParamText(run, 3));
     if (SameText(path, run.ReadText.Name)) run.ReadText = TReadTextFile();
+    const TGuardedPath way(path);
+    if (way.Error()) return;
     std::vector<std::wstring> lines;
     if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES && !ReadExistingLines(path, lines)) return;
     lines.insert(atTop ? lines.begin() : lines.end(), line);

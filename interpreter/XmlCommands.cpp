@@ -309,6 +309,9 @@ bool HoldsInvalidBytes(const TScriptRun& run, const XmlDocument& document, const
 void EditXmlFile(const TScriptRun& run) {
     const TXmlEdit edit = ReadEdit(run);
     if (edit.Path.empty() || edit.Path[0].empty()) return;
+    const TGuardedPath way(edit.File);
+    if (way.Error())
+        throw EEngineError(L"Cannot open file \"" + edit.File + L"\" to edit it: " + SystemErrorText(way.Error()));
     XmlDocument document = OpenForEdit(edit);
     if (HoldsInvalidBytes(run, document, edit.File)) return;
     XmlElement root = document->documentElement();

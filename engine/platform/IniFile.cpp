@@ -153,6 +153,8 @@ DWORD WriteIniValue(std::wstring_view file, std::wstring_view section, std::wstr
     if (section.empty() || key.empty() || key.find(L'=') != std::wstring_view::npos || breaks(section) ||
         breaks(key) || (value && breaks(*value)))
         return ERROR_INVALID_PARAMETER;
+    TGuardedPath way(file);
+    if (way.Error()) return way.Error();
     TIniText ini;
     DWORD error = 0;
     if (!LoadIni(file, ini, error, true)) return error ? error : ERROR_READ_FAULT;

@@ -3,6 +3,7 @@
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/Text.h"
 #include "engine/platform/UserToken.h"
+#include "tests/engine/SecurityText.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/engine/TestLinks.h"
 #include "tests/interpreter/ScriptRunner.h"
@@ -283,6 +284,55 @@ TEST_F(XmlCommandsTest, ReadersOfAnElevatedRunRefuseANameThatIsAnotherLink) {
                 << TScriptRunner::Var(L"R");
         }
     }
+}
+
+// Nor does an elevated run go through a folder link that others could have
+// placed: one in a folder everyone may write leads its readers and
+// rewrites nowhere, and the file beyond it stays as it was; one in a folder
+// only trusted principals may change (the test's own) is read through.
+TEST_F(XmlCommandsTest, AnElevatedRunGoesThroughNoLinkOthersCouldHavePlaced) {
+    if (!IsAdministrator()) GTEST_SKIP() << "needs an elevated run";
+    const std::wstring secret = dir / L"secret", open = dir / L"open";
+    std::filesystem::create_directories(std::filesystem::path(secret));
+    std::filesystem::create_directories(std::filesystem::path(open));
+    ASSERT_TRUE(SetAccessList(open, L"D:P(A;OICI;FA;;;SY)(A;OICI;0x1301bf;;;WD)"));
+    ASSERT_TRUE(MakeFolderLink(open, L"link", secret));
+    ASSERT_TRUE(MakeFolderLink(dir.Path(), L"trusted", secret));
+    const std::string xml = "<shop><secret>hunter2</secret></shop>";
+    const struct {
+        const wchar_t* Name;
+        std::string Content;
+        const wchar_t* Command;
+        std::vector<std::wstring> Parameters;  // "*" stands for the file, "<" for its folder
+    } cases[] = {
+        {L"read.ini", "[Main]\r\nsecret=hunter2\r\n", L"Get INI File Settings", {L"R", L"*", L"Main", L"secret"}},
+        {L"read.xml", xml, L"Get XML File Settings", {L"R", L"*", L"shop\\secret", L""}},
+        {L"query.xml", xml, L"Evaluate XPath Query", {L"*", L"secret", L"R", L"3"}},
+        {L"read.txt", "hunter2\r\n", L"Read from Text File", {L"*", L"R", L"EOF"}},
+        {L"read.bin", "hunter2", L"Read from Binary File", {L"*", L"R", L"0", L"7"}},
+        {L"write.txt", "hunter2\r\n", L"Write to Text File", {L"*", L"more", L"FALSE"}},
+        {L"edit.ini", "[Main]\r\nsecret=hunter2\r\n", L"Edit INI File", {L"<", L"edit.ini", L"0", L"Main", L"k", L"v"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Command);
+        WriteBytes(secret + L"\\" + c.Name, c.Content);
+        for (const std::wstring& folder : {open + L"\\link", dir / L"trusted"}) {
+            const bool followed = folder != open + L"\\link";
+            std::vector<std::wstring> parameters = c.Parameters;
+            std::replace(parameters.begin(), parameters.end(), std::wstring(L"*"), folder + L"\\" + c.Name);
+            std::replace(parameters.begin(), parameters.end(), std::wstring(L"<"), folder);
+            TScriptRunner runner;
+            runner.RunLines({{L"Set Variable", {L"R", L"none"}}, {c.Command, parameters}});
+            if (std::wstring(c.Command).starts_with(L"Write") || std::wstring(c.Command).starts_with(L"Edit")) {
+                if (!followed) EXPECT_EQ(ReadBytes(secret + L"\\" + c.Name), c.Content);
+            } else {
+                EXPECT_EQ(TScriptRunner::Var(L"R").find(L"hunter2") != std::wstring::npos, followed) << folder;
+            }
+        }
+    }
+    RemoveLeftoverLink(open + L"\\link");
+    RemoveLeftoverLink(dir / L"trusted");
+    SetAccessList(open, L"D:P(A;OICI;FA;;;WD)");
 }
 
 TEST_F(XmlCommandsTest, GetIniFileSettings) {
