@@ -1,12 +1,15 @@
 #pragma once
 // The time bound of one hostile input: a thread that ends the test program
-// with a message naming the input when a read takes longer than the limit,
+// with a message naming the input when a read takes longer than the limit
+// (the time the reading thread runs, the thread that made the watchdog),
 // and a last-chance handler that names the input a crash happened on.
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
+
+#include <windows.h>
 
 namespace kf::hostile {
 
@@ -25,6 +28,7 @@ private:
     void Watch();
 
     std::chrono::milliseconds limit_;
+    HANDLE reader_;
     std::mutex lock_;
     std::condition_variable changed_;
     bool armed_ = false, stopping_ = false;
