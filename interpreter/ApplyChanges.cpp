@@ -162,10 +162,12 @@ bool KeepsCacheData() {
 // Installer removed the product, or the native engine replayed a foreign
 // log set) leaves on the machine what that record names: the users, groups
 // and shares the script created, the registry values it deleted. The record
-// outlives the cache folder, so that a later run can still undo them.
+// outlives the cache folder, so that a later run can still undo them. A
+// record the removal has just replayed (logging off included) goes with
+// the folder: replayed again, it would delete whatever has those names by
+// then.
 void ClearProductCache() {
-    const bool keepsLogs = (!IsNativeEngine() || !GetScriptVariable(L"NATIVE_LOGGING").empty()) &&
-                           IsNativeInstallPresent();
+    const bool keepsLogs = (!IsNativeEngine() || UsesForeignLog()) && IsNativeInstallPresent();
     if (keepsLogs) LoadNativeLogs();
     RemoveProductCache(InstalledCacheFolder());
     if (keepsLogs) SaveNativeLogs();

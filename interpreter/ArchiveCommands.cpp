@@ -45,7 +45,7 @@ void Extract7ZipArchive(TScriptRun& run) {
     TRedirectionOffFrame redirectionOff;
     DirectExtractInputs.TestOnly = false;
     DirectExtractInputs.Archive = ParamPath(run, 1);
-    DirectExtractInputs.TargetFolder = ParamPath(run, 2);
+    DirectExtractInputs.TargetFolder = ParamFullPath(run, 2, L"folder");
     DirectExtractInputs.Password = ParamText(run, 4);
     DirectExtractInputs.ExtractOption = ParamFlag(run, 6);
     DirectExtractInputs.OverwriteAll = ParamFlag(run, 5);
@@ -75,7 +75,7 @@ void ReadCompressionChoices(const TScriptRun& run) {
 void Compress7ZipArchive(TScriptRun& run) {
     TRedirectionOffFrame redirectionOff;
     DirectCompressInputs.Window = run.ModelessPageWindow;
-    DirectCompressInputs.Archive = ParamPath(run, 1);
+    DirectCompressInputs.Archive = ParamFullPath(run, 1, L"file");
     DirectCompressInputs.Password = ParamText(run, 2);
     DirectCompressInputs.IncludeText = ParamPath(run, 3);
     DirectCompressInputs.ExcludeText = ParamPath(run, 4);

@@ -1,6 +1,7 @@
 #include "interpreter/CommandParams.h"
 
 #include "engine/core/EngineError.h"
+#include "engine/core/PathText.h"
 #include "engine/core/ScriptParameters.h"
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/Text.h"
@@ -19,6 +20,18 @@ std::wstring ParamText(const TScriptRun& run, int n) { return ExpandScriptVariab
 std::wstring ParamPath(const TScriptRun& run, int n) { return ExpandScriptPath(ParamText(run, n)); }
 
 std::wstring ParamPathOnce(const TScriptRun& run, int n) { return ExpandScriptPath(Param(run, n)); }
+
+void RequireFullPath(const TScriptRun& run, const std::wstring& path, std::wstring_view what) {
+    if (!IsFullPath(path))
+        throw EEngineError(L"\"" + run.CurrentCommand + L"\": the " + std::wstring(what) + L" \"" + path +
+                           L"\" is not a full path (a misspelt or unset variable?)");
+}
+
+std::wstring ParamFullPath(const TScriptRun& run, int n, std::wstring_view what) {
+    std::wstring path = ParamPath(run, n);
+    RequireFullPath(run, path, what);
+    return path;
+}
 
 bool ParamFlag(const TScriptRun& run, int n) { return IsTrueText(Param(run, n)); }
 

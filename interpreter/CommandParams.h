@@ -19,6 +19,15 @@ std::wstring ParamText(const TScriptRun& run, int n);
 std::wstring ParamPath(const TScriptRun& run, int n);
 // Expanded as a path only.
 std::wstring ParamPathOnce(const TScriptRun& run, int n);
+// Raises a runtime error, before anything of the line runs, unless Path is
+// a full path. A relative one would be wherever the setup happens to stand,
+// and the uninstall, started elsewhere, would not find what went there: it
+// is always a mistake, most often a misspelt or unset variable, which stays
+// in the text as it stands. What names the path in the message ("file",
+// "folder").
+void RequireFullPath(const TScriptRun& run, const std::wstring& path, std::wstring_view what);
+// ParamPath, which must be a full path.
+std::wstring ParamFullPath(const TScriptRun& run, int n, std::wstring_view what);
 // "TRUE" in any letter case or "-1", not expanded.
 bool ParamFlag(const TScriptRun& run, int n);
 // A decimal integer, not expanded; EConvertError when it is none.

@@ -10,7 +10,6 @@
 // (NativeQueuedActions); with it off they are recorded for Windows
 // Installer as deferred command pairs.
 #include "dialogs/ServiceForm.h"
-#include "engine/core/EngineError.h"
 #include "engine/core/NativeSettings.h"
 #include "engine/core/PathText.h"
 #include "engine/core/ScriptParameters.h"
@@ -131,17 +130,11 @@ bool NeedsBlockFiles(const std::wstring& command) {
            command == L"Install Service";
 }
 
-// A folder that is not a full path would be wherever the setup happens to
-// stand, and the uninstall, started elsewhere, would not find what went
-// there: it is always a mistake, most often a misspelt or unset variable,
-// which stays in the text as it stands. The line is a runtime error before
-// anything of it runs.
+// An empty folder parameter is one the command does without.
 void RefuseRelativeFolders(const TScriptRun& run, const TInstallCommand& command) {
     for (int n : command.Folders) {
         const std::wstring folder = ParamPath(run, n);
-        if (!folder.empty() && !IsFullPath(folder))
-            throw EEngineError(L"\"" + run.CurrentCommand + L"\": the folder \"" + folder +
-                               L"\" is not a full path (a misspelt or unset variable?)");
+        if (!folder.empty()) RequireFullPath(run, folder, L"folder");
     }
 }
 

@@ -74,7 +74,7 @@ bool ReadExistingLines(const std::wstring& path, std::vector<std::wstring>& line
 // replacing it with the one new line would lose its content.
 void WriteToTextFile(TScriptRun& run) {
     TRedirectionOffFrame frame;
-    const std::wstring path = ParamPath(run, 1);
+    const std::wstring path = ParamFullPath(run, 1, L"file");
     const std::wstring line = ParamText(run, 2);
     const bool atTop = IsTrueText(ParamText(run, 3));
     if (SameText(path, run.ReadText.Name)) run.ReadText = TReadTextFile();

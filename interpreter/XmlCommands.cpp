@@ -214,18 +214,32 @@ void MakeBackup(const std::wstring& file, const std::string& bytes) {
     }
 }
 
+// A save would write U+FFFD over the bytes of the file that its encoding
+// does not allow, which the edit never touched: such a file is left as it is.
+bool HoldsInvalidBytes(const TScriptRun& run, const XmlDocument& document, const std::wstring& file) {
+    const std::optional<size_t> at = document->invalidByte();
+    if (!at) return false;
+    TraceCommandNote(run, L"\"" + file + L"\" holds bytes that its encoding does not allow (from byte " +
+                              std::to_wstring(*at) + L"); an edit would change them, so the file is left as it is");
+    return true;
+}
+
 // The document to edit: the file's, or a new one with a declaration when
 // there is no file. A file that does not read as XML raises, so that it is
 // never replaced by a new document; so does a name that is a link, whose
 // target the edit would copy where the folder's users can read it.
-XmlDocument OpenForEdit(const TXmlEdit& edit) {
+// Nothing for a file that holds bytes its encoding does not allow. Only a
+// file the edit may change is backed up.
+std::optional<XmlDocument> OpenForEdit(const TScriptRun& run, const TXmlEdit& edit) {
     if (FileExistsLongPath(edit.File)) {
         std::string bytes;
         if (!ReadUnlinkedFile(edit.File, bytes))
             throw EEngineError(L"Cannot open file \"" + edit.File + L"\" to edit it: " +
                                SystemErrorText(GetLastError()));
+        XmlDocument document = ParseXmlFile(edit.File, bytes, edit.KeepWhitespace);
+        if (HoldsInvalidBytes(run, document, edit.File)) return std::nullopt;
         if (edit.Backup) MakeBackup(edit.File, bytes);
-        return ParseXmlFile(edit.File, bytes, edit.KeepWhitespace);
+        return document;
     }
     XmlDocument document = NewXmlDocument();
     document->setKeepWhitespace(edit.KeepWhitespace);
@@ -296,24 +310,15 @@ void SaveEdit(const XmlDocument& document, const TXmlEdit& edit) {
     SaveWholeFile(edit.File, bytes);
 }
 
-// A save would write U+FFFD over the bytes of the file that its encoding
-// does not allow, which the edit never touched: such a file is left as it is.
-bool HoldsInvalidBytes(const TScriptRun& run, const XmlDocument& document, const std::wstring& file) {
-    const std::optional<size_t> at = document->invalidByte();
-    if (!at) return false;
-    TraceCommandNote(run, L"\"" + file + L"\" holds bytes that its encoding does not allow (from byte " +
-                              std::to_wstring(*at) + L"); an edit would change them, so the file is left as it is");
-    return true;
-}
-
 void EditXmlFile(const TScriptRun& run) {
     const TXmlEdit edit = ReadEdit(run);
     if (edit.Path.empty() || edit.Path[0].empty()) return;
     const TGuardedPath way(edit.File);
     if (way.Error())
         throw EEngineError(L"Cannot open file \"" + edit.File + L"\" to edit it: " + SystemErrorText(way.Error()));
-    XmlDocument document = OpenForEdit(edit);
-    if (HoldsInvalidBytes(run, document, edit.File)) return;
+    std::optional<XmlDocument> opened = OpenForEdit(run, edit);
+    if (!opened) return;
+    XmlDocument document = std::move(*opened);
     XmlElement root = document->documentElement();
     if (!root || root->nodeName() != edit.Path[0]) {
         if (edit.ChangesOnly()) return;
@@ -375,7 +380,10 @@ void EvaluateXPathQueryCommand(TScriptRun& run) {
     });
 }
 
+// A file that is not a full path is a mistake in the script, which the
+// script does see.
 void EditXmlFileCommand(TScriptRun& run) {
+    RequireFullPath(run, ParamPath(run, 1), L"file");
     Guarded(run, [&] { EditXmlFile(run); });
 }
 

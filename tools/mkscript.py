@@ -46,7 +46,8 @@ UNINSTALL_FIELDS = ["publisher", "contact", "help-link", "update-info", "comment
 PAIR_SECTIONS = {"values", "constants", "components"}
 ROW_SECTIONS = {"payload-files": 3, "payload-headers": 2}
 # Name lists: plug-in commands, and the variables the setup's command line
-# (NAME=VALUE) sets, which the check of variable references then knows.
+# (NAME=VALUE) sets, which the check of variable references in texts then
+# knows (a condition still needs a line that sets the variable first).
 LIST_SECTIONS = {"plugins", "command-line"}
 SECTIONS = {"product", "uninstall", "script"} | LIST_SECTIONS | PAIR_SECTIONS | set(ROW_SECTIONS)
 
@@ -416,7 +417,9 @@ def read_checked(path, warnings=None):
     errors = check_vocabulary(compiler, reference)
     plugins = {name.upper() for name in compiler.plugins}
     lines = scriptcheck.checked(compiler.lines, plugins)
-    errors = errors or scriptcheck.block_errors(lines)
+    active = scriptcheck.active(compiler.lines)
+    errors = errors or scriptcheck.block_errors(active) or scriptcheck.undefined_errors(active, reference,
+                                                                                         compiler.lines)
     if errors:
         raise SourceError("\n".join(str(e) for e in errors))
     if warnings is not None:

@@ -1,8 +1,9 @@
 """Checks of a script source beyond its commands' names and parameter
 counts, for mistakes the setup would only show when it runs: blocks that do
-not close, number parameters that are no numbers (errors), and variable
-references that nothing sets (warnings). mkscript.py runs them on every
-compile; each finding names the source file and line.
+not close, variables a condition reads before any line sets them, number
+parameters that are no numbers (errors), and variable references that
+nothing sets (warnings). mkscript.py runs them on every compile; each
+finding names the source file and line.
 """
 import difflib
 import os
@@ -11,7 +12,8 @@ import re
 ENGINE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "interpreter")
 # The engine's tables of the variables every run has: those the script
 # validation knows and those the run publishes before the first line.
-PREDEFINED_TABLES = ["ScriptValidation.cpp", "PredefinedVariables.cpp"]
+VALIDATION_TABLE = "ScriptValidation.cpp"
+PREDEFINED_TABLES = [VALIDATION_TABLE, "PredefinedVariables.cpp"]
 
 # Openers and the closer each needs; "End" also closes a "Wizard Loop".
 BLOCKS = {"If": "End", "Wizard Loop": "End", "While": "Wend", "Repeat": "Until", "For Each": "Next"}
@@ -23,6 +25,12 @@ EXPRESSION_OPERATOR = "5"
 # Parameters of the kind "name" that only read their variable; every other
 # one is written by its command ("Convert Path" and the like read and write).
 READ_ONLY_NAMES = {(command, 1) for command in CONDITIONS} | {("Display Dialog", 4)}
+# Parameters the engine's validation, before the first line runs, requires
+# to name a variable that an earlier line sets (else the setup ends with
+# 314, "Variable not defined"): the command line and the pages set theirs
+# only later.
+MUST_BE_DEFINED = READ_ONLY_NAMES | {(command, 1) for command in
+                                     ("Convert Path", "Convert Case", "Extract Path", "Replace String")}
 # "Set Variable: NAME$VRYN$VRYN$TRUE | ..." keeps NAME for the next run.
 KEEP_MARK = "$VRYN$VRYN$"
 # A parameter that is exactly "$" is stored as this and reads back as "$".
@@ -31,27 +39,37 @@ VARIABLE_NAME = re.compile(r"[A-Za-z_][A-Za-z0-9_]*")
 INTEGER = re.compile(r"\s*[+-]?[0-9]+\s*")
 
 
+def active(lines):
+    """The lines the engine runs: not commented out."""
+    return [line for line in lines if line.flag != "C"]
+
+
 def checked(lines, plugins):
     """The lines the checks read: not commented out, checked, no plug-in's."""
-    return [line for line in lines if line.flag != "C" and line.checked and line.command.upper() not in plugins]
+    return [line for line in active(lines) if line.checked and line.command.upper() not in plugins]
 
 
 def block_errors(lines):
-    """The first block that closes in the wrong place or not at all."""
+    """The first block that closes in the wrong place or not at all, among
+    the lines the engine runs. An unchecked line opens and closes blocks as
+    the engine reads it, but a fault at it is let through: it is written as
+    it stands on purpose."""
     open_blocks = []
     for line in lines:
         if line.command in BLOCKS:
             open_blocks.append(line)
         elif line.command in CLOSERS:
-            if not open_blocks:
+            opener = open_blocks.pop() if open_blocks else None
+            if not line.checked:
+                continue
+            if opener is None:
                 return [line.where.error('"%s" closes no block' % line.command)]
-            opener = open_blocks.pop()
             if BLOCKS[opener.command] != line.command:
                 return [line.where.error('"%s" cannot close the "%s" of %s:%d, which needs "%s"'
                                          % (line.command, opener.command, opener.where.path,
                                             opener.where.number + 1, BLOCKS[opener.command]))]
     return [opener.where.error('"%s" has no "%s"' % (opener.command, BLOCKS[opener.command]))
-            for opener in open_blocks[:1]]
+            for opener in [o for o in open_blocks if o.checked][:1]]
 
 
 def number_errors(line, command):
@@ -67,9 +85,9 @@ def number_errors(line, command):
     return errors
 
 
-def predefined_names(folder=ENGINE):
+def predefined_names(folder=ENGINE, tables=PREDEFINED_TABLES):
     names = set()
-    for table in PREDEFINED_TABLES:
+    for table in tables:
         with open(os.path.join(folder, table), encoding="utf-8") as f:
             names.update(re.findall(r'\{L"([A-Z0-9_]+)"', f.read()))
     return names
@@ -97,6 +115,13 @@ def variable_name(text):
     return text[1:-1] if len(text) > 1 and text.startswith("$") and text.endswith("$") else text
 
 
+def names_written(line, reference):
+    """The variables one line writes."""
+    command = reference.get(line.command)
+    return {variable_name(value).upper() for param, value in zip(command.params if command else [], line.params or [])
+            if param.kind == "name" and (line.command, param.number) not in READ_ONLY_NAMES}
+
+
 def names_set(lines, reference):
     """The variables the lines write, and those that includes return into."""
     names = set()
@@ -104,11 +129,57 @@ def names_set(lines, reference):
         returned = line.include_ref.split("*")[0]
         if VARIABLE_NAME.fullmatch(returned):
             names.add(returned.upper())
-        command = reference.get(line.command)
-        for param, value in zip(command.params if command else [], line.params or []):
-            if param.kind == "name" and (line.command, param.number) not in READ_ONLY_NAMES:
-                names.add(variable_name(value).upper())
+        names |= names_written(line, reference)
     return names
+
+
+def kept_names(lines):
+    """The variables "Set Variable" keeps for the next run, which the
+    engine's validation counts as set from the first line on."""
+    names = set()
+    for line in lines:
+        name, mark, flag = (line.params or [""])[0].partition(KEEP_MARK)
+        if line.command == "Set Variable" and mark and flag == "TRUE":
+            names.add(name.strip().upper())
+    return names
+
+
+def is_reference(text):
+    """"$NAME$": a "$" first, and the only other "$" last."""
+    return len(text) > 1 and text.startswith("$") and text.find("$", 1) == len(text) - 1
+
+
+def validation_reads(line):
+    """(parameter number, text) of each parameter the engine's validation
+    requires to name a set variable, in the order it checks them."""
+    params = line.params or []
+    condition = line.command in CONDITIONS
+    if condition and len(params) > 1 and params[1].strip() == EXPRESSION_OPERATOR:
+        return []
+    reads = [(3, params[2])] if condition and len(params) > 2 and is_reference(params[2]) else []
+    return reads + [(number, params[number - 1]) for command, number in sorted(MUST_BE_DEFINED)
+                    if command == line.command and number <= len(params) and params[number - 1].strip()]
+
+
+def undefined_errors(lines, reference, all_lines):
+    """What the engine's validation refuses before the first line runs: a
+    parameter that must name a variable no earlier line sets. Lines is what
+    the engine runs, in order; the names it knows from the start are its
+    validation's own and those that lines of All_lines keep."""
+    known = predefined_names(tables=[VALIDATION_TABLE]) | kept_names(all_lines) | DOLLAR_NAMES
+    errors = []
+    for line in lines:
+        for number, value in validation_reads(line):
+            name = variable_name(value)
+            if line.checked and name.upper() not in known:
+                errors.append(line.where.error(
+                    'parameter %d of "%s" reads %s, which no line before it sets: the setup ends with 314 '
+                    '("Variable not defined: %s"); a value from the command line or a page needs a line '
+                    'that sets the variable first (Set Variable: %s | default)'
+                    % (number, line.command, value.strip(), value.strip(), name)))
+                break
+        known |= names_written(line, reference)
+    return errors
 
 
 def references(text):

@@ -15,6 +15,7 @@
 #include "workers/NativeThread.h"
 #include "workers/Wow64Scope.h"
 
+#include <algorithm>
 #include <array>
 
 namespace kf {
@@ -148,6 +149,27 @@ bool ReadEnvironmentValue(HKEY root, const std::wstring& key, const std::wstring
                                  : RegistryReadString(root, key, name, text, error);
 }
 
+// The entries of a list such as PATH: the texts between ";", upper-cased,
+// empty ones left out.
+std::vector<std::wstring> ListEntries(std::wstring_view text) {
+    std::vector<std::wstring> entries;
+    for (size_t start = 0; start <= text.size();) {
+        const size_t end = std::min(text.find(L';', start), text.size());
+        if (end > start) entries.push_back(UpperCase(text.substr(start, end - start)));
+        start = end + 1;
+    }
+    return entries;
+}
+
+// Whether the variable's text holds every entry of Value already: the same
+// build installed again adds nothing to a list such as PATH.
+bool HoldsEntries(std::wstring_view text, std::wstring_view value) {
+    const std::vector<std::wstring> held = ListEntries(text), added = ListEntries(value);
+    return !added.empty() && std::all_of(added.begin(), added.end(), [&](const std::wstring& entry) {
+        return std::find(held.begin(), held.end(), entry) != held.end();
+    });
+}
+
 }  // namespace
 
 bool NativeWriteRegistry(TNativeThread& thread, const TNativeItems& items) {
@@ -205,6 +227,7 @@ bool NativeSetEnvironment(TNativeThread& thread, const TNativeItems& items) {
     std::wstring newValue = value, former;
     const bool replaces = combination == L"2";
     const bool formerRead = exists && ReadEnvironmentValue(root, key, name, former, formerType);
+    if (!replaces && formerRead && HoldsEntries(former, value)) return true;
     if (!replaces && formerRead) {
         type = formerType;
         newValue = combination == L"1" ? former + value : value + former;

@@ -120,16 +120,17 @@ bool SourceHasOwnAttributes(const std::wstring& source) {
     return attributes == INVALID_FILE_ATTRIBUTES || HasOwnAttributes(attributes);
 }
 
-// The staging copy moved into place where that is safe, else a copy with
-// progress. Either way the new file has normal attributes and its folder's
-// access list. A target
-// known not to be there (Absent) is created as a new file: asked to replace
-// one, the system first looks for it, which for a missing name lists its
-// whole folder under some file systems.
+// A payload file's staging copy moved into place where that is safe, else
+// a copy with progress: a file of the payload that "Copy/Move Local Files"
+// copies stays where it is, since the script may still use it there.
+// Either way the new file has normal attributes and its folder's access
+// list. A target known not to be there (Absent) is created as a new file:
+// asked to replace one, the system first looks for it, which for a missing
+// name lists its whole folder under some file systems.
 DWORD CopyFileWithProgress(TNativeThread& thread, const std::wstring& source, const std::wstring& target,
-                           bool absent) {
+                           bool absent, bool payload) {
     uint64_t size = 0;
-    if (MoveStagedFile(source, target, size)) {
+    if (payload && MoveStagedFile(source, target, size)) {
         thread.AddNativeProgress(L"$IGNORE$", static_cast<long long>(size));
         return 0;
     }
@@ -148,13 +149,13 @@ DWORD CopyFileWithProgress(TNativeThread& thread, const std::wstring& source, co
 // A staging copy moved into place for an earlier target is copied from
 // there.
 DWORD CopyOrMoveOnce(TNativeThread& thread, const std::wstring& source, const std::wstring& destination, bool copy,
-                     bool absent) {
+                     bool absent, bool payload) {
     UniqueHandle held;
     const std::wstring moved = copy ? OpenMovedStagingFile(source, held) : std::wstring();
     const std::wstring& file = moved.empty() ? source : moved;
     thread.BackupNativeProgress();
     thread.CopyProgressLast = 0;
-    DWORD code = copy ? CopyFileWithProgress(thread, file, destination, absent)
+    DWORD code = copy ? CopyFileWithProgress(thread, file, destination, absent, payload)
                       : ResultOf(MoveFileWithProgressW(file.c_str(), destination.c_str(),
                                                        TNativeThread::NativeCopyProgress, &thread,
                                                        MOVEFILE_COPY_ALLOWED | MOVEFILE_REPLACE_EXISTING));
@@ -237,9 +238,11 @@ size_t WriteRecords(TRecord record, bool targetExists, bool keptAside, const std
 // recorded as moved is moved, any other copied. TargetExists is what the
 // caller just found: a target that is not there needs neither the overwrite
 // decision nor setting aside, and asking the system again costs a search
-// of its folder per file. The target's folder is there already.
+// of its folder per file. The target's folder is there already. Payload
+// tells a file the setup installs from its payload.
 TCopyOutcome PlaceFile(TNativeThread& thread, const std::wstring& source, const std::wstring& target,
-                       bool targetExists, TRecord record, const std::wstring& details, std::wstring& destination) {
+                       bool targetExists, TRecord record, bool payload, const std::wstring& details,
+                       std::wstring& destination) {
     bool doCopy = true;
     if (targetExists && thread.AskOverwrite(source, target, doCopy)) return TCopyOutcome::Stop;
     if (!doCopy) return TCopyOutcome::Kept;
@@ -257,7 +260,7 @@ TCopyOutcome PlaceFile(TNativeThread& thread, const std::wstring& source, const 
     // A copy that failed never counts as done because the destination exists.
     const bool copy = record != TRecord::Move;
     if (thread.RetryLoop(details + destination,
-                         [&] { return CopyOrMoveOnce(thread, source, destination, copy, absent); }, abort)) {
+                         [&] { return CopyOrMoveOnce(thread, source, destination, copy, absent, payload); }, abort)) {
         // The new file, and the replaced one wherever it is, get the former permissions.
         RestorePermissions(security, security && security->ObjectName == destination ? L"" : destination);
         return TCopyOutcome::Copied;
@@ -306,7 +309,7 @@ bool CopyOneLocalFile(TNativeThread& thread, const std::wstring& file, const std
     std::wstring target = folder + (newName.empty() ? ExtractFileName(file) : newName);
     std::wstring destination;
     auto outcome = PlaceFile(thread, file, target, IsExistingFile(target), copy ? TRecord::Create : TRecord::Move,
-                             file + L"\r->\r", destination);
+                             false, file + L"\r->\r", destination);
     if (outcome == TCopyOutcome::Copied) OperationLine(file + L" -> " + destination);
     return outcome != TCopyOutcome::Stop;
 }
@@ -477,8 +480,8 @@ bool NativeInstallFiles(TNativeThread& thread, const TNativeItems& items) {
         bool existed = folders.MayExist(target) && IsExistingFile(target);
         if (keepExisting && existed) continue;
         std::wstring destination;
-        auto outcome = PlaceFile(thread, source, target, existed, permanent || shared ? TRecord::None : TRecord::Create, L"",
-                                 destination);
+        auto outcome = PlaceFile(thread, source, target, existed, permanent || shared ? TRecord::None : TRecord::Create,
+                                 true, L"", destination);
         if (outcome == TCopyOutcome::Stop || (outcome == TCopyOutcome::NotCopied && vital)) return false;
         // A shared file left as it was is still used by this product: its
         // count goes up, or the first product's removal would delete it.
@@ -507,8 +510,8 @@ bool CopyPayloadFile(TNativeThread& thread, const std::wstring& source, const st
     std::wstring folder = ExtractFilePath(target);
     if (!IsExistingFolder(folder) && !thread.PerformNested(L"Create Folder", ToCommaText({folder}))) return false;
     std::wstring destination;
-    auto outcome = PlaceFile(thread, source, target, IsExistingFile(target), recorded ? TRecord::Create : TRecord::None, L"",
-                             destination);
+    auto outcome = PlaceFile(thread, source, target, IsExistingFile(target), recorded ? TRecord::Create : TRecord::None,
+                             true, L"", destination);
     copied = outcome == TCopyOutcome::Copied;
     return outcome != TCopyOutcome::Stop;
 }

@@ -4,6 +4,7 @@
 #include "engine/core/Text.h"
 #include "xml/XmlDom.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <utility>
 
@@ -104,17 +105,32 @@ void TJxTextDecoder::setCodePage(unsigned codePage) {
     reversed_ = false;
     decoded_.clear();
     decodedAt_ = 0;
-    if (!IsUnicodeCodePage(codePage)) {
+    if (!DecodedHere(codePage)) {
         decodedFrom_ = at_;
         decoded_ = DecodeCodePage(codePage, bytes_.substr(at_));
         // A system without the code page converts nothing: refuse the input
         // rather than read it as ending here.
         if (decoded_.empty() && at_ < bytes_.size()) throw EXMLException(kErrorCodePage, std::to_wstring(codePage));
+        NoteFirstChangedByte();
     }
 }
 
+// The system turns an invalid sequence of a code page into some character
+// without a word (Shift_JIS 81 20 into U+30FB, written back as 81 45), so
+// the decoded text must encode back to the bytes it came from. The
+// stateful ISO-2022 code pages are left out: the system may switch their
+// character sets with other escapes than a file's, valid or not.
+void TJxTextDecoder::NoteFirstChangedByte() {
+    if (invalidAt_ || (codePage_ >= 50220 && codePage_ <= 50229)) return;
+    const std::string_view read = bytes_.substr(decodedFrom_);
+    const std::string again = EncodeCodePage(codePage_, decoded_);
+    if (again == read) return;
+    const auto differ = std::mismatch(read.begin(), read.end(), again.begin(), again.end());
+    invalidAt_ = decodedFrom_ + static_cast<size_t>(differ.first - read.begin());
+}
+
 size_t TJxTextDecoder::positionOf(size_t mark) const {
-    if (IsUnicodeCodePage(codePage_)) return mark;
+    if (DecodedHere(codePage_)) return mark;
     return decodedFrom_ + EncodeCodePage(codePage_, std::wstring_view(decoded_).substr(0, mark)).size();
 }
 
@@ -165,7 +181,7 @@ bool TJxTextDecoder::next(wchar_t& ch) {
         pendingLow_ = 0;
         return true;
     }
-    if (!IsUnicodeCodePage(codePage_)) {
+    if (!DecodedHere(codePage_)) {
         if (decodedAt_ >= decoded_.size()) return false;
         ch = decoded_[decodedAt_++];
         return true;
@@ -174,6 +190,9 @@ bool TJxTextDecoder::next(wchar_t& ch) {
     char32_t code;
     if (codePage_ == kCodePageUtf8) {
         code = DecodeUtf8();
+    } else if (codePage_ == kCodePageAscii) {
+        code = static_cast<unsigned char>(bytes_[at_++]);
+        if (code >= 0x80) code = Invalid(at_ - 1);
     } else if (codePage_ == kCodePageUtf16) {
         code = DecodeUnit(2);  // surrogate pairs pass as the two units they are
     } else {
@@ -218,7 +237,7 @@ bool IsWellFormedUtf8(std::string_view bytes) {
 
 std::string EncodeXmlText(unsigned codePage, std::wstring_view text) {
     std::string out;
-    if (codePage == kCodePageUtf8) {
+    if (codePage == kCodePageUtf8 || codePage == kCodePageAscii) {  // the writer lets only ASCII through to the latter
         for (size_t i = 0; i < text.size();) AppendUtf8(out, CodePointAt(text, i));
     } else if (codePage == kCodePageUtf16) {
         out = "\xFF\xFE";
@@ -236,6 +255,7 @@ std::string EncodeXmlText(unsigned codePage, std::wstring_view text) {
 
 bool CanEncode(unsigned codePage, char32_t ch) {
     if (ch < 0x80 || IsUnicodeCodePage(codePage)) return true;
+    if (codePage == kCodePageAscii) return false;
     static thread_local std::unordered_map<uint64_t, bool> known;
     const uint64_t key = (static_cast<uint64_t>(codePage) << 32) | ch;
     if (auto at = known.find(key); at != known.end()) return at->second;

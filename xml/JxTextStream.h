@@ -12,14 +12,21 @@ namespace kf::xml {
 inline constexpr unsigned kCodePageUtf16 = 1200;
 inline constexpr unsigned kCodePageUtf32 = 12000;
 inline constexpr unsigned kCodePageUtf8 = 65001;
+// US-ASCII: what a file whose declaration names an encoding this reader
+// does not know is read and written in, since any byte outside ASCII could
+// mean anything there.
+inline constexpr unsigned kCodePageAscii = 20127;
 
 bool IsUnicodeCodePage(unsigned codePage);
 
 // Reads UTF-16 code units from bytes, one at a time. A byte-order mark at
 // the start picks the encoding (and is skipped); without one the given code
 // page applies. The code page can change between two characters. Invalid
-// sequences of UTF-8, UTF-16 and UTF-32 read as U+FFFD, and the first one's
-// place is noted; characters above U+FFFF as surrogate pairs.
+// sequences of UTF-8, UTF-16 and UTF-32 (and bytes outside ASCII in
+// US-ASCII) read as U+FFFD, and the first one's place is noted; so is the
+// first byte of another code page that does not read back as itself (the
+// system reads it as some character, but that character would not write
+// it back). Characters above U+FFFF read as surrogate pairs.
 class TJxTextDecoder {
 public:
     TJxTextDecoder(std::string_view bytes, unsigned codePage);
@@ -38,11 +45,15 @@ public:
     // Where reading stands, noted in constant time; positionOf turns a
     // mark of the current code page into bytes consumed (in time linear in
     // the text read, for a code page the system converts).
-    size_t mark() const { return IsUnicodeCodePage(codePage_) ? at_ : decodedAt_; }
+    size_t mark() const { return DecodedHere(codePage_) ? at_ : decodedAt_; }
     size_t positionOf(size_t mark) const;
 
 private:
+    // The code pages decoded a character at a time here; the system
+    // decodes the others.
+    static bool DecodedHere(unsigned codePage) { return IsUnicodeCodePage(codePage) || codePage == kCodePageAscii; }
     void DetectByteOrderMark();
+    void NoteFirstChangedByte();
     char32_t DecodeUtf8();
     char32_t DecodeUnit(size_t size);
     char32_t Invalid(size_t from);

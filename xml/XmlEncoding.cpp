@@ -1,6 +1,7 @@
 #include "xml/XmlEncoding.h"
 
 #include "engine/core/Text.h"
+#include "xml/JxTextStream.h"
 #include "xml/XmlDom.h"
 
 namespace kf::xml {
@@ -40,7 +41,7 @@ std::optional<unsigned> EncodingFromDeclaration(const TXMLProcessingInstruction&
     if (open >= data.size() || (data[open] != L'"' && data[open] != L'\'')) return std::nullopt;
     const size_t close = data.find(data[open], open + 1);
     if (close == std::wstring::npos) return std::nullopt;
-    return CodePageOfName(std::wstring_view(data).substr(open + 1, close - open - 1));
+    return CodePageOfName(std::wstring_view(data).substr(open + 1, close - open - 1)).value_or(kCodePageAscii);
 }
 
 }  // namespace kf::xml

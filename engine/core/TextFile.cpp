@@ -123,11 +123,6 @@ bool TakeOverFileSecurity(const std::wstring& target, HANDLE file) {
     return SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic);
 }
 
-void DeleteOpenFile(HANDLE file) {
-    FILE_DISPOSITION_INFO disposition{TRUE};
-    SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
-}
-
 }  // namespace
 
 bool ReadWholeFile(std::wstring_view path, std::string& bytes, uint64_t maxSize) {
@@ -144,6 +139,11 @@ UniqueHandle OpenUnlinkedFile(std::wstring_view path) {
 bool ReadUnlinkedFile(std::wstring_view path, std::string& bytes) {
     UniqueHandle file = OpenUnlinkedFile(path);
     return file && ReadOpenFile(file.Get(), bytes, 0x7FFFFFFF);
+}
+
+void DeleteOpenFile(HANDLE file) {
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
 }
 
 void WriteThroughNewFile(const UniqueHandle& file, const std::wstring& target, std::string_view bytes) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/PathText.h"
 #include "engine/core/Text.h"
+#include "engine/core/TextFile.h"
 #include "engine/core/WinHandle.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/LongPath.h"
@@ -131,7 +132,20 @@ void ClearAttributes(HANDLE file, DWORD attributes) {
     SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic);
 }
 
+class TSystemPlacement : public IStagingPlacement {
+public:
+    bool Rename(void* file, std::wstring_view name) override { return RenameOpenFile(file, name); }
+    DWORD SetAccess(void* file, const TNewFileAccess& access) override { return SetFileAccess(file, access); }
+};
+
+TSystemPlacement systemPlacement;
+IStagingPlacement* placement = &systemPlacement;
+
 }  // namespace
+
+void SetStagingPlacement(IStagingPlacement* replacement) {
+    placement = replacement ? replacement : &systemPlacement;
+}
 
 void AddPrivateStagingFile(const std::wstring& path) {
     std::lock_guard lock(stagingLock);
@@ -174,9 +188,10 @@ DWORD MoveStagingFileIntoPlace(const std::wstring& source, const std::wstring& t
     size = SizeOf(data);
     // Attributes first: under Wine, clearing read-only widens the file's mode.
     ClearAttributes(file.Get(), data.dwFileAttributes);
-    if (!RenameOpenFile(file.Get(), target)) return GetLastError();
-    if (DWORD error = SetFileAccess(file.Get(), access)) {
-        RenameOpenFile(file.Get(), source);  // back under its staging name, with the list it had
+    if (!placement->Rename(file.Get(), target)) return GetLastError();
+    if (DWORD error = placement->SetAccess(file.Get(), access)) {
+        // Back under its staging name, with the list it had.
+        if (!placement->Rename(file.Get(), source)) DeleteOpenFile(file.Get());
         return error;
     }
     if (!listed && !ReadFileIndex(file.Get(), moved.Index)) return 0;

@@ -371,10 +371,13 @@ void DeleteEnvironmentEntry(TUndoStep& step) {
         newValue = stored.erase(at, added.size());
     }
     std::wstring object = name + L"=" + newValue;
-    if (step.RetryLoop(object, [&] {
-            return !restore && (createdWhole || newValue.empty()) ? target.DeleteValue(key, name)
-                                                                  : target.SetText(key, name, newValue, type);
-        })) {
+    const bool deletes = !restore && (createdWhole || newValue.empty());
+    // A variable already gone (an earlier step of the same removal deleted
+    // it) is done.
+    if (step.RetryLoop(
+            object,
+            [&] { return deletes ? target.DeleteValue(key, name) : target.SetText(key, name, newValue, type); },
+            [&] { return !deletes || target.ValueExists(key, name); })) {
         DetailLine(object, false);
         BroadcastEnvironmentChange();
     }

@@ -217,6 +217,23 @@ std::vector<std::wstring> FileNamesIn(const std::wstring& folder) {
     return names;
 }
 
+// Lines run with the native engine as the all-users product {KF-Name-TEST}
+// (revision {KF-Name-REV}) whose cache root is Cache; the value of RESULT.
+std::wstring RunAsProduct(const std::wstring& name, const std::wstring& cache, std::vector<TLine> lines) {
+    TScriptRunner runner;
+    runner.ScriptValues = [&](CompiledScriptValues& values) {
+        values.ProductCode = L"{KF-" + name + L"-TEST}";
+        values.RevisionCode = L"{KF-" + name + L"-REV}";
+        values.ProductTitle = L"KF " + name + L" Test";
+    };
+    lines.insert(lines.begin(), {{L"Set Variable", {L"NATIVE_ENGINE", L"TRUE"}},
+                                 {L"Set Variable", {L"MODIFY", L"FALSE"}},
+                                 {L"Set Variable", {L"ALLUSERS", L"TRUE"}},
+                                 {L"Set Variable", {L"OVERRIDECACHE", cache}}});
+    runner.RunLines(lines);
+    return TScriptRunner::Var(L"RESULT");
+}
+
 // A removal that replays another log set ("NATIVE_LOGGING", an older
 // build's) leaves what the product's own undo record names: here the group
 // the script created. That record outlives the product cache folder, in the
@@ -227,20 +244,7 @@ TEST(ApplyChanges, ARemovalThroughAnotherLogSetKeepsTheProductsOwnRecord) {
     TempDir dir;
     const std::wstring cache = dir / L"cache\\", folder = cache + L"{KF-KEEP-REV}";
     const std::wstring base = folder + L"\\{KF-KEEP-TEST}", old = dir / L"old\\P";
-    auto run = [&](std::vector<TLine> lines) {
-        TScriptRunner runner;
-        runner.ScriptValues = [](CompiledScriptValues& values) {
-            values.ProductCode = L"{KF-KEEP-TEST}";
-            values.RevisionCode = L"{KF-KEEP-REV}";
-            values.ProductTitle = L"KF Keep Test";
-        };
-        lines.insert(lines.begin(), {{L"Set Variable", {L"NATIVE_ENGINE", L"TRUE"}},
-                                     {L"Set Variable", {L"MODIFY", L"FALSE"}},
-                                     {L"Set Variable", {L"ALLUSERS", L"TRUE"}},
-                                     {L"Set Variable", {L"OVERRIDECACHE", cache}}});
-        runner.RunLines(lines);
-        return TScriptRunner::Var(L"RESULT");
-    };
+    auto run = [&](std::vector<TLine> lines) { return RunAsProduct(L"KEEP", cache, std::move(lines)); };
     auto groupDeleted = [&] {
         return std::count(net.Calls.begin(), net.Calls.end(), L"NetLocalGroupDel (null) KfKeptGroup");
     };
@@ -266,6 +270,31 @@ TEST(ApplyChanges, ARemovalThroughAnotherLogSetKeepsTheProductsOwnRecord) {
     EXPECT_EQ(run({{L"Apply Changes", {L"FALSE", L"RESULT", L"", L""}}}), L"SUCCESS");
     EXPECT_EQ(groupDeleted(), 1);
     EXPECT_FALSE(IsExistingFolder(folder));
+    PendingNativeLog().Clear();
+}
+
+// With logging off, a removal still replays the product's own record, and
+// then that record goes with the cache folder: a later removal finds
+// nothing to undo and deletes no group that has the name by then.
+TEST(ApplyChanges, ARemovalWithLoggingOffLeavesNoRecordToReplayAgain) {
+    TRecordingNetApi net;
+    TempDir dir;
+    const std::wstring cache = dir / L"cache\\", folder = cache + L"{KF-OFF-REV}";
+    auto run = [&](std::vector<TLine> lines) { return RunAsProduct(L"OFF", cache, std::move(lines)); };
+    auto groupDeleted = [&] {
+        return std::count(net.Calls.begin(), net.Calls.end(), L"NetLocalGroupDel (null) KfOffGroup");
+    };
+    PendingNativeLog().Clear();
+    ASSERT_EQ(run({{L"Create Group", {L"KfOffGroup", L"made by a test", L""}},
+                   {L"Apply Changes", {L"TRUE", L"RESULT", L"", L""}}}),
+              L"SUCCESS");
+    EXPECT_EQ(run({{L"Set Variable", {L"NATIVE_LOGGING", L"FALSE"}}, {L"Apply Changes", {L"FALSE", L"RESULT", L"", L""}}}),
+              L"SUCCESS");
+    EXPECT_EQ(groupDeleted(), 1);
+    EXPECT_FALSE(IsExistingFolder(folder)) << "no record kept";
+
+    run({{L"Apply Changes", {L"FALSE", L"RESULT", L"", L""}}});
+    EXPECT_EQ(groupDeleted(), 1) << "replayed once";
     PendingNativeLog().Clear();
 }
 

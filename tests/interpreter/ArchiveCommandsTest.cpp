@@ -143,7 +143,7 @@ TEST(ArchiveCommands, CompressionModeAndUpdateCarryOver) {
     for (const Case& c : cases) {
         TScriptRunner runner;
         runner.RunLines({{L"Compress 7Zip Archive",
-                          {L"x.7z", L"", L"a", L"", c.index, L"", c.freshen, c.add, c.newer, L"RESULT"}}});
+                          {L"C:\\x.7z", L"", L"a", L"", c.index, L"", c.freshen, c.add, c.newer, L"RESULT"}}});
         EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"SUCCESS") << c.index;
         EXPECT_EQ(recordedMode, c.mode) << c.index;
         EXPECT_EQ(recordedUpdate, c.update) << c.index;

@@ -12,6 +12,7 @@
 #include "tests/interpreter/RegQuery.h"
 #include "tests/interpreter/ScriptRunner.h"
 #include "workers/NativeSpooler.h"
+#include "workers/NativeThread.h"
 
 #include <gtest/gtest.h>
 
@@ -184,6 +185,35 @@ TEST_F(ConfigCommandsTest, AppliedChangesReadBackAndUninstall) {
 
     SetScriptVariable(L"NATIVE_LOGGING", logBase, L"test");
     RunNativeSpooler(L"UNINSTALL", {}, nullptr, false, 0);
+    ExpectStateBefore();
+}
+
+// The same build installed twice: an entry already in a list variable is
+// not added again, and the removal takes the variables back to what they
+// were before, although the variable set whole has its undo recorded
+// twice: a variable the removal has already deleted is done.
+TEST_F(ConfigCommandsTest, TheSameBuildInstalledTwiceAddsItsEntryOnceAndIsRemovedCleanly) {
+    ForceDirectoriesLongPath(dir / L"logs");
+    ASSERT_TRUE(EnsureNativeLogFiles(logBase, true));
+    const std::vector<TLine> lines = {
+        {L"Set Variable", {L"NATIVE_ENGINE", L"TRUE"}},
+        {L"Set Variable", {L"DELAYUNTIL_APPLYCHANGES", L"TRUE"}},
+        {L"Set Variable", {L"NATIVE_ERROR", L"ABORT"}},
+        {L"Set Variable", {L"NATIVE_LOGGING", logBase}},
+        {L"Set Environment", {L"KF_USER", L"user value", L"0", L"2", L"TRUE", L"FALSE"}},
+        {L"Set Environment", {L"KF_MACHINE", L";added", L"0", L"1", L"TRUE", L"TRUE"}},
+        {L"Apply Changes", {L"TRUE", L"RESULT", L"", L""}},
+    };
+    for (int run = 1; run <= 2; ++run) {
+        runner.RunLines(lines);
+        EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"SUCCESS") << "run " << run;
+    }
+    const std::string machine = RegQuery(L"HKLM\\" + std::wstring(kMachineEnvironment));
+    EXPECT_NE(machine.find("KF_MACHINE    REG_EXPAND_SZ    %SystemRoot%\\kf;added\n"), std::string::npos) << machine;
+
+    SetScriptVariable(L"NATIVE_LOGGING", logBase, L"test");
+    RunNativeSpooler(L"UNINSTALL", {}, nullptr, false, 0);
+    EXPECT_EQ(NativeResult, 1);
     ExpectStateBefore();
 }
 

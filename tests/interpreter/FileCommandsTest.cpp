@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -38,6 +40,40 @@ TEST(FileCommands, ReadFromTextFileLineByLine) {
     EXPECT_EQ(TScriptRunner::Var(L"LINE"), L"two$NEWLINE$three");
     EXPECT_EQ(TScriptRunner::Var(L"ALL"), L"TRUE");
     EXPECT_TRUE(ScriptRun().ReadText.Name.empty());
+}
+
+// A file or folder a command writes that is no full path (a misspelt
+// variable stays as written) is a runtime error of its line: nothing is
+// written where the setup happens to stand, and no later line runs.
+TEST(FileCommands, AWrittenPathThatIsNotFullIsARuntimeErrorOfItsLine) {
+    struct Case {
+        TLine line;
+        const wchar_t* shown;
+    } cases[] = {
+        {{L"Edit XML File", {L"$KFNOSUCH$x.xml", L"", L"0", L"root", L"text", L"", L"2", L"FALSE", L"FALSE", L"FALSE"}},
+         L"the file \"$KFNOSUCH$x.xml\""},
+        {{L"Write to Text File", {L"$KFNOSUCH$x.txt", L"line", L"FALSE"}}, L"the file \"$KFNOSUCH$x.txt\""},
+        {{L"Extract 7Zip Archive", {L"C:\\absent.7z", L"$KFNOSUCH$out", L"RESULT", L"", L"TRUE", L"FALSE"}},
+         L"the folder \"$KFNOSUCH$out\""},
+        {{L"Compress 7Zip Archive",
+          {L"$KFNOSUCH$x.7z", L"", L"C:\\absent\\*.*", L"", L"1", L"", L"FALSE", L"FALSE", L"FALSE", L"RESULT"}},
+         L"the file \"$KFNOSUCH$x.7z\""},
+    };
+    TempDir start;
+    wchar_t current[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, current);
+    SetCurrentDirectoryW((start / L"").c_str());
+    SetSilent(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.Command);
+        TScriptRunner runner;
+        EXPECT_EQ(runner.RunLines({c.line, {L"Set Variable", {L"AFTER", L"ran"}}}).ExitCode, 11);
+        EXPECT_TRUE(runner.TraceHas(L"\"" + c.line.Command + L"\": " + c.shown + L" is not a full path"));
+        EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"<absent>");
+        EXPECT_TRUE(std::filesystem::is_empty(start / L"")) << "nothing where the setup stands";
+    }
+    SetSilent(false);
+    SetCurrentDirectoryW(current);
 }
 
 TEST(FileCommands, ReadFromAMissingTextFile) {

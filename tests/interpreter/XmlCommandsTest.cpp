@@ -150,6 +150,40 @@ TEST_F(XmlCommandsTest, EditLeavesAFileWithBytesItsEncodingDoesNotAllow) {
     EXPECT_TRUE(runner.TraceHas(L"holds bytes that its encoding does not allow (from byte 61)"));
 }
 
+// A file that declares a double-byte code page keeps the bytes the edit
+// leaves alone, and what it puts in is written so that the file still reads
+// in that code page: a character the code page lacks as a reference. A file
+// whose bytes do not read back as themselves in its code page, and one that
+// declares an encoding the reader does not know and holds bytes outside
+// ASCII, are left as they are, without a backup.
+TEST_F(XmlCommandsTest, EditKeepsAFileInTheCodePageItDeclares) {
+    const std::string japanese = "\x93\xFA\x96\x7B\x8C\xEA";  // 日本語 in Shift_JIS
+    struct Case {
+        const char* label;
+        std::string before, after;  // after: empty when left as it is
+    } cases[] = {
+        {"shift-jis", "<?xml version=\"1.0\" encoding=\"shift-jis\"?><root><a>x</a><keep>" + japanese + "</keep></root>",
+         "<?xml version=\"1.0\" encoding=\"shift-jis\"?><root><a>&#xFC;</a><keep>" + japanese + "</keep></root>"},
+        {"shift-jis, an invalid pair untouched",
+         "<?xml version=\"1.0\" encoding=\"shift-jis\"?><root><a>x</a><keep>\x81\x20" + japanese + "</keep></root>", ""},
+        {"an unknown encoding, ASCII", "<?xml version=\"1.0\" encoding=\"GBK\"?><root><a>x</a><keep>k</keep></root>",
+         "<?xml version=\"1.0\" encoding=\"GBK\"?><root><a>&#xFC;</a><keep>k</keep></root>"},
+        {"an unknown encoding, other bytes",
+         "<?xml version=\"1.0\" encoding=\"GBK\"?><root><a>x</a><keep>\xC4\xE3\xBA\xC3</keep></root>", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        WriteBytes(file, c.before);
+        TScriptRunner runner;
+        runner.RunLines({{L"Edit XML File",
+                          {file, L"utf-8", L"0", L"root\\a", L"\u00FC", L"", L"0", L"FALSE", L"TRUE", L"TRUE"}}});
+        EXPECT_EQ(Content(), c.after.empty() ? c.before : c.after);
+        EXPECT_EQ(std::filesystem::exists(file + L".backup. 0"), !c.after.empty());
+        EXPECT_EQ(runner.TraceHas(L"holds bytes that its encoding does not allow"), c.after.empty());
+        std::filesystem::remove(file + L".backup. 0");
+    }
+}
+
 // "Edit XML File" from a compiled script (fixtures/xml-edit.kfc) on the
 // files of a folder of the test.
 class XmlEditScript : public ::testing::Test {

@@ -4,6 +4,7 @@ import os
 import re
 import sys
 import tempfile
+import types
 import unittest
 
 TOOLS = os.path.join(os.path.dirname(__file__), "..", "..", "tools")
@@ -15,13 +16,21 @@ import scriptcheck  # noqa: E402
 
 
 def example_script(command, commands):
-    """The example line, in the block it opens or closes."""
+    """The example line, in the block it opens or closes, after lines that
+    set the variables its conditions read (as the setup requires)."""
     if command.name in scriptcheck.BLOCKS:
-        return [command.example, commands[scriptcheck.BLOCKS[command.name]].example]
-    if command.name in scriptcheck.CLOSERS:
+        lines = [command.example, commands[scriptcheck.BLOCKS[command.name]].example]
+    elif command.name in scriptcheck.CLOSERS:
         opener = next(name for name, closer in scriptcheck.BLOCKS.items() if closer == command.name)
-        return [commands[opener].example, command.example]
-    return [command.example]
+        lines = [commands[opener].example, command.example]
+    else:
+        lines = [command.example]
+    read = set()
+    for text in lines:
+        name, _, params = text.partition(":")
+        line = types.SimpleNamespace(command=name, params=[p.strip() for p in params.split("|")] if params else [])
+        read |= {scriptcheck.variable_name(value) for _, value in scriptcheck.validation_reads(line)}
+    return ["Set Variable: %s | 1" % name for name in sorted(read)] + lines
 
 
 class CommandReferenceTest(unittest.TestCase):

@@ -152,8 +152,11 @@ class MkscriptTest(unittest.TestCase):
                     mkscript.compile_source(self.write("main.kfs", "[script]\n" + script))
                 main = os.path.join(self.folder.name, "main.kfs")
                 self.assertEqual(str(caught.exception), os.path.join(self.folder.name, message.replace("%s", main)))
-        fine = ("If: A | | 1 | FALSE\nWhile: B | 0 | $OP$ | FALSE\nWend\nElse\nSleep: +20\nEnd\n"
-                "Set Variable: A | 1\n  @commented\nEnd\n  @commented\n")
+        fine = ("Set Variable: A | 1\nSet Variable: B | 1\nSet Variable: OP | 1\n"
+                "If: A | | 1 | FALSE\nWhile: B | 0 | $OP$ | FALSE\nWend\nElse\nSleep: +20\nEnd\n"
+                "Set Variable: A | 1\n  @commented\nEnd\n  @commented\n"
+                # An unchecked line opens and closes blocks as the engine reads it.
+                "If: A | 0 | 1 | FALSE\n  @unchecked\nEnd\nEnd\n  @unchecked\n")
         mkscript.compile_source(self.write("main.kfs", "[script]\n" + fine))
 
     def test_variables_that_nothing_sets_are_warned_at_their_line(self):
@@ -166,7 +169,6 @@ class MkscriptTest(unittest.TestCase):
                   "Get Folder Location: PROGS | 14 | FALSE\n"
                   "include inner.kfs into INNER\n"
                   "Write to Text File: $MINE$$PROGS$$PAGEDIR$$FROMCMD$$INNER$.txt | $NOPE$ and $NOPE$, 5$ | FALSE\n"
-                  "If: UNSET | 0 | $A b$ | FALSE\nEnd\n"
                   "If: $LIMIT$ > 1 | 5 | | FALSE\nEnd\n")
         warnings = []
         mkscript.compile_source(self.write("main.kfs", source), warnings=warnings)
@@ -174,13 +176,42 @@ class MkscriptTest(unittest.TestCase):
         self.assertEqual(warnings, [
             "%s:4: warning: $TARGETDIRR$ names a variable that nothing sets (did you mean $TARGETDIR$?)" % main,
             "%s:8: warning: $NOPE$ names a variable that nothing sets" % main,
-            "%s:9: warning: UNSET names a variable that nothing sets" % main,
-            "%s:11: warning: $LIMIT$ names a variable that nothing sets" % main,
+            "%s:9: warning: $LIMIT$ names a variable that nothing sets" % main,
         ])
         stderr = io.StringIO()
         with contextlib.redirect_stderr(stderr):
             self.assertEqual(mkscript.main([main, "-o", os.path.join(self.folder.name, "out.kfc")]), 0)
         self.assertEqual(stderr.getvalue().splitlines(), ["mkscript: " + warning for warning in warnings])
+
+    def test_a_condition_on_a_variable_no_earlier_line_sets_is_refused(self):
+        """The setup's validation runs before the command line and the pages
+        set anything: a condition needs a line that sets its variable first,
+        whatever the command line or a page would give it."""
+        os.makedirs(os.path.join(self.folder.name, "forms"))
+        self.write("forms/folder.txt", "object F: TPoolTemplate\n  object E: TEdit\n    Hint = 'PAGEDIR'\n  end\nend\n")
+        head = "[command-line]\nOPT\n[script]\n"
+        refused = 'parameter %d of "%s" reads %s, which no line before it sets: the setup ends with 314 ' \
+                  '("Variable not defined: %s"); a value from the command line or a page needs a line that sets ' \
+                  'the variable first (Set Variable: %s | default)'
+        cases = [
+            ("If: OPT | 0 | yes | FALSE\nEnd\n", "main.kfs:4: " + refused % (1, "If", "OPT", "OPT", "OPT")),
+            ("Display Dialog: folder | ACTION | TRUE | | | FALSE\nIf: $PAGEDIR$ | 0 | x | FALSE\nEnd\n",
+             "main.kfs:5: " + refused % (1, "If", "$PAGEDIR$", "$PAGEDIR$", "PAGEDIR")),
+            ("Set Variable: A | 1\nIf: A | 0 | $B$ | FALSE\nEnd\n", "main.kfs:5: " + refused % (3, "If", "$B$", "$B$", "B")),
+            ("Set Variable: A | 1\nWhile: B | 0 | 1 | FALSE\nSet Variable: B | 2\nWend\n",
+             "main.kfs:5: " + refused % (1, "While", "B", "B", "B")),
+            ("Convert Case: NAME | TRUE\n", "main.kfs:4: " + refused % (1, "Convert Case", "NAME", "NAME", "NAME")),
+        ]
+        for script, message in cases:
+            with self.subTest(script=script):
+                with self.assertRaises(mkscript.SourceError) as caught:
+                    mkscript.compile_source(self.write("main.kfs", head + script))
+                self.assertEqual(str(caught.exception), os.path.join(self.folder.name, message))
+        # A default set first lets a value from the command line through; a
+        # kept variable counts as set from the first line on.
+        mkscript.compile_source(self.write("main.kfs", head + "Set Variable: OPT | no\nIf: OPT | 0 | yes | FALSE\n"
+                                           "End\nIf: KEPT | 0 | 1 | FALSE\nEnd\n"
+                                           "Set Variable: KEPT$VRYN$VRYN$TRUE | 1\n"))
 
     def test_a_script_line_number_maps_to_its_source_line(self):
         self.write("inner.kfs", "; inner\nLabel: inner\n")

@@ -523,6 +523,44 @@ TEST_F(NativeThreadTest, OnlyThePrivateStagingCopyIsMovedIntoPlace) {
     EXPECT_EQ(LinkCount(program + L"\\B\\staged.txt"), 1u);
 }
 
+// A staging copy moved into place whose new list cannot be set goes back
+// under its staging name; where even that fails, it is not left at its
+// target with the staging list and no undo record: it is deleted, and the
+// file counts as not installed.
+TEST_F(NativeThreadTest, AStagingCopyThatGetsNeitherItsListNorItsWayBackLeavesNothingAtItsTarget) {
+    class TFailingPlacement : public IStagingPlacement {
+    public:
+        int Renames = 0;
+        bool Rename(void* file, std::wstring_view name) override {
+            if (++Renames == 1) return RenameOpenFile(file, name);
+            SetLastError(ERROR_ALREADY_EXISTS);
+            return false;
+        }
+        DWORD SetAccess(void*, const TNewFileAccess&) override { return ERROR_ACCESS_DENIED; }
+    } placement;
+    SetScriptVariable(L"NATIVE_HARDLINK", L"TRUE", L"test");
+    SetScriptVariable(L"NATIVE_ERROR", L"IGNORE", L"test");
+    const std::wstring source = dir / L"data", program = dir / L"Program";
+    ForceDirectoriesLongPath(source);
+    ForceDirectoriesLongPath(program);
+    test::WriteBytes(source + L"\\staged.txt", "payload");
+    AddPrivateStagingFile(source + L"\\staged.txt");
+    SetScriptVariable(L"DATADIR", source, L"test");
+    Engine().Script.PayloadHeaders = TTextList();
+    for (const wchar_t* line : {L"H1", L"NEWHEADER", L"staged.txt", L""}) Engine().Script.PayloadHeaders.Add(line);
+    lines.Add({L"", L"", program});
+    NativeQueue().PreArguments = {L"H1"};
+    SetStagingPlacement(&placement);
+    EXPECT_TRUE(Run(L"Install Files", false, 1));
+    SetStagingPlacement(nullptr);
+    NativeQueue().PreArguments.clear();
+    ForgetPrivateStagingFiles();
+
+    EXPECT_EQ(placement.Renames, 2);
+    EXPECT_FALSE(IsExistingFile(program + L"\\staged.txt"));
+    EXPECT_EQ(PendingNativeLog().Count(), 0u) << "nothing installed, nothing to undo";
+}
+
 TEST_F(NativeThreadTest, ALockedTargetIsReplacedAtTheNextRestart) {
     std::wstring pendingBefore = test::PendingRestartOperations();
     std::wstring source = dir / L"data", target = dir / L"Program\\app.dll";

@@ -280,6 +280,24 @@ TEST_F(BadMark, ABlockWhoseMarkCannotBeWrittenIsNotAcquired) {
     EXPECT_NE(TraceText(trace).find(L"Completion mark of the block not written"), std::wstring::npos);
 }
 
+// A build that keeps no sources removes its downloads at the end of the run,
+// so the install moves the block's files into place instead of copying
+// them. A file of the block that the script copies is only copied: it stays
+// in the data folder, and the same run reads it from both places.
+struct NoSources : WebPackage {
+    NoSources() : WebPackage(L"web-nosources") {
+        AskMediaServer(L"store/NoSources.7zip", ReadBytes(Block(L"NoSources.7zip")));
+        cacheValues += L" COPYDATA=TRUE";
+    }
+};
+TEST_F(NoSources, ACopiedDataFileStaysWhereItWasAndReadsBackInTheSameRun) {
+    ASSERT_TRUE(RunFrom(L"range/NoSources.7zip"));
+    EXPECT_EQ(Result(), "\xEF\xBB\xBF" "ABORTEDONERROR=FALSE\r\n");
+    EXPECT_EQ(ReadBytes(Installed()), "web block file");
+    EXPECT_EQ(ReadBytes(run.Temp() + L"\\copy.txt"),
+              "\xEF\xBB\xBF" "kept in the data folder / kept in the data folder\r\n");
+}
+
 // A build that records no digest for its block and names no signer could
 // never authenticate what it downloads: it says so at its start, and
 // downloads nothing.

@@ -7,14 +7,17 @@ Usage: make_web_packages.py SOURCE OUT SIGNED_DLL mkpackage-arguments...
 OUT/packages/NAME       SOURCE/setup.kfs with values appended, and the
                         pages of SOURCE/forms, for NAME:
   web-digest   with the block Block1 (Block1\\0000000A\\1\\a.txt, "web block
-               file", and b.bin), which mkpackage packs and whose digest it
-               records
+               file", g.txt, "kept in the data folder", and b.bin), which
+               mkpackage packs and whose digest it records
+  web-nosources  the same, a build that keeps no sources (its downloads go
+               at the end of the run)
   web-plain    nothing recorded and no signer named (an unauthenticated build)
   web-signer   a certificate pinned as the signer that signed nothing here
   web-badmark  with a block Block1 that holds a folder named like the
                revision code, where the block's completion mark goes
 OUT/blocks/Block1.7zip  the block web-digest records
 OUT/blocks/BadMark.7zip the block web-badmark records
+OUT/blocks/NoSources.7zip the block web-nosources records
 OUT/blocks/Signed.7zip  a signed library in place of an archive"""
 import os
 import random
@@ -30,6 +33,8 @@ def write_block(package, exist_ok=False):
     os.makedirs(folder, exist_ok=exist_ok)
     with open(os.path.join(folder, "a.txt"), "w") as f:
         f.write("web block file")
+    with open(os.path.join(folder, "g.txt"), "w") as f:
+        f.write("kept in the data folder")
     # Incompressible bytes, so that a download cut off half-way leaves
     # enough to resume from.
     with open(os.path.join(folder, "b.bin"), "wb") as f:
@@ -53,12 +58,13 @@ def main():
     blocks = os.path.join(out, "blocks")
     os.makedirs(blocks, exist_ok=True)
     shutil.copyfile(signed, os.path.join(blocks, "Signed.7zip"))
-    variants = {"web-digest": "", "web-plain": "", "web-signer": "vryntfx = %s\n" % ("ab" * 32), "web-badmark": ""}
+    variants = {"web-digest": "", "web-plain": "", "web-signer": "vryntfx = %s\n" % ("ab" * 32), "web-badmark": "",
+                "web-nosources": "[constants]\nCACHESOURCES = FALSE\n"}
     script = open(os.path.join(source, "setup.kfs"), encoding="utf-8").read()
     for name, values in variants.items():
         with tempfile.TemporaryDirectory() as package:
             shutil.copytree(os.path.join(source, "forms"), os.path.join(package, "forms"))
-            if name == "web-digest":
+            if name in ("web-digest", "web-nosources"):
                 write_block(package)
             if name == "web-badmark":
                 write_bad_mark_block(package, script)
@@ -71,6 +77,8 @@ def main():
                     os.path.join(blocks, "Block1.7zip"))
     shutil.copyfile(os.path.join(out, "packages", "web-badmark", "blocks", "Block1.7zip"),
                     os.path.join(blocks, "BadMark.7zip"))
+    shutil.copyfile(os.path.join(out, "packages", "web-nosources", "blocks", "Block1.7zip"),
+                    os.path.join(blocks, "NoSources.7zip"))
 
 
 if __name__ == "__main__":
