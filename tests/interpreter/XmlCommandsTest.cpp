@@ -287,22 +287,30 @@ TEST_F(XmlCommandsTest, RewritesKeepTheFileOwnAttributes) {
 // of that file reaches a variable, where a plain copy of it is read. A
 // symbolic link at the name is refused alike; Wine shows a link to a file
 // as that file, so that shows only on Windows.
-TEST_F(XmlCommandsTest, ReadersOfAnElevatedRunRefuseANameThatIsAnotherLink) {
-    if (!IsAdministrator()) GTEST_SKIP() << "needs an elevated run";
+// A file holding the secret "hunter2" and a command that reads or writes
+// it, the file named by "*" among its parameters, its folder by "<".
+struct TGuardedFileCase {
+    const wchar_t* Name;
+    std::string Content;
+    const wchar_t* Command;
+    std::vector<std::wstring> Parameters;
+};
+
+// The commands that read a file an elevated run guards.
+std::vector<TGuardedFileCase> GuardedReaders() {
     const std::string xml = "<shop><secret>hunter2</secret></shop>";
-    const struct {
-        const wchar_t* Name;
-        std::string Content;
-        const wchar_t* Command;
-        std::vector<std::wstring> Parameters;  // "*" stands for the file
-    } cases[] = {
+    return {
         {L"read.ini", "[Main]\r\nsecret=hunter2\r\n", L"Get INI File Settings", {L"R", L"*", L"Main", L"secret"}},
         {L"read.xml", xml, L"Get XML File Settings", {L"R", L"*", L"shop\\secret", L""}},
         {L"query.xml", xml, L"Evaluate XPath Query", {L"*", L"secret", L"R", L"3"}},
         {L"read.txt", "hunter2\r\n", L"Read from Text File", {L"*", L"R", L"EOF"}},
         {L"read.bin", "hunter2", L"Read from Binary File", {L"*", L"R", L"0", L"7"}},
     };
-    for (const auto& c : cases) {
+}
+
+TEST_F(XmlCommandsTest, ReadersOfAnElevatedRunRefuseANameThatIsAnotherLink) {
+    if (!IsAdministrator()) GTEST_SKIP() << "needs an elevated run";
+    for (const TGuardedFileCase& c : GuardedReaders()) {
         SCOPED_TRACE(c.Command);
         const std::wstring victim = dir / (std::wstring(c.Name) + L".victim");
         const std::wstring copy = dir / (std::wstring(L"copy-") + c.Name);
@@ -332,22 +340,11 @@ TEST_F(XmlCommandsTest, AnElevatedRunGoesThroughNoLinkOthersCouldHavePlaced) {
     ASSERT_TRUE(SetAccessList(open, L"D:P(A;OICI;FA;;;SY)(A;OICI;0x1301bf;;;WD)"));
     ASSERT_TRUE(MakeFolderLink(open, L"link", secret));
     ASSERT_TRUE(MakeFolderLink(dir.Path(), L"trusted", secret));
-    const std::string xml = "<shop><secret>hunter2</secret></shop>";
-    const struct {
-        const wchar_t* Name;
-        std::string Content;
-        const wchar_t* Command;
-        std::vector<std::wstring> Parameters;  // "*" stands for the file, "<" for its folder
-    } cases[] = {
-        {L"read.ini", "[Main]\r\nsecret=hunter2\r\n", L"Get INI File Settings", {L"R", L"*", L"Main", L"secret"}},
-        {L"read.xml", xml, L"Get XML File Settings", {L"R", L"*", L"shop\\secret", L""}},
-        {L"query.xml", xml, L"Evaluate XPath Query", {L"*", L"secret", L"R", L"3"}},
-        {L"read.txt", "hunter2\r\n", L"Read from Text File", {L"*", L"R", L"EOF"}},
-        {L"read.bin", "hunter2", L"Read from Binary File", {L"*", L"R", L"0", L"7"}},
-        {L"write.txt", "hunter2\r\n", L"Write to Text File", {L"*", L"more", L"FALSE"}},
-        {L"edit.ini", "[Main]\r\nsecret=hunter2\r\n", L"Edit INI File", {L"<", L"edit.ini", L"0", L"Main", L"k", L"v"}},
-    };
-    for (const auto& c : cases) {
+    std::vector<TGuardedFileCase> cases = GuardedReaders();
+    cases.push_back({L"write.txt", "hunter2\r\n", L"Write to Text File", {L"*", L"more", L"FALSE"}});
+    cases.push_back(
+        {L"edit.ini", "[Main]\r\nsecret=hunter2\r\n", L"Edit INI File", {L"<", L"edit.ini", L"0", L"Main", L"k", L"v"}});
+    for (const TGuardedFileCase& c : cases) {
         SCOPED_TRACE(c.Command);
         WriteBytes(secret + L"\\" + c.Name, c.Content);
         for (const std::wstring& folder : {open + L"\\link", dir / L"trusted"}) {
