@@ -8,6 +8,7 @@
 #include "dialogs/PagePreparation.h"
 #include "dialogs/ServiceForm.h"
 #include "engine/core/MessageTable.h"
+#include "tests/MessagePumping.h"
 #include "tests/engine/RecordingMessageBoxes.h"
 #include "tests/ui/RecordingTrayShell.h"
 #include "ui/Buttons.h"
@@ -136,9 +137,15 @@ TEST_F(PageDisplay, TheClickedControlsTagGivesThePageResult) {
     EXPECT_EQ(asked, std::vector<std::wstring>(3, MessageText(kMsgConfirmCancel) + L"|" + GetWizardTitle()));
 }
 
+// Real keys go to the window in front on the Wine server's desktop, so the
+// keyboard's test runs as a ctest entry with a Wine server of its own
+// (CMakeLists.txt).
+class PageKeyboard : public PageDisplay {};
+
 // Enter presses the focused push button, else the page's default one; a
 // button's Alt+letter presses it.
-TEST_F(PageDisplay, EnterAndAcceleratorsTypedOnTheKeyboardPressButtons) {
+
+TEST_F(PageKeyboard, EnterAndAcceleratorsTypedOnTheKeyboardPressButtons) {
     dynamic_cast<TButton*>(page->FindComponent(L"NextButton"))->SetDefault(true);
     const struct {
         const char* Name;
@@ -160,7 +167,7 @@ TEST_F(PageDisplay, EnterAndAcceleratorsTypedOnTheKeyboardPressButtons) {
         SCOPED_TRACE(c.Name);
         std::wstring action;
         TUserSteps user({Typed(c.Focus, c.Keys)});
-        UINT_PTR bound = SetTimer(nullptr, 0, 10000, [](HWND, UINT, UINT_PTR, DWORD) {
+        UINT_PTR bound = SetTimer(nullptr, 0, kFaultBoundMs, [](HWND, UINT, UINT_PTR, DWORD) {
             PostMessageW(shown->Handle(), WM_CLOSE, 0, 0);
         });
         EXPECT_EQ(ShowWaiting(action), c.Result);
