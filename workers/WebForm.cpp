@@ -145,6 +145,10 @@ void RecordPart(const std::wstring& fileName, const TPartRecord& part) {
     if (!part.Validator.empty()) SaveUtf8Lines(record, {part.Validator, IntToText(part.Total)}, false);
 }
 
+// Whether two lengths of a document can be the same one: each is -1 when
+// unknown.
+bool SameLength(int64_t one, int64_t other) { return one < 0 || other < 0 || one == other; }
+
 // The document's whole length as an answer names it: the length of a 200,
 // the total of a 206's range; -1 when unknown.
 int64_t AnsweredTotal(const THttpCli& http) {
@@ -173,8 +177,7 @@ enum class TGetEnd { Complete, Failed, StartOver };
 bool TheRestOfThePart(const THttpCli& http, const TDocumentGet& get, int64_t total) {
     const std::wstring validator = Validator(http);
     const bool sameVersion = validator.empty() || validator == get.Validator;
-    const bool sameLength = total < 0 || get.Total < 0 || total == get.Total;
-    return sameVersion && sameLength && !http.ContentType().starts_with(L"multipart/");
+    return sameVersion && SameLength(total, get.Total) && !http.ContentType().starts_with(L"multipart/");
 }
 
 // The header of each answer the GET meets decides whether its body goes
@@ -191,7 +194,7 @@ void AnswerHeader(THttpCli& http, const TDocumentGet& get, TBoundedStream& body,
         return http.Abort();
     }
     const int64_t known = total >= 0 ? total : get.Total;
-    if ((get.Total >= 0 && total >= 0 && total != get.Total) || known > Limits.Bytes) return http.Abort();
+    if (!SameLength(total, get.Total) || known > Limits.Bytes) return http.Abort();
     // The file never grows past the document's length, or the limit.
     body.SetLimit(known >= 0 ? known : Limits.Bytes);
     if (status == 200) {
@@ -291,8 +294,7 @@ bool HttpDownload(const std::wstring& url, const std::wstring& fileName, const T
     // A part is continued only when it is the start of this very version of
     // the document and no longer than it.
     const TPartRecord part = ReadPartRecord(fileName);
-    const bool samePart = !validator.empty() && part.Validator == validator &&
-                          (announced < 0 || part.Total < 0 || announced == part.Total);
+    const bool samePart = !validator.empty() && part.Validator == validator && SameLength(announced, part.Total);
     const int64_t total = announced >= 0 ? announced : part.Total;
     const bool fits = total < 0 || existing <= total;
     const int64_t offset = resume && samePart && fits && existing > kResumeOverlap ? existing - kResumeOverlap : 0;
