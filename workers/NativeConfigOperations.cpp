@@ -227,8 +227,8 @@ bool NativeSetEnvironment(TNativeThread& thread, const TNativeItems& items) {
     std::wstring newValue = value, former;
     const bool replaces = combination == L"2";
     const bool formerRead = exists && ReadEnvironmentValue(root, key, name, former, formerType);
-    if (!replaces && formerRead && HoldsEntries(former, value)) return true;
     if (!replaces && formerRead) {
+        if (HoldsEntries(former, value)) return true;
         type = formerType;
         newValue = combination == L"1" ? former + value : value + former;
     }
