@@ -144,6 +144,12 @@ def kept_names(lines):
     return names
 
 
+def is_expression(line):
+    """A condition whose operator makes its first parameter an expression."""
+    params = line.params or []
+    return line.command in CONDITIONS and len(params) > 1 and params[1].strip() == EXPRESSION_OPERATOR
+
+
 def is_reference(text):
     """"$NAME$": a "$" first, and the only other "$" last."""
     return len(text) > 1 and text.startswith("$") and text.find("$", 1) == len(text) - 1
@@ -152,10 +158,10 @@ def is_reference(text):
 def validation_reads(line):
     """(parameter number, text) of each parameter the engine's validation
     requires to name a set variable, in the order it checks them."""
+    if is_expression(line):
+        return []
     params = line.params or []
     condition = line.command in CONDITIONS
-    if condition and len(params) > 1 and params[1].strip() == EXPRESSION_OPERATOR:
-        return []
     reads = [(3, params[2])] if condition and len(params) > 2 and is_reference(params[2]) else []
     return reads + [(number, params[number - 1]) for command, number in sorted(MUST_BE_DEFINED)
                     if command == line.command and number <= len(params) and params[number - 1].strip()]
@@ -203,9 +209,8 @@ def references(text):
 
 def names_read(line, command):
     """(name, as written) of every variable the line reads."""
-    params = line.params or []
-    expression = line.command in CONDITIONS and len(params) > 1 and params[1].strip() == EXPRESSION_OPERATOR
-    for param, value in zip(command.params, params):
+    expression = is_expression(line)
+    for param, value in zip(command.params, line.params or []):
         if param.kind in EXPANDED_KINDS or (expression and param.number == 1):
             for name in references(value):
                 yield name, "$%s$" % name
