@@ -228,16 +228,16 @@ bool HoldsInvalidBytes(const TScriptRun& run, const XmlDocument& document, const
 // there is no file. A file that does not read as XML raises, so that it is
 // never replaced by a new document; so does a name that is a link, whose
 // target the edit would copy where the folder's users can read it.
-// Nothing for a file that holds bytes its encoding does not allow. Only a
+// Null for a file that holds bytes its encoding does not allow. Only a
 // file the edit may change is backed up.
-std::optional<XmlDocument> OpenForEdit(const TScriptRun& run, const TXmlEdit& edit) {
+XmlDocument OpenForEdit(const TScriptRun& run, const TXmlEdit& edit) {
     if (FileExistsLongPath(edit.File)) {
         std::string bytes;
         if (!ReadUnlinkedFile(edit.File, bytes))
             throw EEngineError(L"Cannot open file \"" + edit.File + L"\" to edit it: " +
                                SystemErrorText(GetLastError()));
         XmlDocument document = ParseXmlFile(edit.File, bytes, edit.KeepWhitespace);
-        if (HoldsInvalidBytes(run, document, edit.File)) return std::nullopt;
+        if (HoldsInvalidBytes(run, document, edit.File)) return nullptr;
         if (edit.Backup) MakeBackup(edit.File, bytes);
         return document;
     }
@@ -316,9 +316,8 @@ void EditXmlFile(const TScriptRun& run) {
     const TGuardedPath way(edit.File);
     if (way.Error())
         throw EEngineError(L"Cannot open file \"" + edit.File + L"\" to edit it: " + SystemErrorText(way.Error()));
-    std::optional<XmlDocument> opened = OpenForEdit(run, edit);
-    if (!opened) return;
-    XmlDocument document = std::move(*opened);
+    const XmlDocument document = OpenForEdit(run, edit);
+    if (!document) return;
     XmlElement root = document->documentElement();
     if (!root || root->nodeName() != edit.Path[0]) {
         if (edit.ChangesOnly()) return;
