@@ -17,11 +17,17 @@ bool IsPlainEnter(const MSG& message) {
     return message.message == WM_SYSKEYDOWN && (message.lParam & (1 << 29)) == 0;
 }
 
-bool ControlKeepsEnter(const MSG& message, LRESULT code) {
-    return (code & (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE)) != 0 || SendMessageW(message.hwnd, CB_GETDROPPEDSTATE, 0, 0);
+}  // namespace
+
+LRESULT KeyDownDialogCode(const MSG& message) {
+    MSG asked = message;
+    asked.message = WM_KEYDOWN;
+    return SendMessageW(message.hwnd, WM_GETDLGCODE, message.wParam, reinterpret_cast<LPARAM>(&asked));
 }
 
-}  // namespace
+bool ControlKeepsKey(const MSG& message, LRESULT code) {
+    return (code & (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE)) != 0 || SendMessageW(message.hwnd, CB_GETDROPPEDSTATE, 0, 0);
+}
 
 bool IsEnterKeyDown(LPARAM dialogCodeMessage) {
     const auto* message = reinterpret_cast<const MSG*>(dialogCodeMessage);
@@ -33,10 +39,8 @@ bool DispatchDialogEnter(const MSG& message) {
     TWinControl* control = TWinControl::FindControl(message.hwnd);
     TCustomForm* form = GetParentForm(control);
     if (!form) return false;
-    MSG asked = message;
-    asked.message = WM_KEYDOWN;
-    const LRESULT code = SendMessageW(message.hwnd, WM_GETDLGCODE, message.wParam, reinterpret_cast<LPARAM>(&asked));
-    if (ControlKeepsEnter(message, code)) return false;
+    const LRESULT code = KeyDownDialogCode(message);
+    if (ControlKeepsKey(message, code)) return false;
     auto* focused = dynamic_cast<TButton*>(control);
     TButton* button = focused && (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) ? focused
                                                                                       : form->ButtonWhere(&TButton::Default);

@@ -38,12 +38,6 @@ private:
     std::vector<HWND> disabled_;
 };
 
-// The focused control takes Escape itself.
-bool ControlWantsKey(const MSG& message) {
-    LRESULT code = SendMessageW(message.hwnd, WM_GETDLGCODE, message.wParam, reinterpret_cast<LPARAM>(&message));
-    return (code & (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE)) != 0 || SendMessageW(message.hwnd, CB_GETDROPPEDSTATE, 0, 0);
-}
-
 }  // namespace
 
 TButton* TCustomForm::ButtonWhere(bool (TButton::*flag)() const) {
@@ -61,7 +55,8 @@ void TCustomForm::CancelModal() {
 // form's, DispatchDialogEnter).
 bool TCustomForm::ModalKey(const MSG& message) {
     if (message.message != WM_KEYDOWN || message.wParam != VK_ESCAPE) return false;
-    if ((!IsChild(Handle(), message.hwnd) && message.hwnd != Handle()) || ControlWantsKey(message)) return false;
+    if (!IsChild(Handle(), message.hwnd) && message.hwnd != Handle()) return false;
+    if (ControlKeepsKey(message, KeyDownDialogCode(message))) return false;  // the focused control takes Escape itself
     TButton* button = ButtonWhere(&TButton::Cancel);
     if (!button || !button->ModalResult()) return false;
     modalResult_ = button->ModalResult();
