@@ -11,6 +11,7 @@
 #include "controls/ShellSendTo.h"
 #include "controls/ShellTree.h"
 #include "engine/core/Text.h"
+#include "ui/DialogKey.h"
 
 namespace kf {
 
@@ -68,10 +69,8 @@ LRESULT TPTShellList::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETDLGCODE: {
         // Enter on a folder opens it rather than pressing the default button.
         LRESULT code = TListView::WndProc(message, wParam, lParam);
-        auto* msg = reinterpret_cast<MSG*>(lParam);
         TPTShListData* data = ShListData(ItemIndex());
-        if (msg && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN &&
-            (ListView_GetEditControl(Handle()) || (data && data->IsFolder())))
+        if (IsEnterKeyDown(lParam) && (ListView_GetEditControl(Handle()) || (data && data->IsFolder())))
             code |= DLGC_WANTMESSAGE;
         return code;
     }
