@@ -3,12 +3,12 @@
 #include <windowsx.h>
 
 #include "controls/Composition.h"
-#include "ui/DialogKey.h"
 #include "controls/ControlPainting.h"
 #include "controls/PngFunctions.h"
 #include "controls/Win11Forms.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/RawResource.h"
+#include "ui/DialogKey.h"
 #include "ui/GdiObject.h"
 #include "ui/PropertyTables.h"
 
@@ -177,7 +177,7 @@ LRESULT TAeroPngButton::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 1;
     case WM_SETFOCUS:
     case WM_KILLFOCUS: Invalidate(); break;
-    case WM_GETDLGCODE: return DLGC_BUTTON | (IsEnterKeyDown(lParam) ? DLGC_WANTMESSAGE : 0);  // Enter clicks it
+    case WM_GETDLGCODE: return EnterClickingButtonCode(lParam);
     case WM_KEYDOWN: {
         auto key = static_cast<uint16_t>(wParam);
         OnKeyDown(this, key, KeyboardShiftState());

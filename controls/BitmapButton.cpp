@@ -270,7 +270,7 @@ LRESULT TQzBmpButton::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         Invalidate();
         break;
     case WM_SIZE: Invalidate(); break;
-    case WM_GETDLGCODE: return DLGC_BUTTON | (IsEnterKeyDown(lParam) ? DLGC_WANTMESSAGE : 0);  // Enter clicks it
+    case WM_GETDLGCODE: return EnterClickingButtonCode(lParam);
     case CM_DIALOGCHAR:
         // A hidden button neither runs its handler nor takes the character
         // from a visible one that it names too.

@@ -34,6 +34,10 @@ bool IsEnterKeyDown(LPARAM dialogCodeMessage) {
     return message && message->message == WM_KEYDOWN && message->wParam == VK_RETURN;
 }
 
+LRESULT EnterClickingButtonCode(LPARAM dialogCodeMessage) {
+    return DLGC_BUTTON | (IsEnterKeyDown(dialogCodeMessage) ? DLGC_WANTMESSAGE : 0);
+}
+
 bool DispatchDialogEnter(const MSG& message) {
     if ((message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) || !IsPlainEnter(message)) return false;
     TWinControl* control = TWinControl::FindControl(message.hwnd);

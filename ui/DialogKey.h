@@ -18,6 +18,9 @@ bool ControlKeepsKey(const MSG& message, LRESULT code);
 // For a WM_GETDLGCODE handler: whether its lParam (the message, or none)
 // is Enter going down.
 bool IsEnterKeyDown(LPARAM dialogCodeMessage);
+// The dialog code of a button that clicks itself on Enter: a button's, and
+// Enter is claimed.
+LRESULT EnterClickingButtonCode(LPARAM dialogCodeMessage);
 // True when the message was Enter and a button was pressed for it (it is
 // then not dispatched).
 bool DispatchDialogEnter(const MSG& message);
