@@ -274,7 +274,7 @@ LRESULT TQzBmpButton::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case CM_DIALOGCHAR:
         // A hidden button neither runs its handler nor takes the character
         // from a visible one that it names too.
-        if (!IsAccel(static_cast<wchar_t>(wParam), Text()) || !CanFocus(*this)) break;
+        if (!IsAccelOf(*this, wParam)) break;
         Click();
         return 1;
     case WM_KEYDOWN: {

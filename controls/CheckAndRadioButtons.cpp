@@ -442,7 +442,7 @@ void TQzRadioButton::ChangeState(bool) {
 LRESULT TQzRadioButton::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == BM_GETCHECK) return checked_ ? 1 : 0;
     if (message == CM_DIALOGCHAR) {
-        if (!IsAccel(static_cast<wchar_t>(wParam), Text()) || !CanFocus(*this)) return 0;
+        if (!IsAccelOf(*this, wParam)) return 0;
         SetFocus(Handle());
         return 1;
     }
@@ -513,7 +513,7 @@ void TQzCustomCheckBox::ChangeState(bool fromMouse) {
 LRESULT TQzCustomCheckBox::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == BM_GETCHECK) return static_cast<LRESULT>(state_);
     if (message == CM_DIALOGCHAR) {
-        if (!IsAccel(static_cast<wchar_t>(wParam), Text()) || !CanFocus(*this)) return 0;
+        if (!IsAccelOf(*this, wParam)) return 0;
         SetFocus(Handle());
         if (Focused() && !ReadOnly()) ChangeState(false);
         RepaintDisplay();

@@ -94,7 +94,7 @@ LRESULT TButtonControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     if (message == CM_DIALOGCHAR) {
-        if (!IsAccel(static_cast<wchar_t>(wParam), Text()) || !CanFocus(*this)) return 0;
+        if (!IsAccelOf(*this, wParam)) return 0;
         SendMessageW(Handle(), BM_CLICK, 0, 0);
         return 1;
     }

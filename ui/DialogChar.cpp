@@ -49,6 +49,10 @@ bool CanFocus(TWinControl& control) {
     return true;
 }
 
+bool IsAccelOf(TWinControl& control, WPARAM character) {
+    return IsAccel(static_cast<wchar_t>(character), control.Text()) && CanFocus(control);
+}
+
 bool DispatchDialogChar(const MSG& message) {
     if (!TakesDialogChar(message)) return false;
     TWinControl* control = TWinControl::FindControl(message.hwnd);

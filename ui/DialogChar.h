@@ -20,6 +20,9 @@ inline constexpr UINT CM_DIALOGCHAR = 0xB006;
 bool IsAccel(wchar_t character, std::wstring_view text);
 // Whether Control's window is visible and it and its parents are enabled.
 bool CanFocus(TWinControl& control);
+// Whether Character is Control's accelerator (by its caption) and Control
+// can take the focus: only then does a control act on a dialog character.
+bool IsAccelOf(TWinControl& control, WPARAM character);
 // Offers the character of a WM_SYSCHAR, or of a WM_CHAR to a button-like
 // control, to every windowed control of the form in turn; true when one
 // took it (the message is then not dispatched).
