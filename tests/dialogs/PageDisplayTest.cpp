@@ -20,6 +20,15 @@ using namespace kf::test;
 
 namespace {
 
+// Key going down, or up with KEYEVENTF_KEYUP, as the keyboard gives it.
+INPUT KeyInput(WORD key, DWORD flags = 0) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.dwFlags = flags;
+    return input;
+}
+
 // Runs the steps one by one, a few milliseconds apart, from inside the
 // message loop of a waiting page.
 class TUserSteps {
@@ -83,9 +92,8 @@ protected:
         return [this, focus, keys] {
             SetFocus(Control(focus));
             std::vector<INPUT> inputs;
-            for (WORD key : keys) inputs.push_back({.type = INPUT_KEYBOARD, .ki = {.wVk = key}});
-            for (auto key = keys.rbegin(); key != keys.rend(); ++key)
-                inputs.push_back({.type = INPUT_KEYBOARD, .ki = {.wVk = *key, .dwFlags = KEYEVENTF_KEYUP}});
+            for (WORD key : keys) inputs.push_back(KeyInput(key));
+            for (auto key = keys.rbegin(); key != keys.rend(); ++key) inputs.push_back(KeyInput(*key, KEYEVENTF_KEYUP));
             SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
         };
     }
