@@ -126,10 +126,9 @@ HRGN GlyphRegion(const TBitmap& glyph, int size, TColor transparent) {
     return region;
 }
 
-TGrabHandles::TGrabHandles(TCustomFormDesigner* designer) : TComponent(designer), designer_(*designer) {
-    for (int position = 1; position <= 8; ++position)
-        handles_[position - 1] = new TGrabHandle(this, designer_, position);
-}
+// The handles are made by the first Update, as they are made again there
+// after they went with their parent.
+TGrabHandles::TGrabHandles(TCustomFormDesigner* designer) : TComponent(designer), designer_(*designer) {}
 
 // A parent frees its child controls whoever owns them: a handle goes with
 // the control it was placed on.

@@ -48,8 +48,8 @@ public:
     // Paints the handles again (their images changed).
     void Repaint();
     bool Enabled() const { return enabled_; }
-    // Null while the handle is gone with the parent it was on, until the
-    // next Update makes it anew.
+    // Null before the first Update, and while the handle is gone with the
+    // parent it was on, until the next Update makes it anew.
     TGrabHandle* Handle(int position) const { return handles_[position - 1]; }
 
 protected:
