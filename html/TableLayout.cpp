@@ -514,7 +514,7 @@ int TTableBlock::FindWidth(IHtmlDevice& device, int availWidth, int, int) {
                                      : ContentWidth(device, availWidth - mbp, AskedWidth(*this, [&](int percent) {
                                            return MulDiv(availWidth, percent, 1000) - mbp;
                                        }));
-    if (!Floated()) JustifyBox(m, InCaptionBlock ? 2 : justify, availWidth - width - mbp);
+    if (!Floated()) JustifyBox(m, justify, availWidth - width - mbp);
     return width;
 }
 
