@@ -98,10 +98,10 @@ struct TStyleKey {
 
 class TFallbackFonts {
 public:
-    // The font for Ch in Base's style; null when no installed face has it.
-    // A character no face has is asked about once. A face found for a
-    // character serves its block of 128 until one of them is missing from it.
-    HFONT For(HDC dc, const LOGFONTW& base, wchar_t ch) {
+    // The installed face for Ch; null when none has it. A character no face
+    // has is asked about once. A face found for a character serves its block
+    // of 128 until one of them is missing from it.
+    const std::wstring* FaceFor(HDC dc, wchar_t ch) {
         if (missing_[ch]) return nullptr;
         std::wstring& face = byBlock_[ch >> 7];
         if (face.empty() || !Faces().Has(dc, face, ch)) {
@@ -112,12 +112,12 @@ public:
             }
             face = std::move(found);
         }
-        return Font(base, face);
+        return &face;
     }
-    std::wstring FaceOf(HFONT font) const {
-        for (const auto& [key, made] : fonts_)
-            if (made.Get() == font) return std::get<1>(key);
-        return {};
+    // The font for Ch in Base's style; null when no installed face has it.
+    HFONT For(HDC dc, const LOGFONTW& base, wchar_t ch) {
+        const std::wstring* face = FaceFor(dc, ch);
+        return face ? Font(base, *face) : nullptr;
     }
     // Past a bound the fonts made for earlier texts go; a text's runs keep
     // theirs while their caller draws or measures them.
@@ -193,9 +193,8 @@ bool NeedsNoFallback(const std::vector<TFallbackRun>& runs) { return runs.size()
 
 std::wstring FallbackFace(HDC dc, wchar_t ch) {
     if (HasGlyph(dc, ch)) return {};
-    Fallbacks().Trim();
-    HFONT font = Fallbacks().For(dc, SelectedFont(dc), ch);
-    return font ? Fallbacks().FaceOf(font) : std::wstring();
+    const std::wstring* face = Fallbacks().FaceFor(dc, ch);
+    return face ? *face : std::wstring();
 }
 
 void SetFallbackFaces(IFallbackFaces* faces) {
