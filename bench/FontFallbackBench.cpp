@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/HtmlDocumentLoad.h"
+#include "html/FontFallback.h"
 #include "html/HtmlFonts.h"
 #include "ui/Bitmap.h"
 #include "ui/GdiObject.h"
@@ -22,8 +23,6 @@ namespace {
 
 constexpr int kWidth = 1000, kScreen = 1000;
 constexpr wchar_t kFace[] = L"Tahoma";
-
-bool NeedsGlyph(wchar_t c) { return c > L' ' && (c < 0xD800 || c > 0xDFFF) && c != 0x200B && c != 0xFEFF; }
 
 // Which BMP characters a face has, asked of GDI for all of them at once.
 void MarkCovered(HDC dc, const std::wstring& face, std::vector<bool>& covered) {

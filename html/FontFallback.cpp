@@ -11,10 +11,10 @@
 #include "ui/GdiObject.h"
 
 namespace kf {
-namespace {
 
-// Controls, spaces and the halves of a pair need no glyph of their own.
 bool NeedsGlyph(wchar_t c) { return c > L' ' && (c < 0xD800 || c > 0xDFFF) && c != 0x200B && c != 0xFEFF; }
+
+namespace {
 
 bool HasGlyph(HDC dc, wchar_t ch) {
     WORD glyph = 0xFFFF;

@@ -16,6 +16,10 @@ struct TFallbackRun {
     HFONT Font = nullptr;  // null: the selected font has the run's glyphs
 };
 
+// Controls, spaces and the halves of a pair need no glyph of their own:
+// the fallback finds no face for them.
+bool NeedsGlyph(wchar_t c);
+
 // Text in runs by the font that has their glyphs; one run without a font
 // when the selected font has them all. A character no face has stays in
 // the selected font, which draws its box for it.
