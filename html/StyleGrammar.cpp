@@ -81,11 +81,8 @@ bool IsColor(std::wstring_view token) {
     return token == L"currentcolor" || ParseColor(token, true, ignored);
 }
 
-bool IsBorderStyle(std::wstring_view token) {
-    static constexpr const wchar_t* kStyles[] = {L"none",  L"hidden", L"solid", L"dashed", L"dotted",
-                                                 L"double", L"groove", L"inset", L"outset", L"ridge"};
-    return OneOf(kStyles, token);
-}
+// "hidden" too, though the viewer keeps no line style of its own for it.
+bool IsBorderStyle(std::wstring_view token) { return token == L"hidden" || LookupBorderStyle(token).has_value(); }
 
 bool IsBorderWidth(std::wstring_view token) {
     return token == L"thin" || token == L"medium" || token == L"thick" || IsNumber(token, nkLength);
