@@ -57,12 +57,11 @@ enum TNumberKind : unsigned { nkLength = 1, nkPercent = 2, nkNegative = 4 };
 // A number in a unit the viewer knows; a bare one counts as pixels, as old
 // pages write lengths.
 bool IsNumber(std::wstring_view token, unsigned kinds) {
-    static constexpr const wchar_t* kLengthUnits[] = {L"", L"px", L"pt", L"pc", L"in", L"cm", L"mm", L"em", L"ex"};
     double value = 0;
     std::wstring unit;
     if (!SplitNumberUnit(token, value, unit)) return false;
     if (value < 0 && !(kinds & nkNegative)) return false;
-    return unit == L"%" ? (kinds & nkPercent) != 0 : (kinds & nkLength) && OneOf(kLengthUnits, unit);
+    return unit == L"%" ? (kinds & nkPercent) != 0 : (kinds & nkLength) && IsKnownUnit(unit);
 }
 
 bool IsHex(std::wstring_view digits) {

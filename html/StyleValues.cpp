@@ -110,6 +110,8 @@ size_t QuotedEnd(std::wstring_view text, size_t at) {
 
 }  // namespace
 
+bool IsKnownUnit(std::wstring_view unit) { return IndexIn(kUnits, unit).has_value(); }
+
 bool IsReadableValue(std::wstring_view value, bool checkUnits) {
     for (size_t i = 0; i < value.size();) {
         const wchar_t c = value[i];
@@ -126,7 +128,7 @@ bool IsReadableValue(std::wstring_view value, bool checkUnits) {
             if (end < value.size() && value[end] == L'%') ++end;
             else
                 while (end < value.size() && IsIdentChar(value[end])) ++end;
-            if (checkUnits && !IndexIn(kUnits, value.substr(i + number, end - i - number))) return false;
+            if (checkUnits && !IsKnownUnit(value.substr(i + number, end - i - number))) return false;
             i = end;
             continue;
         }

@@ -33,6 +33,8 @@ TListStyleKind LookupListStyle(std::wstring_view text);
 // A leading decimal number and the trimmed unit after it ("1.5em": 1.5 and
 // "em"); false when the text does not start with a number.
 bool SplitNumberUnit(std::wstring_view text, double& value, std::wstring& unit);
+// Whether the viewer reads numbers in Unit: "%", a length unit, or none.
+bool IsKnownUnit(std::wstring_view unit);
 // Whether a declared value is one the viewer can read: no function but
 // url(), rgb(), rgba(), hsl() and hsla(), and, with CheckUnits, every number
 // in a unit the viewer knows ("2rem", "calc(1em + 2px)" and "var(--x)" are
