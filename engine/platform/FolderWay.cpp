@@ -6,7 +6,6 @@
 #include "engine/platform/EntrySecurity.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/TrustedEntries.h"
-#include "engine/platform/UserToken.h"
 
 #include <vector>
 
@@ -36,19 +35,6 @@ bool FoldersAbove(const std::wstring& path, std::vector<std::wstring>& folders) 
     return true;
 }
 
-// Owner and list of an open entry: with Whole, nobody else may write it at
-// all (a link: retargeting it takes only a write); otherwise nobody else may
-// rename, delete or replace what is in it, nor it.
-DWORD CheckEntry(HANDLE entry, bool whole) {
-    TEntrySecurity security;
-    if (const DWORD error = ReadObjectSecurity(entry, SE_FILE_OBJECT, security)) return error;
-    std::vector<BYTE> user = ProcessUserSid();
-    PSID own = user.empty() ? nullptr : user.data();
-    const bool trusted = whole ? IsWritableOnlyByTrusted(security.Owner, security.Dacl, own)
-                               : GrantsOnlyTrusted(security.Owner, security.Dacl, own, kRenameRights);
-    return trusted ? DWORD(ERROR_SUCCESS) : DWORD(ERROR_ACCESS_DENIED);
-}
-
 UniqueHandle OpenReached(const std::wstring& folder) {
     return UniqueHandle(CreateFileW(folder.c_str(), READ_CONTROL,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
@@ -66,12 +52,13 @@ DWORD CheckFolderAbove(const std::wstring& folder) {
         // link to whoever may change its folder, which was checked above.
         UniqueHandle link = OpenEntryItself(folder, READ_CONTROL);
         if (!link && GetLastError() != ERROR_REPARSE_ATTRIBUTE_CONFLICT) return GetLastError();
+        // Retargeting a link takes only a write.
         if (link)
-            if (const DWORD error = CheckEntry(link.Get(), true)) return error;
+            if (const DWORD error = CheckEntryGrants(link.Get(), kWriteRights)) return error;
     }
     UniqueHandle reached = OpenReached(folder);
     if (!reached) return GetLastError();
-    return CheckEntry(reached.Get(), false);
+    return CheckEntryGrants(reached.Get(), kRenameRights);
 }
 
 DWORD CheckFoldersAbove(const std::wstring& path) {

@@ -13,10 +13,6 @@ namespace kf {
 
 namespace {
 
-constexpr ACCESS_MASK kWriteRights = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WRITE_EA | FILE_DELETE_CHILD |
-                                     FILE_WRITE_ATTRIBUTES | DELETE | WRITE_DAC | WRITE_OWNER | GENERIC_WRITE |
-                                     GENERIC_ALL | MAXIMUM_ALLOWED;
-
 // Administrators, local system, TrustedInstaller.
 constexpr const wchar_t* kTrustedSids[] = {L"S-1-5-32-544", L"S-1-5-18",
                                            L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464"};
@@ -51,6 +47,15 @@ bool HasHighLabel(PACL label) {
     return false;
 }
 
+// Security: the open entry's owner and list, read for the caller.
+DWORD CheckGrants(HANDLE entry, ACCESS_MASK rights, TEntrySecurity& security) {
+    if (const DWORD error = ReadObjectSecurity(entry, SE_FILE_OBJECT, security)) return error;
+    std::vector<BYTE> user = ProcessUserSid();
+    return GrantsOnlyTrusted(security.Owner, security.Dacl, user.empty() ? nullptr : user.data(), rights)
+               ? DWORD(ERROR_SUCCESS)
+               : DWORD(ERROR_ACCESS_DENIED);
+}
+
 }  // namespace
 
 bool IsWritableOnlyByTrusted(PSID owner, PACL dacl, PSID user) {
@@ -83,10 +88,13 @@ bool GrantsOnlyTrusted(PSID owner, PACL dacl, PSID user, ACCESS_MASK rights) {
 }
 
 bool IsEntryWritableOnlyByTrusted(std::wstring_view path) {
+    UniqueHandle entry = OpenEntryItself(path, READ_CONTROL);
+    return entry && CheckEntryGrants(entry.Get(), kWriteRights) == ERROR_SUCCESS;
+}
+
+DWORD CheckEntryGrants(HANDLE entry, ACCESS_MASK rights) {
     TEntrySecurity security;
-    if (ReadEntrySecurity(path, security) != ERROR_SUCCESS) return false;
-    std::vector<BYTE> user = ProcessUserSid();
-    return IsWritableOnlyByTrusted(security.Owner, security.Dacl, user.empty() ? nullptr : user.data());
+    return CheckGrants(entry, rights, security);
 }
 
 bool IsKeptFromUnelevated(PSID owner, PACL dacl, PACL label) {
@@ -97,10 +105,7 @@ bool ShutsOutUnelevated() { return IsProcessElevated() && !RunningUnderWine(); }
 
 DWORD CheckTrustedEntry(HANDLE entry, bool shutOutUnelevated) {
     TEntrySecurity security;
-    if (const DWORD error = ReadObjectSecurity(entry, SE_FILE_OBJECT, security)) return error;
-    std::vector<BYTE> user = ProcessUserSid();
-    if (!IsWritableOnlyByTrusted(security.Owner, security.Dacl, user.empty() ? nullptr : user.data()))
-        return ERROR_ACCESS_DENIED;
+    if (const DWORD error = CheckGrants(entry, kWriteRights, security)) return error;
     if (!shutOutUnelevated) return ERROR_SUCCESS;
     PACL label = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;

@@ -10,6 +10,18 @@
 
 namespace kf {
 
+// What lets someone change an entry, or give themselves that right.
+inline constexpr ACCESS_MASK kWriteRights = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WRITE_EA |
+                                            FILE_DELETE_CHILD | FILE_WRITE_ATTRIBUTES | DELETE | WRITE_DAC |
+                                            WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL | MAXIMUM_ALLOWED;
+// What lets someone rename, delete or replace an entry below a folder, or
+// the folder itself, or give themselves that right: the rights a folder on
+// the way to a trusted one may grant the trusted alone. (Adding an entry,
+// which the common application data and a volume's root grant every user,
+// renames nothing.)
+inline constexpr ACCESS_MASK kRenameRights =
+    DELETE | FILE_DELETE_CHILD | WRITE_DAC | WRITE_OWNER | GENERIC_ALL | MAXIMUM_ALLOWED;
+
 // Owner and every write-granting entry of the access list belong to the
 // administrators, the local system, the installer service or User (the
 // running process's own user). A missing access list (everyone has every
@@ -18,16 +30,12 @@ bool IsWritableOnlyByTrusted(PSID owner, PACL dacl, PSID user);
 // The same for the entries that grant any of Rights: the owner and those
 // entries belong to the trusted.
 bool GrantsOnlyTrusted(PSID owner, PACL dacl, PSID user, ACCESS_MASK rights);
-// What lets someone rename, delete or replace an entry below a folder, or
-// the folder itself, or give themselves that right: the rights a folder on
-// the way to a trusted one may grant the trusted alone. (Adding an entry,
-// which the common application data and a volume's root grant every user,
-// renames nothing.)
-inline constexpr ACCESS_MASK kRenameRights =
-    DELETE | FILE_DELETE_CHILD | WRITE_DAC | WRITE_OWNER | GENERIC_ALL | MAXIMUM_ALLOWED;
 // The same for an entry on disk, read as the entry itself (never through a
 // link); false when its security cannot be read.
 bool IsEntryWritableOnlyByTrusted(std::wstring_view path);
+// GrantsOnlyTrusted for the entry open with READ_CONTROL, with the running
+// process's user: 0 when it holds; ERROR_ACCESS_DENIED or the system's error.
+DWORD CheckEntryGrants(HANDLE entry, ACCESS_MASK rights);
 
 // The entry is kept from the user's programs that are not elevated: its
 // label (Label: the label part of its security, null when it has none)
