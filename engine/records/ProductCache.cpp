@@ -126,6 +126,12 @@ DWORD CheckFolderItself(const std::wstring& folder) {
     return CheckPrivateFolder(reached);
 }
 
+// The way to an existing folder, then the folder itself.
+DWORD CheckFolderAndWay(const std::wstring& folder) {
+    const DWORD error = CheckFolderWay(folder);
+    return error ? error : CheckFolderItself(folder);
+}
+
 // Makes the missing folders above Folder once the deepest one that exists
 // passed the way's check (nothing is made in a folder of others); then
 // checks the whole way.
@@ -161,9 +167,8 @@ std::wstring MakeFreshFolder(const std::wstring& folder, bool allUsers) {
 // is mended by neither: the folder is refused. The folder used, or empty
 // (the last error says why).
 std::wstring UseCheckedCacheFolder(const std::wstring& folder, bool allUsers, bool allowFresh) {
-    if (const std::wstring fresh = FreshFolderFor(folder); !fresh.empty()) {
-        if (CheckFolderWay(fresh) == ERROR_SUCCESS && CheckFolderItself(fresh) == ERROR_SUCCESS) return fresh;
-    }
+    if (const std::wstring fresh = FreshFolderFor(folder); !fresh.empty() && CheckFolderAndWay(fresh) == ERROR_SUCCESS)
+        return fresh;
     if (const DWORD error = MakeWayTo(folder)) {
         AppendLogLine(L"      Product cache folder refused, a folder on its way cannot be trusted (" +
                       SystemErrorText(error) + L"): " + folder);
@@ -242,8 +247,7 @@ bool MayReadCacheFolder(const std::wstring& path) {
     const std::wstring folder = ExcludeTrailingBackslash(path);
     if (IsRefused(folder)) return false;
     if (!IsExistingFolder(folder)) return false;
-    DWORD error = CheckFolderWay(folder);
-    if (error == ERROR_SUCCESS) error = CheckFolderItself(folder);
+    const DWORD error = CheckFolderAndWay(folder);
     if (error == ERROR_SUCCESS) return true;
     AppendLogLine(L"      Product cache folder not read, others could change it (" + SystemErrorText(error) + L"): " +
                   folder);
