@@ -141,9 +141,9 @@ bool ReadUnlinkedFile(std::wstring_view path, std::string& bytes) {
     return file && ReadOpenFile(file.Get(), bytes, 0x7FFFFFFF);
 }
 
-void DeleteOpenFile(HANDLE file) {
+bool DeleteOpenFile(HANDLE file) {
     FILE_DISPOSITION_INFO disposition{TRUE};
-    SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
+    return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
 }
 
 void WriteThroughNewFile(const UniqueHandle& file, const std::wstring& target, std::string_view bytes) {

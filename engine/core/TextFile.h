@@ -39,8 +39,8 @@ void SaveWholeFile(std::wstring_view path, std::string_view bytes, std::wstring_
 // leaves no file then.
 void WriteScratchFile(std::wstring_view path, std::string_view bytes);
 // Marks the open file (opened with DELETE access) to be deleted when its
-// last handle closes.
-void DeleteOpenFile(void* file);
+// last handle closes; false when the system refuses.
+bool DeleteOpenFile(void* file);
 // Bytes through File, just made as Target (null when it could not be
 // made); a failure raises EEngineError and deletes the file.
 void WriteThroughNewFile(const UniqueHandle& file, const std::wstring& target, std::string_view bytes);

@@ -1,6 +1,7 @@
 #include "engine/platform/EntrySecurity.h"
 
 #include "engine/core/Text.h"
+#include "engine/core/TextFile.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/SecurityObject.h"
 #include "engine/platform/UserToken.h"
@@ -185,8 +186,7 @@ bool ClearEntryAttributes(std::wstring_view path) {
 
 bool DeleteEntryOnClose(std::wstring_view path) {
     UniqueHandle entry = OpenEntryItself(path, DELETE, 0);
-    FILE_DISPOSITION_INFO disposition{TRUE};
-    return entry && SetFileInformationByHandle(entry.Get(), FileDispositionInfo, &disposition, sizeof disposition);
+    return entry && DeleteOpenFile(entry.Get());
 }
 
 bool RenameEntryItself(std::wstring_view path, const std::wstring& newPath) {
