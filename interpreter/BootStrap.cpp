@@ -11,7 +11,6 @@
 #include "engine/core/TextFile.h"
 #include "engine/platform/FileSearch.h"
 #include "engine/platform/LongPath.h"
-#include "engine/platform/PrivateAccess.h"
 #include "engine/platform/ShellFolders.h"
 #include "engine/platform/SystemLibrary.h"
 #include "engine/records/ComponentTable.h"
@@ -19,6 +18,7 @@
 #include "engine/records/ProductCache.h"
 #include "engine/records/StateFile.h"
 #include "interpreter/ScriptRun.h"
+#include "interpreter/WebMediaAcquisition.h"
 
 #include <windows.h>
 
@@ -76,10 +76,7 @@ void PublishCacheFolders() {
         // names no folder others could change: a refused one gives way to a
         // folder of the run's own.
         Startup().DataDir = folder;
-        if (IsExistingFolder(folder) && !MayReadCacheFolder(folder)) {
-            Startup().DataDir = Engine().SupportDir + L"media\\";
-            CreatePrivateFolder(ExcludeTrailingBackslash(Startup().DataDir));
-        }
+        if (IsExistingFolder(folder) && !MayReadCacheFolder(folder)) Startup().DataDir = UseOwnMediaFolder();
     }
     SetScriptVariable(L"DATADIR", Startup().DataDir, kContext);
 }

@@ -71,6 +71,8 @@ public:
     TBusyMark& operator=(const TBusyMark&) = delete;
 };
 
+std::wstring OwnMediaFolder() { return Engine().SupportDir + L"media\\"; }
+
 std::wstring BlockPath(const std::wstring& blockFolder) { return Startup().DataDir + blockFolder; }
 
 std::wstring BlockName(const std::wstring& blockFolder) { return ExcludeTrailingBackslash(blockFolder); }
@@ -123,9 +125,7 @@ std::wstring MediaCacheFolder() {
         return GetProductCacheFolder();
     } catch (const EEngineError& error) {
         AppendLogLine(L"      " + error.Message());
-        const std::wstring own = Engine().SupportDir + L"media\\";
-        CreatePrivateFolder(ExcludeTrailingBackslash(own));
-        return own;
+        return UseOwnMediaFolder();
     }
 }
 
@@ -140,7 +140,7 @@ void FollowCacheFolder() {
     if (lastMediaFolder == Startup().DataDir) return;
     // The blocks move along only from a folder that is still the run's own
     // or still passes the cache folder's checks.
-    const bool ownFolder = SameText(lastMediaFolder, Engine().SupportDir + L"media\\");
+    const bool ownFolder = SameText(lastMediaFolder, OwnMediaFolder());
     if (!ownFolder && !MayReadCacheFolder(lastMediaFolder)) {
         lastMediaFolder = Startup().DataDir;
         return;
@@ -389,6 +389,12 @@ bool AcquireLineWebMedia(TScriptRun& run) {
     }
     OverrideScriptVariable(L"ABORTEDONERROR", L"TRUE", L"Weblock Abort");
     return true;
+}
+
+std::wstring UseOwnMediaFolder() {
+    const std::wstring own = OwnMediaFolder();
+    CreatePrivateFolder(ExcludeTrailingBackslash(own));
+    return own;
 }
 
 void ResetWebMediaAcquisition() {

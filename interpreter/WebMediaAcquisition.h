@@ -40,6 +40,11 @@ bool AcquireWebMediaBlock(const std::wstring& blockFolder, const TWebMediaDeclar
 // "ABORTEDONERROR" and lets the command go on.
 bool AcquireLineWebMedia(TScriptRun& run);
 
+// The data folder of the run's own, in its private support folder, made
+// when missing: where a product cache folder the run refuses gives way, so
+// that nothing is read from that one.
+std::wstring UseOwnMediaFolder();
+
 // A new script run starts with no earlier media folder.
 void ResetWebMediaAcquisition();
 
