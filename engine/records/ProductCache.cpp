@@ -134,16 +134,19 @@ DWORD CheckFolderAndWay(const std::wstring& folder) {
 
 // Makes the missing folders above Folder once the deepest one that exists
 // passed the way's check (nothing is made in a folder of others); then
-// checks the whole way.
+// checks the whole way, unless nothing was missing: the way just checked is
+// then the folder's.
 DWORD MakeWayTo(const std::wstring& folder) {
-    std::wstring existing = ParentFolder(folder);
+    const std::wstring above = ParentFolder(folder);
+    std::wstring existing = above;
     while (!IsExistingFolder(existing)) {
         const std::wstring parent = ParentFolder(existing);
         if (parent.empty() || parent.size() >= existing.size()) break;
         existing = parent;
     }
     if (const DWORD error = CheckFolderWay(IncludeTrailingBackslash(existing) + L"x")) return error;
-    ForceDirectoriesLongPath(ParentFolder(folder));
+    if (existing == above) return ERROR_SUCCESS;
+    ForceDirectoriesLongPath(above);
     return CheckFolderWay(folder);
 }
 
