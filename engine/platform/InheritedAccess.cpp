@@ -70,8 +70,8 @@ std::vector<std::vector<BYTE>> FileEntries(const ACL* folderList, PSID owner, PS
 TNewFileAccess InheritedFileAccess(const ACL* folderList, const std::vector<BYTE>& defaultList, PSID owner,
                                    PSID group) {
     std::vector<std::vector<BYTE>> entries = FileEntries(folderList, owner, group);
-    if (entries.empty()) return {defaultList, false};
-    return {ListOf(entries, folderList->AclRevision), true};
+    if (entries.empty()) return {defaultList, false, {}};
+    return {ListOf(entries, folderList->AclRevision), true, {}};
 }
 
 std::vector<BYTE> InheritedFileLabel(const ACL* folderLabel) {

@@ -160,7 +160,9 @@ TEST(PrivateAccess, UsePrivateFolder) {
         ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
         ASSERT_TRUE(kf::test::SetAccessList(folder, list.Sddl));
         EXPECT_EQ(UsePrivateFolder(folder), list.Private) << list.Sddl;
-        if (!list.Private) EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED)) << list.Sddl;
+        if (!list.Private) {
+            EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED)) << list.Sddl;
+        }
         ASSERT_TRUE(kf::test::SetAccessList(folder, L"D:P(A;OICI;FA;;;WD)"));
         ASSERT_TRUE(RemoveDirectoryW(folder.c_str()));
     }

@@ -119,7 +119,9 @@ TEST(InheritedAccess, NewFileGetsTheLabelItsFolderPassesOnAndNoOther) {
         TLocalMemory folder = c.folder ? Descriptor(c.folder) : TLocalMemory();
         BOOL present = FALSE, defaulted = FALSE;
         PACL label = nullptr;
-        if (c.folder) ASSERT_TRUE(GetSecurityDescriptorSacl(folder.Get(), &present, &label, &defaulted));
+        if (c.folder) {
+            ASSERT_TRUE(GetSecurityDescriptorSacl(folder.Get(), &present, &label, &defaulted));
+        }
         std::vector<BYTE> given = InheritedFileLabel(label);
         auto* list = reinterpret_cast<ACL*>(given.data());
         ASSERT_TRUE(IsValidAcl(list)) << "an empty list takes the staging label away";

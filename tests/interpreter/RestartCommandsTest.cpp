@@ -94,7 +94,9 @@ TEST_F(RestartCommands, RecordTheResumeThenRestartAndEndTheRun) {
         EXPECT_EQ(*shutdown_.Flags, UINT(EWX_REBOOT));
         EXPECT_EQ(shutdown_.EntryWhenAsked.has_value(), c.key != nullptr);
         bool opened = false;
-        if (c.key) EXPECT_EQ(OpenSealedArguments(shutdown_.EntryWhenAsked.value_or(L""), opened), expected);
+        if (c.key) {
+            EXPECT_EQ(OpenSealedArguments(shutdown_.EntryWhenAsked.value_or(L""), opened), expected);
+        }
         EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"<absent>") << "the run ends at the restart command";
         EXPECT_TRUE(IsShutdownRequested());
     }
