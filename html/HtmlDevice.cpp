@@ -4,6 +4,7 @@
 
 #include "html/FontFallback.h"
 #include "html/HtmlFonts.h"
+#include "html/ShapedText.h"
 #include "ui/Canvas.h"
 #include "ui/Colors.h"
 
@@ -35,25 +36,15 @@ ThtFontMetrics ThtGdiDevice::Metrics() {
     return metrics_;
 }
 
-namespace {
-
-int PlainWidth(HDC dc, std::wstring_view text) {
-    SIZE size{};
-    if (text.empty() || !GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &size)) return 0;
-    return size.cx;
-}
-
-}  // namespace
-
 // Characters the font lacks are measured in the face that draws them.
 int ThtGdiDevice::TextWidth(std::wstring_view text) {
     HDC dc = canvas_.Handle();
     const std::vector<TFallbackRun> runs = FallbackRuns(dc, text);
-    if (NeedsNoFallback(runs)) return PlainWidth(dc, text);
+    if (NeedsNoFallback(runs)) return DrawnWidth(dc, text);
     int width = 0;
     for (const TFallbackRun& run : runs) {
         TSelectObject font(dc, run.Font);
-        width += PlainWidth(dc, text.substr(run.Start, run.Length));
+        width += DrawnWidth(dc, text.substr(run.Start, run.Length));
     }
     return width;
 }
@@ -75,6 +66,11 @@ int ThtGdiDevice::FitText(std::wstring_view text, int maxExtent, SIZE& size) {
         if (!GetTextExtentExPointW(dc, text.data() + run.Start, static_cast<int>(run.Length), maxExtent - used, &fit,
                                    extents, &part))
             break;
+        // Shaped text is fitted by the widths it is drawn in.
+        if (ShapedExtents(dc, text.substr(run.Start, run.Length), extents)) {
+            fit = 0;
+            while (fit < static_cast<int>(run.Length) && extents[fit] <= maxExtent - used) ++fit;
+        }
         for (int i = 0; i < fit; ++i) extents[i] += used;
         fitted_ += static_cast<size_t>(fit);
         size.cy = std::max(size.cy, part.cy);
@@ -94,7 +90,7 @@ void ThtGdiDevice::TextOut(int x, int y, std::wstring_view text) {
         TSelectObject font(dc, run.Font);
         const std::wstring_view part = text.substr(run.Start, run.Length);
         ExtTextOutW(dc, x, y, 0, nullptr, part.data(), static_cast<UINT>(part.size()), nullptr);
-        x += PlainWidth(dc, part);
+        x += DrawnWidth(dc, part);
     }
     SetTextColor(dc, oldColor);
     SetTextAlign(dc, oldAlign);

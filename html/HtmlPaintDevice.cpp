@@ -5,6 +5,7 @@
 
 #include "html/FontFallback.h"
 #include "html/HtmlImageDraw.h"
+#include "html/ShapedText.h"
 #include "html/VisualOrder.h"
 #include "ui/Canvas.h"
 #include "ui/GdiObject.h"
@@ -24,7 +25,9 @@ std::vector<int> Advances(HDC dc, std::wstring_view text, const int* extra) {
     const int n = static_cast<int>(text.size());
     std::vector<int> ends(n), dx(n);
     SIZE size{};
-    if (!GetTextExtentExPointW(dc, text.data(), n, 0, nullptr, ends.data(), &size)) return {};
+    if (!ShapedExtents(dc, text, ends.data()) &&
+        !GetTextExtentExPointW(dc, text.data(), n, 0, nullptr, ends.data(), &size))
+        return {};
     for (int i = 0; i < n; ++i) dx[i] = ends[i] - (i ? ends[i - 1] : 0) + extra[i];
     return dx;
 }
@@ -50,9 +53,7 @@ void ThtGdiPaintDevice::PaintText(const ThtTextOut& text) {
         const UINT options = (text.Clip ? ETO_CLIPPED : 0) | (run.RightToLeft ? ETO_RTLREADING : 0);
         ExtTextOutW(dc, x, text.Y, options, text.Clip, part.data(), static_cast<UINT>(part.size()),
                     dx.empty() ? nullptr : dx.data());
-        SIZE size{};
-        GetTextExtentPoint32W(dc, part.data(), static_cast<int>(part.size()), &size);
-        x += size.cx;
+        x += DrawnWidth(dc, part);
         for (size_t i = 0; spread && i < part.size(); ++i) x += text.Extra[run.Start + i];
     }
     SetTextColor(dc, oldColor);

@@ -8,12 +8,12 @@
 
 namespace kf {
 
-namespace {
-
 bool IsRightToLeft(wchar_t ch) {
     return (ch >= 0x0590 && ch <= 0x08FF) || (ch >= 0xFB1D && ch <= 0xFDFF) || (ch >= 0xFE70 && ch <= 0xFEFF) ||
            ch == 0x200F || ch == 0x202B || ch == 0x202E;
 }
+
+namespace {
 
 std::vector<TVisualRun> InLogicalOrder(const std::vector<TFallbackRun>& runs) {
     std::vector<TVisualRun> result;

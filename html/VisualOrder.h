@@ -19,6 +19,9 @@ struct TVisualRun {
     bool RightToLeft = false;
 };
 
+// A character of the right-to-left scripts, or a mark that opens right-to-left text.
+bool IsRightToLeft(wchar_t ch);
+
 // Runs (in logical order, covering Text) split where the direction changes
 // and put in their order from left to right; text without right-to-left
 // characters, or a system without the script services, keeps the order.

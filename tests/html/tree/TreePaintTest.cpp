@@ -2,7 +2,11 @@
 // next to the test's fixtures, with pixel probes where geometry is exact.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "tests/html/ShownViewer.h"
+#include "tests/html/paint/Pixels.h"
 #include "tests/ui/HeldKeys.h"
 #include "tests/ui/ScreenPixel.h"
 #include "ui/Screenshot.h"
@@ -90,4 +94,63 @@ TEST_F(TreePaint, ATablesBgcolorFillsItsBox) {
     UpdateWindow(viewer.Handle());
     EXPECT_EQ(ScreenPixel(viewer.Handle(), 10 + 3, 10 + 3), clLime);
     EXPECT_NE(ScreenPixel(viewer.Handle(), 10 + 200 + 5, 10 + 3), clLime);
+}
+
+namespace {
+
+// The columns of one line of text in a capture of a white page.
+struct TInkedLine {
+    int Left = -1, Right = -1;  // the outermost inked columns
+    int WidestGap = 0;          // of the blank columns between them
+};
+
+// The lines of text of a capture, top to bottom: bands of rows with ink.
+std::vector<TInkedLine> InkedLines(const TBitmap& shot) {
+    std::vector<TInkedLine> lines;
+    bool inLine = false;
+    std::vector<bool> inked;
+    auto finish = [&] {
+        TInkedLine line;
+        for (int x = 0, gap = 0; x < shot.Width(); ++x) {
+            if (!inked[x]) { ++gap; continue; }
+            if (line.Left < 0) line.Left = x;
+            else line.WidestGap = std::max(line.WidestGap, gap);
+            line.Right = x, gap = 0;
+        }
+        lines.push_back(line);
+    };
+    for (int y = 0; y < shot.Height(); ++y) {
+        bool any = false;
+        for (int x = 0; x < shot.Width(); ++x) any = any || PixelAt(shot, x, y) != clWhite;
+        if (any && !inLine) inked.assign(shot.Width(), false);
+        for (int x = 0; any && x < shot.Width(); ++x) inked[x] = inked[x] || PixelAt(shot, x, y) != clWhite;
+        if (!any && inLine) finish();
+        inLine = any;
+    }
+    return lines;
+}
+
+}  // namespace
+
+// Arabic joins its letters as it is drawn, narrower than its letters alone:
+// a phrase between tags takes the width it is drawn in, so the phrases of a
+// paragraph with markup stand a space apart, as the same paragraph without
+// markup does, and DIR=RTL puts the text's last pixel at the right margin.
+TEST_F(TreePaint, ArabicPhrasesBetweenTagsStandASpaceApart) {
+    const std::string words[] = {"\xD9\x86\xD8\xB5", "\xD8\xB9\xD8\xB1\xD9\x8A\xD8\xB6",
+                                 "\xD9\x88\xD9\x86\xD8\xB5", "\xD8\xB1\xD8\xA7\xD8\xA8\xD8\xB7",
+                                 "\xD8\xA2\xD8\xAE\xD8\xB1"};
+    const std::string marked = words[0] + " <b>" + words[1] + "</b> " + words[2] + " <a href=x>" + words[3] + "</a> " +
+                               words[4],
+                      plain = words[0] + " " + words[1] + " " + words[2] + " " + words[3] + " " + words[4];
+    Show("<body bgcolor=white style=\"margin:10px;font-size:20px\"><p dir=rtl>" + marked + "<p dir=rtl>" + plain);
+    UpdateWindow(viewer.Handle());
+    RECT client{};
+    GetClientRect(viewer.Handle(), &client);
+    MapWindowPoints(viewer.Handle(), nullptr, reinterpret_cast<POINT*>(&client), 2);
+    const std::vector<TInkedLine> lines = InkedLines(*CaptureScreen(client));
+    ASSERT_EQ(lines.size(), 2u);
+    const int width = client.right - client.left, margin = 10;
+    for (const TInkedLine& line : lines) EXPECT_NEAR(line.Right, width - margin, 3);
+    EXPECT_LE(lines[0].WidestGap, lines[1].WidestGap + 2);
 }

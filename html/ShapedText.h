@@ -1,0 +1,22 @@
+#pragma once
+// The widths of text as the system draws it. ExtTextOutW shapes the scripts
+// that need it (Arabic letters join, and a joined letter is narrower than
+// the letter alone), while GetTextExtentExPointW on some systems measures
+// each character's own glyph: right-to-left text is measured through the
+// script services, which shape it as the drawing does.
+#include <windows.h>
+
+#include <string_view>
+
+namespace kf {
+
+// Fills Extents (one per character of Text) with the width of Text's first
+// 1, 2, ... characters in the font selected into Dc. False when Text has
+// no right-to-left character or the script services are missing or fail:
+// GDI's own extents then hold.
+bool ShapedExtents(HDC dc, std::wstring_view text, int* extents);
+
+// The width of Text in the selected font as drawn.
+int DrawnWidth(HDC dc, std::wstring_view text);
+
+}  // namespace kf
