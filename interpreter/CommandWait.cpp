@@ -2,9 +2,11 @@
 
 #include "engine/core/MessageTable.h"
 #include "engine/core/ScriptVariables.h"
+#include "engine/core/TraceLog.h"
 #include "engine/platform/ThreadProgress.h"
 #include "interpreter/CommandParams.h"
 #include "interpreter/InterpreterServices.h"
+#include "interpreter/RunEnd.h"
 #include "workers/NativeSpooler.h"
 #include "workers/WorkerWait.h"
 
@@ -43,6 +45,17 @@ bool AbortCancelledCommand(TScriptRun& run, std::wstring_view cancelContext) {
     }
     OverrideScriptVariable(L"ABORTEDONERROR", L"TRUE", cancelContext);
     return true;
+}
+
+// Nothing of a run's usual end may follow: neither a rollback nor the
+// pages' release, and not the process's own exit either, which takes the
+// loader's lock and runs every library's detach code, any of which may wait
+// for good on a lock the stalled thread holds. The host ends the process
+// from outside all of that (TerminateProcess). The trace line takes only
+// the trace's own lock, which no worker keeps.
+void EndRunOnStalledWorker() {
+    AppendLogError(L"A worker did not stop after the cancel and was abandoned; the setup ends");
+    InterpreterServices().Host->EndProcess(kRuntimeErrorExitCode);
 }
 
 bool EndCommandWait(TScriptRun& run, std::wstring_view cancelContext) {

@@ -17,6 +17,10 @@ namespace kf {
 // integer raises. True when a cancel was seen during the wait.
 bool WaitForCommandWorker(TWorkerSlot& slot, TWatchdog& watchdog, std::shared_ptr<TWorkerThread> worker);
 
+// The stalled-worker end of a run (see SetStalledWorkerEnd): an error line
+// in the trace, then the process ends with 11 at once.
+void EndRunOnStalledWorker();
+
 // After the wait: nothing unless the user cancelled. Then, unless silent or
 // already reported, the "Setup cancelled" box; with "ABORTONERROR" true the
 // native rollback runs and the run ends (LeaveLoop set, the result is false:

@@ -66,6 +66,8 @@ public:
     bool ChooseLanguage(const std::vector<std::wstring>& names, size_t& selected) override {
         return ShowLanguageDialog(names, selected);
     }
+    // Not ExitProcess: it takes the loader's lock and runs the libraries'
+    // detach code, which a thread left inside a lock would hang for good.
     [[noreturn]] void EndProcess(unsigned code) override {
         TerminateProcess(GetCurrentProcess(), code);
         ExitProcess(code);  // not reached

@@ -79,7 +79,8 @@ public:
     // false when the user cancelled, else Selected is the choice.
     virtual bool ChooseLanguage(const std::vector<std::wstring>& names, size_t& selected) = 0;
     // Ends the process at once with Code (validation failure, vanished
-    // setup medium). A test host throws instead.
+    // setup medium, a worker given up while it may hold a lock of the
+    // process). A test host throws instead.
     [[noreturn]] virtual void EndProcess(unsigned code) = 0;
 };
 

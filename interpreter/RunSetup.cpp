@@ -22,6 +22,7 @@
 #include "engine/records/ShortcutLists.h"
 #include "engine/startup/SupportFolder.h"
 #include "interpreter/CommandLoop.h"
+#include "interpreter/CommandWait.h"
 #include "interpreter/DeferredExtraction.h"
 #include "interpreter/InterpreterServices.h"
 #include "interpreter/LanguageChoice.h"
@@ -34,6 +35,7 @@
 #include "workers/MsiDatabase.h"
 #include "workers/NativeQueue.h"
 #include "workers/NativeSpooler.h"
+#include "workers/WorkerWait.h"
 
 namespace kf {
 
@@ -211,6 +213,7 @@ TScriptRunResult ExecuteScript(const ScriptLists& lists, const ListSet& paramete
     ClearAllVariables();
     Components().ClearComponents();
     StoreThreadVariables();
+    SetStalledWorkerEnd(EndRunOnStalledWorker);
     SetScriptVariable(L"TARGETDIR", L"", L"Pre-Initialization");
     SetScriptVariable(L"STARTMENU", Engine().Script.ProductTitle, L"Pre-Initialization");
     SetScriptVariable(L"ALLUSERS", BoolToText(IsNtAdministrator()), L"Pre-Initialization");

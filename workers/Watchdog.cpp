@@ -8,14 +8,6 @@
 
 namespace kf {
 
-namespace {
-
-// When the worker holds a lock the main thread shares with it, the end is
-// tried again this much later.
-constexpr UINT kLockRetryMs = 20;
-
-}  // namespace
-
 TWatchdog::TWatchdog(TWorkerSlot& slot, TWatchdogKind kind)
     : slot_(slot), kind_(kind), timer_(kDefaultInterval, [this] { Tick(); }) {}
 
@@ -26,13 +18,8 @@ void TWatchdog::SetInterval(UINT interval) {
 
 void TWatchdog::Tick() {
     timer_.SetEnabled(false);
-    timer_.SetInterval(interval_);
-    if (kind_ == TWatchdogKind::Rearming && WorkerReportedSinceLastCheck()) {
-        timer_.SetEnabled(true);
-    } else if (!slot_.EndStalledWorker()) {
-        timer_.SetInterval(kLockRetryMs);
-        timer_.SetEnabled(true);
-    }
+    if (kind_ == TWatchdogKind::Rearming && WorkerReportedSinceLastCheck()) timer_.SetEnabled(true);
+    else slot_.EndStalledWorker();
 }
 
 // Compared as texts; a report landing between the two reads only delays

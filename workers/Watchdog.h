@@ -1,8 +1,9 @@
 #pragma once
 // A watchdog timer of the hidden service form. While a cancel stands, the
-// waiting code enables it on every pass of its wait loop; at a tick it ends
-// the worker that is no longer alive and sets the worker's finished flag,
-// which ends the wait. Without a cancel it is never enabled.
+// waiting code enables it on every pass of its wait loop; at a tick it gives
+// up the worker that is no longer alive (TWorkerSlot::EndStalledWorker) and
+// sets the worker's finished flag, which ends the wait. Without a cancel it
+// is never enabled.
 #include <windows.h>
 
 #include "workers/ServiceTimer.h"
@@ -15,7 +16,7 @@ enum class TWatchdogKind {
     // For workers that report progress: a report since the last check
     // (the tick variables differ) spares the worker for another interval.
     Rearming,
-    // For workers that do not report: ends the worker at the first tick.
+    // For workers that do not report: gives the worker up at the first tick.
     KillAtOnce,
 };
 

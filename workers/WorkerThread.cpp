@@ -1,62 +1,13 @@
 #include "workers/WorkerThread.h"
 
 #include "engine/core/EngineError.h"
-#include "engine/core/ScriptVariables.h"
-#include "engine/core/TraceLog.h"
-#include "engine/core/VariableManager.h"
 #include "engine/platform/MainThreadCalls.h"
 
 #include <utility>
-#include <vector>
 
 namespace kf {
 
 namespace {
-
-// How long the killer waits for the kernel to finish off a killed thread
-// before it lets go of the shared locks.
-constexpr DWORD kKillSettleMs = 2000;
-
-// A lock taken only if it is free at once, released at the end of scope.
-template <typename TryLock, typename Unlock>
-class TTryHold {
-public:
-    TTryHold(TryLock tryLock, Unlock unlock) : unlock_(unlock), held_(tryLock()) {}
-    ~TTryHold() {
-        if (held_) unlock_();
-    }
-    TTryHold(const TTryHold&) = delete;
-    TTryHold& operator=(const TTryHold&) = delete;
-    bool Held() const { return held_; }
-
-private:
-    Unlock unlock_;
-    bool held_;
-};
-
-// Every heap of the process, locked for the scope. A thread ended inside an
-// allocation would leave its heap locked for good and the next allocation
-// anywhere would wait forever; a worker holds a heap's lock only inside an
-// allocation, so waiting for it is short. Nothing may allocate while held.
-class THeapsHold {
-public:
-    THeapsHold() {
-        for (DWORD count = GetProcessHeaps(0, nullptr); count > heaps_.size();) {
-            heaps_.resize(count + 4);  // room for heaps made meanwhile
-            count = GetProcessHeaps(static_cast<DWORD>(heaps_.size()), heaps_.data());
-            if (count <= heaps_.size()) heaps_.resize(count);
-        }
-        for (HANDLE heap : heaps_) HeapLock(heap);
-    }
-    ~THeapsHold() {
-        for (auto heap = heaps_.rbegin(); heap != heaps_.rend(); ++heap) HeapUnlock(*heap);
-    }
-    THeapsHold(const THeapsHold&) = delete;
-    THeapsHold& operator=(const THeapsHold&) = delete;
-
-private:
-    std::vector<HANDLE> heaps_;
-};
 
 thread_local const TWorkerThread* currentWorker = nullptr;
 
@@ -85,11 +36,12 @@ bool TWorkerThread::CurrentTerminated() { return currentWorker && currentWorker-
 
 void TWorkerSlot::Start(std::shared_ptr<TWorkerThread> thread) {
     Finished = false;
+    AbandonedMidWork = false;
     Thread = thread;
     // The thread keeps its own reference until it ends, so a worker that a
     // newer one replaced (or that was abandoned) never runs on a freed object.
     auto* self = new std::shared_ptr<TWorkerThread>(thread);
-    HANDLE handle = threadCreation(nullptr, 0, TWorkerThread::ThreadProc, self, CREATE_SUSPENDED, &thread->threadId_);
+    HANDLE handle = threadCreation(nullptr, 0, TWorkerThread::ThreadProc, self, CREATE_SUSPENDED, nullptr);
     if (!handle) {
         delete self;
         Finished = true;
@@ -99,18 +51,14 @@ void TWorkerSlot::Start(std::shared_ptr<TWorkerThread> thread) {
     ResumeThread(handle);
 }
 
-bool TWorkerSlot::EndStalledWorker() {
+void TWorkerSlot::EndStalledWorker() {
     // A worker that is just ending gets its completion run first.
     RunPendingMainThreadCalls();
     if (Thread && !Finished) {
-        if (Thread->OnlyWaits()) {
-            Thread->ended_ = true;
-        } else if (!Thread->KillHoldingSharedLocks()) {
-            return false;
-        }
+        Thread->ended_ = true;
+        AbandonedMidWork = !Thread->OnlyWaits();
     }
     Finished = true;
-    return true;
 }
 
 TWorkerThread::TWorkerThread(TWorkerSlot& slot, HWND notifyWindow) : slot_(slot), notifyWindow_(notifyWindow) {
@@ -146,25 +94,6 @@ void TWorkerThread::Complete() {
     }
     if (HWND window = ApplicationWindow()) SendMessageW(window, WM_NULL, 0, 0);
     if (notifyWindow_) SendMessageW(notifyWindow_, WM_NULL, 0, 0);
-}
-
-// The main thread first takes every lock it shares with workers (the call
-// queue, the variable store, the trace file, the heaps), so the thread dies
-// at most waiting for one of them, never holding one.
-bool TWorkerThread::KillHoldingSharedLocks() {
-    TMainThreadCallsHold calls;
-    TVariableManager& store = GlobalVariables();
-    TTryHold variables([&] { return store.TryLock(true); }, [&] { store.Unlock(true); });
-    TTryHold trace([] { return Trace().TryLock(); }, [] { Trace().Unlock(); });
-    if (!calls.Held() || !variables.Held() || !trace.Held()) return false;
-    {
-        THeapsHold heaps;
-        TerminateThread(handle_.Get(), 0);
-        WaitForSingleObject(handle_.Get(), kKillSettleMs);
-    }
-    calls.DropCallsOf(threadId_);
-    ended_ = true;
-    return true;
 }
 
 }  // namespace kf

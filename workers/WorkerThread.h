@@ -23,13 +23,18 @@ struct TWorkerSlot {
     std::shared_ptr<TWorkerThread> Thread;
     bool Finished = true;
 
-    // Clears the flag, makes Thread the kind's current worker and runs it.
+    // Set when the watchdog gave up a worker that does more than wait: its
+    // thread may hold a lock of the process (the loader's, the C runtime's,
+    // COM's, a heap's) for good, so nothing the setup does next is safe.
+    bool AbandonedMidWork = false;
+
+    // Clears the flags, makes Thread the kind's current worker and runs it.
     void Start(std::shared_ptr<TWorkerThread> thread);
-    // The watchdog's end of a worker after a cancel: a worker that only
-    // waits is abandoned, any other is killed; then the flag is set. False
-    // (nothing done) while the worker holds a lock that the main thread
-    // shares with it: ask again a moment later.
-    bool EndStalledWorker();
+    // The watchdog's end of a worker after a cancel: the worker is
+    // abandoned, never killed (a thread killed inside a lock leaves it
+    // locked for good): its thread runs on, whatever it still publishes is
+    // dropped, and the finished flag is set.
+    void EndStalledWorker();
 };
 
 // How the slots create their threads (CreateThread unless a test put in a
@@ -60,11 +65,11 @@ protected:
     // finished flag is set all the same.
     virtual void Execute() = 0;
     // On the main thread at the end: copy the results into the unit's
-    // variables. Skipped for a worker that was abandoned or killed, or that
-    // a newer worker of its kind replaced.
+    // variables. Skipped for a worker that was abandoned, or that a newer
+    // worker of its kind replaced.
     virtual void PublishResults() {}
     // A worker that only waits (a sleep, a launched program) holds nothing
-    // that others need; after a cancel it is abandoned rather than killed.
+    // that others need: the setup goes on after it was abandoned.
     virtual bool OnlyWaits() const { return false; }
     // On the worker thread: waits Milliseconds, ending early when the
     // worker is asked to terminate. True when it was asked.
@@ -75,15 +80,13 @@ private:
     static DWORD WINAPI ThreadProc(void* parameter);
     void Run();
     void Complete();
-    bool KillHoldingSharedLocks();
 
     TWorkerSlot& slot_;
     HWND notifyWindow_;
     std::atomic<bool> terminated_{false};
     UniqueHandle terminateRequested_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
-    bool ended_ = false;  // abandoned or killed; main thread only
+    bool ended_ = false;  // abandoned; main thread only
     UniqueHandle handle_;
-    DWORD threadId_ = 0;
 };
 
 }  // namespace kf

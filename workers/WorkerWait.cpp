@@ -7,9 +7,13 @@
 #include "workers/Watchdog.h"
 #include "workers/WorkerThread.h"
 
+#include <utility>
+
 namespace kf {
 
 namespace {
+
+TStalledWorkerEnd stalledWorkerEnd = nullptr;
 
 // The tick is taken as the starting point only when the watchdog is armed:
 // taking it again on every pass would let a pass that happens just before a
@@ -48,7 +52,10 @@ bool WaitForWorker(TWorkerSlot& slot, TWatchdog& watchdog, const std::function<v
         FinishIfThreadIsGone(slot);
     }
     watchdog.SetEnabled(false);
+    if (slot.AbandonedMidWork && stalledWorkerEnd) stalledWorkerEnd();
     return cancelSeen;
 }
+
+TStalledWorkerEnd SetStalledWorkerEnd(TStalledWorkerEnd end) { return std::exchange(stalledWorkerEnd, end); }
 
 }  // namespace kf

@@ -14,7 +14,16 @@ class TWatchdog;
 // it asks the worker to terminate and enables Watchdog; arming a re-arming
 // one copies "VRYN_LastDelegateTick" into "VRYN_LastActiveTick" first, so
 // that its tick spares a worker that reported during the last interval.
-// Disables Watchdog at the end. True when a cancel was seen.
+// Disables Watchdog at the end. When the watchdog gave up a worker that does
+// more than wait, the stalled-worker end runs before the wait returns. True
+// when a cancel was seen.
 bool WaitForWorker(TWorkerSlot& slot, TWatchdog& watchdog, const std::function<void()>& eachPass = {});
+
+// What ends the setup once a wait gave up a worker that may hold a lock of
+// the process: the run sets it before its first worker starts, and it does
+// not return (a test's may). Without one the wait just returns. Gives the
+// former one.
+using TStalledWorkerEnd = void (*)();
+TStalledWorkerEnd SetStalledWorkerEnd(TStalledWorkerEnd end);
 
 }  // namespace kf

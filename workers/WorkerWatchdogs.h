@@ -1,6 +1,6 @@
 #pragma once
 // The watchdog timers of the hidden service form, one per worker kind, that
-// end a worker after the user cancelled and the worker stopped reporting.
+// give up a worker after the user cancelled and the worker stopped reporting.
 // They are the form's heart, but need nothing of the GUI, so they live with
 // the workers they watch.
 #include "workers/Watchdog.h"
@@ -21,7 +21,7 @@ struct TWorkerWatchdogs {
     TWatchdog thyTimer{GrabMediaWorker, TWatchdogKind::Rearming};
     TWatchdog thzTimer{CopyMediaWorker, TWatchdogKind::Rearming};
     TWatchdog plugTimer{ScriptWorker, TWatchdogKind::Rearming};
-    // Kill-at-once watchdogs: for workers that never report.
+    // Watchdogs that act at once: for workers that never report.
     TWatchdog sTimer{SleepWorker, TWatchdogKind::KillAtOnce};
     TWatchdog tcfTimer{CompressFileWorker, TWatchdogKind::KillAtOnce};
     TWatchdog traTimer{RunAppWorker, TWatchdogKind::KillAtOnce};

@@ -33,11 +33,6 @@ public:
     // runner): true when no line has been written yet, and from then on false.
     bool TakeFirstWrite();
 
-    // For the code that ends a stalled worker: holding the writers' lock
-    // makes sure the worker is not in the middle of a line. Never waits.
-    bool TryLock() { return lock_.try_lock(); }
-    void Unlock() { lock_.unlock(); }
-
 private:
     mutable std::mutex lock_;
     std::wstring fileName_;

@@ -12,16 +12,11 @@ namespace {
 // Units initialise at process start, on the main thread.
 const DWORD mainThreadId = GetCurrentThreadId();
 
-struct TPendingCall {
-    std::packaged_task<void()> task;
-    DWORD threadId;
-};
-
 // Never destroyed: a worker still running while the process exits must find
 // the queue intact.
 struct TPendingCalls {
     std::mutex lock;
-    std::deque<TPendingCall> calls;
+    std::deque<std::packaged_task<void()>> calls;
     HANDLE pending = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     std::atomic<HWND> window{nullptr};
 };
@@ -58,7 +53,7 @@ void RunOnMainThread(const std::function<void()>& call) {
     std::future<void> done = task.get_future();
     {
         std::lock_guard guard(Pending().lock);
-        Pending().calls.push_back({std::move(task), GetCurrentThreadId()});
+        Pending().calls.push_back(std::move(task));
         SetEvent(Pending().pending);
     }
     // Wakes a main thread that sleeps in its message loop, or in a loop of
@@ -70,13 +65,13 @@ void RunOnMainThread(const std::function<void()>& call) {
 
 bool RunPendingMainThreadCalls() {
     if (!IsMainThread()) return false;
-    std::deque<TPendingCall> calls;
+    std::deque<std::packaged_task<void()>> calls;
     {
         std::lock_guard guard(Pending().lock);
         calls.swap(Pending().calls);
         ResetEvent(Pending().pending);
     }
-    for (TPendingCall& call : calls) call.task();
+    for (std::packaged_task<void()>& call : calls) call();
     return !calls.empty();
 }
 
@@ -85,16 +80,6 @@ HANDLE MainThreadCallsPending() { return Pending().pending; }
 HWND ApplicationWindow() {
     if (!Pending().window && IsMainThread()) Pending().window = CreateApplicationWindow();
     return Pending().window;
-}
-
-TMainThreadCallsHold::TMainThreadCallsHold() : held_(Pending().lock.try_lock()) {}
-
-TMainThreadCallsHold::~TMainThreadCallsHold() {
-    if (held_) Pending().lock.unlock();
-}
-
-void TMainThreadCallsHold::DropCallsOf(DWORD threadId) {
-    if (held_) std::erase_if(Pending().calls, [threadId](const TPendingCall& call) { return call.threadId == threadId; });
 }
 
 }  // namespace kf

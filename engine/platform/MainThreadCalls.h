@@ -23,21 +23,4 @@ HANDLE MainThreadCallsPending();
 // until then.
 HWND ApplicationWindow();
 
-// Held by the code that ends a stalled worker: while it is held no worker is
-// inside the queue of calls, and the calls a dead thread left are dropped
-// unrun (they would refer to its stack).
-class TMainThreadCallsHold {
-public:
-    TMainThreadCallsHold();  // takes the queue's lock only if it is free
-    ~TMainThreadCallsHold();
-    TMainThreadCallsHold(const TMainThreadCallsHold&) = delete;
-    TMainThreadCallsHold& operator=(const TMainThreadCallsHold&) = delete;
-
-    bool Held() const { return held_; }
-    void DropCallsOf(DWORD threadId);
-
-private:
-    bool held_;
-};
-
 }  // namespace kf

@@ -74,14 +74,28 @@ void ApplyProgressMode(TTaskbarMemory& memory, bool suspend, bool isError) {
     TaskbarButton().SetProgressState(TaskbarStateOf(Stored(L"PROGRESSMODE")));
 }
 
+// Timer messages are the only ones a silent wait dispatches: the watchdogs
+// that give up a stalled worker after a cancel tick by them.
+bool DispatchTimerMessages() {
+    bool any = false;
+    MSG message;
+    while (PeekMessageW(&message, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) {
+        DispatchMessageW(&message);
+        any = true;
+    }
+    return any;
+}
+
 // The silent wait also answers messages sent to the main thread's windows:
-// a worker sends the null message at its end and waits for the answer.
+// a worker sends the null message at its end and waits for the answer. It
+// returns after handed-over calls or timers ran too, so that the waiting
+// code sees a cancel they set or a worker the watchdog gave up.
 void WaitServingWorkers(HANDLE thread, HANDLE pending) {
     HANDLE handles[] = {thread, pending};
     for (;;) {
-        DWORD woken = MsgWaitForMultipleObjectsEx(2, handles, INFINITE, QS_SENDMESSAGE, MWMO_INPUTAVAILABLE);
+        DWORD woken = MsgWaitForMultipleObjectsEx(2, handles, INFINITE, QS_SENDMESSAGE | QS_TIMER, MWMO_INPUTAVAILABLE);
         if (woken == WAIT_OBJECT_0 || woken == WAIT_FAILED) return;
-        RunPendingMainThreadCalls();
+        if (RunPendingMainThreadCalls() || DispatchTimerMessages()) return;
         MSG message;
         PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
     }

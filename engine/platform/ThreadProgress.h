@@ -24,10 +24,11 @@ inline constexpr int64_t kProgressKeepNumbers = -1;                      // as p
 void ReportThreadProgress(std::wstring_view text, int64_t position, int64_t maximum, int64_t minimum);
 
 // One step of the main thread's wait for a worker (Thread may be null). In a
-// silent run it waits for the thread to end, running the calls that workers
-// hand to the main thread; otherwise it handles one window message, or the
-// handed-over calls, or sleeps until a message, a handed-over call or the
-// thread's end arrives.
+// silent run it waits until the thread ends, the calls that workers hand to
+// the main thread have run, or timers have ticked (no other message is
+// handled; without a thread it returns at once); otherwise it handles one
+// window message, or the handed-over calls, or sleeps until a message, a
+// handed-over call or the thread's end arrives.
 void WaitThreadPumping(HANDLE thread);
 
 // Around a prompt: Suspend saves "PROGRESSMODE" once and sets it to "ERROR"

@@ -165,14 +165,27 @@ private:
 
 }  // namespace
 
-TEST(WaitThreadPumping, SilentWaitRunsHandedOverCallsUntilTheThreadEnds) {
+// A silent step runs the handed-over calls and the timers (a watchdog's
+// among them), and handles no other message.
+TEST(WaitThreadPumping, SilentStepsRunHandedOverCallsAndTimersOnly) {
     SetSilent(true);
+    ProcessPendingMessages();
     WaitThreadPumping(nullptr);  // returns at once without a thread
+    PostThreadMessageW(GetCurrentThreadId(), WM_USER + 7, 0, 0);
     std::atomic<bool> ranOnMain{false};
     TWorker worker([&] { RunOnMainThread([&] { ranOnMain = IsMainThread(); }); });
-    WaitThreadPumping(worker.Handle());
+    while (WaitForSingleObject(worker.Handle(), 0) != WAIT_OBJECT_0) WaitThreadPumping(worker.Handle());
     EXPECT_TRUE(ranOnMain);
-    EXPECT_EQ(WaitForSingleObject(worker.Handle(), 0), WAIT_OBJECT_0);
+
+    HANDLE never = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    static bool ticked = false;
+    UINT_PTR timer = SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR, DWORD) { ticked = true; });
+    WaitThreadPumping(never);  // only the tick ends this step
+    EXPECT_TRUE(ticked);
+    KillTimer(nullptr, timer);
+    CloseHandle(never);
+    MSG left;
+    EXPECT_TRUE(PeekMessageW(&left, nullptr, WM_USER + 7, WM_USER + 7, PM_REMOVE)) << "a silent step handles it";
     SetSilent(false);
 }
 

@@ -146,9 +146,8 @@ TEST_F(FileTreeTest, FindAllFilesNeverEntersALink) {
 
 TEST_F(FileTreeTest, FindAllFilesCancelled) {
     // The search stops by itself when it sees the cancel; the watchdog only
-    // backs that up, at its own interval: a thread it kills can die holding
-    // any lock of the process (the heap's, the loader's) and leave a later
-    // test waiting on it, so a loaded machine must never reach it here.
+    // backs that up, at its own interval: a search it gives up ends the
+    // setup, so a loaded machine must never reach it here.
     runner.RunLines({{L"Set Variable", {L"ABORTONERROR", L"FALSE"}},
                      {L"Set Variable", {L"VRYN_IsCancelled", L"TRUE"}},
                      {L"Find All Files", {root + L"\\*.*", L"TRUE", L"TRUE", L"FOUND"}},

@@ -8,9 +8,12 @@
 #include "tests/interpreter/ScriptRunner.h"
 #include "tests/interpreter/ScriptedFolderPicker.h"
 #include "workers/SignatureCheck.h"
+#include "workers/WorkerSlots.h"
+#include "workers/WorkerWatchdogs.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -138,6 +141,38 @@ TEST_F(PluginCommandTest, CancelReachesThePlugin) {
     EXPECT_EQ(TScriptRunner::Var(L"ABORTEDONERROR"), L"TRUE");
     EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"yes");
     EXPECT_TRUE(SawBox(L"Setup cancelled"));
+}
+
+// A library that stops answering after a cancel may be stuck inside a lock
+// of the process: the watchdog gives it up without killing it and the setup
+// ends with 11 at once, in a silent run as in an interactive one, with no
+// rollback, box or further line. The shortened interval is the watchdog's
+// own setting.
+TEST_F(PluginCommandTest, AStalledLibraryIsGivenUpAndTheSetupEndsWith11) {
+    runner_.UseRealPlugins();
+    CopyFileW(TestPlugin(L"wide.dll").c_str(), (runner_.SupportDir + L"wide.dll").c_str(), FALSE);
+    WorkerWatchdogs().plugTimer.SetInterval(50);
+    for (bool silent : {true, false}) {
+        SetSilent(silent);
+        runner_.Host.Boxes.clear();
+        try {
+            runner_.RunLines({{L"Set Variable", {L"ABORTONERROR", L"TRUE"}},
+                              {L"Set Variable", {L"VRYN_IsCancelled", L"TRUE"}},
+                              {L"KF PLUGIN", {L"hang", L"wide.dll"}},
+                              {L"Set Variable", {L"AFTER", L"yes"}}});
+            ADD_FAILURE() << "silent " << silent << ": the process was not ended";
+        } catch (const TProcessEnded& ended) {
+            EXPECT_EQ(ended.Code, 11u) << "silent " << silent;
+        }
+        EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"<absent>") << "silent " << silent;
+        EXPECT_TRUE(runner_.Host.Boxes.empty()) << "silent " << silent;
+        EXPECT_EQ(WaitForSingleObject(ScriptWorker.Thread->Handle(), 0), static_cast<DWORD>(WAIT_TIMEOUT))
+            << "silent " << silent << ": given up, not killed";
+    }
+    WorkerWatchdogs().plugTimer.SetInterval(TWatchdog::kDefaultInterval);
+    std::vector<std::wstring> trace = runner_.TraceLines();
+    auto isStall = [](const std::wstring& line) { return line.find(L"did not stop after the cancel") != line.npos; };
+    EXPECT_EQ(std::count_if(trace.begin(), trace.end(), isStall), 2);
 }
 
 // A block library missing from the media: the user points to the original

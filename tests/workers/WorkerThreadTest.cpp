@@ -9,6 +9,7 @@
 #include "engine/core/Text.h"
 #include "engine/core/VariableManager.h"
 #include "engine/platform/MainThreadCalls.h"
+#include "engine/platform/ThreadProgress.h"
 #include "tests/MessagePumping.h"
 #include "workers/Watchdog.h"
 #include "workers/WorkerThread.h"
@@ -40,19 +41,28 @@ private:
     std::wstring result_;
 };
 
-// Blocks the calling worker for good; only a kill ends it.
-void HangForever() {
-    for (;;) Sleep(1000);
-}
+// Blocks the calling worker until Release is set, as a worker stuck inside
+// a lock would block for good (30 s: only a watchdog that failed to give it
+// up waits that long).
+void Stall(HANDLE release) { WaitForSingleObject(release, 30000); }
 
-bool ThreadHasEnded(const TWorkerSlot& slot) { return WaitForSingleObject(slot.Thread->Handle(), 0) == WAIT_OBJECT_0; }
+bool ThreadHasEnded(const TWorkerThread& thread) { return WaitForSingleObject(thread.Handle(), 0) == WAIT_OBJECT_0; }
+
+int stalledWorkerEnds = 0;
+void CountStalledWorkerEnd() { ++stalledWorkerEnds; }
 
 class WorkerTest : public testing::Test {
 protected:
-    void SetUp() override { SetCancelled(false); }
+    void SetUp() override {
+        SetCancelled(false);
+        stalledWorkerEnds = 0;
+        previousEnd_ = SetStalledWorkerEnd(CountStalledWorkerEnd);
+    }
     void TearDown() override {
         SetCancelled(false);
         SetSilent(false);
+        SetStalledWorkerEnd(previousEnd_);
+        CloseHandle(release_);
     }
     static void SetCancelled(bool cancelled) { GlobalVariables().SetItem(L"VRYN_IsCancelled", BoolToText(cancelled)); }
 
@@ -63,8 +73,17 @@ protected:
         return worker;
     }
 
+    // Lets a stalled worker go and waits, serving its end, until its
+    // thread is gone.
+    void Release(const TWorkerThread& thread) {
+        SetEvent(release_);
+        while (!ThreadHasEnded(thread)) WaitThreadPumping(thread.Handle());
+    }
+
     TWorkerSlot slot_;
     std::wstring published_;
+    HANDLE release_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    TStalledWorkerEnd previousEnd_ = nullptr;
 };
 
 TEST_F(WorkerTest, ResultsArePublishedOnTheMainThreadBeforeTheFlagIsSeen) {
@@ -124,11 +143,11 @@ TEST_F(WorkerTest, WithoutACancelTheWatchdogStaysOff) {
 
 // The worker reports again as soon as the watchdog has taken its last
 // report, so every tick while it reports finds a new one, however slowly
-// the machine runs; after three it goes silent and the next tick kills it.
-TEST_F(WorkerTest, AReportingWorkerSurvivesTicksAndIsKilledAfterItStops) {
+// the machine runs; after three it stalls and the next tick gives it up.
+TEST_F(WorkerTest, AReportingWorkerSurvivesTicksAndIsGivenUpAfterItStops) {
     std::atomic<bool> stoppedReporting = false;
     SetCancelled(true);
-    StartProbe([&](TProbeWorker&) {
+    auto worker = StartProbe([&](TProbeWorker&) {
         TVariableManager& store = GlobalVariables();
         for (int report = 1; report <= 3; ++report) {
             const std::wstring stamp = L"report " + IntToText(report);
@@ -136,68 +155,42 @@ TEST_F(WorkerTest, AReportingWorkerSurvivesTicksAndIsKilledAfterItStops) {
             while (store.GetItem(L"VRYN_LastActiveTick") != stamp) Sleep(1);
         }
         stoppedReporting = true;
-        HangForever();
-        return std::wstring();
+        Stall(release_);
+        return std::wstring(L"late");
     });
     TWatchdog watchdog(slot_, TWatchdogKind::Rearming);
     watchdog.SetInterval(1000);  // only a stalled machine keeps a reporting worker waiting this long
     EXPECT_TRUE(WaitForWorker(slot_, watchdog));
-    EXPECT_TRUE(stoppedReporting) << "killed while it reported";
+    EXPECT_TRUE(stoppedReporting) << "given up while it reported";
     EXPECT_TRUE(slot_.Finished);
-    EXPECT_TRUE(ThreadHasEnded(slot_));
     EXPECT_FALSE(watchdog.Enabled());
-    EXPECT_EQ(published_, L"") << "a killed worker publishes nothing";
+    Release(*worker);
+    EXPECT_EQ(published_, L"") << "a worker given up publishes nothing";
 }
 
-// The watchdog never kills a worker while it holds a lock the rest of the
-// setup takes: the variable store's, or a heap's, which an allocation holds
-// (left locked, the next allocation of the setup would wait for good). The
-// test handles the timer's messages itself (the wait for a worker reads the
-// store on every pass), counting each tick before it runs; the worker keeps
-// the store's lock over several ticks, which must each leave it alive, and
-// a heap's until a tick has begun, which must wait for the heap.
-TEST_F(WorkerTest, AWorkerIsNeverKilledWhileItHoldsASharedLock) {
-    HANDLE heap = HeapCreate(0, 0, 0);
-    const struct {
-        const char* Name;
-        std::function<void()> Lock, Unlock;
-        int TicksHeld;
-    } cases[] = {
-        {"the variable store", [] { GlobalVariables().Lock(true); }, [] { GlobalVariables().Unlock(true); }, 3},
-        {"a heap", [heap] { HeapLock(heap); }, [heap] { HeapUnlock(heap); }, 1},
-    };
-    for (const auto& c : cases) {
-        std::atomic<bool> holding = false, released = false;
-        std::atomic<int> ticks = 0;
-        StartProbe([&](TProbeWorker&) {
-            c.Lock();
-            holding = true;
-            while (ticks < c.TicksHeld) Sleep(1);
-            released = true;
-            c.Unlock();
-            HangForever();
-            return std::wstring();
+// A worker that stalls after a cancel, in a silent run as in an interactive
+// one, is given up at the watchdog's tick but never killed (a thread killed
+// inside a lock of the process leaves it locked for good); the wait then
+// runs the stalled-worker end, which ends the setup.
+TEST_F(WorkerTest, AStalledWorkerIsGivenUpNotKilledAndTheWaitEndsTheSetup) {
+    SetCancelled(true);
+    for (bool silent : {true, false}) {
+        SetSilent(silent);
+        stalledWorkerEnds = 0;
+        ResetEvent(release_);
+        auto worker = StartProbe([&](TProbeWorker&) {
+            Stall(release_);
+            return std::wstring(L"late");
         });
-        while (!holding) Sleep(1);
         TWatchdog watchdog(slot_, TWatchdogKind::KillAtOnce);
-        watchdog.SetInterval(30);
-        watchdog.SetEnabled(true);
-        while (!slot_.Finished) {
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT);
-            MSG message;
-            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-                if (message.message == WM_TIMER) ++ticks;
-                DispatchMessageW(&message);
-            }
-        }
-        watchdog.SetEnabled(false);
-        ASSERT_TRUE(released) << c.Name << ": its lock died with the worker";
-        EXPECT_TRUE(ThreadHasEnded(slot_)) << c.Name;
+        watchdog.SetInterval(20);
+        EXPECT_TRUE(WaitForWorker(slot_, watchdog)) << "silent " << silent;
+        EXPECT_FALSE(ThreadHasEnded(*worker)) << "silent " << silent << ": killed or ended on its own";
+        EXPECT_TRUE(slot_.Finished && slot_.AbandonedMidWork) << "silent " << silent;
+        EXPECT_EQ(stalledWorkerEnds, 1) << "silent " << silent;
+        Release(*worker);
+        EXPECT_EQ(published_, L"") << "silent " << silent;
     }
-    ASSERT_TRUE(GlobalVariables().TryLock(true));
-    GlobalVariables().Unlock(true);
-    HeapFree(heap, 0, HeapAlloc(heap, 0, 16));
-    HeapDestroy(heap);
 }
 
 TEST_F(WorkerTest, AWaitingWorkerIsAbandonedAndItsLateEndTouchesNoNewerWorker) {
@@ -214,6 +207,8 @@ TEST_F(WorkerTest, AWaitingWorkerIsAbandonedAndItsLateEndTouchesNoNewerWorker) {
     WaitForWorker(slot_, watchdog);
     EXPECT_TRUE(slot_.Finished);
     EXPECT_EQ(WaitForSingleObject(waiting->Handle(), 0), WAIT_TIMEOUT) << "abandoned, not killed";
+    EXPECT_FALSE(slot_.AbandonedMidWork);
+    EXPECT_EQ(stalledWorkerEnds, 0) << "a worker that only waits holds no lock: the setup goes on";
 
     SetCancelled(false);
     StartProbe([&](TProbeWorker&) {
