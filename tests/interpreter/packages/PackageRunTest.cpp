@@ -205,6 +205,25 @@ TEST(PackageRun, DataOfAStartPackageIsExtractedWhenACommandNeedsIt) {
     }
 }
 
+// A plug-in that stops answering after a cancel is given up at the
+// watchdog's tick and the setup ends with 11 at once, silent or not: the
+// line after it never runs, although errors do not abort this run, and the
+// trace says why.
+TEST(PackageRun, AStalledPlugInEndsTheSetupWith11) {
+    for (const wchar_t* silent : {L"/s ", L""}) {
+        SCOPED_TRACE(silent);
+        TPackageRun run(L"on-demand");
+        const std::wstring package = MakeStartPackage(run);
+        const std::wstring trace = run.Package(L"trace.log");
+        EXPECT_EQ(run.Run(silent + (L"/m=" + package + L" /l=" + trace + L" NEED:STALL")), 11u);
+        EXPECT_FALSE(std::filesystem::exists(run.Temp() + L"\\plugin.txt"));
+        std::vector<std::wstring> lines = TraceLines(trace);
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::wstring& line) {
+            return line.find(L"A worker did not stop after the cancel") != std::wstring::npos;
+        }));
+    }
+}
+
 // A standard user's run that keeps a variable makes the folder of its
 // state (which only "Apply Changes" writes whole) in its own cache: never
 // the all-users product cache folder, which an elevated run would later
