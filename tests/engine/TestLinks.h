@@ -10,6 +10,7 @@
 #include <windows.h>
 #include <winioctl.h>
 
+#include <cstdio>
 #include <string>
 
 namespace kf::test {
@@ -58,7 +59,7 @@ inline std::string UnixPath(const std::wstring& path) {
 // COM object of a test program unreadable). Wine's start program runs the
 // command in its own process, where that does no harm; the command's own
 // end is not reported, so callers wait for its effect.
-inline bool StartHostProgram(const std::string& commandLine) {
+inline bool StartHostProgramOnce(const std::string& commandLine) {
     wchar_t system[MAX_PATH];
     GetSystemDirectoryW(system, MAX_PATH);
     const std::wstring start = std::wstring(system) + L"\\start.exe";
@@ -67,14 +68,27 @@ inline bool StartHostProgram(const std::string& commandLine) {
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(start.c_str(), command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
-                        &startup, &process))
+                        &startup, &process)) {
+        fprintf(stderr, "start.exe did not start (error %lu): %s\n", GetLastError(), commandLine.c_str());
         return false;
+    }
     DWORD code = 1;
     const bool ended = WaitForSingleObject(process.hProcess, kFaultBoundMs) == WAIT_OBJECT_0;
     GetExitCodeProcess(process.hProcess, &code);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
+    if (!ended || code != 0) fprintf(stderr, "start.exe ended with %lu: %s\n", code, commandLine.c_str());
     return ended && code == 0;
+}
+
+// Making a host link failed once in a full parallel run, at once (195 ms),
+// and not again in 200 tries under load: Wine's start of a process, like
+// the one another test saw fail once, is tried up to three times, and each
+// failure is printed with its error so that a recurrence names its cause.
+inline bool StartHostProgram(const std::string& commandLine) {
+    for (int attempt = 0; attempt < 3; ++attempt)
+        if (StartHostProgramOnce(commandLine)) return true;
+    return false;
 }
 
 inline bool IsLink(const std::wstring& path) {
@@ -89,7 +103,10 @@ template <typename Done>
 bool WaitForFolderChange(const std::wstring& folder, Done done) {
     HANDLE change = FindFirstChangeNotificationW(folder.c_str(), FALSE,
                                                  FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME);
-    if (change == INVALID_HANDLE_VALUE) return done();
+    if (change == INVALID_HANDLE_VALUE) {
+        fprintf(stderr, "no change notification for the folder (error %lu)\n", GetLastError());
+        return done();
+    }
     bool reached = done();
     while (!reached && WaitForSingleObject(change, kFaultBoundMs) == WAIT_OBJECT_0) {
         reached = done();

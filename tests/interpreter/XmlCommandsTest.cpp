@@ -276,9 +276,10 @@ TEST_F(XmlCommandsTest, RewritesKeepTheFileOwnAttributes) {
         runner.RunLines(Rewrites(dir, name));
         EXPECT_NE(ReadBytes(path).find("x"), std::string::npos) << "edited";
         EXPECT_EQ(GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_HIDDEN, DWORD(FILE_ATTRIBUTE_HIDDEN));
-        if (std::wstring(name).ends_with(L".xml"))
+        if (std::wstring(name).ends_with(L".xml")) {
             EXPECT_EQ(GetFileAttributesW((path + L".backup. 0").c_str()) & FILE_ATTRIBUTE_HIDDEN,
                       DWORD(FILE_ATTRIBUTE_HIDDEN));
+        }
     }
 }
 
@@ -355,7 +356,9 @@ TEST_F(XmlCommandsTest, AnElevatedRunGoesThroughNoLinkOthersCouldHavePlaced) {
             TScriptRunner runner;
             runner.RunLines({{L"Set Variable", {L"R", L"none"}}, {c.Command, parameters}});
             if (std::wstring(c.Command).starts_with(L"Write") || std::wstring(c.Command).starts_with(L"Edit")) {
-                if (!followed) EXPECT_EQ(ReadBytes(secret + L"\\" + c.Name), c.Content);
+                if (!followed) {
+                    EXPECT_EQ(ReadBytes(secret + L"\\" + c.Name), c.Content);
+                }
             } else {
                 EXPECT_EQ(TScriptRunner::Var(L"R").find(L"hunter2") != std::wstring::npos, followed) << folder;
             }

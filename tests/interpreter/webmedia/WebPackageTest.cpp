@@ -179,10 +179,14 @@ TEST_F(WebPackage, AProductCacheFolderOthersMayChangeIsSetAsideOrRefusedAndNothi
         if (replaced) {
             const size_t from = text.find(L" -> ", text.find(L"Product cache folder set aside")) + 4;
             const std::wstring aside = text.substr(from, text.find_first_of(L"\r\n", from) - from);
-            if (!link) EXPECT_EQ(ReadBytes(aside + L"\\Block1\\0000000A\\1\\a.txt"), "planted") << aside;
+            if (!link) {
+                EXPECT_EQ(ReadBytes(aside + L"\\Block1\\0000000A\\1\\a.txt"), "planted") << aside;
+            }
             RemoveLeftoverLink(aside);
         }
-        if (link) EXPECT_EQ(ReadBytes(theirs / L"Block1\\0000000A\\1\\a.txt"), "planted") << "through the link";
+        if (link) {
+            EXPECT_EQ(ReadBytes(theirs / L"Block1\\0000000A\\1\\a.txt"), "planted") << "through the link";
+        }
         RemoveLeftoverLink(folder);
         DeleteFileW(Installed().c_str());
         DeleteTree(cache + L"*.*");
