@@ -32,21 +32,30 @@ TEST(Processes, FindsProcessesByExecutableName) {
 }
 
 TEST(Processes, RemoteTerminationEndsTheProcessWithItsCode) {
-    // The child waits for a line on a pipe that nobody writes to (and starts
-    // no process of its own that could outlive the test).
+    // The child says it is ready, then waits for a line on a pipe that nobody
+    // writes to (and starts no process of its own that could outlive the
+    // test). The thread that ends it is made only once it is ready: under
+    // Wine, a thread made in a process still starting up can deadlock it,
+    // and the maker with it (seen once in a full parallel run).
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE readEnd = nullptr, writeEnd = nullptr;
-    ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, &inherit, 0));
+    HANDLE inputRead = nullptr, inputWrite = nullptr, outputRead = nullptr, outputWrite = nullptr;
+    ASSERT_TRUE(CreatePipe(&inputRead, &inputWrite, &inherit, 0));
+    ASSERT_TRUE(CreatePipe(&outputRead, &outputWrite, &inherit, 0));
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = readEnd;
+    startup.hStdInput = inputRead;
+    startup.hStdOutput = outputWrite;
     PROCESS_INFORMATION child{};
-    wchar_t command[] = L"cmd.exe /c set /p line=";
-    ASSERT_TRUE(CreateProcessW(nullptr, command, nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+    wchar_t command[] = L"cmd.exe /c \"echo ready&set /p line=\"";
+    ASSERT_TRUE(CreateProcessW(nullptr, command, nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr, nullptr, &startup,
                                &child));
-    CloseHandle(readEnd);
-    EXPECT_EQ(WaitForSingleObject(child.hProcess, 200), static_cast<DWORD>(WAIT_TIMEOUT)) << "the child waits";
+    CloseHandle(inputRead);
+    CloseHandle(outputWrite);
+    char said[5] = "";
+    DWORD read = 0;
+    // Ends with the child's output, or at its end, which closes the pipe.
+    EXPECT_TRUE(ReadFile(outputRead, said, sizeof said, &read, nullptr) && read == sizeof said) << "the child starts";
     EXPECT_TRUE(TerminateProcessRemote(child.dwProcessId, 42));
     EXPECT_EQ(WaitForSingleObject(child.hProcess, 5000), WAIT_OBJECT_0);
     DWORD code = 0;
@@ -54,7 +63,8 @@ TEST(Processes, RemoteTerminationEndsTheProcessWithItsCode) {
     EXPECT_EQ(code, 42u);
     CloseHandle(child.hThread);
     CloseHandle(child.hProcess);
-    CloseHandle(writeEnd);
+    CloseHandle(inputWrite);
+    CloseHandle(outputRead);
 
     EXPECT_FALSE(TerminateProcessRemote(0x7FFFFFF0, 1)) << "no such process";
 }
