@@ -82,13 +82,14 @@ TEST_F(GlyphPage, SelectionMarkersUseTheMultiGlyph) {
         RECT client;
         GetClientRect(control->Handle(), &client);
         MapWindowPoints(control->Handle(), nullptr, reinterpret_cast<POINT*>(&client), 2);
-        // The drawing reaches the screen a moment after it is made.
+        // The drawing reaches the screen a moment after it is made, one
+        // marker after another: wait for both corners the test reads.
+        const int right = client.right - client.left - 1, bottom = client.bottom - client.top - 1;
         std::unique_ptr<TBitmap> shot;
         PumpMessagesUntil([&] {
             shot = CaptureScreen(client);
-            return Pixel(*shot, 4, 0) == Blue;
+            return Pixel(*shot, 4, 0) == Blue && Pixel(*shot, right, bottom) == Blue;
         });
-        int right = shot->Width() - 1, bottom = shot->Height() - 1;
         EXPECT_EQ(Pixel(*shot, 4, 0), Blue);  // clear of an edit's caret
         EXPECT_EQ(Pixel(*shot, right, bottom), Blue);
         EXPECT_NE(Pixel(*shot, 2, 2), KeyColour);
