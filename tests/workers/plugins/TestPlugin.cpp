@@ -8,9 +8,9 @@
 // got), KF_SAW_IN ("TRUE" when the variables handed over hold KF_IN) and
 // KF_GO_ON (the progress callback's answer). With the parameter "loop" they
 // report progress until the callback answers stop (at most 10 s) and return
-// KF_STOPPED as well. With "hang" they stop reporting and block, answering
-// nothing, as a library stuck inside a lock does (for 30 s: only a watchdog
-// that failed to give them up waits that long).
+// KF_STOPPED as well. With "hang" they stop reporting and block for good on
+// an event nobody sets, answering nothing, as a library stuck inside a lock
+// does; the process's end ends them.
 #include <windows.h>
 
 #include <cstdint>
@@ -41,7 +41,8 @@ int32_t Execute(const Char* variables, const Char* parameters, Progress progress
     result += Text<Char>(std::basic_string<Char>(variables).find(Text<Char>("KF_IN")) != std::basic_string<Char>::npos
                              ? "TRUE" : "FALSE");
     result += Text<Char>(",KF_GO_ON,") + Text<Char>(goOn ? "TRUE" : "FALSE");
-    if (std::basic_string<Char>(parameters) == Text<Char>("hang")) Sleep(30000);
+    if (std::basic_string<Char>(parameters) == Text<Char>("hang"))
+        WaitForSingleObject(CreateEventW(nullptr, TRUE, FALSE, nullptr), INFINITE);
     if (std::basic_string<Char>(parameters) == Text<Char>("loop")) {
         for (DWORD start = GetTickCount(); GetTickCount() - start < 10000 && progress(75, Text<Char>("looping").c_str());)
             Sleep(20);
