@@ -1,5 +1,6 @@
 #include "tests/dialogs/driver/WizardDriver.h"
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -37,7 +38,22 @@ struct TWatchedWindow {
     const wchar_t* ShotName;
     bool TStartupSighting::*Seen;
     std::unique_ptr<TBitmap> LastShot = nullptr;
+    bool ShotDrawn = false;
 };
+
+RECT WholeScreen() { return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+
+// Whether a shot of the screen at r shows anything the screen did not show
+// there before the window came.
+bool DiffersFrom(const TBitmap& shot, const TBitmap& before, const RECT& r) {
+    for (int y = std::max(0L, -r.top); y < shot.Height() && r.top + y < before.Height(); ++y) {
+        const uint32_t* now = shot.ScanLine(y);
+        const uint32_t* then = before.ScanLine(r.top + y);
+        for (int x = std::max(0L, -r.left); x < shot.Width() && r.left + x < before.Width(); ++x)
+            if (now[x] != then[r.left + x]) return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -109,14 +125,21 @@ HWND TWizardDriver::WaitForFirstPage(std::wstring_view caption, const std::wstri
     TWatchedWindow watched[] = {{L"TSetupSplash", L"splash.png", &TStartupSighting::Splash},
                                 {L"TSetupInit", L"startup-window.png", &TStartupSighting::StartupWindow}};
     // The setup paints these windows without answering messages, so they
-    // are read from the screen while they show, never asked.
+    // are read from the screen while they show, never asked. A window shows
+    // on the screen before its painting does, and may be gone before the
+    // next look under load: a shot that still shows what was there before
+    // the window is kept only until one shows the window drawn.
+    const std::unique_ptr<TBitmap> before = CaptureScreen(WholeScreen());
     auto look = [&](TWatchedWindow& w) {
         HWND window = FindOfClass(w.FormClass);
         RECT r;
         if (!window || !GetWindowRect(window, &r)) return;
         seen.*w.Seen = true;
         std::unique_ptr<TBitmap> shot = CaptureScreen(r);
-        if (IsWindowVisible(window)) w.LastShot = std::move(shot);
+        if (!IsWindowVisible(window)) return;
+        const bool drawn = DiffersFrom(*shot, *before, r);
+        if (drawn || !w.ShotDrawn) w.LastShot = std::move(shot);
+        w.ShotDrawn |= drawn;
     };
     HWND page = nullptr;
     WaitUntil([&] {
