@@ -15,6 +15,7 @@
 
 namespace {
 
+using kf::test::StartSetup;
 using kf::test::TWizardDriver;
 
 constexpr DWORD kSetupTimeoutMs = 300000;
@@ -70,10 +71,8 @@ int wmain(int argc, wchar_t** argv) {
     }
     std::wstring commandLine = L"\"" + std::wstring(argv[2]) + L"\"";
     for (int i = 3; i < argc; ++i) commandLine += L" \"" + std::wstring(argv[i]) + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    if (!StartSetup(commandLine, process)) {
         std::fprintf(stderr, "demo_wizard_driver: cannot start the setup (error %lu)\n", GetLastError());
         return 2;
     }

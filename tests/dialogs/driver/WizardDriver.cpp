@@ -1,6 +1,7 @@
 #include "tests/dialogs/driver/WizardDriver.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -80,6 +81,23 @@ std::wstring WindowText(HWND window) {
                         kFaultBoundMs, &copied);
     text.resize(copied);
     return text;
+}
+
+// Under Wine on a loaded machine a new process can end while it is still
+// being started, before any code of its own ran, and CreateProcess fails
+// with ERROR_INTERNAL_ERROR (seen once in a repeat of the driver's tests
+// beside a full test run). Nothing of the setup ran, so that failure alone
+// is tried again, and said.
+bool StartSetup(std::wstring commandLine, PROCESS_INFORMATION& process) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    for (int attempt = 1;; ++attempt) {
+        if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                           &process))
+            return true;
+        if (GetLastError() != ERROR_INTERNAL_ERROR || attempt == 3) return false;
+        std::fputs("the setup ended while it was being started (error 1359); starting it again\n", stderr);
+    }
 }
 
 HWND TWizardDriver::FindTopLevel(const std::function<bool(HWND)>& wanted) const {

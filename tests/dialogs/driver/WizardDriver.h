@@ -22,6 +22,10 @@ struct TStartupSighting {
     bool LeftOpen = false;  // one of them still shown beside the first page
 };
 
+// Starts the setup of CommandLine; false, with the last error set, when it
+// could not be started.
+bool StartSetup(std::wstring commandLine, PROCESS_INFORMATION& process);
+
 class TWizardDriver {
 public:
     explicit TWizardDriver(DWORD processId) : processId_(processId) {}

@@ -32,6 +32,7 @@
 
 namespace {
 
+using kf::test::StartSetup;
 using kf::test::TWizardDriver;
 
 constexpr DWORD kSetupTimeoutMs = 600000;
@@ -263,11 +264,8 @@ int wmain(int argc, wchar_t** argv) {
         std::fprintf(stderr, "wizard_driver: cannot create the screenshot folder (error %lu)\n", GetLastError());
         return kWalkFailed;
     }
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, options.CommandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process)) {
+    if (!StartSetup(options.CommandLine, process)) {
         std::fprintf(stderr, "wizard_driver: cannot start the setup (error %lu)\n", GetLastError());
         return kWalkFailed;
     }
