@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Text.h"
+#include "engine/platform/SystemInfo.h"
 #include "tests/MessagePumping.h"
 #include "ui/Screenshot.h"
 
@@ -42,7 +43,10 @@ struct TWatchedWindow {
     bool ShotDrawn = false;
 };
 
-RECT WholeScreen() { return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+RECT WholeScreen() {
+    const SIZE screen = GetScreenSize();
+    return {0, 0, screen.cx, screen.cy};
+}
 
 // Whether a shot of the screen at r shows anything the screen did not show
 // there before the window came.
