@@ -33,6 +33,17 @@ class WineRunTest(unittest.TestCase):
         self.assertEqual(result.stdout.replace("\r", "").rstrip(" \n"), "a  b")
         self.assertIn("c ", result.stderr.splitlines())
 
+    @unittest.skipUnless(subprocess.run(["setarch", os.uname().machine, "-R", "true"],
+                                        capture_output=True).returncode == 0,
+                         "this system does not let a program turn its address randomization off")
+    def test_programs_and_the_programs_they_start_have_a_fixed_layout(self):
+        # cmd is started by the launcher, so it reads the personality a
+        # program's own children inherit: ADDR_NO_RANDOMIZE.
+        result = subprocess.run([WINE_RUN, "cmd", "/c", "type Z:\\proc\\self\\personality"], capture_output=True,
+                                text=True, timeout=300)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertTrue(int(result.stdout.strip(), 16) & 0x0040000, result.stdout)
+
 
 if __name__ == "__main__":
     unittest.main()

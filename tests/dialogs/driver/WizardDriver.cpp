@@ -87,11 +87,12 @@ std::wstring WindowText(HWND window) {
     return text;
 }
 
-// Under Wine on a loaded machine a new process can end while it is still
-// being started, before any code of its own ran, and CreateProcess fails
-// with ERROR_INTERNAL_ERROR (seen once in a repeat of the driver's tests
-// beside a full test run). Nothing of the setup ran, so that failure alone
-// is tried again, and said.
+// Under Wine with Linux's address randomization a new process now and then
+// finds the place of its shared user data taken and ends while it is still
+// being started, before any code of its own ran: CreateProcess fails with
+// ERROR_INTERNAL_ERROR. scripts/wine-run turns the randomization off, but
+// an author may run the driver under any Wine. Nothing of the setup ran,
+// so that failure alone is tried again, and said.
 bool StartSetup(std::wstring commandLine, PROCESS_INFORMATION& process) {
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
