@@ -116,6 +116,18 @@ std::vector<std::pair<std::wstring, std::string>> FixtureForms() {
     return forms;
 }
 
+// The current folder for as long as it lives.
+class TCurrentFolder {
+public:
+    explicit TCurrentFolder(const std::wstring& folder) : before_(std::filesystem::current_path()) {
+        std::filesystem::current_path(folder);
+    }
+    ~TCurrentFolder() { std::filesystem::current_path(before_); }
+
+private:
+    std::filesystem::path before_;
+};
+
 class FormWriter : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -131,6 +143,12 @@ protected:
 }  // namespace
 
 TEST_F(FormWriter, EveryFixtureFormReadsBackTheSameAndBothFormsAgree) {
+    // A form's file and folder lists list the current folder as each read
+    // ends; the test programs run beside this one write their screenshots
+    // into the folder they share with it, so both reads look at one of the
+    // test's own.
+    test::TempDir folder;
+    TCurrentFolder current(folder.Path());
     for (const auto& [name, source] : FixtureForms()) {
         SCOPED_TRACE(testing::PrintToString(name));
         TForm first(nullptr), second(nullptr);
