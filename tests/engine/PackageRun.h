@@ -81,7 +81,7 @@ public:
     static DWORD Finish(PROCESS_INFORMATION process) {
         DWORD exitCode = 0xDEAD;
         if (WaitForSingleObject(process.hProcess, kPackageTimeoutMs) != WAIT_OBJECT_0) {
-            ADD_FAILURE() << "the setup did not end (a window waiting for a user?)";
+            ADD_FAILURE() << "the setup did not end; it shows:" << WideToUtf8(ShownWindows(process.dwProcessId));
             TerminateProcess(process.hProcess, 0xDEAD);
         } else {
             GetExitCodeProcess(process.hProcess, &exitCode);
@@ -100,6 +100,39 @@ public:
     }
 
 private:
+    // The captions of the process's shown windows and of their controls,
+    // read without a message to it, since it may be hung.
+    static std::wstring ShownWindows(DWORD processId) {
+        struct TFound {
+            DWORD ProcessId;
+            std::wstring Text;
+        } found{processId, L""};
+        EnumWindows(
+            [](HWND window, LPARAM data) -> BOOL {
+                auto& found = *reinterpret_cast<TFound*>(data);
+                DWORD owner = 0;
+                GetWindowThreadProcessId(window, &owner);
+                if (owner != found.ProcessId || !IsWindowVisible(window)) return TRUE;
+                found.Text += L"\n  " + WindowCaption(window);
+                EnumChildWindows(
+                    window,
+                    [](HWND child, LPARAM text) -> BOOL {
+                        *reinterpret_cast<std::wstring*>(text) += L" [" + WindowCaption(child) + L"]";
+                        return TRUE;
+                    },
+                    reinterpret_cast<LPARAM>(&found.Text));
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&found));
+        return found.Text.empty() ? L" no window" : found.Text;
+    }
+
+    static std::wstring WindowCaption(HWND window) {
+        wchar_t caption[256] = L"";
+        InternalGetWindowText(window, caption, 256);
+        return caption;
+    }
+
     // A primary token to start programs with, or null.
     static HANDLE LimitedLinkedToken() {
         HANDLE own = nullptr, primary = nullptr;
