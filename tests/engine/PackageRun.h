@@ -103,28 +103,20 @@ private:
     // The captions of the process's shown windows and of their controls,
     // read without a message to it, since it may be hung.
     static std::wstring ShownWindows(DWORD processId) {
-        struct TFound {
-            DWORD ProcessId;
-            std::wstring Text;
-        } found{processId, L""};
-        EnumWindows(
-            [](HWND window, LPARAM data) -> BOOL {
-                auto& found = *reinterpret_cast<TFound*>(data);
-                DWORD owner = 0;
-                GetWindowThreadProcessId(window, &owner);
-                if (owner != found.ProcessId || !IsWindowVisible(window)) return TRUE;
-                found.Text += L"\n  " + WindowCaption(window);
-                EnumChildWindows(
-                    window,
-                    [](HWND child, LPARAM text) -> BOOL {
-                        *reinterpret_cast<std::wstring*>(text) += L" [" + WindowCaption(child) + L"]";
-                        return TRUE;
-                    },
-                    reinterpret_cast<LPARAM>(&found.Text));
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&found));
-        return found.Text.empty() ? L" no window" : found.Text;
+        std::wstring text;
+        for (HWND window = GetWindow(GetDesktopWindow(), GW_CHILD); window; window = GetWindow(window, GW_HWNDNEXT)) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner != processId || !IsWindowVisible(window)) continue;
+            text += L"\n  " + WindowCaption(window);
+            EnumChildWindows(window, AddChildCaption, reinterpret_cast<LPARAM>(&text));
+        }
+        return text.empty() ? L" no window" : text;
+    }
+
+    static BOOL CALLBACK AddChildCaption(HWND child, LPARAM text) {
+        *reinterpret_cast<std::wstring*>(text) += L" [" + WindowCaption(child) + L"]";
+        return TRUE;
     }
 
     static std::wstring WindowCaption(HWND window) {
