@@ -3,6 +3,7 @@
 // run under Wine as a child process with a private temporary folder. The
 // packages are fixtures of the test program (KF_BUILT_FIXTURES\packages).
 #include "engine/core/Text.h"
+#include "tests/ProcessWindows.h"
 #include "tests/engine/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -104,25 +105,12 @@ private:
     // read without a message to it, since it may be hung.
     static std::wstring ShownWindows(DWORD processId) {
         std::wstring text;
-        for (HWND window = GetWindow(GetDesktopWindow(), GW_CHILD); window; window = GetWindow(window, GW_HWNDNEXT)) {
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            if (owner != processId || !IsWindowVisible(window)) continue;
-            text += L"\n  " + WindowCaption(window);
-            EnumChildWindows(window, AddChildCaption, reinterpret_cast<LPARAM>(&text));
+        for (HWND window : TopLevelWindows(processId)) {
+            if (!IsWindowVisible(window)) continue;
+            text += L"\n  " + ShownCaption(window);
+            for (HWND child : ChildWindows(window)) text += L" [" + ShownCaption(child) + L"]";
         }
         return text.empty() ? L" no window" : text;
-    }
-
-    static BOOL CALLBACK AddChildCaption(HWND child, LPARAM text) {
-        *reinterpret_cast<std::wstring*>(text) += L" [" + WindowCaption(child) + L"]";
-        return TRUE;
-    }
-
-    static std::wstring WindowCaption(HWND window) {
-        wchar_t caption[256] = L"";
-        InternalGetWindowText(window, caption, 256);
-        return caption;
     }
 
     // A primary token to start programs with, or null.

@@ -14,6 +14,8 @@ namespace fs = std::filesystem;
 namespace {
 
 using test::TPackageRun;
+using test::TopLevelWindows;
+using test::WindowClass;
 constexpr DWORD kTimeoutMs = test::kPackageTimeoutMs;
 
 // The trace file's bytes for these lines: UTF-16LE, CR LF, no byte-order mark.
@@ -48,27 +50,11 @@ std::vector<std::wstring> Join(std::initializer_list<std::vector<std::wstring>> 
     return lines;
 }
 
-struct TBoxSearch {
-    DWORD processId;
-    HWND found;
-};
-
-BOOL CALLBACK TakeMessageBox(HWND window, LPARAM param) {
-    auto* search = reinterpret_cast<TBoxSearch*>(param);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    wchar_t className[32];
-    GetClassNameW(window, className, 32);
-    if (owner != search->processId || wcscmp(className, L"#32770") != 0 || !IsWindowVisible(window)) return TRUE;
-    search->found = window;
-    return FALSE;
-}
-
 // The shown top-level window of Process with the class of a message box.
 HWND FindMessageBox(DWORD processId) {
-    TBoxSearch search{processId, nullptr};
-    EnumWindows(TakeMessageBox, reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    for (HWND window : TopLevelWindows(processId))
+        if (IsWindowVisible(window) && WindowClass(window) == L"#32770") return window;
+    return nullptr;
 }
 
 struct TShownBox {

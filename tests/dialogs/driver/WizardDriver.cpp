@@ -15,18 +15,6 @@ namespace kf::test {
 
 namespace {
 
-struct TSearch {
-    const std::function<bool(HWND)>* Wanted;
-    HWND Found = nullptr;
-};
-
-BOOL CALLBACK Visit(HWND window, LPARAM data) {
-    auto* search = reinterpret_cast<TSearch*>(data);
-    if (!(*search->Wanted)(window)) return TRUE;
-    search->Found = window;
-    return FALSE;
-}
-
 
 std::wstring WithoutAccelerators(std::wstring_view text) {
     std::wstring plain(text);
@@ -62,20 +50,6 @@ bool DiffersFrom(const TBitmap& shot, const TBitmap& before, const RECT& r) {
 
 }  // namespace
 
-// Asking the window for its caption would wait for a setup that is busy and
-// does not answer messages meanwhile.
-std::wstring ShownCaption(HWND window) {
-    wchar_t text[256] = {};
-    InternalGetWindowText(window, text, 256);
-    return text;
-}
-
-std::wstring WindowClass(HWND window) {
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, 64);
-    return name;
-}
-
 std::wstring WindowText(HWND window) {
     DWORD_PTR length = 0;
     SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kFaultBoundMs, &length);
@@ -106,14 +80,9 @@ bool StartSetup(std::wstring commandLine, PROCESS_INFORMATION& process) {
 }
 
 HWND TWizardDriver::FindTopLevel(const std::function<bool(HWND)>& wanted) const {
-    std::function<bool(HWND)> ours = [&](HWND window) {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        return owner == processId_ && IsWindowVisible(window) && wanted(window);
-    };
-    TSearch search{&ours};
-    EnumWindows(Visit, reinterpret_cast<LPARAM>(&search));
-    return search.Found;
+    for (HWND window : TopLevelWindows(processId_))
+        if (IsWindowVisible(window) && wanted(window)) return window;
+    return nullptr;
 }
 
 // The condition is asked every few milliseconds, often enough to see the
@@ -242,12 +211,8 @@ HWND TWizardDriver::OnlyChild(HWND parent, const wchar_t* windowClass) const {
 
 std::vector<HWND> TWizardDriver::Children(HWND parent, const wchar_t* windowClass) {
     std::vector<HWND> found;
-    std::function<bool(HWND)> collect = [&](HWND w) {
-        if (!windowClass || SameText(WindowClass(w), windowClass)) found.push_back(w);
-        return false;
-    };
-    TSearch search{&collect};
-    EnumChildWindows(parent, Visit, reinterpret_cast<LPARAM>(&search));
+    for (HWND child : ChildWindows(parent))
+        if (!windowClass || SameText(WindowClass(child), windowClass)) found.push_back(child);
     return found;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/MessagePumping.h"
+#include "tests/ProcessWindows.h"
 
 namespace kf::test {
 
@@ -96,9 +97,5 @@ private:
 };
 
 std::wstring WindowText(HWND window);
-// The caption as the window manager keeps it, without asking the window.
-std::wstring ShownCaption(HWND window);
-// The window's class name.
-std::wstring WindowClass(HWND window);
 
 }  // namespace kf::test

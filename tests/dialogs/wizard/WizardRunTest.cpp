@@ -49,12 +49,7 @@ HWND AcceptBox(const TWizardDriver& user, HWND licence) {
 
 // Whether the process has a top-level window of that class, shown or not.
 bool HasWindowOfClass(DWORD processId, const wchar_t* windowClass) {
-    for (HWND window = GetWindow(GetDesktopWindow(), GW_CHILD); window; window = GetWindow(window, GW_HWNDNEXT)) {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        if (owner == processId && WindowClass(window) == windowClass) return true;
-    }
-    return false;
+    return std::ranges::any_of(TopLevelWindows(processId), [&](HWND w) { return WindowClass(w) == windowClass; });
 }
 
 HWND NextFromWelcome(const TWizardDriver& user) {
