@@ -10,6 +10,7 @@
 #include "startwindow/StartupWindows.h"
 #include "workers/ArchiveRequests.h"
 #include "workers/ExtractionMode.h"
+#include "workers/WorkerThread.h"
 
 #include <windows.h>
 
@@ -52,5 +53,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     services.Preloader = &preloader;
     kf::TScriptRunStep scriptRun;
     services.Runner = &scriptRun;
-    return kf::RunMainBlock(input, services);
+    const int exitCode = kf::RunMainBlock(input, services);
+    kf::WaitForEndingWorkers();
+    return exitCode;
 }

@@ -3,7 +3,9 @@
 #include "engine/core/EngineError.h"
 #include "engine/platform/MainThreadCalls.h"
 
+#include <mutex>
 #include <utility>
+#include <vector>
 
 namespace kf {
 
@@ -13,7 +15,61 @@ thread_local const TWorkerThread* currentWorker = nullptr;
 
 TThreadCreation threadCreation = CreateThread;
 
+// A worker past its work only frees its objects: that takes far less.
+constexpr DWORD kEndingWorkersBoundMs = 5000;
+
+// The threads of workers that finished their work and may still be ending.
+struct TEndingThreads {
+    std::mutex lock;
+    std::vector<UniqueHandle> threads;
+};
+
+TEndingThreads& EndingThreads() {
+    static TEndingThreads* ending = new TEndingThreads;  // workers may end after static destruction
+    return *ending;
+}
+
+// Called by a worker before the main thread can see its work finished, so
+// that the process's end finds its thread among those to wait for.
+void AddEndingThread() {
+    HANDLE thread = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &thread, SYNCHRONIZE, FALSE,
+                         0))
+        return;
+    std::lock_guard guard(EndingThreads().lock);
+    std::erase_if(EndingThreads().threads,
+                  [](const UniqueHandle& ended) { return WaitForSingleObject(ended.Get(), 0) == WAIT_OBJECT_0; });
+    EndingThreads().threads.emplace_back(thread);
+}
+
+// Waits for Thread to end, running the calls it hands over and answering
+// the messages it sends meanwhile; false once Deadline passed.
+bool WaitServingEnd(HANDLE thread, ULONGLONG deadline) {
+    HANDLE handles[] = {thread, MainThreadCallsPending()};
+    for (;;) {
+        const ULONGLONG now = GetTickCount64();
+        if (now >= deadline) return false;
+        DWORD woken = MsgWaitForMultipleObjectsEx(2, handles, static_cast<DWORD>(deadline - now), QS_SENDMESSAGE, 0);
+        if (woken == WAIT_TIMEOUT) return false;
+        if (woken != WAIT_OBJECT_0 + 1 && woken != WAIT_OBJECT_0 + 2) return true;  // ended, or not to be waited for
+        RunPendingMainThreadCalls();
+        MSG message;
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+}
+
 }  // namespace
+
+void WaitForEndingWorkers() {
+    std::vector<UniqueHandle> threads;
+    {
+        std::lock_guard guard(EndingThreads().lock);
+        threads.swap(EndingThreads().threads);
+    }
+    const ULONGLONG deadline = GetTickCount64() + kEndingWorkersBoundMs;
+    for (const UniqueHandle& thread : threads)
+        if (!WaitServingEnd(thread.Get(), deadline)) return;
+}
 
 TThreadCreation SetWorkerThreadCreation(TThreadCreation create) {
     return std::exchange(threadCreation, create ? create : CreateThread);
@@ -83,6 +139,7 @@ void TWorkerThread::Run() {
 }
 
 void TWorkerThread::Complete() {
+    AddEndingThread();
     try {
         RunOnMainThread([this] {
             if (ended_ || slot_.Thread.get() != this) return;

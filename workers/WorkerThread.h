@@ -37,6 +37,15 @@ struct TWorkerSlot {
     void EndStalledWorker();
 };
 
+// At the process's end, on the main thread: waits, serving what they still
+// ask of it, until the threads of the workers that finished their work have
+// ended (a few seconds at most). Ending the process kills every other
+// thread where it stands: one killed while it frees its objects can leave
+// the heap locked or half changed, and the libraries' detach code that runs
+// next then never returns. Workers still at their work (abandoned ones) are
+// not waited for.
+void WaitForEndingWorkers();
+
 // How the slots create their threads (CreateThread unless a test put in a
 // call that fails); gives the former one.
 using TThreadCreation = decltype(&CreateThread);

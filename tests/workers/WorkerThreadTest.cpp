@@ -221,6 +221,51 @@ TEST_F(WorkerTest, AWaitingWorkerIsAbandonedAndItsLateEndTouchesNoNewerWorker) {
     CloseHandle(release);
 }
 
+// A worker whose thread, once its results are published, frees the worker
+// and, doing so, hands the main thread one more call when Go is set.
+class TLateEndingWorker : public TWorkerThread {
+public:
+    TLateEndingWorker(TWorkerSlot& slot, HANDLE go, bool& endCallRan, HANDLE& thread)
+        : TWorkerThread(slot), slot_(slot), go_(go), endCallRan_(endCallRan), thread_(thread) {}
+    ~TLateEndingWorker() override {
+        WaitForSingleObject(go_, test::kFaultBoundMs);
+        RunOnMainThread([this] { endCallRan_ = true; });
+    }
+
+protected:
+    void Execute() override {}
+    void PublishResults() override {
+        DuplicateHandle(GetCurrentProcess(), Handle(), GetCurrentProcess(), &thread_, SYNCHRONIZE, FALSE, 0);
+        slot_.Thread.reset();  // the worker's thread now holds the last reference
+    }
+
+private:
+    TWorkerSlot& slot_;
+    HANDLE go_;
+    bool& endCallRan_;
+    HANDLE& thread_;
+};
+
+// The process's end kills every thread where it stands, and one killed
+// while it frees its objects can leave the heap locked or half changed for
+// the libraries' detach code: the end waits for the threads of finished
+// workers, serving what they still ask of the main thread.
+TEST_F(WorkerTest, TheProcesssEndWaitsForTheThreadsOfFinishedWorkers) {
+    bool endCallRan = false;
+    HANDLE thread = nullptr;
+    slot_.Start(std::make_shared<TLateEndingWorker>(slot_, release_, endCallRan, thread));
+    TWatchdog watchdog(slot_, TWatchdogKind::Rearming);
+    WaitForWorker(slot_, watchdog);
+    ASSERT_TRUE(slot_.Finished);
+    ASSERT_NE(thread, nullptr);
+    SetEvent(release_);
+
+    WaitForEndingWorkers();
+    EXPECT_TRUE(endCallRan);
+    EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_OBJECT_0) << "the worker's thread still runs";
+    CloseHandle(thread);
+}
+
 TEST(ServiceTimer, EnablingAnEnabledTimerDoesNotPutItsTickOff) {
     int ticks = 0;
     TServiceTimer timer(200, [&] { ++ticks; });
