@@ -36,16 +36,19 @@ RECT WholeScreen() {
     return {0, 0, screen.cx, screen.cy};
 }
 
-// Whether a shot of the screen at r shows anything the screen did not show
-// there before the window came.
-bool DiffersFrom(const TBitmap& shot, const TBitmap& before, const RECT& r) {
+// Whether each row of a shot of the screen at r shows something the screen
+// did not show there before the window came. Under load a window's painting
+// reaches the screen in parts: a shot with only its top drawn is not drawn.
+bool DiffersInEveryRow(const TBitmap& shot, const TBitmap& before, const RECT& r) {
     for (int y = std::max(0L, -r.top); y < shot.Height() && r.top + y < before.Height(); ++y) {
         const uint32_t* now = shot.ScanLine(y);
         const uint32_t* then = before.ScanLine(r.top + y);
-        for (int x = std::max(0L, -r.left); x < shot.Width() && r.left + x < before.Width(); ++x)
-            if (now[x] != then[r.left + x]) return true;
+        bool differs = false;
+        for (int x = std::max(0L, -r.left); x < shot.Width() && r.left + x < before.Width() && !differs; ++x)
+            differs = now[x] != then[r.left + x];
+        if (!differs) return false;
     }
-    return false;
+    return true;
 }
 
 }  // namespace
@@ -129,7 +132,7 @@ HWND TWizardDriver::WaitForFirstPage(std::wstring_view caption, const std::wstri
         seen.*w.Seen = true;
         std::unique_ptr<TBitmap> shot = CaptureScreen(r);
         if (!IsWindowVisible(window)) return;
-        const bool drawn = DiffersFrom(*shot, *before, r);
+        const bool drawn = DiffersInEveryRow(*shot, *before, r);
         if (drawn || !w.ShotDrawn) w.LastShot = std::move(shot);
         w.ShotDrawn |= drawn;
     };
