@@ -2,6 +2,7 @@
 
 #include "engine/core/EngineError.h"
 #include "engine/platform/MainThreadCalls.h"
+#include "engine/platform/ThreadProgress.h"
 
 #include <mutex>
 #include <utility>
@@ -42,20 +43,12 @@ void AddEndingThread() {
     EndingThreads().threads.emplace_back(thread);
 }
 
-// Waits for Thread to end, running the calls it hands over and answering
-// the messages it sends meanwhile; false once Deadline passed.
-bool WaitServingEnd(HANDLE thread, ULONGLONG deadline) {
-    HANDLE handles[] = {thread, MainThreadCallsPending()};
-    for (;;) {
-        const ULONGLONG now = GetTickCount64();
-        if (now >= deadline) return false;
-        DWORD woken = MsgWaitForMultipleObjectsEx(2, handles, static_cast<DWORD>(deadline - now), QS_SENDMESSAGE, 0);
-        if (woken == WAIT_TIMEOUT) return false;
-        if (woken != WAIT_OBJECT_0 + 1 && woken != WAIT_OBJECT_0 + 2) return true;  // ended, or not to be waited for
-        RunPendingMainThreadCalls();
-        MSG message;
-        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-    }
+// Whether Thread ended before Deadline; the calls it hands over and the
+// messages it sends meanwhile are served.
+bool EndsBy(HANDLE thread, ULONGLONG deadline) {
+    for (ULONGLONG now = GetTickCount64(); now < deadline; now = GetTickCount64())
+        if (WaitServingWorkers(thread, static_cast<DWORD>(deadline - now), false)) return true;
+    return false;
 }
 
 }  // namespace
@@ -68,7 +61,7 @@ void WaitForEndingWorkers() {
     }
     const ULONGLONG deadline = GetTickCount64() + kEndingWorkersBoundMs;
     for (const UniqueHandle& thread : threads)
-        if (!WaitServingEnd(thread.Get(), deadline)) return;
+        if (!EndsBy(thread.Get(), deadline)) return;
 }
 
 TThreadCreation SetWorkerThreadCreation(TThreadCreation create) {

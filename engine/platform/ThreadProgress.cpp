@@ -86,21 +86,6 @@ bool DispatchTimerMessages() {
     return any;
 }
 
-// The silent wait also answers messages sent to the main thread's windows:
-// a worker sends the null message at its end and waits for the answer. It
-// returns after handed-over calls or timers ran too, so that the waiting
-// code sees a cancel they set or a worker the watchdog gave up.
-void WaitServingWorkers(HANDLE thread, HANDLE pending) {
-    HANDLE handles[] = {thread, pending};
-    for (;;) {
-        DWORD woken = MsgWaitForMultipleObjectsEx(2, handles, INFINITE, QS_SENDMESSAGE | QS_TIMER, MWMO_INPUTAVAILABLE);
-        if (woken == WAIT_OBJECT_0 || woken == WAIT_FAILED) return;
-        if (RunPendingMainThreadCalls() || DispatchTimerMessages()) return;
-        MSG message;
-        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-    }
-}
-
 }  // namespace
 
 void ReportThreadProgress(std::wstring_view text, int64_t position, int64_t maximum, int64_t minimum) {
@@ -125,14 +110,29 @@ void ReportThreadProgress(std::wstring_view text, int64_t position, int64_t maxi
     }
 }
 
+bool WaitServingWorkers(HANDLE thread, DWORD timeout, bool timers) {
+    HANDLE handles[] = {thread, MainThreadCallsPending()};
+    const ULONGLONG deadline = GetTickCount64() + timeout;
+    for (;;) {
+        const ULONGLONG now = GetTickCount64();
+        const DWORD left = timeout == INFINITE ? INFINITE : now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
+        DWORD woken = MsgWaitForMultipleObjectsEx(2, handles, left, QS_SENDMESSAGE | (timers ? QS_TIMER : 0),
+                                                  MWMO_INPUTAVAILABLE);
+        if (woken == WAIT_TIMEOUT) return false;
+        if (woken != WAIT_OBJECT_0 + 1 && woken != WAIT_OBJECT_0 + 2) return true;  // ended, or not to be waited for
+        if (RunPendingMainThreadCalls() || (timers && DispatchTimerMessages())) return false;
+        MSG message;
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+}
+
 void WaitThreadPumping(HANDLE thread) {
-    HANDLE pending = MainThreadCallsPending();
     if (IsSilent()) {
-        if (thread) WaitServingWorkers(thread, pending);
+        if (thread) WaitServingWorkers(thread, INFINITE, true);
         return;
     }
     if (ProcessOneMessage() || RunPendingMainThreadCalls()) return;
-    HANDLE handles[] = {pending, thread};
+    HANDLE handles[] = {MainThreadCallsPending(), thread};
     MsgWaitForMultipleObjectsEx(thread ? 2 : 1, handles, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
 }
 

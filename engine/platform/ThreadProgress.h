@@ -31,6 +31,13 @@ void ReportThreadProgress(std::wstring_view text, int64_t position, int64_t maxi
 // handed-over call or the thread's end arrives.
 void WaitThreadPumping(HANDLE thread);
 
+// Waits for Thread to end (true) while it answers the messages sent to this
+// thread and runs the calls handed to the main thread: a worker sends the null
+// message at its end and waits for the answer. It returns false after
+// Timeout, or after handed-over calls or, with Timers, timer messages ran,
+// so that the caller sees a cancel they set or a worker a watchdog gave up.
+bool WaitServingWorkers(HANDLE thread, DWORD timeout, bool timers);
+
 // Around a prompt: Suspend saves "PROGRESSMODE" once and sets it to "ERROR"
 // (IsError) or "PAUSE"; otherwise the saved mode comes back. Reapply repeats
 // the last call's arguments. The taskbar button follows "PROGRESSMODE".
