@@ -100,7 +100,6 @@ public:
         return names;
     }
 
-private:
     // The captions of the process's shown windows and of their controls,
     // read without a message to it, since it may be hung.
     static std::wstring ShownWindows(DWORD processId) {
@@ -113,6 +112,7 @@ private:
         return text.empty() ? L" no window" : text;
     }
 
+private:
     // A primary token to start programs with, or null.
     static HANDLE LimitedLinkedToken() {
         HANDLE own = nullptr, primary = nullptr;

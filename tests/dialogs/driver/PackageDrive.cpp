@@ -8,7 +8,7 @@ DWORD Drive(PROCESS_INFORMATION process, const std::function<void(const TWizardD
     try {
         steps(TWizardDriver(process.dwProcessId));
     } catch (const std::exception& e) {
-        ADD_FAILURE() << e.what();
+        ADD_FAILURE() << e.what() << "; the setup shows:" << WideToUtf8(TPackageRun::ShownWindows(process.dwProcessId));
         TerminateProcess(process.hProcess, 0xDEAD);
     }
     return TPackageRun::Finish(process);

@@ -9,9 +9,9 @@
 
 namespace kf::test {
 
-// Runs Steps against a started setup; a step that fails ends the setup, so
-// that the test never waits for a window nobody answers. The setup's exit
-// code.
+// Runs Steps against a started setup; a step that fails names the windows
+// the setup shows and ends it, so that the test never waits for a window
+// nobody answers. The setup's exit code.
 DWORD Drive(PROCESS_INFORMATION process, const std::function<void(const TWizardDriver&)>& steps);
 
 }  // namespace kf::test

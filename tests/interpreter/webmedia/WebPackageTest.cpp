@@ -25,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <string>
 
 namespace kf::test {
@@ -56,6 +57,19 @@ protected:
     DWORD ExitCodeFrom(const std::wstring& path, bool install) {
         return run.Run(L"/s /l=" + trace + L" MIRROR=" + MediaOrigin() + L"/" + path + cacheValues +
                        L" ABORTONERROR=FALSE NATIVE=" + (install ? L"TRUE" : L"FALSE"));
+    }
+    // A failed test shows what the setup did last and the files it left:
+    // where a run that did not end stood.
+    void TearDown() override {
+        if (!HasFailure()) return;
+        const std::wstring text = TraceText(trace);
+        size_t from = text.size();
+        for (int lines = 0; lines < 40 && from != 0 && from != std::wstring::npos; ++lines) from = text.rfind(L'\n', from - 1);
+        std::cout << "the setup's trace ends:" << WideToUtf8(text.substr(from == std::wstring::npos ? 0 : from)) << "\n";
+        std::cout << "its temporary folder holds:\n";
+        std::error_code error;
+        for (std::filesystem::recursive_directory_iterator it(run.Temp(), error), end; !error && it != end; it.increment(error))
+            std::cout << "  " << WideToUtf8(it->path().wstring()) << "\n";
     }
     std::string Result() { return ReadBytes(run.Temp() + L"\\result.txt"); }
     std::wstring Installed() const { return run.Temp() + L"\\app\\a.txt"; }
