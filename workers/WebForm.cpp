@@ -54,13 +54,18 @@ TDownloadProgress DownloadProgressCallback;
 HWND DownloadNotifyWindow = nullptr;
 int64_t DownloadedBytes = 0;
 int64_t ExpectedBytes = 0;
-// The indeterminate percentage of a download without a known length.
+// The indeterminate percentage of a download without a known length, and
+// the bytes it last moved at: it moves as bytes arrive, not as the server is
+// waited for, so that the known percentage that follows never lies below it
+// for want of an answer.
 int32_t RunningPercent = 0;
+int64_t RunningBytes = -1;
 std::wstring MonikerCacheFile;  // carries over to the next download
 
 int32_t Percent(int64_t received, int64_t expected) {
     if (expected <= 0) {
-        RunningPercent = RunningPercent >= 100 ? 0 : RunningPercent + 1;
+        if (received != RunningBytes) RunningPercent = RunningPercent >= 100 ? 0 : RunningPercent + 1;
+        RunningBytes = received;
         return RunningPercent;
     }
     return static_cast<int32_t>(std::min<int64_t>(received * 100 / expected + 1, 100));
@@ -346,6 +351,7 @@ bool DownloadUrlToFile(const std::wstring& url, const std::wstring& fileName, co
     if (!WebForm) return false;
     DownloadProgressCallback = std::move(progress);
     RunningPercent = 0;
+    RunningBytes = -1;
     if (UseMonikerDownload) {
         bool available = true;
         const bool fetched = MonikerDownload(url, fileName, resume, available);

@@ -187,20 +187,25 @@ TEST_F(WebDownload, ErrorsAndEndlessRedirectsFail) {
     EXPECT_FALSE(Download(L"status/204", true));
 }
 
+// The percentage only grows, also where the server keeps the client waiting
+// for its answers before the length is known and the first bytes are a small
+// part of the document.
 TEST_F(WebDownload, ProgressCountsTheBytesAndACallbackStopsTheDownload) {
-    std::vector<int32_t> percents;
-    std::wstring last;
-    EXPECT_TRUE(Download(L"range/300000", true, [&](int32_t percent, const std::wstring& text) {
-        percents.push_back(percent);
-        last = text;
-        return true;
-    }));
-    ASSERT_FALSE(percents.empty());
-    EXPECT_EQ(percents.back(), 100);
-    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
-    EXPECT_EQ(last, L"300" + LocaleThousandsSeparator() + L"000 bytes received, 100% complete");
-
-    DeleteFileW(target.c_str());
+    for (const auto& [path, bytes] : {std::pair{L"range/300000", 300000ULL}, std::pair{L"late/3000000", 3000000ULL}}) {
+        SCOPED_TRACE(WideToUtf8(path));
+        std::vector<int32_t> percents;
+        std::wstring last;
+        EXPECT_TRUE(Download(path, true, [&](int32_t percent, const std::wstring& text) {
+            percents.push_back(percent);
+            last = text;
+            return true;
+        }));
+        ASSERT_FALSE(percents.empty());
+        EXPECT_EQ(percents.back(), 100);
+        EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+        EXPECT_EQ(last, GroupThousands(bytes, LocaleThousandsSeparator()) + L" bytes received, 100% complete");
+        DeleteFileW(target.c_str());
+    }
     EXPECT_FALSE(Download(L"range/300000", true, [](int32_t, const std::wstring&) { return false; }));
 }
 

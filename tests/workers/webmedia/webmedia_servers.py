@@ -14,6 +14,8 @@ with MODE one of
   badrange  a Range is answered with a 206 for another first byte
   basic     as range, for the user "tester" with the password "Secret1"
   slow      as range, the body in 40 parts over about 4 seconds
+  late      the whole document with a 200, its header one line at a time
+            and its first thousand bytes apart, each after a pause
   plain     as range, without an ETag (nothing tells one version from another)
   limited   the first GET of NAME is refused with a 503 and its page; later
             ones behave as range
@@ -82,6 +84,17 @@ class Handler(socketserver.StreamRequestHandler):
         if self.method != "HEAD":
             self.wfile.write(body)
 
+    def send_late(self, data):
+        lines = ["HTTP/1.1 200 OK", "Connection: close", "Accept-Ranges: bytes", "Content-Type: application/octet-stream",
+                 f"Content-Length: {len(data)}", ""]
+        pieces = [line.encode("latin-1") + b"\r\n" for line in lines]
+        if self.method != "HEAD":
+            pieces += [data[:1000], data[1000:]]
+        for piece in pieces:
+            self.wfile.write(piece)
+            self.wfile.flush()
+            time.sleep(0.15)
+
     def answer(self):
         line = self.rfile.readline().decode("latin-1").strip()
         self.method, target, _ = line.split(" ", 2)
@@ -125,6 +138,8 @@ class Handler(socketserver.StreamRequestHandler):
                 return self.send(200, length=5)
             return hostile_answers.answer(self.connection, name)
         data = document(name)
+        if mode == "late" and data is not None:
+            return self.send_late(data)
         cutting = ("cutonce", "weak", "retotal", "multipart")
         modes = ("range", "norange", "badrange", "basic", "slow", "plain", "limited", "r416", "shortrange") + cutting
         if data is None or mode not in modes:
