@@ -76,17 +76,21 @@ class Handler(socketserver.StreamRequestHandler):
         except (ConnectionError, OSError, ValueError):
             pass
 
-    def send(self, status, body=b"", headers=(), length=None, sized=True):
+    @staticmethod
+    def header_lines(status, body=b"", headers=(), length=None, sized=True):
         lines = [f"HTTP/1.1 {status} Reason {status}", "Connection: close"] + list(headers)
         if sized:
             lines.append(f"Content-Length: {len(body) if length is None else length}")
+        return lines
+
+    def send(self, status, body=b"", headers=(), length=None, sized=True):
+        lines = self.header_lines(status, body, headers, length, sized)
         self.wfile.write(("\r\n".join(lines) + "\r\n\r\n").encode("latin-1"))
         if self.method != "HEAD":
             self.wfile.write(body)
 
     def send_late(self, data):
-        lines = ["HTTP/1.1 200 OK", "Connection: close", "Accept-Ranges: bytes", "Content-Type: application/octet-stream",
-                 f"Content-Length: {len(data)}", ""]
+        lines = self.header_lines(200, data, ["Accept-Ranges: bytes"]) + [""]
         pieces = [line.encode("latin-1") + b"\r\n" for line in lines]
         if self.method != "HEAD":
             pieces += [data[:1000], data[1000:]]
