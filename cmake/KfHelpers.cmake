@@ -96,6 +96,20 @@ function(kf_add_test_entry test program servers)
   endif()
 endfunction()
 
+# kf_needs_front(TEST...): entries whose checks need their window in front
+# on the Wine server's desktop (the activation and the keyboard focus, keys
+# typed as a keyboard types them, the window under the pointer). Every
+# program that shows a window takes the front, and one that closes it
+# hands it back to the topmost window, so a check can find its window in
+# front again while its focus moved meanwhile: these entries run one at a
+# time in a prefix, and so a server, of their own.
+function(kf_needs_front)
+  foreach(test ${ARGN})
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT WINEPREFIX=${CMAKE_SOURCE_DIR}/build/wineprefix-front)
+    set_property(TEST ${test} APPEND PROPERTY RESOURCE_LOCK kf_front_prefix)
+  endforeach()
+endfunction()
+
 # kf_compiled_script(TARGET SOURCE OUTPUT [OPTIONS ...]): the compiled script
 # OUTPUT, written by tools/mkscript.py from the readable SOURCE (relative to
 # tests/fixtures) into the test program's built fixtures folder before the
