@@ -166,8 +166,7 @@ LOGFONTW SelectedFont(HDC dc) {
 }  // namespace
 
 std::vector<TFallbackRun> FallbackRuns(HDC dc, std::wstring_view text) {
-    thread_local std::vector<WORD> glyphs;
-    glyphs.resize(text.size());
+    std::vector<WORD> glyphs(text.size());
     std::vector<TFallbackRun> runs{{0, text.size(), nullptr}};
     if (text.empty() || GetGlyphIndicesW(dc, text.data(), static_cast<int>(text.size()), glyphs.data(),
                                          GGI_MARK_NONEXISTING_GLYPHS) == GDI_ERROR)

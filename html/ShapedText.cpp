@@ -51,8 +51,7 @@ bool ShapedExtents(HDC dc, std::wstring_view text, int* extents) {
 
 int DrawnWidth(HDC dc, std::wstring_view text) {
     if (text.empty()) return 0;
-    thread_local std::vector<int> extents;
-    extents.resize(text.size());
+    std::vector<int> extents(text.size());
     if (ShapedExtents(dc, text, extents.data())) return extents.back();
     SIZE size{};
     return GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &size) ? size.cx : 0;

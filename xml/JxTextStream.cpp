@@ -5,6 +5,7 @@
 #include "xml/XmlDom.h"
 
 #include <algorithm>
+#include <mutex>
 #include <unordered_map>
 #include <utility>
 
@@ -13,6 +14,13 @@ namespace kf::xml {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
+
+// Whether a code page can carry a character, by code page and character:
+// asked once of the system for each.
+struct TEncodableCache {
+    std::mutex Lock;
+    std::unordered_map<uint64_t, bool> Known;
+};
 
 bool IsSurrogate(char32_t ch) { return ch >= 0xD800 && ch <= 0xDFFF; }
 
@@ -256,13 +264,18 @@ std::string EncodeXmlText(unsigned codePage, std::wstring_view text) {
 bool CanEncode(unsigned codePage, char32_t ch) {
     if (ch < 0x80 || IsUnicodeCodePage(codePage)) return true;
     if (codePage == kCodePageAscii) return false;
-    static thread_local std::unordered_map<uint64_t, bool> known;
+    // Threads may still write XML while the process's statics are destroyed.
+    static TEncodableCache& cache = *new TEncodableCache;
     const uint64_t key = (static_cast<uint64_t>(codePage) << 32) | ch;
-    if (auto at = known.find(key); at != known.end()) return at->second;
+    {
+        std::lock_guard hold(cache.Lock);
+        if (auto at = cache.Known.find(key); at != cache.Known.end()) return at->second;
+    }
     const std::wstring units = ToUtf16(ch);
     const std::string bytes = EncodeCodePage(codePage, units);
     const bool ok = !bytes.empty() && DecodeCodePage(codePage, bytes) == units;
-    known.emplace(key, ok);
+    std::lock_guard hold(cache.Lock);
+    cache.Known.emplace(key, ok);
     return ok;
 }
 

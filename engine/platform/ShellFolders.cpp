@@ -69,7 +69,9 @@ std::optional<std::wstring> ShortForm(const std::wstring& path) {
     return buffer;
 }
 
-thread_local std::optional<std::map<int, std::wstring>> shellFolderMemo;
+// The living memo's answers. A plain pointer: this toolchain frees a
+// thread's own objects before it runs their destructors.
+thread_local std::map<int, std::wstring>* shellFolderMemo = nullptr;
 
 std::wstring LookUpShellFolder(int csidl) {
     std::wstring folder = FromUserProfile(csidl);
@@ -81,11 +83,11 @@ std::wstring LookUpShellFolder(int csidl) {
 }  // namespace
 
 TShellFolderMemo::TShellFolderMemo() : owner_(!shellFolderMemo) {
-    if (owner_) shellFolderMemo.emplace();
+    if (owner_) shellFolderMemo = &answers_;
 }
 
 TShellFolderMemo::~TShellFolderMemo() {
-    if (owner_) shellFolderMemo.reset();
+    if (owner_) shellFolderMemo = nullptr;
 }
 
 std::wstring GetShellFolder(int csidl) {

@@ -4,6 +4,7 @@
 // follow the registry view.
 #include <shlobj.h>
 
+#include <map>
 #include <optional>
 #include <string>
 
@@ -26,6 +27,7 @@ public:
     TShellFolderMemo& operator=(const TShellFolderMemo&) = delete;
 
 private:
+    std::map<int, std::wstring> answers_;
     bool owner_;
 };
 // The file-system path of a shell item; its short form when the long one is

@@ -1,0 +1,61 @@
+#!/usr/bin/env python3
+"""Fails when a source file breaks one of the rules below, each a pattern a
+line of code must not match (comments aside).
+
+- No library is loaded by plain LoadLibraryW or LoadLibraryA. Those search
+  the setup's own folder and, on systems without the hardened search order,
+  the current folder: a library planted there under a system library's name
+  would run in the setup. The engine loads by name through LoadSystemLibrary
+  (the system folder only) and by path through LoadLibraryAtPath.
+- No thread_local object of a standard library class (a container, a string,
+  an optional). When a thread ends, this toolchain frees the memory of the
+  thread's objects before it runs their destructors: the destructor then
+  works on freed memory, and a fault there leaves the thread library's key
+  lock held, so that the process hangs at its exit. A thread_local is a
+  plain value or a pointer to an object that something else owns.
+
+Usage: check_source_rules.py SOURCE_ROOT"""
+import pathlib
+import re
+import sys
+
+FOLDERS = ("engine", "archive", "xml", "ui", "services", "net", "html", "controls", "designer", "startwindow",
+           "workers", "dialogs", "interpreter", "stub")
+PLAIN_LOAD = re.compile(r"\bLoadLibrary[AW]?\s*\(")
+# The declared type: what stands between thread_local and the initializer.
+THREAD_LOCAL = re.compile(r"\bthread_local\b([^;=({]*)")
+STANDARD_CLASS = re.compile(r"\bstd::(?!u?int\d+_t\b|size_t\b|ptrdiff_t\b|atomic\b)")
+
+
+def holds_standard_object(code):
+    declared = THREAD_LOCAL.search(code)
+    return bool(declared) and "*" not in declared.group(1) and bool(STANDARD_CLASS.search(declared.group(1)))
+
+
+RULES = (
+    (PLAIN_LOAD.search, "load the library with LoadSystemLibrary or LoadLibraryAtPath"),
+    (holds_standard_object, "a thread_local holds a plain value or a pointer, never an object with a destructor"),
+)
+
+
+def faults(root):
+    for folder in FOLDERS:
+        for path in sorted((root / folder).rglob("*")):
+            if path.suffix not in (".h", ".cpp", ".c"):
+                continue
+            lines = path.read_text(encoding="utf-8", errors="replace").splitlines()
+            for number, line in enumerate(lines, 1):
+                for breaks, message in RULES:
+                    if breaks(line.split("//")[0]):
+                        yield f"{path.relative_to(root)}:{number}: {message}"
+
+
+def main(argv):
+    found = list(faults(pathlib.Path(argv[1])))
+    for fault in found:
+        print(fault)
+    return 1 if found else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
