@@ -36,6 +36,23 @@ bool IsOwnWindow(HWND window) {
     return processId == GetCurrentProcessId();
 }
 
+struct TWindowSearch {
+    std::wstring_view ClassPart, TitlePart;
+    bool OthersOnly;
+    HWND Found = nullptr;
+};
+
+BOOL CALLBACK MatchWindow(HWND window, LPARAM data) {
+    auto& search = *reinterpret_cast<TWindowSearch*>(data);
+    wchar_t className[MAX_PATH] = L"", title[MAX_PATH] = L"";
+    GetClassNameW(window, className, MAX_PATH);
+    GetWindowTextW(window, title, MAX_PATH);
+    if (!Contains(className, search.ClassPart) || !Contains(title, search.TitlePart)) return TRUE;
+    if (search.OthersOnly && IsOwnWindow(window)) return TRUE;
+    search.Found = window;
+    return FALSE;
+}
+
 }  // namespace
 
 bool IsProcessRunning(std::wstring_view exeName) { return FindProcessId(exeName) != 0; }
@@ -93,19 +110,15 @@ int QueryServiceState(std::wstring_view machine, std::wstring_view service) {
 
 bool FindOrCloseWindow(std::wstring_view classPart, std::wstring_view titlePart, bool close, bool othersOnly) {
     if (classPart.empty() && titlePart.empty()) return false;
-    for (HWND window = GetWindow(GetDesktopWindow(), GW_CHILD); window; window = GetWindow(window, GW_HWNDNEXT)) {
-        wchar_t className[MAX_PATH] = L"", title[MAX_PATH] = L"";
-        GetClassNameW(window, className, MAX_PATH);
-        GetWindowTextW(window, title, MAX_PATH);
-        if (!Contains(className, classPart) || !Contains(title, titlePart)) continue;
-        if (othersOnly && IsOwnWindow(window)) continue;
-        if (close) {
-            PostMessageW(window, WM_CANCELMODE, 0, 0);
-            PostMessageW(window, WM_CLOSE, 0, 0);
-        }
-        return true;
+    TWindowSearch search{classPart, titlePart, othersOnly};
+    // The system lists the windows first: a walk from window to window ended
+    // early when another program closed the window it stood on.
+    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
+    if (search.Found && close) {
+        PostMessageW(search.Found, WM_CANCELMODE, 0, 0);
+        PostMessageW(search.Found, WM_CLOSE, 0, 0);
     }
-    return false;
+    return search.Found != nullptr;
 }
 
 }  // namespace kf
