@@ -39,6 +39,17 @@ def read_registry_file(path):
     return keys
 
 
+def copy_as_it_stands(source, target):
+    """Copies a folder that other test programs change meanwhile: what they
+    remove while it is copied (the demo's install folder, say) is left out."""
+    try:
+        shutil.copytree(source, target, symlinks=True)
+    except shutil.Error as error:
+        others = [failure for failure in error.args[0] if "[Errno 2]" not in failure[2]]
+        if others:
+            raise shutil.Error(others) from error
+
+
 class Clone:
     def __init__(self, source, build, folder):
         self.root = os.path.join(folder, "clone")
@@ -47,7 +58,7 @@ class Clone:
         os.symlink(os.path.abspath(build), os.path.join(self.root, "build", "win64"))
         prefix = os.path.join(source, "build", "wineprefix")
         if os.path.isfile(os.path.join(prefix, ".ready")):
-            shutil.copytree(prefix, os.path.join(self.root, "build", "wineprefix"), symlinks=True)
+            copy_as_it_stands(prefix, os.path.join(self.root, "build", "wineprefix"))
         self.drive_c = os.path.join(self.root, "build", "wineprefix", "drive_c")
 
     def run(self, command):
