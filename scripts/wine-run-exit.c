@@ -58,6 +58,23 @@ static int Fail(const char *what, DWORD error) {
     return 125;
 }
 
+/* Wine starts a prefix's desktop process when a program makes its first
+   window. Programs started together each started one, and now and then one
+   found the desktop before its display driver was named there: no window
+   of that program could be made ("no driver could be loaded"). The
+   launchers of a prefix make a first window one at a time, under a mutex
+   of the prefix's server, so that the program starts with the desktop up. */
+static void WaitForDesktop(void) {
+    HANDLE turn = CreateMutexW(NULL, FALSE, L"KestrelforgeFirstWindow");
+    if (turn) WaitForSingleObject(turn, 60000);
+    HWND probe = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, NULL, NULL, NULL, NULL);
+    if (probe) DestroyWindow(probe);
+    if (turn) {
+        ReleaseMutex(turn);
+        CloseHandle(turn);
+    }
+}
+
 int wmain(int argc, wchar_t **argv) {
     if (argc < 3) {
         fputs("usage: wine-run-exit CODE-FILE PROGRAM [ARGUMENTS...]\n", stderr);
@@ -70,6 +87,7 @@ int wmain(int argc, wchar_t **argv) {
     if (!commandLine) return Fail("out of memory", ERROR_OUTOFMEMORY);
     swprintf(commandLine, size, *arguments ? L"\"%ls\" %ls" : L"\"%ls\"", program, arguments);
 
+    WaitForDesktop();
     STARTUPINFOW startup;
     ZeroMemory(&startup, sizeof startup);
     startup.cb = sizeof startup;
