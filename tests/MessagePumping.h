@@ -30,13 +30,13 @@ constexpr DWORD kFaultBoundMs = 30000;
 
 // Handles messages as they arrive until Done holds; false when the bound
 // passed first. Done is asked after every batch of messages and at least
-// every few milliseconds, for what other threads change.
+// every PeriodMs, for what other threads change.
 template <typename Done>
-bool PumpMessagesUntil(Done done, DWORD boundMs = kFaultBoundMs)
+bool PumpMessagesUntil(Done done, DWORD boundMs = kFaultBoundMs, DWORD periodMs = 10)
 {
     for (ULONGLONG start = GetTickCount64(); !done();) {
         if (GetTickCount64() - start >= boundMs) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, periodMs, QS_ALLINPUT);
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&message);

@@ -27,9 +27,13 @@ struct TWatchedWindow {
     const wchar_t* FormClass;
     const wchar_t* ShotName;
     bool TStartupSighting::*Seen;
+    bool TStartupSighting::*Drawn;
     std::unique_ptr<TBitmap> LastShot = nullptr;
-    bool ShotDrawn = false;
 };
+
+// How often the start-up windows are looked at: each shows for a few tens
+// of milliseconds, and its painting reaches the screen some time after it.
+constexpr DWORD kStartupLookMs = 2;
 
 RECT WholeScreen() {
     const SIZE screen = GetScreenSize();
@@ -88,11 +92,11 @@ HWND TWizardDriver::FindTopLevel(const std::function<bool(HWND)>& wanted) const 
     return nullptr;
 }
 
-// The condition is asked every few milliseconds, often enough to see the
-// start-up window, which shows for a tenth of a second or less, more than
-// once; the driver's own windows are served meanwhile.
-void TWizardDriver::WaitUntil(const std::function<bool()>& condition, std::string_view waiting, DWORD boundMs) const {
-    if (!PumpMessagesUntil(condition, boundMs)) throw std::runtime_error("timed out waiting for " + std::string(waiting));
+// The driver's own windows are served meanwhile.
+void TWizardDriver::WaitUntil(const std::function<bool()>& condition, std::string_view waiting, DWORD boundMs,
+                              DWORD periodMs) const {
+    if (!PumpMessagesUntil(condition, boundMs, periodMs))
+        throw std::runtime_error("timed out waiting for " + std::string(waiting));
 }
 
 HWND TWizardDriver::FindPage(std::wstring_view caption) const {
@@ -117,8 +121,9 @@ HWND TWizardDriver::WaitForPage(std::wstring_view caption) const {
 
 HWND TWizardDriver::WaitForFirstPage(std::wstring_view caption, const std::wstring& shotFolder,
                                      TStartupSighting& seen) const {
-    TWatchedWindow watched[] = {{L"TSetupSplash", L"splash.png", &TStartupSighting::Splash},
-                                {L"TSetupInit", L"startup-window.png", &TStartupSighting::StartupWindow}};
+    TWatchedWindow watched[] = {
+        {L"TSetupSplash", L"splash.png", &TStartupSighting::Splash, &TStartupSighting::SplashDrawn},
+        {L"TSetupInit", L"startup-window.png", &TStartupSighting::StartupWindow, &TStartupSighting::StartupWindowDrawn}};
     // The setup paints these windows without answering messages, so they
     // are read from the screen while they show, never asked. A window shows
     // on the screen before its painting does, and may be gone before the
@@ -133,8 +138,8 @@ HWND TWizardDriver::WaitForFirstPage(std::wstring_view caption, const std::wstri
         std::unique_ptr<TBitmap> shot = CaptureScreen(r);
         if (!IsWindowVisible(window)) return;
         const bool drawn = DiffersInEveryRow(*shot, *before, r);
-        if (drawn || !w.ShotDrawn) w.LastShot = std::move(shot);
-        w.ShotDrawn |= drawn;
+        if (drawn || !(seen.*w.Drawn)) w.LastShot = std::move(shot);
+        seen.*w.Drawn |= drawn;
     };
     HWND page = nullptr;
     WaitUntil([&] {
@@ -142,7 +147,7 @@ HWND TWizardDriver::WaitForFirstPage(std::wstring_view caption, const std::wstri
         if (!(page = FindPage(caption))) return false;
         for (TWatchedWindow& w : watched) seen.LeftOpen |= FindOfClass(w.FormClass) != nullptr;
         return true;
-    }, "the page " + WideToUtf8(caption));
+    }, "the page " + WideToUtf8(caption), kFaultBoundMs, kStartupLookMs);
     for (TWatchedWindow& w : watched)
         if (w.LastShot) SaveCapture(*w.LastShot, shotFolder + L"\\" + w.ShotName);
     Settle(page);

@@ -20,6 +20,11 @@ namespace kf::test {
 struct TStartupSighting {
     bool StartupWindow = false;
     bool Splash = false;
+    // Seen with its painting on the screen: each shows for some tens of
+    // milliseconds, and a driver that the machine's load kept from looking
+    // then may see it only before its painting reached the screen.
+    bool StartupWindowDrawn = false;
+    bool SplashDrawn = false;
     bool LeftOpen = false;  // one of them still shown beside the first page
 };
 
@@ -80,10 +85,10 @@ public:
 
     // Waits until the window's thread has handled what was sent to it before.
     void Settle(HWND window) const;
-    // Waits until Condition holds, at most BoundMs; Waiting names it in the
-    // error.
+    // Waits until Condition holds, asked at least every PeriodMs, at most
+    // BoundMs; Waiting names it in the error.
     void WaitUntil(const std::function<bool()>& condition, std::string_view waiting,
-                   DWORD boundMs = kFaultBoundMs) const;
+                   DWORD boundMs = kFaultBoundMs, DWORD periodMs = 10) const;
     // Saves the window's screenshot once its queue is idle.
     void Screenshot(HWND window, const std::wstring& pngPath) const;
 

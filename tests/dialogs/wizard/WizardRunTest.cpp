@@ -147,7 +147,9 @@ TEST(DemoWizard, CancelAsksAndEndsTheRun) {
 
 // "setup.bmp" beside the setup brings the splash; it and the start-up
 // window show, painted, while the setup prepares its pages, and both are
-// gone when the first page shows.
+// gone when the first page shows. Each shows for some tens of milliseconds:
+// on a loaded machine the driver may look only before its painting reached
+// the screen, and the setup is then run again, a few times at most.
 TEST(DemoWizard, TheSplashAndTheStartupWindowAreGoneBeforeTheFirstPage) {
     TPackageRun run(L"demo");
     const TPngRgb splashColour{0x30, 0x60, 0x90};
@@ -157,21 +159,24 @@ TEST(DemoWizard, TheSplashAndTheStartupWindowAreGoneBeforeTheFirstPage) {
     for (const wchar_t* name : {L"\\splash.png", L"\\startup-window.png"}) DeleteFileW((kShotFolder + name).c_str());
 
     TStartupSighting seen;
-    PROCESS_INFORMATION process = run.Start(kNoTransitions);
-    bool applicationWindow = true;
-    DWORD exitCode = Drive(process, [&](const TWizardDriver& user) {
-        HWND welcome = user.WaitForFirstPage(L"Welcome", kShotFolder, seen);
-        applicationWindow = HasWindowOfClass(process.dwProcessId, L"TApplication");
-        user.Click(Button(user, welcome, L"Cancel"));
-        user.Click(Button(user, user.WaitForDialogBox(), L"&Yes"));
-    });
-    EXPECT_EQ(exitCode, 1602u);
-    EXPECT_TRUE(seen.Splash);
-    EXPECT_TRUE(seen.StartupWindow);
-    EXPECT_FALSE(seen.LeftOpen);
-    // Nor does the first page make the application's hidden window: only
-    // its menu needs it, at a right click on a borderless page's caption.
-    EXPECT_FALSE(applicationWindow);
+    for (int attempt = 1; attempt <= 3 && !(seen.SplashDrawn && seen.StartupWindowDrawn); ++attempt) {
+        seen = {};
+        PROCESS_INFORMATION process = run.Start(kNoTransitions);
+        bool applicationWindow = true;
+        DWORD exitCode = Drive(process, [&](const TWizardDriver& user) {
+            HWND welcome = user.WaitForFirstPage(L"Welcome", kShotFolder, seen);
+            applicationWindow = HasWindowOfClass(process.dwProcessId, L"TApplication");
+            user.Click(Button(user, welcome, L"Cancel"));
+            user.Click(Button(user, user.WaitForDialogBox(), L"&Yes"));
+        });
+        EXPECT_EQ(exitCode, 1602u);
+        EXPECT_FALSE(seen.LeftOpen);
+        // Nor does the first page make the application's hidden window: only
+        // its menu needs it, at a right click on a borderless page's caption.
+        EXPECT_FALSE(applicationWindow);
+    }
+    ASSERT_TRUE(seen.SplashDrawn) << "the splash not seen painted in three runs";
+    ASSERT_TRUE(seen.StartupWindowDrawn) << "the start-up window not seen painted in three runs";
     TPngImage shown;
     shown.LoadFromFile(kShotFolder + L"\\splash.png");
     EXPECT_EQ(shown.PixelColor(shown.Width() / 2, shown.Height() / 2), splashColour);
