@@ -7,9 +7,10 @@ and no GUI folder the interpreter. engine/ holds its layer folders only: a
 file directly under it, or in a folder of it that is no layer, is a fault.
 
 Usage: check_layers.py SOURCE_ROOT"""
-import pathlib
 import re
 import sys
+
+import fault_report
 
 # The core and the platform services: what every folder above the engine may use.
 ENGINE_SERVICES = {"engine/core", "engine/platform"}
@@ -70,12 +71,5 @@ def faults(root):
                 yield f"{relative}:{number}: {folder}/ may not include {included}/"
 
 
-def main(argv):
-    found = list(faults(pathlib.Path(argv[1])))
-    for fault in found:
-        print(fault)
-    return 1 if found else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(fault_report.run(faults))

@@ -15,9 +15,10 @@ line of code must not match (comments aside).
   plain value or a pointer to an object that something else owns.
 
 Usage: check_source_rules.py SOURCE_ROOT"""
-import pathlib
 import re
 import sys
+
+import fault_report
 
 FOLDERS = ("engine", "archive", "xml", "ui", "services", "net", "html", "controls", "designer", "startwindow",
            "workers", "dialogs", "interpreter", "stub")
@@ -50,12 +51,5 @@ def faults(root):
                         yield f"{path.relative_to(root)}:{number}: {message}"
 
 
-def main(argv):
-    found = list(faults(pathlib.Path(argv[1])))
-    for fault in found:
-        print(fault)
-    return 1 if found else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(fault_report.run(faults))
