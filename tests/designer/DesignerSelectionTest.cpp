@@ -99,6 +99,12 @@ TEST_F(SelectedPage, SwitchingToUnselectWithAControlFocusedClearsTheSelection) {
 }
 
 TEST_F(SelectedPage, ComponentHintFollowsThePointerAfterThePause) {
+    // The pointer is the desktop's, which a program that ran before in this
+    // prefix may have left elsewhere than this program's display has it, and
+    // Wine answers with the one or the other: it is put in one place first,
+    // off the page.
+    const POINT pointer{100, 600};
+    ASSERT_TRUE(SetCursorPos(pointer.x, pointer.y));
     HintPauses pauses(10, 600000);
     page.designer->OnComponentHint = TComponentTextEvent::Bind<&Marker::Marked>(&marker);
     TWinControl& next = Control(L"NextButton");
@@ -110,12 +116,10 @@ TEST_F(SelectedPage, ComponentHintFollowsThePointerAfterThePause) {
     Mouse(next.Handle(), WM_MOUSEMOVE, 5, 5);
     ASSERT_TRUE(PumpMessagesUntil([&] { return HintShown(); }));
     EXPECT_EQ(page.designer->HintWindow().Text(), L"NextButton: TProbeButton (design)");
-    POINT cursor;
-    GetCursorPos(&cursor);
     RECT shown;
     GetWindowRect(page.designer->HintWindow().Handle(), &shown);
-    EXPECT_EQ(shown.left, cursor.x);
-    EXPECT_EQ(shown.top, cursor.y + 24);
+    EXPECT_EQ(shown.left, pointer.x);
+    EXPECT_EQ(shown.top, pointer.y + 24);
     SaveWindowScreenshot(page.designer->HintWindow().Handle(), Shot(L"designer-component-hint.png"));
 
     // While a hint shows, the next component's hint comes at once.
