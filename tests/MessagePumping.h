@@ -28,11 +28,14 @@ inline void DispatchPendingMessages()
 // this long, however loaded the machine is.
 constexpr DWORD kFaultBoundMs = 30000;
 
+// How often a wait looks again at what other threads change.
+constexpr DWORD kPumpPeriodMs = 10;
+
 // Handles messages as they arrive until Done holds; false when the bound
 // passed first. Done is asked after every batch of messages and at least
 // every PeriodMs, for what other threads change.
 template <typename Done>
-bool PumpMessagesUntil(Done done, DWORD boundMs = kFaultBoundMs, DWORD periodMs = 10)
+bool PumpMessagesUntil(Done done, DWORD boundMs = kFaultBoundMs, DWORD periodMs = kPumpPeriodMs)
 {
     for (ULONGLONG start = GetTickCount64(); !done();) {
         if (GetTickCount64() - start >= boundMs) return false;

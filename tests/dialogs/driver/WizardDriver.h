@@ -88,7 +88,7 @@ public:
     // Waits until Condition holds, asked at least every PeriodMs, at most
     // BoundMs; Waiting names it in the error.
     void WaitUntil(const std::function<bool()>& condition, std::string_view waiting,
-                   DWORD boundMs = kFaultBoundMs, DWORD periodMs = 10) const;
+                   DWORD boundMs = kFaultBoundMs, DWORD periodMs = kPumpPeriodMs) const;
     // Saves the window's screenshot once its queue is idle.
     void Screenshot(HWND window, const std::wstring& pngPath) const;
 
