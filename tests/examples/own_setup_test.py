@@ -1,4 +1,4 @@
-"""The README's steps for a setup of one's own, run as they are written in a
+"""The steps for a setup of one's own (docs/authoring.md), run as they are written in a
 clean clone of this repository, with this build's engine (the build step
 itself is left out: the clone takes the build folder as its own): the
 minimal package installs and uninstalls silently, and installs through the
@@ -19,8 +19,8 @@ VALUE_KEYS = [r"HKLM\SOFTWARE\Kestrel Labs\Minimal App", r"HKLM\SOFTWARE\WOW6432
 UNINSTALL_KEYS = [root + r"\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Minimal App" for root in ("HKLM", "HKCU")]
 
 
-def readme_steps(readme):
-    with open(readme, encoding="utf-8") as f:
+def authoring_steps(guide):
+    with open(guide, encoding="utf-8") as f:
         section = f.read().split("## A setup of your own", 1)[1].split("\n## ", 1)[0]
     return [line[4:] for line in section.splitlines() if line.startswith("    ") and line[4:5] != " "]
 
@@ -100,7 +100,7 @@ def main(source, build):
     nothing = {name: False for name in all_there}
     with tempfile.TemporaryDirectory() as folder:
         clone = Clone(source, build, folder)
-        steps = readme_steps(os.path.join(clone.root, "README.md"))
+        steps = authoring_steps(os.path.join(clone.root, "docs", "authoring.md"))
         for step in steps:
             if step.startswith("cmake "):
                 continue  # the clone uses this build
@@ -123,7 +123,7 @@ def main(source, build):
             if state != expected:
                 failures.append("after %s: %s, expected %s" % (step, state, expected))
         if not any("wizard_driver" in step for step in steps):
-            failures.append("the README names no headless wizard run")
+            failures.append("the guide names no headless wizard run")
         # The clone's prefix is deleted with the folder: its server ends first.
         clone.run("WINEPREFIX=\"$PWD/build/wineprefix\" /usr/lib/wine/wineserver -w")
     for failure in failures:
