@@ -1,7 +1,7 @@
 #pragma once
 // The parts of an HTTP answer that are read strictly, by the client and by
-// the proxy tunnel alike: the status line and the byte range of a partial
-// answer. What does not match is no answer to read on from.
+// the proxy tunnel alike: the status line, the byte range of a partial
+// answer and a date. What does not match is no answer to read on from.
 #include <cstdint>
 #include <string_view>
 
@@ -17,5 +17,9 @@ struct TContentRange {
     int64_t First = 0, Last = 0, Total = -1;
 };
 bool ParseContentRange(std::wstring_view value, TContentRange& range);
+
+// A date in the one form a server sends ("Sun, 06 Nov 1994 08:49:37 GMT"),
+// as seconds since 1 January 1970; false for any other text.
+bool ParseHttpDate(std::wstring_view value, int64_t& seconds);
 
 }  // namespace kf

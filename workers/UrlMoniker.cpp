@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <vector>
 
 #include "engine/core/Text.h"
 #include "engine/platform/ComInit.h"
@@ -35,6 +36,16 @@ TUrlDownloadToFile urlDownloadToFileCall = nullptr;
 using TUrlDownloadToCacheFile = HRESULT(WINAPI*)(IUnknown*, const wchar_t*, wchar_t*, DWORD, DWORD,
                                                  IBindStatusCallback*);
 using TInternetSetOption = BOOL(WINAPI*)(void*, DWORD, void*, DWORD);
+using TDeleteUrlCacheEntry = BOOL(WINAPI*)(const wchar_t*);
+
+// The entries a download into a file left in the user's Internet cache: a
+// moniker that takes its own flags over the callback's (Wine's) keeps one
+// for every address it fetched.
+void ForgetCachedAddresses(const std::vector<std::wstring>& addresses) {
+    auto remove = SystemFunction<TDeleteUrlCacheEntry>(L"wininet.dll", "DeleteUrlCacheEntryW");
+    if (!remove) return;
+    for (const std::wstring& address : addresses) remove(address.c_str());
+}
 
 wchar_t* CoTaskText(const std::wstring& text) {
     auto* copy = static_cast<wchar_t*>(CoTaskMemAlloc((text.size() + 1) * sizeof(wchar_t)));
@@ -51,8 +62,9 @@ class TUrlCallBack final : public IBindStatusCallback,
                            public IServiceProvider,
                            public IHttpNegotiate {
 public:
-    TUrlCallBack(TtbsnLiteWeightDownLoader& loader, TUrlCredentials credentials)
+    TUrlCallBack(TtbsnLiteWeightDownLoader& loader, TUrlCredentials credentials, bool intoFile)
         : loader_(loader),
+          intoFile_(intoFile),
           credentials_(std::move(credentials)),
           origin_(UrlOrigin(credentials_.Address)),
           current_(origin_) {}
@@ -62,6 +74,8 @@ public:
     }
 
     std::exception_ptr Raised;
+    // The address bound and every one a redirect led to.
+    std::vector<std::wstring> Addresses;
     HRESULT LastResult = S_OK;
     DWORD ResponseCode = 0;  // 0 until an HTTP server answered
 
@@ -99,7 +113,10 @@ public:
     }
     HRESULT STDMETHODCALLTYPE OnProgress(ULONG progress, ULONG progressMax, ULONG statusCode,
                                          LPCWSTR statusText) override {
-        if (statusCode == BINDSTATUS_REDIRECTING) current_ = UrlOrigin(statusText ? statusText : L"");
+        if (statusCode == BINDSTATUS_REDIRECTING) {
+            current_ = UrlOrigin(statusText ? statusText : L"");
+            if (statusText) Addresses.push_back(statusText);
+        }
         bool cancel = false;
         Guarded(
             [&](bool& stop) {
@@ -125,7 +142,13 @@ public:
             S_OK);
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetBindInfo(DWORD*, BINDINFO*) override { return E_NOTIMPL; }
+    // A download into a file of its own: from the server, never answered
+    // from the user's Internet cache, and nothing of it kept there.
+    HRESULT STDMETHODCALLTYPE GetBindInfo(DWORD* bindf, BINDINFO*) override {
+        if (!bindf) return E_INVALIDARG;
+        if (intoFile_) *bindf = (*bindf & ~BINDF_OFFLINEOPERATION) | kFileBindFlags;
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE OnDataAvailable(DWORD, DWORD, FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE OnObjectAvailable(REFIID, IUnknown*) override { return E_NOTIMPL; }
 
@@ -175,6 +198,7 @@ private:
     }
 
     TtbsnLiteWeightDownLoader& loader_;
+    bool intoFile_;
     TUrlCredentials credentials_;
     // The origin the credentials belong to, and the one the binding talks to now.
     std::wstring origin_, current_;
@@ -264,9 +288,10 @@ bool TtbsnLiteWeightDownLoader::Download(bool useCacheFile, bool& available) {
     ApplyReceiveTimeout();
     TUrlCredentials credentials = StripUrlCredentials(Trim(Url));
     const std::wstring address = credentials.Address;
-    auto* callback = new TUrlCallBack(*this, std::move(credentials));
+    const bool intoCache = useCacheFile && !IsHttps(address);
+    auto* callback = new TUrlCallBack(*this, std::move(credentials), !intoCache);
     HRESULT result;
-    if (useCacheFile && !IsHttps(address)) {
+    if (intoCache) {
         wchar_t cacheFile[MAX_PATH] = {};
         result = toCache(nullptr, address.c_str(), cacheFile, MAX_PATH, 0, callback);
         if (result == S_OK) FilePath = cacheFile;
@@ -274,6 +299,10 @@ bool TtbsnLiteWeightDownLoader::Download(bool useCacheFile, bool& available) {
         const std::wstring target =
             !FilePath.empty() ? FilePath : Trim(DestinationFolder) + L"\\" + LastUrlName(address);
         result = toFile(nullptr, address.c_str(), target.c_str(), 0, callback);
+    }
+    if (!intoCache) {
+        callback->Addresses.insert(callback->Addresses.begin(), address);
+        ForgetCachedAddresses(callback->Addresses);
     }
     std::exception_ptr raised = callback->Raised;
     // The moniker keeps an HTTP error page as if it were the document.

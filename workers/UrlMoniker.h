@@ -2,9 +2,8 @@
 // Downloads of one URL through the system's URL moniker (urlmon, bound at
 // run time), with the moniker's bind-status notifications as events. The
 // user's Internet settings are never changed: the receive time-out is an
-// option of this process only, an https address is written straight to its
-// file instead of through the Internet cache (whose SSL caching the user
-// may have turned off), and credentials in the address are handed to the
+// option of this process only, a download into a file leaves nothing in the
+// user's Internet cache, and credentials in the address are handed to the
 // one binding that asks for them while it talks to the address's own origin
 // (scheme, host and port), never set as process-wide options.
 #include <windows.h>
@@ -20,6 +19,10 @@ namespace kf {
 // Seconds the moniker waits for data (0: the system's default). Set by the
 // variable "VRYN_TIMEOUT".
 extern std::atomic<int32_t> MonikerReceiveTimeout;
+
+// What a download into a file asks of the binding: the document from its
+// server, never a copy from the user's Internet cache, and none kept there.
+inline constexpr DWORD kFileBindFlags = BINDF_GETNEWESTVERSION | BINDF_NOWRITECACHE | BINDF_PRAGMA_NO_CACHE;
 
 // Bind status codes the downloads act on.
 inline constexpr uint8_t kStatusDownloadingData = 5;

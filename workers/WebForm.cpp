@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "engine/core/MessageTable.h"
 #include "engine/core/PathText.h"
@@ -54,6 +56,9 @@ TDownloadProgress DownloadProgressCallback;
 HWND DownloadNotifyWindow = nullptr;
 int64_t DownloadedBytes = 0;
 int64_t ExpectedBytes = 0;
+// The bytes of every page the download read so far, the document's and
+// any other answer's.
+int64_t ReadBodyBytes = 0;
 // The indeterminate percentage of a download without a known length, and
 // the bytes it last moved at: it moves as bytes arrive, not as the server is
 // waited for, so that the known percentage that follows never lies below it
@@ -100,8 +105,7 @@ bool MonikerDownload(const std::wstring& url, const std::wstring& fileName, bool
                           uint8_t status, uint32_t progressMax) {
         LightProgress(progress, cancel, extraInfo, status, progressMax);
     };
-    // Straight into the file: the Internet cache would need the user's
-    // settings to allow caching of https pages.
+    // Into the file, with nothing kept in the user's Internet cache.
     ForceDirectoriesLongPath(ExtractFilePath(fileName));
     return light.Download(false, available);
 }
@@ -116,15 +120,34 @@ std::wstring HeaderValue(const THttpCli& http, const wchar_t* name) {
     return {};
 }
 
+// Whether the date of the document's last change tells its versions apart:
+// only when the answer was sent at least a second later, or the document
+// could have changed again within that second and kept its date.
+bool StrongDate(const THttpCli& http) {
+    int64_t changed = 0, sent = 0;
+    return ParseHttpDate(HeaderValue(http, L"Last-Modified"), changed) && ParseHttpDate(HeaderValue(http, L"Date"), sent) &&
+           sent - changed >= 1;
+}
+
 // What tells one version of a document from another: its strong entity
-// tag, else the date of its last change when it has no tag at all; empty
-// when the answer names neither. A weak tag cannot ask for a range, and
+// tag, else the date of its last change when it has no tag at all and the
+// date is strong; empty otherwise. A weak tag cannot ask for a range, and
 // the date beside it may not either: a changed document can keep its date.
 std::wstring Validator(const THttpCli& http) {
     std::wstring value = HeaderValue(http, L"ETag");
     if (value.starts_with(L"W/")) return {};
-    if (value.empty()) value = HeaderValue(http, L"Last-Modified");
+    if (value.empty() && StrongDate(http)) value = HeaderValue(http, L"Last-Modified");
     return HasControlCharacter(value, false) ? std::wstring() : value;
+}
+
+// Whether a 206 is of the version its request's "If-Range" named: the tag
+// it carries as it stands (a weak one never matches), else its date; one
+// that names neither is taken at its server's word.
+bool OfTheVersion(const THttpCli& http, const std::wstring& validator) {
+    const std::wstring tag = HeaderValue(http, L"ETag");
+    if (!tag.empty()) return tag == validator;
+    const std::wstring date = HeaderValue(http, L"Last-Modified");
+    return date.empty() || date == validator;
 }
 
 // What a partial file holds the start of, kept beside it while the download
@@ -180,22 +203,30 @@ enum class TGetEnd { Complete, Failed, StartOver };
 // A 206 that is the rest of the part: of its version and length, and one
 // range (a multipart body holds its framing).
 bool TheRestOfThePart(const THttpCli& http, const TDocumentGet& get, int64_t total) {
-    const std::wstring validator = Validator(http);
-    const bool sameVersion = validator.empty() || validator == get.Validator;
-    return sameVersion && SameLength(total, get.Total) && !http.ContentType().starts_with(L"multipart/");
+    return OfTheVersion(http, get.Validator) && SameLength(total, get.Total) &&
+           !http.ContentType().starts_with(L"multipart/");
 }
+
+// What one GET of the download met so far.
+struct TGetState {
+    bool StartOver = false;  // an answer showed the part is no start of the document
+    // The record of a whole document in a 200, written once its first bytes
+    // replaced the part: a break before them must not leave the part under
+    // the new version's record.
+    std::optional<TPartRecord> PendingRecord;
+};
 
 // The header of each answer the GET meets decides whether its body goes
 // into the file: only the document's, never an error page, a redirect's
 // page or anything but the rest of the part. No length an answer names
 // raises the limit.
-void AnswerHeader(THttpCli& http, const TDocumentGet& get, TBoundedStream& body, bool& startOver) {
+void AnswerHeader(THttpCli& http, const TDocumentGet& get, TBoundedStream& body, TGetState& state) {
     http.ReceiveStream = nullptr;
     const int status = http.StatusCode();
     if (status != 200 && status != 206) return;
     const int64_t total = AnsweredTotal(http);
     if (status == 206 && !TheRestOfThePart(http, get, total)) {
-        startOver = true;
+        state.StartOver = true;
         return http.Abort();
     }
     const int64_t known = total >= 0 ? total : get.Total;
@@ -203,7 +234,8 @@ void AnswerHeader(THttpCli& http, const TDocumentGet& get, TBoundedStream& body,
     // The file never grows past the document's length, or the limit.
     body.SetLimit(known >= 0 ? known : Limits.Bytes);
     if (status == 200) {
-        RecordPart(get.FileName, {Validator(http), total});
+        RecordPart(get.FileName, {});
+        state.PendingRecord = TPartRecord{Validator(http), total};
         DownloadedBytes = 0;
     }
     ExpectedBytes = std::max<int64_t>(total, 0);
@@ -238,11 +270,17 @@ TGetEnd GetDocument(THttpCli& http, const TDocumentGet& get) {
     http.OnBeforeHeaderSend = [&get](THttpCli*, const std::wstring&, std::vector<std::wstring>& lines) {
         if (get.Offset > 0) lines.push_back(L"If-Range: " + get.Validator);
     };
-    bool startOver = false;
-    http.OnHeaderEnd = [&](THttpCli* sender) { AnswerHeader(*sender, get, body, startOver); };
-    http.OnDocData = [](THttpCli* sender, const void*, int len) {
-        // A redirect's or an error's page is no part of the file.
-        if (sender->ReceiveStream) DownloadedBytes += len;
+    TGetState state;
+    http.OnHeaderEnd = [&](THttpCli* sender) { AnswerHeader(*sender, get, body, state); };
+    http.OnDocData = [&](THttpCli* sender, const void*, int len) {
+        // Every page read counts against the limit, also one that is no
+        // part of the file (a redirect's, an error's).
+        ReadBodyBytes += len;
+        if (ReadBodyBytes > Limits.Bytes) return sender->Abort();
+        if (sender->ReceiveStream) {
+            DownloadedBytes += len;
+            if (state.PendingRecord) RecordPart(get.FileName, *std::exchange(state.PendingRecord, std::nullopt));
+        }
         if (!ReportBytes()) sender->Abort();
     };
     bool raised = false;
@@ -256,8 +294,9 @@ TGetEnd GetDocument(THttpCli& http, const TDocumentGet& get) {
     http.OnHeaderEnd = nullptr;
     http.OnDocData = nullptr;
     if (!raised && CompleteAnswer(http, get)) return TGetEnd::Complete;
+    if (ReadBodyBytes > Limits.Bytes) return TGetEnd::Failed;
     // A range the server cannot serve: the part is no start of the document.
-    startOver = startOver || http.StatusCode() == 416;
+    const bool startOver = state.StartOver || http.StatusCode() == 416;
     return get.Offset > 0 && startOver ? TGetEnd::StartOver : TGetEnd::Failed;
 }
 
@@ -280,6 +319,7 @@ bool HttpDownload(const std::wstring& url, const std::wstring& fileName, const T
     };
     const int64_t existing = static_cast<int64_t>(GetFileSize64(fileName));
     DownloadedBytes = existing;
+    ReadBodyBytes = 0;
     ExpectedBytes = 0;
     // After a 206 the client holds the range that answer named.
     http.ContentRangeBegin.clear();

@@ -152,6 +152,16 @@ TEST_F(WebDownload, TheFileNeverGrowsPastTheAnnouncedLengthOrTheLimit) {
         EXPECT_LE(ReadBytes(target).size(), 1000u);
     }
     DownloadLimits() = saved;
+
+    // The page of a refused range counts too: read on, a server could send
+    // it for as long as the time limit lets it.
+    DeleteFileW(target.c_str());
+    EXPECT_FALSE(Download(L"cutonce/90000", true));
+    DownloadLimits().Bytes = 1 << 20;
+    ResetServer();
+    EXPECT_FALSE(Download(L"r416flood/90000", true));
+    EXPECT_EQ(ServerLog().find("GET /r416flood/90000\n"), std::string::npos) << "no fresh GET after the limit";
+    DownloadLimits() = saved;
 }
 
 // A part is continued by the rest of its document only. A weak tag is no
@@ -175,6 +185,55 @@ TEST_F(WebDownload, AnswersThatAreNotTheRestOfThePartStartOver) {
         test::AskMediaServer(L"store/doc", whole);
         EXPECT_TRUE(Download(path, true));
         EXPECT_TRUE(ReadBytes(target) == whole);
+    }
+}
+
+// A server's answers to a resume where the document changed after the cut
+// (a hostile or a racing one), each ending with a whole document or false,
+// never the old part with the new version's bytes after it: a 206 of the
+// new version under a weak tag; a 200 of the new version that breaks
+// before its first byte, the server then answering ranges of the new
+// version; a date as validator that equals the answer's Date, the document
+// replaced within that second. A date a second or more before Date still
+// resumes.
+TEST_F(WebDownload, AResumeAcrossAChangedDocumentNeverSplicesTwoVersions) {
+    const std::string older = Document(100000), newer(100000, 'n');
+    struct TStep {
+        const wchar_t* Mode;
+        bool Fetched;
+    };
+    struct TCase {
+        const wchar_t* Cut;            // the first download, cut off half-way
+        std::vector<TStep> Resumes;    // then these, in turn
+        bool ChangesAfterCut;          // the document is the newer one from the resumes on
+        const std::string* Whole;      // the document the last resume brings
+        bool LastRanged;               // the last resume asked for the rest, whatever came back
+    } cases[] = {
+        {L"weak206", {{L"weak206", true}}, false, &older, true},
+        {L"cutonce", {{L"swap", false}, {L"range", true}}, false, &newer, false},
+        {L"sameday", {{L"sameday", true}}, true, &newer, false},
+        {L"dated", {{L"dated", true}}, false, &older, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.Cut) + " then " + WideToUtf8(c.Resumes.front().Mode));
+        DeleteFileW(target.c_str());
+        ResetServer();
+        test::AskMediaServer(L"store/doc", older);
+        test::AskMediaServer(L"store/doc.new", newer);
+        EXPECT_FALSE(Download(std::wstring(c.Cut) + L"/doc", true));
+        const size_t part = ReadBytes(target).size();
+        ASSERT_GT(part, 2048u);
+        if (c.ChangesAfterCut) test::AskMediaServer(L"store/doc", newer);
+        size_t logged = 0;  // the log up to the last resume
+        for (const TStep& step : c.Resumes) {
+            // The server of the broken 200 moves on to the version it announced.
+            if (std::wstring(step.Mode) == L"range") test::AskMediaServer(L"store/doc", newer);
+            logged = ServerLog().size();
+            EXPECT_EQ(Download(std::wstring(step.Mode) + L"/doc", true), step.Fetched) << WideToUtf8(step.Mode);
+        }
+        EXPECT_TRUE(ReadBytes(target) == *c.Whole);
+        const std::string log = ServerLog().substr(logged);
+        EXPECT_EQ(log.find(" bytes=" + std::to_string(part - 2048) + "-") != std::string::npos, c.LastRanged) << log;
     }
 }
 
@@ -275,8 +334,18 @@ bool InternetSetting(const wchar_t* name, DWORD& value) {
                         RRF_RT_REG_DWORD, nullptr, &value, &size) == ERROR_SUCCESS;
 }
 
+// Whether the user's Internet cache holds an entry for Url.
+bool InInternetCache(const std::wstring& url) {
+    using TGetEntryInfo = BOOL(WINAPI*)(const wchar_t*, void*, DWORD*);
+    auto getInfo = reinterpret_cast<TGetEntryInfo>(
+        reinterpret_cast<void*>(GetProcAddress(LoadLibraryW(L"wininet.dll"), "GetUrlCacheEntryInfoW")));
+    DWORD size = 0;
+    return getInfo(url.c_str(), nullptr, &size) || GetLastError() != ERROR_FILE_NOT_FOUND;
+}
+
 // The system's moniker fetches the file and leaves the user's Internet
-// settings alone; an HTTP error page is no document.
+// settings alone, and nothing of the download in the user's Internet
+// cache; an HTTP error page is no document.
 TEST_F(WebDownload, TheMonikerDownloadsWithoutChangingInternetSettings) {
     UseMonikerDownload = true;
     DWORD before = 0, after = 0;
@@ -291,18 +360,25 @@ TEST_F(WebDownload, TheMonikerDownloadsWithoutChangingInternetSettings) {
     EXPECT_FALSE(texts.empty());
     EXPECT_EQ(InternetSetting(L"ReceiveTimeout", after), hadTimeout);
     EXPECT_EQ(after, before);
+    EXPECT_FALSE(InInternetCache(Url(L"range/40000")));
     EXPECT_FALSE(Download(L"status/404", false));
 }
 
-// What a binding that asks for credentials gets (Wine's moniker never asks).
+// What a binding gets: the flags it is bound with, and, when it asks for
+// credentials, those (Wine's moniker takes its own flags and never asks).
 struct TBindRecord {
     std::wstring Url, File, User, Password;
+    DWORD Flags = 0;
 };
 TBindRecord bound;
 
 HRESULT WINAPI RecordingUrlDownload(IUnknown*, const wchar_t* url, const wchar_t* file, DWORD,
                                     IBindStatusCallback* callback) {
     bound = {url, file, L"", L""};
+    BINDINFO info{};
+    info.cbSize = sizeof info;
+    bound.Flags = BINDF_OFFLINEOPERATION | BINDF_PULLDATA;
+    if (callback->GetBindInfo(&bound.Flags, &info) != S_OK) bound.Flags = 0;
     IServiceProvider* provider = nullptr;
     IAuthenticate* authenticate = nullptr;
     if (SUCCEEDED(callback->QueryInterface(IID_IServiceProvider, reinterpret_cast<void**>(&provider)))) {
@@ -323,7 +399,7 @@ HRESULT WINAPI RecordingUrlDownload(IUnknown*, const wchar_t* url, const wchar_t
     return S_OK;
 }
 
-TEST_F(WebDownload, CredentialsInTheAddressGoToTheBindingOnly) {
+TEST_F(WebDownload, ABindingKeepsOutOfTheCacheAndGetsTheAddresssCredentials) {
     UseMonikerDownload = true;
     SetUrlDownloadToFileCall(RecordingUrlDownload);
     EXPECT_TRUE(DownloadUrlToFile(L"http://ann:s3cret@mirror.example/b/Block1.7zip", target, {}, true, nullptr));
@@ -331,6 +407,9 @@ TEST_F(WebDownload, CredentialsInTheAddressGoToTheBindingOnly) {
     EXPECT_EQ(bound.File, target);
     EXPECT_EQ(bound.User, L"ann");
     EXPECT_EQ(bound.Password, L"s3cret");
+    // From the server, never from the cache, and nothing kept there; what
+    // the moniker itself asks for stays.
+    EXPECT_EQ(bound.Flags, BINDF_PULLDATA | BINDF_GETNEWESTVERSION | BINDF_NOWRITECACHE | BINDF_PRAGMA_NO_CACHE);
     EXPECT_TRUE(DownloadUrlToFile(L"http://mirror.example/b/Block1.7zip", target, {}, true, nullptr));
     EXPECT_EQ(bound.User, L"");
     SetUrlDownloadToFileCall(nullptr);

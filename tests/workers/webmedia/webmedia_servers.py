@@ -24,6 +24,17 @@ with MODE one of
   weak      as cutonce, with a weak ETag and a Last-Modified date that
             stays when the document changes; a range is sent while
             "If-Range" names that date
+  sameday   as cutonce, without an ETag, with a Last-Modified date equal
+            to the answer's Date (a date that cannot tell two versions of
+            that second apart); a range is sent while "If-Range" names it
+  dated     as sameday, the Date an hour after the Last-Modified date
+  weak206   as cutonce; a Range is answered whatever "If-Range" names, with
+            a 206 of the version that follows, NAME.new, under its weak ETag
+  swap      a Range is answered with the header of a 200 of NAME.new (its
+            ETag and length), and the close before its first byte
+  r416flood a Range is answered with a 416 and a page of 8 MiB
+  stall     a 200 with its length and the first 1000 bytes of its body,
+            then nothing until the client goes
   retotal   as cutonce, HEAD naming no length; a Range is answered with a
             206 for a document 20,000 bytes longer, with the same ETag
   multipart as cutonce, HEAD naming no length; a Range is answered with
@@ -61,6 +72,11 @@ LOCK = threading.Lock()
 BASIC = "Basic " + base64.b64encode(b"tester:Secret1").decode()
 SECOND_PORT = [0]
 WEAK_DATE = "Tue, 01 Dec 2026 10:00:00 GMT"
+LATER_DATE = "Tue, 01 Dec 2026 11:00:00 GMT"
+
+
+def strong_tag(data):
+    return f'"{hashlib.sha256(data).hexdigest()[:16]}"'
 
 
 def document(name):
@@ -144,13 +160,21 @@ class Handler(socketserver.StreamRequestHandler):
         data = document(name)
         if mode == "late" and data is not None:
             return self.send_late(data)
-        cutting = ("cutonce", "weak", "retotal", "multipart")
-        modes = ("range", "norange", "badrange", "basic", "slow", "plain", "limited", "r416", "shortrange") + cutting
+        if mode == "stall" and data is not None and self.method == "GET":
+            self.send(200, data[:1000], length=len(data))
+            self.wfile.flush()
+            self.rfile.read(1)
+            return
+        cutting = ("cutonce", "weak", "retotal", "multipart", "sameday", "dated", "weak206")
+        modes = ("range", "norange", "badrange", "basic", "slow", "plain", "limited", "r416", "shortrange", "swap",
+                 "r416flood", "stall") + cutting
         if data is None or mode not in modes:
             return self.send(404, b"no such document")
-        tag = [] if mode == "plain" else [f'ETag: "{hashlib.sha256(data).hexdigest()[:16]}"']
+        tag = [] if mode == "plain" else [f'ETag: {strong_tag(data)}']
         if mode == "weak":
             tag = [f"ETag: W/{tag[0][6:]}", f"Last-Modified: {WEAK_DATE}"]
+        if mode in ("sameday", "dated"):
+            tag = [f"Last-Modified: {WEAK_DATE}", f"Date: {WEAK_DATE if mode == 'sameday' else LATER_DATE}"]
         if self.method == "HEAD" and mode in ("retotal", "multipart"):
             return self.send(200, headers=tag, sized=False)
         if mode == "limited" and self.method == "GET":
@@ -187,6 +211,18 @@ class Handler(socketserver.StreamRequestHandler):
             longer = data + b"r" * 20000
             return self.send(206, longer[begin:], headers=tag + [
                 f"Content-Range: bytes {begin}-{len(longer) - 1}/{len(longer)}"])
+        if mode == "weak206":
+            newer = document(name + ".new")
+            return self.send(206, newer[begin:], headers=[f"ETag: W/{strong_tag(newer)}",
+                                                          f"Content-Range: bytes {begin}-{len(newer) - 1}/{len(newer)}"])
+        if mode == "swap":
+            newer = document(name + ".new")
+            return self.send(200, b"", length=len(newer), headers=[f"ETag: {strong_tag(newer)}"])
+        if mode == "r416flood":
+            self.send(416, b"", length=8 << 20, headers=[f"Content-Range: bytes */{len(data)}"])
+            for _ in range(128):
+                self.wfile.write(b"<p>no such range</p>" * 3276 + b"\n" * 16)
+            return
         if mode == "multipart":
             framed = (f"--cut\r\nContent-Type: application/octet-stream\r\n"
                       f"Content-Range: bytes {begin}-{len(data) - 1}/{len(data)}\r\n\r\n").encode()
