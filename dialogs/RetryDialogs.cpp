@@ -42,7 +42,7 @@ constexpr wchar_t kRetryDownloadChildren[] = LR"(  object Image3: TImage
     Width = 363
     Height = 17
     Caption = 'Try to &resume the broken download?'
-    Checked = True
+    Enabled = False
     TabOrder = 0
   end
   object NewCopy: TRadioButton
@@ -51,22 +51,8 @@ constexpr wchar_t kRetryDownloadChildren[] = LR"(  object Image3: TImage
     Width = 363
     Height = 17
     Caption = 'Download a &new copy of the data instead?'
+    Checked = True
     TabOrder = 1
-  end
-  object Image2: TImage
-    Left = 48
-    Top = 120
-    Width = 17
-    Height = 17
-  end
-  object Label4: TLabel
-    Left = 72
-    Top = 120
-    Width = 351
-    Height = 40
-    AutoSize = False
-    Caption = 'If you choose Cancel, setup will exit. However, you will be able to resume your download from where it left off when you re-run setup.'
-    WordWrap = True
   end
 )";
 
@@ -231,8 +217,8 @@ constexpr wchar_t kRetryExtractionChildren[] = LR"(  object Image1: TImage
 constexpr TMessageCaption kRetryDownloadCaptions[] = {
     {L"", kMsgRetryDownloadCaption}, {L"Label1", kMsgDownloadFailedCheckConnection},
     {L"Label2", kMsgWouldYouLikeTo},  {L"Resume", kMsgResumeDownload},
-    {L"NewCopy", kMsgDownloadNewCopy}, {L"Label4", kMsgResumeCancelHint},
-    {L"BitBtn1", kMsgOK},              {L"BitBtn2", kMsgCancel},
+    {L"NewCopy", kMsgDownloadNewCopy}, {L"BitBtn1", kMsgOK},
+    {L"BitBtn2", kMsgCancel},
 };
 
 constexpr TMessageCaption kProxyCaptions[] = {
@@ -280,8 +266,9 @@ bool AskChoice(const std::wstring& formText, std::span<const TMessageCaption> ca
 
 }  // namespace
 
-bool AskRetryDownload(HWND owner, bool& resume, unsigned autoAnswer) {
+bool AskRetryDownload(HWND owner, unsigned autoAnswer) {
     const std::wstring form = SmallFormText(kRetryDownloadFrame, kRetryDownloadChildren, kRetryDownloadButtons);
+    bool resume = false;
     return AskChoice(form, kRetryDownloadCaptions, L"Resume", false, owner, resume, autoAnswer);
 }
 

@@ -15,12 +15,16 @@
 namespace kf {
 
 // The two retry questions that nobody answers continue the setup after
-// this time: a download resumes, an extraction downloads afresh.
+// this time: a download starts again, an extraction downloads afresh.
 inline constexpr unsigned kRetryAutoAnswer = 60000;
 
-// False: Cancel. True: retry, Resume telling whether to resume the broken
-// download (checked at first) or fetch a new copy.
-bool AskRetryDownload(HWND owner, bool& resume, unsigned autoAnswer = kRetryAutoAnswer);
+// After a failed download through the system's URL moniker. False: Cancel.
+// True: download a new copy. The moniker leaves no part that could be
+// resumed (nothing records which version of the document its file holds,
+// and nothing of it stays in the Internet cache), so the question shows the
+// choice to resume unavailable and promises no resume when the setup runs
+// again.
+bool AskRetryDownload(HWND owner, unsigned autoAnswer = kRetryAutoAnswer);
 
 // False: No. True: Yes, with the fields as the user left them. The fields
 // start with Proxy's values; the password shows masked. No time limit.

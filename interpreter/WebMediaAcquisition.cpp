@@ -53,9 +53,20 @@ bool Holds(const std::vector<std::wstring>& keys, const std::wstring& path) {
     return std::find(keys.begin(), keys.end(), UpperCase(path)) != keys.end();
 }
 
-[[noreturn]] void Fail(int message) { throw EEngineError(MessageText(message)); }
-
 bool Cancelled() { return IsTrueText(GetScriptVariable(L"VRYN_IsCancelled")); }
+
+// A step that stopped because the user confirmed a cancel meanwhile.
+class EAcquisitionCancelled : public EEngineError {
+public:
+    EAcquisitionCancelled() : EEngineError(MessageText(kMsgSetupCancelled)) {}
+};
+
+// A failed step; one that a confirmed cancel stopped is a cancel, not a
+// fault of the network or the data.
+[[noreturn]] void Fail(int message) {
+    if (Cancelled()) throw EAcquisitionCancelled();
+    throw EEngineError(MessageText(message));
+}
 
 // Waits for the worker with the wizard alive; the worker-busy mark stays
 // for the whole acquisition.
@@ -210,9 +221,10 @@ void DownloadBlock(const std::wstring& blockFolder, const TWebMediaDeclaration& 
         GrabMediaOutcome = {};
         RunWorker(GrabMediaWorker, WorkerWatchdogs().thyTimer, std::make_shared<TGrabMedia>());
         if (GrabMediaOutcome.Succeeded) return;
-        if (IsSilent()) Fail(kMsgUnableToDownloadInstallationData);
+        if (IsSilent() || Cancelled()) Fail(kMsgUnableToDownloadInstallationData);
         if (UseMonikerDownload) {
-            if (!AskRetryDownload(ModelessPageWindow(), resume)) Fail(kMsgUnableToDownloadInstallationData);
+            if (!AskRetryDownload(ModelessPageWindow())) Fail(kMsgUnableToDownloadInstallationData);
+            resume = false;  // the moniker has no part to resume: a new copy
             continue;
         }
         TProxySettings proxy{settings.ProxyServer, settings.ProxyPort, settings.ProxyUser, settings.ProxyPassword};
@@ -226,7 +238,7 @@ void DownloadBlock(const std::wstring& blockFolder, const TWebMediaDeclaration& 
 
 [[noreturn]] void CancelExtraction() {
     OverrideScriptVariable(L"VRYN_IsCancelled", L"TRUE", L"GrabMediaEx Extract Failure Cancel Trickle");
-    Fail(kMsgUnableToExtractInstallationData);
+    throw EEngineError(MessageText(kMsgUnableToExtractInstallationData));
 }
 
 enum class TExtraction { Done, Refused, Fresh };
@@ -374,6 +386,9 @@ bool AcquireLineWebMedia(TScriptRun& run) {
     try {
         AcquireWebMediaBlock(block, run.WebMedia, run.Download);
         return true;
+    } catch (const EAcquisitionCancelled& e) {
+        AppendLogLine(L"      " + e.Message());
+        return AbortCancelledCommand(run, L"Weblock Cancel");
     } catch (const EEngineError& e) {
         AppendLogLine(L"      " + e.Message());
         if (!IsSilent()) {

@@ -49,17 +49,20 @@ HWND Button(const TWizardDriver& user, HWND form, std::wstring_view caption) {
     return user.Child(form, L"Button", caption);
 }
 
+// The moniker's download keeps no part to resume: the question offers the
+// new copy only.
 TEST_F(RetryDialogs, TheUsersChoiceComesBackAndTheProgressModeIsRestored) {
-    bool resume = true;
-    EXPECT_TRUE(Answered([&] { return AskRetryDownload(nullptr, resume); },
+    EXPECT_TRUE(Answered([&] { return AskRetryDownload(nullptr); },
                          [](const TWizardDriver& user) {
                              HWND form = user.WaitForPage(L"Retry Download?");
                              EXPECT_EQ(GetScriptVariable(L"PROGRESSMODE"), L"PAUSE");
-                             user.Click(Button(user, form, L"Download a &new copy of the data instead?"));
+                             HWND resume = Button(user, form, L"Try to &resume the broken download?");
+                             HWND newCopy = Button(user, form, L"Download a &new copy of the data instead?");
+                             EXPECT_FALSE(IsWindowEnabled(resume));
+                             EXPECT_EQ(SendMessageW(newCopy, BM_GETCHECK, 0, 0), BST_CHECKED);
                              user.Screenshot(form, kShotFolder + L"\\retry-download.png");
                              user.Click(Button(user, form, L"&OK"));
                          }));
-    EXPECT_FALSE(resume);
     EXPECT_EQ(GetScriptVariable(L"PROGRESSMODE"), L"NORMAL");
 
     bool fresh = true;
@@ -80,12 +83,10 @@ TEST_F(RetryDialogs, TheUsersChoiceComesBackAndTheProgressModeIsRestored) {
         << "Escape cancels";
 }
 
-// Nobody answers: after the (shortened) time the download resumes as it was
-// chosen, and the extraction downloads afresh whatever was chosen.
+// Nobody answers: after the (shortened) time the download starts again,
+// and the extraction downloads afresh whatever was chosen.
 TEST_F(RetryDialogs, AnUnansweredQuestionGoesOnByItself) {
-    bool resume = false;
-    EXPECT_TRUE(AskRetryDownload(nullptr, resume, 50));
-    EXPECT_TRUE(resume);
+    EXPECT_TRUE(AskRetryDownload(nullptr, 50));
     bool fresh = false;
     EXPECT_TRUE(Answered([&] { return AskRetryExtraction(nullptr, fresh, 3000); },
                          [](const TWizardDriver& user) {
@@ -124,7 +125,7 @@ TEST_F(RetryDialogs, ASilentRunShowsNothingAndGivesUp) {
     SetSilent(true);
     bool choice = true;
     TProxySettings proxy{L"p", L"1", L"u", L"pw"};
-    EXPECT_FALSE(AskRetryDownload(nullptr, choice, 0));
+    EXPECT_FALSE(AskRetryDownload(nullptr, 0));
     EXPECT_FALSE(AskRetryExtraction(nullptr, choice, 0));
     EXPECT_FALSE(AskProxyRetry(nullptr, proxy));
     EXPECT_EQ(proxy.Server, L"p");

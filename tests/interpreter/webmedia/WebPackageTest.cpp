@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 
 namespace kf::test {
@@ -393,6 +394,36 @@ TEST_F(WebWizard, AFailedDownloadOffersRetryAndCancel) {
     });
     EXPECT_EQ(exitCode, 0u);
     EXPECT_EQ(ReadBytes(Installed()), "web block file");
+}
+
+// A cancel the user confirms while the block downloads ends the run as a
+// cancel does elsewhere: the cancel's own message and exit code 11, with no
+// question about retrying and nothing said about the network.
+TEST_F(WebWizard, ACancelDuringTheDownloadEndsAsACancel) {
+    const DWORD exitCode = DriveFrom(L"stall/Block1.7zip", [&](const TWizardDriver& user) {
+        HWND page = user.WaitForPage(L"Installing");
+        user.WaitUntil([&] { return ChildShowing(page, L"bytes received") != nullptr; }, "the download under way");
+        user.Click(user.ButtonNamed(page, L"Cancel"));
+        HWND question = user.WaitForDialogBox();
+        user.Click(user.ButtonNamed(question, L"Yes"));
+        user.WaitUntil([&] { return !IsWindow(question); }, "the question closed");
+        HWND shown = nullptr;
+        user.WaitUntil(
+            [&] {
+                return (shown = user.ShownWindow([](HWND window) {
+                            return WindowText(window) == L"Retry Download?" ||
+                                   (WindowClass(window) == L"#32770" && ChildShowing(window, L"Setup cancelled"));
+                        })) != nullptr;
+            },
+            "the cancel's message");
+        if (WindowText(shown) == L"Retry Download?") throw std::runtime_error("asked to retry the download");
+        user.Click(user.DefaultButton(shown));
+    });
+    EXPECT_EQ(exitCode, 11u);
+    const std::wstring text = TraceText(trace);
+    EXPECT_EQ(text.find(L"Unable to download installation data from the web"), std::wstring::npos);
+    EXPECT_NE(text.find(L"Setup cancelled"), std::wstring::npos);
+    EXPECT_FALSE(FileExists(Installed()));
 }
 
 }  // namespace
