@@ -10,6 +10,9 @@
 
 namespace kf {
 
+// True when Text has a right-to-left character, which the system shapes.
+bool NeedsShaping(std::wstring_view text);
+
 // Fills Extents (one per character of Text) with the width of Text's first
 // 1, 2, ... characters in the font selected into Dc. False when Text has
 // no right-to-left character or the script services are missing or fail:

@@ -3,11 +3,13 @@
 // its own folder.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "html/HtmlViewer.h"
 #include "tests/MessagePumping.h"
 #include "tests/engine/TestFiles.h"
+#include "ui/Bitmap.h"
 #include "ui/Form.h"
 
 namespace kf::test {
@@ -28,6 +30,17 @@ protected:
         DispatchPendingMessages();
     }
     void TearDown() override { viewer.SetParent(nullptr); }
+    // What the viewer paints now, taken from its painting rather than the
+    // screen, which other windows may cover.
+    std::unique_ptr<TBitmap> Picture() {
+        RECT client{};
+        GetClientRect(viewer.Handle(), &client);
+        auto picture = std::make_unique<TBitmap>(client.right, client.bottom);
+        SendMessageW(viewer.Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(picture->Canvas().Handle()),
+                     PRF_CLIENT);
+        GdiFlush();
+        return picture;
+    }
 
     TempDir folder;
     TForm form{nullptr};

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/core/Text.h"
 #include "tests/html/ShownViewer.h"
 #include "tests/html/paint/Pixels.h"
 #include "tests/ui/HeldKeys.h"
@@ -144,13 +145,25 @@ TEST_F(TreePaint, ArabicPhrasesBetweenTagsStandASpaceApart) {
                                words[4],
                       plain = words[0] + " " + words[1] + " " + words[2] + " " + words[3] + " " + words[4];
     Show("<body bgcolor=white style=\"margin:10px;font-size:20px\"><p dir=rtl>" + marked + "<p dir=rtl>" + plain);
-    UpdateWindow(viewer.Handle());
-    RECT client{};
-    GetClientRect(viewer.Handle(), &client);
-    MapWindowPoints(viewer.Handle(), nullptr, reinterpret_cast<POINT*>(&client), 2);
-    const std::vector<TInkedLine> lines = InkedLines(*CaptureScreen(client));
+    const auto picture = Picture();
+    const std::vector<TInkedLine> lines = InkedLines(*picture);
     ASSERT_EQ(lines.size(), 2u);
-    const int width = client.right - client.left, margin = 10;
+    const int width = picture->Width(), margin = 10;
     for (const TInkedLine& line : lines) EXPECT_NEAR(line.Right, width - margin, 3);
     EXPECT_LE(lines[0].WidestGap, lines[1].WidestGap + 2);
+}
+
+// Lam and alef join into one glyph; a mark after them belongs to that
+// glyph, in every face and style the text may take.
+TEST_F(TreePaint, LamAlefWithAMarkIsDrawn) {
+    std::string marks;
+    auto add = [&](int first, int last) {
+        for (int mark = first; mark <= last; ++mark)
+            marks += "\xD9\x84\xD8\xA7" + WideToUtf8(std::wstring(1, static_cast<wchar_t>(mark))) + " ";
+    };
+    add(0x0610, 0x061A), add(0x064B, 0x065F), add(0x0670, 0x0670), add(0x06D6, 0x06DC), add(0x06DF, 0x06E4);
+    add(0x06E7, 0x06E8), add(0x06EA, 0x06ED);
+    Show("<body bgcolor=white style=\"margin:10px\"><p>" + marks + "<p><b>" + marks + "</b><p><i>" + marks +
+         "</i><p><b><i>" + marks + "</i></b>");
+    EXPECT_GE(InkedLines(*Picture()).size(), 4u);
 }

@@ -61,17 +61,6 @@ protected:
     }
     int ScrollPosition() { return GetScrollPos(viewer.Handle(), SB_VERT); }
     int HorzPosition() { return GetScrollPos(viewer.Handle(), SB_HORZ); }
-    // What the viewer paints now, taken from its painting rather than the
-    // screen, which other windows may cover.
-    std::unique_ptr<TBitmap> Picture() {
-        RECT client{};
-        GetClientRect(viewer.Handle(), &client);
-        auto picture = std::make_unique<TBitmap>(client.right, client.bottom);
-        SendMessageW(viewer.Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(picture->Canvas().Handle()),
-                     PRF_CLIENT);
-        GdiFlush();
-        return picture;
-    }
     // Client rows Top to Bottom under the characters [Caret, Caret + Count)
     // of one line, counted from the line's top.
     RECT CellOf(int caret, int count, int top, int bottom) {
