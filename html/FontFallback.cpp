@@ -21,6 +21,25 @@ bool HasGlyph(HDC dc, wchar_t ch) {
     return GetGlyphIndicesW(dc, &ch, 1, &glyph, GGI_MARK_NONEXISTING_GLYPHS) != GDI_ERROR && glyph != 0xFFFF;
 }
 
+// The characters Font has, ascending.
+std::vector<WCRANGE> FontRanges(HDC dc, HFONT font) {
+    TSelectObject selected(dc, font);
+    const DWORD size = GetFontUnicodeRanges(dc, nullptr);
+    if (size < sizeof(GLYPHSET)) return {};
+    std::vector<BYTE> buffer(size);
+    auto* set = reinterpret_cast<GLYPHSET*>(buffer.data());
+    const size_t room = 1 + (size - sizeof(GLYPHSET)) / sizeof(WCRANGE);
+    if (!GetFontUnicodeRanges(dc, set) || set->cRanges > room) return {};
+    std::vector<WCRANGE> ranges(set->ranges, set->ranges + set->cRanges);
+    std::ranges::sort(ranges, {}, &WCRANGE::wcLow);
+    return ranges;
+}
+
+bool RangesCover(const std::vector<WCRANGE>& ranges, wchar_t ch) {
+    const auto after = std::ranges::upper_bound(ranges, ch, {}, &WCRANGE::wcLow);
+    return after != ranges.begin() && ch - std::prev(after)->wcLow < std::prev(after)->cGlyphs;
+}
+
 // Every installed face's characters, read from its character map the first
 // time the fallback needs a face: one selection per face, after which a
 // character is found without asking GDI again.
@@ -44,10 +63,7 @@ private:
         std::vector<WCRANGE> Ranges;  // ascending
     };
 
-    static bool Covers(const TFace& face, wchar_t ch) {
-        const auto after = std::ranges::upper_bound(face.Ranges, ch, {}, &WCRANGE::wcLow);
-        return after != face.Ranges.begin() && ch - std::prev(after)->wcLow < std::prev(after)->cGlyphs;
-    }
+    static bool Covers(const TFace& face, wchar_t ch) { return RangesCover(face.Ranges, ch); }
     void Load(HDC dc) {
         if (std::exchange(loaded_, true)) return;
         for (const std::wstring& name : ScreenFonts()) {
@@ -64,17 +80,7 @@ private:
         lf.lfCharSet = DEFAULT_CHARSET;
         lstrcpynW(lf.lfFaceName, name.c_str(), LF_FACESIZE);
         const TGdiObject<HFONT> font(CreateFontIndirectW(&lf));
-        if (!font) return {};
-        TSelectObject selected(dc, font.Get());
-        const DWORD size = GetFontUnicodeRanges(dc, nullptr);
-        if (size < sizeof(GLYPHSET)) return {};
-        std::vector<BYTE> buffer(size);
-        auto* set = reinterpret_cast<GLYPHSET*>(buffer.data());
-        const size_t room = 1 + (size - sizeof(GLYPHSET)) / sizeof(WCRANGE);
-        if (!GetFontUnicodeRanges(dc, set) || set->cRanges > room) return {};
-        std::vector<WCRANGE> ranges(set->ranges, set->ranges + set->cRanges);
-        std::ranges::sort(ranges, {}, &WCRANGE::wcLow);
-        return ranges;
+        return font ? FontRanges(dc, font.Get()) : std::vector<WCRANGE>{};
     }
 
     bool loaded_ = false;
@@ -115,9 +121,18 @@ public:
         return &face;
     }
     // The font for Ch in Base's style; null when no installed face has it.
+    // A face's italic or bold face may lack a script its regular face has
+    // (DejaVu Sans Oblique has no Arabic): the style then gives way to the
+    // letters, italic first.
     HFONT For(HDC dc, const LOGFONTW& base, wchar_t ch) {
         const std::wstring* face = FaceFor(dc, ch);
-        return face ? Font(base, *face) : nullptr;
+        if (!face) return nullptr;
+        for (LOGFONTW lf = base;;) {
+            const TMadeFont& made = Font(dc, lf, *face);
+            if (RangesCover(made.Ranges, ch) || (!lf.lfItalic && lf.lfWeight <= FW_NORMAL)) return made.Font.Get();
+            if (lf.lfItalic) lf.lfItalic = 0;
+            else lf.lfWeight = FW_NORMAL;
+        }
     }
     // Past a bound the fonts made for earlier texts go; a text's runs keep
     // theirs while their caller draws or measures them.
@@ -133,21 +148,27 @@ public:
 private:
     static constexpr size_t kMaxFonts = 32;
 
-    HFONT Font(const LOGFONTW& base, const std::wstring& face) {
+    struct TMadeFont {
+        TGdiObject<HFONT> Font;
+        std::vector<WCRANGE> Ranges;  // the characters it has
+    };
+
+    const TMadeFont& Font(HDC dc, const LOGFONTW& base, const std::wstring& face) {
         const TStyleKey style{base.lfHeight, base.lfWeight, base.lfItalic, base.lfUnderline, base.lfStrikeOut};
-        auto& made = fonts_[std::make_tuple(style, face)];
-        if (!made) {
+        TMadeFont& made = fonts_[std::make_tuple(style, face)];
+        if (!made.Font) {
             LOGFONTW lf = base;
             lf.lfCharSet = DEFAULT_CHARSET;
             lstrcpynW(lf.lfFaceName, face.c_str(), LF_FACESIZE);
-            made.Reset(CreateFontIndirectW(&lf));
+            made.Font.Reset(CreateFontIndirectW(&lf));
+            if (made.Font) made.Ranges = FontRanges(dc, made.Font.Get());
         }
-        return made.Get();
+        return made;
     }
 
     std::bitset<0x10000> missing_;
     std::array<std::wstring, 0x10000 / 128> byBlock_;
-    std::map<std::tuple<TStyleKey, std::wstring>, TGdiObject<HFONT>> fonts_;
+    std::map<std::tuple<TStyleKey, std::wstring>, TMadeFont> fonts_;
 };
 
 // Fonts are made on the GUI thread that lays pages out and kept for the

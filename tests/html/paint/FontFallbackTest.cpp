@@ -4,6 +4,9 @@
 // skips where there is none.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/core/Text.h"
 #include "html/FontFallback.h"
 #include "html/HtmlFonts.h"
@@ -115,6 +118,29 @@ TEST(FontFallback, LettersTheFaceLacksComeFromAFaceThatHasThem) {
     EXPECT_EQ(Differing(*page.Page, *expected), 0);
 }
 
+// The fallback font of a style has the letters: a face's italic or bold
+// face may lack a script its regular face has (DejaVu Sans Oblique has no
+// Arabic), and then the style gives way to the letters.
+TEST(FontFallback, TheFallbackFontOfEveryStyleHasTheLetters) {
+    const std::wstring arabic = L"\x0627\x0644\x0639\x0631\x0628\x064A\x0629";
+    TFallbackPage page(arabic.substr(0, 1));
+    if (page.Lacking.Face.empty()) GTEST_SKIP() << "no installed face lacks Arabic that another face has";
+    for (const auto& [weight, italic] : {std::pair{FW_NORMAL, 0}, {FW_BOLD, 0}, {FW_NORMAL, 1}, {FW_BOLD, 1}}) {
+        SCOPED_TRACE(testing::Message() << "weight " << weight << ", italic " << italic);
+        const TGdiObject<HFONT> font(CreateFontW(-20, 0, 0, 0, weight, italic, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
+                                                 page.Lacking.Face.c_str()));
+        TSelectObject selected(page.Dc, font.Get());
+        for (const TFallbackRun& run : FallbackRuns(page.Dc, arabic)) {
+            ASSERT_NE(run.Font, nullptr);
+            TSelectObject fallback(page.Dc, run.Font);
+            std::vector<WORD> glyphs(run.Length);
+            GetGlyphIndicesW(page.Dc, arabic.data() + run.Start, static_cast<int>(run.Length), glyphs.data(),
+                             GGI_MARK_NONEXISTING_GLYPHS);
+            EXPECT_EQ(std::ranges::count(glyphs, 0xFFFF), 0);
+        }
+    }
+}
+
 // Hebrew words with a number between them, in a fallback face while the
 // number is in the page's face, stand from right to left on the line: the
 // second word at the left of the number, the first at its right.
@@ -146,6 +172,14 @@ struct TCountingFaces : IFallbackFaces {
     int Lookups = 0;
 };
 
+// The fallback asks Faces while it lives, whichever way the test ends.
+struct TReplacedFaces {
+    explicit TReplacedFaces(IFallbackFaces& faces) { SetFallbackFaces(&faces); }
+    ~TReplacedFaces() { SetFallbackFaces(nullptr); }
+    TReplacedFaces(const TReplacedFaces&) = delete;
+    TReplacedFaces& operator=(const TReplacedFaces&) = delete;
+};
+
 // Two characters of the private use area the selected font lacks.
 std::wstring LackedCharacters(HDC dc) {
     std::wstring lacked;
@@ -164,7 +198,7 @@ std::wstring LackedCharacters(HDC dc) {
 // font, which draws its box) or one has.
 TEST(FontFallback, ACharacterIsLookedForOnce) {
     TCountingFaces faces;
-    SetFallbackFaces(&faces);
+    const TReplacedFaces replaced(faces);
     auto page = Filled(kWidth, kHeight, clWhite);
     HDC dc = page->Canvas().Handle();
     const TGdiObject<HFONT> font = FaceFont(L"Tahoma");
@@ -185,5 +219,4 @@ TEST(FontFallback, ACharacterIsLookedForOnce) {
     EXPECT_EQ(runs[3].Font, runs[1].Font);
     FallbackRuns(dc, std::wstring{missing, faces.Found});
     EXPECT_EQ(faces.Lookups, 2);
-    SetFallbackFaces(nullptr);
 }
