@@ -63,7 +63,9 @@ void TBlock::PrepareLayout() {
     ConvertVerticalMargins(MargArrayV, 400, EmSize, ExSize, MargArray, topAuto, bottomAuto);
     if (MarginBottom != UnsetMargin) MargArray[piMarginBottom] = MarginBottom;
     else BottomAutoMargin = BottomAutoMargin || bottomAuto;
-    if (!table) CollapseTopMargin(topAuto);
+    // A table in a caption block has no margins of its own: the caption block carries them.
+    const auto* tableBlock = dynamic_cast<const TTableBlock*>(this);
+    if (!tableBlock || !tableBlock->InCaptionBlock) CollapseTopMargin(topAuto);
     HideOverflow = p.HidesOverflow();
     const TCellBasic* owner = OwnerCell;
     const TProperties* outer = owner && owner->OwnerBlock ? owner->OwnerBlock->Style.get() : Style.get();

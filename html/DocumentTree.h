@@ -620,6 +620,9 @@ public:
     // take Outer: the width it asks for, else what its columns want as far
     // as the room allows; at least its minimum. Its layout keeps that width.
     int WidthInCaption(IHtmlDevice& device, int availWidth, int outer);
+    // The width the table asks for, its CSS width else WIDTH, either the
+    // border box's; none for a width of 0.
+    TWidthSpec AskedSpec() const;
     bool AvoidsFloats() const override { return true; }
     // A CSS border style without a width takes BORDER's width, else 3 pixels.
     int DefaultBorderWidth() const override;

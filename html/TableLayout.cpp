@@ -54,19 +54,22 @@ TWidthSpec RowHeightOverCell(TWidthSpec row, TWidthSpec cell) {
     return rank(cell.Kind) > rank(row.Kind) ? cell : row;
 }
 
-// WIDTH or HEIGHT (Symbol), replaced by the CSS size in pixels or in
-// percent of the table's size.
-TWidthSpec CellSizeSpec(const TCellObj& cell, TPropIndex css, Symbol symbol) {
-    if (const TPropValue& value = cell.Style->Props[css]; value.IsText() && !IsUnsetVariant(value)) {
+// The attribute Symbol (WIDTH or HEIGHT), replaced by the CSS size in
+// pixels or in percent of the container's size.
+TWidthSpec StyleSizeSpec(const TProperties& style, TPropIndex css, const TAttributeList& attributes, Symbol symbol) {
+    if (const TPropValue& value = style.Props[css]; value.IsText() && !IsUnsetVariant(value)) {
         double number = 0;
         std::wstring unit;
         if (SplitNumberUnit(value.Text(), number, unit) && unit == L"%" && number >= 0)
             return {static_cast<int>(std::min(number, 100.0)) * 10, TWidthType::wtPercent};
-        if (const int pixels = ParseLength(value.Text(), false, 0, cell.Style->EmSize, cell.Style->ExSize, -1);
-            pixels >= 0)
+        if (const int pixels = ParseLength(value.Text(), false, 0, style.EmSize, style.ExSize, -1); pixels >= 0)
             return {pixels, TWidthType::wtAbsolute};
     }
-    return WidthAttribute(cell.Attributes, symbol);
+    return WidthAttribute(attributes, symbol);
+}
+
+TWidthSpec CellSizeSpec(const TCellObj& cell, TPropIndex css, Symbol symbol) {
+    return StyleSizeSpec(*cell.Style, css, cell.Attributes, symbol);
 }
 
 int Sum(const std::vector<int>& values, int first, int count) {
@@ -447,19 +450,28 @@ void TTableBlock::PrepareLayout() {
     ZIndex = 0;
 }
 
+// The table's width is found from what it asks for (AskedSpec), not as a
+// block's from its CSS width.
 void TTableBlock::ConvertMargins(int baseWidth, int baseHeight, int& autoCount) {
     TBlock::ConvertMargins(baseWidth, baseHeight, autoCount);
+    MargArray[piWidth] = AutoValue;
     if (InCaptionBlock)
         for (int side : {piMarginTop, piMarginRight, piMarginBottom, piMarginLeft}) MargArray[side] = 0;
 }
 
-// A WIDTH in pixels is what the table needs at least and wants at most, so
-// that a caption block around it, or a cell, makes room for all of it.
-// WIDTH is the border box's: it takes in the table's CSS borders and paddings.
+TWidthSpec TTableBlock::AskedSpec() const {
+    const TWidthSpec spec = Style ? StyleSizeSpec(*Style, piWidth, Attributes, Symbol::WidthSy)
+                                  : WidthAttribute(Attributes, Symbol::WidthSy);
+    return spec.Value > 0 && spec.Kind != TWidthType::wtRelative ? spec : TWidthSpec{};
+}
+
+// A width in pixels is what the table needs at least and wants at most, so
+// that a caption block around it, or a cell, makes room for all of it; a
+// table whose content needs more needs its minimum.
 void TTableBlock::MeasureWidths(IHtmlDevice& device, int& minWidth, int& maxWidth) {
     TBlock::MeasureWidths(device, minWidth, maxWidth);
-    const TWidthSpec spec = WidthAttribute(Attributes, Symbol::WidthSy);
-    if (spec.Kind == TWidthType::wtAbsolute && spec.Value > 0)
+    const TWidthSpec spec = AskedSpec();
+    if (spec.Kind == TWidthType::wtAbsolute)
         minWidth = maxWidth = std::max(minWidth, spec.Value + LeftSide() + RightSide() - BorderPaddingWidth(MargArray));
 }
 
@@ -468,26 +480,24 @@ int TTableBlock::ContentWidth(IHtmlDevice& device, int room, std::optional<int> 
     Table->MeasureWidths(device, mn, mx);
     Table->SpecifiedWidth = asked.value_or(0);
     if (asked) return std::max(*asked, mn);
-    // Columns that ask for percentages take that share of the room at least.
+    // Columns that ask for percentages take that share of the room at
+    // least, and the columns fill the width so found, not only their maxima.
     const int percents = std::min(Table->ColumnPercents, 1000);
-    if (percents > 0) {
-        const int share = MulDiv(room, percents, 1000);
-        mn = std::max(mn, share), mx = std::max(mx, share);
-    }
-    return std::max(mn, std::min(mx, room));
+    const int share = percents > 0 ? MulDiv(room, percents, 1000) : 0;
+    const int width = std::max(mn, std::min(std::max(mx, share), room));
+    if (share > mx) Table->SpecifiedWidth = width;
+    return width;
 }
 
 namespace {
 
-// The content width a table asks for: its CSS width, else WIDTH, whose
-// pixels count the table's borders and paddings, and whose percentage (in
-// tenths) PercentWidth turns into pixels; none when it asks for nothing.
+// The content width a table asks for: its pixels less the table's borders
+// and paddings, or its percentage (in tenths) as PercentWidth turns it into
+// pixels; none when it asks for nothing.
 template <class F>
 std::optional<int> AskedWidth(const TTableBlock& block, F percentWidth) {
-    const TMarginArray& m = block.MargArray;
-    if (m[piWidth] != AutoValue && m[piWidth] > 0) return m[piWidth];
-    const TWidthSpec spec = WidthAttribute(block.Attributes, Symbol::WidthSy);
-    if (spec.Kind == TWidthType::wtAbsolute) return spec.Value - BorderPaddingWidth(m);
+    const TWidthSpec spec = block.AskedSpec();
+    if (spec.Kind == TWidthType::wtAbsolute) return spec.Value - BorderPaddingWidth(block.MargArray);
     if (spec.Kind == TWidthType::wtPercent) return percentWidth(spec.Value);
     return std::nullopt;
 }

@@ -160,11 +160,17 @@ TEST(TablePaint, ACaptionedTableTakesTheWidthItAsksFor) {
         EXPECT_EQ(top, FirstRowWith(shortCaption, 0, clBlue));      // on one line
         EXPECT_EQ(RunsOf(captioned, top + 3, clBlue), RunsOf(plain, plainTop + 3, clBlue));
     }
-    const TPaintedTable full(L"<table border=1 bordercolor=\"#0000FF\" width=100%><caption>c</caption>" + rows);
-    full.Save(L"html-table-caption-width.png");
-    const auto runs = RunsOf(full, FirstRowWith(full, 0, clBlue) + 3, clBlue);
-    ASSERT_FALSE(runs.empty());
-    EXPECT_EQ(runs.back().second, kPageWidth - 1);
+    // Against the page: a full width ends at its edge, frame included.
+    for (const wchar_t* full : {L" border=1 bordercolor=\"#0000FF\" width=100%",
+                                L" style=\"width:100%;border:2px solid #0000FF;padding:3px\""}) {
+        SCOPED_TRACE(WideToUtf8(full));
+        const TPaintedTable page(L"<table" + std::wstring(full) + L"><caption>c</caption>" + rows);
+        page.Save(L"html-table-caption-width.png");
+        const auto runs = RunsOf(page, FirstRowWith(page, 0, clBlue) + 3, clBlue);
+        ASSERT_FALSE(runs.empty());
+        EXPECT_EQ(runs.front().first, 0);
+        EXPECT_EQ(runs.back().second, kPageWidth - 1);
+    }
 }
 
 // The table's border, padding, background, margin and float are drawn and
@@ -190,4 +196,87 @@ TEST(TablePaint, ACaptionStandsOutsideTheTablesFrame) {
     const auto floatFrame = RunsOf(floated, floatTop + 5, clBlue);
     ASSERT_EQ(floatFrame.size(), 2u);
     EXPECT_EQ(floatFrame[1].second, kPageWidth - 11);  // one right margin
+}
+
+namespace {
+
+using TRuns = std::vector<std::pair<int, int>>;
+
+// The blue columns of the row 5 pixels into the first blue frame from the top at column X.
+TRuns FrameRuns(const TPaintedTable& page, int x) {
+    const int top = FirstRowWith(page, x, clBlue);
+    return top < kPageHeight ? RunsOf(page, top + 5, clBlue) : TRuns{};
+}
+
+}  // namespace
+
+// A table's CSS width is its border box, as WIDTH's pixels are, with a
+// caption or without; a percentage leaves the margins room on the page.
+TEST(TablePaint, ACssWidthIsTheTablesBorderBox) {
+    const std::wstring rows = L"<tr><td>a</td></tr></table>";
+    for (const wchar_t* caption : {L"", L"<caption>c</caption>"}) {
+        SCOPED_TRACE(WideToUtf8(caption));
+        const TPaintedTable pixels(L"<table cellspacing=0 style=\"width:200px;border:3px solid #0000FF\">" +
+                                   std::wstring(caption) + rows);
+        EXPECT_EQ(FrameRuns(pixels, 0), (TRuns{{0, 2}, {197, 199}}));
+        const TPaintedTable percent(
+            L"<table cellspacing=0 style=\"width:100%;border:1px solid #0000FF;padding:4px;margin:0 10px\">" +
+            std::wstring(caption) + rows);
+        EXPECT_EQ(FrameRuns(percent, 10), (TRuns{{10, 10}, {kPageWidth - 11, kPageWidth - 11}}));
+    }
+}
+
+// WIDTH=0 asks for no width: the table is as wide as without WIDTH.
+TEST(TablePaint, AWidthOfZeroAsksForNoWidth) {
+    const std::wstring rows = L" border=1 bordercolor=\"#0000FF\"><tr><td>two words</td></tr></table>";
+    const TPaintedTable plain(L"<table" + rows);
+    for (const wchar_t* width : {L" width=0", L" width=\"0%\"", L" style=\"width:0\""}) {
+        SCOPED_TRACE(WideToUtf8(width));
+        const TPaintedTable zero(L"<table" + std::wstring(width) + rows);
+        EXPECT_EQ(CountPixels(*zero.Page, clBlue), CountPixels(*plain.Page, clBlue));
+    }
+}
+
+// A table's top margin collapses with the bottom margin of the block before
+// it, with a caption or without: the larger of the two stands between them.
+TEST(TablePaint, ATablesTopMarginCollapses) {
+    const std::wstring table = L"<table border=1 bordercolor=\"#0000FF\" cellspacing=0 style=\"margin-top:20px\">";
+    for (const wchar_t* caption : {L"", L"<caption>c</caption>"}) {
+        SCOPED_TRACE(WideToUtf8(caption));
+        const std::wstring rest = table + caption + L"<tr><td>a</td></tr></table>";
+        const TPaintedTable collapsed(L"<p>x</p>" + rest);
+        const TPaintedTable tight(L"<p style=\"margin-bottom:0\">x</p>" + rest);
+        const int top = FirstRowWith(tight, 0, clBlue);
+        ASSERT_LT(top, kPageHeight);
+        EXPECT_EQ(FirstRowWith(collapsed, 0, clBlue), top);
+    }
+}
+
+// A cell makes room for a table in it that needs more than its CSS width:
+// the cell beside it starts past the inner table's frame.
+TEST(TablePaint, ACellMakesRoomForATablesMinimum) {
+    const TPaintedTable page(
+        L"<table cellspacing=0><tr><td style=\"padding:0\"><table cellspacing=0 style=\"width:10px;border:1px solid "
+        L"#0000FF\"><tr><td>wordwordword</td></tr></table></td><td bgcolor=\"#FF0000\">x</td></tr></table>");
+    const TRuns frame = FrameRuns(page, 0);
+    ASSERT_EQ(frame.size(), 2u);
+    const TRuns red = RunsOf(page, FirstRowWith(page, 0, clBlue) + 5, clRed);
+    ASSERT_FALSE(red.empty());
+    EXPECT_GT(red.front().first, frame.back().second);
+}
+
+// A captioned table with a column in percent fills its frame with its cells.
+TEST(TablePaint, ACaptionedTableWithAPercentColumnFillsItsFrame) {
+    const std::wstring rows = L"<col width=\"35%\"><tr><td bgcolor=\"#00FF00\">a<td bgcolor=\"#FF0000\">b</table>";
+    const std::wstring table = L"<table border=1 bordercolor=\"#0000FF\" cellspacing=0>";
+    const TPaintedTable plain(table + rows);
+    const TPaintedTable captioned(table + L"<caption>a caption</caption>" + rows);
+    captioned.Save(L"html-table-caption-percent-column.png");
+    const TRuns frame = FrameRuns(captioned, 0);  // the table's frame and the cells'
+    ASSERT_GE(frame.size(), 2u);
+    EXPECT_EQ(frame, FrameRuns(plain, 0));
+    EXPECT_GE(frame.back().second + 1, kPageWidth * 35 / 100);
+    const TRuns red = RunsOf(captioned, FirstRowWith(captioned, 0, clBlue) + 5, clRed);
+    ASSERT_FALSE(red.empty());
+    EXPECT_GE(red.back().second, frame.back().first - 3);
 }
