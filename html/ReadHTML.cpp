@@ -11,6 +11,7 @@
 #include "html/HtmlUnicode.h"
 #include "html/ReadHTMLSets.h"
 #include "html/StylePars.h"
+#include "html/StyleValues.h"
 
 namespace kf {
 namespace {
@@ -488,7 +489,10 @@ void THtmlParser::PreScanDocument() {
             }
             if (Sy != Symbol::StyleSy) continue;
             const int at = TagIndex;
-            StyleElements.push_back({at, ReadRawBody(L"</style"), L""});
+            const TAttribute* media = Attributes.Find(Symbol::MediaSy);
+            const bool forScreen = !media || MediaForScreen(media->Text);
+            std::wstring text = ReadRawBody(L"</style");
+            if (forScreen) StyleElements.push_back({at, std::move(text), L""});
         }
         Document->NoLinkTabStops = links > 400;
     } catch (const EEngineError&) {

@@ -10,6 +10,7 @@
 #include "html/ReadHTML.h"
 #include "html/ReadHTMLSets.h"
 #include "html/StylePars.h"
+#include "html/StyleValues.h"
 #include "html/UrlResolution.h"
 
 namespace kf {
@@ -91,8 +92,7 @@ THtmlParser::TLinkTag THtmlParser::ReadLinkTag(const TAttributeList& attributes)
             link.StyleSheet = SameText(link.Rel, L"stylesheet");
         }
         if (attribute.Sym == RevSy) link.Rev = attribute.Text;
-        if (attribute.Sym == MediaSy && attribute.Text.find(L"screen") == std::wstring::npos &&
-            attribute.Text.find(L"all") == std::wstring::npos) {
+        if (attribute.Sym == MediaSy && !MediaForScreen(attribute.Text)) {
             link.StyleSheet = false;
             break;
         }
@@ -172,11 +172,12 @@ void THtmlParser::ReadStyleSheet(TBuffer& sheet, const std::wstring& linkPath, b
 }
 
 // The caller's Next reads what follows the end tag. A sheet read when the
-// body started is passed over.
+// body started, or one for other media than the screen, is passed over.
 void THtmlParser::DoStyle() {
     const int at = TagIndex;
+    const bool forScreen = MediaForScreen(AttributeText(Attributes, MediaSy));
     const std::wstring text = ReadRawBody(L"</style");
-    if (!StyleElementRead(at)) ReadSheetText(text);
+    if (forScreen && !StyleElementRead(at)) ReadSheetText(text);
 }
 
 bool THtmlParser::StyleElementRead(int position) {

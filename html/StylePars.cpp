@@ -309,9 +309,7 @@ void THtmlStyleTagParser::ParseImportRule() {
     for (; Ch != L';' && Ch != L'{' && Ch != L'<' && Ch != 0; ReadNextChar()) media += Ch;
     if (Ch == L';') ReadNextChar();
     if (Ch == L'{') SkipBlock(1);
-    media = LowerCase(Trim(media));
-    const bool forScreen = media.empty() || media.find(L"screen") != std::wstring::npos ||
-                           media.find(L"all") != std::wstring::npos;
+    const bool forScreen = MediaForScreen(LowerCase(media));
     address = Trim(address);
     if (address.size() >= 2 && (address.front() == L'"' || address.front() == L'\'') && address.back() == address.front())
         address = address.substr(1, address.size() - 2);

@@ -161,6 +161,11 @@ std::optional<TBorderLineStyle> LookupBorderStyle(std::wstring_view text) {
 }
 std::optional<TMediaKind> LookupMediaType(std::wstring_view text) { return Lookup<TMediaKind>(kMediaTypes, text); }
 
+bool MediaForScreen(std::wstring_view media) {
+    const std::wstring trimmed = Trim(media);
+    return trimmed.empty() || trimmed.find(L"screen") != std::wstring::npos || trimmed.find(L"all") != std::wstring::npos;
+}
+
 TPropDisplay LookupDisplay(std::wstring_view text) {
     if (text.empty()) return pdUnassigned;
     return Lookup<TPropDisplay>(kDisplays, text).value_or(pdUnassigned);

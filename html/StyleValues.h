@@ -27,6 +27,10 @@ const std::wstring& PropName(TPropIndex index);
 std::optional<TBoxSizingKind> LookupBoxSizing(std::wstring_view text);
 std::optional<TBorderLineStyle> LookupBorderStyle(std::wstring_view text);
 std::optional<TMediaKind> LookupMediaType(std::wstring_view text);
+// Whether a MEDIA attribute or an @import's media list (lower-cased) takes
+// in the screen: none given, or one naming "screen" or "all" (case counts).
+// The viewer reads no sheet for other media.
+bool MediaForScreen(std::wstring_view media);
 TPropDisplay LookupDisplay(std::wstring_view text);
 TListStyleKind LookupListStyle(std::wstring_view text);
 

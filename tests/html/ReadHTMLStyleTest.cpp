@@ -188,6 +188,27 @@ TEST(ReadHTMLStyle, LinkedAndImportedSheetsResolveAgainstTheDocument) {
     }
 }
 
+// A STYLE element for other media than the screen is not read, before the
+// content or after it, as a LINK or an @import for them is not.
+TEST(ReadHTMLStyle, StyleElementsForOtherMediaAreNotRead) {
+    const struct {
+        const wchar_t *html, *shown;
+    } cases[] = {
+        {L"<style media=print>p{color:#cc0000}</style><p>x", L"color=#000000"},
+        {L"<p>x</p><style media=\"print\">p{color:#cc0000}</style>", L"color=#000000"},
+        {L"<style media=\"screen, print\">p{color:#cc0000}</style><p>x", L"color=#cc0000"},
+        {L"<p>x</p><style media=all>p{color:#cc0000}</style>", L"color=#cc0000"},
+    };
+    for (const auto& c : cases) {
+        TBuffer buffer(c.html, L"");
+        ThtDocument document;
+        THtmlParser(buffer).ParseHTML(document);
+        const std::wstring dump = DumpTree(document, {piColor});
+        EXPECT_NE(dump.find(L"block p [" + std::wstring(c.shown)), std::wstring::npos)
+            << WideToUtf8(c.html) << "\n" << WideToUtf8(dump);
+    }
+}
+
 const TSection* FindText(const TCellBasic& cell, std::wstring_view text) {
     for (const TSectionPtr& section : cell.Sections()) {
         if (auto* found = dynamic_cast<const TSection*>(section.get()); found && found->Chars.find(text) != std::wstring::npos)
