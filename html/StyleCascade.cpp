@@ -32,7 +32,7 @@ std::vector<std::wstring> ClassRuns(std::wstring_view classes, const TStyleList&
     const std::wstring lower = LowerCase(Trim(classes));
     std::vector<std::wstring> runs = SplitClasses(lower);
     const auto single = runs.end() - runs.begin();
-    // A compound is found by its first class, which the element has once or more.
+    // A compound is found under one of its classes, which the element has once or more.
     for (ptrdiff_t i = 0; single > 1 && i < single; ++i) {
         if (std::find(runs.begin(), runs.begin() + i, runs[static_cast<size_t>(i)]) != runs.begin() + i) continue;
         for (const std::wstring& compound : styles.ClassCompounds(runs[static_cast<size_t>(i)]))

@@ -14,15 +14,31 @@ TProperties& TStyleList::NewRule(const std::wstring& key) {
     rule->ElemTag = key;
     if (const std::vector<TSelectorRecord> records = SplitSelectorKey(key);
         !records.empty() && records[0].Class.find(L'.') != std::wstring::npos)
-        classCompounds_[records[0].Class.substr(0, records[0].Class.find(L'.'))].insert(records[0].Class);
+        IndexCompound(records[0].Class);
     TProperties& added = *rule;
     rules_.insert_or_assign(key, std::move(rule));
     return added;
 }
 
-const std::set<std::wstring>& TStyleList::ClassCompounds(const std::wstring& firstClass) const {
+// A compound is filed under the one of its classes that the fewest
+// compounds had so far: rules that share a class (.a.b1 .. .a.bN) go under
+// their other classes, and an element of class "a" does not try them all.
+void TStyleList::IndexCompound(const std::wstring& compound) {
+    if (!indexedCompounds_.insert(compound).second) return;
+    const std::vector<std::wstring> classes = SplitClasses(compound);
+    const std::wstring* home = nullptr;
+    int fewest = 0;
+    for (const std::wstring& c : classes) {
+        int& uses = classUses_[c];
+        if (!home || uses < fewest) home = &c, fewest = uses;
+    }
+    for (const std::wstring& c : classes) ++classUses_[c];
+    classCompounds_[*home].insert(compound);
+}
+
+const std::set<std::wstring>& TStyleList::ClassCompounds(const std::wstring& filedUnder) const {
     static const std::set<std::wstring> none;
-    const auto it = classCompounds_.find(firstClass);
+    const auto it = classCompounds_.find(filedUnder);
     return it == classCompounds_.end() ? none : it->second;
 }
 
@@ -91,6 +107,8 @@ void TStyleList::PropagateBodyColor(const TProperties& bodyRule) {
 void TStyleList::Clear() {
     rules_.clear();
     classCompounds_.clear();
+    indexedCompounds_.clear();
+    classUses_.clear();
     DefaultProps = nullptr;
     BeforeClearFound = false;
     seqNo_ = 10;

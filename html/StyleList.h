@@ -44,10 +44,10 @@ public:
     const TProperties* Find(std::wstring_view key) const;
     const TRules& Rules() const { return rules_; }
     // The class lists of two or more classes that keys name for their
-    // subject, each sorted and joined with "." ("a.c" for "p.c.a"), whose
-    // first class is Class: an element finds the ones it may have by its
-    // own classes, not by trying them all.
-    const std::set<std::wstring>& ClassCompounds(const std::wstring& firstClass) const;
+    // subject, each sorted and joined with "." ("a.c" for "p.c.a"), filed
+    // under one class of each: an element finds the ones it may have by
+    // its own classes, not by trying them all.
+    const std::set<std::wstring>& ClassCompounds(const std::wstring& filedUnder) const;
     int Count() const { return static_cast<int>(rules_.size()); }
 
     bool QuirksLayout;
@@ -63,9 +63,12 @@ private:
     TProperties& Rule(const std::wstring& key);
     TProperties& NewRule(const std::wstring& key);
     void AddDefaultRules(const TStyleDefaults& settings);
+    void IndexCompound(const std::wstring& compound);
 
     TRules rules_;
     std::map<std::wstring, std::set<std::wstring>, std::less<>> classCompounds_;
+    std::set<std::wstring> indexedCompounds_;
+    std::map<std::wstring, int> classUses_;  // how many compounds have each class
     int seqNo_ = 10;
 };
 

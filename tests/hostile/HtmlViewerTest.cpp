@@ -34,6 +34,13 @@ void HandlePendingMessages(HWND window) {
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
 }
 
+// Rules .a.b0 {..} to .a.bN-1 {..}.
+std::string CompoundRules(int count) {
+    std::string rules;
+    for (int i = 0; i < count; ++i) rules += ".a.b" + std::to_string(i) + "{color:red}";
+    return rules;
+}
+
 // More than this for one document of at most the viewer's size is a fault.
 constexpr size_t kMemoryBound = 300u * 1024 * 1024;
 
@@ -54,6 +61,9 @@ TEST(Hostile, HtmlViewerDocuments) {
         {"a document over the size limit", std::string(kMaxHtmlLength + 1, 'x'), false},
         // Past a 16-bit count of rows and cells, in well under the memory bound.
         {"a table of 66,000 cells", "<table border=1>" + Repeat("<tr><td>cell", 66000) + "</table>", true},
+        // Rules of two classes sharing one, and elements of that class with another.
+        {"20,000 rules and elements of classes sharing one", "<style>" + CompoundRules(20000) + "</style>" +
+                                                                 Repeat("<p class=\"a z\">x", 20000), true},
     };
     test::TempDir folder;
     TForm form{nullptr};
