@@ -20,6 +20,7 @@
 #include "engine/platform/MessageBoxSeam.h"
 #include "engine/platform/PrivateAccess.h"
 #include "engine/platform/SystemInfo.h"
+#include "engine/platform/SystemError.h"
 #include "engine/platform/SystemLibrary.h"
 #include "engine/startup/CompatibilityValues.h"
 #include "engine/startup/SetupCommandLine.h"
@@ -91,6 +92,8 @@ private:
     bool StartupWindowsWanted() const;
     std::future<bool> StartPayloadExtraction(IStartupWindows* logoWriter);
     void EndPayloadExtraction(std::future<bool>& extraction);
+    // Why the archive library could not be loaded, as the end of a message.
+    std::wstring ArchiveLibraryProblem() const;
     void PlaceInstallerPackages();
     void PreloadDialogs();
     std::vector<long long> DialogLines() const;
@@ -108,6 +111,7 @@ private:
     ScriptLists lists_;
     ListSet listSet_;
     TModule archiveLibrary_;
+    DWORD archiveLibraryError_ = ERROR_SUCCESS;  // why it did not load
     bool windowsShown_ = false;
 };
 
@@ -244,7 +248,10 @@ void TMainBlock::ReadScript(TTemporaryFile& copy, const std::string& script, std
 void TMainBlock::LoadLanguageFile() {
     const std::wstring library = exeFolder_ + L"zov.lib";
     archiveLibrary_.Reset(LoadLibraryAtPath(library));
-    if (!archiveLibrary_) return;  // the payload extraction reports the missing library
+    if (!archiveLibrary_) {
+        archiveLibraryError_ = GetLastError();
+        return;  // the payload extraction reports the missing library
+    }
     // Written into the support folder, not the shared temporary folder: a
     // file of that fixed name there could be another run's or anyone's.
     TTemporaryFile languageFile(Engine().SupportDir + L"lang.loc");
@@ -272,7 +279,10 @@ void TMainBlock::EndPayloadExtraction(std::future<bool>& extraction) {
         throw EStartupExit(kExitNoPayload, MessageText(kMsgSetupResourceNotFound), ErrorBoxOwner());
     }
     if (!extraction.get()) {
-        throw EStartupExit(kExitPayloadFailed, MessageText(kMsgSetupResourceDecompressionFailure), ErrorBoxOwner());
+        std::wstring text = MessageText(kMsgSetupResourceDecompressionFailure);
+        // Without its library no archive can be read: that, not the payload, is what to mend.
+        if (!archiveLibrary_) text += ArchiveLibraryProblem();
+        throw EStartupExit(kExitPayloadFailed, text, ErrorBoxOwner());
     }
     AppendLogLine(L"    </ExtractArchive>");
 }
@@ -288,6 +298,13 @@ void TMainBlock::PlaceInstallerPackages() {
     AppendLogLine(L"    </ResourcePath>");
     Startup().DataDir = exeFolder_ + L"data\\";
     Startup().SourceDataDir = Startup().DataDir;
+}
+
+std::wstring TMainBlock::ArchiveLibraryProblem() const {
+    if (!IsExistingFile(exeFolder_ + L"zov.lib"))
+        return L": the archive library zov.lib is missing beside the setup (" + exeFolder_ + L")";
+    return L": the archive library zov.lib beside the setup cannot be loaded (" +
+           SystemErrorText(archiveLibraryError_) + L")";
 }
 
 std::vector<long long> TMainBlock::DialogLines() const {

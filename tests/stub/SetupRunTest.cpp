@@ -139,6 +139,14 @@ TEST(SetupRun, StartupFailuresEndWithTheirCodesAndRemoveTheSupportFolder) {
         {L"corrupt payload", L"plain",
          [](const TPackageRun& r) { test::WriteBytes(r.Package(L"setup.res"), "7z\xBC\xAF\x27\x1C not really"); }, 15,
          Join({kStartOfRun, kScriptReadLines, {L"      Setup resource decompression failure (language file)"}})},
+        {L"no archive library", L"plain", [](const TPackageRun& r) { fs::remove(r.Package(L"zov.lib")); }, 15,
+         Join({kStartOfRun, kScriptReadLines,
+               {L"      Setup resource decompression failure: the archive library zov.lib is missing beside the setup (*"}})},
+        {L"archive library that does not load", L"plain",
+         [](const TPackageRun& r) { test::WriteBytes(r.Package(L"zov.lib"), "MZ not really"); }, 15,
+         Join({kStartOfRun, kScriptReadLines,
+               {L"      Setup resource decompression failure: the archive library zov.lib beside the setup cannot be "
+                L"loaded (*"}})},
         {L"corrupt script", L"bare",
          [](const TPackageRun& r) {
              test::WriteBytes(r.Package(L"setup.exe"), test::ReadBytes(r.Package(L"setup.exe")) + "no script\r\n");
