@@ -10,6 +10,7 @@
 
 #include "engine/core/Text.h"
 #include "engine/platform/ComInit.h"
+#include "engine/platform/LongPath.h"
 #include "engine/platform/SystemError.h"
 #include "engine/platform/SystemLibrary.h"
 #include "net/Url.h"
@@ -53,6 +54,28 @@ wchar_t* CoTaskText(const std::wstring& text) {
     return copy;
 }
 
+// The length an answer's header block (lines ended by CR LF) announces for
+// its body as the file receives it; -1 when it names none, names two, or
+// the body is encoded (the moniker may decode it).
+int64_t PlainBodyLength(std::wstring_view headers) {
+    int64_t length = -1;
+    for (size_t start = 0; start < headers.size();) {
+        size_t end = headers.find(L"\r\n", start);
+        if (end == std::wstring_view::npos) end = headers.size();
+        const std::wstring line(headers.substr(start, end - start));
+        start = end + 2;
+        const size_t colon = line.find(L':');
+        if (colon == std::wstring::npos) continue;
+        const std::wstring name = Trim(line.substr(0, colon)), value = Trim(line.substr(colon + 1));
+        long long number = 0;
+        if (SameTextAscii(name, L"Content-Encoding") && !SameTextAscii(value, L"identity")) return -1;
+        if (!SameTextAscii(name, L"Content-Length")) continue;
+        if (!TryTextToInt(value, number) || number < 0 || (length >= 0 && length != number)) return -1;
+        length = number;
+    }
+    return length;
+}
+
 // The binding's callback: it forwards the notifications to the loader and
 // answers the binding's request for credentials with the address's own,
 // but only while the binding talks to the address's own origin: after a
@@ -78,6 +101,7 @@ public:
     std::vector<std::wstring> Addresses;
     HRESULT LastResult = S_OK;
     DWORD ResponseCode = 0;  // 0 until an HTTP server answered
+    int64_t AnnouncedLength = -1;  // of the last answer's body as it is stored, -1 when unknown
 
     // IUnknown
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
@@ -169,9 +193,10 @@ public:
         current_ = UrlOrigin(url ? url : L"");
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE OnResponse(DWORD code, LPCWSTR, LPCWSTR, LPWSTR* additional) override {
+    HRESULT STDMETHODCALLTYPE OnResponse(DWORD code, LPCWSTR headers, LPCWSTR, LPWSTR* additional) override {
         if (additional) *additional = nullptr;
         ResponseCode = code;
+        AnnouncedLength = PlainBodyLength(headers ? headers : L"");
         return S_OK;
     }
 
@@ -291,6 +316,7 @@ bool TtbsnLiteWeightDownLoader::Download(bool useCacheFile, bool& available) {
     const bool intoCache = useCacheFile && !IsHttps(address);
     auto* callback = new TUrlCallBack(*this, std::move(credentials), !intoCache);
     HRESULT result;
+    bool whole = true;
     if (intoCache) {
         wchar_t cacheFile[MAX_PATH] = {};
         result = toCache(nullptr, address.c_str(), cacheFile, MAX_PATH, 0, callback);
@@ -299,14 +325,16 @@ bool TtbsnLiteWeightDownLoader::Download(bool useCacheFile, bool& available) {
         const std::wstring target =
             !FilePath.empty() ? FilePath : Trim(DestinationFolder) + L"\\" + LastUrlName(address);
         result = toFile(nullptr, address.c_str(), target.c_str(), 0, callback);
-    }
-    if (!intoCache) {
         callback->Addresses.insert(callback->Addresses.begin(), address);
         ForgetCachedAddresses(callback->Addresses);
+        // A body the close cut short is the whole document to some monikers
+        // (Wine's): the length its answer announced tells.
+        const int64_t announced = callback->AnnouncedLength;
+        whole = announced < 0 || GetFileSize64(target) == static_cast<uint64_t>(announced);
     }
     std::exception_ptr raised = callback->Raised;
     // The moniker keeps an HTTP error page as if it were the document.
-    const bool document = callback->ResponseCode == 0 || callback->ResponseCode == 200;
+    const bool document = (callback->ResponseCode == 0 || callback->ResponseCode == 200) && whole;
     callback->Release();
     if (result == E_OUTOFMEMORY) throw EOSError(static_cast<unsigned long>(result));
     if (raised && result != E_FAIL) std::rethrow_exception(raised);

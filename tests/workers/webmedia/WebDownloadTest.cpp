@@ -345,7 +345,8 @@ bool InInternetCache(const std::wstring& url) {
 
 // The system's moniker fetches the file and leaves the user's Internet
 // settings alone, and nothing of the download in the user's Internet
-// cache; an HTTP error page is no document.
+// cache; an HTTP error page is no document, nor is a body the close cut
+// short (Wine's moniker reports it complete).
 TEST_F(WebDownload, TheMonikerDownloadsWithoutChangingInternetSettings) {
     UseMonikerDownload = true;
     DWORD before = 0, after = 0;
@@ -362,6 +363,7 @@ TEST_F(WebDownload, TheMonikerDownloadsWithoutChangingInternetSettings) {
     EXPECT_EQ(after, before);
     EXPECT_FALSE(InInternetCache(Url(L"range/40000")));
     EXPECT_FALSE(Download(L"status/404", false));
+    EXPECT_FALSE(Download(L"cutonce/40000", false));
 }
 
 // What a binding gets: the flags it is bound with, and, when it asks for
