@@ -396,6 +396,20 @@ TEST_F(WebWizard, AFailedDownloadOffersRetryAndCancel) {
     EXPECT_EQ(ReadBytes(Installed()), "web block file");
 }
 
+// A download broken off and retried from the question goes on from its part
+// with a range (the HTTP client's road; the moniker's question offers no
+// resume, see RetryDialogsTest).
+TEST_F(WebWizard, ABrokenDownloadRetriedResumesWithARange) {
+    const DWORD exitCode = DriveFrom(L"cutonce/Block1.7zip", [&](const TWizardDriver& user) {
+        HWND question = user.WaitForPage(L"Retry Download?");
+        user.Click(user.Child(question, L"Button", L"&Yes"));
+    });
+    EXPECT_EQ(exitCode, 0u);
+    EXPECT_EQ(ReadBytes(Installed()), "web block file");
+    const std::string log = AskMediaServer(L"log");
+    EXPECT_NE(log.find("GET /cutonce/Block1.7zip bytes="), std::string::npos) << log;
+}
+
 // A cancel the user confirms while the block downloads ends the run as a
 // cancel does elsewhere: the cancel's own message and exit code 11, with no
 // question about retrying and nothing said about the network.
