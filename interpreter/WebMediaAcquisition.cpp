@@ -346,6 +346,20 @@ bool GrabWebMediaBlock(const std::wstring& blockFolder, const TWebMediaDeclarati
     return true;
 }
 
+// The acquisition downloads the block declared last and marks the line's
+// own block folder complete: for a line of another block that folder would
+// be marked with none of its files, so the run stops at the line instead.
+void RequireDeclaredBlock(const TScriptRun& run, const std::wstring& blockFolder) {
+    if (blockFolder == kOfflineBlock) return;
+    const std::wstring declared = ExtractFileBaseName(run.WebMedia.ArchivePath);
+    if (SameText(declared, BlockName(blockFolder))) return;
+    const std::wstring which = declared.empty() ? L"no web media block is declared"
+                                                : L"the block declared last is \"" + declared + L"\"";
+    throw EEngineError(L"\"" + run.CurrentCommand + L"\" takes its files from the web media block \"" +
+                       BlockName(blockFolder) + L"\", but " + which + L": a \"Web Media Block: " +
+                       BlockName(blockFolder) + L"\" line must come before it");
+}
+
 }  // namespace
 
 std::wstring ExpectedMediaSigner() { return DescrambleHexText(LookupPairValue(L"vryntfx")); }
@@ -383,6 +397,7 @@ bool AcquireLineWebMedia(TScriptRun& run) {
     if (Engine().Script.BuildMode != kWebBuild) return true;
     const std::wstring& block = run.Lists->WebMediaBlocks.At(run.ProgramCounter - 1);
     if (block.empty() || IsTrueText(GetScriptVariable(L"ABORTEDONERROR"))) return true;
+    RequireDeclaredBlock(run, block);
     try {
         AcquireWebMediaBlock(block, run.WebMedia, run.Download);
         return true;

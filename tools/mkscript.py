@@ -27,6 +27,8 @@ import commandref
 import scriptcheck
 
 LIST_END = "$"
+# The build mode of a web build, whose blocks come from mirrors.
+WEB_BUILD = 2
 DOLLAR_PLACEHOLDER = "$DOLLAR$"
 DEFAULT_GUID = "{00000000-0000-0000-0000-000000000000}"
 
@@ -420,6 +422,8 @@ def read_checked(path, warnings=None):
     active = scriptcheck.active(compiler.lines)
     errors = errors or scriptcheck.block_errors(active) or scriptcheck.undefined_errors(active, reference,
                                                                                          compiler.lines)
+    if int(compiler.product["build-mode"]) == WEB_BUILD:
+        errors += scriptcheck.block_declaration_errors(active, plugins)
     if errors:
         raise SourceError("\n".join(str(e) for e in errors))
     if warnings is not None:

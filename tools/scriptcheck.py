@@ -72,6 +72,38 @@ def block_errors(lines):
             for opener in [o for o in open_blocks if o.checked][:1]]
 
 
+# A web build's commands that take their files from the line's block; plug-in
+# commands too. The offline block lies beside the setup: no declaration.
+BLOCK_COMMANDS = {"Install Files", "Install Assembly", "Install ODBC Driver", "Install Service", "Apply Changes"}
+OFFLINE_BLOCK = "OFFLINE\\"
+
+
+def block_declaration_errors(lines, plugins):
+    """In a web build, each line that takes its block's files downloads the
+    block declared last ("Web Media Block") and marks its own block's folder
+    complete with it: a line of another block would get no files of its own
+    (the setup stops there). Lines is what the engine runs, in order; a
+    declaration whose name holds a variable is not judged."""
+    errors, declared = [], None
+    for line in lines:
+        if line.command == "Web Media Block":
+            declared = line
+            continue
+        block = line.media[:-1] if line.media.endswith("\\") else line.media
+        takes = line.command in BLOCK_COMMANDS or line.command.upper() in plugins
+        if not takes or not block or line.media == OFFLINE_BLOCK or not line.checked:
+            continue
+        name = (declared.params or [""])[0].strip() if declared else None
+        if name is not None and ("$" in name or name.lower() == block.lower()):
+            continue
+        said = 'no "Web Media Block" line before it declares a block' if declared is None else \
+            'the block declared last is "%s" (%s:%d)' % (name, declared.where.path, declared.where.number + 1)
+        errors.append(line.where.error('"%s" takes its files from the web media block "%s", but %s: declare '
+                                       'each block with "Web Media Block: %s | URL" just before its lines'
+                                       % (line.command, block, said, block)))
+    return errors
+
+
 def number_errors(line, command):
     """A number parameter is read as a decimal integer, not expanded: any
     other text, or an empty one without a default, ends the run with a

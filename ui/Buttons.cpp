@@ -249,6 +249,9 @@ LRESULT TBitBtn::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         DrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
         return TRUE;
     }
+    // Drawn by itself, it answers as the push button it is: whether it is
+    // the default one (the system's owner-drawn button says neither).
+    if (message == WM_GETDLGCODE) return DLGC_BUTTON | (Default() ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
     return TButton::WndProc(message, wParam, lParam);
 }
 

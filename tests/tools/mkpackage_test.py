@@ -140,6 +140,21 @@ class MkpackageTest(unittest.TestCase):
         self.assertEqual(stderr.getvalue().splitlines(), [
             "mkpackage: %s:7: warning: $PAGE$ names a variable that nothing sets" % self.source("setup.kfs")])
 
+    def test_a_web_build_that_declares_both_blocks_at_the_top_is_refused_at_the_line(self):
+        self.write("src/setup.kfs", "[product]\nbuild-mode = 2\n[payload-headers]\n0000000A | core\\App.exe\n[script]\n"
+                   "Web Media Block: core | http://mirror/\nWeb Media Block: help | http://mirror/\nmedia core\n"
+                   "Install Files: core\\*.* | | C:\\App | FALSE | FALSE | FALSE | TRUE | | FALSE | FALSE | FALSE | FALSE\n"
+                   "  @header 0000000A\nend media\n")
+        self.write("src/blocks/core/App.exe", "core")
+        stderr = io.StringIO()
+        with contextlib.redirect_stderr(stderr):
+            self.assertEqual(mkpackage.main([self.source(""), os.path.join(self.root, "out"), "--stub", self.stub,
+                                             "--library", self.library]), 1)
+        self.assertIn('mkpackage: %s:9: "Install Files" takes its files from the web media block "core", but the '
+                      'block declared last is "help" (%s:7)' % (self.source("setup.kfs"), self.source("setup.kfs")),
+                      stderr.getvalue())
+        self.assertFalse(os.path.exists(os.path.join(self.root, "out")))
+
     def source(self, name):
         return os.path.join(self.root, "src", name)
 

@@ -159,6 +159,40 @@ class MkscriptTest(unittest.TestCase):
                 "If: A | 0 | 1 | FALSE\n  @unchecked\nEnd\nEnd\n  @unchecked\n")
         mkscript.compile_source(self.write("main.kfs", "[script]\n" + fine))
 
+    def test_a_web_builds_block_line_needs_its_own_block_declared_last(self):
+        install = "Install Files: core\\*.* | | C:\\App | FALSE | FALSE | FALSE | TRUE | | FALSE | FALSE | FALSE | FALSE\n"
+        core, help_ = "Web Media Block: core | http://m/\n", "Web Media Block: help | http://m/\n"
+        other = '"Install Files" takes its files from the web media block "core", but the block declared last is "help"'
+        cases = [
+            (core + help_ + "media core\n" + install + "end media\n", "main.kfs:7: " + other + " (%s:5)"),
+            ("media core\n" + install + "end media\n" + core,
+             'main.kfs:5: "Install Files" takes its files from the web media block "core", but no "Web Media Block" '
+             'line before it declares a block'),
+            (help_ + "[plugins]\nKF Plugin\n[script]\nKF Plugin: a\n  @media core\n",
+             'main.kfs:8: "KF Plugin" takes its files from the web media block "core", but the block declared last '
+             'is "help" (%s:4)'),
+        ]
+        for script, message in cases:
+            with self.subTest(script=script):
+                with self.assertRaises(mkscript.SourceError) as caught:
+                    mkscript.compile_source(self.write("main.kfs", "[product]\nbuild-mode = 2\n[script]\n" + script))
+                main = os.path.join(self.folder.name, "main.kfs")
+                self.assertTrue(str(caught.exception).startswith(os.path.join(self.folder.name, message.replace("%s", main))),
+                                str(caught.exception))
+        fine = [
+            help_ + core + "media core\n" + install + "Apply Changes: TRUE | R | FALSE | FALSE\nend media\n",
+            "Web Media Block: CORE | http://m/\nmedia core\n" + install + "end media\n",
+            # A name the run expands is not judged; the offline block lies beside the setup.
+            "Web Media Block: $BLOCK$ | http://m/\nmedia core\n" + install + "end media\nmedia OFFLINE\n" + install,
+            help_ + "media core\n" + install + "  @unchecked\n" + install + "  @commented\nend media\n",
+        ]
+        for script in fine:
+            with self.subTest(script=script):
+                mkscript.compile_source(self.write("main.kfs", "[product]\nbuild-mode = 2\n[script]\n"
+                                                   "Set Variable: BLOCK | core\n" + script))
+        # Only a web build downloads its blocks.
+        mkscript.compile_source(self.write("main.kfs", "[script]\n" + help_ + "media core\n" + install))
+
     def test_variables_that_nothing_sets_are_warned_at_their_line(self):
         os.makedirs(os.path.join(self.folder.name, "forms"))
         self.write("forms/folder.txt", "object F: TPoolTemplate\n  object E: TEdit\n    Hint = 'PAGEDIR'\n  end\nend\n")

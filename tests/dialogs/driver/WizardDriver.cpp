@@ -166,8 +166,13 @@ HWND TWizardDriver::DefaultButton(HWND window) const {
         SendMessageTimeoutW(window, DM_GETDEFID, 0, 0, SMTO_ABORTIFHUNG, kFaultBoundMs, &id);
         return HIWORD(id) == DC_HASDEFID ? GetDlgItem(window, LOWORD(id)) : nullptr;
     }
-    for (HWND button : Children(window, L"Button"))
-        if ((GetWindowLongW(button, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON) return button;
+    // A button drawn by its owner says it is the default when asked.
+    for (HWND button : Children(window, L"Button")) {
+        DWORD_PTR code = 0;
+        SendMessageTimeoutW(button, WM_GETDLGCODE, 0, 0, SMTO_ABORTIFHUNG, kFaultBoundMs, &code);
+        if ((GetWindowLongW(button, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON || (code & DLGC_DEFPUSHBUTTON))
+            return button;
+    }
     return nullptr;
 }
 

@@ -1,9 +1,10 @@
 // Walks any setup's wizard where nobody can (a run without a display, a
-// test), as a person would: starts the setup, and for every page or message
-// box it shows saves a screenshot, ticks the check boxes named for it, presses
-// its default button (or the button named for it) and waits until it goes or
-// asks a question; it reports the pages it saw and ends with the setup's exit
-// code.
+// test), as a person would: starts the setup, and for every page, message
+// box or question it shows saves a screenshot, ticks the check boxes named
+// for it, presses its default button (or the button named for it) and waits
+// until it goes or asks a question; a page without an enabled default button
+// is one the setup shows while it works, and the driver waits while it is
+// up. It reports the pages it saw and ends with the setup's exit code.
 //
 //     wizard_driver [--press "CAPTION=BUTTON"]... [--check "CAPTION=BOX"]... SCREENSHOT-FOLDER SETUP.EXE [ARGUMENTS...]
 //
@@ -66,6 +67,14 @@ bool IsWizardWindow(HWND window) {
     return windowClass != L"TSetupSplash" && windowClass != L"TSetupInit";
 }
 
+// A question the setup asks: a message box, or one of its own small forms
+// (the retry questions) shown over the window that asked it.
+bool IsQuestion(HWND window) {
+    if (IsDialogBox(window)) return true;
+    HWND owner = GetWindow(window, GW_OWNER);
+    return owner && IsWindowVisible(owner) && IsWizardWindow(window);
+}
+
 bool Ended(HANDLE process) { return WaitForSingleObject(process, 0) == WAIT_OBJECT_0; }
 
 // Whether the page still takes the press it was given: after "Yes" to the
@@ -89,9 +98,11 @@ HWND NextWindow(const TWizardDriver& user, HANDLE process, const TUsed& used) {
         user.Settle(window);
         return IsWindowVisible(window) && IsWindowEnabled(window) && StillAsks(used.Pressed, window);
     };
+    auto question = [&](HWND window) { return IsQuestion(window) && answerable(window); };
     HWND shown = nullptr;
     user.WaitUntil([&] {
-        return (shown = user.ShownWindow(IsDialogBox)) || (shown = user.ShownWindow(answerable)) || Ended(process);
+        return (shown = user.ShownWindow(IsDialogBox)) || (shown = user.ShownWindow(question)) ||
+               (shown = user.ShownWindow(answerable)) || Ended(process);
     }, "a page, or the end of the setup", kSetupTimeoutMs);
     return Ended(process) ? nullptr : shown;
 }
@@ -128,14 +139,14 @@ const TRule* TakeRule(const std::vector<TRule>& rules, std::vector<bool>& used, 
                              kf::WideToUtf8(name) + "\"");
 }
 
-HWND ButtonToPress(const TWizardDriver& user, HWND window, const TRule* rule, const std::wstring& caption) {
-    if (rule) {
-        if (HWND button = user.ButtonNamed(window, rule->Control)) return button;
-        Missing(caption, "button", rule->Control);
-    }
-    if (HWND button = user.DefaultButton(window)) return button;
-    throw std::runtime_error("the window \"" + kf::WideToUtf8(caption) +
-                             "\" has no default button: name one with --press");
+HWND NamedButton(const TWizardDriver& user, HWND window, const TRule& rule, const std::wstring& caption) {
+    if (HWND button = user.ButtonNamed(window, rule.Control)) return button;
+    Missing(caption, "button", rule.Control);
+}
+
+HWND EnabledDefaultButton(const TWizardDriver& user, HWND window) {
+    HWND button = user.DefaultButton(window);
+    return button && IsWindowEnabled(button) ? button : nullptr;
 }
 
 bool Ticked(HWND box) {
@@ -169,11 +180,25 @@ std::wstring ShotName(int number, const std::wstring& caption) {
 }
 
 // The window is answered once it goes, changes its caption, or a question
-// (a message box) shows above it.
+// shows above it.
 bool Answered(const TWizardDriver& user, HANDLE process, HWND window, const std::wstring& caption) {
     return Ended(process) || !IsWindow(window) || !IsWindowVisible(window) ||
-           kf::test::ShownCaption(window) != caption ||
-           (!IsDialogBox(window) && user.ShownWindow(IsDialogBox) != nullptr);
+           kf::test::ShownCaption(window) != caption || (!IsQuestion(window) && user.ShownWindow(IsQuestion) != nullptr);
+}
+
+// A page without an enabled default button and without a press named for it
+// is one the setup shows while it works (a progress page, shown without
+// waiting): it is watched, within the time given to the whole setup, until
+// it goes or asks a question (then false), or its default button is enabled
+// (then true: it is pressed).
+bool WaitWhileTheSetupWorks(const TWizardDriver& user, HANDLE process, HWND window, int number,
+                            const std::wstring& caption) {
+    std::printf("   page %d: %s: no default button to press: waits while the setup works\n", number,
+                kf::WideToUtf8(caption).c_str());
+    std::fflush(stdout);
+    user.WaitUntil([&] { return Answered(user, process, window, caption) || EnabledDefaultButton(user, window); },
+                   "the page " + kf::WideToUtf8(caption) + " to go or enable its default button", kSetupTimeoutMs);
+    return !Answered(user, process, window, caption);
 }
 
 void Answer(const TWizardDriver& user, HANDLE process, HWND window, int number, const TOptions& options,
@@ -182,7 +207,11 @@ void Answer(const TWizardDriver& user, HANDLE process, HWND window, int number, 
     user.Screenshot(window, options.ShotFolder + L"\\" + ShotName(number, caption));
     while (const TRule* check = TakeRule(options.Checks, used.Checks, window))
         Tick(user, process, window, *check, caption);
-    HWND button = ButtonToPress(user, window, TakeRule(options.Presses, used.Presses, window), caption);
+    const TRule* press = TakeRule(options.Presses, used.Presses, window);
+    if (!press && !EnabledDefaultButton(user, window) && !WaitWhileTheSetupWorks(user, process, window, number, caption))
+        return;
+    HWND button = press ? NamedButton(user, window, *press, caption) : EnabledDefaultButton(user, window);
+    if (!button) throw std::runtime_error("the default button of \"" + kf::WideToUtf8(caption) + "\" went");
     user.WaitUntil([&] { return IsWindowEnabled(button) || Ended(process); }, "the button to press enabled");
     std::printf("   page %d: %s: pressed %s\n", number, kf::WideToUtf8(caption).c_str(),
                 kf::WideToUtf8(kf::test::WindowText(button)).c_str());

@@ -317,6 +317,22 @@ TEST_F(NoSources, ACopiedDataFileStaysWhereItWasAndReadsBackInTheSameRun) {
               "\xEF\xBB\xBF" "kept in the data folder / kept in the data folder\r\n");
 }
 
+// The download takes the block declared last, the line's own block folder
+// is marked complete: a line of another block stops the run at the line,
+// naming both, before anything is fetched or marked.
+struct TwoBlocks : WebPackage {
+    TwoBlocks() : WebPackage(L"web-twoblocks") {}
+};
+TEST_F(TwoBlocks, ALineOfAnotherBlockThanTheOneDeclaredStopsTheRunNamingBoth) {
+    EXPECT_EQ(ExitCodeFrom(L"range/Block1.7zip", true), 11u);
+    EXPECT_NE(TraceText(trace).find(L"\"Install Files\" takes its files from the web media block \"Block1\", but the "
+                                    L"block declared last is \"Help\""),
+              std::wstring::npos);
+    EXPECT_EQ(AskMediaServer(L"log").find("GET "), std::string::npos);
+    EXPECT_FALSE(FileExists(BlockFolder() + kRevision));
+    EXPECT_FALSE(FileExists(Installed()));
+}
+
 // A build that records no digest for its block and names no signer could
 // never authenticate what it downloads: it says so at its start, and
 // downloads nothing.
@@ -438,6 +454,31 @@ TEST_F(WebWizard, ACancelDuringTheDownloadEndsAsACancel) {
     EXPECT_EQ(text.find(L"Unable to download installation data from the web"), std::wstring::npos);
     EXPECT_NE(text.find(L"Setup cancelled"), std::wstring::npos);
     EXPECT_FALSE(FileExists(Installed()));
+}
+
+// wizard_driver, as an author runs it, waits while the progress page that
+// the setup shows without waiting is up (with no default button, or with a
+// default Next that stays disabled), and answers the retry question that a
+// failed download asks over it.
+TEST_F(WebWizard, TheWizardDriverWaitsOnTheProgressPageAndAnswersTheRetryQuestion) {
+    for (const bool next : {false, true}) {
+        SCOPED_TRACE(next ? "a default Next that stays disabled" : "no default button");
+        const std::wstring page = next ? L"progressnext" : L"progress";
+        AskMediaServer(L"reset");
+        DeleteFileW(Installed().c_str());
+        const std::wstring shots = run.Temp() + L"\\shots-" + page;
+        const DWORD code = TPackageRun::Finish(run.StartCommand(
+            L"\"" + std::wstring(KF_WIZARD_DRIVER) + L"\" --press \"Retry Download=Yes\" \"" + shots + L"\" \"" +
+            run.Package(L"setup.exe") + L"\" /l=" + trace + L" FX:NONE SHOWPAGE:TRUE NATIVE:TRUE PROGRESSNEXT:" +
+            (next ? L"TRUE" : L"FALSE") + L" MIRROR:" + MediaOrigin() + L"/limited/Block1.7zip OVERRIDECACHE:" + cache +
+            page));
+        EXPECT_EQ(code, 0u);
+        EXPECT_EQ(ReadBytes(Installed()), "web block file");
+        bool askedAgain = false;
+        for (const auto& shot : std::filesystem::directory_iterator(shots))
+            askedAgain |= shot.path().filename().wstring().find(L"Retry-Download") != std::wstring::npos;
+        EXPECT_TRUE(askedAgain);
+    }
 }
 
 }  // namespace

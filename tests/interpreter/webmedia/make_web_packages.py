@@ -15,6 +15,9 @@ OUT/packages/NAME       SOURCE/setup.kfs with values appended, and the
   web-signer   a certificate pinned as the signer that signed nothing here
   web-badmark  with a block Block1 that holds a folder named like the
                revision code, where the block's completion mark goes
+  web-twoblocks  like web-digest, but a block Help is declared after Block1,
+               before the lines of Block1 (unchecked, which the package
+               tool would refuse)
 OUT/blocks/Block1.7zip  the block web-digest records
 OUT/blocks/BadMark.7zip the block web-badmark records
 OUT/blocks/NoSources.7zip the block web-nosources records
@@ -52,6 +55,14 @@ def write_bad_mark_block(package, script):
     write_block(package, exist_ok=True)
 
 
+def declare_help_after_block1(script):
+    """Both blocks declared at the top: the install lines of Block1 follow
+    the declaration of Help."""
+    script = script.replace("Web Media Block: Block1 | $MIRROR$\n",
+                            "Web Media Block: Block1 | $MIRROR$\nWeb Media Block: Help | $MIRROR$\n")
+    return script.replace("    @media Block1\n", "    @media Block1\n    @unchecked\n")
+
+
 def main():
     source, out, signed = sys.argv[1:4]
     mkpackage = sys.argv[4:]
@@ -59,17 +70,17 @@ def main():
     os.makedirs(blocks, exist_ok=True)
     shutil.copyfile(signed, os.path.join(blocks, "Signed.7zip"))
     variants = {"web-digest": "", "web-plain": "", "web-signer": "vryntfx = %s\n" % ("ab" * 32), "web-badmark": "",
-                "web-nosources": "[constants]\nCACHESOURCES = FALSE\n"}
+                "web-nosources": "[constants]\nCACHESOURCES = FALSE\n", "web-twoblocks": ""}
     script = open(os.path.join(source, "setup.kfs"), encoding="utf-8").read()
     for name, values in variants.items():
         with tempfile.TemporaryDirectory() as package:
             shutil.copytree(os.path.join(source, "forms"), os.path.join(package, "forms"))
-            if name in ("web-digest", "web-nosources"):
+            if name in ("web-digest", "web-nosources", "web-twoblocks"):
                 write_block(package)
             if name == "web-badmark":
                 write_bad_mark_block(package, script)
             with open(os.path.join(package, "setup.kfs"), "w", encoding="utf-8") as f:
-                f.write(script + values)
+                f.write((declare_help_after_block1(script) if name == "web-twoblocks" else script) + values)
             target = os.path.join(out, "packages", name)
             shutil.rmtree(target, ignore_errors=True)
             subprocess.run([sys.executable] + mkpackage[:1] + [package, target] + mkpackage[1:], check=True)
