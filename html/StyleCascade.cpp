@@ -84,8 +84,9 @@ double TProperties::FontSizeBase(std::wstring_view tag) const {
     return inherited.IsNumeric() && inherited.Number() > 0 ? inherited.Number() : DefaultFontSize;
 }
 
-std::vector<const TProperties*> TProperties::MatchingRules(const TStyleList& styles, const TElementIdentity& e,
-                                                           int index) const {
+std::vector<std::pair<int, const TProperties*>> TProperties::MatchingRules(const TStyleList& styles,
+                                                                           const TElementIdentity& e,
+                                                                           int index) const {
     std::vector<std::pair<int, const TProperties*>> found;  // with the rule's specificity
     auto add = [&](const TProperties* rule) {
         if (!rule) return;
@@ -108,12 +109,7 @@ std::vector<const TProperties*> TProperties::MatchingRules(const TStyleList& sty
                 if (MatchesDescendantKey(it->first, run, index)) add(it->second.get());
         }
     }
-    // Rules in order of specificity, so that a more specific rule wins
-    // whichever class run found it; equal ones in the order found.
-    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<const TProperties*> rules;
-    for (const auto& [specificity, rule] : found) rules.push_back(rule);
-    return rules;
+    return found;
 }
 
 bool TProperties::MatchesDescendantKey(const std::wstring& key, const TSelectorSubject& element, int index) const {
@@ -139,8 +135,7 @@ bool TProperties::MatchesDescendantKey(const std::wstring& key, const TSelectorS
 void TProperties::ApplyStyles(const TStyleList& styles, const TElementIdentity& element,
                               std::shared_ptr<const TProperties> styleProps, int index) {
     const double base = FontSizeBase(element.Tag);
-    for (const TProperties* rule : MatchingRules(styles, element, index)) MergeRule(*rule);
-    if (styleProps) MergeRule(*styleProps);
+    Cascade(MatchingRules(styles, element, index), styleProps.get());
     // A relative size is taken once, against what the element inherited.
     if (!Props[piFontSize].IsNumeric()) Props[piFontSize] = ParseFontSize(Props[piFontSize].AsText(), QuirksLayout, base);
     ElemTag = element.Tag;
@@ -155,16 +150,49 @@ void TProperties::ApplyStyles(const TStyleList& styles, const TElementIdentity& 
     }
 }
 
-void TProperties::MergeRule(const TProperties& rule) {
+// Per property the declaration that wins: an important one over a normal
+// one, then the one of the more specific rule, then the later one. The
+// style attribute is more specific than any rule.
+void TProperties::Cascade(const std::vector<std::pair<int, const TProperties*>>& rules, const TProperties* attribute) {
+    const auto rank = [](const TProperties& rule, int index, uint64_t specificity) {
+        const uint32_t declared = index < static_cast<int>(rule.Declared.size()) ? rule.Declared[index] : 0;
+        return (uint64_t{(declared & kImportant) != 0} << 62) | (specificity << 32) | (declared & ~kImportant);
+    };
+    constexpr uint64_t kAttribute = uint64_t{1} << 20;  // above any rule's specificity
     for (int i = 0; i < kPropCount; ++i) {
-        const TPropValue& value = rule.Props[i];
-        if (!value.IsPresent()) continue;
-        const bool boxValue = i >= piMarginTop && i <= kLastBoxProp;
-        if (boxValue && !value.IsText() && value.IsOrdinal(UnsetValue)) continue;
-        Props[i] = value;
-        IsSet[i] = true;
-        if (HasLinkFonts && IsLinkFontProp(i)) MergeIntoLinkFonts(static_cast<TPropIndex>(i), value);
+        const TProperties* winner = nullptr;
+        uint64_t best = 0;
+        for (const auto& [specificity, rule] : rules) {
+            if (!Gives(*rule, i)) continue;
+            // Of equal ranks (the built-in sheet's) the one found later.
+            if (const uint64_t r = rank(*rule, i, static_cast<uint64_t>(specificity)); !winner || r >= best)
+                winner = rule, best = r;
+        }
+        if (attribute && Gives(*attribute, i) && (!winner || rank(*attribute, i, kAttribute) >= best))
+            winner = attribute;
+        if (winner) MergeValue(i, winner->Props[i]);
     }
+}
+
+bool TProperties::Gives(const TProperties& rule, int index) {
+    const TPropValue& value = rule.Props[index];
+    const bool boxValue = index >= piMarginTop && index <= kLastBoxProp;
+    return value.IsPresent() && !(boxValue && !value.IsText() && value.IsOrdinal(UnsetValue));
+}
+
+void TProperties::MergeValue(int index, const TPropValue& value) {
+    Props[index] = value;
+    IsSet[index] = true;
+    if (HasLinkFonts && IsLinkFontProp(index)) MergeIntoLinkFonts(static_cast<TPropIndex>(index), value);
+}
+
+void TProperties::Declare(TPropIndex index, uint32_t order, bool important) {
+    if (Declared.empty()) Declared.resize(kPropCount);
+    Declared[index] = std::min(order, kImportant - 1) | (important ? kImportant : 0);
+}
+
+bool TProperties::DeclaredImportant(int index) const {
+    return index < static_cast<int>(Declared.size()) && (Declared[index] & kImportant);
 }
 
 void TProperties::MergeIntoLinkFonts(TPropIndex index, const TPropValue& value) {

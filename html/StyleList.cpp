@@ -52,13 +52,15 @@ const TProperties* TStyleList::Find(std::wstring_view key) const {
     return it == rules_.end() ? nullptr : it->second.get();
 }
 
-void TStyleList::AddOrModify(const std::wstring& key, std::wstring_view propName, const std::wstring& value) {
+void TStyleList::AddOrModify(const std::wstring& key, std::wstring_view propName, const std::wstring& value,
+                             bool important) {
     const auto index = LookupPropName(propName);
     if (!index) return;
     std::wstring lowerKey = LowerCase(key);
     // "::before" is the newer spelling of ":before".
     for (size_t at = lowerKey.find(L"::before"); at != std::wstring::npos; at = lowerKey.find(L"::before", at))
         lowerKey.erase(at, 1);
+    if (!important && Rule(lowerKey).DeclaredImportant(*index)) return;
     if (*index == piClear && lowerKey.find(L":before") != std::wstring::npos) BeforeClearFound = true;
     if (*index == piColor) {
         TColor color = 0;
@@ -74,8 +76,9 @@ void TStyleList::AddOrModify(const std::wstring& key, std::wstring_view propName
     } else {
         Rule(lowerKey).SetValueByIndex(*index, value);
     }
+    Rule(lowerKey).Declare(*index, ++declarations_, important);
     if (lowerKey.find(L":hover") != std::wstring::npos) SetHoverRulesFound(true);
-    if (lowerKey == L"a") AddOrModify(L"::link", propName, value);
+    if (lowerKey == L"a") AddOrModify(L"::link", propName, value, important);
     if (QuirksLayout && lowerKey == L"body" && *index == piColor) PropagateBodyColor(Rule(lowerKey));
 }
 
@@ -112,6 +115,7 @@ void TStyleList::Clear() {
     DefaultProps = nullptr;
     BeforeClearFound = false;
     seqNo_ = 10;
+    declarations_ = 0;
 }
 
 void TStyleList::LoadDefaults(const TStyleDefaults& settings) {

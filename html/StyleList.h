@@ -29,7 +29,10 @@ public:
     virtual ~TStyleList() = default;
 
     // The style sheet parser's sink: the value of one declaration for Key.
-    void AddOrModify(const std::wstring& key, std::wstring_view propName, const std::wstring& value);
+    // A later declaration of a rule replaces an earlier one unless only the
+    // earlier is important.
+    void AddOrModify(const std::wstring& key, std::wstring_view propName, const std::wstring& value,
+                     bool important = false);
     // A rule with Source's values under Key.
     TProperties& AddCopy(const std::wstring& key, const TProperties& source);
     void SetPseudoColor(std::wstring_view pseudo, TColor color);
@@ -70,6 +73,7 @@ private:
     std::set<std::wstring> indexedCompounds_;
     std::map<std::wstring, int> classUses_;  // how many compounds have each class
     int seqNo_ = 10;
+    uint32_t declarations_ = 0;  // the order of the declarations read
 };
 
 }  // namespace kf

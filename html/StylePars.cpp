@@ -110,7 +110,7 @@ void ParseStyleTag(TStyleList& styles, wchar_t& ch, TBuffer& buffer, const std::
 }
 
 void THtmlStyleTagParser::ProcessProperty(const std::wstring& propName, const std::wstring& value) {
-    for (const std::wstring& key : Selectors) Styles.AddOrModify(key, propName, value);
+    for (const std::wstring& key : Selectors) Styles.AddOrModify(key, propName, value, Important);
 }
 
 void THtmlStyleTagParser::ParseStyleSheet(wchar_t& ch, bool fromLink) {
@@ -351,6 +351,7 @@ THtmlStyleAttrParser::THtmlStyleAttrParser(TProperties& props, TBuffer& buffer)
 
 void THtmlStyleAttrParser::ProcessProperty(const std::wstring& propName, const std::wstring& value) {
     Props.SetValueByName(propName, value);
+    if (const auto index = LookupPropName(propName); index && Important) Props.Declare(*index, 0, true);
 }
 
 void THtmlStyleAttrParser::ParseStyleAttribute() {

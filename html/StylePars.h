@@ -45,6 +45,7 @@ protected:
     wchar_t Ch = L' ';
     std::wstring LinkPath;  // where a linked sheet came from; empty for the page's own
     bool QuirksLayout;
+    bool Important = false;  // the declaration ProcessProperty takes ends in "!important"
 
 private:
     void ExpandShorthand(int index, const std::wstring& prop, const std::wstring& value, const std::wstring& unquoted);

@@ -120,17 +120,28 @@ public:
     int EmSize = 0, ExSize = 0;
     std::array<TPropValue, kPropCount> Props;
     std::bitset<kPropCount> IsSet;
+    // A rule's or a style attribute's declarations, per property: when it
+    // was declared (the style list's count; 0 for the built-in sheet) with
+    // kImportant for "!important"; empty while none was recorded.
+    static constexpr uint32_t kImportant = 0x80000000u;
+    std::vector<uint32_t> Declared;
+    void Declare(TPropIndex index, uint32_t order, bool important);
+    bool DeclaredImportant(int index) const;
     std::unique_ptr<TFontInfoArray> LinkFonts;
     int SerialNo = 0;
 
 private:
     const TProperties* StackEntry(int index) const;
     double FontSizeBase(std::wstring_view tag) const;
-    void MergeRule(const TProperties& rule);
+    // Whether the rule gives property Index a value to take.
+    static bool Gives(const TProperties& rule, int index);
+    void Cascade(const std::vector<std::pair<int, const TProperties*>>& rules, const TProperties* attribute);
+    void MergeValue(int index, const TPropValue& value);
     void MergeIntoLinkFonts(TPropIndex index, const TPropValue& value);
     bool MatchesDescendantKey(const std::wstring& key, const TSelectorSubject& element, int index) const;
-    std::vector<const TProperties*> MatchingRules(const TStyleList& styles, const TElementIdentity& element,
-                                                  int index) const;
+    // The matching rules with their specificity.
+    std::vector<std::pair<int, const TProperties*>> MatchingRules(const TStyleList& styles,
+                                                                  const TElementIdentity& element, int index) const;
     void BuildLinkFonts(const TStyleList& styles, int index);
     void CopyLinkFontsFrom(const TProperties& parent);
 };

@@ -109,12 +109,15 @@ std::wstring SideProperty(const wchar_t* prefix, int side, const wchar_t* suffix
 
 }  // namespace
 
-// "!important" is dropped: the declaration then takes its place in the
-// cascade like any other, where its marker would make it no value at all.
+// "!important" is taken off the value and marks the declaration's
+// properties, which the cascade then ranks above normal ones.
 void THtmlStyleParser::ProcessDeclaration(const std::wstring& propName, const std::wstring& rawValue) {
     std::wstring raw = LowerCaseOutsideUrls(Trim(rawValue));
-    if (const size_t bang = raw.rfind(L'!'); bang != std::wstring::npos && Trim(raw.substr(bang + 1)) == L"important")
+    Important = false;
+    if (const size_t bang = raw.rfind(L'!'); bang != std::wstring::npos && Trim(raw.substr(bang + 1)) == L"important") {
         raw = Trim(raw.substr(0, bang));
+        Important = true;
+    }
     // A colour may be hex digits without their "#", which read like a number.
     if (!IsReadableValue(raw, !propName.ends_with(L"color")) || !IsAcceptedValue(propName, raw)) return;
     const std::wstring value = Unquote(raw);

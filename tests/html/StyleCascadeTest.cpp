@@ -71,6 +71,47 @@ TEST(StyleCascade, EachRuleOnceInOrderOfSpecificity) {
     EXPECT_EQ(quirks.Open(L"td").Props[piFontSize], TPropValue(18.0)) << "a quirks cell sizes against the default";
 }
 
+// Of two rules of equal specificity the later declaration wins, whatever
+// kind of selector each is and in whatever order the element names its
+// classes; an important declaration beats a more specific normal one, and
+// the style attribute's normal ones, and stays against a later normal one
+// of its own rule.
+TEST(StyleCascade, ImportanceThenSpecificityThenSourceOrder) {
+    const struct {
+        const wchar_t* sheet;
+        std::vector<const wchar_t*> open;  // tag, classes, id; the last element is checked
+        TColor color;
+    } cases[] = {
+        {L".s p {color:red} p.c {color:lime}", {L"div s", L"p c"}, clLime},
+        {L"p.c {color:lime} .s p {color:red}", {L"div s", L"p c"}, clRed},
+        {L".x2 {color:red} .y2 {color:lime}", {L"p y2.x2"}, clLime},
+        {L".x2 {color:red} .y2 {color:lime}", {L"p x2.y2"}, clLime},
+        {L".y2 {color:lime} .x2 {color:red}", {L"p y2.x2"}, clRed},
+        {L"p {color:lime !important} p.c {color:red}", {L"p c"}, clLime},
+        {L"#i {color:red} p {color:lime!important}", {L"p c i"}, clLime},
+        {L"p {color:lime !important} p {color:red}", {L"p"}, clLime},
+        {L"p {color:red !important} p.c {color:lime !important}", {L"p c"}, clLime},
+    };
+    for (const auto& c : cases) {
+        TDocument doc(c.sheet);
+        TProperties* last = nullptr;
+        for (std::wstring element : c.open) {
+            std::vector<std::wstring> parts(3);
+            for (size_t k = 0, at = 0; k < 3 && at <= element.size(); ++k) {
+                const size_t space = std::min(element.find(L' ', at), element.size());
+                parts[k] = element.substr(at, space - at);
+                at = space + 1;
+            }
+            last = &doc.Open(parts[0], parts[1], parts[2]);
+        }
+        EXPECT_EQ(last->ReadOwnColor(), c.color) << c.sheet;
+    }
+    TDocument doc(L"p {color:lime !important}");
+    auto style = std::make_shared<TProperties>();
+    ParseStyleAttrText(L"color: red", *style);
+    EXPECT_EQ(doc.Open(L"p", L"", L"", L"", style).ReadOwnColor(), clLime) << "over the style attribute";
+}
+
 TEST(StyleCascade, StyleAttributeWinsAndPresentationalAttributesYield) {
     TDocument doc(L"p {color:red; margin-left: 4px}");
     auto style = std::make_shared<TProperties>();
