@@ -17,13 +17,13 @@
 #include "engine/core/StartupValues.h"
 #include "engine/core/Text.h"
 #include "engine/core/TraceLog.h"
-#include "engine/platform/FolderTree.h"
 #include "engine/platform/LongPath.h"
 #include "engine/records/NativeBackups.h"
 #include "engine/records/NativeLog.h"
 #include "engine/records/ProductCache.h"
 #include "engine/records/RestartFiles.h"
 #include "engine/records/SwidTags.h"
+#include "engine/records/TrustedDeletion.h"
 #include "interpreter/CommandParams.h"
 #include "interpreter/CommandTable.h"
 #include "interpreter/CommandWait.h"
@@ -147,10 +147,10 @@ void DropForeignLogSet() {
     const std::wstring base = GetScriptVariable(L"NATIVE_LOGGING");
     const std::wstring folder = ExtractFilePath(base);
     if (!folder.empty() && SameText(folder, ExtractFilePath(GetScriptVariable(L"NATIVE_OLDLOG")))) {
-        DeleteTree(IncludeTrailingBackslash(folder) + L"*.*");
+        DeleteTrustedTree(folder);
         return;
     }
-    for (const std::wstring& file : NativeLogFileNames(base)) DeleteFileW(file.c_str());
+    for (const std::wstring& file : NativeLogFileNames(base)) DeleteTrustedFile(file);
 }
 
 bool KeepsCacheData() {

@@ -9,13 +9,13 @@
 #include "engine/core/Text.h"
 #include "engine/core/TextFile.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/platform/FolderTree.h"
 #include "engine/platform/LongPath.h"
 #include "engine/platform/SystemError.h"
 #include "engine/records/CacheCopy.h"
 #include "engine/records/RestartFiles.h"
 #include "engine/records/ShortcutLists.h"
 #include "engine/records/StateFile.h"
+#include "engine/records/TrustedDeletion.h"
 
 #include <windows.h>
 
@@ -72,11 +72,11 @@ void FillProductCache(const TCachedSetup& setup) {
     WriteLanguageFile(setup);
 }
 
+// A folder that failed its check is left as it stands: nothing of it is
+// deleted, now or at the next restart.
 void RemoveProductCache(const std::wstring& folder) {
     const std::wstring path = ExcludeTrailingBackslash(folder);
-    if (Engine().Script.BuildMode == kWebBuild) DeleteFileW((folder + Engine().Script.ProductCode).c_str());
-    DeleteTree(folder + L"*.*");
-    if (!IsExistingFolder(path)) return;
+    if (!DeleteTrustedTree(folder) || !IsExistingFolder(path)) return;
     const std::wstring renamed = FreeSiblingName(path);
     const std::wstring moved = MoveFileW(path.c_str(), renamed.c_str()) ? renamed + L"\\" : folder;
     DeleteFileOnReboot(moved + ExtractFileName(CommandLineParam(0)));

@@ -22,8 +22,12 @@ std::wstring RunProductCacheFolder(const std::wstring& packagePath) {
 void SaveRunState(const std::wstring& packagePath) {
     if (Startup().ProductRemoved) return;
     const std::wstring folder = RunProductCacheFolder(packagePath);
-    SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_HIDDEN);
-    ApplyCacheCompression(folder);
+    // A folder that failed its check (a link, a folder of others) is left
+    // as it stands, its attributes and compression included.
+    if (MayReadCacheFolder(folder)) {
+        SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_HIDDEN);
+        ApplyCacheCompression(folder);
+    }
     const bool applied = ApplyInstallCalled.load();
     if (PersistentVariables().empty() && !applied) return;
     // As protected as the folder "Apply Changes" makes: an elevated removal

@@ -5,9 +5,9 @@
 #include "engine/core/StartupValues.h"
 #include "engine/core/Text.h"
 #include "engine/platform/FileSearch.h"
-#include "engine/platform/FolderTree.h"
 #include "engine/records/ComponentTable.h"
 #include "engine/records/ProductCache.h"
+#include "engine/records/TrustedDeletion.h"
 #include "interpreter/RunStateSave.h"
 #include "interpreter/ScriptInterpreter.h"
 #include "interpreter/WebMediaAcquisition.h"
@@ -19,18 +19,18 @@ namespace kf {
 namespace {
 
 // A web build that keeps no sources removes the blocks it downloaded and
-// their archives; offline blocks stay. Nothing here may fail the run.
+// their archives; offline blocks stay. A cache folder that failed its check
+// (a link, another user's folder) is not even listed. Nothing here may
+// fail the run.
 void RemoveDownloadedMedia(const std::wstring& packagePath) {
     try {
         if (!RemovesDownloadedMedia()) return;
         const std::wstring cache = RunProductCacheFolder(packagePath);
+        if (!MayDeleteIn(cache)) return;
         for (const std::wstring& archive : FindFilesByMaskW(cache + L"*" + kBlockArchiveExtension, false))
-            DeleteFileW(archive.c_str());
-        for (const std::wstring& folder : ListSubfolders(cache)) {
-            if (SameText(ExtractFileName(folder), L"OFFLINE")) continue;
-            for (int pass = 0; pass < 3; ++pass) EmptyFolder(folder);
-            RemoveDirectoryW(folder.c_str());
-        }
+            DeleteTrustedFile(archive);
+        for (const std::wstring& folder : ListSubfolders(cache))
+            if (!SameText(ExtractFileName(folder), L"OFFLINE")) DeleteTrustedTree(folder);
     } catch (...) {
     }
 }

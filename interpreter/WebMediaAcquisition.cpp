@@ -15,7 +15,6 @@
 #include "engine/core/Text.h"
 #include "engine/core/TraceLog.h"
 #include "engine/platform/FileSearch.h"
-#include "engine/platform/FolderTree.h"
 #include "engine/platform/LongPath.h"
 #include "engine/platform/PrivateAccess.h"
 #include "engine/platform/SystemError.h"
@@ -23,6 +22,7 @@
 #include "engine/platform/ThreadProgress.h"
 #include "engine/records/CacheCopy.h"
 #include "engine/records/ProductCache.h"
+#include "engine/records/TrustedDeletion.h"
 #include "interpreter/CommandWait.h"
 #include "interpreter/DeferredExtraction.h"
 #include "interpreter/InterpreterServices.h"
@@ -98,20 +98,6 @@ void CreateBlockFolder(const std::wstring& path) {
     ApplyCacheCompression(path);
 }
 
-void EmptyBlockFolder(const std::wstring& path) {
-    for (int pass = 0; pass < 3; ++pass) {
-        try {
-            EmptyFolder(path);
-        } catch (const std::exception&) {
-        }
-    }
-}
-
-void RemoveBlockFolder(const std::wstring& path) {
-    EmptyBlockFolder(path);
-    RemoveDirectoryW(ExcludeTrailingBackslash(path).c_str());
-}
-
 std::wstring CompletionMarker(const std::wstring& blockFolder) {
     return BlockPath(blockFolder) + Engine().Script.RevisionCode;
 }
@@ -124,7 +110,7 @@ void MarkComplete(const std::wstring& blockFolder) {
     if (CreatePrivateFile(marker)) return;
     AppendLogLine(L"      Completion mark of the block not written (" + SystemErrorText(GetLastError()) + L"): " +
                   marker);
-    RemoveBlockFolder(BlockPath(blockFolder));
+    DeleteTrustedTree(BlockPath(blockFolder));
     Fail(kMsgUnableToExtractInstallationData);
 }
 
@@ -187,7 +173,7 @@ void CopyOfflineBlock(const std::wstring& blockFolder) {
     CopyMediaOutcome = {};
     RunWorker(CopyMediaWorker, WorkerWatchdogs().thzTimer, std::make_shared<TCopyMedia>());
     if (CopyMediaOutcome.Succeeded) return;
-    RemoveBlockFolder(BlockPath(blockFolder));
+    DeleteTrustedTree(BlockPath(blockFolder));
     Fail(kMsgUnableToCopyInstallationData);
 }
 
@@ -259,7 +245,7 @@ TExtraction ExtractBlock(const std::wstring& blockFolder, const std::wstring& ar
         ExtractMediaOutcome = {};
         RunWorker(ExtractMediaWorker, WorkerWatchdogs().thxTimer, std::make_shared<TExtractMedia>());
         if (ExtractMediaOutcome.Succeeded && !Cancelled()) return TExtraction::Done;
-        RemoveBlockFolder(BlockPath(blockFolder));
+        DeleteTrustedTree(BlockPath(blockFolder));
         if (!ExtractMediaOutcome.Refused.empty()) return TExtraction::Refused;
         if (!Cancelled() && ExtractMediaOutcome.ArchiveUnreadable && ++unreadable < kSilentExtractions) continue;
         if (Cancelled()) Fail(kMsgUnableToExtractInstallationData);
@@ -283,14 +269,14 @@ void RefuseArchive(TSource source, const std::wstring& archive) {
         rejectedLocalCopies.push_back(UpperCase(archive));
         return;
     }
-    DeleteFileW(archive.c_str());
+    DeleteTrustedFile(archive);
     if (source == TSource::Downloaded) Fail(kMsgUnableToDownloadInstallationData);
 }
 
 void CopyOfflineBlockOnce(const std::wstring& blockFolder) {
     const std::wstring path = BlockPath(blockFolder);
     if (IsExistingFile(CompletionMarker(blockFolder))) return;
-    if (IsExistingFolder(path)) EmptyBlockFolder(path);
+    if (IsExistingFolder(path)) EmptyTrustedFolder(path);
     CopyOfflineBlock(blockFolder);
     MarkComplete(blockFolder);
 }
@@ -312,7 +298,7 @@ bool GrabWebMediaBlock(const std::wstring& blockFolder, const TWebMediaDeclarati
     for (;;) {
         const std::wstring folder = BlockPath(blockFolder);
         const bool completed = IsExistingFile(CompletionMarker(blockFolder));
-        if (IsExistingFolder(folder)) EmptyBlockFolder(folder);
+        if (IsExistingFolder(folder)) EmptyTrustedFolder(folder);
         TSource source = TSource::Kept;
         std::wstring archive = media.ArchivePath;
         if (!completed || !IsExistingFile(archive)) {
@@ -336,7 +322,7 @@ bool GrabWebMediaBlock(const std::wstring& blockFolder, const TWebMediaDeclarati
         if (source == TSource::Beside)
             rejectedLocalCopies.push_back(UpperCase(archive));
         else
-            DeleteFileW(archive.c_str());
+            DeleteTrustedFile(archive);
         resume = false;
         freshDownload = true;
         FollowCacheFolder();

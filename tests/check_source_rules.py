@@ -13,6 +13,13 @@ line of code must not match (comments aside).
   works on freed memory, and a fault there leaves the thread library's key
   lock held, so that the process hangs at its exit. A thread_local is a
   plain value or a pointer to an object that something else owns.
+- No folder tree is deleted or emptied (DeleteTree, EmptyFolder) but
+  through the gate of engine/records/TrustedDeletion.cpp, which first checks
+  the folder as its readers do: an elevated run must not enter, delete or
+  re-permission what lies in a folder that others could change, or where a
+  link leads. Besides the gate, only the tree code itself and the support
+  folder's removal (a folder the run made new and private, in the main
+  block, which sits below the records) call them.
 
 Usage: check_source_rules.py SOURCE_ROOT"""
 import re
@@ -26,6 +33,9 @@ PLAIN_LOAD = re.compile(r"\bLoadLibrary[AW]?\s*\(")
 # The declared type: what stands between thread_local and the initializer.
 THREAD_LOCAL = re.compile(r"\bthread_local\b([^;=({]*)")
 STANDARD_CLASS = re.compile(r"\bstd::(?!u?int\d+_t\b|size_t\b|ptrdiff_t\b|atomic\b)")
+TREE_DELETION = re.compile(r"\b(DeleteTree|EmptyFolder)\s*\(")
+TREE_DELETERS = ("engine/records/TrustedDeletion.cpp", "engine/platform/FolderTree.h", "engine/platform/FolderTree.cpp",
+                 "engine/startup/SupportFolder.cpp")
 
 
 def holds_standard_object(code):
@@ -36,6 +46,7 @@ def holds_standard_object(code):
 RULES = (
     (PLAIN_LOAD.search, "load the library with LoadSystemLibrary or LoadLibraryAtPath"),
     (holds_standard_object, "a thread_local holds a plain value or a pointer, never an object with a destructor"),
+    (TREE_DELETION.search, "delete a folder tree through engine/records/TrustedDeletion.h", *TREE_DELETERS),
 )
 
 
@@ -44,11 +55,13 @@ def faults(root):
         for path in sorted((root / folder).rglob("*")):
             if path.suffix not in (".h", ".cpp", ".c"):
                 continue
+            relative = path.relative_to(root).as_posix()
             lines = path.read_text(encoding="utf-8", errors="replace").splitlines()
             for number, line in enumerate(lines, 1):
-                for breaks, message in RULES:
-                    if breaks(line.split("//")[0]):
-                        yield f"{path.relative_to(root)}:{number}: {message}"
+                # A rule may name the files it does not apply to.
+                for breaks, message, *exempt in RULES:
+                    if relative not in exempt and breaks(line.split("//")[0]):
+                        yield f"{relative}:{number}: {message}"
 
 
 if __name__ == "__main__":

@@ -12,7 +12,6 @@
 #include "engine/core/ThreadScope.h"
 #include "engine/core/Text.h"
 #include "engine/core/TraceLog.h"
-#include "engine/platform/FolderTree.h"
 #include "engine/platform/GuidText.h"
 #include "engine/platform/LongPath.h"
 #include "engine/platform/PrivateAccess.h"
@@ -21,6 +20,7 @@
 #include "engine/platform/SystemError.h"
 #include "engine/records/CacheCopy.h"
 #include "engine/records/ProductCache.h"
+#include "engine/records/TrustedDeletion.h"
 #include "workers/ArchiveRequests.h"
 #include "workers/ArchiveThreads.h"
 #include "workers/SevenZipWrap.h"
@@ -145,7 +145,7 @@ bool CarryFolder(const std::wstring& source, const std::wstring& target, const s
 bool CarryFolderTree(std::wstring_view source, std::wstring_view target, bool move, bool extended) {
     const std::wstring from = IncludeTrailingBackslash(source), to = IncludeTrailingBackslash(target);
     if (!CarryFolder(from, to, L"", move, extended)) return false;
-    if (move) DeleteTree(from + L"*.*");
+    if (move) DeleteTrustedTree(from);
     return true;
 }
 
@@ -185,7 +185,7 @@ bool TExtractMedia::RunExtraction() {
     const std::wstring base = ExtractFileBaseName(inputs_.Archive);
     const std::wstring archive = CheckedCopy();
     if (archive.empty()) {
-        DeleteTree(staging_ + L"*.*");
+        DeleteTrustedTree(staging_);
         return false;
     }
     std::wstring errorText;
@@ -205,7 +205,7 @@ bool TExtractMedia::RunExtraction() {
                  (MoveOrCopyFolderTree(staging_ + base, inputs_.TargetFolder + base, !copyMode_) ||
                   MoveOrCopyFolderTreeLong(staging_ + base, inputs_.TargetFolder + base, !copyMode_));
     }
-    DeleteTree(staging_ + L"*.*");
+    DeleteTrustedTree(staging_);
     if (walk != TWalk::RetryCopying) return placed;
     copyMode_ = true;
     return RunExtraction();

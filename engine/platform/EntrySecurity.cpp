@@ -160,6 +160,7 @@ bool TakeOwnershipAndGrantAccess(std::wstring_view path, bool grantAccess) {
     std::vector<BYTE> user = ProcessUserSid();
     if (user.empty()) return false;
     if (DWORD error = CheckReachedWithoutLink(name)) return Fail(error);
+    if (HasOtherNames(name)) return Fail(ERROR_CANT_ACCESS_FILE);
     TEntrySecurity security;
     DWORD error = ReadEntrySecurity(name, security);
     if (error == ERROR_ACCESS_DENIED) {
@@ -175,6 +176,13 @@ bool TakeOwnershipAndGrantAccess(std::wstring_view path, bool grantAccess) {
     bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
     if (DWORD error = GrantFullAccess(name, security.Dacl, user.data(), folder)) return Fail(error);
     return true;
+}
+
+bool HasOtherNames(std::wstring_view path) {
+    UniqueHandle entry = OpenEntryItself(path, FILE_READ_ATTRIBUTES);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!entry || !GetFileInformationByHandle(entry.Get(), &info)) return true;
+    return !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && info.nNumberOfLinks != 1;
 }
 
 bool ClearEntryAttributes(std::wstring_view path) {

@@ -46,7 +46,9 @@ DWORD GrantObjectAccess(HANDLE object, SE_OBJECT_TYPE type, PACL current, PSID u
 // Makes the process's user the owner of the entry (also of one whose
 // security it may not read) and, with GrantAccess, grants that user full
 // access (inherited by subfolders for a folder). False with the failing
-// step's error as the thread's last error.
+// step's error as the thread's last error. A file with other names
+// (HasOtherNames) is never taken: its owner and list are those of every
+// name, another user's too (ERROR_CANT_ACCESS_FILE).
 bool TakeOwnershipAndGrantAccess(std::wstring_view path, bool grantAccess = true);
 
 // Path without the extended-length prefix that the system's final paths
@@ -57,6 +59,9 @@ std::wstring WithoutExtendedPrefix(std::wstring_view path);
 bool IsSameEntryPath(std::wstring_view given, std::wstring_view reached);
 // The final path of an open handle, empty when it cannot be read.
 std::wstring FinalPathOf(HANDLE handle);
+// Whether the entry is a file with more than one name (hard links), or
+// one whose names cannot be counted; false for a folder.
+bool HasOtherNames(std::wstring_view path);
 // Sets the entry's attributes to normal (clears read-only, hidden, system).
 bool ClearEntryAttributes(std::wstring_view path);
 // Marks the entry for deletion once its last handle closes.

@@ -25,7 +25,10 @@ bool IsLinkFolder(const std::wstring& folder) {
 }
 
 // Failures are passed over: what cannot be repaired may still be deletable.
+// A file with other names is one file under all of them, another user's
+// names too: its owner, list and attributes stay, only this name goes.
 void PrepareForDeletion(const std::wstring& path) {
+    if (HasOtherNames(path)) return;
     TakeOwnershipAndGrantAccess(path);
     ClearEntryAttributes(path);
 }

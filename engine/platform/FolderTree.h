@@ -1,7 +1,12 @@
 #pragma once
 // Emptying and deleting folder trees, repairing ownership on the way.
 // Junctions and symbolic links inside a tree are removed as links: never
-// entered, and nothing is changed through them.
+// entered, and nothing is changed through them. A file with other names
+// (hard links) loses its name in the tree and nothing else: it is never
+// taken over, re-permissioned or given other attributes. Only the gate of
+// engine/records/TrustedDeletion.h (and the removal of the support folder,
+// which the run made new) calls these, so that no tree is entered in a
+// folder that failed the run's check.
 #include <string_view>
 
 namespace kf {

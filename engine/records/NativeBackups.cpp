@@ -2,9 +2,9 @@
 
 #include "engine/core/EngineValues.h"
 #include "engine/core/Text.h"
-#include "engine/platform/FolderTree.h"
 #include "engine/platform/LongPath.h"
 #include "engine/platform/PrivateAccess.h"
+#include "engine/records/TrustedDeletion.h"
 
 #include <atomic>
 
@@ -68,8 +68,7 @@ DWORD PutNativeBackupBack(const std::wstring& backup, const std::wstring& file) 
 
 void RemoveNativeBackups() {
     const std::wstring folder = BackupFolder();
-    if (folder.empty() || !IsExistingFolder(folder)) return;
-    DeleteTree(folder + L"\\*.*");
+    if (!folder.empty()) DeleteTrustedTree(folder);
 }
 
 void RemoveEmptyNativeBackupFolder() {

@@ -9,6 +9,7 @@
 #include "engine/platform/LongPath.h"
 #include "engine/platform/PrivateAccess.h"
 #include "engine/platform/ShellFolders.h"
+#include "engine/records/TrustedDeletion.h"
 
 #include <windows.h>
 
@@ -126,7 +127,7 @@ void RemoveSwidTags() {
     std::wstring name = TagFileName(GetSwidRegId());
     std::wstring target = GetSwidTagFolder(true), common = GetSwidTagFolder(false);
     DeleteFileW((target + name).c_str());
-    DeleteFileW((common + name).c_str());
+    DeleteTrustedFile(common + name);
     // Each folder goes only when empty.
     RemoveDirectoryW(ExcludeTrailingBackslash(common).c_str());
     RemoveDirectoryW(ExcludeTrailingBackslash(target).c_str());

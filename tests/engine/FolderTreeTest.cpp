@@ -1,5 +1,6 @@
 #include "engine/core/EngineError.h"
 #include "engine/core/Text.h"
+#include "engine/platform/EntrySecurity.h"
 #include "engine/platform/FolderTree.h"
 #include "engine/platform/LongPath.h"
 #include "engine/platform/Platform.h"
@@ -129,4 +130,27 @@ TEST(FolderTree, DeletingALinkItselfLeavesItsTarget) {
     DeleteTree(root / L"link\\*.*");
     EXPECT_EQ(kf::test::ReadBytes(target + L"\\keep.txt"), "keep");
     RemoveLeftoverLink(root / L"link");
+}
+
+// A hard link planted in a tree is one file under two names, the other one
+// outside the tree: the deletion takes the name in the tree and changes
+// nothing of the file (owner, list, attributes, content), and the file is
+// never taken over, whoever deletes.
+TEST(FolderTree, AFileWithAnotherNameLosesOnlyItsNameInTheTree) {
+    TempDir root;
+    const std::wstring outside = root / L"theirs.txt", tree = root / L"tree", name = tree + L"\\linked.txt";
+    kf::test::WriteFileWithAttributes(outside, "theirs", FILE_ATTRIBUTE_HIDDEN);
+    ASSERT_TRUE(kf::test::SetAccessList(outside, L"D:P(A;;FRFW;;;WD)"));
+    const std::wstring security = FileSecurityText(outside);
+    const DWORD attributes = GetFileAttributesW(outside.c_str());
+    CreateDirectoryW(tree.c_str(), nullptr);
+    ASSERT_TRUE(CreateHardLinkW(name.c_str(), outside.c_str(), nullptr));
+
+    EXPECT_FALSE(TakeOwnershipAndGrantAccess(name));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_CANT_ACCESS_FILE));
+    DeleteTree(ExtendedLengthPath(tree) + L"\\*.*");
+    EXPECT_FALSE(IsExistingFolder(tree));
+    EXPECT_EQ(kf::test::ReadBytes(outside), "theirs");
+    EXPECT_EQ(FileSecurityText(outside), security);
+    EXPECT_EQ(GetFileAttributesW(outside.c_str()), attributes);
 }

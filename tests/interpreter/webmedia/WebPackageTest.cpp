@@ -333,6 +333,46 @@ TEST_F(TwoBlocks, ALineOfAnotherBlockThanTheOneDeclaredStopsTheRunNamingBoth) {
     EXPECT_FALSE(FileExists(Installed()));
 }
 
+// Another account put a link at the product cache folder's place, or made
+// the folder first (its list lets others write), with a hard link in it to
+// a file of the setup's user; the run ends before any block is used, so
+// that nothing made the folder anew. The end of the run, which removes the
+// downloads of a build that keeps no sources, deletes nothing there and
+// takes nothing over: the folder's tree, the linked file's content, owner
+// and list stay as they were.
+TEST_F(NoSources, TheEndOfTheRunLeavesAProductCacheFolderOthersMayChangeAsItStands) {
+    const std::wstring folder = cache + kRevision;
+    cacheValues += L" ENDEARLY=TRUE";
+    for (bool link : {false, true}) {
+        TempDir theirs, own;
+        const std::wstring planted = link ? theirs.Path() : folder;
+        const std::wstring mine = own / L"mine.txt";
+        WriteBytes(mine, "the user's own");
+        ASSERT_TRUE(SetAccessList(mine, L"D:P(A;;FRFW;;;WD)"));
+        CreateDirectoryW(cache.c_str(), nullptr);
+        trees::WriteTree(planted, {{L"Block1\\0000000A\\1\\a.txt", "planted"}, {L"Block1.7zip", "their archive"}});
+        ASSERT_TRUE(CreateHardLinkW((planted + L"\\Block1\\mine.txt").c_str(), mine.c_str(), nullptr));
+        if (link)
+            ASSERT_TRUE(MakeFolderLink(ExcludeTrailingBackslash(cache), kRevision, theirs.Path()));
+        else
+            ASSERT_TRUE(SetAccessList(folder, kEveryoneMayWrite));
+        const trees::Tree before = trees::ReadTree(planted);
+        const std::wstring mineSecurity = FileSecurityText(mine), folderSecurity = FileSecurityText(planted);
+        const DWORD mineAttributes = GetFileAttributesW(mine.c_str());
+
+        EXPECT_EQ(ExitCodeFrom(L"range/NoSources.7zip", true), 0u) << link;
+        EXPECT_NE(TraceText(trace).find(L"Product cache folder not read, others could change it"), std::wstring::npos)
+            << link;
+        EXPECT_EQ(trees::ReadTree(planted), before) << link;
+        EXPECT_EQ(FileSecurityText(mine), mineSecurity) << link;
+        EXPECT_EQ(GetFileAttributesW(mine.c_str()), mineAttributes) << link;
+        EXPECT_EQ(FileSecurityText(planted), folderSecurity) << link;
+        EXPECT_EQ(AskMediaServer(L"log").find("GET /range"), std::string::npos) << "nothing downloaded";
+        RemoveLeftoverLink(folder);
+        DeleteTree(cache + L"*.*");
+    }
+}
+
 // A build that records no digest for its block and names no signer could
 // never authenticate what it downloads: it says so at its start, and
 // downloads nothing.
