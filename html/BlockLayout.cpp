@@ -254,6 +254,14 @@ int TBlock::Arrange(IHtmlDevice& device, const ThtPlace& place, TIndentManager& 
     content.AvailWidth = NewWidth;
     content.AvailHeight = std::max(m[piHeight], 0);
     content.BlockHeight = m[piHeight] >= 1 ? m[piHeight] : place.AvailHeight >= 1 ? place.AvailHeight : place.BlockHeight;
+    content.Container = place.Container;
+    if (Positioning != posStatic) {
+        // Where the block is painted: a relative one moved by its offsets.
+        const int dx = Positioning == posRelative ? LeftP : 0, dy = Positioning == posRelative ? TopP : 0;
+        const int left = contentX - m[piPaddingLeft] + dx, top = AnchorY - m[piPaddingTop] + dy;
+        PaddingBox = {left, top, contentX + NewWidth + m[piPaddingRight] + dx, top};
+        content.Container = &PaddingBox;
+    }
     int contentMax = 0;
     BlockCell->ArrangeBlockCell(device, content, *inner, contentMax, caret);
     inner->PopRightEdge(right);

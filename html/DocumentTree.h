@@ -54,6 +54,10 @@ struct ThtPlace {
     // For a float placed beside a line of text: the room the line's text
     // before it takes.
     int LineUsed = 0;
+    // What out-of-line form controls count their offsets from, in document
+    // points: the padding box of the positioned block around them (its
+    // bottom unused); null for the page.
+    const RECT* Container = nullptr;
 };
 
 // What a section paints on: the device for text, the context for the
@@ -400,6 +404,7 @@ public:
     int NewWidth = 0, ClearAddon = 0, Indent = 0, TopP = 0, LeftP = 0, InnerBottom = 0;
     int FloatShift = 0;  // how far floats on the left moved a block that avoids them
     RECT BorderRect{};  // as last painted, window coordinates
+    RECT PaddingBox{};  // of a positioned block as last laid out, document points
     std::vector<TSectionBase*> PaintOrder;
     // The background picture, null when none.
     std::unique_ptr<TBackgroundImage> BgImage;
@@ -482,6 +487,10 @@ public:
 // The most columns or rows one COL, COLGROUP or cell spans: a hostile span
 // must not make the table allocate without bound.
 inline constexpr int kMaxSpan = 1000;
+
+// The attribute Symbol (WIDTH or HEIGHT) of a table's part, replaced by
+// the CSS size in pixels or in percent of the container's size.
+TWidthSpec StyleSizeSpec(const TProperties& style, TPropIndex css, const TAttributeList& attributes, Symbol symbol);
 
 struct TColSpec {
     TWidthSpec Width;

@@ -117,7 +117,8 @@ void TFormControlObj::ApplyStyle(const TProperties& style) {
     const int position = style.ReadPosition();
     OutOfLine = position == posAbsolute || position == posFixed;
     FixedPlace = position == posFixed;
-    OffsetLeft = m[piLeft], OffsetTop = m[piTop], OffsetRight = m[piRight];
+    const auto offset = [](int value) { return value == AutoValue ? value : std::clamp(value, -kMaxOffset, kMaxOffset); };
+    OffsetLeft = offset(m[piLeft]), OffsetTop = offset(m[piTop]), OffsetRight = offset(m[piRight]);
     BackColor = style.ReadBackgroundColor();
     if (window_ && BackColor != clNone) window_->SetColor(BackColor);
 }
@@ -143,6 +144,11 @@ POINT TFormControlObj::PlacedAt(POINT inLine, const RECT& container) const {
     else if (OffsetRight != AutoValue) at.x = container.right - OffsetRight - HSpaceRight - Width;
     if (OffsetTop != AutoValue) at.y = container.top + OffsetTop + VSpaceTop;
     return at;
+}
+
+void TFormControlObj::LayOut(const RECT* container, const RECT& page, int lineTop) {
+    LaidOut = OutOfLine && OffsetTop != AutoValue;
+    if (LaidOut) LaidOutAt = PlacedAt({InLineX, lineTop}, FixedPlace || !container ? page : *container);
 }
 
 void TFormControlObj::Park() {

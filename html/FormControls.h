@@ -77,6 +77,10 @@ public:
     // Where an out-of-line control stands whose place in the line is InLine,
     // in a containing block whose padding box is Container.
     POINT PlacedAt(POINT inLine, const RECT& container) const;
+    // At layout, in document points: a control whose top offset places it
+    // takes its place from Container (or Page), whether its line shows or
+    // not; its line's top is LineTop, its x in the line the last paint's.
+    void LayOut(const RECT* container, const RECT& page, int lineTop);
     // Out of sight but still reachable by the keyboard.
     void Park();
     int TotalWidth() const { return HSpaceLeft + Width + HSpaceRight; }
@@ -116,6 +120,14 @@ public:
     // block, the page for fixed; without them it keeps its place in the line.
     bool OutOfLine = false, FixedPlace = false;
     int OffsetLeft = 0, OffsetTop = 0, OffsetRight = 0;  // AutoValue: none
+    // Offsets stay within this, as sizes within kMaxExtent, so that the
+    // container's place and the scroll added to them stay an int.
+    static constexpr int kMaxOffset = 1000000;
+    // The place LayOut found; InLineX the control's x in its line as last
+    // painted (document points).
+    bool LaidOut = false;
+    POINT LaidOutAt{};
+    int InLineX = 0;
 
     // The box and the window's size, each side within what GDI takes.
     void SetSize(int width, int height);

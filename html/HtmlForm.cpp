@@ -107,9 +107,18 @@ void ClearPlacedControls(ThtDocument& document) {
     for (TFormControlObj* control : document.FormControls) control->Placed = false;
 }
 
-void ParkUnplacedControls(ThtDocument& document) {
-    for (TFormControlObj* control : document.FormControls)
-        if (!control->Placed) control->Park();
+// A control placed by its offsets stands at its layout's place whether the
+// paint reached its line or not; the others the paint did not reach go
+// out of sight.
+void ParkUnplacedControls(ThtDocument& document, int scrollLeft, int scrollTop) {
+    for (TFormControlObj* control : document.FormControls) {
+        const TWinControl* window = control->TheControl();
+        if (control->Placed) continue;
+        if (control->LaidOut && window && window->Parent())
+            control->ShowAt(control->LaidOutAt.x - scrollLeft, control->LaidOutAt.y - scrollTop);
+        else
+            control->Park();
+    }
 }
 
 ThtmlForm& AddForm(ThtDocument& document, const TAttributeList& attributes) {

@@ -77,8 +77,10 @@ ThtmlForm& AddForm(ThtDocument& document, const TAttributeList& attributes);
 // TABINDEX given tab orders 0, 1, 2 ... by it (once; the list empties).
 void PrepareFormLayout(ThtDocument& document, IHtmlDevice& device);
 // Around a paint of the whole window: the controls the paint does not
-// place go out of sight (still reachable by the keyboard).
+// place go out of sight (still reachable by the keyboard), but for those
+// placed by their offsets, which stand where their layout put them in the
+// view scrolled to (ScrollLeft, ScrollTop).
 void ClearPlacedControls(ThtDocument& document);
-void ParkUnplacedControls(ThtDocument& document);
+void ParkUnplacedControls(ThtDocument& document, int scrollLeft, int scrollTop);
 
 }  // namespace kf

@@ -520,7 +520,7 @@ void THtmlViewer::Paint(HDC dc) {
         ThtPainter painter{device, memory.Get(), clip, scroll_};
         document_.Tree->PaintDocument(painter, -hscroll_);
     }
-    if (whole) ParkUnplacedControls(*document_.Tree), HidePanelsNotShown(*document_.Tree);
+    if (whole) ParkUnplacedControls(*document_.Tree, hscroll_, scroll_), HidePanelsNotShown(*document_.Tree);
     BitBlt(dc, clip.left, clip.top, width, height, memory.Get(), clip.left, clip.top, SRCCOPY);
 }
 

@@ -132,6 +132,7 @@ public:
 private:
     void PlaceControl(TFormControlObj& control, int x, int y) {
         if (control.OutOfLine) {
+            control.InLineX = x + toDocumentX_;
             const POINT at = control.PlacedAt({x, y}, control.FixedPlace ? page_ : container_);
             x = at.x, y = at.y;
         }
@@ -350,11 +351,15 @@ int TSection::Arrange(IHtmlDevice& device, const ThtPlace& place, TIndentManager
     ContentBottom = PaintBottom = place.Y + height;
     for (const ThtInlineObject& object : t.Objects)
         PaintBottom = std::max(PaintBottom, object.Y + object.Height + object.VSpace);
-    // A control's y until a paint places it: the top of its line.
+    // A control's y until a paint places it: the top of its line; one
+    // placed by its offsets is placed now.
+    const RECT page{0, 0, Document ? Document->ArrangedWidth : place.AvailWidth, 0};
     for (const LineRec& line : t.Lines)
         for (const ThtInlineObject& object : t.Objects)
-            if (object.Control && object.Index >= line.Start && object.Index < line.Start + line.CharCount)
+            if (object.Control && object.Index >= line.Start && object.Index < line.Start + line.CharCount) {
                 object.Control->PlacedY = line.PaintY;
+                object.Control->LayOut(place.Container, page, line.PaintY);
+            }
     int* target = Document ? Document->FirstLineYTarget : nullptr;
     for (const LineRec& line : t.Lines) {
         if (!target || *target != 0 || line.CharCount == 0) continue;

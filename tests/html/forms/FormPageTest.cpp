@@ -237,3 +237,32 @@ TEST_F(FormStyles, ControlsPlacedOutOfTheirLine) {
     EXPECT_LT(after.x, WindowOf(0).left + 5);
     EXPECT_EQ(after.y, TextAt(L"first").y);
 }
+
+// A control placed by its offsets stands at its place from the first paint
+// on, also when its line is below the first screen, and keeps it while the
+// page scrolls; an offset past any page is held within bounds.
+TEST_F(FormStyles, AControlPlacedFromBelowTheFirstScreenStandsAtItsPlace) {
+    Show(R"(<html><body style="margin:0"><form><p style="margin:0;height:1500px">top</p>
+<p style="margin:0">below<input name=a style="position:absolute;left:10px;top:10px"></p>
+<p style="margin:0">far<input name=b style="position:absolute;left:2147483647px;top:2147483647px"></p>
+</form></body></html>)");
+    ASSERT_EQ(Controls().size(), 2u);
+    const TFormControlObj& a = *Controls()[0];
+    const HWND window = a.TheControl()->Handle();
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_EQ(WindowOf(0).left, 10 + a.HSpaceLeft);
+    EXPECT_EQ(WindowOf(0).top, 10 + a.VSpaceTop);
+    for (int page = 0; page < 4; ++page) SendMessageW(viewer.Handle(), WM_KEYDOWN, VK_NEXT, 0);
+    UpdateWindow(viewer.Handle());
+    DispatchPendingMessages();
+    const int scrolled = GetScrollPos(viewer.Handle(), SB_VERT);
+    ASSERT_GT(scrolled, 0);
+    EXPECT_EQ(WindowOf(0).top, 10 + a.VSpaceTop - scrolled) << "its place on the page, above the view";
+    for (int page = 0; page < 4; ++page) SendMessageW(viewer.Handle(), WM_KEYDOWN, VK_PRIOR, 0);
+    UpdateWindow(viewer.Handle());
+    DispatchPendingMessages();
+    EXPECT_EQ(WindowOf(0).top, 10 + a.VSpaceTop);
+    // Far right of and below the page, not wrapped round to its left and top.
+    EXPECT_GT(WindowOf(1).left, 10000);
+    EXPECT_GT(WindowOf(1).top, 10000);
+}
