@@ -114,6 +114,7 @@ private:
     void Row();
     void Caption();
     void ColumnSpecs();
+    void ReadColStyle(TColSpec& spec);
     void RowGroup();
     void ContentBetweenCells();
     void FinishCell();
@@ -267,7 +268,7 @@ void TTableReader::Caption() {
     P.SetNoBreak(false);
     FinishCell();
     if (const TAttribute* align = P.Attributes.Find(AlignSy)) captionOnTop_ = !SameText(align->Text, L"bottom");
-    P.PushFrame(CaptionSy);
+    if (P.PushFrame(CaptionSy).CaptionBelow()) captionOnTop_ = false;
     if (!caption_) {
         caption_ = std::make_unique<TBlock>(P.Document, P.Attributes, outer_, P.TopPtr());
         caption_->SourcePos = P.TagIndex;
@@ -288,6 +289,7 @@ void TTableReader::ColumnSpecs() {
     const bool isGroup = P.Sy == ColgroupSy;
     if (isGroup) {
         ReadColAttributes(P.Attributes, group, groupSpan);
+        ReadColStyle(group);
         P.SkipWhiteSpace();
         P.Next();
     }
@@ -296,6 +298,7 @@ void TTableReader::ColumnSpecs() {
         TColSpec spec = group;
         int span = 1;
         ReadColAttributes(P.Attributes, spec, span);
+        ReadColStyle(spec);
         if (beforeFirstCell_) table_->AddColSpec(span, spec);
         anyCol = true;
         P.SkipWhiteSpace();
@@ -304,6 +307,14 @@ void TTableReader::ColumnSpecs() {
     if (isGroup && !anyCol && beforeFirstCell_) table_->AddColSpec(groupSpan, group);
     if (P.Sy == ColgroupEndSy) P.Next();
     if (!table_->ColSpecs.empty() && !manager_) manager_.emplace(*table_);
+}
+
+// A CSS width of the COL or COLGROUP at hand replaces its WIDTH, as a cell's does.
+void TTableReader::ReadColStyle(TColSpec& spec) {
+    const int depth = P.PropStack->Count();
+    const TWidthSpec css = StyleSizeSpec(P.PushFrame(P.Sy), piWidth, {}, WidthSy);
+    P.PropStack->CutBack(depth);
+    if (css.Kind != TWidthType::wtNone) spec.Width = css;
 }
 
 // THEAD after rows is read as body.

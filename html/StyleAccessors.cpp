@@ -91,6 +91,8 @@ bool TProperties::HidesOverflow() const { return Props[piOverflow].IsText(L"hidd
 bool TProperties::CollapsesBorders() const { return Props[piBorderCollapse].IsText(L"collapse"); }
 bool TProperties::ShowsEmptyCells() const { return !Props[piEmptyCells].IsText(L"hide"); }
 
+bool TProperties::CaptionBelow() const { return Props[piCaptionSide].IsText(L"bottom"); }
+
 void TProperties::ReadPageBreaks(bool& before, bool& after, bool& inside) const {
     before = Props[piPageBreakBefore].IsText(L"always");
     after = Props[piPageBreakAfter].IsText(L"always");

@@ -86,6 +86,8 @@ public:
     bool HidesOverflow() const;
     bool CollapsesBorders() const;
     bool ShowsEmptyCells() const;
+    // caption-side: bottom.
+    bool CaptionBelow() const;
     void ReadPageBreaks(bool& before, bool& after, bool& inside) const;
     // kTransformNone, kTransformUpper, kTransformLower or kTransformCapitalize.
     int ReadTextTransform() const;

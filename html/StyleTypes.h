@@ -21,9 +21,9 @@ enum TPropIndex : int {
     piLineHeight, piBackgroundImage, piBackgroundPosition, piBackgroundRepeat, piBackgroundAttachment,
     piVerticalAlign, piPosition, piZIndex, piListStyleType, piListStyleImage, piFloat, piClear, piTextIndent,
     piPageBreakBefore, piPageBreakAfter, piPageBreakInside, piTextTransform, piWordWrap, piFontVariant,
-    piBorderCollapse, piOverflow, piDisplay, piEmptyCells,
+    piBorderCollapse, piOverflow, piDisplay, piEmptyCells, piCaptionSide,
 };
-inline constexpr int kPropCount = 64;
+inline constexpr int kPropCount = 65;
 inline constexpr int kFirstBoxProp = piBackgroundColor, kLastBoxProp = piLeft;
 
 inline constexpr int32_t UnsetValue = -12345678;  // box value not given

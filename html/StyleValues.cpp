@@ -48,7 +48,7 @@ const std::array<std::wstring, kPropCount> kPropNames = {
     L"background-attachment", L"vertical-align", L"position", L"z-index", L"list-style-type",
     L"list-style-image", L"float", L"clear", L"text-indent", L"page-break-before", L"page-break-after",
     L"page-break-inside", L"text-transform", L"word-wrap", L"font-variant", L"border-collapse", L"overflow",
-    L"display", L"empty-cells",
+    L"display", L"empty-cells", L"caption-side",
 };
 
 template <size_t N>

@@ -54,8 +54,8 @@ TWidthSpec RowHeightOverCell(TWidthSpec row, TWidthSpec cell) {
     return rank(cell.Kind) > rank(row.Kind) ? cell : row;
 }
 
-// The attribute Symbol (WIDTH or HEIGHT), replaced by the CSS size in
-// pixels or in percent of the container's size.
+}  // namespace
+
 TWidthSpec StyleSizeSpec(const TProperties& style, TPropIndex css, const TAttributeList& attributes, Symbol symbol) {
     if (const TPropValue& value = style.Props[css]; value.IsText() && !IsUnsetVariant(value)) {
         double number = 0;
@@ -67,6 +67,8 @@ TWidthSpec StyleSizeSpec(const TProperties& style, TPropIndex css, const TAttrib
     }
     return WidthAttribute(attributes, symbol);
 }
+
+namespace {
 
 TWidthSpec CellSizeSpec(const TCellObj& cell, TPropIndex css, Symbol symbol) {
     return StyleSizeSpec(*cell.Style, css, cell.Attributes, symbol);

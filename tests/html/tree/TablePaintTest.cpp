@@ -280,3 +280,22 @@ TEST(TablePaint, ACaptionedTableWithAPercentColumnFillsItsFrame) {
     ASSERT_FALSE(red.empty());
     EXPECT_GE(red.back().second, frame.back().first - 3);
 }
+
+// A COL's CSS width sizes its column as its WIDTH does, and a caption whose
+// style puts it at the bottom stands below the table as ALIGN=BOTTOM puts it.
+TEST(TablePaint, ColumnAndCaptionStyles) {
+    const std::wstring table = L"<table border=1 bordercolor=\"#0000FF\" cellspacing=0>";
+    const std::wstring rows = L"<tr><td>a</td><td>b</td></tr></table>";
+    const TPaintedTable attribute(table + L"<col width=200>" + rows);
+    const TPaintedTable css(table + L"<col style=\"width:200px\">" + rows);
+    const TPaintedTable group(table + L"<colgroup style=\"width:200px\"><col></colgroup>" + rows);
+    EXPECT_EQ(FrameRuns(css, 0), FrameRuns(attribute, 0));
+    EXPECT_EQ(FrameRuns(group, 0), FrameRuns(attribute, 0));
+    EXPECT_NE(FrameRuns(css, 0), FrameRuns(TPaintedTable(table + rows), 0));
+
+    const TPaintedTable aligned(table + L"<caption align=bottom>c</caption>" + rows);
+    const TPaintedTable styled(table + L"<caption style=\"caption-side:bottom\">c</caption>" + rows);
+    EXPECT_EQ(FirstRowWith(aligned, 0, clBlue), 0);
+    EXPECT_EQ(FirstRowWith(styled, 0, clBlue), 0);
+    EXPECT_GT(FirstRowWith(TPaintedTable(table + L"<caption>c</caption>" + rows), 0, clBlue), 0);
+}
