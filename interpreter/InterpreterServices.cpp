@@ -48,6 +48,8 @@ public:
         PluginVariables = call.Variables;
         PluginParameters = call.Parameters;
         PluginWindow = call.Window;
+        PluginConfined = call.Confined;
+        PluginCheckedImports = call.CheckedImports;
         // A worker that ends without publishing leaves nothing to apply.
         PluginResult.clear();
         WaitForCommandWorker(ScriptWorker, WorkerWatchdogs().plugTimer, std::make_shared<TScriptThread>());

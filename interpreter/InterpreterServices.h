@@ -52,6 +52,11 @@ struct TPluginCall {
     std::wstring Variables;   // all variables as comma text, taken before the run
     std::wstring Parameters;  // parameter 1 of the line, raw
     HWND Window = nullptr;    // the page shown without waiting, if any
+    // A library from outside the package: it takes its imports only from
+    // the system folder and from CheckedImports, the libraries beside it
+    // that were checked with it (each after those it imports).
+    bool Confined = false;
+    std::vector<std::wstring> CheckedImports;
 };
 
 // Loads and runs the libraries of plug-in commands.

@@ -21,7 +21,10 @@
 #include "interpreter/RunEnvironment.h"
 #include "interpreter/SetupSources.h"
 #include "interpreter/WebMediaAcquisition.h"
+#include "workers/LibraryImports.h"
 #include "workers/PluginThread.h"
+
+#include <set>
 
 namespace kf {
 
@@ -82,24 +85,74 @@ TPluginLibrary LocatePluginLibrary(const TScriptRun& run) {
     return LocateBlockLibrary(run, block, Param(run, 2));
 }
 
-// A library from outside runs only with the signer the build names, and
-// what runs is what was checked: the library is held open without write or
-// delete sharing from before the check until the plug-in has run, and both
-// the check and the load go by the name the open reached. That name passes
-// through no link, and no folder on it can be renamed while a file in it
-// is open, so it names the held file until then.
-bool MayLoad(TPluginLibrary& library, UniqueHandle& held) {
-    if (!library.FromOutside) return true;
-    std::wstring signer = ExpectedMediaSigner();
-    if (signer.empty()) return true;
-    held.Reset(CreateFileW(library.Path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    const std::wstring reached = held ? WithoutExtendedPrefix(FinalPathOf(held.Get())) : std::wstring();
-    if (!reached.empty() && InterpreterServices().Plugins->IsSignedBy(reached, signer)) {
-        library.Path = reached;
+// What runs of a library from outside is what was checked: the library
+// and each library beside it that it imports, directly or not, are held
+// open without write or delete sharing from before their check until the
+// plug-in has run, and checks and loads go by the name the open reached.
+// That name passes through no link, and no folder on it can be renamed
+// while a file in it is open, so it names the held file until then. The
+// loader then takes their imports only from the system folder and from
+// these libraries (TPluginCall::Confined).
+class TOutsideLibraryCheck {
+public:
+    explicit TOutsideLibraryCheck(std::wstring signer) : signer_(std::move(signer)) {}
+
+    // The name the open of Path reached, with the checked libraries beside
+    // it that it imports before it in Imports; empty when it or one of
+    // them fails its check.
+    std::wstring Check(const std::wstring& path, std::vector<std::wstring>& imports) {
+        const std::wstring reached = HoldChecked(path);
+        seen_.insert(UpperCase(ExtractFileName(reached)));
+        if (reached.empty() || !CheckImportsBeside(reached, imports)) return {};
+        return reached;
+    }
+
+    std::vector<UniqueHandle> Held;
+
+private:
+    static constexpr size_t kMaxLibraries = 64;
+
+    std::wstring HoldChecked(const std::wstring& path) {
+        UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        const std::wstring reached = file ? WithoutExtendedPrefix(FinalPathOf(file.Get())) : std::wstring();
+        if (reached.empty() || !(signer_.empty() || InterpreterServices().Plugins->IsSignedBy(reached, signer_))) {
+            AppendLogLine(L"      Plug-in library not signed by the expected signer: " + path);
+            return {};
+        }
+        Held.push_back(std::move(file));
+        return reached;
+    }
+
+    // The imports the system folder lacks and the library's folder holds,
+    // each checked with its own such imports before it. A file that is no
+    // library gives none: the loader refuses it anyway.
+    bool CheckImportsBeside(const std::wstring& library, std::vector<std::wstring>& imports) {
+        const std::wstring folder = ExtractFilePath(library);
+        const auto names = ReadImportedLibraries(Held.back().Get());  // the library's, held last
+        for (const std::wstring& name : names.value_or(std::vector<std::wstring>())) {
+            const std::wstring beside = folder + name;
+            if (name.find_first_of(L"\\/:") != std::wstring::npos || FileExistsLongPath(SystemFolder() + name) ||
+                !FileExistsLongPath(beside) || !seen_.insert(UpperCase(name)).second)
+                continue;
+            if (seen_.size() > kMaxLibraries) return false;
+            const std::wstring reached = HoldChecked(beside);
+            if (reached.empty() || !CheckImportsBeside(reached, imports)) return false;
+            imports.push_back(reached);
+        }
         return true;
     }
-    AppendLogLine(L"      Plug-in library not signed by the expected signer: " + library.Path);
-    return false;
+
+    std::wstring signer_;
+    std::set<std::wstring> seen_;
+};
+
+bool MayLoad(TPluginLibrary& library, TOutsideLibraryCheck& check, TPluginCall& call) {
+    if (!library.FromOutside) return true;
+    const std::wstring reached = check.Check(library.Path, call.CheckedImports);
+    if (reached.empty()) return false;
+    call.Library = reached;
+    call.Confined = true;
+    return true;
 }
 
 // WOW64 redirection off and the setup's registry view while a plug-in runs;
@@ -140,12 +193,14 @@ void RunPluginCommand(TScriptRun& run) {
         if (!IsSilent()) ShowError(run, kMissingLibraryText, false);
         return;
     }
-    UniqueHandle held;
+    TOutsideLibraryCheck check(ExpectedMediaSigner());
+    TPluginCall call;
+    call.Library = library.Path;
+    call.Variables = ExportVariablesCommaText();
+    call.Parameters = Param(run, 1);
+    call.Window = run.ModelessPageWindow;
     std::wstring result;
-    if (MayLoad(library, held)) {
-        TPluginCall call{library.Path, ExportVariablesCommaText(), Param(run, 1), run.ModelessPageWindow};
-        if (!RunLibrary(run, call, result)) return;
-    }
+    if (MayLoad(library, check, call) && !RunLibrary(run, call, result)) return;
     if (!result.empty()) {
         ImportVariablesCommaText(result);
     } else if (IsTrueText(GetScriptVariable(L"ABORTONERROR"))) {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "engine/core/Text.h"
 #include "workers/GuardedCall.h"
@@ -54,6 +55,16 @@ TLoadedLibrary LoadPluginLibrary(std::wstring_view libraryPath) {
     // Its own folder is searched for the libraries it needs, the current
     // folder is not.
     return TLoadedLibrary(LoadLibraryExW(full, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+}
+
+std::vector<TLoadedLibrary> LoadConfinedLibraries(const std::vector<std::wstring>& paths) {
+    std::vector<TLoadedLibrary> loaded;
+    for (const std::wstring& path : paths) {
+        TLoadedLibrary library(LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+        if (!library) return {};
+        loaded.push_back(std::move(library));
+    }
+    return loaded;
 }
 
 int32_t CallPluginWide(HWND handle, std::wstring_view libraryPath, std::wstring_view variables,

@@ -17,6 +17,7 @@
 #include <type_traits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kf {
 
@@ -28,6 +29,13 @@ using TLoadedLibrary = std::unique_ptr<std::remove_pointer_t<HMODULE>, TLibraryF
 // A plug-in library by its full path (a relative path is made full); its
 // own folder, not the current one, is searched for what it needs.
 TLoadedLibrary LoadPluginLibrary(std::wstring_view libraryPath);
+
+// Libraries by their full paths, loaded in that order, each taking its
+// imports only from the system folder and from the libraries loaded
+// already (those before it). A library loaded so stays the one that a
+// later load by the same path gives (LoadPluginLibrary, CallPluginWide).
+// Empty when one of them does not load.
+std::vector<TLoadedLibrary> LoadConfinedLibraries(const std::vector<std::wstring>& paths);
 
 using TPluginProgressW = unsigned char(__stdcall*)(int32_t percent, const wchar_t* text);
 using TPluginProgressA = unsigned char(__stdcall*)(int32_t percent, const char* text);

@@ -18,6 +18,8 @@ std::wstring PluginFile;
 std::wstring PluginVariables;
 std::wstring PluginParameters;
 HWND PluginWindow = nullptr;
+bool PluginConfined = false;
+std::vector<std::wstring> PluginCheckedImports;
 std::wstring PluginResult;
 
 namespace {
@@ -47,11 +49,20 @@ TScriptThread::TScriptThread()
       file_(PluginFile),
       variables_(PluginVariables),
       parameters_(PluginParameters),
-      window_(PluginWindow) {}
+      window_(PluginWindow),
+      confined_(PluginConfined),
+      checkedImports_(PluginCheckedImports) {}
 
 void TScriptThread::Execute() {
     std::optional<TForcedWow64Off> redirectionOff;
     if (SameText(ExtractFileName(file_), kMsiExecutionPlugin) && !IsWindows7OrLater()) redirectionOff.emplace();
+    std::vector<TLoadedLibrary> confined;
+    if (confined_) {
+        std::vector<std::wstring> libraries = checkedImports_;
+        libraries.push_back(file_);
+        confined = LoadConfinedLibraries(libraries);
+        if (confined.empty()) return;  // nothing to apply
+    }
     std::wstring parameters = SafeCommaText(parameters_);
     int32_t answer = CallPluginWide(window_, file_, variables_, parameters, PluginProgressWide, &userData_, result_);
     if (answer == 0)

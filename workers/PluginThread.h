@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "workers/WorkerThread.h"
 
@@ -16,6 +17,11 @@ extern std::wstring PluginFile;       // full path of the library
 extern std::wstring PluginVariables;  // all variables as comma text, taken before the run
 extern std::wstring PluginParameters;  // the command's raw parameter text
 extern HWND PluginWindow;              // handed to the plug-in
+// A library from outside the package takes its imports only from the
+// system folder and from the libraries checked with it, loaded first (each
+// after those it imports).
+extern bool PluginConfined;
+extern std::vector<std::wstring> PluginCheckedImports;
 // Result: the variables to set as comma text of names and values; empty
 // when the plug-in failed or has no entry, so that nothing is applied.
 extern std::wstring PluginResult;
@@ -41,6 +47,8 @@ protected:
 private:
     std::wstring file_, variables_, parameters_, result_;
     HWND window_;
+    bool confined_;
+    std::vector<std::wstring> checkedImports_;
     int32_t userData_ = 0;
 };
 

@@ -264,6 +264,41 @@ TEST_F(PluginCommandTest, ALibraryFromOutsideIsTrustedByItsCertificateNotItsSign
     SetWinVerifyTrustCall(nullptr);
 }
 
+// A library from outside takes the libraries it imports only from the
+// system folder and from what was checked with it: a library planted beside
+// it under the name of its import is not loaded (it would run at once,
+// before any entry is called), so the plug-in does not run; the genuine one,
+// signed as the plug-in is, is checked with it and used.
+TEST_F(PluginCommandTest, ALibraryFromOutsideLoadsNoUncheckedLibraryBesideIt) {
+    const struct {
+        const wchar_t* Beside;
+        const wchar_t* Helper;  // the answer of the library the plug-in imports; null: it does not run
+    } cases[] = {
+        {L"planted\\kfhelper.dll", nullptr},
+        {L"signed-kfhelper.dll", L"genuine"},
+    };
+    runner_.UseRealPlugins();
+    SetWinVerifyTrustCall(TrustingCall);
+    signer_ = WideToUtf8(TestSignerPin());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Beside);
+        SetEnvironmentVariableW(L"KF_PLANTED_RAN", nullptr);
+        TempDir sources;
+        std::filesystem::create_directories(std::filesystem::path(sources / L"OFFLINE"));
+        WriteBytes(sources / kMarker, "");
+        CopyFileW(TestPlugin(L"signed-importer.dll").c_str(), (sources / L"OFFLINE\\tool.dll").c_str(), FALSE);
+        CopyFileW(TestPlugin(c.Beside).c_str(), (sources / L"OFFLINE\\kfhelper.dll").c_str(), FALSE);
+        picker_.Shown = 0;
+        picker_.Answers = {sources.Path()};
+        Startup().DataDir = AddSlash(media_.Path());
+        Run(L"FALSE", L"tool.dll", L"OFFLINE\\");
+        EXPECT_EQ(TScriptRunner::Var(L"KF_HELPER"), c.Helper ? c.Helper : L"<absent>");
+        EXPECT_EQ(GetEnvironmentVariableW(L"KF_PLANTED_RAN", nullptr, 0), 0u) << "the planted library ran";
+        EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"yes");
+    }
+    SetWinVerifyTrustCall(nullptr);
+}
+
 // A patch build whose block library is not in its media takes the media of
 // the installed product it patches, found through its uninstall entry.
 TEST_F(PluginCommandTest, PatchBuildFindsTheInstalledProductsMedia) {

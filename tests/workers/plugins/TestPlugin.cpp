@@ -2,7 +2,8 @@
 // KF_PLUGIN_WIDE exports "RunTimeExecuteW", KF_PLUGIN_ANSI only
 // "RunTimeExecute", KF_PLUGIN_FAILS a wide entry answering -1,
 // KF_PLUGIN_RAISES a wide entry that raises an exception it does not handle,
-// KF_PLUGIN_NONE no entry at all.
+// KF_PLUGIN_NONE no entry at all. KF_PLUGIN_IMPORTER, with KF_PLUGIN_WIDE,
+// imports "kfhelper.dll" and returns its answer as KF_HELPER as well.
 //
 // The working entries return the variables KF_OUT (the parameter text they
 // got), KF_SAW_IN ("TRUE" when the variables handed over hold KF_IN) and
@@ -15,6 +16,10 @@
 
 #include <cstdint>
 #include <string>
+
+#if defined(KF_PLUGIN_IMPORTER)
+extern "C" __declspec(dllimport) const wchar_t* KfHelperName();
+#endif
 
 namespace {
 
@@ -41,6 +46,9 @@ int32_t Execute(const Char* variables, const Char* parameters, Progress progress
     result += Text<Char>(std::basic_string<Char>(variables).find(Text<Char>("KF_IN")) != std::basic_string<Char>::npos
                              ? "TRUE" : "FALSE");
     result += Text<Char>(",KF_GO_ON,") + Text<Char>(goOn ? "TRUE" : "FALSE");
+#if defined(KF_PLUGIN_IMPORTER)
+    if constexpr (sizeof(Char) == sizeof(wchar_t)) result += std::basic_string<Char>(L",KF_HELPER,") + KfHelperName();
+#endif
     if (std::basic_string<Char>(parameters) == Text<Char>("hang"))
         WaitForSingleObject(CreateEventW(nullptr, TRUE, FALSE, nullptr), INFINITE);
     if (std::basic_string<Char>(parameters) == Text<Char>("loop")) {
