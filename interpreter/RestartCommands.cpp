@@ -7,7 +7,6 @@
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/Text.h"
 #include "engine/core/TraceLog.h"
-#include "engine/core/VariableManager.h"
 #include "engine/platform/RegistryAccess.h"
 #include "engine/platform/Shutdown.h"
 #include "engine/platform/SystemError.h"
@@ -19,18 +18,14 @@
 
 #include <shlobj.h>
 
+#include <functional>
+
 namespace kf {
 
 namespace {
 
 constexpr const wchar_t* kRunKey = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run\\";
 constexpr const wchar_t* kRunOnceKey = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce\\";
-
-TMsiSecrets CommandLineSecrets() {
-    std::vector<std::wstring> variables;
-    GlobalVariables().ListPairs(variables);
-    return TMsiSecrets(variables, L"");
-}
 
 // The setup as it must start again: the self-extractor when the run came
 // from one, else this executable, quoted (a path with blanks would
@@ -43,12 +38,19 @@ std::wstring ResumeCommand(const TScriptRun& run, std::wstring_view arguments) {
 }
 
 // The command line with each argument that carries a value (NAME=VALUE,
-// NAME:VALUE, a value switch) sealed for this user: the Run and RunOnce
-// values are readable by every user of the machine, and a name does not
-// tell whether its value is a secret.
+// NAME:VALUE, a value switch) as Replace gives it, the others as written.
+// The resume entry seals these arguments for this user and the trace masks
+// them: the Run and RunOnce values are readable by every user of the
+// machine, and a name does not tell whether its value is a secret.
+std::wstring WithValuesReplaced(const std::wstring& commandLine,
+                                const std::function<std::wstring(std::wstring_view, const std::wstring&)>& replace) {
+    return ReplaceArguments(commandLine, [&](std::wstring_view raw, const std::wstring& argument) {
+        return argument.find_first_of(L"=:") == std::wstring::npos ? std::wstring(raw) : replace(raw, argument);
+    });
+}
+
 std::wstring SealedValues(const std::wstring& commandLine) {
-    return ReplaceArguments(commandLine, [](std::wstring_view raw, const std::wstring& argument) {
-        if (argument.find_first_of(L"=:") == std::wstring::npos) return std::wstring(raw);
+    return WithValuesReplaced(commandLine, [](std::wstring_view raw, const std::wstring&) {
         std::optional<std::wstring> sealed = SealedArgument(raw);
         if (!sealed)
             throw EEngineError(L"A value of the command line could not be protected: " +
@@ -57,8 +59,14 @@ std::wstring SealedValues(const std::wstring& commandLine) {
     });
 }
 
+std::wstring MaskedValues(const std::wstring& commandLine) {
+    return WithValuesReplaced(commandLine, [](std::wstring_view, const std::wstring& argument) {
+        return argument.substr(0, argument.find_first_of(L"=:") + 1) + std::wstring(kMaskedValue);
+    });
+}
+
 // Written before the restart is asked for: a run that cannot be resumed is
-// not restarted. The trace shows the command line with its secrets masked.
+// not restarted. The trace shows the command line with its values masked.
 void RecordResume(const TScriptRun& run, const wchar_t* key) {
     const std::wstring& code = Engine().Script.ProductCode;
     const std::wstring name = code.size() >= 9 ? code.substr(1, 8) : code;
@@ -66,8 +74,7 @@ void RecordResume(const TScriptRun& run, const wchar_t* key) {
     DWORD status = 0;
     if (!WriteRegistryText(root, key, name, ResumeCommand(run, SealedValues(run.CommandLineTail)), status))
         throw EEngineError(L"The setup could not be registered to run after the restart: " + SystemErrorText(status));
-    AppendLogLine(L"        Resume after restart: " +
-                  ResumeCommand(run, CommandLineSecrets().MaskedArguments(run.CommandLineTail)));
+    AppendLogLine(L"        Resume after restart: " + ResumeCommand(run, MaskedValues(run.CommandLineTail)));
 }
 
 // A refused restart is a failure of the run, never a quiet success.

@@ -1,6 +1,5 @@
 #include "workers/MsiSecrets.h"
 
-#include "engine/core/CommandLine.h"
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/Text.h"
 
@@ -32,24 +31,6 @@ std::wstring TMsiSecrets::MaskedCommaText(const std::vector<std::wstring>& pairs
     for (size_t i = 0; i + 1 < masked.size(); i += 2)
         if (IsSecret(masked[i], masked[i + 1])) masked[i + 1] = kMaskedValue;
     return ToCommaText(masked);
-}
-
-// The value of an argument starts after the first "=" or ":" whose name (all
-// before it, switch characters included: "/PASSWORD=", "/p:PASSWORD=") or
-// value is secret; npos when there is none.
-size_t TMsiSecrets::SecretValueStart(std::wstring_view argument) const {
-    for (size_t at = argument.find_first_of(L"=:"); at != std::wstring_view::npos;
-         at = argument.find_first_of(L"=:", at + 1)) {
-        if (IsSecret(argument.substr(0, at), argument.substr(at + 1))) return at + 1;
-    }
-    return std::wstring_view::npos;
-}
-
-std::wstring TMsiSecrets::MaskedArguments(std::wstring_view commandLine) const {
-    return ReplaceArguments(commandLine, [this](std::wstring_view raw, const std::wstring& argument) {
-        const size_t value = SecretValueStart(argument);
-        return value == std::wstring::npos ? std::wstring(raw) : argument.substr(0, value) + std::wstring(kMaskedValue);
-    });
 }
 
 std::vector<std::wstring> TMsiSecrets::SecretNames(const std::vector<std::wstring>& names,

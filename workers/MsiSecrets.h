@@ -22,13 +22,6 @@ public:
     bool IsSecret(std::wstring_view name, std::wstring_view value) const;
     // The pairs as comma text, each secret value masked.
     std::wstring MaskedCommaText(const std::vector<std::wstring>& pairs) const;
-    // A command line with the value of each secret NAME=VALUE or NAME:VALUE
-    // argument masked (the argument's quotes go with it); the other
-    // arguments and the blanks between them stay as written.
-    std::wstring MaskedArguments(std::wstring_view commandLine) const;
-    // Where the secret value of a command-line argument (as split) starts;
-    // npos for an argument that holds none.
-    size_t SecretValueStart(std::wstring_view argument) const;
     // The names among Pairs whose values are secret.
     std::vector<std::wstring> SecretNames(const std::vector<std::wstring>& names,
                                           const std::vector<std::wstring>& values) const;

@@ -111,10 +111,9 @@ TEST_F(RestartCommands, ResumeFromSelfExtractorKeepsItsPath) {
 }
 
 // The resume entry, which every user may read, holds no secret of the
-// command line: each secret argument is sealed for the setup's user, and
-// opened again the command line is whole. The trace shows it masked. A
-// secret is the value of a name holding a password word, whatever precedes
-// it, and any value that a password variable holds.
+// command line: each argument with a value is sealed for the setup's user,
+// and opened again the command line is whole. The trace shows the same
+// values masked, whatever precedes their names.
 TEST_F(RestartCommands, SecretsOfTheCommandLineStayOutOfTheEntryAndTheTrace) {
     runner_.Inputs.CommandLineTail = L"/s DB_PASSWORD=hunter2 \"Admin_Password:two words\" TOKEN=s3cret LANG=de "
                                      L"-l=C:\\t.log /PASSWORD=slash6 /p:PASSWORD=inner7 PWD=pwd8";
@@ -133,16 +132,16 @@ TEST_F(RestartCommands, SecretsOfTheCommandLineStayOutOfTheEntryAndTheTrace) {
         EXPECT_EQ(OpenSealedArguments(entry, opened), L"\"" + ExecutablePath() + L"\" " + runner_.Inputs.CommandLineTail);
         EXPECT_TRUE(opened);
         EXPECT_TRUE(runner_.TraceHas(L"Resume after restart: \"" + ExecutablePath() +
-                                     L"\" /s DB_PASSWORD=******** Admin_Password:******** TOKEN=******** LANG=de "
-                                     L"-l=C:\\t.log /PASSWORD=******** /p:PASSWORD=******** PWD=********"));
+                                     L"\" /s DB_PASSWORD=******** Admin_Password:******** TOKEN=******** "
+                                     L"LANG=******** -l=******** /PASSWORD=******** /p:******** PWD=********"));
         shutdown_.Key = kRunKey;
     }
 }
 
 // A name does not tell whether its value is secret: in the entry of a
-// per-machine setup (HKLM, which every user reads) no value of the command
-// line stands in clear, bare switches do. An entry written when only the
-// secrets were sealed still opens whole.
+// per-machine setup (HKLM, which every user reads) and in the trace no
+// value of the command line stands in clear, bare switches do. An entry
+// written when only the secrets were sealed still opens whole.
 TEST_F(RestartCommands, EveryValueOfTheCommandLineIsSealedInTheEntry) {
     runner_.Inputs.CommandLineTail = L"/s MYPASS=mine9 APIKEY=key10 \"NOTE:two words\" -l=C:\\t.log LANG=de";
     shutdown_.Root = HKEY_LOCAL_MACHINE;
@@ -151,6 +150,9 @@ TEST_F(RestartCommands, EveryValueOfTheCommandLineIsSealedInTheEntry) {
     const std::wstring entry = *shutdown_.EntryWhenAsked;
     for (const wchar_t* value : {L"mine9", L"key10", L"two words", L"t.log", L"LANG"})
         EXPECT_EQ(entry.find(value), std::wstring::npos) << value;
+    for (const wchar_t* value : {L"mine9", L"key10", L"two words", L"t.log", L"=de"})
+        EXPECT_FALSE(runner_.TraceHas(value)) << value;
+    EXPECT_TRUE(runner_.TraceHas(L"\" /s MYPASS=******** APIKEY=******** NOTE:******** -l=******** LANG=********"));
     EXPECT_EQ(entry.find(L"\" /s /sealed="), entry.find(L'"', 1)) << entry;
     bool opened = false;
     EXPECT_EQ(OpenSealedArguments(entry, opened), L"\"" + ExecutablePath() + L"\" " + runner_.Inputs.CommandLineTail);
