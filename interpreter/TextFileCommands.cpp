@@ -5,10 +5,12 @@
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/Text.h"
 #include "engine/core/TextFile.h"
+#include "engine/core/TextLines.h"
 #include "engine/core/UniqueHandle.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GuardedRead.h"
 #include "engine/platform/LongPath.h"
+#include "engine/platform/SystemError.h"
 #include "interpreter/CommandParams.h"
 #include "interpreter/CommandTable.h"
 #include "interpreter/RunEnvironment.h"
@@ -18,6 +20,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace kf {
@@ -26,12 +29,13 @@ namespace {
 
 constexpr std::wstring_view kReadAllPrefix = L"#READALL\\";
 
-// Opens Path for the script's reads; false when it cannot be read.
+// Opens Path for the script's reads, in the encoding its bytes show; false
+// when it cannot be read.
 bool OpenTextFile(TReadTextFile& file, const std::wstring& path) {
     file = TReadTextFile();
     std::string bytes;
     if (!ReadGuardedFile(path, bytes)) return false;
-    file.Lines = SplitUtf8Lines(bytes);
+    file.Lines = SplitLines(DecodeText(bytes, DetectTextEncoding(bytes)));
     file.Name = path;
     return true;
 }
@@ -58,20 +62,28 @@ void ReadFromTextFile(TScriptRun& run) {
     SetCommandResult(run, endVariable, BoolToText(atEnd));
 }
 
-// The lines of an existing file, read whole and right; false when it cannot
-// be read, is a link, or is not well-formed UTF-8 text.
-bool ReadExistingLines(const std::wstring& path, std::vector<std::wstring>& lines) {
-    std::string bytes;
-    std::wstring ignored;
-    if (!ReadUnlinkedFile(path, bytes)) return false;
-    if (bytes.starts_with(kUtf8Bom)) bytes.erase(0, kUtf8Bom.size());
-    if (!TryUtf8ToWide(bytes, ignored)) return false;
-    lines = SplitUtf8Lines(bytes);
-    return true;
+// Why a line was not added, as the runtime error of the command.
+EEngineError LineNotAdded(const TScriptRun& run, const std::wstring& path, const std::wstring& why) {
+    return EEngineError(L"\"" + run.CurrentCommand + L"\": the line was not added to \"" + path + L"\": " + why);
 }
 
-// A file that exists but cannot be read as UTF-8 text is left as it is:
-// replacing it with the one new line would lose its content.
+// The text of a file that exists, read whole and in its own encoding, which
+// the new text keeps (UTF-8 gets its byte-order mark). Not a link, and
+// bytes that read back as themselves: replacing them with anything else
+// would lose what the file holds.
+std::wstring ReadExistingText(const TScriptRun& run, const std::wstring& path, TTextEncoding& encoding) {
+    std::string bytes;
+    if (!ReadUnlinkedFile(path, bytes)) throw LineNotAdded(run, path, SystemErrorText(GetLastError()));
+    encoding = DetectTextEncoding(bytes);
+    std::wstring text = DecodeText(bytes, encoding);
+    if (EncodeText(text, encoding) != bytes)
+        throw LineNotAdded(run, path, L"its bytes do not read as text in its encoding, which a rewrite would change");
+    if (encoding == TTextEncoding::Utf8) encoding = TTextEncoding::Utf8Bom;
+    return text;
+}
+
+// The line is added in the file's own encoding, or the command fails and
+// says why: a failure never passes for a line written.
 void WriteToTextFile(TScriptRun& run) {
     TRedirectionOffFrame frame;
     const std::wstring path = ParamFullPath(run, 1, L"file");
@@ -79,15 +91,21 @@ void WriteToTextFile(TScriptRun& run) {
     const bool atTop = IsTrueText(ParamText(run, 3));
     if (SameText(path, run.ReadText.Name)) run.ReadText = TReadTextFile();
     const TGuardedPath way(path);
-    if (way.Error()) return;
+    if (way.Error()) throw LineNotAdded(run, path, SystemErrorText(way.Error()));
+    TTextEncoding encoding = TTextEncoding::Utf8Bom;
     std::vector<std::wstring> lines;
-    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES && !ReadExistingLines(path, lines)) return;
+    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+        lines = SplitLines(ReadExistingText(run, path, encoding));
     lines.insert(atTop ? lines.begin() : lines.end(), line);
+    std::wstring text;
+    for (const std::wstring& each : lines) text += each + L"\r\n";
+    const std::optional<std::string> bytes = EncodeText(text, encoding);
+    if (!bytes) throw LineNotAdded(run, path, L"the line holds characters that the file's code page lacks");
     SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     try {
-        SaveUtf8Lines(path, lines, true);
-    } catch (const EEngineError&) {
-        // A file that cannot be written is not reported; the old one stays.
+        SaveWholeFile(path, *bytes);
+    } catch (const EEngineError& error) {
+        throw LineNotAdded(run, path, error.Message());
     }
 }
 
@@ -138,7 +156,8 @@ void ReadFromBinaryFile(TScriptRun& run) {
 }
 
 // Writes the text (and a zero byte when asked) into an existing file at the
-// offset; nothing is reported.
+// offset, on the terms of a rewrite: no link at the name or, in an elevated
+// run, on the way. Nothing is reported but a refused link, in the trace.
 void WriteToBinaryFile(TScriptRun& run) {
     TRedirectionOffFrame frame;
     const std::wstring path = ParamPathOnce(run, 1);
@@ -146,9 +165,14 @@ void WriteToBinaryFile(TScriptRun& run) {
     LARGE_INTEGER position{};
     position.QuadPart = ParamNumber(run, 3);
     if (ParamFlag(run, 4)) text += L'\0';
-    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                  nullptr));
-    if (!file || !SetFilePointerEx(file.Get(), position, nullptr, FILE_BEGIN)) return;
+    UniqueHandle file = OpenGuardedFileForWriting(path);
+    if (!file) {
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
+            TraceCommandNote(run, L"\"" + path + L"\" not written: " + SystemErrorText(error));
+        return;
+    }
+    if (!SetFilePointerEx(file.Get(), position, nullptr, FILE_BEGIN)) return;
     // All bytes of the conversion: a double-byte character is never cut.
     std::string bytes = WideToAnsi(text);
     DWORD written = 0;

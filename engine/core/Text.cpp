@@ -24,6 +24,34 @@ std::wstring MapCase(std::wstring_view text, DWORD flag) {
     return out;
 }
 
+constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
+constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
+
+std::string_view WithoutMark(std::string_view bytes, std::string_view mark) {
+    return bytes.substr(bytes.starts_with(mark) ? mark.size() : 0);
+}
+
+// A last odd byte is no unit and is left out.
+std::wstring Utf16ToWide(std::string_view bytes, bool bigEndian) {
+    std::wstring text(bytes.size() / 2, L'\0');
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto first = static_cast<unsigned char>(bytes[2 * i]), second = static_cast<unsigned char>(bytes[2 * i + 1]);
+        text[i] = static_cast<wchar_t>(bigEndian ? (first << 8) | second : (second << 8) | first);
+    }
+    return text;
+}
+
+std::string WideToUtf16(std::wstring_view text, bool bigEndian) {
+    std::string bytes;
+    bytes.reserve(text.size() * 2);
+    for (wchar_t unit : text) {
+        const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
+}
+
 }  // namespace
 
 std::string EncodeCodePage(unsigned codePage, std::wstring_view text) {
@@ -69,6 +97,38 @@ std::string WideToAscii(std::wstring_view wide) {
     for (size_t i = 0; i < wide.size(); ++i)
         if (wide[i] < 0x80) out[i] = static_cast<char>(wide[i]);
     return out;
+}
+
+TTextEncoding DetectTextEncoding(std::string_view bytes) {
+    if (bytes.starts_with(kUtf8Bom)) return TTextEncoding::Utf8Bom;
+    if (bytes.starts_with(kUtf16LeMark)) return TTextEncoding::Utf16Le;
+    if (bytes.starts_with(kUtf16BeMark)) return TTextEncoding::Utf16Be;
+    std::wstring ignored;
+    return GetACP() == CP_UTF8 || TryUtf8ToWide(bytes, ignored) ? TTextEncoding::Utf8 : TTextEncoding::Ansi;
+}
+
+std::wstring DecodeText(std::string_view bytes, TTextEncoding encoding) {
+    switch (encoding) {
+        case TTextEncoding::Ansi: return AnsiToWide(bytes);
+        case TTextEncoding::Utf8: return Utf8ToWide(bytes);
+        case TTextEncoding::Utf8Bom: return Utf8ToWide(WithoutMark(bytes, kUtf8Bom));
+        case TTextEncoding::Utf16Le: return Utf16ToWide(WithoutMark(bytes, kUtf16LeMark), false);
+        case TTextEncoding::Utf16Be: return Utf16ToWide(WithoutMark(bytes, kUtf16BeMark), true);
+    }
+    return {};
+}
+
+std::optional<std::string> EncodeText(std::wstring_view text, TTextEncoding encoding) {
+    std::string bytes;
+    switch (encoding) {
+        case TTextEncoding::Ansi: bytes = WideToAnsi(text); break;
+        case TTextEncoding::Utf8: bytes = WideToUtf8(text); break;
+        case TTextEncoding::Utf8Bom: bytes = std::string(kUtf8Bom) + WideToUtf8(text); break;
+        case TTextEncoding::Utf16Le: bytes = std::string(kUtf16LeMark) + WideToUtf16(text, false); break;
+        case TTextEncoding::Utf16Be: bytes = std::string(kUtf16BeMark) + WideToUtf16(text, true); break;
+    }
+    if (DecodeText(bytes, encoding) != text) return std::nullopt;
+    return bytes;
 }
 
 std::wstring AnsiToWide(std::string_view ansi) { return DecodeCodePage(CP_ACP, ansi); }

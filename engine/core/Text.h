@@ -1,6 +1,7 @@
 #pragma once
 // Text is UTF-16 (std::wstring), as the engine's strings are. Every
 // conversion to and from UTF-8 and code pages goes through this unit.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,6 +25,21 @@ std::string WideToAnsi(std::wstring_view wide);
 // Text in the given code page (0: the system's ANSI code page).
 std::wstring DecodeCodePage(unsigned codePage, std::string_view bytes);
 std::string EncodeCodePage(unsigned codePage, std::wstring_view text);
+
+inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+// The encoding of a text file that others wrote: its byte-order mark
+// decides (UTF-8, UTF-16 in either byte order); without one, bytes that are
+// well-formed UTF-8 are UTF-8, and others are text in the system's ANSI
+// code page.
+enum class TTextEncoding { Ansi, Utf8, Utf8Bom, Utf16Le, Utf16Be };
+TTextEncoding DetectTextEncoding(std::string_view bytes);
+// The text of the bytes in the encoding, without its byte-order mark.
+std::wstring DecodeText(std::string_view bytes, TTextEncoding encoding);
+// The text in the encoding, behind its byte-order mark; nothing when the
+// bytes would not read back as the text (a character the code page lacks,
+// half of a surrogate pair in UTF-8).
+std::optional<std::string> EncodeText(std::wstring_view text, TTextEncoding encoding);
 
 // Case rules of the engine: comparisons "without regard to case" use the
 // system's upper-casing of the whole UTF-16 text.

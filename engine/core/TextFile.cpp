@@ -136,6 +136,11 @@ UniqueHandle OpenUnlinkedFile(std::wstring_view path) {
     return file && IsPlainFile(file.Get()) ? std::move(file) : UniqueHandle();
 }
 
+UniqueHandle OpenUnlinkedFileForWriting(std::wstring_view path) {
+    UniqueHandle file = OpenNameItself(PathText(path), GENERIC_WRITE, 0);
+    return file && IsPlainFile(file.Get()) ? std::move(file) : UniqueHandle();
+}
+
 bool ReadUnlinkedFile(std::wstring_view path, std::string& bytes) {
     UniqueHandle file = OpenUnlinkedFile(path);
     return file && ReadOpenFile(file.Get(), bytes, 0x7FFFFFFF);

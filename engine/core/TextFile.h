@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Text.h"
+
 namespace kf {
 
 class UniqueHandle;
-
-inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 // The whole file; false when it cannot be opened or read, or is larger
 // than MaxSize (2 GB at the most).
@@ -23,6 +23,9 @@ bool ReadWholeFile(std::wstring_view path, std::string& bytes, uint64_t maxSize 
 // content may be a file of someone else's that the caller would pass on,
 // as a rewrite copies it to where the folder's users can read it.
 UniqueHandle OpenUnlinkedFile(std::wstring_view path);
+// The same for writing in place, shared with no one: a link would take
+// the write into a file of someone else's.
+UniqueHandle OpenUnlinkedFileForWriting(std::wstring_view path);
 // The whole file of OpenUnlinkedFile (2 GB at the most); false (the last
 // error says why) when it cannot be read or is a link.
 bool ReadUnlinkedFile(std::wstring_view path, std::string& bytes);

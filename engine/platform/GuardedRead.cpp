@@ -60,6 +60,15 @@ UniqueHandle OpenGuardedFile(std::wstring_view path) {
     return OpenUnlinkedFile(path);
 }
 
+UniqueHandle OpenGuardedFileForWriting(std::wstring_view path) {
+    TGuardedPath way(path);
+    if (way.Error()) {
+        SetLastError(way.Error());
+        return {};
+    }
+    return OpenUnlinkedFileForWriting(path);
+}
+
 bool ReadGuardedFile(std::wstring_view path, std::string& bytes) {
     if (!IsAdministrator()) return ReadWholeFile(path, bytes);
     TGuardedPath way(path);

@@ -1,13 +1,13 @@
 #pragma once
 // Files a setup reads on its script's behalf (settings files, text, bytes
-// at an offset) and rewrites whole. An elevated run reads no name that is
-// a link, and goes through no link on the way there that someone other
-// than the administrators and the system could have placed or changed:
-// another user, or the user's programs that are not elevated, may plant
-// one in a folder they can write, to have the setup read (or rewrite in
-// place) a file of someone else's into the script, which may then write it
-// where they can read it. A run that is not elevated reads only what its
-// user may read anyway, and follows links as the system does.
+// at an offset) and rewrites, whole or in place. An elevated run reads no
+// name that is a link, and goes through no link on the way there that
+// someone other than the administrators and the system could have placed
+// or changed: another user, or the user's programs that are not elevated,
+// may plant one in a folder they can write, to have the setup read (or
+// rewrite in place) a file of someone else's into the script, which may
+// then write it where they can read it. A run that is not elevated reads
+// only what its user may read anyway, and follows links as the system does.
 #include "engine/core/UniqueHandle.h"
 
 #include <string>
@@ -38,6 +38,11 @@ private:
 // cannot be opened or, in an elevated run, is a link (OpenUnlinkedFile) or
 // lies beyond a link TGuardedPath refuses.
 UniqueHandle OpenGuardedFile(std::wstring_view path);
+// The file opened for writing in place, shared with no one, on the terms of
+// a rewrite: the name itself is a plain file (OpenUnlinkedFileForWriting),
+// and in an elevated run the way to it passes TGuardedPath. Null (the last
+// error says why) otherwise.
+UniqueHandle OpenGuardedFileForWriting(std::wstring_view path);
 // The whole file of OpenGuardedFile (2 GB at the most); false when it
 // cannot be read.
 bool ReadGuardedFile(std::wstring_view path, std::string& bytes);

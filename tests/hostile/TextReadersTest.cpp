@@ -1,7 +1,7 @@
 // The line-based readers under hostile input: the compiled script (with the
 // component sizes it seeds), the language file, the state file with the
-// component table it fills, and the native install logs that an uninstall
-// or rollback replays.
+// component table it fills, the native install logs that an uninstall or
+// rollback replays, and the text files a script reads and adds lines to.
 #include "engine/core/CompiledScript.h"
 #include "engine/core/EngineValues.h"
 #include "engine/core/MessageTable.h"
@@ -9,6 +9,7 @@
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/Text.h"
 #include "engine/core/TextFile.h"
+#include "engine/core/TextLines.h"
 #include "engine/core/VariableManager.h"
 #include "engine/platform/Wow64.h"
 #include "engine/records/ComponentTable.h"
@@ -99,6 +100,32 @@ TEST(Hostile, LanguageFile) {
             if (!refused) return;
             const TMessageTable defaults;
             for (int line = 1; line <= kMessageBlockLines; ++line) EXPECT_EQ(table.Text(line), defaults.Text(line)) << line;
+        });
+}
+
+// A text file in each encoding a script's text commands tell apart: what
+// is read is one line per line break at most, and a rewrite keeps the
+// file's bytes exactly or is refused.
+TEST(Hostile, ScriptTextFiles) {
+    std::vector<TSeed> seeds;
+    seeds.push_back(TextSeed("utf-8", "\xEF\xBB\xBF" "caf\xC3\xA9\r\nline 2\r\n"));
+    seeds.push_back(TextSeed("code page", "caf\xE9\r\nline 2\r\n"));
+    seeds.push_back(TextSeed("utf-16", std::string("\xFF\xFE" "c\0a\0f\0\xE9\0\r\0\n\0" "2\0\r\0\n\0", 20)));
+    seeds.push_back(TextSeed("utf-16be", std::string("\xFE\xFF" "\0c\0a\0f\0\xE9\0\r\0\n\0" "2\0\r\0\n", 20)));
+    std::wstring text;
+    std::vector<std::wstring> lines;
+    RunMutants<EEngineError>(
+        "script text file", seeds, RandomMutationCount(40),
+        [&](const std::string& bytes) {
+            text = DecodeText(bytes, DetectTextEncoding(bytes));
+            lines = SplitLines(text);
+        },
+        [&](const std::string& bytes, bool) {
+            EXPECT_LE(lines.size(), static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
+            const std::optional<std::string> again = EncodeText(text, DetectTextEncoding(bytes));
+            if (again) {
+                EXPECT_EQ(DecodeText(*again, DetectTextEncoding(bytes)), text);
+            }
         });
 }
 

@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <string_view>
 
 namespace kf::test {
 namespace {
@@ -86,14 +88,77 @@ TEST(FileCommands, ReadFromAMissingTextFile) {
 TEST(FileCommands, WriteToTextFile) {
     TScriptRunner runner;
     const std::wstring file = runner.Inputs.TempDir + L"log.txt";
-    const std::wstring foreign = runner.Inputs.TempDir + L"foreign.txt";
-    WriteBytes(foreign, "caf\xE9\r\n");  // not UTF-8: kept as it is
     runner.RunLines({{L"Write to Text File", {file, L"middle", L"FALSE"}},
                      {L"Write to Text File", {file, L"last", L"FALSE"}},
-                     {L"Write to Text File", {file, L"first", L"TRUE"}},
-                     {L"Write to Text File", {foreign, L"more", L"FALSE"}}});
+                     {L"Write to Text File", {file, L"first", L"TRUE"}}});
     EXPECT_EQ(ReadBytes(file), "\xEF\xBB\xBF" "first\r\nmiddle\r\nlast\r\n");
-    EXPECT_EQ(ReadBytes(foreign), "caf\xE9\r\n");
+}
+
+// UTF-16 in either byte order of its code units, behind its mark.
+std::string Utf16(std::u16string_view text, bool bigEndian) {
+    std::string bytes;
+    for (char16_t unit : u"\xFEFF" + std::u16string(text)) {
+        const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
+}
+
+// A text file reads in the encoding its byte-order mark names, else as
+// UTF-8 when its bytes are, else in the system's code page; a new line goes
+// in in the file's own encoding (UTF-8 gets its mark).
+TEST(FileCommands, TextFilesReadAndTakeALineInTheirOwnEncoding) {
+    if (GetACP() != 1252) GTEST_SKIP() << "the system's code page is not Windows-1252";
+    const struct {
+        const wchar_t* Name;
+        std::string Before, After;
+    } cases[] = {
+        {L"utf16le.txt", Utf16(u"caf\u00E9\r\n", false), Utf16(u"caf\u00E9\r\nmore \u20AC\r\n", false)},
+        {L"utf16be.txt", Utf16(u"caf\u00E9\r\n", true), Utf16(u"caf\u00E9\r\nmore \u20AC\r\n", true)},
+        {L"cp1252.txt", "caf\xE9\r\n", "caf\xE9\r\nmore \x80\r\n"},
+        {L"utf8.txt", "caf\xC3\xA9\n", "\xEF\xBB\xBF" "caf\xC3\xA9\r\nmore \xE2\x82\xAC\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScriptRunner runner;
+        const std::wstring file = runner.Inputs.TempDir + c.Name;
+        WriteBytes(file, c.Before);
+        TScriptRunResult result =
+            runner.RunLines({ReadLine(file), {L"Write to Text File", {file, L"more \u20AC", L"FALSE"}}});
+        EXPECT_EQ(result.ExitCode, 0);
+        EXPECT_EQ(TScriptRunner::Var(L"LINE"), L"caf\u00E9");
+        EXPECT_EQ(ReadBytes(file), c.After);
+    }
+}
+
+// A line that cannot be added is never a quiet success: the command fails
+// with why, in the trace, and the file stays as it was.
+TEST(FileCommands, ALineNotAddedFailsTheCommandAndLeavesTheFile) {
+    if (GetACP() != 1252) GTEST_SKIP() << "the system's code page is not Windows-1252";
+    const struct {
+        const wchar_t* Name;
+        std::string Before;
+        const wchar_t* Line;
+        const wchar_t* Why;
+    } cases[] = {
+        {L"cp1252.txt", "caf\xE9\r\n", L"\u65E5\u672C", L"characters that the file's code page lacks"},
+        {L"odd.txt", Utf16(u"caf\u00E9\r\n", false) + "x", L"more", L"do not read as text in its encoding"},
+        {L"broken.txt", "\xEF\xBB\xBF" "caf\xE9\r\n", L"more", L"do not read as text in its encoding"},
+    };
+    SetSilent(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScriptRunner runner;
+        const std::wstring file = runner.Inputs.TempDir + c.Name;
+        WriteBytes(file, c.Before);
+        TScriptRunResult result = runner.RunLines({{L"Write to Text File", {file, c.Line, L"FALSE"}}});
+        EXPECT_NE(result.ExitCode, 0);
+        EXPECT_TRUE(runner.TraceHas(L"\"Write to Text File\": the line was not added to \"" + file + L"\": "));
+        EXPECT_TRUE(runner.TraceHas(c.Why));
+        EXPECT_EQ(ReadBytes(file), c.Before);
+    }
+    SetSilent(false);
 }
 
 TEST(FileCommands, WriteClosesTheFileBeingRead) {

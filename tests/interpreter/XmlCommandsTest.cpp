@@ -224,10 +224,12 @@ TEST_F(XmlEditScript, AFileThatDeclaresNoEncodingKeepsItsBytes) {
     EXPECT_EQ(latin1.find("\xEF\xBF\xBD"), std::string::npos) << latin1;
 }
 
-// The three commands that rewrite a whole file, each on a file of the test;
-// the native engine's INI edit runs at once and a failure is not asked about.
+// The three commands that rewrite a whole file, and the one that writes in
+// place, each on a file of the test; the native engine's INI edit runs at
+// once and a failure is not asked about.
 std::vector<TLine> Rewrites(const TempDir& dir, const std::wstring& name) {
     const std::wstring path = dir / name;
+    if (name.ends_with(L".bin")) return {{L"Write to Binary File", {path, L"added", L"0", L"FALSE"}}};
     if (name.ends_with(L".xml"))
         return {{L"Edit XML File", {path, L"utf-8", L"2", L"shop\\note", L"x", L"", L"0", L"FALSE", L"FALSE", L"TRUE"}}};
     if (name.ends_with(L".ini"))
@@ -238,17 +240,20 @@ std::vector<TLine> Rewrites(const TempDir& dir, const std::wstring& name) {
 }
 
 // A name that is another link to a file (someone else's, which the user
-// may not read) is not read: no rewrite copies that file's text, nor a
-// backup of it, into a new file that the folder's users may read, and the
-// name stays a link to the untouched file.
+// may not read or write) is not read: no rewrite copies that file's text,
+// nor a backup of it, into a new file that the folder's users may read, no
+// write in place changes it, and the name stays a link to the untouched
+// file. The commands that fail for it say why.
 TEST_F(XmlCommandsTest, RewritesRefuseANameThatIsAnotherLink) {
     const struct {
         const wchar_t* name;
         std::string secret;
+        const wchar_t* why;  // in the trace
     } cases[] = {
-        {L"linked.xml", "<shop><secret>hunter2</secret></shop>"},
-        {L"linked.ini", "[Main]\r\nsecret=hunter2\r\n"},
-        {L"linked.txt", "\xEF\xBB\xBFsecret=hunter2\r\n"},
+        {L"linked.xml", "<shop><secret>hunter2</secret></shop>", L""},
+        {L"linked.ini", "[Main]\r\nsecret=hunter2\r\n", L""},
+        {L"linked.txt", "\xEF\xBB\xBFsecret=hunter2\r\n", L"the line was not added"},
+        {L"linked.bin", "secret=hunter2", L"not written"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -259,6 +264,7 @@ TEST_F(XmlCommandsTest, RewritesRefuseANameThatIsAnotherLink) {
         runner.RunLines(Rewrites(dir, c.name));
         EXPECT_EQ(ReadBytes(dir / c.name), c.secret);
         EXPECT_EQ(LinkCount(dir / c.name), 2u);
+        EXPECT_TRUE(runner.TraceHas(c.why));
         EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir / (std::wstring(c.name) + L".backup. 0"))));
     }
 }
@@ -343,6 +349,7 @@ TEST_F(XmlCommandsTest, AnElevatedRunGoesThroughNoLinkOthersCouldHavePlaced) {
     ASSERT_TRUE(MakeFolderLink(dir.Path(), L"trusted", secret));
     std::vector<TGuardedFileCase> cases = GuardedReaders();
     cases.push_back({L"write.txt", "hunter2\r\n", L"Write to Text File", {L"*", L"more", L"FALSE"}});
+    cases.push_back({L"write.bin", "hunter2", L"Write to Binary File", {L"*", L"XX", L"0", L"FALSE"}});
     cases.push_back(
         {L"edit.ini", "[Main]\r\nsecret=hunter2\r\n", L"Edit INI File", {L"<", L"edit.ini", L"0", L"Main", L"k", L"v"}});
     for (const TGuardedFileCase& c : cases) {
@@ -354,10 +361,15 @@ TEST_F(XmlCommandsTest, AnElevatedRunGoesThroughNoLinkOthersCouldHavePlaced) {
             std::replace(parameters.begin(), parameters.end(), std::wstring(L"*"), folder + L"\\" + c.Name);
             std::replace(parameters.begin(), parameters.end(), std::wstring(L"<"), folder);
             TScriptRunner runner;
-            runner.RunLines({{L"Set Variable", {L"R", L"none"}}, {c.Command, parameters}});
+            const TScriptRunResult result = runner.RunLines({{L"Set Variable", {L"R", L"none"}}, {c.Command, parameters}});
             if (std::wstring(c.Command).starts_with(L"Write") || std::wstring(c.Command).starts_with(L"Edit")) {
                 if (!followed) {
                     EXPECT_EQ(ReadBytes(secret + L"\\" + c.Name), c.Content);
+                }
+                // A refused line is a failed command, never a quiet success.
+                if (std::wstring(c.Command) == L"Write to Text File") {
+                    EXPECT_EQ(result.ExitCode != 0, !followed) << folder;
+                    EXPECT_EQ(runner.TraceHas(L"the line was not added"), !followed) << folder;
                 }
             } else {
                 EXPECT_EQ(TScriptRunner::Var(L"R").find(L"hunter2") != std::wstring::npos, followed) << folder;
