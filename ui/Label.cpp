@@ -1,5 +1,8 @@
 #include "ui/Label.h"
 
+#include <algorithm>
+
+#include "ui/Bitmap.h"
 #include "ui/GdiObject.h"
 #include "ui/PropertyTables.h"
 
@@ -25,6 +28,28 @@ constexpr auto LabelPropTable = JoinProps(CommonControlProps, std::array<TPropIn
 });
 
 constexpr UINT EllipsisFlags[] = {0, DT_PATH_ELLIPSIS, DT_END_ELLIPSIS, DT_WORD_ELLIPSIS};
+
+// How far the text's ink reaches when drawn with Font and Flags into Rect
+// (at 0, 0): 0 for none. The glyphs as drawn may reach past the advances
+// the font reports: an italic's last letter leans out, and under Wine the
+// face that stands in for Tahoma draws some letters wider than it measures
+// them.
+int DrawnWidth(const TFont& font, const std::wstring& text, RECT rect, UINT flags) {
+    if (text.empty() || rect.right <= 0 || rect.bottom <= 0) return 0;
+    const int width = rect.right * 2 + rect.bottom + 8;  // room for what reaches out
+    TBitmap picture(width, rect.bottom);
+    TCanvas& canvas = picture.Canvas();
+    canvas.Brush().Color = clWhite;
+    canvas.FillRect({0, 0, width, rect.bottom});
+    canvas.Font().Assign(font);
+    canvas.Font().SetColor(clBlack);
+    canvas.DrawText(text, rect, flags | DT_NOCLIP);
+    GdiFlush();
+    for (int x = width - 1; x >= 0; --x)
+        for (int y = 0; y < rect.bottom; ++y)
+            if ((picture.ScanLine(y)[x] & 0xFFFFFF) != 0xFFFFFF) return x + 1;
+    return 0;
+}
 
 }  // namespace
 
@@ -128,8 +153,11 @@ SIZE TCustomLabel::MeasureCaption(const RECT& bounds) {
     TScreenDC screen;
     TCanvas canvas(screen.Get());
     RECT r{0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top};
-    DoDrawText(canvas, r, DT_EXPANDTABS | DT_CALCRECT | (wordWrap_ ? DT_WORDBREAK : 0));
-    return {r.right - r.left, r.bottom - r.top};
+    const UINT flags = DT_EXPANDTABS | (wordWrap_ ? DT_WORDBREAK : 0) | (showAccelChar_ ? 0 : DT_NOPREFIX);
+    DoDrawText(canvas, r, flags | DT_CALCRECT);
+    // Sized to what the caption's ink takes too, so that none of it is cut.
+    const int drawn = DrawnWidth(Font(), Text(), r, flags);
+    return {std::max<int>(r.right - r.left, drawn), r.bottom - r.top};
 }
 
 void TCustomLabel::AdjustBounds() {

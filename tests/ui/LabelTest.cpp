@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "tests/ui/FormFixtures.h"
+#include "ui/Bitmap.h"
+#include "ui/ClassRegistry.h"
+#include "ui/Form.h"
 #include "ui/GdiObject.h"
 #include "ui/Label.h"
+#include "ui/StdClasses.h"
 
 namespace kf {
 namespace {
@@ -32,6 +37,45 @@ TEST(Label, WrappedEllipsisCutsAtWordsUntilItFits) {
     }
     RECT any{0, 0, 60, line};
     EXPECT_EQ(FitWithEllipsis(canvas, L"", any, DT_WORDBREAK, line), L"");
+}
+
+// The rightmost column of Rows [top, bottom) of Picture with a dark pixel
+// (the black text on the light face), plus one; 0 for none.
+int InkRight(const TBitmap& picture, int top, int bottom) {
+    for (int x = picture.Width() - 1; x >= 0; --x)
+        for (int y = top; y < bottom; ++y) {
+            const uint32_t pixel = picture.ScanLine(y)[x];
+            if ((pixel & 0xFF) + (pixel >> 8 & 0xFF) + (pixel >> 16 & 0xFF) < 3 * 160) return x + 1;
+        }
+    return 0;
+}
+
+// A label sized to its caption shows the whole caption as it is drawn on
+// its form: it ends where the same caption in a label wide enough ends,
+// and within the label. Under Wine the face that stands in for Tahoma
+// draws a "w" wider than it measures it; an italic leans out.
+TEST(Label, SizedToItsCaptionShowsAllOfItAsDrawn) {
+    RegisterStandardClasses();
+    for (const char* style : {"[]", "[fsItalic]"}) {
+        SCOPED_TRACE(style);
+        TForm form(nullptr);
+        const std::string caption = "'Please wait while the files are downloaded and installed, www.'";
+        test::ReadFormFixture(form, std::string("object F: TForm\n  ClientWidth = 700\n  ClientHeight = 80\n"
+                                                "  Font.Name = 'Tahoma'\n  Font.Height = -11\n  Font.Style = ") +
+                                        style + "\n  object Sized: TLabel\n    Left = 10\n    Top = 10\n    Caption = " +
+                                        caption + "\n  end\n  object Wide: TLabel\n    Left = 10\n    Top = 40\n"
+                                        "    Width = 680\n    AutoSize = False\n    Caption = " + caption + "\n  end\nend\n");
+        auto& sized = test::FindAs<TLabel>(form, L"Sized");
+        form.Show();
+        TBitmap picture(700, 80);
+        const auto dc = reinterpret_cast<WPARAM>(picture.Canvas().Handle());
+        SendMessageW(form.Handle(), WM_ERASEBKGND, dc, 0);
+        SendMessageW(form.Handle(), WM_PRINTCLIENT, dc, PRF_CLIENT);
+        GdiFlush();
+        const int shown = InkRight(picture, 10, 10 + sized.Height());
+        EXPECT_EQ(shown, InkRight(picture, 40, 40 + sized.Height()));
+        EXPECT_LE(shown, sized.Left() + sized.Width());
+    }
 }
 
 }  // namespace
