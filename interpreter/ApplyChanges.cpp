@@ -108,6 +108,28 @@ bool UseProductCacheFolder(TScriptRun& run, std::wstring& folder) {
     }
 }
 
+// The cached setup, its state and the undo record. An install that cannot
+// write them (a full disk) is taken back: a product registered without its
+// record could never be removed whole, and a shared file's count would
+// never go down again.
+bool KeepInstallRecords(TScriptRun& run, const std::wstring& folder) {
+    std::wstring error;
+    try {
+        FillProductCache({folder, ExtractFileBaseName(run.PackagePath), run.CurrentLanguage});
+        if (IsNativeEngine()) RunNativeSpooler(L"PIN", {}, nullptr, false, 0);
+        // The state file is in place: the log set goes beside it.
+        std::wstring createdFolder;
+        if (AppendNativeLogs(GetNativeLogBase(), createdFolder)) return true;
+        error = L"The undo record could not be written: " + GetNativeLogBase();
+    } catch (const EEngineError& failure) {
+        error = failure.Message();
+    }
+    AppendLogLine(L"      " + error);
+    if (IsNativeEngine()) RunNativeRollback();
+    SetScriptVariable(L"LASTERROR", error, ActionContext(run));
+    return false;
+}
+
 TOutcome Install(TScriptRun& run) {
     TOutcome applied = TOutcome::Success;
     std::wstring folder;
@@ -123,11 +145,7 @@ TOutcome Install(TScriptRun& run) {
     } else if (IsDelayUntilApplyChanges() && !RunQueuedOperations(run)) {
         return TOutcome::Failure;
     }
-    FillProductCache({folder, ExtractFileBaseName(run.PackagePath), run.CurrentLanguage});
-    if (IsNativeEngine()) RunNativeSpooler(L"PIN", {}, nullptr, false, 0);
-    // The state file is in place: the log set goes beside it.
-    std::wstring createdFolder;
-    AppendNativeLogs(GetNativeLogBase(), createdFolder);
+    if (!KeepInstallRecords(run, folder)) return TOutcome::Failure;
     ApplyInstallCalled = true;
     RemoveNativeBackups();  // committed: what the install replaced is not needed any more
     Startup().ProductRemoved = false;

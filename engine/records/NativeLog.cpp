@@ -82,6 +82,7 @@ public:
 
 TSystemProbe systemProbe;
 INativeLogProbe* probe = &systemProbe;
+TNativeLogAppend appendLines = AppendUtf8Lines;
 
 // The text up to the last backslash; Fallback when there is none.
 std::wstring ParentPath(const std::wstring& path, const std::wstring& fallback) {
@@ -226,6 +227,8 @@ std::wstring RootKeyName(HKEY root) {
 
 void SetNativeLogProbe(INativeLogProbe* replacement) { probe = replacement ? replacement : &systemProbe; }
 
+void SetNativeLogAppend(TNativeLogAppend append) { appendLines = append ? append : AppendUtf8Lines; }
+
 TNativeLogLists& PendingNativeLog() {
     static TNativeLogLists lists;
     return lists;
@@ -290,23 +293,24 @@ std::wstring GetNativeLogBase() {
     return DefaultNativeLogBase();
 }
 
-void AppendNativeLogs(std::wstring_view base, std::wstring& createdFolder) {
+bool AppendNativeLogs(std::wstring_view base, std::wstring& createdFolder) {
     createdFolder.clear();
     TNativeLogLists& pending = PendingNativeLog();
     std::wstring folder = ExtractFilePath(base);
     if (!IsExistingFolder(folder)) {
-        if (pending.Elements.empty()) return;
+        if (pending.Elements.empty()) return true;
         createdFolder = IncludeTrailingBackslash(OutermostMissingFolder(folder));
         ForceDirectoriesLongPath(folder);
     }
     auto files = NativeLogFileNames(base);
     bool written = true;
-    for (size_t i = 0; i < 4; ++i) written = AppendUtf8Lines(files[i], *ListsOf(pending, i)) && written;
+    for (size_t i = 0; i < 4; ++i) written = appendLines(files[i], *ListsOf(pending, i)) && written;
     // Entries that did not reach all four files stay pending: the repair
     // takes them out of the files that got them, the next append writes
     // them again.
     if (written) pending.Clear();
     RepairNativeLogFiles(base);
+    return written;
 }
 
 bool TrimListsToCommonCount(TNativeLogLists& lists) {

@@ -94,7 +94,13 @@ std::wstring DefaultNativeLogBase();
 // there is something to write; CreatedFolder then names the outermost
 // folder that was made) and empties
 // the pending lists once all four files took them; then repairs the set.
-void AppendNativeLogs(std::wstring_view base, std::wstring& createdFolder);
+// False when entries stay pending: a full disk, a folder that cannot be
+// used. The caller must not count on a record of them then.
+bool AppendNativeLogs(std::wstring_view base, std::wstring& createdFolder);
+// How the undo record's lines reach a file (AppendUtf8Lines by default).
+// Replaced in tests, to fail as a full disk does; null restores the default.
+using TNativeLogAppend = bool (*)(std::wstring_view path, const std::vector<std::wstring>& lines);
+void SetNativeLogAppend(TNativeLogAppend append);
 // Reads the four files (missing ones as empty) and, when their line counts
 // differ, writes them back trimmed; checks the result once more. Nothing
 // when a file that exists cannot be read or is no UTF-8 text.

@@ -118,17 +118,36 @@ void RemoveCreatedLogFolder(const std::wstring& createdFolder) {
     }
 }
 
+TNativeLogLists ReadTrustedLogSet(const std::wstring& base) {
+    RequireTrustedLogSet(base);
+    return ReadNativeLogSet(base);
+}
+
+// The entries that could not be written (a full disk) are undone from
+// memory, after what the set on disk records, if there is one.
+TNativeLogLists RecordWithUnwrittenEntries() {
+    const std::wstring base = GetNativeLogBase();
+    AppendLogLine(L"        The undo record could not be written, the rollback takes it from memory: " + base);
+    TNativeLogLists log;
+    if (EnsureNativeLogFiles(base, false)) log = ReadTrustedLogSet(base);
+    TNativeLogLists& pending = PendingNativeLog();
+    for (auto list : {&TNativeLogLists::Elements, &TNativeLogLists::Data, &TNativeLogLists::Weight,
+                      &TNativeLogLists::Bitness})
+        (log.*list).insert((log.*list).end(), (pending.*list).begin(), (pending.*list).end());
+    pending.Clear();
+    return log;
+}
+
 }  // namespace
 
 int UndoNativeLog(INativeReplayHost& host, bool stopOnCancel) {
     std::wstring createdFolder;
-    AppendNativeLogs(GetNativeLogBase(), createdFolder);
+    const bool written = AppendNativeLogs(GetNativeLogBase(), createdFolder);
     struct TCleanUp {
         const std::wstring& folder;
         ~TCleanUp() { RemoveCreatedLogFolder(folder); }
     } cleanUp{createdFolder};
-    RequireTrustedLogSet(GetNativeLogBase());
-    TNativeLogLists log = ReadNativeLogSet(GetNativeLogBase());
+    TNativeLogLists log = written ? ReadTrustedLogSet(GetNativeLogBase()) : RecordWithUnwrittenEntries();
     long long total = 0;
     for (const auto& line : log.Weight) total += ReadWeight(line);
 

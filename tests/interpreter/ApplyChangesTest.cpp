@@ -147,13 +147,25 @@ public:
         values.CommandHeaders.Add(L"7");  // the line of "Install Files", counted from 0
     }
 
+    // As the rollback leaves it: the overwritten file back (read-only as it
+    // was), the moved files back, the former value with its type, no backup.
+    void ExpectPutBack(const TScriptRunner& runner) const {
+        EXPECT_EQ(ReadBytes(dir / L"app\\app.txt"), "old bytes");
+        EXPECT_EQ(GetFileAttributesW((dir / L"app\\app.txt").c_str()), readOnly);
+        EXPECT_EQ(ReadBytes(dir / L"local\\moved.txt"), "moved");
+        EXPECT_EQ(ReadBytes(dir / L"local\\over.txt"), "moved over");
+        EXPECT_FALSE(IsExistingFile(dir / L"app\\moved.txt"));
+        EXPECT_EQ(ReadBytes(dir / L"app\\over.txt"), "was here");
+        EXPECT_EQ(Value(L"Kept"), std::make_pair(DWORD(REG_EXPAND_SZ), std::wstring(L"%OLD%\\x")));
+        EXPECT_EQ(Value(L"Fresh").first, DWORD(REG_NONE));
+        EXPECT_FALSE(IsExistingFolder(runner.SupportDir + L"backup"));
+    }
+
     TempDir dir;
     DWORD readOnly = 0;
 };
 
-// A later step fails: the rollback puts back the overwritten file (read-only
-// as it was), moves the moved files back, writes the former value with its
-// type, and leaves no backup behind.
+// A later step fails: the rollback puts back what the install replaced.
 TEST(ApplyChanges, ARollbackPutsBackWhatTheInstallReplaced) {
     TScriptRunner runner;
     ReplacedThings things;
@@ -161,15 +173,29 @@ TEST(ApplyChanges, ARollbackPutsBackWhatTheInstallReplaced) {
     PendingNativeLog().Clear();
     runner.RunLines(things.Lines(true));
     EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"ERROR");
-    EXPECT_EQ(ReadBytes(things.dir / L"app\\app.txt"), "old bytes");
-    EXPECT_EQ(GetFileAttributesW((things.dir / L"app\\app.txt").c_str()), things.readOnly);
-    EXPECT_EQ(ReadBytes(things.dir / L"local\\moved.txt"), "moved");
-    EXPECT_EQ(ReadBytes(things.dir / L"local\\over.txt"), "moved over");
-    EXPECT_FALSE(IsExistingFile(things.dir / L"app\\moved.txt"));
-    EXPECT_EQ(ReadBytes(things.dir / L"app\\over.txt"), "was here");
-    EXPECT_EQ(ReplacedThings::Value(L"Kept"), std::make_pair(DWORD(REG_EXPAND_SZ), std::wstring(L"%OLD%\\x")));
-    EXPECT_EQ(ReplacedThings::Value(L"Fresh").first, DWORD(REG_NONE));
-    EXPECT_FALSE(IsExistingFolder(runner.SupportDir + L"backup"));
+    things.ExpectPutBack(runner);
+    PendingNativeLog().Clear();
+}
+
+// A full disk: none of the undo record reaches its files at "Apply
+// Changes". The install is taken back from the entries still in memory and
+// answers ERROR, where it answered SUCCESS with no record, so that its
+// removal could never undo it (a shared file's count stayed up for good).
+TEST(ApplyChanges, AnUndoRecordThatCannotBeWrittenTakesTheInstallBack) {
+    TScriptRunner runner;
+    ReplacedThings things;
+    runner.ScriptValues = ReplacedThings::Headers;
+    PendingNativeLog().Clear();
+    SetNativeLogAppend([](std::wstring_view, const std::vector<std::wstring>&) { return false; });
+    struct TRestore {
+        ~TRestore() { SetNativeLogAppend(nullptr); }
+    } restore;
+    runner.RunLines(things.Lines(false));
+    EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"ERROR");
+    EXPECT_TRUE(runner.TraceHas(L"The undo record could not be written"));
+    EXPECT_NE(TScriptRunner::Var(L"LASTERROR").find(L"undo record"), std::wstring::npos);
+    things.ExpectPutBack(runner);
+    EXPECT_EQ(PendingNativeLog().Count(), 0u);
     PendingNativeLog().Clear();
 }
 
