@@ -17,6 +17,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/LongPath.h"
 #include "html/HtmlViewer.h"
+#include "html/UrlResolution.h"
 
 namespace kf {
 
@@ -77,7 +78,11 @@ THotSpot ResolveHotSpot(const std::wstring& source, const std::function<std::wst
         std::wstring file = text.substr(0, cut);
         if (StartsWithText(file, L"file:")) file = FileUrlToPath(file);
         file = expand(file);
-        if (SameText(ExtractFileExtNoDot(file), L"WAV")) return {THotSpotAction::PlayWave, file};
+        // A sound plays from the machine's own drives only, as the viewer reads its files.
+        if (SameText(ExtractFileExtNoDot(file), L"WAV")) {
+            const std::wstring local = LocalDrivePath(file);
+            return local.empty() ? THotSpot{THotSpotAction::Refuse, file} : THotSpot{THotSpotAction::PlayWave, local};
+        }
         // A page's link opens documents only: a program it names is not started.
         if (IsProgramType(file)) return {THotSpotAction::Refuse, file};
         return {};

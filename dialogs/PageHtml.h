@@ -1,9 +1,9 @@
 #pragma once
 // HTML viewers on pages: their preview document, their links and their
-// meta refreshes. A link plays a sound, opens a web page or a mail form
-// through the shell, or is left to the viewer, which opens documents; a
-// link never starts a program. A meta refresh loads only a document inside
-// the dialog folder.
+// meta refreshes. A link plays a sound on the machine's own drives, opens a
+// web page or a mail form through the shell, or is left to the viewer,
+// which opens documents; a link never starts a program. A meta refresh
+// loads only a document inside the dialog folder.
 #include <functional>
 #include <string>
 #include <string_view>

@@ -16,6 +16,7 @@
 #include "html/HtmlDraw.h"
 #include "html/HtmlForm.h"
 #include "html/HtmlPaintDevice.h"
+#include "html/LocalFiles.h"
 #include "html/UrlResolution.h"
 #include "ui/Canvas.h"
 #include "ui/ClassRegistry.h"
@@ -174,9 +175,13 @@ THtmlViewer::THtmlViewer(TComponent* owner) : THtmlViewerBase(owner) {
 
 THtmlViewer::TReadDocument THtmlViewer::ReadDocument(const std::wstring& path, THtmlDocType docType) {
     std::string bytes;
-    if (!ReadWholeFile(path, bytes, kMaxHtmlLength * 4))
-        throw EEngineError(L"The document \"" + path + L"\" cannot be read.");
-    return ReadBytes(std::move(bytes), path, docType);
+    switch (ReadLocalFile(path, bytes, kMaxHtmlLength * 4)) {
+    case TLocalRead::Read: return ReadBytes(std::move(bytes), path, docType);
+    case TLocalRead::NotLocal:
+        throw EEngineError(L"The document \"" + path + L"\" is not on one of this computer's drives.");
+    case TLocalRead::Unreadable: break;
+    }
+    throw EEngineError(L"The document \"" + path + L"\" cannot be read.");
 }
 
 THtmlViewer::TReadDocument THtmlViewer::ReadBytes(std::string bytes, const std::wstring& path, THtmlDocType docType) {

@@ -7,6 +7,7 @@
 #include "html/ColourReduction.h"
 #include "html/HtMetaFile.h"
 #include "html/HtmlGlobals.h"
+#include "html/LocalFiles.h"
 #include "ui/JpegImage.h"
 #include "ui/PngImage.h"
 
@@ -102,8 +103,8 @@ std::unique_ptr<TGraphic> LoadImageFromBytes(std::span<const uint8_t> data, TTra
 std::unique_ptr<TGraphic> LoadImageFromFile(const std::wstring& path, TTransparency& transparency,
                                             std::unique_ptr<TBitmap>& mask) {
     mask.reset();
-    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return nullptr;
-    const std::string bytes = ReadPictureFile(path);
+    std::string bytes;
+    if (ReadLocalFile(path, bytes, MaxPictureFileSize) != TLocalRead::Read) return nullptr;
     return LoadImageFromBytes({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, transparency, mask);
 }
 

@@ -29,8 +29,8 @@ TImageFormat DetectImageFormat(std::span<const uint8_t> data);
 // for damaged data.
 std::unique_ptr<TGraphic> LoadImageFromBytes(std::span<const uint8_t> data, TTransparency& transparency,
                                              std::unique_ptr<TBitmap>& mask);
-// Null when the file does not exist; otherwise as above (read denying
-// writes to others).
+// Null when Path is no file on the machine's own drives (ReadLocalFile) or
+// cannot be read; otherwise as above.
 std::unique_ptr<TGraphic> LoadImageFromFile(const std::wstring& path, TTransparency& transparency,
                                             std::unique_ptr<TBitmap>& mask);
 

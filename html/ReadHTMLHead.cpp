@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "engine/core/Text.h"
-#include "engine/core/TextFile.h"
+#include "html/LocalFiles.h"
 #include "html/PanelObj.h"
 #include "html/ReadHTML.h"
 #include "html/ReadHTMLSets.h"
@@ -153,7 +153,7 @@ void THtmlParser::ReadLinkedSheet(std::wstring href, const std::wstring& folder,
         if ((IsAbsoluteURL(href) && URLScheme(href) != L"file") || NamesFileServer(href)) return;
         const std::wstring path = Trim(URLToDosPath(href));
         href = LocalDrivePath(IsRootedPath(path) || folder.empty() ? path : JoinDosPath(folder, path));
-        found = !href.empty() && ReadWholeFile(href, bytes, kMaxSheetBytes);
+        found = ReadLocalFile(href, bytes, kMaxSheetBytes) == TLocalRead::Read;
     }
     if (!found) return;
     TBuffer sheet(std::move(bytes), href);

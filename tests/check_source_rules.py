@@ -20,6 +20,10 @@ line of code must not match (comments aside).
   link leads. Besides the gate, only the tree code itself and the support
   folder's removal (a folder the run made new and private, in the main
   block, which sits below the records) call them.
+- The HTML viewer (html/) calls the file system only in its gate,
+  html/LocalFiles.cpp, which opens nothing but files on the machine's own
+  drives: a name a document gives must never reach a server's share, which
+  would make the system offer the host the user's credentials.
 
 Usage: check_source_rules.py SOURCE_ROOT"""
 import re
@@ -36,6 +40,13 @@ STANDARD_CLASS = re.compile(r"\bstd::(?!u?int\d+_t\b|size_t\b|ptrdiff_t\b|atomic
 TREE_DELETION = re.compile(r"\b(DeleteTree|EmptyFolder)\s*\(")
 TREE_DELETERS = ("engine/records/TrustedDeletion.cpp", "engine/platform/FolderTree.h", "engine/platform/FolderTree.cpp",
                  "engine/startup/SupportFolder.cpp")
+VIEWER_FILE_GATE = "html/LocalFiles.cpp"
+# Calls that hand a name to the file system.
+FILE_CALL = re.compile(r"\b(CreateFile\w*|OpenFile|GetFileAttributes\w*|FindFirstFile\w*|GetDriveType\w*|"
+                       r"GetLongPathName\w*|GetShortPathName\w*|ReadWholeFile|ReadPictureFile|ReadUnlinkedFile|"
+                       r"OpenUnlinkedFile|ReadUtf8Lines|LoadUtf8Lines|IsExistingFile|FileExistsLongPath|"
+                       r"ExpandToLongPath|_?w?fopen|\w*PlaySound\w*|LoadImage[AW]|SHCreateStreamOnFile\w*)\s*\(|"
+                       r"\bstd::(filesystem|[io]?fstream)\b")
 
 
 def holds_standard_object(code):
@@ -56,12 +67,16 @@ def faults(root):
             if path.suffix not in (".h", ".cpp", ".c"):
                 continue
             relative = path.relative_to(root).as_posix()
+            viewer_code = relative.startswith("html/") and relative != VIEWER_FILE_GATE
             lines = path.read_text(encoding="utf-8", errors="replace").splitlines()
             for number, line in enumerate(lines, 1):
+                code = line.split("//")[0]
                 # A rule may name the files it does not apply to.
                 for breaks, message, *exempt in RULES:
-                    if relative not in exempt and breaks(line.split("//")[0]):
+                    if relative not in exempt and breaks(code):
                         yield f"{relative}:{number}: {message}"
+                if viewer_code and FILE_CALL.search(code):
+                    yield f"{relative}:{number}: the viewer reads files through ReadLocalFile (html/LocalFiles.h)"
 
 
 if __name__ == "__main__":

@@ -27,8 +27,6 @@ std::vector<TGraphicClass>& GraphicClasses() {
     return classes;
 }
 
-constexpr uint64_t MaxPictureFileSize = 256u << 20;
-
 void ReadPictureData(TObject& picture, const TStreamValue& value) {
     if (value.Type != TValueType::Binary) throw EReadError(L"Invalid property value");
     const auto* bytes = reinterpret_cast<const uint8_t*>(value.Bytes.data());

@@ -95,7 +95,10 @@ void RegisterGraphicClass(std::wstring_view className, std::wstring_view extensi
 std::unique_ptr<TGraphic> CreateGraphicByClassName(std::wstring_view className);
 std::unique_ptr<TGraphic> CreateGraphicByExtension(std::wstring_view extension);
 
-// The file bytes, refused beyond a size no picture of a setup reaches.
+// No picture of a setup reaches this size: a file beyond it is refused.
+inline constexpr uint64_t MaxPictureFileSize = 256u << 20;
+
+// The file bytes, refused beyond MaxPictureFileSize.
 std::string ReadPictureFile(const std::wstring& path);
 
 class TPicture : public TPersistent {

@@ -59,6 +59,11 @@ TEST(PageLinks, ALinkPlaysASoundOrOpensAWebPageButNeverStartsAProgram) {
             EXPECT_EQ(hot.Target, c.target);
         }
     }
+    // A sound is played from the machine's own drives only.
+    for (const wchar_t* expanded : {L"\\\\host\\share\\chime.wav", L"//host/share/chime.wav?u=http://x.wav"}) {
+        const THotSpot hot = ResolveHotSpot(L"chime.wav", [&](const std::wstring&) { return std::wstring(expanded); });
+        EXPECT_EQ(hot.Action, A::Refuse) << testing::PrintToString(std::wstring(expanded));
+    }
 }
 
 namespace {

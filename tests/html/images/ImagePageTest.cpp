@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
+#include <set>
 
 #include "engine/core/Text.h"
 #include "html/HtmlViewer.h"
 #include "html/ImageObj.h"
 #include "tests/MessagePumping.h"
 #include "tests/engine/TestFiles.h"
+#include "tests/html/FileCallLog.h"
 #include "tests/html/ShownViewer.h"
 #include "tests/html/images/DocumentImageList.h"
 #include "tests/html/images/GifWriter.h"
@@ -173,4 +176,45 @@ TEST_F(ImagePageFiles, SheetsAndPicturesAboveTheFolderButNotOnAShare) {
         EXPECT_EQ(images[i]->Source, L"") << i;
         EXPECT_TRUE(images[i]->IsPlaceholder()) << i;
     }
+}
+
+// Names on a server's share that hold "://" after their first character,
+// or a "?" or "#" part, in every place a page names a picture, a sheet or a
+// document: none is handed to a file call, and the local picture beside
+// them still shows. No host of the name exists: the log of the file calls
+// shows an attempt to reach it.
+TEST_F(ImagePageFiles, NoNameOnThePageReachesAServer) {
+    const std::string host = "kfnohost" + std::to_string(GetCurrentProcessId());
+    const std::string share = "//" + host + "/share/", unc = "\\\\?\\UNC\\" + host + "\\share\\";
+    const std::string names[] = {
+        share + "a.gif?u=http://x", share + "a.gif#://", share + "a.gif?x=mailto://y", share + "a.gif#http://x",
+        share + "x://y.gif",        unc + "a.gif#://",   unc + "a.gif",
+        "\\\\" + host + "\\share\\a.gif", "file://" + host + "/share/a.gif",
+    };
+    WriteBytes(folder / L"picture.gif", SolidGif(0xFF0000));
+    TFileCallLog calls;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const std::string quoted = "\"" + name + "\"";
+        ShowFile(L"page.htm",
+                 "<style>@import url(" + quoted + "); p.sheet {background-image:url(" + quoted +
+                     ")} li {list-style-image:url(" + quoted + ")}</style><link rel=stylesheet href=" + quoted +
+                     "><body background=" + quoted + " style=\"margin:0\" bgcolor=white>"
+                     "<img src=\"picture.gif\" hspace=0 vspace=0><img src=" + quoted + "><input type=image src=" +
+                     quoted + "><table background=" + quoted + "><tr><td>cell</table><p class=sheet>sheet"
+                     "<p style='background-image:url(" + quoted + ")'>attribute<ul><li>item</ul>",
+                 400, 300);
+        viewer.FollowLink(Utf8ToWide(name));
+        const std::vector<const TImageObj*> images = ImagesOf(*viewer.Document().Tree);
+        ASSERT_FALSE(images.empty());
+        EXPECT_FALSE(images[0]->IsPlaceholder());
+        EXPECT_EQ(ScreenPixel(viewer.Handle(), images[0]->DrawXX + 10, images[0]->DrawYY + 10), clRed);
+    }
+    const std::vector<std::wstring> noted = calls.Names();
+    ASSERT_TRUE(std::ranges::any_of(noted, [](const std::wstring& n) { return n.ends_with(L"picture.gif"); }))
+        << "the local picture's reading was not noted";
+    std::set<std::wstring> servers;
+    std::ranges::copy_if(noted, std::inserter(servers, servers.end()),
+                         [&](const std::wstring& n) { return LowerCase(n).find(Utf8ToWide(host)) != std::wstring::npos; });
+    EXPECT_TRUE(servers.empty()) << testing::PrintToString(servers);
 }
