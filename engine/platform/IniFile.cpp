@@ -6,58 +6,43 @@
 #include "engine/core/TextLines.h"
 #include "engine/platform/GuardedRead.h"
 
+#include <optional>
 #include <vector>
 
 namespace kf {
 
 namespace {
 
-enum class TIniEncoding { Ansi, Utf8, Utf8Bom, Utf16Bom };
-
-constexpr std::string_view kUtf16Bom = "\xFF\xFE";
-
 struct TIniText {
-    TIniEncoding Encoding = TIniEncoding::Ansi;
+    TTextEncoding Encoding = TTextEncoding::Ansi;
     std::vector<std::wstring> Lines;
 };
 
 // A missing file reads as empty text; one that cannot be read fails, and
 // so does a link when the file is to be rewritten (or read by an elevated
-// run).
+// run). Text of ASCII alone is taken for the ANSI code page, which the
+// profile functions write.
 bool LoadIni(std::wstring_view file, TIniText& ini, DWORD& error, bool toRewrite = false) {
     std::string bytes;
     if (!(toRewrite ? ReadUnlinkedFile(file, bytes) : ReadGuardedFile(file, bytes))) {
         error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? (error = 0, true) : false;
     }
-    std::wstring text;
-    if (bytes.starts_with(kUtf16Bom)) {
-        ini.Encoding = TIniEncoding::Utf16Bom;
-        text.assign(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / sizeof(wchar_t));
-    } else if (bytes.starts_with(kUtf8Bom)) {
-        ini.Encoding = TIniEncoding::Utf8Bom;
-        text = Utf8ToWide(std::string_view(bytes).substr(kUtf8Bom.size()));
-    } else if (TryUtf8ToWide(bytes, text) && text.size() != bytes.size()) {
-        ini.Encoding = TIniEncoding::Utf8;
-    } else {
-        text = AnsiToWide(bytes);
-    }
+    ini.Encoding = DetectTextEncoding(bytes);
+    const std::wstring text = DecodeText(bytes, ini.Encoding);
+    if (ini.Encoding == TTextEncoding::Utf8 && text.size() == bytes.size()) ini.Encoding = TTextEncoding::Ansi;
     ini.Lines = SplitLines(text);
     return true;
 }
 
+// A character the encoding cannot hold is written as the system converts it
+// (the ANSI code page's best fit), as the profile functions write it.
 std::string EncodeIni(const TIniText& ini) {
     std::wstring text;
     for (const auto& line : ini.Lines) text += line + L"\r\n";
-    switch (ini.Encoding) {
-        case TIniEncoding::Utf16Bom:
-            return std::string(kUtf16Bom) +
-                   std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
-        case TIniEncoding::Utf8Bom: return std::string(kUtf8Bom) + WideToUtf8(text);
-        case TIniEncoding::Utf8: return WideToUtf8(text);
-        case TIniEncoding::Ansi: return WideToAnsi(text);
-    }
-    return {};
+    if (std::optional<std::string> bytes = EncodeText(text, ini.Encoding)) return *bytes;
+    if (ini.Encoding == TTextEncoding::Ansi) return WideToAnsi(text);
+    return (ini.Encoding == TTextEncoding::Utf8Bom ? std::string(kUtf8Bom) : std::string()) + WideToUtf8(text);
 }
 
 bool IsSectionLine(std::wstring_view line) {

@@ -14,6 +14,13 @@ void WriteBytes(const std::wstring& path, const std::string& bytes) {
     std::ofstream(std::filesystem::path(path), std::ios::binary) << bytes;
 }
 
+// ASCII text in UTF-16 of either byte order, behind its mark.
+std::string Utf16(const std::string& ascii, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char c : ascii) bytes += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+    return bytes;
+}
+
 TEST(IniFileTest, EditsKeepTheEncodingAndTheOtherLines) {
     test::TempDir dir;
     const struct {
@@ -22,6 +29,8 @@ TEST(IniFileTest, EditsKeepTheEncodingAndTheOtherLines) {
     } cases[] = {
         {"ansi", "; note\r\n[S]\r\nk=\xE9t\xE9\r\n", "; note\r\n[S]\r\nk=new\r\n"},
         {"utf8", "\xEF\xBB\xBF[S]\nk=old\n", "\xEF\xBB\xBF[S]\r\nk=new\r\n"},
+        {"utf16le", Utf16("[S]\r\nk=old\r\n", false), Utf16("[S]\r\nk=new\r\n", false)},
+        {"utf16be", Utf16("[S]\r\nk=old\r\n", true), Utf16("[S]\r\nk=new\r\n", true)},
     };
     for (const auto& c : cases) {
         std::wstring file = dir / (std::wstring(c.Name, c.Name + strlen(c.Name)) + L".ini");
