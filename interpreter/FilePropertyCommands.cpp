@@ -86,7 +86,10 @@ void SetFileCompression(TScriptRun& run) {
 
 void RenameFileOrFolder(TScriptRun& run) {
     TRedirectionOffFrame frame;
-    MoveFileW(ParamPathOnce(run, 1).c_str(), ParamPathOnce(run, 2).c_str());
+    const std::wstring source = ParamPathOnce(run, 1), target = ParamPathOnce(run, 2);
+    RequireFullPath(run, source, L"source");
+    RequireFullPath(run, target, L"target");
+    MoveFileW(source.c_str(), target.c_str());
 }
 
 // Signer "?": the signer's name of a trusted file, else empty; another

@@ -48,6 +48,9 @@ TEST(FileCommands, ReadFromTextFileLineByLine) {
 // variable stays as written) is a runtime error of its line: nothing is
 // written where the setup happens to stand, and no later line runs.
 TEST(FileCommands, AWrittenPathThatIsNotFullIsARuntimeErrorOfItsLine) {
+    TempDir elsewhere;
+    const std::wstring renamed = elsewhere / L"nf.txt";
+    WriteBytes(renamed, "stays");
     struct Case {
         TLine line;
         const wchar_t* shown;
@@ -60,6 +63,8 @@ TEST(FileCommands, AWrittenPathThatIsNotFullIsARuntimeErrorOfItsLine) {
         {{L"Compress 7Zip Archive",
           {L"$KFNOSUCH$x.7z", L"", L"C:\\absent\\*.*", L"", L"1", L"", L"FALSE", L"FALSE", L"FALSE", L"RESULT"}},
          L"the file \"$KFNOSUCH$x.7z\""},
+        {{L"Rename File/Folder", {renamed, L"$KFNOSUCH$nf-renamed.txt"}}, L"the target \"$KFNOSUCH$nf-renamed.txt\""},
+        {{L"Rename File/Folder", {L"$KFNOSUCH$nf.txt", renamed}}, L"the source \"$KFNOSUCH$nf.txt\""},
     };
     TempDir start;
     wchar_t current[MAX_PATH];
@@ -76,6 +81,7 @@ TEST(FileCommands, AWrittenPathThatIsNotFullIsARuntimeErrorOfItsLine) {
     }
     SetSilent(false);
     SetCurrentDirectoryW(current);
+    EXPECT_EQ(ReadBytes(renamed), "stays");
 }
 
 TEST(FileCommands, ReadFromAMissingTextFile) {
