@@ -42,10 +42,24 @@ TSpec ReadSpec(std::wstring_view format, size_t& at) {
     return spec;
 }
 
+bool StartsPair(std::wstring_view text, size_t at) {
+    return text[at] >= 0xD800 && text[at] <= 0xDBFF && at + 1 < text.size() && text[at + 1] >= 0xDC00 &&
+           text[at + 1] <= 0xDFFF;
+}
+
+// Widths and precisions count characters: a surrogate pair is one, and a
+// cut never splits it. Count is how many of Text's characters there are.
+size_t CharactersEnd(std::wstring_view text, size_t characters, size_t& count) {
+    size_t at = 0;
+    for (count = 0; count < characters && at < text.size(); ++count) at += StartsPair(text, at) ? 2 : 1;
+    return at;
+}
+
 std::wstring Padded(std::wstring text, const TSpec& spec) {
-    if (spec.Precision >= 0 && text.size() > static_cast<size_t>(spec.Precision)) text.resize(spec.Precision);
-    if (text.size() >= static_cast<size_t>(spec.Width)) return text;
-    std::wstring fill(spec.Width - text.size(), L' ');
+    size_t count = 0;
+    text.resize(CharactersEnd(text, spec.Precision >= 0 ? spec.Precision : text.size(), count));
+    if (count >= static_cast<size_t>(spec.Width)) return text;
+    std::wstring fill(spec.Width - count, L' ');
     return spec.Flags.find(L'-') != std::wstring::npos ? text + fill : fill + text;
 }
 

@@ -118,6 +118,8 @@ TEST(StringCommands, FormatString) {
         {{L"Format String", {L"R", L"v%03d", L"7"}}, L"v007"},
         {{L"Format String", {L"R", L"%d%%", L"-12"}}, L"-12%"},
         {{L"Format String", {L"R", L"[%-5s][%5s][%.2s]", L"$WORD$"}}, L"[abc  ][  abc][ab]"},
+        // A character outside the BMP is one character, never cut in half.
+        {{L"Format String", {L"R", L"[%.1s][%3s]", L"\U0001F600x"}}, L"[\U0001F600][ \U0001F600x]"},
         {{L"Format String", {L"R", L"0x%04X %x", L"255"}}, L"0x00FF ff"},
         {{L"Format String", {L"R", L"%x", L"-1"}}, L"ffffffffffffffff"},
         {{L"Format String", {L"R", L"%f|%.3f|%8.1f", L"3.14159"}}, L"3.14|3.142|     3.1"},
