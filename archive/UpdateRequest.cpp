@@ -32,7 +32,7 @@ UString ExcludeSwitch(const UString& entry)
 // The command line: command, the caller's switches, the type and exact
 // archive name (no ".7z" appended), the exclusions, then after "--" the
 // archive and the entries, so that no entry is read as a switch.
-UStringVector CommandLineOf(const UpdateRequest& request)
+UStringVector CommandLineOf(const UpdateRequest& request, const UStringVector& entries)
 {
     UStringVector words;
     words.Add(UString(CommandOf(request)));
@@ -46,7 +46,7 @@ UStringVector CommandLineOf(const UpdateRequest& request)
         words.Add(ExcludeSwitch(excluded[i]));
     words.Add(UString(L"--"));
     words.Add(UString(request.Archive));
-    words += EntriesOf(request.Entries);
+    words += entries;
     return words;
 }
 
@@ -59,11 +59,11 @@ void RequireLibraryMode(const CArcCmdLineOptions& options)
         throw ArchiveFailure(kArchiveErrorBadSwitches);
 }
 
-void ParseCommandLine(const UpdateRequest& request, CArcCmdLineOptions& options)
+void ParseCommandLine(const UpdateRequest& request, const UStringVector& entries, CArcCmdLineOptions& options)
 {
     try {
         CArcCmdLineParser parser;
-        parser.Parse1(CommandLineOf(request), options);
+        parser.Parse1(CommandLineOf(request, entries), options);
         parser.Parse2(options);
     } catch (const CArcCmdLineException&) {
         throw ArchiveFailure(kArchiveErrorBadSwitches);
@@ -71,6 +71,42 @@ void ParseCommandLine(const UpdateRequest& request, CArcCmdLineOptions& options)
     RequireLibraryMode(options);
     if (request.Update == kUpdateFreshen && !request.Deleting)
         options.UpdateOptions.Commands[0].ActionSet = NUpdateArchive::k_ActionSet_Fresh;
+}
+
+// Whether the censor selects the member, as 7-Zip's update decides it.
+bool Selects(const NWildcard::CCensor& censor, const CReadArcItem& member)
+{
+    FOR_VECTOR (i, censor.Pairs)
+        if (CensorNode_CheckPath(censor.Pairs[i].Head, member))
+            return true;
+    return false;
+}
+
+// 7-Zip deletes what the entries select and passes over an entry that
+// selects no member: every entry must select one, or nothing is deleted.
+void RequireSelectedMembers(const UpdateRequest& request, PasswordSource& password)
+{
+    CArchiveLink link;
+    OpenArchiveLink(UString(request.Archive), password, link);
+    const CArc& arc = link.Arcs.Back();
+    UInt32 count = 0;
+    Check(arc.Archive->GetNumberOfItems(&count));
+    CObjectVector<CReadArcItem> members;
+    for (UInt32 i = 0; i < count; ++i)
+        Check(arc.GetItem(i, members.AddNew()));
+    const UStringVector entries = EntriesOf(request.Entries);
+    FOR_VECTOR (e, entries) {
+        UStringVector one;
+        one.Add(entries[e]);
+        CArcCmdLineOptions options;
+        ParseCommandLine(request, one, options);
+        options.Censor.AddPathsToCensor(options.UpdateOptions.PathMode);  // as the update does
+        bool found = false;
+        for (unsigned m = 0; m < members.Size() && !found; ++m)
+            found = Selects(options.Censor, members[m]);
+        if (!found)
+            throw ArchiveFailure(kArchiveErrorMemberNotFound);
+    }
 }
 
 uint32_t UpdateFailureCode(HRESULT result, const UpdateCallback& callback, const CUpdateErrorInfo& error)
@@ -96,10 +132,12 @@ void RunUpdate(const UpdateRequest& request, PasswordSource& password)
         throw ArchiveFailure(kArchiveErrorInvalidArgument);
     // 7-Zip's delete makes an empty archive where there was none: deleting
     // from a missing archive is a failure that leaves nothing behind.
-    if (request.Deleting)
+    if (request.Deleting) {
         RequireArchiveFile(UString(request.Archive));
+        RequireSelectedMembers(request, password);
+    }
     CArcCmdLineOptions options;
-    ParseCommandLine(request, options);
+    ParseCommandLine(request, EntriesOf(request.Entries), options);
     if (password.Get().IsEmpty() && options.PasswordEnabled && !options.Password.IsEmpty())
         password = PasswordSource(options.Password.Ptr(), nullptr);
     CObjectVector<COpenType> types;

@@ -122,7 +122,9 @@ BOOL ZOV_API ExtractArchive(const wchar_t* archive, int32_t reserved, const wcha
 BOOL ZOV_API TestArchive(const wchar_t* archive, int32_t reserved1, int32_t reserved2, int32_t reserved3,
                          int32_t reserved4, const wchar_t* password, ArchivePasswordCallback passwordCallback,
                          ArchiveProgressCallback progress);
-// Deletes the members matching the entries (names or wildcards).
+// Deletes the members matching the entries (names or wildcards); an entry
+// that matches no member fails with kArchiveErrorMemberNotFound, and then
+// nothing is deleted.
 BOOL ZOV_API DeleteFromArchive(const wchar_t* archive, int32_t reserved1, const TSZW_TARGETFILES* members,
                                int32_t reserved2, int32_t reserved3, int32_t reserved4, const wchar_t* password,
                                ArchivePasswordCallback passwordCallback, ArchiveProgressCallback progress,

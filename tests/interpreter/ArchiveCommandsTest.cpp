@@ -43,6 +43,8 @@ TEST(ArchiveCommands, ScriptPacksListsTestsTrimsAndExtracts) {
     EXPECT_EQ(TScriptRunner::Var(L"TESTED"), L"SUCCESS");
     EXPECT_EQ(TScriptRunner::Var(L"TESTEDWRONG"), L"#1004");
     EXPECT_EQ(TScriptRunner::Var(L"DELETED"), L"SUCCESS");
+    // A member that is not there fails the whole deletion: the one that is stays.
+    EXPECT_EQ(TScriptRunner::Var(L"DELETEDNOTTHERE"), L"#1013");
     EXPECT_EQ(TScriptRunner::Var(L"LISTEDAFTERDELETE"), L"sub|\"a file.txt\"");
     // Deleting from an archive that is not there fails and makes none.
     EXPECT_EQ(TScriptRunner::Var(L"DELETEDMISSING"), L"#1002");
