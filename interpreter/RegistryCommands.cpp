@@ -53,13 +53,9 @@ TRegistryTarget ReadTarget(const TScriptRun& run) {
 // The strings of a multi-string up to the first empty one.
 std::wstring MultiStringText(const std::wstring& raw) {
     std::wstring text;
-    for (size_t start = 0; start < raw.size();) {
-        size_t end = raw.find(L'\0', start);
-        if (end == start) break;
+    for (const std::wstring& item : MultiStringItems(raw)) {
         if (!text.empty()) text += kNewlineToken;
-        text += raw.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
-        if (end == std::wstring::npos) break;
-        start = end + 1;
+        text += item;
     }
     return text;
 }

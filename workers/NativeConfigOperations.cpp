@@ -41,8 +41,11 @@ HKEY RootFromDigit(std::wstring_view digit) {
     return TryTextToInt(digit, n) && n >= 0 && n < 4 ? kRoots[static_cast<size_t>(n)] : nullptr;
 }
 
-// The multi-string of an "APPEND" or "PREPEND": the existing multi-string
-// (without its final null) joined with the new text by one null.
+bool IsItemType(std::wstring_view type) { return type == L"APPEND" || type == L"PREPEND"; }
+
+// The multi-string of an "APPEND" or "PREPEND": the items of the existing
+// multi-string and the new text as one more (an empty multi-string has
+// none: an empty item would end the list before the new one).
 std::wstring CombinedMultiString(HKEY root, const std::wstring& key, const std::wstring& name,
                                  const std::wstring& computer, const std::wstring& data, bool append) {
     DWORD type = 0, error = 0;
@@ -50,9 +53,19 @@ std::wstring CombinedMultiString(HKEY root, const std::wstring& key, const std::
     if (!RegistryValueType(root, key, name, type, computer) || type != REG_MULTI_SZ ||
         !RegistryReadMultiString(root, key, name, existing, error, computer))
         return data;
-    // The stored strings end in a null of their own besides the final one.
-    if (!existing.empty() && existing.back() == L'\0') existing.pop_back();
-    return append ? existing + L'\0' + data : data + L'\0' + existing;
+    std::vector<std::wstring> items = MultiStringItems(existing);
+    items.insert(append ? items.end() : items.begin(), data);
+    return JoinMultiString(items);
+}
+
+// An item added to a multi-string, or to a value not there yet, is undone
+// by taking that item out again, so that the items other programs keep in
+// the value stay; an "APPEND" over a value of another type replaces it
+// whole, and is undone as any other write.
+bool AddsItem(HKEY root, const std::wstring& key, const std::wstring& name, const std::wstring& computer,
+              std::wstring_view type) {
+    DWORD existing = 0;
+    return IsItemType(type) && (!RegistryValueType(root, key, name, existing, computer) || existing == REG_MULTI_SZ);
 }
 
 DWORD WriteTypedValue(HKEY root, const std::wstring& key, const std::wstring& name, const std::wstring& data,
@@ -66,7 +79,7 @@ DWORD WriteTypedValue(HKEY root, const std::wstring& key, const std::wstring& na
         RegistryWriteDWord(root, key, name, static_cast<DWORD>(static_cast<int32_t>(number)), error, computer);
     } else if (type == L"EXPANDSTRING") {
         RegistryWriteExpandString(root, key, name, data, error, computer);
-    } else if (type == L"APPEND" || type == L"PREPEND") {
+    } else if (IsItemType(type)) {
         RegistryWriteMultiString(root, key, name, CombinedMultiString(root, key, name, computer, data, type == L"APPEND"),
                                  error, computer);
     } else if (type == L"BINARY") {
@@ -182,7 +195,9 @@ bool NativeWriteRegistry(TNativeThread& thread, const TNativeItems& items) {
     std::wstring place = WithBackslash(root ? RootKeyName(root) : digit) + WithBackslash(key) + WithBackslash(name);
     if (!thread.AddNativeProgress(place + data, 512)) return false;
     bool record = root && !IsTrueText(Item(items, 0));
-    if (record)
+    if (record && AddsItem(root, key, name, computer, type))
+        WriteNativeLogEntry(kAddRegistryItem, ToCommaText({RootKeyText(root) + L"|" + computer, key, name, data, type}));
+    else if (record)
         WriteNativeLogEntry(Item(items, 6) == kAssociationMark ? kReplaceAssociation : L"Write Registry",
                             ToCommaText({RootKeyText(root) + L"|" + computer, key, name, data}));
     TSavedSecurity saved = root ? OverrideRegistryKeyPermissions(root, key, computer) : nullptr;

@@ -243,6 +243,26 @@ bool RegistryWriteMultiString(HKEY root, std::wstring_view key, std::wstring_vie
     return WriteText(root, key, valueName, REG_MULTI_SZ, value, 2, error, computer);
 }
 
+std::vector<std::wstring> MultiStringItems(std::wstring_view text) {
+    std::vector<std::wstring> items;
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = std::min(text.find(L'\0', start), text.size());
+        if (end == start) break;
+        items.emplace_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return items;
+}
+
+std::wstring JoinMultiString(const std::vector<std::wstring>& items) {
+    std::wstring text;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) text += L'\0';
+        text += items[i];
+    }
+    return text;
+}
+
 bool RegistryWriteDWord(HKEY root, std::wstring_view key, std::wstring_view valueName, DWORD value, DWORD& error,
                         std::wstring_view computer) {
     return RegistryWriteValue(root, key, valueName, REG_DWORD, &value, sizeof value, error, computer);

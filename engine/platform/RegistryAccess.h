@@ -55,6 +55,11 @@ bool RegistryReadDWord(HKEY root, std::wstring_view key, std::wstring_view value
 // The strings separated by null characters.
 bool RegistryReadMultiString(HKEY root, std::wstring_view key, std::wstring_view valueName, std::wstring& text,
                              DWORD& error, std::wstring_view computer = {});
+// The items of a multi-string as read, up to the first empty one, which
+// ends the list.
+std::vector<std::wstring> MultiStringItems(std::wstring_view text);
+// The items as RegistryWriteMultiString takes them.
+std::wstring JoinMultiString(const std::vector<std::wstring>& items);
 // The by-path readers put "\\" in front of a computer name that lacks it.
 bool RegistryReadMultiStringByPath(HKEY root, std::wstring_view path, std::wstring& text,
                                    std::wstring_view computer = {});

@@ -44,6 +44,7 @@ constexpr TNativeLogAction kActions[] = {
     {L"Move File", L"Move File Back", 1024},
     {L"Replace INI Entry", L"Restore INI Entry", 10240},
     {kReplaceAssociation, L"Delete Registry", 512},
+    {kAddRegistryItem, L"Remove Registry Item", 512},
     {L"Change Service", L"Restore Service", 5120},
     {L"Create User", L"Delete User", 1024},
     {L"Create Group", L"Delete Group", 1024},
@@ -254,6 +255,17 @@ void WriteNativeLogEntry(std::wstring_view operation, std::wstring_view data) {
             if (replaces) items.push_back(written);
             undo = replaces ? kRestoreAssociation : kRestoreRegistry;
             for (auto& field : RegistryTreeFields({former})) items.push_back(std::move(field));
+        }
+    } else if (operation == kAddRegistryItem) {
+        items = FromCommaText(data);
+        items.resize(5);
+        TRegistryEntry former;
+        if (ReadFormerValue(items, former)) {
+            items.emplace_back(L"TRUE");
+            for (auto& field : RegistryTreeFields({former})) items.push_back(std::move(field));
+        } else {
+            items.emplace_back(L"FALSE");
+            weight = AddMissingKeys(items);
         }
     } else if (operation == L"Create Folder") {
         weight = AddMissingFolders(data, items);

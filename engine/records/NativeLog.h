@@ -49,6 +49,13 @@ struct TNativeLogAction {
 // tree's fields): a rollback puts the former value back, and so does an
 // uninstall while the value still holds the data written.
 constexpr std::wstring_view kReplaceAssociation = L"Replace Association";
+// An item that "Write Registry" added to a multi-string ("APPEND" or
+// "PREPEND": root and computer, key, name, the item, the type; the log adds
+// "TRUE" and the former value as the registry tree's fields when the value
+// was there before, else "FALSE" and the keys the write creates, deepest
+// first) is undone by "Remove Registry Item", which takes that item out
+// again and leaves the value's other items.
+constexpr std::wstring_view kAddRegistryItem = L"Add Registry Item";
 const TNativeLogAction* FindNativeLogAction(std::wstring_view operation);
 
 // The root key handles as the log writes them: the handle value read as a

@@ -160,6 +160,60 @@ void RestoreRegistry(TUndoStep& step) {
     PutFormerValueBack(step, target, former);
 }
 
+// The place of Item in Items: the first when it was prepended, else the
+// last; npos when none.
+size_t ItemPlace(const std::vector<std::wstring>& items, const std::wstring& item, bool prepended) {
+    for (size_t i = 0; i < items.size(); ++i) {
+        const size_t at = prepended ? i : items.size() - 1 - i;
+        if (items[at] == item) return at;
+    }
+    return std::wstring::npos;
+}
+
+// An item the install added to a multi-string (items 3 to 5: the item,
+// "APPEND" or "PREPEND", and whether the value was there before). An
+// uninstall takes that item out again, the last such item of an append and
+// the first of a prepend, as the environment's removal does for a list such
+// as PATH: the items other programs keep there stay. A rollback writes a
+// former value back as it was (items 6 on). A value the install made is
+// deleted once it has no item left, with the keys made for it (items 6 on);
+// one that no longer holds the item, or is no multi-string now, is left as
+// it is.
+void RemoveRegistryItem(TUndoStep& step) {
+    TRegistryTarget target = ParseTarget(step.Field(0));
+    const std::wstring key = step.Field(1), name = step.Field(2), item = step.Field(3);
+    const bool existed = IsTrueText(step.Field(5));
+    const std::wstring valueText = target.Name() + IncludeTrailingBackslash(key) + name;
+    const std::span<const std::wstring> fields(step.Fields);
+    TRegistryTree former;
+    if (existed && step.Rollback && target.Root && fields.size() > 6 &&
+        RegistryTreeFromFields(fields.subspan(6), former))
+        return PutFormerValueBack(step, target, former);
+    auto deleteMadeValue = [&] {
+        step.Fields.erase(step.Fields.begin() + 3, step.Fields.begin() + std::min<size_t>(step.Fields.size(), 6));
+        DeleteRegistry(step);
+    };
+    if (!target.Root || !target.ValueExists(key, name)) return existed ? step.Progress(valueText) : deleteMadeValue();
+    std::wstring stored;
+    DWORD error = 0;
+    if (!RegistryReadMultiString(target.Root, key, name, stored, error, target.Computer))
+        return step.Progress(valueText);
+    std::vector<std::wstring> items = MultiStringItems(stored);
+    const size_t at = ItemPlace(items, item, step.Field(4) == L"PREPEND");
+    if (at == std::wstring::npos) return step.Progress(valueText);
+    items.erase(items.begin() + static_cast<ptrdiff_t>(at));
+    if (items.empty() && !existed) return deleteMadeValue();
+    TSavedSecurity saved = OverrideRegistryKeyPermissions(target.Root, key, target.Computer);
+    if (step.RetryLoop(valueText, [&] {
+            DWORD written = 0;
+            RegistryWriteMultiString(target.Root, key, name, JoinMultiString(items), written, target.Computer);
+            return written;
+        }))
+        DetailLine(valueText, true);
+    RestorePermissions(saved);
+    step.Progress(valueText);
+}
+
 // A file association's value that replaced another program's (item 3 the
 // data written, items 4 on the former value): a rollback puts the former
 // value back, and so does an uninstall while the value still holds the
@@ -481,6 +535,7 @@ const TUndoOperation kOperations[] = {
     {L"Delete Folder", false, DeleteFolderEntry},
     {L"Restore Deleted Registry", true, RestoreDeletedRegistry},
     {L"Restore Registry", true, RestoreRegistry},
+    {L"Remove Registry Item", true, RemoveRegistryItem},
     {L"Restore Association", true, RestoreAssociation},
     {L"Restore File", true, RestoreFileEntry},
     {L"Move File Back", true, MoveFileBackEntry},

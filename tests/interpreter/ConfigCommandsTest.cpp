@@ -38,6 +38,18 @@ void SetExpandString(HKEY root, const std::wstring& key, const std::wstring& nam
     RegistryWriteExpandString(root, key, name, value, error);
 }
 
+// A value's type and bytes as stored; REG_NONE and no bytes when there is none.
+std::pair<DWORD, std::wstring> StoredValue(const std::wstring& key, const wchar_t* name) {
+    DWORD type = REG_NONE, size = 0;
+    if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name, RRF_RT_ANY | RRF_NOEXPAND, &type, nullptr, &size) !=
+        ERROR_SUCCESS)
+        return {REG_NONE, L""};
+    std::wstring data(size / sizeof(wchar_t), L'\0');
+    RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name, RRF_RT_ANY | RRF_NOEXPAND, &type, data.data(), &size);
+    data.resize(size / sizeof(wchar_t));
+    return {type, data};
+}
+
 class ConfigCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -215,6 +227,47 @@ TEST_F(ConfigCommandsTest, TheSameBuildInstalledTwiceAddsItsEntryOnceAndIsRemove
     RunNativeSpooler(L"UNINSTALL", {}, nullptr, false, 0);
     EXPECT_EQ(NativeResult, 1);
     ExpectStateBefore();
+}
+
+// An item appended or prepended to another program's multi-string is all
+// that the removal takes out again: the program's items stay as they were.
+// Appended to an empty multi-string, an item is its one item; a value the
+// install made goes with its last item, and so do the keys made for it.
+TEST_F(ConfigCommandsTest, TheRemovalTakesOutOnlyTheItemsAddedToAMultiString) {
+    ForceDirectoriesLongPath(dir / L"logs");
+    ASSERT_TRUE(EnsureNativeLogFiles(logBase, true));
+    const std::wstring key = L"Software\\KfConfigItems", made = key + L"\\New";
+    RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+    const std::wstring others(L"a\0b\0", 5), empty(1, L'\0');
+    RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), L"Others", REG_MULTI_SZ, others.c_str(), DWORD(others.size() * 2));
+    RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), L"Empty", REG_MULTI_SZ, empty.c_str(), DWORD(empty.size() * 2));
+    runner.RunLines({
+        {L"Set Variable", {L"NATIVE_ENGINE", L"TRUE"}},
+        {L"Set Variable", {L"DELAYUNTIL_APPLYCHANGES", L"TRUE"}},
+        {L"Set Variable", {L"NATIVE_ERROR", L"ABORT"}},
+        {L"Set Variable", {L"NATIVE_LOGGING", logBase}},
+        {L"Write Registry", {L"", L"1", key, L"Others", L"mine", L"FALSE", L"APPEND"}},
+        {L"Write Registry", {L"", L"1", key, L"Others", L"first", L"FALSE", L"PREPEND"}},
+        {L"Write Registry", {L"", L"1", key, L"Empty", L"x", L"FALSE", L"APPEND"}},
+        {L"Write Registry", {L"", L"1", made, L"Made", L"one", L"FALSE", L"APPEND"}},
+        {L"Apply Changes", {L"TRUE", L"RESULT", L"", L""}},
+    });
+    EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"SUCCESS");
+    using Stored = std::pair<DWORD, std::wstring>;
+    EXPECT_EQ(StoredValue(key, L"Others"), Stored(REG_MULTI_SZ, std::wstring(L"first\0a\0b\0mine\0\0", 16)));
+    EXPECT_EQ(StoredValue(key, L"Empty"), Stored(REG_MULTI_SZ, std::wstring(L"x\0\0", 3)));
+    EXPECT_EQ(StoredValue(made, L"Made"), Stored(REG_MULTI_SZ, std::wstring(L"one\0\0", 5)));
+
+    SetScriptVariable(L"NATIVE_LOGGING", logBase, L"test");
+    RunNativeSpooler(L"UNINSTALL", {}, nullptr, false, 0);
+    EXPECT_EQ(NativeResult, 1);
+    EXPECT_EQ(StoredValue(key, L"Others"), Stored(REG_MULTI_SZ, std::wstring(L"a\0b\0\0", 5)));
+    const Stored left = StoredValue(key, L"Empty");
+    EXPECT_EQ(left.first, DWORD(REG_MULTI_SZ));
+    EXPECT_TRUE(MultiStringItems(left.second).empty());
+    HKEY opened = nullptr;
+    EXPECT_NE(RegOpenKeyExW(HKEY_CURRENT_USER, made.c_str(), 0, KEY_READ, &opened), ERROR_SUCCESS);
+    RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
 }
 
 }  // namespace
