@@ -3,9 +3,10 @@
 // an element path, "Evaluate XPath Query" returns what XPath expressions
 // select, and "Edit XML File" creates, changes or deletes elements and
 // attributes. Each works with WOW64 file-system redirection off; an error
-// inside one is dropped, the result variable keeping what it had. "Edit XML
-// File" never replaces a file it could not read, and replaces the file it
-// edits atomically.
+// inside one is dropped, the result variable keeping what it had, except
+// for a file in an encoding the system cannot convert, a runtime error of
+// the line. "Edit XML File" never replaces a file it could not read, and
+// replaces the file it edits atomically.
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/Text.h"
 #include "engine/core/TextFile.h"
@@ -16,6 +17,7 @@
 #include "interpreter/CommandParams.h"
 #include "interpreter/CommandTable.h"
 #include "xml/XmlDom.h"
+#include "xml/XmlEncoding.h"
 #include "xml/XmlXPath.h"
 
 #include <windows.h>
@@ -58,14 +60,24 @@ void AppendLine(std::wstring& result, std::wstring_view value) {
     result += value;
 }
 
+// A file in an encoding this system cannot convert: its characters cannot
+// be read, and an edit would change its bytes. Unlike the other errors of
+// these commands, the script sees it.
+class EUnconvertibleEncoding : public EEngineError {
+public:
+    using EEngineError::EEngineError;
+};
+
 // A document read from the bytes of File; raises when it is not well-formed.
 XmlDocument ParseXmlFile(const std::wstring& file, const std::string& bytes, bool keepWhitespace) {
     XmlDocument document = NewXmlDocument();
     document->setKeepWhitespace(keepWhitespace);
     if (!document->loadFromStream(bytes)) {
         const TXMLParseError& error = document->lastParseError();
-        throw EEngineError(file + L" (" + std::to_wstring(error.line) + L", " + std::to_wstring(error.column) +
-                           L"): " + error.message);
+        const std::wstring message = file + L" (" + std::to_wstring(error.line) + L", " +
+                                     std::to_wstring(error.column) + L"): " + error.message;
+        if (error.code == kErrorEncoding || error.code == kErrorCodePage) throw EUnconvertibleEncoding(message);
+        throw EEngineError(message);
     }
     return document;
 }
@@ -241,6 +253,9 @@ XmlDocument OpenForEdit(const TScriptRun& run, const TXmlEdit& edit) {
         if (edit.Backup) MakeBackup(edit.File, bytes);
         return document;
     }
+    if (!edit.Encoding.empty() && !CodePageOfName(edit.Encoding))
+        throw EUnconvertibleEncoding(L"This system cannot convert text of the encoding \"" + edit.Encoding +
+                                     L"\" for the new file \"" + edit.File + L"\".");
     XmlDocument document = NewXmlDocument();
     document->setKeepWhitespace(edit.KeepWhitespace);
     document->insertBefore(
@@ -344,12 +359,15 @@ void EditXmlFile(const TScriptRun& run) {
 // Runs a body whose errors the script does not see: a malformed file or
 // parameter ends the command and the script goes on. A file too large for
 // the memory left (a 32-bit process has 2 GB) ends it the same way, with a
-// line in the trace; its document is gone by then.
+// line in the trace; its document is gone by then. A file in an encoding
+// the system cannot convert is a runtime error of the line.
 template <class TBody>
 void Guarded(const TScriptRun& run, TBody body) {
     TRedirectionOffFrame frame;
     try {
         body();
+    } catch (const EUnconvertibleEncoding&) {
+        throw;
     } catch (const EEngineError&) {
     } catch (const std::bad_alloc&) {
         TraceCommandNote(run, L"not enough memory for the file; nothing was read or changed");

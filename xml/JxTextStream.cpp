@@ -109,6 +109,10 @@ void TJxTextDecoder::DetectByteOrderMark() {
 void TJxTextDecoder::setCodePage(unsigned codePage) {
     if (codePage == codePage_) return;
     at_ = position();
+    // The former code page was checked on the whole rest of the input, but
+    // what follows is read in the new one: a mark past this point is not
+    // the file's.
+    if (invalidAt_ && *invalidAt_ >= at_) invalidAt_.reset();
     codePage_ = codePage;
     reversed_ = false;
     decoded_.clear();

@@ -27,6 +27,7 @@ inline constexpr int kErrorNodeInsideItself = 132;
 inline constexpr int kErrorTooDeep = 133;
 inline constexpr int kErrorInvalidNode = 134;
 inline constexpr int kErrorCodePage = 135;
+inline constexpr int kErrorEncoding = 136;  // a declared encoding the system cannot convert
 
 enum TNodeType : uint8_t {
     ELEMENT_NODE = 1,

@@ -13,7 +13,7 @@ struct TErrorInfo {
     const wchar_t* Text;
 };
 
-constexpr std::array<TErrorInfo, 27> kErrorTexts{{
+constexpr std::array<TErrorInfo, 28> kErrorTexts{{
     {0, 8, L"%s"},
     {4, 5, L"Missing equals sign between attribute and attribute value."},
     {7, 5, L"A string literal was expected, but no opening quote character was found."},
@@ -41,6 +41,7 @@ constexpr std::array<TErrorInfo, 27> kErrorTexts{{
     {kErrorTooDeep, 5, L"Elements are nested more than %s levels deep."},
     {kErrorInvalidNode, 5, L"Invalid node %s"},
     {kErrorCodePage, 5, L"This system cannot convert text of code page %s."},
+    {kErrorEncoding, 5, L"This system cannot convert text of the encoding \"%s\"."},
 }};
 
 const TErrorInfo& Info(int number) {

@@ -343,12 +343,16 @@ private:
 
     // A declaration changes the encoding of what follows only where the
     // bytes can tell nothing themselves: no byte-order mark, and a change
-    // from one byte-oriented encoding to another.
+    // from one byte-oriented encoding to another. One this system cannot
+    // convert ends the load: read as anything else, the file's characters
+    // would be wrong, and a save would change them.
     void SwitchEncoding(const TXMLProcessingInstruction& instruction) {
-        auto codePage = EncodingFromDeclaration(instruction);
-        if (!codePage || stream_.markFound()) return;
-        if (*codePage == kCodePageUtf16 || *codePage == kCodePageUtf32) return;
-        stream_.setCodePage(*codePage);
+        const std::optional<TDeclaredEncoding> declared = DeclaredEncoding(instruction);
+        if (!declared) return;
+        if (!declared->CodePage) throw EXMLException(kErrorEncoding, declared->Name);
+        const unsigned codePage = *declared->CodePage;
+        if (stream_.markFound() || codePage == kCodePageUtf16 || codePage == kCodePageUtf32) return;
+        stream_.setCodePage(codePage);
     }
 
     XmlDocument document_;

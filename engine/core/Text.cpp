@@ -72,6 +72,8 @@ std::wstring DecodeCodePage(unsigned codePage, std::string_view bytes) {
     return out;
 }
 
+bool SystemConvertsCodePage(unsigned codePage) { return IsValidCodePage(codePage) != FALSE; }
+
 std::wstring Utf8ToWide(std::string_view utf8) { return DecodeCodePage(CP_UTF8, utf8); }
 std::string WideToUtf8(std::wstring_view wide) { return EncodeCodePage(CP_UTF8, wide); }
 

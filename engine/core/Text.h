@@ -25,6 +25,9 @@ std::string WideToAnsi(std::wstring_view wide);
 // Text in the given code page (0: the system's ANSI code page).
 std::wstring DecodeCodePage(unsigned codePage, std::string_view bytes);
 std::string EncodeCodePage(unsigned codePage, std::wstring_view text);
+// Whether the system converts text of the code page (not every system has
+// every code page).
+bool SystemConvertsCodePage(unsigned codePage);
 
 inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 

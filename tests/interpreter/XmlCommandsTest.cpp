@@ -150,38 +150,74 @@ TEST_F(XmlCommandsTest, EditLeavesAFileWithBytesItsEncodingDoesNotAllow) {
     EXPECT_TRUE(runner.TraceHas(L"holds bytes that its encoding does not allow (from byte 61)"));
 }
 
-// A file that declares a double-byte code page keeps the bytes the edit
-// leaves alone, and what it puts in is written so that the file still reads
-// in that code page: a character the code page lacks as a reference. A file
-// whose bytes do not read back as themselves in its code page, and one that
-// declares an encoding the reader does not know and holds bytes outside
-// ASCII, are left as they are, without a backup.
-TEST_F(XmlCommandsTest, EditKeepsAFileInTheCodePageItDeclares) {
+// A file that declares a code page, by its registered name or an alias,
+// reads in it, keeps the bytes the edit leaves alone, and takes what the
+// edit puts in as bytes of that code page (a character the code page lacks
+// as a reference). A file whose bytes do not read back as themselves in its
+// code page is left as it is, without a backup.
+TEST_F(XmlCommandsTest, FilesReadAndEditInTheCodePageTheyDeclare) {
     const std::string japanese = "\x93\xFA\x96\x7B\x8C\xEA";  // 日本語 in Shift_JIS
     struct Case {
-        const char* label;
-        std::string before, after;  // after: empty when left as it is
+        const char* name;
+        std::string kept;  // the bytes of the element the edit leaves alone
+        std::wstring keptText;
+        std::wstring put;
+        std::string putBytes;  // empty: the file is left as it is
     } cases[] = {
-        {"shift-jis", "<?xml version=\"1.0\" encoding=\"shift-jis\"?><root><a>x</a><keep>" + japanese + "</keep></root>",
-         "<?xml version=\"1.0\" encoding=\"shift-jis\"?><root><a>&#xFC;</a><keep>" + japanese + "</keep></root>"},
-        {"shift-jis, an invalid pair untouched",
-         "<?xml version=\"1.0\" encoding=\"shift-jis\"?><root><a>x</a><keep>\x81\x20" + japanese + "</keep></root>", ""},
-        {"an unknown encoding, ASCII", "<?xml version=\"1.0\" encoding=\"GBK\"?><root><a>x</a><keep>k</keep></root>",
-         "<?xml version=\"1.0\" encoding=\"GBK\"?><root><a>&#xFC;</a><keep>k</keep></root>"},
-        {"an unknown encoding, other bytes",
-         "<?xml version=\"1.0\" encoding=\"GBK\"?><root><a>x</a><keep>\xC4\xE3\xBA\xC3</keep></root>", ""},
+        {"shift-jis", japanese, L"\u65E5\u672C\u8A9E", L"\u00FC", "&#xFC;"},
+        {"Shift_JIS", japanese, L"\u65E5\u672C\u8A9E", L"\u8A9E", "\x8C\xEA"},
+        {"ISO-8859-15", "\xA4", L"\u20AC", L"\u0153", "\xBD"},
+        {"GB2312", "\xD6\xD0\xCE\xC4", L"\u4E2D\u6587", L"\u6587", "\xCE\xC4"},
+        {"shift-jis", "\x81\x20" + japanese, L"\u30FB" + std::wstring(L"\u65E5\u672C\u8A9E"), L"\u00FC", ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        WriteBytes(file, c.before);
+        SCOPED_TRACE(c.name);
+        const std::string declaration = std::string("<?xml version=\"1.0\" encoding=\"") + c.name + "\"?>";
+        const std::string before = declaration + "<root><a>x</a><keep>" + c.kept + "</keep></root>";
+        WriteBytes(file, before);
         TScriptRunner runner;
-        runner.RunLines({{L"Edit XML File",
-                          {file, L"utf-8", L"0", L"root\\a", L"\u00FC", L"", L"0", L"FALSE", L"TRUE", L"TRUE"}}});
-        EXPECT_EQ(Content(), c.after.empty() ? c.before : c.after);
-        EXPECT_EQ(std::filesystem::exists(file + L".backup. 0"), !c.after.empty());
-        EXPECT_EQ(runner.TraceHas(L"holds bytes that its encoding does not allow"), c.after.empty());
+        runner.RunLines({{L"Get XML File Settings", {L"R", file, L"root\\keep", L""}},
+                         {L"Edit XML File",
+                          {file, L"utf-8", L"0", L"root\\a", c.put, L"", L"0", L"FALSE", L"TRUE", L"TRUE"}}});
+        EXPECT_EQ(TScriptRunner::Var(L"R"), c.keptText);
+        EXPECT_EQ(Content(), c.putBytes.empty()
+                                 ? before
+                                 : declaration + "<root><a>" + c.putBytes + "</a><keep>" + c.kept + "</keep></root>");
+        EXPECT_EQ(std::filesystem::exists(file + L".backup. 0"), !c.putBytes.empty());
+        EXPECT_EQ(runner.TraceHas(L"holds bytes that its encoding does not allow"), c.putBytes.empty());
         std::filesystem::remove(file + L".backup. 0");
     }
+}
+
+// A declared encoding this system cannot convert is a runtime error of the
+// line that reads or edits the file: the variable keeps its value, the file
+// is neither edited nor backed up, no new file is made in such an encoding,
+// and no later line runs.
+TEST_F(XmlCommandsTest, AnEncodingTheSystemCannotConvertIsAnErrorTheScriptSees) {
+    const std::string before = "<?xml version=\"1.0\" encoding=\"x-no-such\"?><root><a>x</a></root>";
+    WriteBytes(file, before);
+    const std::wstring created = dir / L"new.xml";
+    const TLine lines[] = {
+        {L"Get XML File Settings", {L"R", file, L"root\\a", L""}},
+        {L"Evaluate XPath Query", {file, L"a", L"R", L"3"}},
+        {L"Edit XML File", {file, L"utf-8", L"0", L"root\\a", L"y", L"", L"0", L"FALSE", L"TRUE", L"TRUE"}},
+        {L"Edit XML File", {created, L"x-no-such", L"0", L"root\\a", L"y", L"", L"2", L"FALSE", L"TRUE", L"FALSE"}},
+    };
+    SetSilent(true);
+    for (const TLine& line : lines) {
+        SCOPED_TRACE(line.Command);
+        TScriptRunner runner;
+        const TScriptRunResult result =
+            runner.RunLines({{L"Set Variable", {L"R", L"kept"}}, line, {L"Set Variable", {L"AFTER", L"ran"}}});
+        EXPECT_EQ(result.ExitCode, 11);
+        EXPECT_TRUE(runner.TraceHas(L"cannot convert text of the encoding \"x-no-such\""));
+        EXPECT_EQ(TScriptRunner::Var(L"R"), L"kept");
+        EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"<absent>");
+    }
+    SetSilent(false);
+    EXPECT_EQ(Content(), before);
+    EXPECT_FALSE(std::filesystem::exists(file + L".backup. 0"));
+    EXPECT_FALSE(std::filesystem::exists(created));
 }
 
 // "Edit XML File" from a compiled script (fixtures/xml-edit.kfc) on the

@@ -170,30 +170,79 @@ TEST(XmlReader, InvalidUtf8BecomesReplacementCharacters) {
     EXPECT_FALSE(document->invalidByte());
 }
 
-// Where the system lacks a code page (Wine has neither 50220 nor 51932),
-// the file is refused with a parse error instead of read as empty.
-TEST(XmlReader, MultiByteCodePagesDecodeWhole) {
+// The registered names and common aliases of the code pages, in any letter
+// case. A name whose code page the system lacks (Wine has neither 50220 nor
+// 54936), and one of no code page at all, end the load with a parse error
+// instead of a file read as something else.
+TEST(XmlReader, DeclaredEncodingsByNameAndAlias) {
     struct TCase {
         const char* Name;
-        unsigned CodePage;
-        std::string Text;  // 日本語 and ASCII around it
+        unsigned CodePage;  // the system must have it for the name to read (0: none has)
+        std::string Bytes;
+        const wchar_t* Text;
     } cases[] = {
-        {"shift-jis", 932, "x\x93\xFA\x96\x7B\x8C\xEAy"},
-        {"euc-jp", 51932, "x\xC6\xFC\xCB\xDC\xB8\xECy"},
-        {"iso-2022-jp", 50220, "x\x1B$BF|K\\8l\x1B(By"},
+        {"shift-jis", 932, "x\x93\xFA\x96\x7B\x8C\xEAy", L"x\u65E5\u672C\u8A9Ey"},
+        {"Shift_JIS", 932, "\x93\xFA\x96\x7B\x8C\xEA", L"\u65E5\u672C\u8A9E"},
+        {"windows-31j", 932, "\x93\xFA", L"\u65E5"},
+        {"EUC-JP", 20932, "x\xC6\xFC\xCB\xDC\xB8\xECy", L"x\u65E5\u672C\u8A9Ey"},
+        {"iso-2022-jp", 50220, "x\x1B$BF|K\\8l\x1B(By", L"x\u65E5\u672C\u8A9Ey"},
+        {"GB2312", 936, "\xD6\xD0\xCE\xC4", L"\u4E2D\u6587"},
+        {"gbk", 936, "\xD6\xD0", L"\u4E2D"},
+        {"GB18030", 54936, "\xD6\xD0", L"\u4E2D"},
+        {"Big5", 950, "\xA4\xA4\xA4\xE5", L"\u4E2D\u6587"},
+        {"EUC-KR", 949, "\xC7\xD1", L"\uD55C"},
+        {"KOI8-R", 20866, "\xF0\xD2", L"\u041F\u0440"},
+        {"ISO-8859-15", 28605, "\xA4\xBD", L"\u20AC\u0153"},
+        {"latin1", 28591, "\xA4\xE9", L"\u00A4\u00E9"},
+        {"iso8859-7", 28597, "\xE1", L"\u03B1"},
+        {"WINDOWS-874", 874, "\xA1", L"\u0E01"},
+        {"windows-1251", 1251, "\xCF", L"\u041F"},
+        {"US-ASCII", 20127, "plain", L"plain"},
+        {"ISO-8859-14", 0, "\xA1", nullptr},
+        {"x-no-such-encoding", 0, "plain", nullptr},
     };
     for (const TCase& test : cases) {
+        SCOPED_TRACE(test.Name);
         XmlDocument document = NewXmlDocument();
         const bool loaded = document->loadFromStream(std::string("<?xml version=\"1.0\" encoding=\"") + test.Name +
-                                                     "\"?><a>" + test.Text + "</a>");
-        if (!test::SystemHasCodePage(test.CodePage)) {
-            EXPECT_FALSE(loaded) << test.Name;
-            EXPECT_EQ(document->lastParseError().code, kErrorCodePage) << test.Name;
+                                                     "\"?><a>" + test.Bytes + "</a>");
+        if (!test.CodePage || !SystemConvertsCodePage(test.CodePage)) {
+            EXPECT_FALSE(loaded);
+            EXPECT_EQ(document->lastParseError().code, kErrorEncoding);
+            EXPECT_NE(document->lastParseError().message.find(Utf8ToWide(test.Name)), std::wstring::npos);
             continue;
         }
-        ASSERT_TRUE(loaded && document->documentElement()) << test.Name;
-        EXPECT_EQ(document->documentElement()->contentText(), L"x\u65E5\u672C\u8A9Ey") << test.Name;
+        ASSERT_TRUE(loaded && document->documentElement());
+        EXPECT_EQ(document->documentElement()->contentText(), test.Text);
+        EXPECT_FALSE(document->invalidByte());
     }
+}
+
+// On a system whose code page is multi-byte, a file without a mark is
+// decoded whole in that code page first; the switch to the code page its
+// declaration names reads the rest anew, and a byte that only the first
+// could not read back ("\xE9 " in Shift_JIS) is no fault of the file's.
+TEST(XmlReader, TheDeclaredCodePageAloneJudgesTheBytesAfterTheDeclaration) {
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>";
+    const std::string bytes = declaration + "<a>caf\xE9 \xE9<b/></a>";
+    for (unsigned system : {932u, 936u, 949u, 950u}) {
+        SCOPED_TRACE(system);
+        TJxTextDecoder decoder(bytes, system);
+        std::wstring text;
+        wchar_t ch;
+        while (decoder.position() < declaration.size() && decoder.next(ch)) text += ch;
+        decoder.setCodePage(1252);
+        while (decoder.next(ch)) text += ch;
+        EXPECT_EQ(text, Utf8ToWide(declaration) + L"<a>caf\u00E9 \u00E9<b/></a>");
+        EXPECT_FALSE(decoder.invalidAt());
+    }
+    // What the system's code page read before the switch stays noted.
+    TJxTextDecoder decoder("<a \x81\x20>" + declaration, 932);
+    wchar_t ch;
+    while (decoder.position() < 6 && decoder.next(ch)) {
+    }
+    decoder.setCodePage(1252);
+    EXPECT_TRUE(decoder.invalidAt());
 }
 
 // Hostile inputs end in a parse error with a line and a column, never in a

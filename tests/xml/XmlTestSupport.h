@@ -30,9 +30,6 @@ inline XmlDocument ParseBytes(std::string_view bytes, bool keepWhitespace = true
     return document;
 }
 
-// Whether the system converts text of the code page (Wine lacks some).
-inline bool SystemHasCodePage(unsigned codePage) { return DecodeCodePage(codePage, "a") == L"a"; }
-
 inline std::wstring FixturePath(std::wstring_view name) {
     return std::wstring(KF_SOURCE_FIXTURES) + L"\\xml\\" + std::wstring(name);
 }

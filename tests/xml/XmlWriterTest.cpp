@@ -104,7 +104,7 @@ TEST(XmlWriter, FilesRoundTripInTheirEncodings) {
     };
     test::TempDir dir;
     for (const TCase& test : cases) {
-        if (test.CodePage && !test::SystemHasCodePage(test.CodePage)) continue;  // refused as the reader tests show
+        if (test.CodePage && !SystemConvertsCodePage(test.CodePage)) continue;  // refused as the reader tests show
         const std::wstring file = dir / L"round.xml";
         test::WriteBytes(file, test.Bytes);
         XmlDocument document = NewXmlDocument();
