@@ -208,5 +208,28 @@ TEST_F(ProductCacheTest, AFolderThatCannotBeSetAsideGivesWayToAFreshOne) {
     EXPECT_FALSE(IsCacheFolderName(L"REV-9-{other}", L"REV-9"));
 }
 
+// The registered fresh folder fails its check and cannot be set aside
+// either: the one that takes its place is named after the revision code
+// again, so that the record of it leads later runs (and the removal) there.
+TEST_F(ProductCacheTest, AFreshFolderInPlaceOfAFreshOneIsKnownByItsName) {
+    const std::wstring registered = dir / L"root\\REV-2-{00000000-0000-0000-0000-000000000001}";
+    std::filesystem::create_directories(registered);
+    ASSERT_TRUE(test::SetAccessList(registered, test::kEveryoneMayWrite));
+    RegisterUserFolder(registered + L"\\");
+    HANDLE held = CreateFileW(registered.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const std::wstring folder = GetProductCacheFolder();
+    CloseHandle(held);
+    const std::wstring name = ExtractFileName(ExcludeTrailingBackslash(folder));
+    EXPECT_EQ(ExtractFilePath(ExcludeTrailingBackslash(folder)), dir / L"root\\");
+    EXPECT_NE(folder, registered + L"\\");
+    EXPECT_TRUE(IsCacheFolderName(name, L"REV-2")) << name;
+    EXPECT_EQ(ProductCacheFolderIn(false), folder);
+
+    RegisterUserFolder(folder);
+    EXPECT_EQ(GetCacheRoot(false), dir / L"root\\") << "a later run finds the root by the record";
+}
+
 }  // namespace
 }  // namespace kf
