@@ -183,12 +183,12 @@ bool KeepsCacheData() {
 // outlives the cache folder, so that a later run can still undo them. A
 // record the removal has just replayed (logging off included) goes with
 // the folder: replayed again, it would delete whatever has those names by
-// then.
-void ClearProductCache() {
+// then. False when a record to keep could not be written back.
+bool ClearProductCache() {
     const bool keepsLogs = (!IsNativeEngine() || UsesForeignLog()) && IsNativeInstallPresent();
     if (keepsLogs) LoadNativeLogs();
     RemoveProductCache(InstalledCacheFolder());
-    if (keepsLogs) SaveNativeLogs();
+    return !keepsLogs || SaveNativeLogs();
 }
 
 // The undo record of an uninstall that did not finish stays in the cache,
@@ -207,10 +207,16 @@ TOutcome Remove(TScriptRun& run) {
         }
         if (UsesForeignLog()) DropForeignLogSet();
     }
-    if (!KeepsCacheData()) ClearProductCache();
+    const bool recordKept = KeepsCacheData() || ClearProductCache();
     Startup().ProductRemoved = true;
     RemoveSwidTags();
     UnregisterProduct();
+    // The product is gone, but what its record names stays with no record
+    // left to undo it: no success.
+    if (!recordKept) {
+        SetScriptVariable(L"LASTERROR", L"The undo record of what the removal leaves was not kept", ActionContext(run));
+        return TOutcome::Failure;
+    }
     return applied == TOutcome::Reboot ? applied : Completed();
 }
 

@@ -4,6 +4,7 @@
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/TraceLog.h"
 #include "engine/platform/ThreadProgress.h"
+#include "engine/records/NativeLog.h"
 #include "interpreter/CommandParams.h"
 #include "interpreter/InterpreterServices.h"
 #include "interpreter/RunEnd.h"
@@ -19,6 +20,24 @@ bool CancelRequested() { return IsTrueText(GetScriptVariable(L"VRYN_IsCancelled"
 // Keeps the shown values and stamps the tick of the last report.
 void ReportShownProgress() {
     ReportThreadProgress(GetScriptVariable(L"PROGRESSTEXT"), TextToNumber(GetScriptVariable(L"PROGRESS")), 100, 0);
+}
+
+// How long the end waits for its last writes; on a working disk they take
+// milliseconds.
+constexpr DWORD kLastWritesBoundMs = 10000;
+
+// The undo record of what the run changed so far, until now only in
+// memory, then the trace line; the line is dropped when a worker is inside
+// a trace write (one to a server that stopped answering may never end).
+DWORD WINAPI WriteLastRecords(void*) {
+    try {
+        std::wstring createdFolder;
+        AppendNativeLogs(GetNativeLogBase(), createdFolder);
+    } catch (...) {
+        // The line below still says the run ended.
+    }
+    TryAppendLogError(L"A worker did not stop after the cancel and was abandoned; the setup ends");
+    return 0;
 }
 
 }  // namespace
@@ -51,10 +70,16 @@ bool AbortCancelledCommand(TScriptRun& run, std::wstring_view cancelContext) {
 // pages' release, and not the process's own exit either, which takes the
 // loader's lock and runs every library's detach code, any of which may wait
 // for good on a lock the stalled thread holds. The host ends the process
-// from outside all of that (TerminateProcess). The trace line takes only
-// the trace's own lock, which no worker keeps.
+// from outside all of that (TerminateProcess). The last writes run on a
+// thread of their own, waited for a bounded time: whatever they need that
+// the stalled worker holds (the trace, the loader's lock a new thread
+// takes, a file system that stopped answering) cannot keep the run from
+// ending.
 void EndRunOnStalledWorker() {
-    AppendLogError(L"A worker did not stop after the cancel and was abandoned; the setup ends");
+    if (HANDLE writer = CreateThread(nullptr, 0, WriteLastRecords, nullptr, 0, nullptr)) {
+        WaitForSingleObject(writer, kLastWritesBoundMs);
+        CloseHandle(writer);
+    }
     InterpreterServices().Host->EndProcess(kRuntimeErrorExitCode);
 }
 

@@ -17,8 +17,9 @@ namespace kf {
 // integer raises. True when a cancel was seen during the wait.
 bool WaitForCommandWorker(TWorkerSlot& slot, TWatchdog& watchdog, std::shared_ptr<TWorkerThread> worker);
 
-// The stalled-worker end of a run (see SetStalledWorkerEnd): an error line
-// in the trace, then the process ends with 11 at once.
+// The stalled-worker end of a run (see SetStalledWorkerEnd): the pending
+// undo record written to its log set and an error line in the trace, as
+// far as they can be within a bound, then the process ends with 11.
 void EndRunOnStalledWorker();
 
 // After the wait: nothing unless the user cancelled. Then, unless silent or

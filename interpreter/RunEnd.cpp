@@ -77,6 +77,9 @@ void RunExitPart(TScriptRun& run) {
 }
 
 int FinalExitCode(const TScriptRun& run) {
+    // Whatever the script says after it (1603: "nothing was installed"),
+    // what a failed rollback left is on the machine.
+    if (NativeRollbackFailed()) return kRuntimeErrorExitCode;
     if (run.ExitCode != 0) return run.ExitCode;
     const bool cancelled = IsTrueText(GetScriptVariable(L"VRYN_IsCancelled"));
     return cancelled || NativeRollbackCalled() ? kRuntimeErrorExitCode : 0;

@@ -22,9 +22,10 @@ void HandleRuntimeError(TScriptRun& run, const std::wstring& message);
 
 inline constexpr int kRuntimeErrorExitCode = 11;
 
-// The process exit code of a run that ended: the script's, or, when it set
-// none, 11 for a run that was cancelled or rolled back (its product is not
-// installed as asked) and 0 otherwise.
+// The process exit code of a run that ended: 11 after a rollback that
+// failed; else the script's, or, when it set none, 11 for a run that was
+// cancelled or rolled back (its product is not installed as asked) and 0
+// otherwise.
 int FinalExitCode(const TScriptRun& run);
 
 }  // namespace kf

@@ -1,18 +1,25 @@
 #include "interpreter/ScriptRunStep.h"
 
 #include "engine/core/EngineValues.h"
+#include "engine/core/NativeSettings.h"
 #include "engine/core/PathText.h"
 #include "engine/core/StartupValues.h"
 #include "engine/core/Text.h"
 #include "engine/platform/FileSearch.h"
+#include "engine/platform/LongPath.h"
 #include "engine/records/ComponentTable.h"
 #include "engine/records/ProductCache.h"
 #include "engine/records/TrustedDeletion.h"
 #include "interpreter/RunStateSave.h"
 #include "interpreter/ScriptInterpreter.h"
 #include "interpreter/WebMediaAcquisition.h"
+#include "workers/NativeSpooler.h"
+#include "workers/WebForm.h"
 
 #include <windows.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace kf {
 
@@ -35,9 +42,37 @@ void RemoveDownloadedMedia(const std::wstring& packagePath) {
     }
 }
 
-void FinishRun(const std::wstring& packagePath) {
+// A cache folder made for a product that was not installed: what stays is
+// a part of a block's download with the record by which the next run
+// resumes it (the retry dialog promises that); the rest (an undo record
+// already replayed, blocks, their archives) no run will use.
+void RemoveUnusedCacheFolder(const std::wstring& folder) {
+    std::vector<std::wstring> kept;
+    for (const std::wstring& archive : FindFilesByMaskW(folder + L"*" + kBlockArchiveExtension, false))
+        if (IsExistingFile(PartRecordFile(archive))) kept.insert(kept.end(), {archive, PartRecordFile(archive)});
+    if (kept.empty()) {
+        DeleteTrustedTree(folder);
+        return;
+    }
+    for (const std::wstring& file : FindFilesByMaskW(folder + L"*", false))
+        if (std::none_of(kept.begin(), kept.end(), [&](const std::wstring& part) { return SameText(part, file); }))
+            DeleteTrustedFile(file);
+    for (const std::wstring& subfolder : ListSubfolders(folder)) DeleteTrustedTree(subfolder);
+}
+
+// The cache folders a failed, cancelled or rolled-back run made for a
+// product it did not install go (a rollback may have taken one already);
+// true when it made any, which then get no state file either.
+bool RemoveUnusedCacheFolders(bool failed) {
+    if (ApplyInstallCalled.load() || Startup().ProductRemoved || !(failed || NativeRollbackCalled())) return false;
+    for (const std::wstring& folder : CacheFoldersMadeByRun())
+        if (MayDeleteIn(folder)) RemoveUnusedCacheFolder(folder);
+    return !CacheFoldersMadeByRun().empty();
+}
+
+void FinishRun(const std::wstring& packagePath, bool failed) {
     RemoveDownloadedMedia(packagePath);
-    SaveRunState(packagePath);
+    if (!RemoveUnusedCacheFolders(failed)) SaveRunState(packagePath);
 }
 
 }  // namespace
@@ -50,13 +85,13 @@ void TScriptRunStep::RunSetupScript(ScriptLists& lists, const ListSet& listSet, 
     try {
         result = ExecuteScript(lists, listSet, packagePath, inputs);
     } catch (...) {
-        FinishRun(packagePath);
+        FinishRun(packagePath, true);
         throw;
     }
     Startup().ExitCode = result.ExitCode;
     Startup().SingleInstanceHeld = result.SingleInstanceHeld;
     // The run that holds the lock owns the product's cache meanwhile.
-    if (!result.SingleInstanceHeld) FinishRun(packagePath);
+    if (!result.SingleInstanceHeld) FinishRun(packagePath, result.ExitCode != 0);
 }
 
 }  // namespace kf

@@ -1,7 +1,8 @@
 #pragma once
 // The worker of "Set File Compression": sets the NTFS compression state of
 // a file or folder, or compresses a file through the Windows Overlay Filter
-// (WOF). It reports no progress and keeps no outcome.
+// (WOF). It reports no progress and keeps no outcome; asked to stop, it
+// ends at once and leaves the system's call to finish alone.
 #include <cstdint>
 #include <string>
 

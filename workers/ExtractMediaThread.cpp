@@ -58,12 +58,29 @@ bool IsReparsePoint(const std::wstring& path) {
 // staging folder is then a new private folder beside it, so that nobody can
 // stop the machine's web setups by making the root first. Empty when it
 // cannot be made.
+std::wstring StagingRoot() { return IncludeTrailingBackslash(GetShellFolder(CSIDL_COMMON_APPDATA)) + L"vryn"; }
+
+// Another setup that removed the root as its extraction ended, between the
+// root's check and the folder's making, costs one more attempt.
 std::wstring CreateStagingFolder() {
-    const std::wstring root = IncludeTrailingBackslash(GetShellFolder(CSIDL_COMMON_APPDATA)) + L"vryn";
-    const bool rootUsable = UsePrivateFolder(root);
-    const std::wstring folder = root + (rootUsable ? L"\\" : L"-") + NewGuidText();
-    if (!rootUsable) AppendLogLine(L"      Staging root refused, others may change it: " + root);
-    return CreatePrivateFolder(folder) ? folder + L"\\" : std::wstring();
+    const std::wstring root = StagingRoot();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const bool rootUsable = UsePrivateFolder(root);
+        const std::wstring folder = root + (rootUsable ? L"\\" : L"-") + NewGuidText();
+        if (!rootUsable) AppendLogLine(L"      Staging root refused, others may change it: " + root);
+        if (CreatePrivateFolder(folder)) return folder + L"\\";
+        if (GetLastError() != ERROR_PATH_NOT_FOUND) break;
+    }
+    return {};
+}
+
+// The staging folder with everything in it, and the root once nothing is
+// left in it (another setup's staging folder keeps it), so that no empty
+// folder of a setup stays behind in the common application data.
+void RemoveStagingFolder(const std::wstring& staging) {
+    DeleteTrustedTree(staging);
+    const std::wstring root = StagingRoot();
+    if (SameText(ExtractFilePath(ExcludeTrailingBackslash(staging)), root + L"\\")) RemoveDirectoryW(root.c_str());
 }
 
 void ClearAndDelete(const std::wstring& path) {
@@ -181,11 +198,11 @@ void TExtractMedia::PublishResults() {
 // or copies instead. The staging folder goes with everything in it.
 bool TExtractMedia::RunExtraction() {
     staging_ = CreateStagingFolder();
-    if (staging_.empty() || !ForceDirectoriesLongPath(inputs_.TargetFolder)) return false;
+    if (staging_.empty()) return false;
     const std::wstring base = ExtractFileBaseName(inputs_.Archive);
-    const std::wstring archive = CheckedCopy();
+    const std::wstring archive = ForceDirectoriesLongPath(inputs_.TargetFolder) ? CheckedCopy() : std::wstring();
     if (archive.empty()) {
-        DeleteTrustedTree(staging_);
+        RemoveStagingFolder(staging_);
         return false;
     }
     std::wstring errorText;
@@ -205,7 +222,7 @@ bool TExtractMedia::RunExtraction() {
                  (MoveOrCopyFolderTree(staging_ + base, inputs_.TargetFolder + base, !copyMode_) ||
                   MoveOrCopyFolderTreeLong(staging_ + base, inputs_.TargetFolder + base, !copyMode_));
     }
-    DeleteTrustedTree(staging_);
+    RemoveStagingFolder(staging_);
     if (walk != TWalk::RetryCopying) return placed;
     copyMode_ = true;
     return RunExtraction();

@@ -93,16 +93,24 @@ bool RunNativeSpooler(std::wstring_view operation, const ListSet& lists, const T
 namespace {
 
 std::atomic<bool> rollbackCalled{false};
+std::atomic<bool> rollbackFailed{false};
 
 }  // namespace
 
 bool NativeRollbackCalled() { return rollbackCalled.load(); }
 
-void ResetNativeRollbackCalled() { rollbackCalled.store(false); }
+bool NativeRollbackFailed() { return rollbackFailed.load(); }
+
+void ResetNativeRollbackCalled() {
+    rollbackCalled.store(false);
+    rollbackFailed.store(false);
+}
 
 void RunNativeRollback() {
     rollbackCalled.store(true);
-    if (IsNativeEngine() && IsNativeRollbackEnabled()) RunNativeSpooler(L"ROLLBACK", {}, nullptr, false, 0);
+    if (!IsNativeEngine() || !IsNativeRollbackEnabled()) return;
+    RunNativeSpooler(L"ROLLBACK", {}, nullptr, false, 0);
+    if (NativeResult == -1) rollbackFailed.store(true);
 }
 
 }  // namespace kf

@@ -17,6 +17,9 @@ void RunNativeRollback();
 // Whether this run called for that rollback: what it set out to install was
 // taken back (or would have been, with rollback off), so the run failed.
 bool NativeRollbackCalled();
+// Whether that rollback could not be made (its undo record could not be
+// read): what the run changed stays on the machine.
+bool NativeRollbackFailed();
 void ResetNativeRollbackCalled();
 
 }  // namespace kf

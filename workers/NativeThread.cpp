@@ -195,12 +195,15 @@ void TNativeThread::RunReplay() {
     try {
         NativeResult = UndoNativeLog(*this, !rollback);
         AppendLogLine(L"      </NATIVE " + Operation + L">");
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         NativeResult = -1;
         SetNativeErrorText(MessageText(kMsgGeneralSetupFailure));
+        if (rollback) AppendLogError(L"The rollback failed, what this run changed stays: " + Utf8ToWide(error.what()));
     }
     if (!rollback) return;
-    NativeResult = 1;  // a rollback counts as done whatever happened
+    // A rollback that ran counts as done, also where an undo step failed;
+    // one that could not read its record did nothing and stays failed.
+    if (NativeResult != -1) NativeResult = 1;
     RemoveEmptyNativeBackupFolder();
 }
 

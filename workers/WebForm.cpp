@@ -158,17 +158,15 @@ struct TPartRecord {
     int64_t Total = -1;
 };
 
-std::wstring RecordFile(const std::wstring& fileName) { return fileName + L".validator"; }
-
 TPartRecord ReadPartRecord(const std::wstring& fileName) {
     std::vector<std::wstring> lines;
     long long total = -1;
-    if (!ReadUtf8Lines(RecordFile(fileName), lines) || lines.size() != 2 || !TryTextToInt(lines[1], total)) return {};
+    if (!ReadUtf8Lines(PartRecordFile(fileName), lines) || lines.size() != 2 || !TryTextToInt(lines[1], total)) return {};
     return {lines[0], total};
 }
 
 void RecordPart(const std::wstring& fileName, const TPartRecord& part) {
-    const std::wstring record = RecordFile(fileName);
+    const std::wstring record = PartRecordFile(fileName);
     DeleteFileW(ExtendedLengthPath(record).c_str());
     if (!part.Validator.empty()) SaveUtf8Lines(record, {part.Validator, IntToText(part.Total)}, false);
 }
@@ -385,6 +383,8 @@ std::wstring DownloadProgressText(int64_t received, bool totalKnown, int32_t per
     if (totalKnown) text += L", " + IntToText(percent) + MessageText(kMsgPercentComplete);
     return text;
 }
+
+std::wstring PartRecordFile(const std::wstring& fileName) { return fileName + L".validator"; }
 
 bool DownloadUrlToFile(const std::wstring& url, const std::wstring& fileName, const TProxySettings& proxy,
                        bool resume, TDownloadProgress progress) {

@@ -43,6 +43,9 @@ void SetDownloadNotifyWindow(HWND window);
 // form.
 bool DownloadUrlToFile(const std::wstring& url, const std::wstring& fileName, const TProxySettings& proxy,
                        bool resume, TDownloadProgress progress);
+// The record kept beside a partial download of FileName, by which the next
+// run resumes it.
+std::wstring PartRecordFile(const std::wstring& fileName);
 
 // What a download may take at the most, whatever its server announces:
 // bytes in its file and seconds in all.

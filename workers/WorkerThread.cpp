@@ -81,6 +81,12 @@ bool TWorkerThread::WaitTerminated(DWORD milliseconds) const {
     return WaitForSingleObject(terminateRequested_.Get(), milliseconds) == WAIT_OBJECT_0 || Terminated();
 }
 
+bool TWorkerThread::WaitSignalledOrTerminated(HANDLE handle) const {
+    if (!terminateRequested_) return WaitForSingleObject(handle, INFINITE) != WAIT_OBJECT_0 || Terminated();
+    const HANDLE waits[] = {handle, terminateRequested_.Get()};
+    return WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0 || Terminated();
+}
+
 bool TWorkerThread::CurrentTerminated() { return currentWorker && currentWorker->Terminated(); }
 
 void TWorkerSlot::Start(std::shared_ptr<TWorkerThread> thread) {

@@ -83,6 +83,9 @@ protected:
     // On the worker thread: waits Milliseconds, ending early when the
     // worker is asked to terminate. True when it was asked.
     bool WaitTerminated(DWORD milliseconds) const;
+    // On the worker thread: waits until Handle is signalled or the worker is
+    // asked to terminate. True when it was asked.
+    bool WaitSignalledOrTerminated(HANDLE handle) const;
 
 private:
     friend struct TWorkerSlot;

@@ -1,5 +1,6 @@
 #include "engine/core/TraceLog.h"
 
+#include <atomic>
 #include <utility>
 
 namespace kf {
@@ -27,7 +28,21 @@ UniqueHandle OpenTraceFile(const std::wstring& fileName, bool empty) {
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
+std::atomic<TTraceFileOpen> traceFileOpen{OpenTraceFile};
+
+// An error as one indented line: line breaks become spaces.
+std::wstring ErrorLine(std::wstring_view text) {
+    std::wstring line = L"      ";
+    for (wchar_t c : text) {
+        if (c != L'\r' && c != L'\n') line.push_back(c);
+        else if (line.back() != L' ') line.push_back(L' ');
+    }
+    return line;
+}
+
 }  // namespace
+
+TTraceFileOpen SetTraceFileOpen(TTraceFileOpen open) { return traceFileOpen.exchange(open ? open : OpenTraceFile); }
 
 void TTraceLog::SetFileName(std::wstring_view fileName) {
     std::lock_guard guard(lock_);
@@ -44,14 +59,29 @@ std::wstring TTraceLog::FileName() const {
 void TTraceLog::Append(std::wstring_view text) noexcept {
     try {
         std::lock_guard guard(lock_);
-        if (fileName_.empty()) return;
-        if (!file_) file_ = OpenTraceFile(fileName_, std::exchange(firstWrite_, false));
-        // A line that cannot be written is lost; the next one opens the
-        // file again (its folder may exist by then).
-        if (file_ && !WriteLine(file_.Get(), text)) file_.Reset();
+        AppendLocked(text);
     } catch (...) {
         // The trace never disturbs its caller.
     }
+}
+
+bool TTraceLog::TryAppend(std::wstring_view text) noexcept {
+    try {
+        std::unique_lock guard(lock_, std::try_to_lock);
+        return guard.owns_lock() && AppendLocked(text);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TTraceLog::AppendLocked(std::wstring_view text) {
+    if (fileName_.empty()) return false;
+    if (!file_) file_ = traceFileOpen.load()(fileName_, std::exchange(firstWrite_, false));
+    // A line that cannot be written is lost; the next one opens the file
+    // again (its folder may exist by then).
+    if (file_ && WriteLine(file_.Get(), text)) return true;
+    file_.Reset();
+    return false;
 }
 
 bool TTraceLog::TakeFirstWrite() {
@@ -68,14 +98,17 @@ void AppendLogLine(std::wstring_view text) noexcept { Trace().Append(text); }
 
 void AppendLogError(std::wstring_view text) noexcept {
     try {
-        std::wstring line = L"      ";
-        for (wchar_t c : text) {
-            if (c != L'\r' && c != L'\n') line.push_back(c);
-            else if (line.back() != L' ') line.push_back(L' ');
-        }
-        Trace().Append(line);
+        Trace().Append(ErrorLine(text));
     } catch (...) {
         // Out of memory: the error box, where there is one, still says it.
+    }
+}
+
+bool TryAppendLogError(std::wstring_view text) noexcept {
+    try {
+        return Trace().TryAppend(ErrorLine(text));
+    } catch (...) {
+        return false;
     }
 }
 

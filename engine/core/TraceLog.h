@@ -28,17 +28,29 @@ public:
     // Appends Text and CR LF; never raises. A line that cannot be written is
     // lost and the next line tries again.
     void Append(std::wstring_view text) noexcept;
+    // Appends as Append does unless another thread is writing meanwhile (a
+    // write that may never come back, to a server that stopped answering):
+    // then the line is dropped at once. False when it was not written.
+    bool TryAppend(std::wstring_view text) noexcept;
 
     // For a writer that sets up the trace file itself (the Windows Installer
     // runner): true when no line has been written yet, and from then on false.
     bool TakeFirstWrite();
 
 private:
+    bool AppendLocked(std::wstring_view text);
+
     mutable std::mutex lock_;
     std::wstring fileName_;
     UniqueHandle file_;  // open on fileName_, or empty until the next line
     bool firstWrite_ = true;
 };
+
+// The call that opens the trace file (the system's unless a test put in
+// one that blocks as a server that stopped answering does); gives the
+// former one.
+using TTraceFileOpen = UniqueHandle (*)(const std::wstring& fileName, bool empty);
+TTraceFileOpen SetTraceFileOpen(TTraceFileOpen open);
 
 // The process-wide trace.
 TTraceLog& Trace();
@@ -46,5 +58,7 @@ void AppendLogLine(std::wstring_view text) noexcept;
 // The text of an error that ends the run, as one indented line: its line
 // breaks become spaces, so that the trace stays one entry per line.
 void AppendLogError(std::wstring_view text) noexcept;
+// The same through TryAppend: for an end that must not wait on a worker.
+bool TryAppendLogError(std::wstring_view text) noexcept;
 
 }  // namespace kf

@@ -11,6 +11,7 @@
 #include "engine/core/WinHandle.h"
 #include "engine/platform/LongPath.h"
 #include "engine/platform/MsiProductRecords.h"
+#include "engine/platform/PrivateAccess.h"
 #include "engine/platform/RegistryAccess.h"
 #include "engine/platform/RegistryTree.h"
 #include "engine/platform/SystemError.h"
@@ -192,6 +193,35 @@ bool AllFilesExist(const std::vector<std::wstring>& files) {
     return std::all_of(files.begin(), files.end(), [](const auto& f) { return IsExistingFile(f); });
 }
 
+// The run's own folder for its undo record, in its support folder.
+std::wstring RunUndoFolder() { return Engine().SupportDir + L"undo\\"; }
+
+// The folder of Base made as the product cache folder is (private, on a way
+// nobody else may change) or, found, checked as it is, with a folder that
+// others could change set aside: a name planted in a folder of others would
+// be written through. CreatedFolder names the outermost folder made.
+bool UseLogFolder(const std::wstring& base, std::wstring& createdFolder) {
+    const std::wstring folder = ExtractFilePath(base);
+    const std::wstring missing =
+        IsExistingFolder(folder) ? std::wstring() : IncludeTrailingBackslash(OutermostMissingFolder(folder));
+    const bool usable = SameText(folder, RunUndoFolder())
+                            ? IsExistingFolder(folder) || CreatePrivateFolder(ExcludeTrailingBackslash(folder))
+                            : !CreateCacheFolder(folder, UseCommonCacheRoot(SetupPackagePath())).empty();
+    if (usable && IsExistingFolder(folder)) createdFolder = missing;
+    return usable && IsExistingFolder(folder);
+}
+
+// Where the entries of Base go: Base while its folder may hold an undo
+// record, else the run's own folder (the refused cache folder's place);
+// empty when neither can be used.
+std::wstring UsableLogBase(const std::wstring& base, std::wstring& createdFolder) {
+    if (UseLogFolder(base, createdFolder)) return base;
+    const std::wstring own = RunUndoFolder() + Engine().Script.ProductCode;
+    if (SameText(base, own) || Engine().SupportDir.empty() || !UseLogFolder(own, createdFolder)) return {};
+    AppendLogLine(L"      Undo record kept in the run's own folder: " + own);
+    return own;
+}
+
 TNativeLogLists& LoadedNativeLog() {
     static TNativeLogLists lists;
     return lists;
@@ -293,7 +323,7 @@ std::vector<std::wstring> NativeLogFileNames(std::wstring_view base) {
 // the run did is recorded, and rolled back, in a folder of its own.
 std::wstring DefaultNativeLogBase() {
     const std::wstring folder = ProductCacheFolderIn(UseCommonCacheRoot(SetupPackagePath()));
-    if (IsRefusedCacheFolder(folder)) return Engine().SupportDir + L"undo\\" + Engine().Script.ProductCode;
+    if (IsRefusedCacheFolder(folder)) return RunUndoFolder() + Engine().Script.ProductCode;
     return folder + Engine().Script.ProductCode;
 }
 
@@ -305,15 +335,15 @@ std::wstring GetNativeLogBase() {
     return DefaultNativeLogBase();
 }
 
-bool AppendNativeLogs(std::wstring_view base, std::wstring& createdFolder) {
+bool AppendNativeLogs(std::wstring_view wantedBase, std::wstring& createdFolder) {
     createdFolder.clear();
     TNativeLogLists& pending = PendingNativeLog();
-    std::wstring folder = ExtractFilePath(base);
-    if (!IsExistingFolder(folder)) {
-        if (pending.Elements.empty()) return true;
-        createdFolder = IncludeTrailingBackslash(OutermostMissingFolder(folder));
-        ForceDirectoriesLongPath(folder);
-    }
+    // With nothing to write, a set that has its folder is only completed
+    // and repaired; its folder is made, or checked, for entries.
+    const bool entries = !pending.Elements.empty();
+    if (!entries && !IsExistingFolder(ExtractFilePath(wantedBase))) return true;
+    const std::wstring base = entries ? UsableLogBase(std::wstring(wantedBase), createdFolder) : std::wstring(wantedBase);
+    if (base.empty()) return false;  // the entries stay pending
     auto files = NativeLogFileNames(base);
     bool written = true;
     for (size_t i = 0; i < 4; ++i) written = appendLines(files[i], *ListsOf(pending, i)) && written;

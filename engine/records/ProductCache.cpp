@@ -68,6 +68,8 @@ bool MakeCacheFolder(const std::wstring& path, bool allUsers) {
     return CreateDirectoryW(path.c_str(), security.Attributes()) != 0;
 }
 
+TCacheFolderCreation cacheFolderCreation = MakeCacheFolder;
+
 // The failures of the check that a folder made anew mends.
 bool IsReplaceable(DWORD error) {
     return error == ERROR_ACCESS_DENIED || error == ERROR_REPARSE_ATTRIBUTE_CONFLICT || error == ERROR_DIRECTORY;
@@ -92,6 +94,15 @@ bool SetAside(const std::wstring& folder) {
 // nor set aside, and the folders it refused to read or use.
 std::vector<std::pair<std::wstring, std::wstring>> freshFolders;
 std::vector<std::wstring> refusedFolders;
+// The cache folders this run made (as given, with a trailing backslash).
+std::vector<std::wstring> madeFolders;
+
+void MarkMade(const std::wstring& folder) {
+    const std::wstring made = IncludeTrailingBackslash(folder);
+    for (const std::wstring& known : madeFolders)
+        if (SameText(known, made)) return;
+    madeFolders.push_back(made);
+}
 
 std::wstring FolderKey(const std::wstring& folder) { return UpperCase(ExcludeTrailingBackslash(folder)); }
 
@@ -164,7 +175,8 @@ std::wstring FreshFolderBase(const std::wstring& folder) {
 // a cache folder: one that nobody else made or holds.
 std::wstring MakeFreshFolder(const std::wstring& folder, bool allUsers) {
     const std::wstring fresh = FreshFolderBase(folder) + L"-" + NewGuidText();
-    if (!MakeCacheFolder(fresh, allUsers)) return {};
+    if (!cacheFolderCreation(fresh, allUsers)) return {};
+    MarkMade(fresh);
     if (const DWORD error = CheckFolderItself(fresh)) {
         SetLastError(error);
         return {};
@@ -190,7 +202,8 @@ std::wstring UseCheckedCacheFolder(const std::wstring& folder, bool allUsers, bo
     }
     DWORD error = ERROR_SUCCESS;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!MakeCacheFolder(folder, allUsers) && GetLastError() != ERROR_ALREADY_EXISTS) return {};
+        if (cacheFolderCreation(folder, allUsers)) MarkMade(folder);
+        else if (GetLastError() != ERROR_ALREADY_EXISTS) return {};
         error = CheckFolderItself(folder);
         if (error == ERROR_SUCCESS) return folder;
         if (!IsReplaceable(error) || !IsNamedFolder(folder) || !SetAside(folder)) break;
@@ -271,6 +284,12 @@ bool MayReadCacheFolder(const std::wstring& path) {
 }
 
 bool IsRefusedCacheFolder(const std::wstring& path) { return IsRefused(path); }
+
+const std::vector<std::wstring>& CacheFoldersMadeByRun() { return madeFolders; }
+
+TCacheFolderCreation SetCacheFolderCreation(TCacheFolderCreation create) {
+    return std::exchange(cacheFolderCreation, create ? create : MakeCacheFolder);
+}
 
 bool ReadIdentCacheFolder(HKEY root, std::wstring_view code, std::wstring& folder) {
     std::wstring path = std::wstring(kIdentCacheKey) + std::wstring(code);

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kf {
 
@@ -51,6 +52,14 @@ std::wstring CreateCacheFolder(const std::wstring& path, bool allUsers, bool all
 bool MayReadCacheFolder(const std::wstring& path);
 // Whether the run refused the folder (MayReadCacheFolder, CreateCacheFolder).
 bool IsRefusedCacheFolder(const std::wstring& path);
+// How CreateCacheFolder makes a folder (the system's calls with the
+// folder's access list, unless a test put in a call that fails as it does
+// on a full disk or without the rights); gives the former one.
+using TCacheFolderCreation = bool (*)(const std::wstring& path, bool allUsers);
+TCacheFolderCreation SetCacheFolderCreation(TCacheFolderCreation create);
+// The cache folders CreateCacheFolder made in this run (trailing
+// backslash), fresh ones included; not those it found.
+const std::vector<std::wstring>& CacheFoldersMadeByRun();
 // Whether Name names a cache folder of Revision: the revision code itself,
 // or a fresh folder that took the place of one in the way
 // ("{revision}-{GUID}").

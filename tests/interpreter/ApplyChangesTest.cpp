@@ -5,6 +5,7 @@
 #include "engine/platform/LongPath.h"
 #include "engine/platform/RegistryAccess.h"
 #include "engine/records/NativeLog.h"
+#include "engine/records/ProductCache.h"
 #include "interpreter/ProductRegistration.h"
 #include "tests/engine/SecurityText.h"
 #include "tests/engine/TestFiles.h"
@@ -296,6 +297,33 @@ TEST(ApplyChanges, ARemovalThroughAnotherLogSetKeepsTheProductsOwnRecord) {
     EXPECT_EQ(run({{L"Apply Changes", {L"FALSE", L"RESULT", L"", L""}}}), L"SUCCESS");
     EXPECT_EQ(groupDeleted(), 1);
     EXPECT_FALSE(IsExistingFolder(folder));
+    PendingNativeLog().Clear();
+}
+
+bool NoFolderCanBeMade(const std::wstring&, bool) {
+    SetLastError(ERROR_DISK_FULL);
+    return false;
+}
+
+// The product's own record cannot be written back once its cache folder is
+// gone (no folder can be made there: a full disk, a run without the
+// rights): the removal does not answer "SUCCESS".
+TEST(ApplyChanges, ARemovalThatCannotKeepTheProductsRecordFails) {
+    TRecordingNetApi net;
+    TempDir dir;
+    const std::wstring cache = dir / L"cache\\", old = dir / L"old\\P";
+    auto run = [&](std::vector<TLine> lines) { return RunAsProduct(L"LOST", cache, std::move(lines)); };
+    PendingNativeLog().Clear();
+    ASSERT_EQ(run({{L"Create Group", {L"KfLostGroup", L"made by a test", L""}},
+                   {L"Apply Changes", {L"TRUE", L"RESULT", L"", L""}}}),
+              L"SUCCESS");
+    ForceDirectoriesLongPath(dir / L"old");
+    ASSERT_TRUE(EnsureNativeLogFiles(old, true));
+    const TCacheFolderCreation previous = SetCacheFolderCreation(NoFolderCanBeMade);
+    EXPECT_EQ(run({{L"Set Variable", {L"NATIVE_LOGGING", old}}, {L"Apply Changes", {L"FALSE", L"RESULT", L"", L""}}}),
+              L"ERROR");
+    SetCacheFolderCreation(previous);
+    EXPECT_NE(TScriptRunner::Var(L"LASTERROR").find(L"undo record"), std::wstring::npos);
     PendingNativeLog().Clear();
 }
 

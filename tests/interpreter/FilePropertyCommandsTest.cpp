@@ -5,6 +5,7 @@
 #include "engine/core/PathText.h"
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/Text.h"
+#include "engine/core/UniqueHandle.h"
 #include "engine/platform/FileCompression.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/ShellFolders.h"
@@ -13,6 +14,7 @@
 #include "tests/engine/TestFiles.h"
 #include "tests/interpreter/ScriptRunner.h"
 #include "workers/SignatureCheck.h"
+#include "workers/WorkerWatchdogs.h"
 
 #include <gtest/gtest.h>
 
@@ -224,6 +226,44 @@ TEST(FilePropertyCommands, CompressionFailuresAreNotReported) {
     EXPECT_EQ(result.ExitCode, 0);
     EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"yes");
     EXPECT_EQ(fs::file_size(fs::path(file)), 4u);
+}
+
+// A compression of a large file: the system's call comes back only when
+// the test lets it.
+class TSlowControl : public IFileSystemControl {
+public:
+    UniqueHandle Released{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    UniqueHandle Returned{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+
+    DWORD Control(HANDLE, DWORD code, const void*, DWORD, void*, DWORD) override {
+        if (code != FSCTL_SET_COMPRESSION) return ERROR_OBJECT_NOT_EXTERNALLY_BACKED;
+        WaitForSingleObject(Released.Get(), INFINITE);
+        SetEvent(Returned.Get());
+        return ERROR_SUCCESS;
+    }
+};
+
+// Slow is not stalled: after a cancel the compression goes on alone, the
+// worker ends, and the run goes on as after any cancel, where the watchdog
+// once took the compression for a stalled worker and ended the setup. The
+// shortened interval is the watchdog's own setting.
+TEST(FilePropertyCommands, ASlowCompressionIsNoStalledWorker) {
+    TScriptRunner runner;
+    const std::wstring file = runner.Inputs.TempDir + L"large.bin";
+    WriteBytes(file, "data");
+    static TSlowControl control;  // its call may outlive a failing test
+    SetFileSystemControl(&control);
+    WorkerWatchdogs().tcfTimer.SetInterval(50);
+    runner.RunLines({{L"Set Variable", {L"ABORTONERROR", L"FALSE"}},
+                     {L"Set Variable", {L"VRYN_IsCancelled", L"TRUE"}},
+                     Compression(file, 5),
+                     {L"Set Variable", {L"AFTER", L"yes"}}});
+    EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"yes");
+    EXPECT_EQ(TScriptRunner::Var(L"ABORTEDONERROR"), L"TRUE");
+    SetEvent(control.Released.Get());
+    EXPECT_EQ(WaitForSingleObject(control.Returned.Get(), 30000), WAIT_OBJECT_0);
+    WorkerWatchdogs().tcfTimer.SetInterval(TWatchdog::kDefaultInterval);
+    SetFileSystemControl(nullptr);
 }
 
 LONG WINAPI TrustEverything(HWND, GUID*, void*) { return 0; }

@@ -6,8 +6,10 @@
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/StartupValues.h"
 #include "engine/platform/LongPath.h"
+#include "engine/platform/ShellFolders.h"
 #include "engine/records/NativeLog.h"
 #include "interpreter/ScriptRun.h"
+#include "tests/engine/SecurityText.h"
 #include "tests/interpreter/ScriptRunner.h"
 #include "tests/interpreter/ScriptedFolderPicker.h"
 #include "workers/NativeQueue.h"
@@ -25,6 +27,12 @@ namespace fs = std::filesystem;
 void WriteFile(const fs::path& path, const std::string& bytes) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::vector<std::wstring> FileNamesIn(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().wstring());
+    return names;
 }
 
 class InstallCommandsTest : public ::testing::Test {
@@ -178,6 +186,85 @@ TEST_F(InstallCommandsTest, AnAbortedImmediateCommandEndsTheScript) {
         RemoveDirectoryW((target + L"made").c_str());
         PendingNativeLog().Clear();
     }
+}
+
+// An elevated first install (all users, the default cache root) cancelled
+// before "Apply Changes" with "ABORTONERROR" true: the undo record, until
+// then only in memory, goes into a cache folder made private (one that
+// others could change, made there before the run, is set aside, never
+// written into), so the elevated rollback trusts it and takes back all the
+// run did.
+TEST_F(InstallCommandsTest, ACancelledElevatedFirstInstallLeavesNothingInstalled) {
+    SetSilent(true);
+    const std::wstring root = IncludeTrailingBackslash(GetShellFolder(CSIDL_COMMON_APPDATA));
+    const std::wstring cache = root + L"{INSTALL-REVISION}";
+    auto clearCache = [&] {
+        for (const auto& entry : fs::directory_iterator(root))
+            if (entry.path().filename().wstring().starts_with(L"{INSTALL-REVISION}")) {
+                SetAccessList(entry.path().wstring(), kEveryoneMayWrite);
+                fs::remove_all(entry.path());
+            }
+    };
+    for (bool planted : {false, true}) {
+        SCOPED_TRACE(planted ? "a folder of others in the cache folder's place" : "no cache folder yet");
+        clearCache();
+        if (planted) {
+            WriteFile(fs::path(cache) / L"theirs.txt", "theirs");
+            ASSERT_TRUE(SetAccessList(cache, kEveryoneMayWrite));
+        }
+        std::vector<TLine> lines = NativeStart(false);
+        HeaderAt(lines.size() + 4, L"H1");
+        for (auto [name, value] : {std::pair{L"ABORTONERROR", L"TRUE"}, {L"ALLUSERS", L"TRUE"},
+                                   {L"OVERRIDECACHE", L""}})
+            lines.push_back({L"Set Variable", {name, value}});
+        lines.push_back({L"Create Folder", {L"$TARGETDIR$made"}});
+        lines.push_back(InstallFiles());
+        lines.push_back({L"Set Variable", {L"VRYN_IsCancelled", L"TRUE"}});
+        lines.push_back({L"Sleep", {L"1"}});
+        lines.push_back({L"Set Variable", {L"AFTER", L"ran"}});
+        EXPECT_EQ(runner.RunLines(lines).ExitCode, 11);
+
+        EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"<absent>");
+        EXPECT_FALSE(IsExistingFile(target + L"a.txt"));
+        EXPECT_FALSE(IsExistingFolder(target + L"made"));
+        EXPECT_FALSE(runner.TraceHas(L"Log set refused"));
+        if (!planted) {
+            EXPECT_FALSE(IsExistingFolder(cache)) << "a run that rolled back leaves no cache folder";
+        }
+        if (planted) {
+            bool setAside = false;
+            for (const auto& entry : fs::directory_iterator(root)) {
+                const std::wstring name = entry.path().filename().wstring();
+                if (!name.starts_with(L"{INSTALL-REVISION}.refused")) continue;
+                setAside = true;
+                EXPECT_EQ(FileNamesIn(entry.path().wstring()), std::vector<std::wstring>{L"theirs.txt"});
+            }
+            EXPECT_TRUE(setAside);
+        }
+        PendingNativeLog().Clear();
+    }
+    clearCache();
+}
+
+// A rollback that cannot read its undo record (a file of the set that
+// others could have written, which the elevated replay refuses) takes
+// nothing back: it says so in the trace, and the run ends with 11.
+TEST_F(InstallCommandsTest, ARollbackThatCannotReadItsRecordEndsWithAnError) {
+    SetSilent(true);
+    const std::wstring cache = runner.Inputs.TempDir + L"cache\\";
+    const std::wstring loose = cache + L"{INSTALL-REVISION}\\{INSTALL-COMMANDS}.native.data.log";
+    WriteFile(fs::path(loose), "");
+    ASSERT_TRUE(SetAccessList(loose, kEveryoneMayWrite));
+    std::vector<TLine> lines = NativeStart(false);
+    for (auto [name, value] : {std::pair{L"ABORTONERROR", L"TRUE"}, {L"OVERRIDECACHE", cache.c_str()}})
+        lines.push_back({L"Set Variable", {name, value}});
+    lines.push_back({L"Create Folder", {L"$TARGETDIR$made"}});
+    lines.push_back({L"Set Variable", {L"VRYN_IsCancelled", L"TRUE"}});
+    lines.push_back({L"Sleep", {L"1"}});
+    EXPECT_EQ(runner.RunLines(lines).ExitCode, 11);
+    EXPECT_TRUE(runner.TraceHas(L"The rollback failed")) << "the trace says what stays";
+    EXPECT_TRUE(IsExistingFolder(target + L"made"));
+    RemoveDirectoryW((target + L"made").c_str());
 }
 
 // A folder that is no full path (a misspelt variable stays as written) is

@@ -5,7 +5,11 @@
 #include "engine/core/EngineValues.h"
 #include "engine/core/NativeSettings.h"
 #include "engine/core/ScriptVariables.h"
+#include "engine/core/TraceLog.h"
+#include "engine/core/UniqueHandle.h"
+#include "engine/records/NativeLog.h"
 #include "engine/records/ProductCache.h"
+#include "interpreter/CommandWait.h"
 #include "interpreter/ScriptInterpreter.h"
 #include "interpreter/ScriptRun.h"
 #include "tests/engine/TestFiles.h"
@@ -17,6 +21,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace kf::test {
 namespace {
@@ -347,6 +352,55 @@ TEST(Run, LanguageChoice) {
     std::vector<std::wstring> offered = runner.Host.LanguagesOffered;
     std::sort(offered.begin(), offered.end());
     EXPECT_EQ(offered, (std::vector<std::wstring>{L"English", L"German"}));
+}
+
+// A worker stuck inside a trace write holds the trace (a "/l=" on a server
+// that stopped answering): the end of a run that gave up a worker still
+// writes the undo record kept in memory until then and ends the run, and
+// drops its trace line instead of waiting.
+HANDLE traceHeld = nullptr, traceReleased = nullptr;
+
+UniqueHandle HangingTraceOpen(const std::wstring&, bool) {
+    SetEvent(traceHeld);
+    WaitForSingleObject(traceReleased, INFINITE);
+    return UniqueHandle();
+}
+
+TEST(Run, TheEndAfterAStalledWorkerWritesTheUndoRecordAndWaitsOnNoTrace) {
+    TScriptRunner runner;  // its host turns the process's end into an exception
+    TempDir dir;
+    Engine().Script.ProductCode = L"{KF-END-TEST}";
+    Engine().Script.RevisionCode = L"{KF-END-REV}";
+    SetScriptVariable(L"OVERRIDECACHE", dir.Path() + L"\\", L"test");
+    PendingNativeLog().Clear();
+    WriteNativeLogEntry(L"Create File", dir / L"installed.txt");
+
+    UniqueHandle held(CreateEventW(nullptr, TRUE, FALSE, nullptr)), released(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    UniqueHandle ended(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    traceHeld = held.Get();
+    traceReleased = released.Get();
+    SetTraceFileOpen(HangingTraceOpen);
+    Trace().SetFileName(dir / L"hanging.log");
+    std::thread writer([] { AppendLogLine(L"        <Create File>"); });
+    ASSERT_EQ(WaitForSingleObject(held.Get(), 30000), WAIT_OBJECT_0);
+    unsigned code = 0;
+    std::thread ending([&] {
+        try {
+            EndRunOnStalledWorker();
+        } catch (const TProcessEnded& end) {
+            code = end.Code;
+        }
+        SetEvent(ended.Get());
+    });
+    EXPECT_EQ(WaitForSingleObject(ended.Get(), 30000), WAIT_OBJECT_0) << "the end waited on the trace";
+    SetEvent(released.Get());
+    writer.join();
+    ending.join();
+    SetTraceFileOpen(nullptr);
+    EXPECT_EQ(code, 11u);
+    EXPECT_EQ(ReadNativeLogSet(dir / L"{KF-END-REV}\\{KF-END-TEST}").Elements, std::vector<std::wstring>{L"Delete File"});
+    SetScriptVariable(L"OVERRIDECACHE", L"", L"test");
+    PendingNativeLog().Clear();
 }
 
 }  // namespace

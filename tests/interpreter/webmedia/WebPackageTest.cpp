@@ -21,6 +21,7 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -28,6 +29,7 @@
 #include <iostream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace kf::test {
 namespace {
@@ -250,6 +252,32 @@ TEST_F(WebPackage, ARunCutOffMidDownloadIsResumedByTheNext) {
     const std::string log = AskMediaServer(L"log");
     EXPECT_NE(log.find("GET /cutonce/Block1.7zip bytes=" + std::to_string(part - 2048) + "-"), std::string::npos)
         << log;
+}
+
+// A run that fails before its product is installed ("ABORTONERROR" true:
+// it rolls back and ends with 11) leaves no cache folder; only a part of a
+// download that the next run resumes stays, with its record. An install
+// leaves no empty staging root in the common application data.
+TEST_F(WebPackage, AFailedRunLeavesNoCacheFolderButAPartToResume) {
+    auto failedRunFrom = [&](const std::wstring& path) {
+        return run.Run(L"/s /l=" + trace + L" MIRROR=" + MediaOrigin() + L"/" + path + cacheValues +
+                       L" ABORTONERROR=TRUE NATIVE=TRUE");
+    };
+    EXPECT_EQ(failedRunFrom(L"status/404"), 11u);
+    EXPECT_FALSE(FileExists(cache + kRevision));
+
+    EXPECT_EQ(failedRunFrom(L"cutonce/Block1.7zip"), 11u);
+    std::vector<std::wstring> left;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(cache + kRevision, error))
+        left.push_back(entry.path().filename().wstring());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::wstring>{L"Block1.7zip", L"Block1.7zip.validator"}));
+
+    ASSERT_TRUE(RunFrom(L"cutonce/Block1.7zip"));
+    EXPECT_EQ(ReadBytes(Installed()), "web block file");
+    const std::wstring common = IncludeTrailingBackslash(GetShellFolder(CSIDL_COMMON_APPDATA));
+    EXPECT_FALSE(FileExists(common + L"vryn")) << "the staging root goes once empty";
 }
 
 // The whole block again in a 200: the partial file starts over.
