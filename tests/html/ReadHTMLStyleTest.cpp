@@ -24,6 +24,16 @@ void ExpectDumps(const TShownProps& shown, std::initializer_list<TStyleCase> cas
     for (const TStyleCase& c : cases) EXPECT_EQ(ParseAndDump(c.html, shown, quirks), c.dump) << WideToUtf8(c.html);
 }
 
+// The document of Buffer (read from Html) gives its paragraph the properties
+// that Shown begins with.
+void ExpectParagraphShows(TBuffer& buffer, std::wstring_view html, std::wstring_view shown) {
+    ThtDocument document;
+    THtmlParser(buffer).ParseHTML(document);
+    const std::wstring dump = DumpTree(document, {piColor, piFontWeight});
+    EXPECT_NE(dump.find(L"block p [" + std::wstring(shown)), std::wstring::npos)
+        << WideToUtf8(std::wstring(html)) << "\n" << WideToUtf8(dump);
+}
+
 TEST(ReadHTMLStyle, SizesAndColoursInheritOnce) {
     ExpectDumps({piFontSize, piColor}, {
         {L"<style>div {color:red}</style><div>a<p>b</div>",
@@ -181,10 +191,7 @@ TEST(ReadHTMLStyle, LinkedAndImportedSheetsResolveAgainstTheDocument) {
     for (const auto& c : cases) {
         test::WriteBytes(folder / c.page, WideToUtf8(c.html));
         TBuffer buffer(test::ReadBytes(folder / c.page), folder / c.page);
-        ThtDocument document;
-        THtmlParser(buffer).ParseHTML(document);
-        const std::wstring dump = DumpTree(document, {piColor, piFontWeight});
-        EXPECT_NE(dump.find(L"block p [" + c.shown), std::wstring::npos) << WideToUtf8(c.html) << "\n" << WideToUtf8(dump);
+        ExpectParagraphShows(buffer, c.html, c.shown);
     }
 }
 
@@ -201,11 +208,7 @@ TEST(ReadHTMLStyle, StyleElementsForOtherMediaAreNotRead) {
     };
     for (const auto& c : cases) {
         TBuffer buffer(c.html, L"");
-        ThtDocument document;
-        THtmlParser(buffer).ParseHTML(document);
-        const std::wstring dump = DumpTree(document, {piColor});
-        EXPECT_NE(dump.find(L"block p [" + std::wstring(c.shown)), std::wstring::npos)
-            << WideToUtf8(c.html) << "\n" << WideToUtf8(dump);
+        ExpectParagraphShows(buffer, c.html, c.shown);
     }
 }
 
