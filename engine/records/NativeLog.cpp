@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <mutex>
+#include <utility>
 
 namespace kf {
 
@@ -81,6 +83,11 @@ public:
     }
     bool FolderExists(std::wstring_view folder) override { return IsExistingFolder(folder); }
 };
+
+// The pending entries: the native engine's worker writes them while the
+// main thread waits, but the end of a run that gave up on that worker
+// takes them while it may still be writing.
+std::mutex pendingLock;
 
 TSystemProbe systemProbe;
 INativeLogProbe* probe = &systemProbe;
@@ -303,12 +310,14 @@ void WriteNativeLogEntry(std::wstring_view operation, std::wstring_view data) {
     } else {
         items.emplace_back(data);
     }
+    const std::lock_guard<std::mutex> hold(pendingLock);
     AppendEntry(PendingNativeLog(), undo, items, weight);
 }
 
 void RemoveLastNativeLogEntry() {
-    TNativeLogLists& log = PendingNativeLog();
     if (IsNativeLoggingOff()) return;
+    const std::lock_guard<std::mutex> hold(pendingLock);
+    TNativeLogLists& log = PendingNativeLog();
     for (size_t i = 0; i < 4; ++i)
         if (!ListsOf(log, i)->empty()) ListsOf(log, i)->pop_back();
 }
@@ -335,9 +344,20 @@ std::wstring GetNativeLogBase() {
     return DefaultNativeLogBase();
 }
 
+TNativeLogLists TakePendingNativeLog() {
+    const std::lock_guard<std::mutex> hold(pendingLock);
+    return std::exchange(PendingNativeLog(), {});
+}
+
 bool AppendNativeLogs(std::wstring_view wantedBase, std::wstring& createdFolder) {
     createdFolder.clear();
-    TNativeLogLists& pending = PendingNativeLog();
+    // A copy: a worker given up may still add entries while these are
+    // written; they stay pending, for the next append.
+    TNativeLogLists pending;
+    {
+        const std::lock_guard<std::mutex> hold(pendingLock);
+        pending = PendingNativeLog();
+    }
     // With nothing to write, a set that has its folder is only completed
     // and repaired; its folder is made, or checked, for entries.
     const bool entries = !pending.Elements.empty();
@@ -350,7 +370,13 @@ bool AppendNativeLogs(std::wstring_view wantedBase, std::wstring& createdFolder)
     // Entries that did not reach all four files stay pending: the repair
     // takes them out of the files that got them, the next append writes
     // them again.
-    if (written) pending.Clear();
+    if (written) {
+        const std::lock_guard<std::mutex> hold(pendingLock);
+        for (size_t i = 0; i < 4; ++i) {
+            std::vector<std::wstring>& list = *ListsOf(PendingNativeLog(), i);
+            list.erase(list.begin(), list.begin() + std::min(list.size(), ListsOf(pending, i)->size()));
+        }
+    }
     RepairNativeLogFiles(base);
     return written;
 }

@@ -79,9 +79,13 @@ public:
 // Null restores the system probe (tests).
 void SetNativeLogProbe(INativeLogProbe* probe);
 
-// The entries written since the last append. Written on the native engine's
-// thread while the main thread waits; not locked.
+// The entries written since the last append, as they stand: for a thread
+// that knows no worker writes them meanwhile (tests). The calls below take
+// the entries' lock: the end of a run that gave up on the native engine's
+// worker takes them while that worker may still be writing.
 TNativeLogLists& PendingNativeLog();
+// The pending entries, which are pending no more.
+TNativeLogLists TakePendingNativeLog();
 
 // "NATIVE_LOGGING" equal to "FALSE" (any case) turns recording off.
 bool IsNativeLoggingOff();
@@ -99,8 +103,8 @@ std::wstring DefaultNativeLogBase();
 
 // Appends the pending entries to Base's files (creating its folder when
 // there is something to write; CreatedFolder then names the outermost
-// folder that was made) and empties
-// the pending lists once all four files took them; then repairs the set.
+// folder that was made) and takes them out of the pending lists once all
+// four files took them (entries added meanwhile stay); then repairs the set.
 // False when entries stay pending: a full disk, a folder that cannot be
 // used. The caller must not count on a record of them then.
 bool AppendNativeLogs(std::wstring_view base, std::wstring& createdFolder);

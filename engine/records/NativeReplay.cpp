@@ -130,11 +130,10 @@ TNativeLogLists RecordWithUnwrittenEntries() {
     AppendLogLine(L"        The undo record could not be written, the rollback takes it from memory: " + base);
     TNativeLogLists log;
     if (EnsureNativeLogFiles(base, false)) log = ReadTrustedLogSet(base);
-    TNativeLogLists& pending = PendingNativeLog();
+    TNativeLogLists pending = TakePendingNativeLog();
     for (auto list : {&TNativeLogLists::Elements, &TNativeLogLists::Data, &TNativeLogLists::Weight,
                       &TNativeLogLists::Bitness})
         (log.*list).insert((log.*list).end(), (pending.*list).begin(), (pending.*list).end());
-    pending.Clear();
     return log;
 }
 

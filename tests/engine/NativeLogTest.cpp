@@ -11,6 +11,7 @@
 
 #include <map>
 #include <set>
+#include <thread>
 #include <tuple>
 
 namespace kf {
@@ -159,6 +160,30 @@ TEST_F(NativeLogTest, AnAppendThatMissesAFileKeepsItsEntries) {
     EXPECT_EQ(PendingNativeLog().Count(), 0u);
     for (const auto& file : files) EXPECT_EQ(LoadUtf8Lines(file).size(), 2u) << file;
     EXPECT_EQ(ReadNativeLogSet(base).Data, (std::vector<std::wstring>{L"C:\\one", L"C:\\two"}));
+}
+
+// The end of a run that gave up on the native engine's worker writes the
+// pending entries while that worker may still be adding some: an entry
+// added while the others are written stays pending for the next append,
+// neither lost nor torn.
+TEST_F(NativeLogTest, AnEntryAddedDuringAnAppendStaysPending) {
+    static int calls;
+    calls = 0;
+    SetNativeLogAppend([](std::wstring_view path, const std::vector<std::wstring>& lines) {
+        const bool written = AppendUtf8Lines(path, lines);
+        if (++calls == 4) std::thread([] { WriteNativeLogEntry(L"Create File", L"C:\\late"); }).join();
+        return written;
+    });
+    struct TRestore {
+        ~TRestore() { SetNativeLogAppend(nullptr); }
+    } restore;
+    std::wstring base = dir / L"set", created;
+    WriteNativeLogEntry(L"Create File", L"C:\\early");
+    EXPECT_TRUE(AppendNativeLogs(base, created));
+    EXPECT_EQ(ReadNativeLogSet(base).Data, std::vector<std::wstring>{L"C:\\early"});
+    EXPECT_EQ(PendingNativeLog().Data, std::vector<std::wstring>{L"C:\\late"});
+    EXPECT_TRUE(AppendNativeLogs(base, created));
+    EXPECT_EQ(ReadNativeLogSet(base).Data, (std::vector<std::wstring>{L"C:\\early", L"C:\\late"}));
 }
 
 TEST_F(NativeLogTest, EnsureNeverCompletesAPartialSet) {
