@@ -106,9 +106,8 @@ void RequireTrustedLogSet(const std::wstring& base) {
 
 // The log files, their folder and the parents the append made with it,
 // deepest first, so that the replay leaves no folder it made.
-void RemoveCreatedLogFolder(const std::wstring& createdFolder) {
+void RemoveCreatedLogFolder(const std::wstring& base, const std::wstring& createdFolder) {
     if (createdFolder.empty()) return;
-    const std::wstring base = GetNativeLogBase();
     for (const auto& file : NativeLogFileNames(base)) DeleteFileW(ExtendedLengthPath(file).c_str());
     const std::wstring top = ExcludeTrailingBackslash(createdFolder);
     for (std::wstring folder = ExcludeTrailingBackslash(ExtractFilePath(base)); folder.size() >= top.size();
@@ -125,8 +124,7 @@ TNativeLogLists ReadTrustedLogSet(const std::wstring& base) {
 
 // The entries that could not be written (a full disk) are undone from
 // memory, after what the set on disk records, if there is one.
-TNativeLogLists RecordWithUnwrittenEntries() {
-    const std::wstring base = GetNativeLogBase();
+TNativeLogLists RecordWithUnwrittenEntries(const std::wstring& base) {
     AppendLogLine(L"        The undo record could not be written, the rollback takes it from memory: " + base);
     TNativeLogLists log;
     if (EnsureNativeLogFiles(base, false)) log = ReadTrustedLogSet(base);
@@ -142,11 +140,15 @@ TNativeLogLists RecordWithUnwrittenEntries() {
 int UndoNativeLog(INativeReplayHost& host, bool stopOnCancel) {
     std::wstring createdFolder;
     const bool written = AppendNativeLogs(GetNativeLogBase(), createdFolder);
+    // Taken after the append: a cache folder that the append refused hands
+    // the record to the run's own folder, where the append wrote it.
+    const std::wstring base = GetNativeLogBase();
     struct TCleanUp {
+        const std::wstring& base;
         const std::wstring& folder;
-        ~TCleanUp() { RemoveCreatedLogFolder(folder); }
-    } cleanUp{createdFolder};
-    TNativeLogLists log = written ? ReadTrustedLogSet(GetNativeLogBase()) : RecordWithUnwrittenEntries();
+        ~TCleanUp() { RemoveCreatedLogFolder(base, folder); }
+    } cleanUp{base, createdFolder};
+    TNativeLogLists log = written ? ReadTrustedLogSet(base) : RecordWithUnwrittenEntries(base);
     long long total = 0;
     for (const auto& line : log.Weight) total += ReadWeight(line);
 

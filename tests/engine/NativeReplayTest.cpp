@@ -12,11 +12,14 @@
 #include "engine/platform/UserToken.h"
 #include "engine/platform/Wow64.h"
 #include "engine/records/NativeLog.h"
+#include "tests/engine/SecurityText.h"
 #include "tests/engine/TestFiles.h"
 
 #include <sddl.h>
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace kf {
 namespace {
@@ -292,6 +295,25 @@ TEST_F(NativeReplayTest, ARollbackPutsBackOnlyWhatLeftItsPlace) {
     EXPECT_EQ(UndoNativeLog(host, true), 1);
     for (const auto& file : {uncut, kept, busy, moved}) EXPECT_FALSE(IsExistingFile(file)) << file;
     EXPECT_TRUE(IsExistingFile(source));
+}
+
+// A rollback whose cache folder the append refuses (the way to it is one
+// that others could change) writes the record into the run's own folder
+// and takes it back from there, leaving that folder as it found it.
+TEST_F(NativeReplayTest, ARollbackReadsItsRecordWhereTheAppendWroteIt) {
+    ForceDirectoriesLongPath(dir / L"theirs");
+    ASSERT_TRUE(test::SetAccessList(dir / L"theirs", test::kEveryoneMayWrite));
+    SetScriptVariable(L"OVERRIDECACHE", dir / L"theirs\\root\\", L"test");
+    const std::wstring support = dir / L"support\\", made = dir / L"App";
+    ForceDirectoriesLongPath(support);
+    const std::wstring previousSupport = std::exchange(Engine().SupportDir, support);
+    WriteNativeLogEntry(L"Create Folder", made);
+    ForceDirectoriesLongPath(made);
+    EXPECT_EQ(UndoNativeLog(host, false), 1);
+    Engine().SupportDir = previousSupport;
+    EXPECT_FALSE(IsExistingFolder(made));
+    EXPECT_FALSE(IsExistingFolder(dir / L"theirs\\root"));
+    EXPECT_FALSE(IsExistingFolder(support + L"undo")) << "made by the replay's own append";
 }
 
 TEST_F(NativeReplayTest, FolderAlreadyGoneCountsAsRemoved) {
