@@ -4,6 +4,7 @@
 #include <array>
 #include <bitset>
 #include <map>
+#include <span>
 #include <tuple>
 #include <utility>
 
@@ -21,7 +22,11 @@ bool HasGlyph(HDC dc, wchar_t ch) {
     return GetGlyphIndicesW(dc, &ch, 1, &glyph, GGI_MARK_NONEXISTING_GLYPHS) != GDI_ERROR && glyph != 0xFFFF;
 }
 
-// The characters Font has, ascending.
+// The characters Font has, ascending. The ranges the system reports are
+// only a claim: Wine reports a character past U+FFFF by its low 16 bits, so
+// a face with the mathematical letters at U+1D400 claims the Hangul at
+// U+D400, which it draws as its box (in its own, often much taller, cell).
+// Each claimed character is kept only where the font has its glyph.
 std::vector<WCRANGE> FontRanges(HDC dc, HFONT font) {
     TSelectObject selected(dc, font);
     const DWORD size = GetFontUnicodeRanges(dc, nullptr);
@@ -30,8 +35,23 @@ std::vector<WCRANGE> FontRanges(HDC dc, HFONT font) {
     auto* set = reinterpret_cast<GLYPHSET*>(buffer.data());
     const size_t room = 1 + (size - sizeof(GLYPHSET)) / sizeof(WCRANGE);
     if (!GetFontUnicodeRanges(dc, set) || set->cRanges > room) return {};
-    std::vector<WCRANGE> ranges(set->ranges, set->ranges + set->cRanges);
-    std::ranges::sort(ranges, {}, &WCRANGE::wcLow);
+    std::bitset<0x10000> claims;
+    for (const WCRANGE& range : std::span(set->ranges, set->cRanges))
+        for (unsigned ch = range.wcLow; ch < std::min<unsigned>(range.wcLow + range.cGlyphs, 0x10000); ++ch) claims.set(ch);
+    std::vector<wchar_t> claimed;
+    claimed.reserve(claims.count());
+    for (unsigned ch = 0; ch < claims.size(); ++ch)
+        if (claims[ch]) claimed.push_back(static_cast<wchar_t>(ch));
+    std::vector<WORD> glyphs(claimed.size());
+    if (claimed.empty() || GetGlyphIndicesW(dc, claimed.data(), static_cast<int>(claimed.size()), glyphs.data(),
+                                            GGI_MARK_NONEXISTING_GLYPHS) == GDI_ERROR)
+        return {};
+    std::vector<WCRANGE> ranges;
+    for (size_t i = 0; i < claimed.size(); ++i) {
+        if (glyphs[i] == 0xFFFF) continue;
+        if (!ranges.empty() && ranges.back().wcLow + ranges.back().cGlyphs == claimed[i]) ++ranges.back().cGlyphs;
+        else ranges.push_back({claimed[i], 1});
+    }
     return ranges;
 }
 

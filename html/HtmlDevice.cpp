@@ -5,6 +5,7 @@
 #include "html/FontFallback.h"
 #include "html/HtmlFonts.h"
 #include "html/ShapedText.h"
+#include "html/VisualOrder.h"
 #include "ui/Canvas.h"
 #include "ui/Colors.h"
 
@@ -82,15 +83,43 @@ int ThtGdiDevice::FitText(std::wstring_view text, int maxExtent, SIZE& size) {
 }
 
 void ThtGdiDevice::TextOut(int x, int y, std::wstring_view text) {
+    DrawRuns(x, y, text, selected_ ? ColorToRGB(selected_->Color()) : 0, nullptr, {});
+}
+
+namespace {
+
+// Advances of the characters of a run with the extra pixels after each.
+std::vector<int> Advances(HDC dc, std::wstring_view text, const int* extra) {
+    const int n = static_cast<int>(text.size());
+    std::vector<int> ends(n), dx(n);
+    SIZE size{};
+    if (!ShapedExtents(dc, text, ends.data()) &&
+        !GetTextExtentExPointW(dc, text.data(), n, 0, nullptr, ends.data(), &size))
+        return {};
+    for (int i = 0; i < n; ++i) dx[i] = ends[i] - (i ? ends[i - 1] : 0) + extra[i];
+    return dx;
+}
+
+}  // namespace
+
+void ThtGdiDevice::DrawRuns(int x, int y, std::wstring_view text, COLORREF color, const RECT* clip,
+                            std::span<const int> extra) {
+    if (text.empty()) return;
     HDC dc = canvas_.Handle();
+    const int baseline = y + Metrics().Height - Metrics().Descent;
     const int oldMode = SetBkMode(dc, TRANSPARENT);
-    const UINT oldAlign = SetTextAlign(dc, TA_LEFT | TA_TOP);
-    const COLORREF oldColor = SetTextColor(dc, selected_ ? ColorToRGB(selected_->Color()) : 0);
-    for (const TFallbackRun& run : FallbackRuns(dc, text)) {
+    const UINT oldAlign = SetTextAlign(dc, TA_LEFT | TA_BASELINE);
+    const COLORREF oldColor = SetTextColor(dc, color);
+    const bool spread = extra.size() == text.size();
+    for (const TVisualRun& run : VisualRuns(text, FallbackRuns(dc, text))) {
         TSelectObject font(dc, run.Font);
         const std::wstring_view part = text.substr(run.Start, run.Length);
-        ExtTextOutW(dc, x, y, 0, nullptr, part.data(), static_cast<UINT>(part.size()), nullptr);
+        const std::vector<int> dx = spread ? Advances(dc, part, extra.data() + run.Start) : std::vector<int>{};
+        const UINT options = (clip ? ETO_CLIPPED : 0) | (run.RightToLeft ? ETO_RTLREADING : 0);
+        ExtTextOutW(dc, x, baseline, options, clip, part.data(), static_cast<UINT>(part.size()),
+                    dx.empty() ? nullptr : dx.data());
         x += DrawnWidth(dc, part);
+        for (size_t i = 0; spread && i < part.size(); ++i) x += extra[run.Start + i];
     }
     SetTextColor(dc, oldColor);
     SetTextAlign(dc, oldAlign);

@@ -56,6 +56,13 @@ public:
     int FitText(std::wstring_view text, int maxExtent, SIZE& size) override;
     std::span<const int> FittedExtents() const override { return {extents_.data(), fitted_}; }
     void TextOut(int x, int y, std::wstring_view text) override;
+    // Text in Color from X with the selected font's cell top at Y, each run
+    // in the face that has its glyphs, in the order the runs stand on the
+    // line, and all on the selected font's baseline, where the line puts
+    // it: a fallback face of another ascent would otherwise stand higher or
+    // lower. Extra (one per character, or empty) adds pixels after each
+    // character; Clip, when given, bounds the glyphs.
+    void DrawRuns(int x, int y, std::wstring_view text, COLORREF color, const RECT* clip, std::span<const int> extra);
 
 private:
     TCanvas& canvas_;

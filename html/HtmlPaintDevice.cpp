@@ -1,12 +1,8 @@
 #include "html/HtmlPaintDevice.h"
 
 #include <exception>
-#include <vector>
 
-#include "html/FontFallback.h"
 #include "html/HtmlImageDraw.h"
-#include "html/ShapedText.h"
-#include "html/VisualOrder.h"
 #include "ui/Canvas.h"
 #include "ui/GdiObject.h"
 
@@ -20,46 +16,19 @@ COLORREF DrawRGB(TColor color) {
     return ColorToRGB(ThemedColor(color)) | (relative ? 0x02000000 : 0);
 }
 
-// Advances of the characters of a run with the extra pixels after each.
-std::vector<int> Advances(HDC dc, std::wstring_view text, const int* extra) {
-    const int n = static_cast<int>(text.size());
-    std::vector<int> ends(n), dx(n);
-    SIZE size{};
-    if (!ShapedExtents(dc, text, ends.data()) &&
-        !GetTextExtentExPointW(dc, text.data(), n, 0, nullptr, ends.data(), &size))
-        return {};
-    for (int i = 0; i < n; ++i) dx[i] = ends[i] - (i ? ends[i - 1] : 0) + extra[i];
-    return dx;
-}
-
 }  // namespace
 
+// A background fills the selected font's cell behind the text, whatever
+// the faces of its runs.
 void ThtGdiPaintDevice::PaintText(const ThtTextOut& text) {
     if (text.Text.empty()) return;
-    HDC dc = canvas_.Handle();
-    const bool opaque = text.Background != clNone;
-    const int oldMode = SetBkMode(dc, opaque ? OPAQUE : TRANSPARENT);
-    const COLORREF oldBack = SetBkColor(dc, opaque ? DrawRGB(text.Background) : GetBkColor(dc));
-    const UINT oldAlign = SetTextAlign(dc, TA_LEFT | TA_TOP);
-    const COLORREF oldColor = SetTextColor(dc, DrawRGB(text.Color));
-    // Each run in the face that has its glyphs, the next one beside it in
-    // the order the runs stand on the line.
-    const bool spread = text.Extra.size() == text.Text.size();
-    int x = text.X;
-    for (const TVisualRun& run : VisualRuns(text.Text, FallbackRuns(dc, text.Text))) {
-        TSelectObject font(dc, run.Font);
-        const std::wstring_view part = std::wstring_view(text.Text).substr(run.Start, run.Length);
-        const std::vector<int> dx = spread ? Advances(dc, part, text.Extra.data() + run.Start) : std::vector<int>{};
-        const UINT options = (text.Clip ? ETO_CLIPPED : 0) | (run.RightToLeft ? ETO_RTLREADING : 0);
-        ExtTextOutW(dc, x, text.Y, options, text.Clip, part.data(), static_cast<UINT>(part.size()),
-                    dx.empty() ? nullptr : dx.data());
-        x += DrawnWidth(dc, part);
-        for (size_t i = 0; spread && i < part.size(); ++i) x += text.Extra[run.Start + i];
+    if (text.Background != clNone) {
+        int width = TextWidth(text.Text);
+        for (int extra : text.Extra) width += extra;
+        RECT cell{text.X, text.Y, text.X + width, text.Y + Metrics().Height};
+        if (!text.Clip || IntersectRect(&cell, &cell, text.Clip)) FillRect(cell, text.Background);
     }
-    SetTextColor(dc, oldColor);
-    SetTextAlign(dc, oldAlign);
-    SetBkColor(dc, oldBack);
-    SetBkMode(dc, oldMode);
+    layout_.DrawRuns(text.X, text.Y, text.Text, DrawRGB(text.Color), text.Clip, text.Extra);
 }
 
 void ThtGdiPaintDevice::FillRect(const RECT& rect, TColor color) {

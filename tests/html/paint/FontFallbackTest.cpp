@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <map>
 #include <vector>
 
 #include "engine/core/Text.h"
@@ -19,7 +21,7 @@ using namespace kf::test;
 
 namespace {
 
-constexpr int kWidth = 240, kHeight = 50;
+constexpr int kWidth = 240, kHeight = 100, kTop = 5;
 // Letters of scripts that Latin faces often lack.
 constexpr wchar_t kScriptLetters[] = {0x05D0, 0x0627, 0x0915, 0x0E01, 0x0531, 0x10D0, 0x0B95, 0x1200};
 
@@ -55,17 +57,27 @@ int WidthIn(HDC dc, const std::wstring& face, std::wstring_view text) {
     return size.cx;
 }
 
-// Pieces of text each in its face, one after the other from the left, as
-// the viewer should paint them.
+int AscentOf(HDC dc, const std::wstring& face) {
+    const TGdiObject<HFONT> font = FaceFont(face);
+    TSelectObject selected(dc, font.Get());
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    return metrics.tmAscent;
+}
+
+// Pieces of text each in its face, one after the other from the left on
+// the baseline of the first one's face, as the viewer should paint them.
 std::unique_ptr<TBitmap> DrawnInTurn(std::initializer_list<std::pair<std::wstring, std::wstring>> pieces) {
     auto page = Filled(kWidth, kHeight, clWhite);
     HDC dc = page->Canvas().Handle();
     SetBkMode(dc, TRANSPARENT);
+    SetTextAlign(dc, TA_LEFT | TA_BASELINE);
+    const int baseline = kTop + AscentOf(dc, pieces.begin()->first);
     int x = 0;
     for (const auto& [face, text] : pieces) {
         const TGdiObject<HFONT> font = FaceFont(face);
         TSelectObject selected(dc, font.Get());
-        ExtTextOutW(dc, x, 5, 0, nullptr, text.data(), static_cast<UINT>(text.size()), nullptr);
+        ExtTextOutW(dc, x, baseline, 0, nullptr, text.data(), static_cast<UINT>(text.size()), nullptr);
         x += WidthIn(dc, face, text);
     }
     return page;
@@ -78,27 +90,33 @@ int Differing(const TBitmap& left, const TBitmap& right) {
     return differing;
 }
 
-// A page painted through the viewer's device in a face that lacks one of
-// Letters; Lacking.Face is empty where the machine has none.
-struct TFallbackPage {
-    explicit TFallbackPage(std::wstring_view letters) : Lacking(FindLackingFace(Dc, letters)) {
-        Font.SetName(Lacking.Face);
+// A page painted through the viewer's device.
+struct TTextPage {
+    void Select(const std::wstring& face) {
+        Font.SetName(face);
         Font.SetHeight(-20);
         Font.SetColor(clBlack);
         Device.SelectFont(Font);
     }
     void Paint(const std::wstring& text) {
         ThtTextOut out;
-        out.X = 0, out.Y = 5, out.Text = text, out.Color = clBlack;
+        out.X = 0, out.Y = kTop, out.Text = text, out.Color = clBlack;
         Device.PaintText(out);
     }
-    std::wstring Faces() const { return Lacking.Face + L" / " + Lacking.Fallback; }
 
     std::unique_ptr<TBitmap> Page = Filled(kWidth, kHeight, clWhite);
     HDC Dc = Page->Canvas().Handle();
-    TLackingFace Lacking;
     TMyFont Font;
     ThtGdiPaintDevice Device{Page->Canvas()};
+};
+
+// A page in a face that lacks one of Letters; Lacking.Face is empty where
+// the machine has none.
+struct TFallbackPage : TTextPage {
+    explicit TFallbackPage(std::wstring_view letters) : Lacking(FindLackingFace(Dc, letters)) { Select(Lacking.Face); }
+    std::wstring Faces() const { return Lacking.Face + L" / " + Lacking.Fallback; }
+
+    TLackingFace Lacking;
 };
 
 }  // namespace
@@ -115,7 +133,7 @@ TEST(FontFallback, LettersTheFaceLacksComeFromAFaceThatHasThem) {
     EXPECT_EQ(size.cx, a + middle);
     page.Paint(text);
     const auto expected = DrawnInTurn({{lacking.Face, L"a"}, {lacking.Fallback, letters}, {lacking.Face, L"a"}});
-    EXPECT_EQ(Differing(*page.Page, *expected), 0);
+    EXPECT_EQ(Differing(*page.Page, *expected), 0) << WideToUtf8(page.Faces());
 }
 
 // The fallback font of a style has the letters: a face's italic or bold
@@ -219,4 +237,183 @@ TEST(FontFallback, ACharacterIsLookedForOnce) {
     EXPECT_EQ(runs[3].Font, runs[1].Font);
     FallbackRuns(dc, std::wstring{missing, faces.Found});
     EXPECT_EQ(faces.Lookups, 2);
+}
+
+namespace {
+
+// An installed face: its ascent at the tests' size and which characters of
+// the basic plane it has glyphs for, as GDI draws them.
+struct TFaceGlyphs {
+    std::wstring Face;
+    int Ascent = 0;
+    std::vector<WORD> Glyphs;  // by character; 0xFFFF where the face has none
+    bool Has(wchar_t ch) const { return Glyphs[ch] != 0xFFFF; }
+};
+
+std::vector<TFaceGlyphs> InstalledFaces(HDC dc) {
+    std::wstring all(0x10000, L'\0');
+    for (size_t ch = 0; ch < all.size(); ++ch) all[ch] = static_cast<wchar_t>(ch);
+    std::vector<TFaceGlyphs> faces;
+    for (const std::wstring& face : ScreenFonts()) {
+        if (face.starts_with(L'@')) continue;
+        const TGdiObject<HFONT> font = FaceFont(face);
+        TSelectObject selected(dc, font.Get());
+        TFaceGlyphs glyphs{face, AscentOf(dc, face), std::vector<WORD>(all.size())};
+        if (GetGlyphIndicesW(dc, all.data(), static_cast<int>(all.size()), glyphs.Glyphs.data(),
+                             GGI_MARK_NONEXISTING_GLYPHS) != GDI_ERROR)
+            faces.push_back(std::move(glyphs));
+    }
+    return faces;
+}
+
+// The face with an "x" of the least ascent: a glyph drawn in the cell of
+// any other face, from the same top, would end below its line.
+const TFaceGlyphs* LowestFace(const std::vector<TFaceGlyphs>& faces) {
+    const TFaceGlyphs* lowest = nullptr;
+    for (const TFaceGlyphs& face : faces)
+        if (face.Has(L'x') && (!lowest || face.Ascent < lowest->Ascent)) lowest = &face;
+    return lowest;
+}
+
+bool IsWhite(const TBitmap& page, int x, int y) { return PixelAt(page, x, y) == clWhite; }
+
+// The lowest row with ink in the columns [Left, Right); -1 where none.
+int InkBottom(const TBitmap& page, int left, int right) {
+    for (int y = page.Height() - 1; y >= 0; --y)
+        for (int x = left; x < right; ++x)
+            if (!IsWhite(page, x, y)) return y;
+    return -1;
+}
+
+// Whether Ch in Face, drawn alone on a baseline, has ink that ends on it
+// and stays within its advance.
+bool SitsOnTheBaseline(const std::wstring& face, wchar_t ch) {
+    auto page = Filled(kWidth, kHeight, clWhite);
+    HDC dc = page->Canvas().Handle();
+    const int advance = WidthIn(dc, face, std::wstring(1, ch)), baseline = kHeight - 10;
+    if (advance <= 0 || advance >= kWidth / 2) return false;
+    const TGdiObject<HFONT> font = FaceFont(face);
+    TSelectObject selected(dc, font.Get());
+    SetBkMode(dc, TRANSPARENT);
+    SetTextAlign(dc, TA_LEFT | TA_BASELINE);
+    ExtTextOutW(dc, 10, baseline, 0, nullptr, &ch, 1, nullptr);
+    return InkBottom(*page, 10, 10 + advance) == baseline - 1 && InkBottom(*page, 0, 10) < 0 &&
+           InkBottom(*page, 10 + advance, kWidth) < 0;
+}
+
+struct TOtherAscent {
+    std::wstring Face, Fallback;
+    wchar_t Letter = 0;
+};
+
+// A face with an "x" and a face of another ascent that has a letter the
+// first lacks, one that sits on the baseline; empty faces where the
+// machine has none.
+TOtherAscent FindFacesOfOtherAscents(HDC dc) {
+    const std::vector<TFaceGlyphs> faces = InstalledFaces(dc);
+    for (const TFaceGlyphs& face : faces) {
+        if (!face.Has(L'x')) continue;
+        for (const TFaceGlyphs& other : faces) {
+            if (std::abs(other.Ascent - face.Ascent) < 3) continue;
+            int tried = 0;
+            for (wchar_t ch = 0x100; ch < 0xFFFF && tried < 50; ++ch) {
+                if (!NeedsGlyph(ch) || face.Has(ch) || !other.Has(ch)) continue;
+                ++tried;
+                if (SitsOnTheBaseline(other.Face, ch)) return {face.Face, other.Face, ch};
+            }
+        }
+    }
+    return {};
+}
+
+// Installed faces as the fallback sees them: Fallback has Letter, no face
+// has anything else.
+struct TOneLetterFaces : IFallbackFaces {
+    std::wstring FaceWith(HDC, wchar_t ch) override { return ch == Letter ? Fallback : L""; }
+    bool Has(HDC, const std::wstring& face, wchar_t ch) override { return face == Fallback && ch == Letter; }
+
+    std::wstring Fallback;
+    wchar_t Letter = 0;
+};
+
+}  // namespace
+
+// A letter drawn in a fallback face whose ascent differs from the page
+// face's sits on the line's baseline, as the letters beside it do.
+TEST(FontFallback, ALetterInAFaceOfAnotherAscentSitsOnTheLinesBaseline) {
+    TTextPage page;
+    const TOtherAscent found = FindFacesOfOtherAscents(page.Dc);
+    if (found.Face.empty()) GTEST_SKIP() << "no two installed faces of different ascents where one lacks a letter";
+    TOneLetterFaces faces;
+    faces.Fallback = found.Fallback, faces.Letter = found.Letter;
+    const TReplacedFaces replaced(faces);
+    page.Select(found.Face);
+    page.Paint(std::wstring{L'x', found.Letter, L'x'});
+    const int x = WidthIn(page.Dc, found.Face, L"x"), letter = WidthIn(page.Dc, found.Fallback, {&found.Letter, 1});
+    const int baseline = kTop + AscentOf(page.Dc, found.Face);
+    EXPECT_EQ(InkBottom(*page.Page, 0, x), baseline - 1);
+    EXPECT_EQ(InkBottom(*page.Page, x, x + letter), baseline - 1)
+        << WideToUtf8(found.Face + L" / " + found.Fallback) << " U+" << std::hex << int(found.Letter);
+
+    // A background fills the page face's cell behind the letter too.
+    FillSolidRect(page.Dc, {0, 0, kWidth, kHeight}, clWhite);
+    ThtTextOut out;
+    out.X = 0, out.Y = kTop, out.Text = std::wstring{L'x', found.Letter, L'x'}, out.Background = clYellow;
+    page.Device.PaintText(out);
+    const int bottom = kTop + page.Device.Metrics().Height, middle = x + letter / 2;
+    EXPECT_TRUE(IsWhite(*page.Page, middle, kTop - 1));
+    EXPECT_FALSE(IsWhite(*page.Page, middle, kTop));
+    EXPECT_FALSE(IsWhite(*page.Page, middle, bottom - 1));
+    EXPECT_TRUE(IsWhite(*page.Page, middle, bottom));
+}
+
+// The face the fallback takes for a character has its glyph: a face that
+// only claims it (Wine reports a face's characters past U+FFFF cut to 16
+// bits, so mathematical letters at U+1D400 claim the Hangul at U+D400)
+// would draw its box in its own cell.
+TEST(FontFallback, TheFaceTakenForACharacterHasItsGlyph) {
+    TTextPage page;
+    const std::vector<TFaceGlyphs> faces = InstalledFaces(page.Dc);
+    const TFaceGlyphs* base = LowestFace(faces);
+    ASSERT_NE(base, nullptr);
+    page.Select(base->Face);
+    std::map<std::wstring, const TFaceGlyphs*> byName;
+    for (const TFaceGlyphs& face : faces) byName[face.Face] = &face;
+    int wrong = 0;
+    for (unsigned ch = 0x20; ch <= 0xFFFF; ++ch) {
+        if (!NeedsGlyph(static_cast<wchar_t>(ch)) || base->Has(static_cast<wchar_t>(ch))) continue;
+        const std::wstring face = FallbackFace(page.Dc, static_cast<wchar_t>(ch));
+        if (face.empty() || (byName.contains(face) && byName[face]->Has(static_cast<wchar_t>(ch)))) continue;
+        if (++wrong <= 5) ADD_FAILURE() << "U+" << std::hex << ch << " in " << WideToUtf8(face);
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+// A character no installed face has stays in the page's face, which draws
+// its box on the line, not below it in the cell of a face that claims it.
+TEST(FontFallback, ACharacterNoFaceHasStaysOnItsLine) {
+    TTextPage page;
+    const std::vector<TFaceGlyphs> faces = InstalledFaces(page.Dc);
+    const TFaceGlyphs* base = LowestFace(faces);
+    ASSERT_NE(base, nullptr);
+    const auto noFaceHas = [&](wchar_t ch) {
+        return NeedsGlyph(ch) && std::ranges::none_of(faces, [ch](const TFaceGlyphs& face) { return face.Has(ch); });
+    };
+    // The last Hangul syllable no face has, else the last character of the plane.
+    wchar_t missing = 0;
+    for (wchar_t ch = 0xD7A3; ch >= 0xAC00 && !missing; --ch)
+        if (noFaceHas(ch)) missing = ch;
+    for (wchar_t ch = 0xFFFD; ch > 0x20 && !missing; --ch)
+        if (noFaceHas(ch)) missing = ch;
+    ASSERT_NE(missing, 0) << "the installed faces have every character";
+    page.Select(base->Face);
+    page.Paint(std::wstring{L'x', missing, L'x'});
+    const ThtFontMetrics metrics = page.Device.Metrics();
+    const int x = WidthIn(page.Dc, base->Face, L"x");
+    EXPECT_EQ(page.Device.TextWidth(std::wstring(1, missing)), WidthIn(page.Dc, base->Face, {&missing, 1}));
+    for (int y = 0; y < kHeight; ++y)
+        for (int left = 0; left < kWidth; ++left)
+            if (!IsWhite(*page.Page, left, y) && (y < kTop || y >= kTop + metrics.Height))
+                FAIL() << "ink at (" << left << ", " << y << ") outside the line's rows " << kTop << " to "
+                       << kTop + metrics.Height << ", U+" << std::hex << int(missing) << ", x " << std::dec << x;
 }
