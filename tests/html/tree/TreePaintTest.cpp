@@ -9,7 +9,6 @@
 #include "tests/html/ShownViewer.h"
 #include "tests/html/paint/Pixels.h"
 #include "tests/ui/HeldKeys.h"
-#include "tests/ui/ScreenPixel.h"
 #include "ui/Screenshot.h"
 
 using namespace kf;
@@ -48,17 +47,14 @@ protected:
 TEST_F(TreePaint, APageOfTablesFloatsListsBordersAndBackgrounds) {
     Show(kPage);
     Save(L"html-tree-page.png");
-    const HWND window = viewer.Handle();
+    const auto picture = Picture();
     // The body's colour fills the page; the float's background sits at the
     // right edge inside its 3-pixel border.
-    RECT client{};
-    GetClientRect(window, &client);
-    EXPECT_EQ(ScreenPixel(window, 3, 3), static_cast<TColor>(0xF0FFFF));
-    EXPECT_EQ(ScreenPixel(window, client.right - 10 - 60, 10 + 30), static_cast<TColor>(0xFFE0C0));
+    EXPECT_EQ(PixelAt(*picture, 3, 3), static_cast<TColor>(0xF0FFFF));
+    EXPECT_EQ(PixelAt(*picture, picture->Width() - 10 - 60, 10 + 30), static_cast<TColor>(0xFFE0C0));
     // The table's 4-pixel frame in BORDERCOLOR.
     bool red = false;
-    for (int y = 30; y < 200 && !red; ++y)
-        red = ScreenPixel(window, 11, y) == clRed && ScreenPixel(window, 13, y) == clRed;
+    for (int y = 30; y < 200 && !red; ++y) red = PixelAt(*picture, 11, y) == clRed && PixelAt(*picture, 13, y) == clRed;
     EXPECT_TRUE(red);
 }
 
@@ -92,9 +88,9 @@ TEST_F(TreePaint, AScrollMarkKeepsTheFullOffsetAcrossALayout) {
 // A table's BGCOLOR fills its box, the spacing between its cells included.
 TEST_F(TreePaint, ATablesBgcolorFillsItsBox) {
     Show("<body style=\"margin:10px\"><table bgcolor=\"#00FF00\" cellspacing=8 width=200><tr><td>cell</td></tr></table>");
-    UpdateWindow(viewer.Handle());
-    EXPECT_EQ(ScreenPixel(viewer.Handle(), 10 + 3, 10 + 3), clLime);
-    EXPECT_NE(ScreenPixel(viewer.Handle(), 10 + 200 + 5, 10 + 3), clLime);
+    const auto picture = Picture();
+    EXPECT_EQ(PixelAt(*picture, 10 + 3, 10 + 3), clLime);
+    EXPECT_NE(PixelAt(*picture, 10 + 200 + 5, 10 + 3), clLime);
 }
 
 namespace {
