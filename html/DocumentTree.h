@@ -171,7 +171,10 @@ public:
                          int& caret);
     // A cell that keeps its floats: its own indent manager for the space
     // from X to X + Width; as tall as its floats at least.
-    int ArrangeCell(IHtmlDevice& device, int x, int y, int width, int availHeight, int& maxWidth, int& caret);
+    // Container: what out-of-line form controls inside count their offsets
+    // from (ThtPlace); null for the page.
+    int ArrangeCell(IHtmlDevice& device, int x, int y, int width, int availHeight, int& maxWidth, int& caret,
+                    const RECT* container = nullptr);
     // Paints the sections at X; returns the last bottom (Y when empty).
     int PaintCell(ThtPainter& painter, TIndentManager& indent, int x, int xRef, int yRef);
     // Paints a cell laid out by ArrangeCell with its own manager; X is its
@@ -298,6 +301,7 @@ public:
 private:
     // The inline boxes that meet the section, as caret ranges.
     std::vector<ThtInlineBox> FindInlineBoxes() const;
+    void LayOutControls(IHtmlDevice& device, const TSectionText& text, const ThtPlace& place);
     void ReportLayoutProgress();
 
     std::unique_ptr<TSectionText> lines_;
@@ -595,7 +599,7 @@ private:
     TTableColumns Columns(IHtmlDevice& device) const;
     void InitializeCell(TCellObj& cell, const TCellList& row);
     std::vector<int> RowHeightsFor(IHtmlDevice& device, int availHeight);
-    void PlaceCells(IHtmlDevice& device, int y, int& caret);
+    void PlaceCells(IHtmlDevice& device, const ThtPlace& place, int& caret);
     void PaintCellBox(ThtPainter& painter, const TCellObj& cell, int dx);
     void PaintFrame(ThtPainter& painter, int dx);
     bool RowWaitsForNextPage(TPrintPage& page, const TCellList& row, int y, int height, int spanHeight) const;

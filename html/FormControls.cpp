@@ -146,9 +146,9 @@ POINT TFormControlObj::PlacedAt(POINT inLine, const RECT& container) const {
     return at;
 }
 
-void TFormControlObj::LayOut(const RECT* container, const RECT& page, int lineTop) {
-    LaidOut = OutOfLine && OffsetTop != AutoValue;
-    if (LaidOut) LaidOutAt = PlacedAt({InLineX, lineTop}, FixedPlace || !container ? page : *container);
+void TFormControlObj::LayOut(const RECT* container, const RECT& page, POINT inLine) {
+    LaidOut = PlacedByOffsets();
+    if (LaidOut) LaidOutAt = PlacedAt(inLine, FixedPlace || !container ? page : *container);
 }
 
 void TFormControlObj::Park() {

@@ -77,10 +77,12 @@ public:
     // Where an out-of-line control stands whose place in the line is InLine,
     // in a containing block whose padding box is Container.
     POINT PlacedAt(POINT inLine, const RECT& container) const;
-    // At layout, in document points: a control whose top offset places it
-    // takes its place from Container (or Page), whether its line shows or
-    // not; its line's top is LineTop, its x in the line the last paint's.
-    void LayOut(const RECT* container, const RECT& page, int lineTop);
+    // Out of its line with a top offset: it stands where layout puts it,
+    // whether its line shows (or prints on the same page) or not.
+    bool PlacedByOffsets() const { return OutOfLine && OffsetTop != AutoValue; }
+    // At layout, in document points: such a control takes its place from
+    // Container (or Page); its place in its line is InLine.
+    void LayOut(const RECT* container, const RECT& page, POINT inLine);
     // Out of sight but still reachable by the keyboard.
     void Park();
     int TotalWidth() const { return HSpaceLeft + Width + HSpaceRight; }
@@ -123,11 +125,9 @@ public:
     // Offsets stay within this, as sizes within kMaxExtent, so that the
     // container's place and the scroll added to them stay an int.
     static constexpr int kMaxOffset = 1000000;
-    // The place LayOut found; InLineX the control's x in its line as last
-    // painted (document points).
+    // The place LayOut found (document points).
     bool LaidOut = false;
     POINT LaidOutAt{};
-    int InLineX = 0;
 
     // The box and the window's size, each side within what GDI takes.
     void SetSize(int width, int height);

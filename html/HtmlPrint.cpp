@@ -1,8 +1,10 @@
 #include "html/HtmlPrint.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
+#include "html/FormControls.h"
 #include "html/HtmlDevice.h"
 #include "html/HtmlDraw.h"
 #include "html/HtmlErrors.h"
@@ -40,6 +42,17 @@ private:
     IHtmlPaintDevice& device_;
 };
 
+// The pictures of the form controls placed by their offsets whose top is
+// from Top to Bottom (document points), the document scrolled to ScrollTop
+// and starting at X.
+void DrawControlsPlacedIn(ThtDocument& document, HDC dc, int x, int scrollTop, int top, int bottom) {
+    for (TFormControlObj* control : document.FormControls) {
+        const POINT at = control->LaidOutAt;
+        if (control->LaidOut && !control->Invisible && !control->Hidden() && at.y >= top && at.y < bottom)
+            control->DrawForPrint(dc, x + at.x, at.y - scrollTop);
+    }
+}
+
 int Trunc(double value) { return static_cast<int>(value); }
 
 // Value × Numerator / Denominator, truncated.
@@ -71,6 +84,7 @@ private:
     void PrintColumn(int column);
     void PaintDocument(HDC dc, const RECT& rect, int x, int scrollTop);
     void DrawParts(HDC dc, int x, int hOrg);
+    void DrawPlacedControls(HDC dc, int x);
     void BlankMargins(HDC dc, int bottom, int hOrg);
     void DrawBackground(HDC dc, int hOrg);
     void HeadersAndFooters(HDC dc, int hOrg);
@@ -222,6 +236,17 @@ void TPageLoop::DrawParts(HDC dc, int x, int hOrg) {
     }
 }
 
+// The form controls placed by their offsets stand where their layout put
+// them: each on the page its top falls on, over what is printed there,
+// whatever page its line is on.
+void TPageLoop::DrawPlacedControls(HDC dc, int x) {
+    if (state_.NoOutput) return;
+    SelectClipRgn(dc, textClip_.Get());
+    // The first page also takes what stands above it.
+    const int top = topPos_ == 0 ? INT_MIN : topPos_;
+    DrawControlsPlacedIn(*copy_.Tree, dc, x, topPos_ - topLog_, top, state_.PageBottom);
+}
+
 // White over the top margin and below the page end (what a tall line or
 // the rest of a table drew there), then the background again there.
 void TPageLoop::BlankMargins(HDC dc, int bottom, int hOrg) {
@@ -290,6 +315,7 @@ void TPageLoop::PrintHtmlPart(HDC dc, const THtmlPartEvent& event, bool header) 
         TCountingDevice counting(device);
         ThtPainter painter{page.NoOutput ? counting : device, page.NoOutput ? nullptr : dc, rect, scroll, &page};
         part.Tree->PaintDocument(painter, xl);
+        if (!page.NoOutput) DrawControlsPlacedIn(*part.Tree, dc, xl, scroll, INT_MIN, INT_MAX);
     } catch (const std::exception&) {
     }
 }
@@ -320,6 +346,7 @@ void TPageLoop::PrintColumn(int column) {
     if (page_ < from_) x += 3 * wLog_;  // counted, drawn out of sight
     else if (settings_.PrintBackground && !state_.NoOutput) DrawBackground(dc, hOrg);
     DrawParts(dc, x, hOrg);
+    DrawPlacedControls(dc, x);
     SelectClipRgn(dc, nullptr);
     if (page_ <= to_) HeadersAndFooters(dc, hOrg);
     RestoreDC(dc, saved);

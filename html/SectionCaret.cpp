@@ -7,15 +7,19 @@
 
 namespace kf {
 
-int TSectionText::JustifiedRun(IHtmlDevice& device, const LineRec& line, int count) const {
-    int width = MeasureRun(device, line.Start, count, false);
-    if (line.SpaceCount > 0) {
-        int spaces = 0;
-        for (int i = line.Start; i < line.Start + count; ++i)
-            if (Text[i] == L' ' || Text[i] == kNoBreakSpace) ++spaces;
-        width += line.ExtraSpace * std::min(spaces, line.SpaceCount) / line.SpaceCount;
+int TLineCursor::XAt(int index) {
+    if (index > at_) {
+        width_ += text_.MeasureRun(device_, at_, index - at_, false);
+        const int end = std::min(index, static_cast<int>(text_.Text.size()));
+        for (; at_ < end; ++at_) spaces_ += text_.Text[at_] == L' ' || text_.Text[at_] == kNoBreakSpace;
+        at_ = index;
     }
-    return width;
+    const int n = line_.SpaceCount;
+    return line_.PaintX + width_ + (n > 0 ? line_.ExtraSpace * std::min(spaces_, n) / n : 0);
+}
+
+int TSectionText::JustifiedRun(IHtmlDevice& device, const LineRec& line, int count) const {
+    return TLineCursor(*this, device, line).XAt(line.Start + count) - line.PaintX;
 }
 
 bool TSectionText::CaretToPoint(IHtmlDevice& device, int caret, int& x, int& y) const {

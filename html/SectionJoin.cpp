@@ -2,6 +2,7 @@
 // images and form controls become a TSectionText laid out against the
 // cell's indent manager; links are found back through source positions.
 #include <algorithm>
+#include <optional>
 
 #include "engine/core/Text.h"
 #include "html/DocumentTree.h"
@@ -131,8 +132,8 @@ public:
 
 private:
     void PlaceControl(TFormControlObj& control, int x, int y) {
+        if (printing_ && control.LaidOut) return;  // its page draws it at its place
         if (control.OutOfLine) {
-            control.InLineX = x + toDocumentX_;
             const POINT at = control.PlacedAt({x, y}, control.FixedPlace ? page_ : container_);
             x = at.x, y = at.y;
         }
@@ -351,15 +352,7 @@ int TSection::Arrange(IHtmlDevice& device, const ThtPlace& place, TIndentManager
     ContentBottom = PaintBottom = place.Y + height;
     for (const ThtInlineObject& object : t.Objects)
         PaintBottom = std::max(PaintBottom, object.Y + object.Height + object.VSpace);
-    // A control's y until a paint places it: the top of its line; one
-    // placed by its offsets is placed now.
-    const RECT page{0, 0, Document ? Document->ArrangedWidth : place.AvailWidth, 0};
-    for (const LineRec& line : t.Lines)
-        for (const ThtInlineObject& object : t.Objects)
-            if (object.Control && object.Index >= line.Start && object.Index < line.Start + line.CharCount) {
-                object.Control->PlacedY = line.PaintY;
-                object.Control->LayOut(place.Container, page, line.PaintY);
-            }
+    LayOutControls(device, t, place);
     int* target = Document ? Document->FirstLineYTarget : nullptr;
     for (const LineRec& line : t.Lines) {
         if (!target || *target != 0 || line.CharCount == 0) continue;
@@ -367,6 +360,26 @@ int TSection::Arrange(IHtmlDevice& device, const ThtPlace& place, TIndentManager
     }
     ReportLayoutProgress();
     return height;
+}
+
+// A control's y until a paint places it is the top of its line; one
+// placed by its offsets is placed now. Lines and objects both run in text
+// order: one pass over each.
+void TSection::LayOutControls(IHtmlDevice& device, const TSectionText& t, const ThtPlace& place) {
+    const RECT page{0, 0, Document ? Document->ArrangedWidth : place.AvailWidth, 0};
+    auto line = t.Lines.begin();
+    std::optional<TLineCursor> cursor;
+    for (const ThtInlineObject& object : t.Objects) {
+        if (!object.Control) continue;
+        for (; line != t.Lines.end() && object.Index >= line->Start + line->CharCount; ++line) cursor.reset();
+        if (line == t.Lines.end()) return;
+        if (object.Index < line->Start) continue;
+        TFormControlObj& control = *object.Control;
+        control.PlacedY = line->PaintY;
+        if (!control.PlacedByOffsets()) continue;
+        if (!cursor) cursor.emplace(t, device, *line);
+        control.LayOut(place.Container, page, {cursor->XAt(object.Index), line->PaintY});
+    }
 }
 
 void TSection::ReportLayoutProgress() {

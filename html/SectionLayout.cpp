@@ -87,7 +87,7 @@ int TCellBasic::ArrangeBlockCell(IHtmlDevice& device, const ThtPlace& place, TIn
 }
 
 int TCellBasic::ArrangeCell(IHtmlDevice& device, int x, int y, int width, int availHeight, int& maxWidth,
-                            int& caret) {
+                            int& caret, const RECT* container) {
     if (!ownIndent_) ownIndent_ = std::make_unique<TIndentManager>();
     TIndentManager& indent = *ownIndent_;
     indent.Init(0, width);
@@ -98,6 +98,7 @@ int TCellBasic::ArrangeCell(IHtmlDevice& device, int x, int y, int width, int av
     place.Y = y;
     place.AvailWidth = width;
     place.AvailHeight = availHeight;
+    place.Container = container;
     const int height = ArrangeBlockCell(device, place, indent, maxWidth, caret);
     indent.PopRightEdge(right);
     indent.PopLeftEdge(left);

@@ -172,6 +172,22 @@ private:
     int cachedMin_ = 0, cachedMax_ = 0;
 };
 
+// The x where the characters of a laid-out line start (layout
+// coordinates), as the caret finds them, asked left to right: one pass
+// over the line however many are asked.
+class TLineCursor {
+public:
+    TLineCursor(const TSectionText& text, IHtmlDevice& device, const LineRec& line)
+        : text_(text), device_(device), line_(line), at_(line.Start) {}
+    int XAt(int index);
+
+private:
+    const TSectionText& text_;
+    IHtmlDevice& device_;
+    const LineRec& line_;
+    int at_, width_ = 0, spaces_ = 0;
+};
+
 bool IsBreakChar(wchar_t ch);
 inline bool IsWideChar(wchar_t ch) { return ch >= 0x3000; }
 

@@ -229,7 +229,7 @@ int THtmlTable::Arrange(IHtmlDevice& device, const ThtPlace& place, TIndentManag
                                                                         : 0;
         RowHeights = RowHeightsFor(device, std::max(0, availHeight - 2 * FrameWidth - CellSpacing));
     }
-    PlaceCells(device, place.Y, caret);
+    PlaceCells(device, place, caret);
     CharCount = caret - FirstCaret;
     BoxHeight = Sum(RowHeights, 0, static_cast<int>(RowHeights.size())) + CellSpacing + 2 * FrameWidth;
     AnchorY = ContentTop = PaintTop = place.Y;
@@ -274,9 +274,9 @@ std::vector<int> THtmlTable::RowHeightsFor(IHtmlDevice& device, int availHeight)
     return FindRowHeights(rowCount, availHeight, CellSpacing, needs);
 }
 
-void THtmlTable::PlaceCells(IHtmlDevice& device, int y, int& caret) {
+void THtmlTable::PlaceCells(IHtmlDevice& device, const ThtPlace& place, int& caret) {
     rowTops_.assign(Rows.size(), 0);
-    int top = y + FrameWidth;
+    int top = place.Y + FrameWidth;
     for (size_t r = 0; r < Rows.size(); ++r) {
         rowTops_[r] = top;
         top += r < RowHeights.size() ? RowHeights[r] : 0;
@@ -294,7 +294,8 @@ void THtmlTable::PlaceCells(IHtmlDevice& device, int y, int& caret) {
                 rowTops_[static_cast<size_t>(c.Row)] + CellSpacing + c.Box[piPaddingTop] + c.Box[piBorderTopWidth] + c.VSize;
             const int width = std::max(0, c.Wd - c.HzSpace() - CellSpacing);
             int maxWidth = 0;
-            c.Cell->ArrangeCell(device, c.ContentX, contentY, width, c.Ht - c.VrSpace() - CellSpacing, maxWidth, caret);
+            c.Cell->ArrangeCell(device, c.ContentX, contentY, width, c.Ht - c.VrSpace() - CellSpacing, maxWidth, caret,
+                                place.Container);
         }
     }
 }

@@ -107,3 +107,78 @@ TEST(FormPictures, APrintedPageShowsTheControls) {
     EXPECT_GT(CountPixels(*page, kYellow), 30 * 8);
     EXPECT_GT(CountPixels(*page, static_cast<TColor>(ColorToRGB(clBtnFace))), 20 * 8);
 }
+
+// A control placed by its offsets prints where they put it, on the page
+// that place falls on, once: not on the page of the line it is written in.
+// The text area starts 2 cm (75 pixels) from the paper's top left.
+TEST(FormPictures, AControlPlacedByItsOffsetsPrintsOnThePageOfItsPlace) {
+    const std::string control =
+        "<input style=\"position:absolute;top:10px;left:10px;background-color:#FFFF00\" size=10>";
+    struct TCase {
+        const char* Name;
+        std::string Body;
+        int Page;               // the page (0 the first) the control is printed on
+        int Left, Top;          // where its yellow field starts, within a few pixels
+    };
+    const TCase cases[] = {
+        {"from the page, its line on the third page",
+         "<p style=\"margin:0;height:2000px\">top</p><p style=\"margin:0\">line" + control + "</p>", 0, 85, 85},
+        {"with no left offset, at its x in its line",
+         "<p style=\"margin:0;height:1200px\">top</p><p style=\"margin:0\">WWWWWWWWWW<input "
+         "style=\"position:absolute;top:10px;background-color:#FFFF00\" size=10></p>",
+         0, 0, 85},
+        {"from the positioned block around its table, its line on the second page",
+         "<p style=\"margin:0;height:200px\">top</p><div style=\"position:relative;margin:0 0 0 100px\">"
+         "<table cellspacing=0 cellpadding=0><tr><td><p style=\"margin:0;height:1000px\">cell</p>in the cell" +
+             control + "</table></div>",
+         0, 185, 285},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TempDir folder;
+        WriteBytes(folder / L"placed.htm", "<body bgcolor=white style=\"margin:0\"><form>" + c.Body + "</form>");
+        THtmlViewer viewer(nullptr);
+        viewer.LoadFromFile(folder / L"placed.htm");
+        TMetaFilePrinter printer;
+        const int pages = viewer.Print(&printer);
+        ASSERT_GE(pages, 2);
+        for (int page = 0; page < pages; ++page) {
+            const RECT field = ColourExtent(*printer.PageBitmap(page), kYellow);
+            if (page != c.Page) {
+                EXPECT_TRUE(IsRectEmpty(&field)) << "printed on page " << page + 1;
+                continue;
+            }
+            if (IsRectEmpty(&field)) {
+                ADD_FAILURE() << "missing from page " << page + 1;
+                continue;
+            }
+            if (c.Left > 0) EXPECT_NEAR(field.left, c.Left + 3, 3);
+            else EXPECT_GT(field.left, 75 + 40) << "after the text before it";
+            EXPECT_NEAR(field.top, c.Top + 3, 3);
+            EXPECT_GT(field.right - field.left, 30);
+        }
+    }
+}
+
+// An HTML header is a page of its own: a control placed there prints in
+// the header.
+TEST(FormPictures, AControlPlacedInAnHtmlHeaderPrintsThere) {
+    struct THeader : TObject {
+        void Header(TObject*, THtmlViewer* viewer, int, bool, int&, int&, bool&) {
+            viewer->LoadStringDocument(L"<body bgcolor=white style=\"margin:0\">head<form><input "
+                                       L"style=\"position:absolute;top:2px;left:10px;background-color:#FFFF00\"></form>",
+                                       L"header.htm");
+        }
+    } header;
+    TempDir folder;
+    WriteBytes(folder / L"page.htm", "<body bgcolor=white>text");
+    THtmlViewer viewer(nullptr);
+    viewer.LoadFromFile(folder / L"page.htm");
+    viewer.OnPrintHTMLHeader = ThtmlPagePrinted::Bind<&THeader::Header>(&header);
+    TMetaFilePrinter printer;
+    ASSERT_EQ(viewer.Print(&printer), 1);
+    const RECT field = ColourExtent(*printer.PageBitmap(0), kYellow);
+    EXPECT_FALSE(IsRectEmpty(&field));
+    EXPECT_LT(field.top, 75) << "in the top margin, where the header is";
+    EXPECT_NEAR(field.left, 75 + 10 + 3, 3);
+}

@@ -1,5 +1,7 @@
 #pragma once
 // Bitmaps to paint on and probe in painting tests.
+#include <algorithm>
+
 #include "html/HtmlDraw.h"
 #include "ui/Bitmap.h"
 
@@ -24,6 +26,18 @@ inline int CountPixels(const TBitmap& bitmap, TColor color) {
     for (int y = 0; y < bitmap.Height(); ++y)
         for (int x = 0; x < bitmap.Width(); ++x) count += PixelAt(bitmap, x, y) == color;
     return count;
+}
+
+// The smallest rectangle that holds every pixel of the colour; all 0 when
+// there is none.
+inline RECT ColourExtent(const TBitmap& bitmap, TColor color) {
+    RECT extent{bitmap.Width(), bitmap.Height(), 0, 0};
+    for (int y = 0; y < bitmap.Height(); ++y)
+        for (int x = 0; x < bitmap.Width(); ++x)
+            if (PixelAt(bitmap, x, y) == color)
+                extent = {std::min<LONG>(extent.left, x), std::min<LONG>(extent.top, y),
+                          std::max<LONG>(extent.right, x + 1), std::max<LONG>(extent.bottom, y + 1)};
+    return extent.right > 0 ? extent : RECT{};
 }
 
 // A bitmap of one colour.
