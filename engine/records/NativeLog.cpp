@@ -463,16 +463,19 @@ void LoadNativeLogs() {
 
 // An empty set records nothing to undo and is not written back. The set's
 // folder is made as the install made the product's cache folder, so that a
-// later run, an elevated one too, still trusts what it holds.
+// later run, an elevated one too, still trusts what it holds; the set goes
+// into the folder so made or checked. A set from a fresh folder goes into
+// the revision code's folder beside it: the removal drops the record that
+// leads to the fresh one, and later runs look there.
 bool SaveNativeLogs() {
     bool saved = true;
     if (LoadedNativeLog().Count() > 0) {
-        const std::wstring folder = ExtractFilePath(loadedNativeLogBase);
-        if (!CreateCacheFolder(folder, IsAllUsersProduct()).empty()) {
-            WriteNativeLogSet(loadedNativeLogBase, LoadedNativeLog());
+        const std::wstring wanted = RevisionCacheFolder(ExtractFilePath(loadedNativeLogBase));
+        if (const std::wstring folder = CreateCacheFolder(wanted, IsAllUsersProduct()); !folder.empty()) {
+            WriteNativeLogSet(folder + ExtractFileName(loadedNativeLogBase), LoadedNativeLog());
         } else {
             AppendLogLine(L"      Uninstall log set not kept, its folder cannot be used (" +
-                          SystemErrorText(GetLastError()) + L"): " + folder);
+                          SystemErrorText(GetLastError()) + L"): " + wanted);
             saved = false;
         }
     }

@@ -161,20 +161,10 @@ DWORD MakeWayTo(const std::wstring& folder) {
     return CheckFolderWay(folder);
 }
 
-// The folder a fresh one is named after: the revision code's, also when
-// the folder it replaces is itself a fresh one, so that later runs still
-// know the new one by its name.
-std::wstring FreshFolderBase(const std::wstring& folder) {
-    const std::wstring& revision = Engine().Script.RevisionCode;
-    const std::wstring name = LastFolderName(folder);
-    if (name != revision && IsCacheFolderName(name, revision)) return ParentFolder(folder) + revision;
-    return folder;
-}
-
 // A new folder beside Folder, named by the revision code and a new GUID, as
 // a cache folder: one that nobody else made or holds.
 std::wstring MakeFreshFolder(const std::wstring& folder, bool allUsers) {
-    const std::wstring fresh = FreshFolderBase(folder) + L"-" + NewGuidText();
+    const std::wstring fresh = RevisionCacheFolder(folder) + L"-" + NewGuidText();
     if (!cacheFolderCreation(fresh, allUsers)) return {};
     MarkMade(fresh);
     if (const DWORD error = CheckFolderItself(fresh)) {
@@ -217,7 +207,7 @@ std::wstring UseCheckedCacheFolder(const std::wstring& folder, bool allUsers, bo
     AppendLogLine(L"      Product cache folder left where it is, others could change it and it cannot be set aside: " +
                   folder + L"; this run uses " + fresh);
     freshFolders.emplace_back(FolderKey(folder), fresh);
-    if (const std::wstring base = FreshFolderBase(folder); base != folder)
+    if (const std::wstring base = RevisionCacheFolder(folder); base != folder)
         freshFolders.emplace_back(FolderKey(base), fresh);
     return fresh;
 }
@@ -232,6 +222,15 @@ std::wstring RegisteredFreshFolder(const std::wstring& root, const std::wstring&
 }
 
 }  // namespace
+
+// Also the name a fresh folder is made after when the folder it replaces is
+// itself a fresh one, so that later runs still know the new one by its name.
+std::wstring RevisionCacheFolder(const std::wstring& folder) {
+    const std::wstring& revision = Engine().Script.RevisionCode;
+    const std::wstring name = LastFolderName(folder);
+    if (name != revision && IsCacheFolderName(name, revision)) return ParentFolder(folder) + revision;
+    return folder;
+}
 
 bool IsCacheFolderName(std::wstring_view name, std::wstring_view revision) {
     if (name == revision) return true;

@@ -64,6 +64,9 @@ const std::vector<std::wstring>& CacheFoldersMadeByRun();
 // or a fresh folder that took the place of one in the way
 // ("{revision}-{GUID}").
 bool IsCacheFolderName(std::wstring_view name, std::wstring_view revision);
+// The revision code's folder that Folder stands in for when it is a fresh
+// one (beside it, no trailing backslash); any other folder as given.
+std::wstring RevisionCacheFolder(const std::wstring& folder);
 // The product's cache folder of Revision (trailing backslash) under the
 // all-users or the per-user cache root: the fresh folder of this run or
 // the registered one where one took its place, else the revision code.

@@ -300,6 +300,43 @@ TEST(ApplyChanges, ARemovalThroughAnotherLogSetKeepsTheProductsOwnRecord) {
     PendingNativeLog().Clear();
 }
 
+// The product was installed into a fresh cache folder ("{revision}-{GUID}",
+// in place of one another user held): the removal drops the record that
+// leads there, so the product's own record is kept in the revision code's
+// folder, where a later removal looks, and that removal undoes what it names.
+TEST(ApplyChanges, ARecordKeptFromAFreshFolderGoesWhereALaterRemovalLooks) {
+    TRecordingNetApi net;
+    TempDir dir;
+    const std::wstring cache = dir / L"cache\\", folder = cache + L"{KF-FRESH-REV}";
+    const std::wstring fresh = folder + L"-{00000000-0000-0000-0000-0000000000F1}", old = dir / L"old\\P";
+    auto run = [&](std::vector<TLine> lines) { return RunAsProduct(L"FRESH", cache, std::move(lines)); };
+    auto groupDeleted = [&] {
+        return std::count(net.Calls.begin(), net.Calls.end(), L"NetLocalGroupDel (null) KfFreshGroup");
+    };
+    PendingNativeLog().Clear();
+    ASSERT_EQ(run({{L"Create Group", {L"KfFreshGroup", L"made by a test", L""}},
+                   {L"Apply Changes", {L"TRUE", L"RESULT", L"", L""}}}),
+              L"SUCCESS");
+    ASSERT_TRUE(MoveFileW(folder.c_str(), fresh.c_str()));
+    const std::wstring record = std::wstring(kIdentCacheKey) + L"{KF-FRESH-TEST}", registered = fresh + L"\\";
+    ASSERT_EQ(RegSetKeyValueW(HKEY_LOCAL_MACHINE, record.c_str(), nullptr, REG_SZ, registered.c_str(),
+                              DWORD((registered.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+
+    ForceDirectoriesLongPath(dir / L"old");
+    ASSERT_TRUE(EnsureNativeLogFiles(old, true));
+    EXPECT_EQ(run({{L"Set Variable", {L"NATIVE_LOGGING", old}}, {L"Apply Changes", {L"FALSE", L"RESULT", L"", L""}}}),
+              L"SUCCESS");
+    EXPECT_EQ(groupDeleted(), 0);
+    EXPECT_FALSE(IsExistingFolder(fresh));
+    ASSERT_TRUE(EnsureNativeLogFiles(folder + L"\\{KF-FRESH-TEST}", false));
+    EXPECT_EQ(ReadNativeLogSet(folder + L"\\{KF-FRESH-TEST}").Elements, std::vector<std::wstring>{L"Delete Group"});
+
+    EXPECT_EQ(run({{L"Apply Changes", {L"FALSE", L"RESULT", L"", L""}}}), L"SUCCESS");
+    EXPECT_EQ(groupDeleted(), 1);
+    PendingNativeLog().Clear();
+}
+
 bool NoFolderCanBeMade(const std::wstring&, bool) {
     SetLastError(ERROR_DISK_FULL);
     return false;
