@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -91,7 +92,10 @@ bool SetAside(const std::wstring& folder) {
 
 // Upper-cased folder paths (no trailing backslash) and what this run knows
 // of them: the fresh folder it uses in place of one it could neither use
-// nor set aside, and the folders it refused to read or use.
+// nor set aside, and the folders it refused to read or use. Workers (the
+// block extraction's, the native engine's) consult and add to it while the
+// main thread may do the same: every access holds the lock.
+std::mutex memoryLock;
 std::vector<std::pair<std::wstring, std::wstring>> freshFolders;
 std::vector<std::wstring> refusedFolders;
 // The cache folders this run made (as given, with a trailing backslash).
@@ -99,6 +103,7 @@ std::vector<std::wstring> madeFolders;
 
 void MarkMade(const std::wstring& folder) {
     const std::wstring made = IncludeTrailingBackslash(folder);
+    const std::lock_guard<std::mutex> hold(memoryLock);
     for (const std::wstring& known : madeFolders)
         if (SameText(known, made)) return;
     madeFolders.push_back(made);
@@ -108,17 +113,26 @@ std::wstring FolderKey(const std::wstring& folder) { return UpperCase(ExcludeTra
 
 std::wstring FreshFolderFor(const std::wstring& folder) {
     const std::wstring key = FolderKey(folder);
+    const std::lock_guard<std::mutex> hold(memoryLock);
     for (const auto& [replaced, fresh] : freshFolders)
         if (replaced == key) return fresh;
     return {};
 }
 
+void MarkFresh(const std::wstring& folder, const std::wstring& fresh) {
+    const std::lock_guard<std::mutex> hold(memoryLock);
+    freshFolders.emplace_back(FolderKey(folder), fresh);
+}
+
 bool IsRefused(const std::wstring& folder) {
-    return std::find(refusedFolders.begin(), refusedFolders.end(), FolderKey(folder)) != refusedFolders.end();
+    const std::wstring key = FolderKey(folder);
+    const std::lock_guard<std::mutex> hold(memoryLock);
+    return std::find(refusedFolders.begin(), refusedFolders.end(), key) != refusedFolders.end();
 }
 
 void MarkRefused(const std::wstring& folder, bool refused) {
     const std::wstring key = FolderKey(folder);
+    const std::lock_guard<std::mutex> hold(memoryLock);
     auto found = std::find(refusedFolders.begin(), refusedFolders.end(), key);
     if (refused && found == refusedFolders.end()) refusedFolders.push_back(key);
     if (!refused && found != refusedFolders.end()) refusedFolders.erase(found);
@@ -206,9 +220,8 @@ std::wstring UseCheckedCacheFolder(const std::wstring& folder, bool allUsers, bo
     if (fresh.empty()) return {};
     AppendLogLine(L"      Product cache folder left where it is, others could change it and it cannot be set aside: " +
                   folder + L"; this run uses " + fresh);
-    freshFolders.emplace_back(FolderKey(folder), fresh);
-    if (const std::wstring base = RevisionCacheFolder(folder); base != folder)
-        freshFolders.emplace_back(FolderKey(base), fresh);
+    MarkFresh(folder, fresh);
+    if (const std::wstring base = RevisionCacheFolder(folder); base != folder) MarkFresh(base, fresh);
     return fresh;
 }
 
@@ -284,7 +297,10 @@ bool MayReadCacheFolder(const std::wstring& path) {
 
 bool IsRefusedCacheFolder(const std::wstring& path) { return IsRefused(path); }
 
-const std::vector<std::wstring>& CacheFoldersMadeByRun() { return madeFolders; }
+std::vector<std::wstring> CacheFoldersMadeByRun() {
+    const std::lock_guard<std::mutex> hold(memoryLock);
+    return madeFolders;
+}
 
 TCacheFolderCreation SetCacheFolderCreation(TCacheFolderCreation create) {
     return std::exchange(cacheFolderCreation, create ? create : MakeCacheFolder);

@@ -59,7 +59,7 @@ using TCacheFolderCreation = bool (*)(const std::wstring& path, bool allUsers);
 TCacheFolderCreation SetCacheFolderCreation(TCacheFolderCreation create);
 // The cache folders CreateCacheFolder made in this run (trailing
 // backslash), fresh ones included; not those it found.
-const std::vector<std::wstring>& CacheFoldersMadeByRun();
+std::vector<std::wstring> CacheFoldersMadeByRun();
 // Whether Name names a cache folder of Revision: the revision code itself,
 // or a fresh folder that took the place of one in the way
 // ("{revision}-{GUID}").
