@@ -67,7 +67,7 @@ std::wstring MaskedValues(const std::wstring& commandLine) {
 
 // Written before the restart is asked for: a run that cannot be resumed is
 // not restarted. The trace shows the command line with its values masked.
-void RecordResume(const TScriptRun& run, const wchar_t* key) {
+void RecordResume(TScriptRun& run, const wchar_t* key) {
     const std::wstring& code = Engine().Script.ProductCode;
     const std::wstring name = code.size() >= 9 ? code.substr(1, 8) : code;
     HKEY root = IsTrueText(GetScriptVariable(L"ALLUSERS")) ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
@@ -75,6 +75,7 @@ void RecordResume(const TScriptRun& run, const wchar_t* key) {
     if (!WriteRegistryText(root, key, name, ResumeCommand(run, SealedValues(run.CommandLineTail)), status))
         throw EEngineError(L"The setup could not be registered to run after the restart: " + SystemErrorText(status));
     AppendLogLine(L"        Resume after restart: " + ResumeCommand(run, MaskedValues(run.CommandLineTail)));
+    run.ResumesAfterRestart = true;
 }
 
 // A refused restart is a failure of the run, never a quiet success.

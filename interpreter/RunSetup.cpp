@@ -18,6 +18,7 @@
 #include "engine/platform/RegistryAccess.h"
 #include "engine/platform/Wow64.h"
 #include "engine/records/ComponentTable.h"
+#include "engine/records/NativeLog.h"
 #include "engine/records/ProductCache.h"
 #include "engine/records/ShortcutLists.h"
 #include "engine/startup/SupportFolder.h"
@@ -52,6 +53,7 @@ void ResetRunValues() {
     NativeQueue().Entries.clear();
     ResetNativeRollbackCalled();
     ResetNativeOperationFailed();
+    ResetNativeChangesMade();
     ApplyInstallCalled.store(false);
     SetSetupPlatform(L"Win32");
 }
@@ -224,7 +226,7 @@ TScriptRunResult ExecuteScript(const ScriptLists& lists, const ListSet& paramete
     BuildLabelIndex(run);
     if (!TakeInstanceLock(run)) return {0, true};
     RunGuarded(run, inputs);
-    return {FinalExitCode(run), false};
+    return {FinalExitCode(run), false, run.ResumesAfterRestart};
 }
 
 }  // namespace kf

@@ -8,7 +8,9 @@
 #include "engine/platform/FileSearch.h"
 #include "engine/platform/LongPath.h"
 #include "engine/records/ComponentTable.h"
+#include "engine/records/NativeLog.h"
 #include "engine/records/ProductCache.h"
+#include "engine/records/StateFile.h"
 #include "engine/records/TrustedDeletion.h"
 #include "interpreter/RunStateSave.h"
 #include "interpreter/ScriptInterpreter.h"
@@ -60,19 +62,31 @@ void RemoveUnusedCacheFolder(const std::wstring& folder) {
     for (const std::wstring& subfolder : ListSubfolders(folder)) DeleteTrustedTree(subfolder);
 }
 
-// The cache folders a failed, cancelled or rolled-back run made for a
-// product it did not install go (a rollback may have taken one already);
-// true when it made any, which then get no state file either.
-bool RemoveUnusedCacheFolders(bool failed) {
-    if (ApplyInstallCalled.load() || Startup().ProductRemoved || !(failed || NativeRollbackCalled())) return false;
+// Whether the cache folders the run made stay: those of a product it
+// installed or removed, and of a run that ended well and left something a
+// later run reads (what it changed through the native engine, the
+// variables it keeps, the run it resumes after a restart). A run that
+// failed, was cancelled or rolled back, or that installed nothing, leaves
+// none.
+bool KeepsCacheFoldersMade(bool failed, bool resumes) {
+    if (ApplyInstallCalled.load() || Startup().ProductRemoved) return true;
+    if (failed || NativeRollbackCalled()) return false;
+    return resumes || NativeChangesMade() || !PersistentVariables().empty();
+}
+
+// The cache folders made for a product the run did not install go (a
+// rollback may have taken one already); true when it made any, which then
+// get no state file either.
+bool RemoveUnusedCacheFolders(bool failed, bool resumes) {
+    if (KeepsCacheFoldersMade(failed, resumes)) return false;
     for (const std::wstring& folder : CacheFoldersMadeByRun())
         if (MayDeleteIn(folder)) RemoveUnusedCacheFolder(folder);
     return !CacheFoldersMadeByRun().empty();
 }
 
-void FinishRun(const std::wstring& packagePath, bool failed) {
+void FinishRun(const std::wstring& packagePath, bool failed, bool resumes) {
     RemoveDownloadedMedia(packagePath);
-    if (!RemoveUnusedCacheFolders(failed)) SaveRunState(packagePath);
+    if (!RemoveUnusedCacheFolders(failed, resumes)) SaveRunState(packagePath);
 }
 
 }  // namespace
@@ -85,13 +99,13 @@ void TScriptRunStep::RunSetupScript(ScriptLists& lists, const ListSet& listSet, 
     try {
         result = ExecuteScript(lists, listSet, packagePath, inputs);
     } catch (...) {
-        FinishRun(packagePath, true);
+        FinishRun(packagePath, true, false);
         throw;
     }
     Startup().ExitCode = result.ExitCode;
     Startup().SingleInstanceHeld = result.SingleInstanceHeld;
     // The run that holds the lock owns the product's cache meanwhile.
-    if (!result.SingleInstanceHeld) FinishRun(packagePath, result.ExitCode != 0);
+    if (!result.SingleInstanceHeld) FinishRun(packagePath, result.ExitCode != 0, result.ResumesAfterRestart);
 }
 
 }  // namespace kf

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <iterator>
 #include <mutex>
 #include <utility>
@@ -92,6 +93,8 @@ std::mutex pendingLock;
 TSystemProbe systemProbe;
 INativeLogProbe* probe = &systemProbe;
 TNativeLogAppend appendLines = AppendUtf8Lines;
+// Set on the native engine's thread, read by the main thread at the run's end.
+std::atomic<bool> changesMade{false};
 
 // The text up to the last backslash; Fallback when there is none.
 std::wstring ParentPath(const std::wstring& path, const std::wstring& fallback) {
@@ -274,8 +277,13 @@ TNativeLogLists& PendingNativeLog() {
 
 bool IsNativeLoggingOff() { return SameText(GetScriptVariable(L"NATIVE_LOGGING"), L"FALSE"); }
 
+bool NativeChangesMade() { return changesMade.load(); }
+
+void ResetNativeChangesMade() { changesMade.store(false); }
+
 void WriteNativeLogEntry(std::wstring_view operation, std::wstring_view data) {
     const TNativeLogAction* action = FindNativeLogAction(operation);
+    if (action) changesMade.store(true);
     if (IsNativeLoggingOff() || !action) return;
     std::vector<std::wstring> items;
     long long weight = action->Weight;

@@ -90,6 +90,10 @@ TNativeLogLists TakePendingNativeLog();
 // "NATIVE_LOGGING" equal to "FALSE" (any case) turns recording off.
 bool IsNativeLoggingOff();
 void WriteNativeLogEntry(std::wstring_view operation, std::wstring_view data);
+// Whether the run changed the system through the native engine: an entry
+// came since the last reset (recorded, or not with logging off).
+bool NativeChangesMade();
+void ResetNativeChangesMade();
 // Drops the last pending entry (the operation did not take place).
 void RemoveLastNativeLogEntry();
 

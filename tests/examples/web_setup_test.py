@@ -2,14 +2,19 @@
 Debian's nginx (tests/workers/nginx/nginx_server.py starts it with its own
 configuration on a free port): 2.0 installed silently into a folder of the
 user's choice with the optional block left out (never requested), upgraded
-there by a 2.1 build and removed; then installed through wizard_driver with
-both blocks and removed. Every installed file is compared byte for byte.
+there by a 2.1 build and removed; then, after a run whose blocks are not on
+the mirror, installed through wizard_driver with both blocks and removed.
+Every installed file is compared byte for byte. The product cache folder
+(%ProgramData%\\{revision code}) is there while a build is installed and
+gone after its removal or a run that installed nothing, and no empty
+staging root (%ProgramData%\\vryn) stays.
 
     nginx_server.py python3 web_setup_test.py SOURCE_FOLDER BUILD_FOLDER upgrade|wizard
 
 Each part runs in a Wine prefix of its own, a copy of the build's.
 
 Ends with 77 (skipped) when nginx is not installed."""
+import contextlib
 import os
 import re
 import shutil
@@ -23,6 +28,8 @@ from own_setup_test import copy_as_it_stands  # noqa: E402
 SKIPPED = 77
 APP = "Heron Notes"
 BLOCKS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples", "web", "blocks")
+REVISION_20 = "{6B657374-5745-4200-0000-000000000002}"
+REVISION_21 = "{6B657374-5745-4200-0000-000000000021}"
 DEFAULT = "C:\\Program Files\\" + APP
 CORE = ["readme.txt", "settings.ini"]
 HELP = os.path.join("help", "manual.html")
@@ -35,6 +42,31 @@ def holds_product(prefix):
             if APP in f.read():
                 return True
     return False
+
+
+@contextlib.contextmanager
+def shared_display():
+    """One virtual display for every program of the part, unless one is set:
+    the prefix's desktop and system processes then carry over from one run
+    to the next instead of starting again with a display of each run's own
+    (wine-run's). Xvfb writes the number it took once it accepts clients."""
+    if os.environ.get("DISPLAY") or not shutil.which("Xvfb"):
+        yield
+        return
+    ready, told = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(told), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                              pass_fds=(told,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(told)
+    with os.fdopen(ready) as f:
+        number = f.readline().strip()
+    if number:
+        os.environ["DISPLAY"] = ":" + number
+    try:
+        yield
+    finally:
+        os.environ.pop("DISPLAY", None)
+        server.terminate()
+        server.wait()
 
 
 def windows(path):
@@ -52,6 +84,11 @@ class WebSetup:
         # be a maintenance run there.
         self.prefix = os.path.join(folder, "wineprefix")
         shared = os.path.join(source, "build", "wineprefix")
+        if not os.path.isfile(os.path.join(shared, ".ready")):
+            # Made once for every test that uses it: wine-run makes it under
+            # its lock, or waits there while another test makes it.
+            subprocess.run([os.path.join(source, "scripts", "wine-run"), "hostname"], capture_output=True,
+                           env=dict(os.environ, WINEPREFIX=shared))
         if os.path.isfile(os.path.join(shared, ".ready")) and not holds_product(shared):
             copy_as_it_stands(shared, self.prefix)
         self.drive_c = os.path.join(self.prefix, "drive_c")
@@ -108,6 +145,14 @@ class WebSetup:
     def expect_removed(self, target, when):
         self.expect(not os.path.exists(target), "%s: %s stays" % (when, target))
 
+    def expect_cache(self, kept, gone, when):
+        """The product cache folders of the revisions Kept, none of Gone,
+        and no staging root."""
+        data = self.folder_of("C:\\ProgramData")
+        for revision in kept:
+            self.expect(os.path.isdir(os.path.join(data, revision)), "%s: no cache folder %s" % (when, revision))
+        for name in gone + ["vryn"]:
+            self.expect(not os.path.exists(os.path.join(data, name)), "%s: %s stays" % (when, name))
 
 
 def version_2_1(copy):
@@ -129,6 +174,7 @@ def upgrade_part(web, setup):
     result = web.run(setup, "/s", "HELP=FALSE", "MIRROR=" + web.origin + "heron-notes/", "TARGETDIR=" + CUSTOM)
     web.expect(result.returncode == 0, "silent install: exit code %d" % result.returncode)
     web.expect_installed(custom, BLOCKS, False, "silent install")
+    web.expect_cache([REVISION_20], [], "silent install")
     asked = web.requested()
     web.expect("/heron-notes/core.7zip" in asked and "/heron-notes/help.7zip" not in asked,
                "silent install: the mirror was asked for %s" % asked)
@@ -136,12 +182,19 @@ def upgrade_part(web, setup):
     web.expect(result.returncode == 0, "upgrade: exit code %d" % result.returncode)
     web.expect_installed(custom, os.path.join(web.folder, "heron-notes-21-source", "blocks"), False, "upgrade")
     web.expect(not os.path.exists(web.folder_of(DEFAULT)), "upgrade: installed into the default folder, not 2.0's")
+    web.expect_cache([REVISION_21], [REVISION_20], "upgrade")
     web.run(upgrade, "/s", "REMOVE=TRUE")
     web.expect_removed(custom, "removal after the upgrade")
+    web.expect_cache([], [REVISION_21], "removal after the upgrade")
 
 
 def wizard_part(web, setup):
-    """Both blocks through the wizard, as wizard_driver walks it."""
+    """A run whose blocks are not on the mirror, then both blocks through
+    the wizard, as wizard_driver walks it."""
+    result = web.run(setup, "/s", "MIRROR=" + web.origin + "missing/")
+    web.expect(result.returncode != 0, "a run without its blocks: exit code 0")
+    web.expect_removed(web.folder_of(DEFAULT), "a run without its blocks")
+    web.expect_cache([], [REVISION_20], "a run without its blocks")
     driver = os.path.join(web.build, "tests", "dialogs", "wizard_driver.exe")
     result = web.run(driver, windows(os.path.join(web.folder, "shots")), windows(setup),
                      "MIRROR:" + web.origin + "heron-notes/")
@@ -150,9 +203,11 @@ def wizard_part(web, setup):
         web.expect(": %s" % page in result.stdout, "wizard: the driver did not see the page %s" % page)
     default = web.folder_of(DEFAULT)
     web.expect_installed(default, BLOCKS, True, "wizard")
+    web.expect_cache([REVISION_20], [], "wizard")
     web.expect("/heron-notes/help.7zip" in web.requested(), "wizard: the manual was not downloaded")
     web.run(setup, "/s", "REMOVE=TRUE")
     web.expect_removed(default, "removal after the wizard")
+    web.expect_cache([], [REVISION_20], "removal after the wizard")
 
 
 PARTS = {"upgrade": upgrade_part, "wizard": wizard_part}
@@ -162,11 +217,12 @@ def main(source, build, part):
     if os.environ.get("KF_NGINX_MISSING"):
         print("skipped: " + os.environ["KF_NGINX_MISSING"])
         return SKIPPED
-    with tempfile.TemporaryDirectory() as folder:
+    with tempfile.TemporaryDirectory() as folder, shared_display():
         web = WebSetup(source, build, folder)
         PARTS[part](web, os.path.join(web.package("heron-notes"), "setup.exe"))
-        # The prefix is deleted with the folder: its server ends first.
-        subprocess.run(["/usr/lib/wine/wineserver", "-w"], env=dict(os.environ, WINEPREFIX=web.prefix))
+        # The prefix is deleted with the folder: its server ends first (the
+        # runs ended, there is nothing to wait for).
+        subprocess.run(["/usr/lib/wine/wineserver", "-k"], env=dict(os.environ, WINEPREFIX=web.prefix))
     for failure in web.failures:
         print("FAILED: " + failure)
     return 1 if web.failures else 0

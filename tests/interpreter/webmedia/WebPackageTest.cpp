@@ -280,6 +280,34 @@ TEST_F(WebPackage, AFailedRunLeavesNoCacheFolderButAPartToResume) {
     EXPECT_FALSE(FileExists(common + L"vryn")) << "the staging root goes once empty";
 }
 
+// A run that ends well but installs nothing (the block is downloaded, its
+// line only recorded) leaves no cache folder either, nor an empty staging
+// root. A run that registers the product ("Apply Changes") keeps its folder
+// with the cached setup, and so does a later run that installs nothing but
+// found the folder there; the removal takes it.
+TEST_F(WebPackage, ARunThatInstallsNothingLeavesNoCacheFolderButAnInstalledProductKeepsIt) {
+    const std::wstring folder = cache + kRevision, plain = cacheValues;
+    const std::wstring common = IncludeTrailingBackslash(GetShellFolder(CSIDL_COMMON_APPDATA));
+    ASSERT_TRUE(RunFrom(L"range/Block1.7zip", false));
+    EXPECT_EQ(Result(), "\xEF\xBB\xBF" "ABORTEDONERROR=FALSE\r\n");
+    EXPECT_NE(AskMediaServer(L"log").find("GET /range/Block1.7zip"), std::string::npos);
+    EXPECT_FALSE(FileExists(folder)) << "a run that installed nothing";
+    EXPECT_FALSE(FileExists(common + L"vryn")) << "the staging root goes once empty";
+
+    cacheValues = plain + L" APPLY=TRUE";
+    ASSERT_TRUE(RunFrom(L"range/Block1.7zip"));
+    EXPECT_EQ(ReadBytes(Installed()), "web block file");
+    EXPECT_TRUE(FileExists(folder + L"\\setup.exe")) << "the registered product's cached setup";
+    cacheValues = plain;
+    ASSERT_TRUE(RunFrom(L"range/Block1.7zip", false));
+    EXPECT_TRUE(FileExists(folder + L"\\setup.exe")) << "a folder the run found stays";
+    EXPECT_TRUE(FileExists(Archive()));
+
+    EXPECT_EQ(run.Run(L"/s /l=" + trace + cacheValues + L" REMOVE=TRUE NATIVE=TRUE"), 0u);
+    EXPECT_FALSE(FileExists(Installed()));
+    EXPECT_FALSE(FileExists(folder));
+}
+
 // The whole block again in a 200: the partial file starts over.
 TEST_F(WebPackage, AServerThatIgnoresTheRangeSendsTheWholeBlock) {
     ASSERT_TRUE(RunFrom(L"cutonce/Block1.7zip", false));
