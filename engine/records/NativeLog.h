@@ -143,8 +143,8 @@ void WriteNativeLogSet(std::wstring_view base, const TNativeLogLists& lists);
 // otherwise), Save writes it back into its folder (the revision code's
 // one for a fresh folder), made again as a cache folder (never a fresh
 // one: later runs look for it there) when missing; a set without entries is
-// not written back. A folder that cannot be used
-// gets nothing: Save then says so in the trace and returns false.
+// not written back. A folder that cannot be used gets nothing: Save then
+// says so in the trace and returns false.
 void LoadNativeLogs();
 bool SaveNativeLogs();
 

@@ -14,7 +14,6 @@
 #include "tests/engine/TestFiles.h"
 #include "tests/interpreter/ScriptRunner.h"
 #include "workers/SignatureCheck.h"
-#include "workers/WorkerWatchdogs.h"
 
 #include <gtest/gtest.h>
 
@@ -245,15 +244,22 @@ public:
 
 // Slow is not stalled: after a cancel the compression goes on alone, the
 // worker ends, and the run goes on as after any cancel, where the watchdog
-// once took the compression for a stalled worker and ended the setup. The
-// shortened interval is the watchdog's own setting.
+// once took the compression for a stalled worker (five seconds on) and
+// ended the setup.
 TEST(FilePropertyCommands, ASlowCompressionIsNoStalledWorker) {
     TScriptRunner runner;
     const std::wstring file = runner.Inputs.TempDir + L"large.bin";
     WriteBytes(file, "data");
     static TSlowControl control;  // its call may outlive a failing test
     SetFileSystemControl(&control);
-    WorkerWatchdogs().tcfTimer.SetInterval(50);
+    // Whatever happens, later tests compress through the system again, and
+    // the held call comes back.
+    struct TRelease {
+        ~TRelease() {
+            SetEvent(control.Released.Get());
+            SetFileSystemControl(nullptr);
+        }
+    } release;
     runner.RunLines({{L"Set Variable", {L"ABORTONERROR", L"FALSE"}},
                      {L"Set Variable", {L"VRYN_IsCancelled", L"TRUE"}},
                      Compression(file, 5),
@@ -262,8 +268,6 @@ TEST(FilePropertyCommands, ASlowCompressionIsNoStalledWorker) {
     EXPECT_EQ(TScriptRunner::Var(L"ABORTEDONERROR"), L"TRUE");
     SetEvent(control.Released.Get());
     EXPECT_EQ(WaitForSingleObject(control.Returned.Get(), 30000), WAIT_OBJECT_0);
-    WorkerWatchdogs().tcfTimer.SetInterval(TWatchdog::kDefaultInterval);
-    SetFileSystemControl(nullptr);
 }
 
 LONG WINAPI TrustEverything(HWND, GUID*, void*) { return 0; }
