@@ -33,15 +33,19 @@ constexpr DWORD kPumpPeriodMs = 10;
 
 // Handles messages as they arrive until Done holds; false when the bound
 // passed first. Done is asked after every batch of messages and at least
-// every PeriodMs, for what other threads change.
+// every PeriodMs, for what other threads change. Only the messages of
+// Queues are handled: without QS_PAINT no window paints, so that Done sees
+// what a window was asked to paint again.
 template <typename Done>
-bool PumpMessagesUntil(Done done, DWORD boundMs = kFaultBoundMs, DWORD periodMs = kPumpPeriodMs)
+bool PumpMessagesUntil(Done done, DWORD boundMs = kFaultBoundMs, DWORD periodMs = kPumpPeriodMs,
+                       UINT queues = QS_ALLINPUT)
 {
+    const UINT only = queues == QS_ALLINPUT ? 0 : queues << 16;  // as PM_QS_ flags; none is all
     for (ULONGLONG start = GetTickCount64(); !done();) {
         if (GetTickCount64() - start >= boundMs) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, periodMs, QS_ALLINPUT);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, periodMs, queues);
         MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | only)) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }

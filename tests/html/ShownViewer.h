@@ -9,6 +9,7 @@
 #include "html/HtmlViewer.h"
 #include "tests/MessagePumping.h"
 #include "tests/engine/TestFiles.h"
+#include "tests/html/paint/Pixels.h"
 #include "ui/Bitmap.h"
 #include "ui/Form.h"
 
@@ -30,16 +31,15 @@ protected:
         DispatchPendingMessages();
     }
     void TearDown() override { viewer.SetParent(nullptr); }
-    // What the viewer paints now, taken from its painting rather than the
-    // screen, which other windows may cover.
-    std::unique_ptr<TBitmap> Picture() {
-        RECT client{};
-        GetClientRect(viewer.Handle(), &client);
-        auto picture = std::make_unique<TBitmap>(client.right, client.bottom);
-        SendMessageW(viewer.Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(picture->Canvas().Handle()),
-                     PRF_CLIENT);
-        GdiFlush();
-        return picture;
+    // What the viewer paints now.
+    std::unique_ptr<TBitmap> Picture() { return PictureOf(viewer.Handle()); }
+    // The part of the viewer still to be painted again, where the screen may
+    // show what was there before: a change the screen must show makes the
+    // place of its check due before the picture is read there.
+    RECT Due() {
+        RECT due{};
+        GetUpdateRect(viewer.Handle(), &due, FALSE);
+        return due;
     }
 
     TempDir folder;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "tests/html/ShownViewer.h"
-#include "tests/ui/ScreenPixel.h"
+#include "tests/html/paint/Pixels.h"
 #include "tests/ui/TestImages.h"
 #include "ui/Screenshot.h"
 
@@ -37,10 +37,15 @@ protected:
         DispatchPendingMessages();
         SaveWindowScreenshot(viewer.Handle(), std::wstring(KF_BUILT_FIXTURES) + L"\\..\\" + name);
     }
-    TColor Pixel(int x, int y) { return ScreenPixel(viewer.Handle(), x, y); }
-    // One line down: 16 pixels, not a whole tile.
+    TColor Pixel(int x, int y) { return PixelAt(*Picture(), x, y); }
+    // One line down: 16 pixels, not a whole tile. The whole view is painted
+    // again, so that the screen shows what its picture does.
     void LineDown() {
         SendMessageW(viewer.Handle(), WM_KEYDOWN, VK_DOWN, 0);
+        const RECT due = Due();
+        RECT client{};
+        GetClientRect(viewer.Handle(), &client);
+        EXPECT_TRUE(EqualRect(&due, &client));
         UpdateWindow(viewer.Handle());
         DispatchPendingMessages();
     }

@@ -8,7 +8,7 @@
 #include "tests/MessagePumping.h"
 #include "tests/html/ViewerEventPage.h"
 #include "tests/html/images/DocumentImageList.h"
-#include "tests/ui/ScreenPixel.h"
+#include "tests/html/paint/Pixels.h"
 #include "tests/ui/TestImages.h"
 #include "ui/StdClasses.h"
 
@@ -45,8 +45,9 @@ src="local.bmp">)");
     EXPECT_EQ(images[0]->ImageWidth, 12);
     EXPECT_EQ(images[1]->ImageWidth, 20);
     EXPECT_EQ(images[2]->ImageWidth, 10);
+    const auto picture = PictureOf(viewer.Handle());
     const auto at = [&](const TImageObj& image, int dx, int dy) {
-        return ScreenPixel(viewer.Handle(), image.DrawXX + dx, image.DrawYY + dy);
+        return PixelAt(*picture, image.DrawXX + dx, image.DrawYY + dy);
     };
     EXPECT_EQ(at(*images[0], 3, 6), clWhite);  // the page through the given colour
     EXPECT_EQ(at(*images[0], 9, 6), clBlue);

@@ -17,9 +17,7 @@
 #include "tests/html/ShownViewer.h"
 #include "tests/html/images/DocumentImageList.h"
 #include "tests/html/images/GifWriter.h"
-#include "tests/ui/ScreenPixel.h"
 #include "tests/ui/TestImages.h"
-#include "ui/Form.h"
 #include "ui/Screenshot.h"
 
 using namespace kf;
@@ -96,28 +94,18 @@ const TImageObj* ImageFrom(const TCellBasic& cell, const std::wstring& suffix) {
 
 }  // namespace
 
-TEST(ImagePage, PngJpegAnimatedGifAndTheErrorPictureShown) {
-    TempDir folder;
+using ImagePage = ShownViewer;
+
+TEST_F(ImagePage, PngJpegAnimatedGifAndTheErrorPictureShown) {
     WriteBytes(folder / L"red.png", MakePng(40, 40, [](int, int) { return Solid(0xFF0000); }, [](int, int) { return 255; }));
     WriteBytes(folder / L"blue.jpg", MakeJpeg(40, 40, [](int, int) { return Solid(0x0000FF); }));
     WriteBytes(folder / L"anim.gif", RedThenGreen());
-    WriteBytes(folder / L"page.htm", kPage);
-    TForm form{nullptr};
-    THtmlViewer viewer{nullptr};
-    viewer.SetParent(&form);
-    form.SetBounds(0, 0, 420, 260);
-    viewer.SetBounds(0, 0, 400, 220);
-    form.Show();
-    viewer.LoadFromFile(folder / L"page.htm");
-    UpdateWindow(viewer.Handle());
-    DispatchPendingMessages();
-    const HWND window = viewer.Handle();
-    RECT client{};
-    GetClientRect(window, &client);
+    ShowViewer(kPage, 400, 220);
+    const auto picture = Picture();
 
     // The floats at the two edges of the first line.
-    EXPECT_EQ(ScreenPixel(window, 20, 20), clRed);
-    const TColor blue = ScreenPixel(window, client.right - 20, 20);
+    EXPECT_EQ(PixelAt(*picture, 20, 20), clRed);
+    const TColor blue = PixelAt(*picture, picture->Width() - 20, 20);
     EXPECT_GT(blue >> 16 & 0xFF, 0xE0u) << std::hex << blue;  // JPEG: nearly pure blue
     EXPECT_LT(blue & 0xFF, 0x20u);
 
@@ -129,14 +117,19 @@ TEST(ImagePage, PngJpegAnimatedGifAndTheErrorPictureShown) {
     EXPECT_TRUE(tree.ImageHost->Animating());
 
     // The error picture's yellow inside the sunken box.
-    EXPECT_EQ(ScreenPixel(window, missing->DrawXX + 4 + 3, missing->DrawYY + 4 + 3), clYellow);
+    EXPECT_EQ(PixelAt(*picture, missing->DrawXX + 4 + 3, missing->DrawYY + 4 + 3), clYellow);
 
-    SaveWindowScreenshot(window, std::wstring(KF_BUILT_FIXTURES) + L"\\..\\html-images-page.png");
+    SaveWindowScreenshot(viewer.Handle(), std::wstring(KF_BUILT_FIXTURES) + L"\\..\\html-images-page.png");
 
-    // The timer steps the GIF to its green frame and repaints its place.
-    const int gx = gif->DrawXX + 20, gy = gif->DrawYY + 20;
-    EXPECT_TRUE(PumpMessagesUntil([&] { return ScreenPixel(window, gx, gy) == clLime; }));
-    viewer.SetParent(nullptr);
+    // The timer steps the GIF to its green frame and has its place painted
+    // again. The wait paints nothing, so that it finds the place still due.
+    const POINT g{gif->DrawXX + 20, gif->DrawYY + 20};
+    UpdateWindow(viewer.Handle());
+    const auto dueInGreen = [&] {
+        const RECT due = Due();
+        return PtInRect(&due, g) && PixelAt(*Picture(), g.x, g.y) == clLime;
+    };
+    EXPECT_TRUE(PumpMessagesUntil(dueInGreen, kFaultBoundMs, kPumpPeriodMs, QS_ALLINPUT & ~QS_PAINT));
 }
 
 using ImagePageFiles = ShownViewer;
@@ -161,16 +154,16 @@ TEST_F(ImagePageFiles, SheetsAndPicturesAboveTheFolderButNotOnAShare) {
         "<div class=host></div><img src=\"../picture.gif\" hspace=0 vspace=0>"
         "<img src=\"" + WideToUtf8(uncPicture) + "\"><img src=\"file://" + host + "/share/unc.gif\">";
     ShowFile(L"sub\\page.htm", html, 400, 220);
-    const HWND window = viewer.Handle();
+    const auto picture = Picture();
 
-    EXPECT_EQ(ScreenPixel(window, 10, 10), clBlue);  // the sheet above styles the first div
+    EXPECT_EQ(PixelAt(*picture, 10, 10), clBlue);  // the sheet above styles the first div
     const std::vector<const TImageObj*> images = ImagesOf(*viewer.Document().Tree);
     ASSERT_EQ(images.size(), 3u);
     // The shares' sheets would give their divs 20 pixels each: the picture's
     // line follows the first div.
     EXPECT_LT(images[0]->DrawYY, 40);
     EXPECT_FALSE(images[0]->IsPlaceholder());
-    EXPECT_EQ(ScreenPixel(window, images[0]->DrawXX + 10, images[0]->DrawYY + 10), clRed);
+    EXPECT_EQ(PixelAt(*picture, images[0]->DrawXX + 10, images[0]->DrawYY + 10), clRed);
     // The shares' pictures have no name the viewer would open: the error picture.
     for (size_t i : {1, 2}) {
         EXPECT_EQ(images[i]->Source, L"") << i;
@@ -208,7 +201,8 @@ TEST_F(ImagePageFiles, NoNameOnThePageReachesAServer) {
         const std::vector<const TImageObj*> images = ImagesOf(*viewer.Document().Tree);
         ASSERT_FALSE(images.empty());
         EXPECT_FALSE(images[0]->IsPlaceholder());
-        EXPECT_EQ(ScreenPixel(viewer.Handle(), images[0]->DrawXX + 10, images[0]->DrawYY + 10), clRed);
+        const auto picture = Picture();
+        EXPECT_EQ(PixelAt(*picture, images[0]->DrawXX + 10, images[0]->DrawYY + 10), clRed);
     }
     const std::vector<std::wstring> noted = calls.Names();
     ASSERT_TRUE(std::ranges::any_of(noted, [](const std::wstring& n) { return n.ends_with(L"picture.gif"); }))

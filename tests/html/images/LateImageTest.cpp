@@ -8,7 +8,6 @@
 #include "html/ViewerImages.h"
 #include "tests/html/ShownViewer.h"
 #include "tests/html/paint/Pixels.h"
-#include "tests/ui/ScreenPixel.h"
 #include "tests/ui/StreamHelpers.h"
 #include "tests/ui/TestImages.h"
 
@@ -52,12 +51,17 @@ protected:
     }
     void Insert(const std::wstring& source, const std::string& data) {
         viewer.InsertImage(source, Bytes(data));
+        arrivalDue = Due();
         UpdateWindow(viewer.Handle());
         DispatchPendingMessages();
     }
+    // The viewer's painting at the image's point where the last arrival had
+    // it painted again; clNone elsewhere, where the screen keeps what it showed.
     TColor At(const TImageObj& image, int dx, int dy) {
-        return ScreenPixel(viewer.Handle(), image.DrawXX + dx, image.DrawYY + dy);
+        const POINT at{image.DrawXX + dx, image.DrawYY + dy};
+        return PtInRect(&arrivalDue, at) ? PixelAt(*Picture(), at.x, at.y) : clNone;
     }
+    RECT arrivalDue{};
     TRequests requests;
     std::vector<std::wstring>& asked = requests.asked;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // Bitmaps to paint on and probe in painting tests.
 #include <algorithm>
+#include <memory>
 
 #include "html/HtmlDraw.h"
 #include "ui/Bitmap.h"
@@ -38,6 +39,18 @@ inline RECT ColourExtent(const TBitmap& bitmap, TColor color) {
                 extent = {std::min<LONG>(extent.left, x), std::min<LONG>(extent.top, y),
                           std::max<LONG>(extent.right, x + 1), std::max<LONG>(extent.bottom, y + 1)};
     return extent.right > 0 ? extent : RECT{};
+}
+
+// What Window paints now, taken from its own painting into a bitmap
+// (WM_PRINTCLIENT) rather than from the screen, which another window may
+// cover while the test program is not in front.
+inline std::unique_ptr<TBitmap> PictureOf(HWND window) {
+    RECT client{};
+    GetClientRect(window, &client);
+    auto picture = std::make_unique<TBitmap>(client.right, client.bottom);
+    SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(picture->Canvas().Handle()), PRF_CLIENT);
+    GdiFlush();
+    return picture;
 }
 
 // A bitmap of one colour.

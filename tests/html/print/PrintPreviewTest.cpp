@@ -6,7 +6,7 @@
 #include "html/PrintPreview.h"
 #include "tests/MessagePumping.h"
 #include "tests/engine/TestFiles.h"
-#include "tests/ui/ScreenPixel.h"
+#include "tests/html/paint/Pixels.h"
 #include "ui/Form.h"
 #include "ui/Screenshot.h"
 
@@ -52,8 +52,9 @@ TEST(PrintPreview, TurnsPagesAndZoomsByKeys) {
     DispatchPendingMessages();
     EXPECT_EQ(preview.CurrentPage(), 1);
     // The whole page fits: grey desk around white paper.
-    EXPECT_EQ(ScreenPixel(window, 3, 3), static_cast<TColor>(ColorToRGB(SystemColor(COLOR_APPWORKSPACE))));
-    EXPECT_EQ(ScreenPixel(window, 200, 240), clWhite);
+    const auto picture = PictureOf(window);
+    EXPECT_EQ(PixelAt(*picture, 3, 3), static_cast<TColor>(ColorToRGB(SystemColor(COLOR_APPWORKSPACE))));
+    EXPECT_EQ(PixelAt(*picture, 200, 240), clWhite);
 
     Key(window, VK_NEXT);
     EXPECT_EQ(preview.CurrentPage(), 2);

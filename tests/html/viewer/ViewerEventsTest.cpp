@@ -181,7 +181,12 @@ void ViewerEvents::EachBorderStyleFrames(TFrontWatch& watch) {
         GetWindowRect(viewer->Handle(), &window);
         const int border = c.room ? 1 : 0;
         EXPECT_EQ(client.bottom, window.bottom - window.top - 2 * border) << WideToUtf8(c.shot);
-        // The top-left pixel of the window, and one on its left edge.
+        // The top-left pixel of the window, and one on its left edge. The frame
+        // lies outside the client area, painted by the system and the viewer
+        // on the window, which only the screen shows: the check waits for the
+        // screen to show it, with the page in front.
+        const auto framed = [&](int y) { return ScreenPixel(viewer->Handle(), -border, y) != clWhite; };
+        PumpMessagesUntil([&] { return framed(-border) == c.frame && framed(100) == c.frame; });
         const TColor corner = ScreenPixel(viewer->Handle(), -border, -border);
         const TColor edge = ScreenPixel(viewer->Handle(), -border, 100);
         if (!watch.Kept()) return;
