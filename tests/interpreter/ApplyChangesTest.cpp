@@ -244,22 +244,49 @@ std::vector<std::wstring> FileNamesIn(const std::wstring& folder) {
     return names;
 }
 
-// Lines run with the native engine as the all-users product {KF-Name-TEST}
-// (revision {KF-Name-REV}) whose cache root is Cache; the value of RESULT.
-std::wstring RunAsProduct(const std::wstring& name, const std::wstring& cache, std::vector<TLine> lines) {
-    TScriptRunner runner;
-    runner.ScriptValues = [&](CompiledScriptValues& values) {
-        values.ProductCode = L"{KF-" + name + L"-TEST}";
-        values.RevisionCode = L"{KF-" + name + L"-REV}";
-        values.ProductTitle = L"KF " + name + L" Test";
-    };
-    lines.insert(lines.begin(), {{L"Set Variable", {L"NATIVE_ENGINE", L"TRUE"}},
-                                 {L"Set Variable", {L"MODIFY", L"FALSE"}},
-                                 {L"Set Variable", {L"ALLUSERS", L"TRUE"}},
-                                 {L"Set Variable", {L"OVERRIDECACHE", cache}}});
-    runner.RunLines(lines);
-    return TScriptRunner::Var(L"RESULT");
-}
+// The all-users product {KF-Name-TEST} (revision {KF-Name-REV}) run with
+// the native engine from the cache root Cache. Its install creates the group
+// KfNameGroup, whose deletions the recording network interface counts.
+class TGroupProduct {
+public:
+    TGroupProduct(std::wstring name, std::wstring cache)
+        : name_(std::move(name)), cache_(std::move(cache)), group_(L"Kf" + name_ + L"Group") {
+        PendingNativeLog().Clear();
+    }
+    ~TGroupProduct() { PendingNativeLog().Clear(); }
+
+    std::wstring Install() const {
+        return Run({{L"Create Group", {group_, L"made by a test", L""}},
+                    {L"Apply Changes", {L"TRUE", L"RESULT", L"", L""}}});
+    }
+    // "Apply Changes: FALSE" after First; the value of RESULT.
+    std::wstring Remove(std::vector<TLine> first = {}) const {
+        first.push_back({L"Apply Changes", {L"FALSE", L"RESULT", L"", L""}});
+        return Run(std::move(first));
+    }
+    long GroupDeletions() const {
+        return std::count(net_.Calls.begin(), net_.Calls.end(), L"NetLocalGroupDel (null) " + group_);
+    }
+
+private:
+    std::wstring Run(std::vector<TLine> lines) const {
+        TScriptRunner runner;
+        runner.ScriptValues = [&](CompiledScriptValues& values) {
+            values.ProductCode = L"{KF-" + name_ + L"-TEST}";
+            values.RevisionCode = L"{KF-" + name_ + L"-REV}";
+            values.ProductTitle = L"KF " + name_ + L" Test";
+        };
+        lines.insert(lines.begin(), {{L"Set Variable", {L"NATIVE_ENGINE", L"TRUE"}},
+                                     {L"Set Variable", {L"MODIFY", L"FALSE"}},
+                                     {L"Set Variable", {L"ALLUSERS", L"TRUE"}},
+                                     {L"Set Variable", {L"OVERRIDECACHE", cache_}}});
+        runner.RunLines(lines);
+        return TScriptRunner::Var(L"RESULT");
+    }
+
+    TRecordingNetApi net_;
+    std::wstring name_, cache_, group_;
+};
 
 // A removal that replays another log set ("NATIVE_LOGGING", an older
 // build's) leaves what the product's own undo record names: here the group
@@ -267,26 +294,18 @@ std::wstring RunAsProduct(const std::wstring& name, const std::wstring& cache, s
 // folder made again as the install made it (an all-users product's only
 // administrators may change), and a later removal undoes what it names.
 TEST(ApplyChanges, ARemovalThroughAnotherLogSetKeepsTheProductsOwnRecord) {
-    TRecordingNetApi net;
     TempDir dir;
     const std::wstring cache = dir / L"cache\\", folder = cache + L"{KF-KEEP-REV}";
     const std::wstring base = folder + L"\\{KF-KEEP-TEST}", old = dir / L"old\\P";
-    auto run = [&](std::vector<TLine> lines) { return RunAsProduct(L"KEEP", cache, std::move(lines)); };
-    auto groupDeleted = [&] {
-        return std::count(net.Calls.begin(), net.Calls.end(), L"NetLocalGroupDel (null) KfKeptGroup");
-    };
-    PendingNativeLog().Clear();
-    ASSERT_EQ(run({{L"Create Group", {L"KfKeptGroup", L"kept by a test", L""}},
-                   {L"Apply Changes", {L"TRUE", L"RESULT", L"", L""}}}),
-              L"SUCCESS");
+    const TGroupProduct product(L"KEEP", cache);
+    ASSERT_EQ(product.Install(), L"SUCCESS");
     const std::wstring madeAs = FileSecurityText(folder);
 
     ForceDirectoriesLongPath(dir / L"old");
     ASSERT_TRUE(EnsureNativeLogFiles(old, true));
-    EXPECT_EQ(run({{L"Set Variable", {L"NATIVE_LOGGING", old}}, {L"Apply Changes", {L"FALSE", L"RESULT", L"", L""}}}),
-              L"SUCCESS");
+    EXPECT_EQ(product.Remove({{L"Set Variable", {L"NATIVE_LOGGING", old}}}), L"SUCCESS");
     EXPECT_FALSE(IsExistingFile(old + L".native.elements.log")) << "the other set served its removal";
-    EXPECT_EQ(groupDeleted(), 0);
+    EXPECT_EQ(product.GroupDeletions(), 0);
     ASSERT_TRUE(IsExistingFolder(folder));
     EXPECT_EQ(FileNamesIn(folder),
               (std::vector<std::wstring>{L"{KF-KEEP-TEST}.native.bitness.log", L"{KF-KEEP-TEST}.native.data.log",
@@ -294,10 +313,9 @@ TEST(ApplyChanges, ARemovalThroughAnotherLogSetKeepsTheProductsOwnRecord) {
     EXPECT_EQ(ReadNativeLogSet(base).Elements, std::vector<std::wstring>{L"Delete Group"});
     EXPECT_EQ(FileSecurityText(folder), madeAs);
 
-    EXPECT_EQ(run({{L"Apply Changes", {L"FALSE", L"RESULT", L"", L""}}}), L"SUCCESS");
-    EXPECT_EQ(groupDeleted(), 1);
+    EXPECT_EQ(product.Remove(), L"SUCCESS");
+    EXPECT_EQ(product.GroupDeletions(), 1);
     EXPECT_FALSE(IsExistingFolder(folder));
-    PendingNativeLog().Clear();
 }
 
 // The product was installed into a fresh cache folder ("{revision}-{GUID}",
@@ -305,18 +323,11 @@ TEST(ApplyChanges, ARemovalThroughAnotherLogSetKeepsTheProductsOwnRecord) {
 // leads there, so the product's own record is kept in the revision code's
 // folder, where a later removal looks, and that removal undoes what it names.
 TEST(ApplyChanges, ARecordKeptFromAFreshFolderGoesWhereALaterRemovalLooks) {
-    TRecordingNetApi net;
     TempDir dir;
     const std::wstring cache = dir / L"cache\\", folder = cache + L"{KF-FRESH-REV}";
     const std::wstring fresh = folder + L"-{00000000-0000-0000-0000-0000000000F1}", old = dir / L"old\\P";
-    auto run = [&](std::vector<TLine> lines) { return RunAsProduct(L"FRESH", cache, std::move(lines)); };
-    auto groupDeleted = [&] {
-        return std::count(net.Calls.begin(), net.Calls.end(), L"NetLocalGroupDel (null) KfFreshGroup");
-    };
-    PendingNativeLog().Clear();
-    ASSERT_EQ(run({{L"Create Group", {L"KfFreshGroup", L"made by a test", L""}},
-                   {L"Apply Changes", {L"TRUE", L"RESULT", L"", L""}}}),
-              L"SUCCESS");
+    const TGroupProduct product(L"FRESH", cache);
+    ASSERT_EQ(product.Install(), L"SUCCESS");
     ASSERT_TRUE(MoveFileW(folder.c_str(), fresh.c_str()));
     const std::wstring record = std::wstring(kIdentCacheKey) + L"{KF-FRESH-TEST}", registered = fresh + L"\\";
     ASSERT_EQ(RegSetKeyValueW(HKEY_LOCAL_MACHINE, record.c_str(), nullptr, REG_SZ, registered.c_str(),
@@ -325,16 +336,14 @@ TEST(ApplyChanges, ARecordKeptFromAFreshFolderGoesWhereALaterRemovalLooks) {
 
     ForceDirectoriesLongPath(dir / L"old");
     ASSERT_TRUE(EnsureNativeLogFiles(old, true));
-    EXPECT_EQ(run({{L"Set Variable", {L"NATIVE_LOGGING", old}}, {L"Apply Changes", {L"FALSE", L"RESULT", L"", L""}}}),
-              L"SUCCESS");
-    EXPECT_EQ(groupDeleted(), 0);
+    EXPECT_EQ(product.Remove({{L"Set Variable", {L"NATIVE_LOGGING", old}}}), L"SUCCESS");
+    EXPECT_EQ(product.GroupDeletions(), 0);
     EXPECT_FALSE(IsExistingFolder(fresh));
     ASSERT_TRUE(EnsureNativeLogFiles(folder + L"\\{KF-FRESH-TEST}", false));
     EXPECT_EQ(ReadNativeLogSet(folder + L"\\{KF-FRESH-TEST}").Elements, std::vector<std::wstring>{L"Delete Group"});
 
-    EXPECT_EQ(run({{L"Apply Changes", {L"FALSE", L"RESULT", L"", L""}}}), L"SUCCESS");
-    EXPECT_EQ(groupDeleted(), 1);
-    PendingNativeLog().Clear();
+    EXPECT_EQ(product.Remove(), L"SUCCESS");
+    EXPECT_EQ(product.GroupDeletions(), 1);
 }
 
 bool NoFolderCanBeMade(const std::wstring&, bool) {
@@ -346,47 +355,32 @@ bool NoFolderCanBeMade(const std::wstring&, bool) {
 // gone (no folder can be made there: a full disk, a run without the
 // rights): the removal does not answer "SUCCESS".
 TEST(ApplyChanges, ARemovalThatCannotKeepTheProductsRecordFails) {
-    TRecordingNetApi net;
     TempDir dir;
-    const std::wstring cache = dir / L"cache\\", old = dir / L"old\\P";
-    auto run = [&](std::vector<TLine> lines) { return RunAsProduct(L"LOST", cache, std::move(lines)); };
-    PendingNativeLog().Clear();
-    ASSERT_EQ(run({{L"Create Group", {L"KfLostGroup", L"made by a test", L""}},
-                   {L"Apply Changes", {L"TRUE", L"RESULT", L"", L""}}}),
-              L"SUCCESS");
+    const std::wstring old = dir / L"old\\P";
+    const TGroupProduct product(L"LOST", dir / L"cache\\");
+    ASSERT_EQ(product.Install(), L"SUCCESS");
     ForceDirectoriesLongPath(dir / L"old");
     ASSERT_TRUE(EnsureNativeLogFiles(old, true));
     const TCacheFolderCreation previous = SetCacheFolderCreation(NoFolderCanBeMade);
-    EXPECT_EQ(run({{L"Set Variable", {L"NATIVE_LOGGING", old}}, {L"Apply Changes", {L"FALSE", L"RESULT", L"", L""}}}),
-              L"ERROR");
+    EXPECT_EQ(product.Remove({{L"Set Variable", {L"NATIVE_LOGGING", old}}}), L"ERROR");
     SetCacheFolderCreation(previous);
     EXPECT_NE(TScriptRunner::Var(L"LASTERROR").find(L"undo record"), std::wstring::npos);
-    PendingNativeLog().Clear();
 }
 
 // With logging off, a removal still replays the product's own record, and
 // then that record goes with the cache folder: a later removal finds
 // nothing to undo and deletes no group that has the name by then.
 TEST(ApplyChanges, ARemovalWithLoggingOffLeavesNoRecordToReplayAgain) {
-    TRecordingNetApi net;
     TempDir dir;
     const std::wstring cache = dir / L"cache\\", folder = cache + L"{KF-OFF-REV}";
-    auto run = [&](std::vector<TLine> lines) { return RunAsProduct(L"OFF", cache, std::move(lines)); };
-    auto groupDeleted = [&] {
-        return std::count(net.Calls.begin(), net.Calls.end(), L"NetLocalGroupDel (null) KfOffGroup");
-    };
-    PendingNativeLog().Clear();
-    ASSERT_EQ(run({{L"Create Group", {L"KfOffGroup", L"made by a test", L""}},
-                   {L"Apply Changes", {L"TRUE", L"RESULT", L"", L""}}}),
-              L"SUCCESS");
-    EXPECT_EQ(run({{L"Set Variable", {L"NATIVE_LOGGING", L"FALSE"}}, {L"Apply Changes", {L"FALSE", L"RESULT", L"", L""}}}),
-              L"SUCCESS");
-    EXPECT_EQ(groupDeleted(), 1);
+    const TGroupProduct product(L"OFF", cache);
+    ASSERT_EQ(product.Install(), L"SUCCESS");
+    EXPECT_EQ(product.Remove({{L"Set Variable", {L"NATIVE_LOGGING", L"FALSE"}}}), L"SUCCESS");
+    EXPECT_EQ(product.GroupDeletions(), 1);
     EXPECT_FALSE(IsExistingFolder(folder)) << "no record kept";
 
-    run({{L"Apply Changes", {L"FALSE", L"RESULT", L"", L""}}});
-    EXPECT_EQ(groupDeleted(), 1) << "replayed once";
-    PendingNativeLog().Clear();
+    product.Remove();
+    EXPECT_EQ(product.GroupDeletions(), 1) << "replayed once";
 }
 
 }  // namespace
