@@ -99,8 +99,13 @@ if [ -x "$CACHE/setup.exe" ]; then
     echo "   exit code: $?"
     set -e
     show_installed
-    echo "   the cached setup could not delete itself while it ran: its folder waits for the next restart in"
-    ls -d "$DRIVE_C/ProgramData/"~* 2>/dev/null | sed "s|^$DRIVE_C/|     C:/|" || echo "     (nothing left)"
+    LEFT=$(ls -d "$DRIVE_C/ProgramData/"~* 2>/dev/null | sed "s|^$DRIVE_C/|     C:/|" || true)
+    if [ -n "$LEFT" ]; then
+        echo "   the cached setup could not delete itself while it ran: its folder waits for the next restart in"
+        printf '%s\n' "$LEFT"
+    else
+        echo "   the cached setup's folder: removed"
+    fi
 fi
 
 echo
