@@ -244,6 +244,14 @@ std::vector<std::wstring> FileNamesIn(const std::wstring& folder) {
     return names;
 }
 
+// Another log set, as an older build left it, at Dir\old\P; its base,
+// empty when it cannot be made.
+std::wstring OtherLogSet(const TempDir& dir) {
+    ForceDirectoriesLongPath(dir / L"old");
+    const std::wstring base = dir / L"old\\P";
+    return EnsureNativeLogFiles(base, true) ? base : std::wstring();
+}
+
 // The all-users product {KF-Name-TEST} (revision {KF-Name-REV}) run with
 // the native engine from the cache root Cache. Its install creates the group
 // KfNameGroup, whose deletions the recording network interface counts.
@@ -263,6 +271,10 @@ public:
     std::wstring Remove(std::vector<TLine> first = {}) const {
         first.push_back({L"Apply Changes", {L"FALSE", L"RESULT", L"", L""}});
         return Run(std::move(first));
+    }
+    // A removal that replays the log set at Base ("NATIVE_LOGGING").
+    std::wstring RemoveThrough(const std::wstring& base) const {
+        return Remove({{L"Set Variable", {L"NATIVE_LOGGING", base}}});
     }
     long GroupDeletions() const {
         return std::count(net_.Calls.begin(), net_.Calls.end(), L"NetLocalGroupDel (null) " + group_);
@@ -296,14 +308,14 @@ private:
 TEST(ApplyChanges, ARemovalThroughAnotherLogSetKeepsTheProductsOwnRecord) {
     TempDir dir;
     const std::wstring cache = dir / L"cache\\", folder = cache + L"{KF-KEEP-REV}";
-    const std::wstring base = folder + L"\\{KF-KEEP-TEST}", old = dir / L"old\\P";
+    const std::wstring base = folder + L"\\{KF-KEEP-TEST}";
     const TGroupProduct product(L"KEEP", cache);
     ASSERT_EQ(product.Install(), L"SUCCESS");
     const std::wstring madeAs = FileSecurityText(folder);
 
-    ForceDirectoriesLongPath(dir / L"old");
-    ASSERT_TRUE(EnsureNativeLogFiles(old, true));
-    EXPECT_EQ(product.Remove({{L"Set Variable", {L"NATIVE_LOGGING", old}}}), L"SUCCESS");
+    const std::wstring old = OtherLogSet(dir);
+    ASSERT_FALSE(old.empty());
+    EXPECT_EQ(product.RemoveThrough(old), L"SUCCESS");
     EXPECT_FALSE(IsExistingFile(old + L".native.elements.log")) << "the other set served its removal";
     EXPECT_EQ(product.GroupDeletions(), 0);
     ASSERT_TRUE(IsExistingFolder(folder));
@@ -325,7 +337,7 @@ TEST(ApplyChanges, ARemovalThroughAnotherLogSetKeepsTheProductsOwnRecord) {
 TEST(ApplyChanges, ARecordKeptFromAFreshFolderGoesWhereALaterRemovalLooks) {
     TempDir dir;
     const std::wstring cache = dir / L"cache\\", folder = cache + L"{KF-FRESH-REV}";
-    const std::wstring fresh = folder + L"-{00000000-0000-0000-0000-0000000000F1}", old = dir / L"old\\P";
+    const std::wstring fresh = folder + L"-{00000000-0000-0000-0000-0000000000F1}";
     const TGroupProduct product(L"FRESH", cache);
     ASSERT_EQ(product.Install(), L"SUCCESS");
     ASSERT_TRUE(MoveFileW(folder.c_str(), fresh.c_str()));
@@ -334,9 +346,9 @@ TEST(ApplyChanges, ARecordKeptFromAFreshFolderGoesWhereALaterRemovalLooks) {
                               DWORD((registered.size() + 1) * sizeof(wchar_t))),
               ERROR_SUCCESS);
 
-    ForceDirectoriesLongPath(dir / L"old");
-    ASSERT_TRUE(EnsureNativeLogFiles(old, true));
-    EXPECT_EQ(product.Remove({{L"Set Variable", {L"NATIVE_LOGGING", old}}}), L"SUCCESS");
+    const std::wstring old = OtherLogSet(dir);
+    ASSERT_FALSE(old.empty());
+    EXPECT_EQ(product.RemoveThrough(old), L"SUCCESS");
     EXPECT_EQ(product.GroupDeletions(), 0);
     EXPECT_FALSE(IsExistingFolder(fresh));
     ASSERT_TRUE(EnsureNativeLogFiles(folder + L"\\{KF-FRESH-TEST}", false));
@@ -356,13 +368,12 @@ bool NoFolderCanBeMade(const std::wstring&, bool) {
 // rights): the removal does not answer "SUCCESS".
 TEST(ApplyChanges, ARemovalThatCannotKeepTheProductsRecordFails) {
     TempDir dir;
-    const std::wstring old = dir / L"old\\P";
     const TGroupProduct product(L"LOST", dir / L"cache\\");
     ASSERT_EQ(product.Install(), L"SUCCESS");
-    ForceDirectoriesLongPath(dir / L"old");
-    ASSERT_TRUE(EnsureNativeLogFiles(old, true));
+    const std::wstring old = OtherLogSet(dir);
+    ASSERT_FALSE(old.empty());
     const TCacheFolderCreation previous = SetCacheFolderCreation(NoFolderCanBeMade);
-    EXPECT_EQ(product.Remove({{L"Set Variable", {L"NATIVE_LOGGING", old}}}), L"ERROR");
+    EXPECT_EQ(product.RemoveThrough(old), L"ERROR");
     SetCacheFolderCreation(previous);
     EXPECT_NE(TScriptRunner::Var(L"LASTERROR").find(L"undo record"), std::wstring::npos);
 }
