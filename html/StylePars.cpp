@@ -350,8 +350,11 @@ THtmlStyleAttrParser::THtmlStyleAttrParser(TProperties& props, TBuffer& buffer)
     : THtmlStyleParser(buffer, L"", props.QuirksLayout), Props(props) {}
 
 void THtmlStyleAttrParser::ProcessProperty(const std::wstring& propName, const std::wstring& value) {
+    const auto index = LookupPropName(propName);
+    // A later normal declaration leaves an important one standing, as in a rule.
+    if (index && !Important && Props.DeclaredImportant(*index)) return;
     Props.SetValueByName(propName, value);
-    if (const auto index = LookupPropName(propName); index && Important) Props.Declare(*index, 0, true);
+    if (index && Important) Props.Declare(*index, 0, true);
 }
 
 void THtmlStyleAttrParser::ParseStyleAttribute() {

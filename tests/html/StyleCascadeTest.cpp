@@ -110,6 +110,10 @@ TEST(StyleCascade, ImportanceThenSpecificityThenSourceOrder) {
     auto style = std::make_shared<TProperties>();
     ParseStyleAttrText(L"color: red", *style);
     EXPECT_EQ(doc.Open(L"p", L"", L"", L"", style).ReadOwnColor(), clLime) << "over the style attribute";
+    auto own = std::make_shared<TProperties>();
+    ParseStyleAttrText(L"color: lime !important; color: red", *own);
+    TDocument plain(L"");
+    EXPECT_EQ(plain.Open(L"p", L"", L"", L"", own).ReadOwnColor(), clLime) << "within the style attribute";
 }
 
 TEST(StyleCascade, StyleAttributeWinsAndPresentationalAttributesYield) {
