@@ -88,6 +88,12 @@ bool IsPlainFile(HANDLE file) {
     return true;
 }
 
+// The name itself when it is a plain file, else null (the last error says why).
+UniqueHandle OpenPlainFile(std::wstring_view path, DWORD access, DWORD sharing) {
+    UniqueHandle file = OpenNameItself(PathText(path), access, sharing);
+    return file && IsPlainFile(file.Get()) ? std::move(file) : UniqueHandle();
+}
+
 // The replaced file's access list (protected from its folder's or not, as
 // it was), creation time and attributes go to the new file before it is
 // written. Its owner does not: giving a file away takes a privilege; the
@@ -132,14 +138,10 @@ bool ReadWholeFile(std::wstring_view path, std::string& bytes, uint64_t maxSize)
 }
 
 UniqueHandle OpenUnlinkedFile(std::wstring_view path) {
-    UniqueHandle file = OpenNameItself(PathText(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
-    return file && IsPlainFile(file.Get()) ? std::move(file) : UniqueHandle();
+    return OpenPlainFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
 }
 
-UniqueHandle OpenUnlinkedFileForWriting(std::wstring_view path) {
-    UniqueHandle file = OpenNameItself(PathText(path), GENERIC_WRITE, 0);
-    return file && IsPlainFile(file.Get()) ? std::move(file) : UniqueHandle();
-}
+UniqueHandle OpenUnlinkedFileForWriting(std::wstring_view path) { return OpenPlainFile(path, GENERIC_WRITE, 0); }
 
 bool ReadUnlinkedFile(std::wstring_view path, std::string& bytes) {
     UniqueHandle file = OpenUnlinkedFile(path);

@@ -24,6 +24,18 @@ bool IsLink(const std::wstring& path, HANDLE entry) {
            (GetFileInformationByHandle(entry, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT));
 }
 
+// What Act gives for Path while the way to it is held, or nothing (the last
+// error says why) when TGuardedPath refuses that way.
+template <typename TAct>
+auto OnGuardedWay(std::wstring_view path, TAct act) -> decltype(act(path)) {
+    TGuardedPath way(path);
+    if (way.Error()) {
+        SetLastError(way.Error());
+        return {};
+    }
+    return act(path);
+}
+
 }  // namespace
 
 TGuardedPath::TGuardedPath(std::wstring_view path) {
@@ -52,31 +64,16 @@ UniqueHandle OpenGuardedFile(std::wstring_view path) {
     if (!IsAdministrator())
         return UniqueHandle(CreateFileW(std::wstring(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    TGuardedPath way(path);
-    if (way.Error()) {
-        SetLastError(way.Error());
-        return {};
-    }
-    return OpenUnlinkedFile(path);
+    return OnGuardedWay(path, OpenUnlinkedFile);
 }
 
 UniqueHandle OpenGuardedFileForWriting(std::wstring_view path) {
-    TGuardedPath way(path);
-    if (way.Error()) {
-        SetLastError(way.Error());
-        return {};
-    }
-    return OpenUnlinkedFileForWriting(path);
+    return OnGuardedWay(path, OpenUnlinkedFileForWriting);
 }
 
 bool ReadGuardedFile(std::wstring_view path, std::string& bytes) {
     if (!IsAdministrator()) return ReadWholeFile(path, bytes);
-    TGuardedPath way(path);
-    if (way.Error()) {
-        SetLastError(way.Error());
-        return false;
-    }
-    return ReadUnlinkedFile(path, bytes);
+    return OnGuardedWay(path, [&bytes](std::wstring_view way) { return ReadUnlinkedFile(way, bytes); });
 }
 
 }  // namespace kf
