@@ -50,6 +50,8 @@ bool IsReparsePoint(const std::wstring& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
+std::wstring StagingRoot() { return IncludeTrailingBackslash(GetShellFolder(CSIDL_COMMON_APPDATA)) + L"vryn"; }
+
 // A new folder of a random name under the common application data folder's
 // "vryn", that only the setup's user and the system can reach: nobody can
 // plant files or links in it before or during the extraction. The root must
@@ -57,11 +59,9 @@ bool IsReparsePoint(const std::wstring& path) {
 // link); one that another account made first, or a link, is not used: the
 // staging folder is then a new private folder beside it, so that nobody can
 // stop the machine's web setups by making the root first. Empty when it
-// cannot be made.
-std::wstring StagingRoot() { return IncludeTrailingBackslash(GetShellFolder(CSIDL_COMMON_APPDATA)) + L"vryn"; }
-
-// Another setup that removed the root as its extraction ended, between the
-// root's check and the folder's making, costs one more attempt.
+// cannot be made. Another setup that removed the root as its extraction
+// ended, between the root's check and the folder's making, costs one more
+// attempt.
 std::wstring CreateStagingFolder() {
     const std::wstring root = StagingRoot();
     for (int attempt = 0; attempt < 2; ++attempt) {
