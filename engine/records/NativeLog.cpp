@@ -217,8 +217,9 @@ bool UseLogFolder(const std::wstring& base, std::wstring& createdFolder) {
     const bool usable = SameText(folder, RunUndoFolder())
                             ? IsExistingFolder(folder) || CreatePrivateFolder(ExcludeTrailingBackslash(folder))
                             : !CreateCacheFolder(folder, UseCommonCacheRoot(SetupPackagePath())).empty();
-    if (usable && IsExistingFolder(folder)) createdFolder = missing;
-    return usable && IsExistingFolder(folder);
+    if (!usable || !IsExistingFolder(folder)) return false;
+    createdFolder = missing;
+    return true;
 }
 
 // Where the entries of Base go: Base while its folder may hold an undo
