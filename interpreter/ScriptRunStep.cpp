@@ -79,9 +79,10 @@ bool KeepsCacheFoldersMade(bool failed, bool resumes) {
 // get no state file either.
 bool RemoveUnusedCacheFolders(bool failed, bool resumes) {
     if (KeepsCacheFoldersMade(failed, resumes)) return false;
-    for (const std::wstring& folder : CacheFoldersMadeByRun())
+    const std::vector<std::wstring> folders = CacheFoldersMadeByRun();
+    for (const std::wstring& folder : folders)
         if (MayDeleteIn(folder)) RemoveUnusedCacheFolder(folder);
-    return !CacheFoldersMadeByRun().empty();
+    return !folders.empty();
 }
 
 void FinishRun(const std::wstring& packagePath, bool failed, bool resumes) {
