@@ -146,7 +146,7 @@ private:
     std::set<std::wstring> seen_;
 };
 
-bool MayLoad(TPluginLibrary& library, TOutsideLibraryCheck& check, TPluginCall& call) {
+bool MayLoad(const TPluginLibrary& library, TOutsideLibraryCheck& check, TPluginCall& call) {
     if (!library.FromOutside) return true;
     const std::wstring reached = check.Check(library.Path, call.CheckedImports);
     if (reached.empty()) return false;
@@ -188,7 +188,7 @@ bool RunLibrary(TScriptRun& run, const TPluginCall& call, std::wstring& result) 
 
 void RunPluginCommand(TScriptRun& run) {
     if (!AcquireLineWebMedia(run)) return;
-    TPluginLibrary library = LocatePluginLibrary(run);
+    const TPluginLibrary library = LocatePluginLibrary(run);
     if (!FileExistsLongPath(library.Path)) {
         if (!IsSilent()) ShowError(run, kMissingLibraryText, false);
         return;
