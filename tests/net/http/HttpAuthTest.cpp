@@ -66,7 +66,7 @@ TEST(HttpAuth, NtlmAnswersTheProxysAskingOnTheSameConnection) {
         THttpCli http;
         http.SetRequestVer(c.Version);
         http.Proxy = L"127.0.0.1";
-        http.ProxyPort = test::EnvPort("KF_NTLM_PROXY_PORT");
+        http.ProxyPort = test::ServerPort("KF_NTLM_PROXY_PORT");
         http.ProxyUsername = L"KFDOM\\tester";
         http.ProxyPassword = c.Password;
         http.ProxyAuth = THttpAuthType::httpAuthNtlm;

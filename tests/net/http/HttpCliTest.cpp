@@ -105,7 +105,7 @@ TEST(HttpCli, FailuresRaiseWithTheirCodeAndReason) {
     } cases[] = {
         {Origin() + L"/status/404", 404, 404, L"Reason 404"},
         {Origin() + L"/status/401", 0, 401, L"Reason 401"},  // left to the caller: no credentials to try
-        {Origin(test::EnvPort("KF_HTTP_REFUSED_PORT")) + L"/", WSAECONNREFUSED, 404, L""},
+        {Origin(test::ServerPort("KF_HTTP_REFUSED_PORT")) + L"/", WSAECONNREFUSED, 404, L""},
         {L"https://127.0.0.1:" + test::HttpPort() + L"/", 501, 501, L"Protocol \"https\" not implemented"},
     };
     for (const Case& c : cases) {

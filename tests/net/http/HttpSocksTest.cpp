@@ -14,7 +14,7 @@ namespace {
 
 void ThroughSocks(THttpCli& http, const wchar_t* level) {
     http.SocksServer = L"127.0.0.1";
-    http.SocksPort = test::EnvPort("KF_SOCKS_PORT");
+    http.SocksPort = test::ServerPort("KF_SOCKS_PORT");
     http.SocksLevel = level;
 }
 

@@ -5,20 +5,15 @@
 #include "net/ByteStreams.h"
 #include "net/HttpProt.h"
 #include "net/NetHelpers.h"
+#include "tests/net/Loopback.h"
 
-#include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <string>
 
 namespace kf::test {
 
-inline std::wstring EnvPort(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? std::wstring(value, value + strlen(value)) : std::wstring();
-}
-inline std::wstring HttpPort() { return EnvPort("KF_HTTP_PORT"); }
-inline std::wstring HttpPort2() { return EnvPort("KF_HTTP_PORT2"); }
+inline std::wstring HttpPort() { return ServerPort("KF_HTTP_PORT"); }
+inline std::wstring HttpPort2() { return ServerPort("KF_HTTP_PORT2"); }
 inline std::wstring Origin(const std::wstring& port = HttpPort()) { return L"http://127.0.0.1:" + port; }
 
 struct TFetch {

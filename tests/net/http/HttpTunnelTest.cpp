@@ -32,7 +32,7 @@ TEST(HttpTunnel, FetchesThroughEachKindOfProxy) {
         THttpCli http;
         TWSocket& socket = http.CtrlSocket();
         socket.SetHttpTunnelServer(L"127.0.0.1");
-        socket.SetHttpTunnelPort(test::EnvPort(c.portVariable));
+        socket.SetHttpTunnelPort(test::ServerPort(c.portVariable));
         socket.HttpTunnelUsercode = L"proxyuser";
         socket.HttpTunnelPassword = c.password;
         std::vector<unsigned> offered;
@@ -66,7 +66,7 @@ TEST(HttpTunnel, NtlmIsAnsweredOnTheKeptConnection) {
         THttpCli http;
         TWSocket& socket = http.CtrlSocket();
         socket.SetHttpTunnelServer(L"127.0.0.1");
-        socket.SetHttpTunnelPort(test::EnvPort("KF_TUNNEL_NTLM_PORT"));
+        socket.SetHttpTunnelPort(test::ServerPort("KF_TUNNEL_NTLM_PORT"));
         socket.HttpTunnelUsercode = L"KFDOM\\tester";
         socket.HttpTunnelPassword = c.Password;
         socket.HttpTunnelAuthType = THttpTunnelAuthType::htatNtlm;
@@ -81,7 +81,7 @@ TEST(HttpTunnel, AnHttp10ProxyIsRefusedWhereHttp11IsRequired) {
     THttpCli http;
     TWSocket& socket = http.CtrlSocket();
     socket.SetHttpTunnelServer(L"127.0.0.1");
-    socket.SetHttpTunnelPort(test::EnvPort("KF_TUNNEL_HTTP10_PORT"));
+    socket.SetHttpTunnelPort(test::ServerPort("KF_TUNNEL_HTTP10_PORT"));
     socket.HttpTunnelUsercode = L"proxyuser";
     socket.HttpTunnelPassword = L"proxypw";
     socket.ComponentOptions = wsoNoHttp10Tunnel;
@@ -123,7 +123,7 @@ TEST(HttpTunnel, AnEndlessAnswerPageFails) {
     THttpCli http;
     TWSocket& socket = http.CtrlSocket();
     socket.SetHttpTunnelServer(L"127.0.0.1");
-    socket.SetHttpTunnelPort(test::EnvPort("KF_TUNNEL_ENDLESS_PORT"));
+    socket.SetHttpTunnelPort(test::ServerPort("KF_TUNNEL_ENDLESS_PORT"));
     socket.HttpTunnelUsercode = L"proxyuser";
     socket.HttpTunnelPassword = L"proxypw";
     socket.HttpTunnelAuthType = THttpTunnelAuthType::htatNone;

@@ -3,17 +3,13 @@
 // webmedia_servers.py started, and a request of the test's own to it.
 #include "net/ByteStreams.h"
 #include "net/HttpProt.h"
+#include "tests/net/Loopback.h"
 
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 namespace kf::test {
 
-inline std::wstring MediaOrigin() {
-    const char* port = std::getenv("KF_MEDIA_PORT");
-    return L"http://127.0.0.1:" + std::wstring(port, port + strlen(port));
-}
+inline std::wstring MediaOrigin() { return L"http://127.0.0.1:" + ServerPort("KF_MEDIA_PORT"); }
 
 // GET Path, or PUT Body there when it is not empty; the answer's body.
 inline std::string AskMediaServer(const std::wstring& path, const std::string& body = "") {
