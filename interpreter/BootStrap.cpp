@@ -138,6 +138,7 @@ void LoadProductState(const std::wstring& packagePath) {
     table.ClearComponents();
     table.DefineComponent(kPredefinedComponent, L"", true);
     DeferredCommandList().clear();
+    Startup().InstalledDataDir.clear();
     SetScriptVariable(L"TARGETDIR", GetDefaultInstallRoot() + script.ProductTitle + L"\\", kContext);
     SetScriptVariable(L"STARTMENU", script.ProductTitle, kContext);
     SetScriptVariable(L"ALLUSERS", BoolToText(IsNtAdministrator()), kContext);

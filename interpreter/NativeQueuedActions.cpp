@@ -1,5 +1,6 @@
 #include "interpreter/NativeQueuedActions.h"
 
+#include "engine/core/EngineError.h"
 #include "engine/core/EngineValues.h"
 #include "engine/core/MessageTable.h"
 #include "engine/core/NativeSettings.h"
@@ -48,13 +49,20 @@ bool SourcesNotFound() {
     return false;
 }
 
+// A maintenance run that gave up on its sources changes nothing more: it
+// ends as a failed run, which the user, the trace and the exit code show.
+[[noreturn]] void GiveUpOnSources(const TScriptRun& run) {
+    SourcesNotFound();
+    throw EEngineError(MessageText(kMsgOriginalSourcesNotFound) + L"\r\r" + SourcesLookedFor(run));
+}
+
 }  // namespace
 
 bool AcquireNativeSource(const TScriptRun& run) {
     if (FileExistsLongPath(Startup().DataDir + run.SetupSourceMarker)) return true;
     if (IsDeferredExtraction()) return RunDeferredExtraction(true, true) || SourcesNotFound();
     if (!IsTrueText(GetScriptVariable(L"MAINTENANCE")) || Engine().Script.BuildMode == kWebBuild) return true;
-    if (!LocateSetupSources(run)) return SourcesNotFound();
+    if (!LocateSetupSources(run)) GiveUpOnSources(run);
     // The payload files of "Install Files" are read from "DATADIR".
     SetScriptVariable(L"DATADIR", Startup().DataDir, L"Native Engine Source Acquisition");
     return true;

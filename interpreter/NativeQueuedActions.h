@@ -14,8 +14,10 @@ bool RunNativeCommand(const TScriptRun& run);
 bool RunNativeDelayedInstall(const TScriptRun& run);
 // Makes the native engine's source file reachable before a payload-carrying
 // command runs at once: in a maintenance run whose data folder lacks it the
-// user is asked where the setup sources are. False (with "LASTERROR" set)
-// when they cannot be found.
+// setup sources are looked for where the install ran from, then the user
+// is asked. False (with "LASTERROR" set) when an on-demand extraction
+// failed; a maintenance run that gave up on its sources raises EEngineError
+// (with "LASTERROR" set), which ends the run as a failure.
 bool AcquireNativeSource(const TScriptRun& run);
 // Whether an operation that ran at once failed in this run (a vital file
 // that could not be installed): "Apply Changes" then completes nothing.

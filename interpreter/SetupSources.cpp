@@ -10,6 +10,16 @@
 
 namespace kf {
 
+namespace {
+
+bool UseSources(const std::wstring& sources) {
+    if (sources.empty()) return false;
+    Startup().DataDir = sources;
+    return true;
+}
+
+}  // namespace
+
 std::wstring SourcesIn(const TScriptRun& run, const std::wstring& chosen) {
     std::wstring folder = AddTrailingBackslash(chosen);
     if (FileExistsLongPath(folder + run.SetupSourceMarker)) return folder;
@@ -18,6 +28,10 @@ std::wstring SourcesIn(const TScriptRun& run, const std::wstring& chosen) {
 }
 
 bool LocateSetupSources(const TScriptRun& run) {
+    // The cached setup runs from the product cache, which holds no sources:
+    // they are where the install ran from while they stay there.
+    const std::wstring& installed = Startup().InstalledDataDir;
+    if (!installed.empty() && UseSources(SourcesIn(run, installed))) return true;
     if (IsSilent()) return false;
     for (;;) {
         std::wstring chosen;
@@ -25,11 +39,15 @@ bool LocateSetupSources(const TScriptRun& run) {
         bool picked = BrowseForFolder(MessageText(kMsgLocateOriginalSources), L"", chosen, run.ModelessPageWindow);
         SetProgressMode(false, false, false);
         if (!picked) return false;
-        std::wstring sources = SourcesIn(run, chosen);
-        if (sources.empty()) continue;
-        Startup().DataDir = sources;
-        return true;
+        if (UseSources(SourcesIn(run, chosen))) return true;
     }
+}
+
+std::wstring SourcesLookedFor(const TScriptRun& run) {
+    std::wstring text = L"The file " + run.SetupSourceMarker + L" that marks them was looked for in " + Startup().DataDir;
+    const std::wstring& installed = Startup().InstalledDataDir;
+    if (!installed.empty()) text += L" and in " + installed + L", where the install ran from";
+    return text;
 }
 
 }  // namespace kf

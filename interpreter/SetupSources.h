@@ -13,8 +13,13 @@ namespace kf {
 // "data\" folder (trailing backslash); empty when neither does.
 std::wstring SourcesIn(const TScriptRun& run, const std::wstring& chosen);
 
-// Asks the user for the original setup sources until a folder holds them;
-// true with the data folder moved there. A silent run asks nobody.
+// Finds the original setup sources: in the folder the installed product's
+// install ran from (its state file records it), else by asking the user
+// until a folder holds them; true with the data folder moved there. A
+// silent run asks nobody.
 bool LocateSetupSources(const TScriptRun& run);
+
+// Where a run that gave up looked for the sources, for its error text.
+std::wstring SourcesLookedFor(const TScriptRun& run);
 
 }  // namespace kf

@@ -17,6 +17,7 @@ struct TStartupValues {
     std::wstring TempDir;              // the user's temporary folder, trailing backslash
     std::wstring DataDir;              // executable folder + "data\"
     std::wstring SourceDataDir;        // the same; a web build moves DataDir only
+    std::wstring InstalledDataDir;     // the data folder the installed product's install ran from (its state file)
     bool LoaderCloaked = false;        // "#CLOAK_DIALOG_LOADER#" reads "TRUE"
     bool SingleInstanceHeld = false;   // another run of the product holds the lock
     bool ProductRemoved = false;       // "Apply Changes" removed the installed product

@@ -1,6 +1,7 @@
 #include "engine/records/StateFile.h"
 
 #include "engine/core/EngineError.h"
+#include "engine/core/EngineValues.h"
 #include "engine/core/NativeSettings.h"
 #include "engine/core/PathText.h"
 #include "engine/core/ScriptVariables.h"
@@ -154,7 +155,8 @@ TStateFileContent ParseStateFile(const std::vector<std::wstring>& lines) {
     std::wstring* values[] = {&content.TargetDir, &content.AllUsers, &content.StartMenu};
     for (auto* value : values)
         if (line < lines.size()) *value = lines[line++];
-    ++line;  // the short data folder is not used
+    if (line < lines.size()) content.ShortDataDir = lines[line];
+    ++line;
     for (; line < lines.size(); line += 2)
         content.Pairs.emplace_back(lines[line], line + 1 < lines.size() ? lines[line + 1] : L"");
     return content;
@@ -184,22 +186,40 @@ void SaveStateFile(std::wstring_view path, const TComponentTable& table, const T
     }
 }
 
-void LoadStateFile(std::wstring_view path, bool merge, bool oldData, TComponentTable& table, TStateTrailer& trailer) {
+std::wstring LoadStateFile(std::wstring_view path, bool merge, bool oldData, TComponentTable& table,
+                           TStateTrailer& trailer) {
     std::wstring file(path);
     if (!IsExistingFile(file)) {
-        if (merge) return;
+        if (merge) return {};
         file = FindCachedSetupDat(ExtractFilePath(path));
-        if (file.empty()) return;
+        if (file.empty()) return {};
     }
-    ApplyStateFile(ParseStateFile(LoadUtf8Lines(file)), merge, oldData, table, trailer);
+    const TStateFileContent content = ParseStateFile(LoadUtf8Lines(file));
+    ApplyStateFile(content, merge, oldData, table, trailer);
+    return content.ShortDataDir;
 }
+
+namespace {
+
+// The run's data folder when it holds the setup sources (the file named by
+// the product code), else the one the installed product's state recorded:
+// a run of the cached setup, whose product cache holds none, keeps where
+// they are for the next.
+std::wstring SourcesDataDir() {
+    const TStartupValues& startup = Startup();
+    if (!startup.InstalledDataDir.empty() && !FileExistsLongPath(startup.DataDir + Engine().Script.ProductCode))
+        return startup.InstalledDataDir;
+    return GetShortPath(startup.DataDir);
+}
+
+}  // namespace
 
 void SaveFeatureSelections(std::wstring_view path, bool noSource, bool wholeFile) {
     TStateValues values;
     values.TargetDir = GetScriptVariable(L"TARGETDIR");
     values.AllUsers = GetScriptVariable(L"ALLUSERS");
     values.StartMenu = GetScriptVariable(L"STARTMENU");
-    if (!noSource) values.ShortDataDir = GetShortPath(Startup().DataDir);
+    if (!noSource) values.ShortDataDir = SourcesDataDir();
     for (const auto& name : PersistentVariables()) values.Persistent.emplace_back(name, GetScriptVariable(name));
     values.OverrideCache = GetScriptVariable(L"OVERRIDECACHE");
     values.NativeEngine = GetScriptVariable(L"NATIVE_ENGINE");
@@ -207,12 +227,20 @@ void SaveFeatureSelections(std::wstring_view path, bool noSource, bool wholeFile
     SaveStateFile(path, Components(), values, wholeFile);
 }
 
-void LoadFeatureSelections(std::wstring_view path, bool merge, bool oldData) {
+namespace {
+
+// The data folder the loaded file records.
+std::wstring LoadSelections(std::wstring_view path, bool merge, bool oldData) {
     TStateTrailer trailer{GetSetupPlatform(), ApplyInstallCalled};
-    LoadStateFile(path, merge, oldData, Components(), trailer);
+    std::wstring dataDir = LoadStateFile(path, merge, oldData, Components(), trailer);
     SetSetupPlatform(trailer.SetupPlatform);
     ApplyInstallCalled = trailer.ApplyInstallCalled;
+    return dataDir;
 }
+
+}  // namespace
+
+void LoadFeatureSelections(std::wstring_view path, bool merge, bool oldData) { LoadSelections(path, merge, oldData); }
 
 std::wstring InstalledStateBase(std::wstring_view packagePath) {
     return ProductCacheFolderIn(UseCommonCacheRoot(packagePath)) + ExtractFileBaseName(packagePath);
@@ -220,8 +248,9 @@ std::wstring InstalledStateBase(std::wstring_view packagePath) {
 
 void LoadInstalledProductState(std::wstring_view packagePath) {
     const std::wstring base = InstalledStateBase(packagePath);
+    Startup().InstalledDataDir.clear();
     if (!MayReadCacheFolder(ExtractFilePath(base))) return;
-    LoadFeatureSelections(base + L".dat", false, false);
+    Startup().InstalledDataDir = LoadSelections(base + L".dat", false, false);
     if (IsExistingFile(base + L".par")) DeferredCommandList() = LoadUtf8Lines(base + L".par");
     if (IsExistingFile(base + L".lnk")) LoadInstalledPins(base + L".lnk");
 }

@@ -44,11 +44,12 @@ std::vector<std::wstring> FormatStateFile(const TComponentTable& table, const TS
 // back unchanged.
 std::vector<std::wstring> RewriteStateTail(const std::vector<std::wstring>& old, const TStateValues& values);
 
-// A file read back: the six lists, the three used value lines, the pairs.
+// A file read back: the six lists, the four value lines, the pairs.
 struct TStateFileContent {
     std::vector<std::wstring> Lists[6];
     bool HasTail = false;
     std::wstring TargetDir, AllUsers, StartMenu;
+    std::wstring ShortDataDir;  // the data folder the run had; only a maintenance run reads it
     std::vector<std::pair<std::wstring, std::wstring>> Pairs;
 };
 TStateFileContent ParseStateFile(const std::vector<std::wstring>& lines);
@@ -67,13 +68,15 @@ void ApplyStateFile(const TStateFileContent& content, bool merge, bool oldData, 
 // tail of an existing file (nothing when it does not exist); I/O errors
 // raise EEngineError. Load: nothing when the file does not exist; with
 // Merge off a missing file is looked for as a cached setup's state file in
-// its folder.
+// its folder. It gives the data folder the file records (empty for none).
 void SaveStateFile(std::wstring_view path, const TComponentTable& table, const TStateValues& values, bool wholeFile);
-void LoadStateFile(std::wstring_view path, bool merge, bool oldData, TComponentTable& table, TStateTrailer& trailer);
+std::wstring LoadStateFile(std::wstring_view path, bool merge, bool oldData, TComponentTable& table,
+                           TStateTrailer& trailer);
 
 // The engine's calls: the component table, the variables ("TARGETDIR",
 // "ALLUSERS", "STARTMENU", the kept ones, "OVERRIDECACHE", "NATIVE_ENGINE"),
-// the 8.3 form of "DATADIR" (none with NoSource), the setup platform and
+// the 8.3 form of the data folder (none with NoSource; the installed
+// product's when the run's holds no setup sources), the setup platform and
 // whether an install was applied.
 void SaveFeatureSelections(std::wstring_view path, bool noSource, bool wholeFile);
 void LoadFeatureSelections(std::wstring_view path, bool merge, bool oldData);
@@ -84,8 +87,9 @@ std::wstring InstalledStateBase(std::wstring_view packagePath);
 // Loads the installed product's state file (Merge off, OldData off: its
 // lists are appended to the table's) and, when it exists, replaces the
 // deferred command list with its ".par" file (an unreadable one raises) and
-// the pin lists with its ".lnk" file. Nothing is read from a folder that
-// MayReadCacheFolder refuses.
+// the pin lists with its ".lnk" file. The data folder the install ran from
+// goes to Startup().InstalledDataDir (empty when the file names none).
+// Nothing is read from a folder that MayReadCacheFolder refuses.
 void LoadInstalledProductState(std::wstring_view packagePath);
 // Replaces the run's and the installed product's pin lists with the lines
 // of a ".lnk" pin list file.

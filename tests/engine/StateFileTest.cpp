@@ -46,7 +46,8 @@ TEST(StateFile, SaveLoadSaveIsByteIdentical) {
     TComponentTable loaded;
     TStateTrailer trailer;
     PersistentVariables().clear();
-    LoadStateFile(first, false, false, loaded, trailer);
+    EXPECT_EQ(LoadStateFile(first, false, false, loaded, trailer), L"C:\\SETUP~1\\data\\")
+        << "the folder the run's sources were in";
     EXPECT_EQ(trailer.SetupPlatform, L"x64");
     EXPECT_TRUE(trailer.ApplyInstallCalled);
     EXPECT_EQ(GetScriptVariable(L"NOTE"), L"line one$NEWLINE$line two$NEWLINE$three");

@@ -5,6 +5,7 @@
 #include "engine/core/PathText.h"
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/StartupValues.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/LongPath.h"
 #include "engine/platform/ShellFolders.h"
 #include "engine/records/NativeLog.h"
@@ -118,19 +119,57 @@ TEST_F(InstallCommandsTest, DelayedUntilApplyChangesOnlyQueues) {
     EXPECT_TRUE(entries[queued + 6].starts_with(L"H1,")) << entries[queued + 6];
 }
 
-TEST_F(InstallCommandsTest, MaintenanceWithoutSourcesEndsTheScript) {
+// A maintenance run that gives up on its sources (nobody to ask in a silent
+// run, the picker cancelled) installs nothing and ends as a failed run: exit
+// code 11, "LASTERROR", the error in the trace and, unless silent, a box.
+TEST_F(InstallCommandsTest, MaintenanceWithoutSourcesEndsTheRunAsAFailure) {
+    const std::wstring notFound = L"Original setup sources required to complete operation, sources not found";
+    for (bool silent : {true, false}) {
+        SCOPED_TRACE(silent);
+        SetSilent(silent);
+        TScriptedFolderPicker picker;  // answers nothing: the user cancels
+        std::vector<TLine> lines = NativeStart(false);
+        HeaderAt(lines.size() + 1, L"H1");
+        lines.push_back({L"Set Variable", {L"MAINTENANCE", L"TRUE"}});
+        lines.push_back(InstallFiles());
+        lines.push_back({L"Set Variable", {L"AFTER", L"ran"}});
+        Startup().DataDir = data;  // holds no source file named by the product code
+        runner.Host.Boxes.clear();
+        EXPECT_EQ(runner.RunLines(lines).ExitCode, 11);
+
+        EXPECT_EQ(picker.Asked, silent ? 0 : 1);
+        EXPECT_FALSE(IsExistingFile(target + L"a.txt"));
+        EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"<absent>");
+        EXPECT_EQ(TScriptRunner::Var(L"LASTERROR"), notFound);
+        EXPECT_TRUE(runner.TraceHas(notFound));
+        EXPECT_TRUE(runner.TraceHas(L"{INSTALL-COMMANDS} that marks them was looked for in " + data));
+        ASSERT_EQ(runner.Host.Boxes.size(), silent ? 0u : 1u);
+        if (!silent) EXPECT_NE(runner.Host.Boxes[0].Text.find(notFound), std::wstring::npos);
+    }
+    SetSilent(false);
+}
+
+// The cached setup runs from the product cache: its sources are found
+// where the install ran from, as the installed state records it, without
+// asking, also in a silent run.
+TEST_F(InstallCommandsTest, MaintenanceFindsItsSourcesWhereTheInstallRanFrom) {
+    const std::wstring media = runner.Inputs.TempDir + L"media\\";
+    fs::create_directories(fs::path(media));
+    fs::rename(fs::path(data), fs::path(media) / L"data");
+    WriteFile(fs::path(media) / L"data" / L"{INSTALL-COMMANDS}", "");
     SetSilent(true);
     std::vector<TLine> lines = NativeStart(false);
     HeaderAt(lines.size() + 1, L"H1");
     lines.push_back({L"Set Variable", {L"MAINTENANCE", L"TRUE"}});
     lines.push_back(InstallFiles());
-    lines.push_back({L"Set Variable", {L"AFTER", L"ran"}});
-    Startup().DataDir = data;  // holds no source file named by the product code
-    runner.RunLines(lines);
+    Startup().DataDir = data;
+    runner.BootStrap.OnRun = [&] { Startup().InstalledDataDir = GetShortPath(media + L"data\\"); };
+    EXPECT_EQ(runner.RunLines(lines).ExitCode, 0);
+    SetSilent(false);
 
-    EXPECT_FALSE(IsExistingFile(target + L"a.txt"));
-    EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"<absent>");
-    EXPECT_EQ(TScriptRunner::Var(L"LASTERROR"), L"Original setup sources required to complete operation, sources not found");
+    EXPECT_TRUE(IsExistingFile(target + L"a.txt"));
+    EXPECT_EQ(Startup().DataDir, GetShortPath(media + L"data\\"));
+    Startup().InstalledDataDir.clear();
 }
 
 // In a maintenance run whose data folder lacks the sources the user points

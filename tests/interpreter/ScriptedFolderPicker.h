@@ -18,6 +18,7 @@ public:
 
     bool PickFolder(std::wstring_view, std::wstring_view, HWND, std::wstring& path) override
     {
+        ++Asked;
         if (Shown >= static_cast<int>(Answers.size()))
             return false;
         path = Answers[Shown++];
@@ -25,7 +26,8 @@ public:
     }
 
     std::vector<std::wstring> Answers;
-    int Shown = 0;
+    int Shown = 0;  // the answers given
+    int Asked = 0;  // the times the picker showed, cancelled ones too
 };
 
 }  // namespace kf::test

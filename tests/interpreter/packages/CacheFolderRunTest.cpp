@@ -216,6 +216,41 @@ TEST_F(CacheFolderRun, AnInstallWhoseCacheFolderIsRefusedTakesBackWhatItChanged)
     EXPECT_TRUE(std::filesystem::is_empty(theirs.Path()));
 }
 
+// The uninstall entry's modify road: the cached setup runs from the product
+// cache, which holds no sources. It installs again from the folder the
+// install ran from while that folder is there; once it is gone the run
+// installs nothing and ends as a failure (exit code, trace), never 0, and
+// keeps where they are for a later run.
+TEST_F(CacheFolderRun, TheModifyRoadFindsItsSourcesWhereTheInstallRanFromOrFails) {
+    ASSERT_EQ(run.Run(L"/s"), 0u);
+    const std::wstring modify = Registered(kUninstall, L"ModifyPath");
+    ASSERT_NE(modify, L"<none>");
+    const std::wstring trace = run.Temp() + L"\\modify.log";
+    DeleteFileW((kTarget + L"readme.txt").c_str());
+    DeleteFileW((run.Temp() + L"\\installed.txt").c_str());
+    EXPECT_EQ(TPackageRun::Finish(run.StartCommand(modify + L" /s /l=" + trace)), 0u);
+    EXPECT_EQ(Line(run.Temp() + L"\\installed.txt"), "installed: SUCCESS");
+    EXPECT_EQ(ReadBytes(kTarget + L"readme.txt"), "cache state readme\r\n");
+
+    const std::wstring package = ExcludeTrailingBackslash(ExtractFilePath(run.Package(L"setup.exe")));
+    const std::wstring moved = package + L"-moved";
+    ASSERT_TRUE(MoveFileW(package.c_str(), moved.c_str()));
+    DeleteFileW((kTarget + L"readme.txt").c_str());
+    DeleteFileW((run.Temp() + L"\\installed.txt").c_str());
+    EXPECT_EQ(TPackageRun::Finish(run.StartCommand(modify + L" /s /l=" + trace)), 11u);
+    EXPECT_EQ(Line(run.Temp() + L"\\installed.txt"), "<none>");
+    EXPECT_FALSE(FileExists(kTarget + L"readme.txt"));
+    const std::string log = ReadBytes(trace);
+    const std::wstring text(reinterpret_cast<const wchar_t*>(log.data()), log.size() / sizeof(wchar_t));
+    EXPECT_NE(text.find(L"Original setup sources required to complete operation, sources not found"),
+              std::wstring::npos);
+
+    // The failed run kept where the sources are: back in place, they serve.
+    ASSERT_TRUE(MoveFileW(moved.c_str(), package.c_str()));
+    EXPECT_EQ(TPackageRun::Finish(run.StartCommand(modify + L" /s")), 0u);
+    EXPECT_EQ(ReadBytes(kTarget + L"readme.txt"), "cache state readme\r\n");
+}
+
 // The letter of a drive that no volume uses, or 0.
 wchar_t FreeDriveLetter() {
     const DWORD used = GetLogicalDrives();
