@@ -98,11 +98,38 @@ private:
     std::optional<bool> answer_;
 };
 
-// Installed, and Windows Installer holds it from another package.
+// The cache folder an earlier build of the product registered. For an
+// all-users product the per-user record is not consulted.
+std::wstring RegisteredFolder(const std::wstring& code) {
+    try {
+        std::wstring user, machine;
+        bool userOpened =
+            !IsAllUsersProduct() && ReadIdentCacheFolder(HKEY_CURRENT_USER, code, user);
+        ReadIdentCacheFolder(HKEY_LOCAL_MACHINE, code, machine);
+        bool takeUser = userOpened && IsExistingFolder(user) &&
+                        (EnsureNativeLogFiles(user + code, false) || !EnsureNativeLogFiles(machine + code, false));
+        return takeUser ? user : machine;
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+// Whether the build the product registered (its cache folder, named by its
+// revision code) is this one: such a product is maintained, on either
+// engine, whatever package code Windows Installer holds for it.
+bool RegisteredBuildIsThis(const std::wstring& code) {
+    const std::wstring folder = RegisteredFolder(code);
+    return !folder.empty() &&
+           IsCacheFolderName(ExtractFileName(ExcludeTrailingBackslash(folder)), Engine().Script.RevisionCode);
+}
+
+// Installed, and Windows Installer holds it from another package than this
+// build's: neither its package code is this revision's nor is the build the
+// product registered this one.
 bool NeedsUpgrade(const std::wstring& code, TInstalledState& installed) {
     try {
         return installed.Get() && !bootStrapSystem->PackageCodeMatches(code, Engine().Script.RevisionCode) &&
-               bootStrapSystem->MsiProductState(code) == kProductInstalled;
+               bootStrapSystem->MsiProductState(code) == kProductInstalled && !RegisteredBuildIsThis(code);
     } catch (const std::exception&) {
         return false;
     }
@@ -146,22 +173,6 @@ void LoadProductState(const std::wstring& packagePath) {
     // variable it names (the target folder, the cache root): it is not read.
     const std::wstring base = InstalledStateBase(packagePath);
     if (MayReadCacheFolder(ExtractFilePath(base))) LoadFeatureSelections(base + L".dat", false, false);
-}
-
-// The cache folder an earlier build of the product registered. For an
-// all-users product the per-user record is not consulted.
-std::wstring RegisteredFolder(const std::wstring& code) {
-    try {
-        std::wstring user, machine;
-        bool userOpened =
-            !IsAllUsersProduct() && ReadIdentCacheFolder(HKEY_CURRENT_USER, code, user);
-        ReadIdentCacheFolder(HKEY_LOCAL_MACHINE, code, machine);
-        bool takeUser = userOpened && IsExistingFolder(user) &&
-                        (EnsureNativeLogFiles(user + code, false) || !EnsureNativeLogFiles(machine + code, false));
-        return takeUser ? user : machine;
-    } catch (const std::exception&) {
-        return {};
-    }
 }
 
 struct TOldBuild {

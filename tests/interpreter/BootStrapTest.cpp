@@ -107,23 +107,32 @@ protected:
     FakeSystem system;
 };
 
+// A product that Windows Installer holds from another package than the
+// revision code names is maintained when the build it registered is this
+// one (a package whose code the build did not set), upgraded when it is an
+// older one or none.
 TEST_F(BootStrapTest, DecisionTable) {
     struct Case {
         bool installed, msiOtherPackage, stateFile;
+        const wchar_t* registered;  // the revision of the cache folder the product registered
         const wchar_t *needsUpgrade, *maintenance, *targetDir;
         long long baseline;
     };
     const std::wstring defaultTarget = GetDefaultInstallRoot() + L"Boot Product\\";
     const Case cases[] = {
-        {false, false, false, L"FALSE", L"FALSE", defaultTarget.c_str(), 0},
-        {false, false, true, L"FALSE", L"FALSE", L"D:\\Installed\\", 0},  // over the defaults
-        {true, false, true, L"FALSE", L"TRUE", L"D:\\Installed\\", 1000},
-        {true, true, false, L"TRUE", L"FALSE", defaultTarget.c_str(), 0},
+        {false, false, false, L"", L"FALSE", L"FALSE", defaultTarget.c_str(), 0},
+        {false, false, true, L"", L"FALSE", L"FALSE", L"D:\\Installed\\", 0},  // over the defaults
+        {true, false, true, L"", L"FALSE", L"TRUE", L"D:\\Installed\\", 1000},
+        {true, true, false, L"", L"TRUE", L"FALSE", defaultTarget.c_str(), 0},
+        {true, true, true, kRevision, L"FALSE", L"TRUE", L"D:\\Installed\\", 1000},
+        {true, true, false, L"{REV-OLD}", L"TRUE", L"FALSE", defaultTarget.c_str(), 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.installed << c.msiOtherPackage << c.stateFile);
+        SCOPED_TRACE(testing::Message() << c.installed << c.msiOtherPackage << c.stateFile
+                                        << testing::PrintToString(std::wstring(c.registered)));
         SetUp();
         if (c.stateFile) SaveInstalledState(L"TRUE");
+        if (*c.registered) Register(HKEY_LOCAL_MACHINE, dir / (std::wstring(L"other\\") + c.registered + L"\\"));
         system.Installed = c.installed;
         system.MsiHolds = c.msiOtherPackage;
         system.SamePackage = !c.msiOtherPackage;
