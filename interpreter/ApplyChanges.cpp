@@ -87,9 +87,9 @@ TOutcome TakeRunResult(TScriptRun& run, int code, const std::wstring& error) {
     return TOutcome::Failure;
 }
 
-TOutcome RunPackage(TScriptRun& run, bool install) {
+TOutcome RunPackage(TScriptRun& run, bool install, const std::wstring& folder) {
     std::wstring error;
-    const int code = RunSetupPackage(run, install, error);
+    const int code = RunSetupPackage(run, install, folder, error);
     return TakeRunResult(run, code, error);
 }
 
@@ -115,7 +115,7 @@ bool UseProductCacheFolder(TScriptRun& run, std::wstring& folder) {
 bool KeepInstallRecords(TScriptRun& run, const std::wstring& folder) {
     std::wstring error;
     try {
-        FillProductCache({folder, ExtractFileBaseName(run.PackagePath), run.CurrentLanguage});
+        FillProductCache({folder, ExtractFileBaseName(run.PackagePath), run.CurrentLanguage, run.EditedPackage});
         if (IsNativeEngine()) RunNativeSpooler(L"PIN", {}, nullptr, false, 0);
         // The state file is in place: the log set goes beside it.
         std::wstring createdFolder;
@@ -135,7 +135,7 @@ TOutcome Install(TScriptRun& run) {
     std::wstring folder;
     if (!UseProductCacheFolder(run, folder)) return TOutcome::Failure;
     if (!IsNativeEngine()) {
-        applied = RunPackage(run, true);
+        applied = RunPackage(run, true, folder);
         if (applied == TOutcome::Failure) return applied;
     } else if (NativeOperationFailed()) {
         // An operation that ran at once failed (a vital file not installed):
@@ -196,7 +196,7 @@ bool ClearProductCache() {
 TOutcome Remove(TScriptRun& run) {
     TOutcome applied = TOutcome::Success;
     if (!IsNativeEngine()) {
-        applied = RunPackage(run, false);
+        applied = RunPackage(run, false, Engine().SupportDir);
         if (applied == TOutcome::Failure) return applied;
     } else {
         if (GetScriptVariable(L"NATIVE_LOGGING").empty()) RunNativeSpooler(L"UNPIN", {}, nullptr, false, 0);

@@ -39,8 +39,10 @@ void CopySetupFiles(const TCachedSetup& setup) {
     const std::wstring from = ExtractFilePath(program);
     CopyBeside(program, setup.Folder + ExtractFileName(program));
     for (const std::wstring& name : {setup.Base + L".msi", setup.Base + L".res", std::wstring(L"zov.lib"),
-                                     std::wstring(L"setup.bmp")})
-        CopyBeside(from + name, setup.Folder + name);
+                                     std::wstring(L"setup.bmp")}) {
+        // Windows Installer keeps the package it ran as the product's source.
+        if (!SameText(setup.Folder + name, setup.RanPackage)) CopyBeside(from + name, setup.Folder + name);
+    }
 }
 
 void WriteLanguageFile(const TCachedSetup& setup) {

@@ -12,10 +12,13 @@ struct TCachedSetup {
     std::wstring Folder;        // the product cache folder, trailing backslash
     std::wstring Base;          // setup base name
     std::wstring Language;      // the selected language, may be empty
+    std::wstring RanPackage;    // the package copy Windows Installer ran, may be empty
 };
 
-// Copies the setup executable, its package, payload archive, archive
-// library and splash picture from the executable's folder, and writes the
+// Copies the setup executable, its package (unless it is the copy that
+// Windows Installer ran from the folder, which stays as it ran), payload
+// archive, archive library and splash picture from the executable's
+// folder, and writes the
 // state file, the deferred command list and the language file. Raises
 // EEngineError when the state or list files cannot be written.
 void FillProductCache(const TCachedSetup& setup);

@@ -120,6 +120,8 @@ struct TScriptRun {
     std::wstring ShownPageKey;
     std::wstring RememberedPageKey;
     std::wstring SetupSourceMarker;
+    // The copy of the Windows Installer package this run edited and ran.
+    std::wstring EditedPackage;
 
     // The process exit code "Terminate with Exit Code" set (0 unless it ran);
     // the run ends with 11 instead when a runtime error ended it at 0.

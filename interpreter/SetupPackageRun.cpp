@@ -7,6 +7,7 @@
 #include "engine/core/PathText.h"
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/StartupValues.h"
+#include "engine/core/Text.h"
 #include "engine/platform/LongPath.h"
 #include "engine/platform/SystemError.h"
 #include "workers/MsiDatabase.h"
@@ -16,23 +17,31 @@ namespace kf {
 
 namespace {
 
-// The package is edited before it runs, so it runs from the support
-// folder: the setup's own file (perhaps on a read-only medium, or shared)
-// stays as it was shipped.
-std::wstring PrivatePackageCopy(const TScriptRun& run, std::wstring& errorText) {
+// The package is edited before it runs, so it runs from a copy: the
+// setup's own file (perhaps on a read-only medium, or shared) stays as it
+// was shipped. Windows Installer keeps the folder a package ran from as the
+// product's source (its repairs, its uninstall registration): an install
+// runs the copy the product cache keeps, which lasts as long as the
+// product, a removal the support folder's. A second run of the package in
+// one setup takes the copy the first edited, with what it was given.
+std::wstring PackageCopy(TScriptRun& run, const std::wstring& folder, std::wstring& errorText) {
     const std::wstring name = ExtractFileBaseName(run.PackagePath) + L".msi";
-    const std::wstring copy = Engine().SupportDir + name;
-    if (IsExistingFile(copy)) return copy;
-    const std::wstring shipped = ExtractFilePath(CommandLineParam(0)) + name;
-    if (!IsExistingFile(shipped)) {
-        errorText = L"The Windows Installer package \"" + shipped + L"\" is missing";
+    const std::wstring copy = folder + name;
+    if (IsExistingFile(copy) && (SameText(copy, run.PackagePath) || SameText(copy, run.EditedPackage))) return copy;
+    // The main block placed the setup's package in the support folder.
+    std::wstring source = run.PackagePath;
+    if (!IsExistingFile(source)) source = ExtractFilePath(CommandLineParam(0)) + name;
+    if (!IsExistingFile(source)) {
+        errorText = L"The Windows Installer package \"" + source + L"\" is missing";
         return {};
     }
-    if (!CopyFileW(shipped.c_str(), copy.c_str(), FALSE)) {
+    SetFileAttributesW(copy.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (!CopyFileW(source.c_str(), copy.c_str(), FALSE)) {
         errorText = SystemErrorText(GetLastError()) + L"\r\r" + copy;
         return {};
     }
     SetFileAttributesW(copy.c_str(), FILE_ATTRIBUTE_NORMAL);
+    run.EditedPackage = copy;
     return copy;
 }
 
@@ -62,10 +71,10 @@ TMsiRunRequest RunRequest(const TScriptRun& run, bool install) {
 
 }  // namespace
 
-int RunSetupPackage(TScriptRun& run, bool install, std::wstring& errorText) {
+int RunSetupPackage(TScriptRun& run, bool install, const std::wstring& folder, std::wstring& errorText) {
     RecordRunValues(run);
     TMsiRunRequest request = RunRequest(run, install);
-    request.PackagePath = PrivatePackageCopy(run, errorText);
+    request.PackagePath = PackageCopy(run, folder, errorText);
     if (request.PackagePath.empty()) return kMsiRunFailed;
     UpdateShortcutTable(request.PackagePath, ShortcutUpdateList());
     UpdateProgIdTable(request.PackagePath, ProgIdUpdateList());

@@ -1,6 +1,8 @@
-// The product cache's removal, as "Apply Changes" runs it for a removal.
+// The product cache as "Apply Changes" fills it after an install and
+// removes it with the product.
 #include "interpreter/ProductCacheUpdate.h"
 
+#include "engine/core/CommandLine.h"
 #include "engine/core/PathText.h"
 #include "engine/platform/LongPath.h"
 #include "engine/platform/PrivateAccess.h"
@@ -35,6 +37,24 @@ TEST(ProductCacheRemoval, RemovesOnlyAFolderThatPassesItsCheck) {
     EXPECT_EQ(trees::ReadTree(theirs), before);
     EXPECT_EQ(FileSecurityText(mine), mineSecurity);
     EXPECT_FALSE(IsExistingFolder(dir / L"~0")) << "nothing is moved aside";
+}
+
+// The cache takes the setup's package from beside the setup, except the
+// copy Windows Installer ran from the cache: that is the product's source,
+// as it ran (with what the run wrote into it), and stays.
+TEST(ProductCacheFill, KeepsThePackageWindowsInstallerRanFromIt) {
+    TempDir dir;
+    const std::wstring base = L"kf-cache-fill", cache = dir / L"cache\\";
+    const std::wstring shipped = ExtractFilePath(CommandLineParam(0)) + base + L".msi";
+    WriteBytes(shipped, "shipped");
+    for (bool ran : {false, true}) {
+        SCOPED_TRACE(ran);
+        ASSERT_TRUE(ForceDirectoriesLongPath(cache));
+        WriteBytes(cache + base + L".msi", "ran");
+        FillProductCache({cache, base, L"", ran ? cache + base + L".msi" : L""});
+        EXPECT_EQ(ReadBytes(cache + base + L".msi"), ran ? "ran" : "shipped");
+    }
+    DeleteFileW(shipped.c_str());
 }
 
 }  // namespace

@@ -2,14 +2,17 @@
 // setup's package with the commands the script recorded, a second run
 // maintains it, and a removal takes it away, each read back through
 // "Is MSI Setup Installed".
+#include "engine/core/PathText.h"
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/StartupValues.h"
+#include "engine/core/Text.h"
 #include "engine/core/TextFile.h"
 #include "engine/platform/LongPath.h"
 #include "engine/platform/RegistryAccess.h"
 #include "engine/records/NativeLog.h"
 #include "engine/records/ShortcutLists.h"
 #include "interpreter/ProductRegistration.h"
+#include "interpreter/ScriptRun.h"
 #include "tests/engine/RecordingMessageBoxes.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/engine/security/RecordingNetApi.h"
@@ -43,6 +46,14 @@ std::wstring InstalledFile() {
     return MsiGetComponentPathW(kProduct, kComponent, path, &size) == INSTALLSTATE_LOCAL ? path : L"";
 }
 
+// Where Windows Installer keeps the product's source, as its hidden
+// uninstall registration names it.
+std::wstring InstallSource() {
+    wchar_t path[MAX_PATH] = {};
+    DWORD size = MAX_PATH;
+    return MsiGetProductInfoW(kProduct, INSTALLPROPERTY_INSTALLSOURCE, path, &size) == ERROR_SUCCESS ? path : L"";
+}
+
 class ApplyChangesMsi : public ::testing::Test {
 protected:
     void Run(bool install, std::vector<TLine> extra = {}) {
@@ -73,8 +84,10 @@ protected:
         state = TScriptRunner::Var(L"STATE");
         lastError = TScriptRunner::Var(L"LASTERROR");
         trace = runner.TraceLines();
-        recorded = ReadPackageProperty(package, L"P0000000A_1");
-        if (Inspect) Inspect(package);
+        // An install runs the package from the copy it made in the product cache.
+        const std::wstring used = ScriptRun().EditedPackage.empty() ? package : ScriptRun().EditedPackage;
+        recorded = ReadPackageProperty(used, L"P0000000A_1");
+        if (Inspect) Inspect(used);
     }
     bool TraceHas(const std::wstring& part) const {
         for (const std::wstring& line : trace)
@@ -87,7 +100,8 @@ protected:
 
     // Header, line number, ... of the extra lines' install commands.
     std::vector<std::wstring> ExtraHeaders;
-    // Called with the package the run uses, before and after it.
+    // Called with the package the run uses, before it (the one the setup
+    // carries) and after it (the one it ran).
     std::function<void(const std::wstring& package)> Prepare, Inspect;
     // What the start of a run loads.
     std::function<void()> BootStrap;
@@ -110,6 +124,11 @@ TEST_F(ApplyChangesMsi, InstallMaintainAndRemove) {
     EXPECT_TRUE(TraceHas(L"KfMsiTest")) << "Windows Installer's log is in the trace";
     EXPECT_TRUE(ReadRegistryText(HKEY_LOCAL_MACHINE, std::wstring(kUninstallKey) + kTitle, L"DisplayName") ||
                 ReadRegistryText(HKEY_CURRENT_USER, std::wstring(kUninstallKey) + kTitle, L"DisplayName"));
+    // The package ran from the product cache, which lasts as long as the
+    // product: its source is not the run's support folder, gone with the run.
+    const std::wstring productCache = cache / L"{6A0C1E52-3B7D-4F1A-9C2E-5D8B7A4F0E20}\\";
+    EXPECT_TRUE(SameText(IncludeTrailingBackslash(InstallSource()), productCache)) << InstallSource();
+    EXPECT_TRUE(FileExists(productCache + L"setup.msi"));
 
     // The second run maintains the product: what went missing comes back.
     // The property file that a killed run left does not stand in its way.
@@ -118,6 +137,7 @@ TEST_F(ApplyChangesMsi, InstallMaintainAndRemove) {
     Run(true, {{L"Set Variable", {L"MODIFY", L"TRUE"}}});
     ASSERT_EQ(result, L"SUCCESS") << lastError;
     EXPECT_TRUE(FileExists(file));
+    EXPECT_TRUE(SameText(IncludeTrailingBackslash(InstallSource()), productCache)) << InstallSource();
     EXPECT_FALSE(FileExists(MsiPropertyFilePath(kProduct)));
 
     Run(false);
