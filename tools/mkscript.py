@@ -424,6 +424,8 @@ def read_checked(path, warnings=None):
                                                                                          compiler.lines)
     if int(compiler.product["build-mode"]) == WEB_BUILD:
         errors += scriptcheck.block_declaration_errors(active, plugins)
+    errors = errors or scriptcheck.header_errors(active, scriptcheck.engine_road(active, reference,
+                                                                                 compiler.command_line_names))
     if errors:
         raise SourceError("\n".join(str(e) for e in errors))
     if warnings is not None:

@@ -104,6 +104,55 @@ def block_declaration_errors(lines, plugins):
     return errors
 
 
+# The install commands: the native engine performs them; on the Windows
+# Installer road (the variable NATIVE_ENGINE not "TRUE") the setup hands
+# each line that runs to the package as the properties A<header> ("TRUE")
+# and P<header>_<n> (its parameters that hold a variable), which only a
+# package with rows that read them uses. The advertised two also rename
+# the package's own shortcut and file type rows.
+INSTALL_COMMANDS = {"Install Files", "Create Folder", "Copy/Move Local Files", "Delete Files", "Write Registry",
+                    "Edit INI File", "Set Environment", "Create ODBC DSN", "Install ODBC Driver", "Create Shortcut",
+                    "Create File Type", "Install Assembly", "Install Service", "Control Service",
+                    "Configure Service", "Configure Service Failure"}
+ADVERTISED_COMMANDS = {"Advertised Shortcut", "Advertised File Type"}
+NATIVE_ROAD, INSTALLER_ROAD = "native", "installer"
+
+
+def engine_road(lines, reference, command_line_names):
+    """The road the setup's install commands take: NATIVE_ROAD when every
+    line that sets NATIVE_ENGINE sets "TRUE" (in any case), INSTALLER_ROAD
+    when none does (nor any line at all), None when the lines differ or a
+    value comes from elsewhere (a variable, another command, the command
+    line)."""
+    if "NATIVE_ENGINE" in {name.upper() for name in command_line_names}:
+        return None
+    values = []
+    for line in lines:
+        if "NATIVE_ENGINE" not in names_written(line, reference):
+            continue
+        value = (line.params or ["", ""])[1:2] if line.command == "Set Variable" else []
+        if not value or "$" in value[0]:
+            return None
+        values.append(value[0].strip().upper() == "TRUE")
+    if values and all(values):
+        return NATIVE_ROAD
+    return None if any(values) else INSTALLER_ROAD
+
+
+def header_errors(lines, road):
+    """On the Windows Installer road an install command without its header
+    ("@header") ends the setup with exit code 11 ("Unable to obtain command
+    headers") when it runs."""
+    if road != INSTALLER_ROAD:
+        return []
+    return [line.where.error('"%s" runs on the Windows Installer road (nothing sets NATIVE_ENGINE to TRUE), where '
+                             'it needs a header: the setup would end with exit code 11, "Unable to obtain command '
+                             'headers"; write "@header" under it, or "Set Variable: NATIVE_ENGINE | TRUE" to have '
+                             'the native engine do it' % line.command)
+            for line in lines if line.checked and line.header is None
+            and line.command in INSTALL_COMMANDS | ADVERTISED_COMMANDS]
+
+
 def number_errors(line, command):
     """A number parameter is read as a decimal integer, not expanded: any
     other text, or an empty one without a default, ends the run with a

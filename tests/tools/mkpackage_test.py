@@ -5,6 +5,7 @@ import importlib.machinery
 import io
 import importlib.util
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -18,6 +19,23 @@ mkpackage = importlib.util.module_from_spec(spec)
 loader.exec_module(mkpackage)
 
 FORM = "object Welcome: TPoolTemplate\n  Caption = 'Welcome'\nend\n"
+# A Windows Installer package of one file, with further rows.
+WIX_SOURCE = """<?xml version="1.0" encoding="utf-8"?>
+<Wix xmlns="http://schemas.microsoft.com/wix/2006/wi">
+  <Product Id="{0B5E1D2A-7777-4A6B-9C3D-000000000001}" Name="Osprey" Language="1033" Version="1.0.0.0"
+           Manufacturer="Kestrel Labs" UpgradeCode="{0B5E1D2A-7777-4A6B-9C3D-000000000002}">
+    <Package InstallerVersion="200" Compressed="yes"/>
+    <Media Id="1" Cabinet="app.cab" EmbedCab="yes"/>
+    %s
+    <Directory Id="TARGETDIR" Name="SourceDir">
+      <Component Id="Readme" Guid="{0B5E1D2A-7777-4A6B-9C3D-000000000003}">
+        <File Id="ReadmeFile" Name="readme.txt" Source="readme.txt" KeyPath="yes"/>
+      </Component>
+    </Directory>
+    <Feature Id="All" Level="1"><ComponentRef Id="Readme"/></Feature>
+  </Product>
+</Wix>
+"""
 
 
 class MkpackageTest(unittest.TestCase):
@@ -154,6 +172,49 @@ class MkpackageTest(unittest.TestCase):
                       'block declared last is "help" (%s:7)' % (self.source("setup.kfs"), self.source("setup.kfs")),
                       stderr.getvalue())
         self.assertFalse(os.path.exists(os.path.join(self.root, "out")))
+
+    def refusal(self):
+        """What mkpackage says of the source, which it refuses."""
+        stderr = io.StringIO()
+        with contextlib.redirect_stderr(stderr):
+            self.assertEqual(mkpackage.main([self.source(""), os.path.join(self.root, "out"), "--stub", self.stub,
+                                             "--library", self.library]), 1)
+        self.assertFalse(os.path.exists(os.path.join(self.root, "out")))
+        return stderr.getvalue()
+
+    def test_a_package_beside_a_native_engine_setup_is_refused_at_the_line_that_chooses_the_road(self):
+        self.write("src/installer.msi", "msi")
+        self.write("src/setup.kfs", "[script]\nSet Variable: NATIVE_ENGINE | TRUE\n")
+        self.assertIn("mkpackage: %s:2: the native engine installs this setup (NATIVE_ENGINE is TRUE wherever it is "
+                      "set), so %s would be copied beside it and never run" % (self.source("setup.kfs"),
+                                                                                self.source("installer.msi")),
+                      self.refusal())
+        # "Remove Assemblies" reads the package's assemblies; a road the run
+        # chooses is not judged.
+        for script in ["Set Variable: NATIVE_ENGINE | TRUE\nRemove Assemblies\n",
+                       "Set Variable: NATIVE_ENGINE | TRUE\nSet Variable: NATIVE_ENGINE | FALSE\n"]:
+            with self.subTest(script=script):
+                self.write("src/setup.kfs", "[script]\n" + script)
+                self.assemble()
+
+    @unittest.skipUnless(shutil.which("wixl") and shutil.which("msiinfo"), "needs Debian's msitools")
+    def test_an_install_command_the_package_does_not_read_is_refused_on_the_windows_installer_road(self):
+        registry = "Write Registry: | 2 | Software\\Osprey | Folder | $TARGETDIR$ | TRUE | FALSE\n  @header 0000000A\n"
+        self.write("src/setup.kfs", "[script]\nSet Variable: TARGETDIR | C:\\Apps\n" + registry)
+        self.write("pkg/readme.txt", "read me")
+        for rows, refused in [("", True), ('<Property Id="A0000000A" Value="FALSE"/>', False)]:
+            with self.subTest(rows=rows):
+                self.write("pkg/package.wxs", WIX_SOURCE % rows)
+                subprocess.run(["wixl", "-o", self.source("installer.msi"), os.path.join(self.root, "pkg", "package.wxs")],
+                               check=True)
+                if not refused:
+                    self.assemble()
+                    continue
+                self.assertIn('mkpackage: %s:3: "Write Registry" reaches Windows Installer only as the properties '
+                              'A0000000A and P0000000A_<n>, which no row of %s reads: it would change nothing; write a '
+                              'RegistryValue into the package instead' % (self.source("setup.kfs"),
+                                                                          self.source("installer.msi")),
+                              self.refusal())
 
     def source(self, name):
         return os.path.join(self.root, "src", name)

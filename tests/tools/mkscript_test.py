@@ -160,7 +160,8 @@ class MkscriptTest(unittest.TestCase):
         mkscript.compile_source(self.write("main.kfs", "[script]\n" + fine))
 
     def test_a_web_builds_block_line_needs_its_own_block_declared_last(self):
-        install = "Install Files: core\\*.* | | C:\\App | FALSE | FALSE | FALSE | TRUE | | FALSE | FALSE | FALSE | FALSE\n"
+        install = ("Install Files: core\\*.* | | C:\\App | FALSE | FALSE | FALSE | TRUE | | FALSE | FALSE | FALSE | FALSE\n"
+                   "  @header\n")
         core, help_ = "Web Media Block: core | http://m/\n", "Web Media Block: help | http://m/\n"
         other = '"Install Files" takes its files from the web media block "core", but the block declared last is "help"'
         cases = [
@@ -193,12 +194,39 @@ class MkscriptTest(unittest.TestCase):
         # Only a web build downloads its blocks.
         mkscript.compile_source(self.write("main.kfs", "[script]\n" + help_ + "media core\n" + install))
 
+    def test_an_install_command_without_its_header_is_refused_on_the_windows_installer_road(self):
+        """The setup records such a line for Windows Installer by its header
+        and ends with 11 without one; the native engine needs none."""
+        registry = "Write Registry: | 2 | Software\\Osprey | Folder | $TARGETDIR$ | TRUE | FALSE\n"
+        refused = ('main.kfs:%d: "%s" runs on the Windows Installer road (nothing sets NATIVE_ENGINE to '
+                   'TRUE), where it needs a header: the setup would end with exit code 11')
+        cases = [
+            ("", registry, (2, "Write Registry")),
+            ("Set Variable: NATIVE_ENGINE | FALSE\n", registry, (3, "Write Registry")),
+            ("Set Variable: NATIVE_ENGINE | true\n", registry, None),
+            ("Set Variable: MODE | TRUE\nSet Variable: NATIVE_ENGINE | $MODE$\n", registry, None),
+            ("Set Variable: NATIVE_ENGINE | TRUE\nSet Variable: NATIVE_ENGINE | FALSE\n", registry, None),
+            ("", registry + "  @header\n", None),
+            ("", "Advertised Shortcut: App | | $STARTMENU$ | app.exe | | | | 0 | 0 | Menu\n", (2, "Advertised Shortcut")),
+        ]
+        for head, line, refused_at in cases:
+            with self.subTest(head=head, line=line):
+                path = self.write("main.kfs", "[script]\n" + head + line)
+                if refused_at is None:
+                    mkscript.compile_source(path)
+                    continue
+                with self.assertRaises(mkscript.SourceError) as caught:
+                    mkscript.compile_source(path)
+                self.assertTrue(str(caught.exception).startswith(
+                    os.path.join(self.folder.name, refused % refused_at)), str(caught.exception))
+
     def test_variables_that_nothing_sets_are_warned_at_their_line(self):
         os.makedirs(os.path.join(self.folder.name, "forms"))
         self.write("forms/folder.txt", "object F: TPoolTemplate\n  object E: TEdit\n    Hint = 'PAGEDIR'\n  end\nend\n")
         self.write("inner.kfs", "Return from Include Script: done\n")
         source = ("[command-line]\nFROMCMD\n[script]\n"
                   "Install Files: | | $TARGETDIRR$\\docs | FALSE | FALSE | FALSE | TRUE | | FALSE | FALSE | FALSE | FALSE\n"
+                  "  @header\n"
                   "Set Variable: MINE$VRYN$VRYN$TRUE | $TEMPDIR$\n"
                   "Get Folder Location: PROGS | 14 | FALSE\n"
                   "include inner.kfs into INNER\n"
@@ -209,8 +237,8 @@ class MkscriptTest(unittest.TestCase):
         main = os.path.join(self.folder.name, "main.kfs")
         self.assertEqual(warnings, [
             "%s:4: warning: $TARGETDIRR$ names a variable that nothing sets (did you mean $TARGETDIR$?)" % main,
-            "%s:8: warning: $NOPE$ names a variable that nothing sets" % main,
-            "%s:9: warning: $LIMIT$ names a variable that nothing sets" % main,
+            "%s:9: warning: $NOPE$ names a variable that nothing sets" % main,
+            "%s:10: warning: $LIMIT$ names a variable that nothing sets" % main,
         ])
         stderr = io.StringIO()
         with contextlib.redirect_stderr(stderr):
