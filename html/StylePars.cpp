@@ -14,9 +14,11 @@ namespace {
 bool IsAsciiLetter(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); }
 bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
+// The characters of the selectors the viewer can match: tags, classes, ids,
+// pseudo-classes, descendants and children.
 bool IsSelectorChar(wchar_t c) {
-    return c == L' ' || c == L'#' || c == L'.' || c == L':' || c == L'*' || c == L'+' || c == L'-' || c == L'>' ||
-           c == L'_' || IsDigit(c) || std::iswalpha(c);
+    return c == L' ' || c == L'#' || c == L'.' || c == L':' || c == L'*' || c == L'-' || c == L'>' || c == L'_' ||
+           IsDigit(c) || std::iswalpha(c);
 }
 
 // The brackets and quotes open at a point of a declaration or statement:
@@ -143,21 +145,33 @@ void THtmlStyleTagParser::ReadSelectors() {
     for (;;) {
         SkipBlanks();
         std::wstring text;
-        bool canonical = false, unusable = false;
+        bool canonical = false;
         int marks = 0;  // "#", "." and ":" in the compound being read
         for (; IsSelectorChar(Ch); ReadNextChar()) {
             const wchar_t c = Ch == L'*' ? L' ' : Ch;
             if (c == L' ') marks = 0;
             if ((c == L'#' || c == L'.' || c == L':') && ++marks >= 2) canonical = true;
-            if (c == L'+') unusable = true;
             text += c;
         }
+        // A sibling, an attribute or any other selector the viewer cannot
+        // match is dropped: the part before it would style every element it
+        // names ("div ~ p" every DIV, "p[title]" every P).
+        const bool unusable = Ch != L',' && Ch != L'{' && Ch != L'<' && Ch != 0;
+        if (unusable) SkipSelector();
         text = LowerCase(Trim(text));
         if (!unusable && !text.empty()) Selectors.push_back(BuildSelectorKey(text, canonical));
         if (Ch != L',') break;
         ReadNextChar();
     }
     while (Ch != L'{' && Ch != L'<' && Ch != 0) ReadNextChar();
+}
+
+// Up to the "," or "{" after the selector, past brackets and strings.
+void THtmlStyleTagParser::SkipSelector() {
+    for (TOpenBrackets brackets; Ch != 0 && Ch != L'<'; ReadNextChar()) {
+        if (brackets.Empty() && (Ch == L',' || Ch == L'{')) return;
+        brackets.Take(Ch);
+    }
 }
 
 std::wstring THtmlStyleTagParser::BuildSelectorKey(std::wstring sel, bool canonical) {

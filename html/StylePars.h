@@ -76,6 +76,7 @@ protected:
 private:
     void ParseRule();
     void ReadSelectors();
+    void SkipSelector();
     std::wstring BuildSelectorKey(std::wstring selector, bool canonical);
     void ParseDeclarations();
     void SkipDeclarationRest(bool& blockEnded);

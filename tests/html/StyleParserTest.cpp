@@ -38,7 +38,14 @@ TEST(StyleParser, SelectorsBecomeRuleKeys) {
         Keys keys;
     } cases[] = {
         {L"p, h1 {color:red}", {L"h1", L"p"}},
+        // Selectors the viewer cannot match are dropped, not cut short;
+        // the others of their list stay.
         {L"div + p {color:red}", {}},
+        {L"div ~ p {color:red}", {}},
+        {L"p[title] {color:red}", {}},
+        {L"a[href$=\".pdf\"], h1, input[type=submit] {color:red}", {L"h1"}},
+        {L"a[title=\"x,{y\"] p, h2 {color:red}", {L"h2"}},
+        {L"li:not(.x), h3 {color:red}", {L"h3"}},
         {L"a#x:hover {color:red} a:hover#x {color:red}", {L"a#x:hover"}},
         {L".b.a {color:red} .a.b {color:red}", {L".a.b"}},
         {L"p.b {color:red}", {L"p.b"}},
@@ -46,7 +53,6 @@ TEST(StyleParser, SelectorsBecomeRuleKeys) {
         {L"div ul > li {color:red}", {L"li 210ul> div "}},
         {L"DIV>P {color:red}", {L"p 110div> "}},
         {L"*.x {color:red}", {L".x"}},
-        {L"p[title] {color:red}", {L"p"}},
         {L"{color:red} p {color:red}", {L"p"}},
         {L"<!-- p {color:red} -->", {L"p"}},
     };

@@ -93,6 +93,17 @@ TEST_F(TreePaint, ATablesBgcolorFillsItsBox) {
     EXPECT_NE(PixelAt(*picture, 10 + 200 + 5, 10 + 3), clLime);
 }
 
+// A rule whose selector the viewer cannot match styles nothing, not every
+// element its first part names: on a page with no P after a DIV and no P
+// with a TITLE these rules paint no background; a plain P rule does.
+TEST_F(TreePaint, SiblingAndAttributeRulesColourNothingWithoutTheirElements) {
+    for (const auto& [selector, shows] : {std::pair{"div ~ p", false}, {"p[title]", false}, {"p", true}}) {
+        SCOPED_TRACE(selector);
+        Show(std::string("<style>") + selector + " {background:#FF0000}</style><p>para</p><div>div</div>");
+        EXPECT_EQ(CountPixels(*Picture(), clRed) > 0, shows);
+    }
+}
+
 namespace {
 
 // The columns of one line of text in a capture of a white page.
