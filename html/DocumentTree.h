@@ -631,10 +631,11 @@ public:
     int FindWidth(IHtmlDevice& device, int availWidth, int availHeight, int autoCount) override;
     // The table's border box in a caption block of AvailWidth whose margins
     // take Outer: the width it asks for, else what its columns want as far
-    // as the room allows; at least its minimum. Its layout keeps that width.
-    int WidthInCaption(IHtmlDevice& device, int availWidth, int outer);
+    // as the room allows; at least its minimum. Its layout keeps that width,
+    // and a height in percent is of AvailHeight.
+    int WidthInCaption(IHtmlDevice& device, int availWidth, int availHeight, int outer);
     // The width the table asks for, its CSS width else WIDTH, either the
-    // border box's; none for a width of 0.
+    // border box's; none for a width of 0 or a WIDTH above 100%.
     TWidthSpec AskedSpec() const;
     bool AvoidsFloats() const override { return true; }
     // A CSS border style without a width takes BORDER's width, else 3 pixels.
@@ -650,7 +651,7 @@ public:
 private:
     // The content width for Room, asked for or found from the columns.
     int ContentWidth(IHtmlDevice& device, int room, std::optional<int> asked);
-    int widthInCaption_ = 0;
+    int widthInCaption_ = 0, heightInCaption_ = 0;
 };
 
 // A table with its caption: the block stands where the table would, with

@@ -56,16 +56,26 @@ TWidthSpec RowHeightOverCell(TWidthSpec row, TWidthSpec cell) {
 
 }  // namespace
 
-TWidthSpec StyleSizeSpec(const TProperties& style, TPropIndex css, const TAttributeList& attributes, Symbol symbol) {
+namespace {
+
+// A CSS size in pixels or tenths of a percent (at most 100); none when it
+// is unset or unreadable.
+std::optional<TWidthSpec> CssSizeSpec(const TProperties& style, TPropIndex css) {
     if (const TPropValue& value = style.Props[css]; value.IsText() && !IsUnsetVariant(value)) {
         double number = 0;
         std::wstring unit;
         if (SplitNumberUnit(value.Text(), number, unit) && unit == L"%" && number >= 0)
-            return {static_cast<int>(std::min(number, 100.0)) * 10, TWidthType::wtPercent};
+            return TWidthSpec{static_cast<int>(std::min(number, 100.0)) * 10, TWidthType::wtPercent};
         if (const int pixels = ParseLength(value.Text(), false, 0, style.EmSize, style.ExSize, -1); pixels >= 0)
-            return {pixels, TWidthType::wtAbsolute};
+            return TWidthSpec{pixels, TWidthType::wtAbsolute};
     }
-    return WidthAttribute(attributes, symbol);
+    return std::nullopt;
+}
+
+}  // namespace
+
+TWidthSpec StyleSizeSpec(const TProperties& style, TPropIndex css, const TAttributeList& attributes, Symbol symbol) {
+    return CssSizeSpec(style, css).value_or(WidthAttribute(attributes, symbol));
 }
 
 namespace {
@@ -223,11 +233,8 @@ int THtmlTable::Arrange(IHtmlDevice& device, const ThtPlace& place, TIndentManag
         TableWidth = place.AvailWidth;
         const TTableColumns columns = Columns(device);
         ColWidths = FindColumnWidths(columns, TableWidth - 2 * FrameWidth - CellSpacing, SpecifiedWidth > 0);
-        const TWidthSpec height = WidthAttribute(Attributes, Symbol::HeightSy);
-        const int availHeight = height.Kind == TWidthType::wtAbsolute ? height.Value
-                                : height.Kind == TWidthType::wtPercent ? MulDiv(place.AvailHeight, height.Value, 1000)
-                                                                        : 0;
-        RowHeights = RowHeightsFor(device, std::max(0, availHeight - 2 * FrameWidth - CellSpacing));
+        // The block's height (its CSS height, else HEIGHT) is the table's.
+        RowHeights = RowHeightsFor(device, std::max(0, place.AvailHeight - 2 * FrameWidth - CellSpacing));
     }
     PlaceCells(device, place, caret);
     CharCount = caret - FirstCaret;
@@ -435,12 +442,29 @@ int BorderPaddingWidth(const TMarginArray& m) {
 }
 
 // Auto margins centre a box (both) or push it right (the left one), as
-// Justify does; they count 0 themselves.
-int AutoMarginJustify(TMarginArray& m, int justify) {
+// Justify does; they count 0 themselves. ALIGN's Justify places the box
+// only where both its margins are 0: a margin the page sets keeps the box
+// where that margin puts it.
+int MarginJustify(TMarginArray& m, int justify) {
     const bool leftAuto = m[piMarginLeft] == AutoValue, rightAuto = m[piMarginRight] == AutoValue;
     for (int side : {piMarginLeft, piMarginRight})
         if (m[side] == AutoValue) m[side] = 0;
-    return leftAuto && rightAuto ? 2 : leftAuto ? 3 : justify;
+    if (leftAuto) return rightAuto ? 2 : 3;
+    return m[piMarginLeft] == 0 && m[piMarginRight] == 0 ? justify : 0;
+}
+
+int BorderPaddingHeight(const TMarginArray& m) {
+    return m[piPaddingTop] + m[piPaddingBottom] + m[piBorderTopWidth] + m[piBorderBottomWidth];
+}
+
+// What a table asks for of a size: its CSS size, else the attribute's,
+// where a percentage above 100 asks for nothing.
+TWidthSpec TableSizeSpec(const TTableBlock& block, TPropIndex css, Symbol symbol) {
+    if (block.Style)
+        if (const std::optional<TWidthSpec> spec = CssSizeSpec(*block.Style, css)) return *spec;
+    const TAttribute* a = block.Attributes.Find(symbol);
+    if (a && a->Text.find(L'%') != std::wstring::npos && a->IntValue > 100) return {};
+    return WidthAttribute(block.Attributes, symbol);
 }
 
 }  // namespace
@@ -454,17 +478,25 @@ void TTableBlock::PrepareLayout() {
 }
 
 // The table's width is found from what it asks for (AskedSpec), not as a
-// block's from its CSS width.
+// block's from its CSS width. Its height, as its width, is its border box:
+// its CSS height, else HEIGHT, a percentage of the room's height (in a
+// caption block, of the caption block's room).
 void TTableBlock::ConvertMargins(int baseWidth, int baseHeight, int& autoCount) {
     TBlock::ConvertMargins(baseWidth, baseHeight, autoCount);
-    MargArray[piWidth] = AutoValue;
+    TMarginArray& m = MargArray;
+    m[piWidth] = AutoValue;
     if (InCaptionBlock)
-        for (int side : {piMarginTop, piMarginRight, piMarginBottom, piMarginLeft}) MargArray[side] = 0;
+        for (int side : {piMarginTop, piMarginRight, piMarginBottom, piMarginLeft}) m[side] = 0;
+    const TWidthSpec height = TableSizeSpec(*this, piHeight, Symbol::HeightSy);
+    const int box = height.Kind == TWidthType::wtAbsolute ? height.Value
+                    : height.Kind == TWidthType::wtPercent
+                        ? MulDiv(InCaptionBlock ? heightInCaption_ : baseHeight, height.Value, 1000)
+                        : 0;
+    m[piHeight] = std::max(0, box - BorderPaddingHeight(m));
 }
 
 TWidthSpec TTableBlock::AskedSpec() const {
-    const TWidthSpec spec = Style ? StyleSizeSpec(*Style, piWidth, Attributes, Symbol::WidthSy)
-                                  : WidthAttribute(Attributes, Symbol::WidthSy);
+    const TWidthSpec spec = TableSizeSpec(*this, piWidth, Symbol::WidthSy);
     return spec.Value > 0 && spec.Kind != TWidthType::wtRelative ? spec : TWidthSpec{};
 }
 
@@ -509,7 +541,7 @@ std::optional<int> AskedWidth(const TTableBlock& block, F percentWidth) {
 
 int TTableBlock::FindWidth(IHtmlDevice& device, int availWidth, int, int) {
     TMarginArray& m = MargArray;
-    const int justify = AutoMarginJustify(m, TableJustify);
+    const int justify = MarginJustify(m, TableJustify);
     if (Floated()) {
         const int hSpace = SpaceAttribute(Attributes, Symbol::HspaceSy, 40);
         const int vSpace = SpaceAttribute(Attributes, Symbol::VspaceSy, 200);
@@ -533,7 +565,8 @@ int TTableBlock::FindWidth(IHtmlDevice& device, int availWidth, int, int) {
 
 // A percentage is of the caption block's room, the table's borders and
 // paddings within it and its margins, the block's, outside.
-int TTableBlock::WidthInCaption(IHtmlDevice& device, int availWidth, int outer) {
+int TTableBlock::WidthInCaption(IHtmlDevice& device, int availWidth, int availHeight, int outer) {
+    heightInCaption_ = availHeight;
     int autoCount = 0;
     ConvertMargins(availWidth, 0, autoCount);
     const int bp = BorderPaddingWidth(MargArray), room = availWidth - outer;
@@ -605,13 +638,13 @@ void TTableAndCaptionBlock::MeasureContent(IHtmlDevice& device, int& minWidth, i
 }
 
 // As wide as the table, or as the caption needs when that is wider.
-int TTableAndCaptionBlock::FindWidth(IHtmlDevice& device, int availWidth, int, int) {
+int TTableAndCaptionBlock::FindWidth(IHtmlDevice& device, int availWidth, int availHeight, int) {
     TMarginArray& m = MargArray;
-    const int justify = AutoMarginJustify(m, CaptionJustify);
+    const int justify = MarginJustify(m, CaptionJustify);
     const int outer = LeftSide() + RightSide();
     int captionMin = 0, captionMax = 0;
     CaptionBlock->MeasureWidths(device, captionMin, captionMax);
-    const int width = std::max(TableBlock->WidthInCaption(device, availWidth, outer), captionMin);
+    const int width = std::max(TableBlock->WidthInCaption(device, availWidth, availHeight, outer), captionMin);
     if (!Floated()) JustifyBox(m, justify, availWidth - width - outer);
     return width;
 }

@@ -226,11 +226,12 @@ TEST(TablePaint, ACssWidthIsTheTablesBorderBox) {
     }
 }
 
-// WIDTH=0 asks for no width: the table is as wide as without WIDTH.
-TEST(TablePaint, AWidthOfZeroAsksForNoWidth) {
+// WIDTH=0, and a WIDTH above 100%, ask for no width: the table is as wide
+// as without WIDTH.
+TEST(TablePaint, AWidthOfZeroOrAboveAHundredPercentAsksForNoWidth) {
     const std::wstring rows = L" border=1 bordercolor=\"#0000FF\"><tr><td>two words</td></tr></table>";
     const TPaintedTable plain(L"<table" + rows);
-    for (const wchar_t* width : {L" width=0", L" width=\"0%\"", L" style=\"width:0\""}) {
+    for (const wchar_t* width : {L" width=0", L" width=\"0%\"", L" style=\"width:0\"", L" width=\"150%\""}) {
         SCOPED_TRACE(WideToUtf8(width));
         const TPaintedTable zero(L"<table" + std::wstring(width) + rows);
         EXPECT_EQ(CountPixels(*zero.Page, clBlue), CountPixels(*plain.Page, clBlue));
@@ -298,4 +299,62 @@ TEST(TablePaint, ColumnAndCaptionStyles) {
     EXPECT_EQ(FirstRowWith(aligned, 0, clBlue), 0);
     EXPECT_EQ(FirstRowWith(styled, 0, clBlue), 0);
     EXPECT_GT(FirstRowWith(TPaintedTable(table + L"<caption>c</caption>" + rows), 0, clBlue), 0);
+}
+
+// A table is as high as its CSS height, else its HEIGHT, frame and rows
+// together (its border box, as its width is); a percentage is of the
+// height of the block around it. Its rows share that height.
+TEST(TablePaint, ATableTakesItsCssHeightElseItsHeight) {
+    const struct {
+        const wchar_t* attributes;
+        bool inTallDiv;  // 200 pixels high
+        int height;
+    } cases[] = {
+        {L" border=1 style=\"height:100px\"", false, 100},
+        {L" border=1 height=50 style=\"height:100px\"", false, 100},
+        {L" border=1 height=50", false, 50},
+        {L" style=\"height:100px;border:2px solid #0000FF;padding:3px\"", false, 100},
+        {L" border=1 height=\"50%\"", true, 100},
+        {L" border=1 style=\"height:50%\"", true, 100},
+    };
+    for (const auto& c : cases) {
+        for (const wchar_t* caption : {L"", L"<caption>c</caption>"}) {
+            std::wstring html = L"<table width=100 bordercolor=\"#0000FF\" cellspacing=0" + std::wstring(c.attributes) + L">" +
+                                caption + L"<tr><td bgcolor=\"#00FF00\">a</td></tr><tr><td>b</td></tr></table>";
+            if (c.inTallDiv) html = L"<div style=\"height:200px\">" + html + L"</div>";
+            SCOPED_TRACE(WideToUtf8(html));
+            const TPaintedTable page(html);
+            const int top = FirstRowWith(page, 0, clBlue);
+            int bottom = kPageHeight - 1;
+            while (bottom > top && page.At(0, bottom) != clBlue) --bottom;
+            EXPECT_EQ(bottom + 1 - top, c.height);
+            // The first row takes half the height, to where the second starts.
+            EXPECT_EQ(page.At(20, top + c.height / 2 - 8), clLime);
+        }
+    }
+}
+
+// ALIGN=CENTER centres a table, with its caption or without, only where
+// its margins are 0: a left margin the page gives keeps it there, while
+// auto margins place it as they do a block.
+TEST(TablePaint, ACentredTableKeepsTheMarginsItIsGiven) {
+    const struct {
+        const wchar_t* attributes;
+        LONG left;
+    } cases[] = {
+        {L" align=center", (kPageWidth - 100) / 2},
+        {L" align=center style=\"margin-left:10px\"", 10},
+        {L" style=\"margin-left:auto;margin-right:10px\"", kPageWidth - 10 - 100},
+        {L" align=center style=\"margin-left:auto;margin-right:10px\"", kPageWidth - 10 - 100},
+    };
+    for (const auto& c : cases) {
+        for (const wchar_t* caption : {L"", L"<caption>c</caption>"}) {
+            const std::wstring html = L"<table width=100 border=1 bordercolor=\"#0000FF\" cellspacing=0" +
+                                      std::wstring(c.attributes) + L">" + caption + L"<tr><td>a</td></tr></table>";
+            SCOPED_TRACE(WideToUtf8(html));
+            const RECT frame = ColourExtent(*TPaintedTable(html).Page, clBlue);
+            EXPECT_EQ(frame.left, c.left);
+            EXPECT_EQ(frame.right, c.left + 100);
+        }
+    }
 }
