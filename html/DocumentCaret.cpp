@@ -95,7 +95,7 @@ bool DocumentCharAtCaret(const ThtDocument& document, int caret, wchar_t& ch, TS
 
 int DocumentSourceToCaret(const ThtDocument& document, int sourcePos) {
     for (TSection* section : TextSections(document)) {
-        const int caret = section->Lines().SourceToCaret(sourcePos, false);
+        const int caret = section->Lines().SourceToCaret(sourcePos);
         if (caret >= 0) return caret;
     }
     return -1;

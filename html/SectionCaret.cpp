@@ -79,25 +79,19 @@ int TSectionText::CaretToSource(int caret) const {
     return SourceIndex.At(c, run);
 }
 
-int TSectionText::SourceToCaret(int sourcePos, bool previous) const {
+int TSectionText::SourceToCaret(int sourcePos) const {
     const std::vector<TSourceRun>& runs = SourceIndex.Runs();
     if (runs.empty()) return -1;
     const TSourceRun& last = runs.back();
     const int spanEnd = last.Source + (static_cast<int>(Text.size()) - 1 - last.Start) * last.Step;
-    if (previous) {
-        if (sourcePos < runs.front().Source) return -1;
-        if (sourcePos > spanEnd) return FirstCaret + static_cast<int>(Text.size()) - 1;
-    } else {
-        if (sourcePos > spanEnd) return -1;
-        if (sourcePos <= runs.front().Source) return FirstCaret;
-    }
+    if (sourcePos > spanEnd) return -1;
+    if (sourcePos <= runs.front().Source) return FirstCaret;
     for (size_t i = 0; i + 1 < runs.size(); ++i) {
         const TSourceRun &r1 = runs[i], &r2 = runs[i + 1];
         if (r1.Source <= sourcePos && sourcePos < r2.Source) {
             const int c = r1.Start + (sourcePos - r1.Source) / r1.Step;
-            // A position in collapsed characters: the one before them, or after.
-            if (c < r2.Start) return FirstCaret + c;
-            return FirstCaret + (previous ? r2.Start - 1 : r2.Start);
+            // A position in collapsed characters: the one after them.
+            return FirstCaret + std::min(c, r2.Start);
         }
     }
     return FirstCaret + last.Start + (sourcePos - last.Source) / last.Step;

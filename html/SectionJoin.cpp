@@ -422,9 +422,9 @@ std::vector<ThtInlineBox> TSection::FindInlineBoxes() const {
     const int first = t.SourceIndex.Runs().front().Source;
     for (const InlineRec& rec : Document->InlineList) {
         if (rec.EndBDoc >= 0 && rec.EndBDoc <= first) continue;
-        const int start = t.SourceToCaret(rec.StartBDoc, false);
+        const int start = t.SourceToCaret(rec.StartBDoc);
         if (start < 0) continue;
-        const int end = rec.EndBDoc < 0 ? -1 : t.SourceToCaret(rec.EndBDoc, false);
+        const int end = rec.EndBDoc < 0 ? -1 : t.SourceToCaret(rec.EndBDoc);
         // An element without characters still shows its box around the one before it.
         boxes.push_back({end == start ? start - 1 : start, end, rec.MargArray});
     }

@@ -139,7 +139,7 @@ public:
     bool CaretToPoint(IHtmlDevice& device, int caret, int& x, int& y) const;
     int PointToCaret(IHtmlDevice& device, int x, int y, int& xr, int& yr, int& caretHeight, bool& inText) const;
     int CaretToSource(int caret) const;
-    int SourceToCaret(int sourcePos, bool previous) const;
+    int SourceToCaret(int sourcePos) const;
     // Text is lower case already when MatchCase is false.
     int FindForward(int from, std::wstring_view text, bool matchCase) const;
     int FindBackward(int from, std::wstring_view text, bool matchCase) const;

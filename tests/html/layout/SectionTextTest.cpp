@@ -109,6 +109,28 @@ TEST(SectionText, CollapsingKeepsFontsObjectsAndSourcesWithTheirCharacters) {
     EXPECT_EQ(sources, (std::vector<int>{2, 3, 6, 7, 8, 11, 12}));
 }
 
+// A character takes the font of the last run that starts at or before it,
+// and is measured in it; a font changed where no text came since replaces
+// the run that starts there instead of adding an empty one.
+TEST(SectionText, FontRunsByPosition) {
+    const std::unique_ptr<TMyFont> narrow = FakeFont(20), wide = FakeFont(40), unused = FakeFont(60);
+    TSectionText s;
+    s.ChangeFont(narrow.get());
+    s.Append(L"ab", 0);
+    s.ChangeFont(unused.get());
+    s.ChangeFont(wide.get());
+    s.Append(L"cd", 2);
+    s.ChangeFont(narrow.get());
+    s.Append(L"e", 4);
+    s.FinishText(5);
+    ASSERT_EQ(s.Fonts.size(), 3u);
+    const TMyFont* expected[] = {narrow.get(), narrow.get(), wide.get(), wide.get(), narrow.get(), narrow.get()};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(s.FontAt(i), expected[i]) << i;
+    TFakeDevice device;
+    EXPECT_EQ(s.MeasureRun(device, 0, 5, false), 10 + 10 + 20 + 20 + 10);
+    EXPECT_EQ(s.MeasureRun(device, 1, 2, false), 10 + 20);
+}
+
 TEST(SectionText, LineBreaking) {
     const struct {
         const wchar_t* in;
@@ -301,9 +323,8 @@ TEST(SectionText, CaretsPointsAndSource) {
     }
 
     EXPECT_EQ(t.s.CaretToSource(5), 6);  // "b" came after the collapsed space
-    EXPECT_EQ(t.s.SourceToCaret(4, true), 3);   // the collapsed space: the character before
-    EXPECT_EQ(t.s.SourceToCaret(4, false), 4);  // or the one after
-    EXPECT_EQ(t.s.SourceToCaret(6, true), 5);
+    EXPECT_EQ(t.s.SourceToCaret(4), 4);  // the collapsed space: the character after it
+    EXPECT_EQ(t.s.SourceToCaret(6), 5);
 }
 
 TEST(SectionText, SearchAndCopy) {

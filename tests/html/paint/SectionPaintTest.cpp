@@ -277,6 +277,43 @@ TEST(SectionPaint, CaretFocusedLinkAndScriptOffsets) {
     EXPECT_TRUE(p.device.Focus.size() == 1u);
 }
 
+// A link's runs show its state together: hovered, visited or both, in the
+// colours of its state fonts; a link that is not hovered, and text outside
+// links, keep their own colours.
+TEST(SectionPaint, ALinksRunsShowItsStateTogether) {
+    TFontInfoArray states;
+    for (int state = lkNormal; state <= lkVisitedHover; ++state) states[static_cast<size_t>(state)].Color = 0x10 * (state + 1);
+    TUrlTarget link, other;
+    const struct {
+        bool visited, hovered;
+        TColor color;
+    } cases[] = {
+        {false, false, clRed},
+        {false, true, 0x30},
+        {true, false, 0x20},
+        {true, true, 0x40},
+    };
+    for (const auto& c : cases) {
+        TPainted p;
+        p.Add(L"ab ");
+        p.Add(L"li", clRed);
+        p.s.Fonts.back().Link = {&link, &states};
+        p.Add(L"nk ", clRed);
+        p.s.Fonts.back().Link = {&link, &states};
+        p.Add(L"x", clGreen);
+        p.s.Fonts.back().Link = {&other, &states};
+        p.Arrange(400);
+        link.Visited = c.visited;
+        p.ctx.HoverLink = c.hovered ? &link : nullptr;
+        p.Paint();
+        ASSERT_EQ(p.device.Joined(), L"ab |li|nk |x");
+        EXPECT_EQ(p.device.Texts[0].Color, clBlack);
+        EXPECT_EQ(p.device.Texts[1].Color, c.color);
+        EXPECT_EQ(p.device.Texts[2].Color, c.color);
+        EXPECT_EQ(p.device.Texts[3].Color, clGreen);
+    }
+}
+
 // A 200 x 40 white bitmap with one section painted by GDI.
 TEST(SectionPaint, PaintsOnABitmapWithARealFont) {
     TBitmap bitmap(200, 40);
