@@ -18,6 +18,7 @@
 #include "engine/platform/LongPath.h"
 #include "engine/platform/PrivateStaging.h"
 #include "engine/records/NativeLog.h"
+#include "engine/records/UndoRecordPlace.h"
 #include "workers/NativeQueue.h"
 #include "workers/NativeSpooler.h"
 #include "workers/NativeThread.h"
@@ -82,8 +83,7 @@ bool EngineInstall(const std::wstring& source, const std::wstring& target, const
     keys.Add(L"L1");
     NativeQueue().PreArguments = {L"B"};
     if (!RunNativeSpooler(L"Install Files", {&store}, &keys, false, 1) || NativeResult != 1) return false;
-    std::wstring created;
-    AppendNativeLogs(GetNativeLogBase(), created);
+    UndoRecordPlace().Append();
     return true;
 }
 

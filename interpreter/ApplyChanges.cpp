@@ -23,7 +23,7 @@
 #include "engine/records/ProductCache.h"
 #include "engine/records/RestartFiles.h"
 #include "engine/records/SwidTags.h"
-#include "engine/records/TrustedDeletion.h"
+#include "engine/records/UndoRecordPlace.h"
 #include "interpreter/CommandParams.h"
 #include "interpreter/CommandTable.h"
 #include "interpreter/CommandWait.h"
@@ -109,18 +109,21 @@ bool UseProductCacheFolder(TScriptRun& run, std::wstring& folder) {
 }
 
 // The cached setup, its state and the undo record. An install that cannot
-// write them (a full disk) is taken back: a product registered without its
-// record could never be removed whole, and a shared file's count would
-// never go down again.
+// write them (a full disk), or whose record could only go to the run's own
+// folder (its place refused), is taken back: a product registered without
+// a record that outlives the run could never be removed whole, and a shared
+// file's count would never go down again.
 bool KeepInstallRecords(TScriptRun& run, const std::wstring& folder) {
     std::wstring error;
     try {
         FillProductCache({folder, ExtractFileBaseName(run.PackagePath), run.CurrentLanguage, run.EditedPackage});
         if (IsNativeEngine()) RunNativeSpooler(L"PIN", {}, nullptr, false, 0);
         // The state file is in place: the log set goes beside it.
-        std::wstring createdFolder;
-        if (AppendNativeLogs(GetNativeLogBase(), createdFolder)) return true;
-        error = L"The undo record could not be written: " + GetNativeLogBase();
+        TUndoRecordPlace& place = UndoRecordPlace();
+        const TUndoRecordAppend appended = place.Append();
+        if (appended.Written && place.RunRecordKept()) return true;
+        error = appended.Written ? L"The undo record cannot be kept: " + place.Refusal()
+                                 : L"The undo record could not be written: " + place.Base();
     } catch (const EEngineError& failure) {
         error = failure.Message();
     }
@@ -159,18 +162,6 @@ bool UsesForeignLog() {
     return !logging.empty() && !SameText(logging, L"FALSE");
 }
 
-// A foreign log set has served its removal: its files go, or its whole
-// folder when that is the older build's.
-void DropForeignLogSet() {
-    const std::wstring base = GetScriptVariable(L"NATIVE_LOGGING");
-    const std::wstring folder = ExtractFilePath(base);
-    if (!folder.empty() && SameText(folder, ExtractFilePath(GetScriptVariable(L"NATIVE_OLDLOG")))) {
-        DeleteTrustedTree(folder);
-        return;
-    }
-    for (const std::wstring& file : NativeLogFileNames(base)) DeleteTrustedFile(file);
-}
-
 bool KeepsCacheData() {
     return SameText(GetScriptVariable(L"SAVEDATA"), L"TRUE") ||
            (SameText(GetScriptVariable(L"MODIFY"), L"TRUE") && IsNativeEngine());
@@ -205,7 +196,7 @@ TOutcome Remove(TScriptRun& run) {
             SetScriptVariable(L"LASTERROR", NativeErrorText(), ActionContext(run));
             return TOutcome::Failure;
         }
-        if (UsesForeignLog()) DropForeignLogSet();
+        if (UsesForeignLog()) UndoRecordPlace().DropNamedSet();
     }
     const bool recordKept = KeepsCacheData() || ClearProductCache();
     Startup().ProductRemoved = true;

@@ -4,7 +4,7 @@
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/TraceLog.h"
 #include "engine/platform/ThreadProgress.h"
-#include "engine/records/NativeLog.h"
+#include "engine/records/UndoRecordPlace.h"
 #include "interpreter/CommandParams.h"
 #include "interpreter/InterpreterServices.h"
 #include "interpreter/RunEnd.h"
@@ -31,8 +31,7 @@ constexpr DWORD kLastWritesBoundMs = 10000;
 // a trace write (one to a server that stopped answering may never end).
 DWORD WINAPI WriteLastRecords(void*) {
     try {
-        std::wstring createdFolder;
-        AppendNativeLogs(GetNativeLogBase(), createdFolder);
+        UndoRecordPlace().Append();
     } catch (...) {
         // The line below still says the run ended.
     }

@@ -21,6 +21,7 @@
 #include "engine/records/NativeLog.h"
 #include "engine/records/ProductCache.h"
 #include "engine/records/ShortcutLists.h"
+#include "engine/records/UndoRecordPlace.h"
 #include "engine/startup/SupportFolder.h"
 #include "interpreter/CommandLoop.h"
 #include "interpreter/CommandWait.h"
@@ -52,6 +53,7 @@ void ResetRunValues() {
     MsiInstance() = {};
     NativeQueue().Entries.clear();
     ResetNativeRollbackCalled();
+    UndoRecordPlace().Reset();
     ResetNativeOperationFailed();
     ResetNativeChangesMade();
     ApplyInstallCalled.store(false);

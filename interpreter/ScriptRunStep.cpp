@@ -12,6 +12,7 @@
 #include "engine/records/ProductCache.h"
 #include "engine/records/StateFile.h"
 #include "engine/records/TrustedDeletion.h"
+#include "engine/records/UndoRecordPlace.h"
 #include "interpreter/RunStateSave.h"
 #include "interpreter/ScriptInterpreter.h"
 #include "interpreter/WebMediaAcquisition.h"
@@ -63,13 +64,16 @@ void RemoveUnusedCacheFolder(const std::wstring& folder) {
 }
 
 // Whether the cache folders the run made stay: those of a product it
-// installed or removed, and of a run that ended well and left something a
-// later run reads (what it changed through the native engine, the
-// variables it keeps, the run it resumes after a restart). A run that
-// failed, was cancelled or rolled back, or that installed nothing, leaves
-// none.
+// installed or removed, those that hold an undo record of what the run
+// changed and no rollback took back (whatever the run's end: without it
+// nothing could remove what was changed), and of a run that ended well and
+// left something a later run reads (what it changed through the native
+// engine, the variables it keeps, the run it resumes after a restart). A
+// run that failed, was cancelled or rolled back, or that installed
+// nothing, leaves none.
 bool KeepsCacheFoldersMade(bool failed, bool resumes) {
     if (ApplyInstallCalled.load() || Startup().ProductRemoved) return true;
+    if (UndoRecordPlace().HoldsRunEntries()) return true;
     if (failed || NativeRollbackCalled()) return false;
     return resumes || NativeChangesMade() || !PersistentVariables().empty();
 }

@@ -18,6 +18,7 @@
 #include "engine/platform/SystemLibrary.h"
 #include "engine/platform/Wow64.h"
 #include "engine/records/ProductCache.h"
+#include "engine/records/UndoRecordPlace.h"
 
 #include <algorithm>
 #include <array>
@@ -100,15 +101,6 @@ std::atomic<bool> changesMade{false};
 std::wstring ParentPath(const std::wstring& path, const std::wstring& fallback) {
     size_t slash = path.find_last_of(L'\\');
     return slash == std::wstring::npos ? fallback : path.substr(0, slash);
-}
-
-// The outermost of the folders that making the missing Folder creates.
-std::wstring OutermostMissingFolder(const std::wstring& folder) {
-    std::wstring missing = ExcludeTrailingBackslash(folder);
-    for (std::wstring parent = ParentPath(missing, missing); parent != missing && !IsExistingFolder(parent);
-         parent = ParentPath(missing, missing))
-        missing = parent;
-    return missing;
 }
 
 // Item 0 of a registry entry: the root and, for HKEY_LOCAL_MACHINE and
@@ -203,41 +195,10 @@ bool AllFilesExist(const std::vector<std::wstring>& files) {
     return std::all_of(files.begin(), files.end(), [](const auto& f) { return IsExistingFile(f); });
 }
 
-// The run's own folder for its undo record, in its support folder.
-std::wstring RunUndoFolder() { return Engine().SupportDir + L"undo\\"; }
-
-// The folder of Base made as the product cache folder is (private, on a way
-// nobody else may change) or, found, checked as it is, with a folder that
-// others could change set aside: a name planted in a folder of others would
-// be written through. CreatedFolder names the outermost folder made.
-bool UseLogFolder(const std::wstring& base, std::wstring& createdFolder) {
-    const std::wstring folder = ExtractFilePath(base);
-    const std::wstring missing =
-        IsExistingFolder(folder) ? std::wstring() : IncludeTrailingBackslash(OutermostMissingFolder(folder));
-    const bool usable = SameText(folder, RunUndoFolder())
-                            ? IsExistingFolder(folder) || CreatePrivateFolder(ExcludeTrailingBackslash(folder))
-                            : !CreateCacheFolder(folder, UseCommonCacheRoot(SetupPackagePath())).empty();
-    if (!usable || !IsExistingFolder(folder)) return false;
-    createdFolder = missing;
-    return true;
-}
-
-// Where the entries of Base go: Base while its folder may hold an undo
-// record, else the run's own folder (the refused cache folder's place);
-// empty when neither can be used.
-std::wstring UsableLogBase(const std::wstring& base, std::wstring& createdFolder) {
-    if (UseLogFolder(base, createdFolder)) return base;
-    const std::wstring own = RunUndoFolder() + Engine().Script.ProductCode;
-    if (SameText(base, own) || Engine().SupportDir.empty() || !UseLogFolder(own, createdFolder)) return {};
-    AppendLogLine(L"      Undo record kept in the run's own folder: " + own);
-    return own;
-}
-
 TNativeLogLists& LoadedNativeLog() {
     static TNativeLogLists lists;
     return lists;
 }
-std::wstring loadedNativeLogBase;
 
 }  // namespace
 
@@ -269,7 +230,9 @@ std::wstring RootKeyName(HKEY root) {
 
 void SetNativeLogProbe(INativeLogProbe* replacement) { probe = replacement ? replacement : &systemProbe; }
 
-void SetNativeLogAppend(TNativeLogAppend append) { appendLines = append ? append : AppendUtf8Lines; }
+TNativeLogAppend SetNativeLogAppend(TNativeLogAppend append) {
+    return std::exchange(appendLines, append ? append : AppendUtf8Lines);
+}
 
 TNativeLogLists& PendingNativeLog() {
     static TNativeLogLists lists;
@@ -331,26 +294,18 @@ void RemoveLastNativeLogEntry() {
         if (!ListsOf(log, i)->empty()) ListsOf(log, i)->pop_back();
 }
 
+std::wstring OutermostMissingFolder(const std::wstring& folder) {
+    std::wstring missing = ExcludeTrailingBackslash(folder);
+    for (std::wstring parent = ParentPath(missing, missing); parent != missing && !IsExistingFolder(parent);
+         parent = ParentPath(missing, missing))
+        missing = parent;
+    return IncludeTrailingBackslash(missing);
+}
+
 std::vector<std::wstring> NativeLogFileNames(std::wstring_view base) {
     std::vector<std::wstring> names;
     for (auto suffix : kLogSuffixes) names.push_back(std::wstring(base) + std::wstring(suffix));
     return names;
-}
-
-// A cache folder the run refused holds no undo record of this run: what
-// the run did is recorded, and rolled back, in a folder of its own.
-std::wstring DefaultNativeLogBase() {
-    const std::wstring folder = ProductCacheFolderIn(UseCommonCacheRoot(SetupPackagePath()));
-    if (IsRefusedCacheFolder(folder)) return RunUndoFolder() + Engine().Script.ProductCode;
-    return folder + Engine().Script.ProductCode;
-}
-
-std::wstring GetNativeLogBase() {
-    std::wstring base = GetScriptVariable(L"NATIVE_LOGGING");
-    if (!base.empty() && !SameText(base, L"FALSE") && IsExistingFolder(ExtractFilePath(base)) &&
-        EnsureNativeLogFiles(base, false))
-        return base;
-    return DefaultNativeLogBase();
 }
 
 TNativeLogLists TakePendingNativeLog() {
@@ -358,7 +313,12 @@ TNativeLogLists TakePendingNativeLog() {
     return std::exchange(PendingNativeLog(), {});
 }
 
-bool AppendNativeLogs(std::wstring_view wantedBase, std::wstring& createdFolder) {
+bool HasPendingNativeLog() {
+    const std::lock_guard<std::mutex> hold(pendingLock);
+    return PendingNativeLog().Count() > 0;
+}
+
+bool AppendNativeLogs(std::wstring_view base, std::wstring& createdFolder) {
     createdFolder.clear();
     // A copy: a worker given up may still add entries while these are
     // written; they stay pending, for the next append.
@@ -367,12 +327,12 @@ bool AppendNativeLogs(std::wstring_view wantedBase, std::wstring& createdFolder)
         const std::lock_guard<std::mutex> hold(pendingLock);
         pending = PendingNativeLog();
     }
-    // With nothing to write, a set that has its folder is only completed
-    // and repaired; its folder is made, or checked, for entries.
-    const bool entries = !pending.Elements.empty();
-    if (!entries && !IsExistingFolder(ExtractFilePath(wantedBase))) return true;
-    const std::wstring base = entries ? UsableLogBase(std::wstring(wantedBase), createdFolder) : std::wstring(wantedBase);
-    if (base.empty()) return false;  // the entries stay pending
+    const std::wstring folder = ExtractFilePath(base);
+    if (!IsExistingFolder(folder)) {
+        if (pending.Elements.empty()) return true;
+        createdFolder = OutermostMissingFolder(folder);
+        if (!ForceDirectoriesLongPath(folder)) return false;
+    }
     auto files = NativeLogFileNames(base);
     bool written = true;
     for (size_t i = 0; i < 4; ++i) written = appendLines(files[i], *ListsOf(pending, i)) && written;
@@ -435,14 +395,15 @@ bool EnsureNativeLogFiles(std::wstring_view base, bool create) {
 }
 
 std::wstring ChangeNativeLogging(std::wstring_view value) {
-    std::wstring createdFolder;
     if (value.empty()) {
-        AppendNativeLogs(GetNativeLogBase(), createdFolder);
+        UndoRecordPlace().Append();
         return {};
     }
     if (SameText(value, L"FALSE")) return std::wstring(value);
-    if (!EnsureNativeLogFiles(value, true)) return {};
-    if (PendingNativeLog().Count() > 0) AppendNativeLogs(GetNativeLogBase(), createdFolder);
+    // A folder the script names is checked as it stands, never made over.
+    const std::wstring folder = ExtractFilePath(value);
+    if (folder.empty() || !MayReadCacheFolder(folder) || !EnsureNativeLogFiles(value, true)) return {};
+    if (HasPendingNativeLog()) UndoRecordPlace().Append();
     return std::wstring(value);
 }
 
@@ -465,23 +426,21 @@ void WriteNativeLogSet(std::wstring_view base, const TNativeLogLists& lists) {
     RepairNativeLogFiles(base);
 }
 
-void LoadNativeLogs() {
-    loadedNativeLogBase = GetNativeLogBase();
-    LoadedNativeLog() = ReadNativeLogSet(loadedNativeLogBase);
-}
+void LoadNativeLogs() { LoadedNativeLog() = ReadNativeLogSet(UndoRecordPlace().Base()); }
 
 // An empty set records nothing to undo and is not written back. The set's
 // folder is made as the install made the product's cache folder, so that a
 // later run, an elevated one too, still trusts what it holds; the set goes
-// into the folder so made or checked. A set from a fresh folder goes into
-// the revision code's folder beside it: the removal drops the record that
-// leads to the fresh one, and later runs look there.
+// into the folder so made or checked, the revision code's folder under the
+// root later runs look in (never a fresh folder, nor the run's own).
 bool SaveNativeLogs() {
     bool saved = true;
     if (LoadedNativeLog().Count() > 0) {
-        const std::wstring wanted = RevisionCacheFolder(ExtractFilePath(loadedNativeLogBase));
-        if (const std::wstring folder = CreateCacheFolder(wanted, IsAllUsersProduct()); !folder.empty()) {
-            WriteNativeLogSet(folder + ExtractFileName(loadedNativeLogBase), LoadedNativeLog());
+        const std::wstring base = UndoRecordPlace().KeptBase();
+        const std::wstring wanted = ExtractFilePath(base);
+        const std::wstring folder = CreateCacheFolder(wanted, IsAllUsersProduct());
+        if (!folder.empty() && SameText(folder, IncludeTrailingBackslash(wanted))) {
+            WriteNativeLogSet(base, LoadedNativeLog());
         } else {
             AppendLogLine(L"      Uninstall log set not kept, its folder cannot be used (" +
                           SystemErrorText(GetLastError()) + L"): " + wanted);
@@ -498,7 +457,8 @@ bool HasNativeLogs(std::wstring_view productCode) {
 }
 
 bool IsNativeInstallPresent() {
-    if (!AllFilesExist(NativeLogFileNames(GetNativeLogBase()))) return false;
+    TUndoRecordPlace& place = UndoRecordPlace();
+    if (!place.OutlivesRun() || !AllFilesExist(NativeLogFileNames(place.Base()))) return false;
     const auto& script = Engine().Script;
     bool allUsers = UseCommonCacheRoot(SetupPackagePath());
     HKEY first = allUsers ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;

@@ -99,23 +99,25 @@ void RemoveLastNativeLogEntry();
 
 // The four file names of a base.
 std::vector<std::wstring> NativeLogFileNames(std::wstring_view base);
-// "NATIVE_LOGGING" when it names a base whose four files exist, else the
-// product cache's base (its cache folder + product code; a folder of the
-// run's own in its support folder while the run refuses that folder).
-std::wstring GetNativeLogBase();
-std::wstring DefaultNativeLogBase();
 
-// Appends the pending entries to Base's files (creating its folder when
+// The outermost of the folders that making the missing Folder creates,
+// with a trailing backslash.
+std::wstring OutermostMissingFolder(const std::wstring& folder);
+// Whether entries are pending.
+bool HasPendingNativeLog();
+// Appends the pending entries to Base's files (making its folder when
 // there is something to write; CreatedFolder then names the outermost
 // folder that was made) and takes them out of the pending lists once all
 // four files took them (entries added meanwhile stay); then repairs the set.
-// False when entries stay pending: a full disk, a folder that cannot be
-// used. The caller must not count on a record of them then.
+// False when entries stay pending (a full disk). Where the run's record
+// lives, and whether its folder may be used, is UndoRecordPlace's to say:
+// the engine appends through it.
 bool AppendNativeLogs(std::wstring_view base, std::wstring& createdFolder);
 // How the undo record's lines reach a file (AppendUtf8Lines by default).
-// Replaced in tests, to fail as a full disk does; null restores the default.
+// Replaced in tests, to fail as a full disk does; null restores the
+// default. Gives the former one.
 using TNativeLogAppend = bool (*)(std::wstring_view path, const std::vector<std::wstring>& lines);
-void SetNativeLogAppend(TNativeLogAppend append);
+TNativeLogAppend SetNativeLogAppend(TNativeLogAppend append);
 // Reads the four files (missing ones as empty) and, when their line counts
 // differ, writes them back trimmed; checks the result once more. Nothing
 // when a file that exists cannot be read or is no UTF-8 text.
@@ -129,7 +131,8 @@ bool EnsureNativeLogFiles(std::wstring_view base, bool create);
 // A script's change of "NATIVE_LOGGING" to Value: the pending entries go to
 // the set of the base in use before the change (for a new base path only
 // once its four files exist). Returns the value to store: empty when the new
-// base's files cannot be made.
+// base's files cannot be made, or its folder fails the check (it is then
+// left as it is).
 std::wstring ChangeNativeLogging(std::wstring_view value);
 // Reads a set (trimmed to a common count); a missing file, and a folder
 // that MayReadCacheFolder refuses, raise EEngineError.
@@ -138,13 +141,13 @@ TNativeLogLists ReadNativeLogSet(std::wstring_view base);
 void WriteNativeLogSet(std::wstring_view base, const TNativeLogLists& lists);
 
 // "Apply Changes" carries a product's set across the removal of its cache
-// folder with these two: Load reads the set of GetNativeLogBase (its four
-// files must exist, in a folder MayReadCacheFolder allows: EEngineError
-// otherwise), Save writes it back into its folder (the revision code's
-// one for a fresh folder), made again as a cache folder (never a fresh
-// one: later runs look for it there) when missing; a set without entries is
-// not written back. A folder that cannot be used gets nothing: Save then
-// says so in the trace and returns false.
+// folder with these two: Load reads the set where the run's record lives
+// (its four files must exist, in a folder MayReadCacheFolder allows:
+// EEngineError otherwise), Save writes it into the place a record kept at a
+// removal goes (UndoRecordPlace().KeptBase(): the revision code's cache
+// folder where later runs look), made as a cache folder when missing; a set
+// without entries is not written back. A folder that cannot be used gets
+// nothing: Save then says so in the trace and returns false.
 void LoadNativeLogs();
 bool SaveNativeLogs();
 

@@ -15,6 +15,7 @@
 #include "engine/platform/Wow64.h"
 #include "engine/records/NativeLog.h"
 #include "engine/records/NativeUndoActions.h"
+#include "engine/records/UndoRecordPlace.h"
 
 #include <climits>
 
@@ -104,19 +105,6 @@ void RequireTrustedLogSet(const std::wstring& base) {
     }
 }
 
-// The log files, their folder and the parents the append made with it,
-// deepest first, so that the replay leaves no folder it made.
-void RemoveCreatedLogFolder(const std::wstring& base, const std::wstring& createdFolder) {
-    if (createdFolder.empty()) return;
-    for (const auto& file : NativeLogFileNames(base)) DeleteFileW(ExtendedLengthPath(file).c_str());
-    const std::wstring top = ExcludeTrailingBackslash(createdFolder);
-    for (std::wstring folder = ExcludeTrailingBackslash(ExtractFilePath(base)); folder.size() >= top.size();
-         folder = ExcludeTrailingBackslash(ExtractFilePath(folder))) {
-        RemoveDirectoryW(ExtendedLengthPath(folder).c_str());
-        if (SameText(folder, top)) break;
-    }
-}
-
 TNativeLogLists ReadTrustedLogSet(const std::wstring& base) {
     RequireTrustedLogSet(base);
     return ReadNativeLogSet(base);
@@ -135,29 +123,43 @@ TNativeLogLists RecordWithUnwrittenEntries(const std::wstring& base) {
     return log;
 }
 
+// The record the replay runs: for a removal the product's (or the named
+// set), which must be at a place that outlives the run; for a rollback
+// what the run recorded, wherever the run had to keep it.
+TNativeLogLists RecordToReplay(TUndoRecordPlace& place, const TUndoRecordAppend& appended, bool rollback) {
+    if (!rollback && !place.OutlivesRun())
+        throw EEngineError(L"The uninstall log set is not read: " + place.Refusal());
+    return appended.Written ? ReadTrustedLogSet(place.Base()) : RecordWithUnwrittenEntries(place.Base());
+}
+
 }  // namespace
 
 int UndoNativeLog(INativeReplayHost& host, bool stopOnCancel) {
-    std::wstring createdFolder;
-    const bool written = AppendNativeLogs(GetNativeLogBase(), createdFolder);
-    // Taken after the append: a cache folder that the append refused hands
-    // the record to the run's own folder, where the append wrote it.
-    const std::wstring base = GetNativeLogBase();
+    TUndoRecordPlace& place = UndoRecordPlace();
+    const bool rollback = !stopOnCancel;
+    if (rollback && !place.RunRecordedAnything()) {
+        AppendLogLine(L"        Nothing to take back: the run recorded no change");
+        return 1;
+    }
+    const TUndoRecordAppend appended = place.Append();
     struct TCleanUp {
-        const std::wstring& base;
-        const std::wstring& folder;
-        ~TCleanUp() { RemoveCreatedLogFolder(base, folder); }
-    } cleanUp{base, createdFolder};
-    TNativeLogLists log = written ? ReadTrustedLogSet(base) : RecordWithUnwrittenEntries(base);
+        TUndoRecordPlace& place;
+        const TUndoRecordAppend& appended;
+        ~TCleanUp() { place.RemoveAppended(appended); }
+    } cleanUp{place, appended};
+    TNativeLogLists log = RecordToReplay(place, appended, rollback);
     long long total = 0;
     for (const auto& line : log.Weight) total += ReadWeight(line);
 
     TSavedReplayValues saved;
     GlobalVariables().SetItem(L"NATIVE_PROGRESS", L"0");
     Engine().Script.NativeProgressTotal = total;
-    for (size_t i = log.Count(); i-- > 0;)
-        if (ReplayEntry(host, log, i, stopOnCancel)) return 0;
-    return 1;
+    int result = 1;
+    for (size_t i = log.Count(); i-- > 0 && result == 1;)
+        if (ReplayEntry(host, log, i, stopOnCancel)) result = 0;
+    // A rollback that ran counts as done, also where an undo step failed.
+    if (rollback) place.RunEntriesTakenBack();
+    return result;
 }
 
 void BroadcastEnvironmentChange() {

@@ -295,8 +295,6 @@ bool MayReadCacheFolder(const std::wstring& path) {
     return false;
 }
 
-bool IsRefusedCacheFolder(const std::wstring& path) { return IsRefused(path); }
-
 std::vector<std::wstring> CacheFoldersMadeByRun() {
     const std::lock_guard<std::mutex> hold(memoryLock);
     return madeFolders;
@@ -318,6 +316,11 @@ std::wstring GetCacheRoot(bool allUsers) {
     if (root.empty()) root = RegisteredRoot(allUsers);
     if (root.empty()) root = DefaultRoot(allUsers);
     return root;
+}
+
+std::wstring UnregisteredCacheRoot(bool allUsers) {
+    const std::wstring root = GetScriptVariable(L"OVERRIDECACHE");
+    return root.empty() ? DefaultRoot(allUsers) : root;
 }
 
 const std::wstring& CacheRevisionCode() {

@@ -17,6 +17,9 @@ inline constexpr std::wstring_view kIdentCacheKey = L"SOFTWARE\\Pellowbrin\\Kest
 // backslash ("OVERRIDECACHE" comes back as written). For an all-users
 // product the per-user record is not consulted.
 std::wstring GetCacheRoot(bool allUsers);
+// The root later runs look in once the product is no longer registered:
+// "OVERRIDECACHE", else the default root.
+std::wstring UnregisteredCacheRoot(bool allUsers);
 // The revision code that names the run's product cache folder: in a patch
 // build the patched product's.
 const std::wstring& CacheRevisionCode();
@@ -50,8 +53,6 @@ std::wstring CreateCacheFolder(const std::wstring& path, bool allUsers, bool all
 // refused for the rest of the run (the trace says why) until
 // CreateCacheFolder replaced it.
 bool MayReadCacheFolder(const std::wstring& path);
-// Whether the run refused the folder (MayReadCacheFolder, CreateCacheFolder).
-bool IsRefusedCacheFolder(const std::wstring& path);
 // How CreateCacheFolder makes a folder (the system's calls with the
 // folder's access list, unless a test put in a call that fails as it does
 // on a full disk or without the rights); gives the former one.

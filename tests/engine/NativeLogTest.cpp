@@ -3,12 +3,17 @@
 #include "engine/core/EngineValues.h"
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/TextFile.h"
+#include "engine/core/UniqueHandle.h"
+#include "engine/platform/LongPath.h"
 #include "engine/platform/Wow64.h"
+#include "engine/records/UndoRecordPlace.h"
+#include "tests/engine/SeamGuard.h"
 #include "tests/engine/SecurityText.h"
 #include "tests/engine/TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <set>
 #include <thread>
@@ -40,6 +45,7 @@ protected:
     void SetUp() override {
         SetNativeLogProbe(&probe);
         PendingNativeLog().Clear();
+        UndoRecordPlace().Reset();
         SetScriptVariable(L"NATIVE_LOGGING", L"", L"test");
         SetSetupPlatform(L"Win32");
     }
@@ -169,14 +175,12 @@ TEST_F(NativeLogTest, AnAppendThatMissesAFileKeepsItsEntries) {
 TEST_F(NativeLogTest, AnEntryAddedDuringAnAppendStaysPending) {
     static int calls;
     calls = 0;
-    SetNativeLogAppend([](std::wstring_view path, const std::vector<std::wstring>& lines) {
-        const bool written = AppendUtf8Lines(path, lines);
-        if (++calls == 4) std::thread([] { WriteNativeLogEntry(L"Create File", L"C:\\late"); }).join();
-        return written;
-    });
-    struct TRestore {
-        ~TRestore() { SetNativeLogAppend(nullptr); }
-    } restore;
+    test::TSeamGuard<TNativeLogAppend> append(
+        SetNativeLogAppend, [](std::wstring_view path, const std::vector<std::wstring>& lines) {
+            const bool written = AppendUtf8Lines(path, lines);
+            if (++calls == 4) std::thread([] { WriteNativeLogEntry(L"Create File", L"C:\\late"); }).join();
+            return written;
+        });
     std::wstring base = dir / L"set", created;
     WriteNativeLogEntry(L"Create File", L"C:\\early");
     EXPECT_TRUE(AppendNativeLogs(base, created));
@@ -268,6 +272,117 @@ TEST_F(NativeLogTest, ASavedLogSetGoesIntoNoFolderTheCacheRefuses) {
     SetScriptVariable(L"OVERRIDECACHE", L"", L"test");
 }
 
+// The run's record where the script names it and the product's cache:
+// the run's own support folder, the cache root, the product's codes.
+class UndoRecordPlaceTest : public NativeLogTest {
+protected:
+    void SetUp() override {
+        NativeLogTest::SetUp();
+        support = Engine().SupportDir;
+        Engine().SupportDir = dir / L"support\\";
+        ForceDirectoriesLongPath(Engine().SupportDir);
+        Engine().Script.ProductCode = L"{P}";
+        Engine().Script.RevisionCode = L"R";
+        SetScriptVariable(L"OVERRIDECACHE", dir.Path() + L"\\", L"test");
+    }
+    void TearDown() override {
+        SetScriptVariable(L"OVERRIDECACHE", L"", L"test");
+        SetScriptVariable(L"NATIVE_LOGGING", L"", L"test");
+        Engine().SupportDir = support;
+        UndoRecordPlace().Reset();
+        NativeLogTest::TearDown();
+    }
+    std::wstring support;
+};
+
+// The folder of the set the script named passed when it was named, and
+// others may change it by the time entries come: it is refused as it
+// stands. The entries go to the run's own folder, which does not outlive
+// the run, so the run's record is not kept.
+TEST_F(UndoRecordPlaceTest, ANamedFolderThatFailsAtItsAppendIsRefusedAsItStands) {
+    const std::wstring folder = dir / L"named", base = folder + L"\\set";
+    ForceDirectoriesLongPath(folder);
+    ASSERT_TRUE(EnsureNativeLogFiles(base, true));
+    SetScriptVariable(L"NATIVE_LOGGING", base, L"test");
+    ASSERT_EQ(UndoRecordPlace().Home(), TUndoRecordHome::Named);
+    ASSERT_TRUE(test::SetAccessList(folder, test::kEveryoneMayWrite));
+    WriteNativeLogEntry(L"Create File", L"C:\\one");
+
+    const TUndoRecordAppend appended = UndoRecordPlace().Append();
+    EXPECT_TRUE(appended.Written);
+    EXPECT_EQ(appended.Base, Engine().SupportDir + L"undo\\{P}");
+    EXPECT_FALSE(UndoRecordPlace().OutlivesRun());
+    EXPECT_FALSE(UndoRecordPlace().RunRecordKept());
+    EXPECT_NE(UndoRecordPlace().Refusal().find(folder), std::wstring::npos);
+    EXPECT_TRUE(IsExistingFolder(folder));
+    for (const std::wstring& file : NativeLogFileNames(base)) EXPECT_EQ(test::ReadBytes(file), "") << file;
+    EXPECT_EQ(ReadNativeLogSet(appended.Base).Data, std::vector<std::wstring>{L"C:\\one"});
+    test::SetAccessList(folder, test::kEveryoneMayWrite);
+}
+
+// A set loaded where the run's record lived while its cache folder was
+// refused (the run's own folder) is kept, at a removal, where later runs
+// look: the product's cache folder of the revision code, made anew as the
+// cache makes it. Never back into the support folder.
+TEST_F(UndoRecordPlaceTest, ASetLoadedFromTheRunsOwnFolderIsKeptWhereLaterRunsLook) {
+    const std::wstring folder = dir / L"R", base = folder + L"\\{P}";
+    ForceDirectoriesLongPath(folder);
+    test::WriteBytes(NativeLogFileNames(base)[0], "");
+    ASSERT_TRUE(test::SetAccessList(folder, test::kEveryoneMayWrite));
+    WriteNativeLogEntry(L"Create File", L"C:\\one");
+    {
+        // Another user holds the folder open meanwhile: it cannot be set aside.
+        UniqueHandle held(CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        ASSERT_TRUE(held);
+        ASSERT_EQ(UndoRecordPlace().Append().Base, Engine().SupportDir + L"undo\\{P}");
+    }
+
+    LoadNativeLogs();
+    EXPECT_TRUE(SaveNativeLogs());
+    EXPECT_EQ(UndoRecordPlace().KeptBase(), base);
+    ASSERT_TRUE(EnsureNativeLogFiles(base, false));
+    EXPECT_EQ(ReadNativeLogSet(base).Data, std::vector<std::wstring>{L"C:\\one"});
+}
+
+// A native engine worker given up while it writes the record (stalled in
+// the append) and the run's end, which writes what is pending: each entry
+// reaches the record once. A doubled "Unshare File" would lower a shared
+// count twice at the removal.
+HANDLE appendInside = nullptr, appendReleased = nullptr;
+std::atomic<bool> appendStalls{false};
+
+TEST_F(UndoRecordPlaceTest, AnEntryIsWrittenOnceWhileAStalledAppendHoldsIt) {
+    UniqueHandle inside(CreateEventW(nullptr, TRUE, FALSE, nullptr)), released(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    appendInside = inside.Get();
+    appendReleased = released.Get();
+    const test::TSeamGuard<TNativeLogAppend> stalling(
+        SetNativeLogAppend, [](std::wstring_view path, const std::vector<std::wstring>& lines) {
+            if (!lines.empty() && appendStalls.exchange(false)) {
+                SetEvent(appendInside);
+                WaitForSingleObject(appendReleased, INFINITE);
+            }
+            return AppendUtf8Lines(path, lines);
+        });
+    WriteNativeLogEntry(L"Share File", L"C:\\shared.dll");
+    appendStalls = true;
+    struct TReleasedWorker {
+        HANDLE released;
+        std::thread thread;
+        ~TReleasedWorker() {
+            SetEvent(released);
+            if (thread.joinable()) thread.join();
+        }
+    } worker{released.Get(), std::thread([] { UndoRecordPlace().Append(); })};
+    ASSERT_EQ(WaitForSingleObject(inside.Get(), 30000), WAIT_OBJECT_0);
+
+    EXPECT_FALSE(UndoRecordPlace().Append().Written) << "the stalled append has the entries";
+    SetEvent(released.Get());
+    worker.thread.join();
+    EXPECT_EQ(ReadNativeLogSet(dir / L"R\\{P}").Data, std::vector<std::wstring>{L"C:\\shared.dll"});
+    EXPECT_EQ(PendingNativeLog().Count(), 0u);
+}
+
 TEST_F(NativeLogTest, LogBaseNeedsAllFourFiles) {
     Engine().Script.ProductCode = L"{P}";
     Engine().Script.RevisionCode = L"R";
@@ -275,9 +390,12 @@ TEST_F(NativeLogTest, LogBaseNeedsAllFourFiles) {
     std::wstring other = dir / L"other";
     SetScriptVariable(L"NATIVE_LOGGING", other, L"test");
     test::WriteBytes(NativeLogFileNames(other)[0], "");
-    EXPECT_EQ(GetNativeLogBase(), dir / L"R\\{P}");
+    EXPECT_EQ(UndoRecordPlace().Base(), dir / L"R\\{P}");
     for (const auto& file : NativeLogFileNames(other)) test::WriteBytes(file, "");
-    EXPECT_EQ(GetNativeLogBase(), other);
+    SetScriptVariable(L"NATIVE_LOGGING", L"", L"test");
+    EXPECT_EQ(UndoRecordPlace().Base(), dir / L"R\\{P}");
+    SetScriptVariable(L"NATIVE_LOGGING", other, L"test");
+    EXPECT_EQ(UndoRecordPlace().Base(), other) << "decided again once the script names the whole set";
     SetScriptVariable(L"NATIVE_LOGGING", L"", L"test");
     SetScriptVariable(L"OVERRIDECACHE", L"", L"test");
 }

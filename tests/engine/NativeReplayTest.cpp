@@ -12,6 +12,7 @@
 #include "engine/platform/UserToken.h"
 #include "engine/platform/Wow64.h"
 #include "engine/records/NativeLog.h"
+#include "engine/records/UndoRecordPlace.h"
 #include "tests/engine/SecurityText.h"
 #include "tests/engine/TestFiles.h"
 
@@ -84,6 +85,7 @@ protected:
         SetScriptVariable(L"NATIVE_PROGRESS", L"7", L"test");
         SetSetupPlatform(L"Win32");
         PendingNativeLog().Clear();
+        UndoRecordPlace().Reset();
         Trace().SetFileName(dir / L"trace.log");
     }
     void TearDown() override {
@@ -199,8 +201,7 @@ TEST_F(NativeReplayTest, CancelStopsAnUninstallButNotARollback) {
         test::WriteBytes(dir / name, "x");
     }
     host.keepGoing = false;
-    std::wstring created;
-    AppendNativeLogs(dir / L"REV\\{REPLAY}", created);
+    UndoRecordPlace().Append();
     EXPECT_EQ(UndoNativeLog(host, true), 0);
     EXPECT_TRUE(IsExistingFile(dir / L"a.txt"));
     EXPECT_FALSE(IsExistingFile(dir / L"b.txt"));
@@ -239,13 +240,13 @@ TEST_F(NativeReplayTest, ElevatedReplayRefusesALogSetOthersCouldWrite) {
     std::wstring file = dir / L"ours.txt";
     WriteNativeLogEntry(L"Create File", file);
     test::WriteBytes(file, "x");
-    std::wstring created;
-    AppendNativeLogs(dir / L"REV\\{REPLAY}", created);
+    UndoRecordPlace().Append();
     auto setAccess = [&](const wchar_t* sddl) {
         PSECURITY_DESCRIPTOR descriptor = nullptr;
         ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor, nullptr));
         TLocalMemory memory(descriptor);
-        ASSERT_TRUE(SetFileSecurityW((dir / L"REV").c_str(), DACL_SECURITY_INFORMATION, descriptor));
+        ASSERT_TRUE(SetFileSecurityW(NativeLogFileNames(dir / L"REV\\{REPLAY}")[0].c_str(), DACL_SECURITY_INFORMATION,
+                                     descriptor));
     };
     setAccess(L"D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;FA;;;WD)");  // everyone may write
     EXPECT_THROW(UndoNativeLog(host, true), EEngineError);
@@ -277,8 +278,7 @@ TEST_F(NativeReplayTest, ARollbackPutsBackOnlyWhatLeftItsPlace) {
     WriteNativeLogEntry(L"Replace File", ToCommaText({busy, L"", staging}));
     WriteNativeLogEntry(L"Move File", ToCommaText({moved, source}));
     WriteNativeLogEntry(L"Move File", ToCommaText({unmoved, unmovedSource}));
-    std::wstring created;
-    AppendNativeLogs(dir / L"REV\\{REPLAY}", created);
+    UndoRecordPlace().Append();
 
     EXPECT_EQ(UndoNativeLog(host, false), 1);
     EXPECT_EQ(test::ReadBytes(uncut), "original");

@@ -1,12 +1,15 @@
 // "Apply Changes" without the native engine and after queued operations
 // that fail. The install and removal of a whole product run end to end
 // with the demo package (tests/dialogs/DemoInstallTest.cpp).
+#include "engine/core/PathText.h"
 #include "engine/core/ScriptVariables.h"
 #include "engine/platform/LongPath.h"
 #include "engine/platform/RegistryAccess.h"
+#include "engine/platform/ShellFolders.h"
 #include "engine/records/NativeLog.h"
 #include "engine/records/ProductCache.h"
 #include "interpreter/ProductRegistration.h"
+#include "tests/engine/SeamGuard.h"
 #include "tests/engine/SecurityText.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/engine/security/RecordingNetApi.h"
@@ -187,10 +190,8 @@ TEST(ApplyChanges, AnUndoRecordThatCannotBeWrittenTakesTheInstallBack) {
     ReplacedThings things;
     runner.ScriptValues = ReplacedThings::Headers;
     PendingNativeLog().Clear();
-    SetNativeLogAppend([](std::wstring_view, const std::vector<std::wstring>&) { return false; });
-    struct TRestore {
-        ~TRestore() { SetNativeLogAppend(nullptr); }
-    } restore;
+    const TSeamGuard<TNativeLogAppend> fullDisk(SetNativeLogAppend,
+                                                 [](std::wstring_view, const std::vector<std::wstring>&) { return false; });
     runner.RunLines(things.Lines(false));
     EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"ERROR");
     EXPECT_TRUE(runner.TraceHas(L"The undo record could not be written"));
@@ -372,10 +373,65 @@ TEST(ApplyChanges, ARemovalThatCannotKeepTheProductsRecordFails) {
     ASSERT_EQ(product.Install(), L"SUCCESS");
     const std::wstring old = OtherLogSet(dir);
     ASSERT_FALSE(old.empty());
-    const TCacheFolderCreation previous = SetCacheFolderCreation(NoFolderCanBeMade);
-    EXPECT_EQ(product.RemoveThrough(old), L"ERROR");
-    SetCacheFolderCreation(previous);
+    {
+        const TSeamGuard<TCacheFolderCreation> noFolder(SetCacheFolderCreation, NoFolderCanBeMade);
+        EXPECT_EQ(product.RemoveThrough(old), L"ERROR");
+    }
     EXPECT_NE(TScriptRunner::Var(L"LASTERROR").find(L"undo record"), std::wstring::npos);
+}
+
+// Others changed the product's cache folder after the install (its access
+// list lets everyone write): the removal cannot read the product's record,
+// whether or not a native line ran before it. It answers ERROR and keeps the
+// uninstall entry, undoes nothing, and leaves the folder where it is (set
+// aside, it would take the record with it).
+TEST(ApplyChanges, ARemovalThatCannotReadTheProductsRecordKeepsItsEntry) {
+    for (bool lineBefore : {true, false}) {
+        SCOPED_TRACE(lineBefore ? "a native line before the removal" : "no line before it");
+        TempDir dir;
+        const std::wstring cache = dir / L"cache\\", folder = cache + L"{KF-HELD-REV}";
+        const TGroupProduct product(L"HELD", cache);
+        ASSERT_EQ(product.Install(), L"SUCCESS");
+        ASSERT_TRUE(SetAccessList(folder, kEveryoneMayWrite));
+        std::vector<TLine> first;
+        if (lineBefore) first.push_back({L"Create Folder", {dir / L"made"}});
+        EXPECT_EQ(product.Remove(first), L"ERROR");
+        EXPECT_EQ(product.GroupDeletions(), 0);
+        const std::wstring entry = std::wstring(kUninstallKey) + L"KF HELD Test";
+        EXPECT_TRUE(ReadRegistryText(HKEY_LOCAL_MACHINE, entry, L"DisplayName")) << "the uninstall entry stays";
+        EXPECT_EQ(FileNamesIn(cache), std::vector<std::wstring>{L"{KF-HELD-REV}"}) << "nothing set aside";
+        EXPECT_TRUE(EnsureNativeLogFiles(folder + L"\\{KF-HELD-TEST}", false));
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, entry.c_str());
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, (std::wstring(kIdentCacheKey) + L"{KF-HELD-TEST}").c_str());
+        RegDeleteTreeW(HKEY_CURRENT_USER, (std::wstring(kIdentCacheKey) + L"{KF-HELD-TEST}").c_str());
+    }
+}
+
+// The product was installed under a cache root the script named; its
+// removal runs without naming one, finds the cache through the product's
+// registration and keeps the product's own record (the removal replayed
+// another set). The registration goes with the removal, so the record is
+// kept under the root later runs look in then, and a later removal undoes
+// what it names.
+TEST(ApplyChanges, ARecordKeptAtRemovalGoesUnderTheRootLaterRunsLookIn) {
+    TempDir dir;
+    const std::wstring defaultFolder =
+        IncludeTrailingBackslash(GetShellFolder(CSIDL_COMMON_APPDATA)) + L"{KF-ROOT-REV}";
+    auto clear = [&] {
+        if (!IsExistingFolder(defaultFolder)) return;
+        SetAccessList(defaultFolder, kEveryoneMayWrite);
+        std::filesystem::remove_all(defaultFolder);
+    };
+    clear();
+    ASSERT_EQ(TGroupProduct(L"ROOT", dir / L"cache\\").Install(), L"SUCCESS");
+    const TGroupProduct later(L"ROOT", L"");
+    const std::wstring old = OtherLogSet(dir);
+    ASSERT_FALSE(old.empty());
+    EXPECT_EQ(later.RemoveThrough(old), L"SUCCESS");
+    EXPECT_EQ(later.GroupDeletions(), 0);
+    EXPECT_EQ(later.Remove(), L"SUCCESS");
+    EXPECT_EQ(later.GroupDeletions(), 1);
+    clear();
 }
 
 // With logging off, a removal still replays the product's own record, and

@@ -12,6 +12,7 @@
 #include "interpreter/CommandWait.h"
 #include "interpreter/ScriptInterpreter.h"
 #include "interpreter/ScriptRun.h"
+#include "tests/engine/SeamGuard.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/engine/TestLinks.h"
 #include "tests/interpreter/ScriptRunner.h"
@@ -379,12 +380,22 @@ TEST(Run, TheEndAfterAStalledWorkerWritesTheUndoRecordAndWaitsOnNoTrace) {
     UniqueHandle ended(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     traceHeld = held.Get();
     traceReleased = released.Get();
-    SetTraceFileOpen(HangingTraceOpen);
+    const TSeamGuard<TTraceFileOpen> hanging(SetTraceFileOpen, HangingTraceOpen);
     Trace().SetFileName(dir / L"hanging.log");
-    std::thread writer([] { AppendLogLine(L"        <Create File>"); });
-    ASSERT_EQ(WaitForSingleObject(held.Get(), 30000), WAIT_OBJECT_0);
     unsigned code = 0;
-    std::thread ending([&] {
+    std::jthread ending;
+    // The held write is let go and its thread joined however the test ends,
+    // before the end's thread is joined.
+    struct TReleasedWriter {
+        HANDLE released;
+        std::thread thread;
+        ~TReleasedWriter() {
+            SetEvent(released);
+            thread.join();
+        }
+    } writer{released.Get(), std::thread([] { AppendLogLine(L"        <Create File>"); })};
+    ASSERT_EQ(WaitForSingleObject(held.Get(), 30000), WAIT_OBJECT_0);
+    ending = std::jthread([&] {
         try {
             EndRunOnStalledWorker();
         } catch (const TProcessEnded& end) {
@@ -392,11 +403,7 @@ TEST(Run, TheEndAfterAStalledWorkerWritesTheUndoRecordAndWaitsOnNoTrace) {
         }
         SetEvent(ended.Get());
     });
-    EXPECT_EQ(WaitForSingleObject(ended.Get(), 30000), WAIT_OBJECT_0) << "the end waited on the trace";
-    SetEvent(released.Get());
-    writer.join();
-    ending.join();
-    SetTraceFileOpen(nullptr);
+    ASSERT_EQ(WaitForSingleObject(ended.Get(), 30000), WAIT_OBJECT_0) << "the end waited on the trace";
     EXPECT_EQ(code, 11u);
     EXPECT_EQ(ReadNativeLogSet(dir / L"{KF-END-REV}\\{KF-END-TEST}").Elements, std::vector<std::wstring>{L"Delete File"});
     SetScriptVariable(L"OVERRIDECACHE", L"", L"test");

@@ -270,6 +270,19 @@ std::string DosDevices() {
     return drive.substr(0, drive.find_last_of('/')) + "/dosdevices";
 }
 
+// A run that wrote the undo record of what it installed into the cache
+// folder it made (a change of "NATIVE_LOGGING" writes what is pending) and
+// then ends with an error, without a rollback, keeps that folder and the
+// record: what it installed stays, and so does what removes it.
+TEST_F(CacheFolderRun, ARunThatEndsInErrorKeepsTheRecordItWrote) {
+    ASSERT_TRUE(CreatePrivateFolder(run.Temp() + L"\\flush"));
+    EXPECT_EQ(run.Run(L"/s ENDINERROR=TRUE"), 5u);
+    EXPECT_TRUE(FileExists(kTarget + L"readme.txt"));
+    const std::wstring base = CommonRoot() + kRevision + L"\\" + kCode;
+    EXPECT_TRUE(FileExists(base + L".native.elements.log")) << "the record that removes what stays";
+    DeleteTree(run.Temp() + L"\\flush\\*.*");
+}
+
 // A cache folder reached through a link that only the trusted could change
 // (a link in a folder of the test's own), or whose folder the system reaches
 // by a drive's alias, is the cache as it stands: neither set aside nor

@@ -1,0 +1,178 @@
+// Where a run keeps its undo record, seen from scripts: a folder the script
+// names through "NATIVE_LOGGING" that fails its check is left as it stands
+// and never holds the only copy of a record, a rollback with nothing to
+// take back is no failure, and a check precedes every append.
+#include "engine/core/ScriptVariables.h"
+#include "engine/platform/LongPath.h"
+#include "engine/records/NativeLog.h"
+#include "engine/records/ProductCache.h"
+#include "tests/engine/SeamGuard.h"
+#include "tests/engine/SecurityText.h"
+#include "tests/engine/TestFiles.h"
+#include "tests/interpreter/ScriptRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+
+namespace kf::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::wstring> NamesIn(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().wstring());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class UndoRecordTest : public ::testing::Test {
+protected:
+    static constexpr wchar_t kRecord[] = L"{KF-UNDO-REV}\\{KF-UNDO-TEST}";
+
+    void SetUp() override {
+        SetSilent(true);
+        ForceDirectoriesLongPath(target);
+        runner.ScriptValues = [](CompiledScriptValues& values) {
+            values.ProductCode = L"{KF-UNDO-TEST}";
+            values.RevisionCode = L"{KF-UNDO-REV}";
+        };
+        PendingNativeLog().Clear();
+    }
+    void TearDown() override {
+        PendingNativeLog().Clear();
+        SetSilent(false);
+    }
+    // The native engine at once, with the cache under Cache.
+    std::vector<TLine> Start(const std::wstring& cache) const {
+        return {{L"Set Variable", {L"NATIVE_ENGINE", L"TRUE"}},
+                {L"Set Variable", {L"OVERRIDECACHE", cache}},
+                {L"Set Variable", {L"TARGETDIR", target}}};
+    }
+    static std::vector<TLine> Then(std::vector<TLine> lines, std::initializer_list<TLine> more) {
+        lines.insert(lines.end(), more);
+        return lines;
+    }
+
+    TScriptRunner runner;
+    TempDir dir;
+    const std::wstring target = dir / L"app\\";
+};
+
+// "NATIVE_LOGGING" names a set in a folder that fails its check: the folder
+// itself others may change, or one on its way. The folder is left as it
+// stands (another program's file, the set's own files, its name) and the
+// variable is emptied as for a set that cannot be made: the install keeps
+// its record in the product cache and answers SUCCESS on it, and a rollback
+// takes back what the run did from there and reports no failure.
+TEST_F(UndoRecordTest, ANamedLogFolderThatFailsItsCheckIsLeftAsItStands) {
+    const struct {
+        const char* name;
+        const wchar_t* opened;  // below dir
+    } cases[] = {{"others may change the folder", L"open\\named"}, {"others may change a folder on its way", L"open"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring folder = dir / L"open\\named", base = folder + L"\\set";
+        ForceDirectoriesLongPath(folder);
+        WriteBytes(folder + L"\\theirs.txt", "theirs");
+        ASSERT_TRUE(EnsureNativeLogFiles(base, true));
+        const std::vector<std::wstring> before = NamesIn(folder);
+        ASSERT_TRUE(SetAccessList(dir / c.opened, kEveryoneMayWrite));
+
+        const std::wstring cache = dir / L"cache\\";
+        runner.RunLines(Then(Start(cache), {{L"Set Variable", {L"NATIVE_LOGGING", base}},
+                                            {L"Create Folder", {L"$TARGETDIR$made"}},
+                                            {L"Apply Changes", {L"TRUE", L"RESULT", L"", L""}}}));
+        EXPECT_EQ(TScriptRunner::Var(L"NATIVE_LOGGING"), L"");
+        EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"SUCCESS");
+        ASSERT_TRUE(EnsureNativeLogFiles(cache + kRecord, false)) << "the record outlives the run";
+        EXPECT_EQ(ReadNativeLogSet(cache + kRecord).Elements, std::vector<std::wstring>{L"Delete Folder"});
+
+        const std::wstring rollbackCache = dir / L"rollback\\";
+        const TScriptRunResult rolledBack =
+            runner.RunLines(Then(Start(rollbackCache), {{L"Set Variable", {L"ABORTONERROR", L"TRUE"}},
+                                                        {L"Set Variable", {L"NATIVE_LOGGING", base}},
+                                                        {L"Create Folder", {L"$TARGETDIR$undone"}},
+                                                        {L"Set Variable", {L"VRYN_IsCancelled", L"TRUE"}},
+                                                        {L"Sleep", {L"1"}}}));
+        EXPECT_EQ(rolledBack.ExitCode, 11);  // cancelled
+        EXPECT_FALSE(IsExistingFolder(target + L"undone"));
+        EXPECT_FALSE(runner.TraceHas(L"The rollback failed"));
+
+        EXPECT_EQ(NamesIn(dir / L"open"), std::vector<std::wstring>{L"named"}) << "nothing set aside";
+        EXPECT_EQ(NamesIn(folder), before);
+        EXPECT_EQ(ReadBytes(folder + L"\\theirs.txt"), "theirs");
+        for (const std::wstring& file : NativeLogFileNames(base)) EXPECT_EQ(ReadBytes(file), "") << file;
+        SetAccessList(dir / L"open", kEveryoneMayWrite);
+        SetAccessList(folder, kEveryoneMayWrite);
+        fs::remove_all(dir / L"open");
+        fs::remove_all(cache);
+        RemoveDirectoryW((target + L"made").c_str());
+    }
+}
+
+bool NoFolderCanBeMade(const std::wstring&, bool) {
+    SetLastError(ERROR_DISK_FULL);
+    return false;
+}
+
+// A rollback with nothing to take back (nothing recorded by the run) is no
+// failure: the install answers ERROR, and the exit code the script sets
+// afterwards stands.
+TEST_F(UndoRecordTest, ARollbackWithNothingToTakeBackLeavesTheScriptsExitCode) {
+    const std::wstring cache = dir / L"cache\\";
+    const TLine install = {L"Install Files", {L"*.*", L"", L"$TARGETDIR$", L"FALSE", L"FALSE", L"FALSE", L"TRUE", L"",
+                                               L"FALSE", L"FALSE", L"FALSE", L"FALSE"}};
+    const TLine apply = {L"Apply Changes", {L"TRUE", L"RESULT", L"", L""}};
+    const TLine exit = {L"Terminate with Exit Code", {L"1603"}};
+    for (bool cacheUnusable : {true, false}) {
+        SCOPED_TRACE(cacheUnusable ? "the cache folder cannot be made" : "the first queued file is missing");
+        std::vector<TLine> lines = Start(cache);
+        if (!cacheUnusable) {
+            const size_t installLine = lines.size() + 3;
+            runner.ScriptValues = [installLine](CompiledScriptValues& values) {
+                values.ProductCode = L"{KF-UNDO-TEST}";
+                values.RevisionCode = L"{KF-UNDO-REV}";
+                for (const wchar_t* line : {L"H1", L"NEWHEADER", L"missing.txt", L""}) values.PayloadHeaders.Add(line);
+                values.CommandHeaders.Add(L"H1");
+                values.CommandHeaders.Add(std::to_wstring(installLine));
+            };
+            lines = Then(lines, {{L"Set Variable", {L"DELAYUNTIL_APPLYCHANGES", L"TRUE"}},
+                                 {L"Set Variable", {L"NATIVE_ERROR", L"IGNORE"}},
+                                 {L"Set Variable", {L"DATADIR", dir / L"data\\"}},
+                                 install});
+        }
+        std::optional<TSeamGuard<TCacheFolderCreation>> noFolder;
+        if (cacheUnusable) noFolder.emplace(SetCacheFolderCreation, NoFolderCanBeMade);
+        const TScriptRunResult result = runner.RunLines(Then(lines, {apply, exit}));
+        EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"ERROR");
+        EXPECT_EQ(result.ExitCode, 1603);
+        EXPECT_FALSE(runner.TraceHas(L"The rollback failed"));
+    }
+}
+
+// An append with nothing to write still checks the folder first: the
+// product cache folder that others could change gets none of the set's
+// files (it is set aside as the cache does with such a folder, its content
+// as it was).
+TEST_F(UndoRecordTest, AnAppendWithNothingToWriteChecksTheFolderFirst) {
+    const std::wstring cache = dir / L"cache\\", folder = cache + L"{KF-UNDO-REV}";
+    ForceDirectoriesLongPath(folder);
+    WriteBytes(folder + L"\\theirs.txt", "theirs");
+    ASSERT_TRUE(SetAccessList(folder, kEveryoneMayWrite));
+    runner.RunLines(Then(Start(cache), {{L"Set Variable", {L"NATIVE_LOGGING", L"FALSE"}},
+                                        {L"Set Variable", {L"NATIVE_LOGGING", L""}}}));
+    int theirs = 0;
+    for (const auto& entry : fs::directory_iterator(cache)) {
+        if (!IsExistingFile(entry.path().wstring() + L"\\theirs.txt")) continue;
+        ++theirs;
+        EXPECT_EQ(NamesIn(entry.path().wstring()), std::vector<std::wstring>{L"theirs.txt"}) << entry.path();
+    }
+    EXPECT_EQ(theirs, 1);
+}
+
+}  // namespace
+}  // namespace kf::test
