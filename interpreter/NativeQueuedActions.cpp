@@ -10,6 +10,7 @@
 #include "interpreter/DeferredExtraction.h"
 #include "interpreter/SetupSources.h"
 #include "workers/NativeOperations.h"
+#include "workers/NativeQueue.h"
 #include "workers/NativeSpooler.h"
 #include "workers/NativeThread.h"
 
@@ -31,6 +32,15 @@ bool operationFailed = false;
 bool CarriesPayload(const std::wstring& command) {
     for (auto name : kPayloadCommands)
         if (name == command) return true;
+    return false;
+}
+
+// Whether an operation of the queue (four entries each, its name first)
+// reads the setup's payload.
+bool QueueCarriesPayload() {
+    const std::vector<std::wstring>& entries = NativeQueue().Entries;
+    for (size_t i = 0; i < entries.size(); i += 4)
+        if (CarriesPayload(entries[i])) return true;
     return false;
 }
 
@@ -77,6 +87,10 @@ bool NativeOperationFailed() { return operationFailed; }
 
 void ResetNativeOperationFailed() { operationFailed = false; }
 
-bool RunNativeDelayedInstall(const TScriptRun& run) { return RunOrRollBack(L"DELAYEDINSTALL", run, false, 0); }
+bool RunNativeDelayedInstall(const TScriptRun& run) {
+    // The queued payload commands read their files now.
+    if (QueueCarriesPayload() && !AcquireNativeSource(run)) return false;
+    return RunOrRollBack(L"DELAYEDINSTALL", run, false, 0);
+}
 
 }  // namespace kf

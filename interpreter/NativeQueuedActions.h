@@ -10,7 +10,8 @@ namespace kf {
 // True when the script goes on; false when it is to end (no source for a
 // payload-carrying command, or a run cancelled with "ABORTONERROR" true).
 bool RunNativeCommand(const TScriptRun& run);
-// Runs the queued operations; true on success.
+// Runs the queued operations, after their sources were found when one of
+// them reads the payload (AcquireNativeSource); true on success.
 bool RunNativeDelayedInstall(const TScriptRun& run);
 // Makes the native engine's source file reachable before a payload-carrying
 // command runs at once: in a maintenance run whose data folder lacks it the

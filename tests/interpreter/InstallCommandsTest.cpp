@@ -9,6 +9,7 @@
 #include "engine/platform/LongPath.h"
 #include "engine/platform/ShellFolders.h"
 #include "engine/records/NativeLog.h"
+#include "engine/records/ProductCache.h"
 #include "interpreter/ScriptRun.h"
 #include "tests/engine/SecurityText.h"
 #include "tests/interpreter/ScriptRunner.h"
@@ -144,32 +145,48 @@ TEST_F(InstallCommandsTest, MaintenanceWithoutSourcesEndsTheRunAsAFailure) {
         EXPECT_TRUE(runner.TraceHas(notFound));
         EXPECT_TRUE(runner.TraceHas(L"{INSTALL-COMMANDS} that marks them was looked for in " + data));
         ASSERT_EQ(runner.Host.Boxes.size(), silent ? 0u : 1u);
-        if (!silent) EXPECT_NE(runner.Host.Boxes[0].Text.find(notFound), std::wstring::npos);
+        if (!silent) {
+            EXPECT_NE(runner.Host.Boxes[0].Text.find(notFound), std::wstring::npos);
+        }
     }
     SetSilent(false);
 }
 
 // The cached setup runs from the product cache: its sources are found
 // where the install ran from, as the installed state records it, without
-// asking, also in a silent run.
+// asking, also in a silent run, for a line that runs at once and for one
+// queued until "Apply Changes".
 TEST_F(InstallCommandsTest, MaintenanceFindsItsSourcesWhereTheInstallRanFrom) {
     const std::wstring media = runner.Inputs.TempDir + L"media\\";
     fs::create_directories(fs::path(media));
     fs::rename(fs::path(data), fs::path(media) / L"data");
     WriteFile(fs::path(media) / L"data" / L"{INSTALL-COMMANDS}", "");
     SetSilent(true);
-    std::vector<TLine> lines = NativeStart(false);
-    HeaderAt(lines.size() + 1, L"H1");
-    lines.push_back({L"Set Variable", {L"MAINTENANCE", L"TRUE"}});
-    lines.push_back(InstallFiles());
-    Startup().DataDir = data;
-    runner.BootStrap.OnRun = [&] { Startup().InstalledDataDir = GetShortPath(media + L"data\\"); };
-    EXPECT_EQ(runner.RunLines(lines).ExitCode, 0);
-    SetSilent(false);
+    for (bool delayed : {false, true}) {
+        SCOPED_TRACE(delayed ? "queued" : "at once");
+        std::vector<TLine> lines = NativeStart(delayed);
+        HeaderAt(lines.size() + 1, L"H1");
+        lines.push_back({L"Set Variable", {L"MAINTENANCE", L"TRUE"}});
+        lines.push_back(InstallFiles());
+        if (delayed) {
+            lines.push_back({L"Set Variable", {L"OVERRIDECACHE", runner.Inputs.TempDir + L"cache\\"}});
+            lines.push_back({L"Apply Changes", {L"TRUE", L"RESULT", L"TRUE", L"TRUE"}});
+        }
+        Startup().DataDir = data;
+        runner.BootStrap.OnRun = [&] { Startup().InstalledDataDir = GetShortPath(media + L"data\\"); };
+        EXPECT_EQ(runner.RunLines(lines).ExitCode, 0);
 
-    EXPECT_TRUE(IsExistingFile(target + L"a.txt"));
-    EXPECT_EQ(Startup().DataDir, GetShortPath(media + L"data\\"));
+        EXPECT_TRUE(IsExistingFile(target + L"a.txt"));
+        EXPECT_EQ(Startup().DataDir, GetShortPath(media + L"data\\"));
+        if (delayed) {
+            EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"SUCCESS") << TScriptRunner::Var(L"LASTERROR");
+        }
+        DeleteFileW((target + L"a.txt").c_str());
+    }
+    SetSilent(false);
     Startup().InstalledDataDir.clear();
+    for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
+        RegDeleteKeyW(root, (std::wstring(kIdentCacheKey) + L"{INSTALL-COMMANDS}").c_str());
 }
 
 // In a maintenance run whose data folder lacks the sources the user points
