@@ -76,7 +76,9 @@ void TUndoRecordPlace::Decide() {
         writtenByRun_ = inRunFolder_ = takenBack_ = false;
     key_ = std::move(key);
     decided_ = true;
-    refusal_.clear();
+    // Entries already in the run's own folder keep the run's record there:
+    // a record split between two places would be taken back only in part.
+    if (!inRunFolder_ || takenBack_) refusal_.clear();
     named_ = IsUsableNamedSet(key_.Logging) ? key_.Logging : std::wstring();
 }
 

@@ -12,7 +12,8 @@
 // already holds the record: that folder is only checked, since setting it
 // aside would drop the record. A folder the script names is only checked,
 // never renamed, emptied or replaced. A place that fails is refused for the
-// run: its entries go to the run's own folder in the support folder, where
+// run (once entries went there, also when the script names another place):
+// its entries go to the run's own folder in the support folder, where
 // a rollback still takes them back but which does not outlive the run, so
 // that no install is registered on them and no removal reads them.
 #include "engine/records/NativeLog.h"

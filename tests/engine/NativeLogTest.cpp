@@ -298,7 +298,8 @@ protected:
 // The folder of the set the script named passed when it was named, and
 // others may change it by the time entries come: it is refused as it
 // stands. The entries go to the run's own folder, which does not outlive
-// the run, so the run's record is not kept.
+// the run, so the run's record is not kept; and it stays there when the
+// script names another place.
 TEST_F(UndoRecordPlaceTest, ANamedFolderThatFailsAtItsAppendIsRefusedAsItStands) {
     const std::wstring folder = dir / L"named", base = folder + L"\\set";
     ForceDirectoriesLongPath(folder);
@@ -317,7 +318,10 @@ TEST_F(UndoRecordPlaceTest, ANamedFolderThatFailsAtItsAppendIsRefusedAsItStands)
     EXPECT_TRUE(IsExistingFolder(folder));
     for (const std::wstring& file : NativeLogFileNames(base)) EXPECT_EQ(test::ReadBytes(file), "") << file;
     EXPECT_EQ(ReadNativeLogSet(appended.Base).Data, std::vector<std::wstring>{L"C:\\one"});
-    test::SetAccessList(folder, test::kEveryoneMayWrite);
+
+    // Named elsewhere, the run's record stays whole where its entries are.
+    SetScriptVariable(L"NATIVE_LOGGING", L"", L"test");
+    EXPECT_EQ(UndoRecordPlace().Base(), appended.Base);
 }
 
 // A set loaded where the run's record lived while its cache folder was
