@@ -17,7 +17,7 @@
 #include "interpreter/ScriptInterpreter.h"
 #include "interpreter/WebMediaAcquisition.h"
 #include "workers/NativeSpooler.h"
-#include "workers/WebForm.h"
+#include "workers/PartRecord.h"
 
 #include <windows.h>
 

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "engine/core/MessageTable.h"
 #include "engine/core/PathText.h"
 #include "engine/core/Text.h"
-#include "engine/core/TextFile.h"
 #include "engine/core/TraceLog.h"
 #include "engine/core/UniqueHandle.h"
 #include "engine/platform/LongPath.h"
@@ -16,6 +17,8 @@
 #include "net/HttpProt.h"
 #include "net/HttpSyntax.h"
 #include "net/Url.h"
+#include "workers/DownloadAnswer.h"
+#include "workers/PartRecord.h"
 #include "workers/UrlMoniker.h"
 
 namespace kf {
@@ -110,78 +113,9 @@ bool MonikerDownload(const std::wstring& url, const std::wstring& fileName, bool
     return light.Download(false, available);
 }
 
-// A header field's value; empty when the answer has none.
-std::wstring HeaderValue(const THttpCli& http, const wchar_t* name) {
-    for (const std::wstring& line : http.ReceivedHeader()) {
-        const size_t colon = line.find(L':');
-        if (colon != std::wstring::npos && SameTextAscii(Trim(line.substr(0, colon)), name))
-            return Trim(line.substr(colon + 1));
-    }
-    return {};
-}
-
-// Whether the date of the document's last change tells its versions apart:
-// only when the answer was sent at least a second later, or the document
-// could have changed again within that second and kept its date.
-bool StrongDate(const THttpCli& http) {
-    int64_t changed = 0, sent = 0;
-    return ParseHttpDate(HeaderValue(http, L"Last-Modified"), changed) && ParseHttpDate(HeaderValue(http, L"Date"), sent) &&
-           sent - changed >= 1;
-}
-
-// What tells one version of a document from another: its strong entity
-// tag, else the date of its last change when it has no tag at all and the
-// date is strong; empty otherwise. A weak tag cannot ask for a range, and
-// the date beside it may not either: a changed document can keep its date.
-std::wstring Validator(const THttpCli& http) {
-    std::wstring value = HeaderValue(http, L"ETag");
-    if (value.starts_with(L"W/")) return {};
-    if (value.empty() && StrongDate(http)) value = HeaderValue(http, L"Last-Modified");
-    return HasControlCharacter(value, false) ? std::wstring() : value;
-}
-
-// Whether a 206 is of the version its request's "If-Range" named: the tag
-// it carries as it stands (a weak one never matches), else its date; one
-// that names neither is taken at its server's word.
-bool OfTheVersion(const THttpCli& http, const std::wstring& validator) {
-    const std::wstring tag = HeaderValue(http, L"ETag");
-    if (!tag.empty()) return tag == validator;
-    const std::wstring date = HeaderValue(http, L"Last-Modified");
-    return date.empty() || date == validator;
-}
-
-// What a partial file holds the start of, kept beside it while the download
-// is not complete: the document's validator and the length its first
-// answer named (-1 when none).
-struct TPartRecord {
-    std::wstring Validator;
-    int64_t Total = -1;
-};
-
-TPartRecord ReadPartRecord(const std::wstring& fileName) {
-    std::vector<std::wstring> lines;
-    long long total = -1;
-    if (!ReadUtf8Lines(PartRecordFile(fileName), lines) || lines.size() != 2 || !TryTextToInt(lines[1], total)) return {};
-    return {lines[0], total};
-}
-
-void RecordPart(const std::wstring& fileName, const TPartRecord& part) {
-    const std::wstring record = PartRecordFile(fileName);
-    DeleteFileW(ExtendedLengthPath(record).c_str());
-    if (!part.Validator.empty()) SaveUtf8Lines(record, {part.Validator, IntToText(part.Total)}, false);
-}
-
 // Whether two lengths of a document can be the same one: each is -1 when
 // unknown.
 bool SameLength(int64_t one, int64_t other) { return one < 0 || other < 0 || one == other; }
-
-// The document's whole length as an answer names it: the length of a 200,
-// the total of a 206's range; -1 when unknown.
-int64_t AnsweredTotal(const THttpCli& http) {
-    if (http.StatusCode() == 200) return http.ContentLength();
-    TContentRange range;
-    return http.StatusCode() == 206 && ParseContentRange(HeaderValue(http, L"Content-Range"), range) ? range.Total : -1;
-}
 
 // One GET of the document into File from Offset (the whole of it from 0).
 struct TDocumentGet {
@@ -189,30 +123,36 @@ struct TDocumentGet {
     TStream& File;
     int64_t Offset;
     // The document's length as known before: HEAD's, or for the rest of a
-    // part the one its first answer named; -1 when none.
+    // part the one its record holds; -1 when none.
     int64_t Total;
-    const std::wstring& Validator;  // HEAD's
+    // What HEAD named: the version, and the address it is served from.
+    const std::wstring& Validator;
+    const std::wstring& Address;
 };
 
 // How a GET ended: with the whole document, with an error, or with an
 // answer that shows the part is no start of the document as it is now.
 enum class TGetEnd { Complete, Failed, StartOver };
 
-// A 206 that is the rest of the part: of its version and length, and one
-// range (a multipart body holds its framing).
+// A 206 that is the rest of the part: of its version, address and length,
+// and one range (a multipart body holds its framing).
 bool TheRestOfThePart(const THttpCli& http, const TDocumentGet& get, int64_t total) {
-    return OfTheVersion(http, get.Validator) && SameLength(total, get.Total) &&
-           !http.ContentType().starts_with(L"multipart/");
+    return OfTheVersion(http, get.Validator) && AnswerAddress(http) == get.Address && SameLength(total, get.Total) &&
+           SingleField(http, L"Content-Range") && !http.ContentType().starts_with(L"multipart/");
 }
 
 // What one GET of the download met so far.
 struct TGetState {
     bool StartOver = false;  // an answer showed the part is no start of the document
+    bool Taken = false;      // an answer's body went into the file
     // The record of a whole document in a 200, written once its first bytes
     // replaced the part: a break before them must not leave the part under
     // the new version's record.
     std::optional<TPartRecord> PendingRecord;
 };
+
+// Whether the user asked the running download to stop.
+bool Cancelled = false;
 
 // The header of each answer the GET meets decides whether its body goes
 // into the file: only the document's, never an error page, a redirect's
@@ -228,15 +168,20 @@ void AnswerHeader(THttpCli& http, const TDocumentGet& get, TBoundedStream& body,
         return http.Abort();
     }
     const int64_t known = total >= 0 ? total : get.Total;
-    if (!SameLength(total, get.Total) || known > Limits.Bytes) return http.Abort();
+    if (Coded(http) || !SameLength(total, get.Total) || known > Limits.Bytes) return http.Abort();
     // The file never grows past the document's length, or the limit.
     body.SetLimit(known >= 0 ? known : Limits.Bytes);
     if (status == 200) {
-        RecordPart(get.FileName, {});
-        state.PendingRecord = TPartRecord{Validator(http), total};
+        WritePartRecord(get.FileName, {});
+        state.PendingRecord = TPartRecord{Validator(http), total, AnswerAddress(http)};
         DownloadedBytes = 0;
+    } else if (total >= 0 && get.Total < 0) {
+        // The first length named for the part's version: an answer that
+        // names another later is of another document.
+        WritePartRecord(get.FileName, {get.Validator, total, get.Address});
     }
     ExpectedBytes = std::max<int64_t>(total, 0);
+    state.Taken = true;
     http.ReceiveStream = &body;
 }
 
@@ -251,10 +196,31 @@ bool CompleteAnswer(const THttpCli& http, const TDocumentGet& get) {
     return total < 0 || get.File.Size() == total;
 }
 
+// Whether an answer taken into the file ended by a break (the connection
+// or the time ran out, or the user stopped it) rather than for what it
+// sent (its framing, its range, its length, more than the limit): the
+// bytes of a break are the document's, a later run continues from them.
+bool BrokeOff(const THttpCli& http) {
+    switch (http.RequestError()) {
+    case 0:
+    case httperrBodyIncomplete:
+    case httperrTimeout:
+    case httperrTimeLimit:
+    case WSAECONNRESET:
+    case WSAECONNABORTED:
+        return true;
+    case httperrAborted:
+        return Cancelled;
+    default:
+        return false;
+    }
+}
+
 // Reports the bytes so far; false when the callback asks to stop.
 bool ReportBytes() {
     const int32_t percent = Percent(DownloadedBytes, ExpectedBytes);
-    return Report(percent, DownloadProgressText(DownloadedBytes, ExpectedBytes != 0, percent));
+    if (!Report(percent, DownloadProgressText(DownloadedBytes, ExpectedBytes != 0, percent))) Cancelled = true;
+    return !Cancelled;
 }
 
 TGetEnd GetDocument(THttpCli& http, const TDocumentGet& get) {
@@ -277,7 +243,7 @@ TGetEnd GetDocument(THttpCli& http, const TDocumentGet& get) {
         if (ReadBodyBytes > Limits.Bytes) return sender->Abort();
         if (sender->ReceiveStream) {
             DownloadedBytes += len;
-            if (state.PendingRecord) RecordPart(get.FileName, *std::exchange(state.PendingRecord, std::nullopt));
+            if (state.PendingRecord) WritePartRecord(get.FileName, *std::exchange(state.PendingRecord, std::nullopt));
         }
         if (!ReportBytes()) sender->Abort();
     };
@@ -292,6 +258,13 @@ TGetEnd GetDocument(THttpCli& http, const TDocumentGet& get) {
     http.OnHeaderEnd = nullptr;
     http.OnDocData = nullptr;
     if (!raised && CompleteAnswer(http, get)) return TGetEnd::Complete;
+    if (state.Taken && !BrokeOff(http)) {
+        // Nothing a refused answer brought stays: a 206 leaves the part as
+        // it was asked for, a 200 (which replaced it) nothing.
+        const bool whole = http.StatusCode() == 200;
+        get.File.SetSize(whole ? 0 : get.Offset);
+        if (whole) WritePartRecord(get.FileName, {});
+    }
     if (ReadBodyBytes > Limits.Bytes) return TGetEnd::Failed;
     // A range the server cannot serve: the part is no start of the document.
     const bool startOver = state.StartOver || http.StatusCode() == 416;
@@ -318,6 +291,7 @@ bool HttpDownload(const std::wstring& url, const std::wstring& fileName, const T
     const int64_t existing = static_cast<int64_t>(GetFileSize64(fileName));
     DownloadedBytes = existing;
     ReadBodyBytes = 0;
+    Cancelled = false;
     ExpectedBytes = 0;
     // After a 206 the client holds the range that answer named.
     http.ContentRangeBegin.clear();
@@ -333,11 +307,12 @@ bool HttpDownload(const std::wstring& url, const std::wstring& fileName, const T
         return false;
     }
     const int64_t announced = http.StatusCode() == 200 ? http.ContentLength() : -1;
-    const std::wstring validator = Validator(http);
+    const std::wstring validator = Validator(http), address = AnswerAddress(http);
     // A part is continued only when it is the start of this very version of
-    // the document and no longer than it.
+    // the document, at the address the part came from, and no longer than it.
     const TPartRecord part = ReadPartRecord(fileName);
-    const bool samePart = !validator.empty() && part.Validator == validator && SameLength(announced, part.Total);
+    const bool samePart = !validator.empty() && part.Validator == validator && part.Address == address &&
+                          SameLength(announced, part.Total);
     const int64_t total = announced >= 0 ? announced : part.Total;
     const bool fits = total < 0 || existing <= total;
     const int64_t offset = resume && samePart && fits && existing > kResumeOverlap ? existing - kResumeOverlap : 0;
@@ -352,13 +327,13 @@ bool HttpDownload(const std::wstring& url, const std::wstring& fileName, const T
     bool fetched = false;
     try {
         http.RequestTimeLimit = timeLeft();
-        TGetEnd end = GetDocument(http, {fileName, file, offset, offset > 0 ? total : announced, validator});
+        TGetEnd end = GetDocument(http, {fileName, file, offset, offset > 0 ? total : announced, validator, address});
         if (end == TGetEnd::StartOver) {
             http.RequestTimeLimit = timeLeft();
-            end = GetDocument(http, {fileName, file, 0, announced, validator});
+            end = GetDocument(http, {fileName, file, 0, announced, validator, address});
         }
         fetched = end == TGetEnd::Complete;
-        if (fetched) RecordPart(fileName, {});
+        if (fetched) WritePartRecord(fileName, {});
     } catch (const EEngineError&) {
         fetched = false;  // the file or its record could not be written
     }
@@ -383,8 +358,6 @@ std::wstring DownloadProgressText(int64_t received, bool totalKnown, int32_t per
     if (totalKnown) text += L", " + IntToText(percent) + MessageText(kMsgPercentComplete);
     return text;
 }
-
-std::wstring PartRecordFile(const std::wstring& fileName) { return fileName + L".validator"; }
 
 bool DownloadUrlToFile(const std::wstring& url, const std::wstring& fileName, const TProxySettings& proxy,
                        bool resume, TDownloadProgress progress) {

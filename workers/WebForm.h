@@ -35,17 +35,15 @@ void SetDownloadNotifyWindow(HWND window);
 
 // Url into FileName. With Resume a partial file of more than 2048 bytes is
 // continued from 2048 bytes before its end when it is the start of the same
-// version of the document (its validator, kept beside it as FileName +
-// ".validator", still matches) and no longer than the document; otherwise
-// the file starts over. True only for a complete document: a 200 answer,
-// or a 206 answer for the rest asked for, whose length matches what the
-// server announced. No other answer's body enters the file. Needs the web
-// form.
+// version of the document at the same address (its part record, kept
+// beside it, still matches) and no longer than the document; otherwise the
+// file starts over. True only for a complete document: a 200 answer, or a
+// 206 answer for the rest asked for that names the version asked for,
+// whose length matches what the server announced, in no content coding.
+// No other answer's body enters the file, and an answer refused after its
+// first bytes takes them back out. Needs the web form.
 bool DownloadUrlToFile(const std::wstring& url, const std::wstring& fileName, const TProxySettings& proxy,
                        bool resume, TDownloadProgress progress);
-// The record kept beside a partial download of FileName, by which the next
-// run resumes it.
-std::wstring PartRecordFile(const std::wstring& fileName);
 
 // What a download may take at the most, whatever its server announces:
 // bytes in its file and seconds in all.

@@ -1,7 +1,8 @@
 // The line-based readers under hostile input: the compiled script (with the
 // component sizes it seeds), the language file, the state file with the
 // component table it fills, the native install logs that an uninstall or
-// rollback replays, and the text files a script reads and adds lines to.
+// rollback replays, the text files a script reads and adds lines to, and
+// the record beside a partial download.
 #include "engine/core/CompiledScript.h"
 #include "engine/core/EngineValues.h"
 #include "engine/core/MessageTable.h"
@@ -10,6 +11,7 @@
 #include "engine/core/Text.h"
 #include "engine/core/TextFile.h"
 #include "engine/core/TextLines.h"
+#include "engine/core/UniqueHandle.h"
 #include "engine/core/VariableManager.h"
 #include "engine/platform/Wow64.h"
 #include "engine/records/ComponentTable.h"
@@ -17,11 +19,15 @@
 #include "engine/records/NativeReplay.h"
 #include "engine/records/StateFile.h"
 #include "workers/NativeAdminUndo.h"
+#include "workers/PartRecord.h"
 #include "tests/TestTrees.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/hostile/HostileRun.h"
 
 #include <gtest/gtest.h>
+
+#include <windows.h>
+#include <psapi.h>
 
 #include <algorithm>
 
@@ -127,6 +133,53 @@ TEST(Hostile, ScriptTextFiles) {
                 EXPECT_EQ(DecodeText(*again, DetectTextEncoding(bytes)), text);
             }
         });
+}
+
+// A record of no use: refused.
+struct TNoPartRecord {};
+
+size_t PeakMemory() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+    return counters.PeakWorkingSetSize;
+}
+
+// The record beside a partial download: what is read is a record that reads
+// back the same once written, or none; and a file far larger than a record
+// is not read at all, whatever it holds.
+TEST(Hostile, DownloadPartRecord) {
+    test::TempDir work;
+    const std::wstring part = work / L"block.7zip";
+    TPartRecord record;
+    RunMutants<TNoPartRecord>(
+        "download part record", {TextSeed("record", "\"5f2a\"\r\n100000\r\nhttp://mirror.example/b/block.7zip\r\n")},
+        RandomMutationCount(40),
+        [&](const std::string& bytes) {
+            test::WriteBytes(PartRecordFile(part), bytes);
+            record = ReadPartRecord(part);
+            if (record.Validator.empty()) throw TNoPartRecord();
+        },
+        [&](const std::string&, bool refused) {
+            if (refused) return;
+            EXPECT_GE(record.Total, -1);
+            WritePartRecord(part, record);
+            const TPartRecord again = ReadPartRecord(part);
+            EXPECT_EQ(again.Validator, record.Validator);
+            EXPECT_EQ(again.Total, record.Total);
+            EXPECT_EQ(again.Address, record.Address);
+        });
+
+    {
+        UniqueHandle file(CreateFileW(PartRecordFile(part).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(file);
+        LARGE_INTEGER size{};
+        size.QuadPart = 256LL << 20;
+        ASSERT_TRUE(SetFilePointerEx(file.Get(), size, nullptr, FILE_BEGIN) && SetEndOfFile(file.Get()));
+    }
+    const size_t before = PeakMemory();
+    EXPECT_TRUE(ReadPartRecord(part).Validator.empty());
+    EXPECT_LT(PeakMemory(), before + (16u << 20));
 }
 
 TComponentTable SampleTable() {

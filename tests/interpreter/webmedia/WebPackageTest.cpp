@@ -308,13 +308,15 @@ TEST_F(WebPackage, ARunThatInstallsNothingLeavesNoCacheFolderButAnInstalledProdu
     EXPECT_FALSE(FileExists(folder));
 }
 
-// The whole block again in a 200: the partial file starts over.
+// The whole block again in a 200 from the mirror that cut it off: the
+// partial file starts over.
 TEST_F(WebPackage, AServerThatIgnoresTheRangeSendsTheWholeBlock) {
-    ASSERT_TRUE(RunFrom(L"cutonce/Block1.7zip", false));
+    AskMediaServer(L"plan/Block1.7zip", "cutonce norange");
+    ASSERT_TRUE(RunFrom(L"plan/Block1.7zip", false));
     ASSERT_TRUE(FileExists(Archive()));
-    ASSERT_TRUE(RunFrom(L"norange/Block1.7zip"));
+    ASSERT_TRUE(RunFrom(L"plan/Block1.7zip"));
     EXPECT_EQ(ReadBytes(Installed()), "web block file");
-    EXPECT_NE(AskMediaServer(L"log").find("GET /norange/Block1.7zip bytes="), std::string::npos);
+    EXPECT_NE(AskMediaServer(L"log").find("GET /plan/Block1.7zip bytes="), std::string::npos);
 }
 
 // A block changed on the mirror or on its way no longer has the digest that

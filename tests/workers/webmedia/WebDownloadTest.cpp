@@ -85,7 +85,8 @@ TEST_F(WebDownload, PartsOfUnknownOriginStartOver) {
 
 // A run cut off mid-body leaves its part, which the next run continues
 // while the server still has that version of the document: as the rest of
-// it from the right byte (a 416 starts over), never another range.
+// it from the right byte (a 416 starts over), never another range. The
+// server changes its ways under the same address.
 TEST_F(WebDownload, APartIsResumedOnlyAsTheRestOfItsDocument) {
     struct TCase {
         const wchar_t* Mode;
@@ -99,16 +100,18 @@ TEST_F(WebDownload, APartIsResumedOnlyAsTheRestOfItsDocument) {
         SCOPED_TRACE(testing::Message() << std::wstring(c.Mode));
         DeleteFileW(target.c_str());
         ResetServer();
-        EXPECT_FALSE(Download(L"cutonce/90000", true));
+        test::AskMediaServer(L"plan/90000", "cutonce " + WideToUtf8(c.Mode));
+        EXPECT_FALSE(Download(L"plan/90000", true));
         const size_t part = ReadBytes(target).size();
         EXPECT_GT(part, 2048u);
-        ResetServer();
-        EXPECT_EQ(Download(std::wstring(c.Mode) + L"/90000", true), c.Fetched);
+        const size_t logged = ServerLog().size();
+        EXPECT_EQ(Download(L"plan/90000", true), c.Fetched);
         if (c.Fetched) {
             EXPECT_TRUE(ReadBytes(target) == Document(90000));
         }
-        const std::string asked = "GET /" + WideToUtf8(c.Mode) + "/90000 bytes=" + std::to_string(part - 2048) + "-\n";
-        EXPECT_EQ(ServerLog().find(asked) != std::string::npos, c.Ranged) << ServerLog();
+        const std::string log = ServerLog().substr(logged);
+        const std::string asked = "GET /plan/90000 bytes=" + std::to_string(part - 2048) + "-\n";
+        EXPECT_EQ(log.find(asked) != std::string::npos, c.Ranged) << log;
     }
 }
 
@@ -116,10 +119,11 @@ TEST_F(WebDownload, APartIsResumedOnlyAsTheRestOfItsDocument) {
 // new one, even of the same size: the new one comes whole.
 TEST_F(WebDownload, APartOfAnotherVersionIsNotCompletedFromThisOne) {
     test::AskMediaServer(L"store/doc", Document(90000));
-    EXPECT_FALSE(Download(L"cutonce/doc", true));
+    test::AskMediaServer(L"plan/doc", "cutonce range");
+    EXPECT_FALSE(Download(L"plan/doc", true));
     const std::string changed(90000, 'n');
     test::AskMediaServer(L"store/doc", changed);
-    EXPECT_TRUE(Download(L"range/doc", true));
+    EXPECT_TRUE(Download(L"plan/doc", true));
     EXPECT_TRUE(ReadBytes(target) == changed);
 }
 
@@ -156,11 +160,12 @@ TEST_F(WebDownload, TheFileNeverGrowsPastTheAnnouncedLengthOrTheLimit) {
     // The page of a refused range counts too: read on, a server could send
     // it for as long as the time limit lets it.
     DeleteFileW(target.c_str());
-    EXPECT_FALSE(Download(L"cutonce/90000", true));
+    test::AskMediaServer(L"plan/90000", "cutonce r416flood");
+    EXPECT_FALSE(Download(L"plan/90000", true));
     DownloadLimits().Bytes = 1 << 20;
-    ResetServer();
-    EXPECT_FALSE(Download(L"r416flood/90000", true));
-    EXPECT_EQ(ServerLog().find("GET /r416flood/90000\n"), std::string::npos) << "no fresh GET after the limit";
+    const size_t logged = ServerLog().size();
+    EXPECT_FALSE(Download(L"plan/90000", true));
+    EXPECT_EQ(ServerLog().substr(logged).find("GET /plan/90000\n"), std::string::npos) << "no fresh GET after the limit";
     DownloadLimits() = saved;
 }
 
@@ -220,7 +225,10 @@ TEST_F(WebDownload, AResumeAcrossAChangedDocumentNeverSplicesTwoVersions) {
         ResetServer();
         test::AskMediaServer(L"store/doc", older);
         test::AskMediaServer(L"store/doc.new", newer);
-        EXPECT_FALSE(Download(std::wstring(c.Cut) + L"/doc", true));
+        std::string plan = WideToUtf8(c.Cut);
+        for (const TStep& step : c.Resumes) plan += " " + WideToUtf8(step.Mode);
+        test::AskMediaServer(L"plan/doc", plan);
+        EXPECT_FALSE(Download(L"plan/doc", true));
         const size_t part = ReadBytes(target).size();
         ASSERT_GT(part, 2048u);
         if (c.ChangesAfterCut) test::AskMediaServer(L"store/doc", newer);
@@ -229,11 +237,77 @@ TEST_F(WebDownload, AResumeAcrossAChangedDocumentNeverSplicesTwoVersions) {
             // The server of the broken 200 moves on to the version it announced.
             if (std::wstring(step.Mode) == L"range") test::AskMediaServer(L"store/doc", newer);
             logged = ServerLog().size();
-            EXPECT_EQ(Download(std::wstring(step.Mode) + L"/doc", true), step.Fetched) << WideToUtf8(step.Mode);
+            EXPECT_EQ(Download(L"plan/doc", true), step.Fetched) << WideToUtf8(step.Mode);
         }
         EXPECT_TRUE(ReadBytes(target) == *c.Whole);
         const std::string log = ServerLog().substr(logged);
         EXPECT_EQ(log.find(" bytes=" + std::to_string(part - 2048) + "-") != std::string::npos, c.LastRanged) << log;
+    }
+}
+
+// Answers to a resume that are not the rest of the part, from a server
+// that changes its ways under one address: a 206 naming no validator, one
+// naming two tags, one whose total differs from the one a cut 206 named
+// before, one coded gzip, one framed shorter than its range (both refused
+// after the header or at their end), a 200 coded gzip, a tag written
+// "w/" (no valid tag). Every run ends with the whole document or false,
+// and what it leaves is the start of the document, never bytes of another
+// version or of a refused answer.
+TEST_F(WebDownload, EveryRunEndsWithTheWholeDocumentOrFalseAndNothingForeignInThePart) {
+    const std::string older = Document(100000), newer(100000, 'n');
+    struct TCase {
+        const char* Plan;           // the server's modes, one for each GET
+        std::vector<bool> Fetched;  // what the runs give in turn
+    } cases[] = {
+        {"cutonce bare206", {false, true}},
+        {"cutonce twotags206", {false, true}},
+        {"chunkcut retotal", {false, false, true}},
+        {"cutonce gzip206 range", {false, false, true}},
+        {"cutonce short206 range", {false, false, true}},
+        {"gzip200 range", {false, true}},
+        {"lowerweak", {false, true}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Plan);
+        DeleteFileW(target.c_str());
+        ResetServer();
+        test::AskMediaServer(L"store/doc", older);
+        test::AskMediaServer(L"store/doc.new", newer);
+        test::AskMediaServer(L"plan/doc", c.Plan);
+        for (size_t run = 0; run < c.Fetched.size(); ++run) {
+            EXPECT_EQ(Download(L"plan/doc", true), c.Fetched[run]) << "run " << run;
+            const std::string file = ReadBytes(target);
+            if (c.Fetched[run]) {
+                EXPECT_TRUE(file == older) << "run " << run;
+            } else {
+                EXPECT_TRUE(older.starts_with(file)) << "run " << run << " left bytes of no document";
+            }
+        }
+    }
+}
+
+// A tag tells the versions of a document apart at its own address only: a
+// mirror that leads elsewhere since its part was cut off, or between the
+// HEAD and the GET of the resume, is not continued from another server's
+// version under the same tag; it comes whole from where it leads now.
+TEST_F(WebDownload, APartIsResumedOnlyFromTheAddressItCameFrom) {
+    const std::string older = Document(100000), newer(100000, 'n');
+    const std::wstring second = L"http://127.0.0.1:" + test::ServerPort("KF_MEDIA_PORT2");
+    const std::wstring cutAt = second + L"/plan/older", elsewhere = test::MediaOrigin() + L"/plan/newer";
+    for (const std::wstring& resumeRoute : {elsewhere, cutAt + L" " + elsewhere}) {
+        SCOPED_TRACE(WideToUtf8(resumeRoute));
+        DeleteFileW(target.c_str());
+        ResetServer();
+        test::AskMediaServer(L"store/older", older);
+        test::AskMediaServer(L"store/newer", newer);
+        for (const wchar_t* name : {L"older", L"newer"}) test::AskMediaServer(std::wstring(L"tag/") + name, "\"v1\"");
+        test::AskMediaServer(L"plan/older", "cutonce range");
+        test::AskMediaServer(L"route/doc", WideToUtf8(cutAt));
+        EXPECT_FALSE(Download(L"route/doc", true));
+        ASSERT_GT(ReadBytes(target).size(), 2048u);
+        test::AskMediaServer(L"route/doc", WideToUtf8(resumeRoute));
+        EXPECT_TRUE(Download(L"route/doc", true));
+        EXPECT_TRUE(ReadBytes(target) == newer);
     }
 }
 

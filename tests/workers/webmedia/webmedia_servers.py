@@ -40,9 +40,29 @@ with MODE one of
   multipart as cutonce, HEAD naming no length; a Range is answered with
             the rest as a multipart/byteranges 206, whose Content-Range
             ("bytes B-E/*") has the exact length of the framed body
-Each document has a strong ETag of its bytes (but under plain and weak);
-a range is sent only while "If-Range" names that tag.
+  chunkcut  as cutonce, HEAD naming no length and the cut 200 chunked
+  bare206   a Range is answered with a 206 of NAME.new naming no
+            validator (no ETag, no Last-Modified)
+  twotags206  a Range is answered with a 206 of NAME.new under two ETag
+            fields: the one "If-Range" named, then NAME.new's own
+  short206  a Range is answered with a chunked 206 of "x" bytes, one fewer
+            than its Content-Range names
+  gzip206   a Range is answered with a chunked 206 of the rest coded gzip
+  gzip200   the whole document coded gzip, for HEAD as well
+  lowerweak as cutonce, the ETag written w/"..." (no valid tag); a Range
+            is answered with a 206 of NAME.new under the same text
+A cut is made once for each mode and NAME.
+Each document has a strong ETag of its bytes (but under plain and weak),
+or the one set by "PUT /tag/NAME"; a range is sent only while "If-Range"
+names that tag.
 and further
+  /plan/NAME  NAME in the modes set by "PUT /plan/NAME" (blank-separated),
+              one for each GET in turn, the last for every GET after it;
+              HEAD answers as the next GET's mode does: the address stays
+              while the server changes
+  /route/NAME a redirect to the addresses set by "PUT /route/NAME"
+              (blank-separated), one for each request in turn, the last
+              for every request after it
   /status/N   status N;   /loop/N   a redirect to /loop/N+1, for ever
   /away/PATH  a redirect to /PATH on the second server
   /hostile/NAME  for GET the answer NAME of hostile_answers.py, for HEAD
@@ -50,12 +70,13 @@ and further
               /hostile/unsized-NAME the HEAD answer names no length
   /log        the request lines so far ("METHOD PATH RANGE", and "+auth"
               when the request carried credentials), one a line
-  /reset      forgets the log and the cut-offs
+  /reset      forgets the log, the cut-offs, the plans, routes and tags
 Every answer closes the connection (HTTP/1.0 style); error pages and
 redirects carry a page.
 
 Usage: webmedia_servers.py COMMAND [ARGS...]; exits with COMMAND's code."""
 import base64
+import gzip
 import hashlib
 import os
 import socketserver
@@ -68,6 +89,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import hostile_answers  # noqa: E402
 
 STORE, CUT, LIMITED, LOG = {}, set(), set(), []
+PLANS, ROUTES, TAGS = {}, {}, {}
 LOCK = threading.Lock()
 BASIC = "Basic " + base64.b64encode(b"tester:Secret1").decode()
 SECOND_PORT = [0]
@@ -77,6 +99,15 @@ LATER_DATE = "Tue, 01 Dec 2026 11:00:00 GMT"
 
 def strong_tag(data):
     return f'"{hashlib.sha256(data).hexdigest()[:16]}"'
+
+
+def next_step(steps, name, consume):
+    """The next of the steps kept for NAME (None when none); the last one stays."""
+    with LOCK:
+        queue = steps.get(name, [])
+        if not queue:
+            return None
+        return queue.pop(0) if consume and len(queue) > 1 else queue[0]
 
 
 def document(name):
@@ -133,6 +164,15 @@ class Handler(socketserver.StreamRequestHandler):
             with LOCK:
                 STORE[name] = body
             return self.send(200)
+        if self.method == "PUT" and mode in ("plan", "route", "tag"):
+            with LOCK:
+                kept = {"plan": PLANS, "route": ROUTES, "tag": TAGS}[mode]
+                kept[name] = body.decode() if mode == "tag" else body.decode().split()
+            return self.send(200)
+        if mode == "route":
+            return self.send(302, headers=[f"Location: {next_step(ROUTES, name, True)}"])
+        if mode == "plan":
+            mode = next_step(PLANS, name, self.method == "GET") or "range"
         if mode == "log":
             with LOCK:
                 return self.send(200, "".join(line + "\n" for line in LOG[:-1]).encode())
@@ -141,6 +181,9 @@ class Handler(socketserver.StreamRequestHandler):
                 LOG.clear()
                 CUT.clear()
                 LIMITED.clear()
+                PLANS.clear()
+                ROUTES.clear()
+                TAGS.clear()
             return self.send(200)
         if mode == "status":
             return self.send(int(name), b"status body")
@@ -165,17 +208,24 @@ class Handler(socketserver.StreamRequestHandler):
             self.wfile.flush()
             self.rfile.read(1)
             return
-        cutting = ("cutonce", "weak", "retotal", "multipart", "sameday", "dated", "weak206")
+        cutting = ("cutonce", "weak", "retotal", "multipart", "sameday", "dated", "weak206", "chunkcut", "lowerweak")
         modes = ("range", "norange", "badrange", "basic", "slow", "plain", "limited", "r416", "shortrange", "swap",
-                 "r416flood", "stall") + cutting
+                 "r416flood", "stall", "bare206", "twotags206", "short206", "gzip206", "gzip200") + cutting
         if data is None or mode not in modes:
             return self.send(404, b"no such document")
-        tag = [] if mode == "plain" else [f'ETag: {strong_tag(data)}']
+        with LOCK:
+            own_tag = TAGS.get(name) or strong_tag(data)
+        tag = [] if mode == "plain" else [f'ETag: {own_tag}']
         if mode == "weak":
             tag = [f"ETag: W/{tag[0][6:]}", f"Last-Modified: {WEAK_DATE}"]
+        if mode == "lowerweak":
+            tag = [f"ETag: w/{own_tag}"]
+        if mode == "gzip200":
+            coded = gzip.compress(data)
+            return self.send(200, coded, headers=tag + ["Content-Encoding: gzip"])
         if mode in ("sameday", "dated"):
             tag = [f"Last-Modified: {WEAK_DATE}", f"Date: {WEAK_DATE if mode == 'sameday' else LATER_DATE}"]
-        if self.method == "HEAD" and mode in ("retotal", "multipart"):
+        if self.method == "HEAD" and mode in ("retotal", "multipart", "chunkcut"):
             return self.send(200, headers=tag, sized=False)
         if mode == "limited" and self.method == "GET":
             with LOCK:
@@ -190,8 +240,13 @@ class Handler(socketserver.StreamRequestHandler):
             begin = None  # another version: the whole of it
         if mode in cutting and self.method == "GET":
             with LOCK:
-                first = name not in CUT
-                CUT.add(name)
+                first = (mode, name) not in CUT
+                CUT.add((mode, name))
+            if first and mode == "chunkcut" and begin is None:
+                self.send(200, headers=tag + ["Transfer-Encoding: chunked"], sized=False)
+                half = data[:len(data) // 2]
+                self.wfile.write(b"%x\r\n" % len(half) + half + b"\r\n")
+                return
             if first:
                 part = data[begin or 0:]
                 self.send(200 if begin is None else 206, part[:len(part) // 2], length=len(part), headers=tag + (
@@ -207,6 +262,19 @@ class Handler(socketserver.StreamRequestHandler):
             return
         if begin is None or mode == "norange":
             return self.send(200, data, headers=["Accept-Ranges: bytes"] + tag)
+        newer = document(name + ".new") or b""
+        rest = f"Content-Range: bytes {begin}-{len(data) - 1}/{len(data)}"
+        chunked = ["Transfer-Encoding: chunked", rest]
+        if mode in ("bare206", "twotags206", "lowerweak"):
+            named = {"bare206": [], "twotags206": tag + [f"ETag: {strong_tag(newer)}"], "lowerweak": tag}[mode]
+            return self.send(206, newer[begin:], headers=named + [
+                f"Content-Range: bytes {begin}-{len(newer) - 1}/{len(newer)}"])
+        if mode in ("short206", "gzip206"):
+            body = b"x" * (len(data) - begin - 1) if mode == "short206" else gzip.compress(data[begin:])
+            coding = ["Content-Encoding: gzip"] if mode == "gzip206" else []
+            self.send(206, headers=tag + coding + chunked, sized=False)
+            self.wfile.write(b"%x\r\n" % len(body) + body + b"\r\n0\r\n\r\n")
+            return
         if mode == "retotal":
             longer = data + b"r" * 20000
             return self.send(206, longer[begin:], headers=tag + [
