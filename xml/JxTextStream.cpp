@@ -211,9 +211,13 @@ bool TJxTextDecoder::next(wchar_t& ch) {
         code = DecodeUnit(4);
         if (code > 0x10FFFF || IsSurrogate(code)) code = Invalid(at_ - 4);
     }
-    std::wstring units = ToUtf16(code);
-    ch = units[0];
-    if (units.size() > 1) pendingLow_ = units[1];
+    if (code < 0x10000) {
+        ch = static_cast<wchar_t>(code);
+        return true;
+    }
+    code -= 0x10000;
+    ch = static_cast<wchar_t>(0xD800 + (code >> 10));
+    pendingLow_ = static_cast<wchar_t>(0xDC00 + (code & 0x3FF));
     return true;
 }
 

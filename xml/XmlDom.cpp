@@ -81,8 +81,12 @@ XmlNode TXMLNodeList::item(int index) const {
 void TXMLNodeList::Adopt(const XmlNode& node) {
     auto owner = owner_.lock();
     if (!owner) return;
-    for (TXMLNode* up = owner.get(); up; up = up->parent_.lock().get())
-        if (up == node.get()) throw EXMLException(kErrorNodeInsideItself);
+    if (owner == node) throw EXMLException(kErrorNodeInsideItself);
+    // Only a node with children can hold the owner; the reader's new nodes
+    // have none, and skip the walk up the owner's ancestors.
+    if (node->hasChildNodes())
+        for (TXMLNode* up = owner.get(); up; up = up->parent_.lock().get())
+            if (up == node.get()) throw EXMLException(kErrorNodeInsideItself);
     if (auto old = node->parent_.lock(); old && old->children_) {
         auto& siblings = old->children_->items_;
         siblings.erase(std::find(siblings.begin(), siblings.end(), node));

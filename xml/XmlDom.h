@@ -28,6 +28,15 @@ inline constexpr int kErrorTooDeep = 133;
 inline constexpr int kErrorInvalidNode = 134;
 inline constexpr int kErrorCodePage = 135;
 inline constexpr int kErrorEncoding = 136;  // a declared encoding the system cannot convert
+// What XML 1.0 does not allow in a document, beyond the reader's table.
+inline constexpr int kErrorInvalidCharacter = 137;
+inline constexpr int kErrorSecondRoot = 138;
+inline constexpr int kErrorOutsideRoot = 139;
+inline constexpr int kErrorDoubleHyphen = 140;
+inline constexpr int kErrorRepeatedAttribute = 141;
+inline constexpr int kErrorUnfinished = 142;
+inline constexpr int kErrorMisplaced = 143;
+inline constexpr int kErrorSpaceExpected = 144;
 
 enum TNodeType : uint8_t {
     ELEMENT_NODE = 1,

@@ -13,7 +13,7 @@ struct TErrorInfo {
     const wchar_t* Text;
 };
 
-constexpr std::array<TErrorInfo, 28> kErrorTexts{{
+constexpr std::array<TErrorInfo, 36> kErrorTexts{{
     {0, 8, L"%s"},
     {4, 5, L"Missing equals sign between attribute and attribute value."},
     {7, 5, L"A string literal was expected, but no opening quote character was found."},
@@ -42,6 +42,14 @@ constexpr std::array<TErrorInfo, 28> kErrorTexts{{
     {kErrorInvalidNode, 5, L"Invalid node %s"},
     {kErrorCodePage, 5, L"This system cannot convert text of code page %s."},
     {kErrorEncoding, 5, L"This system cannot convert text of the encoding \"%s\"."},
+    {kErrorInvalidCharacter, 5, L"The character %s is not allowed in an XML document."},
+    {kErrorSecondRoot, 3, L"Only one top level element is allowed; a second one, %s, follows the first."},
+    {kErrorOutsideRoot, 3, L"%s is not allowed outside the top level element."},
+    {kErrorDoubleHyphen, 5, L"The string \"--\" is not allowed inside a comment."},
+    {kErrorRepeatedAttribute, 5, L"The attribute %s is given twice."},
+    {kErrorUnfinished, 5, L"The document ends inside %s."},
+    {kErrorMisplaced, 3, L"A document type declaration may come only once, before the top level element."},
+    {kErrorSpaceExpected, 5, L"White space must separate the attributes of an element."},
 }};
 
 const TErrorInfo& Info(int number) {

@@ -13,6 +13,8 @@
 
 #include <windows.h>
 
+#include <unordered_set>
+
 namespace kf::xml {
 
 class TXMLReader {
@@ -31,8 +33,16 @@ public:
 
 private:
     XmlNode Receiver() const { return open_.empty() ? XmlNode(document_) : open_.back(); }
+    bool AtTopLevel() const { return open_.empty(); }
 
     bool Next(wchar_t& ch) { return stream_.nextChar(ch); }
+
+    // The next character, where the input may not end.
+    wchar_t NextIn(const wchar_t* construct) {
+        wchar_t ch;
+        if (!Next(ch)) throw EXMLException(kErrorUnfinished, construct);
+        return ch;
+    }
 
     // The next character that is not white space.
     bool NextNonSpace(wchar_t& ch) {
@@ -45,20 +55,20 @@ private:
 
     void ReadContent() {
         wchar_t ch;
-        while (Next(ch)) {
+        for (; Next(ch); atStart_ = false) {
             if (ch != L'<') {
                 stream_.putBack();
                 ReadText();
                 continue;
             }
-            if (!NextNonSpace(ch)) break;
+            ch = NextIn(L"a tag");
             if (ch == L'!') {
                 ReadDeclaration();
             } else if (ch == L'/') {
                 ReadEndTag();
             } else if (ch == L'?') {
                 ReadProcessingInstruction();
-            } else if (IsXmlLetter(ch) || ch == L'_') {
+            } else if (IsNameStart(ch)) {
                 stream_.bufferChar(ch);
                 ReadElement();
             } else {
@@ -68,11 +78,12 @@ private:
         if (!document_->hasChildNodes()) throw EXMLException(46);
     }
 
+    // White space may come between the name and ">".
     void ReadEndTag() {
         wchar_t ch;
-        while (Next(ch) && ch != L'>') stream_.bufferChar(ch);
-        if (ch != L'>') return;  // the open elements are reported at the end
-        const std::wstring name = stream_.takeBuffer();
+        while ((ch = NextIn(L"an end tag")) != L'>') stream_.bufferChar(ch);
+        std::wstring name = stream_.takeBuffer();
+        name.erase(name.find_last_not_of(L"\t\n\r ") + 1);
         const XmlNode receiver = Receiver();
         if (open_.empty() || name != receiver->nodeName()) throw EXMLException(67, name, receiver->nodeName());
         open_.pop_back();
@@ -85,7 +96,6 @@ private:
     }
 
     void ReadElement() {
-        XmlElement element = Append(document_->createElement(L""));
         wchar_t ch = 0;
         bool named = false;
         while (!named && Next(ch)) {
@@ -97,7 +107,12 @@ private:
                 throw EXMLException(10);
         }
         if (!named) throw EXMLException(52);
-        element->setTagName(stream_.takeBuffer());
+        const std::wstring name = stream_.takeBuffer();
+        if (AtTopLevel()) {
+            if (rootRead_) throw EXMLException(kErrorSecondRoot, name);
+            rootRead_ = true;
+        }
+        XmlElement element = Append(document_->createElement(name));
         if (IsXmlSpace(ch) && !ReadAttributes(*element, ch)) throw EXMLException(52);
         if (ch == L'/') {
             if (!Next(ch)) throw EXMLException(52);
@@ -111,15 +126,20 @@ private:
     // Reads attributes up to "/" or ">" (left in Ch); false at the end of
     // the input.
     bool ReadAttributes(TXMLElement& element, wchar_t& ch) {
+        attributeNames_.clear();
         while (NextNonSpace(ch)) {
             if (ch == L'/' || ch == L'>') return true;
-            if (!IsXmlLetter(ch) && ch != L'_') throw EXMLException(9);
+            if (!IsNameStart(ch)) throw EXMLException(9);
             stream_.discardBuffer();
             stream_.bufferChar(ch);
             XmlAttr attribute = document_->createAttribute(L"");
-            // Added, not set by name: a repeated name gives a second attribute.
             element.attributes()->add(attribute);
             if (!ReadAttribute(*attribute)) return false;
+            if (!attributeNames_.insert(attribute->name()).second)
+                throw EXMLException(kErrorRepeatedAttribute, attribute->name());
+            if (!Next(ch)) return false;
+            if (ch == L'/' || ch == L'>') return true;
+            if (!IsXmlSpace(ch)) throw EXMLException(kErrorSpaceExpected);
         }
         return false;
     }
@@ -160,25 +180,33 @@ private:
         for (wchar_t unit : ReadReference()) stream_.bufferChar(unit);
     }
 
+    // The node is made once its text is known, so that white space that
+    // makes none costs nothing.
     void ReadText() {
-        XmlNode text = Append(document_->createTextNode(L""));
         wchar_t ch;
+        int brackets = 0;  // literal "]" just before
         for (;;) {
             if (!Next(ch)) {
                 // Text that the input ends in is dropped; its node stays empty.
-                stream_.discardBuffer();
+                CheckOutsideRoot(stream_.takeBuffer());
+                Append(document_->createTextNode(L""));
                 return;
             }
             if (ch == L'<') break;
+            if (ch == L'>' && brackets >= 2) throw EXMLException(50);
+            brackets = ch == L']' ? brackets + 1 : 0;
             BufferCharacterOrReference(ch);
         }
         stream_.putBack();
         std::wstring value = stream_.takeBuffer();
+        CheckOutsideRoot(value);
         if (!document_->keepWhitespace()) value = TrimXmlSpace(value);
-        if (value.empty())
-            Receiver()->removeChild(text);
-        else
-            text->setNodeValue(value);
+        if (!value.empty()) Append(document_->createTextNode(value));
+    }
+
+    void CheckOutsideRoot(std::wstring_view text) const {
+        if (AtTopLevel() && text.find_first_not_of(L"\t\n\r ") != std::wstring_view::npos)
+            throw EXMLException(kErrorOutsideRoot, L"Text");
     }
 
     // After "&": the referenced character (two units above U+FFFF); a
@@ -250,50 +278,48 @@ private:
         }
     }
 
+    // "--" ends a comment, and must be followed by ">".
     void ReadComment() {
-        XmlNode comment = Append(document_->createComment(L""));
-        wchar_t ch;
-        while (Next(ch)) {
+        constexpr const wchar_t* kComment = L"a comment";
+        for (;;) {
+            wchar_t ch = NextIn(kComment);
             if (ch != L'-') {
                 stream_.bufferChar(ch);
                 continue;
             }
-            if (!Next(ch)) return;
+            ch = NextIn(kComment);
             if (ch != L'-') {
                 stream_.bufferChar(L'-');
                 stream_.bufferChar(ch);
                 continue;
             }
-            // What follows "--" up to ">" is dropped.
-            while (Next(ch) && ch != L'>') {
-            }
-            if (ch == L'>') comment->setNodeValue(stream_.takeBuffer());
+            if (NextIn(kComment) != L'>') throw EXMLException(kErrorDoubleHyphen);
+            Append(document_->createComment(stream_.takeBuffer()));
             return;
         }
     }
 
     void ReadCData() {
-        XmlNode section = Append(document_->createCDATASection(L""));
+        if (AtTopLevel()) throw EXMLException(kErrorOutsideRoot, L"A CDATA section");
         std::wstring value;
-        wchar_t ch;
-        while (Next(ch)) {
-            value += ch;
-            if (value.ends_with(L"]]>")) {
-                value.resize(value.size() - 3);
-                section->setNodeValue(value);
-                return;
-            }
-        }
+        do {
+            value += NextIn(L"a CDATA section");
+        } while (!value.ends_with(L"]]>"));
+        value.resize(value.size() - 3);
+        Append(document_->createCDATASection(value));
     }
 
     void ReadDocumentType() {
+        constexpr const wchar_t* kDoctype = L"the document type declaration";
+        if (!AtTopLevel() || rootRead_ || doctypeRead_) throw EXMLException(kErrorMisplaced);
+        doctypeRead_ = true;
         XmlNode doctype = document_->createDoctype(L"");
         Append(doctype);
         wchar_t ch;
-        if (!NextNonSpace(ch)) return;
+        if (!NextNonSpace(ch)) throw EXMLException(kErrorUnfinished, kDoctype);
         int depth = 0;
         wchar_t quote = 0;
-        do {
+        for (;; ch = NextIn(kDoctype)) {
             if (quote) {
                 if (ch == quote) quote = 0;
             } else if (ch == L'"' || ch == L'\'') {
@@ -307,37 +333,39 @@ private:
                 return;
             }
             stream_.bufferChar(ch);
-        } while (Next(ch));
+        }
     }
 
+    // After "<?": a target name, then data after white space; "<?pi?>" has
+    // none. The xml declaration comes first in the document or not at all.
     void ReadProcessingInstruction() {
-        auto instruction = std::static_pointer_cast<TXMLProcessingInstruction>(
-            Append(document_->createProcessingInstruction(L"", L"")));
-        wchar_t ch;
-        if (!Next(ch)) return;
+        constexpr const wchar_t* kInstruction = L"a processing instruction";
+        wchar_t ch = NextIn(kInstruction);
         if (!IsNameStart(ch)) throw EXMLException(9);
         stream_.bufferChar(ch);
         for (;;) {
-            if (!Next(ch)) return;
-            if (IsXmlSpace(ch)) break;
+            ch = NextIn(kInstruction);
+            if (IsXmlSpace(ch) || ch == L'?') break;
             if (!IsNameChar(ch)) throw EXMLException(10);
             stream_.bufferChar(ch);
         }
-        instruction->setTarget(stream_.takeBuffer());
-        if (SameTextAscii(instruction->target(), L"xml") && !open_.empty()) throw EXMLException(45);
-        if (!NextNonSpace(ch)) return;
-        for (;;) {
+        const std::wstring target = stream_.takeBuffer();
+        if (SameTextAscii(target, L"xml") && !atStart_) throw EXMLException(45);
+        if (IsXmlSpace(ch) && !NextNonSpace(ch)) throw EXMLException(kErrorUnfinished, kInstruction);
+        for (;; ch = NextIn(kInstruction)) {
             if (ch == L'?') {
-                if (!Next(ch)) return;
+                ch = NextIn(kInstruction);
                 if (ch == L'>') break;
                 stream_.bufferChar(L'?');
-                if (ch == L'?') continue;
+                if (ch == L'?') {
+                    stream_.putBack();
+                    continue;
+                }
             }
-            if (!IsXmlChar(ch)) throw EXMLException(10);
             stream_.bufferChar(ch);
-            if (!Next(ch)) return;
         }
-        instruction->setData(stream_.takeBuffer());
+        auto instruction = std::static_pointer_cast<TXMLProcessingInstruction>(
+            Append(document_->createProcessingInstruction(target, stream_.takeBuffer())));
         SwitchEncoding(*instruction);
     }
 
@@ -358,6 +386,10 @@ private:
     XmlDocument document_;
     TXMLTextStream& stream_;
     std::vector<XmlNode> open_;  // unclosed elements, outermost first
+    bool atStart_ = true;        // nothing read before the current node
+    bool rootRead_ = false;
+    bool doctypeRead_ = false;
+    std::unordered_set<std::wstring> attributeNames_;  // of the element being read
 };
 
 namespace {

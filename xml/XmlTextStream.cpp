@@ -1,5 +1,7 @@
 #include "xml/XmlTextStream.h"
 
+#include "xml/XmlLookupTables.h"
+
 namespace kf::xml {
 
 namespace {
@@ -57,7 +59,11 @@ bool TXMLTextStream::nextChar(wchar_t& ch) {
         ch = last_;
     } else {
         lastCharMark_ = decoder_.mark();
-        if (!decoder_.next(ch)) return false;
+        if (!decoder_.next(ch)) {
+            if (highPending_) RaiseInvalidCharacter(last_);
+            return false;
+        }
+        CheckCharacter(ch);
         last_ = ch;
         lastValid_ = true;
     }
@@ -73,6 +79,24 @@ bool TXMLTextStream::nextChar(wchar_t& ch) {
         currentLine_ += ch;
     }
     return true;
+}
+
+// Every character read must be one XML allows, whatever construct it is
+// read in: no control character but tab, LF and CR, no U+FFFE or U+FFFF,
+// and a surrogate only as half of a pair.
+void TXMLTextStream::CheckCharacter(wchar_t ch) {
+    if (highPending_) {
+        highPending_ = false;
+        if (!IsLowSurrogate(ch)) RaiseInvalidCharacter(last_);
+    } else if (IsHighSurrogate(ch)) {
+        highPending_ = true;
+    } else if (IsLowSurrogate(ch) || !IsXmlChar(ch)) {
+        RaiseInvalidCharacter(ch);
+    }
+}
+
+void TXMLTextStream::RaiseInvalidCharacter(wchar_t ch) {
+    throw EXMLException(kErrorInvalidCharacter, CharacterReference(ch));
 }
 
 void TXMLTextStream::putBack() {

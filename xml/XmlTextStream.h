@@ -1,7 +1,8 @@
 #pragma once
 // The character stream of the XML reader and writer. Reading: one UTF-16
 // unit at a time with a one-character undo, line and column counting, and
-// an output buffer in which the reader gathers a token. Writing: markup
+// an output buffer in which the reader gathers a token; a character XML does
+// not allow raises EXMLException. Writing: markup
 // gathered as UTF-16 and encoded once at the end (so that stateful code
 // pages convert whole), with the writer's line breaks and indentation.
 #include "xml/JxTextStream.h"
@@ -60,6 +61,9 @@ public:
 private:
     static constexpr int kBackAtTop = 0x7FFFFFFF;
 
+    void CheckCharacter(wchar_t ch);
+    [[noreturn]] static void RaiseInvalidCharacter(wchar_t ch);
+
     TJxTextDecoder decoder_;
     bool writing_ = false;
     std::wstring buffer_;
@@ -70,6 +74,7 @@ private:
     size_t lastCharMark_ = 0;  // the decoder's mark before the last character read
     bool putBackPending_ = false;
     bool lastValid_ = false;
+    bool highPending_ = false;  // the last character read was the first half of a pair
     wchar_t last_ = 0;
 
     unsigned writeCodePage_ = kCodePageUtf8;

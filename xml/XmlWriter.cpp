@@ -18,7 +18,7 @@ std::wstring ConvertLineEnds(std::wstring_view text) {
 
 bool FollowsSiblingInDocument(const TXMLNode& node) {
     auto parent = node.parentNode();
-    return parent && parent->nodeType() == DOCUMENT_NODE && node.previousSibling();
+    return parent && parent->nodeType() == DOCUMENT_NODE && parent->Children().front().get() != &node;
 }
 
 bool HasOnlyText(const TXMLNode& node) {

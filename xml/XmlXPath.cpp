@@ -2,6 +2,8 @@
 
 #include "engine/core/Text.h"
 
+#include <unordered_set>
+
 namespace kf::xml {
 
 namespace {
@@ -78,7 +80,30 @@ void AddAttributes(TXMLNode& node, std::wstring_view name, std::vector<XmlNode>&
         if (Matches(name, attribute->nodeName())) out.push_back(attribute);
 }
 
-std::vector<XmlNode> Candidates(const XmlNode& node, const TStep& step) {
+// The nodes a step selects, each once, in the order first selected: a
+// node reached from several contexts (the one parent of many children,
+// a descendant of nested contexts) would otherwise come once for each.
+class TSelection {
+public:
+    void Add(const XmlNode& node) {
+        if (seen_.insert(node.get()).second) nodes_.push_back(node);
+    }
+    std::vector<XmlNode> Take() { return std::move(nodes_); }
+
+private:
+    std::vector<XmlNode> nodes_;
+    std::unordered_set<const TXMLNode*> seen_;
+};
+
+// The nodes whose descendants a step has gathered already: a walk from a
+// context below them adds nothing new, and is skipped.
+using TWalked = std::unordered_set<const TXMLNode*>;
+
+// The step's candidates from one context. Walked, when given, lets
+// descendant walks skip subtrees that earlier contexts of the step walked;
+// a positional predicate, which counts each context's own candidates, gives
+// none.
+std::vector<XmlNode> Candidates(const XmlNode& node, const TStep& step, TWalked* walked) {
     std::vector<XmlNode> out;
     const bool attributes = step.Name.starts_with(L'@');
     const std::wstring_view name = attributes ? std::wstring_view(step.Name).substr(1) : step.Name;
@@ -97,7 +122,7 @@ std::vector<XmlNode> Candidates(const XmlNode& node, const TStep& step) {
             const bool element = visited->nodeType() == ELEMENT_NODE;
             if (attributes && (depth == 0 || element)) AddAttributes(*visited, name, out);
             if (!attributes && depth > 0 && element && Matches(name, visited->nodeName())) out.push_back(visited);
-            return depth == 0 || element;
+            return (depth == 0 || element) && (!walked || walked->insert(visited.get()).second);
         },
         [](const XmlNode&) {});
     return out;
@@ -125,10 +150,12 @@ bool Passes(const XmlNode& candidate, std::wstring_view predicate, int nesting) 
     return text && text->nodeValue() == value;
 }
 
+bool IsPosition(const std::wstring& predicate, long long& position) { return TryTextToInt(predicate, position); }
+
 std::vector<XmlNode> Filter(std::vector<XmlNode> candidates, const std::wstring& predicate, int nesting) {
     if (predicate.empty()) return candidates;
     long long position;
-    if (TryTextToInt(predicate, position)) {
+    if (IsPosition(predicate, position)) {
         if (position <= 0) throw EXMLXPath(L"Invalid predicate [" + predicate + L"]");
         if (static_cast<size_t>(position) > candidates.size()) return {};
         return {candidates[static_cast<size_t>(position) - 1]};
@@ -139,14 +166,14 @@ std::vector<XmlNode> Filter(std::vector<XmlNode> candidates, const std::wstring&
     return passed;
 }
 
-void SelectStep(const XmlNode& node, const TStep& step, int nesting, std::vector<XmlNode>& out) {
+void SelectStep(const XmlNode& node, const TStep& step, int nesting, TWalked* walked, TSelection& out) {
     if (step.Name == L".") {
-        out.push_back(node);
+        out.Add(node);
     } else if (step.Name == L"..") {
-        if (XmlNode parent = node->parentNode()) out.push_back(parent);
+        if (XmlNode parent = node->parentNode()) out.Add(parent);
     } else {
-        for (XmlNode& selected : Filter(Candidates(node, step), step.Predicate, nesting))
-            out.push_back(std::move(selected));
+        for (const XmlNode& selected : Filter(Candidates(node, step, walked), step.Predicate, nesting))
+            out.Add(selected);
     }
 }
 
@@ -160,9 +187,12 @@ std::vector<XmlNode> Select(const XmlNode& node, std::wstring_view expression, i
     TXMLXPathEvaluator evaluator(expression);
     TStep step;
     while (evaluator.NextStep(step)) {
-        std::vector<XmlNode> next;
-        for (const XmlNode& context : current) SelectStep(context, step, nesting, next);
-        current = std::move(next);
+        TSelection next;
+        TWalked walked;
+        long long position;
+        const bool positional = IsPosition(step.Predicate, position);
+        for (const XmlNode& context : current) SelectStep(context, step, nesting, positional ? nullptr : &walked, next);
+        current = next.Take();
     }
     return current;
 }

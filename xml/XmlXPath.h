@@ -16,8 +16,7 @@ public:
 };
 
 // The nodes that Expression selects from Node, in the order of the steps'
-// selections (neither sorted nor made unique); nothing for an empty
-// expression.
+// selections (not sorted), each once; nothing for an empty expression.
 XmlNodeList XPathSelectNodes(const XmlNode& node, std::wstring_view expression);
 
 }  // namespace kf::xml

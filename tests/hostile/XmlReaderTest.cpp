@@ -26,6 +26,22 @@ std::vector<TSeed> XmlSeeds() {
                  "<?xml-stylesheet type=\"text/xsl\" href=\"s.xsl\"?>\n"
                  "<r>caf\xE9</r>\n"),
         TextSeed("shift-jis.xml", "<?xml version=\"1.0\" encoding=\"shift-jis\"?>\n<r>\x93\xFA\x96\x7B</r>\n"),
+        // What XML 1.0 allows at the edges: empty instructions, white space
+        // in end tags and around "=", names with colons, and what may come
+        // before and after the top level element.
+        TextSeed("edges.xml",
+                 "<?xml version=\"1.0\"?>\n"
+                 "<!--before-->\n"
+                 "<!DOCTYPE r SYSTEM \"r.dtd\">\n"
+                 "<r xmlns:p=\"urn:p\" p:a = '&#x10000;]]&gt;'>\n"
+                 "<?p?>\n"
+                 "<p:e\tb=\"1\"\n/>\n"
+                 "<!-- - -->\n"
+                 "</r >\n"
+                 "<?after data?>\n"),
+        // A surrogate pair in an attribute and in text, for mutations that
+        // split it.
+        TSeed("utf-16.xml", std::string("\xFF\xFE<\0r\0 \0a\0=\0\"\0=\xD8\0\xDE\"\0>\0=\xD8\0\xDE<\0/\0r\0>\0", 34)),
     };
 }
 
@@ -44,8 +60,43 @@ TEST(Hostile, XmlReader) {
                 EXPECT_GE(document->lastParseError().column, 0);
                 return;
             }
-            EXPECT_NO_THROW(document->markup());
+            // What the reader accepts, it writes as a document it accepts again.
+            std::wstring markup;
+            ASSERT_NO_THROW(markup = document->markup());
+            xml::XmlDocument again = xml::NewXmlDocument();
+            EXPECT_TRUE(again->loadFromText(markup)) << again->lastParseError().message;
         });
+}
+
+// Large documents cost about their size: every read and query of one runs
+// under the watchdog, whose bound only a cost that grows faster reaches.
+TEST(Hostile, XmlAtSize) {
+    std::string wide = "<r>\n", deep;
+    for (int i = 0; i < 300000; ++i) wide += "<a/>\n";
+    wide += "</r>\n";
+    for (int i = 0; i < xml::kMaxXmlDepth - 1; ++i) deep += "<d>";
+    for (int i = 0; i < xml::kMaxXmlDepth - 1; ++i) deep += "</d>";
+    struct TCase {
+        const char* Label;
+        const std::string& Bytes;
+        bool KeepWhitespace;
+        const wchar_t* Query;
+        int Selected;
+    } cases[] = {
+        {"300,000 elements, white space dropped", wide, false, L"a", 300000},
+        {"300,000 elements, white space kept", wide, true, L"a/..", 1},
+        {"nesting at the limit", deep, true, L"//d//d", xml::kMaxXmlDepth - 2},
+    };
+    TWatchdog watchdog(kInputTimeLimit);
+    for (const TCase& test : cases) {
+        watchdog.Begin(test.Label);
+        xml::XmlDocument document = xml::NewXmlDocument();
+        document->setKeepWhitespace(test.KeepWhitespace);
+        ASSERT_TRUE(document->loadFromStream(test.Bytes)) << test.Label;
+        EXPECT_EQ(document->documentElement()->selectAll(test.Query)->length(), test.Selected) << test.Label;
+        document.reset();
+        watchdog.End();
+    }
 }
 
 }  // namespace

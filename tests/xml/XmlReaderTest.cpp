@@ -7,6 +7,7 @@
 namespace kf::xml {
 namespace {
 
+using namespace std::literals;
 using test::Parse;
 using test::ParseBytes;
 
@@ -29,7 +30,7 @@ TEST(XmlReader, ErrorsOfTheReaderAndTheReferences) {
         int Code;
         const wchar_t* Message;  // checked when given
     } cases[] = {
-        {L"<a>x</a >", 67, L"End tag a  does not match the start tag a."},
+        {L"<a>x</a b>", 67, L"End tag a b does not match the start tag a."},
         {L"</a>", 67, L"End tag a does not match the start tag #document."},
         {L"<a>&#X41;</a>", 19, nullptr},
         {L"<a>&#x110000;</a>", 36, nullptr},
@@ -65,22 +66,77 @@ TEST(XmlReader, ErrorsOfTheReaderAndTheReferences) {
     }
 }
 
+// What XML 1.0 does not allow is refused with the reason, wherever in the
+// document it stands; the reasons name what was wrong.
+TEST(XmlReader, RefusesWhatIsNotWellFormed) {
+    struct TCase {
+        std::wstring_view Input;
+        int Code;
+        const wchar_t* Message;  // checked when given
+    } cases[] = {
+        {L"<a>1</a><b>2</b>", kErrorSecondRoot,
+         L"Only one top level element is allowed; a second one, b, follows the first."},
+        {L"<a/><a/>", kErrorSecondRoot, nullptr},
+        {L"<a>x\0y</a>"sv, kErrorInvalidCharacter, L"The character &#x0; is not allowed in an XML document."},
+        {L"<a b='\xD800'/>", kErrorInvalidCharacter, L"The character &#xD800; is not allowed in an XML document."},
+        {L"<a b='\xDC00x'/>", kErrorInvalidCharacter, nullptr},
+        {L"<a>\xD83D</a>", kErrorInvalidCharacter, nullptr},
+        {L"<a>\x0001</a>", kErrorInvalidCharacter, nullptr},
+        {L"<a>\xFFFE</a>", kErrorInvalidCharacter, nullptr},
+        {L"<!--\x001B--><a/>", kErrorInvalidCharacter, nullptr},
+        {L"<a><?p \x0007?></a>", kErrorInvalidCharacter, nullptr},
+        {L"<a/>\xD800", kErrorInvalidCharacter, nullptr},
+        {L"x<a/>", kErrorOutsideRoot, L"Text is not allowed outside the top level element."},
+        {L"<a/>x", kErrorOutsideRoot, nullptr},
+        {L"<a/>&amp;\r\n", kErrorOutsideRoot, nullptr},
+        {L"<![CDATA[x]]><a/>", kErrorOutsideRoot, L"A CDATA section is not allowed outside the top level element."},
+        {L"<a>]]></a>", 50, nullptr},
+        {L"<!-- a -- b --><a/>", kErrorDoubleHyphen, nullptr},
+        {L"<a><!-- a ---></a>", kErrorDoubleHyphen, nullptr},
+        {L"<a b='1' b='2'/>", kErrorRepeatedAttribute, L"The attribute b is given twice."},
+        {L"<a b='1'c='2'/>", kErrorSpaceExpected, nullptr},
+        {L"< a/>", 9, nullptr},
+        {L"<a/><!--", kErrorUnfinished, L"The document ends inside a comment."},
+        {L"<a/><?pi x", kErrorUnfinished, nullptr},
+        {L"<a/><", kErrorUnfinished, nullptr},
+        {L"<a/></a", kErrorUnfinished, nullptr},
+        {L"<a><![CDATA[x]]</a>", kErrorUnfinished, nullptr},
+        {L"<!DOCTYPE a [", kErrorUnfinished, nullptr},
+        {L"<a/><!DOCTYPE a>", kErrorMisplaced, nullptr},
+        {L"<!DOCTYPE a><!DOCTYPE a><a/>", kErrorMisplaced, nullptr},
+        {L"<a><!DOCTYPE a></a>", kErrorMisplaced, nullptr},
+        {L"<!--c--><?xml version='1.0'?><a/>", 45, nullptr},
+        {L"<?p x?><?xml version='1.0'?><a/>", 45, nullptr},
+    };
+    for (const TCase& test : cases) {
+        TLoadError error = LoadError(test.Input);
+        EXPECT_EQ(error.Code, test.Code) << WideToUtf8(test.Input);
+        if (test.Message) {
+            EXPECT_EQ(error.Message, test.Message) << WideToUtf8(test.Input);
+        }
+    }
+}
+
 TEST(XmlReader, ForgivingReadings) {
     struct TCase {
         const wchar_t* Input;
         const wchar_t* Markup;
     } cases[] = {
-        {L"< a/>", L"<a/>"},
-        {L"<a b='1' b='2'/>", L"<a b=\"1\" b=\"2\"/>"},
         {L"<a>&#x41;&#65;&copy;&lt;</a>", L"<a>AA\u00A9&lt;</a>"},
         {L"<a>&#x1F600;&#128512;</a>", L"<a>\U0001F600\U0001F600</a>"},
         {L"<a b=\"it's\"/>", L"<a b=\"it&apos;s\"/>"},
-        {L"<!-- a -- b --><a/>", L"<!-- a --><a/>"},
         {L"<a><![CDATA[x]]y]]></a>", L"<a><![CDATA[x]]y]]></a>"},
         {L"<?pi a?" L"?><a/>", L"<?pi a?" L"?><a/>"},
         {L"<!--only-->", L"<!--only-->"},
         {L"<!DOCTYPE a [<!ELEMENT a ANY>]><a/>", L"<!DOCTYPE a [<!ELEMENT a ANY>]><a/>"},
-        {L"<a>1</a><b>2</b>", L"<a>1</a><b>2</b>"},
+        // Well-formed, and read as such.
+        {L"<root><?p?><a/></root>", L"<root><?p ?><a/></root>"},
+        {L"<a>x</a\t\r\n>", L"<a>x</a>"},
+        {L"<a\r\n b = '1'\t/>", L"<a b=\"1\"/>"},
+        {L"<_:a :b='1'/>", L"<_:a :b=\"1\"/>"},
+        {L"<a>]>]&#93;]&gt;\xD83D\xDE00</a>", L"<a>]&gt;]]]&gt;\U0001F600</a>"},
+        {L"<?xml version='1.0'?><!--c--><?p x?><!DOCTYPE a><a/><!--d--><?q?>",
+         L"<?xml version='1.0'?><!--c--><?p x?><!DOCTYPE a><a/><!--d--><?q ?>"},
     };
     for (const TCase& test : cases) {
         XmlDocument document = Parse(test.Input);

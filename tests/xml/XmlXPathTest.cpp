@@ -59,7 +59,20 @@ TEST(XmlXPath, Selections) {
     };
     for (const TCase& test : cases)
         EXPECT_EQ(Selected(test.From, test.Expression), test.Selected) << WideToUtf8(test.Expression);
-    EXPECT_EQ(Selected(shop, L"book/..") , L"shop#s shop#s shop#s");  // nothing made unique
+    // A node reached from several contexts comes once: a parent of many,
+    // and the descendants of nested contexts, walked once.
+    EXPECT_EQ(Selected(shop, L"book/.."), L"shop#s");
+    XmlDocument nested = test::Parse(L"<a id='1'><a id='2'><b id='x'/><b id='y'/></a><b id='z'/></a>");
+    const struct {
+        const wchar_t *Expression, *Selected;
+    } nestedCases[] = {
+        {L"//a//b", L"b#x b#y b#z"},
+        {L"//a//b[2]", L"b#y"},  // a position counts each context's own candidates
+        {L"//a//b[@id='y']", L"b#y"},
+        {L"//a/..", L"#document a#1"},
+    };
+    for (const auto& test : nestedCases)
+        EXPECT_EQ(Selected(nested, test.Expression), test.Selected) << WideToUtf8(test.Expression);
 }
 
 TEST(XmlXPath, MalformedExpressions) {
