@@ -81,6 +81,11 @@ void ReportCommandFailure(const TScriptRun& run, std::wstring_view name, std::ws
     SetCommandResult(run, name, L"ERROR");
 }
 
+void ReportCommandError(const TScriptRun& run, std::wstring_view why) {
+    TraceCommandNote(run, why);
+    SetScriptVariable(L"LASTERROR", why, ActionContext(run));
+}
+
 TRedirectionOffFrame::TRedirectionOffFrame() { DisableWow64Redirection(false); }
 
 TRedirectionOffFrame::~TRedirectionOffFrame() { RevertWow64Redirection(false); }

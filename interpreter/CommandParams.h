@@ -59,6 +59,9 @@ void SetCommandResult(const TScriptRun& run, std::wstring_view name, std::wstrin
 void TraceCommandNote(const TScriptRun& run, std::wstring_view note);
 // A failed command: "ERROR" as its result, and why in the trace file.
 void ReportCommandFailure(const TScriptRun& run, std::wstring_view name, std::wstring_view why);
+// A failure the script goes on after: why, in the trace file and in the
+// variable "LASTERROR".
+void ReportCommandError(const TScriptRun& run, std::wstring_view why);
 
 // The handler frame of commands that work with files: WOW64 file-system
 // redirection off while the handler runs, back on however it ends.

@@ -5,7 +5,8 @@
 // attributes. Each works with WOW64 file-system redirection off; an error
 // inside one is dropped, the result variable keeping what it had, except
 // for a file in an encoding the system cannot convert, a runtime error of
-// the line. "Edit XML File" never replaces a file it could not read, and
+// the line, and a file the command may not open, a line in the trace and
+// "LASTERROR". "Edit XML File" never replaces a file it could not read, and
 // replaces the file it edits atomically.
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/Text.h"
@@ -82,10 +83,19 @@ XmlDocument ParseXmlFile(const std::wstring& file, const std::string& bytes, boo
     return document;
 }
 
-XmlDocument LoadXmlFile(const std::wstring& file, bool keepWhitespace = true) {
+// A file that is there but cannot be opened: refused by the guard of an
+// elevated run, say. Unlike a file that is not XML, the script hears of it.
+class EFileRefused : public EEngineError {
+public:
+    using EEngineError::EEngineError;
+};
+
+XmlDocument LoadXmlFile(const std::wstring& file) {
     std::string bytes;
-    if (!ReadGuardedFile(file, bytes)) throw EEngineError(L"Cannot open file \"" + file + L"\".");
-    return ParseXmlFile(file, bytes, keepWhitespace);
+    if (!ReadGuardedFile(file, bytes))
+        throw EFileRefused(L"Cannot read file \"" + file + L"\": " + SystemErrorText(GetLastError()) +
+                           L"; nothing was read");
+    return ParseXmlFile(file, bytes, true);
 }
 
 // The elements at the end of the path: at each inner step the first
@@ -246,8 +256,8 @@ XmlDocument OpenForEdit(const TScriptRun& run, const TXmlEdit& edit) {
     if (FileExistsLongPath(edit.File)) {
         std::string bytes;
         if (!ReadUnlinkedFile(edit.File, bytes))
-            throw EEngineError(L"Cannot open file \"" + edit.File + L"\" to edit it: " +
-                               SystemErrorText(GetLastError()));
+            throw EFileRefused(L"Cannot open file \"" + edit.File + L"\" to edit it: " +
+                               SystemErrorText(GetLastError()) + L"; nothing was changed");
         XmlDocument document = ParseXmlFile(edit.File, bytes, edit.KeepWhitespace);
         if (HoldsInvalidBytes(run, document, edit.File)) return nullptr;
         if (edit.Backup) MakeBackup(edit.File, bytes);
@@ -330,7 +340,8 @@ void EditXmlFile(const TScriptRun& run) {
     if (edit.Path.empty() || edit.Path[0].empty()) return;
     const TGuardedPath way(edit.File);
     if (way.Error())
-        throw EEngineError(L"Cannot open file \"" + edit.File + L"\" to edit it: " + SystemErrorText(way.Error()));
+        throw EFileRefused(L"Cannot open file \"" + edit.File + L"\" to edit it: " + SystemErrorText(way.Error()) +
+                           L"; nothing was changed");
     const XmlDocument document = OpenForEdit(run, edit);
     if (!document) return;
     XmlElement root = document->documentElement();
@@ -357,7 +368,8 @@ void EditXmlFile(const TScriptRun& run) {
 }
 
 // Runs a body whose errors the script does not see: a malformed file or
-// parameter ends the command and the script goes on. A file too large for
+// parameter ends the command and the script goes on; a file it could not
+// read is a line in the trace and "LASTERROR". A file too large for
 // the memory left (a 32-bit process has 2 GB) ends it the same way, with a
 // line in the trace; its document is gone by then. A file in an encoding
 // the system cannot convert is a runtime error of the line.
@@ -368,6 +380,8 @@ void Guarded(const TScriptRun& run, TBody body) {
         body();
     } catch (const EUnconvertibleEncoding&) {
         throw;
+    } catch (const EFileRefused& error) {
+        ReportCommandError(run, error.Message());
     } catch (const EEngineError&) {
     } catch (const std::bad_alloc&) {
         TraceCommandNote(run, L"not enough memory for the file; nothing was read or changed");

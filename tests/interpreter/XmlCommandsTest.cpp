@@ -337,6 +337,7 @@ struct TGuardedFileCase {
     std::string Content;
     const wchar_t* Command;
     std::vector<std::wstring> Parameters;
+    bool Rewrites = false;
 };
 
 // The commands that read a file an elevated run guards.
@@ -367,6 +368,14 @@ TEST_F(XmlCommandsTest, ReadersOfAnElevatedRunRefuseANameThatIsAnotherLink) {
             runner.RunLines({{L"Set Variable", {L"R", L"none"}}, {c.Command, parameters}});
             EXPECT_EQ(TScriptRunner::Var(L"R").find(L"hunter2") != std::wstring::npos, path == copy)
                 << TScriptRunner::Var(L"R");
+            // The XML readers say why they read nothing.
+            if (std::wstring(c.Command).find(L"XML") == std::wstring::npos &&
+                std::wstring(c.Command).find(L"XPath") == std::wstring::npos)
+                continue;
+            const bool refused = path != copy;
+            EXPECT_EQ(runner.TraceHas(L"Cannot read file \"" + path + L"\""), refused) << path;
+            EXPECT_EQ(TScriptRunner::Var(L"LASTERROR").starts_with(L"Cannot read file \"" + path + L"\": "), refused)
+                << TScriptRunner::Var(L"LASTERROR");
         }
     }
 }
@@ -384,28 +393,55 @@ TEST_F(XmlCommandsTest, AnElevatedRunGoesThroughNoLinkOthersCouldHavePlaced) {
     ASSERT_TRUE(MakeFolderLink(open, L"link", secret));
     ASSERT_TRUE(MakeFolderLink(dir.Path(), L"trusted", secret));
     std::vector<TGuardedFileCase> cases = GuardedReaders();
-    cases.push_back({L"write.txt", "hunter2\r\n", L"Write to Text File", {L"*", L"more", L"FALSE"}});
-    cases.push_back({L"write.bin", "hunter2", L"Write to Binary File", {L"*", L"XX", L"0", L"FALSE"}});
-    cases.push_back(
-        {L"edit.ini", "[Main]\r\nsecret=hunter2\r\n", L"Edit INI File", {L"<", L"edit.ini", L"0", L"Main", L"k", L"v"}});
+    cases.push_back({L"write.txt", "hunter2\r\n", L"Write to Text File", {L"*", L"more", L"FALSE"}, true});
+    cases.push_back({L"write.bin", "hunter2", L"Write to Binary File", {L"*", L"XX", L"0", L"FALSE"}, true});
+    cases.push_back({L"edit.ini", "[Main]\r\nsecret=hunter2\r\n", L"Edit INI File",
+                     {L"<", L"edit.ini", L"0", L"Main", L"k", L"v"}, true});
+    cases.push_back({L"edit.xml", "<shop><secret>hunter2</secret></shop>", L"Edit XML File",
+                     {L"*", L"utf-8", L"0", L"shop\\secret", L"changed", L"", L"1", L"FALSE", L"FALSE", L"FALSE"}, true});
+    const std::wstring plain = dir / L"plain";
+    std::filesystem::create_directories(std::filesystem::path(plain));
     for (const TGuardedFileCase& c : cases) {
         SCOPED_TRACE(c.Command);
         WriteBytes(secret + L"\\" + c.Name, c.Content);
+        // What the rewrite makes of the file where no link is on the way.
+        std::string rewritten;
+        if (c.Rewrites) {
+            WriteBytes(plain + L"\\" + c.Name, c.Content);
+            std::vector<std::wstring> parameters = c.Parameters;
+            std::replace(parameters.begin(), parameters.end(), std::wstring(L"*"), plain + L"\\" + c.Name);
+            std::replace(parameters.begin(), parameters.end(), std::wstring(L"<"), plain);
+            TScriptRunner().RunLines({{L"Set Variable", {L"NATIVE_ENGINE", L"TRUE"}},
+                                      {L"Set Variable", {L"NATIVE_ERROR", L"IGNORE"}},
+                                      {c.Command, parameters}});
+            rewritten = ReadBytes(plain + L"\\" + c.Name);
+            ASSERT_NE(rewritten, c.Content);
+        }
         for (const std::wstring& folder : {open + L"\\link", dir / L"trusted"}) {
             const bool followed = folder != open + L"\\link";
             std::vector<std::wstring> parameters = c.Parameters;
             std::replace(parameters.begin(), parameters.end(), std::wstring(L"*"), folder + L"\\" + c.Name);
             std::replace(parameters.begin(), parameters.end(), std::wstring(L"<"), folder);
             TScriptRunner runner;
-            const TScriptRunResult result = runner.RunLines({{L"Set Variable", {L"R", L"none"}}, {c.Command, parameters}});
-            if (std::wstring(c.Command).starts_with(L"Write") || std::wstring(c.Command).starts_with(L"Edit")) {
-                if (!followed) {
-                    EXPECT_EQ(ReadBytes(secret + L"\\" + c.Name), c.Content);
-                }
+            // "Edit INI File" is carried out at once by the native engine,
+            // whose failure asks nobody.
+            const TScriptRunResult result = runner.RunLines({{L"Set Variable", {L"NATIVE_ENGINE", L"TRUE"}},
+                                                             {L"Set Variable", {L"NATIVE_ERROR", L"IGNORE"}},
+                                                             {L"Set Variable", {L"R", L"none"}},
+                                                             {c.Command, parameters}});
+            if (c.Rewrites) {
+                // Refused, the file stays as it was; through a trusted link,
+                // it is rewritten as where no link is on the way.
+                EXPECT_EQ(ReadBytes(secret + L"\\" + c.Name), followed ? rewritten : c.Content) << folder;
+                WriteBytes(secret + L"\\" + c.Name, c.Content);
                 // A refused line is a failed command, never a quiet success.
                 if (std::wstring(c.Command) == L"Write to Text File") {
                     EXPECT_EQ(result.ExitCode != 0, !followed) << folder;
                     EXPECT_EQ(runner.TraceHas(L"the line was not added"), !followed) << folder;
+                }
+                if (std::wstring(c.Command) == L"Edit XML File") {
+                    EXPECT_EQ(runner.TraceHas(L"to edit it"), !followed) << folder;
+                    EXPECT_EQ(TScriptRunner::Var(L"LASTERROR").empty(), followed) << folder;
                 }
             } else {
                 EXPECT_EQ(TScriptRunner::Var(L"R").find(L"hunter2") != std::wstring::npos, followed) << folder;
