@@ -88,6 +88,31 @@ TEST_F(XmlCommandsTest, ReadCommandsOnAFileThatIsNoXml) {
     EXPECT_EQ(Run(L"Get XML File Settings", {L"R", file, L"a", L""}), L"");
 }
 
+// A script reads a file only when it is well-formed XML: what a reader
+// that refuses such a file would miss is not read either, and the variable
+// keeps what it had.
+TEST_F(XmlCommandsTest, ReadCommandsReadOnlyWellFormedFiles) {
+    const struct {
+        const char* Label;
+        std::string Bytes;
+        const wchar_t* Attribute;
+        const wchar_t* Result;
+    } cases[] = {
+        {"an empty instruction", "<root><?p?><a>1</a></root>", L"", L"1"},
+        {"two top level elements", "<root><a>1</a></root><root><a>2</a></root>", L"", L"none"},
+        {"a NUL in text", std::string("<root><a>1\0</a></root>", 22), L"", L"none"},
+        {"a lone surrogate in an attribute",
+         std::string("\xFF\xFE<\0r\0o\0o\0t\0>\0<\0a\0 \0x\0=\0'\0\0\xD8'\0/\0>\0<\0/\0r\0o\0o\0t\0>\0", 48),
+         L"x", L"none"},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(file, c.Bytes);
+        TScriptRunner runner;
+        runner.RunLines({{L"Set Variable", {L"R", L"none"}}, {L"Get XML File Settings", {L"R", file, L"root\\a", c.Attribute}}});
+        EXPECT_EQ(TScriptRunner::Var(L"R"), c.Result) << c.Label;
+    }
+}
+
 TEST_F(XmlCommandsTest, EditCreatesAMissingFileWithTheDeclaration) {
     file = dir / L"new.xml";
     Edit(L"config\\app\\setting", L"on", L"\"name,mode\",\"level,2\"", 2);
