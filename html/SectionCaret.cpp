@@ -58,14 +58,16 @@ int TSectionText::PointToCaret(IHtmlDevice& device, int x, int y, int& xr, int& 
             xr = line.PaintX;
             return FirstCaret + line.Start;
         }
-        int n = 0;
-        while (n < line.CharCount && line.PaintX + JustifiedRun(device, line, n + 1) <= x) ++n;
-        xr = line.PaintX + JustifiedRun(device, line, n);
-        if (n < line.CharCount) {
-            // The caret goes to the nearer side of the character under the point.
-            const int next = line.PaintX + JustifiedRun(device, line, n + 1);
-            if (xr + (next - xr) / 2 < x) xr = next, ++n;
+        // One pass from the line's start: the pointer moves over long lines.
+        TLineCursor cursor(*this, device, line);
+        int n = 0, next = cursor.XAt(line.Start + 1);
+        xr = line.PaintX;
+        while (n < line.CharCount && next <= x) {
+            xr = next, ++n;
+            if (n < line.CharCount) next = cursor.XAt(line.Start + n + 1);
         }
+        // The caret goes to the nearer side of the character under the point.
+        if (n < line.CharCount && xr + (next - xr) / 2 < x) xr = next, ++n;
         if (n >= line.CharCount) inText = false;
         return FirstCaret + line.Start + n;
     }

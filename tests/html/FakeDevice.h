@@ -24,6 +24,7 @@ public:
     ThtFontMetrics Metrics() override { return {height_, height_ / 4, 2 * CharWidth(), 0}; }
     int TextWidth(std::wstring_view text) override {
         ++WidthCalls;
+        MeasuredCharacters += static_cast<long long>(text.size());
         int width = 0;
         for (wchar_t ch : text) width += Width(ch);
         return width;
@@ -45,7 +46,7 @@ public:
 
     int CharWidth() const { return height_ / 2; }
     std::vector<TText> Drawn;
-    long long WidthCalls = 0, FittedCharacters = 0;
+    long long WidthCalls = 0, FittedCharacters = 0, MeasuredCharacters = 0;
 
 private:
     int Width(wchar_t ch) const { return ch >= 0x3000 ? 2 * CharWidth() : CharWidth(); }

@@ -327,6 +327,22 @@ TEST(SectionText, CaretsPointsAndSource) {
     EXPECT_EQ(t.s.SourceToCaret(6), 5);
 }
 
+// The pointer moves over a preformatted line of any length: its hit test
+// measures the line's characters a bounded number of times, not once per
+// character left of the pointer.
+TEST(SectionText, PointToCaretMeasuresALongLineOnce) {
+    const int n = 4000;
+    TLaidOut t(std::wstring(n, L'a'), false, true);
+    t.Arrange(100);
+    ASSERT_EQ(t.s.Lines.size(), 1u);
+    t.device.MeasuredCharacters = 0;
+    int xr = 0, yr = 0, height = 0;
+    bool inText = false;
+    EXPECT_EQ(t.s.PointToCaret(t.device, 10 * (n - 100) + 6, 5, xr, yr, height, inText), n - 99);
+    EXPECT_EQ(xr, 10 * (n - 99));
+    EXPECT_LT(t.device.MeasuredCharacters, 3 * n);
+}
+
 TEST(SectionText, SearchAndCopy) {
     TLaidOut t(L"Read the Licence^then agree");
     t.s.FirstCaret = 100;
