@@ -18,6 +18,7 @@
 #include "net/HttpSyntax.h"
 #include "net/Url.h"
 #include "workers/DownloadAnswer.h"
+#include "workers/MonikerRun.h"
 #include "workers/PartRecord.h"
 #include "workers/UrlMoniker.h"
 
@@ -40,7 +41,6 @@ public:
         Http.SetMultiThreaded(true);
     }
     THttpCli Http;
-    TtbsnLiteWeightDownLoader Light;
 };
 
 namespace {
@@ -87,6 +87,13 @@ bool Report(int32_t percent, const std::wstring& text) {
     return true;
 }
 
+// What the moniker's download showed last: asked again while the moniker
+// reports nothing.
+struct TShown {
+    int32_t Percent = 0;
+    std::wstring Text;
+} MonikerShown;
+
 void LightProgress(uint32_t progress, bool& cancel, const std::wstring& extraInfo, uint8_t status,
                    uint32_t progressMax) {
     if (status == kStatusCacheFileName) MonikerCacheFile = extraInfo;
@@ -95,22 +102,18 @@ void LightProgress(uint32_t progress, bool& cancel, const std::wstring& extraInf
     ExpectedBytes = progressMax;
     const int32_t percent = Percent(progress, progressMax);
     if (status == kStatusDownloadingData) text = DownloadProgressText(progress, progressMax != 0, percent);
+    MonikerShown = {percent, text};
     cancel = !Report(percent, text);
 }
 
 bool MonikerDownload(const std::wstring& url, const std::wstring& fileName, bool resume, bool& available) {
-    TtbsnLiteWeightDownLoader& light = WebForm->Light;
-    light.Url = url;
-    light.FilePath = fileName;
     // A fresh copy: the moniker would otherwise hand back its cached one.
     if (!resume && !MonikerCacheFile.empty()) DeleteFileW(MonikerCacheFile.c_str());
-    light.OnProgress = [](uint32_t progress, bool& cancel, const std::wstring& extraInfo, const std::wstring&,
-                          uint8_t status, uint32_t progressMax) {
-        LightProgress(progress, cancel, extraInfo, status, progressMax);
-    };
     // Into the file, with nothing kept in the user's Internet cache.
     ForceDirectoriesLongPath(ExtractFilePath(fileName));
-    return light.Download(false, available);
+    MonikerShown = {};
+    return RunMonikerDownload(url, fileName, available, LightProgress,
+                              [] { return Report(MonikerShown.Percent, MonikerShown.Text); });
 }
 
 // Whether two lengths of a document can be the same one: each is -1 when

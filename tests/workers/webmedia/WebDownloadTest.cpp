@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,7 +53,7 @@ protected:
         UseMonikerDownload = false;
         CreateWebForm();
         ResetServer();
-        GlobalVariables().SetItem(L"VRYN_thCancelled", L"FALSE");
+        for (const wchar_t* name : {L"VRYN_IsCancelled", L"VRYN_thCancelled"}) GlobalVariables().SetItem(name, L"FALSE");
     }
     void TearDown() override {
         FreeWebForm();
@@ -593,7 +594,8 @@ protected:
         WebDownload::TearDown();
     }
 
-    bool Grab(std::vector<std::wstring> mirrors, const std::wstring& plugin = L"", TMediaExpectation expected = {}) {
+    bool Grab(std::vector<std::wstring> mirrors, const std::wstring& plugin = L"", TMediaExpectation expected = {},
+              const std::function<void()>& eachPass = {}) {
         for (std::wstring& mirror : mirrors) mirror = Url(mirror);
         GrabMediaInputs = {};
         GrabMediaInputs.MirrorUrls = std::move(mirrors);
@@ -605,7 +607,7 @@ protected:
         GrabMediaOutcome = {};
         TWatchdog watchdog(GrabMediaWorker, TWatchdogKind::Rearming);
         GrabMediaWorker.Start(std::make_shared<TGrabMedia>());
-        WaitForWorker(GrabMediaWorker, watchdog);
+        WaitForWorker(GrabMediaWorker, watchdog, eachPass);
         return GrabMediaOutcome.Succeeded;
     }
     std::string PluginCalls() { return ReadBytes(target + L".calls"); }
@@ -615,6 +617,32 @@ protected:
         return {FileSha256(work / L"expected.bin"), L""};
     }
 };
+
+// A moniker whose call never returns (Wine's, after a reset mid-body) and
+// reports nothing more does not keep a cancel from ending the download:
+// the worker ends by itself with a failure, so that the run goes on to its
+// cancel, instead of being given up by the watchdog mid-work.
+TEST_F(GrabMedia, ACancelEndsADownloadWhoseMonikerNeverReturns) {
+    UseMonikerDownload = true;
+    const DWORD started = GetTickCount();
+    bool cancelled = false;
+    // What the user's click would be: a message that wakes the wait.
+    const UINT_PTR clock = SetTimer(nullptr, 0, 50, nullptr);
+    EXPECT_FALSE(Grab({L"rst/1000000"}, L"", {}, [&] {
+        if (!cancelled && ServerLog().find("reset /rst/1000000") != std::string::npos) {
+            cancelled = true;
+            for (const wchar_t* name : {L"VRYN_IsCancelled", L"VRYN_thCancelled"}) GlobalVariables().SetItem(name, L"TRUE");
+        }
+        // Only a fault gets here: the wait would go on for ever.
+        if (GetTickCount() - started > 60000 && !GrabMediaWorker.Finished) {
+            ADD_FAILURE() << "the cancelled download was never given up";
+            GrabMediaWorker.EndStalledWorker();
+        }
+    }));
+    KillTimer(nullptr, clock);
+    EXPECT_TRUE(cancelled);
+    EXPECT_FALSE(GrabMediaWorker.AbandonedMidWork);
+}
 
 TEST_F(GrabMedia, MirrorsAreTriedInOrderUntilOneDelivers) {
     EXPECT_FALSE(Grab({}));

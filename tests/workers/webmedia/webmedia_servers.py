@@ -35,6 +35,8 @@ with MODE one of
   r416flood a Range is answered with a 416 and a page of 8 MiB
   stall     a 200 with its length and the first 1000 bytes of its body,
             then nothing until the client goes
+  rst       a 200 with its length and half its body, then a moment later
+            a reset, which the log records as "reset /rst/NAME" after it
   retotal   as cutonce, HEAD naming no length; a Range is answered with a
             206 for a document 20,000 bytes longer, with the same ETag
   multipart as cutonce, HEAD naming no length; a Range is answered with
@@ -79,7 +81,9 @@ import base64
 import gzip
 import hashlib
 import os
+import socket
 import socketserver
+import struct
 import subprocess
 import sys
 import threading
@@ -203,6 +207,15 @@ class Handler(socketserver.StreamRequestHandler):
         data = document(name)
         if mode == "late" and data is not None:
             return self.send_late(data)
+        if mode == "rst" and data is not None and self.method == "GET":
+            self.send(200, data[:len(data) // 2], length=len(data))
+            self.wfile.flush()
+            time.sleep(0.3)  # the client reads what came before the reset
+            self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            self.connection.close()
+            with LOCK:
+                LOG.append(f"reset /{mode}/{name}")
+            return
         if mode == "stall" and data is not None and self.method == "GET":
             self.send(200, data[:1000], length=len(data))
             self.wfile.flush()
@@ -210,7 +223,7 @@ class Handler(socketserver.StreamRequestHandler):
             return
         cutting = ("cutonce", "weak", "retotal", "multipart", "sameday", "dated", "weak206", "chunkcut", "lowerweak")
         modes = ("range", "norange", "badrange", "basic", "slow", "plain", "limited", "r416", "shortrange", "swap",
-                 "r416flood", "stall", "bare206", "twotags206", "short206", "gzip206", "gzip200") + cutting
+                 "r416flood", "stall", "rst", "bare206", "twotags206", "short206", "gzip206", "gzip200") + cutting
         if data is None or mode not in modes:
             return self.send(404, b"no such document")
         with LOCK:

@@ -1,0 +1,115 @@
+#include "workers/MonikerRun.h"
+
+#include <windows.h>
+
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "engine/core/UniqueHandle.h"
+#include "engine/platform/SystemError.h"
+#include "workers/UrlMoniker.h"
+
+namespace kf {
+
+namespace {
+
+// How often the caller is asked while the moniker reports nothing.
+constexpr DWORD kAskInterval = 200;
+
+struct TMonikerEvent {
+    uint32_t Progress;
+    std::wstring ExtraInfo;
+    uint8_t Status;
+    uint32_t ProgressMax;
+};
+
+// What the call's thread shares with the caller, kept alive by both: the
+// caller may leave first.
+struct TMonikerCall {
+    TtbsnLiteWeightDownLoader Light;
+    UniqueHandle Ended{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    std::mutex Lock;
+    std::vector<TMonikerEvent> Events;  // not yet handed over
+    bool Stop = false;
+    // Set before Ended.
+    bool Result = false, Available = true;
+    std::exception_ptr Raised;
+};
+
+DWORD WINAPI RunCall(void* parameter) {
+    std::unique_ptr<std::shared_ptr<TMonikerCall>> owner(static_cast<std::shared_ptr<TMonikerCall>*>(parameter));
+    TMonikerCall& call = **owner;
+    call.Light.OnProgress = [&call](uint32_t progress, bool& cancel, const std::wstring& extraInfo,
+                                    const std::wstring&, uint8_t status, uint32_t progressMax) {
+        const std::lock_guard<std::mutex> hold(call.Lock);
+        call.Events.push_back({progress, extraInfo, status, progressMax});
+        cancel = call.Stop;
+    };
+    try {
+        call.Result = call.Light.Download(false, call.Available);
+    } catch (...) {
+        call.Raised = std::current_exception();
+    }
+    SetEvent(call.Ended.Get());
+    return 0;
+}
+
+std::vector<TMonikerEvent> TakeEvents(TMonikerCall& call) {
+    const std::lock_guard<std::mutex> hold(call.Lock);
+    return std::exchange(call.Events, {});
+}
+
+void StopCall(TMonikerCall& call) {
+    const std::lock_guard<std::mutex> hold(call.Lock);
+    call.Stop = true;
+}
+
+// Hands the events over; false when one asked to stop.
+bool HandOver(const std::vector<TMonikerEvent>& events, const TMonikerProgress& progress) {
+    for (const TMonikerEvent& event : events) {
+        bool cancel = false;
+        progress(event.Progress, cancel, event.ExtraInfo, event.Status, event.ProgressMax);
+        if (cancel) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool RunMonikerDownload(const std::wstring& url, const std::wstring& fileName, bool& available,
+                        const TMonikerProgress& progress, const std::function<bool()>& goOn) {
+    auto call = std::make_shared<TMonikerCall>();
+    call->Light.Url = url;
+    call->Light.FilePath = fileName;
+    if (!call->Ended) throw EOSError(GetLastError());
+    auto* share = new std::shared_ptr<TMonikerCall>(call);
+    UniqueHandle thread(CreateThread(nullptr, 0, RunCall, share, 0, nullptr));
+    if (!thread) {
+        delete share;
+        throw EOSError(GetLastError());
+    }
+    for (;;) {
+        const bool ended = WaitForSingleObject(call->Ended.Get(), kAskInterval) == WAIT_OBJECT_0;
+        bool goOnNow = false;
+        try {
+            const std::vector<TMonikerEvent> events = TakeEvents(*call);
+            goOnNow = !events.empty() ? HandOver(events, progress) : ended || goOn();
+        } catch (...) {
+            StopCall(*call);
+            throw;
+        }
+        if (!goOnNow) {
+            StopCall(*call);
+            return false;  // the call ends, or not, on its own thread
+        }
+        if (ended) break;
+    }
+    available = call->Available;
+    if (call->Raised) std::rethrow_exception(call->Raised);
+    return call->Result;
+}
+
+}  // namespace kf

@@ -1,0 +1,26 @@
+#pragma once
+// A moniker download into a file on a thread of its own, watched from the
+// calling thread: the moniker's progress events are handed over and handled
+// there, and while none come the caller is asked every so often whether to
+// go on. A stop ends the wait at once, whatever the system's call does
+// (Wine's never returns after a reset mid-body, and reports nothing more):
+// the call is given up as a stalled worker is, never killed, and owns all
+// it still touches.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace kf {
+
+// A moniker event, on the calling thread; Cancel set stops the download.
+using TMonikerProgress = std::function<void(uint32_t progress, bool& cancel, const std::wstring& extraInfo,
+                                            uint8_t status, uint32_t progressMax)>;
+
+// Url into FileName through the moniker (TtbsnLiteWeightDownLoader::Download
+// into a file). GoOn is asked while no event comes; false stops the
+// download. Available is false when the system has no URL moniker. What
+// the download raises is raised here; a download given up is false.
+bool RunMonikerDownload(const std::wstring& url, const std::wstring& fileName, bool& available,
+                        const TMonikerProgress& progress, const std::function<bool()>& goOn);
+
+}  // namespace kf
