@@ -323,10 +323,10 @@ void EditAttributes(const XmlDocument& document, TXMLElement& element, const TXm
     }
 }
 
-// Saves the document; without kept white space a formatted save is laid
-// out again from the elements alone. The file is replaced in one step.
-void SaveEdit(const XmlDocument& document, const TXmlEdit& edit) {
-    std::string bytes = document->saveToStream(edit.Format);
+// Saves the edited document's bytes; without kept white space a formatted
+// save is laid out again from the elements alone. The file is replaced in
+// one step.
+void SaveEdit(std::string bytes, const TXmlEdit& edit) {
     if (edit.Format != Compact && !edit.KeepWhitespace) {
         XmlDocument again = NewXmlDocument();
         again->setKeepWhitespace(false);
@@ -335,18 +335,15 @@ void SaveEdit(const XmlDocument& document, const TXmlEdit& edit) {
     SaveWholeFile(edit.File, bytes);
 }
 
-void EditXmlFile(const TScriptRun& run) {
-    const TXmlEdit edit = ReadEdit(run);
-    if (edit.Path.empty() || edit.Path[0].empty()) return;
-    const TGuardedPath way(edit.File);
-    if (way.Error())
-        throw EFileRefused(L"Cannot open file \"" + edit.File + L"\" to edit it: " + SystemErrorText(way.Error()) +
-                           L"; nothing was changed");
+// The file's document edited, as bytes in the edit's format; nothing when
+// the command is to stop without saving. The document is gone once they
+// are made, so that a layout again holds one document at a time.
+std::optional<std::string> EditedBytes(const TScriptRun& run, const TXmlEdit& edit) {
     const XmlDocument document = OpenForEdit(run, edit);
-    if (!document) return;
+    if (!document) return std::nullopt;
     XmlElement root = document->documentElement();
     if (!root || root->nodeName() != edit.Path[0]) {
-        if (edit.ChangesOnly()) return;
+        if (edit.ChangesOnly()) return std::nullopt;
         root = document->createElement(edit.Path[0]);
         document->setDocumentElement(root);
     }
@@ -356,7 +353,7 @@ void EditXmlFile(const TScriptRun& run) {
         matches.clear();
     } else if (edit.Path.size() > 1) {
         auto walked = WalkForEdit(document, edit);
-        if (!walked) return;
+        if (!walked) return std::nullopt;
         matches = std::move(*walked);
     }
     for (const XmlElement& element : matches) {
@@ -364,7 +361,17 @@ void EditXmlFile(const TScriptRun& run) {
             element->setContentText(edit.Text);
         EditAttributes(document, *element, edit);
     }
-    SaveEdit(document, edit);
+    return document->saveToStream(edit.Format);
+}
+
+void EditXmlFile(const TScriptRun& run) {
+    const TXmlEdit edit = ReadEdit(run);
+    if (edit.Path.empty() || edit.Path[0].empty()) return;
+    const TGuardedPath way(edit.File);
+    if (way.Error())
+        throw EFileRefused(L"Cannot open file \"" + edit.File + L"\" to edit it: " + SystemErrorText(way.Error()) +
+                           L"; nothing was changed");
+    if (std::optional<std::string> bytes = EditedBytes(run, edit)) SaveEdit(std::move(*bytes), edit);
 }
 
 // Runs a body whose errors the script does not see: a malformed file or

@@ -45,6 +45,13 @@ std::wstring CharacterReference(char32_t ch) {
     return L"&#x" + digits + L";";
 }
 
+// A character no XML document may hold, not even as a reference: what is
+// written must read back.
+void RefuseOutsideXml(char32_t ch) {
+    if (!IsXmlCodePoint(ch))
+        throw EEngineError(L"The character " + CharacterReference(ch) + L" cannot be written in an XML document.");
+}
+
 }  // namespace
 
 TXMLTextStream::TXMLTextStream(std::string_view bytes, unsigned codePage) : decoder_(bytes, codePage) {}
@@ -151,6 +158,7 @@ void TXMLTextStream::breakLine(bool force) {
 void TXMLTextStream::writeText(std::wstring_view text) {
     for (size_t i = 0, units; i < text.size(); i += units) {
         const char32_t ch = CodePoint(text, i, units);
+        RefuseOutsideXml(ch);
         if (!CanEncode(writeCodePage_, ch))
             throw EEngineError(L"The character " + CharacterReference(ch) + L" cannot be written in code page " +
                                std::to_wstring(writeCodePage_) + L".");
@@ -161,6 +169,7 @@ void TXMLTextStream::writeText(std::wstring_view text) {
 void TXMLTextStream::writeEscaped(std::wstring_view text) {
     for (size_t i = 0, units; i < text.size(); i += units) {
         const char32_t ch = CodePoint(text, i, units);
+        RefuseOutsideXml(ch);
         if (const wchar_t* entity = EntityFor(text[i]))
             text_ += entity;
         else if (!CanEncode(writeCodePage_, ch))

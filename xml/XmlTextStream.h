@@ -49,10 +49,11 @@ public:
     void indentOut();
     void breakLine(bool force);
     // Markup as it stands; a character the code page lacks raises, as
-    // markup has no other way to hold it.
+    // markup has no other way to hold it, and so does one XML does not
+    // allow (a control character, half a surrogate pair).
     void writeText(std::wstring_view text);
     // Text or an attribute value, escaped; a character the code page lacks
-    // becomes a character reference.
+    // becomes a character reference, one XML does not allow raises.
     void writeEscaped(std::wstring_view text);
     std::wstring TakeText() { return std::move(text_); }
     // The encoded bytes, behind a byte-order mark for UTF-16 and UTF-32.

@@ -113,6 +113,14 @@ TEST_F(XmlCommandsTest, ReadCommandsReadOnlyWellFormedFiles) {
     }
 }
 
+// A character no XML file may hold leaves the file as it was, rather than
+// making one that no reader, this one included, reads again.
+TEST_F(XmlCommandsTest, EditWritesNoCharacterXmlCannotHold) {
+    Edit(L"shop\\note", L"bell\x0007", L"", 0);
+    Edit(L"shop\\note", L"", L"\"tone,\x0007\"", 0);
+    EXPECT_EQ(Content(), kShop);
+}
+
 TEST_F(XmlCommandsTest, EditCreatesAMissingFileWithTheDeclaration) {
     file = dir / L"new.xml";
     Edit(L"config\\app\\setting", L"on", L"\"name,mode\",\"level,2\"", 2);

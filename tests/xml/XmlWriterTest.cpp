@@ -58,6 +58,31 @@ TEST(XmlWriter, EscapesTextAndAttributeValues) {
     EXPECT_EQ(document->saveToStream(Compact), "<a v=\"&quot;&amp;&lt;\">it&apos;s &gt;\r\nnext</a>");
 }
 
+// What XML cannot hold at all, a control character or half a surrogate
+// pair that a script put into a node, fails the save, whatever the node
+// and the encoding: a file that no reader accepts is not written.
+TEST(XmlWriter, RefusesCharactersNoXmlHolds) {
+    test::TempDir dir;
+    const std::wstring file = dir / L"kept.xml";
+    const std::wstring_view values[] = {L"a\x0001", L"\xD800", L"x\xDC00", L"\xFFFF"};
+    for (const std::wstring_view value : values) {
+        for (const wchar_t* encoding : {L"utf-8", L"utf-16", L"iso-8859-1"}) {
+            XmlDocument document = Parse(std::wstring(L"<?xml version=\"1.0\" encoding=\"") + encoding + L"\"?><a/>");
+            XmlElement root = document->documentElement();
+            root->setContentText(value);
+            test::WriteBytes(file, "old");
+            EXPECT_THROW(document->saveToFile(file, Compact), EEngineError) << encoding;
+            root->setContentText(L"");
+            root->setAttribute(L"v", value);
+            EXPECT_THROW(document->saveToFile(file, Compact), EEngineError) << encoding;
+            EXPECT_EQ(test::ReadBytes(file), "old");
+        }
+    }
+    XmlDocument document = Parse(L"<a/>");
+    document->documentElement()->appendChild(document->createComment(L"\x001B"));
+    EXPECT_THROW(document->markup(), EEngineError);
+}
+
 // The declaration, not the last instruction, names the output encoding,
 // and characters it lacks are written as references where markup allows.
 TEST(XmlWriter, EncodingFromTheDeclaration) {
