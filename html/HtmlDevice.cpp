@@ -100,6 +100,24 @@ std::vector<int> Advances(HDC dc, std::wstring_view text, const int* extra) {
     return dx;
 }
 
+struct TPiece {
+    size_t Start = 0, Length = 0;
+    int Width = 0;  // as drawn, with the extra pixels
+};
+
+// A run of Text in the pieces it is shaped in, each with its width.
+std::vector<TPiece> Pieces(HDC dc, std::wstring_view text, size_t start, size_t length, const int* extra) {
+    const std::wstring_view run = text.substr(start, length);
+    std::vector<TPiece> pieces;
+    for (size_t piece : NeedsShaping(run) ? ShapingPieces(run) : std::vector<size_t>{length}) {
+        int width = DrawnWidth(dc, text.substr(start, piece));
+        for (size_t i = 0; extra && i < piece; ++i) width += extra[start + i];
+        pieces.push_back({start, piece, width});
+        start += piece;
+    }
+    return pieces;
+}
+
 }  // namespace
 
 void ThtGdiDevice::DrawRuns(int x, int y, std::wstring_view text, COLORREF color, const RECT* clip,
@@ -111,15 +129,29 @@ void ThtGdiDevice::DrawRuns(int x, int y, std::wstring_view text, COLORREF color
     const UINT oldAlign = SetTextAlign(dc, TA_LEFT | TA_BASELINE);
     const COLORREF oldColor = SetTextColor(dc, color);
     const bool spread = extra.size() == text.size();
+    RECT shown{};
+    const bool bounded = GetClipBox(dc, &shown) != ERROR;
     for (const TVisualRun& run : VisualRuns(text, FallbackRuns(dc, text))) {
         TSelectObject font(dc, run.Font);
-        const std::wstring_view part = text.substr(run.Start, run.Length);
-        const std::vector<int> dx = spread ? Advances(dc, part, extra.data() + run.Start) : std::vector<int>{};
-        const UINT options = (clip ? ETO_CLIPPED : 0) | (run.RightToLeft ? ETO_RTLREADING : 0);
-        ExtTextOutW(dc, x, baseline, options, clip, part.data(), static_cast<UINT>(part.size()),
-                    dx.empty() ? nullptr : dx.data());
-        x += DrawnWidth(dc, part);
-        for (size_t i = 0; spread && i < part.size(); ++i) x += extra[run.Start + i];
+        // The system shapes what it draws at the square of its length: a
+        // long run is drawn in the pieces it is measured in, and only those
+        // that show. Right to left, the first piece stands rightmost.
+        std::vector<TPiece> pieces = Pieces(dc, text, run.Start, run.Length, spread ? extra.data() : nullptr);
+        int width = 0;
+        for (const TPiece& piece : pieces) width += piece.Width;
+        int left = run.RightToLeft ? x + width : x;
+        for (const TPiece& piece : pieces) {
+            if (run.RightToLeft) left -= piece.Width;
+            if (!bounded || (left < shown.right && left + piece.Width > shown.left)) {
+                const std::wstring_view part = text.substr(piece.Start, piece.Length);
+                const std::vector<int> dx = spread ? Advances(dc, part, extra.data() + piece.Start) : std::vector<int>{};
+                const UINT options = (clip ? ETO_CLIPPED : 0) | (run.RightToLeft ? ETO_RTLREADING : 0);
+                ExtTextOutW(dc, left, baseline, options, clip, part.data(), static_cast<UINT>(part.size()),
+                            dx.empty() ? nullptr : dx.data());
+            }
+            if (!run.RightToLeft) left += piece.Width;
+        }
+        x += width;
     }
     SetTextColor(dc, oldColor);
     SetTextAlign(dc, oldAlign);

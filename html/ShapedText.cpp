@@ -3,6 +3,8 @@
 #include <usp10.h>
 
 #include <algorithm>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "engine/platform/SystemLibrary.h"
@@ -59,6 +61,69 @@ void ClusterWidths(const std::vector<WORD>& clusters, const std::vector<int>& ad
     }
 }
 
+bool IsInRanges(wchar_t ch, std::initializer_list<std::pair<wchar_t, wchar_t>> ranges) {
+    return std::any_of(ranges.begin(), ranges.end(), [ch](auto r) { return ch >= r.first && ch <= r.second; });
+}
+
+// A mark stays with the letter before it.
+bool IsMark(wchar_t ch) {
+    return IsInRanges(ch, {{0x0300, 0x036F}, {0x0591, 0x05BD}, {0x05BF, 0x05BF}, {0x05C1, 0x05C2}, {0x05C4, 0x05C5},
+                           {0x05C7, 0x05C7}, {0x0610, 0x061A}, {0x064B, 0x065F}, {0x0670, 0x0670}, {0x06D6, 0x06DC},
+                           {0x06DF, 0x06E4}, {0x06E7, 0x06E8}, {0x06EA, 0x06ED}, {0x0711, 0x0711}, {0x0730, 0x074A},
+                           {0x08D3, 0x08FF}, {0x200C, 0x200D}, {0xFE20, 0xFE2F}});
+}
+
+// No letter after Ch joins it: Ch is outside the joining scripts, or an
+// Arabic letter that joins only the letter before it (alef, dal, reh,
+// waw...), a hamza, an Arabic digit or punctuation.
+bool JoinsNothingAfter(wchar_t ch) {
+    if (ch < 0x0600 || (ch > 0x08FF && ch != 0x200D && !(ch >= 0xFB50 && ch <= 0xFEFF))) return true;
+    return IsInRanges(ch, {{0x0600, 0x061F}, {0x0621, 0x0625}, {0x0627, 0x0627}, {0x0629, 0x0629}, {0x062F, 0x0632},
+                           {0x0648, 0x0648}, {0x0660, 0x066D}, {0x0671, 0x0677}, {0x0688, 0x0699}, {0x06C0, 0x06C0},
+                           {0x06C3, 0x06CB}, {0x06CD, 0x06CD}, {0x06CF, 0x06CF}, {0x06D2, 0x06D5}, {0x06DD, 0x06DE},
+                           {0x06E9, 0x06E9}, {0x06EE, 0x06F9}});
+}
+
+}  // namespace
+
+std::vector<size_t> ShapingPieces(std::wstring_view text) {
+    std::vector<size_t> lengths;
+    size_t start = 0;
+    for (size_t i = 1; i < text.size(); ++i) {
+        const size_t length = i - start;
+        const bool joinFree = !IsMark(text[i]) && JoinsNothingAfter(text[i - 1]) && !IsMark(text[i - 1]);
+        if ((length >= kShapingPiece && joinFree) || length >= kLongestShapingPiece) {
+            lengths.push_back(length);
+            start = i;
+        }
+    }
+    if (start < text.size()) lengths.push_back(text.size() - start);
+    return lengths;
+}
+
+namespace {
+
+// The widths of one piece of an item's characters as shaped.
+bool ShapePiece(HDC dc, TScriptCache& cache, std::wstring_view text, SCRIPT_ANALYSIS analysis, int* widths) {
+    const int length = static_cast<int>(text.size());
+    // Room for the glyphs as the script services advise: one and a half
+    // per character and some.
+    const int room = length * 3 / 2 + 16;
+    std::vector<WORD> glyphs(room), clusters(length);
+    std::vector<SCRIPT_VISATTR> attributes(room);
+    int glyphCount = 0;
+    if (Shaping().Shape(dc, cache.Get(), text.data(), length, room, &analysis, glyphs.data(), clusters.data(),
+                        attributes.data(), &glyphCount) != S_OK ||
+        glyphCount < 0 || glyphCount > room)
+        return false;
+    std::vector<ABC> abc(static_cast<size_t>(glyphCount));
+    if (glyphCount > 0 && !GetCharABCWidthsI(dc, 0, glyphCount, glyphs.data(), abc.data())) return false;
+    std::vector<int> advances;
+    for (const ABC& glyph : abc) advances.push_back(glyph.abcA + static_cast<int>(glyph.abcB) + glyph.abcC);
+    ClusterWidths(clusters, advances, widths);
+    return true;
+}
+
 }  // namespace
 
 bool NeedsShaping(std::wstring_view text) { return std::any_of(text.begin(), text.end(), IsRightToLeft); }
@@ -81,21 +146,14 @@ bool ShapedExtents(HDC dc, std::wstring_view text, int* extents) {
     for (int i = 0; i < itemCount; ++i) {
         const int start = items[i].iCharPos, length = items[i + 1].iCharPos - start;
         if (length <= 0 || start + length > n) return false;
-        // Room for the glyphs as the script services advise: one and a half
-        // per character and some.
-        const int room = length * 3 / 2 + 16;
-        std::vector<WORD> glyphs(room), clusters(length);
-        std::vector<SCRIPT_VISATTR> attributes(room);
-        int glyphCount = 0;
-        if (script.Shape(dc, cache.Get(), text.data() + start, length, room, &items[i].a, glyphs.data(),
-                         clusters.data(), attributes.data(), &glyphCount) != S_OK ||
-            glyphCount < 0 || glyphCount > room)
-            return false;
-        std::vector<ABC> abc(static_cast<size_t>(glyphCount));
-        if (glyphCount > 0 && !GetCharABCWidthsI(dc, 0, glyphCount, glyphs.data(), abc.data())) return false;
-        std::vector<int> advances;
-        for (const ABC& glyph : abc) advances.push_back(glyph.abcA + static_cast<int>(glyph.abcB) + glyph.abcC);
-        ClusterWidths(clusters, advances, extents + start);
+        // The system's shaping costs the square of what it is given: a long
+        // item is shaped in pieces cut where no letters join.
+        int at = start;
+        for (size_t piece : ShapingPieces(text.substr(static_cast<size_t>(start), static_cast<size_t>(length)))) {
+            if (!ShapePiece(dc, cache, text.substr(static_cast<size_t>(at), piece), items[i].a, extents + at))
+                return false;
+            at += static_cast<int>(piece);
+        }
     }
     // GDI adds the context's character spacing after every character it draws.
     const int extra = GetTextCharacterExtra(dc);

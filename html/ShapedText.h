@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <string_view>
+#include <vector>
 
 namespace kf {
 
@@ -18,6 +19,12 @@ bool NeedsShaping(std::wstring_view text);
 // no right-to-left character or the script services are missing or fail:
 // GDI's own extents then hold.
 bool ShapedExtents(HDC dc, std::wstring_view text, int* extents);
+
+// Text is shaped in pieces of about kShapingPiece characters, cut where no
+// letter joins the next, or at kLongestShapingPiece where none does.
+constexpr size_t kShapingPiece = 128, kLongestShapingPiece = 512;
+// The lengths of the pieces Text (one item of a script) is shaped in.
+std::vector<size_t> ShapingPieces(std::wstring_view text);
 
 // The width of Text in the selected font as drawn.
 int DrawnWidth(HDC dc, std::wstring_view text);

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "html/FontFallback.h"
+#include "html/HtmlDevice.h"
+#include "html/HtmlFonts.h"
 #include "html/ShapedText.h"
 #include "tests/html/paint/Pixels.h"
 #include "ui/GdiObject.h"
@@ -101,4 +103,99 @@ TEST(ShapedText, OtherTextIsMeasuredWithoutAHeapBlock) {
     counting = false;
     EXPECT_EQ(width, size.cx);
     EXPECT_EQ(allocations, 0);
+}
+
+namespace {
+
+std::wstring Repeated(std::wstring_view phrase, size_t count) {
+    std::wstring text;
+    for (size_t i = 0; i < count; ++i) text += phrase;
+    return text;
+}
+
+}  // namespace
+
+// A long item is shaped in bounded pieces (the system's shaping costs the
+// square of its length), cut only where no letter joins the next: never
+// between joining letters, between lam and alef, or before a mark.
+TEST(ShapedText, LongTextIsShapedInPiecesCutWhereNoLettersJoin) {
+    const struct {
+        const char* name;
+        std::wstring text;
+    } cases[] = {
+        {"one word of joining letters", std::wstring(80000, 0x0628)},
+        {"words with marks", Repeated(L"\x0628\x0650\x0633\x0652\x0645\x0650 \x0644\x0627\x064B ", 3000)},
+        {"letters joining only before them", Repeated(L"\x0643\x062A\x0627\x0628\x062F\x0631", 5000)},
+        {"Hebrew with points", Repeated(L"\x05E9\x05C1\x05B8\x05DC\x05D5\x05B9\x05DD", 5000)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<size_t> pieces = ShapingPieces(c.text);
+        size_t at = 0;
+        for (size_t piece : pieces) {
+            ASSERT_GT(piece, 0u);
+            ASSERT_LE(piece, kLongestShapingPiece);
+            at += piece;
+            if (at == c.text.size() || piece == kLongestShapingPiece) continue;
+            const wchar_t before = c.text[at - 1], after = c.text[at];
+            EXPECT_FALSE(before == 0x0628 || before == 0x0643 || before == 0x062A || before == 0x0644 ||
+                         before == 0x0633 || before == 0x0645)
+                << at;
+            EXPECT_FALSE((after >= 0x064B && after <= 0x0652) || (after >= 0x05B0 && after <= 0x05C7)) << at;
+        }
+        EXPECT_EQ(at, c.text.size());
+        EXPECT_GT(pieces.size(), c.text.size() / kLongestShapingPiece);
+    }
+    // Short text is one piece.
+    EXPECT_EQ(ShapingPieces(L"\x0644\x0627\x064B"), std::vector<size_t>{3});
+}
+
+// Shaped and drawn in pieces, a long right-to-left line has the width of its
+// phrases and the same pixels as the system draws it in one go.
+TEST(ShapedText, ALongLineInPiecesIsMeasuredAndDrawnAsAWhole) {
+    // Phrases in no repeating order, so that pieces out of place show.
+    const std::wstring phrases[] = {L"\x0643\x062A\x0627\x0628 \x062C\x0645\x064A\x0644 ", L"\x0633\x0644\x0627\x0645 ",
+                                    L"\x0628\x064A\x062A\x064A \x0628\x0639\x064A\x062F "};
+    std::wstring line;
+    for (int i = 0; i < 60; ++i) line += phrases[i * i % 7 % 3];
+    ASSERT_GT(ShapingPieces(line).size(), 1u);
+    auto page = Filled(3000, 30, clWhite);
+    HDC dc = page->Canvas().Handle();
+    TMyFont font;
+    font.SetName(ArabicFace(dc));
+    font.SetHeight(-12);
+    TSelectObject selected(dc, font.Handle());
+    std::vector<int> extents(line.size());
+    if (!ShapedExtents(dc, line, extents.data())) GTEST_SKIP() << "no script services for Arabic here";
+    int phrasesWidth = 0;
+    for (int i = 0; i < 60; ++i) phrasesWidth += DrawnWidth(dc, phrases[i * i % 7 % 3]);
+    EXPECT_EQ(DrawnWidth(dc, line), phrasesWidth);
+    ASSERT_LT(DrawnWidth(dc, line), 2900);
+
+    auto whole = Filled(3000, 30, clWhite);
+    {
+        TSelectObject wholeFont(whole->Canvas().Handle(), font.Handle());
+        SetBkMode(whole->Canvas().Handle(), TRANSPARENT);
+        SetTextAlign(whole->Canvas().Handle(), TA_LEFT | TA_BASELINE);
+        TEXTMETRICW tm{};
+        GetTextMetricsW(whole->Canvas().Handle(), &tm);
+        ExtTextOutW(whole->Canvas().Handle(), 10, 4 + tm.tmAscent, ETO_RTLREADING, nullptr, line.data(),
+                    static_cast<UINT>(line.size()), nullptr);
+    }
+    {
+        ThtGdiDevice device(page->Canvas());
+        device.SelectFont(font);
+        device.DrawRuns(10, 4, line, 0, nullptr, {});
+    }
+    // The system's own drawing may stand a few pixels aside of the shaped
+    // widths; the pieces show the same glyphs in the same order.
+    GdiFlush();
+    int best = 30 * 3000;
+    for (int shift = -8; shift <= 8; ++shift) {
+        int differing = 0;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 8; x < 2992; ++x) differing += PixelRgb(*page, x, y) != PixelRgb(*whole, x + shift, y);
+        best = std::min(best, differing);
+    }
+    EXPECT_EQ(best, 0);
 }
