@@ -17,9 +17,7 @@ line of code must not match (comments aside).
   through the gate of engine/records/TrustedDeletion.cpp, which first checks
   the folder as its readers do: an elevated run must not enter, delete or
   re-permission what lies in a folder that others could change, or where a
-  link leads. Besides the gate, only the tree code itself and the support
-  folder's removal (a folder the run made new and private, in the main
-  block, which sits below the records) call them.
+  link leads. Besides the gate, only the tree code itself calls them.
 - The HTML viewer (html/) calls the file system only in its gate,
   html/LocalFiles.cpp, which opens nothing but files on the machine's own
   drives: a name a document gives must never reach a server's share, which
@@ -38,8 +36,7 @@ PLAIN_LOAD = re.compile(r"\bLoadLibrary[AW]?\s*\(")
 THREAD_LOCAL = re.compile(r"\bthread_local\b([^;=({]*)")
 STANDARD_CLASS = re.compile(r"\bstd::(?!u?int\d+_t\b|size_t\b|ptrdiff_t\b|atomic\b)")
 TREE_DELETION = re.compile(r"\b(DeleteTree|EmptyFolder)\s*\(")
-TREE_DELETERS = ("engine/records/TrustedDeletion.cpp", "engine/platform/FolderTree.h", "engine/platform/FolderTree.cpp",
-                 "engine/startup/SupportFolder.cpp")
+TREE_DELETERS = ("engine/records/TrustedDeletion.cpp", "engine/platform/FolderTree.h", "engine/platform/FolderTree.cpp")
 VIEWER_FILE_GATE = "html/LocalFiles.cpp"
 # Calls that hand a name to the file system.
 FILE_CALL = re.compile(r"\b(CreateFile\w*|OpenFile|GetFileAttributes\w*|FindFirstFile\w*|GetDriveType\w*|"

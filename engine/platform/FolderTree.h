@@ -4,9 +4,8 @@
 // entered, and nothing is changed through them. A file with other names
 // (hard links) loses its name in the tree and nothing else: it is never
 // taken over, re-permissioned or given other attributes. Only the gate of
-// engine/records/TrustedDeletion.h (and the removal of the support folder,
-// which the run made new) calls these, so that no tree is entered in a
-// folder that failed the run's check.
+// engine/records/TrustedDeletion.h calls these, so that no tree is entered
+// in a folder that failed the run's check.
 #include <string_view>
 
 namespace kf {

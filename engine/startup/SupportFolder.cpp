@@ -1,8 +1,9 @@
 #include "engine/startup/SupportFolder.h"
 
 #include "engine/core/EngineError.h"
+#include "engine/core/PathText.h"
 #include "engine/core/Text.h"
-#include "engine/platform/FolderTree.h"
+#include "engine/platform/HeldFolder.h"
 #include "engine/platform/LongPath.h"
 #include "engine/platform/PrivateAccess.h"
 
@@ -25,9 +26,15 @@ std::wstring CreateSupportFolder(const std::wstring& tempDir) {
 }
 
 void RemoveSupportFolder(const std::wstring& supportDir) {
-    if (supportDir.empty() || !IsExistingFolder(supportDir)) return;
-    for (int pass = 0; pass < 3; ++pass) EmptyFolder(supportDir);
-    RemoveDirectoryW(ExtendedLengthPath(supportDir).c_str());
+    if (supportDir.empty()) return;
+    // Held from the first pass to its removal and never made again: a folder
+    // made again would take the list its parent hands down, which in a
+    // shared temporary folder lets others create in it.
+    THeldFolder folder(ExcludeTrailingBackslash(supportDir));
+    // A file that a closing process still holds may go on a later pass.
+    for (int pass = 0; pass < 3; ++pass)
+        if (folder.Empty()) break;
+    folder.Remove();
 }
 
 }  // namespace kf

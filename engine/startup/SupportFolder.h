@@ -12,8 +12,10 @@ namespace kf {
 // when it cannot be created.
 std::wstring CreateSupportFolder(const std::wstring& tempDir);
 
-// Empties the folder (three passes, for files that a closing process still
-// held) and removes it; nothing for an empty name or a missing folder.
+// Empties the folder through the handles it holds (three passes at most,
+// for files that a closing process still held) and removes it, never
+// entering a link or making the folder again (THeldFolder); nothing for an
+// empty name, a missing folder or one that is a link.
 void RemoveSupportFolder(const std::wstring& supportDir);
 
 }  // namespace kf
