@@ -1,27 +1,40 @@
 #!/usr/bin/env python3
-"""Fails when a source file breaks one of the rules below, each a pattern a
-line of code must not match (comments aside).
+"""Fails when a source file makes a call of a kind outside the files that
+may make it. Calls are read as the compiler reads them: comments and
+string and character literals are left out, and a name followed by "(",
+on the same line or a later one, is a call.
 
-- No library is loaded by plain LoadLibraryW or LoadLibraryA. Those search
-  the setup's own folder and, on systems without the hardened search order,
-  the current folder: a library planted there under a system library's name
-  would run in the setup. The engine loads by name through LoadSystemLibrary
-  (the system folder only) and by path through LoadLibraryAtPath.
-- No thread_local object of a standard library class (a container, a string,
-  an optional). When a thread ends, this toolchain frees the memory of the
-  thread's objects before it runs their destructors: the destructor then
-  works on freed memory, and a fault there leaves the thread library's key
-  lock held, so that the process hangs at its exit. A thread_local is a
-  plain value or a pointer to an object that something else owns.
-- No folder tree is deleted or emptied (DeleteTree, EmptyFolder) but
-  through the gate of engine/records/TrustedDeletion.cpp, which first checks
-  the folder as its readers do: an elevated run must not enter, delete or
-  re-permission what lies in a folder that others could change, or where a
-  link leads. Besides the gate, only the tree code itself calls them.
-- The HTML viewer (html/) calls the file system only in its gate,
-  html/LocalFiles.cpp, which opens nothing but files on the machine's own
-  drives: a name a document gives must never reach a server's share, which
-  would make the system offer the host the user's credentials.
+- Raw deletions and moves (DeleteFile, RemoveDirectory, MoveFile and
+  MoveFileEx, a delayed delete among them, ReplaceFile, SHFileOperation,
+  std::filesystem's remove, remove_all and rename, the C library's): each
+  file that makes them says why below. Anywhere else a deletion would
+  bypass what the run checks first: an elevated run must not enter,
+  delete or re-permission what lies in a folder that others could change,
+  or where a link leads.
+- Folder trees (DeleteTree, EmptyFolder) are deleted or emptied only
+  through the gate of engine/records/TrustedDeletion.cpp, which first
+  checks the folder as its readers do.
+- Library loads (LoadLibrary in every form, LoadPackagedLibrary,
+  LdrLoadDll): the plain forms search the setup's own folder and, on
+  systems without the hardened search order, the current folder, where a
+  library planted under a system library's name would run in the setup.
+  The engine loads by name through LoadSystemLibrary (the system folder
+  only) and by path through LoadLibraryAtPath; the few other loads say why
+  below, and each names its LOAD_ flags (no flags is the plain search).
+- An exemption that its file no longer uses is a fault too: it would let
+  the next such call there pass unseen.
+- The HTML viewer (html/) calls the file system, the shell and the
+  download functions only in its gate, html/LocalFiles.cpp, which opens
+  nothing but files on the machine's own drives: a name a document gives
+  must never reach a server's share, which would make the system offer the
+  host the user's credentials.
+- No thread_local object of a standard library class (a container, a
+  string, an optional). When a thread ends, this toolchain frees the memory
+  of the thread's objects before it runs their destructors: the destructor
+  then works on freed memory, and a fault there leaves the thread
+  library's key lock held, so that the process hangs at its exit. A
+  thread_local is a plain value or a pointer to an object that something
+  else owns.
 
 Usage: check_source_rules.py SOURCE_ROOT"""
 import re
@@ -31,49 +44,221 @@ import fault_report
 
 FOLDERS = ("engine", "archive", "xml", "ui", "services", "net", "html", "controls", "designer", "startwindow",
            "workers", "dialogs", "interpreter", "stub")
-PLAIN_LOAD = re.compile(r"\bLoadLibrary[AW]?\s*\(")
+SOURCES = (".h", ".cpp", ".c")
+
+# A call: the name not reached through an object ("." or "->"), then "(".
+CALL = r"(?<![\w.>])(?:{names})\s*\("
+
+RAW_DELETION = re.compile(
+    CALL.format(names=r"DeleteFile(?:Transacted)?[AW]?|RemoveDirectory(?:Transacted)?[AW]?|"
+                      r"MoveFile(?:Ex|WithProgress|Transacted)?[AW]?|ReplaceFile[AW]?|SHFileOperation[AW]?|"
+                      r"_w?(?:unlink|rmdir|remove|rename)|filesystem\s*::\s*(?:remove_all|remove|rename)"))
+# Each file that deletes or moves by name, and why it may.
+RAW_DELETERS = {
+    "archive/ExtractCallback.cpp": "the archive library removes a file it failed to write whole",
+    "engine/platform/FileUtils.cpp": "DeleteFileOnReboot, the delayed delete every caller names",
+    "engine/platform/FolderTree.cpp": "the tree code behind the deletion gate",
+    "engine/platform/PrivateAccess.cpp": "a private file is made new, never over an old one's list",
+    "engine/records/NativeBackups.cpp": "the native engine's backups of replaced files, in its own folder",
+    "engine/records/NativeLog.cpp": "a log set that could not be made whole is taken back",
+    "engine/records/NativeUndoActions.cpp": "the undo of installed files, folders and moves",
+    "engine/records/RestartFiles.cpp": "locked files set aside or replaced at the restart",
+    "engine/records/SwidTags.cpp": "the product's own tag file (the shared one goes through the gate)",
+    "engine/records/TrustedDeletion.cpp": "the deletion gate itself",
+    "engine/records/UndoRecordPlace.cpp": "the folders its own append made, each after the gate's check",
+    "engine/startup/StubImage.cpp": "a partly written copy of the setup, and the swap of a light-mode setup",
+    "engine/startup/zovstub.cpp": "the run's own temporary copy of its script",
+    "interpreter/FilePropertyCommands.cpp": "the script's own move command, on the full paths it gives",
+    "interpreter/FileSystemCommands.cpp": "the script's own deletion commands, which never follow a link",
+    "interpreter/LightModeSetup.cpp": "the light-mode setup puts the user's file back, now or at the restart",
+    "interpreter/LoopRefresh.cpp": "folders made only to show that the cache root can be created",
+    "interpreter/ProductCacheUpdate.cpp": "the cached setup's language file, and a cache the gate emptied",
+    "interpreter/WebMediaAcquisition.cpp": "kept block archives move to the new media folder",
+    "services/IisLibrary.cpp": "the IIS wrapper libraries the run wrote itself",
+    "services/PinApplet.cpp": "the pinning applet's copy the run placed itself",
+    "services/ShortcutPinning.cpp": "a pinned shortcut follows its renamed original",
+    "workers/CopyMediaThread.cpp": "a media file moves from the run's own staging into place",
+    "workers/ExtractMediaThread.cpp": "the block extraction's own staging files",
+    "workers/MsiLog.cpp": "Windows Installer's log the run asked for, once copied into the trace",
+    "workers/MsiPropertyFile.cpp": "the property file the run wrote for Windows Installer",
+    "workers/NativeFileOperations.cpp": "the native engine installs, replaces and removes the script's files",
+    "workers/OutOfProcessExtractRequest.cpp": "the request files the run wrote for its helper process",
+    "workers/PartRecord.cpp": "a download's own part record, replaced whole",
+    "workers/WebForm.cpp": "the download's own cache copy and part record",
+}
+TREE_DELETION = re.compile(CALL.format(names=r"DeleteTree|EmptyFolder"))
+TREE_DELETERS = {
+    "engine/records/TrustedDeletion.cpp": "the gate: it checks the folder first",
+    "engine/platform/FolderTree.h": "the tree code's declarations",
+    "engine/platform/FolderTree.cpp": "the tree code itself",
+}
+LIBRARY_LOAD = re.compile(CALL.format(names=r"LoadLibrary(?:Ex)?[AW]?|LoadPackagedLibrary|LdrLoadDll"))
+LIBRARY_LOADERS = {
+    "engine/platform/SafeDLLPath.cpp": "the loader behind LoadSystemLibrary and LoadLibraryAtPath",
+    "engine/platform/Registration.cpp": "a server registers from its full path, its own folder first",
+    "engine/platform/SecurityBasic.cpp": "a system library's texts, read as data from the system folder",
+    "engine/platform/LibFusion.cpp": "Fusion.dll by its full path in the .NET folder",
+    "services/PinShell.cpp": "a shell library's texts, read as data",
+    "workers/PluginRunner.cpp": "plug-ins by their full paths, their checked imports beside them",
+}
+# The flags argument of LoadLibraryEx; the gate passes its caller's.
+LOAD_EX = re.compile(CALL.format(names=r"LoadLibraryEx[AW]?"))
+LOAD_FLAGS_GATE = "engine/platform/SafeDLLPath.cpp"
+VIEWER_FILE_GATE = "html/LocalFiles.cpp"
+# Calls that hand a name to the file system, the shell or a download.
+VIEWER_CALL = re.compile(
+    CALL.format(names=r"CreateFile\w*|OpenFile|GetFileAttributes\w*|FindFirstFile\w*|GetDriveType\w*|"
+                      r"GetLongPathName\w*|GetShortPathName\w*|ReadWholeFile|ReadPictureFile|ReadUnlinkedFile|"
+                      r"OpenUnlinkedFile|ReadUtf8Lines|LoadUtf8Lines|IsExistingFile|FileExistsLongPath|"
+                      r"ExpandToLongPath|_?w?fopen\w*|\w*PlaySound\w*|LoadImage[AW]?|SHCreateStreamOnFile\w*|"
+                      r"CopyFile\w*|CreateDirectory\w*|CreateHardLink\w*|CreateSymbolicLink\w*|"
+                      r"ShellExecute\w*|SHGetFileInfo\w*|SHParseDisplayName|ILCreateFromPath\w*|"
+                      r"CreateProcess\w*|WinExec|URLDownload\w*|URLOpen\w*|InternetOpen\w*|WinHttp\w+|"
+                      r"HttpOpenRequest\w*|GdipCreateBitmapFromFile\w*|GdipLoadImageFromFile\w*") +
+    r"|\bstd\s*::\s*(?:filesystem|[io]?fstream)\b")
 # The declared type: what stands between thread_local and the initializer.
 THREAD_LOCAL = re.compile(r"\bthread_local\b([^;=({]*)")
-STANDARD_CLASS = re.compile(r"\bstd::(?!u?int\d+_t\b|size_t\b|ptrdiff_t\b|atomic\b)")
-TREE_DELETION = re.compile(r"\b(DeleteTree|EmptyFolder)\s*\(")
-TREE_DELETERS = ("engine/records/TrustedDeletion.cpp", "engine/platform/FolderTree.h", "engine/platform/FolderTree.cpp")
-VIEWER_FILE_GATE = "html/LocalFiles.cpp"
-# Calls that hand a name to the file system.
-FILE_CALL = re.compile(r"\b(CreateFile\w*|OpenFile|GetFileAttributes\w*|FindFirstFile\w*|GetDriveType\w*|"
-                       r"GetLongPathName\w*|GetShortPathName\w*|ReadWholeFile|ReadPictureFile|ReadUnlinkedFile|"
-                       r"OpenUnlinkedFile|ReadUtf8Lines|LoadUtf8Lines|IsExistingFile|FileExistsLongPath|"
-                       r"ExpandToLongPath|_?w?fopen|\w*PlaySound\w*|LoadImage[AW]|SHCreateStreamOnFile\w*)\s*\(|"
-                       r"\bstd::(filesystem|[io]?fstream)\b")
+STANDARD_CLASS = re.compile(r"\bstd\s*::\s*(?!u?int\d+_t\b|size_t\b|ptrdiff_t\b|atomic\b)")
+# Where a comment or a literal may begin.
+SPECIAL = re.compile(r"//|/\*|[\"']")
+RAW_PREFIX = re.compile(r"(?:^|(?<=[^\w]))(?:u8|[uUL])?R$")
+RAW_DELIMITER = re.compile(r'([^ ()\\\t\n]{0,16})\(')
 
 
-def holds_standard_object(code):
-    declared = THREAD_LOCAL.search(code)
-    return bool(declared) and "*" not in declared.group(1) and bool(STANDARD_CLASS.search(declared.group(1)))
+def blank(text):
+    """Text with everything but its line breaks replaced by spaces."""
+    return re.sub(r"[^\n]", " ", text)
 
 
+def literal_end(text, start, quote):
+    """Where the literal whose opening quote stands at Start ends."""
+    at = start + 1
+    while at < len(text) and text[at] not in (quote, "\n"):
+        at += 2 if text[at] == "\\" else 1
+    return min(at + 1, len(text))
+
+
+def is_digit_separator(text, at):
+    """Whether the quote at At separates the digits of a number (1'000)."""
+    start = at
+    while start > 0 and (text[start - 1].isalnum() or text[start - 1] in "_'"):
+        start -= 1
+    return start < at and text[start].isdigit()
+
+
+def code_of(text):
+    """Text as the compiler's tokens see it: comments and the insides of
+    string and character literals blanked, line breaks kept where they are,
+    so that positions and line numbers stay."""
+    out, at = [], 0
+    while True:
+        special = SPECIAL.search(text, at)
+        if not special:
+            out.append(text[at:])
+            return "".join(out)
+        begin = special.start()
+        out.append(text[at:begin])
+        token = special.group()
+        if token == "//":
+            end = text.find("\n", begin)
+            end = len(text) if end < 0 else end
+            out.append(blank(text[begin:end]))
+        elif token == "/*":
+            end = text.find("*/", begin + 2)
+            end = len(text) if end < 0 else end + 2
+            out.append(blank(text[begin:end]))
+        elif token == "'" and is_digit_separator(text, begin):
+            end = begin + 1
+            out.append(token)
+        else:
+            raw = RAW_DELIMITER.match(text, begin + 1) if token == '"' else None
+            if raw and RAW_PREFIX.search(text, max(0, begin - 3), begin):
+                close = text.find(")" + raw.group(1) + '"', raw.end())
+                end = len(text) if close < 0 else close + len(raw.group(1)) + 2
+            else:
+                end = literal_end(text, begin, token)
+            out.append(token + blank(text[begin + 1:end - 1]) + text[end - 1:end])
+        at = end
+
+
+def arguments(code, open_paren):
+    """The arguments of the call whose "(" stands at Open_paren, split at
+    its own commas."""
+    depth, start, found = 0, open_paren + 1, []
+    for at in range(open_paren, len(code)):
+        if code[at] in "([{":
+            depth += 1
+        elif code[at] in ")]}":
+            depth -= 1
+            if depth == 0:
+                found.append(code[start:at])
+                return found
+        elif code[at] == "," and depth == 1:
+            found.append(code[start:at])
+            start = at + 1
+    return found
+
+
+def unflagged_loads(code):
+    """Positions of LoadLibraryEx calls whose flags name no LOAD_ constant."""
+    for call in LOAD_EX.finditer(code):
+        flags = arguments(code, call.end() - 1)[2:3]
+        if not flags or "LOAD_" not in flags[0]:
+            yield call.start()
+
+
+def standard_thread_locals(code):
+    for declared in THREAD_LOCAL.finditer(code):
+        if "*" not in declared.group(1) and STANDARD_CLASS.search(declared.group(1)):
+            yield declared.start()
+
+
+def matches(pattern):
+    return lambda code: (found.start() for found in pattern.finditer(code))
+
+
+# What each rule finds, its message, and the files it does not apply to
+# (None: it applies to the viewer's files only).
 RULES = (
-    (PLAIN_LOAD.search, "load the library with LoadSystemLibrary or LoadLibraryAtPath"),
-    (holds_standard_object, "a thread_local holds a plain value or a pointer, never an object with a destructor"),
-    (TREE_DELETION.search, "delete a folder tree through engine/records/TrustedDeletion.h", *TREE_DELETERS),
+    (matches(RAW_DELETION), "a raw deletion or move: delete through engine/records/TrustedDeletion.h, "
+                            "or say in tests/check_source_rules.py why this file may", RAW_DELETERS),
+    (matches(TREE_DELETION), "delete a folder tree through engine/records/TrustedDeletion.h", TREE_DELETERS),
+    (matches(LIBRARY_LOAD), "load the library with LoadSystemLibrary or LoadLibraryAtPath", LIBRARY_LOADERS),
+    (unflagged_loads, "LoadLibraryEx names its LOAD_ flags: without them it searches the setup's own folder",
+     (LOAD_FLAGS_GATE,)),
+    (standard_thread_locals, "a thread_local holds a plain value or a pointer, never an object with a destructor",
+     ()),
+    (matches(VIEWER_CALL), "the viewer reads files through ReadLocalFile (html/LocalFiles.h)", None),
 )
 
 
+def applies(exempt, relative):
+    if exempt is None:
+        return relative.startswith("html/") and relative != VIEWER_FILE_GATE
+    return relative not in exempt
+
+
 def faults(root):
+    exempted = set()
     for folder in FOLDERS:
         for path in sorted((root / folder).rglob("*")):
-            if path.suffix not in (".h", ".cpp", ".c"):
+            if path.suffix not in SOURCES:
                 continue
             relative = path.relative_to(root).as_posix()
-            viewer_code = relative.startswith("html/") and relative != VIEWER_FILE_GATE
-            lines = path.read_text(encoding="utf-8", errors="replace").splitlines()
-            for number, line in enumerate(lines, 1):
-                code = line.split("//")[0]
-                # A rule may name the files it does not apply to.
-                for breaks, message, *exempt in RULES:
-                    if relative not in exempt and breaks(code):
-                        yield f"{relative}:{number}: {message}"
-                if viewer_code and FILE_CALL.search(code):
-                    yield f"{relative}:{number}: the viewer reads files through ReadLocalFile (html/LocalFiles.h)"
+            code = code_of(path.read_text(encoding="utf-8", errors="replace"))
+            for find, message, exempt in RULES:
+                found = list(find(code))
+                if not applies(exempt, relative):
+                    exempted.update((id(exempt), relative) for _ in found[:1])
+                    continue
+                for at in found:
+                    yield f"{relative}:{code.count(chr(10), 0, at) + 1}: {message}"
+    # An exemption no longer used would let the next such call pass unseen.
+    if all((root / folder).is_dir() for folder in FOLDERS):
+        for _, message, exempt in RULES:
+            for relative in exempt or ():
+                if (id(exempt), relative) not in exempted:
+                    yield f"{relative}: exempted from \"{message}\" but makes no such call: drop the exemption"
 
 
 if __name__ == "__main__":

@@ -1,0 +1,90 @@
+"""The source rules catch each kind of call they keep to its gate, however
+it is written: each case plants a call in a copy of a source file, in its
+place in a tree of its own, outside the files that may make the call, and
+the rules must name that file and line. What only looks like a call (in a
+comment, in a literal, a member of another object) passes. That the
+sources themselves keep the rules is the source_rules test."""
+import pathlib
+import sys
+import tempfile
+import unittest
+
+HERE = pathlib.Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE))
+import check_source_rules  # noqa: E402
+
+ROOT = HERE.parent
+RUN_END = "interpreter/RunEnd.cpp"
+VIEWER = "html/DocumentImages.cpp"
+PLUGIN_LOADER = "workers/PluginRunner.cpp"
+
+# (file, planted code, the line of the fault within it)
+CAUGHT = {
+    "RemoveDirectoryW": (RUN_END, "RemoveDirectoryW(folder.c_str());", 1),
+    "DeleteFileW": (RUN_END, "DeleteFileW(file.c_str());", 1),
+    "std::filesystem::remove_all": (RUN_END, "std::filesystem::remove_all(folder);", 1),
+    "a delayed delete": (RUN_END, "MoveFileExW(file.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);", 1),
+    "a tree deletion": (RUN_END, "EmptyFolder(folder);", 1),
+    "a call split over two lines": (RUN_END, "bool gone =\n    DeleteFileW\n        (file.c_str());", 2),
+    "a call after a string holding //": (RUN_END, 'AppendLogLine(L"http://host/"); DeleteFileW(file.c_str());', 1),
+    "a call after a raw string": (RUN_END, 'auto text = LR"x(")x"; DeleteFileW(file.c_str());', 1),
+    "a call after a digit separator": (RUN_END, "int n = 1'000; DeleteFileW(file.c_str());", 1),
+    "a call after a comment ended on its line": (RUN_END, "/* gone */ DeleteFileW(file.c_str());", 1),
+    "ShellExecuteW in the viewer": (VIEWER, "ShellExecuteW(nullptr, L\"open\", url.c_str(), nullptr, nullptr, 0);", 1),
+    "URLDownloadToFileW in the viewer": (VIEWER, "URLDownloadToFileW(nullptr, url.c_str(), file, 0, nullptr);", 1),
+    "SHGetFileInfoW in the viewer": (VIEWER, "SHGetFileInfoW(name.c_str(), 0, &info, sizeof info, 0);", 1),
+    "CopyFileW in the viewer": (VIEWER, "CopyFileW(from.c_str(), to.c_str(), FALSE);", 1),
+    "LoadLibraryExW without flags": (RUN_END, "HMODULE m = LoadLibraryExW(name, nullptr, 0);", 1),
+    "LoadLibraryExW without flags in a loader": (PLUGIN_LOADER, "LoadLibraryExW(\n    name, nullptr, 0);", 1),
+    "a plain LoadLibraryW": (RUN_END, "LoadLibraryW(name);", 1),
+    "a thread_local string": (RUN_END, "thread_local std::string text;", 1),
+}
+
+PASSED = {
+    "a name in a line comment": "// DeleteFileW(file.c_str());",
+    "a name in a block comment": "/* DeleteFileW(\n   file.c_str()); */",
+    "a name in a string": 'AppendLogLine(L"DeleteFileW(");',
+    "a name in a raw string": 'auto text = R"(DeleteFileW(file)\n)";',
+    "a name in a character literal run": "char c = '('; auto DeleteFileWName = 1;",
+    "a member of another object": "list.remove(item); list->rename(item);",
+}
+
+
+class SourceRules(unittest.TestCase):
+    def faults_with(self, relative, planted):
+        """The faults of a copy of Relative with Planted appended, and the
+        line the planted code begins on."""
+        with tempfile.TemporaryDirectory() as folder:
+            root = pathlib.Path(folder)
+            original = (ROOT / relative).read_text(encoding="utf-8")
+            (root / relative).parent.mkdir(parents=True)
+            (root / relative).write_text(original + "\n" + planted + "\n", encoding="utf-8")
+            return list(check_source_rules.faults(root)), original.count("\n") + 2
+
+    def test_each_kind_outside_its_gate_fails(self):
+        for name, (relative, planted, line) in CAUGHT.items():
+            with self.subTest(name):
+                faults, first = self.faults_with(relative, planted)
+                self.assertTrue(faults)
+                for fault in faults:
+                    self.assertTrue(fault.startswith(f"{relative}:{first + line - 1}: "), faults)
+
+    def test_what_is_no_call_passes(self):
+        for name, planted in PASSED.items():
+            with self.subTest(name):
+                self.assertEqual(self.faults_with(RUN_END, planted)[0], [])
+        flagged = "LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);"
+        self.assertEqual(self.faults_with(PLUGIN_LOADER, flagged)[0], [])
+
+
+    def test_an_exemption_no_call_uses_fails(self):
+        with tempfile.TemporaryDirectory() as folder:
+            root = pathlib.Path(folder)
+            for name in check_source_rules.FOLDERS:
+                (root / name).mkdir()
+            faults = list(check_source_rules.faults(root))
+        self.assertIn("engine/records/TrustedDeletion.cpp: exempted from", "\n".join(faults))
+
+
+if __name__ == "__main__":
+    unittest.main()
