@@ -13,12 +13,10 @@
 #include "engine/startup/SetupCommandLine.h"
 #include "interpreter/CommandTable.h"
 #include "interpreter/RunEnvironment.h"
-#include "workers/MsiSecrets.h"
 #include "workers/NativeOperations.h"
 
 #include <shlobj.h>
 
-#include <functional>
 
 namespace kf {
 
@@ -37,31 +35,16 @@ std::wstring ResumeCommand(const TScriptRun& run, std::wstring_view arguments) {
     return command;
 }
 
-// The command line with each argument that carries a value (NAME=VALUE,
-// NAME:VALUE, a value switch) as Replace gives it, the others as written.
-// The resume entry seals these arguments for this user and the trace masks
-// them: the Run and RunOnce values are readable by every user of the
-// machine, and a name does not tell whether its value is a secret.
-std::wstring WithValuesReplaced(const std::wstring& commandLine,
-                                const std::function<std::wstring(std::wstring_view, const std::wstring&)>& replace) {
-    return ReplaceArguments(commandLine, [&](std::wstring_view raw, const std::wstring& argument) {
-        return argument.find_first_of(L"=:") == std::wstring::npos ? std::wstring(raw) : replace(raw, argument);
-    });
-}
-
+// The resume entry seals each value of the command line for this user: the
+// Run and RunOnce values are readable by every user of the machine, and a
+// name does not tell whether its value is a secret.
 std::wstring SealedValues(const std::wstring& commandLine) {
-    return WithValuesReplaced(commandLine, [](std::wstring_view raw, const std::wstring&) {
+    return ReplaceValueArguments(commandLine, [](std::wstring_view raw, const std::wstring&) {
         std::optional<std::wstring> sealed = SealedArgument(raw);
         if (!sealed)
             throw EEngineError(L"A value of the command line could not be protected: " +
                                SystemErrorText(GetLastError()));
         return *sealed;
-    });
-}
-
-std::wstring MaskedValues(const std::wstring& commandLine) {
-    return WithValuesReplaced(commandLine, [](std::wstring_view, const std::wstring& argument) {
-        return argument.substr(0, argument.find_first_of(L"=:") + 1) + std::wstring(kMaskedValue);
     });
 }
 
@@ -74,7 +57,7 @@ void RecordResume(TScriptRun& run, const wchar_t* key) {
     DWORD status = 0;
     if (!WriteRegistryText(root, key, name, ResumeCommand(run, SealedValues(run.CommandLineTail)), status))
         throw EEngineError(L"The setup could not be registered to run after the restart: " + SystemErrorText(status));
-    AppendLogLine(L"        Resume after restart: " + ResumeCommand(run, MaskedValues(run.CommandLineTail)));
+    AppendLogLine(L"        Resume after restart: " + ResumeCommand(run, MaskedCommandLine(run.CommandLineTail)));
     run.ResumesAfterRestart = true;
 }
 

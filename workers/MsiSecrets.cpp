@@ -7,17 +7,33 @@
 
 namespace kf {
 
+namespace {
+
+constexpr std::wstring_view kCommandLine = L"CMDLINE";
+
+}  // namespace
+
 TMsiSecrets::TMsiSecrets(const std::vector<std::wstring>& variablePairs, std::wstring_view hidden) {
     for (const std::wstring& name : FromDelimitedText(hidden, L';'))
         if (!name.empty()) hidden_.push_back(name);
+    // The values of the command line are masked where they stand, not
+    // looked for inside other values: a short one ("de") would be found in
+    // every other.
     for (size_t i = 0; i + 1 < variablePairs.size(); i += 2)
-        if (IsSecretName(variablePairs[i]) && !variablePairs[i + 1].empty()) values_.push_back(variablePairs[i + 1]);
+        if (IsNamedSecret(variablePairs[i]) && !variablePairs[i + 1].empty()) values_.push_back(variablePairs[i + 1]);
+    for (size_t i = 0; i + 1 < variablePairs.size(); i += 2)
+        if (SameText(variablePairs[i], kCommandLine)) commandLineNames_ = ValueArgumentNames(variablePairs[i + 1]);
 }
 
-bool TMsiSecrets::IsSecretName(std::wstring_view name) const {
+bool TMsiSecrets::IsNamedSecret(std::wstring_view name) const {
     for (std::wstring_view word : {L"PASSWORD", L"PASSWD", L"PWD"})
         if (FindText(name, word) != std::wstring::npos) return true;
     return std::any_of(hidden_.begin(), hidden_.end(), [&](const std::wstring& h) { return SameText(h, name); });
+}
+
+bool TMsiSecrets::IsSecretName(std::wstring_view name) const {
+    return IsNamedSecret(name) || std::any_of(commandLineNames_.begin(), commandLineNames_.end(),
+                                              [&](const std::wstring& set) { return SameText(set, name); });
 }
 
 bool TMsiSecrets::IsSecret(std::wstring_view name, std::wstring_view value) const {
@@ -28,8 +44,10 @@ bool TMsiSecrets::IsSecret(std::wstring_view name, std::wstring_view value) cons
 
 std::wstring TMsiSecrets::MaskedCommaText(const std::vector<std::wstring>& pairs) const {
     std::vector<std::wstring> masked = pairs;
-    for (size_t i = 0; i + 1 < masked.size(); i += 2)
+    for (size_t i = 0; i + 1 < masked.size(); i += 2) {
+        if (SameText(masked[i], kCommandLine)) masked[i + 1] = MaskedCommandLine(masked[i + 1]);
         if (IsSecret(masked[i], masked[i + 1])) masked[i + 1] = kMaskedValue;
+    }
     return ToCommaText(masked);
 }
 

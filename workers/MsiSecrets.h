@@ -1,16 +1,18 @@
 #pragma once
 // What must not reach the trace, Windows Installer's log or anything else
 // another user may read: the values of variables whose names mark them as
-// secret (a name holding "PASSWORD", "PASSWD" or "PWD", or one the package
-// lists in its "MsiHiddenProperties"), and any recorded value that holds
-// such a value.
+// secret (a name holding "PASSWORD", "PASSWD" or "PWD", one the package
+// lists in its "MsiHiddenProperties", or one the command line set, since a
+// name does not tell whether a value given there is a secret), and any
+// recorded value that holds such a value. The command line itself
+// ("CMDLINE") is written as every place writes it: its values masked.
+#include "engine/core/CommandLine.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace kf {
-
-inline constexpr std::wstring_view kMaskedValue = L"********";
 
 class TMsiSecrets {
 public:
@@ -27,7 +29,11 @@ public:
                                           const std::vector<std::wstring>& values) const;
 
 private:
+    // By its name's words or the package's list.
+    bool IsNamedSecret(std::wstring_view name) const;
+
     std::vector<std::wstring> hidden_;
+    std::vector<std::wstring> commandLineNames_;
     std::vector<std::wstring> values_;
 };
 

@@ -32,6 +32,13 @@ std::wstring ReadArgument(std::wstring_view line, size_t& pos) {
     return argument;
 }
 
+// Where the value of an argument begins, after its name and the first "="
+// or ":"; npos for an argument without one.
+size_t ValueStart(const std::wstring& argument) {
+    const size_t separator = argument.find_first_of(L"=:");
+    return separator == std::wstring::npos ? separator : separator + 1;
+}
+
 }  // namespace
 
 std::vector<std::wstring> SplitCommandLine(std::wstring_view commandLine) {
@@ -57,6 +64,27 @@ std::wstring ReplaceArguments(std::wstring_view commandLine,
         replaced += replace(commandLine.substr(start, pos - start), argument);
     }
     return replaced + std::wstring(commandLine.substr(pos));
+}
+
+std::wstring ReplaceValueArguments(std::wstring_view commandLine,
+                                   const std::function<std::wstring(std::wstring_view, const std::wstring&)>& replace) {
+    return ReplaceArguments(commandLine, [&](std::wstring_view raw, const std::wstring& argument) {
+        return ValueStart(argument) == std::wstring::npos ? std::wstring(raw) : replace(raw, argument);
+    });
+}
+
+std::vector<std::wstring> ValueArgumentNames(std::wstring_view commandLine) {
+    std::vector<std::wstring> names;
+    for (const std::wstring& argument : SplitCommandLine(commandLine))
+        if (const size_t start = ValueStart(argument); start != std::wstring::npos)
+            names.push_back(argument.substr(0, start - 1));
+    return names;
+}
+
+std::wstring MaskedCommandLine(std::wstring_view commandLine) {
+    return ReplaceValueArguments(commandLine, [](std::wstring_view, const std::wstring& argument) {
+        return argument.substr(0, ValueStart(argument)) + std::wstring(kMaskedValue);
+    });
 }
 
 std::wstring CommandLineParam(size_t index) {

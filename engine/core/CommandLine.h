@@ -18,6 +18,21 @@ std::vector<std::wstring> SplitCommandLine(std::wstring_view commandLine);
 // separators between the arguments stay as they are.
 std::wstring ReplaceArguments(std::wstring_view commandLine,
                               const std::function<std::wstring(std::wstring_view, const std::wstring&)>& replace);
+// The command line with each argument that carries a value (NAME=VALUE,
+// NAME:VALUE, a value switch such as -l=FILE) as Replace gives it (called as
+// for ReplaceArguments), the others as written.
+std::wstring ReplaceValueArguments(std::wstring_view commandLine,
+                                   const std::function<std::wstring(std::wstring_view, const std::wstring&)>& replace);
+// The names of the arguments that carry a value (NAME of NAME=VALUE).
+std::vector<std::wstring> ValueArgumentNames(std::wstring_view commandLine);
+
+// What stands for a secret value wherever one would be written.
+inline constexpr std::wstring_view kMaskedValue = L"********";
+// The command line as every place that writes it for others to read (the
+// trace, a log) writes it: each value masked after its name, bare switches
+// as written. A name does not tell whether its value is a secret.
+std::wstring MaskedCommandLine(std::wstring_view commandLine);
+
 // Index 0: the running executable's full path; then the arguments after the
 // program name; empty beyond the last.
 std::wstring CommandLineParam(size_t index);

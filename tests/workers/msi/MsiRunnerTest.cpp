@@ -317,5 +317,24 @@ TEST_F(MsiRunner, TheTraceShowsNoSecret) {
     EXPECT_EQ(std::vector<std::wstring>(installer.Calls.begin() + 1, installer.Calls.end()), expected);
 }
 
+// The command line is written as the restart entry's trace line writes it,
+// every value masked, and so are the variables it set: a name does not
+// tell whether a value given there is a secret.
+TEST_F(MsiRunner, TheTraceShowsNoValueOfTheCommandLine) {
+    const std::wstring trace = dir / L"logs\\trace.log";
+    Trace().SetFileName(trace);
+    request.Variables = ToCommaText({L"CMDLINE", L"/s MYPASS=mine9 APIKEY=key10 \"NOTE:two words\" -l=C:\\t.log",
+                                     L"MYPASS", L"mine9", L"APIKEY", L"key10", L"APPNAME", L"Kite"});
+    Run();
+    const std::string bytes = ReadBytes(trace);
+    const std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+    EXPECT_NE(text.find(L"*** Variables ***\r\nCMDLINE,\"/s MYPASS=******** APIKEY=******** NOTE:******** "
+                        L"-l=********\",MYPASS,********,APIKEY,********,APPNAME,Kite\r\n"),
+              std::wstring::npos)
+        << text;
+    for (const wchar_t* value : {L"mine9", L"key10", L"two words", L"t.log"})
+        EXPECT_EQ(text.find(value), std::wstring::npos) << value;
+}
+
 }  // namespace
 }  // namespace kf::test
