@@ -7,6 +7,7 @@
 #include "engine/core/TraceLog.h"
 #include "engine/core/WinHandle.h"
 #include "engine/platform/DotNetTools.h"
+#include "engine/platform/EntrySecurity.h"
 #include "engine/platform/IniFile.h"
 #include "engine/platform/LibFusion.h"
 #include "engine/platform/LongPath.h"
@@ -583,9 +584,11 @@ void TUndoStep::RemoveFile(const std::wstring& path, bool overridePermissions) {
     std::wstring longPath = ExtendedLengthPath(path);
     TSavedSecurity saved = overridePermissions ? OverrideFilePermissions(path) : nullptr;
     // Clearing the attributes first would open every file twice; only a
-    // read-only file needs it, and its deletion fails without it.
+    // read-only file needs it, and its deletion fails without it. A file
+    // with other names has one set of attributes for all of them, another
+    // user's names too: it keeps them, and this name may then stay.
     if (DeleteFileW(longPath.c_str())) return;
-    if (SetFileAttributesW(longPath.c_str(), FILE_ATTRIBUTE_NORMAL) && DeleteFileW(longPath.c_str())) return;
+    if (!HasOtherNames(longPath) && ClearEntryAttributes(longPath) && DeleteFileW(longPath.c_str())) return;
     if (!IsExistingFile(path)) return;
     RestorePermissions(saved);
     bool moved = false;

@@ -5,6 +5,7 @@
 #include "engine/core/Text.h"
 #include "engine/core/TextFile.h"
 #include "engine/core/UniqueHandle.h"
+#include "engine/platform/EntrySecurity.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GuidText.h"
 #include "engine/platform/LongPath.h"
@@ -32,7 +33,8 @@ bool DeleteUnlessLocked(const std::wstring& path, TSavedSecurity& backup) {
                                       FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file) return true;
     }
-    SetFileAttributesW(longPath.c_str(), FILE_ATTRIBUTE_NORMAL);
+    // A file with other names keeps its attributes: they are theirs too.
+    if (!HasOtherNames(longPath)) ClearEntryAttributes(longPath);
     DeleteFileW(longPath.c_str());
     if (!IsExistingFile(path)) return false;
     RestorePermissions(backup, {}, true);

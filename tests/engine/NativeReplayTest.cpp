@@ -137,6 +137,21 @@ TEST_F(NativeReplayTest, RollbackUndoesNewestFirstAndRemovesTheLogFolderItMade) 
     EXPECT_EQ(TraceText(), expected);
 }
 
+// The file the record names may now be another name of someone else's
+// read-only file: the undo never clears that file's attributes to delete
+// the name, so the name is set aside for the restart instead.
+TEST_F(NativeReplayTest, AFileWithAnotherNameKeepsItsAttributes) {
+    const std::wstring theirs = dir / L"theirs.txt", file = dir / L"App\\a.txt";
+    ForceDirectoriesLongPath(dir / L"App");
+    WriteNativeLogEntry(L"Create File", file);
+    test::WriteFileWithAttributes(theirs, "theirs", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+    const DWORD attributes = GetFileAttributesW(theirs.c_str());
+    ASSERT_TRUE(CreateHardLinkW(file.c_str(), theirs.c_str(), nullptr));
+    EXPECT_EQ(UndoNativeLog(host, false), 1);
+    EXPECT_EQ(GetFileAttributesW(theirs.c_str()), attributes);
+    EXPECT_EQ(test::ReadBytes(theirs), "theirs");
+}
+
 TEST_F(NativeReplayTest, RegistryKeepsKeysOthersStillUse) {
     MakeLogFolder();
     std::wstring key = std::wstring(kTestKey) + L"\\A\\B";

@@ -11,6 +11,22 @@
 namespace kf {
 namespace {
 
+// A name that is one of several of a file (a hard link another user may
+// have made to a file of theirs) goes alone: the file keeps its attributes,
+// which are those of every name.
+TEST(RestartFiles, AFileWithAnotherNameKeepsItsAttributes) {
+    test::TempDir dir;
+    const std::wstring theirs = dir / L"theirs.txt", name = dir / L"lib.dll";
+    test::WriteFileWithAttributes(theirs, "theirs", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    const DWORD attributes = GetFileAttributesW(theirs.c_str());
+    ASSERT_TRUE(CreateHardLinkW(name.c_str(), theirs.c_str(), nullptr));
+    bool moved = true;
+    EXPECT_FALSE(DeleteOrRenameLockedFile(name, true, moved));
+    EXPECT_FALSE(IsExistingFile(name));
+    EXPECT_EQ(GetFileAttributesW(theirs.c_str()), attributes);
+    EXPECT_EQ(test::ReadBytes(theirs), "theirs");
+}
+
 TEST(RestartFiles, LockedFileIsSetAsideUnderFirstFreeNumber) {
     test::TempDir dir;
     std::wstring path = dir / L"lib.dll";
