@@ -5,7 +5,6 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 namespace kf {
 
@@ -13,25 +12,101 @@ namespace {
 
 constexpr std::wstring_view kListEnd = L"$";
 
-// Reads the decoded text line by line; every read names the section and
-// the field it is for, so that a short or malformed script says where.
-class SectionReader {
+// The script's lines as UTF-8 bytes, each without its line end.
+class ILineSource {
 public:
-    explicit SectionReader(std::wstring_view text) : text_(text) {
-        if (!text_.empty() && text_[0] == L'\xFEFF') text_.remove_prefix(1);
+    virtual ~ILineSource() = default;
+    virtual bool Next(std::string_view& line) = 0;
+};
+
+// The lines of bytes held in memory.
+class TByteLines : public ILineSource {
+public:
+    explicit TByteLines(std::string_view bytes) : bytes_(bytes) {}
+    bool Next(std::string_view& line) override {
+        if (pos_ >= bytes_.size()) return false;
+        size_t end = bytes_.find('\n', pos_);
+        if (end == std::string_view::npos) end = bytes_.size();
+        line = bytes_.substr(pos_, end - pos_);
+        pos_ = end + 1;
+        return true;
     }
 
+private:
+    std::string_view bytes_;
+    size_t pos_ = 0;
+};
+
+// The lines of a file from an offset on, read a chunk at a time as they are
+// asked for: what follows the last line asked for is never held, at most a
+// chunk of it read.
+class TFileLines : public ILineSource {
+public:
+    TFileLines(const std::wstring& path, uint64_t offset)
+        : path_(path), file_(std::filesystem::path(path), std::ios::binary) {
+        if (!file_.is_open()) throw EEngineError(L"Cannot open the compiled script " + path + L".");
+        file_.seekg(static_cast<std::streamoff>(offset));
+    }
+    bool Next(std::string_view& line) override {
+        size_t end = read_.find('\n', pos_);
+        // Each chunk is searched once, however long the line.
+        for (size_t searched = read_.size(); end == std::string::npos && ReadChunk(); searched = read_.size())
+            end = read_.find('\n', searched);
+        if (pos_ >= read_.size()) return false;
+        if (end == std::string::npos) end = read_.size();
+        line = std::string_view(read_).substr(pos_, end - pos_);
+        pos_ = std::min(end + 1, read_.size());
+        return true;
+    }
+    // The bytes of the lines asked for, line ends included.
+    std::string TakeLinesRead() {
+        read_.resize(pos_);
+        return std::move(read_);
+    }
+
+private:
+    static constexpr size_t kChunk = 1 << 16;
+    // Far beyond any script an authoring tool writes, and within what a
+    // 32-bit build can hold with the lists read from it: a script that has
+    // not ended by then is no script, whatever follows.
+    static constexpr size_t kMaxBytes = size_t(256) << 20;
+
+    bool ReadChunk() {
+        if (file_.bad()) throw EEngineError(L"Cannot read the compiled script " + path_ + L".");
+        if (read_.size() >= kMaxBytes)
+            throw EEngineError(L"The compiled script in " + path_ + L" does not end within 256 MB.");
+        if (!file_) return false;
+        const size_t before = read_.size();
+        read_.resize(before + kChunk);
+        file_.read(read_.data() + before, kChunk);
+        read_.resize(before + static_cast<size_t>(file_.gcount()));
+        return read_.size() > before;
+    }
+
+    std::wstring path_;
+    std::ifstream file_;
+    std::string read_;
+    size_t pos_ = 0;
+};
+
+// Reads the script line by line, each decoded on its own; every read names
+// the section and the field it is for, so that a short or malformed script
+// says where.
+class SectionReader {
+public:
+    explicit SectionReader(ILineSource& source) : source_(source) {}
+
     std::wstring Line(int section, std::wstring_view field) {
-        std::wstring_view line;
+        std::wstring line;
         if (!Next(line)) Fail(section, field, L"is truncated: it ends in");
-        return std::wstring(line);
+        return line;
     }
 
     void List(int section, std::wstring_view field, TTextList& list) {
-        for (std::wstring_view line;;) {
+        for (std::wstring line;;) {
             if (!Next(line)) Fail(section, field, L"is truncated: it ends in");
             if (line == kListEnd) return;
-            list.Add(std::wstring(line));
+            list.Add(std::move(line));
         }
     }
 
@@ -53,18 +128,18 @@ public:
     }
 
 private:
-    bool Next(std::wstring_view& line) {
-        if (pos_ >= text_.size()) return false;
-        size_t end = text_.find(L'\n', pos_);
-        if (end == std::wstring_view::npos) end = text_.size();
-        line = text_.substr(pos_, end - pos_);
-        if (!line.empty() && line.back() == L'\r') line.remove_suffix(1);
-        pos_ = end + 1;
+    bool Next(std::wstring& line) {
+        std::string_view bytes;
+        if (!source_.Next(bytes)) return false;
+        if (!bytes.empty() && bytes.back() == '\r') bytes.remove_suffix(1);
+        if (first_ && bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+        first_ = false;
+        line = Utf8ToWide(bytes);
         return true;
     }
 
-    std::wstring_view text_;
-    size_t pos_ = 0;
+    ILineSource& source_;
+    bool first_ = true;
 };
 
 // A list line "$" cannot be stored as such: the writer stores either
@@ -146,11 +221,10 @@ void CheckShapes(const ScriptLists& lists, const CompiledScriptValues& v) {
     }
 }
 
-}  // namespace
-
-void ParseCompiledScript(std::string_view bytes, ScriptLists& lists, CompiledScriptValues& values) {
-    const std::wstring text = Utf8ToWide(bytes);
-    SectionReader in(text);
+// The sections in their order; Lists and Values change only when the
+// whole script was read.
+void ReadSections(ILineSource& source, ScriptLists& lists, CompiledScriptValues& values) {
+    SectionReader in(source);
     ScriptLists readLists;
     CompiledScriptValues readValues;
     ReadScriptLineSections(in, readLists);
@@ -161,12 +235,27 @@ void ParseCompiledScript(std::string_view bytes, ScriptLists& lists, CompiledScr
     values = std::move(readValues);
 }
 
+}  // namespace
+
+void ParseCompiledScript(std::string_view bytes, ScriptLists& lists, CompiledScriptValues& values) {
+    TByteLines lines(bytes);
+    ReadSections(lines, lists, values);
+}
+
+std::string ReadAppendedScript(const std::wstring& path, uint64_t offset) {
+    TFileLines lines(path, offset);
+    ScriptLists lists;
+    CompiledScriptValues values;
+    try {
+        ReadSections(lines, lists, values);
+    } catch (const EScriptFormatError&) {
+        // What was read raises the same error where the script is parsed.
+    }
+    return lines.TakeLinesRead();
+}
+
 void ReadCompiledScript(const std::wstring& path, ScriptLists& lists, CompiledScriptValues& values) {
-    std::ifstream file(std::filesystem::path(path), std::ios::binary);
-    if (!file.is_open()) throw EEngineError(L"Cannot open the compiled script " + path + L".");
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) throw EEngineError(L"Cannot read the compiled script " + path + L".");
-    ParseCompiledScript(bytes, lists, values);
+    ParseCompiledScript(ReadAppendedScript(path, 0), lists, values);
 }
 
 }  // namespace kf

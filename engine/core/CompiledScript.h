@@ -13,6 +13,7 @@
 #include "engine/core/EngineValues.h"
 #include "engine/core/TextList.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -41,5 +42,13 @@ struct ScriptLists {
 void ReadCompiledScript(const std::wstring& path, ScriptLists& lists, CompiledScriptValues& values);
 // The same on the file's bytes.
 void ParseCompiledScript(std::string_view bytes, ScriptLists& lists, CompiledScriptValues& values);
+// The bytes of the compiled script that File holds from Offset on (the
+// setup's own file, after its stub), up to the end of its last section:
+// read a chunk at a time, so that whatever follows, however large, is
+// neither read nor held. A script that ends short or breaks the format
+// gives the bytes up to where it does, which ParseCompiledScript refuses
+// with its error. EEngineError when the file cannot be read, or when the
+// script has not ended within 256 MB.
+std::string ReadAppendedScript(const std::wstring& path, uint64_t offset);
 
 }  // namespace kf

@@ -11,9 +11,6 @@ namespace kf {
 namespace {
 
 constexpr size_t kCopyChunk = 1 << 16;
-// The most ReadFileTail takes into memory, as much as a 32-bit build's
-// string can be asked for.
-constexpr uint64_t kMaxTailBytes = 0x7FFFFFFF;
 
 std::wstring FileErrorText(std::wstring_view verb, const std::wstring& path) {
     return L"Cannot " + std::wstring(verb) + L" file \"" + path + L"\"";
@@ -89,18 +86,6 @@ bool CopyFileTail(const std::wstring& source, const std::wstring& target, HMODUL
     in.seekg(static_cast<std::streamoff>(stubSize));
     WriteWhole(target, [&](std::ofstream& out) { CopyStream(in, out, fileSize - stubSize, source); });
     return true;
-}
-
-std::string ReadFileTail(const std::wstring& source, uint32_t size) {
-    std::ifstream in = OpenForReading(source);
-    uint64_t fileSize = StreamSize(in);
-    if (fileSize <= size) return {};
-    if (fileSize - size > kMaxTailBytes) throw EEngineError(L"The data appended to \"" + source + L"\" is too large");
-    std::string bytes(static_cast<size_t>(fileSize - size), '\0');
-    in.seekg(static_cast<std::streamoff>(size));
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (in.gcount() != static_cast<std::streamsize>(bytes.size())) throw EEngineError(FileErrorText(L"read", source));
-    return bytes;
 }
 
 bool AttachEngineStub(const std::wstring& file) {

@@ -19,9 +19,6 @@ uint32_t GetStubSize(HMODULE module);
 // when Source is exactly that long. File errors raise EEngineError; a
 // Target that could not be written whole is removed.
 bool CopyFileTail(const std::wstring& source, const std::wstring& target, HMODULE module, uint32_t size);
-// The bytes of Source after its first Size bytes; empty when Source is no
-// longer. File errors, and more than 2 GB, raise EEngineError.
-std::string ReadFileTail(const std::wstring& source, uint32_t size);
 
 // Makes File an executable setup: File + ".to" receives this executable's
 // stub followed by File's content, File is renamed to File + ".nox" and the

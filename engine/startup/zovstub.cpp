@@ -211,7 +211,7 @@ std::string TMainBlock::CopyScriptOut(const TTemporaryFile& copy) {
     }
     AppendLogLine(L"    </StubSize>");
     AppendLogLine(L"    <StubData>");
-    std::string script = ReadFileTail(input_.ExePath, input_.StubSize);
+    std::string script = ReadAppendedScript(input_.ExePath, input_.StubSize);
     WritePrivateFile(copy.Path(), script);
     AppendLogLine(L"    </StubData>");
     return script;

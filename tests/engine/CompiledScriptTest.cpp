@@ -3,8 +3,13 @@
 #include "engine/core/BuildConstants.h"
 #include "engine/core/ScriptParameters.h"
 #include "engine/core/SetupValuePairs.h"
+#include "engine/core/UniqueHandle.h"
+#include "tests/engine/TestFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <windows.h>
+#include <psapi.h>
 
 #include <filesystem>
 #include <fstream>
@@ -126,6 +131,58 @@ TEST_F(CompiledScriptTest, TrailingDataAfterLastSectionIsNotRead) {
     CompiledScriptValues values;
     ParseCompiledScript(FileBytes(kRoundTrip) + std::string("\0\0\0signature\r\n$\r\n", 17), read, values);
     EXPECT_EQ(values.BuildDate, L"20240131");
+}
+
+// A file of Size bytes with Bytes at its start and a hole after them:
+// nothing written there, nothing on the disk.
+void WriteWithHole(const std::wstring& path, const std::string& bytes, LONGLONG size) {
+    test::WriteBytes(path, bytes);
+    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    LARGE_INTEGER end{};
+    end.QuadPart = size;
+    ASSERT_TRUE(file && SetFilePointerEx(file.Get(), end, nullptr, FILE_BEGIN) && SetEndOfFile(file.Get()));
+}
+
+size_t PeakMemory() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return counters.PeakWorkingSetSize;
+}
+
+// The script appended to a setup is read up to the end of its last section
+// and no further: more than 2 GB after it (a signature, padding, anything)
+// is neither read nor held. A script that has not ended within 256 MB is
+// refused, whatever follows; one that ends short is read whole, for its
+// parsing to refuse.
+TEST(CompiledScript, AnAppendedScriptIsReadUpToItsEndWhateverFollows) {
+    test::TempDir folder;
+    const std::string stub = "MZ stub", script = FileBytes(kRoundTrip);
+    const std::wstring setup = folder / L"setup.exe", cut = folder / L"cut.exe", shortFile = folder / L"short.exe";
+    constexpr LONGLONG kBeyond2GB = 0x80000010LL;
+    WriteWithHole(setup, stub + script + std::string("\0\0signature\r\n$\r\n", 17), kBeyond2GB);
+    const size_t peak = PeakMemory();
+    ASSERT_GT(peak, 0u);
+    const std::string read = ReadAppendedScript(setup, stub.size());
+    EXPECT_LT(PeakMemory(), peak + (size_t(64) << 20));
+    EXPECT_EQ(read, script);
+    ScriptLists lists;
+    CompiledScriptValues values;
+    ParseCompiledScript(read, lists, values);
+    EXPECT_EQ(values.BuildDate, L"20240131");
+
+    WriteWithHole(cut, stub + script.substr(0, script.size() / 2), kBeyond2GB);
+    try {
+        ReadAppendedScript(cut, stub.size());
+        ADD_FAILURE() << "a script without its end was read";
+    } catch (const EEngineError& error) {
+        EXPECT_NE(error.Message().find(L"does not end within 256 MB"), std::wstring::npos) << error.Message();
+    }
+    test::WriteBytes(shortFile, stub + script.substr(0, script.size() / 2));
+    EXPECT_EQ(ReadAppendedScript(shortFile, stub.size()), script.substr(0, script.size() / 2));
+    EXPECT_THROW(ParseCompiledScript(ReadAppendedScript(shortFile, stub.size()), lists, values), EScriptFormatError);
+    EXPECT_EQ(ReadAppendedScript(shortFile, 1 << 20), "");
+    EXPECT_THROW(ReadAppendedScript(folder / L"missing.exe", stub.size()), EEngineError);
 }
 
 // Every cut before the last line must end in a clear error, never a crash

@@ -3,7 +3,6 @@
 #include "TestFiles.h"
 
 #include "engine/core/EngineError.h"
-#include "engine/core/UniqueHandle.h"
 
 #include <gtest/gtest.h>
 
@@ -102,32 +101,6 @@ TEST(StubImage, CopyFileTailCopiesWhatFollowsTheStub) {
     EXPECT_FALSE(fs::exists(folder / L"none"));
     EXPECT_THROW(CopyFileTail((folder / L"missing"), (folder / L"x"), nullptr, 1), EEngineError);
     EXPECT_THROW(CopyFileTail(joined, (folder / L"no\\such\\folder"), module.Get(), 0), EEngineError);
-}
-
-TEST(StubImage, ReadFileTailReadsWhatFollowsTheStub) {
-    test::TempDir folder;
-    std::wstring joined = folder / L"setup.exe";
-    test::WriteBytes(joined, "stub" + std::string("compiled\0\r\nscript", 17));
-
-    EXPECT_EQ(ReadFileTail(joined, 4), std::string("compiled\0\r\nscript", 17));
-    EXPECT_EQ(ReadFileTail(joined, 15), "script");
-    EXPECT_EQ(ReadFileTail(joined, 21), "");
-    EXPECT_EQ(ReadFileTail(joined, 100), "");
-    EXPECT_THROW(ReadFileTail((folder / L"missing"), 4), EEngineError);
-
-    // More than 2 GB after the stub (a file with a hole, nothing written) is
-    // refused before any of it is read.
-    std::wstring huge = folder / L"huge.exe";
-    {
-        UniqueHandle file(
-            CreateFileW(huge.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-        ASSERT_TRUE(file.Valid());
-        LARGE_INTEGER end{};
-        end.QuadPart = 0x80000010LL;
-        ASSERT_TRUE(SetFilePointerEx(file.Get(), end, nullptr, FILE_BEGIN) && SetEndOfFile(file.Get()));
-    }
-    EXPECT_THROW(ReadFileTail(huge, 8), EEngineError);
-    EXPECT_EQ(ReadFileTail(huge, 0x80000008u), std::string(8, '\0'));
 }
 
 TEST(StubImage, AttachEngineStubPutsThisExecutableInFront) {

@@ -49,6 +49,11 @@ TEST(Hostile, CompiledScript) {
         seeds.push_back(TextSeed(WideToUtf8(name), test::ReadBytes(std::wstring(KF_BUILT_FIXTURES) + L"\\" + name)));
     ScriptLists lists;
     CompiledScriptValues values;
+    // Each mutant is read as the setup reads it: appended to a stub and
+    // followed by more than a read chunk of what a signature might hold.
+    test::TempDir folder;
+    const std::wstring setup = folder / L"setup.exe";
+    const std::string stub = "MZ stub", tail = std::string(70000, 'x') + "\r\n$\r\n" + std::string(3, '\0');
     RunMutants<EScriptFormatError>(
         "compiled script", seeds, RandomMutationCount(60),
         [&](const std::string& bytes) {
@@ -56,7 +61,10 @@ TEST(Hostile, CompiledScript) {
             lists.CommandNames.Add(L"untouched");
             values = {};
             values.ProductCode = L"untouched";
-            ParseCompiledScript(bytes, lists, values);
+            test::WriteBytes(setup, stub + bytes + tail);
+            const std::string script = ReadAppendedScript(setup, stub.size());
+            EXPECT_EQ(script, (bytes + tail).substr(0, script.size()));
+            ParseCompiledScript(script, lists, values);
         },
         [&](const std::string&, bool refused) {
             if (refused) {
