@@ -6,7 +6,11 @@
 #include <vector>
 
 #include "engine/core/Text.h"
+#include "engine/core/TraceLog.h"
+#include "engine/core/UniqueHandle.h"
+#include "engine/platform/SystemLibrary.h"
 #include "workers/GuardedCall.h"
+#include "workers/LibraryImports.h"
 
 namespace kf {
 
@@ -45,6 +49,41 @@ int32_t CallPlugin(const char* entryName, HWND handle, std::wstring_view library
     return length;
 }
 
+TConfinedLibraryLoader confinedLoader = nullptr;  // null: the system's
+
+HMODULE LoadConfined(const std::wstring& path, DWORD flags) {
+    return (confinedLoader ? confinedLoader : LoadLibraryExW)(path.c_str(), nullptr, flags);
+}
+
+// The system libraries Library imports, loaded from the system folder and
+// held in Loaded.
+void LoadSystemImports(const std::wstring& library, std::vector<TLoadedLibrary>& loaded) {
+    UniqueHandle file(CreateFileW(library.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    for (const std::wstring& name : (file ? ReadImportedLibraries(file.Get()) : std::nullopt).value_or(
+             std::vector<std::wstring>()))
+        if (HMODULE module = name.find_first_of(L"\\/:") == std::wstring::npos ? LoadSystemLibrary(name) : nullptr)
+            loaded.emplace_back(module);
+}
+
+// A loader without the search flags (Windows Vista, Windows 7 without its
+// loader update) would look for a library's imports beside it first. A
+// library the process holds already is the one every later import of its
+// name gets: so each library goes by its full path in its order (the
+// checked imports before the plug-in), after the system libraries it
+// imports, loaded from the system folder.
+std::vector<TLoadedLibrary> LoadInOrderByPath(const std::vector<std::wstring>& paths) {
+    AppendLogLine(L"      The system's loader cannot confine a plug-in's imports to the system folder: its "
+                  L"libraries are loaded by their full paths, the checked ones first");
+    std::vector<TLoadedLibrary> loaded;
+    for (const std::wstring& path : paths) {
+        LoadSystemImports(path, loaded);
+        TLoadedLibrary library(LoadConfined(path, LOAD_WITH_ALTERED_SEARCH_PATH));
+        if (!library) return {};
+        loaded.push_back(std::move(library));
+    }
+    return loaded;
+}
+
 }  // namespace
 
 TLoadedLibrary LoadPluginLibrary(std::wstring_view libraryPath) {
@@ -60,12 +99,15 @@ TLoadedLibrary LoadPluginLibrary(std::wstring_view libraryPath) {
 std::vector<TLoadedLibrary> LoadConfinedLibraries(const std::vector<std::wstring>& paths) {
     std::vector<TLoadedLibrary> loaded;
     for (const std::wstring& path : paths) {
-        TLoadedLibrary library(LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+        TLoadedLibrary library(LoadConfined(path, LOAD_LIBRARY_SEARCH_SYSTEM32));
+        if (!library && loaded.empty() && GetLastError() == ERROR_INVALID_PARAMETER) return LoadInOrderByPath(paths);
         if (!library) return {};
         loaded.push_back(std::move(library));
     }
     return loaded;
 }
+
+void SetConfinedLibraryLoader(TConfinedLibraryLoader loader) { confinedLoader = loader; }
 
 int32_t CallPluginWide(HWND handle, std::wstring_view libraryPath, std::wstring_view variables,
                        std::wstring_view parameters, TPluginProgressW progress, int32_t* userData,

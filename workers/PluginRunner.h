@@ -34,8 +34,15 @@ TLoadedLibrary LoadPluginLibrary(std::wstring_view libraryPath);
 // imports only from the system folder and from the libraries loaded
 // already (those before it). A library loaded so stays the one that a
 // later load by the same path gives (LoadPluginLibrary, CallPluginWide).
+// Where the loader refuses the system-folder search, a line in the trace
+// says so, and each library is loaded by its full path after the system
+// libraries it imports, so that every import it has is one loaded already.
 // Empty when one of them does not load.
 std::vector<TLoadedLibrary> LoadConfinedLibraries(const std::vector<std::wstring>& paths);
+// Test seam: the loader LoadConfinedLibraries calls (LoadLibraryExW's
+// arguments); null restores the system's.
+using TConfinedLibraryLoader = HMODULE(WINAPI*)(LPCWSTR path, HANDLE reserved, DWORD flags);
+void SetConfinedLibraryLoader(TConfinedLibraryLoader loader);
 
 using TPluginProgressW = unsigned char(__stdcall*)(int32_t percent, const wchar_t* text);
 using TPluginProgressA = unsigned char(__stdcall*)(int32_t percent, const char* text);

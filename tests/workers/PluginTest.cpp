@@ -2,9 +2,13 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/ScriptVariables.h"
+#include "engine/core/TraceLog.h"
 #include "engine/core/VariableManager.h"
+#include "tests/engine/TestFiles.h"
 #include "workers/PluginRunner.h"
 #include "workers/PluginThread.h"
 #include "workers/WorkerWait.h"
@@ -66,6 +70,49 @@ TEST_F(PluginTest, ProgressIsReportedAndACancelReachesThePlugin) {
     EXPECT_EQ(Get(L"KF_STOPPED"), L"TRUE");
     EXPECT_EQ(Get(L"PROGRESS"), L"75");
     EXPECT_EQ(Get(L"PROGRESSTEXT"), L"looping");
+}
+
+// A loader without the system-folder search (Windows 7 without its loader
+// update): it refuses the flag, and loads as asked otherwise.
+std::vector<std::pair<std::wstring, DWORD>> oldLoads;
+HMODULE WINAPI OldLoader(LPCWSTR path, HANDLE, DWORD flags) {
+    oldLoads.emplace_back(path, flags);
+    if (flags & LOAD_LIBRARY_SEARCH_SYSTEM32) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return LoadLibraryExW(path, nullptr, flags);
+}
+
+// There a plug-in from outside still runs, with the library it imports
+// taken from where it was checked, loaded by its path before it, never the
+// one planted beside it; the trace says why it was loaded so.
+TEST_F(PluginTest, AnOldLoaderLoadsTheCheckedImportsByTheirPathsFirst) {
+    test::TempDir folder;
+    const std::wstring plugin = folder / L"tool.dll", helper = PluginPath(L"kfhelper.dll");
+    ASSERT_TRUE(CopyFileW(PluginPath(L"importer.dll").c_str(), plugin.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(PluginPath(L"planted\\kfhelper.dll").c_str(), (folder / L"kfhelper.dll").c_str(), FALSE));
+    SetEnvironmentVariableW(L"KF_PLANTED_RAN", nullptr);
+    Trace().SetFileName(folder / L"trace.log");
+    SetConfinedLibraryLoader(OldLoader);
+    PluginConfined = true;
+    PluginCheckedImports = {helper};
+    RunPlugin(plugin, L"x");
+    PluginConfined = false;
+    PluginCheckedImports.clear();
+    SetConfinedLibraryLoader(nullptr);
+    Trace().SetFileName(L"");
+
+    EXPECT_EQ(Get(L"KF_OUT"), L"x");
+    EXPECT_EQ(Get(L"KF_HELPER"), L"genuine");
+    EXPECT_EQ(GetEnvironmentVariableW(L"KF_PLANTED_RAN", nullptr, 0), 0u) << "the planted library ran";
+    const std::vector<std::pair<std::wstring, DWORD>> expected = {{helper, LOAD_LIBRARY_SEARCH_SYSTEM32},
+                                                                  {helper, LOAD_WITH_ALTERED_SEARCH_PATH},
+                                                                  {plugin, LOAD_WITH_ALTERED_SEARCH_PATH}};
+    EXPECT_EQ(oldLoads, expected);
+    const std::string trace = test::ReadBytes(folder / L"trace.log");
+    const std::wstring text(reinterpret_cast<const wchar_t*>(trace.data()), trace.size() / sizeof(wchar_t));
+    EXPECT_NE(text.find(L"cannot confine a plug-in's imports to the system folder"), std::wstring::npos) << text;
 }
 
 TEST(PluginRunner, AMissingFailingOrRaisingEntryLeavesTheResult) {
