@@ -80,6 +80,12 @@ bool DocumentCaretToPoint(const ThtDocument& document, IHtmlDevice& device, int 
     return false;
 }
 
+bool DocumentCaretLine(const ThtDocument& document, int caret, int& top, int& bottom) {
+    for (TSection* section : TextSections(document))
+        if (section->Lines().CaretLine(caret, top, bottom)) return true;
+    return false;
+}
+
 bool DocumentCharAtCaret(const ThtDocument& document, int caret, wchar_t& ch, TSection*& section) {
     for (TSection* candidate : TextSections(document)) {
         const TSectionText& text = candidate->Lines();

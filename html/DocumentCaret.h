@@ -20,6 +20,8 @@ std::vector<TSection*> TextSections(const TCellBasic& cell);
 // -1 when no text is near the point; InText false beside or past a line.
 int DocumentPointToCaret(const ThtDocument& document, IHtmlDevice& device, int x, int y, bool& inText);
 bool DocumentCaretToPoint(const ThtDocument& document, IHtmlDevice& device, int caret, int& x, int& y);
+// The top and bottom of the laid-out line holding Caret; false past the text.
+bool DocumentCaretLine(const ThtDocument& document, int caret, int& top, int& bottom);
 // The image or panel painted under the point and the point within it; null
 // when none.
 TFloatingObj* DocumentFloatAtPoint(const ThtDocument& document, int x, int y, int& ix, int& iy);

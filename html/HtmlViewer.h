@@ -261,6 +261,7 @@ private:
     void ButtonUp(TMouseButton button, TShiftState shift, int x, int y);
     void RightClick(int x, int y, TImageObj* image, int ix, int iy);
     void ExtendSelectionTo(int x, int y);
+    void InvalidateSelectionChange(int oldStart, int oldEnd, int start, int end);
     void UseCursor(HCURSOR cursor);
     void HoverLink(const TUrlTarget* link);
     static constexpr int kImageNormal = 0, kImageOver = 1, kImagePressed = 2;

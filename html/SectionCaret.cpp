@@ -37,6 +37,20 @@ bool TSectionText::CaretToPoint(IHtmlDevice& device, int caret, int& x, int& y) 
     return false;
 }
 
+bool TSectionText::CaretLine(int caret, int& top, int& bottom) const {
+    const int c = caret - FirstCaret;
+    if (c < 0 || c >= static_cast<int>(Text.size())) return false;
+    top = AnchorY;
+    for (const LineRec& line : Lines) {
+        if (line.CharCount > 0 && c < line.Start + line.CharCount) {
+            bottom = top + std::max(line.Height(), line.FullHeight);
+            return true;
+        }
+        top += line.Height();
+    }
+    return false;
+}
+
 int TSectionText::PointToCaret(IHtmlDevice& device, int x, int y, int& xr, int& yr, int& caretHeight,
                                bool& inText) const {
     int top = AnchorY;

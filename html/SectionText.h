@@ -138,6 +138,8 @@ public:
     // -1 or false for none. Points are in layout coordinates.
     bool CaretToPoint(IHtmlDevice& device, int caret, int& x, int& y) const;
     int PointToCaret(IHtmlDevice& device, int x, int y, int& xr, int& yr, int& caretHeight, bool& inText) const;
+    // The top and bottom (FullHeight) of the line holding Caret.
+    bool CaretLine(int caret, int& top, int& bottom) const;
     int CaretToSource(int caret) const;
     int SourceToCaret(int sourcePos) const;
     // Text is lower case already when MatchCase is false.

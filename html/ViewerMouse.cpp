@@ -4,6 +4,8 @@
 // the middle button, and the selection copied or searched.
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "engine/core/EngineError.h"
 #include "html/DocumentCaret.h"
@@ -320,9 +322,33 @@ std::wstring THtmlViewer::SelText() const { return DocumentSelectionText(*docume
 void THtmlViewer::SetSelection(int start, int end) {
     ThtDocument& document = *document_.Tree;
     if (document.SelStart == start && document.SelEnd == end) return;
+    const int oldStart = document.SelStart, oldEnd = document.SelEnd;
     document.SelStart = start;
     document.SelEnd = end;
-    if (HandleAllocated()) ::InvalidateRect(Handle(), nullptr, FALSE);
+    if (HandleAllocated()) InvalidateSelectionChange(oldStart, oldEnd, start, end);
+}
+
+// A drag moves one end of the selection: only the lines between where that
+// end was and where it is now are painted again, not the whole window.
+void THtmlViewer::InvalidateSelectionChange(int oldStart, int oldEnd, int start, int end) {
+    std::vector<std::pair<int, int>> changed;
+    if (oldStart >= 0 && start >= 0 && oldEnd > oldStart && end > start) {
+        for (auto [a, b] : {std::pair{oldStart, start}, {oldEnd, end}})
+            if (a != b) changed.push_back({std::min(a, b), std::max(a, b)});
+    } else
+        for (auto [from, to] : {std::pair{oldStart, oldEnd}, {start, end}})
+            if (from >= 0) changed.push_back({from, std::max(from, to)});
+    const RECT client = ClientRect();
+    for (auto [from, to] : changed) {
+        int top = 0, bottom = 0, lastTop = 0, lastBottom = 0;
+        // The end past the text: its last character's line.
+        if (!DocumentCaretLine(*document_.Tree, from, top, bottom) ||
+            (!DocumentCaretLine(*document_.Tree, to, lastTop, lastBottom) &&
+             !DocumentCaretLine(*document_.Tree, to - 1, lastTop, lastBottom)))
+            return static_cast<void>(::InvalidateRect(Handle(), nullptr, FALSE));
+        const RECT band{client.left, std::min(top, lastTop) - scroll_, client.right, std::max(bottom, lastBottom) - scroll_};
+        ::InvalidateRect(Handle(), &band, FALSE);
+    }
 }
 
 void THtmlViewer::SetNoSelect(bool value) {

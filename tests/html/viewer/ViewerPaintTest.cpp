@@ -63,6 +63,33 @@ TEST_F(ViewerPaint, TheSelectionShowsInverted) {
     EXPECT_LT(CountIn(*Picture(), selected, kText), area / 3);
 }
 
+// A drag that moves the selection's end over one line repaints that line,
+// not the window; a selection that goes repaints what it covered.
+TEST_F(ViewerPaint, ASelectionChangeRepaintsOnlyTheLinesItChanged) {
+    std::string page = "<body bgcolor=white><p>";
+    for (int i = 0; i < 20; ++i) page += "line " + std::to_string(i) + " of the page<br>";
+    Load(L"lines.htm", page);
+    const int first = CaretOf(L"line 3 "), grown = CaretOf(L"line 6 "), further = CaretOf(L"line 7 ");
+    const RECT six = CellOf(grown, 4, 0, 14), seven = CellOf(further, 4, 0, 14), three = CellOf(first, 4, 0, 14);
+    viewer.SetSelection(first, grown + 2);
+    ValidateRect(viewer.Handle(), nullptr);
+
+    viewer.SetSelection(first, further + 2);
+    RECT update{};
+    ASSERT_TRUE(GetUpdateRect(viewer.Handle(), &update, FALSE));
+    EXPECT_LE(update.top, six.top);
+    EXPECT_GE(update.bottom, seven.top + 1);
+    EXPECT_GT(update.top, three.bottom);
+    EXPECT_LT(update.bottom, seven.bottom + (seven.top - six.top));
+
+    ValidateRect(viewer.Handle(), nullptr);
+    viewer.SetSelection(-1, -1);
+    ASSERT_TRUE(GetUpdateRect(viewer.Handle(), &update, FALSE));
+    EXPECT_LE(update.top, three.top);
+    EXPECT_GE(update.bottom, seven.top + 1);
+    EXPECT_LT(update.bottom, seven.bottom + (seven.top - six.top));
+}
+
 // The link whose tab stop has the focus gets a dotted frame around its
 // text; none without the focus or with htNoFocusRect.
 TEST_F(ViewerPaint, TheFocusedLinkIsFramed) {
