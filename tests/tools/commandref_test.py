@@ -17,7 +17,8 @@ import scriptcheck  # noqa: E402
 
 def example_script(command, commands):
     """The example line, in the block it opens or closes, after lines that
-    set the variables its conditions read (as the setup requires)."""
+    set the variables its conditions read (as the setup requires), on the
+    native engine's road, where an install command needs no header."""
     if command.name in scriptcheck.BLOCKS:
         lines = [command.example, commands[scriptcheck.BLOCKS[command.name]].example]
     elif command.name in scriptcheck.CLOSERS:
@@ -30,7 +31,8 @@ def example_script(command, commands):
         name, _, params = text.partition(":")
         line = types.SimpleNamespace(command=name, params=[p.strip() for p in params.split("|")] if params else [])
         read |= {scriptcheck.variable_name(value) for _, value in scriptcheck.validation_reads(line)}
-    return ["Set Variable: %s | 1" % name for name in sorted(read)] + lines
+    return (["Set Variable: NATIVE_ENGINE | TRUE"] + ["Set Variable: %s | 1" % name for name in sorted(read)] +
+            lines)
 
 
 class CommandReferenceTest(unittest.TestCase):

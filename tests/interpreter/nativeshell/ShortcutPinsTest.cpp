@@ -30,6 +30,11 @@ protected:
         PendingNativeLog().Clear();
         ResetShortcutLists();
         SetSilent(true);
+        // A product's record lives in its revision's cache folder, never in the cache root itself.
+        runner.ScriptValues = [](CompiledScriptValues& values) {
+            values.ProductCode = L"{KF-SHORTCUT-PINS}";
+            values.RevisionCode = L"{KF-SHORTCUT-PINS-REVISION}";
+        };
         shell.ItemVerbs[menu + L"\\App.lnk"] = {L"&Open", L"Pin to Taskbar", L"Pin to Start Menu"};
     }
     void TearDown() override {
