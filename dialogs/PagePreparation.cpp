@@ -64,15 +64,12 @@ void PrepareFormCaption(TPoolTemplate& page) {
     page.SetText(caption);
 }
 
-// A support text file: UTF-8 when it reads as such (a byte-order mark
-// skipped), else the system's code page.
+// A support text file in the encoding its bytes show, as the script's
+// text commands read it.
 std::wstring ReadSupportText(const std::wstring& path) {
     std::string bytes;
     ReadWholeFile(path, bytes);
-    std::string_view body = bytes;
-    if (body.starts_with(kUtf8Bom)) body.remove_prefix(kUtf8Bom.size());
-    std::wstring text;
-    return TryUtf8ToWide(body, text) ? text : AnsiToWide(body);
+    return DecodeText(bytes, DetectTextEncoding(bytes));
 }
 
 // The readme (Tag 1) or licence (Tag 2) text of the dialog folder, in the

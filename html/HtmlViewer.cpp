@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 #include <memory>
 
 #include "engine/core/EngineError.h"
@@ -74,16 +73,12 @@ UINT CodePageOf(int charSet) {
     return CP_ACP;
 }
 
-// The text of bytes that fix their encoding themselves: a UTF-16 or UTF-8
-// byte-order mark, or bytes that read as UTF-8.
+// The text of bytes that fix their encoding themselves: a byte-order mark,
+// or bytes that read as UTF-8.
 bool DecodeSelfDescribing(std::string_view bytes, std::wstring& text) {
-    if (bytes.starts_with("\xFF\xFE")) {
-        text.assign((bytes.size() - 2) / 2, L'\0');
-        std::memcpy(text.data(), bytes.data() + 2, text.size() * 2);
-        return true;
-    }
-    if (bytes.starts_with(kUtf8Bom)) bytes.remove_prefix(kUtf8Bom.size());
-    return TryUtf8ToWide(bytes, text);
+    const std::optional<TTextEncoding> encoding = SelfDescribedTextEncoding(bytes);
+    if (encoding) text = DecodeText(bytes, *encoding);
+    return encoding.has_value();
 }
 
 // The whole of Stream from its start; false when it cannot be read or holds

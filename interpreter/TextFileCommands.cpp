@@ -75,11 +75,11 @@ std::wstring ReadExistingText(const TScriptRun& run, const std::wstring& path, T
     std::string bytes;
     if (!ReadUnlinkedFile(path, bytes)) throw LineNotAdded(run, path, SystemErrorText(GetLastError()));
     encoding = DetectTextEncoding(bytes);
-    std::wstring text = DecodeText(bytes, encoding);
-    if (EncodeText(text, encoding) != bytes)
+    std::optional<std::wstring> text = DecodeTextExactly(bytes, encoding);
+    if (!text)
         throw LineNotAdded(run, path, L"its bytes do not read as text in its encoding, which a rewrite would change");
     if (encoding == TTextEncoding::Utf8) encoding = TTextEncoding::Utf8Bom;
-    return text;
+    return *text;
 }
 
 // The line is added in the file's own encoding, or the command fails and

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 
 namespace kf {
@@ -26,6 +27,8 @@ std::wstring MapCase(std::wstring_view text, DWORD flag) {
 
 constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
 constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
+constexpr std::string_view kUtf32LeMark("\xFF\xFE\0\0", 4);
+constexpr std::string_view kUtf32BeMark("\0\0\xFE\xFF", 4);
 
 std::string_view WithoutMark(std::string_view bytes, std::string_view mark) {
     return bytes.substr(bytes.starts_with(mark) ? mark.size() : 0);
@@ -48,6 +51,40 @@ std::string WideToUtf16(std::wstring_view text, bool bigEndian) {
         const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
         bytes += bigEndian ? high : low;
         bytes += bigEndian ? low : high;
+    }
+    return bytes;
+}
+
+// A code point that is none (a surrogate, or past U+10FFFF) reads as
+// U+FFFD; a last incomplete unit is left out.
+std::wstring Utf32ToWide(std::string_view bytes, bool bigEndian) {
+    std::wstring text;
+    text.reserve(bytes.size() / 4);
+    for (size_t at = 0; at + 4 <= bytes.size(); at += 4) {
+        uint32_t point = 0;
+        for (int i = 0; i < 4; ++i)
+            point |= uint32_t(static_cast<unsigned char>(bytes[at + i])) << (8 * (bigEndian ? 3 - i : i));
+        if (point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) point = 0xFFFD;
+        if (point > 0xFFFF) {
+            text += static_cast<wchar_t>(0xD800 + ((point - 0x10000) >> 10));
+            text += static_cast<wchar_t>(0xDC00 + ((point - 0x10000) & 0x3FF));
+        } else {
+            text += static_cast<wchar_t>(point);
+        }
+    }
+    return text;
+}
+
+// A surrogate without its partner is written as itself, which reads back
+// as U+FFFD.
+std::string WideToUtf32(std::wstring_view text, bool bigEndian) {
+    std::string bytes;
+    bytes.reserve(text.size() * 4);
+    for (size_t i = 0; i < text.size(); ++i) {
+        uint32_t point = text[i];
+        if (point >= 0xD800 && point <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+            point = 0x10000 + ((point - 0xD800) << 10) + (text[++i] - 0xDC00);
+        for (int b = 0; b < 4; ++b) bytes += static_cast<char>((point >> (8 * (bigEndian ? 3 - b : b))) & 0xFF);
     }
     return bytes;
 }
@@ -101,12 +138,20 @@ std::string WideToAscii(std::wstring_view wide) {
     return out;
 }
 
-TTextEncoding DetectTextEncoding(std::string_view bytes) {
+std::optional<TTextEncoding> SelfDescribedTextEncoding(std::string_view bytes) {
     if (bytes.starts_with(kUtf8Bom)) return TTextEncoding::Utf8Bom;
+    // UTF-32's little-endian mark begins with UTF-16's.
+    if (bytes.starts_with(kUtf32LeMark)) return TTextEncoding::Utf32Le;
+    if (bytes.starts_with(kUtf32BeMark)) return TTextEncoding::Utf32Be;
     if (bytes.starts_with(kUtf16LeMark)) return TTextEncoding::Utf16Le;
     if (bytes.starts_with(kUtf16BeMark)) return TTextEncoding::Utf16Be;
     std::wstring ignored;
-    return GetACP() == CP_UTF8 || TryUtf8ToWide(bytes, ignored) ? TTextEncoding::Utf8 : TTextEncoding::Ansi;
+    if (TryUtf8ToWide(bytes, ignored)) return TTextEncoding::Utf8;
+    return std::nullopt;
+}
+
+TTextEncoding DetectTextEncoding(std::string_view bytes) {
+    return SelfDescribedTextEncoding(bytes).value_or(GetACP() == CP_UTF8 ? TTextEncoding::Utf8 : TTextEncoding::Ansi);
 }
 
 std::wstring DecodeText(std::string_view bytes, TTextEncoding encoding) {
@@ -116,6 +161,8 @@ std::wstring DecodeText(std::string_view bytes, TTextEncoding encoding) {
         case TTextEncoding::Utf8Bom: return Utf8ToWide(WithoutMark(bytes, kUtf8Bom));
         case TTextEncoding::Utf16Le: return Utf16ToWide(WithoutMark(bytes, kUtf16LeMark), false);
         case TTextEncoding::Utf16Be: return Utf16ToWide(WithoutMark(bytes, kUtf16BeMark), true);
+        case TTextEncoding::Utf32Le: return Utf32ToWide(WithoutMark(bytes, kUtf32LeMark), false);
+        case TTextEncoding::Utf32Be: return Utf32ToWide(WithoutMark(bytes, kUtf32BeMark), true);
     }
     return {};
 }
@@ -128,9 +175,17 @@ std::optional<std::string> EncodeText(std::wstring_view text, TTextEncoding enco
         case TTextEncoding::Utf8Bom: bytes = std::string(kUtf8Bom) + WideToUtf8(text); break;
         case TTextEncoding::Utf16Le: bytes = std::string(kUtf16LeMark) + WideToUtf16(text, false); break;
         case TTextEncoding::Utf16Be: bytes = std::string(kUtf16BeMark) + WideToUtf16(text, true); break;
+        case TTextEncoding::Utf32Le: bytes = std::string(kUtf32LeMark) + WideToUtf32(text, false); break;
+        case TTextEncoding::Utf32Be: bytes = std::string(kUtf32BeMark) + WideToUtf32(text, true); break;
     }
     if (DecodeText(bytes, encoding) != text) return std::nullopt;
     return bytes;
+}
+
+std::optional<std::wstring> DecodeTextExactly(std::string_view bytes, TTextEncoding encoding) {
+    std::wstring text = DecodeText(bytes, encoding);
+    if (EncodeText(text, encoding) != bytes) return std::nullopt;
+    return text;
 }
 
 std::wstring AnsiToWide(std::string_view ansi) { return DecodeCodePage(CP_ACP, ansi); }

@@ -32,17 +32,24 @@ bool SystemConvertsCodePage(unsigned codePage);
 inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 // The encoding of a text file that others wrote: its byte-order mark
-// decides (UTF-8, UTF-16 in either byte order); without one, bytes that are
-// well-formed UTF-8 are UTF-8, and others are text in the system's ANSI
-// code page.
-enum class TTextEncoding { Ansi, Utf8, Utf8Bom, Utf16Le, Utf16Be };
+// decides (UTF-8, UTF-16 or UTF-32 in either byte order; "FF FE 00 00" is
+// UTF-32's); without one, bytes that are well-formed UTF-8 are UTF-8, and
+// others are text in the system's ANSI code page.
+enum class TTextEncoding { Ansi, Utf8, Utf8Bom, Utf16Le, Utf16Be, Utf32Le, Utf32Be };
 TTextEncoding DetectTextEncoding(std::string_view bytes);
+// The encoding bytes show by themselves: a byte-order mark, or bytes that
+// are well-formed UTF-8; nothing when only a code page can read them.
+std::optional<TTextEncoding> SelfDescribedTextEncoding(std::string_view bytes);
 // The text of the bytes in the encoding, without its byte-order mark.
 std::wstring DecodeText(std::string_view bytes, TTextEncoding encoding);
 // The text in the encoding, behind its byte-order mark; nothing when the
 // bytes would not read back as the text (a character the code page lacks,
 // half of a surrogate pair in UTF-8).
 std::optional<std::string> EncodeText(std::wstring_view text, TTextEncoding encoding);
+// The text of the bytes when it encodes back to exactly them: a file
+// rewritten from it keeps every byte the rewrite does not change. Nothing
+// when the bytes do not read as text in the encoding.
+std::optional<std::wstring> DecodeTextExactly(std::string_view bytes, TTextEncoding encoding);
 
 // Case rules of the engine: comparisons "without regard to case" use the
 // system's upper-casing of the whole UTF-16 text.

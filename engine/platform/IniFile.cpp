@@ -15,13 +15,16 @@ namespace {
 
 struct TIniText {
     TTextEncoding Encoding = TTextEncoding::Ansi;
+    // No bytes yet (a missing or empty file): no encoding to keep.
+    bool Fresh = true;
     std::vector<std::wstring> Lines;
 };
 
 // A missing file reads as empty text; one that cannot be read fails, and
 // so does a link when the file is to be rewritten (or read by an elevated
-// run). Text of ASCII alone is taken for the ANSI code page, which the
-// profile functions write.
+// run), or bytes that do not read back as themselves, which a rewrite
+// would change. Text of ASCII alone is taken for the ANSI code page, which
+// the profile functions write.
 bool LoadIni(std::wstring_view file, TIniText& ini, DWORD& error, bool toRewrite = false) {
     std::string bytes;
     if (!(toRewrite ? ReadUnlinkedFile(file, bytes) : ReadGuardedFile(file, bytes))) {
@@ -29,20 +32,28 @@ bool LoadIni(std::wstring_view file, TIniText& ini, DWORD& error, bool toRewrite
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? (error = 0, true) : false;
     }
     ini.Encoding = DetectTextEncoding(bytes);
-    const std::wstring text = DecodeText(bytes, ini.Encoding);
+    ini.Fresh = bytes.empty();
+    const std::optional<std::wstring> exact = DecodeTextExactly(bytes, ini.Encoding);
+    if (toRewrite && !exact) {
+        error = ERROR_INVALID_DATA;
+        return false;
+    }
+    const std::wstring text = exact ? *exact : DecodeText(bytes, ini.Encoding);
     if (ini.Encoding == TTextEncoding::Utf8 && text.size() == bytes.size()) ini.Encoding = TTextEncoding::Ansi;
     ini.Lines = SplitLines(text);
     return true;
 }
 
-// A character the encoding cannot hold is written as the system converts it
-// (the ANSI code page's best fit), as the profile functions write it.
-std::string EncodeIni(const TIniText& ini) {
+// The lines in the file's encoding; nothing when it cannot hold one of
+// their characters, which is never replaced by another. A fresh file is
+// written in the ANSI code page, as the profile functions write it, or in
+// UTF-16 (which they read too) when that code page lacks a character.
+std::optional<std::string> EncodeIni(const TIniText& ini) {
     std::wstring text;
     for (const auto& line : ini.Lines) text += line + L"\r\n";
-    if (std::optional<std::string> bytes = EncodeText(text, ini.Encoding)) return *bytes;
-    if (ini.Encoding == TTextEncoding::Ansi) return WideToAnsi(text);
-    return (ini.Encoding == TTextEncoding::Utf8Bom ? std::string(kUtf8Bom) : std::string()) + WideToUtf8(text);
+    std::optional<std::string> bytes = EncodeText(text, ini.Encoding);
+    if (!bytes && ini.Fresh) bytes = EncodeText(text, TTextEncoding::Utf16Le);
+    return bytes;
 }
 
 bool IsSectionLine(std::wstring_view line) {
@@ -144,8 +155,10 @@ DWORD WriteIniValue(std::wstring_view file, std::wstring_view section, std::wstr
     DWORD error = 0;
     if (!LoadIni(file, ini, error, true)) return error ? error : ERROR_READ_FAULT;
     if (!EditLines(ini.Lines, section, key, value)) return 0;
+    const std::optional<std::string> bytes = EncodeIni(ini);
+    if (!bytes) return ERROR_NO_UNICODE_TRANSLATION;
     try {
-        SaveWholeFile(file, EncodeIni(ini));
+        SaveWholeFile(file, *bytes);
     } catch (const EEngineError&) {
         DWORD code = GetLastError();
         return code ? code : ERROR_WRITE_FAULT;

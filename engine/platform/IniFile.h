@@ -1,6 +1,7 @@
 #pragma once
-// Editing one key of an INI file. The file keeps its encoding (UTF-16 with
-// a byte-order mark, UTF-8 with or without one, or the ANSI code page) and
+// Editing one key of an INI file. The file keeps its encoding (UTF-16 or
+// UTF-32 with a byte-order mark, UTF-8 with or without one, or the ANSI
+// code page), or is left as it is when that cannot hold the new text; it
 // is replaced atomically: the new text is written beside the old file and
 // moved over it, so a failure leaves the old file whole. Sections and keys
 // are found without regard to case.
@@ -20,7 +21,9 @@ std::wstring ReadIniValue(std::wstring_view file, std::wstring_view section, std
 // empty when the file or the section is missing.
 std::vector<std::wstring> ReadIniSection(std::wstring_view file, std::wstring_view section);
 // Sets the key (adding the section and key when missing) or, with no value,
-// deletes it. A system error code, 0 on success.
+// deletes it. A system error code, 0 on success: ERROR_NO_UNICODE_TRANSLATION
+// when the file's encoding lacks a character of the new text,
+// ERROR_INVALID_DATA when its bytes do not read as text in its encoding.
 DWORD WriteIniValue(std::wstring_view file, std::wstring_view section, std::wstring_view key,
                     const std::optional<std::wstring>& value);
 

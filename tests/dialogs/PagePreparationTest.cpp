@@ -7,6 +7,7 @@
 #include "dialogs/PagePreparation.h"
 #include "engine/core/HexText.h"
 #include "engine/core/TraceLog.h"
+#include "tests/engine/UnicodeBytes.h"
 #include "ui/Application.h"
 #include "ui/ComCtrls.h"
 #include "ui/Edit.h"
@@ -187,6 +188,30 @@ TEST(MemoScrollBars, AMemoGetsTheBarsItsTextNeeds) {
     TCharSize size = MeasureFontCharSize(form.Font());
     EXPECT_GT(size.Width, 1.0);
     EXPECT_GT(size.Height, 1);
+}
+
+// The licence reads in the encoding its bytes show, as the script's text
+// commands read a file: a byte-order mark of UTF-8, UTF-16 or UTF-32, else
+// UTF-8 when its bytes are.
+TEST_F(PagePreparation, ALicenceReadsInTheEncodingItsBytesShow) {
+    const std::u32string licence = U"Licence \u00E9\u20AC \U0001F600\r\nSecond line";
+    const std::string utf8 = "Licence \xC3\xA9\xE2\x82\xAC \xF0\x9F\x98\x80\r\nSecond line";
+    const std::string cases[] = {utf8, "\xEF\xBB\xBF" + utf8,
+                                 test::UnicodeBytes(licence, test::TUnicodeForm::Utf16Le),
+                                 test::UnicodeBytes(licence, test::TUnicodeForm::Utf16Be),
+                                 test::UnicodeBytes(licence, test::TUnicodeForm::Utf32Le),
+                                 test::UnicodeBytes(licence, test::TUnicodeForm::Utf32Be)};
+    for (const std::string& bytes : cases) {
+        SCOPED_TRACE(&bytes - cases);
+        WriteBytes(folder / L"license.txt", bytes);
+        ASSERT_NE(RegisterDialogPage(L"0", AddPageFile(L"licence.dfm")), -1);
+        PrepareDialogPage(L"0");
+        auto* memo = dynamic_cast<TMemo*>(GetDialogPage(L"0")->FindComponent(L"LicenceText"));
+        ASSERT_NE(memo, nullptr);
+        EXPECT_EQ(memo->Text().substr(0, 26), L"Licence \u00E9\u20AC \U0001F600\r\nSecond line");
+        FreeDialogRuntime();
+        InitDialogRuntime(folder.Path());
+    }
 }
 
 // A licence memo designed without a bar: a long licence gets one and must

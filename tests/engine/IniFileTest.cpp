@@ -1,6 +1,7 @@
 #include "engine/platform/IniFile.h"
 
 #include "tests/engine/TestFiles.h"
+#include "tests/engine/UnicodeBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +15,8 @@ void WriteBytes(const std::wstring& path, const std::string& bytes) {
     std::ofstream(std::filesystem::path(path), std::ios::binary) << bytes;
 }
 
-// ASCII text in UTF-16 of either byte order, behind its mark.
-std::string Utf16(const std::string& ascii, bool bigEndian) {
-    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-    for (char c : ascii) bytes += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
-    return bytes;
-}
+using test::TUnicodeForm;
+using test::UnicodeBytes;
 
 TEST(IniFileTest, EditsKeepTheEncodingAndTheOtherLines) {
     test::TempDir dir;
@@ -29,8 +26,14 @@ TEST(IniFileTest, EditsKeepTheEncodingAndTheOtherLines) {
     } cases[] = {
         {"ansi", "; note\r\n[S]\r\nk=\xE9t\xE9\r\n", "; note\r\n[S]\r\nk=new\r\n"},
         {"utf8", "\xEF\xBB\xBF[S]\nk=old\n", "\xEF\xBB\xBF[S]\r\nk=new\r\n"},
-        {"utf16le", Utf16("[S]\r\nk=old\r\n", false), Utf16("[S]\r\nk=new\r\n", false)},
-        {"utf16be", Utf16("[S]\r\nk=old\r\n", true), Utf16("[S]\r\nk=new\r\n", true)},
+        {"utf16le", UnicodeBytes(U"[S]\r\nk=old\r\n", TUnicodeForm::Utf16Le),
+         UnicodeBytes(U"[S]\r\nk=new\r\n", TUnicodeForm::Utf16Le)},
+        {"utf16be", UnicodeBytes(U"[S]\r\nk=old\r\n", TUnicodeForm::Utf16Be),
+         UnicodeBytes(U"[S]\r\nk=new\r\n", TUnicodeForm::Utf16Be)},
+        {"utf32le", UnicodeBytes(U"[S]\r\nk=\U0001F600\r\n", TUnicodeForm::Utf32Le),
+         UnicodeBytes(U"[S]\r\nk=new\r\n", TUnicodeForm::Utf32Le)},
+        {"utf32be", UnicodeBytes(U"[S]\r\nk=old\r\n", TUnicodeForm::Utf32Be),
+         UnicodeBytes(U"[S]\r\nk=new\r\n", TUnicodeForm::Utf32Be)},
     };
     for (const auto& c : cases) {
         std::wstring file = dir / (std::wstring(c.Name, c.Name + strlen(c.Name)) + L".ini");
@@ -43,6 +46,39 @@ TEST(IniFileTest, EditsKeepTheEncodingAndTheOtherLines) {
     EXPECT_EQ(ReadIniValue(made, L"new", L"A"), L"1");
     EXPECT_EQ(WriteIniValue(made, L"New", L"a", std::nullopt), 0u);
     EXPECT_EQ(test::ReadBytes(made), "[New]\r\n");
+}
+
+// A character the file's encoding cannot hold is never written as another:
+// the edit fails and the file stays; so does an edit of bytes that do not
+// read as text in their encoding, which the rewrite would change. A new
+// file takes the code page, or UTF-16 when the code page lacks a character.
+TEST(IniFileTest, NoCharacterIsReplacedByAnother) {
+    if (GetACP() != 1252) GTEST_SKIP() << "the system's code page is not Windows-1252";
+    test::TempDir dir;
+    const struct {
+        const char* Name;
+        std::string Before;
+        DWORD Error;
+    } cases[] = {
+        {"cp1252", "[S]\r\nk=caf\xE9\r\n", ERROR_NO_UNICODE_TRANSLATION},
+        {"ascii", "[S]\r\nk=old\r\n", ERROR_NO_UNICODE_TRANSLATION},
+        {"broken utf8", "\xEF\xBB\xBF[S]\r\nk=caf\xE9\r\n", ERROR_INVALID_DATA},
+        {"cut utf16", UnicodeBytes(U"[S]\r\nk=old\r\n", TUnicodeForm::Utf16Le) + "x", ERROR_INVALID_DATA},
+        {"utf16", UnicodeBytes(U"[S]\r\nk=old\r\n", TUnicodeForm::Utf16Le), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::wstring file = dir / L"app.ini";
+        WriteBytes(file, c.Before);
+        EXPECT_EQ(WriteIniValue(file, L"S", L"k", L"\u03A9"), c.Error);
+        if (c.Error != 0) {
+            EXPECT_EQ(test::ReadBytes(file), c.Before);
+        }
+    }
+    const std::wstring made = dir / L"made.ini";
+    EXPECT_EQ(WriteIniValue(made, L"S", L"k", L"\u03A9"), 0u);
+    EXPECT_EQ(test::ReadBytes(made), UnicodeBytes(U"[S]\r\nk=\u03A9\r\n", TUnicodeForm::Utf16Le));
+    EXPECT_EQ(ReadIniValue(made, L"S", L"k"), L"\u03A9");
 }
 
 TEST(IniFileTest, ALineBreakInAValueIsRefusedAndTheFileStays) {

@@ -1,5 +1,7 @@
 #include "engine/core/Text.h"
 
+#include "tests/engine/UnicodeBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -12,6 +14,32 @@ TEST(Text, Utf8RoundTripKeepsNonAscii) {
     std::wstring text = L"Gr\u00fc\u00dfe \u65e5\u672c \U0001F600";
     EXPECT_EQ(Utf8ToWide(WideToUtf8(text)), text);
     EXPECT_EQ(WideToUtf8(L"\u00e9"), "\xC3\xA9");
+}
+
+// A Unicode file reads as the encoding its mark names ("FF FE 00 00" is
+// UTF-32's, not UTF-16's before a NUL) and is written back byte for byte;
+// bytes that are no text in that encoding, or text it cannot hold, are
+// refused rather than changed.
+TEST(Text, UnicodeFilesReadAndWriteInTheirOwnForm) {
+    using test::TUnicodeForm;
+    const std::u32string text = U"caf\u00E9 \U0001F600\r\n";
+    const std::wstring wide = L"caf\u00E9 \U0001F600\r\n";
+    const std::pair<TUnicodeForm, TTextEncoding> forms[] = {
+        {TUnicodeForm::Utf16Le, TTextEncoding::Utf16Le}, {TUnicodeForm::Utf16Be, TTextEncoding::Utf16Be},
+        {TUnicodeForm::Utf32Le, TTextEncoding::Utf32Le}, {TUnicodeForm::Utf32Be, TTextEncoding::Utf32Be}};
+    for (const auto& [form, encoding] : forms) {
+        SCOPED_TRACE(static_cast<int>(form));
+        const std::string bytes = test::UnicodeBytes(text, form);
+        EXPECT_EQ(DetectTextEncoding(bytes), encoding);
+        EXPECT_EQ(DecodeTextExactly(bytes, encoding), wide);
+        EXPECT_EQ(EncodeText(wide, encoding), bytes);
+        EXPECT_EQ(SelfDescribedTextEncoding(bytes), encoding);
+    }
+    const std::string le = test::UnicodeBytes(U"a", TUnicodeForm::Utf32Le);
+    const std::string refused[] = {le + "b", le + std::string("\0\xD8\0\0", 4), le + std::string("\0\0\x11\0", 4)};
+    for (const std::string& bytes : refused) EXPECT_EQ(DecodeTextExactly(bytes, TTextEncoding::Utf32Le), std::nullopt);
+    EXPECT_EQ(DecodeText(refused[2], TTextEncoding::Utf32Le), L"a\uFFFD");
+    EXPECT_EQ(EncodeText(L"a\xD800", TTextEncoding::Utf32Be), std::nullopt);
 }
 
 TEST(Text, CaseInsensitiveOperations) {

@@ -22,6 +22,7 @@
 #include "workers/PartRecord.h"
 #include "tests/TestTrees.h"
 #include "tests/engine/TestFiles.h"
+#include "tests/engine/UnicodeBytes.h"
 #include "tests/hostile/HostileRun.h"
 
 #include <gtest/gtest.h>
@@ -117,29 +118,44 @@ TEST(Hostile, LanguageFile) {
         });
 }
 
-// A text file in each encoding a script's text commands tell apart: what
-// is read is one line per line break at most, and a rewrite keeps the
-// file's bytes exactly or is refused.
+// A text file in each encoding a script's text commands tell apart: each
+// seed reads as the text it holds, what is read is one line per line break
+// at most, and a file a rewrite accepts takes a new line without a byte
+// before it changing, and reads in its own encoding again.
 TEST(Hostile, ScriptTextFiles) {
+    const std::u32string held = U"caf\u00E9\r\n\U0001F600 2\r\n";
+    const std::wstring heldText = L"caf\u00E9\r\n\U0001F600 2\r\n";
     std::vector<TSeed> seeds;
-    seeds.push_back(TextSeed("utf-8", "\xEF\xBB\xBF" "caf\xC3\xA9\r\nline 2\r\n"));
+    seeds.push_back(TextSeed("utf-8", "\xEF\xBB\xBF" "caf\xC3\xA9\r\n\xF0\x9F\x98\x80 2\r\n"));
+    seeds.push_back(TextSeed("utf-8 without mark", "caf\xC3\xA9\r\n\xF0\x9F\x98\x80 2\r\n"));
+    for (auto [name, form] : {std::pair{"utf-16", test::TUnicodeForm::Utf16Le}, {"utf-16be", test::TUnicodeForm::Utf16Be},
+                              {"utf-32", test::TUnicodeForm::Utf32Le}, {"utf-32be", test::TUnicodeForm::Utf32Be}})
+        seeds.push_back(TextSeed(name, test::UnicodeBytes(held, form)));
     seeds.push_back(TextSeed("code page", "caf\xE9\r\nline 2\r\n"));
-    seeds.push_back(TextSeed("utf-16", std::string("\xFF\xFE" "c\0a\0f\0\xE9\0\r\0\n\0" "2\0\r\0\n\0", 20)));
-    seeds.push_back(TextSeed("utf-16be", std::string("\xFE\xFF" "\0c\0a\0f\0\xE9\0\r\0\n\0" "2\0\r\0\n", 20)));
+    TTextEncoding encoding{};
     std::wstring text;
+    std::optional<std::wstring> exact;
     std::vector<std::wstring> lines;
     RunMutants<EEngineError>(
         "script text file", seeds, RandomMutationCount(40),
         [&](const std::string& bytes) {
-            text = DecodeText(bytes, DetectTextEncoding(bytes));
+            encoding = DetectTextEncoding(bytes);
+            text = DecodeText(bytes, encoding);
+            exact = DecodeTextExactly(bytes, encoding);
             lines = SplitLines(text);
         },
         [&](const std::string& bytes, bool) {
-            EXPECT_LE(lines.size(), static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
-            const std::optional<std::string> again = EncodeText(text, DetectTextEncoding(bytes));
-            if (again) {
-                EXPECT_EQ(DecodeText(*again, DetectTextEncoding(bytes)), text);
+            if (std::any_of(seeds.begin(), seeds.end() - 1, [&](const TSeed& seed) { return seed.Bytes == bytes; })) {
+                EXPECT_EQ(exact, heldText);
             }
+            EXPECT_LE(lines.size(), static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
+            if (!exact) return;
+            const std::optional<std::string> again = EncodeText(*exact + L"added\r\n", encoding);
+            ASSERT_TRUE(again) << "an ASCII line the encoding cannot hold";
+            if (exact->empty() || exact->ends_with(L'\n')) {
+                EXPECT_EQ(again->substr(0, bytes.size()), bytes);
+            }
+            EXPECT_EQ(DetectTextEncoding(*again), encoding);
         });
 }
 

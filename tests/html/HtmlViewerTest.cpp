@@ -5,6 +5,7 @@
 #include "html/HtmlViewer.h"
 #include "html/ImageObj.h"
 #include "tests/engine/TestFiles.h"
+#include "tests/engine/UnicodeBytes.h"
 #include "tests/ui/HeldKeys.h"
 #include "tests/ui/TestImages.h"
 #include "ui/Form.h"
@@ -125,6 +126,18 @@ TEST_F(HtmlViewerFiles, MetaCharsetAndUtf8WithoutByteOrderMark) {
     EXPECT_EQ(viewer.Document().Runs.at(0).Text, L"\u0414\u0430");
     viewer.LoadFromFile(folder / L"utf8.htm");
     EXPECT_EQ(viewer.Document().Runs.at(0).Text, L"caf\u00E9 \U0001F600");
+}
+
+// A byte-order mark names a document's encoding, whatever a META says:
+// UTF-16 or UTF-32, in either byte order.
+TEST_F(HtmlViewerFiles, AByteOrderMarkNamesTheDocumentsEncoding) {
+    for (TUnicodeForm form :
+         {TUnicodeForm::Utf16Le, TUnicodeForm::Utf16Be, TUnicodeForm::Utf32Le, TUnicodeForm::Utf32Be}) {
+        SCOPED_TRACE(static_cast<int>(form));
+        WriteBytes(folder / L"marked.htm", UnicodeBytes(U"<meta charset=windows-1251>caf\u00E9 \U0001F600", form));
+        viewer.LoadFromFile(folder / L"marked.htm");
+        EXPECT_EQ(viewer.Document().Runs.at(0).Text, L"caf\u00E9 \U0001F600");
+    }
 }
 
 // A document from a stream (read from its start) or from a string takes

@@ -9,6 +9,7 @@
 #include "engine/platform/Wow64.h"
 #include "engine/records/NativeLog.h"
 #include "tests/engine/TestFiles.h"
+#include "tests/engine/UnicodeBytes.h"
 #include "tests/interpreter/RegQuery.h"
 #include "tests/interpreter/ScriptRunner.h"
 #include "workers/NativeSpooler.h"
@@ -25,13 +26,9 @@ namespace {
 
 constexpr wchar_t kKey[] = L"Software\\KfConfigTest";
 constexpr wchar_t kMachineEnvironment[] = L"System\\CurrentControlSet\\Control\\Session Manager\\Environment";
-const std::string kIniBefore = "[Main]\r\nname=old\r\n\r\n[Other]\r\nx=1\r\n";
+const std::u32string kIniBefore = U"[Main]\r\nname=old\r\n\r\n[Other]\r\nx=1\r\n";
 
-std::string Utf16Bytes(const std::string& ascii) {
-    std::string bytes = "\xFF\xFE";
-    for (char c : ascii) bytes += {c, '\0'};
-    return bytes;
-}
+std::string Utf16Bytes(std::u32string_view text) { return UnicodeBytes(text, TUnicodeForm::Utf16Le); }
 
 void SetExpandString(HKEY root, const std::wstring& key, const std::wstring& name, const std::wstring& value) {
     DWORD error = 0;
@@ -187,7 +184,7 @@ TEST_F(ConfigCommandsTest, AppliedChangesReadBackAndUninstall) {
     }
     EXPECT_NE(view64.find("Text    REG_SZ    x64"), std::string::npos);
     EXPECT_NE(view32.find("Text    REG_SZ    Win32"), std::string::npos);
-    EXPECT_EQ(ReadBytes(ini), Utf16Bytes("[Main]\r\nname=old\r\nadded=new value\r\n\r\n[Other]\r\nx=1\r\n"));
+    EXPECT_EQ(ReadBytes(ini), Utf16Bytes(U"[Main]\r\nname=old\r\nadded=new value\r\n\r\n[Other]\r\nx=1\r\n"));
     EXPECT_NE(RegQuery(L"HKCU\\Environment").find("KF_USER    REG_SZ    user value"), std::string::npos);
     EXPECT_NE(RegQuery(L"HKLM\\" + std::wstring(kMachineEnvironment)).find("KF_MACHINE    REG_EXPAND_SZ    %SystemRoot%\\kf;added"),
               std::string::npos);

@@ -2,8 +2,10 @@
 #include "engine/core/MessageTable.h"
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/Text.h"
+#include "engine/core/UniqueHandle.h"
 #include "interpreter/ScriptRun.h"
 #include "tests/engine/TestFiles.h"
+#include "tests/engine/UnicodeBytes.h"
 #include "tests/interpreter/ScriptRunner.h"
 #include "workers/WorkerWatchdogs.h"
 
@@ -100,15 +102,12 @@ TEST(FileCommands, WriteToTextFile) {
     EXPECT_EQ(ReadBytes(file), "\xEF\xBB\xBF" "first\r\nmiddle\r\nlast\r\n");
 }
 
-// UTF-16 in either byte order of its code units, behind its mark.
-std::string Utf16(std::u16string_view text, bool bigEndian) {
-    std::string bytes;
-    for (char16_t unit : u"\xFEFF" + std::u16string(text)) {
-        const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
-        bytes += bigEndian ? high : low;
-        bytes += bigEndian ? low : high;
-    }
-    return bytes;
+std::string Utf16(std::u32string_view text, bool bigEndian) {
+    return UnicodeBytes(text, bigEndian ? TUnicodeForm::Utf16Be : TUnicodeForm::Utf16Le);
+}
+
+std::string Utf32(std::u32string_view text, bool bigEndian) {
+    return UnicodeBytes(text, bigEndian ? TUnicodeForm::Utf32Be : TUnicodeForm::Utf32Le);
 }
 
 // A text file reads in the encoding its byte-order mark names, else as
@@ -120,8 +119,10 @@ TEST(FileCommands, TextFilesReadAndTakeALineInTheirOwnEncoding) {
         const wchar_t* Name;
         std::string Before, After;
     } cases[] = {
-        {L"utf16le.txt", Utf16(u"caf\u00E9\r\n", false), Utf16(u"caf\u00E9\r\nmore \u20AC\r\n", false)},
-        {L"utf16be.txt", Utf16(u"caf\u00E9\r\n", true), Utf16(u"caf\u00E9\r\nmore \u20AC\r\n", true)},
+        {L"utf16le.txt", Utf16(U"caf\u00E9\r\n", false), Utf16(U"caf\u00E9\r\nmore \u20AC\r\n", false)},
+        {L"utf16be.txt", Utf16(U"caf\u00E9\r\n", true), Utf16(U"caf\u00E9\r\nmore \u20AC\r\n", true)},
+        {L"utf32le.txt", Utf32(U"caf\u00E9\r\n", false), Utf32(U"caf\u00E9\r\nmore \u20AC\r\n", false)},
+        {L"utf32be.txt", Utf32(U"caf\u00E9\r\n", true), Utf32(U"caf\u00E9\r\nmore \u20AC\r\n", true)},
         {L"cp1252.txt", "caf\xE9\r\n", "caf\xE9\r\nmore \x80\r\n"},
         {L"utf8.txt", "caf\xC3\xA9\n", "\xEF\xBB\xBF" "caf\xC3\xA9\r\nmore \xE2\x82\xAC\r\n"},
     };
@@ -149,7 +150,10 @@ TEST(FileCommands, ALineNotAddedFailsTheCommandAndLeavesTheFile) {
         const wchar_t* Why;
     } cases[] = {
         {L"cp1252.txt", "caf\xE9\r\n", L"\u65E5\u672C", L"characters that the file's code page lacks"},
-        {L"odd.txt", Utf16(u"caf\u00E9\r\n", false) + "x", L"more", L"do not read as text in its encoding"},
+        {L"odd.txt", Utf16(U"caf\u00E9\r\n", false) + "x", L"more", L"do not read as text in its encoding"},
+        {L"cut32.txt", Utf32(U"caf\u00E9\r\n", false) + "x", L"more", L"do not read as text in its encoding"},
+        {L"beyond32.txt", Utf32(U"caf\u00E9\r\n", true) + std::string("\0\x11\0\0", 4), L"more",
+         L"do not read as text in its encoding"},
         {L"broken.txt", "\xEF\xBB\xBF" "caf\xE9\r\n", L"more", L"do not read as text in its encoding"},
     };
     SetSilent(true);
