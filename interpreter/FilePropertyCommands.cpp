@@ -1,13 +1,15 @@
 // Single files and well-known folders: "Get File Version", "Check File
 // Version", "Get File Size", "Set File Attributes", "Set File Compression",
 // "Rename File/Folder", "Verify Code Signature", "Get Folder Location".
-// The attribute, rename and compression commands report nothing: a script
-// checks their effect itself when it needs to.
+// The attribute and compression commands report nothing: a script checks
+// their effect itself when it needs to. A rename that fails says why in the
+// trace and in "LASTERROR", and the script goes on.
 #include "engine/core/PathText.h"
 #include "engine/core/Text.h"
 #include "engine/core/VersionText.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/LongPath.h"
+#include "engine/platform/SystemError.h"
 #include "interpreter/CommandParams.h"
 #include "interpreter/CommandTable.h"
 #include "interpreter/CommandWait.h"
@@ -89,7 +91,9 @@ void RenameFileOrFolder(TScriptRun& run) {
     const std::wstring source = ParamPathOnce(run, 1), target = ParamPathOnce(run, 2);
     RequireFullPath(run, source, L"source");
     RequireFullPath(run, target, L"target");
-    MoveFileW(source.c_str(), target.c_str());
+    if (MoveFileW(source.c_str(), target.c_str())) return;
+    const DWORD error = GetLastError();
+    ReportCommandError(run, L"\"" + source + L"\" not renamed to \"" + target + L"\": " + SystemErrorText(error));
 }
 
 // Signer "?": the signer's name of a trusted file, else empty; another

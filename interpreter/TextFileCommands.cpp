@@ -29,12 +29,22 @@ namespace {
 
 constexpr std::wstring_view kReadAllPrefix = L"#READALL\\";
 
+// A file not there is what a script tests by reading it; any other failure
+// to open or write is news to it.
+bool IsMissingFileError(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+
 // Opens Path for the script's reads, in the encoding its bytes show; false
-// when it cannot be read.
-bool OpenTextFile(TReadTextFile& file, const std::wstring& path) {
+// when it cannot be read, which the trace and "LASTERROR" tell unless it is
+// missing.
+bool OpenTextFile(const TScriptRun& run, TReadTextFile& file, const std::wstring& path) {
     file = TReadTextFile();
     std::string bytes;
-    if (!ReadGuardedFile(path, bytes)) return false;
+    if (!ReadGuardedFile(path, bytes)) {
+        const DWORD error = GetLastError();
+        if (!IsMissingFileError(error))
+            ReportCommandError(run, L"\"" + path + L"\" not read: " + SystemErrorText(error));
+        return false;
+    }
     file.Lines = SplitLines(DecodeText(bytes, DetectTextEncoding(bytes)));
     file.Name = path;
     return true;
@@ -51,7 +61,7 @@ void ReadFromTextFile(TScriptRun& run) {
     CreateResultVariable(run, lineVariable);
     CreateResultVariable(run, endVariable);
     TReadTextFile& file = run.ReadText;
-    if (!SameText(path, file.Name) && !OpenTextFile(file, path)) return SetCommandResult(run, endVariable, L"TRUE");
+    if (!SameText(path, file.Name) && !OpenTextFile(run, file, path)) return SetCommandResult(run, endVariable, L"TRUE");
     if (!file.AtEnd()) {
         std::wstring text = file.Lines[file.Next++];
         while (readAll && !file.AtEnd()) text += L"$NEWLINE$" + file.Lines[file.Next++];
@@ -155,9 +165,22 @@ void ReadFromBinaryFile(TScriptRun& run) {
     SetCommandResult(run, Param(run, 2), ReadBinaryText(path, ParamNumber(run, 3), ParamNumber(run, 4)));
 }
 
-// Writes the text (and a zero byte when asked) into an existing file at the
-// offset, on the terms of a rewrite: no link at the name or, in an elevated
-// run, on the way. Nothing is reported but a refused link, in the trace.
+// Writes the text (and a zero byte when asked) into the file at the offset;
+// false (the last error says why) when it is not written whole.
+bool WriteAtOffset(HANDLE file, LARGE_INTEGER position, const std::wstring& text) {
+    if (!SetFilePointerEx(file, position, nullptr, FILE_BEGIN)) return false;
+    // All bytes of the conversion: a double-byte character is never cut.
+    const std::string bytes = WideToAnsi(text);
+    DWORD written = 0;
+    if (!WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) return false;
+    // A short write without an error is a full disk, as the system reports one.
+    if (written != bytes.size()) SetLastError(ERROR_DISK_FULL);
+    return written == bytes.size();
+}
+
+// Writes into an existing file, on the terms of a rewrite: no link at the
+// name or, in an elevated run, on the way. A missing file is left missing
+// in silence; any other failure says why in the trace and "LASTERROR".
 void WriteToBinaryFile(TScriptRun& run) {
     TRedirectionOffFrame frame;
     const std::wstring path = ParamPathOnce(run, 1);
@@ -166,17 +189,10 @@ void WriteToBinaryFile(TScriptRun& run) {
     position.QuadPart = ParamNumber(run, 3);
     if (ParamFlag(run, 4)) text += L'\0';
     UniqueHandle file = OpenGuardedFileForWriting(path);
-    if (!file) {
-        const DWORD error = GetLastError();
-        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
-            TraceCommandNote(run, L"\"" + path + L"\" not written: " + SystemErrorText(error));
-        return;
-    }
-    if (!SetFilePointerEx(file.Get(), position, nullptr, FILE_BEGIN)) return;
-    // All bytes of the conversion: a double-byte character is never cut.
-    std::string bytes = WideToAnsi(text);
-    DWORD written = 0;
-    WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    if (file && WriteAtOffset(file.Get(), position, text)) return;
+    const DWORD error = GetLastError();
+    if (!file && IsMissingFileError(error)) return;
+    ReportCommandError(run, L"\"" + path + L"\" not written: " + SystemErrorText(error));
 }
 
 std::wstring ExpandEnvironmentText(const std::wstring& text) {

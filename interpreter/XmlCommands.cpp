@@ -376,10 +376,11 @@ void EditXmlFile(const TScriptRun& run) {
 
 // Runs a body whose errors the script does not see: a malformed file or
 // parameter ends the command and the script goes on; a file it could not
-// read is a line in the trace and "LASTERROR". A file too large for
-// the memory left (a 32-bit process has 2 GB) ends it the same way, with a
-// line in the trace; its document is gone by then. A file in an encoding
-// the system cannot convert is a runtime error of the line.
+// read, or a malformed XPath expression, is a line in the trace and
+// "LASTERROR". A file too large for the memory left (a 32-bit process has
+// 2 GB) ends it the same way, with a line in the trace; its document is
+// gone by then. A file in an encoding the system cannot convert is a
+// runtime error of the line.
 template <class TBody>
 void Guarded(const TScriptRun& run, TBody body) {
     TRedirectionOffFrame frame;
@@ -389,6 +390,8 @@ void Guarded(const TScriptRun& run, TBody body) {
         throw;
     } catch (const EFileRefused& error) {
         ReportCommandError(run, error.Message());
+    } catch (const EXMLXPath& error) {
+        ReportCommandError(run, L"the XPath query was not run: " + error.Message());
     } catch (const EEngineError&) {
     } catch (const std::bad_alloc&) {
         TraceCommandNote(run, L"not enough memory for the file; nothing was read or changed");

@@ -213,6 +213,47 @@ TEST(FileCommands, WriteToBinaryFile) {
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(missing)));
 }
 
+// A text file read or a binary file written that fails says why, in the
+// trace and in "LASTERROR", and the script goes on; a missing file stays a
+// quiet end of the file, or nothing written.
+TEST(FileCommands, AFailedReadOrWriteIsToldAndTheScriptGoesOn) {
+    TScriptRunner runner;
+    const std::wstring held = runner.Inputs.TempDir + L"held.txt", data = runner.Inputs.TempDir + L"data.bin";
+    WriteBytes(held, "line\r\n");
+    WriteBytes(data, "0123456789");
+    UniqueHandle holder(CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(holder);
+    const struct {
+        TLine Line;
+        std::wstring Told;
+        const wchar_t* EndOfFile;
+    } cases[] = {
+        {ReadLine(held), L"\"" + held + L"\" not read: ", L"TRUE"},
+        {{L"Write to Binary File", {held, L"ab", L"0", L"FALSE"}}, L"\"" + held + L"\" not written: ", L"<absent>"},
+        {{L"Write to Binary File", {data, L"ab", L"-1", L"FALSE"}}, L"\"" + data + L"\" not written: ", L"<absent>"},
+        // Past the largest file a volume holds: the write itself fails.
+        {{L"Write to Binary File", {data, L"ab", L"9223372036854775000", L"FALSE"}}, L"\"" + data + L"\" not written: ",
+         L"<absent>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Line.Command);
+        runner.RunLines({{L"Set Variable", {L"LASTERROR", L""}}, c.Line, {L"Set Variable", {L"AFTER", L"ran"}}});
+        EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"ran");
+        const std::wstring told = TScriptRunner::Var(L"LASTERROR");
+        EXPECT_TRUE(told.starts_with(c.Told) && told.size() > c.Told.size()) << told;
+        EXPECT_TRUE(runner.TraceHas(c.Line.Command + L": " + told));
+        EXPECT_EQ(TScriptRunner::Var(L"EOF"), c.EndOfFile);
+    }
+    holder.Reset();
+    EXPECT_EQ(ReadBytes(held), "line\r\n");
+    EXPECT_EQ(ReadBytes(data), "0123456789");
+    const std::wstring missing = runner.Inputs.TempDir + L"missing.txt";
+    runner.RunLines({{L"Set Variable", {L"LASTERROR", L""}},
+                     ReadLine(missing),
+                     {L"Write to Binary File", {missing, L"ab", L"0", L"FALSE"}}});
+    EXPECT_EQ(TScriptRunner::Var(L"LASTERROR"), L"");
+}
+
 TEST(FileCommands, ConvertPath) {
     TScriptRunner runner;
     const std::wstring media = runner.Inputs.TempDir + L"Media Folder";

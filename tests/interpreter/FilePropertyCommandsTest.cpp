@@ -188,6 +188,39 @@ TLine Compression(const std::wstring& file, int flag) {
     return {L"Set File Compression", params};
 }
 
+// A rename that fails replaces nothing and says why, in the trace and in
+// "LASTERROR"; the script goes on.
+TEST(FilePropertyCommands, AFailedRenameIsToldAndTheScriptGoesOn) {
+    TScriptRunner runner;
+    const std::wstring dir = runner.Inputs.TempDir;
+    WriteBytes(dir + L"a.txt", "a");
+    WriteBytes(dir + L"b.txt", "b");
+    WriteBytes(dir + L"held.txt", "h");
+    UniqueHandle holder(CreateFileW((dir + L"held.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    0, nullptr));
+    ASSERT_TRUE(holder);
+    const std::pair<std::wstring, std::wstring> cases[] = {
+        {dir + L"a.txt", dir + L"b.txt"},          // the new name is taken
+        {dir + L"none.txt", dir + L"c.txt"},       // no such file
+        {dir + L"a.txt", dir + L"none\\c.txt"},    // no such folder
+        {dir + L"held.txt", dir + L"c.txt"},       // another program holds it open
+    };
+    for (const auto& [from, to] : cases) {
+        SCOPED_TRACE(from + L" " + to);
+        runner.RunLines({{L"Set Variable", {L"LASTERROR", L""}},
+                         {L"Rename File/Folder", {from, to}},
+                         {L"Set Variable", {L"AFTER", L"ran"}}});
+        EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"ran");
+        const std::wstring told = TScriptRunner::Var(L"LASTERROR"), start = L"\"" + from + L"\" not renamed to \"" + to + L"\": ";
+        EXPECT_TRUE(told.starts_with(start) && told.size() > start.size()) << told;
+        EXPECT_TRUE(runner.TraceHas(L"Rename File/Folder: " + told));
+    }
+    holder.Reset();
+    EXPECT_EQ(ReadBytes(dir + L"a.txt"), "a");
+    EXPECT_EQ(ReadBytes(dir + L"b.txt"), "b");
+    EXPECT_FALSE(FileExists(dir + L"c.txt"));
+}
+
 TEST(FilePropertyCommands, CompressionChoosesTheModeOfTheFirstFlag) {
     TScriptRunner runner;
     const std::wstring file = runner.Inputs.TempDir + L"data.bin";

@@ -82,6 +82,24 @@ TEST_F(XmlCommandsTest, EvaluateXPathQuery) {
     for (const TCase& c : cases) EXPECT_EQ(Run(L"Evaluate XPath Query", {file, c.Query, L"R", c.Kind}), c.Result) << c.Query;
 }
 
+// A malformed expression leaves the variable as it was and says why, in
+// the trace and in "LASTERROR"; the script goes on.
+TEST_F(XmlCommandsTest, AMalformedXPathQueryIsTold) {
+    for (const wchar_t* query : {L"//[", L"book[0]", L"book + //["}) {
+        SCOPED_TRACE(query);
+        TScriptRunner runner;
+        runner.RunLines({{L"Set Variable", {L"R", L"kept"}},
+                         {L"Set Variable", {L"LASTERROR", L""}},
+                         {L"Evaluate XPath Query", {file, query, L"R", L"1"}},
+                         {L"Set Variable", {L"AFTER", L"ran"}}});
+        EXPECT_EQ(TScriptRunner::Var(L"R"), L"kept");
+        EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"ran");
+        const std::wstring told = TScriptRunner::Var(L"LASTERROR"), start = L"the XPath query was not run: ";
+        EXPECT_TRUE(told.starts_with(start) && told.size() > start.size()) << told;
+        EXPECT_TRUE(runner.TraceHas(L"Evaluate XPath Query: " + told));
+    }
+}
+
 TEST_F(XmlCommandsTest, ReadCommandsOnAFileThatIsNoXml) {
     WriteBytes(file, "not <xml");
     EXPECT_EQ(Run(L"Evaluate XPath Query", {file, L"a", L"R", L"1"}), L"");
