@@ -111,7 +111,6 @@ void WriteToTextFile(TScriptRun& run) {
     for (const std::wstring& each : lines) text += each + L"\r\n";
     const std::optional<std::string> bytes = EncodeText(text, encoding);
     if (!bytes) throw LineNotAdded(run, path, L"the line holds characters that the file's code page lacks");
-    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     try {
         SaveWholeFile(path, *bytes);
     } catch (const EEngineError& error) {

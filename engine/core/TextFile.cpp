@@ -94,12 +94,50 @@ UniqueHandle OpenPlainFile(std::wstring_view path, DWORD access, DWORD sharing) 
     return file && IsPlainFile(file.Get()) ? std::move(file) : UniqueHandle();
 }
 
+// Sets or clears the read-only mark of an open file, its other attributes
+// and its times unchanged.
+bool SetReadOnlyMark(HANDLE file, bool readOnly) {
+    FILE_BASIC_INFO basic{};
+    if (!GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic)) return false;
+    basic.FileAttributes = readOnly ? basic.FileAttributes | FILE_ATTRIBUTE_READONLY
+                                    : basic.FileAttributes & ~DWORD(FILE_ATTRIBUTE_READONLY);
+    // No attributes at all would mean "leave them as they are".
+    if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    basic.CreationTime.QuadPart = basic.LastAccessTime.QuadPart = 0;
+    basic.LastWriteTime.QuadPart = basic.ChangeTime.QuadPart = 0;
+    return SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic);
+}
+
+// Sets or clears the read-only mark of the plain file at Path; false when
+// there is none or it has the mark already as asked.
+bool ChangeReadOnlyMark(const std::wstring& path, bool readOnly) {
+    UniqueHandle file = OpenNameItself(path, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    FILE_BASIC_INFO basic{};
+    return file && IsPlainFile(file.Get()) &&
+           GetFileInformationByHandleEx(file.Get(), FileBasicInfo, &basic, sizeof basic) &&
+           ((basic.FileAttributes & FILE_ATTRIBUTE_READONLY) != 0) != readOnly && SetReadOnlyMark(file.Get(), readOnly);
+}
+
+// The system refuses to replace a read-only file: its mark comes off just
+// before the replacement and goes back on when the replacement fails.
+bool ReplaceReadOnlyToo(HANDLE file, const std::wstring& target) {
+    const bool lifted = ChangeReadOnlyMark(target, false);
+    if (ReplaceByHandle(file, target)) return true;
+    const DWORD error = GetLastError();
+    if (lifted) ChangeReadOnlyMark(target, true);
+    SetLastError(error);
+    return false;
+}
+
 // The replaced file's access list (protected from its folder's or not, as
 // it was), creation time and attributes go to the new file before it is
-// written. Its owner does not: giving a file away takes a privilege; the
-// list, which decides who may read it, is what must stay. A name that is
-// missing or a link gives nothing, and the new file keeps its folder's.
-bool TakeOverFileSecurity(const std::wstring& target, HANDLE file) {
+// written, all but the read-only mark, which would stop the new file's
+// replacing the old one; ReadOnly says whether the old file had it. The
+// owner does not go: giving a file away takes a privilege; the list, which
+// decides who may read it, is what must stay. A name that is missing or a
+// link gives nothing, and the new file keeps its folder's.
+bool TakeOverFileSecurity(const std::wstring& target, HANDLE file, bool& readOnly) {
     UniqueHandle old = OpenNameItself(target, READ_CONTROL | FILE_READ_ATTRIBUTES,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
     if (!old) return GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND;
@@ -123,8 +161,10 @@ bool TakeOverFileSecurity(const std::wstring& target, HANDLE file) {
     }
     FILE_BASIC_INFO basic{};
     if (!GetFileInformationByHandleEx(old.Get(), FileBasicInfo, &basic, sizeof basic)) return false;
-    // A read-only file is not replaced anyway; the last times are the new file's.
-    basic.FileAttributes &= ~FILE_ATTRIBUTE_READONLY;
+    readOnly = (basic.FileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    basic.FileAttributes &= ~DWORD(FILE_ATTRIBUTE_READONLY);
+    if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    // The last times are the new file's.
     basic.LastAccessTime.QuadPart = basic.LastWriteTime.QuadPart = basic.ChangeTime.QuadPart = 0;
     return SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic);
 }
@@ -207,7 +247,8 @@ void SaveWholeFile(std::wstring_view path, std::string_view bytes, std::wstring_
     std::wstring temporary;
     UniqueHandle file = CreateTemporaryBeside(target, temporary);
     if (!file) throw FileError(L"Cannot create file", temporary);
-    if (!TakeOverFileSecurity(like.empty() ? target : PathText(like), file.Get())) {
+    bool readOnly = false;
+    if (!TakeOverFileSecurity(like.empty() ? target : PathText(like), file.Get(), readOnly)) {
         EEngineError error = FileError(L"Cannot keep the access list of file", target);
         DeleteOpenFile(file.Get());
         throw error;
@@ -217,11 +258,14 @@ void SaveWholeFile(std::wstring_view path, std::string_view bytes, std::wstring_
         DeleteOpenFile(file.Get());
         throw error;
     }
-    if (!ReplaceByHandle(file.Get(), target)) {
+    if (!ReplaceReadOnlyToo(file.Get(), target)) {
         EEngineError error = FileError(L"Cannot replace file", target);
         DeleteOpenFile(file.Get());
         throw error;
     }
+    // Only now: a read-only new file could not be deleted had the replacement failed.
+    if (readOnly && !SetReadOnlyMark(file.Get(), true))
+        throw FileError(L"The new content is in place, but the read-only attribute was not kept on file", target);
 }
 
 void SaveUtf8Lines(std::wstring_view path, const std::vector<std::wstring>& lines, bool withBom) {

@@ -31,7 +31,7 @@ UniqueHandle OpenUnlinkedFileForWriting(std::wstring_view path);
 bool ReadUnlinkedFile(std::wstring_view path, std::string& bytes);
 // Bytes as the whole file, replacing the old one atomically. The new file
 // keeps the old one's access list and attributes (a file restricted more
-// tightly than its folder stays so); a link at the name is replaced, never
+// tightly than its folder stays so; a read-only or hidden one stays so); a link at the name is replaced, never
 // written through, and gives nothing of its target. A copy names the file
 // whose list and attributes it takes in Like. Raises EEngineError on
 // failure; the old file then stays.

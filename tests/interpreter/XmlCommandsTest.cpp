@@ -357,21 +357,25 @@ TEST_F(XmlCommandsTest, RewritesRefuseANameThatIsAnotherLink) {
 }
 
 // A rewritten file, and the backup of an XML file, keep the old file's
-// attributes. (They keep its access list too; Wine keeps no list that is
+// attributes: a read-only file is rewritten as the others are, and stays
+// read-only. (They keep its access list too; Wine keeps no list that is
 // set on a file, so that shows only on Windows.)
 TEST_F(XmlCommandsTest, RewritesKeepTheFileOwnAttributes) {
-    for (const wchar_t* name : {L"kept.xml", L"kept.ini"}) {
-        SCOPED_TRACE(name);
-        const std::wstring path = dir / name;
-        WriteBytes(path, std::wstring(name).ends_with(L".xml") ? kShop : "[Main]\r\nold=1\r\n");
-        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN);
-        TScriptRunner runner;
-        runner.RunLines(Rewrites(dir, name));
-        EXPECT_NE(ReadBytes(path).find("x"), std::string::npos) << "edited";
-        EXPECT_EQ(GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_HIDDEN, DWORD(FILE_ATTRIBUTE_HIDDEN));
-        if (std::wstring(name).ends_with(L".xml")) {
-            EXPECT_EQ(GetFileAttributesW((path + L".backup. 0").c_str()) & FILE_ATTRIBUTE_HIDDEN,
-                      DWORD(FILE_ATTRIBUTE_HIDDEN));
+    const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY;
+    for (DWORD attributes : {DWORD(FILE_ATTRIBUTE_HIDDEN), DWORD(FILE_ATTRIBUTE_READONLY), kept}) {
+        for (const wchar_t* name : {L"kept.xml", L"kept.ini", L"kept.txt"}) {
+            SCOPED_TRACE(std::wstring(name) + L" " + std::to_wstring(attributes));
+            TempDir folder;
+            const std::wstring path = folder / name;
+            const std::string before = std::wstring(name).ends_with(L".xml") ? kShop : "[Main]\r\nold=1\r\n";
+            WriteFileWithAttributes(path, before, attributes);
+            TScriptRunner runner;
+            runner.RunLines(Rewrites(folder, name));
+            EXPECT_GT(ReadBytes(path).size(), before.size()) << "edited";
+            EXPECT_EQ(GetFileAttributesW(path.c_str()) & kept, attributes);
+            if (std::wstring(name).ends_with(L".xml")) {
+                EXPECT_EQ(GetFileAttributesW((path + L".backup. 0").c_str()) & kept, attributes);
+            }
         }
     }
 }
