@@ -44,8 +44,8 @@ HKEY RootFromDigit(std::wstring_view digit) {
 bool IsItemType(std::wstring_view type) { return type == L"APPEND" || type == L"PREPEND"; }
 
 // The multi-string of an "APPEND" or "PREPEND": the items of the existing
-// multi-string and the new text as one more (an empty multi-string has
-// none: an empty item would end the list before the new one).
+// multi-string and the new text as one more. An empty text is no item: it
+// would end the list for every reader, hiding the items after it.
 std::wstring CombinedMultiString(HKEY root, const std::wstring& key, const std::wstring& name,
                                  const std::wstring& computer, const std::wstring& data, bool append) {
     DWORD type = 0, error = 0;
@@ -54,7 +54,7 @@ std::wstring CombinedMultiString(HKEY root, const std::wstring& key, const std::
         !RegistryReadMultiString(root, key, name, existing, error, computer))
         return data;
     std::vector<std::wstring> items = MultiStringItems(existing);
-    items.insert(append ? items.end() : items.begin(), data);
+    if (!data.empty()) items.insert(append ? items.end() : items.begin(), data);
     return JoinMultiString(items);
 }
 

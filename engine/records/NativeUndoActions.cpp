@@ -201,7 +201,9 @@ void RemoveRegistryItem(TUndoStep& step) {
         return step.Progress(valueText);
     std::vector<std::wstring> items = MultiStringItems(stored);
     const size_t at = ItemPlace(items, item, step.Field(4) == L"PREPEND");
-    if (at == std::wstring::npos) return step.Progress(valueText);
+    // An empty item was never added; the value the install made for it holds none.
+    if (at == std::wstring::npos)
+        return item.empty() && items.empty() && !existed ? deleteMadeValue() : step.Progress(valueText);
     items.erase(items.begin() + static_cast<ptrdiff_t>(at));
     if (items.empty() && !existed) return deleteMadeValue();
     TSavedSecurity saved = OverrideRegistryKeyPermissions(target.Root, key, target.Computer);

@@ -230,6 +230,8 @@ TEST_F(ConfigCommandsTest, TheSameBuildInstalledTwiceAddsItsEntryOnceAndIsRemove
 // that the removal takes out again: the program's items stay as they were.
 // Appended to an empty multi-string, an item is its one item; a value the
 // install made goes with its last item, and so do the keys made for it.
+// Empty data is no item: it would end the list and hide the items after
+// it; a value made for it alone is an empty list, which the removal takes.
 TEST_F(ConfigCommandsTest, TheRemovalTakesOutOnlyTheItemsAddedToAMultiString) {
     ForceDirectoriesLongPath(dir / L"logs");
     ASSERT_TRUE(EnsureNativeLogFiles(logBase, true));
@@ -245,6 +247,9 @@ TEST_F(ConfigCommandsTest, TheRemovalTakesOutOnlyTheItemsAddedToAMultiString) {
         {L"Set Variable", {L"NATIVE_LOGGING", logBase}},
         {L"Write Registry", {L"", L"1", key, L"Others", L"mine", L"FALSE", L"APPEND"}},
         {L"Write Registry", {L"", L"1", key, L"Others", L"first", L"FALSE", L"PREPEND"}},
+        {L"Write Registry", {L"", L"1", key, L"Others", L"", L"FALSE", L"PREPEND"}},
+        {L"Write Registry", {L"", L"1", key, L"Others", L"", L"FALSE", L"APPEND"}},
+        {L"Write Registry", {L"", L"1", key, L"Blank", L"", L"FALSE", L"APPEND"}},
         {L"Write Registry", {L"", L"1", key, L"Empty", L"x", L"FALSE", L"APPEND"}},
         {L"Write Registry", {L"", L"1", made, L"Made", L"one", L"FALSE", L"APPEND"}},
         {L"Apply Changes", {L"TRUE", L"RESULT", L"", L""}},
@@ -254,6 +259,9 @@ TEST_F(ConfigCommandsTest, TheRemovalTakesOutOnlyTheItemsAddedToAMultiString) {
     EXPECT_EQ(StoredValue(key, L"Others"), Stored(REG_MULTI_SZ, std::wstring(L"first\0a\0b\0mine\0\0", 16)));
     EXPECT_EQ(StoredValue(key, L"Empty"), Stored(REG_MULTI_SZ, std::wstring(L"x\0\0", 3)));
     EXPECT_EQ(StoredValue(made, L"Made"), Stored(REG_MULTI_SZ, std::wstring(L"one\0\0", 5)));
+    const Stored blank = StoredValue(key, L"Blank");
+    EXPECT_EQ(blank.first, DWORD(REG_MULTI_SZ));
+    EXPECT_EQ(blank.second.find_first_not_of(L'\0'), std::wstring::npos);
 
     SetScriptVariable(L"NATIVE_LOGGING", logBase, L"test");
     RunNativeSpooler(L"UNINSTALL", {}, nullptr, false, 0);
@@ -262,6 +270,7 @@ TEST_F(ConfigCommandsTest, TheRemovalTakesOutOnlyTheItemsAddedToAMultiString) {
     const Stored left = StoredValue(key, L"Empty");
     EXPECT_EQ(left.first, DWORD(REG_MULTI_SZ));
     EXPECT_TRUE(MultiStringItems(left.second).empty());
+    EXPECT_EQ(StoredValue(key, L"Blank").first, DWORD(REG_NONE));
     HKEY opened = nullptr;
     EXPECT_NE(RegOpenKeyExW(HKEY_CURRENT_USER, made.c_str(), 0, KEY_READ, &opened), ERROR_SUCCESS);
     RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
