@@ -1,11 +1,13 @@
 // The import table reader that decides which libraries beside a plug-in
 // from outside are checked with it, on a small library image of two
 // imports and its mutants.
+#include "engine/core/Text.h"
 #include "tests/hostile/HostileRun.h"
 #include "workers/LibraryImports.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -56,10 +58,33 @@ TSeed LibrarySeed() {
     return seed;
 }
 
-// The seed's two names come out in order; any accepted mutant gives names
-// a loader could take, no more than a library can hold.
+// The bytes that give the seed's import table its meaning: the signature
+// and the headers' offset, the headers with the section table, the table's
+// entries and the two names with their ends.
+constexpr std::pair<size_t, size_t> kMeaningful[] = {
+    {0, 2}, {0x3C, 0x40}, {kNt, kSection + 40}, {kTable, kTable + 60}, {0x300, 0x30D}, {0x310, 0x31D}};
+
+bool KeepsTheSeedsMeaning(const std::string& bytes, const std::string& seed) {
+    return bytes.size() >= 0x31D && std::all_of(std::begin(kMeaningful), std::end(kMeaningful), [&](auto range) {
+               return bytes.compare(range.first, range.second - range.first, seed, range.first,
+                                    range.second - range.first) == 0;
+           });
+}
+
+// Whether Name stands in the bytes with its end: a name the reader did not
+// make up.
+bool StandsInBytes(const std::wstring& name, const std::string& bytes) {
+    return bytes.find(WideToAnsi(name) + '\0') != std::string::npos;
+}
+
+// A mutant that leaves every byte the format gives meaning to as it was
+// gives the seed's two names, in order, whatever else changed; any accepted
+// mutant gives names that stand in its bytes, each with its end.
 TEST(Hostile, LibraryImportTables) {
+    const std::string seed = LibrarySeed().Bytes;
+    const std::vector<std::wstring> seedNames = {L"kfhelper.dll", L"KERNEL32.dll"};
     std::vector<std::wstring> names;
+    size_t alike = 0;
     RunMutants<ENoImportTable>(
         "library imports", {LibrarySeed()}, RandomMutationCount(200),
         [&](const std::string& bytes) {
@@ -68,16 +93,15 @@ TEST(Hostile, LibraryImportTables) {
             names = std::move(*read);
         },
         [&](const std::string& bytes, bool refused) {
-            if (bytes == LibrarySeed().Bytes) {
-                EXPECT_EQ(names, (std::vector<std::wstring>{L"kfhelper.dll", L"KERNEL32.dll"}));
+            if (KeepsTheSeedsMeaning(bytes, seed)) {
+                ++alike;
+                EXPECT_FALSE(refused);
+                EXPECT_EQ(names, seedNames);
             }
             if (refused) return;
-            EXPECT_LE(names.size(), 4096u);
-            for (const std::wstring& name : names) {
-                EXPECT_FALSE(name.empty());
-                EXPECT_LT(name.size(), 256u);
-            }
+            for (const std::wstring& name : names) EXPECT_TRUE(StandsInBytes(name, bytes)) << name;
         });
+    EXPECT_GT(alike, 1u) << "no mutant changed only bytes of no meaning";
 }
 
 }  // namespace
