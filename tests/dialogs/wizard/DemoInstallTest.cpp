@@ -8,6 +8,7 @@
 #include "engine/platform/LongPath.h"
 #include "engine/platform/RegistryAccess.h"
 #include "engine/records/ProductCache.h"
+#include "tests/dialogs/wizard/DemoProductState.h"
 #include "tests/engine/PackageRun.h"
 #include "tests/engine/PendingRestartOperations.h"
 
@@ -69,14 +70,17 @@ struct TInstallKind {
     HKEY OtherRoot;
 };
 
-class DemoInstall : public ::testing::TestWithParam<TInstallKind> {};
+class DemoInstall : public ::testing::TestWithParam<TInstallKind> {
+    TDemoProductScope scope_;
+};
 
 TEST_P(DemoInstall, InstallMaintainAndRemove) {
     const HKEY root = GetParam().Root;
     const std::wstring arguments = GetParam().Arguments;
     TPackageRun run(L"demo");
-    ASSERT_EQ(run.Run(arguments), 0u);
-    EXPECT_TRUE(Logged(run, L"installed: SUCCESS"));
+    const TTracedRun install = RunTraced(run, arguments);
+    ASSERT_EQ(install.ExitCode, 0u) << install.Trace;
+    EXPECT_TRUE(Logged(run, L"installed: SUCCESS")) << install.Trace;
     for (const wchar_t* file :
          {L"program.txt", L"licence.txt", L"config\\settings.ini", L"shared\\kfshared.dll", kTag.c_str()})
         EXPECT_TRUE(IsExistingFile(kTarget + file)) << file;
@@ -137,19 +141,27 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DemoInstall,
                                            TInstallKind{L"/s ALLUSERS=FALSE", HKEY_CURRENT_USER,
                                                         HKEY_LOCAL_MACHINE}));
 
-TEST(DemoInstallShared, ASharedFileIsCountedPerProduct) {
-    TPackageRun demo(L"demo"), second(L"second-product");
-    ASSERT_EQ(demo.Run(L"/s"), 0u);
-    EXPECT_EQ(SharedCount(), 1);
-    ASSERT_EQ(second.Run(L"/s"), 0u);
-    EXPECT_EQ(SharedCount(), 2);
+class DemoInstallShared : public ::testing::Test {
+    TDemoProductScope scope_;
+};
 
-    EXPECT_EQ(second.Run(L"/s REMOVE=TRUE"), 0u);
-    EXPECT_EQ(SharedCount(), 1);
-    EXPECT_TRUE(IsExistingFile(kTarget + L"shared\\kfshared.dll"));  // still the demo's
-    EXPECT_EQ(demo.Run(L"/s REMOVE=TRUE"), 0u);
-    EXPECT_EQ(SharedCount(), 0);
-    EXPECT_FALSE(IsExistingFile(kTarget + L"shared\\kfshared.dll"));
+TEST_F(DemoInstallShared, ASharedFileIsCountedPerProduct) {
+    TPackageRun demo(L"demo"), second(L"second-product");
+    const std::wstring file = kTarget + L"shared\\kfshared.dll";
+    // Each run and the count it leaves: the file stays while a product counts it.
+    struct TStep {
+        TPackageRun& Package;
+        const wchar_t* Arguments;
+        int Count;
+    };
+    const TStep steps[] = {{demo, L"/s", 1}, {second, L"/s", 2}, {second, L"/s REMOVE=TRUE", 1},
+                           {demo, L"/s REMOVE=TRUE", 0}};
+    for (const TStep& step : steps) {
+        const TTracedRun run = RunTraced(step.Package, step.Arguments);
+        ASSERT_EQ(run.ExitCode, 0u) << run.Trace;
+        EXPECT_EQ(SharedCount(), step.Count) << run.Trace;
+        EXPECT_EQ(IsExistingFile(file), step.Count > 0) << run.Trace;
+    }
     EXPECT_FALSE(IsExistingFolder(kTarget));
 }
 

@@ -10,6 +10,7 @@
 #include "engine/core/Text.h"
 #include "engine/core/TextFile.h"
 #include "tests/dialogs/driver/PackageDrive.h"
+#include "tests/dialogs/wizard/DemoProductState.h"
 #include "tests/engine/PackageRun.h"
 #include "ui/Bitmap.h"
 #include "ui/PngImage.h"
@@ -27,8 +28,22 @@ std::vector<std::wstring> WizardLog(const TPackageRun& run) {
 }
 
 // The demo installs itself at the end of its wizard: each test that gets
-// that far removes it again, so that the next run is a first install.
-void RemoveDemo(TPackageRun& run) { EXPECT_EQ(run.Run(L"/s REMOVE=TRUE"), 0u); }
+// that far removes it again, so that the next run is a first install. The
+// script ends with 0 whatever the removal answered: its log says that.
+void RemoveDemo(TPackageRun& run) {
+    const TTracedRun removal = RunTraced(run, L"/s REMOVE=TRUE");
+    EXPECT_EQ(removal.ExitCode, 0u) << removal.Trace;
+    const std::vector<std::wstring> log = WizardLog(run);
+    EXPECT_EQ(log.empty() ? L"" : log.back(), L"removed: SUCCESS") << removal.Trace;
+}
+
+// Tests that may install the demo start without it and leave none of it.
+class DemoWizard : public ::testing::Test {
+    TDemoProductScope scope_;
+};
+class WizardDriverProgram : public ::testing::Test {
+    TDemoProductScope scope_;
+};
 
 // The page transitions have a test program of their own; here they would
 // only add their time.
@@ -57,7 +72,7 @@ HWND NextFromWelcome(const TWizardDriver& user) {
     return user.WaitForPage(L"Licence agreement");
 }
 
-TEST(DemoWizard, AUserWalksThroughTheRealPages) {
+TEST_F(DemoWizard, AUserWalksThroughTheRealPages) {
     TPackageRun run(L"demo");
     DWORD exitCode = Drive(run.Start(kNoTransitions), [](const TWizardDriver& user) {
         HWND welcome = user.WaitForPage(L"Welcome");
@@ -127,7 +142,7 @@ TEST(DemoWizard, AUserWalksThroughTheRealPages) {
 
 // Cancel asks first: "No" stays on the page; the close box asks again and
 // "Yes" ends the run.
-TEST(DemoWizard, CancelAsksAndEndsTheRun) {
+TEST_F(DemoWizard, CancelAsksAndEndsTheRun) {
     TPackageRun run(L"demo");
     DWORD exitCode = Drive(run.Start(kNoTransitions), [](const TWizardDriver& user) {
         HWND licence = NextFromWelcome(user);
@@ -150,7 +165,7 @@ TEST(DemoWizard, CancelAsksAndEndsTheRun) {
 // gone when the first page shows. Each shows for some tens of milliseconds:
 // on a loaded machine the driver may look only before its painting reached
 // the screen, and the setup is then run again, a few times at most.
-TEST(DemoWizard, TheSplashAndTheStartupWindowAreGoneBeforeTheFirstPage) {
+TEST_F(DemoWizard, TheSplashAndTheStartupWindowAreGoneBeforeTheFirstPage) {
     TPackageRun run(L"demo");
     const TPngRgb splashColour{0x30, 0x60, 0x90};
     TBitmap splash(240, 160);
@@ -186,7 +201,7 @@ TEST(DemoWizard, TheSplashAndTheStartupWindowAreGoneBeforeTheFirstPage) {
               shown.PixelColor(shown.Width() / 2, shown.Height() - 8));
 }
 
-TEST(DemoWizard, ASilentRunShowsNoPageAndGoesOnAtOnce) {
+TEST_F(DemoWizard, ASilentRunShowsNoPageAndGoesOnAtOnce) {
     TPackageRun run(L"demo");
     PROCESS_INFORMATION process = run.Start(L"/s");
     TWizardDriver watcher(process.dwProcessId);
@@ -206,7 +221,7 @@ TEST(DemoWizard, ASilentRunShowsNoPageAndGoesOnAtOnce) {
 // accepted, the cancel question answered, a screenshot folder made with
 // its parents. A walk that fails cancels the setup, which then removes its
 // support folder, and the driver ends with 2.
-TEST(WizardDriverProgram, DoesWhatAPersonDoes) {
+TEST_F(WizardDriverProgram, DoesWhatAPersonDoes) {
     struct TCase {
         const wchar_t* Options;
         DWORD DriverCode;
@@ -243,7 +258,7 @@ TEST(WizardDriverProgram, DoesWhatAPersonDoes) {
 // that it must answer, and ends with the setup's own code. "No" keeps the
 // page, which is answered again. A box already ticked stays ticked. The
 // screenshot folder is written as a shell user writes it.
-TEST(WizardDriverProgram, TakesNoPageTheSetupShowsWhileItEndsForANewOne) {
+TEST_F(WizardDriverProgram, TakesNoPageTheSetupShowsWhileItEndsForANewOne) {
     struct TCase {
         const wchar_t* Options;
         DWORD SetupCode;
