@@ -10,6 +10,10 @@
 //       words stand in inline elements with a space on both sides of each
 //       tag and soft hyphens in words, beside the same words with single
 //       spaces
+//   html_growth_bench inline N [N ...]   N runs of B, FONT, A and SPAN, each
+//       run inside the one before and none closed (the A closes the one
+//       before it: links do not nest), beside the same runs each closed at
+//       once
 #include <windows.h>
 
 #include <cstdio>
@@ -52,6 +56,16 @@ std::wstring BlankRuns(int megabytes, bool withBlanks) {
     return html + L"</p></body></html>\n";
 }
 
+// The runs nest 3N deep; the plain document has the same elements flat.
+std::wstring NestedInline(int count, bool unclosed) {
+    const std::wstring run = L"<b><font size=+1><a href=x><span>";
+    const std::wstring closed = run + L"</span></a></font></b>";
+    std::wstring html = L"<html><body>kept";
+    html.reserve(static_cast<size_t>(count) * closed.size() + 64);
+    for (int i = 0; i < count; ++i) html += unclosed ? run : closed;
+    return html + L"unclosed</body></html>\n";
+}
+
 struct TGrowthDocument {
     const wchar_t* Kind;
     const char *Unit, *Measured, *Beside;
@@ -61,6 +75,7 @@ struct TGrowthDocument {
 const TGrowthDocument kDocuments[] = {
     {L"nested", "nested DIVs", "with text", "bare nesting", NestedDivs},
     {L"blanks", "MB paragraph", "with blank runs", "single spaces", BlankRuns},
+    {L"inline", "inline runs", "left open", "each closed at once", NestedInline},
 };
 
 bench::THtmlLoadTimes Load(const std::wstring& html, TCanvas& canvas) {
@@ -76,7 +91,7 @@ int wmain(int argc, wchar_t** argv) {
     for (const TGrowthDocument& d : kDocuments)
         if (argc > 1 && std::wcscmp(argv[1], d.Kind) == 0) document = &d;
     if (!document || argc < 3) {
-        std::fwprintf(stderr, L"usage: html_growth_bench nested|blanks SIZE [SIZE ...]\n");
+        std::fwprintf(stderr, L"usage: html_growth_bench nested|blanks|inline SIZE [SIZE ...]\n");
         return 2;
     }
     TBitmap bitmap(kWidth, kScreen);
