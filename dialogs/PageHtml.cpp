@@ -49,8 +49,32 @@ ILinkActions* linkActions = &realActions;
 
 int HexValue(wchar_t c) { return std::iswdigit(c) ? c - L'0' : (c | 0x20) - L'a' + 10; }
 
-void LoadPreview(THtmlViewer& viewer, const std::wstring& file) {
-    if (!viewer.LoadFromFile(file)) viewer.LoadTextFromString(viewer.LoadError());
+// The face the system draws Font in: the font's own name, or the one it
+// stands in for a face the machine lacks.
+std::wstring DrawnFace(const TFont& font) {
+    std::wstring face = font.Name();
+    HDC screen = GetDC(nullptr);
+    if (!screen) return face;
+    HGDIOBJ previous = SelectObject(screen, font.Handle());
+    wchar_t name[LF_FACESIZE] = {};
+    if (GetTextFaceW(screen, LF_FACESIZE, name) > 0) face = name;
+    SelectObject(screen, previous);
+    ReleaseDC(nullptr, screen);
+    return face;
+}
+
+// A note in place of the document, in the face and size of the page's own
+// texts and wrapped to the viewer's width: as a plain-text document it came
+// in a typewriter face, on one line cut at the viewer's edge.
+void ShowNote(const TPoolTemplate& page, THtmlViewer& viewer, const std::wstring& text) {
+    viewer.LoadStringDocument(L"<p style=\"font-family: '" + MarkupText(DrawnFace(page.Font())) +
+                                  L"'; font-size: " + IntToText(page.Font().Size()) + L"pt\">" + MarkupText(text) +
+                                  L"</p>",
+                              L"");
+}
+
+void LoadPreview(const TPoolTemplate& page, THtmlViewer& viewer, const std::wstring& file) {
+    if (!viewer.LoadFromFile(file)) ShowNote(page, viewer, viewer.LoadError());
 }
 
 }  // namespace
@@ -62,10 +86,10 @@ void PrepareHtmlViewer(TPoolTemplate& page, THtmlViewer& viewer) {
     if (viewer.Tag() != 1) return;
     std::wstring file = page.MetaRefreshDocument;
     if (file.empty() || !IsExistingFile(file)) file = FindSupportFile(L"index", {L".htm"});
-    if (!file.empty()) return LoadPreview(viewer, file);
-    viewer.LoadTextFromString(
-        L"Add an index.htm file to your project to display it here, along with any other additional support/linked "
-        L"files.");
+    if (!file.empty()) return LoadPreview(page, viewer, file);
+    ShowNote(page, viewer,
+             L"Add an index.htm file to your project to display it here, along with any other additional "
+             L"support/linked files.");
 }
 
 THotSpot ResolveHotSpot(const std::wstring& source, const std::function<std::wstring(const std::wstring&)>& expand) {

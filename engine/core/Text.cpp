@@ -234,6 +234,21 @@ std::wstring Trim(std::wstring_view text) {
     return std::wstring(text.substr(b, e - b));
 }
 
+std::wstring MarkupText(std::wstring_view text) {
+    std::wstring out;
+    for (wchar_t c : text) {
+        switch (c) {
+        case L'&': out += L"&amp;"; break;
+        case L'<': out += L"&lt;"; break;
+        case L'>': out += L"&gt;"; break;
+        case L'"': out += L"&quot;"; break;
+        case L'\'': out += L"&#39;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
 std::wstring ReplaceAll(std::wstring_view text, std::wstring_view from, std::wstring_view to,
                         bool ignoreCase) {
     if (from.empty()) return std::wstring(text);

@@ -69,6 +69,9 @@ std::wstring Trim(std::wstring_view text);
 // Overwrites the characters (a password's, say) before emptying the text, so
 // that they do not stay behind in freed memory.
 void WipeText(std::wstring& text);
+// Text as XML or HTML element content or a quoted attribute value: "&", "<",
+// ">", '"' and "'" as references, which both languages read alike.
+std::wstring MarkupText(std::wstring_view text);
 // Every occurrence of From in Text replaced by To; IgnoreCase compares as SameText.
 std::wstring ReplaceAll(std::wstring_view text, std::wstring_view from, std::wstring_view to,
                         bool ignoreCase = false);

@@ -19,25 +19,8 @@ namespace kf {
 
 namespace {
 
-// Values go into element text: escaped, so that a title with "&" or "<"
-// still gives a well-formed tag.
-std::wstring XmlText(std::wstring_view text) {
-    std::wstring out;
-    for (wchar_t c : text) {
-        switch (c) {
-            case L'&': out += L"&amp;"; break;
-            case L'<': out += L"&lt;"; break;
-            case L'>': out += L"&gt;"; break;
-            case L'"': out += L"&quot;"; break;
-            case L'\'': out += L"&apos;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
 std::wstring Element(int indent, std::wstring_view name, std::wstring_view value) {
-    return std::wstring(size_t(indent), L' ') + L"<swid:" + std::wstring(name) + L">" + XmlText(value) + L"</swid:" +
+    return std::wstring(size_t(indent), L' ') + L"<swid:" + std::wstring(name) + L">" + MarkupText(value) + L"</swid:" +
            std::wstring(name) + L">";
 }
 

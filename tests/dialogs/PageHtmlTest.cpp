@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "PageFixture.h"
+#include "dialogs/PageDisplay.h"
 #include "dialogs/PageForm.h"
 #include "dialogs/PageHtml.h"
 #include "dialogs/PagePreparation.h"
 #include "engine/core/PathText.h"
 #include "html/HtmlViewer.h"
 #include "tests/MessagePumping.h"
+#include "tests/html/paint/Pixels.h"
+#include "ui/Application.h"
+#include "ui/Screenshot.h"
 #include "ui/Timer.h"
 
 using namespace kf;
@@ -179,4 +183,64 @@ TEST_F(PageHtml, AnIndexPageThatCannotBeShownSaysWhyAndAMissingOneWhatToAdd) {
     PrepareDialogPage(L"0");
     ASSERT_FALSE(viewer->Document().Runs.empty());
     EXPECT_NE(viewer->Document().Runs[0].Text.find(L"larger than the viewer takes"), std::wstring::npos);
+}
+
+namespace {
+
+// The left and right ends of the ink of each line of text a picture shows
+// on a plain background (its top-left pixel's colour).
+std::vector<std::pair<int, int>> InkLines(const TBitmap& picture) {
+    const TColor background = PixelAt(picture, 0, 0);
+    std::vector<std::pair<int, int>> lines;
+    bool inLine = false;
+    for (int y = 0; y < picture.Height(); ++y) {
+        int left = picture.Width(), right = -1;
+        for (int x = 0; x < picture.Width(); ++x)
+            if (PixelAt(picture, x, y) != background) {
+                left = std::min(left, x);
+                right = x;
+            }
+        if (right < 0) {
+            inLine = false;
+            continue;
+        }
+        if (!inLine) lines.push_back({left, right});
+        lines.back() = {std::min(lines.back().first, left), std::max(lines.back().second, right)};
+        inLine = true;
+    }
+    return lines;
+}
+
+}  // namespace
+
+// The note a page shows for its missing index page reads like the page's
+// other texts: in the page's face and wrapped within the viewer, where it
+// came as a typewriter-face line cut at the viewer's right edge.
+TEST_F(PageHtml, TheNoteForAMissingIndexPageFitsItsPage) {
+    const std::wstring note =
+        L"Add an index.htm file to your project to display it here, along with any other additional support/linked "
+        L"files.";
+    PrepareDialogPage(L"0");
+    std::wstring action;
+    auto window = reinterpret_cast<HWND>(ShowDialogPage(L"0", action, false));
+    Application().ProcessMessages();
+    SaveWindowScreenshot(window, std::wstring(KF_BUILT_FIXTURES) + L"\\..\\html-note-page.png");
+    const auto picture = PictureOf(viewer->Handle());
+    const std::vector<std::pair<int, int>> lines = InkLines(*picture);
+    HideDialogPage(L"temp");
+
+    ASSERT_GE(lines.size(), 2u);
+    int inked = 0;
+    for (const auto& [left, right] : lines) {
+        EXPECT_LT(right, picture->Width() - 4);
+        inked += right - left + 1;
+    }
+    // As wide, line by line, as the page's face writes the note.
+    HDC screen = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(screen, page->Font().Handle());
+    SIZE extent{};
+    GetTextExtentPoint32W(screen, note.c_str(), static_cast<int>(note.size()), &extent);
+    SelectObject(screen, old);
+    ReleaseDC(nullptr, screen);
+    EXPECT_NEAR(inked, extent.cx, extent.cx * 0.15);
 }
