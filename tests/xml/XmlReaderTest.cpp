@@ -4,6 +4,8 @@
 
 #include "engine/core/Text.h"
 
+#include <span>
+
 namespace kf::xml {
 namespace {
 
@@ -24,12 +26,25 @@ TLoadError LoadError(std::wstring_view text) {
     return {error.code, error.message, error.line, error.column};
 }
 
+// An input the reader refuses, with the error it gives.
+struct TRefusal {
+    std::wstring_view Input;
+    int Code;
+    const wchar_t* Message;  // checked when given
+};
+
+void ExpectRefusals(std::span<const TRefusal> cases) {
+    for (const TRefusal& test : cases) {
+        TLoadError error = LoadError(test.Input);
+        EXPECT_EQ(error.Code, test.Code) << WideToUtf8(test.Input);
+        if (test.Message) {
+            EXPECT_EQ(error.Message, test.Message) << WideToUtf8(test.Input);
+        }
+    }
+}
+
 TEST(XmlReader, ErrorsOfTheReaderAndTheReferences) {
-    struct TCase {
-        const wchar_t* Input;
-        int Code;
-        const wchar_t* Message;  // checked when given
-    } cases[] = {
+    const TRefusal cases[] = {
         {L"<a>x</a b>", 67, L"End tag a b does not match the start tag a."},
         {L"</a>", 67, L"End tag a does not match the start tag #document."},
         {L"<a>&#X41;</a>", 19, nullptr},
@@ -57,23 +72,13 @@ TEST(XmlReader, ErrorsOfTheReaderAndTheReferences) {
         // A declared entity is never expanded, nor an external one fetched.
         {L"<!DOCTYPE a [<!ENTITY x SYSTEM \"file:///c:/boot.ini\">]><a>&x;</a>", 92, nullptr},
     };
-    for (const TCase& test : cases) {
-        TLoadError error = LoadError(test.Input);
-        EXPECT_EQ(error.Code, test.Code) << WideToUtf8(test.Input);
-        if (test.Message) {
-            EXPECT_EQ(error.Message, test.Message) << WideToUtf8(test.Input);
-        }
-    }
+    ExpectRefusals(cases);
 }
 
 // What XML 1.0 does not allow is refused with the reason, wherever in the
 // document it stands; the reasons name what was wrong.
 TEST(XmlReader, RefusesWhatIsNotWellFormed) {
-    struct TCase {
-        std::wstring_view Input;
-        int Code;
-        const wchar_t* Message;  // checked when given
-    } cases[] = {
+    const TRefusal cases[] = {
         {L"<a>1</a><b>2</b>", kErrorSecondRoot,
          L"Only one top level element is allowed; a second one, b, follows the first."},
         {L"<a/><a/>", kErrorSecondRoot, nullptr},
@@ -108,13 +113,7 @@ TEST(XmlReader, RefusesWhatIsNotWellFormed) {
         {L"<!--c--><?xml version='1.0'?><a/>", 45, nullptr},
         {L"<?p x?><?xml version='1.0'?><a/>", 45, nullptr},
     };
-    for (const TCase& test : cases) {
-        TLoadError error = LoadError(test.Input);
-        EXPECT_EQ(error.Code, test.Code) << WideToUtf8(test.Input);
-        if (test.Message) {
-            EXPECT_EQ(error.Message, test.Message) << WideToUtf8(test.Input);
-        }
-    }
+    ExpectRefusals(cases);
 }
 
 TEST(XmlReader, ForgivingReadings) {
