@@ -82,6 +82,7 @@ bool KeepsCacheFoldersMade(bool failed, bool resumes) {
 // rollback may have taken one already); true when it made any, which then
 // get no state file either.
 bool RemoveUnusedCacheFolders(bool failed, bool resumes) {
+    Startup().ProductLeft = KeepsCacheFoldersMade(failed, resumes) && !Startup().ProductRemoved;
     if (KeepsCacheFoldersMade(failed, resumes)) return false;
     const std::vector<std::wstring> folders = CacheFoldersMadeByRun();
     for (const std::wstring& folder : folders)

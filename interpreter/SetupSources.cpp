@@ -7,6 +7,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/FolderBrowse.h"
 #include "engine/platform/ThreadProgress.h"
+#include "interpreter/RunEnvironment.h"
 
 namespace kf {
 
@@ -16,6 +17,14 @@ bool UseSources(const std::wstring& sources) {
     if (sources.empty()) return false;
     Startup().DataDir = sources;
     return true;
+}
+
+// What to pick, after the message table's request: where the setup ran
+// from when the product was installed, which the marker's folder shows.
+std::wstring SourcesPrompt(const TScriptRun& run) {
+    return MessageText(kMsgLocateOriginalSources) + L": the folder " + ExtractFileName(ExecutablePath()) +
+           L" ran from when the product was installed, which holds its \"data\" folder (with the file " +
+           run.SetupSourceMarker + L")";
 }
 
 }  // namespace
@@ -36,7 +45,7 @@ bool LocateSetupSources(const TScriptRun& run) {
     for (;;) {
         std::wstring chosen;
         SetProgressMode(true, false, false);
-        bool picked = BrowseForFolder(MessageText(kMsgLocateOriginalSources), L"", chosen, run.ModelessPageWindow);
+        bool picked = BrowseForFolder(SourcesPrompt(run), L"", chosen, run.ModelessPageWindow);
         SetProgressMode(false, false, false);
         if (!picked) return false;
         if (UseSources(SourcesIn(run, chosen))) return true;

@@ -21,6 +21,7 @@ struct TStartupValues {
     bool LoaderCloaked = false;        // "#CLOAK_DIALOG_LOADER#" reads "TRUE"
     bool SingleInstanceHeld = false;   // another run of the product holds the lock
     bool ProductRemoved = false;       // "Apply Changes" removed the installed product
+    bool ProductLeft = false;          // the run installed or changed what later runs read
     int ExitCode = 0;                  // "Terminate with Exit Code" sets it
 };
 

@@ -113,6 +113,7 @@ private:
     TModule archiveLibrary_;
     DWORD archiveLibraryError_ = ERROR_SUCCESS;  // why it did not load
     bool windowsShown_ = false;
+    TCompatibilityMarks compatibilityMarks_;
 };
 
 int TMainBlock::Run() {
@@ -120,7 +121,7 @@ int TMainBlock::Run() {
         return services_.RunExtractionMode(input_.Arguments.size() >= 2 ? input_.Arguments[1] : std::wstring());
     }
     try {
-        WriteCompatibilityValues(input_.ExePath);
+        compatibilityMarks_ = WriteCompatibilityValues(input_.ExePath);
         ReadCommandLine();
         PrepareFolders();
         AppendLogLine(L"<Kestrelforge>");
@@ -133,6 +134,7 @@ int TMainBlock::Run() {
         ReportStartupError(exit.Owner(), exit.Message());
         CloseStartupWindows();
         RemoveSupportDir(false);
+        WithdrawCompatibilityValues(input_.ExePath, compatibilityMarks_, false, false);
         return exit.Code();
     } catch (const EEngineError& error) {
         FailRun(error.Message());
@@ -140,6 +142,7 @@ int TMainBlock::Run() {
         FailRun(Utf8ToWide(error.what()));
     }
     RemoveSupportDir(true);
+    WithdrawCompatibilityValues(input_.ExePath, compatibilityMarks_, Startup().ProductLeft, Startup().ProductRemoved);
     AppendLogLine(L"</Kestrelforge>");
     return Startup().SingleInstanceHeld ? 0 : Startup().ExitCode;
 }
@@ -276,7 +279,11 @@ std::future<bool> TMainBlock::StartPayloadExtraction(IStartupWindows* logoWriter
 void TMainBlock::EndPayloadExtraction(std::future<bool>& extraction) {
     AppendLogLine(L"    <ExtractArchive>");
     if (!extraction.valid()) {
-        throw EStartupExit(kExitNoPayload, MessageText(kMsgSetupResourceNotFound), ErrorBoxOwner());
+        // Which file and where: the one thing the user can mend.
+        throw EStartupExit(kExitNoPayload,
+                           MessageText(kMsgSetupResourceNotFound) + L": the payload archive " +
+                               ExtractFileName(payloadPath_) + L" is missing beside the setup (" + exeFolder_ + L")",
+                           ErrorBoxOwner());
     }
     if (!extraction.get()) {
         std::wstring text = MessageText(kMsgSetupResourceDecompressionFailure);

@@ -16,6 +16,8 @@ APP = "Minimal App"
 FILES = ["readme.txt", "settings.ini", "licence.txt"]
 # A 32-bit setup writes into the 32-bit view of the registry.
 VALUE_KEYS = [r"HKLM\SOFTWARE\Kestrel Labs\Minimal App", r"HKLM\SOFTWARE\WOW6432Node\Kestrel Labs\Minimal App"]
+# The run's mark of its executable as a host application goes with the product.
+HOST_APP_KEYS = [root + r"\SOFTWARE\Classes\Applications\setup.exe" for root in ("HKLM", "HKCU")]
 UNINSTALL_KEYS = [root + r"\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Minimal App" for root in ("HKLM", "HKCU")]
 
 
@@ -91,12 +93,14 @@ class Clone:
             "value": any(has(key, "InstallDir") for key in VALUE_KEYS),
             "shortcut": bool(self.shortcuts()),
             "uninstall entry": any(has(key) for key in UNINSTALL_KEYS),
+            "host application mark": any(has(key, "IsHostApp") for key in HOST_APP_KEYS),
         }
 
 
 def main(source, build):
     failures = []
-    all_there = {"files": True, "value": True, "shortcut": True, "uninstall entry": True}
+    all_there = {"files": True, "value": True, "shortcut": True, "uninstall entry": True,
+                 "host application mark": True}
     nothing = {name: False for name in all_there}
     with tempfile.TemporaryDirectory() as folder:
         clone = Clone(source, build, folder)

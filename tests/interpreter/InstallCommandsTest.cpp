@@ -10,6 +10,7 @@
 #include "engine/platform/ShellFolders.h"
 #include "engine/records/NativeLog.h"
 #include "engine/records/ProductCache.h"
+#include "interpreter/RunEnvironment.h"
 #include "interpreter/ScriptRun.h"
 #include "tests/engine/SecurityText.h"
 #include "tests/interpreter/ScriptRunner.h"
@@ -206,6 +207,11 @@ TEST_F(InstallCommandsTest, MaintenanceAsksWhereTheSourcesAre) {
     runner.RunLines(lines);
 
     EXPECT_EQ(picker.Shown, 1);
+    // It says what to pick.
+    EXPECT_EQ(picker.Titles.front(), L"Please locate your original setup sources to continue operation: the folder " +
+                                         ExtractFileName(ExecutablePath()) +
+                                         L" ran from when the product was installed, which holds its \"data\" folder "
+                                         L"(with the file {INSTALL-COMMANDS})");
     EXPECT_EQ(Startup().DataDir, media + L"data\\");
     EXPECT_EQ(TScriptRunner::Var(L"DATADIR"), media + L"data\\");
     EXPECT_TRUE(IsExistingFile(target + L"a.txt"));

@@ -16,9 +16,10 @@ public:
     TScriptedFolderPicker(const TScriptedFolderPicker&) = delete;
     TScriptedFolderPicker& operator=(const TScriptedFolderPicker&) = delete;
 
-    bool PickFolder(std::wstring_view, std::wstring_view, HWND, std::wstring& path) override
+    bool PickFolder(std::wstring_view title, std::wstring_view, HWND, std::wstring& path) override
     {
         ++Asked;
+        Titles.emplace_back(title);
         if (Shown >= static_cast<int>(Answers.size()))
             return false;
         path = Answers[Shown++];
@@ -26,6 +27,7 @@ public:
     }
 
     std::vector<std::wstring> Answers;
+    std::vector<std::wstring> Titles;  // what each picker said
     int Shown = 0;  // the answers given
     int Asked = 0;  // the times the picker showed, cancelled ones too
 };

@@ -85,24 +85,51 @@ TShownBox AnswerMessageBox(const PROCESS_INFORMATION& process) {
 TEST(SetupRun, NormalRunTracesEveryStepAndLeavesNothingBehind) {
     const std::vector<std::wstring> expected = Join({kStartOfRun, kScriptReadLines, kRunLines, kEndOfRun});
     TPackageRun run(L"plain");
-    RegDeleteKeyW(HKEY_CLASSES_ROOT, L"Applications\\setup.exe");
     std::wstring absolute = run.Package(L"trace.log");
     EXPECT_EQ(run.Run(L"/s /l=\"" + absolute + L"\""), 0u);
     EXPECT_EQ(test::ReadBytes(absolute), TraceBytes(expected));
     EXPECT_TRUE(run.TempLeftovers().empty()) << fs::path(run.TempLeftovers().front()).string();
-    // Windows 7 and later: the executable is registered as a host application.
-    wchar_t value[8] = L"unset";
-    DWORD size = sizeof(value);
-    EXPECT_EQ(RegGetValueW(HKEY_CLASSES_ROOT, L"Applications\\setup.exe", L"IsHostApp", RRF_RT_REG_SZ, nullptr,
-                           value, &size),
-              ERROR_SUCCESS);
-    EXPECT_STREQ(value, L"");
 
     // A relative name is taken from the current folder at start; shown, the
     // start-up window changes nothing of the trace.
     EXPECT_EQ(run.Run(L"-l=Trace.LOG"), 0u);
     EXPECT_EQ(test::ReadBytes(run.CurrentFolder() + L"\\trace.log"), TraceBytes(expected));
     EXPECT_TRUE(run.TempLeftovers().empty());
+}
+
+bool HasHostAppMark(const std::wstring& key) {
+    return RegGetValueW(HKEY_CLASSES_ROOT, key.c_str(), L"IsHostApp", RRF_RT_REG_SZ, nullptr, nullptr, nullptr) ==
+           ERROR_SUCCESS;
+}
+
+// A run marks its executable as a host application for its own windows
+// (docs/behaviour.md): one that leaves no product takes back the mark it
+// wrote, however it ends, and leaves one that was there before. The
+// package runs under a name of this test's own, which no other program's
+// run writes meanwhile.
+TEST(SetupRun, ARunThatInstallsNothingTakesBackItsHostApplicationMark) {
+    TPackageRun run(L"plain");
+    const std::wstring base = L"hostmark" + std::to_wstring(GetCurrentProcessId());
+    const std::wstring key = L"Applications\\" + base + L".exe";
+    fs::copy_file(run.Package(L"setup.exe"), run.Package(base + L".exe"));
+    fs::copy_file(run.Package(L"setup.res"), run.Package(base + L".res"));
+    auto runSilently = [&] { return TPackageRun::Finish(run.StartCommand(L"\"" + run.Package(base + L".exe") + L"\" /s")); };
+    RegDeleteKeyW(HKEY_CLASSES_ROOT, key.c_str());
+
+    EXPECT_EQ(runSilently(), 0u);
+    EXPECT_FALSE(HasHostAppMark(key));
+    HKEY left = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &left), ERROR_FILE_NOT_FOUND);
+    if (left) RegCloseKey(left);
+    fs::remove(run.Package(base + L".res"));
+    EXPECT_EQ(runSilently(), 14u);
+    EXPECT_FALSE(HasHostAppMark(key));
+
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CLASSES_ROOT, key.c_str(), L"IsHostApp", REG_SZ, L"", sizeof(wchar_t)),
+              ERROR_SUCCESS);
+    EXPECT_EQ(runSilently(), 14u);
+    EXPECT_TRUE(HasHostAppMark(key));
+    RegDeleteKeyW(HKEY_CLASSES_ROOT, key.c_str());
 }
 
 // The trace file's lines; a line expected with a final "*" matches every
@@ -135,7 +162,9 @@ TEST(SetupRun, StartupFailuresEndWithTheirCodesAndRemoveTheSupportFolder) {
         {L"no script", L"bare", [](const TPackageRun&) {}, 13,
          Join({kStartOfRun, {L"      For internal use only"}})},
         {L"no payload", L"plain", [](const TPackageRun& r) { fs::remove(r.Package(L"setup.res")); }, 14,
-         Join({kStartOfRun, kScriptReadLines, {L"      Setup resource not found (language file)"}})},
+         Join({kStartOfRun, kScriptReadLines,
+               {L"      Setup resource not found (language file): the payload archive setup.res is missing beside the "
+                L"setup (*"}})},
         {L"corrupt payload", L"plain",
          [](const TPackageRun& r) { test::WriteBytes(r.Package(L"setup.res"), "7z\xBC\xAF\x27\x1C not really"); }, 15,
          Join({kStartOfRun, kScriptReadLines, {L"      Setup resource decompression failure (language file)"}})},
@@ -181,7 +210,8 @@ TEST(SetupRun, InteractiveFailuresShowTheirMessageBox) {
     fs::remove(plain.Package(L"setup.res"));
     process = plain.Start(L"");
     box = AnswerMessageBox(process);
-    EXPECT_EQ(box.text, L"Setup resource not found (language file)");
+    EXPECT_EQ(box.text, L"Setup resource not found (language file): the payload archive setup.res is missing beside "
+                        L"the setup (" + plain.Package(L"") + L")");
     EXPECT_TRUE(box.owned);
     EXPECT_EQ(TPackageRun::Finish(process), 14u);
     EXPECT_TRUE(plain.TempLeftovers().empty());
