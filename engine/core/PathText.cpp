@@ -31,6 +31,11 @@ std::wstring ExcludeTrailingBackslash(std::wstring_view path) {
 
 std::wstring ExtractFilePath(std::wstring_view path) { return std::wstring(path.substr(0, FileNameStart(path))); }
 
+std::wstring ParentPath(const std::wstring& path, const std::wstring& fallback) {
+    const size_t slash = path.find_last_of(L'\\');
+    return slash == std::wstring::npos ? fallback : path.substr(0, slash);
+}
+
 std::wstring ExtractFileName(std::wstring_view path) { return std::wstring(path.substr(FileNameStart(path))); }
 
 std::wstring ExtractFileDrive(std::wstring_view path) {

@@ -15,6 +15,8 @@ std::wstring ExcludeTrailingBackslash(std::wstring_view path);
 
 // The folder part up to and including the last "\" or ":" (empty when none).
 std::wstring ExtractFilePath(std::wstring_view path);
+// The text up to the last backslash; Fallback when there is none.
+std::wstring ParentPath(const std::wstring& path, const std::wstring& fallback);
 std::wstring ExtractFileName(std::wstring_view path);
 // "C:" for a drive path, "\\server\share" for a network path, else empty.
 std::wstring ExtractFileDrive(std::wstring_view path);

@@ -97,12 +97,6 @@ TNativeLogAppend appendLines = AppendUtf8Lines;
 // Set on the native engine's thread, read by the main thread at the run's end.
 std::atomic<bool> changesMade{false};
 
-// The text up to the last backslash; Fallback when there is none.
-std::wstring ParentPath(const std::wstring& path, const std::wstring& fallback) {
-    size_t slash = path.find_last_of(L'\\');
-    return slash == std::wstring::npos ? fallback : path.substr(0, slash);
-}
-
 // Item 0 of a registry entry: the root and, for HKEY_LOCAL_MACHINE and
 // HKEY_USERS, the computer.
 HKEY EntryRoot(const std::vector<std::wstring>& items, std::wstring& computer) {

@@ -18,12 +18,6 @@ namespace {
 
 using TStateHold = std::lock_guard<std::recursive_mutex>;
 
-// The text up to the last backslash; the path itself when there is none.
-std::wstring ParentPath(const std::wstring& path) {
-    const size_t slash = path.find_last_of(L'\\');
-    return slash == std::wstring::npos ? path : path.substr(0, slash);
-}
-
 bool AnyFileOf(const std::wstring& base) {
     const auto files = NativeLogFileNames(base);
     return std::any_of(files.begin(), files.end(), [](const std::wstring& file) { return IsExistingFile(file); });
@@ -165,7 +159,7 @@ void TUndoRecordPlace::RemoveAppended(const TUndoRecordAppend& appended) {
     for (const std::wstring& file : NativeLogFileNames(appended.Base)) DeleteTrustedFile(file);
     const std::wstring top = ExcludeTrailingBackslash(appended.CreatedFolder);
     for (std::wstring folder = ExcludeTrailingBackslash(ExtractFilePath(appended.Base)); folder.size() >= top.size();
-         folder = ParentPath(folder)) {
+         folder = ParentPath(folder, folder)) {
         if (MayDeleteIn(folder)) RemoveDirectoryW(ExtendedLengthPath(folder).c_str());
         if (SameText(folder, top)) break;
     }
