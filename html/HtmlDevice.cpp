@@ -93,11 +93,24 @@ std::vector<int> Advances(HDC dc, std::wstring_view text, const int* extra) {
     const int n = static_cast<int>(text.size());
     std::vector<int> ends(n), dx(n);
     SIZE size{};
-    if (!ShapedExtents(dc, text, ends.data()) &&
-        !GetTextExtentExPointW(dc, text.data(), n, 0, nullptr, ends.data(), &size))
-        return {};
+    if (!GetTextExtentExPointW(dc, text.data(), n, 0, nullptr, ends.data(), &size)) return {};
     for (int i = 0; i < n; ++i) dx[i] = ends[i] - (i ? ends[i - 1] : 0) + extra[i];
     return dx;
+}
+
+// Text that needs shaping drawn by the glyphs it is measured in, with the
+// extra pixels after each character (or none); false where it needs no
+// shaping or cannot be shaped.
+bool DrawShaped(HDC dc, int x, int y, UINT options, const RECT* clip, std::wstring_view text, bool rightToLeft,
+                const int* extra) {
+    TShapedGlyphs shaped;
+    if (!ShapedGlyphs(dc, text, rightToLeft, extra, shaped)) return false;
+    // The advances hold the character spacing already.
+    const int spacing = SetTextCharacterExtra(dc, 0);
+    ExtTextOutW(dc, x, y, options | ETO_GLYPH_INDEX, clip, reinterpret_cast<const wchar_t*>(shaped.Glyphs.data()),
+                static_cast<UINT>(shaped.Glyphs.size()), shaped.Advances.data());
+    SetTextCharacterExtra(dc, spacing);
+    return true;
 }
 
 struct TPiece {
@@ -144,10 +157,13 @@ void ThtGdiDevice::DrawRuns(int x, int y, std::wstring_view text, COLORREF color
             if (run.RightToLeft) left -= piece.Width;
             if (!bounded || (left < shown.right && left + piece.Width > shown.left)) {
                 const std::wstring_view part = text.substr(piece.Start, piece.Length);
-                const std::vector<int> dx = spread ? Advances(dc, part, extra.data() + piece.Start) : std::vector<int>{};
-                const UINT options = (clip ? ETO_CLIPPED : 0) | (run.RightToLeft ? ETO_RTLREADING : 0);
-                ExtTextOutW(dc, left, baseline, options, clip, part.data(), static_cast<UINT>(part.size()),
-                            dx.empty() ? nullptr : dx.data());
+                const int* partExtra = spread ? extra.data() + piece.Start : nullptr;
+                const UINT options = clip ? ETO_CLIPPED : 0;
+                if (!DrawShaped(dc, left, baseline, options, clip, part, run.RightToLeft, partExtra)) {
+                    const std::vector<int> dx = partExtra ? Advances(dc, part, partExtra) : std::vector<int>{};
+                    ExtTextOutW(dc, left, baseline, options | (run.RightToLeft ? ETO_RTLREADING : 0), clip,
+                                part.data(), static_cast<UINT>(part.size()), dx.empty() ? nullptr : dx.data());
+                }
             }
             if (!run.RightToLeft) left += piece.Width;
         }

@@ -37,21 +37,17 @@ private:
     SCRIPT_CACHE cache_ = nullptr;
 };
 
-// The width of each character of one item as shaped: the glyphs of a
-// cluster (the characters that share their first glyph in Clusters) shared
-// among its characters, the remainder on the last. Right-to-left glyphs
-// stand in visual order, their clusters' first glyphs descending.
+// The width of each character of one piece as shaped: the glyphs of a
+// cluster (the characters that share their first glyph in Clusters, which
+// ascend in logical order) shared among its characters, the remainder on
+// the last.
 void ClusterWidths(const std::vector<WORD>& clusters, const std::vector<int>& advances, int* widths) {
     const int n = static_cast<int>(clusters.size()), glyphs = static_cast<int>(advances.size());
-    const bool descending = n > 1 && clusters.front() > clusters.back();
     for (int start = 0; start < n;) {
         int end = start + 1;
         while (end < n && clusters[end] == clusters[start]) ++end;
-        // The cluster's glyphs run from its first glyph up to the next
-        // cluster's (down to it, right to left).
-        int first = clusters[start], last = end < n ? clusters[end] : descending ? -1 : glyphs;
-        if (descending) std::swap(first, last), ++first, ++last;
-        first = std::clamp(first, 0, glyphs), last = std::clamp(last, first, glyphs);
+        const int first = std::clamp<int>(clusters[start], 0, glyphs);
+        const int last = end < n ? std::clamp<int>(clusters[end], first, glyphs) : glyphs;
         int sum = 0;
         for (int g = first; g < last; ++g) sum += advances[static_cast<size_t>(g)];
         const int count = end - start;
@@ -103,62 +99,123 @@ std::vector<size_t> ShapingPieces(std::wstring_view text) {
 
 namespace {
 
-// The widths of one piece of an item's characters as shaped.
-bool ShapePiece(HDC dc, TScriptCache& cache, std::wstring_view text, SCRIPT_ANALYSIS analysis, int* widths) {
+// One piece of an item as shaped, in logical order.
+struct TShapedPiece {
+    size_t Start = 0;  // its first character in the text
+    bool RightToLeft = false;
+    std::vector<WORD> Glyphs, Clusters;  // Clusters: each character's first glyph
+    std::vector<int> Advances;           // one per glyph
+};
+
+// One piece of an item shaped into glyphs, measured by their advances in
+// the font, as GDI draws them: the script services' own placing (and the
+// string analysis that uses it) reads past its tables on some systems where
+// a mark follows a ligature, lam-alef with fathatan, and ends the program.
+// The glyphs come in logical order: shaping right-to-left text in visual
+// order, Wine writes a glyph before the start of the buffer it is given
+// where the font's compositions shorten the run (the basmala's marks in
+// Noto Naskh Arabic and Noto Kufi Arabic), whatever the buffers' size, and
+// the heap it corrupts ends the program.
+bool ShapePiece(HDC dc, TScriptCache& cache, std::wstring_view text, SCRIPT_ANALYSIS analysis, TShapedPiece& piece) {
     const int length = static_cast<int>(text.size());
+    analysis.fLogicalOrder = TRUE;
     // Room for the glyphs as the script services advise: one and a half
     // per character and some.
     const int room = length * 3 / 2 + 16;
-    std::vector<WORD> glyphs(room), clusters(length);
-    std::vector<SCRIPT_VISATTR> attributes(room);
+    piece.Glyphs.resize(static_cast<size_t>(room));
+    piece.Clusters.resize(text.size());
+    std::vector<SCRIPT_VISATTR> attributes(static_cast<size_t>(room));
     int glyphCount = 0;
-    if (Shaping().Shape(dc, cache.Get(), text.data(), length, room, &analysis, glyphs.data(), clusters.data(),
-                        attributes.data(), &glyphCount) != S_OK ||
+    if (Shaping().Shape(dc, cache.Get(), text.data(), length, room, &analysis, piece.Glyphs.data(),
+                        piece.Clusters.data(), attributes.data(), &glyphCount) != S_OK ||
         glyphCount < 0 || glyphCount > room)
         return false;
+    piece.Glyphs.resize(static_cast<size_t>(glyphCount));
     std::vector<ABC> abc(static_cast<size_t>(glyphCount));
-    if (glyphCount > 0 && !GetCharABCWidthsI(dc, 0, glyphCount, glyphs.data(), abc.data())) return false;
-    std::vector<int> advances;
-    for (const ABC& glyph : abc) advances.push_back(glyph.abcA + static_cast<int>(glyph.abcB) + glyph.abcC);
-    ClusterWidths(clusters, advances, widths);
+    if (glyphCount > 0 && !GetCharABCWidthsI(dc, 0, glyphCount, piece.Glyphs.data(), abc.data())) return false;
+    piece.Advances.clear();
+    for (const ABC& glyph : abc) piece.Advances.push_back(glyph.abcA + static_cast<int>(glyph.abcB) + glyph.abcC);
     return true;
+}
+
+// Text in the pieces it is shaped in, in logical order; empty when it has
+// no right-to-left character or the script services are missing or fail.
+std::vector<TShapedPiece> ShapedPieces(HDC dc, std::wstring_view text) {
+    const TScriptShaping& script = Shaping();
+    const int n = static_cast<int>(text.size());
+    if (n == 0 || !script.Present() || !NeedsShaping(text)) return {};
+    std::vector<SCRIPT_ITEM> items(text.size() + 1);
+    SCRIPT_CONTROL control{};
+    SCRIPT_STATE state{};
+    int itemCount = 0;
+    if (script.Itemize(text.data(), n, n, &control, &state, items.data(), &itemCount) != S_OK) return {};
+    TScriptCache cache;
+    std::vector<TShapedPiece> pieces;
+    for (int i = 0; i < itemCount; ++i) {
+        const int start = items[i].iCharPos, length = items[i + 1].iCharPos - start;
+        if (length <= 0 || start + length > n) return {};
+        // The system's shaping costs the square of what it is given: a long
+        // item is shaped in pieces cut where no letters join.
+        size_t at = static_cast<size_t>(start);
+        for (size_t size : ShapingPieces(text.substr(at, static_cast<size_t>(length)))) {
+            TShapedPiece& piece = pieces.emplace_back();
+            piece.Start = at;
+            piece.RightToLeft = items[i].a.fRTL;
+            if (!ShapePiece(dc, cache, text.substr(at, size), items[i].a, piece)) return {};
+            at += size;
+        }
+    }
+    return pieces;
+}
+
+// The advance of each glyph of Piece with the extra pixels after each of
+// its characters (Extra, one per character of the text, or none) and the
+// context's character spacing, put on the last glyph of its cluster.
+std::vector<int> SpacedAdvances(const TShapedPiece& piece, const int* extra, int characterExtra) {
+    std::vector<int> advances = piece.Advances;
+    if (advances.empty()) return advances;
+    const size_t n = piece.Clusters.size();
+    for (size_t i = 0; i < n; ++i) {
+        // The cluster's last glyph: the one before the next cluster's first.
+        size_t next = i + 1;
+        while (next < n && piece.Clusters[next] == piece.Clusters[i]) ++next;
+        const size_t last = next < n && piece.Clusters[next] > 0 ? piece.Clusters[next] - 1u : advances.size() - 1;
+        advances[std::min(last, advances.size() - 1)] += characterExtra + (extra ? extra[piece.Start + i] : 0);
+    }
+    return advances;
 }
 
 }  // namespace
 
 bool NeedsShaping(std::wstring_view text) { return std::any_of(text.begin(), text.end(), IsRightToLeft); }
 
-// Each item is shaped into glyphs by the script services, and the glyphs
-// are measured by their advances in the font, as GDI draws the shaped
-// glyphs. The script services' own placing (and the string analysis that
-// uses it) reads past its tables on some systems where a mark follows a
-// ligature, lam-alef with fathatan, and ends the program.
 bool ShapedExtents(HDC dc, std::wstring_view text, int* extents) {
-    const TScriptShaping& script = Shaping();
-    const int n = static_cast<int>(text.size());
-    if (n == 0 || !script.Present() || !NeedsShaping(text)) return false;
-    std::vector<SCRIPT_ITEM> items(text.size() + 1);
-    SCRIPT_CONTROL control{};
-    SCRIPT_STATE state{};
-    int itemCount = 0;
-    if (script.Itemize(text.data(), n, n, &control, &state, items.data(), &itemCount) != S_OK) return false;
-    TScriptCache cache;
-    for (int i = 0; i < itemCount; ++i) {
-        const int start = items[i].iCharPos, length = items[i + 1].iCharPos - start;
-        if (length <= 0 || start + length > n) return false;
-        // The system's shaping costs the square of what it is given: a long
-        // item is shaped in pieces cut where no letters join.
-        int at = start;
-        for (size_t piece : ShapingPieces(text.substr(static_cast<size_t>(start), static_cast<size_t>(length)))) {
-            if (!ShapePiece(dc, cache, text.substr(static_cast<size_t>(at), piece), items[i].a, extents + at))
-                return false;
-            at += static_cast<int>(piece);
-        }
-    }
+    const std::vector<TShapedPiece> pieces = ShapedPieces(dc, text);
+    if (pieces.empty()) return false;
+    for (const TShapedPiece& piece : pieces) ClusterWidths(piece.Clusters, piece.Advances, extents + piece.Start);
     // GDI adds the context's character spacing after every character it draws.
     const int extra = GetTextCharacterExtra(dc);
     int sum = 0;
-    for (int i = 0; i < n; ++i) extents[i] = sum += extents[i] + extra;
+    for (size_t i = 0; i < text.size(); ++i) extents[i] = sum += extents[i] + extra;
+    return true;
+}
+
+bool ShapedGlyphs(HDC dc, std::wstring_view text, bool rightToLeft, const int* extra, TShapedGlyphs& glyphs) {
+    std::vector<TShapedPiece> pieces = ShapedPieces(dc, text);
+    if (pieces.empty()) return false;
+    if (rightToLeft) std::reverse(pieces.begin(), pieces.end());
+    const int characterExtra = GetTextCharacterExtra(dc);
+    glyphs = {};
+    for (const TShapedPiece& piece : pieces) {
+        const std::vector<int> advances = SpacedAdvances(piece, extra, characterExtra);
+        if (piece.RightToLeft) {
+            glyphs.Glyphs.insert(glyphs.Glyphs.end(), piece.Glyphs.rbegin(), piece.Glyphs.rend());
+            glyphs.Advances.insert(glyphs.Advances.end(), advances.rbegin(), advances.rend());
+        } else {
+            glyphs.Glyphs.insert(glyphs.Glyphs.end(), piece.Glyphs.begin(), piece.Glyphs.end());
+            glyphs.Advances.insert(glyphs.Advances.end(), advances.begin(), advances.end());
+        }
+    }
     return true;
 }
 

@@ -20,6 +20,20 @@ bool NeedsShaping(std::wstring_view text);
 // GDI's own extents then hold.
 bool ShapedExtents(HDC dc, std::wstring_view text, int* extents);
 
+// Text's glyphs as drawn from left to right with the advance of each: the
+// extra pixels after each character (Extra, one per character of Text, or
+// null) and the context's character spacing stand on the last glyph of the
+// character's cluster, so that the glyphs, drawn with ETO_GLYPH_INDEX and
+// no character spacing, take the width ShapedExtents gives. A run of
+// right-to-left text is drawn so: given the characters, Wine's ExtTextOutW
+// shapes them in visual order, which ends the program with some faces (see
+// ShapedText.cpp). False where ShapedExtents is.
+struct TShapedGlyphs {
+    std::vector<WORD> Glyphs;
+    std::vector<int> Advances;
+};
+bool ShapedGlyphs(HDC dc, std::wstring_view text, bool rightToLeft, const int* extra, TShapedGlyphs& glyphs);
+
 // Text is shaped in pieces of about kShapingPiece characters, cut where no
 // letter joins the next, or at kLongestShapingPiece where none does.
 constexpr size_t kShapingPiece = 128, kLongestShapingPiece = 512;

@@ -174,3 +174,49 @@ TEST_F(TreePaint, LamAlefWithAMarkIsDrawn) {
          "</i><p><b><i>" + marks + "</i></b>");
     EXPECT_GE(InkedLines(*Picture()).size(), 4u);
 }
+
+namespace {
+
+// The pieces of ink of a capture's first line of text: runs of columns
+// with ink in the band of rows from its first inked row to the next blank one.
+int FirstLinePieces(const TBitmap& shot) {
+    auto inked = [&](int x, int y) { return PixelAt(shot, x, y) != clWhite; };
+    int top = 0;
+    auto rowInked = [&](int y) {
+        for (int x = 0; x < shot.Width(); ++x)
+            if (inked(x, y)) return true;
+        return false;
+    };
+    while (top < shot.Height() && !rowInked(top)) ++top;
+    int bottom = top;
+    while (bottom < shot.Height() && rowInked(bottom)) ++bottom;
+    int pieces = 0;
+    bool before = false;
+    for (int x = 0; x < shot.Width(); ++x) {
+        bool column = false;
+        for (int y = top; y < bottom && !column; ++y) column = inked(x, y);
+        pieces += column && !before;
+        before = column;
+    }
+    return pieces;
+}
+
+}  // namespace
+
+// A justified Arabic line takes its extra pixels at its spaces and keeps its
+// letters joined: its first line shows as many pieces of ink as the same
+// line aligned right, only further apart.
+TEST_F(TreePaint, AJustifiedArabicLineKeepsItsLettersJoined) {
+    std::string words;
+    for (int i = 0; i < 12; ++i)
+        words += i % 2 ? "\xD9\x83\xD8\xAA\xD8\xA7\xD8\xA8 " : "\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85 \xD8\xAC\xD9\x85\xD9\x8A\xD9\x84 ";
+    int pieces[2] = {};
+    for (int justified : {0, 1}) {
+        Show(std::string("<body bgcolor=white style=\"margin:10px;font-size:20px\"><p dir=rtl align=") +
+             (justified ? "justify" : "right") + " style=\"width:300px\">" + words);
+        const auto picture = Picture();
+        pieces[justified] = FirstLinePieces(*picture);
+    }
+    EXPECT_GT(pieces[0], 3);
+    EXPECT_EQ(pieces[1], pieces[0]);
+}
