@@ -16,7 +16,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from own_setup_test import Clone  # noqa: E402
+from own_setup_test import Clone, report  # noqa: E402
 
 README_FOLDER = "C:\\Apps\\Plover"
 CHOSEN = "C:\\KfTests\\Plover Chosen"
@@ -95,10 +95,8 @@ def main(source, build):
                 failures.append("the second run of the same build is no maintenance run")
         if runs != 3:
             failures.append("the README runs the setup %d times, not 3" % runs)
-        clone.run("WINEPREFIX=\"$PWD/build/wineprefix\" /usr/lib/wine/wineserver -w")
-    for failure in failures:
-        print("FAILED: " + failure)
-    return 1 if failures else 0
+        clone.wait_for_server()
+    return report(failures)
 
 
 if __name__ == "__main__":

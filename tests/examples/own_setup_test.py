@@ -52,6 +52,13 @@ def copy_as_it_stands(source, target):
             raise shutil.Error(others) from error
 
 
+def report(failures):
+    """Prints each failure; the exit code a test program gives for them."""
+    for failure in failures:
+        print("FAILED: " + failure)
+    return 1 if failures else 0
+
+
 class Clone:
     def __init__(self, source, build, folder):
         self.root = os.path.join(folder, "clone")
@@ -66,11 +73,15 @@ class Clone:
     def run(self, command):
         return subprocess.run(command, shell=True, cwd=self.root, capture_output=True, text=True, timeout=600)
 
+    def wait_for_server(self):
+        """Waits until the prefix's Wine server has ended, which saves its registry files."""
+        self.run('WINEPREFIX="$PWD/build/wineprefix" /usr/lib/wine/wineserver -w')
+
     def registry(self):
         """The prefix's registry as Wine saved it when its server ended:
         {"HKLM" or "HKCU": {key: value names}}, names in lower case. Read from
         the files, it takes one wait instead of a Wine start per question."""
-        self.run('WINEPREFIX="$PWD/build/wineprefix" /usr/lib/wine/wineserver -w')
+        self.wait_for_server()
         prefix = os.path.dirname(self.drive_c)
         return {hive: read_registry_file(os.path.join(prefix, name))
                 for hive, name in (("HKLM", "system.reg"), ("HKCU", "user.reg"))}
@@ -129,10 +140,8 @@ def main(source, build):
         if not any("wizard_driver" in step for step in steps):
             failures.append("the guide names no headless wizard run")
         # The clone's prefix is deleted with the folder: its server ends first.
-        clone.run("WINEPREFIX=\"$PWD/build/wineprefix\" /usr/lib/wine/wineserver -w")
-    for failure in failures:
-        print("FAILED: " + failure)
-    return 1 if failures else 0
+        clone.wait_for_server()
+    return report(failures)
 
 
 if __name__ == "__main__":

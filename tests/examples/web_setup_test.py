@@ -23,7 +23,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from own_setup_test import copy_as_it_stands  # noqa: E402
+from own_setup_test import copy_as_it_stands, report  # noqa: E402
 
 SKIPPED = 77
 APP = "Heron Notes"
@@ -223,9 +223,7 @@ def main(source, build, part):
         # The prefix is deleted with the folder: its server ends first (the
         # runs ended, there is nothing to wait for).
         subprocess.run(["/usr/lib/wine/wineserver", "-k"], env=dict(os.environ, WINEPREFIX=web.prefix))
-    for failure in web.failures:
-        print("FAILED: " + failure)
-    return 1 if web.failures else 0
+    return report(web.failures)
 
 
 if __name__ == "__main__":
