@@ -18,6 +18,7 @@
 #include "interpreter/WebMediaAcquisition.h"
 #include "workers/NativeSpooler.h"
 #include "workers/PartRecord.h"
+#include "workers/UrlMoniker.h"
 
 #include <windows.h>
 
@@ -91,6 +92,7 @@ bool RemoveUnusedCacheFolders(bool failed, bool resumes) {
 }
 
 void FinishRun(const std::wstring& packagePath, bool failed, bool resumes) {
+    RemoveHeldCacheFiles(true);
     RemoveDownloadedMedia(packagePath);
     if (!RemoveUnusedCacheFolders(failed, resumes)) SaveRunState(packagePath);
 }

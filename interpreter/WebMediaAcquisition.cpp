@@ -88,6 +88,13 @@ std::wstring BlockPath(const std::wstring& blockFolder) { return Startup().DataD
 
 std::wstring BlockName(const std::wstring& blockFolder) { return ExcludeTrailingBackslash(blockFolder); }
 
+// A block that could not be downloaded: which, from where and why.
+[[noreturn]] void FailDownload(const std::wstring& blockFolder, const std::wstring& why) {
+    if (Cancelled()) throw EAcquisitionCancelled();
+    throw EEngineError(MessageText(kMsgUnableToDownloadInstallationData) + L": the block \"" + BlockName(blockFolder) +
+                       L"\", " + why);
+}
+
 // The block's folder, made private to the setup's user when it is new:
 // plug-ins of the block are loaded from it.
 void CreateBlockFolder(const std::wstring& path) {
@@ -207,14 +214,16 @@ void DownloadBlock(const std::wstring& blockFolder, const TWebMediaDeclaration& 
         GrabMediaOutcome = {};
         RunWorker(GrabMediaWorker, WorkerWatchdogs().thyTimer, std::make_shared<TGrabMedia>());
         if (GrabMediaOutcome.Succeeded) return;
-        if (IsSilent() || Cancelled()) Fail(kMsgUnableToDownloadInstallationData);
+        const std::wstring failures =
+            GrabMediaOutcome.Failures.empty() ? L"which names no address" : L"from " + GrabMediaOutcome.Failures;
+        if (IsSilent() || Cancelled()) FailDownload(blockFolder, failures);
         if (UseMonikerDownload) {
-            if (!AskRetryDownload(ModelessPageWindow())) Fail(kMsgUnableToDownloadInstallationData);
+            if (!AskRetryDownload(ModelessPageWindow())) FailDownload(blockFolder, failures);
             resume = false;  // the moniker has no part to resume: a new copy
             continue;
         }
         TProxySettings proxy{settings.ProxyServer, settings.ProxyPort, settings.ProxyUser, settings.ProxyPassword};
-        if (!AskProxyRetry(ModelessPageWindow(), proxy)) Fail(kMsgUnableToDownloadInstallationData);
+        if (!AskProxyRetry(ModelessPageWindow(), proxy)) FailDownload(blockFolder, failures);
         settings.ProxyServer = proxy.Server;
         settings.ProxyPort = proxy.Port;
         settings.ProxyUser = proxy.User;

@@ -84,6 +84,7 @@ RAW_DELETERS = {
     "workers/NativeFileOperations.cpp": "the native engine installs, replaces and removes the script's files",
     "workers/OutOfProcessExtractRequest.cpp": "the request files the run wrote for its helper process",
     "workers/PartRecord.cpp": "a download's own part record, replaced whole",
+    "workers/UrlMoniker.cpp": "the Internet cache files its own bindings named, which a stopped request leaves",
     "workers/WebForm.cpp": "the download's own cache copy and part record",
 }
 TREE_DELETION = re.compile(CALL.format(names=r"DeleteTree|EmptyFolder"))

@@ -9,6 +9,7 @@
 #include "engine/platform/ThreadProgress.h"
 #include "workers/GuardedCall.h"
 #include "workers/PluginRunner.h"
+#include "workers/UrlMoniker.h"
 #include "workers/WorkerSlots.h"
 
 namespace kf {
@@ -79,13 +80,16 @@ void TGrabMedia::Execute() {
 bool TGrabMedia::FetchFromMirrors(TRunTimeDownload plugin) {
     for (const std::wstring& url : inputs_.MirrorUrls) {
         if (Terminated()) return false;
-        if (Fetch(url, plugin) && Authentic()) return true;
+        std::wstring reason;
+        if (Fetch(url, plugin, reason) && Authentic(reason)) return true;
+        if (!outcome_.Failures.empty()) outcome_.Failures += L"; ";
+        outcome_.Failures += StripUrlCredentials(Trim(url)).Address + L" (" + reason + L")";
     }
     return false;
 }
 
 // One mirror: through the plug-in, or the engine's own download.
-bool TGrabMedia::Fetch(const std::wstring& url, TRunTimeDownload plugin) {
+bool TGrabMedia::Fetch(const std::wstring& url, TRunTimeDownload plugin, std::wstring& reason) {
     if (plugin) {
         int32_t result = -1;
         const TProxySettings& proxy = inputs_.Proxy;
@@ -94,19 +98,24 @@ bool TGrabMedia::Fetch(const std::wstring& url, TRunTimeDownload plugin) {
                             proxy.Port.c_str(), proxy.User.c_str(), proxy.Password.c_str(),
                             inputs_.PluginExtra.c_str(), inputs_.Resume ? 1 : 0, PluginDownloadProgress);
         });
+        reason = L"the download plug-in answered " + IntToText(result);
         return result == 0;
     }
     try {
-        return DownloadUrlToFile(url, inputs_.TargetFile, inputs_.Proxy, inputs_.Resume, DownloadProgress);
-    } catch (const std::exception&) {
+        const bool fetched =
+            DownloadUrlToFile(url, inputs_.TargetFile, inputs_.Proxy, inputs_.Resume, DownloadProgress);
+        reason = LastDownloadFailure();
+        return fetched;
+    } catch (const std::exception& error) {
+        reason = Utf8ToWide(error.what());
         return false;
     }
 }
 
-bool TGrabMedia::Authentic() const {
-    std::wstring reason;
+bool TGrabMedia::Authentic(std::wstring& reason) const {
     if (CheckMediaFile(inputs_.TargetFile, inputs_.Expected, reason)) return true;
     AppendLogLine(L"      Downloaded block refused, " + reason + L": " + inputs_.TargetFile);
+    reason = L"refused, " + reason;
     return false;
 }
 

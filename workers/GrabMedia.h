@@ -39,6 +39,9 @@ struct TGrabMediaInputs {
 
 struct TGrabMediaOutcome {
     bool Succeeded = false;
+    // Each address tried and why it brought no document, for the trace:
+    // "ADDRESS (REASON)", "; " between them; never the address's credentials.
+    std::wstring Failures;
 };
 
 // Main thread only; set before each start.
@@ -64,8 +67,8 @@ protected:
 
 private:
     bool FetchFromMirrors(TRunTimeDownload plugin);
-    bool Fetch(const std::wstring& url, TRunTimeDownload plugin);
-    bool Authentic() const;
+    bool Fetch(const std::wstring& url, TRunTimeDownload plugin, std::wstring& reason);
+    bool Authentic(std::wstring& reason) const;
 
     TGrabMediaInputs inputs_;
     TGrabMediaOutcome outcome_;

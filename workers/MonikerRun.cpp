@@ -80,7 +80,7 @@ bool HandOver(const std::vector<TMonikerEvent>& events, const TMonikerProgress& 
 }  // namespace
 
 bool RunMonikerDownload(const std::wstring& url, const std::wstring& fileName, bool& available,
-                        const TMonikerProgress& progress, const std::function<bool()>& goOn) {
+                        std::wstring& failure, const TMonikerProgress& progress, const std::function<bool()>& goOn) {
     auto call = std::make_shared<TMonikerCall>();
     call->Light.Url = url;
     call->Light.FilePath = fileName;
@@ -103,12 +103,14 @@ bool RunMonikerDownload(const std::wstring& url, const std::wstring& fileName, b
         }
         if (!goOnNow) {
             StopCall(*call);
+            failure = L"the download was stopped";
             return false;  // the call ends, or not, on its own thread
         }
         if (ended) break;
     }
     available = call->Available;
     if (call->Raised) std::rethrow_exception(call->Raised);
+    failure = call->Light.FailureText;
     return call->Result;
 }
 

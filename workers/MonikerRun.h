@@ -20,7 +20,8 @@ using TMonikerProgress = std::function<void(uint32_t progress, bool& cancel, con
 // into a file). GoOn is asked while no event comes; false stops the
 // download. Available is false when the system has no URL moniker. What
 // the download raises is raised here; a download given up is false.
+// Failure says, after a false, why the download brought no document.
 bool RunMonikerDownload(const std::wstring& url, const std::wstring& fileName, bool& available,
-                        const TMonikerProgress& progress, const std::function<bool()>& goOn);
+                        std::wstring& failure, const TMonikerProgress& progress, const std::function<bool()>& goOn);
 
 }  // namespace kf

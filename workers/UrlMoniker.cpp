@@ -6,10 +6,13 @@
 
 #include <algorithm>
 #include <exception>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Text.h"
 #include "engine/platform/ComInit.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/LongPath.h"
 #include "engine/platform/SystemError.h"
 #include "engine/platform/SystemLibrary.h"
@@ -46,6 +49,18 @@ void ForgetCachedAddresses(const std::vector<std::wstring>& addresses) {
     auto remove = SystemFunction<TDeleteUrlCacheEntry>(L"wininet.dll", "DeleteUrlCacheEntryW");
     if (!remove) return;
     for (const std::wstring& address : addresses) remove(address.c_str());
+}
+
+// The cache files the bindings into a file named, kept from the moment
+// they are named until they are gone: a request stopped before its end
+// leaves its file with no entry that names it (Wine's), and may hold it a
+// moment after its binding ends, or, given up, for as long as it runs.
+std::mutex cacheFilesLock;
+std::vector<std::wstring> cacheFiles;
+
+void KeepCacheFile(const std::wstring& file) {
+    const std::lock_guard lock(cacheFilesLock);
+    if (std::find(cacheFiles.begin(), cacheFiles.end(), file) == cacheFiles.end()) cacheFiles.push_back(file);
 }
 
 wchar_t* CoTaskText(const std::wstring& text) {
@@ -92,6 +107,7 @@ public:
           origin_(UrlOrigin(credentials_.Address)),
           current_(origin_) {}
     ~TUrlCallBack() {
+        if (binding_) binding_->Release();
         WipeText(credentials_.User);
         WipeText(credentials_.Password);
     }
@@ -128,7 +144,11 @@ public:
     }
 
     // IBindStatusCallback
-    HRESULT STDMETHODCALLTYPE OnStartBinding(DWORD, IBinding*) override {
+    HRESULT STDMETHODCALLTYPE OnStartBinding(DWORD, IBinding* binding) override {
+        if (binding && !binding_) {
+            binding_ = binding;
+            binding_->AddRef();
+        }
         return Guarded([&](bool&) { loader_.DoBegin(); }, E_INVALIDARG);
     }
     HRESULT STDMETHODCALLTYPE GetPriority(LONG*) override { return E_NOTIMPL; }
@@ -141,6 +161,9 @@ public:
             current_ = UrlOrigin(statusText ? statusText : L"");
             if (statusText) Addresses.push_back(statusText);
         }
+        if (intoFile_ && statusCode == BINDSTATUS_CACHEFILENAMEAVAILABLE && statusText && *statusText)
+            KeepCacheFile(statusText);
+        NoteDataFile();
         bool cancel = false;
         Guarded(
             [&](bool& stop) {
@@ -154,10 +177,15 @@ public:
                                    static_cast<uint8_t>(code), progressMax);
             },
             E_ABORT, &cancel);
+        // A stop goes to the binding too, which then closes its request.
+        if (cancel && binding_) binding_->Abort();
         return cancel ? E_ABORT : S_OK;
     }
     HRESULT STDMETHODCALLTYPE OnStopBinding(HRESULT result, LPCWSTR) override {
         LastResult = result;
+        NoteDataFile();
+        // Held on, the binding would keep its request, and the request its file.
+        if (binding_) std::exchange(binding_, nullptr)->Release();
         Guarded(
             [&](bool&) {
                 loader_.DoEnd(result == E_ABORT, SystemErrorText(static_cast<unsigned long>(result)), result,
@@ -206,6 +234,22 @@ public:
     }
 
 private:
+    // The file the binding's Internet request writes the body into, asked
+    // as soon as there is one: a binding stopped before its end names it
+    // nowhere else.
+    void NoteDataFile() {
+        if (!intoFile_ || !binding_ || dataFileNoted_) return;
+        IWinInetInfo* info = nullptr;
+        if (FAILED(binding_->QueryInterface(IID_IWinInetInfo, reinterpret_cast<void**>(&info))) || !info) return;
+        wchar_t name[MAX_PATH + 1] = {};
+        DWORD size = sizeof name - sizeof(wchar_t);
+        if (info->QueryOption(INTERNET_OPTION_DATAFILE_NAME, name, &size) == S_OK && name[0]) {
+            KeepCacheFile(name);
+            dataFileNoted_ = true;
+        }
+        info->Release();
+    }
+
     // Runs a handler; its exception stops the binding and is kept for the
     // loader to raise again.
     template <typename Fn>
@@ -229,6 +273,8 @@ private:
     std::wstring origin_, current_;
     ULONG references_ = 1;
     bool downloadingSignalled_ = false;
+    IBinding* binding_ = nullptr;
+    bool dataFileNoted_ = false;
 };
 
 // The moniker's receive time-out for this process's Internet sessions.
@@ -262,6 +308,16 @@ private:
 }  // namespace
 
 void SetUrlDownloadToFileCall(TUrlDownloadToFile call) { urlDownloadToFileCall = call; }
+
+bool RemoveHeldCacheFiles(bool lastTry) {
+    const std::lock_guard lock(cacheFilesLock);
+    std::erase_if(cacheFiles, [&](const std::wstring& file) {
+        if (DeleteFileW(file.c_str()) || GetLastError() != ERROR_SHARING_VIOLATION) return true;
+        if (lastTry) DeleteFileOnReboot(file);
+        return lastTry;
+    });
+    return cacheFiles.empty();
+}
 
 const wchar_t* MonikerStatusName(unsigned code) { return kStatusNames[code > kLastStatus ? 0 : code]; }
 
@@ -308,6 +364,7 @@ bool TtbsnLiteWeightDownLoader::Download(bool useCacheFile, bool& available) {
     auto toCache = SystemFunction<TUrlDownloadToCacheFile>(L"urlmon.dll", "URLDownloadToCacheFileW");
     if (!toFile || (!toCache && !urlDownloadToFileCall)) {
         available = false;
+        FailureText = L"the system has no URL moniker";
         return false;
     }
     ApplyReceiveTimeout();
@@ -327,6 +384,9 @@ bool TtbsnLiteWeightDownLoader::Download(bool useCacheFile, bool& available) {
         result = toFile(nullptr, address.c_str(), target.c_str(), 0, callback);
         callback->Addresses.insert(callback->Addresses.begin(), address);
         ForgetCachedAddresses(callback->Addresses);
+        // A binding stopped before its end leaves its cache file with no
+        // entry that names it (Wine's): the file goes by its own name.
+        RemoveHeldCacheFiles(false);
         // A body the close cut short is the whole document to some monikers
         // (Wine's): the length its answer announced tells.
         const int64_t announced = callback->AnnouncedLength;
@@ -334,10 +394,19 @@ bool TtbsnLiteWeightDownLoader::Download(bool useCacheFile, bool& available) {
     }
     std::exception_ptr raised = callback->Raised;
     // The moniker keeps an HTTP error page as if it were the document.
-    const bool document = (callback->ResponseCode == 0 || callback->ResponseCode == 200) && whole;
+    const DWORD answer = callback->ResponseCode;
+    const bool document = (answer == 0 || answer == 200) && whole;
     callback->Release();
     if (result == E_OUTOFMEMORY) throw EOSError(static_cast<unsigned long>(result));
     if (raised && result != E_FAIL) std::rethrow_exception(raised);
+    if (result != S_OK)
+        FailureText =
+            result == E_ABORT ? L"the download was stopped" : SystemErrorText(static_cast<unsigned long>(result));
+    else if (!document)
+        FailureText = whole ? L"the server answered " + IntToText(answer)
+                            : L"the body ended short of the length its answer announced";
+    else
+        FailureText.clear();
     return result == S_OK && document;
 }
 

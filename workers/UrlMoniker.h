@@ -28,6 +28,14 @@ inline constexpr DWORD kFileBindFlags = BINDF_GETNEWESTVERSION | BINDF_NOWRITECA
 inline constexpr uint8_t kStatusDownloadingData = 5;
 inline constexpr uint8_t kStatusCacheFileName = 14;
 
+// A download into a file that stopped before its end leaves the part its
+// Internet request wrote into the user's Internet cache; the file goes when
+// the binding ends, or, while the request still holds it open (a moment
+// after the end, or for as long as a call given up runs), by this call:
+// true when none is left. The last try leaves those still open to be
+// removed at the next restart.
+bool RemoveHeldCacheFiles(bool lastTry);
+
 // The English name of a bind status code; codes above 33 count as 0.
 const wchar_t* MonikerStatusName(unsigned code);
 
@@ -49,6 +57,8 @@ public:
     std::wstring DestinationFolder;
     // The target file; after a download in the cache form, the cache file.
     std::wstring FilePath;
+    // Why the last Download brought no document, in words for the trace.
+    std::wstring FailureText;
 
     std::function<void()> OnBegin, OnLowResource;
     std::function<void(uint32_t size, bool& cancel)> OnDownloading;

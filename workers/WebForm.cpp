@@ -1,18 +1,21 @@
 #include "workers/WebForm.h"
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "engine/core/EngineError.h"
 #include "engine/core/MessageTable.h"
 #include "engine/core/PathText.h"
 #include "engine/core/Text.h"
 #include "engine/core/TraceLog.h"
 #include "engine/core/UniqueHandle.h"
 #include "engine/platform/LongPath.h"
+#include "engine/platform/SystemError.h"
 #include "net/ByteStreams.h"
 #include "net/HttpProt.h"
 #include "net/HttpSyntax.h"
@@ -69,6 +72,23 @@ int64_t ReadBodyBytes = 0;
 int32_t RunningPercent = 0;
 int64_t RunningBytes = -1;
 std::wstring MonikerCacheFile;  // carries over to the next download
+std::wstring DownloadFailure;   // why the last download brought no document
+
+// A download that ends without the document, and why.
+bool Failed(std::wstring reason) {
+    DownloadFailure = std::move(reason);
+    return false;
+}
+
+std::wstring ServerAnswer(const THttpCli& http) {
+    return L"the server answered " + IntToText(http.StatusCode()) +
+           (http.ReasonPhrase().empty() ? L"" : L" " + http.ReasonPhrase());
+}
+
+std::wstring ErrorText(const std::exception& error) {
+    const auto* engineError = dynamic_cast<const EEngineError*>(&error);
+    return engineError ? engineError->Message() : Utf8ToWide(error.what());
+}
 
 int32_t Percent(int64_t received, int64_t expected) {
     if (expected <= 0) {
@@ -112,8 +132,11 @@ bool MonikerDownload(const std::wstring& url, const std::wstring& fileName, bool
     // Into the file, with nothing kept in the user's Internet cache.
     ForceDirectoriesLongPath(ExtractFilePath(fileName));
     MonikerShown = {};
-    return RunMonikerDownload(url, fileName, available, LightProgress,
-                              [] { return Report(MonikerShown.Percent, MonikerShown.Text); });
+    std::wstring failure;
+    if (RunMonikerDownload(url, fileName, available, failure, LightProgress,
+                           [] { return Report(MonikerShown.Percent, MonikerShown.Text); }))
+        return true;
+    return Failed(failure);
 }
 
 // Whether two lengths of a document can be the same one: each is -1 when
@@ -226,6 +249,21 @@ bool ReportBytes() {
     return !Cancelled;
 }
 
+// Why a GET that ended brought no whole document.
+std::wstring GetFailure(const THttpCli& http, const TDocumentGet& get, const std::wstring& raisedText) {
+    if (ReadBodyBytes > Limits.Bytes) return L"the answer is larger than a download may be";
+    const int status = http.StatusCode();
+    if (status == 200 || status == 206) {
+        const int64_t total = get.Total >= 0 ? get.Total : AnsweredTotal(http);
+        const int64_t size = static_cast<int64_t>(get.File.Size());
+        if (total >= 0 && size < total)
+            return L"the body ended after " + IntToText(size) + L" of " + IntToText(total) + L" bytes";
+        return raisedText.empty() ? L"the answer is no whole document" : raisedText;
+    }
+    if (status > 0) return ServerAnswer(http);
+    return raisedText.empty() ? L"no answer from the server" : raisedText;
+}
+
 TGetEnd GetDocument(THttpCli& http, const TDocumentGet& get) {
     DownloadedBytes = get.Offset;
     http.ContentRangeBegin = get.Offset > 0 ? IntToText(get.Offset) : L"";
@@ -251,16 +289,19 @@ TGetEnd GetDocument(THttpCli& http, const TDocumentGet& get) {
         if (!ReportBytes()) sender->Abort();
     };
     bool raised = false;
+    std::wstring raisedText;
     try {
         http.Get();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         raised = true;
+        raisedText = ErrorText(error);
     }
     http.ReceiveStream = nullptr;
     http.OnBeforeHeaderSend = nullptr;
     http.OnHeaderEnd = nullptr;
     http.OnDocData = nullptr;
     if (!raised && CompleteAnswer(http, get)) return TGetEnd::Complete;
+    Failed(GetFailure(http, get, raisedText));
     if (state.Taken && !BrokeOff(http)) {
         // Nothing a refused answer brought stays: a 206 leaves the part as
         // it was asked for, a 200 (which replaced it) nothing.
@@ -303,11 +344,11 @@ bool HttpDownload(const std::wstring& url, const std::wstring& fileName, const T
     try {
         http.Head();
     } catch (const std::exception&) {
-        // Judged by the status code.
+        // Judged by the status code; the GET says why when there is none.
     }
     if (http.StatusCode() >= 400) {
         http.OnWaiting = nullptr;
-        return false;
+        return Failed(ServerAnswer(http));
     }
     const int64_t announced = http.StatusCode() == 200 ? http.ContentLength() : -1;
     const std::wstring validator = Validator(http), address = AnswerAddress(http);
@@ -323,8 +364,9 @@ bool HttpDownload(const std::wstring& url, const std::wstring& fileName, const T
     UniqueHandle handle(CreateFileW(ExtendedLengthPath(fileName).c_str(), GENERIC_READ | GENERIC_WRITE,
                                     FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle) {
+        const DWORD error = GetLastError();
         http.OnWaiting = nullptr;
-        return false;
+        return Failed(L"the file " + fileName + L" cannot be written (" + SystemErrorText(error) + L")");
     }
     THandleStream file(std::move(handle));
     bool fetched = false;
@@ -337,8 +379,8 @@ bool HttpDownload(const std::wstring& url, const std::wstring& fileName, const T
         }
         fetched = end == TGetEnd::Complete;
         if (fetched) WritePartRecord(fileName, {});
-    } catch (const EEngineError&) {
-        fetched = false;  // the file or its record could not be written
+    } catch (const EEngineError& error) {
+        fetched = Failed(error.Message());  // the file or its record could not be written
     }
     http.OnWaiting = nullptr;
     return fetched;
@@ -362,20 +404,27 @@ std::wstring DownloadProgressText(int64_t received, bool totalKnown, int32_t per
     return text;
 }
 
+const std::wstring& LastDownloadFailure() { return DownloadFailure; }
+
 bool DownloadUrlToFile(const std::wstring& url, const std::wstring& fileName, const TProxySettings& proxy,
                        bool resume, TDownloadProgress progress) {
-    if (!WebForm) return false;
+    if (!WebForm) return Failed(L"no download form on this thread");
     DownloadProgressCallback = std::move(progress);
     RunningPercent = 0;
     RunningBytes = -1;
+    bool fetched = false;
+    bool available = false;
     if (UseMonikerDownload) {
-        bool available = true;
-        const bool fetched = MonikerDownload(url, fileName, resume, available);
-        if (available) return fetched;
-        UseMonikerDownload = false;
-        AppendLogLine(L"      The system has no URL moniker: downloads go through the HTTP client");
+        available = true;
+        fetched = MonikerDownload(url, fileName, resume, available);
+        if (!available) {
+            UseMonikerDownload = false;
+            AppendLogLine(L"      The system has no URL moniker: downloads go through the HTTP client");
+        }
     }
-    return HttpDownload(url, fileName, proxy, resume);
+    if (!available) fetched = HttpDownload(url, fileName, proxy, resume);
+    if (fetched) DownloadFailure.clear();
+    return fetched;
 }
 
 }  // namespace kf

@@ -44,6 +44,9 @@ void SetDownloadNotifyWindow(HWND window);
 // first bytes takes them back out. Needs the web form.
 bool DownloadUrlToFile(const std::wstring& url, const std::wstring& fileName, const TProxySettings& proxy,
                        bool resume, TDownloadProgress progress);
+// Why the last DownloadUrlToFile brought no document, in words for the
+// trace ("the server answered 404 Not Found"); empty after a success.
+const std::wstring& LastDownloadFailure();
 
 // What a download may take at the most, whatever its server announces:
 // bytes in its file and seconds in all.

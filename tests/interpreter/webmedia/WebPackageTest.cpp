@@ -242,7 +242,12 @@ TEST_F(WebPackage, AStagingRootOthersMayChangeStopsNoWebSetup) {
 TEST_F(WebPackage, ARunCutOffMidDownloadIsResumedByTheNext) {
     ASSERT_TRUE(RunFrom(L"cutonce/Block1.7zip", false));
     EXPECT_EQ(Result(), "\xEF\xBB\xBF" "ABORTEDONERROR=TRUE\r\n");
-    EXPECT_NE(TraceText(trace).find(L"Unable to download installation data from the web"), std::wstring::npos);
+    // The silent run's trace says which block, from where and why.
+    const std::wstring text = TraceText(trace);
+    EXPECT_NE(text.find(L"Unable to download installation data from the web: the block \"Block1\", from " +
+                        MediaOrigin() + L"/cutonce/Block1.7zip (the body ended after "),
+              std::wstring::npos)
+        << WideToUtf8(text);
     EXPECT_FALSE(FileExists(Installed()));
     const uintmax_t part = std::filesystem::file_size(Archive());
     ASSERT_GT(part, 2048u);

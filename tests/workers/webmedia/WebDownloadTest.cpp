@@ -7,6 +7,7 @@
 #include "engine/core/Text.h"
 #include "engine/core/VariableManager.h"
 #include "engine/platform/FileDigest.h"
+#include "tests/MessagePumping.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/workers/webmedia/MediaServer.h"
 #include "workers/GrabMedia.h"
@@ -17,6 +18,7 @@
 #include "workers/WorkerWait.h"
 
 #include <servprov.h>
+#include <shlobj.h>
 #include <urlmon.h>
 
 #include <gtest/gtest.h>
@@ -24,6 +26,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -441,6 +444,35 @@ TEST_F(WebDownload, TheMonikerDownloadsWithoutChangingInternetSettings) {
     EXPECT_FALSE(Download(L"cutonce/40000", false));
 }
 
+// The files of the user's Internet cache whose names begin with Name.
+std::vector<std::wstring> CacheFilesNamed(const std::wstring& name) {
+    wchar_t folder[MAX_PATH] = {};
+    std::vector<std::wstring> found;
+    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_INTERNET_CACHE, nullptr, SHGFP_TYPE_CURRENT, folder))) return found;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
+        if (StartsWithText(entry.path().filename().wstring(), name)) found.push_back(entry.path().wstring());
+    return found;
+}
+
+// A download the user stops mid-body leaves none of it in the user's
+// Internet cache, where the part outlived later installs and removals
+// (Wine's moniker keeps no entry for it, and its request holds the file a
+// moment after the stop).
+TEST_F(WebDownload, AStoppedMonikerDownloadLeavesNothingInTheInternetCache) {
+    UseMonikerDownload = true;
+    const std::wstring name = L"stopped" + std::to_wstring(GetCurrentProcessId());
+    for (const std::wstring& file : CacheFilesNamed(name)) DeleteFileW(file.c_str());  // an earlier process's
+    test::AskMediaServer(L"store/" + name + L".7zip", Document(300000));
+    EXPECT_FALSE(Download(L"slow/" + name + L".7zip", false, [](int32_t, const std::wstring& text) {
+        return text.find(L"bytes received") == std::wstring::npos;
+    }));
+    // The request that held the part closes it a moment after the stop.
+    EXPECT_TRUE(test::PumpMessagesUntil([] { return RemoveHeldCacheFiles(false); }));
+    EXPECT_EQ(CacheFilesNamed(name), std::vector<std::wstring>{});
+    EXPECT_FALSE(InInternetCache(Url(L"slow/" + name + L".7zip")));
+}
+
 // What a binding gets: the flags it is bound with, and, when it asks for
 // credentials, those (Wine's moniker takes its own flags and never asks).
 struct TBindRecord {
@@ -596,7 +628,8 @@ protected:
 
     bool Grab(std::vector<std::wstring> mirrors, const std::wstring& plugin = L"", TMediaExpectation expected = {},
               const std::function<void()>& eachPass = {}) {
-        for (std::wstring& mirror : mirrors) mirror = Url(mirror);
+        for (std::wstring& mirror : mirrors)
+            if (!mirror.starts_with(L"http:")) mirror = Url(mirror);
         GrabMediaInputs = {};
         GrabMediaInputs.MirrorUrls = std::move(mirrors);
         GrabMediaInputs.TargetFile = target;
@@ -651,6 +684,31 @@ TEST_F(GrabMedia, MirrorsAreTriedInOrderUntilOneDelivers) {
     const std::string log = ServerLog();
     EXPECT_EQ(log.find("/range/6000"), std::string::npos) << log;
     EXPECT_NE(GetScriptVariable(L"PROGRESSTEXT").find(L"Downloading Web Media: Block1\r"), std::wstring::npos);
+}
+
+// A block that brings no document says, for the trace, each address it
+// was fetched from and why it failed there, on either road, and never the
+// credentials an address carries.
+TEST_F(GrabMedia, AFailedDownloadSaysWhereFromAndWhy) {
+    const std::wstring withCredentials = L"http://ann:s3cret@" + Url(L"status/403").substr(7);
+    for (bool moniker : {false, true}) {
+        SCOPED_TRACE(moniker);
+        UseMonikerDownload = moniker;
+        EXPECT_FALSE(Grab({L"status/404", L"cutonce/" + std::to_wstring(7000 + moniker), L"range/5000"}, L"",
+                          DigestOf(Document(6000))));
+        const std::wstring& failures = GrabMediaOutcome.Failures;
+        EXPECT_TRUE(failures.starts_with(Url(L"status/404") + L" (the server answered 404")) << WideToUtf8(failures);
+        EXPECT_NE(failures.find(L"; " + Url(L"cutonce/" + std::to_wstring(7000 + moniker)) + L" (the body ended"),
+                  std::wstring::npos)
+            << WideToUtf8(failures);
+        EXPECT_NE(failures.find(L"; " + Url(L"range/5000") + L" (refused, its digest"), std::wstring::npos)
+            << WideToUtf8(failures);
+
+        EXPECT_FALSE(Grab({withCredentials}));
+        EXPECT_EQ(GrabMediaOutcome.Failures.find(L"s3cret"), std::wstring::npos);
+        EXPECT_TRUE(GrabMediaOutcome.Failures.starts_with(Url(L"status/403") + L" (the server answered 403"))
+            << WideToUtf8(GrabMediaOutcome.Failures);
+    }
 }
 
 // The plug-in writes UTF-16.
