@@ -276,8 +276,8 @@ XmlDocument OpenForEdit(const TScriptRun& run, const TXmlEdit& edit) {
 // Walks the path from the document element, deleting (code 3), skipping
 // (code 2) or taking the fitting children of each step, and creating
 // missing elements unless the code only changes. Nothing when the command
-// is to stop without saving.
-std::optional<std::vector<XmlElement>> WalkForEdit(const XmlDocument& document, const TXmlEdit& edit) {
+// is to stop without saving. Changed tells whether the document was.
+std::optional<std::vector<XmlElement>> WalkForEdit(const XmlDocument& document, const TXmlEdit& edit, bool& changed) {
     XmlElement current = document->documentElement();
     std::vector<XmlElement> matches;
     for (size_t step = 1; step < edit.Path.size(); ++step) {
@@ -287,6 +287,7 @@ std::optional<std::vector<XmlElement>> WalkForEdit(const XmlDocument& document, 
             if (last && edit.Code == kDeleteElements) {
                 if (!XmlNodeMatches(*child, edit.Text, edit.Attributes)) continue;
                 current->removeChild(child);
+                changed = true;
             } else if (last && edit.Code == kAddElement) {
                 if (edit.AllMatches && XmlNodeMatches(*child, edit.Text, edit.Attributes)) return std::nullopt;
             } else {
@@ -299,6 +300,7 @@ std::optional<std::vector<XmlElement>> WalkForEdit(const XmlDocument& document, 
             if (edit.ChangesOnly()) break;
             taken = document->createElement(edit.Path[step]);
             current->appendChild(taken);
+            changed = true;
             if (last) matches.push_back(taken);
         }
         current = taken;
@@ -306,19 +308,33 @@ std::optional<std::vector<XmlElement>> WalkForEdit(const XmlDocument& document, 
     return matches;
 }
 
-void EditAttributes(const XmlDocument& document, TXMLElement& element, const TXmlEdit& edit) {
-    if (edit.Attributes.empty() && edit.Code == kDeleteAttributes) element.attributes()->clear();
+// Whether the element holds the text alone already.
+bool HoldsOnlyText(const TXMLElement& element, std::wstring_view text) {
+    const XmlNode first = element.firstChild();
+    return first && !first->nextSibling() && first->nodeType() == TEXT_NODE && first->nodeValue() == text;
+}
+
+// Changed tells whether the element was.
+void EditAttributes(const XmlDocument& document, TXMLElement& element, const TXmlEdit& edit, bool& changed) {
+    if (edit.Attributes.empty() && edit.Code == kDeleteAttributes && element.hasAttributes()) {
+        element.attributes()->clear();
+        changed = true;
+    }
     for (const auto& [name, value] : edit.Attributes) {
         XmlAttr existing = element.getAttributeNode(name);
         if (existing) {
-            if (edit.Code == kDeleteElements || edit.Code == kDeleteAttributes)
+            if (edit.Code == kDeleteElements || edit.Code == kDeleteAttributes) {
                 element.attributes()->removeNamedItem(name);
-            else if (edit.Code != kAddElement)
+                changed = true;
+            } else if (edit.Code != kAddElement && existing->value() != value) {
                 existing->setValue(value);
+                changed = true;
+            }
         } else if (!edit.ChangesOnly()) {
             XmlAttr added = document->createAttribute(name);
             added->setValue(value);
             element.attributes()->add(added);
+            changed = true;
         }
     }
 }
@@ -336,31 +352,40 @@ void SaveEdit(std::string bytes, const TXmlEdit& edit) {
 }
 
 // The file's document edited, as bytes in the edit's format; nothing when
-// the command is to stop without saving. The document is gone once they
-// are made, so that a layout again holds one document at a time.
+// the command is to stop without saving, or when the edit changed nothing,
+// so that the file keeps its bytes and its time stamp. The document is
+// gone once they are made, so that a layout again holds one document at a
+// time.
 std::optional<std::string> EditedBytes(const TScriptRun& run, const TXmlEdit& edit) {
     const XmlDocument document = OpenForEdit(run, edit);
     if (!document) return std::nullopt;
+    bool changed = false;
     XmlElement root = document->documentElement();
     if (!root || root->nodeName() != edit.Path[0]) {
         if (edit.ChangesOnly()) return std::nullopt;
         root = document->createElement(edit.Path[0]);
         document->setDocumentElement(root);
+        changed = true;
     }
     std::vector<XmlElement> matches{root};
     if (edit.Path.size() == 1 && edit.Code == kDeleteElements) {
         document->removeChild(root);
         matches.clear();
+        changed = true;
     } else if (edit.Path.size() > 1) {
-        auto walked = WalkForEdit(document, edit);
+        auto walked = WalkForEdit(document, edit, changed);
         if (!walked) return std::nullopt;
         matches = std::move(*walked);
     }
     for (const XmlElement& element : matches) {
-        if (!edit.Text.empty() && edit.Code != kDeleteElements && edit.Code != kDeleteAttributes)
+        if (!edit.Text.empty() && edit.Code != kDeleteElements && edit.Code != kDeleteAttributes &&
+            !HoldsOnlyText(*element, NormaliseLineEnds(edit.Text))) {
             element->setContentText(edit.Text);
-        EditAttributes(document, *element, edit);
+            changed = true;
+        }
+        EditAttributes(document, *element, edit, changed);
     }
+    if (!changed) return std::nullopt;
     return document->saveToStream(edit.Format);
 }
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 namespace kf::test {
@@ -169,10 +170,33 @@ TEST_F(XmlCommandsTest, EditChangesDeletesAndClears) {
     Edit(L"shop\\book", L"A", L"\"id,1\"", 3);  // only an exact match goes
     EXPECT_EQ(Content().find("id=\"1\""), std::string::npos);
     EXPECT_NE(Content().find("id=\"2\""), std::string::npos);
+}
 
-    WriteBytes(file, kShop);
-    Edit(L"shop\\none\\title", L"x", L"", 1);  // nothing found: saved unchanged in content
-    EXPECT_EQ(Run(L"Get XML File Settings", {L"R", file, L"shop\\book", L"id"}), L"3$NEWLINE$2$NEWLINE$1");
+// An edit that changes nothing leaves the file's bytes and its time stamp
+// as they were, where a save would have laid the file out again.
+TEST_F(XmlCommandsTest, AnEditThatChangesNothingLeavesTheFileAlone) {
+    const struct {
+        const wchar_t *Path, *Text, *Attributes;
+        int Code;
+    } cases[] = {
+        {L"shop\\none\\title", L"x", L"", 1},       // a change of what is not there
+        {L"shop\\book", L"", L"\"missing,x\"", 1},  // of an attribute no book has
+        {L"other\\book", L"x", L"", 1},             // under another document element
+        {L"shop\\book", L"Z", L"", 3},              // a deletion that matches nothing
+        {L"shop\\none", L"", L"\"id,1\"", 4},       // attributes of what is not there
+        {L"shop\\book\\title", L"D", L"", 0},       // the text the element holds already
+        {L"shop\\book", L"", L"\"id,3\"", 1},       // the value the attribute holds already
+    };
+    for (const auto& edit : cases) {
+        WriteBytes(file, kShop);
+        const auto written = std::filesystem::last_write_time(file) - std::chrono::hours(1);
+        std::filesystem::last_write_time(file, written);
+        Edit(edit.Path, edit.Text, edit.Attributes, edit.Code);
+        EXPECT_EQ(Content(), kShop) << edit.Path;
+        EXPECT_EQ(std::filesystem::last_write_time(file), written) << edit.Path;
+    }
+    Edit(L"shop\\book\\title", L"X", L"", 1);  // a change that is one is still saved
+    EXPECT_NE(Content(), kShop);
 }
 
 TEST_F(XmlCommandsTest, EditKeepsBackupsAndNeverReplacesAnUnreadableFile) {
