@@ -9,6 +9,8 @@
 #include <utility>
 
 #include "html/HtmlFonts.h"
+#include "html/ShapedText.h"
+#include "html/VisualOrder.h"
 #include "ui/GdiObject.h"
 
 namespace kf {
@@ -235,6 +237,48 @@ std::wstring FallbackFace(HDC dc, wchar_t ch) {
     if (HasGlyph(dc, ch)) return {};
     const std::wstring* face = Fallbacks().FaceFor(dc, ch);
     return face ? *face : std::wstring();
+}
+
+namespace {
+
+// Whether Wine's edit control shows Text in Font, selected into Dc: the font
+// has every letter of Text, and no line of it ends on a mark after a
+// ligature (see EndsOnMarkAfterLigature). The control places each line on
+// its own.
+bool EditControlShows(HDC dc, HFONT font, std::wstring_view text) {
+    TSelectObject selected(dc, font);
+    std::vector<WORD> glyphs(text.size());
+    if (GetGlyphIndicesW(dc, text.data(), static_cast<int>(text.size()), glyphs.data(),
+                         GGI_MARK_NONEXISTING_GLYPHS) == GDI_ERROR)
+        return false;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (glyphs[i] == 0xFFFF && NeedsGlyph(text[i]) && text[i] != L'\r' && text[i] != L'\n') return false;
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = std::min(text.find_first_of(L"\r\n", start), text.size());
+        if (EndsOnMarkAfterLigature(dc, text.substr(start, end - start))) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::wstring EditControlFace(HDC dc, const LOGFONTW& font, std::wstring_view text) {
+    if (!NeedsShaping(text)) return font.lfFaceName;
+    std::vector<std::wstring> faces{font.lfFaceName};
+    const auto rightToLeft = std::find_if(text.begin(), text.end(), IsRightToLeft);
+    if (std::wstring fallback = Faces().FaceWith(dc, *rightToLeft); !fallback.empty()) faces.push_back(fallback);
+    for (const std::wstring& name : ScreenFonts())
+        if (!name.starts_with(L'@') && Faces().Has(dc, name, *rightToLeft)) faces.push_back(name);
+    for (const std::wstring& face : faces) {
+        LOGFONTW lf = font;
+        // Another face is asked for by its name alone, as the fallback's are.
+        if (face != font.lfFaceName) lf.lfCharSet = DEFAULT_CHARSET;
+        lstrcpynW(lf.lfFaceName, face.c_str(), LF_FACESIZE);
+        const TGdiObject<HFONT> made(CreateFontIndirectW(&lf));
+        if (made && EditControlShows(dc, made.Get(), text)) return face;
+    }
+    return font.lfFaceName;
 }
 
 void SetFallbackFaces(IFallbackFaces* faces) {

@@ -30,6 +30,13 @@ bool NeedsNoFallback(const std::vector<TFallbackRun>& runs);
 // font; empty when no face has it.
 std::wstring FallbackFace(HDC dc, wchar_t ch);
 
+// The face Wine's edit control can show Text in, for a form control whose
+// page gives it Font: Font's own face where it can, else the first that can
+// of the face the fallback takes for Text's right-to-left letters and the
+// installed faces; Font's own where none can. A face that cannot ends the
+// program as the control places the text (see EndsOnMarkAfterLigature).
+std::wstring EditControlFace(HDC dc, const LOGFONTW& font, std::wstring_view text);
+
 // The installed faces as the fallback asks about them. The default reads
 // each face's character map once; a test counts the lookups through a fake.
 class IFallbackFaces {

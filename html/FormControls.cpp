@@ -6,9 +6,11 @@
 #include "engine/core/Text.h"
 #include "html/BoxValues.h"
 #include "html/DocumentTree.h"
+#include "html/FontFallback.h"
 #include "html/FormWindows.h"
 #include "html/HtmlDevice.h"
 #include "html/HtmlFonts.h"
+#include "ui/GdiObject.h"
 
 namespace kf {
 
@@ -69,6 +71,20 @@ void TFormControlObj::PrepareWindow() {
 }
 
 const TMyFont* TFormControlObj::StyleFont() const { return Style ? &Style->Font() : nullptr; }
+
+void TFormControlObj::FitFaceToText(std::wstring_view text) {
+    if (!Style) return;
+    const TMyFont& style = Style->Font();
+    const LOGFONTW font = style.LogFont();
+    const TMemoryDC dc;
+    const std::wstring face = EditControlFace(dc.Get(), font, text);
+    const bool own = face == font.lfFaceName;
+    if (window_->Font().Name() == (own ? style.Name() : face)) return;
+    window_->Font().Assign(style);
+    if (own) return;
+    window_->Font().SetName(face);
+    window_->Font().SetCharset(DEFAULT_CHARSET);
+}
 
 int TFormControlObj::SelectStyleFont(IHtmlDevice& device) const {
     const TMyFont* font = StyleFont();
@@ -257,11 +273,14 @@ TEditFormControlObj::TEditFormControlObj(ThtDocument& document, ThtmlForm& form,
     if (const TAttribute* type = Find(Symbol::TypeSy); type && SameText(type->Text, L"password"))
         EditControl->SetPasswordChar(L'*');
     EditControl->SetReadOnly(ReadOnly);
-    EditControl->SetText(Value);
+    SetText(Value);
 }
 
 std::wstring TEditFormControlObj::Text() const { return EditControl->Text(); }
-void TEditFormControlObj::SetText(const std::wstring& text) { EditControl->SetText(text); }
+void TEditFormControlObj::SetText(const std::wstring& text) {
+    FitFaceToText(text);
+    EditControl->SetText(text);
+}
 
 void TEditFormControlObj::SizeControl(IHtmlDevice& device) {
     const int textHeight = SelectStyleFont(device);

@@ -144,6 +144,9 @@ protected:
     }
     // The style's font; null when there is no style.
     const TMyFont* StyleFont() const;
+    // The window shows Text in the style's face, or where Wine's edit
+    // control cannot place Text in it, in a face that can (EditControlFace).
+    void FitFaceToText(std::wstring_view text);
     // Selects the style's font on Device; the height of its text.
     int SelectStyleFont(IHtmlDevice& device) const;
     // The colour of the control's field: its style's background or the window colour.

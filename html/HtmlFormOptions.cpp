@@ -196,6 +196,7 @@ bool TTextAreaFormControlObj::SubmissionItem(int index, std::wstring& item) {
 }
 
 void TTextAreaFormControlObj::ResetValue() {
+    FitFaceToText(InitialText);
     MemoControl->SetText(InitialText);
     if (MemoControl->HandleAllocated()) SendMessageW(MemoControl->Handle(), EM_SETSEL, 0, 0);
 }

@@ -219,6 +219,19 @@ bool ShapedGlyphs(HDC dc, std::wstring_view text, bool rightToLeft, const int* e
     return true;
 }
 
+bool EndsOnMarkAfterLigature(HDC dc, std::wstring_view text) {
+    for (const TShapedPiece& piece : ShapedPieces(dc, text)) {
+        if (!piece.RightToLeft) continue;
+        // The piece's last letter, before the marks that end it.
+        size_t letter = piece.Clusters.size();
+        while (letter > 0 && IsMark(text[piece.Start + letter - 1])) --letter;
+        if (letter == piece.Clusters.size() || letter < 2) continue;
+        // A glyph that stands for more letters than one starts their clusters alike.
+        if (piece.Clusters[letter - 1] == piece.Clusters[letter - 2]) return true;
+    }
+    return false;
+}
+
 int DrawnWidth(HDC dc, std::wstring_view text) {
     if (text.empty()) return 0;
     // Most text needs no shaping, and no buffer to learn so.

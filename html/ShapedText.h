@@ -34,6 +34,13 @@ struct TShapedGlyphs {
 };
 bool ShapedGlyphs(HDC dc, std::wstring_view text, bool rightToLeft, const int* extra, TShapedGlyphs& glyphs);
 
+// True when a right-to-left item of Text, shaped in the selected font, ends
+// on a mark after a glyph that joins letters (lam-alef with fathatan in most
+// faces). Wine's edit control places its text through the script services,
+// whose attachment of such a mark to the ligature reads before the advances
+// it is given and ends the program.
+bool EndsOnMarkAfterLigature(HDC dc, std::wstring_view text);
+
 // Text is shaped in pieces of about kShapingPiece characters, cut where no
 // letter joins the next, or at kLongestShapingPiece where none does.
 constexpr size_t kShapingPiece = 128, kLongestShapingPiece = 512;

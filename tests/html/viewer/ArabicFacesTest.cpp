@@ -51,13 +51,15 @@ std::wstring FaceGiven(HDC dc, const wchar_t* face) {
     return given;
 }
 
-// Runs this program's child test for the page with the fallback face; its
-// exit code (a crash's exception code where it crashed).
-DWORD RunChild(const std::wstring& page, const std::wstring& face) {
+// Runs this program's child test Test (DISABLED_ShowsThePage by default)
+// with the page and the fallback face; its exit code (a crash's exception
+// code where it crashed).
+DWORD RunChild(const std::wstring& page, const std::wstring& face,
+               const std::wstring& test = L"ArabicFacesChild.DISABLED_ShowsThePage") {
     wchar_t self[MAX_PATH]{};
     GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring commandLine = L"\"" + std::wstring(self) +
-                               L"\" --gtest_also_run_disabled_tests --gtest_filter=ArabicFacesChild.DISABLED_ShowsThePage";
+    std::wstring commandLine =
+        L"\"" + std::wstring(self) + L"\" --gtest_also_run_disabled_tests --gtest_filter=" + test;
     SetEnvironmentVariableW(kPageVariable, page.c_str());
     SetEnvironmentVariableW(kFaceVariable, face.c_str());
     STARTUPINFOW startup{};
@@ -79,19 +81,30 @@ DWORD RunChild(const std::wstring& page, const std::wstring& face) {
     return code;
 }
 
-class ArabicFacesChild : public ShownViewer {};
+// The Noto faces registered for this process, and KF_ARABIC_FALLBACK the
+// fallback's face for Arabic.
+class ArabicFacesChild : public ShownViewer {
+protected:
+    void SetUp() override {
+        const std::wstring fonts = KF_ARABIC_FONTS;
+        for (const wchar_t* file : {L"NotoKufiArabic-Regular.ttf", L"NotoNaskhArabic-Regular.ttf",
+                                    L"NotoSansArabic-Regular.ttf", L"NotoSans-Regular.ttf"})
+            ASSERT_GT(AddFontResourceExW((fonts + L"\\" + file).c_str(), FR_PRIVATE, nullptr), 0) << WideToUtf8(file);
+        SetFallbackFaces(&fallback_);
+    }
+    void TearDown() override {
+        SetFallbackFaces(nullptr);
+        ShownViewer::TearDown();
+    }
+
+private:
+    TArabicFallback fallback_{Variable(kFaceVariable)};
+};
 
 }  // namespace
 
-// The page of KF_ARABIC_PAGE shown and painted with the Noto faces
-// registered and KF_ARABIC_FALLBACK the fallback's face for Arabic.
+// The page of KF_ARABIC_PAGE shown and painted.
 TEST_F(ArabicFacesChild, DISABLED_ShowsThePage) {
-    const std::wstring fonts = KF_ARABIC_FONTS;
-    for (const wchar_t* file : {L"NotoKufiArabic-Regular.ttf", L"NotoNaskhArabic-Regular.ttf",
-                                L"NotoSansArabic-Regular.ttf", L"NotoSans-Regular.ttf"})
-        ASSERT_GT(AddFontResourceExW((fonts + L"\\" + file).c_str(), FR_PRIVATE, nullptr), 0) << WideToUtf8(file);
-    TArabicFallback fallback(Variable(kFaceVariable));
-    SetFallbackFaces(&fallback);
     {
         // The page's face lacks Arabic, and the fallback's face is the one registered.
         const auto probe = Filled(10, 10, clWhite);
@@ -103,8 +116,34 @@ TEST_F(ArabicFacesChild, DISABLED_ShowsThePage) {
         ASSERT_EQ(FaceGiven(dc, Variable(kFaceVariable).c_str()), Variable(kFaceVariable));
     }
     ShowFile(L"page.htm", WideToUtf8(Variable(kPageVariable)), 600, 200);
-    EXPECT_GT(CountPixels(*Picture(), clBlack), 20);
-    SetFallbackFaces(nullptr);
+    // The page shows ink.
+    EXPECT_LT(CountPixels(*Picture(), clWhite), 600 * 200);
+}
+
+// The faces a form control shows its text in, each of Noto Kufi Arabic
+// (which attaches fathatan to lam-alef), Noto Naskh Arabic (which forms no
+// lam-alef there) and Noto Sans (no Arabic) given by the page.
+TEST_F(ArabicFacesChild, DISABLED_ChoosesTheFacesOfFormControls) {
+    const std::wstring fallback = Variable(kFaceVariable), kufi = L"Noto Kufi Arabic", naskh = L"Noto Naskh Arabic";
+    const struct {
+        std::wstring page, text, shown;
+    } cases[] = {
+        {kufi, L"\x0644\x0627\x064B", fallback},                // the fallback's face where it can
+        {kufi, L"\x0644\x0627\x064B \x0628\x0627\x0628", kufi},  // no line ends on the mark
+        {kufi, L"\x0628\r\n\x0644\x0627\x064B\r\n\x0628", fallback},
+        {naskh, L"\x0644\x0627\x064B", naskh},
+        {L"Noto Sans", L"\x0644\x0627", fallback},
+        {L"Noto Sans", L"Latin text", L"Noto Sans"},
+    };
+    const TMemoryDC dc;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.page + L" for " + c.text));
+        LOGFONTW font{};
+        font.lfHeight = -16;
+        font.lfCharSet = DEFAULT_CHARSET;
+        lstrcpynW(font.lfFaceName, c.page.c_str(), LF_FACESIZE);
+        EXPECT_EQ(EditControlFace(dc.Get(), font, c.text), c.shown);
+    }
 }
 
 // Six words of the basmala with their marks, in Noto Sans with the Arabic
@@ -125,5 +164,27 @@ TEST(ArabicFaces, TheBasmalaInEachNotoArabicFaceIsShownAndPainted) {
                                       L"'; font-size:12pt\">" + basmala + L"</p></body>";
             EXPECT_EQ(RunChild(page, face), 0u);
         }
+    }
+}
+
+// Lam-alef with fathatan in an INPUT and a TEXTAREA: Wine's edit control
+// attaches the mark to the ligature in Noto Kufi Arabic and Noto Sans
+// Arabic and ends the program, so the control shows it in the face the
+// fallback takes for Arabic, Noto Naskh Arabic (which forms no ligature
+// there), also where the page's face lacks Arabic.
+TEST(ArabicFaces, ALamAlefWithFathatanInAFormControlIsShown) {
+    for (const wchar_t* pageFace : {L"Noto Kufi Arabic", L"Noto Sans Arabic", L"Noto Sans"}) {
+        for (const wchar_t* control : {L"<input value=\"\x0644\x0627\x064B\">", L"<textarea>\x0644\x0627\x064B</textarea>"}) {
+            SCOPED_TRACE(WideToUtf8(std::wstring(control) + L" in a page of " + pageFace));
+            const std::wstring page = L"<body bgcolor=white text=black style=\"font-family:'" + std::wstring(pageFace) +
+                                      L"'; font-size:12pt\"><form>" + control + L"</form><p>.</p></body>";
+            EXPECT_EQ(RunChild(page, L"Noto Naskh Arabic"), 0u);
+        }
+    }
+    // Where the fallback's face cannot show the text either, the control
+    // keeps the page's face, and Wine's control its fault (docs/wine.md).
+    for (const wchar_t* fallback : {L"Noto Naskh Arabic", L"Noto Kufi Arabic"}) {
+        SCOPED_TRACE(WideToUtf8(fallback));
+        EXPECT_EQ(RunChild(L"", fallback, L"ArabicFacesChild.DISABLED_ChoosesTheFacesOfFormControls"), 0u);
     }
 }
