@@ -78,9 +78,8 @@ EEngineError LineNotAdded(const TScriptRun& run, const std::wstring& path, const
 }
 
 // The text of a file that exists, read whole and in its own encoding, which
-// the new text keeps (UTF-8 gets its byte-order mark). Not a link, and
-// bytes that read back as themselves: replacing them with anything else
-// would lose what the file holds.
+// the new text keeps. Not a link, and bytes that read back as themselves:
+// replacing them with anything else would lose what the file holds.
 std::wstring ReadExistingText(const TScriptRun& run, const std::wstring& path, TTextEncoding& encoding) {
     std::string bytes;
     if (!ReadUnlinkedFile(path, bytes)) throw LineNotAdded(run, path, SystemErrorText(GetLastError()));
@@ -88,12 +87,13 @@ std::wstring ReadExistingText(const TScriptRun& run, const std::wstring& path, T
     std::optional<std::wstring> text = DecodeTextExactly(bytes, encoding);
     if (!text)
         throw LineNotAdded(run, path, L"its bytes do not read as text in its encoding, which a rewrite would change");
-    if (encoding == TTextEncoding::Utf8) encoding = TTextEncoding::Utf8Bom;
     return *text;
 }
 
-// The line is added in the file's own encoding, or the command fails and
-// says why: a failure never passes for a line written.
+// The line is added in the file's own encoding, byte-order mark and line
+// ends, the rest of the file as it was; a new file is UTF-8 behind its
+// mark. A line not added fails the command and says why: a failure never
+// passes for a line written.
 void WriteToTextFile(TScriptRun& run) {
     TRedirectionOffFrame frame;
     const std::wstring path = ParamFullPath(run, 1, L"file");
@@ -103,13 +103,11 @@ void WriteToTextFile(TScriptRun& run) {
     const TGuardedPath way(path);
     if (way.Error()) throw LineNotAdded(run, path, SystemErrorText(way.Error()));
     TTextEncoding encoding = TTextEncoding::Utf8Bom;
-    std::vector<std::wstring> lines;
-    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
-        lines = SplitLines(ReadExistingText(run, path, encoding));
-    lines.insert(atTop ? lines.begin() : lines.end(), line);
     std::wstring text;
-    for (const std::wstring& each : lines) text += each + L"\r\n";
-    const std::optional<std::string> bytes = EncodeText(text, encoding);
+    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) text = ReadExistingText(run, path, encoding);
+    std::vector<std::wstring> lines = SplitLines(text);
+    lines.insert(atTop ? lines.begin() : lines.end(), line);
+    const std::optional<std::string> bytes = EncodeText(JoinLines(lines, LineStyleOf(text)), encoding);
     if (!bytes) throw LineNotAdded(run, path, L"the line holds characters that the file's code page lacks");
     try {
         SaveWholeFile(path, *bytes);

@@ -18,6 +18,8 @@ struct TIniText {
     // No bytes yet (a missing or empty file): no encoding to keep.
     bool Fresh = true;
     std::vector<std::wstring> Lines;
+    // The file's line ends, which its lines keep.
+    TLineStyle Style;
 };
 
 // A missing file reads as empty text; one that cannot be read fails, and
@@ -41,16 +43,16 @@ bool LoadIni(std::wstring_view file, TIniText& ini, DWORD& error, bool toRewrite
     const std::wstring text = exact ? *exact : DecodeText(bytes, ini.Encoding);
     if (ini.Encoding == TTextEncoding::Utf8 && text.size() == bytes.size()) ini.Encoding = TTextEncoding::Ansi;
     ini.Lines = SplitLines(text);
+    ini.Style = LineStyleOf(text);
     return true;
 }
 
-// The lines in the file's encoding; nothing when it cannot hold one of
-// their characters, which is never replaced by another. A fresh file is
-// written in the ANSI code page, as the profile functions write it, or in
-// UTF-16 (which they read too) when that code page lacks a character.
+// The lines in the file's encoding and line ends; nothing when it cannot
+// hold one of their characters, which is never replaced by another. A fresh
+// file is written in the ANSI code page, as the profile functions write it,
+// or in UTF-16 (which they read too) when that code page lacks a character.
 std::optional<std::string> EncodeIni(const TIniText& ini) {
-    std::wstring text;
-    for (const auto& line : ini.Lines) text += line + L"\r\n";
+    const std::wstring text = JoinLines(ini.Lines, ini.Style);
     std::optional<std::string> bytes = EncodeText(text, ini.Encoding);
     if (!bytes && ini.Fresh) bytes = EncodeText(text, TTextEncoding::Utf16Le);
     return bytes;

@@ -25,7 +25,7 @@ TEST(IniFileTest, EditsKeepTheEncodingAndTheOtherLines) {
         std::string Before, After;
     } cases[] = {
         {"ansi", "; note\r\n[S]\r\nk=\xE9t\xE9\r\n", "; note\r\n[S]\r\nk=new\r\n"},
-        {"utf8", "\xEF\xBB\xBF[S]\nk=old\n", "\xEF\xBB\xBF[S]\r\nk=new\r\n"},
+        {"utf8", "\xEF\xBB\xBF[S]\nk=old\n", "\xEF\xBB\xBF[S]\nk=new\n"},
         {"utf16le", UnicodeBytes(U"[S]\r\nk=old\r\n", TUnicodeForm::Utf16Le),
          UnicodeBytes(U"[S]\r\nk=new\r\n", TUnicodeForm::Utf16Le)},
         {"utf16be", UnicodeBytes(U"[S]\r\nk=old\r\n", TUnicodeForm::Utf16Be),

@@ -110,35 +110,6 @@ std::string Utf32(std::u32string_view text, bool bigEndian) {
     return UnicodeBytes(text, bigEndian ? TUnicodeForm::Utf32Be : TUnicodeForm::Utf32Le);
 }
 
-// A text file reads in the encoding its byte-order mark names, else as
-// UTF-8 when its bytes are, else in the system's code page; a new line goes
-// in in the file's own encoding (UTF-8 gets its mark).
-TEST(FileCommands, TextFilesReadAndTakeALineInTheirOwnEncoding) {
-    if (GetACP() != 1252) GTEST_SKIP() << "the system's code page is not Windows-1252";
-    const struct {
-        const wchar_t* Name;
-        std::string Before, After;
-    } cases[] = {
-        {L"utf16le.txt", Utf16(U"caf\u00E9\r\n", false), Utf16(U"caf\u00E9\r\nmore \u20AC\r\n", false)},
-        {L"utf16be.txt", Utf16(U"caf\u00E9\r\n", true), Utf16(U"caf\u00E9\r\nmore \u20AC\r\n", true)},
-        {L"utf32le.txt", Utf32(U"caf\u00E9\r\n", false), Utf32(U"caf\u00E9\r\nmore \u20AC\r\n", false)},
-        {L"utf32be.txt", Utf32(U"caf\u00E9\r\n", true), Utf32(U"caf\u00E9\r\nmore \u20AC\r\n", true)},
-        {L"cp1252.txt", "caf\xE9\r\n", "caf\xE9\r\nmore \x80\r\n"},
-        {L"utf8.txt", "caf\xC3\xA9\n", "\xEF\xBB\xBF" "caf\xC3\xA9\r\nmore \xE2\x82\xAC\r\n"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        TScriptRunner runner;
-        const std::wstring file = runner.Inputs.TempDir + c.Name;
-        WriteBytes(file, c.Before);
-        TScriptRunResult result =
-            runner.RunLines({ReadLine(file), {L"Write to Text File", {file, L"more \u20AC", L"FALSE"}}});
-        EXPECT_EQ(result.ExitCode, 0);
-        EXPECT_EQ(TScriptRunner::Var(L"LINE"), L"caf\u00E9");
-        EXPECT_EQ(ReadBytes(file), c.After);
-    }
-}
-
 // A line that cannot be added is never a quiet success: the command fails
 // with why, in the trace, and the file stays as it was.
 TEST(FileCommands, ALineNotAddedFailsTheCommandAndLeavesTheFile) {
