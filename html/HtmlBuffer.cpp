@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "engine/core/Text.h"
@@ -106,9 +107,23 @@ void TBuffer::DetectCodePage() {
         locked_ = true;
         pos_ = markLength;
     };
-    if (data.starts_with("\xFF\xFE")) return lock(kCodePageUtf16LE, kCharsetUtf16, 2);
-    if (data.starts_with("\xFE\xFF")) return lock(kCodePageUtf16BE, kCharsetUtf16, 2);
-    if (data.starts_with("\xEF\xBB\xBF")) return lock(kCodePageUtf8, 1, 3);
+    // The mark decides as it does for every text file the engine reads.
+    const std::optional<TTextEncoding> marked = MarkedTextEncoding(data);
+    const int markLength = marked ? static_cast<int>(ByteOrderMark(*marked).size()) : 0;
+    switch (marked.value_or(TTextEncoding::Ansi)) {
+        case TTextEncoding::Utf16Le: return lock(kCodePageUtf16LE, kCharsetUtf16, markLength);
+        case TTextEncoding::Utf16Be: return lock(kCodePageUtf16BE, kCharsetUtf16, markLength);
+        case TTextEncoding::Utf8Bom: return lock(kCodePageUtf8, 1, markLength);
+        // Decoded whole into the UTF-16 units the buffer reads.
+        case TTextEncoding::Utf32Le:
+        case TTextEncoding::Utf32Be: {
+            const std::wstring text = DecodeText(data, *marked);
+            data_.assign(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+            return lock(kCodePageUtf16LE, kCharsetUtf16, 0);
+        }
+        case TTextEncoding::Ansi:
+        case TTextEncoding::Utf8: break;
+    }
     if (LooksLikeIso2022Jp(data)) return lock(kCodePageIso2022Jp, 128, 0);
     charset_ = 1;
     codePage_ = unitMode_ = CodePageFromCharset(1);

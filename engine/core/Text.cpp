@@ -138,13 +138,29 @@ std::string WideToAscii(std::wstring_view wide) {
     return out;
 }
 
+std::string_view ByteOrderMark(TTextEncoding encoding) {
+    switch (encoding) {
+        case TTextEncoding::Ansi:
+        case TTextEncoding::Utf8: return {};
+        case TTextEncoding::Utf8Bom: return kUtf8Bom;
+        case TTextEncoding::Utf16Le: return kUtf16LeMark;
+        case TTextEncoding::Utf16Be: return kUtf16BeMark;
+        case TTextEncoding::Utf32Le: return kUtf32LeMark;
+        case TTextEncoding::Utf32Be: return kUtf32BeMark;
+    }
+    return {};
+}
+
+std::optional<TTextEncoding> MarkedTextEncoding(std::string_view bytes) {
+    // UTF-32's little-endian mark begins with UTF-16's: it is tried first.
+    for (const TTextEncoding encoding : {TTextEncoding::Utf32Le, TTextEncoding::Utf32Be, TTextEncoding::Utf8Bom,
+                                         TTextEncoding::Utf16Le, TTextEncoding::Utf16Be})
+        if (bytes.starts_with(ByteOrderMark(encoding))) return encoding;
+    return std::nullopt;
+}
+
 std::optional<TTextEncoding> SelfDescribedTextEncoding(std::string_view bytes) {
-    if (bytes.starts_with(kUtf8Bom)) return TTextEncoding::Utf8Bom;
-    // UTF-32's little-endian mark begins with UTF-16's.
-    if (bytes.starts_with(kUtf32LeMark)) return TTextEncoding::Utf32Le;
-    if (bytes.starts_with(kUtf32BeMark)) return TTextEncoding::Utf32Be;
-    if (bytes.starts_with(kUtf16LeMark)) return TTextEncoding::Utf16Le;
-    if (bytes.starts_with(kUtf16BeMark)) return TTextEncoding::Utf16Be;
+    if (const std::optional<TTextEncoding> marked = MarkedTextEncoding(bytes)) return marked;
     std::wstring ignored;
     if (TryUtf8ToWide(bytes, ignored)) return TTextEncoding::Utf8;
     return std::nullopt;

@@ -37,6 +37,11 @@ inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 // others are text in the system's ANSI code page.
 enum class TTextEncoding { Ansi, Utf8, Utf8Bom, Utf16Le, Utf16Be, Utf32Le, Utf32Be };
 TTextEncoding DetectTextEncoding(std::string_view bytes);
+// The encoding the byte-order mark at the start of the bytes names; nothing
+// when they start with none.
+std::optional<TTextEncoding> MarkedTextEncoding(std::string_view bytes);
+// The byte-order mark of the encoding; empty for those without one.
+std::string_view ByteOrderMark(TTextEncoding encoding);
 // The encoding bytes show by themselves: a byte-order mark, or bytes that
 // are well-formed UTF-8; nothing when only a code page can read them.
 std::optional<TTextEncoding> SelfDescribedTextEncoding(std::string_view bytes);

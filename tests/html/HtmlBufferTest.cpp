@@ -25,6 +25,9 @@ TEST(HtmlBuffer, DecodesEachCodePageToTheRealEnd) {
     } cases[] = {
         {"UTF-16LE mark", std::string("\xFF\xFE" "A\0", 4), 0, L"A"},
         {"UTF-16BE mark", std::string("\xFE\xFF\0A", 4), 0, L"A"},
+        // "FF FE 00 00" is UTF-32's mark, never UTF-16's followed by a zero unit.
+        {"UTF-32LE mark", std::string("\xFF\xFE\0\0" "A\0\0\0" "\0\xF6\x01\0", 12), 0, L"A\U0001F600"},
+        {"UTF-32BE mark", std::string("\0\0\xFE\xFF" "\0\0\0A" "\0\x01\xF6\0", 12), 0, L"A\U0001F600"},
         {"UTF-16 zero unit and odd byte", std::string("\xFF\xFE" "A\0\0\0B\0C", 9), 0, L"A\uFFFDB\uFFFD"},
         {"UTF-8 mark", "\xEF\xBB\xBF" "\xC3\xA9t\xC3\xA9", 0, L"\u00E9t\u00E9"},
         {"euro sign", "\xE2\x82\xAC", kCodePageUtf8, L"\u20AC"},
@@ -57,6 +60,7 @@ TEST(HtmlBuffer, CodePageFromTheDataIsLocked) {
     } cases[] = {
         {std::string("\xFF\xFE" "A\0", 4), kCodePageUtf16LE, kCharsetUtf16, true},
         {"\xEF\xBB\xBF" "A", kCodePageUtf8, 1, true},
+        {std::string("\0\0\xFE\xFF\0\0\0A", 8), kCodePageUtf16LE, kCharsetUtf16, true},
         {"\x1B$@x\x1B(J", kCodePageIso2022Jp, 128, true},
         {"\x1B$Bx", 0, 1, false},  // a shift with no shift back is no ISO-2022-JP
         {"\xEF\xBB" "A", 0, 1, false},

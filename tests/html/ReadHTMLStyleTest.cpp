@@ -6,6 +6,7 @@
 
 #include "engine/core/Text.h"
 #include "tests/engine/TestFiles.h"
+#include "tests/engine/UnicodeBytes.h"
 #include "html/HtmlFonts.h"
 #include "html/StyleProperties.h"
 #include "tests/html/TreeDump.h"
@@ -157,11 +158,14 @@ TEST(ReadHTMLStyle, QuirksTables) {
 // Sheets a page links or imports are read from where the page says: its
 // BASE HREF, else its own folder (never the current one), a file: URL, and
 // an import from the importing sheet's folder, above the page's folder too;
-// never from a server's share. Imports in a ring end.
+// never from a server's share. Imports in a ring end. A sheet reads in
+// the encoding its byte-order mark names, as every text file does.
 TEST(ReadHTMLStyle, LinkedAndImportedSheetsResolveAgainstTheDocument) {
     test::TempDir folder;
     for (const wchar_t* sub : {L"docs", L"docs\\css", L"other"}) std::filesystem::create_directory(folder / sub);
     test::WriteBytes(folder / L"docs\\s.css", "p {color:#cc0000}");
+    test::WriteBytes(folder / L"docs\\u32.css",
+                     test::UnicodeBytes(U"p {color:#cc0000}", test::TUnicodeForm::Utf32Le));
     test::WriteBytes(folder / L"docs\\css\\main.css", "@import \"more.css\";\np {color:#00cc00}");
     test::WriteBytes(folder / L"docs\\css\\more.css", "@import url(main.css) screen; p {color:#0000cc; font-weight:bold}");
     std::wstring url = L"file:///" + folder.Path() + L"/docs/";
@@ -170,6 +174,7 @@ TEST(ReadHTMLStyle, LinkedAndImportedSheetsResolveAgainstTheDocument) {
         std::wstring page, html, shown;
     } cases[] = {
         {L"docs\\page.htm", L"<link rel=stylesheet type=text/css href=\"s.css\"><p>x", L"color=#cc0000"},
+        {L"docs\\page.htm", L"<link rel=stylesheet href=\"u32.css\"><p>x", L"color=#cc0000"},
         // A sheet linked after the content styles all of it, as a STYLE there does.
         {L"docs\\page.htm", L"<p>x</p><link rel=stylesheet href=\"s.css\">", L"color=#cc0000"},
         {L"docs\\page.htm", L"<p>x</p><link rel=stylesheet media=print href=\"s.css\">", L"color=#000000"},
