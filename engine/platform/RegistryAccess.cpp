@@ -53,18 +53,12 @@ bool ReadTyped(HKEY root, std::wstring_view key, std::wstring_view valueName, DW
 }
 
 // The stored characters without one terminating null.
-std::wstring BytesToText(const TRegistryBytes& data) {
-    std::wstring text(data.size() / sizeof(wchar_t), L'\0');
-    std::copy_n(data.data(), text.size() * sizeof(wchar_t), reinterpret_cast<uint8_t*>(text.data()));
-    if (!text.empty() && text.back() == L'\0') text.pop_back();
-    return text;
-}
 
 bool ReadText(HKEY root, std::wstring_view key, std::wstring_view valueName, DWORD type, std::wstring& text,
               DWORD& error, std::wstring_view computer) {
     TRegistryBytes data;
     bool read = ReadTyped(root, key, valueName, type, data, error, computer, View());
-    text = BytesToText(data);
+    text = RegistryBytesToText(data);
     return read;
 }
 
@@ -135,6 +129,13 @@ bool ListNames(HKEY root, std::wstring_view key, std::vector<std::wstring>& name
 }
 
 }  // namespace
+
+std::wstring RegistryBytesToText(const TRegistryBytes& data) {
+    std::wstring text(data.size() / sizeof(wchar_t), L'\0');
+    std::copy_n(data.data(), text.size() * sizeof(wchar_t), reinterpret_cast<uint8_t*>(text.data()));
+    if (!text.empty() && text.back() == L'\0') text.pop_back();
+    return text;
+}
 
 DWORD ConnectRegistryRoot(HKEY root, std::wstring_view computer, TRegKey& remote, HKEY& connected) {
     connected = root;
@@ -219,7 +220,7 @@ bool RegistryReadMultiStringByPath(HKEY root, std::wstring_view path, std::wstri
     TRegistryBytes data;
     DWORD error = 0;
     bool read = RegistryReadValueByPath(root, path, REG_MULTI_SZ, data, error, RemoteName(computer));
-    text = BytesToText(data);
+    text = RegistryBytesToText(data);
     return read;
 }
 
@@ -359,7 +360,7 @@ std::optional<std::wstring> ReadRegistryText(HKEY root, std::wstring_view path, 
     if (ReadAnyType(root, path, name, type, data, {}, view) != ERROR_SUCCESS ||
         (type != REG_SZ && type != REG_EXPAND_SZ))
         return std::nullopt;
-    std::wstring text = BytesToText(data);
+    std::wstring text = RegistryBytesToText(data);
     // The text ends at its first null, as the system's own readers take it.
     return text.substr(0, text.find(L'\0'));
 }

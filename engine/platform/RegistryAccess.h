@@ -55,6 +55,8 @@ bool RegistryReadDWord(HKEY root, std::wstring_view key, std::wstring_view value
 // The strings separated by null characters.
 bool RegistryReadMultiString(HKEY root, std::wstring_view key, std::wstring_view valueName, std::wstring& text,
                              DWORD& error, std::wstring_view computer = {});
+// The text of a value's bytes as UTF-16 units, without one terminating null.
+std::wstring RegistryBytesToText(const TRegistryBytes& data);
 // The items of a multi-string as read, up to the first empty one, which
 // ends the list.
 std::vector<std::wstring> MultiStringItems(std::wstring_view text);

@@ -171,12 +171,20 @@ size_t ItemPlace(const std::vector<std::wstring>& items, const std::wstring& ite
     return std::wstring::npos;
 }
 
+// Whether the value the install found (Fields, items 6 on) was a
+// multi-string of exactly Items.
+bool WasListOf(std::span<const std::wstring> fields, const std::vector<std::wstring>& items, TRegistryTree& former) {
+    return fields.size() > 6 && RegistryTreeFromFields(fields.subspan(6), former) && former.size() == 1 &&
+           former[0].Type == REG_MULTI_SZ && MultiStringItems(RegistryBytesToText(former[0].Data)) == items;
+}
+
 // An item the install added to a multi-string (items 3 to 5: the item,
 // "APPEND" or "PREPEND", and whether the value was there before). An
 // uninstall takes that item out again, the last such item of an append and
 // the first of a prepend, as the environment's removal does for a list such
-// as PATH: the items other programs keep there stay. A rollback writes a
-// former value back as it was (items 6 on). A value the install made is
+// as PATH: the items other programs keep there stay. Left with the items
+// the install found, the value gets back the very bytes it had (items 6
+// on), as a rollback always writes them. A value the install made is
 // deleted once it has no item left, with the keys made for it (items 6 on);
 // one that no longer holds the item, or is no multi-string now, is left as
 // it is.
@@ -206,6 +214,7 @@ void RemoveRegistryItem(TUndoStep& step) {
         return item.empty() && items.empty() && !existed ? deleteMadeValue() : step.Progress(valueText);
     items.erase(items.begin() + static_cast<ptrdiff_t>(at));
     if (items.empty() && !existed) return deleteMadeValue();
+    if (existed && WasListOf(fields, items, former)) return PutFormerValueBack(step, target, former);
     TSavedSecurity saved = OverrideRegistryKeyPermissions(target.Root, key, target.Computer);
     if (step.RetryLoop(valueText, [&] {
             DWORD written = 0;

@@ -161,6 +161,13 @@ const TBytesCase kBytesCases[] = {
     {"multi-string prepend", TOp::ItemPrepend, L"c", Sz({L"a\0b\0\0", 5}), Sz({L"c\0a\0b\0\0", 7})},
     {"multi-string prepend of nothing", TOp::ItemPrepend, L"", Sz({L"a\0b\0\0", 5}),
      Sz({L"a\0b\0\0", 5})},
+    // The removal gives back the bytes the install found, a list's end and
+    // what followed an empty item that ended it too.
+    {"multi-string append to an empty list", TOp::ItemAppend, L"c", Sz({L"\0", 1}), Sz({L"c\0\0", 3})},
+    {"multi-string prepend to a list with one null at its end", TOp::ItemPrepend, L"c", Sz({L"a\0b\0", 4}),
+     Sz({L"c\0a\0b\0\0", 7})},
+    {"multi-string append to a list an empty item ends", TOp::ItemAppend, L"c", Sz({L"a\0\0b\0\0", 6}),
+     Sz({L"a\0c\0\0", 5})},
     {"multi-string append to none", TOp::ItemAppend, L"\u00E9", std::nullopt, Sz({L"\u00E9\0\0", 3})},
 };
 
