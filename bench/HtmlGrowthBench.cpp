@@ -14,11 +14,18 @@
 //       run inside the one before and none closed (the A closes the one
 //       before it: links do not nest), beside the same runs each closed at
 //       once
+//   html_growth_bench after EARLIER N   EARLIER runs left open as the first
+//       page of the process, then N runs, and N runs again after 2N blocks
+//       of 1 to 3 KB were freed between blocks that stay: each against the
+//       first page (a ratio near the sizes' ratio is a page whose cost does
+//       not depend on what the process did before it)
 #include <windows.h>
 
 #include <cstdio>
 #include <cwchar>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/HtmlDocumentLoad.h"
 #include "html/HtmlPaintDevice.h"
@@ -86,12 +93,43 @@ bench::THtmlLoadTimes Load(const std::wstring& html, TCanvas& canvas) {
 
 }  // namespace
 
+// Blocks of 1 to 3 KB freed between small ones that stay: what a page
+// that freed many objects leaves on the heap. Holes are freed at once,
+// Keepers when the returned list goes.
+std::vector<std::unique_ptr<char[]>> LeaveHoles(int holes) {
+    std::vector<std::unique_ptr<char[]>> freed, keepers;
+    for (int i = 0; i < holes; ++i) {
+        freed.push_back(std::make_unique<char[]>(1024 + static_cast<size_t>(i % 64) * 30));
+        keepers.push_back(std::make_unique<char[]>(16));
+    }
+    return keepers;
+}
+
+// A smaller page first in the process, on a heap nothing has used yet; then
+// the page after it, and again after the heap was left with holes; each
+// against the first.
+int LoadAfterEarlierPage(int earlier, int size) {
+    TBitmap bitmap(kWidth, kScreen);
+    const double first = Load(NestedInline(earlier, true), bitmap.Canvas()).Total();
+    const std::wstring html = NestedInline(size, true);
+    const double afterPage = Load(html, bitmap.Canvas()).Total();
+    const auto keepers = LeaveHoles(size * 2);
+    const double afterHoles = Load(html, bitmap.Canvas()).Total();
+    std::printf("%d inline runs left open, the first page: %.3f s; then %d runs %.3f s, ratio %.2f; "
+                "again after %d holes of 1 to 3 KB %.3f s, ratio %.2f (the sizes' ratio %.2f)\n",
+                earlier, first, size, afterPage, afterPage / first, size * 2, afterHoles, afterHoles / first,
+                static_cast<double>(size) / earlier);
+    return 0;
+}
+
 int wmain(int argc, wchar_t** argv) {
+    if (argc == 4 && std::wcscmp(argv[1], L"after") == 0)
+        return LoadAfterEarlierPage(std::wcstol(argv[2], nullptr, 10), std::wcstol(argv[3], nullptr, 10));
     const TGrowthDocument* document = nullptr;
     for (const TGrowthDocument& d : kDocuments)
         if (argc > 1 && std::wcscmp(argv[1], d.Kind) == 0) document = &d;
     if (!document || argc < 3) {
-        std::fwprintf(stderr, L"usage: html_growth_bench nested|blanks|inline SIZE [SIZE ...]\n");
+        std::fwprintf(stderr, L"usage: html_growth_bench nested|blanks|inline SIZE [SIZE ...] | after EARLIER SIZE\n");
         return 2;
     }
     TBitmap bitmap(kWidth, kScreen);

@@ -28,13 +28,13 @@ bool SameValues(const TProperties& a, const TProperties& b) {
 
 THtmlPropStack::THtmlPropStack(const TStyleList& styles, bool quirksLayout)
     : styles_(styles), quirksLayout_(quirksLayout) {
-    auto root = std::make_shared<TProperties>(this, quirksLayout);
+    auto root = MakeProperties(this, quirksLayout);
     if (styles.DefaultProps) root->CopyDefaultsFrom(*styles.DefaultProps);
     Add(std::move(root));
 }
 
 TPropsPtr THtmlPropStack::PushTag(const TElementIdentity& element, std::shared_ptr<const TProperties> styleProps) {
-    auto props = std::make_shared<TProperties>(this, quirksLayout_);
+    auto props = MakeProperties(this, quirksLayout_);
     props->InheritFrom(element.Tag, Top());
     Add(props);
     props->ApplyStyles(styles_, element, std::move(styleProps), Count() - 1);
@@ -49,7 +49,7 @@ TPropsPtr THtmlPropStack::PushTag(const TElementIdentity& element, std::shared_p
 void THtmlPropStack::TakeClearOfBefore(const TElementIdentity& element, TProperties& props) {
     TElementIdentity before = element;
     before.Pseudo = L"before";
-    auto generated = std::make_shared<TProperties>(this, quirksLayout_);
+    auto generated = MakeProperties(this, quirksLayout_);
     generated->InheritFrom(element.Tag, props);
     Add(generated);
     generated->ApplyStyles(styles_, before, nullptr, Count() - 1);

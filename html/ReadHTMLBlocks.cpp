@@ -33,7 +33,7 @@ void THtmlParser::ResetPropStack(const TStyleList& styles) {
 TProperties& THtmlParser::PushTag(std::wstring_view tag, const TAttributeList& attributes, std::wstring_view pseudo) {
     std::shared_ptr<TProperties> style;
     if (const std::wstring text = attributes.StyleText(); !text.empty()) {
-        style = std::make_shared<TProperties>(UseQuirksMode);
+        style = MakeProperties(nullptr, UseQuirksMode);
         ParseStyleAttrText(text, *style);
     }
     PropStack->PushTag({std::wstring(tag), attributes.ClassNames(), attributes.IdName(), std::wstring(pseudo),

@@ -50,9 +50,12 @@ const TProperties* TProperties::StackEntry(int index) const {
 
 void TProperties::CopyLinkFontsFrom(const TProperties& parent) {
     HasLinkFonts = parent.HasLinkFonts;
-    if (!HasLinkFonts) return;
-    if (!LinkFonts) LinkFonts = std::make_unique<TFontInfoArray>();
-    *LinkFonts = *parent.LinkFonts;
+    LinkFonts = HasLinkFonts ? parent.LinkFonts : nullptr;
+}
+
+TFontInfoArray& TProperties::OwnLinkFonts() {
+    if (LinkFonts.use_count() > 1) LinkFonts = MakeLinkFonts(*LinkFonts);
+    return *LinkFonts;
 }
 
 void TProperties::InheritFrom(std::wstring_view tag, const TProperties& parent) {
@@ -197,7 +200,7 @@ bool TProperties::DeclaredImportant(int index) const {
 
 void TProperties::MergeIntoLinkFonts(TPropIndex index, const TPropValue& value) {
     const std::wstring text = value.AsText();
-    for (ThtFontInfo& info : *LinkFonts) {
+    for (ThtFontInfo& info : OwnLinkFonts()) {
         auto setStyle = [&](TFontStyle style, bool on) {
             info.Style = on ? info.Style | (1u << style) : info.Style & ~(1u << style);
         };
@@ -237,7 +240,7 @@ void TProperties::MergeIntoLinkFonts(TPropIndex index, const TPropValue& value) 
 }
 
 void TProperties::BuildLinkFonts(const TStyleList& styles, int index) {
-    if (!LinkFonts) LinkFonts = std::make_unique<TFontInfoArray>();
+    LinkFonts = MakeLinkFonts({});
     RefreshTextBackground();
     FillFontInfo((*LinkFonts)[lkNormal]);
     if (!PropStack) {
@@ -247,7 +250,7 @@ void TProperties::BuildLinkFonts(const TStyleList& styles, int index) {
     // Each state is styled like the link itself with its own pseudo-class,
     // on a temporary entry above it; visited-hover above the visited state.
     auto pushState = [&](int position, const wchar_t* pseudo) -> TProperties& {
-        auto state = std::make_shared<TProperties>(PropStack, QuirksLayout);
+        auto state = MakeProperties(PropStack, QuirksLayout);
         TProperties& s = *state;
         PropStack->Insert(position, std::move(state));
         s.InheritFrom(L"", PropStack->GetProp(position - 1));

@@ -5,6 +5,7 @@
 
 #include "html/HtmlBuffer.h"
 #include "html/StyleColors.h"
+#include "html/StylePool.h"
 #include "html/StyleValues.h"
 
 namespace kf {
@@ -33,7 +34,7 @@ TProperties::~TProperties() = default;
 void TProperties::CopyValuesFrom(const TProperties& source) { Props = source.Props; }
 
 std::shared_ptr<TProperties> TProperties::Clone() const {
-    auto copy = std::make_shared<TProperties>(PropStack, QuirksLayout);
+    auto copy = MakeProperties(PropStack, QuirksLayout);
     copy->HasLinkFonts = HasLinkFonts;
     copy->DefaultFontName = DefaultFontName;
     copy->ElemTag = ElemTag;
@@ -49,7 +50,7 @@ std::shared_ptr<TProperties> TProperties::Clone() const {
     copy->ExSize = ExSize;
     copy->Props = Props;
     copy->IsSet = IsSet;
-    if (LinkFonts) copy->LinkFonts = std::make_unique<TFontInfoArray>(*LinkFonts);
+    copy->LinkFonts = LinkFonts;
     copy->SerialNo = SerialNo;
     return copy;
 }
@@ -93,7 +94,7 @@ void TProperties::SetValueIfUnset(TPropIndex index, const TPropValue& value) {
     Props[index] = value;
     IsSet[index] = true;
     if (!HasLinkFonts) return;
-    for (ThtFontInfo& info : *LinkFonts) {
+    for (ThtFontInfo& info : OwnLinkFonts()) {
         if (index == piFontFamily) info.Name = value.AsText();
         if (index == piFontSize && value.IsNumeric()) info.Size = value.Number();
         if (index == piColor && value.IsOrdinal()) info.Color = value.Ordinal();
@@ -114,7 +115,7 @@ void TProperties::SetCharSetAndCodePage(int charset, int codePage) {
     ElemCharSet = charset == DEFAULT_CHARSET ? charset
                                              : ActualCharSet(charset == kViewerLatin2 ? EASTEUROPE_CHARSET : charset);
     if (HasLinkFonts)
-        for (ThtFontInfo& info : *LinkFonts) info.CharSet = ElemCharSet;
+        for (ThtFontInfo& info : OwnLinkFonts()) info.CharSet = ElemCharSet;
     ElemCodePage = codePage;
 }
 
@@ -133,6 +134,15 @@ int ActualCharSet(int charset) {
     const bool read = tm.tmHeight != 0;
     known = read ? tm.tmCharSet : charset;
     return *known;
+}
+
+TPropsPtr MakeProperties(TPropStack* stack, bool quirksLayout) {
+    return std::allocate_shared<TProperties>(std::pmr::polymorphic_allocator<TProperties>(&StylePool()), stack,
+                                             quirksLayout);
+}
+
+std::shared_ptr<TFontInfoArray> MakeLinkFonts(const TFontInfoArray& fonts) {
+    return std::allocate_shared<TFontInfoArray>(std::pmr::polymorphic_allocator<TFontInfoArray>(&StylePool()), fonts);
 }
 
 void TPropStack::Insert(int index, TPropsPtr props) {

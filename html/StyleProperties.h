@@ -129,7 +129,8 @@ public:
     std::vector<uint32_t> Declared;
     void Declare(TPropIndex index, uint32_t order, bool important);
     bool DeclaredImportant(int index) const;
-    std::unique_ptr<TFontInfoArray> LinkFonts;
+    // Shared with the descendants that take them until one changes its own.
+    std::shared_ptr<TFontInfoArray> LinkFonts;
     int SerialNo = 0;
 
 private:
@@ -146,9 +147,15 @@ private:
                                                                   const TElementIdentity& element, int index) const;
     void BuildLinkFonts(const TStyleList& styles, int index);
     void CopyLinkFontsFrom(const TProperties& parent);
+    // The link fonts to change, copied first while another entry shares them.
+    TFontInfoArray& OwnLinkFonts();
 };
 
 using TPropsPtr = std::shared_ptr<TProperties>;
+
+// A new set of values, and a copy of link fonts, from the style pool.
+TPropsPtr MakeProperties(TPropStack* stack, bool quirksLayout);
+std::shared_ptr<TFontInfoArray> MakeLinkFonts(const TFontInfoArray& fonts);
 
 // One TProperties per open element, the document root at index 0. The
 // document's sections keep the values of the element they were made under,

@@ -163,9 +163,12 @@ TEST(StyleCascade, LinkStates) {
     EXPECT_FALSE(fonts[lkVisited].Style & (1u << fsUnderline));
     EXPECT_TRUE(fonts[lkHover].Style & (1u << fsUnderline));
 
+    EXPECT_EQ(doc.Open(L"span").LinkFonts, link.LinkFonts) << "an element that changes no font shares the link's";
     TProperties& inner = doc.Open(L"i");
     ASSERT_TRUE(inner.HasLinkFonts);
+    EXPECT_NE(inner.LinkFonts, link.LinkFonts);
     for (const ThtFontInfo& info : *inner.LinkFonts) EXPECT_TRUE(info.Style & (1u << fsItalic));
+    for (const ThtFontInfo& info : fonts) EXPECT_FALSE(info.Style & (1u << fsItalic)) << "the link keeps its own";
 }
 
 TEST(StyleCascade, LinkColourRulesOfTheList) {
