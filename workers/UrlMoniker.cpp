@@ -287,6 +287,21 @@ void ApplyReceiveTimeout() {
 }
 
 bool IsHttps(const std::wstring& address) { return StartsWithText(address, L"https://"); }
+bool IsHttp(const std::wstring& address) { return StartsWithText(address, L"http://") || IsHttps(address); }
+
+// Why what the moniker reported complete is no document; empty when it is
+// one. Some monikers (Wine's) report complete an error page, a connection
+// the server closed or reset before its answer, and a body the close cut
+// short, also before its first byte: the answer and the length it
+// announced tell. A body that names no length must hold a byte at least.
+std::wstring NoDocument(bool http, DWORD answer, int64_t announced, uint64_t size) {
+    if (http && answer == 0) return L"the connection ended before the server's answer";
+    if (answer != 0 && answer != 200) return L"the server answered " + IntToText(answer);
+    if (announced >= 0 && size != static_cast<uint64_t>(announced))
+        return L"the body ended after " + IntToText(size) + L" of " + IntToText(announced) + L" bytes";
+    if (http && announced < 0 && size == 0) return L"the connection ended before the first byte of the body";
+    return {};
+}
 
 std::wstring LastUrlName(const std::wstring& address) {
     const std::wstring decoded = UrlDecode(Trim(address));
@@ -373,41 +388,34 @@ bool TtbsnLiteWeightDownLoader::Download(bool useCacheFile, bool& available) {
     const bool intoCache = useCacheFile && !IsHttps(address);
     auto* callback = new TUrlCallBack(*this, std::move(credentials), !intoCache);
     HRESULT result;
-    bool whole = true;
+    std::wstring body;  // the file the document went into
     if (intoCache) {
         wchar_t cacheFile[MAX_PATH] = {};
         result = toCache(nullptr, address.c_str(), cacheFile, MAX_PATH, 0, callback);
-        if (result == S_OK) FilePath = cacheFile;
+        if (result == S_OK) FilePath = body = cacheFile;
     } else {
-        const std::wstring target =
-            !FilePath.empty() ? FilePath : Trim(DestinationFolder) + L"\\" + LastUrlName(address);
-        result = toFile(nullptr, address.c_str(), target.c_str(), 0, callback);
+        body = !FilePath.empty() ? FilePath : Trim(DestinationFolder) + L"\\" + LastUrlName(address);
+        result = toFile(nullptr, address.c_str(), body.c_str(), 0, callback);
         callback->Addresses.insert(callback->Addresses.begin(), address);
         ForgetCachedAddresses(callback->Addresses);
         // A binding stopped before its end leaves its cache file with no
         // entry that names it (Wine's): the file goes by its own name.
         RemoveHeldCacheFiles(false);
-        // A body the close cut short is the whole document to some monikers
-        // (Wine's): the length its answer announced tells.
-        const int64_t announced = callback->AnnouncedLength;
-        whole = announced < 0 || GetFileSize64(target) == static_cast<uint64_t>(announced);
     }
     std::exception_ptr raised = callback->Raised;
-    // The moniker keeps an HTTP error page as if it were the document.
-    const DWORD answer = callback->ResponseCode;
-    const bool document = (answer == 0 || answer == 200) && whole;
+    const std::wstring refused =
+        result == S_OK ? NoDocument(IsHttp(address), callback->ResponseCode, callback->AnnouncedLength,
+                                    GetFileSize64(body))
+                       : L"";
     callback->Release();
     if (result == E_OUTOFMEMORY) throw EOSError(static_cast<unsigned long>(result));
     if (raised && result != E_FAIL) std::rethrow_exception(raised);
     if (result != S_OK)
         FailureText =
             result == E_ABORT ? L"the download was stopped" : SystemErrorText(static_cast<unsigned long>(result));
-    else if (!document)
-        FailureText = whole ? L"the server answered " + IntToText(answer)
-                            : L"the body ended short of the length its answer announced";
     else
-        FailureText.clear();
-    return result == S_OK && document;
+        FailureText = refused;
+    return result == S_OK && refused.empty();
 }
 
 }  // namespace kf

@@ -70,7 +70,9 @@ public:
     virtual ~TtbsnLiteWeightDownLoader() = default;
 
     // Downloads Url, synchronously; the events fire on the calling thread.
-    // True only for a document: an HTTP answer other than 200 is a failure.
+    // True only for a document: for an http or https address, a 200 whose
+    // body has the length it announced, or at least a byte when it
+    // announced none (FailureText says why not).
     // UseCacheFile: into the Internet cache (FilePath becomes the cache
     // file) for other than https addresses; otherwise into FilePath, or the
     // destination folder under the address's last name. Available is false

@@ -213,13 +213,15 @@ void AnswerHeader(THttpCli& http, const TDocumentGet& get, TBoundedStream& body,
 
 // The file holds the whole document: a 200, or a 206 for the rest from
 // Offset, that ended without error, and as long as the document when its
-// length is known (a body ended by the close that names none cannot show
-// whether it was cut).
+// length is known. A body ended by the close that names no length cannot
+// show whether it was cut, but one that brought no byte was cut before
+// its first.
 bool CompleteAnswer(const THttpCli& http, const TDocumentGet& get) {
     if (http.RequestError() != 0) return false;
     if (http.StatusCode() != 200 && !(http.StatusCode() == 206 && get.Offset > 0)) return false;
     const int64_t total = get.Total >= 0 ? get.Total : AnsweredTotal(http);
-    return total < 0 || get.File.Size() == total;
+    const int64_t size = get.File.Size();
+    return total < 0 ? size > (http.StatusCode() == 206 ? get.Offset : 0) : size == total;
 }
 
 // Whether an answer taken into the file ended by a break (the connection
@@ -258,7 +260,9 @@ std::wstring GetFailure(const THttpCli& http, const TDocumentGet& get, const std
         const int64_t size = static_cast<int64_t>(get.File.Size());
         if (total >= 0 && size < total)
             return L"the body ended after " + IntToText(size) + L" of " + IntToText(total) + L" bytes";
-        return raisedText.empty() ? L"the answer is no whole document" : raisedText;
+        if (!raisedText.empty()) return raisedText;
+        return size == 0 ? L"the connection ended before the first byte of the body"
+                         : L"the answer is no whole document";
     }
     if (status > 0) return ServerAnswer(http);
     return raisedText.empty() ? L"no answer from the server" : raisedText;

@@ -444,6 +444,33 @@ TEST_F(WebDownload, TheMonikerDownloadsWithoutChangingInternetSettings) {
     EXPECT_FALSE(Download(L"cutonce/40000", false));
 }
 
+// A connection reset or closed before the first byte of the answer, or
+// of the body its header announced (with its length or without), brings
+// no document on either road, where Wine's moniker reports such a close
+// (and at times the reset) as a download complete with an empty file; the
+// failure says why (the connection errors in the system's or the client's
+// words).
+TEST_F(WebDownload, AConnectionThatEndsBeforeTheFirstByteBringsNoDocument) {
+    struct TCase {
+        const wchar_t* Mode;
+        const wchar_t* Why;  // null: any reason
+    } cases[] = {
+        {L"rstfirst", nullptr},
+        {L"closefirst", nullptr},
+        {L"closebody", L"the body ended after 0 of 5000 bytes"},
+        {L"closeunsized", L"the connection ended before the first byte of the body"},
+    };
+    for (const bool moniker : {true, false}) {
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(WideToUtf8(c.Mode) + (moniker ? " through the moniker" : " through the HTTP client"));
+            UseMonikerDownload = moniker;
+            EXPECT_FALSE(Download(std::wstring(c.Mode) + L"/5000", false));
+            EXPECT_FALSE(LastDownloadFailure().empty());
+            if (c.Why) EXPECT_EQ(LastDownloadFailure(), c.Why);
+        }
+    }
+}
+
 // The files of the user's Internet cache whose names begin with Name.
 std::vector<std::wstring> CacheFilesNamed(const std::wstring& name) {
     wchar_t folder[MAX_PATH] = {};
@@ -505,6 +532,13 @@ HRESULT WINAPI RecordingUrlDownload(IUnknown*, const wchar_t* url, const wchar_t
         }
         authenticate->Release();
     }
+    // The answer, as the system's moniker reports it, and its document.
+    IHttpNegotiate* negotiate = nullptr;
+    if (SUCCEEDED(callback->QueryInterface(IID_IHttpNegotiate, reinterpret_cast<void**>(&negotiate)))) {
+        negotiate->OnResponse(200, L"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n", nullptr, nullptr);
+        negotiate->Release();
+    }
+    WriteBytes(file, "block");
     return S_OK;
 }
 
@@ -579,6 +613,7 @@ HRESULT WINAPI ChallengedBinding(IUnknown*, const wchar_t* url, const wchar_t* f
             if (!user.empty()) continue;
         }
         if (http.StatusCode() == 200) {
+            negotiate->OnResponse(200, L"", nullptr, nullptr);
             WriteBytes(file, body.Bytes());
             result = S_OK;
         }

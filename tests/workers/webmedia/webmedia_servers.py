@@ -37,6 +37,12 @@ with MODE one of
             then nothing until the client goes
   rst       a 200 with its length and half its body, then a moment later
             a reset, which the log records as "reset /rst/NAME" after it
+  rstfirst  a GET is answered with a reset before the answer's first byte
+  closefirst  a GET is answered with the close before the answer's first
+            byte
+  closebody a GET is answered with the header of a 200 and its length, then
+            the close before the body's first byte
+  closeunsized  as closebody, the header naming no length, nor HEAD's
   retotal   as cutonce, HEAD naming no length; a Range is answered with a
             206 for a document 20,000 bytes longer, with the same ETag
   multipart as cutonce, HEAD naming no length; a Range is answered with
@@ -216,6 +222,15 @@ class Handler(socketserver.StreamRequestHandler):
             with LOCK:
                 LOG.append(f"reset /{mode}/{name}")
             return
+        if mode in ("rstfirst", "closefirst", "closebody", "closeunsized") and data is not None:
+            sized = mode != "closeunsized"
+            if self.method == "HEAD":
+                return self.send(200, data, sized=sized)
+            if mode in ("closebody", "closeunsized"):
+                self.wfile.write(("\r\n".join(self.header_lines(200, data, sized=sized)) + "\r\n\r\n").encode("latin-1"))
+            elif mode == "rstfirst":
+                self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            return  # the connection closes (a reset without linger) as the answer ends
         if mode == "stall" and data is not None and self.method == "GET":
             self.send(200, data[:1000], length=len(data))
             self.wfile.flush()
@@ -223,7 +238,8 @@ class Handler(socketserver.StreamRequestHandler):
             return
         cutting = ("cutonce", "weak", "retotal", "multipart", "sameday", "dated", "weak206", "chunkcut", "lowerweak")
         modes = ("range", "norange", "badrange", "basic", "slow", "plain", "limited", "r416", "shortrange", "swap",
-                 "r416flood", "stall", "rst", "bare206", "twotags206", "short206", "gzip206", "gzip200") + cutting
+                 "r416flood", "stall", "rst", "bare206", "twotags206", "short206", "gzip206",
+                 "gzip200") + cutting
         if data is None or mode not in modes:
             return self.send(404, b"no such document")
         with LOCK:
