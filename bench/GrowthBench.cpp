@@ -70,9 +70,9 @@ double ReadXmlSettings(const std::wstring& file, size_t& values) {
         if (!document->loadFromFile(file)) std::wprintf(L"%ls: %ls\n", file.c_str(), document->lastParseError().message.c_str());
         values = 0;
         if (const xml::XmlElement root = document->documentElement())
-            for (const xml::XmlNode& child : root->Children())
+            for (xml::TXMLNode* child = root->FirstChildNode(); child; child = child->NextNode())
                 if (child->nodeType() == xml::ELEMENT_NODE &&
-                    !std::static_pointer_cast<xml::TXMLElement>(child)->getAttribute(L"name").empty())
+                    !static_cast<xml::TXMLElement*>(child)->getAttribute(L"name").empty())
                     ++values;
     });
 }

@@ -3,9 +3,9 @@
 // the process's peak memory is the measurement's own:
 //   xml_size_bench settings FILE PATH ATTRIBUTE   "Get XML File Settings" run as a script line
 //   xml_size_bench xpath FILE XPATH               "Evaluate XPath Query" (kind 1) run as a script line
-//   xml_size_bench edit FILE PATH                 "Edit XML File" changing the text of the elements
-//                                                 at PATH (none there: the file is laid out
-//                                                 again) on a copy of the file
+//   xml_size_bench edit FILE PATH                 "Edit XML File" setting the text of the element
+//                                                 at PATH, which it creates (so that the whole
+//                                                 file is laid out again), on a copy of the file
 //   xml_size_bench peer FILE XPATH                Wine's MSXML (libxml2 inside) loading the file and
 //                                                 selecting the nodes, the peer
 // Prints the seconds taken, the working set it added at its peak (MB) and
@@ -110,7 +110,7 @@ int wmain(int argc, wchar_t** argv) {
     else if (mode == L"xpath")
         result = RunLine(L"Evaluate XPath Query", {argv[2], argv[3], L"R", L"1"});
     else if (mode == L"edit")
-        RunLine(L"Edit XML File", {copy, L"utf-8", L"2", argv[3], L"v", L"", L"1", L"FALSE", L"FALSE", L"FALSE"});
+        RunLine(L"Edit XML File", {copy, L"utf-8", L"2", argv[3], L"v", L"", L"0", L"FALSE", L"FALSE", L"FALSE"});
     else
         result = RunPeer(argv[2], argv[3]);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();

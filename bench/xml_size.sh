@@ -4,12 +4,14 @@
 # N elements and on one of N/10, under wine64, and Wine's own MSXML (libxml2
 # inside) loading the same files and selecting the same nodes as the peer.
 # A time ratio near 10 is linear, near 100 quadratic; memory (the working
-# set a run added at its peak) is printed as a multiple of the file's size.
+# set a run added at its peak) is printed as a multiple of the file's size,
+# whole and past what the same run on a file of one element takes (the
+# start of the interpreter or of MSXML, which no file size changes).
 #   elements: N elements <a x="1">t</a>, a line each, each one selected
 #   comments: N empty comments before the root's end, a line each, no
 #             element selected
-# and "Edit XML File" changing nothing on each (so that it lays the file out
-# again, without its white space).
+# and "Edit XML File" adding one element to each (so that it lays the whole
+# file out again, without its white space).
 #
 # usage: bench/xml_size.sh [N]   (after a win64 build)
 set -eu
@@ -35,15 +37,18 @@ run() {  # run LABEL MODE ARGS...: the mode on the file and on its tenth
     label=$1 mode=$2 && shift 2
     big=$(measure "$mode" "$(winpath "$WORK/$kind.xml")" "$@")
     small=$(measure "$mode" "$(winpath "$WORK/$kind-tenth.xml")" "$@")
-    python3 - "$label" "$size" "$big" "$small" <<'PY'
+    one=$(measure "$mode" "$(winpath "$WORK/one.xml")" "$@")
+    python3 - "$label" "$size" "$big" "$small" "$one" <<'PY'
 import sys
-label, size, big, small = sys.argv[1], float(sys.argv[2]), sys.argv[3].split(), sys.argv[4].split()
+label, size, big, small, one = sys.argv[1], float(sys.argv[2]), *(a.split() for a in sys.argv[3:6])
 seconds, megabytes, result = float(big[0]), float(big[1]), big[2]
-tenth = float(small[0])
+tenth, start = float(small[0]), float(one[1])
 print(f"{label:36} {seconds:8.2f} s (tenth {tenth:6.3f} s, ratio {seconds / tenth if tenth else 0:5.1f})"
-      f"  memory {megabytes:7.1f} MB = {megabytes / size:5.1f} x the file  (result {result})")
+      f"  memory {megabytes:7.1f} MB = {megabytes / size:5.1f} x the file, {(megabytes - start) / size:5.1f} x"
+      f" past the {start:4.1f} MB of a one-element file  (result {result})")
 PY
 }
+printf '<root><a x="1">t</a></root>\n' > "$WORK/one.xml"
 for kind in elements comments; do
     xmlfile $kind "$N" "$WORK/$kind.xml"
     xmlfile $kind $((N / 10)) "$WORK/$kind-tenth.xml"

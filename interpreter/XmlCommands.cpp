@@ -46,13 +46,13 @@ std::vector<std::wstring> SplitElementPath(std::wstring_view path) {
     return names;
 }
 
-// The element children of Parent named Name, the last one first.
-std::vector<XmlElement> ChildrenNamed(const XmlNode& parent, std::wstring_view name) {
-    std::vector<XmlElement> found;
-    const auto& children = parent->Children();
-    for (auto child = children.rbegin(); child != children.rend(); ++child)
-        if ((*child)->nodeType() == ELEMENT_NODE && (*child)->nodeName() == name)
-            found.push_back(std::static_pointer_cast<TXMLElement>(*child));
+// The element children of Parent named Name, the last one first, as long
+// as the caller holds their document.
+std::vector<TXMLElement*> ChildrenNamed(const TXMLNode& parent, std::wstring_view name) {
+    std::vector<TXMLElement*> found;
+    for (TXMLNode* child = parent.LastChildNode(); child; child = child->PreviousNode())
+        if (child->nodeType() == ELEMENT_NODE && child->NameView() == name)
+            found.push_back(static_cast<TXMLElement*>(child));
     return found;
 }
 
@@ -100,15 +100,16 @@ XmlDocument LoadXmlFile(const std::wstring& file) {
 
 // The elements at the end of the path: at each inner step the first
 // fitting child, at the last step all of them, the last one first.
-std::vector<XmlElement> ElementsAtPath(const XmlDocument& document, const std::vector<std::wstring>& names) {
-    XmlElement current = document->documentElement();
-    if (!current || names.empty() || current->nodeName() != names[0]) return {};
+std::vector<TXMLElement*> ElementsAtPath(const XmlDocument& document, const std::vector<std::wstring>& names) {
+    const XmlElement root = document->documentElement();
+    if (!root || names.empty() || root->NameView() != names[0]) return {};
+    TXMLElement* current = root.get();
     for (size_t step = 1; step + 1 < names.size(); ++step) {
-        std::vector<XmlElement> children = ChildrenNamed(current, names[step]);
+        std::vector<TXMLElement*> children = ChildrenNamed(*current, names[step]);
         if (children.empty()) return {};
         current = children.back();
     }
-    return names.size() == 1 ? std::vector<XmlElement>{current} : ChildrenNamed(current, names.back());
+    return names.size() == 1 ? std::vector<TXMLElement*>{current} : ChildrenNamed(*current, names.back());
 }
 
 std::wstring GetXmlFileSettings(const TScriptRun& run) {
@@ -116,11 +117,12 @@ std::wstring GetXmlFileSettings(const TScriptRun& run) {
     if (!FileExistsLongPath(file)) return {};
     const std::wstring attribute = ParamText(run, 4);
     std::wstring result;
-    for (const XmlElement& element : ElementsAtPath(LoadXmlFile(file), SplitElementPath(ParamPath(run, 3)))) {
+    const XmlDocument document = LoadXmlFile(file);
+    for (const TXMLElement* element : ElementsAtPath(document, SplitElementPath(ParamPath(run, 3)))) {
         if (attribute.empty())
             AppendLine(result, ReplaceAll(element->contentText(), L"\n", kNewlineToken));
-        else if (XmlAttr found = element->getAttributeNode(attribute))
-            AppendLine(result, found->value());
+        else if (const TXMLAttr* found = element->FindAttribute(attribute))
+            AppendLine(result, found->ValueView());
     }
     return result;
 }
@@ -283,16 +285,16 @@ std::optional<std::vector<XmlElement>> WalkForEdit(const XmlDocument& document, 
     for (size_t step = 1; step < edit.Path.size(); ++step) {
         const bool last = step + 1 == edit.Path.size();
         XmlElement taken;
-        for (const XmlElement& child : ChildrenNamed(current, edit.Path[step])) {
+        for (TXMLElement* child : ChildrenNamed(*current, edit.Path[step])) {
             if (last && edit.Code == kDeleteElements) {
                 if (!XmlNodeMatches(*child, edit.Text, edit.Attributes)) continue;
-                current->removeChild(child);
+                child->Unlink();
                 changed = true;
             } else if (last && edit.Code == kAddElement) {
                 if (edit.AllMatches && XmlNodeMatches(*child, edit.Text, edit.Attributes)) return std::nullopt;
             } else {
-                taken = child;
-                if (last) matches.push_back(child);
+                taken = std::static_pointer_cast<TXMLElement>(child->Ref());
+                if (last) matches.push_back(taken);
             }
             if (!edit.AllMatches) break;
         }

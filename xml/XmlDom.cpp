@@ -27,23 +27,28 @@ const wchar_t* TypeName(TNodeType type) {
     return type <= NOTATION_NODE ? kNames[type] : L"";
 }
 
-// The document a node belongs to; a document belongs to itself.
-XmlDocument DocumentOf(const TXMLNode& node) {
-    if (node.nodeType() == DOCUMENT_NODE)
-        return std::static_pointer_cast<TXMLDocument>(const_cast<TXMLNode&>(node).shared_from_this());
-    return node.ownerDocument();
+// The document a node belongs to: its store's first node.
+TXMLDocument& DocumentOf(const TXMLNode& node) { return static_cast<TXMLDocument&>(node.Store().At(0)); }
+
+const wchar_t* KindName(TNodeType type) {
+    switch (type) {
+    case TEXT_NODE: return L"#text";
+    case CDATA_SECTION_NODE: return L"#cdata-section";
+    case COMMENT_NODE: return L"#comment";
+    case DOCUMENT_NODE: return L"#document";
+    case DOCUMENT_TYPE_NODE: return L"#doctype";
+    case DOCUMENT_FRAGMENT_NODE: return L"#document-fragment";
+    default: return L"";
+    }
 }
 
-// The document that creates a node's new nodes; raises when the caller let
-// it go while still using its nodes.
-XmlDocument LiveDocument(const TXMLNode& node) {
-    XmlDocument document = DocumentOf(node);
-    if (!document) throw EEngineError(L"The XML document of this node no longer exists.");
-    return document;
+bool HasName(TNodeType type) {
+    return type == ELEMENT_NODE || type == ATTRIBUTE_NODE || type == PROCESSING_INSTRUCTION_NODE;
 }
 
-XmlDocument Self(TXMLDocument& document) {
-    return std::static_pointer_cast<TXMLDocument>(document.shared_from_this());
+bool HasText(TNodeType type) {
+    return type == ATTRIBUTE_NODE || type == TEXT_NODE || type == CDATA_SECTION_NODE || type == COMMENT_NODE ||
+           type == DOCUMENT_TYPE_NODE;
 }
 
 }  // namespace
@@ -72,65 +77,126 @@ std::wstring NormaliseLineEnds(std::wstring_view text) {
 
 // Node lists --------------------------------------------------------------
 
-XmlNode TXMLNodeList::item(int index) const {
-    if (index < 0 || index >= length())
-        throw EEngineError(L"List index out of bounds (" + std::to_wstring(index) + L")");
-    return items_[static_cast<size_t>(index)];
-}
-
-void TXMLNodeList::Adopt(const XmlNode& node) {
-    auto owner = owner_.lock();
-    if (!owner) return;
-    if (owner == node) throw EXMLException(kErrorNodeInsideItself);
-    // Only a node with children can hold the owner; the reader's new nodes
-    // have none, and skip the walk up the owner's ancestors.
-    if (node->hasChildNodes())
-        for (TXMLNode* up = owner.get(); up; up = up->parent_.lock().get())
-            if (up == node.get()) throw EXMLException(kErrorNodeInsideItself);
-    if (auto old = node->parent_.lock(); old && old->children_) {
-        auto& siblings = old->children_->items_;
-        siblings.erase(std::find(siblings.begin(), siblings.end(), node));
+TXMLNode* TXMLNodeList::First() const {
+    switch (kind_) {
+    case TKind::Children: return owner_->FirstChildNode();
+    case TKind::Attributes: return owner_->FirstAttributeNode();
+    default: return items_.empty() ? nullptr : items_.front();
     }
-    node->parent_ = owner;
 }
 
-void TXMLNodeList::Release(const XmlNode& node) {
-    if (auto owner = owner_.lock(); owner && node->parent_.lock() == owner) node->parent_.reset();
+void TXMLNodeList::Sync() const {
+    if (cachedVersion_ == owner_->Store().Version) return;
+    cachedVersion_ = owner_->Store().Version;
+    cachedIndex_ = 0;
+    cachedNode_ = First();
+    cachedLength_ = -1;
+}
+
+TXMLNode* TXMLNodeList::At(int index) const {
+    if (index < 0) return nullptr;
+    if (kind_ == TKind::Own) return index < length() ? items_[static_cast<size_t>(index)] : nullptr;
+    Sync();
+    if (!cachedNode_ || cachedIndex_ > index) {
+        cachedIndex_ = 0;
+        cachedNode_ = First();
+    }
+    while (cachedNode_ && cachedIndex_ < index) {
+        cachedNode_ = cachedNode_->NextNode();
+        ++cachedIndex_;
+    }
+    return cachedNode_;
+}
+
+int TXMLNodeList::length() const {
+    if (kind_ == TKind::Own) return static_cast<int>(items_.size());
+    Sync();
+    if (cachedLength_ < 0) {
+        cachedLength_ = 0;
+        for (TXMLNode* node = First(); node; node = node->NextNode()) ++cachedLength_;
+    }
+    return cachedLength_;
+}
+
+XmlNode TXMLNodeList::item(int index) const {
+    TXMLNode* node = At(index);
+    if (!node) throw EEngineError(L"List index out of bounds (" + std::to_wstring(index) + L")");
+    return node->Ref();
+}
+
+TXMLNodeList::TXMLNodeList(std::vector<TXMLNode*> nodes) : items_(std::move(nodes)) {
+    if (!items_.empty()) stores_.push_back(items_.front()->Store().shared_from_this());
+}
+
+void TXMLNodeList::Append(TXMLNode& node) {
+    TNodeStore& store = node.Store();
+    if (stores_.empty() || stores_.back().get() != &store) {
+        auto known = std::find_if(stores_.begin(), stores_.end(), [&](const auto& held) { return held.get() == &store; });
+        if (known == stores_.end()) stores_.push_back(store.shared_from_this());
+    }
+    items_.push_back(&node);
 }
 
 int TXMLNodeList::add(const XmlNode& node) {
-    Adopt(node);
-    items_.push_back(node);
+    switch (kind_) {
+    case TKind::Children: owner_->appendChild(node); break;
+    case TKind::Attributes: static_cast<TXMLElement&>(*owner_).appendAttribute(static_cast<TXMLAttr&>(*node)); break;
+    default: Append(*node);
+    }
     return length() - 1;
 }
 
 int TXMLNodeList::indexOf(const XmlNode& node) const {
-    auto at = std::find(items_.begin(), items_.end(), node);
-    return at == items_.end() ? -1 : static_cast<int>(at - items_.begin());
+    int index = 0;
+    if (kind_ == TKind::Own) {
+        auto at = std::find(items_.begin(), items_.end(), node.get());
+        return at == items_.end() ? -1 : static_cast<int>(at - items_.begin());
+    }
+    for (TXMLNode* item = First(); item; item = item->NextNode(), ++index)
+        if (item == node.get()) return index;
+    return -1;
 }
 
 void TXMLNodeList::insert(int index, const XmlNode& node) {
-    Adopt(node);
     index = std::clamp(index, 0, length());
-    items_.insert(items_.begin() + index, node);
+    if (kind_ == TKind::Own) {
+        Append(*node);
+        std::rotate(items_.begin() + index, items_.end() - 1, items_.end());
+        return;
+    }
+    TXMLNode* before = At(index);
+    if (before == node.get()) return;
+    if (kind_ == TKind::Children) {
+        owner_->insertBefore(node, before ? before->Ref() : nullptr);
+    } else {
+        if (node->nodeType() != ATTRIBUTE_NODE) throw EXMLException(89, L"ATTRIBUTE");
+        node->Unlink();
+        owner_->Link(*node, before);
+    }
+}
+
+void TXMLNodeList::Unlink(TXMLNode& node) {
+    if (kind_ == TKind::Own)
+        items_.erase(std::find(items_.begin(), items_.end(), &node));
+    else
+        node.Unlink();
 }
 
 int TXMLNodeList::remove(const XmlNode& node) {
     const int index = indexOf(node);
-    if (index >= 0) deleteAt(index);
+    if (index >= 0) Unlink(*node);
     return index;
 }
 
-void TXMLNodeList::deleteAt(int index) {
-    XmlNode node = item(index);
-    items_.erase(items_.begin() + index);
-    Release(node);
-}
+void TXMLNodeList::deleteAt(int index) { Unlink(*item(index)); }
 
 void TXMLNodeList::clear() {
-    std::vector<XmlNode> old;
-    old.swap(items_);
-    for (const XmlNode& node : old) Release(node);
+    if (kind_ == TKind::Own) {
+        items_.clear();
+        stores_.clear();
+        return;
+    }
+    while (TXMLNode* node = First()) node->Unlink();
 }
 
 XmlNode TXMLNodeList::addNode(const XmlNode& node) {
@@ -139,24 +205,32 @@ XmlNode TXMLNodeList::addNode(const XmlNode& node) {
 }
 
 XmlNode TXMLNodeList::nextItem() {
-    if (position_ >= length()) return nullptr;
-    return items_[static_cast<size_t>(position_++)];
+    TXMLNode* node = At(position_);
+    if (!node) return nullptr;
+    ++position_;
+    return node->Ref();
+}
+
+std::vector<XmlNode> TXMLNodeList::Items() const {
+    std::vector<XmlNode> items;
+    for (int index = 0; TXMLNode* node = At(index); ++index) items.push_back(node->Ref());
+    return items;
 }
 
 XmlNode TXMLNamedNodeMap::getNamedItem(std::wstring_view name) const {
-    for (const XmlNode& node : Items())
-        if (node->nodeName() == name) return node;
+    for (int index = 0; TXMLNode* node = At(index); ++index)
+        if (node->NameView() == name) return node->Ref();
     return nullptr;
 }
 
 XmlNode TXMLNamedNodeMap::setNamedItem(const XmlNode& node) {
-    XmlNode old = getNamedItem(node->nodeName());
+    XmlNode old = getNamedItem(node->NameView());
     if (!old) {
         add(node);
         return nullptr;
     }
     const int index = indexOf(old);
-    deleteAt(index);
+    remove(old);
     insert(index, node);
     return old;
 }
@@ -167,179 +241,221 @@ XmlNode TXMLNamedNodeMap::removeNamedItem(std::wstring_view name) {
     return node;
 }
 
+// Links ---------------------------------------------------------------------
+
+// The last item of a list is where its first one points back to, so that
+// adding at the end takes no walk.
+TXMLNode* TXMLNode::LastChildNode() const {
+    TXMLNode* first = FirstChildNode();
+    return first ? &Store().At(first->prev_) : nullptr;
+}
+
+TXMLNode* TXMLNode::ParentNode() const { return IsAttribute() ? nullptr : Store().Find(parent_); }
+
+TXMLNode* TXMLNode::NextNode() const { return parent_ == kNoNode ? nullptr : Store().Find(next_); }
+
+TXMLNode* TXMLNode::PreviousNode() const {
+    if (parent_ == kNoNode) return nullptr;
+    TXMLNode& parent = Store().At(parent_);
+    return parent.Head(IsAttribute()) == TNodeStore::IndexOf(*this) ? nullptr : &Store().At(prev_);
+}
+
+void TXMLNode::Unlink() {
+    if (parent_ == kNoNode) return;
+    TNodeStore& store = Store();
+    const uint32_t self = TNodeStore::IndexOf(*this);
+    uint32_t& head = store.At(parent_).Head(IsAttribute());
+    if (head == self) {
+        head = next_;
+        if (next_ != kNoNode) store.At(next_).prev_ = prev_;
+    } else {
+        store.At(prev_).next_ = next_;
+        store.At(next_ != kNoNode ? next_ : head).prev_ = prev_;
+    }
+    parent_ = next_ = prev_ = kNoNode;
+    ++store.Version;
+}
+
+void TXMLNode::Link(TXMLNode& node, TXMLNode* before) {
+    TNodeStore& store = Store();
+    const uint32_t self = TNodeStore::IndexOf(node);
+    uint32_t& head = Head(node.IsAttribute());
+    if (!before) {
+        if (head == kNoNode) {
+            head = self;
+            node.prev_ = self;
+        } else {
+            TXMLNode& first = store.At(head);
+            store.At(first.prev_).next_ = self;
+            node.prev_ = first.prev_;
+            first.prev_ = self;
+        }
+        node.next_ = kNoNode;
+    } else {
+        const uint32_t at = TNodeStore::IndexOf(*before);
+        node.next_ = at;
+        node.prev_ = before->prev_;
+        if (head == at)
+            head = self;
+        else
+            store.At(before->prev_).next_ = self;
+        before->prev_ = self;
+    }
+    node.parent_ = TNodeStore::IndexOf(*this);
+    ++store.Version;
+}
+
 // Nodes -------------------------------------------------------------------
 
-TXMLNode::TXMLNode(const XmlDocument& owner, TNodeType type)
-    : owner_(owner), type_(type), dictionary_(owner->dictionary_) {}
-
-TXMLNode::TXMLNode(std::shared_ptr<TDictionary> dictionary, TNodeType type)
-    : type_(type), dictionary_(std::move(dictionary)) {}
-
-// Children are released from a work list rather than by their own
-// destructors in turn, so that freeing a deep tree takes no stack.
-TXMLNode::~TXMLNode() {
-    std::vector<XmlNode> pending;
-    auto takeChildren = [&pending](TXMLNode& node) {
-        if (!node.children_ || node.children_.use_count() != 1) return;
-        for (XmlNode& child : node.children_->items_) pending.push_back(std::move(child));
-        node.children_->items_.clear();
-    };
-    takeChildren(*this);
-    while (!pending.empty()) {
-        XmlNode node = std::move(pending.back());
-        pending.pop_back();
-        if (node.use_count() == 1) takeChildren(*node);
-    }
+XmlNode TXMLNode::Ref() const {
+    return XmlNode(Store().shared_from_this(), const_cast<TXMLNode*>(this));
 }
+
+std::wstring_view TXMLNode::NameView() const {
+    const TNodeType type = nodeType();
+    return HasName(type) ? Store().Names.At(kindAndName_ >> 4) : KindName(type);
+}
+
+std::wstring_view TXMLNode::ValueView() const {
+    return HasText(nodeType()) ? Store().Texts.At(value_) : std::wstring_view();
+}
+
+void TXMLNode::SetName(std::wstring_view name) { kindAndName_ = (kindAndName_ & 0xF) | Store().Names.Intern(name) << 4; }
 
 XmlNamedNodeMap TXMLNode::attributes() {
-    if (!attributes_) attributes_ = std::make_shared<TXMLNamedNodeMap>();
-    return attributes_;
+    return XmlNamedNodeMap(new TXMLNamedNodeMap(Ref()));
 }
 
-XmlNodeList TXMLNode::childNodes() {
-    if (!children_) {
-        children_ = std::make_shared<TXMLNodeList>();
-        children_->owner_ = weak_from_this();
-    }
-    return children_;
-}
+XmlNodeList TXMLNode::childNodes() { return XmlNodeList(new TXMLNodeList(TXMLNodeList::TKind::Children, Ref())); }
 
-const std::vector<XmlNode>& TXMLNode::Children() const {
-    static const std::vector<XmlNode> kNone;
-    return children_ ? children_->items_ : kNone;
-}
-
-XmlNode TXMLNode::firstChild() const { return hasChildNodes() ? Children().front() : nullptr; }
-XmlNode TXMLNode::lastChild() const { return hasChildNodes() ? Children().back() : nullptr; }
-
-XmlNode TXMLNode::nextSibling() const {
-    auto parent = parentNode();
-    if (!parent) return nullptr;
-    const auto& siblings = parent->Children();
-    auto at = std::find_if(siblings.begin(), siblings.end(), [this](const XmlNode& n) { return n.get() == this; });
-    return at == siblings.end() || at + 1 == siblings.end() ? nullptr : *(at + 1);
-}
-
-XmlNode TXMLNode::previousSibling() const {
-    auto parent = parentNode();
-    if (!parent) return nullptr;
-    const auto& siblings = parent->Children();
-    auto at = std::find_if(siblings.begin(), siblings.end(), [this](const XmlNode& n) { return n.get() == this; });
-    return at == siblings.end() || at == siblings.begin() ? nullptr : *(at - 1);
-}
-
-std::wstring TXMLNode::nodeName() const {
-    switch (type_) {
-    case TEXT_NODE: return L"#text";
-    case CDATA_SECTION_NODE: return L"#cdata-section";
-    case COMMENT_NODE: return L"#comment";
-    case DOCUMENT_NODE: return L"#document";
-    case DOCUMENT_TYPE_NODE: return L"#doctype";
-    case DOCUMENT_FRAGMENT_NODE: return L"#document-fragment";
-    default: return {};
+void TXMLNode::setNodeValue(std::wstring_view value) {
+    switch (nodeType()) {
+    case TEXT_NODE:
+    case COMMENT_NODE:
+    case DOCUMENT_TYPE_NODE: SetText(NormaliseLineEnds(value)); return;
+    case CDATA_SECTION_NODE:
+        if (value.find(L"]]>") != std::wstring_view::npos) throw EXMLException(50);
+        SetText(value);
+        return;
+    case ATTRIBUTE_NODE: SetText(value); return;
+    default: throw EXMLException(89, TypeName(nodeType())).WithDomCode(7);
     }
 }
 
-void TXMLNode::setNodeValue(std::wstring_view) { throw EXMLException(89, TypeName(type_)).WithDomCode(7); }
-
-XmlDocument TXMLNode::ownerDocument() const { return type_ == DOCUMENT_NODE ? nullptr : owner_.lock(); }
-
-bool TXMLNode::KeepWhitespace() const {
-    auto document = owner_.lock();
-    return !document || document->keepWhitespace();
+XmlDocument TXMLNode::ownerDocument() const {
+    if (nodeType() == DOCUMENT_NODE) return nullptr;
+    return std::static_pointer_cast<TXMLDocument>(DocumentOf(*this).Ref());
 }
 
-void TXMLNode::CheckNewChild(const XmlNode& newChild) {
+void TXMLNode::CheckNewChild(const TXMLNode* newChild) const {
     if (!newChild) throw EXMLException(0, L"Child not found.");
-    auto mine = DocumentOf(*this), theirs = DocumentOf(*newChild);
-    if (mine && theirs && mine != theirs) throw EXMLException(90);
-    if (newChild->type_ == ATTRIBUTE_NODE || newChild->type_ == DOCUMENT_NODE)
-        throw EXMLException(89, TypeName(newChild->type_));
+    if (&newChild->Store() != &Store()) throw EXMLException(90);
+    if (newChild->IsAttribute() || newChild->nodeType() == DOCUMENT_NODE)
+        throw EXMLException(89, TypeName(newChild->nodeType()));
 }
 
-void TXMLNode::DropChildList() {
-    if (!children_) return;
-    children_->clear();
-    children_->owner_.reset();
-    children_.reset();
+// Only a node with children can hold this one; a new node has none, and
+// skips the walk up this node's ancestors.
+void TXMLNode::CheckNotInside(const TXMLNode& newChild) const {
+    if (&newChild == this) throw EXMLException(kErrorNodeInsideItself);
+    if (newChild.hasChildNodes())
+        for (const TXMLNode* up = ParentNode(); up; up = up->ParentNode())
+            if (up == &newChild) throw EXMLException(kErrorNodeInsideItself);
 }
 
 XmlNode TXMLNode::appendChild(const XmlNode& newChild) {
-    CheckNewChild(newChild);
-    childNodes()->add(newChild);
+    CheckNewChild(newChild.get());
+    CheckNotInside(*newChild);
+    newChild->Unlink();
+    Link(*newChild, nullptr);
     return newChild;
 }
 
 XmlNode TXMLNode::insertBefore(const XmlNode& newChild, const XmlNode& refChild) {
     if (!refChild) return appendChild(newChild);
-    CheckNewChild(newChild);
-    if (!children_ || children_->indexOf(refChild) < 0)
-        throw EXMLException(0, L"RefChild is not a child of this node.");
+    CheckNewChild(newChild.get());
+    if (refChild->ParentNode() != this) throw EXMLException(0, L"RefChild is not a child of this node.");
     if (newChild == refChild) return nullptr;
-    if (auto parent = newChild->parentNode()) parent->children_->remove(newChild);
-    children_->insert(children_->indexOf(refChild), newChild);
+    CheckNotInside(*newChild);
+    newChild->Unlink();
+    Link(*newChild, refChild.get());
     return newChild;
 }
 
 XmlNode TXMLNode::replaceChild(const XmlNode& newChild, const XmlNode& oldChild) {
-    CheckNewChild(newChild);
-    if (!children_ || children_->indexOf(oldChild) < 0) throw EXMLException(0, L"Child not found.");
+    CheckNewChild(newChild.get());
+    if (!oldChild || oldChild->ParentNode() != this) throw EXMLException(0, L"Child not found.");
     if (newChild == oldChild) return oldChild;
-    if (auto parent = newChild->parentNode()) parent->children_->remove(newChild);
-    const int index = children_->indexOf(oldChild);
-    children_->deleteAt(index);
-    children_->insert(index, newChild);
+    CheckNotInside(*newChild);
+    newChild->Unlink();
+    Link(*newChild, oldChild.get());
+    oldChild->Unlink();
     return oldChild;
 }
 
 XmlNode TXMLNode::removeChild(const XmlNode& oldChild) {
-    const int index = children_ ? children_->indexOf(oldChild) : -1;
-    if (index < 0) throw EXMLException(0, L"Child not found.");
-    children_->deleteAt(index);
-    if (children_->length() == 0) DropChildList();
+    if (!oldChild || oldChild->ParentNode() != this) throw EXMLException(0, L"Child not found.");
+    oldChild->Unlink();
     return oldChild;
 }
 
-XmlNode TXMLNode::CloneSelf(const XmlDocument&) const { return nullptr; }
+TXMLNode* TXMLNode::CloneSelf(TXMLDocument& into) const {
+    const TNodeType type = nodeType();
+    if (type == DOCUMENT_TYPE_NODE || type == DOCUMENT_NODE) return nullptr;
+    return &into.NewNode(type, HasName(type) ? NameView() : L"", RawText());
+}
 
 XmlNode TXMLNode::cloneNode(bool deep) {
     XmlNode result;
-    XmlDocument into = type_ == DOCUMENT_NODE ? nullptr : LiveDocument(*this);
-    std::vector<XmlNode> clones;  // the clone of each ancestor of the node visited
+    XmlDocument into;
+    if (nodeType() == DOCUMENT_NODE) {
+        into = NewXmlDocument();
+        into->setKeepWhitespace(static_cast<TXMLDocument&>(*this).keepWhitespace());
+        result = into;
+    } else {
+        into = ownerDocument();
+    }
+    std::vector<TXMLNode*> clones;  // the clone of each ancestor of the node visited
     WalkTree(
-        shared_from_this(),
-        [&](const XmlNode& node, int depth) {
-            XmlNode clone = node->CloneSelf(into);
+        *this,
+        [&](TXMLNode& node, int depth) {
+            TXMLNode* clone = depth == 0 && result ? result.get() : node.CloneSelf(*into);
             if (!clone) return false;
-            if (!into) into = std::static_pointer_cast<TXMLDocument>(clone);
-            if (node->attributes_)
-                for (const XmlNode& attribute : node->attributes_->Items())
-                    clone->attributes()->add(attribute->CloneSelf(into));
+            for (TXMLNode* attribute = node.FirstAttributeNode(); attribute; attribute = attribute->NextNode())
+                clone->Link(*attribute->CloneSelf(*into), nullptr);
             clones.resize(static_cast<size_t>(depth));
             if (depth == 0)
-                result = clone;
+                result = clone->Ref();
             else
-                clones.back()->childNodes()->add(clone);
+                clones.back()->Link(*clone, nullptr);
             clones.push_back(clone);
             return deep;
         },
-        [](const XmlNode&) {});
+        [](TXMLNode&) {});
     return result;
 }
 
-std::wstring TXMLNode::contentText() {
-    const bool keep = KeepWhitespace();
+std::wstring TXMLNode::contentText() const {
+    switch (nodeType()) {
+    case DOCUMENT_NODE: {
+        XmlElement root = static_cast<const TXMLDocument&>(*this).documentElement();
+        return root ? root->contentText() : std::wstring();
+    }
+    case ATTRIBUTE_NODE: return DocumentOf(*this).keepWhitespace() ? nodeValue() : TrimXmlSpace(ValueView());
+    default: break;
+    }
+    const bool keep = DocumentOf(*this).keepWhitespace();
     std::vector<std::wstring> texts;  // the text gathered so far at each open level
     std::wstring result;
     WalkTree(
-        shared_from_this(),
-        [&](const XmlNode&, int) {
+        const_cast<TXMLNode&>(*this),
+        [&](TXMLNode&, int) {
             texts.emplace_back();
             return true;
         },
-        [&](const XmlNode& node) {
-            std::wstring text = std::move(texts.back()) + node->nodeValue();
+        [&](TXMLNode& node) {
+            std::wstring text = std::move(texts.back());
+            text += node.ValueView();
             texts.pop_back();
             if (!keep) text = TrimXmlSpace(text);
             (texts.empty() ? result : texts.back()) += text;
@@ -348,18 +464,16 @@ std::wstring TXMLNode::contentText() {
 }
 
 void TXMLNode::setContentText(std::wstring_view text) {
-    DropChildList();
-    if (!text.empty()) appendChild(LiveDocument(*this)->createTextNode(text));
+    while (TXMLNode* child = FirstChildNode()) child->Unlink();
+    if (!text.empty()) Link(DocumentOf(*this).NewNode(TEXT_NODE, L"", NormaliseLineEnds(text)), nullptr);
 }
 
 XmlNode TXMLNode::selectFirst(std::wstring_view expression) {
-    XmlNodeList found = XPathSelectNodes(shared_from_this(), expression);
+    XmlNodeList found = XPathSelectNodes(Ref(), expression);
     return found->length() > 0 ? found->item(0) : nullptr;
 }
 
-XmlNodeList TXMLNode::selectAll(std::wstring_view expression) {
-    return XPathSelectNodes(shared_from_this(), expression);
-}
+XmlNodeList TXMLNode::selectAll(std::wstring_view expression) { return XPathSelectNodes(Ref(), expression); }
 
 std::wstring TXMLNode::markup() {
     TXMLTextStream stream(TXMLTextStream::kUtf16, Compact);
@@ -367,113 +481,67 @@ std::wstring TXMLNode::markup() {
     return stream.TakeText();
 }
 
-// Elements and attributes --------------------------------------------------
+// Elements ------------------------------------------------------------------
 
-TXMLElement::TXMLElement(const XmlDocument& owner, std::wstring_view tagName)
-    : TXMLNode(owner, ELEMENT_NODE), tagName_(Dictionary().intern(tagName)) {}
-
-void TXMLElement::setTagName(std::wstring_view tagName) { tagName_ = Dictionary().intern(tagName); }
+TXMLAttr* TXMLElement::FindAttribute(std::wstring_view name) const {
+    for (TXMLNode* attribute = FirstAttributeNode(); attribute; attribute = attribute->NextNode())
+        if (attribute->NameView() == name) return static_cast<TXMLAttr*>(attribute);
+    return nullptr;
+}
 
 std::wstring TXMLElement::getAttribute(std::wstring_view name) {
-    XmlAttr attribute = getAttributeNode(name);
+    const TXMLAttr* attribute = FindAttribute(name);
     return attribute ? attribute->value() : std::wstring();
 }
 
 void TXMLElement::setAttribute(std::wstring_view name, std::wstring_view value) {
-    XmlAttr attribute = LiveDocument(*this)->createAttribute(name);
-    attribute->setValue(value);
-    attributes()->setNamedItem(attribute);
+    if (TXMLAttr* attribute = FindAttribute(name))
+        attribute->setValue(value);
+    else
+        appendAttribute(static_cast<TXMLAttr&>(DocumentOf(*this).NewNode(ATTRIBUTE_NODE, name, value)));
 }
 
 XmlAttr TXMLElement::getAttributeNode(std::wstring_view name) {
-    if (!hasAttributes()) return nullptr;
-    return std::static_pointer_cast<TXMLAttr>(attributes()->getNamedItem(name));
+    TXMLAttr* attribute = FindAttribute(name);
+    return attribute ? std::static_pointer_cast<TXMLAttr>(attribute->Ref()) : nullptr;
+}
+
+void TXMLElement::appendAttribute(TXMLAttr& attribute) {
+    if (nodeType() != ELEMENT_NODE || attribute.nodeType() != ATTRIBUTE_NODE) throw EXMLException(89, TypeName(attribute.nodeType()));
+    if (&attribute.Store() != &Store()) throw EXMLException(90);
+    attribute.Unlink();
+    Link(attribute, nullptr);
 }
 
 XmlNodeList TXMLElement::getElementsByTagName(std::wstring_view name) {
     auto found = std::make_shared<TXMLNodeList>();
     WalkTree(
-        shared_from_this(),
-        [&](const XmlNode& node, int depth) {
-            if (depth > 0 && node->nodeType() == ELEMENT_NODE && node->nodeName() == name) found->add(node);
+        *this,
+        [&](TXMLNode& node, int depth) {
+            if (depth > 0 && node.nodeType() == ELEMENT_NODE && node.NameView() == name) found->Append(node);
             return true;
         },
-        [](const XmlNode&) {});
+        [](TXMLNode&) {});
     return found;
 }
 
-XmlNode TXMLElement::CloneSelf(const XmlDocument& into) const { return into->createElement(nodeName()); }
-
-TXMLAttr::TXMLAttr(const XmlDocument& owner, std::wstring_view name)
-    : TXMLNode(owner, ATTRIBUTE_NODE), name_(Dictionary().intern(name)) {}
-
-void TXMLAttr::setName(std::wstring_view name) { name_ = Dictionary().intern(name); }
-
-void TXMLAttr::setNodeValue(std::wstring_view value) { value_ = Dictionary().intern(value); }
-
-std::wstring TXMLAttr::contentText() { return KeepWhitespace() ? value() : TrimXmlSpace(value()); }
-
-XmlNode TXMLAttr::CloneSelf(const XmlDocument& into) const {
-    XmlAttr clone = into->createAttribute(nodeName());
-    clone->setValue(value());
-    return clone;
-}
-
-// Other kinds --------------------------------------------------------------
-
-TXMLProcessingInstruction::TXMLProcessingInstruction(const XmlDocument& owner, std::wstring_view target,
-                                                     std::wstring_view data)
-    : TXMLNode(owner, PROCESSING_INSTRUCTION_NODE), target_(target), data_(data) {}
-
-XmlNode TXMLProcessingInstruction::CloneSelf(const XmlDocument& into) const {
-    return into->createProcessingInstruction(target_, data_);
-}
-
-TXMLCharacterData::TXMLCharacterData(const XmlDocument& owner, TNodeType type, std::wstring_view data)
-    : TXMLNode(owner, type) {
-    TXMLCharacterData::setNodeValue(data);
-}
-
-void TXMLCharacterData::setNodeValue(std::wstring_view value) {
-    if (nodeType() != CDATA_SECTION_NODE) {
-        value_ = NormaliseLineEnds(value);
-        return;
-    }
-    if (value.find(L"]]>") != std::wstring_view::npos) throw EXMLException(50);
-    value_ = value;
-}
-
-XmlNode TXMLCharacterData::CloneSelf(const XmlDocument& into) const {
-    switch (nodeType()) {
-    case TEXT_NODE: return into->createTextNode(value_);
-    case CDATA_SECTION_NODE: return into->createCDATASection(value_);
-    case COMMENT_NODE: return into->createComment(value_);
-    default: return nullptr;  // a document type is not cloned
-    }
-}
-
-XmlNode TXMLDocumentFragment::CloneSelf(const XmlDocument& into) const { return into->createDocumentFragment(); }
-
 // Documents -----------------------------------------------------------------
 
-TXMLDocument::TXMLDocument(std::shared_ptr<TDictionary> dictionary)
-    : TXMLNode(std::move(dictionary), DOCUMENT_NODE) {}
-
 XmlDocument NewXmlDocument() {
-    auto document = std::make_shared<TXMLDocument>(std::make_shared<TDictionary>());
-    document->owner_ = document;
-    return document;
+    auto store = std::make_shared<TNodeStore>();
+    return XmlDocument(store, static_cast<TXMLDocument*>(&store->NewNode(DOCUMENT_NODE, 0, kNoText)));
 }
 
-XmlNode TXMLDocument::CloneSelf(const XmlDocument&) const {
-    XmlDocument clone = NewXmlDocument();
-    clone->keepWhitespace_ = keepWhitespace_;
-    return clone;
+TXMLNode& TXMLDocument::NewNode(TNodeType type, std::wstring_view name, std::wstring_view value) {
+    TNodeStore& store = Store();
+    const uint32_t id = name.empty() ? 0 : store.Names.Intern(name);
+    TXMLNode& node = store.NewNode(type, id, type == ELEMENT_NODE ? kNoNode : store.Texts.Add(value));
+    return node;
 }
 
 XmlElement TXMLDocument::documentElement() const {
-    for (const XmlNode& child : Children())
-        if (child->nodeType() == ELEMENT_NODE) return std::static_pointer_cast<TXMLElement>(child);
+    for (TXMLNode* child = FirstChildNode(); child; child = child->NextNode())
+        if (child->nodeType() == ELEMENT_NODE) return std::static_pointer_cast<TXMLElement>(child->Ref());
     return nullptr;
 }
 
@@ -484,38 +552,37 @@ void TXMLDocument::setDocumentElement(const XmlElement& element) {
         appendChild(element);
 }
 
-std::wstring TXMLDocument::contentText() {
-    XmlElement root = documentElement();
-    return root ? root->contentText() : std::wstring();
+XmlAttr TXMLDocument::createAttribute(std::wstring_view name) {
+    return std::static_pointer_cast<TXMLAttr>(NewNode(ATTRIBUTE_NODE, name, L"").Ref());
 }
 
-XmlAttr TXMLDocument::createAttribute(std::wstring_view name) { return std::make_shared<TXMLAttr>(Self(*this), name); }
-
 XmlNode TXMLDocument::createCDATASection(std::wstring_view data) {
-    return std::make_shared<TXMLCharacterData>(Self(*this), CDATA_SECTION_NODE, data);
+    if (data.find(L"]]>") != std::wstring_view::npos) throw EXMLException(50);
+    return NewNode(CDATA_SECTION_NODE, L"", data).Ref();
 }
 
 XmlNode TXMLDocument::createComment(std::wstring_view data) {
-    return std::make_shared<TXMLCharacterData>(Self(*this), COMMENT_NODE, data);
+    return NewNode(COMMENT_NODE, L"", NormaliseLineEnds(data)).Ref();
 }
 
 XmlNode TXMLDocument::createDoctype(std::wstring_view value) {
-    doctype_ = std::make_shared<TXMLCharacterData>(Self(*this), DOCUMENT_TYPE_NODE, value);
-    return doctype_;
+    TXMLNode& doctype = NewNode(DOCUMENT_TYPE_NODE, L"", NormaliseLineEnds(value));
+    Store().Document.Doctype = TNodeStore::IndexOf(doctype);
+    return doctype.Ref();
 }
 
-XmlNode TXMLDocument::createDocumentFragment() { return std::make_shared<TXMLDocumentFragment>(Self(*this)); }
+XmlNode TXMLDocument::createDocumentFragment() { return NewNode(DOCUMENT_FRAGMENT_NODE, L"", L"").Ref(); }
 
 XmlElement TXMLDocument::createElement(std::wstring_view tagName) {
-    return std::make_shared<TXMLElement>(Self(*this), tagName);
+    return std::static_pointer_cast<TXMLElement>(NewNode(ELEMENT_NODE, tagName, L"").Ref());
 }
 
 XmlNode TXMLDocument::createProcessingInstruction(std::wstring_view target, std::wstring_view data) {
-    return std::make_shared<TXMLProcessingInstruction>(Self(*this), target, data);
+    return NewNode(PROCESSING_INSTRUCTION_NODE, target, data).Ref();
 }
 
 XmlNode TXMLDocument::createTextNode(std::wstring_view data) {
-    return std::make_shared<TXMLCharacterData>(Self(*this), TEXT_NODE, data);
+    return NewNode(TEXT_NODE, L"", NormaliseLineEnds(data)).Ref();
 }
 
 XmlNodeList TXMLDocument::getElementsByTagName(std::wstring_view name) {

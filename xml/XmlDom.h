@@ -1,16 +1,19 @@
 #pragma once
-// The XML document model: a tree of shared nodes, one class per node kind,
-// node lists and attribute maps, and a document that creates its nodes,
-// loads itself (XmlReader.cpp) and saves itself (XmlWriter.cpp).
+// The XML document model: one class per node kind, node lists and
+// attribute maps, and a document that creates its nodes, loads itself
+// (XmlReader.cpp) and saves itself (XmlWriter.cpp).
 //
-// Children are owned by their parent's child list; parent and owner-document
-// links are weak, so a detached subtree lives on its own and never points at
-// a freed node. A node is in at most one child list, and its parent link
-// always names that list's owner. Nesting is limited to kMaxXmlDepth in
-// reading, writing and every walk, so a deep tree never overflows the stack.
+// Every node lives in its document's store (XmlNodeStore.h) as a small
+// record, and a reference to a node shares the ownership of the whole
+// store: a node taken out of the tree keeps its document alive, and no
+// reference ever points at a freed node. A node is in at most one child
+// list, and its parent link always names that list's owner; an element's
+// attributes are a list of their own, whose nodes have no parent. Nesting
+// is limited to kMaxXmlDepth in reading, writing and every walk, so a deep
+// tree never overflows the stack.
 #include "engine/core/EngineError.h"
 #include "xml/JxTextStream.h"
-#include "xml/XmlDictionary.h"
+#include "xml/XmlNodeStore.h"
 
 #include <cstdint>
 #include <memory>
@@ -89,18 +92,20 @@ using XmlDocument = std::shared_ptr<TXMLDocument>;
 using XmlNodeList = std::shared_ptr<TXMLNodeList>;
 using XmlNamedNodeMap = std::shared_ptr<TXMLNamedNodeMap>;
 
-// An ordered list of nodes. A node's child list keeps the parent links of
-// its items: whatever enters it leaves its old parent, whatever leaves it
-// has no parent any more. Other lists (query results, attribute maps) only
-// hold their nodes.
+// An ordered list of nodes: a node's child list or an element's attributes,
+// which show the node's own links as they are now (an edit of the list is
+// one of the node), or a list of its own (query results), which only holds
+// its nodes.
 class TXMLNodeList {
 public:
     TXMLNodeList() = default;
+    // A list of its own of these nodes of one document.
+    explicit TXMLNodeList(std::vector<TXMLNode*> nodes);
     virtual ~TXMLNodeList() = default;
     TXMLNodeList(const TXMLNodeList&) = delete;
     TXMLNodeList& operator=(const TXMLNodeList&) = delete;
 
-    int length() const { return static_cast<int>(items_.size()); }
+    int length() const;
     // Raises EEngineError for an index outside 0..length-1.
     XmlNode item(int index) const;
     int add(const XmlNode& node);
@@ -112,55 +117,77 @@ public:
     XmlNode addNode(const XmlNode& node);
     void rewind() { position_ = 0; }
     XmlNode nextItem();
-    const std::vector<XmlNode>& Items() const { return items_; }
+    std::vector<XmlNode> Items() const;
+    // Adds a node to a list of its own, as add does, without a reference.
+    void Append(TXMLNode& node);
+
+protected:
+    enum class TKind : uint8_t { Own, Children, Attributes };
+    TXMLNodeList(TKind kind, XmlNode owner) : kind_(kind), owner_(std::move(owner)) {}
+    TXMLNode* First() const;
+    TXMLNode* At(int index) const;  // null outside the list
+    void Sync() const;              // forgets a cached place of an older version
 
 private:
     friend class TXMLNode;
-    void Adopt(const XmlNode& node);
-    void Release(const XmlNode& node);
+    void Unlink(TXMLNode& node);
 
-    std::vector<XmlNode> items_;
-    std::weak_ptr<TXMLNode> owner_;  // set for a child list
+    TKind kind_ = TKind::Own;
+    XmlNode owner_;  // of a child list or of attributes
+    std::vector<TXMLNode*> items_;  // of a list of its own
+    std::vector<std::shared_ptr<TNodeStore>> stores_;  // that hold items_
+    // The place last asked for in a child or attribute list, while the
+    // document has not changed since: a walk from it is shorter.
+    mutable uint64_t cachedVersion_ = ~uint64_t(0);
+    mutable int cachedIndex_ = 0;
+    mutable TXMLNode* cachedNode_ = nullptr;
+    mutable int cachedLength_ = -1;
     int position_ = 0;
 };
 
 class TXMLNamedNodeMap : public TXMLNodeList {
 public:
+    TXMLNamedNodeMap() = default;
     XmlNode getNamedItem(std::wstring_view name) const;
     // The node takes the place of an item of the same name (which is
     // returned), or is added at the end (and nothing is returned).
     XmlNode setNamedItem(const XmlNode& node);
     XmlNode removeNamedItem(std::wstring_view name);
+
+private:
+    friend class TXMLNode;
+    explicit TXMLNamedNodeMap(XmlNode element) : TXMLNodeList(TKind::Attributes, std::move(element)) {}
 };
 
-class TXMLNode : public std::enable_shared_from_this<TXMLNode> {
+// A node: its record in the document's store. The kinds below add no
+// fields, only what their kind does.
+class TXMLNode {
 public:
-    TXMLNode(const XmlDocument& owner, TNodeType type);
-    virtual ~TXMLNode();
     TXMLNode(const TXMLNode&) = delete;
     TXMLNode& operator=(const TXMLNode&) = delete;
 
     XmlNamedNodeMap attributes();
     XmlNodeList childNodes();
-    XmlNode firstChild() const;
-    XmlNode lastChild() const;
-    XmlNode nextSibling() const;
-    XmlNode previousSibling() const;
-    virtual std::wstring nodeName() const;
-    TNodeType nodeType() const { return type_; }
-    virtual std::wstring nodeValue() const { return {}; }
-    virtual void setNodeValue(std::wstring_view value);
+    XmlNode firstChild() const { return Handle(FirstChildNode()); }
+    XmlNode lastChild() const { return Handle(LastChildNode()); }
+    // An attribute has none.
+    XmlNode nextSibling() const { return Handle(IsAttribute() ? nullptr : NextNode()); }
+    XmlNode previousSibling() const { return Handle(IsAttribute() ? nullptr : PreviousNode()); }
+    std::wstring nodeName() const { return std::wstring(NameView()); }
+    TNodeType nodeType() const { return static_cast<TNodeType>(kindAndName_ & 0xF); }
+    std::wstring nodeValue() const { return std::wstring(ValueView()); }
+    void setNodeValue(std::wstring_view value);
     XmlDocument ownerDocument() const;
-    XmlNode parentNode() const { return parent_.lock(); }
-    bool hasAttributes() const { return attributes_ && attributes_->length() > 0; }
+    XmlNode parentNode() const { return Handle(ParentNode()); }
+    bool hasAttributes() const { return nodeType() == ELEMENT_NODE && value_ != kNoNode; }
 
     XmlNode insertBefore(const XmlNode& newChild, const XmlNode& refChild);
     XmlNode replaceChild(const XmlNode& newChild, const XmlNode& oldChild);
     XmlNode removeChild(const XmlNode& oldChild);
     XmlNode appendChild(const XmlNode& newChild);
-    bool hasChildNodes() const { return children_ && children_->length() > 0; }
+    bool hasChildNodes() const { return child_ != kNoNode; }
     XmlNode cloneNode(bool deep);
-    virtual std::wstring contentText();
+    std::wstring contentText() const;
     void setContentText(std::wstring_view text);
 
     XmlNode selectFirst(std::wstring_view expression);
@@ -169,128 +196,104 @@ public:
     std::wstring markup();
     void writeTo(TXMLTextStream& stream);
 
-    // The children in order (empty without a child list).
-    const std::vector<XmlNode>& Children() const;
+    // The links and texts as they are, for walks and readers that hold a
+    // reference to the document meanwhile (null where there is no node);
+    // the next and previous attribute of an attribute.
+    TXMLNode* ParentNode() const;
+    TXMLNode* FirstChildNode() const { return Store().Find(child_); }
+    TXMLNode* LastChildNode() const;
+    TXMLNode* NextNode() const;
+    TXMLNode* PreviousNode() const;
+    TXMLNode* FirstAttributeNode() const { return hasAttributes() ? &Store().At(value_) : nullptr; }
+    // The name (empty, or "#text" and the like, for a kind without one) and
+    // the value (empty for a kind without one), valid while the document is.
+    std::wstring_view NameView() const;
+    std::wstring_view ValueView() const;
+    // A reference to this node, which keeps its document.
+    XmlNode Ref() const;
+    TNodeStore& Store() const { return TNodeStore::Of(*this); }
+    // The number of the node's name in its document, the same for the same name.
+    uint32_t NameId() const { return kindAndName_ >> 4; }
+    // Puts a node of this document that is in no list into this node's
+    // children (its attributes, for an attribute), before Before or at the
+    // end, without a check.
+    void Link(TXMLNode& node, TXMLNode* before);
+    // Takes the node out of the list it is in.
+    void Unlink();
 
 protected:
-    TXMLNode(std::shared_ptr<TDictionary> dictionary, TNodeType type);
-    // The clone of this node alone (attributes and children are the
-    // caller's), or nothing for a kind that is not cloned.
-    virtual XmlNode CloneSelf(const XmlDocument& into) const;
-    TDictionary& Dictionary() const { return *dictionary_; }
-    bool KeepWhitespace() const;
-    // The document this node belongs to while it is alive.
-    std::weak_ptr<TXMLDocument> owner_;
+    TXMLNode() = default;
+    void SetName(std::wstring_view name);
+    void SetText(std::wstring_view text) { value_ = Store().Texts.Add(text); }
+    // The text kept, whatever the kind (an instruction's data too).
+    std::wstring_view RawText() const { return nodeType() == ELEMENT_NODE ? L"" : Store().Texts.At(value_); }
 
-    // Detaches every child and drops the child list.
-    void DropChildList();
+    static XmlNode Handle(TXMLNode* node) { return node ? node->Ref() : nullptr; }
 
 private:
+    friend class TNodeStore;
     friend class TXMLNodeList;
-    void CheckNewChild(const XmlNode& newChild);
+    void CheckNewChild(const TXMLNode* newChild) const;
+    void CheckNotInside(const TXMLNode& newChild) const;
+    uint32_t& Head(bool attribute) { return attribute ? value_ : child_; }
+    bool IsAttribute() const { return nodeType() == ATTRIBUTE_NODE; }
+    // The clone of this node alone, or null for a kind that is not cloned.
+    TXMLNode* CloneSelf(TXMLDocument& into) const;
 
-    TNodeType type_;
-    XmlNamedNodeMap attributes_;
-    XmlNodeList children_;
-    std::weak_ptr<TXMLNode> parent_;
-    std::shared_ptr<TDictionary> dictionary_;
+    uint32_t parent_ = kNoNode;  // of an attribute: its element
+    uint32_t next_ = kNoNode;
+    uint32_t prev_ = kNoNode;    // of the first child or attribute: the last one
+    uint32_t child_ = kNoNode;   // the first child
+    uint32_t value_ = kNoText;   // the text; of an element, its first attribute
+    uint32_t kindAndName_ = 0;   // the node type in the low 4 bits, the name's number above
 };
 
 class TXMLElement : public TXMLNode {
 public:
-    TXMLElement(const XmlDocument& owner, std::wstring_view tagName);
-    std::wstring nodeName() const override { return Dictionary().textAt(tagName_); }
     std::wstring tagName() const { return nodeName(); }
-    void setTagName(std::wstring_view tagName);
+    void setTagName(std::wstring_view tagName) { SetName(tagName); }
     std::wstring getAttribute(std::wstring_view name);
     void setAttribute(std::wstring_view name, std::wstring_view value);
     XmlAttr getAttributeNode(std::wstring_view name);
     XmlNodeList getElementsByTagName(std::wstring_view name);
-
-protected:
-    XmlNode CloneSelf(const XmlDocument& into) const override;
-
-private:
-    int tagName_;
+    // The attribute node, unless it is one already, at the end of the
+    // attributes; its name is not checked against the others.
+    void appendAttribute(TXMLAttr& attribute);
+    TXMLAttr* FindAttribute(std::wstring_view name) const;
 };
 
 class TXMLAttr : public TXMLNode {
 public:
-    TXMLAttr(const XmlDocument& owner, std::wstring_view name);
-    std::wstring nodeName() const override { return Dictionary().textAt(name_); }
     std::wstring name() const { return nodeName(); }
-    void setName(std::wstring_view name);
+    void setName(std::wstring_view name) { SetName(name); }
     bool specified() const { return true; }
-    std::wstring nodeValue() const override { return value_ < 0 ? std::wstring() : Dictionary().textAt(value_); }
-    void setNodeValue(std::wstring_view value) override;
     std::wstring value() const { return nodeValue(); }
     void setValue(std::wstring_view value) { setNodeValue(value); }
-    std::wstring contentText() override;
-
-protected:
-    XmlNode CloneSelf(const XmlDocument& into) const override;
-
-private:
-    int name_;
-    int value_ = -1;
 };
 
 class TXMLProcessingInstruction : public TXMLNode {
 public:
-    TXMLProcessingInstruction(const XmlDocument& owner, std::wstring_view target, std::wstring_view data);
-    std::wstring nodeName() const override { return target_; }
-    const std::wstring& target() const { return target_; }
-    const std::wstring& data() const { return data_; }
-    void setTarget(std::wstring_view target) { target_ = target; }
-    void setData(std::wstring_view data) { data_ = data; }
-
-protected:
-    XmlNode CloneSelf(const XmlDocument& into) const override;
-
-private:
-    std::wstring target_;
-    std::wstring data_;
+    std::wstring target() const { return nodeName(); }
+    std::wstring data() const { return std::wstring(RawText()); }
+    void setTarget(std::wstring_view target) { SetName(target); }
+    void setData(std::wstring_view data) { SetText(data); }
 };
 
 // Text, comment, CDATA section and document type: a text of their own.
 class TXMLCharacterData : public TXMLNode {
 public:
-    TXMLCharacterData(const XmlDocument& owner, TNodeType type, std::wstring_view data);
-    std::wstring nodeValue() const override { return value_; }
-    void setNodeValue(std::wstring_view value) override;
-    std::wstring data() const { return value_; }
+    std::wstring data() const { return nodeValue(); }
     void setData(std::wstring_view data) { setNodeValue(data); }
-    int length() const { return static_cast<int>(value_.size()); }
-
-protected:
-    XmlNode CloneSelf(const XmlDocument& into) const override;
-
-private:
-    std::wstring value_;
-};
-
-class TXMLParseError {
-public:
-    int code = 0;
-    int position = 0;
-    int line = 0;
-    int column = 0;
-    std::wstring message;
-    std::wstring sourceLine;
-    std::wstring sourceName;
+    int length() const { return static_cast<int>(ValueView().size()); }
 };
 
 class TXMLDocument : public TXMLNode {
 public:
-    // Use NewXmlDocument: the document must be shared to create its nodes.
-    explicit TXMLDocument(std::shared_ptr<TDictionary> dictionary);
-
-    XmlNode doctype() const { return doctype_; }
+    XmlNode doctype() const { return Handle(Store().Find(Store().Document.Doctype)); }
     XmlElement documentElement() const;
     void setDocumentElement(const XmlElement& element);
-    bool keepWhitespace() const { return keepWhitespace_; }
-    void setKeepWhitespace(bool keep) { keepWhitespace_ = keep; }
-    std::wstring contentText() override;
+    bool keepWhitespace() const { return Store().Document.KeepWhitespace; }
+    void setKeepWhitespace(bool keep) { Store().Document.KeepWhitespace = keep; }
 
     XmlAttr createAttribute(std::wstring_view name);
     XmlNode createCDATASection(std::wstring_view data);
@@ -304,11 +307,12 @@ public:
 
     // Loading (XmlReader.cpp): true when the input was read; false with
     // the parse error record filled. A file that cannot be read raises
-    // EEngineError.
+    // EEngineError. The nodes of an earlier load stay in the store, out
+    // of the tree, as long as the document does.
     bool loadFromFile(std::wstring_view fileName);
     bool loadFromStream(std::string_view bytes);
     bool loadFromText(std::wstring_view text);
-    const TXMLParseError& lastParseError() const { return parseError_; }
+    const TXMLParseError& lastParseError() const { return Store().Document.ParseError; }
 
     // Saving (XmlWriter.cpp) in the encoding that the document's xml
     // declaration names (UTF-8 without one). The file is replaced
@@ -318,33 +322,19 @@ public:
     // The code page of a document whose declaration names none: UTF-8, or
     // the system's code page that the file was read in because its bytes
     // were no UTF-8, so that a save keeps the bytes it did not change.
-    unsigned undeclaredCodePage() const { return undeclaredCodePage_; }
+    unsigned undeclaredCodePage() const { return Store().Document.UndeclaredCodePage; }
     // Where the first bytes that the encoding read does not allow start (a
     // stray byte in UTF-8, say), if any: they read as U+FFFD, which a save
     // writes in their place.
-    std::optional<size_t> invalidByte() const { return invalidByte_; }
+    std::optional<size_t> invalidByte() const { return Store().Document.InvalidByte; }
 
-protected:
-    XmlNode CloneSelf(const XmlDocument& into) const override;
-
-private:
-    friend class TXMLReader;
-    friend XmlDocument NewXmlDocument();
-    XmlNode doctype_;
-    TXMLParseError parseError_;
-    bool keepWhitespace_ = true;
-    std::wstring sourceName_;
-    unsigned undeclaredCodePage_ = kCodePageUtf8;
-    std::optional<size_t> invalidByte_;
+    // The nodes made by the create functions, without a reference.
+    TXMLNode& NewNode(TNodeType type, std::wstring_view name, std::wstring_view value);
 };
 
-class TXMLDocumentFragment : public TXMLNode {
-public:
-    explicit TXMLDocumentFragment(const XmlDocument& owner) : TXMLNode(owner, DOCUMENT_FRAGMENT_NODE) {}
+class TXMLDocumentFragment : public TXMLNode {};
 
-protected:
-    XmlNode CloneSelf(const XmlDocument& into) const override;
-};
+static_assert(sizeof(TXMLNode) == 24 && sizeof(TXMLDocument) == sizeof(TXMLNode));
 
 XmlDocument NewXmlDocument();
 
@@ -359,7 +349,7 @@ std::wstring NormaliseLineEnds(std::wstring_view text);
 // Enter before a node's children (false skips them), Leave after them.
 // Raises EXMLException when the nesting passes kMaxXmlDepth.
 template <class TEnter, class TLeave>
-void WalkTree(const XmlNode& root, TEnter enter, TLeave leave);
+void WalkTree(TXMLNode& root, TEnter enter, TLeave leave);
 
 }  // namespace kf::xml
 

@@ -19,20 +19,19 @@ namespace kf::xml {
 
 class TXMLReader {
 public:
-    TXMLReader(TXMLDocument& document, TXMLTextStream& stream)
-        : document_(std::static_pointer_cast<TXMLDocument>(document.shared_from_this())), stream_(stream) {}
+    TXMLReader(TXMLDocument& document, TXMLTextStream& stream) : document_(document), stream_(stream) {}
 
     void Run() {
         ReadContent();
         if (!open_.empty()) {
             std::wstring names;
-            for (const XmlNode& element : open_) names += (names.empty() ? L"" : L", ") + element->nodeName();
+            for (const TXMLNode* element : open_) names += (names.empty() ? L"" : L", ") + element->nodeName();
             throw EXMLException(41, names);
         }
     }
 
 private:
-    XmlNode Receiver() const { return open_.empty() ? XmlNode(document_) : open_.back(); }
+    TXMLNode& Receiver() const { return open_.empty() ? document_ : *open_.back(); }
     bool AtTopLevel() const { return open_.empty(); }
 
     bool Next(wchar_t& ch) { return stream_.nextChar(ch); }
@@ -75,7 +74,7 @@ private:
                 throw EXMLException(9);
             }
         }
-        if (!document_->hasChildNodes()) throw EXMLException(46);
+        if (!document_.hasChildNodes()) throw EXMLException(46);
     }
 
     // White space may come between the name and ">".
@@ -84,14 +83,15 @@ private:
         while ((ch = NextIn(L"an end tag")) != L'>') stream_.bufferChar(ch);
         std::wstring name = stream_.takeBuffer();
         name.erase(name.find_last_not_of(L"\t\n\r ") + 1);
-        const XmlNode receiver = Receiver();
-        if (open_.empty() || name != receiver->nodeName()) throw EXMLException(67, name, receiver->nodeName());
+        const TXMLNode& receiver = Receiver();
+        if (open_.empty() || name != receiver.NameView()) throw EXMLException(67, name, receiver.nodeName());
         open_.pop_back();
     }
 
-    template <class TNode>
-    TNode Append(TNode node) {
-        Receiver()->appendChild(node);
+    // A new node, as the last child of the element being read.
+    TXMLNode& Append(TNodeType type, std::wstring_view name, std::wstring_view value) {
+        TXMLNode& node = document_.NewNode(type, name, value);
+        Receiver().Link(node, nullptr);
         return node;
     }
 
@@ -112,15 +112,15 @@ private:
             if (rootRead_) throw EXMLException(kErrorSecondRoot, name);
             rootRead_ = true;
         }
-        XmlElement element = Append(document_->createElement(name));
-        if (IsXmlSpace(ch) && !ReadAttributes(*element, ch)) throw EXMLException(52);
+        auto& element = static_cast<TXMLElement&>(Append(ELEMENT_NODE, name, L""));
+        if (IsXmlSpace(ch) && !ReadAttributes(element, ch)) throw EXMLException(52);
         if (ch == L'/') {
             if (!Next(ch)) throw EXMLException(52);
             if (ch == L'>') return;
             throw EXMLException(IsXmlSpace(ch) ? 24 : 15);
         }
         if (open_.size() >= static_cast<size_t>(kMaxXmlDepth)) RaiseTooDeep();
-        open_.push_back(element);
+        open_.push_back(&element);
     }
 
     // Reads attributes up to "/" or ">" (left in Ch); false at the end of
@@ -132,11 +132,7 @@ private:
             if (!IsNameStart(ch)) throw EXMLException(9);
             stream_.discardBuffer();
             stream_.bufferChar(ch);
-            XmlAttr attribute = document_->createAttribute(L"");
-            element.attributes()->add(attribute);
-            if (!ReadAttribute(*attribute)) return false;
-            if (!attributeNames_.insert(attribute->name()).second)
-                throw EXMLException(kErrorRepeatedAttribute, attribute->name());
+            if (!ReadAttribute(element)) return false;
             if (!Next(ch)) return false;
             if (ch == L'/' || ch == L'>') return true;
             if (!IsXmlSpace(ch)) throw EXMLException(kErrorSpaceExpected);
@@ -144,7 +140,9 @@ private:
         return false;
     }
 
-    bool ReadAttribute(TXMLAttr& attribute) {
+    // One attribute of the element, up to its closing quote; false at the
+    // end of the input.
+    bool ReadAttribute(TXMLElement& element) {
         wchar_t ch;
         for (;;) {
             if (!Next(ch)) return false;
@@ -157,13 +155,16 @@ private:
             if (!IsNameChar(ch)) throw EXMLException(10);
             stream_.bufferChar(ch);
         }
-        attribute.setName(stream_.takeBuffer());
+        const std::wstring name = stream_.takeBuffer();
         if (!NextNonSpace(ch)) return false;
         if (ch != L'"' && ch != L'\'') throw EXMLException(7);
         const wchar_t quote = ch;
         while (Next(ch)) {
             if (ch == quote) {
-                attribute.setValue(stream_.takeBuffer());
+                auto& attribute = static_cast<TXMLAttr&>(document_.NewNode(ATTRIBUTE_NODE, name, stream_.takeBuffer()));
+                if (!attributeNames_.insert(attribute.NameId()).second)
+                    throw EXMLException(kErrorRepeatedAttribute, name);
+                element.Link(attribute, nullptr);
                 return true;
             }
             if (ch == L'<') throw EXMLException(11);
@@ -189,7 +190,7 @@ private:
             if (!Next(ch)) {
                 // Text that the input ends in is dropped; its node stays empty.
                 CheckOutsideRoot(stream_.takeBuffer());
-                Append(document_->createTextNode(L""));
+                Append(TEXT_NODE, L"", L"");
                 return;
             }
             if (ch == L'<') break;
@@ -200,8 +201,8 @@ private:
         stream_.putBack();
         std::wstring value = stream_.takeBuffer();
         CheckOutsideRoot(value);
-        if (!document_->keepWhitespace()) value = TrimXmlSpace(value);
-        if (!value.empty()) Append(document_->createTextNode(value));
+        if (!document_.keepWhitespace()) value = TrimXmlSpace(value);
+        if (!value.empty()) Append(TEXT_NODE, L"", NormaliseLineEnds(value));
     }
 
     void CheckOutsideRoot(std::wstring_view text) const {
@@ -294,7 +295,7 @@ private:
                 continue;
             }
             if (NextIn(kComment) != L'>') throw EXMLException(kErrorDoubleHyphen);
-            Append(document_->createComment(stream_.takeBuffer()));
+            Append(COMMENT_NODE, L"", NormaliseLineEnds(stream_.takeBuffer()));
             return;
         }
     }
@@ -306,15 +307,15 @@ private:
             value += NextIn(L"a CDATA section");
         } while (!value.ends_with(L"]]>"));
         value.resize(value.size() - 3);
-        Append(document_->createCDATASection(value));
+        Append(CDATA_SECTION_NODE, L"", value);
     }
 
     void ReadDocumentType() {
         constexpr const wchar_t* kDoctype = L"the document type declaration";
         if (!AtTopLevel() || rootRead_ || doctypeRead_) throw EXMLException(kErrorMisplaced);
         doctypeRead_ = true;
-        XmlNode doctype = document_->createDoctype(L"");
-        Append(doctype);
+        XmlNode doctype = document_.createDoctype(L"");
+        Receiver().Link(*doctype, nullptr);
         wchar_t ch;
         if (!NextNonSpace(ch)) throw EXMLException(kErrorUnfinished, kDoctype);
         int depth = 0;
@@ -364,9 +365,8 @@ private:
             }
             stream_.bufferChar(ch);
         }
-        auto instruction = std::static_pointer_cast<TXMLProcessingInstruction>(
-            Append(document_->createProcessingInstruction(target, stream_.takeBuffer())));
-        SwitchEncoding(*instruction);
+        SwitchEncoding(static_cast<TXMLProcessingInstruction&>(
+            Append(PROCESSING_INSTRUCTION_NODE, target, stream_.takeBuffer())));
     }
 
     // A declaration changes the encoding of what follows only where the
@@ -383,13 +383,13 @@ private:
         stream_.setCodePage(codePage);
     }
 
-    XmlDocument document_;
+    TXMLDocument& document_;
     TXMLTextStream& stream_;
-    std::vector<XmlNode> open_;  // unclosed elements, outermost first
+    std::vector<TXMLNode*> open_;  // unclosed elements, outermost first
     bool atStart_ = true;        // nothing read before the current node
     bool rootRead_ = false;
     bool doctypeRead_ = false;
-    std::unordered_set<std::wstring> attributeNames_;  // of the element being read
+    std::unordered_set<uint32_t> attributeNames_;  // the names' numbers, of the element being read
 };
 
 namespace {
@@ -419,20 +419,21 @@ void FillParseError(TXMLParseError& record, const EXMLException& error, const TX
 }  // namespace
 
 bool TXMLDocument::loadFromStream(std::string_view bytes) {
+    TDocumentState& state = Store().Document;
     struct TSourceNameReset {
         std::wstring& Name;
         ~TSourceNameReset() { Name.clear(); }
-    } reset{sourceName_};
-    DropChildList();
-    invalidByte_.reset();
+    } reset{state.SourceName};
+    while (TXMLNode* child = FirstChildNode()) child->Unlink();
+    state.InvalidByte.reset();
     TXMLTextStream stream(bytes, InitialCodePage(bytes));
-    undeclaredCodePage_ = stream.markFound() ? kCodePageUtf8 : stream.codePage();
+    state.UndeclaredCodePage = stream.markFound() ? kCodePageUtf8 : stream.codePage();
     try {
         TXMLReader(*this, stream).Run();
-        invalidByte_ = stream.invalidAt();
+        state.InvalidByte = stream.invalidAt();
         return true;
     } catch (const EXMLException& error) {
-        FillParseError(parseError_, error, stream, sourceName_);
+        FillParseError(state.ParseError, error, stream, state.SourceName);
         return false;
     }
 }
@@ -440,7 +441,7 @@ bool TXMLDocument::loadFromStream(std::string_view bytes) {
 bool TXMLDocument::loadFromFile(std::wstring_view fileName) {
     std::string bytes;
     if (!ReadWholeFile(fileName, bytes)) throw EEngineError(L"Cannot open file \"" + std::wstring(fileName) + L"\".");
-    sourceName_ = fileName;
+    Store().Document.SourceName = fileName;
     return loadFromStream(bytes);
 }
 

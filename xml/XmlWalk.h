@@ -1,34 +1,36 @@
 #pragma once
-// WalkTree of XmlDom.h: an explicit stack instead of recursion, so that the
-// depth of a tree costs heap, not stack.
-#include <utility>
+// WalkTree of XmlDom.h: the links of the nodes and a list of the open ones
+// instead of recursion, so that the depth of a tree costs heap, not stack.
 #include <vector>
 
 namespace kf::xml {
 
 template <class TEnter, class TLeave>
-void WalkTree(const XmlNode& root, TEnter enter, TLeave leave) {
+void WalkTree(TXMLNode& root, TEnter enter, TLeave leave) {
     if (!enter(root, 0)) {
         leave(root);
         return;
     }
-    std::vector<std::pair<XmlNode, size_t>> stack{{root, 0}};
-    while (!stack.empty()) {
-        auto& [node, next] = stack.back();
-        const std::vector<XmlNode>& children = node->Children();
-        if (next >= children.size()) {
-            XmlNode done = std::move(node);
-            stack.pop_back();
-            leave(done);
+    std::vector<TXMLNode*> open{&root};
+    TXMLNode* next = root.FirstChildNode();
+    while (!open.empty()) {
+        if (!next) {
+            TXMLNode* done = open.back();
+            open.pop_back();
+            leave(*done);
+            if (!open.empty()) next = done->NextNode();
             continue;
         }
-        XmlNode child = children[next++];
-        const int depth = static_cast<int>(stack.size());
+        TXMLNode* child = next;
+        const int depth = static_cast<int>(open.size());
         if (depth > kMaxXmlDepth) RaiseTooDeep();
-        if (enter(child, depth))
-            stack.emplace_back(std::move(child), 0);
-        else
-            leave(child);
+        if (enter(*child, depth)) {
+            open.push_back(child);
+            next = child->FirstChildNode();
+        } else {
+            leave(*child);
+            next = child->NextNode();
+        }
     }
 }
 

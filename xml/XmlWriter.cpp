@@ -17,12 +17,13 @@ std::wstring ConvertLineEnds(std::wstring_view text) {
 }
 
 bool FollowsSiblingInDocument(const TXMLNode& node) {
-    auto parent = node.parentNode();
-    return parent && parent->nodeType() == DOCUMENT_NODE && parent->Children().front().get() != &node;
+    const TXMLNode* parent = node.ParentNode();
+    return parent && parent->nodeType() == DOCUMENT_NODE && parent->FirstChildNode() != &node;
 }
 
 bool HasOnlyText(const TXMLNode& node) {
-    return node.Children().size() == 1 && node.Children().front()->nodeType() == TEXT_NODE;
+    const TXMLNode* first = node.FirstChildNode();
+    return first && !first->NextNode() && first->nodeType() == TEXT_NODE;
 }
 
 void WriteStart(TXMLTextStream& out, TXMLNode& node, int depth) {
@@ -35,12 +36,11 @@ void WriteStart(TXMLTextStream& out, TXMLNode& node, int depth) {
     case ELEMENT_NODE:
         out.breakLine(false);
         out.writeText(L"<" + node.nodeName());
-        if (node.hasAttributes())
-            for (const XmlNode& attribute : node.attributes()->Items()) {
-                out.writeText(L" " + attribute->nodeName() + L"=\"");
-                out.writeEscaped(attribute->nodeValue());
-                out.writeText(L"\"");
-            }
+        for (const TXMLNode* attribute = node.FirstAttributeNode(); attribute; attribute = attribute->NextNode()) {
+            out.writeText(L" " + attribute->nodeName() + L"=\"");
+            out.writeEscaped(attribute->ValueView());
+            out.writeText(L"\"");
+        }
         if (node.hasChildNodes()) {
             out.writeText(L">");
             out.indentIn();
@@ -50,11 +50,11 @@ void WriteStart(TXMLTextStream& out, TXMLNode& node, int depth) {
         break;
     case ATTRIBUTE_NODE:
         out.writeText(L" " + node.nodeName() + L"=\"");
-        out.writeEscaped(node.nodeValue());
+        out.writeEscaped(node.ValueView());
         out.writeText(L"\"");
         break;
     case TEXT_NODE:
-        out.writeEscaped(ConvertLineEnds(node.nodeValue()));
+        out.writeEscaped(ConvertLineEnds(node.ValueView()));
         break;
     case CDATA_SECTION_NODE:
         out.breakLine(true);
@@ -99,10 +99,10 @@ void WriteEnd(TXMLTextStream& out, TXMLNode& node) {
 // The code page that the document's xml declaration names; without one,
 // the code page the document was read in (UTF-8 for a new one).
 unsigned OutputCodePage(const TXMLDocument& document) {
-    for (const XmlNode& child : document.Children()) {
+    for (const TXMLNode* child = document.FirstChildNode(); child; child = child->NextNode()) {
         if (child->nodeType() != PROCESSING_INSTRUCTION_NODE) continue;
         auto& instruction = static_cast<const TXMLProcessingInstruction&>(*child);
-        if (!SameTextAscii(instruction.target(), L"xml")) continue;
+        if (!SameTextAscii(instruction.NameView(), L"xml")) continue;
         return EncodingFromDeclaration(instruction).value_or(document.undeclaredCodePage());
     }
     return document.undeclaredCodePage();
@@ -112,11 +112,12 @@ unsigned OutputCodePage(const TXMLDocument& document) {
 
 void TXMLNode::writeTo(TXMLTextStream& stream) {
     WalkTree(
-        shared_from_this(), [&stream](const XmlNode& node, int depth) {
-            WriteStart(stream, *node, depth);
+        *this,
+        [&stream](TXMLNode& node, int depth) {
+            WriteStart(stream, node, depth);
             return true;
         },
-        [&stream](const XmlNode& node) { WriteEnd(stream, *node); });
+        [&stream](TXMLNode& node) { WriteEnd(stream, node); });
 }
 
 std::string TXMLDocument::saveToStream(TOutputFormat outputFormat) {

@@ -72,26 +72,37 @@ std::pair<std::wstring, std::wstring> SplitCondition(std::wstring_view text) {
     return {TrimXmlSpace(text.substr(0, equals)), value};
 }
 
-bool Matches(std::wstring_view pattern, const std::wstring& name) { return pattern == L"*" || pattern == name; }
+bool Matches(std::wstring_view pattern, std::wstring_view name) { return pattern == L"*" || pattern == name; }
 
-void AddAttributes(TXMLNode& node, std::wstring_view name, std::vector<XmlNode>& out) {
-    if (!node.hasAttributes()) return;
-    for (const XmlNode& attribute : node.attributes()->Items())
-        if (Matches(name, attribute->nodeName())) out.push_back(attribute);
+// Nodes of the document the query started in, which its reference keeps.
+using TNodes = std::vector<TXMLNode*>;
+
+void AddAttributes(const TXMLNode& node, std::wstring_view name, TNodes& out) {
+    for (TXMLNode* attribute = node.FirstAttributeNode(); attribute; attribute = attribute->NextNode())
+        if (Matches(name, attribute->NameView())) out.push_back(attribute);
 }
 
 // The nodes a step selects, each once, in the order first selected: a
 // node reached from several contexts (the one parent of many children,
 // a descendant of nested contexts) would otherwise come once for each.
+// From one context each comes once already, and nothing is remembered.
 class TSelection {
 public:
-    void Add(const XmlNode& node) {
-        if (seen_.insert(node.get()).second) nodes_.push_back(node);
+    explicit TSelection(bool oneContext) : oneContext_(oneContext) {}
+    void Add(TXMLNode* node) {
+        if (oneContext_ || seen_.insert(node).second) nodes_.push_back(node);
     }
-    std::vector<XmlNode> Take() { return std::move(nodes_); }
+    void Add(TNodes nodes) {
+        if (oneContext_ && nodes_.empty())
+            nodes_ = std::move(nodes);
+        else
+            for (TXMLNode* node : nodes) Add(node);
+    }
+    TNodes Take() { return std::move(nodes_); }
 
 private:
-    std::vector<XmlNode> nodes_;
+    bool oneContext_;
+    TNodes nodes_;
     std::unordered_set<const TXMLNode*> seen_;
 };
 
@@ -103,56 +114,57 @@ using TWalked = std::unordered_set<const TXMLNode*>;
 // descendant walks skip subtrees that earlier contexts of the step walked;
 // a positional predicate, which counts each context's own candidates, gives
 // none.
-std::vector<XmlNode> Candidates(const XmlNode& node, const TStep& step, TWalked* walked) {
-    std::vector<XmlNode> out;
+TNodes Candidates(TXMLNode& node, const TStep& step, TWalked* walked) {
+    TNodes out;
     const bool attributes = step.Name.starts_with(L'@');
     const std::wstring_view name = attributes ? std::wstring_view(step.Name).substr(1) : step.Name;
     if (!step.Descendant) {
         if (attributes) {
-            AddAttributes(*node, name, out);
+            AddAttributes(node, name, out);
         } else {
-            for (const XmlNode& child : node->Children())
-                if (child->nodeType() == ELEMENT_NODE && Matches(name, child->nodeName())) out.push_back(child);
+            for (TXMLNode* child = node.FirstChildNode(); child; child = child->NextNode())
+                if (child->nodeType() == ELEMENT_NODE && Matches(name, child->NameView())) out.push_back(child);
         }
         return out;
     }
     WalkTree(
         node,
-        [&](const XmlNode& visited, int depth) {
-            const bool element = visited->nodeType() == ELEMENT_NODE;
-            if (attributes && (depth == 0 || element)) AddAttributes(*visited, name, out);
-            if (!attributes && depth > 0 && element && Matches(name, visited->nodeName())) out.push_back(visited);
-            return (depth == 0 || element) && (!walked || walked->insert(visited.get()).second);
+        [&](TXMLNode& visited, int depth) {
+            const bool element = visited.nodeType() == ELEMENT_NODE;
+            if (attributes && (depth == 0 || element)) AddAttributes(visited, name, out);
+            if (!attributes && depth > 0 && element && Matches(name, visited.NameView())) out.push_back(&visited);
+            return (depth == 0 || element) && (!walked || walked->insert(&visited).second);
         },
-        [](const XmlNode&) {});
+        [](TXMLNode&) {});
     return out;
 }
 
-XmlNode FirstTextChild(const TXMLNode& node) {
-    for (const XmlNode& child : node.Children())
+const TXMLNode* FirstTextChild(const TXMLNode& node) {
+    for (const TXMLNode* child = node.FirstChildNode(); child; child = child->NextNode())
         if (child->nodeType() == TEXT_NODE) return child;
     return nullptr;
 }
 
-std::vector<XmlNode> Select(const XmlNode& node, std::wstring_view expression, int nesting);
+TNodes Select(TXMLNode& node, std::wstring_view expression, int nesting);
 
-bool Passes(const XmlNode& candidate, std::wstring_view predicate, int nesting) {
+bool Passes(TXMLNode& candidate, std::wstring_view predicate, int nesting) {
     if (predicate.starts_with(L'@')) {
         auto [name, value] = SplitCondition(predicate.substr(1));
-        XmlNode attribute = candidate->hasAttributes() ? candidate->attributes()->getNamedItem(name) : nullptr;
-        return attribute && (value == L"*" || attribute->nodeValue() == value);
+        const TXMLAttr* attribute =
+            candidate.nodeType() == ELEMENT_NODE ? static_cast<TXMLElement&>(candidate).FindAttribute(name) : nullptr;
+        return attribute && (value == L"*" || attribute->ValueView() == value);
     }
     auto [path, value] = SplitCondition(predicate);
-    std::vector<XmlNode> found = Select(candidate, path, nesting + 1);
+    TNodes found = Select(candidate, path, nesting + 1);
     if (found.empty()) return false;
     if (value == L"*") return true;
-    XmlNode text = FirstTextChild(*found.front());
-    return text && text->nodeValue() == value;
+    const TXMLNode* text = FirstTextChild(*found.front());
+    return text && text->ValueView() == value;
 }
 
 bool IsPosition(const std::wstring& predicate, long long& position) { return TryTextToInt(predicate, position); }
 
-std::vector<XmlNode> Filter(std::vector<XmlNode> candidates, const std::wstring& predicate, int nesting) {
+TNodes Filter(TNodes candidates, const std::wstring& predicate, int nesting) {
     if (predicate.empty()) return candidates;
     long long position;
     if (IsPosition(predicate, position)) {
@@ -160,38 +172,36 @@ std::vector<XmlNode> Filter(std::vector<XmlNode> candidates, const std::wstring&
         if (static_cast<size_t>(position) > candidates.size()) return {};
         return {candidates[static_cast<size_t>(position) - 1]};
     }
-    std::vector<XmlNode> passed;
-    for (const XmlNode& candidate : candidates)
-        if (Passes(candidate, predicate, nesting)) passed.push_back(candidate);
+    TNodes passed;
+    for (TXMLNode* candidate : candidates)
+        if (Passes(*candidate, predicate, nesting)) passed.push_back(candidate);
     return passed;
 }
 
-void SelectStep(const XmlNode& node, const TStep& step, int nesting, TWalked* walked, TSelection& out) {
+void SelectStep(TXMLNode& node, const TStep& step, int nesting, TWalked* walked, TSelection& out) {
     if (step.Name == L".") {
-        out.Add(node);
+        out.Add(&node);
     } else if (step.Name == L"..") {
-        if (XmlNode parent = node->parentNode()) out.Add(parent);
+        if (TXMLNode* parent = node.ParentNode()) out.Add(parent);
     } else {
-        for (const XmlNode& selected : Filter(Candidates(node, step, walked), step.Predicate, nesting))
-            out.Add(selected);
+        out.Add(Filter(Candidates(node, step, walked), step.Predicate, nesting));
     }
 }
 
-std::vector<XmlNode> Select(const XmlNode& node, std::wstring_view expression, int nesting) {
+TNodes Select(TXMLNode& node, std::wstring_view expression, int nesting) {
     if (expression.empty()) return {};
     if (nesting > kMaxPredicateNesting) throw EXMLXPath(L"Predicates are nested too deeply.");
-    XmlNode start = node;
-    if (expression.front() == L'/' && node->nodeType() != DOCUMENT_NODE) start = node->ownerDocument();
-    if (!start) return {};
-    std::vector<XmlNode> current{start};
+    TXMLNode* start = &node;
+    if (expression.front() == L'/' && node.nodeType() != DOCUMENT_NODE) start = &node.Store().At(0);
+    TNodes current{start};
     TXMLXPathEvaluator evaluator(expression);
     TStep step;
     while (evaluator.NextStep(step)) {
-        TSelection next;
+        TSelection next(current.size() == 1);
         TWalked walked;
         long long position;
         const bool positional = IsPosition(step.Predicate, position);
-        for (const XmlNode& context : current) SelectStep(context, step, nesting, positional ? nullptr : &walked, next);
+        for (TXMLNode* context : current) SelectStep(*context, step, nesting, positional ? nullptr : &walked, next);
         current = next.Take();
     }
     return current;
@@ -201,9 +211,7 @@ std::vector<XmlNode> Select(const XmlNode& node, std::wstring_view expression, i
 
 XmlNodeList XPathSelectNodes(const XmlNode& node, std::wstring_view expression) {
     if (!node) throw EXMLXPath(L"An XPath query needs a node to start from.");
-    auto list = std::make_shared<TXMLNodeList>();
-    for (const XmlNode& selected : Select(node, expression, 0)) list->add(selected);
-    return list;
+    return std::make_shared<TXMLNodeList>(Select(*node, expression, 0));
 }
 
 }  // namespace kf::xml

@@ -147,6 +147,29 @@ TEST(XmlDom, GetElementsByTagNameInDocumentOrderWithoutItself) {
         EXPECT_EQ(std::static_pointer_cast<TXMLElement>(found->item(i))->getAttribute(L"n"), std::to_wstring(i + 1));
 }
 
+// Texts of every length read back as they were put in, around the length
+// that takes a longer prefix and a chunk's size, between short ones, and
+// an element's attributes and text survive the texts stored after them.
+TEST(XmlDom, TextsOfEveryLengthReadBackAsTheyWere) {
+    XmlDocument document = Parse(L"<r a='v'>t</r>");
+    XmlElement root = document->documentElement();
+    std::vector<std::pair<XmlNode, std::wstring>> made;
+    int seed = 0;
+    for (size_t length : {1, 0x7FFF, 2, 0x8000, 3, 0x8001, 40000, 70000, 5, 32766, 32767, 1}) {
+        std::wstring text(length, L'x');
+        for (wchar_t& ch : text) ch = static_cast<wchar_t>(L'a' + seed++ % 26);
+        made.emplace_back(document->createTextNode(text), text);
+    }
+    for (const auto& [node, text] : made) EXPECT_EQ(node->nodeValue(), text) << text.size();
+    EXPECT_EQ(root->markup(), L"<r a=\"v\">t</r>");
+
+    XmlDocument fresh = NewXmlDocument();  // a long text first of all
+    const std::wstring longText(70000, L'y');
+    XmlNode first = fresh->createTextNode(longText), second = fresh->createTextNode(L"short");
+    EXPECT_EQ(first->nodeValue(), longText);
+    EXPECT_EQ(second->nodeValue(), L"short");
+}
+
 // A chain far deeper than the limit, built bottom up through the model:
 // every walk refuses it with the nesting error, and freeing it takes no
 // stack.
