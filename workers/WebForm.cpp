@@ -48,10 +48,6 @@ public:
 
 namespace {
 
-// A partial file is continued this many bytes before its end: the last
-// bytes written before a break may not be the server's.
-constexpr int64_t kResumeOverlap = 2048;
-
 // Bounds of a whole download that no answer can raise: a server that never
 // ends its document, or trickles it, must not hold a silent setup for long
 // or fill the disk.
@@ -363,7 +359,10 @@ bool HttpDownload(const std::wstring& url, const std::wstring& fileName, const T
                           SameLength(announced, part.Total);
     const int64_t total = announced >= 0 ? announced : part.Total;
     const bool fits = total < 0 || existing <= total;
-    const int64_t offset = resume && samePart && fits && existing > kResumeOverlap ? existing - kResumeOverlap : 0;
+    // Every byte of the part is the server's (only an accepted answer's body
+    // is written, and a refused one's is taken back out): the rest is asked
+    // from its end.
+    const int64_t offset = resume && samePart && fits ? existing : 0;
 
     UniqueHandle handle(CreateFileW(ExtendedLengthPath(fileName).c_str(), GENERIC_READ | GENERIC_WRITE,
                                     FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));

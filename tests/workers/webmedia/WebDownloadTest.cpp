@@ -8,6 +8,7 @@
 #include "engine/core/VariableManager.h"
 #include "engine/platform/FileDigest.h"
 #include "tests/MessagePumping.h"
+#include "tests/engine/PendingRestartOperations.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/workers/webmedia/MediaServer.h"
 #include "workers/GrabMedia.h"
@@ -20,10 +21,12 @@
 #include <servprov.h>
 #include <shlobj.h>
 #include <urlmon.h>
+#include <wininet.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -114,7 +117,7 @@ TEST_F(WebDownload, APartIsResumedOnlyAsTheRestOfItsDocument) {
             EXPECT_TRUE(ReadBytes(target) == Document(90000));
         }
         const std::string log = ServerLog().substr(logged);
-        const std::string asked = "GET /plan/90000 bytes=" + std::to_string(part - 2048) + "-\n";
+        const std::string asked = "GET /plan/90000 bytes=" + std::to_string(part) + "-\n";
         EXPECT_EQ(log.find(asked) != std::string::npos, c.Ranged) << log;
     }
 }
@@ -245,8 +248,26 @@ TEST_F(WebDownload, AResumeAcrossAChangedDocumentNeverSplicesTwoVersions) {
         }
         EXPECT_TRUE(ReadBytes(target) == *c.Whole);
         const std::string log = ServerLog().substr(logged);
-        EXPECT_EQ(log.find(" bytes=" + std::to_string(part - 2048) + "-") != std::string::npos, c.LastRanged) << log;
+        EXPECT_EQ(log.find(" bytes=" + std::to_string(part) + "-") != std::string::npos, c.LastRanged) << log;
     }
+}
+
+// A part is continued from its whole length: a resume that breaks before
+// its first byte leaves the part as it was, and the next completes it byte
+// for byte, asking only for the bytes it lacks.
+TEST_F(WebDownload, APartIsContinuedFromItsWholeLength) {
+    test::AskMediaServer(L"plan/90000", "cutonce closefirst range");
+    EXPECT_FALSE(Download(L"plan/90000", true));
+    const std::string part = ReadBytes(target);
+    ASSERT_FALSE(part.empty());
+    ASSERT_LT(part.size(), 90000u);
+    EXPECT_FALSE(Download(L"plan/90000", true));
+    EXPECT_TRUE(ReadBytes(target) == part) << ReadBytes(target).size() << " bytes left of " << part.size();
+    const size_t logged = ServerLog().size();
+    EXPECT_TRUE(Download(L"plan/90000", true));
+    EXPECT_TRUE(ReadBytes(target) == Document(90000));
+    const std::string log = ServerLog().substr(logged);
+    EXPECT_NE(log.find("GET /plan/90000 bytes=" + std::to_string(part.size()) + "-\n"), std::string::npos) << log;
 }
 
 // Answers to a resume that are not the rest of the part, from a server
@@ -555,6 +576,95 @@ TEST_F(WebDownload, ABindingKeepsOutOfTheCacheAndGetsTheAddresssCredentials) {
     EXPECT_EQ(bound.Flags, BINDF_PULLDATA | BINDF_GETNEWESTVERSION | BINDF_NOWRITECACHE | BINDF_PRAGMA_NO_CACHE);
     EXPECT_TRUE(DownloadUrlToFile(L"http://mirror.example/b/Block1.7zip", target, {}, true, nullptr));
     EXPECT_EQ(bound.User, L"");
+    SetUrlDownloadToFileCall(nullptr);
+}
+
+// A binding whose request writes the body into a cache file of its own,
+// which it names when asked (INTERNET_OPTION_DATAFILE_NAME), and that
+// records an abort. It lives on the test's stack: no count is kept.
+class TCacheFileBinding final : public IBinding, public IWinInetInfo {
+public:
+    explicit TCacheFileBinding(std::wstring file) : file_(std::move(file)) {}
+    std::atomic<bool> Aborted{false}, Ended{false};
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+        if (iid == IID_IUnknown || iid == IID_IBinding)
+            *object = static_cast<IBinding*>(this);
+        else if (iid == IID_IWinInetInfo)
+            *object = static_cast<IWinInetInfo*>(this);
+        else {
+            *object = nullptr;
+            return E_NOINTERFACE;
+        }
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE Abort() override {
+        Aborted = true;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Suspend() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Resume() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetPriority(LONG) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetPriority(LONG*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetBindResult(CLSID*, DWORD*, LPOLESTR*, DWORD*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE QueryOption(DWORD option, void* buffer, DWORD* size) override {
+        const DWORD bytes = static_cast<DWORD>((file_.size() + 1) * sizeof(wchar_t));
+        if (option != INTERNET_OPTION_DATAFILE_NAME || !buffer || !size || *size < bytes) return E_FAIL;
+        std::memcpy(buffer, file_.c_str(), bytes);
+        *size = bytes;
+        return S_OK;
+    }
+
+private:
+    std::wstring file_;
+};
+TCacheFileBinding* cacheFileBinding = nullptr;
+
+// A download that reports data until its callback asks to stop, then ends
+// as aborted; a callback that never asks makes it end after 30 seconds.
+HRESULT WINAPI StoppedCacheFileDownload(IUnknown*, const wchar_t*, const wchar_t*, DWORD,
+                                        IBindStatusCallback* callback) {
+    callback->OnStartBinding(0, cacheFileBinding);
+    HRESULT progress = S_OK;
+    for (ULONG sent = 1; progress == S_OK && sent <= 3000; ++sent) {
+        progress = callback->OnProgress(sent * 1000, 0, BINDSTATUS_DOWNLOADINGDATA, L"");
+        if (progress == S_OK) Sleep(10);
+    }
+    callback->OnStopBinding(E_ABORT, nullptr);
+    cacheFileBinding->Ended = true;
+    return E_ABORT;
+}
+
+// A stopped download whose request still holds its cache file: the stop
+// goes to the binding as an abort, and the file it names stays listed
+// until it can go; the run's last try leaves one still held to the next
+// restart.
+TEST_F(WebDownload, ACacheFileAStoppedRequestStillHoldsIsDeletedAtTheRestart) {
+    UseMonikerDownload = true;
+    const std::wstring cacheFile = work / L"held[1].7zip";
+    WriteBytes(cacheFile, "part");
+    const HANDLE held = CreateFileW(cacheFile.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    TCacheFileBinding binding(cacheFile);
+    cacheFileBinding = &binding;
+    SetUrlDownloadToFileCall(StoppedCacheFileDownload);
+    EXPECT_FALSE(DownloadUrlToFile(L"http://mirror.example/b/Block1.7zip", target, {}, false,
+                                   [](int32_t, const std::wstring&) { return false; }));
+    EXPECT_EQ(LastDownloadFailure(), L"the download was stopped");
+    // The stop reaches the binding on the call's own thread.
+    EXPECT_TRUE(test::PumpMessagesUntil([&] { return binding.Ended.load(); }));
+    EXPECT_TRUE(binding.Aborted);
+    EXPECT_FALSE(RemoveHeldCacheFiles(false));
+    EXPECT_TRUE(std::filesystem::exists(cacheFile));
+    const std::wstring pending = test::PendingRestartOperations();
+    EXPECT_TRUE(RemoveHeldCacheFiles(true));
+    const std::wstring registered = test::PendingRestartOperations();
+    test::SetPendingRestartOperations(pending);
+    EXPECT_NE(registered.find(cacheFile), std::wstring::npos);
+    CloseHandle(held);
     SetUrlDownloadToFileCall(nullptr);
 }
 

@@ -43,6 +43,7 @@ with MODE one of
   closebody a GET is answered with the header of a 200 and its length, then
             the close before the body's first byte
   closeunsized  as closebody, the header naming no length, nor HEAD's
+            (these four answer HEAD with the ETag, as range does)
   retotal   as cutonce, HEAD naming no length; a Range is answered with a
             206 for a document 20,000 bytes longer, with the same ETag
   multipart as cutonce, HEAD naming no length; a Range is answered with
@@ -222,15 +223,6 @@ class Handler(socketserver.StreamRequestHandler):
             with LOCK:
                 LOG.append(f"reset /{mode}/{name}")
             return
-        if mode in ("rstfirst", "closefirst", "closebody", "closeunsized") and data is not None:
-            sized = mode != "closeunsized"
-            if self.method == "HEAD":
-                return self.send(200, data, sized=sized)
-            if mode in ("closebody", "closeunsized"):
-                self.wfile.write(("\r\n".join(self.header_lines(200, data, sized=sized)) + "\r\n\r\n").encode("latin-1"))
-            elif mode == "rstfirst":
-                self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
-            return  # the connection closes (a reset without linger) as the answer ends
         if mode == "stall" and data is not None and self.method == "GET":
             self.send(200, data[:1000], length=len(data))
             self.wfile.flush()
@@ -238,8 +230,8 @@ class Handler(socketserver.StreamRequestHandler):
             return
         cutting = ("cutonce", "weak", "retotal", "multipart", "sameday", "dated", "weak206", "chunkcut", "lowerweak")
         modes = ("range", "norange", "badrange", "basic", "slow", "plain", "limited", "r416", "shortrange", "swap",
-                 "r416flood", "stall", "rst", "bare206", "twotags206", "short206", "gzip206",
-                 "gzip200") + cutting
+                 "r416flood", "stall", "rst", "rstfirst", "closefirst", "closebody", "closeunsized", "bare206",
+                 "twotags206", "short206", "gzip206", "gzip200") + cutting
         if data is None or mode not in modes:
             return self.send(404, b"no such document")
         with LOCK:
@@ -256,6 +248,16 @@ class Handler(socketserver.StreamRequestHandler):
             tag = [f"Last-Modified: {WEAK_DATE}", f"Date: {WEAK_DATE if mode == 'sameday' else LATER_DATE}"]
         if self.method == "HEAD" and mode in ("retotal", "multipart", "chunkcut"):
             return self.send(200, headers=tag, sized=False)
+        if mode in ("rstfirst", "closefirst", "closebody", "closeunsized"):
+            sized = mode != "closeunsized"
+            if self.method == "HEAD":
+                return self.send(200, data, headers=tag, sized=sized)
+            if mode in ("closebody", "closeunsized"):
+                lines = self.header_lines(200, data, headers=tag, sized=sized)
+                self.wfile.write(("\r\n".join(lines) + "\r\n\r\n").encode("latin-1"))
+            elif mode == "rstfirst":
+                self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            return  # the connection closes (a reset without linger) as the answer ends
         if mode == "limited" and self.method == "GET":
             with LOCK:
                 first = name not in LIMITED
