@@ -3,6 +3,7 @@
 // text, the visible rows, the checked state, the caption).
 #include <algorithm>
 
+#include "html/CanvasText.h"
 #include "html/FormControls.h"
 #include "html/FormWindows.h"
 #include "html/HtmlDraw.h"
@@ -31,11 +32,9 @@ public:
     // One line from (X, Y), cut off at the right and bottom of Clip.
     void Line(const std::wstring& text, int x, int y, const RECT& clip) {
         RECT box{x, y, clip.right, clip.bottom};
-        if (box.top < box.bottom && box.left < box.right) canvas_.DrawText(text, box, DT_SINGLELINE | DT_NOPREFIX);
+        if (box.top < box.bottom && box.left < box.right) ClippedTextOut(canvas_, box, x, y, text);
     }
-    void Centred(const std::wstring& text, RECT box) {
-        canvas_.DrawText(text, box, DT_SINGLELINE | DT_NOPREFIX | DT_CENTER | DT_VCENTER);
-    }
+    void Centred(const std::wstring& text, const RECT& box) { CentredTextOut(canvas_, box, text); }
 
 private:
     TCanvas canvas_;

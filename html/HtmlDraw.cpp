@@ -187,13 +187,6 @@ void DrawFocusFrame(HDC dc, const RECT& rect) {
     SetBkMode(dc, oldMode);
 }
 
-void DrawWrappedText(TCanvas& canvas, const RECT& rect, const std::wstring& text) {
-    const UINT oldAlign = SetTextAlign(canvas.Handle(), TA_LEFT | TA_TOP);
-    RECT r = rect;
-    canvas.DrawText(text, r, DT_WORDBREAK);
-    SetTextAlign(canvas.Handle(), oldAlign);
-}
-
 RECT ScaleRect(const RECT& rect, double xScale, double yScale) {
     auto scaled = [](LONG v, double s) { return static_cast<LONG>(std::nearbyint(v * s)); };
     return {scaled(rect.left, xScale), scaled(rect.top, yScale), scaled(rect.right, xScale),

@@ -7,14 +7,12 @@
 
 #include <array>
 #include <memory>
-#include <string>
 
 #include "ui/Colors.h"
 
 namespace kf {
 
 class TBitmap;
-class TCanvas;
 
 // A colour resolved for drawing: system colour references become RGB.
 TColor ThemedColor(TColor color);
@@ -40,9 +38,6 @@ void DrawControlFrame(HDC dc, RECT rect, bool raised, bool monochrome, bool disa
 // A dotted black-and-white focus rectangle along the inside of Rect; unlike
 // DrawFocusRect it does not undo itself when a part of a page is painted twice.
 void DrawFocusFrame(HDC dc, const RECT& rect);
-
-// Text word-wrapped inside Rect in the canvas's font, from its top left.
-void DrawWrappedText(TCanvas& canvas, const RECT& rect, const std::wstring& text);
 
 // Edges scaled and rounded half to even.
 RECT ScaleRect(const RECT& rect, double xScale, double yScale);

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "html/StyleColors.h"
-#include "ui/Canvas.h"
 #include "ui/GdiObject.h"
 
 namespace kf {
@@ -78,20 +77,6 @@ HPALETTE CreateWebPalette(HDC dc) {
     TPaletteEntries system{};
     GetSystemPaletteEntries(dc, 0, 256, system.data());
     return CreatePaletteOf(WebPaletteEntries(system));
-}
-
-void ClippedTextOut(TCanvas& canvas, const RECT& rect, int x, int y, std::wstring_view text) {
-    HDC dc = canvas.Handle();
-    TSelectObject font(dc, canvas.Font().Handle());
-    const bool clear = canvas.Brush().Style == TBrushStyle::Clear;
-    const COLORREF oldColor = SetTextColor(dc, ColorToRGB(canvas.Font().Color()));
-    const COLORREF oldBack = SetBkColor(dc, clear ? GetBkColor(dc) : ColorToRGB(canvas.Brush().Color));
-    const int oldMode = SetBkMode(dc, clear ? TRANSPARENT : OPAQUE);
-    ExtTextOutW(dc, x, y, ETO_CLIPPED | (clear ? 0 : ETO_OPAQUE), &rect, text.data(),
-                static_cast<UINT>(text.size()), nullptr);
-    SetBkMode(dc, oldMode);
-    SetBkColor(dc, oldBack);
-    SetTextColor(dc, oldColor);
 }
 
 LRESULT ThtEdit::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {

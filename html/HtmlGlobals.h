@@ -2,19 +2,15 @@
 // The display state every part of the viewer shares, worked out once from
 // the screen: its colour depth, the palette the viewer draws with on
 // 256-colour screens and the flag that makes colours palette-relative
-// there; and small drawing helpers: clipped text and the edit control of
-// HTML text fields.
+// there; and the edit control of HTML text fields.
 #include <windows.h>
 
 #include <array>
 #include <span>
-#include <string_view>
 
 #include "ui/Edit.h"
 
 namespace kf {
-
-class TCanvas;
 
 // 4, 8 or 24: bits per pixel times planes, normalised.
 int NormalizedColorBits(int bits);
@@ -35,9 +31,6 @@ TPaletteEntries WebPaletteEntries(const TPaletteEntries& system);
 HPALETTE CreateWebPalette(HDC dc);
 // A logical palette of the entries (at most 256).
 HPALETTE CreatePaletteOf(std::span<const PALETTEENTRY> entries);
-
-// Text clipped to Rect, on the canvas's brush unless the brush is clear.
-void ClippedTextOut(TCanvas& canvas, const RECT& rect, int x, int y, std::wstring_view text);
 
 // The edit control of HTML text fields: Ctrl+A selects the whole text.
 class ThtEdit : public TEdit {

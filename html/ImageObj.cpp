@@ -5,6 +5,7 @@
 
 #include "engine/core/Text.h"
 #include "html/AnimatedGif.h"
+#include "html/CanvasText.h"
 #include "html/FormControls.h"
 #include "html/HtmlDraw.h"
 #include "html/HtmlImageDraw.h"
@@ -240,10 +241,9 @@ void TImageObj::SizePlaceholder() {
         TScreenDC screen;
         TCanvas canvas(screen.Get());
         UseArial8(canvas);
-        RECT rect{};
-        canvas.DrawText(Alt + L"\r\n", rect, DT_CALCRECT | DT_NOPREFIX);
-        PlaceholderWidth = rect.right - rect.left + kAltTextExtra;
-        PlaceholderHeight = std::max<int>(rect.bottom - rect.top, kPlaceholderMin);
+        const SIZE size = TextLinesSize(canvas, Alt + L"\r\n");
+        PlaceholderWidth = size.cx + kAltTextExtra;
+        PlaceholderHeight = std::max<int>(size.cy, kPlaceholderMin);
     } else {
         PlaceholderWidth = std::max(ScaledWidth, kPlaceholderMin);
         PlaceholderHeight = std::max(ScaledHeight, kPlaceholderMin);

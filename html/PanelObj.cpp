@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/core/Text.h"
+#include "html/CanvasText.h"
 #include "html/FormControls.h"
 #include "html/HtmlDraw.h"
 #include "html/HtmlImageDraw.h"

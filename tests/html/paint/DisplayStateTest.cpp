@@ -2,7 +2,7 @@
 // edit control of HTML text fields.
 #include <gtest/gtest.h>
 
-#include "html/HtmlDraw.h"
+#include "html/CanvasText.h"
 #include "html/HtmlGlobals.h"
 #include "html/StyleColors.h"
 #include "tests/html/paint/Pixels.h"

@@ -7,12 +7,16 @@
 // else the machine has installed.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 
 #include "engine/core/Text.h"
 #include "engine/core/UniqueHandle.h"
+#include "html/CanvasText.h"
 #include "html/FontFallback.h"
+#include "html/HtmlDevice.h"
+#include "html/HtmlPrinter.h"
 #include "tests/html/ShownViewer.h"
 #include "ui/GdiObject.h"
 
@@ -22,6 +26,13 @@ using namespace kf::test;
 namespace {
 
 constexpr wchar_t kPageVariable[] = L"KF_ARABIC_PAGE", kFaceVariable[] = L"KF_ARABIC_FALLBACK";
+
+// Six words of the basmala with their marks.
+const std::wstring kBasmala =
+    L"\x0628\x0650\x0633\x0652\x0645\x0650 \x0671\x0644\x0644\x0651\x064E\x0647\x0650 "
+    L"\x0671\x0644\x0631\x0651\x064E\x062D\x0652\x0645\x064E\x0670\x0646\x0650 "
+    L"\x0671\x0644\x0631\x0651\x064E\x062D\x0650\x064A\x0645\x0650 \x0630\x064E\x0670\x0644\x0650\x0643\x064E "
+    L"\x0644\x064E\x0627";
 
 std::wstring Variable(const wchar_t* name) {
     std::wstring value(GetEnvironmentVariableW(name, nullptr, 0), L'\0');
@@ -120,6 +131,54 @@ TEST_F(ArabicFacesChild, DISABLED_ShowsThePage) {
     EXPECT_LT(CountPixels(*Picture(), clWhite), 600 * 200);
 }
 
+// The page of KF_ARABIC_PAGE printed to a metafile printer, whose first
+// page is played onto a bitmap.
+TEST_F(ArabicFacesChild, DISABLED_PrintsThePage) {
+    WriteBytes(folder / L"page.htm", WideToUtf8(Variable(kPageVariable)));
+    viewer.LoadFromFile(folder / L"page.htm");
+    TMetaFilePrinter printer(120, 80);
+    ASSERT_GE(viewer.Print(&printer), 1);
+    const std::unique_ptr<TBitmap> page = printer.PageBitmap(0);
+    EXPECT_LT(CountPixels(*page, clWhite), page->Width() * page->Height());
+}
+
+// The basmala in the face of KF_ARABIC_PAGE drawn by each of the viewer's
+// helpers for text outside its sections, pixel for pixel as the sections'
+// device draws it: each letter in the face that has it, right-to-left text
+// shaped by the viewer.
+TEST_F(ArabicFacesChild, DISABLED_DrawsTextOutsideSectionsAsTheSectionsDo) {
+    const std::wstring text = kBasmala;
+    const RECT rect{4, 4, 500, 40};
+    const auto drawn = [&](const std::function<void(TCanvas&)>& draw) {
+        auto bitmap = Filled(rect.right, rect.bottom, clWhite);
+        TCanvas& canvas = bitmap->Canvas();
+        canvas.Font().SetName(Variable(kPageVariable));
+        canvas.Font().SetHeight(-16);
+        canvas.Font().SetColor(clBlack);
+        canvas.Brush().Style = TBrushStyle::Clear;
+        draw(canvas);
+        GdiFlush();
+        return bitmap;
+    };
+    const auto sections = drawn([&](TCanvas& canvas) {
+        TSelectObject font(canvas.Handle(), canvas.Font().Handle());
+        ThtGdiDevice(canvas).DrawRuns(4, 4, text, 0, &rect, {});
+    });
+    ASSERT_LT(CountPixels(*sections, clWhite), rect.right * rect.bottom);
+    const std::pair<const char*, std::function<void(TCanvas&)>> helpers[] = {
+        {"clipped", [&](TCanvas& canvas) { ClippedTextOut(canvas, rect, 4, 4, text); }},
+        {"wrapped", [&](TCanvas& canvas) { DrawWrappedText(canvas, rect, text); }},
+    };
+    for (const auto& [name, draw] : helpers) {
+        SCOPED_TRACE(name);
+        const auto picture = drawn(draw);
+        int differing = 0;
+        for (int y = 0; y < rect.bottom; ++y)
+            for (int x = 0; x < rect.right; ++x) differing += PixelAt(*picture, x, y) != PixelAt(*sections, x, y);
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 // The faces a form control shows its text in, each of Noto Kufi Arabic
 // (which attaches fathatan to lam-alef), Noto Naskh Arabic (which forms no
 // lam-alef there) and Noto Sans (no Arabic) given by the page.
@@ -152,16 +211,11 @@ TEST_F(ArabicFacesChild, DISABLED_ChoosesTheFacesOfFormControls) {
 // glyph buffer (with Noto Kufi Arabic and Noto Naskh Arabic), whether the
 // viewer measured the text or GDI drew it.
 TEST(ArabicFaces, TheBasmalaInEachNotoArabicFaceIsShownAndPainted) {
-    const std::wstring basmala =
-        L"\x0628\x0650\x0633\x0652\x0645\x0650 \x0671\x0644\x0644\x0651\x064E\x0647\x0650 "
-        L"\x0671\x0644\x0631\x0651\x064E\x062D\x0652\x0645\x064E\x0670\x0646\x0650 "
-        L"\x0671\x0644\x0631\x0651\x064E\x062D\x0650\x064A\x0645\x0650 \x0630\x064E\x0670\x0644\x0650\x0643\x064E "
-        L"\x0644\x064E\x0627";
     for (const wchar_t* face : {L"Noto Kufi Arabic", L"Noto Naskh Arabic", L"Noto Sans Arabic"}) {
         for (const std::wstring& pageFace : {std::wstring(L"Noto Sans"), std::wstring(face)}) {
             SCOPED_TRACE(WideToUtf8(std::wstring(face) + L" in a page of " + pageFace));
             const std::wstring page = L"<body bgcolor=white text=black><p style=\"font-family:'" + pageFace +
-                                      L"'; font-size:12pt\">" + basmala + L"</p></body>";
+                                      L"'; font-size:12pt\">" + kBasmala + L"</p></body>";
             EXPECT_EQ(RunChild(page, face), 0u);
         }
     }
@@ -186,5 +240,43 @@ TEST(ArabicFaces, ALamAlefWithFathatanInAFormControlIsShown) {
     for (const wchar_t* fallback : {L"Noto Naskh Arabic", L"Noto Kufi Arabic"}) {
         SCOPED_TRACE(WideToUtf8(fallback));
         EXPECT_EQ(RunChild(L"", fallback, L"ArabicFacesChild.DISABLED_ChoosesTheFacesOfFormControls"), 0u);
+    }
+}
+
+// The basmala where the viewer draws page text outside its text sections:
+// by each helper for such text, which draws it as the sections do, and in
+// a page, an image's or panel's alternative text, on the screen and
+// printed, and printed form controls, which a printer shows as pictures
+// drawn by the viewer. Drawn by GDI from their characters, the Arabic came
+// in the page face's missing-glyph boxes, and in Noto Kufi Arabic Wine
+// shaped it in visual order, wrote before its glyph buffer and ended the
+// program (a printed INPUT or TEXTAREA).
+TEST(ArabicFaces, TheBasmalaOutsideTextSectionsIsShownAndPrinted) {
+    const std::wstring alt = L"<img alt=\"" + kBasmala + L"\">", sized = L"<img alt=\"" + kBasmala + L"\" width=300 height=40>";
+    const struct {
+        const wchar_t* test;
+        std::wstring html;
+    } cases[] = {
+        {L"DISABLED_ShowsThePage", alt},
+        {L"DISABLED_ShowsThePage", sized},
+        {L"DISABLED_PrintsThePage", alt},
+        {L"DISABLED_PrintsThePage", L"<form><input value=\"" + kBasmala + L"\" size=40></form>"},
+        {L"DISABLED_PrintsThePage", L"<form><textarea cols=40>" + kBasmala + L"</textarea></form>"},
+        {L"DISABLED_PrintsThePage", L"<form><select><option>" + kBasmala + L"</select></form>"},
+        {L"DISABLED_PrintsThePage", L"<form><select size=2><option>" + kBasmala + L"</select></form>"},
+        {L"DISABLED_PrintsThePage", L"<form><input type=submit value=\"" + kBasmala + L"\"></form>"},
+        {L"DISABLED_PrintsThePage", L"<panel alt=\"" + kBasmala + L"\" width=300 height=40>"},
+    };
+    for (const wchar_t* face : {L"Noto Kufi Arabic", L"Noto Naskh Arabic"}) {
+        for (const wchar_t* canvasFace : {L"Noto Sans", face}) {
+            SCOPED_TRACE(WideToUtf8(std::wstring(L"drawn in ") + canvasFace + L" with the fallback's " + face));
+            EXPECT_EQ(RunChild(canvasFace, face, L"ArabicFacesChild.DISABLED_DrawsTextOutsideSectionsAsTheSectionsDo"), 0u);
+        }
+        for (const auto& c : cases) {
+            SCOPED_TRACE(WideToUtf8(std::wstring(c.test) + L" " + c.html + L" in " + face));
+            const std::wstring page = L"<body bgcolor=white text=black style=\"font-family:'" + std::wstring(face) +
+                                      L"'; font-size:12pt\">" + c.html + L"</body>";
+            EXPECT_EQ(RunChild(page, face, L"ArabicFacesChild." + std::wstring(c.test)), 0u);
+        }
     }
 }
