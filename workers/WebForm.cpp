@@ -48,6 +48,10 @@ public:
 
 namespace {
 
+// A resume asks again for this many bytes before the part's end: a break of
+// the system (not only of the connection) may have left them unwritten.
+constexpr int64_t kResumeOverlap = 2048;
+
 // Bounds of a whole download that no answer can raise: a server that never
 // ends its document, or trickles it, must not hold a silent setup for long
 // or fill the disk.
@@ -203,6 +207,7 @@ void AnswerHeader(THttpCli& http, const TDocumentGet& get, TBoundedStream& body,
         WritePartRecord(get.FileName, {get.Validator, total, get.Address});
     }
     ExpectedBytes = std::max<int64_t>(total, 0);
+    if (status == 206) get.File.SetSize(get.Offset);
     state.Taken = true;
     http.ReceiveStream = &body;
 }
@@ -268,7 +273,9 @@ TGetEnd GetDocument(THttpCli& http, const TDocumentGet& get) {
     DownloadedBytes = get.Offset;
     http.ContentRangeBegin = get.Offset > 0 ? IntToText(get.Offset) : L"";
     http.ContentRangeEnd.clear();
-    get.File.SetSize(get.Offset);
+    // The bytes asked again are cut only once an answer for them is taken:
+    // a resume that fails before it keeps the whole part.
+    if (get.Offset == 0) get.File.SetSize(0);
     get.File.Seek(get.Offset);
     TBoundedStream body(get.File, Limits.Bytes);
     // The rest of the document only while it is still the version the part holds.
@@ -359,10 +366,7 @@ bool HttpDownload(const std::wstring& url, const std::wstring& fileName, const T
                           SameLength(announced, part.Total);
     const int64_t total = announced >= 0 ? announced : part.Total;
     const bool fits = total < 0 || existing <= total;
-    // Every byte of the part is the server's (only an accepted answer's body
-    // is written, and a refused one's is taken back out): the rest is asked
-    // from its end.
-    const int64_t offset = resume && samePart && fits ? existing : 0;
+    const int64_t offset = resume && samePart && fits && existing > kResumeOverlap ? existing - kResumeOverlap : 0;
 
     UniqueHandle handle(CreateFileW(ExtendedLengthPath(fileName).c_str(), GENERIC_READ | GENERIC_WRITE,
                                     FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));

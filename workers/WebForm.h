@@ -33,10 +33,12 @@ void FreeWebForm();
 // The window woken with a null message after each progress report.
 void SetDownloadNotifyWindow(HWND window);
 
-// Url into FileName. With Resume a partial file is continued from its end
-// when it is the start of the same version of the document at the same
-// address (its part record, kept beside it, still matches) and no longer
-// than the document; otherwise the file starts over. True only for a complete document: a 200 answer, or a
+// Url into FileName. With Resume a partial file of more than 2048 bytes is
+// continued from 2048 bytes before its end when it is the start of the same
+// version of the document at the same address (its part record, kept
+// beside it, still matches) and no longer than the document; otherwise the
+// file starts over. A resume that fails before its answer keeps the whole
+// part. True only for a complete document: a 200 answer, or a
 // 206 answer for the rest asked for that names the version asked for,
 // whose length matches what the server announced, in no content coding.
 // No other answer's body enters the file, and an answer refused after its

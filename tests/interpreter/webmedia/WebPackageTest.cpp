@@ -255,7 +255,7 @@ TEST_F(WebPackage, ARunCutOffMidDownloadIsResumedByTheNext) {
     ASSERT_TRUE(RunFrom(L"cutonce/Block1.7zip"));
     EXPECT_EQ(ReadBytes(Installed()), "web block file");
     const std::string log = AskMediaServer(L"log");
-    EXPECT_NE(log.find("GET /cutonce/Block1.7zip bytes=" + std::to_string(part) + "-"), std::string::npos)
+    EXPECT_NE(log.find("GET /cutonce/Block1.7zip bytes=" + std::to_string(part - 2048) + "-"), std::string::npos)
         << log;
 }
 

@@ -117,7 +117,7 @@ TEST_F(WebDownload, APartIsResumedOnlyAsTheRestOfItsDocument) {
             EXPECT_TRUE(ReadBytes(target) == Document(90000));
         }
         const std::string log = ServerLog().substr(logged);
-        const std::string asked = "GET /plan/90000 bytes=" + std::to_string(part) + "-\n";
+        const std::string asked = "GET /plan/90000 bytes=" + std::to_string(part - 2048) + "-\n";
         EXPECT_EQ(log.find(asked) != std::string::npos, c.Ranged) << log;
     }
 }
@@ -248,14 +248,14 @@ TEST_F(WebDownload, AResumeAcrossAChangedDocumentNeverSplicesTwoVersions) {
         }
         EXPECT_TRUE(ReadBytes(target) == *c.Whole);
         const std::string log = ServerLog().substr(logged);
-        EXPECT_EQ(log.find(" bytes=" + std::to_string(part) + "-") != std::string::npos, c.LastRanged) << log;
+        EXPECT_EQ(log.find(" bytes=" + std::to_string(part - 2048) + "-") != std::string::npos, c.LastRanged) << log;
     }
 }
 
-// A part is continued from its whole length: a resume that breaks before
-// its first byte leaves the part as it was, and the next completes it byte
-// for byte, asking only for the bytes it lacks.
-TEST_F(WebDownload, APartIsContinuedFromItsWholeLength) {
+// A resume that breaks before its answer leaves the whole part, its last
+// 2048 bytes too, which the next asks again with the rest and completes
+// byte for byte.
+TEST_F(WebDownload, AResumeThatBreaksBeforeItsAnswerKeepsThePart) {
     test::AskMediaServer(L"plan/90000", "cutonce closefirst range");
     EXPECT_FALSE(Download(L"plan/90000", true));
     const std::string part = ReadBytes(target);
@@ -267,7 +267,7 @@ TEST_F(WebDownload, APartIsContinuedFromItsWholeLength) {
     EXPECT_TRUE(Download(L"plan/90000", true));
     EXPECT_TRUE(ReadBytes(target) == Document(90000));
     const std::string log = ServerLog().substr(logged);
-    EXPECT_NE(log.find("GET /plan/90000 bytes=" + std::to_string(part.size()) + "-\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("GET /plan/90000 bytes=" + std::to_string(part.size() - 2048) + "-\n"), std::string::npos) << log;
 }
 
 // Answers to a resume that are not the rest of the part, from a server
@@ -487,7 +487,9 @@ TEST_F(WebDownload, AConnectionThatEndsBeforeTheFirstByteBringsNoDocument) {
             UseMonikerDownload = moniker;
             EXPECT_FALSE(Download(std::wstring(c.Mode) + L"/5000", false));
             EXPECT_FALSE(LastDownloadFailure().empty());
-            if (c.Why) EXPECT_EQ(LastDownloadFailure(), c.Why);
+            if (c.Why) {
+                EXPECT_EQ(LastDownloadFailure(), c.Why);
+            }
         }
     }
 }
