@@ -123,6 +123,7 @@ bool KeepInstallRecords(TScriptRun& run, const std::wstring& folder) {
         const TUndoRecordAppend appended = place.Append();
         if (appended.Written && place.RunRecordKept()) return true;
         error = appended.Written ? L"The undo record cannot be kept: " + place.Refusal()
+                : appended.Lost  ? L"The undo record this run wrote is gone: " + place.Base()
                                  : L"The undo record could not be written: " + place.Base();
     } catch (const EEngineError& failure) {
         error = failure.Message();

@@ -129,6 +129,7 @@ TNativeLogLists RecordWithUnwrittenEntries(const std::wstring& base) {
 TNativeLogLists RecordToReplay(TUndoRecordPlace& place, const TUndoRecordAppend& appended, bool rollback) {
     if (!rollback && !place.OutlivesRun())
         throw EEngineError(L"The uninstall log set is not read: " + place.Refusal());
+    if (appended.Lost) throw EEngineError(L"The undo record this run wrote is gone: " + place.Base());
     return appended.Written ? ReadTrustedLogSet(place.Base()) : RecordWithUnwrittenEntries(place.Base());
 }
 

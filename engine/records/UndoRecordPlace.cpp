@@ -119,9 +119,12 @@ TUndoRecordAppend TUndoRecordPlace::Append() {
     const TUndoRecordHome home = Home();
     result.Base = Base();
     const std::wstring folder = ExtractFilePath(result.Base);
-    if (!entries && !IsExistingFolder(folder)) {
-        result.Written = true;
-        return result;
+    if (!entries) {
+        // What the run wrote here is gone: no write brings it back.
+        result.Lost = RunEntriesLost(result.Base);
+        if (result.Lost) return result;
+        result.Written = !IsExistingFolder(folder);
+        if (result.Written) return result;
     }
     bool usable = false;
     switch (home) {
@@ -152,6 +155,17 @@ TUndoRecordAppend TUndoRecordPlace::Append() {
         takenBack_ = false;
     }
     return result;
+}
+
+// The entries this run wrote at the place it uses now, not taken back,
+// whose set is gone (its folder deleted under the run): lost, with a line
+// in the trace.
+bool TUndoRecordPlace::RunEntriesLost(const std::wstring& base) {
+    const TStateHold hold(stateLock_);
+    const bool wroteThere = Home() == TUndoRecordHome::RunFolder ? inRunFolder_ : writtenByRun_;
+    if (!wroteThere || takenBack_ || EnsureNativeLogFiles(base, false)) return false;
+    AppendLogLine(L"      The undo record this run wrote is gone: " + base);
+    return true;
 }
 
 void TUndoRecordPlace::RemoveAppended(const TUndoRecordAppend& appended) {

@@ -33,6 +33,9 @@ struct TUndoRecordAppend {
     std::wstring Base;
     // The outermost folder the append made (trailing backslash), or empty.
     std::wstring CreatedFolder;
+    // The entries this run wrote at Base earlier are gone with its files:
+    // nothing can take them back, and no install may be registered on them.
+    bool Lost = false;
 };
 
 class TUndoRecordPlace {
@@ -46,9 +49,11 @@ public:
     std::wstring Refusal();
 
     // Appends the pending entries at Base after checking its folder (made
-    // when missing, only with entries to write). Another append that is
-    // still writing (a worker given up at the run's end) has the entries:
-    // this one then writes nothing and answers not written.
+    // when missing, only with entries to write). With nothing to write it
+    // answers written only while what the run wrote there is still there.
+    // Another append that is still writing (a worker given up at the run's
+    // end) has the entries: this one then writes nothing and answers not
+    // written.
     TUndoRecordAppend Append();
     // The files an append wrote and the folders it made, deepest first,
     // through the deletion gate: a replay leaves no folder it made.
@@ -80,6 +85,7 @@ public:
 
 private:
     void Decide();
+    bool RunEntriesLost(const std::wstring& base);
     void Refuse(const std::wstring& folder, const std::wstring& why);
     std::wstring WantedBase();
 

@@ -174,5 +174,77 @@ TEST_F(UndoRecordTest, AnAppendWithNothingToWriteChecksTheFolderFirst) {
     EXPECT_EQ(theirs, 1);
 }
 
+// An append with nothing to write, seen from the script, where the run's
+// entries already went to the product's cache folder or to a named set and
+// a page shown changes that place meanwhile. A record gone with its folder
+// answers no success, and the rollback says it could take nothing back; a
+// named folder refused at that append keeps the install from answering
+// SUCCESS on the run's own folder, and its rollback fails rather than read
+// a folder others could change; refused with nothing of the run's in it, it
+// leaves nothing to take back.
+TEST_F(UndoRecordTest, AnAppendWithNothingToWriteAnswersForWhatTheRunWrote) {
+    // A folder that failed its check stays refused for the process: each
+    // case names its own.
+    const std::wstring cache = dir / L"cache\\", written = dir / L"written", unwritten = dir / L"unwritten";
+    const auto logging = [](const std::wstring& value) { return TLine{L"Set Variable", {L"NATIVE_LOGGING", value}}; };
+    // "NATIVE_LOGGING" set again writes the entries so far to the record.
+    const TLine made = {L"Create Folder", {L"$TARGETDIR$made"}}, off = logging(L"FALSE"), flush = logging(L""),
+                hook = {L"Display Dialog", {L"hook", L"", L"TRUE", L"", L"", L""}},
+                apply = {L"Apply Changes", {L"TRUE", L"RESULT", L"", L""}},
+                abort = {L"Set Variable", {L"ABORTONERROR", L"TRUE"}},
+                cancel = {L"Set Variable", {L"VRYN_IsCancelled", L"TRUE"}}, sleep = {L"Sleep", {L"1"}};
+    const struct {
+        const char* name;
+        std::vector<TLine> lines;
+        std::wstring named;    // the folder the hook opens; else it deletes the product's cache folder
+        const wchar_t* error;  // LASTERROR's start, or null for a cancelled run
+        bool rollbackFails;
+    } cases[] = {
+        {"the record the run wrote is gone at the install", {made, off, flush, hook, apply}, L"",
+         L"The undo record this run wrote is gone", true},
+        {"the record the run wrote is gone at a rollback", {abort, made, off, flush, hook, cancel, sleep}, L"", nullptr,
+         true},
+        // Another set in the same folder named next: the entries so far go to the first.
+        {"the named folder is refused after the run wrote to it",
+         {logging(written + L"\\set"), made, logging(written + L"\\second"), hook, apply}, written,
+         L"The undo record cannot be kept", true},
+        {"the named folder is refused before the run wrote anything", {logging(unwritten + L"\\set"), hook, apply},
+         unwritten, L"The undo record cannot be kept", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.named.empty()) {
+            ForceDirectoriesLongPath(c.named);
+            ASSERT_TRUE(EnsureNativeLogFiles(c.named + L"\\set", true));
+        }
+        TScriptRunner run;  // a trace of its own
+        run.ScriptValues = runner.ScriptValues;
+        SetSilent(true);
+        run.Pages.OnShow = [&](const std::wstring&) {
+            if (!c.named.empty())
+                SetAccessList(c.named, kEveryoneMayWrite);
+            else
+                fs::remove_all(cache + L"{KF-UNDO-REV}");
+        };
+        std::vector<TLine> lines = Start(cache);
+        lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+        const TScriptRunResult result = run.RunLines(lines);
+        if (c.error) {
+            EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"ERROR");
+            EXPECT_EQ(TScriptRunner::Var(L"LASTERROR").rfind(c.error, 0), 0u) << TScriptRunner::Var(L"LASTERROR");
+        } else {
+            EXPECT_EQ(result.ExitCode, 11);  // cancelled
+        }
+        EXPECT_EQ(run.TraceHas(L"The rollback failed"), c.rollbackFails);
+        EXPECT_EQ(IsExistingFolder(target + L"made"), c.rollbackFails) << "what the rollback could not take back";
+        EXPECT_FALSE(EnsureNativeLogFiles(cache + kRecord, false)) << "no record kept for the product";
+        if (!c.named.empty()) {
+            EXPECT_TRUE(IsExistingFolder(c.named)) << "the named folder is left as it stands";
+        }
+        fs::remove_all(cache);
+        RemoveDirectoryW((target + L"made").c_str());
+    }
+}
+
 }  // namespace
 }  // namespace kf::test
