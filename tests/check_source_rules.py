@@ -57,7 +57,6 @@ RAW_DELETION = re.compile(
 RAW_DELETERS = {
     "archive/ExtractCallback.cpp": "the archive library removes a file it failed to write whole",
     "engine/platform/FileUtils.cpp": "DeleteFileOnReboot, the delayed delete every caller names",
-    "engine/platform/FolderTree.cpp": "the tree code behind the deletion gate",
     "engine/platform/PrivateAccess.cpp": "a private file is made new, never over an old one's list",
     "engine/records/NativeBackups.cpp": "the native engine's backups of replaced files, in its own folder",
     "engine/records/NativeLog.cpp": "a log set that could not be made whole is taken back",

@@ -1,5 +1,6 @@
 #pragma once
-// Emptying and removing a folder the run made for itself, through handles
+// The one way a folder tree is emptied and removed (the support folder, and
+// through the deletion gate the folders the run trusts), through handles
 // rather than names looked up again: each folder on the way is held open
 // without delete sharing while it is walked, so that no one can move it
 // away or put a link in its place, and each entry is opened beneath its
@@ -7,7 +8,8 @@
 // opens the link itself it is deleted as the link; where it follows the
 // link anyway (the handle's final path is not the one beneath the folder)
 // it is left alone. A file with other names keeps its attributes, which
-// are theirs too.
+// are theirs too. An entry the user may not delete is taken over through
+// its handle (owner and full access), unless it has other names.
 #include "engine/core/UniqueHandle.h"
 
 #include <functional>
@@ -22,8 +24,9 @@ public:
     explicit THeldFolder(const std::wstring& folder);
     explicit operator bool() const { return static_cast<bool>(folder_); }
 
-    // Deletes what the folder holds, what resists left in place; true when
-    // every entry went.
+    // Deletes what the folder holds, what resists left in place (three
+    // passes at most, for a file that a process that is ending still
+    // holds); true when every entry went.
     bool Empty();
     // Deletes the folder itself and lets it go: false when it is not empty
     // or cannot be deleted.

@@ -3,19 +3,11 @@
 #include "engine/core/PathText.h"
 #include "engine/core/TraceLog.h"
 #include "engine/platform/FolderTree.h"
-#include "engine/platform/LongPath.h"
 #include "engine/records/ProductCache.h"
 
 #include <windows.h>
 
 namespace kf {
-
-namespace {
-
-// A file still held by a process that is ending may go on a later pass.
-constexpr int kPasses = 3;
-
-}  // namespace
 
 bool MayDeleteIn(const std::wstring& folder) {
     if (MayReadCacheFolder(folder)) return true;
@@ -26,15 +18,13 @@ bool MayDeleteIn(const std::wstring& folder) {
 
 bool DeleteTrustedTree(const std::wstring& folder) {
     if (!MayDeleteIn(folder)) return false;
-    const std::wstring path = ExcludeTrailingBackslash(folder);
-    for (int pass = 0; pass < kPasses && IsExistingFolder(path); ++pass)
-        DeleteTree(ExtendedLengthPath(path) + L"\\*.*");
+    DeleteTree(IncludeTrailingBackslash(folder) + L"*.*");
     return true;
 }
 
 void EmptyTrustedFolder(const std::wstring& folder) {
     if (!MayDeleteIn(folder)) return;
-    for (int pass = 0; pass < kPasses; ++pass) EmptyFolder(folder);
+    EmptyFolder(folder);
 }
 
 bool DeleteTrustedFile(const std::wstring& file) {

@@ -6,8 +6,9 @@
 // check its readers pass (MayReadCacheFolder); one that failed it once is
 // left as it stands for the rest of the run, whichever path deletes (the
 // end of the run, a removal, the clean-up after a failure). What passes is
-// deleted as FolderTree.h does: links removed as links, a file with other
-// names losing only its name here. tests/check_source_rules.py keeps the
+// deleted through the held walk of FolderTree.h: a link, one planted
+// mid-removal too, never entered, a file with other names losing only its
+// name here. tests/check_source_rules.py keeps the
 // tree deletions behind this gate.
 #include <string>
 

@@ -31,9 +31,7 @@ void RemoveSupportFolder(const std::wstring& supportDir) {
     // made again would take the list its parent hands down, which in a
     // shared temporary folder lets others create in it.
     THeldFolder folder(ExcludeTrailingBackslash(supportDir));
-    // A file that a closing process still holds may go on a later pass.
-    for (int pass = 0; pass < 3; ++pass)
-        if (folder.Empty()) break;
+    folder.Empty();
     folder.Remove();
 }
 

@@ -4,6 +4,7 @@
 #include "engine/platform/HeldFolder.h"
 #include "engine/platform/LongPath.h"
 #include "engine/platform/Platform.h"
+#include "engine/records/TrustedDeletion.h"
 #include "engine/startup/SupportFolder.h"
 
 #include "TestFiles.h"
@@ -56,32 +57,46 @@ struct TRemovalScene {
 
 }  // namespace
 
-// Another account that may create in the support folder moves "sub" away
-// and puts a link to the user's folder in its place: before the removal
-// opens "sub", or once it is inside. Neither deletes through the link.
+// Another account that may create in the folder being removed moves "sub"
+// away and puts a link to the user's folder in its place: before the
+// removal opens "sub", or once it is inside. Neither deletes through the
+// link, on the support folder's road or on the gate's, whose folder passed
+// its check before the walk began.
 TEST(SupportFolderRemoval, DeletesNothingThroughALinkPlantedMidRemoval) {
+    const struct {
+        const char* Road;
+        void (*Remove)(const std::wstring& folder);
+        bool FolderGoes;
+    } roads[] = {{"the support folder", [](const std::wstring& folder) { RemoveSupportFolder(folder); }, true},
+                 {"a trusted folder's deletion", [](const std::wstring& folder) { DeleteTrustedTree(folder); }, true},
+                 {"a trusted folder emptied", [](const std::wstring& folder) { EmptyTrustedFolder(folder); }, false}};
     const struct {
         const char* Moment;
         bool Inside;
     } moments[] = {{"before sub is opened", false}, {"after sub's first file", true}};
-    for (const auto& moment : moments) {
-        SCOPED_TRACE(moment.Moment);
-        TRemovalScene scene;
-        const std::wstring sub = scene.support + L"sub";
-        const std::wstring trigger = moment.Inside ? sub + L"\\" + FileName(0) : sub;
-        bool tried = false, planted = false;
-        SetHeldFolderEntryHook([&](const std::wstring& path) {
-            if (tried || !SameText(WithoutExtendedPrefix(path), trigger)) return;
-            tried = true;
-            if (MoveFileW(sub.c_str(), (scene.root / L"moved").c_str()))
-                planted = MakeFolderLink(ExcludeTrailingBackslash(scene.support), L"sub", scene.user);
-        });
-        RemoveSupportFolder(scene.support);
-        EXPECT_TRUE(tried);
-        // Only before "sub" is held can it be moved; once held, it stays.
-        EXPECT_EQ(planted, !moment.Inside);
-        scene.ExpectUserFilesUntouched();
-        if (!planted) EXPECT_FALSE(IsExistingFolder(scene.support));
+    for (const auto& road : roads) {
+        for (const auto& moment : moments) {
+            SCOPED_TRACE(std::string(road.Road) + ", " + moment.Moment);
+            TRemovalScene scene;
+            ASSERT_TRUE(MayDeleteIn(scene.support));
+            const std::wstring sub = scene.support + L"sub";
+            const std::wstring trigger = moment.Inside ? sub + L"\\" + FileName(0) : sub;
+            bool tried = false, planted = false;
+            SetHeldFolderEntryHook([&](const std::wstring& path) {
+                if (tried || !SameText(WithoutExtendedPrefix(path), trigger)) return;
+                tried = true;
+                if (MoveFileW(sub.c_str(), (scene.root / L"moved").c_str()))
+                    planted = MakeFolderLink(ExcludeTrailingBackslash(scene.support), L"sub", scene.user);
+            });
+            road.Remove(scene.support);
+            EXPECT_TRUE(tried);
+            // Only before "sub" is held can it be moved; once held, it stays.
+            EXPECT_EQ(planted, !moment.Inside);
+            scene.ExpectUserFilesUntouched();
+            if (!planted) {
+                EXPECT_EQ(IsExistingFolder(scene.support), !road.FolderGoes);
+            }
+        }
     }
 }
 
