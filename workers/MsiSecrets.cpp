@@ -1,6 +1,7 @@
 #include "workers/MsiSecrets.h"
 
 #include "engine/core/ScriptVariables.h"
+#include "engine/core/SecretValues.h"
 #include "engine/core/Text.h"
 
 #include <algorithm>
@@ -16,13 +17,17 @@ constexpr std::wstring_view kCommandLine = L"CMDLINE";
 TMsiSecrets::TMsiSecrets(const std::vector<std::wstring>& variablePairs, std::wstring_view hidden) {
     for (const std::wstring& name : FromDelimitedText(hidden, L';'))
         if (!name.empty()) hidden_.push_back(name);
-    // The values of the command line are masked where they stand, not
-    // looked for inside other values: a short one ("de") would be found in
-    // every other.
+    // A value copied from a secret one, or holding it, is found through the
+    // process's one list of secret values, which the trace masks too.
     for (size_t i = 0; i + 1 < variablePairs.size(); i += 2)
-        if (IsNamedSecret(variablePairs[i]) && !variablePairs[i + 1].empty()) values_.push_back(variablePairs[i + 1]);
-    for (size_t i = 0; i + 1 < variablePairs.size(); i += 2)
-        if (SameText(variablePairs[i], kCommandLine)) commandLineNames_ = ValueArgumentNames(variablePairs[i + 1]);
+        if (IsNamedSecret(variablePairs[i])) SecretValues().AddNamedValue(variablePairs[i + 1]);
+    for (size_t i = 0; i + 1 < variablePairs.size(); i += 2) {
+        if (!SameText(variablePairs[i], kCommandLine)) continue;
+        for (const auto& [name, value] : ValueArguments(variablePairs[i + 1])) {
+            commandLineNames_.push_back(name);
+            SecretValues().AddCommandLineValue(value);
+        }
+    }
 }
 
 bool TMsiSecrets::IsNamedSecret(std::wstring_view name) const {
@@ -37,9 +42,7 @@ bool TMsiSecrets::IsSecretName(std::wstring_view name) const {
 }
 
 bool TMsiSecrets::IsSecret(std::wstring_view name, std::wstring_view value) const {
-    if (IsSecretName(name)) return true;
-    return std::any_of(values_.begin(), values_.end(),
-                       [&](const std::wstring& secret) { return value.find(secret) != std::wstring_view::npos; });
+    return IsSecretName(name) || SecretValues().Holds(value);
 }
 
 std::wstring TMsiSecrets::MaskedCommaText(const std::vector<std::wstring>& pairs) const {

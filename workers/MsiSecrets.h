@@ -4,7 +4,8 @@
 // secret (a name holding "PASSWORD", "PASSWD" or "PWD", one the package
 // lists in its "MsiHiddenProperties", or one the command line set, since a
 // name does not tell whether a value given there is a secret), and any
-// recorded value that holds such a value. The command line itself
+// recorded value that holds a secret value (SecretValues.h decides that
+// for the trace too). The command line itself
 // ("CMDLINE") is written as every place writes it: its values masked.
 #include "engine/core/CommandLine.h"
 
@@ -34,7 +35,6 @@ private:
 
     std::vector<std::wstring> hidden_;
     std::vector<std::wstring> commandLineNames_;
-    std::vector<std::wstring> values_;
 };
 
 }  // namespace kf

@@ -73,12 +73,12 @@ std::wstring ReplaceValueArguments(std::wstring_view commandLine,
     });
 }
 
-std::vector<std::wstring> ValueArgumentNames(std::wstring_view commandLine) {
-    std::vector<std::wstring> names;
+std::vector<std::pair<std::wstring, std::wstring>> ValueArguments(std::wstring_view commandLine) {
+    std::vector<std::pair<std::wstring, std::wstring>> pairs;
     for (const std::wstring& argument : SplitCommandLine(commandLine))
         if (const size_t start = ValueStart(argument); start != std::wstring::npos)
-            names.push_back(argument.substr(0, start - 1));
-    return names;
+            pairs.emplace_back(argument.substr(0, start - 1), argument.substr(start));
+    return pairs;
 }
 
 std::wstring MaskedCommandLine(std::wstring_view commandLine) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kf {
@@ -23,8 +24,9 @@ std::wstring ReplaceArguments(std::wstring_view commandLine,
 // for ReplaceArguments), the others as written.
 std::wstring ReplaceValueArguments(std::wstring_view commandLine,
                                    const std::function<std::wstring(std::wstring_view, const std::wstring&)>& replace);
-// The names of the arguments that carry a value (NAME of NAME=VALUE).
-std::vector<std::wstring> ValueArgumentNames(std::wstring_view commandLine);
+// The arguments that carry a value, as name and value pairs (NAME and VALUE
+// of NAME=VALUE).
+std::vector<std::pair<std::wstring, std::wstring>> ValueArguments(std::wstring_view commandLine);
 
 // What stands for a secret value wherever one would be written.
 inline constexpr std::wstring_view kMaskedValue = L"********";

@@ -1,5 +1,7 @@
 #include "engine/core/TraceLog.h"
 
+#include "engine/core/SecretValues.h"
+
 #include <atomic>
 #include <utility>
 
@@ -79,7 +81,7 @@ bool TTraceLog::AppendLocked(std::wstring_view text) {
     if (!file_) file_ = traceFileOpen.load()(fileName_, std::exchange(firstWrite_, false));
     // A line that cannot be written is lost; the next one opens the file
     // again (its folder may exist by then).
-    if (file_ && WriteLine(file_.Get(), text)) return true;
+    if (file_ && WriteLine(file_.Get(), SecretValues().Masked(text))) return true;
     file_.Reset();
     return false;
 }

@@ -9,6 +9,7 @@
 #include "engine/core/PathText.h"
 #include "engine/core/ScriptParameters.h"
 #include "engine/core/ScriptVariables.h"
+#include "engine/core/SecretValues.h"
 #include "engine/core/StartupValues.h"
 #include "engine/core/Text.h"
 #include "engine/core/TraceLog.h"
@@ -183,6 +184,8 @@ void TMainBlock::ReadCommandLine() {
     values.PatchSourceOverride = options.PatchSource;
     CommandLineOverrides = std::move(options.Overrides);
     CommandLineOverridesEx = std::move(options.OverridesEx);
+    // Each value as the masked command line cuts it, before anything is traced.
+    for (const auto& [name, value] : ValueArguments(values.CommandLineTail)) SecretValues().AddCommandLineValue(value);
     // A relative trace name is fixed now: the current folder changes while
     // pages load, and the trace must not follow it.
     Trace().SetFileName(options.TraceFile.empty() ? options.TraceFile : ExpandFileName(options.TraceFile));

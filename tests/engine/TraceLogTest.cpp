@@ -1,5 +1,7 @@
 #include "engine/core/TraceLog.h"
 
+#include "engine/core/SecretValues.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -127,4 +129,28 @@ TEST(TraceLog, LinesFromSeveralThreadsNeverInterleave) {
         EXPECT_TRUE(line == lineBytes[0] || line == lineBytes[1] || line == lineBytes[2] || line == lineBytes[3])
             << "line at byte " << at;
     }
+}
+
+// Every line is written with the secret values in it masked, whatever
+// their case and wherever they stand; a command-line value too short or too
+// common to tell a secret, or a full path, is not looked for, nor an
+// address but for its credentials; a named secret's is, whatever its length.
+TEST(TraceLog, LinesAreWrittenWithTheSecretValuesMasked) {
+    test::TempDir dir;
+    const std::wstring file = dir / L"trace.log";
+    SecretValues().Clear();
+    for (const wchar_t* value : {L"Kite9Secret", L"Kite9", L"de", L"True", L"abc", L"C:\\App", L"\\\\srv\\share",
+                                 L"http://host/a", L"ftp://me:pw9@host/b"})
+        SecretValues().AddCommandLineValue(value);
+    SecretValues().AddNamedValue(L"pw");
+    TTraceLog trace;
+    trace.SetFileName(file);
+    trace.Append(L"copy=KITE9SECRET holder=user=Kite9;x");
+    trace.Append(L"Resume TRUE in de, abc and pw from C:\\App\\x and \\\\srv\\share!");
+    trace.Append(L"from http://host/a and ftp://me:pw9@host/b");
+    SecretValues().Clear();
+    EXPECT_EQ(test::ReadBytes(file),
+              TraceBytes({L"copy=******** holder=user=********;x",
+                          L"Resume TRUE in de, abc and ******** from C:\\App\\x and \\\\srv\\share!",
+                          L"from http://host/a and ftp://********@host/b"}));
 }

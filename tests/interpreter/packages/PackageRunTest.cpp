@@ -153,6 +153,19 @@ TEST(PackageRun, CommandLineValuesReachTheScript) {
     }
 }
 
+// A variable copied from a command-line value, or holding one, shows in the
+// trace no more of it than the command line does: every line that names
+// them has the value masked, whatever its case.
+TEST(PackageRun, TheTraceShowsNoValueCopiedFromTheCommandLine) {
+    TPackageRun run(L"script-secrets");
+    const std::wstring trace = run.Package(L"trace.log");
+    EXPECT_EQ(run.Run(L"/s /l=" + trace + L" MYPASS=Kite9Secret"), 0u);
+    const std::vector<std::wstring> lines = TraceLines(trace);
+    EXPECT_TRUE(Contains(lines, L"        Terminate Program [********] [user=********;]: no such window"));
+    EXPECT_TRUE(Contains(lines, L"        Terminate Process user=********;.exe: not ended"));
+    for (const std::wstring& line : lines) EXPECT_EQ(FindText(line, L"Kite9Secret"), std::wstring::npos) << line;
+}
+
 // The package the setup was started from ("/m="), holding the data that the
 // start left out: the file to install, the plug-in of the block "Plugins"
 // and the marker of the setup sources.

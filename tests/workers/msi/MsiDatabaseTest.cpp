@@ -5,6 +5,7 @@
 #include "engine/core/EngineValues.h"
 #include "engine/core/NativeSettings.h"
 #include "engine/core/ScriptVariables.h"
+#include "engine/core/SecretValues.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/workers/msi/ProgIdTables.h"
 #include "workers/MsiDatabase.h"
@@ -26,7 +27,10 @@ protected:
         PendingMsiStringPairs().reset();
         MsiInstance() = {};
     }
-    ~MsiDatabase() override { MsiInstance() = {}; }
+    ~MsiDatabase() override {
+        MsiInstance() = {};
+        SecretValues().Clear();
+    }
 
     TMsiSecrets Prepare(const std::vector<std::wstring>& variables = {}, std::wstring_view platform = L"x64") {
         return PreparePackage(package, variables, true, platform);

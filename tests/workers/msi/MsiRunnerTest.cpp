@@ -3,6 +3,7 @@
 // cancel, the property file's life and what the trace may show.
 #include "engine/core/EngineValues.h"
 #include "engine/core/ScriptVariables.h"
+#include "engine/core/SecretValues.h"
 #include "engine/core/TraceLog.h"
 #include "engine/core/VariableManager.h"
 #include "engine/platform/SystemError.h"
@@ -97,6 +98,7 @@ protected:
         SetMsiInstaller(previous_);
         SetMsiBusyRetryInterval(3141);
         Trace().SetFileName(L"");
+        SecretValues().Clear();
     }
     int Run() { return RunMsiThreadAndWait(request, errorText); }
 
@@ -324,15 +326,16 @@ TEST_F(MsiRunner, TheTraceShowsNoValueOfTheCommandLine) {
     const std::wstring trace = dir / L"logs\\trace.log";
     Trace().SetFileName(trace);
     request.Variables = ToCommaText({L"CMDLINE", L"/s MYPASS=mine9 APIKEY=key10 \"NOTE:two words\" -l=C:\\t.log",
-                                     L"MYPASS", L"mine9", L"APIKEY", L"key10", L"APPNAME", L"Kite"});
+                                     L"MYPASS", L"mine9", L"APIKEY", L"key10", L"APPNAME", L"Kite", L"COPY",
+                                     L"user=MINE9;"});
     Run();
     const std::string bytes = ReadBytes(trace);
     const std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
     EXPECT_NE(text.find(L"*** Variables ***\r\nCMDLINE,\"/s MYPASS=******** APIKEY=******** NOTE:******** "
-                        L"-l=********\",MYPASS,********,APIKEY,********,APPNAME,Kite\r\n"),
+                        L"-l=********\",MYPASS,********,APIKEY,********,APPNAME,Kite,COPY,********\r\n"),
               std::wstring::npos)
         << text;
-    for (const wchar_t* value : {L"mine9", L"key10", L"two words", L"t.log"})
+    for (const wchar_t* value : {L"mine9", L"MINE9", L"key10", L"two words", L"t.log"})
         EXPECT_EQ(text.find(value), std::wstring::npos) << value;
 }
 

@@ -1,0 +1,69 @@
+#include "engine/core/SecretValues.h"
+
+#include "engine/core/CommandLine.h"
+#include "engine/core/PathText.h"
+#include "engine/core/Text.h"
+
+#include <algorithm>
+
+namespace kf {
+
+namespace {
+
+// Shorter command-line values ("de", "1") would be found in every other
+// text and mask the whole trace; they tell little of a secret anyway.
+constexpr size_t kShortestLookedFor = 4;
+
+}  // namespace
+
+void TSecretValues::AddCommandLineValue(std::wstring_view value) {
+    // An address names where the setup fetches from, which the trace tells
+    // (without its credentials): only the credentials are a secret.
+    if (const size_t scheme = value.find(L"://"); scheme != std::wstring_view::npos) {
+        const std::wstring_view rest = value.substr(scheme + 3);
+        const std::wstring_view authority = rest.substr(0, rest.find_first_of(L"/?#"));
+        const size_t at = authority.rfind(L'@');
+        if (at != std::wstring_view::npos) AddNamedValue(authority.substr(0, at));
+        return;
+    }
+    if (value.size() < kShortestLookedFor || SameText(value, L"TRUE") || SameText(value, L"FALSE") ||
+        IsFullPath(value))  // where the setup works, which the trace tells line by line
+        return;
+    AddNamedValue(value);
+}
+
+void TSecretValues::AddNamedValue(std::wstring_view value) {
+    if (value.empty()) return;
+    const std::lock_guard<std::mutex> hold(lock_);
+    if (std::any_of(values_.begin(), values_.end(), [&](const std::wstring& known) { return SameText(known, value); }))
+        return;
+    // Longest first: a value inside another is masked with it, not before it.
+    const auto at = std::find_if(values_.begin(), values_.end(),
+                                 [&](const std::wstring& known) { return known.size() < value.size(); });
+    values_.insert(at, std::wstring(value));
+}
+
+void TSecretValues::Clear() {
+    const std::lock_guard<std::mutex> hold(lock_);
+    values_.clear();
+}
+
+bool TSecretValues::Holds(std::wstring_view text) const {
+    const std::lock_guard<std::mutex> hold(lock_);
+    return std::any_of(values_.begin(), values_.end(),
+                       [&](const std::wstring& value) { return FindText(text, value) != std::wstring::npos; });
+}
+
+std::wstring TSecretValues::Masked(std::wstring_view text) const {
+    const std::lock_guard<std::mutex> hold(lock_);
+    std::wstring masked(text);
+    for (const std::wstring& value : values_) masked = ReplaceAll(masked, value, kMaskedValue, true);
+    return masked;
+}
+
+TSecretValues& SecretValues() {
+    static TSecretValues values;
+    return values;
+}
+
+}  // namespace kf

@@ -1,0 +1,40 @@
+#pragma once
+// The values the process must not show to whoever reads what it writes
+// (the trace, Windows Installer's log), looked for wherever they stand: a
+// variable copied from one ("X=$MYPASS$") or a value that holds one shows
+// no more of it than the variable it came from. The command line's values
+// are among them, since a name does not tell whether its value is a
+// secret; those too short or too common to be one (under four characters,
+// "TRUE", "FALSE", a full path) are masked only after their own names, and
+// of an address only the credentials it carries are looked for.
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kf {
+
+class TSecretValues {
+public:
+    // A value given on the command line: looked for unless it is shorter
+    // than four characters, a flag ("TRUE", "FALSE") or a full path; of an
+    // address ("scheme://"), only its credentials ("user:password@").
+    void AddCommandLineValue(std::wstring_view value);
+    // A value whose name marks it a secret: looked for whatever its length.
+    void AddNamedValue(std::wstring_view value);
+    void Clear();
+
+    // Whether Text holds a secret value, whatever the case of its letters.
+    bool Holds(std::wstring_view text) const;
+    // Text with every secret value in it, whatever its case, masked.
+    std::wstring Masked(std::wstring_view text) const;
+
+private:
+    mutable std::mutex lock_;
+    std::vector<std::wstring> values_;  // longest first
+};
+
+// The process's one list.
+TSecretValues& SecretValues();
+
+}  // namespace kf
