@@ -22,6 +22,15 @@ python3 tools/mkpackage examples/demo "$OUT/package"
 winpath() { printf 'Z:%s' "$1" | tr / '\\'; }
 TRACE=$OUT/trace.log
 WINE_TEMP=$(scripts/wine-run cmd /c 'echo %TEMP%' 2>/dev/null | tr -d '\r')
+# wine-run exits with 255 for a code above 255 and names the whole code in
+# its last line of wine.log.
+whole_code() {
+    if [ "$1" = 255 ]; then
+        sed -n 's/^wine-run: .* ended with exit code \([0-9]*\)$/\1/p' "$OUT/wine.log" | tail -1
+    else
+        echo "$1"
+    fi
+}
 support_folders() { scripts/wine-run cmd /c "dir /b \"$WINE_TEMP\\zov*\"" 2>/dev/null | tr -d '\r' || true; }
 
 echo "== The package ($OUT/package)"
@@ -45,8 +54,7 @@ else
     CODE=$?
 fi
 set -e
-# wine-run exits with 255 for a code above 255 and names the whole code.
-[ "$CODE" != 255 ] || CODE=$(sed -n 's/^wine-run: .* ended with exit code \([0-9]*\)$/\1/p' "$OUT/wine.log" | tail -1)
+CODE=$(whole_code "$CODE")
 case $CODE in
     0) MEANING="a normal end" ;;
     11) MEANING="an error raised during start-up or the script run" ;;
@@ -91,14 +99,26 @@ show_installed() {
     if [ -n "$ENTRY" ]; then printf '%s\n' "$ENTRY" | sed 's/^ */     /'; else echo "     none"; fi
 }
 show_installed
+# What failed, for the end: the run, the removal, the extraction.
+FAILED=
+[ "$CODE" = 0 ] || FAILED="$FAILED
+   the setup run ended with exit code $CODE ($MEANING)"
 if [ -x "$CACHE/setup.exe" ]; then
     echo
     echo "== Removal: the cached setup with REMOVE=TRUE, as the uninstall entry runs it"
     set +e
     timeout 300 scripts/wine-run "$CACHE/setup.exe" REMOVE=TRUE /s 2>>"$OUT/wine.log"
-    echo "   exit code: $?"
+    RCODE=$(whole_code $?)
     set -e
+    # The demo's script ends with 1603 when "Apply Changes" did not answer SUCCESS.
+    echo "   exit code: $RCODE"
     show_installed
+    [ "$RCODE" = 0 ] || FAILED="$FAILED
+   the removal ended with exit code $RCODE"
+    [ -z "$ENTRY" ] || FAILED="$FAILED
+   the removal left the uninstall entry"
+    [ ! -d "$TARGET" ] || [ -z "$(cd "$TARGET" && find . -type f)" ] || FAILED="$FAILED
+   the removal left files in C:\\Program Files\\Kestrelforge Demo"
     LEFT=$(ls -d "$DRIVE_C/ProgramData/"~* 2>/dev/null | sed "s|^$DRIVE_C/|     C:/|" || true)
     if [ -n "$LEFT" ]; then
         echo "   the cached setup could not delete itself while it ran: its folder waits for the next restart in"
@@ -106,6 +126,9 @@ if [ -x "$CACHE/setup.exe" ]; then
     else
         echo "   the cached setup's folder: removed"
     fi
+elif [ "$CODE" = 0 ]; then
+    FAILED="$FAILED
+   the setup left no cached setup to remove the product with"
 fi
 
 echo
@@ -119,4 +142,10 @@ set -e
 printf '   exit code: %s; error text: "%s"\n' "$XCODE" "$(tr -d '\r\n' <"$REQUEST")"
 echo "   extracted into build/demo/extracted:"
 (cd "$OUT/extracted" 2>/dev/null && find . -type f | sort | sed 's/^/     /') || echo "     nothing"
-[ "$CODE" = 0 ] && [ "$XCODE" = 0 ]
+[ "$XCODE" = 0 ] || FAILED="$FAILED
+   the extraction ended with exit code $XCODE"
+if [ -n "$FAILED" ]; then
+    echo
+    echo "== The demo failed:$FAILED"
+    exit 1
+fi

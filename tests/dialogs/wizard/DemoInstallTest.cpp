@@ -11,6 +11,7 @@
 #include "tests/dialogs/wizard/DemoProductState.h"
 #include "tests/engine/PackageRun.h"
 #include "tests/engine/PendingRestartOperations.h"
+#include "tests/engine/SecurityText.h"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,31 @@ TEST_P(DemoInstall, InstallMaintainAndRemove) {
     DeleteTree(aside + L"\\*.*");
     DeleteFileW((kTarget + L"mine.txt").c_str());
     RemoveDirectoryW(kTarget.c_str());
+}
+
+class DemoRemoval : public ::testing::Test {
+    TDemoProductScope scope_;
+};
+
+// A removal that fails (its record's folder is one others could change)
+// ends with the installer's failure code, not 0, and keeps the product;
+// once the folder is the setup's own again the removal goes through.
+TEST_F(DemoRemoval, ARemovalThatFailsEndsWithTheInstallersFailureCode) {
+    TPackageRun run(L"demo");
+    const TTracedRun install = RunTraced(run, L"/s");
+    ASSERT_EQ(install.ExitCode, 0u) << install.Trace;
+    const std::wstring cache = Registered(HKEY_LOCAL_MACHINE, std::wstring(kIdentCacheKey) + kCode, L"");
+    const std::wstring list = FileSecurityText(cache);
+    ASSERT_TRUE(SetAccessList(cache, kEveryoneMayWrite));
+    const TTracedRun failed = RunTraced(run, L"/s REMOVE=TRUE");
+    ASSERT_TRUE(SetAccessList(cache, list));
+    EXPECT_EQ(failed.ExitCode, 1603u) << failed.Trace;
+    EXPECT_TRUE(Logged(run, L"removed: ERROR")) << failed.Trace;
+    EXPECT_EQ(Registered(HKEY_LOCAL_MACHINE, kUninstall, L"DisplayName"), L"Kestrelforge Demo");
+
+    const TTracedRun removal = RunTraced(run, L"/s REMOVE=TRUE");
+    EXPECT_EQ(removal.ExitCode, 0u) << removal.Trace;
+    EXPECT_TRUE(Logged(run, L"removed: SUCCESS")) << removal.Trace;
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DemoInstall,

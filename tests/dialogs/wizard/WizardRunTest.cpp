@@ -28,8 +28,8 @@ std::vector<std::wstring> WizardLog(const TPackageRun& run) {
 }
 
 // The demo installs itself at the end of its wizard: each test that gets
-// that far removes it again, so that the next run is a first install. The
-// script ends with 0 whatever the removal answered: its log says that.
+// that far removes it again, so that the next run is a first install. A
+// removal that failed ends with 1603, and its log says what it answered.
 void RemoveDemo(TPackageRun& run) {
     const TTracedRun removal = RunTraced(run, L"/s REMOVE=TRUE");
     EXPECT_EQ(removal.ExitCode, 0u) << removal.Trace;
