@@ -16,18 +16,6 @@ constexpr int kAllTheRest = 32000;
 
 bool IsSpaceOrNoBreak(wchar_t ch) { return ch == L' ' || ch == kNoBreakSpace; }
 
-const ThtFontRun* RunAt(const TSectionText& s, int index) {
-    auto it = std::upper_bound(s.Fonts.begin(), s.Fonts.end(), index,
-                               [](int i, const ThtFontRun& run) { return i < run.Start; });
-    return it == s.Fonts.begin() ? nullptr : &*std::prev(it);
-}
-
-int RunEnd(const TSectionText& s, int index) {
-    auto it = std::upper_bound(s.Fonts.begin(), s.Fonts.end(), index,
-                               [](int i, const ThtFontRun& run) { return i < run.Start; });
-    return it == s.Fonts.end() ? static_cast<int>(s.Text.size()) : it->Start;
-}
-
 const ThtInlineObject* ObjectAt(const TSectionText& s, int index) {
     auto it = std::find_if(s.Objects.begin(), s.Objects.end(), [&](const auto& o) { return o.Index == index; });
     return it == s.Objects.end() ? nullptr : &*it;
@@ -113,7 +101,7 @@ void TLineWalk::Measure(std::vector<TSectionPainter::BorderRec>& boxes) {
 // A piece ends before the next font change, object, box boundary, change
 // of selection, the caret and the bounds of the focused link.
 int TLineWalk::PieceEnd(int p, int selLimit) const {
-    int end = std::min({RunEnd(s_, p), end_, p + selLimit});
+    int end = std::min({s_.FontRunEnd(p), end_, p + selLimit});
     for (int i = p + 1; i < end; ++i)
         if (IsObjectMarker(s_.Text[i])) end = i;
     auto cut = [&](int at) {
@@ -128,7 +116,7 @@ int TLineWalk::PieceEnd(int p, int selLimit) const {
 
 TLineWalk::TCell TLineWalk::Cell(int p) {
     TCell cell;
-    const ThtFontRun* run = RunAt(s_, p);
+    const ThtFontRun* run = s_.FontRunAt(p);
     cell.Run = run;
     cell.Font = run ? run->Font : nullptr;
     int offset = 0;

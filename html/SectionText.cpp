@@ -81,10 +81,15 @@ std::vector<ThtFontRun>::const_iterator TSectionText::NextFontRun(int index) con
                             [](int i, const ThtFontRun& run) { return i < run.Start; });
 }
 
+const ThtFontRun* TSectionText::FontRunAt(int index) const {
+    const auto next = NextFontRun(index);
+    return next == Fonts.begin() ? nullptr : &*std::prev(next);
+}
+
 const TMyFont* TSectionText::FontAt(int index) const {
     if (Fonts.empty()) return nullptr;
-    const auto next = NextFontRun(index);
-    return next == Fonts.begin() ? Fonts.front().Font : std::prev(next)->Font;
+    const ThtFontRun* run = FontRunAt(index);
+    return (run ? run : &Fonts.front())->Font;
 }
 
 int TSectionText::FontRunEnd(int index) const {

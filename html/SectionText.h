@@ -149,8 +149,12 @@ public:
     // breaks as CR LF, no object markers; CR LF after it when the selection
     // goes on.
     void CopySelection(int selStart, int selEnd, SelTextCount& sink) const;
-    // The font run that covers Index.
+    // The font run that covers Index; null before the first run.
+    const ThtFontRun* FontRunAt(int index) const;
+    // The font of the run that covers Index (the first run's before it).
     const TMyFont* FontAt(int index) const;
+    // Where the font run that covers Index ends.
+    int FontRunEnd(int index) const;
 
     // The source positions of Text's characters.
     TSourceRuns SourceIndex;
@@ -159,7 +163,6 @@ private:
     friend class TLineArranger;
     const ThtInlineObject* ObjectAt(int index) const;
     ThtInlineObject* ObjectAt(int index);
-    int FontRunEnd(int index) const;
     std::vector<ThtFontRun>::const_iterator NextFontRun(int index) const;
     std::vector<ThtInlineObject>::const_iterator FirstObjectFrom(int index) const;
     // Width of Count characters of Line with its justification.
