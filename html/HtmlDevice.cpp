@@ -64,13 +64,14 @@ int ThtGdiDevice::FitText(std::wstring_view text, int maxExtent, SIZE& size) {
         int fit = 0;
         SIZE part{};
         int* extents = extents_.data() + run.Start;
-        if (!GetTextExtentExPointW(dc, text.data() + run.Start, static_cast<int>(run.Length), maxExtent - used, &fit,
-                                   extents, &part))
-            break;
-        // Shaped text is fitted by the widths it is drawn in.
+        // Shaped text is fitted by the widths it is drawn in, and only its
+        // height is asked of GDI.
         if (ShapedExtents(dc, text.substr(run.Start, run.Length), extents)) {
-            fit = 0;
+            if (!GetTextExtentPoint32W(dc, text.data() + run.Start, 1, &part)) break;
             while (fit < static_cast<int>(run.Length) && extents[fit] <= maxExtent - used) ++fit;
+        } else if (!GetTextExtentExPointW(dc, text.data() + run.Start, static_cast<int>(run.Length),
+                                          maxExtent - used, &fit, extents, &part)) {
+            break;
         }
         for (int i = 0; i < fit; ++i) extents[i] += used;
         fitted_ += static_cast<size_t>(fit);
@@ -80,6 +81,11 @@ int ThtGdiDevice::FitText(std::wstring_view text, int maxExtent, SIZE& size) {
     }
     size.cx = fitted_ > 0 ? extents_[fitted_ - 1] : 0;
     return static_cast<int>(fitted_);
+}
+
+int ThtGdiDevice::MeasureKey() {
+    HDC dc = canvas_.Handle();
+    return GetDeviceCaps(dc, TECHNOLOGY) << 16 | GetDeviceCaps(dc, LOGPIXELSX);
 }
 
 void ThtGdiDevice::TextOut(int x, int y, std::wstring_view text) {
@@ -115,20 +121,27 @@ bool DrawShaped(HDC dc, int x, int y, UINT options, const RECT* clip, std::wstri
 
 struct TPiece {
     size_t Start = 0, Length = 0;
-    int Width = 0;  // as drawn, with the extra pixels
 };
 
-// A run of Text in the pieces it is shaped in, each with its width.
-std::vector<TPiece> Pieces(HDC dc, std::wstring_view text, size_t start, size_t length, const int* extra) {
-    const std::wstring_view run = text.substr(start, length);
+// A run of Text in the pieces it is shaped in, in the order they stand on
+// the line: right to left, the first piece stands rightmost.
+std::vector<TPiece> Pieces(std::wstring_view text, const TVisualRun& run) {
+    const std::wstring_view part = text.substr(run.Start, run.Length);
     std::vector<TPiece> pieces;
-    for (size_t piece : NeedsShaping(run) ? ShapingPieces(run) : std::vector<size_t>{length}) {
-        int width = DrawnWidth(dc, text.substr(start, piece));
-        for (size_t i = 0; extra && i < piece; ++i) width += extra[start + i];
-        pieces.push_back({start, piece, width});
+    size_t start = run.Start;
+    for (size_t piece : NeedsShaping(part) ? ShapingPieces(part) : std::vector<size_t>{run.Length}) {
+        pieces.push_back({start, piece});
         start += piece;
     }
+    if (run.RightToLeft) std::reverse(pieces.begin(), pieces.end());
     return pieces;
+}
+
+// A piece's width as drawn, with the extra pixels.
+int PieceWidth(HDC dc, std::wstring_view text, const TPiece& piece, const int* extra) {
+    int width = DrawnWidth(dc, text.substr(piece.Start, piece.Length));
+    for (size_t i = 0; extra && i < piece.Length; ++i) width += extra[piece.Start + i];
+    return width;
 }
 
 }  // namespace
@@ -144,30 +157,29 @@ void ThtGdiDevice::DrawRuns(int x, int y, std::wstring_view text, COLORREF color
     const bool spread = extra.size() == text.size();
     RECT shown{};
     const bool bounded = GetClipBox(dc, &shown) != ERROR;
-    for (const TVisualRun& run : VisualRuns(text, FallbackRuns(dc, text))) {
+    const std::vector<TVisualRun> runs = VisualRuns(text, FallbackRuns(dc, text));
+    for (const TVisualRun& run : runs) {
         TSelectObject font(dc, run.Font);
         // The system shapes what it draws at the square of its length: a
         // long run is drawn in the pieces it is measured in, and only those
-        // that show. Right to left, the first piece stands rightmost.
-        std::vector<TPiece> pieces = Pieces(dc, text, run.Start, run.Length, spread ? extra.data() : nullptr);
-        int width = 0;
-        for (const TPiece& piece : pieces) width += piece.Width;
-        int left = run.RightToLeft ? x + width : x;
-        for (const TPiece& piece : pieces) {
-            if (run.RightToLeft) left -= piece.Width;
-            if (!bounded || (left < shown.right && left + piece.Width > shown.left)) {
+        // that show. Nothing right of what shows is measured either: a
+        // long line was measured whole at every paint.
+        const bool last = &run == &runs.back();
+        for (const TPiece& piece : Pieces(text, run)) {
+            if (last && bounded && x >= shown.right) break;
+            const int width = PieceWidth(dc, text, piece, spread ? extra.data() : nullptr);
+            if (!bounded || (x < shown.right && x + width > shown.left)) {
                 const std::wstring_view part = text.substr(piece.Start, piece.Length);
                 const int* partExtra = spread ? extra.data() + piece.Start : nullptr;
                 const UINT options = clip ? ETO_CLIPPED : 0;
-                if (!DrawShaped(dc, left, baseline, options, clip, part, run.RightToLeft, partExtra)) {
+                if (!DrawShaped(dc, x, baseline, options, clip, part, run.RightToLeft, partExtra)) {
                     const std::vector<int> dx = partExtra ? Advances(dc, part, partExtra) : std::vector<int>{};
-                    ExtTextOutW(dc, left, baseline, options | (run.RightToLeft ? ETO_RTLREADING : 0), clip,
+                    ExtTextOutW(dc, x, baseline, options | (run.RightToLeft ? ETO_RTLREADING : 0), clip,
                                 part.data(), static_cast<UINT>(part.size()), dx.empty() ? nullptr : dx.data());
                 }
             }
-            if (!run.RightToLeft) left += piece.Width;
+            x += width;
         }
-        x += width;
     }
     SetTextColor(dc, oldColor);
     SetTextAlign(dc, oldAlign);

@@ -39,6 +39,9 @@ public:
     virtual std::span<const int> FittedExtents() const { return {}; }
     // Text at (X, Y), its top-left corner, in the selected font's colour.
     virtual void TextOut(int x, int y, std::wstring_view text) = 0;
+    // Devices that measure a font alike give one key (a screen and its
+    // bitmaps), others another (a printer); 0 where measures are not kept.
+    virtual int MeasureKey() { return 0; }
 };
 
 // The device of a GDI canvas, a screen's or a printer's.
@@ -56,6 +59,7 @@ public:
     int FitText(std::wstring_view text, int maxExtent, SIZE& size) override;
     std::span<const int> FittedExtents() const override { return {extents_.data(), fitted_}; }
     void TextOut(int x, int y, std::wstring_view text) override;
+    int MeasureKey() override;
     // Text in Color from X with the selected font's cell top at Y, each run
     // in the face that has its glyphs, in the order the runs stand on the
     // line, and all on the selected font's baseline, where the line puts

@@ -63,6 +63,7 @@ public:
     }
     std::span<const int> FittedExtents() const override { return layout_.FittedExtents(); }
     void TextOut(int x, int y, std::wstring_view text) override { layout_.TextOut(x, y, text); }
+    int MeasureKey() override { return layout_.MeasureKey(); }
 
 protected:
     TLayoutDevice layout_;

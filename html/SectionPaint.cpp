@@ -208,7 +208,7 @@ void TLineWalk::Text(int p, int count, bool selected, const TCell& cell) {
 void TLineWalk::Output(int p, int count, bool selected, const TCell& cell, int top) {
     std::vector<int> extra = Extra(p, count);
     std::wstring text = s_.Text.substr(p, count);
-    int advance = device_.TextWidth(text);
+    int advance = s_.PieceWidth(device_, p, p + count);
     for (int e : extra) advance += e;
     const bool atEnd = p + count == end_;
     if (atEnd && (text.back() == L' ' || text.back() == kLineBreakMarker)) {

@@ -135,6 +135,7 @@ void TSectionText::EraseChars(std::span<const int> gone) {
 void TSectionText::FinishText(int endSourcePos) {
     if (!Preformatted) CollapseWhiteSpace();
     AppendEndSpace(endSourcePos);
+    shapedRuns_.Clear();
 }
 
 namespace {
@@ -246,11 +247,19 @@ int TSectionText::MeasureRun(IHtmlDevice& device, int start, int count, bool tri
         while (j < runEnd && !IsObjectMarker(Text[j]) && Text[j] != kLineBreakMarker) ++j;
         if (const TMyFont* font = FontAt(i)) {
             device.SelectFont(*font);
-            width += device.TextWidth(std::wstring_view(Text).substr(i, j - i)) + device.Metrics().Overhang;
+            width += PieceWidth(device, i, j) + device.Metrics().Overhang;
         }
         i = j;
     }
     return width;
+}
+
+int TSectionText::PieceWidth(IHtmlDevice& device, int start, int end) const {
+    const ThtFontRun* run = FontRunAt(start);
+    const TMyFont* font = FontAt(start);
+    const int shaped = font ? shapedRuns_.Width(device, *font, Text, run ? run->Start : 0, FontRunEnd(start), start, end)
+                            : -1;
+    return shaped >= 0 ? shaped : device.TextWidth(std::wstring_view(Text).substr(start, end - start));
 }
 
 namespace {

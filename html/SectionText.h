@@ -12,6 +12,7 @@
 
 #include "html/DocumentBasics.h"
 #include "html/HtmlFonts.h"
+#include "html/ShapedRuns.h"
 #include "html/SourceRuns.h"
 
 namespace kf {
@@ -118,6 +119,9 @@ public:
     // Width of Count characters from Start: objects with their spaces
     // (floating ones count 0); trailing spaces and breaks left out with TrimEnd.
     int MeasureRun(IHtmlDevice& device, int start, int count, bool trimEnd) const;
+    // Width of Text[Start, End), which lies in one font run whose font is
+    // selected on Device, as the device measures that text alone.
+    int PieceWidth(IHtmlDevice& device, int start, int end) const;
 
     std::wstring Text;
     std::string BreakClasses;
@@ -175,6 +179,7 @@ private:
     int ClearAmount(const TIndentManager& indent, int y) const;
 
     int cachedMin_ = 0, cachedMax_ = 0;
+    mutable TShapedRuns shapedRuns_;
 };
 
 // The x where the characters of a laid-out line start (layout

@@ -82,13 +82,17 @@ bool JoinsNothingAfter(wchar_t ch) {
 
 }  // namespace
 
+bool JoinFreeAt(std::wstring_view text, size_t at) {
+    if (at == 0 || at >= text.size()) return true;
+    return !IsMark(text[at]) && JoinsNothingAfter(text[at - 1]) && !IsMark(text[at - 1]);
+}
+
 std::vector<size_t> ShapingPieces(std::wstring_view text) {
     std::vector<size_t> lengths;
     size_t start = 0;
     for (size_t i = 1; i < text.size(); ++i) {
         const size_t length = i - start;
-        const bool joinFree = !IsMark(text[i]) && JoinsNothingAfter(text[i - 1]) && !IsMark(text[i - 1]);
-        if ((length >= kShapingPiece && joinFree) || length >= kLongestShapingPiece) {
+        if ((length >= kShapingPiece && JoinFreeAt(text, i)) || length >= kLongestShapingPiece) {
             lengths.push_back(length);
             start = i;
         }

@@ -41,6 +41,11 @@ bool ShapedGlyphs(HDC dc, std::wstring_view text, bool rightToLeft, const int* e
 // it is given and ends the program.
 bool EndsOnMarkAfterLigature(HDC dc, std::wstring_view text);
 
+// True where no letter joins across the place before Text[At] (and at
+// Text's ends): the text may be cut there and each side shaped alone in
+// the widths it has together.
+bool JoinFreeAt(std::wstring_view text, size_t at);
+
 // Text is shaped in pieces of about kShapingPiece characters, cut where no
 // letter joins the next, or at kLongestShapingPiece where none does.
 constexpr size_t kShapingPiece = 128, kLongestShapingPiece = 512;

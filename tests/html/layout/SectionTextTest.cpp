@@ -366,3 +366,74 @@ TEST(SectionText, SearchAndCopy) {
 }
 
 }  // namespace
+
+namespace {
+
+// The fake font on a device that keeps the extents of what it fits, as the
+// screen's does.
+class TKeepingDevice : public TFakeDevice {
+public:
+    int FitText(std::wstring_view text, int maxExtent, SIZE& size) override {
+        const int fit = TFakeDevice::FitText(text, maxExtent, size);
+        extents_.clear();
+        int sum = 0;
+        for (int i = 0; i < fit; ++i) extents_.push_back(sum += TextWidthOf(text[i]));
+        return fit;
+    }
+    std::span<const int> FittedExtents() const override { return extents_; }
+    int MeasureKey() override { return 1; }
+    int TextWidthOf(wchar_t ch) const { return ch >= 0x3000 ? 2 * CharWidth() : CharWidth(); }
+
+private:
+    std::vector<int> extents_;
+};
+
+}  // namespace
+
+// A long right-to-left line is measured once for its font: the caret's
+// places along it and the parts a selection cuts it into come from that
+// measure, where each of them measured the text from its own start again,
+// in the widths the device gives those parts alone; a change of font or
+// of text is measured anew.
+TEST(SectionText, ARightToLeftLineIsMeasuredOnceForItsFont) {
+    const std::wstring words[] = {L"\x0643\x062A\x0627\x0628 ", L"\x0633\x0644\x0627\x0645 ", L"\x0628\x064A\x062A "};
+    std::wstring text;
+    for (int i = 0; text.size() < 4000; ++i) text += words[i * i % 7 % 3];
+    const int n = static_cast<int>(text.size());
+    TKeepingDevice device;
+    auto font = FakeFont(20);
+    TSectionText s;
+    s.Preformatted = true;
+    s.ChangeFont(font.get());
+    s.Append(text, 0);
+    s.FinishText(n);
+    TIndentManager indent;
+    indent.Init(0, 100);
+    indent.CurrentOwner = &kCellOwner;
+    int maxWidth = 0, caret = 0;
+    s.Arrange(device, 0, 0, 100, indent, maxWidth, caret);
+    ASSERT_EQ(s.Lines.size(), 1u);
+
+    device.MeasuredCharacters = device.FittedCharacters = 0;
+    for (int c = 0; c < n; c += 7) {
+        int x = 0, y = 0;
+        ASSERT_TRUE(s.CaretToPoint(device, c, x, y));
+        EXPECT_EQ(x, 10 * c) << c;
+    }
+    // A selection dragged over the line: before, in and after it, from
+    // word starts and from within words.
+    for (int end = 1; end < n; end += 13) {
+        const int start = end / 3;
+        EXPECT_EQ(s.PieceWidth(device, 0, start) + s.PieceWidth(device, start, end) + s.PieceWidth(device, end, n),
+                  10 * n)
+            << end;
+    }
+    EXPECT_LT(device.MeasuredCharacters + device.FittedCharacters, 3 * n);
+
+    font->SetHeight(40);
+    device.SelectFont(*font);
+    EXPECT_EQ(s.PieceWidth(device, 0, n), 20 * n);
+    s.Append(L"\x3042\x0627", n + 1);
+    s.FinishText(n + 3);
+    EXPECT_EQ(s.PieceWidth(device, n - 1, n + 3), 20 + 40 + 20 + 20);
+}

@@ -11,6 +11,7 @@
 #include "html/FontFallback.h"
 #include "html/HtmlDevice.h"
 #include "html/HtmlFonts.h"
+#include "html/SectionText.h"
 #include "html/ShapedText.h"
 #include "tests/html/paint/Pixels.h"
 #include "ui/GdiObject.h"
@@ -198,4 +199,32 @@ TEST(ShapedText, ALongLineInPiecesIsMeasuredAndDrawnAsAWhole) {
         best = std::min(best, differing);
     }
     EXPECT_EQ(best, 0);
+}
+
+// A right-to-left section measured once for its font gives each part of it
+// the width the system gives that part alone: whole words, parts cut
+// within words, single letters and marks.
+TEST(ShapedText, PartsOfAShapedRunHaveTheirWidthsAlone) {
+    const std::wstring phrases[] = {L"\x0643\x062A\x0627\x0628 \x062C\x0645\x064A\x0644 ",
+                                    L"\x0628\x0650\x0633\x0652\x0645\x0650 \x0644\x0627\x064B ",
+                                    L"\x05E9\x05C1\x05B8\x05DC\x05D5\x05B9\x05DD 12 ", L"\x0628\x064A\x062A\x064A "};
+    std::wstring text;
+    for (int i = 0; i < 40; ++i) text += phrases[i * i % 7 % 4];
+    auto page = Filled(10, 10, clWhite);
+    TMyFont font;
+    font.SetName(ArabicFace(page->Canvas().Handle()));
+    font.SetHeight(-14);
+    ThtGdiDevice device(page->Canvas());
+    TSectionText s;
+    s.ChangeFont(&font);
+    s.Append(text, 0);
+    s.FinishText(static_cast<int>(text.size()));
+    device.SelectFont(font);
+    const int n = static_cast<int>(text.size());
+    for (int start = 0; start < n; start += 5)
+        for (int end : {start + 1, start + 2, start + 9, start + 31, n}) {
+            if (end > n) continue;
+            SCOPED_TRACE(testing::Message() << start << " to " << end);
+            EXPECT_EQ(s.PieceWidth(device, start, end), device.TextWidth(std::wstring_view(s.Text).substr(start, end - start)));
+        }
 }
