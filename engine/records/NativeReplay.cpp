@@ -142,6 +142,10 @@ int UndoNativeLog(INativeReplayHost& host, bool stopOnCancel) {
         AppendLogLine(L"        Nothing to take back: the run recorded no change");
         return 1;
     }
+    // A removal undoes the product's record: a missing one is no empty one,
+    // which the append would make in its place.
+    if (!rollback && place.OutlivesRun() && !EnsureNativeLogFiles(place.Base(), false))
+        throw EEngineError(L"The uninstall log set is missing: " + place.Base());
     const TUndoRecordAppend appended = place.Append();
     struct TCleanUp {
         TUndoRecordPlace& place;

@@ -97,14 +97,17 @@ protected:
         std::string bytes = test::ReadBytes(dir / L"trace.log");
         return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / 2);
     }
-    void MakeLogFolder() { CreateDirectoryW((dir / L"REV").c_str(), nullptr); }
+    // The product's record as its install left it, empty: a removal reads it.
+    void MakeLogFolder() {
+        CreateDirectoryW((dir / L"REV").c_str(), nullptr);
+        EnsureNativeLogFiles(dir / L"REV\\{REPLAY}", true);
+    }
     test::TempDir dir;
     RecordingHost host;
 };
 
 TEST_F(NativeReplayTest, EmptySetReplaysNothing) {
     MakeLogFolder();
-    EnsureNativeLogFiles(dir / L"REV\\{REPLAY}", true);
     EXPECT_EQ(UndoNativeLog(host, true), 1);
     EXPECT_TRUE(host.progress.empty());
     EXPECT_EQ(TraceText(), L"");

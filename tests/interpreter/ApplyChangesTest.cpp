@@ -381,18 +381,26 @@ TEST(ApplyChanges, ARemovalThatCannotKeepTheProductsRecordFails) {
 }
 
 // Others changed the product's cache folder after the install (its access
-// list lets everyone write): the removal cannot read the product's record,
-// whether or not a native line ran before it. It answers ERROR and keeps the
-// uninstall entry, undoes nothing, and leaves the folder where it is (set
-// aside, it would take the record with it).
+// list lets everyone write), or the record's files are gone: the removal
+// cannot read the product's record, whether or not a native line ran before
+// it. It answers ERROR and keeps the uninstall entry, undoes nothing, makes
+// no empty record in place of a missing one, and leaves the folder where it
+// is (set aside, it would take the record with it).
 TEST(ApplyChanges, ARemovalThatCannotReadTheProductsRecordKeepsItsEntry) {
+    for (bool gone : {false, true})
     for (bool lineBefore : {true, false}) {
-        SCOPED_TRACE(lineBefore ? "a native line before the removal" : "no line before it");
+        SCOPED_TRACE(std::string(gone ? "the record's files are gone" : "others changed its folder") + ", " +
+                     (lineBefore ? "a native line before the removal" : "no line before it"));
         TempDir dir;
         const std::wstring cache = dir / L"cache\\", folder = cache + L"{KF-HELD-REV}";
         const TGroupProduct product(L"HELD", cache);
         ASSERT_EQ(product.Install(), L"SUCCESS");
-        ASSERT_TRUE(SetAccessList(folder, kEveryoneMayWrite));
+        if (gone) {
+            for (const std::wstring& file : NativeLogFileNames(folder + L"\\{KF-HELD-TEST}"))
+                ASSERT_TRUE(DeleteFileW(file.c_str())) << file;
+        } else {
+            ASSERT_TRUE(SetAccessList(folder, kEveryoneMayWrite));
+        }
         std::vector<TLine> first;
         if (lineBefore) first.push_back({L"Create Folder", {dir / L"made"}});
         EXPECT_EQ(product.Remove(first), L"ERROR");
@@ -400,7 +408,7 @@ TEST(ApplyChanges, ARemovalThatCannotReadTheProductsRecordKeepsItsEntry) {
         const std::wstring entry = std::wstring(kUninstallKey) + L"KF HELD Test";
         EXPECT_TRUE(ReadRegistryText(HKEY_LOCAL_MACHINE, entry, L"DisplayName")) << "the uninstall entry stays";
         EXPECT_EQ(FileNamesIn(cache), std::vector<std::wstring>{L"{KF-HELD-REV}"}) << "nothing set aside";
-        EXPECT_TRUE(EnsureNativeLogFiles(folder + L"\\{KF-HELD-TEST}", false));
+        EXPECT_EQ(EnsureNativeLogFiles(folder + L"\\{KF-HELD-TEST}", false), !gone);
         RegDeleteTreeW(HKEY_LOCAL_MACHINE, entry.c_str());
         RegDeleteTreeW(HKEY_LOCAL_MACHINE, (std::wstring(kIdentCacheKey) + L"{KF-HELD-TEST}").c_str());
         RegDeleteTreeW(HKEY_CURRENT_USER, (std::wstring(kIdentCacheKey) + L"{KF-HELD-TEST}").c_str());
