@@ -23,10 +23,10 @@ winpath() { printf 'Z:%s' "$1" | tr / '\\'; }
 TRACE=$OUT/trace.log
 WINE_TEMP=$(scripts/wine-run cmd /c 'echo %TEMP%' 2>/dev/null | tr -d '\r')
 # wine-run exits with 255 for a code above 255 and names the whole code in
-# its last line of wine.log.
+# its last line of wine.log (which may end in CR LF).
 whole_code() {
     if [ "$1" = 255 ]; then
-        sed -n 's/^wine-run: .* ended with exit code \([0-9]*\)$/\1/p' "$OUT/wine.log" | tail -1
+        tr -d '\r' <"$OUT/wine.log" | sed -n 's/^wine-run: .* ended with exit code \([0-9]*\)$/\1/p' | tail -1
     else
         echo "$1"
     fi
