@@ -4,6 +4,7 @@
 
 #include "html/FontFallback.h"
 #include "html/HtmlFonts.h"
+#include "html/ShapedMeasures.h"
 #include "html/ShapedText.h"
 #include "html/VisualOrder.h"
 #include "ui/Canvas.h"
@@ -41,11 +42,11 @@ ThtFontMetrics ThtGdiDevice::Metrics() {
 int ThtGdiDevice::TextWidth(std::wstring_view text) {
     HDC dc = canvas_.Handle();
     const std::vector<TFallbackRun> runs = FallbackRuns(dc, text);
-    if (NeedsNoFallback(runs)) return DrawnWidth(dc, text);
+    if (NeedsNoFallback(runs)) return KeptDrawnWidth(dc, text);
     int width = 0;
     for (const TFallbackRun& run : runs) {
         TSelectObject font(dc, run.Font);
-        width += DrawnWidth(dc, text.substr(run.Start, run.Length));
+        width += KeptDrawnWidth(dc, text.substr(run.Start, run.Length));
     }
     return width;
 }
@@ -66,7 +67,7 @@ int ThtGdiDevice::FitText(std::wstring_view text, int maxExtent, SIZE& size) {
         int* extents = extents_.data() + run.Start;
         // Shaped text is fitted by the widths it is drawn in, and only its
         // height is asked of GDI.
-        if (ShapedExtents(dc, text.substr(run.Start, run.Length), extents)) {
+        if (KeptShapedExtents(dc, text.substr(run.Start, run.Length), extents)) {
             if (!GetTextExtentPoint32W(dc, text.data() + run.Start, 1, &part)) break;
             while (fit < static_cast<int>(run.Length) && extents[fit] <= maxExtent - used) ++fit;
         } else if (!GetTextExtentExPointW(dc, text.data() + run.Start, static_cast<int>(run.Length),
@@ -83,10 +84,7 @@ int ThtGdiDevice::FitText(std::wstring_view text, int maxExtent, SIZE& size) {
     return static_cast<int>(fitted_);
 }
 
-int ThtGdiDevice::MeasureKey() {
-    HDC dc = canvas_.Handle();
-    return GetDeviceCaps(dc, TECHNOLOGY) << 16 | GetDeviceCaps(dc, LOGPIXELSX);
-}
+int ThtGdiDevice::MeasureKey() { return DeviceMeasureKey(canvas_.Handle()); }
 
 void ThtGdiDevice::TextOut(int x, int y, std::wstring_view text) {
     DrawRuns(x, y, text, selected_ ? ColorToRGB(selected_->Color()) : 0, nullptr, {});

@@ -12,6 +12,7 @@
 #include "html/HtmlDevice.h"
 #include "html/HtmlFonts.h"
 #include "html/SectionText.h"
+#include "html/ShapedMeasures.h"
 #include "html/ShapedText.h"
 #include "tests/html/paint/Pixels.h"
 #include "ui/GdiObject.h"
@@ -227,4 +228,42 @@ TEST(ShapedText, PartsOfAShapedRunHaveTheirWidthsAlone) {
             SCOPED_TRACE(testing::Message() << start << " to " << end);
             EXPECT_EQ(s.PieceWidth(device, start, end), device.TextWidth(std::wstring_view(s.Text).substr(start, end - start)));
         }
+}
+
+// The measures kept of a long shaped text are those of the text, the font
+// and the character spacing they were taken in: the same text in another
+// size or spacing, and another text of its length, are measured anew.
+TEST(ShapedText, KeptMeasuresFollowTheTextTheFontAndTheSpacing) {
+    const std::wstring phrases[] = {L"\x0643\x062A\x0627\x0628 \x062C\x0645\x064A\x0644 ", L"\x0633\x0644\x0627\x0645 ",
+                                    L"\x0628\x064A\x062A\x064A \x0628\x0639\x064A\x062F "};
+    std::wstring text;
+    for (int i = 0; i < 60; ++i) text += phrases[i * i % 7 % 3];
+    std::wstring other = text;
+    other.replace(0, 4, L"\x0645\x0645\x0645\x0645");
+    auto page = Filled(10, 10, clWhite);
+    HDC dc = page->Canvas().Handle();
+    const std::wstring face = ArabicFace(dc);
+    std::vector<int> widths;
+    for (int height : {-14, -20, -14}) {
+        const TGdiObject<HFONT> font(
+            CreateFontW(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face.c_str()));
+        TSelectObject selected(dc, font.Get());
+        for (int spacing : {0, 2}) {
+            SetTextCharacterExtra(dc, spacing);
+            for (const std::wstring* t : {&text, &other, &text}) {
+                SCOPED_TRACE(testing::Message() << "height " << height << ", spacing " << spacing);
+                std::vector<int> fresh(t->size()), kept(t->size());
+                if (!ShapedExtents(dc, *t, fresh.data())) GTEST_SKIP() << "no script services for Arabic here";
+                ASSERT_TRUE(KeptShapedExtents(dc, *t, kept.data()));
+                EXPECT_EQ(kept, fresh);
+                EXPECT_EQ(KeptDrawnWidth(dc, *t), fresh.back());
+                widths.push_back(fresh.back());
+            }
+        }
+    }
+    SetTextCharacterExtra(dc, 0);
+    // Each change of text, size and spacing changes the widths.
+    EXPECT_NE(widths[0], widths[1]);
+    EXPECT_NE(widths[0], widths[3]);
+    EXPECT_NE(widths[0], widths[6]);
 }
