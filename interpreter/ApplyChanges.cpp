@@ -121,10 +121,10 @@ bool KeepInstallRecords(TScriptRun& run, const std::wstring& folder) {
         // The state file is in place: the log set goes beside it.
         TUndoRecordPlace& place = UndoRecordPlace();
         const TUndoRecordAppend appended = place.Append();
-        if (appended.Written && place.RunRecordKept()) return true;
-        error = appended.Written ? L"The undo record cannot be kept: " + place.Refusal()
-                : appended.Lost  ? L"The undo record this run wrote is gone: " + place.Base()
-                                 : L"The undo record could not be written: " + place.Base();
+        if (appended.Written && !appended.Lost && place.RunRecordKept()) return true;
+        error = appended.Lost      ? L"The undo record this run wrote is gone: " + place.Base()
+                : appended.Written ? L"The undo record cannot be kept: " + place.Refusal()
+                                   : L"The undo record could not be written: " + place.Base();
     } catch (const EEngineError& failure) {
         error = failure.Message();
     }

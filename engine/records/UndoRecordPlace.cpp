@@ -67,7 +67,7 @@ void TUndoRecordPlace::Decide() {
              script.RevisionCode, Engine().SupportDir};
     if (decided_ && key == key_) return;
     if (decided_ && (key.Product != key_.Product || key.Revision != key_.Revision || key.Support != key_.Support))
-        writtenByRun_ = inRunFolder_ = takenBack_ = false;
+        writtenByRun_ = inRunFolder_ = takenBack_ = lost_ = false;
     key_ = std::move(key);
     decided_ = true;
     // Entries already in the run's own folder keep the run's record there:
@@ -119,9 +119,10 @@ TUndoRecordAppend TUndoRecordPlace::Append() {
     const TUndoRecordHome home = Home();
     result.Base = Base();
     const std::wstring folder = ExtractFilePath(result.Base);
+    // What the run wrote here is gone: no write brings it back, and entries
+    // written after it make no whole record.
+    result.Lost = RunEntriesLost(result.Base);
     if (!entries) {
-        // What the run wrote here is gone: no write brings it back.
-        result.Lost = RunEntriesLost(result.Base);
         if (result.Lost) return result;
         result.Written = !IsExistingFolder(folder);
         if (result.Written) return result;
@@ -163,7 +164,10 @@ TUndoRecordAppend TUndoRecordPlace::Append() {
 bool TUndoRecordPlace::RunEntriesLost(const std::wstring& base) {
     const TStateHold hold(stateLock_);
     const bool wroteThere = Home() == TUndoRecordHome::RunFolder ? inRunFolder_ : writtenByRun_;
-    if (!wroteThere || takenBack_ || EnsureNativeLogFiles(base, false)) return false;
+    if (!wroteThere || takenBack_) return false;
+    if (lost_) return true;
+    if (EnsureNativeLogFiles(base, false)) return false;
+    lost_ = true;
     AppendLogLine(L"      The undo record this run wrote is gone: " + base);
     return true;
 }
@@ -228,7 +232,7 @@ void TUndoRecordPlace::Reset() {
     decided_ = false;
     named_.clear();
     refusal_.clear();
-    writtenByRun_ = inRunFolder_ = takenBack_ = false;
+    writtenByRun_ = inRunFolder_ = takenBack_ = lost_ = false;
 }
 
 }  // namespace kf

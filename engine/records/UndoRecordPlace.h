@@ -105,6 +105,7 @@ private:
     bool writtenByRun_ = false;
     bool inRunFolder_ = false;
     bool takenBack_ = false;
+    bool lost_ = false;  // what the run wrote at its place was found gone
 };
 
 // The process's one place.

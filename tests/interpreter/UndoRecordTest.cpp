@@ -188,7 +188,7 @@ TEST_F(UndoRecordTest, AnAppendWithNothingToWriteAnswersForWhatTheRunWrote) {
     const std::wstring cache = dir / L"cache\\", written = dir / L"written", unwritten = dir / L"unwritten";
     const auto logging = [](const std::wstring& value) { return TLine{L"Set Variable", {L"NATIVE_LOGGING", value}}; };
     // "NATIVE_LOGGING" set again writes the entries so far to the record.
-    const TLine made = {L"Create Folder", {L"$TARGETDIR$made"}}, off = logging(L"FALSE"), flush = logging(L""),
+    const TLine made = {L"Create Folder", {L"$TARGETDIR$made"}}, madeAfter = {L"Create Folder", {L"$TARGETDIR$after"}}, off = logging(L"FALSE"), flush = logging(L""),
                 hook = {L"Display Dialog", {L"hook", L"", L"TRUE", L"", L"", L""}},
                 apply = {L"Apply Changes", {L"TRUE", L"RESULT", L"", L""}},
                 abort = {L"Set Variable", {L"ABORTONERROR", L"TRUE"}},
@@ -199,9 +199,14 @@ TEST_F(UndoRecordTest, AnAppendWithNothingToWriteAnswersForWhatTheRunWrote) {
         std::wstring named;    // the folder the hook opens; else it deletes the product's cache folder
         const wchar_t* error;  // LASTERROR's start, or null for a cancelled run
         bool rollbackFails;
+        // The entries written after the loss stay in the set they made: a
+        // rollback that cannot take back the whole run takes back nothing.
+        bool partLeft = false;
     } cases[] = {
         {"the record the run wrote is gone at the install", {made, off, flush, hook, apply}, L"",
          L"The undo record this run wrote is gone", true},
+        {"the record the run wrote is gone and the run writes more", {made, off, flush, hook, madeAfter, off, flush, apply},
+         L"", L"The undo record this run wrote is gone", true, true},
         {"the record the run wrote is gone at a rollback", {abort, made, off, flush, hook, cancel, sleep}, L"", nullptr,
          true},
         // Another set in the same folder named next: the entries so far go to the first.
@@ -237,12 +242,13 @@ TEST_F(UndoRecordTest, AnAppendWithNothingToWriteAnswersForWhatTheRunWrote) {
         }
         EXPECT_EQ(run.TraceHas(L"The rollback failed"), c.rollbackFails);
         EXPECT_EQ(IsExistingFolder(target + L"made"), c.rollbackFails) << "what the rollback could not take back";
-        EXPECT_FALSE(EnsureNativeLogFiles(cache + kRecord, false)) << "no record kept for the product";
+        EXPECT_EQ(EnsureNativeLogFiles(cache + kRecord, false), c.partLeft) << "no record kept for the product";
         if (!c.named.empty()) {
             EXPECT_TRUE(IsExistingFolder(c.named)) << "the named folder is left as it stands";
         }
         fs::remove_all(cache);
         RemoveDirectoryW((target + L"made").c_str());
+        RemoveDirectoryW((target + L"after").c_str());
     }
 }
 
