@@ -33,6 +33,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kf {
@@ -623,16 +624,21 @@ private:
     std::wstring file_;
 };
 TCacheFileBinding* cacheFileBinding = nullptr;
+HANDLE stopAsked = nullptr;  // set when the download's own callback asks to stop
 
-// A download that reports data until its callback asks to stop, then ends
-// as aborted; a callback that never asks makes it end after 30 seconds.
+// A download that reports data until its callback's stop reaches it, then
+// ends as aborted. The stop is asked on the caller's thread and reaches this
+// one at its next report: it waits for the ask, then reports until the stop
+// is seen; a stop that never comes ends it after 30 seconds.
 HRESULT WINAPI StoppedCacheFileDownload(IUnknown*, const wchar_t*, const wchar_t*, DWORD,
                                         IBindStatusCallback* callback) {
     callback->OnStartBinding(0, cacheFileBinding);
-    HRESULT progress = S_OK;
-    for (ULONG sent = 1; progress == S_OK && sent <= 3000; ++sent) {
-        progress = callback->OnProgress(sent * 1000, 0, BINDSTATUS_DOWNLOADINGDATA, L"");
-        if (progress == S_OK) Sleep(10);
+    HRESULT progress = callback->OnProgress(1000, 0, BINDSTATUS_DOWNLOADINGDATA, L"");
+    const ULONGLONG bound = GetTickCount64() + 30000;
+    if (progress == S_OK) WaitForSingleObject(stopAsked, 30000);
+    while (progress == S_OK && GetTickCount64() < bound) {
+        progress = callback->OnProgress(2000, 0, BINDSTATUS_DOWNLOADINGDATA, L"");
+        if (progress == S_OK) SwitchToThread();
     }
     callback->OnStopBinding(E_ABORT, nullptr);
     cacheFileBinding->Ended = true;
@@ -652,9 +658,11 @@ TEST_F(WebDownload, ACacheFileAStoppedRequestStillHoldsIsDeletedAtTheRestart) {
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     TCacheFileBinding binding(cacheFile);
     cacheFileBinding = &binding;
+    stopAsked = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(stopAsked, nullptr);
     SetUrlDownloadToFileCall(StoppedCacheFileDownload);
     EXPECT_FALSE(DownloadUrlToFile(L"http://mirror.example/b/Block1.7zip", target, {}, false,
-                                   [](int32_t, const std::wstring&) { return false; }));
+                                   [](int32_t, const std::wstring&) { return !SetEvent(stopAsked); }));
     EXPECT_EQ(LastDownloadFailure(), L"the download was stopped");
     // The stop reaches the binding on the call's own thread.
     EXPECT_TRUE(test::PumpMessagesUntil([&] { return binding.Ended.load(); }));
@@ -667,6 +675,7 @@ TEST_F(WebDownload, ACacheFileAStoppedRequestStillHoldsIsDeletedAtTheRestart) {
     test::SetPendingRestartOperations(pending);
     EXPECT_NE(registered.find(cacheFile), std::wstring::npos);
     CloseHandle(held);
+    CloseHandle(std::exchange(stopAsked, nullptr));
     SetUrlDownloadToFileCall(nullptr);
 }
 
