@@ -213,6 +213,20 @@ def standard_thread_locals(code):
             yield declared.start()
 
 
+class ViewerOnly(dict):
+    """Exemptions of a rule that holds in the viewer's files only."""
+
+
+# GDI's own text drawing shapes right-to-left text in visual order, which
+# Wine gets wrong in some faces: page text goes through the viewer's drawing.
+TEXT_DRAWING = re.compile(CALL.format(names=r"ExtTextOut[AW]|TextOut[AW]|PolyTextOut[AW]|TabbedTextOut[AW]|"
+                                            r"DrawText(?:Ex)?[AW]"))
+TEXT_DRAWERS = ViewerOnly({
+    "html/HtmlDevice.cpp": "the viewer's drawing: glyphs it shaped itself, and left-to-right runs",
+    "html/HtmlDraw.cpp": "a rectangle filled by the opaque option, with no text",
+})
+
+
 def matches(pattern):
     return lambda code: (found.start() for found in pattern.finditer(code))
 
@@ -229,12 +243,15 @@ RULES = (
     (standard_thread_locals, "a thread_local holds a plain value or a pointer, never an object with a destructor",
      ()),
     (matches(VIEWER_CALL), "the viewer reads files through ReadLocalFile (html/LocalFiles.h)", None),
+    (matches(TEXT_DRAWING), "the viewer draws page text through html/CanvasText.h or its device", TEXT_DRAWERS),
 )
 
 
 def applies(exempt, relative):
     if exempt is None:
         return relative.startswith("html/") and relative != VIEWER_FILE_GATE
+    if isinstance(exempt, ViewerOnly):
+        return relative.startswith("html/") and relative not in exempt
     return relative not in exempt
 
 

@@ -34,6 +34,8 @@ CAUGHT = {
     "URLDownloadToFileW in the viewer": (VIEWER, "URLDownloadToFileW(nullptr, url.c_str(), file, 0, nullptr);", 1),
     "SHGetFileInfoW in the viewer": (VIEWER, "SHGetFileInfoW(name.c_str(), 0, &info, sizeof info, 0);", 1),
     "CopyFileW in the viewer": (VIEWER, "CopyFileW(from.c_str(), to.c_str(), FALSE);", 1),
+    "DrawTextW in the viewer": (VIEWER, "DrawTextW(dc, text.c_str(), -1, &rect, DT_WORDBREAK);", 1),
+    "ExtTextOutW in the viewer": (VIEWER, "ExtTextOutW(dc, 0, 0, 0, nullptr, text.c_str(), 4, nullptr);", 1),
     "LoadLibraryExW without flags": (RUN_END, "HMODULE m = LoadLibraryExW(name, nullptr, 0);", 1),
     "LoadLibraryExW without flags in a loader": (PLUGIN_LOADER, "LoadLibraryExW(\n    name, nullptr, 0);", 1),
     "a plain LoadLibraryW": (RUN_END, "LoadLibraryW(name);", 1),
