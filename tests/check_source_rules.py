@@ -4,30 +4,45 @@ may make it. Calls are read as the compiler reads them: comments and
 string and character literals are left out, and a name followed by "(",
 on the same line or a later one, is a call.
 
-- Raw deletions and moves (DeleteFile, RemoveDirectory, MoveFile and
-  MoveFileEx, a delayed delete among them, ReplaceFile, SHFileOperation,
-  std::filesystem's remove, remove_all and rename, the C library's): each
-  file that makes them says why below. Anywhere else a deletion would
-  bypass what the run checks first: an elevated run must not enter,
-  delete or re-permission what lies in a folder that others could change,
-  or where a link leads.
+- Raw deletions and moves, by name or through a handle: DeleteFile,
+  RemoveDirectory, MoveFile and MoveFileEx (a delayed delete among them),
+  ReplaceFile, SHFileOperation and its successor IFileOperation,
+  std::filesystem's remove, remove_all and rename and a copy that
+  overwrites, the C library's; a handle's disposition, rename or link
+  (SetFileInformationByHandle with any class but the harmless ones,
+  NtSetInformationFile, FILE_FLAG_DELETE_ON_CLOSE, the structures and
+  classes that only these take); a copy over an existing target (CopyFile
+  without its fail-if-exists argument TRUE, CopyFileEx without
+  COPY_FILE_FAIL_IF_EXISTS, CopyFile2); and the engine's own helpers that
+  make them (DeleteOpenFile, RenameOpenFile, ...). Each file that makes
+  them says why below. Anywhere else a deletion would bypass what the run
+  checks first: an elevated run must not enter, delete or re-permission
+  what lies in a folder that others could change, or where a link leads.
 - Folder trees (DeleteTree, EmptyFolder) are deleted or emptied only
   through the gate of engine/records/TrustedDeletion.cpp, which first
   checks the folder as its readers do.
 - Library loads (LoadLibrary in every form, LoadPackagedLibrary,
-  LdrLoadDll): the plain forms search the setup's own folder and, on
+  LdrLoadDll, CoLoadLibrary, LoadModule, and an in-process COM server of a
+  class named at run time, which the registry maps to a library's path):
+  the plain forms search the setup's own folder and, on
   systems without the hardened search order, the current folder, where a
   library planted under a system library's name would run in the setup.
   The engine loads by name through LoadSystemLibrary (the system folder
   only) and by path through LoadLibraryAtPath; the few other loads say why
   below, and each names its LOAD_ flags (no flags is the plain search).
+- A name of a kept call looked up at run time (a literal holding only the
+  name, as GetProcAddress takes it) is that call too.
 - An exemption that its file no longer uses is a fault too: it would let
   the next such call there pass unseen.
-- The HTML viewer (html/) calls the file system, the shell and the
-  download functions only in its gate, html/LocalFiles.cpp, which opens
+- The HTML viewer (html/) calls the file system, the shell, the download
+  functions and whatever opens a name through them (a moniker, a shell
+  item, a picture or font file, a document object) only in its gate, html/LocalFiles.cpp, which opens
   nothing but files on the machine's own drives: a name a document gives
   must never reach a server's share, which would make the system offer the
   host the user's credentials.
+- The viewer draws page text only through its own drawing: GDI's, the
+  shell's, the theme's and the script services' own text drawing (and a
+  canvas's, which is GDI's) shape right-to-left text in visual order.
 - No thread_local object of a standard library class (a container, a
   string, an optional). When a thread ends, this toolchain frees the memory
   of the thread's objects before it runs their destructors: the destructor
@@ -49,18 +64,45 @@ SOURCES = (".h", ".cpp", ".c")
 # A call: the name not reached through an object ("." or "->"), then "(".
 CALL = r"(?<![\w.>])(?:{names})\s*\("
 
-RAW_DELETION = re.compile(
-    CALL.format(names=r"DeleteFile(?:Transacted)?[AW]?|RemoveDirectory(?:Transacted)?[AW]?|"
+RAW_DELETION_NAMES = (r"DeleteFile(?:Transacted)?[AW]?|RemoveDirectory(?:Transacted)?[AW]?|"
                       r"MoveFile(?:Ex|WithProgress|Transacted)?[AW]?|ReplaceFile[AW]?|SHFileOperation[AW]?|"
-                      r"_w?(?:unlink|rmdir|remove|rename)|filesystem\s*::\s*(?:remove_all|remove|rename)"))
+                      r"[NZ]tDeleteFile|[NZ]tSetInformationFile|CopyFile2|"
+                      # the engine's own, each a handle's disposition or rename
+                      r"DeleteOpenFile|RenameOpenFile|RenameEntryItself|DeleteEntryOnClose|DeleteFileOnReboot")
+RAW_DELETION = re.compile(
+    CALL.format(names=RAW_DELETION_NAMES + r"|_w?(?:unlink|rmdir|remove|rename)|"
+                                           r"filesystem\s*::\s*(?:remove_all|remove|rename)") +
+    # What serves only to delete, move or replace: a handle's disposition,
+    # rename or link, a file deleted when its handle closes, the shell's
+    # file operation, a standard copy that overwrites.
+    r"|(?<!\w)(?:FILE_FLAG_DELETE_ON_CLOSE|FILE_DELETE_ON_CLOSE|FileDisposition\w*|FileRename\w*|FileLink\w*|"
+    r"FILE_DISPOSITION_\w+|FILE_RENAME_\w+|FILE_LINK_\w+|IFileOperation\w*|CLSID_FileOperation|"
+    r"copy_options\s*::\s*(?:overwrite_existing|update_existing))\b")
+# The classes of SetFileInformationByHandle that neither delete nor move.
+HARMLESS_INFORMATION = re.compile(r"\s*(?:FileBasicInfo|FileIoPriorityHintInfo)\s*")
+SET_INFORMATION = re.compile(CALL.format(names=r"SetFileInformationByHandle"))
+# A copy and the argument that decides whether it may replace its target.
+COPY_OVER = ((re.compile(CALL.format(names=r"CopyFile(?:Transacted)?[AW]?")), 2, re.compile(r"\s*(?:TRUE|true)\s*")),
+             (re.compile(CALL.format(names=r"CopyFileEx[AW]?")), 5, re.compile(r".*\bCOPY_FILE_FAIL_IF_EXISTS\b.*")))
 # Each file that deletes or moves by name, and why it may.
 RAW_DELETERS = {
     "archive/ExtractCallback.cpp": "the archive library removes a file it failed to write whole",
+    "engine/core/TextFile.cpp": "a file written whole is renamed over its target by its handle, a failed one deleted",
+    "engine/core/TextFile.h": "the declaration of DeleteOpenFile",
+    "engine/platform/EntrySecurity.cpp": "an entry itself (never where a link leads) deleted or renamed by its handle",
+    "engine/platform/EntrySecurity.h": "the declarations of the entry's own deletion and rename",
     "engine/platform/FileUtils.cpp": "DeleteFileOnReboot, the delayed delete every caller names",
+    "engine/platform/FileUtils.h": "the declaration of DeleteFileOnReboot",
+    "engine/platform/HeldFolder.cpp": "the held walk deletes each entry by the handle it opened beneath its folder",
+    "engine/platform/LongPath.cpp": "a rename by handle, and a copy whose caller says whether it may replace",
+    "engine/platform/LongPath.h": "the declaration of RenameOpenFile",
     "engine/platform/PrivateAccess.cpp": "a private file is made new, never over an old one's list",
+    "engine/platform/PrivateStaging.cpp": "a staged file renamed into place by its handle, or deleted if it cannot be",
+    "engine/records/CacheCopy.cpp": "a cached copy of the setup or a block, over the copy a former run cached",
     "engine/records/NativeBackups.cpp": "the native engine's backups of replaced files, in its own folder",
     "engine/records/NativeLog.cpp": "a log set that could not be made whole is taken back",
     "engine/records/NativeUndoActions.cpp": "the undo of installed files, folders and moves",
+    "engine/records/ProductCache.cpp": "a refused cache folder set aside under a new name",
     "engine/records/RestartFiles.cpp": "locked files set aside or replaced at the restart",
     "engine/records/SwidTags.cpp": "the product's own tag file (the shared one goes through the gate)",
     "engine/records/TrustedDeletion.cpp": "the deletion gate itself",
@@ -72,6 +114,7 @@ RAW_DELETERS = {
     "interpreter/LightModeSetup.cpp": "the light-mode setup puts the user's file back, now or at the restart",
     "interpreter/LoopRefresh.cpp": "folders made only to show that the cache root can be created",
     "interpreter/ProductCacheUpdate.cpp": "the cached setup's language file, and a cache the gate emptied",
+    "interpreter/SetupPackageRun.cpp": "the package's copy the run edits, made anew over a former run's",
     "interpreter/WebMediaAcquisition.cpp": "kept block archives move to the new media folder",
     "services/IisLibrary.cpp": "the IIS wrapper libraries the run wrote itself",
     "services/PinApplet.cpp": "the pinning applet's copy the run placed itself",
@@ -92,9 +135,16 @@ TREE_DELETERS = {
     "engine/platform/FolderTree.h": "the tree code's declarations",
     "engine/platform/FolderTree.cpp": "the tree code itself",
 }
-LIBRARY_LOAD = re.compile(CALL.format(names=r"LoadLibrary(?:Ex)?[AW]?|LoadPackagedLibrary|LdrLoadDll"))
+LIBRARY_LOAD_NAMES = r"LoadLibrary(?:Ex)?[AW]?|LoadPackagedLibrary|LdrLoadDll|CoLoadLibrary|LoadModule"
+LIBRARY_LOAD = re.compile(CALL.format(names=LIBRARY_LOAD_NAMES))
+# A COM object made in the process: its class's registered library loads.
+IN_PROCESS_OBJECT = re.compile(CALL.format(names=r"CoCreateInstance(?:Ex)?|CoGetClassObject"))
+# A class the code names itself (a system class's constant) rather than one
+# worked out at run time (a ProgID, a script's text).
+FIXED_CLASS = re.compile(r"\s*(?:CLSID_\w+|kClsid\w+)\s*")
 LIBRARY_LOADERS = {
     "engine/platform/SafeDLLPath.cpp": "the loader behind LoadSystemLibrary and LoadLibraryAtPath",
+    "engine/platform/Automation.cpp": "the automation object a script's command names by its ProgID",
     "engine/platform/Registration.cpp": "a server registers from its full path, its own folder first",
     "engine/platform/SecurityBasic.cpp": "a system library's texts, read as data from the system folder",
     "engine/platform/LibFusion.cpp": "Fusion.dll by its full path in the .NET folder",
@@ -105,17 +155,27 @@ LIBRARY_LOADERS = {
 LOAD_EX = re.compile(CALL.format(names=r"LoadLibraryEx[AW]?"))
 LOAD_FLAGS_GATE = "engine/platform/SafeDLLPath.cpp"
 VIEWER_FILE_GATE = "html/LocalFiles.cpp"
-# Calls that hand a name to the file system, the shell or a download.
-VIEWER_CALL = re.compile(
-    CALL.format(names=r"CreateFile\w*|OpenFile|GetFileAttributes\w*|FindFirstFile\w*|GetDriveType\w*|"
+# Calls that hand a name to the file system, the shell or a download, or
+# to what opens it through them.
+VIEWER_CALL_NAMES = (r"CreateFile\w*|OpenFile|GetFileAttributes\w*|FindFirstFile\w*|GetDriveType\w*|"
                       r"GetLongPathName\w*|GetShortPathName\w*|ReadWholeFile|ReadPictureFile|ReadUnlinkedFile|"
                       r"OpenUnlinkedFile|ReadUtf8Lines|LoadUtf8Lines|IsExistingFile|FileExistsLongPath|"
                       r"ExpandToLongPath|_?w?fopen\w*|\w*PlaySound\w*|LoadImage[AW]?|SHCreateStreamOnFile\w*|"
                       r"CopyFile\w*|CreateDirectory\w*|CreateHardLink\w*|CreateSymbolicLink\w*|"
                       r"ShellExecute\w*|SHGetFileInfo\w*|SHParseDisplayName|ILCreateFromPath\w*|"
                       r"CreateProcess\w*|WinExec|URLDownload\w*|URLOpen\w*|InternetOpen\w*|WinHttp\w+|"
-                      r"HttpOpenRequest\w*|GdipCreateBitmapFromFile\w*|GdipLoadImageFromFile\w*") +
-    r"|\bstd\s*::\s*(?:filesystem|[io]?fstream)\b")
+                      r"HttpOpenRequest\w*|Gdip\w*File\w*|PathFileExists\w*|PathIsDirectory\w*|"
+                     r"SHCreateItemFrom\w*|SHCreateShellItem|SHBindToObject|SHOpenFolderAndSelectItems|"
+                     r"CoGetObject|MkParseDisplayName\w*|Create\w*Moniker\w*|BindToStorage|BindToObject|"
+                     r"OleLoadPicture\w*|LoadCursorFromFile\w*|\w*ExtractIcon\w*|ExtractAssociatedIcon\w*|"
+                     r"AddFontResource\w*|GetPrivateProfile\w*|GetFileVersionInfo\w*|mciSendString\w*|"
+                     r"mmioOpen\w*|StgOpenStorage\w*|Hlink\w*Navigate\w*|WNet\w+|_w?(?:open|stat\w*|access\w*)")
+VIEWER_CALL = re.compile(
+    CALL.format(names=VIEWER_CALL_NAMES) +
+    # A method reached through these opens a name too: a file's or
+    # moniker's Load, a document object's navigation.
+    r"|\bstd\s*::\s*(?:filesystem|[io]?fstream)\b|(?<!\w)(?:IPersistFile|IPersistMoniker|IMoniker|IShellItem\w*|"
+    r"IHTMLDocument\w*|IWebBrowser\w*|IBindCtx)\b")
 # The declared type: what stands between thread_local and the initializer.
 THREAD_LOCAL = re.compile(r"\bthread_local\b([^;=({]*)")
 STANDARD_CLASS = re.compile(r"\bstd\s*::\s*(?!u?int\d+_t\b|size_t\b|ptrdiff_t\b|atomic\b)")
@@ -199,7 +259,7 @@ def arguments(code, open_paren):
     return found
 
 
-def unflagged_loads(code):
+def unflagged_loads(code, _text=""):
     """Positions of LoadLibraryEx calls whose flags name no LOAD_ constant."""
     for call in LOAD_EX.finditer(code):
         flags = arguments(code, call.end() - 1)[2:3]
@@ -207,10 +267,54 @@ def unflagged_loads(code):
             yield call.start()
 
 
-def standard_thread_locals(code):
+def calls_whose(pattern, index, sound, code):
+    """Positions of the calls of Pattern whose argument Index is missing or
+    does not match Sound."""
+    for call in pattern.finditer(code):
+        argument = arguments(code, call.end() - 1)[index:index + 1]
+        if not argument or not sound.fullmatch(argument[0]):
+            yield call.start()
+
+
+def standard_thread_locals(code, _text=""):
     for declared in THREAD_LOCAL.finditer(code):
         if "*" not in declared.group(1) and STANDARD_CLASS.search(declared.group(1)):
             yield declared.start()
+
+
+# A literal as code_of leaves it: its quotes around blanks.
+BLANKED_LITERAL = re.compile(r'"[ ]*"')
+
+
+def looked_up(names):
+    """Positions of the literals that hold only one of Names, as a lookup
+    at run time (GetProcAddress, a system library's function) takes it."""
+    name = re.compile(names)
+    return lambda code, text: (literal.start() for literal in BLANKED_LITERAL.finditer(code)
+                               if name.fullmatch(text[literal.start() + 1:literal.end() - 1]))
+
+
+def matches(pattern):
+    return lambda code, _text="": (found.start() for found in pattern.finditer(code))
+
+
+def any_of(*finders):
+    """What any of Finders finds, once a line."""
+    def find(code, text):
+        lines = {}
+        for finder in finders:
+            for at in finder(code, text):
+                lines.setdefault(code.count("\n", 0, at), at)
+        return sorted(lines.values())
+    return find
+
+
+raw_deletions = any_of(
+    matches(RAW_DELETION), looked_up(RAW_DELETION_NAMES),
+    lambda code, _: calls_whose(SET_INFORMATION, 1, HARMLESS_INFORMATION, code),
+    *(lambda code, _, copy=copy: calls_whose(copy[0], copy[1], copy[2], code) for copy in COPY_OVER))
+library_loads = any_of(matches(LIBRARY_LOAD), looked_up(LIBRARY_LOAD_NAMES),
+                       lambda code, _: calls_whose(IN_PROCESS_OBJECT, 0, FIXED_CLASS, code))
 
 
 class ViewerOnly(dict):
@@ -219,31 +323,34 @@ class ViewerOnly(dict):
 
 # GDI's own text drawing shapes right-to-left text in visual order, which
 # Wine gets wrong in some faces: page text goes through the viewer's drawing.
-TEXT_DRAWING = re.compile(CALL.format(names=r"ExtTextOut[AW]|TextOut[AW]|PolyTextOut[AW]|TabbedTextOut[AW]|"
-                                            r"DrawText(?:Ex)?[AW]"))
+TEXT_DRAWING_NAMES = (r"ExtTextOut[AW]|TextOut[AW]|PolyTextOut[AW]|TabbedTextOut[AW]|DrawText(?:Ex)?[AW]|"
+                      r"DrawState[AW]|GrayString[AW]|DrawStatusText[AW]|DrawThemeText(?:Ex)?|ScriptStringOut|"
+                      r"ScriptTextOut|GdipDrawString|GdipDrawDriverString|DrawShadowText")
+TEXT_DRAWING = re.compile(CALL.format(names=TEXT_DRAWING_NAMES) +
+                          # a canvas's own text drawing (ui/Canvas.h), which is GDI's
+                          r"|(?:\.|->)\s*(?:TextOut|DrawText|TextRect)\s*\(")
 TEXT_DRAWERS = ViewerOnly({
     "html/HtmlDevice.cpp": "the viewer's drawing: glyphs it shaped itself, and left-to-right runs",
     "html/HtmlDraw.cpp": "a rectangle filled by the opaque option, with no text",
+    "html/HtmlPaintDevice.h": "the paint device hands its text to the viewer's own device",
 })
-
-
-def matches(pattern):
-    return lambda code: (found.start() for found in pattern.finditer(code))
 
 
 # What each rule finds, its message, and the files it does not apply to
 # (None: it applies to the viewer's files only).
 RULES = (
-    (matches(RAW_DELETION), "a raw deletion or move: delete through engine/records/TrustedDeletion.h, "
+    (raw_deletions, "a raw deletion or move: delete through engine/records/TrustedDeletion.h, "
                             "or say in tests/check_source_rules.py why this file may", RAW_DELETERS),
     (matches(TREE_DELETION), "delete a folder tree through engine/records/TrustedDeletion.h", TREE_DELETERS),
-    (matches(LIBRARY_LOAD), "load the library with LoadSystemLibrary or LoadLibraryAtPath", LIBRARY_LOADERS),
+    (library_loads, "load the library with LoadSystemLibrary or LoadLibraryAtPath", LIBRARY_LOADERS),
     (unflagged_loads, "LoadLibraryEx names its LOAD_ flags: without them it searches the setup's own folder",
      (LOAD_FLAGS_GATE,)),
     (standard_thread_locals, "a thread_local holds a plain value or a pointer, never an object with a destructor",
      ()),
-    (matches(VIEWER_CALL), "the viewer reads files through ReadLocalFile (html/LocalFiles.h)", None),
-    (matches(TEXT_DRAWING), "the viewer draws page text through html/CanvasText.h or its device", TEXT_DRAWERS),
+    (any_of(matches(VIEWER_CALL), looked_up(VIEWER_CALL_NAMES)),
+     "the viewer reads files through ReadLocalFile (html/LocalFiles.h)", None),
+    (any_of(matches(TEXT_DRAWING), looked_up(TEXT_DRAWING_NAMES)),
+     "the viewer draws page text through html/CanvasText.h or its device", TEXT_DRAWERS),
 )
 
 
@@ -262,9 +369,10 @@ def faults(root):
             if path.suffix not in SOURCES:
                 continue
             relative = path.relative_to(root).as_posix()
-            code = code_of(path.read_text(encoding="utf-8", errors="replace"))
+            text = path.read_text(encoding="utf-8", errors="replace")
+            code = code_of(text)
             for find, message, exempt in RULES:
-                found = list(find(code))
+                found = list(find(code, text))
                 if not applies(exempt, relative):
                     exempted.update((id(exempt), relative) for _ in found[:1])
                     continue

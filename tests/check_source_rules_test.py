@@ -40,6 +40,41 @@ CAUGHT = {
     "LoadLibraryExW without flags in a loader": (PLUGIN_LOADER, "LoadLibraryExW(\n    name, nullptr, 0);", 1),
     "a plain LoadLibraryW": (RUN_END, "LoadLibraryW(name);", 1),
     "a thread_local string": (RUN_END, "thread_local std::string text;", 1),
+    # Of each kind, what its best-known names leave out.
+    "a deletion by a handle's disposition": (
+        RUN_END, "SetFileInformationByHandle(file, FileDispositionInfoEx, &info, sizeof info);", 1),
+    "a handle's information of a class worked out at run time": (
+        RUN_END, "SetFileInformationByHandle(file, infoClass, &info, size);", 1),
+    "a file deleted when its handle closes": (
+        RUN_END, "HANDLE h = CreateFileW(name, DELETE, 0, nullptr, OPEN_EXISTING,\n"
+                 "                       FILE_FLAG_DELETE_ON_CLOSE, nullptr);", 2),
+    "NtSetInformationFile looked up at run time": (
+        RUN_END, 'auto set = GetProcAddress(ntdll, "NtSetInformationFile");', 1),
+    "the shell's file operation": (
+        RUN_END, "CoCreateInstance(CLSID_FileOperation, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&operation));", 1),
+    "a copy over an existing target": (RUN_END, "CopyFileW(from.c_str(), to.c_str(), FALSE);", 1),
+    "CopyFileExW that may replace": (
+        RUN_END, "CopyFileExW(from, to, nullptr, nullptr, nullptr, COPY_FILE_RESTARTABLE);", 1),
+    "a standard copy that overwrites": (
+        RUN_END, "std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);", 1),
+    "the engine's own deletion by handle": (RUN_END, "DeleteOpenFile(file.Get());", 1),
+    "an in-process server of a class named at run time": (
+        RUN_END, "CoCreateInstance(id, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&object));", 1),
+    "CoLoadLibrary": (RUN_END, "HINSTANCE m = CoLoadLibrary(name, TRUE);", 1),
+    "LoadLibraryW looked up at run time": (RUN_END, 'auto load = GetProcAddress(kernel, "LoadLibraryW");', 1),
+    "a shell item from a document's name in the viewer": (
+        VIEWER, "SHCreateItemFromParsingName(name.c_str(), nullptr, IID_PPV_ARGS(&item));", 1),
+    "PathFileExistsW in the viewer": (VIEWER, "bool there = PathFileExistsW(name.c_str());", 1),
+    "a moniker from a document's name in the viewer": (
+        VIEWER, "MkParseDisplayName(context, name.c_str(), &eaten, &moniker);", 1),
+    "a file object's Load in the viewer": (VIEWER, "ComPtr<IPersistFile> file;", 1),
+    "a picture by its path in the viewer": (VIEWER, "OleLoadPicturePath(name, nullptr, 0, 0, IID_IPicture, &p);", 1),
+    "a font file in the viewer": (VIEWER, "AddFontResourceExW(name.c_str(), FR_PRIVATE, nullptr);", 1),
+    "DrawStateW in the viewer": (VIEWER, "DrawStateW(dc, nullptr, nullptr, text, 0, 0, 0, 0, 0, DST_TEXT);", 1),
+    "ScriptStringOut in the viewer": (VIEWER, "ScriptStringOut(analysis, 0, 0, 0, nullptr, 0, 0, FALSE);", 1),
+    "a canvas's text drawing in the viewer": (VIEWER, "canvas.TextOut(0, 0, text);", 1),
+    "DrawThemeTextEx looked up in the viewer": (
+        VIEWER, 'auto draw = SystemFunction<Draw>(L"uxtheme.dll", "DrawThemeTextEx");', 1),
 }
 
 PASSED = {
@@ -49,6 +84,10 @@ PASSED = {
     "a name in a raw string": 'auto text = R"(DeleteFileW(file)\n)";',
     "a name in a character literal run": "char c = '('; auto DeleteFileWName = 1;",
     "a member of another object": "list.remove(item); list->rename(item);",
+    "a name in a longer message": 'AppendLogLine(L"DeleteFileW failed");',
+    "a handle's times set": "SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic);",
+    "a copy that fails over an existing target": "CopyFileW(from.c_str(), to.c_str(), TRUE);",
+    "a system class's object": "CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&link));",
 }
 
 
