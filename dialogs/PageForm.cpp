@@ -32,6 +32,7 @@
 #include "engine/core/MessageTable.h"
 #include "engine/core/PathText.h"
 #include "engine/core/ScriptVariables.h"
+#include "engine/core/SecretValues.h"
 #include "engine/core/Text.h"
 #include "engine/core/TraceLog.h"
 #include "engine/platform/CurrentFolder.h"
@@ -289,6 +290,12 @@ MSG AsMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return result;
 }
 
+// A password field's text is a secret wherever it is copied to: it takes
+// the place of what the field held before.
+void NoteSecretField(const TCustomEdit& edit) {
+    if (edit.PasswordChar()) SecretValues().SetFieldValue(UpperCase(edit.Hint()), edit.Text());
+}
+
 }  // namespace
 
 // A page is the taskbar window: the About button's clicks come to it.
@@ -371,6 +378,7 @@ void TPoolTemplate::WriteValue(TControl& control, const std::wstring& value, std
 void TPoolTemplate::Edit1Change(TObject* sender) {
     auto* edit = dynamic_cast<TCustomEdit*>(sender);
     if (PageHandlersSuspended || !edit) return;
+    NoteSecretField(*edit);
     WriteValue(*edit, edit->Text(), L"Edit1Change");
     RefreshInfoTexts();
     RefreshPathControls(*this);
@@ -382,6 +390,7 @@ void TPoolTemplate::Edit1Change(TObject* sender) {
 void TPoolTemplate::MaskEdit1Change(TObject* sender) {
     auto* edit = dynamic_cast<TCustomEdit*>(sender);
     if (PageHandlersSuspended || !edit) return;
+    NoteSecretField(*edit);
     WriteValue(*edit, edit->Text(), L"MaskEdit1Change");
     RefreshInfoTexts();
     RefreshPathControls(*this);

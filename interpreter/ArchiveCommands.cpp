@@ -46,7 +46,7 @@ void Extract7ZipArchive(TScriptRun& run) {
     DirectExtractInputs.TestOnly = false;
     DirectExtractInputs.Archive = ParamPath(run, 1);
     DirectExtractInputs.TargetFolder = ParamFullPath(run, 2, L"folder");
-    DirectExtractInputs.Password = ParamText(run, 4);
+    DirectExtractInputs.Password = Secret(ParamText(run, 4));
     DirectExtractInputs.ExtractOption = ParamFlag(run, 6);
     DirectExtractInputs.OverwriteAll = ParamFlag(run, 5);
     RunExtractWorker(run, 3);
@@ -57,7 +57,7 @@ void Test7ZipArchive(TScriptRun& run) {
     TRedirectionOffFrame redirectionOff;
     DirectExtractInputs.TestOnly = true;
     DirectExtractInputs.Archive = ParamPath(run, 1);
-    DirectExtractInputs.Password = ParamText(run, 2);
+    DirectExtractInputs.Password = Secret(ParamText(run, 2));
     RunExtractWorker(run, 3);
 }
 
@@ -76,7 +76,7 @@ void Compress7ZipArchive(TScriptRun& run) {
     TRedirectionOffFrame redirectionOff;
     DirectCompressInputs.Window = run.ModelessPageWindow;
     DirectCompressInputs.Archive = ParamFullPath(run, 1, L"file");
-    DirectCompressInputs.Password = ParamText(run, 2);
+    DirectCompressInputs.Password = Secret(ParamText(run, 2));
     DirectCompressInputs.IncludeText = ParamPath(run, 3);
     DirectCompressInputs.ExcludeText = ParamPath(run, 4);
     ReadCompressionChoices(run);
@@ -91,7 +91,7 @@ void Delete7ZipArchive(TScriptRun& run) {
     TRedirectionOffFrame redirectionOff;
     DirectDeleteInputs.Window = run.ModelessPageWindow;
     DirectDeleteInputs.Archive = ParamPath(run, 1);
-    DirectDeleteInputs.Password = ParamText(run, 2);
+    DirectDeleteInputs.Password = Secret(ParamText(run, 2));
     DirectDeleteInputs.MembersText = ParamPath(run, 3);
     if (!WaitForArchiveWorker(run, DirectDeleteWorker, WorkerWatchdogs().teemTimer,
                               std::make_shared<TDirectDeleteMedia>(), L"Cancel at Delete-7Zip Time"))
@@ -103,7 +103,7 @@ void List7ZipArchive(TScriptRun& run) {
     TRedirectionOffFrame redirectionOff;
     std::wstring errorText;
     ArchiveList names;
-    const bool listed = ListArchiveContents(ParamPath(run, 1), ParamText(run, 2), errorText, names);
+    const bool listed = ListArchiveContents(ParamPath(run, 1), Secret(ParamText(run, 2)), errorText, names);
     SetCommandResult(run, Param(run, 3), listed ? ToDelimitedText(names, L'|') : L"#ERROR\\" + errorText);
 }
 

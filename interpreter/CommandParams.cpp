@@ -4,6 +4,7 @@
 #include "engine/core/PathText.h"
 #include "engine/core/ScriptParameters.h"
 #include "engine/core/ScriptVariables.h"
+#include "engine/core/SecretValues.h"
 #include "engine/core/Text.h"
 #include "engine/core/TextLines.h"
 #include "engine/core/TraceLog.h"
@@ -20,6 +21,11 @@ std::wstring ParamText(const TScriptRun& run, int n) { return ExpandScriptVariab
 std::wstring ParamPath(const TScriptRun& run, int n) { return ExpandScriptPath(ParamText(run, n)); }
 
 std::wstring ParamPathOnce(const TScriptRun& run, int n) { return ExpandScriptPath(Param(run, n)); }
+
+std::wstring Secret(std::wstring value) {
+    SecretValues().AddNamedValue(value);
+    return value;
+}
 
 void RequireFullPath(const TScriptRun& run, const std::wstring& path, std::wstring_view what) {
     if (!IsFullPath(path))

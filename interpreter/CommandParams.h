@@ -19,6 +19,9 @@ std::wstring ParamText(const TScriptRun& run, int n);
 std::wstring ParamPath(const TScriptRun& run, int n);
 // Expanded as a path only.
 std::wstring ParamPathOnce(const TScriptRun& run, int n);
+// Value, a password a command takes, kept from the trace and Windows
+// Installer's log wherever it is copied to (SecretValues.h).
+std::wstring Secret(std::wstring value);
 // Raises a runtime error, before anything of the line runs, unless Path is
 // a full path. A relative one would be wherever the setup happens to stand,
 // and the uninstall, started elsewhere, would not find what went there: it

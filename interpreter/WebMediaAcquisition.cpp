@@ -10,6 +10,7 @@
 #include "engine/core/MessageTable.h"
 #include "engine/core/PathText.h"
 #include "engine/core/ScriptVariables.h"
+#include "engine/core/SecretValues.h"
 #include "engine/core/SetupValuePairs.h"
 #include "engine/core/StartupValues.h"
 #include "engine/core/Text.h"
@@ -227,6 +228,7 @@ void DownloadBlock(const std::wstring& blockFolder, const TWebMediaDeclaration& 
         settings.ProxyServer = proxy.Server;
         settings.ProxyPort = proxy.Port;
         settings.ProxyUser = proxy.User;
+        SecretValues().AddNamedValue(proxy.Password);
         settings.ProxyPassword = proxy.Password;
     }
 }

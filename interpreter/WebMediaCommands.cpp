@@ -27,7 +27,7 @@ void WebMediaBlock(TScriptRun& run) {
     run.WebMedia.ArchivePath = MediaFolder() + name + kBlockArchiveExtension;
     std::wstring stored = LookupPairValue(name);
     if (stored.empty()) stored = LookupPairValue(L"offline");
-    run.WebMedia.ArchivePassword = DescrambleHexText(stored);
+    run.WebMedia.ArchivePassword = Secret(DescrambleHexText(stored));
 }
 
 void UseDownloadEngine(TScriptRun& run) {

@@ -1,6 +1,7 @@
 #include "workers/ServiceRequests.h"
 
 #include "engine/core/ScriptVariables.h"
+#include "engine/core/SecretValues.h"
 #include "engine/core/Text.h"
 
 #include <algorithm>
@@ -53,6 +54,7 @@ TServiceCreation ServiceCreation(const TNativeItems& items, const std::wstring& 
                                               : SERVICE_ERROR_SEVERE;
     creation.Account = Given(At(items, 11));
     creation.Password = Given(At(items, 12));
+    if (creation.Password) SecretValues().AddNamedValue(*creation.Password);
     // Quoted, so that a folder with spaces never names another program.
     creation.BinaryPath = L"\"" + programFile + L"\"";
     if (!At(items, 13).empty()) creation.BinaryPath += L" " + At(items, 13);

@@ -33,14 +33,24 @@ void TSecretValues::AddCommandLineValue(std::wstring_view value) {
 }
 
 void TSecretValues::AddNamedValue(std::wstring_view value) {
-    if (value.empty()) return;
     const std::lock_guard<std::mutex> hold(lock_);
-    if (std::any_of(values_.begin(), values_.end(), [&](const std::wstring& known) { return SameText(known, value); }))
+    Add(value, {});
+}
+
+void TSecretValues::SetFieldValue(std::wstring_view field, std::wstring_view value) {
+    const std::lock_guard<std::mutex> hold(lock_);
+    std::erase_if(values_, [&](const TSecret& known) { return !known.Field.empty() && SameText(known.Field, field); });
+    Add(value, field);
+}
+
+void TSecretValues::Add(std::wstring_view value, std::wstring_view field) {
+    if (value.empty()) return;
+    if (std::any_of(values_.begin(), values_.end(), [&](const TSecret& known) { return SameText(known.Value, value); }))
         return;
     // Longest first: a value inside another is masked with it, not before it.
     const auto at = std::find_if(values_.begin(), values_.end(),
-                                 [&](const std::wstring& known) { return known.size() < value.size(); });
-    values_.insert(at, std::wstring(value));
+                                 [&](const TSecret& known) { return known.Value.size() < value.size(); });
+    values_.insert(at, TSecret{std::wstring(value), std::wstring(field)});
 }
 
 void TSecretValues::Clear() {
@@ -51,13 +61,13 @@ void TSecretValues::Clear() {
 bool TSecretValues::Holds(std::wstring_view text) const {
     const std::lock_guard<std::mutex> hold(lock_);
     return std::any_of(values_.begin(), values_.end(),
-                       [&](const std::wstring& value) { return FindText(text, value) != std::wstring::npos; });
+                       [&](const TSecret& known) { return FindText(text, known.Value) != std::wstring::npos; });
 }
 
 std::wstring TSecretValues::Masked(std::wstring_view text) const {
     const std::lock_guard<std::mutex> hold(lock_);
     std::wstring masked(text);
-    for (const std::wstring& value : values_) masked = ReplaceAll(masked, value, kMaskedValue, true);
+    for (const TSecret& known : values_) masked = ReplaceAll(masked, known.Value, kMaskedValue, true);
     return masked;
 }
 

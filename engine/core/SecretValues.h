@@ -2,11 +2,14 @@
 // The values the process must not show to whoever reads what it writes
 // (the trace, Windows Installer's log), looked for wherever they stand: a
 // variable copied from one ("X=$MYPASS$") or a value that holds one shows
-// no more of it than the variable it came from. The command line's values
-// are among them, since a name does not tell whether its value is a
-// secret; those too short or too common to be one (under four characters,
-// "TRUE", "FALSE", a full path) are masked only after their own names, and
-// of an address only the credentials it carries are looked for.
+// no more of it than the variable it came from. A value is a secret by
+// what it is, whatever the name of the variable that holds it: a password
+// a command takes, the text of a page's password field, each value the
+// command line gave, since a name does not tell whether its value is a
+// secret; of the command line's, those too short or too common to be one
+// (under four characters, "TRUE", "FALSE", a full path) are masked only
+// after their own names, and of an address only the credentials it
+// carries are looked for.
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -20,8 +23,14 @@ public:
     // than four characters, a flag ("TRUE", "FALSE") or a full path; of an
     // address ("scheme://"), only its credentials ("user:password@").
     void AddCommandLineValue(std::wstring_view value);
-    // A value whose name marks it a secret: looked for whatever its length.
+    // A value whose name or use marks it a secret: looked for whatever its
+    // length.
     void AddNamedValue(std::wstring_view value);
+    // The value of a field that holds a secret as it is typed (a page's
+    // password field, by its variable): it takes the place of the field's
+    // former value, so that the letters typed so far are not looked for
+    // one by one.
+    void SetFieldValue(std::wstring_view field, std::wstring_view value);
     void Clear();
 
     // Whether Text holds a secret value, whatever the case of its letters.
@@ -30,8 +39,14 @@ public:
     std::wstring Masked(std::wstring_view text) const;
 
 private:
+    struct TSecret {
+        std::wstring Value;
+        std::wstring Field;  // empty for a value that stays for the run
+    };
+    void Add(std::wstring_view value, std::wstring_view field);
+
     mutable std::mutex lock_;
-    std::vector<std::wstring> values_;  // longest first
+    std::vector<TSecret> values_;  // longest first
 };
 
 // The process's one list.

@@ -6,6 +6,7 @@
 #include "dialogs/PageForm.h"
 #include "dialogs/PagePreparation.h"
 #include "engine/core/HexText.h"
+#include "engine/core/SecretValues.h"
 #include "engine/core/TraceLog.h"
 #include "tests/engine/UnicodeBytes.h"
 #include "ui/Application.h"
@@ -146,6 +147,26 @@ TEST_F(PagePreparation, ListBoxesShowTheChoiceTheirVariablesHold) {
     HideDialogPage(L"temp");
     DeleteScriptVariable(L"EDITION");
     DeleteScriptVariable(L"EXTRAS");
+}
+
+// A password field's text is a secret as it is typed, whatever its
+// variable's name: it shows masked wherever it is copied to, while the
+// letters typed before it, each once the field's whole text, are not
+// looked for.
+TEST_F(PagePreparation, APasswordFieldsTextIsMaskedWhereverItIsCopied) {
+    ASSERT_NE(RegisterDialogPage(L"0", AddPageFile(L"choices.dfm", {}, L"choices.dfm")), -1);
+    TPoolTemplate* page = GetDialogPage(L"0");
+    PrepareDialogPage(L"0");
+    std::wstring action;
+    ShowDialogPage(L"0", action, false);
+    Application().ProcessMessages();
+    HWND field = dynamic_cast<TEdit*>(page->FindComponent(L"AccessKey"))->Handle();
+    for (wchar_t letter : std::wstring(L"k9Sesame!")) SendMessageW(field, WM_CHAR, letter, 0);
+    EXPECT_EQ(GetScriptVariable(L"ACCESSKEY"), L"k9Sesame!");
+    EXPECT_EQ(SecretValues().Masked(L"copy=K9SESAME!; k9"), L"copy=********; k9");
+    HideDialogPage(L"temp");
+    SecretValues().Clear();
+    DeleteScriptVariable(L"ACCESSKEY");
 }
 
 TEST(MemoScrollBars, AMemoGetsTheBarsItsTextNeeds) {

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -154,8 +155,9 @@ TEST(PackageRun, CommandLineValuesReachTheScript) {
 }
 
 // A variable copied from a command-line value, or holding one, shows in the
-// trace no more of it than the command line does: every line that names
-// them has the value masked, whatever its case.
+// trace no more of it than the command line does, and a password no more
+// once a command took it: every line that names them has the value masked,
+// whatever its case.
 TEST(PackageRun, TheTraceShowsNoValueCopiedFromTheCommandLine) {
     TPackageRun run(L"script-secrets");
     const std::wstring trace = run.Package(L"trace.log");
@@ -163,7 +165,16 @@ TEST(PackageRun, TheTraceShowsNoValueCopiedFromTheCommandLine) {
     const std::vector<std::wstring> lines = TraceLines(trace);
     EXPECT_TRUE(Contains(lines, L"        Terminate Program [********] [user=********;]: no such window"));
     EXPECT_TRUE(Contains(lines, L"        Terminate Process user=********;.exe: not ended"));
-    for (const std::wstring& line : lines) EXPECT_EQ(FindText(line, L"Kite9Secret"), std::wstring::npos) << line;
+    // A password is a secret by the command that takes it, whatever holds it.
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::wstring& line) {
+                                return line.starts_with(L"        Terminate Program [********] [");
+                            }),
+              2);
+    for (const std::wstring& line : lines) {
+        EXPECT_EQ(FindText(line, L"Kite9Secret"), std::wstring::npos) << line;
+        EXPECT_EQ(FindText(line, L"Zq7Sesame"), std::wstring::npos) << line;
+    }
 }
 
 // The package the setup was started from ("/m="), holding the data that the
