@@ -41,6 +41,11 @@ std::string CompoundRules(int count) {
     return rules;
 }
 
+const std::string kUtf8 = "<meta charset=\"utf-8\">";
+// An Arabic word with its marks and a lam-alef carrying one, whose
+// compositions shorten a run in most faces.
+const std::string kArabicWord = WideToUtf8(L"\x0628\x0650\x0633\x0652\x0645\x0650 \x0644\x064B\x0627");
+
 // More than this for one document of at most the viewer's size is a fault.
 constexpr size_t kMemoryBound = 300u * 1024 * 1024;
 
@@ -64,6 +69,18 @@ TEST(Hostile, HtmlViewerDocuments) {
         // Rules of two classes sharing one, and elements of that class with another.
         {"20,000 rules and elements of classes sharing one", "<style>" + CompoundRules(20000) + "</style>" +
                                                                  Repeat("<p class=\"a z\">x", 20000), true},
+        // Right-to-left text takes roads of its own: its shaping, the
+        // measures kept of its long runs, the canvas's drawing of ALT text.
+        {"a 40,000-letter Arabic line with marks", kUtf8 + "<p>" + Repeat(kArabicWord + " ", 5000) + "</p>", true},
+        {"an Arabic line over table arrangements",
+         kUtf8 + "<table border=1><tr><td>" + Repeat(kArabicWord + " x ", 2000) + "<td>" +
+             Repeat(kArabicWord, 600) + "</table>",
+         true},
+        {"Arabic ALT text of a missing image",
+         kUtf8 + "<img src=\"missing.png\" width=60 height=20 alt=\"" + Repeat(kArabicWord, 400) + "\">", true},
+        {"lone surrogates and direction marks inside Arabic",
+         kUtf8 + "<p>" + Repeat(kArabicWord + "\xE2\x80\x8F\xED\xA0\x80\xE2\x80\xAE" + kArabicWord, 2000) + "</p>",
+         true},
     };
     test::TempDir folder;
     TForm form{nullptr};

@@ -60,6 +60,18 @@ TEST(Hostile, XmlReader) {
                 EXPECT_GE(document->lastParseError().column, 0);
                 return;
             }
+            // The node store takes the edits "Edit XML File" makes on what
+            // the reader accepted: every element an attribute, the root a
+            // deep copy of itself in place of its first child.
+            ASSERT_NO_THROW({
+                for (const xml::XmlNode& node : document->selectAll(L"//*")->Items())
+                    std::static_pointer_cast<xml::TXMLElement>(node)->setAttribute(L"edited", L"1");
+                if (xml::XmlElement root = document->documentElement()) {
+                    xml::XmlNode copy = root->cloneNode(true);
+                    if (xml::XmlNode first = root->firstChild()) root->replaceChild(copy, first);
+                    else root->appendChild(copy);
+                }
+            });
             // What the reader accepts, it writes as a document it accepts again.
             std::wstring markup;
             ASSERT_NO_THROW(markup = document->markup());
