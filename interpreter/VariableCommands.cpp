@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include "engine/core/ScriptVariables.h"
+#include "engine/core/SecretValues.h"
 #include "engine/core/Text.h"
 #include "engine/records/NativeLog.h"
 #include "engine/records/StateFile.h"
@@ -109,6 +110,8 @@ void ParseString(TScriptRun& run) {
         left = Trim(left);
         right = Trim(right);
     }
+    SecretValues().AddPiecesOf(text, left);
+    SecretValues().AddPiecesOf(text, right);
     for (auto [n, part] : {std::pair<int, const std::wstring*>{3, &left}, {4, &right}}) {
         std::wstring name = Param(run, n);
         if (!name.empty()) SetScriptVariable(UpperCase(name), *part, ActionContext(run));
@@ -148,6 +151,7 @@ void ReplaceString(TScriptRun& run) {
             if (at != std::wstring::npos) result.replace(at, find.size(), replacement);
         }
     }
+    SecretValues().AddPiecesOf(source, result);
     SetScriptVariable(UpperCase(name), result, ActionContext(run));
 }
 
@@ -167,7 +171,10 @@ std::wstring PathPart(const std::wstring& path, long long part) {
 void ExtractPath(TScriptRun& run) {
     std::wstring name = Param(run, 1);
     long long part = ParamNumber(run, 2);
-    OverrideScriptVariable(name, PathPart(ExpandScriptPath(GetScriptVariable(name)), part), ActionContext(run));
+    const std::wstring path = ExpandScriptPath(GetScriptVariable(name));
+    const std::wstring extracted = PathPart(path, part);
+    SecretValues().AddPiecesOf(path, extracted);
+    OverrideScriptVariable(name, extracted, ActionContext(run));
 }
 
 constexpr TCommandEntry kVariableCommands[] = {

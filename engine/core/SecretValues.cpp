@@ -43,6 +43,24 @@ void TSecretValues::SetFieldValue(std::wstring_view field, std::wstring_view val
     Add(value, field);
 }
 
+void TSecretValues::AddPiecesOf(std::wstring_view source, std::wstring_view derived) {
+    const std::lock_guard<std::mutex> hold(lock_);
+    std::vector<std::wstring> pieces;
+    for (const TSecret& known : values_) {
+        const std::wstring_view value = known.Value;
+        if (FindText(source, value) == std::wstring::npos || FindText(derived, value) != std::wstring::npos) continue;
+        // The longest stretch from each place on that Derived holds.
+        for (size_t at = 0; at + kShortestLookedFor <= value.size();) {
+            size_t length = 0;
+            while (at + length < value.size() && FindText(derived, value.substr(at, length + 1)) != std::wstring::npos)
+                ++length;
+            if (length >= kShortestLookedFor) pieces.emplace_back(value.substr(at, length));
+            at += std::max<size_t>(length, 1);
+        }
+    }
+    for (const std::wstring& piece : pieces) Add(piece, {});
+}
+
 void TSecretValues::Add(std::wstring_view value, std::wstring_view field) {
     if (value.empty()) return;
     if (std::any_of(values_.begin(), values_.end(), [&](const TSecret& known) { return SameText(known.Value, value); }))

@@ -4,8 +4,8 @@
 // variable copied from one ("X=$MYPASS$") or a value that holds one shows
 // no more of it than the variable it came from. A value is a secret by
 // what it is, whatever the name of the variable that holds it: a password
-// a command takes, the text of a page's password field, each value the
-// command line gave, since a name does not tell whether its value is a
+// a command takes, the text of a page's password field, the pieces of one
+// that a text command split or kept, each value the command line gave, since a name does not tell whether its value is a
 // secret; of the command line's, those too short or too common to be one
 // (under four characters, "TRUE", "FALSE", a full path) are masked only
 // after their own names, and of an address only the credentials it
@@ -31,6 +31,11 @@ public:
     // former value, so that the letters typed so far are not looked for
     // one by one.
     void SetFieldValue(std::wstring_view field, std::wstring_view value);
+    // Derived, a text a command made of Source (a side of its split, the
+    // text after a replacement): each stretch of a secret Source holds,
+    // four characters or longer, that Derived holds where it does not hold
+    // the whole secret, is a secret too.
+    void AddPiecesOf(std::wstring_view source, std::wstring_view derived);
     void Clear();
 
     // Whether Text holds a secret value, whatever the case of its letters.

@@ -156,8 +156,8 @@ TEST(PackageRun, CommandLineValuesReachTheScript) {
 
 // A variable copied from a command-line value, or holding one, shows in the
 // trace no more of it than the command line does, and a password no more
-// once a command took it: every line that names them has the value masked,
-// whatever its case.
+// once a command took it, nor the pieces of it a text command kept: every
+// line that names them has the value masked, whatever its case.
 TEST(PackageRun, TheTraceShowsNoValueCopiedFromTheCommandLine) {
     TPackageRun run(L"script-secrets");
     const std::wstring trace = run.Package(L"trace.log");
@@ -165,15 +165,17 @@ TEST(PackageRun, TheTraceShowsNoValueCopiedFromTheCommandLine) {
     const std::vector<std::wstring> lines = TraceLines(trace);
     EXPECT_TRUE(Contains(lines, L"        Terminate Program [********] [user=********;]: no such window"));
     EXPECT_TRUE(Contains(lines, L"        Terminate Process user=********;.exe: not ended"));
-    // A password is a secret by the command that takes it, whatever holds it.
+    // A password is a secret by the command that takes it, whatever holds
+    // it, and so are the pieces of it a split or a replacement keeps.
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                             [](const std::wstring& line) {
                                 return line.starts_with(L"        Terminate Program [********] [");
                             }),
-              2);
+              3);
+    EXPECT_TRUE(Contains(lines, L"        Terminate Program [Zq-********] [x]: no such window"));
     for (const std::wstring& line : lines) {
         EXPECT_EQ(FindText(line, L"Kite9Secret"), std::wstring::npos) << line;
-        EXPECT_EQ(FindText(line, L"Zq7Sesame"), std::wstring::npos) << line;
+        EXPECT_EQ(FindText(line, L"Sesame"), std::wstring::npos) << line;
     }
 }
 
