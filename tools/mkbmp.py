@@ -8,9 +8,9 @@ an image list.
 
 usage: mkbmp.py OUTDIR
 """
+import argparse
 import math
 import struct
-import sys
 from pathlib import Path
 
 SIZE = 24
@@ -104,7 +104,9 @@ PICTURES = {"CONTAINER": container, "TTIMER": timer, "TPOPUPMENU": popup_menu,
 
 
 def main():
-    out = Path(sys.argv[1])
+    parser = argparse.ArgumentParser(description="Write the form designer's container pictures.")
+    parser.add_argument("outdir")
+    out = Path(parser.parse_args().outdir)
     out.mkdir(parents=True, exist_ok=True)
     for name, pixel in PICTURES.items():
         # The transparent colour must be the bottom-left pixel.

@@ -13,11 +13,10 @@ Other tools import form_file(), text_to_stream() and string_properties().
 """
 import argparse
 import math
-import os
 import struct
 import sys
 
-from mkscript import write_atomic
+from mkscript import SourceError, read_text, write_output
 
 MAX_NESTING = 100  # as the engine's reader allows
 
@@ -458,14 +457,11 @@ def main(argv):
     parser.add_argument("--resource-name", help="default: the root's class name in upper case")
     args = parser.parse_args(argv)
     try:
-        with open(args.source, encoding="utf-8-sig") as f:
-            text = f.read()
-        data = form_file(text, args.source, args.header, args.resource_name)
-    except (FormError, OSError, UnicodeDecodeError) as e:
+        data = form_file(read_text(args.source), args.source, args.header, args.resource_name)
+        write_output(args.output, data)
+    except (FormError, SourceError) as e:
         print("mkform: %s" % e, file=sys.stderr)
         return 1
-    os.makedirs(os.path.dirname(os.path.abspath(args.output)), exist_ok=True)
-    write_atomic(args.output, data)
     return 0
 
 

@@ -13,8 +13,8 @@ newer systems, each normal, hot, down and disabled, in 30 and 38 pixels.
 usage: mkpng.py OUTDIR
        mkpng.py --back-arrows OUTDIR
 """
+import argparse
 import struct
-import sys
 import zlib
 from pathlib import Path
 
@@ -170,9 +170,13 @@ def back_arrows(out):
 
 
 def main():
-    out = Path(sys.argv[-1])
+    parser = argparse.ArgumentParser(description="Write the PNG test images, or the back button's images.")
+    parser.add_argument("--back-arrows", action="store_true", help="write the back button's sixteen images instead")
+    parser.add_argument("outdir")
+    args = parser.parse_args()
+    out = Path(args.outdir)
     out.mkdir(parents=True, exist_ok=True)
-    if sys.argv[1] == "--back-arrows":
+    if args.back_arrows:
         back_arrows(out)
         return
     plte = chunk(b"PLTE", bytes(c for rgb in PALETTE for c in rgb))

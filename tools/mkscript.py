@@ -16,6 +16,7 @@ scramble().
 """
 import argparse
 import base64
+import contextlib
 import datetime
 import difflib
 import hashlib
@@ -164,13 +165,7 @@ class Compiler:
         real = os.path.realpath(path)
         if real in include_stack:
             raise SourceError("%s: included from itself" % path)
-        try:
-            with open(path, encoding="utf-8-sig") as f:
-                text = f.read()
-        except OSError as e:
-            raise SourceError("%s: %s" % (path, e.strerror))
-        except UnicodeDecodeError:
-            raise SourceError("%s: not UTF-8 text" % path)
+        text = read_text(path)
         self.files.append(path)
         lines = [(Where(path, number), line) for number, line in enumerate(text.split("\n"))]
         return real, [(where, line) for where, line in lines if line.strip() and not line.strip().startswith(";")]
@@ -462,11 +457,44 @@ def source_line(path, number):
     return "%s:%d: %s" % (line.where.path, line.where.number + 1, line.command)
 
 
-def write_atomic(path, data):
+def read_text(path):
+    """A source file's text (UTF-8, a byte-order mark allowed); a file that
+    cannot be read is named in the error."""
+    try:
+        with open(path, encoding="utf-8-sig") as f:
+            return f.read()
+    except OSError as e:
+        raise SourceError("%s: %s" % (path, e.strerror))
+    except UnicodeDecodeError:
+        raise SourceError("%s: not UTF-8 text" % path)
+
+
+def write_atomic(path, *parts):
+    """Writes the parts into PATH whole or not at all: a path that cannot
+    take the file (a folder, say) keeps what it held and is named in the
+    error, with no temporary file left beside it."""
     temporary = path + ".tmp"
-    with open(temporary, "wb") as f:
-        f.write(data)
-    os.replace(temporary, path)
+    try:
+        with open(temporary, "wb") as f:
+            for part in parts:
+                f.write(part)
+        os.replace(temporary, path)
+    except OSError as e:
+        with contextlib.suppress(OSError):
+            os.remove(temporary)
+        raise SourceError("%s: %s" % (path, e.strerror))
+
+
+def write_output(path, data):
+    """A tool's output file, with the folders it needs."""
+    folder = os.path.dirname(os.path.abspath(path))
+    try:
+        os.makedirs(folder, exist_ok=True)
+    except FileExistsError:
+        raise SourceError("%s: not a folder" % folder)
+    except OSError as e:
+        raise SourceError("%s: %s" % (folder, e.strerror))
+    write_atomic(path, data)
 
 
 def block_digests(arguments):
@@ -523,12 +551,15 @@ def main(argv):
         return 1
     for warning in warnings:
         print("mkscript: %s" % warning, file=sys.stderr)
-    os.makedirs(os.path.dirname(os.path.abspath(args.output)), exist_ok=True)
-    write_atomic(args.output, data)
-    if args.depfile:
-        escape = lambda p: os.path.abspath(p).replace(" ", "\\ ")
-        rule = "%s: %s\n" % (escape(args.output), " ".join(escape(f) for f in files))
-        write_atomic(args.depfile, rule.encode("utf-8"))
+    try:
+        write_output(args.output, data)
+        if args.depfile:
+            escape = lambda p: os.path.abspath(p).replace(" ", "\\ ")
+            rule = "%s: %s\n" % (escape(args.output), " ".join(escape(f) for f in files))
+            write_output(args.depfile, rule.encode("utf-8"))
+    except SourceError as e:
+        print("mkscript: %s" % e, file=sys.stderr)
+        return 1
     return 0
 
 

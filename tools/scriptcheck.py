@@ -3,11 +3,15 @@ counts, for mistakes the setup would only show when it runs: blocks that do
 not close, variables a condition reads before any line sets them, number
 parameters that are no numbers (errors), and variable references that
 nothing sets (warnings). mkscript.py runs them on every compile; each
-finding names the source file and line.
+finding names the source file and line. Run alone on a source
+(scriptcheck.py SOURCE.kfs), it checks it as mkscript.py does and writes
+nothing.
 """
+import argparse
 import difflib
 import os
 import re
+import sys
 
 ENGINE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "interpreter")
 # The engine's tables of the variables every run has: those the script
@@ -316,3 +320,26 @@ def unset_variable_warnings(lines, reference, known):
             warnings.append("%s:%d: warning: %s names a variable that nothing sets%s"
                             % (line.where.path, line.where.number + 1, written, hint))
     return warnings
+
+
+def main(argv):
+    """Checks a script source as mkscript.py does before it compiles one,
+    and writes nothing."""
+    import mkscript  # which imports this module for its checks
+    parser = argparse.ArgumentParser(description="Check a script source as mkscript.py does, writing nothing.")
+    parser.add_argument("source")
+    args = parser.parse_args(argv)
+    warnings = []
+    try:
+        mkscript.read_checked(args.source, warnings)
+    except (mkscript.SourceError, mkscript.commandref.ReferenceError) as e:
+        for line in str(e).split("\n"):
+            print("scriptcheck: %s" % line, file=sys.stderr)
+        return 1
+    for warning in warnings:
+        print("scriptcheck: %s" % warning, file=sys.stderr)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -115,6 +115,9 @@ class MkpackageTest(unittest.TestCase):
     def test_errors_are_reported_and_write_no_executable(self):
         cases = [
             ("src/package.ini", "[package]\nname = a/b\n", "invalid package name"),
+            ("src/package.ini", "[package]\nname = a\n  b\n", "invalid package name 'a\\\\nb'"),
+            ("src/package.ini", "[package]\nname\n", r"package.ini:2: not a NAME = VALUE line"),
+            ("src/package.ini", "[package]\nname = a\nname = b\n", r"package.ini:3: name is given twice in \[package\]"),
             ("src/setup.kfs", "[bogus]\n", "unknown section"),
             ("src/forms/bad.txt", "object X\n", ""),
             ("src/forms/cut.txt", "object Page: TPoolTemplate\n  object B: TButton\n  end\n",
@@ -130,6 +133,24 @@ class MkpackageTest(unittest.TestCase):
         os.remove(self.library)
         with self.assertRaisesRegex(mkpackage.PackageError, "not built"):
             self.assemble()
+
+    def test_a_second_build_into_the_same_folder_keeps_nothing_the_source_dropped(self):
+        optional = {"setup.bmp": "setup.bmp", "installer.msi": "setup.msi", "installer.msp": "setup.msp",
+                    "data/app/a.txt": "data/app/a.txt", "blocks/core/a.txt": "blocks/core.7zip"}
+        for name in optional:
+            self.write("src/" + name, "first build")
+        self.assemble()
+        for built in optional.values():
+            self.assertTrue(os.path.exists(os.path.join(self.root, "out", built)), built)
+        for name in ["setup.bmp", "installer.msi", "installer.msp"]:
+            os.remove(self.source(name))
+        for folder in ["data", "blocks"]:
+            shutil.rmtree(self.source(folder))
+        self.write("src/data/app/b.txt", "second build")
+        self.assemble()
+        out = os.path.join(self.root, "out")
+        self.assertEqual(sorted(os.path.relpath(os.path.join(d, f), out) for d, _, files in os.walk(out) for f in files),
+                         [os.path.join("data", "app", "b.txt"), "setup.exe", "setup.res", "zov.lib"])
 
     def test_what_the_setup_would_refuse_is_named_by_file_and_line(self):
         self.write("src/setup.kfs", "[payload-headers]\n0000000A | App\\a.txt\n0000000A | App\\gone.txt\n[script]\n"
