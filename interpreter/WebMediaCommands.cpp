@@ -4,6 +4,7 @@
 #include "engine/core/EngineValues.h"
 #include "engine/core/PathText.h"
 #include "engine/core/ScriptVariables.h"
+#include "engine/core/SecretValues.h"
 #include "engine/core/SetupValuePairs.h"
 #include "engine/core/TextLines.h"
 #include "interpreter/CommandParams.h"
@@ -24,6 +25,7 @@ std::wstring MediaFolder() {
 void WebMediaBlock(TScriptRun& run) {
     const std::wstring name = Param(run, 1);
     run.WebMedia.MirrorUrls = SplitLines(ParamText(run, 2));
+    for (const std::wstring& address : run.WebMedia.MirrorUrls) SecretValues().AddAddressCredentials(address);
     run.WebMedia.ArchivePath = MediaFolder() + name + kBlockArchiveExtension;
     std::wstring stored = LookupPairValue(name);
     if (stored.empty()) stored = LookupPairValue(L"offline");

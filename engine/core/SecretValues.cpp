@@ -17,19 +17,25 @@ constexpr size_t kShortestLookedFor = 4;
 }  // namespace
 
 void TSecretValues::AddCommandLineValue(std::wstring_view value) {
-    // An address names where the setup fetches from, which the trace tells
-    // (without its credentials): only the credentials are a secret.
-    if (const size_t scheme = value.find(L"://"); scheme != std::wstring_view::npos) {
-        const std::wstring_view rest = value.substr(scheme + 3);
-        const std::wstring_view authority = rest.substr(0, rest.find_first_of(L"/?#"));
-        const size_t at = authority.rfind(L'@');
-        if (at != std::wstring_view::npos) AddNamedValue(authority.substr(0, at));
-        return;
-    }
+    if (value.find(L"://") != std::wstring_view::npos) return AddAddressCredentials(value);
     if (value.size() < kShortestLookedFor || SameText(value, L"TRUE") || SameText(value, L"FALSE") ||
         IsFullPath(value))  // where the setup works, which the trace tells line by line
         return;
     AddNamedValue(value);
+}
+
+void TSecretValues::AddAddressCredentials(std::wstring_view address) {
+    const size_t scheme = address.find(L"://");
+    if (scheme == std::wstring_view::npos) return;
+    const std::wstring_view rest = address.substr(scheme + 3);
+    const std::wstring_view authority = rest.substr(0, rest.find_first_of(L"/?#"));
+    const size_t at = authority.rfind(L'@');
+    if (at == std::wstring_view::npos) return;
+    // The password alone too, wherever it is copied to without its user.
+    const std::wstring_view credentials = authority.substr(0, at);
+    AddNamedValue(credentials);
+    if (const size_t colon = credentials.find(L':'); colon != std::wstring_view::npos)
+        AddNamedValue(credentials.substr(colon + 1));
 }
 
 void TSecretValues::AddNamedValue(std::wstring_view value) {

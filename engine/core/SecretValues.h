@@ -23,6 +23,10 @@ public:
     // than four characters, a flag ("TRUE", "FALSE") or a full path; of an
     // address ("scheme://"), only its credentials ("user:password@").
     void AddCommandLineValue(std::wstring_view value);
+    // The credentials an address carries ("user:password@" before its
+    // host), whatever gives the address: the address itself names where
+    // the setup fetches from, which the trace tells.
+    void AddAddressCredentials(std::wstring_view address);
     // A value whose name or use marks it a secret: looked for whatever its
     // length.
     void AddNamedValue(std::wstring_view value);

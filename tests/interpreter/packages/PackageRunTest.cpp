@@ -173,9 +173,13 @@ TEST(PackageRun, TheTraceShowsNoValueCopiedFromTheCommandLine) {
                             }),
               3);
     EXPECT_TRUE(Contains(lines, L"        Terminate Program [Zq-********] [x]: no such window"));
+    // Of an address a web block fetches from, its credentials and its password alone.
+    EXPECT_TRUE(Contains(lines, L"        Terminate Program [http://********@127.0.0.1:9/b.7zip] [x]: no such window"));
+    EXPECT_TRUE(Contains(lines, L"        Terminate Process ********.exe: not ended"));
     for (const std::wstring& line : lines) {
         EXPECT_EQ(FindText(line, L"Kite9Secret"), std::wstring::npos) << line;
         EXPECT_EQ(FindText(line, L"Sesame"), std::wstring::npos) << line;
+        EXPECT_EQ(FindText(line, L"Pw9Mirror"), std::wstring::npos) << line;
     }
 }
 
