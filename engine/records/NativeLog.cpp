@@ -396,14 +396,14 @@ std::wstring ChangeNativeLogging(std::wstring_view value) {
     if (SameText(value, L"FALSE")) return std::wstring(value);
     // A folder the script names is checked as it stands, never made over.
     const std::wstring folder = ExtractFilePath(value);
-    if (folder.empty() || !MayReadCacheFolder(folder) || !EnsureNativeLogFiles(value, true)) return {};
+    if (folder.empty() || !MayUseFolder(folder, TFolderOwner::Script) || !EnsureNativeLogFiles(value, true)) return {};
     if (HasPendingNativeLog()) UndoRecordPlace().Append();
     return std::wstring(value);
 }
 
-TNativeLogLists ReadNativeLogSet(std::wstring_view base) {
+TNativeLogLists ReadNativeLogSet(std::wstring_view base, TFolderOwner owner) {
     const std::wstring folder = ExtractFilePath(base);
-    if (!MayReadCacheFolder(folder))
+    if (!MayUseFolder(folder, owner))
         throw EEngineError(L"The uninstall log set " + std::wstring(base) + L" is not read: its folder is missing, or others could change it");
     auto files = NativeLogFileNames(base);
     TNativeLogLists lists;
@@ -420,7 +420,10 @@ void WriteNativeLogSet(std::wstring_view base, const TNativeLogLists& lists) {
     RepairNativeLogFiles(base);
 }
 
-void LoadNativeLogs() { LoadedNativeLog() = ReadNativeLogSet(UndoRecordPlace().Base()); }
+void LoadNativeLogs() {
+    TUndoRecordPlace& place = UndoRecordPlace();
+    LoadedNativeLog() = ReadNativeLogSet(place.Base(), place.FolderOwner());
+}
 
 // An empty set records nothing to undo and is not written back. The set's
 // folder is made as the install made the product's cache folder, so that a

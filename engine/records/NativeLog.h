@@ -6,6 +6,8 @@
 // UTF-8 files that share one base path: base + ".native.elements.log",
 // ".native.data.log", ".native.weight.log" and ".native.bitness.log".
 // Line N of the four files is entry N, oldest first.
+#include "engine/records/FolderTrust.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -131,18 +133,18 @@ bool EnsureNativeLogFiles(std::wstring_view base, bool create);
 // A script's change of "NATIVE_LOGGING" to Value: the pending entries go to
 // the set of the base in use before the change (for a new base path only
 // once its four files exist). Returns the value to store: empty when the new
-// base's files cannot be made, or its folder fails the check (it is then
-// left as it is).
+// base's files cannot be made, or its folder fails the check of a folder
+// the script names (it is then left as it is).
 std::wstring ChangeNativeLogging(std::wstring_view value);
 // Reads a set (trimmed to a common count); a missing file, and a folder
-// that MayReadCacheFolder refuses, raise EEngineError.
-TNativeLogLists ReadNativeLogSet(std::wstring_view base);
+// that the rule of its owner refuses (FolderTrust.h), raise EEngineError.
+TNativeLogLists ReadNativeLogSet(std::wstring_view base, TFolderOwner owner = TFolderOwner::Run);
 // Writes a set whole (with byte-order marks), then repairs it.
 void WriteNativeLogSet(std::wstring_view base, const TNativeLogLists& lists);
 
 // "Apply Changes" carries a product's set across the removal of its cache
 // folder with these two: Load reads the set where the run's record lives
-// (its four files must exist, in a folder MayReadCacheFolder allows:
+// (its four files must exist, in a folder its owner's rule allows:
 // EEngineError otherwise), Save writes it into the place a record kept at a
 // removal goes (UndoRecordPlace().KeptBase(): the revision code's cache
 // folder where later runs look), made as a cache folder when missing; a set

@@ -11,7 +11,6 @@
 #include "engine/platform/FolderTree.h"
 #include "engine/platform/LongPath.h"
 #include "engine/platform/TrustedEntries.h"
-#include "engine/platform/UserToken.h"
 #include "engine/platform/Wow64.h"
 #include "engine/records/NativeLog.h"
 #include "engine/records/NativeUndoActions.h"
@@ -94,7 +93,7 @@ bool ReplayEntry(INativeReplayHost& host, const TNativeLogLists& log, size_t ind
 // An elevated replay acts with rights no ordinary user has: it refuses a
 // log set that one could have written, since the set names what is deleted.
 void RequireTrustedLogSet(const std::wstring& base) {
-    if (!IsProcessElevated()) return;
+    if (!RunIsElevated()) return;
     std::vector<std::wstring> entries = NativeLogFileNames(base);
     entries.push_back(ExcludeTrailingBackslash(ExtractFilePath(base)));
     for (const auto& entry : entries) {
@@ -107,7 +106,7 @@ void RequireTrustedLogSet(const std::wstring& base) {
 
 TNativeLogLists ReadTrustedLogSet(const std::wstring& base) {
     RequireTrustedLogSet(base);
-    return ReadNativeLogSet(base);
+    return ReadNativeLogSet(base, UndoRecordPlace().FolderOwner());
 }
 
 // The entries that could not be written (a full disk) are undone from

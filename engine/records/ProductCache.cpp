@@ -283,11 +283,13 @@ std::wstring CreateCacheFolder(const std::wstring& path, bool allUsers, bool all
     return IncludeTrailingBackslash(used);
 }
 
+DWORD CheckCacheFolder(const std::wstring& path) { return CheckFolderAndWay(ExcludeTrailingBackslash(path)); }
+
 bool MayReadCacheFolder(const std::wstring& path) {
     const std::wstring folder = ExcludeTrailingBackslash(path);
     if (IsRefused(folder)) return false;
     if (!IsExistingFolder(folder)) return false;
-    const DWORD error = CheckFolderAndWay(folder);
+    const DWORD error = CheckCacheFolder(folder);
     if (error == ERROR_SUCCESS) return true;
     AppendLogLine(L"      Product cache folder not read, others could change it (" + SystemErrorText(error) + L"): " +
                   folder);

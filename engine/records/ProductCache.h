@@ -53,6 +53,9 @@ std::wstring CreateCacheFolder(const std::wstring& path, bool allUsers, bool all
 // refused for the rest of the run (the trace says why) until
 // CreateCacheFolder replaced it.
 bool MayReadCacheFolder(const std::wstring& path);
+// That check of an existing folder and its way, nothing remembered: 0 when
+// it passes, else the error that says why.
+DWORD CheckCacheFolder(const std::wstring& path);
 // How CreateCacheFolder makes a folder (the system's calls with the
 // folder's access list, unless a test put in a call that fails as it does
 // on a full disk or without the rights); gives the former one.

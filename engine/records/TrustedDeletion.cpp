@@ -3,16 +3,15 @@
 #include "engine/core/PathText.h"
 #include "engine/core/TraceLog.h"
 #include "engine/platform/FolderTree.h"
-#include "engine/records/ProductCache.h"
 
 #include <windows.h>
 
 namespace kf {
 
-bool MayDeleteIn(const std::wstring& folder) {
-    if (MayReadCacheFolder(folder)) return true;
+bool MayDeleteIn(const std::wstring& folder, TFolderOwner owner) {
+    if (MayUseFolder(folder, owner)) return true;
     if (GetFileAttributesW(ExcludeTrailingBackslash(folder).c_str()) != INVALID_FILE_ATTRIBUTES)
-        AppendLogLine(L"      Nothing deleted in a folder others could change: " + folder);
+        AppendLogLine(L"      Nothing deleted in a folder that failed its check: " + folder);
     return false;
 }
 
@@ -27,8 +26,8 @@ void EmptyTrustedFolder(const std::wstring& folder) {
     EmptyFolder(folder);
 }
 
-bool DeleteTrustedFile(const std::wstring& file) {
-    return MayDeleteIn(ExtractFilePath(file)) && DeleteFileW(file.c_str());
+bool DeleteTrustedFile(const std::wstring& file, TFolderOwner owner) {
+    return MayDeleteIn(ExtractFilePath(file), owner) && DeleteFileW(file.c_str());
 }
 
 }  // namespace kf

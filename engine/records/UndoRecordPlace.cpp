@@ -88,6 +88,10 @@ std::wstring TUndoRecordPlace::Base() {
     return WantedBase();
 }
 
+TFolderOwner TUndoRecordPlace::FolderOwner() {
+    return Home() == TUndoRecordHome::Named ? TFolderOwner::Script : TFolderOwner::Run;
+}
+
 TUndoRecordHome TUndoRecordPlace::Home() {
     const TStateHold hold(stateLock_);
     Decide();
@@ -130,7 +134,7 @@ TUndoRecordAppend TUndoRecordPlace::Append() {
     bool usable = false;
     switch (home) {
         case TUndoRecordHome::ProductCache: usable = UseProductCacheFolder(result.Base, result.CreatedFolder); break;
-        case TUndoRecordHome::Named: usable = MayReadCacheFolder(folder); break;
+        case TUndoRecordHome::Named: usable = MayUseFolder(folder, TFolderOwner::Script); break;
         case TUndoRecordHome::RunFolder: usable = UseRunFolder(result.Base, result.CreatedFolder); break;
     }
     if (!usable && home != TUndoRecordHome::RunFolder) {
@@ -219,10 +223,13 @@ void TUndoRecordPlace::DropNamedSet() {
     Decide();
     if (named_.empty()) return;
     const std::wstring folder = ExtractFilePath(named_);
-    if (SameText(folder, ExtractFilePath(GetScriptVariable(L"NATIVE_OLDLOG")))) {
+    // The older build's cache folder goes whole only while it is one as the
+    // run keeps its own: in a folder the script named, only the set goes.
+    if (SameText(folder, ExtractFilePath(GetScriptVariable(L"NATIVE_OLDLOG"))) &&
+        MayUseFolder(folder, TFolderOwner::Run)) {
         DeleteTrustedTree(folder);
     } else {
-        for (const std::wstring& file : NativeLogFileNames(named_)) DeleteTrustedFile(file);
+        for (const std::wstring& file : NativeLogFileNames(named_)) DeleteTrustedFile(file, TFolderOwner::Script);
     }
     named_.clear();
 }

@@ -11,11 +11,13 @@
 // cache makes it (a folder others could change set aside), unless it
 // already holds the record: that folder is only checked, since setting it
 // aside would drop the record. A folder the script names is only checked,
-// never renamed, emptied or replaced. A place that fails is refused for the
+// under the rule for the script's folders (FolderTrust.h), never renamed,
+// emptied or replaced. A place that fails is refused for the
 // run (once entries went there, also when the script names another place):
 // its entries go to the run's own folder in the support folder, where
 // a rollback still takes them back but which does not outlive the run, so
 // that no install is registered on them and no removal reads them.
+#include "engine/records/FolderTrust.h"
 #include "engine/records/NativeLog.h"
 
 #include <mutex>
@@ -43,6 +45,8 @@ public:
     // The base in use (a path without the files' suffixes).
     std::wstring Base();
     TUndoRecordHome Home();
+    // The rule the folder of Base is held to: the script's for a named set.
+    TFolderOwner FolderOwner();
     // Whether the record at Base outlives the run: not the run's own folder.
     bool OutlivesRun() { return Home() != TUndoRecordHome::RunFolder; }
     // Why the place the run wanted was refused; empty while none was.

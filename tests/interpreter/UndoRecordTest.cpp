@@ -4,6 +4,7 @@
 // take back is no failure, and a check precedes every append.
 #include "engine/core/ScriptVariables.h"
 #include "engine/platform/LongPath.h"
+#include "engine/records/FolderTrust.h"
 #include "engine/records/NativeLog.h"
 #include "engine/records/ProductCache.h"
 #include "tests/engine/SeamGuard.h"
@@ -62,8 +63,9 @@ protected:
     const std::wstring target = dir / L"app\\";
 };
 
-// "NATIVE_LOGGING" names a set in a folder that fails its check: the folder
-// itself others may change, or one on its way. The folder is left as it
+// An elevated run (as every run under Wine is) and "NATIVE_LOGGING" naming
+// a set in a folder that fails its check: the folder itself others may
+// change, or one on its way. The folder is left as it
 // stands (another program's file, the set's own files, its name) and the
 // variable is emptied as for a set that cannot be made: the install keeps
 // its record in the product cache and answers SUCCESS on it, and a rollback
@@ -111,6 +113,46 @@ TEST_F(UndoRecordTest, ANamedLogFolderThatFailsItsCheckIsLeftAsItStands) {
         fs::remove_all(dir / L"open");
         fs::remove_all(cache);
         RemoveDirectoryW((target + L"made").c_str());
+    }
+}
+
+bool NotElevated() { return false; }
+
+// A run that is not elevated, a per-user install, and "NATIVE_LOGGING"
+// naming a set in a folder of the script's that its user and others may
+// write (as C:\MyApp is): the set holds the install's record, and the
+// removal through it takes back what it names. The removal deletes the
+// set's files alone, also where "NATIVE_OLDLOG" names that folder: what
+// else the folder holds is not the setup's.
+TEST_F(UndoRecordTest, ANamedSetInAFolderOthersMayWriteServesARunThatIsNotElevated) {
+    const TSeamGuard<TElevationQuery> notElevated(SetElevationQuery, NotElevated);
+    for (bool oldLog : {false, true}) {
+        SCOPED_TRACE(oldLog ? "\"NATIVE_OLDLOG\" names the folder" : "the set alone");
+        const std::wstring folder = dir / L"MyApp", base = folder + L"\\undo", cache = dir / L"cache\\";
+        ForceDirectoriesLongPath(folder);
+        WriteBytes(folder + L"\\app.txt", "app");
+        ASSERT_TRUE(SetAccessList(folder, kEveryoneMayWrite));
+        const TLine logging = {L"Set Variable", {L"NATIVE_LOGGING", base}};
+        runner.RunLines(Then(Start(cache), {logging,
+                                            {L"Create Folder", {L"$TARGETDIR$made"}},
+                                            {L"Apply Changes", {L"TRUE", L"RESULT", L"", L""}}}));
+        EXPECT_EQ(TScriptRunner::Var(L"NATIVE_LOGGING"), base);
+        EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"SUCCESS");
+        ASSERT_TRUE(EnsureNativeLogFiles(base, false));
+        EXPECT_EQ(ReadNativeLogSet(base, TFolderOwner::Script).Elements, std::vector<std::wstring>{L"Delete Folder"});
+        EXPECT_FALSE(EnsureNativeLogFiles(cache + kRecord, false)) << "the record is the named set";
+        ASSERT_TRUE(IsExistingFolder(target + L"made"));
+
+        std::vector<TLine> removal = Start(cache);
+        if (oldLog) removal.push_back({L"Set Variable", {L"NATIVE_OLDLOG", base}});
+        removal.push_back(logging);
+        removal.push_back({L"Apply Changes", {L"FALSE", L"RESULT", L"", L""}});
+        runner.RunLines(removal);
+        EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"SUCCESS") << TScriptRunner::Var(L"LASTERROR");
+        EXPECT_FALSE(IsExistingFolder(target + L"made"));
+        EXPECT_EQ(NamesIn(folder), std::vector<std::wstring>{L"app.txt"});
+        fs::remove_all(folder);
+        fs::remove_all(cache);
     }
 }
 
