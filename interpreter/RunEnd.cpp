@@ -8,6 +8,7 @@
 #include "engine/core/TraceLog.h"
 #include "engine/platform/ThreadProgress.h"
 #include "engine/records/SwidTags.h"
+#include "engine/records/UndoRecordPlace.h"
 #include "engine/startup/SupportFolder.h"
 #include "interpreter/InterpreterServices.h"
 #include "interpreter/LightModeSetup.h"
@@ -80,6 +81,12 @@ int FinalExitCode(const TScriptRun& run) {
     // Whatever the script says after it (1603: "nothing was installed"),
     // what a failed rollback left is on the machine.
     if (NativeRollbackFailed()) return kRuntimeErrorExitCode;
+    // Changes whose only record goes with the run's own folder could never
+    // be undone: no run that made them ends well.
+    if (const std::wstring dying = UndoRecordPlace().RecordDyingWithRun(); !dying.empty()) {
+        AppendLogError(L"The undo record of what this run changed is not kept, it goes with the run: " + dying);
+        if (run.ExitCode == 0) return kRuntimeErrorExitCode;
+    }
     if (run.ExitCode != 0) return run.ExitCode;
     const bool cancelled = IsTrueText(GetScriptVariable(L"VRYN_IsCancelled"));
     return cancelled || NativeRollbackCalled() ? kRuntimeErrorExitCode : 0;

@@ -192,6 +192,12 @@ bool TUndoRecordPlace::RunRecordKept() {
     return !(inRunFolder_ && !takenBack_) && OutlivesRun();
 }
 
+std::wstring TUndoRecordPlace::RecordDyingWithRun() {
+    const TStateHold hold(stateLock_);
+    if (!inRunFolder_ || takenBack_) return {};
+    return refusal_.empty() ? Base() : refusal_;
+}
+
 bool TUndoRecordPlace::RunRecordedAnything() {
     {
         const TStateHold hold(stateLock_);

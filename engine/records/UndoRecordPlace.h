@@ -66,6 +66,10 @@ public:
     // Whether everything this run recorded is at a place that outlives it:
     // nothing went to the run's own folder.
     bool RunRecordKept();
+    // Why entries this run recorded, and no rollback took back, die with
+    // the run: they are kept only in its own folder (the refusal of the
+    // place it wanted). Empty when none are.
+    std::wstring RecordDyingWithRun();
     // Whether the run has something to take back: entries pending, or
     // written by it and not taken back yet.
     bool RunRecordedAnything();

@@ -161,6 +161,29 @@ bool NoFolderCanBeMade(const std::wstring&, bool) {
     return false;
 }
 
+// The run's changes were recorded only in its own folder (the product's
+// cache folder could not be made when "NATIVE_LOGGING" set again wrote the
+// entries so far) and the script never ran "Apply Changes": that record
+// goes with the run, and nothing could undo what it names. The trace says
+// so and the run does not end with 0; an exit code the script set stands.
+TEST_F(UndoRecordTest, ARunWhoseRecordGoesWithItDoesNotEndWell) {
+    const std::wstring cache = dir / L"cache\\";
+    const TSeamGuard<TCacheFolderCreation> noFolder(SetCacheFolderCreation, NoFolderCanBeMade);
+    for (int scriptCode : {0, 1603}) {
+        SCOPED_TRACE(scriptCode);
+        TScriptRunner run;  // a trace of its own
+        run.ScriptValues = runner.ScriptValues;
+        SetSilent(true);
+        std::vector<TLine> lines = Then(Start(cache), {{L"Create Folder", {L"$TARGETDIR$made"}},
+                                                       {L"Set Variable", {L"NATIVE_LOGGING", L"FALSE"}},
+                                                       {L"Set Variable", {L"NATIVE_LOGGING", L""}}});
+        if (scriptCode) lines.push_back({L"Terminate with Exit Code", {std::to_wstring(scriptCode)}});
+        EXPECT_EQ(run.RunLines(lines).ExitCode, scriptCode ? scriptCode : 11);
+        EXPECT_TRUE(run.TraceHas(L"The undo record of what this run changed is not kept, it goes with the run"));
+        RemoveDirectoryW((target + L"made").c_str());
+    }
+}
+
 // A rollback with nothing to take back (nothing recorded by the run) is no
 // failure: the install answers ERROR, and the exit code the script sets
 // afterwards stands.
