@@ -171,8 +171,15 @@ def upgrade_part(web, setup):
     """2.0 silently into the user's folder without the manual, 2.1 over it."""
     custom = web.folder_of(CUSTOM)
     upgrade = os.path.join(web.package("heron-notes-21", version_2_1), "setup.exe")
-    result = web.run(setup, "/s", "HELP=FALSE", "MIRROR=" + web.origin + "heron-notes/", "TARGETDIR=" + CUSTOM)
+    trace = os.path.join(web.folder, "install-trace.log")
+    result = web.run(setup, "/s", "HELP=FALSE", "MIRROR=" + web.origin + "heron-notes/", "TARGETDIR=" + CUSTOM,
+                     "/l=Z:" + trace.replace("/", "\\"))
     web.expect(result.returncode == 0, "silent install: exit code %d" % result.returncode)
+    # Every page loads whole: a property its control does not have is
+    # left out of the page, and the trace says so.
+    with open(trace, "rb") as f:
+        unread = [line for line in f.read().decode("utf-16-le").splitlines() if "Error reading" in line]
+    web.expect(not unread, "silent install: the pages hold what their controls do not read: %s" % unread)
     web.expect_installed(custom, BLOCKS, False, "silent install")
     web.expect_cache([REVISION_20], [], "silent install")
     asked = web.requested()
