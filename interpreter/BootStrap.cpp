@@ -14,6 +14,7 @@
 #include "engine/platform/ShellFolders.h"
 #include "engine/platform/SystemLibrary.h"
 #include "engine/records/ComponentTable.h"
+#include "engine/records/FolderTrust.h"
 #include "engine/records/NativeLog.h"
 #include "engine/records/ProductCache.h"
 #include "engine/records/StateFile.h"
@@ -55,7 +56,8 @@ std::wstring InstanceFile() { return bootStrapSystem->ExecutableFolder() + L"ins
 // in its cache folder: one in a folder others could change is not read.
 // True when there is one to read.
 bool ReadInstanceFile() {
-    if (!IsExistingFile(InstanceFile()) || !MayReadCacheFolder(bootStrapSystem->ExecutableFolder())) return false;
+    if (!IsExistingFile(InstanceFile()) || !MayUseFolder(bootStrapSystem->ExecutableFolder(), TFolderOwner::Run))
+        return false;
     std::vector<std::wstring> lines;
     if (!ReadUtf8Lines(InstanceFile(), lines)) return true;
     lines.resize(3);
@@ -76,7 +78,7 @@ void PublishCacheFolders() {
         // names no folder others could change: a refused one gives way to a
         // folder of the run's own.
         Startup().DataDir = folder;
-        if (IsExistingFolder(folder) && !MayReadCacheFolder(folder)) Startup().DataDir = UseOwnMediaFolder();
+        if (IsExistingFolder(folder) && !MayUseFolder(folder, TFolderOwner::Run)) Startup().DataDir = UseOwnMediaFolder();
     }
     SetScriptVariable(L"DATADIR", Startup().DataDir, kContext);
 }
@@ -172,7 +174,7 @@ void LoadProductState(const std::wstring& packagePath) {
     // A state file of a folder that others could change would set any
     // variable it names (the target folder, the cache root): it is not read.
     const std::wstring base = InstalledStateBase(packagePath);
-    if (MayReadCacheFolder(ExtractFilePath(base))) LoadFeatureSelections(base + L".dat", false, false);
+    if (MayUseFolder(ExtractFilePath(base), TFolderOwner::Run)) LoadFeatureSelections(base + L".dat", false, false);
 }
 
 struct TOldBuild {
@@ -202,7 +204,7 @@ void FindOlderBuild(const std::wstring& code, bool oldData) {
     const std::wstring registered = RegisteredFolder(code);
     // Nothing is read from a registered folder that others could change.
     const std::wstring folder =
-        registered.empty() || !MayReadCacheFolder(registered) ? std::wstring() : AddTrailingBackslash(registered);
+        registered.empty() || !MayUseFolder(registered, TFolderOwner::Run) ? std::wstring() : AddTrailingBackslash(registered);
     SetScriptVariable(L"NATIVE_OLDLOG", L"", kContext);
     if (!folder.empty() && EnsureNativeLogFiles(folder + code, false) &&
         !IsCacheFolderName(ExtractFileName(ExcludeTrailingBackslash(folder)), Engine().Script.RevisionCode))

@@ -8,6 +8,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/LongPath.h"
 #include "engine/records/CacheCopy.h"
+#include "engine/records/FolderTrust.h"
 #include "engine/records/ProductCache.h"
 #include "engine/records/StateFile.h"
 
@@ -24,7 +25,7 @@ void SaveRunState(const std::wstring& packagePath) {
     const std::wstring folder = RunProductCacheFolder(packagePath);
     // A folder that failed its check (a link, a folder of others) is left
     // as it stands, its attributes and compression included.
-    if (MayReadCacheFolder(folder)) {
+    if (MayUseFolder(folder, TFolderOwner::Run)) {
         SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_HIDDEN);
         ApplyCacheCompression(folder);
     }

@@ -22,6 +22,7 @@
 #include "engine/platform/Taskbar.h"
 #include "engine/platform/ThreadProgress.h"
 #include "engine/records/CacheCopy.h"
+#include "engine/records/FolderTrust.h"
 #include "engine/records/ProductCache.h"
 #include "engine/records/TrustedDeletion.h"
 #include "interpreter/CommandWait.h"
@@ -146,7 +147,7 @@ void FollowCacheFolder() {
     // The blocks move along only from a folder that is still the run's own
     // or still passes the cache folder's checks.
     const bool ownFolder = SameText(lastMediaFolder, OwnMediaFolder());
-    if (!ownFolder && !MayReadCacheFolder(lastMediaFolder)) {
+    if (!ownFolder && !MayUseFolder(lastMediaFolder, TFolderOwner::Run)) {
         lastMediaFolder = Startup().DataDir;
         return;
     }

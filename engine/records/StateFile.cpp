@@ -1,3 +1,4 @@
+#include "engine/records/FolderTrust.h"
 #include "engine/records/StateFile.h"
 
 #include "engine/core/EngineError.h"
@@ -249,7 +250,7 @@ std::wstring InstalledStateBase(std::wstring_view packagePath) {
 void LoadInstalledProductState(std::wstring_view packagePath) {
     const std::wstring base = InstalledStateBase(packagePath);
     Startup().InstalledDataDir.clear();
-    if (!MayReadCacheFolder(ExtractFilePath(base))) return;
+    if (!MayUseFolder(ExtractFilePath(base), TFolderOwner::Run)) return;
     Startup().InstalledDataDir = LoadSelections(base + L".dat", false, false);
     if (IsExistingFile(base + L".par")) DeferredCommandList() = LoadUtf8Lines(base + L".par");
     if (IsExistingFile(base + L".lnk")) LoadInstalledPins(base + L".lnk");

@@ -89,7 +89,7 @@ std::wstring InstalledStateBase(std::wstring_view packagePath);
 // deferred command list with its ".par" file (an unreadable one raises) and
 // the pin lists with its ".lnk" file. The data folder the install ran from
 // goes to Startup().InstalledDataDir (empty when the file names none).
-// Nothing is read from a folder that MayReadCacheFolder refuses.
+// Nothing is read from a folder the run's own rule refuses (FolderTrust.h).
 void LoadInstalledProductState(std::wstring_view packagePath);
 // Replaces the run's and the installed product's pin lists with the lines
 // of a ".lnk" pin list file.

@@ -36,7 +36,7 @@ bool AllUsersCache() { return UseCommonCacheRoot(SetupPackagePath()); }
 // cache is (a folder others could change set aside and made anew).
 bool UseProductCacheFolder(const std::wstring& base, std::wstring& createdFolder) {
     const std::wstring folder = ExtractFilePath(base);
-    if (IsExistingFolder(folder) && AnyFileOf(base)) return MayReadCacheFolder(folder);
+    if (IsExistingFolder(folder) && AnyFileOf(base)) return MayUseFolder(folder, TFolderOwner::Run);
     const std::wstring missing = IsExistingFolder(folder) ? std::wstring() : OutermostMissingFolder(folder);
     const std::wstring used = CreateCacheFolder(folder, AllUsersCache());
     if (used.empty() || !SameText(used, IncludeTrailingBackslash(folder))) return false;
