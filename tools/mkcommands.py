@@ -125,14 +125,18 @@ def main(argv):
     except commandref.ReferenceError as e:
         print("mkcommands: %s" % e, file=sys.stderr)
         return 1
-    if args.check:
-        with open(args.output, encoding="utf-8") as f:
-            if f.read() == text:
-                return 0
-        print("mkcommands: %s is not up to date: run tools/mkcommands.py" % args.output, file=sys.stderr)
+    try:
+        if args.check:
+            with open(args.output, encoding="utf-8") as f:
+                if f.read() == text:
+                    return 0
+            print("mkcommands: %s is not up to date: run tools/mkcommands.py" % args.output, file=sys.stderr)
+            return 1
+        with open(args.output, "w", encoding="utf-8", newline="\n") as f:
+            f.write(text)
+    except OSError as e:
+        print("mkcommands: %s: %s" % (args.output, e.strerror), file=sys.stderr)
         return 1
-    with open(args.output, "w", encoding="utf-8", newline="\n") as f:
-        f.write(text)
     return 0
 
 

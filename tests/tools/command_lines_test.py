@@ -24,6 +24,8 @@ CASES = [
     ("scriptcheck.py", ["missing.kfs"], "scriptcheck: missing.kfs: No such file or directory", 1),
     ("mkscript.py", ["good.kfs", "-o", "folder"], "mkscript: folder: Is a directory", 1),
     ("mkscript.py", ["good.kfs", "-o", "good.kfs/out.kfc"], "good.kfs: not a folder", 1),
+    ("mkcommands.py", ["-o", "folder"], "mkcommands: folder: Is a directory", 1),
+    ("mkcommands.py", ["--check", "-o", "missing.md"], "mkcommands: missing.md: No such file or directory", 1),
     ("mkform.py", ["page.txt", "-o", "folder"], "mkform: folder: Is a directory", 1),
     ("mkform.py", ["latin1.txt", "-o", "page.dfm"], "mkform: latin1.txt: not UTF-8 text", 1),
     ("mkpackage", ["source", "good.kfs"] + FAKES, "mkpackage: the package folder good.kfs is a file", 1),
