@@ -8,14 +8,18 @@
 // that fits. A page that freed many blocks of such sizes left thousands
 // too small for the next page's style values, and every element of that
 // page walked past all of them: a deeply nested page took many times longer
-// after another page than alone. The pool hands back the block freed last,
-// whatever ran before.
+// after another page than alone. The pool takes its memory from the system
+// in slabs of its own, outside the heap, and hands back the block freed
+// last, whatever ran before.
+//
+// A slab whose blocks are all free goes back to the system, but for one
+// kept for each size: a setup that shows a big page and then others gets
+// the big page's memory back when its document goes.
 #include <memory_resource>
 
 namespace kf {
 
-// Shared by every thread. It keeps what it took from the heap for the next
-// page rather than handing it back.
+// Shared by every thread.
 std::pmr::memory_resource& StylePool();
 
 }  // namespace kf

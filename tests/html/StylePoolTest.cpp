@@ -1,6 +1,9 @@
 // The style values of a page take no heap block of their own: under Wine a
 // heap that an earlier page left with many freed blocks made every element
 // of the next page walk past them all, and a deeply nested page hung.
+#include <windows.h>
+#include <psapi.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,6 +13,7 @@
 
 #include "html/DocumentTree.h"
 #include "html/ReadHTML.h"
+#include "html/StylePool.h"
 
 using namespace kf;
 
@@ -45,4 +49,35 @@ TEST(StylePool, NestedElementsTakeNoHeapBlockEach) {
     THtmlParser(buffer).ParseHTML(document);
     counting = false;
     EXPECT_LT(listedBlocks, kRuns / 10);
+}
+
+namespace {
+
+// What the process holds of its own, as the system counts it.
+size_t PrivateBytes() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof(counters);
+    K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+    return counters.PagefileUsage;
+}
+
+}  // namespace
+
+// A setup shows a big page and then others: what the big page's style
+// values took goes back when its document goes, where the pool kept it all
+// for later pages.
+TEST(StylePool, AFreedPageGivesItsMemoryBack) {
+    const size_t before = PrivateBytes();
+    size_t taken = 0;
+    {
+        std::wstring html = L"<html><body>";
+        for (int i = 0; i < 6000; ++i) html += L"<b>bold</b> <i>italic</i> ";
+        TBuffer buffer(html + L"</body></html>", L"");
+        ThtDocument document;
+        THtmlParser(buffer).ParseHTML(document);
+        // The text's 12,000 elements keep their values, of about 3 KB each.
+        taken = PrivateBytes() - before;
+        ASSERT_GT(taken, 30u << 20);
+    }
+    EXPECT_LT(PrivateBytes() - before, taken / 4) << taken / 1048576 << " MB taken";
 }
