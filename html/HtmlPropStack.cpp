@@ -9,6 +9,14 @@ namespace {
 
 constexpr size_t kSharedEntries = 8;
 
+// As browsers' parsers do past their deepest nesting, an element opened
+// this deep stands beside the innermost open one instead of inside it: a
+// page of elements never closed keeps a stack of bounded size, which an
+// end tag searches for its element and a descendant selector for its
+// ancestors.
+constexpr int kMaxOpenElements = 512;
+constexpr int kMaxRenewed = 16;
+
 bool SameStyleAttribute(const TProperties* a, const TProperties* b) {
     return a == b || (a && b && a->Props == b->Props && a->IsSet == b->IsSet);
 }
@@ -34,6 +42,7 @@ THtmlPropStack::THtmlPropStack(const TStyleList& styles, bool quirksLayout)
 }
 
 TPropsPtr THtmlPropStack::PushTag(const TElementIdentity& element, std::shared_ptr<const TProperties> styleProps) {
+    if (Count() >= kMaxOpenElements) Close(Count() - 1);
     auto props = MakeProperties(this, quirksLayout_);
     props->InheritFrom(element.Tag, Top());
     Add(props);
@@ -42,19 +51,22 @@ TPropsPtr THtmlPropStack::PushTag(const TElementIdentity& element, std::shared_p
     return props;
 }
 
+TPropsPtr THtmlPropStack::ChildOfTop(const TElementIdentity& element) {
+    auto child = MakeProperties(this, quirksLayout_);
+    child->InheritFrom(element.Tag, Top());
+    Add(child);
+    child->ApplyStyles(styles_, element, nullptr, Count() - 1);
+    Delete(Count() - 1);
+    return child;
+}
+
 // Content generated before an element that clears floats puts everything of
-// the element below them; the element clears in its place. The values of
-// the generated content are made only for the look-up, as a child of the
-// element.
+// the element below them; the element clears in its place.
 void THtmlPropStack::TakeClearOfBefore(const TElementIdentity& element, TProperties& props) {
     TElementIdentity before = element;
     before.Pseudo = L"before";
-    auto generated = MakeProperties(this, quirksLayout_);
-    generated->InheritFrom(element.Tag, props);
-    Add(generated);
-    generated->ApplyStyles(styles_, before, nullptr, Count() - 1);
-    Delete(Count() - 1);
-    if (generated->IsSet[piClear]) props.Props[piClear] = generated->Props[piClear];
+    if (const TPropsPtr generated = ChildOfTop(before); generated->IsSet[piClear])
+        props.Props[piClear] = generated->Props[piClear];
 }
 
 void THtmlPropStack::ShareTop() {
@@ -72,6 +84,11 @@ void THtmlPropStack::ShareTop() {
     shared_.push_back(top);
 }
 
+void THtmlPropStack::Close(int index) {
+    if (OnBorderedElementClosed && GetProp(index).AnyVisibleBorder()) OnBorderedElementClosed(GetProp(index));
+    Delete(index);
+}
+
 void THtmlPropStack::PopTop() {
     if (Count() >= 2) Delete(Count() - 1);
 }
@@ -84,11 +101,14 @@ void THtmlPropStack::PopTag(std::wstring_view tag) {
     int found = Count() - 1;
     while (found >= 1 && GetProp(found).ElemTag != tag) --found;
     if (found < 1) return;
-    if (OnBorderedElementClosed && GetProp(found).AnyVisibleBorder()) OnBorderedElementClosed(GetProp(found));
-    Delete(found);
+    Close(found);
     // What the closed element gave the ones above it goes with it. They take
     // new entries: the sections made under the old ones keep what they had.
-    for (int i = found; i < Count(); ++i) {
+    // Only the nearest are renewed, as browsers reopen only a few of the
+    // elements a misnested end tag passes: the ones further up keep their
+    // values, and an end tag renews a bounded number of entries.
+    const int last = std::min(Count(), found + kMaxRenewed);
+    for (int i = found; i < last; ++i) {
         TPropsPtr renewed = GetProp(i).Clone();
         Delete(i);
         Insert(i, renewed);

@@ -17,6 +17,9 @@ public:
 
     // The new entry; the stack and whoever keeps the returned pointer share it.
     TPropsPtr PushTag(const TElementIdentity& element, std::shared_ptr<const TProperties> styleProps);
+    // The values Element takes as a child of the top entry, made only to be
+    // looked at: the stack stays as it was.
+    TPropsPtr ChildOfTop(const TElementIdentity& element);
     // Never removes the root.
     void PopTop();
     // Removes entries from the top until Depth remain (at least the root).
@@ -33,6 +36,8 @@ public:
     std::function<void(const TProperties&)> OnBorderedElementClosed;
 
 private:
+    // Takes the entry out, ending its inline box.
+    void Close(int index);
     void TakeClearOfBefore(const TElementIdentity& element, TProperties& props);
 
     const TStyleList& styles_;

@@ -56,11 +56,7 @@ void THtmlParser::AppendText(const TokenObj& token) {
         const wchar_t ch = text[i];
         const bool lower = IsCharLowerW(ch) != 0;
         if (!KeepsSmallCapsFont(ch) && lower != inSmall) {
-            if (lower && !small) {
-                PushTag(L"small", TAttributeList());
-                small = TopPtr();
-                PropStack->PopTop();
-            }
+            if (lower && !small) small = PropStack->ChildOfTop({L"small", L"", L"", L"", L""});
             Section->ChangeFont(lower ? small : normal);
             inSmall = lower;
         }

@@ -1,9 +1,12 @@
 // Hostile documents shown by the real viewer in a window under Wine: loaded
 // from a file, laid out, their controls created and everything painted.
-// Each ends within the watchdog's bound, without a crash, with its memory
-// bounded, and LoadFromFile lets nothing out.
+// Each is then selected whole, copied and searched. Each ends within the
+// watchdog's bound, without a crash, with its memory bounded, and
+// LoadFromFile lets nothing out.
 #include <windows.h>
 #include <psapi.h>
+
+#include <climits>
 
 #include "engine/core/Text.h"
 #include "html/HtmlViewer.h"
@@ -63,6 +66,13 @@ TEST(Hostile, HtmlViewerDocuments) {
          true},
         {"50,000 nested divisions", Repeat("<div>", 50000) + "deep", true},
         {"50,000 nested divisions closed", Repeat("<div>", 50000) + "deep" + Repeat("</div>", 50000), true},
+        // Inline elements never closed, and end tags that close one far below the top or none.
+        {"200,000 nested inline elements", Repeat("<b><font size=+1><a href=x><span>", 50000) + "deep" +
+                                               Repeat("</u>", 100000), true},
+        {"end tags that close elements deep below 5,000 open ones",
+         Repeat("<s>", 5000) + Repeat("<i>", 5000) + "x" + Repeat("</s>", 5000), true},
+        {"end tags that each close an element below 256 open ones",
+         Repeat(Repeat("<s>", 256) + Repeat("<i>", 256) + "x" + Repeat("</s>", 256) + Repeat("</i>", 256), 100), true},
         {"a document over the size limit", std::string(kMaxHtmlLength + 1, 'x'), false},
         // Past a 16-bit count of rows and cells, in well under the memory bound.
         {"a table of 66,000 cells", "<table border=1>" + Repeat("<tr><td>cell", 66000) + "</table>", true},
@@ -100,6 +110,11 @@ TEST(Hostile, HtmlViewerDocuments) {
         try {
             shown = viewer.LoadFromFile(file);
             HandlePendingMessages(form.Handle());
+            // Selected whole, painted, copied and searched.
+            viewer.SetSelection(0, INT_MAX);
+            HandlePendingMessages(form.Handle());
+            viewer.SelText();
+            viewer.Find(L"deep", false);
         } catch (const std::exception& e) {
             ADD_FAILURE() << "raised " << e.what();
         }
