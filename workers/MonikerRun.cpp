@@ -10,6 +10,7 @@
 
 #include "engine/core/UniqueHandle.h"
 #include "engine/platform/SystemError.h"
+#include "workers/DownloadStall.h"
 #include "workers/UrlMoniker.h"
 
 namespace kf {
@@ -18,6 +19,8 @@ namespace {
 
 // How often the caller is asked while the moniker reports nothing.
 constexpr DWORD kAskInterval = 200;
+// How long a stopped call may take to end by itself.
+constexpr DWORD kStopGrace = 1000;
 
 struct TMonikerEvent {
     uint32_t Progress;
@@ -62,9 +65,18 @@ std::vector<TMonikerEvent> TakeEvents(TMonikerCall& call) {
     return std::exchange(call.Events, {});
 }
 
+// Asks the call to stop: through its next progress event, which aborts
+// the binding on the call's own thread, or, when the call has not ended
+// within the grace (a moniker that reports nothing more), by aborting its
+// binding from here. The binding's own thread is the safer place: Wine's
+// request, aborted from another while its server holds the connection
+// open, keeps its cache file until the connection ends.
 void StopCall(TMonikerCall& call) {
-    const std::lock_guard<std::mutex> hold(call.Lock);
-    call.Stop = true;
+    {
+        const std::lock_guard<std::mutex> hold(call.Lock);
+        call.Stop = true;
+    }
+    if (WaitForSingleObject(call.Ended.Get(), kStopGrace) != WAIT_OBJECT_0) call.Light.Abort();
 }
 
 // Hands the events over; false when one asked to stop.
@@ -80,7 +92,8 @@ bool HandOver(const std::vector<TMonikerEvent>& events, const TMonikerProgress& 
 }  // namespace
 
 bool RunMonikerDownload(const std::wstring& url, const std::wstring& fileName, bool& available,
-                        std::wstring& failure, const TMonikerProgress& progress, const std::function<bool()>& goOn) {
+                        std::wstring& failure, const TMonikerProgress& progress, const std::function<bool()>& goOn,
+                        uint32_t stallSeconds) {
     auto call = std::make_shared<TMonikerCall>();
     call->Light.Url = url;
     call->Light.FilePath = fileName;
@@ -91,19 +104,22 @@ bool RunMonikerDownload(const std::wstring& url, const std::wstring& fileName, b
         delete share;
         throw EOSError(GetLastError());
     }
+    TDownloadStall stall(stallSeconds);
     for (;;) {
         const bool ended = WaitForSingleObject(call->Ended.Get(), kAskInterval) == WAIT_OBJECT_0;
         bool goOnNow = false;
         try {
             const std::vector<TMonikerEvent> events = TakeEvents(*call);
+            if (!events.empty()) stall.Received();
             goOnNow = !events.empty() ? HandOver(events, progress) : ended || goOn();
         } catch (...) {
             StopCall(*call);
             throw;
         }
-        if (!goOnNow) {
+        const bool stalled = goOnNow && !ended && stall.Stalled();
+        if (!goOnNow || stalled) {
             StopCall(*call);
-            failure = L"the download was stopped";
+            failure = stalled ? StallFailure(stallSeconds) : L"the download was stopped";
             return false;  // the call ends, or not, on its own thread
         }
         if (ended) break;

@@ -2,10 +2,11 @@
 // A moniker download into a file on a thread of its own, watched from the
 // calling thread: the moniker's progress events are handed over and handled
 // there, and while none come the caller is asked every so often whether to
-// go on. A stop ends the wait at once, whatever the system's call does
-// (Wine's never returns after a reset mid-body, and reports nothing more):
-// the call is given up as a stalled worker is, never killed, and owns all
-// it still touches.
+// go on. A stop, or a stall (no event for the seconds given), aborts the
+// binding and ends the wait within a second, whatever the system's call
+// does (Wine's never returns after a reset mid-body, and reports nothing
+// more until its binding is aborted): a call that still runs is given up
+// as a stalled worker is, never killed, and owns all it still touches.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -22,6 +23,7 @@ using TMonikerProgress = std::function<void(uint32_t progress, bool& cancel, con
 // the download raises is raised here; a download given up is false.
 // Failure says, after a false, why the download brought no document.
 bool RunMonikerDownload(const std::wstring& url, const std::wstring& fileName, bool& available,
-                        std::wstring& failure, const TMonikerProgress& progress, const std::function<bool()>& goOn);
+                        std::wstring& failure, const TMonikerProgress& progress, const std::function<bool()>& goOn,
+                        uint32_t stallSeconds);
 
 }  // namespace kf

@@ -148,6 +148,7 @@ public:
         if (binding && !binding_) {
             binding_ = binding;
             binding_->AddRef();
+            loader_.HoldBinding(binding);
         }
         return Guarded([&](bool&) { loader_.DoBegin(); }, E_INVALIDARG);
     }
@@ -177,6 +178,7 @@ public:
                                    static_cast<uint8_t>(code), progressMax);
             },
             E_ABORT, &cancel);
+        cancel = cancel || loader_.AbortAsked();
         // A stop goes to the binding too, which then closes its request.
         if (cancel && binding_) binding_->Abort();
         return cancel ? E_ABORT : S_OK;
@@ -185,6 +187,7 @@ public:
         LastResult = result;
         NoteDataFile();
         // Held on, the binding would keep its request, and the request its file.
+        loader_.DropBinding();
         if (binding_) std::exchange(binding_, nullptr)->Release();
         Guarded(
             [&](bool&) {
@@ -368,6 +371,28 @@ void TtbsnLiteWeightDownLoader::DoProgress(uint32_t progress, bool& cancel, cons
 }
 void TtbsnLiteWeightDownLoader::DoDownloading(uint32_t size, bool& cancel) {
     if (OnDownloading) OnDownloading(size, cancel);
+}
+
+void TtbsnLiteWeightDownLoader::Abort() {
+    const std::lock_guard lock(bindingLock_);
+    abortAsked_ = true;
+    if (binding_) binding_->Abort();
+}
+
+void TtbsnLiteWeightDownLoader::HoldBinding(IBinding* binding) {
+    const std::lock_guard lock(bindingLock_);
+    binding_ = binding;
+    if (abortAsked_) binding_->Abort();
+}
+
+void TtbsnLiteWeightDownLoader::DropBinding() {
+    const std::lock_guard lock(bindingLock_);
+    binding_ = nullptr;
+}
+
+bool TtbsnLiteWeightDownLoader::AbortAsked() {
+    const std::lock_guard lock(bindingLock_);
+    return abortAsked_;
 }
 
 bool TtbsnLiteWeightDownLoader::Download(bool useCacheFile, bool& available) {

@@ -12,11 +12,13 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 
 namespace kf {
 
-// Seconds the moniker waits for data (0: the system's default). Set by the
+// Seconds the moniker waits for data (0: the system's default), and after
+// which a moniker download that received nothing has stalled. Set by the
 // variable "VRYN_TIMEOUT".
 extern std::atomic<int32_t> MonikerReceiveTimeout;
 
@@ -79,6 +81,14 @@ public:
     // when the system has no URL moniker. An exception of an event handler
     // stops the download and is raised again here; so is E_OUTOFMEMORY.
     virtual bool Download(bool useCacheFile, bool& available);
+    // Stops the running Download from any thread: its binding is aborted,
+    // at once or as soon as it starts, where a moniker that reports nothing
+    // more (Wine's after a reset mid-body) never asks whether to go on.
+    void Abort();
+    // The running binding, held by its callback from its start to its end.
+    void HoldBinding(IBinding* binding);
+    void DropBinding();
+    bool AbortAsked();
 
     virtual void DoLowResource();
     virtual void DoBegin();
@@ -86,6 +96,11 @@ public:
     virtual void DoProgress(uint32_t progress, bool& cancel, const std::wstring& extraInfo,
                             const std::wstring& statusText, uint8_t status, uint32_t progressMax);
     void DoDownloading(uint32_t size, bool& cancel);
+
+private:
+    std::mutex bindingLock_;
+    IBinding* binding_ = nullptr;
+    bool abortAsked_ = false;
 };
 
 }  // namespace kf

@@ -21,6 +21,7 @@
 #include "net/HttpSyntax.h"
 #include "net/Url.h"
 #include "workers/DownloadAnswer.h"
+#include "workers/DownloadStall.h"
 #include "workers/MonikerRun.h"
 #include "workers/PartRecord.h"
 #include "workers/UrlMoniker.h"
@@ -39,7 +40,6 @@ public:
         Http.SetRequestVer(L"1.1");
         Http.FollowRelocation = true;
         Http.LocationChangeMaxCount = 5;
-        Http.Timeout = 30;
         Http.SocksLevel = L"5";
         Http.SetMultiThreaded(true);
     }
@@ -55,7 +55,7 @@ constexpr int64_t kResumeOverlap = 2048;
 // Bounds of a whole download that no answer can raise: a server that never
 // ends its document, or trickles it, must not hold a silent setup for long
 // or fill the disk.
-TDownloadLimits Limits{64LL << 30, 24 * 3600};
+TDownloadLimits Limits{64LL << 30, 24 * 3600, 30};
 
 std::unique_ptr<TzovWebForm> WebForm;
 TDownloadProgress DownloadProgressCallback;
@@ -83,6 +83,15 @@ bool Failed(std::wstring reason) {
 std::wstring ServerAnswer(const THttpCli& http) {
     return L"the server answered " + IntToText(http.StatusCode()) +
            (http.ReasonPhrase().empty() ? L"" : L" " + http.ReasonPhrase());
+}
+
+// Why a request that the server never answered failed, in the client's
+// words; empty when it has no error of its own. The client reports such a
+// failure with a status of its own (404), which no server sent.
+std::wstring ConnectionFailure(const THttpCli& http) {
+    if (http.RequestError() == 0) return {};
+    if (http.RequestError() == httperrTimeout) return StallFailure(http.Timeout);
+    return http.ReasonPhrase();
 }
 
 std::wstring ErrorText(const std::exception& error) {
@@ -134,7 +143,7 @@ bool MonikerDownload(const std::wstring& url, const std::wstring& fileName, bool
     MonikerShown = {};
     std::wstring failure;
     if (RunMonikerDownload(url, fileName, available, failure, LightProgress,
-                           [] { return Report(MonikerShown.Percent, MonikerShown.Text); }))
+                           [] { return Report(MonikerShown.Percent, MonikerShown.Text); }, MonikerStallSeconds()))
         return true;
     return Failed(failure);
 }
@@ -169,6 +178,10 @@ bool TheRestOfThePart(const THttpCli& http, const TDocumentGet& get, int64_t tot
 
 // What one GET of the download met so far.
 struct TGetState {
+    // The status of the last answer the server sent (0: none) and its words:
+    // an abort leaves the client a status of its own.
+    int Status = 0;
+    std::wstring Answer;
     bool StartOver = false;  // an answer showed the part is no start of the document
     bool Taken = false;      // an answer's body went into the file
     // The record of a whole document in a 200, written once its first bytes
@@ -252,10 +265,13 @@ bool ReportBytes() {
     return !Cancelled;
 }
 
-// Why a GET that ended brought no whole document.
-std::wstring GetFailure(const THttpCli& http, const TDocumentGet& get, const std::wstring& raisedText) {
+// Why a GET that ended brought no whole document: a stall, the server's
+// answer, or the connection's error when no answer came.
+std::wstring GetFailure(const THttpCli& http, const TDocumentGet& get, const TGetState& state,
+                        const std::wstring& raisedText) {
     if (ReadBodyBytes > Limits.Bytes) return L"the answer is larger than a download may be";
-    const int status = http.StatusCode();
+    if (http.RequestError() == httperrTimeout) return StallFailure(http.Timeout);
+    const int status = state.Status;
     if (status == 200 || status == 206) {
         const int64_t total = get.Total >= 0 ? get.Total : AnsweredTotal(http);
         const int64_t size = static_cast<int64_t>(get.File.Size());
@@ -265,7 +281,7 @@ std::wstring GetFailure(const THttpCli& http, const TDocumentGet& get, const std
         return size == 0 ? L"the connection ended before the first byte of the body"
                          : L"the answer is no whole document";
     }
-    if (status > 0) return ServerAnswer(http);
+    if (status > 0) return state.Answer;
     return raisedText.empty() ? L"no answer from the server" : raisedText;
 }
 
@@ -283,7 +299,19 @@ TGetEnd GetDocument(THttpCli& http, const TDocumentGet& get) {
         if (get.Offset > 0) lines.push_back(L"If-Range: " + get.Validator);
     };
     TGetState state;
-    http.OnHeaderEnd = [&](THttpCli* sender) { AnswerHeader(*sender, get, body, state); };
+    http.OnHeaderEnd = [&](THttpCli* sender) {
+        // A header cut short is no answer.
+        if (sender->RequestError() == 0) {
+            state.Status = sender->StatusCode();
+            state.Answer = ServerAnswer(*sender);
+        }
+        AnswerHeader(*sender, get, body, state);
+    };
+    // A redirect's answer is not the one its new address gives, or fails to.
+    http.OnLocationChange = [&state](THttpCli*) {
+        state.Status = 0;
+        state.Answer.clear();
+    };
     http.OnDocData = [&](THttpCli* sender, const void*, int len) {
         // Every page read counts against the limit, also one that is no
         // part of the file (a redirect's, an error's).
@@ -306,19 +334,20 @@ TGetEnd GetDocument(THttpCli& http, const TDocumentGet& get) {
     http.ReceiveStream = nullptr;
     http.OnBeforeHeaderSend = nullptr;
     http.OnHeaderEnd = nullptr;
+    http.OnLocationChange = nullptr;
     http.OnDocData = nullptr;
     if (!raised && CompleteAnswer(http, get)) return TGetEnd::Complete;
-    Failed(GetFailure(http, get, raisedText));
+    Failed(GetFailure(http, get, state, raisedText));
     if (state.Taken && !BrokeOff(http)) {
         // Nothing a refused answer brought stays: a 206 leaves the part as
         // it was asked for, a 200 (which replaced it) nothing.
-        const bool whole = http.StatusCode() == 200;
+        const bool whole = state.Status == 200;
         get.File.SetSize(whole ? 0 : get.Offset);
         if (whole) WritePartRecord(get.FileName, {});
     }
     if (ReadBodyBytes > Limits.Bytes) return TGetEnd::Failed;
     // A range the server cannot serve: the part is no start of the document.
-    const bool startOver = state.StartOver || http.StatusCode() == 416;
+    const bool startOver = state.StartOver || state.Status == 416;
     return get.Offset > 0 && startOver ? TGetEnd::StartOver : TGetEnd::Failed;
 }
 
@@ -348,6 +377,7 @@ bool HttpDownload(const std::wstring& url, const std::wstring& fileName, const T
     http.ContentRangeBegin.clear();
     http.ContentRangeEnd.clear();
     http.RequestTimeLimit = timeLeft();
+    http.Timeout = Limits.QuietSeconds;
     try {
         http.Head();
     } catch (const std::exception&) {
@@ -355,7 +385,8 @@ bool HttpDownload(const std::wstring& url, const std::wstring& fileName, const T
     }
     if (http.StatusCode() >= 400) {
         http.OnWaiting = nullptr;
-        return Failed(ServerAnswer(http));
+        const std::wstring connection = ConnectionFailure(http);
+        return Failed(connection.empty() ? ServerAnswer(http) : connection);
     }
     const int64_t announced = http.StatusCode() == 200 ? http.ContentLength() : -1;
     const std::wstring validator = Validator(http), address = AnswerAddress(http);

@@ -50,10 +50,12 @@ bool DownloadUrlToFile(const std::wstring& url, const std::wstring& fileName, co
 const std::wstring& LastDownloadFailure();
 
 // What a download may take at the most, whatever its server announces:
-// bytes in its file and seconds in all.
+// bytes in its file and seconds in all; and the seconds the HTTP client's
+// download may receive nothing before it has stalled.
 struct TDownloadLimits {
     int64_t Bytes;
     uint32_t Seconds;
+    uint32_t QuietSeconds;
 };
 TDownloadLimits& DownloadLimits();
 

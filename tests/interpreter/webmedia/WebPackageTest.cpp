@@ -239,6 +239,19 @@ TEST_F(WebPackage, AStagingRootOthersMayChangeStopsNoWebSetup) {
     if (FileExists(kept)) MoveFileW(kept.c_str(), root.c_str());
 }
 
+// A block whose addresses the run leaves empty is not acquired, and the
+// message says that it names none, where no address could say why.
+TEST_F(WebPackage, ABlockThatNamesNoAddressSaysSo) {
+    EXPECT_EQ(run.Run(L"/s /l=" + trace + L" MIRROR=" + cacheValues + L" ABORTONERROR=FALSE NATIVE=FALSE"), 0u);
+    EXPECT_EQ(Result(), "\xEF\xBB\xBF" "ABORTEDONERROR=TRUE\r\n");
+    const std::wstring text = TraceText(trace);
+    EXPECT_NE(text.find(L"Unable to download installation data from the web: the block \"Block1\", which names no "
+                        L"address"),
+              std::wstring::npos)
+        << WideToUtf8(text);
+    EXPECT_EQ(AskMediaServer(L"log"), "PUT /store/Block1.7zip\nPUT /store/Signed.7zip\n");  // the fixture's, no more
+}
+
 TEST_F(WebPackage, ARunCutOffMidDownloadIsResumedByTheNext) {
     ASSERT_TRUE(RunFrom(L"cutonce/Block1.7zip", false));
     EXPECT_EQ(Result(), "\xEF\xBB\xBF" "ABORTEDONERROR=TRUE\r\n");

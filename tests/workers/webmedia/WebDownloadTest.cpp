@@ -7,6 +7,7 @@
 #include "engine/core/Text.h"
 #include "engine/core/VariableManager.h"
 #include "engine/platform/FileDigest.h"
+#include "engine/platform/LongPath.h"
 #include "tests/MessagePumping.h"
 #include "tests/engine/PendingRestartOperations.h"
 #include "tests/engine/TestFiles.h"
@@ -53,6 +54,26 @@ std::string Document(size_t count) {
 
 void ResetServer() { test::AskMediaServer(L"reset"); }
 std::string ServerLog() { return test::AskMediaServer(L"log"); }
+
+// The seconds after which a download that receives nothing has stalled,
+// on both roads, for the time of a test: a test waits for the stall, not
+// for the real time.
+class TStallSeconds {
+public:
+    explicit TStallSeconds(uint32_t seconds)
+        : moniker_(MonikerReceiveTimeout.exchange(static_cast<int32_t>(seconds))),
+          http_(std::exchange(DownloadLimits().QuietSeconds, seconds)) {}
+    ~TStallSeconds() {
+        MonikerReceiveTimeout = moniker_;
+        DownloadLimits().QuietSeconds = http_;
+    }
+    TStallSeconds(const TStallSeconds&) = delete;
+    TStallSeconds& operator=(const TStallSeconds&) = delete;
+
+private:
+    int32_t moniker_;
+    uint32_t http_;
+};
 
 class WebDownload : public ::testing::Test {
 protected:
@@ -495,6 +516,77 @@ TEST_F(WebDownload, AConnectionThatEndsBeforeTheFirstByteBringsNoDocument) {
     }
 }
 
+// A server that sends no more, its connection open (stall) or reset past
+// the answer's header (rst: Wine's moniker then reports nothing more and
+// never returns), ends the download on either road once nothing came for
+// the stall's seconds (the moniker's receive time-out, or the HTTP
+// client's where that is 0), and the failure says so; the HTTP client's
+// road keeps the part it got, which the next download continues.
+TEST_F(WebDownload, ADownloadThatReceivesNothingMoreEndsAndSaysSo) {
+    const TStallSeconds stall(1);
+    struct TCase {
+        const char* Mode;
+        bool Moniker;
+        int32_t ReceiveTimeout;
+    } cases[] = {{"rst", true, 1}, {"rst", true, 0}, {"stall", true, 1}, {"stall", false, 1}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Mode) + (c.Moniker ? " through the moniker" : " through the HTTP client") +
+                     ", receive time-out " + std::to_string(c.ReceiveTimeout));
+        UseMonikerDownload = c.Moniker;
+        MonikerReceiveTimeout = c.ReceiveTimeout;
+        ResetServer();
+        DeleteFileW(target.c_str());
+        test::AskMediaServer(L"plan/300000", std::string(c.Mode) + " range");
+        const DWORD started = GetTickCount();
+        bool gaveUp = false;
+        EXPECT_FALSE(Download(L"plan/300000", true, [&](int32_t, const std::wstring&) {
+            // Only a fault gets here: the stall ends the download long before.
+            gaveUp = GetTickCount() - started > 60000;
+            return !gaveUp;
+        }));
+        EXPECT_FALSE(gaveUp);
+        EXPECT_EQ(LastDownloadFailure(), L"no data received for 1 second");
+        if (!c.Moniker) {
+            EXPECT_EQ(GetFileSize64(target), 150000u);
+        }
+        EXPECT_TRUE(Download(L"plan/300000", true));
+        EXPECT_TRUE(ReadBytes(target) == Document(300000));
+        if (!c.Moniker) {
+            EXPECT_NE(ServerLog().find("GET /plan/300000 bytes=147952-"), std::string::npos) << ServerLog();
+        }
+    }
+}
+
+// A failed download names what failed: the server's answer only where the
+// server answered (to HEAD, or to GET), the connection's error where none
+// came, a stall where nothing more came, never the status the client gives
+// a request of its own failure; a HEAD that brings nothing leaves the GET
+// to answer.
+TEST_F(WebDownload, AFailureNamesWhatFailed) {
+    const TStallSeconds stall(1);
+    struct TCase {
+        std::wstring Address;
+        const wchar_t* Why;  // null: the connection's error
+    } cases[] = {
+        {L"http://127.0.0.1:" + test::ServerPort("KF_MEDIA_DEAD_PORT") + L"/range/5000", nullptr},
+        {Url(L"status/403"), L"the server answered 403 Reason 403"},
+        {Url(L"getrefused/5000"), L"the server answered 403 Reason 403"},
+        {Url(L"stall/5000"), L"no data received for 1 second"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.Address));
+        EXPECT_FALSE(DownloadUrlToFile(c.Address, target, {}, false, nullptr));
+        if (c.Why) {
+            EXPECT_EQ(LastDownloadFailure(), c.Why);
+        } else {
+            EXPECT_FALSE(LastDownloadFailure().starts_with(L"the server answered")) << WideToUtf8(LastDownloadFailure());
+            EXPECT_NE(LastDownloadFailure().find(L"10061"), std::wstring::npos) << WideToUtf8(LastDownloadFailure());
+        }
+    }
+    EXPECT_TRUE(Download(L"headgone/5000", false));
+    EXPECT_TRUE(ReadBytes(target) == Document(5000));
+}
+
 // The files of the user's Internet cache whose names begin with Name.
 std::vector<std::wstring> CacheFilesNamed(const std::wstring& name) {
     wchar_t folder[MAX_PATH] = {};
@@ -518,9 +610,12 @@ TEST_F(WebDownload, AStoppedMonikerDownloadLeavesNothingInTheInternetCache) {
     EXPECT_FALSE(Download(L"slow/" + name + L".7zip", false, [](int32_t, const std::wstring& text) {
         return text.find(L"bytes received") == std::wstring::npos;
     }));
-    // The request that held the part closes it a moment after the stop.
-    EXPECT_TRUE(test::PumpMessagesUntil([] { return RemoveHeldCacheFiles(false); }));
-    EXPECT_EQ(CacheFilesNamed(name), std::vector<std::wstring>{});
+    // The request that held the part closes it a moment after the stop (a
+    // request an earlier test left stalled may hold its own for longer).
+    EXPECT_TRUE(test::PumpMessagesUntil([&] {
+        RemoveHeldCacheFiles(false);
+        return CacheFilesNamed(name).empty();
+    }));
     EXPECT_FALSE(InInternetCache(Url(L"slow/" + name + L".7zip")));
 }
 
@@ -813,6 +908,7 @@ protected:
 // cancel, instead of being given up by the watchdog mid-work.
 TEST_F(GrabMedia, ACancelEndsADownloadWhoseMonikerNeverReturns) {
     UseMonikerDownload = true;
+    const TStallSeconds stall(600);  // the cancel, not the stall, ends it
     const DWORD started = GetTickCount();
     bool cancelled = false;
     // What the user's click would be: a message that wakes the wait.
@@ -831,6 +927,26 @@ TEST_F(GrabMedia, ACancelEndsADownloadWhoseMonikerNeverReturns) {
     KillTimer(nullptr, clock);
     EXPECT_TRUE(cancelled);
     EXPECT_FALSE(GrabMediaWorker.AbandonedMidWork);
+}
+
+// A mirror whose moniker download receives nothing more (Wine's never
+// returns after a reset mid-body) fails with the stall named, and the next
+// mirror is tried: the worker ends by itself, no cancel needed.
+TEST_F(GrabMedia, AMirrorThatSendsNothingMoreFailsAndTheNextIsTried) {
+    UseMonikerDownload = true;
+    const TStallSeconds stall(1);
+    const DWORD started = GetTickCount();
+    const UINT_PTR clock = SetTimer(nullptr, 0, 50, nullptr);  // wakes the wait to look at the time
+    EXPECT_TRUE(Grab({L"rst/300000", L"range/5000"}, L"", DigestOf(Document(5000)), [&] {
+        // Only a fault gets here: the wait would go on for ever.
+        if (GetTickCount() - started > 60000 && !GrabMediaWorker.Finished) {
+            ADD_FAILURE() << "the stalled download was never ended";
+            GrabMediaWorker.EndStalledWorker();
+        }
+    }));
+    KillTimer(nullptr, clock);
+    EXPECT_EQ(GrabMediaOutcome.Failures, Url(L"rst/300000") + L" (no data received for 1 second)");
+    EXPECT_TRUE(ReadBytes(target) == Document(5000));
 }
 
 TEST_F(GrabMedia, MirrorsAreTriedInOrderUntilOneDelivers) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Runs a test program with the web media servers its tests download from,
 on free ports of 127.0.0.1 named by KF_MEDIA_PORT and KF_MEDIA_PORT2 (the
-same documents and log: a second origin for redirects).
+same documents and log: a second origin for redirects); KF_MEDIA_DEAD_PORT
+names a port where nothing listens.
 
 Documents: a stored one ("PUT /store/NAME" with the bytes as body), or, for
 a NAME that is a number, that many bytes (i % 251). Each is served under
@@ -33,8 +34,8 @@ with MODE one of
   swap      a Range is answered with the header of a 200 of NAME.new (its
             ETag and length), and the close before its first byte
   r416flood a Range is answered with a 416 and a page of 8 MiB
-  stall     a 200 with its length and the first 1000 bytes of its body,
-            then nothing until the client goes
+  stall     a 200 with its length, its ETag and the first half of its
+            body (at least 1000 bytes), then nothing until the client goes
   rst       a 200 with its length and half its body, then a moment later
             a reset, which the log records as "reset /rst/NAME" after it
   rstfirst  a GET is answered with a reset before the answer's first byte
@@ -44,6 +45,9 @@ with MODE one of
             the close before the body's first byte
   closeunsized  as closebody, the header naming no length, nor HEAD's
             (these four answer HEAD with the ETag, as range does)
+  headgone  HEAD is answered with the close before its first byte; GET
+            as range
+  getrefused  HEAD as range; GET is answered with a 403 and its page
   retotal   as cutonce, HEAD naming no length; a Range is answered with a
             206 for a document 20,000 bytes longer, with the same ETag
   multipart as cutonce, HEAD naming no length; a Range is answered with
@@ -224,14 +228,15 @@ class Handler(socketserver.StreamRequestHandler):
                 LOG.append(f"reset /{mode}/{name}")
             return
         if mode == "stall" and data is not None and self.method == "GET":
-            self.send(200, data[:1000], length=len(data))
+            self.send(200, data[:max(1000, len(data) // 2)], length=len(data),
+                      headers=[f"ETag: {TAGS.get(name) or strong_tag(data)}"])
             self.wfile.flush()
             self.rfile.read(1)
             return
         cutting = ("cutonce", "weak", "retotal", "multipart", "sameday", "dated", "weak206", "chunkcut", "lowerweak")
         modes = ("range", "norange", "badrange", "basic", "slow", "plain", "limited", "r416", "shortrange", "swap",
                  "r416flood", "stall", "rst", "rstfirst", "closefirst", "closebody", "closeunsized", "bare206",
-                 "twotags206", "short206", "gzip206", "gzip200") + cutting
+                 "twotags206", "short206", "gzip206", "gzip200", "headgone", "getrefused") + cutting
         if data is None or mode not in modes:
             return self.send(404, b"no such document")
         with LOCK:
@@ -248,6 +253,10 @@ class Handler(socketserver.StreamRequestHandler):
             tag = [f"Last-Modified: {WEAK_DATE}", f"Date: {WEAK_DATE if mode == 'sameday' else LATER_DATE}"]
         if self.method == "HEAD" and mode in ("retotal", "multipart", "chunkcut"):
             return self.send(200, headers=tag, sized=False)
+        if mode == "headgone" and self.method == "HEAD":
+            return
+        if mode == "getrefused" and self.method == "GET":
+            return self.send(403, b"not for you")
         if mode in ("rstfirst", "closefirst", "closebody", "closeunsized"):
             sized = mode != "closeunsized"
             if self.method == "HEAD":
@@ -345,7 +354,11 @@ def main():
     for server in servers:
         threading.Thread(target=server.serve_forever, daemon=True).start()
     SECOND_PORT[0] = servers[1].server_address[1]
-    env = dict(os.environ, KF_MEDIA_PORT=str(servers[0].server_address[1]), KF_MEDIA_PORT2=str(SECOND_PORT[0]))
+    with socket.socket() as dead:
+        dead.bind(("127.0.0.1", 0))
+        dead_port = dead.getsockname()[1]
+    env = dict(os.environ, KF_MEDIA_PORT=str(servers[0].server_address[1]), KF_MEDIA_PORT2=str(SECOND_PORT[0]),
+               KF_MEDIA_DEAD_PORT=str(dead_port))
     code = subprocess.call(sys.argv[1:], env=env)
     for server in servers:
         server.shutdown()
