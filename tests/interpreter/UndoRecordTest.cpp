@@ -10,6 +10,7 @@
 #include "tests/engine/SeamGuard.h"
 #include "tests/engine/SecurityText.h"
 #include "tests/engine/TestFiles.h"
+#include "tests/engine/TestLinks.h"
 #include "tests/interpreter/ScriptRunner.h"
 
 #include <gtest/gtest.h>
@@ -154,6 +155,31 @@ TEST_F(UndoRecordTest, ANamedSetInAFolderOthersMayWriteServesARunThatIsNotElevat
         fs::remove_all(folder);
         fs::remove_all(cache);
     }
+}
+
+// The same run, the named folder swapped for a link to another folder
+// while a page is shown: the link is not followed. The entries go to the
+// run's own folder, the install answers that its record cannot be kept and
+// takes back what the run did, and the folder the link leads to keeps its
+// set as it was.
+TEST_F(UndoRecordTest, ALinkInPlaceOfTheNamedFolderIsNotFollowed) {
+    const TSeamGuard<TElevationQuery> notElevated(SetElevationQuery, NotElevated);
+    const std::wstring folder = dir / L"MyApp", moved = dir / L"elsewhere", base = folder + L"\\undo";
+    ForceDirectoriesLongPath(folder);
+    runner.Pages.OnShow = [&](const std::wstring&) {
+        MoveFileW(folder.c_str(), moved.c_str());
+        MakeFolderLink(dir.Path(), L"MyApp", moved);
+    };
+    runner.RunLines(Then(Start(dir / L"cache\\"), {{L"Set Variable", {L"NATIVE_LOGGING", base}},
+                                                    {L"Create Folder", {L"$TARGETDIR$made"}},
+                                                    {L"Display Dialog", {L"hook", L"", L"TRUE", L"", L"", L""}},
+                                                    {L"Apply Changes", {L"TRUE", L"RESULT", L"", L""}}}));
+    EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"ERROR");
+    EXPECT_EQ(TScriptRunner::Var(L"LASTERROR").rfind(L"The undo record cannot be kept", 0), 0u)
+        << TScriptRunner::Var(L"LASTERROR");
+    EXPECT_FALSE(IsExistingFolder(target + L"made"));
+    for (const std::wstring& file : NativeLogFileNames(moved + L"\\undo")) EXPECT_EQ(ReadBytes(file), "") << file;
+    RemoveLeftoverLink(folder);
 }
 
 bool NoFolderCanBeMade(const std::wstring&, bool) {
