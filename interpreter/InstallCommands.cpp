@@ -14,6 +14,7 @@
 #include "engine/core/PathText.h"
 #include "engine/core/ScriptParameters.h"
 #include "engine/core/ScriptVariables.h"
+#include "engine/core/SecretValues.h"
 #include "engine/core/Text.h"
 #include "engine/platform/Wow64.h"
 #include "engine/records/ShortcutLists.h"
@@ -142,6 +143,10 @@ void RunInstallCommand(TScriptRun& run) {
     const TInstallCommand& command = Described(run);
     if (NeedsBlockFiles(run.CurrentCommand) && !AcquireLineWebMedia(run)) return;
     run.ActionLineStates.at(static_cast<size_t>(run.ProgramCounter - 1)) = L"TRUE";
+    // A data source's password is kept from the trace and Windows
+    // Installer's log, wherever it is copied to.
+    if (run.CurrentCommand == L"Create ODBC DSN")
+        SecretValues().AddConnectionPasswords(NewlineTokensToCrlf(ParamText(run, 4)));
     if (!IsNativeEngine()) return RecordForWindowsInstaller(run, command);
     RefuseRelativeFolders(run, command);
     NativeQueue().PreArguments = command.Leading ? command.Leading(run) : TLeadingItems();

@@ -38,6 +38,19 @@ void TSecretValues::AddAddressCredentials(std::wstring_view address) {
         AddNamedValue(credentials.substr(colon + 1));
 }
 
+void TSecretValues::AddConnectionPasswords(std::wstring_view attributes) {
+    size_t start = 0;
+    while (start < attributes.size()) {
+        const size_t end = std::min(attributes.find_first_of(L";\r\n", start), attributes.size());
+        std::wstring_view pair = attributes.substr(start, end - start);
+        start = end + 1;
+        const size_t equals = pair.find(L'=');
+        if (equals == std::wstring_view::npos) continue;
+        const std::wstring key = Trim(std::wstring(pair.substr(0, equals)));
+        if (SameText(key, L"PWD") || SameText(key, L"Password")) AddNamedValue(pair.substr(equals + 1));
+    }
+}
+
 void TSecretValues::AddNamedValue(std::wstring_view value) {
     const std::lock_guard<std::mutex> hold(lock_);
     Add(value, {});

@@ -27,6 +27,9 @@ public:
     // host), whatever gives the address: the address itself names where
     // the setup fetches from, which the trace tells.
     void AddAddressCredentials(std::wstring_view address);
+    // The passwords of a connection's attributes (ODBC's "PWD" and
+    // "Password"), one "key=value" a line or between semicolons.
+    void AddConnectionPasswords(std::wstring_view attributes);
     // A value whose name or use marks it a secret: looked for whatever its
     // length.
     void AddNamedValue(std::wstring_view value);

@@ -3,6 +3,7 @@
 // rolled back and uninstalled, and the registry commands reading back what
 // they wrote. The state is checked with reg.exe and the files.
 #include "engine/core/ScriptVariables.h"
+#include "engine/core/SecretValues.h"
 #include "engine/core/StartupValues.h"
 #include "engine/platform/LongPath.h"
 #include "engine/platform/RegistryAccess.h"
@@ -136,6 +137,18 @@ TEST_F(ConfigCommandsTest, AFailingLaterStepRollsEverythingBack) {
     ExpectStateBefore();
     std::string user = RegQuery(L"HKCU\\Environment");
     EXPECT_NE(user.find("KF_REPLACED    REG_EXPAND_SZ    %TEMP%\\before\n"), std::string::npos) << user;
+}
+
+// A data source's password is a secret by what it is, whatever the name of
+// the variable it came from: the trace and Windows Installer's log show it
+// masked wherever it is copied to.
+TEST_F(ConfigCommandsTest, ADataSourcesPasswordIsMaskedWhereverItIsCopied) {
+    SecretValues().Clear();
+    runner.RunLines({{L"Set Variable", {L"DBKEY", L"Dsn9Secret"}},
+                     {L"Create ODBC DSN",
+                      {L"KfDsn", L"Kf Driver", L"FALSE", L"Database=kf;UID=sa;Password=Pw8$NEWLINE$ PWD =$DBKEY$"}}});
+    EXPECT_EQ(SecretValues().Masked(L"copy=DSN9SECRET; Pw8 sa kf"), L"copy=********; ******** sa kf");
+    SecretValues().Clear();
 }
 
 TEST_F(ConfigCommandsTest, AppliedChangesReadBackAndUninstall) {
