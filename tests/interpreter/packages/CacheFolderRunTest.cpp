@@ -283,6 +283,24 @@ TEST_F(CacheFolderRun, ARunThatEndsInErrorKeepsTheRecordItWrote) {
     DeleteTree(run.Temp() + L"\\flush\\*.*");
 }
 
+// The same run ending with 0 by its script's word, its cache root in a
+// folder that another user may change: what it installed was recorded only
+// in the run's own folder, which goes with it, and nothing could remove it.
+// The run ends with 11 and its trace says why; nothing is made in their
+// folder.
+TEST_F(CacheFolderRun, ARunWhoseRecordGoesWithItDoesNotEndWith0) {
+    ASSERT_TRUE(CreatePrivateFolder(run.Temp() + L"\\flush"));
+    ASSERT_TRUE(SetAccessList(theirs.Path(), kEveryoneMayWrite));
+    const std::wstring trace = run.Temp() + L"\\ended.log";
+    EXPECT_EQ(run.Run(L"/s /l=" + trace + L" ENDINERROR=WELL OVERRIDECACHE=" + theirs / L"cache\\"), 11u);
+    const std::string log = ReadBytes(trace);
+    const std::wstring text(reinterpret_cast<const wchar_t*>(log.data()), log.size() / sizeof(wchar_t));
+    EXPECT_NE(text.find(L"The undo record of what this run changed is not kept, it goes with the run"),
+              std::wstring::npos);
+    EXPECT_TRUE(std::filesystem::is_empty(theirs.Path()));
+    DeleteTree(run.Temp() + L"\\flush\\*.*");
+}
+
 // A cache folder reached through a link that only the trusted could change
 // (a link in a folder of the test's own), or whose folder the system reaches
 // by a drive's alias, is the cache as it stands: neither set aside nor
