@@ -559,16 +559,20 @@ TEST_F(WebDownload, ADownloadThatReceivesNothingMoreEndsAndSaysSo) {
 
 // A failed download names what failed: the server's answer only where the
 // server answered (to HEAD, or to GET), the connection's error where none
-// came, a stall where nothing more came, never the status the client gives
-// a request of its own failure; a HEAD that brings nothing leaves the GET
-// to answer.
+// came (also after a redirect's answer), a stall where nothing more came,
+// never the status the client gives a request of its own failure; a HEAD
+// that brings nothing leaves the GET to answer.
 TEST_F(WebDownload, AFailureNamesWhatFailed) {
     const TStallSeconds stall(1);
+    const std::wstring dead = L"http://127.0.0.1:" + test::ServerPort("KF_MEDIA_DEAD_PORT") + L"/range/5000";
+    // HEAD is sent on to the document, GET to where nothing listens.
+    test::AskMediaServer(L"route/gone", WideToUtf8(Url(L"range/5000") + L" " + dead));
     struct TCase {
         std::wstring Address;
         const wchar_t* Why;  // null: the connection's error
     } cases[] = {
-        {L"http://127.0.0.1:" + test::ServerPort("KF_MEDIA_DEAD_PORT") + L"/range/5000", nullptr},
+        {dead, nullptr},
+        {Url(L"route/gone"), nullptr},
         {Url(L"status/403"), L"the server answered 403 Reason 403"},
         {Url(L"getrefused/5000"), L"the server answered 403 Reason 403"},
         {Url(L"stall/5000"), L"no data received for 1 second"},
