@@ -6,6 +6,7 @@
 #include <map>
 #include <span>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 
 #include "html/HtmlFonts.h"
@@ -139,32 +140,35 @@ public:
                 return nullptr;
             }
             face = std::move(found);
+            // The block's other letters now take this face.
+            chosen_.clear();
         }
         return &face;
     }
     // The font for Ch in Base's style; null when no installed face has it.
-    // A face's italic or bold face may lack a script its regular face has
-    // (DejaVu Sans Oblique has no Arabic): the style then gives way to the
-    // letters, italic first.
+    // A long text asks for its few letters again and again, and a search
+    // costs more than GDI's measuring of a letter: the answer is kept for
+    // the style until a block takes another face or the fonts go.
     HFONT For(HDC dc, const LOGFONTW& base, wchar_t ch) {
-        const std::wstring* face = FaceFor(dc, ch);
-        if (!face) return nullptr;
-        for (LOGFONTW lf = base;;) {
-            const TMadeFont& made = Font(dc, lf, *face);
-            if (RangesCover(made.Ranges, ch) || (!lf.lfItalic && lf.lfWeight <= FW_NORMAL)) return made.Font.Get();
-            if (lf.lfItalic) lf.lfItalic = 0;
-            else lf.lfWeight = FW_NORMAL;
-        }
+        const TStyleKey style = StyleOf(base);
+        if (const auto kept = chosen_.find(style); kept != chosen_.end())
+            if (const auto it = kept->second.find(ch); it != kept->second.end()) return it->second;
+        HFONT font = Search(dc, base, ch);
+        chosen_[style].emplace(ch, font);
+        return font;
     }
     // Past a bound the fonts made for earlier texts go; a text's runs keep
     // theirs while their caller draws or measures them.
     void Trim() {
-        if (fonts_.size() > kMaxFonts) fonts_.clear();
+        if (fonts_.size() <= kMaxFonts) return;
+        fonts_.clear();
+        chosen_.clear();
     }
     void Forget() {
         missing_.reset();
         byBlock_ = {};
         fonts_.clear();
+        chosen_.clear();
     }
 
 private:
@@ -175,9 +179,25 @@ private:
         std::vector<WCRANGE> Ranges;  // the characters it has
     };
 
+    static TStyleKey StyleOf(const LOGFONTW& font) {
+        return {font.lfHeight, font.lfWeight, font.lfItalic, font.lfUnderline, font.lfStrikeOut};
+    }
+
+    // A face's italic or bold face may lack a script its regular face has
+    // (DejaVu Sans Oblique has no Arabic): the style then gives way to the
+    // letters, italic first.
+    HFONT Search(HDC dc, const LOGFONTW& base, wchar_t ch) {
+        const std::wstring* face = FaceFor(dc, ch);
+        if (!face) return nullptr;
+        for (LOGFONTW lf = base;;) {
+            const TMadeFont& made = Font(dc, lf, *face);
+            if (RangesCover(made.Ranges, ch) || (!lf.lfItalic && lf.lfWeight <= FW_NORMAL)) return made.Font.Get();
+            if (lf.lfItalic) lf.lfItalic = 0;
+            else lf.lfWeight = FW_NORMAL;
+        }
+    }
     const TMadeFont& Font(HDC dc, const LOGFONTW& base, const std::wstring& face) {
-        const TStyleKey style{base.lfHeight, base.lfWeight, base.lfItalic, base.lfUnderline, base.lfStrikeOut};
-        TMadeFont& made = fonts_[std::make_tuple(style, face)];
+        TMadeFont& made = fonts_[std::make_tuple(StyleOf(base), face)];
         if (!made.Font) {
             LOGFONTW lf = base;
             lf.lfCharSet = DEFAULT_CHARSET;
@@ -191,6 +211,7 @@ private:
     std::bitset<0x10000> missing_;
     std::array<std::wstring, 0x10000 / 128> byBlock_;
     std::map<std::tuple<TStyleKey, std::wstring>, TMadeFont> fonts_;
+    std::map<TStyleKey, std::unordered_map<wchar_t, HFONT>> chosen_;
 };
 
 // Fonts are made on the GUI thread that lays pages out and kept for the

@@ -417,3 +417,140 @@ TEST(FontFallback, ACharacterNoFaceHasStaysOnItsLine) {
                 FAIL() << "ink at (" << left << ", " << y << ") outside the line's rows " << kTop << " to "
                        << kTop + metrics.Height << ", U+" << std::hex << int(missing) << ", x " << std::dec << x;
 }
+
+namespace {
+
+// Installed faces as the fallback sees them, answered from their glyphs,
+// with a count of the questions asked.
+struct TCountedFaces : IFallbackFaces {
+    std::wstring FaceWith(HDC, wchar_t ch) override {
+        ++Asked;
+        const auto face = std::ranges::find_if(Faces, [ch](const TFaceGlyphs& f) { return f.Has(ch); });
+        return face == Faces.end() ? L"" : face->Face;
+    }
+    bool Has(HDC, const std::wstring& name, wchar_t ch) override {
+        ++Asked;
+        return std::ranges::any_of(Faces, [&](const TFaceGlyphs& f) { return f.Face == name && f.Has(ch); });
+    }
+
+    std::vector<TFaceGlyphs> Faces;
+    int Asked = 0;
+};
+
+std::wstring FaceOf(HFONT font) {
+    LOGFONTW lf{};
+    GetObjectW(font, sizeof lf, &lf);
+    return lf.lfFaceName;
+}
+
+// Count letters of Letters in no repeating order, a space after every fifth.
+std::wstring Mixed(std::wstring_view letters, size_t count) {
+    std::wstring text;
+    unsigned seed = 7;
+    while (text.size() < count) {
+        seed = seed * 1103515245 + 12345;
+        text += text.size() % 6 == 5 ? L' ' : letters[(seed >> 16) % letters.size()];
+    }
+    return text;
+}
+
+}  // namespace
+
+// A long text asks the installed faces about each of its letters once, not
+// once for each time it stands in the text, and each letter takes the face
+// the search takes for it in a fresh viewer: Arabic, Hebrew, Devanagari and
+// CJK in a face that lacks them, and a character no face has stays in the
+// page's face.
+TEST(FontFallback, ALongTextsLettersAreLookedForOnceEach) {
+    auto page = Filled(kWidth, kHeight, clWhite);
+    HDC dc = page->Canvas().Handle();
+    TCountedFaces faces;
+    faces.Faces = InstalledFaces(dc);
+    const TReplacedFaces replaced(faces);
+    const auto noFaceHas = [&](wchar_t ch) {
+        return std::ranges::none_of(faces.Faces, [ch](const TFaceGlyphs& face) { return face.Has(ch); });
+    };
+    wchar_t missing = 0;
+    for (wchar_t ch = 0xD7A3; ch > 0x20 && !missing; --ch)
+        if (NeedsGlyph(ch) && noFaceHas(ch)) missing = ch;
+    ASSERT_NE(missing, 0) << "the installed faces have every character";
+    const std::wstring scripts[] = {L"\x0643\x062A\x0627\x0628\x0644", L"\x05E1\x05E4\x05E8\x05D0",
+                                    L"\x0915\x093E\x0930\x093F", L"\x4E00\x4E8C\x4E09\x6587", {missing}};
+    for (const std::wstring& letters : scripts) {
+        SCOPED_TRACE(testing::Message() << "U+" << std::hex << int(letters[0]));
+        // The page's face: one with Latin letters that lacks the script.
+        const auto base = std::ranges::find_if(faces.Faces, [&](const TFaceGlyphs& face) {
+            return face.Has(L'x') && std::ranges::none_of(letters, [&](wchar_t ch) { return face.Has(ch); });
+        });
+        ASSERT_NE(base, faces.Faces.end());
+        if (letters[0] != missing && noFaceHas(letters[0])) continue;  // the machine has no face for the script
+        const TGdiObject<HFONT> font = FaceFont(base->Face);
+        TSelectObject selected(dc, font.Get());
+        // The faces a fresh search takes, letter by letter in the order
+        // they first stand in the text.
+        const std::wstring text = Mixed(letters, 3000);
+        std::map<wchar_t, std::wstring> searched;
+        SetFallbackFaces(&faces);
+        for (wchar_t ch : text)
+            if (NeedsGlyph(ch) && !searched.contains(ch)) searched[ch] = FallbackFace(dc, ch);
+        SetFallbackFaces(&faces);
+        faces.Asked = 0;
+        for (int pass = 0; pass < 2; ++pass)
+            for (const TFallbackRun& run : FallbackRuns(dc, text))
+                for (size_t i = run.Start; i < run.Start + run.Length; ++i) {
+                    if (!NeedsGlyph(text[i])) continue;
+                    ASSERT_EQ(run.Font ? FaceOf(run.Font) : L"", searched[text[i]]) << "at " << std::dec << i;
+                }
+        EXPECT_LE(faces.Asked, 2 * static_cast<int>(letters.size()));
+    }
+}
+
+namespace {
+
+// Two faces as the fallback sees them, in the order they are tried: First
+// has the letter X, Second has X and Y.
+struct TTwoFaces : IFallbackFaces {
+    std::wstring FaceWith(HDC dc, wchar_t ch) override {
+        ++Asked;
+        return Has(dc, kFirst, ch) ? kFirst : Has(dc, kSecond, ch) ? kSecond : L"";
+    }
+    bool Has(HDC, const std::wstring& face, wchar_t ch) override {
+        ++Asked;
+        return ch == X ? face == kFirst || face == kSecond : ch == Y && face == kSecond;
+    }
+
+    static constexpr const wchar_t* kFirst = L"First Face";
+    static constexpr const wchar_t* kSecond = L"Second Face";
+    wchar_t X = 0, Y = 0;
+    int Asked = 0;
+};
+
+}  // namespace
+
+// A letter of a block whose face changes takes the new face, as the
+// search gives it: X, found in the first face, goes to the second once Y
+// of its block, which only the second has, stood in the text; and the
+// long text asks about each letter about once.
+TEST(FontFallback, ALetterFollowsItsBlockToAnotherFace) {
+    TTwoFaces faces;
+    const TReplacedFaces replaced(faces);
+    auto page = Filled(kWidth, kHeight, clWhite);
+    HDC dc = page->Canvas().Handle();
+    const TGdiObject<HFONT> font = FaceFont(L"Tahoma");
+    TSelectObject selected(dc, font.Get());
+    const std::wstring lacked = LackedCharacters(dc);
+    ASSERT_EQ(lacked.size(), 2u) << "the selected font has the whole private use area";
+    ASSERT_EQ(lacked[0] >> 7, lacked[1] >> 7);
+    faces.X = lacked[0], faces.Y = lacked[1];
+
+    auto runs = FallbackRuns(dc, std::wstring(50, faces.X));
+    ASSERT_EQ(runs.size(), 1u);
+    const HFONT first = runs[0].Font;
+    EXPECT_EQ(FaceOf(first), TTwoFaces::kFirst);
+    std::wstring text(1, faces.Y);
+    for (int i = 0; i < 1000; ++i) text += i % 3 ? faces.X : faces.Y;
+    runs = FallbackRuns(dc, text);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(FaceOf(runs[0].Font), TTwoFaces::kSecond);
+    EXPECT_LE(faces.Asked, 8);
+}
