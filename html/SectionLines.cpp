@@ -46,6 +46,7 @@ private:
     void PlaceFloat(ThtInlineObject& object, int used);
     bool ObjectFits(int index, int& used, int avail);
     int FitText(int at, int end, int used, int avail, int& extent);
+    int FitOnDevice(int at, int end, int used, int avail, int& extent);
     int LineWidth(int count);
     int JoinSpaces(int end) const;
     int LongWordEnd(int p) const;
@@ -73,6 +74,10 @@ private:
     int lastFloat_ = -1, floatY_;
     int imgHt_ = 0;
     int fitStart_ = -1;  // where the last text measured for the line began
+    // The extents of that text from its start where they came from its
+    // run's measure, not the device's fitting.
+    std::vector<int> runExtents_;
+    bool fittedInRun_ = false;
     TMarkerSearch<IsLineBreakMarker> lineBreaks_;
     TMarkerSearch<IsObjectMarker> objects_;
 };
@@ -113,6 +118,24 @@ int TLineArranger::FitText(int at, int end, int used, int avail, int& extent) {
     extent = 0;
     if (!font) return end - at;
     device_.SelectFont(*font);
+    fitStart_ = at;
+    int fitted = s_.FitInRun(device_, at, end, avail - used, runExtents_);
+    fittedInRun_ = fitted >= 0;
+    if (fittedInRun_) {
+        extent = fitted > 0 ? runExtents_[static_cast<size_t>(fitted) - 1] : 0;
+    } else {
+        fitted = FitOnDevice(at, end, used, avail, extent);
+    }
+    if (fitted > 0 && s_.BreakClasses[at + fitted - 1] == kBreakSoftHyphen &&
+        used + extent + device_.TextWidth(L"-") > avail) {
+        --fitted;
+        extent = device_.TextWidth(std::wstring_view(s_.Text).substr(at, fitted));
+    }
+    return fitted;
+}
+
+int TLineArranger::FitOnDevice(int at, int end, int used, int avail, int& extent) {
+    const TMyFont* font = s_.FontAt(at);
     // Measured in pieces a little longer than the room left can hold: the
     // system measures every character it is given, and handing it the rest
     // of a long paragraph for each line made a paragraph's layout quadratic.
@@ -128,11 +151,6 @@ int TLineArranger::FitText(int at, int end, int used, int avail, int& extent) {
         fitted += n;
         extent += size.cx;
         if (n < count || at + fitted >= end) break;
-    }
-    if (fitted > 0 && s_.BreakClasses[at + fitted - 1] == kBreakSoftHyphen &&
-        used + extent + device_.TextWidth(L"-") > avail) {
-        --fitted;
-        extent = device_.TextWidth(std::wstring_view(s_.Text).substr(at, fitted));
     }
     return fitted;
 }
@@ -325,7 +343,7 @@ void TLineArranger::AlignObjects(LineRec& line, int count, int& sb, int& sa) {
 int TLineArranger::LineWidth(int count) {
     int n = count;
     while (n > 0 && (s_.Text[start_ + n - 1] == L' ' || s_.Text[start_ + n - 1] == kLineBreakMarker)) --n;
-    const std::span<const int> extents = device_.FittedExtents();
+    const std::span<const int> extents = fittedInRun_ ? std::span<const int>(runExtents_) : device_.FittedExtents();
     if (fitStart_ != start_ || n == 0 || static_cast<size_t>(n) > extents.size() || s_.FontRunEnd(start_) < start_ + n)
         return s_.MeasureRun(device_, start_, count, true);
     return extents[static_cast<size_t>(n) - 1] + device_.Metrics().Overhang;

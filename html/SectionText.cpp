@@ -262,6 +262,14 @@ int TSectionText::PieceWidth(IHtmlDevice& device, int start, int end) const {
     return shaped >= 0 ? shaped : device.TextWidth(std::wstring_view(Text).substr(start, end - start));
 }
 
+int TSectionText::FitInRun(IHtmlDevice& device, int start, int end, int maxExtent, std::vector<int>& extents) const {
+    const ThtFontRun* run = FontRunAt(start);
+    const TMyFont* font = FontAt(start);
+    return font ? shapedRuns_.Fit(device, *font, Text, run ? run->Start : 0, FontRunEnd(start), start, end, maxExtent,
+                                  extents)
+                : -1;
+}
+
 namespace {
 
 int HyphenWidth(IHtmlDevice& device, const TMyFont* font) {

@@ -122,6 +122,12 @@ public:
     // Width of Text[Start, End), which lies in one font run whose font is
     // selected on Device, as the device measures that text alone.
     int PieceWidth(IHtmlDevice& device, int start, int end) const;
+    // How many characters of Text[Start, End), which lies in one font run
+    // whose font is selected on Device, fit MaxExtent, from the run's
+    // measure where the run is shaped; Extents receives the extent of each
+    // from Start. -1 where the run has none: the caller fits the text on
+    // the device.
+    int FitInRun(IHtmlDevice& device, int start, int end, int maxExtent, std::vector<int>& extents) const;
 
     std::wstring Text;
     std::string BreakClasses;

@@ -41,11 +41,30 @@ int TShapedRuns::Width(IHtmlDevice& device, const TMyFont& font, std::wstring_vi
     while (from < end && from - start < reach && !cut(from)) ++from;
     while (to > from && end - to < reach && !cut(to)) --to;
     if (from >= to || !cut(from) || !cut(to)) return -1;
-    const auto extent = [&](int at) { return at == runStart ? 0 : run.Extents[static_cast<size_t>(at - runStart - 1)]; };
-    int width = extent(to) - extent(from);
+    int width = run.ExtentAt(runStart, to) - run.ExtentAt(runStart, from);
     if (start < from) width += device.TextWidth(text.substr(start, from - start));
     if (to < end) width += device.TextWidth(text.substr(to, end - to));
     return width;
+}
+
+// A line is fitted from the run's widths where it starts at a place to
+// cut: each line of a long right-to-left paragraph, and each arrangement
+// of it, shaped its text again.
+int TShapedRuns::Fit(IHtmlDevice& device, const TMyFont& font, std::wstring_view text, int runStart, int runEnd,
+                     int start, int end, int maxExtent, std::vector<int>& extents) {
+    extents.clear();
+    const TRun& run = Measured(device, font, text, runStart, runEnd);
+    if (run.Extents.size() != static_cast<size_t>(runEnd - runStart) ||
+        !JoinFreeAt(text.substr(runStart, runEnd - runStart), static_cast<size_t>(start - runStart)))
+        return -1;
+    if (maxExtent <= 0) return 0;
+    const int from = run.ExtentAt(runStart, start);
+    for (int at = start; at < end; ++at) {
+        const int extent = run.ExtentAt(runStart, at + 1) - from;
+        if (extent > maxExtent) break;
+        extents.push_back(extent);
+    }
+    return static_cast<int>(extents.size());
 }
 
 }  // namespace kf

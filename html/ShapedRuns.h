@@ -1,8 +1,9 @@
 #pragma once
 // The widths within a text's font runs that are shaped (right-to-left
 // text), each run measured once for its font and device: the lines of a
-// long right-to-left line, a selection's parts and the caret's steps over
-// it were each measured by shaping their text again.
+// long right-to-left paragraph as each arrangement fits them, its painted
+// lines, a selection's parts and the caret's steps over it were each
+// measured by shaping their text again.
 #include <windows.h>
 
 #include <map>
@@ -23,6 +24,13 @@ public:
     // measures it itself.
     int Width(IHtmlDevice& device, const TMyFont& font, std::wstring_view text, int runStart, int runEnd, int start,
               int end);
+    // How many characters of Text[Start, End), in the same run, fit
+    // MaxExtent, from the run's widths; Extents receives the extent of each
+    // of them from Start. -1 where the run is not shaped, the device keeps
+    // no measures, or Start is no place to cut: the caller fits the text
+    // itself.
+    int Fit(IHtmlDevice& device, const TMyFont& font, std::wstring_view text, int runStart, int runEnd, int start,
+            int end, int maxExtent, std::vector<int>& extents);
     // The text changed.
     void Clear() { runs_.clear(); }
 
@@ -34,6 +42,11 @@ private:
         int Device = 0;
         bool Shaped = false;
         std::vector<int> Extents;  // from the run's start; empty where not kept
+
+        // The width of the run's text before At.
+        int ExtentAt(int runStart, int at) const {
+            return at == runStart ? 0 : Extents[static_cast<size_t>(at - runStart - 1)];
+        }
     };
 
     const TRun& Measured(IHtmlDevice& device, const TMyFont& font, std::wstring_view text, int runStart, int runEnd);

@@ -437,3 +437,60 @@ TEST(SectionText, ARightToLeftLineIsMeasuredOnceForItsFont) {
     s.FinishText(n + 3);
     EXPECT_EQ(s.PieceWidth(device, n - 1, n + 3), 20 + 40 + 20 + 20);
 }
+
+namespace {
+
+// The keeping device's font on a device that keeps no measures, as a
+// printer's does: each line is fitted on it alone.
+class TUnkeptDevice : public TKeepingDevice {
+public:
+    int MeasureKey() override { return 0; }
+};
+
+struct TArrangedLine {
+    int Start, Count, Indent;
+    bool operator==(const TArrangedLine&) const = default;
+};
+
+std::vector<TArrangedLine> ArrangedLines(TSectionText& s, IHtmlDevice& device, int width) {
+    TIndentManager indent;
+    indent.Init(0, width);
+    indent.CurrentOwner = &kCellOwner;
+    int maxWidth = 0, caret = 0;
+    s.Arrange(device, 0, 0, width, indent, maxWidth, caret);
+    std::vector<TArrangedLine> lines;
+    for (const LineRec& line : s.Lines) lines.push_back({line.Start, line.CharCount, line.Indent});
+    return lines;
+}
+
+}  // namespace
+
+// A right-to-left paragraph's lines are fitted from its font run's
+// measure: arranged at three widths, as a table and a viewer with and
+// without a scroll bar arrange it, its text is measured about once, where
+// every line of every arrangement measured its text again; and the lines
+// break and stand where fitting each on its own puts them.
+TEST(SectionText, ARightToLeftParagraphIsFittedFromItsRunsMeasure) {
+    const std::wstring words[] = {L"\x0643\x062A\x0627\x0628 ", L"\x0633\x0644\x0627\x0645\x064C ",
+                                  L"\x0628\x064A\x062A ", L"\x0645 "};
+    std::wstring text;
+    for (int i = 0; text.size() < 4000; ++i) text += words[i * i % 7 % 4];
+    const int n = static_cast<int>(text.size());
+    auto font = FakeFont(20);
+    TSectionText s;
+    s.ChangeFont(font.get());
+    s.Append(text, 0);
+    s.FinishText(n);
+    s.TextAlign = TTextAlign::Right;
+    const int widths[] = {203, 198, 161};
+    TUnkeptDevice unkept;
+    std::vector<std::vector<TArrangedLine>> alone;
+    for (int width : widths) alone.push_back(ArrangedLines(s, unkept, width));
+    TKeepingDevice device;
+    for (size_t i = 0; i < std::size(widths); ++i) {
+        SCOPED_TRACE(widths[i]);
+        EXPECT_GT(alone[i].size(), 150u);
+        EXPECT_EQ(ArrangedLines(s, device, widths[i]), alone[i]);
+    }
+    EXPECT_LT(device.FittedCharacters + device.MeasuredCharacters, 2 * n);
+}

@@ -11,6 +11,7 @@
 #include "html/FontFallback.h"
 #include "html/HtmlDevice.h"
 #include "html/HtmlFonts.h"
+#include "html/IndentManager.h"
 #include "html/SectionText.h"
 #include "html/ShapedMeasures.h"
 #include "html/ShapedText.h"
@@ -266,4 +267,57 @@ TEST(ShapedText, KeptMeasuresFollowTheTextTheFontAndTheSpacing) {
     EXPECT_NE(widths[0], widths[1]);
     EXPECT_NE(widths[0], widths[3]);
     EXPECT_NE(widths[0], widths[6]);
+}
+
+namespace {
+
+// The screen's device as a printer's: it keeps no measures, so each line
+// is fitted on its own.
+class TUnkeptDevice : public ThtGdiDevice {
+public:
+    using ThtGdiDevice::ThtGdiDevice;
+    int MeasureKey() override { return 0; }
+};
+
+// Lines as (start, characters, indent), and the widest.
+std::vector<int> ArrangedLines(TSectionText& s, IHtmlDevice& device, int width) {
+    const int owner = 1;
+    TIndentManager indent;
+    indent.Init(0, width);
+    indent.CurrentOwner = &owner;
+    int maxWidth = 0, caret = 0;
+    s.Arrange(device, 0, 0, width, indent, maxWidth, caret);
+    std::vector<int> lines{s.TextWidth};
+    for (const LineRec& line : s.Lines) lines.insert(lines.end(), {line.Start, line.CharCount, line.Indent});
+    return lines;
+}
+
+}  // namespace
+
+// A right-to-left paragraph fitted from its run's measure breaks into the
+// lines, of the widths, that fitting each line on its own gives: words
+// with marks, lam-alef, Hebrew with points and digits, right-aligned.
+TEST(ShapedText, LinesFittedFromARunsMeasureAreThoseFittedAlone) {
+    const std::wstring phrases[] = {L"\x0643\x062A\x0627\x0628 \x062C\x0645\x064A\x0644 ",
+                                    L"\x0628\x0650\x0633\x0652\x0645\x0650 \x0644\x0627\x064B ",
+                                    L"\x05E9\x05C1\x05B8\x05DC\x05D5\x05B9\x05DD 12 ", L"\x0628\x064A\x062A\x064A "};
+    std::wstring text;
+    for (int i = 0; i < 120; ++i) text += phrases[i * i % 7 % 4];
+    auto page = Filled(10, 10, clWhite);
+    TMyFont font;
+    font.SetName(ArabicFace(page->Canvas().Handle()));
+    font.SetHeight(-14);
+    TSectionText s;
+    s.ChangeFont(&font);
+    s.Append(text, 0);
+    s.FinishText(static_cast<int>(text.size()));
+    s.TextAlign = TTextAlign::Right;
+    for (int width : {97, 160, 333}) {
+        SCOPED_TRACE(width);
+        TUnkeptDevice alone(page->Canvas());
+        const std::vector<int> expected = ArrangedLines(s, alone, width);
+        ThtGdiDevice device(page->Canvas());
+        EXPECT_EQ(ArrangedLines(s, device, width), expected);
+        EXPECT_GT(expected.size(), 3u * 20);
+    }
 }
