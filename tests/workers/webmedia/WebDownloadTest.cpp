@@ -56,13 +56,12 @@ void ResetServer() { test::AskMediaServer(L"reset"); }
 std::string ServerLog() { return test::AskMediaServer(L"log"); }
 
 // The seconds after which a download that receives nothing has stalled,
-// on both roads, for the time of a test: a test waits for the stall, not
-// for the real time.
+// for the time of a scope: the moniker's receive time-out and the HTTP
+// client's, so that a test waits for the stall, not for the real time.
 class TStallSeconds {
 public:
-    explicit TStallSeconds(uint32_t seconds)
-        : moniker_(MonikerReceiveTimeout.exchange(static_cast<int32_t>(seconds))),
-          http_(std::exchange(DownloadLimits().QuietSeconds, seconds)) {}
+    TStallSeconds(int32_t moniker, uint32_t http)
+        : moniker_(MonikerReceiveTimeout.exchange(moniker)), http_(std::exchange(DownloadLimits().QuietSeconds, http)) {}
     ~TStallSeconds() {
         MonikerReceiveTimeout = moniker_;
         DownloadLimits().QuietSeconds = http_;
@@ -523,29 +522,31 @@ TEST_F(WebDownload, AConnectionThatEndsBeforeTheFirstByteBringsNoDocument) {
 // client's where that is 0), and the failure says so; the HTTP client's
 // road keeps the part it got, which the next download continues.
 TEST_F(WebDownload, ADownloadThatReceivesNothingMoreEndsAndSaysSo) {
-    const TStallSeconds stall(1);
     struct TCase {
         const char* Mode;
         bool Moniker;
         int32_t ReceiveTimeout;
-    } cases[] = {{"rst", true, 1}, {"rst", true, 0}, {"stall", true, 1}, {"stall", false, 1}};
+        uint32_t HttpSeconds;
+    } cases[] = {{"rst", true, 2, 30}, {"rst", true, 0, 2}, {"stall", true, 2, 30}, {"stall", false, 10, 2}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.Mode) + (c.Moniker ? " through the moniker" : " through the HTTP client") +
                      ", receive time-out " + std::to_string(c.ReceiveTimeout));
         UseMonikerDownload = c.Moniker;
-        MonikerReceiveTimeout = c.ReceiveTimeout;
         ResetServer();
         DeleteFileW(target.c_str());
         test::AskMediaServer(L"plan/300000", std::string(c.Mode) + " range");
         const DWORD started = GetTickCount();
         bool gaveUp = false;
-        EXPECT_FALSE(Download(L"plan/300000", true, [&](int32_t, const std::wstring&) {
-            // Only a fault gets here: the stall ends the download long before.
-            gaveUp = GetTickCount() - started > 60000;
-            return !gaveUp;
-        }));
+        {
+            const TStallSeconds stall(c.ReceiveTimeout, c.HttpSeconds);
+            EXPECT_FALSE(Download(L"plan/300000", true, [&](int32_t, const std::wstring&) {
+                // Only a fault gets here: the stall ends the download long before.
+                gaveUp = GetTickCount() - started > 60000;
+                return !gaveUp;
+            }));
+        }
         EXPECT_FALSE(gaveUp);
-        EXPECT_EQ(LastDownloadFailure(), L"no data received for 1 second");
+        EXPECT_EQ(LastDownloadFailure(), L"no data received for 2 seconds");
         if (!c.Moniker) {
             EXPECT_EQ(GetFileSize64(target), 150000u);
         }
@@ -563,7 +564,6 @@ TEST_F(WebDownload, ADownloadThatReceivesNothingMoreEndsAndSaysSo) {
 // never the status the client gives a request of its own failure; a HEAD
 // that brings nothing leaves the GET to answer.
 TEST_F(WebDownload, AFailureNamesWhatFailed) {
-    const TStallSeconds stall(1);
     const std::wstring dead = L"http://127.0.0.1:" + test::ServerPort("KF_MEDIA_DEAD_PORT") + L"/range/5000";
     // HEAD is sent on to the document, GET to where nothing listens.
     test::AskMediaServer(L"route/gone", WideToUtf8(Url(L"range/5000") + L" " + dead));
@@ -575,7 +575,6 @@ TEST_F(WebDownload, AFailureNamesWhatFailed) {
         {Url(L"route/gone"), nullptr},
         {Url(L"status/403"), L"the server answered 403 Reason 403"},
         {Url(L"getrefused/5000"), L"the server answered 403 Reason 403"},
-        {Url(L"stall/5000"), L"no data received for 1 second"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(WideToUtf8(c.Address));
@@ -586,6 +585,11 @@ TEST_F(WebDownload, AFailureNamesWhatFailed) {
             EXPECT_FALSE(LastDownloadFailure().starts_with(L"the server answered")) << WideToUtf8(LastDownloadFailure());
             EXPECT_NE(LastDownloadFailure().find(L"10061"), std::wstring::npos) << WideToUtf8(LastDownloadFailure());
         }
+    }
+    {
+        const TStallSeconds stall(10, 1);
+        EXPECT_FALSE(Download(L"stall/5000", false));
+        EXPECT_EQ(LastDownloadFailure(), L"no data received for 1 second");
     }
     EXPECT_TRUE(Download(L"headgone/5000", false));
     EXPECT_TRUE(ReadBytes(target) == Document(5000));
@@ -912,7 +916,7 @@ protected:
 // cancel, instead of being given up by the watchdog mid-work.
 TEST_F(GrabMedia, ACancelEndsADownloadWhoseMonikerNeverReturns) {
     UseMonikerDownload = true;
-    const TStallSeconds stall(600);  // the cancel, not the stall, ends it
+    const TStallSeconds stall(600, 600);  // the cancel, not the stall, ends it
     const DWORD started = GetTickCount();
     bool cancelled = false;
     // What the user's click would be: a message that wakes the wait.
@@ -938,7 +942,7 @@ TEST_F(GrabMedia, ACancelEndsADownloadWhoseMonikerNeverReturns) {
 // mirror is tried: the worker ends by itself, no cancel needed.
 TEST_F(GrabMedia, AMirrorThatSendsNothingMoreFailsAndTheNextIsTried) {
     UseMonikerDownload = true;
-    const TStallSeconds stall(1);
+    const TStallSeconds stall(2, 30);
     const DWORD started = GetTickCount();
     const UINT_PTR clock = SetTimer(nullptr, 0, 50, nullptr);  // wakes the wait to look at the time
     EXPECT_TRUE(Grab({L"rst/300000", L"range/5000"}, L"", DigestOf(Document(5000)), [&] {
@@ -949,7 +953,7 @@ TEST_F(GrabMedia, AMirrorThatSendsNothingMoreFailsAndTheNextIsTried) {
         }
     }));
     KillTimer(nullptr, clock);
-    EXPECT_EQ(GrabMediaOutcome.Failures, Url(L"rst/300000") + L" (no data received for 1 second)");
+    EXPECT_EQ(GrabMediaOutcome.Failures, Url(L"rst/300000") + L" (no data received for 2 seconds)");
     EXPECT_TRUE(ReadBytes(target) == Document(5000));
 }
 
