@@ -343,5 +343,33 @@ TEST_F(UndoRecordTest, AnAppendWithNothingToWriteAnswersForWhatTheRunWrote) {
     }
 }
 
+// The set written after the run's record was lost stays in the product's
+// cache folder: it is the only record of what it names. A later install of
+// the product appends to it, and that install's removal takes back what
+// both runs recorded there; what the lost part named stays.
+TEST_F(UndoRecordTest, TheSetWrittenAfterALostRecordServesTheNextInstallsRemoval) {
+    const std::wstring cache = dir / L"cache\\";
+    const TLine off = {L"Set Variable", {L"NATIVE_LOGGING", L"FALSE"}},
+                flush = {L"Set Variable", {L"NATIVE_LOGGING", L""}},
+                apply = {L"Apply Changes", {L"TRUE", L"RESULT", L"", L""}};
+    runner.Pages.OnShow = [&](const std::wstring&) { fs::remove_all(cache + L"{KF-UNDO-REV}"); };
+    runner.RunLines(Then(Start(cache), {{L"Create Folder", {L"$TARGETDIR$made"}}, off, flush,
+                                        {L"Display Dialog", {L"hook", L"", L"TRUE", L"", L"", L""}},
+                                        {L"Create Folder", {L"$TARGETDIR$after"}}, off, flush, apply}));
+    ASSERT_EQ(TScriptRunner::Var(L"RESULT"), L"ERROR");
+    runner.Pages.OnShow = nullptr;
+    runner.RunLines(Then(Start(cache), {{L"Create Folder", {L"$TARGETDIR$later"}}, apply}));
+    ASSERT_EQ(TScriptRunner::Var(L"RESULT"), L"SUCCESS");
+    EXPECT_EQ(ReadNativeLogSet(cache + kRecord).Elements,
+              (std::vector<std::wstring>{L"Delete Folder", L"Delete Folder"}));
+
+    runner.RunLines(Then(Start(cache), {{L"Apply Changes", {L"FALSE", L"RESULT", L"", L""}}}));
+    EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"SUCCESS");
+    EXPECT_FALSE(IsExistingFolder(target + L"after"));
+    EXPECT_FALSE(IsExistingFolder(target + L"later"));
+    EXPECT_TRUE(IsExistingFolder(target + L"made")) << "what the lost part named";
+    RemoveDirectoryW((target + L"made").c_str());
+}
+
 }  // namespace
 }  // namespace kf::test
