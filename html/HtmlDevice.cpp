@@ -102,19 +102,13 @@ std::vector<int> Advances(HDC dc, std::wstring_view text, const int* extra) {
     return dx;
 }
 
-// Text that needs shaping drawn by the glyphs it is measured in, with the
-// extra pixels after each character (or none); false where it needs no
-// shaping or cannot be shaped.
-bool DrawShaped(HDC dc, int x, int y, UINT options, const RECT* clip, std::wstring_view text, bool rightToLeft,
-                const int* extra) {
-    TShapedGlyphs shaped;
-    if (!ShapedGlyphs(dc, text, rightToLeft, extra, shaped)) return false;
+// Shaped text drawn by its glyphs.
+void DrawShaped(HDC dc, int x, int y, UINT options, const RECT* clip, const TShapedGlyphs& shaped) {
     // The advances hold the character spacing already.
     const int spacing = SetTextCharacterExtra(dc, 0);
     ExtTextOutW(dc, x, y, options | ETO_GLYPH_INDEX, clip, reinterpret_cast<const wchar_t*>(shaped.Glyphs.data()),
                 static_cast<UINT>(shaped.Glyphs.size()), shaped.Advances.data());
     SetTextCharacterExtra(dc, spacing);
-    return true;
 }
 
 struct TPiece {
@@ -156,21 +150,26 @@ void ThtGdiDevice::DrawRuns(int x, int y, std::wstring_view text, COLORREF color
     RECT shown{};
     const bool bounded = GetClipBox(dc, &shown) != ERROR;
     const std::vector<TVisualRun> runs = VisualRuns(text, FallbackRuns(dc, text));
+    // The system shapes what it draws at the square of its length: a long
+    // run is drawn in the pieces it is measured in, and only those that
+    // show. Nothing right of what shows is measured either, in this run or
+    // the next: a long line was measured whole at every paint.
+    const auto pastShown = [&] { return bounded && x >= shown.right; };
     for (const TVisualRun& run : runs) {
+        if (pastShown()) break;
         TSelectObject font(dc, run.Font);
-        // The system shapes what it draws at the square of its length: a
-        // long run is drawn in the pieces it is measured in, and only those
-        // that show. Nothing right of what shows is measured either: a
-        // long line was measured whole at every paint.
-        const bool last = &run == &runs.back();
         for (const TPiece& piece : Pieces(text, run)) {
-            if (last && bounded && x >= shown.right) break;
-            const int width = PieceWidth(dc, text, piece, spread ? extra.data() : nullptr);
+            if (pastShown()) break;
+            const std::wstring_view part = text.substr(piece.Start, piece.Length);
+            const int* partExtra = spread ? extra.data() + piece.Start : nullptr;
+            TShapedGlyphs shaped;
+            const bool isShaped = ShapedGlyphs(dc, part, run.RightToLeft, partExtra, shaped);
+            const int width = isShaped ? shaped.Width : PieceWidth(dc, text, piece, spread ? extra.data() : nullptr);
             if (!bounded || (x < shown.right && x + width > shown.left)) {
-                const std::wstring_view part = text.substr(piece.Start, piece.Length);
-                const int* partExtra = spread ? extra.data() + piece.Start : nullptr;
                 const UINT options = clip ? ETO_CLIPPED : 0;
-                if (!DrawShaped(dc, x, baseline, options, clip, part, run.RightToLeft, partExtra)) {
+                if (isShaped) {
+                    DrawShaped(dc, x, baseline, options, clip, shaped);
+                } else {
                     const std::vector<int> dx = partExtra ? Advances(dc, part, partExtra) : std::vector<int>{};
                     ExtTextOutW(dc, x, baseline, options | (run.RightToLeft ? ETO_RTLREADING : 0), clip,
                                 part.data(), static_cast<UINT>(part.size()), dx.empty() ? nullptr : dx.data());

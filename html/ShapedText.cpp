@@ -210,7 +210,12 @@ bool ShapedGlyphs(HDC dc, std::wstring_view text, bool rightToLeft, const int* e
     if (rightToLeft) std::reverse(pieces.begin(), pieces.end());
     const int characterExtra = GetTextCharacterExtra(dc);
     glyphs = {};
+    std::vector<int> widths;
     for (const TShapedPiece& piece : pieces) {
+        widths.resize(piece.Clusters.size());
+        ClusterWidths(piece.Clusters, piece.Advances, widths.data());
+        for (size_t i = 0; i < widths.size(); ++i)
+            glyphs.Width += widths[i] + characterExtra + (extra ? extra[piece.Start + i] : 0);
         const std::vector<int> advances = SpacedAdvances(piece, extra, characterExtra);
         if (piece.RightToLeft) {
             glyphs.Glyphs.insert(glyphs.Glyphs.end(), piece.Glyphs.rbegin(), piece.Glyphs.rend());

@@ -27,10 +27,12 @@ bool ShapedExtents(HDC dc, std::wstring_view text, int* extents);
 // no character spacing, take the width ShapedExtents gives. A run of
 // right-to-left text is drawn so: given the characters, Wine's ExtTextOutW
 // shapes them in visual order, which ends the program with some faces (see
-// ShapedText.cpp). False where ShapedExtents is.
+// ShapedText.cpp). False where ShapedExtents is. One shaping gives a piece
+// its glyphs and its width.
 struct TShapedGlyphs {
     std::vector<WORD> Glyphs;
     std::vector<int> Advances;
+    int Width = 0;  // ShapedExtents' width of the text, with the extra pixels
 };
 bool ShapedGlyphs(HDC dc, std::wstring_view text, bool rightToLeft, const int* extra, TShapedGlyphs& glyphs);
 

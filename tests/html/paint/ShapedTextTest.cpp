@@ -321,3 +321,37 @@ TEST(ShapedText, LinesFittedFromARunsMeasureAreThoseFittedAlone) {
         EXPECT_GT(expected.size(), 3u * 20);
     }
 }
+
+// A paint shapes only the pieces of a line that show: the rest of a long
+// right-to-left run beyond the view's right is not measured, whether the
+// run is the line's last or a Latin word follows it, so that drawing the
+// start of a line of 40,000 letters costs what drawing one of 4,000 does.
+TEST(ShapedText, APaintShapesOnlyWhatShows) {
+    auto page = Filled(200, 30, clWhite);
+    TMyFont font;
+    font.SetName(ArabicFace(page->Canvas().Handle()));
+    font.SetHeight(-12);
+    ThtGdiDevice device(page->Canvas());
+    device.SelectFont(font);
+    const auto allocations = [&](const std::wstring& line) {
+        device.DrawRuns(0, 4, line, 0, nullptr, {});  // the fonts and faces found once
+        ::allocations = 0;
+        counting = true;
+        device.DrawRuns(0, 4, line, 0, nullptr, {});
+        counting = false;
+        return ::allocations.load();
+    };
+    // Hebrew words, the first Count characters of them without a space at their end.
+    const auto hebrew = [](size_t count) {
+        std::wstring words;
+        for (int i = 0; words.size() < count; ++i) words += i % 3 ? L"\x05E1\x05E4\x05E8 " : L"\x05E9\x05DC\x05D5\x05DD ";
+        words.resize(count);
+        while (words.back() == L' ') words.pop_back();
+        return words;
+    };
+    for (const std::wstring& after : {std::wstring(), std::wstring(L" book")}) {
+        SCOPED_TRACE(after.empty() ? "the line's last run" : "a Latin word after it");
+        const int shorter = allocations(hebrew(4000) + after);
+        EXPECT_LT(allocations(hebrew(40000) + after), shorter + 20);
+    }
+}
