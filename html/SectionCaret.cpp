@@ -1,8 +1,11 @@
 // Caret positions, hit tests, search and copy over a text section's lines.
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cwctype>
 
 #include "html/HtmlDevice.h"
+#include "html/LineCaret.h"
 #include "html/SectionText.h"
 
 namespace kf {
@@ -29,7 +32,7 @@ bool TSectionText::CaretToPoint(IHtmlDevice& device, int caret, int& x, int& y) 
     y = AnchorY;
     for (const LineRec& line : Lines) {
         if (line.CharCount > 0 && c < line.Start + line.CharCount) {
-            x = line.PaintX + JustifiedRun(device, line, c - line.Start);
+            x = TCaretCursor(*this, device, line).XAt(c);
             return true;
         }
         y += line.Height();
@@ -72,18 +75,19 @@ int TSectionText::PointToCaret(IHtmlDevice& device, int x, int y, int& xr, int& 
             xr = line.PaintX;
             return FirstCaret + line.Start;
         }
-        // One pass from the line's start: the pointer moves over long lines.
-        TLineCursor cursor(*this, device, line);
-        int n = 0, next = cursor.XAt(line.Start + 1);
-        xr = line.PaintX;
-        while (n < line.CharCount && next <= x) {
-            xr = next, ++n;
-            if (n < line.CharCount) next = cursor.XAt(line.Start + n + 1);
+        // The caret goes to the place nearest the point, the later one of
+        // places as near; in one pass from the line's start, which ends
+        // past the point where the rest of the line stands left to right.
+        TCaretCursor cursor(*this, device, line);
+        const int end = line.Start + line.CharCount;
+        int n = line.Start, distance = INT_MAX;
+        for (int i = line.Start; i <= end; ++i) {
+            const int at = cursor.XAt(i), d = std::abs(at - x);
+            if (d < distance || (d == distance && at <= x)) n = i, distance = d, xr = at;
+            if (at > x && cursor.InOrderFrom(i)) break;
         }
-        // The caret goes to the nearer side of the character under the point.
-        if (n < line.CharCount && xr + (next - xr) / 2 < x) xr = next, ++n;
-        if (n >= line.CharCount) inText = false;
-        return FirstCaret + line.Start + n;
+        if (n == end) inText = false;
+        return FirstCaret + n;
     }
     return -1;
 }

@@ -1,11 +1,13 @@
 #include "html/SectionPaint.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "html/HtmlFonts.h"
 #include "html/HtmlPaintDevice.h"
 #include "html/HtmlPrintPage.h"
+#include "html/LineCaret.h"
 
 namespace kf {
 
@@ -35,6 +37,8 @@ public:
         if (i < start_) return limit = start_ - i, false;
         return limit = end_ - i, start_ != end_;
     }
+    // Some of the characters [From, To) are selected.
+    bool Within(int from, int to) const { return !none_ && start_ < end_ && start_ < to && end_ > from; }
 
 private:
     int start_, end_;
@@ -70,6 +74,7 @@ private:
     int ObjectY(const ThtInlineObject& object, const TCell& cell) const;
     void Text(int p, int count, bool selected, const TCell& cell);
     void Output(int p, int count, bool selected, const TCell& cell, int top);
+    void Highlight(int p, int count, const TCell& cell, ThtTextOut out);
     std::vector<int> Extra(int p, int count);
     TColor RunColor(const TCell& cell, bool selected, TColor& background) const;
     bool RunHidden(const TCell& cell) const;
@@ -85,6 +90,9 @@ private:
     int sectionX_, y_, x_, end_;
     int spaces_ = 0;  // spaces and no-break spaces passed on the line
     std::vector<TSectionPainter::BorderRec>* boxes_ = nullptr;
+    // Where the characters show, in a line whose right-to-left text a
+    // selection reaches into.
+    std::optional<TCaretCursor> shown_;
 };
 
 void TLineWalk::Measure(std::vector<TSectionPainter::BorderRec>& boxes) {
@@ -130,7 +138,14 @@ TLineWalk::TCell TLineWalk::Cell(int p) {
     return cell;
 }
 
+// A line with right-to-left text is drawn in pieces whole, the selection
+// over them where its characters show, so that a selection's edge does not
+// reorder the text around it.
 void TLineWalk::Walk() {
+    if (!boxes_ && sel_.Within(line_.Start, end_)) {
+        shown_.emplace(s_, device_, line_);
+        if (!shown_->HasReversed()) shown_.reset();
+    }
     for (int p = line_.Start; p < end_;) {
         const TCell cell = Cell(p);
         if (IsObjectMarker(s_.Text[p])) {
@@ -139,8 +154,8 @@ void TLineWalk::Walk() {
             continue;
         }
         int limit = 0;
-        const bool selected = sel_.At(p, limit);
-        const int next = PieceEnd(p, limit);
+        const bool selected = sel_.At(p, limit) && !shown_;
+        const int next = PieceEnd(p, shown_ ? kAllTheRest : limit);
         Text(p, next - p, selected, cell);
         p = next;
     }
@@ -231,8 +246,38 @@ void TLineWalk::Output(int p, int count, bool selected, const TCell& cell, int t
             out.Clip = &clip;
         }
         device_.PaintText(out);
+        if (shown_) Highlight(p, count, cell, out);
     }
     x_ += advance;
+}
+
+// The piece again in the selection's colours, clipped to where each stretch
+// of its selected characters shows.
+void TLineWalk::Highlight(int p, int count, const TCell& cell, ThtTextOut out) {
+    const int shift = out.X - shown_->InTextOrder(p);
+    std::vector<std::pair<int, int>> spans;
+    for (int i = p, limit = 0; i < p + count; i += limit) {
+        const bool selected = sel_.At(i, limit);
+        limit = std::min(limit, p + count - i);
+        for (int j = i; selected && j < i + limit; ++j) {
+            const auto [left, right] = shown_->Extent(j);
+            if (!spans.empty() && left <= spans.back().second && right >= spans.back().first)
+                spans.back() = {std::min(left, spans.back().first), std::max(right, spans.back().second)};
+            else
+                spans.emplace_back(left, right);
+        }
+    }
+    if (spans.empty()) return;
+    device_.SelectFont(*cell.Font);
+    out.Color = RunColor(cell, true, out.Background);
+    const int top = out.Y, bottom = top + cell.Metrics.Height;
+    const RECT* bound = out.Clip;
+    for (const auto& [left, right] : spans) {
+        RECT clip{left + shift, top, right + shift, bottom};
+        if (bound && !IntersectRect(&clip, &clip, bound)) continue;
+        out.Clip = &clip;
+        device_.PaintText(out);
+    }
 }
 
 // The font of the link state the run's link is in; null for a run that is

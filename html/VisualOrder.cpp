@@ -21,9 +21,9 @@ std::vector<TVisualRun> InLogicalOrder(const std::vector<TFallbackRun>& runs) {
     return result;
 }
 
-// The bidirectional levels of Text's characters on a left-to-right line;
-// empty when the script services are missing or fail.
-std::vector<BYTE> Levels(std::wstring_view text) {
+}  // namespace
+
+std::vector<BYTE> BidiLevels(std::wstring_view text) {
     static const auto itemize = SystemFunction<decltype(&ScriptItemize)>(L"usp10.dll", "ScriptItemize");
     if (!itemize) return {};
     const int n = static_cast<int>(text.size());
@@ -39,12 +39,10 @@ std::vector<BYTE> Levels(std::wstring_view text) {
     return levels;
 }
 
-}  // namespace
-
 std::vector<TVisualRun> VisualRuns(std::wstring_view text, const std::vector<TFallbackRun>& runs) {
     static const auto layout = SystemFunction<decltype(&ScriptLayout)>(L"usp10.dll", "ScriptLayout");
     if (!layout || std::none_of(text.begin(), text.end(), IsRightToLeft)) return InLogicalOrder(runs);
-    const std::vector<BYTE> levels = Levels(text);
+    const std::vector<BYTE> levels = BidiLevels(text);
     if (levels.empty()) return InLogicalOrder(runs);
     // Pieces of one face and one level, in logical order.
     std::vector<TVisualRun> pieces;

@@ -22,6 +22,11 @@ struct TVisualRun {
 // A character of the right-to-left scripts, or a mark that opens right-to-left text.
 bool IsRightToLeft(wchar_t ch);
 
+// The bidirectional levels of Text's characters on a left-to-right line
+// (odd for right to left); empty when the script services are missing or
+// fail.
+std::vector<BYTE> BidiLevels(std::wstring_view text);
+
 // Runs (in logical order, covering Text) split where the direction changes
 // and put in their order from left to right; text without right-to-left
 // characters, or a system without the script services, keeps the order.

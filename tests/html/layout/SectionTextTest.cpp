@@ -415,10 +415,12 @@ TEST(SectionText, ARightToLeftLineIsMeasuredOnceForItsFont) {
     ASSERT_EQ(s.Lines.size(), 1u);
 
     device.MeasuredCharacters = device.FittedCharacters = 0;
+    // The caret's places run right to left from the right end of the text
+    // before its last space, which ends the line at the line's own level.
     for (int c = 0; c < n; c += 7) {
         int x = 0, y = 0;
         ASSERT_TRUE(s.CaretToPoint(device, c, x, y));
-        EXPECT_EQ(x, 10 * c) << c;
+        EXPECT_EQ(x, 10 * (n - 1 - c)) << c;
     }
     // A selection dragged over the line: before, in and after it, from
     // word starts and from within words.

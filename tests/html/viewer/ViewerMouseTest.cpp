@@ -272,3 +272,59 @@ TEST_F(ViewerMouse, TheMiddleButtonPans) {
     Send(WM_MBUTTONUP, 0, MAKELPARAM(50, 100));
     EXPECT_EQ(step(156), 21);
 }
+
+namespace {
+
+struct TInk {
+    int Left, Right;  // columns, Right past the last
+};
+
+// The stretches of columns with ink in rows Top to Bottom, apart where more
+// than Gap columns between them have none.
+std::vector<TInk> InkStretches(const TBitmap& picture, int top, int bottom, int gap) {
+    const TColor background = PixelAt(picture, picture.Width() - 3, top);
+    std::vector<TInk> ink;
+    for (int x = 0; x < picture.Width() - 20; ++x) {
+        bool any = false;
+        for (int y = top; y < bottom && !any; ++y) any = PixelAt(picture, x, y) != background;
+        if (!any) continue;
+        if (ink.empty() || x - ink.back().Right > gap) ink.push_back({x, x + 1});
+        else ink.back().Right = x + 1;
+    }
+    return ink;
+}
+
+}  // namespace
+
+// Two Hebrew words stand right to left, the first at the right: a click at
+// its right end puts the caret at its start, and a drag over the letters of
+// either word selects that word and highlights it where it shows.
+TEST_F(ViewerMouse, RightToLeftTextIsHitWhereItShows) {
+    Load(L"hebrew.htm", "<p>&#x5E9;&#x5DC;&#x5D5;&#x5DD;&nbsp;&nbsp;&nbsp;&nbsp;&#x5E2;&#x5D5;&#x5DC;&#x5DD;</p>");
+    DispatchPendingMessages();
+    const std::wstring first = L"\u05E9\u05DC\u05D5\u05DD", second = L"\u05E2\u05D5\u05DC\u05DD";
+    const int start = CaretOf(first);
+    ThtScreenDevice device;
+    int x = 0, y = 0;
+    ASSERT_TRUE(DocumentCaretToPoint(*viewer.Document().Tree, device, start, x, y));
+    const std::vector<TInk> words = InkStretches(*Picture(), y + 2, y + 14, 8);
+    ASSERT_EQ(words.size(), 2u);
+    const int row = y + 8;
+    Click(MAKELPARAM(words[1].Right - 1, row));
+    EXPECT_EQ(viewer.SelStart(), start);
+    EXPECT_EQ(viewer.SelEnd(), start);
+    Drag(MAKELPARAM(words[1].Right - 1, row), MAKELPARAM(words[1].Left + 1, row));
+    EXPECT_EQ(viewer.SelText(), first);
+    // Highlighted where it shows: the word's cell filled, the other's not.
+    DispatchPendingMessages();
+    const auto picture = Picture();
+    const TColor background = PixelAt(*picture, picture->Width() - 3, y + 2);
+    const auto unfilled = [&](const TInk& word) {
+        return CountIn(*picture, {word.Left, y + 2, word.Right, y + 14}, background) * 100 /
+               ((word.Right - word.Left) * 12);
+    };
+    EXPECT_LT(unfilled(words[1]), 10);
+    EXPECT_GT(unfilled(words[0]), 50);
+    Drag(MAKELPARAM(words[0].Left + 1, row), MAKELPARAM(words[0].Right - 1, row));
+    EXPECT_EQ(viewer.SelText(), second);
+}
