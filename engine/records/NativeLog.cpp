@@ -19,6 +19,7 @@
 #include "engine/platform/Wow64.h"
 #include "engine/records/ProductCache.h"
 #include "engine/records/UndoRecordPlace.h"
+#include "engine/records/WrittenLogSets.h"
 
 #include <algorithm>
 #include <array>
@@ -341,6 +342,7 @@ bool AppendNativeLogs(std::wstring_view base, std::wstring& createdFolder) {
         }
     }
     RepairNativeLogFiles(base);
+    NoteWrittenLogSet(base);
     return written;
 }
 
@@ -375,9 +377,12 @@ void RepairNativeLogFiles(std::wstring_view base, bool alreadyRepaired) {
 bool EnsureNativeLogFiles(std::wstring_view base, bool create) {
     if (ExtractFilePath(base).empty()) return false;
     auto files = NativeLogFileNames(base);
-    if (AllFilesExist(files)) return true;
+    // A set this process wrote that no longer holds what it wrote (emptied,
+    // cut short, replaced under the same names) is not there for it.
+    if (AllFilesExist(files)) return create || HoldsWrittenLogSet(base);
     if (!create || std::any_of(files.begin(), files.end(), [](const auto& f) { return IsExistingFile(f); }))
         return false;
+    ForgetWrittenLogSet(base);
     // A set that cannot be made whole is taken back, so that no partial set
     // blocks a later attempt.
     for (size_t made = 0; made < files.size(); ++made) {
@@ -418,6 +423,7 @@ void WriteNativeLogSet(std::wstring_view base, const TNativeLogLists& lists) {
     TNativeLogLists copy = lists;
     for (size_t i = 0; i < 4; ++i) SaveUtf8Lines(files[i], *ListsOf(copy, i), true);
     RepairNativeLogFiles(base);
+    NoteWrittenLogSet(base);
 }
 
 void LoadNativeLogs() {

@@ -126,9 +126,10 @@ TNativeLogAppend SetNativeLogAppend(TNativeLogAppend append);
 void RepairNativeLogFiles(std::wstring_view base, bool alreadyRepaired = false);
 // Cuts every list to the shortest; true when their lengths differed.
 bool TrimListsToCommonCount(TNativeLogLists& lists);
-// True when the four files exist; with Create, makes all four when none
-// exists (a partial set is never completed, and none is left behind when
-// one of the four cannot be made).
+// True when the four files exist and, without Create, still hold what this
+// process wrote to them (WrittenLogSets.h); with Create, makes all four
+// when none exists (a partial set is never completed, and none is left
+// behind when one of the four cannot be made).
 bool EnsureNativeLogFiles(std::wstring_view base, bool create);
 // A script's change of "NATIVE_LOGGING" to Value: the pending entries go to
 // the set of the base in use before the change (for a new base path only

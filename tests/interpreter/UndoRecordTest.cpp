@@ -293,6 +293,9 @@ TEST_F(UndoRecordTest, AnAppendWithNothingToWriteAnswersForWhatTheRunWrote) {
         // The entries written after the loss stay in the set they made: a
         // rollback that cannot take back the whole run takes back nothing.
         bool partLeft = false;
+        // What the hook writes over each file of the record, which it
+        // leaves in place; null: it deletes the folder.
+        const char* overwrite = nullptr;
     } cases[] = {
         {"the record the run wrote is gone at the install", {made, off, flush, hook, apply}, L"",
          L"The undo record this run wrote is gone", true},
@@ -300,6 +303,11 @@ TEST_F(UndoRecordTest, AnAppendWithNothingToWriteAnswersForWhatTheRunWrote) {
          L"", L"The undo record this run wrote is gone", true, true},
         {"the record the run wrote is gone at a rollback", {abort, made, off, flush, hook, cancel, sleep}, L"", nullptr,
          true},
+        // Its files there by name, but emptied or replaced by another set.
+        {"the record the run wrote is emptied at the install", {made, off, flush, hook, apply}, L"",
+         L"The undo record this run wrote is gone", true, false, "" /* its files emptied */},
+        {"the record the run wrote is replaced at the install", {made, off, flush, hook, apply}, L"",
+         L"The undo record this run wrote is gone", true, false, "another\r\nset\r\nof\r\nlines\r\n"},
         // Another set in the same folder named next: the entries so far go to the first.
         {"the named folder is refused after the run wrote to it",
          {logging(written + L"\\set"), made, logging(written + L"\\second"), hook, apply}, written,
@@ -317,10 +325,13 @@ TEST_F(UndoRecordTest, AnAppendWithNothingToWriteAnswersForWhatTheRunWrote) {
         run.ScriptValues = runner.ScriptValues;
         SetSilent(true);
         run.Pages.OnShow = [&](const std::wstring&) {
-            if (!c.named.empty())
+            if (c.overwrite) {
+                for (const std::wstring& file : NativeLogFileNames(cache + kRecord)) WriteBytes(file, c.overwrite);
+            } else if (!c.named.empty()) {
                 SetAccessList(c.named, kEveryoneMayWrite);
-            else
+            } else {
                 fs::remove_all(cache + L"{KF-UNDO-REV}");
+            }
         };
         std::vector<TLine> lines = Start(cache);
         lines.insert(lines.end(), c.lines.begin(), c.lines.end());

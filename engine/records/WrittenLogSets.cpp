@@ -1,0 +1,77 @@
+#include "engine/records/WrittenLogSets.h"
+
+#include <array>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Text.h"
+#include "engine/core/TextFile.h"
+#include "engine/platform/LongPath.h"
+#include "engine/records/NativeLog.h"
+
+namespace kf {
+
+namespace {
+
+struct TWrittenFile {
+    size_t Lines = 0;
+    std::wstring Last;
+};
+using TWrittenSet = std::array<TWrittenFile, 4>;
+
+std::mutex writtenLock;
+
+std::map<std::wstring, TWrittenSet>& WrittenSets() {
+    static std::map<std::wstring, TWrittenSet> sets;  // by the upper-cased base
+    return sets;
+}
+
+// A file's lines; none where it cannot be read now.
+std::optional<std::vector<std::wstring>> LinesOf(const std::wstring& file) {
+    std::string bytes;
+    if (!ReadWholeFile(file, bytes)) return std::nullopt;
+    return SplitUtf8Lines(bytes);
+}
+
+}  // namespace
+
+void NoteWrittenLogSet(std::wstring_view base) {
+    const std::vector<std::wstring> files = NativeLogFileNames(base);
+    TWrittenSet set;
+    for (size_t i = 0; i < set.size(); ++i) {
+        const auto lines = LinesOf(files[i]);
+        if (!lines) return;  // held by another process now: the set is held to what was noted before
+        set[i] = {lines->size(), lines->empty() ? std::wstring() : lines->back()};
+    }
+    const std::lock_guard<std::mutex> hold(writtenLock);
+    WrittenSets()[UpperCase(base)] = std::move(set);
+}
+
+void ForgetWrittenLogSet(std::wstring_view base) {
+    const std::lock_guard<std::mutex> hold(writtenLock);
+    WrittenSets().erase(UpperCase(base));
+}
+
+bool HoldsWrittenLogSet(std::wstring_view base) {
+    TWrittenSet set;
+    {
+        const std::lock_guard<std::mutex> hold(writtenLock);
+        const auto found = WrittenSets().find(UpperCase(base));
+        if (found == WrittenSets().end()) return true;
+        set = found->second;
+    }
+    const std::vector<std::wstring> files = NativeLogFileNames(base);
+    for (size_t i = 0; i < set.size(); ++i) {
+        if (!IsExistingFile(files[i])) return false;
+        const auto lines = LinesOf(files[i]);
+        if (!lines) continue;
+        if (lines->size() < set[i].Lines || (set[i].Lines > 0 && (*lines)[set[i].Lines - 1] != set[i].Last))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace kf
