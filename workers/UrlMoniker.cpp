@@ -150,6 +150,8 @@ public:
             binding_->AddRef();
             loader_.HoldBinding(binding);
         }
+        // A stop asked before the binding began.
+        if (loader_.AbortAsked()) return E_ABORT;
         return Guarded([&](bool&) { loader_.DoBegin(); }, E_INVALIDARG);
     }
     HRESULT STDMETHODCALLTYPE GetPriority(LONG*) override { return E_NOTIMPL; }
@@ -374,15 +376,23 @@ void TtbsnLiteWeightDownLoader::DoDownloading(uint32_t size, bool& cancel) {
 }
 
 void TtbsnLiteWeightDownLoader::Abort() {
-    const std::lock_guard lock(bindingLock_);
-    abortAsked_ = true;
-    if (binding_) binding_->Abort();
+    IBinding* binding = nullptr;
+    {
+        const std::lock_guard lock(bindingLock_);
+        abortAsked_ = true;
+        binding = binding_;
+        if (binding) binding->AddRef();
+    }
+    // Outside the lock: an abort may end the binding at once, and its
+    // callback then lets go of it.
+    if (!binding) return;
+    binding->Abort();
+    binding->Release();
 }
 
 void TtbsnLiteWeightDownLoader::HoldBinding(IBinding* binding) {
     const std::lock_guard lock(bindingLock_);
     binding_ = binding;
-    if (abortAsked_) binding_->Abort();
 }
 
 void TtbsnLiteWeightDownLoader::DropBinding() {
@@ -427,6 +437,7 @@ bool TtbsnLiteWeightDownLoader::Download(bool useCacheFile, bool& available) {
         // entry that names it (Wine's): the file goes by its own name.
         RemoveHeldCacheFiles(false);
     }
+    DropBinding();  // a binding ended without its stop notification is gone all the same
     std::exception_ptr raised = callback->Raised;
     const std::wstring refused =
         result == S_OK ? NoDocument(IsHttp(address), callback->ResponseCode, callback->AnnouncedLength,

@@ -85,7 +85,8 @@ public:
     // at once or as soon as it starts, where a moniker that reports nothing
     // more (Wine's after a reset mid-body) never asks whether to go on.
     void Abort();
-    // The running binding, held by its callback from its start to its end.
+    // The running binding, which its callback holds from its start to its
+    // end; the loader only borrows it.
     void HoldBinding(IBinding* binding);
     void DropBinding();
     bool AbortAsked();

@@ -782,6 +782,33 @@ TEST_F(WebDownload, ACacheFileAStoppedRequestStillHoldsIsDeletedAtTheRestart) {
     SetUrlDownloadToFileCall(nullptr);
 }
 
+// A binding that only begins, and ends as its beginning's answer says.
+HRESULT startAnswer = S_OK;
+HRESULT WINAPI BeginOnlyDownload(IUnknown*, const wchar_t*, const wchar_t*, DWORD, IBindStatusCallback* callback) {
+    startAnswer = callback->OnStartBinding(0, cacheFileBinding);
+    const HRESULT result = startAnswer == S_OK ? S_OK : E_ABORT;
+    callback->OnStopBinding(result, nullptr);
+    return result;
+}
+
+// A stop asked from another thread before the binding began stops the
+// binding as it begins, where a moniker that then reports nothing would
+// never hear of it.
+TEST_F(WebDownload, AStopAskedBeforeTheBindingBeginsStopsIt) {
+    TCacheFileBinding binding(L"");
+    cacheFileBinding = &binding;
+    SetUrlDownloadToFileCall(BeginOnlyDownload);
+    TtbsnLiteWeightDownLoader loader;
+    loader.Url = L"http://mirror.example/b/Block1.7zip";
+    loader.FilePath = target;
+    loader.Abort();
+    bool available = false;
+    EXPECT_FALSE(loader.Download(false, available));
+    EXPECT_EQ(startAnswer, E_ABORT);
+    EXPECT_EQ(loader.FailureText, L"the download was stopped");
+    SetUrlDownloadToFileCall(nullptr);
+}
+
 // The value of an answer's "Location" line.
 std::wstring LocationLine(const THttpCli& http) {
     for (const std::wstring& line : http.ReceivedHeader())
