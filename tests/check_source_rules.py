@@ -43,13 +43,16 @@ on the same line or a later one, is a call.
 - The viewer draws page text only through its own drawing: GDI's, the
   shell's, the theme's and the script services' own text drawing (and a
   canvas's, which is GDI's) shape right-to-left text in visual order.
-- No thread_local object of a standard library class (a container, a
-  string, an optional). When a thread ends, this toolchain frees the memory
-  of the thread's objects before it runs their destructors: the destructor
+- No thread_local object with a destructor, of a standard library class
+  (a container, a string, an optional) or of one of the project's own
+  that holds one. When a thread ends, this toolchain frees the memory of
+  the thread's objects before it runs their destructors: the destructor
   then works on freed memory, and a fault there leaves the thread
   library's key lock held, so that the process hangs at its exit. A
   thread_local is a plain value or a pointer to an object that something
-  else owns.
+  else owns; one of a class or enumeration type stands beside
+  static_assert(std::is_trivially_destructible_v<TYPE>), which the
+  compiler, not a list of names, holds it to.
 
 Usage: check_source_rules.py SOURCE_ROOT"""
 import re
@@ -178,7 +181,13 @@ VIEWER_CALL = re.compile(
     r"IHTMLDocument\w*|IWebBrowser\w*|IBindCtx)\b")
 # The declared type: what stands between thread_local and the initializer.
 THREAD_LOCAL = re.compile(r"\bthread_local\b([^;=({]*)")
-STANDARD_CLASS = re.compile(r"\bstd\s*::\s*(?!u?int\d+_t\b|size_t\b|ptrdiff_t\b|atomic\b)")
+# The declared type and name: qualifiers, then a type of the language's own
+# or a fixed-size integer, then the name.
+PLAIN_DECLARED = re.compile(r"\s*(?:(?:static|const|constinit|volatile)\s+)*(?:(?:unsigned|signed)\s+)?"
+                            r"(?:bool|char|wchar_t|short|int|long(?:\s+long)?|float|double|"
+                            r"(?:std\s*::\s*)?(?:u?int\d+_t|size_t|ptrdiff_t)|HRESULT|DWORD|BOOL|UINT)?"
+                            r"(?:\s+(?:int|long))?\s*\w+\s*")
+QUALIFIERS = re.compile(r"\b(?:static|const|constinit|volatile)\b")
 # Where a comment or a literal may begin.
 SPECIAL = re.compile(r"//|/\*|[\"']")
 RAW_PREFIX = re.compile(r"(?:^|(?<=[^\w]))(?:u8|[uUL])?R$")
@@ -276,9 +285,18 @@ def calls_whose(pattern, index, sound, code):
             yield call.start()
 
 
-def standard_thread_locals(code, _text=""):
+def destructible_thread_locals(code, _text=""):
+    """Positions of thread_local objects that are neither a pointer nor a
+    plain value, unless the file asserts that their type is trivially
+    destructible."""
     for declared in THREAD_LOCAL.finditer(code):
-        if "*" not in declared.group(1) and STANDARD_CLASS.search(declared.group(1)):
+        text = declared.group(1)
+        if "*" in text or PLAIN_DECLARED.fullmatch(text):
+            continue
+        kind = QUALIFIERS.sub(" ", text).strip().rsplit(None, 1)[0] if text.split() else ""
+        asserted = re.compile(r"static_assert\s*\(\s*std\s*::\s*is_trivially_destructible_v\s*<\s*" +
+                              re.escape(kind).replace(r"\ ", r"\s*") + r"\s*>")
+        if not kind or not asserted.search(code):
             yield declared.start()
 
 
@@ -345,7 +363,8 @@ RULES = (
     (library_loads, "load the library with LoadSystemLibrary or LoadLibraryAtPath", LIBRARY_LOADERS),
     (unflagged_loads, "LoadLibraryEx names its LOAD_ flags: without them it searches the setup's own folder",
      (LOAD_FLAGS_GATE,)),
-    (standard_thread_locals, "a thread_local holds a plain value or a pointer, never an object with a destructor",
+    (destructible_thread_locals, "a thread_local holds a plain value or a pointer, never an object with a "
+                                 "destructor (a class type stands beside its is_trivially_destructible_v assert)",
      ()),
     (any_of(matches(VIEWER_CALL), looked_up(VIEWER_CALL_NAMES)),
      "the viewer reads files through ReadLocalFile (html/LocalFiles.h)", None),

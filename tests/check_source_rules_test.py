@@ -40,6 +40,8 @@ CAUGHT = {
     "LoadLibraryExW without flags in a loader": (PLUGIN_LOADER, "LoadLibraryExW(\n    name, nullptr, 0);", 1),
     "a plain LoadLibraryW": (RUN_END, "LoadLibraryW(name);", 1),
     "a thread_local string": (RUN_END, "thread_local std::string text;", 1),
+    "a thread_local of a class of the project's": (RUN_END, "struct TNamed { std::wstring name; };\n"
+                                                            "thread_local TNamed named;", 2),
     # Of each kind, what its best-known names leave out.
     "a deletion by a handle's disposition": (
         RUN_END, "SetFileInformationByHandle(file, FileDispositionInfoEx, &info, sizeof info);", 1),
@@ -88,6 +90,10 @@ PASSED = {
     "a handle's times set": "SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic);",
     "a copy that fails over an existing target": "CopyFileW(from.c_str(), to.c_str(), TRUE);",
     "a system class's object": "CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&link));",
+    "thread_local plain values and a pointer": "thread_local const unsigned long count = 0;\n"
+                                               "thread_local std::uint32_t code;\nthread_local TNamed* named;",
+    "a thread_local whose type is asserted trivially destructible":
+        "static_assert(std::is_trivially_destructible_v<TPlain>);\nthread_local TPlain plain;",
 }
 
 

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <mutex>
+#include <type_traits>
 
 namespace kf {
 
@@ -14,6 +15,7 @@ struct TGuard {
     bool faulted = false;
 };
 
+static_assert(std::is_trivially_destructible_v<TGuard>);
 thread_local TGuard guard;
 LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = nullptr;
 

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <type_traits>
 
 namespace kf {
 
@@ -11,6 +12,7 @@ namespace {
 enum class TProbe { None, VirtualPC, VMware };
 
 // The probe this thread is running; the handler absorbs only its fault.
+static_assert(std::is_trivially_destructible_v<TProbe>);
 thread_local TProbe runningProbe = TProbe::None;
 
 constexpr unsigned char kVirtualPCCall[] = {0x0F, 0x3F, 0x07, 0x0B};
