@@ -4,6 +4,8 @@
 // setting.
 #include "workers/ServiceRequests.h"
 
+#include "engine/core/SecretValues.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -62,6 +64,17 @@ TEST(ServiceRequestsTest, CreationArguments) {
         EXPECT_EQ(creation.Account.has_value(), c.HasAccount);
         EXPECT_EQ(creation.Password.value_or(L""), L"pw");
     }
+}
+
+// The account's password, whatever holds it, is kept from the trace
+// wherever it is copied to.
+TEST(ServiceRequestsTest, TheAccountsPasswordIsASecret) {
+    SecretValues().Clear();
+    TNativeItems items = InstallItems(L"0", L"FALSE", L"0", L"0", L".\\kf", L"");
+    items[12] = L"Svc9Pass";
+    ServiceCreation(items, L"C:\\svc.exe");
+    EXPECT_EQ(SecretValues().Masked(L"account .\\kf, svc9pass"), L"account .\\kf, ********");
+    SecretValues().Clear();
 }
 
 TEST(ServiceRequestsTest, ControlRequests) {
