@@ -1,6 +1,7 @@
 // One long right-to-left line against a Latin line of the same length, in
 // one process under Wine: an Arabic word in a table cell, a Hebrew PRE line
-// and Arabic words that do not wrap loaded from their text to the first
+// and Arabic words in a block styled not to wrap (the viewer does not read
+// white-space, so they wrap into lines) loaded from their text to the first
 // screen painted, and a selection dragged across the shown line in a viewer
 // by mouse messages, each painted, each beside the same page with Latin
 // letters. Prints the times and their ratios. Not a test: it never fails on

@@ -1,6 +1,7 @@
 #!/bin/sh
 # One long right-to-left line (an Arabic word in a table cell, a Hebrew PRE
-# line, Arabic words that do not wrap) loaded and its first screen painted,
+# line, Arabic words in a block styled not to wrap, which the viewer wraps
+# since it does not read white-space) loaded and its first screen painted,
 # against the same page in Latin letters (not a test: it prints, it never
 # fails on a figure), under wine64.
 #
