@@ -9,11 +9,15 @@
 //   growth_bench xml SMALL BIG          reading the XML files SMALL and BIG (the second
 //                                       twice the first) and every element's attribute
 //                                       "name", as "Get XML File Settings" reads a file
+//   growth_bench ini N FOLDER           "Edit INI File" adding a key to a file whose one
+//                                       value is N characters long, and to one of N
+//                                       lines whose ends take turns (CR LF, LF, CR)
 #include "dialogs/PageDisplay.h"
 #include "dialogs/PagePreparation.h"
 #include "dialogs/PageRegistry.h"
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/VariableManager.h"
+#include "engine/platform/IniFile.h"
 #include "xml/XmlDom.h"
 
 #include <windows.h>
@@ -21,6 +25,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cwchar>
+#include <filesystem>
+#include <fstream>
 #include <exception>
 #include <functional>
 #include <string>
@@ -77,6 +83,24 @@ double ReadXmlSettings(const std::wstring& file, size_t& values) {
     });
 }
 
+// Writes Bytes as File, then adds a key to it as "Edit INI File" does.
+double AddIniKey(const std::wstring& file, const std::string& bytes) {
+    std::ofstream(std::filesystem::path(file), std::ios::binary) << bytes;
+    DWORD error = 0;
+    const double took = Seconds([&] { error = WriteIniValue(file, L"s", L"added", L"v"); });
+    if (error) std::wprintf(L"%ls: error %lu\n", file.c_str(), error);
+    return took;
+}
+
+std::string LongValue(long long size) { return "[s]\r\nk=" + std::string(size, 'x') + "\r\n"; }
+
+std::string MixedLines(long long count) {
+    static const char* const ends[] = {"\r\n", "\n", "\r"};
+    std::string bytes = "[s]\r\n";
+    for (long long i = 0; i < count; ++i) bytes += "k" + std::to_string(i) + "=v" + ends[i % 3];
+    return bytes;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -106,6 +130,17 @@ int wmain(int argc, wchar_t** argv) {
                      bigTime, smallTime > 0 ? bigTime / smallTime : 0.0);
         return 0;
     }
-    std::fwprintf(stderr, L"usage: growth_bench expand N | page FOLDER SMALL.dfm BIG.dfm | xml SMALL.xml BIG.xml\n");
+    if (mode == L"ini" && argc == 4) {
+        const long long size = std::wcstoll(argv[2], nullptr, 10);
+        const std::wstring file = std::wstring(argv[3]) + L"\\growth.ini";
+        AddIniKey(file, LongValue(size / 10));  // warm
+        Report(L"INI key added after a long value", size, AddIniKey(file, LongValue(size)),
+               AddIniKey(file, LongValue(2 * size)));
+        Report(L"INI key added to lines of mixed ends", size / 16, AddIniKey(file, MixedLines(size / 16)),
+               AddIniKey(file, MixedLines(size / 8)));
+        return 0;
+    }
+    std::fwprintf(stderr, L"usage: growth_bench expand N | page FOLDER SMALL.dfm BIG.dfm | xml SMALL.xml BIG.xml"
+                          L" | ini N FOLDER\n");
     return 2;
 }

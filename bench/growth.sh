@@ -1,11 +1,12 @@
 #!/bin/sh
 # Growth benchmark (not a test: it prints, it never fails on a figure): the
 # cost of expanding a settings query's result of N values, of showing a
-# dialog page of N labels, and of reading an XML file of N MB, each against
-# twice the size in the same process under wine64. A ratio near 2 is
-# linear; near 4 quadratic.
+# dialog page of N labels, of reading an XML file of N MB, and of "Edit INI
+# File" on a value of N characters and on N/16 lines, each against twice the
+# size in the same process under wine64. A ratio near 2 is linear; near 4
+# quadratic.
 #
-# usage: bench/growth.sh [VALUES] [LABELS] [XML_MB]   (after a win64 build)
+# usage: bench/growth.sh [VALUES] [LABELS] [XML_MB] [INI_CHARS]   (after a win64 build)
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BENCH=$ROOT/build/win64/bench/growth_bench.exe
@@ -13,6 +14,7 @@ BENCH=$ROOT/build/win64/bench/growth_bench.exe
 VALUES=${1:-1000000}
 LABELS=${2:-2000}
 XML_MB=${3:-25}
+INI_CHARS=${4:-16000000}
 WORK=$ROOT/build/bench/growth
 rm -rf "$WORK" && mkdir -p "$WORK"
 page() {  # page LABELS OUT: a page of that many labels in rows
@@ -52,3 +54,4 @@ winpath() { printf 'Z:%s' "$1" | tr / '\\'; }
 "$ROOT/scripts/wine-run" "$BENCH" expand "$VALUES"
 "$ROOT/scripts/wine-run" "$BENCH" page "$(winpath "$WORK")" "$(winpath "$WORK/small.dfm")" "$(winpath "$WORK/big.dfm")"
 "$ROOT/scripts/wine-run" "$BENCH" xml "$(winpath "$WORK/small.xml")" "$(winpath "$WORK/big.xml")"
+"$ROOT/scripts/wine-run" "$BENCH" ini "$INI_CHARS" "$(winpath "$WORK")"

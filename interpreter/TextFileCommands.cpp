@@ -90,10 +90,10 @@ std::wstring ReadExistingText(const TScriptRun& run, const std::wstring& path, T
     return *text;
 }
 
-// The line is added in the file's own encoding, byte-order mark and line
-// ends, the rest of the file as it was; a new file is UTF-8 behind its
-// mark. A line not added fails the command and says why: a failure never
-// passes for a line written.
+// The line is added in the file's own encoding and byte-order mark, the
+// rest of the file as it was, each line with its own end; a new file is
+// UTF-8 behind its mark. A line not added fails the command and says why:
+// a failure never passes for a line written.
 void WriteToTextFile(TScriptRun& run) {
     TRedirectionOffFrame frame;
     const std::wstring path = ParamFullPath(run, 1, L"file");
@@ -105,9 +105,9 @@ void WriteToTextFile(TScriptRun& run) {
     TTextEncoding encoding = TTextEncoding::Utf8Bom;
     std::wstring text;
     if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) text = ReadExistingText(run, path, encoding);
-    std::vector<std::wstring> lines = SplitLines(text);
-    lines.insert(atTop ? lines.begin() : lines.end(), line);
-    const std::optional<std::string> bytes = EncodeText(JoinLines(lines, LineStyleOf(text)), encoding);
+    TTextLines lines(text);
+    lines.Insert(atTop ? 0 : lines.Lines().size(), line);
+    const std::optional<std::string> bytes = EncodeText(lines.Text(), encoding);
     if (!bytes) throw LineNotAdded(run, path, L"the line holds characters that the file's code page lacks");
     try {
         SaveWholeFile(path, *bytes);

@@ -2,6 +2,7 @@
 
 #include <richedit.h>
 
+#include "engine/core/TextLines.h"
 #include "engine/platform/SystemLibrary.h"
 #include "ui/PropertyTables.h"
 #include "ui/UiError.h"
@@ -25,13 +26,6 @@ constexpr auto EditPropTable = JoinProps(CommonWinControlProps, std::array<TProp
     Prop<&E::AutoSelect, &E::SetAutoSelect>(L"AutoSelect", TypeBoolean, 1),
     Prop<&E::OnChange>(L"OnChange", TypeNotifyEvent),
 });
-
-// Lines split at CR LF, LF or CR; the text of no lines is empty.
-std::vector<std::wstring> SplitLines(const std::wstring& text) {
-    TStringList list;
-    list.SetText(text);
-    return list.Lines();
-}
 
 std::wstring JoinLines(const std::vector<std::wstring>& lines) {
     std::wstring text;

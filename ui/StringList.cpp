@@ -1,6 +1,7 @@
 #include "ui/StringList.h"
 
 #include "engine/core/Text.h"
+#include "engine/core/TextLines.h"
 #include "ui/StreamValue.h"
 #include "ui/UiError.h"
 
@@ -51,18 +52,7 @@ std::wstring TStrings::Text() const {
     return out;
 }
 
-void TStrings::SetText(std::wstring_view text) {
-    std::vector<std::wstring> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find_first_of(L"\r\n", start);
-        if (end == std::wstring_view::npos) end = text.size();
-        lines.emplace_back(text.substr(start, end - start));
-        if (end < text.size() && text[end] == L'\r' && end + 1 < text.size() && text[end + 1] == L'\n') ++end;
-        start = end + 1;
-    }
-    SetLines(lines);
-}
+void TStrings::SetText(std::wstring_view text) { SetLines(SplitLines(text)); }
 
 std::vector<std::wstring> TStrings::Lines() const {
     std::vector<std::wstring> lines;

@@ -2,6 +2,7 @@
 
 #include "engine/core/EngineError.h"
 #include "engine/core/Text.h"
+#include "engine/core/TextLines.h"
 #include "engine/core/UniqueHandle.h"
 
 #include <windows.h>
@@ -210,17 +211,8 @@ void WriteScratchFile(std::wstring_view path, std::string_view bytes) {
 }
 
 std::vector<std::wstring> SplitUtf8Lines(std::string_view bytes) {
-    if (bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom) bytes.remove_prefix(kUtf8Bom.size());
-    std::vector<std::wstring> lines;
-    while (!bytes.empty()) {
-        size_t end = bytes.find('\n');
-        std::string_view line = bytes.substr(0, end);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.push_back(Utf8ToWide(line));
-        if (end == std::string_view::npos) break;
-        bytes.remove_prefix(end + 1);
-    }
-    return lines;
+    if (bytes.starts_with(kUtf8Bom)) bytes.remove_prefix(kUtf8Bom.size());
+    return SplitLines(Utf8ToWide(bytes));
 }
 
 bool ReadUtf8Lines(std::wstring_view path, std::vector<std::wstring>& lines) {

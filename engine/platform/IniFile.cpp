@@ -15,11 +15,11 @@ namespace {
 
 struct TIniText {
     TTextEncoding Encoding = TTextEncoding::Ansi;
-    // No bytes yet (a missing or empty file): no encoding to keep.
-    bool Fresh = true;
-    std::vector<std::wstring> Lines;
-    // The file's line ends, which its lines keep.
-    TLineStyle Style;
+    // No byte that needs an encoding (a missing or empty file, or ASCII
+    // alone without a byte-order mark): its text reads the same in any.
+    bool Plain = true;
+    // Each with its own line end, which a rewrite keeps.
+    TTextLines Lines;
 };
 
 // A missing file reads as empty text; one that cannot be read fails, and
@@ -34,27 +34,27 @@ bool LoadIni(std::wstring_view file, TIniText& ini, DWORD& error, bool toRewrite
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? (error = 0, true) : false;
     }
     ini.Encoding = DetectTextEncoding(bytes);
-    ini.Fresh = bytes.empty();
     const std::optional<std::wstring> exact = DecodeTextExactly(bytes, ini.Encoding);
     if (toRewrite && !exact) {
         error = ERROR_INVALID_DATA;
         return false;
     }
     const std::wstring text = exact ? *exact : DecodeText(bytes, ini.Encoding);
-    if (ini.Encoding == TTextEncoding::Utf8 && text.size() == bytes.size()) ini.Encoding = TTextEncoding::Ansi;
-    ini.Lines = SplitLines(text);
-    ini.Style = LineStyleOf(text);
+    ini.Plain = !MarkedTextEncoding(bytes) && IsAsciiText(text);
+    if (ini.Plain) ini.Encoding = TTextEncoding::Ansi;
+    ini.Lines = TTextLines(text);
     return true;
 }
 
-// The lines in the file's encoding and line ends; nothing when it cannot
-// hold one of their characters, which is never replaced by another. A fresh
-// file is written in the ANSI code page, as the profile functions write it,
-// or in UTF-16 (which they read too) when that code page lacks a character.
+// The lines in the file's encoding; nothing when it cannot hold one of
+// their characters, which is never replaced by another. A plain file is
+// written in the ANSI code page, as the profile functions write it, or in
+// UTF-16 behind its mark (which they read too) when that code page lacks a
+// character: they would read UTF-8 without a mark in the code page.
 std::optional<std::string> EncodeIni(const TIniText& ini) {
-    const std::wstring text = JoinLines(ini.Lines, ini.Style);
+    const std::wstring text = ini.Lines.Text();
     std::optional<std::string> bytes = EncodeText(text, ini.Encoding);
-    if (!bytes && ini.Fresh) bytes = EncodeText(text, TTextEncoding::Utf16Le);
+    if (!bytes && ini.Plain) bytes = EncodeText(text, TTextEncoding::Utf16Le);
     return bytes;
 }
 
@@ -92,23 +92,24 @@ size_t FindKey(const std::vector<std::wstring>& lines, std::pair<size_t, size_t>
 }
 
 // False when nothing changes.
-bool EditLines(std::vector<std::wstring>& lines, std::wstring_view section, std::wstring_view key,
+bool EditLines(TTextLines& text, std::wstring_view section, std::wstring_view key,
                const std::optional<std::wstring>& value) {
+    const std::vector<std::wstring>& lines = text.Lines();
     auto range = FindSection(lines, section);
     size_t at = range.first == std::wstring::npos ? std::wstring::npos : FindKey(lines, range, key);
     std::wstring entry = value ? std::wstring(key) + L"=" + *value : L"";
     if (!value) {
         if (at == std::wstring::npos) return false;
-        lines.erase(lines.begin() + static_cast<long>(at));
+        text.Erase(at);
     } else if (at != std::wstring::npos) {
         // The key keeps the spelling the file gives it.
-        lines[at] = Trim(std::wstring_view(lines[at]).substr(0, lines[at].find(L'='))) + L"=" + *value;
+        text.Set(at, Trim(std::wstring_view(lines[at]).substr(0, lines[at].find(L'='))) + L"=" + *value);
     } else if (range.first != std::wstring::npos) {
-        lines.insert(lines.begin() + static_cast<long>(range.second), entry);
+        text.Insert(range.second, entry);
     } else {
-        if (!lines.empty() && !Trim(lines.back()).empty()) lines.emplace_back();
-        lines.push_back(L"[" + std::wstring(section) + L"]");
-        lines.push_back(entry);
+        if (!lines.empty() && !Trim(lines.back()).empty()) text.Insert(lines.size(), L"");
+        text.Insert(lines.size(), L"[" + std::wstring(section) + L"]");
+        text.Insert(lines.size(), entry);
     }
     return true;
 }
@@ -119,11 +120,11 @@ std::wstring ReadIniValue(std::wstring_view file, std::wstring_view section, std
     TIniText ini;
     DWORD error = 0;
     if (!LoadIni(file, ini, error)) return {};
-    auto range = FindSection(ini.Lines, section);
+    auto range = FindSection(ini.Lines.Lines(), section);
     if (range.first == std::wstring::npos) return {};
-    size_t at = FindKey(ini.Lines, range, key);
+    size_t at = FindKey(ini.Lines.Lines(), range, key);
     if (at == std::wstring::npos) return {};
-    const std::wstring& line = ini.Lines[at];
+    const std::wstring& line = ini.Lines.Lines()[at];
     return Trim(std::wstring_view(line).substr(line.find(L'=') + 1));
 }
 
@@ -131,11 +132,11 @@ std::vector<std::wstring> ReadIniSection(std::wstring_view file, std::wstring_vi
     TIniText ini;
     DWORD error = 0;
     if (!LoadIni(file, ini, error)) return {};
-    auto range = FindSection(ini.Lines, section);
+    auto range = FindSection(ini.Lines.Lines(), section);
     std::vector<std::wstring> entries;
     if (range.first == std::wstring::npos) return entries;
     for (size_t i = range.first + 1; i < range.second; ++i) {
-        const std::wstring& line = ini.Lines[i];
+        const std::wstring& line = ini.Lines.Lines()[i];
         const size_t equals = line.find(L'=');
         if (equals == std::wstring::npos) continue;
         entries.push_back(Trim(std::wstring_view(line).substr(0, equals)) + L"=" +

@@ -1,10 +1,12 @@
 #pragma once
 // Editing one key of an INI file. The file keeps its encoding (UTF-16 or
 // UTF-32 with a byte-order mark, UTF-8 with or without one, or the ANSI
-// code page), or is left as it is when that cannot hold the new text; it
-// is replaced atomically: the new text is written beside the old file and
-// moved over it, so a failure leaves the old file whole. Sections and keys
-// are found without regard to case.
+// code page), or is left as it is when that cannot hold the new text; a
+// file of ASCII alone without a mark takes the code page, or UTF-16 behind
+// its mark when the code page cannot hold the new text. Each untouched line
+// keeps its own line end. The file is replaced atomically: the new text is
+// written beside the old file and moved over it, so a failure leaves the
+// old file whole. Sections and keys are found without regard to case.
 #include <windows.h>
 
 #include <optional>

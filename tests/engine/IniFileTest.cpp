@@ -51,34 +51,39 @@ TEST(IniFileTest, EditsKeepTheEncodingAndTheOtherLines) {
 // A character the file's encoding cannot hold is never written as another:
 // the edit fails and the file stays; so does an edit of bytes that do not
 // read as text in their encoding, which the rewrite would change. A new
-// file takes the code page, or UTF-16 when the code page lacks a character.
+// file, or one of ASCII alone without a mark, takes the code page, or
+// UTF-16 behind its mark when the code page lacks a character: the
+// system's profile functions read the character back from it.
 TEST(IniFileTest, NoCharacterIsReplacedByAnother) {
     if (GetACP() != 1252) GTEST_SKIP() << "the system's code page is not Windows-1252";
     test::TempDir dir;
     const struct {
         const char* Name;
-        std::string Before;
+        std::optional<std::string> Before;
         DWORD Error;
+        std::string After = {};
     } cases[] = {
         {"cp1252", "[S]\r\nk=caf\xE9\r\n", ERROR_NO_UNICODE_TRANSLATION},
-        {"ascii", "[S]\r\nk=old\r\n", ERROR_NO_UNICODE_TRANSLATION},
+        {"ascii", "[S]\r\nk=old\n", 0, UnicodeBytes(U"[S]\r\nk=\u03A9\n", TUnicodeForm::Utf16Le)},
+        {"ascii with a UTF-8 mark", "\xEF\xBB\xBF[S]\r\n", 0, "\xEF\xBB\xBF[S]\r\nk=\xCE\xA9\r\n"},
         {"broken utf8", "\xEF\xBB\xBF[S]\r\nk=caf\xE9\r\n", ERROR_INVALID_DATA},
         {"cut utf16", UnicodeBytes(U"[S]\r\nk=old\r\n", TUnicodeForm::Utf16Le) + "x", ERROR_INVALID_DATA},
-        {"utf16", UnicodeBytes(U"[S]\r\nk=old\r\n", TUnicodeForm::Utf16Le), 0},
+        {"utf16", UnicodeBytes(U"[S]\r\nk=old\r\n", TUnicodeForm::Utf16Le), 0,
+         UnicodeBytes(U"[S]\r\nk=\u03A9\r\n", TUnicodeForm::Utf16Le)},
+        {"new", std::nullopt, 0, UnicodeBytes(U"[S]\r\nk=\u03A9\r\n", TUnicodeForm::Utf16Le)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        const std::wstring file = dir / L"app.ini";
-        WriteBytes(file, c.Before);
+        const std::wstring file = dir / (std::wstring(c.Name, c.Name + strlen(c.Name)) + L".ini");
+        if (c.Before) WriteBytes(file, *c.Before);
         EXPECT_EQ(WriteIniValue(file, L"S", L"k", L"\u03A9"), c.Error);
-        if (c.Error != 0) {
-            EXPECT_EQ(test::ReadBytes(file), c.Before);
-        }
+        EXPECT_EQ(test::ReadBytes(file), c.Error ? *c.Before : c.After);
+        if (c.Error != 0) continue;
+        EXPECT_EQ(ReadIniValue(file, L"S", L"k"), L"\u03A9");
+        wchar_t value[16] = {};
+        GetPrivateProfileStringW(L"S", L"k", L"", value, 16, file.c_str());
+        EXPECT_STREQ(value, L"\u03A9") << "as the profile functions read it";
     }
-    const std::wstring made = dir / L"made.ini";
-    EXPECT_EQ(WriteIniValue(made, L"S", L"k", L"\u03A9"), 0u);
-    EXPECT_EQ(test::ReadBytes(made), UnicodeBytes(U"[S]\r\nk=\u03A9\r\n", TUnicodeForm::Utf16Le));
-    EXPECT_EQ(ReadIniValue(made, L"S", L"k"), L"\u03A9");
 }
 
 TEST(IniFileTest, ALineBreakInAValueIsRefusedAndTheFileStays) {

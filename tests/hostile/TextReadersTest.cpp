@@ -148,7 +148,8 @@ TEST(Hostile, ScriptTextFiles) {
             if (std::any_of(seeds.begin(), seeds.end() - 1, [&](const TSeed& seed) { return seed.Bytes == bytes; })) {
                 EXPECT_EQ(exact, heldText);
             }
-            EXPECT_LE(lines.size(), static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
+            const auto ends = std::count_if(bytes.begin(), bytes.end(), [](char c) { return c == '\n' || c == '\r'; });
+            EXPECT_LE(lines.size(), static_cast<size_t>(ends) + 1);
             if (!exact) return;
             const std::optional<std::string> again = EncodeText(*exact + L"added\r\n", encoding);
             ASSERT_TRUE(again) << "an ASCII line the encoding cannot hold";

@@ -42,7 +42,7 @@ std::string Sz(std::wstring_view units) {
     return bytes;
 }
 
-enum class TOp { Append, AtTop, ReadAll, IniKey, IniSection, ItemAppend, ItemPrepend };
+enum class TOp { Append, AtTop, ReadAll, IniRead, IniKey, IniSection, ItemAppend, ItemPrepend };
 
 bool IsItemCommand(TOp op) { return op == TOp::ItemAppend || op == TOp::ItemPrepend; }
 bool IsInstallCommand(TOp op) { return op >= TOp::IniKey; }
@@ -88,6 +88,7 @@ TLine BytesCommandLine(TOp command, const std::wstring& text, const TempDir& dir
         case TOp::Append: return {L"Write to Text File", {file, text, L"FALSE"}};
         case TOp::AtTop: return {L"Write to Text File", {file, text, L"TRUE"}};
         case TOp::ReadAll: return {L"Read from Text File", {L"#READALL\\" + file, L"LINE", L"EOF"}};
+        case TOp::IniRead: return {L"Get INI File Settings", {L"LINE", file, L"s", text}};
         case TOp::IniKey: return {L"Edit INI File", {dir.Path(), L"t.ini", L"0", L"s", L"k", text}};
         case TOp::IniSection: return {L"Edit INI File", {dir.Path(), L"t.ini", L"0", L"t", L"k", text}};
         case TOp::ItemAppend: return {L"Write Registry", {L"", L"1", kBytesKey, L"List", text, L"FALSE", L"APPEND"}};
@@ -105,6 +106,7 @@ struct TBytesCase {
     const wchar_t* Read = L"";  // what a read gives
     // The bytes the install's removal leaves, when they are not those before.
     std::optional<std::string> Undone = std::nullopt;
+    bool Refused = false;  // a runtime error of the command, which says why
 };
 
 const std::string kBom = "\xEF\xBB\xBF";
@@ -126,6 +128,20 @@ const TBytesCase kBytesCases[] = {
     {"Windows-1252, LF", TOp::Append, L"\u20AC", "caf\xE9\n", "caf\xE9\n\x80\n"},
     {"empty", TOp::Append, L"c", "", "c\r\n"},
     {"none yet", TOp::Append, L"c", std::nullopt, kBom + "c\r\n"},
+    // Each line keeps its own end; a new one ends as most lines do, as the
+    // first of equally common kinds does, CR LF in a file without one.
+    {"mixed ends, LF most", TOp::Append, L"d", "a\nb\r\nc\n", "a\nb\r\nc\nd\n"},
+    {"mixed ends, CR LF most, at the top", TOp::AtTop, L"z", "a\r\nb\nc\r\n", "z\r\na\r\nb\nc\r\n"},
+    {"mixed ends as often: the first kind", TOp::Append, L"c", "a\nb\r\n", "a\nb\r\nc\n"},
+    {"CR alone", TOp::Append, L"c", "a\rb\r", "a\rb\rc\r"},
+    {"CR alone and LF, last line unended", TOp::Append, L"d", "a\rb\nc", "a\rb\nc\rd"},
+    {"UTF-16 LE, mixed ends", TOp::Append, L"d", U16(U"a\rb\nc\r\nx\r"), U16(U"a\rb\nc\r\nx\rd\r")},
+    {"a NUL byte", TOp::Append, L"c", std::string("a\0b\n", 4), std::string("a\0b\nc\n", 6)},
+    {"a mark alone", TOp::Append, L"c", kBom, kBom + "c\r\n"},
+    {"UTF-16 LE, a mark alone", TOp::AtTop, L"c", U16(U""), U16(U"c\r\n")},
+    {"UTF-16 LE, an odd byte count: left", TOp::Append, L"c", U16(U"a\r\n") + "x", U16(U"a\r\n") + "x", L"",
+     std::nullopt, true},
+    {"a long line", TOp::Append, L"c", std::string(1 << 22, 'x') + "\n", std::string(1 << 22, 'x') + "\nc\n"},
 
     {"read UTF-16 BE, last line unended", TOp::ReadAll, L"", U16Be(U"a\r\nb"), U16Be(U"a\r\nb"),
      L"a$NEWLINE$b"},
@@ -139,6 +155,11 @@ const TBytesCase kBytesCases[] = {
     {"read Windows-1252", TOp::ReadAll, L"", "caf\xE9\nx", "caf\xE9\nx", L"caf\u00E9$NEWLINE$x"},
     {"read empty", TOp::ReadAll, L"", "", "", L""},
     {"read none", TOp::ReadAll, L"", std::nullopt, std::nullopt, L""},
+    // Readers take the lines writers keep: CR alone ends one too.
+    {"read mixed ends", TOp::ReadAll, L"", "a\rb\nc\r\n\rd", "a\rb\nc\r\n\rd",
+     L"a$NEWLINE$b$NEWLINE$c$NEWLINE$$NEWLINE$d"},
+    {"read INI, CR alone", TOp::IniRead, L"k", "[s]\ra=1\rk=v\r", "[s]\ra=1\rk=v\r", L"v"},
+    {"read INI, mixed ends", TOp::IniRead, L"k", "[t]\r\nk=x\n[s]\rk=v", "[t]\r\nk=x\n[s]\rk=v", L"v"},
 
     {"INI, ASCII, CR LF", TOp::IniKey, L"v", "[s]\r\na=1\r\n", "[s]\r\na=1\r\nk=v\r\n"},
     {"INI, ASCII, LF", TOp::IniKey, L"v", "[s]\na=1\n", "[s]\na=1\nk=v\n"},
@@ -156,6 +177,21 @@ const TBytesCase kBytesCases[] = {
     {"INI, Windows-1252", TOp::IniKey, L"\u20AC", "[s]\r\na=\xE9\r\n", "[s]\r\na=\xE9\r\nk=\x80\r\n"},
     {"INI, empty", TOp::IniKey, L"v", "", "[s]\r\nk=v\r\n", L"", "[s]\r\n"},
     {"INI, none yet", TOp::IniKey, L"v", std::nullopt, "[s]\r\nk=v\r\n", L"", "[s]\r\n"},
+    {"INI, mixed ends", TOp::IniKey, L"v", "[s]\na=1\r\nb=2\r\n", "[s]\na=1\r\nb=2\r\nk=v\r\n"},
+    {"INI, mixed ends, a key changed", TOp::IniKey, L"v", "[s]\r\nk=old\nb=2\r\n", "[s]\r\nk=v\nb=2\r\n", L"",
+     "[s]\r\nb=2\r\n"},
+    {"INI, CR alone", TOp::IniKey, L"v", "[s]\ra=1\r", "[s]\ra=1\rk=v\r"},
+    {"INI, new section in a file of mixed ends", TOp::IniSection, L"v", "[s]\r\na=1\nb=2\n",
+     "[s]\r\na=1\nb=2\n\n[t]\nk=v\n", L"", "[s]\r\na=1\nb=2\n\n[t]\n"},
+    {"INI, UTF-16 LE, mixed ends, last line unended", TOp::IniKey, L"v", U16(U"[s]\ra=1\r\nb=2"),
+     U16(U"[s]\ra=1\r\nb=2\rk=v")},
+    {"INI, a NUL byte", TOp::IniKey, L"v", std::string("[s]\r\na=\0\r\n", 10),
+     std::string("[s]\r\na=\0\r\nk=v\r\n", 15)},
+    {"INI, a mark alone", TOp::IniKey, L"v", kBom, kBom + "[s]\r\nk=v\r\n", L"", kBom + "[s]\r\n"},
+    // The code page lacks the character: the profile functions read UTF-16
+    // behind its mark, and nothing of the file is lost.
+    {"INI, ASCII taking a character the code page lacks: UTF-16", TOp::IniKey, L"\u03A9", "[s]\na=1\n",
+     U16(U"[s]\na=1\nk=\u03A9\n"), L"", U16(U"[s]\na=1\n")},
 
     {"multi-string append", TOp::ItemAppend, L"c", Sz({L"a\0b\0\0", 5}), Sz({L"a\0b\0c\0\0", 7})},
     {"multi-string prepend", TOp::ItemPrepend, L"c", Sz({L"a\0b\0\0", 5}), Sz({L"c\0a\0b\0\0", 7})},
@@ -175,7 +211,6 @@ class TextBytesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         PendingNativeLog().Clear();
-        // A silent run waits for the engine without the cancel watchdog.
         SetSilent(true);
     }
     void TearDown() override {
@@ -187,9 +222,13 @@ protected:
     // The command alone, or as an install applied with its removal logged.
     void Run(const TBytesCase& c, const TempDir& dir, const std::wstring& logBase) {
         TScriptRunner runner;
+        // A silent run waits for the engine without the cancel watchdog,
+        // and a failed install shows nothing that waits for a user; the
+        // runner starts and ends a run that is not.
+        SetSilent(true);
         const TLine line = BytesCommandLine(c.Command, c.Text, dir);
         if (!IsInstallCommand(c.Command)) {
-            EXPECT_EQ(runner.RunLines({{L"Set Variable", {L"LINE", L""}}, line}).ExitCode, 0);
+            EXPECT_EQ(runner.RunLines({{L"Set Variable", {L"LINE", L""}}, line}).ExitCode, c.Refused ? 11 : 0);
             return;
         }
         ForceDirectoriesLongPath(dir / L"logs");
@@ -214,11 +253,12 @@ TEST_F(TextBytesTest, EveryByteIsAsASoundToolLeavesIt) {
         const std::wstring logBase = dir / L"logs\\P";
         Run(c, dir, logBase);
         EXPECT_EQ(place.Bytes(), c.After);
-        if (c.Command == TOp::ReadAll) {
+        if (c.Command == TOp::ReadAll || c.Command == TOp::IniRead) {
             EXPECT_EQ(TScriptRunner::Var(L"LINE"), c.Read);
         }
         if (!IsInstallCommand(c.Command)) continue;
         SetScriptVariable(L"NATIVE_LOGGING", logBase, L"test");
+        SetSilent(true);
         RunNativeSpooler(L"UNINSTALL", {}, nullptr, false, 0);
         EXPECT_EQ(NativeResult, 1);
         EXPECT_EQ(place.Bytes(), c.Undone ? c.Undone : c.Before) << "after the removal";
