@@ -78,7 +78,8 @@ void PublishCacheFolders() {
         // names no folder others could change: a refused one gives way to a
         // folder of the run's own.
         Startup().DataDir = folder;
-        if (IsExistingFolder(folder) && !MayUseFolder(folder, TFolderOwner::Run)) Startup().DataDir = UseOwnMediaFolder();
+        if (IsExistingFolder(folder) && !MayUseFolder(folder, TFolderOwner::Run))
+            Startup().DataDir = UseOwnMediaFolder();
     }
     SetScriptVariable(L"DATADIR", Startup().DataDir, kContext);
 }
@@ -203,8 +204,9 @@ TOldBuild FindOldBuild(const std::wstring& folder) {
 void FindOlderBuild(const std::wstring& code, bool oldData) {
     const std::wstring registered = RegisteredFolder(code);
     // Nothing is read from a registered folder that others could change.
-    const std::wstring folder =
-        registered.empty() || !MayUseFolder(registered, TFolderOwner::Run) ? std::wstring() : AddTrailingBackslash(registered);
+    const std::wstring folder = registered.empty() || !MayUseFolder(registered, TFolderOwner::Run)
+                                    ? std::wstring()
+                                    : AddTrailingBackslash(registered);
     SetScriptVariable(L"NATIVE_OLDLOG", L"", kContext);
     if (!folder.empty() && EnsureNativeLogFiles(folder + code, false) &&
         !IsCacheFolderName(ExtractFileName(ExcludeTrailingBackslash(folder)), Engine().Script.RevisionCode))

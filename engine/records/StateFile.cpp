@@ -1,4 +1,3 @@
-#include "engine/records/FolderTrust.h"
 #include "engine/records/StateFile.h"
 
 #include "engine/core/EngineError.h"
@@ -12,6 +11,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/LongPath.h"
 #include "engine/platform/Wow64.h"
+#include "engine/records/FolderTrust.h"
 #include "engine/records/ProductCache.h"
 #include "engine/records/ShortcutLists.h"
 

@@ -194,8 +194,8 @@ bool TUndoRecordPlace::RunRecordKept() {
 
 std::wstring TUndoRecordPlace::RecordDyingWithRun() {
     const TStateHold hold(stateLock_);
-    if (!inRunFolder_ || takenBack_) return {};
-    return refusal_.empty() ? Base() : refusal_;
+    // Entries go to the run's folder only once its place was refused.
+    return inRunFolder_ && !takenBack_ ? refusal_ : std::wstring();
 }
 
 bool TUndoRecordPlace::RunRecordedAnything() {

@@ -210,6 +210,39 @@ TEST_F(UndoRecordTest, ARunWhoseRecordGoesWithItDoesNotEndWell) {
     }
 }
 
+// The same record, in the run's own folder, taken back before the run ends:
+// by "Apply Changes", which keeps no install on it, or by the rollback of a
+// cancelled run. Nothing it named is left, so the run says nothing of a
+// record going with it; it ends with 11 for the rollback.
+TEST_F(UndoRecordTest, ARecordInTheRunsFolderThatWasTakenBackIsNotCalledLost) {
+    const std::wstring cache = dir / L"cache\\";
+    const TSeamGuard<TCacheFolderCreation> noFolder(SetCacheFolderCreation, NoFolderCanBeMade);
+    const struct {
+        const char* name;
+        std::vector<TLine> end;
+    } cases[] = {{"\"Apply Changes\" takes the install back", {{L"Apply Changes", {L"TRUE", L"RESULT", L"", L""}}}},
+                 {"a cancelled run rolls back",
+                  {{L"Set Variable", {L"ABORTONERROR", L"TRUE"}},
+                   {L"Set Variable", {L"VRYN_IsCancelled", L"TRUE"}},
+                   {L"Sleep", {L"1"}}}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScriptRunner run;  // a trace of its own
+        run.ScriptValues = runner.ScriptValues;
+        SetSilent(true);
+        std::vector<TLine> lines = Then(Start(cache), {{L"Create Folder", {L"$TARGETDIR$made"}},
+                                                       {L"Set Variable", {L"NATIVE_LOGGING", L"FALSE"}},
+                                                       {L"Set Variable", {L"NATIVE_LOGGING", L""}}});
+        lines.insert(lines.end(), c.end.begin(), c.end.end());
+        EXPECT_EQ(run.RunLines(lines).ExitCode, 11);
+        EXPECT_TRUE(run.TraceHas(L"until the run ends its entries are kept in its own folder"));
+        EXPECT_FALSE(IsExistingFolder(target + L"made"));
+        EXPECT_FALSE(run.TraceHas(L"The rollback failed"));
+        EXPECT_FALSE(run.TraceHas(L"goes with the run"));
+        RemoveDirectoryW((target + L"made").c_str());
+    }
+}
+
 // A rollback with nothing to take back (nothing recorded by the run) is no
 // failure: the install answers ERROR, and the exit code the script sets
 // afterwards stands.
