@@ -3,6 +3,7 @@
 #include "engine/core/EngineValues.h"
 #include "engine/core/PathText.h"
 #include "engine/core/ScriptVariables.h"
+#include "engine/core/SecretValues.h"
 #include "engine/core/Text.h"
 #include "engine/core/TraceLog.h"
 #include "engine/platform/LongPath.h"
@@ -80,10 +81,13 @@ void TGrabMedia::Execute() {
 bool TGrabMedia::FetchFromMirrors(TRunTimeDownload plugin) {
     for (const std::wstring& url : inputs_.MirrorUrls) {
         if (Terminated()) return false;
+        // The credentials of an address of any scheme, which the failure
+        // names: an ftp address keeps them for the moniker.
+        SecretValues().AddAddressCredentials(url);
         std::wstring reason;
         if (Fetch(url, plugin, reason) && Authentic(reason)) return true;
         if (!outcome_.Failures.empty()) outcome_.Failures += L"; ";
-        outcome_.Failures += StripUrlCredentials(Trim(url)).Address + L" (" + reason + L")";
+        outcome_.Failures += SecretValues().Masked(StripUrlCredentials(Trim(url)).Address) + L" (" + reason + L")";
     }
     return false;
 }

@@ -4,6 +4,7 @@
 // of what arrived.
 #include "engine/core/EngineValues.h"
 #include "engine/core/ScriptVariables.h"
+#include "engine/core/SecretValues.h"
 #include "engine/core/Text.h"
 #include "engine/core/VariableManager.h"
 #include "engine/platform/FileDigest.h"
@@ -915,7 +916,7 @@ protected:
     bool Grab(std::vector<std::wstring> mirrors, const std::wstring& plugin = L"", TMediaExpectation expected = {},
               const std::function<void()>& eachPass = {}) {
         for (std::wstring& mirror : mirrors)
-            if (!mirror.starts_with(L"http:")) mirror = Url(mirror);
+            if (mirror.find(L"://") == std::wstring::npos) mirror = Url(mirror);
         GrabMediaInputs = {};
         GrabMediaInputs.MirrorUrls = std::move(mirrors);
         GrabMediaInputs.TargetFile = target;
@@ -1015,7 +1016,15 @@ TEST_F(GrabMedia, AFailedDownloadSaysWhereFromAndWhy) {
         EXPECT_EQ(GrabMediaOutcome.Failures.find(L"s3cret"), std::wstring::npos);
         EXPECT_TRUE(GrabMediaOutcome.Failures.starts_with(Url(L"status/403") + L" (the server answered 403"))
             << WideToUtf8(GrabMediaOutcome.Failures);
+        // Whatever the address's scheme (the HTTP client refuses an ftp
+        // address at once, where the moniker would wait for its server).
+        if (!moniker) {
+            EXPECT_FALSE(Grab({L"ftp://ann:F7pSecret@127.0.0.1:9/b.7zip"}));
+            EXPECT_TRUE(GrabMediaOutcome.Failures.starts_with(L"ftp://********@127.0.0.1:9/b.7zip ("))
+                << WideToUtf8(GrabMediaOutcome.Failures);
+        }
     }
+    SecretValues().Clear();
 }
 
 // The plug-in writes UTF-16.
