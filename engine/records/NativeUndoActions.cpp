@@ -16,8 +16,8 @@
 #include "engine/platform/RegistryTree.h"
 #include "engine/platform/SystemError.h"
 #include "engine/platform/ThreadProgress.h"
-#include "engine/platform/UserToken.h"
 #include "engine/platform/Wow64.h"
+#include "engine/records/FolderTrust.h"
 #include "engine/records/NativeBackups.h"
 #include "engine/records/NativeLog.h"
 #include "engine/records/PermissionOverride.h"
@@ -279,7 +279,7 @@ void MoveFileBackEntry(TUndoStep& step) {
 
 // An elevated uninstall runs unregistration programs only for files of the
 // product's own folder: a log set can name any file.
-bool MayUnregister(const std::wstring& path) { return !IsProcessElevated() || IsInsideProductFolder(path); }
+bool MayUnregister(const std::wstring& path) { return !RunIsElevated() || IsInsideProductFolder(path); }
 
 void UnshareFile(TUndoStep& step, bool selfRegistering) {
     std::wstring path = step.Field(0);

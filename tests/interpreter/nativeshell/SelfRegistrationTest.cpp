@@ -7,9 +7,11 @@
 #include "engine/core/UniqueHandle.h"
 #include "engine/platform/LongPath.h"
 #include "engine/platform/Registration.h"
+#include "engine/records/FolderTrust.h"
 #include "engine/records/NativeLog.h"
 #include "engine/records/RestartFiles.h"
 #include "tests/engine/PendingRestartOperations.h"
+#include "tests/engine/SeamGuard.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/interpreter/ScriptRunner.h"
 #include "workers/NativeSpooler.h"
@@ -21,6 +23,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 namespace kf::test {
 namespace {
@@ -261,6 +264,35 @@ TEST_F(SelfRegistrationTest, AFailedRegistrationFollowsTheErrorPolicy) {
         EXPECT_FALSE(IsRegistered()) << name;
         EXPECT_EQ(TScriptRunner::Var(L"AFTER"), c.Installed ? L"ran" : L"<absent>") << name;
         EXPECT_EQ(IsExistingFile(folder + L"kfregserver.dll"), c.Installed) << name;
+    }
+}
+
+bool NotElevated() { return false; }
+
+// An uninstall whose set names a server outside the product's folder (the
+// target folder is another now): an elevated one does not run its
+// unregistration, since a set can name any file and the replay has rights
+// the user's programs lack; one that is not elevated runs it, with no more
+// rights than its user has.
+TEST_F(SelfRegistrationTest, OnlyAnElevatedUninstallKeepsToTheProductsFolder) {
+    for (bool elevated : {true, false}) {
+        SCOPED_TRACE(elevated ? "elevated" : "not elevated");
+        std::optional<TSeamGuard<TElevationQuery>> notElevated;
+        if (!elevated) notElevated.emplace(SetElevationQuery, NotElevated);
+        runner.ScriptValues = payload;
+        ForceDirectoriesLongPath(dir / L"logs");
+        ASSERT_TRUE(EnsureNativeLogFiles(logBase, true));
+        std::vector<TLine> lines = Start(false, L"ABORT");
+        AddServer(lines, L"$TARGETDIR$", L"FALSE", L"TRUE");
+        runner.RunLines(lines);
+        ASSERT_TRUE(IsRegistered());
+
+        SetScriptVariable(L"NATIVE_LOGGING", logBase, L"test");
+        SetScriptVariable(L"TARGETDIR", dir / L"other\\", L"test");
+        RunNativeSpooler(L"UNINSTALL", {}, nullptr, false, 0);
+        EXPECT_EQ(IsRegistered(), elevated);
+        RegDeleteTreeW(HKEY_CURRENT_USER, kMarkKey);
+        for (const std::wstring& file : NativeLogFileNames(logBase)) DeleteFileW(file.c_str());
     }
 }
 
