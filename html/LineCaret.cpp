@@ -53,27 +53,44 @@ int TCaretCursor::XAt(int index) {
         ++stretch_;
     if (!EnterReversed(index)) return at_.XAt(index);
     if (index == reversed[stretch_].End) return start_;
-    const bool upright = EnterUpright(index);
+    const bool upright = uprightAt_ = EnterUpright(index);
     const int x = at_.XAt(index);
     return upright ? start_ + end_ - uprightEnd_ + (x - uprightStart_) : start_ + end_ - x;
 }
 
-std::pair<int, int> TCaretCursor::Extent(int index) {
+std::vector<std::pair<int, int>> TCaretCursor::Extents(int from, int to) {
     const auto& reversed = levels_.Reversed();
-    while (stretch_ < reversed.size() && reversed[stretch_].End <= index) ++stretch_;
-    const bool inReversed = EnterReversed(index);
-    const bool upright = inReversed && EnterUpright(index);
-    const int left = at_.XAt(index), right = at_.XAt(index + 1);
-    if (!inReversed) return {left, right};
-    if (upright) {
-        const int base = start_ + end_ - uprightEnd_ - uprightStart_;
-        return {base + left, base + right};
+    const auto& upright = levels_.Upright();
+    std::vector<std::pair<int, int>> extents;
+    for (int i = from; i < to;) {
+        while (stretch_ < reversed.size() && reversed[stretch_].End <= i) ++stretch_;
+        const bool inReversed = EnterReversed(i), isUpright = inReversed && EnterUpright(i);
+        int end = to;
+        if (stretch_ < reversed.size())
+            end = std::min(end, inReversed ? reversed[stretch_].End : reversed[stretch_].Start);
+        if (isUpright) end = std::min(end, upright[upright_].End);
+        else if (inReversed && upright_ < upright.size()) end = std::min(end, std::max(upright[upright_].Start, i + 1));
+        const int left = at_.XAt(i), right = at_.XAt(end);
+        if (!inReversed) extents.emplace_back(left, right);
+        else if (isUpright) extents.emplace_back(start_ + end_ - uprightEnd_ + (left - uprightStart_),
+                                                 start_ + end_ - uprightEnd_ + (right - uprightStart_));
+        else extents.emplace_back(start_ + end_ - right, start_ + end_ - left);
+        i = end;
     }
-    return {start_ + end_ - right, start_ + end_ - left};
+    return extents;
 }
 
 bool TCaretCursor::InOrderFrom(int index) const {
     return levels_.Reversed().empty() || levels_.Reversed().back().End < index;
+}
+
+const TStretch* TCaretCursor::ReversedAt(int index, int& left) const {
+    const auto& reversed = levels_.Reversed();
+    if (stretch_ == reversed.size() || index < reversed[stretch_].Start || index >= reversed[stretch_].End ||
+        uprightAt_)
+        return nullptr;
+    left = start_;
+    return &reversed[stretch_];
 }
 
 bool TCaretCursor::EnterReversed(int index) {

@@ -35,7 +35,7 @@ private:
 
 // The x (layout coordinates) of a line's caret places and characters where
 // they show, asked in the order of the text: one pass over the line however
-// many are asked. One cursor answers either XAt or Extent.
+// many are asked. One cursor answers either XAt or Extents.
 class TCaretCursor {
 public:
     TCaretCursor(const TSectionText& s, IHtmlDevice& device, const LineRec& line);
@@ -44,14 +44,19 @@ public:
     // there, which in right-to-left text is its right side; the place after
     // a reversed stretch is its left side.
     int XAt(int index);
-    // The left and right of the character at Index.
-    std::pair<int, int> Extent(int index);
+    // Where the characters [From, To) show: the left and right of each
+    // stretch of them of one direction, in the order of the text.
+    std::vector<std::pair<int, int>> Extents(int from, int to);
     // The x of the place before Index were the line drawn in the order of
     // its text, as the painter advances along it; asked before the places
     // and characters from Index on.
     int InTextOrder(int index) { return at_.XAt(index); }
     // The places from Index on stand left to right.
     bool InOrderFrom(int index) const;
+    // After XAt(Index): the reversed stretch whose place Index is, outside
+    // the numbers in it, with the x of its left side; its places after
+    // Index stand further left. Null elsewhere.
+    const TStretch* ReversedAt(int index, int& left) const;
     bool HasReversed() const { return !levels_.Reversed().empty(); }
 
 private:
@@ -64,6 +69,7 @@ private:
     TLineCursor at_, ends_, uprightEnds_;
     size_t stretch_ = 0, upright_ = 0;
     std::optional<size_t> entered_, enteredUpright_;
+    bool uprightAt_ = false;  // the last place asked lies in numbers within a reversed stretch
     int start_ = 0, end_ = 0, uprightStart_ = 0, uprightEnd_ = 0;
 };
 

@@ -77,7 +77,9 @@ int TSectionText::PointToCaret(IHtmlDevice& device, int x, int y, int& xr, int& 
         }
         // The caret goes to the place nearest the point, the later one of
         // places as near; in one pass from the line's start, which ends
-        // past the point where the rest of the line stands left to right.
+        // past the point where the rest of the line stands left to right
+        // and passes over the rest of a reversed stretch once its places
+        // can only move away from the point, to its left side.
         TCaretCursor cursor(*this, device, line);
         const int end = line.Start + line.CharCount;
         int n = line.Start, distance = INT_MAX;
@@ -85,6 +87,8 @@ int TSectionText::PointToCaret(IHtmlDevice& device, int x, int y, int& xr, int& 
             const int at = cursor.XAt(i), d = std::abs(at - x);
             if (d < distance || (d == distance && at <= x)) n = i, distance = d, xr = at;
             if (at > x && cursor.InOrderFrom(i)) break;
+            int left = 0;
+            if (const TStretch* r = cursor.ReversedAt(i, left); r && (at <= x || left > x)) i = r->End - 1;
         }
         if (n == end) inText = false;
         return FirstCaret + n;

@@ -259,8 +259,8 @@ void TLineWalk::Highlight(int p, int count, const TCell& cell, ThtTextOut out) {
     for (int i = p, limit = 0; i < p + count; i += limit) {
         const bool selected = sel_.At(i, limit);
         limit = std::min(limit, p + count - i);
-        for (int j = i; selected && j < i + limit; ++j) {
-            const auto [left, right] = shown_->Extent(j);
+        if (!selected) continue;
+        for (const auto& [left, right] : shown_->Extents(i, i + limit)) {
             if (!spans.empty() && left <= spans.back().second && right >= spans.back().first)
                 spans.back() = {std::min(left, spans.back().first), std::max(right, spans.back().second)};
             else

@@ -330,6 +330,32 @@ TEST(SectionText, CaretsPointsAndSource) {
 // The pointer moves over a preformatted line of any length: its hit test
 // measures the line's characters a bounded number of times, not once per
 // character left of the pointer.
+// Hebrew with a number in it stands right to left on a left-to-right line,
+// the number left to right within it: each caret place stands where the
+// letters show, and a point finds the place nearest it.
+TEST(SectionText, RightToLeftCaretPlacesStandWhereTheLettersShow) {
+    TLaidOut t(L"ab \x05D0\x05D1\x05D2 12 \x05D3\x05D4 cd", false, true);
+    t.Arrange(1000);
+    ASSERT_EQ(t.s.Lines.size(), 1u);
+    // Shown as "ab" and "cd" around the stretch [30, 120): the second word
+    // at its left, the number at 60 to 80, the first word at its right.
+    const int shown[] = {0, 10, 20, 120, 110, 100, 90, 60, 70, 60, 50, 40, 30, 130, 140};
+    for (int caret = 0; caret < 15; ++caret) {
+        int x = 0, y = 0;
+        ASSERT_TRUE(t.s.CaretToPoint(t.device, caret, x, y));
+        EXPECT_EQ(x, shown[caret]) << caret;
+    }
+    const struct {
+        int x, caret;
+    } hits[] = {{121, 3}, {106, 4}, {96, 5}, {72, 8}, {44, 11}, {31, 12}, {133, 13}, {8, 1}};
+    for (const auto& hit : hits) {
+        int xr = 0, yr = 0, height = 0;
+        bool inText = false;
+        EXPECT_EQ(t.s.PointToCaret(t.device, hit.x, 5, xr, yr, height, inText), hit.caret) << hit.x;
+        EXPECT_EQ(xr, shown[hit.caret]) << hit.x;
+    }
+}
+
 TEST(SectionText, PointToCaretMeasuresALongLineOnce) {
     const int n = 4000;
     TLaidOut t(std::wstring(n, L'a'), false, true);
