@@ -37,6 +37,7 @@ const TClassInfo& TComponentContainer::StaticClassInfo() {
 TComponentContainer::TComponentContainer(TComponent* owner)
     : TWinControl(owner), caption_(new TStaticText(this)) {
     caption_->SetAlignment(TAlignment::taCenter);
+    caption_->SetAutoSize(false);  // the container sizes and centres it under itself
     SetBounds(0, 0, Size, Size);
 }
 

@@ -124,6 +124,8 @@ public:
     // again: a 16-bit resource header and the binary stream, or with IsText
     // the text form in UTF-8. Neither this designer nor the components the
     // form had before its file was read (the page form's own) are written.
+    // The root keeps the class its file named (the page's, which the form
+    // that shows it in the designer need not have).
     // The file is replaced atomically; raises EFormDesigner without a form.
     void SaveFormToFile(const std::wstring& fileName, bool isText) const;
 
@@ -378,6 +380,8 @@ private:
     TCustomForm* designedForm_ = nullptr;
     // Names of the components the form owned when its file was read.
     std::vector<std::wstring> formOwn_;
+    // The class the file read last named for its root.
+    std::wstring fileRootClass_;
     bool clearBeforeLoad_ = true;
     bool showNonVisual_ = true;
     bool showComponentCaptions_ = false;

@@ -9,6 +9,7 @@
 #include "engine/core/TextFile.h"
 #include "engine/core/UniqueHandle.h"
 #include "engine/platform/SystemError.h"
+#include "ui/ComponentStream.h"
 #include "ui/FormText.h"
 #include "ui/UiError.h"
 #include "ui/Writer.h"
@@ -97,6 +98,7 @@ void TCustomFormDesigner::LoadFormFromFile(const std::wstring& fileName, bool is
     form->SetName(L"");
     TFDReader reader(std::span(reinterpret_cast<const uint8_t*>(stream.data()), stream.size()), this);
     reader.ReadRootComponent(*form);
+    fileRootClass_ = reader.RootClassName();
     ShowNonVisualContainers();
     if (form->HandleAllocated()) InvalidateRect(form->Handle(), nullptr, TRUE);
 }
@@ -111,11 +113,13 @@ void TCustomFormDesigner::SaveFormToFile(const std::wstring& fileName, bool isTe
         return &c != this && !container && std::none_of(formOwn_.begin(), formOwn_.end(),
                                           [&](const std::wstring& name) { return !name.empty() && SameText(name, c.Name()); });
     };
-    if (isText) return SaveWholeFile(fileName, std::string(kUtf8Bom) + WideToUtf8(ComponentToText(*form, include)));
-    std::string stream = ComponentToBinary(*form, include);
+    TStreamObject tree = WriteComponentTree(*form, include);
+    if (!fileRootClass_.empty()) tree.ClassName = fileRootClass_;
+    if (isText) return SaveWholeFile(fileName, std::string(kUtf8Bom) + WideToUtf8(WriteTextForm(tree)));
+    std::string stream = WriteBinaryStream(tree);
     std::string header = "\xFF\x0A";
     header.push_back('\0');
-    header += WideToAnsi(UpperCase(std::wstring(form->ClassName())));
+    header += WideToAnsi(UpperCase(tree.ClassName));
     header.push_back('\0');
     header += "\x30\x10";
     auto size = static_cast<uint32_t>(stream.size());

@@ -29,6 +29,13 @@ constexpr auto LabelPropTable = JoinProps(CommonControlProps, std::array<TPropIn
 
 constexpr UINT EllipsisFlags[] = {0, DT_PATH_ELLIPSIS, DT_END_ELLIPSIS, DT_WORD_ELLIPSIS};
 
+// The text a caption is measured by: an empty one (or a lone accelerator
+// mark) still takes a line's height.
+std::wstring MeasuredText(std::wstring text, bool showAccelChar) {
+    if (text.empty() || (showAccelChar && text == L"&")) text += L" ";
+    return text;
+}
+
 // How far the text's ink reaches when drawn with Font and Flags into Rect
 // (at 0, 0): 0 for none. The glyphs as drawn may reach past the advances
 // the font reports: an italic's last letter leans out, and under Wine the
@@ -54,6 +61,11 @@ int DrawnWidth(const TFont& font, const std::wstring& text, RECT rect, UINT flag
 }  // namespace
 
 const std::span<const TPropInfo> LabelProps = LabelPropTable;
+
+SIZE InkedCaptionSize(const TFont& font, const std::wstring& text, const RECT& measured, UINT flags) {
+    const int drawn = DrawnWidth(font, text, measured, flags);
+    return {std::max<int>(measured.right - measured.left, drawn), measured.bottom - measured.top};
+}
 
 std::wstring FitWithEllipsis(TCanvas& canvas, std::wstring text, const RECT& rect, UINT flags, int clientHeight) {
     int dots = canvas.TextExtent(L"...").cx, fontHeight = canvas.TextExtent(L"0").cy;
@@ -155,9 +167,7 @@ SIZE TCustomLabel::MeasureCaption(const RECT& bounds) {
     RECT r{0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top};
     const UINT flags = DT_EXPANDTABS | (wordWrap_ ? DT_WORDBREAK : 0) | (showAccelChar_ ? 0 : DT_NOPREFIX);
     DoDrawText(canvas, r, flags | DT_CALCRECT);
-    // Sized to what the caption's ink takes too, so that none of it is cut.
-    const int drawn = DrawnWidth(Font(), Text(), r, flags);
-    return {std::max<int>(r.right - r.left, drawn), r.bottom - r.top};
+    return InkedCaptionSize(Font(), Text(), r, flags);
 }
 
 void TCustomLabel::AdjustBounds() {
@@ -169,8 +179,7 @@ void TCustomLabel::AdjustBounds() {
 }
 
 void TCustomLabel::DoDrawText(TCanvas& canvas, RECT& rect, UINT flags) {
-    std::wstring text = Text();
-    if ((flags & DT_CALCRECT) && (text.empty() || (showAccelChar_ && text == L"&"))) text += L" ";
+    std::wstring text = flags & DT_CALCRECT ? MeasuredText(Text(), showAccelChar_) : Text();
     if (!showAccelChar_) flags |= DT_NOPREFIX;
     canvas.Font().Assign(Font());
     if (ellipsis_ != TEllipsisPosition::epNone && !autoSize_) {
@@ -209,8 +218,9 @@ void TCustomLabel::Paint(TCanvas& canvas) {
 
 const TClassInfo& TStaticText::StaticClassInfo() {
     using S = TStaticText;
-    static constexpr auto props = JoinProps(CommonWinControlProps, std::array<TPropInfo, 3>{
+    static constexpr auto props = JoinProps(CommonWinControlProps, std::array<TPropInfo, 4>{
         ControlProps::Caption,
+        Prop<&S::AutoSize, &S::SetAutoSize>(L"AutoSize", TypeBoolean, 1),
         Prop<&S::Alignment, &S::SetAlignment>(L"Alignment", TypeAlignment, 0),
         Prop<&S::BorderStyle, &S::SetBorderStyle>(L"BorderStyle", TypeStaticBorderStyle, 0),
     });
@@ -233,6 +243,45 @@ void TStaticText::CreateParams(TCreateParams& params) {
     if (borderStyle_ == TStaticBorderStyle::sbsSunken) params.Style |= SS_SUNKEN;
 }
 
+void TStaticText::SetText(const std::wstring& text) {
+    TWinControl::SetText(text);
+    AdjustBounds();
+}
+
+void TStaticText::SetAutoSize(bool autoSize) {
+    autoSize_ = autoSize;
+    AdjustBounds();
+}
+
+void TStaticText::Loaded() {
+    TWinControl::Loaded();
+    AdjustBounds();
+}
+
+void TStaticText::FontChanged() {
+    TWinControl::FontChanged();
+    AdjustBounds();
+}
+
+void TStaticText::AdjustBounds() {
+    if (InState(csLoading | csReading) || !autoSize_) return;
+    TScreenDC screen;
+    TCanvas canvas(screen.Get());
+    canvas.Font().Assign(Font());
+    const UINT flags = DT_EXPANDTABS | (showAccelChar_ ? 0 : DT_NOPREFIX);
+    const std::wstring text = MeasuredText(Text(), showAccelChar_);
+    RECT r{};
+    canvas.DrawText(text, r, flags | DT_CALCRECT);
+    SIZE size = InkedCaptionSize(Font(), text, r, flags);
+    // A border (WS_BORDER, or the static edge SS_SUNKEN gives) is a pixel
+    // on each side, outside the text.
+    if (borderStyle_ != TStaticBorderStyle::sbsNone) {
+        size.cx += 2 * GetSystemMetrics(SM_CXBORDER);
+        size.cy += 2 * GetSystemMetrics(SM_CYBORDER);
+    }
+    SetBounds(Left(), Top(), size.cx, size.cy);
+}
+
 void TStaticText::SetAlignment(TAlignment alignment) {
     alignment_ = alignment;
     RecreateWnd();
@@ -241,11 +290,13 @@ void TStaticText::SetAlignment(TAlignment alignment) {
 void TStaticText::SetBorderStyle(TStaticBorderStyle style) {
     borderStyle_ = style;
     RecreateWnd();
+    AdjustBounds();
 }
 
 void TStaticText::SetShowAccelChar(bool show) {
     showAccelChar_ = show;
     RecreateWnd();
+    AdjustBounds();
 }
 
 }  // namespace kf

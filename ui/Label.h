@@ -69,6 +69,11 @@ public:
 // Flags: the word-wrapping DrawText flags it is measured with.
 std::wstring FitWithEllipsis(TCanvas& canvas, std::wstring text, const RECT& rect, UINT flags, int clientHeight);
 
+// The size of Text measured into Measured (DT_CALCRECT, with Font and
+// Flags), widened to what its ink reaches: what a caption sized to its
+// text takes.
+SIZE InkedCaptionSize(const TFont& font, const std::wstring& text, const RECT& measured, UINT flags);
+
 // The label's published properties, for its descendants' tables.
 extern const std::span<const TPropInfo> LabelProps;
 
@@ -78,6 +83,11 @@ class TStaticText : public TWinControl {
     KF_CLASS_INFO
 public:
     explicit TStaticText(TComponent* owner);
+    void SetText(const std::wstring& text) override;
+    // On (the default), the control takes its caption's size, on one line,
+    // with its border; off, it keeps the bounds it is given.
+    bool AutoSize() const { return autoSize_; }
+    void SetAutoSize(bool autoSize);
     TAlignment Alignment() const { return alignment_; }
     void SetAlignment(TAlignment alignment);
     TStaticBorderStyle BorderStyle() const { return borderStyle_; }
@@ -85,10 +95,16 @@ public:
     bool ShowAccelChar() const { return showAccelChar_; }
     void SetShowAccelChar(bool show);
 
+    void Loaded() override;
+
 protected:
     void CreateParams(TCreateParams& params) override;
+    void FontChanged() override;
 
 private:
+    void AdjustBounds();
+
+    bool autoSize_ = true;
     TAlignment alignment_ = TAlignment::taLeftJustify;
     TStaticBorderStyle borderStyle_ = TStaticBorderStyle::sbsNone;
     bool showAccelChar_ = true;

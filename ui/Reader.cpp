@@ -95,6 +95,7 @@ void TReader::Recover(const std::wstring& message) {
 void TReader::ReadRootComponent(TComponent& root) {
     TStreamObject tree = ParseBinaryStream(stream_);
     root_ = &root;
+    rootClassName_ = tree.ClassName;
     loaded_ = {&root};
     fixups_.clear();
     root.SetLoading(true);

@@ -31,6 +31,8 @@ public:
     // among the global components ("%s_%d"), becomes Root's name.
     void ReadRootComponent(TComponent& root);
     TComponent* Root() const { return root_; }
+    // The class the stream names for the root (once ReadRootComponent ran).
+    const std::wstring& RootClassName() const { return rootClassName_; }
 
 protected:
     virtual bool Error(const std::wstring& message);
@@ -62,6 +64,7 @@ private:
 
     std::span<const uint8_t> stream_;
     TComponent* root_ = nullptr;
+    std::wstring rootClassName_;
     std::vector<TComponent*> loaded_;
     std::vector<Fixup> fixups_;
 };

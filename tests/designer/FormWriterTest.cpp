@@ -237,3 +237,30 @@ TEST_F(FormWriter, EditedPageSavedByTheDesignerLoadsWithTheEdits) {
         EXPECT_EQ(page.clicked, std::vector<TObject*>{next});
     }
 }
+
+// The form designer's program shows a page in a plain form: the file it
+// saves keeps the class the page's file names for its root, so the page
+// still loads as the dialog page it was.
+TEST_F(FormWriter, SavedPageKeepsTheClassItsFileNamedForTheRoot) {
+    test::TempDir dir;
+    for (bool isText : {false, true}) {
+        SCOPED_TRACE(isText ? "text" : "binary");
+        std::wstring saved = dir / (isText ? L"kept.txt" : L"kept.dfm");
+        TForm shown(nullptr);
+        auto* designer = new TRFDesigner(&shown);
+        designer->LoadFormFromFile(std::wstring(KF_BUILT_FIXTURES) + L"\\welcome.dfm", false);
+        designer->SaveFormToFile(saved, isText);
+        std::string data = test::ReadBytes(saved);
+        if (isText) {
+            EXPECT_TRUE(data.starts_with("\xEF\xBB\xBFobject WelcomePage: TPoolTemplate\r\n") ||
+                        data.starts_with("\xEF\xBB\xBFobject WelcomePage: TPoolTemplate\n"))
+                << data.substr(0, 60);
+            continue;
+        }
+        EXPECT_EQ(data.substr(0, 17), std::string("\xFF\x0A\0TPOOLTEMPLATE\0", 17));
+        auto bytes = test::Bytes(data);
+        TStreamObject root = ParseBinaryStream(bytes.subspan(static_cast<size_t>(ComponentStreamOffset(bytes))));
+        EXPECT_EQ(root.ClassName, L"TPoolTemplate");
+        EXPECT_EQ(root.Name, L"WelcomePage");
+    }
+}

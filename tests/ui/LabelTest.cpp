@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "tests/ui/FormFixtures.h"
 #include "ui/Bitmap.h"
 #include "ui/ClassRegistry.h"
@@ -76,6 +78,50 @@ TEST(Label, SizedToItsCaptionShowsAllOfItAsDrawn) {
         EXPECT_EQ(shown, InkRight(picture, 40, 40 + sized.Height()));
         EXPECT_LE(shown, sized.Left() + sized.Width());
     }
+}
+
+// A static text sizes to its caption as a label does (its border outside
+// the text), when read from its file and when its caption or font changes
+// later; with AutoSize off it keeps the bounds it is given.
+// Left, top, width and height, as the page file gives them.
+std::array<int, 4> Bounds(const TControl& control) {
+    return {control.Left(), control.Top(), control.Width(), control.Height()};
+}
+
+TEST(StaticText, AutoSizeTakesTheCaptionsSizeOrKeepsTheBounds) {
+    RegisterStandardClasses();
+    TForm form(nullptr);
+    test::ReadFormFixture(form, "object F: TForm\n  Font.Name = 'Tahoma'\n  Font.Height = -11\n"
+                                "  object Twin: TLabel\n    Caption = 'Please wait, www'\n  end\n"
+                                "  object Sized: TStaticText\n    Left = 10\n    Top = 20\n    Width = 300\n"
+                                "    Height = 40\n    Caption = 'Please wait, www'\n  end\n"
+                                "  object Bordered: TStaticText\n    Left = 10\n    Top = 70\n    Width = 300\n"
+                                "    Height = 40\n    BorderStyle = sbsSingle\n    Caption = 'Please wait, www'\n  end\n"
+                                "  object Kept: TStaticText\n    Left = 10\n    Top = 120\n    Width = 300\n"
+                                "    Height = 40\n    AutoSize = False\n    Caption = 'Please wait, www'\n  end\nend\n");
+    auto& twin = test::FindAs<TLabel>(form, L"Twin");
+    auto& sized = test::FindAs<TStaticText>(form, L"Sized");
+    auto& bordered = test::FindAs<TStaticText>(form, L"Bordered");
+    auto& kept = test::FindAs<TStaticText>(form, L"Kept");
+    ASSERT_LT(twin.Width(), 300);
+    EXPECT_EQ(Bounds(sized), (std::array<int, 4>{10, 20, twin.Width(), twin.Height()}));
+    EXPECT_EQ(bordered.Width(), twin.Width() + 2 * GetSystemMetrics(SM_CXBORDER));
+    EXPECT_EQ(bordered.Height(), twin.Height() + 2 * GetSystemMetrics(SM_CYBORDER));
+    EXPECT_EQ(Bounds(kept), (std::array<int, 4>{10, 120, 300, 40}));
+
+    for (TControl* control : std::initializer_list<TControl*>{&twin, &sized, &kept}) control->SetText(L"Done");
+    EXPECT_EQ(sized.Width(), twin.Width());
+    EXPECT_EQ(Bounds(kept), (std::array<int, 4>{10, 120, 300, 40}));
+    twin.Font().SetHeight(-20);
+    sized.Font().SetHeight(-20);
+    EXPECT_EQ(sized.Height(), twin.Height());
+    EXPECT_EQ(sized.Width(), twin.Width());
+    // Turned off, the bounds stay as they are; turned on, they follow again.
+    sized.SetAutoSize(false);
+    sized.SetText(L"Please wait while the files are downloaded");
+    EXPECT_EQ(sized.Width(), twin.Width());
+    sized.SetAutoSize(true);
+    EXPECT_GT(sized.Width(), twin.Width());
 }
 
 }  // namespace
