@@ -10,9 +10,24 @@
 
 namespace kf {
 
+// Within a shaped font run the places come from the run's measure: a
+// letter's width depends on its neighbours, and measuring the letters one
+// by one shaped each alone, once per place, along a line of any length.
+int TLineCursor::Advance(int index) {
+    const std::wstring& text = text_.Text;
+    if (index <= static_cast<int>(text.size()) && text_.FontRunEnd(at_) >= index &&
+        std::none_of(text.begin() + at_, text.begin() + index,
+                     [](wchar_t ch) { return IsObjectMarker(ch) || ch == kLineBreakMarker; })) {
+        const int from = text_.OffsetInRun(device_, at_, at_);
+        const int to = from >= 0 ? text_.OffsetInRun(device_, at_, index) : -1;
+        if (to >= 0) return to - from;
+    }
+    return text_.MeasureRun(device_, at_, index - at_, false);
+}
+
 int TLineCursor::XAt(int index) {
     if (index > at_) {
-        width_ += text_.MeasureRun(device_, at_, index - at_, false);
+        width_ += Advance(index);
         const int end = std::min(index, static_cast<int>(text_.Text.size()));
         for (; at_ < end; ++at_) spaces_ += text_.Text[at_] == L' ' || text_.Text[at_] == kNoBreakSpace;
         at_ = index;

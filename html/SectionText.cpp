@@ -270,6 +270,14 @@ int TSectionText::FitInRun(IHtmlDevice& device, int start, int end, int maxExten
                 : -1;
 }
 
+int TSectionText::OffsetInRun(IHtmlDevice& device, int index, int at) const {
+    const ThtFontRun* run = FontRunAt(index);
+    const TMyFont* font = FontAt(index);
+    if (!font) return -1;
+    device.SelectFont(*font);
+    return shapedRuns_.Offset(device, *font, Text, run ? run->Start : 0, FontRunEnd(index), at);
+}
+
 namespace {
 
 int HyphenWidth(IHtmlDevice& device, const TMyFont* font) {

@@ -128,6 +128,11 @@ public:
     // from Start. -1 where the run has none: the caller fits the text on
     // the device.
     int FitInRun(IHtmlDevice& device, int start, int end, int maxExtent, std::vector<int>& extents) const;
+    // The width of the text from the start of Index's font run to At (in
+    // that run or at its end) as it stands in the run shaped whole, the
+    // run's font selected on Device; -1 where the run is not shaped or the
+    // device keeps no measures.
+    int OffsetInRun(IHtmlDevice& device, int index, int at) const;
 
     std::wstring Text;
     std::string BreakClasses;
@@ -198,6 +203,8 @@ public:
     int XAt(int index);
 
 private:
+    int Advance(int index);
+
     const TSectionText& text_;
     IHtmlDevice& device_;
     const LineRec& line_;

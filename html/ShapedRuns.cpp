@@ -67,4 +67,10 @@ int TShapedRuns::Fit(IHtmlDevice& device, const TMyFont& font, std::wstring_view
     return static_cast<int>(extents.size());
 }
 
+int TShapedRuns::Offset(IHtmlDevice& device, const TMyFont& font, std::wstring_view text, int runStart, int runEnd,
+                        int at) {
+    const TRun& run = Measured(device, font, text, runStart, runEnd);
+    return run.Extents.size() == static_cast<size_t>(runEnd - runStart) ? run.ExtentAt(runStart, at) : -1;
+}
+
 }  // namespace kf

@@ -31,6 +31,9 @@ public:
     // itself.
     int Fit(IHtmlDevice& device, const TMyFont& font, std::wstring_view text, int runStart, int runEnd, int start,
             int end, int maxExtent, std::vector<int>& extents);
+    // The width of Text[RunStart, At) as it stands in the run shaped
+    // whole; -1 where Width would be.
+    int Offset(IHtmlDevice& device, const TMyFont& font, std::wstring_view text, int runStart, int runEnd, int at);
     // The text changed.
     void Clear() { runs_.clear(); }
 

@@ -522,3 +522,39 @@ TEST(SectionText, ARightToLeftParagraphIsFittedFromItsRunsMeasure) {
     }
     EXPECT_LT(device.FittedCharacters + device.MeasuredCharacters, 2 * n);
 }
+
+// A drag over a long right-to-left line asks for the caret's place under
+// the pointer at every mouse move: the hit test takes the places from the
+// line's measure, where it measured the letters one by one, each alone (a
+// shaping each under Wine), at every move.
+TEST(SectionText, AHitTestAlongARightToLeftLineMeasuresNoLetterAlone) {
+    const std::wstring words[] = {L"\x0643\x062A\x0627\x0628 ", L"\x0633\x0644\x0627\x0645 ", L"\x0628\x064A\x062A "};
+    std::wstring text;
+    for (int i = 0; text.size() < 4000; ++i) text += words[i * i % 7 % 3];
+    const int n = static_cast<int>(text.size());
+    TKeepingDevice device;
+    auto font = FakeFont(20);
+    TSectionText s;
+    s.Preformatted = true;
+    s.ChangeFont(font.get());
+    s.Append(text, 0);
+    s.FinishText(n);
+    TIndentManager indent;
+    indent.Init(0, 100);
+    indent.CurrentOwner = &kCellOwner;
+    int maxWidth = 0, caret = 0;
+    s.Arrange(device, 0, 0, 100, indent, maxWidth, caret);
+    ASSERT_EQ(s.Lines.size(), 1u);
+
+    device.MeasuredCharacters = device.FittedCharacters = 0;
+    for (int move = 0; move < 40; ++move) {
+        const int x = 10 * n * move / 40 + 3;
+        int xr = 0, yr = 0, height = 0, px = 0, py = 0;
+        bool inText = false;
+        const int place = s.PointToCaret(device, x, 5, xr, yr, height, inText);
+        EXPECT_LE(std::abs(xr - x), 5) << x;
+        ASSERT_TRUE(s.CaretToPoint(device, place, px, py));
+        EXPECT_EQ(px, xr) << x;
+    }
+    EXPECT_LT(device.MeasuredCharacters + device.FittedCharacters, 3 * n);
+}
