@@ -93,6 +93,11 @@ const TStretch* TCaretCursor::ReversedAt(int index, int& left) const {
     return &reversed[stretch_];
 }
 
+bool TCaretCursor::UprightWithin(const TStretch& r) const {
+    const auto& upright = levels_.Upright();
+    return upright_ < upright.size() && upright[upright_].Start < r.End;
+}
+
 bool TCaretCursor::EnterReversed(int index) {
     const auto& reversed = levels_.Reversed();
     if (stretch_ == reversed.size() || index < reversed[stretch_].Start) return false;

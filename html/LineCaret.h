@@ -57,6 +57,8 @@ public:
     // the numbers in it, with the x of its left side; its places after
     // Index stand further left. Null elsewhere.
     const TStretch* ReversedAt(int index, int& left) const;
+    // After XAt(R's start): whether numbers stand within reversed stretch R.
+    bool UprightWithin(const TStretch& r) const;
     bool HasReversed() const { return !levels_.Reversed().empty(); }
 
 private:

@@ -94,7 +94,9 @@ int TSectionText::PointToCaret(IHtmlDevice& device, int x, int y, int& xr, int& 
         // places as near; in one pass from the line's start, which ends
         // past the point where the rest of the line stands left to right
         // and passes over the rest of a reversed stretch once its places
-        // can only move away from the point, to its left side.
+        // can only move away from the point, to its left side. A reversed
+        // stretch the point lies in is searched from its left side, as a
+        // left-to-right one is from its start.
         TCaretCursor cursor(*this, device, line);
         const int end = line.Start + line.CharCount;
         int n = line.Start, distance = INT_MAX;
@@ -103,12 +105,36 @@ int TSectionText::PointToCaret(IHtmlDevice& device, int x, int y, int& xr, int& 
             if (d < distance || (d == distance && at <= x)) n = i, distance = d, xr = at;
             if (at > x && cursor.InOrderFrom(i)) break;
             int left = 0;
-            if (const TStretch* r = cursor.ReversedAt(i, left); r && (at <= x || left > x)) i = r->End - 1;
+            const TStretch* r = cursor.ReversedAt(i, left);
+            if (!r) continue;
+            if (i == r->Start && at > x && left <= x && line.SpaceCount <= 0 && !cursor.UprightWithin(*r)) {
+                NearestFromTheLeft(device, *r, left, x, n, distance, xr);
+                i = r->End - 1;
+            } else if (at <= x || left > x) {
+                i = r->End - 1;
+            }
         }
         if (n == end) inText = false;
         return FirstCaret + n;
     }
     return -1;
+}
+
+// The places of reversed stretch R from its left side (the place after it)
+// rightwards, up to the first right of X: from the run's measure where it
+// has one, else each letter measured alone.
+void TSectionText::NearestFromTheLeft(IHtmlDevice& device, const TStretch& r, int left, int x, int& n,
+                                      int& distance, int& xr) const {
+    const int whole = OffsetInRun(device, r.Start, r.End);
+    int at = left;
+    for (int k = r.End; k >= r.Start; --k) {
+        const int offset = k < r.End && whole >= 0 ? OffsetInRun(device, r.Start, k) : -1;
+        if (offset >= 0) at = left + whole - offset;
+        else if (k < r.End) at += MeasureRun(device, k, 1, false);
+        const int d = std::abs(at - x);
+        if (d < distance || (d == distance && at <= x)) n = k, distance = d, xr = at;
+        if (at > x) return;
+    }
 }
 
 int TSectionText::CaretToSource(int caret) const {

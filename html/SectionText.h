@@ -22,6 +22,7 @@ class TIndentManager;
 class TMyFont;
 class SelTextCount;
 class TFormControlObj;
+struct TStretch;
 
 inline constexpr wchar_t kSoftHyphen = 173;
 inline constexpr wchar_t kNoBreakSpace = 160;
@@ -182,6 +183,8 @@ private:
     std::vector<ThtInlineObject>::const_iterator FirstObjectFrom(int index) const;
     // Width of Count characters of Line with its justification.
     int JustifiedRun(IHtmlDevice& device, const LineRec& line, int count) const;
+    void NearestFromTheLeft(IHtmlDevice& device, const TStretch& r, int left, int x, int& n, int& distance,
+                            int& xr) const;
     std::wstring Searched(int length, bool matchCase) const;
     // Takes out the characters at Gone (ascending indexes).
     void EraseChars(std::span<const int> gone);

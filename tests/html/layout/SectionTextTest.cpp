@@ -356,6 +356,23 @@ TEST(SectionText, RightToLeftCaretPlacesStandWhereTheLettersShow) {
     }
 }
 
+// Without a number the point is looked for from the stretch's left side.
+TEST(SectionText, APointInRightToLeftTextFindsThePlaceNearest) {
+    TLaidOut t(L"ab \x05D0\x05D1\x05D2 \x05D3\x05D4 cd", false, true);
+    t.Arrange(1000);
+    ASSERT_EQ(t.s.Lines.size(), 1u);
+    const int shown[] = {0, 10, 20, 90, 80, 70, 60, 50, 40, 30, 100, 110};
+    const struct {
+        int x, caret;
+    } hits[] = {{91, 3}, {76, 4}, {56, 6}, {44, 8}, {33, 9}, {104, 10}, {12, 1}};
+    for (const auto& hit : hits) {
+        int xr = 0, yr = 0, height = 0;
+        bool inText = false;
+        EXPECT_EQ(t.s.PointToCaret(t.device, hit.x, 5, xr, yr, height, inText), hit.caret) << hit.x;
+        EXPECT_EQ(xr, shown[hit.caret]) << hit.x;
+    }
+}
+
 TEST(SectionText, PointToCaretMeasuresALongLineOnce) {
     const int n = 4000;
     TLaidOut t(std::wstring(n, L'a'), false, true);
