@@ -58,6 +58,14 @@ protected:
         lines.insert(lines.end(), more);
         return lines;
     }
+    // A change whose record goes to the run's own folder when the product's
+    // cache folder cannot be made: "NATIVE_LOGGING" set again writes the
+    // entries so far.
+    std::vector<TLine> ChangeRecordedInTheRunsFolder(const std::wstring& cache) const {
+        return Then(Start(cache), {{L"Create Folder", {L"$TARGETDIR$made"}},
+                                   {L"Set Variable", {L"NATIVE_LOGGING", L"FALSE"}},
+                                   {L"Set Variable", {L"NATIVE_LOGGING", L""}}});
+    }
 
     TScriptRunner runner;
     TempDir dir;
@@ -200,9 +208,7 @@ TEST_F(UndoRecordTest, ARunWhoseRecordGoesWithItDoesNotEndWell) {
         TScriptRunner run;  // a trace of its own
         run.ScriptValues = runner.ScriptValues;
         SetSilent(true);
-        std::vector<TLine> lines = Then(Start(cache), {{L"Create Folder", {L"$TARGETDIR$made"}},
-                                                       {L"Set Variable", {L"NATIVE_LOGGING", L"FALSE"}},
-                                                       {L"Set Variable", {L"NATIVE_LOGGING", L""}}});
+        std::vector<TLine> lines = ChangeRecordedInTheRunsFolder(cache);
         if (scriptCode) lines.push_back({L"Terminate with Exit Code", {std::to_wstring(scriptCode)}});
         EXPECT_EQ(run.RunLines(lines).ExitCode, scriptCode ? scriptCode : 11);
         EXPECT_TRUE(run.TraceHas(L"The undo record of what this run changed is not kept, it goes with the run"));
@@ -230,9 +236,7 @@ TEST_F(UndoRecordTest, ARecordInTheRunsFolderThatWasTakenBackIsNotCalledLost) {
         TScriptRunner run;  // a trace of its own
         run.ScriptValues = runner.ScriptValues;
         SetSilent(true);
-        std::vector<TLine> lines = Then(Start(cache), {{L"Create Folder", {L"$TARGETDIR$made"}},
-                                                       {L"Set Variable", {L"NATIVE_LOGGING", L"FALSE"}},
-                                                       {L"Set Variable", {L"NATIVE_LOGGING", L""}}});
+        std::vector<TLine> lines = ChangeRecordedInTheRunsFolder(cache);
         lines.insert(lines.end(), c.end.begin(), c.end.end());
         EXPECT_EQ(run.RunLines(lines).ExitCode, 11);
         EXPECT_TRUE(run.TraceHas(L"until the run ends its entries are kept in its own folder"));
