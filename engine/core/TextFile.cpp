@@ -2,7 +2,6 @@
 
 #include "engine/core/EngineError.h"
 #include "engine/core/Text.h"
-#include "engine/core/TextLines.h"
 #include "engine/core/UniqueHandle.h"
 
 #include <windows.h>
@@ -212,7 +211,16 @@ void WriteScratchFile(std::wstring_view path, std::string_view bytes) {
 
 std::vector<std::wstring> SplitUtf8Lines(std::string_view bytes) {
     if (bytes.starts_with(kUtf8Bom)) bytes.remove_prefix(kUtf8Bom.size());
-    return SplitLines(Utf8ToWide(bytes));
+    std::vector<std::wstring> lines;
+    while (!bytes.empty()) {
+        const size_t end = bytes.find('\n');
+        std::string_view line = bytes.substr(0, end);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        lines.push_back(Utf8ToWide(line));
+        if (end == std::string_view::npos) break;
+        bytes.remove_prefix(end + 1);
+    }
+    return lines;
 }
 
 bool ReadUtf8Lines(std::wstring_view path, std::vector<std::wstring>& lines) {

@@ -147,6 +147,23 @@ TEST_F(NativeLogTest, AppendCreatesFolderOnlyWithEntriesAndTrimsUnevenSets) {
     EXPECT_EQ(test::ReadBytes(files[0]).substr(0, 3), std::string(kUtf8Bom));  // rewritten whole
 }
 
+// A value the run recorded that holds a carriage return alone (an
+// environment variable's former value, written by another program) is one
+// entry's data: the set read back holds every entry with its own data.
+TEST_F(NativeLogTest, AValueWithACarriageReturnStaysOneEntry) {
+    const std::wstring base = dir / L"cache\\PRODUCT";
+    std::wstring created;
+    const std::wstring former = ToCommaText({L"HKCU", L"Environment", L"KF", L"x", L"1", L"TRUE", L"1", L"first\rsecond"});
+    WriteNativeLogEntry(L"Set Environment", former);
+    WriteNativeLogEntry(L"Create File", L"C:\\two");
+    const std::vector<std::wstring> written = PendingNativeLog().Data;
+    ASSERT_EQ(written.size(), 2u);
+    ASSERT_TRUE(AppendNativeLogs(base, created));
+    const TNativeLogLists set = ReadNativeLogSet(base);
+    EXPECT_EQ(set.Data, written);
+    EXPECT_EQ(set.Elements, (std::vector<std::wstring>{L"Delete Environment", L"Delete File"}));
+}
+
 // A log file held open by another process: the entries stay pending, the
 // set keeps what it had, and the next append writes them once.
 TEST_F(NativeLogTest, AnAppendThatMissesAFileKeepsItsEntries) {
