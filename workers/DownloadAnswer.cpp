@@ -78,4 +78,9 @@ int64_t AnsweredTotal(const THttpCli& http) {
     return http.StatusCode() == 206 && value && ParseContentRange(*value, range) ? range.Total : -1;
 }
 
+std::wstring BodyDoubt(bool lengthNamed, bool lastChunkRead) {
+    if (lengthNamed || lastChunkRead) return {};
+    return L"the answer named no length, and nothing showed that its body arrived whole";
+}
+
 }  // namespace kf

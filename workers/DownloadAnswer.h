@@ -36,5 +36,11 @@ std::wstring AnswerAddress(const THttpCli& http);
 // The document's whole length as an answer names it: the length of a 200,
 // the total of a 206's one range; -1 when unknown.
 int64_t AnsweredTotal(const THttpCli& http);
+// Why a body taken as the whole document, on either road, cannot be vouched
+// for as whole; empty when it can. Only a length, or the last chunk read,
+// shows its end: a body that only the close ended cannot be told from one
+// cut short, nor can one in chunks whose reader hides them (Wine's moniker
+// reports complete one that the close cut before its last chunk).
+std::wstring BodyDoubt(bool lengthNamed, bool lastChunkRead);
 
 }  // namespace kf

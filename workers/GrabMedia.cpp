@@ -13,6 +13,8 @@
 #include "workers/UrlMoniker.h"
 #include "workers/WorkerSlots.h"
 
+#include <utility>
+
 namespace kf {
 
 TGrabMediaInputs GrabMediaInputs;
@@ -102,13 +104,13 @@ bool TGrabMedia::Fetch(const std::wstring& url, TRunTimeDownload plugin, std::ws
                             proxy.Port.c_str(), proxy.User.c_str(), proxy.Password.c_str(),
                             inputs_.PluginExtra.c_str(), inputs_.Resume ? 1 : 0, PluginDownloadProgress);
         });
-        reason = L"the download plug-in answered " + IntToText(result);
+        reason = result == 0 ? L"" : L"the download plug-in answered " + IntToText(result);
         return result == 0;
     }
     try {
         const bool fetched =
             DownloadUrlToFile(url, inputs_.TargetFile, inputs_.Proxy, inputs_.Resume, DownloadProgress);
-        reason = LastDownloadFailure();
+        reason = fetched ? LastDownloadDoubt() : LastDownloadFailure();
         return fetched;
     } catch (const std::exception& error) {
         reason = Utf8ToWide(error.what());
@@ -117,7 +119,11 @@ bool TGrabMedia::Fetch(const std::wstring& url, TRunTimeDownload plugin, std::ws
 }
 
 bool TGrabMedia::Authentic(std::wstring& reason) const {
+    const std::wstring doubt = std::exchange(reason, {});
     if (CheckMediaFile(inputs_.TargetFile, inputs_.Expected, reason)) return true;
+    // A body the system could not show whole may have been cut: that is
+    // the likelier cause, not a forged file.
+    if (!doubt.empty()) reason += L"; " + doubt;
     AppendLogLine(L"      Downloaded block refused, " + reason + L": " + inputs_.TargetFile);
     reason = L"refused, " + reason;
     return false;

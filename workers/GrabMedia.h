@@ -67,7 +67,11 @@ protected:
 
 private:
     bool FetchFromMirrors(TRunTimeDownload plugin);
+    // Reason: after a failure, why; after a success, why the system cannot
+    // vouch for the file as whole (empty when it can).
     bool Fetch(const std::wstring& url, TRunTimeDownload plugin, std::wstring& reason);
+    // Whether the file fetched may be used; Reason comes in as Fetch left
+    // it and goes out as why not.
     bool Authentic(std::wstring& reason) const;
 
     TGrabMediaInputs inputs_;

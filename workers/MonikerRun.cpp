@@ -92,8 +92,9 @@ bool HandOver(const std::vector<TMonikerEvent>& events, const TMonikerProgress& 
 }  // namespace
 
 bool RunMonikerDownload(const std::wstring& url, const std::wstring& fileName, bool& available,
-                        std::wstring& failure, const TMonikerProgress& progress, const std::function<bool()>& goOn,
-                        uint32_t stallSeconds) {
+                        std::wstring& failure, std::wstring& doubt, const TMonikerProgress& progress,
+                        const std::function<bool()>& goOn, uint32_t stallSeconds) {
+    doubt.clear();
     auto call = std::make_shared<TMonikerCall>();
     call->Light.Url = url;
     call->Light.FilePath = fileName;
@@ -127,6 +128,7 @@ bool RunMonikerDownload(const std::wstring& url, const std::wstring& fileName, b
     available = call->Available;
     if (call->Raised) std::rethrow_exception(call->Raised);
     failure = call->Light.FailureText;
+    doubt = call->Light.Doubt;
     return call->Result;
 }
 

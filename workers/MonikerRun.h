@@ -21,9 +21,11 @@ using TMonikerProgress = std::function<void(uint32_t progress, bool& cancel, con
 // into a file). GoOn is asked while no event comes; false stops the
 // download. Available is false when the system has no URL moniker. What
 // the download raises is raised here; a download given up is false.
-// Failure says, after a false, why the download brought no document.
+// Failure says, after a false, why the download brought no document;
+// Doubt, after a true, why the system cannot vouch for it as whole (empty
+// when it can).
 bool RunMonikerDownload(const std::wstring& url, const std::wstring& fileName, bool& available,
-                        std::wstring& failure, const TMonikerProgress& progress, const std::function<bool()>& goOn,
-                        uint32_t stallSeconds);
+                        std::wstring& failure, std::wstring& doubt, const TMonikerProgress& progress,
+                        const std::function<bool()>& goOn, uint32_t stallSeconds);
 
 }  // namespace kf

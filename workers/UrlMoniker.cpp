@@ -17,6 +17,7 @@
 #include "engine/platform/SystemError.h"
 #include "engine/platform/SystemLibrary.h"
 #include "net/Url.h"
+#include "workers/DownloadAnswer.h"
 
 namespace kf {
 
@@ -439,9 +440,9 @@ bool TtbsnLiteWeightDownLoader::Download(bool useCacheFile, bool& available) {
     }
     DropBinding();  // a binding ended without its stop notification is gone all the same
     std::exception_ptr raised = callback->Raised;
+    const int64_t announced = callback->AnnouncedLength;
     const std::wstring refused =
-        result == S_OK ? NoDocument(IsHttp(address), callback->ResponseCode, callback->AnnouncedLength,
-                                    GetFileSize64(body))
+        result == S_OK ? NoDocument(IsHttp(address), callback->ResponseCode, announced, GetFileSize64(body))
                        : L"";
     callback->Release();
     if (result == E_OUTOFMEMORY) throw EOSError(static_cast<unsigned long>(result));
@@ -451,7 +452,10 @@ bool TtbsnLiteWeightDownLoader::Download(bool useCacheFile, bool& available) {
             result == E_ABORT ? L"the download was stopped" : SystemErrorText(static_cast<unsigned long>(result));
     else
         FailureText = refused;
-    return result == S_OK && refused.empty();
+    const bool document = result == S_OK && refused.empty();
+    // The moniker hides the chunks of a body: only a length shows its end.
+    Doubt = document && IsHttp(address) ? BodyDoubt(announced >= 0, false) : L"";
+    return document;
 }
 
 }  // namespace kf

@@ -61,6 +61,11 @@ public:
     std::wstring FilePath;
     // Why the last Download brought no document, in words for the trace.
     std::wstring FailureText;
+    // After a document: why the system cannot vouch for it as whole (its
+    // answer named no length, and a body cut before its end may be
+    // reported complete), for a check of its content to weigh; empty when
+    // it can.
+    std::wstring Doubt;
 
     std::function<void()> OnBegin, OnLowResource;
     std::function<void(uint32_t size, bool& cancel)> OnDownloading;
@@ -74,7 +79,8 @@ public:
     // Downloads Url, synchronously; the events fire on the calling thread.
     // True only for a document: for an http or https address, a 200 whose
     // body has the length it announced, or at least a byte when it
-    // announced none (FailureText says why not).
+    // announced none (FailureText says why not; Doubt, that the system
+    // cannot show such a body whole).
     // UseCacheFile: into the Internet cache (FilePath becomes the cache
     // file) for other than https addresses; otherwise into FilePath, or the
     // destination folder under the address's last name. Available is false

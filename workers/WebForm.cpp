@@ -73,6 +73,7 @@ int32_t RunningPercent = 0;
 int64_t RunningBytes = -1;
 std::wstring MonikerCacheFile;  // carries over to the next download
 std::wstring DownloadFailure;   // why the last download brought no document
+std::wstring DownloadDoubt;     // why the system cannot vouch for the last document as whole
 
 // A download that ends without the document, and why.
 bool Failed(std::wstring reason) {
@@ -142,7 +143,7 @@ bool MonikerDownload(const std::wstring& url, const std::wstring& fileName, bool
     ForceDirectoriesLongPath(ExtractFilePath(fileName));
     MonikerShown = {};
     std::wstring failure;
-    if (RunMonikerDownload(url, fileName, available, failure, LightProgress,
+    if (RunMonikerDownload(url, fileName, available, failure, DownloadDoubt, LightProgress,
                            [] { return Report(MonikerShown.Percent, MonikerShown.Text); }, MonikerStallSeconds()))
         return true;
     return Failed(failure);
@@ -416,7 +417,12 @@ bool HttpDownload(const std::wstring& url, const std::wstring& fileName, const T
             end = GetDocument(http, {fileName, file, 0, announced, validator, address});
         }
         fetched = end == TGetEnd::Complete;
-        if (fetched) WritePartRecord(fileName, {});
+        if (fetched) {
+            WritePartRecord(fileName, {});
+            // The client reads the chunks: an answer in chunks ended by its last.
+            DownloadDoubt = BodyDoubt(announced >= 0 || AnsweredTotal(http) >= 0,
+                                      SameTextAscii(Trim(http.TransferEncoding()), L"chunked"));
+        }
     } catch (const EEngineError& error) {
         fetched = Failed(error.Message());  // the file or its record could not be written
     }
@@ -444,12 +450,15 @@ std::wstring DownloadProgressText(int64_t received, bool totalKnown, int32_t per
 
 const std::wstring& LastDownloadFailure() { return DownloadFailure; }
 
+const std::wstring& LastDownloadDoubt() { return DownloadDoubt; }
+
 bool DownloadUrlToFile(const std::wstring& url, const std::wstring& fileName, const TProxySettings& proxy,
                        bool resume, TDownloadProgress progress) {
     if (!WebForm) return Failed(L"no download form on this thread");
     DownloadProgressCallback = std::move(progress);
     RunningPercent = 0;
     RunningBytes = -1;
+    DownloadDoubt.clear();
     bool fetched = false;
     bool available = false;
     if (UseMonikerDownload) {

@@ -48,6 +48,11 @@ bool DownloadUrlToFile(const std::wstring& url, const std::wstring& fileName, co
 // Why the last DownloadUrlToFile brought no document, in words for the
 // trace ("the server answered 404 Not Found"); empty after a success.
 const std::wstring& LastDownloadFailure();
+// Why the system cannot vouch for the document the last DownloadUrlToFile
+// brought as whole, so that only a check of its content can take it (the
+// system's moniker may report complete a body that named no length and
+// was cut before its end); empty when it can, or after a failure.
+const std::wstring& LastDownloadDoubt();
 
 // What a download may take at the most, whatever its server announces:
 // bytes in its file and seconds in all; and the seconds the HTTP client's

@@ -1027,6 +1027,36 @@ TEST_F(GrabMedia, AFailedDownloadSaysWhereFromAndWhy) {
     SecretValues().Clear();
 }
 
+// An answer in chunks that the connection cuts before its last chunk is
+// no block on either road. The HTTP client reads the chunks and names the
+// cut; the system's moniker cannot tell it from a whole one (Wine's reports
+// it complete), so the file is taken only where the block's digest vouches
+// for it, and the refusal says that nothing showed it whole, as for a body
+// that only the close ended, on either road, and never for one whose
+// answer named its length. Whole answers in chunks come in on either road.
+TEST_F(GrabMedia, AnAnswerInChunksCutBeforeItsLastChunkIsNoBlock) {
+    const std::string document = Document(40000);
+    const std::wstring unvouched = L"the answer named no length, and nothing showed that its body arrived whole";
+    for (const bool moniker : {true, false}) {
+        SCOPED_TRACE(moniker ? "through the moniker" : "through the HTTP client");
+        UseMonikerDownload = moniker;
+        EXPECT_TRUE(Grab({L"chunked/40000"}, L"", DigestOf(document)));
+        EXPECT_TRUE(ReadBytes(target) == document);
+
+        struct TCase {
+            const wchar_t* Mirror;
+            bool Doubted;  // the failure says nothing showed the body whole
+        } cases[] = {{L"chunkedcut/40000", moniker}, {L"unsized/30000", true}, {L"range/30000", false}};
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(WideToUtf8(c.Mirror));
+            EXPECT_FALSE(Grab({c.Mirror}, L"", DigestOf(document)));
+            const std::wstring& failures = GrabMediaOutcome.Failures;
+            EXPECT_TRUE(failures.starts_with(Url(c.Mirror) + L" (")) << WideToUtf8(failures);
+            EXPECT_EQ(failures.find(unvouched) != std::wstring::npos, c.Doubted) << WideToUtf8(failures);
+        }
+    }
+}
+
 // The plug-in writes UTF-16.
 std::wstring Wide(const std::string& bytes) {
     return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));

@@ -44,6 +44,12 @@ with MODE one of
   closebody a GET is answered with the header of a 200 and its length, then
             the close before the body's first byte
   closeunsized  as closebody, the header naming no length, nor HEAD's
+  chunked   a GET is answered with a 200 in two chunks and the last, then
+            the close; HEAD names no length
+  chunkedcut  as chunked, the close coming in the middle of the second
+            chunk, three quarters of the document sent
+  unsized   a 200 naming no length, in no chunks, that the close ends;
+            HEAD names no length
             (these four answer HEAD with the ETag, as range does)
   headgone  HEAD is answered with the close before its first byte; GET
             as range
@@ -235,8 +241,8 @@ class Handler(socketserver.StreamRequestHandler):
             return
         cutting = ("cutonce", "weak", "retotal", "multipart", "sameday", "dated", "weak206", "chunkcut", "lowerweak")
         modes = ("range", "norange", "badrange", "basic", "slow", "plain", "limited", "r416", "shortrange", "swap",
-                 "r416flood", "stall", "rst", "rstfirst", "closefirst", "closebody", "closeunsized", "bare206",
-                 "twotags206", "short206", "gzip206", "gzip200", "headgone", "getrefused") + cutting
+                 "r416flood", "stall", "rst", "rstfirst", "closefirst", "closebody", "closeunsized", "chunked",
+                 "chunkedcut", "unsized", "bare206", "twotags206", "short206", "gzip206", "gzip200", "headgone", "getrefused") + cutting
         if data is None or mode not in modes:
             return self.send(404, b"no such document")
         with LOCK:
@@ -257,6 +263,19 @@ class Handler(socketserver.StreamRequestHandler):
             return
         if mode == "getrefused" and self.method == "GET":
             return self.send(403, b"not for you")
+        if mode == "unsized":
+            return self.send(200, data, headers=tag, sized=False)
+        if mode in ("chunked", "chunkedcut"):
+            self.send(200, headers=tag + ["Transfer-Encoding: chunked"], sized=False)
+            if self.method == "HEAD":
+                return
+            half = len(data) // 2
+            self.wfile.write(b"%x\r\n" % half + data[:half] + b"\r\n")
+            rest = data[half:]
+            self.wfile.write(b"%x\r\n" % len(rest))
+            if mode == "chunkedcut":
+                return self.wfile.write(rest[:len(rest) // 2])
+            return self.wfile.write(rest + b"\r\n0\r\n\r\n")
         if mode in ("rstfirst", "closefirst", "closebody", "closeunsized"):
             sized = mode != "closeunsized"
             if self.method == "HEAD":
