@@ -231,8 +231,9 @@ void TUndoRecordPlace::DropNamedSet() {
     const std::wstring folder = ExtractFilePath(named_);
     // The older build's cache folder goes whole only while it is one as the
     // run keeps its own: in a folder the script named, only the set goes.
+    // Asked quietly: a folder that is the script's is no cache folder refused.
     if (SameText(folder, ExtractFilePath(GetScriptVariable(L"NATIVE_OLDLOG"))) &&
-        MayUseFolder(folder, TFolderOwner::Run)) {
+        CheckScriptFolder(folder, true) == ERROR_SUCCESS) {
         DeleteTrustedTree(folder);
     } else {
         for (const std::wstring& file : NativeLogFileNames(named_)) DeleteTrustedFile(file, TFolderOwner::Script);

@@ -160,6 +160,7 @@ TEST_F(UndoRecordTest, ANamedSetInAFolderOthersMayWriteServesARunThatIsNotElevat
         EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"SUCCESS") << TScriptRunner::Var(L"LASTERROR");
         EXPECT_FALSE(IsExistingFolder(target + L"made"));
         EXPECT_EQ(NamesIn(folder), std::vector<std::wstring>{L"app.txt"});
+        EXPECT_FALSE(runner.TraceHas(L"not read, others could change it")) << "the script's folder is no cache folder";
         fs::remove_all(folder);
         fs::remove_all(cache);
     }
