@@ -40,9 +40,13 @@ constexpr std::array<TPropInfo, 5> GlyphProps = {
     Prop<&C::Margin, &C::SetMargin>(L"Margin", TypeInteger, -1),
 };
 
+constexpr TPropInfo WordWrapProp =
+    Prop<&TButtonControl::WordWrap, &TButtonControl::SetWordWrap>(L"WordWrap", TypeBoolean, 0);
+
 using B = TButton;
-constexpr auto ButtonPropTable = JoinProps(CommonWinControlProps, std::array<TPropInfo, 4>{
+constexpr auto ButtonPropTable = JoinProps(CommonWinControlProps, std::array<TPropInfo, 5>{
     ControlProps::Caption,
+    WordWrapProp,
     Prop<&B::Default, &B::SetDefault>(L"Default", TypeBoolean, 0),
     Prop<&B::Cancel, &B::SetCancel>(L"Cancel", TypeBoolean, 0),
     Prop<&B::ModalResult, &B::SetModalResult>(L"ModalResult", TypeModalResult, 0),
@@ -84,6 +88,12 @@ TButtonControl::TButtonControl(TComponent* owner) : TWinControl(owner) { SetTabS
 void TButtonControl::CreateParams(TCreateParams& params) {
     TWinControl::CreateParams(params);
     params.UseSystemClass(L"BUTTON");
+    if (wordWrap_) params.Style |= BS_MULTILINE;
+}
+
+void TButtonControl::SetWordWrap(bool wordWrap) {
+    wordWrap_ = wordWrap;
+    RecreateWnd();
 }
 
 // Its accelerator presses it as a click would: a push button acts, a box
@@ -125,8 +135,9 @@ void TButton::SetDefault(bool isDefault) {
 
 const TClassInfo& TCheckBox::StaticClassInfo() {
     using C = TCheckBox;
-    static constexpr auto props = JoinProps(CommonWinControlProps, std::array<TPropInfo, 5>{
+    static constexpr auto props = JoinProps(CommonWinControlProps, std::array<TPropInfo, 6>{
         ControlProps::Caption,
+        WordWrapProp,
         Prop<&C::Checked, &C::SetChecked>(L"Checked", TypeBoolean, 0),
         Prop<&C::State, &C::SetState>(L"State", TypeCheckBoxState, 0),
         Prop<&C::AllowGrayed, &C::SetAllowGrayed>(L"AllowGrayed", TypeBoolean, 0),
@@ -177,8 +188,9 @@ void TCheckBox::SetAlignment(TAlignment alignment) {
 
 const TClassInfo& TRadioButton::StaticClassInfo() {
     using R = TRadioButton;
-    static constexpr auto props = JoinProps(CommonWinControlProps, std::array<TPropInfo, 3>{
+    static constexpr auto props = JoinProps(CommonWinControlProps, std::array<TPropInfo, 4>{
         ControlProps::Caption,
+        WordWrapProp,
         Prop<&R::Checked, &R::SetChecked>(L"Checked", TypeBoolean, 0),
         Prop<&R::Alignment, &R::SetAlignment>(L"Alignment", TypeAlignment, 1),
     });

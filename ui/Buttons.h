@@ -14,12 +14,18 @@ class TButtonControl : public TWinControl {
     KF_CLASS_INFO
 public:
     explicit TButtonControl(TComponent* owner);
+    // The caption breaks into lines at word ends where it does not fit.
+    bool WordWrap() const { return wordWrap_; }
+    void SetWordWrap(bool wordWrap);
 
 protected:
     void CreateParams(TCreateParams& params) override;
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     // A BN_CLICKED notification.
     virtual void Clicked() { Click(); }
+
+private:
+    bool wordWrap_ = false;
 };
 
 class TButton : public TButtonControl {

@@ -1,5 +1,6 @@
 #include "ui/Edit.h"
 
+#include <commctrl.h>
 #include <richedit.h>
 
 #include "engine/core/TextLines.h"
@@ -41,7 +42,11 @@ const TClassInfo& TCustomEdit::StaticClassInfo() {
 }
 
 const TClassInfo& TEdit::StaticClassInfo() {
-    static const TClassInfo info{L"TEdit", &TCustomEdit::StaticClassInfo(), &Construct<TEdit>, EditPropTable};
+    static constexpr auto props = JoinProps(EditPropTable, std::array<TPropInfo, 2>{
+        Prop<&E::NumbersOnly, &E::SetNumbersOnly>(L"NumbersOnly", TypeBoolean, 0),
+        Prop<&E::TextHint, &E::SetTextHint>(L"TextHint", TypeString),
+    });
+    static const TClassInfo info{L"TEdit", &TCustomEdit::StaticClassInfo(), &Construct<TEdit>, props};
     return info;
 }
 
@@ -67,6 +72,7 @@ void TCustomEdit::CreateParams(TCreateParams& params) {
     if (readOnly_) params.Style |= ES_READONLY;
     if (charCase_ == TEditCharCase::ecUpperCase) params.Style |= ES_UPPERCASE;
     if (charCase_ == TEditCharCase::ecLowerCase) params.Style |= ES_LOWERCASE;
+    if (numbersOnly_) params.Style |= ES_NUMBER;
     if (borderStyle_ == TBorderStyle::bsSingle) params.ExStyle |= WS_EX_CLIENTEDGE;
 }
 
@@ -74,6 +80,7 @@ void TCustomEdit::CreateWnd() {
     TWinControl::CreateWnd();
     SendMessageW(Handle(), EM_LIMITTEXT, static_cast<WPARAM>(maxLength_), 0);
     if (passwordChar_) SendMessageW(Handle(), EM_SETPASSWORDCHAR, passwordChar_, 0);
+    if (!textHint_.empty()) SendMessageW(Handle(), EM_SETCUEBANNER, FALSE, reinterpret_cast<LPARAM>(textHint_.c_str()));
 }
 
 LRESULT TCustomEdit::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -109,6 +116,16 @@ void TCustomEdit::SetPasswordChar(wchar_t c) {
 void TCustomEdit::SetCharCase(TEditCharCase charCase) {
     charCase_ = charCase;
     RecreateWnd();
+}
+
+void TCustomEdit::SetNumbersOnly(bool numbersOnly) {
+    numbersOnly_ = numbersOnly;
+    RecreateWnd();
+}
+
+void TCustomEdit::SetTextHint(const std::wstring& hint) {
+    textHint_ = hint;
+    if (HandleAllocated()) SendMessageW(Handle(), EM_SETCUEBANNER, FALSE, reinterpret_cast<LPARAM>(textHint_.c_str()));
 }
 
 void TCustomEdit::SetBorderStyle(TBorderStyle style) {

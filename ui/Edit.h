@@ -28,6 +28,12 @@ public:
     void SetAlignment(TAlignment alignment);
     bool AutoSelect() const { return autoSelect_; }
     void SetAutoSelect(bool autoSelect) { autoSelect_ = autoSelect; }
+    // Only digits can be typed (pasting is not checked).
+    bool NumbersOnly() const { return numbersOnly_; }
+    void SetNumbersOnly(bool numbersOnly);
+    // The grey prompt shown while the edit is empty.
+    const std::wstring& TextHint() const { return textHint_; }
+    void SetTextHint(const std::wstring& hint);
 
     TNotifyEvent OnChange;
 
@@ -45,6 +51,8 @@ private:
     TBorderStyle borderStyle_ = TBorderStyle::bsSingle;
     TAlignment alignment_ = TAlignment::taLeftJustify;
     bool autoSelect_ = true;
+    bool numbersOnly_ = false;
+    std::wstring textHint_;
 };
 
 class TEdit : public TCustomEdit {

@@ -10,6 +10,9 @@ namespace kf {
 namespace {
 
 constexpr std::wstring_view BevelCutNames[] = {L"bvNone", L"bvLowered", L"bvRaised", L"bvSpace"};
+constexpr std::wstring_view VerticalAlignmentNames[] = {L"taAlignTop", L"taAlignBottom", L"taVerticalCenter"};
+constexpr TTypeInfo TypeVerticalAlignment = EnumType(L"TVerticalAlignment", VerticalAlignmentNames);
+constexpr UINT VerticalTextFlags[] = {DT_TOP, DT_BOTTOM, DT_VCENTER};
 
 RECT ClientOf(HWND window) {
     RECT r;
@@ -36,7 +39,7 @@ const TClassInfo& TCustomPanel::StaticClassInfo() {
 
 const TClassInfo& TPanel::StaticClassInfo() {
     using P = TCustomPanel;
-    static constexpr auto props = JoinProps(CommonWinControlProps, std::array<TPropInfo, 8>{
+    static constexpr auto props = JoinProps(CommonWinControlProps, std::array<TPropInfo, 10>{
         ControlProps::Caption,
         Prop<&P::BevelOuter, &P::SetBevelOuter>(L"BevelOuter", TypeBevelCut, 2),
         Prop<&P::BevelInner, &P::SetBevelInner>(L"BevelInner", TypeBevelCut, 0),
@@ -45,6 +48,8 @@ const TClassInfo& TPanel::StaticClassInfo() {
         Prop<&P::BorderStyle, &P::SetBorderStyle>(L"BorderStyle", TypeBorderStyle, 0),
         Prop<&P::Alignment, &P::SetAlignment>(L"Alignment", TypeAlignment, 2),
         Prop<&P::ParentBackground>(L"ParentBackground", TypeBoolean),
+        Prop<&P::VerticalAlignment, &P::SetVerticalAlignment>(L"VerticalAlignment", TypeVerticalAlignment, 2),
+        Prop<&P::ShowCaption, &P::SetShowCaption>(L"ShowCaption", TypeBoolean, 1),
     });
     static const TClassInfo info{L"TPanel", &TCustomPanel::StaticClassInfo(), &Construct<TPanel>, props};
     return info;
@@ -66,6 +71,8 @@ void TCustomPanel::SetBevelInner(TBevelCut cut) { bevelInner_ = cut, Changed(); 
 void TCustomPanel::SetBevelWidth(int width) { bevelWidth_ = std::max(width, 1), Changed(); }
 void TCustomPanel::SetBorderWidth(int width) { borderWidth_ = std::max(width, 0), Changed(); }
 void TCustomPanel::SetAlignment(TAlignment alignment) { alignment_ = alignment, Changed(); }
+void TCustomPanel::SetVerticalAlignment(TVerticalAlignment alignment) { verticalAlignment_ = alignment, Changed(); }
+void TCustomPanel::SetShowCaption(bool show) { showCaption_ = show, Changed(); }
 
 void TCustomPanel::SetBorderStyle(TBorderStyle style) {
     borderStyle_ = style;
@@ -82,9 +89,11 @@ void TCustomPanel::Paint(HDC dc) {
     DrawBevel(dc, r, bevelOuter_, bevelWidth_);
     InflateRect(&r, -borderWidth_, -borderWidth_);
     DrawBevel(dc, r, bevelInner_, bevelWidth_);
+    if (!showCaption_) return;
     TCanvas canvas(dc);
     canvas.Font().Assign(Font());
-    canvas.DrawText(Text(), r, DT_SINGLELINE | DT_VCENTER | DT_EXPANDTABS | AlignmentTextFlag(alignment_));
+    canvas.DrawText(Text(), r, DT_SINGLELINE | VerticalTextFlags[static_cast<int>(verticalAlignment_)] | DT_EXPANDTABS |
+                                   AlignmentTextFlag(alignment_));
 }
 
 const TClassInfo& TCustomGroupBox::StaticClassInfo() {
@@ -93,7 +102,9 @@ const TClassInfo& TCustomGroupBox::StaticClassInfo() {
 }
 
 const TClassInfo& TGroupBox::StaticClassInfo() {
-    static constexpr auto props = JoinProps(CommonWinControlProps, std::array<TPropInfo, 1>{ControlProps::Caption});
+    // Like the panel's, kept for its file: the group box fills its own background.
+    static constexpr auto props = JoinProps(CommonWinControlProps, std::array<TPropInfo, 2>{
+        ControlProps::Caption, KeptProp<L"ParentBackground", TypeBoolean, 1>()});
     static const TClassInfo info{L"TGroupBox", &TCustomGroupBox::StaticClassInfo(), &Construct<TGroupBox>, props};
     return info;
 }

@@ -33,6 +33,11 @@ public:
     void SetBorderStyle(TBorderStyle style);
     TAlignment Alignment() const { return alignment_; }
     void SetAlignment(TAlignment alignment);
+    TVerticalAlignment VerticalAlignment() const { return verticalAlignment_; }
+    void SetVerticalAlignment(TVerticalAlignment alignment);
+    // Off, the caption is not drawn (it still names the panel).
+    bool ShowCaption() const { return showCaption_; }
+    void SetShowCaption(bool show);
     void SetText(const std::wstring& text) override;
     // Kept for stream compatibility; the panel always fills its background.
     bool ParentBackground = false;
@@ -50,6 +55,8 @@ private:
     int borderWidth_ = 0;
     TBorderStyle borderStyle_ = TBorderStyle::bsNone;
     TAlignment alignment_ = TAlignment::taCenter;
+    TVerticalAlignment verticalAlignment_ = TVerticalAlignment::taVerticalCenter;
+    bool showCaption_ = true;
 };
 
 class TPanel : public TCustomPanel {

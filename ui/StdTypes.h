@@ -5,6 +5,7 @@
 namespace kf {
 
 enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
+enum class TVerticalAlignment { taAlignTop, taAlignBottom, taVerticalCenter };
 enum class TTextLayout { tlTop, tlCenter, tlBottom };
 enum class TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 enum class TBorderStyle { bsNone, bsSingle };
