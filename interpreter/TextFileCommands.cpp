@@ -108,7 +108,9 @@ void WriteToTextFile(TScriptRun& run) {
     TTextLines lines(text);
     lines.Insert(atTop ? 0 : lines.Lines().size(), line);
     const std::optional<std::string> bytes = EncodeText(lines.Text(), encoding);
-    if (!bytes) throw LineNotAdded(run, path, L"the line holds characters that the file's code page lacks");
+    if (!bytes)
+        throw LineNotAdded(run, path, L"the file's code page lacks " + FirstCharacterLacking(line, encoding) +
+                                          L" of the line");
     try {
         SaveWholeFile(path, *bytes);
     } catch (const EEngineError& error) {

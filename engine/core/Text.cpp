@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cwchar>
 #include <limits>
 
 namespace kf {
@@ -202,6 +203,21 @@ std::optional<std::wstring> DecodeTextExactly(std::string_view bytes, TTextEncod
     std::wstring text = DecodeText(bytes, encoding);
     if (EncodeText(text, encoding) != bytes) return std::nullopt;
     return text;
+}
+
+std::wstring FirstCharacterLacking(std::wstring_view text, TTextEncoding encoding) {
+    for (size_t at = 0; at < text.size();) {
+        const bool pair = IS_HIGH_SURROGATE(text[at]) && at + 1 < text.size() && IS_LOW_SURROGATE(text[at + 1]);
+        const std::wstring_view character = text.substr(at, pair ? 2 : 1);
+        at += character.size();
+        if (EncodeText(character, encoding)) continue;
+        const unsigned point = pair ? 0x10000 + ((character[0] - 0xD800u) << 10) + (character[1] - 0xDC00u)
+                                    : character[0];
+        wchar_t code[16];
+        std::swprintf(code, 16, L"U+%04X", point);
+        return L"\"" + std::wstring(character) + L"\" (" + code + L")";
+    }
+    return {};
 }
 
 std::wstring AnsiToWide(std::string_view ansi) { return DecodeCodePage(CP_ACP, ansi); }

@@ -55,6 +55,10 @@ std::optional<std::string> EncodeText(std::wstring_view text, TTextEncoding enco
 // rewritten from it keeps every byte the rewrite does not change. Nothing
 // when the bytes do not read as text in the encoding.
 std::optional<std::wstring> DecodeTextExactly(std::string_view bytes, TTextEncoding encoding);
+// The first character of the text that the encoding cannot hold, as a
+// message names it: the character in quotes and its code point ("\u03A9"
+// (U+03A9)); empty when the encoding holds each one.
+std::wstring FirstCharacterLacking(std::wstring_view text, TTextEncoding encoding);
 
 // Case rules of the engine: comparisons "without regard to case" use the
 // system's upper-casing of the whole UTF-16 text.

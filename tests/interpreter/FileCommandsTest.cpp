@@ -120,7 +120,8 @@ TEST(FileCommands, ALineNotAddedFailsTheCommandAndLeavesTheFile) {
         const wchar_t* Line;
         const wchar_t* Why;
     } cases[] = {
-        {L"cp1252.txt", "caf\xE9\r\n", L"\u65E5\u672C", L"characters that the file's code page lacks"},
+        {L"cp1252.txt", "caf\xE9\r\n", L"caf\u00E9 \u65E5\u672C", L"the file's code page lacks \"\u65E5\" (U+65E5)"},
+        {L"cp1252 beyond.txt", "caf\xE9\r\n", L"\u20AC\U0001F600", L"code page lacks \"\U0001F600\" (U+1F600)"},
         {L"odd.txt", Utf16(U"caf\u00E9\r\n", false) + "x", L"more", L"do not read as text in its encoding"},
         {L"cut32.txt", Utf32(U"caf\u00E9\r\n", false) + "x", L"more", L"do not read as text in its encoding"},
         {L"beyond32.txt", Utf32(U"caf\u00E9\r\n", true) + std::string("\0\x11\0\0", 4), L"more",
