@@ -433,31 +433,46 @@ private:
 
 }  // namespace
 
+namespace {
+
+// A preformatted line of about 4,000 Arabic letters in words, arranged on
+// a device that keeps its measures; the device's counts start after that.
+struct TLongArabicLine {
+    TKeepingDevice device;
+    std::unique_ptr<TMyFont> font = FakeFont(20);
+    TSectionText s;
+    int n = 0;
+
+    TLongArabicLine() {
+        const std::wstring words[] = {L"\x0643\x062A\x0627\x0628 ", L"\x0633\x0644\x0627\x0645 ",
+                                      L"\x0628\x064A\x062A "};
+        std::wstring text;
+        for (int i = 0; text.size() < 4000; ++i) text += words[i * i % 7 % 3];
+        n = static_cast<int>(text.size());
+        s.Preformatted = true;
+        s.ChangeFont(font.get());
+        s.Append(text, 0);
+        s.FinishText(n);
+        TIndentManager indent;
+        indent.Init(0, 100);
+        indent.CurrentOwner = &kCellOwner;
+        int maxWidth = 0, caret = 0;
+        s.Arrange(device, 0, 0, 100, indent, maxWidth, caret);
+        device.MeasuredCharacters = device.FittedCharacters = 0;
+    }
+};
+
+}  // namespace
+
 // A long right-to-left line is measured once for its font: the caret's
 // places along it and the parts a selection cuts it into come from that
 // measure, where each of them measured the text from its own start again,
 // in the widths the device gives those parts alone; a change of font or
 // of text is measured anew.
 TEST(SectionText, ARightToLeftLineIsMeasuredOnceForItsFont) {
-    const std::wstring words[] = {L"\x0643\x062A\x0627\x0628 ", L"\x0633\x0644\x0627\x0645 ", L"\x0628\x064A\x062A "};
-    std::wstring text;
-    for (int i = 0; text.size() < 4000; ++i) text += words[i * i % 7 % 3];
-    const int n = static_cast<int>(text.size());
-    TKeepingDevice device;
-    auto font = FakeFont(20);
-    TSectionText s;
-    s.Preformatted = true;
-    s.ChangeFont(font.get());
-    s.Append(text, 0);
-    s.FinishText(n);
-    TIndentManager indent;
-    indent.Init(0, 100);
-    indent.CurrentOwner = &kCellOwner;
-    int maxWidth = 0, caret = 0;
-    s.Arrange(device, 0, 0, 100, indent, maxWidth, caret);
+    TLongArabicLine line;
+    auto& [device, font, s, n] = line;
     ASSERT_EQ(s.Lines.size(), 1u);
-
-    device.MeasuredCharacters = device.FittedCharacters = 0;
     // The caret's places run right to left from the right end of the text
     // before its last space, which ends the line at the line's own level.
     for (int c = 0; c < n; c += 7) {
@@ -545,25 +560,9 @@ TEST(SectionText, ARightToLeftParagraphIsFittedFromItsRunsMeasure) {
 // line's measure, where it measured the letters one by one, each alone (a
 // shaping each under Wine), at every move.
 TEST(SectionText, AHitTestAlongARightToLeftLineMeasuresNoLetterAlone) {
-    const std::wstring words[] = {L"\x0643\x062A\x0627\x0628 ", L"\x0633\x0644\x0627\x0645 ", L"\x0628\x064A\x062A "};
-    std::wstring text;
-    for (int i = 0; text.size() < 4000; ++i) text += words[i * i % 7 % 3];
-    const int n = static_cast<int>(text.size());
-    TKeepingDevice device;
-    auto font = FakeFont(20);
-    TSectionText s;
-    s.Preformatted = true;
-    s.ChangeFont(font.get());
-    s.Append(text, 0);
-    s.FinishText(n);
-    TIndentManager indent;
-    indent.Init(0, 100);
-    indent.CurrentOwner = &kCellOwner;
-    int maxWidth = 0, caret = 0;
-    s.Arrange(device, 0, 0, 100, indent, maxWidth, caret);
+    TLongArabicLine line;
+    auto& [device, font, s, n] = line;
     ASSERT_EQ(s.Lines.size(), 1u);
-
-    device.MeasuredCharacters = device.FittedCharacters = 0;
     for (int move = 0; move < 40; ++move) {
         const int x = 10 * n * move / 40 + 3;
         int xr = 0, yr = 0, height = 0, px = 0, py = 0;
