@@ -4,6 +4,7 @@
 #include "engine/core/MessageTable.h"
 #include "engine/core/NativeSettings.h"
 #include "engine/core/ScriptVariables.h"
+#include "engine/core/SecretValues.h"
 #include "engine/core/Text.h"
 #include "engine/core/TraceLog.h"
 #include "engine/core/VariableManager.h"
@@ -315,7 +316,9 @@ bool TNativeThread::HandleOperationError(std::wstring_view text, bool& retry, DW
     if (mode.Abort) SetScriptVariable(L"VRYN_IsCancelled", L"TRUE", kErrorContext);
     if (!mode.Prompt) return mode.Abort;
     if (IsSilent() || IsTrueText(GetScriptVariable(L"ABORTEDONERROR"))) return false;
-    TPromptAnswer answer = prompts->AskError(std::wstring(text));
+    // What failed may carry a secret (a data source's attributes with its
+    // password): the prompt shows it masked, as the trace does.
+    TPromptAnswer answer = prompts->AskError(SecretValues().Masked(text));
     retry = SaysYes(answer);
     if (Remembers(answer)) SetScriptVariable(L"NATIVE_ERROR", retry ? L"RETRY" : L"IGNORE", kErrorContext);
     if (answer != TPromptAnswer::Cancel) return false;

@@ -14,6 +14,26 @@ namespace {
 // text and mask the whole trace; they tell little of a secret anyway.
 constexpr size_t kShortestLookedFor = 4;
 
+bool IsPasswordKey(std::wstring_view key) {
+    const std::wstring name = Trim(std::wstring(key));
+    return SameText(name, L"PWD") || SameText(name, L"Password");
+}
+
+// The password one attribute line holds. The command hands the attributes
+// over one a line, so a line's own password runs to the line end, ";" and
+// all; a line written as a connection string ("Server=db;PWD=x") holds
+// one between semicolons.
+std::wstring_view LinePassword(std::wstring_view line) {
+    for (size_t start = 0; start < line.size();) {
+        const size_t end = std::min(line.find(L';', start), line.size());
+        const size_t equals = line.find(L'=', start);
+        if (equals < end && IsPasswordKey(line.substr(start, equals - start)))
+            return line.substr(equals + 1, (start == 0 ? line.size() : end) - equals - 1);
+        start = end + 1;
+    }
+    return {};
+}
+
 }  // namespace
 
 void TSecretValues::AddCommandLineValue(std::wstring_view value) {
@@ -39,15 +59,10 @@ void TSecretValues::AddAddressCredentials(std::wstring_view address) {
 }
 
 void TSecretValues::AddConnectionPasswords(std::wstring_view attributes) {
-    size_t start = 0;
-    while (start < attributes.size()) {
-        const size_t end = std::min(attributes.find_first_of(L";\r\n", start), attributes.size());
-        std::wstring_view pair = attributes.substr(start, end - start);
+    for (size_t start = 0; start < attributes.size();) {
+        const size_t end = std::min(attributes.find_first_of(L"\r\n", start), attributes.size());
+        AddNamedValue(LinePassword(attributes.substr(start, end - start)));
         start = end + 1;
-        const size_t equals = pair.find(L'=');
-        if (equals == std::wstring_view::npos) continue;
-        const std::wstring key = Trim(std::wstring(pair.substr(0, equals)));
-        if (SameText(key, L"PWD") || SameText(key, L"Password")) AddNamedValue(pair.substr(equals + 1));
     }
 }
 

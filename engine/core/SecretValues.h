@@ -28,7 +28,8 @@ public:
     // the setup fetches from, which the trace tells.
     void AddAddressCredentials(std::wstring_view address);
     // The passwords of a connection's attributes (ODBC's "PWD" and
-    // "Password"), one "key=value" a line or between semicolons.
+    // "Password"), one "key=value" a line whose value runs to the line end,
+    // or between semicolons of a line that begins with another attribute.
     void AddConnectionPasswords(std::wstring_view attributes);
     // A value whose name or use marks it a secret: looked for whatever its
     // length.

@@ -141,13 +141,16 @@ TEST_F(ConfigCommandsTest, AFailingLaterStepRollsEverythingBack) {
 
 // A data source's password is a secret by what it is, whatever the name of
 // the variable it came from: the trace and Windows Installer's log show it
-// masked wherever it is copied to.
+// masked wherever it is copied to. The attributes go to the driver one a
+// line, so a password's ";" is part of it.
 TEST_F(ConfigCommandsTest, ADataSourcesPasswordIsMaskedWhereverItIsCopied) {
     SecretValues().Clear();
     runner.RunLines({{L"Set Variable", {L"DBKEY", L"Dsn9Secret"}},
                      {L"Create ODBC DSN",
-                      {L"KfDsn", L"Kf Driver", L"FALSE", L"Database=kf;UID=sa;Password=Pw8$NEWLINE$ PWD =$DBKEY$"}}});
+                      {L"KfDsn", L"Kf Driver", L"FALSE",
+                       L"Database=kf;UID=sa;Password=Pw8$NEWLINE$ PWD =$DBKEY$$NEWLINE$Password=abc;defgh"}}});
     EXPECT_EQ(SecretValues().Masked(L"copy=DSN9SECRET; Pw8 sa kf"), L"copy=********; ******** sa kf");
+    EXPECT_EQ(SecretValues().Masked(L"PWD=abc;defgh abc"), L"PWD=******** abc");
     SecretValues().Clear();
 }
 

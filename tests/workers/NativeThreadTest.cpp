@@ -5,6 +5,7 @@
 #include "engine/core/MessageTable.h"
 #include "engine/core/PathText.h"
 #include "engine/core/ScriptVariables.h"
+#include "engine/core/SecretValues.h"
 #include "engine/core/Text.h"
 #include "engine/core/TraceLog.h"
 #include "engine/core/UniqueHandle.h"
@@ -43,7 +44,11 @@ public:
     std::vector<TPromptAnswer> answers;
     int asked = 0;
     std::function<void()> whileShown;  // what the user does meanwhile
-    TPromptAnswer AskError(const std::wstring&) override { return Next(); }
+    std::vector<std::wstring> errorsShown;
+    TPromptAnswer AskError(const std::wstring& text) override {
+        errorsShown.push_back(text);
+        return Next();
+    }
     TPromptAnswer AskOverwrite(const std::wstring&) override { return Next(); }
     TPromptAnswer Next() {
         if (whileShown) whileShown();
@@ -226,6 +231,24 @@ TEST_F(NativeThreadTest, ErrorPolicyAndPromptAnswers) {
         EXPECT_EQ(GetScriptVariable(L"NATIVE_ERROR"), c.remembered);
         EXPECT_EQ(IsTrueText(GetScriptVariable(L"VRYN_IsCancelled")), c.abort);
     }
+}
+
+// A data source that cannot be created (no such driver) is shown with its
+// attributes: its password stays masked in the prompt as in the trace.
+TEST_F(NativeThreadTest, ADataSourceThatFailsIsShownWithItsPasswordMasked) {
+    SetSetupPlatform(L"Win32");  // created through ODBC's installer, whose error the prompt shows
+    SecretValues().Clear();
+    SecretValues().AddConnectionPasswords(L"Database=kf\r\nPWD=Dsn7Secret");
+    lines.Add({L"KfNoDsn", L"Kf No Such Driver", L"FALSE", L"Database=kf$NEWLINE$PWD=Dsn7Secret"});
+    SetSilent(false);
+    prompts.answers = {TPromptAnswer::No};
+    EXPECT_TRUE(Run(L"Create ODBC DSN", false, 1));
+    SecretValues().Clear();
+    ASSERT_EQ(prompts.errorsShown.size(), 1u);
+    const std::wstring& shown = prompts.errorsShown[0];
+    EXPECT_NE(shown.find(L"Kf No Such Driver=DSN=KfNoDsn;Database=kf;PWD=********;"), std::wstring::npos) << shown;
+    EXPECT_EQ(FindText(shown, L"Dsn7Secret"), std::wstring::npos) << shown;
+    EXPECT_EQ(TraceText().find(L"Dsn7Secret"), std::wstring::npos);
 }
 
 TEST_F(NativeThreadTest, AnIntegerThatIsNoThirtyTwoBitNumberFailsWith1700AndWritesNothing) {
