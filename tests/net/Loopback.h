@@ -3,6 +3,8 @@
 // loopback_servers.py started, and a wait that handles the thread's
 // messages until a condition holds.
 #include "engine/platform/MessagePump.h"
+#include "net/SocketError.h"
+#include "net/WSocket.h"
 
 #include <windows.h>
 
@@ -22,6 +24,21 @@ inline std::wstring ServerPort(const char* variable) {
 inline std::wstring TalkPort() { return ServerPort("KF_NET_TALK_PORT"); }
 inline std::wstring BlackholePort() { return ServerPort("KF_NET_BLACKHOLE_PORT"); }
 inline std::wstring RefusedPort() { return ServerPort("KF_NET_REFUSED_PORT"); }
+
+// Whether a server could listen on Port of 127.0.0.1 now. A port where
+// nothing listens must stay held by the servers' script for the whole run:
+// one it let go could be taken by a server of another program beside it.
+inline bool PortBindable(const std::wstring& port) {
+    TCustomWSocket probe;
+    probe.SetAddr(L"127.0.0.1");
+    probe.SetPort(port);
+    try {
+        probe.Listen();
+    } catch (const ESocketException&) {
+        return false;
+    }
+    return probe.State() == TSocketState::wsListening;
+}
 
 // Handles messages until Done holds; false when it still does not after
 // LimitMs (a guard against a hung test, not a timeout any test waits for).

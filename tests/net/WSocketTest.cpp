@@ -97,6 +97,7 @@ TEST(WSocket, RefusedConnectionReportsItsErrorThenCloses) {
     EXPECT_EQ(events, (std::vector<std::string>{"connected 10061 Connection refused (#10061)", "closed 0"}));
     EXPECT_EQ(socket->State(), TSocketState::wsClosed);
     EXPECT_EQ(socket->SocketHandle(), INVALID_SOCKET);
+    EXPECT_FALSE(test::PortBindable(test::RefusedPort())) << "a server started beside could take the port";
 }
 
 TEST(WSocket, MisuseIsReportedWithItsText) {

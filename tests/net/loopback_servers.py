@@ -76,27 +76,30 @@ def blackhole():
 
 
 def refused_port():
-    probe = socket.socket()
-    probe.bind(("127.0.0.1", 0))
-    port = probe.getsockname()[1]
-    probe.close()
-    return port
+    """A socket holding a port of 127.0.0.1 where nothing listens: bound and
+    never listening, so that a connection there is refused. The caller keeps
+    it open while its program runs: a port closed again could be taken
+    meanwhile by a server of another test program running beside it."""
+    holder = socket.socket()
+    holder.bind(("127.0.0.1", 0))
+    return holder
 
 
 def main(argv):
     talk = TalkServer(("127.0.0.1", 0), Talk)
     threading.Thread(target=talk.serve_forever, daemon=True).start()
     hole_port, hole_sockets = blackhole()
+    refused = refused_port()
     env = dict(os.environ,
                KF_NET_TALK_PORT=str(talk.server_address[1]),
                KF_NET_BLACKHOLE_PORT=str(hole_port),
-               KF_NET_REFUSED_PORT=str(refused_port()))
+               KF_NET_REFUSED_PORT=str(refused.getsockname()[1]))
     try:
         return subprocess.run(argv[1:], env=env).returncode
     finally:
         talk.shutdown()
         talk.server_close()
-        for s in hole_sockets:
+        for s in hole_sockets + [refused]:
             s.close()
 
 

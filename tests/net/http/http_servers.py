@@ -65,6 +65,9 @@ import urllib.parse
 
 import hostile_answers
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from loopback_servers import refused_port  # noqa: E402
+
 USER, PASSWORD = "tester", "Secret1"
 # MD4 of the password as UTF-16LE: OpenSSL 3 refuses MD4, so it is written here.
 NT_HASH = bytes.fromhex("ed50bdc9faa370e31ac4ee119fd51f48")
@@ -508,20 +511,13 @@ class Server(socketserver.ThreadingTCPServer):
     allow_reuse_address = True
 
 
-def refused_port():
-    probe = socket.socket()
-    probe.bind(("127.0.0.1", 0))
-    port = probe.getsockname()[1]
-    probe.close()
-    return port
-
-
 def main(argv):
     servers = [Server(("127.0.0.1", 0), handler) for handler in
                (Handler, Handler, Socks, OpenTunnel, AuthTunnel, Http10Tunnel, NtlmTunnel, NtlmProxy,
                 EndlessPageTunnel)]
     for server in servers:
         threading.Thread(target=server.serve_forever, daemon=True).start()
+    refused = refused_port()
     env = dict(os.environ,
                KF_HTTP_PORT=str(servers[0].server_address[1]),
                KF_HTTP_PORT2=str(servers[1].server_address[1]),
@@ -532,13 +528,14 @@ def main(argv):
                KF_TUNNEL_NTLM_PORT=str(servers[6].server_address[1]),
                KF_NTLM_PROXY_PORT=str(servers[7].server_address[1]),
                KF_TUNNEL_ENDLESS_PORT=str(servers[8].server_address[1]),
-               KF_HTTP_REFUSED_PORT=str(refused_port()))
+               KF_HTTP_REFUSED_PORT=str(refused.getsockname()[1]))
     try:
         return subprocess.run(argv[1:], env=env).returncode
     finally:
         for server in servers:
             server.shutdown()
             server.server_close()
+        refused.close()
 
 
 if __name__ == "__main__":

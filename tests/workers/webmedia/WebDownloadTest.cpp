@@ -565,7 +565,9 @@ TEST_F(WebDownload, ADownloadThatReceivesNothingMoreEndsAndSaysSo) {
 // never the status the client gives a request of its own failure; a HEAD
 // that brings nothing leaves the GET to answer.
 TEST_F(WebDownload, AFailureNamesWhatFailed) {
-    const std::wstring dead = L"http://127.0.0.1:" + test::ServerPort("KF_MEDIA_DEAD_PORT") + L"/range/5000";
+    const std::wstring deadPort = test::ServerPort("KF_MEDIA_DEAD_PORT");
+    ASSERT_FALSE(test::PortBindable(deadPort)) << "a server started beside could take the port";
+    const std::wstring dead = L"http://127.0.0.1:" + deadPort + L"/range/5000";
     // HEAD is sent on to the document, GET to where nothing listens.
     test::AskMediaServer(L"route/gone", WideToUtf8(Url(L"range/5000") + L" " + dead));
     struct TCase {

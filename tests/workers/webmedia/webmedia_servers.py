@@ -106,8 +106,10 @@ import sys
 import threading
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "net", "http"))
+NET_TESTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "net")
+sys.path[:0] = [os.path.join(NET_TESTS, "http"), NET_TESTS]
 import hostile_answers  # noqa: E402
+from loopback_servers import refused_port  # noqa: E402
 
 STORE, CUT, LIMITED, LOG = {}, set(), set(), []
 PLANS, ROUTES, TAGS = {}, {}, {}
@@ -373,14 +375,13 @@ def main():
     for server in servers:
         threading.Thread(target=server.serve_forever, daemon=True).start()
     SECOND_PORT[0] = servers[1].server_address[1]
-    with socket.socket() as dead:
-        dead.bind(("127.0.0.1", 0))
-        dead_port = dead.getsockname()[1]
+    dead = refused_port()
     env = dict(os.environ, KF_MEDIA_PORT=str(servers[0].server_address[1]), KF_MEDIA_PORT2=str(SECOND_PORT[0]),
-               KF_MEDIA_DEAD_PORT=str(dead_port))
+               KF_MEDIA_DEAD_PORT=str(dead.getsockname()[1]))
     code = subprocess.call(sys.argv[1:], env=env)
     for server in servers:
         server.shutdown()
+    dead.close()
     sys.exit(code)
 
 
