@@ -501,14 +501,18 @@ protected:
     }
 };
 
+// The mirror holds the block's end back until the page was seen, so that a
+// driver the machine's load keeps from looking still finds the download
+// under way.
 TEST_F(WebWizard, TheShownPageFollowsTheDownload) {
-    const DWORD exitCode = DriveFrom(L"slow/Block1.7zip", [](const TWizardDriver& user) {
+    const DWORD exitCode = DriveFrom(L"held/Block1.7zip", [](const TWizardDriver& user) {
         HWND page = user.WaitForPage(L"Installing");
         HWND status = nullptr;
         user.WaitUntil([&] { return (status = ChildShowing(page, L"bytes received")) != nullptr; },
                        "the download's progress on the page");
         EXPECT_NE(WindowText(status).find(L"Downloading Web Media: Block1"), std::wstring::npos);
         user.Screenshot(page, Shot(L"download-progress"));
+        AskMediaServer(L"release/Block1.7zip", "go");
     });
     EXPECT_EQ(exitCode, 0u);
     EXPECT_EQ(ReadBytes(Installed()), "web block file");

@@ -15,6 +15,9 @@ with MODE one of
   badrange  a Range is answered with a 206 for another first byte
   basic     as range, for the user "tester" with the password "Secret1"
   slow      as range, the body in 40 parts over about 4 seconds
+  held      as range, the first half of the body, then a byte every
+            quarter of a second (a server slow but sending) until
+            "PUT /release/NAME" (or a reset) lets the rest go
   late      the whole document with a 200, its header one line at a time
             and its first thousand bytes apart, each after a pause
   plain     as range, without an ETag (nothing tells one version from another)
@@ -89,7 +92,8 @@ and further
               /hostile/unsized-NAME the HEAD answer names no length
   /log        the request lines so far ("METHOD PATH RANGE", and "+auth"
               when the request carried credentials), one a line
-  /reset      forgets the log, the cut-offs, the plans, routes and tags
+  /reset      forgets the log, the cut-offs, the plans, routes and tags,
+              and releases every held document
 Every answer closes the connection (HTTP/1.0 style); error pages and
 redirects carry a page.
 
@@ -113,6 +117,7 @@ from loopback_servers import refused_port  # noqa: E402
 
 STORE, CUT, LIMITED, LOG = {}, set(), set(), []
 PLANS, ROUTES, TAGS = {}, {}, {}
+RELEASES = {}  # NAME: the event that lets a held document's rest go
 LOCK = threading.Lock()
 BASIC = "Basic " + base64.b64encode(b"tester:Secret1").decode()
 SECOND_PORT = [0]
@@ -131,6 +136,11 @@ def next_step(steps, name, consume):
         if not queue:
             return None
         return queue.pop(0) if consume and len(queue) > 1 else queue[0]
+
+
+def release(name):
+    with LOCK:
+        return RELEASES.setdefault(name, threading.Event())
 
 
 def document(name):
@@ -187,6 +197,9 @@ class Handler(socketserver.StreamRequestHandler):
             with LOCK:
                 STORE[name] = body
             return self.send(200)
+        if self.method == "PUT" and mode == "release":
+            release(name).set()
+            return self.send(200)
         if self.method == "PUT" and mode in ("plan", "route", "tag"):
             with LOCK:
                 kept = {"plan": PLANS, "route": ROUTES, "tag": TAGS}[mode]
@@ -207,6 +220,9 @@ class Handler(socketserver.StreamRequestHandler):
                 PLANS.clear()
                 ROUTES.clear()
                 TAGS.clear()
+                for held in RELEASES.values():
+                    held.set()
+                RELEASES.clear()
             return self.send(200)
         if mode == "status":
             return self.send(int(name), b"status body")
@@ -244,7 +260,8 @@ class Handler(socketserver.StreamRequestHandler):
         cutting = ("cutonce", "weak", "retotal", "multipart", "sameday", "dated", "weak206", "chunkcut", "lowerweak")
         modes = ("range", "norange", "badrange", "basic", "slow", "plain", "limited", "r416", "shortrange", "swap",
                  "r416flood", "stall", "rst", "rstfirst", "closefirst", "closebody", "closeunsized", "chunked",
-                 "chunkedcut", "unsized", "bare206", "twotags206", "short206", "gzip206", "gzip200", "headgone", "getrefused") + cutting
+                 "chunkedcut", "unsized", "bare206", "twotags206", "short206", "gzip206", "gzip200", "headgone", "getrefused",
+                 "held") + cutting
         if data is None or mode not in modes:
             return self.send(404, b"no such document")
         with LOCK:
@@ -313,13 +330,25 @@ class Handler(socketserver.StreamRequestHandler):
                 self.send(200 if begin is None else 206, part[:len(part) // 2], length=len(part), headers=tag + (
                     [f"Content-Range: bytes {begin}-{len(data) - 1}/{len(data)}"] if begin is not None else []))
                 return
-        if mode == "slow" and begin is None:
+        if mode == "slow" and begin is None and self.method == "GET":
             self.send(200, b"", length=len(data), headers=tag)
             step = len(data) // 40 + 1
             for offset in range(0, len(data), step):
                 self.wfile.write(data[offset:offset + step])
                 self.wfile.flush()
                 time.sleep(0.1)
+            return
+        if mode == "held" and begin is None and self.method == "GET":
+            released = release(name)
+            offset = len(data) // 2
+            self.send(200, data[:offset], length=len(data), headers=tag)
+            self.wfile.flush()
+            while not released.wait(0.25) and offset < len(data) - 1:
+                self.wfile.write(data[offset:offset + 1])
+                self.wfile.flush()
+                offset += 1
+            released.wait()
+            self.wfile.write(data[offset:])
             return
         if begin is None or mode == "norange":
             return self.send(200, data, headers=["Accept-Ranges: bytes"] + tag)
