@@ -969,13 +969,19 @@ TEST_F(GrabMedia, ACancelEndsADownloadWhoseMonikerNeverReturns) {
 
 // A mirror whose moniker download receives nothing more (Wine's never
 // returns after a reset mid-body) fails with the stall named, and the next
-// mirror is tried: the worker ends by itself, no cancel needed.
+// mirror is tried: the worker ends by itself, no cancel needed. The stall
+// is short only for the mirror that stalls: once its server has reset the
+// connection, the next download takes a long one (each takes the receive
+// time-out at its start), so that a loaded machine's pause before the next
+// mirror's first report is not taken for a stall.
 TEST_F(GrabMedia, AMirrorThatSendsNothingMoreFailsAndTheNextIsTried) {
     UseMonikerDownload = true;
     const TStallSeconds stall(2, 30);
     const DWORD started = GetTickCount();
     const UINT_PTR clock = SetTimer(nullptr, 0, 50, nullptr);  // wakes the wait to look at the time
     EXPECT_TRUE(Grab({L"rst/300000", L"range/5000"}, L"", DigestOf(Document(5000)), [&] {
+        if (MonikerReceiveTimeout == 2 && ServerLog().find("reset /rst/300000") != std::string::npos)
+            MonikerReceiveTimeout = 30;
         // Only a fault gets here: the wait would go on for ever.
         if (GetTickCount() - started > 60000 && !GrabMediaWorker.Finished) {
             ADD_FAILURE() << "the stalled download was never ended";
