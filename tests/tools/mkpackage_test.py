@@ -152,6 +152,34 @@ class MkpackageTest(unittest.TestCase):
         self.assertEqual(sorted(os.path.relpath(os.path.join(d, f), out) for d, _, files in os.walk(out) for f in files),
                          [os.path.join("data", "app", "b.txt"), "setup.exe", "setup.res", "zov.lib"])
 
+    def test_a_second_build_under_another_name_leaves_no_setup_of_the_first(self):
+        self.write("src/installer.msi", "msi")
+        self.write("out/notes.txt", "the author's")
+        self.assemble()
+        self.write("src/package.ini", "[package]\nname = osprey\n")
+        self.assemble()
+        out = os.path.join(self.root, "out")
+        self.assertEqual(sorted(os.listdir(out)), ["notes.txt", "osprey.exe", "osprey.msi", "osprey.res", "zov.lib"])
+
+    def test_a_package_folder_at_in_or_around_its_source_is_refused_before_anything_is_touched(self):
+        self.write("src/setup.kfs", "[script]\nSet Variable: A | 1\n")
+        self.write("src/data/app/a.txt", "payload")
+        self.write("src/blocks/core/b.txt", "block")
+        before = self.tree("src")
+        for out, where in [("src", "is"), ("src/data", "lies in"), ("src/sub/out", "lies in"), (".", "holds"),
+                           ("src/../src", "is")]:
+            with self.subTest(out=out), contextlib.redirect_stderr(io.StringIO()) as errors:
+                args = [self.source(""), os.path.join(self.root, out), "--stub", self.stub, "--library", self.library]
+                self.assertEqual(mkpackage.main(args), 1)
+                self.assertIn("%s the package source folder" % where, errors.getvalue())
+                self.assertEqual(self.tree("src"), before)
+                self.assertFalse(os.path.exists(self.source("sub")))
+
+    def tree(self, name):
+        top = os.path.join(self.root, name)
+        return {os.path.relpath(os.path.join(d, f), top): mkpackage.read_bytes(os.path.join(d, f))
+                for d, _, files in os.walk(top) for f in files}
+
     def test_what_the_setup_would_refuse_is_named_by_file_and_line(self):
         self.write("src/setup.kfs", "[payload-headers]\n0000000A | App\\a.txt\n0000000A | App\\gone.txt\n[script]\n"
                    "Display Dialog: welcome | ACTION | TRUE | | | FALSE\nDisplay Dialog: finish | ACTION | TRUE | | | FALSE\n"
