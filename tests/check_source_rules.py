@@ -14,8 +14,11 @@ on the same line or a later one, is a call.
   classes that only these take); a copy over an existing target (CopyFile
   without its fail-if-exists argument TRUE, CopyFileEx without
   COPY_FILE_FAIL_IF_EXISTS, CopyFile2); and the engine's own helpers that
-  make them (DeleteOpenFile, RenameOpenFile, ...). Each file that makes
-  them says why below. Anywhere else a deletion would bypass what the run
+  make them (DeleteOpenFile, RenameOpenFile, ...); the C library's remove,
+  rename, unlink and rmdir however they are reached (std::, a namespace
+  alias, a using-declaration); a link made by name (a hard or symbolic
+  link, a junction's reparse point); and 7-Zip's update, which moves its
+  new archive over the old. Each file that makes them says why below. Anywhere else a deletion would bypass what the run
   checks first: an elevated run must not enter, delete or re-permission
   what lies in a folder that others could change, or where a link leads.
 - Folder trees (DeleteTree, EmptyFolder) are deleted or emptied only
@@ -29,9 +32,19 @@ on the same line or a later one, is a call.
   library planted under a system library's name would run in the setup.
   The engine loads by name through LoadSystemLibrary (the system folder
   only) and by path through LoadLibraryAtPath; the few other loads say why
-  below, and each names its LOAD_ flags (no flags is the plain search).
+  below, and each loads with LoadLibraryEx and names its LOAD_ flags,
+  the constants alone (no flags, a variable or a plain LoadLibrary is the
+  plain search).
 - A name of a kept call looked up at run time (a literal holding only the
   name, as GetProcAddress takes it) is that call too.
+- A function that makes a kept call in a file that may make it, declared
+  in that file's header, is that call too wherever else it is called (and
+  so is a function of the same file that calls it): the file's exemption
+  covers its own calls, not its callers'. A gate's functions and the
+  helpers listed in CHECKED_HELPERS, which check first or touch only what
+  they made, may be called anywhere.
+- Text rules cannot follow a call through a pointer to a function or a
+  macro, nor a name built at run time: those stay for review.
 - An exemption that its file no longer uses is a fault too: it would let
   the next such call there pass unseen.
 - The HTML viewer (html/) calls the file system, the shell, the download
@@ -70,17 +83,34 @@ CALL = r"(?<![\w.>])(?:{names})\s*\("
 RAW_DELETION_NAMES = (r"DeleteFile(?:Transacted)?[AW]?|RemoveDirectory(?:Transacted)?[AW]?|"
                       r"MoveFile(?:Ex|WithProgress|Transacted)?[AW]?|ReplaceFile[AW]?|SHFileOperation[AW]?|"
                       r"[NZ]tDeleteFile|[NZ]tSetInformationFile|CopyFile2|"
+                      r"CreateHardLink[AW]?|CreateSymbolicLink(?:Transacted)?[AW]?|"
+                      # std::filesystem's, however its namespace is reached
+                      r"remove_all|create_hard_link|create_(?:directory_)?symlink|"
+                      # 7-Zip's own code, which these rules do not read, moves
+                      # the archive it wrote over the old one
+                      r"UpdateArchive|"
                       # the engine's own, each a handle's disposition or rename
                       r"DeleteOpenFile|RenameOpenFile|RenameEntryItself|DeleteEntryOnClose|DeleteFileOnReboot")
 RAW_DELETION = re.compile(
-    CALL.format(names=RAW_DELETION_NAMES + r"|_w?(?:unlink|rmdir|remove|rename)|"
-                                           r"filesystem\s*::\s*(?:remove_all|remove|rename)") +
+    CALL.format(names=RAW_DELETION_NAMES + r"|_w?(?:unlink|rmdir|remove|rename)") +
     # What serves only to delete, move or replace: a handle's disposition,
     # rename or link, a file deleted when its handle closes, the shell's
     # file operation, a standard copy that overwrites.
     r"|(?<!\w)(?:FILE_FLAG_DELETE_ON_CLOSE|FILE_DELETE_ON_CLOSE|FileDisposition\w*|FileRename\w*|FileLink\w*|"
     r"FILE_DISPOSITION_\w+|FILE_RENAME_\w+|FILE_LINK_\w+|IFileOperation\w*|CLSID_FileOperation|"
+    r"FSCTL_SET_REPARSE_POINT\w*|"
     r"copy_options\s*::\s*(?:overwrite_existing|update_existing))\b")
+# The archive library's functions that rewrite an archive, reached through
+# the object that binds them.
+ARCHIVE_UPDATE = re.compile(r"(?:\.|->)\s*(?:CreateArchive|DeleteFromArchive)\s*\(")
+# The C library's deletions and moves by their plain names, told from the
+# algorithms and members of the same names by their arguments: remove(path)
+# or filesystem's remove(path, error), never the algorithm's three (nor
+# the ranges' remove); rename(from, to) with filesystem's error beside.
+C_LIBRARY = re.compile(r"(?<![\w.>])((?:\w+\s*::\s*)*)(remove|rename|unlink|rmdir)\s*\(")
+C_LIBRARY_ARGUMENTS = {"remove": (1, 2), "rename": (2, 3), "unlink": (1, 1), "rmdir": (1, 1)}
+# A file's own function or variable of such a name (a list's remove).
+OWN_NAME = r"(?:\b(?!std\b|filesystem\b)\w+\s*::\s*|\b(?:int|void|bool|auto)\s+){name}\b"
 # The classes of SetFileInformationByHandle that neither delete nor move.
 HARMLESS_INFORMATION = re.compile(r"\s*(?:FileBasicInfo|FileIoPriorityHintInfo)\s*")
 SET_INFORMATION = re.compile(CALL.format(names=r"SetFileInformationByHandle"))
@@ -90,6 +120,8 @@ COPY_OVER = ((re.compile(CALL.format(names=r"CopyFile(?:Transacted)?[AW]?")), 2,
 # Each file that deletes or moves by name, and why it may.
 RAW_DELETERS = {
     "archive/ExtractCallback.cpp": "the archive library removes a file it failed to write whole",
+    "archive/UpdateRequest.cpp": "7-Zip's update writes the archive a request names anew and moves it over the old",
+    "archive/ZovLib.cpp": "the library's exported calls that create or rewrite the archive their caller names",
     "engine/core/TextFile.cpp": "a file written whole is renamed over its target by its handle, a failed one deleted",
     "engine/core/TextFile.h": "the declaration of DeleteOpenFile",
     "engine/platform/EntrySecurity.cpp": "an entry itself (never where a link leads) deleted or renamed by its handle",
@@ -122,6 +154,8 @@ RAW_DELETERS = {
     "services/IisLibrary.cpp": "the IIS wrapper libraries the run wrote itself",
     "services/PinApplet.cpp": "the pinning applet's copy the run placed itself",
     "services/ShortcutPinning.cpp": "a pinned shortcut follows its renamed original",
+    "workers/ArchiveRequests.cpp": "the script's archive commands, which create or rewrite the archive they name",
+    "workers/ArchiveThreads.cpp": "the threads of the script's archive commands (ArchiveRequests.cpp)",
     "workers/CopyMediaThread.cpp": "a media file moves from the run's own staging into place",
     "workers/ExtractMediaThread.cpp": "the block extraction's own staging files",
     "workers/MsiLog.cpp": "Windows Installer's log the run asked for, once copied into the trace",
@@ -144,7 +178,7 @@ LIBRARY_LOAD = re.compile(CALL.format(names=LIBRARY_LOAD_NAMES))
 IN_PROCESS_OBJECT = re.compile(CALL.format(names=r"CoCreateInstance(?:Ex)?|CoGetClassObject"))
 # A class the code names itself (a system class's constant) rather than one
 # worked out at run time (a ProgID, a script's text).
-FIXED_CLASS = re.compile(r"\s*(?:CLSID_\w+|kClsid\w+)\s*")
+FIXED_CLASS = re.compile(r"\s*(CLSID_\w+|kClsid\w+)\s*")
 LIBRARY_LOADERS = {
     "engine/platform/SafeDLLPath.cpp": "the loader behind LoadSystemLibrary and LoadLibraryAtPath",
     "engine/platform/Automation.cpp": "the automation object a script's command names by its ProgID",
@@ -154,8 +188,11 @@ LIBRARY_LOADERS = {
     "services/PinShell.cpp": "a shell library's texts, read as data",
     "workers/PluginRunner.cpp": "plug-ins by their full paths, their checked imports beside them",
 }
-# The flags argument of LoadLibraryEx; the gate passes its caller's.
+# The flags argument of LoadLibraryEx, its constants alone; the gate passes
+# its caller's.
 LOAD_EX = re.compile(CALL.format(names=r"LoadLibraryEx[AW]?"))
+LOAD_FLAGS = re.compile(r"\s*LOAD_\w+(?:\s*\|\s*LOAD_\w+)*\s*")
+PLAIN_LOAD = re.compile(CALL.format(names=r"LoadLibrary[AW]?|LoadPackagedLibrary|LdrLoadDll|CoLoadLibrary|LoadModule"))
 LOAD_FLAGS_GATE = "engine/platform/SafeDLLPath.cpp"
 VIEWER_FILE_GATE = "html/LocalFiles.cpp"
 # Calls that hand a name to the file system, the shell or a download, or
@@ -268,21 +305,53 @@ def arguments(code, open_paren):
     return found
 
 
-def unflagged_loads(code, _text=""):
-    """Positions of LoadLibraryEx calls whose flags name no LOAD_ constant."""
-    for call in LOAD_EX.finditer(code):
-        flags = arguments(code, call.end() - 1)[2:3]
-        if not flags or "LOAD_" not in flags[0]:
-            yield call.start()
-
-
 def calls_whose(pattern, index, sound, code):
     """Positions of the calls of Pattern whose argument Index is missing or
-    does not match Sound."""
+    for which Sound (a pattern or a test) does not hold."""
+    holds = sound if callable(sound) else sound.fullmatch
     for call in pattern.finditer(code):
         argument = arguments(code, call.end() - 1)[index:index + 1]
-        if not argument or not sound.fullmatch(argument[0]):
+        if not argument or not holds(argument[0]):
             yield call.start()
+
+
+def unflagged_loads(code, _text=""):
+    """Positions of LoadLibraryEx calls whose flags are not LOAD_ constants."""
+    return calls_whose(LOAD_EX, 2, LOAD_FLAGS, code)
+
+
+def c_library_calls(code, _text=""):
+    """Positions of the C library's (and std::filesystem's) deletions and
+    moves by their plain names. A file with its own function or variable
+    of the name calls its own unless it names the standard library's
+    namespace or an alias of it."""
+    aliases = "|".join(["std", "filesystem"] + re.findall(r"\bnamespace\s+(\w+)\s*=\s*(?:::\s*)?std\b", code))
+    for call in C_LIBRARY.finditer(code):
+        qualifier, name = call.group(1), call.group(2)
+        if re.search(r"\branges\s*::\s*$", qualifier):
+            continue
+        standard = re.search(r"\b(?:%s)\s*::" % aliases, qualifier)
+        if not standard and re.search(OWN_NAME.format(name=name), code):
+            continue
+        fewest, most = C_LIBRARY_ARGUMENTS[name]
+        if fewest <= len(arguments(code, call.end() - 1)) <= most:
+            yield call.start()
+
+
+def fixed_class(code):
+    """Whether a class argument names a class the code fixes: a system
+    class's constant never assigned in the file, or a constant the file
+    defines by its number. A variable filled from a name at run time is
+    no fixed class, whatever it is called."""
+    def holds(argument):
+        named = FIXED_CLASS.fullmatch(argument)
+        if not named:
+            return False
+        name = re.escape(named.group(1))
+        if re.search(r"\b(?:const|constexpr)\s+(?:CLSID|GUID|IID)\s+" + name + r"\s*=\s*\{", code):
+            return True
+        return name.startswith("CLSID_") and not re.search(r"&\s*" + name + r"\b|\b" + name + r"\s*=(?!=)", code)
+    return holds
 
 
 def destructible_thread_locals(code, _text=""):
@@ -328,11 +397,79 @@ def any_of(*finders):
 
 
 raw_deletions = any_of(
-    matches(RAW_DELETION), looked_up(RAW_DELETION_NAMES),
+    matches(RAW_DELETION), looked_up(RAW_DELETION_NAMES), matches(ARCHIVE_UPDATE), c_library_calls,
     lambda code, _: calls_whose(SET_INFORMATION, 1, HARMLESS_INFORMATION, code),
     *(lambda code, _, copy=copy: calls_whose(copy[0], copy[1], copy[2], code) for copy in COPY_OVER))
 library_loads = any_of(matches(LIBRARY_LOAD), looked_up(LIBRARY_LOAD_NAMES),
-                       lambda code, _: calls_whose(IN_PROCESS_OBJECT, 0, FIXED_CLASS, code))
+                       lambda code, _: calls_whose(IN_PROCESS_OBJECT, 0, fixed_class(code), code))
+
+
+# What a function's head ends with before its body: the name, its
+# parameters, then qualifiers, a trailing return type or an initializer list.
+FUNCTION_HEAD = re.compile(r"(?:(\w+)\s*::\s*)?(~?\w+)\s*\((?:[^()]|\([^()]*\))*\)\s*(?:const\s*)?(?:noexcept\s*)?"
+                           r"(?:override\s*)?(?:->[^{;]*)?(?::[^{;]*)?$")
+SCOPE_HEAD = re.compile(r"(?:\bnamespace\b[^;{}]*|\bextern\s*\"\s*\"\s*|\b(?:class|struct|union|enum)\b[^;{}()]*)$")
+
+
+def free_functions(code):
+    """(name, start, end) of each free function's body: one defined at a
+    namespace's level, not a member (Class::Name) nor a lambda."""
+    found, open_blocks, head_start = [], [], 0
+    for brace in re.finditer(r"[{};]", code):
+        at = brace.start()
+        if brace.group() == "{":
+            head = code[head_start:at]
+            scope = bool(SCOPE_HEAD.search(head))
+            at_namespace_level = all(outer_scope for outer_scope, _, _ in open_blocks)
+            function = FUNCTION_HEAD.search(head) if at_namespace_level and not scope else None
+            open_blocks.append((scope, at, function))
+        elif brace.group() == "}" and open_blocks:
+            _, start, function = open_blocks.pop()
+            if function and not function.group(1):
+                found.append((function.group(2), start, brace.end()))
+        head_start = at + 1
+    return found
+
+
+def called(names):
+    return re.compile(CALL.format(names="|".join(re.escape(name) for name in sorted(names))))
+
+
+def kept_helpers(files, find, exempt, gates):
+    """The functions that make a kept call (or call another such function
+    of their file) in the files exempted from it, declared in the file's
+    own header for others to call: name -> the file. A gate's are left
+    out."""
+    helpers = {}
+    for relative in exempt:
+        if not relative.endswith(".cpp") or relative in gates or relative not in files:
+            continue
+        code, text = files[relative]
+        bodies, kept, names = free_functions(code), set(find(code, text)), set()
+        while True:
+            calling = called(names) if names else None
+            more = {name for name, start, end in bodies if name not in names and
+                    (any(start <= at < end for at in kept) or calling and calling.search(code, start, end))}
+            if not more:
+                break
+            names |= more
+        header = files.get(relative[:-4] + ".h")
+        if header and names:
+            declared = {found.group().rstrip("( \t\n") for found in called(names).finditer(header[0])}
+            helpers.update((name, relative) for name in declared)
+    return helpers
+
+
+def helper_calls(helpers):
+    """A finder of the calls of Helpers, and the message part that names
+    the helper a found call reaches."""
+    names = "|".join(re.escape(name) for name in sorted(helpers))
+    find = any_of(matches(called(helpers)), looked_up(names))
+
+    def reached(text, at):
+        name = re.match(r"\W?(\w+)", text[at:]).group(1)
+        return " (through %s of %s)" % (name, helpers[name])
+    return find, reached
 
 
 class ViewerOnly(dict):
@@ -354,22 +491,58 @@ TEXT_DRAWERS = ViewerOnly({
 })
 
 
-# What each rule finds, its message, and the files it does not apply to
-# (None: it applies to the viewer's files only).
+# Functions of an exempted file that others may call: each checks first, or
+# touches only what it made itself.
+CHECKED_HELPERS = {
+    # deletions and moves
+    "SaveWholeFile": "a file written whole beside its target and renamed over it by its handle",
+    "SaveUtf8Lines": "a file written whole beside its target and renamed over it by its handle",
+    "WriteScratchFile": "a file written whole beside its target and renamed over it by its handle",
+    "EnsureNativeLogFiles": "takes back only the log files its own call made",
+    "ChangeNativeLogging": "takes back only a log set its own call could not make whole",
+    "RemoveEmptyNativeBackupFolder": "removes the engine's own backup folder, and only when empty",
+    "CreateCacheFolder": "sets aside only a cache folder the product cache's check refused",
+    "GetProductCacheFolder": "sets aside only a cache folder the product cache's check refused",
+    "FillProductCache": "replaces the cached setup's own files in a folder the gate checked",
+    "RemoveProductCache": "empties the product cache through the gate",
+    "RemoveSwidTags": "the product's own tag file; the shared one goes through the gate",
+    "AcquireLineWebMedia": "moves the block archives the run downloaded into its own media folder",
+    "DownloadUrlToFile": "replaces only the download's own cache copy and part record",
+    "RemoveHeldCacheFiles": "removes only the Internet cache files the run's own bindings named",
+    "PinShortcut": "a pinned shortcut follows its renamed original",
+    "RefreshLoopVariables": "removes only the folders it made to show that the cache root can be made",
+    "RunSetupPackage": "makes the package's copy the run edits anew over a former run's",
+    # library loads
+    "CallPluginAnsi": "a plug-in loaded by its full path after its imports are checked",
+    "CallPluginWide": "a plug-in loaded by its full path after its imports are checked",
+    "LoadPluginLibrary": "a plug-in loaded by its full path after its imports are checked",
+    "ErrorCodeToText": "a system library's texts, read as data from the system folder",
+    "RegisterLibraryFile": "a server registers from its full path, its own folder first",
+}
+# Files whose functions are the way to make the kept call: a gate checks.
+DELETION_GATES = ("engine/records/TrustedDeletion.cpp",)
+LOAD_GATES = (LOAD_FLAGS_GATE,)
+
+# What each rule finds, its message, the files it does not apply to
+# (None: it applies to the viewer's files only), and the gates whose
+# functions may be called anywhere (None: the rule's helpers are not
+# followed).
 RULES = (
     (raw_deletions, "a raw deletion or move: delete through engine/records/TrustedDeletion.h, "
-                            "or say in tests/check_source_rules.py why this file may", RAW_DELETERS),
-    (matches(TREE_DELETION), "delete a folder tree through engine/records/TrustedDeletion.h", TREE_DELETERS),
-    (library_loads, "load the library with LoadSystemLibrary or LoadLibraryAtPath", LIBRARY_LOADERS),
-    (unflagged_loads, "LoadLibraryEx names its LOAD_ flags: without them it searches the setup's own folder",
-     (LOAD_FLAGS_GATE,)),
+                            "or say in tests/check_source_rules.py why this file may", RAW_DELETERS, DELETION_GATES),
+    (matches(TREE_DELETION), "delete a folder tree through engine/records/TrustedDeletion.h", TREE_DELETERS,
+     DELETION_GATES),
+    (library_loads, "load the library with LoadSystemLibrary or LoadLibraryAtPath", LIBRARY_LOADERS, LOAD_GATES),
+    (any_of(unflagged_loads, matches(PLAIN_LOAD)),
+     "load with LoadLibraryEx and its LOAD_ flags: without them it searches the setup's own folder",
+     LOAD_GATES, None),
     (destructible_thread_locals, "a thread_local holds a plain value or a pointer, never an object with a "
                                  "destructor (a class type stands beside its is_trivially_destructible_v assert)",
-     ()),
+     (), None),
     (any_of(matches(VIEWER_CALL), looked_up(VIEWER_CALL_NAMES)),
-     "the viewer reads files through ReadLocalFile (html/LocalFiles.h)", None),
+     "the viewer reads files through ReadLocalFile (html/LocalFiles.h)", None, None),
     (any_of(matches(TEXT_DRAWING), looked_up(TEXT_DRAWING_NAMES)),
-     "the viewer draws page text through html/CanvasText.h or its device", TEXT_DRAWERS),
+     "the viewer draws page text through html/CanvasText.h or its device", TEXT_DRAWERS, None),
 )
 
 
@@ -381,28 +554,52 @@ def applies(exempt, relative):
     return relative not in exempt
 
 
-def faults(root):
-    exempted = set()
+def sources(root):
+    """Each source file's code and text, by its path below Root."""
+    files = {}
     for folder in FOLDERS:
         for path in sorted((root / folder).rglob("*")):
-            if path.suffix not in SOURCES:
-                continue
-            relative = path.relative_to(root).as_posix()
-            text = path.read_text(encoding="utf-8", errors="replace")
-            code = code_of(text)
-            for find, message, exempt in RULES:
-                found = list(find(code, text))
+            if path.suffix in SOURCES:
+                text = path.read_text(encoding="utf-8", errors="replace")
+                files[path.relative_to(root).as_posix()] = (code_of(text), text)
+    return files
+
+
+def with_helpers(files, find, exempt, gates, checked):
+    """A rule's finder, and one for the calls of its helpers but the
+    checked ones, which it adds to Checked (their own header declares them,
+    which is no call): each gives a file's faults as positions with what to
+    add to the rule's message."""
+    yield lambda code, text, _relative: ((at, "") for at in find(code, text))
+    helpers = kept_helpers(files, find, exempt, gates) if gates is not None else {}
+    checked.update(name for name in helpers if name in CHECKED_HELPERS)
+    helpers = {name: relative for name, relative in helpers.items() if name not in CHECKED_HELPERS}
+    if helpers:
+        calls, reached = helper_calls(helpers)
+        owners = {relative[:-4] + ".h" for relative in helpers.values()}
+        yield lambda code, text, relative: (() if relative in owners else
+                                            ((at, reached(text, at)) for at in calls(code, text)))
+
+
+def faults(root):
+    files, exempted, checked = sources(root), set(), set()
+    for find, message, exempt, gates in RULES:
+        for finder in with_helpers(files, find, exempt, gates, checked):
+            for relative, (code, text) in files.items():
+                found = list(finder(code, text, relative))
                 if not applies(exempt, relative):
                     exempted.update((id(exempt), relative) for _ in found[:1])
                     continue
-                for at in found:
-                    yield f"{relative}:{code.count(chr(10), 0, at) + 1}: {message}"
+                for at, through in found:
+                    yield f"{relative}:{code.count(chr(10), 0, at) + 1}: {message}{through}"
     # An exemption no longer used would let the next such call pass unseen.
     if all((root / folder).is_dir() for folder in FOLDERS):
-        for _, message, exempt in RULES:
+        for _, message, exempt, _ in RULES:
             for relative in exempt or ():
                 if (id(exempt), relative) not in exempted:
                     yield f"{relative}: exempted from \"{message}\" but makes no such call: drop the exemption"
+        for name in sorted(set(CHECKED_HELPERS) - checked):
+            yield f"tests/check_source_rules.py: {name} is listed as a checked helper but makes no kept call: drop it"
 
 
 if __name__ == "__main__":

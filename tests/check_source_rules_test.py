@@ -18,7 +18,8 @@ RUN_END = "interpreter/RunEnd.cpp"
 VIEWER = "html/DocumentImages.cpp"
 PLUGIN_LOADER = "workers/PluginRunner.cpp"
 
-# (file, planted code, the line of the fault within it)
+# (file, planted code, the line of the fault within it[, the files copied
+# beside it, which make the helper it calls])
 CAUGHT = {
     "RemoveDirectoryW": (RUN_END, "RemoveDirectoryW(folder.c_str());", 1),
     "DeleteFileW": (RUN_END, "DeleteFileW(file.c_str());", 1),
@@ -77,6 +78,44 @@ CAUGHT = {
     "a canvas's text drawing in the viewer": (VIEWER, "canvas.TextOut(0, 0, text);", 1),
     "DrawThemeTextEx looked up in the viewer": (
         VIEWER, 'auto draw = SystemFunction<Draw>(L"uxtheme.dll", "DrawThemeTextEx");', 1),
+    # Of each kind, the spellings that a list of names leaves out.
+    "the C library's remove": (RUN_END, "remove(path.c_str());", 1),
+    "the C library's rename by std": (RUN_END, "std::rename(from.c_str(), to.c_str());", 1),
+    "filesystem's remove with its error": (RUN_END, "std::filesystem::remove(file, error);", 1),
+    "remove_all through a namespace alias": (RUN_END, "namespace fs = std::filesystem;\nfs::remove_all(folder);", 2),
+    "remove after a using-declaration": (RUN_END, "using std::filesystem::remove;\nremove(file);", 2),
+    "rename after a using-directive": (RUN_END, "using namespace std::filesystem;\nrename(from, to, error);", 2),
+    "a hard link by name": (RUN_END, "CreateHardLinkW(link.c_str(), target.c_str(), nullptr);", 1),
+    "a symbolic link by name": (RUN_END, "CreateSymbolicLinkW(link.c_str(), target.c_str(), 0);", 1),
+    "a standard symbolic link": (RUN_END, "std::filesystem::create_directory_symlink(target, link);", 1),
+    "a junction's reparse point": (
+        RUN_END, "DeviceIoControl(folder, FSCTL_SET_REPARSE_POINT, &data, size, nullptr, 0, &got, nullptr);", 1),
+    "the archive library's rewrite through its object": (
+        RUN_END, "TheArchiveLibrary().DeleteFromArchive(archive, 1, members, 0, 0, 0, password, nullptr, p, q);", 1),
+    "a locked file's deletion exported from an exempt file": (
+        RUN_END, "DeleteOrRenameLockedFile(path, true, moved);", 1,
+        ("engine/records/RestartFiles.cpp", "engine/records/RestartFiles.h")),
+    "a folder moved by a helper that calls a deleting helper of its file": (
+        RUN_END, "MoveOrCopyFolderTree(from, to, true);", 1,
+        ("workers/ExtractMediaThread.cpp", "workers/ExtractMediaThread.h")),
+    "an archive's members deleted through the script command's helper": (
+        RUN_END, "DeleteArchiveFiles(archive, password, error, &members);", 1,
+        ("workers/ArchiveRequests.cpp", "workers/ArchiveRequests.h")),
+    "a deleting helper looked up by name": (
+        RUN_END, 'auto drop = LookupProc<TDrop>(L"engine.dll", "DeleteOrRenameLockedFile");', 1,
+        ("engine/records/RestartFiles.cpp", "engine/records/RestartFiles.h")),
+    "a text holding LOAD_ that names no flag": (PLUGIN_LOADER, "LoadLibraryExW(name, nullptr, NO_LOAD_FLAGS);", 1),
+    "flags in a variable": (PLUGIN_LOADER, "LoadLibraryExW(name, nullptr, flags | LOAD_LIBRARY_SEARCH_SYSTEM32);", 1),
+    "a plain LoadLibraryW in an exempt loader": (PLUGIN_LOADER, "HMODULE m = LoadLibraryW(name);", 1),
+    "a class named by a string, in a variable named as a constant": (
+        RUN_END, "CLSID kClsidNamed;\nCLSIDFromString(text, &kClsidNamed);\n"
+                 "CoCreateInstance(kClsidNamed, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&object));", 3),
+    "a class a constant takes from a name at run time": (
+        RUN_END, "const CLSID kClsidNamed = ClassOfName(text);\n"
+                 "CoCreateInstance(kClsidNamed, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&object));", 2),
+    "a system class's name given a class worked out at run time": (
+        RUN_END, "CLSIDFromProgID(name, &CLSID_Named);\n"
+                 "CoCreateInstance(CLSID_Named, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&object));", 2),
 }
 
 PASSED = {
@@ -90,6 +129,14 @@ PASSED = {
     "a handle's times set": "SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic);",
     "a copy that fails over an existing target": "CopyFileW(from.c_str(), to.c_str(), TRUE);",
     "a system class's object": "CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&link));",
+    "a class the file defines by its number":
+        "const CLSID kClsidFixed = {0x9A5EA990, 0x3034, 0x4D6F, {0x91, 0x28, 0x01, 0xF3, 0xC6, 0x10, 0x22, 0xBC}};\n"
+        "CoCreateInstance(kClsidFixed, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&object));",
+    "the algorithms named remove": "items.erase(std::remove(items.begin(), items.end(), 0), items.end());\n"
+                                   "std::ranges::remove(items, 0);",
+    "a file's own function named remove": "int TList::remove(const TItem& item) { return 0; }\nremove(item);",
+    "a file's own variable named remove": "auto remove = SystemFunction<TDrop>(L\"wininet.dll\", \"Drop\");\n"
+                                          "remove(address.c_str());",
     "thread_local plain values and a pointer": "thread_local const unsigned long count = 0;\n"
                                                "thread_local std::uint32_t code;\nthread_local TNamed* named;",
     "a thread_local whose type is asserted trivially destructible":
@@ -98,20 +145,24 @@ PASSED = {
 
 
 class SourceRules(unittest.TestCase):
-    def faults_with(self, relative, planted):
+    def faults_with(self, relative, planted, beside=()):
         """The faults of a copy of Relative with Planted appended, and the
-        line the planted code begins on."""
+        line the planted code begins on; the files Beside are copied as
+        they are."""
         with tempfile.TemporaryDirectory() as folder:
             root = pathlib.Path(folder)
+            for copied in beside:
+                (root / copied).parent.mkdir(parents=True, exist_ok=True)
+                (root / copied).write_text((ROOT / copied).read_text(encoding="utf-8"), encoding="utf-8")
             original = (ROOT / relative).read_text(encoding="utf-8")
-            (root / relative).parent.mkdir(parents=True)
+            (root / relative).parent.mkdir(parents=True, exist_ok=True)
             (root / relative).write_text(original + "\n" + planted + "\n", encoding="utf-8")
             return list(check_source_rules.faults(root)), original.count("\n") + 2
 
     def test_each_kind_outside_its_gate_fails(self):
-        for name, (relative, planted, line) in CAUGHT.items():
+        for name, (relative, planted, line, *beside) in CAUGHT.items():
             with self.subTest(name):
-                faults, first = self.faults_with(relative, planted)
+                faults, first = self.faults_with(relative, planted, *beside)
                 self.assertTrue(faults)
                 for fault in faults:
                     self.assertTrue(fault.startswith(f"{relative}:{first + line - 1}: "), faults)
@@ -131,6 +182,7 @@ class SourceRules(unittest.TestCase):
                 (root / name).mkdir()
             faults = list(check_source_rules.faults(root))
         self.assertIn("engine/records/TrustedDeletion.cpp: exempted from", "\n".join(faults))
+        self.assertIn("SaveWholeFile is listed as a checked helper but makes no kept call", "\n".join(faults))
 
 
 if __name__ == "__main__":
