@@ -159,6 +159,7 @@ private:
         if (!NextNonSpace(ch)) return false;
         if (ch != L'"' && ch != L'\'') throw EXMLException(7);
         const wchar_t quote = ch;
+        bool afterCr = false;
         while (Next(ch)) {
             if (ch == quote) {
                 auto& attribute = static_cast<TXMLAttr&>(document_.NewNode(ATTRIBUTE_NODE, name, stream_.takeBuffer()));
@@ -168,24 +169,38 @@ private:
                 return true;
             }
             if (ch == L'<') throw EXMLException(11);
-            BufferCharacterOrReference(ch);
+            BufferCharacterOrReference(ch, afterCr, true);
         }
         return false;
     }
 
-    void BufferCharacterOrReference(wchar_t ch) {
-        if (ch != L'&') {
-            stream_.bufferChar(ch);
-            return;
+    // As every reader does, a literal CR LF or CR reads as LF, and in an
+    // attribute value literal white space reads as a space; a character
+    // given as a reference is kept as it stands, since only so can a file
+    // hold it. AfterCr tells whether the last character was a literal CR.
+    // True for literal white space.
+    bool BufferCharacterOrReference(wchar_t ch, bool& afterCr, bool attributeValue) {
+        const bool pairEnd = ch == L'\n' && afterCr;
+        afterCr = ch == L'\r';
+        if (ch == L'&') {
+            for (wchar_t unit : ReadReference()) stream_.bufferChar(unit);
+            return false;
         }
-        for (wchar_t unit : ReadReference()) stream_.bufferChar(unit);
+        if (pairEnd) return true;
+        if (ch == L'\r') ch = L'\n';
+        if (attributeValue && IsXmlSpace(ch)) ch = L' ';
+        stream_.bufferChar(ch);
+        return IsXmlSpace(ch);
     }
 
     // The node is made once its text is known, so that white space that
-    // makes none costs nothing.
+    // makes none costs nothing. Unless white space is kept, the literal
+    // white space at its ends is dropped; referenced characters are kept.
     void ReadText() {
         wchar_t ch;
         int brackets = 0;  // literal "]" just before
+        bool afterCr = false;
+        size_t keptFrom = std::wstring::npos, keptTo = 0;
         for (;;) {
             if (!Next(ch)) {
                 // Text that the input ends in is dropped; its node stays empty.
@@ -196,13 +211,17 @@ private:
             if (ch == L'<') break;
             if (ch == L'>' && brackets >= 2) throw EXMLException(50);
             brackets = ch == L']' ? brackets + 1 : 0;
-            BufferCharacterOrReference(ch);
+            const size_t before = stream_.bufferedSize();
+            if (BufferCharacterOrReference(ch, afterCr, false)) continue;
+            if (keptFrom == std::wstring::npos) keptFrom = before;
+            keptTo = stream_.bufferedSize();
         }
         stream_.putBack();
         std::wstring value = stream_.takeBuffer();
         CheckOutsideRoot(value);
-        if (!document_.keepWhitespace()) value = TrimXmlSpace(value);
-        if (!value.empty()) Append(TEXT_NODE, L"", NormaliseLineEnds(value));
+        if (!document_.keepWhitespace())
+            value = keptFrom == std::wstring::npos ? L"" : value.substr(keptFrom, keptTo - keptFrom);
+        if (!value.empty()) Append(TEXT_NODE, L"", value);
     }
 
     void CheckOutsideRoot(std::wstring_view text) const {

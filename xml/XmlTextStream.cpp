@@ -10,13 +10,21 @@ namespace {
 // of megabytes says no more than its last part.
 constexpr size_t kMaxKeptLine = 1024;
 
-const wchar_t* EntityFor(wchar_t ch) {
+// How a character of text or of an attribute value is written, where not
+// as itself. A reader reads a literal CR as LF, and an attribute value's
+// literal TAB and LF as a space: they are written as references, so that
+// they read back as themselves. Text's LF is the file's CR LF.
+const wchar_t* WrittenAs(wchar_t ch, TEscaping escaping) {
+    const bool attribute = escaping == TEscaping::AttributeValue;
     switch (ch) {
     case L'"': return L"&quot;";
     case L'&': return L"&amp;";
     case L'\'': return L"&apos;";
     case L'<': return L"&lt;";
     case L'>': return L"&gt;";
+    case L'\r': return L"&#13;";
+    case L'\n': return attribute ? L"&#10;" : L"\r\n";
+    case L'\t': return attribute ? L"&#9;" : nullptr;
     default: return nullptr;
     }
 }
@@ -166,12 +174,12 @@ void TXMLTextStream::writeText(std::wstring_view text) {
     text_ += text;
 }
 
-void TXMLTextStream::writeEscaped(std::wstring_view text) {
+void TXMLTextStream::writeEscaped(std::wstring_view text, TEscaping escaping) {
     for (size_t i = 0, units; i < text.size(); i += units) {
         const char32_t ch = CodePoint(text, i, units);
         RefuseOutsideXml(ch);
-        if (const wchar_t* entity = EntityFor(text[i]))
-            text_ += entity;
+        if (const wchar_t* written = WrittenAs(text[i], escaping))
+            text_ += written;
         else if (!CanEncode(writeCodePage_, ch))
             text_ += CharacterReference(ch);
         else

@@ -13,6 +13,10 @@
 
 namespace kf::xml {
 
+// What an escaped value is: a reader treats the white space of each kind
+// differently.
+enum class TEscaping : uint8_t { Text, AttributeValue };
+
 class TXMLTextStream {
 public:
     static constexpr unsigned kUtf16 = kCodePageUtf16;
@@ -32,6 +36,7 @@ public:
     void putBack();
     bool readChars(std::wstring& text, int count);
     void bufferChar(wchar_t ch) { buffer_ += ch; }
+    size_t bufferedSize() const { return buffer_.size(); }
     std::wstring takeBuffer();
     int bufferLength() const { return static_cast<int>(buffer_.size()); }
     void discardBuffer() { buffer_.clear(); }
@@ -52,9 +57,10 @@ public:
     // markup has no other way to hold it, and so does one XML does not
     // allow (a control character, half a surrogate pair).
     void writeText(std::wstring_view text);
-    // Text or an attribute value, escaped; a character the code page lacks
-    // becomes a character reference, one XML does not allow raises.
-    void writeEscaped(std::wstring_view text);
+    // Text or an attribute value, escaped so that a reader reads it back as
+    // it stands; a character the code page lacks becomes a character
+    // reference, one XML does not allow raises.
+    void writeEscaped(std::wstring_view text, TEscaping escaping);
     std::wstring TakeText() { return std::move(text_); }
     // The encoded bytes, behind a byte-order mark for UTF-16 and UTF-32.
     std::string TakeBytes() const { return EncodeXmlText(writeCodePage_, text_); }

@@ -10,7 +10,7 @@ namespace kf::xml {
 
 namespace {
 
-// Stored text holds LF alone; the file gets CR LF.
+// A comment holds LF alone; the file gets CR LF.
 std::wstring ConvertLineEnds(std::wstring_view text) {
     if (text.find(L'\n') == std::wstring_view::npos) return std::wstring(text);
     return ReplaceAll(text, L"\n", L"\r\n");
@@ -26,6 +26,12 @@ bool HasOnlyText(const TXMLNode& node) {
     return first && !first->NextNode() && first->nodeType() == TEXT_NODE;
 }
 
+void WriteAttribute(TXMLTextStream& out, const TXMLNode& attribute) {
+    out.writeText(L" " + attribute.nodeName() + L"=\"");
+    out.writeEscaped(attribute.ValueView(), TEscaping::AttributeValue);
+    out.writeText(L"\"");
+}
+
 void WriteStart(TXMLTextStream& out, TXMLNode& node, int depth) {
     if (depth > 0 && FollowsSiblingInDocument(node)) out.breakLine(true);
     switch (node.nodeType()) {
@@ -37,9 +43,7 @@ void WriteStart(TXMLTextStream& out, TXMLNode& node, int depth) {
         out.breakLine(false);
         out.writeText(L"<" + node.nodeName());
         for (const TXMLNode* attribute = node.FirstAttributeNode(); attribute; attribute = attribute->NextNode()) {
-            out.writeText(L" " + attribute->nodeName() + L"=\"");
-            out.writeEscaped(attribute->ValueView());
-            out.writeText(L"\"");
+            WriteAttribute(out, *attribute);
         }
         if (node.hasChildNodes()) {
             out.writeText(L">");
@@ -49,12 +53,10 @@ void WriteStart(TXMLTextStream& out, TXMLNode& node, int depth) {
         }
         break;
     case ATTRIBUTE_NODE:
-        out.writeText(L" " + node.nodeName() + L"=\"");
-        out.writeEscaped(node.ValueView());
-        out.writeText(L"\"");
+        WriteAttribute(out, node);
         break;
     case TEXT_NODE:
-        out.writeEscaped(ConvertLineEnds(node.ValueView()));
+        out.writeEscaped(node.ValueView(), TEscaping::Text);
         break;
     case CDATA_SECTION_NODE:
         out.breakLine(true);

@@ -39,6 +39,12 @@ std::vector<TSeed> XmlSeeds() {
                  "<!-- - -->\n"
                  "</r >\n"
                  "<?after data?>\n"),
+        // White space and line ends as references and as they stand, which
+        // a reader reads differently.
+        TextSeed("white-space.xml",
+                 "<r a='&#9;&#10;&#13;' b=\"1\r\n\t2\r\">\r\n"
+                 "<t>&#13;&#10;x&#13;\r\ny\rz&#9;</t>\r\n"
+                 "</r>\r\n"),
         // A surrogate pair in an attribute and in text, for mutations that
         // split it.
         TSeed("utf-16.xml", std::string("\xFF\xFE<\0r\0 \0a\0=\0\"\0=\xD8\0\xDE\"\0>\0=\xD8\0\xDE<\0/\0r\0>\0", 34)),
@@ -72,11 +78,14 @@ TEST(Hostile, XmlReader) {
                     else root->appendChild(copy);
                 }
             });
-            // What the reader accepts, it writes as a document it accepts again.
+            // What the reader accepts, it writes as a document it accepts
+            // again, and reads as the same values.
             std::wstring markup;
             ASSERT_NO_THROW(markup = document->markup());
             xml::XmlDocument again = xml::NewXmlDocument();
+            again->setKeepWhitespace(true);
             EXPECT_TRUE(again->loadFromText(markup)) << again->lastParseError().message;
+            EXPECT_EQ(again->markup(), markup);
         });
 }
 

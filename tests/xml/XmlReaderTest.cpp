@@ -144,6 +144,31 @@ TEST(XmlReader, ForgivingReadings) {
     EXPECT_EQ(Parse(L"<a>&#x1F600;</a>")->documentElement()->contentText().size(), 2u);
 }
 
+// Line ends and white space read as every reader reads them: a literal CR
+// LF or CR as LF, an attribute value's literal TAB, LF and CR as a space.
+// A character given as a reference is kept, also at the ends of a text
+// whose white space is not kept.
+TEST(XmlReader, LineEndsAndWhiteSpaceAsEveryReaderReadsThem) {
+    const struct {
+        const wchar_t* Input;
+        bool KeepWhitespace;
+        const wchar_t* Value;  // of the attribute v, or else of the text node
+    } cases[] = {
+        {L"<a v='1\t2\n3\r\n4\r5'/>", true, L"1 2 3 4 5"},
+        {L"<a v='&#9;&#10;&#13;&#13;&#10;'/>", true, L"\t\n\r\r\n"},
+        {L"<a>1\r\n2\r3\r\r\n4</a>", true, L"1\n2\n3\n\n4"},
+        {L"<a>1&#13;2&#13;&#10;3&#13;\n4</a>", true, L"1\r2\r\n3\r\n4"},
+        {L"<a> \r\n&#10;x&#9; \t</a>", false, L"\nx\t"},
+        {L"<a>&#32;</a>", false, L" "},
+    };
+    for (const auto& c : cases) {
+        XmlElement element = Parse(c.Input, c.KeepWhitespace)->documentElement();
+        const XmlNode text = element->firstChild();
+        EXPECT_EQ(element->hasAttributes() ? element->getAttribute(L"v") : text ? text->nodeValue() : L"<none>", c.Value)
+            << WideToUtf8(c.Input);
+    }
+}
+
 TEST(XmlReader, WhitespaceBetweenElements) {
     const wchar_t* input = L"<a>\r\n  <b/>\r\n</a>\r\n";
     XmlDocument kept = Parse(input);

@@ -58,6 +58,16 @@ TEST(XmlWriter, EscapesTextAndAttributeValues) {
     EXPECT_EQ(document->saveToStream(Compact), "<a v=\"&quot;&amp;&lt;\">it&apos;s &gt;\r\nnext</a>");
 }
 
+// What a reader would read as something else, an attribute value's TAB, LF
+// and CR and a text's CR, is written as a reference, whether it was read
+// as one or a script put it in; a text's LF is a line break of the file.
+TEST(XmlWriter, WritesWhatAReaderWouldNormaliseAsReferences) {
+    XmlDocument document = Parse(L"<a v='&#9;&#10;&#13;'>x&#13;y\t\nz&#13;&#10;</a>");
+    document->documentElement()->setAttribute(L"w", L"1\r\n2");
+    EXPECT_EQ(document->saveToStream(Compact),
+              "<a v=\"&#9;&#10;&#13;\" w=\"1&#13;&#10;2\">x&#13;y\t\r\nz&#13;\r\n</a>");
+}
+
 // What XML cannot hold at all, a control character or half a surrogate
 // pair that a script put into a node, fails the save, whatever the node
 // and the encoding: a file that no reader accepts is not written.
