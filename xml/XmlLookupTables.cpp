@@ -1,5 +1,6 @@
 #include "xml/XmlLookupTables.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -70,6 +71,10 @@ bool IsXmlLetter(wchar_t ch) { return ClassTable()[ch] & kLetter; }
 bool IsXmlChar(wchar_t ch) { return ClassTable()[ch] & kChar; }
 bool IsNameChar(wchar_t ch) { return ClassTable()[ch] & kNameChar; }
 bool IsNameStart(wchar_t ch) { return IsXmlLetter(ch) || ch == L'_' || ch == L':'; }
+
+bool IsXmlName(std::wstring_view name) {
+    return !name.empty() && IsNameStart(name.front()) && std::all_of(name.begin(), name.end(), IsNameChar);
+}
 
 bool IsXmlCodePoint(char32_t ch) {
     if (ch > 0xFFFF) return ch <= 0x10FFFF;

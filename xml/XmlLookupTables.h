@@ -12,6 +12,9 @@ bool IsXmlChar(wchar_t ch);
 bool IsNameChar(wchar_t ch);
 // A letter, "_" or ":".
 bool IsNameStart(wchar_t ch);
+// A name start followed by name characters: what a reader takes as the name
+// of an element or an attribute.
+bool IsXmlName(std::wstring_view name);
 // A whole code point allowed in XML text (surrogates excluded).
 bool IsXmlCodePoint(char32_t ch);
 

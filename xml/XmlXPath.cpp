@@ -1,6 +1,7 @@
 #include "xml/XmlXPath.h"
 
 #include "engine/core/Text.h"
+#include "xml/XmlLookupTables.h"
 
 #include <unordered_set>
 
@@ -11,6 +12,15 @@ namespace {
 // A predicate's child expression is evaluated by this same code; past
 // this nesting an expression is refused rather than recursed into.
 constexpr int kMaxPredicateNesting = 64;
+
+// What a step may name: ".", "..", an element or attribute name, or "*".
+// Anything else (an axis, a function, a parenthesis) is XPath this subset
+// does not evaluate: it is refused rather than left to select nothing.
+bool IsStepName(std::wstring_view name) {
+    if (name == L"." || name == L"..") return true;
+    if (name.starts_with(L'@')) name.remove_prefix(1);
+    return name == L"*" || (IsXmlName(name) && name.find(L"::") == std::wstring_view::npos);
+}
 
 struct TStep {
     std::wstring Name;
@@ -52,6 +62,8 @@ public:
             step.Name = text;
             step.Predicate.clear();
         }
+        if (!IsStepName(step.Name))
+            throw EXMLXPath(L"Unsupported step \"" + std::wstring(text) + L"\" at position " + PositionText(start));
         return true;
     }
 
@@ -76,11 +88,6 @@ bool Matches(std::wstring_view pattern, std::wstring_view name) { return pattern
 
 // Nodes of the document the query started in, which its reference keeps.
 using TNodes = std::vector<TXMLNode*>;
-
-void AddAttributes(const TXMLNode& node, std::wstring_view name, TNodes& out) {
-    for (TXMLNode* attribute = node.FirstAttributeNode(); attribute; attribute = attribute->NextNode())
-        if (Matches(name, attribute->NameView())) out.push_back(attribute);
-}
 
 // The nodes a step selects, each once, in the order first selected: a
 // node reached from several contexts (the one parent of many children,
@@ -110,35 +117,6 @@ private:
 // context below them adds nothing new, and is skipped.
 using TWalked = std::unordered_set<const TXMLNode*>;
 
-// The step's candidates from one context. Walked, when given, lets
-// descendant walks skip subtrees that earlier contexts of the step walked;
-// a positional predicate, which counts each context's own candidates, gives
-// none.
-TNodes Candidates(TXMLNode& node, const TStep& step, TWalked* walked) {
-    TNodes out;
-    const bool attributes = step.Name.starts_with(L'@');
-    const std::wstring_view name = attributes ? std::wstring_view(step.Name).substr(1) : step.Name;
-    if (!step.Descendant) {
-        if (attributes) {
-            AddAttributes(node, name, out);
-        } else {
-            for (TXMLNode* child = node.FirstChildNode(); child; child = child->NextNode())
-                if (child->nodeType() == ELEMENT_NODE && Matches(name, child->NameView())) out.push_back(child);
-        }
-        return out;
-    }
-    WalkTree(
-        node,
-        [&](TXMLNode& visited, int depth) {
-            const bool element = visited.nodeType() == ELEMENT_NODE;
-            if (attributes && (depth == 0 || element)) AddAttributes(visited, name, out);
-            if (!attributes && depth > 0 && element && Matches(name, visited.NameView())) out.push_back(&visited);
-            return (depth == 0 || element) && (!walked || walked->insert(&visited).second);
-        },
-        [](TXMLNode&) {});
-    return out;
-}
-
 const TXMLNode* FirstTextChild(const TXMLNode& node) {
     for (const TXMLNode* child = node.FirstChildNode(); child; child = child->NextNode())
         if (child->nodeType() == TEXT_NODE) return child;
@@ -147,7 +125,7 @@ const TXMLNode* FirstTextChild(const TXMLNode& node) {
 
 TNodes Select(TXMLNode& node, std::wstring_view expression, int nesting);
 
-bool Passes(TXMLNode& candidate, std::wstring_view predicate, int nesting) {
+bool PassesCondition(TXMLNode& candidate, std::wstring_view predicate, int nesting) {
     if (predicate.starts_with(L'@')) {
         auto [name, value] = SplitCondition(predicate.substr(1));
         const TXMLAttr* attribute =
@@ -164,18 +142,69 @@ bool Passes(TXMLNode& candidate, std::wstring_view predicate, int nesting) {
 
 bool IsPosition(const std::wstring& predicate, long long& position) { return TryTextToInt(predicate, position); }
 
-TNodes Filter(TNodes candidates, const std::wstring& predicate, int nesting) {
-    if (predicate.empty()) return candidates;
+// A position must be 1 or more, and an attribute test name an attribute,
+// whether or not any candidate is there.
+void CheckPredicate(const std::wstring& predicate) {
     long long position;
-    if (IsPosition(predicate, position)) {
-        if (position <= 0) throw EXMLXPath(L"Invalid predicate [" + predicate + L"]");
-        if (static_cast<size_t>(position) > candidates.size()) return {};
-        return {candidates[static_cast<size_t>(position) - 1]};
+    const bool refused = IsPosition(predicate, position)
+                             ? position <= 0
+                             : predicate.starts_with(L'@') && !IsXmlName(SplitCondition(predicate.substr(1)).first);
+    if (refused) throw EXMLXPath(L"Invalid predicate [" + predicate + L"]");
+}
+
+// Whether the candidate, the Position-th of its parent's (counted from 1),
+// passes the predicate: a position belongs to the step, and counts the
+// candidates of each parent on their own.
+bool Passes(TXMLNode& candidate, size_t position, const std::wstring& predicate, int nesting) {
+    if (predicate.empty()) return true;
+    long long wanted;
+    if (IsPosition(predicate, wanted)) return static_cast<size_t>(wanted) == position;
+    return PassesCondition(candidate, predicate, nesting);
+}
+
+// The attributes of Node that the step names and its predicate passes.
+void AddAttributes(TXMLNode& node, std::wstring_view name, const TStep& step, int nesting, TNodes& out) {
+    size_t position = 0;
+    for (TXMLNode* attribute = node.FirstAttributeNode(); attribute; attribute = attribute->NextNode())
+        if (Matches(name, attribute->NameView()) && Passes(*attribute, ++position, step.Predicate, nesting))
+            out.push_back(attribute);
+}
+
+// The step's selection from one context: the children (or attributes) of
+// the name that pass the predicate; with "//", those of the context and
+// of every element below it, in document order. Walked, when given, lets
+// descendant walks skip subtrees that earlier contexts of the step walked.
+TNodes StepNodes(TXMLNode& node, const TStep& step, int nesting, TWalked* walked) {
+    TNodes out;
+    const bool attributes = step.Name.starts_with(L'@');
+    const std::wstring_view name = attributes ? std::wstring_view(step.Name).substr(1) : step.Name;
+    if (!step.Descendant) {
+        if (attributes) {
+            AddAttributes(node, name, step, nesting, out);
+        } else {
+            size_t position = 0;
+            for (TXMLNode* child = node.FirstChildNode(); child; child = child->NextNode())
+                if (child->nodeType() == ELEMENT_NODE && Matches(name, child->NameView()) &&
+                    Passes(*child, ++position, step.Predicate, nesting))
+                    out.push_back(child);
+        }
+        return out;
     }
-    TNodes passed;
-    for (TXMLNode* candidate : candidates)
-        if (Passes(*candidate, predicate, nesting)) passed.push_back(candidate);
-    return passed;
+    std::vector<size_t> fitting;  // at each depth, the children of the name met so far of the open node
+    WalkTree(
+        node,
+        [&](TXMLNode& visited, int depth) {
+            const bool element = visited.nodeType() == ELEMENT_NODE;
+            if (attributes && (depth == 0 || element)) AddAttributes(visited, name, step, nesting, out);
+            if (!attributes && depth > 0 && element && Matches(name, visited.NameView()) &&
+                Passes(visited, ++fitting[depth - 1], step.Predicate, nesting))
+                out.push_back(&visited);
+            fitting.resize(depth + 1);
+            fitting[depth] = 0;
+            return (depth == 0 || element) && (!walked || walked->insert(&visited).second);
+        },
+        [](TXMLNode&) {});
+    return out;
 }
 
 void SelectStep(TXMLNode& node, const TStep& step, int nesting, TWalked* walked, TSelection& out) {
@@ -184,7 +213,7 @@ void SelectStep(TXMLNode& node, const TStep& step, int nesting, TWalked* walked,
     } else if (step.Name == L"..") {
         if (TXMLNode* parent = node.ParentNode()) out.Add(parent);
     } else {
-        out.Add(Filter(Candidates(node, step, walked), step.Predicate, nesting));
+        out.Add(StepNodes(node, step, nesting, walked));
     }
 }
 
@@ -197,11 +226,10 @@ TNodes Select(TXMLNode& node, std::wstring_view expression, int nesting) {
     TXMLXPathEvaluator evaluator(expression);
     TStep step;
     while (evaluator.NextStep(step)) {
+        CheckPredicate(step.Predicate);
         TSelection next(current.size() == 1);
         TWalked walked;
-        long long position;
-        const bool positional = IsPosition(step.Predicate, position);
-        for (TXMLNode* context : current) SelectStep(*context, step, nesting, positional ? nullptr : &walked, next);
+        for (TXMLNode* context : current) SelectStep(*context, step, nesting, &walked, next);
         current = next.Take();
     }
     return current;

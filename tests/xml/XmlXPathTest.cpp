@@ -34,6 +34,8 @@ TEST(XmlXPath, Selections) {
     XmlDocument document = test::Parse(kCatalogue);
     XmlElement shop = document->documentElement();
     XmlNode third = shop->childNodes()->item(2);
+    XmlDocument groups = test::Parse(L"<r><g id='1' k='p'><item id='a'/><item id='b'/></g>"
+                                     L"<g id='2' k='q'><item id='c'/><x><item id='d'/></x></g><item id='e'/></r>");
     struct TCase {
         XmlNode From;
         const wchar_t* Expression;
@@ -56,6 +58,14 @@ TEST(XmlXPath, Selections) {
         {shop, L"*", L"book#1 book#2 book#3"},
         {shop, L"./book[3]/../book[1]", L"book#1"},
         {shop, L"", L""},
+        // A position belongs to its step: after "//" as after "/", it counts
+        // the candidates of each parent, so //item[1] is the first item of each.
+        {groups, L"//item[1]", L"item#a item#c item#d item#e"},
+        {groups, L"//item[2]", L"item#b"},
+        {groups, L"//g/item[1]", L"item#a item#c"},
+        {groups, L"/r/g[2]//item[1]", L"item#c item#d"},
+        {groups, L"//@*[2]", L"@p @q"},
+        {groups, L"//g[@k='q']//item[1]", L"item#c item#d"},
     };
     for (const TCase& test : cases)
         EXPECT_EQ(Selected(test.From, test.Expression), test.Selected) << WideToUtf8(test.Expression);
@@ -67,7 +77,7 @@ TEST(XmlXPath, Selections) {
         const wchar_t *Expression, *Selected;
     } nestedCases[] = {
         {L"//a//b", L"b#x b#y b#z"},
-        {L"//a//b[2]", L"b#y"},  // a position counts each context's own candidates
+        {L"//a//b[2]", L"b#y"},
         {L"//a//b[@id='y']", L"b#y"},
         {L"//a/..", L"#document a#1"},
     };
@@ -87,6 +97,12 @@ TEST(XmlXPath, MalformedExpressions) {
         {L"a]", L"Invalid syntax at position 2"},
         {L"a[0]", L"Invalid predicate [0]"},
         {L"book[part/item]", L"Invalid syntax at position 18"},  // a step ends at the next "/"
+        // XPath beyond the subset is refused, not left to select nothing.
+        {L"descendant::book[1]", L"Unsupported step \"descendant::book[1]\" at position 1"},
+        {L"(//book)[1]", L"Unsupported step \"(\" at position 1"},
+        {L"book/text()", L"Unsupported step \"text()\" at position 6"},
+        {L"book[last()]", L"Unsupported step \"last()\" at position 1"},
+        {L"book[@id>1]", L"Invalid predicate [@id>1]"},
     };
     for (const TCase& test : cases) {
         try {
