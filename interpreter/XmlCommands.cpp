@@ -2,12 +2,13 @@
 // INI file, "Get XML File Settings" reads texts or attribute values along
 // an element path, "Evaluate XPath Query" returns what XPath expressions
 // select, and "Edit XML File" creates, changes or deletes elements and
-// attributes. Each works with WOW64 file-system redirection off; an error
-// inside one is dropped, the result variable keeping what it had, except
-// for a file in an encoding the system cannot convert, a runtime error of
-// the line, and a file the command may not open, a line in the trace and
-// "LASTERROR". "Edit XML File" never replaces a file it could not read, and
-// replaces the file it edits atomically.
+// attributes. Each works with WOW64 file-system redirection off. An XML
+// command that cannot do what it was asked says why in the trace and in
+// "LASTERROR", and the script goes on, the result variable keeping what it
+// had; a file in an encoding the system cannot convert is a runtime error
+// of the line. "Edit XML File" never replaces a file it could not read nor
+// a document under another top element, and replaces the file it edits
+// atomically.
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/Text.h"
 #include "engine/core/TextFile.h"
@@ -19,6 +20,7 @@
 #include "interpreter/CommandTable.h"
 #include "xml/XmlDom.h"
 #include "xml/XmlEncoding.h"
+#include "xml/XmlLookupTables.h"
 #include "xml/XmlXPath.h"
 
 #include <windows.h>
@@ -69,33 +71,28 @@ public:
     using EEngineError::EEngineError;
 };
 
-// A document read from the bytes of File; raises when it is not well-formed.
-XmlDocument ParseXmlFile(const std::wstring& file, const std::string& bytes, bool keepWhitespace) {
+// A document read from the bytes of File; raises when it is not well-formed,
+// the message ending in Outcome: what the command did not do.
+XmlDocument ParseXmlFile(const std::wstring& file, const std::string& bytes, bool keepWhitespace,
+                         std::wstring_view outcome) {
     XmlDocument document = NewXmlDocument();
     document->setKeepWhitespace(keepWhitespace);
     if (!document->loadFromStream(bytes)) {
         const TXMLParseError& error = document->lastParseError();
-        const std::wstring message = file + L" (" + std::to_wstring(error.line) + L", " +
-                                     std::to_wstring(error.column) + L"): " + error.message;
-        if (error.code == kErrorEncoding || error.code == kErrorCodePage) throw EUnconvertibleEncoding(message);
-        throw EEngineError(message);
+        const std::wstring place =
+            L" (" + std::to_wstring(error.line) + L", " + std::to_wstring(error.column) + L"): " + error.message;
+        if (error.code == kErrorEncoding || error.code == kErrorCodePage) throw EUnconvertibleEncoding(file + place);
+        throw EEngineError(L"Cannot read file \"" + file + L"\" as XML" + place + L"; " + std::wstring(outcome));
     }
     return document;
 }
 
-// A file that is there but cannot be opened: refused by the guard of an
-// elevated run, say. Unlike a file that is not XML, the script hears of it.
-class EFileRefused : public EEngineError {
-public:
-    using EEngineError::EEngineError;
-};
-
 XmlDocument LoadXmlFile(const std::wstring& file) {
     std::string bytes;
     if (!ReadGuardedFile(file, bytes))
-        throw EFileRefused(L"Cannot read file \"" + file + L"\": " + SystemErrorText(GetLastError()) +
+        throw EEngineError(L"Cannot read file \"" + file + L"\": " + SystemErrorText(GetLastError()) +
                            L"; nothing was read");
-    return ParseXmlFile(file, bytes, true);
+    return ParseXmlFile(file, bytes, true, L"nothing was read");
 }
 
 // The elements at the end of the path: at each inner step the first
@@ -243,8 +240,8 @@ void MakeBackup(const std::wstring& file, const std::string& bytes) {
 bool HoldsInvalidBytes(const TScriptRun& run, const XmlDocument& document, const std::wstring& file) {
     const std::optional<size_t> at = document->invalidByte();
     if (!at) return false;
-    TraceCommandNote(run, L"\"" + file + L"\" holds bytes that its encoding does not allow (from byte " +
-                              std::to_wstring(*at) + L"); an edit would change them, so the file is left as it is");
+    ReportCommandError(run, L"\"" + file + L"\" holds bytes that its encoding does not allow (from byte " +
+                                std::to_wstring(*at) + L"); an edit would change them, so the file is left as it is");
     return true;
 }
 
@@ -258,9 +255,9 @@ XmlDocument OpenForEdit(const TScriptRun& run, const TXmlEdit& edit) {
     if (FileExistsLongPath(edit.File)) {
         std::string bytes;
         if (!ReadUnlinkedFile(edit.File, bytes))
-            throw EFileRefused(L"Cannot open file \"" + edit.File + L"\" to edit it: " +
+            throw EEngineError(L"Cannot open file \"" + edit.File + L"\" to edit it: " +
                                SystemErrorText(GetLastError()) + L"; nothing was changed");
-        XmlDocument document = ParseXmlFile(edit.File, bytes, edit.KeepWhitespace);
+        XmlDocument document = ParseXmlFile(edit.File, bytes, edit.KeepWhitespace, L"nothing was changed");
         if (HoldsInvalidBytes(run, document, edit.File)) return nullptr;
         if (edit.Backup) MakeBackup(edit.File, bytes);
         return document;
@@ -365,6 +362,11 @@ std::optional<std::string> EditedBytes(const TScriptRun& run, const TXmlEdit& ed
     XmlElement root = document->documentElement();
     if (!root || root->nodeName() != edit.Path[0]) {
         if (edit.ChangesOnly()) return std::nullopt;
+        // A new top element would throw away everything the file holds.
+        if (root)
+            throw EEngineError(L"The document element of \"" + edit.File + L"\" is <" + root->nodeName() +
+                               L">, where the element path begins with <" + edit.Path[0] +
+                               L">; nothing was changed");
         root = document->createElement(edit.Path[0]);
         document->setDocumentElement(root);
         changed = true;
@@ -391,23 +393,38 @@ std::optional<std::string> EditedBytes(const TScriptRun& run, const TXmlEdit& ed
     return document->saveToStream(edit.Format);
 }
 
-void EditXmlFile(const TScriptRun& run) {
-    const TXmlEdit edit = ReadEdit(run);
-    if (edit.Path.empty() || edit.Path[0].empty()) return;
-    const TGuardedPath way(edit.File);
-    if (way.Error())
-        throw EFileRefused(L"Cannot open file \"" + edit.File + L"\" to edit it: " + SystemErrorText(way.Error()) +
-                           L"; nothing was changed");
-    if (std::optional<std::string> bytes = EditedBytes(run, edit)) SaveEdit(std::move(*bytes), edit);
+// Element and attribute names an edit could write: a name no reader takes
+// would leave a file that no later run, this one included, reads again.
+void RequireXmlNames(const TXmlEdit& edit) {
+    std::vector<std::wstring> names = edit.Path;
+    for (const auto& [name, value] : edit.Attributes) names.push_back(name);
+    for (const std::wstring& name : names)
+        if (!IsXmlName(name))
+            throw EEngineError(L"\"" + name + L"\" is not an XML name; nothing was changed in \"" + edit.File + L"\"");
 }
 
-// Runs a body whose errors the script does not see: a malformed file or
-// parameter ends the command and the script goes on; a file it could not
-// read, or a malformed XPath expression, is a line in the trace and
-// "LASTERROR". A file too large for the memory left (a 32-bit process has
-// 2 GB) ends it the same way, with a line in the trace; its document is
-// gone by then. A file in an encoding the system cannot convert is a
-// runtime error of the line.
+void EditXmlFile(const TScriptRun& run) {
+    const TXmlEdit edit = ReadEdit(run);
+    RequireXmlNames(edit);
+    const TGuardedPath way(edit.File);
+    if (way.Error())
+        throw EEngineError(L"Cannot open file \"" + edit.File + L"\" to edit it: " + SystemErrorText(way.Error()) +
+                           L"; nothing was changed");
+    std::optional<std::string> bytes = EditedBytes(run, edit);
+    if (!bytes) return;
+    try {
+        SaveEdit(std::move(*bytes), edit);
+    } catch (const EEngineError& error) {
+        throw EEngineError(L"The edit of \"" + edit.File + L"\" was not saved: " + error.Message());
+    }
+}
+
+// Runs a body whose errors end the command while the script goes on: a
+// file it could not read or save, a malformed file, parameter or XPath
+// expression is a line in the trace and "LASTERROR". So is a file too large
+// for the memory left (a 32-bit process has 2 GB); its document is gone by
+// then. A file in an encoding the system cannot convert is a runtime error
+// of the line.
 template <class TBody>
 void Guarded(const TScriptRun& run, TBody body) {
     TRedirectionOffFrame frame;
@@ -415,13 +432,12 @@ void Guarded(const TScriptRun& run, TBody body) {
         body();
     } catch (const EUnconvertibleEncoding&) {
         throw;
-    } catch (const EFileRefused& error) {
-        ReportCommandError(run, error.Message());
     } catch (const EXMLXPath& error) {
         ReportCommandError(run, L"the XPath query was not run: " + error.Message());
-    } catch (const EEngineError&) {
+    } catch (const EEngineError& error) {
+        ReportCommandError(run, error.Message());
     } catch (const std::bad_alloc&) {
-        TraceCommandNote(run, L"not enough memory for the file; nothing was read or changed");
+        ReportCommandError(run, L"not enough memory for the file; nothing was read or changed");
     }
 }
 

@@ -2,6 +2,7 @@
 // against files of a temporary folder.
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/Text.h"
+#include "engine/core/UniqueHandle.h"
 #include "engine/platform/UserToken.h"
 #include "tests/engine/SecurityText.h"
 #include "tests/engine/TestFiles.h"
@@ -79,6 +80,7 @@ TEST_F(XmlCommandsTest, EvaluateXPathQuery) {
         {L"book[3]+title", L"1", L"title"},
         {L"none + title", L"1", L""},
         {L"book[0]", L"1", L""},  // a malformed query: the variable is made, and stays empty
+        {L"//title[1]", L"1", L"title$NEWLINE$title$NEWLINE$title"},  // the first of each parent
     };
     for (const TCase& c : cases) EXPECT_EQ(Run(L"Evaluate XPath Query", {file, c.Query, L"R", c.Kind}), c.Result) << c.Query;
 }
@@ -86,7 +88,7 @@ TEST_F(XmlCommandsTest, EvaluateXPathQuery) {
 // A malformed expression leaves the variable as it was and says why, in
 // the trace and in "LASTERROR"; the script goes on.
 TEST_F(XmlCommandsTest, AMalformedXPathQueryIsTold) {
-    for (const wchar_t* query : {L"//[", L"book[0]", L"book + //["}) {
+    for (const wchar_t* query : {L"//[", L"book[0]", L"book + //[", L"descendant::title[1]", L"(//title)[1]"}) {
         SCOPED_TRACE(query);
         TScriptRunner runner;
         runner.RunLines({{L"Set Variable", {L"R", L"kept"}},
@@ -98,6 +100,71 @@ TEST_F(XmlCommandsTest, AMalformedXPathQueryIsTold) {
         const std::wstring told = TScriptRunner::Var(L"LASTERROR"), start = L"the XPath query was not run: ";
         EXPECT_TRUE(told.starts_with(start) && told.size() > start.size()) << told;
         EXPECT_TRUE(runner.TraceHas(L"Evaluate XPath Query: " + told));
+    }
+}
+
+// An edit that would give the file the path's first name as its document
+// element, where the file's is another (a letter-case slip is enough),
+// leaves the file as it is and says why: a new document element would
+// throw away everything the file holds.
+TEST_F(XmlCommandsTest, AnEditNeverReplacesTheDocumentElement) {
+    const std::string config = "<configuration><keep>important</keep></configuration>";
+    for (const wchar_t* code : {L"0", L"2"}) {
+        SCOPED_TRACE(code);
+        WriteBytes(file, config);
+        TScriptRunner runner;
+        runner.RunLines({{L"Edit XML File", {file, L"utf-8", L"0", L"Configuration\\add", L"", L"\"key,k\"", code,
+                                             L"FALSE", L"TRUE", L"FALSE"}},
+                         {L"Set Variable", {L"AFTER", L"ran"}}});
+        EXPECT_EQ(Content(), config);
+        const std::wstring told = TScriptRunner::Var(L"LASTERROR");
+        EXPECT_TRUE(told.starts_with(L"The document element of \"" + file + L"\" is <configuration>")) << told;
+        EXPECT_TRUE(runner.TraceHas(L"Edit XML File: " + told));
+        EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"ran");
+    }
+}
+
+// An XML command that cannot do what it was asked says why, in the trace
+// and in "LASTERROR", and the script goes on: the file is left as it was,
+// and the result variable keeps what it had.
+TEST_F(XmlCommandsTest, AnXmlCommandThatFailsSaysWhy) {
+    const std::string entity = "<!DOCTYPE shop [<!ENTITY n \"1\">]><shop><book>&n;</book></shop>";
+    const auto edit = [&](const wchar_t* path, const wchar_t* attributes) {
+        return TLine{L"Edit XML File", {file, L"utf-8", L"0", path, L"x", attributes, L"0", L"FALSE", L"TRUE", L"FALSE"}};
+    };
+    const struct {
+        const char* Label;
+        std::string Content;
+        TLine Line;
+        std::wstring Told;  // how "LASTERROR" begins
+        bool Held = false;  // the file is held open without delete sharing
+    } cases[] = {
+        {"a held file", kShop, edit(L"shop\\book", L""), L"The edit of \"" + file + L"\" was not saved: ", true},
+        {"an edit of a refused file", entity, edit(L"shop\\book", L""), L"Cannot read file \"" + file + L"\" as XML"},
+        {"a read of a refused file", entity, {L"Get XML File Settings", {L"R", file, L"shop\\book", L""}},
+         L"Cannot read file \"" + file + L"\" as XML"},
+        {"a query of a refused file", entity, {L"Evaluate XPath Query", {file, L"book", L"R", L"3"}},
+         L"Cannot read file \"" + file + L"\" as XML"},
+        {"an element name no reader takes", kShop, edit(L"shop\\my book", L""), L"\"my book\" is not an XML name"},
+        {"an attribute name no reader takes", kShop, edit(L"shop\\book", L"\"a<b,1\""), L"\"a<b\" is not an XML name"},
+        {"an attribute item without a value", kShop, edit(L"shop\\book", L"\"id\""), L"The attribute item \"id\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        WriteBytes(file, c.Content);
+        UniqueHandle holder(c.Held ? CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                                 nullptr)
+                                   : INVALID_HANDLE_VALUE);
+        ASSERT_EQ(bool(holder), c.Held);
+        TScriptRunner runner;
+        runner.RunLines({{L"Set Variable", {L"R", L"kept"}}, c.Line, {L"Set Variable", {L"AFTER", L"ran"}}});
+        holder.Reset();
+        EXPECT_EQ(Content(), c.Content);
+        EXPECT_EQ(TScriptRunner::Var(L"R"), L"kept");
+        EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"ran");
+        const std::wstring told = TScriptRunner::Var(L"LASTERROR");
+        EXPECT_TRUE(told.starts_with(c.Told)) << told;
+        EXPECT_TRUE(runner.TraceHas(c.Line.Command + L": " + told)) << told;
     }
 }
 
