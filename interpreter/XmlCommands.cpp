@@ -338,23 +338,12 @@ void EditAttributes(const XmlDocument& document, TXMLElement& element, const TXm
     }
 }
 
-// Saves the edited document's bytes; without kept white space a formatted
-// save is laid out again from the elements alone. The file is replaced in
-// one step.
-void SaveEdit(std::string bytes, const TXmlEdit& edit) {
-    if (edit.Format != Compact && !edit.KeepWhitespace) {
-        XmlDocument again = NewXmlDocument();
-        again->setKeepWhitespace(false);
-        if (again->loadFromStream(bytes)) bytes = again->saveToStream(edit.Format);
-    }
-    SaveWholeFile(edit.File, bytes);
-}
-
 // The file's document edited, as bytes in the edit's format; nothing when
 // the command is to stop without saving, or when the edit changed nothing,
-// so that the file keeps its bytes and its time stamp. The document is
-// gone once they are made, so that a layout again holds one document at a
-// time.
+// so that the file keeps its bytes and its time stamp. Read without its
+// white space, the document holds none of the file's layout, and a
+// formatted save lays it out from the elements alone; no second reading
+// of the bytes trims what the edit or a reference put at a text's ends.
 std::optional<std::string> EditedBytes(const TScriptRun& run, const TXmlEdit& edit) {
     const XmlDocument document = OpenForEdit(run, edit);
     if (!document) return std::nullopt;
@@ -413,7 +402,7 @@ void EditXmlFile(const TScriptRun& run) {
     std::optional<std::string> bytes = EditedBytes(run, edit);
     if (!bytes) return;
     try {
-        SaveEdit(std::move(*bytes), edit);
+        SaveWholeFile(edit.File, *bytes);
     } catch (const EEngineError& error) {
         throw EEngineError(L"The edit of \"" + edit.File + L"\" was not saved: " + error.Message());
     }

@@ -26,32 +26,41 @@ DOCUMENTS = [
     '<?xml version="1.0" encoding="iso-8859-1"?><r a="caf\u00e9&#x20AC;&#13;"><e/><t>\u00e9\t&#x20AC;&#13;</t></r>'
     .encode("latin-1"),
 ]
+# Edited without the file's white space and laid out anew: only the
+# white space between elements may change.
+LAID_OUT = b'<r>\r\n  <v a="&#9;x">&#10;x&#9;</v>\r\n  <w>&#13;</w><e/>\r\n</r>'
 
 
-def reading(node):
-    """What a standard parser reads of a node and all below it, in order."""
+def reading(node, layout=False):
+    """What a standard parser reads of a node and all below it, in order;
+    with Layout, text of literal white space alone between elements too."""
     attributes = sorted(node.attributes.items()) if node.attributes else []
     value = node.nodeValue if node.nodeType != node.PROCESSING_INSTRUCTION_NODE else (node.target, node.data)
-    return (node.nodeType, node.nodeName, value, attributes, [reading(child) for child in node.childNodes])
+    children = [child for child in node.childNodes
+                if layout or child.nodeType != child.TEXT_NODE or child.data.strip(" \r\n\t")
+                or len(node.childNodes) == 1]
+    return (node.nodeType, node.nodeName, value, attributes, [reading(child, layout) for child in children])
 
 
 class XmlRoundTripTest(unittest.TestCase):
     def test_an_edit_keeps_every_other_value(self):
         with tempfile.TemporaryDirectory() as work:
-            for number, document in enumerate(DOCUMENTS, 1):
+            for number, document in enumerate(DOCUMENTS + [LAID_OUT], 1):
                 with open(os.path.join(work, "%d.xml" % number), "wb") as f:
                     f.write(document)
             run = subprocess.run([os.path.join(SOURCE, "scripts", "wine-run"), os.path.join(PACKAGE, "setup.exe"),
                                   "/s", "WORK=Z:" + work.replace("/", "\\")],
                                  capture_output=True, text=True, timeout=300)
             self.assertEqual(run.returncode, 0, run.stderr)
-            for number, document in enumerate(DOCUMENTS, 1):
+            for number, document in enumerate(DOCUMENTS + [LAID_OUT], 1):
                 with self.subTest(document=document):
                     expected = xml.dom.minidom.parseString(document)
                     expected.getElementsByTagName("e")[0].setAttribute("n", "v")
                     with open(os.path.join(work, "%d.xml" % number), "rb") as f:
                         edited = f.read()
-                    self.assertEqual(reading(xml.dom.minidom.parseString(edited)), reading(expected), edited)
+                    layout = document != LAID_OUT
+                    self.assertEqual(reading(xml.dom.minidom.parseString(edited), layout), reading(expected, layout),
+                                     edited)
 
 
 if __name__ == "__main__":
