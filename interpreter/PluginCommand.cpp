@@ -14,6 +14,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/platform/ThreadProgress.h"
 #include "engine/platform/Wow64.h"
+#include "engine/records/FolderTrust.h"
 #include "interpreter/CommandParams.h"
 #include "interpreter/CommandWait.h"
 #include "interpreter/DeferredExtraction.h"
@@ -54,11 +55,13 @@ std::wstring InstalledProductFolder() {
 
 // A patch build finds the media of the product it patches: the "/p=" folder,
 // else the installed product's folder; the data folder when it holds the
-// setup sources.
+// setup sources. A folder that fails CheckSourceFolder is not taken: the
+// library is then looked for as one missing from the media.
 void UsePatchSourceFolder(const TScriptRun& run) {
+    if (FileExistsLongPath(Startup().DataDir + run.SetupSourceMarker)) return;
     std::wstring folder = InstalledProductFolder();
     if (!Startup().PatchSourceOverride.empty()) folder = AddTrailingBackslash(Startup().PatchSourceOverride);
-    if (FileExistsLongPath(Startup().DataDir + run.SetupSourceMarker)) folder = Startup().DataDir;
+    if (!folder.empty() && CheckSourceFolder(folder) != ERROR_SUCCESS) return;
     Startup().DataDir = folder;
 }
 

@@ -15,11 +15,13 @@ std::wstring SourcesIn(const TScriptRun& run, const std::wstring& chosen);
 
 // Finds the original setup sources: in the folder the installed product's
 // install ran from (its state file records it), else by asking the user
-// until a folder holds them; true with the data folder moved there. A
-// silent run asks nobody.
+// until a folder holds them; true with the data folder moved there. Sources
+// in a folder that fails CheckSourceFolder are not taken: the user is asked,
+// the prompt saying why. A silent run asks nobody.
 bool LocateSetupSources(const TScriptRun& run);
 
-// Where a run that gave up looked for the sources, for its error text.
+// Where a run that gave up looked for the sources, and why those it found
+// were not read, for its error text.
 std::wstring SourcesLookedFor(const TScriptRun& run);
 
 }  // namespace kf

@@ -35,4 +35,14 @@ DWORD CheckScriptFolder(const std::wstring& folder, bool elevated);
 // missing one. A refused folder gets a line in the trace.
 bool MayUseFolder(const std::wstring& folder, TFolderOwner owner);
 
+// The check of a folder the run takes payload or libraries from other than
+// the one it was started from (the sources the install ran from, a folder
+// picked for them, the patched product's folder): whoever could change it
+// would choose what an elevated run installs and loads, so such a run holds
+// it to its own check, and every entry below it as well (no link, changed by
+// the trusted alone), and a refused one gets a line in the trace. A run that
+// is not elevated reads it with no more rights than its user has. 0 when it
+// may be read, else the error of the first check that failed.
+DWORD CheckSourceFolder(const std::wstring& folder);
+
 }  // namespace kf

@@ -5,10 +5,12 @@
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/Text.h"
 #include "engine/core/TextFile.h"
+#include "engine/core/TraceLog.h"
 #include "engine/core/VersionText.h"
 #include "engine/platform/LongPath.h"
 #include "engine/platform/PrivateAccess.h"
 #include "engine/platform/ShellFolders.h"
+#include "engine/platform/SystemError.h"
 #include "engine/records/TrustedDeletion.h"
 
 #include <windows.h>
@@ -41,6 +43,21 @@ std::wstring CreatedFolder(const std::wstring& folder) {
     return IsExistingFolder(folder) ? folder : L"";
 }
 
+std::wstring CommonTagFolderPath() {
+    return IncludeTrailingBackslash(GetShellFolder(CSIDL_COMMON_APPDATA)) + GetSwidRegId();
+}
+
+// The common tag folder; a refused one (a link, a file, another account's
+// folder in its place) leaves out that copy of the tag alone, and the trace
+// says so.
+std::wstring UsableCommonTagFolder() {
+    const std::wstring folder = GetSwidTagFolder(false);
+    if (!folder.empty()) return folder;
+    const std::wstring why = SystemErrorText(GetLastError());
+    AppendLogLine(L"      Software tag folder not used, it is not the setup's own (" + why + L"): " + CommonTagFolderPath());
+    return folder;
+}
+
 }  // namespace
 
 std::wstring GetSwidRegId() {
@@ -52,12 +69,8 @@ std::wstring GetSwidTagFolder(bool inTarget) {
     if (inTarget) return CreatedFolder(IncludeTrailingBackslash(ExpandScriptPath(L"$TARGETDIR$")));
     // Anyone may make folders in the common application data: the tag
     // folder is the setup's own, never one a user made first or a link.
-    const std::wstring folder = IncludeTrailingBackslash(GetShellFolder(CSIDL_COMMON_APPDATA)) + GetSwidRegId();
+    const std::wstring folder = CommonTagFolderPath();
     return UsePrivateFolder(folder) ? folder + L"\\" : L"";
-}
-
-bool CanWriteSwidTags() {
-    return !GetSwidRegId().empty() && !GetSwidTagFolder(true).empty() && !GetSwidTagFolder(false).empty();
 }
 
 std::vector<std::wstring> FormatSwidTag(std::wstring_view regId) {
@@ -99,21 +112,25 @@ void WriteSwidTag(std::wstring_view path) {
 }
 
 void CreateSwidTags() {
-    if (!CanWriteSwidTags()) return;
-    std::wstring name = TagFileName(GetSwidRegId());
-    WriteSwidTag(GetSwidTagFolder(true) + name);
-    WriteSwidTag(GetSwidTagFolder(false) + name);
+    if (GetSwidRegId().empty()) return;
+    const std::wstring name = TagFileName(GetSwidRegId());
+    if (const std::wstring target = GetSwidTagFolder(true); !target.empty()) WriteSwidTag(target + name);
+    if (const std::wstring common = UsableCommonTagFolder(); !common.empty()) WriteSwidTag(common + name);
 }
 
 void RemoveSwidTags() {
-    if (!CanWriteSwidTags()) return;
-    std::wstring name = TagFileName(GetSwidRegId());
-    std::wstring target = GetSwidTagFolder(true), common = GetSwidTagFolder(false);
-    DeleteFileW((target + name).c_str());
-    DeleteTrustedFile(common + name);
+    if (GetSwidRegId().empty()) return;
+    const std::wstring name = TagFileName(GetSwidRegId());
+    const std::wstring target = GetSwidTagFolder(true), common = UsableCommonTagFolder();
     // Each folder goes only when empty.
-    RemoveDirectoryW(ExcludeTrailingBackslash(common).c_str());
-    RemoveDirectoryW(ExcludeTrailingBackslash(target).c_str());
+    if (!common.empty()) {
+        DeleteTrustedFile(common + name);
+        RemoveDirectoryW(ExcludeTrailingBackslash(common).c_str());
+    }
+    if (!target.empty()) {
+        DeleteFileW((target + name).c_str());
+        RemoveDirectoryW(ExcludeTrailingBackslash(target).c_str());
+    }
 }
 
 bool IsSetupMediumRemoved() {

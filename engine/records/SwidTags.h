@@ -11,13 +11,14 @@ namespace kf {
 
 // The regid; empty when the build defines no "#SWID#".
 std::wstring GetSwidRegId();
-// The target folder (InTarget) or the common folder, created; empty when
-// it cannot be made.
+// The target folder (InTarget) or the common folder, created; empty (the
+// last error says why) when it cannot be made or used.
 std::wstring GetSwidTagFolder(bool inTarget);
-bool CanWriteSwidTags();
 // The tag's lines; every value is XML-escaped.
 std::vector<std::wstring> FormatSwidTag(std::wstring_view regId);
 void WriteSwidTag(std::wstring_view path);
+// Each writes or removes the tag in each folder that can be used: a
+// refused common folder leaves out its copy alone, with a line in the trace.
 void CreateSwidTags();
 void RemoveSwidTags();
 // A setup started from a drive that is not fixed whose "EXEDIR" is gone.

@@ -1,10 +1,13 @@
 #include "engine/records/SwidTags.h"
 
 #include "engine/core/EngineValues.h"
+#include "engine/core/PathText.h"
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/TextFile.h"
+#include "engine/core/TraceLog.h"
 #include "engine/platform/LongPath.h"
 #include "engine/platform/ShellFolders.h"
+#include "tests/engine/SecurityText.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/engine/TestLinks.h"
 
@@ -19,15 +22,16 @@ TEST(SwidTags, TagIsWrittenEscapedIntoBothFoldersAndRemovedWithThem) {
     test::TempDir dir;
     auto& constants = Engine().Script.BuildConstants;
     constants = TTextList();
+    std::wstring target = dir / L"Program";
+    SetScriptVariable(L"TARGETDIR", target, L"test");
     EXPECT_EQ(GetSwidRegId(), L"");
-    EXPECT_FALSE(CanWriteSwidTags());
+    CreateSwidTags();
+    EXPECT_FALSE(IsExistingFolder(target)) << "no tag and no folder without a regid";
     constants.Add(L"SWID");
     constants.Add(L"regid.2020-01.com.example");
     SetScriptVariable(L"TITLE", L"Tools & <More>", L"test");
     SetScriptVariable(L"VERSION", L"4.5", L"test");
     SetScriptVariable(L"COMPANY", L"Example", L"test");
-    std::wstring target = dir / L"Program";
-    SetScriptVariable(L"TARGETDIR", target, L"test");
 
     CreateSwidTags();
     std::wstring name = L"regid.2020-01.com.example_Tools & <More>.swidtag";
@@ -54,24 +58,74 @@ TEST(SwidTags, TagIsWrittenEscapedIntoBothFoldersAndRemovedWithThem) {
 }
 
 // Anyone may make folders in the common application data: a tag folder that
-// is a link made there before the setup ran is not written through.
-TEST(SwidTags, ALinkInPlaceOfTheCommonFolderIsNotWrittenThrough) {
+// is a link, another account's folder or a file, made there before the setup
+// ran, is neither written through nor removed from. The install folder's tag
+// is written and removed all the same, and the trace says why the other is
+// left out.
+TEST(SwidTags, ACommonFolderNotTheSetupsOwnLeavesOutItsTagAloneAndSaysWhy) {
     test::TempDir dir;
     const std::wstring regId = L"regid.2026-12.test.kf" + std::to_wstring(GetCurrentProcessId());
-    const std::wstring common = GetShellFolder(CSIDL_COMMON_APPDATA);
-    ASSERT_TRUE(test::MakeFolderLink(common, regId, dir.Path()));
+    const std::wstring common = IncludeTrailingBackslash(GetShellFolder(CSIDL_COMMON_APPDATA)) + regId;
+    const std::wstring tag = regId + L"_Refused.swidtag";
     auto& constants = Engine().Script.BuildConstants;
     constants = TTextList();
     constants.Add(L"SWID");
     constants.Add(regId);
-    SetScriptVariable(L"TITLE", L"Linked", L"test");
+    SetScriptVariable(L"TITLE", L"Refused", L"test");
     SetScriptVariable(L"TARGETDIR", dir / L"Program", L"test");
-    EXPECT_EQ(GetSwidTagFolder(false), L"");
-    CreateSwidTags();
-    EXPECT_FALSE(IsExistingFile(dir / (regId + L"_Linked.swidtag")));
+    // Each puts something of theirs in the common folder's place; a folder
+    // there holds a tag of theirs.
+    const struct {
+        const wchar_t* kind;
+        bool (*plant)(const std::wstring& common, const std::wstring& theirs);
+        bool holdsFiles;
+    } cases[] = {
+        {L"a link",
+         [](const std::wstring& common, const std::wstring& theirs) {
+             const std::wstring above = ExcludeTrailingBackslash(ExtractFilePath(common));
+             return test::MakeFolderLink(above, ExtractFileName(common), theirs);
+         },
+         true},
+        {L"another account's folder",
+         [](const std::wstring& common, const std::wstring&) {
+             return CreateDirectoryW(common.c_str(), nullptr) && test::SetAccessList(common, test::kEveryoneMayWrite);
+         },
+         true},
+        {L"a file",
+         [](const std::wstring& common, const std::wstring&) {
+             test::WriteBytes(common, "theirs");
+             return IsExistingFile(common);
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const std::wstring trace = dir / (std::wstring(c.kind) + L".log"), theirs = dir / L"theirs";
+        Trace().SetFileName(trace);
+        CreateDirectoryW(theirs.c_str(), nullptr);
+        ASSERT_TRUE(c.plant(common, theirs));
+        EXPECT_EQ(GetSwidTagFolder(false), L"");
+        CreateSwidTags();
+        EXPECT_TRUE(IsExistingFile(dir / (L"Program\\" + tag))) << "the install folder's tag is written";
+        EXPECT_FALSE(IsExistingFile(theirs + L"\\" + tag));
+        const std::string bytes = test::ReadBytes(trace);
+        const std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+        EXPECT_NE(text.find(L"Software tag folder not used, it is not the setup's own ("), std::wstring::npos);
+        EXPECT_NE(text.find(L"): " + common), std::wstring::npos);
+
+        if (c.holdsFiles) test::WriteBytes(common + L"\\" + tag, "theirs");
+        RemoveSwidTags();
+        EXPECT_FALSE(IsExistingFolder(dir / L"Program")) << "the install folder's tag and folder are removed";
+        EXPECT_EQ(IsExistingFile(common + L"\\" + tag), c.holdsFiles) << "nothing of theirs is removed";
+        DeleteFileW((common + L"\\" + tag).c_str());
+        test::SetAccessList(common, test::kEveryoneMayWrite);
+        test::RemoveLeftoverLink(common);
+        RemoveDirectoryW(common.c_str());
+        DeleteFileW(common.c_str());
+        RemoveDirectoryW(theirs.c_str());
+    }
+    Trace().SetFileName(L"");
     constants = TTextList();
-    test::RemoveLeftoverLink(common + L"\\" + regId);
-    RemoveDirectoryW((common + L"\\" + regId).c_str());
 }
 
 }  // namespace

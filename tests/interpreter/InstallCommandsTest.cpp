@@ -13,6 +13,8 @@
 #include "interpreter/RunEnvironment.h"
 #include "interpreter/ScriptRun.h"
 #include "tests/engine/SecurityText.h"
+#include "tests/engine/TestFiles.h"
+#include "tests/engine/TestLinks.h"
 #include "tests/interpreter/ScriptRunner.h"
 #include "tests/interpreter/ScriptedFolderPicker.h"
 #include "workers/NativeQueue.h"
@@ -215,6 +217,97 @@ TEST_F(InstallCommandsTest, MaintenanceAsksWhereTheSourcesAre) {
     EXPECT_EQ(Startup().DataDir, media + L"data\\");
     EXPECT_EQ(TScriptRunner::Var(L"DATADIR"), media + L"data\\");
     EXPECT_TRUE(IsExistingFile(target + L"a.txt"));
+}
+
+// An elevated run (every run is, under Wine) reads no sources from a folder
+// others could change (here one whose list lets everyone write), neither
+// where the install ran from nor where the user points: silent, it ends as a
+// failed run that says why; shown, the picker asks, saying why, until a
+// folder nobody else may change holds them.
+TEST_F(InstallCommandsTest, MaintenanceReadsNoSourcesOthersCouldChange) {
+    const std::wstring theirs = runner.Inputs.TempDir + L"theirs\\", own = runner.Inputs.TempDir + L"own\\";
+    WriteFile(fs::path(theirs) / L"data\\B1\\H1\\1\\a.txt", "planted");
+    WriteFile(fs::path(theirs) / L"data\\B1\\H1\\2\\b.txt", "planted");
+    WriteFile(fs::path(theirs) / L"data\\{INSTALL-COMMANDS}", "");
+    ASSERT_TRUE(SetAccessList(theirs + L"data", kEveryoneMayWrite));
+    fs::create_directories(fs::path(own));
+    fs::rename(fs::path(data), fs::path(own) / L"data");
+    WriteFile(fs::path(own) / L"data\\{INSTALL-COMMANDS}", "");
+    const std::wstring refusal = L"the sources in " + theirs + L"data\\ were not read, others could change them (";
+    for (bool silent : {true, false}) {
+        SCOPED_TRACE(silent);
+        SetSilent(silent);
+        TScriptedFolderPicker picker;
+        picker.Answers = {theirs, own};
+        std::vector<TLine> lines = NativeStart(false);
+        HeaderAt(lines.size() + 1, L"H1");
+        lines.push_back({L"Set Variable", {L"MAINTENANCE", L"TRUE"}});
+        lines.push_back(InstallFiles());
+        Startup().DataDir = data;  // gone: the cached setup's own folder holds no sources
+        runner.BootStrap.OnRun = [&] { Startup().InstalledDataDir = theirs + L"data\\"; };
+        runner.Host.Boxes.clear();
+        const int exitCode = runner.RunLines(lines).ExitCode;
+
+        EXPECT_TRUE(runner.TraceHas(L"Sources not read from a folder others could change ("));
+        if (silent) {
+            EXPECT_EQ(exitCode, 11);
+            EXPECT_EQ(picker.Asked, 0);
+            EXPECT_TRUE(runner.TraceHas(refusal)) << "the run's error says why";
+            EXPECT_FALSE(IsExistingFile(target + L"a.txt"));
+        } else {
+            EXPECT_EQ(exitCode, 0);
+            ASSERT_EQ(picker.Asked, 2) << "asked again after the user picked their folder";
+            for (const std::wstring& title : picker.Titles) EXPECT_NE(title.find(refusal), std::wstring::npos) << title;
+            EXPECT_EQ(Startup().DataDir, own + L"data\\");
+            EXPECT_EQ(ReadBytes(target + L"a.txt"), "a");
+        }
+    }
+    SetSilent(false);
+    Startup().InstalledDataDir.clear();
+}
+
+// Sources whose folder passes but where something below it others could
+// change (a subfolder's or a payload file's own list that lets everyone
+// write, a link in a subfolder's place) are not read either: the silent run
+// fails naming what failed, and installs nothing.
+TEST_F(InstallCommandsTest, MaintenanceReadsNoSourcesWithAnEntryOthersCouldChange) {
+    SetSilent(true);
+    const std::wstring elsewhere = runner.Inputs.TempDir + L"elsewhere";
+    WriteFile(fs::path(elsewhere) / L"a.txt", "planted");
+    const struct {
+        const wchar_t* entry;  // below the sources' data folder
+        bool link;
+    } cases[] = {{L"B1\\H1", false}, {L"B1\\H1\\1\\a.txt", false}, {L"B1\\H1\\1", true}};
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        const std::wstring sources = runner.Inputs.TempDir + L"sources" + std::to_wstring(++run) + L"\\data\\";
+        fs::create_directories(fs::path(ExtractFilePath(ExcludeTrailingBackslash(sources))));
+        fs::copy(fs::path(ExcludeTrailingBackslash(data)), fs::path(ExcludeTrailingBackslash(sources)),
+                 fs::copy_options::recursive);
+        WriteFile(fs::path(sources) / L"{INSTALL-COMMANDS}", "");
+        const std::wstring entry = sources + c.entry;
+        if (c.link) {
+            fs::remove_all(fs::path(entry));
+            ASSERT_TRUE(MakeFolderLink(ExcludeTrailingBackslash(ExtractFilePath(entry)), ExtractFileName(entry),
+                                       elsewhere));
+        } else {
+            ASSERT_TRUE(SetAccessList(entry, kEveryoneMayWrite));
+        }
+        std::vector<TLine> lines = NativeStart(false);
+        HeaderAt(lines.size() + 1, L"H1");
+        lines.push_back({L"Set Variable", {L"MAINTENANCE", L"TRUE"}});
+        lines.push_back(InstallFiles());
+        Startup().DataDir = runner.Inputs.TempDir + L"none\\";
+        runner.BootStrap.OnRun = [&] { Startup().InstalledDataDir = sources; };
+        EXPECT_EQ(runner.RunLines(lines).ExitCode, 11);
+        EXPECT_TRUE(runner.TraceHas(L"Sources not read from a folder others could change (")) << c.entry;
+        EXPECT_TRUE(runner.TraceHas(L"): " + sources + L" (at " + entry + L")"));
+        EXPECT_FALSE(IsExistingFile(target + L"a.txt"));
+        if (c.link) RemoveLeftoverLink(entry);
+    }
+    SetSilent(false);
+    Startup().InstalledDataDir.clear();
 }
 
 // A vital file that cannot be copied, with the error policy "ABORT" and

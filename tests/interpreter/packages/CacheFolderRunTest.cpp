@@ -13,6 +13,7 @@
 #include "engine/platform/RegistryAccess.h"
 #include "engine/platform/ShellFolders.h"
 #include "engine/records/ProductCache.h"
+#include "tests/ProcessWindows.h"
 #include "tests/engine/PackageRun.h"
 #include "tests/engine/SecurityText.h"
 #include "tests/engine/TestLinks.h"
@@ -61,6 +62,33 @@ std::vector<std::wstring> FilesEndingWith(const std::wstring& folder, const std:
     for (std::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
         if (it->path().wstring().ends_with(ending)) found.push_back(it->path().wstring());
     return found;
+}
+
+// A trace file's text.
+std::wstring TraceText(const std::wstring& path) {
+    const std::string bytes = ReadBytes(path);
+    return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+}
+
+// Waits for a shown dialog of the setup whose caption starts with Caption
+// and whose text (a message box's) holds Text, presses Button in it and
+// gives its caption and text; empty when the setup ended first.
+std::wstring AnswerDialog(const PROCESS_INFORMATION& process, const std::wstring& caption, const std::wstring& text,
+                          int button) {
+    for (DWORD waited = 0; waited < kPackageTimeoutMs; waited += 50) {
+        for (HWND window : TopLevelWindows(process.dwProcessId)) {
+            if (!IsWindowVisible(window) || WindowClass(window) != L"#32770") continue;
+            wchar_t shown[1024] = {}, said[1024] = {};
+            InternalGetWindowText(window, shown, 1024);
+            GetDlgItemTextW(window, 0xFFFF, said, 1024);
+            if (!std::wstring_view(shown).starts_with(caption) || std::wstring(said).find(text) == std::wstring::npos)
+                continue;
+            PostMessageW(window, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+            return std::wstring(shown) + L"\n" + said;
+        }
+        if (WaitForSingleObject(process.hProcess, 50) == WAIT_OBJECT_0) return {};
+    }
+    return {};
 }
 
 std::wstring MarkerLibrary() { return std::wstring(KF_ENGINE_FIXTURES) + L"\\planted\\kfmarker.dll"; }
@@ -240,15 +268,50 @@ TEST_F(CacheFolderRun, TheModifyRoadFindsItsSourcesWhereTheInstallRanFromOrFails
     EXPECT_EQ(TPackageRun::Finish(run.StartCommand(modify + L" /s /l=" + trace)), 11u);
     EXPECT_EQ(Line(run.Temp() + L"\\installed.txt"), "<none>");
     EXPECT_FALSE(FileExists(kTarget + L"readme.txt"));
-    const std::string log = ReadBytes(trace);
-    const std::wstring text(reinterpret_cast<const wchar_t*>(log.data()), log.size() / sizeof(wchar_t));
-    EXPECT_NE(text.find(L"Original setup sources required to complete operation, sources not found"),
+    EXPECT_NE(TraceText(trace).find(L"Original setup sources required to complete operation, sources not found"),
               std::wstring::npos);
 
     // The failed run kept where the sources are: back in place, they serve.
     ASSERT_TRUE(MoveFileW(moved.c_str(), package.c_str()));
     EXPECT_EQ(TPackageRun::Finish(run.StartCommand(modify + L" /s")), 0u);
     EXPECT_EQ(ReadBytes(kTarget + L"readme.txt"), "cache state readme\r\n");
+}
+
+// The sources the install ran from, once another account may change them
+// (their "data" folder given a list that lets everyone write) and put a file
+// of theirs in place of the payload, give nothing to the modify road's
+// elevated runs: silent, the run fails saying why and installs nothing;
+// shown, the picker asks for the sources, saying why those were not read, and
+// cancelled, the run fails as well.
+TEST_F(CacheFolderRun, TheModifyRoadTakesNothingFromSourcesOthersCouldChange) {
+    ASSERT_EQ(run.Run(L"/s"), 0u);
+    const std::wstring modify = Registered(kUninstall, L"ModifyPath");
+    ASSERT_NE(modify, L"<none>");
+    const std::wstring data = run.Package(L"data");
+    ASSERT_TRUE(SetAccessList(data, kEveryoneMayWrite));
+    WriteBytes(data + L"\\App\\readme.txt", "planted\r\n");
+    const std::wstring trace = run.Temp() + L"\\modify.log";
+    const std::wstring why = L"were not read, others could change them (";
+    for (bool silent : {true, false}) {
+        SCOPED_TRACE(silent);
+        DeleteFileW((kTarget + L"readme.txt").c_str());
+        DeleteFileW((run.Temp() + L"\\installed.txt").c_str());
+        DeleteFileW(trace.c_str());
+        const PROCESS_INFORMATION process = run.StartCommand(modify + (silent ? L" /s" : L"") + L" /l=" + trace);
+        if (!silent) {
+            const std::wstring prompt =
+                AnswerDialog(process, L"Please locate your original setup sources", L"", IDCANCEL);
+            EXPECT_NE(prompt.find(why), std::wstring::npos) << WideToUtf8(prompt);
+            EXPECT_NE(AnswerDialog(process, L"", L"Original setup sources required", IDOK), L"")
+                << "the run's error is shown";
+        }
+        EXPECT_EQ(TPackageRun::Finish(process), 11u);
+        EXPECT_EQ(Line(run.Temp() + L"\\installed.txt"), "<none>");
+        EXPECT_FALSE(FileExists(kTarget + L"readme.txt")) << "nothing of theirs is installed";
+        const std::wstring text = TraceText(trace);
+        EXPECT_NE(text.find(L"Sources not read from a folder others could change ("), std::wstring::npos);
+        EXPECT_NE(text.find(why), std::wstring::npos) << "the run's error says why";
+    }
 }
 
 // The letter of a drive that no volume uses, or 0.
