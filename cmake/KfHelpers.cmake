@@ -142,12 +142,14 @@ function(kf_form_file target source output)
   target_sources(${target} PRIVATE ${out})
 endfunction()
 
-# kf_package(TARGET SOURCE OUTPUT): the setup package that tools/mkpackage
-# assembles from the package source tests/fixtures/SOURCE (or the absolute
-# SOURCE, such as the demo's), with this build's stub and archive library,
-# into the test program's built fixtures folder OUTPUT before the program is
-# built.
+# kf_package(TARGET SOURCE OUTPUT [DEPENDS NAME...]): the setup package that
+# tools/mkpackage assembles from the package source tests/fixtures/SOURCE (or
+# the absolute SOURCE, such as the demo's), with this build's stub and
+# archive library, into the test program's built fixtures folder OUTPUT
+# before the program is built; again whenever a target NAME that builds into
+# SOURCE changes.
 function(kf_package target source output)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
   if(IS_ABSOLUTE ${source})
     set(in ${source})
   else()
@@ -160,7 +162,7 @@ function(kf_package target source output)
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/mkpackage ${in} ${out}
             --stub $<TARGET_FILE:zovstub> --library $<TARGET_FILE:zov>
     COMMAND ${CMAKE_COMMAND} -E touch ${out}.stamp
-    DEPENDS ${inputs} zovstub zov ${CMAKE_SOURCE_DIR}/tools/mkpackage ${CMAKE_SOURCE_DIR}/tools/mkscript.py
+    DEPENDS ${inputs} ${ARG_DEPENDS} zovstub zov ${CMAKE_SOURCE_DIR}/tools/mkpackage ${CMAKE_SOURCE_DIR}/tools/mkscript.py
             ${CMAKE_SOURCE_DIR}/tools/scriptcheck.py ${CMAKE_SOURCE_DIR}/tools/mkform.py
     COMMENT "Setup package fixtures/${output}")
   target_sources(${target} PRIVATE ${out}.stamp)

@@ -14,9 +14,11 @@
 #include "engine/platform/Wow64.h"
 #include "engine/records/NativeLog.h"
 #include "engine/records/NativeUndoActions.h"
+#include "engine/records/ReplayMark.h"
 #include "engine/records/UndoRecordPlace.h"
 
 #include <climits>
+#include <optional>
 
 namespace kf {
 
@@ -66,11 +68,14 @@ public:
     TEntryPlatform& operator=(const TEntryPlatform&) = delete;
 };
 
-// One entry: its trace block, its undo. True when the replay must stop.
-bool ReplayEntry(INativeReplayHost& host, const TNativeLogLists& log, size_t index, bool stopOnCancel) {
+// One entry: its trace block, its undo, its mark once it is undone (not
+// after an abort, which may have left it half done). True when the replay
+// must stop.
+bool ReplayEntry(INativeReplayHost& host, const TNativeLogLists& log, size_t index, bool stopOnCancel,
+                 TReplayMark& mark) {
     const std::wstring& operation = log.Elements[index];
     AppendLogLine(L"        <" + operation + L">");
-    TUndoStep step(host, {}, ReadWeight(log.Weight[index]), log.Bitness[index]);
+    TUndoStep step(host, {}, ReadWeight(log.Weight[index]), log.Bitness[index], mark, index);
     step.Rollback = !stopOnCancel;
     {
         TEntryPlatform platform(log.Bitness[index]);
@@ -87,14 +92,17 @@ bool ReplayEntry(INativeReplayHost& host, const TNativeLogLists& log, size_t ind
         }
     }
     AppendLogLine(L"        </" + operation + L">");
+    if (!step.Abort) mark.MarkDone(index);
     return step.Abort || (step.Stopped && stopOnCancel);
 }
 
 // An elevated replay acts with rights no ordinary user has: it refuses a
-// log set that one could have written, since the set names what is deleted.
+// log set that one could have written, since the set names what is deleted
+// (and its mark what is not).
 void RequireTrustedLogSet(const std::wstring& base) {
     if (!RunIsElevated()) return;
     std::vector<std::wstring> entries = NativeLogFileNames(base);
+    entries.push_back(ReplayMarkFileName(base));
     entries.push_back(ExcludeTrailingBackslash(ExtractFilePath(base)));
     for (const auto& entry : entries) {
         if (GetFileAttributesW(ExtendedLengthPath(entry).c_str()) == INVALID_FILE_ATTRIBUTES) continue;
@@ -152,15 +160,24 @@ int UndoNativeLog(INativeReplayHost& host, bool stopOnCancel) {
         ~TCleanUp() { place.RemoveAppended(appended); }
     } cleanUp{place, appended};
     TNativeLogLists log = RecordToReplay(place, appended, rollback);
+    // Entries an earlier replay of the record undid are not undone again.
+    std::optional<TReplayMark> onDisk;
+    TReplayMark inMemory;
+    TReplayMark& mark = appended.Written ? onDisk.emplace(place.Base(), log) : inMemory;
+    if (mark.DoneCount() > 0)
+        AppendLogLine(L"        Entries an earlier replay undid, not undone again: " + IntToText(mark.DoneCount()));
     long long total = 0;
-    for (const auto& line : log.Weight) total += ReadWeight(line);
+    for (size_t i = 0; i < log.Count(); ++i) {
+        const long long weight = ReadWeight(log.Weight[i]);
+        if (!mark.Done(i)) total += weight;
+    }
 
     TSavedReplayValues saved;
     GlobalVariables().SetItem(L"NATIVE_PROGRESS", L"0");
     Engine().Script.NativeProgressTotal = total;
     int result = 1;
     for (size_t i = log.Count(); i-- > 0 && result == 1;)
-        if (ReplayEntry(host, log, i, stopOnCancel)) result = 0;
+        if (!mark.Done(i) && ReplayEntry(host, log, i, stopOnCancel, mark)) result = 0;
     // A rollback that ran counts as done, also where an undo step failed.
     if (rollback) place.RunEntriesTakenBack();
     return result;

@@ -208,12 +208,15 @@ void RemoveRegistryItem(TUndoStep& step) {
     if (!RegistryReadMultiString(target.Root, key, name, stored, error, target.Computer))
         return step.Progress(valueText);
     std::vector<std::wstring> items = MultiStringItems(stored);
+    // Taken out by a replay that was stopped.
+    if (step.ChangeMade(TUndoStep::ValueState(JoinMultiString(items)))) return step.Progress(valueText);
     const size_t at = ItemPlace(items, item, step.Field(4) == L"PREPEND");
     // An empty item was never added; the value the install made for it holds none.
     if (at == std::wstring::npos)
         return item.empty() && items.empty() && !existed ? deleteMadeValue() : step.Progress(valueText);
     items.erase(items.begin() + static_cast<ptrdiff_t>(at));
     if (items.empty() && !existed) return deleteMadeValue();
+    step.AnnounceChange(TUndoStep::ValueState(JoinMultiString(items)));
     if (existed && WasListOf(fields, items, former)) return PutFormerValueBack(step, target, former);
     TSavedSecurity saved = OverrideRegistryKeyPermissions(target.Root, key, target.Computer);
     if (step.RetryLoop(valueText, [&] {
@@ -281,16 +284,30 @@ void MoveFileBackEntry(TUndoStep& step) {
 // product's own folder: a log set can name any file.
 bool MayUnregister(const std::wstring& path) { return !RunIsElevated() || IsInsideProductFolder(path); }
 
+// The count as a change's mark compares it; none when the value is gone.
+std::wstring CountState(std::optional<DWORD> count) {
+    return TUndoStep::ValueState(count ? std::optional(IntToText(*count)) : std::nullopt);
+}
+
+// The count is lowered once: a replay stopped after lowering it finds it
+// lowered, and goes on with what a count of 0 asks.
 void UnshareFile(TUndoStep& step, bool selfRegistering) {
     std::wstring path = step.Field(0);
     step.Progress(L"HKEY_LOCAL_MACHINE\\" + std::wstring(kSharedDllsKey) + L"\\" + path);
-    if (!kLocalMachine.ValueExists(kSharedDllsKey, path)) return;
-    DWORD count = kLocalMachine.Number(kSharedDllsKey, path).value_or(10000) - 1;
-    std::wstring object = L"HKEY_LOCAL_MACHINE\\" + std::wstring(kSharedDllsKey) + L"\\" + path;
-    step.RetryLoop(object, [&] {
-        return count ? kLocalMachine.SetNumber(kSharedDllsKey, path, count)
-                     : kLocalMachine.DeleteValue(kSharedDllsKey, path);
-    });
+    std::optional<DWORD> now;
+    if (kLocalMachine.ValueExists(kSharedDllsKey, path))
+        now = kLocalMachine.Number(kSharedDllsKey, path).value_or(10000);
+    DWORD count = now.value_or(0);
+    if (!step.ChangeMade(CountState(now))) {
+        if (!now) return;
+        --count;
+        step.AnnounceChange(CountState(count ? std::optional(count) : std::nullopt));
+        std::wstring object = L"HKEY_LOCAL_MACHINE\\" + std::wstring(kSharedDllsKey) + L"\\" + path;
+        step.RetryLoop(object, [&] {
+            return count ? kLocalMachine.SetNumber(kSharedDllsKey, path, count)
+                         : kLocalMachine.DeleteValue(kSharedDllsKey, path);
+        });
+    }
     if (count == 0) {
         if (selfRegistering) {
             step.Progress(L"unregsvr32 " + path, 0);
@@ -377,9 +394,14 @@ void DeleteOdbcDriverEntry(TUndoStep& step) {
     step.Progress(name);
     std::wstring key = std::wstring(kOdbcInstKey) + name;
     long long usage = 0;
-    if (kLocalMachine.KeyExists(key)) usage = kLocalMachine.Number(key, L"UsageCount").value_or(1);
+    if (kLocalMachine.KeyExists(key)) {
+        usage = kLocalMachine.Number(key, L"UsageCount").value_or(1);
+        // Lowered already by a replay that was stopped.
+        if (step.ChangeMade(CountState(DWORD(usage)))) return;
+    }
     --usage;
     if (usage > 0) {
+        step.AnnounceChange(CountState(DWORD(usage)));
         std::wstring object = L"HKEY_LOCAL_MACHINE\\" + IncludeTrailingBackslash(key) + L"UsageCount\\" + IntToText(usage);
         if (step.RetryLoop(object, [&] { return kLocalMachine.SetNumber(key, L"UsageCount", DWORD(usage)); }))
             DetailLine(object, true);
@@ -433,8 +455,12 @@ void DeleteEnvironmentEntry(TUndoStep& step) {
     } else if (!createdWhole) {
         std::wstring stored = ReadStoredText(target.Root, key, name);
         size_t at = stored.find(added);
+        // Taken out by a replay that was stopped: another copy of the text
+        // is another program's.
+        if (step.ChangeMade(TUndoStep::ValueState(stored))) return step.Progress(name + L"=" + stored);
         if (stored.empty() || added.empty() || at == std::wstring::npos) return;
         newValue = stored.erase(at, added.size());
+        step.AnnounceChange(TUndoStep::ValueState(newValue));
     }
     std::wstring object = name + L"=" + newValue;
     const bool deletes = !restore && (createdWhole || newValue.empty());
@@ -454,7 +480,12 @@ void RemoveIniEntry(TUndoStep& step) {
     std::wstring file = step.Field(0), section = step.Field(1), key = step.Field(2), appended = step.Field(3);
     std::wstring newValue;
     if (!appended.empty()) {
-        if (!RemoveFromIniList(ReadIniValue(file, section, key), appended, newValue)) return;
+        const std::wstring now = ReadIniValue(file, section, key);
+        // Taken out by a replay that was stopped.
+        if (step.ChangeMade(TUndoStep::ValueState(now)))
+            return step.Progress(file + L": [" + section + L"] " + key + L"=" + now);
+        if (!RemoveFromIniList(now, appended, newValue)) return;
+        step.AnnounceChange(TUndoStep::ValueState(newValue));
     }
     std::wstring object = file + L": [" + section + L"] " + key + L"=" + newValue;
     if (step.RetryLoop(object, [&] {
@@ -563,8 +594,21 @@ const TUndoOperation kOperations[] = {
 }  // namespace
 
 TUndoStep::TUndoStep(INativeReplayHost& host, std::vector<std::wstring> fields, long long weight,
-                     std::wstring platform)
-    : Fields(std::move(fields)), host_(host), weight_(weight), platform_(std::move(platform)) {}
+                     std::wstring platform, TReplayMark& mark, size_t entry)
+    : Fields(std::move(fields)),
+      host_(host),
+      weight_(weight),
+      platform_(std::move(platform)),
+      mark_(mark),
+      entry_(entry) {}
+
+void TUndoStep::AnnounceChange(const std::wstring& after) { mark_.AnnounceChange(entry_, after); }
+
+bool TUndoStep::ChangeMade(const std::wstring& now) const { return mark_.ChangeMade(entry_, now); }
+
+std::wstring TUndoStep::ValueState(const std::optional<std::wstring>& value) {
+    return value ? L"=" + *value : std::wstring();
+}
 
 void TUndoStep::Unwrap() {
     for (int i = 0; i < kMaxUnwrap && Fields.size() == 1; ++i) {

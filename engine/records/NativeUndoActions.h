@@ -3,8 +3,10 @@
 // on the entry's data items, writes its detail lines to the trace and
 // makes its progress step through the replay's host.
 #include "engine/records/NativeReplay.h"
+#include "engine/records/ReplayMark.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,7 +16,8 @@ namespace kf {
 // The state one entry's undo works with.
 class TUndoStep {
 public:
-    TUndoStep(INativeReplayHost& host, std::vector<std::wstring> fields, long long weight, std::wstring platform);
+    TUndoStep(INativeReplayHost& host, std::vector<std::wstring> fields, long long weight, std::wstring platform,
+              TReplayMark& mark, size_t entry);
 
     std::vector<std::wstring> Fields;
     // A rollback puts back what the install replaced; an uninstall removes
@@ -42,11 +45,23 @@ public:
     // regsvr32 /u (or "/unregserver" for a program); results not examined.
     void RunUnregistration(const std::wstring& path);
     INativeAdminUndo& Admin() { return host_.AdminUndo(); }
+    // A change that a second replay must not make again (a count lowered,
+    // a text taken out of a value) is announced in the record's mark before
+    // it is made, with the state After (ValueState) it leaves.
+    void AnnounceChange(const std::wstring& after);
+    // Whether a replay stopped on this entry made its change already: the
+    // value holds Now, the state that change announced.
+    bool ChangeMade(const std::wstring& now) const;
+    // A value's state as a change's mark compares it: its text, or none
+    // for a value that is not there.
+    static std::wstring ValueState(const std::optional<std::wstring>& value);
 
 private:
     INativeReplayHost& host_;
     long long weight_;
     std::wstring platform_;
+    TReplayMark& mark_;
+    size_t entry_;
 };
 
 using TUndoAction = void (*)(TUndoStep& step);

@@ -8,6 +8,7 @@
 #include "engine/platform/LongPath.h"
 #include "engine/platform/PrivateAccess.h"
 #include "engine/records/ProductCache.h"
+#include "engine/records/ReplayMark.h"
 #include "engine/records/TrustedDeletion.h"
 
 #include <algorithm>
@@ -179,6 +180,7 @@ bool TUndoRecordPlace::RunEntriesLost(const std::wstring& base) {
 void TUndoRecordPlace::RemoveAppended(const TUndoRecordAppend& appended) {
     if (appended.CreatedFolder.empty() || appended.Base.empty()) return;
     for (const std::wstring& file : NativeLogFileNames(appended.Base)) DeleteTrustedFile(file);
+    DeleteTrustedFile(ReplayMarkFileName(appended.Base));
     const std::wstring top = ExcludeTrailingBackslash(appended.CreatedFolder);
     for (std::wstring folder = ExcludeTrailingBackslash(ExtractFilePath(appended.Base)); folder.size() >= top.size();
          folder = ParentPath(folder, folder)) {
@@ -237,6 +239,7 @@ void TUndoRecordPlace::DropNamedSet() {
         DeleteTrustedTree(folder);
     } else {
         for (const std::wstring& file : NativeLogFileNames(named_)) DeleteTrustedFile(file, TFolderOwner::Script);
+        DeleteTrustedFile(ReplayMarkFileName(named_), TFolderOwner::Script);
     }
     named_.clear();
 }

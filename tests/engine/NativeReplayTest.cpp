@@ -7,11 +7,13 @@
 #include "engine/core/TraceLog.h"
 #include "engine/core/UniqueHandle.h"
 #include "engine/core/WinHandle.h"
+#include "engine/platform/FolderTree.h"
 #include "engine/platform/LongPath.h"
 #include "engine/platform/RegistryAccess.h"
 #include "engine/platform/UserToken.h"
 #include "engine/platform/Wow64.h"
 #include "engine/records/NativeLog.h"
+#include "engine/records/ReplayMark.h"
 #include "engine/records/UndoRecordPlace.h"
 #include "tests/engine/SecurityText.h"
 #include "tests/engine/TestFiles.h"
@@ -20,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <utility>
 
 namespace kf {
@@ -239,15 +242,17 @@ TEST_F(NativeReplayTest, FailuresGoThroughTheErrorPolicyAndAbortStops) {
         UniqueHandle held(CreateFileW(busy.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
         ASSERT_TRUE(held);
-        EXPECT_EQ(UndoNativeLog(host, false), 1);  // ignored: the replay goes on
-        EXPECT_FALSE(IsExistingFile(dir / L"first.txt"));
-        ASSERT_EQ(host.errors.size(), 1u);
-        EXPECT_NE(host.errors[0].find(L"\r\r" + busy), std::wstring::npos);
-
-        test::WriteBytes(dir / L"first.txt", "x");
         host.abortOnError = true;
         EXPECT_EQ(UndoNativeLog(host, false), 0);
         EXPECT_TRUE(IsExistingFile(dir / L"first.txt"));
+
+        // The entry the abort left is not counted undone: the next replay
+        // tries it again.
+        host.abortOnError = false;
+        EXPECT_EQ(UndoNativeLog(host, false), 1);  // ignored: the replay goes on
+        EXPECT_FALSE(IsExistingFile(dir / L"first.txt"));
+        ASSERT_EQ(host.errors.size(), 2u);
+        EXPECT_NE(host.errors[1].find(L"\r\r" + busy), std::wstring::npos);
     }
     EXPECT_TRUE(IsExistingFolder(busy));
 }
@@ -309,6 +314,8 @@ TEST_F(NativeReplayTest, ARollbackPutsBackOnlyWhatLeftItsPlace) {
     EXPECT_EQ(test::ReadBytes(unmovedSource), "stayed");
     EXPECT_TRUE(host.errors.empty());
 
+    // The same record replayed anew, as an uninstall.
+    ASSERT_TRUE(DeleteFileW(ReplayMarkFileName(dir / L"REV\\{REPLAY}").c_str()));
     test::WriteBytes(moved, "moved");
     EXPECT_EQ(UndoNativeLog(host, true), 1);
     for (const auto& file : {uncut, kept, busy, moved}) EXPECT_FALSE(IsExistingFile(file)) << file;
@@ -343,6 +350,181 @@ TEST_F(NativeReplayTest, FolderAlreadyGoneCountsAsRemoved) {
     EXPECT_EQ(UndoNativeLog(host, true), 1);
     EXPECT_FALSE(IsExistingFolder(dir / L"P"));
     EXPECT_EQ(host.progress.size(), 1u);
+}
+
+// A replay stopped at any point (the test stops it at each progress step
+// and on either side of each write of its mark, as a killed process would) and then run
+// again leaves the machine as one whole replay does: a shared count, a
+// driver's usage count, a text taken out of a variable, an INI list and a
+// multi-string are each lowered or taken out once, though another product
+// holds the same count or text.
+struct TStopped {};
+
+int replayEvents = 0;
+int stopAtEvent = 0;
+TReplayMarkWrite markWrite = nullptr;
+
+void CountEvent() {
+    if (++replayEvents == stopAtEvent) throw TStopped{};
+}
+
+// Stops before the mark is written and just after.
+bool StoppingMarkWrite(HANDLE file, long long offset, const std::string& slot) {
+    CountEvent();
+    const bool written = markWrite(file, offset, slot);
+    CountEvent();
+    return written;
+}
+
+class StoppingHost : public RecordingHost {
+public:
+    bool AddNativeProgress(std::wstring_view text, long long amount) override {
+        CountEvent();
+        return RecordingHost::AddNativeProgress(text, amount);
+    }
+};
+
+const std::wstring kOdbcKey = L"SOFTWARE\\ODBC\\ODBCINST.INI\\KfReplayDriver";
+
+class InterruptedReplayTest : public NativeReplayTest {
+protected:
+    void SetUp() override {
+        NativeReplayTest::SetUp();
+        markWrite = SetReplayMarkWrite(StoppingMarkWrite);
+    }
+    void TearDown() override {
+        SetReplayMarkWrite(markWrite);
+        Clean();
+        NativeReplayTest::TearDown();
+    }
+    std::wstring Shared(const wchar_t* name) { return dir / (L"App\\" + std::wstring(name)); }
+    void Clean() {
+        RegDeleteTreeW(HKEY_CURRENT_USER, kTestKey);
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, kOdbcKey.c_str());
+        for (const wchar_t* name : {L"two.dll", L"one.dll"})
+            DeleteRegistryValue(HKEY_LOCAL_MACHINE, kSharedDlls, Shared(name), KEY_WOW64_64KEY);
+        for (const wchar_t* folder : {L"App\\*.*", L"REV\\*.*"}) DeleteTree(dir / folder);
+        DeleteFileW(Ini().c_str());
+    }
+    // The product's record and the machine as its install left them; each
+    // count and text is held by another product too.
+    void Install() {
+        Clean();
+        PendingNativeLog().Clear();
+        UndoRecordPlace().Reset();
+        MakeLogFolder();
+        SetSetupPlatform(L"x64");
+        const std::wstring root = RootKeyText(HKEY_CURRENT_USER), key = std::wstring(kTestKey) + L"\\W";
+        WriteNativeLogEntry(L"Create Folder", dir / L"App");
+        ForceDirectoriesLongPath(dir / L"App");
+        WriteNativeLogEntry(L"Create File", dir / L"App\\a.txt");
+        test::WriteBytes(dir / L"App\\a.txt", "a");
+        WriteNativeLogEntry(L"Write Registry", ToCommaText({root, key, L"Mine"}));
+        SetText(HKEY_CURRENT_USER, key, L"Mine", L"1");
+        for (auto [name, count] : {std::pair{L"two.dll", 2}, std::pair{L"one.dll", 1}}) {
+            WriteNativeLogEntry(L"Share File", Shared(name));
+            test::WriteBytes(Shared(name), "dll");
+            SetNumber(HKEY_LOCAL_MACHINE, kSharedDlls, Shared(name), DWORD(count));
+        }
+        WriteNativeLogEntry(L"Set Environment", ToCommaText({root, key, L"PATH", L";C:\\Tools", L"1", L"FALSE"}));
+        SetText(HKEY_CURRENT_USER, key, L"PATH", L"C:\\Bin;C:\\Tools;C:\\Tools");
+        WriteNativeLogEntry(L"Edit INI File", ToCommaText({Ini(), L"S", L"List", L"B"}));
+        WritePrivateProfileStringW(L"S", L"List", L"A, B, B", Ini().c_str());
+        SetList(std::wstring_view(L"X\0Y\0", 4));
+        WriteNativeLogEntry(kAddRegistryItem, ToCommaText({root, key, L"Items", L"Y", L"APPEND"}));
+        SetList(std::wstring_view(L"X\0Y\0Y\0", 6));
+        WriteNativeLogEntry(L"Install ODBC Driver", ToCommaText({L"KfReplayDriver", Shared(L"driver.dll"), L""}));
+        test::WriteBytes(Shared(L"driver.dll"), "driver");
+        SetNumber(HKEY_LOCAL_MACHINE, kOdbcKey, L"UsageCount", 2);
+        UndoRecordPlace().Append();
+        PendingNativeLog().Clear();
+        UndoRecordPlace().Reset();
+    }
+    std::wstring Ini() { return dir / L"app.ini"; }
+    void SetList(std::wstring_view items) {
+        HKEY opened = nullptr;
+        RegCreateKeyExW(HKEY_CURRENT_USER, (std::wstring(kTestKey) + L"\\W").c_str(), 0, nullptr, 0, KEY_WRITE,
+                        nullptr, &opened, nullptr);
+        RegSetValueExW(opened, L"Items", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(items.data()),
+                       DWORD((items.size() + 1) * sizeof(wchar_t)));
+        RegCloseKey(opened);
+    }
+    // The files, values and counts the record names.
+    std::map<std::wstring, std::wstring> Machine() {
+        std::map<std::wstring, std::wstring> state;
+        for (const wchar_t* name : {L"a.txt", L"two.dll", L"one.dll", L"driver.dll"})
+            state[name] = IsExistingFile(Shared(name)) ? L"there" : L"gone";
+        const std::wstring key = std::wstring(kTestKey) + L"\\W";
+        state[L"Mine"] = ReadRegistryText(HKEY_CURRENT_USER, key, L"Mine").value_or(L"gone");
+        state[L"PATH"] = ReadRegistryText(HKEY_CURRENT_USER, key, L"PATH").value_or(L"gone");
+        wchar_t items[64] = {};
+        DWORD size = sizeof items;
+        if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), L"Items", RRF_RT_REG_MULTI_SZ, nullptr, items, &size))
+            size = 0;
+        state[L"Items"] = std::wstring(items, size / sizeof(wchar_t));
+        wchar_t list[64] = {};
+        GetPrivateProfileStringW(L"S", L"List", L"gone", list, 64, Ini().c_str());
+        state[L"List"] = list;
+        for (const wchar_t* name : {L"two.dll", L"one.dll"})
+            state[std::wstring(L"count ") + name] = std::to_wstring(
+                ReadRegistryDWord(HKEY_LOCAL_MACHINE, kSharedDlls, Shared(name), KEY_WOW64_64KEY).value_or(0));
+        state[L"usage"] =
+            std::to_wstring(ReadRegistryDWord(HKEY_LOCAL_MACHINE, kOdbcKey, L"UsageCount", KEY_WOW64_64KEY).value_or(0));
+        return state;
+    }
+    // A removal as a new process runs it.
+    int Remove(int stopAt) {
+        UndoRecordPlace().Reset();
+        replayEvents = 0;
+        stopAtEvent = stopAt;
+        StoppingHost removal;
+        return UndoNativeLog(removal, true);
+    }
+};
+
+TEST_F(InterruptedReplayTest, AReplayStoppedAnywhereAndRunAgainEndsAsOneWholeReplay) {
+    Install();
+    ASSERT_EQ(Remove(0), 1);
+    const int events = replayEvents;
+    const auto whole = Machine();
+    // What each product holding the same count or text keeps.
+    EXPECT_EQ(whole.at(L"count two.dll"), L"1");
+    EXPECT_EQ(whole.at(L"two.dll"), L"there");
+    EXPECT_EQ(whole.at(L"count one.dll"), L"0");
+    EXPECT_EQ(whole.at(L"one.dll"), L"gone");
+    EXPECT_EQ(whole.at(L"usage"), L"1");
+    EXPECT_EQ(whole.at(L"driver.dll"), L"there");
+    EXPECT_EQ(whole.at(L"PATH"), L"C:\\Bin;C:\\Tools");
+    EXPECT_EQ(whole.at(L"List"), L"A, B");
+    EXPECT_EQ(whole.at(L"Items"), std::wstring(L"X\0Y\0\0", 5));
+    EXPECT_EQ(whole.at(L"Mine"), L"gone");
+    // The last stop is after the whole replay: a second one does nothing.
+    for (int stopAt = 1; stopAt <= events + 1; ++stopAt) {
+        Install();
+        try {
+            Remove(stopAt);
+        } catch (const TStopped&) {
+        }
+        EXPECT_EQ(Remove(0), 1) << "stopped at " << stopAt;
+        EXPECT_EQ(Machine(), whole) << "stopped at " << stopAt << " of " << events;
+    }
+}
+
+// A mark that cannot be made or written stops the replay: a change it
+// could not announce is not made.
+TEST_F(InterruptedReplayTest, AMarkThatCannotBeWrittenStopsTheReplay) {
+    Install();
+    const auto installed = Machine();
+    SetReplayMarkWrite([](HANDLE, long long, const std::string&) { return false; });
+    EXPECT_THROW(Remove(0), EEngineError);
+    EXPECT_EQ(Machine(), installed);
+
+    SetReplayMarkWrite(StoppingMarkWrite);
+    const std::wstring mark = ReplayMarkFileName(dir / L"REV\\{REPLAY}");
+    ASSERT_TRUE(DeleteFileW(mark.c_str()));
+    ASSERT_TRUE(CreateDirectoryW(mark.c_str(), nullptr));
+    EXPECT_THROW(Remove(0), EEngineError);
+    EXPECT_EQ(Machine(), installed);
 }
 
 }  // namespace

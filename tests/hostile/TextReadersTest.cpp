@@ -1,7 +1,7 @@
 // The line-based readers under hostile input: the compiled script (with the
 // component sizes it seeds), the language file, the state file with the
 // component table it fills, the native install logs that an uninstall or
-// rollback replays, the text files a script reads and adds lines to, and
+// rollback replays and the mark of how far a replay got, the text files a script reads and adds lines to, and
 // the record beside a partial download.
 #include "engine/core/CompiledScript.h"
 #include "engine/core/EngineValues.h"
@@ -17,6 +17,7 @@
 #include "engine/records/ComponentTable.h"
 #include "engine/records/NativeLog.h"
 #include "engine/records/NativeReplay.h"
+#include "engine/records/ReplayMark.h"
 #include "engine/records/StateFile.h"
 #include "workers/NativeAdminUndo.h"
 #include "workers/PartRecord.h"
@@ -295,9 +296,11 @@ TEST(Hostile, NativeInstallLogs) {
     const std::wstring app = dir / L"App", base = dir / L"REV\\{HOSTILE}";
     const Tree installed = {{L"Sub", trees::kFolderMarker}, {L"Sub\\a.txt", "a"}, {L"Sub\\b.txt", "b"},
                             {L"Data", trees::kFolderMarker}, {L"kept.txt", "not ours"}};
+    // Each replay starts with no entry marked undone.
     auto install = [&] {
         trees::DeleteTree(app);
         trees::WriteTree(app, installed);
+        DeleteFileW(ReplayMarkFileName(base).c_str());
     };
 
     trees::DeleteTree(app);
@@ -337,6 +340,22 @@ TEST(Hostile, NativeInstallLogs) {
                 }
             });
     }
+
+    // The mark of how far a replay got, damaged: one that does not read back
+    // whole marks nothing, and no entry is undone twice.
+    install();
+    for (size_t i = 0; i < files.size(); ++i) test::WriteBytes(files[i], logs[i]);
+    UndoNativeLog(host, false);
+    const std::string mark = test::ReadBytes(ReplayMarkFileName(base));
+    RunMutants<EEngineError>(
+        "replay mark", {TextSeed("replay mark", mark)}, RandomMutationCount(3),
+        [&](const std::string& bytes) {
+            install();
+            for (size_t i = 0; i < files.size(); ++i) test::WriteBytes(files[i], logs[i]);
+            test::WriteBytes(ReplayMarkFileName(base), bytes);
+            UndoNativeLog(host, false);
+        },
+        [&](const std::string&, bool) { EXPECT_EQ(test::ReadBytes(app + L"\\kept.txt"), "not ours"); });
     SetScriptVariable(L"OVERRIDECACHE", L"", L"test");
 }
 

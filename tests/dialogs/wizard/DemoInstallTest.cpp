@@ -4,6 +4,7 @@
 // Wine, as child processes.
 #include "engine/core/PathText.h"
 #include "engine/core/TextFile.h"
+#include "engine/core/UniqueHandle.h"
 #include "engine/platform/FolderTree.h"
 #include "engine/platform/LongPath.h"
 #include "engine/platform/RegistryAccess.h"
@@ -189,6 +190,38 @@ TEST_F(DemoInstallShared, ASharedFileIsCountedPerProduct) {
         EXPECT_EQ(IsExistingFile(file), step.Count > 0) << run.Trace;
     }
     EXPECT_FALSE(IsExistingFolder(kTarget));
+}
+
+// A removal killed while it waits in an unregistration, after it lowered
+// the shared count, and then run again: the count is lowered once, and the
+// file stays for the other product that holds it.
+TEST_F(DemoInstallShared, ARemovalKilledAndRunAgainLowersASharedCountOnce) {
+    TPackageRun waiting(L"shared-unregistering"), second(L"second-product");
+    const std::wstring file = kTarget + L"shared\\kfshared.dll";
+    for (TPackageRun* run : {&second, &waiting}) {
+        const TTracedRun install = RunTraced(*run, L"/s");
+        ASSERT_EQ(install.ExitCode, 0u) << install.Trace;
+    }
+    ASSERT_EQ(SharedCount(), 2);
+    const UniqueHandle begun(CreateEventW(nullptr, TRUE, FALSE, L"KfUnregistrationBegun"));
+    const UniqueHandle release(CreateEventW(nullptr, TRUE, FALSE, L"KfUnregistrationRelease"));
+    const PROCESS_INFORMATION removal = waiting.Start(L"/s REMOVE=TRUE");
+    const HANDLE events[] = {begun.Get(), removal.hProcess};
+    const DWORD reached = WaitForMultipleObjects(2, events, FALSE, kPackageTimeoutMs);
+    TerminateProcess(removal.hProcess, 0xDEAD);
+    TPackageRun::Finish(removal);
+    SetEvent(release.Get());
+    ASSERT_EQ(reached, WAIT_OBJECT_0) << "the removal did not reach the unregistration";
+    EXPECT_EQ(SharedCount(), 1);
+
+    const TTracedRun again = RunTraced(waiting, L"/s REMOVE=TRUE");
+    EXPECT_EQ(again.ExitCode, 0u) << again.Trace;
+    EXPECT_EQ(SharedCount(), 1) << again.Trace;
+    EXPECT_TRUE(IsExistingFile(file)) << again.Trace;
+    const TTracedRun last = RunTraced(second, L"/s REMOVE=TRUE");
+    EXPECT_EQ(last.ExitCode, 0u) << last.Trace;
+    EXPECT_EQ(SharedCount(), 0);
+    EXPECT_FALSE(IsExistingFile(file));
 }
 
 }  // namespace

@@ -30,6 +30,8 @@ const TProduct kProducts[] = {
      L"Kestrelforge Demo"},
     {L"second-product", L"{6B657374-7265-6C00-0000-00000000DE11}", L"{6B657374-7265-6C00-0000-00000000DE12}",
      L"Kestrelforge Second"},
+    {L"shared-unregistering", L"{6B657374-7265-6C00-0000-00000000DE21}", L"{6B657374-7265-6C00-0000-00000000DE22}",
+     L"Kestrelforge Waiting"},
 };
 
 // The default folder, and the one the walk through the wizard types.
