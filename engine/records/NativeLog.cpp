@@ -18,6 +18,7 @@
 #include "engine/platform/SystemLibrary.h"
 #include "engine/platform/Wow64.h"
 #include "engine/records/ProductCache.h"
+#include "engine/records/ReplayMark.h"
 #include "engine/records/UndoRecordPlace.h"
 #include "engine/records/WrittenLogSets.h"
 
@@ -401,7 +402,11 @@ std::wstring ChangeNativeLogging(std::wstring_view value) {
     if (SameText(value, L"FALSE")) return std::wstring(value);
     // A folder the script names is checked as it stands, never made over.
     const std::wstring folder = ExtractFilePath(value);
-    if (folder.empty() || !MayUseFolder(folder, TFolderOwner::Script) || !EnsureNativeLogFiles(value, true)) return {};
+    if (folder.empty() || !MayUseFolder(folder, TFolderOwner::Script)) return {};
+    const auto files = NativeLogFileNames(value);
+    if (std::none_of(files.begin(), files.end(), [](const auto& f) { return IsExistingFile(f); }))
+        DropReplayMark(value, TFolderOwner::Script);
+    if (!EnsureNativeLogFiles(value, true)) return {};
     if (HasPendingNativeLog()) UndoRecordPlace().Append();
     return std::wstring(value);
 }
@@ -443,6 +448,7 @@ bool SaveNativeLogs() {
         const std::wstring wanted = ExtractFilePath(base);
         const std::wstring folder = CreateCacheFolder(wanted, IsAllUsersProduct());
         if (!folder.empty() && SameText(folder, IncludeTrailingBackslash(wanted))) {
+            DropReplayMark(base, TFolderOwner::Run);
             WriteNativeLogSet(base, LoadedNativeLog());
         } else {
             AppendLogLine(L"      Uninstall log set not kept, its folder cannot be used (" +

@@ -4,6 +4,7 @@
 #include "engine/core/TraceLog.h"
 #include "engine/platform/LongPath.h"
 #include "engine/platform/SystemError.h"
+#include "engine/records/TrustedDeletion.h"
 
 #include <algorithm>
 #include <charconv>
@@ -143,6 +144,11 @@ TReplayMarkWrite writeSlot = WriteSlotThrough;
 }  // namespace
 
 std::wstring ReplayMarkFileName(std::wstring_view base) { return std::wstring(base) + std::wstring(kMarkSuffix); }
+
+void DropReplayMark(std::wstring_view base, TFolderOwner owner) {
+    const std::wstring mark = ReplayMarkFileName(base);
+    if (IsExistingFile(mark)) DeleteTrustedFile(mark, owner);
+}
 
 TReplayMarkWrite SetReplayMarkWrite(TReplayMarkWrite write) {
     return std::exchange(writeSlot, write ? write : WriteSlotThrough);

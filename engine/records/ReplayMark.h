@@ -13,6 +13,7 @@
 // by the entries it had (their count and a hash of them): a record made
 // anew, or rewritten, under the same name finds no entry marked, and one
 // that grew finds its new entries unmarked.
+#include "engine/records/FolderTrust.h"
 #include "engine/records/NativeLog.h"
 
 #include <windows.h>
@@ -27,6 +28,10 @@
 namespace kf {
 
 std::wstring ReplayMarkFileName(std::wstring_view base);
+// A set made anew, written whole or deleted at Base: the mark a former set
+// of that name left is not its own, though its entries may read the same.
+// Deleted through the gate, in a folder of Owner.
+void DropReplayMark(std::wstring_view base, TFolderOwner owner);
 
 class TReplayMark {
 public:

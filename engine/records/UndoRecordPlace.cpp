@@ -153,6 +153,8 @@ TUndoRecordAppend TUndoRecordPlace::Append() {
         result.Written = true;
         return result;
     }
+    if (!AnyFileOf(result.Base))
+        DropReplayMark(result.Base, home == TUndoRecordHome::Named ? TFolderOwner::Script : TFolderOwner::Run);
     std::wstring made;
     result.Written = AppendNativeLogs(result.Base, made);
     if (entries && result.Written) {
@@ -180,7 +182,7 @@ bool TUndoRecordPlace::RunEntriesLost(const std::wstring& base) {
 void TUndoRecordPlace::RemoveAppended(const TUndoRecordAppend& appended) {
     if (appended.CreatedFolder.empty() || appended.Base.empty()) return;
     for (const std::wstring& file : NativeLogFileNames(appended.Base)) DeleteTrustedFile(file);
-    DeleteTrustedFile(ReplayMarkFileName(appended.Base));
+    DropReplayMark(appended.Base, TFolderOwner::Run);
     const std::wstring top = ExcludeTrailingBackslash(appended.CreatedFolder);
     for (std::wstring folder = ExcludeTrailingBackslash(ExtractFilePath(appended.Base)); folder.size() >= top.size();
          folder = ParentPath(folder, folder)) {
@@ -239,7 +241,7 @@ void TUndoRecordPlace::DropNamedSet() {
         DeleteTrustedTree(folder);
     } else {
         for (const std::wstring& file : NativeLogFileNames(named_)) DeleteTrustedFile(file, TFolderOwner::Script);
-        DeleteTrustedFile(ReplayMarkFileName(named_), TFolderOwner::Script);
+        DropReplayMark(named_, TFolderOwner::Script);
     }
     named_.clear();
 }

@@ -399,20 +399,27 @@ protected:
     }
     std::wstring Shared(const wchar_t* name) { return dir / (L"App\\" + std::wstring(name)); }
     void Clean() {
+        CleanMachine();
+        DeleteTree(dir / L"REV\\*.*");
+    }
+    void CleanMachine() {
         RegDeleteTreeW(HKEY_CURRENT_USER, kTestKey);
         RegDeleteTreeW(HKEY_LOCAL_MACHINE, kOdbcKey.c_str());
         for (const wchar_t* name : {L"two.dll", L"one.dll"})
             DeleteRegistryValue(HKEY_LOCAL_MACHINE, kSharedDlls, Shared(name), KEY_WOW64_64KEY);
-        for (const wchar_t* folder : {L"App\\*.*", L"REV\\*.*"}) DeleteTree(dir / folder);
+        DeleteTree(dir / L"App\\*.*");
         DeleteFileW(Ini().c_str());
     }
     // The product's record and the machine as its install left them; each
     // count and text is held by another product too.
     void Install() {
         Clean();
+        Record();
+    }
+    // The install's changes and its record, which its append makes.
+    void Record() {
         PendingNativeLog().Clear();
         UndoRecordPlace().Reset();
-        MakeLogFolder();
         SetSetupPlatform(L"x64");
         const std::wstring root = RootKeyText(HKEY_CURRENT_USER), key = std::wstring(kTestKey) + L"\\W";
         WriteNativeLogEntry(L"Create Folder", dir / L"App");
@@ -508,6 +515,20 @@ TEST_F(InterruptedReplayTest, AReplayStoppedAnywhereAndRunAgainEndsAsOneWholeRep
         EXPECT_EQ(Remove(0), 1) << "stopped at " << stopAt;
         EXPECT_EQ(Machine(), whole) << "stopped at " << stopAt << " of " << events;
     }
+}
+
+// A record deleted (a cleaner of "*.log" files) and made anew by the next
+// install under the same name, with the same entries: the mark the former
+// one left marks none of them undone.
+TEST_F(InterruptedReplayTest, ARecordMadeAnewIsReplayedWhole) {
+    Install();
+    ASSERT_EQ(Remove(0), 1);
+    const auto whole = Machine();
+    CleanMachine();
+    for (const std::wstring& file : NativeLogFileNames(dir / L"REV\\{REPLAY}")) ASSERT_TRUE(DeleteFileW(file.c_str()));
+    Record();
+    EXPECT_EQ(Remove(0), 1);
+    EXPECT_EQ(Machine(), whole);
 }
 
 // A mark that cannot be made or written stops the replay: a change it
