@@ -9,6 +9,7 @@
 #include "engine/platform/Registration.h"
 #include "engine/records/FolderTrust.h"
 #include "engine/records/NativeLog.h"
+#include "engine/records/ReplayMark.h"
 #include "engine/records/RestartFiles.h"
 #include "tests/engine/PendingRestartOperations.h"
 #include "tests/engine/SeamGuard.h"
@@ -293,6 +294,7 @@ TEST_F(SelfRegistrationTest, OnlyAnElevatedUninstallKeepsToTheProductsFolder) {
         EXPECT_EQ(IsRegistered(), elevated);
         RegDeleteTreeW(HKEY_CURRENT_USER, kMarkKey);
         for (const std::wstring& file : NativeLogFileNames(logBase)) DeleteFileW(file.c_str());
+        DeleteFileW(ReplayMarkFileName(logBase).c_str());
     }
 }
 
