@@ -21,6 +21,7 @@
 #include "engine/records/NativeBackups.h"
 #include "engine/records/NativeLog.h"
 #include "engine/records/ProductCache.h"
+#include "engine/records/ProductRecordPlaces.h"
 #include "engine/records/RestartFiles.h"
 #include "engine/records/SwidTags.h"
 #include "engine/records/UndoRecordPlace.h"
@@ -116,13 +117,14 @@ bool UseProductCacheFolder(TScriptRun& run, std::wstring& folder) {
 bool KeepInstallRecords(TScriptRun& run, const std::wstring& folder) {
     std::wstring error;
     try {
+        if (IsNativeEngine()) RegisterRecordPlaces();
         FillProductCache({folder, ExtractFileBaseName(run.PackagePath), run.CurrentLanguage, run.EditedPackage});
         if (IsNativeEngine()) RunNativeSpooler(L"PIN", {}, nullptr, false, 0);
         // The state file is in place: the log set goes beside it.
         TUndoRecordPlace& place = UndoRecordPlace();
         const TUndoRecordAppend appended = place.Append();
         if (appended.Written && !appended.Lost && place.RunRecordKept()) return true;
-        error = appended.Lost      ? L"The undo record this run wrote is gone: " + place.Base()
+        error = appended.Lost      ? L"The undo record this run wrote is gone: " + appended.LostBase
                 : appended.Written ? L"The undo record cannot be kept: " + place.Refusal()
                                    : L"The undo record could not be written: " + place.Base();
     } catch (const EEngineError& failure) {
@@ -151,6 +153,7 @@ TOutcome Install(TScriptRun& run) {
     }
     if (!KeepInstallRecords(run, folder)) return TOutcome::Failure;
     ApplyInstallCalled = true;
+    RunInstallCommitted = true;
     RemoveNativeBackups();  // committed: what the install replaced is not needed any more
     Startup().ProductRemoved = false;
     RegisterProduct(folder);
@@ -176,8 +179,8 @@ bool KeepsCacheData() {
 // record the removal has just replayed (logging off included) goes with
 // the folder: replayed again, it would delete whatever has those names by
 // then. False when a record to keep could not be written back.
-bool ClearProductCache() {
-    const bool keepsLogs = (!IsNativeEngine() || UsesForeignLog()) && IsNativeInstallPresent();
+bool ClearProductCache(bool ownRecordReplayed) {
+    const bool keepsLogs = !ownRecordReplayed && (!IsNativeEngine() || UsesForeignLog()) && IsNativeInstallPresent();
     if (keepsLogs) LoadNativeLogs();
     RemoveProductCache(InstalledCacheFolder());
     return !keepsLogs || SaveNativeLogs();
@@ -187,19 +190,22 @@ bool ClearProductCache() {
 // with the product's records, so that the removal can be run again.
 TOutcome Remove(TScriptRun& run) {
     TOutcome applied = TOutcome::Success;
+    bool ownRecordReplayed = false;
     if (!IsNativeEngine()) {
         applied = RunPackage(run, false, Engine().SupportDir);
         if (applied == TOutcome::Failure) return applied;
     } else {
         if (GetScriptVariable(L"NATIVE_LOGGING").empty()) RunNativeSpooler(L"UNPIN", {}, nullptr, false, 0);
+        const std::vector<std::wstring> sets = RecordSetsToRemove(UndoRecordPlace().Base());
         RunNativeSpooler(L"UNINSTALL", *run.Parameters, &run.Lists->ParameterKeys, false, 0);
         if (NativeResult != 1) {
             SetScriptVariable(L"LASTERROR", NativeErrorText(), ActionContext(run));
             return TOutcome::Failure;
         }
         if (UsesForeignLog()) UndoRecordPlace().DropNamedSet();
+        ownRecordReplayed = DropRemovedRecordSets(sets);
     }
-    const bool recordKept = KeepsCacheData() || ClearProductCache();
+    const bool recordKept = KeepsCacheData() || ClearProductCache(ownRecordReplayed);
     Startup().ProductRemoved = true;
     RemoveSwidTags();
     UnregisterProduct();

@@ -56,6 +56,7 @@ void EndOnRemovedMedium(TScriptRun& run) {
 }  // namespace
 
 void ExitScript(TScriptRun& run) {
+    UndoRecordPlace().DropTakenBackEntries();
     // Closing the handle ends the lock; nothing else of that name is touched.
     run.InstanceLock.Reset();
     run.ReadText = TReadTextFile();

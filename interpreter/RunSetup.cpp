@@ -57,6 +57,7 @@ void ResetRunValues() {
     ResetNativeOperationFailed();
     ResetNativeChangesMade();
     ApplyInstallCalled.store(false);
+    RunInstallCommitted.store(false);
     SetSetupPlatform(L"Win32");
 }
 

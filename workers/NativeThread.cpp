@@ -199,7 +199,9 @@ void TNativeThread::RunReplay() {
     } catch (const std::exception& error) {
         NativeResult = -1;
         SetNativeErrorText(MessageText(kMsgGeneralSetupFailure));
-        if (rollback) AppendLogError(L"The rollback failed, what this run changed stays: " + Utf8ToWide(error.what()));
+        AppendLogError((rollback ? L"The rollback failed, what this run changed stays: "
+                                 : L"The removal undid nothing: ") +
+                       Utf8ToWide(error.what()));
     }
     if (!rollback) return;
     // A rollback that ran counts as done, also where an undo step failed;

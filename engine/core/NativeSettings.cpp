@@ -6,6 +6,7 @@
 namespace kf {
 
 std::atomic<bool> ApplyInstallCalled{false};
+std::atomic<bool> RunInstallCommitted{false};
 
 namespace {
 
@@ -45,7 +46,7 @@ TNativeErrorMode GetNativeErrorMode() {
     return mode;
 }
 
-bool IsNativeRollbackEnabled() { return !VariableIs(L"NATIVE_ROLLBACK", L"FALSE") && !ApplyInstallCalled; }
+bool IsNativeRollbackEnabled() { return !VariableIs(L"NATIVE_ROLLBACK", L"FALSE") && !RunInstallCommitted; }
 
 std::vector<std::wstring>& DeferredCommandList() {
     static std::vector<std::wstring> list;

@@ -32,9 +32,13 @@ struct TNativeErrorMode {
 TNativeErrorMode GetNativeErrorMode();
 
 // Set by "Apply Changes" after a completed install (and carried by the
-// state file); while set there is no native rollback.
+// state file).
 extern std::atomic<bool> ApplyInstallCalled;
-// "NATIVE_ROLLBACK" is not "FALSE" and no install was applied.
+// Set by this run's own completed install: what it changed is committed.
+// A maintenance run loads ApplyInstallCalled with the state, but until it
+// commits, what it changes is its own to take back.
+extern std::atomic<bool> RunInstallCommitted;
+// "NATIVE_ROLLBACK" is not "FALSE" and the run committed no install.
 bool IsNativeRollbackEnabled();
 
 // The commands recorded for Windows Installer while the native engine is

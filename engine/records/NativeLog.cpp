@@ -404,11 +404,22 @@ std::wstring ChangeNativeLogging(std::wstring_view value) {
     const std::wstring folder = ExtractFilePath(value);
     if (folder.empty() || !MayUseFolder(folder, TFolderOwner::Script)) return {};
     const auto files = NativeLogFileNames(value);
-    if (std::none_of(files.begin(), files.end(), [](const auto& f) { return IsExistingFile(f); }))
-        DropReplayMark(value, TFolderOwner::Script);
+    const bool made = std::none_of(files.begin(), files.end(), [](const auto& f) { return IsExistingFile(f); });
+    if (made) DropReplayMark(value, TFolderOwner::Script);
     if (!EnsureNativeLogFiles(value, true)) return {};
+    if (made) UndoRecordPlace().NamedSetMade(std::wstring(value));
     if (HasPendingNativeLog()) UndoRecordPlace().Append();
     return std::wstring(value);
+}
+
+size_t NativeLogEntryCount(std::wstring_view base) {
+    size_t count = SIZE_MAX;
+    for (const std::wstring& file : NativeLogFileNames(base)) {
+        std::vector<std::wstring> lines;
+        if (!IsExistingFile(file) || !ReadRepairableLog(file, lines)) return 0;
+        count = std::min(count, lines.size());
+    }
+    return count;
 }
 
 TNativeLogLists ReadNativeLogSet(std::wstring_view base, TFolderOwner owner) {

@@ -137,6 +137,9 @@ bool EnsureNativeLogFiles(std::wstring_view base, bool create);
 // base's files cannot be made, or its folder fails the check of a folder
 // the script names (it is then left as it is).
 std::wstring ChangeNativeLogging(std::wstring_view value);
+// The entries a set holds now: its shortest file's line count (0 for a
+// missing or unreadable file).
+size_t NativeLogEntryCount(std::wstring_view base);
 // Reads a set (trimmed to a common count); a missing file, and a folder
 // that the rule of its owner refuses (FolderTrust.h), raise EEngineError.
 TNativeLogLists ReadNativeLogSet(std::wstring_view base, TFolderOwner owner = TFolderOwner::Run);

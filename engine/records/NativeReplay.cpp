@@ -14,6 +14,7 @@
 #include "engine/platform/Wow64.h"
 #include "engine/records/NativeLog.h"
 #include "engine/records/NativeUndoActions.h"
+#include "engine/records/ProductRecordPlaces.h"
 #include "engine/records/ReplayMark.h"
 #include "engine/records/UndoRecordPlace.h"
 
@@ -112,32 +113,74 @@ void RequireTrustedLogSet(const std::wstring& base) {
     }
 }
 
-TNativeLogLists ReadTrustedLogSet(const std::wstring& base) {
+TNativeLogLists ReadTrustedLogSet(const std::wstring& base, TFolderOwner owner) {
     RequireTrustedLogSet(base);
-    return ReadNativeLogSet(base, UndoRecordPlace().FolderOwner());
+    return ReadNativeLogSet(base, owner);
+}
+
+// Adds the entries First to End (exclusive) of From after those of To.
+void AddEntries(TNativeLogLists& to, TNativeLogLists& from, size_t first, size_t end) {
+    for (auto list : {&TNativeLogLists::Elements, &TNativeLogLists::Data, &TNativeLogLists::Weight,
+                      &TNativeLogLists::Bitness})
+        (to.*list).insert((to.*list).end(), (from.*list).begin() + first, (from.*list).begin() + end);
 }
 
 // The entries that could not be written (a full disk) are undone from
-// memory, after what the set on disk records, if there is one.
-TNativeLogLists RecordWithUnwrittenEntries(const std::wstring& base) {
+// memory, after what the record on disk holds.
+void AddUnwrittenEntries(TNativeLogLists& log, const std::wstring& base) {
     AppendLogLine(L"        The undo record could not be written, the rollback takes it from memory: " + base);
-    TNativeLogLists log;
-    if (EnsureNativeLogFiles(base, false)) log = ReadTrustedLogSet(base);
     TNativeLogLists pending = TakePendingNativeLog();
-    for (auto list : {&TNativeLogLists::Elements, &TNativeLogLists::Data, &TNativeLogLists::Weight,
-                      &TNativeLogLists::Bitness})
-        (log.*list).insert((log.*list).end(), (pending.*list).begin(), (pending.*list).end());
+    AddEntries(log, pending, 0, pending.Count());
+}
+
+// What the run recorded, part by part in the order written, from each
+// place it went to; a part its set no longer holds makes the whole
+// rollback fail before anything is undone.
+TNativeLogLists RunRecord(TUndoRecordPlace& place) {
+    TNativeLogLists log;
+    for (const TRunRecordPart& part : place.RunParts()) {
+        TNativeLogLists set = ReadTrustedLogSet(part.Base, part.Owner());
+        if (set.Count() < part.End) throw EEngineError(L"The undo record this run wrote is gone: " + part.Base);
+        AddEntries(log, set, part.First, part.End);
+    }
     return log;
+}
+
+// The sets a removal replays (the product's record, in every place it
+// lies), each of which must be there: a missing one is no empty one, which
+// the append (or the script's naming of the set) would make in its place.
+std::vector<std::wstring> RecordSetsOfRemoval(TUndoRecordPlace& place) {
+    if (!place.OutlivesRun()) return {};  // refused, which the replay says once the append had its say
+    if (place.RemovalRecordMissing()) throw EEngineError(L"The uninstall log set is missing: " + place.Base());
+    std::vector<std::wstring> sets = RecordSetsToRemove(place.Base());
+    for (const std::wstring& set : sets)
+        if (!EnsureNativeLogFiles(set, false)) throw EEngineError(L"The uninstall log set is missing: " + set);
+    if (sets.size() > 1)
+        AppendLogLine(L"        The product's record lies in " + IntToText(static_cast<long long>(sets.size())) +
+                      L" sets, each is taken back");
+    return sets;
 }
 
 // The record the replay runs: for a removal the product's (or the named
 // set), which must be at a place that outlives the run; for a rollback
 // what the run recorded, wherever the run had to keep it.
-TNativeLogLists RecordToReplay(TUndoRecordPlace& place, const TUndoRecordAppend& appended, bool rollback) {
+TNativeLogLists RecordToReplay(TUndoRecordPlace& place, const TUndoRecordAppend& appended,
+                               const std::vector<std::wstring>& sets, bool rollback) {
     if (!rollback && !place.OutlivesRun())
         throw EEngineError(L"The uninstall log set is not read: " + place.Refusal());
-    if (appended.Lost) throw EEngineError(L"The undo record this run wrote is gone: " + place.Base());
-    return appended.Written ? ReadTrustedLogSet(place.Base()) : RecordWithUnwrittenEntries(place.Base());
+    if (appended.Lost) throw EEngineError(L"The undo record this run wrote is gone: " + appended.LostBase);
+    const std::wstring base = place.Base();
+    TNativeLogLists log;
+    if (rollback) log = RunRecord(place);
+    for (const std::wstring& set : sets) {
+        const TFolderOwner owner = SameText(set, base)                 ? place.FolderOwner()
+                                   : SameText(set, place.ProductBase()) ? TFolderOwner::Run
+                                                                        : TFolderOwner::Script;
+        TNativeLogLists read = ReadTrustedLogSet(set, owner);
+        AddEntries(log, read, 0, read.Count());
+    }
+    if (!appended.Written) AddUnwrittenEntries(log, base);
+    return log;
 }
 
 }  // namespace
@@ -149,17 +192,19 @@ int UndoNativeLog(INativeReplayHost& host, bool stopOnCancel) {
         AppendLogLine(L"        Nothing to take back: the run recorded no change");
         return 1;
     }
-    // A removal undoes the product's record: a missing one is no empty one,
-    // which the append would make in its place.
-    if (!rollback && place.OutlivesRun() && !EnsureNativeLogFiles(place.Base(), false))
-        throw EEngineError(L"The uninstall log set is missing: " + place.Base());
+    const std::vector<std::wstring> sets = rollback ? std::vector<std::wstring>() : RecordSetsOfRemoval(place);
     const TUndoRecordAppend appended = place.Append();
+    // Only a set that was replayed goes: one the replay refused still holds
+    // what its entries name.
     struct TCleanUp {
         TUndoRecordPlace& place;
         const TUndoRecordAppend& appended;
-        ~TCleanUp() { place.RemoveAppended(appended); }
+        bool replayed = false;
+        ~TCleanUp() {
+            if (replayed) place.RemoveAppended(appended);
+        }
     } cleanUp{place, appended};
-    TNativeLogLists log = RecordToReplay(place, appended, rollback);
+    TNativeLogLists log = RecordToReplay(place, appended, sets, rollback);
     // Entries an earlier replay of the record undid are not undone again.
     std::optional<TReplayMark> onDisk;
     TReplayMark inMemory;
@@ -176,10 +221,11 @@ int UndoNativeLog(INativeReplayHost& host, bool stopOnCancel) {
     GlobalVariables().SetItem(L"NATIVE_PROGRESS", L"0");
     Engine().Script.NativeProgressTotal = total;
     int result = 1;
+    cleanUp.replayed = true;
     for (size_t i = log.Count(); i-- > 0 && result == 1;)
         if (!mark.Done(i) && ReplayEntry(host, log, i, stopOnCancel, mark)) result = 0;
     // A rollback that ran counts as done, also where an undo step failed.
-    if (rollback) place.RunEntriesTakenBack();
+    if (rollback) place.RunEntriesTakenBack(result == 1);
     return result;
 }
 

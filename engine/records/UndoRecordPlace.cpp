@@ -1,5 +1,6 @@
 #include "engine/records/UndoRecordPlace.h"
 
+#include "engine/core/EngineError.h"
 #include "engine/core/EngineValues.h"
 #include "engine/core/PathText.h"
 #include "engine/core/ScriptVariables.h"
@@ -67,18 +68,28 @@ void TUndoRecordPlace::Decide() {
     TKey key{GetScriptVariable(L"NATIVE_LOGGING"), GetScriptVariable(L"OVERRIDECACHE"), script.ProductCode,
              script.RevisionCode, Engine().SupportDir};
     if (decided_ && key == key_) return;
-    if (decided_ && (key.Product != key_.Product || key.Revision != key_.Revision || key.Support != key_.Support))
-        writtenByRun_ = inRunFolder_ = takenBack_ = lost_ = false;
+    if (decided_ && (key.Product != key_.Product || key.Revision != key_.Revision || key.Support != key_.Support)) {
+        parts_.clear();
+        madeSets_.clear();
+        takenBack_ = wholeTakenBack_ = lost_ = false;
+    }
     key_ = std::move(key);
     decided_ = true;
     // Entries already in the run's own folder keep the run's record there:
-    // a record split between two places would be taken back only in part.
-    if (!inRunFolder_ || takenBack_) refusal_.clear();
+    // it goes with the run, and no install is to be registered on a record
+    // that is kept only in part.
+    if (!WroteInRunFolder() || takenBack_) refusal_.clear();
     named_ = IsUsableNamedSet(key_.Logging) ? key_.Logging : std::wstring();
 }
 
 std::wstring TUndoRecordPlace::WantedBase() {
     if (!named_.empty()) return named_;
+    return ProductCacheFolderIn(AllUsersCache()) + key_.Product;
+}
+
+std::wstring TUndoRecordPlace::ProductBase() {
+    const TStateHold hold(stateLock_);
+    Decide();
     return ProductCacheFolderIn(AllUsersCache()) + key_.Product;
 }
 
@@ -124,9 +135,9 @@ TUndoRecordAppend TUndoRecordPlace::Append() {
     const TUndoRecordHome home = Home();
     result.Base = Base();
     const std::wstring folder = ExtractFilePath(result.Base);
-    // What the run wrote here is gone: no write brings it back, and entries
+    // What the run wrote is gone: no write brings it back, and entries
     // written after it make no whole record.
-    result.Lost = RunEntriesLost(result.Base);
+    result.Lost = RunEntriesLost(result.LostBase);
     if (!entries) {
         if (result.Lost) return result;
         result.Written = !IsExistingFolder(folder);
@@ -155,32 +166,60 @@ TUndoRecordAppend TUndoRecordPlace::Append() {
     }
     if (!AnyFileOf(result.Base))
         DropReplayMark(result.Base, home == TUndoRecordHome::Named ? TFolderOwner::Script : TFolderOwner::Run);
+    const size_t before = NativeLogEntryCount(result.Base);
     std::wstring made;
     result.Written = AppendNativeLogs(result.Base, made);
-    if (entries && result.Written) {
-        const TStateHold hold(stateLock_);
-        (Home() == TUndoRecordHome::RunFolder ? inRunFolder_ : writtenByRun_) = true;
-        takenBack_ = false;
-    }
+    if (entries && result.Written) NoteRunPart(result.Base, before, NativeLogEntryCount(result.Base));
     return result;
 }
 
-// The entries this run wrote at the place it uses now, not taken back,
-// whose set is gone (its folder deleted under the run): lost, with a line
-// in the trace.
-bool TUndoRecordPlace::RunEntriesLost(const std::wstring& base) {
+void TUndoRecordPlace::NoteRunPart(const std::wstring& base, size_t first, size_t end) {
     const TStateHold hold(stateLock_);
-    const bool wroteThere = Home() == TUndoRecordHome::RunFolder ? inRunFolder_ : writtenByRun_;
-    if (!wroteThere || takenBack_) return false;
-    if (lost_) return true;
-    if (EnsureNativeLogFiles(base, false)) return false;
-    lost_ = true;
-    AppendLogLine(L"      The undo record this run wrote is gone: " + base);
-    return true;
+    if (!parts_.empty() && SameText(parts_.back().Base, base) && parts_.back().End == first) {
+        parts_.back().End = std::max(end, first);
+    } else {
+        parts_.push_back({base, Home(), first, std::max(end, first)});
+    }
+    takenBack_ = false;
+}
+
+bool TUndoRecordPlace::WroteInRunFolder() const {
+    return std::any_of(parts_.begin(), parts_.end(),
+                       [](const TRunRecordPart& part) { return part.Home == TUndoRecordHome::RunFolder; });
+}
+
+bool TUndoRecordPlace::WroteOutsideRunFolder() const {
+    return std::any_of(parts_.begin(), parts_.end(),
+                       [](const TRunRecordPart& part) { return part.Home != TUndoRecordHome::RunFolder; });
+}
+
+// The entries this run wrote, not taken back, whose set is gone wherever
+// they went (its folder deleted under the run, its files emptied or
+// replaced): lost, with a line in the trace naming that set.
+bool TUndoRecordPlace::RunEntriesLost(std::wstring& lostBase) {
+    const TStateHold hold(stateLock_);
+    if (takenBack_) return false;
+    if (lost_) {
+        lostBase = lostBase_;
+        return true;
+    }
+    for (const TRunRecordPart& part : parts_) {
+        if (EnsureNativeLogFiles(part.Base, false)) continue;
+        lost_ = true;
+        lostBase = lostBase_ = part.Base;
+        AppendLogLine(L"      The undo record this run wrote is gone: " + part.Base);
+        return true;
+    }
+    return false;
 }
 
 void TUndoRecordPlace::RemoveAppended(const TUndoRecordAppend& appended) {
     if (appended.CreatedFolder.empty() || appended.Base.empty()) return;
+    {
+        // The run's parts there go with the set: no later rollback finds them.
+        const TStateHold hold(stateLock_);
+        std::erase_if(parts_, [&](const TRunRecordPart& part) { return SameText(part.Base, appended.Base); });
+    }
     for (const std::wstring& file : NativeLogFileNames(appended.Base)) DeleteTrustedFile(file);
     DropReplayMark(appended.Base, TFolderOwner::Run);
     const std::wstring top = ExcludeTrailingBackslash(appended.CreatedFolder);
@@ -193,20 +232,20 @@ void TUndoRecordPlace::RemoveAppended(const TUndoRecordAppend& appended) {
 
 bool TUndoRecordPlace::RunRecordKept() {
     const TStateHold hold(stateLock_);
-    return !(inRunFolder_ && !takenBack_) && OutlivesRun();
+    return !(WroteInRunFolder() && !takenBack_) && OutlivesRun();
 }
 
 std::wstring TUndoRecordPlace::RecordDyingWithRun() {
     const TStateHold hold(stateLock_);
     // Entries go to the run's folder only once its place was refused.
-    return inRunFolder_ && !takenBack_ ? refusal_ : std::wstring();
+    return WroteInRunFolder() && !takenBack_ ? refusal_ : std::wstring();
 }
 
 bool TUndoRecordPlace::RunRecordedAnything() {
     {
         const TStateHold hold(stateLock_);
         Decide();
-        if (writtenByRun_ || inRunFolder_) return true;
+        if (!parts_.empty()) return true;
     }
     return HasPendingNativeLog();
 }
@@ -214,12 +253,79 @@ bool TUndoRecordPlace::RunRecordedAnything() {
 bool TUndoRecordPlace::HoldsRunEntries() {
     const TStateHold hold(stateLock_);
     Decide();
-    return writtenByRun_ && !takenBack_;
+    return WroteOutsideRunFolder() && !takenBack_;
 }
 
-void TUndoRecordPlace::RunEntriesTakenBack() {
+std::vector<TRunRecordPart> TUndoRecordPlace::RunParts() {
+    const TStateHold hold(stateLock_);
+    return parts_;
+}
+
+std::vector<std::wstring> TUndoRecordPlace::RunPlaces() {
+    const TStateHold hold(stateLock_);
+    std::vector<std::wstring> places;
+    const auto add = [&](const std::wstring& base) {
+        std::erase_if(places, [&](const std::wstring& place) { return SameText(place, base); });
+        places.push_back(base);
+    };
+    for (const TRunRecordPart& part : parts_)
+        if (part.Home != TUndoRecordHome::RunFolder) add(part.Base);
+    if (HasPendingNativeLog() && OutlivesRun()) add(Base());
+    return places;
+}
+
+namespace {
+
+// Takes a part's lines out of its set, where they are still its last.
+void CutRunPart(const TRunRecordPart& part) {
+    try {
+        if (!EnsureNativeLogFiles(part.Base, false)) return;
+        TNativeLogLists lists = ReadNativeLogSet(part.Base, part.Owner());
+        if (lists.Count() != part.End) return;
+        for (auto list : {&TNativeLogLists::Elements, &TNativeLogLists::Data, &TNativeLogLists::Weight,
+                          &TNativeLogLists::Bitness})
+            (lists.*list).resize(part.First);
+        WriteNativeLogSet(part.Base, lists);
+        // The rollback's mark of those entries is no mark of what is left.
+        DropReplayMark(part.Base, part.Owner());
+    } catch (const EEngineError& error) {
+        AppendLogLine(L"      The entries taken back stay in the undo record " + part.Base + L": " + error.Message());
+    }
+}
+
+}  // namespace
+
+void TUndoRecordPlace::RunEntriesTakenBack(bool everyEntryUndone) {
     const TStateHold hold(stateLock_);
     takenBack_ = true;
+    wholeTakenBack_ = everyEntryUndone;
+}
+
+void TUndoRecordPlace::DropTakenBackEntries() {
+    const TStateHold hold(stateLock_);
+    if (!takenBack_ || !wholeTakenBack_) return;
+    for (auto part = parts_.rbegin(); part != parts_.rend(); ++part) CutRunPart(*part);
+    parts_.clear();
+}
+
+void TUndoRecordPlace::NamedSetMade(const std::wstring& base) {
+    const TStateHold hold(stateLock_);
+    madeSets_.push_back(base);
+}
+
+bool TUndoRecordPlace::RemovalRecordMissing() {
+    const TStateHold hold(stateLock_);
+    if (!OutlivesRun()) return false;
+    const std::wstring base = Base();
+    if (!EnsureNativeLogFiles(base, false)) return true;
+    const auto same = [&](const std::wstring& other) { return SameText(other, base); };
+    if (Home() != TUndoRecordHome::Named || std::none_of(madeSets_.begin(), madeSets_.end(), same) ||
+        std::any_of(parts_.begin(), parts_.end(), [&](const TRunRecordPart& part) { return same(part.Base); }))
+        return false;
+    AppendLogLine(L"      The set \"NATIVE_LOGGING\" names was missing, this run made it: " + base);
+    for (const std::wstring& file : NativeLogFileNames(base))
+        if (GetFileSize64(file) == 0) DeleteTrustedFile(file, TFolderOwner::Script);
+    return true;
 }
 
 std::wstring TUndoRecordPlace::KeptBase() {
@@ -251,7 +357,9 @@ void TUndoRecordPlace::Reset() {
     decided_ = false;
     named_.clear();
     refusal_.clear();
-    writtenByRun_ = inRunFolder_ = takenBack_ = lost_ = false;
+    parts_.clear();
+    madeSets_.clear();
+    takenBack_ = wholeTakenBack_ = lost_ = false;
 }
 
 }  // namespace kf

@@ -17,11 +17,17 @@
 // its entries go to the run's own folder in the support folder, where
 // a rollback still takes them back but which does not outlive the run, so
 // that no install is registered on them and no removal reads them.
+//
+// The run's entries belong to each place they went to: a script that names
+// a set after changes ran (or empties "NATIVE_LOGGING" after writing to a
+// set) leaves its record in parts, and a rollback takes back every part,
+// newest first, or says which it could not.
 #include "engine/records/FolderTrust.h"
 #include "engine/records/NativeLog.h"
 
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace kf {
 
@@ -35,9 +41,19 @@ struct TUndoRecordAppend {
     std::wstring Base;
     // The outermost folder the append made (trailing backslash), or empty.
     std::wstring CreatedFolder;
-    // The entries this run wrote at Base earlier are gone with its files:
+    // Entries this run wrote are gone with their set's files (LostBase):
     // nothing can take them back, and no install may be registered on them.
     bool Lost = false;
+    std::wstring LostBase;
+};
+
+// A stretch of entries this run appended to one set: its lines First to
+// End (exclusive).
+struct TRunRecordPart {
+    std::wstring Base;
+    TUndoRecordHome Home = TUndoRecordHome::ProductCache;
+    size_t First = 0, End = 0;
+    TFolderOwner Owner() const { return Home == TUndoRecordHome::Named ? TFolderOwner::Script : TFolderOwner::Run; }
 };
 
 class TUndoRecordPlace {
@@ -60,7 +76,8 @@ public:
     // written.
     TUndoRecordAppend Append();
     // The files an append wrote and the folders it made, deepest first,
-    // through the deletion gate: a replay leaves no folder it made.
+    // through the deletion gate: a replay leaves no folder it made. The
+    // run's parts in that set go with it.
     void RemoveAppended(const TUndoRecordAppend& appended);
 
     // Whether everything this run recorded is at a place that outlives it:
@@ -76,9 +93,30 @@ public:
     // Whether entries this run wrote, not taken back, lie at a place that
     // outlives the run: the folder that holds them must stay.
     bool HoldsRunEntries();
+    // Where the run's entries went, oldest first: what a rollback replays.
+    std::vector<TRunRecordPart> RunParts();
+    // The sets that hold what the run recorded and outlive it, in the order
+    // last written, with the place its pending entries go to last.
+    std::vector<std::wstring> RunPlaces();
+    // The product's own set in its cache folder, whatever the script names.
+    std::wstring ProductBase();
     // A rollback replayed what the run recorded (a later one replays it
-    // again; the folder that holds it need not stay).
-    void RunEntriesTakenBack();
+    // again; the folder that holds it need not stay), every entry of it or
+    // not (an abort stopped it).
+    void RunEntriesTakenBack(bool everyEntryUndone);
+    // At the run's end: entries a rollback took back whole leave each set
+    // where nothing was written after them, so that no removal (of the
+    // product a maintenance run changed, or through a named set) replays
+    // them again.
+    void DropTakenBackEntries();
+
+    // "NATIVE_LOGGING" named a set whose four files this run made.
+    void NamedSetMade(const std::wstring& base);
+    // Whether a removal finds no record where it looks: the files missing,
+    // or the named set made empty by this run's own "Set Variable" (no
+    // record, but its missing files made anew); the files so made, still
+    // empty, go again, so that a later removal does not take them for one.
+    bool RemovalRecordMissing();
 
     // Where a record kept at a removal goes: the product's cache folder of
     // its revision code under the root later runs look in once the product
@@ -93,7 +131,10 @@ public:
 
 private:
     void Decide();
-    bool RunEntriesLost(const std::wstring& base);
+    bool RunEntriesLost(std::wstring& lostBase);
+    void NoteRunPart(const std::wstring& base, size_t first, size_t end);
+    bool WroteInRunFolder() const;
+    bool WroteOutsideRunFolder() const;
     void Refuse(const std::wstring& folder, const std::wstring& why);
     std::wstring WantedBase();
 
@@ -110,10 +151,12 @@ private:
     TKey key_;
     std::wstring named_;
     std::wstring refusal_;
-    bool writtenByRun_ = false;
-    bool inRunFolder_ = false;
+    std::vector<TRunRecordPart> parts_;
+    std::vector<std::wstring> madeSets_;  // named sets whose files the run made
     bool takenBack_ = false;
-    bool lost_ = false;  // what the run wrote at its place was found gone
+    bool wholeTakenBack_ = false;
+    bool lost_ = false;  // what the run wrote was found gone (at lostBase_)
+    std::wstring lostBase_;
 };
 
 // The process's one place.

@@ -37,7 +37,9 @@ TEST(NativeSettings, OverwriteAndErrorModes) {
     EXPECT_TRUE(GetNativeErrorMode().Prompt);
 }
 
-TEST(NativeSettings, RollbackIsOffOnlyForFalseOrAfterAnAppliedInstall) {
+// An install applied by an earlier run (a maintenance run loads that mark
+// with the state) leaves the run's own changes to take back.
+TEST(NativeSettings, RollbackIsOffOnlyForFalseOrAfterTheRunsOwnAppliedInstall) {
     for (const wchar_t* on : {L"", L"NO", L"TRUE"}) {
         Set(L"NATIVE_ROLLBACK", on);
         EXPECT_TRUE(IsNativeRollbackEnabled()) << on;
@@ -46,8 +48,10 @@ TEST(NativeSettings, RollbackIsOffOnlyForFalseOrAfterAnAppliedInstall) {
     EXPECT_FALSE(IsNativeRollbackEnabled());
     Set(L"NATIVE_ROLLBACK", L"TRUE");
     ApplyInstallCalled = true;
+    EXPECT_TRUE(IsNativeRollbackEnabled());
+    RunInstallCommitted = true;
     EXPECT_FALSE(IsNativeRollbackEnabled());
-    ApplyInstallCalled = false;
+    ApplyInstallCalled = RunInstallCommitted = false;
 }
 
 TEST(NativeSettings, DeferredLineKeepsLineBreaksAsTokens) {

@@ -19,6 +19,7 @@
 #include "engine/records/NativeReplay.h"
 #include "engine/records/ReplayMark.h"
 #include "engine/records/StateFile.h"
+#include "engine/records/WrittenLogSets.h"
 #include "workers/NativeAdminUndo.h"
 #include "workers/PartRecord.h"
 #include "tests/TestTrees.h"
@@ -284,8 +285,10 @@ public:
     }
 };
 
-// The rollback of a log set with one file of the four damaged: files and
-// folders not in the log stay, and a refused set is left as it was.
+// The removal of a log set with one file of the four damaged, as a removal
+// in a process of its own reads it (a rollback reads only the entries its
+// run wrote): files and folders not in the log stay, and a refused set is
+// left as it was.
 TEST(Hostile, NativeInstallLogs) {
     test::TempDir dir;
     Engine().Script.ProductCode = L"{HOSTILE}";
@@ -324,8 +327,9 @@ TEST(Hostile, NativeInstallLogs) {
             [&](const std::string& bytes) {
                 install();
                 for (size_t i = 0; i < files.size(); ++i) test::WriteBytes(files[i], i == damaged ? bytes : logs[i]);
+                ForgetWrittenLogSet(base);
                 logsBefore = ReadTree(dir / L"REV");
-                UndoNativeLog(host, false);
+                UndoNativeLog(host, true);
             },
             [&](const std::string&, bool refused) {
                 EXPECT_EQ(test::ReadBytes(app + L"\\kept.txt"), "not ours");

@@ -2,11 +2,13 @@
 // names through "NATIVE_LOGGING" that fails its check is left as it stands
 // and never holds the only copy of a record, a rollback with nothing to
 // take back is no failure, and a check precedes every append.
+#include "engine/core/PathText.h"
 #include "engine/core/ScriptVariables.h"
 #include "engine/platform/LongPath.h"
 #include "engine/records/FolderTrust.h"
 #include "engine/records/NativeLog.h"
 #include "engine/records/ProductCache.h"
+#include "engine/records/StateFile.h"
 #include "tests/engine/SeamGuard.h"
 #include "tests/engine/SecurityText.h"
 #include "tests/engine/TestFiles.h"
@@ -418,6 +420,128 @@ TEST_F(UndoRecordTest, TheSetWrittenAfterALostRecordServesTheNextInstallsRemoval
     EXPECT_FALSE(IsExistingFolder(target + L"later"));
     EXPECT_TRUE(IsExistingFolder(target + L"made")) << "what the lost part named";
     RemoveDirectoryW((target + L"made").c_str());
+}
+
+// A record split between two places: "NATIVE_LOGGING" names a set after a
+// change ran (the change's entry goes to the product's cache, the next to
+// the set), or is emptied after a change went to the set it named (the
+// next goes to the product's cache). Each place holds its part of the run,
+// and a rollback takes back both, newest first: a folder made in the first
+// part and one made inside it in the second both go, and at the run's end
+// the run's entries leave the named set and the product's cache.
+class SplitRecordTest : public UndoRecordTest {
+protected:
+    TLine Logging(const std::wstring& value) const { return {L"Set Variable", {L"NATIVE_LOGGING", value}}; }
+    // The lines of each case up to its end: Outer made, then Inner in it.
+    std::vector<std::vector<TLine>> Cases() const {
+        const TLine outer = {L"Create Folder", {L"$TARGETDIR$outer"}},
+                    inner = {L"Create Folder", {L"$TARGETDIR$outer\\inner"}};
+        return {{outer, Logging(named), inner}, {Logging(named), outer, Logging(L""), inner}};
+    }
+    void SetUp() override {
+        UndoRecordTest::SetUp();
+        ForceDirectoriesLongPath(ExtractFilePath(named));
+        LoadsInstalledState(runner);
+    }
+    // A run of Runner starts from the installed product's state, as the
+    // bootstrap of its cached setup loads it.
+    void LoadsInstalledState(TScriptRunner& run) const {
+        run.ScriptValues = runner.ScriptValues;
+        run.BootStrap.OnRun = [this] { LoadFeatureSelections(cache + L"{KF-UNDO-REV}\\setup.dat", false, false); };
+    }
+    const std::wstring cache = dir / L"cache\\", named = dir / L"named\\set";
+};
+
+TEST_F(SplitRecordTest, ARollbackTakesBackEveryPart) {
+    for (const std::vector<TLine>& lines : Cases()) {
+        SCOPED_TRACE(lines.front().Params[0]);
+        TScriptRunner run;  // a trace of its own
+        LoadsInstalledState(run);
+        SetSilent(true);
+        std::vector<TLine> script = Then(Start(cache), {{L"Set Variable", {L"ABORTONERROR", L"TRUE"}}});
+        script.insert(script.end(), lines.begin(), lines.end());
+        script = Then(script, {{L"Set Variable", {L"VRYN_IsCancelled", L"TRUE"}}, {L"Sleep", {L"1"}}});
+        EXPECT_EQ(run.RunLines(script).ExitCode, 11);
+        EXPECT_FALSE(run.TraceHas(L"The rollback failed"));
+        EXPECT_FALSE(IsExistingFolder(target + L"outer"));
+        EXPECT_EQ(ReadNativeLogSet(named, TFolderOwner::Script).Count(), 0u) << "the run's entries left the set";
+        EXPECT_EQ(NativeLogEntryCount(cache + kRecord), 0u) << "and the product's cache";
+        fs::remove_all(target + L"outer");
+        fs::remove_all(cache);
+        for (const std::wstring& file : NativeLogFileNames(named)) DeleteFileW(file.c_str());
+    }
+}
+
+// The same runs committed: the install answers SUCCESS on its two parts,
+// and its removal, through the script's same lines or naming no set, takes
+// back both; the named set goes with the product.
+TEST_F(SplitRecordTest, ARemovalTakesBackEveryPart) {
+    const TLine apply = {L"Apply Changes", {L"TRUE", L"RESULT", L"", L""}},
+                remove = {L"Apply Changes", {L"FALSE", L"RESULT", L"", L""}};
+    for (bool sameLines : {true, false})
+    for (const std::vector<TLine>& lines : Cases()) {
+        SCOPED_TRACE(std::string(sameLines ? "the removal names the set as the install did" : "it names no set"));
+        SCOPED_TRACE(lines.front().Params[0]);
+        std::vector<TLine> install = Start(cache);
+        install.insert(install.end(), lines.begin(), lines.end());
+        runner.RunLines(Then(install, {apply}));
+        ASSERT_EQ(TScriptRunner::Var(L"RESULT"), L"SUCCESS") << TScriptRunner::Var(L"LASTERROR");
+        ASSERT_TRUE(IsExistingFolder(target + L"outer\\inner"));
+
+        std::vector<TLine> removal = Then(Start(cache), {{L"Set Variable", {L"MODIFY", L"FALSE"}}});
+        for (const TLine& line : lines)
+            if (sameLines && line.Command == L"Set Variable") removal.push_back(line);
+        runner.RunLines(Then(removal, {remove}));
+        EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"SUCCESS") << TScriptRunner::Var(L"LASTERROR");
+        EXPECT_FALSE(IsExistingFolder(target + L"outer"));
+        for (const std::wstring& file : NativeLogFileNames(named)) EXPECT_FALSE(IsExistingFile(file)) << file;
+        EXPECT_FALSE(IsExistingFolder(cache + L"{KF-UNDO-REV}")) << "no record kept to replay again";
+        fs::remove_all(target + L"outer");
+        fs::remove_all(cache);
+    }
+}
+
+// A removal whose named set is gone (a cleaner of *.log files deleted its
+// four files): the script's "Set Variable" makes the files anew, but an
+// empty set the run made is no record. The removal answers ERROR, undoes
+// nothing and keeps the product (its cache and entry), and the files it
+// made go again, so that the next removal answers the same. So does one
+// whose record lies in two places, one of them gone.
+TEST_F(SplitRecordTest, AMissingNamedSetIsNoEmptyOne) {
+    const TLine made = {L"Create Folder", {L"$TARGETDIR$outer"}};
+    const struct {
+        const char* name;
+        std::vector<TLine> install;
+        bool removalNamesTheSet;
+    } cases[] = {{"the set holds the record", {Logging(named), made}, true},
+                 {"the set holds a part, the removal names it", Cases()[0], true},
+                 {"the set holds a part, the removal names none", Cases()[0], false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TLine> install = Start(cache);
+        install.insert(install.end(), c.install.begin(), c.install.end());
+        runner.RunLines(Then(install, {{L"Apply Changes", {L"TRUE", L"RESULT", L"", L""}}}));
+        ASSERT_EQ(TScriptRunner::Var(L"RESULT"), L"SUCCESS") << TScriptRunner::Var(L"LASTERROR");
+        for (const std::wstring& file : NativeLogFileNames(named)) ASSERT_TRUE(DeleteFileW(file.c_str())) << file;
+
+        std::vector<TLine> removal = Start(cache);
+        if (c.removalNamesTheSet) removal.push_back(Logging(named));
+        removal.push_back({L"Apply Changes", {L"FALSE", L"RESULT", L"", L""}});
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            SCOPED_TRACE(attempt ? "again" : "first");
+            TScriptRunner run;  // a trace of its own
+            LoadsInstalledState(run);
+            SetSilent(true);
+            run.RunLines(removal);
+            EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"ERROR");
+            EXPECT_TRUE(run.TraceHas(L"The uninstall log set is missing: " + named));
+            EXPECT_TRUE(IsExistingFolder(target + L"outer")) << "nothing undone";
+            EXPECT_TRUE(IsExistingFile(cache + L"{KF-UNDO-REV}\\instance.dat")) << "the product stays";
+            for (const std::wstring& file : NativeLogFileNames(named)) EXPECT_FALSE(IsExistingFile(file)) << file;
+        }
+        fs::remove_all(target + L"outer");
+        fs::remove_all(cache);
+    }
 }
 
 }  // namespace

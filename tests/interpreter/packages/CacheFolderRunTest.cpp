@@ -314,6 +314,25 @@ TEST_F(CacheFolderRun, TheModifyRoadTakesNothingFromSourcesOthersCouldChange) {
     }
 }
 
+// A maintenance run (the uninstall entry's modify road) that installs a
+// second file and is cancelled: it takes back what it did, and only that,
+// though it loaded the installed product's "Apply Changes" with its state.
+// The product stays as it was installed, and its removal takes it away.
+TEST_F(CacheFolderRun, ACancelledMaintenanceRunTakesBackWhatItDid) {
+    ASSERT_EQ(run.Run(L"/s"), 0u);
+    const std::wstring modify = Registered(kUninstall, L"ModifyPath");
+    ASSERT_NE(modify, L"<none>");
+    EXPECT_EQ(TPackageRun::Finish(run.StartCommand(modify + L" /s CANCELMODIFY=TRUE")), 11u);
+    EXPECT_FALSE(FileExists(kTarget + L"extra.txt"));
+    EXPECT_EQ(ReadBytes(kTarget + L"readme.txt"), "cache state readme\r\n");
+    EXPECT_NE(Registered(kUninstall, L"DisplayName"), L"<none>");
+
+    EXPECT_EQ(Remove(), 0u);
+    EXPECT_EQ(Line(run.Temp() + L"\\removed.txt"), "removed: SUCCESS");
+    EXPECT_FALSE(FileExists(kTarget + L"readme.txt"));
+    EXPECT_EQ(Registered(kUninstall, L"DisplayName"), L"<none>");
+}
+
 // The letter of a drive that no volume uses, or 0.
 wchar_t FreeDriveLetter() {
     const DWORD used = GetLogicalDrives();

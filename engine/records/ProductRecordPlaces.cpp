@@ -1,0 +1,55 @@
+#include "engine/records/ProductRecordPlaces.h"
+
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/Text.h"
+#include "engine/records/NativeLog.h"
+#include "engine/records/StateFile.h"
+#include "engine/records/TrustedDeletion.h"
+#include "engine/records/UndoRecordPlace.h"
+
+#include <algorithm>
+
+namespace kf {
+
+namespace {
+
+constexpr std::wstring_view kPlacesVariable = L"VRYN_NATIVELOGSETS";
+constexpr std::wstring_view kPlacesContext = L"Native Log Places";
+
+std::vector<std::wstring> RegisteredPlaces() { return FromCommaText(GetScriptVariable(kPlacesVariable)); }
+
+bool Holds(const std::vector<std::wstring>& places, const std::wstring& base) {
+    return std::any_of(places.begin(), places.end(), [&](const std::wstring& place) { return SameText(place, base); });
+}
+
+}  // namespace
+
+void RegisterRecordPlaces() {
+    std::vector<std::wstring> places = RegisteredPlaces();
+    for (const std::wstring& base : UndoRecordPlace().RunPlaces()) {
+        std::erase_if(places, [&](const std::wstring& place) { return SameText(place, base); });
+        places.push_back(base);
+    }
+    if (places.size() < 2) return;
+    SetScriptVariable(kPlacesVariable, ToCommaText(places), kPlacesContext);
+    AddPersistentVariable(kPlacesVariable);
+}
+
+std::vector<std::wstring> RecordSetsToRemove(const std::wstring& base) {
+    std::vector<std::wstring> places = RegisteredPlaces();
+    if (places.size() < 2 || !Holds(places, base)) return {base};
+    return places;
+}
+
+bool DropRemovedRecordSets(const std::vector<std::wstring>& sets) {
+    if (sets.size() < 2) return false;
+    const std::wstring own = UndoRecordPlace().ProductBase();
+    for (const std::wstring& base : sets) {
+        if (SameText(base, own)) continue;
+        for (const std::wstring& file : NativeLogFileNames(base)) DeleteTrustedFile(file, TFolderOwner::Script);
+    }
+    if (ScriptVariableExists(kPlacesVariable)) SetScriptVariable(kPlacesVariable, L"", kPlacesContext);
+    return Holds(sets, own);
+}
+
+}  // namespace kf
