@@ -10,6 +10,7 @@
 #include "engine/core/TextFile.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/LongPath.h"
+#include "engine/platform/RestartQueue.h"
 #include "engine/platform/SystemError.h"
 #include "engine/records/CacheCopy.h"
 #include "engine/records/RestartFiles.h"
@@ -18,6 +19,8 @@
 #include "engine/records/TrustedDeletion.h"
 
 #include <windows.h>
+
+#include <vector>
 
 namespace kf {
 
@@ -62,9 +65,24 @@ std::wstring FreeSiblingName(const std::wstring& folder) {
     }
 }
 
+// What a removal whose folder resisted leaves to the restart to delete:
+// the executable copy, the archive library and the folder.
+std::vector<std::wstring> DeletedAtRestart(const std::wstring& folder) {
+    return {folder + ExtractFileName(CommandLineParam(0)), folder + L"zov.lib", ExcludeTrailingBackslash(folder)};
+}
+
+// An install before that restart fills the same folder: the restart must
+// not take from it what the product's removal needs.
+void KeepCacheAtRestart(const std::wstring& folder) {
+    for (const std::wstring& path : DeletedAtRestart(folder)) {
+        if (const DWORD error = KeepFileAtRestart(path)) throw EEngineError(SystemErrorText(error) + L"\r\r" + path);
+    }
+}
+
 }  // namespace
 
 void FillProductCache(const TCachedSetup& setup) {
+    KeepCacheAtRestart(setup.Folder);
     ApplyCacheCompression(setup.Folder);
     if (Engine().Script.BuildMode == kWebBuild) SaveWholeFile(setup.Folder + Engine().Script.ProductCode, "");
     CopySetupFiles(setup);
@@ -81,9 +99,7 @@ void RemoveProductCache(const std::wstring& folder) {
     if (!DeleteTrustedTree(folder) || !IsExistingFolder(path)) return;
     const std::wstring renamed = FreeSiblingName(path);
     const std::wstring moved = MoveFileW(path.c_str(), renamed.c_str()) ? renamed + L"\\" : folder;
-    DeleteFileOnReboot(moved + ExtractFileName(CommandLineParam(0)));
-    DeleteFileOnReboot(moved + L"zov.lib");
-    DeleteFileOnReboot(ExcludeTrailingBackslash(moved));
+    for (const std::wstring& file : DeletedAtRestart(moved)) DeleteFileOnReboot(file);
 }
 
 }  // namespace kf

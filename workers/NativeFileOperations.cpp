@@ -14,6 +14,7 @@
 #include "engine/platform/LongPath.h"
 #include "engine/platform/PrivateStaging.h"
 #include "engine/platform/RegistryAccess.h"
+#include "engine/platform/RestartQueue.h"
 #include "engine/platform/Wow64.h"
 #include "engine/records/NativeBackups.h"
 #include "engine/records/NativeLog.h"
@@ -245,6 +246,8 @@ TCopyOutcome PlaceFile(TNativeThread& thread, const std::wstring& source, const 
                        std::wstring& destination) {
     bool doCopy = true;
     if (targetExists && thread.AskOverwrite(source, target, doCopy)) return TCopyOutcome::Stop;
+    // Written, staged or kept, the target is the product's from here on.
+    if (!KeepPlacedFile(thread, target)) return TCopyOutcome::Stop;
     if (!doCopy) return TCopyOutcome::Kept;
     TReplaced replaced;
     if (targetExists && record != TRecord::None) {
@@ -478,7 +481,10 @@ bool NativeInstallFiles(TNativeThread& thread, const TNativeItems& items) {
             IncludeTrailingBackslash(IncludeTrailingBackslash(Item(items, 1)) + subfolder) + ExtractFileName(source);
         if (!thread.AddNativeProgress(target, 0) || !folders.Ensure(thread, ExtractFilePath(target))) return false;
         bool existed = folders.MayExist(target) && IsExistingFile(target);
-        if (keepExisting && existed) continue;
+        if (keepExisting && existed) {
+            if (!KeepPlacedFile(thread, target)) return false;
+            continue;
+        }
         std::wstring destination;
         auto outcome = PlaceFile(thread, source, target, existed, permanent || shared ? TRecord::None : TRecord::Create,
                                  true, L"", destination);
@@ -514,6 +520,12 @@ bool CopyPayloadFile(TNativeThread& thread, const std::wstring& source, const st
                              true, L"", destination);
     copied = outcome == TCopyOutcome::Copied;
     return outcome != TCopyOutcome::Stop;
+}
+
+bool KeepPlacedFile(TNativeThread& thread, const std::wstring& target) {
+    bool abort = false;
+    thread.RetryLoop(target, [&] { return KeepFileAtRestart(target); }, abort);
+    return !abort;
 }
 
 std::wstring NativeSourceFolder() { return IncludeTrailingBackslash(GetScriptVariable(L"DATADIR")); }

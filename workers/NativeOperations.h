@@ -86,5 +86,10 @@ std::vector<std::pair<std::wstring, std::wstring>> NativeHeaderFiles(std::wstrin
 // was placed. False on an abort.
 bool CopyPayloadFile(TNativeThread& thread, const std::wstring& source, const std::wstring& target, bool& copied,
                      bool recorded = false);
+// Takes a file the install is about to write or keep off the system's
+// restart queue, through the error policy: a deletion of it, or a move
+// onto it, waiting for the restart (a former removal's, while the file was
+// in use) would take it from the product again. False on an abort.
+bool KeepPlacedFile(TNativeThread& thread, const std::wstring& target);
 
 }  // namespace kf

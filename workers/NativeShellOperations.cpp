@@ -124,7 +124,7 @@ bool NativeCreateShortcut(TNativeThread& thread, const TNativeItems& items) {
     std::wstring folder = Item(items, 2);
     if (!IsExistingFolder(folder) && !thread.PerformNested(L"Create Folder", ToCommaText({folder}))) return false;
     std::wstring link = IncludeTrailingBackslash(folder) + Item(items, 0) + L".lnk";
-    if (!thread.AddNativeProgress(link, 10240)) return false;
+    if (!thread.AddNativeProgress(link, 10240) || !KeepPlacedFile(thread, link)) return false;
     // A shortcut that is there already waits in the backup place, so that a
     // rollback puts it back; a new one gets the entry that deletes it.
     TReplaced replaced;

@@ -647,10 +647,11 @@ void TUndoStep::RemoveFile(const std::wstring& path, bool overridePermissions) {
     if (!IsExistingFile(path)) return;
     RestorePermissions(saved);
     bool moved = false;
-    if (DeleteOrRenameLockedFile(path, true, moved)) {
-        MoveFileOnReboot(path, L"");
-        RebootNeeded = true;
-    }
+    const bool stays = DeleteOrRenameLockedFile(path, true, moved);
+    if (stays) MoveFileOnReboot(path, L"");
+    // Moved aside or not, a file in use is gone only at the restart: the
+    // program that holds it still runs, and its folder stays until then.
+    if (stays || moved) RebootNeeded = true;
 }
 
 void TUndoStep::RunUnregistration(const std::wstring& path) {

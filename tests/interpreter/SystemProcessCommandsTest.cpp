@@ -2,6 +2,7 @@
 #include "engine/platform/Platform.h"
 #include "tests/MessagePumping.h"
 #include "tests/engine/TestFiles.h"
+#include "tests/interpreter/ChildProcess.h"
 #include "tests/interpreter/ScriptRunner.h"
 #include "tests/workers/helpers/ExitCodeHold.h"
 #include "workers/RestartThread.h"
@@ -14,41 +15,6 @@
 
 namespace kf::test {
 namespace {
-
-// A child process the test owns, ended with it.
-class TChild {
-public:
-    // Settled: the launch fixture has told that it is past its start-up (a
-    // thread made in a process still starting can hang Wine's loader).
-    enum class TStart { Plain, Settled };
-    explicit TChild(std::wstring commandLine, TStart start = TStart::Plain) {
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
-                            &startup, &info_))
-            return;
-        const std::wstring name = L"kf-exitcode-ready-" + std::to_wstring(info_.dwProcessId);
-        HANDLE ready = start == TStart::Settled ? CreateEventW(nullptr, TRUE, FALSE, name.c_str()) : nullptr;
-        ResumeThread(info_.hThread);
-        CloseHandle(info_.hThread);
-        if (!ready) return;
-        const HANDLE both[] = {ready, info_.hProcess};
-        WaitForMultipleObjects(2, both, FALSE, 30000);
-        CloseHandle(ready);
-    }
-    ~TChild() {
-        if (!info_.hProcess) return;
-        TerminateProcess(info_.hProcess, 1);
-        CloseHandle(info_.hProcess);
-    }
-    TChild(const TChild&) = delete;
-    TChild& operator=(const TChild&) = delete;
-    bool Started() const { return info_.hProcess != nullptr; }
-    bool EndsWithin(DWORD milliseconds) const { return WaitForSingleObject(info_.hProcess, milliseconds) == WAIT_OBJECT_0; }
-
-private:
-    PROCESS_INFORMATION info_{};
-};
 
 // The names of processes the test ends are its own: another test program
 // running at the same time may start the launch fixture under its name.

@@ -1,0 +1,30 @@
+#pragma once
+// The system's queue of moves and deletions made at the next restart: the
+// session manager's "PendingFileRenameOperations", a multi-string of
+// source and destination pairs ("\??\" paths; an empty destination
+// deletes the source, a "!" before it lets the move replace what is there)
+// that MoveFileEx with MOVEFILE_DELAY_UNTIL_REBOOT appends to. Other
+// programs and the system share it.
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace kf {
+
+// The queue's data, UTF-16 units as stored, without every pair that would
+// take File away at the restart: its deletion, or a move onto it. Every
+// other pair, and whatever follows the last whole pair, stays unit for
+// unit. Paths compare without regard to case, "\??\" forms as the paths
+// they name.
+std::wstring QueueWithoutFile(std::wstring_view data, std::wstring_view file);
+
+// Takes File off the queue, as QueueWithoutFile does, so that a file an
+// install has just written or kept is not deleted or overwritten at the
+// restart; a queue left without pairs is removed. The value is written only
+// when it has not changed since it was read (it is read again until it
+// holds still). Gives the registry's error code (0: nothing of File is
+// queued any longer).
+DWORD KeepFileAtRestart(std::wstring_view file);
+
+}  // namespace kf

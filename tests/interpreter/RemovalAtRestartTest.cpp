@@ -1,0 +1,218 @@
+// A removal that meets a file in use leaves its deletion to the next
+// restart and answers so; an install before that restart keeps what it
+// writes or keeps from the restart, and others' queued operations stay as
+// they were. The restart is the test's own: the queued operations of its
+// folder run as the system runs them at its start.
+#include "engine/core/PathText.h"
+#include "engine/core/ScriptVariables.h"
+#include "engine/core/UniqueHandle.h"
+#include "engine/platform/LongPath.h"
+#include "engine/platform/RegistryAccess.h"
+#include "engine/platform/RestartQueue.h"
+#include "engine/records/NativeLog.h"
+#include "engine/records/RestartFiles.h"
+#include "interpreter/ProductRegistration.h"
+#include "tests/engine/PendingRestartOperations.h"
+#include "tests/engine/TestFiles.h"
+#include "tests/interpreter/ChildProcess.h"
+#include "tests/interpreter/ScriptRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kf::test {
+namespace {
+
+using namespace std::string_literals;
+
+// The product {KF-RESTART-TEST}: "Install Files" puts data\app.exe into
+// app\, and "Apply Changes" registers it under the cache root cache\.
+class TRestartProduct {
+public:
+    TRestartProduct() {
+        SetSilent(true);  // a silent run waits for the engine without the cancel watchdog
+        ForceDirectoriesLongPath(dir / L"data");
+        PendingNativeLog().Clear();
+    }
+    ~TRestartProduct() {
+        RestartFor(dir.Path());  // nothing of the test's waits for a later test's restart
+        for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
+            RegDeleteTreeW(root, (std::wstring(kUninstallKey) + L"KF Restart Test").c_str());
+        PendingNativeLog().Clear();
+        RebootNeeded = false;
+        SetSilent(false);
+    }
+
+    std::wstring Target() const { return dir / L"app\\app.exe"; }
+    std::wstring CacheFolder() const { return dir / L"cache\\{KF-RESTART-REV}\\"; }
+
+    // The install's answer, under the overwrite rule and the line's flag
+    // that keeps an existing file.
+    std::wstring Install(const wchar_t* overwrite = L"ALWAYS", const wchar_t* keepExisting = L"FALSE") {
+        return Run({{L"Set Variable", {L"NATIVE_OVERWRITE", overwrite}},
+                    {L"Set Variable", {L"NATIVE_OVERWRITE_OLDER", L"TRUE"}},
+                    {L"Install Files", {L"*.*", L"", dir / L"app", L"FALSE", L"FALSE", L"FALSE", L"TRUE", L"", L"FALSE",
+                                        L"FALSE", L"FALSE", keepExisting}},
+                    {L"Apply Changes", {L"TRUE", L"RESULT", L"", L""}}});
+    }
+    std::wstring Remove() { return Run({{L"Apply Changes", {L"FALSE", L"RESULT", L"", L""}}}); }
+
+    static bool Registered() {
+        for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
+            if (ReadRegistryText(root, std::wstring(kUninstallKey) + L"KF Restart Test", L"DisplayName")) return true;
+        return false;
+    }
+    // Whether the restart deletes Path.
+    static bool DeletedAtRestart(const std::wstring& path) {
+        const auto pairs = PendingRestartPairs();
+        return std::find(pairs.begin(), pairs.end(), TPendingPair{QueuedPath(path), L""}) != pairs.end();
+    }
+
+    TempDir dir;
+
+private:
+    // Each run is a process of its own: the restart it asks for is its own.
+    std::wstring Run(std::vector<TLine> lines) {
+        lines.insert(lines.begin(), {{L"Set Variable", {L"NATIVE_ENGINE", L"TRUE"}},
+                                     {L"Set Variable", {L"MODIFY", L"FALSE"}},
+                                     {L"Set Variable", {L"NATIVE_ERROR", L"ABORT"}},
+                                     {L"Set Variable", {L"DATADIR", dir / L"data\\"}},
+                                     {L"Set Variable", {L"OVERRIDECACHE", dir / L"cache\\"}}});
+        const auto install = std::find_if(lines.begin(), lines.end(),
+                                          [](const TLine& line) { return line.Command == L"Install Files"; });
+        TScriptRunner runner;
+        runner.ScriptValues = [&](CompiledScriptValues& values) {
+            values.ProductCode = L"{KF-RESTART-TEST}";
+            values.RevisionCode = L"{KF-RESTART-REV}";
+            values.ProductTitle = L"KF Restart Test";
+            for (const wchar_t* line : {L"H1", L"NEWHEADER", L"app.exe", L""}) values.PayloadHeaders.Add(line);
+            values.CommandHeaders.Add(L"H1");
+            values.CommandHeaders.Add(std::to_wstring(install - lines.begin()));
+        };
+        RebootNeeded = false;
+        runner.RunLines(lines);
+        return TScriptRunner::Var(L"RESULT");
+    }
+};
+
+// A removal that meets the program's file in use (held without sharing its
+// deletion: it can neither go nor be moved aside) leaves its deletion to
+// the restart. The product installed again before that restart, its file
+// written again, kept by the overwrite rule or by the line, or (still in
+// use) replaced at the restart, is whole after it; its removal then takes
+// the file it wrote, and leaves one it kept, as any file it found.
+TEST(RemovalAtRestart, AnInstallBeforeTheRestartKeepsItsFile) {
+    const struct {
+        const char* name;
+        const wchar_t* overwrite;
+        const wchar_t* keepExisting;
+        bool inUse;  // through the install too
+        const wchar_t* answer;
+        const char* bytes;  // after the restart
+        bool written;  // and so the product's own, which its removal takes
+    } cases[] = {
+        {"written again", L"ALWAYS", L"FALSE", false, L"SUCCESS", "second", true},
+        {"kept by the overwrite rule", L"NEVER", L"FALSE", false, L"SUCCESS", "first", false},
+        {"kept by the line", L"ALWAYS", L"TRUE", false, L"SUCCESS", "first", false},
+        {"replaced at the restart", L"ALWAYS", L"FALSE", true, L"REBOOT", "second", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRestartProduct product;
+        WriteBytes(product.dir / L"data\\app.exe", "first");
+        ASSERT_EQ(product.Install(), L"SUCCESS");
+        {
+            UniqueHandle held(
+                CreateFileW(product.Target().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+            ASSERT_TRUE(held);
+            EXPECT_EQ(product.Remove(), L"REBOOT");
+            EXPECT_FALSE(product.Registered());
+            EXPECT_TRUE(TRestartProduct::DeletedAtRestart(product.Target()));
+            WriteBytes(product.dir / L"data\\app.exe", "second");
+            if (c.inUse) {
+                EXPECT_EQ(product.Install(c.overwrite, c.keepExisting), c.answer);
+            }
+        }
+        if (!c.inUse) {
+            EXPECT_EQ(product.Install(c.overwrite, c.keepExisting), c.answer);
+            EXPECT_FALSE(TRestartProduct::DeletedAtRestart(product.Target()));
+        }
+        EXPECT_TRUE(product.Registered());
+
+        RestartFor(product.dir.Path());
+        EXPECT_EQ(ReadBytes(product.Target()), c.bytes);
+        EXPECT_EQ(product.Remove(), L"SUCCESS");
+        EXPECT_EQ(IsExistingFile(product.Target()), !c.written);
+    }
+}
+
+// The removal of a program that runs: its file goes only with the restart
+// (moved aside where the system lets it), and the removal says so.
+TEST(RemovalAtRestart, ARemovalOfARunningProgramAnswersReboot) {
+    TRestartProduct product;
+    std::filesystem::copy_file(std::wstring(KF_WORKERS_FIXTURES) + L"\\ExitCode.exe", product.dir / L"data\\app.exe");
+    ASSERT_EQ(product.Install(), L"SUCCESS");
+    TChild program(L"\"" + product.Target() + L"\" 0 60000", TChild::TStart::Settled);
+    ASSERT_TRUE(program.Started());
+
+    EXPECT_EQ(product.Remove(), L"REBOOT");
+    EXPECT_FALSE(product.Registered());
+    const std::wstring aside = product.Target() + L".0";
+    EXPECT_TRUE(TRestartProduct::DeletedAtRestart(IsExistingFile(aside) ? aside : product.Target()));
+
+    program.End();
+    RestartFor(product.dir.Path());
+    EXPECT_FALSE(IsExistingFile(product.Target()));
+    EXPECT_FALSE(IsExistingFile(aside));
+}
+
+// A removal whose cache folder resisted (the running setup's copy in it)
+// left the folder, the setup's copy and the archive library to the
+// restart; the install before it fills the same folder, which the restart
+// must leave whole for the product's removal.
+TEST(RemovalAtRestart, AnInstallBeforeTheRestartKeepsItsCacheFolder) {
+    TRestartProduct product;
+    WriteBytes(product.dir / L"data\\app.exe", "first");
+    ASSERT_EQ(product.Install(), L"SUCCESS");
+    wchar_t own[MAX_PATH];
+    GetModuleFileNameW(nullptr, own, MAX_PATH);
+    const std::wstring folder = product.CacheFolder();
+    const std::vector<std::wstring> queued = {folder + std::filesystem::path(own).filename().wstring(),
+                                              folder + L"zov.lib", ExcludeTrailingBackslash(folder)};
+    for (const std::wstring& path : queued) ASSERT_TRUE(MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
+
+    ASSERT_EQ(product.Install(), L"SUCCESS");
+    for (const std::wstring& path : queued) EXPECT_FALSE(TRestartProduct::DeletedAtRestart(path)) << path;
+    RestartFor(product.dir.Path());
+    for (const std::wstring& path : queued) EXPECT_TRUE(std::filesystem::exists(path)) << path;
+    EXPECT_EQ(product.Remove(), L"SUCCESS");
+}
+
+// The queue is the system's and others': taking a file off it keeps every
+// other pair as it was, down to the last unit, and a queue left with no
+// pair goes.
+TEST(RemovalAtRestart, TakingAFileOffTheQueueKeepsEveryOtherPair) {
+    const std::wstring before = PendingRestartOperations();
+    TempDir dir;
+    const std::wstring file = dir / L"app.exe", ours = QueuedPath(file);
+    const std::wstring others = L"\\??\\C:\\Theirs\\a.dll\0\0"s + L"\\??\\C:\\Theirs\\new.dll\0!\\??\\C:\\Theirs\\b.dll\0"s +
+                                L"\\??\\C:\\Theirs\\c.dll\0\\??\\C:\\Theirs\\d.dll\0"s;
+    SetPendingRestartOperations(ours + L'\0' + L'\0' + others + L"\\??\\C:\\Staged\0!"s + ours + L'\0' + L'\0');
+    EXPECT_EQ(KeepFileAtRestart(file), 0u);
+    EXPECT_EQ(PendingRestartOperations(), others + L'\0');
+
+    SetPendingRestartOperations(ours + L'\0' + L'\0' + L'\0');
+    EXPECT_EQ(KeepFileAtRestart(file), 0u);
+    DWORD type = 0;
+    EXPECT_EQ(RegGetValueW(HKEY_LOCAL_MACHINE, kSessionManagerKey, kPendingRenames, RRF_RT_ANY, &type, nullptr, nullptr),
+              LONG(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(KeepFileAtRestart(file), 0u) << "no queue at all";
+    SetPendingRestartOperations(before);
+}
+
+}  // namespace
+}  // namespace kf::test
