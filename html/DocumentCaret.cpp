@@ -99,12 +99,21 @@ bool DocumentCharAtCaret(const ThtDocument& document, int caret, wchar_t& ch, TS
     return false;
 }
 
+// Sections stand in caret order, which is not always the source's (a
+// caption shown below its table follows the table's cells): the answer is
+// the character nearest after the position in the source, wherever its
+// section stands.
 int DocumentSourceToCaret(const ThtDocument& document, int sourcePos) {
+    int best = -1, bestSource = 0;
     for (TSection* section : TextSections(document)) {
-        const int caret = section->Lines().SourceToCaret(sourcePos);
-        if (caret >= 0) return caret;
+        const TSectionText& text = section->Lines();
+        const int caret = text.SourceToCaret(sourcePos);
+        if (caret < 0) continue;
+        const int source = text.CaretToSource(caret);
+        if (best < 0 || source < bestSource) best = caret, bestSource = source;
+        if (source <= sourcePos) break;  // the section holds the position itself
     }
-    return -1;
+    return best;
 }
 
 int DocumentFind(const ThtDocument& document, int from, std::wstring_view text, bool matchCase, bool reverse) {

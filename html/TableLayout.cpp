@@ -58,14 +58,18 @@ TWidthSpec RowHeightOverCell(TWidthSpec row, TWidthSpec cell) {
 
 namespace {
 
-// A CSS size in pixels or tenths of a percent (at most 100); none when it
+// A table's height may ask for more than the block around it, as far as
+// this many percent.
+constexpr double kMostTablePercent = 10000;
+
+// A CSS size in pixels or tenths of a percent (at most Most); none when it
 // is unset or unreadable.
-std::optional<TWidthSpec> CssSizeSpec(const TProperties& style, TPropIndex css) {
+std::optional<TWidthSpec> CssSizeSpec(const TProperties& style, TPropIndex css, double most = 100) {
     if (const TPropValue& value = style.Props[css]; value.IsText() && !IsUnsetVariant(value)) {
         double number = 0;
         std::wstring unit;
         if (SplitNumberUnit(value.Text(), number, unit) && unit == L"%" && number >= 0)
-            return TWidthSpec{static_cast<int>(std::min(number, 100.0)) * 10, TWidthType::wtPercent};
+            return TWidthSpec{static_cast<int>(std::min(number, most)) * 10, TWidthType::wtPercent};
         if (const int pixels = ParseLength(value.Text(), false, 0, style.EmSize, style.ExSize, -1); pixels >= 0)
             return TWidthSpec{pixels, TWidthType::wtAbsolute};
     }
@@ -459,11 +463,17 @@ int BorderPaddingHeight(const TMarginArray& m) {
 
 // What a table asks for of a size: its CSS size, else the attribute's,
 // where a percentage above 100 asks for nothing.
+// A width above 100% is none; a height above it is taller than its room.
 TWidthSpec TableSizeSpec(const TTableBlock& block, TPropIndex css, Symbol symbol) {
+    const bool height = css == piHeight;
     if (block.Style)
-        if (const std::optional<TWidthSpec> spec = CssSizeSpec(*block.Style, css)) return *spec;
+        if (const std::optional<TWidthSpec> spec = CssSizeSpec(*block.Style, css, height ? kMostTablePercent : 100))
+            return *spec;
     const TAttribute* a = block.Attributes.Find(symbol);
-    if (a && a->Text.find(L'%') != std::wstring::npos && a->IntValue > 100) return {};
+    if (a && a->Text.find(L'%') != std::wstring::npos && a->IntValue > 100)
+        return height ? TWidthSpec{static_cast<int>(std::min<double>(a->IntValue, kMostTablePercent)) * 10,
+                                   TWidthType::wtPercent}
+                      : TWidthSpec{};
     return WidthAttribute(block.Attributes, symbol);
 }
 

@@ -303,25 +303,28 @@ TEST(TablePaint, ColumnAndCaptionStyles) {
 
 // A table is as high as its CSS height, else its HEIGHT, frame and rows
 // together (its border box, as its width is); a percentage is of the
-// height of the block around it. Its rows share that height.
+// height of the block around it, above 100% too. Its rows share that height.
 TEST(TablePaint, ATableTakesItsCssHeightElseItsHeight) {
     const struct {
         const wchar_t* attributes;
-        bool inTallDiv;  // 200 pixels high
+        int divHeight;  // of a DIV around the table, in pixels; 0 for none
         int height;
     } cases[] = {
-        {L" border=1 style=\"height:100px\"", false, 100},
-        {L" border=1 height=50 style=\"height:100px\"", false, 100},
-        {L" border=1 height=50", false, 50},
-        {L" style=\"height:100px;border:2px solid #0000FF;padding:3px\"", false, 100},
-        {L" border=1 height=\"50%\"", true, 100},
-        {L" border=1 style=\"height:50%\"", true, 100},
+        {L" border=1 style=\"height:100px\"", 0, 100},
+        {L" border=1 height=50 style=\"height:100px\"", 0, 100},
+        {L" border=1 height=50", 0, 50},
+        {L" style=\"height:100px;border:2px solid #0000FF;padding:3px\"", 0, 100},
+        {L" border=1 height=\"50%\"", 200, 100},
+        {L" border=1 style=\"height:50%\"", 200, 100},
+        // above 100%, as a browser lays it out: taller than the block around it
+        {L" border=1 height=\"150%\"", 100, 150},
+        {L" border=1 style=\"height:150%\"", 100, 150},
     };
     for (const auto& c : cases) {
         for (const wchar_t* caption : {L"", L"<caption>c</caption>"}) {
             std::wstring html = L"<table width=100 bordercolor=\"#0000FF\" cellspacing=0" + std::wstring(c.attributes) + L">" +
                                 caption + L"<tr><td bgcolor=\"#00FF00\">a</td></tr><tr><td>b</td></tr></table>";
-            if (c.inTallDiv) html = L"<div style=\"height:200px\">" + html + L"</div>";
+            if (c.divHeight) html = L"<div style=\"height:" + std::to_wstring(c.divHeight) + L"px\">" + html + L"</div>";
             SCOPED_TRACE(WideToUtf8(html));
             const TPaintedTable page(html);
             const int top = FirstRowWith(page, 0, clBlue);

@@ -88,6 +88,28 @@ TEST_F(ViewerNavigation, AnAnchorScrollsAndRecordsThePlaceLeftInTheSameFile) {
     EXPECT_EQ(viewer.GetCurrentFile(), folder / L"index.htm");
 }
 
+// An anchor in a caption scrolls to the caption wherever it is shown: a
+// bottom caption's text follows the table's cells in caret order, though it
+// comes first in the source.
+TEST_F(ViewerNavigation, AnAnchorInACaptionScrollsToTheCaptionAboveOrBelowItsTable) {
+    std::string rows;
+    for (int i = 0; i < 60; ++i) rows += "<tr><td>Row " + std::to_string(i) + "</td></tr>";
+    for (const char* align : {"bottom", "top"}) {
+        Load(L"caption.htm", Paragraphs(20) + "<table><caption align=" + align +
+                                 "><a name=cap>Caption words</a></caption>" + rows + "</table>" + Paragraphs(40));
+        const ThtDocument& tree = *viewer.Document().Tree;
+        const auto* anchor = dynamic_cast<const TChPosObj*>(tree.IDNameList.Find(L"cap"));
+        ASSERT_NE(anchor, nullptr);
+        const int caption = CaretOf(L"Caption words");
+        EXPECT_EQ(DocumentSourceToCaret(tree, anchor->Position), caption) << align;
+        viewer.FollowLink(L"#cap");
+        ThtScreenDevice device;
+        int x = 0, y = 0;
+        ASSERT_TRUE(DocumentCaretToPoint(tree, device, caption, x, y));
+        EXPECT_EQ(ScrollPosition(), y) << align;
+    }
+}
+
 // The shown document, its file and the history stay; the caller hears why
 // (LoadFromFile through its result, never an exception).
 TEST_F(ViewerNavigation, AMissingTargetChangesNothingAndTellsTheCaller) {
