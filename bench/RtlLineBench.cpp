@@ -13,6 +13,7 @@
 #include <string>
 
 #include "bench/HtmlDocumentLoad.h"
+#include "bench/MessagePump.h"
 #include "html/HtmlPaintDevice.h"
 #include "html/HtmlViewer.h"
 #include "ui/Bitmap.h"
@@ -38,15 +39,6 @@ std::wstring Repeated(const wchar_t* letters, size_t count) {
     return text;
 }
 
-// The messages waiting, painting among them.
-void Pump() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
 bench::THtmlLoadTimes Load(const std::wstring& html, TBitmap& bitmap) {
     ThtGdiPaintDevice device(bitmap.Canvas());
     int height = 0;
@@ -60,7 +52,7 @@ constexpr int kMoves = 40;
 // the release.
 double Drag(TForm& form, THtmlViewer& viewer, const std::wstring& html) {
     viewer.LoadStringDocument(html, L"page.htm");
-    Pump();
+    bench::Pump();
     HWND window = viewer.Handle();
     const int y = 16;
     const auto start = std::chrono::steady_clock::now();

@@ -63,6 +63,20 @@ int DocumentPointToCaret(const ThtDocument& document, IHtmlDevice& device, int x
     return -1;
 }
 
+int DocumentDragCaret(const ThtDocument& document, IHtmlDevice& device, int x, int y) {
+    bool inText = false;
+    const int caret = DocumentPointToCaret(document, device, x, y, inText);
+    if (caret >= 0) return caret;
+    const std::vector<TSection*> sections = TextSections(document);
+    TSection* above = nullptr;
+    for (TSection* section : sections) {
+        if (Covers(*section, y)) return section->Lines().NearestCaret(device, x, y);
+        if (section->ContentTop <= y && (!above || section->ContentTop >= above->ContentTop)) above = section;
+    }
+    if (above) return above->Lines().FirstCaret + TextLength(*above);
+    return sections.empty() ? -1 : sections.front()->Lines().FirstCaret;
+}
+
 TFloatingObj* DocumentFloatAtPoint(const ThtDocument& document, int x, int y, int& ix, int& iy) {
     for (TSection* section : TextSections(document))
         for (const auto& object : section->Images) {

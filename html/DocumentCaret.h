@@ -19,6 +19,10 @@ std::vector<TSection*> TextSections(const TCellBasic& cell);
 
 // -1 when no text is near the point; InText false beside or past a line.
 int DocumentPointToCaret(const ThtDocument& document, IHtmlDevice& device, int x, int y, bool& inText);
+// The caret a drag to the point selects to: where the point hits text,
+// else the nearest place of the line beside it, the end of the text above
+// it, or the start of the document's text above all text; -1 without text.
+int DocumentDragCaret(const ThtDocument& document, IHtmlDevice& device, int x, int y);
 bool DocumentCaretToPoint(const ThtDocument& document, IHtmlDevice& device, int caret, int& x, int& y);
 // The top and bottom of the laid-out line holding Caret; false past the text.
 bool DocumentCaretLine(const ThtDocument& document, int caret, int& top, int& bottom);

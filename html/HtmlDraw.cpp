@@ -216,14 +216,18 @@ RECT DeviceRect(HDC dc, const RECT& rect, bool scale) {
     return ScaleRect(r, x, y);
 }
 
-TClipToRect::TClipToRect(HDC dc, const RECT& rect, bool scale) : dc_(dc) {
+TClipToRect::TClipToRect(HDC dc, std::span<const RECT> rects, bool scale) : dc_(dc) {
     old_ = CreateRectRgn(0, 0, 0, 0);
     if (GetClipRgn(dc, old_) != 1) {
         DeleteObject(old_);
         old_ = nullptr;
     }
-    const RECT r = DeviceRect(dc, rect, scale);
-    TGdiObject<HRGN> region(CreateRectRgnIndirect(&r));
+    TGdiObject<HRGN> region(CreateRectRgn(0, 0, 0, 0));
+    for (const RECT& rect : rects) {
+        const RECT r = DeviceRect(dc, rect, scale);
+        TGdiObject<HRGN> part(CreateRectRgnIndirect(&r));
+        CombineRgn(region.Get(), region.Get(), part.Get(), RGN_OR);
+    }
     if (old_) CombineRgn(region.Get(), region.Get(), old_, RGN_AND);
     SelectClipRgn(dc, region.Get());
 }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <memory>
+#include <span>
 
 #include "ui/Colors.h"
 
@@ -49,7 +50,9 @@ RECT DeviceRect(HDC dc, const RECT& rect, bool scale);
 // back when it goes.
 class TClipToRect {
 public:
-    TClipToRect(HDC dc, const RECT& rect, bool scale);
+    TClipToRect(HDC dc, const RECT& rect, bool scale) : TClipToRect(dc, std::span(&rect, 1), scale) {}
+    // Within the union of Rects.
+    TClipToRect(HDC dc, std::span<const RECT> rects, bool scale);
     ~TClipToRect();
     TClipToRect(const TClipToRect&) = delete;
     TClipToRect& operator=(const TClipToRect&) = delete;

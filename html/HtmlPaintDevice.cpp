@@ -1,6 +1,7 @@
 #include "html/HtmlPaintDevice.h"
 
 #include <exception>
+#include <optional>
 
 #include "html/HtmlImageDraw.h"
 #include "ui/Canvas.h"
@@ -22,13 +23,19 @@ COLORREF DrawRGB(TColor color) {
 // the faces of its runs.
 void ThtGdiPaintDevice::PaintText(const ThtTextOut& text) {
     if (text.Text.empty()) return;
+    // One drawing under the rectangles' region: drawn once per rectangle,
+    // the text was shaped as far as each reaches, again for every one.
+    std::optional<TClipToRect> clipped;
+    if (!text.Clip.empty()) clipped.emplace(canvas_.Handle(), text.Clip, true);
     if (text.Background != clNone) {
         int width = TextWidth(text.Text);
         for (int extra : text.Extra) width += extra;
-        RECT cell{text.X, text.Y, text.X + width, text.Y + Metrics().Height};
-        if (!text.Clip || IntersectRect(&cell, &cell, text.Clip)) FillRect(cell, text.Background);
+        const RECT cell{text.X, text.Y, text.X + width, text.Y + Metrics().Height};
+        if (text.Clip.empty()) FillRect(cell, text.Background);
+        for (const RECT& clip : text.Clip)
+            if (RECT shown{}; IntersectRect(&shown, &cell, &clip)) FillRect(shown, text.Background);
     }
-    layout_.DrawRuns(text.X, text.Y, text.Text, DrawRGB(text.Color), text.Clip, text.Extra);
+    layout_.DrawRuns(text.X, text.Y, text.Text, DrawRGB(text.Color), nullptr, text.Extra);
 }
 
 void ThtGdiPaintDevice::FillRect(const RECT& rect, TColor color) {

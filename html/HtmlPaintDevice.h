@@ -24,7 +24,7 @@ struct ThtTextOut {
     TColor Background = clNone;  // none: the glyphs only
     // Pixels added after each character (justification); empty for none.
     std::span<const int> Extra;
-    const RECT* Clip = nullptr;  // drawn only inside it when given
+    std::span<const RECT> Clip;  // drawn only inside these rectangles when given
 };
 
 // A background picture's tiles: from (X, Y) in steps of its size while

@@ -1,6 +1,7 @@
 #include "html/LineCaret.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "html/VisualOrder.h"
 
@@ -40,8 +41,14 @@ void TLineLevels::AddPiece(std::wstring_view piece, int start) {
     }
 }
 
+const TLineLevels& TSectionText::LevelsOf(const LineRec& line) const {
+    auto& levels = lineLevels_[{line.Start, line.CharCount}];
+    if (!levels) levels = std::make_shared<const TLineLevels>(*this, line);
+    return *levels;
+}
+
 TCaretCursor::TCaretCursor(const TSectionText& s, IHtmlDevice& device, const LineRec& line)
-    : levels_(s, line), at_(s, device, line), ends_(s, device, line), uprightEnds_(s, device, line) {}
+    : levels_(s.LevelsOf(line)), at_(s, device, line), ends_(s, device, line), uprightEnds_(s, device, line) {}
 
 int TCaretCursor::XAt(int index) {
     const auto& reversed = levels_.Reversed();

@@ -67,7 +67,7 @@ private:
     bool EnterReversed(int index);
     bool EnterUpright(int index);
 
-    TLineLevels levels_;
+    const TLineLevels& levels_;
     TLineCursor at_, ends_, uprightEnds_;
     size_t stretch_ = 0, upright_ = 0;
     std::optional<size_t> entered_, enteredUpright_;

@@ -120,6 +120,21 @@ int TSectionText::PointToCaret(IHtmlDevice& device, int x, int y, int& xr, int& 
     return -1;
 }
 
+int TSectionText::NearestCaret(IHtmlDevice& device, int x, int y) const {
+    int top = AnchorY;
+    for (const LineRec& line : Lines) {
+        const int bottom = top + line.Height();
+        if (bottom > y && line.CharCount > 0) {
+            const int right = line.PaintX + std::max(line.AvailWidth, JustifiedRun(device, line, line.CharCount));
+            int xr = 0, yr = 0, height = 0;
+            bool inText = false;
+            return PointToCaret(device, std::clamp(x, line.PaintX, right), std::max(y, top), xr, yr, height, inText);
+        }
+        top = bottom;
+    }
+    return FirstCaret + static_cast<int>(Text.size());
+}
+
 // The places of reversed stretch R from its left side (the place after it)
 // rightwards, up to the first right of X: from the run's measure where it
 // has one, else each letter measured alone.

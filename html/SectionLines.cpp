@@ -403,6 +403,7 @@ int TSectionText::Arrange(IHtmlDevice& device, int x, int y, int availWidth, TIn
     AnchorY = y;
     FirstCaret = caret;
     Lines.clear();
+    lineLevels_.clear();
     TextWidth = 0;
     caret += static_cast<int>(Text.size());
     maxWidth = 0;

@@ -243,7 +243,7 @@ void TLineWalk::Output(int p, int count, bool selected, const TCell& cell, int t
         if (s_.Preformatted && ctx_.ClipPreformatted) {
             clip = {ctx_.ClipLeft, y_ - line_.TextHeight - line_.SpaceBefore - ctx_.ScrollTop, ctx_.ClipRight,
                     y_ - ctx_.ScrollTop + 1};
-            out.Clip = &clip;
+            out.Clip = {&clip, 1};
         }
         device_.PaintText(out);
         if (shown_) Highlight(p, count, cell, out);
@@ -271,13 +271,14 @@ void TLineWalk::Highlight(int p, int count, const TCell& cell, ThtTextOut out) {
     device_.SelectFont(*cell.Font);
     out.Color = RunColor(cell, true, out.Background);
     const int top = out.Y, bottom = top + cell.Metrics.Height;
-    const RECT* bound = out.Clip;
+    std::vector<RECT> clips;
     for (const auto& [left, right] : spans) {
         RECT clip{left + shift, top, right + shift, bottom};
-        if (bound && !IntersectRect(&clip, &clip, bound)) continue;
-        out.Clip = &clip;
-        device_.PaintText(out);
+        if (out.Clip.empty() || IntersectRect(&clip, &clip, &out.Clip.front())) clips.push_back(clip);
     }
+    if (clips.empty()) return;
+    out.Clip = clips;
+    device_.PaintText(out);
 }
 
 // The font of the link state the run's link is in; null for a run that is

@@ -6,8 +6,11 @@
 // copy answers over the laid-out lines live beside it (SectionCaret).
 #include <windows.h>
 
+#include <map>
+#include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "html/DocumentBasics.h"
@@ -23,6 +26,7 @@ class TMyFont;
 class SelTextCount;
 class TFormControlObj;
 struct TStretch;
+class TLineLevels;
 
 inline constexpr wchar_t kSoftHyphen = 173;
 inline constexpr wchar_t kNoBreakSpace = 160;
@@ -154,6 +158,9 @@ public:
     // -1 or false for none. Points are in layout coordinates.
     bool CaretToPoint(IHtmlDevice& device, int caret, int& x, int& y) const;
     int PointToCaret(IHtmlDevice& device, int x, int y, int& xr, int& yr, int& caretHeight, bool& inText) const;
+    // The place of the line at Y (the first below it above the lines)
+    // nearest X, the end of the text below the lines.
+    int NearestCaret(IHtmlDevice& device, int x, int y) const;
     // The top and bottom (FullHeight) of the line holding Caret.
     bool CaretLine(int caret, int& top, int& bottom) const;
     int CaretToSource(int caret) const;
@@ -171,6 +178,9 @@ public:
     const TMyFont* FontAt(int index) const;
     // Where the font run that covers Index ends.
     int FontRunEnd(int index) const;
+    // The bidirectional levels of Line, asked of the system once per
+    // arrangement.
+    const TLineLevels& LevelsOf(const LineRec& line) const;
 
     // The source positions of Text's characters.
     TSourceRuns SourceIndex;
@@ -194,6 +204,9 @@ private:
 
     int cachedMin_ = 0, cachedMax_ = 0;
     mutable TShapedRuns shapedRuns_;
+    // By the lines' start and length: each hit test and paint of a line
+    // with right-to-left text asked the system for its levels again.
+    mutable std::map<std::pair<int, int>, std::shared_ptr<const TLineLevels>> lineLevels_;
 };
 
 // The x where the characters of a laid-out line start (layout

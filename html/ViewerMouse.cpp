@@ -237,8 +237,9 @@ void THtmlViewer::MouseLeave() {
 
 void THtmlViewer::ExtendSelectionTo(int x, int y) {
     if (!dragSelect_ || mouseDownPos_ < 0) return;
-    bool inText = false;
-    const int caret = PointToCaret(x, std::clamp(y, 0, static_cast<int>(ClientRect().bottom)), inText);
+    ThtScreenDevice device;
+    const int clamped = std::clamp(y, 0, static_cast<int>(ClientRect().bottom));
+    const int caret = DocumentDragCaret(*document_.Tree, device, x + hscroll_, clamped + scroll_);
     if (caret < 0) return;
     if (!noSelect_) SetSelection(std::min(mouseDownPos_, caret), std::max(mouseDownPos_, caret));
     caretPos_ = caret;

@@ -18,6 +18,7 @@ public:
         std::wstring Text;
         TColor Color, Background;
         std::vector<int> Extra;
+        std::vector<RECT> Clip;
     };
     struct TBorder {
         RECT Outer, Inner;
@@ -25,7 +26,8 @@ public:
     };
 
     void PaintText(const ThtTextOut& t) override {
-        Texts.push_back({t.X, t.Y, std::wstring(t.Text), t.Color, t.Background, {t.Extra.begin(), t.Extra.end()}});
+        Texts.push_back({t.X, t.Y, std::wstring(t.Text), t.Color, t.Background, {t.Extra.begin(), t.Extra.end()},
+                         {t.Clip.begin(), t.Clip.end()}});
     }
     void FillRect(const RECT& rect, TColor color) override { Fills.push_back({rect, color}); }
     void FocusRect(const RECT& rect) override { Focus.push_back(rect); }

@@ -116,6 +116,23 @@ TEST(SectionPaint, SelectionInvertsOnlyTheSelectedCharacters) {
     }
 }
 
+// A selection whose characters show in separate places of a line with
+// right-to-left text is painted again once, within all those places: a
+// drawing for each place drew, and shaped, the whole piece again.
+TEST(SectionPaint, ASelectionShownInSeveralPlacesIsDrawnOnce) {
+    TPainted p;
+    p.Add(L"ab \x05E9\x05DC\x05D5\x05DD cd");
+    p.Arrange(400);
+    p.ctx.SelStart = 4, p.ctx.SelEnd = 9;  // the word's last three letters, the space and "c"
+    p.Paint();
+    ASSERT_EQ(p.device.Texts.size(), 2u);
+    const auto& clips = p.device.Texts[1].Clip;
+    ASSERT_EQ(clips.size(), 2u);
+    // The letters at the word's left (30 to 70), the space and "c" right of it.
+    EXPECT_EQ(Edges(clips[0]), (std::array<LONG, 4>{30, 0, 60, 20}));
+    EXPECT_EQ(Edges(clips[1]), (std::array<LONG, 4>{70, 0, 90, 20}));
+}
+
 TEST(SectionPaint, JustifiedLinesSpreadTheirSpacesLikeTheCaret) {
     TPainted p;
     p.Add(L"aa b\xA0" L"c dd eeee");

@@ -87,6 +87,32 @@ TEST_F(ViewerMouse, TextDraggedOverIsSelectedAndCopied) {
     EXPECT_EQ(viewer.SelText(), L"brave new world");
 }
 
+// A drag that leaves the text selects to its nearest end, as a browser
+// does: below the last line to the end, past a line's right to the line's
+// end, above the first line to the start, where such a drag selected
+// nothing or stopped where the pointer last was over text.
+TEST_F(ViewerMouse, ADragBesideOrBelowTheTextSelectsToItsNearestEnd) {
+    Load(L"one.htm", "<p>Hello brave new world</p>");
+    const int hello = CaretOf(L"Hello"), world = CaretOf(L"world");
+    const std::wstring all = L"Hello brave new world";
+    struct Case {
+        const char* name;
+        LPARAM from, to;
+        std::wstring selected;
+    } const cases[] = {
+        {"below the last line", PointOf(hello), MAKELPARAM(20, 200), all},
+        {"below and left of the text", PointOf(hello + 6), MAKELPARAM(2, 200), L"brave new world"},
+        {"past the line's right", PointOf(hello), MAKELPARAM(398, HIWORD(PointOf(hello))), all},
+        {"above the first line", PointOf(world + 4, true), MAKELPARAM(200, 1), all},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Click(PointOf(world));
+        Drag(c.from, c.to);
+        EXPECT_EQ(viewer.SelText(), c.selected);
+    }
+}
+
 // Letters, digits and code units from 0xC0 make words; an apostrophe ends one.
 TEST_F(ViewerMouse, ADoubleClickSelectsTheWordUnderThePointer) {
     const int dont = CaretOf(L"don't"), muller = CaretOf(L"M\u00FCller"), strasse = CaretOf(L"Stra\u00DFe");
