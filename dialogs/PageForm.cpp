@@ -290,13 +290,11 @@ MSG AsMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return result;
 }
 
-// A password field's text is a secret wherever it is copied to: it takes
-// the place of what the field held before.
-void NoteSecretField(const TCustomEdit& edit) {
+}  // namespace
+
+void NotePasswordField(const TCustomEdit& edit) {
     if (edit.PasswordChar()) SecretValues().SetFieldValue(UpperCase(edit.Hint()), edit.Text());
 }
-
-}  // namespace
 
 // A page is the taskbar window: the About button's clicks come to it.
 LRESULT TPoolTemplate::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -378,7 +376,7 @@ void TPoolTemplate::WriteValue(TControl& control, const std::wstring& value, std
 void TPoolTemplate::Edit1Change(TObject* sender) {
     auto* edit = dynamic_cast<TCustomEdit*>(sender);
     if (PageHandlersSuspended || !edit) return;
-    NoteSecretField(*edit);
+    NotePasswordField(*edit);
     WriteValue(*edit, edit->Text(), L"Edit1Change");
     RefreshInfoTexts();
     RefreshPathControls(*this);
@@ -390,7 +388,7 @@ void TPoolTemplate::Edit1Change(TObject* sender) {
 void TPoolTemplate::MaskEdit1Change(TObject* sender) {
     auto* edit = dynamic_cast<TCustomEdit*>(sender);
     if (PageHandlersSuspended || !edit) return;
-    NoteSecretField(*edit);
+    NotePasswordField(*edit);
     WriteValue(*edit, edit->Text(), L"MaskEdit1Change");
     RefreshInfoTexts();
     RefreshPathControls(*this);

@@ -16,6 +16,7 @@
 
 namespace kf {
 
+class TCustomEdit;
 class TCustomMemo;
 class THtmlViewer;
 class TShape;
@@ -38,6 +39,11 @@ inline constexpr int kReadToEnd = 2147483647;
 // While set, the control handlers of every page do nothing (page
 // preparation and detaching set it around their changes).
 extern bool PageHandlersSuspended;
+
+// A password field's text is a secret wherever it is copied to, from the
+// moment the field holds it, typed or set before the page showed: it takes
+// the place of what the field held before.
+void NotePasswordField(const TCustomEdit& edit);
 
 class TPoolTemplate : public Win11Forms::TForm {
     KF_CLASS_INFO

@@ -118,6 +118,7 @@ void PrepareEdit(TPoolTemplate& page, TCustomEdit& edit, bool collapse) {
         if (collapse) text = CollapseDoubleBackslashes(text);
     }
     edit.SetText(text);
+    NotePasswordField(edit);
 }
 
 // The items as one text through the caption procedure; blank items go.

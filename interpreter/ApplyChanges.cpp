@@ -83,7 +83,7 @@ bool RunQueuedOperations(const TScriptRun& run) {
 TOutcome TakeRunResult(TScriptRun& run, int code, const std::wstring& error) {
     if (code == kMsiRunSucceeded) return TOutcome::Success;
     if (code == kMsiRunRebootNeeded) return TOutcome::Reboot;
-    SetScriptVariable(L"LASTERROR", error, ActionContext(run));
+    SetLastErrorText(run, error);
     if (code == kMsiRunCancelledFailed) AbortCancelledCommand(run, L"Cancel at Windows Installer Time");
     return TOutcome::Failure;
 }
@@ -104,7 +104,7 @@ bool UseProductCacheFolder(TScriptRun& run, std::wstring& folder) {
     } catch (const EEngineError& error) {
         AppendLogLine(L"      " + error.Message());
         if (IsNativeEngine()) RunNativeRollback();
-        SetScriptVariable(L"LASTERROR", error.Message(), ActionContext(run));
+        SetLastErrorText(run, error.Message());
         return false;
     }
 }
@@ -132,7 +132,7 @@ bool KeepInstallRecords(TScriptRun& run, const std::wstring& folder) {
     }
     AppendLogLine(L"      " + error);
     if (IsNativeEngine()) RunNativeRollback();
-    SetScriptVariable(L"LASTERROR", error, ActionContext(run));
+    SetLastErrorText(run, error);
     return false;
 }
 
@@ -199,7 +199,7 @@ TOutcome Remove(TScriptRun& run) {
         const std::vector<std::wstring> sets = RecordSetsToRemove(UndoRecordPlace().Base());
         RunNativeSpooler(L"UNINSTALL", *run.Parameters, &run.Lists->ParameterKeys, false, 0);
         if (NativeResult != 1) {
-            SetScriptVariable(L"LASTERROR", NativeErrorText(), ActionContext(run));
+            SetLastErrorText(run, NativeErrorText());
             return TOutcome::Failure;
         }
         if (UsesForeignLog()) UndoRecordPlace().DropNamedSet();

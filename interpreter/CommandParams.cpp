@@ -89,7 +89,11 @@ void ReportCommandFailure(const TScriptRun& run, std::wstring_view name, std::ws
 
 void ReportCommandError(const TScriptRun& run, std::wstring_view why) {
     TraceCommandNote(run, why);
-    SetScriptVariable(L"LASTERROR", why, ActionContext(run));
+    SetLastErrorText(run, why);
+}
+
+void SetLastErrorText(const TScriptRun& run, std::wstring_view text) {
+    SetScriptVariable(L"LASTERROR", SecretValues().Masked(text), ActionContext(run));
 }
 
 TRedirectionOffFrame::TRedirectionOffFrame() { DisableWow64Redirection(false); }

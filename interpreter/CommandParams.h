@@ -65,6 +65,9 @@ void ReportCommandFailure(const TScriptRun& run, std::wstring_view name, std::ws
 // A failure the script goes on after: why, in the trace file and in the
 // variable "LASTERROR".
 void ReportCommandError(const TScriptRun& run, std::wstring_view why);
+// "LASTERROR" set to Text with every secret the run knows masked: the
+// script may show it or write it anywhere.
+void SetLastErrorText(const TScriptRun& run, std::wstring_view text);
 
 // The handler frame of commands that work with files: WOW64 file-system
 // redirection off while the handler runs, back on however it ends.

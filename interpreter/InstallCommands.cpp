@@ -144,9 +144,11 @@ void RunInstallCommand(TScriptRun& run) {
     if (NeedsBlockFiles(run.CurrentCommand) && !AcquireLineWebMedia(run)) return;
     run.ActionLineStates.at(static_cast<size_t>(run.ProgramCounter - 1)) = L"TRUE";
     // A data source's password is kept from the trace and Windows
-    // Installer's log, wherever it is copied to.
+    // Installer's log, wherever it is copied to: taken from the attributes
+    // as the engine hands them over, whichever way their variables and
+    // line breaks were written.
     if (run.CurrentCommand == L"Create ODBC DSN")
-        SecretValues().AddConnectionPasswords(NewlineTokensToCrlf(ParamText(run, 4)));
+        SecretValues().AddConnectionPasswords(NewlineTokensToCrlf(ExpandBracketedVariables(Param(run, 4))));
     if (!IsNativeEngine()) return RecordForWindowsInstaller(run, command);
     RefuseRelativeFolders(run, command);
     NativeQueue().PreArguments = command.Leading ? command.Leading(run) : TLeadingItems();

@@ -104,7 +104,7 @@ std::wstring MakeItem(const TLineParameters& line, TItemSpec spec) {
         case PathHead: return ExpandScriptPath(Head(p));
         case RawHead: return Head(p);
         case TailOrFalse: return Tail(p).empty() ? L"FALSE" : Tail(p);
-        case VarsBrackets: return ExpandScriptVariables(ReplaceAll(ReplaceAll(p, L"[", L"$"), L"]", L"$"));
+        case VarsBrackets: return ExpandBracketedVariables(p);
         case IniFile: return IncludeTrailingBackslash(ExpandScriptPath(p)) + ExpandScriptVariables(line.Raw(2));
         case RegIsTen: return p == L"10" ? L"TRUE" : L"FALSE";
         case RegRoot: return RegistryRoot(p);

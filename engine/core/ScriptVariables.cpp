@@ -163,6 +163,10 @@ std::wstring ExpandScriptPath(std::wstring_view text) {
     return network ? L'\\' + path : path;
 }
 
+std::wstring ExpandBracketedVariables(std::wstring_view text) {
+    return ExpandScriptVariables(ReplaceAll(ReplaceAll(text, L"[", L"$"), L"]", L"$"));
+}
+
 std::wstring ExportVariablesCommaText() {
     std::vector<std::wstring> pairs;
     GlobalVariables().ListPairs(pairs);

@@ -46,6 +46,9 @@ std::wstring GetVariableForDialog(std::wstring_view nameOrReference);
 std::wstring ExpandScriptVariables(std::wstring_view text);
 std::wstring ExpandVariablesQuoted(std::wstring_view text);
 std::wstring ExpandScriptPath(std::wstring_view text);
+// Variables expanded after "[" and "]" became "$": the form of a parameter
+// whose "$" the compiler would have taken (ODBC attributes).
+std::wstring ExpandBracketedVariables(std::wstring_view text);
 
 std::wstring ExportVariablesCommaText();
 void ImportVariablesCommaText(std::wstring_view text);

@@ -1,5 +1,7 @@
 #include "engine/platform/MessageBoxSeam.h"
 
+#include "engine/core/SecretValues.h"
+
 namespace kf {
 namespace {
 
@@ -16,7 +18,10 @@ IMessageBoxSeam* currentSeam = &systemMessageBox;
 }  // namespace
 
 int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT style) {
-    return currentSeam->Show(owner, text, caption, style);
+    // A box shows what the trace shows: an error's text may carry a secret
+    // the run knows (a password in a path or in a command's arguments).
+    const TSecretValues& secrets = SecretValues();
+    return currentSeam->Show(owner, secrets.Masked(text), secrets.Masked(caption), style);
 }
 
 IMessageBoxSeam* SetMessageBoxSeam(IMessageBoxSeam* seam) {

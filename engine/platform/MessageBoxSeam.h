@@ -15,6 +15,7 @@ public:
     virtual int Show(HWND owner, const std::wstring& text, const std::wstring& caption, UINT style) = 0;
 };
 
+// Every secret the run knows (engine/core/SecretValues) shows masked.
 int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT style);
 
 // Replaces the seam (nullptr restores the real call); returns the previous one.

@@ -142,15 +142,18 @@ TEST_F(ConfigCommandsTest, AFailingLaterStepRollsEverythingBack) {
 // A data source's password is a secret by what it is, whatever the name of
 // the variable it came from: the trace and Windows Installer's log show it
 // masked wherever it is copied to. The attributes go to the driver one a
-// line, so a password's ";" is part of it.
+// line, so a password's ";" is part of it; their lines may be split by
+// "[NEWLINE]" as well as by "$NEWLINE$".
 TEST_F(ConfigCommandsTest, ADataSourcesPasswordIsMaskedWhereverItIsCopied) {
     SecretValues().Clear();
     runner.RunLines({{L"Set Variable", {L"DBKEY", L"Dsn9Secret"}},
                      {L"Create ODBC DSN",
                       {L"KfDsn", L"Kf Driver", L"FALSE",
                        L"Database=kf;UID=sa;Password=Pw8$NEWLINE$ PWD =$DBKEY$$NEWLINE$Password=abc;defgh"}}});
+    runner.RunLines({{L"Create ODBC DSN", {L"KfDsn", L"Kf Driver", L"FALSE", L"PWD=Maple8Cobalt[NEWLINE]"}}});
     EXPECT_EQ(SecretValues().Masked(L"copy=DSN9SECRET; Pw8 sa kf"), L"copy=********; ******** sa kf");
     EXPECT_EQ(SecretValues().Masked(L"PWD=abc;defgh abc"), L"PWD=******** abc");
+    EXPECT_EQ(SecretValues().Masked(L"DSN=KfDsn;PWD=Maple8Cobalt;;"), L"DSN=KfDsn;PWD=********;;");
     SecretValues().Clear();
 }
 
