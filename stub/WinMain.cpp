@@ -4,6 +4,7 @@
 #include "engine/core/CommandLine.h"
 #include "engine/core/StartSettings.h"
 #include "engine/platform/SafeDLLPath.h"
+#include "engine/platform/StackOverflowExit.h"
 #include "engine/startup/StubImage.h"
 #include "engine/startup/zovstub.h"
 #include "interpreter/ScriptRunStep.h"
@@ -17,9 +18,13 @@
 namespace {
 
 // The library search is hardened before any other start step of the
-// process runs.
+// process runs, and from then on a stack overflow ends the setup with its
+// exception code, never with 0.
 struct TStartHardening {
-    TStartHardening() { kf::HardenDllSearchPath(); }
+    TStartHardening() {
+        kf::HardenDllSearchPath();
+        kf::EndProcessOnStackOverflow();
+    }
 };
 TStartHardening startHardening __attribute__((init_priority(101)));
 

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <type_traits>
 
+#include "engine/platform/StackOverflowExit.h"
+
 namespace kf {
 
 namespace {
@@ -36,6 +38,8 @@ LONG WINAPI GuardFilter(EXCEPTION_POINTERS* exception) {
 __attribute__((noinline)) bool CallGuarded(const std::function<void()>& call) {
     static std::once_flag installed;
     std::call_once(installed, [] { previousFilter = SetUnhandledExceptionFilter(GuardFilter); });
+    // A stack overflow in Call is one of its exceptions too.
+    const TStackOverflowGuard overflowGuarded;
     CONTEXT resumeAt{};
     guard.faulted = false;
     RtlCaptureContext(&resumeAt);
