@@ -101,6 +101,16 @@ std::vector<size_t> ShapingPieces(std::wstring_view text) {
     return lengths;
 }
 
+bool ShapedInVisualOrder(std::wstring_view text) {
+    // The letters with hamza or madda above or below, the marks they are
+    // made of, their presentation forms and the Hebrew ones.
+    return std::any_of(text.begin(), text.end(), [](wchar_t ch) {
+        return IsInRanges(ch, {{0x0622, 0x0626}, {0x0653, 0x0655}, {0x06C0, 0x06C0}, {0x06C2, 0x06C2}, {0x06D3, 0x06D3},
+                               {0xFB1D, 0xFB4E}, {0xFBA4, 0xFBA5}, {0xFBB0, 0xFBB1}, {0xFBEA, 0xFBFB}, {0xFE81, 0xFE8C},
+                               {0xFEF5, 0xFEFA}});
+    });
+}
+
 namespace {
 
 // One piece of an item as shaped, in logical order.
@@ -111,30 +121,48 @@ struct TShapedPiece {
     std::vector<int> Advances;           // one per glyph
 };
 
+// Room before a glyph buffer shaped in visual order, holding no glyph:
+// where a face's compositions shorten a right-to-left run, Wine's shaping in
+// visual order looks at the glyphs before the buffer's start and replaces
+// those its font covers (the basmala's marks in Noto Kufi Arabic), which
+// corrupted the heap there.
+constexpr WORD kNoGlyph = 0xFFFF;
+
+// A right-to-left piece shaped in visual order comes out right to left:
+// its glyphs turn to logical order, and each character's cluster, the
+// glyph at the cluster's right end, to the index of its first glyph.
+// Wine's clusters may point past the glyphs where marks composed: those
+// stand on the first glyph.
+void TurnToLogicalOrder(TShapedPiece& piece) {
+    const int last = static_cast<int>(piece.Glyphs.size()) - 1;
+    std::reverse(piece.Glyphs.begin(), piece.Glyphs.end());
+    for (WORD& cluster : piece.Clusters) cluster = static_cast<WORD>(std::max(last - cluster, 0));
+}
+
 // One piece of an item shaped into glyphs, measured by their advances in
 // the font, as GDI draws them: the script services' own placing (and the
 // string analysis that uses it) reads past its tables on some systems where
 // a mark follows a ligature, lam-alef with fathatan, and ends the program.
-// The glyphs come in logical order: shaping right-to-left text in visual
-// order, Wine writes a glyph before the start of the buffer it is given
-// where the font's compositions shorten the run (the basmala's marks in
-// Noto Naskh Arabic and Noto Kufi Arabic), whatever the buffers' size, and
-// the heap it corrupts ends the program.
+// The glyphs come in logical order, shaped in the order ShapedInVisualOrder
+// chooses.
 bool ShapePiece(HDC dc, TScriptCache& cache, std::wstring_view text, SCRIPT_ANALYSIS analysis, TShapedPiece& piece) {
     const int length = static_cast<int>(text.size());
-    analysis.fLogicalOrder = TRUE;
+    const bool visual = analysis.fRTL && ShapedInVisualOrder(text);
+    analysis.fLogicalOrder = !visual;
     // Room for the glyphs as the script services advise: one and a half
-    // per character and some.
-    const int room = length * 3 / 2 + 16;
-    piece.Glyphs.resize(static_cast<size_t>(room));
+    // per character and some; in visual order a character's more before.
+    const int room = length * 3 / 2 + 16, before = visual ? length : 0;
+    piece.Glyphs.assign(static_cast<size_t>(before + room), kNoGlyph);
     piece.Clusters.resize(text.size());
     std::vector<SCRIPT_VISATTR> attributes(static_cast<size_t>(room));
     int glyphCount = 0;
-    if (Shaping().Shape(dc, cache.Get(), text.data(), length, room, &analysis, piece.Glyphs.data(),
+    if (Shaping().Shape(dc, cache.Get(), text.data(), length, room, &analysis, piece.Glyphs.data() + before,
                         piece.Clusters.data(), attributes.data(), &glyphCount) != S_OK ||
         glyphCount < 0 || glyphCount > room)
         return false;
+    piece.Glyphs.erase(piece.Glyphs.begin(), piece.Glyphs.begin() + before);
     piece.Glyphs.resize(static_cast<size_t>(glyphCount));
+    if (visual) TurnToLogicalOrder(piece);
     std::vector<ABC> abc(static_cast<size_t>(glyphCount));
     if (glyphCount > 0 && !GetCharABCWidthsI(dc, 0, glyphCount, piece.Glyphs.data(), abc.data())) return false;
     piece.Advances.clear();

@@ -1,6 +1,7 @@
 // Text measured as the system draws it: right-to-left text through the
 // script services, other text by GDI alone.
 #include <gtest/gtest.h>
+#include <usp10.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Text.h"
 #include "html/FontFallback.h"
 #include "html/HtmlDevice.h"
 #include "html/HtmlFonts.h"
@@ -72,6 +74,61 @@ TEST(ShapedText, LamAlefWithAMarkIsMeasuredWithinItsCharacters) {
         }
     }
     EXPECT_GT(shaped, 0);
+}
+
+// Right-to-left text with a letter a face may take apart and put together
+// again (alef with hamza or madda, their marks and presentation forms) is
+// shaped in visual order, other right-to-left text in logical order. Shaped
+// so, its glyphs are drawn from left to right as the system's own shaping in
+// visual order gives them, and each of its letters has its own width.
+TEST(ShapedText, LettersWithHamzaAreShapedInVisualOrderAndMeasuredInLogicalOrder) {
+    const struct {
+        std::wstring text;
+        bool visual;
+    } cases[] = {
+        {L"\x0625\x0644\x0651\x0627", true},             // alef with hamza below, lam, shadda, alef
+        {L"\x0623\x0635\x0644\x0627\x064B", true},      // alef with hamza above ... fathatan
+        {L"\x0627\x0654\x0645\x0631", true},             // alef and the hamza mark after it
+        {L"\x0622\x0645\x0646", true},                   // alef with madda
+        {L"\x0644\x0641\x0626\x0629", true},             // yeh with hamza
+        {L"\xFEF7 \xFE83", true},                         // presentation forms
+        {L"\x05E9\x05C1 \xFB2A", true},                  // Hebrew shin with its dot, and as one letter
+        {L"\x0645\x0631\x062D\x0628\x0627", false},      // letters alone
+        {L"\x0644\x0627\x064B \x0671\x0644\x0644\x0651\x064E\x0647\x0650", false},
+        {L"\x05E9\x05C1\x05DC\x05D5\x05DD", false},
+    };
+    auto page = Filled(10, 10, clWhite);
+    HDC dc = page->Canvas().Handle();
+    const TGdiObject<HFONT> font(
+        CreateFontW(-20, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, ArabicFace(dc).c_str()));
+    TSelectObject selected(dc, font.Get());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.text));
+        EXPECT_EQ(ShapedInVisualOrder(c.text), c.visual);
+    }
+    // The face's own shaping in visual order, as GDI draws a run of characters.
+    const std::wstring word = cases[1].text;
+    SCRIPT_ITEM items[4]{};
+    int itemCount = 0;
+    ASSERT_EQ(ScriptItemize(word.data(), static_cast<int>(word.size()), 3, nullptr, nullptr, items, &itemCount), S_OK);
+    ASSERT_EQ(itemCount, 1);
+    std::vector<WORD> glyphs(64), clusters(word.size());
+    std::vector<SCRIPT_VISATTR> attributes(64);
+    SCRIPT_CACHE cache = nullptr;
+    int glyphCount = 0;
+    ASSERT_EQ(ScriptShape(dc, &cache, word.data(), static_cast<int>(word.size()), 64, &items[0].a, glyphs.data(),
+                          clusters.data(), attributes.data(), &glyphCount),
+              S_OK);
+    ScriptFreeCache(&cache);
+    glyphs.resize(static_cast<size_t>(glyphCount));
+    TShapedGlyphs shaped;
+    ASSERT_TRUE(ShapedGlyphs(dc, word, true, nullptr, shaped));
+    EXPECT_EQ(shaped.Glyphs, glyphs);
+    std::vector<int> extents(word.size());
+    ASSERT_TRUE(ShapedExtents(dc, word, extents.data()));
+    // Each letter has a width; the closing mark may have none.
+    for (size_t i = 1; i + 1 < word.size(); ++i) EXPECT_GT(extents[i], extents[i - 1]) << i;
+    EXPECT_EQ(extents.back(), shaped.Width);
 }
 
 // Text without a right-to-left character is GDI's width, found without a

@@ -13,6 +13,7 @@
 
 #include "engine/core/Text.h"
 #include "engine/core/UniqueHandle.h"
+#include "engine/platform/StackOverflowExit.h"
 #include "html/CanvasText.h"
 #include "html/FontFallback.h"
 #include "html/HtmlDevice.h"
@@ -97,6 +98,8 @@ DWORD RunChild(const std::wstring& page, const std::wstring& face,
 class ArabicFacesChild : public ShownViewer {
 protected:
     void SetUp() override {
+        // A stack overflow fails the test: under Wine it ended the child with 0.
+        EndProcessOnStackOverflow();
         const std::wstring fonts = KF_ARABIC_FONTS;
         for (const wchar_t* file : {L"NotoKufiArabic-Regular.ttf", L"NotoNaskhArabic-Regular.ttf",
                                     L"NotoSansArabic-Regular.ttf", L"NotoSans-Regular.ttf"})
@@ -278,5 +281,30 @@ TEST(ArabicFaces, TheBasmalaOutsideTextSectionsIsShownAndPrinted) {
                                       L"'; font-size:12pt\">" + c.html + L"</body>";
             EXPECT_EQ(RunChild(page, face, L"ArabicFacesChild." + std::wstring(c.test)), 0u);
         }
+    }
+}
+
+// Common words whose alef carries a hamza, which Noto Naskh Arabic takes
+// apart into alef and the mark and puts together again: shaped in logical
+// order, Wine did that without end and the stack overflowed. Named by the
+// page as its face, through FONT or a style, as the fallback's face, and
+// in a form control.
+TEST(ArabicFaces, WordsWithHamzaInNotoNaskhArabicAreShown) {
+    const std::wstring illa = L"\x0625\x0644\x0651\x0627", aslan = L"\x0623\x0635\x0644\x0627\x064B";
+    const std::wstring sentence = L"\x0647\x0630\x0627 " + aslan + L" \x0648" + illa + L" \x0645\x0627 \x0622\x0645\x0646\x0648\x0627";
+    const std::wstring naskh = L"Noto Naskh Arabic";
+    const struct {
+        std::wstring html, fallback;
+    } cases[] = {
+        {L"<p><font face=\"Noto Naskh Arabic\">" + illa + L"</font></p>", naskh},
+        {L"<p style=\"font-family:'Noto Naskh Arabic', serif\">" + sentence + L"</p>", L"Noto Kufi Arabic"},
+        {L"<p style=\"font-family:'Noto Sans'\">" + sentence + L"</p>", naskh},
+        {L"<p><font face=\"Noto Naskh Arabic\">\x0627\x0654\x0645\x0631 \xFEF7</font></p>", naskh},
+        {L"<form style=\"font-family:'Noto Naskh Arabic'\"><input value=\"" + aslan + L"\"></form>", naskh},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.html));
+        EXPECT_EQ(RunChild(L"<meta charset=\"utf-8\"><body bgcolor=white text=black>" + c.html + L"</body>", c.fallback),
+                  0u);
     }
 }
