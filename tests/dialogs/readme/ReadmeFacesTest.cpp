@@ -1,0 +1,85 @@
+// Readme pages in the Noto Arabic faces, each shown by a setup's wizard
+// under Wine and the setup ending with its own code. Wine's shaping of them
+// ended the setup: in logical order, alef with hamza in Noto Naskh Arabic
+// overflowed the stack (and the setup ended with 0, as if it had
+// succeeded); in visual order, the basmala's marks in Noto Kufi Arabic
+// corrupted the heap.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <iterator>
+#include <string>
+
+#include "engine/core/Text.h"
+#include "tests/dialogs/driver/PackageDrive.h"
+#include "tests/engine/PackageRun.h"
+
+namespace kf::test {
+namespace {
+
+// The setup's own end: its page's Close button.
+constexpr DWORD kClosed = 7;
+
+const std::wstring kIlla = L"\x0625\x0644\x0651\x0627", kAslan = L"\x0623\x0635\x0644\x0627\x064B";
+const std::wstring kBasmala =
+    L"\x0628\x0650\x0633\x0652\x0645\x0650 \x0671\x0644\x0644\x0651\x064E\x0647\x0650 "
+    L"\x0671\x0644\x0631\x0651\x064E\x062D\x0652\x0645\x064E\x0670\x0646\x0650 "
+    L"\x0671\x0644\x0631\x0651\x064E\x062D\x0650\x064A\x0645\x0650";
+
+// The prefix this program runs in is its own (see CMakeLists.txt): the
+// faces go into its font folder, where every process Wine starts in it
+// finds them.
+class ReadmeFaces : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        wchar_t prefix[MAX_PATH]{};
+        GetEnvironmentVariableW(L"WINEPREFIX", prefix, MAX_PATH);
+        if (!std::wstring(prefix).ends_with(L"wineprefix-readme-faces")) return;
+        wchar_t windows[MAX_PATH]{};
+        GetWindowsDirectoryW(windows, MAX_PATH);
+        for (const wchar_t* file : {L"NotoKufiArabic-Regular.ttf", L"NotoNaskhArabic-Regular.ttf",
+                                    L"NotoSansArabic-Regular.ttf", L"NotoSans-Regular.ttf"})
+            std::filesystem::copy_file(std::wstring(KF_ARABIC_FONTS) + L"\\" + file,
+                                       std::wstring(windows) + L"\\Fonts\\" + file,
+                                       std::filesystem::copy_options::skip_existing);
+        installed_ = true;
+    }
+    void SetUp() override {
+        if (!installed_) GTEST_SKIP() << "runs only in its own prefix, wineprefix-readme-faces (ctest readme_tests)";
+    }
+    static inline bool installed_ = false;
+};
+
+// The setup shows Html as its readme, saved as Shot beside the test
+// program for a reviewer; its exit code once the page was shown and closed.
+DWORD ShowReadme(const std::wstring& html, const std::wstring& shot) {
+    TPackageRun run(L"readme-page");
+    const std::string page = "<html><head><meta charset=\"utf-8\"></head><body>" + WideToUtf8(html) + "</body></html>";
+    WriteBytes(run.Package(L"readme.htm"), page);
+    return Drive(run.Start(L""), [&](const TWizardDriver& user) {
+        HWND readme = user.WaitForPage(L"Read me");
+        user.OnlyChild(readme, L"THtmlViewer");
+        user.Screenshot(readme, std::wstring(KF_BUILT_FIXTURES) + L"\\..\\" + shot);
+        user.Click(user.Child(readme, L"Button", L"&Close"));
+    });
+}
+
+TEST_F(ReadmeFaces, EachPageIsShownAndTheSetupEndsWithItsOwnCode) {
+    const std::wstring sentence = L"\x0647\x0630\x0627 " + kAslan + L" \x0648" + kIlla + L" \x0622\x0645\x0646\x0648\x0627";
+    const std::wstring pages[] = {
+        L"<p><font face=\"Noto Naskh Arabic\">" + kIlla + L"</font></p>",
+        L"<p style=\"font-family:'Noto Naskh Arabic', serif\">" + sentence + L"</p>",
+        L"<p style=\"font-family:'Noto Naskh Arabic'; font-size:20pt\">" + kAslan + L"</p>",
+        L"<p style=\"font-family:'Noto Kufi Arabic'\">" + kBasmala + L"</p>",
+        L"<p style=\"font-family:'Noto Naskh Arabic'\">" + kBasmala + L"</p>",
+        L"<form style=\"font-family:'Noto Naskh Arabic'\"><input value=\"" + kAslan + L"\"></form>",
+    };
+    for (size_t i = 0; i < std::size(pages); ++i) {
+        SCOPED_TRACE(WideToUtf8(pages[i]));
+        EXPECT_EQ(ShowReadme(pages[i], L"readme-" + std::to_wstring(i + 1) + L".png"), kClosed);
+    }
+}
+
+}  // namespace
+}  // namespace kf::test
