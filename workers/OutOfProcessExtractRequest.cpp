@@ -75,7 +75,7 @@ bool ReadExtractRequest(const std::wstring& path, ExtractRequestFile& request)
 
 void WriteExtractResult(const std::wstring& path, std::wstring_view errorText)
 {
-    WriteNewFile(path, WideToUtf8(errorText) + "\r\n", CREATE_ALWAYS);
+    WriteNewFile(path, JoinUtf8Lines({std::wstring(errorText)}), CREATE_ALWAYS);
 }
 
 std::wstring ReadExtractResult(const std::wstring& path)

@@ -47,7 +47,7 @@ void InjectPairs(const std::vector<std::wstring>& pairs, std::wstring_view conte
 
 bool NeedsQuotes(std::wstring_view item, wchar_t delimiter) {
     for (wchar_t c : item)
-        if (c == delimiter || c == L'"' || c == L' ' || (c >= 1 && c <= 31)) return true;
+        if (c == delimiter || c == L'"' || c == L' ' || c <= 31) return true;
     return false;
 }
 
@@ -196,16 +196,17 @@ std::wstring ToDelimitedText(const std::vector<std::wstring>& items, wchar_t del
 }
 
 std::vector<std::wstring> FromDelimitedText(std::wstring_view text, wchar_t delimiter) {
-    // A NUL ends the text, as it ends the C strings plug-ins hand over.
-    text = text.substr(0, text.find(L'\0'));
+    // A NUL outside quotes ends the text, as it ends the C strings plug-ins
+    // hand over; inside quotes it is the item's, as the writer quotes it.
+    const auto endsAt = [&](size_t at) { return at == text.size() || text[at] == L'\0'; };
     std::vector<std::wstring> items;
     size_t pos = 0;
     SkipBlanks(text, pos);
-    while (pos < text.size()) {
+    while (!endsAt(pos)) {
         items.push_back(ReadDelimitedItem(text, pos, delimiter));
         SkipBlanks(text, pos);
         if (pos < text.size() && text[pos] == delimiter) {
-            if (pos + 1 == text.size()) items.emplace_back();
+            if (endsAt(pos + 1)) items.emplace_back();
             ++pos;
             SkipBlanks(text, pos);
         }

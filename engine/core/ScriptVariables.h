@@ -57,7 +57,7 @@ void ClearAllVariables();
 // Delimited text of a list of items and back: an item holding the
 // delimiter, a quote, a space or a control character is quoted (inner
 // quotes doubled); a single empty item is written as "". Reading skips
-// blanks around items, and a NUL ends the text.
+// blanks around items, and a NUL outside quotes ends the text.
 std::wstring ToDelimitedText(const std::vector<std::wstring>& items, wchar_t delimiter);
 std::vector<std::wstring> FromDelimitedText(std::wstring_view text, wchar_t delimiter);
 // The same with commas.

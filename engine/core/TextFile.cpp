@@ -1,6 +1,7 @@
 #include "engine/core/TextFile.h"
 
 #include "engine/core/EngineError.h"
+#include "engine/core/RecordLine.h"
 #include "engine/core/Text.h"
 #include "engine/core/UniqueHandle.h"
 
@@ -216,7 +217,7 @@ std::vector<std::wstring> SplitUtf8Lines(std::string_view bytes) {
         const size_t end = bytes.find('\n');
         std::string_view line = bytes.substr(0, end);
         if (line.ends_with('\r')) line.remove_suffix(1);
-        lines.push_back(Utf8ToWide(line));
+        lines.push_back(DecodeRecordLine(Utf8ToWide(line)));
         if (end == std::string_view::npos) break;
         bytes.remove_prefix(end + 1);
     }
@@ -232,7 +233,7 @@ bool ReadUtf8Lines(std::wstring_view path, std::vector<std::wstring>& lines) {
 
 std::string JoinUtf8Lines(const std::vector<std::wstring>& lines) {
     std::string bytes;
-    for (const auto& line : lines) bytes += WideToUtf8(line) + "\r\n";
+    for (const auto& line : lines) bytes += WideToUtf8(EncodeRecordLine(line)) + "\r\n";
     return bytes;
 }
 

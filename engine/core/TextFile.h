@@ -1,10 +1,11 @@
 #pragma once
-// The engine's own text files: UTF-8 lines ended by CR LF. Readers skip a
-// leading byte-order mark and accept LF alone; a CR alone is a line's text,
-// as the writers keep it (a recorded value may hold one); a file written
-// whole replaces the old one atomically (written beside it first, then
-// moved over it), so that a failure leaves either the old file or the new
-// one, never half.
+// The engine's own text files: UTF-8 lines ended by CR LF, each line a
+// record line (RecordLine.h), so that a line written holding any text
+// reads back as itself. Readers skip a leading byte-order mark and accept
+// LF alone; a CR alone in a line an older build wrote is the line's text;
+// a file written whole replaces the old one atomically (written beside it
+// first, then moved over it), so that a failure leaves either the old file
+// or the new one, never half.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -61,9 +62,9 @@ void SaveUtf8Lines(std::wstring_view path, const std::vector<std::wstring>& line
 bool AppendUtf8Lines(std::wstring_view path, const std::vector<std::wstring>& lines);
 
 // Lines of UTF-8 text as JoinUtf8Lines writes them (byte-order mark
-// skipped, CR LF or LF ends a line; a CR alone does not).
+// skipped, CR LF or LF ends a line; a CR alone does not), each decoded.
 std::vector<std::wstring> SplitUtf8Lines(std::string_view bytes);
-// Each line in UTF-8 followed by CR LF.
+// Each line encoded, in UTF-8, followed by CR LF.
 std::string JoinUtf8Lines(const std::vector<std::wstring>& lines);
 
 }  // namespace kf

@@ -58,6 +58,14 @@ std::wstring UsableCommonTagFolder() {
     return folder;
 }
 
+// Other programs read a tag: its lines are XML text as it stands, never
+// the engine's own record lines.
+std::string TagBytes(const std::vector<std::wstring>& lines) {
+    std::wstring text;
+    for (const std::wstring& line : lines) text += line + L"\r\n";
+    return WideToUtf8(text);
+}
+
 }  // namespace
 
 std::wstring GetSwidRegId() {
@@ -105,7 +113,7 @@ std::vector<std::wstring> FormatSwidTag(std::wstring_view regId) {
 void WriteSwidTag(std::wstring_view path) {
     if (!IsValidFileName(ExtractFileName(path))) return;
     try {
-        SaveUtf8Lines(path, FormatSwidTag(GetSwidRegId()), false);
+        SaveWholeFile(path, TagBytes(FormatSwidTag(GetSwidRegId())));
     } catch (const std::exception&) {
         // A tag that cannot be written is left out; the command goes on.
     }

@@ -2,6 +2,7 @@
 
 #include "engine/core/EngineValues.h"
 #include "engine/core/ScriptVariables.h"
+#include "engine/core/Text.h"
 #include "engine/core/TextFile.h"
 #include "engine/core/UniqueHandle.h"
 #include "engine/platform/LongPath.h"
@@ -13,8 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
+#include <random>
 #include <set>
 #include <thread>
 #include <tuple>
@@ -162,6 +165,136 @@ TEST_F(NativeLogTest, AValueWithACarriageReturnStaysOneEntry) {
     const TNativeLogLists set = ReadNativeLogSet(base);
     EXPECT_EQ(set.Data, written);
     EXPECT_EQ(set.Elements, (std::vector<std::wstring>{L"Delete Environment", L"Delete File"}));
+}
+
+// Texts a recorded value may hold: line ends of every kind, a NUL, quotes
+// and commas, the escape and mark the files use, a byte-order mark where a
+// reader would skip one, half a surrogate pair, other scripts, and a value
+// longer than any buffer.
+std::vector<std::wstring> AwkwardTexts() {
+    return {L"first\r\nsecond",
+            L"line\nfeed",
+            L"trailing\r",
+            std::wstring(L"nul\0inside", 10),
+            L"\"quoted\", with, commas ",
+            L"%000D per cent %41%",
+            L"\xFDD0marked",
+            L"\xFEFFmarked by order",
+            std::wstring(L"half \xD83D pair \xDE00"),
+            L"\x00FC\x4E2D\xD83D\xDE00",
+            std::wstring(70000, L'x') + L"\r\n" + std::wstring(70000, L'y')};
+}
+
+// Every operation that records text, each text in each of its fields (a
+// field of a registry entry, the only item, or a field of a comma text
+// within it): the set read back holds every entry as it was written, and
+// the fields come out of it as they went in.
+TEST_F(NativeLogTest, EveryRecordingOperationsTextReadsBackAsItself) {
+    const std::wstring hkcu = RootKeyText(HKEY_CURRENT_USER);
+    const wchar_t* registry[] = {L"Write Registry", kReplaceAssociation.data(), kAddRegistryItem.data()};
+    const wchar_t* others[] = {L"Create File", L"Register File", L"Share File", L"Share Self Registering File",
+                               L"Install Assembly", L"Create Service", L"Install ODBC Driver", L"Set Environment",
+                               L"Edit INI File", L"Create ODBC DSN", L"Delete Registry", L"Replace File",
+                               L"Move File", L"Replace INI Entry", L"Change Service", L"Create User",
+                               L"Create Group", L"Create Share", L"Register Assembly", L"Generate Native Images",
+                               L"Run .NET Installer Class"};
+    struct Written {
+        std::wstring operation, text;
+        std::vector<std::wstring> fields;  // what the entry's data must give back
+        bool nested;                       // the fields are a comma text within its one item
+    };
+    std::vector<Written> written;
+    for (const std::wstring& text : AwkwardTexts()) {
+        const std::wstring key = L"Software\\" + text;
+        probe.values[key + L"\\" + text] = {REG_SZ, {'o', 0, 0, 0}};  // an association replaced
+        for (const wchar_t* operation : registry) {
+            const std::wstring type = operation == kAddRegistryItem ? L"APPEND" : L"";
+            WriteNativeLogEntry(operation, ToCommaText({hkcu, key, text, text, type}));
+            written.push_back({operation, text, {hkcu, key, text}, false});
+        }
+        WriteNativeLogEntry(L"Create Folder", L"C:\\" + text);
+        written.push_back({L"Create Folder", text, {L"C:\\" + text}, false});
+        for (const wchar_t* operation : others) {
+            WriteNativeLogEntry(operation, text);
+            written.push_back({operation, text, {text}, false});
+            WriteNativeLogEntry(operation, ToCommaText({text, L"", text}));
+            written.push_back({operation, text, {text, L"", text}, true});
+        }
+    }
+    const TNativeLogLists pending = PendingNativeLog();
+    ASSERT_EQ(pending.Count(), written.size());
+    const std::wstring base = dir / L"cache\\PRODUCT";
+    std::wstring created;
+    ASSERT_TRUE(AppendNativeLogs(base, created));
+    const TNativeLogLists set = ReadNativeLogSet(base);
+    ASSERT_EQ(set.Count(), written.size());
+    EXPECT_EQ(set.Elements, pending.Elements);
+    EXPECT_EQ(set.Weight, pending.Weight);
+    for (size_t i = 0; i < written.size(); ++i) {
+        const Written& w = written[i];
+        SCOPED_TRACE(WideToUtf8(w.operation + L" of " + w.text.substr(0, 20)));
+        ASSERT_EQ(set.Data[i], pending.Data[i]);
+        std::vector<std::wstring> items = FromCommaText(set.Data[i]);
+        if (w.nested) items = FromCommaText(items.at(0));
+        items.resize(std::min(items.size(), w.fields.size()));
+        EXPECT_EQ(items, w.fields);
+    }
+}
+
+// Arbitrary texts through the engine's line files, written whole, appended
+// to a file that did not exist (no byte-order mark before the first line)
+// and recorded as entries: each reads back as itself.
+TEST_F(NativeLogTest, ArbitraryTextsRoundTripThroughTheRecordFiles) {
+    const std::wstring units =
+        std::wstring(L"\r\n\r\n\",,  %%\\$aZ\t\xFDD0\xFEFF\xD83D\xDE00\xDBFF\xDC00\xFFFF\x00E9\x4E2D") + std::wstring(2, L'\0');
+    std::mt19937 random(20261217);
+    std::vector<std::wstring> texts = AwkwardTexts();
+    for (int n = 0; n < 300; ++n) {
+        std::wstring text(random() % 200, L'\0');
+        for (wchar_t& c : text) c = (random() % 4) ? units[random() % units.size()] : wchar_t(random() % 0x10000);
+        texts.push_back(std::move(text));
+    }
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const std::wstring whole = dir / (L"whole" + std::to_wstring(i)), appended = dir / (L"appended" + std::to_wstring(i));
+        SaveUtf8Lines(whole, {texts[i], L"after"}, false);
+        ASSERT_TRUE(AppendUtf8Lines(appended, {texts[i]}));
+        ASSERT_TRUE(AppendUtf8Lines(appended, {L"after"}));
+        for (const std::wstring& file : {whole, appended})
+            ASSERT_EQ(LoadUtf8Lines(file), (std::vector<std::wstring>{texts[i], L"after"})) << "text " << i;
+        WriteNativeLogEntry(L"Create File", texts[i]);
+        WriteNativeLogEntry(L"Set Environment", ToCommaText({texts[i], texts[i]}));
+    }
+    std::wstring created;
+    ASSERT_TRUE(AppendNativeLogs(dir / L"cache\\PRODUCT", created));
+    const TNativeLogLists set = ReadNativeLogSet(dir / L"cache\\PRODUCT");
+    ASSERT_EQ(set.Count(), 2 * texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(FromCommaText(set.Data[2 * i]), std::vector<std::wstring>{texts[i]}) << "text " << i;
+        EXPECT_EQ(FromCommaText(FromCommaText(set.Data[2 * i + 1]).at(0)), (std::vector<std::wstring>{texts[i], texts[i]}))
+            << "text " << i;
+    }
+}
+
+// A set as an older build wrote it (a CR alone inside a value, per cent
+// signs and escapes of its own in plain lines, a line that starts with
+// what no escaped line does) reads as it did.
+TEST_F(NativeLogTest, ARecordAnOlderBuildWroteReadsAsItWas) {
+    const std::wstring base = dir / L"old";
+    const auto files = NativeLogFileNames(base);
+    const std::string lines[4][3] = {
+        {"Delete Environment", "Delete File", "Delete File"},
+        {"\"-2147483647,Environment,KF,x,1,TRUE,1,\"\"first\rsecond\"\"\"", "C:\\%000D\\%41%", "\xC3\xBC%FEFF"},
+        {"1024", "1024", "1024"},
+        {"Win32", "x64", "Win32"}};
+    for (size_t i = 0; i < 4; ++i)
+        test::WriteBytes(files[i], (i % 2 ? std::string(kUtf8Bom) : "") + lines[i][0] + "\r\n" + lines[i][1] + "\r\n" +
+                                       lines[i][2] + "\r\n");
+    const TNativeLogLists set = ReadNativeLogSet(base);
+    EXPECT_EQ(set.Elements, (std::vector<std::wstring>{L"Delete Environment", L"Delete File", L"Delete File"}));
+    EXPECT_EQ(set.Data, (std::vector<std::wstring>{
+                            L"\"-2147483647,Environment,KF,x,1,TRUE,1,\"\"first\rsecond\"\"\"", L"C:\\%000D\\%41%",
+                            L"\x00FC%FEFF"}));
+    EXPECT_EQ(set.Bitness, (std::vector<std::wstring>{L"Win32", L"x64", L"Win32"}));
 }
 
 // A log file held open by another process: the entries stay pending, the

@@ -67,6 +67,28 @@ TEST(StateFile, SaveLoadSaveIsByteIdentical) {
     SetScriptVariable(L"OVERRIDECACHE", L"", L"test");
 }
 
+// A first component name that starts with a byte-order mark (the file has
+// none of its own) and a kept value with half a surrogate pair and a NUL
+// read back as they were saved.
+TEST(StateFile, TextsNoPlainLineHoldsReadBackAsThemselves) {
+    using namespace std::literals;
+    test::TempDir dir;
+    const std::wstring file = dir / L"setup.dat", name = L"\xFEFF" L"First", value = L"half \xD800 and nul \0 end"s;
+    TComponentTable table;
+    table.DefineComponent(name, L"", true);
+    TStateValues values = SampleValues();
+    values.Persistent = {{L"AWKWARD", value}};
+    SaveStateFile(file, table, values, true);
+
+    TComponentTable loaded;
+    TStateTrailer trailer;
+    PersistentVariables().clear();
+    LoadStateFile(file, false, false, loaded, trailer);
+    EXPECT_EQ(loaded.Names, std::vector<std::wstring>{name});
+    EXPECT_EQ(GetScriptVariable(L"AWKWARD"), value);
+    SetScriptVariable(L"OVERRIDECACHE", L"", L"test");
+}
+
 TEST(StateFile, TailRewriteKeepsListsAndReplacesVariables) {
     test::TempDir dir;
     std::wstring path = dir / L"setup.dat";

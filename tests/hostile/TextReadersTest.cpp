@@ -285,10 +285,10 @@ public:
     }
 };
 
-// The removal of a log set with one file of the four damaged, as a removal
-// in a process of its own reads it (a rollback reads only the entries its
-// run wrote): files and folders not in the log stay, and a refused set is
-// left as it was.
+// The removal of a log set with one file of the four damaged (one of its
+// lines written escaped), as a removal in a process of its own reads it (a
+// rollback reads only the entries its run wrote): files and folders not in
+// the log stay, and a refused set is left as it was.
 TEST(Hostile, NativeInstallLogs) {
     test::TempDir dir;
     Engine().Script.ProductCode = L"{HOSTILE}";
@@ -311,6 +311,7 @@ TEST(Hostile, NativeInstallLogs) {
     WriteNativeLogEntry(L"Create Folder", app + L"\\Sub");
     WriteNativeLogEntry(L"Create File", app + L"\\Sub\\a.txt");
     WriteNativeLogEntry(L"Create File", app + L"\\Sub\\b.txt");
+    WriteNativeLogEntry(L"Create File", app + L"\\Sub\\line\r\nend %41.txt");  // written escaped
     WriteNativeLogEntry(L"Create Folder", app + L"\\Data");
     WriteNativeLogSet(base, PendingNativeLog());
     PendingNativeLog().Clear();

@@ -286,6 +286,25 @@ TEST(OutOfProcessExtractRequest, ByteOrderMarkIsSkippedOnBothSides)
     EXPECT_FALSE(ReadExtractRequest(path, request));
 }
 
+// Member names and an error text holding line ends (a name in an archive
+// may hold any character; a system message ends with CR LF) cross to the
+// helper and back whole.
+TEST(OutOfProcessExtractRequest, TextsWithLineEndsReadBackWhole)
+{
+    const std::wstring folder = ScratchFolder(KF_BUILT_FIXTURES, L"request-lines");
+    const std::wstring path = folder + L"\\{REQUEST}";
+    DeleteExtractRequest(path);
+    const ArchiveList members = {L"a\r\nb.txt", L"c\nd.txt", L"e\rf.txt"};
+    WriteExtractRequest(path, {L"C:\\a.7z", L"", L"C:\\t\\", true, false, members});
+    ExtractRequestFile request;
+    ASSERT_TRUE(ReadExtractRequest(path, request));
+    EXPECT_EQ(request.Members, members);
+    EXPECT_TRUE(request.ExtractOption);
+    WriteExtractResult(path, L"The file cannot be written.\r\nThe disk is full.\r\n");
+    EXPECT_EQ(ReadExtractResult(path), L"The file cannot be written.\r\nThe disk is full.\r\n");
+    DeleteExtractRequest(path);
+}
+
 TEST(SevenZipWrap, DefaultCallbacksHandOutTheirAnswers)
 {
     wchar_t buffer[kArchivePasswordChars];
