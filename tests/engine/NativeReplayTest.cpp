@@ -531,6 +531,59 @@ TEST_F(InterruptedReplayTest, ARecordMadeAnewIsReplayedWhole) {
     EXPECT_EQ(Machine(), whole);
 }
 
+// A record that grew after a replay stopped (a later run appended to it):
+// the new entry is undone, and those the stopped replay undid are not
+// undone again.
+TEST_F(InterruptedReplayTest, EntriesAppendedAfterAStoppedReplayAreUndoneToo) {
+    Install();
+    ASSERT_EQ(Remove(0), 1);
+    const auto whole = Machine();
+    Install();
+    EXPECT_THROW(Remove(12), TStopped);
+    WriteNativeLogEntry(L"Create File", Shared(L"later.txt"));
+    test::WriteBytes(Shared(L"later.txt"), "later");
+    UndoRecordPlace().Append();
+    EXPECT_EQ(Remove(0), 1);
+    EXPECT_FALSE(IsExistingFile(Shared(L"later.txt")));
+    EXPECT_EQ(Machine(), whole);
+}
+
+// A power loss that tears the mark's newest slot leaves the slot before
+// it: here the announcement of the driver's lowered count, whose entry's
+// mark was torn, so that the count is not lowered twice.
+TEST_F(InterruptedReplayTest, ATornMarkFallsBackToTheOneBefore) {
+    Install();
+    ASSERT_EQ(Remove(0), 1);
+    const auto whole = Machine();
+    Install();
+    // The driver's entry is the newest: its progress step, the write of its
+    // announcement and the write of its mark, each write with a stop before
+    // and after it.
+    EXPECT_THROW(Remove(5), TStopped);
+    const std::wstring mark = ReplayMarkFileName(dir / L"REV\\{REPLAY}");
+    std::string bytes = test::ReadBytes(mark);
+    ASSERT_EQ(bytes.size(), 8192u);
+    bytes.replace(0, 9, "torn torn");  // the second write went to the first slot
+    test::WriteBytes(mark, bytes);
+    EXPECT_EQ(Remove(0), 1);
+    EXPECT_EQ(Machine(), whole);
+}
+
+// A mark whose record was changed under it (the entries it names differ)
+// is not the record's: the replay undoes every entry, and says so.
+TEST_F(InterruptedReplayTest, AMarkOfAnotherRecordMarksNothing) {
+    Install();
+    ASSERT_EQ(Remove(0), 1);
+    const std::wstring base = dir / L"REV\\{REPLAY}";
+    TNativeLogLists log = ReadNativeLogSet(base);
+    log.Weight[0] = L"1";
+    WriteNativeLogSet(base, log);
+    test::WriteBytes(Shared(L"a.txt"), "a");
+    EXPECT_EQ(Remove(0), 1);
+    EXPECT_FALSE(IsExistingFile(Shared(L"a.txt")));
+    EXPECT_NE(TraceText().find(L"The replay mark belongs to another record"), std::wstring::npos);
+}
+
 // A mark that cannot be made or written stops the replay: a change it
 // could not announce is not made.
 TEST_F(InterruptedReplayTest, AMarkThatCannotBeWrittenStopsTheReplay) {
