@@ -285,6 +285,7 @@ bool NativeEditIniFile(TNativeThread& thread, const TNativeItems& items) {
     TForcedWow64Off redirection;
     std::wstring file = Item(items, 0), section = Item(items, 1), key = Item(items, 2), value = Item(items, 3);
     std::wstring mode = Item(items, 4);
+    if (!KeepPlacedFile(thread, file)) return false;
     bool record = mode != L"2" && mode != L"4";
     // A value that the edit replaces or deletes is kept for the rollback
     // (appending to a list or writing a missing key replaces nothing).

@@ -192,6 +192,34 @@ TEST(RemovalAtRestart, AnInstallBeforeTheRestartKeepsItsCacheFolder) {
     EXPECT_EQ(product.Remove(), L"SUCCESS");
 }
 
+// A shortcut made again and an INI file edited again, each left to the
+// restart's deletion by a removal while it was in use, stay.
+TEST(RemovalAtRestart, AShortcutOrAnIniFileWrittenAgainStays) {
+    TempDir dir;
+    const std::wstring link = dir / L"menu\\App.lnk", ini = dir / L"app\\app.ini";
+    const struct {
+        const char* name;
+        std::wstring file;
+        TLine line;
+    } cases[] = {
+        {"shortcut", link, {L"Create Shortcut", {L"App", L"", dir / L"menu", ini, L"", dir.Path(), L"", L"0", L"1"}}},
+        {"INI file", ini, {L"Edit INI File", {dir / L"app", L"app.ini", L"0", L"Main", L"Key", L"Value"}}},
+    };
+    ForceDirectoriesLongPath(dir / L"app");
+    ForceDirectoriesLongPath(dir / L"menu");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(c.file, "[Main]\r\nOld=1\r\n");  // as a former install left it
+        ASSERT_TRUE(MoveFileExW(c.file.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
+        TScriptRunner runner;
+        runner.RunLines({{L"Set Variable", {L"NATIVE_ENGINE", L"TRUE"}}, c.line});
+        EXPECT_FALSE(TRestartProduct::DeletedAtRestart(c.file));
+        RestartFor(dir.Path());
+        EXPECT_TRUE(IsExistingFile(c.file));
+    }
+    PendingNativeLog().Clear();
+}
+
 // The queue is the system's and others': taking a file off it keeps every
 // other pair as it was, down to the last unit, and a queue left with no
 // pair goes.
