@@ -26,7 +26,8 @@ on the same line or a later one, is a call.
   checks the folder as its readers do.
 - Library loads (LoadLibrary in every form, LoadPackagedLibrary,
   LdrLoadDll, CoLoadLibrary, LoadModule, and an in-process COM server of a
-  class named at run time, which the registry maps to a library's path):
+  class named at run time or by a file, which the registry maps to a
+  library's path):
   the plain forms search the setup's own folder and, on
   systems without the hardened search order, the current folder, where a
   library planted under a system library's name would run in the setup.
@@ -44,7 +45,10 @@ on the same line or a later one, is a call.
   helpers listed in CHECKED_HELPERS, which check first or touch only what
   they made, may be called anywhere.
 - Text rules cannot follow a call through a pointer to a function or a
-  macro, nor a name built at run time: those stay for review.
+  macro, nor a name built at run time, nor a flag given as a number; nor
+  can they tell where a name leads: a copy that fails over an existing
+  target still writes where a link on its way points, which the caller's
+  checks of the way (TGuardedPath) keep. Those stay for review.
 - An exemption that its file no longer uses is a fault too: it would let
   the next such call there pass unseen.
 - The HTML viewer (html/) calls the file system, the shell, the download
@@ -99,7 +103,8 @@ RAW_DELETION = re.compile(
     r"|(?<!\w)(?:FILE_FLAG_DELETE_ON_CLOSE|FILE_DELETE_ON_CLOSE|FileDisposition\w*|FileRename\w*|FileLink\w*|"
     r"FILE_DISPOSITION_\w+|FILE_RENAME_\w+|FILE_LINK_\w+|IFileOperation\w*|CLSID_FileOperation|"
     r"FSCTL_SET_REPARSE_POINT\w*|"
-    r"copy_options\s*::\s*(?:overwrite_existing|update_existing))\b")
+    # a copy option, however its enumeration is reached (a using-enum)
+    r"overwrite_existing|update_existing)\b")
 # The archive library's functions that rewrite an archive, reached through
 # the object that binds them.
 ARCHIVE_UPDATE = re.compile(r"(?:\.|->)\s*(?:CreateArchive|DeleteFromArchive)\s*\(")
@@ -175,7 +180,10 @@ TREE_DELETERS = {
 LIBRARY_LOAD_NAMES = r"LoadLibrary(?:Ex)?[AW]?|LoadPackagedLibrary|LdrLoadDll|CoLoadLibrary|LoadModule"
 LIBRARY_LOAD = re.compile(CALL.format(names=LIBRARY_LOAD_NAMES))
 # A COM object made in the process: its class's registered library loads.
-IN_PROCESS_OBJECT = re.compile(CALL.format(names=r"CoCreateInstance(?:Ex)?|CoGetClassObject"))
+IN_PROCESS_OBJECT = re.compile(CALL.format(names=r"CoCreateInstance(?:Ex|FromApp)?|CoGetClassObject"))
+# An object whose class a file or a storage names: always one worked out at
+# run time.
+STORED_CLASS_OBJECT = re.compile(CALL.format(names=r"CoGetInstanceFrom(?:File|IStorage)"))
 # A class the code names itself (a system class's constant) rather than one
 # worked out at run time (a ProgID, a script's text).
 FIXED_CLASS = re.compile(r"\s*(CLSID_\w+|kClsid\w+)\s*")
@@ -396,11 +404,17 @@ def any_of(*finders):
     return find
 
 
+# The names of the calls above whose arguments decide, looked up at run
+# time, where the arguments cannot be read.
+LOOKED_UP_DELETIONS = (RAW_DELETION_NAMES + r"|_?w?(?:unlink|rmdir|remove|rename)|CopyFile(?:Ex|Transacted)?[AW]?|"
+                       r"SetFileInformationByHandle")
+LOOKED_UP_LOADS = LIBRARY_LOAD_NAMES + r"|CoCreateInstance(?:Ex|FromApp)?|CoGetClassObject|CoGetInstanceFrom\w+"
+
 raw_deletions = any_of(
-    matches(RAW_DELETION), looked_up(RAW_DELETION_NAMES), matches(ARCHIVE_UPDATE), c_library_calls,
+    matches(RAW_DELETION), looked_up(LOOKED_UP_DELETIONS), matches(ARCHIVE_UPDATE), c_library_calls,
     lambda code, _: calls_whose(SET_INFORMATION, 1, HARMLESS_INFORMATION, code),
     *(lambda code, _, copy=copy: calls_whose(copy[0], copy[1], copy[2], code) for copy in COPY_OVER))
-library_loads = any_of(matches(LIBRARY_LOAD), looked_up(LIBRARY_LOAD_NAMES),
+library_loads = any_of(matches(LIBRARY_LOAD), matches(STORED_CLASS_OBJECT), looked_up(LOOKED_UP_LOADS),
                        lambda code, _: calls_whose(IN_PROCESS_OBJECT, 0, fixed_class(code), code))
 
 

@@ -116,6 +116,16 @@ CAUGHT = {
     "a system class's name given a class worked out at run time": (
         RUN_END, "CLSIDFromProgID(name, &CLSID_Named);\n"
                  "CoCreateInstance(CLSID_Named, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&object));", 2),
+    "the C library's deletion looked up at run time": (RUN_END, 'auto drop = GetProcAddress(crt, "_wremove");', 1),
+    "a copy looked up at run time, its fail-if-exists unread": (
+        RUN_END, 'auto copy = GetProcAddress(kernel, "CopyFileW");', 1),
+    "a copy option after a using-enum": (
+        RUN_END, "using enum std::filesystem::copy_options;\ncopy_file(from, to, overwrite_existing);", 2),
+    "an in-process server of a class named at run time, for an app": (
+        RUN_END, "CoCreateInstanceFromApp(id, nullptr, CLSCTX_INPROC_SERVER, nullptr, 1, &results);", 1),
+    "an object of the class a file names": (
+        RUN_END, "CoGetInstanceFromFile(nullptr, nullptr, nullptr, CLSCTX_ALL, STGM_READ, name, 1, &results);", 1),
+    "an object creation looked up at run time": (RUN_END, 'auto make = GetProcAddress(ole, "CoCreateInstance");', 1),
 }
 
 PASSED = {
