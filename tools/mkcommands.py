@@ -13,6 +13,7 @@ import os
 import sys
 
 import commandref
+import mkscript
 
 DEFAULT_OUTPUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "docs", "commands.md")
 
@@ -132,10 +133,13 @@ def main(argv):
                     return 0
             print("mkcommands: %s is not up to date: run tools/mkcommands.py" % args.output, file=sys.stderr)
             return 1
-        with open(args.output, "w", encoding="utf-8", newline="\n") as f:
-            f.write(text)
+        # Whole or not at all, and never over the reference it is made from.
+        mkscript.write_output(args.output, text.encode("utf-8"), [commandref.DEFAULT_PATH])
     except OSError as e:
         print("mkcommands: %s: %s" % (args.output, e.strerror), file=sys.stderr)
+        return 1
+    except mkscript.SourceError as e:
+        print("mkcommands: %s" % e, file=sys.stderr)
         return 1
     return 0
 

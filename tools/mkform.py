@@ -458,7 +458,7 @@ def main(argv):
     args = parser.parse_args(argv)
     try:
         data = form_file(read_text(args.source), args.source, args.header, args.resource_name)
-        write_output(args.output, data)
+        write_output(args.output, data, [args.source])
     except (FormError, SourceError) as e:
         print("mkform: %s" % e, file=sys.stderr)
         return 1

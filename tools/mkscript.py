@@ -485,8 +485,23 @@ def write_atomic(path, *parts):
         raise SourceError("%s: %s" % (path, e.strerror))
 
 
-def write_output(path, data):
-    """A tool's output file, with the folders it needs."""
+def refuse_input_as_output(path, inputs):
+    """An output that is one of the files the tool read (by its name, a
+    link or another hard link to it) would replace what it was made from:
+    it is refused before anything is written."""
+    def same(read):
+        with contextlib.suppress(OSError):
+            return os.path.samefile(path, read)
+        return os.path.realpath(path) == os.path.realpath(read)
+    for read in inputs:
+        if same(read):
+            raise SourceError("%s: is %s, which the tool reads; write the output apart from its inputs" % (path, read))
+
+
+def write_output(path, data, inputs=()):
+    """A tool's output file, with the folders it needs; never one of the
+    files it read, its Inputs."""
+    refuse_input_as_output(path, inputs)
     folder = os.path.dirname(os.path.abspath(path))
     try:
         os.makedirs(folder, exist_ok=True)
@@ -551,8 +566,11 @@ def main(argv):
         return 1
     for warning in warnings:
         print("mkscript: %s" % warning, file=sys.stderr)
+    inputs = files + [argument.partition("=")[2] for argument in args.block] + ([args.signer] if args.signer else [])
     try:
-        write_output(args.output, data)
+        if args.depfile:
+            refuse_input_as_output(args.depfile, inputs + [args.output])
+        write_output(args.output, data, inputs)
         if args.depfile:
             escape = lambda p: os.path.abspath(p).replace(" ", "\\ ")
             rule = "%s: %s\n" % (escape(args.output), " ".join(escape(f) for f in files))

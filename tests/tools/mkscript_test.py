@@ -8,8 +8,12 @@ import os
 import sys
 import tempfile
 import unittest
+from unittest import mock
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tools"))
+import commandref  # noqa: E402
+import mkcommands  # noqa: E402
+import mkform  # noqa: E402
 import mkscript  # noqa: E402
 
 
@@ -62,6 +66,40 @@ class MkscriptTest(unittest.TestCase):
         output = os.path.join(self.folder.name, "out.kfc")
         self.assertEqual(mkscript.main([source, "-o", output]), 1)
         self.assertFalse(os.path.exists(output))
+
+    def test_an_output_that_is_one_of_the_tools_inputs_is_refused_before_anything_is_written(self):
+        source = self.write("main.kfs", "[script]\ninclude inner.kfs\n")
+        inner = self.write("inner.kfs", "Set Variable: A | 1\n")
+        form = self.write("page.txt", "object Page: TPage\nend\n")
+        reference = self.write("CommandReference.txt", mkscript.read_text(commandref.DEFAULT_PATH))
+        link = os.path.join(self.folder.name, "link.kfs")
+        os.symlink(source, link)
+        new = os.path.join(self.folder.name, "new.kfc")
+        # Each tool's main with the arguments that name an input as an output.
+        cases = [
+            ("the source", mkscript.main, [source, "-o", source]),
+            ("the source by another spelling", mkscript.main,
+             [source, "-o", os.path.join(self.folder.name, ".", "main.kfs")]),
+            ("an included file", mkscript.main, [source, "-o", inner]),
+            ("a link to the source", mkscript.main, [source, "-o", link]),
+            ("the depfile as the source", mkscript.main, [source, "-o", new, "--depfile", source]),
+            ("the depfile as the output", mkscript.main, [source, "-o", new, "--depfile", new]),
+            ("a form's text form", mkform.main, [form, "-o", form]),
+            ("the command reference", mkcommands.main, ["-o", reference]),
+        ]
+        before = {path: mkscript.read_text(path) for path in (source, inner, form, reference)}
+        load = commandref.load
+        with mock.patch.object(commandref, "DEFAULT_PATH", reference), \
+                mock.patch.object(commandref, "load", lambda path=reference: load(path)):
+            for name, main, args in cases:
+                with self.subTest(name), contextlib.redirect_stderr(io.StringIO()) as errors:
+                    for path, text in before.items():
+                        self.write(path, text)
+                    self.assertEqual(main(args), 1)
+                    self.assertIn("which the tool reads", errors.getvalue())
+                    self.assertEqual({path: mkscript.read_text(path) for path in before}, before)
+                    self.assertTrue(os.path.islink(link))
+                    self.assertFalse(os.path.exists(new))
 
     def test_a_block_digest_takes_the_place_of_the_sources_own(self):
         archive = self.write("Block1.7zip", "block bytes")
