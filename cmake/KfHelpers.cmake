@@ -48,7 +48,8 @@ function(kf_test name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${sources})
   kf_batch_units(${name})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # kf_overflow_ending (tests/CMakeLists.txt): a stack overflow fails the program.
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} kf_overflow_ending GTest::gtest GTest::gtest_main GTest::gmock)
   # Test code needs no more than -O1; its units, heavy with the test
   # framework's macros, compile about a third faster than at -O2.
   target_compile_options(${name} PRIVATE -O1)

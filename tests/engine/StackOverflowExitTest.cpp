@@ -1,7 +1,7 @@
 // A stack overflow ends the process with its exception code: under Wine it
 // ended with 0 however the program had asked to hear of unhandled
-// exceptions, and a setup that overflowed its stack reported success.
-#include "engine/platform/StackOverflowExit.h"
+// exceptions, and a setup that overflowed its stack reported success. Every
+// test program installs the ending as the setup does, before its main.
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -10,19 +10,12 @@
 
 #include "engine/core/UniqueHandle.h"
 #include "tests/MessagePumping.h"
+#include "tests/StackOverflow.h"
 
 using namespace kf;
+using kf::test::OverflowTheStack;
 
 namespace {
-
-// Always true; the compiler cannot know it.
-volatile bool deeper = true;
-
-[[gnu::noinline]] int Overflow(int depth) {
-    volatile char frame[512];
-    frame[0] = static_cast<char>(depth);
-    return deeper ? Overflow(depth + 1) + frame[0] : frame[0];
-}
 
 // The exit code of this program run with only the disabled test Test.
 DWORD ChildExitCode(const wchar_t* test) {
@@ -46,14 +39,10 @@ DWORD ChildExitCode(const wchar_t* test) {
 
 }  // namespace
 
-TEST(StackOverflowExitChild, DISABLED_Overflows) {
-    EndProcessOnStackOverflow();
-    Overflow(0);
-}
+TEST(StackOverflowExitChild, DISABLED_Overflows) { OverflowTheStack(0); }
 
 TEST(StackOverflowExitChild, DISABLED_OverflowsOnAnotherThread) {
-    EndProcessOnStackOverflow();
-    const UniqueHandle thread(CreateThread(nullptr, 0, [](void*) -> DWORD { return Overflow(0); }, nullptr, 0, nullptr));
+    const UniqueHandle thread(CreateThread(nullptr, 0, [](void*) -> DWORD { return OverflowTheStack(0); }, nullptr, 0, nullptr));
     WaitForSingleObject(thread.Get(), INFINITE);
 }
 

@@ -13,7 +13,6 @@
 
 #include "engine/core/Text.h"
 #include "engine/core/UniqueHandle.h"
-#include "engine/platform/StackOverflowExit.h"
 #include "html/CanvasText.h"
 #include "html/FontFallback.h"
 #include "html/HtmlDevice.h"
@@ -98,8 +97,6 @@ DWORD RunChild(const std::wstring& page, const std::wstring& face,
 class ArabicFacesChild : public ShownViewer {
 protected:
     void SetUp() override {
-        // A stack overflow fails the test: under Wine it ended the child with 0.
-        EndProcessOnStackOverflow();
         const std::wstring fonts = KF_ARABIC_FONTS;
         for (const wchar_t* file : {L"NotoKufiArabic-Regular.ttf", L"NotoNaskhArabic-Regular.ttf",
                                     L"NotoSansArabic-Regular.ttf", L"NotoSans-Regular.ttf"})
