@@ -9,6 +9,7 @@
 #include "engine/core/UiLanguage.h"
 #include "engine/platform/FileSearch.h"
 #include "engine/platform/LongPath.h"
+#include "engine/records/FolderTrust.h"
 #include "engine/records/ProductCache.h"
 #include "interpreter/InterpreterServices.h"
 #include "interpreter/PatchPreparation.h"
@@ -49,10 +50,13 @@ size_t Preselection(const std::vector<std::wstring>& names) {
 }
 
 // The language an installed product was set up in: the first line of its
-// ".lan" file in the product cache.
+// ".lan" file in the product cache. The name chooses the translations that
+// replace the script's parameters: one in a folder others could change is
+// not read.
 void ReadKeptLanguage(TScriptRun& run) {
-    std::wstring file = RunProductCacheFolder(run.PackagePath) + ExtractFileBaseName(run.PackagePath) + L".lan";
-    if (!IsExistingFile(file)) return;
+    const std::wstring folder = RunProductCacheFolder(run.PackagePath);
+    const std::wstring file = folder + ExtractFileBaseName(run.PackagePath) + L".lan";
+    if (!IsExistingFile(file) || !MayUseFolder(folder, TFolderOwner::Run)) return;
     std::vector<std::wstring> lines = LoadUtf8Lines(file);
     run.CurrentLanguage = lines.empty() ? std::wstring() : lines.front();
 }

@@ -79,11 +79,21 @@ void KeepCacheAtRestart(const std::wstring& folder) {
     }
 }
 
+void PrepareCacheFolder(const std::wstring& folder) {
+    KeepCacheAtRestart(folder);
+    ApplyCacheCompression(folder);
+}
+
 }  // namespace
 
+std::wstring CopySetupIntoCache(const TCachedSetup& setup) {
+    PrepareCacheFolder(setup.Folder);
+    CopySetupFiles(setup);
+    return setup.Folder + ExtractFileName(CommandLineParam(0));
+}
+
 void FillProductCache(const TCachedSetup& setup) {
-    KeepCacheAtRestart(setup.Folder);
-    ApplyCacheCompression(setup.Folder);
+    PrepareCacheFolder(setup.Folder);
     if (Engine().Script.BuildMode == kWebBuild) SaveWholeFile(setup.Folder + Engine().Script.ProductCode, "");
     CopySetupFiles(setup);
     SaveFeatureSelections(setup.Folder + setup.Base + L".dat", false, true);

@@ -15,6 +15,12 @@ struct TCachedSetup {
     std::wstring RanPackage;    // the package copy Windows Installer ran, may be empty
 };
 
+// Copies the setup executable, its package, payload archive, archive library
+// and splash picture from the executable's folder into the cache folder, as
+// FillProductCache does, and gives the copy of the executable. Raises
+// EEngineError when a copy fails.
+std::wstring CopySetupIntoCache(const TCachedSetup& setup);
+
 // Copies the setup executable, its package (unless it is the copy that
 // Windows Installer ran from the folder, which stays as it ran), payload
 // archive, archive library and splash picture from the executable's

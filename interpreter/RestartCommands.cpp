@@ -4,14 +4,18 @@
 #include "engine/core/CommandLine.h"
 #include "engine/core/EngineError.h"
 #include "engine/core/EngineValues.h"
+#include "engine/core/PathText.h"
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/Text.h"
 #include "engine/core/TraceLog.h"
 #include "engine/platform/RegistryAccess.h"
 #include "engine/platform/Shutdown.h"
 #include "engine/platform/SystemError.h"
+#include "engine/records/FolderTrust.h"
+#include "engine/records/ProductCache.h"
 #include "engine/startup/SetupCommandLine.h"
 #include "interpreter/CommandTable.h"
+#include "interpreter/ProductCacheUpdate.h"
 #include "interpreter/RunEnvironment.h"
 #include "workers/NativeOperations.h"
 
@@ -25,12 +29,42 @@ namespace {
 constexpr const wchar_t* kRunKey = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run\\";
 constexpr const wchar_t* kRunOnceKey = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce\\";
 
-// The setup as it must start again: the self-extractor when the run came
-// from one, else this executable, quoted (a path with blanks would
-// otherwise start the first program its words name), then the run's command
-// line as Arguments gives it.
-std::wstring ResumeCommand(const TScriptRun& run, std::wstring_view arguments) {
-    std::wstring command = L"\"" + (run.SfxValue.empty() ? ExecutablePath() : run.SfxValue) + L"\"";
+// How the setup starts again after the restart.
+struct TResume {
+    std::wstring Program, Arguments;
+};
+
+// The command line without the package a self-extractor named ("/m="): the
+// copy the resume starts is not that package's setup, and takes nothing from
+// the package's folder.
+std::wstring WithoutPackage(const std::wstring& commandLine) {
+    return ReplaceArguments(commandLine, [](std::wstring_view written, const std::wstring& argument) {
+        return LowerCase(argument).starts_with(L"/m=") ? std::wstring() : std::wstring(written);
+    });
+}
+
+// The self-extractor when the run came from one, else this executable,
+// with the run's command line. An elevated run resumes elevated, reading
+// its program, payload and archive library from that program's folder with
+// nobody there to choose it: from a folder others could change it resumes
+// the copy of the setup it puts in the product cache, the run's own folder.
+// A copy that fails raises: a run that cannot be resumed is not restarted.
+TResume ResumeOf(const TScriptRun& run) {
+    const std::wstring program = run.SfxValue.empty() ? ExecutablePath() : run.SfxValue;
+    if (CheckSourceFolder(ExtractFilePath(program)) == ERROR_SUCCESS) return {program, run.CommandLineTail};
+    try {
+        const TCachedSetup setup{GetProductCacheFolder(), ExtractFileBaseName(run.PackagePath), L"", run.EditedPackage};
+        return {CopySetupIntoCache(setup), WithoutPackage(run.CommandLineTail)};
+    } catch (const EEngineError& error) {
+        throw EEngineError(L"The setup could not be copied to resume after the restart from a folder of its own: " +
+                           error.Message());
+    }
+}
+
+// The program quoted (a path with blanks would otherwise start the first
+// program its words name), then the command line as Arguments gives it.
+std::wstring ResumeCommand(const std::wstring& program, std::wstring_view arguments) {
+    std::wstring command = L"\"" + program + L"\"";
     if (!arguments.empty()) command += L" " + std::wstring(arguments);
     return command;
 }
@@ -54,10 +88,12 @@ void RecordResume(TScriptRun& run, const wchar_t* key) {
     const std::wstring& code = Engine().Script.ProductCode;
     const std::wstring name = code.size() >= 9 ? code.substr(1, 8) : code;
     HKEY root = IsTrueText(GetScriptVariable(L"ALLUSERS")) ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+    const TResume resume = ResumeOf(run);
     DWORD status = 0;
-    if (!WriteRegistryText(root, key, name, ResumeCommand(run, SealedValues(run.CommandLineTail)), status))
+    if (!WriteRegistryText(root, key, name, ResumeCommand(resume.Program, SealedValues(resume.Arguments)), status))
         throw EEngineError(L"The setup could not be registered to run after the restart: " + SystemErrorText(status));
-    AppendLogLine(L"        Resume after restart: " + ResumeCommand(run, MaskedCommandLine(run.CommandLineTail)));
+    AppendLogLine(L"        Resume after restart: " +
+                  ResumeCommand(resume.Program, MaskedCommandLine(resume.Arguments)));
     run.ResumesAfterRestart = true;
 }
 

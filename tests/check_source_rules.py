@@ -518,6 +518,7 @@ CHECKED_HELPERS = {
     "CreateCacheFolder": "sets aside only a cache folder the product cache's check refused",
     "GetProductCacheFolder": "sets aside only a cache folder the product cache's check refused",
     "FillProductCache": "replaces the cached setup's own files in a folder the gate checked",
+    "CopySetupIntoCache": "replaces the cached setup's own files in a folder the gate checked",
     "RemoveProductCache": "empties the product cache through the gate",
     "RemoveSwidTags": "the product's own tag file; the shared one goes through the gate",
     "AcquireLineWebMedia": "moves the block archives the run downloaded into its own media folder",

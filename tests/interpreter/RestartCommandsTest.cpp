@@ -1,8 +1,13 @@
 #include "engine/core/EngineValues.h"
+#include "engine/core/PathText.h"
+#include "engine/core/Text.h"
+#include "engine/platform/LongPath.h"
 #include "engine/platform/RegistryAccess.h"
 #include "engine/platform/Shutdown.h"
 #include "engine/startup/SetupCommandLine.h"
 #include "interpreter/RunEnvironment.h"
+#include "tests/engine/SecurityText.h"
+#include "tests/engine/TestFiles.h"
 #include "tests/interpreter/ScriptRunner.h"
 #include "workers/NativeOperations.h"
 
@@ -16,6 +21,7 @@ namespace {
 
 constexpr wchar_t kProductCode[] = L"{1A2B3C4D-0000-4000-8000-00000000C0DE}";
 constexpr wchar_t kValueName[] = L"1A2B3C4D";
+constexpr wchar_t kRevisionCode[] = L"{1A2B3C4D-0000-4000-8000-00000000BEEF}";
 constexpr wchar_t kRunKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr wchar_t kRunOnceKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
 
@@ -65,6 +71,18 @@ protected:
                                  {L"Set Variable", {L"AFTER", L"ran"}}});
     }
 
+    // A per-user "Reboot and Resume" whose product cache lies in Cache.
+    TScriptRunResult RunResumeCachedIn(const std::wstring& cache) {
+        runner_.ScriptValues = [](CompiledScriptValues& values) {
+            values.ProductCode = kProductCode;
+            values.RevisionCode = kRevisionCode;
+        };
+        return runner_.RunLines({{L"Set Variable", {L"ALLUSERS", L"FALSE"}},
+                                 {L"Set Variable", {L"OVERRIDECACHE", cache}},
+                                 {L"Reboot and Resume", {}},
+                                 {L"Set Variable", {L"AFTER", L"ran"}}});
+    }
+
     TRecordingShutdown shutdown_;
     TScriptRunner runner_;
 };
@@ -103,11 +121,57 @@ TEST_F(RestartCommands, RecordTheResumeThenRestartAndEndTheRun) {
     EXPECT_FALSE(ResumeEntry(HKEY_CURRENT_USER, kRunKey)) << "the other key is left alone";
 }
 
-TEST_F(RestartCommands, ResumeFromSelfExtractorKeepsItsPath) {
-    runner_.Inputs.SfxValue = L"C:\\Downloads\\My Product Setup.exe";
-    runner_.Inputs.CommandLineTail.clear();
-    RunRestart(L"Reboot and Resume", L"FALSE");
-    EXPECT_EQ(shutdown_.EntryWhenAsked, L"\"C:\\Downloads\\My Product Setup.exe\"");
+// The restart starts the program it names elevated (every run is, under
+// Wine), with nobody there to choose it: it names the self-extractor the
+// run came from while nobody else could change its folder; from a folder
+// others could change (here one whose list lets everyone write) it names
+// the copy of the setup it put in the product cache, with a command line
+// that names no package of that folder, and the trace says why.
+TEST_F(RestartCommands, ResumeNamesTheSelfExtractorOnlyWhereNobodyElseCouldChangeIt) {
+    TempDir dir;
+    const std::wstring copy = dir / L"cache\\" + kRevisionCode + L"\\" + ExtractFileName(ExecutablePath());
+    for (bool othersMayChange : {false, true}) {
+        SCOPED_TRACE(othersMayChange);
+        const std::wstring folder = dir / (othersMayChange ? L"theirs" : L"own");
+        std::filesystem::create_directories(folder);
+        WriteBytes(folder + L"\\Setup.exe", "sfx");
+        if (othersMayChange) ASSERT_TRUE(SetAccessList(folder, kEveryoneMayWrite));
+        runner_.Inputs.SfxValue = folder + L"\\Setup.exe";
+        runner_.Inputs.CommandLineTail = L"/s /M=" + runner_.Inputs.SfxValue + L" LANG=de";
+        shutdown_ = TRecordingShutdown();
+        RunResumeCachedIn(dir / L"cache\\");
+        bool opened = false;
+        const std::wstring entry = OpenSealedArguments(shutdown_.EntryWhenAsked.value_or(L""), opened);
+        if (othersMayChange) {
+            EXPECT_TRUE(entry.starts_with(L"\"" + copy + L"\" /s ")) << entry;
+            EXPECT_EQ(entry.find(L"/M="), std::wstring::npos) << entry;
+            EXPECT_TRUE(entry.ends_with(L" LANG=de")) << entry;
+        } else {
+            EXPECT_EQ(entry, L"\"" + runner_.Inputs.SfxValue + L"\" " + runner_.Inputs.CommandLineTail);
+        }
+        EXPECT_EQ(IsExistingFile(copy), othersMayChange);
+        EXPECT_EQ(runner_.TraceHas(L"Sources not read from a folder others could change ("), othersMayChange);
+    }
+    EXPECT_EQ(GetFileSize64(copy), GetFileSize64(ExecutablePath())) << "the setup itself is copied";
+}
+
+// A setup that cannot be copied to a folder of its own (its cache root lies
+// in a folder others could change) is not resumed from theirs: no entry is
+// written, Windows is not asked to restart and the run fails saying why.
+TEST_F(RestartCommands, ResumeThatCannotBeCopiedToAFolderOfItsOwnFailsTheRun) {
+    TempDir dir;
+    ASSERT_TRUE(SetAccessList(dir.Path(), kEveryoneMayWrite));
+    WriteBytes(dir / L"setup.exe", "sfx");
+    runner_.Inputs.SfxValue = dir / L"setup.exe";
+    runner_.Host.Boxes.clear();
+    TScriptRunResult result = RunResumeCachedIn(dir / L"cache\\");
+    EXPECT_NE(result.ExitCode, 0);
+    EXPECT_FALSE(shutdown_.Flags.has_value()) << "no restart";
+    EXPECT_FALSE(ResumeEntry(HKEY_CURRENT_USER, kRunOnceKey));
+    EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"<absent>");
+    ASSERT_EQ(runner_.Host.Boxes.size(), 1u);
+    EXPECT_NE(runner_.Host.Boxes[0].Text.find(L"could not be copied to resume after the restart"), std::wstring::npos)
+        << WideToUtf8(runner_.Host.Boxes[0].Text);
 }
 
 // The resume entry, which every user may read, holds no secret of the

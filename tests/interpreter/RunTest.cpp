@@ -5,6 +5,7 @@
 #include "engine/core/EngineValues.h"
 #include "engine/core/NativeSettings.h"
 #include "engine/core/ScriptVariables.h"
+#include "engine/core/TextFile.h"
 #include "engine/core/TraceLog.h"
 #include "engine/core/UniqueHandle.h"
 #include "engine/records/NativeLog.h"
@@ -13,6 +14,7 @@
 #include "interpreter/ScriptInterpreter.h"
 #include "interpreter/ScriptRun.h"
 #include "tests/engine/SeamGuard.h"
+#include "tests/engine/SecurityText.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/engine/TestLinks.h"
 #include "tests/interpreter/ScriptRunner.h"
@@ -353,6 +355,38 @@ TEST(Run, LanguageChoice) {
     std::vector<std::wstring> offered = runner.Host.LanguagesOffered;
     std::sort(offered.begin(), offered.end());
     EXPECT_EQ(offered, (std::vector<std::wstring>{L"English", L"German"}));
+}
+
+// A maintenance run takes the language the product was installed in from
+// the ".lan" file in its cache folder, while nobody else could change that
+// folder: the name chooses the translations that replace the script's
+// parameters. From a folder whose list lets everyone write it keeps the
+// default language, and the trace says why.
+TEST(Run, KeptLanguageIsReadOnlyFromACacheFolderOthersCouldNotChange) {
+    for (bool othersMayChange : {false, true}) {
+        SCOPED_TRACE(othersMayChange);
+        TScriptRunner runner;
+        TempDir cache;
+        const std::wstring folder = cache / L"{KF-LAN-REV}";
+        std::filesystem::create_directories(folder);
+        SaveUtf8Lines(folder + L"\\setup.lan", {L"German"}, false);
+        if (othersMayChange) ASSERT_TRUE(SetAccessList(folder, kEveryoneMayWrite));
+        for (const wchar_t* file : {L"translations.Map", L"translations.Original", L"translations.English",
+                                    L"translations.German", L"Lang.mtx"})
+            Touch(runner.SupportDir + file);
+        runner.ScriptValues = [](CompiledScriptValues& values) {
+            values.RevisionCode = L"{KF-LAN-REV}";
+            values.ScriptProductTitle = L"Lang";
+            values.DefaultLanguage = L"English";
+        };
+        runner.BootStrap.OnRun = [&] {
+            SetScriptVariable(L"OVERRIDECACHE", cache.Path() + L"\\", L"test");
+            SetScriptVariable(L"MAINTENANCE", L"TRUE", L"test");
+        };
+        runner.RunLines({{L"Set Variable", {L"SEEN", L"$LANGUAGE$"}}});
+        EXPECT_EQ(TScriptRunner::Var(L"SEEN"), othersMayChange ? L"English" : L"German");
+        EXPECT_EQ(runner.TraceHas(L"Product cache folder not read, others could change it ("), othersMayChange);
+    }
 }
 
 // A worker stuck inside a trace write holds the trace (a "/l=" on a server
