@@ -77,18 +77,6 @@ UniqueHandle OpenNameItself(const std::wstring& path, DWORD access, DWORD sharin
         CreateFileW(path.c_str(), access, sharing, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
 }
 
-// A plain file with no other name: its content and its list are its own.
-bool IsPlainFile(HANDLE file) {
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(file, &info)) return false;
-    const DWORD notPlain = FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE;
-    if ((info.dwFileAttributes & notPlain) != 0 || info.nNumberOfLinks != 1) {
-        SetLastError(ERROR_CANT_ACCESS_FILE);
-        return false;
-    }
-    return true;
-}
-
 // The name itself when it is a plain file, else null (the last error says why).
 UniqueHandle OpenPlainFile(std::wstring_view path, DWORD access, DWORD sharing) {
     UniqueHandle file = OpenNameItself(PathText(path), access, sharing);
@@ -171,6 +159,17 @@ bool TakeOverFileSecurity(const std::wstring& target, HANDLE file, bool& readOnl
 }
 
 }  // namespace
+
+bool IsPlainFile(HANDLE file) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(file, &info)) return false;
+    const DWORD notPlain = FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE;
+    if ((info.dwFileAttributes & notPlain) != 0 || info.nNumberOfLinks != 1) {
+        SetLastError(ERROR_CANT_ACCESS_FILE);
+        return false;
+    }
+    return true;
+}
 
 bool ReadWholeFile(std::wstring_view path, std::string& bytes, uint64_t maxSize) {
     UniqueHandle file(CreateFileW(PathText(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,

@@ -29,6 +29,10 @@ UniqueHandle OpenUnlinkedFile(std::wstring_view path);
 // The same for writing in place, shared with no one: a link would take
 // the write into a file of someone else's.
 UniqueHandle OpenUnlinkedFileForWriting(std::wstring_view path);
+// Whether the open file is a plain file with no other name (no reparse
+// point, folder or device): its content and its list are its own. False
+// with ERROR_CANT_ACCESS_FILE as the thread's last error when not.
+bool IsPlainFile(void* file);
 // The whole file of OpenUnlinkedFile (2 GB at the most); false (the last
 // error says why) when it cannot be read or is a link.
 bool ReadUnlinkedFile(std::wstring_view path, std::string& bytes);

@@ -1,6 +1,7 @@
 #include "engine/records/ReplayMark.h"
 
 #include "engine/core/EngineError.h"
+#include "engine/core/TextFile.h"
 #include "engine/core/TraceLog.h"
 #include "engine/platform/LongPath.h"
 #include "engine/platform/SystemError.h"
@@ -155,14 +156,25 @@ TReplayMarkWrite SetReplayMarkWrite(TReplayMarkWrite write) {
 }
 
 TReplayMark::TReplayMark(std::wstring_view base, const TNativeLogLists& log) : path_(ReplayMarkFileName(base)) {
+    // The name itself: a link planted there would take the mark's writes
+    // into a file of someone else's.
     file_ = CreateFileW(ExtendedLengthPath(path_).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr);
+                        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH | FILE_FLAG_OPEN_REPARSE_POINT,
+                        nullptr);
     if (file_ == INVALID_HANDLE_VALUE)
         throw EEngineError(L"The mark of the replay's progress cannot be made (" + SystemErrorText(GetLastError()) +
                            L"): " + path_);
     // The new file's name must outlast a power loss with the marks in it.
     if (GetLastError() != ERROR_ALREADY_EXISTS) FlushFileBuffers(file_);
+    if (!IsPlainFile(file_)) {
+        CloseHandle(std::exchange(file_, INVALID_HANDLE_VALUE));
+        throw EEngineError(L"The mark of the replay's progress is a link, not used: " + path_);
+    }
+    LARGE_INTEGER size{};
+    const bool held = GetFileSizeEx(file_, &size) && size.QuadPart > 0;
     const std::optional<TSlot> slot = ReadNewestSlot(file_);
+    if (held && !slot)
+        AppendLogLine(L"        The replay mark holds no mark that reads whole, no entry counts as undone: " + path_);
     entries_ = log.Count();
     uint64_t hash = kHashStart;
     std::optional<uint64_t> markedRecord;

@@ -297,6 +297,30 @@ TEST_F(NativeLogTest, ARecordAnOlderBuildWroteReadsAsItWas) {
     EXPECT_EQ(set.Bitness, (std::vector<std::wstring>{L"Win32", L"x64", L"Win32"}));
 }
 
+// A marked line whose escapes a damaged file or another writer left
+// broken: a "%" that four hexadecimal digits do not follow reads as
+// itself, a whole escape as its unit (half a surrogate pair, a NUL), and
+// the line stays one entry.
+TEST_F(NativeLogTest, AMarkedLineWithBrokenEscapesReadsThemAsText) {
+    const struct {
+        std::string line;
+        std::wstring text;
+    } cases[] = {{"%ZZ and %4", L"%ZZ and %4"},
+                 {"ends in %00", L"ends in %00"},
+                 {"ends in %", L"ends in %"},
+                 {"%g000 %00G0", L"%g000 %00G0"},
+                 {"%D800 alone", std::wstring(L"\xD800 alone")},
+                 {"nul%0000in", std::wstring(L"nul\0in", 6)},
+                 {"%%0025%", L"%%%"},
+                 {"", L""}};
+    const std::wstring file = dir / L"broken";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        test::WriteBytes(file, "\xEF\xB7\x90" + c.line + "\r\nnext\r\n");
+        EXPECT_EQ(LoadUtf8Lines(file), (std::vector<std::wstring>{c.text, L"next"}));
+    }
+}
+
 // A log file held open by another process: the entries stay pending, the
 // set keeps what it had, and the next append writes them once.
 TEST_F(NativeLogTest, AnAppendThatMissesAFileKeepsItsEntries) {

@@ -17,6 +17,7 @@
 #include "engine/records/UndoRecordPlace.h"
 #include "tests/engine/SecurityText.h"
 #include "tests/engine/TestFiles.h"
+#include "tests/engine/TestLinks.h"
 
 #include <sddl.h>
 
@@ -599,6 +600,64 @@ TEST_F(InterruptedReplayTest, AMarkThatCannotBeWrittenStopsTheReplay) {
     ASSERT_TRUE(CreateDirectoryW(mark.c_str(), nullptr));
     EXPECT_THROW(Remove(0), EEngineError);
     EXPECT_EQ(Machine(), installed);
+}
+
+// A mark planted as another name of someone else's file (a hard link, or a
+// symbolic link where the system makes one) in a folder the script names,
+// which no check makes over, is not written through: the replay stops
+// before it undoes anything, and the file keeps its bytes.
+TEST_F(InterruptedReplayTest, AMarkThatIsALinkIsNotWrittenThrough) {
+    const std::wstring named = dir / L"named\\set", mark = ReplayMarkFileName(named), theirs = dir / L"theirs.txt";
+    ForceDirectoriesLongPath(dir / L"named");
+    using TMakeLink = bool (*)(const std::wstring&, const std::wstring&);
+    const std::pair<const char*, TMakeLink> links[] = {
+        {"hard link", [](const std::wstring& link, const std::wstring& target) {
+             return bool(CreateHardLinkW(link.c_str(), target.c_str(), nullptr));
+         }},
+        {"symbolic link", [](const std::wstring& link, const std::wstring& target) {
+             return bool(CreateSymbolicLinkW(link.c_str(), target.c_str(), 0));
+         }}};
+    for (const auto& [name, makeLink] : links) {
+        SCOPED_TRACE(name);
+        Clean();
+        ASSERT_TRUE(EnsureNativeLogFiles(named, true));
+        SetScriptVariable(L"NATIVE_LOGGING", named, L"test");
+        Record();
+        const auto installed = Machine();
+        test::WriteBytes(theirs, "their own bytes");
+        // Wine shows a symbolic link to a file as that file.
+        if (!makeLink(mark, theirs) || (name[0] == 's' && !test::IsLink(mark))) {
+            std::fprintf(stderr, "no %s shown as one here\n", name);
+            DeleteFileW(mark.c_str());
+            continue;
+        }
+        EXPECT_THROW(Remove(0), EEngineError);
+        EXPECT_EQ(test::ReadBytes(theirs), "their own bytes");
+        EXPECT_EQ(Machine(), installed) << "nothing undone";
+        DeleteFileW(mark.c_str());
+        for (const std::wstring& file : NativeLogFileNames(named)) DeleteFileW(file.c_str());
+        SetScriptVariable(L"NATIVE_LOGGING", L"", L"test");
+    }
+}
+
+// A mark file that holds no slot that reads whole (both torn, or bytes of
+// something else, however many) marks nothing, and the trace says so: the
+// replay undoes every entry.
+TEST_F(InterruptedReplayTest, AMarkThatHoldsNoWholeSlotMarksNothingAndSaysSo) {
+    Install();
+    ASSERT_EQ(Remove(0), 1);
+    const auto whole = Machine();
+    const std::wstring mark = ReplayMarkFileName(dir / L"REV\\{REPLAY}");
+    for (const std::string& bytes : {std::string(100000, 'x'), std::string("KFREPLAY1 1 9 0 - -\n")}) {
+        Install();
+        test::WriteBytes(mark, bytes);
+        const size_t traced = TraceText().size();
+        EXPECT_EQ(Remove(0), 1);
+        EXPECT_EQ(Machine(), whole);
+        EXPECT_NE(TraceText().find(L"The replay mark holds no mark that reads whole, no entry counts as undone: " + mark,
+                                   traced),
+                  std::wstring::npos);
+    }
 }
 
 }  // namespace
