@@ -153,8 +153,12 @@ std::vector<std::wstring> RecordSetsOfRemoval(TUndoRecordPlace& place) {
     if (!place.OutlivesRun()) return {};  // refused, which the replay says once the append had its say
     if (place.RemovalRecordMissing()) throw EEngineError(L"The uninstall log set is missing: " + place.Base());
     std::vector<std::wstring> sets = RecordSetsToRemove(place.Base());
-    for (const std::wstring& set : sets)
+    for (const std::wstring& set : sets) {
+        // A place the product's list names that depends on the current
+        // folder is no place its install wrote to.
+        if (sets.size() > 1 && !IsFullPath(set)) throw EEngineError(L"The uninstall log set is no full path: \"" + set + L"\"");
         if (!EnsureNativeLogFiles(set, false)) throw EEngineError(L"The uninstall log set is missing: " + set);
+    }
     if (sets.size() > 1)
         AppendLogLine(L"        The product's record lies in " + IntToText(static_cast<long long>(sets.size())) +
                       L" sets, each is taken back");

@@ -38,7 +38,12 @@ void RegisterRecordPlaces() {
 std::vector<std::wstring> RecordSetsToRemove(const std::wstring& base) {
     std::vector<std::wstring> places = RegisteredPlaces();
     if (places.size() < 2 || !Holds(places, base)) return {base};
-    return places;
+    // A place listed twice (a state file edited or damaged) is one record:
+    // replayed twice, it would lower a count or take out a text twice.
+    std::vector<std::wstring> once;
+    for (const std::wstring& place : places)
+        if (!Holds(once, place)) once.push_back(place);
+    return once;
 }
 
 bool DropRemovedRecordSets(const std::vector<std::wstring>& sets) {

@@ -15,8 +15,9 @@ namespace kf {
 // wrote to, and the one its pending entries go to, join those registered.
 void RegisterRecordPlaces();
 // The sets a removal through Base replays, oldest first: every registered
-// place when Base is one of them; else Base alone (another product's or an
-// older build's record, or a record in one place).
+// place (a place listed twice once) when Base is one of them; else Base
+// alone (another product's or an older build's record, or a record in one
+// place).
 std::vector<std::wstring> RecordSetsToRemove(const std::wstring& base);
 // After a removal replayed Sets: the named sets among them go, and nothing
 // stays registered. True when the product's own set was one of them.

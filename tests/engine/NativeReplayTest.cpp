@@ -342,6 +342,59 @@ TEST_F(NativeReplayTest, ARollbackReadsItsRecordWhereTheAppendWroteIt) {
     EXPECT_FALSE(IsExistingFolder(support + L"undo")) << "made by the replay's own append";
 }
 
+// A removal of a product whose record lies in several sets reads the list
+// of them its state keeps: a set listed twice is replayed once (an item
+// appended to an INI list is taken out once, the other product's copy
+// stays), and a list naming a place that depends on the current folder, or
+// one in a folder others could change (an elevated run, as every run under
+// Wine is), stops the removal before anything is undone.
+TEST_F(NativeReplayTest, TheRecordsListedSetsAreEachReplayedOnceAndOnlyFromSoundPlaces) {
+    const std::wstring base = dir / L"REV\\{REPLAY}", other = dir / L"other\\set", theirs = dir / L"theirs\\set";
+    const std::wstring ini = dir / L"app.ini", made = dir / L"App";
+    ForceDirectoriesLongPath(dir / L"theirs");
+    ASSERT_TRUE(test::SetAccessList(dir / L"theirs", test::kEveryoneMayWrite));
+    const struct {
+        const char* name;
+        std::vector<std::wstring> places;
+        const wchar_t* error;  // null: the removal succeeds
+    } cases[] = {{"listed twice", {other, base, other}, nullptr},
+                 {"no full path", {L"other\\set", base}, L"The uninstall log set is no full path: \"other\\set\""},
+                 {"empty", {L"", base}, L"The uninstall log set is no full path: \"\""},
+                 {"in a folder others could change", {theirs, base}, L"could have been written by other users"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PendingNativeLog().Clear();
+        WriteNativeLogEntry(L"Create Folder", made);
+        WriteNativeLogSet(base, PendingNativeLog());
+        PendingNativeLog().Clear();
+        WriteNativeLogEntry(L"Edit INI File", ToCommaText({ini, L"S", L"List", L"B"}));
+        for (const std::wstring& set : {other, theirs}) WriteNativeLogSet(set, PendingNativeLog());
+        PendingNativeLog().Clear();
+        ForceDirectoriesLongPath(made);
+        WritePrivateProfileStringW(L"S", L"List", L"A, B, B", ini.c_str());
+        SetScriptVariable(L"VRYN_NATIVELOGSETS", ToCommaText(c.places), L"test");
+        UndoRecordPlace().Reset();
+        wchar_t list[64] = {};
+        if (!c.error) {
+            EXPECT_EQ(UndoNativeLog(host, true), 1);
+            GetPrivateProfileStringW(L"S", L"List", L"gone", list, 64, ini.c_str());
+            EXPECT_STREQ(list, L"A, B");
+            EXPECT_FALSE(IsExistingFolder(made));
+            continue;
+        }
+        try {
+            UndoNativeLog(host, true);
+            ADD_FAILURE() << "the removal went on";
+        } catch (const EEngineError& error) {
+            EXPECT_NE(error.Message().find(c.error), std::wstring::npos) << WideToUtf8(error.Message());
+        }
+        GetPrivateProfileStringW(L"S", L"List", L"gone", list, 64, ini.c_str());
+        EXPECT_STREQ(list, L"A, B, B") << "nothing undone";
+        EXPECT_TRUE(IsExistingFolder(made));
+    }
+    SetScriptVariable(L"VRYN_NATIVELOGSETS", L"", L"test");
+}
+
 TEST_F(NativeReplayTest, FolderAlreadyGoneCountsAsRemoved) {
     MakeLogFolder();
     std::wstring deep = dir / L"P\\Q";
