@@ -2,6 +2,7 @@
 // Locked", "Get Temporary File", "Check Disk Space", "Delete Files
 // Recursive", "Remove Directory", "Find All Files", and the update searches
 // "Is Hotfix Installed" and "Find All Hotfixes".
+#include "engine/core/EngineValues.h"
 #include "engine/core/PathText.h"
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/Text.h"
@@ -10,6 +11,7 @@
 #include "engine/platform/LongPath.h"
 #include "engine/platform/SystemError.h"
 #include "engine/platform/SystemInfo.h"
+#include "engine/records/FolderTrust.h"
 #include "engine/records/PermissionOverride.h"
 #include "interpreter/CommandParams.h"
 #include "interpreter/CommandTable.h"
@@ -50,11 +52,15 @@ void IsFileLocked(TScriptRun& run) {
     }
 }
 
-// A new empty file of a unique name in the user's temporary folder.
+// A new empty file of a unique name in the user's temporary folder, which
+// the user's programs that are not elevated may change too: a script writes
+// such a file and then runs or reads it, so an elevated run makes it in its
+// support folder, which they cannot change.
 void GetTemporaryFile(TScriptRun& run) {
     const std::wstring result = VariableName(Param(run, 1));
+    const std::wstring folder = RunIsElevated() ? Engine().SupportDir : GetTempDirectory();
     wchar_t file[MAX_PATH];
-    if (GetTempFileNameW(GetTempDirectory().c_str(), L"kf", 0, file) == 0)
+    if (GetTempFileNameW(folder.c_str(), L"kf", 0, file) == 0)
         return ReportCommandFailure(run, result, SystemErrorText(GetLastError()));
     SetCommandResult(run, result, file);
 }

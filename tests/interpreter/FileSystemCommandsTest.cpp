@@ -2,11 +2,15 @@
 // Disk Space", the deletions, the file search and the update searches, from
 // a compiled script and from scripts built in memory.
 #include "engine/core/MessageTable.h"
+#include "engine/core/PathText.h"
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/Text.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/SystemInfo.h"
+#include "engine/records/FolderTrust.h"
 #include "services/UpdateAgent.h"
 #include "tests/TestTrees.h"
+#include "tests/engine/SeamGuard.h"
 #include "tests/engine/TestLinks.h"
 #include "tests/interpreter/ScriptRunner.h"
 
@@ -75,8 +79,27 @@ TEST(FileSystemCommands, CompiledScript) {
     }
 }
 
+// A script writes the file and then runs or reads it: an elevated run makes
+// it in its support folder, which the user's programs that are not elevated
+// cannot change; a run that is not elevated in the user's temporary folder.
+TEST(FileSystemCommands, TemporaryFileOfAnElevatedRunIsInItsSupportFolder) {
+    for (bool elevated : {true, false}) {
+        SCOPED_TRACE(elevated);
+        TScriptRunner runner;
+        std::filesystem::create_directories(std::filesystem::path(runner.SupportDir));
+        const TSeamGuard<TElevationQuery> elevation(SetElevationQuery,
+                                                    elevated ? [] { return true; } : [] { return false; });
+        runner.RunLines({{L"Get Temporary File", {L"TEMPFILE"}}});
+        const std::wstring file = TScriptRunner::Var(L"TEMPFILE");
+        EXPECT_TRUE(Exists(file)) << file;
+        EXPECT_EQ(ExtractFilePath(file), elevated ? runner.SupportDir : GetTempDirectory());
+        DeleteFileW(file.c_str());
+    }
+}
+
 TEST(FileSystemCommands, NoTemporaryFileInAMissingFolder) {
     TScriptRunner runner;
+    const TSeamGuard<TElevationQuery> notElevated(SetElevationQuery, [] { return false; });
     wchar_t savedTmp[MAX_PATH] = L"", savedTemp[MAX_PATH] = L"";
     GetEnvironmentVariableW(L"TMP", savedTmp, MAX_PATH);
     GetEnvironmentVariableW(L"TEMP", savedTemp, MAX_PATH);
