@@ -15,11 +15,10 @@ namespace kf {
 namespace {
 
 struct TScriptShaping {
-    decltype(&ScriptItemize) Itemize = SystemFunction<decltype(&ScriptItemize)>(L"usp10.dll", "ScriptItemize");
     decltype(&ScriptShape) Shape = SystemFunction<decltype(&ScriptShape)>(L"usp10.dll", "ScriptShape");
     decltype(&ScriptFreeCache) FreeCache = SystemFunction<decltype(&ScriptFreeCache)>(L"usp10.dll", "ScriptFreeCache");
 
-    bool Present() const { return Itemize && Shape && FreeCache; }
+    bool Present() const { return Shape && FreeCache; }
 };
 
 const TScriptShaping& Shaping() {
@@ -80,6 +79,24 @@ bool JoinsNothingAfter(wchar_t ch) {
                            {0x06E9, 0x06E9}, {0x06EE, 0x06F9}});
 }
 
+// Text in the normal Form; empty where the system cannot normalize it.
+std::wstring Normalized(NORM_FORM form, std::wstring_view text) {
+    const int n = static_cast<int>(text.size());
+    int size = NormalizeString(form, text.data(), n, nullptr, 0);
+    // The system's estimate may fall short; it then says what it needs.
+    for (int tries = 0; size > 0 && tries < 3; ++tries) {
+        std::wstring result(static_cast<size_t>(size), L'\0');
+        const int length = NormalizeString(form, text.data(), n, result.data(), size);
+        if (length > 0) {
+            result.resize(static_cast<size_t>(length));
+            return result;
+        }
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) break;
+        size = -length;
+    }
+    return {};
+}
+
 }  // namespace
 
 bool JoinFreeAt(std::wstring_view text, size_t at) {
@@ -102,13 +119,14 @@ std::vector<size_t> ShapingPieces(std::wstring_view text) {
 }
 
 bool ShapedInVisualOrder(std::wstring_view text) {
-    // The letters with hamza or madda above or below, the marks they are
-    // made of, their presentation forms and the Hebrew ones.
-    return std::any_of(text.begin(), text.end(), [](wchar_t ch) {
-        return IsInRanges(ch, {{0x0622, 0x0626}, {0x0653, 0x0655}, {0x06C0, 0x06C0}, {0x06C2, 0x06C2}, {0x06D3, 0x06D3},
-                               {0xFB1D, 0xFB4E}, {0xFBA4, 0xFBA5}, {0xFBB0, 0xFBB1}, {0xFBEA, 0xFBFB}, {0xFE81, 0xFE8C},
-                               {0xFEF5, 0xFEFA}});
-    });
+    const std::wstring canonical = Normalized(NormalizationD, text), decomposed = Normalized(NormalizationKD, text),
+                       composed = Normalized(NormalizationKC, text);
+    // Text the system cannot normalize (half of a surrogate pair) takes
+    // the order that survives whatever it holds.
+    if (canonical.empty() || decomposed.empty() || composed.empty()) return true;
+    // A character that comes apart, or letters and marks (or the letters
+    // of a presentation form) that go together into one.
+    return canonical.size() > text.size() || composed.size() < decomposed.size();
 }
 
 namespace {
@@ -156,10 +174,19 @@ bool ShapePiece(HDC dc, TScriptCache& cache, std::wstring_view text, SCRIPT_ANAL
     piece.Clusters.resize(text.size());
     std::vector<SCRIPT_VISATTR> attributes(static_cast<size_t>(room));
     int glyphCount = 0;
-    if (Shaping().Shape(dc, cache.Get(), text.data(), length, room, &analysis, piece.Glyphs.data() + before,
-                        piece.Clusters.data(), attributes.data(), &glyphCount) != S_OK ||
-        glyphCount < 0 || glyphCount > room)
-        return false;
+    const auto shape = [&] {
+        return Shaping().Shape(dc, cache.Get(), text.data(), length, room, &analysis, piece.Glyphs.data() + before,
+                               piece.Clusters.data(), attributes.data(), &glyphCount);
+    };
+    HRESULT result = shape();
+    // A face without the script's shaping (Syriac in most) gives its glyphs
+    // unshaped, as GDI would draw them; handed to GDI, the text was shaped
+    // there in visual order with no room before its buffer.
+    if (result == USP_E_SCRIPT_NOT_IN_FONT) {
+        analysis.eScript = SCRIPT_UNDEFINED;
+        result = shape();
+    }
+    if (result != S_OK || glyphCount < 0 || glyphCount > room) return false;
     piece.Glyphs.erase(piece.Glyphs.begin(), piece.Glyphs.begin() + before);
     piece.Glyphs.resize(static_cast<size_t>(glyphCount));
     if (visual) TurnToLogicalOrder(piece);
@@ -173,17 +200,13 @@ bool ShapePiece(HDC dc, TScriptCache& cache, std::wstring_view text, SCRIPT_ANAL
 // Text in the pieces it is shaped in, in logical order; empty when it has
 // no right-to-left character or the script services are missing or fail.
 std::vector<TShapedPiece> ShapedPieces(HDC dc, std::wstring_view text) {
-    const TScriptShaping& script = Shaping();
     const int n = static_cast<int>(text.size());
-    if (n == 0 || !script.Present() || !NeedsShaping(text)) return {};
-    std::vector<SCRIPT_ITEM> items(text.size() + 1);
-    SCRIPT_CONTROL control{};
-    SCRIPT_STATE state{};
-    int itemCount = 0;
-    if (script.Itemize(text.data(), n, n, &control, &state, items.data(), &itemCount) != S_OK) return {};
+    if (n == 0 || !Shaping().Present() || !NeedsShaping(text)) return {};
+    const std::vector<SCRIPT_ITEM> items = ScriptItems(text);
+    if (items.empty()) return {};
     TScriptCache cache;
     std::vector<TShapedPiece> pieces;
-    for (int i = 0; i < itemCount; ++i) {
+    for (size_t i = 0; i + 1 < items.size(); ++i) {
         const int start = items[i].iCharPos, length = items[i + 1].iCharPos - start;
         if (length <= 0 || start + length > n) return {};
         // The system's shaping costs the square of what it is given: a long

@@ -55,12 +55,13 @@ constexpr size_t kShapingPiece = 128, kLongestShapingPiece = 512;
 std::vector<size_t> ShapingPieces(std::wstring_view text);
 
 // True when right-to-left Text is shaped in visual order, its glyphs then
-// turned to logical order: it holds a letter that a face may take apart
-// into a letter and a mark and put together again (alef with hamza, in
-// Noto Naskh Arabic), or one of those marks, where Wine's shaping in logical
-// order takes it apart and puts it together without end and the stack
-// overflows. Other text is shaped in logical order, where Wine's clusters
-// and glyphs are those the viewer's measures were made with.
+// turned to logical order: it holds what normalization takes apart or puts
+// together (a letter with a canonical decomposition, a letter and a mark
+// side by side that compose, a presentation form of either), which a face
+// may take apart and put together again (alef with hamza, in Noto Naskh
+// Arabic), where Wine's shaping in logical order does so without end and
+// the stack overflows. Other text is shaped in logical order, where Wine's
+// clusters and glyphs are those the viewer's measures were made with.
 bool ShapedInVisualOrder(std::wstring_view text);
 
 // The width of Text in the selected font as drawn.

@@ -23,17 +23,27 @@ std::vector<TVisualRun> InLogicalOrder(const std::vector<TFallbackRun>& runs) {
 
 }  // namespace
 
-std::vector<BYTE> BidiLevels(std::wstring_view text) {
+std::vector<SCRIPT_ITEM> ScriptItems(std::wstring_view text) {
     static const auto itemize = SystemFunction<decltype(&ScriptItemize)>(L"usp10.dll", "ScriptItemize");
-    if (!itemize) return {};
+    if (!itemize || text.empty()) return {};
     const int n = static_cast<int>(text.size());
-    std::vector<SCRIPT_ITEM> items(text.size() + 1);
+    // An item a character at most, and the end's after them: the services
+    // refuse to fill fewer than two, and a letter alone asked for one.
+    std::vector<SCRIPT_ITEM> items(text.size() + 2);
     SCRIPT_CONTROL control{};
     SCRIPT_STATE state{};
     int count = 0;
-    if (itemize(text.data(), n, n + 1, &control, &state, items.data(), &count) != S_OK) return {};
+    if (itemize(text.data(), n, n + 1, &control, &state, items.data(), &count) != S_OK || count < 1 || count > n)
+        return {};
+    items.resize(static_cast<size_t>(count) + 1);
+    return items;
+}
+
+std::vector<BYTE> BidiLevels(std::wstring_view text) {
+    const std::vector<SCRIPT_ITEM> items = ScriptItems(text);
+    if (items.empty()) return {};
     std::vector<BYTE> levels(text.size());
-    for (int i = 0; i < count; ++i)
+    for (size_t i = 0; i + 1 < items.size(); ++i)
         std::fill(levels.begin() + items[i].iCharPos, levels.begin() + items[i + 1].iCharPos,
                   static_cast<BYTE>(items[i].a.s.uBidiLevel));
     return levels;

@@ -5,6 +5,7 @@
 // of other faces (the digits of "version 2.5" in Hebrew come from the page's
 // face, the letters from a fallback face).
 #include <windows.h>
+#include <usp10.h>
 
 #include <string_view>
 #include <vector>
@@ -21,6 +22,11 @@ struct TVisualRun {
 
 // A character of the right-to-left scripts, or a mark that opens right-to-left text.
 bool IsRightToLeft(wchar_t ch);
+
+// Text's items as the script services find them, each of one script and
+// one direction, and after them one that marks Text's end; empty when the
+// services are missing or fail.
+std::vector<SCRIPT_ITEM> ScriptItems(std::wstring_view text);
 
 // The bidirectional levels of Text's characters on a left-to-right line
 // (odd for right to left); empty when the script services are missing or

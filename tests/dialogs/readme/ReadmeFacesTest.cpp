@@ -74,6 +74,13 @@ TEST_F(ReadmeFaces, EachPageIsShownAndTheSetupEndsWithItsOwnCode) {
         L"<p style=\"font-family:'Noto Kufi Arabic'\">" + kBasmala + L"</p>",
         L"<p style=\"font-family:'Noto Naskh Arabic'\">" + kBasmala + L"</p>",
         L"<form style=\"font-family:'Noto Naskh Arabic'\"><input value=\"" + kAslan + L"\"></form>",
+        // Alef with hamza as presentation forms, and alef and the mark side
+        // by side, each alone and in a word; an image's alternative text.
+        L"<p style=\"font-family:'Noto Naskh Arabic'\">\xFE83 \xFE87 \x0627\x0654 \xFE8D\x0655 \x0644\xFE87 "
+        L"\x0633\x0627\x0654\x0644</p><p><font face=\"Noto Naskh Arabic\">\x0623</font></p>"
+        L"<p style=\"font-family:'Noto Naskh Arabic'\"><img alt=\"\xFE83\x0644\x0627\x064B\" width=80 height=30></p>",
+        // Syriac and Thaana, which no face here shapes, and a letter alone.
+        L"<p>\x0712\x0720\x0721\x0710 \x078B\x07A8\x0788\x07AC\x0780\x07A8</p><p>\x0648</p>",
     };
     for (size_t i = 0; i < std::size(pages); ++i) {
         SCOPED_TRACE(WideToUtf8(pages[i]));

@@ -76,12 +76,13 @@ TEST(ShapedText, LamAlefWithAMarkIsMeasuredWithinItsCharacters) {
     EXPECT_GT(shaped, 0);
 }
 
-// Right-to-left text with a letter a face may take apart and put together
-// again (alef with hamza or madda, their marks and presentation forms) is
-// shaped in visual order, other right-to-left text in logical order. Shaped
-// so, its glyphs are drawn from left to right as the system's own shaping in
-// visual order gives them, and each of its letters has its own width.
-TEST(ShapedText, LettersWithHamzaAreShapedInVisualOrderAndMeasuredInLogicalOrder) {
+// Right-to-left text with what a face may take apart and put together
+// again (a letter that comes apart into a letter and marks, such a letter
+// and mark side by side, their presentation forms) is shaped in visual
+// order, other right-to-left text in logical order. Shaped so, its glyphs
+// are drawn from left to right as the system's own shaping in visual order
+// gives them, and each of its letters has its own width.
+TEST(ShapedText, TextThatComesApartIsShapedInVisualOrderAndMeasuredInLogicalOrder) {
     const struct {
         std::wstring text;
         bool visual;
@@ -93,6 +94,11 @@ TEST(ShapedText, LettersWithHamzaAreShapedInVisualOrderAndMeasuredInLogicalOrder
         {L"\x0644\x0641\x0626\x0629", true},             // yeh with hamza
         {L"\xFEF7 \xFE83", true},                         // presentation forms
         {L"\x05E9\x05C1 \xFB2A", true},                  // Hebrew shin with its dot, and as one letter
+        {L"\xFE8D\x0655\x0644", true},                   // alef's presentation form and hamza below
+        {L"\x0627\x064E\x0654", true},                   // a mark between that lets them compose
+        {L"\xFC00 \xFBEB", true},                         // ligatures of yeh with hamza
+        {L"\x0628\xD800\x0628", true},                   // half of a surrogate pair: not normalized
+        {L"\x0627\x0610\x0654 \xFDF2", false},          // a mark that keeps them apart; Allah as one
         {L"\x0645\x0631\x062D\x0628\x0627", false},      // letters alone
         {L"\x0644\x0627\x064B \x0671\x0644\x0644\x0651\x064E\x0647\x0650", false},
         {L"\x05E9\x05C1\x05DC\x05D5\x05DD", false},
@@ -129,6 +135,37 @@ TEST(ShapedText, LettersWithHamzaAreShapedInVisualOrderAndMeasuredInLogicalOrder
     // Each letter has a width; the closing mark may have none.
     for (size_t i = 1; i + 1 < word.size(); ++i) EXPECT_GT(extents[i], extents[i - 1]) << i;
     EXPECT_EQ(extents.back(), shaped.Width);
+}
+
+// A letter alone, and text of a right-to-left script the face has no
+// shaping for (Syriac, Thaana, N'Ko, Samaritan, Mandaic in a face without
+// them), are shaped by the viewer, the latter into the face's own glyphs
+// for its characters, right to left, as GDI draws them: left to GDI, its
+// shaping took them in visual order with no room before its buffer.
+TEST(ShapedText, ALetterAloneAndScriptsTheFaceCannotShapeAreShapedByTheViewer) {
+    auto page = Filled(10, 10, clWhite);
+    HDC dc = page->Canvas().Handle();
+    const TGdiObject<HFONT> font(
+        CreateFontW(-20, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, ArabicFace(dc).c_str()));
+    TSelectObject selected(dc, font.Get());
+    for (const std::wstring text : {L"\x0623", L"\x05D0"}) {
+        SCOPED_TRACE(WideToUtf8(text));
+        TShapedGlyphs shaped;
+        EXPECT_TRUE(ShapedGlyphs(dc, text, true, nullptr, shaped));
+        EXPECT_EQ(shaped.Glyphs.size(), 1u);
+    }
+    for (const std::wstring text : {L"\x0712\x0720\x0721\x0710", L"\x078B\x07A8\x0788\x07AC", L"\x07CA\x07DE\x07CF",
+                                    L"\x0800\x0801\x0802", L"\x0840\x0841\x0842"}) {
+        SCOPED_TRACE(WideToUtf8(text));
+        std::vector<WORD> own(text.size());
+        ASSERT_EQ(GetGlyphIndicesW(dc, text.data(), static_cast<int>(text.size()), own.data(), 0), text.size());
+        TShapedGlyphs shaped;
+        ASSERT_TRUE(ShapedGlyphs(dc, text, true, nullptr, shaped));
+        EXPECT_EQ(shaped.Glyphs, std::vector<WORD>(own.rbegin(), own.rend()));
+        std::vector<int> extents(text.size());
+        EXPECT_TRUE(ShapedExtents(dc, text, extents.data()));
+        EXPECT_EQ(extents.back(), shaped.Width);
+    }
 }
 
 // Text without a right-to-left character is GDI's width, found without a

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -303,5 +304,32 @@ TEST(ArabicFaces, WordsWithHamzaInNotoNaskhArabicAreShown) {
         SCOPED_TRACE(WideToUtf8(c.html));
         EXPECT_EQ(RunChild(L"<meta charset=\"utf-8\"><body bgcolor=white text=black>" + c.html + L"</body>", c.fallback),
                   0u);
+    }
+}
+
+// Alef with hamza above or below, whole, as a presentation form, or alef
+// and the mark side by side, alone, after a letter, before alef and before
+// other marks: what Noto Naskh Arabic takes apart and puts together again,
+// and Wine's shaping in logical order did without end until the stack
+// overflowed. Each in a paragraph and an image's alternative text of its
+// own, in each Noto Arabic face as the page's.
+TEST(ArabicFaces, WhatAFaceTakesApartAndPutsTogetherIsShownInEachFace) {
+    const wchar_t* const found[] = {
+        L"\x0623",       L"\x0625",       L"\xFE83",       L"\xFE87",       L"\x0644\x0623", L"\x0628\x0625",
+        L"\x0644\xFE87", L"\x0623\x0627", L"\x0627\x0654", L"\x0627\x0655", L"\xFE8D\x0654", L"\xFE8D\x0655",
+        L"\x0628\x0627\x0654", L"\x0627\x0654\x0653", L"\x0623\x064B", L"\x0625\x0651\x0627",
+    };
+    // Four to a row, for every one to show in the child's window.
+    std::wstring html = L"<table>";
+    for (size_t i = 0; i < std::size(found); ++i)
+        html += std::wstring(i % 4 ? L"" : L"<tr>") + L"<td>" + found[i] + L" <img alt=\"" + found[i] +
+                L"\" width=60 height=24>";
+    html += L"</table>";
+    for (const wchar_t* face : {L"Noto Naskh Arabic", L"Noto Kufi Arabic", L"Noto Sans Arabic"}) {
+        SCOPED_TRACE(WideToUtf8(face));
+        // A table's cells take no face from the body: a rule gives them theirs.
+        const std::wstring page = L"<meta charset=\"utf-8\"><style>td { font-family:'" + std::wstring(face) +
+                                  L"'; font-size:12pt }</style><body bgcolor=white text=black>" + html + L"</body>";
+        EXPECT_EQ(RunChild(page, face), 0u);
     }
 }
