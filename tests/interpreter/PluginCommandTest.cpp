@@ -301,10 +301,10 @@ TEST_F(PluginCommandTest, ALibraryFromOutsideLoadsNoUncheckedLibraryBesideIt) {
 }
 
 // A patch build whose block library is not in its media takes the media of
-// the installed product it patches, found through its uninstall entry,
-// while nobody else could change that folder: from one whose list lets
-// everyone write, an elevated run (every run is, under Wine) loads nothing,
-// asks for the sources instead and says why in the trace.
+// the installed product it patches, found through its uninstall entry or
+// named by "/p=", while nobody else could change that folder: from one whose
+// list lets everyone write, an elevated run (every run is, under Wine) loads
+// nothing, asks for the sources instead and says why in the trace.
 TEST_F(PluginCommandTest, PatchBuildFindsTheInstalledProductsMediaWhereOnlyTheTrustedMayChangeIt) {
     const std::wstring key = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KfPatchTestProduct";
     auto script = runner_.ScriptValues;
@@ -313,35 +313,41 @@ TEST_F(PluginCommandTest, PatchBuildFindsTheInstalledProductsMediaWhereOnlyTheTr
         values.BuildMode = kPatchBuild;
     };
     runner_.Plugins.Result = L"KF_OUT,ran";
-    for (bool othersMayChange : {false, true}) {
-        SCOPED_TRACE(othersMayChange);
-        TempDir installed;
-        std::filesystem::create_directories(std::filesystem::path(installed / L"OFFLINE"));
-        WriteBytes(installed / L"OFFLINE\\tool.dll", "x");
-        if (othersMayChange) ASSERT_TRUE(SetAccessList(installed.Path(), kEveryoneMayWrite));
-        const std::wstring command = L"\"" + (installed / L"uninstall.exe") + L"\" /remove";
-        RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), L"UninstallString", REG_SZ, command.c_str(),
-                        static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
-        Startup().DataDir = AddSlash(media_.Path());
-        picker_.Asked = 0;
-        runner_.Plugins.Calls.clear();
-        runner_.RunLines({{L"Set Variable", {L"ALLUSERS", L"FALSE"}},
-                          {L"Set Variable", {L"TITLE", L"KfPatchTestProduct"}},
-                          {L"KF PLUGIN", {L"", L"tool.dll"}, false, L"OFFLINE\\"}});
-        RegDeleteKeyW(HKEY_CURRENT_USER, key.c_str());
-        if (othersMayChange) {
-            EXPECT_EQ(Startup().DataDir, AddSlash(media_.Path()));
-            EXPECT_EQ(picker_.Asked, 1);
-            EXPECT_TRUE(runner_.Plugins.Calls.empty());
-            EXPECT_TRUE(runner_.TraceHas(L"Sources not read from a folder others could change ("));
-            continue;
+    // The media found through the uninstall entry, or named by "/p=".
+    for (bool named : {false, true})
+        for (bool othersMayChange : {false, true}) {
+            SCOPED_TRACE(std::to_string(named) + " " + std::to_string(othersMayChange));
+            TempDir installed;
+            std::filesystem::create_directories(std::filesystem::path(installed / L"OFFLINE"));
+            WriteBytes(installed / L"OFFLINE\\tool.dll", "x");
+            if (othersMayChange) ASSERT_TRUE(SetAccessList(installed.Path(), kEveryoneMayWrite));
+            const std::wstring command = L"\"" + (installed / L"uninstall.exe") + L"\" /remove";
+            if (named)
+                Startup().PatchSourceOverride = installed.Path();
+            else
+                RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), L"UninstallString", REG_SZ, command.c_str(),
+                                static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
+            Startup().DataDir = AddSlash(media_.Path());
+            picker_.Asked = 0;
+            runner_.Plugins.Calls.clear();
+            runner_.RunLines({{L"Set Variable", {L"ALLUSERS", L"FALSE"}},
+                              {L"Set Variable", {L"TITLE", L"KfPatchTestProduct"}},
+                              {L"KF PLUGIN", {L"", L"tool.dll"}, false, L"OFFLINE\\"}});
+            RegDeleteKeyW(HKEY_CURRENT_USER, key.c_str());
+            Startup().PatchSourceOverride.clear();
+            if (othersMayChange) {
+                EXPECT_EQ(Startup().DataDir, AddSlash(media_.Path()));
+                EXPECT_EQ(picker_.Asked, 1);
+                EXPECT_TRUE(runner_.Plugins.Calls.empty());
+                EXPECT_TRUE(runner_.TraceHas(L"Sources not read from a folder others could change ("));
+                continue;
+            }
+            EXPECT_EQ(Startup().DataDir, installed.Path() + L"\\");
+            ASSERT_EQ(runner_.Plugins.Calls.size(), 1u);
+            EXPECT_EQ(runner_.Plugins.Calls[0].Library, installed / L"OFFLINE\\tool.dll");
+            EXPECT_TRUE(runner_.Plugins.SignatureChecks.empty());
+            EXPECT_EQ(TScriptRunner::Var(L"KF_OUT"), L"ran");
         }
-        EXPECT_EQ(Startup().DataDir, installed.Path() + L"\\");
-        ASSERT_EQ(runner_.Plugins.Calls.size(), 1u);
-        EXPECT_EQ(runner_.Plugins.Calls[0].Library, installed / L"OFFLINE\\tool.dll");
-        EXPECT_TRUE(runner_.Plugins.SignatureChecks.empty());
-        EXPECT_EQ(TScriptRunner::Var(L"KF_OUT"), L"ran");
-    }
 }
 
 // Nobody to ask: the sources are not found, which ends the run while
