@@ -15,6 +15,7 @@
 #include "engine/platform/PrivateStaging.h"
 #include "engine/platform/RegistryAccess.h"
 #include "engine/platform/RestartQueue.h"
+#include "engine/platform/RestartQueuePairs.h"
 #include "engine/platform/Wow64.h"
 #include "engine/records/NativeBackups.h"
 #include "engine/records/NativeLog.h"
@@ -522,10 +523,15 @@ bool CopyPayloadFile(TNativeThread& thread, const std::wstring& source, const st
     return outcome != TCopyOutcome::Stop;
 }
 
+// The pairs taken off are recorded, for a rollback to queue them again.
 bool KeepPlacedFile(TNativeThread& thread, const std::wstring& target) {
+    const std::vector<TRestartPair> queued = RestartPairsTakingAway(target);
     bool abort = false;
-    thread.RetryLoop(target, [&] { return KeepFileAtRestart(target); }, abort);
-    return !abort;
+    if (!thread.RetryLoop(target, [&] { return KeepFileAtRestart(target); }, abort) || queued.empty()) return !abort;
+    std::vector<std::wstring> fields = {target};
+    for (const TRestartPair& pair : queued) fields.insert(fields.end(), {pair.Source, pair.Destination});
+    WriteNativeLogEntry(kKeepFileAtRestart, ToCommaText(fields));
+    return true;
 }
 
 std::wstring NativeSourceFolder() { return IncludeTrailingBackslash(GetScriptVariable(L"DATADIR")); }

@@ -52,6 +52,7 @@ constexpr TNativeLogAction kActions[] = {
     {L"Replace INI Entry", L"Restore INI Entry", 10240},
     {kReplaceAssociation, L"Delete Registry", 512},
     {kAddRegistryItem, L"Remove Registry Item", 512},
+    {kKeepFileAtRestart, L"Queue File at Restart", 512},
     {L"Change Service", L"Restore Service", 5120},
     {L"Create User", L"Delete User", 1024},
     {L"Create Group", L"Delete Group", 1024},

@@ -58,6 +58,13 @@ constexpr std::wstring_view kReplaceAssociation = L"Replace Association";
 // first) is undone by "Remove Registry Item", which takes that item out
 // again and leaves the value's other items.
 constexpr std::wstring_view kAddRegistryItem = L"Add Registry Item";
+// A file an install writes or keeps that the system's restart queue would
+// have taken away (the file, then each pair taken off the queue as its
+// source and destination) is undone by "Queue File at Restart": a rollback
+// queues those pairs again, so that a file a removal left to the restart's
+// deletion goes at the restart still; an uninstall, which removes the file
+// itself, leaves the queue.
+constexpr std::wstring_view kKeepFileAtRestart = L"Keep File at Restart";
 const TNativeLogAction* FindNativeLogAction(std::wstring_view operation);
 
 // The root key handles as the log writes them: the handle value read as a

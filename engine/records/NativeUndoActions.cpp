@@ -14,6 +14,8 @@
 #include "engine/platform/Registration.h"
 #include "engine/platform/RegistryAccess.h"
 #include "engine/platform/RegistryTree.h"
+#include "engine/platform/RestartQueue.h"
+#include "engine/platform/RestartQueuePairs.h"
 #include "engine/platform/SystemError.h"
 #include "engine/platform/ThreadProgress.h"
 #include "engine/platform/Wow64.h"
@@ -278,6 +280,23 @@ void MoveFileBackEntry(TUndoStep& step) {
         }, movedAway))
         DetailLine(target + L" -> " + source, true);
     step.Progress(target);
+}
+
+// The pairs of the restart queue an install took off for the file it wrote
+// or kept (items 1 on, source and destination): a rollback takes the file
+// off again (what the rollback itself queued for it included) and queues
+// the pairs once more, so that a repeat queues them once.
+void QueueFileAtRestartEntry(TUndoStep& step) {
+    const std::wstring file = step.Field(0);
+    if (step.Rollback &&
+        step.RetryLoop(file, [&] {
+            if (const DWORD error = KeepFileAtRestart(file)) return error;
+            for (size_t i = 1; i + 1 < step.Fields.size(); i += 2)
+                if (const DWORD error = QueueRestartPair({step.Fields[i], step.Fields[i + 1]})) return error;
+            return DWORD(0);
+        }))
+        DetailLine(file, true);
+    step.Progress(file);
 }
 
 // An elevated uninstall runs unregistration programs only for files of the
@@ -579,6 +598,7 @@ const TUndoOperation kOperations[] = {
     {L"Restore Deleted Registry", true, RestoreDeletedRegistry},
     {L"Restore Registry", true, RestoreRegistry},
     {L"Remove Registry Item", true, RemoveRegistryItem},
+    {L"Queue File at Restart", true, QueueFileAtRestartEntry},
     {L"Restore Association", true, RestoreAssociation},
     {L"Restore File", true, RestoreFileEntry},
     {L"Move File Back", true, MoveFileBackEntry},

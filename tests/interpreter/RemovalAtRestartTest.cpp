@@ -60,6 +60,15 @@ public:
                     {L"Apply Changes", {L"TRUE", L"RESULT", L"", L""}}});
     }
     std::wstring Remove() { return Run({{L"Apply Changes", {L"FALSE", L"RESULT", L"", L""}}}); }
+    // The install's files placed, then the run cancelled: its rollback.
+    void CancelInstall(const wchar_t* overwrite, const wchar_t* keepExisting) {
+        Run({{L"Set Variable", {L"ABORTONERROR", L"TRUE"}},
+             {L"Set Variable", {L"NATIVE_OVERWRITE", overwrite}},
+             {L"Install Files", {L"*.*", L"", dir / L"app", L"FALSE", L"FALSE", L"FALSE", L"TRUE", L"", L"FALSE",
+                                 L"FALSE", L"FALSE", keepExisting}},
+             {L"Set Variable", {L"VRYN_IsCancelled", L"TRUE"}},
+             {L"Sleep", {L"1"}}});
+    }
 
     static bool Registered() {
         for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
@@ -147,6 +156,47 @@ TEST(RemovalAtRestart, AnInstallBeforeTheRestartKeepsItsFile) {
         EXPECT_EQ(ReadBytes(product.Target()), c.bytes);
         EXPECT_EQ(product.Remove(), L"SUCCESS");
         EXPECT_EQ(IsExistingFile(product.Target()), !c.written);
+        EXPECT_FALSE(TRestartProduct::DeletedAtRestart(product.Target())) << "a removal queues nothing again";
+    }
+}
+
+// The same install, before the restart, cancelled: what it took off the
+// queue for the file it wrote or kept is queued again by its rollback, so
+// that the removed product's file still goes at the restart; a pair whose
+// file was gone before the install (deleted by hand) has nothing left to
+// do and is not queued again.
+TEST(RemovalAtRestart, ARollbackQueuesAgainWhatTheInstallTookOffTheQueue) {
+    const struct {
+        const char* name;
+        const wchar_t* overwrite;
+        const wchar_t* keepExisting;
+        bool goneBefore;
+    } cases[] = {{"written again", L"ALWAYS", L"FALSE", false},
+                 {"kept by the overwrite rule", L"NEVER", L"FALSE", false},
+                 {"kept by the line", L"ALWAYS", L"TRUE", false},
+                 {"gone before the install", L"ALWAYS", L"FALSE", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRestartProduct product;
+        WriteBytes(product.dir / L"data\\app.exe", "first");
+        ASSERT_EQ(product.Install(), L"SUCCESS");
+        {
+            UniqueHandle held(
+                CreateFileW(product.Target().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+            ASSERT_TRUE(held);
+            ASSERT_EQ(product.Remove(), L"REBOOT");
+        }
+        ASSERT_TRUE(TRestartProduct::DeletedAtRestart(product.Target()));
+        if (c.goneBefore) ASSERT_TRUE(DeleteFileW(product.Target().c_str()));
+        WriteBytes(product.dir / L"data\\app.exe", "second");
+
+        product.CancelInstall(c.overwrite, c.keepExisting);
+        EXPECT_FALSE(product.Registered());
+        EXPECT_EQ(IsExistingFile(product.Target()), !c.goneBefore);
+        if (!c.goneBefore) EXPECT_EQ(ReadBytes(product.Target()), "first") << "the removed product's file, as it was";
+        EXPECT_EQ(TRestartProduct::DeletedAtRestart(product.Target()), !c.goneBefore);
+        RestartFor(product.dir.Path());
+        EXPECT_FALSE(IsExistingFile(product.Target()));
     }
 }
 
