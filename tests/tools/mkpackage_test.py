@@ -175,6 +175,22 @@ class MkpackageTest(unittest.TestCase):
                 self.assertEqual(self.tree("src"), before)
                 self.assertFalse(os.path.exists(self.source("sub")))
 
+    def test_a_package_folders_links_into_the_source_are_replaced_never_written_through(self):
+        self.write("src/installer.msi", "msi")
+        self.write("src/data/app/a.txt", "payload")
+        self.write("src/blocks/core/b.txt", "block")
+        before = self.tree("src")
+        os.makedirs(os.path.join(self.root, "out"))
+        for entry, target in [("data", "src/data"), ("blocks", "src/blocks"), ("setup.msi", "src/data/app/a.txt")]:
+            os.symlink(os.path.join(self.root, target), os.path.join(self.root, "out", entry))
+        self.assemble()
+        self.assertEqual(self.tree("src"), before)
+        out = os.path.join(self.root, "out")
+        self.assertFalse(any(os.path.islink(os.path.join(out, entry)) for entry in os.listdir(out)))
+        self.assertEqual(self.read("out/setup.msi"), b"msi")
+        self.assertEqual(self.read("out/data/app/a.txt"), b"payload")
+        self.assertEqual(sorted(os.listdir(os.path.join(out, "blocks"))), ["core.7zip"])
+
     def tree(self, name):
         top = os.path.join(self.root, name)
         return {os.path.relpath(os.path.join(d, f), top): mkpackage.read_bytes(os.path.join(d, f))
