@@ -2,8 +2,8 @@
 // INI file, "Get XML File Settings" reads texts or attribute values along
 // an element path, "Evaluate XPath Query" returns what XPath expressions
 // select, and "Edit XML File" creates, changes or deletes elements and
-// attributes. Each works with WOW64 file-system redirection off. An XML
-// command that cannot do what it was asked says why in the trace and in
+// attributes. Each works with WOW64 file-system redirection off. A command
+// that cannot do what it was asked says why in the trace and in
 // "LASTERROR", and the script goes on, the result variable keeping what it
 // had; a file in an encoding the system cannot convert is a runtime error
 // of the line. "Edit XML File" never replaces a file it could not read nor
@@ -25,6 +25,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <new>
 #include <optional>
 
@@ -61,6 +62,23 @@ std::vector<TXMLElement*> ChildrenNamed(const TXMLNode& parent, std::wstring_vie
 void AppendLine(std::wstring& result, std::wstring_view value) {
     if (!result.empty()) result += kNewlineToken;
     result += value;
+}
+
+// Element and attribute names a command was given: a name no reader takes
+// is a mistake in the script. A read would find nothing by it, and an edit
+// would leave a file that no later run, this one included, reads again.
+void RequireXmlNames(const std::vector<std::wstring>& names, std::wstring_view outcome) {
+    for (const std::wstring& name : names)
+        if (!IsXmlName(name)) throw EEngineError(L"\"" + name + L"\" is not an XML name; " + std::wstring(outcome));
+}
+
+// An encoding name as a declaration gives it: a letter, then letters,
+// digits, ".", "_" and "-".
+bool IsEncodingName(std::wstring_view name) {
+    const auto letter = [](wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); };
+    return !name.empty() && letter(name.front()) && std::all_of(name.begin(), name.end(), [&](wchar_t c) {
+        return letter(c) || (c >= L'0' && c <= L'9') || c == L'.' || c == L'_' || c == L'-';
+    });
 }
 
 // A file in an encoding this system cannot convert: its characters cannot
@@ -111,11 +129,15 @@ std::vector<TXMLElement*> ElementsAtPath(const XmlDocument& document, const std:
 
 std::wstring GetXmlFileSettings(const TScriptRun& run) {
     const std::wstring file = ParamPath(run, 2);
-    if (!FileExistsLongPath(file)) return {};
     const std::wstring attribute = ParamText(run, 4);
+    std::vector<std::wstring> path = SplitElementPath(ParamPath(run, 3));
+    std::vector<std::wstring> names = path;
+    if (!attribute.empty()) names.push_back(attribute);
+    RequireXmlNames(names, L"nothing was read");
+    if (!FileExistsLongPath(file)) return {};
     std::wstring result;
     const XmlDocument document = LoadXmlFile(file);
-    for (const TXMLElement* element : ElementsAtPath(document, SplitElementPath(ParamPath(run, 3)))) {
+    for (const TXMLElement* element : ElementsAtPath(document, path)) {
         if (attribute.empty())
             AppendLine(result, ReplaceAll(element->contentText(), L"\n", kNewlineToken));
         else if (const TXMLAttr* found = element->FindAttribute(attribute))
@@ -265,10 +287,15 @@ XmlDocument OpenForEdit(const TScriptRun& run, const TXmlEdit& edit) {
     if (!edit.Encoding.empty() && !CodePageOfName(edit.Encoding))
         throw EUnconvertibleEncoding(L"This system cannot convert text of the encoding \"" + edit.Encoding +
                                      L"\" for the new file \"" + edit.File + L"\".");
+    if (!edit.Encoding.empty() && !IsEncodingName(edit.Encoding))
+        throw EEngineError(L"\"" + edit.Encoding + L"\" is not an encoding name an XML declaration may give; \"" +
+                           edit.File + L"\" was not made");
     XmlDocument document = NewXmlDocument();
     document->setKeepWhitespace(edit.KeepWhitespace);
-    document->insertBefore(
-        document->createProcessingInstruction(L"xml", L"version=\"1.0\" encoding=\"" + edit.Encoding + L"\""), nullptr);
+    // Without a name the declaration names none, which is UTF-8: an empty
+    // one is a declaration no reader takes.
+    const std::wstring encoding = edit.Encoding.empty() ? L"" : L" encoding=\"" + edit.Encoding + L"\"";
+    document->insertBefore(document->createProcessingInstruction(L"xml", L"version=\"1.0\"" + encoding), nullptr);
     return document;
 }
 
@@ -349,13 +376,14 @@ std::optional<std::string> EditedBytes(const TScriptRun& run, const TXmlEdit& ed
     if (!document) return std::nullopt;
     bool changed = false;
     XmlElement root = document->documentElement();
-    if (!root || root->nodeName() != edit.Path[0]) {
+    // A path under another top element is a wrong path for this file, with
+    // every code: a new top element would throw away everything the file
+    // holds, and a change or a deletion would find nothing by it.
+    if (root && root->nodeName() != edit.Path[0])
+        throw EEngineError(L"The document element of \"" + edit.File + L"\" is <" + root->nodeName() +
+                           L">, where the element path begins with <" + edit.Path[0] + L">; nothing was changed");
+    if (!root) {
         if (edit.ChangesOnly()) return std::nullopt;
-        // A new top element would throw away everything the file holds.
-        if (root)
-            throw EEngineError(L"The document element of \"" + edit.File + L"\" is <" + root->nodeName() +
-                               L">, where the element path begins with <" + edit.Path[0] +
-                               L">; nothing was changed");
         root = document->createElement(edit.Path[0]);
         document->setDocumentElement(root);
         changed = true;
@@ -382,19 +410,12 @@ std::optional<std::string> EditedBytes(const TScriptRun& run, const TXmlEdit& ed
     return document->saveToStream(edit.Format);
 }
 
-// Element and attribute names an edit could write: a name no reader takes
-// would leave a file that no later run, this one included, reads again.
-void RequireXmlNames(const TXmlEdit& edit) {
-    std::vector<std::wstring> names = edit.Path;
-    for (const auto& [name, value] : edit.Attributes) names.push_back(name);
-    for (const std::wstring& name : names)
-        if (!IsXmlName(name))
-            throw EEngineError(L"\"" + name + L"\" is not an XML name; nothing was changed in \"" + edit.File + L"\"");
-}
 
 void EditXmlFile(const TScriptRun& run) {
     const TXmlEdit edit = ReadEdit(run);
-    RequireXmlNames(edit);
+    std::vector<std::wstring> names = edit.Path;
+    for (const auto& [name, value] : edit.Attributes) names.push_back(name);
+    RequireXmlNames(names, L"nothing was changed in \"" + edit.File + L"\"");
     const TGuardedPath way(edit.File);
     if (way.Error())
         throw EEngineError(L"Cannot open file \"" + edit.File + L"\" to edit it: " + SystemErrorText(way.Error()) +
@@ -430,11 +451,24 @@ void Guarded(const TScriptRun& run, TBody body) {
     }
 }
 
+// A missing file, section or key gives the empty text; a file that is
+// there but cannot be read leaves the variable as it was, and the trace
+// and "LASTERROR" say why, as the XML readers do.
 void GetIniFileSettingsCommand(TScriptRun& run) {
     TRedirectionOffFrame frame;
+    const std::wstring name = VariableName(Param(run, 1));
     const std::wstring section = ParamPathOnce(run, 3), key = ParamPathOnce(run, 4);
-    const std::wstring value = section.empty() || key.empty() ? L"" : ReadIniValue(ParamPathOnce(run, 2), section, key);
-    SetCommandResult(run, VariableName(Param(run, 1)), value);
+    std::wstring value;
+    if (!section.empty() && !key.empty()) {
+        const std::wstring file = ParamPathOnce(run, 2);
+        DWORD error = 0;
+        if (!TryReadIniValue(file, section, key, value, error)) {
+            CreateResultVariable(run, name);
+            return ReportCommandError(run, L"Cannot read file \"" + file + L"\": " + SystemErrorText(error) +
+                                               L"; nothing was read");
+        }
+    }
+    SetCommandResult(run, name, value);
 }
 
 void GetXmlFileSettingsCommand(TScriptRun& run) {

@@ -116,16 +116,26 @@ bool EditLines(TTextLines& text, std::wstring_view section, std::wstring_view ke
 
 }  // namespace
 
-std::wstring ReadIniValue(std::wstring_view file, std::wstring_view section, std::wstring_view key) {
+bool TryReadIniValue(std::wstring_view file, std::wstring_view section, std::wstring_view key, std::wstring& value,
+                     DWORD& error) {
+    value.clear();
     TIniText ini;
-    DWORD error = 0;
-    if (!LoadIni(file, ini, error)) return {};
+    error = 0;
+    if (!LoadIni(file, ini, error)) return false;
     auto range = FindSection(ini.Lines.Lines(), section);
-    if (range.first == std::wstring::npos) return {};
+    if (range.first == std::wstring::npos) return true;
     size_t at = FindKey(ini.Lines.Lines(), range, key);
-    if (at == std::wstring::npos) return {};
+    if (at == std::wstring::npos) return true;
     const std::wstring& line = ini.Lines.Lines()[at];
-    return Trim(std::wstring_view(line).substr(line.find(L'=') + 1));
+    value = Trim(std::wstring_view(line).substr(line.find(L'=') + 1));
+    return true;
+}
+
+std::wstring ReadIniValue(std::wstring_view file, std::wstring_view section, std::wstring_view key) {
+    std::wstring value;
+    DWORD error = 0;
+    TryReadIniValue(file, section, key, value, error);
+    return value;
 }
 
 std::vector<std::wstring> ReadIniSection(std::wstring_view file, std::wstring_view section) {

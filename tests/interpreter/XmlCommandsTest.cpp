@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 
 namespace kf::test {
 namespace {
@@ -107,9 +108,11 @@ TEST_F(XmlCommandsTest, AMalformedXPathQueryIsTold) {
 // element, where the file's is another (a letter-case slip is enough),
 // leaves the file as it is and says why: a new document element would
 // throw away everything the file holds.
+// Nor does a change or a deletion pass over a path under another document
+// element in silence: it is a wrong path for the file, whatever the code.
 TEST_F(XmlCommandsTest, AnEditNeverReplacesTheDocumentElement) {
     const std::string config = "<configuration><keep>important</keep></configuration>";
-    for (const wchar_t* code : {L"0", L"2"}) {
+    for (const wchar_t* code : {L"0", L"1", L"2", L"3", L"4"}) {
         SCOPED_TRACE(code);
         WriteBytes(file, config);
         TScriptRunner runner;
@@ -137,9 +140,16 @@ TEST_F(XmlCommandsTest, AnXmlCommandThatFailsSaysWhy) {
         std::string Content;
         TLine Line;
         std::wstring Told;  // how "LASTERROR" begins
-        bool Held = false;  // the file is held open without delete sharing
+        std::optional<DWORD> Held = std::nullopt;  // the sharing of a handle that holds the file open
     } cases[] = {
-        {"a held file", kShop, edit(L"shop\\book", L""), L"The edit of \"" + file + L"\" was not saved: ", true},
+        {"a held file", kShop, edit(L"shop\\book", L""), L"The edit of \"" + file + L"\" was not saved: ",
+         FILE_SHARE_READ},
+        {"a read of a name no reader takes", kShop, {L"Get XML File Settings", {L"R", file, L"shop\\my book", L""}},
+         L"\"my book\" is not an XML name; nothing was read"},
+        {"a read of an attribute name no reader takes", kShop,
+         {L"Get XML File Settings", {L"R", file, L"shop\\book", L"my id"}}, L"\"my id\" is not an XML name"},
+        {"an INI file held without sharing", "[Main]\r\nname=1\r\n",
+         {L"Get INI File Settings", {L"R", file, L"Main", L"name"}}, L"Cannot read file \"" + file + L"\": ", 0},
         {"an edit of a refused file", entity, edit(L"shop\\book", L""), L"Cannot read file \"" + file + L"\" as XML"},
         {"a read of a refused file", entity, {L"Get XML File Settings", {L"R", file, L"shop\\book", L""}},
          L"Cannot read file \"" + file + L"\" as XML"},
@@ -152,10 +162,9 @@ TEST_F(XmlCommandsTest, AnXmlCommandThatFailsSaysWhy) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Label);
         WriteBytes(file, c.Content);
-        UniqueHandle holder(c.Held ? CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                                                 nullptr)
+        UniqueHandle holder(c.Held ? CreateFileW(file.c_str(), GENERIC_READ, *c.Held, nullptr, OPEN_EXISTING, 0, nullptr)
                                    : INVALID_HANDLE_VALUE);
-        ASSERT_EQ(bool(holder), c.Held);
+        ASSERT_EQ(bool(holder), c.Held.has_value());
         TScriptRunner runner;
         runner.RunLines({{L"Set Variable", {L"R", L"kept"}}, c.Line, {L"Set Variable", {L"AFTER", L"ran"}}});
         holder.Reset();
@@ -213,6 +222,25 @@ TEST_F(XmlCommandsTest, EditCreatesAMissingFileWithTheDeclaration) {
     EXPECT_EQ(Content(),
               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<config>\r\n  <app>\r\n"
               "    <setting name=\"mode\" level=\"2\">on</setting>\r\n  </app>\r\n</config>");
+}
+
+// A new file's declaration is one every reader takes: without an encoding
+// name it names none (UTF-8), and a name no declaration may give makes no
+// file.
+TEST_F(XmlCommandsTest, ANewFilesDeclarationNamesItsEncodingOnlyAsReadersTakeIt) {
+    file = dir / L"plain.xml";
+    TScriptRunner runner;
+    const auto edit = [&](const wchar_t* encoding) {
+        return TLine{L"Edit XML File", {file, encoding, L"0", L"config", L"\u00E9", L"", L"0", L"FALSE", L"FALSE", L"FALSE"}};
+    };
+    runner.RunLines({edit(L"")});
+    EXPECT_EQ(Content(), "<?xml version=\"1.0\"?><config>\xC3\xA9</config>");
+    file = dir / L"odd.xml";
+    runner.RunLines({edit(L"-utf8")});
+    EXPECT_FALSE(std::filesystem::exists(file));
+    const std::wstring told = TScriptRunner::Var(L"LASTERROR");
+    EXPECT_TRUE(told.starts_with(L"\"-utf8\" is not an encoding name")) << told;
+    EXPECT_TRUE(runner.TraceHas(L"Edit XML File: " + told));
 }
 
 TEST_F(XmlCommandsTest, EditAddsOnceWithAllMatches) {
