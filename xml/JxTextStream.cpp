@@ -2,6 +2,7 @@
 
 #include "engine/core/EngineError.h"
 #include "engine/core/Text.h"
+#include "engine/core/XmlCharacters.h"
 #include "xml/XmlDom.h"
 
 #include <algorithm>
@@ -52,10 +53,10 @@ void AppendLittleEndian(std::string& out, uint32_t value, int size) {
 
 // The code point at Text[I], advancing I past it; a lone surrogate is
 // U+FFFD.
-char32_t CodePointAt(std::wstring_view text, size_t& i) {
-    char32_t ch = text[i++];
-    if (ch >= 0xD800 && ch <= 0xDBFF && i < text.size() && text[i] >= 0xDC00 && text[i] <= 0xDFFF)
-        return 0x10000 + ((ch - 0xD800) << 10) + (text[i++] - 0xDC00);
+char32_t NextCodePoint(std::wstring_view text, size_t& i) {
+    size_t units;
+    const char32_t ch = CodePointAt(text, i, units);
+    i += units;
     return IsSurrogate(ch) ? kReplacement : ch;
 }
 
@@ -254,13 +255,13 @@ bool IsWellFormedUtf8(std::string_view bytes) {
 std::string EncodeXmlText(unsigned codePage, std::wstring_view text) {
     std::string out;
     if (codePage == kCodePageUtf8 || codePage == kCodePageAscii) {  // the writer lets only ASCII through to the latter
-        for (size_t i = 0; i < text.size();) AppendUtf8(out, CodePointAt(text, i));
+        for (size_t i = 0; i < text.size();) AppendUtf8(out, NextCodePoint(text, i));
     } else if (codePage == kCodePageUtf16) {
         out = "\xFF\xFE";
         for (wchar_t unit : text) AppendLittleEndian(out, unit, 2);
     } else if (codePage == kCodePageUtf32) {
         out = std::string("\xFF\xFE\0\0", 4);
-        for (size_t i = 0; i < text.size();) AppendLittleEndian(out, CodePointAt(text, i), 4);
+        for (size_t i = 0; i < text.size();) AppendLittleEndian(out, NextCodePoint(text, i), 4);
     } else {
         out = EncodeCodePage(codePage, text);
         if (out.empty() && !text.empty())

@@ -76,10 +76,6 @@ bool IsXmlName(std::wstring_view name) {
     return !name.empty() && IsNameStart(name.front()) && std::all_of(name.begin(), name.end(), IsNameChar);
 }
 
-bool IsXmlCodePoint(char32_t ch) {
-    if (ch > 0xFFFF) return ch <= 0x10FFFF;
-    return IsXmlChar(static_cast<wchar_t>(ch)) && (ch < 0xD800 || ch > 0xDFFF);
-}
 
 std::optional<wchar_t> NamedCharacter(std::wstring_view name) {
     for (const TCharRef& ref : kXmlNames)

@@ -15,8 +15,6 @@ bool IsNameStart(wchar_t ch);
 // A name start followed by name characters: what a reader takes as the name
 // of an element or an attribute.
 bool IsXmlName(std::wstring_view name);
-// A whole code point allowed in XML text (surrogates excluded).
-bool IsXmlCodePoint(char32_t ch);
 
 std::optional<wchar_t> NamedCharacter(std::wstring_view name);
 

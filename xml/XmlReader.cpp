@@ -6,6 +6,7 @@
 #include "engine/core/EngineError.h"
 #include "engine/core/Text.h"
 #include "engine/core/TextFile.h"
+#include "engine/core/XmlCharacters.h"
 #include "xml/XmlDom.h"
 #include "xml/XmlEncoding.h"
 #include "xml/XmlLookupTables.h"

@@ -1,5 +1,7 @@
 #include "xml/XmlTextStream.h"
 
+#include "engine/core/Text.h"
+#include "engine/core/XmlCharacters.h"
 #include "xml/XmlLookupTables.h"
 
 namespace kf::xml {
@@ -9,56 +11,6 @@ namespace {
 // The current line kept for an error report stops growing here: a line
 // of megabytes says no more than its last part.
 constexpr size_t kMaxKeptLine = 1024;
-
-// How a character of text or of an attribute value is written, where not
-// as itself. A reader reads a literal CR as LF, and an attribute value's
-// literal TAB and LF as a space: they are written as references, so that
-// they read back as themselves. Text's LF is the file's CR LF.
-const wchar_t* WrittenAs(wchar_t ch, TEscaping escaping) {
-    const bool attribute = escaping == TEscaping::AttributeValue;
-    switch (ch) {
-    case L'"': return L"&quot;";
-    case L'&': return L"&amp;";
-    case L'\'': return L"&apos;";
-    case L'<': return L"&lt;";
-    case L'>': return L"&gt;";
-    case L'\r': return L"&#13;";
-    case L'\n': return attribute ? L"&#10;" : L"\r\n";
-    case L'\t': return attribute ? L"&#9;" : nullptr;
-    default: return nullptr;
-    }
-}
-
-bool IsHighSurrogate(wchar_t ch) { return ch >= 0xD800 && ch <= 0xDBFF; }
-bool IsLowSurrogate(wchar_t ch) { return ch >= 0xDC00 && ch <= 0xDFFF; }
-
-// The code point at Text[I] and the units it takes.
-char32_t CodePoint(std::wstring_view text, size_t i, size_t& units) {
-    if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
-        units = 2;
-        return 0x10000 + ((text[i] - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-    }
-    units = 1;
-    return text[i];
-}
-
-wchar_t HexDigit(unsigned value) { return L"0123456789ABCDEF"[value & 15]; }
-
-std::wstring CharacterReference(char32_t ch) {
-    std::wstring digits;
-    do {
-        digits.insert(digits.begin(), HexDigit(ch));
-        ch >>= 4;
-    } while (ch);
-    return L"&#x" + digits + L";";
-}
-
-// A character no XML document may hold, not even as a reference: what is
-// written must read back.
-void RefuseOutsideXml(char32_t ch) {
-    if (!IsXmlCodePoint(ch))
-        throw EEngineError(L"The character " + CharacterReference(ch) + L" cannot be written in an XML document.");
-}
 
 }  // namespace
 
@@ -111,7 +63,7 @@ void TXMLTextStream::CheckCharacter(wchar_t ch) {
 }
 
 void TXMLTextStream::RaiseInvalidCharacter(wchar_t ch) {
-    throw EXMLException(kErrorInvalidCharacter, CharacterReference(ch));
+    throw EXMLException(kErrorInvalidCharacter, XmlCharacterReference(ch));
 }
 
 void TXMLTextStream::putBack() {
@@ -165,23 +117,23 @@ void TXMLTextStream::breakLine(bool force) {
 
 void TXMLTextStream::writeText(std::wstring_view text) {
     for (size_t i = 0, units; i < text.size(); i += units) {
-        const char32_t ch = CodePoint(text, i, units);
-        RefuseOutsideXml(ch);
+        const char32_t ch = CodePointAt(text, i, units);
+        RequireXmlCodePoint(ch);
         if (!CanEncode(writeCodePage_, ch))
-            throw EEngineError(L"The character " + CharacterReference(ch) + L" cannot be written in code page " +
+            throw EEngineError(L"The character " + XmlCharacterReference(ch) + L" cannot be written in code page " +
                                std::to_wstring(writeCodePage_) + L".");
     }
     text_ += text;
 }
 
-void TXMLTextStream::writeEscaped(std::wstring_view text, TEscaping escaping) {
+void TXMLTextStream::writeEscaped(std::wstring_view text, TXmlEscaping escaping) {
     for (size_t i = 0, units; i < text.size(); i += units) {
-        const char32_t ch = CodePoint(text, i, units);
-        RefuseOutsideXml(ch);
-        if (const wchar_t* written = WrittenAs(text[i], escaping))
+        const char32_t ch = CodePointAt(text, i, units);
+        RequireXmlCodePoint(ch);
+        if (const wchar_t* written = XmlEscapedAs(text[i], escaping))
             text_ += written;
         else if (!CanEncode(writeCodePage_, ch))
-            text_ += CharacterReference(ch);
+            text_ += XmlCharacterReference(ch);
         else
             text_ += text.substr(i, units);
     }

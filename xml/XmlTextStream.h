@@ -5,6 +5,7 @@
 // not allow raises EXMLException. Writing: markup
 // gathered as UTF-16 and encoded once at the end (so that stateful code
 // pages convert whole), with the writer's line breaks and indentation.
+#include "engine/core/XmlCharacters.h"
 #include "xml/JxTextStream.h"
 #include "xml/XmlDom.h"
 
@@ -12,10 +13,6 @@
 #include <string_view>
 
 namespace kf::xml {
-
-// What an escaped value is: a reader treats the white space of each kind
-// differently.
-enum class TEscaping : uint8_t { Text, AttributeValue };
 
 class TXMLTextStream {
 public:
@@ -60,7 +57,7 @@ public:
     // Text or an attribute value, escaped so that a reader reads it back as
     // it stands; a character the code page lacks becomes a character
     // reference, one XML does not allow raises.
-    void writeEscaped(std::wstring_view text, TEscaping escaping);
+    void writeEscaped(std::wstring_view text, TXmlEscaping escaping);
     std::wstring TakeText() { return std::move(text_); }
     // The encoded bytes, behind a byte-order mark for UTF-16 and UTF-32.
     std::string TakeBytes() const { return EncodeXmlText(writeCodePage_, text_); }

@@ -28,7 +28,7 @@ bool HasOnlyText(const TXMLNode& node) {
 
 void WriteAttribute(TXMLTextStream& out, const TXMLNode& attribute) {
     out.writeText(L" " + attribute.nodeName() + L"=\"");
-    out.writeEscaped(attribute.ValueView(), TEscaping::AttributeValue);
+    out.writeEscaped(attribute.ValueView(), TXmlEscaping::AttributeValue);
     out.writeText(L"\"");
 }
 
@@ -56,7 +56,7 @@ void WriteStart(TXMLTextStream& out, TXMLNode& node, int depth) {
         WriteAttribute(out, node);
         break;
     case TEXT_NODE:
-        out.writeEscaped(node.ValueView(), TEscaping::Text);
+        out.writeEscaped(node.ValueView(), TXmlEscaping::Text);
         break;
     case CDATA_SECTION_NODE:
         out.breakLine(true);

@@ -1,6 +1,7 @@
 #include "engine/core/RecordLine.h"
 
 #include "engine/core/HexText.h"
+#include "engine/core/Text.h"
 
 namespace kf {
 
@@ -8,9 +9,6 @@ namespace {
 
 constexpr wchar_t kEscape = L'%';
 constexpr wchar_t kByteOrderMark = L'\xFEFF';
-
-bool IsHighSurrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 // Half of a surrogate pair without its other half.
 bool IsLoneSurrogate(std::wstring_view text, size_t at) {

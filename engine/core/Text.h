@@ -12,6 +12,10 @@ namespace kf {
 // return them.
 inline std::wstring TextOrEmpty(const wchar_t* text) { return text ? text : L""; }
 
+// The halves of a UTF-16 surrogate pair.
+inline bool IsHighSurrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+inline bool IsLowSurrogate(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
 std::wstring Utf8ToWide(std::string_view utf8);
 std::string WideToUtf8(std::wstring_view wide);
 // Strict form for files the engine reads: false when the bytes are not

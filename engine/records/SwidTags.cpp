@@ -1,12 +1,14 @@
 #include "engine/records/SwidTags.h"
 
 #include "engine/core/BuildConstants.h"
+#include "engine/core/EngineError.h"
 #include "engine/core/PathText.h"
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/Text.h"
 #include "engine/core/TextFile.h"
 #include "engine/core/TraceLog.h"
 #include "engine/core/VersionText.h"
+#include "engine/core/XmlCharacters.h"
 #include "engine/platform/LongPath.h"
 #include "engine/platform/PrivateAccess.h"
 #include "engine/platform/ShellFolders.h"
@@ -17,13 +19,18 @@
 
 #include <shlobj.h>
 
+#include <new>
+
 namespace kf {
 
 namespace {
 
+// A value reads back as itself in every reader (a CR as a reference); one
+// holding a character no XML file may hold raises, rather than making a
+// tag no reader reads.
 std::wstring Element(int indent, std::wstring_view name, std::wstring_view value) {
-    return std::wstring(size_t(indent), L' ') + L"<swid:" + std::wstring(name) + L">" + MarkupText(value) + L"</swid:" +
-           std::wstring(name) + L">";
+    return std::wstring(size_t(indent), L' ') + L"<swid:" + std::wstring(name) + L">" +
+           XmlEscaped(value, TXmlEscaping::Text) + L"</swid:" + std::wstring(name) + L">";
 }
 
 void AddNamedRegId(std::vector<std::wstring>& lines, std::wstring_view element, std::wstring_view company,
@@ -110,13 +117,21 @@ std::vector<std::wstring> FormatSwidTag(std::wstring_view regId) {
     return lines;
 }
 
+// A tag that cannot be written (a title that names no file, a value no XML
+// file may hold, a failed write) is left out, the trace saying why; the
+// command goes on.
 void WriteSwidTag(std::wstring_view path) {
-    if (!IsValidFileName(ExtractFileName(path))) return;
+    std::wstring why;
     try {
+        if (!IsValidFileName(ExtractFileName(path))) throw EEngineError(L"the title names no file");
         SaveWholeFile(path, TagBytes(FormatSwidTag(GetSwidRegId())));
-    } catch (const std::exception&) {
-        // A tag that cannot be written is left out; the command goes on.
+        return;
+    } catch (const EEngineError& error) {
+        why = error.Message();
+    } catch (const std::bad_alloc&) {
+        why = L"not enough memory";
     }
+    AppendLogLine(L"      Software tag not written (" + why + L"): " + std::wstring(path));
 }
 
 void CreateSwidTags() {

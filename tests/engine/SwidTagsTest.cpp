@@ -128,5 +128,47 @@ TEST(SwidTags, ACommonFolderNotTheSetupsOwnLeavesOutItsTagAloneAndSaysWhy) {
     constants = TTextList();
 }
 
+// Other programs read the tag: a value reads back from it as itself (a CR
+// as a reference, where a reader reads a literal one as LF), and a value
+// no XML file may hold, or a title that names no file, leaves the tag out,
+// the trace saying why, rather than making a tag no reader reads.
+TEST(SwidTags, AValueReadsBackAsItselfAndOneNoXmlFileHoldsLeavesTheTagOutSayingWhy) {
+    test::TempDir dir;
+    const std::wstring regId = L"regid.2026-12.test.kfvalues" + std::to_wstring(GetCurrentProcessId());
+    auto& constants = Engine().Script.BuildConstants;
+    constants = TTextList();
+    constants.Add(L"SWID");
+    constants.Add(regId);
+    const std::wstring program = dir / L"Program", trace = dir / L"trace.log";
+    SetScriptVariable(L"TARGETDIR", program, L"test");
+    SetScriptVariable(L"TITLE", L"Tools", L"test");
+    const std::wstring tag = program + L"\\" + regId + L"_Tools.swidtag";
+    Trace().SetFileName(trace);
+    const auto traced = [&] {
+        const std::string bytes = test::ReadBytes(trace);
+        return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+    };
+
+    SetScriptVariable(L"COMPANY", L"Kestrel\rLabs", L"test");
+    CreateSwidTags();
+    EXPECT_NE(test::ReadBytes(tag).find("<swid:name>Kestrel&#13;Labs</swid:name>"), std::string::npos);
+    RemoveSwidTags();
+
+    SetScriptVariable(L"COMPANY", L"Kestrel\x0007Labs", L"test");
+    CreateSwidTags();
+    EXPECT_FALSE(IsExistingFile(tag));
+    EXPECT_NE(traced().find(L"Software tag not written (The character &#x7; cannot be written in an XML document.): " +
+                            tag),
+              std::wstring::npos);
+
+    SetScriptVariable(L"COMPANY", L"Kestrel Labs", L"test");
+    SetScriptVariable(L"TITLE", L"Tools <More>", L"test");
+    CreateSwidTags();
+    EXPECT_NE(traced().find(L"Software tag not written (the title names no file): " + program), std::wstring::npos);
+    RemoveSwidTags();
+    Trace().SetFileName(L"");
+    constants = TTextList();
+}
+
 }  // namespace
 }  // namespace kf
