@@ -4,8 +4,10 @@
 #include "engine/platform/LongPath.h"
 #include "engine/platform/RegistryAccess.h"
 #include "engine/platform/Shutdown.h"
+#include "engine/records/FolderTrust.h"
 #include "engine/startup/SetupCommandLine.h"
 #include "interpreter/RunEnvironment.h"
+#include "tests/engine/SeamGuard.h"
 #include "tests/engine/SecurityText.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/interpreter/ScriptRunner.h"
@@ -121,36 +123,45 @@ TEST_F(RestartCommands, RecordTheResumeThenRestartAndEndTheRun) {
     EXPECT_FALSE(ResumeEntry(HKEY_CURRENT_USER, kRunKey)) << "the other key is left alone";
 }
 
-// The restart starts the program it names elevated (every run is, under
-// Wine), with nobody there to choose it: it names the self-extractor the
-// run came from while nobody else could change its folder; from a folder
-// others could change (here one whose list lets everyone write) it names
-// the copy of the setup it put in the product cache, with a command line
-// that names no package of that folder, and the trace says why.
+// The restart starts the program it names elevated when the run is (every
+// run is, under Wine), with nobody there to choose it: it names the
+// self-extractor the run came from while nobody else could change its
+// folder; from a folder others could change (here one whose list lets
+// everyone write) it names the copy of the setup it put in the product
+// cache, with a command line that names no package of that folder, and the
+// trace says why. A run that is not elevated resumes as its user could.
 TEST_F(RestartCommands, ResumeNamesTheSelfExtractorOnlyWhereNobodyElseCouldChangeIt) {
     TempDir dir;
     const std::wstring copy = dir / L"cache\\" + kRevisionCode + L"\\" + ExtractFileName(ExecutablePath());
-    for (bool othersMayChange : {false, true}) {
-        SCOPED_TRACE(othersMayChange);
-        const std::wstring folder = dir / (othersMayChange ? L"theirs" : L"own");
+    const struct {
+        const wchar_t* folder;
+        bool othersMayChange, elevated;
+    } cases[] = {{L"own", false, true}, {L"theirs", true, false}, {L"theirs", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::wstring(c.folder) + (c.elevated ? L" elevated" : L""));
+        const bool copied = c.othersMayChange && c.elevated;
+        const std::wstring folder = dir / c.folder;
         std::filesystem::create_directories(folder);
         WriteBytes(folder + L"\\Setup.exe", "sfx");
-        if (othersMayChange) ASSERT_TRUE(SetAccessList(folder, kEveryoneMayWrite));
+        if (c.othersMayChange) ASSERT_TRUE(SetAccessList(folder, kEveryoneMayWrite));
         runner_.Inputs.SfxValue = folder + L"\\Setup.exe";
         runner_.Inputs.CommandLineTail = L"/s /M=" + runner_.Inputs.SfxValue + L" LANG=de";
         shutdown_ = TRecordingShutdown();
+        static bool elevated;
+        elevated = c.elevated;
+        const TSeamGuard<TElevationQuery> elevation(SetElevationQuery, [] { return elevated; });
         RunResumeCachedIn(dir / L"cache\\");
         bool opened = false;
         const std::wstring entry = OpenSealedArguments(shutdown_.EntryWhenAsked.value_or(L""), opened);
-        if (othersMayChange) {
+        if (copied) {
             EXPECT_TRUE(entry.starts_with(L"\"" + copy + L"\" /s ")) << entry;
             EXPECT_EQ(entry.find(L"/M="), std::wstring::npos) << entry;
             EXPECT_TRUE(entry.ends_with(L" LANG=de")) << entry;
         } else {
             EXPECT_EQ(entry, L"\"" + runner_.Inputs.SfxValue + L"\" " + runner_.Inputs.CommandLineTail);
         }
-        EXPECT_EQ(IsExistingFile(copy), othersMayChange);
-        EXPECT_EQ(runner_.TraceHas(L"Sources not read from a folder others could change ("), othersMayChange);
+        EXPECT_EQ(IsExistingFile(copy), copied);
+        EXPECT_EQ(runner_.TraceHas(L"Sources not read from a folder others could change ("), copied);
     }
     EXPECT_EQ(GetFileSize64(copy), GetFileSize64(ExecutablePath())) << "the setup itself is copied";
 }
