@@ -14,10 +14,10 @@
 
 #include "bench/HtmlDocumentLoad.h"
 #include "bench/MessagePump.h"
+#include "bench/ShownViewer.h"
 #include "html/HtmlPaintDevice.h"
 #include "html/HtmlViewer.h"
 #include "ui/Bitmap.h"
-#include "ui/Form.h"
 
 using namespace kf;
 
@@ -50,7 +50,7 @@ constexpr int kMoves = 40;
 // A selection dragged from the left of the first line to its right in
 // kMoves steps, the viewer painted after each; the time from the press to
 // the release.
-double Drag(TForm& form, THtmlViewer& viewer, const std::wstring& html) {
+double Drag(THtmlViewer& viewer, const std::wstring& html) {
     viewer.LoadStringDocument(html, L"page.htm");
     bench::Pump();
     HWND window = viewer.Handle();
@@ -67,7 +67,7 @@ double Drag(TForm& form, THtmlViewer& viewer, const std::wstring& html) {
 }
 
 void Compare(const char* name, const std::wstring& before, const std::wstring& after, const wchar_t* rtl,
-             const wchar_t* latin, size_t count, TBitmap& bitmap, TForm& form, THtmlViewer& viewer) {
+             const wchar_t* latin, size_t count, TBitmap& bitmap, THtmlViewer& viewer) {
     const std::wstring rtlPage = before + Repeated(rtl, count) + after, latinPage = before + Repeated(latin, count) + after;
     const bench::THtmlLoadTimes r = Load(rtlPage, bitmap);
     const bench::THtmlLoadTimes l = Load(latinPage, bitmap);
@@ -75,7 +75,7 @@ void Compare(const char* name, const std::wstring& before, const std::wstring& a
                 "%.3f)\n  ratio %.2f\n",
                 name, r.Total(), r.Layout, r.Paint, l.Total(), l.Layout, l.Paint,
                 l.Total() > 0 ? r.Total() / l.Total() : 0.0);
-    const double rd = Drag(form, viewer, rtlPage), ld = Drag(form, viewer, latinPage);
+    const double rd = Drag(viewer, rtlPage), ld = Drag(viewer, latinPage);
     std::printf("  drag selection (%d moves): right-to-left %.3f s, Latin %.3f s, ratio %.2f\n", kMoves, rd, ld,
                 ld > 0 ? rd / ld : 0.0);
 }
@@ -85,18 +85,13 @@ void Compare(const char* name, const std::wstring& before, const std::wstring& a
 int wmain(int argc, wchar_t** argv) {
     const size_t count = argc > 1 ? static_cast<size_t>(_wtoi(argv[1])) : 40000;
     TBitmap bitmap(kWidth, kScreen);
-    TForm form(nullptr);
-    THtmlViewer viewer(nullptr);
-    viewer.SetParent(&form);
-    form.SetBounds(0, 0, kWidth + 20, kScreen + 40);
-    viewer.SetBounds(0, 0, kWidth, kScreen);
-    form.Show();
+    bench::TShownViewer shown(kWidth, kScreen);
+    THtmlViewer& viewer = shown.Viewer;
     std::printf("%zu characters on one line, %d pixels wide\n", count, kWidth);
     Compare("Arabic word in a cell:", L"<table><tr><td>", L"</td></tr></table>", L"\x0643\x062A\x0627\x0628",
-            L"book", count, bitmap, form, viewer);
-    Compare("Hebrew PRE line:", L"<pre>", L"</pre>", L"\x05E1\x05E4\x05E8 ", L"book ", count, bitmap, form, viewer);
+            L"book", count, bitmap, viewer);
+    Compare("Hebrew PRE line:", L"<pre>", L"</pre>", L"\x05E1\x05E4\x05E8 ", L"book ", count, bitmap, viewer);
     Compare("Arabic nowrap words:", L"<p style=\"white-space:nowrap\">", L"</p>", L"\x0643\x062A\x0627\x0628 ",
-            L"book ", count, bitmap, form, viewer);
-    viewer.SetParent(nullptr);
+            L"book ", count, bitmap, viewer);
     return 0;
 }

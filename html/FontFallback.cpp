@@ -16,7 +16,22 @@
 
 namespace kf {
 
-bool NeedsGlyph(wchar_t c) { return c > L' ' && (c < 0xD800 || c > 0xDFFF) && c != 0x200B && c != 0xFEFF; }
+namespace {
+
+// The invisible format characters: the Arabic letter mark, the zero-width
+// space, non-joiner and joiner, the direction marks, embeddings, overrides
+// and isolates, the word joiner and the byte-order mark. The fallback looked
+// for a face that has one, which cut the text's run there, and the first
+// such face (Noto Nastaliq Urdu for the Arabic letter mark) took the whole
+// block of letters around it.
+bool IsFormatControl(wchar_t c) {
+    return c == 0x061C || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2060 && c <= 0x2064) || (c >= 0x2066 && c <= 0x206F) || c == 0xFEFF;
+}
+
+}  // namespace
+
+bool NeedsGlyph(wchar_t c) { return c > L' ' && (c < 0xD800 || c > 0xDFFF) && !IsFormatControl(c); }
 
 namespace {
 
@@ -169,6 +184,7 @@ public:
         byBlock_ = {};
         fonts_.clear();
         chosen_.clear();
+        ranges_.clear();
     }
 
 private:
@@ -176,8 +192,11 @@ private:
 
     struct TMadeFont {
         TGdiObject<HFONT> Font;
-        std::vector<WCRANGE> Ranges;  // the characters it has
+        const std::vector<WCRANGE>* Ranges = nullptr;  // the characters it has
     };
+    // A face's weight and slant, which may be a file of their own: what
+    // decides the characters a font has.
+    using TFaceStyle = std::tuple<std::wstring, LONG, BYTE>;
 
     static TStyleKey StyleOf(const LOGFONTW& font) {
         return {font.lfHeight, font.lfWeight, font.lfItalic, font.lfUnderline, font.lfStrikeOut};
@@ -191,7 +210,7 @@ private:
         if (!face) return nullptr;
         for (LOGFONTW lf = base;;) {
             const TMadeFont& made = Font(dc, lf, *face);
-            if (RangesCover(made.Ranges, ch) || (!lf.lfItalic && lf.lfWeight <= FW_NORMAL)) return made.Font.Get();
+            if ((made.Ranges && RangesCover(*made.Ranges, ch)) || (!lf.lfItalic && lf.lfWeight <= FW_NORMAL)) return made.Font.Get();
             if (lf.lfItalic) lf.lfItalic = 0;
             else lf.lfWeight = FW_NORMAL;
         }
@@ -203,15 +222,24 @@ private:
             lf.lfCharSet = DEFAULT_CHARSET;
             lstrcpynW(lf.lfFaceName, face.c_str(), LF_FACESIZE);
             made.Font.Reset(CreateFontIndirectW(&lf));
-            if (made.Font) made.Ranges = FontRanges(dc, made.Font.Get());
+            if (made.Font) made.Ranges = &Ranges(dc, made.Font.Get(), {face, lf.lfWeight, lf.lfItalic});
         }
         return made;
+    }
+    // A face's characters are read once for its weight and slant, not again
+    // for each size a page uses it in: reading them costs more than the
+    // font, and a page of many sizes made more fonts than are kept.
+    const std::vector<WCRANGE>& Ranges(HDC dc, HFONT font, const TFaceStyle& style) {
+        const auto kept = ranges_.find(style);
+        if (kept != ranges_.end()) return kept->second;
+        return ranges_.emplace(style, FontRanges(dc, font)).first->second;
     }
 
     std::bitset<0x10000> missing_;
     std::array<std::wstring, 0x10000 / 128> byBlock_;
     std::map<std::tuple<TStyleKey, std::wstring>, TMadeFont> fonts_;
     std::map<TStyleKey, std::unordered_map<wchar_t, HFONT>> chosen_;
+    std::map<TFaceStyle, std::vector<WCRANGE>> ranges_;
 };
 
 // Fonts are made on the GUI thread that lays pages out and kept for the

@@ -248,6 +248,9 @@ private:
     ThtLinkHit LinkAtPoint(int x, int y);
     // The caret at a client point; -1 for none.
     int PointToCaret(int x, int y, bool& inText);
+    // The caret a press or a drag at the client point selects from or to:
+    // where the point hits text, else the text's nearest end.
+    int DragCaret(int x, int y);
     // The image at a client point and the point within its picture; null for none.
     TFloatingObj* FloatAtPoint(int x, int y, int& ix, int& iy);
     // Mouse handling (ViewerMouse.cpp).

@@ -43,8 +43,6 @@ TKeptTexts& Kept() {
 
 }  // namespace
 
-int DeviceMeasureKey(HDC dc) { return GetDeviceCaps(dc, TECHNOLOGY) << 16 | GetDeviceCaps(dc, LOGPIXELSX); }
-
 bool KeptShapedExtents(HDC dc, std::wstring_view text, int* extents) {
     TKept key;
     if (text.size() < kLongText || !NeedsShaping(text) ||

@@ -9,10 +9,6 @@
 
 namespace kf {
 
-// Devices that measure a font alike give one key (a screen and its
-// bitmaps), others another (a printer).
-int DeviceMeasureKey(HDC dc);
-
 // ShapedExtents of Text in the font selected into Dc; a long text shaped
 // once for the font, the device and the character spacing.
 bool KeptShapedExtents(HDC dc, std::wstring_view text, int* extents);

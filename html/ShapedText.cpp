@@ -3,7 +3,11 @@
 #include <usp10.h>
 
 #include <algorithm>
+#include <cstring>
+#include <cwchar>
 #include <initializer_list>
+#include <list>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -26,15 +30,61 @@ const TScriptShaping& Shaping() {
     return functions;
 }
 
-// The script services' cache of the selected font, freed with the measuring.
-class TScriptCache {
+// The script services' cache of a font holds what they read of it to
+// shape (its character map, its substitution and definition tables). One
+// is kept for each of the last fonts shaped in, on each kind of device: a
+// cache made for each shaping had the tables read again every time, which
+// in a face with large ones (Noto Nastaliq Urdu under Wine) cost about a
+// millisecond a word, and a page paints its text in many short pieces.
+class TScriptCaches {
 public:
-    ~TScriptCache() { Shaping().FreeCache(&cache_); }
-    SCRIPT_CACHE* Get() { return &cache_; }
+    TScriptCaches() = default;
+    TScriptCaches(const TScriptCaches&) = delete;
+    TScriptCaches& operator=(const TScriptCaches&) = delete;
+    ~TScriptCaches() {
+        for (TKept& kept : caches_) Shaping().FreeCache(&kept.Cache);
+    }
+    // The cache of the font selected into Dc, locked while it is used.
+    struct TLease {
+        std::unique_lock<std::mutex> Lock;
+        SCRIPT_CACHE* Cache;
+    };
+    TLease For(HDC dc) {
+        std::unique_lock lock(lock_);
+        TKept key;
+        GetObjectW(GetCurrentObject(dc, OBJ_FONT), sizeof key.Font, &key.Font);
+        // The face the name was given: a face installed later takes the name.
+        GetTextFaceW(dc, LF_FACESIZE, key.Face);
+        key.Device = DeviceMeasureKey(dc);
+        const auto found = std::find_if(caches_.begin(), caches_.end(), [&](const TKept& kept) {
+            return kept.Device == key.Device && std::memcmp(&kept.Font, &key.Font, sizeof key.Font) == 0 &&
+                   std::wcscmp(kept.Face, key.Face) == 0;
+        });
+        if (found != caches_.end()) caches_.splice(caches_.begin(), caches_, found);
+        else caches_.push_front(key);
+        if (caches_.size() > kKept) {
+            Shaping().FreeCache(&caches_.back().Cache);
+            caches_.pop_back();
+        }
+        return {std::move(lock), &caches_.front().Cache};
+    }
 
 private:
-    SCRIPT_CACHE cache_ = nullptr;
+    static constexpr size_t kKept = 16;
+    struct TKept {
+        LOGFONTW Font{};
+        wchar_t Face[LF_FACESIZE]{};
+        int Device = 0;
+        SCRIPT_CACHE Cache = nullptr;
+    };
+    std::mutex lock_;
+    std::list<TKept> caches_;  // the newest first
 };
+
+TScriptCaches& ScriptCaches() {
+    static TScriptCaches caches;
+    return caches;
+}
 
 // The width of each character of one piece as shaped: the glyphs of a
 // cluster (the characters that share their first glyph in Clusters, which
@@ -163,7 +213,7 @@ void TurnToLogicalOrder(TShapedPiece& piece) {
 // a mark follows a ligature, lam-alef with fathatan, and ends the program.
 // The glyphs come in logical order, shaped in the order ShapedInVisualOrder
 // chooses.
-bool ShapePiece(HDC dc, TScriptCache& cache, std::wstring_view text, SCRIPT_ANALYSIS analysis, TShapedPiece& piece) {
+bool ShapePiece(HDC dc, SCRIPT_CACHE* cache, std::wstring_view text, SCRIPT_ANALYSIS analysis, TShapedPiece& piece) {
     const int length = static_cast<int>(text.size());
     const bool visual = analysis.fRTL && ShapedInVisualOrder(text);
     analysis.fLogicalOrder = !visual;
@@ -175,7 +225,7 @@ bool ShapePiece(HDC dc, TScriptCache& cache, std::wstring_view text, SCRIPT_ANAL
     std::vector<SCRIPT_VISATTR> attributes(static_cast<size_t>(room));
     int glyphCount = 0;
     const auto shape = [&] {
-        return Shaping().Shape(dc, cache.Get(), text.data(), length, room, &analysis, piece.Glyphs.data() + before,
+        return Shaping().Shape(dc, cache, text.data(), length, room, &analysis, piece.Glyphs.data() + before,
                                piece.Clusters.data(), attributes.data(), &glyphCount);
     };
     HRESULT result = shape();
@@ -204,7 +254,7 @@ std::vector<TShapedPiece> ShapedPieces(HDC dc, std::wstring_view text) {
     if (n == 0 || !Shaping().Present() || !NeedsShaping(text)) return {};
     const std::vector<SCRIPT_ITEM> items = ScriptItems(text);
     if (items.empty()) return {};
-    TScriptCache cache;
+    const TScriptCaches::TLease cache = ScriptCaches().For(dc);
     std::vector<TShapedPiece> pieces;
     for (size_t i = 0; i + 1 < items.size(); ++i) {
         const int start = items[i].iCharPos, length = items[i + 1].iCharPos - start;
@@ -216,7 +266,7 @@ std::vector<TShapedPiece> ShapedPieces(HDC dc, std::wstring_view text) {
             TShapedPiece& piece = pieces.emplace_back();
             piece.Start = at;
             piece.RightToLeft = items[i].a.fRTL;
-            if (!ShapePiece(dc, cache, text.substr(at, size), items[i].a, piece)) return {};
+            if (!ShapePiece(dc, cache.Cache, text.substr(at, size), items[i].a, piece)) return {};
             at += size;
         }
     }
@@ -241,6 +291,8 @@ std::vector<int> SpacedAdvances(const TShapedPiece& piece, const int* extra, int
 }
 
 }  // namespace
+
+int DeviceMeasureKey(HDC dc) { return GetDeviceCaps(dc, TECHNOLOGY) << 16 | GetDeviceCaps(dc, LOGPIXELSX); }
 
 bool NeedsShaping(std::wstring_view text) { return std::any_of(text.begin(), text.end(), IsRightToLeft); }
 

@@ -11,6 +11,10 @@
 
 namespace kf {
 
+// Devices that measure a font alike give one key (a screen and its
+// bitmaps), others another (a printer).
+int DeviceMeasureKey(HDC dc);
+
 // True when Text has a right-to-left character, which the system shapes.
 bool NeedsShaping(std::wstring_view text);
 

@@ -66,8 +66,9 @@ void THtmlViewer::MouseDown(TShiftState shift, int x, int y) {
     leftDown_ = true;
     // With htNoLinkHilite a drag that starts on a link selects nothing.
     dragSelect_ = !HasOption(htNoLinkHilite) || !LinkAtPoint(x, y).Link;
-    bool inText = false;
-    mouseDownPos_ = PointToCaret(x, y, inText);
+    // A press where no text is starts at the text's nearest end, as a
+    // browser's does: below the last line at its end.
+    mouseDownPos_ = DragCaret(x, y);
     if (mouseDownPos_ < 0) return;
     if (Has(shift, ssShift))
         SetSelection(std::min(caretPos_, mouseDownPos_), std::max(caretPos_, mouseDownPos_));
@@ -235,11 +236,15 @@ void THtmlViewer::MouseLeave() {
     OnHotSpotCovered(this, url_);
 }
 
-void THtmlViewer::ExtendSelectionTo(int x, int y) {
-    if (!dragSelect_ || mouseDownPos_ < 0) return;
+int THtmlViewer::DragCaret(int x, int y) {
     ThtScreenDevice device;
     const int clamped = std::clamp(y, 0, static_cast<int>(ClientRect().bottom));
-    const int caret = DocumentDragCaret(*document_.Tree, device, x + hscroll_, clamped + scroll_);
+    return DocumentDragCaret(*document_.Tree, device, x + hscroll_, clamped + scroll_);
+}
+
+void THtmlViewer::ExtendSelectionTo(int x, int y) {
+    if (!dragSelect_ || mouseDownPos_ < 0) return;
+    const int caret = DragCaret(x, y);
     if (caret < 0) return;
     if (!noSelect_) SetSelection(std::min(mouseDownPos_, caret), std::max(mouseDownPos_, caret));
     caretPos_ = caret;

@@ -13,6 +13,7 @@
 #include "html/FontFallback.h"
 #include "html/HtmlFonts.h"
 #include "html/HtmlPaintDevice.h"
+#include "tests/html/FileCallLog.h"
 #include "tests/html/paint/Pixels.h"
 #include "ui/GdiObject.h"
 
@@ -553,4 +554,94 @@ TEST(FontFallback, ALetterFollowsItsBlockToAnotherFace) {
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(FaceOf(runs[0].Font), TTwoFaces::kSecond);
     EXPECT_LE(faces.Asked, 8);
+}
+
+// An invisible format character (a joiner, a direction mark, an embedding,
+// an isolate, the Arabic letter mark) stays in the run of the letters
+// around it and is looked for in no face: the face found for one cut the
+// run there and took over the letters of its block, as the one face that
+// has the Arabic letter mark, Noto Nastaliq Urdu, took over Arabic.
+TEST(FontFallback, AFormatCharacterStaysInTheRunOfTheLettersAroundIt) {
+    TTwoFaces faces;
+    const TReplacedFaces replaced(faces);
+    auto page = Filled(kWidth, kHeight, clWhite);
+    HDC dc = page->Canvas().Handle();
+    const TGdiObject<HFONT> font = FaceFont(L"Tahoma");
+    TSelectObject selected(dc, font.Get());
+    const std::wstring lacked = LackedCharacters(dc);
+    ASSERT_FALSE(lacked.empty()) << "the selected font has the whole private use area";
+    for (const wchar_t control : {0x061C, 0x200C, 0x200D, 0x200E, 0x200F, 0x202A, 0x202B, 0x202C, 0x202D, 0x202E,
+                                  0x2060, 0x2066, 0x2067, 0x2068, 0x2069}) {
+        SCOPED_TRACE(testing::Message() << "U+" << std::hex << int(control));
+        // The letters are in the first face; the control only in the second.
+        faces.X = lacked[0], faces.Y = control;
+        SetFallbackFaces(&faces);
+        const auto runs = FallbackRuns(dc, std::wstring{faces.X, faces.X, control, faces.X, faces.X});
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_EQ(FaceOf(runs[0].Font), TTwoFaces::kFirst);
+    }
+}
+
+namespace {
+
+// The calls of this program that read a font's character map, counted
+// while it lives.
+class TCharacterMapReads {
+public:
+    TCharacterMapReads() : entry_(file_calls::ImportEntry("GetFontUnicodeRanges")) {
+        count = 0;
+        if (!entry_) return;
+        original = *entry_;
+        file_calls::SetEntry(entry_, reinterpret_cast<void*>(&Counting));
+    }
+    ~TCharacterMapReads() {
+        if (entry_) file_calls::SetEntry(entry_, original);
+    }
+    TCharacterMapReads(const TCharacterMapReads&) = delete;
+    TCharacterMapReads& operator=(const TCharacterMapReads&) = delete;
+    bool Hooked() const { return entry_ != nullptr; }
+
+    static inline int count = 0;
+
+private:
+    static DWORD WINAPI Counting(HDC dc, LPGLYPHSET set) {
+        ++count;
+        return reinterpret_cast<decltype(&GetFontUnicodeRanges)>(original)(dc, set);
+    }
+    static inline void* original = nullptr;
+    void** entry_;
+};
+
+}  // namespace
+
+// A fallback face's characters are read once for its weight and slant, not
+// for each size a page uses it in: a page of many sizes made more fonts
+// than the fallback keeps, and each paint made them and read their faces'
+// characters again.
+TEST(FontFallback, AFallbackFacesCharactersAreReadOnceForAllItsSizes) {
+    TOneLetterFaces faces;
+    const TReplacedFaces replaced(faces);
+    auto page = Filled(kWidth, kHeight, clWhite);
+    HDC dc = page->Canvas().Handle();
+    std::vector<TGdiObject<HFONT>> sizes;
+    for (int height = 8; height < 56; ++height)
+        sizes.emplace_back(CreateFontW(-height, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma"));
+    const std::wstring lacked = [&] {
+        TSelectObject selected(dc, sizes.front().Get());
+        return LackedCharacters(dc);
+    }();
+    ASSERT_FALSE(lacked.empty()) << "the selected font has the whole private use area";
+    faces.Fallback = L"Tahoma", faces.Letter = lacked[0];
+    SetFallbackFaces(&faces);
+    const TCharacterMapReads reads;
+    ASSERT_TRUE(reads.Hooked());
+    for (int pass = 0; pass < 3; ++pass)
+        for (const TGdiObject<HFONT>& size : sizes) {
+            TSelectObject selected(dc, size.Get());
+            const auto runs = FallbackRuns(dc, std::wstring{L'a', faces.Letter, L'a'});
+            ASSERT_EQ(runs.size(), 3u);
+            EXPECT_NE(runs[1].Font, nullptr);
+        }
+    // One read is a call for the size of the map and one for the map.
+    EXPECT_LE(TCharacterMapReads::count, 2);
 }

@@ -17,6 +17,7 @@
 #include "html/SectionText.h"
 #include "html/ShapedMeasures.h"
 #include "html/ShapedText.h"
+#include "tests/html/FileCallLog.h"
 #include "tests/html/paint/AllocationCount.h"
 #include "tests/html/paint/Pixels.h"
 #include "ui/GdiObject.h"
@@ -430,4 +431,66 @@ TEST(ShapedText, APaintShapesOnlyWhatShows) {
         const int shorter = allocations(hebrew(4000) + after);
         EXPECT_LT(allocations(hebrew(40000) + after), shorter + 20);
     }
+}
+
+namespace {
+
+// The script services' shapings that start a new cache of a font, for which
+// the services read the font's tables. The viewer binds the services by
+// name at their first use: the program's GetProcAddress is pointed, before
+// any test runs, at one that hands out a counting ScriptShape.
+namespace shapings {
+
+int newCaches = 0;
+decltype(&ScriptShape) shape = nullptr;
+decltype(&GetProcAddress) getProcAddress = nullptr;
+
+HRESULT WINAPI CountingShape(HDC dc, SCRIPT_CACHE* cache, const WCHAR* chars, int count, int room,
+                             SCRIPT_ANALYSIS* analysis, WORD* glyphs, WORD* clusters, SCRIPT_VISATTR* attributes,
+                             int* glyphCount) {
+    if (!*cache) ++newCaches;
+    return shape(dc, cache, chars, count, room, analysis, glyphs, clusters, attributes, glyphCount);
+}
+
+FARPROC WINAPI Binding(HMODULE module, LPCSTR name) {
+    const FARPROC found = getProcAddress(module, name);
+    if (!found || reinterpret_cast<ULONG_PTR>(name) >> 16 == 0 || std::string_view(name) != "ScriptShape") return found;
+    shape = reinterpret_cast<decltype(&ScriptShape)>(reinterpret_cast<void*>(found));
+    return reinterpret_cast<FARPROC>(&CountingShape);
+}
+
+const bool counted = [] {
+    void** entry = file_calls::ImportEntry("GetProcAddress");
+    if (!entry) return false;
+    getProcAddress = reinterpret_cast<decltype(&GetProcAddress)>(*entry);
+    file_calls::SetEntry(entry, reinterpret_cast<void*>(&Binding));
+    return true;
+}();
+
+}  // namespace shapings
+
+}  // namespace
+
+// A font's tables are read for shaping once, not again at each text shaped
+// in it: a page paints its right-to-left text in many short pieces, and
+// under Wine a face with large tables (Noto Nastaliq Urdu) took about a
+// millisecond a word to read them.
+TEST(ShapedText, AFontStartsOneShapingCacheForAllItsTexts) {
+    ASSERT_TRUE(shapings::counted);
+    auto page = Filled(200, 50, clWhite);
+    HDC dc = page->Canvas().Handle();
+    const std::wstring words[] = {L"\x0643\x062A\x0627\x0628", L"\x0633\x0644\x0627\x0645",
+                                  L"\x0645\x0631\x062D\x0628\x0627", L"\x05E1\x05E4\x05E8"};
+    std::vector<TGdiObject<HFONT>> fonts;
+    for (int height : {-16, -21})
+        fonts.emplace_back(CreateFontW(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma"));
+    shapings::newCaches = 0;
+    int extents[8]{};
+    for (int pass = 0; pass < 3; ++pass)
+        for (const TGdiObject<HFONT>& font : fonts) {
+            TSelectObject selected(dc, font.Get());
+            for (const std::wstring& word : words) ShapedExtents(dc, word, extents);
+        }
+    ASSERT_NE(shapings::shape, nullptr) << "the viewer shaped nothing";
+    EXPECT_LE(shapings::newCaches, 2);
 }

@@ -113,6 +113,34 @@ TEST_F(ViewerMouse, ADragBesideOrBelowTheTextSelectsToItsNearestEnd) {
     }
 }
 
+// A press where no text is starts the selection at the text's nearest end,
+// as a browser's does: below the last line at the end, above the first at
+// the start; a drag from there selects to the pointer.
+TEST_F(ViewerMouse, APressBesideTheTextStartsTheSelectionAtItsNearestEnd) {
+    Load(L"one.htm", "<p>Hello brave new world</p>");
+    const int hello = CaretOf(L"Hello"), brave = CaretOf(L"brave");
+    struct Case {
+        const char* name;
+        LPARAM from, to;
+        std::wstring selected;
+    } const cases[] = {
+        {"from below the last line", MAKELPARAM(20, 200), PointOf(brave), L"brave new world"},
+        {"from below and left of the text", MAKELPARAM(2, 200), PointOf(hello + 6), L"brave new world"},
+        {"from above the first line", MAKELPARAM(200, 1), PointOf(brave + 4, true), L"Hello brave"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Click(PointOf(hello));
+        Drag(c.from, c.to);
+        EXPECT_EQ(viewer.SelText(), c.selected);
+    }
+    // A Shift-press below the text selects from the caret to its end.
+    Click(PointOf(brave));
+    Send(WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(20, 200));
+    Send(WM_LBUTTONUP, MK_SHIFT, MAKELPARAM(20, 200));
+    EXPECT_EQ(viewer.SelText(), L"brave new world");
+}
+
 // Letters, digits and code units from 0xC0 make words; an apostrophe ends one.
 TEST_F(ViewerMouse, ADoubleClickSelectsTheWordUnderThePointer) {
     const int dont = CaretOf(L"don't"), muller = CaretOf(L"M\u00FCller"), strasse = CaretOf(L"Stra\u00DFe");
