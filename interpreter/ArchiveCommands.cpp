@@ -2,10 +2,13 @@
 // their workers while the wizard stays alive; a listing runs here on the
 // main thread. Failures of the library never raise: they become the result.
 #include "engine/core/MessageTable.h"
+#include "engine/core/PathText.h"
 #include "engine/core/ScriptVariables.h"
+#include "engine/platform/LongPath.h"
 #include "interpreter/CommandParams.h"
 #include "interpreter/CommandTable.h"
 #include "interpreter/CommandWait.h"
+#include "interpreter/WrittenFileRestart.h"
 #include "workers/ArchiveRequests.h"
 #include "workers/ArchiveThreads.h"
 #include "workers/WorkerSlots.h"
@@ -33,12 +36,38 @@ std::wstring ResultText(const TArchiveOutcome& outcome) {
     return outcome.Succeeded ? L"SUCCESS" : outcome.ErrorText;
 }
 
+// The result of a command that wrote Archive: its outcome, or why the
+// archive it wrote stays queued for the restart's deletion.
+std::wstring WrittenArchiveResult(const TArchiveOutcome& outcome, const std::wstring& archive) {
+    if (!outcome.Succeeded) return outcome.ErrorText;
+    const std::wstring why = KeepWrittenFileAtRestart(archive);
+    return why.empty() ? L"SUCCESS" : why;
+}
+
+// The files an extraction wrote, each where its mode put it, taken off the
+// restart queue; why the first that stays queued does, else empty.
+std::wstring KeepExtractedFilesAtRestart(const TDirectExtractInputs& inputs) {
+    std::wstring errorText;
+    ArchiveList names;
+    if (!ListArchiveContents(inputs.Archive, inputs.Password, errorText, names)) return {};
+    const std::wstring folder = IncludeTrailingBackslash(inputs.TargetFolder);
+    for (const std::wstring& name : names) {
+        const std::wstring file = folder + (inputs.ExtractOption ? name : ExtractFileName(name));
+        if (!IsExistingFile(file)) continue;
+        if (std::wstring why = KeepWrittenFileAtRestart(file); !why.empty()) return why;
+    }
+    return {};
+}
+
 void RunExtractWorker(TScriptRun& run, int resultParameter) {
     DirectExtractInputs.Window = run.ModelessPageWindow;
     if (!WaitForArchiveWorker(run, DirectExtractWorker, WorkerWatchdogs().tdemTimer,
                               std::make_shared<TDirectExtractMedia>(), L"Cancel at Extract-7Zip Time"))
         return;
-    SetCommandResult(run, Param(run, resultParameter), ResultText(DirectExtractOutcome));
+    std::wstring result = ResultText(DirectExtractOutcome);
+    if (DirectExtractOutcome.Succeeded && !DirectExtractInputs.TestOnly)
+        if (std::wstring why = KeepExtractedFilesAtRestart(DirectExtractInputs); !why.empty()) result = why;
+    SetCommandResult(run, Param(run, resultParameter), result);
 }
 
 void Extract7ZipArchive(TScriptRun& run) {
@@ -84,7 +113,7 @@ void Compress7ZipArchive(TScriptRun& run) {
     if (!WaitForArchiveWorker(run, DirectCompressWorker, WorkerWatchdogs().tcemTimer,
                               std::make_shared<TDirectCompressMedia>(), L"Cancel at Compress-7Zip Time"))
         return;
-    SetCommandResult(run, Param(run, 10), ResultText(DirectCompressOutcome));
+    SetCommandResult(run, Param(run, 10), WrittenArchiveResult(DirectCompressOutcome, DirectCompressInputs.Archive));
 }
 
 void Delete7ZipArchive(TScriptRun& run) {
@@ -96,7 +125,7 @@ void Delete7ZipArchive(TScriptRun& run) {
     if (!WaitForArchiveWorker(run, DirectDeleteWorker, WorkerWatchdogs().teemTimer,
                               std::make_shared<TDirectDeleteMedia>(), L"Cancel at Delete-7Zip Time"))
         return;
-    SetCommandResult(run, Param(run, 4), ResultText(DirectDeleteOutcome));
+    SetCommandResult(run, Param(run, 4), WrittenArchiveResult(DirectDeleteOutcome, DirectDeleteInputs.Archive));
 }
 
 void List7ZipArchive(TScriptRun& run) {

@@ -14,6 +14,7 @@
 #include "interpreter/CommandTable.h"
 #include "interpreter/CommandWait.h"
 #include "interpreter/FolderLocation.h"
+#include "interpreter/WrittenFileRestart.h"
 #include "workers/CompressFile.h"
 #include "workers/SignatureCheck.h"
 #include "workers/WorkerSlots.h"
@@ -91,7 +92,10 @@ void RenameFileOrFolder(TScriptRun& run) {
     const std::wstring source = ParamPathOnce(run, 1), target = ParamPathOnce(run, 2);
     RequireFullPath(run, source, L"source");
     RequireFullPath(run, target, L"target");
-    if (MoveFileW(source.c_str(), target.c_str())) return;
+    if (MoveFileW(source.c_str(), target.c_str())) {
+        if (const std::wstring why = KeepWrittenFileAtRestart(target); !why.empty()) ReportCommandError(run, why);
+        return;
+    }
     const DWORD error = GetLastError();
     ReportCommandError(run, L"\"" + source + L"\" not renamed to \"" + target + L"\": " + SystemErrorText(error));
 }

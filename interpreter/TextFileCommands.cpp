@@ -14,6 +14,7 @@
 #include "interpreter/CommandParams.h"
 #include "interpreter/CommandTable.h"
 #include "interpreter/RunEnvironment.h"
+#include "interpreter/WrittenFileRestart.h"
 
 #include <windows.h>
 
@@ -116,6 +117,8 @@ void WriteToTextFile(TScriptRun& run) {
     } catch (const EEngineError& error) {
         throw LineNotAdded(run, path, error.Message());
     }
+    if (const std::wstring why = KeepWrittenFileAtRestart(path); !why.empty())
+        throw EEngineError(L"\"" + run.CurrentCommand + L"\": " + why);
 }
 
 constexpr DWORD kReadPiece = 64 * 1024;
@@ -188,7 +191,10 @@ void WriteToBinaryFile(TScriptRun& run) {
     position.QuadPart = ParamNumber(run, 3);
     if (ParamFlag(run, 4)) text += L'\0';
     UniqueHandle file = OpenGuardedFileForWriting(path);
-    if (file && WriteAtOffset(file.Get(), position, text)) return;
+    if (file && WriteAtOffset(file.Get(), position, text)) {
+        if (const std::wstring why = KeepWrittenFileAtRestart(path); !why.empty()) ReportCommandError(run, why);
+        return;
+    }
     const DWORD error = GetLastError();
     if (!file && IsMissingFileError(error)) return;
     ReportCommandError(run, L"\"" + path + L"\" not written: " + SystemErrorText(error));

@@ -18,6 +18,7 @@
 #include "engine/platform/SystemError.h"
 #include "interpreter/CommandParams.h"
 #include "interpreter/CommandTable.h"
+#include "interpreter/WrittenFileRestart.h"
 #include "xml/XmlDom.h"
 #include "xml/XmlEncoding.h"
 #include "xml/XmlLookupTables.h"
@@ -427,6 +428,7 @@ void EditXmlFile(const TScriptRun& run) {
     } catch (const EEngineError& error) {
         throw EEngineError(L"The edit of \"" + edit.File + L"\" was not saved: " + error.Message());
     }
+    if (const std::wstring why = KeepWrittenFileAtRestart(edit.File); !why.empty()) throw EEngineError(why);
 }
 
 // Runs a body whose errors end the command while the script goes on: a

@@ -270,6 +270,53 @@ TEST(RemovalAtRestart, AShortcutOrAnIniFileWrittenAgainStays) {
     PendingNativeLog().Clear();
 }
 
+// A file a script command writes (a line added, bytes written, an XML edit
+// saved, a file renamed onto the name, an archive made, rewritten or
+// extracted), which a removal left to the restart's deletion, stays: the
+// command takes it off the queue.
+TEST(RemovalAtRestart, AFileAScriptCommandWritesStays) {
+    TempDir dir;
+    auto at = [&](const wchar_t* name) { return dir / name; };
+    const std::wstring archive = at(L"made.7z"), member = at(L"member.txt");
+    const TLine compress = {L"Compress 7Zip Archive",
+                            {archive, L"", member + L"|" + at(L"other.txt"), L"", L"0", L"-mx=1", L"", L"", L"", L"MADE"}};
+    const struct {
+        const char* name;
+        std::wstring file;
+        bool absent;                // the queued name holds no file when the command runs
+        std::vector<TLine> before;  // run before the file is queued
+        TLine line;
+    } cases[] = {
+        {"Write to Text File", at(L"t.txt"), false, {}, {L"Write to Text File", {at(L"t.txt"), L"line", L"FALSE"}}},
+        {"Write to Binary File", at(L"b.bin"), false, {}, {L"Write to Binary File", {at(L"b.bin"), L"xy", L"0", L"FALSE"}}},
+        {"Edit XML File", at(L"x.xml"), false, {},
+         {L"Edit XML File", {at(L"x.xml"), L"utf-8", L"0", L"root\\a", L"y", L"", L"0", L"FALSE", L"TRUE", L"FALSE"}}},
+        {"Rename File/Folder", at(L"renamed.txt"), true, {}, {L"Rename File/Folder", {at(L"source.txt"), at(L"renamed.txt")}}},
+        {"Compress 7Zip Archive", archive, true, {}, compress},
+        {"Delete 7Zip Archive", archive, false, {compress}, {L"Delete 7Zip Archive", {archive, L"", L"other.txt", L"RESULT"}}},
+        {"Extract 7Zip Archive", at(L"out\\member.txt"), false, {compress},
+         {L"Extract 7Zip Archive", {archive, at(L"out"), L"RESULT", L"", L"TRUE", L"FALSE"}}},
+    };
+    ForceDirectoriesLongPath(at(L"out"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteFileW(archive.c_str());
+        for (const wchar_t* name : {L"t.txt", L"b.bin", L"source.txt", L"member.txt", L"other.txt"})
+            WriteBytes(at(name), "old\r\n");
+        WriteBytes(at(L"x.xml"), "<root><a>x</a></root>");
+        TScriptRunner runner;
+        runner.RunLines(c.before);
+        if (!IsExistingFile(c.file)) WriteBytes(c.file, "as a former install left it");
+        ASSERT_TRUE(MoveFileExW(c.file.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
+        if (c.absent) ASSERT_TRUE(DeleteFileW(c.file.c_str()));
+
+        runner.RunLines({c.line});
+        EXPECT_FALSE(TRestartProduct::DeletedAtRestart(c.file));
+        RestartFor(dir.Path());
+        EXPECT_TRUE(IsExistingFile(c.file));
+    }
+}
+
 // The queue is the system's and others': taking a file off it keeps every
 // other pair as it was, down to the last unit, and a queue left with no
 // pair goes.
