@@ -80,6 +80,9 @@ DWORD WriteTypedValue(HKEY root, const std::wstring& key, const std::wstring& na
     } else if (type == L"EXPANDSTRING") {
         RegistryWriteExpandString(root, key, name, data, error, computer);
     } else if (IsItemType(type)) {
+        // A NUL inside the item would make it two items to every reader,
+        // neither of which its removal would find.
+        if (data.find(L'\0') != std::wstring::npos) return ERROR_INVALID_DATA;
         RegistryWriteMultiString(root, key, name, CombinedMultiString(root, key, name, computer, data, type == L"APPEND"),
                                  error, computer);
     } else if (type == L"BINARY") {

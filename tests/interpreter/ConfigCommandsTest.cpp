@@ -295,5 +295,31 @@ TEST_F(ConfigCommandsTest, TheRemovalTakesOutOnlyTheItemsAddedToAMultiString) {
     RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
 }
 
+// An item holding a NUL cannot be one item of a multi-string: "APPEND" and
+// "PREPEND" refuse it through the error policy, and the value keeps its
+// items, where it gained two that its removal never took out again.
+TEST_F(ConfigCommandsTest, AnItemHoldingANulIsRefusedAndTheListKept) {
+    ForceDirectoriesLongPath(dir / L"logs");
+    ASSERT_TRUE(EnsureNativeLogFiles(logBase, true));
+    const std::wstring key = L"Software\\KfConfigNulItem", others(L"a\0b\0", 5);
+    using Stored = std::pair<DWORD, std::wstring>;
+    for (const wchar_t* type : {L"APPEND", L"PREPEND"}) {
+        SCOPED_TRACE(WideToUtf8(type));
+        RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+        RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), L"Others", REG_MULTI_SZ, others.c_str(), DWORD(others.size() * 2));
+        runner.RunLines({
+            {L"Set Variable", {L"NATIVE_ENGINE", L"TRUE"}},
+            {L"Set Variable", {L"DELAYUNTIL_APPLYCHANGES", L"TRUE"}},
+            {L"Set Variable", {L"NATIVE_ERROR", L"ABORT"}},
+            {L"Set Variable", {L"NATIVE_LOGGING", logBase}},
+            {L"Write Registry", {L"", L"1", key, L"Others", std::wstring(L"x\0y", 3), L"FALSE", type}},
+            {L"Apply Changes", {L"TRUE", L"RESULT", L"", L""}},
+        });
+        EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"ERROR");
+        EXPECT_EQ(StoredValue(key, L"Others"), Stored(REG_MULTI_SZ, std::wstring(L"a\0b\0\0", 5)));
+    }
+    RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+}
+
 }  // namespace
 }  // namespace kf::test
