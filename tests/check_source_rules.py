@@ -137,6 +137,7 @@ RAW_DELETERS = {
     "engine/platform/LongPath.cpp": "a rename by handle, and a copy whose caller says whether it may replace",
     "engine/platform/LongPath.h": "the declaration of RenameOpenFile",
     "engine/platform/PrivateAccess.cpp": "a private file is made new, never over an old one's list",
+    "engine/platform/RestartQueuePairs.cpp": "a pair the restart queue held, queued again as it was (no move now)",
     "engine/platform/PrivateStaging.cpp": "a staged file renamed into place by its handle, or deleted if it cannot be",
     "engine/records/CacheCopy.cpp": "a cached copy of the setup or a block, over the copy a former run cached",
     "engine/records/NativeBackups.cpp": "the native engine's backups of replaced files, in its own folder",
