@@ -40,7 +40,7 @@ void CreateUser(TScriptRun& run) {
     user.UserName = ParamText(run, 1);
     user.FullName = ParamText(run, 2);
     user.Description = ParamText(run, 3);
-    user.Password = Secret(ParamText(run, 4));
+    user.Password = ParamText(run, 4);
     user.CannotChangePassword = ParamFlag(run, 5);
     user.PasswordNeverExpires = ParamFlag(run, 6);
     user.Disabled = ParamFlag(run, 7);

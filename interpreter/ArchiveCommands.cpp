@@ -75,7 +75,7 @@ void Extract7ZipArchive(TScriptRun& run) {
     DirectExtractInputs.TestOnly = false;
     DirectExtractInputs.Archive = ParamPath(run, 1);
     DirectExtractInputs.TargetFolder = ParamFullPath(run, 2, L"folder");
-    DirectExtractInputs.Password = Secret(ParamText(run, 4));
+    DirectExtractInputs.Password = ParamText(run, 4);
     DirectExtractInputs.ExtractOption = ParamFlag(run, 6);
     DirectExtractInputs.OverwriteAll = ParamFlag(run, 5);
     RunExtractWorker(run, 3);
@@ -86,7 +86,7 @@ void Test7ZipArchive(TScriptRun& run) {
     TRedirectionOffFrame redirectionOff;
     DirectExtractInputs.TestOnly = true;
     DirectExtractInputs.Archive = ParamPath(run, 1);
-    DirectExtractInputs.Password = Secret(ParamText(run, 2));
+    DirectExtractInputs.Password = ParamText(run, 2);
     RunExtractWorker(run, 3);
 }
 
@@ -105,7 +105,7 @@ void Compress7ZipArchive(TScriptRun& run) {
     TRedirectionOffFrame redirectionOff;
     DirectCompressInputs.Window = run.ModelessPageWindow;
     DirectCompressInputs.Archive = ParamFullPath(run, 1, L"file");
-    DirectCompressInputs.Password = Secret(ParamText(run, 2));
+    DirectCompressInputs.Password = ParamText(run, 2);
     DirectCompressInputs.IncludeText = ParamPath(run, 3);
     DirectCompressInputs.ExcludeText = ParamPath(run, 4);
     ReadCompressionChoices(run);
@@ -120,7 +120,7 @@ void Delete7ZipArchive(TScriptRun& run) {
     TRedirectionOffFrame redirectionOff;
     DirectDeleteInputs.Window = run.ModelessPageWindow;
     DirectDeleteInputs.Archive = ParamPath(run, 1);
-    DirectDeleteInputs.Password = Secret(ParamText(run, 2));
+    DirectDeleteInputs.Password = ParamText(run, 2);
     DirectDeleteInputs.MembersText = ParamPath(run, 3);
     if (!WaitForArchiveWorker(run, DirectDeleteWorker, WorkerWatchdogs().teemTimer,
                               std::make_shared<TDirectDeleteMedia>(), L"Cancel at Delete-7Zip Time"))
@@ -132,7 +132,7 @@ void List7ZipArchive(TScriptRun& run) {
     TRedirectionOffFrame redirectionOff;
     std::wstring errorText;
     ArchiveList names;
-    const bool listed = ListArchiveContents(ParamPath(run, 1), Secret(ParamText(run, 2)), errorText, names);
+    const bool listed = ListArchiveContents(ParamPath(run, 1), ParamText(run, 2), errorText, names);
     SetCommandResult(run, Param(run, 3), listed ? ToDelimitedText(names, L'|') : L"#ERROR\\" + errorText);
 }
 

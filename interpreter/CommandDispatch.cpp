@@ -5,6 +5,7 @@
 #include "engine/core/Text.h"
 #include "engine/core/TraceLog.h"
 #include "interpreter/CommandTable.h"
+#include "interpreter/PasswordParameters.h"
 #include "interpreter/PluginCommand.h"
 
 #include <unordered_map>
@@ -126,6 +127,7 @@ void DispatchCommand(TScriptRun& run) {
         return;
     }
     if (!SystemNeutralCommands().contains(run.CurrentCommand)) run.SystemMayHaveChanged = true;
+    TakePasswordParameters(run);
     found->second(run);
 }
 

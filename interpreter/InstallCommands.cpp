@@ -14,7 +14,6 @@
 #include "engine/core/PathText.h"
 #include "engine/core/ScriptParameters.h"
 #include "engine/core/ScriptVariables.h"
-#include "engine/core/SecretValues.h"
 #include "engine/core/Text.h"
 #include "engine/platform/Wow64.h"
 #include "engine/records/ShortcutLists.h"
@@ -143,12 +142,6 @@ void RunInstallCommand(TScriptRun& run) {
     const TInstallCommand& command = Described(run);
     if (NeedsBlockFiles(run.CurrentCommand) && !AcquireLineWebMedia(run)) return;
     run.ActionLineStates.at(static_cast<size_t>(run.ProgramCounter - 1)) = L"TRUE";
-    // A data source's password is kept from the trace and Windows
-    // Installer's log, wherever it is copied to: taken from the attributes
-    // as the engine hands them over, whichever way their variables and
-    // line breaks were written.
-    if (run.CurrentCommand == L"Create ODBC DSN")
-        SecretValues().AddConnectionPasswords(NewlineTokensToCrlf(ExpandBracketedVariables(Param(run, 4))));
     if (!IsNativeEngine()) return RecordForWindowsInstaller(run, command);
     RefuseRelativeFolders(run, command);
     NativeQueue().PreArguments = command.Leading ? command.Leading(run) : TLeadingItems();

@@ -60,7 +60,7 @@ void RunProgramAs(TScriptRun& run) {
     RunAsParameters = ParamPath(run, 3);
     RunAsShow = static_cast<int32_t>(ParamNumber(run, 4));
     RunAsUser = ParamPath(run, 5);
-    RunAsPassword = Secret(ParamPath(run, 6));  // the worker takes it and wipes this copy
+    RunAsPassword = ParamPath(run, 6);  // the worker takes it and wipes this copy
     RunAsDomain = ParamPath(run, 7);
     RunAsWait = ParamFlag(run, 9);
     RunAsEnvironment = ParamPath(run, 10);
@@ -95,7 +95,7 @@ bool NamesLocalComputer(const std::wstring& computer) {
 
 void RemoteRunProgram(TScriptRun& run) {
     std::wstring user = ParamPath(run, 3);
-    std::wstring password = Secret(ParamPath(run, 4));
+    std::wstring password = ParamPath(run, 4);
     std::wstring computer = ParamPath(run, 5);
     if (computer.starts_with(L"\\\\")) computer.erase(0, 2);
     if (NamesLocalComputer(computer)) {

@@ -128,7 +128,7 @@ void ScheduleTask(TScriptRun& run) {
         task.SetApplicationName(ParamPathOnce(run, 10));
         task.SetFlags(FlagsOf(run));
         SetTrigger(run, task);
-        std::wstring password = Secret(ParamText(run, 14));
+        std::wstring password = ParamText(run, 14);
         task.SetAccountInformation(ParamText(run, 13), password);
         WipeText(password);
         task.Save();
