@@ -9,8 +9,9 @@ namespace kf::xml {
 
 namespace {
 
-// A predicate's child expression is evaluated by this same code; past
-// this nesting an expression is refused rather than recursed into.
+// A predicate's child expression is checked and evaluated by this same
+// code; past this nesting an expression is refused rather than recursed
+// into.
 constexpr int kMaxPredicateNesting = 64;
 
 // What a step may name: ".", "..", an element or attribute name, or "*".
@@ -123,9 +124,9 @@ const TXMLNode* FirstTextChild(const TXMLNode& node) {
     return nullptr;
 }
 
-TNodes Select(TXMLNode& node, std::wstring_view expression, int nesting);
+TNodes Select(TXMLNode& node, std::wstring_view expression);
 
-bool PassesCondition(TXMLNode& candidate, std::wstring_view predicate, int nesting) {
+bool PassesCondition(TXMLNode& candidate, std::wstring_view predicate) {
     if (predicate.starts_with(L'@')) {
         auto [name, value] = SplitCondition(predicate.substr(1));
         const TXMLAttr* attribute =
@@ -133,40 +134,75 @@ bool PassesCondition(TXMLNode& candidate, std::wstring_view predicate, int nesti
         return attribute && (value == L"*" || attribute->ValueView() == value);
     }
     auto [path, value] = SplitCondition(predicate);
-    TNodes found = Select(candidate, path, nesting + 1);
+    TNodes found = Select(candidate, path);
     if (found.empty()) return false;
     if (value == L"*") return true;
     const TXMLNode* text = FirstTextChild(*found.front());
     return text && text->ValueView() == value;
 }
 
-bool IsPosition(const std::wstring& predicate, long long& position) { return TryTextToInt(predicate, position); }
+// A number as XPath writes one: digits, a minus sign allowed (XPath has
+// no plus sign).
+bool IsPosition(const std::wstring& predicate, long long& position) {
+    return !TrimXmlSpace(predicate).starts_with(L'+') && TryTextToInt(predicate, position);
+}
 
-// A position must be 1 or more, and an attribute test name an attribute,
+// A condition's value is one literal, quoted whole or a plain word: an
+// "and", an "or" or a comparison after it is XPath this subset does not
+// evaluate, which would select nothing.
+bool IsConditionValue(std::wstring_view predicate) {
+    const size_t equals = predicate.find(L'=');
+    if (equals == std::wstring_view::npos) return true;
+    const std::wstring value = TrimXmlSpace(predicate.substr(equals + 1));
+    if (value.empty()) return true;
+    const wchar_t quote = value.front();
+    if (quote == L'\'' || quote == L'"')
+        return value.size() >= 2 && value.back() == quote && value.find(quote, 1) == value.size() - 1;
+    return value.find_first_of(L" \t\r\n'\"=<>!()[]|@") == std::wstring::npos;
+}
+
+void CheckExpression(std::wstring_view expression, int nesting);
+
+// A position must be 1 or more, an attribute test name an attribute, a
+// value be one literal and a child-text test's path be one of the subset,
 // whether or not any candidate is there.
-void CheckPredicate(const std::wstring& predicate) {
+void CheckPredicate(const std::wstring& predicate, int nesting) {
+    const auto refuse = [&] { throw EXMLXPath(L"Invalid predicate [" + predicate + L"]"); };
     long long position;
-    const bool refused = IsPosition(predicate, position)
-                             ? position <= 0
-                             : predicate.starts_with(L'@') && !IsXmlName(SplitCondition(predicate.substr(1)).first);
-    if (refused) throw EXMLXPath(L"Invalid predicate [" + predicate + L"]");
+    if (IsPosition(predicate, position)) {
+        if (position <= 0) refuse();
+        return;
+    }
+    const bool attribute = predicate.starts_with(L'@');
+    if (!IsConditionValue(predicate) || (attribute && !IsXmlName(SplitCondition(predicate.substr(1)).first)))
+        refuse();
+    if (!attribute) CheckExpression(SplitCondition(predicate).first, nesting + 1);
+}
+
+// Every step of the expression and of its predicates' paths is one the
+// subset evaluates: what is not is refused before anything is selected.
+void CheckExpression(std::wstring_view expression, int nesting) {
+    if (nesting > kMaxPredicateNesting) throw EXMLXPath(L"Predicates are nested too deeply.");
+    TXMLXPathEvaluator evaluator(expression);
+    TStep step;
+    while (evaluator.NextStep(step)) CheckPredicate(step.Predicate, nesting);
 }
 
 // Whether the candidate, the Position-th of its parent's (counted from 1),
 // passes the predicate: a position belongs to the step, and counts the
 // candidates of each parent on their own.
-bool Passes(TXMLNode& candidate, size_t position, const std::wstring& predicate, int nesting) {
+bool Passes(TXMLNode& candidate, size_t position, const std::wstring& predicate) {
     if (predicate.empty()) return true;
     long long wanted;
     if (IsPosition(predicate, wanted)) return static_cast<size_t>(wanted) == position;
-    return PassesCondition(candidate, predicate, nesting);
+    return PassesCondition(candidate, predicate);
 }
 
 // The attributes of Node that the step names and its predicate passes.
-void AddAttributes(TXMLNode& node, std::wstring_view name, const TStep& step, int nesting, TNodes& out) {
+void AddAttributes(TXMLNode& node, std::wstring_view name, const TStep& step, TNodes& out) {
     size_t position = 0;
     for (TXMLNode* attribute = node.FirstAttributeNode(); attribute; attribute = attribute->NextNode())
-        if (Matches(name, attribute->NameView()) && Passes(*attribute, ++position, step.Predicate, nesting))
+        if (Matches(name, attribute->NameView()) && Passes(*attribute, ++position, step.Predicate))
             out.push_back(attribute);
 }
 
@@ -174,18 +210,18 @@ void AddAttributes(TXMLNode& node, std::wstring_view name, const TStep& step, in
 // the name that pass the predicate; with "//", those of the context and
 // of every element below it, in document order. Walked, when given, lets
 // descendant walks skip subtrees that earlier contexts of the step walked.
-TNodes StepNodes(TXMLNode& node, const TStep& step, int nesting, TWalked* walked) {
+TNodes StepNodes(TXMLNode& node, const TStep& step, TWalked* walked) {
     TNodes out;
     const bool attributes = step.Name.starts_with(L'@');
     const std::wstring_view name = attributes ? std::wstring_view(step.Name).substr(1) : step.Name;
     if (!step.Descendant) {
         if (attributes) {
-            AddAttributes(node, name, step, nesting, out);
+            AddAttributes(node, name, step, out);
         } else {
             size_t position = 0;
             for (TXMLNode* child = node.FirstChildNode(); child; child = child->NextNode())
                 if (child->nodeType() == ELEMENT_NODE && Matches(name, child->NameView()) &&
-                    Passes(*child, ++position, step.Predicate, nesting))
+                    Passes(*child, ++position, step.Predicate))
                     out.push_back(child);
         }
         return out;
@@ -195,9 +231,9 @@ TNodes StepNodes(TXMLNode& node, const TStep& step, int nesting, TWalked* walked
         node,
         [&](TXMLNode& visited, int depth) {
             const bool element = visited.nodeType() == ELEMENT_NODE;
-            if (attributes && (depth == 0 || element)) AddAttributes(visited, name, step, nesting, out);
+            if (attributes && (depth == 0 || element)) AddAttributes(visited, name, step, out);
             if (!attributes && depth > 0 && element && Matches(name, visited.NameView()) &&
-                Passes(visited, ++fitting[depth - 1], step.Predicate, nesting))
+                Passes(visited, ++fitting[depth - 1], step.Predicate))
                 out.push_back(&visited);
             fitting.resize(depth + 1);
             fitting[depth] = 0;
@@ -207,29 +243,27 @@ TNodes StepNodes(TXMLNode& node, const TStep& step, int nesting, TWalked* walked
     return out;
 }
 
-void SelectStep(TXMLNode& node, const TStep& step, int nesting, TWalked* walked, TSelection& out) {
+void SelectStep(TXMLNode& node, const TStep& step, TWalked* walked, TSelection& out) {
     if (step.Name == L".") {
         out.Add(&node);
     } else if (step.Name == L"..") {
         if (TXMLNode* parent = node.ParentNode()) out.Add(parent);
     } else {
-        out.Add(StepNodes(node, step, nesting, walked));
+        out.Add(StepNodes(node, step, walked));
     }
 }
 
-TNodes Select(TXMLNode& node, std::wstring_view expression, int nesting) {
+TNodes Select(TXMLNode& node, std::wstring_view expression) {
     if (expression.empty()) return {};
-    if (nesting > kMaxPredicateNesting) throw EXMLXPath(L"Predicates are nested too deeply.");
     TXMLNode* start = &node;
     if (expression.front() == L'/' && node.nodeType() != DOCUMENT_NODE) start = &node.Store().At(0);
     TNodes current{start};
     TXMLXPathEvaluator evaluator(expression);
     TStep step;
     while (evaluator.NextStep(step)) {
-        CheckPredicate(step.Predicate);
         TSelection next(current.size() == 1);
         TWalked walked;
-        for (TXMLNode* context : current) SelectStep(*context, step, nesting, &walked, next);
+        for (TXMLNode* context : current) SelectStep(*context, step, &walked, next);
         current = next.Take();
     }
     return current;
@@ -239,7 +273,8 @@ TNodes Select(TXMLNode& node, std::wstring_view expression, int nesting) {
 
 XmlNodeList XPathSelectNodes(const XmlNode& node, std::wstring_view expression) {
     if (!node) throw EXMLXPath(L"An XPath query needs a node to start from.");
-    return std::make_shared<TXMLNodeList>(Select(*node, expression, 0));
+    CheckExpression(expression, 0);
+    return std::make_shared<TXMLNodeList>(Select(*node, expression));
 }
 
 }  // namespace kf::xml

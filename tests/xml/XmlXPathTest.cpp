@@ -103,6 +103,16 @@ TEST(XmlXPath, MalformedExpressions) {
         {L"book/text()", L"Unsupported step \"text()\" at position 6"},
         {L"book[last()]", L"Unsupported step \"last()\" at position 1"},
         {L"book[@id>1]", L"Invalid predicate [@id>1]"},
+        // Whether or not a candidate is there to test it on.
+        {L"missing[part[0]]", L"Invalid predicate [0]"},
+        {L"missing[last()]", L"Unsupported step \"last()\" at position 1"},
+        {L"book[1.0]", L"Unsupported step \"1.0\" at position 1"},
+        // XPath has no plus sign, and a value is one literal: an "and" or
+        // an "or" after it would select nothing where XPath selects.
+        {L"book[+1]", L"Unsupported step \"+1\" at position 1"},
+        {L"book[@id='1' or @id='2']", L"Invalid predicate [@id='1' or @id='2']"},
+        {L"book[title='X' and @lang]", L"Invalid predicate [title='X' and @lang]"},
+        {L"book[@lang=en or de]", L"Invalid predicate [@lang=en or de]"},
     };
     for (const TCase& test : cases) {
         try {
