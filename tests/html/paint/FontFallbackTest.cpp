@@ -210,6 +210,16 @@ std::wstring LackedCharacters(HDC dc) {
     return lacked;
 }
 
+// A page with Tahoma selected, and two characters of the private use area
+// it lacks.
+struct TTahomaPage {
+    std::unique_ptr<TBitmap> Page = Filled(kWidth, kHeight, clWhite);
+    HDC Dc = Page->Canvas().Handle();
+    TGdiObject<HFONT> Font = FaceFont(L"Tahoma");
+    TSelectObject Selected{Dc, Font.Get()};
+    std::wstring Lacked = LackedCharacters(Dc);
+};
+
 }  // namespace
 
 // A character is looked for once: again, in the same text or a later one,
@@ -218,11 +228,9 @@ std::wstring LackedCharacters(HDC dc) {
 TEST(FontFallback, ACharacterIsLookedForOnce) {
     TCountingFaces faces;
     const TReplacedFaces replaced(faces);
-    auto page = Filled(kWidth, kHeight, clWhite);
-    HDC dc = page->Canvas().Handle();
-    const TGdiObject<HFONT> font = FaceFont(L"Tahoma");
-    TSelectObject selected(dc, font.Get());
-    const std::wstring lacked = LackedCharacters(dc);
+    const TTahomaPage page;
+    HDC dc = page.Dc;
+    const std::wstring& lacked = page.Lacked;
     ASSERT_EQ(lacked.size(), 2u) << "the selected font has the whole private use area";
     const wchar_t missing = lacked[0];
     faces.Found = lacked[1];
@@ -535,11 +543,9 @@ struct TTwoFaces : IFallbackFaces {
 TEST(FontFallback, ALetterFollowsItsBlockToAnotherFace) {
     TTwoFaces faces;
     const TReplacedFaces replaced(faces);
-    auto page = Filled(kWidth, kHeight, clWhite);
-    HDC dc = page->Canvas().Handle();
-    const TGdiObject<HFONT> font = FaceFont(L"Tahoma");
-    TSelectObject selected(dc, font.Get());
-    const std::wstring lacked = LackedCharacters(dc);
+    const TTahomaPage page;
+    HDC dc = page.Dc;
+    const std::wstring& lacked = page.Lacked;
     ASSERT_EQ(lacked.size(), 2u) << "the selected font has the whole private use area";
     ASSERT_EQ(lacked[0] >> 7, lacked[1] >> 7);
     faces.X = lacked[0], faces.Y = lacked[1];
@@ -564,12 +570,10 @@ TEST(FontFallback, ALetterFollowsItsBlockToAnotherFace) {
 TEST(FontFallback, AFormatCharacterStaysInTheRunOfTheLettersAroundIt) {
     TTwoFaces faces;
     const TReplacedFaces replaced(faces);
-    auto page = Filled(kWidth, kHeight, clWhite);
-    HDC dc = page->Canvas().Handle();
-    const TGdiObject<HFONT> font = FaceFont(L"Tahoma");
-    TSelectObject selected(dc, font.Get());
-    const std::wstring lacked = LackedCharacters(dc);
-    ASSERT_FALSE(lacked.empty()) << "the selected font has the whole private use area";
+    const TTahomaPage page;
+    HDC dc = page.Dc;
+    const std::wstring& lacked = page.Lacked;
+    ASSERT_EQ(lacked.size(), 2u) << "the selected font has the whole private use area";
     for (const wchar_t control : {0x061C, 0x200C, 0x200D, 0x200E, 0x200F, 0x202A, 0x202B, 0x202C, 0x202D, 0x202E,
                                   0x2060, 0x2066, 0x2067, 0x2068, 0x2069}) {
         SCOPED_TRACE(testing::Message() << "U+" << std::hex << int(control));
