@@ -78,16 +78,23 @@ protected:
         RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kMachineEnvironment, L"KF_MACHINE");
     }
 
-    // Every value type in both registry views, an INI entry, a user and a
-    // machine environment value and a user data source, queued for "Apply Changes".
-    std::vector<TLine> ConfigLines() const {
-        std::vector<TLine> lines = {
+    // Lines after those that queue the native engine's changes for "Apply
+    // Changes", abort on an error and record them in the set logBase.
+    std::vector<TLine> RecordedLines(const std::vector<TLine>& lines) const {
+        std::vector<TLine> all = {
             {L"Set Variable", {L"NATIVE_ENGINE", L"TRUE"}},
             {L"Set Variable", {L"DELAYUNTIL_APPLYCHANGES", L"TRUE"}},
             {L"Set Variable", {L"NATIVE_ERROR", L"ABORT"}},
             {L"Set Variable", {L"NATIVE_LOGGING", logBase}},
-            {L"Set Variable", {L"MODE", L"fast"}},
         };
+        all.insert(all.end(), lines.begin(), lines.end());
+        return all;
+    }
+
+    // Every value type in both registry views, an INI entry, a user and a
+    // machine environment value and a user data source, queued for "Apply Changes".
+    std::vector<TLine> ConfigLines() const {
+        std::vector<TLine> lines = RecordedLines({{L"Set Variable", {L"MODE", L"fast"}}});
         for (const wchar_t* platform : {L"Win32", L"x64"}) {
             std::wstring sub = std::wstring(kKey) + L"\\Sub";
             lines.push_back({L"Set 64 Bit Mode", {platform == std::wstring(L"Win32") ? L"TRUE" : L"FALSE", L"FALSE",
@@ -223,15 +230,11 @@ TEST_F(ConfigCommandsTest, AppliedChangesReadBackAndUninstall) {
 TEST_F(ConfigCommandsTest, TheSameBuildInstalledTwiceAddsItsEntryOnceAndIsRemovedCleanly) {
     ForceDirectoriesLongPath(dir / L"logs");
     ASSERT_TRUE(EnsureNativeLogFiles(logBase, true));
-    const std::vector<TLine> lines = {
-        {L"Set Variable", {L"NATIVE_ENGINE", L"TRUE"}},
-        {L"Set Variable", {L"DELAYUNTIL_APPLYCHANGES", L"TRUE"}},
-        {L"Set Variable", {L"NATIVE_ERROR", L"ABORT"}},
-        {L"Set Variable", {L"NATIVE_LOGGING", logBase}},
+    const std::vector<TLine> lines = RecordedLines({
         {L"Set Environment", {L"KF_USER", L"user value", L"0", L"2", L"TRUE", L"FALSE"}},
         {L"Set Environment", {L"KF_MACHINE", L";added", L"0", L"1", L"TRUE", L"TRUE"}},
         {L"Apply Changes", {L"TRUE", L"RESULT", L"", L""}},
-    };
+    });
     for (int run = 1; run <= 2; ++run) {
         runner.RunLines(lines);
         EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"SUCCESS") << "run " << run;
@@ -259,11 +262,7 @@ TEST_F(ConfigCommandsTest, TheRemovalTakesOutOnlyTheItemsAddedToAMultiString) {
     const std::wstring others(L"a\0b\0", 5), empty(1, L'\0');
     RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), L"Others", REG_MULTI_SZ, others.c_str(), DWORD(others.size() * 2));
     RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), L"Empty", REG_MULTI_SZ, empty.c_str(), DWORD(empty.size() * 2));
-    runner.RunLines({
-        {L"Set Variable", {L"NATIVE_ENGINE", L"TRUE"}},
-        {L"Set Variable", {L"DELAYUNTIL_APPLYCHANGES", L"TRUE"}},
-        {L"Set Variable", {L"NATIVE_ERROR", L"ABORT"}},
-        {L"Set Variable", {L"NATIVE_LOGGING", logBase}},
+    runner.RunLines(RecordedLines({
         {L"Write Registry", {L"", L"1", key, L"Others", L"mine", L"FALSE", L"APPEND"}},
         {L"Write Registry", {L"", L"1", key, L"Others", L"first", L"FALSE", L"PREPEND"}},
         {L"Write Registry", {L"", L"1", key, L"Others", L"", L"FALSE", L"PREPEND"}},
@@ -272,7 +271,7 @@ TEST_F(ConfigCommandsTest, TheRemovalTakesOutOnlyTheItemsAddedToAMultiString) {
         {L"Write Registry", {L"", L"1", key, L"Empty", L"x", L"FALSE", L"APPEND"}},
         {L"Write Registry", {L"", L"1", made, L"Made", L"one", L"FALSE", L"APPEND"}},
         {L"Apply Changes", {L"TRUE", L"RESULT", L"", L""}},
-    });
+    }));
     EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"SUCCESS");
     using Stored = std::pair<DWORD, std::wstring>;
     EXPECT_EQ(StoredValue(key, L"Others"), Stored(REG_MULTI_SZ, std::wstring(L"first\0a\0b\0mine\0\0", 16)));
@@ -307,14 +306,10 @@ TEST_F(ConfigCommandsTest, AnItemHoldingANulIsRefusedAndTheListKept) {
         SCOPED_TRACE(WideToUtf8(type));
         RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
         RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), L"Others", REG_MULTI_SZ, others.c_str(), DWORD(others.size() * 2));
-        runner.RunLines({
-            {L"Set Variable", {L"NATIVE_ENGINE", L"TRUE"}},
-            {L"Set Variable", {L"DELAYUNTIL_APPLYCHANGES", L"TRUE"}},
-            {L"Set Variable", {L"NATIVE_ERROR", L"ABORT"}},
-            {L"Set Variable", {L"NATIVE_LOGGING", logBase}},
+        runner.RunLines(RecordedLines({
             {L"Write Registry", {L"", L"1", key, L"Others", std::wstring(L"x\0y", 3), L"FALSE", type}},
             {L"Apply Changes", {L"TRUE", L"RESULT", L"", L""}},
-        });
+        }));
         EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"ERROR");
         EXPECT_EQ(StoredValue(key, L"Others"), Stored(REG_MULTI_SZ, std::wstring(L"a\0b\0\0", 5)));
     }

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,21 @@ public:
                     {L"Apply Changes", {L"TRUE", L"RESULT", L"", L""}}});
     }
     std::wstring Remove() { return Run({{L"Apply Changes", {L"FALSE", L"RESULT", L"", L""}}}); }
+    // Installed from "first", then removed while its file is held open (it
+    // can neither go nor be moved aside), so that the removal leaves it to
+    // the restart; the payload then holds "second". WhileHeld runs before
+    // the file is let go.
+    void RemoveWhileHeld(const std::function<void()>& whileHeld = [] {}) {
+        WriteBytes(dir / L"data\\app.exe", "first");
+        ASSERT_EQ(Install(), L"SUCCESS");
+        UniqueHandle held(CreateFileW(Target().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(held);
+        ASSERT_EQ(Remove(), L"REBOOT");
+        ASSERT_FALSE(Registered());
+        ASSERT_TRUE(DeletedAtRestart(Target()));
+        WriteBytes(dir / L"data\\app.exe", "second");
+        whileHeld();
+    }
     // The install's files placed, then the run cancelled: its rollback.
     void CancelInstall(const wchar_t* overwrite, const wchar_t* keepExisting) {
         Run({{L"Set Variable", {L"ABORTONERROR", L"TRUE"}},
@@ -132,20 +148,9 @@ TEST(RemovalAtRestart, AnInstallBeforeTheRestartKeepsItsFile) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TRestartProduct product;
-        WriteBytes(product.dir / L"data\\app.exe", "first");
-        ASSERT_EQ(product.Install(), L"SUCCESS");
-        {
-            UniqueHandle held(
-                CreateFileW(product.Target().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-            ASSERT_TRUE(held);
-            EXPECT_EQ(product.Remove(), L"REBOOT");
-            EXPECT_FALSE(product.Registered());
-            EXPECT_TRUE(TRestartProduct::DeletedAtRestart(product.Target()));
-            WriteBytes(product.dir / L"data\\app.exe", "second");
-            if (c.inUse) {
-                EXPECT_EQ(product.Install(c.overwrite, c.keepExisting), c.answer);
-            }
-        }
+        ASSERT_NO_FATAL_FAILURE(product.RemoveWhileHeld([&] {
+            if (c.inUse) EXPECT_EQ(product.Install(c.overwrite, c.keepExisting), c.answer);
+        }));
         if (!c.inUse) {
             EXPECT_EQ(product.Install(c.overwrite, c.keepExisting), c.answer);
             EXPECT_FALSE(TRestartProduct::DeletedAtRestart(product.Target()));
@@ -178,17 +183,8 @@ TEST(RemovalAtRestart, ARollbackQueuesAgainWhatTheInstallTookOffTheQueue) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TRestartProduct product;
-        WriteBytes(product.dir / L"data\\app.exe", "first");
-        ASSERT_EQ(product.Install(), L"SUCCESS");
-        {
-            UniqueHandle held(
-                CreateFileW(product.Target().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-            ASSERT_TRUE(held);
-            ASSERT_EQ(product.Remove(), L"REBOOT");
-        }
-        ASSERT_TRUE(TRestartProduct::DeletedAtRestart(product.Target()));
+        ASSERT_NO_FATAL_FAILURE(product.RemoveWhileHeld());
         if (c.goneBefore) ASSERT_TRUE(DeleteFileW(product.Target().c_str()));
-        WriteBytes(product.dir / L"data\\app.exe", "second");
 
         product.CancelInstall(c.overwrite, c.keepExisting);
         EXPECT_FALSE(product.Registered());
