@@ -14,6 +14,10 @@
 //       run inside the one before and none closed (the A closes the one
 //       before it: links do not nest), beside the same runs each closed at
 //       once
+//   html_growth_bench forms N [N ...]   N form controls (INPUT, TEXTAREA,
+//       SELECT, BUTTON by turns) holding Arabic words, one ending on
+//       lam-alef with a mark, in a page that names no face, beside the same
+//       controls holding Latin words
 //   html_growth_bench after EARLIER N   EARLIER runs left open as the first
 //       page of the process, then N runs, and N runs again after 2N blocks
 //       of 1 to 3 KB were freed between blocks that stay: each against the
@@ -73,6 +77,18 @@ std::wstring NestedInline(int count, bool unclosed) {
     return html + L"unclosed</body></html>\n";
 }
 
+// Each control's face is fitted to its text: the Arabic words take the
+// face that shows them.
+std::wstring FormControls(int count, bool arabic) {
+    const std::wstring text = arabic ? L"\x0645\x0631\x062D\x0628\x0627 \x0623\x0635\x0644\x0627\x064B" : L"Welcome here";
+    const std::wstring controls[] = {L"<input value=\"" + text + L"\">", L"<textarea>" + text + L"</textarea>",
+                                     L"<select><option>" + text + L"<option>" + text + L"</select>",
+                                     L"<button>" + text + L"</button>"};
+    std::wstring html = L"<html><body><form>\n";
+    for (int i = 0; i < count; ++i) html += controls[i % 4] + L"\n";
+    return html + L"</form></body></html>\n";
+}
+
 struct TGrowthDocument {
     const wchar_t* Kind;
     const char *Unit, *Measured, *Beside;
@@ -83,6 +99,7 @@ const TGrowthDocument kDocuments[] = {
     {L"nested", "nested DIVs", "with text", "bare nesting", NestedDivs},
     {L"blanks", "MB paragraph", "with blank runs", "single spaces", BlankRuns},
     {L"inline", "inline runs", "left open", "each closed at once", NestedInline},
+    {L"forms", "form controls", "with Arabic text", "with Latin text", FormControls},
 };
 
 bench::THtmlLoadTimes Load(const std::wstring& html, TCanvas& canvas) {
@@ -129,7 +146,7 @@ int wmain(int argc, wchar_t** argv) {
     for (const TGrowthDocument& d : kDocuments)
         if (argc > 1 && std::wcscmp(argv[1], d.Kind) == 0) document = &d;
     if (!document || argc < 3) {
-        std::fwprintf(stderr, L"usage: html_growth_bench nested|blanks|inline SIZE [SIZE ...] | after EARLIER SIZE\n");
+        std::fwprintf(stderr, L"usage: html_growth_bench nested|blanks|inline|forms SIZE [SIZE ...] | after EARLIER SIZE\n");
         return 2;
     }
     TBitmap bitmap(kWidth, kScreen);

@@ -30,12 +30,30 @@ bool NeedsNoFallback(const std::vector<TFallbackRun>& runs);
 // font; empty when no face has it.
 std::wstring FallbackFace(HDC dc, wchar_t ch);
 
-// The face Wine's edit control can show Text in, for a form control whose
-// page gives it Font: Font's own face where it can, else the first that can
-// of the face the fallback takes for Text's right-to-left letters and the
-// installed faces; Font's own where none can. A face that cannot ends the
-// program as the control places the text (see EndsOnMarkAfterLigature).
-std::wstring EditControlFace(HDC dc, const LOGFONTW& font, std::wstring_view text);
+// How a form control hands page text to Wine's own controls (edit, list
+// and combo boxes, buttons), which place it through the script services:
+// where a mark follows lam and alef joined into one glyph, that placing
+// reads outside its buffers and ends the program, in any face that joins
+// them, in a face whose missing letters Wine shows in a face of its own
+// choice (which joins them), and for lam-alef's presentation forms in every
+// face.
+struct TControlText {
+    std::wstring Face;
+    // No face can: hand the control MarksApartFromLamAlef(Text).
+    bool MarksApart = false;
+};
+// For right-to-left Text under Wine (UnderWine), Font's own face where it
+// shows Text, else the first that does of the face the fallback takes for
+// Text's right-to-left letters and the installed faces that have it; Font's
+// own where none does, with the marks apart where one follows lam-alef.
+// Text with other marks stays in Font's own face. Off Wine, and for other
+// text, Font's own face and Text as it is.
+TControlText NativeControlText(const LOGFONTW& font, std::wstring_view text, bool underWine);
+// Text with a zero width non-joiner between each lam and the alef a mark
+// follows, and between a presentation form of lam-alef and its mark, so
+// that no mark follows a joined lam-alef: the letters show unjoined, the
+// mark on the alef.
+std::wstring MarksApartFromLamAlef(std::wstring_view text);
 
 // The installed faces as the fallback asks about them. The default reads
 // each face's character map once; a test counts the lookups through a fake.

@@ -4,13 +4,13 @@
 #include <cstdio>
 
 #include "engine/core/Text.h"
+#include "engine/platform/Platform.h"
 #include "html/BoxValues.h"
 #include "html/DocumentTree.h"
 #include "html/FontFallback.h"
 #include "html/FormWindows.h"
 #include "html/HtmlDevice.h"
 #include "html/HtmlFonts.h"
-#include "ui/GdiObject.h"
 
 namespace kf {
 
@@ -72,18 +72,24 @@ void TFormControlObj::PrepareWindow() {
 
 const TMyFont* TFormControlObj::StyleFont() const { return Style ? &Style->Font() : nullptr; }
 
-void TFormControlObj::FitFaceToText(std::wstring_view text) {
-    if (!Style) return;
+bool TFormControlObj::FitFaceToText(std::wstring_view text) {
+    if (!Style) return false;
     const TMyFont& style = Style->Font();
     const LOGFONTW font = style.LogFont();
-    const TMemoryDC dc;
-    const std::wstring face = EditControlFace(dc.Get(), font, text);
-    const bool own = face == font.lfFaceName;
-    if (window_->Font().Name() == (own ? style.Name() : face)) return;
+    const TControlText shown = NativeControlText(font, text, RunningUnderWine());
+    const bool own = shown.Face == font.lfFaceName;
+    if (window_->Font().Name() == (own ? style.Name() : shown.Face)) return shown.MarksApart;
     window_->Font().Assign(style);
-    if (own) return;
-    window_->Font().SetName(face);
+    if (own) return shown.MarksApart;
+    window_->Font().SetName(shown.Face);
     window_->Font().SetCharset(DEFAULT_CHARSET);
+    return false;
+}
+
+std::wstring TFormControlObj::ShownText(const std::wstring& text) {
+    page_ = text;
+    shown_ = FitFaceToText(text) ? MarksApartFromLamAlef(text) : text;
+    return shown_;
 }
 
 int TFormControlObj::SelectStyleFont(IHtmlDevice& device) const {
@@ -276,11 +282,8 @@ TEditFormControlObj::TEditFormControlObj(ThtDocument& document, ThtmlForm& form,
     SetText(Value);
 }
 
-std::wstring TEditFormControlObj::Text() const { return EditControl->Text(); }
-void TEditFormControlObj::SetText(const std::wstring& text) {
-    FitFaceToText(text);
-    EditControl->SetText(text);
-}
+std::wstring TEditFormControlObj::Text() const { return PageText(EditControl->Text()); }
+void TEditFormControlObj::SetText(const std::wstring& text) { EditControl->SetText(ShownText(text)); }
 
 void TEditFormControlObj::SizeControl(IHtmlDevice& device) {
     const int textHeight = SelectStyleFont(device);
@@ -342,7 +345,7 @@ TButtonFormControlObj::TButtonFormControlObj(ThtDocument& document, ThtmlForm& f
         ButtonKind = bkPlain;
         if (Value.empty()) Value = L"Button";
     }
-    ButtonControl->SetText(ButtonKind == bkBrowse ? L"Browse..." : Value);
+    ButtonControl->SetText(ButtonKind == bkBrowse ? L"Browse..." : ShownText(Value));
 }
 
 void TButtonFormControlObj::SizeControl(IHtmlDevice& device) {

@@ -144,9 +144,14 @@ protected:
     }
     // The style's font; null when there is no style.
     const TMyFont* StyleFont() const;
-    // The window shows Text in the style's face, or where Wine's edit
-    // control cannot place Text in it, in a face that can (EditControlFace).
-    void FitFaceToText(std::wstring_view text);
+    // The window shows Text in the style's face, or where Wine's controls
+    // cannot place Text in it, in a face that can (NativeControlText). True
+    // where none can: the window is handed MarksApartFromLamAlef(Text).
+    bool FitFaceToText(std::wstring_view text);
+    // The face fitted to the page's Text, what the window is handed for it;
+    // PageText reads that back as the page's text.
+    std::wstring ShownText(const std::wstring& text);
+    std::wstring PageText(std::wstring shown) const { return shown == shown_ ? page_ : shown; }
     // Selects the style's font on Device; the height of its text.
     int SelectStyleFont(IHtmlDevice& device) const;
     // The colour of the control's field: its style's background or the window colour.
@@ -160,6 +165,7 @@ private:
     void ReadAttributes();
 
     TAttributeList attributes_;
+    std::wstring shown_, page_;
     std::unique_ptr<TWinControl> window_;
     TFormWindowLink* link_ = nullptr;
 };
@@ -296,6 +302,9 @@ public:
     int ListSize = -1;  // SIZE; -1 when absent
 
 protected:
+    // The face fitted to the options' texts; true where each is handed with
+    // its marks apart (FitFaceToText).
+    bool FitFaceToOptions();
     // The widest option text on Device (3 at least).
     int MaxOptionWidth(IHtmlDevice& device) const;
 };

@@ -3,6 +3,7 @@
 
 #include "engine/core/Text.h"
 #include "html/DocumentTree.h"
+#include "html/FontFallback.h"
 #include "html/FormControls.h"
 #include "html/FormWindows.h"
 #include "html/HtmlDevice.h"
@@ -44,6 +45,12 @@ bool TOptionsFormControlObj::OptionSelected(int index) const {
     return index >= 0 && index < static_cast<int>(Options.size()) && Options[static_cast<size_t>(index)].Selected;
 }
 
+bool TOptionsFormControlObj::FitFaceToOptions() {
+    std::wstring lines;
+    for (const TOptionObj& option : Options) lines += option.Text + L'\n';
+    return FitFaceToText(lines);
+}
+
 int TOptionsFormControlObj::MaxOptionWidth(IHtmlDevice& device) const {
     int widest = 3;
     for (const TOptionObj& option : Options) widest = std::max(widest, device.TextWidth(option.Text));
@@ -77,9 +84,10 @@ bool TListBoxFormControlObj::SubmissionItem(int index, std::wstring& item) {
 void TListBoxFormControlObj::ResetValue() {
     TStrings& items = ListControl->Items();
     items.Clear();
+    const bool apart = FitFaceToOptions();
     int itemIndex = -1;
     for (const TOptionObj& option : Options) {
-        const int index = items.Add(option.Text);
+        const int index = items.Add(apart ? MarksApartFromLamAlef(option.Text) : option.Text);
         if (!option.Selected) continue;
         if (ListControl->MultiSelect()) ListControl->SetSelected(index, true);
         else itemIndex = index;
@@ -131,9 +139,10 @@ bool TComboFormControlObj::SubmissionItem(int index, std::wstring& item) {
 void TComboFormControlObj::ResetValue() {
     TStrings& items = ComboControl->Items();
     items.Clear();
+    const bool apart = FitFaceToOptions();
     int itemIndex = 0;
     for (const TOptionObj& option : Options) {
-        const int index = items.Add(option.Text);
+        const int index = items.Add(apart ? MarksApartFromLamAlef(option.Text) : option.Text);
         if (option.Selected) itemIndex = index;
     }
     ComboControl->SetItemIndex(items.Count() > 0 ? itemIndex : -1);
@@ -163,7 +172,7 @@ TTextAreaFormControlObj::TTextAreaFormControlObj(ThtDocument& document, ThtmlFor
     MemoControl->SetReadOnly(ReadOnly);
 }
 
-std::wstring TTextAreaFormControlObj::Text() const { return MemoControl->Text(); }
+std::wstring TTextAreaFormControlObj::Text() const { return PageText(MemoControl->Text()); }
 
 void TTextAreaFormControlObj::SizeControl(IHtmlDevice& device) {
     const int textHeight = SelectStyleFont(device);
@@ -177,11 +186,12 @@ void TTextAreaFormControlObj::SizeControl(IHtmlDevice& device) {
 // by CR LF, so that the breaks of the wrapping are sent too.
 bool TTextAreaFormControlObj::SubmissionItem(int index, std::wstring& item) {
     if (index != 0) return false;
-    const std::wstring text = Text();
     if (WrapMode != wrapHard || !MemoControl->HandleAllocated()) {
-        item = Name + L"=" + text;
+        item = Name + L"=" + Text();
         return true;
     }
+    // The lines are the window's, whose text may hold marks kept apart.
+    const std::wstring text = MemoControl->Text();
     const HWND window = MemoControl->Handle();
     const int count = static_cast<int>(SendMessageW(window, EM_GETLINECOUNT, 0, 0));
     std::wstring joined;
@@ -196,8 +206,7 @@ bool TTextAreaFormControlObj::SubmissionItem(int index, std::wstring& item) {
 }
 
 void TTextAreaFormControlObj::ResetValue() {
-    FitFaceToText(InitialText);
-    MemoControl->SetText(InitialText);
+    MemoControl->SetText(ShownText(InitialText));
     if (MemoControl->HandleAllocated()) SendMessageW(MemoControl->Handle(), EM_SETSEL, 0, 0);
 }
 

@@ -110,14 +110,6 @@ bool IsInRanges(wchar_t ch, std::initializer_list<std::pair<wchar_t, wchar_t>> r
     return std::any_of(ranges.begin(), ranges.end(), [ch](auto r) { return ch >= r.first && ch <= r.second; });
 }
 
-// A mark stays with the letter before it.
-bool IsMark(wchar_t ch) {
-    return IsInRanges(ch, {{0x0300, 0x036F}, {0x0591, 0x05BD}, {0x05BF, 0x05BF}, {0x05C1, 0x05C2}, {0x05C4, 0x05C5},
-                           {0x05C7, 0x05C7}, {0x0610, 0x061A}, {0x064B, 0x065F}, {0x0670, 0x0670}, {0x06D6, 0x06DC},
-                           {0x06DF, 0x06E4}, {0x06E7, 0x06E8}, {0x06EA, 0x06ED}, {0x0711, 0x0711}, {0x0730, 0x074A},
-                           {0x08D3, 0x08FF}, {0x200C, 0x200D}, {0xFE20, 0xFE2F}});
-}
-
 // No letter after Ch joins it: Ch is outside the joining scripts, or an
 // Arabic letter that joins only the letter before it (alef, dal, reh,
 // waw...), a hamza, an Arabic digit or punctuation.
@@ -148,6 +140,13 @@ std::wstring Normalized(NORM_FORM form, std::wstring_view text) {
 }
 
 }  // namespace
+
+bool IsMark(wchar_t ch) {
+    return IsInRanges(ch, {{0x0300, 0x036F}, {0x0591, 0x05BD}, {0x05BF, 0x05BF}, {0x05C1, 0x05C2}, {0x05C4, 0x05C5},
+                           {0x05C7, 0x05C7}, {0x0610, 0x061A}, {0x064B, 0x065F}, {0x0670, 0x0670}, {0x06D6, 0x06DC},
+                           {0x06DF, 0x06E4}, {0x06E7, 0x06E8}, {0x06EA, 0x06ED}, {0x0711, 0x0711}, {0x0730, 0x074A},
+                           {0x08D3, 0x08FF}, {0x200C, 0x200D}, {0xFE20, 0xFE2F}});
+}
 
 bool JoinFreeAt(std::wstring_view text, size_t at) {
     if (at == 0 || at >= text.size()) return true;

@@ -47,6 +47,9 @@ bool ShapedGlyphs(HDC dc, std::wstring_view text, bool rightToLeft, const int* e
 // it is given and ends the program.
 bool EndsOnMarkAfterLigature(HDC dc, std::wstring_view text);
 
+// True for a combining mark, which stays with the letter before it.
+bool IsMark(wchar_t ch);
+
 // True where no letter joins across the place before Text[At] (and at
 // Text's ends): the text may be cut there and each side shaped alone in
 // the widths it has together.

@@ -88,5 +88,34 @@ TEST_F(ReadmeFaces, EachPageIsShownAndTheSetupEndsWithItsOwnCode) {
     }
 }
 
+// Form control texts that Wine's own controls ended the setup on, each in
+// every kind of control that hands page text to one (one-line and
+// multi-line edits, a combo and a list box, buttons), in a form that names
+// no face (the fallback's face shows the Arabic of the page's text) and in
+// one in Noto Kufi Arabic.
+TEST_F(ReadmeFaces, FormControlTextsAreShownAndTheSetupEndsWithItsOwnCode) {
+    const std::wstring lamAlefMark = L"\x0644\x0627\x064B";
+    const std::wstring texts[] = {
+        kAslan,
+        kBasmala,
+        L"\xFEFB\x064B",
+        L"\x202E\x0644\x0627 \x202E" + lamAlefMark,
+        L"\x0628 " + lamAlefMark + L"\t",
+        lamAlefMark + L"\xFFFF",
+        lamAlefMark + L"x",
+    };
+    for (size_t i = 0; i < std::size(texts); ++i) {
+        const std::wstring& text = texts[i];
+        SCOPED_TRACE(WideToUtf8(text));
+        const std::wstring controls = L"<input value=\"" + text + L"\" size=30><textarea>" + text +
+                                      L"</textarea><select><option>" + text + L"<option>b</select><select size=3><option>" +
+                                      text + L"<option>b</select><input type=submit value=\"" + text + L"\"><button>" +
+                                      text + L"</button>";
+        const std::wstring page = L"<form>" + controls + L"</form><form style=\"font-family:'Noto Kufi Arabic'\">" +
+                                  controls + L"</form>";
+        EXPECT_EQ(ShowReadme(page, L"readme-form-" + std::to_wstring(i + 1) + L".png"), kClosed);
+    }
+}
+
 }  // namespace
 }  // namespace kf::test

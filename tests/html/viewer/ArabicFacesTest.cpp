@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <iterator>
+#include <vector>
 #include <string>
 #include <utility>
 
@@ -63,11 +64,14 @@ std::wstring FaceGiven(HDC dc, const wchar_t* face) {
     return given;
 }
 
-// Runs this program's child test Test (DISABLED_ShowsThePage by default)
-// with the page and the fallback face; its exit code (a crash's exception
-// code where it crashed).
-DWORD RunChild(const std::wstring& page, const std::wstring& face,
-               const std::wstring& test = L"ArabicFacesChild.DISABLED_ShowsThePage") {
+// A child run of this program's test Test (DISABLED_ShowsThePage by
+// default) with the page and the fallback face; Error where it did not start.
+struct TChild {
+    UniqueHandle Process;
+    DWORD Error = 0;
+};
+TChild StartChild(const std::wstring& page, const std::wstring& face,
+                  const std::wstring& test = L"ArabicFacesChild.DISABLED_ShowsThePage") {
     wchar_t self[MAX_PATH]{};
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     std::wstring commandLine =
@@ -79,18 +83,30 @@ DWORD RunChild(const std::wstring& page, const std::wstring& face,
     PROCESS_INFORMATION process{};
     const BOOL started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                                         &startup, &process);
+    const DWORD error = GetLastError();
     SetEnvironmentVariableW(kPageVariable, nullptr);
     SetEnvironmentVariableW(kFaceVariable, nullptr);
-    if (!started) return GetLastError();
-    const UniqueHandle child(process.hProcess), thread(process.hThread);
+    if (!started) return {UniqueHandle(), error};
+    CloseHandle(process.hThread);
+    return {UniqueHandle(process.hProcess)};
+}
+
+// The child's exit code (a crash's exception code where it crashed).
+DWORD ExitCodeOf(const TChild& child) {
+    if (!child.Process) return child.Error;
     // Showing a page takes a second or two; only a hang reaches the bound.
-    if (WaitForSingleObject(child.Get(), 4 * kFaultBoundMs) != WAIT_OBJECT_0) {
-        TerminateProcess(child.Get(), WAIT_TIMEOUT);
+    if (WaitForSingleObject(child.Process.Get(), 4 * kFaultBoundMs) != WAIT_OBJECT_0) {
+        TerminateProcess(child.Process.Get(), WAIT_TIMEOUT);
         return WAIT_TIMEOUT;
     }
     DWORD code = 0;
-    GetExitCodeProcess(child.Get(), &code);
+    GetExitCodeProcess(child.Process.Get(), &code);
     return code;
+}
+
+DWORD RunChild(const std::wstring& page, const std::wstring& face,
+               const std::wstring& test = L"ArabicFacesChild.DISABLED_ShowsThePage") {
+    return ExitCodeOf(StartChild(page, face, test));
 }
 
 // The Noto faces registered for this process, and KF_ARABIC_FALLBACK the
@@ -180,30 +196,77 @@ TEST_F(ArabicFacesChild, DISABLED_DrawsTextOutsideSectionsAsTheSectionsDo) {
     }
 }
 
-// The faces a form control shows its text in, each of Noto Kufi Arabic
-// (which attaches fathatan to lam-alef), Noto Naskh Arabic (which forms no
-// lam-alef there) and Noto Sans (no Arabic) given by the page.
+// The face and text a form control hands Wine's control, with Noto Naskh
+// Arabic or Noto Kufi Arabic the fallback's face: Noto Kufi Arabic attaches fathatan to
+// lam-alef, Noto Naskh Arabic forms no lam-alef there, Noto Sans has no
+// Arabic. Letters the page's face lacks take the fallback's face, except in
+// text with marks other than after lam-alef, which stays in the page's face
+// (Wine shows the letters in a face of its own, which shows the basmala,
+// where the fallback's Noto Kufi Arabic ended the edit control).
+// Where no face shows the text (a letter none has, or a presentation form
+// of lam-alef), the marks go apart; off Wine nothing changes. Where the
+// fallback's face is Noto Kufi Arabic, what took Noto Naskh Arabic keeps the
+// page's face with the marks apart.
 TEST_F(ArabicFacesChild, DISABLED_ChoosesTheFacesOfFormControls) {
-    const std::wstring fallback = Variable(kFaceVariable), kufi = L"Noto Kufi Arabic", naskh = L"Noto Naskh Arabic";
-    const struct {
-        std::wstring page, text, shown;
-    } cases[] = {
-        {kufi, L"\x0644\x0627\x064B", fallback},                // the fallback's face where it can
-        {kufi, L"\x0644\x0627\x064B \x0628\x0627\x0628", kufi},  // no line ends on the mark
-        {kufi, L"\x0628\r\n\x0644\x0627\x064B\r\n\x0628", fallback},
-        {naskh, L"\x0644\x0627\x064B", naskh},
-        {L"Noto Sans", L"\x0644\x0627", fallback},
-        {L"Noto Sans", L"Latin text", L"Noto Sans"},
+    const std::wstring kufi = L"Noto Kufi Arabic", naskh = L"Noto Naskh Arabic", sans = L"Noto Sans";
+    const bool naskhFallback = Variable(kFaceVariable) == naskh;
+    const std::wstring lamAlefMark = L"\x0644\x0627\x064B";
+    struct TShown {
+        std::wstring face;
+        bool apart = false;
     };
-    const TMemoryDC dc;
+    // What is shown with each fallback's face, Noto Naskh Arabic's and Noto Kufi Arabic's.
+    const struct {
+        std::wstring page, text;
+        TShown withNaskh, withKufi;
+        bool underWine = true;
+    } cases[] = {
+        {kufi, lamAlefMark, {naskh}, {kufi, true}},
+        {kufi, lamAlefMark + L" \x0628\x0627\x0628", {kufi}, {kufi}},  // no piece ends on the mark
+        {kufi, L"\x0628\r\n" + lamAlefMark + L"\r\n\x0628", {naskh}, {kufi, true}},
+        {kufi, lamAlefMark + L"\t\x0628", {naskh}, {kufi, true}},
+        {naskh, lamAlefMark, {naskh}, {naskh}},
+        {sans, lamAlefMark, {naskh}, {sans, true}},
+        {sans, L"\x0644\x0627 \x0628\x0627\x0628", {naskh}, {kufi}},  // letters the page's face lacks
+        {sans, L"\x0645\x06CC\x200C\x062E\x0648\x0627\x0647\x0645", {naskh}, {kufi}},  // a non-joiner is no mark
+        {sans, kBasmala, {sans}, {sans}},
+        {sans, L"Latin text", {sans}, {sans}},
+        {naskh, lamAlefMark + L"\xFFFF", {naskh, true}, {naskh, true}},
+        {naskh, lamAlefMark + L"x", {naskh, true}, {naskh, true}},
+        {naskh, L"\x202E" + lamAlefMark, {naskh, true}, {naskh, true}},
+        {naskh, L"\xFEFB\x064B", {naskh, true}, {naskh, true}},
+        {kufi, lamAlefMark + L"\xFFFF", {kufi}, {kufi}, false},
+        {kufi, L"\xFEFB\x064B", {kufi}, {kufi}, false},
+        {sans, L"\x0644\x0627", {sans}, {sans}, false},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(WideToUtf8(c.page + L" for " + c.text));
+        SCOPED_TRACE(WideToUtf8(c.page + L" for " + c.text + (c.underWine ? L"" : L" off Wine")));
         LOGFONTW font{};
         font.lfHeight = -16;
         font.lfCharSet = DEFAULT_CHARSET;
         lstrcpynW(font.lfFaceName, c.page.c_str(), LF_FACESIZE);
-        EXPECT_EQ(EditControlFace(dc.Get(), font, c.text), c.shown);
+        const TControlText shown = NativeControlText(font, c.text, c.underWine);
+        const TShown& expected = naskhFallback ? c.withNaskh : c.withKufi;
+        EXPECT_EQ(shown.Face, expected.face);
+        EXPECT_EQ(shown.MarksApart, expected.apart);
     }
+}
+
+// Each mark after lam-alef is kept from it by a zero width non-joiner, and
+// nothing else changes.
+TEST(ArabicFaces, MarksAreKeptApartFromLamAlef) {
+    const struct {
+        std::wstring text, apart;
+    } cases[] = {
+        {L"\x0644\x0627\x064B\xFFFF", L"\x0644\x200C\x0627\x064B\xFFFF"},
+        {L"\x0623\x0635\x0644\x0623\x064B \x0644\x0625\x0650", L"\x0623\x0635\x0644\x200C\x0623\x064B \x0644\x200C\x0625\x0650"},
+        {L"\xFEFB\x064B\xFEF5\x0651", L"\xFEFB\x200C\x064B\xFEF5\x200C\x0651"},
+        {L"\x0644\x064E\x0627 \x0644\x0627 \x0644\x0628\x064B", L"\x0644\x064E\x0627 \x0644\x0627 \x0644\x0628\x064B"},
+        {L"\xFEFB\x200C\x064B \x0644\x0627", L"\xFEFB\x200C\x064B \x0644\x0627"},
+        {L"\x0644\x0627\x064B", L"\x0644\x200C\x0627\x064B"},
+        {L"\x0644", L"\x0644"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MarksApartFromLamAlef(c.text), c.apart) << WideToUtf8(c.text);
 }
 
 // Six words of the basmala with their marks, in Noto Sans with the Arabic
@@ -237,11 +300,49 @@ TEST(ArabicFaces, ALamAlefWithFathatanInAFormControlIsShown) {
         }
     }
     // Where the fallback's face cannot show the text either, the control
-    // keeps the page's face, and Wine's control its fault (docs/wine.md).
+    // keeps the page's face and is handed the marks apart.
     for (const wchar_t* fallback : {L"Noto Naskh Arabic", L"Noto Kufi Arabic"}) {
         SCOPED_TRACE(WideToUtf8(fallback));
         EXPECT_EQ(RunChild(L"", fallback, L"ArabicFacesChild.DISABLED_ChoosesTheFacesOfFormControls"), 0u);
     }
+}
+
+// Texts Wine's own controls ended the viewer on, each in every kind of form
+// control that hands page text to one (one-line and multi-line edits, a
+// combo and a list box, buttons), in a page that names no face (Noto Kufi
+// Arabic the fallback's), in Noto Kufi Arabic alone and in Noto Naskh
+// Arabic: each page is shown and its child ends with its own code.
+TEST(ArabicFaces, FormControlTextsThatEndedWinesControlsAreShown) {
+    const std::wstring lamAlefMark = L"\x0644\x0627\x064B", kufi = L"Noto Kufi Arabic", naskh = L"Noto Naskh Arabic";
+    const std::pair<const char*, std::wstring> texts[] = {
+        {"a word ending on lam-alef with fathatan", L"\x0623\x0635\x0644\x0627\x064B"},
+        {"the basmala", kBasmala},
+        {"lam-alef's presentation form with fathatan", L"\xFEFB\x064B"},
+        {"a right-to-left override before lam-alef", L"\x202E\x0644\x0627 \x202E" + lamAlefMark},
+        {"lam-alef with fathatan then a tab", L"\x0628 " + lamAlefMark + L"\t"},
+        {"a mark then U+FFFF", lamAlefMark + L"\xFFFF"},
+        {"a mark then a Latin letter", lamAlefMark + L"x"},
+    };
+    const std::pair<std::wstring, std::wstring> faces[] = {{L"", kufi}, {kufi, kufi}, {naskh, naskh}};
+    struct TPage {
+        std::string name;
+        TChild child;
+    };
+    std::vector<TPage> pages;
+    for (const auto& [name, text] : texts) {
+        const std::wstring controls = L"<input value=\"" + text + L"\" size=30><textarea>" + text +
+                                      L"</textarea><select><option>" + text + L"<option>b</select><select size=3><option>" +
+                                      text + L"<option>b</select><input type=submit value=\"" + text + L"\"><button>" +
+                                      text + L"</button>";
+        for (const auto& [page, fallback] : faces) {
+            const std::wstring style = page.empty() ? L"" : L" style=\"font-family:'" + page + L"'\"";
+            pages.push_back({std::string(name) + " in " + WideToUtf8(page.empty() ? L"no face named" : page),
+                             StartChild(L"<body bgcolor=white text=black" + style + L"><form>" + controls +
+                                            L"</form><p>.</p></body>",
+                                        fallback)});
+        }
+    }
+    for (const TPage& page : pages) EXPECT_EQ(ExitCodeOf(page.child), 0u) << page.name;
 }
 
 // The basmala where the viewer draws page text outside its text sections:
