@@ -1,6 +1,7 @@
 // The product's recorded state and identity: "Load Feature Selections" and
 // "Save Feature Selections" (the state file at a path the script names) and
 // "Transform Instance" (a new instance of an installed product).
+#include "engine/core/EngineError.h"
 #include "engine/core/EngineValues.h"
 #include "engine/core/ScriptVariables.h"
 #include "engine/platform/GuidText.h"
@@ -9,6 +10,7 @@
 #include "interpreter/CommandTable.h"
 #include "interpreter/InterpreterServices.h"
 #include "interpreter/PatchPreparation.h"
+#include "interpreter/WrittenFileRestart.h"
 #include "workers/MsiDatabase.h"
 
 namespace kf {
@@ -18,7 +20,11 @@ namespace {
 // The file's states are merged into the defined components by name.
 void LoadFeatureSelectionsCommand(TScriptRun& run) { LoadFeatureSelections(ParamText(run, 1), true, false); }
 
-void SaveFeatureSelectionsCommand(TScriptRun& run) { SaveFeatureSelections(ParamText(run, 1), true, true); }
+void SaveFeatureSelectionsCommand(TScriptRun& run) {
+    const std::wstring path = ParamText(run, 1);
+    SaveFeatureSelections(path, true, true);
+    if (const std::wstring why = KeepWrittenFileAtRestart(path); !why.empty()) throw EEngineError(why);
+}
 
 // A product installed already (or to be upgraded) is installed once more
 // beside it under new codes; the bootstrap then decides afresh for them. A

@@ -267,8 +267,8 @@ TEST(RemovalAtRestart, AShortcutOrAnIniFileWrittenAgainStays) {
 }
 
 // A file a script command writes (a line added, bytes written, an XML edit
-// saved, a file renamed onto the name, an archive made, rewritten or
-// extracted), which a removal left to the restart's deletion, stays: the
+// saved, a file renamed onto the name, the selections saved, an archive
+// made, rewritten or extracted), which a removal left to the restart's deletion, stays: the
 // command takes it off the queue.
 TEST(RemovalAtRestart, AFileAScriptCommandWritesStays) {
     TempDir dir;
@@ -288,6 +288,7 @@ TEST(RemovalAtRestart, AFileAScriptCommandWritesStays) {
         {"Edit XML File", at(L"x.xml"), false, {},
          {L"Edit XML File", {at(L"x.xml"), L"utf-8", L"0", L"root\\a", L"y", L"", L"0", L"FALSE", L"TRUE", L"FALSE"}}},
         {"Rename File/Folder", at(L"renamed.txt"), true, {}, {L"Rename File/Folder", {at(L"source.txt"), at(L"renamed.txt")}}},
+        {"Save Feature Selections", at(L"features.dat"), true, {}, {L"Save Feature Selections", {at(L"features.dat")}}},
         {"Compress 7Zip Archive", archive, true, {}, compress},
         {"Delete 7Zip Archive", archive, false, {compress}, {L"Delete 7Zip Archive", {archive, L"", L"other.txt", L"RESULT"}}},
         {"Extract 7Zip Archive", at(L"out\\member.txt"), false, {compress},
