@@ -186,6 +186,17 @@ bool HoldsEntries(std::wstring_view text, std::wstring_view value) {
     });
 }
 
+// The key's value as the file holds it, the error policy answering while
+// the file is there but cannot be read: an edit made from an empty reading
+// would take nothing out of a list or append to nothing, and say it had.
+bool ReadIniValueOrAsk(TNativeThread& thread, const std::wstring& details, const std::wstring& file,
+                       const std::wstring& section, const std::wstring& key, std::wstring& value, bool& abort) {
+    return thread.RetryLoop(details, [&] {
+        DWORD error = 0;
+        return TryReadIniValue(file, section, key, value, error) ? 0 : error;
+    }, abort);
+}
+
 }  // namespace
 
 bool NativeWriteRegistry(TNativeThread& thread, const TNativeItems& items) {
@@ -289,10 +300,16 @@ bool NativeEditIniFile(TNativeThread& thread, const TNativeItems& items) {
     std::wstring file = Item(items, 0), section = Item(items, 1), key = Item(items, 2), value = Item(items, 3);
     std::wstring mode = Item(items, 4);
     if (!KeepPlacedFile(thread, file)) return false;
+    const std::wstring details = file + L": [" + section + L"] " + key + L"=" + value;
+    bool abort = false;
+    // The value the edit stands on: the one it replaces, deletes or takes
+    // an item out of, or the one it appends to or keeps.
+    std::wstring current;
+    if (!ReadIniValueOrAsk(thread, details, file, section, key, current, abort)) return !abort;
     bool record = mode != L"2" && mode != L"4";
     // A value that the edit replaces or deletes is kept for the rollback
     // (appending to a list or writing a missing key replaces nothing).
-    const std::wstring former = mode == L"1" || mode == L"3" ? L"" : ReadIniValue(file, section, key);
+    const std::wstring former = mode == L"1" || mode == L"3" ? L"" : current;
     const bool replaces = !former.empty();
     if (replaces)
         WriteNativeLogEntry(L"Replace INI Entry",
@@ -309,17 +326,12 @@ bool NativeEditIniFile(TNativeThread& thread, const TNativeItems& items) {
         }
         newValue = rest.empty() ? std::nullopt : std::optional<std::wstring>(rest);
     }
-    if (mode == L"1" || mode == L"3") {
-        std::wstring current = ReadIniValue(file, section, key);
-        if (mode == L"1" && !current.empty()) {
-            RemoveLastNativeLogEntry();
-            return true;
-        }
-        if (mode == L"3" && !current.empty()) newValue = value + L", " + current;
+    if (mode == L"1" && !current.empty()) {
+        RemoveLastNativeLogEntry();
+        return true;
     }
-    std::wstring details = file + L": [" + section + L"] " + key + L"=" + value;
+    if (mode == L"3" && !current.empty()) newValue = value + L", " + current;
     if (!thread.AddNativeProgress(details, 10240)) return false;
-    bool abort = false;
     if (thread.RetryLoop(details, [&] { return WriteIniValue(file, section, key, newValue); }, abort))
         OperationLine(details);
     else if (record || replaces)

@@ -131,13 +131,6 @@ bool TryReadIniValue(std::wstring_view file, std::wstring_view section, std::wst
     return true;
 }
 
-std::wstring ReadIniValue(std::wstring_view file, std::wstring_view section, std::wstring_view key) {
-    std::wstring value;
-    DWORD error = 0;
-    TryReadIniValue(file, section, key, value, error);
-    return value;
-}
-
 std::vector<std::wstring> ReadIniSection(std::wstring_view file, std::wstring_view section) {
     TIniText ini;
     DWORD error = 0;

@@ -22,8 +22,6 @@ namespace kf {
 // elevated run does not follow).
 bool TryReadIniValue(std::wstring_view file, std::wstring_view section, std::wstring_view key, std::wstring& value,
                      DWORD& error);
-// The same, empty when the file cannot be read.
-std::wstring ReadIniValue(std::wstring_view file, std::wstring_view section, std::wstring_view key);
 // The entries (name=value lines, names and values trimmed) of the section;
 // empty when the file or the section is missing.
 std::vector<std::wstring> ReadIniSection(std::wstring_view file, std::wstring_view section);

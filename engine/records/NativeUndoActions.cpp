@@ -499,7 +499,14 @@ void RemoveIniEntry(TUndoStep& step) {
     std::wstring file = step.Field(0), section = step.Field(1), key = step.Field(2), appended = step.Field(3);
     std::wstring newValue;
     if (!appended.empty()) {
-        const std::wstring now = ReadIniValue(file, section, key);
+        // A file that cannot be read is answered by the error policy: an
+        // empty reading would leave the appended text and say it was gone.
+        std::wstring now;
+        if (!step.RetryLoop(file, [&] {
+                DWORD error = 0;
+                return TryReadIniValue(file, section, key, now, error) ? 0 : error;
+            }))
+            return step.Progress(file);
         // Taken out by a replay that was stopped.
         if (step.ChangeMade(TUndoStep::ValueState(now)))
             return step.Progress(file + L": [" + section + L"] " + key + L"=" + now);

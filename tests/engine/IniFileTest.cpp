@@ -11,6 +11,13 @@
 namespace kf {
 namespace {
 
+std::wstring ReadValue(const std::wstring& file, const wchar_t* section, const wchar_t* key) {
+    std::wstring value;
+    DWORD error = 0;
+    EXPECT_TRUE(TryReadIniValue(file, section, key, value, error)) << error;
+    return value;
+}
+
 void WriteBytes(const std::wstring& path, const std::string& bytes) {
     std::ofstream(std::filesystem::path(path), std::ios::binary) << bytes;
 }
@@ -43,7 +50,7 @@ TEST(IniFileTest, EditsKeepTheEncodingAndTheOtherLines) {
     }
     std::wstring made = dir / L"made.ini";
     EXPECT_EQ(WriteIniValue(made, L"New", L"a", L"1"), 0u);
-    EXPECT_EQ(ReadIniValue(made, L"new", L"A"), L"1");
+    EXPECT_EQ(ReadValue(made, L"new", L"A"), L"1");
     EXPECT_EQ(WriteIniValue(made, L"New", L"a", std::nullopt), 0u);
     EXPECT_EQ(test::ReadBytes(made), "[New]\r\n");
 }
@@ -79,7 +86,7 @@ TEST(IniFileTest, NoCharacterIsReplacedByAnother) {
         EXPECT_EQ(WriteIniValue(file, L"S", L"k", L"\u03A9"), c.Error);
         EXPECT_EQ(test::ReadBytes(file), c.Error ? *c.Before : c.After);
         if (c.Error != 0) continue;
-        EXPECT_EQ(ReadIniValue(file, L"S", L"k"), L"\u03A9");
+        EXPECT_EQ(ReadValue(file, L"S", L"k"), L"\u03A9");
         wchar_t value[16] = {};
         GetPrivateProfileStringW(L"S", L"k", L"", value, 16, file.c_str());
         EXPECT_STREQ(value, L"\u03A9") << "as the profile functions read it";

@@ -216,6 +216,32 @@ TEST_F(NativeReplayTest, EnvironmentAndIniAdditionsAreTakenOut) {
     EXPECT_STREQ(value, L"none");
 }
 
+// An INI file held without sharing cannot be read: the text appended to
+// its list is not taken for gone, the failure is answered by the error
+// policy, and a later replay takes the text out.
+TEST_F(NativeReplayTest, AnIniListThatCannotBeReadIsAskedAboutAndTakenOutLater) {
+    MakeLogFolder();
+    const std::wstring ini = dir / L"app.ini";
+    WritePrivateProfileStringW(L"S", L"List", L"A, B", ini.c_str());
+    WriteNativeLogEntry(L"Edit INI File", ToCommaText({ini, L"S", L"List", L"B"}));
+    UndoRecordPlace().Append();
+    {
+        UniqueHandle held(CreateFileW(ini.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(held);
+        host.abortOnError = true;
+        EXPECT_EQ(UndoNativeLog(host, false), 0);
+        ASSERT_EQ(host.errors.size(), 1u);
+        EXPECT_NE(host.errors[0].find(ini), std::wstring::npos) << WideToUtf8(host.errors[0]);
+    }
+    wchar_t value[64] = {};
+    GetPrivateProfileStringW(L"S", L"List", L"none", value, 64, ini.c_str());
+    EXPECT_STREQ(value, L"A, B");
+    host.abortOnError = false;
+    EXPECT_EQ(UndoNativeLog(host, false), 1);
+    GetPrivateProfileStringW(L"S", L"List", L"none", value, 64, ini.c_str());
+    EXPECT_STREQ(value, L"A");
+}
+
 TEST_F(NativeReplayTest, CancelStopsAnUninstallButNotARollback) {
     MakeLogFolder();
     for (const wchar_t* name : {L"a.txt", L"b.txt"}) {

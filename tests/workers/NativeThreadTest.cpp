@@ -251,6 +251,31 @@ TEST_F(NativeThreadTest, ADataSourceThatFailsIsShownWithItsPasswordMasked) {
     EXPECT_EQ(TraceText().find(L"Dsn7Secret"), std::wstring::npos);
 }
 
+// "Edit INI File" of a file held without sharing, in each mode, asks
+// about the file it cannot read and leaves it, where taking an item out of
+// a list read as empty answered success and changed nothing.
+TEST_F(NativeThreadTest, AnIniFileThatCannotBeReadIsAskedAboutInEveryMode) {
+    const std::wstring ini = dir / L"app.ini";
+    for (const wchar_t* mode : {L"0", L"1", L"2", L"3", L"4"}) lines.Add({dir.Path(), L"app.ini", mode, L"S", L"List", L"B"});
+    SetSilent(false);
+    for (int line = 1; line <= 5; ++line) {
+        SCOPED_TRACE(line);
+        test::WriteBytes(ini, "[S]\r\nList=A, B\r\n");
+        prompts.answers = {TPromptAnswer::No};
+        prompts.asked = 0;
+        prompts.errorsShown.clear();
+        {
+            UniqueHandle held(CreateFileW(ini.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+            ASSERT_TRUE(held);
+            EXPECT_TRUE(Run(L"Edit INI File", false, line));
+        }
+        ASSERT_EQ(prompts.errorsShown.size(), 1u);
+        EXPECT_NE(prompts.errorsShown[0].find(ini), std::wstring::npos) << WideToUtf8(prompts.errorsShown[0]);
+        EXPECT_EQ(test::ReadBytes(ini), "[S]\r\nList=A, B\r\n");
+    }
+    EXPECT_EQ(PendingNativeLog().Count(), 0u) << "nothing recorded for an edit not made";
+}
+
 TEST_F(NativeThreadTest, AnIntegerThatIsNoThirtyTwoBitNumberFailsWith1700AndWritesNothing) {
     const std::wstring key = L"Software\\KfIntegerTest";
     for (const wchar_t* data : {L"4294967296", L"2147483648", L"12x", L""})
