@@ -19,12 +19,16 @@ namespace kf {
 // they name.
 std::wstring QueueWithoutFile(std::wstring_view data, std::wstring_view file);
 
-// Takes File off the queue, as QueueWithoutFile does, so that a file an
-// install has just written or kept is not deleted or overwritten at the
+// Takes File off the queue and its second part
+// ("PendingFileRenameOperations2"), as QueueWithoutFile does, so that a file
+// an install has just written or kept is not deleted or overwritten at the
 // restart; a queue left without pairs is removed. The value is written only
 // when it has not changed since it was read (it is read again until it
-// holds still). Gives the registry's error code (0: nothing of File is
-// queued any longer).
+// holds still; ERROR_RETRY when it never does). A value this cannot read as
+// the session manager does (not a multi-string, an odd length, a pair cut
+// short) is left as it is: ERROR_INVALID_DATA when File's path is in it, as
+// the file may stay queued. Gives the registry's error code otherwise (0:
+// nothing of File is queued any longer).
 DWORD KeepFileAtRestart(std::wstring_view file);
 
 }  // namespace kf

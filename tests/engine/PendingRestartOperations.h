@@ -12,32 +12,60 @@ namespace kf::test {
 
 inline constexpr wchar_t kSessionManagerKey[] = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
 inline constexpr wchar_t kPendingRenames[] = L"PendingFileRenameOperations";
+// The queue's second part, which the session manager runs after the first.
+inline constexpr wchar_t kPendingRenames2[] = L"PendingFileRenameOperations2";
+
+// A queue's value as stored, whatever its type and length; type 0 when
+// there is none.
+struct TQueueValue {
+    DWORD type = 0;
+    std::string bytes;
+    bool operator==(const TQueueValue&) const = default;
+};
+
+inline TQueueValue RestartQueueValue(const wchar_t* name = kPendingRenames) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManagerKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return {};
+    TQueueValue value;
+    DWORD size = 0;
+    LSTATUS status = RegQueryValueExW(key, name, nullptr, &value.type, nullptr, &size);
+    value.bytes.resize(size);
+    if (status == ERROR_SUCCESS)
+        status = RegQueryValueExW(key, name, nullptr, &value.type, reinterpret_cast<BYTE*>(value.bytes.data()), &size);
+    RegCloseKey(key);
+    if (status != ERROR_SUCCESS) return {};
+    value.bytes.resize(size);
+    return value;
+}
+
+// Puts back a value RestartQueueValue gave; type 0 removes the value.
+inline void SetRestartQueueValue(const TQueueValue& value, const wchar_t* name = kPendingRenames) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManagerKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+    if (value.type == 0) {
+        RegDeleteValueW(key, name);
+    } else {
+        // Not a null after it: the registry would count one found just past
+        // a string value as its terminator, and store it.
+        const std::string padded = value.bytes + "xx";
+        RegSetValueExW(key, name, 0, value.type, reinterpret_cast<const BYTE*>(padded.data()),
+                       DWORD(value.bytes.size()));
+    }
+    RegCloseKey(key);
+}
 
 // The pending operations as one text (NUL-separated); empty when none.
-inline std::wstring PendingRestartOperations() {
-    DWORD size = 0;
-    if (RegGetValueW(HKEY_LOCAL_MACHINE, kSessionManagerKey, kPendingRenames, RRF_RT_REG_MULTI_SZ, nullptr, nullptr,
-                     &size) != ERROR_SUCCESS)
-        return {};
-    std::wstring text(size / sizeof(wchar_t), L'\0');
-    if (RegGetValueW(HKEY_LOCAL_MACHINE, kSessionManagerKey, kPendingRenames, RRF_RT_REG_MULTI_SZ, nullptr,
-                     text.data(), &size) != ERROR_SUCCESS)
-        return {};
-    text.resize(size / sizeof(wchar_t));
-    return text;
+inline std::wstring PendingRestartOperations(const wchar_t* name = kPendingRenames) {
+    const TQueueValue value = RestartQueueValue(name);
+    if (value.type != REG_MULTI_SZ) return {};
+    return std::wstring(reinterpret_cast<const wchar_t*>(value.bytes.data()), value.bytes.size() / sizeof(wchar_t));
 }
 
 // Puts back a text PendingRestartOperations gave; empty removes the value.
-inline void SetPendingRestartOperations(const std::wstring& text) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManagerKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
-    if (text.empty()) {
-        RegDeleteValueW(key, kPendingRenames);
-    } else {
-        RegSetValueExW(key, kPendingRenames, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(text.data()),
-                       DWORD(text.size() * sizeof(wchar_t)));
-    }
-    RegCloseKey(key);
+inline void SetPendingRestartOperations(const std::wstring& text, const wchar_t* name = kPendingRenames) {
+    SetRestartQueueValue({text.empty() ? 0u : DWORD(REG_MULTI_SZ),
+                          std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t))},
+                         name);
 }
 
 using TPendingPair = std::pair<std::wstring, std::wstring>;

@@ -5,6 +5,7 @@
 // folder run as the system runs them at its start.
 #include "engine/core/PathText.h"
 #include "engine/core/ScriptVariables.h"
+#include "engine/core/Text.h"
 #include "engine/core/UniqueHandle.h"
 #include "engine/platform/LongPath.h"
 #include "engine/platform/RegistryAccess.h"
@@ -35,7 +36,6 @@ using namespace std::string_literals;
 class TRestartProduct {
 public:
     TRestartProduct() {
-        SetSilent(true);  // a silent run waits for the engine without the cancel watchdog
         ForceDirectoriesLongPath(dir / L"data");
         PendingNativeLog().Clear();
     }
@@ -98,6 +98,7 @@ public:
     }
 
     TempDir dir;
+    int ExitCode = 0;  // the last run's
 
 private:
     // Each run is a process of its own: the restart it asks for is its own.
@@ -110,6 +111,9 @@ private:
         const auto install = std::find_if(lines.begin(), lines.end(),
                                           [](const TLine& line) { return line.Command == L"Install Files"; });
         TScriptRunner runner;
+        // A silent run waits for the engine without the cancel watchdog and
+        // shows no box (the runner starts each run with a wizard).
+        SetSilent(true);
         runner.ScriptValues = [&](CompiledScriptValues& values) {
             values.ProductCode = L"{KF-RESTART-TEST}";
             values.RevisionCode = L"{KF-RESTART-REV}";
@@ -119,7 +123,7 @@ private:
             values.CommandHeaders.Add(std::to_wstring(install - lines.begin()));
         };
         RebootNeeded = false;
-        runner.RunLines(lines);
+        ExitCode = runner.RunLines(lines).ExitCode;
         return TScriptRunner::Var(L"RESULT");
     }
 };
@@ -314,26 +318,82 @@ TEST(RemovalAtRestart, AFileAScriptCommandWritesStays) {
     }
 }
 
-// The queue is the system's and others': taking a file off it keeps every
-// other pair as it was, down to the last unit, and a queue left with no
-// pair goes.
+// The queue is the system's and others': taking a file off it, or off its
+// second part, keeps every other pair as it was, down to the last unit,
+// and a queue left with no pair goes.
 TEST(RemovalAtRestart, TakingAFileOffTheQueueKeepsEveryOtherPair) {
-    const std::wstring before = PendingRestartOperations();
     TempDir dir;
     const std::wstring file = dir / L"app.exe", ours = QueuedPath(file);
     const std::wstring others = L"\\??\\C:\\Theirs\\a.dll\0\0"s + L"\\??\\C:\\Theirs\\new.dll\0!\\??\\C:\\Theirs\\b.dll\0"s +
                                 L"\\??\\C:\\Theirs\\c.dll\0\\??\\C:\\Theirs\\d.dll\0"s;
-    SetPendingRestartOperations(ours + L'\0' + L'\0' + others + L"\\??\\C:\\Staged\0!"s + ours + L'\0' + L'\0');
-    EXPECT_EQ(KeepFileAtRestart(file), 0u);
-    EXPECT_EQ(PendingRestartOperations(), others + L'\0');
+    for (const wchar_t* queue : {kPendingRenames, kPendingRenames2}) {
+        SCOPED_TRACE(WideToUtf8(queue));
+        const TQueueValue before = RestartQueueValue(queue);
+        SetPendingRestartOperations(ours + L'\0' + L'\0' + others + L"\\??\\C:\\Staged\0!"s + ours + L'\0' + L'\0', queue);
+        EXPECT_EQ(KeepFileAtRestart(file), 0u);
+        EXPECT_EQ(PendingRestartOperations(queue), others + L'\0');
 
-    SetPendingRestartOperations(ours + L'\0' + L'\0' + L'\0');
-    EXPECT_EQ(KeepFileAtRestart(file), 0u);
-    DWORD type = 0;
-    EXPECT_EQ(RegGetValueW(HKEY_LOCAL_MACHINE, kSessionManagerKey, kPendingRenames, RRF_RT_ANY, &type, nullptr, nullptr),
-              LONG(ERROR_FILE_NOT_FOUND));
-    EXPECT_EQ(KeepFileAtRestart(file), 0u) << "no queue at all";
-    SetPendingRestartOperations(before);
+        SetPendingRestartOperations(ours + L'\0' + L'\0' + L'\0', queue);
+        EXPECT_EQ(KeepFileAtRestart(file), 0u);
+        EXPECT_EQ(RestartQueueValue(queue), TQueueValue{}) << "the queue left with no pair is gone";
+        EXPECT_EQ(KeepFileAtRestart(file), 0u) << "no queue at all";
+        SetRestartQueueValue(before, queue);
+    }
+}
+
+// The bytes of Text, and Extra bytes after them.
+std::string QueueBytes(const std::wstring& text, size_t extra = 0) {
+    return std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t)) +
+           std::string(extra, 'x');
+}
+
+// A queue the session manager may read otherwise than the engine does is
+// left as it stands: a file whose path it holds may stay queued, and
+// keeping the file fails with ERROR_INVALID_DATA; one whose path it does
+// not hold is not queued there.
+TEST(RemovalAtRestart, AQueueTheEngineCannotReadIsLeftAndFailsTheFileItMayHold) {
+    TempDir dir;
+    const std::wstring file = dir / L"app.exe", ours = QueuedPath(file);
+    const struct {
+        const char* name;
+        const wchar_t* queue;
+        TQueueValue value;
+        DWORD answer;
+    } cases[] = {
+        {"an odd length", kPendingRenames, {REG_MULTI_SZ, QueueBytes(ours + L"\0\0\0"s, 1)}, ERROR_INVALID_DATA},
+        {"a single string", kPendingRenames, {REG_SZ, QueueBytes(ours + L"\0"s)}, ERROR_INVALID_DATA},
+        {"bytes", kPendingRenames2, {REG_BINARY, QueueBytes(ours + L"\0\0\0"s)}, ERROR_INVALID_DATA},
+        {"a move onto it cut short", kPendingRenames, {REG_MULTI_SZ, QueueBytes(L"\\??\\C:\\Staged\0!"s + ours)},
+         ERROR_INVALID_DATA},
+        {"the second part of an odd length", kPendingRenames2, {REG_MULTI_SZ, QueueBytes(ours + L"\0\0\0"s, 1)},
+         ERROR_INVALID_DATA},
+        {"an odd length without it", kPendingRenames, {REG_MULTI_SZ, QueueBytes(L"\\??\\C:\\Theirs\0\0\0"s, 1)}, 0},
+        {"a single string without it", kPendingRenames2, {REG_SZ, QueueBytes(L"\\??\\C:\\Theirs\0"s)}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TQueueValue before = RestartQueueValue(c.queue);
+        SetRestartQueueValue(c.value, c.queue);
+        EXPECT_EQ(KeepFileAtRestart(file), c.answer);
+        EXPECT_EQ(RestartQueueValue(c.queue), c.value) << "left as it stood";
+        SetRestartQueueValue(before, c.queue);
+    }
+}
+
+// An install whose file such a queue may still delete at the restart does
+// not answer SUCCESS: keeping the file fails through the error policy (here
+// ABORT), the run ends with 11 before "Apply Changes", and the queue is left
+// as it stood.
+TEST(RemovalAtRestart, AnInstallWhoseFileAQueueTheEngineCannotReadMayDeleteFails) {
+    TRestartProduct product;
+    WriteBytes(product.dir / L"data\\app.exe", "first");
+    const TQueueValue before = RestartQueueValue();
+    const TQueueValue odd{REG_MULTI_SZ, QueueBytes(QueuedPath(product.Target()) + L"\0\0\0"s, 1)};
+    SetRestartQueueValue(odd);
+    EXPECT_EQ(product.Install(), L"<absent>") << "the run ended before \"Apply Changes\"";
+    EXPECT_EQ(product.ExitCode, 11);
+    EXPECT_EQ(RestartQueueValue(), odd);
+    SetRestartQueueValue(before);
 }
 
 }  // namespace
