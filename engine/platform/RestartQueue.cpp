@@ -9,9 +9,6 @@ namespace kf {
 
 namespace {
 
-constexpr wchar_t kSessionManager[] = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
-// The queue and its second part, which the session manager also runs.
-constexpr const wchar_t* kQueues[] = {L"PendingFileRenameOperations", L"PendingFileRenameOperations2"};
 constexpr std::wstring_view kNtPrefix = L"\\??\\";
 // A value others keep changing is read this many times at most.
 constexpr int kReadAttempts = 8;
@@ -53,7 +50,7 @@ size_t ForEachPair(std::wstring_view data, TVisit&& visit) {
 // The queue Name as stored: false (Error set) when it cannot be read,
 // false with Error 0 when there is none.
 bool ReadQueue(const wchar_t* name, DWORD& type, TRegistryBytes& bytes, DWORD& error) {
-    if (RegistryReadAnyValue(HKEY_LOCAL_MACHINE, kSessionManager, name, type, bytes, error)) return true;
+    if (RegistryReadAnyValue(HKEY_LOCAL_MACHINE, kRestartQueueKey, name, type, bytes, error)) return true;
     if (error == ERROR_FILE_NOT_FOUND) error = 0;
     return false;
 }
@@ -93,8 +90,8 @@ DWORD KeepFileInQueue(const wchar_t* name, const std::wstring& full) {
             continue;
         }
         const bool done = HoldsNoPair(kept)
-                              ? RegistryDeleteValue(HKEY_LOCAL_MACHINE, kSessionManager, name, error)
-                              : RegistryWriteValue(HKEY_LOCAL_MACHINE, kSessionManager, name, REG_MULTI_SZ,
+                              ? RegistryDeleteValue(HKEY_LOCAL_MACHINE, kRestartQueueKey, name, error)
+                              : RegistryWriteValue(HKEY_LOCAL_MACHINE, kRestartQueueKey, name, REG_MULTI_SZ,
                                                    kept.data(), DWORD(kept.size() * sizeof(wchar_t)), error);
         return done ? 0 : error;
     }
@@ -102,6 +99,12 @@ DWORD KeepFileInQueue(const wchar_t* name, const std::wstring& full) {
 }
 
 }  // namespace
+
+std::vector<std::wstring_view> QueuedPairs(std::wstring_view data) {
+    std::vector<std::wstring_view> pairs;
+    ForEachPair(data, [&](std::wstring_view, std::wstring_view, std::wstring_view pair) { pairs.push_back(pair); });
+    return pairs;
+}
 
 std::wstring QueueWithoutFile(std::wstring_view data, std::wstring_view file) {
     const std::wstring wanted = QueueForm(ExtendedLengthPath(file));
@@ -116,7 +119,7 @@ std::wstring QueueWithoutFile(std::wstring_view data, std::wstring_view file) {
 
 DWORD KeepFileAtRestart(std::wstring_view file) {
     const std::wstring full = ExpandFileName(file);
-    for (const wchar_t* queue : kQueues) {
+    for (const wchar_t* queue : kRestartQueueValues) {
         if (const DWORD error = KeepFileInQueue(queue, full)) return error;
     }
     return 0;

@@ -9,8 +9,18 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kf {
+
+inline constexpr wchar_t kRestartQueueKey[] = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+// The queue and its second part, which the session manager also runs.
+inline constexpr const wchar_t* kRestartQueueValues[] = {L"PendingFileRenameOperations",
+                                                        L"PendingFileRenameOperations2"};
+
+// Each whole pair of Data in order, its units with both nulls, as the
+// session manager reads them: up to the empty source that ends the list.
+std::vector<std::wstring_view> QueuedPairs(std::wstring_view data);
 
 // The queue's data, UTF-16 units as stored, without every pair that would
 // take File away at the restart: its deletion, or a move onto it. Every

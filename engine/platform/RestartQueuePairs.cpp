@@ -8,10 +8,6 @@ namespace kf {
 
 namespace {
 
-// The queue RestartQueue.cpp rewrites.
-constexpr wchar_t kQueueKey[] = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
-constexpr wchar_t kQueueValue[] = L"PendingFileRenameOperations";
-
 // A queued "\??\" path as a path MoveFileEx takes ("\\?\"): the same object.
 std::wstring CallForm(std::wstring_view path) {
     if (path.starts_with(L"\\??\\")) return L"\\\\?\\" + std::wstring(path.substr(4));
@@ -22,23 +18,21 @@ std::wstring CallForm(std::wstring_view path) {
 
 std::vector<TRestartPair> RestartPairsTakingAway(std::wstring_view file) {
     const std::wstring full = ExpandFileName(file);
-    TRegistryBytes read;
-    DWORD error = 0;
     std::vector<TRestartPair> pairs;
-    if (!RegistryReadValue(HKEY_LOCAL_MACHINE, kQueueKey, kQueueValue, REG_MULTI_SZ, read, error) ||
-        read.size() % 2)
-        return pairs;
-    const std::wstring data(reinterpret_cast<const wchar_t*>(read.data()), read.size() / 2);
-    for (size_t at = 0;;) {
-        const size_t sourceEnd = data.find(L'\0', at);
-        if (sourceEnd == std::wstring::npos || sourceEnd == at) break;
-        const size_t destinationEnd = data.find(L'\0', sourceEnd + 1);
-        if (destinationEnd == std::wstring::npos) break;
-        // The queue's own rule decides which pairs take the file away.
-        const std::wstring_view pair = std::wstring_view(data).substr(at, destinationEnd + 1 - at);
-        if (QueueWithoutFile(pair, full).empty())
-            pairs.push_back({data.substr(at, sourceEnd - at), data.substr(sourceEnd + 1, destinationEnd - sourceEnd - 1)});
-        at = destinationEnd + 1;
+    for (const wchar_t* queue : kRestartQueueValues) {
+        TRegistryBytes read;
+        DWORD error = 0;
+        if (!RegistryReadValue(HKEY_LOCAL_MACHINE, kRestartQueueKey, queue, REG_MULTI_SZ, read, error) ||
+            read.size() % 2)
+            continue;
+        const std::wstring data(reinterpret_cast<const wchar_t*>(read.data()), read.size() / 2);
+        for (const std::wstring_view pair : QueuedPairs(data)) {
+            // The queue's own rule decides which pairs take the file away.
+            if (!QueueWithoutFile(pair, full).empty()) continue;
+            const size_t sourceEnd = pair.find(L'\0');
+            pairs.push_back({std::wstring(pair.substr(0, sourceEnd)),
+                             std::wstring(pair.substr(sourceEnd + 1, pair.size() - sourceEnd - 2))});
+        }
     }
     return pairs;
 }

@@ -17,8 +17,8 @@ struct TRestartPair {
 };
 
 // The queued pairs that would take File away at the restart (those
-// KeepFileAtRestart takes off), in the queue's order; none when the queue
-// cannot be read.
+// KeepFileAtRestart takes off), in order, the queue's before its second
+// part's; none of a queue that cannot be read.
 std::vector<TRestartPair> RestartPairsTakingAway(std::wstring_view file);
 // Queues Pair again as MoveFileEx queues it; 0, or the system's error. A
 // pair whose source is gone has nothing left to do at the restart: 0.

@@ -169,26 +169,38 @@ TEST(RemovalAtRestart, AnInstallBeforeTheRestartKeepsItsFile) {
     }
 }
 
+// Moves Path's queued deletion into the queue's second part.
+void QueueInSecondPart(const std::wstring& path) {
+    std::vector<TPendingPair> others = PendingRestartPairs();
+    std::erase(others, TPendingPair{QueuedPath(path), L""});
+    SetPendingRestartPairs(others);
+    SetPendingRestartOperations(QueuedPath(path) + L'\0' + L'\0' + L'\0', kPendingRenames2);
+}
+
 // The same install, before the restart, cancelled: what it took off the
-// queue for the file it wrote or kept is queued again by its rollback, so
-// that the removed product's file still goes at the restart; a pair whose
-// file was gone before the install (deleted by hand) has nothing left to
-// do and is not queued again.
+// queue (or its second part) for the file it wrote or kept is queued again
+// by its rollback, so that the removed product's file still goes at the
+// restart; a pair whose file was gone before the install (deleted by hand)
+// has nothing left to do and is not queued again.
 TEST(RemovalAtRestart, ARollbackQueuesAgainWhatTheInstallTookOffTheQueue) {
     const struct {
         const char* name;
         const wchar_t* overwrite;
         const wchar_t* keepExisting;
         bool goneBefore;
+        bool secondPart = false;
     } cases[] = {{"written again", L"ALWAYS", L"FALSE", false},
                  {"kept by the overwrite rule", L"NEVER", L"FALSE", false},
                  {"kept by the line", L"ALWAYS", L"TRUE", false},
-                 {"gone before the install", L"ALWAYS", L"FALSE", true}};
+                 {"gone before the install", L"ALWAYS", L"FALSE", true},
+                 {"queued in the second part", L"ALWAYS", L"FALSE", false, true}};
+    const TQueueValue secondPart = RestartQueueValue(kPendingRenames2);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TRestartProduct product;
         ASSERT_NO_FATAL_FAILURE(product.RemoveWhileHeld());
         if (c.goneBefore) ASSERT_TRUE(DeleteFileW(product.Target().c_str()));
+        if (c.secondPart) QueueInSecondPart(product.Target());
 
         product.CancelInstall(c.overwrite, c.keepExisting);
         EXPECT_FALSE(product.Registered());
@@ -198,6 +210,7 @@ TEST(RemovalAtRestart, ARollbackQueuesAgainWhatTheInstallTookOffTheQueue) {
         RestartFor(product.dir.Path());
         EXPECT_FALSE(IsExistingFile(product.Target()));
     }
+    SetRestartQueueValue(secondPart, kPendingRenames2);
 }
 
 // The removal of a program that runs: its file goes only with the restart
