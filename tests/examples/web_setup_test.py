@@ -199,7 +199,8 @@ def wizard_part(web, setup):
     """A run whose blocks are not on the mirror, then both blocks through
     the wizard, as wizard_driver walks it."""
     result = web.run(setup, "/s", "MIRROR=" + web.origin + "missing/")
-    web.expect(result.returncode != 0, "a run without its blocks: exit code 0")
+    # 11, the code of a run an error ended: a crash ends with another.
+    web.expect(result.returncode == 11, "a run without its blocks: exit code %d" % result.returncode)
     web.expect_removed(web.folder_of(DEFAULT), "a run without its blocks")
     web.expect_cache([], [REVISION_20], "a run without its blocks")
     driver = os.path.join(web.build, "tests", "dialogs", "wizard_driver.exe")
