@@ -2,6 +2,7 @@
 
 #include "engine/core/EngineValues.h"
 #include "engine/core/ScriptVariables.h"
+#include "engine/core/SecretValues.h"
 #include "engine/core/Text.h"
 #include "engine/core/TraceLog.h"
 #include "engine/records/StateFile.h"
@@ -71,6 +72,9 @@ TScriptRunner::TScriptRunner() {
     CommandLineOverrides.clear();
     CommandLineOverridesEx.clear();
     PersistentVariables().clear();
+    // Each run starts as a process does, knowing no secret of an earlier
+    // one: a test's password would otherwise mask a later test's paths.
+    SecretValues().Clear();
     Engine().Translations = TranslationLists();
     Engine().SupportDir = SupportDir;
     Trace().SetFileName(traceFile_);
@@ -80,6 +84,7 @@ TScriptRunner::~TScriptRunner() {
     SetInterpreterServices(previous_);
     Trace().SetFileName(L"");
     SetSilent(false);
+    SecretValues().Clear();
     std::error_code ignored;
     std::filesystem::remove_all(std::filesystem::path(Inputs.TempDir), ignored);
 }
