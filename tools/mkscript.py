@@ -23,6 +23,7 @@ import hashlib
 import os
 import re
 import sys
+import tempfile
 
 import commandref
 import scriptcheck
@@ -472,17 +473,30 @@ def read_text(path):
 def write_atomic(path, *parts):
     """Writes the parts into PATH whole or not at all: a path that cannot
     take the file (a folder, say) keeps what it held and is named in the
-    error, with no temporary file left beside it."""
-    temporary = path + ".tmp"
+    error, with no temporary file left beside it. The temporary file takes
+    a name no file holds, so that an author's "PATH.tmp" stays as it was."""
+    folder = os.path.dirname(os.path.abspath(path))
     try:
-        with open(temporary, "wb") as f:
+        handle, temporary = tempfile.mkstemp(dir=folder, prefix=os.path.basename(path) + ".", suffix=".tmp")
+    except OSError as e:
+        raise SourceError("%s: %s" % (path, e.strerror))
+    try:
+        with os.fdopen(handle, "wb") as f:
             for part in parts:
                 f.write(part)
+        # The output is readable as a file made by open() would be.
+        os.chmod(temporary, 0o666 & ~current_umask())
         os.replace(temporary, path)
     except OSError as e:
         with contextlib.suppress(OSError):
             os.remove(temporary)
         raise SourceError("%s: %s" % (path, e.strerror))
+
+
+def current_umask():
+    mask = os.umask(0)
+    os.umask(mask)
+    return mask
 
 
 def refuse_input_as_output(path, inputs):

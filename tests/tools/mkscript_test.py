@@ -101,6 +101,19 @@ class MkscriptTest(unittest.TestCase):
                     self.assertTrue(os.path.islink(link))
                     self.assertFalse(os.path.exists(new))
 
+    def test_an_output_leaves_every_other_file_of_its_folder_as_it_was(self):
+        """The writer's temporary file is no name an author's file may hold."""
+        source = self.write("main.kfs", "[script]\nSet Variable: A | 1\n")
+        output = os.path.join(self.folder.name, "out.kfc")
+        kept = self.write("out.kfc.tmp", "the author's own notes")
+        before = sorted(os.listdir(self.folder.name))
+        self.assertEqual(mkscript.main([source, "-o", output]), 0)
+        self.assertEqual(mkscript.read_text(kept), "the author's own notes")
+        self.assertEqual(sorted(os.listdir(self.folder.name)), sorted(before + ["out.kfc"]))
+        mask = os.umask(0)
+        os.umask(mask)
+        self.assertEqual(os.stat(output).st_mode & 0o777, 0o666 & ~mask)
+
     def test_a_block_digest_takes_the_place_of_the_sources_own(self):
         archive = self.write("Block1.7zip", "block bytes")
         source = self.write("main.kfs", "[values]\nsha256:Block1 = %s\noffline = pw\n" % ("0" * 64))
