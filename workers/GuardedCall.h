@@ -2,7 +2,8 @@
 // Calls into outside code (plug-in libraries) that may end in an exception
 // it does not handle itself: such an exception abandons the call instead
 // of ending the process. Exceptions that the outside code handles on its own
-// never reach the guard.
+// never reach the guard, save a stack overflow: it leaves too little stack
+// to look for the code's own handlers, and abandons the call at once.
 #include <functional>
 
 namespace kf {

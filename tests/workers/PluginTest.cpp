@@ -7,7 +7,9 @@
 
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/TraceLog.h"
+#include "engine/core/UniqueHandle.h"
 #include "engine/core/VariableManager.h"
+#include "tests/MessagePumping.h"
 #include "tests/engine/TestFiles.h"
 #include "workers/PluginRunner.h"
 #include "workers/PluginThread.h"
@@ -123,6 +125,26 @@ TEST(PluginRunner, AMissingFailingOrRaisingEntryLeavesTheResult) {
     EXPECT_EQ(CallPluginWide(nullptr, PluginPath(L"raises.dll"), L"", L"", progress, nullptr, result), -1);
     EXPECT_EQ(result, L"untouched");
     EXPECT_EQ(CallPluginAnsi(nullptr, PluginPath(L"none.dll"), L"", L"", PluginProgressAnsi, nullptr, result), -1);
+}
+
+// On a worker thread, as the plug-in thread calls it, an entry that
+// overflows its stack fails as one that raises does: the call returns,
+// and so does a second one on the same thread.
+TEST(PluginRunner, AnOverflowingEntryFailsOnAWorkerThread) {
+    static int32_t lengths[2];
+    lengths[0] = lengths[1] = 0;
+    const UniqueHandle worker(CreateThread(nullptr, 0, [](void*) -> DWORD {
+        std::wstring result = L"untouched";
+        for (int32_t& length : lengths)
+            length = CallPluginWide(nullptr, PluginPath(L"overflows.dll"), L"", L"", PluginProgressWide, nullptr, result);
+        return result == L"untouched";
+    }, nullptr, 0, nullptr));
+    ASSERT_EQ(WaitForSingleObject(worker.Get(), test::kFaultBoundMs), WAIT_OBJECT_0) << "the worker hangs";
+    DWORD untouched = 0;
+    GetExitCodeThread(worker.Get(), &untouched);
+    EXPECT_EQ(lengths[0], -1) << "the call never returned";
+    EXPECT_EQ(lengths[1], -1) << "the second call never returned";
+    EXPECT_EQ(untouched, 1u);
 }
 
 }  // namespace

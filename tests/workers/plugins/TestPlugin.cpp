@@ -2,6 +2,7 @@
 // KF_PLUGIN_WIDE exports "RunTimeExecuteW", KF_PLUGIN_ANSI only
 // "RunTimeExecute", KF_PLUGIN_FAILS a wide entry answering -1,
 // KF_PLUGIN_RAISES a wide entry that raises an exception it does not handle,
+// KF_PLUGIN_OVERFLOWS a wide entry that overflows its stack,
 // KF_PLUGIN_NONE no entry at all. KF_PLUGIN_IMPORTER, with KF_PLUGIN_WIDE,
 // imports "kfhelper.dll" and returns its answer as KF_HELPER as well.
 //
@@ -16,6 +17,10 @@
 
 #include <cstdint>
 #include <string>
+
+#if defined(KF_PLUGIN_OVERFLOWS)
+#include "tests/StackOverflow.h"
+#endif
 
 #if defined(KF_PLUGIN_IMPORTER)
 extern "C" __declspec(dllimport) const wchar_t* KfHelperName();
@@ -65,7 +70,7 @@ using TProgressA = unsigned char(__stdcall*)(int32_t, const char*);
 
 }  // namespace
 
-#if defined(KF_PLUGIN_WIDE) || defined(KF_PLUGIN_FAILS) || defined(KF_PLUGIN_RAISES)
+#if defined(KF_PLUGIN_WIDE) || defined(KF_PLUGIN_FAILS) || defined(KF_PLUGIN_RAISES) || defined(KF_PLUGIN_OVERFLOWS)
 extern "C" __declspec(dllexport) int32_t __stdcall RunTimeExecuteW(HWND, const wchar_t* variables,
                                                                    const wchar_t* parameters, TProgressW progress,
                                                                    int32_t*, wchar_t* buffer) {
@@ -74,6 +79,8 @@ extern "C" __declspec(dllexport) int32_t __stdcall RunTimeExecuteW(HWND, const w
 #elif defined(KF_PLUGIN_RAISES)
     RaiseException(0x0EEDFADE, 0, 0, nullptr);
     return 0;
+#elif defined(KF_PLUGIN_OVERFLOWS)
+    return kf::test::OverflowTheStack(0);
 #else
     return Execute(variables, parameters, progress, buffer);
 #endif
