@@ -6,6 +6,7 @@
 #include "engine/core/NativeSettings.h"
 #include "engine/core/PathText.h"
 #include "engine/core/ScriptVariables.h"
+#include "engine/core/SecretValues.h"
 #include "engine/core/Text.h"
 #include "engine/core/TextFile.h"
 #include "engine/platform/FileUtils.h"
@@ -79,6 +80,14 @@ void KeepCacheAtRestart(const std::wstring& folder) {
     }
 }
 
+// The product's record of the lines Windows Installer performed lasts with
+// it, readable by other accounts: a password a line took is masked there.
+// Its removal reads the rest (the data source's name, the key's path) back.
+std::vector<std::wstring> RecordedAtRest(std::vector<std::wstring> lines) {
+    for (std::wstring& line : lines) line = SecretValues().MaskedAtRest(line);
+    return lines;
+}
+
 void PrepareCacheFolder(const std::wstring& folder) {
     KeepCacheAtRestart(folder);
     ApplyCacheCompression(folder);
@@ -97,7 +106,7 @@ void FillProductCache(const TCachedSetup& setup) {
     if (Engine().Script.BuildMode == kWebBuild) SaveWholeFile(setup.Folder + Engine().Script.ProductCode, "");
     CopySetupFiles(setup);
     SaveFeatureSelections(setup.Folder + setup.Base + L".dat", false, true);
-    SaveUtf8Lines(setup.Folder + setup.Base + L".par", DeferredCommandList(), false);
+    SaveUtf8Lines(setup.Folder + setup.Base + L".par", RecordedAtRest(DeferredCommandList()), false);
     SaveUtf8Lines(setup.Folder + setup.Base + L".lnk", ShortcutLists().Pins, false);
     WriteLanguageFile(setup);
 }

@@ -4,12 +4,14 @@
 #include "engine/core/NativeSettings.h"
 #include "engine/core/PathText.h"
 #include "engine/core/ScriptVariables.h"
+#include "engine/core/SecretValues.h"
 #include "engine/core/StartupValues.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/LongPath.h"
 #include "engine/platform/ShellFolders.h"
 #include "engine/records/NativeLog.h"
 #include "engine/records/ProductCache.h"
+#include "interpreter/ProductCacheUpdate.h"
 #include "interpreter/RunEnvironment.h"
 #include "interpreter/ScriptRun.h"
 #include "tests/engine/SecurityText.h"
@@ -21,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -481,6 +485,44 @@ TEST_F(InstallCommandsTest, WithoutTheNativeEngineTheLinesAreRecorded) {
         pairs.push_back(PendingMsiStringPairs()->Values[i]);
     }
     EXPECT_EQ(pairs, expected);
+}
+
+// The product cache's record of what Windows Installer performed outlasts
+// the run, readable by other accounts: a password a line took (the data
+// source's, however its attributes are written, and wherever a later line
+// copies it) is masked there, while this run's package still gets it. What
+// the removal reads back stays: the source's name, and a value the command
+// line gave that no line took as a password.
+TEST_F(InstallCommandsTest, ARecordedPasswordIsMaskedInTheProductCache) {
+    SecretValues().AddCommandLineValue(L"KfProduction");
+    SecretValues().AddCommandLineValue(L"Given4Cobalt");
+    const std::vector<TLine> lines = {
+        {L"Set Variable", {L"DBPASS", L"Maple8Cobalt"}},
+        {L"Set Variable", {L"ENVNAME", L"KfProduction"}},
+        {L"Set Variable", {L"GIVEN", L"Given4Cobalt"}},
+        {L"Create ODBC DSN", {L"KfDsn", L"SQL Server", L"TRUE", L"DSN=KfDsn[NEWLINE]PWD=$DBPASS$"}},
+        {L"Create ODBC DSN", {L"KfDsn2", L"SQL Server", L"TRUE", L"PWD=$GIVEN$[NEWLINE]"}},
+        {L"Write Registry", {L"", L"2", L"SOFTWARE\\$ENVNAME$", L"Db", L"$DBPASS$", L"TRUE", L"FALSE"}},
+        {L"Edit INI File", {target, L"app.ini", L"0", L"Db", L"Key", L"x$DBPASS$y"}},
+        {L"Set Environment", {L"KFDB", L"$DBPASS$", L"0", L"1", L"TRUE", L"FALSE"}},
+    };
+    const wchar_t* headers[] = {L"0000000D", L"0000000E", L"0000000F", L"00000010", L"00000011"};
+    for (size_t line = 3; line < lines.size(); ++line) HeaderAt(line, headers[line - 3]);
+    runner.RunLines(lines);
+
+    const std::vector<std::wstring> recorded = DeferredCommandList();
+    const std::wstring cache = runner.Inputs.TempDir + L"cache\\";
+    ASSERT_TRUE(ForceDirectoriesLongPath(cache));
+    FillProductCache({cache, L"kf-par", L"", L""});
+    const std::string par = ReadBytes(cache + L"kf-par.par");
+    for (const char* password : {"Maple8Cobalt", "Given4Cobalt"}) {
+        EXPECT_EQ(par.find(password), std::string::npos) << password << " in\n" << par;
+        EXPECT_TRUE(std::any_of(recorded.begin(), recorded.end(), [&](const std::wstring& value) {
+            return value.find(std::wstring(password, password + std::strlen(password))) != std::wstring::npos;
+        })) << password << ": the run's package gets it";
+    }
+    for (const char* kept : {"DSN=KfDsn[NEWLINE]PWD=********", "SOFTWARE\\KfProduction", "x********y"})
+        EXPECT_NE(par.find(kept), std::string::npos) << kept << " in\n" << par;
 }
 
 }  // namespace
