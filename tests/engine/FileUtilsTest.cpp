@@ -21,6 +21,13 @@ TEST(FileUtils, ShortAndLongForms) {
     EXPECT_EQ(ExpandToLongPath(L"C:\\"), L"C:");
 }
 
+// A test's folder is its own short form, so a path through the short form
+// of a folder in it cannot lead into a folder of another test program.
+TEST(FileUtils, ATestFolderIsItsOwnShortForm) {
+    TempDir root;
+    EXPECT_EQ(GetShortPath(root.Path()), root.Path());
+}
+
 TEST(FileUtils, ReadFileVersionOfASystemLibrary) {
     TFileVersion version;
     version.versionMS = 77;

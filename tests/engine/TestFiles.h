@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,17 +15,27 @@
 
 namespace kf::test {
 
+// A new empty folder under the temporary folder. Always a new one: Wine
+// gives later processes the same ids, and a folder an earlier run left
+// behind would mix its files into the test. Its name is a short name of its
+// own ("k" and seven hex digits): a longer one has a short alias that Wine
+// makes from a hash of a few bits, which other folders of the shared
+// temporary folder can share, and a path through the alias then leads into
+// one of theirs.
+inline std::filesystem::path NewTestFolder() {
+    static unsigned counter = 0;
+    std::filesystem::path path;
+    do {
+        wchar_t name[9];
+        swprintf(name, 9, L"k%04x%03x", GetCurrentProcessId() & 0xFFFF, ++counter & 0xFFF);
+        path = std::filesystem::temp_directory_path() / name;
+    } while (!std::filesystem::create_directory(path));
+    return path;
+}
+
 class TempDir {
 public:
-    // Always a new folder: Wine gives later processes the same ids, and a
-    // folder an earlier run left behind would mix its files into the test.
-    TempDir() {
-        static unsigned counter = 0;
-        do {
-            path_ = std::filesystem::temp_directory_path() /
-                    (L"kftest-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter));
-        } while (!std::filesystem::create_directory(path_));
-    }
+    TempDir() : path_(NewTestFolder()) {}
     ~TempDir() { DeleteTree(ExtendedLengthPath(path_.wstring()) + L"\\*.*"); }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;

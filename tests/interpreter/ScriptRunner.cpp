@@ -7,6 +7,7 @@
 #include "engine/core/TraceLog.h"
 #include "engine/records/StateFile.h"
 #include "interpreter/ScriptRun.h"
+#include "tests/engine/TestFiles.h"
 
 #include <windows.h>
 
@@ -22,12 +23,8 @@ namespace kf::test {
 namespace {
 
 std::wstring NewTempFolder() {
-    static unsigned counter = 0;
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 (L"kfinterp-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                  std::to_wstring(++counter));
-    std::filesystem::remove_all(path);
-    std::filesystem::create_directories(path / L"support");
+    const std::filesystem::path path = NewTestFolder();
+    std::filesystem::create_directory(path / L"support");
     return path.wstring() + L"\\";
 }
 
