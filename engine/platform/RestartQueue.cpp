@@ -100,9 +100,13 @@ DWORD KeepFileInQueue(const wchar_t* name, const std::wstring& full) {
 
 }  // namespace
 
-std::vector<std::wstring_view> QueuedPairs(std::wstring_view data) {
-    std::vector<std::wstring_view> pairs;
-    ForEachPair(data, [&](std::wstring_view, std::wstring_view, std::wstring_view pair) { pairs.push_back(pair); });
+std::vector<TRestartPair> PairsTakingAway(std::wstring_view data, std::wstring_view file) {
+    const std::wstring wanted = QueueForm(ExtendedLengthPath(file));
+    std::vector<TRestartPair> pairs;
+    ForEachPair(data, [&](std::wstring_view source, std::wstring_view destination, std::wstring_view) {
+        if (TakesFileAway(source, destination, wanted))
+            pairs.push_back({std::wstring(source), std::wstring(destination)});
+    });
     return pairs;
 }
 

@@ -18,9 +18,15 @@ inline constexpr wchar_t kRestartQueueKey[] = L"SYSTEM\\CurrentControlSet\\Contr
 inline constexpr const wchar_t* kRestartQueueValues[] = {L"PendingFileRenameOperations",
                                                         L"PendingFileRenameOperations2"};
 
-// Each whole pair of Data in order, its units with both nulls, as the
-// session manager reads them: up to the empty source that ends the list.
-std::vector<std::wstring_view> QueuedPairs(std::wstring_view data);
+// One queued operation as stored: the source, and the destination (empty
+// for a deletion, "!" before it for a move that replaces).
+struct TRestartPair {
+    std::wstring Source, Destination;
+};
+
+// The whole pairs of Data, in order, that would take File away at the
+// restart: those QueueWithoutFile leaves out.
+std::vector<TRestartPair> PairsTakingAway(std::wstring_view data, std::wstring_view file);
 
 // The queue's data, UTF-16 units as stored, without every pair that would
 // take File away at the restart: its deletion, or a move onto it. Every

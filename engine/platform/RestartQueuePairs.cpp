@@ -2,7 +2,6 @@
 
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/RegistryAccess.h"
-#include "engine/platform/RestartQueue.h"
 
 namespace kf {
 
@@ -26,13 +25,7 @@ std::vector<TRestartPair> RestartPairsTakingAway(std::wstring_view file) {
             read.size() % 2)
             continue;
         const std::wstring data(reinterpret_cast<const wchar_t*>(read.data()), read.size() / 2);
-        for (const std::wstring_view pair : QueuedPairs(data)) {
-            // The queue's own rule decides which pairs take the file away.
-            if (!QueueWithoutFile(pair, full).empty()) continue;
-            const size_t sourceEnd = pair.find(L'\0');
-            pairs.push_back({std::wstring(pair.substr(0, sourceEnd)),
-                             std::wstring(pair.substr(sourceEnd + 1, pair.size() - sourceEnd - 2))});
-        }
+        for (TRestartPair& pair : PairsTakingAway(data, full)) pairs.push_back(std::move(pair));
     }
     return pairs;
 }

@@ -3,18 +3,14 @@
 // file, read before an install takes them off and queued again when that
 // install is taken back: a file a removal left to the restart's deletion
 // is to go at the restart still once the install that kept it is undone.
+#include "engine/platform/RestartQueue.h"
+
 #include <windows.h>
 
 #include <string>
 #include <vector>
 
 namespace kf {
-
-// One queued operation as stored: the source, and the destination (empty
-// for a deletion, "!" before it for a move that replaces).
-struct TRestartPair {
-    std::wstring Source, Destination;
-};
 
 // The queued pairs that would take File away at the restart (those
 // KeepFileAtRestart takes off), in order, the queue's before its second
