@@ -463,8 +463,7 @@ void GetIniFileSettingsCommand(TScriptRun& run) {
     std::wstring value;
     if (!section.empty() && !key.empty()) {
         const std::wstring file = ParamPathOnce(run, 2);
-        DWORD error = 0;
-        if (!TryReadIniValue(file, section, key, value, error)) {
+        if (const DWORD error = ReadIniValue(file, section, key, value)) {
             CreateResultVariable(run, name);
             return ReportCommandError(run, L"Cannot read file \"" + file + L"\": " + SystemErrorText(error) +
                                                L"; nothing was read");

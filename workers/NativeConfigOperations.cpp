@@ -186,17 +186,6 @@ bool HoldsEntries(std::wstring_view text, std::wstring_view value) {
     });
 }
 
-// The key's value as the file holds it, the error policy answering while
-// the file is there but cannot be read: an edit made from an empty reading
-// would take nothing out of a list or append to nothing, and say it had.
-bool ReadIniValueOrAsk(TNativeThread& thread, const std::wstring& details, const std::wstring& file,
-                       const std::wstring& section, const std::wstring& key, std::wstring& value, bool& abort) {
-    return thread.RetryLoop(details, [&] {
-        DWORD error = 0;
-        return TryReadIniValue(file, section, key, value, error) ? 0 : error;
-    }, abort);
-}
-
 }  // namespace
 
 bool NativeWriteRegistry(TNativeThread& thread, const TNativeItems& items) {
@@ -303,9 +292,12 @@ bool NativeEditIniFile(TNativeThread& thread, const TNativeItems& items) {
     const std::wstring details = file + L": [" + section + L"] " + key + L"=" + value;
     bool abort = false;
     // The value the edit stands on: the one it replaces, deletes or takes
-    // an item out of, or the one it appends to or keeps.
+    // an item out of, or the one it appends to or keeps. A file that cannot
+    // be read is the error policy's: read as empty, the edit would take
+    // nothing out of a list or append to nothing, and say it had.
     std::wstring current;
-    if (!ReadIniValueOrAsk(thread, details, file, section, key, current, abort)) return !abort;
+    if (!thread.RetryLoop(details, [&] { return ReadIniValue(file, section, key, current); }, abort))
+        return !abort;
     bool record = mode != L"2" && mode != L"4";
     // A value that the edit replaces or deletes is kept for the rollback
     // (appending to a list or writing a missing key replaces nothing).

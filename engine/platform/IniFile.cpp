@@ -116,19 +116,18 @@ bool EditLines(TTextLines& text, std::wstring_view section, std::wstring_view ke
 
 }  // namespace
 
-bool TryReadIniValue(std::wstring_view file, std::wstring_view section, std::wstring_view key, std::wstring& value,
-                     DWORD& error) {
+DWORD ReadIniValue(std::wstring_view file, std::wstring_view section, std::wstring_view key, std::wstring& value) {
     value.clear();
     TIniText ini;
-    error = 0;
-    if (!LoadIni(file, ini, error)) return false;
+    DWORD error = 0;
+    if (!LoadIni(file, ini, error)) return error;
     auto range = FindSection(ini.Lines.Lines(), section);
-    if (range.first == std::wstring::npos) return true;
+    if (range.first == std::wstring::npos) return 0;
     size_t at = FindKey(ini.Lines.Lines(), range, key);
-    if (at == std::wstring::npos) return true;
+    if (at == std::wstring::npos) return 0;
     const std::wstring& line = ini.Lines.Lines()[at];
     value = Trim(std::wstring_view(line).substr(line.find(L'=') + 1));
-    return true;
+    return 0;
 }
 
 std::vector<std::wstring> ReadIniSection(std::wstring_view file, std::wstring_view section) {

@@ -17,11 +17,10 @@
 namespace kf {
 
 // The key's value with blanks trimmed; empty when the file, the section or
-// the key is missing. False, with the system's error code, when the file
-// is there but cannot be read (held without sharing, refused, a link an
-// elevated run does not follow).
-bool TryReadIniValue(std::wstring_view file, std::wstring_view section, std::wstring_view key, std::wstring& value,
-                     DWORD& error);
+// the key is missing. A system error code, 0 when read: the file is there
+// but cannot be read (held without sharing, refused, a link an elevated
+// run does not follow).
+DWORD ReadIniValue(std::wstring_view file, std::wstring_view section, std::wstring_view key, std::wstring& value);
 // The entries (name=value lines, names and values trimmed) of the section;
 // empty when the file or the section is missing.
 std::vector<std::wstring> ReadIniSection(std::wstring_view file, std::wstring_view section);

@@ -502,10 +502,7 @@ void RemoveIniEntry(TUndoStep& step) {
         // A file that cannot be read is answered by the error policy: an
         // empty reading would leave the appended text and say it was gone.
         std::wstring now;
-        if (!step.RetryLoop(file, [&] {
-                DWORD error = 0;
-                return TryReadIniValue(file, section, key, now, error) ? 0 : error;
-            }))
+        if (!step.RetryLoop(file, [&] { return ReadIniValue(file, section, key, now); }))
             return step.Progress(file);
         // Taken out by a replay that was stopped.
         if (step.ChangeMade(TUndoStep::ValueState(now)))

@@ -13,8 +13,7 @@ namespace {
 
 std::wstring ReadValue(const std::wstring& file, const wchar_t* section, const wchar_t* key) {
     std::wstring value;
-    DWORD error = 0;
-    EXPECT_TRUE(TryReadIniValue(file, section, key, value, error)) << error;
+    EXPECT_EQ(ReadIniValue(file, section, key, value), 0u);
     return value;
 }
 
