@@ -26,6 +26,13 @@ std::wstring PatchSourceParts(const TMsiCommandInputs& in) {
     return L"SRCDIR=" + dir + L" SRCDIREX=" + dir + L" ";
 }
 
+std::wstring HiddenPairParts(const TMsiCommandInputs& in) {
+    std::wstring parts;
+    for (const TMsiSessionProperty& pair : in.HiddenPairs)
+        parts += pair.Name + L"=" + QuotedPropertyValue(pair.Value) + L" ";
+    return parts;
+}
+
 }  // namespace
 
 std::wstring QuotedPropertyValue(std::wstring_view value) {
@@ -56,7 +63,7 @@ std::wstring BuildMsiCommandLine(const TMsiCommandInputs& in) {
         if (!in.NtPlatform) return line;
         line += AllUsersPart(in) + L"REMOVE=ALL ";
     }
-    return line + SourceParts(in);
+    return line + SourceParts(in) + HiddenPairParts(in);
 }
 
 }  // namespace kf

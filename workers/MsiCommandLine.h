@@ -5,8 +5,13 @@
 // (the setup keeps its own entry, so the package's is hidden).
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kf {
+
+struct TMsiSessionProperty {
+    std::wstring Name, Value;
+};
 
 struct TMsiCommandInputs {
     bool AllUsers = false;               // "ALLUSERS" is exactly "TRUE"
@@ -25,6 +30,9 @@ struct TMsiCommandInputs {
     std::wstring MediaDir;
     std::wstring MediaPath;
     std::wstring SourceListText;    // already quoted when it must be
+    // The recorded properties that hold a secret: the session gets them
+    // here, in the process, and the package never holds them.
+    std::vector<TMsiSessionProperty> HiddenPairs;
 };
 
 // Value enclosed in double quotes, each double quote inside it doubled, so

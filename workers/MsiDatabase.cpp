@@ -3,6 +3,7 @@
 #include "engine/core/EngineValues.h"
 #include "engine/core/NativeSettings.h"
 #include "engine/core/ScriptVariables.h"
+#include "engine/core/SecretValues.h"
 #include "engine/core/Text.h"
 #include "engine/platform/GuidText.h"
 #include "engine/platform/Platform.h"
@@ -125,8 +126,9 @@ bool WriteProperty(MSIHANDLE database, const std::wstring& name, const std::wstr
     return true;
 }
 
-bool WritePair(MSIHANDLE database, const std::wstring& name, const std::wstring& stored) {
-    return WriteProperty(database, name, ReplaceAll(NewlineTokensToCrlf(stored), L"'", L"$QUOTE$"));
+// A recorded value as the packages' custom actions read it.
+std::wstring StoredValue(const std::wstring& recorded) {
+    return ReplaceAll(NewlineTokensToCrlf(recorded), L"'", L"$QUOTE$");
 }
 
 // The secret names join the hidden list once, however often the package
@@ -175,8 +177,9 @@ bool RenewComponentIds(MSIHANDLE database) {
     return true;
 }
 
-// Writes and then drops the pending pairs; true when the package changed.
-bool WritePendingPairs(MSIHANDLE database, const std::wstring& packagePath, const TMsiSecrets& secrets) {
+// Writes and then drops the pending pairs, those holding a secret into
+// Prepared's hidden pairs instead; true when the package changed.
+bool WritePendingPairs(MSIHANDLE database, const std::wstring& packagePath, TPreparedPackage& prepared) {
     bool changed = RenewComponentIds(database);
     auto& pending = PendingMsiStringPairs();
     if (!pending) return changed;
@@ -187,9 +190,18 @@ bool WritePendingPairs(MSIHANDLE database, const std::wstring& packagePath, cons
             WriteNewIdentity(database, packagePath);
             changed = true;
         }
-        changed |= WritePair(database, pairs.Names[i], pairs.Values[i]);
+        const std::wstring& name = pairs.Names[i];
+        if (prepared.Secrets.IsSecretAtRest(name, pairs.Values[i])) {
+            // Windows Installer's log, which the trace takes in, may show
+            // the command line: a value secret by its name alone is masked
+            // there too.
+            SecretValues().AddNamedValue(pairs.Values[i]);
+            prepared.HiddenPairs.push_back({name, StoredValue(pairs.Values[i])});
+        } else {
+            changed |= WriteProperty(database, name, StoredValue(pairs.Values[i]));
+        }
     }
-    return HideSecretPairs(database, secrets.SecretNames(pairs.Names, pairs.Values)) || changed;
+    return HideSecretPairs(database, prepared.Secrets.SecretNames(pairs.Names, pairs.Values)) || changed;
 }
 
 std::wstring TemplateText(MSIHANDLE summary) {
@@ -252,23 +264,23 @@ TMsiInstanceState& MsiInstance() {
     return state;
 }
 
-TMsiSecrets PreparePackage(const std::wstring& packagePath, const std::vector<std::wstring>& variables,
-                           bool writePairs, std::wstring_view platform) {
+TPreparedPackage PreparePackage(const std::wstring& packagePath, const std::vector<std::wstring>& variables,
+                                bool writePairs, std::wstring_view platform) {
     TMsiHandle database = OpenDirect(packagePath);
     // A package that cannot be written (held by another program, on
     // read-only media) runs as it is and still tells its hidden properties.
     if (!database) {
         if (writePairs) PendingMsiStringPairs().reset();
-        return TMsiSecrets(variables, ReadPackageProperty(packagePath, L"MsiHiddenProperties"));
+        return {TMsiSecrets(variables, ReadPackageProperty(packagePath, L"MsiHiddenProperties")), {}};
     }
-    TMsiSecrets secrets(variables, PropertyValue(database.Get(), L"MsiHiddenProperties"));
-    bool changed = writePairs && WritePendingPairs(database.Get(), packagePath, secrets);
+    TPreparedPackage prepared{TMsiSecrets(variables, PropertyValue(database.Get(), L"MsiHiddenProperties")), {}};
+    bool changed = writePairs && WritePendingPairs(database.Get(), packagePath, prepared);
     changed |= WritePlatform(database.Get(), platform);
     changed |= WriteWordCount(database.Get());
-    if (!changed) return secrets;
+    if (!changed) return prepared;
     if (const UINT error = CommitCall()(database.Get()))
         throw EEngineError(L"The package " + packagePath + L" cannot be prepared: " + SystemErrorText(error));
-    return secrets;
+    return prepared;
 }
 
 void SetMsiCommitCall(TMsiCommitCall call) { CommitCall() = call ? call : MsiDatabaseCommit; }

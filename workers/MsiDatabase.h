@@ -9,6 +9,7 @@
 #include <windows.h>
 #include <msi.h>
 
+#include "workers/MsiCommandLine.h"
 #include "workers/MsiSecrets.h"
 
 #include <string>
@@ -29,20 +30,31 @@ struct TMsiInstanceState {
 };
 TMsiInstanceState& MsiInstance();
 
+// What a run takes from its prepared package: what is secret in the run,
+// and the recorded pairs that hold a secret, which the session gets on its
+// command line instead of the package's Property table.
+struct TPreparedPackage {
+    TMsiSecrets Secrets;
+    std::vector<TMsiSessionProperty> HiddenPairs;
+};
+
 // Prepares the package for a run in one direct open, committed only when
 // something changed (a removal after its install writes nothing):
 // WritePairs writes and then drops the pending pairs (PendingMsiStringPairs;
 // a new instance's identity with them): a value's "$NEWLINE$" becomes CR LF
 // and its "'" becomes "$QUOTE$", as the packages' custom actions read them,
 // and the names of secret pairs join the package's "MsiHiddenProperties", so
-// that Windows Installer does not log them. The summary then takes the
-// Platform ("Win32", "ia64" or "x64") and the word count. Returns what is
-// secret in the run: the Variables (name, value, ...) and the package's
+// that Windows Installer does not log them. A pair that holds a secret
+// (TMsiSecrets::IsSecretAtRest) is not written: the package copy outlives
+// the run as the product's source, and Windows Installer caches its tables
+// where other users may read them; the pair goes to HiddenPairs. The
+// summary then takes the Platform ("Win32", "ia64" or "x64") and the word
+// count. Secrets are the Variables (name, value, ...) and the package's
 // hidden properties as they were before the edits. A commit that fails
 // raises EEngineError naming the package and the system's error: the run
 // would otherwise go on without the recorded values and identity.
-TMsiSecrets PreparePackage(const std::wstring& packagePath, const std::vector<std::wstring>& variables,
-                           bool writePairs, std::wstring_view platform);
+TPreparedPackage PreparePackage(const std::wstring& packagePath, const std::vector<std::wstring>& variables,
+                                bool writePairs, std::wstring_view platform);
 // The commit call behind PreparePackage; the default is Windows
 // Installer's. Tests replace it (null restores the real one).
 using TMsiCommitCall = UINT(WINAPI*)(MSIHANDLE database);

@@ -3,15 +3,13 @@
 // a test can record them; the default makes the real calls.
 #include <windows.h>
 
+#include "workers/MsiCommandLine.h"
+
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace kf {
-
-struct TMsiSessionProperty {
-    std::wstring Name, Value;
-};
 
 class IMsiInstaller {
 public:

@@ -136,7 +136,7 @@ void WriteTraceBlock(const TMsiRun& run, const TMsiSecrets& secrets, const std::
     AppendLogLine(L"");
 }
 
-TMsiCommandInputs CommandInputs(const TMsiRun& run, bool installed) {
+TMsiCommandInputs CommandInputs(const TMsiRun& run, bool installed, std::vector<TMsiSessionProperty> hiddenPairs) {
     const TMsiRunRequest& in = run.In;
     TMsiCommandInputs c;
     c.AllUsers = GetScriptVariable(L"ALLUSERS") == L"TRUE";
@@ -158,6 +158,7 @@ TMsiCommandInputs CommandInputs(const TMsiRun& run, bool installed) {
     c.MediaPath = run.MediaPath;
     const std::wstring sources = in.DataDir + L";" + run.MsiDir;
     c.SourceListText = run.QuoteData || run.QuoteMsi ? QuotedPropertyValue(sources) : sources;
+    c.HiddenPairs = std::move(hiddenPairs);
     return c;
 }
 
@@ -173,12 +174,14 @@ bool RetryIfInstallerBusy(UINT result, int& attempt) {
 }
 
 // What the Windows 9x removal sets in its session: the command line's
-// removal properties, as values of their own (they need no quotes).
+// removal properties and hidden pairs, as values of their own (they need
+// no quotes).
 std::vector<TMsiSessionProperty> SessionRemovalProperties(const TMsiRun& run, const TMsiCommandInputs& c) {
     std::vector<TMsiSessionProperty> properties = {
         {L"ALLUSERS", c.AllUsers ? L"1" : L""}, {L"REMOVE", L"ALL"},
         {L"SRCDIR", c.DataDir},                 {L"SOURCELIST", c.DataDir + L";" + run.MsiDir},
         {L"MEDIAPACKAGEPATH", c.MediaPath},     {L"REBOOT", L"R"}};
+    properties.insert(properties.end(), c.HiddenPairs.begin(), c.HiddenPairs.end());
     return properties;
 }
 
@@ -270,12 +273,12 @@ private:
         WritePropertyFile(variables, properties);
         TakeBoxSettings(variables);
         ReportThreadProgress(kInstallerText, 50, 100, 0);
-        const TMsiSecrets secrets = PreparePackage(in.PackagePath, variables, !in.PatchMode, GetSetupPlatform());
+        TPreparedPackage prepared = PreparePackage(in.PackagePath, variables, !in.PatchMode, GetSetupPlatform());
         ReportThreadProgress(kInstallerText, 100, 100, 0);
         const bool installed = MsiInstaller().QueryProductState(in.ProductCode) == kProductInstalledState;
         // Cancelled before Windows Installer ran: nothing was installed.
         if (CancelRequested()) return TakeOutcome(run_, ERROR_INSTALL_USEREXIT), FinishErrorText(run_);
-        WriteTraceBlock(run_, secrets, variables, properties);
+        WriteTraceBlock(run_, prepared.Secrets, variables, properties);
         MsiInstaller().UseExternalUi(GetScriptVariable(L"VRYN_DISABLE_VISTA_RESTART_MANAGER") == L"TRUE"
                                          ? kMsiUiFilterWithoutRestartManager
                                          : kMsiUiFilter);
@@ -283,7 +286,7 @@ private:
         if (!in.Install && !in.PatchMode) FixSourceLists(scriptCode, run_.MsiDir, in.DataDir, run_.MediaPath);
         TMsiRunLog log;
         ShortcutStep(TPinChange::UnpinInstalled);
-        TakeOutcome(run_, RunInstaller(run_, CommandInputs(run_, installed), scriptCode));
+        TakeOutcome(run_, RunInstaller(run_, CommandInputs(run_, installed, std::move(prepared.HiddenPairs)), scriptCode));
         ShortcutStep(ChangeAfterRun(run_));
         FinishErrorText(run_);
     }

@@ -117,10 +117,15 @@ void TSecretValues::Clear() {
     values_.clear();
 }
 
-bool TSecretValues::Holds(std::wstring_view text) const {
+bool TSecretValues::Holds(std::wstring_view text) const { return HoldsWhere(text, true); }
+
+bool TSecretValues::HoldsAtRest(std::wstring_view text) const { return HoldsWhere(text, false); }
+
+bool TSecretValues::HoldsWhere(std::wstring_view text, bool commandLineValues) const {
     const std::lock_guard<std::mutex> hold(lock_);
-    return std::any_of(values_.begin(), values_.end(),
-                       [&](const TSecret& known) { return FindText(text, known.Value) != std::wstring::npos; });
+    return std::any_of(values_.begin(), values_.end(), [&](const TSecret& known) {
+        return (commandLineValues || !known.CommandLine) && FindText(text, known.Value) != std::wstring::npos;
+    });
 }
 
 std::wstring TSecretValues::Masked(std::wstring_view text) const { return MaskedWhere(text, true); }

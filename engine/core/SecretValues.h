@@ -48,6 +48,9 @@ public:
 
     // Whether Text holds a secret value, whatever the case of its letters.
     bool Holds(std::wstring_view text) const;
+    // The same for a text kept at rest: the values known only as the
+    // command line's do not count (as MaskedAtRest leaves them).
+    bool HoldsAtRest(std::wstring_view text) const;
     // Text with every secret value in it, whatever its case, masked.
     std::wstring Masked(std::wstring_view text) const;
     // Text as a record a later run reads back keeps it: every secret masked
@@ -63,6 +66,7 @@ private:
         bool CommandLine = false;  // known only as a command-line value
     };
     void Add(std::wstring_view value, std::wstring_view field, bool commandLine = false);
+    bool HoldsWhere(std::wstring_view text, bool commandLineValues) const;
     std::wstring MaskedWhere(std::wstring_view text, bool commandLineValues) const;
 
     mutable std::mutex lock_;

@@ -169,6 +169,59 @@ TEST_F(ApplyChangesMsi, TheRemovalKeepsTheUndoRecordOfWhatItLeft) {
     EXPECT_EQ(ReadNativeLogSet(folder + L"\\" + kProduct).Elements, std::vector<std::wstring>{L"Delete Group"});
 }
 
+// Every value of the package's Property table, one a line.
+std::wstring PropertyValues(const std::wstring& package) {
+    TMsiHandle database, view, row;
+    std::wstring values;
+    MsiOpenDatabaseW(package.c_str(), nullptr, database.Receive());
+    MsiDatabaseOpenViewW(database.Get(), L"SELECT `Value` FROM `Property`", view.Receive());
+    MsiViewExecute(view.Get(), 0);
+    while (MsiViewFetch(view.Get(), row.Receive()) == ERROR_SUCCESS) values += RecordText(row.Get(), 1) + L"\n";
+    return values;
+}
+
+// What the package's session got of the recorded attributes (its registry
+// value formats the property).
+std::wstring SessionAttributes() {
+    return ReadRegistryText(HKEY_CURRENT_USER, L"Software\\Kestrelforge\\KfMsiTest", L"Attributes").value_or(L"<none>");
+}
+
+// A password the script names by a variable reaches the package's session
+// in the process, and no package that outlives the run: neither the copy
+// the product cache keeps (Windows Installer's source for its repairs) nor
+// the one Windows Installer caches itself. A repair Windows Installer
+// starts on its own finds the recorded value empty; the setup's own
+// maintenance run records it again.
+TEST_F(ApplyChangesMsi, ARecordedPasswordReachesTheSessionAndNoPackageKept) {
+    ExtraHeaders = {L"0000000B", L"5"};
+    std::wstring kept;
+    Inspect = [&](const std::wstring& package) { kept = PropertyValues(package) + AnsiToWide(ReadBytes(package)); };
+    const std::vector<TLine> lines = {
+        {L"Set Variable", {L"DBPASS", L"Maple8Cobalt"}},
+        {L"Create ODBC DSN", {L"KfDsn", L"SQL Server", L"TRUE", L"DSN=KfDsn[NEWLINE]PWD=$DBPASS$"}}};
+    Run(true, lines);
+    ASSERT_EQ(result, L"SUCCESS") << lastError;
+    EXPECT_EQ(SessionAttributes(), L"DSN=KfDsn[NEWLINE]PWD=Maple8Cobalt");
+    EXPECT_NE(kept.find(L"C:\\Kite\\data"), std::wstring::npos) << "the copy the run edited, with its plain pairs";
+    EXPECT_EQ(kept.find(L"Maple8Cobalt"), std::wstring::npos);
+    wchar_t local[MAX_PATH] = {};
+    DWORD size = MAX_PATH;
+    ASSERT_EQ(MsiGetProductInfoW(kProduct, INSTALLPROPERTY_LOCALPACKAGE, local, &size), ERROR_SUCCESS);
+    EXPECT_EQ(PropertyValues(local).find(L"Maple8Cobalt"), std::wstring::npos) << local;
+    EXPECT_EQ(ReadBytes(local).find("Maple8Cobalt"), std::string::npos) << local;
+    EXPECT_FALSE(TraceHas(L"Maple8Cobalt"));
+
+    MsiSetInternalUI(INSTALLUILEVEL_NONE, nullptr);
+    ASSERT_EQ(MsiReinstallProductW(kProduct, REINSTALLMODE_USERDATA | REINSTALLMODE_FILEMISSING), ERROR_SUCCESS);
+    EXPECT_EQ(SessionAttributes(), L"");
+
+    Run(true, lines);
+    ASSERT_EQ(result, L"SUCCESS") << lastError;
+    EXPECT_EQ(SessionAttributes(), L"DSN=KfDsn[NEWLINE]PWD=Maple8Cobalt");
+    Run(false);
+    ASSERT_EQ(result, L"SUCCESS") << lastError;
+}
+
 std::wstring FirstValue(const std::wstring& package, const wchar_t* query) {
     TMsiHandle database, view, row;
     MsiOpenDatabaseW(package.c_str(), nullptr, database.Receive());

@@ -47,6 +47,15 @@ TEST(MsiCommandLine, EachKindOfRun) {
          L"ADDLOCAL=ALL ADVERTISE=\"\" ALLUSERS=1 " + arp + sources},
         {"removal", [](TMsiCommandInputs& in) { in.Install = false; },
          L"REMOVE=ALL ALLUSERS=1 ALLUSERS=1 REMOVE=ALL " + sources},
+        {"an install's hidden pairs, last",
+         [](TMsiCommandInputs& in) { in.HiddenPairs = {{L"P0000000B_3", L"PWD=x"}}; },
+         L"ADDLOCAL=ALL ALLUSERS=1 " + arp + sources + L"P0000000B_3=\"PWD=x\" "},
+        {"a removal's hidden pairs",
+         [](TMsiCommandInputs& in) {
+             in.Install = false;
+             in.HiddenPairs = {{L"DBPASSWORD", L"a"}, {L"P00000001_1", L""}};
+         },
+         L"REMOVE=ALL ALLUSERS=1 ALLUSERS=1 REMOVE=ALL " + sources + L"DBPASSWORD=\"a\" P00000001_1=\"\" "},
         {"data folder with a space",
          [](TMsiCommandInputs& in) {
              in.QuoteData = true;
@@ -85,6 +94,9 @@ TEST(MsiCommandLine, QuotesInValuesAreDoubled) {
     const std::wstring line = BuildMsiCommandLine(in);
     EXPECT_NE(line.find(L"ARPINSTALLLOCATION=\"C:\\App\"\" REMOVE=ALL \"\"\" "), std::wstring::npos) << line;
     EXPECT_NE(line.find(L"SRCDIR=\"C:\\x\"\"y\\\" "), std::wstring::npos) << line;
+    // A hidden pair's value keeps its line breaks inside its quotes.
+    in.HiddenPairs = {{L"P00000001_1", L"PWD=a\" REMOVE=ALL \"\r\nDSN=b"}};
+    EXPECT_TRUE(BuildMsiCommandLine(in).ends_with(L" P00000001_1=\"PWD=a\"\" REMOVE=ALL \"\"\r\nDSN=b\" "));
     EXPECT_EQ(PropertyValue(L"plain", false), L"plain");
     EXPECT_EQ(PropertyValue(L"", true), L"\"\"");
 }

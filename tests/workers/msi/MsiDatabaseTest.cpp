@@ -32,7 +32,7 @@ protected:
         SecretValues().Clear();
     }
 
-    TMsiSecrets Prepare(const std::vector<std::wstring>& variables = {}, std::wstring_view platform = L"x64") {
+    TPreparedPackage Prepare(const std::vector<std::wstring>& variables = {}, std::wstring_view platform = L"x64") {
         return PreparePackage(package, variables, true, platform);
     }
     std::wstring Property(std::wstring_view name) { return ReadPackageProperty(package, name); }
@@ -81,14 +81,34 @@ TEST_F(MsiDatabase, RecordedPropertiesAreWrittenAsTheirCustomActionsReadThem) {
     EXPECT_EQ(Property(L"GREETING"), L"it$QUOTE$s \"quoted\"");
 }
 
-TEST_F(MsiDatabase, SecretPairsJoinTheHiddenProperties) {
+// A pair that holds a secret joins the hidden list and stays out of the
+// package, which outlives the run as the product's source: the session
+// gets it on its command line. A value the command line gave stays in the
+// table, as the product cache's records keep it: it may be a folder a
+// later run needs, and whoever passed it passed it in clear.
+TEST_F(MsiDatabase, SecretPairsAreHiddenAndKeptOutOfThePackage) {
+    SecretValues().AddCommandLineValue(L"Production");
     AddMsiStringPair(L"DBPASSWORD", L"s3cret");
-    AddMsiStringPair(L"P00000001_2", L"Pwd=s3cret");
+    AddMsiStringPair(L"P00000001_2", L"Pwd=s3cret's\r\nServer=db");
+    AddMsiStringPair(L"DBSECRET", L"by the package's list");
+    AddMsiStringPair(L"P00000002_1", L"SOFTWARE\\Production");
     AddMsiStringPair(L"PLAIN", L"open");
-    const TMsiSecrets secrets = Prepare({L"DBPASSWORD", L"s3cret"});
-    EXPECT_EQ(Property(L"MsiHiddenProperties"), L"DBSECRET;DBPASSWORD;P00000001_2");
-    EXPECT_TRUE(secrets.IsSecretName(L"DBSECRET")) << "the package's own hidden list";
-    EXPECT_TRUE(secrets.IsSecret(L"ANY", L"Pwd=s3cret"));
+    const TPreparedPackage prepared = Prepare({L"DBPASSWORD", L"s3cret"});
+    EXPECT_EQ(Property(L"MsiHiddenProperties"), L"DBSECRET;DBPASSWORD;P00000001_2;P00000002_1");
+    EXPECT_TRUE(prepared.Secrets.IsSecretName(L"DBSECRET")) << "the package's own hidden list";
+    EXPECT_TRUE(prepared.Secrets.IsSecret(L"ANY", L"Pwd=s3cret"));
+    for (const wchar_t* name : {L"DBPASSWORD", L"P00000001_2", L"DBSECRET"}) EXPECT_EQ(Property(name), L"") << name;
+    EXPECT_EQ(Property(L"P00000002_1"), L"SOFTWARE\\Production");
+    EXPECT_EQ(Property(L"PLAIN"), L"open");
+    EXPECT_EQ(SecretValues().Masked(L"by the package's list"), L"********") << "the trace masks it";
+    ASSERT_EQ(prepared.HiddenPairs.size(), 3u);
+    const std::pair<std::wstring, std::wstring> expected[] = {{L"DBPASSWORD", L"s3cret"},
+                                                               {L"P00000001_2", L"Pwd=s3cret$QUOTE$s\r\nServer=db"},
+                                                               {L"DBSECRET", L"by the package$QUOTE$s list"}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(prepared.HiddenPairs[i].Name, expected[i].first);
+        EXPECT_EQ(prepared.HiddenPairs[i].Value, expected[i].second);
+    }
 }
 
 // A package that cannot be written (held by another program, or on
@@ -98,9 +118,9 @@ TEST_F(MsiDatabase, APackageThatCannotBeWrittenStillTellsItsHiddenProperties) {
     HANDLE held = CreateFileW(package.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     AddMsiStringPair(L"PLAIN", L"open");
-    const TMsiSecrets secrets = Prepare();
+    const TPreparedPackage prepared = Prepare();
     CloseHandle(held);
-    EXPECT_TRUE(secrets.IsSecretName(L"DBSECRET"));
+    EXPECT_TRUE(prepared.Secrets.IsSecretName(L"DBSECRET"));
     EXPECT_EQ(Property(L"PLAIN"), L"");
     EXPECT_EQ(Summary(7), L"Intel;1033");
 }

@@ -2,6 +2,7 @@
 // answers each result, the retries while another installation runs, a
 // cancel, the property file's life and what the trace may show.
 #include "engine/core/EngineValues.h"
+#include "engine/core/NativeSettings.h"
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/SecretValues.h"
 #include "engine/core/TraceLog.h"
@@ -11,6 +12,7 @@
 #include "tests/engine/TestFiles.h"
 #include "tests/services/RecordingPinShell.h"
 #include "tests/services/RecordingShellLink.h"
+#include "workers/MsiDatabase.h"
 #include "workers/MsiInstaller.h"
 #include "workers/MsiPropertyFile.h"
 #include "workers/MsiThread.h"
@@ -299,6 +301,29 @@ TEST_F(MsiRunner, PinsAroundTheRun) {
         EXPECT_EQ(ids, 2) << c.Name;
     }
     ResetShortcutLists();
+}
+
+// A recorded pair holding a secret reaches Windows Installer in the
+// process, on the command line of the install and in the session of a
+// Windows 9x removal, and never the package the product cache keeps.
+TEST_F(MsiRunner, SecretPairsGoToTheSessionAndNotIntoThePackage) {
+    CopyFileW((std::wstring(KF_BUILT_FIXTURES) + L"\\package.msi").c_str(), request.PackagePath.c_str(), FALSE);
+    const std::wstring hidden = L" P0000000B_3=\"Server=x\r\nPwd=s3cret\" ";
+    for (bool nt : {true, false}) {
+        AddMsiStringPair(L"A0000000B", L"TRUE");
+        AddMsiStringPair(L"P0000000B_3", L"Server=x\r\nPwd=s3cret");
+        const TVersionRecordReader previous = SetMsiVersionRecordReader(nt ? nullptr : Windows98);
+        request.Install = nt;
+        EXPECT_EQ(Run(), kMsiRunSucceeded) << errorText;
+        SetMsiVersionRecordReader(previous);
+        EXPECT_EQ(ReadPackageProperty(request.PackagePath, L"A0000000B"), L"TRUE");
+        EXPECT_EQ(ReadPackageProperty(request.PackagePath, L"P0000000B_3"), L"");
+        EXPECT_NE(ReadPackageProperty(request.PackagePath, L"MsiHiddenProperties").find(L";P0000000B_3"),
+                  std::wstring::npos);
+    }
+    EXPECT_TRUE(installer.CommandLine.ends_with(hidden)) << installer.CommandLine;
+    ASSERT_FALSE(installer.SessionProperties.empty());
+    EXPECT_EQ(installer.SessionProperties.back(), L"P0000000B_3=Server=x\r\nPwd=s3cret");
 }
 
 TEST_F(MsiRunner, TheTraceShowsNoSecret) {
