@@ -118,10 +118,13 @@ TEST_F(MsiDatabase, APackageThatCannotBeWrittenStillTellsItsHiddenProperties) {
     HANDLE held = CreateFileW(package.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     AddMsiStringPair(L"PLAIN", L"open");
+    AddMsiStringPair(L"DBPASSWORD", L"s3cret");
     const TPreparedPackage prepared = Prepare();
     CloseHandle(held);
     EXPECT_TRUE(prepared.Secrets.IsSecretName(L"DBSECRET"));
     EXPECT_EQ(Property(L"PLAIN"), L"");
+    EXPECT_TRUE(prepared.HiddenPairs.empty()) << "it runs without the recorded pairs, secret or not";
+    EXPECT_FALSE(PendingMsiStringPairs().has_value());
     EXPECT_EQ(Summary(7), L"Intel;1033");
 }
 
