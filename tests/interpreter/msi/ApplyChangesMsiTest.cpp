@@ -180,6 +180,22 @@ std::wstring PropertyValues(const std::wstring& package) {
     return values;
 }
 
+// The files below Folder that hold the ASCII Text, as bytes or UTF-16; a
+// program is left out (the cached setup here is the test, whose code holds
+// the text).
+std::vector<std::wstring> FilesHolding(const std::wstring& folder, std::string_view text) {
+    std::string wide;
+    for (char c : text) wide += std::string{c, '\0'};
+    std::vector<std::wstring> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file() || entry.path().extension() == L".exe") continue;
+        const std::string bytes = ReadBytes(entry.path().wstring());
+        if (bytes.find(text) != std::string::npos || bytes.find(wide) != std::string::npos)
+            found.push_back(entry.path().wstring());
+    }
+    return found;
+}
+
 // What the package's session got of the recorded attributes (its registry
 // value formats the property).
 std::wstring SessionAttributes() {
@@ -208,7 +224,8 @@ TEST_F(ApplyChangesMsi, ARecordedPasswordReachesTheSessionAndNoPackageKept) {
     DWORD size = MAX_PATH;
     ASSERT_EQ(MsiGetProductInfoW(kProduct, INSTALLPROPERTY_LOCALPACKAGE, local, &size), ERROR_SUCCESS);
     EXPECT_EQ(PropertyValues(local).find(L"Maple8Cobalt"), std::wstring::npos) << local;
-    EXPECT_EQ(ReadBytes(local).find("Maple8Cobalt"), std::string::npos) << local;
+    for (const std::wstring& folder : {cache.Path(), ExtractFilePath(local)})
+        EXPECT_EQ(FilesHolding(folder, "Maple8Cobalt"), std::vector<std::wstring>{}) << "in " << folder;
     EXPECT_FALSE(TraceHas(L"Maple8Cobalt"));
 
     MsiSetInternalUI(INSTALLUILEVEL_NONE, nullptr);
