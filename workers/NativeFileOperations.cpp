@@ -15,7 +15,6 @@
 #include "engine/platform/PrivateStaging.h"
 #include "engine/platform/RegistryAccess.h"
 #include "engine/platform/RestartQueue.h"
-#include "engine/platform/RestartQueuePairs.h"
 #include "engine/platform/Wow64.h"
 #include "engine/records/NativeBackups.h"
 #include "engine/records/NativeLog.h"
@@ -523,15 +522,18 @@ bool CopyPayloadFile(TNativeThread& thread, const std::wstring& source, const st
     return outcome != TCopyOutcome::Stop;
 }
 
-// The pairs taken off are recorded, for a rollback to queue them again.
+// The pairs taken off are recorded, for a rollback to queue them again:
+// those of the queue also when its second part then failed and the error
+// was ignored or ended the run.
 bool KeepPlacedFile(TNativeThread& thread, const std::wstring& target) {
-    const std::vector<TRestartPair> queued = RestartPairsTakingAway(target);
+    std::vector<TRestartPair> taken;
     bool abort = false;
-    if (!thread.RetryLoop(target, [&] { return KeepFileAtRestart(target); }, abort) || queued.empty()) return !abort;
+    thread.RetryLoop(target, [&] { return KeepFileAtRestart(target, &taken); }, abort);
+    if (taken.empty()) return !abort;
     std::vector<std::wstring> fields = {target};
-    for (const TRestartPair& pair : queued) fields.insert(fields.end(), {pair.Source, pair.Destination});
+    for (const TRestartPair& pair : taken) fields.insert(fields.end(), {pair.Source, pair.Destination});
     WriteNativeLogEntry(kKeepFileAtRestart, ToCommaText(fields));
-    return true;
+    return !abort;
 }
 
 std::wstring NativeSourceFolder() { return IncludeTrailingBackslash(GetScriptVariable(L"DATADIR")); }

@@ -4,6 +4,7 @@
 #include "engine/platform/Wow64.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace kf {
 
@@ -18,21 +19,29 @@ REGSAM View() { return static_cast<REGSAM>(RegistryViewFlag()); }
 
 std::wstring Text(std::wstring_view text) { return std::wstring(text); }
 
-// Reads a value of any type into Data; Type receives the stored type.
+// A value others keep growing is sized this many times at most.
+constexpr int kSizeAttempts = 8;
+
+std::function<void(std::wstring_view)> valueReadHook;
+
+// Reads a value of any type into Data; Type receives the stored type. A
+// value that grows between its size read and its data read is read again;
+// one that never stops growing gives ERROR_RETRY.
 DWORD QueryValue(HKEY key, std::wstring_view valueName, DWORD& type, TRegistryBytes& data) {
     std::wstring name = Text(valueName);
-    for (;;) {
+    for (int attempt = 0; attempt < kSizeAttempts; ++attempt) {
         DWORD size = 0;
         DWORD status = RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &size);
         if (status != ERROR_SUCCESS) return status;
+        if (valueReadHook) valueReadHook(valueName);
         data.assign(size, 0);
         status = RegQueryValueExW(key, name.c_str(), nullptr, &type, data.empty() ? nullptr : data.data(), &size);
-        // The value may grow between the two calls.
         if (status == ERROR_MORE_DATA) continue;
         if (status != ERROR_SUCCESS) return status;
         data.resize(size);
         return ERROR_SUCCESS;
     }
+    return ERROR_RETRY;
 }
 
 DWORD ReadAnyType(HKEY root, std::wstring_view key, std::wstring_view valueName, DWORD& stored,
@@ -129,6 +138,8 @@ bool ListNames(HKEY root, std::wstring_view key, std::vector<std::wstring>& name
 }
 
 }  // namespace
+
+void SetRegistryValueReadHook(std::function<void(std::wstring_view)> hook) { valueReadHook = std::move(hook); }
 
 std::wstring RegistryBytesToText(const TRegistryBytes& data) {
     std::wstring text(data.size() / sizeof(wchar_t), L'\0');

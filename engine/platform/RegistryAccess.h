@@ -8,6 +8,7 @@
 #include "engine/core/WinHandle.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,7 +38,9 @@ bool RegistryReadValueByPath(HKEY root, std::wstring_view path, DWORD type, TReg
                              std::wstring_view computer = {});
 bool RegistryWriteValue(HKEY root, std::wstring_view key, std::wstring_view valueName, DWORD type,
                         const void* data, DWORD size, DWORD& error, std::wstring_view computer = {});
-// A value of whatever type it has: Type receives the stored type.
+// A value of whatever type it has: Type receives the stored type. Every
+// reader reads a value's size and then its data, again when it grew
+// between the two; one that never stops growing fails with ERROR_RETRY.
 bool RegistryReadAnyValue(HKEY root, std::wstring_view key, std::wstring_view valueName, DWORD& type,
                           TRegistryBytes& data, DWORD& error, std::wstring_view computer = {});
 // Creates the key (and its missing parents); an existing key is success.
@@ -106,6 +109,11 @@ bool RegistryListSubKeyNames(HKEY root, std::wstring_view key, std::vector<std::
 // ignored, and a pair that is not hexadecimal ends the conversion (the
 // remaining bytes stay 0).
 TRegistryBytes HexToBytes(std::wstring_view text);
+
+// Test seam: called with a value's name between the read of its size and
+// the read of its data, to change the value at that moment as another
+// program could. Null for none.
+void SetRegistryValueReadHook(std::function<void(std::wstring_view)> hook);
 
 // Plain local reads with an explicit view flag, for callers that run
 // before or outside the setup's registry view.

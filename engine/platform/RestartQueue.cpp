@@ -68,7 +68,7 @@ bool IsWholeQueue(DWORD type, const TRegistryBytes& bytes, std::wstring_view dat
 // Takes File (in its queued form) off the queue Name: 0 when nothing of
 // File is queued there any longer. A queue that is not whole is left as it
 // is, an error when File may be in it.
-DWORD KeepFileInQueue(const wchar_t* name, const std::wstring& full) {
+DWORD KeepFileInQueue(const wchar_t* name, const std::wstring& full, std::vector<TRestartPair>* taken) {
     const std::wstring wanted = QueueForm(ExtendedLengthPath(full));
     DWORD type = 0, error = 0;
     TRegistryBytes read;
@@ -77,8 +77,9 @@ DWORD KeepFileInQueue(const wchar_t* name, const std::wstring& full) {
         const std::wstring data(reinterpret_cast<const wchar_t*>(read.data()), read.size() / 2);
         if (!IsWholeQueue(type, read, data))
             return FindText(data, wanted.substr(kNtPrefix.size())) == std::wstring::npos ? 0 : ERROR_INVALID_DATA;
-        const std::wstring kept = QueueWithoutFile(data, full);
-        if (kept.size() == data.size()) return 0;
+        std::vector<TRestartPair> pairs;
+        const std::wstring kept = QueueWithoutFile(data, full, &pairs);
+        if (pairs.empty()) return 0;
         // No lock guards the value: what others appended since it was read
         // is kept by reading it again, up to the write.
         DWORD typeAgain = 0;
@@ -93,38 +94,33 @@ DWORD KeepFileInQueue(const wchar_t* name, const std::wstring& full) {
                               ? RegistryDeleteValue(HKEY_LOCAL_MACHINE, kRestartQueueKey, name, error)
                               : RegistryWriteValue(HKEY_LOCAL_MACHINE, kRestartQueueKey, name, REG_MULTI_SZ,
                                                    kept.data(), DWORD(kept.size() * sizeof(wchar_t)), error);
-        return done ? 0 : error;
+        if (!done) return error;
+        if (taken) taken->insert(taken->end(), pairs.begin(), pairs.end());
+        return 0;
     }
     return ERROR_RETRY;
 }
 
 }  // namespace
 
-std::vector<TRestartPair> PairsTakingAway(std::wstring_view data, std::wstring_view file) {
-    const std::wstring wanted = QueueForm(ExtendedLengthPath(file));
-    std::vector<TRestartPair> pairs;
-    ForEachPair(data, [&](std::wstring_view source, std::wstring_view destination, std::wstring_view) {
-        if (TakesFileAway(source, destination, wanted))
-            pairs.push_back({std::wstring(source), std::wstring(destination)});
-    });
-    return pairs;
-}
-
-std::wstring QueueWithoutFile(std::wstring_view data, std::wstring_view file) {
+std::wstring QueueWithoutFile(std::wstring_view data, std::wstring_view file, std::vector<TRestartPair>* taken) {
     const std::wstring wanted = QueueForm(ExtendedLengthPath(file));
     std::wstring kept;
     const size_t end = ForEachPair(data, [&](std::wstring_view source, std::wstring_view destination,
                                              std::wstring_view pair) {
-        if (!TakesFileAway(source, destination, wanted)) kept += pair;
+        if (!TakesFileAway(source, destination, wanted))
+            kept += pair;
+        else if (taken)
+            taken->push_back({std::wstring(source), std::wstring(destination)});
     });
     kept += data.substr(end);
     return kept;
 }
 
-DWORD KeepFileAtRestart(std::wstring_view file) {
+DWORD KeepFileAtRestart(std::wstring_view file, std::vector<TRestartPair>* taken) {
     const std::wstring full = ExpandFileName(file);
     for (const wchar_t* queue : kRestartQueueValues) {
-        if (const DWORD error = KeepFileInQueue(queue, full)) return error;
+        if (const DWORD error = KeepFileInQueue(queue, full, taken)) return error;
     }
     return 0;
 }

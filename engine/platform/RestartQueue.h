@@ -24,16 +24,13 @@ struct TRestartPair {
     std::wstring Source, Destination;
 };
 
-// The whole pairs of Data, in order, that would take File away at the
-// restart: those QueueWithoutFile leaves out.
-std::vector<TRestartPair> PairsTakingAway(std::wstring_view data, std::wstring_view file);
-
 // The queue's data, UTF-16 units as stored, without every pair that would
 // take File away at the restart: its deletion, or a move onto it. Every
 // other pair, and whatever follows the last whole pair, stays unit for
 // unit. Paths compare without regard to case, "\??\" forms as the paths
-// they name.
-std::wstring QueueWithoutFile(std::wstring_view data, std::wstring_view file);
+// they name. Taken, when given, receives the pairs left out, in order.
+std::wstring QueueWithoutFile(std::wstring_view data, std::wstring_view file,
+                              std::vector<TRestartPair>* taken = nullptr);
 
 // Takes File off the queue and its second part
 // ("PendingFileRenameOperations2"), as QueueWithoutFile does, so that a file
@@ -44,7 +41,9 @@ std::wstring QueueWithoutFile(std::wstring_view data, std::wstring_view file);
 // the session manager does (not a multi-string, an odd length, a pair cut
 // short) is left as it is: ERROR_INVALID_DATA when File's path is in it, as
 // the file may stay queued. Gives the registry's error code otherwise (0:
-// nothing of File is queued any longer).
-DWORD KeepFileAtRestart(std::wstring_view file);
+// nothing of File is queued any longer). Taken, when given, receives each
+// pair taken off, the queue's before its second part's, those of the queue
+// also when its second part then fails.
+DWORD KeepFileAtRestart(std::wstring_view file, std::vector<TRestartPair>* taken = nullptr);
 
 }  // namespace kf

@@ -1,7 +1,5 @@
 #include "engine/platform/RestartQueuePairs.h"
 
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/RegistryAccess.h"
 
 namespace kf {
 
@@ -14,21 +12,6 @@ std::wstring CallForm(std::wstring_view path) {
 }
 
 }  // namespace
-
-std::vector<TRestartPair> RestartPairsTakingAway(std::wstring_view file) {
-    const std::wstring full = ExpandFileName(file);
-    std::vector<TRestartPair> pairs;
-    for (const wchar_t* queue : kRestartQueueValues) {
-        TRegistryBytes read;
-        DWORD error = 0;
-        if (!RegistryReadValue(HKEY_LOCAL_MACHINE, kRestartQueueKey, queue, REG_MULTI_SZ, read, error) ||
-            read.size() % 2)
-            continue;
-        const std::wstring data(reinterpret_cast<const wchar_t*>(read.data()), read.size() / 2);
-        for (TRestartPair& pair : PairsTakingAway(data, full)) pairs.push_back(std::move(pair));
-    }
-    return pairs;
-}
 
 DWORD QueueRestartPair(const TRestartPair& pair) {
     const std::wstring source = CallForm(pair.Source);

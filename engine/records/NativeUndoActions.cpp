@@ -285,15 +285,19 @@ void MoveFileBackEntry(TUndoStep& step) {
 // The pairs of the restart queue an install took off for the file it wrote
 // or kept (items 1 on, source and destination): a rollback takes the file
 // off again (what the rollback itself queued for it included) and queues
-// the pairs once more, so that a repeat queues them once.
+// the pairs once more, so that a repeat queues them once. A part of the
+// queue it cannot take the file off (one it cannot read) fails the step,
+// but the pairs are queued all the same: the file is to go at the restart.
 void QueueFileAtRestartEntry(TUndoStep& step) {
     const std::wstring file = step.Field(0);
     if (step.Rollback &&
         step.RetryLoop(file, [&] {
-            if (const DWORD error = KeepFileAtRestart(file)) return error;
-            for (size_t i = 1; i + 1 < step.Fields.size(); i += 2)
-                if (const DWORD error = QueueRestartPair({step.Fields[i], step.Fields[i + 1]})) return error;
-            return DWORD(0);
+            DWORD error = KeepFileAtRestart(file);
+            for (size_t i = 1; i + 1 < step.Fields.size(); i += 2) {
+                const DWORD queued = QueueRestartPair({step.Fields[i], step.Fields[i + 1]});
+                if (!error) error = queued;
+            }
+            return error;
         }))
         DetailLine(file, true);
     step.Progress(file);

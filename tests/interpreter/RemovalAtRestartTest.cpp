@@ -77,8 +77,9 @@ public:
         whileHeld();
     }
     // The install's files placed, then the run cancelled: its rollback.
-    void CancelInstall(const wchar_t* overwrite, const wchar_t* keepExisting) {
+    void CancelInstall(const wchar_t* overwrite, const wchar_t* keepExisting, const wchar_t* onError = L"ABORT") {
         Run({{L"Set Variable", {L"ABORTONERROR", L"TRUE"}},
+             {L"Set Variable", {L"NATIVE_ERROR", onError}},
              {L"Set Variable", {L"NATIVE_OVERWRITE", overwrite}},
              {L"Install Files", {L"*.*", L"", dir / L"app", L"FALSE", L"FALSE", L"FALSE", L"TRUE", L"", L"FALSE",
                                  L"FALSE", L"FALSE", keepExisting}},
@@ -169,6 +170,12 @@ TEST(RemovalAtRestart, AnInstallBeforeTheRestartKeepsItsFile) {
     }
 }
 
+// The bytes of Text, and Extra bytes after them.
+std::string QueueBytes(const std::wstring& text, size_t extra = 0) {
+    return std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t)) +
+           std::string(extra, 'x');
+}
+
 // Moves Path's queued deletion into the queue's second part.
 void QueueInSecondPart(const std::wstring& path) {
     std::vector<TPendingPair> others = PendingRestartPairs();
@@ -180,8 +187,10 @@ void QueueInSecondPart(const std::wstring& path) {
 // The same install, before the restart, cancelled: what it took off the
 // queue (or its second part) for the file it wrote or kept is queued again
 // by its rollback, so that the removed product's file still goes at the
-// restart; a pair whose file was gone before the install (deleted by hand)
-// has nothing left to do and is not queued again.
+// restart; so is what it took off the queue before a second part it could
+// not read failed it, the error ignored; a pair whose file was gone before
+// the install (deleted by hand) has nothing left to do and is not queued
+// again.
 TEST(RemovalAtRestart, ARollbackQueuesAgainWhatTheInstallTookOffTheQueue) {
     const struct {
         const char* name;
@@ -189,11 +198,13 @@ TEST(RemovalAtRestart, ARollbackQueuesAgainWhatTheInstallTookOffTheQueue) {
         const wchar_t* keepExisting;
         bool goneBefore;
         bool secondPart = false;
+        bool secondPartUnreadable = false;
     } cases[] = {{"written again", L"ALWAYS", L"FALSE", false},
                  {"kept by the overwrite rule", L"NEVER", L"FALSE", false},
                  {"kept by the line", L"ALWAYS", L"TRUE", false},
                  {"gone before the install", L"ALWAYS", L"FALSE", true},
-                 {"queued in the second part", L"ALWAYS", L"FALSE", false, true}};
+                 {"queued in the second part", L"ALWAYS", L"FALSE", false, true},
+                 {"a second part it cannot read", L"ALWAYS", L"FALSE", false, false, true}};
     const TQueueValue secondPart = RestartQueueValue(kPendingRenames2);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,8 +212,12 @@ TEST(RemovalAtRestart, ARollbackQueuesAgainWhatTheInstallTookOffTheQueue) {
         ASSERT_NO_FATAL_FAILURE(product.RemoveWhileHeld());
         if (c.goneBefore) ASSERT_TRUE(DeleteFileW(product.Target().c_str()));
         if (c.secondPart) QueueInSecondPart(product.Target());
+        const TQueueValue odd{REG_MULTI_SZ, QueueBytes(QueuedPath(product.Target()) + L"\0\0\0"s, 1)};
+        if (c.secondPartUnreadable) SetRestartQueueValue(odd, kPendingRenames2);
 
-        product.CancelInstall(c.overwrite, c.keepExisting);
+        product.CancelInstall(c.overwrite, c.keepExisting, c.secondPartUnreadable ? L"IGNORE" : L"ABORT");
+        if (c.secondPartUnreadable) EXPECT_EQ(RestartQueueValue(kPendingRenames2), odd);
+        SetRestartQueueValue(secondPart, kPendingRenames2);
         EXPECT_FALSE(product.Registered());
         EXPECT_EQ(IsExistingFile(product.Target()), !c.goneBefore);
         if (!c.goneBefore) EXPECT_EQ(ReadBytes(product.Target()), "first") << "the removed product's file, as it was";
@@ -210,7 +225,6 @@ TEST(RemovalAtRestart, ARollbackQueuesAgainWhatTheInstallTookOffTheQueue) {
         RestartFor(product.dir.Path());
         EXPECT_FALSE(IsExistingFile(product.Target()));
     }
-    SetRestartQueueValue(secondPart, kPendingRenames2);
 }
 
 // The removal of a program that runs: its file goes only with the restart
@@ -354,12 +368,6 @@ TEST(RemovalAtRestart, TakingAFileOffTheQueueKeepsEveryOtherPair) {
     }
 }
 
-// The bytes of Text, and Extra bytes after them.
-std::string QueueBytes(const std::wstring& text, size_t extra = 0) {
-    return std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t)) +
-           std::string(extra, 'x');
-}
-
 // A queue the session manager may read otherwise than the engine does is
 // left as it stands: a file whose path it holds may stay queued, and
 // keeping the file fails with ERROR_INVALID_DATA; one whose path it does
@@ -393,19 +401,101 @@ TEST(RemovalAtRestart, AQueueTheEngineCannotReadIsLeftAndFailsTheFileItMayHold) 
     }
 }
 
-// An install whose file such a queue may still delete at the restart does
-// not answer SUCCESS: keeping the file fails through the error policy (here
-// ABORT), the run ends with 11 before "Apply Changes", and the queue is left
-// as it stood.
-TEST(RemovalAtRestart, AnInstallWhoseFileAQueueTheEngineCannotReadMayDeleteFails) {
+// Runs Change each time the engine has read the size of the restart
+// queue's value Queue, before it reads its data.
+class TQueueReadHook {
+public:
+    TQueueReadHook(const wchar_t* queue, std::function<void()> change) {
+        SetRegistryValueReadHook([queue, change = std::move(change)](std::wstring_view name) {
+            if (name == queue) change();
+        });
+    }
+    ~TQueueReadHook() { SetRegistryValueReadHook(nullptr); }
+};
+
+// No lock guards the queue: others may change it while the engine reads
+// it. A queue that goes meanwhile holds nothing of the file; one that
+// changed is read again, keeping what others added; one that never holds
+// still, or never stops growing, is left as the others last wrote it and
+// fails the keeping with ERROR_RETRY.
+TEST(RemovalAtRestart, AQueueOthersChangeWhileTheEngineReadsItIsReadAgain) {
+    TempDir dir;
+    const std::wstring file = dir / L"app.exe", ours = QueuedPath(file) + L'\0' + L'\0';
+    const std::wstring theirs = L"\\??\\C:\\Theirs\\a.dll\0\0"s, others = L"\\??\\C:\\Theirs\\b.dll\0\0"s;
+    // Change(read, queue): what another program does before the engine's
+    // read number Read (from 1) gets the data of Queue.
+    const struct {
+        const char* name;
+        std::function<void(int, const wchar_t*)> change;
+        DWORD answer;
+        std::wstring left;  // the queue's pairs after it (empty: no queue)
+    } cases[] = {
+        {"gone before its data is read",
+         [](int read, const wchar_t* queue) { if (read == 1) SetPendingRestartOperations(L"", queue); }, 0, L""},
+        {"gone before it is read again",
+         [](int read, const wchar_t* queue) { if (read == 2) SetPendingRestartOperations(L"", queue); }, 0, L""},
+        {"a pair added before it is read again",
+         [&](int read, const wchar_t* queue) {
+             if (read == 2) SetPendingRestartOperations(ours + theirs + others + L'\0', queue);
+         },
+         0, theirs + others},
+        {"changed at every read",
+         [&](int read, const wchar_t* queue) {
+             SetPendingRestartOperations(ours + (read % 2 ? theirs : others) + L'\0', queue);
+         },
+         ERROR_RETRY, L"*"},
+        {"growing at every read",
+         [&](int read, const wchar_t* queue) {
+             // Bounded, so that an engine that reads on while it grows ends.
+             if (read < 100) SetPendingRestartOperations(ours + std::wstring(read, L'x') + L"\0\0\0"s, queue);
+         },
+         ERROR_RETRY, L"*"},
+    };
+    for (const wchar_t* queue : {kPendingRenames, kPendingRenames2}) {
+        const TQueueValue before = RestartQueueValue(queue);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(WideToUtf8(queue) + ": " + c.name);
+            SetPendingRestartOperations(ours + theirs + L'\0', queue);
+            int reads = 0;
+            DWORD answer = 0;
+            {
+                TQueueReadHook hook(queue, [&] { c.change(++reads, queue); });
+                answer = KeepFileAtRestart(file);
+            }
+            EXPECT_EQ(answer, c.answer);
+            const std::wstring left = PendingRestartOperations(queue);
+            if (c.left == L"*")
+                EXPECT_TRUE(left.starts_with(ours)) << "left as the others last wrote it";
+            else
+                EXPECT_EQ(left, c.left.empty() ? c.left : c.left + L'\0');
+        }
+        SetRestartQueueValue(before, queue);
+    }
+}
+
+// An install whose file a queue may still delete at the restart (one the
+// engine cannot read, or one others never stop changing) does not answer
+// SUCCESS: keeping the file fails through the error policy (here ABORT),
+// the run ends with 11 before "Apply Changes", and the file stays queued.
+TEST(RemovalAtRestart, AnInstallWhoseFileAQueueMayStillDeleteFails) {
     TRestartProduct product;
     WriteBytes(product.dir / L"data\\app.exe", "first");
+    const std::wstring ours = QueuedPath(product.Target()) + L"\0\0"s;
     const TQueueValue before = RestartQueueValue();
-    const TQueueValue odd{REG_MULTI_SZ, QueueBytes(QueuedPath(product.Target()) + L"\0\0\0"s, 1)};
-    SetRestartQueueValue(odd);
-    EXPECT_EQ(product.Install(), L"<absent>") << "the run ended before \"Apply Changes\"";
-    EXPECT_EQ(product.ExitCode, 11);
-    EXPECT_EQ(RestartQueueValue(), odd);
+    const TQueueValue odd{REG_MULTI_SZ, QueueBytes(ours + L'\0', 1)};
+    for (const bool changing : {false, true}) {
+        SCOPED_TRACE(changing ? "a queue that never holds still" : "a queue the engine cannot read");
+        if (changing) SetPendingRestartOperations(ours + L'\0');
+        else SetRestartQueueValue(odd);
+        int reads = 0;
+        TQueueReadHook hook(kPendingRenames, [&] {
+            if (changing) SetPendingRestartOperations(ours + (++reads % 2 ? L"\\??\\C:\\A\0\0\0"s : L"\\??\\C:\\B\0\0\0"s));
+        });
+        EXPECT_EQ(product.Install(), L"<absent>") << "the run ended before \"Apply Changes\"";
+        EXPECT_EQ(product.ExitCode, 11);
+        if (changing) EXPECT_TRUE(PendingRestartOperations().starts_with(ours));
+        else EXPECT_EQ(RestartQueueValue(), odd);
+    }
     SetRestartQueueValue(before);
 }
 
