@@ -297,27 +297,31 @@ TEST(RemovalAtRestart, AShortcutOrAnIniFileWrittenAgainStays) {
     PendingNativeLog().Clear();
 }
 
-// A file a script command writes (a line added, bytes written, an XML edit
-// saved, a file renamed onto the name, the selections saved, an archive
-// made, rewritten or extracted), which a removal left to the restart's deletion, stays: the
-// command takes it off the queue.
-TEST(RemovalAtRestart, AFileAScriptCommandWritesStays) {
-    TempDir dir;
+// A script command that writes a file, and the file, as a removal may
+// have left it to the restart's deletion.
+struct TWriterCase {
+    const char* name;
+    std::wstring file;
+    bool absent;                // the queued name holds no file when the command runs
+    std::vector<TLine> before;  // run before the file is queued
+    TLine line;
+};
+
+// The commands that write a file (a line added, bytes written, an XML edit
+// saved and the backup it made, a file renamed onto the name, the
+// selections saved, an archive made, rewritten or extracted), in Dir.
+std::vector<TWriterCase> WriterCases(const TempDir& dir) {
     auto at = [&](const wchar_t* name) { return dir / name; };
     const std::wstring archive = at(L"made.7z"), member = at(L"member.txt");
     const TLine compress = {L"Compress 7Zip Archive",
-                            {archive, L"", member + L"|" + at(L"other.txt"), L"", L"0", L"-mx=1", L"", L"", L"", L"MADE"}};
-    const struct {
-        const char* name;
-        std::wstring file;
-        bool absent;                // the queued name holds no file when the command runs
-        std::vector<TLine> before;  // run before the file is queued
-        TLine line;
-    } cases[] = {
+                            {archive, L"", member + L"|" + at(L"other.txt"), L"", L"0", L"-mx=1", L"", L"", L"", L"RESULT"}};
+    return {
         {"Write to Text File", at(L"t.txt"), false, {}, {L"Write to Text File", {at(L"t.txt"), L"line", L"FALSE"}}},
         {"Write to Binary File", at(L"b.bin"), false, {}, {L"Write to Binary File", {at(L"b.bin"), L"xy", L"0", L"FALSE"}}},
         {"Edit XML File", at(L"x.xml"), false, {},
          {L"Edit XML File", {at(L"x.xml"), L"utf-8", L"0", L"root\\a", L"y", L"", L"0", L"FALSE", L"TRUE", L"FALSE"}}},
+        {"Edit XML File's backup", at(L"x.xml.backup. 0"), true, {},
+         {L"Edit XML File", {at(L"x.xml"), L"utf-8", L"0", L"root\\a", L"y", L"", L"0", L"FALSE", L"TRUE", L"TRUE"}}},
         {"Rename File/Folder", at(L"renamed.txt"), true, {}, {L"Rename File/Folder", {at(L"source.txt"), at(L"renamed.txt")}}},
         {"Save Feature Selections", at(L"features.dat"), true, {}, {L"Save Feature Selections", {at(L"features.dat")}}},
         {"Compress 7Zip Archive", archive, true, {}, compress},
@@ -325,16 +329,29 @@ TEST(RemovalAtRestart, AFileAScriptCommandWritesStays) {
         {"Extract 7Zip Archive", at(L"out\\member.txt"), false, {compress},
          {L"Extract 7Zip Archive", {archive, at(L"out"), L"RESULT", L"", L"TRUE", L"FALSE"}}},
     };
-    ForceDirectoriesLongPath(at(L"out"));
-    for (const auto& c : cases) {
+}
+
+// The files of the writer cases as each case's command finds them before
+// its file is queued: Before run, and File there.
+void PrepareWriterCase(const TempDir& dir, const TWriterCase& c, TScriptRunner& runner) {
+    DeleteFileW((dir / L"made.7z").c_str());
+    DeleteFileW((dir / L"x.xml.backup. 0").c_str());
+    ForceDirectoriesLongPath(dir / L"out");
+    for (const wchar_t* name : {L"t.txt", L"b.bin", L"source.txt", L"member.txt", L"other.txt"})
+        WriteBytes(dir / name, "old\r\n");
+    WriteBytes(dir / L"x.xml", "<root><a>x</a></root>");
+    runner.RunLines(c.before);
+    if (!IsExistingFile(c.file)) WriteBytes(c.file, "as a former install left it");
+}
+
+// A file a script command writes, which a removal left to the restart's
+// deletion, stays: the command takes it off the queue.
+TEST(RemovalAtRestart, AFileAScriptCommandWritesStays) {
+    TempDir dir;
+    for (const TWriterCase& c : WriterCases(dir)) {
         SCOPED_TRACE(c.name);
-        DeleteFileW(archive.c_str());
-        for (const wchar_t* name : {L"t.txt", L"b.bin", L"source.txt", L"member.txt", L"other.txt"})
-            WriteBytes(at(name), "old\r\n");
-        WriteBytes(at(L"x.xml"), "<root><a>x</a></root>");
         TScriptRunner runner;
-        runner.RunLines(c.before);
-        if (!IsExistingFile(c.file)) WriteBytes(c.file, "as a former install left it");
+        PrepareWriterCase(dir, c, runner);
         ASSERT_TRUE(MoveFileExW(c.file.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
         if (c.absent) ASSERT_TRUE(DeleteFileW(c.file.c_str()));
 
@@ -343,6 +360,32 @@ TEST(RemovalAtRestart, AFileAScriptCommandWritesStays) {
         RestartFor(dir.Path());
         EXPECT_TRUE(IsExistingFile(c.file));
     }
+}
+
+// A file the command cannot take off the queue (a queue the engine cannot
+// read holds its path) is the command's error, told as the command tells
+// its others: a runtime error's box, the trace and "LASTERROR", or the
+// result; the queue is left as it stood.
+TEST(RemovalAtRestart, AFileAScriptCommandCannotTakeOffTheQueueIsItsError) {
+    TempDir dir;
+    const TQueueValue before = RestartQueueValue();
+    for (const TWriterCase& c : WriterCases(dir)) {
+        SCOPED_TRACE(c.name);
+        TScriptRunner runner;
+        PrepareWriterCase(dir, c, runner);
+        if (c.absent) ASSERT_TRUE(DeleteFileW(c.file.c_str()));
+        const TQueueValue odd{REG_MULTI_SZ, QueueBytes(QueuedPath(c.file) + L"\0\0\0"s, 1)};
+        SetRestartQueueValue(odd);
+
+        runner.RunLines({c.line});
+        const std::wstring told = L"stays queued for deletion at the next restart";
+        const bool boxed = std::any_of(runner.Host.Boxes.begin(), runner.Host.Boxes.end(),
+                                       [&](const TFakeHost::TBox& box) { return box.Text.find(told) != box.Text.npos; });
+        EXPECT_TRUE(boxed || (runner.TraceHas(told) && TScriptRunner::Var(L"LASTERROR").find(told) != std::wstring::npos) ||
+                    TScriptRunner::Var(L"RESULT").find(told) != std::wstring::npos);
+        EXPECT_EQ(RestartQueueValue(), odd);
+    }
+    SetRestartQueueValue(before);
 }
 
 // The queue is the system's and others': taking a file off it, or off its
