@@ -8,17 +8,15 @@
 #include "dialogs/ServiceForm.h"
 #include "engine/platform/Taskbar.h"
 #include "tests/MessagePumping.h"
+#include "tests/engine/TestFiles.h"
 #include "tests/services/RecordingShellLink.h"
 #include "tests/ui/RecordingTaskDialog.h"
 
 namespace kf {
 namespace {
 
-std::wstring MakeShortcutFile(const std::wstring& name) {
-    wchar_t folder[MAX_PATH];
-    GetTempPathW(MAX_PATH, folder);
-    std::wstring path = std::wstring(folder) + name;
-    CloseHandle(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+std::wstring MakeShortcutFile(const std::wstring& path) {
+    test::WriteBytes(path, "");
     return path;
 }
 
@@ -33,15 +31,13 @@ protected:
         NoPinShortcutList.clear();
     }
     std::map<std::wstring, int> marks_;
+    const test::TempDir folder_;
 };
 
 TEST_F(BrannockTest, ListedShortcutsAreMarkedOnceWhenTheyExist) {
     ImageListPool().PinOptionsExist = [] { return true; };
-    std::wstring present = MakeShortcutFile(L"kf_present.lnk");
-    wchar_t folder[MAX_PATH];
-    GetTempPathW(MAX_PATH, folder);
-    std::wstring later = std::wstring(folder) + L"kf_later.lnk";
-    DeleteFileW(later.c_str());
+    std::wstring present = MakeShortcutFile(folder_ / L"present.lnk");
+    std::wstring later = folder_ / L"later.lnk";
     AddNoPinShortcut(present);
     AddNoPinShortcut(later);
     ASSERT_TRUE(test::PumpMessagesUntil([&] { return marks_[present] == 1; }));
@@ -49,23 +45,20 @@ TEST_F(BrannockTest, ListedShortcutsAreMarkedOnceWhenTheyExist) {
     EXPECT_EQ(NoPinShortcutList, std::vector<std::wstring>{later}) << "waits until it exists";
     EXPECT_TRUE(ImageListPool().Brannock.Enabled());
 
-    MakeShortcutFile(L"kf_later.lnk");
+    MakeShortcutFile(later);
     ASSERT_TRUE(test::PumpMessagesUntil([&] { return marks_[later] == 1; }));
     EXPECT_EQ(marks_[present], 1);
     EXPECT_TRUE(NoPinShortcutList.empty());
     EXPECT_FALSE(ImageListPool().Brannock.Enabled());
-    DeleteFileW(present.c_str());
-    DeleteFileW(later.c_str());
 }
 
 TEST_F(BrannockTest, BeforeWindows8ItStopsAtItsFirstTick) {
     ImageListPool().PinOptionsExist = [] { return false; };
-    std::wstring present = MakeShortcutFile(L"kf_present7.lnk");
+    std::wstring present = MakeShortcutFile(folder_ / L"present.lnk");
     AddNoPinShortcut(present);
     ASSERT_TRUE(test::PumpMessagesUntil([] { return !ImageListPool().Brannock.Enabled(); }));
     EXPECT_TRUE(marks_.empty());
     EXPECT_EQ(NoPinShortcutList.size(), 1u);
-    DeleteFileW(present.c_str());
 }
 
 // Without a replacement the timer marks through the shortcut's property store.
@@ -73,14 +66,14 @@ TEST(ServiceForm, BrannockSetsTheStartPinOptionOfAListedShortcut) {
     test::TRecordingShellLink link;
     NoPinShortcutList.clear();
     ImageListPool().PinOptionsExist = [] { return true; };
-    std::wstring shortcut = MakeShortcutFile(L"kf_marked.lnk");
+    const test::TempDir folder;
+    std::wstring shortcut = MakeShortcutFile(folder / L"marked.lnk");
     AddNoPinShortcut(shortcut);
     ASSERT_TRUE(test::PumpMessagesUntil([] { return NoPinShortcutList.empty(); }));
     ASSERT_EQ(link.Calls.size(), 4u);
     EXPECT_EQ(link.Calls[3], L"Save " + shortcut + L" 1");
     EXPECT_TRUE(NoPinShortcutList.empty());
     FreeImageListPool();
-    DeleteFileW(shortcut.c_str());
 }
 
 // A click on the notification-area icon shows the page again; after a

@@ -1,5 +1,6 @@
 #include "engine/core/Collections.h"
 #include "tests/engine/RaisedMessage.h"
+#include "tests/engine/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -196,9 +197,8 @@ TEST(StringHashTable, BadStreamIsAClearErrorAndLeavesTheTable) {
 }
 
 TEST(StringHashTable, FileRoundTripAndMissingFile) {
-    wchar_t folder[MAX_PATH];
-    GetTempPathW(MAX_PATH, folder);
-    std::wstring path = std::wstring(folder) + L"kf-collections-test.bin";
+    const test::TempDir folder;
+    const std::wstring path = folder / L"table.bin";
     TStringHashTable table;
     table.AddOrSetValue(L"a", L"1");
     table.SaveToFile(path);

@@ -5,16 +5,24 @@
 #include "engine/platform/MsiProductRecords.h"
 #include "engine/platform/RegistryAccess.h"
 #include "engine/records/NativeLog.h"
+#include "tests/engine/TestKeys.h"
 
 #include <gtest/gtest.h>
+
+#include <cwchar>
 
 namespace kf {
 namespace {
 
-constexpr wchar_t kProduct[] = L"{4B465052-4F44-5543-5400-0000000000A1}";
+// A product and a user of the machine's lists that no real product or
+// account has, the test process's own: the registry is the prefix's.
+const std::wstring kProduct = [] {
+    wchar_t code[39];
+    swprintf(code, std::size(code), L"{4B465052-4F44-5543-5400-%012lX}", GetCurrentProcessId());
+    return std::wstring(code);
+}();
+const std::wstring kUser = test::OwnName(L"S-1-5-21-1-2-3");
 constexpr wchar_t kInstaller[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\";
-// A user of the machine's lists that no real account has.
-constexpr wchar_t kUser[] = L"S-1-5-21-1-2-3-4242";
 
 struct TListCase {
     HKEY Root;

@@ -17,6 +17,7 @@
 #include "engine/records/UndoRecordPlace.h"
 #include "tests/engine/SecurityText.h"
 #include "tests/engine/TestFiles.h"
+#include "tests/engine/TestKeys.h"
 #include "tests/engine/TestLinks.h"
 
 #include <sddl.h>
@@ -29,7 +30,7 @@
 namespace kf {
 namespace {
 
-constexpr wchar_t kTestKey[] = L"Software\\KfReplayTest";
+const std::wstring kTestKey = test::OwnSoftwareKey(L"KfReplayTest");
 const std::wstring kSharedDlls = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDlls";
 
 // The replay's entries of the administration back-ends are not replayed
@@ -94,7 +95,7 @@ protected:
     }
     void TearDown() override {
         Trace().SetFileName(L"");
-        RegDeleteTreeW(HKEY_CURRENT_USER, kTestKey);
+        RegDeleteTreeW(HKEY_CURRENT_USER, kTestKey.c_str());
         SetScriptVariable(L"OVERRIDECACHE", L"", L"test");
     }
     std::wstring TraceText() {
@@ -464,7 +465,8 @@ public:
     }
 };
 
-const std::wstring kOdbcKey = L"SOFTWARE\\ODBC\\ODBCINST.INI\\KfReplayDriver";
+const std::wstring kOdbcDriver = test::OwnName(L"KfReplayDriver");
+const std::wstring kOdbcKey = L"SOFTWARE\\ODBC\\ODBCINST.INI\\" + kOdbcDriver;
 
 class InterruptedReplayTest : public NativeReplayTest {
 protected:
@@ -483,7 +485,7 @@ protected:
         DeleteTree(dir / L"REV\\*.*");
     }
     void CleanMachine() {
-        RegDeleteTreeW(HKEY_CURRENT_USER, kTestKey);
+        RegDeleteTreeW(HKEY_CURRENT_USER, kTestKey.c_str());
         RegDeleteTreeW(HKEY_LOCAL_MACHINE, kOdbcKey.c_str());
         for (const wchar_t* name : {L"two.dll", L"one.dll"})
             DeleteRegistryValue(HKEY_LOCAL_MACHINE, kSharedDlls, Shared(name), KEY_WOW64_64KEY);
@@ -520,7 +522,7 @@ protected:
         SetList(std::wstring_view(L"X\0Y\0", 4));
         WriteNativeLogEntry(kAddRegistryItem, ToCommaText({root, key, L"Items", L"Y", L"APPEND"}));
         SetList(std::wstring_view(L"X\0Y\0Y\0", 6));
-        WriteNativeLogEntry(L"Install ODBC Driver", ToCommaText({L"KfReplayDriver", Shared(L"driver.dll"), L""}));
+        WriteNativeLogEntry(L"Install ODBC Driver", ToCommaText({kOdbcDriver, Shared(L"driver.dll"), L""}));
         test::WriteBytes(Shared(L"driver.dll"), "driver");
         SetNumber(HKEY_LOCAL_MACHINE, kOdbcKey, L"UsageCount", 2);
         UndoRecordPlace().Append();

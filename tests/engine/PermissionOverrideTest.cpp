@@ -7,6 +7,7 @@
 #include "engine/records/RestartFiles.h"
 #include "tests/engine/SecurityText.h"
 #include "tests/engine/TestFiles.h"
+#include "tests/engine/TestKeys.h"
 
 #include <aclapi.h>
 #include <sddl.h>
@@ -16,7 +17,7 @@
 namespace kf {
 namespace {
 
-constexpr wchar_t kPermissionTestKey[] = L"Software\\KfPermissionTest";
+const std::wstring kPermissionTestKey = test::OwnSoftwareKey(L"KfPermissionTest");
 constexpr wchar_t kGuarded[] = L"D:P(A;;FR;;;WD)(A;;FA;;;SY)";
 
 std::wstring CurrentUserSidText() {
@@ -52,7 +53,7 @@ protected:
     void SetUp() override { SetScriptVariable(L"NATIVE_OVERRIDE_PERMISSIONS", L"true", L"test"); }
     void TearDown() override {
         SetScriptVariable(L"NATIVE_OVERRIDE_PERMISSIONS", L"FALSE", L"test");
-        RegDeleteTreeW(HKEY_CURRENT_USER, kPermissionTestKey);
+        RegDeleteTreeW(HKEY_CURRENT_USER, kPermissionTestKey.c_str());
     }
     test::TempDir dir;
 };

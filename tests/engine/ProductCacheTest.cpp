@@ -7,6 +7,7 @@
 #include "engine/platform/PrivateAccess.h"
 #include "tests/engine/SecurityText.h"
 #include "tests/engine/TestFiles.h"
+#include "tests/engine/TestKeys.h"
 #include "tests/engine/TestLinks.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,9 @@
 namespace kf {
 namespace {
 
-constexpr wchar_t kCode[] = L"{KF-TEST-PRODUCT}";
+// The product's entry in the user's identity cache is the test process's
+// own: the registry is the prefix's.
+const std::wstring kCode = L"{" + test::OwnName(L"KF-TEST-PRODUCT") + L"}";
 
 void Touch(const std::wstring& path) { test::WriteBytes(path, ""); }
 

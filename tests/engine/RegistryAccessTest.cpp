@@ -1,25 +1,26 @@
 #include "engine/platform/RegistryAccess.h"
 
 #include "services/admin/ODBC.h"
+#include "tests/engine/TestKeys.h"
 
 #include <gtest/gtest.h>
 
 namespace kf {
 namespace {
 
-constexpr wchar_t kKey[] = L"Software\\KfRegistryAccessTest";
+const std::wstring kKey = test::OwnSoftwareKey(L"KfRegistryAccessTest");
 
 // Stores raw bytes, as another program may have written them.
 void SetRaw(const std::wstring& name, DWORD type, const void* data, DWORD size) {
     TRegKey key;
-    RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_WRITE, nullptr, key.Receive(), nullptr);
+    RegCreateKeyExW(HKEY_CURRENT_USER, kKey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, key.Receive(), nullptr);
     RegSetValueExW(key.Get(), name.c_str(), 0, type, static_cast<const BYTE*>(data), size);
 }
 
 class RegistryAccessTest : public ::testing::Test {
 protected:
-    void SetUp() override { RegDeleteTreeW(HKEY_CURRENT_USER, kKey); }
-    void TearDown() override { RegDeleteTreeW(HKEY_CURRENT_USER, kKey); }
+    void SetUp() override { RegDeleteTreeW(HKEY_CURRENT_USER, kKey.c_str()); }
+    void TearDown() override { RegDeleteTreeW(HKEY_CURRENT_USER, kKey.c_str()); }
     DWORD error = 12345;
 };
 

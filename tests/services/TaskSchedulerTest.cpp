@@ -10,6 +10,7 @@
 #include "engine/platform/OleError.h"
 #include "services/TaskScheduler.h"
 #include "tests/engine/RaisedMessage.h"
+#include "tests/engine/TestKeys.h"
 #include "tests/services/WineNamedScheduler.h"
 
 namespace kf {
@@ -103,19 +104,20 @@ void DeleteOnceReleased(TTaskScheduler& scheduler, const std::wstring& name) {
 }
 
 // From here on the tasks are Wine's own, reached with the names Wine takes.
+// Their names are the test process's own: the tasks folder is the prefix's.
 class WineTaskTest : public TaskSchedulerTest {
 protected:
     void TearDown() override {
         TTaskScheduler cleaner(nullptr);
         cleaner.SetActive(true);
-        for (const wchar_t* name : made_) {
+        for (const std::wstring& name : made_) {
             try {
                 DeleteOnceReleased(cleaner, name);
             } catch (const EOleSysError&) {  // deleted by the test itself
             }
         }
     }
-    TTaskItem& Make(TTaskScheduler& scheduler, const wchar_t* name) {
+    TTaskItem& Make(TTaskScheduler& scheduler, const std::wstring& name) {
         made_.push_back(name);
         TTaskItem& item = scheduler.NewTask(name);
         item.SetApplicationName(L"C:\\windows\\notepad.exe");
@@ -123,16 +125,20 @@ protected:
         return item;
     }
     test::TWineNamedScheduler wine_;
-    std::vector<const wchar_t*> made_;
+    std::vector<std::wstring> made_;
 };
+
+using test::OwnName;
 
 TEST_F(WineTaskTest, ANewTaskIsSavedWithItsSettingsAndTriggerAndFoundAgain) {
     TTaskScheduler scheduler(nullptr);
     scheduler.SetActive(true);
-    made_.push_back(L"kf-life");
-    TTaskItem& item = scheduler.NewTask(L"kf-life");
-    EXPECT_EQ(wine_.Calls, (std::vector<std::wstring>{L"Activate kf-life.job", L"NewWorkItem kf-life.job"}));
-    EXPECT_EQ(item.Name(), L"kf-life.job");
+    const std::wstring name = OwnName(L"kf-life");
+    made_.push_back(name);
+    TTaskItem& item = scheduler.NewTask(name);
+    EXPECT_EQ(wine_.Calls,
+              (std::vector<std::wstring>{L"Activate " + name + L".job", L"NewWorkItem " + name + L".job"}));
+    EXPECT_EQ(item.Name(), name + L".job");
     EXPECT_EQ(item.GetFlags(), TaskFlag(tfDontStartIfOnBatteries) | TaskFlag(tfKillIfGoingOnBatteries));
     item.SetFlags(TaskFlag(tfInteractive) | TaskFlag(tfRunOnlyIfLoggedOn));
     item.SetApplicationName(L"C:\\windows\\notepad.exe");
@@ -150,7 +156,7 @@ TEST_F(WineTaskTest, ANewTaskIsSavedWithItsSettingsAndTriggerAndFoundAgain) {
 
     TTaskScheduler again(nullptr);
     again.SetActive(true);
-    TTaskItem* found = again.ActivateTask(L"kf-life.JOB");
+    TTaskItem* found = again.ActivateTask(name + L".JOB");
     ASSERT_NE(found, nullptr);
     EXPECT_FALSE(found->Bound());
     found->Activate();
@@ -164,10 +170,11 @@ TEST_F(WineTaskTest, ANewTaskIsSavedWithItsSettingsAndTriggerAndFoundAgain) {
 }
 
 TEST_F(WineTaskTest, ANameThatExistsIsRefusedOrTakenAsTheDuplicateRuleSays) {
+    const std::wstring name = OwnName(L"kf-dup");
     {
         TTaskScheduler maker(nullptr);
         maker.SetActive(true);
-        Make(maker, L"kf-dup");
+        Make(maker, name);
     }
     for (TTaskDuplicate rule : {tdError, tdActivateFirst}) {
         TTaskScheduler scheduler(nullptr);
@@ -176,11 +183,11 @@ TEST_F(WineTaskTest, ANameThatExistsIsRefusedOrTakenAsTheDuplicateRuleSays) {
         // Unlisted but on the scheduler, then listed.
         for (int pass = 0; pass < 2; ++pass) {
             if (rule == tdError) {
-                EXPECT_EQ(RaisedMessage<ETaskError>([&] { scheduler.NewTask(L"kf-dup"); }),
-                          L"Task with the name \"kf-dup\" already exists.");
-                scheduler.ActivateTask(L"kf-dup");
+                EXPECT_EQ(RaisedMessage<ETaskError>([&] { scheduler.NewTask(name); }),
+                          L"Task with the name \"" + name + L"\" already exists.");
+                scheduler.ActivateTask(name);
             } else {
-                EXPECT_TRUE(scheduler.NewTask(pass == 0 ? L"kf-dup" : L"KF-Dup").Bound()) << pass;
+                EXPECT_TRUE(scheduler.NewTask(pass == 0 ? name : OwnName(L"KF-Dup")).Bound()) << pass;
                 EXPECT_EQ(scheduler.Count(), 1);
             }
         }
@@ -190,36 +197,39 @@ TEST_F(WineTaskTest, ANameThatExistsIsRefusedOrTakenAsTheDuplicateRuleSays) {
 TEST_F(WineTaskTest, RefreshListsTheTasksTheHandlerAcceptsSortedByName) {
     TTaskScheduler scheduler(nullptr);
     scheduler.SetActive(true);
-    for (const wchar_t* name : {L"kf-rb", L"kf-skip", L"kf-RA"}) Make(scheduler, name);
-    scheduler.OnBeforeTaskAdded = [](TTaskScheduler&, TTaskItem& task, bool& canAdd) {
-        canAdd = task.Name().starts_with(L"kf-r") || task.Name().starts_with(L"kf-R");
+    for (const wchar_t* name : {L"kf-rb", L"kf-skip", L"kf-RA"}) Make(scheduler, OwnName(name));
+    const std::wstring own = OwnName(L"") + L".job";
+    scheduler.OnBeforeTaskAdded = [&](TTaskScheduler&, TTaskItem& task, bool& canAdd) {
+        canAdd = task.Name().ends_with(own) && (task.Name().starts_with(L"kf-r") || task.Name().starts_with(L"kf-R"));
     };
     scheduler.Refresh();
     std::vector<std::wstring> names;
     for (int i = 0; i < scheduler.Count(); ++i) names.push_back(scheduler.Items(i).Name());
-    EXPECT_EQ(names, (std::vector<std::wstring>{L"kf-RA.job", L"kf-rb.job"}));
+    EXPECT_EQ(names, (std::vector<std::wstring>{OwnName(L"kf-RA") + L".job", OwnName(L"kf-rb") + L".job"}));
     EXPECT_FALSE(scheduler.Items(0).Bound());
 }
 
 TEST_F(WineTaskTest, DeletingForgetsTheItemAndAMissingTaskIsRaised) {
     TTaskScheduler scheduler(nullptr);
     scheduler.SetActive(true);
-    Make(scheduler, L"kf-gone");
-    DeleteOnceReleased(scheduler, L"kf-gone");
+    const std::wstring name = OwnName(L"kf-gone");
+    Make(scheduler, name);
+    DeleteOnceReleased(scheduler, name);
     EXPECT_EQ(scheduler.Count(), 0);
-    EXPECT_EQ(scheduler.ActivateTask(L"kf-gone"), nullptr);
-    EXPECT_THROW(scheduler.DeleteTask(L"kf-gone"), EOleSysError);
+    EXPECT_EQ(scheduler.ActivateTask(name), nullptr);
+    EXPECT_THROW(scheduler.DeleteTask(name), EOleSysError);
 }
 
 TEST_F(WineTaskTest, FailuresAreRaisedAndListNothing) {
     TTaskScheduler scheduler(nullptr);
     scheduler.SetActive(true);
     wine_.Failing = L"NewWorkItem";
-    EXPECT_THROW(scheduler.NewTask(L"kf-failed"), EOleSysError);
+    EXPECT_THROW(scheduler.NewTask(OwnName(L"kf-failed")), EOleSysError);
     EXPECT_EQ(scheduler.Count(), 0);
     wine_.Failing.clear();
 
-    TTaskItem& item = Make(scheduler, L"kf-errors");
+    const std::wstring name = OwnName(L"kf-errors");
+    TTaskItem& item = Make(scheduler, name);
     EXPECT_EQ(RaisedMessage<ETriggerError>([&] { item.GetTriggers().GetItem(-1); }),
               L"Trigger index out of bounds (-1)");
     EXPECT_EQ(RaisedMessage<ETriggerError>([&] { item.GetTriggers().GetItem(0); }),
@@ -227,11 +237,12 @@ TEST_F(WineTaskTest, FailuresAreRaisedAndListNothing) {
 
     TTaskScheduler other(nullptr);
     other.SetActive(true);
-    TTaskItem* unbound = other.ActivateTask(L"kf-errors");
+    TTaskItem* unbound = other.ActivateTask(name);
     ASSERT_NE(unbound, nullptr);
-    EXPECT_EQ(RaisedMessage<ETaskError>([&] { unbound->GetFlags(); }), L"Task \"kf-errors\" is not activated.");
-    DeleteOnceReleased(scheduler, L"kf-errors");
-    EXPECT_EQ(RaisedMessage<ESchedulerError>([&] { unbound->Activate(); }), L"Could not activate \"kf-errors\" task.");
+    EXPECT_EQ(RaisedMessage<ETaskError>([&] { unbound->GetFlags(); }), L"Task \"" + name + L"\" is not activated.");
+    DeleteOnceReleased(scheduler, name);
+    EXPECT_EQ(RaisedMessage<ESchedulerError>([&] { unbound->Activate(); }),
+              L"Could not activate \"" + name + L"\" task.");
 }
 
 }  // namespace

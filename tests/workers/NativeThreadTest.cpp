@@ -22,6 +22,7 @@
 #include "tests/engine/PendingRestartOperations.h"
 #include "tests/engine/SecurityText.h"
 #include "tests/engine/TestFiles.h"
+#include "tests/engine/TestKeys.h"
 #include "workers/NativeQueue.h"
 #include "workers/NativeSpooler.h"
 #include "workers/WorkerSlots.h"
@@ -277,7 +278,7 @@ TEST_F(NativeThreadTest, AnIniFileThatCannotBeReadIsAskedAboutInEveryMode) {
 }
 
 TEST_F(NativeThreadTest, AnIntegerThatIsNoThirtyTwoBitNumberFailsWith1700AndWritesNothing) {
-    const std::wstring key = L"Software\\KfIntegerTest";
+    const std::wstring key = test::OwnSoftwareKey(L"KfIntegerTest");
     for (const wchar_t* data : {L"4294967296", L"2147483648", L"12x", L""})
         lines.Add({L"", L"1", key, data, data, L"FALSE", L"INTEGER"});
     lines.Add({L"", L"1", key, L"Low", L"-2147483648", L"FALSE", L"INTEGER"});
@@ -675,7 +676,7 @@ struct TSystemState {
     std::map<std::wstring, std::pair<DWORD, std::string>> Values;
 };
 
-constexpr wchar_t kFaultKey[] = L"Software\\KfFaultTest";
+const std::wstring kFaultKey = test::OwnSoftwareKey(L"KfFaultTest");
 
 // Every key and value below Key, with each value's type and data.
 void AddRegistryState(HKEY root, const std::wstring& key, std::map<std::wstring, std::pair<DWORD, std::string>>& values) {
@@ -745,10 +746,12 @@ TEST_F(NativeThreadTest, EveryInjectedFaultRollsBackToTheStateBefore) {
              {payload + L"\\c.txt", "new c"}, {program + L"\\c.txt", "old c"},
              {local + L"\\moving\\m.txt", "m"}, {program + L"\\app.ini", "[Main]\r\nname=old\r\nlist=a, b\r\ngone=x\r\n"}})
         test::WriteBytes(file, bytes);
-    RegDeleteTreeW(HKEY_CURRENT_USER, kFaultKey);
+    RegDeleteTreeW(HKEY_CURRENT_USER, kFaultKey.c_str());
     const std::wstring expandable = L"%OLD%", list = std::wstring(L"one\0", 5);
-    RegSetKeyValueW(HKEY_CURRENT_USER, kFaultKey, L"Kept", REG_EXPAND_SZ, expandable.c_str(), DWORD((expandable.size() + 1) * 2));
-    RegSetKeyValueW(HKEY_CURRENT_USER, kFaultKey, L"List", REG_MULTI_SZ, list.c_str(), DWORD((list.size() + 1) * 2));
+    RegSetKeyValueW(HKEY_CURRENT_USER, kFaultKey.c_str(), L"Kept", REG_EXPAND_SZ, expandable.c_str(),
+                    DWORD((expandable.size() + 1) * 2));
+    RegSetKeyValueW(HKEY_CURRENT_USER, kFaultKey.c_str(), L"List", REG_MULTI_SZ, list.c_str(),
+                    DWORD((list.size() + 1) * 2));
     SetScriptVariable(L"NATIVE_OVERWRITE", L"ALWAYS", L"test");
     SetScriptVariable(L"NATIVE_OVERWRITE_OLDER", L"TRUE", L"test");
     SetScriptVariable(L"DATADIR", payload, L"test");
@@ -760,7 +763,7 @@ TEST_F(NativeThreadTest, EveryInjectedFaultRollsBackToTheStateBefore) {
     lines.Add({L"", L"", program});
     lines.Add({L"", L"", program, L"", L"", L"", L"", L"", L"", L"TRUE"});  // shared
     lines.Add({local, L"*.txt", program + L"\\copies", L"", L"TRUE"});  // copied
-    lines.Add({L"", L"1", kFaultKey + std::wstring(L"\\New"), L"Fresh", L"new", L"TRUE"});
+    lines.Add({L"", L"1", kFaultKey + L"\\New", L"Fresh", L"new", L"TRUE"});
     lines.Add({L"", L"1", kFaultKey, L"Kept", L"new", L"TRUE"});
     lines.Add({L"", L"1", kFaultKey, L"List", L"two", L"", L"APPEND"});
     lines.Add({program, L"app.ini", L"0", L"Main", L"added", L"new"});
@@ -813,7 +816,7 @@ TEST_F(NativeThreadTest, EveryInjectedFaultRollsBackToTheStateBefore) {
         std::printf("[ faults   ] %ls: %ld injected faults, each rolled back\n", policy, faults);
     }
     SetSetupPlatform(L"Win32");
-    RegDeleteTreeW(HKEY_CURRENT_USER, kFaultKey);
+    RegDeleteTreeW(HKEY_CURRENT_USER, kFaultKey.c_str());
 }
 
 }  // namespace

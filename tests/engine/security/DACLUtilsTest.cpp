@@ -3,6 +3,7 @@
 #include "engine/platform/SystemError.h"
 #include "services/admin/DACLUtils.h"
 #include "tests/engine/TestFiles.h"
+#include "tests/engine/TestKeys.h"
 
 #include <algorithm>
 #include <ostream>
@@ -72,12 +73,13 @@ class KeySecurityTest : public testing::Test {
 protected:
     void SetUp() override {
         HKEY created = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\KfSecurityTest", 0, nullptr, 0, KEY_ALL_ACCESS,
-                                  nullptr, &created, nullptr), ERROR_SUCCESS);
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, name_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &created,
+                                  nullptr), ERROR_SUCCESS);
         RegCloseKey(created);
     }
-    void TearDown() override { RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\KfSecurityTest"); }
-    const std::wstring key_ = RegistryPathToObjectName(L"HKCU\\Software\\KfSecurityTest");
+    void TearDown() override { RegDeleteKeyW(HKEY_CURRENT_USER, name_.c_str()); }
+    const std::wstring name_ = test::OwnSoftwareKey(L"KfSecurityTest");
+    const std::wstring key_ = RegistryPathToObjectName(L"HKCU\\" + name_);
 };
 
 // Wine derives a file's list from its mode bits and keeps no other, so the
