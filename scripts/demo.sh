@@ -31,6 +31,7 @@ whole_code() {
         echo "$1"
     fi
 }
+. scripts/exit-code-meaning.sh
 support_folders() { scripts/wine-run cmd /c "dir /b \"$WINE_TEMP\\zov*\"" 2>/dev/null | tr -d '\r' || true; }
 
 echo "== The package ($OUT/package)"
@@ -55,16 +56,7 @@ else
 fi
 set -e
 CODE=$(whole_code "$CODE")
-case $CODE in
-    0) MEANING="a normal end" ;;
-    11) MEANING="an error raised during start-up or the script run" ;;
-    13) MEANING="no compiled script appended" ;;
-    14) MEANING="the payload archive is missing" ;;
-    15) MEANING="the payload archive could not be extracted" ;;
-    124) MEANING="it did not end in time" ;;
-    1602) MEANING="the wizard was cancelled" ;;
-    *) MEANING="set by the script" ;;
-esac
+MEANING=$(exit_code_meaning "$CODE")
 echo "   exit code: $CODE ($MEANING)"
 echo "   trace file:"
 iconv -f UTF-16LE -t UTF-8 "$TRACE" | tr -d '\r' | sed 's/^/     /'
@@ -111,10 +103,11 @@ if [ -x "$CACHE/setup.exe" ]; then
     RCODE=$(whole_code $?)
     set -e
     # The demo's script ends with 1603 when "Apply Changes" did not answer SUCCESS.
-    echo "   exit code: $RCODE"
+    RMEANING=$(exit_code_meaning "$RCODE")
+    echo "   exit code: $RCODE ($RMEANING)"
     show_installed
     [ "$RCODE" = 0 ] || FAILED="$FAILED
-   the removal ended with exit code $RCODE"
+   the removal ended with exit code $RCODE ($RMEANING)"
     [ -z "$ENTRY" ] || FAILED="$FAILED
    the removal left the uninstall entry"
     [ ! -d "$TARGET" ] || [ -z "$(cd "$TARGET" && find . -type f)" ] || FAILED="$FAILED
