@@ -99,13 +99,14 @@ bool TGrabMedia::Fetch(const std::wstring& url, TRunTimeDownload plugin, std::ws
     if (plugin) {
         int32_t result = -1;
         const TProxySettings& proxy = inputs_.Proxy;
-        CallGuarded([&] {
+        const bool answered = CallGuarded([&] {
             result = plugin(inputs_.NotifyWindow, url.c_str(), inputs_.TargetFile.c_str(), proxy.Server.c_str(),
                             proxy.Port.c_str(), proxy.User.c_str(), proxy.Password.c_str(),
                             inputs_.PluginExtra.c_str(), inputs_.Resume ? 1 : 0, PluginDownloadProgress);
         });
-        reason = result == 0 ? L"" : L"the download plug-in answered " + IntToText(result);
-        return result == 0;
+        if (!answered) reason = L"the download plug-in ended in an exception it did not handle";
+        else reason = result == 0 ? L"" : L"the download plug-in answered " + IntToText(result);
+        return answered && result == 0;
     }
     try {
         const bool fetched =

@@ -1084,6 +1084,20 @@ TEST_F(GrabMedia, APluginThatFailsIsFollowedByTheOwnDownload) {
     EXPECT_EQ(PluginCalls(), "");
 }
 
+// A plug-in that ends in an exception it does not handle fails only its
+// mirror, as one that answers a failure does: the process lives on, the
+// plug-in is called for the next mirror, the engine's own download follows,
+// and the failure says the plug-in never answered.
+TEST_F(GrabMedia, APluginThatCrashesFailsItsMirrorAndTheOwnDownloadFollows) {
+    EXPECT_TRUE(Grab({L"plugin-crash", L"range/3000"}, work / L"download.dll", DigestOf(Document(3000))));
+    EXPECT_EQ(Wide(PluginCalls()), L"" + Url(L"plugin-crash") + L" 1 extra\n" + Url(L"range/3000") + L" 1 extra\n");
+    EXPECT_TRUE(ReadBytes(target) == Document(3000));
+    EXPECT_TRUE(GrabMediaOutcome.Failures.starts_with(
+        Url(L"plugin-crash") + L" (the download plug-in ended in an exception it did not handle); " +
+        Url(L"range/3000") + L" (the download plug-in answered 1)"))
+        << WideToUtf8(GrabMediaOutcome.Failures);
+}
+
 TEST_F(GrabMedia, APluginDownloadMovesOnlyThePositionForItsOwnText) {
     const std::wstring written = Url(L"plugin-ok");  // what the plug-in writes
     EXPECT_TRUE(Grab({L"plugin-ok"}, work / L"download.dll",

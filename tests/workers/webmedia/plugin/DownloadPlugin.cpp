@@ -1,8 +1,9 @@
 // A download plug-in for the download thread's tests. A URL that contains
 // "plugin-ok" is "downloaded": the file gets the URL's text, the progress
-// callback hears "plugin text" at 60 and then "$VRYN$" at 40, and the answer is 0. Any
-// other URL fails with 1. Every call appends its URL and resume flag to the
-// file named like the target with ".calls" added.
+// callback hears "plugin text" at 60 and then "$VRYN$" at 40, and the answer is 0. One
+// that contains "plugin-crash" ends in an access violation the plug-in does not
+// handle. Any other URL fails with 1. Every call appends its URL and resume
+// flag to the file named like the target with ".calls" added.
 #include <windows.h>
 
 #include <cstdint>
@@ -28,6 +29,7 @@ extern "C" __declspec(dllexport) int32_t __stdcall RunTimeDownloadW(HWND, const 
                                                                      uint32_t resume, TProgress progress) {
     const std::wstring address = url;
     Append(std::wstring(target) + L".calls", address + L" " + std::to_wstring(resume) + L" " + extra + L"\n");
+    if (address.find(L"plugin-crash") != std::wstring::npos) RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
     if (address.find(L"plugin-ok") == std::wstring::npos) return 1;
     progress(60, L"plugin text");
     progress(40, L"$VRYN$");
