@@ -55,7 +55,8 @@ std::vector<WCRANGE> FontRanges(HDC dc, HFONT font) {
     if (!GetFontUnicodeRanges(dc, set) || set->cRanges > room) return {};
     std::bitset<0x10000> claims;
     for (const WCRANGE& range : std::span(set->ranges, set->cRanges))
-        for (unsigned ch = range.wcLow; ch < std::min<unsigned>(range.wcLow + range.cGlyphs, 0x10000); ++ch) claims.set(ch);
+        for (unsigned ch = range.wcLow; ch < std::min<unsigned>(range.wcLow + range.cGlyphs, 0x10000); ++ch)
+            claims.set(ch);
     std::vector<wchar_t> claimed;
     claimed.reserve(claims.count());
     for (unsigned ch = 0; ch < claims.size(); ++ch)
@@ -210,7 +211,8 @@ private:
         if (!face) return nullptr;
         for (LOGFONTW lf = base;;) {
             const TMadeFont& made = Font(dc, lf, *face);
-            if ((made.Ranges && RangesCover(*made.Ranges, ch)) || (!lf.lfItalic && lf.lfWeight <= FW_NORMAL)) return made.Font.Get();
+            if ((made.Ranges && RangesCover(*made.Ranges, ch)) || (!lf.lfItalic && lf.lfWeight <= FW_NORMAL))
+                return made.Font.Get();
             if (lf.lfItalic) lf.lfItalic = 0;
             else lf.lfWeight = FW_NORMAL;
         }
@@ -305,7 +307,8 @@ template <class Each>
 void EachMarkAfterLamAlef(std::wstring_view text, Each each) {
     for (size_t i = 0; i + 1 < text.size(); ++i) {
         if (IsLamAlefForm(text[i]) && IsCombiningMark(text[i + 1])) each(i, TMarkAfter::LamAlefForm);
-        else if (text[i] == 0x0644 && i + 2 < text.size() && IsAlefAfterLam(text[i + 1]) && IsCombiningMark(text[i + 2]))
+        else if (text[i] == 0x0644 && i + 2 < text.size() && IsAlefAfterLam(text[i + 1]) &&
+                 IsCombiningMark(text[i + 2]))
             each(i, TMarkAfter::LamAlef);
     }
 }
@@ -380,7 +383,8 @@ std::wstring MarksApartFromLamAlef(std::wstring_view text) {
     std::vector<size_t> places;
     EachMarkAfterLamAlef(text, [&](size_t at, TMarkAfter) { places.push_back(at); });
     // After the lam, or after the presentation form.
-    for (auto place = places.rbegin(); place != places.rend(); ++place) apart.insert(*place + 1, 1, kZeroWidthNonJoiner);
+    for (auto place = places.rbegin(); place != places.rend(); ++place)
+        apart.insert(*place + 1, 1, kZeroWidthNonJoiner);
     return apart;
 }
 

@@ -210,28 +210,29 @@ std::wstring LackedCharacters(HDC dc) {
     return lacked;
 }
 
-// A page with Tahoma selected, and two characters of the private use area
-// it lacks.
-struct TTahomaPage {
-    std::unique_ptr<TBitmap> Page = Filled(kWidth, kHeight, clWhite);
-    HDC Dc = Page->Canvas().Handle();
-    TGdiObject<HFONT> Font = FaceFont(L"Tahoma");
-    TSelectObject Selected{Dc, Font.Get()};
-    std::wstring Lacked = LackedCharacters(Dc);
+// A page with Tahoma selected, two characters of the private use area it
+// lacks, and TFaces as the installed faces the fallback sees.
+template <class TFaces>
+class FallbackInTahoma : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(lacked.size(), 2u) << "the selected font has the whole private use area"; }
+
+    TFaces faces;
+    const TReplacedFaces replaced{faces};
+    const std::unique_ptr<TBitmap> page = Filled(kWidth, kHeight, clWhite);
+    const HDC dc = page->Canvas().Handle();
+    const TGdiObject<HFONT> font = FaceFont(L"Tahoma");
+    const TSelectObject selected{dc, font.Get()};
+    const std::wstring lacked = LackedCharacters(dc);
 };
+using FontFallbackCounted = FallbackInTahoma<TCountingFaces>;
 
 }  // namespace
 
 // A character is looked for once: again, in the same text or a later one,
 // it costs no lookup, whether no face has it (it stays in the selected
 // font, which draws its box) or one has.
-TEST(FontFallback, ACharacterIsLookedForOnce) {
-    TCountingFaces faces;
-    const TReplacedFaces replaced(faces);
-    const TTahomaPage page;
-    HDC dc = page.Dc;
-    const std::wstring& lacked = page.Lacked;
-    ASSERT_EQ(lacked.size(), 2u) << "the selected font has the whole private use area";
+TEST_F(FontFallbackCounted, ACharacterIsLookedForOnce) {
     const wchar_t missing = lacked[0];
     faces.Found = lacked[1];
 
@@ -533,6 +534,7 @@ struct TTwoFaces : IFallbackFaces {
     wchar_t X = 0, Y = 0;
     int Asked = 0;
 };
+using FontFallbackTwoFaces = FallbackInTahoma<TTwoFaces>;
 
 }  // namespace
 
@@ -540,13 +542,7 @@ struct TTwoFaces : IFallbackFaces {
 // search gives it: X, found in the first face, goes to the second once Y
 // of its block, which only the second has, stood in the text; and the
 // long text asks about each letter about once.
-TEST(FontFallback, ALetterFollowsItsBlockToAnotherFace) {
-    TTwoFaces faces;
-    const TReplacedFaces replaced(faces);
-    const TTahomaPage page;
-    HDC dc = page.Dc;
-    const std::wstring& lacked = page.Lacked;
-    ASSERT_EQ(lacked.size(), 2u) << "the selected font has the whole private use area";
+TEST_F(FontFallbackTwoFaces, ALetterFollowsItsBlockToAnotherFace) {
     ASSERT_EQ(lacked[0] >> 7, lacked[1] >> 7);
     faces.X = lacked[0], faces.Y = lacked[1];
 
@@ -567,13 +563,7 @@ TEST(FontFallback, ALetterFollowsItsBlockToAnotherFace) {
 // around it and is looked for in no face: the face found for one cut the
 // run there and took over the letters of its block, as the one face that
 // has the Arabic letter mark, Noto Nastaliq Urdu, took over Arabic.
-TEST(FontFallback, AFormatCharacterStaysInTheRunOfTheLettersAroundIt) {
-    TTwoFaces faces;
-    const TReplacedFaces replaced(faces);
-    const TTahomaPage page;
-    HDC dc = page.Dc;
-    const std::wstring& lacked = page.Lacked;
-    ASSERT_EQ(lacked.size(), 2u) << "the selected font has the whole private use area";
+TEST_F(FontFallbackTwoFaces, AFormatCharacterStaysInTheRunOfTheLettersAroundIt) {
     for (const wchar_t control : {0x061C, 0x200C, 0x200D, 0x200E, 0x200F, 0x202A, 0x202B, 0x202C, 0x202D, 0x202E,
                                   0x2060, 0x2066, 0x2067, 0x2068, 0x2069}) {
         SCOPED_TRACE(testing::Message() << "U+" << std::hex << int(control));
