@@ -78,6 +78,10 @@ std::wstring DecodeRecordLine(std::wstring_view line) {
             at += 4;
         }
     }
+    // An older build wrote every value as it stood, one that began with
+    // the mark too: a line this encoder would not have written is such a
+    // value.
+    if (EncodeRecordLine(text) != line) return std::wstring(line);
     return text;
 }
 

@@ -18,7 +18,9 @@ inline constexpr wchar_t kRecordLineMark = L'\xFDD0';
 // (and "%") written as "%" and four hexadecimal digits.
 std::wstring EncodeRecordLine(std::wstring_view text);
 // The text of a line EncodeRecordLine wrote, or of any other line as it
-// stands; a "%" that four hexadecimal digits do not follow is itself.
+// stands: a line an older build wrote of a value that began with the mark
+// reads as it was written, unless it is one EncodeRecordLine writes too
+// (the mark, and the text of such a line, escaped as it escapes it).
 std::wstring DecodeRecordLine(std::wstring_view line);
 
 }  // namespace kf

@@ -1,6 +1,7 @@
 #include "engine/records/NativeLog.h"
 
 #include "engine/core/EngineValues.h"
+#include "engine/core/RecordLine.h"
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/Text.h"
 #include "engine/core/TextFile.h"
@@ -277,42 +278,56 @@ TEST_F(NativeLogTest, ArbitraryTextsRoundTripThroughTheRecordFiles) {
 
 // A set as an older build wrote it (a CR alone inside a value, per cent
 // signs and escapes of its own in plain lines, a line that starts with
-// what no escaped line does) reads as it did.
+// what no escaped line does, values that start with the mark escaped lines
+// start with) reads as it did.
 TEST_F(NativeLogTest, ARecordAnOlderBuildWroteReadsAsItWas) {
     const std::wstring base = dir / L"old";
     const auto files = NativeLogFileNames(base);
-    const std::string lines[4][3] = {
-        {"Delete Environment", "Delete File", "Delete File"},
-        {"\"-2147483647,Environment,KF,x,1,TRUE,1,\"\"first\rsecond\"\"\"", "C:\\%000D\\%41%", "\xC3\xBC%FEFF"},
-        {"1024", "1024", "1024"},
-        {"Win32", "x64", "Win32"}};
-    for (size_t i = 0; i < 4; ++i)
-        test::WriteBytes(files[i], (i % 2 ? std::string(kUtf8Bom) : "") + lines[i][0] + "\r\n" + lines[i][1] + "\r\n" +
-                                       lines[i][2] + "\r\n");
+    const std::string mark = "\xEF\xB7\x90";  // U+FDD0 in UTF-8
+    const std::vector<std::string> lines[4] = {
+        {"Delete Environment", "Delete File", "Delete File", "Delete File", "Delete File"},
+        {"\"-2147483647,Environment,KF,x,1,TRUE,1,\"\"first\rsecond\"\"\"", "C:\\%000D\\%41%", "\xC3\xBC%FEFF",
+         mark + "C:\\marked", mark + "C:\\%0041%0025"},
+        {"1024", "1024", "1024", "1024", "1024"},
+        {"Win32", "x64", "Win32", "Win32", "Win32"}};
+    for (size_t i = 0; i < 4; ++i) {
+        std::string bytes = i % 2 ? std::string(kUtf8Bom) : "";
+        for (const std::string& line : lines[i]) bytes += line + "\r\n";
+        test::WriteBytes(files[i], bytes);
+    }
     const TNativeLogLists set = ReadNativeLogSet(base);
-    EXPECT_EQ(set.Elements, (std::vector<std::wstring>{L"Delete Environment", L"Delete File", L"Delete File"}));
+    EXPECT_EQ(set.Elements, (std::vector<std::wstring>{L"Delete Environment", L"Delete File", L"Delete File",
+                                                        L"Delete File", L"Delete File"}));
     EXPECT_EQ(set.Data, (std::vector<std::wstring>{
                             L"\"-2147483647,Environment,KF,x,1,TRUE,1,\"\"first\rsecond\"\"\"", L"C:\\%000D\\%41%",
-                            L"\x00FC%FEFF"}));
-    EXPECT_EQ(set.Bitness, (std::vector<std::wstring>{L"Win32", L"x64", L"Win32"}));
+                            L"\x00FC%FEFF", L"\xFDD0" L"C:\\marked", L"\xFDD0" L"C:\\%0041%0025"}));
+    EXPECT_EQ(set.Bitness, (std::vector<std::wstring>{L"Win32", L"x64", L"Win32", L"Win32", L"Win32"}));
 }
 
-// A marked line whose escapes a damaged file or another writer left
-// broken: a "%" that four hexadecimal digits do not follow reads as
-// itself, a whole escape as its unit (half a surrogate pair, a NUL), and
-// the line stays one entry.
-TEST_F(NativeLogTest, AMarkedLineWithBrokenEscapesReadsThemAsText) {
+// A marked line the engine would not have written (a value an older build
+// wrote that began with the mark, or escapes a damaged file or another
+// writer left broken: a "%" that four hexadecimal digits do not follow, an
+// escape of a unit a line holds as it is, nothing that needed escaping)
+// reads as it stands, the mark included; one it would have written (an
+// escape of half a surrogate pair, of a NUL) reads as its text. Either
+// stays one entry.
+TEST_F(NativeLogTest, AMarkedLineTheEngineWouldNotWriteReadsAsItStands) {
+    const std::wstring mark(1, kRecordLineMark);
     const struct {
         std::string line;
         std::wstring text;
-    } cases[] = {{"%ZZ and %4", L"%ZZ and %4"},
-                 {"ends in %00", L"ends in %00"},
-                 {"ends in %", L"ends in %"},
-                 {"%g000 %00G0", L"%g000 %00G0"},
+    } cases[] = {{"%ZZ and %4", mark + L"%ZZ and %4"},
+                 {"ends in %00", mark + L"ends in %00"},
+                 {"ends in %", mark + L"ends in %"},
+                 {"%g000 %00G0", mark + L"%g000 %00G0"},
+                 {"%0041 escaped", mark + L"%0041 escaped"},
+                 {"%0025 alone", mark + L"%0025 alone"},
+                 {"%d800 in lower case", mark + L"%d800 in lower case"},
                  {"%D800 alone", std::wstring(L"\xD800 alone")},
                  {"nul%0000in", std::wstring(L"nul\0in", 6)},
-                 {"%%0025%", L"%%%"},
-                 {"", L""}};
+                 {"\xEF\xB7\x90marked twice", mark + L"marked twice"},
+                 {"%%0025%", mark + L"%%0025%"},
+                 {"", mark}};
     const std::wstring file = dir / L"broken";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
