@@ -191,6 +191,27 @@ class MkpackageTest(unittest.TestCase):
         self.assertEqual(self.read("out/data/app/a.txt"), b"payload")
         self.assertEqual(sorted(os.listdir(os.path.join(out, "blocks"))), ["core.7zip"])
 
+    def test_what_the_build_reads_from_its_package_folder_is_refused_before_anything_is_touched(self):
+        self.write("src/setup.kfs", "[script]\nSet Variable: A | 1\n")
+        self.write("src/data/app/a.txt", "payload")
+        self.assemble()
+        os.rename(self.source("data"), os.path.join(self.root, "data"))
+        before = self.tree("out")
+        out = os.path.join(self.root, "out")
+        for stub, library, link in [("out/setup.exe", "build/zov.lib", None), ("build/stub.exe", "out/zov.lib", None),
+                                    ("build/stub.exe", "build/zov.lib", "out/data")]:
+            with self.subTest(stub=stub, library=library, link=link), \
+                    contextlib.redirect_stderr(io.StringIO()) as errors:
+                if link:
+                    os.symlink(os.path.join(self.root, link), self.source("data"))
+                args = [self.source(""), out, "--stub", os.path.join(self.root, stub),
+                        "--library", os.path.join(self.root, library)]
+                self.assertEqual(mkpackage.main(args), 1)
+                self.assertIn("lies in the package folder", errors.getvalue())
+                self.assertEqual(self.tree("out"), before)
+                if link:
+                    os.remove(self.source("data"))
+
     def tree(self, name):
         top = os.path.join(self.root, name)
         return {os.path.relpath(os.path.join(d, f), top): mkpackage.read_bytes(os.path.join(d, f))
