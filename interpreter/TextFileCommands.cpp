@@ -30,10 +30,6 @@ namespace {
 
 constexpr std::wstring_view kReadAllPrefix = L"#READALL\\";
 
-// A file not there is what a script tests by reading it; any other failure
-// to open or write is news to it.
-bool IsMissingFileError(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
-
 // Opens Path for the script's reads, in the encoding its bytes show; false
 // when it cannot be read, which the trace and "LASTERROR" tell unless it is
 // missing.

@@ -106,11 +106,16 @@ XmlDocument ParseXmlFile(const std::wstring& file, const std::string& bytes, boo
     return document;
 }
 
-XmlDocument LoadXmlFile(const std::wstring& file) {
+// The document of File; none when the file is not there, which the read
+// commands take for the empty text. One that is there but cannot be read
+// (a folder at its name, a file held or refused) raises.
+XmlDocument LoadXmlFileIfThere(const std::wstring& file) {
     std::string bytes;
-    if (!ReadGuardedFile(file, bytes))
-        throw EEngineError(L"Cannot read file \"" + file + L"\": " + SystemErrorText(GetLastError()) +
-                           L"; nothing was read");
+    if (!ReadGuardedFile(file, bytes)) {
+        const DWORD error = GetLastError();
+        if (IsMissingFileError(error)) return nullptr;
+        throw EEngineError(L"Cannot read file \"" + file + L"\": " + SystemErrorText(error) + L"; nothing was read");
+    }
     return ParseXmlFile(file, bytes, true, L"nothing was read");
 }
 
@@ -135,9 +140,9 @@ std::wstring GetXmlFileSettings(const TScriptRun& run) {
     std::vector<std::wstring> names = path;
     if (!attribute.empty()) names.push_back(attribute);
     RequireXmlNames(names, L"nothing was read");
-    if (!FileExistsLongPath(file)) return {};
+    const XmlDocument document = LoadXmlFileIfThere(file);
+    if (!document) return {};
     std::wstring result;
-    const XmlDocument document = LoadXmlFile(file);
     for (const TXMLElement* element : ElementsAtPath(document, path)) {
         if (attribute.empty())
             AppendLine(result, ReplaceAll(element->contentText(), L"\n", kNewlineToken));
@@ -173,14 +178,19 @@ std::wstring NodeText(const XmlNode& node, long long kind) {
     }
 }
 
+// Every expression of the query is checked before the file is read: one
+// beyond the subset is refused whether or not the file is there and an
+// earlier expression selects anything for it to run from.
 std::wstring EvaluateXPathQuery(const TScriptRun& run) {
     const std::wstring file = ParamPath(run, 1);
-    if (!FileExistsLongPath(file)) return {};
+    const std::vector<std::wstring> expressions = SplitQuery(ParamPath(run, 2));
+    for (const std::wstring& expression : expressions) CheckXPathExpression(expression);
     const long long kind = ParamNumber(run, 4);
-    XmlDocument document = LoadXmlFile(file);
+    const XmlDocument document = LoadXmlFileIfThere(file);
+    if (!document) return {};
     XmlNode start = document->documentElement();
     XmlNodeList selection;
-    for (const std::wstring& expression : SplitQuery(ParamPath(run, 2))) {
+    for (const std::wstring& expression : expressions) {
         if (!start) return {};  // an earlier expression selected nothing
         selection = XPathSelectNodes(start, expression);
         start = selection->length() > 0 ? selection->item(0) : nullptr;

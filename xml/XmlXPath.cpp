@@ -271,9 +271,11 @@ TNodes Select(TXMLNode& node, std::wstring_view expression) {
 
 }  // namespace
 
+void CheckXPathExpression(std::wstring_view expression) { CheckExpression(expression, 0); }
+
 XmlNodeList XPathSelectNodes(const XmlNode& node, std::wstring_view expression) {
     if (!node) throw EXMLXPath(L"An XPath query needs a node to start from.");
-    CheckExpression(expression, 0);
+    CheckXPathExpression(expression);
     return std::make_shared<TXMLNodeList>(Select(*node, expression));
 }
 

@@ -15,6 +15,10 @@ public:
     using EEngineError::EEngineError;
 };
 
+// Raises EXMLXPath for an expression that is malformed or beyond the
+// subset, as XPathSelectNodes would, with no document to run it on.
+void CheckXPathExpression(std::wstring_view expression);
+
 // The nodes that Expression selects from Node, in the order of the steps'
 // selections (not sorted), each once; nothing for an empty expression.
 XmlNodeList XPathSelectNodes(const XmlNode& node, std::wstring_view expression);

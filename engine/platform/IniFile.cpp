@@ -5,6 +5,7 @@
 #include "engine/core/TextFile.h"
 #include "engine/core/TextLines.h"
 #include "engine/platform/GuardedRead.h"
+#include "engine/platform/SystemError.h"
 
 #include <optional>
 #include <vector>
@@ -31,7 +32,7 @@ bool LoadIni(std::wstring_view file, TIniText& ini, DWORD& error, bool toRewrite
     std::string bytes;
     if (!(toRewrite ? ReadUnlinkedFile(file, bytes) : ReadGuardedFile(file, bytes))) {
         error = GetLastError();
-        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? (error = 0, true) : false;
+        return IsMissingFileError(error) ? (error = 0, true) : false;
     }
     ini.Encoding = DetectTextEncoding(bytes);
     const std::optional<std::wstring> exact = DecodeTextExactly(bytes, ini.Encoding);

@@ -20,6 +20,10 @@ std::wstring SystemErrorText(unsigned long errorCode) {
     return text;
 }
 
+bool IsMissingFileError(unsigned long errorCode) {
+    return errorCode == ERROR_FILE_NOT_FOUND || errorCode == ERROR_PATH_NOT_FOUND;
+}
+
 void RaiseLastOSError() { throw EOSError(GetLastError()); }
 
 }  // namespace kf

@@ -20,6 +20,9 @@ private:
 
 // The system's text for an error code, without its line break.
 std::wstring SystemErrorText(unsigned long errorCode);
+// A file or a folder on its way that is not there, as opposed to one that
+// is there but cannot be opened.
+bool IsMissingFileError(unsigned long errorCode);
 // Raises EOSError for the calling thread's last error.
 [[noreturn]] void RaiseLastOSError();
 

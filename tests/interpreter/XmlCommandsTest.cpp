@@ -87,20 +87,65 @@ TEST_F(XmlCommandsTest, EvaluateXPathQuery) {
 }
 
 // A malformed expression leaves the variable as it was and says why, in
-// the trace and in "LASTERROR"; the script goes on.
+// the trace and in "LASTERROR"; the script goes on. Each expression is
+// checked before anything is selected: one after an expression that
+// selects nothing, or of a query on a file that is not there, is refused
+// as well.
 TEST_F(XmlCommandsTest, AMalformedXPathQueryIsTold) {
-    for (const wchar_t* query : {L"//[", L"book[0]", L"book + //[", L"descendant::title[1]", L"(//title)[1]"}) {
-        SCOPED_TRACE(query);
+    const std::wstring missing = dir / L"missing.xml";
+    const struct {
+        const wchar_t* Query;
+        const std::wstring& File;
+    } cases[] = {
+        {L"//[", file},
+        {L"book[0]", file},
+        {L"book + //[", file},
+        {L"descendant::title[1]", file},
+        {L"(//title)[1]", file},
+        {L"none + //[", file},
+        {L"none + title[@id='1' or @id='2']", file},
+        {L"book[0]", missing},
+        {L"book + descendant::title", missing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Query + (L" on " + c.File));
         TScriptRunner runner;
         runner.RunLines({{L"Set Variable", {L"R", L"kept"}},
                          {L"Set Variable", {L"LASTERROR", L""}},
-                         {L"Evaluate XPath Query", {file, query, L"R", L"1"}},
+                         {L"Evaluate XPath Query", {c.File, c.Query, L"R", L"1"}},
                          {L"Set Variable", {L"AFTER", L"ran"}}});
         EXPECT_EQ(TScriptRunner::Var(L"R"), L"kept");
         EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"ran");
         const std::wstring told = TScriptRunner::Var(L"LASTERROR"), start = L"the XPath query was not run: ";
         EXPECT_TRUE(told.starts_with(start) && told.size() > start.size()) << told;
         EXPECT_TRUE(runner.TraceHas(L"Evaluate XPath Query: " + told));
+    }
+}
+
+// Only a file that is not there reads as the empty text: a name that is
+// there but cannot be read as a file (a folder) leaves the variable as it
+// was and says why.
+TEST_F(XmlCommandsTest, AReadOfANameThatIsNoFileSaysWhy) {
+    const std::wstring folder = dir / L"folder.xml";
+    std::filesystem::create_directory(folder);
+    for (const TLine& line : {TLine{L"Get XML File Settings", {L"R", folder, L"shop\\book", L""}},
+                              TLine{L"Evaluate XPath Query", {folder, L"book", L"R", L"1"}}}) {
+        SCOPED_TRACE(line.Command);
+        TScriptRunner runner;
+        runner.RunLines({{L"Set Variable", {L"R", L"kept"}}, line, {L"Set Variable", {L"AFTER", L"ran"}}});
+        EXPECT_EQ(TScriptRunner::Var(L"R"), L"kept");
+        EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"ran");
+        const std::wstring told = TScriptRunner::Var(L"LASTERROR");
+        EXPECT_TRUE(told.starts_with(L"Cannot read file \"" + folder + L"\": ")) << told;
+        EXPECT_TRUE(runner.TraceHas(line.Command + L": " + told)) << told;
+    }
+    const std::wstring missing = dir / L"missing.xml";
+    for (const TLine& line : {TLine{L"Get XML File Settings", {L"R", missing, L"shop\\book", L""}},
+                              TLine{L"Evaluate XPath Query", {missing, L"book", L"R", L"1"}}}) {
+        SCOPED_TRACE(line.Command);
+        TScriptRunner runner;
+        runner.RunLines({{L"Set Variable", {L"R", L"kept"}}, line});
+        EXPECT_EQ(TScriptRunner::Var(L"R"), L"");
     }
 }
 
