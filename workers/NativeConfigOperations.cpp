@@ -255,10 +255,13 @@ bool NativeSetEnvironment(TNativeThread& thread, const TNativeItems& items) {
         std::vector<std::wstring> fields = {RootKeyText(root), key, name, value, IntToText(type),
                                             replaces ? L"TRUE" : L"FALSE"};
         // A variable replaced whole keeps its former value and type for the
-        // rollback, which writes them back instead of deleting it.
+        // rollback, which writes them back instead of deleting it; text
+        // added to it, where it went, for the removal to take it from there.
         if (replaces && formerRead) {
             fields.push_back(IntToText(formerType));
             fields.push_back(former);
+        } else if (!replaces) {
+            fields.push_back(combination == L"1" ? L"APPEND" : L"PREPEND");
         }
         WriteNativeLogEntry(L"Set Environment", ToCommaText(fields));
     }

@@ -4,9 +4,11 @@
 #include "engine/core/Text.h"
 #include "engine/core/TextFile.h"
 #include "engine/core/TextLines.h"
+#include "engine/core/TextListItem.h"
 #include "engine/platform/GuardedRead.h"
 #include "engine/platform/SystemError.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -173,17 +175,19 @@ DWORD WriteIniValue(std::wstring_view file, std::wstring_view section, std::wstr
 }
 
 bool RemoveFromIniList(std::wstring_view list, std::wstring_view item, std::wstring& result) {
-    if (list.empty() || item.empty() || FindText(list, item) == std::wstring_view::npos) return false;
-    std::wstring value(item);
-    for (const std::wstring& form : {value + L", ", value + L",", L", " + value, L"," + value}) {
-        size_t at = FindText(list, form);
-        if (at == std::wstring_view::npos) continue;
-        result = list;
-        result.erase(at, form.size());
-        return true;
+    const size_t at = FindTextListItem(list, item, kIniListForm, false);
+    if (at == std::wstring_view::npos) return false;
+    auto skipBlanks = [&](size_t from) { return std::min(list.find_first_not_of(L' ', from), list.size()); };
+    size_t from = at, to = skipBlanks(at + item.size());
+    if (to < list.size() && list[to] == kIniListForm.Separator) {
+        to = skipBlanks(to + 1);
+    } else if (to == list.size()) {
+        // The last item takes the separator before it along.
+        while (from > 0 && list[from - 1] == L' ') --from;
+        if (from > 0) --from;
     }
-    result.clear();
-    return SameText(Trim(list), item);
+    result = std::wstring(list.substr(0, from)) + std::wstring(list.substr(to));
+    return true;
 }
 
 }  // namespace kf

@@ -31,9 +31,11 @@ std::vector<std::wstring> ReadIniSection(std::wstring_view file, std::wstring_vi
 DWORD WriteIniValue(std::wstring_view file, std::wstring_view section, std::wstring_view key,
                     const std::optional<std::wstring>& value);
 
-// A comma list without Item and its separator (", " or "," after or before
-// it), compared without regard to case; empty when the list is Item alone.
-// False when Item does not occur in the list or cannot be taken out.
+// A comma list without Item and its separator (the one after it, or
+// before the last item, with their blanks), compared without regard to
+// case: the first place where Item stands whole as an item, the separator
+// it may hold included, never a part of another item. Empty when the list
+// is Item alone; false when Item does not stand in the list.
 bool RemoveFromIniList(std::wstring_view list, std::wstring_view item, std::wstring& result);
 
 }  // namespace kf

@@ -4,6 +4,7 @@
 #include "engine/core/PathText.h"
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/Text.h"
+#include "engine/core/TextListItem.h"
 #include "engine/core/TraceLog.h"
 #include "engine/core/WinHandle.h"
 #include "engine/platform/DotNetTools.h"
@@ -460,6 +461,18 @@ std::wstring ReadStoredText(HKEY root, const std::wstring& key, const std::wstri
     return text;
 }
 
+// Where the text an install added to a variable stands now: the last place
+// where it stands whole as an entry of the list for an append, the first
+// for a prepend (item 6; a record of an older build names neither), never
+// inside another program's entry; text added glued to the entries beside
+// it (without a ";" of its own) where it is found.
+size_t AddedEnvironmentText(const TUndoStep& step, std::wstring_view stored, std::wstring_view added) {
+    const bool appended = step.Field(6) == L"APPEND";
+    const size_t at = FindTextListItem(stored, added, kEnvironmentListForm, appended);
+    if (at != std::wstring_view::npos) return at;
+    return appended ? stored.rfind(added) : stored.find(added);
+}
+
 // A variable the install set: its added part is taken out again, one it
 // set whole is deleted; a rollback writes back the value that one replaced
 // (items 6 and 7, its type and text, when there was one). An uninstall
@@ -477,7 +490,7 @@ void DeleteEnvironmentEntry(TUndoStep& step) {
         newValue = step.Field(7);
     } else if (!createdWhole) {
         std::wstring stored = ReadStoredText(target.Root, key, name);
-        size_t at = stored.find(added);
+        const size_t at = AddedEnvironmentText(step, stored, added);
         // Taken out by a replay that was stopped: another copy of the text
         // is another program's.
         if (step.ChangeMade(TUndoStep::ValueState(stored))) return step.Progress(name + L"=" + stored);

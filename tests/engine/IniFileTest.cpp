@@ -100,6 +100,8 @@ TEST(IniFileTest, ALineBreakInAValueIsRefusedAndTheFileStays) {
     EXPECT_EQ(test::ReadBytes(file), "[S]\r\nk=v\r\n");
 }
 
+// An item is taken out where it stands whole as an item, with the
+// separators it holds, never out of another item that holds its text.
 TEST(IniFileTest, RemovingFromACommaList) {
     const struct {
         std::wstring_view List, Item;
@@ -111,6 +113,13 @@ TEST(IniFileTest, RemovingFromACommaList) {
         {L"a", L"a", true, L""},
         {L"a, b", L"x", false, L""},
         {L"ab", L"b", false, L""},
+        {L"ab, b", L"b", true, L"ab"},
+        {L"xa, c, a, b", L"a", true, L"xa, c, b"},
+        {L"p, q, b", L"p, q", true, L"b"},
+        {L"b, p, q", L"P, Q", true, L"b"},
+        {L"p, qr, p, q", L"p, q", true, L"p, qr"},
+        {L" a ", L"a", true, L""},
+        {L"a,b", L"a", true, L"b"},
     };
     for (const auto& c : cases) {
         std::wstring result;

@@ -248,6 +248,38 @@ TEST_F(ConfigCommandsTest, TheSameBuildInstalledTwiceAddsItsEntryOnceAndIsRemove
     ExpectStateBefore();
 }
 
+// Text added to a list variable is taken out where it stands whole as an
+// entry, the last place of an append and the first of a prepend, never out
+// of another program's entry that holds it (nor out of one that another
+// program put before it since); text added glued to the value, without a
+// ";" of its own, is taken out where it stands.
+TEST_F(ConfigCommandsTest, TheRemovalTakesOutOfAListVariableOnlyTheTextItAdded) {
+    ForceDirectoriesLongPath(dir / L"logs");
+    ASSERT_TRUE(EnsureNativeLogFiles(logBase, true));
+    DWORD error = 0;
+    RegistryWriteString(HKEY_CURRENT_USER, L"Environment", L"KF_USER", L"X;C:\\AB", error);
+    RegistryWriteString(HKEY_CURRENT_USER, L"Environment", L"KF_REPLACED", L"AX;B", error);
+    runner.RunLines(RecordedLines({
+        {L"Set Environment", {L"KF_USER", L";C:\\A", L"0", L"1", L"TRUE", L"FALSE"}},
+        {L"Set Environment", {L"KF_REPLACED", L"X;", L"0", L"0", L"TRUE", L"FALSE"}},
+        {L"Set Environment", {L"KF_MACHINE", L"\\bin", L"0", L"1", L"TRUE", L"TRUE"}},
+        {L"Apply Changes", {L"TRUE", L"RESULT", L"", L""}},
+    }));
+    EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"SUCCESS");
+    using Stored = std::pair<DWORD, std::wstring>;
+    EXPECT_EQ(StoredValue(L"Environment", L"KF_USER"), Stored(REG_SZ, std::wstring(L"X;C:\\AB;C:\\A\0", 13)));
+    // Another program puts entries before the one prepended.
+    RegistryWriteString(HKEY_CURRENT_USER, L"Environment", L"KF_REPLACED", L"BX;Y;X;AX;B", error);
+
+    SetScriptVariable(L"NATIVE_LOGGING", logBase, L"test");
+    RunNativeSpooler(L"UNINSTALL", {}, nullptr, false, 0);
+    EXPECT_EQ(NativeResult, 1);
+    EXPECT_EQ(StoredValue(L"Environment", L"KF_USER"), Stored(REG_SZ, std::wstring(L"X;C:\\AB\0", 8)));
+    EXPECT_EQ(StoredValue(L"Environment", L"KF_REPLACED"), Stored(REG_SZ, std::wstring(L"BX;Y;AX;B\0", 10)));
+    const std::string machine = RegQuery(L"HKLM\\" + std::wstring(kMachineEnvironment));
+    EXPECT_NE(machine.find("KF_MACHINE    REG_EXPAND_SZ    %SystemRoot%\\kf\n"), std::string::npos) << machine;
+}
+
 // An item appended or prepended to another program's multi-string is all
 // that the removal takes out again: the program's items stay as they were.
 // Appended to an empty multi-string, an item is its one item; a value the
