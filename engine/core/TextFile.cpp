@@ -29,21 +29,6 @@ bool WriteAll(HANDLE file, std::string_view bytes) {
            (WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size());
 }
 
-// A new file beside Target under a name of its own, never one that exists
-// (a file or link planted there is not opened through), kept open with no
-// sharing until it replaces Target: no one else opens it meanwhile.
-UniqueHandle CreateTemporaryBeside(const std::wstring& target, std::wstring& temporary) {
-    static std::atomic<unsigned> counter = 0;
-    const std::wstring stem = target + L"." + IntToText(GetCurrentProcessId()) + L"-";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = stem + IntToText(counter++) + L".new~";
-        UniqueHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE | WRITE_DAC, 0, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-        if (file || GetLastError() != ERROR_FILE_EXISTS) return file;
-    }
-    return {};
-}
-
 // Renames the open file over Target in one step; the file keeps its
 // handle, so nothing can be swapped in under its name meanwhile.
 bool ReplaceByHandle(HANDLE file, const std::wstring& target) {
@@ -191,6 +176,18 @@ bool ReadUnlinkedFile(std::wstring_view path, std::string& bytes) {
 bool DeleteOpenFile(HANDLE file) {
     FILE_DISPOSITION_INFO disposition{TRUE};
     return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
+}
+
+UniqueHandle CreateTemporaryBeside(const std::wstring& target, std::wstring& temporary) {
+    static std::atomic<unsigned> counter = 0;
+    const std::wstring stem = target + L"." + IntToText(GetCurrentProcessId()) + L"-";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = stem + IntToText(counter++) + L".new~";
+        UniqueHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE | WRITE_DAC, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        if (file || GetLastError() != ERROR_FILE_EXISTS) return file;
+    }
+    return {};
 }
 
 void WriteThroughNewFile(const UniqueHandle& file, const std::wstring& target, std::string_view bytes) {

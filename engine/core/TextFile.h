@@ -51,6 +51,12 @@ void WriteScratchFile(std::wstring_view path, std::string_view bytes);
 // Marks the open file (opened with DELETE access) to be deleted when its
 // last handle closes; false when the system refuses.
 bool DeleteOpenFile(void* file);
+// A new file beside Target under a name of its own (Temporary), never one
+// that exists: a file or link planted there is not opened through, and an
+// author's file of a fixed name such as "Target.tmp" is never written over.
+// Kept open with no sharing and DELETE access, so that no one else opens it
+// meanwhile; null (the last error says why) when it cannot be made.
+UniqueHandle CreateTemporaryBeside(const std::wstring& target, std::wstring& temporary);
 // Bytes through File, just made as Target (null when it could not be
 // made); a failure raises EEngineError and deletes the file.
 void WriteThroughNewFile(const UniqueHandle& file, const std::wstring& target, std::string_view bytes);

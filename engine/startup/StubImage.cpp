@@ -2,9 +2,12 @@
 
 #include "engine/core/CommandLine.h"
 #include "engine/core/EngineError.h"
+#include "engine/core/TextFile.h"
+#include "engine/core/UniqueHandle.h"
 
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 #include <vector>
 
 namespace kf {
@@ -29,15 +32,16 @@ uint64_t StreamSize(std::ifstream& in) {
     return size;
 }
 
-// Copies Count bytes (all that remain when Count is -1) from In to Out.
-void CopyStream(std::ifstream& in, std::ofstream& out, uint64_t count, const std::wstring& source) {
+// Copies Count bytes (all that remain when Count is -1) from In to Write.
+template <typename Write>
+void CopyStream(std::ifstream& in, Write write, uint64_t count, const std::wstring& source) {
     std::vector<char> buffer(kCopyChunk);
     while (count > 0) {
         size_t want = static_cast<size_t>(std::min<uint64_t>(count, buffer.size()));
         in.read(buffer.data(), static_cast<std::streamsize>(want));
         std::streamsize got = in.gcount();
         if (got <= 0) break;
-        out.write(buffer.data(), got);
+        write(std::string_view(buffer.data(), static_cast<size_t>(got)));
         count -= static_cast<uint64_t>(got);
     }
     if (in.bad()) throw EEngineError(FileErrorText(L"read", source));
@@ -84,24 +88,32 @@ bool CopyFileTail(const std::wstring& source, const std::wstring& target, HMODUL
     uint64_t fileSize = StreamSize(in);
     if (fileSize <= stubSize) return false;
     in.seekg(static_cast<std::streamoff>(stubSize));
-    WriteWhole(target, [&](std::ofstream& out) { CopyStream(in, out, fileSize - stubSize, source); });
+    WriteWhole(target, [&](std::ofstream& out) {
+        CopyStream(in, [&](std::string_view bytes) { out.write(bytes.data(), std::streamsize(bytes.size())); },
+                   fileSize - stubSize, source);
+    });
     return true;
 }
 
+// The joined file is made under a name no file holds: a file of the
+// user's beside the script is never written over.
 bool AttachEngineStub(const std::wstring& file) {
-    const std::wstring joined = file + L".to";
     const std::wstring original = file + L".nox";
+    std::wstring joined;
+    UniqueHandle out;
     try {
         const std::wstring self = CommandLineParam(0);
         std::ifstream stub = OpenForReading(self);
         std::ifstream script = OpenForReading(file);
-        WriteWhole(joined, [&](std::ofstream& out) {
-            CopyStream(stub, out, GetStubSize(GetModuleHandleW(nullptr)), self);
-            CopyStream(script, out, UINT64_MAX, file);
-        });
+        out = CreateTemporaryBeside(file, joined);
+        const auto write = [&](std::string_view bytes) { WriteThroughNewFile(out, joined, bytes); };
+        CopyStream(stub, write, GetStubSize(GetModuleHandleW(nullptr)), self);
+        CopyStream(script, write, UINT64_MAX, file);
     } catch (const EEngineError&) {
+        if (out) DeleteOpenFile(out.Get());
         return false;
     }
+    out.Reset();
     // An existing ".nox" may be the user's file left by an earlier run that
     // never ended: it is never replaced.
     if (!MoveFileW(file.c_str(), original.c_str())) {

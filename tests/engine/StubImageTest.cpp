@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -103,10 +104,14 @@ TEST(StubImage, CopyFileTailCopiesWhatFollowsTheStub) {
     EXPECT_THROW(CopyFileTail(joined, (folder / L"no\\such\\folder"), module.Get(), 0), EEngineError);
 }
 
+// The joined file is written beside the script under a name no file
+// holds: a file of the user's there, of whatever name, stays as it was, and
+// nothing else is left beside the script.
 TEST(StubImage, AttachEngineStubPutsThisExecutableInFront) {
     test::TempDir folder;
     std::wstring script = folder / L"light.dat";
     test::WriteBytes(script, "light mode script");
+    test::WriteBytes(script + L".to", "the user's own file");
     ASSERT_TRUE(AttachEngineStub(script));
 
     wchar_t self[MAX_PATH];
@@ -114,8 +119,11 @@ TEST(StubImage, AttachEngineStubPutsThisExecutableInFront) {
     std::string stub = test::ReadBytes(self).substr(0, GetStubSize(GetModuleHandleW(nullptr)));
     EXPECT_EQ(test::ReadBytes(script), stub + "light mode script");
     EXPECT_EQ(test::ReadBytes(script + L".nox"), "light mode script");
-    EXPECT_FALSE(fs::exists(script + L".to"));
+    EXPECT_EQ(test::ReadBytes(script + L".to"), "the user's own file");
 
     EXPECT_FALSE(AttachEngineStub(folder / L"missing.dat"));
-    EXPECT_FALSE(fs::exists(folder / L"missing.dat.to"));
+    std::vector<std::wstring> names;
+    for (const auto& entry : fs::directory_iterator(folder.Path())) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"light.dat", L"light.dat.nox", L"light.dat.to"}));
 }
