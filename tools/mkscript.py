@@ -405,6 +405,19 @@ def flatten(sections):
             yield item
 
 
+def page_folder(source):
+    """The folder "forms" beside the source, whose pages' fields the check
+    of variables that nothing sets takes as set."""
+    return os.path.join(os.path.dirname(source), "forms")
+
+
+def files_checked_against(source):
+    """What a compile reads besides the source and its includes: the command
+    reference, the engine's tables of predefined variables and the pages
+    beside the source."""
+    return [commandref.DEFAULT_PATH] + scriptcheck.predefined_tables() + scriptcheck.page_files(page_folder(source))
+
+
 def read_checked(path, warnings=None):
     """The source read and checked: the Compiler, or SourceError with every
     error. Warnings (a list) gets those of the variables that nothing sets;
@@ -426,7 +439,7 @@ def read_checked(path, warnings=None):
         raise SourceError("\n".join(str(e) for e in errors))
     if warnings is not None:
         known = scriptcheck.predefined_names() | set(compiler.command_line_names)
-        known |= scriptcheck.page_fields(os.path.join(os.path.dirname(path), "forms"))
+        known |= scriptcheck.page_fields(page_folder(path))
         warnings += scriptcheck.unset_variable_warnings(lines, reference, known)
     return compiler
 
@@ -580,7 +593,8 @@ def main(argv):
         return 1
     for warning in warnings:
         print("mkscript: %s" % warning, file=sys.stderr)
-    inputs = files + [argument.partition("=")[2] for argument in args.block] + ([args.signer] if args.signer else [])
+    inputs = files + files_checked_against(args.source) + [argument.partition("=")[2] for argument in args.block] + \
+        ([args.signer] if args.signer else [])
     try:
         if args.depfile:
             refuse_input_as_output(args.depfile, inputs + [args.output])

@@ -170,22 +170,29 @@ def number_errors(line, command):
     return errors
 
 
+def predefined_tables(folder=ENGINE, tables=PREDEFINED_TABLES):
+    return [os.path.join(folder, table) for table in tables]
+
+
 def predefined_names(folder=ENGINE, tables=PREDEFINED_TABLES):
     names = set()
-    for table in tables:
-        with open(os.path.join(folder, table), encoding="utf-8") as f:
+    for path in predefined_tables(folder, tables):
+        with open(path, encoding="utf-8") as f:
             names.update(re.findall(r'\{L"([A-Z0-9_]+)"', f.read()))
     return names
+
+
+def page_files(forms):
+    """The pages' text forms in the folder Forms."""
+    return [os.path.join(forms, name) for name in sorted(os.listdir(forms)) if name.lower().endswith(".txt")] \
+        if os.path.isdir(forms) else []
 
 
 def page_fields(forms):
     """The variables the pages' controls are bound to (their Hint)."""
     import mkform  # mkform imports mkscript
     names = set()
-    for name in sorted(os.listdir(forms)) if os.path.isdir(forms) else []:
-        if not name.lower().endswith(".txt"):
-            continue
-        path = os.path.join(forms, name)
+    for path in page_files(forms):
         try:
             with open(path, encoding="utf-8-sig") as f:
                 names.update(mkform.string_properties(f.read(), path, "Hint"))

@@ -15,6 +15,7 @@ import commandref  # noqa: E402
 import mkcommands  # noqa: E402
 import mkform  # noqa: E402
 import mkscript  # noqa: E402
+import scriptcheck  # noqa: E402
 
 
 class MkscriptTest(unittest.TestCase):
@@ -72,8 +73,15 @@ class MkscriptTest(unittest.TestCase):
         inner = self.write("inner.kfs", "Set Variable: A | 1\n")
         form = self.write("page.txt", "object Page: TPage\nend\n")
         reference = self.write("CommandReference.txt", mkscript.read_text(commandref.DEFAULT_PATH))
+        os.mkdir(os.path.join(self.folder.name, "forms"))
+        page = self.write("forms/Welcome.txt", "object Welcome: TPoolTemplate\nend\n")
         link = os.path.join(self.folder.name, "link.kfs")
         os.symlink(source, link)
+        # Another name of an engine table the check reads; a write to it
+        # would go into the engine's source.
+        table = scriptcheck.predefined_tables()[-1]
+        table_link = os.path.join(self.folder.name, "tables.cpp")
+        os.link(table, table_link)
         new = os.path.join(self.folder.name, "new.kfc")
         # Each tool's main with the arguments that name an input as an output.
         cases = [
@@ -81,13 +89,16 @@ class MkscriptTest(unittest.TestCase):
             ("the source by another spelling", mkscript.main,
              [source, "-o", os.path.join(self.folder.name, ".", "main.kfs")]),
             ("an included file", mkscript.main, [source, "-o", inner]),
+            ("the command reference the commands are checked against", mkscript.main, [source, "-o", reference]),
+            ("a page beside the source, whose fields the check reads", mkscript.main, [source, "-o", page]),
+            ("an engine table of predefined variables", mkscript.main, [source, "-o", table_link]),
             ("a link to the source", mkscript.main, [source, "-o", link]),
             ("the depfile as the source", mkscript.main, [source, "-o", new, "--depfile", source]),
             ("the depfile as the output", mkscript.main, [source, "-o", new, "--depfile", new]),
             ("a form's text form", mkform.main, [form, "-o", form]),
             ("the command reference", mkcommands.main, ["-o", reference]),
         ]
-        before = {path: mkscript.read_text(path) for path in (source, inner, form, reference)}
+        before = {path: mkscript.read_text(path) for path in (source, inner, form, reference, page)}
         load = commandref.load
         with mock.patch.object(commandref, "DEFAULT_PATH", reference), \
                 mock.patch.object(commandref, "load", lambda path=reference: load(path)):
@@ -99,6 +110,7 @@ class MkscriptTest(unittest.TestCase):
                     self.assertIn("which the tool reads", errors.getvalue())
                     self.assertEqual({path: mkscript.read_text(path) for path in before}, before)
                     self.assertTrue(os.path.islink(link))
+                    self.assertTrue(os.path.samefile(table_link, table))
                     self.assertFalse(os.path.exists(new))
 
     def test_an_output_leaves_every_other_file_of_its_folder_as_it_was(self):
