@@ -181,7 +181,8 @@ class MkpackageTest(unittest.TestCase):
         self.write("src/blocks/core/b.txt", "block")
         before = self.tree("src")
         os.makedirs(os.path.join(self.root, "out"))
-        for entry, target in [("data", "src/data"), ("blocks", "src/blocks"), ("setup.msi", "src/data/app/a.txt")]:
+        for entry, target in [("data", "src/data"), ("blocks", "src/blocks"), ("setup.msi", "src/data/app/a.txt"),
+                              ("setup.res", "src/data/app")]:
             os.symlink(os.path.join(self.root, target), os.path.join(self.root, "out", entry))
         self.assemble()
         self.assertEqual(self.tree("src"), before)
