@@ -51,6 +51,13 @@ bool HasText(TNodeType type) {
            type == DOCUMENT_TYPE_NODE;
 }
 
+// What a comment may hold: with "--" in it, or a "-" at its end, the
+// comment would end too early and its file read as no XML.
+std::wstring_view CommentText(std::wstring_view data) {
+    if (data.find(L"--") != std::wstring_view::npos || data.ends_with(L'-')) throw EXMLException(kErrorDoubleHyphen);
+    return data;
+}
+
 }  // namespace
 
 std::wstring TrimXmlSpace(std::wstring_view text) {
@@ -330,8 +337,8 @@ XmlNodeList TXMLNode::childNodes() { return XmlNodeList(new TXMLNodeList(TXMLNod
 
 void TXMLNode::setNodeValue(std::wstring_view value) {
     switch (nodeType()) {
+    case COMMENT_NODE: SetText(NormaliseLineEnds(CommentText(value))); return;
     case TEXT_NODE:
-    case COMMENT_NODE:
     case DOCUMENT_TYPE_NODE: SetText(NormaliseLineEnds(value)); return;
     case CDATA_SECTION_NODE:
         if (value.find(L"]]>") != std::wstring_view::npos) throw EXMLException(50);
@@ -562,7 +569,7 @@ XmlNode TXMLDocument::createCDATASection(std::wstring_view data) {
 }
 
 XmlNode TXMLDocument::createComment(std::wstring_view data) {
-    return NewNode(COMMENT_NODE, L"", NormaliseLineEnds(data)).Ref();
+    return NewNode(COMMENT_NODE, L"", NormaliseLineEnds(CommentText(data))).Ref();
 }
 
 XmlNode TXMLDocument::createDoctype(std::wstring_view value) {

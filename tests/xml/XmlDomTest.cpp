@@ -101,6 +101,12 @@ TEST(XmlDom, ValuesAreCheckedAndNormalised) {
     EXPECT_EQ(document->createTextNode(L"a\r\nb\rc")->nodeValue(), L"a\nb\nc");
     EXPECT_EQ(document->createCDATASection(L"a\r\nb")->nodeValue(), L"a\r\nb");
     EXPECT_EQ(ErrorOf([&] { document->createCDATASection(L"a]]>b"); }), 50);
+    // A comment that would end early, and leave a file no reader reads.
+    for (const wchar_t* comment : {L"a--b", L"a-", L"-"}) {
+        EXPECT_EQ(ErrorOf([&] { document->createComment(comment); }), kErrorDoubleHyphen) << comment;
+        EXPECT_EQ(ErrorOf([&] { document->createComment(L"a-b")->setNodeValue(comment); }), kErrorDoubleHyphen)
+            << comment;
+    }
     try {
         document->createProcessingInstruction(L"pi", L"d")->setNodeValue(L"x");
         FAIL();
