@@ -230,6 +230,7 @@ TEST_F(ArabicFacesChild, DISABLED_ChoosesTheFacesOfFormControls) {
         {sans, L"\x0644\x0627 \x0628\x0627\x0628", {naskh}, {kufi}},  // letters the page's face lacks
         {sans, L"\x0645\x06CC\x200C\x062E\x0648\x0627\x0647\x0645", {naskh}, {kufi}},  // a non-joiner is no mark
         {sans, kBasmala, {sans}, {sans}},
+        {kufi, kBasmala, {kufi}, {kufi}},
         {sans, L"Latin text", {sans}, {sans}},
         {naskh, lamAlefMark + L"\xFFFF", {naskh, true}, {naskh, true}},
         {naskh, lamAlefMark + L"x", {naskh, true}, {naskh, true}},
@@ -310,8 +311,10 @@ TEST(ArabicFaces, ALamAlefWithFathatanInAFormControlIsShown) {
 // Texts Wine's own controls ended the viewer on, each in every kind of form
 // control that hands page text to one (one-line and multi-line edits, a
 // combo and a list box, buttons), in a page that names no face (Noto Kufi
-// Arabic the fallback's), in Noto Kufi Arabic alone and in Noto Naskh
-// Arabic: each page is shown and its child ends with its own code.
+// Arabic the fallback's), and with Noto Kufi Arabic alone or Noto Naskh
+// Arabic the controls' own face (a control takes no face from the body: a
+// rule names it), so that the basmala stands in Noto Kufi Arabic itself:
+// each page is shown and its child ends with its own code.
 TEST(ArabicFaces, FormControlTextsThatEndedWinesControlsAreShown) {
     const std::wstring lamAlefMark = L"\x0644\x0627\x064B", kufi = L"Noto Kufi Arabic", naskh = L"Noto Naskh Arabic";
     const std::pair<const char*, std::wstring> texts[] = {
@@ -335,9 +338,10 @@ TEST(ArabicFaces, FormControlTextsThatEndedWinesControlsAreShown) {
                                       text + L"<option>b</select><input type=submit value=\"" + text + L"\"><button>" +
                                       text + L"</button>";
         for (const auto& [page, fallback] : faces) {
-            const std::wstring style = page.empty() ? L"" : L" style=\"font-family:'" + page + L"'\"";
+            const std::wstring style =
+                page.empty() ? L"" : L"<style>body, input, textarea, select, button { font-family:'" + page + L"' }</style>";
             pages.push_back({std::string(name) + " in " + WideToUtf8(page.empty() ? L"no face named" : page),
-                             StartChild(L"<body bgcolor=white text=black" + style + L"><form>" + controls +
+                             StartChild(style + L"<body bgcolor=white text=black><form>" + controls +
                                             L"</form><p>.</p></body>",
                                         fallback)});
         }
