@@ -245,13 +245,14 @@ endfunction()
 
 # kf_arabic_fonts(TARGET): KF_ARABIC_FONTS for TARGET, the folder of the
 # Noto faces scripts/deps/noto-arabic.sh keeps in the dependency cache, as
-# its Windows programs see it.
+# its Windows programs see it; KF_ARABIC_FONTS_DIR the folder for the caller.
 function(kf_arabic_fonts target)
   file(GLOB fonts LIST_DIRECTORIES true ${KF_DEPS_CACHE}/fonts-noto-core-*/fonts)
   if(NOT fonts)
     message(FATAL_ERROR "No Noto faces in ${KF_DEPS_CACHE}: run scripts/setup.sh")
   endif()
   list(GET fonts -1 fonts)
+  set(KF_ARABIC_FONTS_DIR ${fonts} PARENT_SCOPE)
   kf_windows_path(fonts "${fonts}")
   target_compile_definitions(${target} PRIVATE KF_ARABIC_FONTS=L"${fonts}")
 endfunction()

@@ -4,6 +4,7 @@
 #include <array>
 #include <bitset>
 #include <map>
+#include <optional>
 #include <span>
 #include <tuple>
 #include <unordered_map>
@@ -180,7 +181,19 @@ public:
         fonts_.clear();
         chosen_.clear();
     }
+    // The font in Base's style of the first face that has every letter of
+    // Word: of the faces its letters the selected font lacks (Lacks) take,
+    // then of the installed ones; null where none has them all.
+    HFONT ForWord(HDC dc, const LOGFONTW& base, std::wstring_view word, const std::vector<bool>& lacks) {
+        for (size_t i = 0; i < word.size(); ++i)
+            if (lacks[i])
+                if (const std::wstring* face = FaceFor(dc, word[i]); face && HasAll(dc, *face, word))
+                    return InStyle(dc, base, *face, word);
+        const std::wstring& face = InstalledFaceWithAll(dc, word);
+        return face.empty() ? nullptr : InStyle(dc, base, face, word);
+    }
     void Forget() {
+        wordFaces_.clear();
         missing_.reset();
         byBlock_ = {};
         fonts_.clear();
@@ -189,7 +202,7 @@ public:
     }
 
 private:
-    static constexpr size_t kMaxFonts = 32;
+    static constexpr size_t kMaxFonts = 32, kMaxWords = 4096;
 
     struct TMadeFont {
         TGdiObject<HFONT> Font;
@@ -203,19 +216,35 @@ private:
         return {font.lfHeight, font.lfWeight, font.lfItalic, font.lfUnderline, font.lfStrikeOut};
     }
 
-    // A face's italic or bold face may lack a script its regular face has
-    // (DejaVu Sans Oblique has no Arabic): the style then gives way to the
-    // letters, italic first.
     HFONT Search(HDC dc, const LOGFONTW& base, wchar_t ch) {
         const std::wstring* face = FaceFor(dc, ch);
-        if (!face) return nullptr;
+        return face ? InStyle(dc, base, *face, {&ch, 1}) : nullptr;
+    }
+    // Face in Base's style. A face's italic or bold face may lack a script
+    // its regular face has (DejaVu Sans Oblique has no Arabic): the style
+    // then gives way to the letters of Text, italic first.
+    HFONT InStyle(HDC dc, const LOGFONTW& base, const std::wstring& face, std::wstring_view text) {
         for (LOGFONTW lf = base;;) {
-            const TMadeFont& made = Font(dc, lf, *face);
-            if ((made.Ranges && RangesCover(*made.Ranges, ch)) || (!lf.lfItalic && lf.lfWeight <= FW_NORMAL))
+            const TMadeFont& made = Font(dc, lf, face);
+            const auto covered = [&](wchar_t ch) { return !NeedsGlyph(ch) || (made.Ranges && RangesCover(*made.Ranges, ch)); };
+            if (std::all_of(text.begin(), text.end(), covered) || (!lf.lfItalic && lf.lfWeight <= FW_NORMAL))
                 return made.Font.Get();
             if (lf.lfItalic) lf.lfItalic = 0;
             else lf.lfWeight = FW_NORMAL;
         }
+    }
+    static bool HasAll(HDC dc, const std::wstring& face, std::wstring_view text) {
+        return std::all_of(text.begin(), text.end(), [&](wchar_t ch) { return !NeedsGlyph(ch) || Faces().Has(dc, face, ch); });
+    }
+    // The first installed face with every letter of Word; the answer is kept
+    // for the word.
+    const std::wstring& InstalledFaceWithAll(HDC dc, std::wstring_view word) {
+        if (wordFaces_.size() > kMaxWords) wordFaces_.clear();
+        const auto [kept, added] = wordFaces_.try_emplace(std::wstring(word));
+        if (!added) return kept->second;
+        for (const std::wstring& name : ScreenFonts())
+            if (!name.starts_with(L'@') && HasAll(dc, name, word)) return kept->second = name;
+        return kept->second;
     }
     const TMadeFont& Font(HDC dc, const LOGFONTW& base, const std::wstring& face) {
         TMadeFont& made = fonts_[std::make_tuple(StyleOf(base), face)];
@@ -242,6 +271,7 @@ private:
     std::map<std::tuple<TStyleKey, std::wstring>, TMadeFont> fonts_;
     std::map<TStyleKey, std::unordered_map<wchar_t, HFONT>> chosen_;
     std::map<TFaceStyle, std::vector<WCRANGE>> ranges_;
+    std::unordered_map<std::wstring, std::wstring> wordFaces_;
 };
 
 // Fonts are made on the GUI thread that lays pages out and kept for the
@@ -249,6 +279,51 @@ private:
 TFallbackFonts& Fallbacks() {
     static TFallbackFonts fonts;
     return fonts;
+}
+
+// Letters and marks, and the joiners that stand inside a word (a Persian
+// word's non-joiner).
+bool InWord(wchar_t ch) { return NeedsGlyph(ch) || ch == 0x200C || ch == 0x200D; }
+
+// Whether the letters of Word take more than one font, Fonts theirs (null:
+// the selected one).
+bool TakesFonts(std::wstring_view word, const HFONT* fonts) {
+    std::optional<HFONT> first;
+    for (size_t i = 0; i < word.size(); ++i) {
+        if (!NeedsGlyph(word[i])) continue;
+        if (first && *first != fonts[i]) return true;
+        first = fonts[i];
+    }
+    return false;
+}
+
+// A face change within a word breaks its joining: a Persian word whose
+// peh, tcheh or gaf the face of its other letters lacks showed in two
+// faces, each part shaped alone. Each word, a run of one script between
+// spaces, whose letters take more than one font takes the first face that
+// has them all, where one is installed.
+void KeepWordsInOneFace(HDC dc, const LOGFONTW& base, std::wstring_view text, const std::vector<bool>& lacks,
+                        std::vector<HFONT>& fonts) {
+    std::optional<std::vector<SCRIPT_ITEM>> items;
+    size_t item = 0;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = start;
+        while (end < text.size() && InWord(text[end])) ++end;
+        if (end > start && TakesFonts(text.substr(start, end - start), &fonts[start])) {
+            if (!items) items = ScriptItems(text);
+            // The script services' items cut the word into runs of one script.
+            for (size_t from = start; from < end;) {
+                while (item + 1 < items->size() && static_cast<size_t>((*items)[item + 1].iCharPos) <= from) ++item;
+                const size_t to = item + 1 < items->size() ? std::min<size_t>((*items)[item + 1].iCharPos, end) : end;
+                const std::wstring_view word = text.substr(from, to - from);
+                if (TakesFonts(word, &fonts[from]))
+                    if (HFONT font = Fallbacks().ForWord(dc, base, word, {lacks.begin() + from, lacks.begin() + to}))
+                        std::fill(fonts.begin() + from, fonts.begin() + to, font);
+                from = to;
+            }
+        }
+        start = std::max(end, start + 1);
+    }
 }
 
 LOGFONTW SelectedFont(HDC dc) {
@@ -270,12 +345,18 @@ std::vector<TFallbackRun> FallbackRuns(HDC dc, std::wstring_view text) {
     if (missing == text.size()) return runs;
     const LOGFONTW base = SelectedFont(dc);
     Fallbacks().Trim();
+    std::vector<bool> lacks(text.size());
+    std::vector<HFONT> fonts(text.size());
+    for (size_t i = missing; i < text.size(); ++i) {
+        lacks[i] = glyphs[i] == 0xFFFF && NeedsGlyph(text[i]);
+        if (lacks[i]) fonts[i] = Fallbacks().For(dc, base, text[i]);
+    }
+    KeepWordsInOneFace(dc, base, text, lacks, fonts);
     runs.clear();
     for (size_t i = 0; i < text.size(); ++i) {
-        const bool lacks = i >= missing && glyphs[i] == 0xFFFF && NeedsGlyph(text[i]);
-        HFONT font = lacks ? Fallbacks().For(dc, base, text[i]) : nullptr;
+        HFONT font = fonts[i];
         // Spaces and marks between two characters of one fallback run stay in it.
-        if (!lacks && !runs.empty() && runs.back().Font && !NeedsGlyph(text[i])) font = runs.back().Font;
+        if (!font && !lacks[i] && !runs.empty() && runs.back().Font && !NeedsGlyph(text[i])) font = runs.back().Font;
         if (!runs.empty() && runs.back().Font == font) ++runs.back().Length;
         else runs.push_back({i, 1, font});
     }

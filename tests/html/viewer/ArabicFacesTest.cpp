@@ -7,6 +7,7 @@
 // else the machine has installed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <vector>
@@ -436,5 +437,88 @@ TEST(ArabicFaces, WhatAFaceTakesApartAndPutsTogetherIsShownInEachFace) {
         const std::wstring page = L"<meta charset=\"utf-8\"><style>td { font-family:'" + std::wstring(face) +
                                   L"'; font-size:12pt }</style><body bgcolor=white text=black>" + html + L"</body>";
         EXPECT_EQ(RunChild(page, face), 0u);
+    }
+}
+
+namespace {
+
+// Faces registered for this process while it lives.
+class TRegisteredFaces {
+public:
+    explicit TRegisteredFaces(std::vector<std::wstring> files) : files_(std::move(files)) {
+        for (const std::wstring& file : files_)
+            EXPECT_GT(AddFontResourceExW(file.c_str(), FR_PRIVATE, nullptr), 0) << WideToUtf8(file);
+    }
+    ~TRegisteredFaces() {
+        for (const std::wstring& file : files_) RemoveFontResourceExW(file.c_str(), FR_PRIVATE, nullptr);
+    }
+    TRegisteredFaces(const TRegisteredFaces&) = delete;
+    TRegisteredFaces& operator=(const TRegisteredFaces&) = delete;
+
+private:
+    std::vector<std::wstring> files_;
+};
+
+bool FaceHas(HDC dc, const std::wstring& face, std::wstring_view text) {
+    const TGdiObject<HFONT> font(CreateFontW(-16, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face.c_str()));
+    TSelectObject selected(dc, font.Get());
+    std::vector<WORD> glyphs(text.size());
+    return GetGlyphIndicesW(dc, text.data(), static_cast<int>(text.size()), glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS) !=
+               GDI_ERROR &&
+           std::none_of(glyphs.begin(), glyphs.end(), [](WORD glyph) { return glyph == 0xFFFF; });
+}
+
+// The fallback's faces: the first of Faces that has a character, as GDI has it.
+class TFacesInOrder : public IFallbackFaces {
+public:
+    explicit TFacesInOrder(std::vector<std::wstring> faces) : faces_(std::move(faces)) {}
+    std::wstring FaceWith(HDC dc, wchar_t ch) override {
+        for (const std::wstring& face : faces_)
+            if (FaceHas(dc, face, {&ch, 1})) return face;
+        return {};
+    }
+    bool Has(HDC dc, const std::wstring& face, wchar_t ch) override { return FaceHas(dc, face, {&ch, 1}); }
+
+private:
+    std::vector<std::wstring> faces_;
+};
+
+}  // namespace
+
+// A Persian line, whose words hold plain Arabic letters before peh, tcheh,
+// farsi yeh, gaf (and a non-joiner), in a page face that lacks some of its
+// letters: each word's letters are measured and drawn in one run, in a face
+// that has them all, where a face change within the word broke its
+// joining. In a Latin face, with the fallback's first face for Arabic one
+// without the Persian letters; in that face itself as the page's.
+TEST(ArabicFaces, APersianWordTakesOneFaceWithAllItsLetters) {
+    const std::wstring fonts = KF_ARABIC_FONTS, withoutPersian = L"Kf Naskh Without Persian", naskh = L"Noto Naskh Arabic";
+    const TRegisteredFaces registered(
+        {fonts + L"\\NotoNaskhArabic-Regular.ttf", fonts + L"\\NotoSans-Regular.ttf", KF_FACE_WITHOUT_PERSIAN});
+    const std::wstring line = L"\x0628\x0686\x0647 \x0645\x06CC\x200C\x062E\x0648\x0627\x0647\x062F \x0646\x06AF\x0627\x0647";
+    const TMemoryDC dc;
+    ASSERT_EQ(FaceGiven(dc.Get(), withoutPersian.c_str()), withoutPersian);
+    ASSERT_TRUE(FaceHas(dc.Get(), withoutPersian, L"\x0628\x0647\x0645\x062E"));
+    ASSERT_FALSE(FaceHas(dc.Get(), withoutPersian, L"\x0686"));
+    for (const std::wstring& page : {std::wstring(L"Noto Sans"), withoutPersian}) {
+        SCOPED_TRACE(WideToUtf8(page));
+        TFacesInOrder faces({withoutPersian, naskh});
+        SetFallbackFaces(&faces);
+        const TGdiObject<HFONT> font(CreateFontW(-16, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, page.c_str()));
+        TSelectObject selected(dc.Get(), font.Get());
+        const std::vector<TFallbackRun> runs = FallbackRuns(dc.Get(), line);
+        for (size_t start = 0; start < line.size();) {
+            const size_t end = std::min(line.find(L' ', start), line.size());
+            SCOPED_TRACE(WideToUtf8(line.substr(start, end - start)));
+            const auto run = std::find_if(runs.begin(), runs.end(), [&](const TFallbackRun& r) { return r.Start + r.Length > start; });
+            ASSERT_NE(run, runs.end());
+            EXPECT_GE(run->Start + run->Length, end) << "the word is cut into runs of more than one face";
+            ASSERT_NE(run->Font, nullptr);
+            LOGFONTW lf{};
+            GetObjectW(run->Font, sizeof lf, &lf);
+            EXPECT_TRUE(FaceHas(dc.Get(), lf.lfFaceName, line.substr(start, end - start))) << WideToUtf8(lf.lfFaceName);
+            start = end + 1;
+        }
+        SetFallbackFaces(nullptr);
     }
 }
