@@ -185,10 +185,15 @@ public:
     // Word: of the faces its letters the selected font lacks (Lacks) take,
     // then of the installed ones; null where none has them all.
     HFONT ForWord(HDC dc, const LOGFONTW& base, std::wstring_view word, const std::vector<bool>& lacks) {
-        for (size_t i = 0; i < word.size(); ++i)
-            if (lacks[i])
-                if (const std::wstring* face = FaceFor(dc, word[i]); face && HasAll(dc, *face, word))
-                    return InStyle(dc, base, *face, word);
+        // Each face is asked about the whole word once: a long word of
+        // letters in a few faces costs a look at each of them.
+        std::vector<std::wstring> asked;
+        for (size_t i = 0; i < word.size(); ++i) {
+            const std::wstring* face = lacks[i] ? FaceFor(dc, word[i]) : nullptr;
+            if (!face || std::ranges::find(asked, *face) != asked.end()) continue;
+            if (HasAll(dc, *face, word)) return InStyle(dc, base, *face, word);
+            asked.push_back(*face);
+        }
         const std::wstring& face = InstalledFaceWithAll(dc, word);
         return face.empty() ? nullptr : InStyle(dc, base, face, word);
     }

@@ -459,7 +459,9 @@ private:
     std::vector<std::wstring> files_;
 };
 
+// Whether Face has every character of Text (an empty name names no face).
 bool FaceHas(HDC dc, const std::wstring& face, std::wstring_view text) {
+    if (face.empty()) return false;
     const TGdiObject<HFONT> font(CreateFontW(-16, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face.c_str()));
     TSelectObject selected(dc, font.Get());
     std::vector<WORD> glyphs(text.size());
@@ -485,39 +487,64 @@ private:
 
 }  // namespace
 
+// The face of the run that holds Text[Start, End) whole; empty where the
+// text is cut into runs, or stands in the selected font ("selected").
+std::wstring FaceOfRun(const std::vector<TFallbackRun>& runs, size_t start, size_t end) {
+    const auto run = std::find_if(runs.begin(), runs.end(), [&](const TFallbackRun& r) { return r.Start + r.Length > start; });
+    if (run == runs.end() || run->Start + run->Length < end) return {};
+    if (!run->Font) return L"selected";
+    LOGFONTW lf{};
+    GetObjectW(run->Font, sizeof lf, &lf);
+    return lf.lfFaceName;
+}
+
 // A Persian line, whose words hold plain Arabic letters before peh, tcheh,
 // farsi yeh, gaf (and a non-joiner), in a page face that lacks some of its
-// letters: each word's letters are measured and drawn in one run, in a face
-// that has them all, where a face change within the word broke its
-// joining. In a Latin face, with the fallback's first face for Arabic one
-// without the Persian letters; in that face itself as the page's.
+// letters: each word is measured and drawn in one run, in a face that has
+// all its letters, where a face change within the word broke its joining.
+// In a Latin face with the fallback's first face for Arabic one without the
+// Persian letters, in that face itself as the page's, and with no fallback
+// face for the Persian letters, where an installed face that has them all
+// takes the word. Where no face has all of a word's letters each keeps its
+// own, and a word of two scripts is two words.
 TEST(ArabicFaces, APersianWordTakesOneFaceWithAllItsLetters) {
     const std::wstring fonts = KF_ARABIC_FONTS, withoutPersian = L"Kf Naskh Without Persian", naskh = L"Noto Naskh Arabic";
     const TRegisteredFaces registered(
         {fonts + L"\\NotoNaskhArabic-Regular.ttf", fonts + L"\\NotoSans-Regular.ttf", KF_FACE_WITHOUT_PERSIAN});
-    const std::wstring line = L"\x0628\x0686\x0647 \x0645\x06CC\x200C\x062E\x0648\x0627\x0647\x062F \x0646\x06AF\x0627\x0647";
+    const std::wstring persian = L"\x0628\x0686\x0647 \x0645\x06CC\x200C\x062E\x0648\x0627\x0647\x062F \x0646\x06AF\x0627\x0647";
     const TMemoryDC dc;
     ASSERT_EQ(FaceGiven(dc.Get(), withoutPersian.c_str()), withoutPersian);
     ASSERT_TRUE(FaceHas(dc.Get(), withoutPersian, L"\x0628\x0647\x0645\x062E"));
     ASSERT_FALSE(FaceHas(dc.Get(), withoutPersian, L"\x0686"));
-    for (const std::wstring& page : {std::wstring(L"Noto Sans"), withoutPersian}) {
-        SCOPED_TRACE(WideToUtf8(page));
-        TFacesInOrder faces({withoutPersian, naskh});
+    const struct {
+        std::wstring page;
+        std::vector<std::wstring> fallback;
+        std::wstring text;
+        bool whole = true;  // each word in one face that has its letters, else each letter in one
+        size_t latin = 0;   // Latin letters before the first word, which stay in the page's face
+    } cases[] = {
+        {L"Noto Sans", {withoutPersian, naskh}, persian},
+        {withoutPersian, {withoutPersian, naskh}, persian},
+        {L"Noto Sans", {withoutPersian}, persian},
+        {withoutPersian, {naskh}, L"\x0628\x0686\xFFFF", false},
+        {L"Noto Sans", {withoutPersian, naskh}, L"abc\x0628\x0686\x0647", true, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.page + L" for " + c.text + L" with the fallback's " + c.fallback[0]));
+        TFacesInOrder faces(c.fallback);
         SetFallbackFaces(&faces);
-        const TGdiObject<HFONT> font(CreateFontW(-16, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, page.c_str()));
+        const TGdiObject<HFONT> font(CreateFontW(-16, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, c.page.c_str()));
         TSelectObject selected(dc.Get(), font.Get());
-        const std::vector<TFallbackRun> runs = FallbackRuns(dc.Get(), line);
-        for (size_t start = 0; start < line.size();) {
-            const size_t end = std::min(line.find(L' ', start), line.size());
-            SCOPED_TRACE(WideToUtf8(line.substr(start, end - start)));
-            const auto run = std::find_if(runs.begin(), runs.end(), [&](const TFallbackRun& r) { return r.Start + r.Length > start; });
-            ASSERT_NE(run, runs.end());
-            EXPECT_GE(run->Start + run->Length, end) << "the word is cut into runs of more than one face";
-            ASSERT_NE(run->Font, nullptr);
-            LOGFONTW lf{};
-            GetObjectW(run->Font, sizeof lf, &lf);
-            EXPECT_TRUE(FaceHas(dc.Get(), lf.lfFaceName, line.substr(start, end - start))) << WideToUtf8(lf.lfFaceName);
-            start = end + 1;
+        const std::vector<TFallbackRun> runs = FallbackRuns(dc.Get(), c.text);
+        if (c.latin) EXPECT_EQ(FaceOfRun(runs, 0, c.latin), L"selected");
+        for (size_t start = c.latin; start < c.text.size();) {
+            const size_t end = c.whole ? std::min(c.text.find(L' ', start), c.text.size()) : start + 1;
+            const std::wstring piece = c.text.substr(start, end - start);
+            const std::wstring face = FaceOfRun(runs, start, end);
+            SCOPED_TRACE(WideToUtf8(piece + L" in " + face));
+            if (piece == L"\xFFFF") EXPECT_EQ(face, L"selected");
+            else EXPECT_TRUE(FaceHas(dc.Get(), face, piece));
+            start = end + c.whole;
         }
         SetFallbackFaces(nullptr);
     }
