@@ -119,6 +119,7 @@ protected:
         for (const wchar_t* file : {L"NotoKufiArabic-Regular.ttf", L"NotoNaskhArabic-Regular.ttf",
                                     L"NotoSansArabic-Regular.ttf", L"NotoSans-Regular.ttf"})
             ASSERT_GT(AddFontResourceExW((fonts + L"\\" + file).c_str(), FR_PRIVATE, nullptr), 0) << WideToUtf8(file);
+        ASSERT_GT(AddFontResourceExW(KF_FACE_WITHOUT_PERSIAN, FR_PRIVATE, nullptr), 0);
         SetFallbackFaces(&fallback_);
     }
     void TearDown() override {
@@ -195,6 +196,30 @@ TEST_F(ArabicFacesChild, DISABLED_DrawsTextOutsideSectionsAsTheSectionsDo) {
             for (int x = 0; x < rect.right; ++x) differing += PixelAt(*picture, x, y) != PixelAt(*sections, x, y);
         EXPECT_EQ(differing, 0);
     }
+}
+
+// The text of KF_ARABIC_PAGE in a paragraph of Noto Naskh Arabic without
+// the Persian letters (the fallback's face Noto Naskh Arabic) shows as in a
+// paragraph of Noto Naskh Arabic itself, pixel for pixel: the two faces
+// are one but for the letters, so a word drawn in two faces, each part
+// shaped alone, shows unjoined letters where the other page joins them.
+// The page names its character set: without one its fonts ask for Western
+// letters, and Wine gives DejaVu Sans for either Arabic face.
+TEST_F(ArabicFacesChild, DISABLED_ShowsAsInNotoNaskhArabic) {
+    const auto shown = [&](const std::wstring& face) {
+        ShowViewer(WideToUtf8(L"<meta charset=\"utf-8\"><body bgcolor=white text=black><p style=\"font-family:'" + face +
+                              L"'; font-size:20pt\">" + Variable(kPageVariable) + L"</p></body>"),
+                   400, 80);
+        return Picture();
+    };
+    const auto withoutPersian = shown(L"Kf Naskh Without Persian"), naskh = shown(L"Noto Naskh Arabic");
+    ASSERT_EQ(withoutPersian->Width(), naskh->Width());
+    ASSERT_EQ(withoutPersian->Height(), naskh->Height());
+    ASSERT_LT(CountPixels(*naskh, clWhite), naskh->Width() * naskh->Height());
+    int differing = 0;
+    for (int y = 0; y < naskh->Height(); ++y)
+        for (int x = 0; x < naskh->Width(); ++x) differing += PixelAt(*withoutPersian, x, y) != PixelAt(*naskh, x, y);
+    EXPECT_EQ(differing, 0);
 }
 
 // The face and text a form control hands Wine's control, with Noto Naskh
@@ -547,5 +572,15 @@ TEST(ArabicFaces, APersianWordTakesOneFaceWithAllItsLetters) {
             start = end + c.whole;
         }
         SetFallbackFaces(nullptr);
+    }
+}
+
+// The same words shown by the viewer in a page of the face without the
+// Persian letters join as in Noto Naskh Arabic: a word with a Persian
+// letter, as the plain word beside it.
+TEST(ArabicFaces, APersianWordShowsJoinedInAFaceLackingSomeOfItsLetters) {
+    for (const wchar_t* text : {L"\x0628\x0686\x0647 \x0646\x06AF\x0627\x0647", L"\x0628\x0627\x0628"}) {
+        SCOPED_TRACE(WideToUtf8(text));
+        EXPECT_EQ(RunChild(text, L"Noto Naskh Arabic", L"ArabicFacesChild.DISABLED_ShowsAsInNotoNaskhArabic"), 0u);
     }
 }
