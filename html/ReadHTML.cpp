@@ -528,7 +528,7 @@ std::wstring THtmlParser::GetTitle() {
     if (TitleStart >= TitleEnd) return {};
     TBuffer raw(Main->GetString(TitleStart, TitleEnd), L"");
     THtmlParser reader(raw);
-    reader.Top().SetCharSetAndCodePage(Main->Charset(), Main->CodePage());
+    reader.TakeRootEncoding(*Main);
     std::wstring title;
     try {
         for (reader.Start(), reader.Next(); reader.Sy != Symbol::EofSy; reader.Next())

@@ -104,6 +104,12 @@ private:
     void EnsureSection();
     // A property stack over Styles whose root reads the main buffer's code page.
     void ResetPropStack(const TStyleList& styles);
+    // The root takes Source's code page. Its char set stays the viewer's
+    // unless Source's bytes fixed one (ISO-2022-JP): Unicode text, whether
+    // marked, read as UTF-8 or handed over as text, names none, and the
+    // fonts of a page that names none ask for no char set either, so that
+    // GDI gives the faces the page names.
+    void TakeRootEncoding(const TBuffer& source);
     // The element's values from the document's rules, its style attribute
     // and what it inherits; presentational attributes are added by the caller.
     TProperties& PushTag(std::wstring_view tag, const TAttributeList& attributes, std::wstring_view pseudo = {});

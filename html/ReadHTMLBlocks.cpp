@@ -27,7 +27,13 @@ void THtmlParser::EnsureSection() {
 
 void THtmlParser::ResetPropStack(const TStyleList& styles) {
     PropStack = std::make_unique<THtmlPropStack>(styles, UseQuirksMode);
-    Top().SetCharSetAndCodePage(Main->Charset(), Main->CodePage());
+    TakeRootEncoding(*Main);
+}
+
+void THtmlParser::TakeRootEncoding(const TBuffer& source) {
+    TProperties& root = Top();
+    const bool namesNone = source.Charset() == DEFAULT_CHARSET || source.Charset() == kCharsetUtf16;
+    root.SetCharSetAndCodePage(namesNone ? root.ElemCharSet : source.Charset(), source.CodePage());
 }
 
 TProperties& THtmlParser::PushTag(std::wstring_view tag, const TAttributeList& attributes, std::wstring_view pseudo) {

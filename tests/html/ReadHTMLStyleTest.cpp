@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
 
 #include "engine/core/Text.h"
 #include "tests/engine/TestFiles.h"
@@ -242,6 +246,39 @@ TEST(ReadHTMLStyle, NamedFacesKeepTheirFaceInCjkDocuments) {
     THtmlParser(buffer).ParseHTML(document);
     EXPECT_NE(FindText(document, L"named")->Style->Font().RequestedCharSet, HANGEUL_CHARSET) << WideToUtf8(face);
     EXPECT_EQ(FindText(document, L"plain")->Style->Font().RequestedCharSet, HANGEUL_CHARSET);
+}
+
+// A page that names no char set has its fonts made in the viewer's, which
+// is the default set unless a dialog file or the setup sets another: so
+// for plain bytes, for UTF-8 with a mark and for Unicode text (marked
+// UTF-16, or text the viewer decoded or was handed), where Unicode text
+// gave the OEM set's face and so the Western set, whose faces GDI gave in
+// place of an Arabic face the page named. Bytes that fix a set of their
+// own (ISO-2022-JP's escapes) give theirs.
+TEST(ReadHTMLStyle, APageThatNamesNoCharSetTakesTheViewersForItsFonts) {
+    const std::string page = "<p>plain</p>";
+    const std::wstring wide = L"<p>plain</p>";
+    const std::string utf16(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(wchar_t));
+    const std::pair<const char*, std::function<std::unique_ptr<TBuffer>()>> buffers[] = {
+        {"bytes", [&] { return std::make_unique<TBuffer>(page, L""); }},
+        {"UTF-8 with a mark", [&] { return std::make_unique<TBuffer>("\xEF\xBB\xBF" + page, L""); }},
+        {"UTF-16 with a mark", [&] { return std::make_unique<TBuffer>("\xFF\xFE" + utf16, L""); }},
+        {"text", [&] { return std::make_unique<TBuffer>(std::wstring_view(wide), L""); }},
+    };
+    for (const int viewerCharSet : {DEFAULT_CHARSET, ANSI_CHARSET}) {
+        for (const auto& [name, make] : buffers) {
+            SCOPED_TRACE(std::string(name) + " in char set " + std::to_string(viewerCharSet));
+            const std::unique_ptr<TBuffer> buffer = make();
+            ThtDocument document;
+            document.StyleSettings.CharSet = viewerCharSet;
+            THtmlParser(*buffer).ParseHTML(document);
+            EXPECT_EQ(FindText(document, L"plain")->Style->Font().RequestedCharSet, viewerCharSet);
+        }
+    }
+    TBuffer jis(page + "\x1B$B\x30\x21\x1B(B", L"");
+    ThtDocument document;
+    THtmlParser(jis).ParseHTML(document);
+    EXPECT_EQ(FindText(document, L"plain")->Style->Font().RequestedCharSet, ActualCharSet(SHIFTJIS_CHARSET));
 }
 
 }  // namespace

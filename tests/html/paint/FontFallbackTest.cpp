@@ -84,13 +84,6 @@ std::unique_ptr<TBitmap> DrawnInTurn(std::initializer_list<std::pair<std::wstrin
     return page;
 }
 
-int Differing(const TBitmap& left, const TBitmap& right) {
-    int differing = 0;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) differing += PixelAt(left, x, y) != PixelAt(right, x, y);
-    return differing;
-}
-
 // A page painted through the viewer's device.
 struct TTextPage {
     void Select(const std::wstring& face) {
@@ -134,7 +127,7 @@ TEST(FontFallback, LettersTheFaceLacksComeFromAFaceThatHasThem) {
     EXPECT_EQ(size.cx, a + middle);
     page.Paint(text);
     const auto expected = DrawnInTurn({{lacking.Face, L"a"}, {lacking.Fallback, letters}, {lacking.Face, L"a"}});
-    EXPECT_EQ(Differing(*page.Page, *expected), 0) << WideToUtf8(page.Faces());
+    EXPECT_EQ(DifferingPixels(*page.Page, *expected), 0) << WideToUtf8(page.Faces());
 }
 
 // The fallback font of a style has the letters: a face's italic or bold
@@ -172,7 +165,7 @@ TEST(FontFallback, RightToLeftWordsAcrossFacesStandInTheirOrder) {
     const auto expected = DrawnInTurn(
         {{lacking.Face, L"a"}, {lacking.Fallback, second}, {lacking.Face, L"1"}, {lacking.Fallback, first},
          {lacking.Face, L"a"}});
-    EXPECT_EQ(Differing(*page.Page, *expected), 0) << WideToUtf8(page.Faces());
+    EXPECT_EQ(DifferingPixels(*page.Page, *expected), 0) << WideToUtf8(page.Faces());
 }
 
 namespace {

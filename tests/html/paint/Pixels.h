@@ -29,6 +29,21 @@ inline int CountPixels(const TBitmap& bitmap, TColor color) {
     return count;
 }
 
+// How many pixels inside Rect differ between the two bitmaps.
+inline int DifferingPixels(const TBitmap& one, const TBitmap& other, const RECT& rect) {
+    int count = 0;
+    for (int y = rect.top; y < rect.bottom; ++y)
+        for (int x = rect.left; x < rect.right; ++x) count += PixelAt(one, x, y) != PixelAt(other, x, y);
+    return count;
+}
+
+// The same over the whole bitmaps; bitmaps of two sizes differ everywhere.
+inline int DifferingPixels(const TBitmap& one, const TBitmap& other) {
+    if (one.Width() != other.Width() || one.Height() != other.Height())
+        return std::max(one.Width() * one.Height(), other.Width() * other.Height());
+    return DifferingPixels(one, other, {0, 0, one.Width(), one.Height()});
+}
+
 // The smallest rectangle that holds every pixel of the colour; all 0 when
 // there is none.
 inline RECT ColourExtent(const TBitmap& bitmap, TColor color) {

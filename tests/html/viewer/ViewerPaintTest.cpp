@@ -26,13 +26,6 @@ protected:
     void Save(const wchar_t* name, const TBitmap& picture) {
         SaveCapture(picture, std::wstring(KF_BUILT_FIXTURES) + L"\\..\\" + name);
     }
-    // Pixels of the two pictures that differ inside Rect.
-    static int Differences(const TBitmap& a, const TBitmap& b, const RECT& rect) {
-        int count = 0;
-        for (int y = rect.top; y < rect.bottom; ++y)
-            for (int x = rect.left; x < rect.right; ++x) count += PixelAt(a, x, y) != PixelAt(b, x, y);
-        return count;
-    }
     HWND LinkWindow(const std::wstring& url) {
         for (HWND child = GetWindow(viewer.Handle(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
             if (auto* link = dynamic_cast<ThtTabControl*>(TWinControl::FindControl(child)))
@@ -101,19 +94,19 @@ TEST_F(ViewerPaint, TheFocusedLinkIsFramed) {
     const auto framed = Picture();
     Save(L"html-viewer-focused-link.png", *framed);
     const int width = around.right - around.left;
-    EXPECT_GT(Differences(*before, *framed, around), width);
+    EXPECT_GT(DifferingPixels(*before, *framed, around), width);
     // Its left side runs down the column of the link's first character.
     const RECT left{around.left + 2, around.top, around.left + 3, around.bottom};
-    EXPECT_GT(Differences(*before, *framed, left), 4);
+    EXPECT_GT(DifferingPixels(*before, *framed, left), 4);
     // Nothing outside the link.
     RECT rest = CellOf(CaretOf(L"OTHER"), 5, -2, 30);
-    EXPECT_EQ(Differences(*before, *framed, rest), 0);
+    EXPECT_EQ(DifferingPixels(*before, *framed, rest), 0);
 
     SetFocus(viewer.Handle());
-    EXPECT_EQ(Differences(*before, *Picture(), around), 0);
+    EXPECT_EQ(DifferingPixels(*before, *Picture(), around), 0);
     viewer.SetHtOptions(viewer.HtOptions() | (1u << htNoFocusRect));
     SetFocus(LinkWindow(L"next.htm"));
-    EXPECT_EQ(Differences(*before, *Picture(), around), 0);
+    EXPECT_EQ(DifferingPixels(*before, *Picture(), around), 0);
 }
 
 // A link followed shows the visited colour when its page is shown again;
