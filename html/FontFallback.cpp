@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "engine/core/Text.h"
 #include "html/HtmlFonts.h"
 #include "html/ShapedText.h"
 #include "html/VisualOrder.h"
@@ -429,6 +430,18 @@ bool ControlShows(HDC dc, HFONT font, std::wstring_view text) {
     return true;
 }
 
+// Noto Kufi Arabic's marks: the basmala ended Wine's multi-line edit, combo
+// and list box in it (without one of its marks, or with a word after it,
+// it did not), and in it as the fallback's face it corrupted the edit's
+// heap; no look at the text's clusters tells the two apart, so no text
+// with marks goes to a control in it.
+bool EndsWinesControlsOnMarks(std::wstring_view face) { return SameText(face, L"Noto Kufi Arabic"); }
+
+// Under Wine the viewer's default face stands for a Latin one, whose
+// missing letters Wine's controls show in a face of their own choice: that
+// face placed the basmala's marks.
+constexpr wchar_t kFaceOfWinesOwnLetters[] = L"Times New Roman";
+
 // The faces a control may show Text in, the page's Font first.
 std::vector<std::wstring> ControlFaces(HDC dc, const LOGFONTW& font, std::wstring_view text) {
     std::vector<std::wstring> faces{font.lfFaceName};
@@ -448,11 +461,13 @@ TControlText NativeControlText(const LOGFONTW& font, std::wstring_view text, boo
     // A presentation form's mark ended Wine's multi-line edit in each face.
     if (mark == TMarkAfter::LamAlefForm) return {font.lfFaceName, true};
     // Other text with marks stays in the page's face, whose missing letters
-    // Wine shows in its own: the fallback's Noto Kufi Arabic, composing the
-    // basmala's marks, corrupted the edit control's heap.
-    if (mark == TMarkAfter::None && std::any_of(text.begin(), text.end(), IsCombiningMark)) return {font.lfFaceName};
+    // Wine shows in its own, unless that face is one whose marks end Wine's
+    // controls: it takes the first other face that shows it.
+    const bool otherMarks = mark == TMarkAfter::None && std::any_of(text.begin(), text.end(), IsCombiningMark);
+    if (otherMarks && !EndsWinesControlsOnMarks(font.lfFaceName)) return {font.lfFaceName};
     const TMemoryDC dc;
     for (const std::wstring& face : ControlFaces(dc.Get(), font, text)) {
+        if (otherMarks && EndsWinesControlsOnMarks(face)) continue;
         LOGFONTW lf = font;
         // Another face is asked for by its name alone, as the fallback's are.
         if (face != font.lfFaceName) lf.lfCharSet = DEFAULT_CHARSET;
@@ -460,6 +475,7 @@ TControlText NativeControlText(const LOGFONTW& font, std::wstring_view text, boo
         const TGdiObject<HFONT> made(CreateFontIndirectW(&lf));
         if (made && ControlShows(dc.Get(), made.Get(), text)) return {face};
     }
+    if (otherMarks) return {kFaceOfWinesOwnLetters};
     return {font.lfFaceName, mark != TMarkAfter::None};
 }
 

@@ -264,7 +264,9 @@ TEST_F(ArabicFacesChild, DISABLED_ChoosesTheFacesOfFormControls) {
         {sans, L"\x0644\x0627 \x0628\x0627\x0628", {naskh}, {kufi}},  // letters the page's face lacks
         {sans, L"\x0645\x06CC\x200C\x062E\x0648\x0627\x0647\x0645", {naskh}, {kufi}},  // a non-joiner is no mark
         {sans, kBasmala, {sans}, {sans}},
-        {kufi, kBasmala, {kufi}, {kufi}},
+        // Marks Wine's controls cannot place in the page's face: another face
+        // that shows them, else a Latin face whose missing letters Wine shows.
+        {kufi, kBasmala, {naskh}, {L"Times New Roman"}},
         {sans, L"Latin text", {sans}, {sans}},
         {naskh, lamAlefMark + L"\xFFFF", {naskh, true}, {naskh, true}},
         {naskh, lamAlefMark + L"x", {naskh, true}, {naskh, true}},
@@ -357,8 +359,8 @@ TEST(ArabicFaces, ALamAlefWithFathatanInAFormControlIsShown) {
 // Arabic the fallback's), and with Noto Kufi Arabic alone or Noto Naskh
 // Arabic the controls' own face (a control takes no face from the body: a
 // rule names it): each page is shown and its child ends with its own code.
-// The basmala in controls of Noto Kufi Arabic itself still ends Wine's
-// multi-line edit, combo and list box (docs/wine.md), and is not shown.
+// Text with marks in controls of Noto Kufi Arabic itself (the basmala ended
+// Wine's multi-line edit, combo and list box) shows in another face.
 TEST(ArabicFaces, FormControlTextsThatEndedWinesControlsAreShown) {
     const std::wstring lamAlefMark = L"\x0644\x0627\x064B", kufi = L"Noto Kufi Arabic", naskh = L"Noto Naskh Arabic";
     const std::pair<const char*, std::wstring> texts[] = {
@@ -382,7 +384,6 @@ TEST(ArabicFaces, FormControlTextsThatEndedWinesControlsAreShown) {
                                       text + L"<option>b</select><input type=submit value=\"" + text + L"\"><button>" +
                                       text + L"</button>";
         for (const auto& [page, fallback] : faces) {
-            if (page == kufi && text == kBasmala) continue;
             const std::wstring style =
                 page.empty() ? L"" : L"<style>body, input, textarea, select, button { font-family:'" + page + L"' }</style>";
             pages.push_back({std::string(name) + " in " + WideToUtf8(page.empty() ? L"no face named" : page),
