@@ -37,6 +37,12 @@ bool NeedsGlyph(wchar_t c) { return c > L' ' && (c < 0xD800 || c > 0xDFFF) && !I
 
 namespace {
 
+// Whether Has(ch) holds for every character of Text that needs a glyph.
+template <class Has>
+bool HasEachGlyph(std::wstring_view text, Has has) {
+    return std::all_of(text.begin(), text.end(), [&](wchar_t ch) { return !NeedsGlyph(ch) || has(ch); });
+}
+
 bool HasGlyph(HDC dc, wchar_t ch) {
     WORD glyph = 0xFFFF;
     return GetGlyphIndicesW(dc, &ch, 1, &glyph, GGI_MARK_NONEXISTING_GLYPHS) != GDI_ERROR && glyph != 0xFFFF;
@@ -232,15 +238,15 @@ private:
     HFONT InStyle(HDC dc, const LOGFONTW& base, const std::wstring& face, std::wstring_view text) {
         for (LOGFONTW lf = base;;) {
             const TMadeFont& made = Font(dc, lf, face);
-            const auto covered = [&](wchar_t ch) { return !NeedsGlyph(ch) || (made.Ranges && RangesCover(*made.Ranges, ch)); };
-            if (std::all_of(text.begin(), text.end(), covered) || (!lf.lfItalic && lf.lfWeight <= FW_NORMAL))
+            const auto covered = [&](wchar_t ch) { return made.Ranges && RangesCover(*made.Ranges, ch); };
+            if (HasEachGlyph(text, covered) || (!lf.lfItalic && lf.lfWeight <= FW_NORMAL))
                 return made.Font.Get();
             if (lf.lfItalic) lf.lfItalic = 0;
             else lf.lfWeight = FW_NORMAL;
         }
     }
     static bool HasAll(HDC dc, const std::wstring& face, std::wstring_view text) {
-        return std::all_of(text.begin(), text.end(), [&](wchar_t ch) { return !NeedsGlyph(ch) || Faces().Has(dc, face, ch); });
+        return HasEachGlyph(text, [&](wchar_t ch) { return Faces().Has(dc, face, ch); });
     }
     // The first installed face with every letter of Word; the answer is kept
     // for the word.
