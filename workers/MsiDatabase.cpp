@@ -5,6 +5,7 @@
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/SecretValues.h"
 #include "engine/core/Text.h"
+#include "engine/core/TextLines.h"
 #include "engine/platform/GuidText.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/SystemError.h"
@@ -192,11 +193,13 @@ bool WritePendingPairs(MSIHANDLE database, const std::wstring& packagePath, TPre
         }
         const std::wstring& name = pairs.Names[i];
         if (prepared.Secrets.IsSecretAtRest(name, pairs.Values[i])) {
-            // Windows Installer's log, which the trace takes in, may show
-            // the command line: a value secret by its name alone is masked
-            // there too.
-            SecretValues().AddNamedValue(pairs.Values[i]);
-            prepared.HiddenPairs.push_back({name, StoredValue(pairs.Values[i])});
+            // Windows Installer's log, which the trace takes in line by line,
+            // may show the command line: a value secret by its name alone is
+            // masked there too, each of its lines as the command line has it.
+            const std::wstring stored = StoredValue(pairs.Values[i]);
+            if (!SecretValues().Holds(pairs.Values[i]))
+                for (const std::wstring& line : SplitLines(stored)) SecretValues().AddNamedValue(line);
+            prepared.HiddenPairs.push_back({name, stored});
         } else {
             changed |= WriteProperty(database, name, StoredValue(pairs.Values[i]));
         }

@@ -100,7 +100,9 @@ TEST_F(MsiDatabase, SecretPairsAreHiddenAndKeptOutOfThePackage) {
     for (const wchar_t* name : {L"DBPASSWORD", L"P00000001_2", L"DBSECRET"}) EXPECT_EQ(Property(name), L"") << name;
     EXPECT_EQ(Property(L"P00000002_1"), L"SOFTWARE\\Production");
     EXPECT_EQ(Property(L"PLAIN"), L"open");
-    EXPECT_EQ(SecretValues().Masked(L"by the package's list"), L"********") << "the trace masks it";
+    EXPECT_EQ(SecretValues().Masked(L"by the package$QUOTE$s list"), L"********")
+        << "the trace masks it as the command line has it";
+    EXPECT_EQ(SecretValues().Masked(L"Server=db"), L"Server=db") << "the line beside a known secret is no secret";
     ASSERT_EQ(prepared.HiddenPairs.size(), 3u);
     const std::pair<std::wstring, std::wstring> expected[] = {{L"DBPASSWORD", L"s3cret"},
                                                                {L"P00000001_2", L"Pwd=s3cret$QUOTE$s\r\nServer=db"},
