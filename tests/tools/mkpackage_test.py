@@ -213,6 +213,37 @@ class MkpackageTest(unittest.TestCase):
                 if link:
                     os.remove(self.source("data"))
 
+    def test_a_link_into_the_package_folder_at_any_depth_of_the_source_is_refused_before_anything_is_touched(self):
+        self.write("src/setup.kfs", "[script]\nSet Variable: A | 1\n")
+        self.write("src/data/Demo/small.txt", "small")
+        self.write("src/support/readme.txt", "read me")
+        self.write("elsewhere/deep/x.txt", "kept")
+        self.assemble()
+        self.write("out/data/Demo/Big", "the author's only copy")
+        out = os.path.join(self.root, "out")
+        before = self.tree("out")
+        # A link into OUT straight below the source's parts, deeper, through
+        # a folder that a link outside the source leads to; and a link back
+        # up the source, which a copy would follow without end.
+        into, back = "lies in the package folder %s" % out, "leads back to a folder it lies in"
+        cases = [("src/data/Demo/Big", "out/data/Demo/Big", into), ("src/support/docs/big", "out/data/Demo/Big", into),
+                 ("src/forms/deep/er/page", "out/data", into), ("elsewhere/deep/Big", "out/data/Demo/Big", into),
+                 ("src/data/Demo/loop", "src/data", back), ("elsewhere/deep/up", "src", back)]
+        os.symlink(os.path.join(self.root, "elsewhere"), self.source("data/outside"))
+        for link, target, refusal in cases:
+            with self.subTest(link=link), contextlib.redirect_stderr(io.StringIO()) as errors:
+                os.makedirs(os.path.dirname(os.path.join(self.root, link)), exist_ok=True)
+                os.symlink(os.path.join(self.root, target), os.path.join(self.root, link))
+                args = [self.source(""), out, "--stub", self.stub, "--library", self.library]
+                self.assertEqual(mkpackage.main(args), 1)
+                self.assertIn(refusal, errors.getvalue())
+                self.assertEqual(self.tree("out"), before)
+                os.remove(os.path.join(self.root, link))
+        # A link to a folder outside is read through.
+        os.remove(os.path.join(self.root, "out/data/Demo/Big"))
+        self.assemble()
+        self.assertEqual(self.read("out/data/outside/deep/x.txt"), b"kept")
+
     def tree(self, name):
         top = os.path.join(self.root, name)
         return {os.path.relpath(os.path.join(d, f), top): mkpackage.read_bytes(os.path.join(d, f))

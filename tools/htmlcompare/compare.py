@@ -20,11 +20,11 @@ import sys
 import tempfile
 from pathlib import Path
 
-from PIL import Image, ImageChops, ImageDraw
-
 HERE = Path(__file__).resolve().parent
 ROOT = HERE.parent.parent
 CORPUS = HERE / "corpus"
+sys.path.insert(0, str(HERE.parent))
+import folders_apart  # noqa: E402
 
 
 def documents():
@@ -63,6 +63,7 @@ def browser_shot(document, png, size):
 
 def difference(left, right):
     """A picture of the differing pixels (red on grey) and their share."""
+    from PIL import Image, ImageChops
     right = right.resize(left.size)
     delta = ImageChops.difference(left.convert("RGB"), right.convert("RGB")).convert("L")
     mask = delta.point(lambda value: 255 if value > 40 else 0)
@@ -73,6 +74,7 @@ def difference(left, right):
 
 
 def side_by_side(name, viewer, browser, diff, share):
+    from PIL import Image, ImageDraw
     width, height = viewer.size
     sheet = Image.new("RGB", (3 * width + 20, height + 24), "white")
     for index, panel in enumerate((viewer, browser.resize(viewer.size), diff)):
@@ -82,14 +84,21 @@ def side_by_side(name, viewer, browser, diff, share):
     return sheet
 
 
-def main():
+def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--out", type=Path, default=ROOT / "build" / "htmlcompare")
     parser.add_argument("--only", default="", help="only the documents whose path contains this text")
     parser.add_argument("--size", default="1024x1000")
     parser.add_argument("--build", type=Path, default=ROOT / "build" / "win64")
-    args = parser.parse_args()
+    args = parser.parse_args(argv)
     size = tuple(int(part) for part in args.size.split("x"))
+    # The pictures and the report go where no file of the corpus is.
+    try:
+        folders_apart.check_tree_apart(CORPUS, args.out, "the corpus", "the output folder")
+    except folders_apart.ApartError as e:
+        print("compare.py: %s" % e, file=sys.stderr)
+        return 1
+    from PIL import Image
     args.out.mkdir(parents=True, exist_ok=True)
     lines = []
     for document in documents():
@@ -114,7 +123,8 @@ def main():
         print(lines[-1])
     (args.out / "report.txt").write_text("\n".join(lines) + "\n")
     print(f"pairs and report.txt in {args.out}")
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())
