@@ -7,6 +7,7 @@
 // is set: a folder "of another account" is one whose list lets everyone
 // write, which Wine keeps as the mode's bits for others.
 #include "engine/core/WinHandle.h"
+#include "engine/platform/UserToken.h"
 
 #include <windows.h>
 
@@ -14,6 +15,7 @@
 #include <sddl.h>
 
 #include <string>
+#include <vector>
 
 namespace kf::test {
 
@@ -62,5 +64,20 @@ inline bool SetAccessList(const std::wstring& path, const std::wstring& sddl) {
 
 // A list that lets everyone write.
 inline constexpr wchar_t kEveryoneMayWrite[] = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;WD)";
+
+// The running process's user as a SID's text; empty when it cannot be read.
+inline std::wstring UserSidText() {
+    std::vector<BYTE> sid = ProcessUserSid();
+    wchar_t* text = nullptr;
+    if (sid.empty() || !ConvertSidToStringSidW(sid.data(), &text)) return L"";
+    std::wstring result = text;
+    LocalFree(text);
+    return result;
+}
+
+// A list that lets only the trusted write: the test's own user and the
+// system. A test whose answer needs a folder nobody else could change gives
+// it this list rather than taking what the folder it lies in passes on.
+inline std::wstring OnlyTrustedMayWrite() { return L"D:P(A;OICI;FA;;;" + UserSidText() + L")(A;OICI;FA;;;SY)"; }
 
 }  // namespace kf::test

@@ -56,11 +56,18 @@ public:
 
 class RestartCommands : public ::testing::Test {
 protected:
+    // The run comes from a self-extractor in a folder the test makes, whose
+    // list lets only the trusted change it: the resume names it where it
+    // lies, wherever the test program lies (a folder below one that every
+    // user may change would be refused, and its copy named).
     void SetUp() override {
         DeleteResumeEntries();
         SetSystemShutdown(&shutdown_);
         runner_.ScriptValues = [](CompiledScriptValues& values) { values.ProductCode = kProductCode; };
         runner_.Inputs.CommandLineTail = L"/s LANG=de";
+        ASSERT_TRUE(SetAccessList(ownFolder_.Path(), OnlyTrustedMayWrite()));
+        WriteBytes(ownFolder_ / L"Setup.exe", "sfx");
+        runner_.Inputs.SfxValue = ownFolder_ / L"Setup.exe";
     }
     void TearDown() override {
         SetSystemShutdown(nullptr);
@@ -85,29 +92,39 @@ protected:
                                  {L"Set Variable", {L"AFTER", L"ran"}}});
     }
 
+    TempDir ownFolder_;
     TRecordingShutdown shutdown_;
     TScriptRunner runner_;
 };
 
+// A run that came from no self-extractor resumes this executable; here one
+// that is not elevated, which names it wherever it lies.
 TEST_F(RestartCommands, RecordTheResumeThenRestartAndEndTheRun) {
     struct Case {
         std::wstring command, allUsers;
         HKEY root;
         const wchar_t* key;  // null: no resume entry
+        bool fromExecutable = false;
     };
     const Case cases[] = {
         {L"Reboot and Resume", L"FALSE", HKEY_CURRENT_USER, kRunOnceKey},
         {L"Reboot and Login", L"FALSE", HKEY_CURRENT_USER, kRunKey},
         {L"Reboot and Resume", L"TRUE", HKEY_LOCAL_MACHINE, kRunOnceKey},
         {L"Reboot Computer", L"FALSE", HKEY_CURRENT_USER, nullptr},
+        {L"Reboot and Resume", L"FALSE", HKEY_CURRENT_USER, kRunOnceKey, true},
     };
-    const std::wstring expected = L"\"" + ExecutablePath() + L"\" /s LANG=de";
+    const std::wstring setup = runner_.Inputs.SfxValue;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.command + L" " + c.allUsers);
+        SCOPED_TRACE(c.command + L" " + c.allUsers + (c.fromExecutable ? L" from this executable" : L""));
         DeleteResumeEntries();
         shutdown_ = TRecordingShutdown();
         shutdown_.Root = c.root;
         shutdown_.Key = c.key ? c.key : kRunOnceKey;
+        runner_.Inputs.SfxValue = c.fromExecutable ? L"" : setup;
+        static bool elevated;
+        elevated = !c.fromExecutable;
+        const TSeamGuard<TElevationQuery> elevation(SetElevationQuery, [] { return elevated; });
+        const std::wstring expected = L"\"" + (c.fromExecutable ? ExecutablePath() : setup) + L"\" /s LANG=de";
         TScriptRunResult result = RunRestart(c.command, c.allUsers);
         EXPECT_EQ(result.ExitCode, 0);
         ASSERT_TRUE(shutdown_.Flags.has_value());
@@ -143,7 +160,7 @@ TEST_F(RestartCommands, ResumeNamesTheSelfExtractorOnlyWhereNobodyElseCouldChang
         const std::wstring folder = dir / c.folder;
         std::filesystem::create_directories(folder);
         WriteBytes(folder + L"\\Setup.exe", "sfx");
-        if (c.othersMayChange) ASSERT_TRUE(SetAccessList(folder, kEveryoneMayWrite));
+        ASSERT_TRUE(SetAccessList(folder, c.othersMayChange ? kEveryoneMayWrite : OnlyTrustedMayWrite()));
         runner_.Inputs.SfxValue = folder + L"\\Setup.exe";
         runner_.Inputs.CommandLineTail = L"/s /M=" + runner_.Inputs.SfxValue + L" LANG=de";
         shutdown_ = TRecordingShutdown();
@@ -204,9 +221,10 @@ TEST_F(RestartCommands, SecretsOfTheCommandLineStayOutOfTheEntryAndTheTrace) {
             EXPECT_FALSE(runner_.TraceHas(secret)) << secret;
         }
         bool opened = false;
-        EXPECT_EQ(OpenSealedArguments(entry, opened), L"\"" + ExecutablePath() + L"\" " + runner_.Inputs.CommandLineTail);
+        EXPECT_EQ(OpenSealedArguments(entry, opened),
+                  L"\"" + runner_.Inputs.SfxValue + L"\" " + runner_.Inputs.CommandLineTail);
         EXPECT_TRUE(opened);
-        EXPECT_TRUE(runner_.TraceHas(L"Resume after restart: \"" + ExecutablePath() +
+        EXPECT_TRUE(runner_.TraceHas(L"Resume after restart: \"" + runner_.Inputs.SfxValue +
                                      L"\" /s DB_PASSWORD=******** Admin_Password:******** TOKEN=******** "
                                      L"LANG=******** -l=******** /PASSWORD=******** /p:******** PWD=********"));
         shutdown_.Key = kRunKey;
@@ -230,7 +248,8 @@ TEST_F(RestartCommands, EveryValueOfTheCommandLineIsSealedInTheEntry) {
     EXPECT_TRUE(runner_.TraceHas(L"\" /s MYPASS=******** APIKEY=******** NOTE:******** -l=******** LANG=********"));
     EXPECT_EQ(entry.find(L"\" /s /sealed="), entry.find(L'"', 1)) << entry;
     bool opened = false;
-    EXPECT_EQ(OpenSealedArguments(entry, opened), L"\"" + ExecutablePath() + L"\" " + runner_.Inputs.CommandLineTail);
+    EXPECT_EQ(OpenSealedArguments(entry, opened),
+              L"\"" + runner_.Inputs.SfxValue + L"\" " + runner_.Inputs.CommandLineTail);
     EXPECT_TRUE(opened);
 
     const std::wstring older = L"\"setup.exe\" /s LANG=de " + SealedArgument(L"DB_PASSWORD=hunter2").value();
