@@ -517,11 +517,14 @@ TEST_F(WebDownload, AConnectionThatEndsBeforeTheFirstByteBringsNoDocument) {
 }
 
 // A server that sends no more, its connection open (stall) or reset past
-// the answer's header (rst: Wine's moniker then reports nothing more and
-// never returns), ends the download on either road once nothing came for
-// the stall's seconds (the moniker's receive time-out, or the HTTP
+// the answer's header, ends the download on either road once nothing came
+// for the stall's seconds (the moniker's receive time-out, or the HTTP
 // client's where that is 0), and the failure says so; the HTTP client's
-// road keeps the part it got, which the next download continues.
+// road keeps the part it got, which the next download continues. After the
+// reset (rst) Wine's moniker mostly reports nothing more and never
+// returns, but now and then, as a loaded machine orders its threads,
+// reports the cut: the failure then names the half the server sent before
+// it.
 TEST_F(WebDownload, ADownloadThatReceivesNothingMoreEndsAndSaysSo) {
     struct TCase {
         const char* Mode;
@@ -547,7 +550,10 @@ TEST_F(WebDownload, ADownloadThatReceivesNothingMoreEndsAndSaysSo) {
             }));
         }
         EXPECT_FALSE(gaveUp);
-        EXPECT_EQ(LastDownloadFailure(), L"no data received for 2 seconds");
+        const std::wstring failure = LastDownloadFailure();
+        if (std::string(c.Mode) != "rst" || failure != L"the body ended after 150000 of 300000 bytes") {
+            EXPECT_EQ(failure, L"no data received for 2 seconds");
+        }
         if (!c.Moniker) {
             EXPECT_EQ(GetFileSize64(target), 150000u);
         }

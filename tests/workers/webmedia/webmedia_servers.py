@@ -39,8 +39,9 @@ with MODE one of
   r416flood a Range is answered with a 416 and a page of 8 MiB
   stall     a 200 with its length, its ETag and the first half of its
             body (at least 1000 bytes), then nothing until the client goes
-  rst       a 200 with its length and half its body, then a moment later
-            a reset, which the log records as "reset /rst/NAME" after it
+  rst       a 200 with its length and half its body, then, once the client
+            has received all of it, a reset, which the log records as
+            "reset /rst/NAME" after it
   rstfirst  a GET is answered with a reset before the answer's first byte
   closefirst  a GET is answered with the close before the answer's first
             byte
@@ -99,6 +100,7 @@ redirects carry a page.
 
 Usage: webmedia_servers.py COMMAND [ARGS...]; exits with COMMAND's code."""
 import base64
+import fcntl
 import gzip
 import hashlib
 import os
@@ -107,6 +109,7 @@ import socketserver
 import struct
 import subprocess
 import sys
+import termios
 import threading
 import time
 
@@ -136,6 +139,21 @@ def next_step(steps, name, consume):
         if not queue:
             return None
         return queue.pop(0) if consume and len(queue) > 1 else queue[0]
+
+
+def wait_until_received(connection):
+    """Returns once the peer has acknowledged every byte sent: a reset then
+    drops nothing of it (one that comes with bytes still unsent drops them,
+    and the client would see a shorter cut). A minute is a fault's bound."""
+    ends = time.monotonic() + 60
+    while unacknowledged(connection) and time.monotonic() < ends:
+        time.sleep(0.01)
+
+
+def unacknowledged(connection):
+    """The bytes of the connection's send queue its peer has not yet
+    acknowledged (Linux's SIOCOUTQ)."""
+    return struct.unpack("i", fcntl.ioctl(connection.fileno(), termios.TIOCOUTQ, b"\0" * 4))[0]
 
 
 def release(name):
@@ -245,7 +263,7 @@ class Handler(socketserver.StreamRequestHandler):
         if mode == "rst" and data is not None and self.method == "GET":
             self.send(200, data[:len(data) // 2], length=len(data))
             self.wfile.flush()
-            time.sleep(0.3)  # the client reads what came before the reset
+            wait_until_received(self.connection)
             self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
             self.connection.close()
             with LOCK:
