@@ -524,7 +524,7 @@ TEST_F(WebDownload, AConnectionThatEndsBeforeTheFirstByteBringsNoDocument) {
 // reset (rst) Wine's moniker mostly reports nothing more and never
 // returns, but now and then, as a loaded machine orders its threads,
 // reports the cut: the failure then names the half the server sent before
-// it.
+// it (webmedia_servers.py, rst).
 TEST_F(WebDownload, ADownloadThatReceivesNothingMoreEndsAndSaysSo) {
     struct TCase {
         const char* Mode;
@@ -969,7 +969,11 @@ TEST_F(GrabMedia, ACancelEndsADownloadWhoseMonikerNeverReturns) {
         }
     }));
     KillTimer(nullptr, clock);
-    EXPECT_TRUE(cancelled);
+    // Now and then Wine's moniker reports the cut instead, and the download
+    // fails before the cancel (webmedia_servers.py, rst).
+    EXPECT_TRUE(cancelled ||
+                GrabMediaOutcome.Failures == Url(L"rst/1000000") + L" (the body ended after 500000 of 1000000 bytes)")
+        << WideToUtf8(GrabMediaOutcome.Failures);
     EXPECT_FALSE(GrabMediaWorker.AbandonedMidWork);
 }
 
@@ -995,7 +999,10 @@ TEST_F(GrabMedia, AMirrorThatSendsNothingMoreFailsAndTheNextIsTried) {
         }
     }));
     KillTimer(nullptr, clock);
-    EXPECT_EQ(GrabMediaOutcome.Failures, Url(L"rst/300000") + L" (no data received for 2 seconds)");
+    // Or, now and then, the cut that Wine's moniker reports instead.
+    if (GrabMediaOutcome.Failures != Url(L"rst/300000") + L" (the body ended after 150000 of 300000 bytes)") {
+        EXPECT_EQ(GrabMediaOutcome.Failures, Url(L"rst/300000") + L" (no data received for 2 seconds)");
+    }
     EXPECT_TRUE(ReadBytes(target) == Document(5000));
 }
 

@@ -40,8 +40,8 @@ with MODE one of
   stall     a 200 with its length, its ETag and the first half of its
             body (at least 1000 bytes), then nothing until the client goes
   rst       a 200 with its length and half its body, then, once the client
-            has received all of it, a reset, which the log records as
-            "reset /rst/NAME" after it
+            has received all of it and a moment later, a reset, which the
+            log records as "reset /rst/NAME" after it
   rstfirst  a GET is answered with a reset before the answer's first byte
   closefirst  a GET is answered with the close before the answer's first
             byte
@@ -264,6 +264,11 @@ class Handler(socketserver.StreamRequestHandler):
             self.send(200, data[:len(data) // 2], length=len(data))
             self.wfile.flush()
             wait_until_received(self.connection)
+            # Wine's moniker that has read it all when the reset comes
+            # reports nothing more and never returns, the road the tests of
+            # a stalled download take; one that reads after the reset (a
+            # loaded machine's) reports the cut, which they take as well.
+            time.sleep(0.3)
             self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
             self.connection.close()
             with LOCK:
