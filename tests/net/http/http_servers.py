@@ -43,7 +43,8 @@ also answer as a proxy would):
   /basic, /digest, /digest-authint, /ntlm, /ntlm-bad   authentication
                        (/ntlm's answer ends with the request's body)
   /status/N            status N with a short body
-  /slow                a header, then silence
+  /slow                a header and part of the body, then silence until the
+                       client goes
   /hostile/NAME        a response broken in one way (HOSTILE below, and the
                        answers of hostile_answers.py)
 A connection serves requests until the client closes it or a response
@@ -205,7 +206,9 @@ class Handler(socketserver.BaseRequestHandler):
             return self.send(int(parts[1]), b"status body", keep=keep)
         if route == "slow":
             self.request.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc")
-            time.sleep(5)
+            self.request.settimeout(120)  # only a client that never goes meets it
+            while self.request.recv(65536):
+                pass
             return False
         if route == "hostile":
             if parts[1] in HOSTILE:

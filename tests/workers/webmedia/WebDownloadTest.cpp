@@ -624,16 +624,19 @@ TEST_F(WebDownload, AStoppedMonikerDownloadLeavesNothingInTheInternetCache) {
     const std::wstring name = L"stopped" + std::to_wstring(GetCurrentProcessId());
     for (const std::wstring& file : CacheFilesNamed(name)) DeleteFileW(file.c_str());  // an earlier process's
     test::AskMediaServer(L"store/" + name + L".7zip", Document(300000));
-    EXPECT_FALSE(Download(L"slow/" + name + L".7zip", false, [](int32_t, const std::wstring& text) {
+    // The mirror holds the rest back until the stop: the download cannot
+    // end before it, however late a loaded machine reports its progress.
+    EXPECT_FALSE(Download(L"held/" + name + L".7zip", false, [](int32_t, const std::wstring& text) {
         return text.find(L"bytes received") == std::wstring::npos;
     }));
+    test::AskMediaServer(L"release/" + name + L".7zip", "go");
     // The request that held the part closes it a moment after the stop (a
     // request an earlier test left stalled may hold its own for longer).
     EXPECT_TRUE(test::PumpMessagesUntil([&] {
         RemoveHeldCacheFiles(false);
         return CacheFilesNamed(name).empty();
     }));
-    EXPECT_FALSE(InInternetCache(Url(L"slow/" + name + L".7zip")));
+    EXPECT_FALSE(InInternetCache(Url(L"held/" + name + L".7zip")));
 }
 
 // What a binding gets: the flags it is bound with, and, when it asks for

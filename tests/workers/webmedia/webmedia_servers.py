@@ -14,7 +14,6 @@ with MODE one of
             connection closes); later ones behave as range
   badrange  a Range is answered with a 206 for another first byte
   basic     as range, for the user "tester" with the password "Secret1"
-  slow      as range, the body in 40 parts over about 4 seconds
   held      as range, the first half of the body, then a byte every
             quarter of a second (a server slow but sending) until
             "PUT /release/NAME" (or a reset) lets the rest go
@@ -281,7 +280,7 @@ class Handler(socketserver.StreamRequestHandler):
             self.rfile.read(1)
             return
         cutting = ("cutonce", "weak", "retotal", "multipart", "sameday", "dated", "weak206", "chunkcut", "lowerweak")
-        modes = ("range", "norange", "badrange", "basic", "slow", "plain", "limited", "r416", "shortrange", "swap",
+        modes = ("range", "norange", "badrange", "basic", "plain", "limited", "r416", "shortrange", "swap",
                  "r416flood", "stall", "rst", "rstfirst", "closefirst", "closebody", "closeunsized", "chunked",
                  "chunkedcut", "unsized", "bare206", "twotags206", "short206", "gzip206", "gzip200", "headgone", "getrefused",
                  "held") + cutting
@@ -353,14 +352,6 @@ class Handler(socketserver.StreamRequestHandler):
                 self.send(200 if begin is None else 206, part[:len(part) // 2], length=len(part), headers=tag + (
                     [f"Content-Range: bytes {begin}-{len(data) - 1}/{len(data)}"] if begin is not None else []))
                 return
-        if mode == "slow" and begin is None and self.method == "GET":
-            self.send(200, b"", length=len(data), headers=tag)
-            step = len(data) // 40 + 1
-            for offset in range(0, len(data), step):
-                self.wfile.write(data[offset:offset + step])
-                self.wfile.flush()
-                time.sleep(0.1)
-            return
         if mode == "held" and begin is None and self.method == "GET":
             released = release(name)
             offset = len(data) // 2
