@@ -8,13 +8,13 @@
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/StartupValues.h"
 #include "engine/core/Text.h"
-#include "engine/core/TextFile.h"
 #include "engine/platform/FileSearch.h"
 #include "engine/platform/LongPath.h"
 #include "engine/platform/ShellFolders.h"
 #include "engine/platform/SystemLibrary.h"
 #include "engine/records/ComponentTable.h"
 #include "engine/records/FolderTrust.h"
+#include "engine/records/InstanceFile.h"
 #include "engine/records/NativeLog.h"
 #include "engine/records/ProductCache.h"
 #include "engine/records/StateFile.h"
@@ -52,19 +52,18 @@ IBootStrapSystem* bootStrapSystem = &systemBootStrap;
 
 std::wstring InstanceFile() { return bootStrapSystem->ExecutableFolder() + L"instance.dat"; }
 
-// A missing line gives an empty value. The file lies beside a cached setup,
-// in its cache folder: one in a folder others could change is not read.
-// True when there is one to read.
-bool ReadInstanceFile() {
-    if (!IsExistingFile(InstanceFile()) || !MayUseFolder(bootStrapSystem->ExecutableFolder(), TFolderOwner::Run))
-        return false;
-    std::vector<std::wstring> lines;
-    if (!ReadUtf8Lines(InstanceFile(), lines)) return true;
-    lines.resize(3);
+// The instance file beside the executable (a cached setup's, in its cache
+// folder) gives the run its identity; one in a folder others could change
+// is not read. True when there is one to read.
+bool TakeInstanceFile() {
+    const std::wstring folder = bootStrapSystem->ExecutableFolder();
+    if (!IsExistingFile(InstanceFile()) || !MayUseFolder(folder, TFolderOwner::Run)) return false;
+    const std::optional<TInstanceFile> instance = ReadInstanceFile(folder);
+    if (!instance) return true;
     CompiledScriptValues& script = Engine().Script;
-    script.ProductCode = lines[0];
-    script.RevisionCode = lines[1];
-    script.ProductTitle = lines[2];
+    script.ProductCode = instance->ProductCode;
+    script.RevisionCode = instance->RevisionCode;
+    script.ProductTitle = instance->Title;
     return true;
 }
 
@@ -173,9 +172,12 @@ void LoadProductState(const std::wstring& packagePath) {
     SetScriptVariable(L"STARTMENU", script.ProductTitle, kContext);
     SetScriptVariable(L"ALLUSERS", BoolToText(IsNtAdministrator()), kContext);
     // A state file of a folder that others could change would set any
-    // variable it names (the target folder, the cache root): it is not read.
+    // variable it names (the target folder, the cache root): it is not read;
+    // nor is another product's, kept in a folder of the same name.
     const std::wstring base = InstalledStateBase(packagePath);
-    if (MayUseFolder(ExtractFilePath(base), TFolderOwner::Run)) LoadFeatureSelections(base + L".dat", false, false);
+    const std::wstring folder = ExtractFilePath(base);
+    if (MayUseFolder(folder, TFolderOwner::Run) && OtherProductIn(folder).empty())
+        LoadFeatureSelections(base + L".dat", false, false);
 }
 
 struct TOldBuild {
@@ -238,7 +240,7 @@ void RunBootStrap() {
     // The cache folders are looked up again by each step below; nothing
     // here moves a shell folder.
     TShellFolderMemo folders;
-    const bool hadInstanceFile = ReadInstanceFile();
+    const bool hadInstanceFile = TakeInstanceFile();
     const std::wstring code = Engine().Script.ProductCode;
     SetScriptVariable(L"PRODUCTCODE", code, kContext);
     SetScriptVariable(L"REVISIONCODE", Engine().Script.RevisionCode, kContext);

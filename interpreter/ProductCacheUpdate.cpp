@@ -9,11 +9,13 @@
 #include "engine/core/SecretValues.h"
 #include "engine/core/Text.h"
 #include "engine/core/TextFile.h"
+#include "engine/core/TraceLog.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/LongPath.h"
 #include "engine/platform/RestartQueue.h"
 #include "engine/platform/SystemError.h"
 #include "engine/records/CacheCopy.h"
+#include "engine/records/InstanceFile.h"
 #include "engine/records/RestartFiles.h"
 #include "engine/records/ShortcutLists.h"
 #include "engine/records/StateFile.h"
@@ -112,9 +114,13 @@ void FillProductCache(const TCachedSetup& setup) {
 }
 
 // A folder that failed its check is left as it stands: nothing of it is
-// deleted, now or at the next restart.
+// deleted, now or at the next restart. So is another product's.
 void RemoveProductCache(const std::wstring& folder) {
     const std::wstring path = ExcludeTrailingBackslash(folder);
+    if (const std::wstring other = OtherProductIn(folder); !other.empty()) {
+        AppendLogLine(L"      Product cache folder left, it holds the setup of another product, " + other + L": " + path);
+        return;
+    }
     if (!DeleteTrustedTree(folder) || !IsExistingFolder(path)) return;
     const std::wstring renamed = FreeSiblingName(path);
     const std::wstring moved = MoveFileW(path.c_str(), renamed.c_str()) ? renamed + L"\\" : folder;

@@ -32,8 +32,9 @@ void FillProductCache(const TCachedSetup& setup);
 // Empties and removes the folder. A folder that resists (the running
 // setup's own copy in it) is renamed to the first free "~N" beside it and
 // it, the executable copy and the archive library are deleted at the next
-// restart. A folder that fails its check (TrustedDeletion.h) is left as it
-// stands, with nothing of it deleted then either.
+// restart. A folder that fails its check (TrustedDeletion.h), or that
+// holds another product's setup (OtherProductIn), is left as it stands,
+// with nothing of it deleted then either.
 void RemoveProductCache(const std::wstring& folder);
 
 }  // namespace kf

@@ -5,12 +5,14 @@
 #include "engine/core/EngineValues.h"
 #include "engine/core/PathText.h"
 #include "engine/core/ScriptVariables.h"
+#include "engine/core/Text.h"
 #include "engine/core/TextFile.h"
 #include "engine/core/TraceLog.h"
 #include "engine/core/VersionText.h"
 #include "engine/platform/RegistryAccess.h"
 #include "engine/platform/SystemError.h"
 #include "engine/records/ProductCache.h"
+#include "interpreter/RunEnvironment.h"
 
 #include <utility>
 #include <vector>
@@ -82,7 +84,25 @@ void WriteIdentCache(const std::wstring& cacheFolder) {
 }
 
 // A key that cannot be deleted stays: the removal of the product goes on.
-void DeleteKey(const std::wstring& path) { DeleteRegistryKeyTree(ProductRegistrationRoot(), path); }
+// One that names another build's cache folder is that build's (a newer one
+// with a product code of its own registered the title over this one's, or
+// one with this product code lives on beside it): it stays too.
+void DeleteOwnKey(const std::wstring& path, const std::wstring& named, const std::wstring& cacheFolder) {
+    const HKEY root = ProductRegistrationRoot();
+    if (!OpenKeyForRead(root, path)) return;
+    if (named.empty() || !SameText(IncludeTrailingBackslash(named), cacheFolder)) {
+        AppendLogLine(L"<ProductRegistration> " + path + L" kept, it names another build's cache folder: \"" + named +
+                      L"\"");
+        return;
+    }
+    DeleteRegistryKeyTree(root, path);
+}
+
+std::wstring IdentCacheFolder() {
+    std::wstring folder;
+    ReadIdentCacheFolder(ProductRegistrationRoot(), Engine().Script.ProductCode, folder);
+    return folder;
+}
 
 }  // namespace
 
@@ -98,8 +118,10 @@ void RegisterProduct(const std::wstring& cacheFolder) {
 }
 
 void UnregisterProduct() {
-    if (IsOwnKeyName(UninstallKeyName())) DeleteKey(UninstallKeyPath());
-    if (IsOwnKeyName(Engine().Script.ProductCode)) DeleteKey(IdentCacheKeyPath());
+    const std::wstring cacheFolder = ProductCacheFolderIn(IsAllUsersProduct());
+    if (IsOwnKeyName(UninstallKeyName()))
+        DeleteOwnKey(UninstallKeyPath(), ExtractFilePath(UninstallProgramUnder(ProductRegistrationRoot())), cacheFolder);
+    if (IsOwnKeyName(Engine().Script.ProductCode)) DeleteOwnKey(IdentCacheKeyPath(), IdentCacheFolder(), cacheFolder);
 }
 
 void WriteInstanceFile(const std::wstring& cacheFolder) {

@@ -16,7 +16,9 @@ inline constexpr wchar_t kUninstallKey[] = L"SOFTWARE\\Microsoft\\Windows\\Curre
 // cache folder CacheFolder (trailing backslash). Raises EEngineError when a
 // key cannot be written.
 void RegisterProduct(const std::wstring& cacheFolder);
-// Deletes both keys; a key already gone is no error.
+// Deletes both keys where they name the product cache folder of this build
+// (ProductCacheFolderIn for "ALLUSERS"): a key of the same name that names
+// another build's folder stays. A key already gone is no error.
 void UnregisterProduct();
 
 // "instance.dat" in CacheFolder: product code, revision code, "TITLE".

@@ -1,5 +1,6 @@
 #include "workers/MsiThread.h"
 
+#include "engine/core/EngineError.h"
 #include "engine/core/EngineValues.h"
 #include "engine/core/MessageTable.h"
 #include "engine/core/PathText.h"
@@ -36,6 +37,7 @@ namespace {
 
 constexpr UINT kInstallerBusy = 1618;       // another installation is in progress
 constexpr int kProductInstalledState = 5;
+constexpr int kProductAdvertisedState = 1;
 constexpr std::wstring_view kInstallerText = L"Windows Installer";
 
 std::atomic<DWORD> busyRetryInterval{3141};
@@ -223,6 +225,24 @@ void FinishErrorText(TMsiRun& run) {
     if (dot != std::wstring::npos && dot + 1 == run.ErrorText.size()) run.ErrorText.pop_back();
 }
 
+// A run acts on this product alone. The package it runs, found by its file
+// name, must be this product's: a product cache may hold another product's
+// (two products built with one revision code, or a copy put there), whose
+// removal would take that product away in this one's name. A removal needs
+// the product installed: Windows Installer answers success for the removal
+// of a product it does not hold, and the setup would then take away what
+// it finds by the product's names, a newer build's entry among them.
+void RefuseAnotherProductsRun(const TMsiRunRequest& in, int state) {
+    if (in.PatchMode) return;
+    const std::wstring packageProduct = ReadPackageProperty(in.PackagePath, L"ProductCode");
+    if (!SameText(packageProduct, in.ProductCode))
+        throw EEngineError(L"The Windows Installer package \"" + in.PackagePath + L"\" is not this product's: it holds " +
+                           (packageProduct.empty() ? L"no product code" : L"the product " + packageProduct) +
+                           L", this setup installs the product " + in.ProductCode);
+    if (!in.Install && state != kProductInstalledState && state != kProductAdvertisedState)
+        throw EEngineError(L"The product " + in.ProductCode + L" is not installed: there is nothing to remove");
+}
+
 // The shell's work belongs to the main thread; the worker waits meanwhile.
 void ShortcutStep(TPinChange change) {
     RunOnMainThread([change] { ApplyShortcutPostProcessing(change); });
@@ -275,10 +295,12 @@ private:
         ReportThreadProgress(kInstallerText, 50, 100, 0);
         TPreparedPackage prepared = PreparePackage(in.PackagePath, variables, !in.PatchMode, GetSetupPlatform());
         ReportThreadProgress(kInstallerText, 100, 100, 0);
-        const bool installed = MsiInstaller().QueryProductState(in.ProductCode) == kProductInstalledState;
+        const int state = MsiInstaller().QueryProductState(in.ProductCode);
+        const bool installed = state == kProductInstalledState;
         // Cancelled before Windows Installer ran: nothing was installed.
         if (CancelRequested()) return TakeOutcome(run_, ERROR_INSTALL_USEREXIT), FinishErrorText(run_);
         WriteTraceBlock(run_, prepared.Secrets, variables, properties);
+        RefuseAnotherProductsRun(in, state);
         MsiInstaller().UseExternalUi(GetScriptVariable(L"VRYN_DISABLE_VISTA_RESTART_MANAGER") == L"TRUE"
                                          ? kMsiUiFilterWithoutRestartManager
                                          : kMsiUiFilter);

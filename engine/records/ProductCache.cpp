@@ -16,6 +16,7 @@
 #include "engine/platform/ShellFolders.h"
 #include "engine/platform/SystemError.h"
 #include "engine/platform/UserToken.h"
+#include "engine/records/InstanceFile.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -234,6 +235,18 @@ std::wstring RegisteredFreshFolder(const std::wstring& root, const std::wstring&
     return registered;
 }
 
+// A folder that holds another product's setup (two products built with one
+// revision code) is that product's: this run neither writes into it nor
+// takes it over.
+std::wstring UnlessAnotherProducts(const std::wstring& folder) {
+    const std::wstring other = OtherProductIn(folder);
+    if (other.empty()) return folder;
+    AppendLogLine(L"      Product cache folder not used, it holds the setup of another product, " + other + L": " +
+                  folder);
+    SetLastError(ERROR_ALREADY_EXISTS);
+    return {};
+}
+
 }  // namespace
 
 // Also the name a fresh folder is made after when the folder it replaces is
@@ -268,7 +281,7 @@ std::wstring CreateCacheFolder(const std::wstring& path, bool allUsers, bool all
     // elevated run would later trust what its user could change) nor
     // replaces one.
     if (allUsers && !IsNtAdministrator()) {
-        if (IsExistingFolder(folder)) return IncludeTrailingBackslash(folder);
+        if (IsExistingFolder(folder)) return UnlessAnotherProducts(IncludeTrailingBackslash(folder));
         SetLastError(ERROR_PATH_NOT_FOUND);
         return {};
     }
@@ -280,7 +293,7 @@ std::wstring CreateCacheFolder(const std::wstring& path, bool allUsers, bool all
         return {};
     }
     MarkRefused(folder, false);
-    return IncludeTrailingBackslash(used);
+    return UnlessAnotherProducts(IncludeTrailingBackslash(used));
 }
 
 DWORD CheckCacheFolder(const std::wstring& path) { return CheckFolderAndWay(ExcludeTrailingBackslash(path)); }
@@ -374,10 +387,12 @@ std::wstring GetProductCacheFolder() {
     bool allUsers = IsAllUsersProduct();
     const std::wstring folder = ProductCacheFolderIn(allUsers);
     const std::wstring used = CreateCacheFolder(folder, allUsers, true);
-    if (used.empty())
-        throw EEngineError(L"The product cache folder " + folder + L" cannot be used: " +
-                           SystemErrorText(GetLastError()));
-    return used;
+    if (!used.empty()) return used;
+    const DWORD error = GetLastError();
+    if (const std::wstring other = OtherProductIn(folder); !other.empty())
+        throw EEngineError(L"The product cache folder " + folder + L" holds the setup of another product, " + other +
+                           L", built with this one's revision code: each product needs a revision code of its own");
+    throw EEngineError(L"The product cache folder " + folder + L" cannot be used: " + SystemErrorText(error));
 }
 
 std::wstring GetDefaultInstallRoot() {

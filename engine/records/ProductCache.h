@@ -44,8 +44,10 @@ std::wstring GetIdentCacheEntry(std::wstring_view code);
 // run's from then on (ProductCacheFolderIn gives it; "Apply Changes"
 // registers it, where later runs find it). A way that fails is mended by
 // neither: nothing is made. An all-users folder is neither made nor
-// replaced by a run that is not elevated. The folder used, with a trailing
-// backslash; empty (the last error says why) when none can be used.
+// replaced by a run that is not elevated. A folder that holds another
+// product's setup (OtherProductIn) is refused as it stands. The folder
+// used, with a trailing backslash; empty (the last error says why) when
+// none can be used.
 std::wstring CreateCacheFolder(const std::wstring& path, bool allUsers, bool allowFresh = false);
 // Whether the run may read what an existing cache folder holds (state,
 // lists, logs, a cached setup): the folder and its way pass the checks of
@@ -79,7 +81,7 @@ std::wstring CacheFolderOf(bool allUsers, const std::wstring& revision);
 std::wstring ProductCacheFolderIn(bool allUsers);
 // The product's cache folder for "ALLUSERS", made and checked by
 // CreateCacheFolder (a fresh one allowed); EEngineError when it cannot be
-// used.
+// used, saying so when another product's setup holds it.
 std::wstring GetProductCacheFolder();
 
 // A web build whose "#CACHESOURCES#" reads "FALSE" removes the blocks it

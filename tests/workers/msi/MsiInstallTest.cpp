@@ -1,8 +1,9 @@
 // The runner with Windows Installer itself, on the package wixl built:
-// install, a second run in maintenance, removal; the product's state read
-// back and the installer's log in the trace file.
+// install, a second run in maintenance, removal and a second removal; the
+// product's state read back and the installer's log in the trace file.
 #include "engine/core/EngineValues.h"
 #include "engine/core/ScriptVariables.h"
+#include "engine/core/Text.h"
 #include "engine/core/TraceLog.h"
 #include "engine/core/VariableManager.h"
 #include "engine/records/NativeLog.h"
@@ -72,6 +73,12 @@ TEST(MsiInstall, InstallMaintainAndRemove) {
     EXPECT_EQ(MsiQueryProductStateW(kProduct), INSTALLSTATE_UNKNOWN);
     EXPECT_EQ(QueryMsiProductState(kProduct), INSTALLSTATE_UNKNOWN);
     EXPECT_FALSE(FileExists(file));
+
+    // A second removal finds the product gone and says so, where Windows
+    // Installer would answer success for it.
+    EXPECT_EQ(RunMsiThreadAndWait(request, error), kMsiRunFailed);
+    EXPECT_NE(error.find(L"The product " + std::wstring(kProduct) + L" is not installed"), std::wstring::npos)
+        << WideToUtf8(error);
     Trace().SetFileName(L"");
 }
 

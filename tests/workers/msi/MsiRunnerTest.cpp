@@ -5,6 +5,7 @@
 #include "engine/core/NativeSettings.h"
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/SecretValues.h"
+#include "engine/core/Text.h"
 #include "engine/core/TraceLog.h"
 #include "engine/core/VariableManager.h"
 #include "engine/platform/SystemError.h"
@@ -12,6 +13,7 @@
 #include "tests/engine/TestFiles.h"
 #include "tests/services/RecordingPinShell.h"
 #include "tests/services/RecordingShellLink.h"
+#include "tests/workers/msi/TestPackage.h"
 #include "workers/MsiDatabase.h"
 #include "workers/MsiInstaller.h"
 #include "workers/MsiPropertyFile.h"
@@ -94,7 +96,7 @@ protected:
         request.DataDir = dir / L"data\\";
         request.Variables = ToCommaText({L"APPNAME", L"Kite", L"DBPASSWORD", L"s3cret", L"NOTES", L"one\ntwo"});
         request.Properties = ToCommaText({L"A00000001", L"TRUE", L"P00000001_1", L"Server=x;Pwd=s3cret"});
-        WriteBytes(request.PackagePath, "not a database: its edits fail quietly");
+        CopyTestPackage(request.PackagePath, kCode);
     }
     ~MsiRunner() override {
         SetMsiInstaller(previous_);
@@ -194,6 +196,47 @@ TEST_F(MsiRunner, ACancelBeforeTheInstallerRunsIsNoSuccess) {
     EXPECT_FALSE(FileExists(MsiPropertyFilePath(kCode)));
 }
 
+// A run acts on its own product alone. Another product's package (one a
+// product cache holds in place of its own) is neither installed nor
+// removed, and a product that Windows Installer does not hold is not
+// removed (it would answer success): Windows Installer is not asked, and
+// the run fails saying why. A removal of an advertised product runs.
+TEST_F(MsiRunner, ARunActsOnItsOwnProductAlone) {
+    const std::wstring other = L"{6A0C1E52-3B7D-4F1A-9C2E-5D8B7A4F0E78}";
+    const std::wstring otherPackage = L"is not this product's: it holds the product " + other +
+                                      L", this setup installs the product " + kCode;
+    const std::wstring notInstalled = L"The product " + std::wstring(kCode) + L" is not installed";
+    const struct {
+        const char* Name;
+        bool Install;
+        std::wstring Package;
+        int State;
+        std::wstring Error;  // empty: Windows Installer runs
+    } cases[] = {
+        {"install of another product's package", true, other, -1, otherPackage},
+        {"removal by another product's package", false, other, 5, otherPackage},
+        {"removal of a product not installed", false, kCode, -1, notInstalled},
+        {"removal of a product installed for another user", false, kCode, 2, notInstalled},
+        {"removal of an advertised product", false, kCode, 1, L""},
+        {"removal", false, kCode, 5, L""},
+        {"install", true, kCode, -1, L""},
+    };
+    for (const auto& c : cases) {
+        CopyTestPackage(request.PackagePath, c.Package);
+        request.Install = c.Install;
+        installer.State = c.State;
+        installer.Calls.clear();
+        EXPECT_EQ(Run(), c.Error.empty() ? kMsiRunSucceeded : kMsiRunFailed) << c.Name;
+        if (c.Error.empty()) {
+            EXPECT_EQ(errorText, L"") << c.Name;
+            EXPECT_EQ(installer.Calls.back(), L"install " + request.PackagePath) << c.Name;
+        } else {
+            EXPECT_NE(errorText.find(c.Error), std::wstring::npos) << c.Name << ": " << WideToUtf8(errorText);
+            EXPECT_EQ(installer.Calls, std::vector<std::wstring>{}) << c.Name;
+        }
+    }
+}
+
 TEST_F(MsiRunner, PatchesGetTheirSourcesFirst) {
     request.PatchMode = true;
     request.PackagePath = dir / L"setup.msp";
@@ -233,6 +276,7 @@ TEST_F(MsiRunner, Windows9xRemovesInASessionOfItsOwn) {
     const TVersionRecordReader previous = SetMsiVersionRecordReader(Windows98);
     SetScriptVariable(L"ALLUSERS", L"TRUE", L"test");
     request.Install = false;
+    installer.State = 5;
     installer.Results = {1618, 0};
     installer.SessionWantsReboot = true;
     EXPECT_EQ(Run(), kMsiRunRebootNeeded) << errorText;
@@ -290,6 +334,7 @@ TEST_F(MsiRunner, PinsAroundTheRun) {
         const TVersionRecordReader previous = SetMsiVersionRecordReader(c.Nt ? nullptr : Windows98);
         request.Install = c.Install;
         request.PatchMode = c.Patch;
+        installer.State = c.Install ? 2 : 5;
         installer.Results = {c.Result};
         shell.Invoked.clear();
         TRecordingShellLink link;
@@ -307,13 +352,13 @@ TEST_F(MsiRunner, PinsAroundTheRun) {
 // process, on the command line of the install and in the session of a
 // Windows 9x removal, and never the package the product cache keeps.
 TEST_F(MsiRunner, SecretPairsGoToTheSessionAndNotIntoThePackage) {
-    CopyFileW((std::wstring(KF_BUILT_FIXTURES) + L"\\package.msi").c_str(), request.PackagePath.c_str(), FALSE);
     const std::wstring hidden = L" P0000000B_3=\"Server=x\r\nPwd=s3cret\" ";
     for (bool nt : {true, false}) {
         AddMsiStringPair(L"A0000000B", L"TRUE");
         AddMsiStringPair(L"P0000000B_3", L"Server=x\r\nPwd=s3cret");
         const TVersionRecordReader previous = SetMsiVersionRecordReader(nt ? nullptr : Windows98);
         request.Install = nt;
+        installer.State = nt ? 2 : 5;
         EXPECT_EQ(Run(), kMsiRunSucceeded) << errorText;
         SetMsiVersionRecordReader(previous);
         EXPECT_EQ(ReadPackageProperty(request.PackagePath, L"A0000000B"), L"TRUE");
