@@ -10,13 +10,12 @@
 #include "engine/platform/FolderTree.h"
 #include "engine/platform/LongPath.h"
 #include "engine/platform/RegistryAccess.h"
-#include "engine/platform/ShellFolders.h"
 #include "engine/records/ProductCache.h"
 #include "interpreter/ProductRegistration.h"
+#include "tests/engine/InstalledProduct.h"
 #include "tests/engine/PackageRun.h"
 
 #include <msi.h>
-#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
@@ -37,35 +36,13 @@ const wchar_t* const kRevisions[] = {L"{6B657374-5445-524E-0000-000000000012}",
                                      L"{6B657374-5445-524E-0000-000000000032}"};
 const wchar_t* const kTitles[] = {L"Tern", L"Tern A", L"Tern S"};
 
-std::wstring CommonRoot() { return IncludeTrailingBackslash(GetShellFolder(CSIDL_COMMON_APPDATA)); }
-
-std::wstring Registered(const std::wstring& title, const wchar_t* value) {
-    return ReadRegistryText(HKEY_LOCAL_MACHINE, std::wstring(kUninstallKey) + title, value).value_or(L"<none>");
-}
-
-// The cached setup's folder that the uninstall entry runs, with its
-// trailing backslash; empty without an entry.
-std::wstring UninstallFolder(const std::wstring& title) {
-    const std::wstring command = Registered(title, L"UninstallString");
-    if (command.size() < 2 || command.front() != L'"') return {};
-    return ExtractFilePath(command.substr(1, command.find(L'"', 1) - 1));
-}
+std::wstring Entry(const std::wstring& title) { return std::wstring(kUninstallKey) + title; }
 
 std::wstring IdentCacheFolder(const wchar_t* code) {
     return ReadRegistryText(HKEY_LOCAL_MACHINE, std::wstring(kIdentCacheKey) + code, L"").value_or(L"<none>");
 }
 
 bool Installed(const wchar_t* code) { return MsiQueryProductStateW(code) == INSTALLSTATE_DEFAULT; }
-
-// A text file the script wrote (UTF-8 with its mark, one line), without the
-// mark and the line break; "<none>" when it is missing.
-std::string Line(const std::wstring& path) {
-    if (!FileExists(path)) return "<none>";
-    std::string text = ReadBytes(path);
-    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    return text;
-}
 
 // Every file of a folder with its bytes.
 std::map<std::wstring, std::string> Files(const std::wstring& folder) {
@@ -74,16 +51,6 @@ std::map<std::wstring, std::string> Files(const std::wstring& folder) {
     for (const auto& entry : std::filesystem::directory_iterator(folder, error))
         files[entry.path().filename().wstring()] = ReadBytes(entry.path().wstring());
     return files;
-}
-
-// The folders a removal moved aside ("~" and a number) in the common
-// application data.
-std::set<std::wstring> AsideFolders() {
-    std::set<std::wstring> names;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(CommonRoot(), error))
-        if (entry.path().filename().wstring().starts_with(L"~")) names.insert(entry.path().wstring());
-    return names;
 }
 
 // The Tern products' traces on the machine: the products Windows Installer
@@ -111,16 +78,23 @@ protected:
             if (!asideBefore.count(aside)) DeleteTree(aside + L"\\*.*");
     }
 
-    // Windows Installer's package Msi as the setup's setup.msi.
-    static void PutPackage(TPackageRun& run, const wchar_t* msi) {
-        ASSERT_TRUE(CopyFileW((std::wstring(KF_BUILT_FIXTURES) + L"\\" + msi).c_str(),
+    // Runs Run's setup silently with Windows Installer's package Msi as its
+    // setup.msi; its exit code.
+    static DWORD Install(TPackageRun& run, const wchar_t* msi) {
+        EXPECT_TRUE(CopyFileW((std::wstring(KF_BUILT_FIXTURES) + L"\\" + msi).c_str(),
                               run.Package(L"setup.msi").c_str(), FALSE));
+        return run.Run(L"/s");
+    }
+    // What Run's script wrote of its last install or removal ("installed"
+    // or "removed"): the result and "LASTERROR".
+    static std::string Said(const TPackageRun& run, const wchar_t* what) {
+        return Line(run.Temp() + L"\\" + what + L".txt");
     }
 
     // Runs the removal as Title's uninstall entry does, its removed.txt
     // going to Run's temporary folder; its exit code.
     static DWORD Remove(TPackageRun& run, const std::wstring& title) {
-        const std::wstring command = Registered(title, L"UninstallString");
+        const std::wstring command = Registered(Entry(title), L"UninstallString");
         EXPECT_NE(command, L"<none>") << "no uninstall entry " << WideToUtf8(title);
         if (command == L"<none>") return 0xDEAD;
         return TPackageRun::Finish(run.StartCommand(command + L" /s"));
@@ -136,14 +110,12 @@ protected:
 // its own removal takes it away.
 TEST_F(ProductRemovalRun, AnOlderBuildsRemovalAfterAMajorUpgradeLeavesTheNewerBuild) {
     TPackageRun one(L"tern-1"), two(L"tern-2");
-    PutPackage(one, L"tern1.msi");
-    PutPackage(two, L"tern2.msi");
-    ASSERT_EQ(one.Run(L"/s"), 0u) << Line(one.Temp() + L"\\installed.txt");
-    const std::wstring oneCache = UninstallFolder(L"Tern");
-    ASSERT_EQ(two.Run(L"/s"), 0u) << Line(two.Temp() + L"\\installed.txt");
+    ASSERT_EQ(Install(one, L"tern1.msi"), 0u) << Said(one, L"installed");
+    const std::wstring oneCache = UninstallFolder(Entry(L"Tern"));
+    ASSERT_EQ(Install(two, L"tern2.msi"), 0u) << Said(two, L"installed");
     ASSERT_FALSE(Installed(kTernOne)) << "the major upgrade removed 1.0";
     ASSERT_TRUE(Installed(kTernTwo));
-    const std::wstring twoCache = UninstallFolder(L"Tern");
+    const std::wstring twoCache = UninstallFolder(Entry(L"Tern"));
     ASSERT_FALSE(SameText(twoCache, oneCache));
     ASSERT_TRUE(FileExists(oneCache + L"setup.exe")) << "1.0's cache is left behind";
     const auto twoFiles = Files(twoCache);
@@ -154,41 +126,39 @@ TEST_F(ProductRemovalRun, AnOlderBuildsRemovalAfterAMajorUpgradeLeavesTheNewerBu
         SCOPED_TRACE(WideToUtf8(setup));
         DeleteFileW((one.Temp() + L"\\removed.txt").c_str());
         EXPECT_EQ(TPackageRun::Finish(one.StartCommand(L"\"" + setup + L"\" REMOVE=TRUE /s")), 1603u);
-        EXPECT_EQ(Line(one.Temp() + L"\\removed.txt"), expected);
+        EXPECT_EQ(Said(one, L"removed"), expected);
         EXPECT_TRUE(Installed(kTernTwo));
-        EXPECT_TRUE(SameText(UninstallFolder(L"Tern"), twoCache)) << UninstallFolder(L"Tern");
+        EXPECT_TRUE(SameText(UninstallFolder(Entry(L"Tern")), twoCache)) << UninstallFolder(Entry(L"Tern"));
         EXPECT_TRUE(SameText(IdentCacheFolder(kTernTwo), twoCache));
         EXPECT_EQ(Files(twoCache), twoFiles);
     }
 
-    EXPECT_EQ(Remove(two, L"Tern"), 0u) << Line(two.Temp() + L"\\removed.txt");
+    EXPECT_EQ(Remove(two, L"Tern"), 0u) << Said(two, L"removed");
     EXPECT_FALSE(Installed(kTernTwo));
-    EXPECT_EQ(Registered(L"Tern", L"DisplayName"), L"<none>");
+    EXPECT_EQ(Registered(Entry(L"Tern"), L"DisplayName"), L"<none>");
 }
 
 // Tern's cache holds Tern A's package in place of its own: "Uninstall
 // Tern" runs neither, says why, and both products stay as they were.
 TEST_F(ProductRemovalRun, ACacheHoldingAnotherProductsPackageRemovesNothing) {
     TPackageRun tern(L"tern-2"), other(L"tern-a");
-    PutPackage(tern, L"tern2.msi");
-    PutPackage(other, L"terna.msi");
-    ASSERT_EQ(tern.Run(L"/s"), 0u) << Line(tern.Temp() + L"\\installed.txt");
-    ASSERT_EQ(other.Run(L"/s"), 0u) << Line(other.Temp() + L"\\installed.txt");
-    const std::wstring cache = UninstallFolder(L"Tern"), otherCache = UninstallFolder(L"Tern A");
+    ASSERT_EQ(Install(tern, L"tern2.msi"), 0u) << Said(tern, L"installed");
+    ASSERT_EQ(Install(other, L"terna.msi"), 0u) << Said(other, L"installed");
+    const std::wstring cache = UninstallFolder(Entry(L"Tern")), otherCache = UninstallFolder(Entry(L"Tern A"));
     ASSERT_TRUE(CopyFileW((otherCache + L"setup.msi").c_str(), (cache + L"setup.msi").c_str(), FALSE));
 
     EXPECT_EQ(Remove(tern, L"Tern"), 1603u);
-    EXPECT_NE(Line(tern.Temp() + L"\\removed.txt")
+    EXPECT_NE(Said(tern, L"removed")
                   .find("is not this product's: it holds the product " + WideToUtf8(kTernA) +
                         ", this setup installs the product " + WideToUtf8(kTernTwo)),
               std::string::npos)
-        << Line(tern.Temp() + L"\\removed.txt");
+        << Said(tern, L"removed");
     EXPECT_TRUE(Installed(kTernA));
     EXPECT_TRUE(Installed(kTernTwo));
-    EXPECT_TRUE(SameText(UninstallFolder(L"Tern"), cache));
-    EXPECT_TRUE(SameText(UninstallFolder(L"Tern A"), otherCache));
+    EXPECT_TRUE(SameText(UninstallFolder(Entry(L"Tern")), cache));
+    EXPECT_TRUE(SameText(UninstallFolder(Entry(L"Tern A")), otherCache));
 
-    EXPECT_EQ(Remove(other, L"Tern A"), 0u) << Line(other.Temp() + L"\\removed.txt");
+    EXPECT_EQ(Remove(other, L"Tern A"), 0u) << Said(other, L"removed");
     EXPECT_FALSE(Installed(kTernA));
     EXPECT_TRUE(Installed(kTernTwo));
 }
@@ -199,31 +169,29 @@ TEST_F(ProductRemovalRun, ACacheHoldingAnotherProductsPackageRemovesNothing) {
 // then removes Tern alone, after which Tern S installs and is removed.
 TEST_F(ProductRemovalRun, TwoProductsBuiltWithOneRevisionCodeKeepTheirOwn) {
     TPackageRun tern(L"tern-1"), other(L"tern-s");
-    PutPackage(tern, L"tern1.msi");
-    PutPackage(other, L"terns.msi");
-    ASSERT_EQ(tern.Run(L"/s"), 0u) << Line(tern.Temp() + L"\\installed.txt");
-    const std::wstring cache = UninstallFolder(L"Tern");
+    ASSERT_EQ(Install(tern, L"tern1.msi"), 0u) << Said(tern, L"installed");
+    const std::wstring cache = UninstallFolder(Entry(L"Tern"));
     const auto files = Files(cache);
 
-    EXPECT_EQ(other.Run(L"/s"), 1603u);
-    EXPECT_NE(Line(other.Temp() + L"\\installed.txt")
+    EXPECT_EQ(Install(other, L"terns.msi"), 1603u);
+    EXPECT_NE(Said(other, L"installed")
                   .find("holds the setup of another product, \"Tern\" " + WideToUtf8(kTernOne) +
                         ", built with this one's revision code"),
               std::string::npos)
-        << Line(other.Temp() + L"\\installed.txt");
+        << Said(other, L"installed");
     EXPECT_FALSE(Installed(kTernS));
-    EXPECT_EQ(Registered(L"Tern S", L"DisplayName"), L"<none>");
+    EXPECT_EQ(Registered(Entry(L"Tern S"), L"DisplayName"), L"<none>");
     EXPECT_EQ(IdentCacheFolder(kTernS), L"<none>");
     EXPECT_EQ(Files(cache), files);
     EXPECT_TRUE(Installed(kTernOne));
 
-    EXPECT_EQ(Remove(tern, L"Tern"), 0u) << Line(tern.Temp() + L"\\removed.txt");
+    EXPECT_EQ(Remove(tern, L"Tern"), 0u) << Said(tern, L"removed");
     EXPECT_FALSE(Installed(kTernOne));
-    EXPECT_EQ(Registered(L"Tern", L"DisplayName"), L"<none>");
+    EXPECT_EQ(Registered(Entry(L"Tern"), L"DisplayName"), L"<none>");
 
-    EXPECT_EQ(other.Run(L"/s"), 0u) << Line(other.Temp() + L"\\installed.txt");
+    EXPECT_EQ(Install(other, L"terns.msi"), 0u) << Said(other, L"installed");
     EXPECT_TRUE(Installed(kTernS));
-    EXPECT_EQ(Remove(other, L"Tern S"), 0u) << Line(other.Temp() + L"\\removed.txt");
+    EXPECT_EQ(Remove(other, L"Tern S"), 0u) << Said(other, L"removed");
     EXPECT_FALSE(Installed(kTernS));
 }
 

@@ -14,6 +14,7 @@
 #include "engine/platform/ShellFolders.h"
 #include "engine/records/ProductCache.h"
 #include "tests/ProcessWindows.h"
+#include "tests/engine/InstalledProduct.h"
 #include "tests/engine/PackageRun.h"
 #include "tests/engine/SecurityText.h"
 #include "tests/engine/TestLinks.h"
@@ -30,30 +31,6 @@ constexpr wchar_t kCode[] = L"{6B657374-4341-4348-0000-000000000001}";
 constexpr wchar_t kRevision[] = L"{6B657374-4341-4348-0000-000000000002}";
 const std::wstring kUninstall = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kestrelforge Cache Check";
 const std::wstring kTarget = L"C:\\Program Files\\Kestrelforge Cache Check\\";
-
-std::wstring CommonRoot() { return IncludeTrailingBackslash(GetShellFolder(CSIDL_COMMON_APPDATA)); }
-
-// A text file the script wrote (UTF-8 with its mark, one line), without the
-// mark and the line break; "<none>" when it is missing.
-std::string Line(const std::wstring& path) {
-    if (!FileExists(path)) return "<none>";
-    std::string text = ReadBytes(path);
-    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    return text;
-}
-
-std::wstring Registered(const std::wstring& key, const wchar_t* value) {
-    return ReadRegistryText(HKEY_LOCAL_MACHINE, key, value).value_or(L"<none>");
-}
-
-// The cached setup's folder that the uninstall entry runs, with its
-// trailing backslash; empty without an entry.
-std::wstring UninstallFolder() {
-    std::wstring command = Registered(kUninstall, L"UninstallString");
-    if (command.size() < 2 || command.front() != L'"') return {};
-    return ExtractFilePath(command.substr(1, command.find(L'"', 1) - 1));
-}
 
 // Every file below Folder whose name ends so.
 std::vector<std::wstring> FilesEndingWith(const std::wstring& folder, const std::wstring& ending) {
@@ -128,16 +105,6 @@ std::string StateFile(const std::wstring& target, const std::wstring& cacheRoot)
     return text;
 }
 
-// The folders a removal moved aside ("~" and a number) in the common
-// application data.
-std::set<std::wstring> AsideFolders() {
-    std::set<std::wstring> names;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(CommonRoot(), error))
-        if (entry.path().filename().wstring().starts_with(L"~")) names.insert(entry.path().wstring());
-    return names;
-}
-
 class CacheFolderRun : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -171,7 +138,7 @@ protected:
         EXPECT_EQ(ReadBytes(kTarget + L"readme.txt"), "cache state readme\r\n");
         EXPECT_TRUE(std::filesystem::is_empty(theirs)) << "nothing installed into the other user's folder";
 
-        const std::wstring cache = UninstallFolder();
+        const std::wstring cache = UninstallFolder(kUninstall);
         EXPECT_TRUE(SameText(ExtractFilePath(ExcludeTrailingBackslash(cache)), CommonRoot())) << cache;
         EXPECT_TRUE(IsCacheFolderName(ExtractFileName(ExcludeTrailingBackslash(cache)), kRevision)) << cache;
         EXPECT_EQ(CheckPrivateFolder(ExcludeTrailingBackslash(cache)), DWORD(ERROR_SUCCESS)) << cache;
@@ -410,7 +377,7 @@ TEST_F(CacheFolderRun, ACacheFolderReachedThroughALinkOrAnAliasOfTheTrustedServe
         const std::wstring trace = run.Package(L"trace.log");
         EXPECT_EQ(run.Run(L"/s /l=" + trace + L" OVERRIDECACHE=" + root), 0u);
         EXPECT_EQ(Line(run.Temp() + L"\\installed.txt"), "installed: SUCCESS");
-        EXPECT_TRUE(SameText(UninstallFolder(), root + kRevision + L"\\")) << UninstallFolder();
+        EXPECT_TRUE(SameText(UninstallFolder(kUninstall), root + kRevision + L"\\")) << UninstallFolder(kUninstall);
         EXPECT_TRUE(FileExists(mine / (std::wstring(L"real\\") + kRevision + L"\\zov.lib")));
         for (const auto& entry : std::filesystem::directory_iterator(mine / L"real"))
             EXPECT_EQ(entry.path().filename().wstring().find(L".refused"), std::wstring::npos) << entry.path();
