@@ -20,15 +20,6 @@ namespace {
 const std::wstring kPermissionTestKey = test::OwnSoftwareKey(L"KfPermissionTest");
 constexpr wchar_t kGuarded[] = L"D:P(A;;FR;;;WD)(A;;FA;;;SY)";
 
-std::wstring CurrentUserSidText() {
-    std::vector<BYTE> user = ProcessUserSid();
-    wchar_t* text = nullptr;
-    ConvertSidToStringSidW(user.data(), &text);
-    std::wstring result = text ? text : L"";
-    LocalFree(text);
-    return result;
-}
-
 using test::Descriptor;
 using test::DescriptorText;
 using test::FileSecurityText;
@@ -81,8 +72,8 @@ TEST_F(PermissionOverrideTest, AReplacedFileGetsTheFormerOwnerAndList) {
     ASSERT_TRUE(saved) << GetLastError();
     EXPECT_TRUE(saved->Saved.Owner && saved->Saved.Dacl);
     std::wstring overridden = FileSecurityText(file);
-    EXPECT_EQ(overridden.rfind(L"O:" + CurrentUserSidText(), 0), 0u) << overridden;
-    EXPECT_NE(overridden.find(L"(A;;FA;;;" + CurrentUserSidText() + L")"), std::wstring::npos) << overridden;
+    EXPECT_EQ(overridden.rfind(L"O:" + test::UserSidText(), 0), 0u) << overridden;
+    EXPECT_NE(overridden.find(L"(A;;FA;;;" + test::UserSidText() + L")"), std::wstring::npos) << overridden;
 
     test::WriteBytes(replacement, "new");
     EXPECT_TRUE(RestorePermissions(saved, replacement, true));
@@ -98,7 +89,7 @@ TEST_F(PermissionOverrideTest, OwnerOnlyAddsNoGrant) {
     GuardFile(file);
     TSavedSecurity saved = OverrideFilePermissions(file, true);
     ASSERT_TRUE(saved);
-    EXPECT_EQ(FileSecurityText(file).find(L"(A;;FA;;;" + CurrentUserSidText() + L")"), std::wstring::npos);
+    EXPECT_EQ(FileSecurityText(file).find(L"(A;;FA;;;" + test::UserSidText() + L")"), std::wstring::npos);
 }
 
 TEST_F(PermissionOverrideTest, ARegistryKeyIsOpenedUpAndPutBack) {
@@ -114,7 +105,7 @@ TEST_F(PermissionOverrideTest, ARegistryKeyIsOpenedUpAndPutBack) {
 
     TSavedSecurity saved = OverrideRegistryKeyPermissions(HKEY_CURRENT_USER, key);
     ASSERT_TRUE(saved) << GetLastError();
-    EXPECT_NE(KeySecurityText(key).find(L";" + CurrentUserSidText() + L")"), std::wstring::npos);
+    EXPECT_NE(KeySecurityText(key).find(L";" + test::UserSidText() + L")"), std::wstring::npos);
     EXPECT_TRUE(RestorePermissions(saved));
     EXPECT_EQ(KeySecurityText(key), before);
 
@@ -155,7 +146,7 @@ TEST(EntryPath, ALinkOnTheWayMakesAnotherPath) {
 }
 
 TEST(TrustedEntries, OnlyAdministratorsAndTheUserMayWrite) {
-    std::wstring user = CurrentUserSidText();
+    std::wstring user = test::UserSidText();
     struct {
         std::wstring sddl;
         bool trusted;
@@ -191,7 +182,7 @@ TEST(TrustedEntries, OnlyAdministratorsAndTheUserMayWrite) {
 // not kept from them; a high label that forbids writing up is, and so is
 // one the administrators or the system own with no write right for the user.
 TEST(TrustedEntries, AnElevatedSetupKeepsOutTheUsersProgramsThatAreNotElevated) {
-    const std::wstring user = CurrentUserSidText();
+    const std::wstring user = test::UserSidText();
     const std::wstring own = L"D:P(A;OICI;FA;;;" + user + L")(A;OICI;FA;;;SY)";
     struct {
         std::wstring sddl;

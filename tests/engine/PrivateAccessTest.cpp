@@ -8,7 +8,6 @@
 #include "TestLinks.h"
 
 #include "engine/core/EngineError.h"
-#include "engine/platform/UserToken.h"
 
 #include <gtest/gtest.h>
 
@@ -28,11 +27,6 @@ std::wstring SidText(PSID sid) {
     std::wstring result = text;
     LocalFree(text);
     return result;
-}
-
-std::wstring UserSidText() {
-    std::vector<BYTE> sid = ProcessUserSid();
-    return sid.empty() ? L"" : SidText(sid.data());
 }
 
 // One allowing entry of an access list: whom and what.
@@ -106,7 +100,7 @@ TEST(PrivateAccess, OnlyTheUserTheSystemAndForAnElevatedSetupTheAdministratorsNo
 
 TEST(PrivateAccess, ThisProcessGetsItsOwnUser) {
     EXPECT_NO_THROW(PrivateSecurity());
-    EXPECT_FALSE(UserSidText().empty());
+    EXPECT_FALSE(kf::test::UserSidText().empty());
 }
 
 // A file of that name is replaced by a new one; one that cannot be written
@@ -175,7 +169,7 @@ TEST(PrivateAccess, AnElevatedSetupRefusesAFolderTheUsersProgramsMade) {
     kf::test::TempDir dir;
     const std::wstring folder = dir / L"unelevated";
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
-    ASSERT_TRUE(kf::test::SetAccessList(folder, L"D:P(A;OICI;FA;;;" + UserSidText() + L")(A;OICI;FA;;;SY)"));
+    ASSERT_TRUE(kf::test::SetAccessList(folder, kf::test::OnlyTrustedMayWrite()));
     EXPECT_EQ(CheckPrivateFolder(folder, false), DWORD(ERROR_SUCCESS));
     EXPECT_EQ(CheckPrivateFolder(folder, true), DWORD(ERROR_ACCESS_DENIED));
 }
