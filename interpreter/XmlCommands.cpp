@@ -378,6 +378,14 @@ void EditAttributes(const XmlDocument& document, TXMLElement& element, const TXm
     }
 }
 
+// A file without its document element is one no reader reads: a deletion
+// that matches it is refused. One that does not match deletes nothing.
+void RefuseDeletingTheDocumentElement(TXMLElement& root, const TXmlEdit& edit) {
+    if (XmlNodeMatches(root, edit.Text, edit.Attributes))
+        throw EEngineError(L"<" + root.nodeName() + L"> is the document element of \"" + edit.File +
+                           L"\", which a file cannot do without; nothing was deleted");
+}
+
 // The file's document edited, as bytes in the edit's format; nothing when
 // the command is to stop without saving, or when the edit changed nothing,
 // so that the file keeps its bytes and its time stamp. Read without its
@@ -403,10 +411,10 @@ std::optional<std::string> EditedBytes(const TScriptRun& run, const TXmlEdit& ed
     }
     std::vector<XmlElement> matches{root};
     if (edit.Path.size() == 1 && edit.Code == kDeleteElements) {
-        document->removeChild(root);
-        matches.clear();
-        changed = true;
-    } else if (edit.Path.size() > 1) {
+        RefuseDeletingTheDocumentElement(*root, edit);
+        return std::nullopt;
+    }
+    if (edit.Path.size() > 1) {
         auto walked = WalkForEdit(document, edit, changed);
         if (!walked) return std::nullopt;
         matches = std::move(*walked);

@@ -8,6 +8,7 @@
 #include "tests/engine/TestFiles.h"
 #include "tests/engine/TestLinks.h"
 #include "tests/interpreter/ScriptRunner.h"
+#include "xml/XmlDom.h"
 
 #include <gtest/gtest.h>
 
@@ -169,6 +170,76 @@ TEST_F(XmlCommandsTest, AnEditNeverReplacesTheDocumentElement) {
         EXPECT_TRUE(told.starts_with(L"The document element of \"" + file + L"\" is <configuration>")) << told;
         EXPECT_TRUE(runner.TraceHas(L"Edit XML File: " + told));
         EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"ran");
+    }
+}
+
+// A file without its document element is no XML document: a deletion by a
+// path of one name whose element matches the text and attributes asked
+// for is refused and says so, the bytes kept; one whose element does not
+// match deletes nothing and says nothing, as a deletion at any depth.
+TEST_F(XmlCommandsTest, ADeletionNeverTakesTheDocumentElement) {
+    const std::string config = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<configuration version=\"2\">"
+                               "<keep>important</keep></configuration>";
+    const struct {
+        const wchar_t *Text, *Attributes, *All;
+        bool Matches;
+    } cases[] = {
+        {L"nosuch", L"\"version,2\"", L"FALSE", false},
+        {L"", L"", L"TRUE", false},
+        {L"important", L"", L"FALSE", false},
+        {L"important", L"\"version,2\"", L"FALSE", true},
+        {L"important", L"\"version,2\"", L"TRUE", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::wstring(c.Text) + L" " + c.Attributes + L" " + c.All);
+        WriteBytes(file, config);
+        TScriptRunner runner;
+        runner.RunLines({{L"Set Variable", {L"LASTERROR", L""}},
+                         {L"Edit XML File", {file, L"UTF-8", L"0", L"configuration", c.Text, c.Attributes, L"3", c.All,
+                                             L"TRUE", L"FALSE"}},
+                         {L"Set Variable", {L"AFTER", L"ran"}}});
+        EXPECT_EQ(Content(), config);
+        EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"ran");
+        const std::wstring told = TScriptRunner::Var(L"LASTERROR");
+        if (!c.Matches) {
+            EXPECT_EQ(told, L"");
+            continue;
+        }
+        EXPECT_EQ(told, L"<configuration> is the document element of \"" + file +
+                            L"\", which a file cannot do without; nothing was deleted");
+        EXPECT_TRUE(runner.TraceHas(L"Edit XML File: " + told));
+    }
+}
+
+// Every operation code, by paths of one, two and three names, one through
+// an element that is not there, in each format, on a file, on a file of a
+// declaration alone and where there is none: the file the edit leaves is
+// the one it found or one that reads, under the path's document element.
+TEST_F(XmlCommandsTest, EveryEditLeavesAFileThatReadsUnderItsDocumentElement) {
+    const std::string config = "<configuration><keep>important</keep></configuration>";
+    const std::string declared = "<?xml version=\"1.0\"?>\r\n";
+    const wchar_t* paths[] = {L"configuration", L"configuration\\keep", L"configuration\\keep\\inner",
+                              L"configuration\\none\\inner"};
+    for (const std::optional<std::string>& before : {std::optional(config), std::optional(declared),
+                                                     std::optional<std::string>()}) {
+        for (const wchar_t* code : {L"0", L"1", L"2", L"3", L"4", L"7"}) {
+            for (const wchar_t* path : paths) {
+                for (const wchar_t* format : {L"0", L"2", L"5"}) {
+                    SCOPED_TRACE(before.value_or("no file") + " " + WideToUtf8(std::wstring(code) + L" " + path +
+                                                                                 L" " + format));
+                    std::filesystem::remove(file);
+                    if (before) WriteBytes(file, *before);
+                    TScriptRunner runner;
+                    runner.RunLines({{L"Edit XML File", {file, L"UTF-8", format, path, L"important", L"", code,
+                                                         L"TRUE", L"FALSE", L"FALSE"}}});
+                    if (!std::filesystem::exists(file) || (before && Content() == *before)) continue;
+                    const xml::XmlDocument document = xml::NewXmlDocument();
+                    ASSERT_TRUE(document->loadFromStream(Content())) << Content();
+                    ASSERT_TRUE(document->documentElement()) << Content();
+                    EXPECT_EQ(document->documentElement()->nodeName(), L"configuration") << Content();
+                }
+            }
+        }
     }
 }
 
