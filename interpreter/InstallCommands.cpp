@@ -10,6 +10,7 @@
 // (NativeQueuedActions); with it off they are recorded for Windows
 // Installer as deferred command pairs.
 #include "dialogs/ServiceForm.h"
+#include "engine/core/EngineError.h"
 #include "engine/core/NativeSettings.h"
 #include "engine/core/PathText.h"
 #include "engine/core/ScriptParameters.h"
@@ -75,8 +76,13 @@ struct TInstallCommand {
     TLeadingItems (*Leading)(const TScriptRun&);
     // The parameters recorded for Windows Installer, numbered from 1 in this order.
     std::initializer_list<int> Recordable;
-    // The folders the native engine works in.
+    // The folders the native engine works in, which it cannot do without.
     std::initializer_list<int> Folders = {};
+    // A flag that, when set, leaves the folders unused (an assembly into
+    // the global assembly cache): they may then be empty.
+    int FoldersUnusedWith = 0;
+    // The files it names that it cannot do without.
+    std::initializer_list<int> Files = {};
 };
 
 const TInstallCommand kInstallCommands[] = {
@@ -85,13 +91,13 @@ const TInstallCommand kInstallCommands[] = {
     {L"Copy/Move Local Files", nullptr, {1, 2, 3, 4}, {1, 3}},
     {L"Delete Files", nullptr, {1, 2}, {1}},
     {L"Write Registry", nullptr, {3, 4, 5}},
-    {L"Edit INI File", nullptr, {1, 2, 4, 5, 6}, {1}},
+    {L"Edit INI File", nullptr, {1, 2, 4, 5, 6}, {1}, 0, {2}},
     {L"Set Environment", nullptr, {1, 2}},
     {L"Create ODBC DSN", nullptr, {1, 2, 4}},
     {L"Install ODBC Driver", PayloadHeader, {1, 4, 6}, {4}},
-    {L"Create Shortcut", ShortcutItems, {1, 2, 3, 4, 5, 6, 7}, {3}},
+    {L"Create Shortcut", ShortcutItems, {1, 2, 3, 4, 5, 6, 7}, {3}, 0, {4}},
     {L"Create File Type", FileTypeItems, {1, 2, 3, 4, 5, 6, 7}},
-    {L"Install Assembly", PayloadHeader, {3}, {3}},
+    {L"Install Assembly", PayloadHeader, {3}, {3}, 2},
     // The account's password is never recorded.
     {L"Install Service", ServiceInstallItems, {1, 2, 3, 4, 6, 13, 15}, {2}},
     {L"Control Service", ServiceName, {1, 2}},
@@ -130,12 +136,18 @@ bool NeedsBlockFiles(const std::wstring& command) {
            command == L"Install Service";
 }
 
-// An empty folder parameter is one the command does without.
-void RefuseRelativeFolders(const TScriptRun& run, const TInstallCommand& command) {
+// A folder the command needs that is empty or relative, or a file it
+// needs that is empty, would be wherever the setup happens to stand (for a
+// deployment tool often the system folder): most often an unset variable.
+void RefuseFoldersNotGiven(const TScriptRun& run, const TInstallCommand& command) {
+    const bool unused = command.FoldersUnusedWith && ParamFlag(run, command.FoldersUnusedWith);
     for (int n : command.Folders) {
         const std::wstring folder = ParamPath(run, n);
-        if (!folder.empty()) RequireFullPath(run, folder, L"folder");
+        if (!folder.empty() || !unused) RequireFullPath(run, folder, L"folder");
     }
+    for (int n : command.Files)
+        if (ParamPath(run, n).empty())
+            throw EEngineError(L"\"" + run.CurrentCommand + L"\": the file is empty (an unset variable?)");
 }
 
 void RunInstallCommand(TScriptRun& run) {
@@ -143,7 +155,7 @@ void RunInstallCommand(TScriptRun& run) {
     if (NeedsBlockFiles(run.CurrentCommand) && !AcquireLineWebMedia(run)) return;
     run.ActionLineStates.at(static_cast<size_t>(run.ProgramCounter - 1)) = L"TRUE";
     if (!IsNativeEngine()) return RecordForWindowsInstaller(run, command);
-    RefuseRelativeFolders(run, command);
+    RefuseFoldersNotGiven(run, command);
     NativeQueue().PreArguments = command.Leading ? command.Leading(run) : TLeadingItems();
     // A failed or cancelled native run ends the script as "Terminate Install" does.
     if (!RunNativeCommand(run)) run.LeaveLoop = true;

@@ -14,6 +14,7 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -47,39 +48,59 @@ TEST(FileCommands, ReadFromTextFileLineByLine) {
 }
 
 // A file or folder a command writes that is no full path (a misspelt
-// variable stays as written) is a runtime error of its line: nothing is
-// written where the setup happens to stand, and no later line runs.
+// variable stays as written, an unset one is empty) is a runtime error of
+// its line: nothing is written where the setup happens to stand, and no
+// later line runs.
 TEST(FileCommands, AWrittenPathThatIsNotFullIsARuntimeErrorOfItsLine) {
     TempDir elsewhere;
     const std::wstring renamed = elsewhere / L"nf.txt";
     WriteBytes(renamed, "stays");
+    // Each line with the path it writes given.
     struct Case {
-        TLine line;
-        const wchar_t* shown;
+        std::function<TLine(const std::wstring&)> line;
+        const wchar_t* what;
     } cases[] = {
-        {{L"Edit XML File", {L"$KFNOSUCH$x.xml", L"", L"0", L"root", L"text", L"", L"2", L"FALSE", L"FALSE", L"FALSE"}},
-         L"the file \"$KFNOSUCH$x.xml\""},
-        {{L"Write to Text File", {L"$KFNOSUCH$x.txt", L"line", L"FALSE"}}, L"the file \"$KFNOSUCH$x.txt\""},
-        {{L"Extract 7Zip Archive", {L"C:\\absent.7z", L"$KFNOSUCH$out", L"RESULT", L"", L"TRUE", L"FALSE"}},
-         L"the folder \"$KFNOSUCH$out\""},
-        {{L"Compress 7Zip Archive",
-          {L"$KFNOSUCH$x.7z", L"", L"C:\\absent\\*.*", L"", L"1", L"", L"FALSE", L"FALSE", L"FALSE", L"RESULT"}},
-         L"the file \"$KFNOSUCH$x.7z\""},
-        {{L"Rename File/Folder", {renamed, L"$KFNOSUCH$nf-renamed.txt"}}, L"the target \"$KFNOSUCH$nf-renamed.txt\""},
-        {{L"Rename File/Folder", {L"$KFNOSUCH$nf.txt", renamed}}, L"the source \"$KFNOSUCH$nf.txt\""},
+        {[](const std::wstring& path) {
+             return TLine{L"Edit XML File",
+                          {path, L"", L"0", L"root", L"text", L"", L"2", L"FALSE", L"FALSE", L"FALSE"}};
+         },
+         L"the file"},
+        {[](const std::wstring& path) { return TLine{L"Write to Text File", {path, L"line", L"FALSE"}}; }, L"the file"},
+        {[](const std::wstring& path) {
+             return TLine{L"Extract 7Zip Archive", {L"C:\\absent.7z", path, L"RESULT", L"", L"TRUE", L"FALSE"}};
+         },
+         L"the folder"},
+        {[](const std::wstring& path) {
+             return TLine{L"Compress 7Zip Archive",
+                          {path, L"", L"C:\\absent\\*.*", L"", L"1", L"", L"FALSE", L"FALSE", L"FALSE", L"RESULT"}};
+         },
+         L"the file"},
+        {[&](const std::wstring& path) { return TLine{L"Rename File/Folder", {renamed, path}}; }, L"the target"},
+        {[&](const std::wstring& path) { return TLine{L"Rename File/Folder", {path, renamed}}; }, L"the source"},
+        {[](const std::wstring& path) { return TLine{L"Save Feature Selections", {path}}; }, L"the file"},
     };
     TempDir start;
     wchar_t current[MAX_PATH];
     GetCurrentDirectoryW(MAX_PATH, current);
     SetCurrentDirectoryW((start / L"").c_str());
     SetSilent(true);
+    // A misspelt variable stays as written; an unset one is empty.
+    const std::pair<const wchar_t*, const wchar_t*> paths[] = {{L"$KFNOSUCH$nf.txt", L"$KFNOSUCH$nf.txt"},
+                                                               {L"$KFEMPTY$", L""}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.line.Command);
-        TScriptRunner runner;
-        EXPECT_EQ(runner.RunLines({c.line, {L"Set Variable", {L"AFTER", L"ran"}}}).ExitCode, 11);
-        EXPECT_TRUE(runner.TraceHas(L"\"" + c.line.Command + L"\": " + c.shown + L" is not a full path"));
-        EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"<absent>");
-        EXPECT_TRUE(std::filesystem::is_empty(start / L"")) << "nothing where the setup stands";
+        for (const auto& [path, shown] : paths) {
+            const TLine line = c.line(path);
+            SCOPED_TRACE(line.Command + L" " + path);
+            TScriptRunner runner;
+            EXPECT_EQ(
+                runner.RunLines({{L"Set Variable", {L"KFEMPTY", L""}}, line, {L"Set Variable", {L"AFTER", L"ran"}}})
+                    .ExitCode,
+                11);
+            EXPECT_TRUE(runner.TraceHas(L"\"" + line.Command + L"\": " + c.what + L" \"" + shown +
+                                        L"\" is not a full path"));
+            EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"<absent>");
+            EXPECT_TRUE(std::filesystem::is_empty(start / L"")) << "nothing where the setup stands";
+        }
     }
     SetSilent(false);
     SetCurrentDirectoryW(current);

@@ -426,42 +426,80 @@ TEST_F(InstallCommandsTest, ARollbackThatCannotReadItsRecordEndsWithAnError) {
     RemoveDirectoryW((target + L"made").c_str());
 }
 
-// A folder that is no full path (a misspelt variable stays as written) is
-// a runtime error of its line, run at once or queued: nothing is made
-// where the setup happens to stand, and no later line runs.
-TEST_F(InstallCommandsTest, ARelativeFolderIsARuntimeErrorOfItsLine) {
+// A folder that is no full path (a misspelt variable stays as written, an
+// unset one is empty) or a file the command needs that is empty is a
+// runtime error of its line, run at once or queued: nothing is made where
+// the setup happens to stand, and no later line runs.
+TEST_F(InstallCommandsTest, AFolderOrFileNotGivenIsARuntimeErrorOfItsLine) {
     SetSilent(true);
-    TLine install = InstallFiles();
-    install.Params[2] = L"$TARGETDIRR$\\docs";
-    const std::pair<TLine, std::wstring> cases[] = {
-        {install, L"$TARGETDIRR$\\docs"},
-        {{L"Create Folder", {L"logs"}}, L"logs"},
-        {{L"Copy/Move Local Files", {L"$TARGETDIR$", L"a.txt", L"\\copies", L"", L"TRUE", L""}}, L"\\copies"},
-        {{L"Copy/Move Local Files", {L"src", L"a.txt", L"$TARGETDIR$", L"", L"FALSE", L""}}, L"src"},
-        {{L"Delete Files", {L"C:docs", L"*.txt", L"TRUE"}}, L"C:docs"},
-        {{L"Edit INI File", {L"$CONFIG$", L"app.ini", L"", L"Main", L"Key", L"Value"}}, L"$CONFIG$"},
-        {{L"Create Shortcut", {L"App", L"", L"$PROGRAMS$App", L"$TARGETDIR$a.txt"}}, L"$PROGRAMS$App"},
-        {{L"Advertised Shortcut", {L"App", L"", L"menu", L"$TARGETDIR$a.txt"}}, L"menu"},
-        {{L"Install Assembly", {L"", L"", L"gac"}}, L"gac"},
-        {{L"Install Service", {L"svc", L"bin"}}, L"bin"},
-        {{L"Install ODBC Driver", {L"drv", L"", L"", L"odbc"}}, L"odbc"},
+    const auto install = [](const wchar_t* folder) {
+        TLine line = InstallFiles();
+        line.Params[2] = folder;
+        return line;
     };
+    const auto folder = [](const wchar_t* command, const wchar_t* path) {
+        return L"\"" + std::wstring(command) + L"\": the folder \"" + path + L"\" is not a full path";
+    };
+    const auto file = [](const wchar_t* command) { return L"\"" + std::wstring(command) + L"\": the file is empty"; };
+    const std::pair<TLine, std::wstring> cases[] = {
+        {install(L"$TARGETDIRR$\\docs"), folder(L"Install Files", L"$TARGETDIRR$\\docs")},
+        {install(L"$NOWHERE$"), folder(L"Install Files", L"")},
+        {{L"Create Folder", {L"logs"}}, folder(L"Create Folder", L"logs")},
+        {{L"Create Folder", {L"$NOWHERE$"}}, folder(L"Create Folder", L"")},
+        {{L"Copy/Move Local Files", {L"$TARGETDIR$", L"a.txt", L"\\copies", L"", L"TRUE", L""}},
+         folder(L"Copy/Move Local Files", L"\\copies")},
+        {{L"Copy/Move Local Files", {L"src", L"a.txt", L"$TARGETDIR$", L"", L"FALSE", L""}},
+         folder(L"Copy/Move Local Files", L"src")},
+        {{L"Copy/Move Local Files", {L"$NOWHERE$", L"*.dll", L"$TARGETDIR$", L"", L"FALSE", L""}},
+         folder(L"Copy/Move Local Files", L"")},
+        {{L"Copy/Move Local Files", {L"$TARGETDIR$", L"a.txt", L"$NOWHERE$", L"", L"TRUE", L""}},
+         folder(L"Copy/Move Local Files", L"")},
+        {{L"Delete Files", {L"C:docs", L"*.txt", L"TRUE"}}, folder(L"Delete Files", L"C:docs")},
+        {{L"Delete Files", {L"$NOWHERE$", L"*.txt", L"TRUE"}}, folder(L"Delete Files", L"")},
+        {{L"Edit INI File", {L"$CONFIG$", L"app.ini", L"", L"Main", L"Key", L"Value"}},
+         folder(L"Edit INI File", L"$CONFIG$")},
+        {{L"Edit INI File", {L"$NOWHERE$", L"app.ini", L"", L"Main", L"Key", L"Value"}}, folder(L"Edit INI File", L"")},
+        {{L"Edit INI File", {L"$TARGETDIR$", L"$NOWHERE$", L"", L"Main", L"Key", L"Value"}}, file(L"Edit INI File")},
+        {{L"Create Shortcut", {L"App", L"", L"$PROGRAMS$App", L"$TARGETDIR$a.txt"}},
+         folder(L"Create Shortcut", L"$PROGRAMS$App")},
+        {{L"Create Shortcut", {L"App", L"", L"$NOWHERE$", L"$TARGETDIR$a.txt"}}, folder(L"Create Shortcut", L"")},
+        {{L"Create Shortcut", {L"App", L"", L"$TARGETDIR$", L"$NOWHERE$"}}, file(L"Create Shortcut")},
+        {{L"Advertised Shortcut", {L"App", L"", L"menu", L"$TARGETDIR$a.txt"}}, folder(L"Create Shortcut", L"menu")},
+        {{L"Advertised Shortcut", {L"App", L"", L"$NOWHERE$", L"$TARGETDIR$a.txt"}}, folder(L"Create Shortcut", L"")},
+        {{L"Install Assembly", {L"", L"", L"gac"}}, folder(L"Install Assembly", L"gac")},
+        {{L"Install Assembly", {L"", L"FALSE", L"$NOWHERE$"}}, folder(L"Install Assembly", L"")},
+        {{L"Install Service", {L"svc", L"bin"}}, folder(L"Install Service", L"bin")},
+        {{L"Install Service", {L"svc", L"$NOWHERE$"}}, folder(L"Install Service", L"")},
+        {{L"Install ODBC Driver", {L"drv", L"", L"", L"odbc"}}, folder(L"Install ODBC Driver", L"odbc")},
+        {{L"Install ODBC Driver", {L"drv", L"", L"", L"$NOWHERE$"}}, folder(L"Install ODBC Driver", L"")},
+    };
+    const auto values = runner.ScriptValues;
     for (bool delayed : {false, true}) {
-        for (const auto& [line, folder] : cases) {
-            SCOPED_TRACE(line.Command + L" " + folder + (delayed ? L" queued" : L""));
+        for (const auto& [line, told] : cases) {
+            SCOPED_TRACE(told + (delayed ? L" queued" : L""));
             std::vector<TLine> lines = NativeStart(delayed);
+            lines.push_back({L"Set Variable", {L"NOWHERE", L""}});
             HeaderAt(lines.size() + 1, L"H1");
             lines.push_back(line);
             lines.push_back({L"Set Variable", {L"AFTER", L"ran"}});
             const size_t queued = NativeQueue().Entries.size();
             EXPECT_EQ(runner.RunLines(lines).ExitCode, 11);
-            const std::wstring shown = line.Command == L"Advertised Shortcut" ? L"Create Shortcut" : line.Command;
-            EXPECT_TRUE(runner.TraceHas(L"\"" + shown + L"\": the folder \"" + folder + L"\" is not a full path"));
+            EXPECT_TRUE(runner.TraceHas(told));
             EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"<absent>");
             EXPECT_EQ(NativeQueue().Entries.size(), queued);
             EXPECT_EQ(PendingNativeLog().Count(), 0u);
         }
     }
+    // An assembly into the global assembly cache needs no folder.
+    runner.ScriptValues = values;
+    std::vector<TLine> lines = NativeStart(true);
+    lines.push_back({L"Set Variable", {L"NOWHERE", L""}});
+    HeaderAt(lines.size(), L"H1");
+    lines.push_back({L"Install Assembly", {L"", L"TRUE", L"$NOWHERE$"}});
+    const size_t queued = NativeQueue().Entries.size();
+    EXPECT_EQ(runner.RunLines(lines).ExitCode, 0);
+    ASSERT_GT(NativeQueue().Entries.size(), queued);
+    EXPECT_EQ(NativeQueue().Entries[queued], L"Install Assembly");
 }
 
 TEST_F(InstallCommandsTest, WithoutTheNativeEngineTheLinesAreRecorded) {

@@ -99,6 +99,29 @@ TEST(PackageRun, ARelativeTargetFolderIsARuntimeErrorAndInstallsNothing) {
     EXPECT_TRUE(run.TempLeftovers().empty());
 }
 
+// A silent run given an empty target folder on its command line, as an
+// unset variable of a deployment line gives it, is refused at "Install
+// Files" as a runtime error naming its source line: nothing lands where
+// the setup stands, and no uninstall entry is registered.
+TEST(PackageRun, AnEmptyTargetFolderIsARuntimeErrorAndInstallsNothing) {
+    const std::wstring entry = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kestrelforge Empty Target";
+    for (const wchar_t* empty : {L"TARGETDIR=", L"TARGETDIR:"}) {
+        SCOPED_TRACE(empty);
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, entry.c_str());  // an earlier run's, that installed
+        TPackageRun run(L"empty-target");
+        const std::wstring trace = run.Package(L"trace.log");
+        EXPECT_EQ(run.Run(L"/s " + std::wstring(empty) + L" /l=" + trace), 11u);
+        EXPECT_TRUE(std::filesystem::is_empty(run.CurrentFolder()));
+        EXPECT_TRUE(Contains(TraceLines(trace),
+                             L"      Runtime error in setup script: Source File: setup Line Number: 21 \"Install Files\": "
+                             L"the folder \"\" is not a full path (a misspelt or unset variable?)"));
+        HKEY key = nullptr;
+        EXPECT_NE(RegOpenKeyExW(HKEY_LOCAL_MACHINE, entry.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
+        if (key) RegCloseKey(key);
+        EXPECT_TRUE(run.TempLeftovers().empty());
+    }
+}
+
 TEST(PackageRun, OneRunAtATimeAndNoLockAfterAKilledRun) {
     TPackageRun run(L"script-lock");
     const std::wstring lock = InstanceLockName(L"{4B465343-4C4F-434B-0000-000000000001}");
