@@ -153,6 +153,29 @@ TEST(ArchiveCommands, CompressionModeAndUpdateCarryOver) {
     UseArchiveLibrary(nullptr);
 }
 
+// The command reference's example line (docs/commands.md shows it) makes
+// its archive with the real library, which makes 7z archives alone.
+TEST(ArchiveCommands, TheReferencesExampleMakesItsArchive) {
+    const std::wstring reference = Utf8ToWide(ReadBytes(KF_COMMAND_REFERENCE));
+    const std::wstring key = L"example = Compress 7Zip Archive: ";
+    const size_t from = reference.find(key);
+    ASSERT_NE(from, std::wstring::npos);
+    std::wstring example = reference.substr(from + key.size(), reference.find(L'\n', from) - from - key.size());
+    TempDir work;
+    WriteTree(work.Path(), {{L"target\\logs\\setup.log", "logged"}});
+    example = ReplaceAll(ReplaceAll(example, L"$TEMPDIR$", work.Path() + L"\\"), L"$TARGETDIR$", work / L"target");
+    std::vector<std::wstring> params;
+    for (size_t start = 0, end; start <= example.size(); start = end + 1) {
+        end = std::min(example.find(L'|', start), example.size());
+        params.push_back(Trim(example.substr(start, end - start)));
+    }
+    TScriptRunner runner;
+    runner.RunLines({{L"Compress 7Zip Archive", params}});
+    EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"SUCCESS") << WideToUtf8(example);
+    runner.RunLines({{L"List 7Zip Archive", {work / L"logs.7z", L"", L"LISTED"}}});
+    EXPECT_EQ(TScriptRunner::Var(L"LISTED"), L"setup.log");
+}
+
 TEST(ArchiveCommands, PercentagesStayWithinOneToHundred) {
     struct Case {
         int64_t done, total;
