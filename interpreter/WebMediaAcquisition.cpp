@@ -25,6 +25,7 @@
 #include "engine/records/FolderTrust.h"
 #include "engine/records/ProductCache.h"
 #include "engine/records/TrustedDeletion.h"
+#include "interpreter/CommandParams.h"
 #include "interpreter/CommandWait.h"
 #include "interpreter/DeferredExtraction.h"
 #include "interpreter/InterpreterServices.h"
@@ -234,9 +235,12 @@ void DownloadBlock(const std::wstring& blockFolder, const TWebMediaDeclaration& 
     }
 }
 
-[[noreturn]] void CancelExtraction() {
+// A block that could not be unpacked: which, and why.
+[[noreturn]] void CancelExtraction(const std::wstring& blockFolder) {
     OverrideScriptVariable(L"VRYN_IsCancelled", L"TRUE", L"GrabMediaEx Extract Failure Cancel Trickle");
-    throw EEngineError(MessageText(kMsgUnableToExtractInstallationData));
+    const std::wstring& why = ExtractMediaOutcome.Failure;
+    throw EEngineError(MessageText(kMsgUnableToExtractInstallationData) + L": the block \"" + BlockName(blockFolder) +
+                       L"\"" + (why.empty() ? L"" : L", " + why));
 }
 
 enum class TExtraction { Done, Refused, Fresh };
@@ -262,7 +266,7 @@ TExtraction ExtractBlock(const std::wstring& blockFolder, const std::wstring& ar
         if (!Cancelled() && ExtractMediaOutcome.ArchiveUnreadable && ++unreadable < kSilentExtractions) continue;
         if (Cancelled()) Fail(kMsgUnableToExtractInstallationData);
         bool fresh = true;
-        if (IsSilent() || !AskRetryExtraction(ModelessPageWindow(), fresh)) CancelExtraction();
+        if (IsSilent() || !AskRetryExtraction(ModelessPageWindow(), fresh)) CancelExtraction(blockFolder);
         if (fresh) return TExtraction::Fresh;
     }
 }
@@ -404,6 +408,8 @@ bool AcquireLineWebMedia(TScriptRun& run) {
         return AbortCancelledCommand(run, L"Weblock Cancel");
     } catch (const EEngineError& e) {
         AppendLogLine(L"      " + e.Message());
+        // What failed and why, for the script too: a silent run shows nothing.
+        SetLastErrorText(run, e.Message());
         if (!IsSilent()) {
             TPromptProgressMode errorMode(true);
             InterpreterServices().Host->ShowMessageBox(ModelessPageWindow(), e.Message(), GetWizardTitle(),

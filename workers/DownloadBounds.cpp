@@ -1,4 +1,4 @@
-#include "workers/DownloadStall.h"
+#include "workers/DownloadBounds.h"
 
 #include "engine/core/Text.h"
 #include "workers/UrlMoniker.h"
@@ -6,14 +6,24 @@
 
 namespace kf {
 
-TDownloadStall::TDownloadStall(uint32_t seconds) : seconds_(seconds), last_(GetTickCount64()) {}
+namespace {
 
-void TDownloadStall::Received() { last_ = GetTickCount64(); }
+std::wstring Seconds(uint32_t seconds) { return IntToText(seconds) + (seconds == 1 ? L" second" : L" seconds"); }
 
-bool TDownloadStall::Stalled() const { return GetTickCount64() - last_ >= ULONGLONG{seconds_} * 1000; }
+}  // namespace
 
-std::wstring StallFailure(uint32_t seconds) {
-    return L"no data received for " + IntToText(seconds) + (seconds == 1 ? L" second" : L" seconds");
+TElapsedBound::TElapsedBound(uint32_t seconds) : seconds_(seconds), start_(GetTickCount64()) {}
+
+void TElapsedBound::Restart() { start_ = GetTickCount64(); }
+
+bool TElapsedBound::Passed() const { return GetTickCount64() - start_ >= ULONGLONG{seconds_} * 1000; }
+
+std::wstring StallFailure(uint32_t seconds) { return L"no data received for " + Seconds(seconds); }
+
+std::wstring TimeLimitFailure(uint32_t seconds) { return L"the download took longer than " + Seconds(seconds); }
+
+std::wstring RedirectsFailure(uint32_t redirects) {
+    return L"too many redirects (more than " + IntToText(redirects) + L")";
 }
 
 uint32_t MonikerStallSeconds() {

@@ -1,9 +1,12 @@
 #pragma once
-// When a download has stalled, on every road: nothing came from its server
-// for a bounded time. A server may keep its connection open and send no
-// more, and Wine's moniker reports nothing more after a reset mid-body and
-// never returns: without this rule a silent setup would wait for ever and
-// the user would watch a bar that never moves.
+// The bounds that end a download on every road, whatever its server does:
+// nothing of the body came for a while (a server may keep its connection
+// open and send no more, and Wine's moniker reports nothing more after a
+// reset mid-body and never returns), it took longer than a whole download
+// may, or it followed more redirects than a browser would (a mirror that
+// sends it back to itself, or between two servers, for ever). Without
+// them a silent setup would wait for ever and the user would watch a bar
+// that never moves.
 #include <windows.h>
 
 #include <cstdint>
@@ -11,21 +14,25 @@
 
 namespace kf {
 
-class TDownloadStall {
+// Seconds since a start, against a bound.
+class TElapsedBound {
 public:
-    explicit TDownloadStall(uint32_t seconds);
-    // Something came from the server: bytes, or an answer.
-    void Received();
-    bool Stalled() const;
+    explicit TElapsedBound(uint32_t seconds);
+    // Counts again from now: for a stall, bytes of the body came.
+    void Restart();
+    bool Passed() const;
     uint32_t Seconds() const { return seconds_; }
 
 private:
     uint32_t seconds_;
-    ULONGLONG last_;
+    ULONGLONG start_;
 };
 
-// Why a stalled download brought no document, in words for the trace.
+// Why a download that ran into a bound brought no document, in words for
+// the trace.
 std::wstring StallFailure(uint32_t seconds);
+std::wstring TimeLimitFailure(uint32_t seconds);
+std::wstring RedirectsFailure(uint32_t redirects);
 
 // The seconds a moniker download may receive nothing: the moniker's
 // receive time-out, or, where that leaves the system's default, as long as

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "archive/MemberNames.h"
 #include "engine/core/EngineValues.h"
 #include "engine/core/PathText.h"
 #include "engine/core/ScriptVariables.h"
@@ -166,6 +167,20 @@ bool CarryFolderTree(std::wstring_view source, std::wstring_view target, bool mo
     return true;
 }
 
+// Why the library did not unpack Archive, in words for the trace: a member
+// it refused, named, or its error.
+std::wstring ExtractionFailure(const std::wstring& archive, const std::wstring& password,
+                               const std::wstring& errorText) {
+    if (errorText != FormatArchiveErrorCode(kArchiveErrorUnsafeMemberName))
+        return errorText.empty() ? L"" : L"the archive error " + errorText;
+    ArchiveList names;
+    std::wstring listError;
+    if (ListArchiveContents(archive, password, listError, names))
+        for (const std::wstring& name : names)
+            if (zov::IsUnsafeMemberName(name)) return L"its member \"" + name + L"\" would lie outside its folder";
+    return L"a member of it would lie outside its folder";
+}
+
 }  // namespace
 
 bool MoveOrCopyFolderTree(std::wstring_view source, std::wstring_view target, bool move) {
@@ -208,6 +223,7 @@ bool TExtractMedia::RunExtraction() {
     std::wstring errorText;
     const bool extracted =
         ExtractArchiveFiles(archive, inputs_.Password, staging_, true, true, errorText, nullptr, ExtractMediaProgress);
+    if (!extracted) outcome_.Failure = ExtractionFailure(archive, inputs_.Password, errorText);
     outcome_.ArchiveUnreadable = errorText == FormatArchiveErrorCode(kArchiveErrorCannotOpen) ||
                                  errorText == FormatArchiveErrorCode(kArchiveErrorWrongPassword);
     bool placed = false;

@@ -30,6 +30,9 @@ struct TExtractMediaOutcome {
     bool Succeeded = false;
     bool ArchiveUnreadable = false;  // not an archive, or the wrong password
     std::wstring Refused;            // why the archive may not be used; empty when it may
+    // Why the library did not unpack it (a member named to lie outside the
+    // block's folder, or the library's error); empty when it did.
+    std::wstring Failure;
 };
 
 // Main thread only; the creator clears the outcome before each start.

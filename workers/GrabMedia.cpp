@@ -8,11 +8,13 @@
 #include "engine/core/TraceLog.h"
 #include "engine/platform/LongPath.h"
 #include "engine/platform/ThreadProgress.h"
+#include "workers/DownloadBounds.h"
 #include "workers/GuardedCall.h"
 #include "workers/PluginRunner.h"
 #include "workers/UrlMoniker.h"
 #include "workers/WorkerSlots.h"
 
+#include <optional>
 #include <utility>
 
 namespace kf {
@@ -24,8 +26,19 @@ namespace {
 
 // The running download's caption; one download runs at a time.
 std::wstring grabCaption;
+// The running plug-in call's whole time, which its progress calls are
+// answered against: a plug-in that asks runs no longer than a download
+// may (one that follows its mirror's redirects for ever among them).
+std::optional<TElapsedBound> pluginTime;
+bool pluginOverTime = false;
 
 bool CancelAsked() { return GetScriptVariable(L"VRYN_thCancelled") == L"TRUE"; }
+
+// Whether the plug-in may go on: no cancel, and time left.
+bool PluginMayGoOn() {
+    if (pluginTime && pluginTime->Passed()) pluginOverTime = true;
+    return !pluginOverTime && !CancelAsked();
+}
 
 bool DownloadProgress(int32_t percent, const std::wstring& text) {
     ReportThreadProgress(grabCaption + L"\r" + text, percent, 100, 0);
@@ -43,7 +56,7 @@ unsigned char __stdcall PluginDownloadProgress(int32_t percent, const wchar_t* t
         } else {
             ReportThreadProgress(grabCaption + L"\r" + (text ? text : L""), percent, 100, 0);
         }
-        return !CancelAsked();
+        return PluginMayGoOn();
     } catch (const std::exception&) {
         return false;  // no exception goes back into the plug-in
     }
@@ -99,13 +112,18 @@ bool TGrabMedia::Fetch(const std::wstring& url, TRunTimeDownload plugin, std::ws
     if (plugin) {
         int32_t result = -1;
         const TProxySettings& proxy = inputs_.Proxy;
+        pluginTime.emplace(DownloadLimits().Seconds);
+        pluginOverTime = false;
         const bool answered = CallGuarded([&] {
             result = plugin(inputs_.NotifyWindow, url.c_str(), inputs_.TargetFile.c_str(), proxy.Server.c_str(),
                             proxy.Port.c_str(), proxy.User.c_str(), proxy.Password.c_str(),
                             inputs_.PluginExtra.c_str(), inputs_.Resume ? 1 : 0, PluginDownloadProgress);
         });
+        pluginTime.reset();
         if (!answered) reason = L"the download plug-in ended in an exception it did not handle";
-        else reason = result == 0 ? L"" : L"the download plug-in answered " + IntToText(result);
+        else if (result == 0) reason.clear();
+        else if (pluginOverTime) reason = TimeLimitFailure(DownloadLimits().Seconds);
+        else reason = L"the download plug-in answered " + IntToText(result);
         return answered && result == 0;
     }
     try {

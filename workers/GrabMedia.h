@@ -11,8 +11,9 @@
 //                          ProxyPort, ProxyUser, ProxyPassword, Extra,
 //                          uint32 Resume, PluginDownloadProgress Progress)
 // (texts zero-terminated UTF-16); 0 means the file was downloaded. Progress
-// (Percent, Text) answers whether to go on; the text "$VRYN$" moves only
-// the position of what the setup shows.
+// (Percent, Text) answers whether to go on: not after a cancel, nor once
+// the call ran longer than a whole download may (DownloadLimits); the
+// text "$VRYN$" moves only the position of what the setup shows.
 #include <windows.h>
 
 #include <cstdint>

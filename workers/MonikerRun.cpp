@@ -10,7 +10,7 @@
 
 #include "engine/core/UniqueHandle.h"
 #include "engine/platform/SystemError.h"
-#include "workers/DownloadStall.h"
+#include "workers/DownloadBounds.h"
 #include "workers/UrlMoniker.h"
 
 namespace kf {
@@ -79,6 +79,20 @@ void StopCall(TMonikerCall& call) {
     if (WaitForSingleObject(call.Ended.Get(), kStopGrace) != WAIT_OBJECT_0) call.Light.Abort();
 }
 
+// Whether the events bring bytes of the body: a count of them that moved
+// (past 4 GiB it starts again from 0). A redirect's answer starts it too.
+bool BodyBytesCame(const std::vector<TMonikerEvent>& events, uint32_t& counted) {
+    bool came = false;
+    for (const TMonikerEvent& event : events) {
+        if (event.Status == BINDSTATUS_REDIRECTING) counted = 0;
+        const bool data = event.Status >= BINDSTATUS_BEGINDOWNLOADDATA && event.Status <= BINDSTATUS_ENDDOWNLOADDATA;
+        if (!data || event.Progress == counted) continue;
+        counted = event.Progress;
+        came = true;
+    }
+    return came;
+}
+
 // Hands the events over; false when one asked to stop.
 bool HandOver(const std::vector<TMonikerEvent>& events, const TMonikerProgress& progress) {
     for (const TMonikerEvent& event : events) {
@@ -93,11 +107,12 @@ bool HandOver(const std::vector<TMonikerEvent>& events, const TMonikerProgress& 
 
 bool RunMonikerDownload(const std::wstring& url, const std::wstring& fileName, bool& available,
                         std::wstring& failure, std::wstring& doubt, const TMonikerProgress& progress,
-                        const std::function<bool()>& goOn, uint32_t stallSeconds) {
+                        const std::function<bool()>& goOn, const TMonikerBounds& bounds) {
     doubt.clear();
     auto call = std::make_shared<TMonikerCall>();
     call->Light.Url = url;
     call->Light.FilePath = fileName;
+    call->Light.MaxRedirects = bounds.Redirects;
     if (!call->Ended) throw EOSError(GetLastError());
     auto* share = new std::shared_ptr<TMonikerCall>(call);
     UniqueHandle thread(CreateThread(nullptr, 0, RunCall, share, 0, nullptr));
@@ -105,22 +120,26 @@ bool RunMonikerDownload(const std::wstring& url, const std::wstring& fileName, b
         delete share;
         throw EOSError(GetLastError());
     }
-    TDownloadStall stall(stallSeconds);
+    TElapsedBound stall(bounds.StallSeconds), whole(bounds.LimitSeconds);
+    uint32_t bodyBytes = 0;
     for (;;) {
         const bool ended = WaitForSingleObject(call->Ended.Get(), kAskInterval) == WAIT_OBJECT_0;
         bool goOnNow = false;
         try {
             const std::vector<TMonikerEvent> events = TakeEvents(*call);
-            if (!events.empty()) stall.Received();
+            if (BodyBytesCame(events, bodyBytes)) stall.Restart();
             goOnNow = !events.empty() ? HandOver(events, progress) : ended || goOn();
         } catch (...) {
             StopCall(*call);
             throw;
         }
-        const bool stalled = goOnNow && !ended && stall.Stalled();
-        if (!goOnNow || stalled) {
+        const bool stalled = goOnNow && !ended && stall.Passed();
+        const bool overTime = goOnNow && !ended && whole.Passed();
+        if (!goOnNow || stalled || overTime) {
             StopCall(*call);
-            failure = stalled ? StallFailure(stallSeconds) : L"the download was stopped";
+            failure = stalled    ? StallFailure(bounds.StallSeconds)
+                      : overTime ? TimeLimitFailure(bounds.LimitSeconds)
+                                 : L"the download was stopped";
             return false;  // the call ends, or not, on its own thread
         }
         if (ended) break;

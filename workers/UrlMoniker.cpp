@@ -18,6 +18,8 @@
 #include "engine/platform/SystemLibrary.h"
 #include "net/Url.h"
 #include "workers/DownloadAnswer.h"
+#include "workers/DownloadBounds.h"
+#include "workers/DownloadWrite.h"
 
 namespace kf {
 
@@ -114,6 +116,7 @@ public:
     }
 
     std::exception_ptr Raised;
+    bool TooManyRedirects = false;
     // The address bound and every one a redirect led to.
     std::vector<std::wstring> Addresses;
     HRESULT LastResult = S_OK;
@@ -164,6 +167,7 @@ public:
         if (statusCode == BINDSTATUS_REDIRECTING) {
             current_ = UrlOrigin(statusText ? statusText : L"");
             if (statusText) Addresses.push_back(statusText);
+            if (++redirects_ > loader_.MaxRedirects) TooManyRedirects = true;
         }
         if (intoFile_ && statusCode == BINDSTATUS_CACHEFILENAMEAVAILABLE && statusText && *statusText)
             KeepCacheFile(statusText);
@@ -181,7 +185,7 @@ public:
                                    static_cast<uint8_t>(code), progressMax);
             },
             E_ABORT, &cancel);
-        cancel = cancel || loader_.AbortAsked();
+        cancel = cancel || TooManyRedirects || loader_.AbortAsked();
         // A stop goes to the binding too, which then closes its request.
         if (cancel && binding_) binding_->Abort();
         return cancel ? E_ABORT : S_OK;
@@ -278,6 +282,7 @@ private:
     // The origin the credentials belong to, and the one the binding talks to now.
     std::wstring origin_, current_;
     ULONG references_ = 1;
+    uint32_t redirects_ = 0;
     bool downloadingSignalled_ = false;
     IBinding* binding_ = nullptr;
     bool dataFileNoted_ = false;
@@ -300,9 +305,15 @@ bool IsHttp(const std::wstring& address) { return StartsWithText(address, L"http
 // the server closed or reset before its answer, and a body the close cut
 // short, also before its first byte: the answer and the length it
 // announced tell. A body that names no length must hold a byte at least.
-std::wstring NoDocument(bool http, DWORD answer, int64_t announced, uint64_t size) {
+// A body stored short in a file that cannot grow was cut by a write that
+// failed (a full disk), which some monikers (Wine's) do not report.
+std::wstring NoDocument(bool http, DWORD answer, int64_t announced, const std::wstring& body) {
+    const uint64_t size = GetFileSize64(body);
     if (http && answer == 0) return L"the connection ended before the server's answer";
     if (answer != 0 && answer != 200) return L"the server answered " + IntToText(answer);
+    const std::wstring full =
+        announced >= 0 && size < static_cast<uint64_t>(announced) ? FileCannotGrow(body, size, announced - size) : L"";
+    if (!full.empty()) return full;
     if (announced >= 0 && size != static_cast<uint64_t>(announced))
         return L"the body ended after " + IntToText(size) + L" of " + IntToText(announced) + L" bytes";
     if (http && announced < 0 && size == 0) return L"the connection ended before the first byte of the body";
@@ -440,19 +451,22 @@ bool TtbsnLiteWeightDownLoader::Download(bool useCacheFile, bool& available) {
     }
     DropBinding();  // a binding ended without its stop notification is gone all the same
     std::exception_ptr raised = callback->Raised;
+    const bool tooManyRedirects = callback->TooManyRedirects;
     const int64_t announced = callback->AnnouncedLength;
     const std::wstring refused =
-        result == S_OK ? NoDocument(IsHttp(address), callback->ResponseCode, announced, GetFileSize64(body))
+        result == S_OK ? NoDocument(IsHttp(address), callback->ResponseCode, announced, body)
                        : L"";
     callback->Release();
     if (result == E_OUTOFMEMORY) throw EOSError(static_cast<unsigned long>(result));
     if (raised && result != E_FAIL) std::rethrow_exception(raised);
-    if (result != S_OK)
+    if (tooManyRedirects)
+        FailureText = RedirectsFailure(MaxRedirects);
+    else if (result != S_OK)
         FailureText =
             result == E_ABORT ? L"the download was stopped" : SystemErrorText(static_cast<unsigned long>(result));
     else
         FailureText = refused;
-    const bool document = result == S_OK && refused.empty();
+    const bool document = !tooManyRedirects && result == S_OK && refused.empty();
     // The moniker hides the chunks of a body: only a length shows its end.
     Doubt = document && IsHttp(address) ? BodyDoubt(announced >= 0, false) : L"";
     return document;

@@ -61,6 +61,10 @@ public:
     std::wstring FilePath;
     // Why the last Download brought no document, in words for the trace.
     std::wstring FailureText;
+    // The redirects a download follows: one more stops it. Browsers stop
+    // at about 20; a moniker may follow a mirror that sends it back to
+    // itself for ever (Wine's does).
+    uint32_t MaxRedirects = 20;
     // After a document: why the system cannot vouch for it as whole (its
     // answer named no length, and a body cut before its end may be
     // reported complete), for a check of its content to weigh; empty when

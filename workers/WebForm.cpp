@@ -21,7 +21,8 @@
 #include "net/HttpSyntax.h"
 #include "net/Url.h"
 #include "workers/DownloadAnswer.h"
-#include "workers/DownloadStall.h"
+#include "workers/DownloadBounds.h"
+#include "workers/DownloadWrite.h"
 #include "workers/MonikerRun.h"
 #include "workers/PartRecord.h"
 #include "workers/UrlMoniker.h"
@@ -55,7 +56,7 @@ constexpr int64_t kResumeOverlap = 2048;
 // Bounds of a whole download that no answer can raise: a server that never
 // ends its document, or trickles it, must not hold a silent setup for long
 // or fill the disk.
-TDownloadLimits Limits{64LL << 30, 24 * 3600, 30};
+TDownloadLimits Limits{64LL << 30, 24 * 3600, 30, 20};
 
 std::unique_ptr<TzovWebForm> WebForm;
 TDownloadProgress DownloadProgressCallback;
@@ -71,6 +72,8 @@ int64_t ReadBodyBytes = 0;
 // for want of an answer.
 int32_t RunningPercent = 0;
 int64_t RunningBytes = -1;
+// When the running download on the HTTP client's road began (a tick).
+DWORD DownloadStarted = 0;
 std::wstring MonikerCacheFile;  // carries over to the next download
 std::wstring DownloadFailure;   // why the last download brought no document
 std::wstring DownloadDoubt;     // why the system cannot vouch for the last document as whole
@@ -86,13 +89,25 @@ std::wstring ServerAnswer(const THttpCli& http) {
            (http.ReasonPhrase().empty() ? L"" : L" " + http.ReasonPhrase());
 }
 
+uint32_t SecondsSpent() { return (GetTickCount() - DownloadStarted) / 1000; }
+
+// Why the client ended a request by a bound of the download: a stall, the
+// whole download's time, too many redirects; empty when none ended it.
+std::wstring BoundFailure(const THttpCli& http) {
+    if (http.LocationChangeCurCount() > http.LocationChangeMaxCount)
+        return RedirectsFailure(static_cast<uint32_t>(http.LocationChangeMaxCount));
+    if (http.RequestError() == httperrTimeout) return StallFailure(http.Timeout);
+    // The same error ends an answer's header that took too long.
+    if (http.RequestError() == httperrTimeLimit && SecondsSpent() >= Limits.Seconds)
+        return TimeLimitFailure(Limits.Seconds);
+    return {};
+}
+
 // Why a request that the server never answered failed, in the client's
 // words; empty when it has no error of its own. The client reports such a
 // failure with a status of its own (404), which no server sent.
 std::wstring ConnectionFailure(const THttpCli& http) {
-    if (http.RequestError() == 0) return {};
-    if (http.RequestError() == httperrTimeout) return StallFailure(http.Timeout);
-    return http.ReasonPhrase();
+    return http.RequestError() == 0 ? L"" : http.ReasonPhrase();
 }
 
 std::wstring ErrorText(const std::exception& error) {
@@ -144,10 +159,38 @@ bool MonikerDownload(const std::wstring& url, const std::wstring& fileName, bool
     MonikerShown = {};
     std::wstring failure;
     if (RunMonikerDownload(url, fileName, available, failure, DownloadDoubt, LightProgress,
-                           [] { return Report(MonikerShown.Percent, MonikerShown.Text); }, MonikerStallSeconds()))
+                           [] { return Report(MonikerShown.Percent, MonikerShown.Text); },
+                           {MonikerStallSeconds(), Limits.Seconds, Limits.Redirects}))
         return true;
     return Failed(failure);
 }
+
+// The document's file as the body reaches it: a write that fails (a full
+// disk) is kept to be named, where the body would look cut by its server.
+class TWatchedFile final : public TStream {
+public:
+    TWatchedFile(TStream& file, const std::wstring& fileName) : file_(file), fileName_(fileName) {}
+    // Why a write failed; empty while none did.
+    std::wstring Failure;
+
+    size_t Read(void* buffer, size_t count) override { return file_.Read(buffer, count); }
+    void Write(const void* data, size_t count) override {
+        try {
+            WriteDownloadBytes(file_, data, count);
+        } catch (const EOSError& error) {
+            Failure = WriteFailure(fileName_, error.ErrorCode());
+            throw;
+        }
+    }
+    int64_t Position() const override { return file_.Position(); }
+    void Seek(int64_t position) override { file_.Seek(position); }
+    int64_t Size() const override { return file_.Size(); }
+    void SetSize(int64_t size) override { file_.SetSize(size); }
+
+private:
+    TStream& file_;
+    const std::wstring& fileName_;
+};
 
 // Whether two lengths of a document can be the same one: each is -1 when
 // unknown.
@@ -266,12 +309,15 @@ bool ReportBytes() {
     return !Cancelled;
 }
 
-// Why a GET that ended brought no whole document: a stall, the server's
-// answer, or the connection's error when no answer came.
+// Why a GET that ended brought no whole document: its file, a bound of
+// the download, the server's answer, or the connection's error when no
+// answer came.
 std::wstring GetFailure(const THttpCli& http, const TDocumentGet& get, const TGetState& state,
-                        const std::wstring& raisedText) {
+                        const std::wstring& raisedText, const TWatchedFile& file) {
     if (ReadBodyBytes > Limits.Bytes) return L"the answer is larger than a download may be";
-    if (http.RequestError() == httperrTimeout) return StallFailure(http.Timeout);
+    if (!file.Failure.empty()) return file.Failure;
+    const std::wstring bound = BoundFailure(http);
+    if (!bound.empty()) return bound;
     const int status = state.Status;
     if (status == 200 || status == 206) {
         const int64_t total = get.Total >= 0 ? get.Total : AnsweredTotal(http);
@@ -294,7 +340,8 @@ TGetEnd GetDocument(THttpCli& http, const TDocumentGet& get) {
     // a resume that fails before it keeps the whole part.
     if (get.Offset == 0) get.File.SetSize(0);
     get.File.Seek(get.Offset);
-    TBoundedStream body(get.File, Limits.Bytes);
+    TWatchedFile file(get.File, get.FileName);
+    TBoundedStream body(file, Limits.Bytes);
     // The rest of the document only while it is still the version the part holds.
     http.OnBeforeHeaderSend = [&get](THttpCli*, const std::wstring&, std::vector<std::wstring>& lines) {
         if (get.Offset > 0) lines.push_back(L"If-Range: " + get.Validator);
@@ -338,7 +385,7 @@ TGetEnd GetDocument(THttpCli& http, const TDocumentGet& get) {
     http.OnLocationChange = nullptr;
     http.OnDocData = nullptr;
     if (!raised && CompleteAnswer(http, get)) return TGetEnd::Complete;
-    Failed(GetFailure(http, get, state, raisedText));
+    Failed(GetFailure(http, get, state, raisedText, file));
     if (state.Taken && !BrokeOff(http)) {
         // Nothing a refused answer brought stays: a 206 leaves the part as
         // it was asked for, a 200 (which replaced it) nothing.
@@ -364,11 +411,8 @@ bool HttpDownload(const std::wstring& url, const std::wstring& fileName, const T
     http.OnWaiting = [](THttpCli* sender) {
         if (!ReportBytes()) sender->Abort();
     };
-    const DWORD started = GetTickCount();
-    const auto timeLeft = [&] {
-        const DWORD spent = (GetTickCount() - started) / 1000;
-        return Limits.Seconds > spent ? Limits.Seconds - spent : 1;
-    };
+    DownloadStarted = GetTickCount();
+    const auto timeLeft = [] { return Limits.Seconds > SecondsSpent() ? Limits.Seconds - SecondsSpent() : 1; };
     const int64_t existing = static_cast<int64_t>(GetFileSize64(fileName));
     DownloadedBytes = existing;
     ReadBodyBytes = 0;
@@ -384,10 +428,11 @@ bool HttpDownload(const std::wstring& url, const std::wstring& fileName, const T
     } catch (const std::exception&) {
         // Judged by the status code; the GET says why when there is none.
     }
-    if (http.StatusCode() >= 400) {
+    // A HEAD that ran over the redirects has no answer a GET would change.
+    if (http.StatusCode() >= 400 || http.LocationChangeCurCount() > http.LocationChangeMaxCount) {
         http.OnWaiting = nullptr;
-        const std::wstring connection = ConnectionFailure(http);
-        return Failed(connection.empty() ? ServerAnswer(http) : connection);
+        const std::wstring bound = BoundFailure(http), connection = ConnectionFailure(http);
+        return Failed(!bound.empty() ? bound : !connection.empty() ? connection : ServerAnswer(http));
     }
     const int64_t announced = http.StatusCode() == 200 ? http.ContentLength() : -1;
     const std::wstring validator = Validator(http), address = AnswerAddress(http);

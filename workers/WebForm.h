@@ -55,12 +55,15 @@ const std::wstring& LastDownloadFailure();
 const std::wstring& LastDownloadDoubt();
 
 // What a download may take at the most, whatever its server announces:
-// bytes in its file and seconds in all; and the seconds the HTTP client's
-// download may receive nothing before it has stalled.
+// bytes in its file and seconds in all, on every road; the seconds the
+// HTTP client's download may receive nothing before it has stalled; and
+// the redirects the moniker follows (the HTTP client's download follows
+// five a request, as its form sets).
 struct TDownloadLimits {
     int64_t Bytes;
     uint32_t Seconds;
     uint32_t QuietSeconds;
+    uint32_t Redirects;
 };
 TDownloadLimits& DownloadLimits();
 

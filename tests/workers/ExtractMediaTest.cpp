@@ -119,6 +119,20 @@ TEST_F(ExtractMedia, UnreadableBlockFailsAndPlacesNothing) {
     EXPECT_TRUE(test::FileExists(archive));
 }
 
+// A block whose archive names a member to lie outside the block's folder
+// places nothing, and the outcome names the member, where the failure
+// named neither it nor any reason.
+TEST_F(ExtractMedia, AMemberThatWouldLieOutsideTheBlockIsNamed) {
+    const std::wstring archive = work / L"escape.7z";
+    ASSERT_TRUE(CopyFileW((std::wstring(KF_BUILT_FIXTURES) + L"\\archives\\hostile-parent.7z").c_str(),
+                          archive.c_str(), FALSE));
+    const TExtractMediaOutcome outcome = Run(archive);
+    EXPECT_FALSE(outcome.Succeeded);
+    EXPECT_FALSE(outcome.ArchiveUnreadable);
+    EXPECT_EQ(outcome.Failure, L"its member \"..\\evil.txt\" would lie outside its folder");
+    EXPECT_EQ(ReadTree(work / L"target"), Tree{});
+}
+
 // What is extracted is a private copy that passed the check, never the
 // archive where it lies, which others may change between the two: an
 // archive that does not authenticate places nothing, stays, and says why.

@@ -75,6 +75,7 @@ protected:
             std::cout << "  " << WideToUtf8(it->path().wstring()) << "\n";
     }
     std::string Result() { return ReadBytes(run.Temp() + L"\\result.txt"); }
+    std::wstring LastError() { return Utf8ToWide(ReadBytes(run.Temp() + L"\\lasterror.txt")); }
     std::wstring Installed() const { return run.Temp() + L"\\app\\a.txt"; }
     std::wstring BlockFolder() const { return cache + kRevision + L"\\Block1\\"; }
     std::wstring Archive() const { return cache + kRevision + L"\\Block1.7zip"; }
@@ -252,6 +253,36 @@ TEST_F(WebPackage, ABlockThatNamesNoAddressSaysSo) {
     EXPECT_EQ(AskMediaServer(L"log"), "PUT /store/Block1.7zip\nPUT /store/Signed.7zip\n");  // the fixture's, no more
 }
 
+// Whether the setups this program runs download through the system's URL
+// moniker: the entry webmedia_package_tests_moniker runs the redirect loop
+// tests with it, the others run without it (CMakeLists.txt).
+bool ThroughTheMoniker() {
+    static const bool loaded = LoadLibraryW(L"urlmon.dll") != nullptr;
+    return loaded;
+}
+
+// The reason a download ended when its mirror sends it back to itself for
+// ever: the HTTP client stops at its cap on redirects; Wine's moniker
+// follows them unseen, and the stall ends it (docs/wine.md).
+const wchar_t* RedirectLoopEnd() {
+    return ThroughTheMoniker() ? L"no data received for 10 seconds" : L"too many redirects (more than 5)";
+}
+
+// A mirror that sends the setup back to itself for ever ends the download
+// by a bound of the download, on the HTTP client's road and on the
+// moniker's: the trace and "LASTERROR" say which block, from where and
+// why, and nothing is installed.
+TEST_F(WebPackage, AMirrorThatRedirectsToItselfEndsTheDownloadAndSaysWhy) {
+    const std::wstring path = ThroughTheMoniker() ? L"self/301/Block1.7zip" : L"self/302/Block1.7zip";
+    ASSERT_TRUE(RunFrom(path, false));
+    EXPECT_EQ(Result(), "\xEF\xBB\xBF" "ABORTEDONERROR=TRUE\r\n");
+    const std::wstring why = L"Unable to download installation data from the web: the block \"Block1\", from " +
+                             MediaOrigin() + L"/" + path + L" (" + RedirectLoopEnd() + L")";
+    EXPECT_NE(TraceText(trace).find(why), std::wstring::npos);
+    EXPECT_EQ(LastError(), L"\uFEFF" + why + L"\r\n");
+    EXPECT_FALSE(FileExists(Installed()));
+}
+
 TEST_F(WebPackage, ARunCutOffMidDownloadIsResumedByTheNext) {
     ASSERT_TRUE(RunFrom(L"cutonce/Block1.7zip", false));
     EXPECT_EQ(Result(), "\xEF\xBB\xBF" "ABORTEDONERROR=TRUE\r\n");
@@ -373,6 +404,24 @@ TEST_F(BadMark, ABlockWhoseMarkCannotBeWrittenIsNotAcquired) {
     ASSERT_TRUE(RunFrom(L"range/BadMark.7zip", false));
     EXPECT_EQ(Result(), "\xEF\xBB\xBF" "ABORTEDONERROR=TRUE\r\n");
     EXPECT_NE(TraceText(trace).find(L"Completion mark of the block not written"), std::wstring::npos);
+}
+
+// A block whose archive names a member to lie outside the block's folder
+// (its digest the one recorded) is not unpacked: the trace and
+// "LASTERROR" name the block and the member, and nothing is written.
+struct EscapingBlock : WebPackage {
+    EscapingBlock() : WebPackage(L"web-escape") { AskMediaServer(L"store/Escape.7zip", ReadBytes(Block(L"Escape.7zip"))); }
+};
+TEST_F(EscapingBlock, IsRefusedNamingTheBlockAndTheMember) {
+    // A block that cannot be unpacked stands as a cancel: the run ends with 11.
+    EXPECT_EQ(ExitCodeFrom(L"range/Escape.7zip", false), 11u);
+    EXPECT_EQ(Result(), "\xEF\xBB\xBF" "ABORTEDONERROR=TRUE\r\n");
+    const std::wstring why = L"Unable to extract installation data downloaded from the web: the block \"Block1\", its "
+                             L"member \"..\\evil.txt\" would lie outside its folder";
+    EXPECT_NE(TraceText(trace).find(why), std::wstring::npos) << WideToUtf8(TraceText(trace));
+    EXPECT_EQ(LastError(), L"\uFEFF" + why + L"\r\n");
+    EXPECT_FALSE(FileExists(cache + kRevision + L"\\evil.txt"));
+    EXPECT_FALSE(FileExists(BlockFolder() + kRevision));
 }
 
 // A build that keeps no sources removes its downloads at the end of the run,
@@ -573,6 +622,32 @@ TEST_F(WebWizard, ACancelDuringTheDownloadEndsAsACancel) {
     const std::wstring text = TraceText(trace);
     EXPECT_EQ(text.find(L"Unable to download installation data from the web"), std::wstring::npos);
     EXPECT_NE(text.find(L"Setup cancelled"), std::wstring::npos);
+    EXPECT_FALSE(FileExists(Installed()));
+}
+
+// A shown run of a mirror that redirects between two servers for ever asks
+// whether to try again once a bound ended the download, on either road, and
+// says why the block could not be downloaded.
+TEST_F(WebWizard, AMirrorThatRedirectsBetweenTwoServersAsksToRetryAndSaysWhy) {
+    const DWORD exitCode = DriveFrom(ThroughTheMoniker() ? L"bounce/307/Block1.7zip" : L"bounce/302/Block1.7zip",
+                                     [&](const TWizardDriver& user) {
+        // The moniker's question offers a new copy (OK) or none; the HTTP
+        // client's, another proxy (Yes) or none.
+        HWND question = user.WaitForPage(L"Retry Download?");
+        user.Click(user.ButtonNamed(question, ThroughTheMoniker() ? L"Cancel" : L"No"));
+        HWND shown = nullptr;
+        user.WaitUntil(
+            [&] {
+                return (shown = user.ShownWindow([](HWND window) {
+                            return WindowClass(window) == L"#32770" && ChildShowing(window, RedirectLoopEnd());
+                        })) != nullptr;
+            },
+            "the failure's message");
+        user.Screenshot(shown, Shot(L"redirect-loop"));
+        user.Click(user.DefaultButton(shown));
+    });
+    EXPECT_EQ(exitCode, 11u);
+    EXPECT_NE(TraceText(trace).find(RedirectLoopEnd()), std::wstring::npos);
     EXPECT_FALSE(FileExists(Installed()));
 }
 

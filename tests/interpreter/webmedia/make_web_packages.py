@@ -2,7 +2,7 @@
 """Makes the web build packages of the web media tests and the block
 archives their mirror serves.
 
-Usage: make_web_packages.py SOURCE OUT SIGNED_DLL mkpackage-arguments...
+Usage: make_web_packages.py SOURCE OUT SIGNED_DLL ESCAPING_7Z mkpackage-arguments...
 
 OUT/packages/NAME       SOURCE/setup.kfs with values appended, and the
                         pages of SOURCE/forms, for NAME:
@@ -18,10 +18,14 @@ OUT/packages/NAME       SOURCE/setup.kfs with values appended, and the
   web-twoblocks  like web-digest, but a block Help is declared after Block1,
                before the lines of Block1 (unchecked, which the package
                tool would refuse)
+  web-escape   records as Block1's the digest of ESCAPING_7Z, an archive
+               whose member "..\\evil.txt" would lie outside its folder
 OUT/blocks/Block1.7zip  the block web-digest records
 OUT/blocks/BadMark.7zip the block web-badmark records
 OUT/blocks/NoSources.7zip the block web-nosources records
-OUT/blocks/Signed.7zip  a signed library in place of an archive"""
+OUT/blocks/Signed.7zip  a signed library in place of an archive
+OUT/blocks/Escape.7zip  ESCAPING_7Z, the block web-escape records"""
+import hashlib
 import os
 import random
 import re
@@ -64,13 +68,16 @@ def declare_help_after_block1(script):
 
 
 def main():
-    source, out, signed = sys.argv[1:4]
-    mkpackage = sys.argv[4:]
+    source, out, signed, escaping = sys.argv[1:5]
+    mkpackage = sys.argv[5:]
     blocks = os.path.join(out, "blocks")
     os.makedirs(blocks, exist_ok=True)
     shutil.copyfile(signed, os.path.join(blocks, "Signed.7zip"))
+    shutil.copyfile(escaping, os.path.join(blocks, "Escape.7zip"))
+    escaping_digest = hashlib.sha256(open(escaping, "rb").read()).hexdigest()
     variants = {"web-digest": "", "web-plain": "", "web-signer": "vryntfx = %s\n" % ("ab" * 32), "web-badmark": "",
-                "web-nosources": "[constants]\nCACHESOURCES = FALSE\n", "web-twoblocks": ""}
+                "web-nosources": "[constants]\nCACHESOURCES = FALSE\n", "web-twoblocks": "",
+                "web-escape": "sha256:Block1 = %s\n" % escaping_digest}
     script = open(os.path.join(source, "setup.kfs"), encoding="utf-8").read()
     for name, values in variants.items():
         with tempfile.TemporaryDirectory() as package:

@@ -127,6 +127,23 @@ TEST_F(NginxDownload, ARedirectChainLeadsToAnAccentedName) {
     EXPECT_TRUE(ReadBytes(target) == ReadBytes(ServerPath(L"html/files/caf\u00e9.bin")));
 }
 
+// A redirect to itself, and one between two names of the server, for
+// ever: the download stops at its cap on redirects and says so. (Wine's
+// moniker, which follows them unseen, has its test beside the loopback
+// server's, which can end the loop it leaves running.)
+TEST_F(NginxDownload, ARedirectLoopEndsAtTheCap) {
+    for (const wchar_t* path : {L"/loop/self", L"/loop/named"}) {
+        SCOPED_TRACE(WideToUtf8(path));
+        test::WriteBytes(ServerPath(L"access.log"), "");
+        const DWORD started = GetTickCount();
+        EXPECT_FALSE(Download(path, false, [&](int32_t, const std::wstring&) {
+            return GetTickCount() - started < 60000;  // only a fault runs this long
+        }));
+        EXPECT_EQ(LastDownloadFailure(), L"too many redirects (more than 5)");
+        EXPECT_LE(LoggedStatuses().size(), 6u);
+    }
+}
+
 TEST_F(NginxDownload, BasicAuthenticationTakesEscapedUserInformation) {
     EXPECT_TRUE(DownloadUrlToFile(L"http://carol:p%2Fss%20w%25rd@127.0.0.1:" + Env("KF_NGINX_PORT") +
                                       L"/private/doc.bin",

@@ -10,6 +10,9 @@ process) and stopped at the end:
   /chain/1             302 to /chain/2, which is a 301 to /files/café.bin
                        (the name's UTF-8 as it is in the Location)
   /moved/NAME          302 to /files/NAME, on the connection kept
+  /loop/self           302 to itself, for ever
+  /loop/named          307 to /loop/numbered under the host name localhost,
+                       which is a 301 back to /loop/named under 127.0.0.1
   /private/doc.bin     Basic authentication: user "carol", password
                        "p/ss w%rd"
   /filtered/page.txt   through a filter: no length, chunked to HTTP/1.1
@@ -49,6 +52,9 @@ http {{
         location = /chain/1 {{ return 302 /chain/2; }}
         location = /chain/2 {{ return 301 /files/caf\u00e9.bin; }}
         location /moved/ {{ rewrite ^/moved/(.*)$ /files/$1 redirect; }}
+        location = /loop/self {{ return 302 /loop/self; }}
+        location = /loop/named {{ return 307 http://localhost:{port}/loop/numbered; }}
+        location = /loop/numbered {{ return 301 http://127.0.0.1:{port}/loop/named; }}
         location /private/ {{ auth_basic "kf"; auth_basic_user_file {dir}/htpasswd; alias {dir}/html/files/; }}
         location /filtered/ {{ sub_filter "a" "b"; sub_filter_once off; sub_filter_types *; }}
     }}

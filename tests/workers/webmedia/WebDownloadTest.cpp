@@ -9,10 +9,12 @@
 #include "engine/core/VariableManager.h"
 #include "engine/platform/FileDigest.h"
 #include "engine/platform/LongPath.h"
+#include "engine/platform/SystemError.h"
 #include "tests/MessagePumping.h"
 #include "tests/engine/PendingRestartOperations.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/workers/webmedia/MediaServer.h"
+#include "workers/DownloadWrite.h"
 #include "workers/GrabMedia.h"
 #include "workers/UrlMoniker.h"
 #include "workers/Watchdog.h"
@@ -604,6 +606,149 @@ TEST_F(WebDownload, AFailureNamesWhatFailed) {
     EXPECT_TRUE(ReadBytes(target) == Document(5000));
 }
 
+// What keeps a download that a fault lets run for ever from holding the
+// test: its progress callback stops it after a minute, and says so. The
+// bounds under test end the download long before.
+struct TFaultGuard {
+    DWORD Started = GetTickCount();
+    bool GaveUp = false;
+    TDownloadProgress Callback() {
+        return [this](int32_t, const std::wstring&) {
+            GaveUp = GaveUp || GetTickCount() - Started > 60000;
+            return !GaveUp;
+        };
+    }
+};
+
+size_t RequestsLogged() {
+    const std::string log = ServerLog();
+    return static_cast<size_t>(std::count(log.begin(), log.end(), '\n'));
+}
+
+// A mirror that sends the download back to itself for ever (with 301, 302
+// or 307), between two servers, or on and on, ends on the HTTP client's
+// road at its cap on redirects, five a request (its HEAD ends there), and
+// the failure says so; nothing enters the file.
+TEST_F(WebDownload, ARedirectLoopEndsAtTheHttpClientsCapOnRedirects) {
+    for (const wchar_t* path : {L"self/302/doc", L"self/301/doc", L"self/307/doc", L"bounce/302/doc", L"loop/0"}) {
+        SCOPED_TRACE(WideToUtf8(path));
+        ResetServer();
+        DeleteFileW(target.c_str());
+        TFaultGuard guard;
+        EXPECT_FALSE(Download(path, false, guard.Callback()));
+        EXPECT_FALSE(guard.GaveUp);
+        EXPECT_EQ(LastDownloadFailure(), L"too many redirects (more than 5)");
+        EXPECT_EQ(RequestsLogged(), 6u) << ServerLog();
+        EXPECT_EQ(ReadBytes(target), "");
+    }
+}
+
+// A moniker that reports each redirect, as Windows' does: the count passed
+// past the cap (DownloadLimits) stops the binding.
+int redirectsReported = 0;
+HRESULT WINAPI RedirectForEver(IUnknown*, const wchar_t* url, const wchar_t*, DWORD, IBindStatusCallback* callback) {
+    for (redirectsReported = 1; redirectsReported < 1000; ++redirectsReported)
+        if (callback->OnProgress(0, 0, BINDSTATUS_REDIRECTING, url) == E_ABORT) return E_ABORT;
+    return INET_E_REDIRECT_FAILED;
+}
+
+TEST_F(WebDownload, AMonikerThatReportsItsRedirectsIsStoppedAtTheCap) {
+    UseMonikerDownload = true;
+    const TDownloadLimits saved = DownloadLimits();
+    DownloadLimits().Redirects = 3;
+    SetUrlDownloadToFileCall(RedirectForEver);
+    EXPECT_FALSE(Download(L"self/302/doc", false));
+    SetUrlDownloadToFileCall(nullptr);
+    DownloadLimits() = saved;
+    EXPECT_EQ(LastDownloadFailure(), L"too many redirects (more than 3)");
+    EXPECT_EQ(redirectsReported, 4);
+}
+
+// Wine's moniker follows a mirror's redirects for ever and reports none of
+// them. Only bytes of the body keep a download from having stalled, where
+// every notice did: the stall ends such a loop, and the failure says so.
+// The call given up follows the loop on, until the server ends it (the
+// test waits for that: its requests must reach no later test).
+TEST_F(WebDownload, ARedirectLoopTheMonikerKeepsToItselfEndsByTheStall) {
+    UseMonikerDownload = true;
+    for (const wchar_t* path : {L"self/302/wine", L"bounce/307/wine"}) {
+        SCOPED_TRACE(WideToUtf8(path));
+        {
+            const TStallSeconds stall(2, 30);
+            TFaultGuard guard;
+            EXPECT_FALSE(Download(path, false, guard.Callback()));
+            EXPECT_FALSE(guard.GaveUp);
+        }
+        EXPECT_EQ(LastDownloadFailure(), L"no data received for 2 seconds");
+        ResetServer();
+        EXPECT_TRUE(test::PumpMessagesUntil(
+            [&] { return ServerLog().find("ended /" + WideToUtf8(path)) != std::string::npos; }));
+    }
+}
+
+// A server that keeps sending, a byte at a time, never stalls: the limit
+// on a whole download's time ends it on either road, and the failure says
+// so.
+TEST_F(WebDownload, ADownloadThatNeverEndsEndsAtTheTimeLimitAndSaysSo) {
+    const TDownloadLimits saved = DownloadLimits();
+    DownloadLimits().Seconds = 2;
+    for (const bool moniker : {true, false}) {
+        SCOPED_TRACE(moniker ? "through the moniker" : "through the HTTP client");
+        UseMonikerDownload = moniker;
+        ResetServer();  // releases what an earlier case held
+        DeleteFileW(target.c_str());
+        TFaultGuard guard;
+        EXPECT_FALSE(Download(L"held/300000", false, guard.Callback()));
+        EXPECT_FALSE(guard.GaveUp);
+        EXPECT_EQ(LastDownloadFailure(), L"the download took longer than 2 seconds");
+    }
+    ResetServer();
+    DownloadLimits() = saved;
+}
+
+// A disk that fills after its first 2 MiB: the write that would pass them
+// fails as a full disk's does.
+void WriteUntilTheDiskIsFull(TStream& file, const void* data, size_t count) {
+    if (file.Position() + static_cast<int64_t>(count) > (2 << 20)) throw EOSError(ERROR_DISK_FULL);
+    file.Write(data, count);
+}
+
+// What Wine's moniker does when the disk fills: it copies the body into the
+// file up to the disk's end, drops the error and reports success.
+HRESULT WINAPI CopyUntilTheDiskIsFull(IUnknown*, const wchar_t*, const wchar_t* file, DWORD,
+                                      IBindStatusCallback* callback) {
+    IHttpNegotiate* negotiate = nullptr;
+    if (SUCCEEDED(callback->QueryInterface(IID_IHttpNegotiate, reinterpret_cast<void**>(&negotiate)))) {
+        negotiate->OnResponse(200, L"HTTP/1.1 200 OK\r\nContent-Length: 3000500\r\n\r\n", nullptr, nullptr);
+        negotiate->Release();
+    }
+    WriteBytes(file, std::string(2 << 20, 'b'));
+    return S_OK;
+}
+
+// A write of the document's file that fails is named as such on either
+// road, where the failure said the body ended early, as if the server had
+// cut it: through the HTTP client, whose write fails, nothing of the
+// document stays; through a moniker that drops the error, a file that
+// cannot take the rest tells. A body the server did cut stays a cut one.
+TEST_F(WebDownload, AFileThatCannotBeWrittenIsNamedAsSuch) {
+    const std::wstring full = L"the file " + target + L" cannot be written (" + SystemErrorText(ERROR_DISK_FULL) + L")";
+    const TDownloadWrite saved = SetDownloadWrite(WriteUntilTheDiskIsFull);
+    EXPECT_FALSE(Download(L"range/3000500", true));
+    EXPECT_EQ(LastDownloadFailure(), full);
+    EXPECT_EQ(GetFileSize64(target), 0u);
+
+    UseMonikerDownload = true;
+    SetUrlDownloadToFileCall(CopyUntilTheDiskIsFull);
+    EXPECT_FALSE(Download(L"range/3000500", false));
+    EXPECT_EQ(LastDownloadFailure(), full);
+    SetDownloadWrite(saved);
+    EXPECT_FALSE(Download(L"range/3000500", false));
+    EXPECT_EQ(LastDownloadFailure(), L"the body ended after 2097152 of 3000500 bytes");
+    EXPECT_EQ(GetFileSize64(target), 2u << 20);
+    SetUrlDownloadToFileCall(nullptr);
+}
+
 // The files of the user's Internet cache whose names begin with Name.
 std::vector<std::wstring> CacheFilesNamed(const std::wstring& name) {
     wchar_t folder[MAX_PATH] = {};
@@ -1111,6 +1256,25 @@ TEST_F(GrabMedia, APluginThatCrashesFailsItsMirrorAndTheOwnDownloadFollows) {
     EXPECT_TRUE(GrabMediaOutcome.Failures.starts_with(
         Url(L"plugin-crash") + L" (the download plug-in ended in an exception it did not handle); " +
         Url(L"range/3000") + L" (the download plug-in answered 1)"))
+        << WideToUtf8(GrabMediaOutcome.Failures);
+}
+
+// A plug-in that never ends its download by itself (it follows its mirror's
+// redirects for ever) is told to stop once the download ran longer than a
+// whole download may, and the failure says so.
+TEST_F(GrabMedia, APluginThatNeverEndsIsStoppedAtTheTimeLimit) {
+    const TDownloadLimits saved = DownloadLimits();
+    DownloadLimits().Seconds = 1;
+    const DWORD started = GetTickCount();
+    const UINT_PTR clock = SetTimer(nullptr, 0, 50, nullptr);  // wakes the wait to look
+    EXPECT_FALSE(Grab({L"plugin-endless"}, work / L"download.dll", {}, [&] {
+        // Only a fault gets here: the plug-in would go on for ever.
+        if (GetTickCount() - started > 60000) GlobalVariables().SetItem(L"VRYN_thCancelled", L"TRUE");
+    }));
+    KillTimer(nullptr, clock);
+    DownloadLimits() = saved;
+    EXPECT_TRUE(GrabMediaOutcome.Failures.starts_with(Url(L"plugin-endless") +
+                                                      L" (the download took longer than 1 second)"))
         << WideToUtf8(GrabMediaOutcome.Failures);
 }
 

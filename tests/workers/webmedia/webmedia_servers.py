@@ -86,6 +86,12 @@ and further
               (blank-separated), one for each request in turn, the last
               for every request after it
   /status/N   status N;   /loop/N   a redirect to /loop/N+1, for ever
+  /self/CODE/NAME    a redirect with status CODE to itself
+  /bounce/CODE/NAME  a redirect with status CODE to the same address on
+              the other server, which sends it back
+              (both for ever, until a /reset: then a 404, which the log
+              records as "ended PATH": a client that never stops, Wine's
+              moniker, stops there)
   /away/PATH  a redirect to /PATH on the second server
   /hostile/NAME  for GET the answer NAME of hostile_answers.py, for HEAD
               a plain 200 of 5 bytes (the trickle trickles for both); under
@@ -118,11 +124,13 @@ import hostile_answers  # noqa: E402
 from loopback_servers import refused_port  # noqa: E402
 
 STORE, CUT, LIMITED, LOG = {}, set(), set(), []
+LOOPING, ENDED = set(), set()  # redirect loops by path: running, and ended by a reset
 PLANS, ROUTES, TAGS = {}, {}, {}
 RELEASES = {}  # NAME: the event that lets a held document's rest go
 LOCK = threading.Lock()
 BASIC = "Basic " + base64.b64encode(b"tester:Secret1").decode()
 SECOND_PORT = [0]
+PORTS = []  # of both servers
 WEAK_DATE = "Tue, 01 Dec 2026 10:00:00 GMT"
 LATER_DATE = "Tue, 01 Dec 2026 11:00:00 GMT"
 
@@ -237,6 +245,7 @@ class Handler(socketserver.StreamRequestHandler):
                 PLANS.clear()
                 ROUTES.clear()
                 TAGS.clear()
+                ENDED.update(LOOPING)
                 for held in RELEASES.values():
                     held.set()
                 RELEASES.clear()
@@ -245,6 +254,21 @@ class Handler(socketserver.StreamRequestHandler):
             return self.send(int(name), b"status body")
         if mode == "loop":
             return self.send(302, b"<p>moved on</p>", headers=[f"Location: /loop/{int(name) + 1}"])
+        if mode in ("self", "bounce"):
+            path = "/" + "/".join(parts)
+            with LOCK:
+                ended = path in ENDED
+                LOOPING.add(path)
+                if ended:
+                    LOG.append(f"ended {path}")
+            if ended:
+                return self.send(404, b"no more")
+        if mode == "self":
+            return self.send(int(parts[1]), b"<p>moved</p>", headers=[f"Location: /{'/'.join(parts)}"])
+        if mode == "bounce":
+            other = PORTS[1] if self.server.server_address[1] == PORTS[0] else PORTS[0]
+            return self.send(int(parts[1]), b"<p>moved</p>",
+                             headers=[f"Location: http://127.0.0.1:{other}/{'/'.join(parts)}"])
         if mode == "away":
             return self.send(302, headers=[f"Location: http://127.0.0.1:{SECOND_PORT[0]}/{name}"])
         if mode == "hostile":
@@ -418,6 +442,7 @@ def main():
     for server in servers:
         threading.Thread(target=server.serve_forever, daemon=True).start()
     SECOND_PORT[0] = servers[1].server_address[1]
+    PORTS.extend(server.server_address[1] for server in servers)
     dead = refused_port()
     env = dict(os.environ, KF_MEDIA_PORT=str(servers[0].server_address[1]), KF_MEDIA_PORT2=str(SECOND_PORT[0]),
                KF_MEDIA_DEAD_PORT=str(dead.getsockname()[1]))

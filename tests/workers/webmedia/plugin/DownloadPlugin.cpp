@@ -2,7 +2,9 @@
 // "plugin-ok" is "downloaded": the file gets the URL's text, the progress
 // callback hears "plugin text" at 60 and then "$VRYN$" at 40, and the answer is 0. One
 // that contains "plugin-crash" ends in an access violation the plug-in does not
-// handle. Any other URL fails with 1. Every call appends its URL and resume
+// handle. One that contains "plugin-endless" calls the progress callback
+// until it answers stop, as a plug-in that follows a mirror's redirects for
+// ever would, and then fails with 2. Any other URL fails with 1. Every call appends its URL and resume
 // flag to the file named like the target with ".calls" added.
 #include <windows.h>
 
@@ -30,6 +32,10 @@ extern "C" __declspec(dllexport) int32_t __stdcall RunTimeDownloadW(HWND, const 
     const std::wstring address = url;
     Append(std::wstring(target) + L".calls", address + L" " + std::to_wstring(resume) + L" " + extra + L"\n");
     if (address.find(L"plugin-crash") != std::wstring::npos) RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
+    if (address.find(L"plugin-endless") != std::wstring::npos) {
+        while (progress(10, L"redirected again")) Sleep(20);
+        return 2;
+    }
     if (address.find(L"plugin-ok") == std::wstring::npos) return 1;
     progress(60, L"plugin text");
     progress(40, L"$VRYN$");
