@@ -119,8 +119,8 @@ void RegisterProduct(const std::wstring& cacheFolder) {
 
 void UnregisterProduct() {
     const std::wstring cacheFolder = ProductCacheFolderIn(IsAllUsersProduct());
-    if (IsOwnKeyName(UninstallKeyName()))
-        DeleteOwnKey(UninstallKeyPath(), ExtractFilePath(UninstallProgramUnder(ProductRegistrationRoot())), cacheFolder);
+    const std::wstring entryFolder = ExtractFilePath(UninstallProgramUnder(ProductRegistrationRoot()));
+    if (IsOwnKeyName(UninstallKeyName())) DeleteOwnKey(UninstallKeyPath(), entryFolder, cacheFolder);
     if (IsOwnKeyName(Engine().Script.ProductCode)) DeleteOwnKey(IdentCacheKeyPath(), IdentCacheFolder(), cacheFolder);
 }
 

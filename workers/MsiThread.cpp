@@ -236,7 +236,8 @@ void RefuseAnotherProductsRun(const TMsiRunRequest& in, int state) {
     if (in.PatchMode) return;
     const std::wstring packageProduct = ReadPackageProperty(in.PackagePath, L"ProductCode");
     if (!SameText(packageProduct, in.ProductCode))
-        throw EEngineError(L"The Windows Installer package \"" + in.PackagePath + L"\" is not this product's: it holds " +
+        throw EEngineError(L"The Windows Installer package \"" + in.PackagePath +
+                           L"\" is not this product's: it holds " +
                            (packageProduct.empty() ? L"no product code" : L"the product " + packageProduct) +
                            L", this setup installs the product " + in.ProductCode);
     if (!in.Install && state != kProductInstalledState && state != kProductAdvertisedState)

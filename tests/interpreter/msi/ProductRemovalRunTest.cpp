@@ -63,7 +63,7 @@ void ClearProducts() {
         RegDeleteTreeW(HKEY_LOCAL_MACHINE, (std::wstring(kIdentCacheKey) + code).c_str());
     }
     for (const wchar_t* revision : kRevisions) DeleteTree(CommonRoot() + revision + L"\\*.*");
-    for (const wchar_t* title : kTitles) RegDeleteTreeW(HKEY_LOCAL_MACHINE, (std::wstring(kUninstallKey) + title).c_str());
+    for (const wchar_t* title : kTitles) RegDeleteTreeW(HKEY_LOCAL_MACHINE, Entry(title).c_str());
 }
 
 class ProductRemovalRun : public ::testing::Test {
@@ -193,6 +193,25 @@ TEST_F(ProductRemovalRun, TwoProductsBuiltWithOneRevisionCodeKeepTheirOwn) {
     EXPECT_TRUE(Installed(kTernS));
     EXPECT_EQ(Remove(other, L"Tern S"), 0u) << Said(other, L"removed");
     EXPECT_FALSE(Installed(kTernS));
+}
+
+// Tern's cache folder holding Tern S's setup, as an install of Tern S by an
+// earlier build of the engine left it (its instance file names Tern S): a
+// removal of Tern from its own package removes Tern and its entry, and
+// leaves the folder, which is Tern S's.
+TEST_F(ProductRemovalRun, ARemovalLeavesACacheFolderHoldingAnotherProductsSetup) {
+    TPackageRun tern(L"tern-1");
+    ASSERT_EQ(Install(tern, L"tern1.msi"), 0u) << Said(tern, L"installed");
+    const std::wstring cache = UninstallFolder(Entry(L"Tern"));
+    const std::wstring instance = std::wstring(kTernS) + L"\r\n" + kRevisions[0] + L"\r\nTern S\r\n";
+    WriteBytes(cache + L"instance.dat", WideToUtf8(instance));
+    const auto files = Files(cache);
+
+    EXPECT_EQ(TPackageRun::Finish(tern.Start(L"REMOVE=TRUE /s")), 0u) << Said(tern, L"removed");
+    EXPECT_FALSE(Installed(kTernOne));
+    EXPECT_EQ(Registered(Entry(L"Tern"), L"DisplayName"), L"<none>");
+    EXPECT_EQ(IdentCacheFolder(kTernOne), L"<none>");
+    EXPECT_EQ(Files(cache), files);
 }
 
 }  // namespace
